@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Configures and builds one flavour: release (default) or ci (sanitizers).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+flavour="${1:-release}"
+jobs="$(nproc)"
+case "$flavour" in
+  release) dir=build/release; args=(-DCMAKE_BUILD_TYPE=Release) ;;
+  ci)      dir=build/ci; args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVU_SANITIZE=ON -DTOVU_BUILD_BENCH=OFF) ;;
+  tsan)    dir=build/tsan; args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVU_TSAN=ON -DTOVU_BUILD_BENCH=OFF) ;;
+  *) echo "unknown flavour: $flavour" >&2; exit 2 ;;
+esac
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/tovu-ccache}"
+cmake -S . -B "$dir" -G Ninja "${args[@]}"
+cmake --build "$dir" -j "$jobs"

@@ -1,0 +1,1 @@
+namespace tovu::app { void app_anchor() {} }

@@ -1,0 +1,160 @@
+// The syntax tree. Every node owns its children; copying a node copies the
+// whole subtree (Box<T> deep-copies), so module merging can copy freely.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace tovu::lang {
+
+// A heap-held child with value semantics: copies are deep.
+template <class T>
+class Box {
+public:
+    Box() = default;
+    explicit Box(T v) : p_(std::make_unique<T>(std::move(v))) {}
+    Box(const Box& o) : p_(o.p_ ? std::make_unique<T>(*o.p_) : nullptr) {}
+    Box(Box&&) noexcept = default;
+    Box& operator=(const Box& o) {
+        if (this != &o) p_ = o.p_ ? std::make_unique<T>(*o.p_) : nullptr;
+        return *this;
+    }
+    Box& operator=(Box&&) noexcept = default;
+    T& operator*() { return *p_; }
+    const T& operator*() const { return *p_; }
+    T* operator->() { return p_.get(); }
+    const T* operator->() const { return p_.get(); }
+    T* get() { return p_.get(); }
+    const T* get() const { return p_.get(); }
+    explicit operator bool() const { return p_ != nullptr; }
+
+private:
+    std::unique_ptr<T> p_;
+};
+
+// Order is shared with the MIR and code generator.
+enum class BinaryOp : std::uint8_t { Add, Sub, Mul, Div, Rem, Eq, Ne, Lt, Gt, Le, Ge, And, Or };
+
+struct Expr;
+struct Stmt;
+struct Pattern;
+struct MatchArm;
+using Block = std::vector<Stmt>;
+
+// ---- expressions (variant index = node kind code) ----
+struct StrExpr { std::string value; };
+struct NumberExpr { double value = 0; };
+struct BoolExpr { bool value = false; };
+struct UnitExpr {};
+struct IdentExpr { std::string name; };
+struct DoExpr { Block body; };
+struct IfExpr {
+    Box<Expr> cond;
+    Block then;
+    std::vector<std::pair<Expr, Block>> elseifs;
+    std::optional<Block> else_body;
+};
+struct ForExpr { std::string var; Box<Expr> iter; Block body; };
+struct WhileExpr { Box<Expr> cond; Block body; };
+struct MatchExpr { Box<Expr> scrutinee; std::vector<MatchArm> arms; };
+struct CallExpr { Box<Expr> callee; std::vector<Expr> args; };
+struct MethodCallExpr { Box<Expr> receiver; std::string method; std::vector<Expr> args; };
+struct PathExpr { std::vector<std::string> segments; };
+struct RangeExpr { Box<Expr> start; Box<Expr> end; };
+struct RefExpr { Box<Expr> inner; };
+struct AwaitExpr { Box<Expr> inner; };
+struct BinOpExpr { BinaryOp op = BinaryOp::Add; Box<Expr> left; Box<Expr> right; };
+struct ArrayExpr { std::vector<Expr> elems; };
+struct IndexExpr { Box<Expr> target; Box<Expr> index; };
+struct ClosureExpr { std::vector<std::string> params; Box<Expr> body; };
+struct AsmExpr { std::string text; };
+
+struct Expr {
+    enum Kind : std::uint8_t {
+        Str, Number, Bool, Unit, Ident, Do, If, For, While, Match, Call,
+        MethodCall, Path, Range, Ref, Await, BinOp, Array, Index, Closure, Asm,
+    };
+    using Node = std::variant<StrExpr, NumberExpr, BoolExpr, UnitExpr, IdentExpr, DoExpr, IfExpr,
+                              ForExpr, WhileExpr, MatchExpr, CallExpr, MethodCallExpr, PathExpr,
+                              RangeExpr, RefExpr, AwaitExpr, BinOpExpr, ArrayExpr, IndexExpr,
+                              ClosureExpr, AsmExpr>;
+    Node node;
+
+    Kind kind() const { return static_cast<Kind>(node.index()); }
+    template <class T> const T& as() const { return std::get<T>(node); }
+    template <class T> T& as() { return std::get<T>(node); }
+    template <class T> const T* get_if() const { return std::get_if<T>(&node); }
+};
+
+// ---- patterns ----
+struct WildcardPat {};
+struct StrPat { std::string value; };
+struct NumberPat { double value = 0; };
+struct BoolPat { bool value = false; };
+struct IdentPat { std::string name; };
+struct ConstructorPat { std::string name; std::optional<Box<Pattern>> inner; };
+struct VariantPat { std::string name; std::vector<Pattern> subs; };
+
+struct Pattern {
+    enum Kind : std::uint8_t { Wildcard, Str, Number, Bool, Ident, Constructor, Variant };
+    using Node = std::variant<WildcardPat, StrPat, NumberPat, BoolPat, IdentPat, ConstructorPat, VariantPat>;
+    Node node;
+    Kind kind() const { return static_cast<Kind>(node.index()); }
+};
+
+struct MatchArm {
+    Pattern pattern;
+    Expr body;
+};
+
+// ---- statements ----
+struct BindStmt { std::string name; Expr value; };
+struct ExprStmt { Expr expr; };
+struct ReturnStmt { Expr value; };
+
+struct Stmt {
+    enum Kind : std::uint8_t { Bind, Expr, Return };
+    using Node = std::variant<BindStmt, ExprStmt, ReturnStmt>;
+    Node node;
+    Kind kind() const { return static_cast<Kind>(node.index()); }
+};
+
+// ---- items ----
+struct Item;
+struct BindItem { std::string name; Expr value; };
+struct FnItem { std::string name; std::vector<std::string> params; Block body; bool is_async = false; };
+struct ModItem { std::string name; std::vector<Item> items; };
+struct TypeItem { std::string name; std::string text; };
+struct FormItem { std::string name; std::vector<std::string> fields; };
+struct ChooseItem { std::string name; std::vector<std::pair<std::string, std::uint64_t>> variants; };
+struct UseItem { std::string path; std::optional<std::string> alias; };
+
+struct Item {
+    enum Kind : std::uint8_t { Bind, Fn, Mod, Type, Form, Choose, Use };
+    using Node = std::variant<BindItem, FnItem, ModItem, TypeItem, FormItem, ChooseItem, UseItem>;
+    Node node;
+    Kind kind() const { return static_cast<Kind>(node.index()); }
+};
+
+using Program = std::vector<Item>;
+
+// Debug texts; the Expr form doubles as program data (a path segment built
+// from a non-name receiver).
+std::string debug_text(const Expr& e);
+std::string debug_text(const Stmt& s);
+std::string debug_text(const Pattern& p);
+std::string debug_text(const MatchArm& a);
+std::string debug_text(BinaryOp op);
+std::string debug_text(const Block& b);
+std::string_view binary_op_name(BinaryOp op);
+
+// Shortest decimal text that reads back to the same double, with ".0" after
+// integral values ("3.0", "0.5").
+std::string debug_number(double v);
+
+}  // namespace tovu::lang

@@ -1,0 +1,23 @@
+// Small UTF-8 helpers shared by the front end.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace tovu::lang {
+
+// Decodes the scalar at byte offset i and advances i past it. Input is
+// assumed valid UTF-8 (source text is validated when read); a stray byte is
+// returned as U+FFFD and skipped.
+char32_t utf8_decode(std::string_view s, std::size_t& i);
+
+// Byte length of the sequence starting with lead byte b (1 for stray bytes).
+std::size_t utf8_seq_len(unsigned char b);
+
+void utf8_append(std::string& out, char32_t c);
+
+// True when the whole text is well-formed UTF-8.
+bool utf8_valid(std::string_view s);
+
+}  // namespace tovu::lang
