@@ -3,8 +3,10 @@
 #include <cstdio>
 
 #include "app/startup.h"
+#include "platform/fatal_error.h"
 
 int main() {
+    tovu::platform::install_fatal_error_handler();
     tovu::app::run_main_file();
     std::fflush(stdout);
     return 0;

@@ -10,6 +10,7 @@
 #include "lang/source_text.h"
 #include "platform/environment.h"
 #include "platform/executable.h"
+#include "platform/fatal_error.h"
 
 namespace tovu::app {
 
@@ -33,7 +34,7 @@ void run_main_file(const Roads& roads) {
         fatal_exit(std::string("cannot read ") + kMainFile + ": " + *source.error +
                    " (keep the exe next to its tovu, assets and instruments folders)");
     }
-    platform::process_environment().set(kBacktraceVariable, "1");
+    platform::process_environment().set(platform::kBacktraceVariable, "1");
     DriverResult r = run_source(source.text, std::filesystem::path("tovu"), std::string(kMainFile), roads);
     if (!r.ok()) fatal_exit(*r.failure);
 }

@@ -9,12 +9,9 @@
 
 namespace tovu::app {
 
-// Name of the environment variable that turns on backtraces in fatal-error
-// reports; start-up sets it to "1" after reading the main file.
-inline constexpr std::string_view kBacktraceVariable = "TOVU_BACKTRACE";
-
 // Returns only when the program ran to its end; every failure goes through
-// fatal_exit.
+// fatal_exit. After reading the main file it turns on backtraces in
+// fatal-error reports (platform::kBacktraceVariable).
 void run_main_file(const Roads& roads);
 void run_main_file();
 
