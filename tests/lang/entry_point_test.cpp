@@ -22,12 +22,12 @@ std::string shape(const Program& items) {
     for (const Item& item : items) {
         if (!out.empty()) out += ' ';
         if (const auto* b = std::get_if<BindItem>(&item.node)) {
-            out += "b:" + b->name;
-            if (const auto* n = b->value.get_if<NumberExpr>()) out += "=" + debug_number(n->value);
+            out.append("b:").append(b->name);
+            if (const auto* n = b->value.get_if<NumberExpr>()) out.append("=").append(debug_number(n->value));
         } else if (const auto* f = std::get_if<FnItem>(&item.node)) {
-            out += "f:" + f->name + "/" + std::to_string(f->params.size());
+            out.append("f:").append(f->name).append("/").append(std::to_string(f->params.size()));
         } else if (const auto* F = std::get_if<FormItem>(&item.node)) {
-            out += "F:" + F->name;
+            out.append("F:").append(F->name);
         } else {
             out += "?";
         }
