@@ -1,0 +1,64 @@
+#include "codec/hex.h"
+
+#include <cmath>
+
+#include "codec/messages.h"
+
+namespace tovu::codec {
+namespace {
+
+constexpr char kDigits[] = "0123456789abcdef";
+
+int nibble(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+}  // namespace
+
+std::string hex_encode_lower(std::span<const std::uint8_t> bytes) {
+    std::string out(bytes.size() * 2, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        out[2 * i] = kDigits[bytes[i] >> 4];
+        out[2 * i + 1] = kDigits[bytes[i] & 15];
+    }
+    return out;
+}
+
+std::string hex_encode_lower(std::string_view bytes) {
+    return hex_encode_lower(
+        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+}
+
+std::optional<SecureBytes> hex_decode(std::string_view text) {
+    if (text.size() % 2 != 0) return std::nullopt;
+    SecureBytes out(text.size() / 2);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        int hi = nibble(text[2 * i]);
+        int lo = nibble(text[2 * i + 1]);
+        if (hi < 0 || lo < 0) return std::nullopt;
+        out[i] = static_cast<std::uint8_t>((hi << 4) | lo);
+    }
+    return out;
+}
+
+Result<SecureBytes> decode_hex_argument(std::string_view text, std::size_t n) {
+    auto bytes = hex_decode(text);
+    if (!bytes) return Error{argument_not_valid_hex(n)};
+    return std::move(*bytes);
+}
+
+std::string argument_must_be_bytes_text(std::size_t n, std::size_t width, std::size_t got) {
+    return argument_must_be_bytes(n, width, got);
+}
+
+Result<std::uint64_t> check_int_in_range(double v, std::uint64_t max, std::size_t n) {
+    bool ok = std::isfinite(v) && v >= 0.0 && std::trunc(v) == v && v < 9007199254740992.0 &&
+              static_cast<std::uint64_t>(v) <= max;
+    if (!ok) return Error{argument_must_be_int_in_range(n, max)};
+    return static_cast<std::uint64_t>(v);
+}
+
+}  // namespace tovu::codec
