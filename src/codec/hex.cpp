@@ -50,6 +50,31 @@ Result<SecureBytes> decode_hex_argument(std::string_view text, std::size_t n) {
     return std::move(*bytes);
 }
 
+std::optional<std::uint64_t> parse_hex_u64(std::string_view text) {
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (text.empty()) return std::nullopt;
+    std::uint64_t v = 0;
+    for (char c : text) {
+        int d = nibble(c);
+        if (d < 0 || v > (~0ull >> 4)) return std::nullopt;
+        v = (v << 4) | static_cast<std::uint64_t>(d);
+    }
+    return v;
+}
+
+std::uint64_t fnv1a64(std::span<const std::uint8_t> bytes) {
+    std::uint64_t h = 0xCBF29CE484222325ull;
+    for (std::uint8_t b : bytes) {
+        h ^= b;
+        h *= 0x100000001B3ull;
+    }
+    return h;
+}
+
+std::uint64_t fnv1a64(std::string_view bytes) {
+    return fnv1a64(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+}
+
 std::string argument_must_be_bytes_text(std::size_t n, std::size_t width, std::size_t got) {
     return argument_must_be_bytes(n, width, got);
 }

@@ -39,6 +39,15 @@ Result<FixedBytes<W>> decode_hex_fixed(std::string_view text, std::size_t n) {
     return out;
 }
 
+// An optional "+" and then one or more hex digits of either case with a
+// value below 2^64 (leading zeros allowed); nothing otherwise. The caller
+// trims surrounding white space first.
+std::optional<std::uint64_t> parse_hex_u64(std::string_view text);
+
+// 64-bit FNV-1a of the bytes.
+std::uint64_t fnv1a64(std::span<const std::uint8_t> bytes);
+std::uint64_t fnv1a64(std::string_view bytes);
+
 // Integer check of a numeric argument: finite, not negative (-0 counts as
 // 0), whole, below 2^53 whatever max says, and at most max.
 Result<std::uint64_t> check_int_in_range(double v, std::uint64_t max, std::size_t n);

@@ -106,6 +106,42 @@ TEST(Hex, IntInRangeTable) {
     }
 }
 
+TEST(Hex, ParseU64Table) {
+    struct Case {
+        const char* in;
+        bool ok;
+        std::uint64_t want;
+    } cases[] = {
+        {"ff", true, 255},
+        {"FF", true, 255},
+        {"+ff", true, 255},
+        {"0000000000000000000ff", true, 255},  // leading zeros
+        {"ffffffffffffffff", true, ~0ull},
+        {"10000000000000000", false, 0},       // 2^64
+        {"0xff", false, 0},
+        {"-1", false, 0},
+        {"", false, 0},
+        {"+", false, 0},
+        {"++1", false, 0},
+        {"f f", false, 0},
+    };
+    for (const auto& c : cases) {
+        auto r = parse_hex_u64(c.in);
+        ASSERT_EQ(r.has_value(), c.ok) << c.in;
+        if (c.ok) {
+            EXPECT_EQ(*r, c.want) << c.in;
+        }
+    }
+}
+
+TEST(Fnv1a, KnownValues) {
+    EXPECT_EQ(fnv1a64(std::string_view()), 0xCBF29CE484222325ull);
+    // The low 24 bits of the empty text's hash are 2,237,221.
+    EXPECT_EQ(fnv1a64(std::string_view()) & 0xFFFFFF, 2237221u);
+    EXPECT_EQ(fnv1a64(std::string_view("a")), 0xAF63DC4C8601EC8Cull);
+    EXPECT_EQ(fnv1a64(std::string_view("foobar")), 0x85944171F73967E8ull);
+}
+
 TEST(Messages, ExactTexts) {
     EXPECT_EQ(missing_argument(2), "missing argument 2");
     EXPECT_EQ(argument_must_be_string(1), "argument 1 must be a string");
