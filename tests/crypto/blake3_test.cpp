@@ -191,20 +191,40 @@ private:
         std::filesystem::path dir = tmpl;
         auto key = test_key();
         std::ofstream(dir / "key", std::ios::binary).write(reinterpret_cast<const char*>(key.data()), 32);
+        // One b3sum run per mode and output length, over all its inputs.
         auto cases = oracle_cases();
-        for (const auto& c : cases) {
-            auto data = pattern(c.len);
-            auto file = dir / "input";
-            std::ofstream(file, std::ios::binary | std::ios::trunc)
-                .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-            std::string cmd = "b3sum --no-names -l " + std::to_string(c.out_len);
-            if (c.mode == Mode::Keyed) cmd += " --keyed";
-            if (c.mode == Mode::Derive) cmd += std::string(" --derive-key '") + kContext + "'";
-            cmd += " '" + file.string() + "' < '" + (dir / "key").string() + "'";
-            expected_.push_back(run(cmd));
+        std::vector<std::string> answers(cases.size());
+        std::vector<bool> done(cases.size(), false);
+        for (std::size_t first = 0; first < cases.size(); ++first) {
+            if (done[first]) continue;
+            std::string cmd = "b3sum --no-names -l " + std::to_string(cases[first].out_len);
+            if (cases[first].mode == Mode::Keyed) cmd += " --keyed";
+            if (cases[first].mode == Mode::Derive) cmd += std::string(" --derive-key '") + kContext + "'";
+            std::vector<std::size_t> group;
+            for (std::size_t i = first; i < cases.size(); ++i) {
+                if (cases[i].mode != cases[first].mode || cases[i].out_len != cases[first].out_len) continue;
+                auto data = pattern(cases[i].len);
+                auto file = dir / ("input" + std::to_string(i));
+                std::ofstream(file, std::ios::binary)
+                    .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+                cmd += " '" + file.string() + "'";
+                group.push_back(i);
+                done[i] = true;
+            }
+            cmd += " < '" + (dir / "key").string() + "'";
+            std::string out = run(cmd);
+            std::size_t pos = 0;
+            for (std::size_t i : group) {
+                std::size_t nl = out.find('\n', pos);
+                answers[i] = out.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
+                pos = nl == std::string::npos ? out.size() : nl + 1;
+            }
         }
         std::filesystem::remove_all(dir);
-        available_ = expected_.size() == cases.size();
+        // A b3sum that runs but answers nothing makes the comparison fail
+        // rather than skip.
+        expected_ = std::move(answers);
+        available_ = true;
     }
     static std::string run(const std::string& cmd) {
         std::string out;
