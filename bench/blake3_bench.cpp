@@ -53,6 +53,24 @@ BENCHMARK_CAPTURE(BM_Blake3, avx512_64MiB, Blake3Backend::Avx512, kSize)->Unit(b
 BENCHMARK_CAPTURE(BM_Blake3, avx512_1KiB, Blake3Backend::Avx512, 1024);
 BENCHMARK_CAPTURE(BM_Blake3, portable_1KiB, Blake3Backend::Portable, 1024);
 
+void BM_Blake3Xof(benchmark::State& state, Blake3Backend backend) {
+    if (!tovu::crypto::blake3_set_backend(backend)) {
+        state.SkipWithError("kernel not supported by this processor");
+        return;
+    }
+    std::vector<std::uint8_t> out(1u << 20);
+    tovu::crypto::Blake3 h;
+    h.update(std::string_view("seed"));
+    for (auto _ : state) {
+        h.finalize(out);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * out.size()));
+}
+BENCHMARK_CAPTURE(BM_Blake3Xof, portable_1MiB, Blake3Backend::Portable);
+BENCHMARK_CAPTURE(BM_Blake3Xof, avx2_1MiB, Blake3Backend::Avx2);
+BENCHMARK_CAPTURE(BM_Blake3Xof, avx512_1MiB, Blake3Backend::Avx512);
+
 // Wall time of `b3sum --num-threads 1` on the same 64 MiB in a file, so
 // process start and file mapping are included.
 void BM_B3sumOneThread(benchmark::State& state) {

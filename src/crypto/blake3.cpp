@@ -219,10 +219,20 @@ void Blake3Reader::read(std::span<std::uint8_t> out) {
     std::uint8_t* p = out.data();
     std::size_t n = out.size();
     std::uint8_t block[64];
+    const std::uint8_t flags = root_.flags | kRoot;
     while (n > 0) {
         std::uint64_t counter = position_ / 64;
         std::size_t skip = static_cast<std::size_t>(position_ % 64);
-        compress_xof(root_.cv, root_.block, root_.block_len, counter, root_.flags | kRoot, block);
+        if (skip == 0 && n >= 64) {
+            // Whole blocks go straight to the caller, many at a time.
+            std::size_t blocks = n / 64;
+            xof_many({root_.cv, root_.block, root_.block_len, flags, counter, blocks, p});
+            p += 64 * blocks;
+            n -= 64 * blocks;
+            position_ += 64 * blocks;
+            continue;
+        }
+        compress_xof(root_.cv, root_.block, root_.block_len, counter, flags, block);
         std::size_t take = std::min(n, 64 - skip);
         std::memcpy(p, block + skip, take);
         p += take;

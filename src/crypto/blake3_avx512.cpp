@@ -101,5 +101,32 @@ void hash16_avx512(const ManyArgs& a) {
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(a.out + j * kOutLen), _mm512_castsi512_si256(rows[j]));
 }
 
+void xof16_avx512(const XofArgs& a) {
+    constexpr int N = 16;
+    alignas(64) std::uint32_t lo[N], hi[N];
+    for (int j = 0; j < N; ++j) {
+        std::uint64_t c = a.counter + static_cast<std::uint64_t>(j);
+        lo[j] = static_cast<std::uint32_t>(c);
+        hi[j] = static_cast<std::uint32_t>(c >> 32);
+    }
+    V m[16];
+    for (int i = 0; i < 16; ++i) m[i] = _mm512_set1_epi32(static_cast<int>(load32(a.block + 4 * i)));
+    V h[8];
+    for (int i = 0; i < 8; ++i) h[i] = _mm512_set1_epi32(static_cast<int>(a.cv[i]));
+    V v[16] = {h[0], h[1], h[2], h[3], h[4], h[5], h[6], h[7],
+               _mm512_set1_epi32(static_cast<int>(kIV[0])), _mm512_set1_epi32(static_cast<int>(kIV[1])),
+               _mm512_set1_epi32(static_cast<int>(kIV[2])), _mm512_set1_epi32(static_cast<int>(kIV[3])),
+               _mm512_load_si512(lo), _mm512_load_si512(hi),
+               _mm512_set1_epi32(a.block_len), _mm512_set1_epi32(a.flags)};
+    for (int r = 0; r < 7; ++r) round_fn(v, m, r);
+    V w[16];
+    for (int i = 0; i < 8; ++i) {
+        w[i] = xor_(v[i], v[i + 8]);
+        w[8 + i] = xor_(v[i + 8], h[i]);
+    }
+    transpose16(w);
+    for (int j = 0; j < N; ++j) _mm512_storeu_si512(a.out + 64 * j, w[j]);
+}
+
 }  // namespace tovu::crypto::b3
 #endif

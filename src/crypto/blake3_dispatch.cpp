@@ -93,5 +93,35 @@ void hash_many(const ManyArgs& a) {
     hash_many_portable(rest);
 }
 
+void xof_many(const XofArgs& a) {
+    XofArgs rest = a;
+    auto step = [&](std::size_t lanes, void (*kernel)(const XofArgs&)) {
+        while (rest.blocks >= lanes) {
+            kernel(rest);
+            rest.blocks -= lanes;
+            rest.counter += lanes;
+            rest.out += lanes * 64;
+        }
+    };
+#if defined(TOVU_BLAKE3_X86_SIMD)
+    switch (blake3_backend()) {
+        case Blake3Backend::Avx512:
+            step(16, xof16_avx512);
+            [[fallthrough]];
+        case Blake3Backend::Avx2:
+            step(8, xof8_avx2);
+            [[fallthrough]];
+        case Blake3Backend::Sse41:
+            step(4, xof4_sse41);
+            [[fallthrough]];
+        case Blake3Backend::Portable:
+            break;
+    }
+#else
+    (void)step;
+#endif
+    xof_many_portable(rest);
+}
+
 }  // namespace b3
 }  // namespace tovu::crypto

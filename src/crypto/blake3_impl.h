@@ -98,4 +98,22 @@ void hash16_avx512(const ManyArgs& a);
 // Hashes all a.count inputs with the fastest kernel selected.
 void hash_many(const ManyArgs& a);
 
+// Root output blocks counter, counter + 1, ...: `blocks` times 64 bytes of
+// extendable output written to out.
+struct XofArgs {
+    const std::uint32_t* cv;
+    const std::uint8_t* block;
+    std::uint8_t block_len;
+    std::uint8_t flags;  // the root flag included
+    std::uint64_t counter;
+    std::size_t blocks;
+    std::uint8_t* out;
+};
+void xof_many_portable(const XofArgs& a);
+// SIMD forms: exactly their lane count of blocks.
+void xof4_sse41(const XofArgs& a);
+void xof8_avx2(const XofArgs& a);
+void xof16_avx512(const XofArgs& a);
+void xof_many(const XofArgs& a);
+
 }  // namespace tovu::crypto::b3

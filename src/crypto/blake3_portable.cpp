@@ -84,4 +84,9 @@ void hash_many_portable(const ManyArgs& a) {
     }
 }
 
+void xof_many_portable(const XofArgs& a) {
+    for (std::size_t i = 0; i < a.blocks; ++i)
+        compress_xof(a.cv, a.block, a.block_len, a.counter + i, a.flags, a.out + 64 * i);
+}
+
 }  // namespace tovu::crypto::b3

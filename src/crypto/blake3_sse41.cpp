@@ -90,5 +90,33 @@ void hash4_sse41(const ManyArgs& a) {
     }
 }
 
+void xof4_sse41(const XofArgs& a) {
+    constexpr int N = 4;
+    alignas(16) std::uint32_t lo[N], hi[N];
+    for (int j = 0; j < N; ++j) {
+        std::uint64_t c = a.counter + static_cast<std::uint64_t>(j);
+        lo[j] = static_cast<std::uint32_t>(c);
+        hi[j] = static_cast<std::uint32_t>(c >> 32);
+    }
+    V m[16];
+    for (int i = 0; i < 16; ++i) m[i] = _mm_set1_epi32(static_cast<int>(load32(a.block + 4 * i)));
+    V h[8];
+    for (int i = 0; i < 8; ++i) h[i] = _mm_set1_epi32(static_cast<int>(a.cv[i]));
+    V v[16] = {h[0], h[1], h[2], h[3], h[4], h[5], h[6], h[7],
+               _mm_set1_epi32(static_cast<int>(kIV[0])), _mm_set1_epi32(static_cast<int>(kIV[1])),
+               _mm_set1_epi32(static_cast<int>(kIV[2])), _mm_set1_epi32(static_cast<int>(kIV[3])),
+               _mm_load_si128(reinterpret_cast<const V*>(lo)), _mm_load_si128(reinterpret_cast<const V*>(hi)),
+               _mm_set1_epi32(a.block_len), _mm_set1_epi32(a.flags)};
+    for (int r = 0; r < 7; ++r) round_fn(v, m, r);
+    V w[16];
+    for (int i = 0; i < 8; ++i) {
+        w[i] = xor_(v[i], v[i + 8]);
+        w[8 + i] = xor_(v[i + 8], h[i]);
+    }
+    for (int q = 0; q < 4; ++q) transpose4(w + 4 * q);
+    for (int j = 0; j < N; ++j)
+        for (int q = 0; q < 4; ++q) _mm_storeu_si128(reinterpret_cast<V*>(a.out + 64 * j + 16 * q), w[4 * q + j]);
+}
+
 }  // namespace tovu::crypto::b3
 #endif

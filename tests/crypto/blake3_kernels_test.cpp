@@ -53,4 +53,27 @@ TEST(Blake3Kernels, MatchPortableOnEveryLaneAndCounter) {
     blake3_set_backend(saved);
 }
 
+TEST(Blake3Kernels, OutputBlocksMatchPortable) {
+    std::uint32_t cv[8];
+    std::uint8_t block[64];
+    for (int i = 0; i < 8; ++i) cv[i] = 0x01020304u * static_cast<std::uint32_t>(i + 1);
+    for (int i = 0; i < 64; ++i) block[i] = static_cast<std::uint8_t>(i * 5);
+    const auto saved = blake3_backend();
+    for (auto backend : {Blake3Backend::Sse41, Blake3Backend::Avx2, Blake3Backend::Avx512}) {
+        if (!blake3_set_backend(backend)) continue;
+        for (std::uint64_t counter : {0ull, (1ull << 32) - 7, ~0ull - 40}) {
+            for (std::size_t blocks : {1u, 4u, 8u, 16u, 37u}) {
+                std::vector<std::uint8_t> want(64 * blocks), got(64 * blocks);
+                b3::XofArgs a{cv, block, 33, b3::kRoot | b3::kKeyedHash, counter, blocks, want.data()};
+                b3::xof_many_portable(a);
+                a.out = got.data();
+                b3::xof_many(a);
+                EXPECT_EQ(got, want) << blake3_backend_name(backend) << " counter " << counter << " blocks "
+                                     << blocks;
+            }
+        }
+    }
+    blake3_set_backend(saved);
+}
+
 }  // namespace
