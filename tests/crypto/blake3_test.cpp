@@ -8,12 +8,18 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <random>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "codec/hex.h"
+
+namespace tovu::crypto {
+// Readable kernel names in test listings.
+inline void PrintTo(Blake3Backend b, std::ostream* os) { *os << blake3_backend_name(b); }
+}  // namespace tovu::crypto
 
 namespace {
 
