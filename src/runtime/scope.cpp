@@ -83,6 +83,12 @@ std::shared_ptr<const ScopeFrame> compact(std::shared_ptr<const ScopeFrame> top)
 
 Scope::~Scope() = default;
 
+Scope Scope::from_bindings(std::vector<std::pair<std::string, Value>> bindings) {
+    Scope s;
+    if (!bindings.empty()) s.parent_ = make_frame(nullptr, std::move(bindings));
+    return s;
+}
+
 void Scope::freeze() {
     if (own_.empty()) return;
     parent_ = make_frame(std::move(parent_), std::move(own_));

@@ -29,6 +29,9 @@ public:
     Scope& operator=(Scope&&) noexcept = default;
     ~Scope();
 
+    // A scope holding the given bindings (names unique) in one frame.
+    static Scope from_bindings(std::vector<std::pair<std::string, Value>> bindings);
+
     // A copy that later changes of either side do not affect.
     Scope snapshot();
     // The same for a scope that cannot be frozen in place (costs a copy of
