@@ -1,7 +1,5 @@
 #include "runtime/text_ops.h"
 
-#include <cmath>
-#include <limits>
 
 #include <unicode/ustring.h>
 #include <unicode/utypes.h>
@@ -97,19 +95,6 @@ std::string_view text_trim(std::string_view s) {
     return s.substr(b, e - b);
 }
 
-std::vector<std::string> text_split(std::string_view s, std::string_view sep) {
-    std::vector<std::string> out;
-    std::size_t pos = 0;
-    while (true) {
-        std::size_t hit = s.find(sep, pos);
-        if (hit == std::string_view::npos) break;
-        out.emplace_back(s.substr(pos, hit - pos));
-        pos = hit + sep.size();
-    }
-    out.emplace_back(s.substr(pos));
-    return out;
-}
-
 std::string text_replace(std::string_view s, std::string_view from, std::string_view to) {
     std::string out;
     if (from.empty()) {
@@ -165,11 +150,5 @@ std::optional<std::string> text_repeat(std::string_view s, std::uint64_t count) 
 
 std::string text_upper(std::string_view s) { return case_map(s, true); }
 std::string text_lower(std::string_view s) { return case_map(s, false); }
-
-std::uint64_t to_count(double x) {
-    if (std::isnan(x) || x <= 0) return 0;
-    if (x >= 18446744073709551616.0) return UINT64_MAX;
-    return static_cast<std::uint64_t>(x);
-}
 
 }  // namespace tovu::runtime

@@ -7,15 +7,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace tovu::runtime {
 
 // Strips leading and trailing White_Space characters.
 std::string_view text_trim(std::string_view s);
-
-// Pieces between non-overlapping occurrences of a non-empty separator.
-std::vector<std::string> text_split(std::string_view s, std::string_view sep);
 
 // Replaces every non-overlapping occurrence; an empty `from` matches at every
 // character boundary, both ends included.
@@ -35,8 +31,5 @@ std::optional<std::string> text_repeat(std::string_view s, std::uint64_t count);
 // Full Unicode case mappings (one character may become several).
 std::string text_upper(std::string_view s);
 std::string text_lower(std::string_view s);
-
-// Truncates toward zero; negatives and NaN give 0; 2^64 and above saturate.
-std::uint64_t to_count(double x);
 
 }  // namespace tovu::runtime

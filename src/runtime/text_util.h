@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,12 +12,6 @@ namespace tovu::runtime {
 // for 0), rounded from the exact binary value, ties to even. Non-finite
 // values give "NaN", "inf" and "-inf".
 std::string format_fixed(double x, unsigned decimals);
-
-// Reads a whole text as a decimal floating-point literal: optional sign,
-// digits with an optional point and fraction (at least one digit), optional
-// exponent; or inf / infinity / nan in any letter case. No surrounding
-// blanks. Out-of-range literals round to an infinity or a signed zero.
-std::optional<double> parse_decimal_number(std::string_view s);
 
 // Number of Unicode scalar values in a UTF-8 text.
 std::size_t utf8_count(std::string_view s);

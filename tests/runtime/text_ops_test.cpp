@@ -22,46 +22,12 @@ TEST(FormatFixed, RoundsExactBinaryValueTiesToEven) {
     EXPECT_EQ(format_fixed(1.0, 65535).size(), 65537u);
 }
 
-TEST(ParseDecimalNumber, AcceptsPlainLiteralsOnly) {
-    struct Case { const char* text; double want; };
-    const Case ok[] = {
-        {"3.5", 3.5}, {"1e3", 1000}, {"+.5", 0.5}, {"5.", 5}, {"-2E-2", -0.02},
-        {"1e400", INFINITY}, {"-1e400", -INFINITY}, {"INF", INFINITY}, {"Infinity", INFINITY},
-        {"-inf", -INFINITY}, {"0.1", 0.1},
-    };
-    for (const Case& c : ok) {
-        auto v = parse_decimal_number(c.text);
-        ASSERT_TRUE(v) << c.text;
-        EXPECT_EQ(*v, c.want) << c.text;
-    }
-    auto nz = parse_decimal_number("-0");
-    ASSERT_TRUE(nz);
-    EXPECT_TRUE(*nz == 0 && std::signbit(*nz));
-    auto tiny = parse_decimal_number("-1e-400");
-    ASSERT_TRUE(tiny);
-    EXPECT_TRUE(*tiny == 0 && std::signbit(*tiny));
-    EXPECT_TRUE(std::isnan(*parse_decimal_number("nan")));
-    EXPECT_TRUE(std::isnan(*parse_decimal_number("NaN")));
-    for (const char* bad : {"", " 1", "1 ", ".", "+", "0x10", "1_000", "1e", "1e+", "e5", "--1", "in", "nanx",
-                            "1.2.3", "infinit"})
-        EXPECT_FALSE(parse_decimal_number(bad)) << '"' << bad << '"';
-}
-
 TEST(TextOps, Trim) {
     EXPECT_EQ(text_trim("\t\u3000 a b\u3000\n"), "a b");
     EXPECT_EQ(text_trim("\u00a0\u2000x\u200a\u0085"), "x");
     EXPECT_EQ(text_trim("\u200bx"), "\u200bx");  // zero-width space is not White_Space
     EXPECT_EQ(text_trim(" \t "), "");
     EXPECT_EQ(text_trim(""), "");
-}
-
-TEST(TextOps, Split) {
-    using V = std::vector<std::string>;
-    EXPECT_EQ(text_split("a,b,,c,", ","), (V{"a", "b", "", "c", ""}));
-    EXPECT_EQ(text_split("x", "\n"), (V{"x"}));
-    EXPECT_EQ(text_split("", ","), (V{""}));
-    EXPECT_EQ(text_split("aXYbXY", "XY"), (V{"a", "b", ""}));
-    EXPECT_EQ(text_split("aaa", "aa"), (V{"", "a"}));
 }
 
 TEST(TextOps, ReplaceFindRepeat) {
@@ -95,11 +61,4 @@ TEST(TextOps, CaseMapping) {
     EXPECT_EQ(text_lower("ÀB"), "àb");
     EXPECT_EQ(text_upper("abc😀"), "ABC😀");
     EXPECT_EQ(text_upper(""), "");
-}
-
-TEST(TextOps, ToCount) {
-    EXPECT_EQ(to_count(2.9), 2u);
-    EXPECT_EQ(to_count(-1), 0u);
-    EXPECT_EQ(to_count(NAN), 0u);
-    EXPECT_EQ(to_count(1e30), UINT64_MAX);
 }
