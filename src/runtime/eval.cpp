@@ -3,6 +3,7 @@
 #include <string>
 
 #include "lang/utf8.h"
+#include "runtime/call_wrapper.h"
 #include "runtime/dispatch.h"
 #include "runtime/display.h"
 #include "runtime/interpreter.h"
@@ -95,11 +96,11 @@ EvalResult eval_call(Interpreter& in, const CallExpr& c, Scope& scope) {
             Value f = g->second;
             return call_value(in, f, std::move(args));
         }
-        return call_builtin(in, id->name, args);
+        return call_builtin_profiled(in, id->name, args);
     }
     if (const auto* p = callee.get_if<PathExpr>()) {
         std::string name = join_path(p->segments);
-        return call_builtin(in, name, args);
+        return call_builtin_profiled(in, name, args);
     }
     auto f = eval_expr(in, callee, scope);
     if (!f) return f;
