@@ -5,14 +5,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "lang/ast.h"
 #include "lang/token.h"
 #include "runtime/scope.h"
-
-// The statement debug text comes with the parser; until it is linked in, a
-// function value's debug form shows its body as "[..]".
-namespace tovu::lang {
-std::string debug_text(const Block& b) __attribute__((weak));
-}
 
 namespace tovu::runtime {
 
@@ -145,11 +140,7 @@ void value_debug(const Value& v, std::string& out) {
                 quoted(f.params[i], out);
             }
             out += "], ";
-            if (static_cast<std::string (*)(const lang::Block&)>(&lang::debug_text) != nullptr && f.body) {
-                out += lang::debug_text(*f.body);
-            } else {
-                out += "[..]";
-            }
+            if (f.body) out += lang::debug_text(*f.body);
             out += ", {";
             bool first = true;
             f.captures->for_each([&](const std::string& name, const Value& cv) {

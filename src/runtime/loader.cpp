@@ -14,11 +14,6 @@
 #include "runtime/interpreter.h"
 #include "runtime/scope.h"
 
-// The front end's parser; linked in with the lang area once it exists.
-namespace tovu::lang {
-ParseResult tokenize_and_parse(std::string_view source) __attribute__((weak));
-}
-
 namespace tovu::runtime {
 
 namespace fs = std::filesystem;
@@ -29,11 +24,7 @@ std::atomic<ProgramParser> g_parser{nullptr};
 
 lang::ParseResult parse_text(std::string_view src) {
     if (ProgramParser p = g_parser.load()) return p(src);
-    if (static_cast<lang::ParseResult (*)(std::string_view)>(&lang::tokenize_and_parse) != nullptr)
-        return lang::tokenize_and_parse(src);
-    lang::ParseResult r;
-    r.error = "no parser available";
-    return r;
+    return lang::tokenize_and_parse(src);
 }
 
 struct CacheEntry {

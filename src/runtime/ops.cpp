@@ -115,8 +115,8 @@ EvalResult value_get_field(Value receiver, std::string_view name, std::vector<Va
             }
             return no_method(name, receiver);
         }
-        case Value::Ok: return std::get<OkBox>(receiver.node).take();
-        case Value::Err: return std::get<ErrBox>(receiver.node).take();
+        case Value::Ok:
+        case Value::Err: return receiver.take_inner();
         case Value::Struct: {
             if (!args.empty()) return no_method(name, receiver);
             for (const auto& [fname, fv] : receiver.as_struct().fields)

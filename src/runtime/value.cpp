@@ -30,21 +30,67 @@ std::vector<Value>& list_make_mut(ListRef& l) {
     return l.p_->items;
 }
 
+void Value::copy_from(const Value& o) {
+    switch (o.kind_) {
+        case Str: new (&s_) std::string(o.s_); break;
+        case List: new (&l_) ListRef(o.l_); break;
+        case Ok: new (&ok_) OkBox(o.ok_); break;
+        case Err: new (&err_) ErrBox(o.err_); break;
+        case Fn: new (&f_) FnPtr(o.f_); break;
+        case Struct: new (&st_) StructPtr(o.st_); break;
+        case Variant: new (&va_) VariantPtr(o.va_); break;
+        default: raw_ = o.raw_; break;
+    }
+}
+
+void Value::move_from(Value&& o) noexcept {
+    switch (o.kind_) {
+        case Str: new (&s_) std::string(std::move(o.s_)); break;
+        case List: new (&l_) ListRef(std::move(o.l_)); break;
+        case Ok: new (&ok_) OkBox(std::move(o.ok_)); break;
+        case Err: new (&err_) ErrBox(std::move(o.err_)); break;
+        case Fn: new (&f_) FnPtr(std::move(o.f_)); break;
+        case Struct: new (&st_) StructPtr(std::move(o.st_)); break;
+        case Variant: new (&va_) VariantPtr(std::move(o.va_)); break;
+        default: raw_ = o.raw_; break;
+    }
+}
+
+void Value::destroy_slow() noexcept {
+    switch (kind_) {
+        case Str: s_.~basic_string(); break;
+        case List: l_.~ListRef(); break;
+        case Ok: ok_.~OkBox(); break;
+        case Err: err_.~ErrBox(); break;
+        case Fn: f_.~FnPtr(); break;
+        case Struct: st_.~StructPtr(); break;
+        case Variant: va_.~VariantPtr(); break;
+        default: break;
+    }
+    kind_ = Unit;
+}
+
 Value Value::list(std::vector<Value> items) { return Value::list(ListRef(std::move(items))); }
-Value Value::ok(Value v) { return Value(Node(std::in_place_index<5>, OkBox(std::move(v)))); }
-Value Value::err(Value v) { return Value(Node(std::in_place_index<6>, ErrBox(std::move(v)))); }
+Value Value::ok(Value v) { Value r; r.kind_ = Ok; new (&r.ok_) OkBox(std::move(v)); return r; }
+Value Value::err(Value v) { Value r; r.kind_ = Err; new (&r.err_) ErrBox(std::move(v)); return r; }
 Value Value::make_struct(std::string name, std::vector<std::pair<std::string, Value>> fields) {
     auto s = std::make_shared<StructValue>();
     s->name = std::move(name);
     s->fields = std::move(fields);
-    return Value(Node(std::in_place_index<8>, std::shared_ptr<const StructValue>(std::move(s))));
+    Value r;
+    r.kind_ = Struct;
+    new (&r.st_) StructPtr(std::move(s));
+    return r;
 }
 Value Value::variant(std::string enum_name, std::string variant, std::vector<Value> payload) {
     auto s = std::make_shared<VariantValue>();
     s->enum_name = std::move(enum_name);
     s->variant = std::move(variant);
     s->payload = std::move(payload);
-    return Value(Node(std::in_place_index<9>, std::shared_ptr<const VariantValue>(std::move(s))));
+    Value r;
+    r.kind_ = Variant;
+    new (&r.va_) VariantPtr(std::move(s));
+    return r;
 }
 
 bool truthy(const Value& v) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <new>
 #include <variant>
 #include <vector>
 
@@ -120,45 +121,94 @@ struct VariantValue {
 
 // ---- the value ----
 
+// A tagged union written out by hand: numbers, booleans and unit are moved
+// and dropped without any dispatch, which the evaluator does constantly.
 struct Value {
     enum Kind : std::uint8_t { Str, Number, Bool, Unit, List, Ok, Err, Fn, Struct, Variant };
-    using Node = std::variant<std::string, double, bool, runtime::Unit, ListRef, OkBox, ErrBox,
-                              std::shared_ptr<const FnValue>, std::shared_ptr<const StructValue>,
-                              std::shared_ptr<const VariantValue>>;
-    Node node;
+    using FnPtr = std::shared_ptr<const FnValue>;
+    using StructPtr = std::shared_ptr<const StructValue>;
+    using VariantPtr = std::shared_ptr<const VariantValue>;
 
-    Value() : node(runtime::Unit{}) {}
-    Value(Node n) : node(std::move(n)) {}
+    Value() noexcept : kind_(Unit) {}
+    Value(const Value& o) : kind_(o.kind_) {
+        if (o.kind_ != Str && o.kind_ <= Unit) { raw_ = o.raw_; return; }
+        copy_from(o);
+    }
+    Value(Value&& o) noexcept : kind_(o.kind_) {
+        if (o.kind_ != Str && o.kind_ <= Unit) { raw_ = o.raw_; return; }
+        move_from(std::move(o));
+    }
+    Value& operator=(const Value& o) {
+        if (this != &o) { Value t(o); *this = std::move(t); }
+        return *this;
+    }
+    Value& operator=(Value&& o) noexcept {
+        if (this != &o) {
+            destroy();
+            kind_ = o.kind_;
+            if (o.kind_ != Str && o.kind_ <= Unit) raw_ = o.raw_;
+            else move_from(std::move(o));
+        }
+        return *this;
+    }
+    ~Value() { destroy(); }
 
-    static Value str(std::string s) { return Value(Node(std::in_place_index<0>, std::move(s))); }
-    static Value number(double d) { return Value(Node(std::in_place_index<1>, d)); }
-    static Value boolean(bool b) { return Value(Node(std::in_place_index<2>, b)); }
+    static Value str(std::string s) { Value v; v.kind_ = Str; new (&v.s_) std::string(std::move(s)); return v; }
+    static Value number(double d) { Value v; v.kind_ = Number; v.d_ = d; return v; }
+    static Value boolean(bool b) { Value v; v.kind_ = Bool; v.b_ = b; return v; }
     static Value unit() { return Value(); }
-    static Value list(ListRef l) { return Value(Node(std::in_place_index<4>, std::move(l))); }
+    static Value list(ListRef l) { Value v; v.kind_ = List; new (&v.l_) ListRef(std::move(l)); return v; }
     static Value list(std::vector<Value> items);
     static Value ok(Value v);
     static Value err(Value v);
-    static Value fn(std::shared_ptr<const FnValue> f) { return Value(Node(std::in_place_index<7>, std::move(f))); }
+    static Value fn(FnPtr f) { Value v; v.kind_ = Fn; new (&v.f_) FnPtr(std::move(f)); return v; }
     static Value make_struct(std::string name, std::vector<std::pair<std::string, Value>> fields);
     static Value variant(std::string enum_name, std::string variant, std::vector<Value> payload);
 
-    Kind kind() const { return static_cast<Kind>(node.index()); }
-    bool is_str() const { return kind() == Str; }
-    bool is_number() const { return kind() == Number; }
-    bool is_list() const { return kind() == List; }
+    Kind kind() const { return kind_; }
+    bool is_str() const { return kind_ == Str; }
+    bool is_number() const { return kind_ == Number; }
+    bool is_list() const { return kind_ == List; }
 
-    const std::string& as_str() const { return std::get<0>(node); }
-    std::string& as_str() { return std::get<0>(node); }
-    double as_number() const { return std::get<1>(node); }
-    bool as_bool() const { return std::get<2>(node); }
-    const ListRef& as_list() const { return std::get<4>(node); }
-    ListRef& as_list() { return std::get<4>(node); }
-    const Value& ok_inner() const { return *std::get<5>(node); }
-    const Value& err_inner() const { return *std::get<6>(node); }
-    const FnValue& as_fn() const { return *std::get<7>(node); }
-    const std::shared_ptr<const FnValue>& fn_ptr() const { return std::get<7>(node); }
-    const StructValue& as_struct() const { return *std::get<8>(node); }
-    const VariantValue& as_variant() const { return *std::get<9>(node); }
+    const std::string& as_str() const { return s_; }
+    std::string& as_str() { return s_; }
+    double as_number() const { return d_; }
+    bool as_bool() const { return b_; }
+    const ListRef& as_list() const { return l_; }
+    ListRef& as_list() { return l_; }
+    const Value& ok_inner() const { return *ok_; }
+    const Value& err_inner() const { return *err_; }
+    // Moves the value out of an Ok or Err.
+    Value take_inner() { return kind_ == Ok ? ok_.take() : err_.take(); }
+    const FnValue& as_fn() const { return *f_; }
+    const FnPtr& fn_ptr() const { return f_; }
+    const StructValue& as_struct() const { return *st_; }
+    const StructPtr& struct_ptr() const { return st_; }
+    const VariantValue& as_variant() const { return *va_; }
+    const VariantPtr& variant_ptr() const { return va_; }
+
+private:
+    void copy_from(const Value& o);
+    void move_from(Value&& o) noexcept;
+    void destroy() noexcept {
+        if (kind_ != Str && kind_ <= Unit) return;
+        destroy_slow();
+    }
+    void destroy_slow() noexcept;
+
+    Kind kind_;
+    union {
+        std::uint64_t raw_;
+        double d_;
+        bool b_;
+        std::string s_;
+        ListRef l_;
+        OkBox ok_;
+        ErrBox err_;
+        FnPtr f_;
+        StructPtr st_;
+        VariantPtr va_;
+    };
 };
 
 template <int Tag> ValueBox<Tag>::ValueBox() : p_(std::make_unique<Value>()) {}
@@ -187,23 +237,27 @@ struct Flow {
     static Flow brk() { return Flow{Break, Value(), {}}; }
 };
 
-// A value or the Flow that stopped its computation.
+// A value or the Flow that stopped its computation. Both parts are held
+// side by side (no variant dispatch on the hot path); an unused Flow costs
+// nothing to build or drop.
 template <class T>
 class [[nodiscard]] Result {
 public:
-    Result(T v) : v_(std::in_place_index<0>, std::move(v)) {}
-    Result(Flow f) : v_(std::in_place_index<1>, std::move(f)) {}
-    bool ok() const { return v_.index() == 0; }
-    explicit operator bool() const { return ok(); }
-    T& value() { return std::get<0>(v_); }
-    const T& value() const { return std::get<0>(v_); }
-    T take() { return std::move(std::get<0>(v_)); }
-    Flow& flow() { return std::get<1>(v_); }
-    const Flow& flow() const { return std::get<1>(v_); }
-    Flow take_flow() { return std::move(std::get<1>(v_)); }
+    Result(T v) : ok_(true), v_(std::move(v)) {}
+    Result(Flow f) : ok_(false), v_(), f_(std::move(f)) {}
+    bool ok() const { return ok_; }
+    explicit operator bool() const { return ok_; }
+    T& value() { return v_; }
+    const T& value() const { return v_; }
+    T take() { return std::move(v_); }
+    Flow& flow() { return f_; }
+    const Flow& flow() const { return f_; }
+    Flow take_flow() { return std::move(f_); }
 
 private:
-    std::variant<T, Flow> v_;
+    bool ok_;
+    T v_;
+    Flow f_;
 };
 
 using EvalResult = Result<Value>;
