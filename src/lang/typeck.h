@@ -1,0 +1,90 @@
+// Hindley-Milner style type inference over the syntax tree. Nothing in the
+// compile roads runs it; it serves tests and tools that want static types.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "lang/compile_error.h"
+#include "lang/types.h"
+
+namespace tovu::lang {
+
+struct Expr;
+struct Stmt;
+struct Item;
+
+// Names in scope. Every new scope is a full copy of the enclosing one, so
+// bindings made inside never leak out (except through a module's items).
+using TypeEnv = std::unordered_map<std::string, TypeScheme>;
+
+// The state of one checking run. Problems are collected, never thrown:
+// checking goes on with `Any` or the partly unified types, and `errors()`
+// lists every message in the order it was found.
+class TypeChecker {
+public:
+    TypeChecker() = default;
+
+    // Checks the items in order, starting from the prelude. Returns nothing
+    // on success, else a Type error whose message is every message joined
+    // with "\n".
+    std::optional<CompileError> check_program(const std::vector<Item>& items);
+    // As check_program, but hands back the final top-level environment.
+    TypeEnv check_items(const std::vector<Item>& items);
+
+    // The twelve built-in schemes the program starts from.
+    static TypeEnv prelude();
+
+    void check_item(const Item& item, TypeEnv& env);
+    void check_stmt(const Stmt& stmt, TypeEnv& env);
+    Type infer_expr(const Expr& expr, const TypeEnv& env);
+    Type infer_block(const std::vector<Stmt>& stmts, const TypeEnv& env);
+
+    // Makes a and b equal by extending the substitution, or records why they
+    // cannot be; messages name a first, then b.
+    void unify(const Type& a, const Type& b);
+    // t with every bound variable replaced by its binding, recursively.
+    Type apply_subst(const Type& t) const;
+    // The unbound variables of t, looking through the substitution;
+    // ascending, no duplicates.
+    std::vector<std::uint64_t> free_type_vars(const Type& t) const;
+    TypeScheme generalize(const Type& t, const TypeEnv& env) const;
+    // A use of a name: the scheme's quantified variables become fresh ones.
+    Type instantiate(const TypeScheme& scheme);
+    Type fresh_var();
+
+    const std::vector<std::string>& errors() const { return errors_; }
+    std::uint64_t next_var() const { return next_var_; }
+    const std::unordered_map<std::uint64_t, Type>& substitution() const { return subst_; }
+
+private:
+    // Checks one statement in env; gives the type of an expression or return
+    // statement, nothing for a binding.
+    std::optional<Type> check_stmt_typed(const Stmt& stmt, TypeEnv& env);
+    void bind_var(std::uint64_t n, Type t);
+    void free_vars_into(const Type& t, std::vector<std::uint64_t>& out) const;
+    void error(std::string message) { errors_.push_back(std::move(message)); }
+
+    std::vector<std::string> errors_;
+    std::unordered_map<std::uint64_t, Type> subst_;
+    std::uint64_t next_var_ = 0;
+};
+
+// One-call entry for tools and tests: the messages in the order found, and
+// the program's top-level bindings (with the substitution applied), sorted
+// by name. The prelude's own entries are included.
+struct TypeCheckReport {
+    std::vector<std::string> errors;
+    std::vector<std::pair<std::string, TypeScheme>> bindings;
+
+    bool ok() const { return errors.empty(); }
+    // The binding of `name`, or null.
+    const TypeScheme* find(const std::string& name) const;
+};
+TypeCheckReport type_check(const std::vector<Item>& items);
+
+}  // namespace tovu::lang
