@@ -252,6 +252,8 @@ Type TypeChecker::infer_block(const std::vector<Stmt>& stmts, const TypeEnv& env
 
 // ---- expressions ----
 
+// Each form has a function of its own so that the recursion through nested
+// expressions keeps small stack frames.
 Type TypeChecker::infer_expr(const Expr& expr, const TypeEnv& env) {
     switch (expr.kind()) {
         case Expr::Str: return Type::str();
@@ -259,158 +261,167 @@ Type TypeChecker::infer_expr(const Expr& expr, const TypeEnv& env) {
         case Expr::Bool: return Type::bool_();
         case Expr::Unit:
         case Expr::Asm: return Type::unit();
-
-        case Expr::Ident: {
-            const std::string& name = expr.as<IdentExpr>().name;
-            auto it = env.find(name);
-            if (it != env.end()) return instantiate(it->second);
-            if (!is_builtin_name(name)) error("undefined name `" + name + "`");
-            return Type::any();
-        }
-        case Expr::Path: {
-            auto it = env.find(join_path(expr.as<PathExpr>().segments));
-            return it == env.end() ? Type::any() : apply_subst(it->second.ty);
-        }
-        case Expr::Do:
-            return infer_block(expr.as<DoExpr>().body, env);
-
-        case Expr::If: {
-            const auto& e = expr.as<IfExpr>();
-            unify(infer_expr(*e.cond, env), Type::bool_());
-            Type t = infer_block(e.then, env);
-            for (const auto& [cond, body] : e.elseifs) {
-                unify(infer_expr(cond, env), Type::bool_());
-                unify(t, infer_block(body, env));
-            }
-            if (e.else_body) {
-                unify(t, infer_block(*e.else_body, env));
-                return t;
-            }
-            unify(t, Type::unit());
-            return Type::unit();
-        }
-        case Expr::For: {
-            const auto& e = expr.as<ForExpr>();
-            Type ti = infer_expr(*e.iter, env);
-            Type a = fresh_var();
-            unify(ti, Type::list(a));
-            TypeEnv scope = env;
-            scope.insert_or_assign(e.var, mono(std::move(a)));
-            for (const Stmt& s : e.body) check_stmt(s, scope);
-            return Type::unit();
-        }
-        case Expr::While: {
-            const auto& e = expr.as<WhileExpr>();
-            unify(infer_expr(*e.cond, env), Type::bool_());
-            TypeEnv scope = env;
-            for (const Stmt& s : e.body) check_stmt(s, scope);
-            return Type::unit();
-        }
-        case Expr::Match: {
-            // Patterns are not compared with the scrutinee; an identifier
-            // pattern gives its arm the scrutinee's type.
-            const auto& e = expr.as<MatchExpr>();
-            Type ts = infer_expr(*e.scrutinee, env);
-            Type r = fresh_var();
-            for (const MatchArm& arm : e.arms) {
-                Type body;
-                if (const auto* p = std::get_if<IdentPat>(&arm.pattern.node)) {
-                    TypeEnv scope = env;
-                    scope.insert_or_assign(p->name, mono(ts));
-                    body = infer_expr(arm.body, scope);
-                } else {
-                    body = infer_expr(arm.body, env);
-                }
-                unify(r, body);
-            }
-            return r;
-        }
-        case Expr::Call: {
-            const auto& e = expr.as<CallExpr>();
-            Type tc = infer_expr(*e.callee, env);
-            std::vector<Type> args;
-            args.reserve(e.args.size());
-            for (const Expr& a : e.args) args.push_back(infer_expr(a, env));
-            Type r = fresh_var();
-            unify(tc, Type::fn(std::move(args), r));
-            return r;
-        }
-        case Expr::MethodCall: {
-            const auto& e = expr.as<MethodCallExpr>();
-            infer_expr(*e.receiver, env);
-            for (const Expr& a : e.args) infer_expr(a, env);
-            return Type::float_();
-        }
-        case Expr::Range: {
-            const auto& e = expr.as<RangeExpr>();
-            Type ta = infer_expr(*e.start, env);
-            Type tb = infer_expr(*e.end, env);
-            unify(ta, tb);
-            return Type::list(Type::float_());
-        }
-        case Expr::Ref:
-            return infer_expr(*expr.as<RefExpr>().inner, env);
-        case Expr::Await:
-            return fresh_var();  // the awaited expression is not examined
-
-        case Expr::BinOp: {
-            const auto& e = expr.as<BinOpExpr>();
-            Type tl = infer_expr(*e.left, env);
-            Type tr = infer_expr(*e.right, env);
-            switch (e.op) {
-                case BinaryOp::Add:
-                case BinaryOp::Sub:
-                case BinaryOp::Mul:
-                case BinaryOp::Div:
-                case BinaryOp::Rem:
-                    unify(tl, tr);
-                    return tl;
-                case BinaryOp::Eq:
-                case BinaryOp::Ne:
-                case BinaryOp::Lt:
-                case BinaryOp::Gt:
-                case BinaryOp::Le:
-                case BinaryOp::Ge:
-                    unify(tl, tr);
-                    return Type::bool_();
-                case BinaryOp::And:
-                case BinaryOp::Or:
-                    unify(tl, Type::bool_());
-                    unify(tr, Type::bool_());
-                    return Type::bool_();
-            }
-            return Type::any();
-        }
-        case Expr::Array: {
-            const auto& elems = expr.as<ArrayExpr>().elems;
-            if (elems.empty()) return Type::list(fresh_var());
-            Type t0 = infer_expr(elems.front(), env);
-            for (std::size_t i = 1; i < elems.size(); ++i) unify(t0, infer_expr(elems[i], env));
-            return Type::list(std::move(t0));
-        }
-        case Expr::Index: {
-            const auto& e = expr.as<IndexExpr>();
-            Type ta = infer_expr(*e.target, env);
-            Type ti = infer_expr(*e.index, env);
-            unify(ti, Type::float_());
-            Type v = fresh_var();
-            unify(ta, Type::list(v));
-            return v;
-        }
-        case Expr::Closure: {
-            const auto& e = expr.as<ClosureExpr>();
-            TypeEnv scope = env;
-            std::vector<Type> params;
-            params.reserve(e.params.size());
-            for (const std::string& p : e.params) {
-                params.push_back(fresh_var());
-                scope.insert_or_assign(p, mono(params.back()));
-            }
-            Type body = infer_expr(*e.body, scope);
-            return Type::fn(std::move(params), std::move(body));
-        }
+        case Expr::Ident: return infer_ident(expr.as<IdentExpr>(), env);
+        case Expr::Path: return infer_path(expr.as<PathExpr>(), env);
+        case Expr::Do: return infer_block(expr.as<DoExpr>().body, env);
+        case Expr::If: return infer_if(expr.as<IfExpr>(), env);
+        case Expr::For: return infer_for(expr.as<ForExpr>(), env);
+        case Expr::While: return infer_while(expr.as<WhileExpr>(), env);
+        case Expr::Match: return infer_match(expr.as<MatchExpr>(), env);
+        case Expr::Call: return infer_call(expr.as<CallExpr>(), env);
+        case Expr::MethodCall: return infer_method_call(expr.as<MethodCallExpr>(), env);
+        case Expr::Range: return infer_range(expr.as<RangeExpr>(), env);
+        case Expr::Ref: return infer_expr(*expr.as<RefExpr>().inner, env);
+        case Expr::Await: return fresh_var();  // the awaited expression is not examined
+        case Expr::BinOp: return infer_binop(expr.as<BinOpExpr>(), env);
+        case Expr::Array: return infer_array(expr.as<ArrayExpr>(), env);
+        case Expr::Index: return infer_index(expr.as<IndexExpr>(), env);
+        case Expr::Closure: return infer_closure(expr.as<ClosureExpr>(), env);
     }
     return Type::any();
+}
+
+Type TypeChecker::infer_ident(const IdentExpr& e, const TypeEnv& env) {
+    auto it = env.find(e.name);
+    if (it != env.end()) return instantiate(it->second);
+    if (!is_builtin_name(e.name)) error("undefined name `" + e.name + "`");
+    return Type::any();
+}
+
+Type TypeChecker::infer_path(const PathExpr& e, const TypeEnv& env) {
+    // Looked up by its full text and used as it stands, not instantiated.
+    auto it = env.find(join_path(e.segments));
+    return it == env.end() ? Type::any() : apply_subst(it->second.ty);
+}
+
+Type TypeChecker::infer_if(const IfExpr& e, const TypeEnv& env) {
+    unify(infer_expr(*e.cond, env), Type::bool_());
+    Type t = infer_block(e.then, env);
+    for (const auto& [cond, body] : e.elseifs) {
+        unify(infer_expr(cond, env), Type::bool_());
+        unify(t, infer_block(body, env));
+    }
+    if (e.else_body) {
+        unify(t, infer_block(*e.else_body, env));
+        return t;
+    }
+    unify(t, Type::unit());
+    return Type::unit();
+}
+
+Type TypeChecker::infer_for(const ForExpr& e, const TypeEnv& env) {
+    Type ti = infer_expr(*e.iter, env);
+    Type a = fresh_var();
+    unify(ti, Type::list(a));
+    TypeEnv scope = env;
+    scope.insert_or_assign(e.var, mono(std::move(a)));
+    for (const Stmt& s : e.body) check_stmt(s, scope);
+    return Type::unit();
+}
+
+Type TypeChecker::infer_while(const WhileExpr& e, const TypeEnv& env) {
+    unify(infer_expr(*e.cond, env), Type::bool_());
+    TypeEnv scope = env;
+    for (const Stmt& s : e.body) check_stmt(s, scope);
+    return Type::unit();
+}
+
+Type TypeChecker::infer_match(const MatchExpr& e, const TypeEnv& env) {
+    // Patterns are not compared with the scrutinee; an identifier pattern
+    // gives its arm the scrutinee's type.
+    Type ts = infer_expr(*e.scrutinee, env);
+    Type r = fresh_var();
+    for (const MatchArm& arm : e.arms) {
+        Type body;
+        if (const auto* p = std::get_if<IdentPat>(&arm.pattern.node)) {
+            TypeEnv scope = env;
+            scope.insert_or_assign(p->name, mono(ts));
+            body = infer_expr(arm.body, scope);
+        } else {
+            body = infer_expr(arm.body, env);
+        }
+        unify(r, body);
+    }
+    return r;
+}
+
+Type TypeChecker::infer_call(const CallExpr& e, const TypeEnv& env) {
+    Type tc = infer_expr(*e.callee, env);
+    std::vector<Type> args;
+    args.reserve(e.args.size());
+    for (const Expr& a : e.args) args.push_back(infer_expr(a, env));
+    Type r = fresh_var();
+    unify(tc, Type::fn(std::move(args), r));
+    return r;
+}
+
+Type TypeChecker::infer_method_call(const MethodCallExpr& e, const TypeEnv& env) {
+    infer_expr(*e.receiver, env);
+    for (const Expr& a : e.args) infer_expr(a, env);
+    return Type::float_();
+}
+
+Type TypeChecker::infer_range(const RangeExpr& e, const TypeEnv& env) {
+    Type ta = infer_expr(*e.start, env);
+    Type tb = infer_expr(*e.end, env);
+    unify(ta, tb);
+    return Type::list(Type::float_());
+}
+
+Type TypeChecker::infer_binop(const BinOpExpr& e, const TypeEnv& env) {
+    Type tl = infer_expr(*e.left, env);
+    Type tr = infer_expr(*e.right, env);
+    switch (e.op) {
+        case BinaryOp::Add:
+        case BinaryOp::Sub:
+        case BinaryOp::Mul:
+        case BinaryOp::Div:
+        case BinaryOp::Rem:
+            unify(tl, tr);
+            return tl;
+        case BinaryOp::Eq:
+        case BinaryOp::Ne:
+        case BinaryOp::Lt:
+        case BinaryOp::Gt:
+        case BinaryOp::Le:
+        case BinaryOp::Ge:
+            unify(tl, tr);
+            return Type::bool_();
+        case BinaryOp::And:
+        case BinaryOp::Or:
+            unify(tl, Type::bool_());
+            unify(tr, Type::bool_());
+            return Type::bool_();
+    }
+    return Type::any();
+}
+
+Type TypeChecker::infer_array(const ArrayExpr& e, const TypeEnv& env) {
+    if (e.elems.empty()) return Type::list(fresh_var());
+    Type t0 = infer_expr(e.elems.front(), env);
+    for (std::size_t i = 1; i < e.elems.size(); ++i) unify(t0, infer_expr(e.elems[i], env));
+    return Type::list(std::move(t0));
+}
+
+Type TypeChecker::infer_index(const IndexExpr& e, const TypeEnv& env) {
+    Type ta = infer_expr(*e.target, env);
+    Type ti = infer_expr(*e.index, env);
+    unify(ti, Type::float_());
+    Type v = fresh_var();
+    unify(ta, Type::list(v));
+    return v;
+}
+
+Type TypeChecker::infer_closure(const ClosureExpr& e, const TypeEnv& env) {
+    TypeEnv scope = env;
+    std::vector<Type> params;
+    params.reserve(e.params.size());
+    for (const std::string& p : e.params) {
+        params.push_back(fresh_var());
+        scope.insert_or_assign(p, mono(params.back()));
+    }
+    Type body = infer_expr(*e.body, scope);
+    return Type::fn(std::move(params), std::move(body));
 }
 
 // ---- one-call entry ----

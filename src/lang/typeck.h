@@ -17,6 +17,19 @@ namespace tovu::lang {
 struct Expr;
 struct Stmt;
 struct Item;
+struct IdentExpr;
+struct PathExpr;
+struct IfExpr;
+struct ForExpr;
+struct WhileExpr;
+struct MatchExpr;
+struct CallExpr;
+struct MethodCallExpr;
+struct RangeExpr;
+struct BinOpExpr;
+struct ArrayExpr;
+struct IndexExpr;
+struct ClosureExpr;
 
 // Names in scope. Every new scope is a full copy of the enclosing one, so
 // bindings made inside never leak out (except through a module's items).
@@ -65,6 +78,19 @@ private:
     // Checks one statement in env; gives the type of an expression or return
     // statement, nothing for a binding.
     std::optional<Type> check_stmt_typed(const Stmt& stmt, TypeEnv& env);
+    Type infer_ident(const IdentExpr& e, const TypeEnv& env);
+    Type infer_path(const PathExpr& e, const TypeEnv& env);
+    Type infer_if(const IfExpr& e, const TypeEnv& env);
+    Type infer_for(const ForExpr& e, const TypeEnv& env);
+    Type infer_while(const WhileExpr& e, const TypeEnv& env);
+    Type infer_match(const MatchExpr& e, const TypeEnv& env);
+    Type infer_call(const CallExpr& e, const TypeEnv& env);
+    Type infer_method_call(const MethodCallExpr& e, const TypeEnv& env);
+    Type infer_range(const RangeExpr& e, const TypeEnv& env);
+    Type infer_binop(const BinOpExpr& e, const TypeEnv& env);
+    Type infer_array(const ArrayExpr& e, const TypeEnv& env);
+    Type infer_index(const IndexExpr& e, const TypeEnv& env);
+    Type infer_closure(const ClosureExpr& e, const TypeEnv& env);
     void bind_var(std::uint64_t n, Type t);
     void free_vars_into(const Type& t, std::vector<std::uint64_t>& out) const;
     void error(std::string message) { errors_.push_back(std::move(message)); }

@@ -352,6 +352,42 @@ TEST(TypeChecker, PreludeCallsCheckTheirArguments) {
     }
 }
 
+// Deeper than anything the parser accepts: checking must not exhaust the
+// stack (the sanitizer build has the largest frames).
+template <class T>
+std::vector<T> moved(T a) {
+    std::vector<T> v;
+    v.push_back(std::move(a));
+    return v;
+}
+template <class T>
+std::vector<T> moved(T a, T b) {
+    std::vector<T> v = moved(std::move(a));
+    v.push_back(std::move(b));
+    return v;
+}
+
+TEST(TypeChecker, DeepTrees) {
+    constexpr int kDepth = 1500;
+    const char* kinds[] = {"array", "closure", "if", "call", "binop", "do"};
+    for (const std::string kind : kinds) {
+        // Built by moving: initializer lists would copy the whole subtree at
+        // every level.
+        Expr e = num(1);
+        for (int i = 0; i < kDepth; ++i) {
+            if (kind == "array") e = array(moved(std::move(e)));
+            else if (kind == "closure") e = closure({"a"}, std::move(e));
+            else if (kind == "if") e = if_else(boolean(true), moved(expr(std::move(e))), moved(expr(num(2))));
+            else if (kind == "call") e = call(id("f"), moved(std::move(e)));
+            else if (kind == "binop") e = bin(Op::Add, num(1), std::move(e));
+            else e = do_(moved(let("v", std::move(e)), expr(id("v"))));
+        }
+        const auto r = type_check(moved(bind("x", std::move(e))));
+        EXPECT_TRUE(r.ok()) << kind;
+        ASSERT_NE(r.find("x"), nullptr);
+    }
+}
+
 // ---- the building blocks ----
 
 TEST(TypeDebugText, Forms) {
