@@ -29,22 +29,63 @@ TypeScheme mono(Type t) { return TypeScheme{std::move(t), {}}; }
 
 }  // namespace
 
+// ---- environment ----
+
+const TypeScheme* TypeEnv::find(const std::string& name) const {
+    auto it = map_.find(name);
+    return it == map_.end() ? nullptr : &it->second;
+}
+
+void TypeEnv::bind(const std::string& name, TypeScheme scheme) {
+    auto it = map_.find(name);
+    if (open_scopes_ > 0) {
+        Undo undo{name, std::nullopt};
+        if (it != map_.end()) undo.previous = it->second;
+        undo_.push_back(std::move(undo));
+    }
+    if (it != map_.end()) {
+        it->second = std::move(scheme);
+    } else {
+        map_.emplace(name, std::move(scheme));
+    }
+}
+
+std::size_t TypeEnv::open() {
+    ++open_scopes_;
+    return undo_.size();
+}
+
+void TypeEnv::close(std::size_t mark) {
+    while (undo_.size() > mark) {
+        Undo& u = undo_.back();
+        if (u.previous) {
+            map_.insert_or_assign(std::move(u.name), std::move(*u.previous));
+        } else {
+            map_.erase(u.name);
+        }
+        undo_.pop_back();
+    }
+    --open_scopes_;
+}
+
+// ---- checker ----
+
 TypeEnv TypeChecker::prelude() {
     const Type v0 = Type::var_(0);
     const std::vector<std::uint64_t> q0 = {0};
     TypeEnv env;
-    env.emplace("print", TypeScheme{Type::fn({v0}, Type::unit()), q0});
-    env.emplace("now", TypeScheme{Type::fn({}, Type::float_()), {}});
-    env.emplace("sleep", TypeScheme{Type::fn({Type::float_()}, Type::unit()), {}});
-    env.emplace("len", TypeScheme{Type::fn({v0}, Type::float_()), q0});
-    env.emplace("push", TypeScheme{Type::fn({Type::list(v0), v0}, Type::unit()), q0});
-    env.emplace("pop", TypeScheme{Type::fn({Type::list(v0)}, v0), q0});
-    env.emplace("type", TypeScheme{Type::fn({v0}, Type::str()), q0});
-    env.emplace("assert", TypeScheme{Type::fn({Type::bool_()}, Type::unit()), {}});
-    env.emplace("int", TypeScheme{Type::fn({Type::any()}, Type::float_()), {}});
-    env.emplace("str", TypeScheme{Type::fn({v0}, Type::str()), q0});
-    env.emplace("read_file", TypeScheme{Type::fn({Type::str()}, Type::str()), {}});
-    env.emplace("write_file", TypeScheme{Type::fn({Type::str(), Type::str()}, Type::unit()), {}});
+    env.bind("print", TypeScheme{Type::fn({v0}, Type::unit()), q0});
+    env.bind("now", TypeScheme{Type::fn({}, Type::float_()), {}});
+    env.bind("sleep", TypeScheme{Type::fn({Type::float_()}, Type::unit()), {}});
+    env.bind("len", TypeScheme{Type::fn({v0}, Type::float_()), q0});
+    env.bind("push", TypeScheme{Type::fn({Type::list(v0), v0}, Type::unit()), q0});
+    env.bind("pop", TypeScheme{Type::fn({Type::list(v0)}, v0), q0});
+    env.bind("type", TypeScheme{Type::fn({v0}, Type::str()), q0});
+    env.bind("assert", TypeScheme{Type::fn({Type::bool_()}, Type::unit()), {}});
+    env.bind("int", TypeScheme{Type::fn({Type::any()}, Type::float_()), {}});
+    env.bind("str", TypeScheme{Type::fn({v0}, Type::str()), q0});
+    env.bind("read_file", TypeScheme{Type::fn({Type::str()}, Type::str()), {}});
+    env.bind("write_file", TypeScheme{Type::fn({Type::str(), Type::str()}, Type::unit()), {}});
     return env;
 }
 
@@ -154,7 +195,7 @@ TypeScheme TypeChecker::generalize(const Type& t, const TypeEnv& env) const {
     // A number quantified in some entry still counts as free here: only the
     // entry's type is looked at, not its quantifier list.
     std::vector<std::uint64_t> env_vars;
-    for (const auto& [name, scheme] : env) free_vars_into(scheme.ty, env_vars);
+    for (const auto& [name, scheme] : env.entries()) free_vars_into(scheme.ty, env_vars);
     sort_unique(env_vars);
     std::vector<std::uint64_t> vars;
     for (std::uint64_t v : free_type_vars(applied)) {
@@ -181,8 +222,7 @@ std::optional<Type> TypeChecker::check_stmt_typed(const Stmt& stmt, TypeEnv& env
         case Stmt::Bind: {
             const auto& b = std::get<BindStmt>(stmt.node);
             Type t = infer_expr(b.value, env);
-            TypeScheme s = generalize(t, env);
-            env.insert_or_assign(b.name, std::move(s));
+            env.bind(b.name, generalize(t, env));
             return std::nullopt;
         }
         case Stmt::Expr:
@@ -201,35 +241,35 @@ void TypeChecker::check_item(const Item& item, TypeEnv& env) {
         case Item::Bind: {
             const auto& b = std::get<BindItem>(item.node);
             Type t = infer_expr(b.value, env);
-            TypeScheme s = generalize(t, env);
-            env.insert_or_assign(b.name, std::move(s));
+            env.bind(b.name, generalize(t, env));
             return;
         }
         case Item::Fn: {
             const auto& f = std::get<FnItem>(item.node);
-            TypeEnv scope = env;
             std::vector<Type> params;
             params.reserve(f.params.size());
-            for (const std::string& p : f.params) {
-                params.push_back(fresh_var());
-                scope.insert_or_assign(p, mono(params.back()));
-            }
             Type result = Type::unit();
-            for (const Stmt& s : f.body) {
-                std::optional<Type> t = check_stmt_typed(s, scope);
-                result = t ? std::move(*t) : Type::unit();
+            {
+                TypeEnv::Scope scope(env);
+                for (const std::string& p : f.params) {
+                    params.push_back(fresh_var());
+                    env.bind(p, mono(params.back()));
+                }
+                for (const Stmt& s : f.body) {
+                    std::optional<Type> t = check_stmt_typed(s, env);
+                    result = t ? std::move(*t) : Type::unit();
+                }
             }
             // The name is bound only after the body: a function cannot see
             // itself, and it is never generalised.
-            env.insert_or_assign(f.name, mono(Type::fn(std::move(params), std::move(result))));
+            env.bind(f.name, mono(Type::fn(std::move(params), std::move(result))));
             return;
         }
         case Item::Mod: {
-            const auto& m = std::get<ModItem>(item.node);
-            TypeEnv scope = env;
-            for (const Item& i : m.items) check_item(i, scope);
-            // The module's bindings become visible under their plain names.
-            for (auto& [name, scheme] : scope) env.insert_or_assign(name, std::move(scheme));
+            // Everything the module binds stays visible afterwards under its
+            // plain name (the module name itself binds nothing), so its items
+            // are checked right in the enclosing environment.
+            for (const Item& i : std::get<ModItem>(item.node).items) check_item(i, env);
             return;
         }
         case Item::Type:
@@ -240,11 +280,11 @@ void TypeChecker::check_item(const Item& item, TypeEnv& env) {
     }
 }
 
-Type TypeChecker::infer_block(const std::vector<Stmt>& stmts, const TypeEnv& env) {
-    TypeEnv scope = env;
+Type TypeChecker::infer_block(const std::vector<Stmt>& stmts, TypeEnv& env) {
+    TypeEnv::Scope scope(env);
     Type last = Type::unit();
     for (const Stmt& s : stmts) {
-        std::optional<Type> t = check_stmt_typed(s, scope);
+        std::optional<Type> t = check_stmt_typed(s, env);
         if (t) last = std::move(*t);
     }
     return last;
@@ -254,7 +294,7 @@ Type TypeChecker::infer_block(const std::vector<Stmt>& stmts, const TypeEnv& env
 
 // Each form has a function of its own so that the recursion through nested
 // expressions keeps small stack frames.
-Type TypeChecker::infer_expr(const Expr& expr, const TypeEnv& env) {
+Type TypeChecker::infer_expr(const Expr& expr, TypeEnv& env) {
     switch (expr.kind()) {
         case Expr::Str: return Type::str();
         case Expr::Number: return Type::float_();
@@ -282,19 +322,18 @@ Type TypeChecker::infer_expr(const Expr& expr, const TypeEnv& env) {
 }
 
 Type TypeChecker::infer_ident(const IdentExpr& e, const TypeEnv& env) {
-    auto it = env.find(e.name);
-    if (it != env.end()) return instantiate(it->second);
+    if (const TypeScheme* s = env.find(e.name)) return instantiate(*s);
     if (!is_builtin_name(e.name)) error("undefined name `" + e.name + "`");
     return Type::any();
 }
 
 Type TypeChecker::infer_path(const PathExpr& e, const TypeEnv& env) {
     // Looked up by its full text and used as it stands, not instantiated.
-    auto it = env.find(join_path(e.segments));
-    return it == env.end() ? Type::any() : apply_subst(it->second.ty);
+    const TypeScheme* s = env.find(join_path(e.segments));
+    return s ? apply_subst(s->ty) : Type::any();
 }
 
-Type TypeChecker::infer_if(const IfExpr& e, const TypeEnv& env) {
+Type TypeChecker::infer_if(const IfExpr& e, TypeEnv& env) {
     unify(infer_expr(*e.cond, env), Type::bool_());
     Type t = infer_block(e.then, env);
     for (const auto& [cond, body] : e.elseifs) {
@@ -309,24 +348,24 @@ Type TypeChecker::infer_if(const IfExpr& e, const TypeEnv& env) {
     return Type::unit();
 }
 
-Type TypeChecker::infer_for(const ForExpr& e, const TypeEnv& env) {
+Type TypeChecker::infer_for(const ForExpr& e, TypeEnv& env) {
     Type ti = infer_expr(*e.iter, env);
     Type a = fresh_var();
     unify(ti, Type::list(a));
-    TypeEnv scope = env;
-    scope.insert_or_assign(e.var, mono(std::move(a)));
-    for (const Stmt& s : e.body) check_stmt(s, scope);
+    TypeEnv::Scope scope(env);
+    env.bind(e.var, mono(std::move(a)));
+    for (const Stmt& s : e.body) check_stmt(s, env);
     return Type::unit();
 }
 
-Type TypeChecker::infer_while(const WhileExpr& e, const TypeEnv& env) {
+Type TypeChecker::infer_while(const WhileExpr& e, TypeEnv& env) {
     unify(infer_expr(*e.cond, env), Type::bool_());
-    TypeEnv scope = env;
-    for (const Stmt& s : e.body) check_stmt(s, scope);
+    TypeEnv::Scope scope(env);
+    for (const Stmt& s : e.body) check_stmt(s, env);
     return Type::unit();
 }
 
-Type TypeChecker::infer_match(const MatchExpr& e, const TypeEnv& env) {
+Type TypeChecker::infer_match(const MatchExpr& e, TypeEnv& env) {
     // Patterns are not compared with the scrutinee; an identifier pattern
     // gives its arm the scrutinee's type.
     Type ts = infer_expr(*e.scrutinee, env);
@@ -334,9 +373,9 @@ Type TypeChecker::infer_match(const MatchExpr& e, const TypeEnv& env) {
     for (const MatchArm& arm : e.arms) {
         Type body;
         if (const auto* p = std::get_if<IdentPat>(&arm.pattern.node)) {
-            TypeEnv scope = env;
-            scope.insert_or_assign(p->name, mono(ts));
-            body = infer_expr(arm.body, scope);
+            TypeEnv::Scope scope(env);
+            env.bind(p->name, mono(ts));
+            body = infer_expr(arm.body, env);
         } else {
             body = infer_expr(arm.body, env);
         }
@@ -345,7 +384,7 @@ Type TypeChecker::infer_match(const MatchExpr& e, const TypeEnv& env) {
     return r;
 }
 
-Type TypeChecker::infer_call(const CallExpr& e, const TypeEnv& env) {
+Type TypeChecker::infer_call(const CallExpr& e, TypeEnv& env) {
     Type tc = infer_expr(*e.callee, env);
     std::vector<Type> args;
     args.reserve(e.args.size());
@@ -355,20 +394,20 @@ Type TypeChecker::infer_call(const CallExpr& e, const TypeEnv& env) {
     return r;
 }
 
-Type TypeChecker::infer_method_call(const MethodCallExpr& e, const TypeEnv& env) {
+Type TypeChecker::infer_method_call(const MethodCallExpr& e, TypeEnv& env) {
     infer_expr(*e.receiver, env);
     for (const Expr& a : e.args) infer_expr(a, env);
     return Type::float_();
 }
 
-Type TypeChecker::infer_range(const RangeExpr& e, const TypeEnv& env) {
+Type TypeChecker::infer_range(const RangeExpr& e, TypeEnv& env) {
     Type ta = infer_expr(*e.start, env);
     Type tb = infer_expr(*e.end, env);
     unify(ta, tb);
     return Type::list(Type::float_());
 }
 
-Type TypeChecker::infer_binop(const BinOpExpr& e, const TypeEnv& env) {
+Type TypeChecker::infer_binop(const BinOpExpr& e, TypeEnv& env) {
     Type tl = infer_expr(*e.left, env);
     Type tr = infer_expr(*e.right, env);
     switch (e.op) {
@@ -396,14 +435,14 @@ Type TypeChecker::infer_binop(const BinOpExpr& e, const TypeEnv& env) {
     return Type::any();
 }
 
-Type TypeChecker::infer_array(const ArrayExpr& e, const TypeEnv& env) {
+Type TypeChecker::infer_array(const ArrayExpr& e, TypeEnv& env) {
     if (e.elems.empty()) return Type::list(fresh_var());
     Type t0 = infer_expr(e.elems.front(), env);
     for (std::size_t i = 1; i < e.elems.size(); ++i) unify(t0, infer_expr(e.elems[i], env));
     return Type::list(std::move(t0));
 }
 
-Type TypeChecker::infer_index(const IndexExpr& e, const TypeEnv& env) {
+Type TypeChecker::infer_index(const IndexExpr& e, TypeEnv& env) {
     Type ta = infer_expr(*e.target, env);
     Type ti = infer_expr(*e.index, env);
     unify(ti, Type::float_());
@@ -412,15 +451,15 @@ Type TypeChecker::infer_index(const IndexExpr& e, const TypeEnv& env) {
     return v;
 }
 
-Type TypeChecker::infer_closure(const ClosureExpr& e, const TypeEnv& env) {
-    TypeEnv scope = env;
+Type TypeChecker::infer_closure(const ClosureExpr& e, TypeEnv& env) {
+    TypeEnv::Scope scope(env);
     std::vector<Type> params;
     params.reserve(e.params.size());
     for (const std::string& p : e.params) {
         params.push_back(fresh_var());
-        scope.insert_or_assign(p, mono(params.back()));
+        env.bind(p, mono(params.back()));
     }
-    Type body = infer_expr(*e.body, scope);
+    Type body = infer_expr(*e.body, env);
     return Type::fn(std::move(params), std::move(body));
 }
 
@@ -438,7 +477,7 @@ TypeCheckReport type_check(const std::vector<Item>& items) {
     TypeCheckReport report;
     report.errors = checker.errors();
     report.bindings.reserve(env.size());
-    for (auto& [name, scheme] : env) {
+    for (const auto& [name, scheme] : env.entries()) {
         report.bindings.emplace_back(name, TypeScheme{checker.apply_subst(scheme.ty), scheme.vars});
     }
     std::sort(report.bindings.begin(), report.bindings.end(),

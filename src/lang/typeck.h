@@ -31,9 +31,46 @@ struct ArrayExpr;
 struct IndexExpr;
 struct ClosureExpr;
 
-// Names in scope. Every new scope is a full copy of the enclosing one, so
-// bindings made inside never leak out (except through a module's items).
-using TypeEnv = std::unordered_map<std::string, TypeScheme>;
+// Names in scope. A nested scope sees everything around it, and whatever it
+// binds (new names or shadowing ones) is undone when it closes: the effect
+// of checking it in a private copy, without copying.
+class TypeEnv {
+public:
+    using Map = std::unordered_map<std::string, TypeScheme>;
+
+    const TypeScheme* find(const std::string& name) const;
+    // Binds name, replacing a binding of the same name.
+    void bind(const std::string& name, TypeScheme scheme);
+    std::size_t size() const { return map_.size(); }
+    // Every visible binding, one per name.
+    const Map& entries() const { return map_; }
+    bool operator==(const TypeEnv& o) const { return map_ == o.map_; }
+
+    // Opens a scope for its lifetime.
+    class Scope {
+    public:
+        explicit Scope(TypeEnv& env) : env_(env), mark_(env.open()) {}
+        ~Scope() { env_.close(mark_); }
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        TypeEnv& env_;
+        std::size_t mark_;
+    };
+
+private:
+    struct Undo {
+        std::string name;
+        std::optional<TypeScheme> previous;
+    };
+    std::size_t open();
+    void close(std::size_t mark);
+
+    Map map_;
+    std::vector<Undo> undo_;
+    int open_scopes_ = 0;
+};
 
 // The state of one checking run. Problems are collected, never thrown:
 // checking goes on with `Any` or the partly unified types, and `errors()`
@@ -52,10 +89,12 @@ public:
     // The twelve built-in schemes the program starts from.
     static TypeEnv prelude();
 
+    // These two bind into env.
     void check_item(const Item& item, TypeEnv& env);
     void check_stmt(const Stmt& stmt, TypeEnv& env);
-    Type infer_expr(const Expr& expr, const TypeEnv& env);
-    Type infer_block(const std::vector<Stmt>& stmts, const TypeEnv& env);
+    // These two leave env as they found it: their bindings live in scopes.
+    Type infer_expr(const Expr& expr, TypeEnv& env);
+    Type infer_block(const std::vector<Stmt>& stmts, TypeEnv& env);
 
     // Makes a and b equal by extending the substitution, or records why they
     // cannot be; messages name a first, then b.
@@ -80,17 +119,17 @@ private:
     std::optional<Type> check_stmt_typed(const Stmt& stmt, TypeEnv& env);
     Type infer_ident(const IdentExpr& e, const TypeEnv& env);
     Type infer_path(const PathExpr& e, const TypeEnv& env);
-    Type infer_if(const IfExpr& e, const TypeEnv& env);
-    Type infer_for(const ForExpr& e, const TypeEnv& env);
-    Type infer_while(const WhileExpr& e, const TypeEnv& env);
-    Type infer_match(const MatchExpr& e, const TypeEnv& env);
-    Type infer_call(const CallExpr& e, const TypeEnv& env);
-    Type infer_method_call(const MethodCallExpr& e, const TypeEnv& env);
-    Type infer_range(const RangeExpr& e, const TypeEnv& env);
-    Type infer_binop(const BinOpExpr& e, const TypeEnv& env);
-    Type infer_array(const ArrayExpr& e, const TypeEnv& env);
-    Type infer_index(const IndexExpr& e, const TypeEnv& env);
-    Type infer_closure(const ClosureExpr& e, const TypeEnv& env);
+    Type infer_if(const IfExpr& e, TypeEnv& env);
+    Type infer_for(const ForExpr& e, TypeEnv& env);
+    Type infer_while(const WhileExpr& e, TypeEnv& env);
+    Type infer_match(const MatchExpr& e, TypeEnv& env);
+    Type infer_call(const CallExpr& e, TypeEnv& env);
+    Type infer_method_call(const MethodCallExpr& e, TypeEnv& env);
+    Type infer_range(const RangeExpr& e, TypeEnv& env);
+    Type infer_binop(const BinOpExpr& e, TypeEnv& env);
+    Type infer_array(const ArrayExpr& e, TypeEnv& env);
+    Type infer_index(const IndexExpr& e, TypeEnv& env);
+    Type infer_closure(const ClosureExpr& e, TypeEnv& env);
     void bind_var(std::uint64_t n, Type t);
     void free_vars_into(const Type& t, std::vector<std::uint64_t>& out) const;
     void error(std::string message) { errors_.push_back(std::move(message)); }

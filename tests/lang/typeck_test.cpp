@@ -324,10 +324,10 @@ TEST(TypeChecker, Prelude) {
     };
     EXPECT_EQ(env.size(), std::size(entries));
     for (const auto& e : entries) {
-        auto it = env.find(e.name);
-        ASSERT_NE(it, env.end()) << e.name;
-        EXPECT_EQ(debug_text(it->second.ty), e.type) << e.name;
-        EXPECT_EQ(it->second.vars, e.vars) << e.name;
+        const TypeScheme* s = env.find(e.name);
+        ASSERT_NE(s, nullptr) << e.name;
+        EXPECT_EQ(debug_text(s->ty), e.type) << e.name;
+        EXPECT_EQ(s->vars, e.vars) << e.name;
     }
 }
 
@@ -491,9 +491,9 @@ TEST(Generalize, SkipsVariablesFreeInTheEnvironment) {
     TypeChecker tc;
     for (int i = 0; i < 5; ++i) tc.fresh_var();
     TypeEnv env;
-    env.emplace("a", TypeScheme{Type::var_(2), {}});
+    env.bind("a", TypeScheme{Type::var_(2), {}});
     // A quantified number still counts as free in the environment.
-    env.emplace("b", TypeScheme{Type::list(Type::var_(3)), {3}});
+    env.bind("b", TypeScheme{Type::list(Type::var_(3)), {3}});
     tc.unify(Type::var_(1), Type::var_(4));
     const TypeScheme s = tc.generalize(Type::fn({Type::var_(1), Type::var_(2), Type::var_(3)}, Type::var_(0)), env);
     EXPECT_EQ(debug_text(s.ty), "Fn([Var(4), Var(2), Var(3)], Var(0))");
@@ -526,13 +526,63 @@ TEST(Helpers, OccursCheckAndRename) {
               "Tuple([Var(2), Var(3)])");
 }
 
-TEST(TypeChecker, EnvironmentsAreNotChangedByInference) {
+TEST(TypeEnv, ScopesUndoTheirBindings) {
+    TypeEnv env;
+    env.bind("a", TypeScheme{Type::float_(), {}});
+    {
+        TypeEnv::Scope outer(env);
+        env.bind("a", TypeScheme{Type::str(), {}});
+        env.bind("b", TypeScheme{Type::bool_(), {}});
+        {
+            TypeEnv::Scope inner(env);
+            env.bind("a", TypeScheme{Type::unit(), {}});
+            env.bind("a", TypeScheme{Type::any(), {}});
+            env.bind("c", TypeScheme{Type::int_(), {}});
+            EXPECT_EQ(env.find("a")->ty, Type::any());
+            EXPECT_EQ(env.size(), 3u);
+        }
+        EXPECT_EQ(env.find("a")->ty, Type::str());
+        EXPECT_EQ(env.find("c"), nullptr);
+        EXPECT_EQ(env.find("b")->ty, Type::bool_());
+    }
+    EXPECT_EQ(env.find("a")->ty, Type::float_());
+    EXPECT_EQ(env.find("b"), nullptr);
+    EXPECT_EQ(env.size(), 1u);
+    // Outside every scope a binding stays.
+    env.bind("d", TypeScheme{Type::str(), {}});
+    EXPECT_NE(env.find("d"), nullptr);
+}
+
+// Every construct that opens a scope, shadowing prelude names inside.
+TEST(TypeChecker, InferenceLeavesTheEnvironmentAsItFoundIt) {
     TypeChecker tc;
-    const TypeEnv env = TypeChecker::prelude();
+    TypeEnv env = TypeChecker::prelude();
     const TypeEnv before = env;
-    tc.infer_expr(do_({let("inner", num(1)), expr(id("inner"))}), env);
-    tc.infer_block({let("other", num(1))}, env);
+    const Expr exprs[] = {
+        do_({let("inner", num(1)), let("print", num(2)), expr(id("inner"))}),
+        closure({"print", "fresh_param"}, id("print")),
+        match(num(1), {arm(p_id("len"), id("len")), arm(p_wild(), num(2))}),
+        for_("push", array({num(1)}), {let("pop", num(1))}),
+        while_(boolean(false), {let("type", num(1)), let("newname", num(1))}),
+        if_(boolean(true), {let("assert", num(1))}, {{boolean(true), {let("str", num(1))}}},
+            Block{let("now", num(1))}),
+    };
+    for (const Expr& e : exprs) {
+        tc.infer_expr(e, env);
+        EXPECT_EQ(env, before);
+    }
+    tc.infer_block({let("other", num(1)), let("int", num(1))}, env);
     EXPECT_EQ(env, before);
+    EXPECT_TRUE(tc.errors().empty());
+}
+
+TEST(TypeChecker, FunctionItemBindsOnlyItsName) {
+    TypeChecker tc;
+    TypeEnv env = TypeChecker::prelude();
+    tc.check_item(fn("f", {"print", "p"}, {let("local", num(1)), expr(id("p"))}), env);
+    EXPECT_EQ(env.size(), 13u);
+    EXPECT_EQ(debug_text(env.find("f")->ty), "Fn([Var(0), Var(1)], Var(1))");
+    EXPECT_EQ(debug_text(env.find("print")->ty), "Fn([Var(0)], Unit)");
 }
 
 }  // namespace
