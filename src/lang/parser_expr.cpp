@@ -1,20 +1,84 @@
-// The expression grammar: one function per precedence level, loosest first.
+// The expression grammar.
+//
+// Every nesting level of the source costs a few stack frames here, so the
+// functions on the recursive path keep their frames small: the binary levels
+// share one precedence-climbing function (all operators are left-associative,
+// so the trees are those of one function per level), and each construct is
+// read by its own out-of-line function, so only the one being read is on the
+// stack.
 #include <string>
 
 #include "lang/parser_state.h"
+
 
 namespace tovu::lang::detail {
 
 namespace {
 
-Expr bin(BinaryOp op, Expr left, Expr right) {
-    return Expr{BinOpExpr{op, Box<Expr>(std::move(left)), Box<Expr>(std::move(right))}};
+Box<Expr> box(Expr&& e) { return Box<Expr>(std::move(e)); }
+
+// Binding strength of a binary operator token, loosest 1 to tightest 5;
+// 0 for a token that is no binary operator.
+int binary_level(TokenKind k, BinaryOp& op) {
+    switch (k) {
+        case TokenKind::Or: op = BinaryOp::Or; return 1;
+        case TokenKind::And: op = BinaryOp::And; return 2;
+        case TokenKind::EqEq: op = BinaryOp::Eq; return 3;
+        case TokenKind::Ne: op = BinaryOp::Ne; return 3;
+        case TokenKind::Lt: op = BinaryOp::Lt; return 3;
+        case TokenKind::Gt: op = BinaryOp::Gt; return 3;
+        case TokenKind::Le: op = BinaryOp::Le; return 3;
+        case TokenKind::Ge: op = BinaryOp::Ge; return 3;
+        case TokenKind::Plus: op = BinaryOp::Add; return 4;
+        case TokenKind::Minus: op = BinaryOp::Sub; return 4;
+        case TokenKind::Star: op = BinaryOp::Mul; return 5;
+        case TokenKind::Slash: op = BinaryOp::Div; return 5;
+        case TokenKind::Percent: op = BinaryOp::Rem; return 5;
+        default: return 0;
+    }
 }
 
-Box<Expr> box(Expr e) { return Box<Expr>(std::move(e)); }
+TOVU_NOINLINE void join_binary(Expr& left, BinaryOp op, Expr&& right) {
+    left = Expr{BinOpExpr{op, box(std::move(left)), box(std::move(right))}};
+}
 
-// Keeps the nesting count of one left-associative loop: every round wraps the
-// tree built so far in one more node.
+TOVU_NOINLINE void wrap_prefix(Expr& e, TokenKind k) {
+    switch (k) {
+        case TokenKind::Wait:
+            e = Expr{AwaitExpr{box(std::move(e))}};
+            break;
+        case TokenKind::Minus:
+            e = Expr{BinOpExpr{BinaryOp::Sub, box(Expr{NumberExpr{0}}), box(std::move(e))}};
+            break;
+        case TokenKind::Not:
+            e = Expr{BinOpExpr{BinaryOp::Eq, box(std::move(e)), box(Expr{BoolExpr{false}})}};
+            break;
+        default:
+            e = Expr{RefExpr{box(std::move(e))}};
+            break;
+    }
+}
+
+TOVU_NOINLINE void path_segment(Expr& e, std::string&& name) {
+    if (auto* path = std::get_if<PathExpr>(&e.node)) {
+        path->segments.push_back(std::move(name));
+        return;
+    }
+    PathExpr p;
+    p.segments.reserve(2);
+    if (auto* id = std::get_if<IdentExpr>(&e.node)) {
+        p.segments.push_back(std::move(id->name));
+    } else {
+        // Any other receiver becomes a path whose first segment is the
+        // receiver's debug text; the runtime reads it so.
+        p.segments.push_back(debug_text(e));
+    }
+    p.segments.push_back(std::move(name));
+    e = Expr{std::move(p)};
+}
+
+// Keeps the nesting count of one loop that wraps the tree built so far in one
+// more node per round; gives the rounds back when the loop ends.
 class LoopDepth {
 public:
     explicit LoopDepth(Parser& p) : p_(p) {}
@@ -29,96 +93,35 @@ private:
     int levels_ = 0;
 };
 
+class DepthGuard {
+public:
+    explicit DepthGuard(Parser& p) : p_(p), ok_(p.enter()) {}
+    ~DepthGuard() { p_.leave(); }
+    bool ok() const { return ok_; }
+
+private:
+    Parser& p_;
+    bool ok_;
+};
+
 }  // namespace
 
-Expr Parser::parse_expr() {
-    Expr left = parse_and();
-    if (failed_) return {};
-    LoopDepth depth(*this);
-    while (at(TokenKind::Or)) {
-        advance();
-        if (!depth.deeper()) return {};
-        Expr right = parse_and();
-        if (failed_) return {};
-        left = bin(BinaryOp::Or, std::move(left), std::move(right));
-    }
-    return left;
-}
+Expr Parser::parse_expr() { return parse_binary(1); }
 
-Expr Parser::parse_and() {
-    Expr left = parse_comparison();
-    if (failed_) return {};
-    LoopDepth depth(*this);
-    while (at(TokenKind::And)) {
-        advance();
-        if (!depth.deeper()) return {};
-        Expr right = parse_comparison();
-        if (failed_) return {};
-        left = bin(BinaryOp::And, std::move(left), std::move(right));
-    }
-    return left;
-}
-
-Expr Parser::parse_comparison() {
-    Expr left = parse_additive();
-    if (failed_) return {};
-    LoopDepth depth(*this);
-    while (true) {
-        BinaryOp op;
-        switch (kind()) {
-            case TokenKind::EqEq: op = BinaryOp::Eq; break;
-            case TokenKind::Ne: op = BinaryOp::Ne; break;
-            case TokenKind::Lt: op = BinaryOp::Lt; break;
-            case TokenKind::Gt: op = BinaryOp::Gt; break;
-            case TokenKind::Le: op = BinaryOp::Le; break;
-            case TokenKind::Ge: op = BinaryOp::Ge; break;
-            default: return left;
-        }
-        advance();
-        if (!depth.deeper()) return {};
-        Expr right = parse_additive();
-        if (failed_) return {};
-        left = bin(op, std::move(left), std::move(right));
-    }
-}
-
-Expr Parser::parse_additive() {
-    Expr left = parse_multiplicative();
-    if (failed_) return {};
-    LoopDepth depth(*this);
-    while (true) {
-        BinaryOp op;
-        switch (kind()) {
-            case TokenKind::Plus: op = BinaryOp::Add; break;
-            case TokenKind::Minus: op = BinaryOp::Sub; break;
-            default: return left;
-        }
-        advance();
-        if (!depth.deeper()) return {};
-        Expr right = parse_multiplicative();
-        if (failed_) return {};
-        left = bin(op, std::move(left), std::move(right));
-    }
-}
-
-Expr Parser::parse_multiplicative() {
+Expr Parser::parse_binary(int min_level) {
     Expr left = parse_unary();
-    if (failed_) return {};
     LoopDepth depth(*this);
-    while (true) {
-        BinaryOp op;
-        switch (kind()) {
-            case TokenKind::Star: op = BinaryOp::Mul; break;
-            case TokenKind::Slash: op = BinaryOp::Div; break;
-            case TokenKind::Percent: op = BinaryOp::Rem; break;
-            default: return left;
-        }
+    while (!failed_) {
+        BinaryOp op = BinaryOp::Add;
+        int level = binary_level(kind(), op);
+        if (level == 0 || level < min_level) break;
         advance();
-        if (!depth.deeper()) return {};
-        Expr right = parse_unary();
-        if (failed_) return {};
-        left = bin(op, std::move(left), std::move(right));
+        if (!depth.deeper()) break;
+        Expr right = parse_binary(level + 1);
+        if (failed_) break;
+        join_binary(left, op, std::move(right));
     }
+    return left;
 }
 
 Expr Parser::parse_unary() {
@@ -132,40 +135,30 @@ Expr Parser::parse_unary() {
         advance();
     }
     switch (kind()) {
-        case TokenKind::Wait: {
-            advance();
-            Expr e = parse_postfix();
-            if (failed_) return {};
-            return Expr{AwaitExpr{box(std::move(e))}};
-        }
-        case TokenKind::Minus: {
-            advance();
-            Expr e = parse_postfix();
-            if (failed_) return {};
-            return bin(BinaryOp::Sub, Expr{NumberExpr{0}}, std::move(e));
-        }
-        case TokenKind::Not: {
-            advance();
-            Expr e = parse_postfix();
-            if (failed_) return {};
-            return bin(BinaryOp::Eq, std::move(e), Expr{BoolExpr{false}});
-        }
-        case TokenKind::Ampersand: {
-            advance();
-            Expr e = parse_postfix();
-            if (failed_) return {};
-            return Expr{RefExpr{box(std::move(e))}};
-        }
+        case TokenKind::Wait:
+        case TokenKind::Minus:
+        case TokenKind::Not:
+        case TokenKind::Ampersand:
+            return parse_prefixed();
         default:
             return parse_postfix();
     }
 }
 
+// The operand of a prefix operator is a postfix expression, not another
+// prefix expression.
+TOVU_NOINLINE Expr Parser::parse_prefixed() {
+    TokenKind k = advance().kind;
+    DepthGuard guard(*this);
+    Expr e = guard.ok() ? parse_postfix() : Expr{};
+    if (!failed_) wrap_prefix(e, k);
+    return e;
+}
+
 bool Parser::parse_args(std::vector<Expr>& out) {
     while (!at(TokenKind::RParen) && !at(TokenKind::Eof)) {
-        Expr arg = parse_expr();
+        out.emplace_back(parse_expr());
         if (failed_) return false;
-        out.push_back(std::move(arg));
         if (at(TokenKind::Comma)) advance();
     }
     return true;
@@ -173,254 +166,257 @@ bool Parser::parse_args(std::vector<Expr>& out) {
 
 Expr Parser::parse_postfix() {
     Expr e = parse_primary();
-    if (failed_) return {};
     LoopDepth depth(*this);
-    while (true) {
+    while (!failed_) {
         switch (kind()) {
-            case TokenKind::Dot: {
-                advance();
-                if (!depth.deeper()) return {};
-                MethodCallExpr m;
-                m.method = parse_ident();
-                if (failed_) return {};
-                if (at(TokenKind::LParen)) {
-                    advance();
-                    if (!parse_args(m.args) || !expect(TokenKind::RParen)) return {};
-                }
-                m.receiver = box(std::move(e));
-                e = Expr{std::move(m)};
+            case TokenKind::Dot:
+                if (!depth.deeper()) return e;
+                postfix_member(e);
                 break;
-            }
-            case TokenKind::DotDot: {
-                advance();
-                if (!depth.deeper()) return {};
-                Expr end = parse_primary();
-                if (failed_) return {};
-                e = Expr{RangeExpr{box(std::move(e)), box(std::move(end))}};
+            case TokenKind::DotDot:
+                if (!depth.deeper()) return e;
+                postfix_range(e);
                 break;
-            }
             case TokenKind::ColonColon: {
                 advance();
                 std::string name = parse_ident();
-                if (failed_) return {};
-                if (auto* id = std::get_if<IdentExpr>(&e.node)) {
-                    PathExpr p;
-                    p.segments.reserve(2);
-                    p.segments.push_back(std::move(id->name));
-                    p.segments.push_back(std::move(name));
-                    e = Expr{std::move(p)};
-                } else if (auto* path = std::get_if<PathExpr>(&e.node)) {
-                    path->segments.push_back(std::move(name));
-                } else {
-                    // Any other receiver becomes a path whose first segment
-                    // is the receiver's debug text; the runtime reads it so.
-                    PathExpr p;
-                    p.segments.reserve(2);
-                    p.segments.push_back(debug_text(e));
-                    p.segments.push_back(std::move(name));
-                    e = Expr{std::move(p)};
-                }
+                if (!failed_) path_segment(e, std::move(name));
                 break;
             }
-            case TokenKind::LParen: {
-                advance();
-                if (!depth.deeper()) return {};
-                CallExpr c;
-                if (!parse_args(c.args) || !expect(TokenKind::RParen)) return {};
-                c.callee = box(std::move(e));
-                e = Expr{std::move(c)};
+            case TokenKind::LParen:
+                if (!depth.deeper()) return e;
+                postfix_call(e);
                 break;
-            }
-            case TokenKind::LBracket: {
-                advance();
-                if (!depth.deeper()) return {};
-                Expr index = parse_expr();
-                if (failed_ || !expect(TokenKind::RBracket)) return {};
-                e = Expr{IndexExpr{box(std::move(e)), box(std::move(index))}};
+            case TokenKind::LBracket:
+                if (!depth.deeper()) return e;
+                postfix_index(e);
                 break;
-            }
             default:
                 return e;
         }
     }
-}
-
-Expr Parser::parse_primary() {
-    if (!enter()) return {};
-    Expr e = parse_primary_inner();
-    leave();
     return e;
 }
 
-Expr Parser::parse_primary_inner() {
-    TokenKind k = kind();
-    switch (k) {
-        case TokenKind::Do: {
-            advance();
-            DoExpr d;
-            if (!braced_block(d.body)) return {};
-            return Expr{std::move(d)};
-        }
-        case TokenKind::If:
-            return parse_if();
-        case TokenKind::While: {
-            advance();
-            WhileExpr w;
-            Expr cond = parse_expr();
-            if (failed_) return {};
-            w.cond = box(std::move(cond));
-            if (!braced_block(w.body)) return {};
-            return Expr{std::move(w)};
-        }
-        case TokenKind::For: {
-            advance();
-            ForExpr f;
-            f.var = parse_ident();
-            if (failed_ || !expect(TokenKind::In)) return {};
-            Expr iter = parse_postfix();
-            if (failed_) return {};
-            f.iter = box(std::move(iter));
-            if (!braced_block(f.body)) return {};
-            return Expr{std::move(f)};
-        }
-        case TokenKind::Match:
-            return parse_match();
-        case TokenKind::Return: {
-            advance();
-            Expr value{UnitExpr{}};
-            TokenKind n = kind();
-            if (n != TokenKind::RBrace && n != TokenKind::Semicolon && n != TokenKind::Eof) {
-                value = parse_expr();
-                if (failed_) return {};
-            }
-            DoExpr d;
-            d.body.push_back(Stmt{ReturnStmt{std::move(value)}});
-            return Expr{std::move(d)};
-        }
+TOVU_NOINLINE void Parser::postfix_member(Expr& e) {
+    advance();
+    MethodCallExpr m;
+    m.method = parse_ident();
+    if (failed_) return;
+    if (at(TokenKind::LParen)) {
+        advance();
+        if (!parse_args(m.args) || !expect(TokenKind::RParen)) return;
+    }
+    m.receiver = box(std::move(e));
+    e = Expr{std::move(m)};
+}
+
+// The end of a range is a primary only; later postfix operators apply to the
+// whole range.
+TOVU_NOINLINE void Parser::postfix_range(Expr& e) {
+    advance();
+    Box<Expr> end(parse_primary());
+    if (failed_) return;
+    e = Expr{RangeExpr{box(std::move(e)), std::move(end)}};
+}
+
+TOVU_NOINLINE void Parser::postfix_call(Expr& e) {
+    advance();
+    CallExpr c;
+    if (!parse_args(c.args) || !expect(TokenKind::RParen)) return;
+    c.callee = box(std::move(e));
+    e = Expr{std::move(c)};
+}
+
+TOVU_NOINLINE void Parser::postfix_index(Expr& e) {
+    advance();
+    Box<Expr> index(parse_expr());
+    if (failed_ || !expect(TokenKind::RBracket)) return;
+    e = Expr{IndexExpr{box(std::move(e)), std::move(index)}};
+}
+
+Expr Parser::parse_primary() {
+    DepthGuard guard(*this);
+    if (!guard.ok()) return {};
+    switch (kind()) {
+        case TokenKind::Do: return primary_do();
+        case TokenKind::If: return primary_if();
+        case TokenKind::While: return primary_while();
+        case TokenKind::For: return primary_for();
+        case TokenKind::Match: return primary_match();
+        case TokenKind::Return: return primary_return();
         case TokenKind::Async:
             advance();
             return parse_expr();
-        case TokenKind::Asm:
-            return parse_asm();
+        case TokenKind::Asm: return primary_asm();
+        case TokenKind::Or: return primary_closure();
+        case TokenKind::LParen: return primary_paren();
+        case TokenKind::LBrace: return primary_brace();
+        case TokenKind::LBracket: return primary_array();
+        default: return primary_leaf();
+    }
+}
+
+// Literals, names, keywords read as names, and the error for anything else.
+TOVU_NOINLINE Expr Parser::primary_leaf() {
+    const Token& t = peek();
+    switch (t.kind) {
         case TokenKind::Ident:
             return Expr{IdentExpr{take_text()}};
         case TokenKind::Number: {
-            double v = literal_number(peek().text);
+            double v = literal_number(t.text);
             advance();
             return Expr{NumberExpr{v}};
         }
         case TokenKind::String:
             return Expr{StrExpr{take_text()}};
         case TokenKind::Bool: {
-            bool v = peek().flag;
+            bool v = t.flag;
             advance();
             return Expr{BoolExpr{v}};
-        }
-        case TokenKind::Or:
-            return parse_closure();
-        case TokenKind::LParen: {
-            advance();
-            if (at(TokenKind::RParen)) {
-                advance();
-                return Expr{UnitExpr{}};
-            }
-            Expr inner = parse_expr();
-            if (failed_ || !expect(TokenKind::RParen)) return {};
-            return inner;
-        }
-        case TokenKind::LBrace: {
-            advance();
-            DoExpr d;
-            d.body = parse_block();
-            if (failed_ || !expect(TokenKind::RBrace)) return {};
-            return Expr{std::move(d)};
-        }
-        case TokenKind::LBracket: {
-            advance();
-            ArrayExpr a;
-            while (!at(TokenKind::RBracket) && !at(TokenKind::Eof)) {
-                Expr el = parse_expr();
-                if (failed_) return {};
-                a.elems.push_back(std::move(el));
-                if (at(TokenKind::Comma)) advance();
-            }
-            if (!expect(TokenKind::RBracket)) return {};
-            return Expr{std::move(a)};
         }
         default:
             break;
     }
-    if (is_keyword(k)) {
+    if (is_keyword(t.kind)) {
         advance();
-        return Expr{IdentExpr{std::string(keyword_english(k))}};
+        return Expr{IdentExpr{std::string(keyword_english(t.kind))}};
     }
-    fail_got("unexpected token in expression: ", peek());
+    fail_got("unexpected token in expression: ", t);
     return {};
 }
 
-Expr Parser::parse_if() {
+TOVU_NOINLINE Expr Parser::primary_do() {
     advance();
-    IfExpr node;
-    Expr cond = parse_expr();
-    if (failed_) return {};
-    node.cond = box(std::move(cond));
-    if (!braced_block(node.then)) return {};
+    Expr e{DoExpr{}};
+    braced_block(std::get<DoExpr>(e.node).body);
+    return e;
+}
+
+TOVU_NOINLINE Expr Parser::primary_brace() {
+    advance();
+    Expr e{DoExpr{}};
+    std::get<DoExpr>(e.node).body = parse_block();
+    if (!failed_) expect(TokenKind::RBrace);
+    return e;
+}
+
+TOVU_NOINLINE Expr Parser::primary_if() {
+    advance();
+    Expr e{IfExpr{}};
+    auto& node = std::get<IfExpr>(e.node);
+    node.cond = box(parse_expr());
+    if (failed_ || !braced_block(node.then)) return e;
     while (at(TokenKind::Else)) {
         advance();
-        if (at(TokenKind::If)) {
-            advance();
-            Expr c = parse_expr();
-            if (failed_) return {};
-            Block body;
-            if (!braced_block(body)) return {};
-            node.elseifs.emplace_back(std::move(c), std::move(body));
-            continue;
+        if (!at(TokenKind::If)) {
+            node.else_body.emplace();
+            braced_block(*node.else_body);
+            break;
         }
-        Block body;
-        if (!braced_block(body)) return {};
-        node.else_body = std::move(body);
-        break;
+        advance();
+        auto& branch = node.elseifs.emplace_back();
+        branch.first = parse_expr();
+        if (failed_ || !braced_block(branch.second)) break;
     }
-    return Expr{std::move(node)};
+    return e;
 }
 
-Expr Parser::parse_match() {
+TOVU_NOINLINE Expr Parser::primary_while() {
     advance();
-    MatchExpr m;
-    Expr scrutinee = parse_postfix();
-    if (failed_) return {};
-    m.scrutinee = box(std::move(scrutinee));
-    if (!expect(TokenKind::LBrace)) return {};
+    Expr e{WhileExpr{}};
+    auto& node = std::get<WhileExpr>(e.node);
+    node.cond = box(parse_expr());
+    if (!failed_) braced_block(node.body);
+    return e;
+}
+
+TOVU_NOINLINE Expr Parser::primary_for() {
+    advance();
+    Expr e{ForExpr{}};
+    auto& node = std::get<ForExpr>(e.node);
+    node.var = parse_ident();
+    if (failed_ || !expect(TokenKind::In)) return e;
+    node.iter = box(parse_postfix());
+    if (!failed_) braced_block(node.body);
+    return e;
+}
+
+TOVU_NOINLINE Expr Parser::primary_match() {
+    advance();
+    Expr e{MatchExpr{}};
+    auto& node = std::get<MatchExpr>(e.node);
+    node.scrutinee = box(parse_postfix());
+    if (failed_ || !expect(TokenKind::LBrace)) return e;
     while (!at(TokenKind::RBrace) && !at(TokenKind::Eof)) {
-        MatchArm arm;
+        MatchArm& arm = node.arms.emplace_back();
         arm.pattern = parse_pattern();
-        if (failed_ || !expect(TokenKind::FatArrow)) return {};
+        if (failed_ || !expect(TokenKind::FatArrow)) return e;
         arm.body = parse_expr();
-        if (failed_) return {};
-        m.arms.push_back(std::move(arm));
+        if (failed_) return e;
         if (at(TokenKind::Comma)) advance();
     }
-    if (!expect(TokenKind::RBrace)) return {};
-    return Expr{std::move(m)};
+    expect(TokenKind::RBrace);
+    return e;
 }
 
-Expr Parser::parse_closure() {
+// `return` as an expression: a bare `return` ends at a closing brace, a
+// semicolon or the end of the input.
+TOVU_NOINLINE Expr Parser::primary_return() {
     advance();
-    ClosureExpr c;
+    Expr e{DoExpr{}};
+    auto& body = std::get<DoExpr>(e.node).body;
+    ReturnStmt& r = body.emplace_back().node.emplace<ReturnStmt>();
+    TokenKind n = kind();
+    if (n != TokenKind::RBrace && n != TokenKind::Semicolon && n != TokenKind::Eof) {
+        r.value = parse_expr();
+    } else {
+        r.value.node.emplace<UnitExpr>();
+    }
+    return e;
+}
+
+// Parameter names between two bars, then the body. A closure without
+// parameters is written `| |`: the lexer reads `||` as one token.
+TOVU_NOINLINE Expr Parser::primary_closure() {
+    advance();
+    Expr e{ClosureExpr{}};
+    auto& node = std::get<ClosureExpr>(e.node);
     while (!at(TokenKind::Or) && !at(TokenKind::Eof)) {
-        std::string name = parse_ident();
-        if (failed_) return {};
-        c.params.push_back(std::move(name));
+        node.params.push_back(parse_ident());
+        if (failed_) return e;
         if (at(TokenKind::Comma)) advance();
     }
     advance();  // the closing bar
-    Expr body = parse_expr();
-    if (failed_) return {};
-    c.body = box(std::move(body));
-    return Expr{std::move(c)};
+    node.body = box(parse_expr());
+    return e;
 }
 
-Expr Parser::parse_asm() {
+TOVU_NOINLINE Expr Parser::primary_paren() {
+    advance();
+    if (at(TokenKind::RParen)) {
+        advance();
+        return Expr{UnitExpr{}};
+    }
+    Expr inner = parse_expr();
+    if (!failed_) expect(TokenKind::RParen);
+    return inner;
+}
+
+TOVU_NOINLINE Expr Parser::primary_array() {
+    advance();
+    Expr e{ArrayExpr{}};
+    auto& elems = std::get<ArrayExpr>(e.node).elems;
+    while (!at(TokenKind::RBracket) && !at(TokenKind::Eof)) {
+        elems.emplace_back(parse_expr());
+        if (failed_) return e;
+        if (at(TokenKind::Comma)) advance();
+    }
+    expect(TokenKind::RBracket);
+    return e;
+}
+
+TOVU_NOINLINE Expr Parser::primary_asm() {
     advance();
     if (at(TokenKind::Not)) advance();
     if (!expect(TokenKind::LParen)) return {};
@@ -428,9 +424,9 @@ Expr Parser::parse_asm() {
         fail_got("asm!() expects a string literal, got ", peek());
         return {};
     }
-    AsmExpr a{take_text()};
-    if (!expect(TokenKind::RParen)) return {};
-    return Expr{std::move(a)};
+    Expr e{AsmExpr{take_text()}};
+    expect(TokenKind::RParen);
+    return e;
 }
 
 }  // namespace tovu::lang::detail

@@ -3,6 +3,7 @@
 
 #include "lang/parser_state.h"
 
+
 namespace tovu::lang::detail {
 
 Item Parser::parse_item() {
@@ -12,53 +13,53 @@ Item Parser::parse_item() {
         is_async = true;
     }
     switch (kind()) {
-        case TokenKind::Bind: {
-            advance();
-            BindItem b;
-            b.name = parse_ident();
-            if (failed_ || !expect(TokenKind::Eq)) return {};
-            b.value = parse_expr();
-            if (failed_) return {};
-            return Item{std::move(b)};
-        }
-        case TokenKind::Fn:
-            return parse_fn(is_async);
-        case TokenKind::Mod:
-            return parse_mod();
-        case TokenKind::Type:
-            return parse_type();
-        case TokenKind::Use:
-            return parse_use();
-        case TokenKind::Form:
-            return parse_form();
-        case TokenKind::Choose:
-            return parse_choose();
+        case TokenKind::Bind: return parse_bind_item();
+        case TokenKind::Fn: return parse_fn(is_async);
+        case TokenKind::Mod: return parse_mod();
+        case TokenKind::Type: return parse_type();
+        case TokenKind::Use: return parse_use();
+        case TokenKind::Form: return parse_form();
+        case TokenKind::Choose: return parse_choose();
         default:
+            // Only a function records `async`; before anything else it was
+            // consumed and is forgotten, and here nothing item-like follows.
             fail_got("unexpected token at top level: ", peek());
             return {};
     }
 }
 
-Item Parser::parse_fn(bool is_async) {
+TOVU_NOINLINE Item Parser::parse_bind_item() {
     advance();
-    FnItem f;
+    Item item{BindItem{}};
+    auto& b = std::get<BindItem>(item.node);
+    b.name = parse_ident();
+    if (failed_ || !expect(TokenKind::Eq)) return item;
+    b.value = parse_expr();
+    return item;
+}
+
+TOVU_NOINLINE Item Parser::parse_fn(bool is_async) {
+    advance();
+    Item item{FnItem{}};
+    auto& f = std::get<FnItem>(item.node);
     f.is_async = is_async;
     f.name = parse_ident();
-    if (failed_) return {};
+    if (failed_) return item;
     skip_generics();
-    if (!expect(TokenKind::LParen)) return {};
+    if (!expect(TokenKind::LParen)) return item;
     while (!at(TokenKind::RParen) && !at(TokenKind::Eof)) {
+        // Ownership marks in front of a parameter are dropped; `share`
+        // is not one of them and reads as a parameter name.
         while (at(TokenKind::Own) || at(TokenKind::Lend) || at(TokenKind::Ampersand)) advance();
-        std::string name = parse_ident();
-        if (failed_) return {};
-        f.params.push_back(std::move(name));
+        f.params.push_back(parse_ident());
+        if (failed_) return item;
         if (at(TokenKind::Colon)) {
             advance();
             type_text(nullptr, false);
         }
         if (at(TokenKind::Comma)) advance();
     }
-    if (!expect(TokenKind::RParen)) return {};
+    if (!expect(TokenKind::RParen)) return item;
     if (at(TokenKind::Arrow)) {
         advance();
         type_text(nullptr, false);
@@ -67,119 +68,107 @@ Item Parser::parse_fn(bool is_async) {
         advance();
         while (!at(TokenKind::LBrace) && !at(TokenKind::Eof)) advance();
     }
-    if (!braced_block(f.body)) return {};
-    return Item{std::move(f)};
+    braced_block(f.body);
+    return item;
 }
 
-Item Parser::parse_mod() {
+TOVU_NOINLINE Item Parser::parse_mod() {
     advance();
-    if (!enter()) return {};
-    ModItem m;
+    Item item{ModItem{}};
+    auto& m = std::get<ModItem>(item.node);
+    if (!enter()) return item;
     m.name = parse_ident();
     if (!failed_ && expect(TokenKind::LBrace)) {
-        while (!at(TokenKind::RBrace) && !at(TokenKind::Eof)) {
-            Item item = parse_item();
-            if (failed_) break;
-            m.items.push_back(std::move(item));
-        }
+        while (!failed_ && !at(TokenKind::RBrace) && !at(TokenKind::Eof)) m.items.push_back(parse_item());
         if (!failed_) expect(TokenKind::RBrace);
     }
     leave();
-    if (failed_) return {};
-    return Item{std::move(m)};
+    return item;
 }
 
-Item Parser::parse_type() {
+TOVU_NOINLINE Item Parser::parse_type() {
     advance();
-    TypeItem t;
+    Item item{TypeItem{}};
+    auto& t = std::get<TypeItem>(item.node);
     t.name = parse_ident();
-    if (failed_) return {};
+    if (failed_) return item;
     skip_generics();
-    if (!expect(TokenKind::As)) return {};
+    if (!expect(TokenKind::As)) return item;
     type_text(&t.text, true);
-    return Item{std::move(t)};
+    return item;
 }
 
-Item Parser::parse_use() {
+TOVU_NOINLINE Item Parser::parse_use() {
     advance();
-    UseItem u;
     if (!at(TokenKind::String)) {
         fail_got("use: expected string path, got ", advance());
         return {};
     }
+    Item item{UseItem{}};
+    auto& u = std::get<UseItem>(item.node);
     u.path = take_text();
     if (at(TokenKind::As)) {
         advance();
         u.alias = parse_ident();
-        if (failed_) return {};
     }
-    return Item{std::move(u)};
+    return item;
 }
 
-Item Parser::parse_form() {
+TOVU_NOINLINE Item Parser::parse_form() {
     advance();
-    FormItem f;
+    Item item{FormItem{}};
+    auto& f = std::get<FormItem>(item.node);
     f.name = parse_ident();
-    if (failed_) return {};
+    if (failed_) return item;
     skip_generics();
-    if (!expect(TokenKind::LBrace)) return {};
+    if (!expect(TokenKind::LBrace)) return item;
     while (!at(TokenKind::RBrace) && !at(TokenKind::Eof)) {
-        std::string field = parse_ident();
-        if (failed_) return {};
-        f.fields.push_back(std::move(field));
+        f.fields.push_back(parse_ident());
+        if (failed_) return item;
         if (at(TokenKind::Colon)) {
             advance();
             type_text(nullptr, false);
         }
         if (at(TokenKind::Comma) || at(TokenKind::Semicolon)) advance();
     }
-    if (!expect(TokenKind::RBrace)) return {};
-    return Item{std::move(f)};
+    expect(TokenKind::RBrace);
+    return item;
 }
 
-Item Parser::parse_choose() {
+TOVU_NOINLINE Item Parser::parse_choose() {
     advance();
-    ChooseItem c;
+    Item item{ChooseItem{}};
+    auto& c = std::get<ChooseItem>(item.node);
     c.name = parse_ident();
-    if (failed_) return {};
+    if (failed_) return item;
     skip_generics();
-    if (!expect(TokenKind::LBrace)) return {};
+    if (!expect(TokenKind::LBrace)) return item;
     while (!at(TokenKind::RBrace) && !at(TokenKind::Eof)) {
-        std::string name = parse_ident();
-        if (failed_) return {};
-        std::uint64_t count = 0;
+        auto& variant = c.variants.emplace_back(parse_ident(), 0);
+        if (failed_) return item;
         if (at(TokenKind::LParen)) {
             advance();
-            count = choose_payload_count();
-            if (!expect(TokenKind::RParen)) return {};
+            variant.second = choose_payload_count();
+            if (!expect(TokenKind::RParen)) return item;
         }
-        c.variants.emplace_back(std::move(name), count);
         if (at(TokenKind::Comma) || at(TokenKind::Semicolon)) advance();
     }
-    if (!expect(TokenKind::RBrace)) return {};
-    return Item{std::move(c)};
+    expect(TokenKind::RBrace);
+    return item;
 }
 
 // Counts the payload entries of a variant, stopping in front of its closing
-// parenthesis. An entry is everything up to a comma at bracket depth 0, so a
-// generic payload such as `List<Int>` is one entry, not one per token. The
-// first token of an entry is taken whatever it is, so the loop always moves.
+// parenthesis. An entry starts with one token of any kind (so the loop always
+// moves); generic arguments right after it belong to the same entry, so
+// `List<Int>` counts once rather than once per token. Commas are optional.
 std::uint64_t Parser::choose_payload_count() {
     std::uint64_t count = 0;
     while (!at(TokenKind::RParen) && !at(TokenKind::Eof)) {
-        int depth = 0;
-        bool first = true;
-        while (!at(TokenKind::Eof)) {
-            TokenKind k = kind();
-            if (!first && depth == 0 && (k == TokenKind::Comma || k == TokenKind::RParen)) break;
-            first = false;
-            if (k == TokenKind::Lt || k == TokenKind::LParen || k == TokenKind::LBracket) {
-                ++depth;
-            } else if (depth > 0 &&
-                       (k == TokenKind::Gt || k == TokenKind::RParen || k == TokenKind::RBracket)) {
-                --depth;
-            }
+        advance();
+        skip_generics();
+        if (at(TokenKind::Colon)) {
             advance();
+            type_text(nullptr, false);
         }
         if (at(TokenKind::Comma)) advance();
         ++count;
@@ -194,56 +183,51 @@ bool Parser::braced_block(Block& out) {
     return expect(TokenKind::RBrace);
 }
 
+// Semicolons between statements are optional separators; a second one in a
+// row starts an expression and fails there.
 Block Parser::parse_block() {
     Block block;
-    while (true) {
+    while (!failed_) {
         TokenKind k = kind();
         if (k == TokenKind::RBrace || k == TokenKind::Eof) break;
+        // Statements are built in place: nested blocks live in other vectors,
+        // so the reference stays valid while the statement is read.
+        Stmt& s = block.emplace_back();
         if (k == TokenKind::Bind) {
-            advance();
-            BindStmt b;
-            b.name = parse_ident();
-            if (failed_ || !expect(TokenKind::Eq)) return {};
-            b.value = parse_expr();
-            if (failed_) return {};
-            block.push_back(Stmt{std::move(b)});
+            statement_bind(s);
         } else if (k == TokenKind::Return) {
-            advance();
-            ReturnStmt r;
-            if (at(TokenKind::RBrace) || at(TokenKind::Semicolon)) {
-                r.value = Expr{UnitExpr{}};
-            } else {
-                r.value = parse_expr();
-                if (failed_) return {};
-            }
-            block.push_back(Stmt{std::move(r)});
+            statement_return(s);
         } else {
-            Expr e = parse_expr();
-            if (failed_) return {};
-            block.push_back(Stmt{ExprStmt{std::move(e)}});
+            s.node.emplace<ExprStmt>().expr = parse_expr();
         }
-        if (at(TokenKind::Semicolon)) advance();
+        if (!failed_ && at(TokenKind::Semicolon)) advance();
     }
     return block;
+}
+
+TOVU_NOINLINE void Parser::statement_bind(Stmt& s) {
+    advance();
+    BindStmt& b = s.node.emplace<BindStmt>();
+    b.name = parse_ident();
+    if (failed_ || !expect(TokenKind::Eq)) return;
+    b.value = parse_expr();
+}
+
+TOVU_NOINLINE void Parser::statement_return(Stmt& s) {
+    advance();
+    ReturnStmt& r = s.node.emplace<ReturnStmt>();
+    if (at(TokenKind::RBrace) || at(TokenKind::Semicolon)) {
+        r.value.node.emplace<UnitExpr>();
+    } else {
+        r.value = parse_expr();
+    }
 }
 
 Pattern Parser::parse_pattern() {
     switch (kind()) {
         case TokenKind::Ok:
-        case TokenKind::Bad: {
-            ConstructorPat c;
-            c.name = kind() == TokenKind::Ok ? "ok" : "bad";
-            advance();
-            if (at(TokenKind::LParen)) {
-                advance();
-                if (!enter()) return {};
-                Pattern inner = parse_pattern();
-                leave();
-                if (failed_ || !expect(TokenKind::RParen)) return {};
-                c.inner = Box<Pattern>(std::move(inner));
-            }
-            return Pattern{std::move(c)};
-        }
+        case TokenKind::Bad:
+            return pattern_constructor();
         case TokenKind::Ident:
             if (peek().text == "_") {
                 advance();
@@ -265,22 +249,41 @@ Pattern Parser::parse_pattern() {
         default:
             break;
     }
+    return pattern_named();
+}
+
+// `ok` or `bad`, with an optional parenthesised inner pattern.
+TOVU_NOINLINE Pattern Parser::pattern_constructor() {
+    Pattern p{ConstructorPat{}};
+    auto& c = std::get<ConstructorPat>(p.node);
+    c.name = at(TokenKind::Ok) ? "ok" : "bad";
+    advance();
+    if (!at(TokenKind::LParen)) return p;
+    advance();
+    if (!enter()) return p;
+    c.inner.emplace(parse_pattern());
+    leave();
+    if (!failed_) expect(TokenKind::RParen);
+    return p;
+}
+
+// A name binds the value; a name followed by parentheses is a variant with
+// its sub-patterns (commas optional).
+TOVU_NOINLINE Pattern Parser::pattern_named() {
     std::string name = parse_ident();
     if (failed_) return {};
     if (!at(TokenKind::LParen)) return Pattern{IdentPat{std::move(name)}};
     advance();
-    VariantPat v;
-    v.name = std::move(name);
-    if (!enter()) return {};
-    while (!at(TokenKind::RParen) && !at(TokenKind::Eof)) {
-        Pattern sub = parse_pattern();
-        if (failed_) break;
-        v.subs.push_back(std::move(sub));
-        if (at(TokenKind::Comma)) advance();
+    Pattern p{VariantPat{std::move(name), {}}};
+    auto& subs = std::get<VariantPat>(p.node).subs;
+    if (!enter()) return p;
+    while (!failed_ && !at(TokenKind::RParen) && !at(TokenKind::Eof)) {
+        subs.push_back(parse_pattern());
+        if (!failed_ && at(TokenKind::Comma)) advance();
     }
     leave();
-    if (failed_ || !expect(TokenKind::RParen)) return {};
-    return Pattern{std::move(v)};
+    if (!failed_) expect(TokenKind::RParen);
+    return p;
 }
 
 }  // namespace tovu::lang::detail

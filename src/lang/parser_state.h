@@ -10,6 +10,10 @@
 #include "lang/parser.h"
 #include "lang/token.h"
 
+// Functions on the parser's recursive path are kept out of line so that only
+// the construct being read holds stack, not every construct of a big switch.
+#define TOVU_NOINLINE [[gnu::noinline]]
+
 namespace tovu::lang::detail {
 
 // Deepest nesting the parser builds. Every later stage (evaluator, lowering,
@@ -77,20 +81,35 @@ private:
     void fail_nesting();
 
     bool braced_block(Block& out);
-    Expr parse_and();
-    Expr parse_comparison();
-    Expr parse_additive();
-    Expr parse_multiplicative();
+    Expr parse_binary(int min_level);
     Expr parse_unary();
+    Expr parse_prefixed();
     Expr parse_postfix();
-    Expr parse_primary();
-    Expr parse_primary_inner();
+    void postfix_member(Expr& e);
+    void postfix_range(Expr& e);
+    void postfix_call(Expr& e);
+    void postfix_index(Expr& e);
     bool parse_args(std::vector<Expr>& out);
-    Expr parse_if();
-    Expr parse_match();
-    Expr parse_closure();
-    Expr parse_asm();
+    Expr parse_primary();
+    Expr primary_leaf();
+    Expr primary_do();
+    Expr primary_brace();
+    Expr primary_if();
+    Expr primary_while();
+    Expr primary_for();
+    Expr primary_match();
+    Expr primary_return();
+    Expr primary_closure();
+    Expr primary_paren();
+    Expr primary_array();
+    Expr primary_asm();
 
+    void statement_bind(Stmt& s);
+    void statement_return(Stmt& s);
+    Pattern pattern_constructor();
+    Pattern pattern_named();
+
+    Item parse_bind_item();
     Item parse_fn(bool is_async);
     Item parse_mod();
     Item parse_type();
