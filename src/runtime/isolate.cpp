@@ -1,0 +1,230 @@
+#include "runtime/isolate.h"
+
+#include <pthread.h>
+
+#include <system_error>
+#include <exception>
+#include <filesystem>
+#include <unordered_map>
+
+#include "platform/file_read.h"
+#include "runtime/call_wrapper.h"
+#include "runtime/handle_id.h"
+#include "runtime/handles.h"
+#include "runtime/interpreter.h"
+
+namespace tovu::runtime {
+
+namespace fs = std::filesystem;
+
+static_assert(sizeof(pthread_t) == sizeof(unsigned long));
+
+namespace {
+
+std::atomic<std::uint32_t> g_live{0};
+std::atomic<std::uint32_t> g_limit{kMaxLiveIsolates};
+
+// Full thread names of the live isolates by id.
+std::mutex g_names_mutex;
+std::unordered_map<std::string, std::string>& names() {
+    static std::unordered_map<std::string, std::string> table;
+    return table;
+}
+
+void forget_name(const std::string& id) {
+    std::lock_guard<std::mutex> lk(g_names_mutex);
+    names().erase(id);
+}
+
+struct ThreadStart {
+    IsolateStart start;
+    std::shared_ptr<IsolateRecord> record;
+    std::string name;
+};
+
+void* isolate_thread_main(void* arg) {
+    std::unique_ptr<ThreadStart> ts(static_cast<ThreadStart*>(arg));
+    // The system keeps 15 bytes of a thread name; the registry keeps it all.
+    pthread_setname_np(pthread_self(), ts->name.substr(0, 15).c_str());
+    const std::shared_ptr<IsolateRecord> record = ts->record;
+    std::variant<TransferValue, std::string> result;
+    try {
+        result = run_isolate_program(std::move(ts->start), record->id(), record->cancel_flag());
+    } catch (const std::exception& e) {
+        result = std::string("panic: ") + e.what();
+    } catch (...) {
+        result = std::string("panic: unknown");
+    }
+    if (std::holds_alternative<std::string>(result) && record->cancel_flag()->load()) result = std::string("cancelled");
+    record->publish(std::move(result));
+    forget_name(record->id());
+    g_live.fetch_sub(1);
+    return nullptr;
+}
+
+}  // namespace
+
+// ---- record ----
+
+IsolateRecord::IsolateRecord(std::string id)
+    : id_(std::move(id)), cancel_(std::make_shared<std::atomic<bool>>(false)) {}
+
+IsolateRecord::~IsolateRecord() {
+    if (thread_) pthread_detach(static_cast<pthread_t>(*thread_));
+}
+
+void IsolateRecord::set_thread(unsigned long handle) {
+    std::lock_guard<std::mutex> lk(thread_mutex_);
+    thread_ = handle;
+}
+
+void IsolateRecord::publish(std::variant<TransferValue, std::string> result) {
+    TransferValue old;
+    {
+        auto g = mutex_.guard();
+        if (auto* err = std::get_if<std::string>(&result)) {
+            state_ = State::failed;
+            error_ = std::move(*err);
+        } else {
+            state_ = State::finished;
+            old = std::exchange(value_, std::move(std::get<TransferValue>(result)));
+        }
+    }
+    done_.notify_all();
+}
+
+bool IsolateRecord::running() {
+    auto g = mutex_.guard();
+    return g.usable() && state_ == State::pending;
+}
+
+IsolateRecord::JoinOutcome IsolateRecord::join(std::optional<WaitClock::time_point> deadline,
+                                               const std::atomic<bool>* waiter_cancel) {
+    JoinOutcome out{JoinStatus::error, {}, {}};
+    {
+        auto g = mutex_.guard();
+        if (!g.usable()) {
+            out.error = "panic: unknown";
+            return out;
+        }
+        while (state_ == State::pending) {
+            if (waiter_cancel && waiter_cancel->load(std::memory_order_relaxed)) {
+                out.status = JoinStatus::cancelled;
+                return out;
+            }
+            const auto slice = next_wait_slice(deadline);
+            if (slice.count() == 0) {
+                out.status = JoinStatus::timeout;
+                return out;
+            }
+            done_.wait_for(g.lock(), slice);
+        }
+        if (state_ == State::failed) {
+            out.error = error_;
+        } else {
+            out.status = JoinStatus::value;
+            out.value = value_;
+        }
+    }
+    std::optional<unsigned long> th;
+    {
+        std::lock_guard<std::mutex> lk(thread_mutex_);
+        th.swap(thread_);
+    }
+    if (th) pthread_join(static_cast<pthread_t>(*th), nullptr);
+    return out;
+}
+
+// ---- running ----
+
+std::variant<TransferValue, std::string> run_isolate_program(IsolateStart start, const std::string& self_id,
+                                                             std::shared_ptr<std::atomic<bool>> cancel) {
+    auto in = interp_new_isolate(std::move(start.caps));
+    in->cancel_flag = std::move(cancel);
+    in->self_id = self_id;
+    const fs::path source(start.source_path);
+    if (source.has_parent_path()) in->base_dir = source.parent_path().string();
+    in->loaded_modules.insert(start.abs_path);
+
+    if (auto err = interp_load_program(*in, *start.program)) return std::move(*err);
+    if (!in->functions.count(start.entry))
+        return "thread_spawn: no function '" + start.entry + "' in '" + start.source_path + "'";
+
+    std::vector<Value> args;
+    args.reserve(start.args.size());
+    for (TransferValue& t : start.args) args.push_back(from_transfer(*in, std::move(t)));
+    start.args.clear();
+
+    BuiltinResult r = call_builtin_profiled(*in, start.entry, args);
+    Value value;
+    if (r.ok()) {
+        value = r.take();
+    } else {
+        Flow& f = r.flow();
+        switch (f.kind) {
+            case Flow::Return: value = std::move(f.value); break;
+            case Flow::Break: return std::string("unexpected break");
+            case Flow::Runtime: return std::move(f.message);
+        }
+    }
+    std::uint64_t budget = 0;
+    TransferValue out;
+    if (auto err = to_transfer(*in, value, true, budget, out)) return std::move(*err);
+    return out;
+}
+
+std::variant<SharedProgram, std::string> load_isolate_source(const std::string& path) {
+    std::error_code ec;
+    fs::path abs = fs::absolute(fs::path(path), ec);
+    const std::string key = ec ? path : abs.lexically_normal().string();
+    platform::FileReadResult file = platform::read_file(fs::path(path));
+    if (!file.ok()) return "cannot read '" + path + "': " + *file.error;
+    auto parsed = program_cache_parse(key, file.bytes);
+    if (auto* err = std::get_if<std::string>(&parsed)) return "parse error in '" + path + "': " + *err;
+    return std::get<SharedProgram>(std::move(parsed));
+}
+
+std::variant<std::shared_ptr<IsolateRecord>, std::string> spawn_isolate(IsolateStart start) {
+    const std::uint32_t before = g_live.fetch_add(1);
+    if (before >= g_limit.load()) {
+        g_live.fetch_sub(1);
+        return std::string("too many threads (limit 1024)");
+    }
+    auto record = std::make_shared<IsolateRecord>(new_handle_id());
+    auto ts = std::make_unique<ThreadStart>();
+    ts->start = std::move(start);
+    ts->record = record;
+    ts->name = std::string(kThreadNamePrefix) + record->id().substr(0, 8);
+    {
+        std::lock_guard<std::mutex> lk(g_names_mutex);
+        names()[record->id()] = ts->name;
+    }
+
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    int rc = pthread_attr_setstacksize(&attr, kIsolateStackBytes);
+    pthread_t th{};
+    if (rc == 0) rc = pthread_create(&th, &attr, &isolate_thread_main, ts.get());
+    pthread_attr_destroy(&attr);
+    if (rc != 0) {
+        forget_name(record->id());
+        g_live.fetch_sub(1);
+        return "spawn failed: " + std::error_code(rc, std::generic_category()).message();
+    }
+    ts.release();  // the thread owns it now
+    record->set_thread(static_cast<unsigned long>(th));
+    return record;
+}
+
+std::uint32_t live_isolate_count() { return g_live.load(); }
+
+std::optional<std::string> isolate_thread_name(std::string_view id) {
+    std::lock_guard<std::mutex> lk(g_names_mutex);
+    auto it = names().find(std::string(id));
+    if (it == names().end()) return std::nullopt;
+    return it->second;
+}
+
+void set_isolate_limit_for_test(std::uint32_t limit) { g_limit.store(limit ? limit : kMaxLiveIsolates); }
+
+}  // namespace tovu::runtime
