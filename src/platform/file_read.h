@@ -3,7 +3,9 @@
 
 #include <filesystem>
 #include <optional>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tovu::platform {
 
@@ -16,5 +18,11 @@ struct FileReadResult {
 // Reads every byte of the file. A folder fails with the system's
 // "Is a directory" reason.
 FileReadResult read_file(const std::filesystem::path& path);
+
+// Reads every byte of the file into `out` for contents that must not linger
+// in memory: storage given up while growing is overwritten with zeros, and
+// the caller wipes `out` when done. Answers 0, or the errno of the failure
+// (then `out` is wiped and empty).
+int read_file_wiping(const std::string& path, std::vector<std::uint8_t>& out);
 
 }  // namespace tovu::platform
