@@ -7,6 +7,8 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libicu-dev
+  b3sum
+  python3 lua5.4
 )
 
 missing=()
