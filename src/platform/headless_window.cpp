@@ -207,6 +207,11 @@ uint64_t HeadlessWindowSystem::active_window() { return state_->focused ? state_
 uint64_t HeadlessWindowSystem::foreground_window() { return state_->focused ? state_->current : 0; }
 
 uint16_t HeadlessWindowSystem::async_key_state(uint8_t vk) {
+  // The generic Shift, Ctrl and Alt codes report either side.
+  if (vk >= 0x10 && vk <= 0x12) {
+    const int side = 0xA0 + 2 * (vk - 0x10);
+    return (state_->async_down[side] || state_->async_down[side + 1]) ? 0x8000 : 0;
+  }
   uint16_t s = state_->async_down[vk] ? 0x8000 : 0;
   if (state_->async_pressed[vk]) s |= 1;
   state_->async_pressed[vk] = false;
