@@ -17,7 +17,7 @@ enum DrawKind : uint8_t { kFlatTriangle = 0, kColourTriangle = 1, kSegment = 2, 
 // A vertex of an image-sampled triangle: position, perspective weight q,
 // then u, v and the world position, each already multiplied by q.
 struct TexturedVertex {
-  float x, y, z, q, u, v, wx, wy, wz;
+  float x = 0, y = 0, z = 0, q = 0, u = 0, v = 0, wx = 0, wy = 0, wz = 0;
 };
 
 // A see-through hole of an image-sampled triangle.

@@ -25,6 +25,11 @@ class FrameLimiter {
   FrameLimiter() : target_(FrameDuration{0, 4000000}) {}
   void set_target(std::optional<FrameDuration> target) { target_ = target; }
   std::optional<FrameDuration> target() const { return target_; }
+  // Takes the current time as the reference when there is none yet (a
+  // window calls this when it opens, so its first frame is paced too).
+  void start(Clock& clock) {
+    if (!reference_) reference_ = clock.monotonic_ns();
+  }
   // One limiter step; a frame that is already late is not made up later.
   void step(Clock& clock);
 

@@ -60,7 +60,9 @@ namespace {
 class HeadlessWindow final : public Window {
  public:
   HeadlessWindow(std::shared_ptr<HeadlessState> s, uint64_t handle, int32_t w, int32_t h, int scale)
-      : s_(std::move(s)), handle_(handle), w_(w), h_(h), scale_(std::max(scale, 1)) {}
+      : s_(std::move(s)), handle_(handle), w_(w), h_(h), scale_(std::max(scale, 1)) {
+    limiter_.start(*s_->clock);
+  }
   ~HeadlessWindow() override {
     if (s_->current == handle_) s_->current = 0;
   }

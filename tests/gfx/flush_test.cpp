@@ -94,7 +94,9 @@ TEST(FlushOrder, BackToFrontStableWithNaN) {
     for (size_t k = 1; k < n; ++k) {
       const float a = cmds[order[k - 1]].sort_depth, b = cmds[order[k]].sort_depth;
       EXPECT_GE(a, b);
-      if (a == b) EXPECT_LT(order[k - 1], order[k]);  // queue order kept
+      if (a == b) {
+        EXPECT_LT(order[k - 1], order[k]);  // queue order kept
+      }
     }
   }
   std::vector<DrawCmd> cmds(3);

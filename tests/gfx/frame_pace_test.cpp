@@ -27,7 +27,9 @@ TEST(FramePace, CapParsing) {
   for (const auto& t : cases) {
     const auto v = parse_fps_cap(t.text ? std::optional<std::string_view>(t.text) : std::nullopt);
     EXPECT_EQ(v.has_value(), t.given) << (t.text ? t.text : "(absent)");
-    if (t.given) EXPECT_EQ(*v, t.value);
+    if (t.given) {
+      EXPECT_EQ(*v, t.value);
+    }
   }
 }
 

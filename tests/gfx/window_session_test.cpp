@@ -108,8 +108,8 @@ TEST_F(Session, PacingUnderTheInjectedClock) {
     clock().advance_ms(5);  // drawing takes 5 ms
     frames(1);
   }
-  // The first present sets the reference; each later one waits out 20 ms.
-  ASSERT_EQ(clock().sleeps().size(), 4u);
+  // Each present waits out the rest of 20 ms, counted from the opening.
+  ASSERT_EQ(clock().sleeps().size(), 5u);
   for (int64_t s : clock().sleeps()) EXPECT_EQ(s, 15000000);
   set_fps(ctx, 0);
   EXPECT_EQ(ctx.window->limiter().target(), (FrameDuration{1, 0}));
