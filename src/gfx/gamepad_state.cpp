@@ -84,16 +84,18 @@ bool GamepadState::any() {
 
 void GamepadState::status_text(std::string& out) {
   if (!ensure()) {
-    out += "(" + lib_.name() + " failed to initialise)\n";
+    out.append("(").append(lib_.name()).append(" failed to initialise)\n");
     return;
   }
   const std::vector<platform::PadInfo> pads = ctx_->pads();
   int n = 1;
   for (const platform::PadInfo& p : pads) {
-    out += std::to_string(n++) + ": \"" + p.name + "\" connected=" + (p.connected ? "true" : "false") +
-           " rumble=" + (p.force_feedback ? "true" : "false") + " map=" + p.mapping + "\n";
+    out.append(std::to_string(n++)).append(": \"").append(p.name).append("\" connected=");
+    out.append(p.connected ? "true" : "false").append(" rumble=").append(p.force_feedback ? "true" : "false");
+    out.append(" map=").append(p.mapping).append("\n");
   }
-  if (pads.empty()) out += "(no gamepads seen by " + lib_.name() + " \xE2\x80\x94 try the controller's PC/X-input mode)\n";
+  if (pads.empty())
+    out.append("(no gamepads seen by ").append(lib_.name()).append(" \xE2\x80\x94 try the controller's PC/X-input mode)\n");
 }
 
 void GamepadState::start_rumble(uint16_t strong, uint16_t weak, uint32_t duration_ms) {
