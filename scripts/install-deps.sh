@@ -7,6 +7,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libicu-dev
+  b3sum
   zlib1g-dev libsdl2-dev xvfb xauth
 )
 

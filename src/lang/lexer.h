@@ -18,6 +18,19 @@ public:
     std::optional<Token> next_token();
 
 private:
+    // Character at the position (advancing past it), or nullopt at the end.
+    // Malformed UTF-8 reads as U+FFFD, one byte at a time.
+    std::optional<char32_t> cursor_bump();
+
+    // Decodes the character at byte offset i; len receives its byte length.
+    char32_t decode_at(std::size_t i, std::size_t& len) const;
+
+    void skip_trivia();
+    Token lex_string();
+    Token lex_number();
+    Token lex_identifier(std::size_t first_len);
+    Token lex_operator();
+
     std::string_view src_;
     std::size_t pos_ = 0;
 };

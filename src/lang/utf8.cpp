@@ -48,25 +48,32 @@ void utf8_append(std::string& out, char32_t c) {
     }
 }
 
+std::size_t utf8_valid_len(std::string_view s, std::size_t i) {
+    auto b0 = static_cast<unsigned char>(s[i]);
+    if (b0 < 0x80) return 1;
+    std::size_t n;
+    char32_t min;
+    if ((b0 & 0xE0) == 0xC0) { n = 2; min = 0x80; }
+    else if ((b0 & 0xF0) == 0xE0) { n = 3; min = 0x800; }
+    else if ((b0 & 0xF8) == 0xF0) { n = 4; min = 0x10000; }
+    else return 0;
+    if (n > s.size() - i) return 0;
+    char32_t c = b0 & (0x7F >> n);
+    for (std::size_t k = 1; k < n; ++k) {
+        auto b = static_cast<unsigned char>(s[i + k]);
+        if ((b & 0xC0) != 0x80) return 0;
+        c = (c << 6) | (b & 0x3F);
+    }
+    if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+    return n;
+}
+
 bool utf8_valid(std::string_view s) {
     std::size_t i = 0;
     while (i < s.size()) {
-        auto b0 = static_cast<unsigned char>(s[i]);
-        if (b0 < 0x80) { ++i; continue; }
-        std::size_t n;
-        char32_t min;
-        if ((b0 & 0xE0) == 0xC0) { n = 2; min = 0x80; }
-        else if ((b0 & 0xF0) == 0xE0) { n = 3; min = 0x800; }
-        else if ((b0 & 0xF8) == 0xF0) { n = 4; min = 0x10000; }
-        else return false;
-        if (i + n > s.size()) return false;
-        char32_t c = b0 & (0x7F >> n);
-        for (std::size_t k = 1; k < n; ++k) {
-            auto b = static_cast<unsigned char>(s[i + k]);
-            if ((b & 0xC0) != 0x80) return false;
-            c = (c << 6) | (b & 0x3F);
-        }
-        if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+        if (static_cast<unsigned char>(s[i]) < 0x80) { ++i; continue; }
+        std::size_t n = utf8_valid_len(s, i);
+        if (n == 0) return false;
         i += n;
     }
     return true;

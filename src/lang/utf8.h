@@ -20,4 +20,9 @@ void utf8_append(std::string& out, char32_t c);
 // True when the whole text is well-formed UTF-8.
 bool utf8_valid(std::string_view s);
 
+// Byte length of the well-formed sequence starting at offset i (1 to 4), or
+// 0 when the bytes there are not one (stray continuation byte, truncated
+// sequence, overlong form, surrogate or value above U+10FFFF).
+std::size_t utf8_valid_len(std::string_view s, std::size_t i);
+
 }  // namespace tovu::lang

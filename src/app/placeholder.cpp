@@ -1,1 +1,0 @@
-namespace tovu::app { void app_anchor() {} }

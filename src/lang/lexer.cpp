@@ -1,0 +1,314 @@
+#include "lang/lexer.h"
+
+#include <unicode/uchar.h>
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+#include "lang/keywords.h"
+#include "lang/utf8.h"
+
+namespace tovu::lang {
+
+namespace {
+
+// Byte classes of the ASCII range; bytes >= 0x80 have no class and take the
+// Unicode path.
+enum : std::uint8_t {
+    kSpace = 1,       // tab, line feed, form feed, carriage return, blank
+    kDigit = 2,       // 0-9
+    kIdentStart = 4,  // A-Z a-z _
+    kIdentCont = 8,   // A-Z a-z _ 0-9
+};
+
+constexpr std::array<std::uint8_t, 256> make_classes() {
+    std::array<std::uint8_t, 256> t{};
+    for (unsigned char c : {'\t', '\n', '\f', '\r', ' '}) t[c] |= kSpace;
+    for (int c = '0'; c <= '9'; ++c) t[c] |= kDigit | kIdentCont;
+    for (int c = 'a'; c <= 'z'; ++c) t[c] |= kIdentStart | kIdentCont;
+    for (int c = 'A'; c <= 'Z'; ++c) t[c] |= kIdentStart | kIdentCont;
+    t['_'] |= kIdentStart | kIdentCont;
+    return t;
+}
+
+constexpr std::array<std::uint8_t, 256> kClass = make_classes();
+
+inline bool has_class(unsigned char b, std::uint8_t cls) { return (kClass[b] & cls) != 0; }
+
+// Combining marks that may stand inside words even where they lack the
+// Alphabetic property: Thai tone marks, Devanagari signs and virama, Arabic
+// and Hebrew points, the kana voicing marks and a few more. Sorted ranges.
+struct Range {
+    char32_t lo, hi;
+};
+constexpr Range kWordMarks[] = {
+    {0x0300, 0x036F}, {0x0483, 0x0489}, {0x0591, 0x05C7}, {0x0610, 0x061A},
+    {0x064B, 0x065F}, {0x0670, 0x0670}, {0x06D6, 0x06DC}, {0x0730, 0x074A},
+    {0x0816, 0x082D}, {0x0900, 0x0903}, {0x093A, 0x094F}, {0x0951, 0x0957},
+    {0x0962, 0x0963}, {0x0981, 0x0983}, {0x09BC, 0x09BC}, {0x09BE, 0x09C4},
+    {0x09C7, 0x09C8}, {0x09CB, 0x09CD}, {0x0A01, 0x0A03}, {0x0A3C, 0x0A3C},
+    {0x0A3E, 0x0A42}, {0x0B01, 0x0B03}, {0x0B3C, 0x0B4D}, {0x0C00, 0x0C03},
+    {0x0C3E, 0x0C56}, {0x0D00, 0x0D03}, {0x0D3B, 0x0D4D}, {0x0E31, 0x0E31},
+    {0x0E34, 0x0E3A}, {0x0E47, 0x0E4E}, {0x0EB1, 0x0EB1}, {0x0EB4, 0x0EBC},
+    {0x0EC8, 0x0ECD}, {0x3099, 0x309A}, {0xFE20, 0xFE2F},
+};
+
+constexpr bool ranges_sorted() {
+    for (std::size_t i = 0; i < std::size(kWordMarks); ++i) {
+        if (kWordMarks[i].lo > kWordMarks[i].hi) return false;
+        if (i > 0 && kWordMarks[i - 1].hi >= kWordMarks[i].lo) return false;
+    }
+    return true;
+}
+static_assert(ranges_sorted());
+
+bool is_word_mark(char32_t c) {
+    if (c < 0x0300 || c > 0xFE2F) return false;
+    std::size_t lo = 0, hi = std::size(kWordMarks);
+    while (lo < hi) {
+        std::size_t mid = (lo + hi) / 2;
+        if (kWordMarks[mid].hi < c) lo = mid + 1;
+        else hi = mid;
+    }
+    return lo < std::size(kWordMarks) && kWordMarks[lo].lo <= c;
+}
+
+// Non-ASCII characters only; ASCII is decided by the byte classes.
+bool unicode_ident_start(char32_t c) {
+    return u_isUAlphabetic(static_cast<UChar32>(c)) || is_word_mark(c);
+}
+
+bool unicode_ident_continue(char32_t c) {
+    if (unicode_ident_start(c)) return true;
+    switch (u_charType(static_cast<UChar32>(c))) {
+        case U_DECIMAL_DIGIT_NUMBER:
+        case U_LETTER_NUMBER:
+        case U_OTHER_NUMBER:
+            return true;
+        default:
+            return false;
+    }
+}
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+}  // namespace
+
+char32_t Lexer::decode_at(std::size_t i, std::size_t& len) const {
+    auto b = static_cast<unsigned char>(src_[i]);
+    if (b < 0x80) {
+        len = 1;
+        return b;
+    }
+    len = utf8_valid_len(src_, i);
+    if (len == 0) {
+        len = 1;
+        return kReplacement;
+    }
+    std::size_t j = i;
+    return utf8_decode(src_, j);
+}
+
+std::optional<char32_t> Lexer::cursor_bump() {
+    if (pos_ >= src_.size()) return std::nullopt;
+    std::size_t len;
+    char32_t c = decode_at(pos_, len);
+    pos_ += len;
+    return c;
+}
+
+void Lexer::skip_trivia() {
+    const std::size_t n = src_.size();
+    while (pos_ < n) {
+        auto b = static_cast<unsigned char>(src_[pos_]);
+        if (has_class(b, kSpace)) {
+            ++pos_;
+            continue;
+        }
+        bool comment = b == '#' || (b == '/' && pos_ + 1 < n && src_[pos_ + 1] == '/');
+        if (!comment) return;
+        const void* nl = std::memchr(src_.data() + pos_, '\n', n - pos_);
+        pos_ = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - src_.data()) : n;
+    }
+}
+
+Token Lexer::lex_string() {
+    const std::size_t n = src_.size();
+    std::string value;
+    std::size_t i = pos_ + 1;  // past the opening quote
+    std::size_t chunk = i;     // start of the bytes not yet copied
+    bool closed = false;
+    while (i < n) {
+        auto b = static_cast<unsigned char>(src_[i]);
+        if (b == '"') {
+            closed = true;
+            break;
+        }
+        if (b == '\\') {
+            value.append(src_, chunk, i - chunk);
+            if (i + 1 >= n) {  // a trailing backslash ends the string
+                i = n;
+                chunk = n;
+                break;
+            }
+            char e = src_[i + 1];
+            char out;
+            switch (e) {
+                case '"': out = '"'; break;
+                case '0': out = '\0'; break;
+                case '\\': out = '\\'; break;
+                case 'n': out = '\n'; break;
+                case 'r': out = '\r'; break;
+                case 't': out = '\t'; break;
+                default:
+                    // Unknown escape: the backslash stays and the next
+                    // character is read as an ordinary one.
+                    value += '\\';
+                    ++i;
+                    chunk = i;
+                    continue;
+            }
+            value += out;
+            i += 2;
+            chunk = i;
+            continue;
+        }
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t len = utf8_valid_len(src_, i);
+        if (len != 0) {
+            i += len;
+            continue;
+        }
+        value.append(src_, chunk, i - chunk);
+        utf8_append(value, kReplacement);
+        ++i;
+        chunk = i;
+    }
+    value.append(src_, chunk, i - chunk);
+    pos_ = closed ? i + 1 : n;
+    return Token::with_text(TokenKind::String, std::move(value));
+}
+
+Token Lexer::lex_number() {
+    const std::size_t n = src_.size();
+    const std::size_t start = pos_;
+    while (pos_ < n && has_class(static_cast<unsigned char>(src_[pos_]), kDigit)) ++pos_;
+    if (pos_ + 1 < n && src_[pos_] == '.' &&
+        has_class(static_cast<unsigned char>(src_[pos_ + 1]), kDigit)) {
+        pos_ += 2;
+        while (pos_ < n && has_class(static_cast<unsigned char>(src_[pos_]), kDigit)) ++pos_;
+    }
+    return Token::with_text(TokenKind::Number, std::string(src_.substr(start, pos_ - start)));
+}
+
+Token Lexer::lex_identifier(std::size_t first_len) {
+    const std::size_t n = src_.size();
+    const std::size_t start = pos_;
+    std::size_t i = pos_ + first_len;
+    while (i < n) {
+        auto b = static_cast<unsigned char>(src_[i]);
+        if (b < 0x80) {
+            if (!has_class(b, kIdentCont)) break;
+            ++i;
+            continue;
+        }
+        std::size_t len;
+        char32_t c = decode_at(i, len);
+        if (!unicode_ident_continue(c)) break;
+        i += len;
+    }
+    pos_ = i;
+    return keyword_kind(src_.substr(start, i - start));
+}
+
+Token Lexer::lex_operator() {
+    const std::size_t n = src_.size();
+    const char c = src_[pos_];
+    if (pos_ + 1 < n) {
+        const char d = src_[pos_ + 1];
+        TokenKind two = TokenKind::Eof;
+        switch (c) {
+            case '.': if (d == '.') two = TokenKind::DotDot; break;
+            case ':': if (d == ':') two = TokenKind::ColonColon; break;
+            case '=':
+                if (d == '=') two = TokenKind::EqEq;
+                else if (d == '>') two = TokenKind::FatArrow;
+                break;
+            case '!': if (d == '=') two = TokenKind::Ne; break;
+            case '<': if (d == '=') two = TokenKind::Le; break;
+            case '>': if (d == '=') two = TokenKind::Ge; break;
+            case '-': if (d == '>') two = TokenKind::Arrow; break;
+            case '&': if (d == '&') two = TokenKind::And; break;
+            case '|': if (d == '|') two = TokenKind::Or; break;
+            default: break;
+        }
+        if (two != TokenKind::Eof) {
+            pos_ += 2;
+            return Token::simple(two);
+        }
+    }
+    TokenKind one;
+    switch (c) {
+        case '+': one = TokenKind::Plus; break;
+        case '-': one = TokenKind::Minus; break;
+        case '*': one = TokenKind::Star; break;
+        case '/': one = TokenKind::Slash; break;
+        case '%': one = TokenKind::Percent; break;
+        case '!': one = TokenKind::Not; break;
+        case '&': one = TokenKind::Ampersand; break;
+        case '|': one = TokenKind::Or; break;
+        case '(': one = TokenKind::LParen; break;
+        case ')': one = TokenKind::RParen; break;
+        case '{': one = TokenKind::LBrace; break;
+        case '}': one = TokenKind::RBrace; break;
+        case '[': one = TokenKind::LBracket; break;
+        case ']': one = TokenKind::RBracket; break;
+        case ',': one = TokenKind::Comma; break;
+        case '.': one = TokenKind::Dot; break;
+        case ':': one = TokenKind::Colon; break;
+        case ';': one = TokenKind::Semicolon; break;
+        case '<': one = TokenKind::Lt; break;
+        case '=': one = TokenKind::Eq; break;
+        case '>': one = TokenKind::Gt; break;
+        default: {
+            // Anything else is one Error token per character.
+            std::string text;
+            utf8_append(text, *cursor_bump());
+            return Token::with_text(TokenKind::Error, std::move(text));
+        }
+    }
+    ++pos_;
+    return Token::simple(one);
+}
+
+std::optional<Token> Lexer::next_token() {
+    skip_trivia();
+    if (pos_ >= src_.size()) return std::nullopt;
+    auto b = static_cast<unsigned char>(src_[pos_]);
+    if (b == '"') return lex_string();
+    if (has_class(b, kDigit)) return lex_number();
+    if (has_class(b, kIdentStart)) return lex_identifier(1);
+    if (b >= 0x80) {
+        std::size_t len;
+        char32_t c = decode_at(pos_, len);
+        if (unicode_ident_start(c)) return lex_identifier(len);
+    }
+    return lex_operator();
+}
+
+std::vector<Token> tokenize(std::string_view source) {
+    std::vector<Token> tokens;
+    // Source text runs at roughly four to eight bytes per token; one early
+    // reservation saves most of the regrowth on large files.
+    tokens.reserve(source.size() / 6 + 1);
+    Lexer lexer(source);
+    while (auto t = lexer.next_token()) tokens.push_back(std::move(*t));
+    tokens.push_back(Token::simple(TokenKind::Eof));
+    return tokens;
+}
+
+}  // namespace tovu::lang

@@ -1,2 +1,0 @@
-// Replaced as the platform layer grows.
-namespace tovu::platform { void platform_anchor() {} }
