@@ -45,6 +45,22 @@ struct ViewCamera {
   }
 };
 
+// A 3-D segment already queued this frame: both end points quantised to
+// 1/64 unit, the smaller end first, so either direction gives one key.
+struct SegmentKey {
+  std::array<int32_t, 3> a{}, b{};
+  bool operator==(const SegmentKey&) const = default;
+};
+struct SegmentKeyHash {
+  size_t operator()(const SegmentKey& k) const {
+    uint64_t h = 1469598103934665603ull;
+    for (int32_t v : k.a) h = (h ^ static_cast<uint32_t>(v)) * 1099511628211ull;
+    for (int32_t v : k.b) h = (h ^ static_cast<uint32_t>(v)) * 1099511628211ull;
+    return static_cast<size_t>(h);
+  }
+};
+SegmentKey segment_key(const std::array<float, 3>& p, const std::array<float, 3>& q);
+
 struct ShadeSettings {
   uint32_t bands = 4;
   float base_weight = 0.22f;
@@ -82,7 +98,7 @@ struct GfxContext {
   bool has_fixed_normal = false;
   std::array<float, 3> fixed_normal{};
   float mesh_hue_angle = 0.0f, mesh_tint_gain = 1.0f;
-  std::unordered_set<uint64_t> drawn_segments;
+  std::unordered_set<SegmentKey, SegmentKeyHash> drawn_segments = std::unordered_set<SegmentKey, SegmentKeyHash>(1024);
   uint8_t flat_shade = 0;
   uint8_t shade_mode = 2;
   ShadeSettings shading;
@@ -117,6 +133,15 @@ struct GfxContext {
   bool window_active = true;
   uint8_t focus_settle = 0;
 };
+
+// Fills the canvas with one colour, asks the next flush to clear the depth
+// buffer and forgets the segments drawn so far.
+void canvas_clear(GfxContext& ctx, uint32_t colour);
+// Adds a 3-D segment to the drawn set; false when it was already there.
+bool note_drawn_segment(GfxContext& ctx, const std::array<float, 3>& p, const std::array<float, 3>& q);
+// Queue a triangle / segment at one depth in the current colour.
+void depth_triangle_current(GfxContext& ctx, float x0, float y0, float x1, float y1, float x2, float y2, float depth);
+void depth_line_current(GfxContext& ctx, float x0, float y0, float x1, float y1, float depth);
 
 // A context with every default (the canvas stays 0 x 0 until a window or
 // canvas built-in sizes it).

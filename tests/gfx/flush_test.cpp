@@ -283,3 +283,23 @@ TEST(Present, PostPassOnceAfterPostNowAndFrameBlur) {
   prepare_present(p);
   EXPECT_EQ(p.canvas.pixels[0], 0x3F3F3Fu);
 }
+
+TEST(ContextHelpers, ClearAndDrawnSegments) {
+  GfxContext ctx = sized_context(3, 2);
+  ctx.clear_depth_pending = false;
+  EXPECT_TRUE(note_drawn_segment(ctx, {0, 0, 0}, {1, 2, 3}));
+  EXPECT_FALSE(note_drawn_segment(ctx, {1, 2, 3}, {0, 0, 0}));      // either direction
+  EXPECT_FALSE(note_drawn_segment(ctx, {1.001f, 2, 3}, {0, 0, 0}));  // within 1/64
+  EXPECT_TRUE(note_drawn_segment(ctx, {1.1f, 2, 3}, {0, 0, 0}));
+  canvas_clear(ctx, 0xABCDEF);
+  EXPECT_EQ(ctx.canvas.pixels, std::vector<uint32_t>(6, 0xABCDEF));
+  EXPECT_TRUE(ctx.clear_depth_pending);
+  EXPECT_TRUE(ctx.drawn_segments.empty());
+  ctx.colour = 0x123456;
+  depth_line_current(ctx, 0, 0, 2, 1, 4);
+  depth_triangle_current(ctx, 0, 0, 2, 0, 0, 1, 6);
+  ASSERT_EQ(ctx.draw_list.commands.size(), 2u);
+  EXPECT_EQ(ctx.draw_list.commands[0].colour, 0x123456u);
+  EXPECT_EQ(ctx.draw_list.commands[1].sort_depth, 6.0f);
+  EXPECT_EQ(ctx.draw_list.commands[1].z[2], 6.0f);
+}
