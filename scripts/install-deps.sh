@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libicu-dev
   b3sum
+  python3 lua5.4
   zlib1g-dev libsdl2-dev xvfb xauth
 )
 

@@ -1,0 +1,6 @@
+local i, s = 0, 0
+while i < 1000000 do
+    s = s + i
+    i = i + 1
+end
+print(s)

@@ -1,0 +1,120 @@
+// The named-call dispatcher: user function, isolate capability check,
+// built-in families (through the per-interpreter cache), the core built-ins,
+// then the shape, struct and variant fallbacks.
+#include <cmath>
+#include <string>
+
+#include "runtime/builtin_fns.h"
+#include "runtime/builtin_table.h"
+#include "runtime/capability.h"
+#include "runtime/dispatch.h"
+#include "runtime/dispatch_frame.h"
+#include "runtime/eval.h"
+#include "runtime/families.h"
+#include "runtime/interpreter.h"
+#include "runtime/shapes.h"
+
+namespace tovu::runtime {
+
+namespace {
+
+std::optional<BuiltinResult> check_capability(const Interpreter& interp, std::string_view name) {
+    if (!interp.granted_caps) return std::nullopt;
+    auto cap = capability_for(name);
+    if (!cap) return std::nullopt;
+    if (*cap == "gui")
+        return BuiltinResult(Flow::runtime("'" + std::string(name) + "' is main-thread only (no GUI/input in isolates)"));
+    if (!interp.granted_caps->contains(std::string(*cap)))
+        return BuiltinResult(Flow::runtime("capability \"" + std::string(*cap) + "\" not granted"));
+    return std::nullopt;
+}
+
+// Offers the call to the families; returns their answer, or nullopt when the
+// name goes on to the core match.
+std::optional<BuiltinResult> ask_families(Interpreter& interp, std::string_view name, std::vector<Value>& args) {
+    auto cached = interp.family_cache.find(name);
+    if (cached != interp.family_cache.end()) {
+        const std::uint8_t idx = cached->second;
+        if (idx >= kFamilyCount) return std::nullopt;
+        if (auto answer = family_at(idx)(interp, name, args)) return answer;
+        // The family no longer takes this name: resolve it afresh, uncached.
+        interp.family_cache.erase(cached);
+        for (std::size_t i = 0; i < kFamilyCount; ++i)
+            if (auto answer = family_at(i)(interp, name, args)) return answer;
+        return std::nullopt;
+    }
+    for (std::size_t i = 0; i < kFamilyCount; ++i) {
+        if (auto answer = family_at(i)(interp, name, args)) {
+            interp.family_cache.emplace(std::string(name), static_cast<std::uint8_t>(i));
+            return answer;
+        }
+    }
+    interp.family_cache.emplace(std::string(name), kCoreFamily);
+    return std::nullopt;
+}
+
+std::optional<BuiltinResult> fallbacks(Interpreter& interp, std::string_view name, std::vector<Value>& args) {
+    if (auto kind = shape_kind_from_name(name)) {
+        auto call = read_shape_args(args);
+        if (!call) return BuiltinResult(call.take_flow());
+        draw_named_shape(interp, *kind, call.value().transform, call.value().colour, call.value().params);
+        return BuiltinResult(Value::unit());
+    }
+    if (auto s = interp.struct_defs.find(name); s != interp.struct_defs.end()) {
+        const std::vector<std::string>& fields = s->second;
+        if (args.size() != fields.size())
+            return BuiltinResult(Flow::runtime(std::string(name) + " expects " + std::to_string(fields.size()) +
+                                               " field(s), got " + std::to_string(args.size())));
+        std::vector<std::pair<std::string, Value>> pairs;
+        pairs.reserve(fields.size());
+        for (std::size_t i = 0; i < fields.size(); ++i) pairs.emplace_back(fields[i], std::move(args[i]));
+        return BuiltinResult(Value::make_struct(std::string(name), std::move(pairs)));
+    }
+    if (auto v = interp.variant_defs.find(name); v != interp.variant_defs.end()) {
+        const auto& [enum_name, arity] = v->second;
+        if (args.size() != arity)
+            return BuiltinResult(Flow::runtime(std::string(name) + " expects " + std::to_string(arity) +
+                                               " value(s), got " + std::to_string(args.size())));
+        std::size_t cut = name.rfind("::");
+        std::string_view variant = cut == std::string_view::npos ? name : name.substr(cut + 2);
+        return BuiltinResult(Value::variant(enum_name, std::string(variant), std::move(args)));
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::int32_t number_to_i32(double d) {
+    if (std::isnan(d)) return 0;
+    if (d >= 2147483647.0) return INT32_MAX;
+    if (d <= -2147483648.0) return INT32_MIN;
+    return static_cast<std::int32_t>(d);
+}
+
+Result<ShapeCall> read_shape_args(const std::vector<Value>& args) {
+    ShapeCall call;
+    const std::size_t n = std::min<std::size_t>(args.size(), 13);
+    for (std::size_t i = 0; i < n; ++i) {
+        auto d = value_as_number(args[i]);
+        if (!d) return d.take_flow();
+        const double x = d.value();
+        if (i < 9) call.transform[i] = static_cast<float>(x);
+        else if (i == 9) call.colour = number_to_i32(x);
+        else call.params[i - 10] = static_cast<float>(x);
+    }
+    return call;
+}
+
+BuiltinResult call_builtin(Interpreter& interp, std::string_view name, std::vector<Value>& args) {
+    if (auto f = interp.functions.find(name); f != interp.functions.end()) {
+        auto def = f->second;  // keeps the definition alive whatever the call does to the map
+        return call_user_function(interp, def, name, args);
+    }
+    if (auto denied = check_capability(interp, name)) return std::move(*denied);
+    if (auto answer = ask_families(interp, name, args)) return std::move(*answer);
+    if (auto id = find_core_builtin(name)) return builtin_fn(*id)(interp, args);
+    if (auto answer = fallbacks(interp, name, args)) return std::move(*answer);
+    return Flow::runtime("unknown function '" + std::string(name) + "'");
+}
+
+}  // namespace tovu::runtime

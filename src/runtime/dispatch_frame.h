@@ -1,0 +1,24 @@
+// Pieces of the named-call dispatcher that tests reach directly.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "runtime/value.h"
+
+namespace tovu::runtime {
+
+// Arguments of a call of a shape name: up to 13 numbers giving the
+// transform (position, scale, rotation), the colour and three parameters.
+struct ShapeCall {
+    std::array<float, 9> transform{0, 0, 0, 1, 1, 1, 0, 0, 0};
+    std::int32_t colour = 0;
+    std::array<float, 3> params{0, 0, 0};
+};
+Result<ShapeCall> read_shape_args(const std::vector<Value>& args);
+
+// Number -> 32-bit signed integer: toward zero, saturating, NaN 0.
+std::int32_t number_to_i32(double d);
+
+}  // namespace tovu::runtime

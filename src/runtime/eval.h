@@ -1,0 +1,46 @@
+// The tree-walking evaluator and the two ways of running tovu code on
+// behalf of others: calling a function value and running a function body.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "lang/ast.h"
+#include "runtime/value.h"
+
+namespace tovu::runtime {
+
+struct Interpreter;
+struct FnDef;
+class Scope;
+
+// The value of one expression in a scope, or the Flow that stopped it.
+EvalResult eval_expr(Interpreter& interp, const lang::Expr& e, Scope& scope);
+
+// The value of a plain name: scope, globals, functions, payload-less
+// variant constructors, built-in constants; else "undefined: '<name>'".
+EvalResult resolve_name(Interpreter& interp, std::string_view name, Scope& scope);
+
+// Runs statements in order. The result is the last expression statement's
+// value, no value (nullopt) when the body is empty or ended with a bind, or a
+// Flow (Return included; the caller decides what it means).
+Result<std::optional<Value>> exec_function_body(Interpreter& interp, const lang::Block& body, Scope& scope);
+
+// Calls a function value; "cannot call <debug>" for anything else.
+EvalResult call_value(Interpreter& interp, const Value& fn, std::vector<Value> args);
+
+// Runs a user function called by name: binds the parameters, pushes the
+// called name on the call-name stack, runs the body. A Return flow becomes
+// the value; Runtime and Break pass on.
+BuiltinResult call_user_function(Interpreter& interp, const std::shared_ptr<const FnDef>& def,
+                                 std::string_view called_name, std::vector<Value>& args);
+
+// One-character text of a Unicode scalar value.
+std::string utf8_encode_char(char32_t c);
+
+// Message raised when calls nest too deeply for the thread's stack.
+inline constexpr std::string_view kDepthLimitMessage = "call depth limit exceeded";
+
+}  // namespace tovu::runtime

@@ -1,0 +1,17 @@
+// The template formatter behind `format`: positional "{}" placeholders, with
+// "{:.N}" giving a number N decimals.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "runtime/value.h"
+
+namespace tovu::runtime {
+
+// The first value is the template, the rest fill its placeholders in order.
+// Never fails: missing values leave placeholders empty, surplus values are
+// ignored, and a bad decimal count falls back to 2.
+std::string format_text(const std::vector<Value>& args);
+
+}  // namespace tovu::runtime

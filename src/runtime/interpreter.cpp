@@ -1,0 +1,40 @@
+#include "runtime/interpreter.h"
+
+#include <chrono>
+
+namespace tovu::runtime {
+
+void BindingTable::insert(std::string name, lang::Expr e) {
+    auto it = index_.find(name);
+    if (it != index_.end()) {
+        entries_[it->second].second = std::move(e);
+        return;
+    }
+    index_.emplace(name, entries_.size());
+    entries_.emplace_back(std::move(name), std::move(e));
+}
+
+const lang::Expr* BindingTable::find(std::string_view name) const {
+    auto it = index_.find(name);
+    return it == index_.end() ? nullptr : &entries_[it->second].second;
+}
+
+Interpreter::Interpreter() : start_time(now_unix_secs()) {}
+Interpreter::~Interpreter() = default;
+
+std::unique_ptr<Interpreter> interp_new() { return std::make_unique<Interpreter>(); }
+
+std::unique_ptr<Interpreter> interp_new_isolate(std::set<std::string> granted) {
+    auto in = interp_new();
+    in->granted_caps = std::move(granted);
+    return in;
+}
+
+double now_unix_secs() {
+    using namespace std::chrono;
+    auto ns = duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count();
+    if (ns < 0) return 0;
+    return static_cast<double>(ns / 1000000000) + static_cast<double>(ns % 1000000000) / 1e9;
+}
+
+}  // namespace tovu::runtime

@@ -1,0 +1,110 @@
+// The run-time state of one running tovu program: its functions, types and
+// top-level values, the dispatcher's caches, and the tables and settings the
+// built-ins share. One per thread that runs tovu code; no lock of its own.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "lang/ast.h"
+#include "runtime/value.h"
+
+namespace tovu::runtime {
+
+// A user function as registered by name; replaced, never changed.
+struct FnDef {
+    std::string name;  // own name, without module prefix
+    std::vector<std::string> params;
+    std::shared_ptr<const lang::Block> body;
+    bool is_async = false;
+};
+
+// Hash that lets maps keyed by std::string be searched with string_view.
+struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+};
+template <class V>
+using NameMap = std::unordered_map<std::string, V, NameHash, std::equal_to<>>;
+using NameSet = std::unordered_set<std::string, NameHash, std::equal_to<>>;
+
+// Top-level bindings in source order (the entry search and the do-block
+// fallback depend on it), with a name index.
+class BindingTable {
+public:
+    void insert(std::string name, lang::Expr e);
+    const lang::Expr* find(std::string_view name) const;
+    const std::vector<std::pair<std::string, lang::Expr>>& entries() const { return entries_; }
+    bool empty() const { return entries_.empty(); }
+
+private:
+    std::vector<std::pair<std::string, lang::Expr>> entries_;
+    NameMap<std::size_t> index_;
+};
+
+// A handle-table entry owned by a built-in family; released with the
+// interpreter.
+struct HandleEntry {
+    virtual ~HandleEntry() = default;
+};
+
+struct Interpreter {
+    Interpreter();
+    ~Interpreter();
+    Interpreter(const Interpreter&) = delete;
+    Interpreter& operator=(const Interpreter&) = delete;
+
+    // ---- program and names ----
+    NameMap<std::shared_ptr<const FnDef>> functions;
+    NameMap<std::vector<std::string>> struct_defs;                      // form name -> fields
+    NameMap<std::pair<std::string, std::uint64_t>> variant_defs;        // ctor -> (enum, payload count)
+    BindingTable pending_globals;                                       // top-level bindings
+    NameMap<Value> globals;
+    NameMap<std::uint8_t> family_cache;                                 // built-in name -> family 0..8
+    NameSet loaded_modules;
+    std::optional<std::string> base_dir;                                // module folder; none means "."
+
+    // ---- calls and errors ----
+    std::vector<std::string> call_stack;                    // outermost first
+    std::optional<std::vector<std::string>> error_trace;    // frozen at the first runtime error
+    std::uint32_t call_depth = 0;                           // active user and closure calls
+
+    // ---- isolates ----
+    std::optional<std::set<std::string>> granted_caps;      // none on the main interpreter
+    std::shared_ptr<std::atomic<bool>> cancel_flag;         // null outside isolates
+    std::optional<std::string> self_id;
+    // Channel ends, isolates and key objects by their 32-hex-digit ids.
+    std::unordered_map<std::string, std::shared_ptr<HandleEntry>> handles;
+
+    // ---- settings and state shared by built-ins ----
+    double start_time = 0;                                   // seconds since the Unix epoch
+    std::uint64_t rng_state = 0x0123456789ABCDEFull;
+    std::uint32_t dialog_colors[4] = {0xE6F2FF, 0xFFD24A, 0x4AD2FF, 0x6CFF8C};
+    std::uint32_t ui_theme[6] = {0x00D2FF, 0x28FFB4, 0x2C3E64, 0xFF5A5A, 0xBEEBFF, 0x0A1018};
+    std::uint64_t select_counter = 0;
+    bool music_start_tried = false;
+
+    bool cancelled() const { return cancel_flag && cancel_flag->load(std::memory_order_relaxed); }
+    // Freezes the call-name stack as the trace unless one is already saved.
+    void save_trace_once() { if (!error_trace) error_trace = call_stack; }
+};
+
+// Builds the state with every table empty (no audio output here).
+std::unique_ptr<Interpreter> interp_new();
+// The state an isolate runs in: as interp_new, holding the given capabilities.
+std::unique_ptr<Interpreter> interp_new_isolate(std::set<std::string> granted);
+
+// Wall-clock seconds since the Unix epoch (0 before 1970).
+double now_unix_secs();
+
+}  // namespace tovu::runtime

@@ -1,0 +1,196 @@
+#include "runtime/loader.h"
+
+#include <atomic>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <system_error>
+
+#include "runtime/collect.h"
+#include "runtime/eval.h"
+#include "runtime/interpreter.h"
+#include "runtime/scope.h"
+
+namespace tovu::runtime {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::atomic<ProgramParser> g_parser{nullptr};
+
+lang::ParseResult parse_text(std::string_view src) {
+    if (ProgramParser p = g_parser.load()) return p(src);
+    return lang::tokenize_and_parse(src);
+}
+
+struct CacheEntry {
+    std::string source;
+    SharedProgram program;
+};
+
+std::mutex& cache_mutex() {
+    static std::mutex m;
+    return m;
+}
+std::map<std::string, CacheEntry>& cache() {
+    static std::map<std::string, CacheEntry> c;
+    return c;
+}
+
+std::string qualify(const std::string& prefix, const std::string& name) {
+    return prefix.empty() ? name : prefix + "::" + name;
+}
+
+constexpr const char* kModuleExtensions[] = {".tovu", ".陀", ".토", ".拓", ".โทวู"};
+
+}  // namespace
+
+void set_program_parser(ProgramParser p) { g_parser.store(p); }
+
+std::variant<SharedProgram, std::string> program_cache_parse(const std::string& abs_path, const std::string& source) {
+    {
+        std::lock_guard<std::mutex> lock(cache_mutex());
+        auto it = cache().find(abs_path);
+        if (it != cache().end() && it->second.source == source) return it->second.program;
+    }
+    lang::ParseResult r = parse_text(source);
+    if (!r.ok()) return *r.error;
+    auto prog = std::make_shared<const lang::Program>(std::move(r.items));
+    std::lock_guard<std::mutex> lock(cache_mutex());
+    cache()[abs_path] = CacheEntry{source, prog};
+    return SharedProgram(prog);
+}
+
+std::optional<std::string> register_item(Interpreter& in, const std::string& prefix, const lang::Item& item) {
+    switch (item.kind()) {
+        case lang::Item::Fn: {
+            const auto& f = std::get<lang::FnItem>(item.node);
+            auto def = std::make_shared<FnDef>();
+            def->name = f.name;
+            def->params = f.params;
+            def->body = std::make_shared<const lang::Block>(f.body);
+            def->is_async = f.is_async;
+            in.functions[qualify(prefix, f.name)] = std::move(def);
+            return std::nullopt;
+        }
+        case lang::Item::Mod: {
+            const auto& m = std::get<lang::ModItem>(item.node);
+            std::string inner = qualify(prefix, m.name);
+            for (const auto& it : m.items)
+                if (auto err = register_item(in, inner, it)) return err;
+            return std::nullopt;
+        }
+        case lang::Item::Type: return std::nullopt;
+        case lang::Item::Form: {
+            const auto& f = std::get<lang::FormItem>(item.node);
+            in.struct_defs[f.name] = f.fields;
+            if (!prefix.empty()) in.struct_defs[prefix + "::" + f.name] = f.fields;
+            return std::nullopt;
+        }
+        case lang::Item::Choose: {
+            const auto& c = std::get<lang::ChooseItem>(item.node);
+            for (const auto& [variant, count] : c.variants) {
+                auto entry = std::make_pair(c.name, count);
+                in.variant_defs[variant] = entry;
+                in.variant_defs[c.name + "::" + variant] = entry;
+                if (!prefix.empty()) in.variant_defs[prefix + "::" + c.name + "::" + variant] = entry;
+            }
+            return std::nullopt;
+        }
+        case lang::Item::Bind: {
+            const auto& b = std::get<lang::BindItem>(item.node);
+            in.pending_globals.insert(qualify(prefix, b.name), b.value);
+            return std::nullopt;
+        }
+        case lang::Item::Use: {
+            const auto& u = std::get<lang::UseItem>(item.node);
+            return load_use_module(in, u.path, u.alias, prefix);
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> load_use_module(Interpreter& in, const std::string& name,
+                                           const std::optional<std::string>& alias, const std::string& prefix) {
+    fs::path base = in.base_dir ? fs::path(*in.base_dir) : fs::path(".");
+    std::vector<fs::path> candidates;
+    for (const char* ext : kModuleExtensions) candidates.push_back(base / fs::path(name + ext));
+    candidates.push_back(base / fs::path(name));
+    candidates.push_back(fs::path(name + ".tovu"));
+    candidates.push_back(fs::path(name));
+
+    std::optional<fs::path> found;
+    for (const auto& c : candidates) {
+        std::error_code ec;
+        if (fs::exists(c, ec)) {
+            found = c;
+            break;
+        }
+    }
+    if (!found) return "use: cannot find module '" + name + "'";
+
+    std::error_code ec;
+    fs::path canon = fs::canonical(*found, ec);
+    std::string key = ec ? found->string() : canon.string();
+    if (in.loaded_modules.count(key)) return std::nullopt;
+    in.loaded_modules.insert(key);
+
+    std::string text;
+    {
+        std::error_code dir_ec;
+        if (fs::is_directory(*found, dir_ec)) return "use: failed to read '" + found->string() + "': Is a directory";
+        std::ifstream f(*found, std::ios::binary);
+        if (!f) {
+            std::error_code why(errno, std::generic_category());
+            return "use: failed to read '" + found->string() + "': " + why.message();
+        }
+        std::ostringstream ss;
+        ss << f.rdbuf();
+        text = ss.str();
+    }
+    auto parsed = program_cache_parse(key, text);
+    if (auto* err = std::get_if<std::string>(&parsed))
+        return "use: parse error in '" + found->string() + "': " + *err;
+    SharedProgram prog = std::get<SharedProgram>(parsed);
+
+    std::string inner = alias ? qualify(prefix, *alias) : prefix;
+    std::optional<std::string> saved = in.base_dir;
+    fs::path parent = found->parent_path();
+    if (parent.empty()) in.base_dir.reset();
+    else in.base_dir = parent.string();
+    std::optional<std::string> result;
+    for (const auto& item : *prog) {
+        if ((result = register_item(in, inner, item))) break;
+    }
+    in.base_dir = std::move(saved);
+    return result;
+}
+
+std::optional<std::string> interp_load_program(Interpreter& in, const lang::Program& program) {
+    for (const auto& item : program)
+        if (auto err = register_item(in, "", item)) return err;
+
+    auto pending = collect_pending_globals(in.pending_globals);
+    NameMap<Value> fresh;
+    std::vector<std::size_t> retry;
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        Scope scope;
+        auto r = eval_expr(in, pending[i].second, scope);
+        if (r) fresh[pending[i].first] = r.take();
+        else retry.push_back(i);
+    }
+    for (std::size_t i : retry) {
+        std::vector<std::pair<std::string, Value>> now(fresh.begin(), fresh.end());
+        Scope scope = Scope::from_bindings(std::move(now));
+        auto r = eval_expr(in, pending[i].second, scope);
+        if (r) fresh[pending[i].first] = r.take();
+    }
+    in.globals = std::move(fresh);
+    return std::nullopt;
+}
+
+}  // namespace tovu::runtime

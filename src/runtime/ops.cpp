@@ -1,0 +1,194 @@
+#include "runtime/ops.h"
+
+// GCC 12 reports a false "may be used uninitialized" through std::variant
+// when a text is moved out of a value.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+#include <cmath>
+
+#include "runtime/display.h"
+
+namespace tovu::runtime {
+
+using lang::BinaryOp;
+
+bool values_equal(const Value& a, const Value& b) {
+    if (a.kind() != b.kind()) return false;
+    switch (a.kind()) {
+        case Value::Str: return a.as_str() == b.as_str();
+        case Value::Number: return std::fabs(a.as_number() - b.as_number()) < kNumberEqTolerance;
+        case Value::Bool: return a.as_bool() == b.as_bool();
+        case Value::Unit: return true;
+        default: return false;
+    }
+}
+
+EvalResult eval_binary_op(BinaryOp op, Value left, Value right) {
+    switch (op) {
+        case BinaryOp::Add: {
+            if (left.is_number() && right.is_number()) return Value::number(left.as_number() + right.as_number());
+            if (left.is_str()) {
+                std::string s = std::move(left.as_str());
+                value_display(right, s);
+                return Value::str(std::move(s));
+            }
+            if (right.is_str()) {
+                std::string s;
+                value_display(left, s);
+                s += right.as_str();
+                return Value::str(std::move(s));
+            }
+            return Flow::runtime("cannot add " + value_debug(left) + " and " + value_debug(right));
+        }
+        case BinaryOp::Sub:
+        case BinaryOp::Mul:
+        case BinaryOp::Div:
+        case BinaryOp::Rem:
+        case BinaryOp::Lt:
+        case BinaryOp::Gt:
+        case BinaryOp::Le:
+        case BinaryOp::Ge: {
+            auto l = value_as_number(left);
+            if (!l) return l.take_flow();
+            auto r = value_as_number(right);
+            if (!r) return r.take_flow();
+            double a = l.value(), b = r.value();
+            switch (op) {
+                case BinaryOp::Sub: return Value::number(a - b);
+                case BinaryOp::Mul: return Value::number(a * b);
+                case BinaryOp::Div: return Value::number(a / b);
+                case BinaryOp::Rem: return Value::number(std::fmod(a, b));
+                case BinaryOp::Lt: return Value::boolean(a < b);
+                case BinaryOp::Gt: return Value::boolean(a > b);
+                case BinaryOp::Le: return Value::boolean(a <= b);
+                default: return Value::boolean(a >= b);
+            }
+        }
+        case BinaryOp::Eq: return Value::boolean(values_equal(left, right));
+        case BinaryOp::Ne: return Value::boolean(!values_equal(left, right));
+        case BinaryOp::And: return Value::boolean(truthy(left) && truthy(right));
+        case BinaryOp::Or: return Value::boolean(truthy(left) || truthy(right));
+    }
+    return Flow::runtime("unknown operator");
+}
+
+namespace {
+
+bool name_in(std::string_view name, std::initializer_list<std::string_view> names) {
+    for (auto n : names)
+        if (n == name) return true;
+    return false;
+}
+
+const std::initializer_list<std::string_view> kLenNames = {"len", "长", "长度", "長さ", "길이", "ความยาว"};
+
+EvalResult no_method(std::string_view name, const Value& receiver) {
+    return Flow::runtime("no method '" + std::string(name) + "' on " + value_to_string(receiver));
+}
+
+}  // namespace
+
+EvalResult value_get_field(Value receiver, std::string_view name, std::vector<Value>& args) {
+    switch (receiver.kind()) {
+        case Value::Str: {
+            const std::string& s = receiver.as_str();
+            if (name_in(name, kLenNames)) return Value::number(static_cast<double>(s.size()));
+            if (name_in(name, {"is_empty", "是空"})) return Value::boolean(s.empty());
+            if (name_in(name, {"contains", "包含"})) {
+                bool r = !args.empty() && args[0].is_str() && s.find(args[0].as_str()) != std::string::npos;
+                return Value::boolean(r);
+            }
+            if (name_in(name, {"push_str", "推_文"})) {
+                std::string out = s;
+                if (!args.empty() && args[0].is_str()) out += args[0].as_str();
+                return Value::str(std::move(out));
+            }
+            if (name_in(name, {"to_string", "转文"})) return Value::str(s);
+            return no_method(name, receiver);
+        }
+        case Value::List: {
+            if (name_in(name, kLenNames)) return Value::number(static_cast<double>(receiver.as_list().size()));
+            if (name_in(name, {"push", "推", "添加", "追加", "추가", "เพิ่ม"})) {
+                std::vector<Value> items = receiver.as_list().items();
+                if (!args.empty()) items.push_back(args[0]);
+                return Value::list(std::move(items));
+            }
+            return no_method(name, receiver);
+        }
+        case Value::Ok:
+        case Value::Err: return receiver.take_inner();
+        case Value::Struct: {
+            if (!args.empty()) return no_method(name, receiver);
+            for (const auto& [fname, fv] : receiver.as_struct().fields)
+                if (fname == name) return fv;
+            return Flow::runtime("no field '" + std::string(name) + "' on " + value_to_string(receiver));
+        }
+        case Value::Variant:
+            if (args.empty() && name_in(name, {"tag", "标签", "タグ", "태그", "ป้าย"}))
+                return Value::str(receiver.as_variant().variant);
+            return no_method(name, receiver);
+        default: return no_method(name, receiver);
+    }
+}
+
+namespace {
+
+bool test_into(const lang::Pattern& p, const Value& v, PatternBindings& out);
+
+bool is_ok_name(std::string_view n) { return n == "ok" || n == "好"; }
+bool is_bad_name(std::string_view n) { return n == "bad" || n == "坏"; }
+
+bool test_into(const lang::Pattern& p, const Value& v, PatternBindings& out) {
+    switch (p.kind()) {
+        case lang::Pattern::Wildcard: return true;
+        case lang::Pattern::Str: return v.is_str() && v.as_str() == std::get<lang::StrPat>(p.node).value;
+        case lang::Pattern::Number:
+            return v.is_number() &&
+                   std::fabs(v.as_number() - std::get<lang::NumberPat>(p.node).value) < kNumberEqTolerance;
+        case lang::Pattern::Bool: return v.kind() == Value::Bool && v.as_bool() == std::get<lang::BoolPat>(p.node).value;
+        case lang::Pattern::Ident: out.emplace_back(std::get<lang::IdentPat>(p.node).name, v); return true;
+        case lang::Pattern::Constructor: {
+            const auto& c = std::get<lang::ConstructorPat>(p.node);
+            const Value* tested = nullptr;
+            if (v.kind() == Value::Ok) {
+                if (!is_ok_name(c.name)) return false;
+                tested = &v.ok_inner();
+            } else if (v.kind() == Value::Err) {
+                if (!is_bad_name(c.name)) return false;
+                tested = &v.err_inner();
+            } else {
+                if (!is_ok_name(c.name)) return false;
+                tested = &v;
+            }
+            if (!c.inner) return true;
+            return test_into(**c.inner, *tested, out);
+        }
+        case lang::Pattern::Variant: {
+            const auto& vp = std::get<lang::VariantPat>(p.node);
+            if (v.kind() == Value::Ok || v.kind() == Value::Err) {
+                bool name_ok = v.kind() == Value::Ok ? is_ok_name(vp.name) : (is_bad_name(vp.name) || vp.name == "err");
+                if (!name_ok) return false;
+                if (vp.subs.empty()) return true;
+                if (vp.subs.size() > 1) return false;
+                return test_into(vp.subs[0], v.kind() == Value::Ok ? v.ok_inner() : v.err_inner(), out);
+            }
+            if (v.kind() != Value::Variant) return false;
+            const VariantValue& var = v.as_variant();
+            if (var.variant != vp.name || var.payload.size() != vp.subs.size()) return false;
+            for (std::size_t i = 0; i < vp.subs.size(); ++i)
+                if (!test_into(vp.subs[i], var.payload[i], out)) return false;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+std::optional<PatternBindings> value_pattern_test(const lang::Pattern& p, const Value& v) {
+    PatternBindings b;
+    if (!test_into(p, v, b)) return std::nullopt;
+    return b;
+}
+
+}  // namespace tovu::runtime

@@ -1,0 +1,32 @@
+// Operators, field and method access, and pattern tests: the meaning of
+// tovu values, shared by the evaluator and the compiled-code helpers.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "lang/ast.h"
+#include "runtime/value.h"
+
+namespace tovu::runtime {
+
+// Numbers are equal when they differ by less than this.
+inline constexpr double kNumberEqTolerance = 1e-12;
+
+EvalResult eval_binary_op(lang::BinaryOp op, Value left, Value right);
+
+// The Eq operator's rule (lists, results, functions, structs and variants
+// are never equal).
+bool values_equal(const Value& a, const Value& b);
+
+EvalResult value_get_field(Value receiver, std::string_view name, std::vector<Value>& args);
+
+using PatternBindings = std::vector<std::pair<std::string, Value>>;
+// Bindings on a match (later bindings of a name replace earlier ones when
+// applied in order), nullopt when the value does not match.
+std::optional<PatternBindings> value_pattern_test(const lang::Pattern& p, const Value& v);
+
+}  // namespace tovu::runtime

@@ -1,0 +1,38 @@
+// Runs a loaded program from its entry binding.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "lang/ast.h"
+
+namespace tovu::runtime {
+
+struct Interpreter;
+
+// Entry names in the order they are tried.
+inline constexpr std::array<std::string_view, 19> kEntryNames = {
+    "start", "main", "启", "เริ่ม", "시작", "начать", "начало", "inicio", "comenzar", "début",
+    "commencer", "démarrer", "anfang", "starten", "início", "शुरू", "ابدأ", "شروع", "התחל",
+};
+
+inline constexpr std::string_view kNoEntryMessage =
+    "no entry point — need `bind start = do {...}` or `ผูก เริ่ม = ทำ {...}`";
+
+// Loads the program into the interpreter and evaluates its entry. Nothing on
+// success, else the error text; the call trace of the first runtime error
+// is left in interp.error_trace.
+std::optional<std::string> run_program(Interpreter& interp, const lang::Program& program);
+
+// The interpreter road as the driver uses it: a fresh interpreter whose
+// module folder is `module_dir`, the program run on a thread with a large
+// stack. The trace is empty unless a runtime error saved one.
+struct ProgramOutcome {
+    std::optional<std::string> error;
+    std::vector<std::string> trace;
+};
+ProgramOutcome run_program_in_new_interpreter(const lang::Program& program, const std::optional<std::string>& module_dir);
+
+}  // namespace tovu::runtime

@@ -1,0 +1,35 @@
+// Text operations behind the text built-ins. Positions and lengths count
+// Unicode scalar values; searches compare bytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tovu::runtime {
+
+// Strips leading and trailing White_Space characters.
+std::string_view text_trim(std::string_view s);
+
+// Replaces every non-overlapping occurrence; an empty `from` matches at every
+// character boundary, both ends included.
+std::string text_replace(std::string_view s, std::string_view from, std::string_view to);
+
+// Character position of the first occurrence, or -1.
+std::int64_t text_find(std::string_view s, std::string_view needle);
+
+// Characters [start, start + length) clipped to the text; empty when start
+// lies past the end. The sum saturates.
+std::string text_substr(std::string_view s, std::uint64_t start, std::optional<std::uint64_t> length);
+
+// `s` repeated `count` times; nullopt when the result would be too large to
+// hold.
+std::optional<std::string> text_repeat(std::string_view s, std::uint64_t count);
+
+// Full Unicode case mappings (one character may become several).
+std::string text_upper(std::string_view s);
+std::string text_lower(std::string_view s);
+
+}  // namespace tovu::runtime

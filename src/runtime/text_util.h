@@ -1,0 +1,26 @@
+// Small text helpers of the built-ins: fixed-point numbers, character counts
+// and padding by characters.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace tovu::runtime {
+
+// Fixed-point text with exactly `decimals` digits after the point (no point
+// for 0), rounded from the exact binary value, ties to even. Non-finite
+// values give "NaN", "inf" and "-inf".
+std::string format_fixed(double x, unsigned decimals);
+
+// Number of Unicode scalar values in a UTF-8 text.
+std::size_t utf8_count(std::string_view s);
+
+// Byte offset of character position `pos` (the text's size when past the end).
+std::size_t utf8_offset(std::string_view s, std::size_t pos);
+
+// Pads with spaces to `width` characters; longer texts are kept whole.
+std::string pad_right(std::string_view s, std::size_t width);
+std::string pad_left(std::string_view s, std::size_t width);
+
+}  // namespace tovu::runtime

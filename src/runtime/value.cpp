@@ -1,0 +1,185 @@
+#include "runtime/value.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include "runtime/display.h"
+
+namespace tovu::runtime {
+
+void list_obj_release(ListObj* p) noexcept {
+    if (--p->strong == 0) delete p;
+}
+
+ListRef::ListRef() : p_(new ListObj()) {}
+ListRef::ListRef(std::vector<Value> items) : p_(new ListObj()) { p_->items = std::move(items); }
+
+const std::vector<Value>& ListRef::items() const { return p_->items; }
+std::size_t ListRef::size() const { return p_->items.size(); }
+
+std::vector<Value>& list_make_mut(ListRef& l) {
+    if (!l.p_) {
+        l.p_ = new ListObj();
+    } else if (l.p_->strong != 1) {
+        ListObj* copy = new ListObj();
+        copy->items = l.p_->items;  // element copies: nested lists shared
+        list_obj_release(l.p_);
+        l.p_ = copy;
+    }
+    return l.p_->items;
+}
+
+void Value::copy_from(const Value& o) {
+    switch (o.kind_) {
+        case Str: new (&s_) std::string(o.s_); break;
+        case List: new (&l_) ListRef(o.l_); break;
+        case Ok: new (&ok_) OkBox(o.ok_); break;
+        case Err: new (&err_) ErrBox(o.err_); break;
+        case Fn: new (&f_) FnPtr(o.f_); break;
+        case Struct: new (&st_) StructPtr(o.st_); break;
+        case Variant: new (&va_) VariantPtr(o.va_); break;
+        default: raw_ = o.raw_; break;
+    }
+}
+
+void Value::move_from(Value&& o) noexcept {
+    switch (o.kind_) {
+        case Str: new (&s_) std::string(std::move(o.s_)); break;
+        case List: new (&l_) ListRef(std::move(o.l_)); break;
+        case Ok: new (&ok_) OkBox(std::move(o.ok_)); break;
+        case Err: new (&err_) ErrBox(std::move(o.err_)); break;
+        case Fn: new (&f_) FnPtr(std::move(o.f_)); break;
+        case Struct: new (&st_) StructPtr(std::move(o.st_)); break;
+        case Variant: new (&va_) VariantPtr(std::move(o.va_)); break;
+        default: raw_ = o.raw_; break;
+    }
+}
+
+void Value::destroy_slow() noexcept {
+    switch (kind_) {
+        case Str: s_.~basic_string(); break;
+        case List: l_.~ListRef(); break;
+        case Ok: ok_.~OkBox(); break;
+        case Err: err_.~ErrBox(); break;
+        case Fn: f_.~FnPtr(); break;
+        case Struct: st_.~StructPtr(); break;
+        case Variant: va_.~VariantPtr(); break;
+        default: break;
+    }
+    kind_ = Unit;
+}
+
+Value Value::list(std::vector<Value> items) { return Value::list(ListRef(std::move(items))); }
+Value Value::ok(Value v) { Value r; r.kind_ = Ok; new (&r.ok_) OkBox(std::move(v)); return r; }
+Value Value::err(Value v) { Value r; r.kind_ = Err; new (&r.err_) ErrBox(std::move(v)); return r; }
+Value Value::make_struct(std::string name, std::vector<std::pair<std::string, Value>> fields) {
+    auto s = std::make_shared<StructValue>();
+    s->name = std::move(name);
+    s->fields = std::move(fields);
+    Value r;
+    r.kind_ = Struct;
+    new (&r.st_) StructPtr(std::move(s));
+    return r;
+}
+Value Value::variant(std::string enum_name, std::string variant, std::vector<Value> payload) {
+    auto s = std::make_shared<VariantValue>();
+    s->enum_name = std::move(enum_name);
+    s->variant = std::move(variant);
+    s->payload = std::move(payload);
+    Value r;
+    r.kind_ = Variant;
+    new (&r.va_) VariantPtr(std::move(s));
+    return r;
+}
+
+bool truthy(const Value& v) {
+    switch (v.kind()) {
+        case Value::Str: return !v.as_str().empty();
+        case Value::Number: return v.as_number() != 0.0;  // NaN is true
+        case Value::Bool: return v.as_bool();
+        case Value::Unit: return false;
+        case Value::List: return v.as_list().size() != 0;
+        case Value::Ok: return true;
+        case Value::Err: return false;
+        case Value::Fn:
+        case Value::Struct:
+        case Value::Variant: return true;
+    }
+    return false;
+}
+
+namespace {
+
+bool ieq(char a, char b) { return (a | 0x20) == b; }
+
+bool word_is(std::string_view s, std::string_view lower) {
+    if (s.size() != lower.size()) return false;
+    for (std::size_t i = 0; i < s.size(); ++i)
+        if (!ieq(s[i], lower[i])) return false;
+    return true;
+}
+
+// The whole text as a decimal literal: sign, digits with optional point and
+// fraction (at least one digit), optional exponent; or inf/infinity/nan.
+bool parse_decimal(const std::string& text, double& out) {
+    std::string_view s = text;
+    std::size_t i = 0;
+    bool neg = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) { neg = s[i] == '-'; ++i; }
+    std::string_view rest = s.substr(i);
+    if (word_is(rest, "inf") || word_is(rest, "infinity")) {
+        out = neg ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+        return true;
+    }
+    if (word_is(rest, "nan")) {
+        out = neg ? -std::numeric_limits<double>::quiet_NaN() : std::numeric_limits<double>::quiet_NaN();
+        return true;
+    }
+    std::size_t digits = 0;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') { ++i; ++digits; }
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') { ++i; ++digits; }
+    }
+    if (digits == 0) return false;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+        std::size_t ed = 0;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') { ++i; ++ed; }
+        if (ed == 0) return false;
+    }
+    if (i != s.size()) return false;
+    // strtod rounds to nearest and gives inf / signed zero out of range;
+    // the grammar above already excludes hex forms and spaces.
+    out = std::strtod(text.c_str(), nullptr);
+    return true;
+}
+
+}  // namespace
+
+Result<double> value_as_number(const Value& v) {
+    if (v.is_number()) return v.as_number();
+    if (v.is_str()) {
+        double d = 0;
+        if (parse_decimal(v.as_str(), d)) return d;
+        return Flow::runtime("cannot convert '" + v.as_str() + "' to number");
+    }
+    return Flow::runtime("expected number, got " + value_debug(v));
+}
+
+std::uint64_t number_to_index(double d) {
+    if (std::isnan(d) || d <= 0) return 0;
+    if (d >= 18446744073709551616.0) return std::numeric_limits<std::uint64_t>::max();
+    return static_cast<std::uint64_t>(d);
+}
+
+std::int64_t number_to_range(double d) {
+    if (std::isnan(d)) return 0;
+    if (d >= 9223372036854775808.0) return std::numeric_limits<std::int64_t>::max();
+    if (d < -9223372036854775808.0) return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(d);
+}
+
+}  // namespace tovu::runtime

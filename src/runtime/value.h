@@ -1,0 +1,282 @@
+// Runtime values of the tree-walking interpreter and of the compiled-code
+// bridge. Lists are intrusive, reference-counted objects so that compiled
+// code can hold them by plain pointer and raise or drop their counts cheaply;
+// changes go through `list_make_mut`, which copies a list that has other
+// owners. Function, struct and variant payloads are immutable once built and
+// are shared between copies, which cannot be told apart from deep copies.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <new>
+#include <variant>
+#include <vector>
+
+#include "lang/ast.h"
+
+namespace tovu::runtime {
+
+struct Value;
+class Scope;
+
+// ---- shared list ----
+
+struct ListObj {
+    // Plain counters: a list and every value that reaches it belong to one
+    // thread. `weak` mirrors the layout compiled code expects and stays 1.
+    std::uint32_t strong = 1;
+    std::uint32_t weak = 1;
+    std::vector<Value> items;
+};
+
+void list_obj_release(ListObj* p) noexcept;  // drops one strong reference
+
+// An owning pointer to a ListObj; copying raises the count.
+class ListRef {
+public:
+    ListRef();                                    // a new empty list
+    explicit ListRef(std::vector<Value> items);  // a new list with one reference
+    // Adopts one reference already counted for the caller.
+    static ListRef adopt(ListObj* p) noexcept { ListRef r(nullptr); r.p_ = p; return r; }
+
+    ListRef(const ListRef& o) noexcept : p_(o.p_) { if (p_) ++p_->strong; }
+    ListRef(ListRef&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
+    ListRef& operator=(const ListRef& o) noexcept {
+        if (o.p_) ++o.p_->strong;
+        reset();
+        p_ = o.p_;
+        return *this;
+    }
+    ListRef& operator=(ListRef&& o) noexcept {
+        if (this != &o) { reset(); p_ = o.p_; o.p_ = nullptr; }
+        return *this;
+    }
+    ~ListRef() { reset(); }
+
+    const std::vector<Value>& items() const;
+    std::size_t size() const;
+    bool unique() const noexcept { return p_ && p_->strong == 1; }
+    std::uint32_t use_count() const noexcept { return p_ ? p_->strong : 0; }
+    ListObj* get() const noexcept { return p_; }
+    // Gives up ownership of the reference without dropping it.
+    ListObj* release() noexcept { ListObj* p = p_; p_ = nullptr; return p; }
+    bool same(const ListRef& o) const noexcept { return p_ == o.p_; }
+
+private:
+    explicit ListRef(std::nullptr_t) noexcept : p_(nullptr) {}
+    void reset() noexcept { if (p_) { list_obj_release(p_); p_ = nullptr; } }
+    friend std::vector<Value>& list_make_mut(ListRef& l);
+    ListObj* p_;
+};
+
+// Mutable access; a list with other owners is first replaced by a private
+// copy (elements copied by `clone_value`, so nested lists stay shared).
+std::vector<Value>& list_make_mut(ListRef& l);
+
+// ---- boxed payloads ----
+
+template <int Tag>
+class ValueBox {
+public:
+    ValueBox();
+    explicit ValueBox(Value v);
+    ValueBox(const ValueBox& o);
+    ValueBox(ValueBox&&) noexcept = default;
+    ValueBox& operator=(const ValueBox& o);
+    ValueBox& operator=(ValueBox&&) noexcept = default;
+    ~ValueBox();
+    const Value& operator*() const { return *p_; }
+    Value& operator*() { return *p_; }
+    const Value* operator->() const { return p_.get(); }
+    Value take();  // moves the inner value out, leaving Unit
+
+private:
+    std::unique_ptr<Value> p_;
+};
+using OkBox = ValueBox<0>;
+using ErrBox = ValueBox<1>;
+
+struct Unit {};
+
+// A function value: a closure, or a named function taken as a value.
+struct FnValue {
+    std::vector<std::string> params;
+    std::shared_ptr<const lang::Block> body;
+    std::shared_ptr<const Scope> captures;  // never null
+};
+
+struct StructValue {
+    std::string name;
+    std::vector<std::pair<std::string, Value>> fields;
+};
+
+struct VariantValue {
+    std::string enum_name;
+    std::string variant;
+    std::vector<Value> payload;
+};
+
+// ---- the value ----
+
+// A tagged union written out by hand: numbers, booleans and unit are moved
+// and dropped without any dispatch, which the evaluator does constantly.
+struct Value {
+    enum Kind : std::uint8_t { Str, Number, Bool, Unit, List, Ok, Err, Fn, Struct, Variant };
+    using FnPtr = std::shared_ptr<const FnValue>;
+    using StructPtr = std::shared_ptr<const StructValue>;
+    using VariantPtr = std::shared_ptr<const VariantValue>;
+
+    Value() noexcept : kind_(Unit) {}
+    Value(const Value& o) : kind_(o.kind_) {
+        if (o.kind_ != Str && o.kind_ <= Unit) { raw_ = o.raw_; return; }
+        copy_from(o);
+    }
+    Value(Value&& o) noexcept : kind_(o.kind_) {
+        if (o.kind_ != Str && o.kind_ <= Unit) { raw_ = o.raw_; return; }
+        move_from(std::move(o));
+    }
+    Value& operator=(const Value& o) {
+        if (this != &o) { Value t(o); *this = std::move(t); }
+        return *this;
+    }
+    Value& operator=(Value&& o) noexcept {
+        if (this != &o) {
+            destroy();
+            kind_ = o.kind_;
+            if (o.kind_ != Str && o.kind_ <= Unit) raw_ = o.raw_;
+            else move_from(std::move(o));
+        }
+        return *this;
+    }
+    ~Value() { destroy(); }
+
+    static Value str(std::string s) { Value v; v.kind_ = Str; new (&v.s_) std::string(std::move(s)); return v; }
+    static Value number(double d) { Value v; v.kind_ = Number; v.d_ = d; return v; }
+    static Value boolean(bool b) { Value v; v.kind_ = Bool; v.b_ = b; return v; }
+    static Value unit() { return Value(); }
+    static Value list(ListRef l) { Value v; v.kind_ = List; new (&v.l_) ListRef(std::move(l)); return v; }
+    static Value list(std::vector<Value> items);
+    static Value ok(Value v);
+    static Value err(Value v);
+    static Value fn(FnPtr f) { Value v; v.kind_ = Fn; new (&v.f_) FnPtr(std::move(f)); return v; }
+    static Value make_struct(std::string name, std::vector<std::pair<std::string, Value>> fields);
+    static Value variant(std::string enum_name, std::string variant, std::vector<Value> payload);
+
+    Kind kind() const { return kind_; }
+    bool is_str() const { return kind_ == Str; }
+    bool is_number() const { return kind_ == Number; }
+    bool is_list() const { return kind_ == List; }
+
+    const std::string& as_str() const { return s_; }
+    std::string& as_str() { return s_; }
+    double as_number() const { return d_; }
+    bool as_bool() const { return b_; }
+    const ListRef& as_list() const { return l_; }
+    ListRef& as_list() { return l_; }
+    const Value& ok_inner() const { return *ok_; }
+    const Value& err_inner() const { return *err_; }
+    // Moves the value out of an Ok or Err.
+    Value take_inner() { return kind_ == Ok ? ok_.take() : err_.take(); }
+    const FnValue& as_fn() const { return *f_; }
+    const FnPtr& fn_ptr() const { return f_; }
+    const StructValue& as_struct() const { return *st_; }
+    const StructPtr& struct_ptr() const { return st_; }
+    const VariantValue& as_variant() const { return *va_; }
+    const VariantPtr& variant_ptr() const { return va_; }
+
+private:
+    void copy_from(const Value& o);
+    void move_from(Value&& o) noexcept;
+    void destroy() noexcept {
+        if (kind_ != Str && kind_ <= Unit) return;
+        destroy_slow();
+    }
+    void destroy_slow() noexcept;
+
+    Kind kind_;
+    union {
+        std::uint64_t raw_;
+        double d_;
+        bool b_;
+        std::string s_;
+        ListRef l_;
+        OkBox ok_;
+        ErrBox err_;
+        FnPtr f_;
+        StructPtr st_;
+        VariantPtr va_;
+    };
+};
+
+template <int Tag> ValueBox<Tag>::ValueBox() : p_(std::make_unique<Value>()) {}
+template <int Tag> ValueBox<Tag>::ValueBox(Value v) : p_(std::make_unique<Value>(std::move(v))) {}
+template <int Tag> ValueBox<Tag>::ValueBox(const ValueBox& o) : p_(std::make_unique<Value>(*o.p_)) {}
+template <int Tag> ValueBox<Tag>& ValueBox<Tag>::operator=(const ValueBox& o) {
+    if (this != &o) p_ = std::make_unique<Value>(*o.p_);
+    return *this;
+}
+template <int Tag> ValueBox<Tag>::~ValueBox() = default;
+template <int Tag> Value ValueBox<Tag>::take() { Value v = std::move(*p_); *p_ = Value(); return v; }
+
+// The ordinary copy: texts and boxes duplicated, lists shared.
+inline Value clone_value(const Value& v) { return v; }
+
+// ---- control flow ----
+
+struct Flow {
+    enum Kind : std::uint8_t { Return, Runtime, Break };
+    Kind kind = Runtime;
+    Value value;          // Return
+    std::string message;  // Runtime
+
+    static Flow ret(Value v) { return Flow{Return, std::move(v), {}}; }
+    static Flow runtime(std::string msg) { return Flow{Runtime, Value(), std::move(msg)}; }
+    static Flow brk() { return Flow{Break, Value(), {}}; }
+};
+
+// A value or the Flow that stopped its computation. Both parts are held
+// side by side (no variant dispatch on the hot path); an unused Flow costs
+// nothing to build or drop.
+template <class T>
+class [[nodiscard]] Result {
+public:
+    Result(T v) : ok_(true), v_(std::move(v)) {}
+    Result(Flow f) : ok_(false), v_(), f_(std::move(f)) {}
+    bool ok() const { return ok_; }
+    explicit operator bool() const { return ok_; }
+    T& value() { return v_; }
+    const T& value() const { return v_; }
+    T take() { return std::move(v_); }
+    Flow& flow() { return f_; }
+    const Flow& flow() const { return f_; }
+    Flow take_flow() { return std::move(f_); }
+
+private:
+    bool ok_;
+    T v_;
+    Flow f_;
+};
+
+using EvalResult = Result<Value>;
+// The answer of a named call: a value, or a Flow (an error, or a Return or
+// Break passing through from user code).
+using BuiltinResult = Result<Value>;
+
+// ---- shared helpers ----
+
+// Truthiness of conditions and of And/Or.
+bool truthy(const Value& v);
+
+// A Number as it is, a Str parsed as a decimal number; anything else is a
+// runtime error "expected number, got <debug form>".
+Result<double> value_as_number(const Value& v);
+
+// Index conversion: truncation toward zero, negatives and NaN 0, saturating.
+std::uint64_t number_to_index(double d);
+// Range conversion: truncation toward zero to int64, NaN 0, saturating.
+std::int64_t number_to_range(double d);
+
+}  // namespace tovu::runtime

@@ -1,0 +1,259 @@
+#include <gtest/gtest.h>
+
+#include "runtime/args.h"
+#include "runtime/builtin_table.h"
+#include "runtime/call_wrapper.h"
+#include "runtime/dispatch_frame.h"
+#include "runtime/families.h"
+#include "runtime/profiler.h"
+#include "runtime/std_output.h"
+#include "test_support.h"
+
+using namespace tovu;
+using namespace tovu::runtime;
+using namespace tovu::runtime::testing;
+
+namespace {
+
+// A user function whose body is the single expression statement `text`.
+std::shared_ptr<const FnDef> fn_returning(std::string name, std::string text) {
+    auto def = std::make_shared<FnDef>();
+    def->name = std::move(name);
+    lang::Block body;
+    body.push_back(lang::Stmt{lang::ExprStmt{lang::Expr{lang::StrExpr{std::move(text)}}}});
+    def->body = std::make_shared<const lang::Block>(std::move(body));
+    return def;
+}
+
+class Dispatch : public ::testing::Test {
+protected:
+    std::unique_ptr<Interpreter> in = interp_new();
+    std::string out;
+    void SetUp() override { set_stdout_capture(&out); }
+    void TearDown() override {
+        set_stdout_capture(nullptr);
+        for (std::size_t i = 0; i < kFamilyCount; ++i) set_family_override_for_test(i, nullptr);
+    }
+};
+
+int g_family_calls = 0;
+bool g_family_takes = true;
+
+FamilyAnswer fake_family(Interpreter&, std::string_view name, const std::vector<Value>&) {
+    ++g_family_calls;
+    if (g_family_takes && name == "fam_thing") return BuiltinResult(Value::str("from family"));
+    return std::nullopt;
+}
+
+FamilyAnswer other_family(Interpreter&, std::string_view name, const std::vector<Value>&) {
+    if (name == "fam_thing") return BuiltinResult(Value::str("from other"));
+    return std::nullopt;
+}
+
+}  // namespace
+
+TEST_F(Dispatch, UserFunctionShadowsBuiltin) {
+    EXPECT_EQ(call(*in, "len", {S("abc")}), "3");
+    in->functions["len"] = fn_returning("len", "user len");
+    in->functions["印"] = fn_returning("印", "user print");
+    EXPECT_EQ(call(*in, "len", {S("abc")}), "user len");
+    EXPECT_EQ(call(*in, "印", {S("x")}), "user print");
+    EXPECT_EQ(call(*in, "print", {S("x")}), "()");  // other spellings still reach the built-in
+    EXPECT_EQ(out, "x\n");
+}
+
+TEST_F(Dispatch, UnknownFunction) {
+    EXPECT_EQ(call(*in, "no_such_thing", {}), "error: unknown function 'no_such_thing'");
+    EXPECT_EQ(call(*in, "x", {}), "error: unknown function 'x'");
+    EXPECT_EQ(call(*in, "Print", {S("a")}), "error: unknown function 'Print'");
+    EXPECT_EQ(call(*in, std::string(97, 'p'), {}), "error: unknown function '" + std::string(97, 'p') + "'");
+    EXPECT_EQ(out, "");
+}
+
+TEST_F(Dispatch, VideoFamilyAnswersAsStub) {
+    EXPECT_EQ(call(*in, "video_open", {S("a.mp4")}), "-1");
+    EXPECT_EQ(call(*in, "video_duration", {}), "0");
+    EXPECT_EQ(call(*in, "video_play", {}), "()");
+    EXPECT_EQ(call(*in, "video_error", {}), "video support not compiled in (build with --features video)");
+    EXPECT_EQ(call(*in, "video_rewind", {}), "error: unknown function 'video_rewind'");
+    EXPECT_EQ(in->family_cache.at("video_open"), 1);
+    EXPECT_EQ(in->family_cache.at("video_rewind"), kCoreFamily);
+}
+
+TEST_F(Dispatch, CoreNamesAreCachedAsCore) {
+    EXPECT_EQ(call(*in, "trim", {S(" a ")}), "a");
+    EXPECT_EQ(in->family_cache.at("trim"), kCoreFamily);
+    EXPECT_EQ(call(*in, "trim", {S(" b ")}), "b");
+}
+
+TEST_F(Dispatch, FamilyAnswersBeforeCoreAndIsCached) {
+    g_family_calls = 0;
+    g_family_takes = true;
+    set_family_override_for_test(3, fake_family);
+    EXPECT_EQ(call(*in, "fam_thing", {}), "from family");
+    EXPECT_EQ(in->family_cache.at("fam_thing"), 3);
+    EXPECT_EQ(call(*in, "fam_thing", {}), "from family");
+    EXPECT_EQ(g_family_calls, 2);
+    // A family sees names it declines only until they are cached as core.
+    EXPECT_EQ(call(*in, "len", {S("ab")}), "2");
+    EXPECT_EQ(call(*in, "len", {S("ab")}), "2");
+    EXPECT_EQ(g_family_calls, 3);
+}
+
+TEST_F(Dispatch, FamilyThatLaterDeclinesIsResolvedAfresh) {
+    g_family_calls = 0;
+    g_family_takes = true;
+    set_family_override_for_test(3, fake_family);
+    set_family_override_for_test(6, other_family);
+    EXPECT_EQ(call(*in, "fam_thing", {}), "from family");
+    g_family_takes = false;
+    // Cached family 3 declines: all families are asked again, the answer is
+    // not cached.
+    EXPECT_EQ(call(*in, "fam_thing", {}), "from other");
+    EXPECT_FALSE(in->family_cache.contains("fam_thing"));
+    // The next call walks the families again and caches the new owner.
+    EXPECT_EQ(call(*in, "fam_thing", {}), "from other");
+    EXPECT_EQ(in->family_cache.at("fam_thing"), 6);
+}
+
+TEST_F(Dispatch, FamilyTakesPrecedenceOverCoreName) {
+    set_family_override_for_test(0, [](Interpreter&, std::string_view name, const std::vector<Value>&) -> FamilyAnswer {
+        if (name == "len") return BuiltinResult(Value::str("family len"));
+        return std::nullopt;
+    });
+    EXPECT_EQ(call(*in, "len", {S("abc")}), "family len");
+}
+
+TEST_F(Dispatch, StructConstructor) {
+    in->struct_defs["Point"] = {"x", "y"};
+    std::vector<Value> args = {N(1), N(2)};
+    auto r = call_builtin(*in, "Point", args);
+    ASSERT_TRUE(r.ok());
+    ASSERT_EQ(r.value().kind(), Value::Struct);
+    EXPECT_EQ(r.value().as_struct().name, "Point");
+    EXPECT_EQ(value_to_string(r.value()), "Point { x: 1, y: 2 }");
+    EXPECT_EQ(call(*in, "Point", {N(1)}), "error: Point expects 2 field(s), got 1");
+}
+
+TEST_F(Dispatch, VariantConstructor) {
+    in->variant_defs["Circle"] = {"Shape", 1};
+    in->variant_defs["Shape::Circle"] = {"Shape", 1};
+    for (const char* name : {"Circle", "Shape::Circle"}) {
+        std::vector<Value> args = {N(5)};
+        auto r = call_builtin(*in, name, args);
+        ASSERT_TRUE(r.ok()) << name;
+        ASSERT_EQ(r.value().kind(), Value::Variant);
+        EXPECT_EQ(r.value().as_variant().enum_name, "Shape");
+        EXPECT_EQ(r.value().as_variant().variant, "Circle");
+        EXPECT_EQ(value_to_string(r.value()), "Circle(5)");
+    }
+    EXPECT_EQ(call(*in, "Shape::Circle", {}), "error: Shape::Circle expects 1 value(s), got 0");
+}
+
+TEST_F(Dispatch, IsolateWithoutCapabilitiesStillRunsPlainBuiltins) {
+    auto iso = interp_new_isolate({});
+    EXPECT_EQ(call(*iso, "len", {S("abcd")}), "4");
+}
+
+TEST(ShapeArgs, DefaultsAndConversion) {
+    auto d = read_shape_args({});
+    ASSERT_TRUE(d.ok());
+    EXPECT_EQ(d.value().transform, (std::array<float, 9>{0, 0, 0, 1, 1, 1, 0, 0, 0}));
+    EXPECT_EQ(d.value().colour, 0);
+    std::vector<Value> args;
+    for (int i = 1; i <= 14; ++i) args.push_back(N(i));
+    args[9] = N(-1e20);
+    args[13] = S("ignored, past the 13th");
+    auto r = read_shape_args(args);
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r.value().transform[8], 9.0f);
+    EXPECT_EQ(r.value().colour, INT32_MIN);
+    EXPECT_EQ(r.value().params, (std::array<float, 3>{11, 12, 13}));
+    auto bad = read_shape_args({N(1), S("one")});
+    ASSERT_FALSE(bad.ok());
+    EXPECT_EQ(bad.flow().message, "cannot convert 'one' to number");
+    EXPECT_EQ(number_to_i32(NAN), 0);
+    EXPECT_EQ(number_to_i32(3e9), INT32_MAX);
+    EXPECT_EQ(number_to_i32(-2.9), -2);
+}
+
+TEST(ArgText, DisplayFormOrDefault) {
+    std::vector<Value> args = {N(12), L({S("a"), N(1)}), S("t")};
+    EXPECT_EQ(arg_text(args, 0), "12");
+    EXPECT_EQ(arg_text(args, 1), "[a, 1]");
+    EXPECT_EQ(arg_text(args, 2, "d"), "t");
+    EXPECT_EQ(arg_text(args, 3, "d"), "d");
+    EXPECT_EQ(arg_text(args, 9), "");
+}
+
+// Each alias must reach the same built-in as the canonical name: call both
+// with the same arguments and compare results and printed output.
+TEST_F(Dispatch, EveryAliasReachesTheSameBuiltin) {
+    const std::vector<Value> sample = {S("a,b,a"), S(","), S("-")};
+    for (const BuiltinRow& row : builtin_rows()) {
+        std::string canon_out;
+        out.clear();
+        std::vector<Value> a = sample;
+        std::string canon = outcome(call_builtin(*in, row.names.front(), a)) + "|" + out;
+        for (std::string_view alias : row.names.subspan(1)) {
+            out.clear();
+            std::vector<Value> b = sample;
+            EXPECT_EQ(outcome(call_builtin(*in, alias, b)) + "|" + out, canon) << alias;
+        }
+    }
+}
+
+namespace {
+
+class Wrapper : public ::testing::Test {
+protected:
+    std::unique_ptr<Interpreter> in = interp_new();
+    std::string err;
+    double clock = 100.0;
+    void start(std::uint64_t every) {
+        ProfileState st;
+        st.enabled = true;
+        st.every = every;
+        ProfilerHooks h;
+        h.write_err = [this](std::string_view s) { err.append(s); };
+        h.wall_seconds = [this] {
+            clock += 0.001;  // every clock read advances a millisecond
+            return clock;
+        };
+        reset_thread_profiler(std::move(st), std::move(h));
+    }
+    void TearDown() override { reset_thread_profiler(ProfileState{}, default_profiler_hooks()); }
+};
+
+}  // namespace
+
+TEST_F(Wrapper, RecordsCallsAndReportsOnPresentFrames) {
+    start(2);
+    std::vector<Value> a = {S("abc")};
+    EXPECT_EQ(outcome(call_builtin_profiled(*in, "len", a)), "3");
+    std::vector<Value> none;
+    // "show" is not a built-in here: the failure passes through unchanged
+    // and the call still counts, as a frame.
+    EXPECT_EQ(outcome(call_builtin_profiled(*in, "show", none)), "error: unknown function 'show'");
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(outcome(call_builtin_profiled(*in, "표시", none)), "error: unknown function '표시'");
+    ProfileState& st = profile_settings();
+    EXPECT_EQ(st.frames, 2u);
+    EXPECT_EQ(st.stats["len"].count, 1u);
+    EXPECT_EQ(st.stats["show"].count, 1u);
+    EXPECT_EQ(st.stats["len"].total_ns, 1000000u);
+    EXPECT_NE(err.find("frames=2 "), std::string::npos) << err;
+    EXPECT_NE(err.find("TOTAL 3 builtin calls, 3.0 ms over 2 frames"), std::string::npos) << err;
+    err.clear();
+    std::vector<Value> b;
+    (void)call_builtin_profiled(*in, "Show", b);  // not a present name
+    EXPECT_EQ(profile_settings().frames, 2u);
+    EXPECT_EQ(err, "");
+}
+
+TEST_F(Wrapper, OffMeansNoRecording) {
+    reset_thread_profiler(ProfileState{}, default_profiler_hooks());
+    std::vector<Value> a = {S("x")};
+    EXPECT_EQ(outcome(call_builtin_profiled(*in, "len", a)), "1");
+    EXPECT_TRUE(profile_settings().stats.empty());
+}

@@ -1,0 +1,48 @@
+// Whole programs through the real front end.
+#include <gtest/gtest.h>
+
+#include "lang/parser.h"
+#include "runtime/display.h"
+#include "runtime/eval.h"
+#include "runtime/interpreter.h"
+#include "runtime/runner.h"
+#include "runtime/scope.h"
+
+using namespace tovu::runtime;
+
+namespace {
+
+// Runs the program and evaluates `probe` in a scope of its globals.
+std::string run_source(const std::string& src, const std::string& probe) {
+    auto parsed = tovu::lang::tokenize_and_parse(src);
+    if (!parsed.ok()) return "parse: " + *parsed.error;
+    Interpreter in;
+    if (auto err = run_program(in, parsed.items)) return "error: " + *err;
+    auto pe = tovu::lang::tokenize_and_parse("bind probe = " + probe);
+    if (!pe.ok()) return "probe parse: " + *pe.error;
+    Scope scope;
+    auto r = eval_expr(in, std::get<tovu::lang::BindItem>(pe.items[0].node).value, scope);
+    if (!r) return "error: " + r.flow().message;
+    return value_to_string(r.value());
+}
+
+TEST(ParsedPrograms, Table) {
+    struct Case {
+        const char* src;
+        const char* probe;
+        const char* expect;
+    };
+    const Case cases[] = {
+        {"fn fib(n) { if n < 2 { return n }\n return fib(n - 1) + fib(n - 2) }\nbind start = do { 1 }", "fib(20)", "6765"},
+        {"bind start = do { 1 }\nbind k = 3\nbind f = |x| x * k", "f(5)", "15"},
+        {"fn sum(xs) { bind t = 0\n for x in xs { bind t = 100 }\n bind i = 0\n while i < 3 { bind t = t + i\n bind i = i + 1 }\n t }\n"
+         "bind start = do { 0 }",
+         "sum([1])", "3"},
+        {"choose Shape { Circle(1), Dot }\nfn area(s) { match s { Circle(r) => r * r, _ => 0 } }\nbind start = do { 0 }",
+         "area(Dot)", "0"},
+        {"bind start = do { 0 }", "[1, \"a\", true, ()]", "[1, a, true, ()]"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(run_source(c.src, c.probe), c.expect) << c.src;
+}
+
+}  // namespace
