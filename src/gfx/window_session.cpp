@@ -229,6 +229,7 @@ void gfx_wait(GfxContext& ctx, WindowHost& host) {
   while (ctx.window && ctx.window->is_open() && !ctx.window->key_down(vk::kEscape)) {
     const std::vector<uint32_t> copy = ctx.canvas.pixels;
     if (ctx.window->present(copy.data(), ctx.canvas.width, ctx.canvas.height)) return;
+    if (!ctx.window->user_can_close()) return;  // nobody will ever close it
   }
 }
 

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <map>
+#include <sstream>
 #include <variant>
 
 namespace tovu::platform {
@@ -53,6 +56,9 @@ struct HeadlessState {
   size_t opened = 0;
   std::string title;
   WindowOptions options;
+  uint64_t presents = 0;
+  std::multimap<uint64_t, std::function<void(HeadlessWindowSystem&)>> script;
+  HeadlessWindowSystem* owner = nullptr;
 };
 
 namespace {
@@ -78,6 +84,9 @@ class HeadlessWindow final : public Window {
       e.swap(s_->present_error);
       return e;
     }
+    ++s_->presents;
+    auto [lo, hi] = s_->script.equal_range(s_->presents);
+    for (auto it = lo; it != hi; ++it) it->second(*s_->owner);
     PresentedFrame f;
     f.width = width;
     f.height = height;
@@ -89,6 +98,11 @@ class HeadlessWindow final : public Window {
     pump();
     limiter_.step(*s_->clock);
     return std::nullopt;
+  }
+
+  // Only scripted input can close a headless window.
+  bool user_can_close() const override {
+    return !s_->pending.empty() || s_->script.upper_bound(s_->presents) != s_->script.end();
   }
 
   bool key_down(uint8_t vk) const override { return down_[vk]; }
@@ -175,6 +189,77 @@ class HeadlessWindow final : public Window {
 
 HeadlessWindowSystem::HeadlessWindowSystem(Clock* clock) : state_(std::make_shared<HeadlessState>()) {
   state_->clock = clock ? clock : &state_->own_clock;
+  state_->owner = this;
+}
+
+bool HeadlessWindowSystem::load_input_script(const std::string& text, std::string& error) {
+  std::istringstream lines(text);
+  std::string line;
+  int number = 0;
+  while (std::getline(lines, line)) {
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::istringstream in(line);
+    uint64_t at = 0;
+    std::string what;
+    if (line.empty() || line[0] == '#') continue;
+    auto bad = [&] {
+      error = "input script line " + std::to_string(number) + ": " + line;
+      return false;
+    };
+    if (!(in >> at >> what) || at == 0) return bad();
+    std::function<void(HeadlessWindowSystem&)> fn;
+    if (what == "press" || what == "release") {
+      int vk = -1;
+      if (!(in >> vk) || vk < 0 || vk > 255) return bad();
+      const bool down = what == "press";
+      fn = [vk, down](HeadlessWindowSystem& s) {
+        if (down)
+          s.press_key(static_cast<uint8_t>(vk));
+        else
+          s.release_key(static_cast<uint8_t>(vk));
+      };
+    } else if (what == "move") {
+      float x = 0, y = 0;
+      if (!(in >> x >> y)) return bad();
+      fn = [x, y](HeadlessWindowSystem& s) { s.move_mouse(x, y); };
+    } else if (what == "scroll") {
+      float a = 0;
+      if (!(in >> a)) return bad();
+      fn = [a](HeadlessWindowSystem& s) { s.scroll_wheel(a); };
+    } else if (what == "button") {
+      std::string which, state;
+      if (!(in >> which >> state) || (state != "down" && state != "up")) return bad();
+      MouseButton b;
+      if (which == "left")
+        b = MouseButton::Left;
+      else if (which == "middle")
+        b = MouseButton::Middle;
+      else if (which == "right")
+        b = MouseButton::Right;
+      else
+        return bad();
+      const bool down = state == "down";
+      fn = [b, down](HeadlessWindowSystem& s) { s.set_mouse_button(b, down); };
+    } else if (what == "focus") {
+      std::string state;
+      if (!(in >> state) || (state != "on" && state != "off")) return bad();
+      const bool on = state == "on";
+      fn = [on](HeadlessWindowSystem& s) { s.set_focus(on); };
+    } else if (what == "close") {
+      fn = [](HeadlessWindowSystem& s) { s.close_by_user(); };
+    } else if (what == "resize") {
+      int32_t w = 0, h = 0;
+      if (!(in >> w >> h) || w < 0 || h < 0) return bad();
+      fn = [w, h](HeadlessWindowSystem& s) { s.resize_client(w, h); };
+    } else {
+      return bad();
+    }
+    std::string rest;
+    if (in >> rest) return bad();
+    state_->script.emplace(at, std::move(fn));
+  }
+  return true;
 }
 HeadlessWindowSystem::~HeadlessWindowSystem() = default;
 

@@ -52,6 +52,15 @@ class HeadlessWindowSystem final : public WindowSystem {
   void set_focus(bool focused);
   void close_by_user();
   void resize_client(int32_t width, int32_t height);
+  // Loads scripted input: one event per line, "<n> <event>", delivered by
+  // the n-th present (counted from 1 over all windows). Events:
+  //   press <vk> | release <vk>          virtual-key codes, decimal
+  //   move <x> <y> | scroll <amount>     client pixels
+  //   button left|middle|right down|up
+  //   focus on|off | close | resize <w> <h>
+  // Blank lines and lines starting with "#" are skipped. False with an error
+  // text naming the first bad line.
+  bool load_input_script(const std::string& text, std::string& error);
   // Frames kept: the oldest are dropped beyond this many (0: keep all).
   void set_frame_limit(size_t limit);
 

@@ -76,6 +76,10 @@ class Window {
   // The outer window rectangle on the screen.
   virtual std::optional<ScreenRect> window_rect() const = 0;
 
+  // Whether anyone can still close the window: false for a window nobody
+  // sees (nothing would ever end a wait for the user to close it).
+  virtual bool user_can_close() const { return true; }
+
   FrameLimiter& limiter() { return limiter_; }
 
  protected:

@@ -1,5 +1,7 @@
 #include "platform_sdl/sdl_hub.h"
 
+#include <cstdlib>
+
 #include "platform_sdl/sdl_keymap.h"
 
 namespace tovu::platform {
@@ -11,6 +13,13 @@ SdlHub& SdlHub::get() {
 
 bool SdlHub::init(Uint32 flags, std::string& error) {
   if (SDL_WasInit(flags) == flags) return true;
+  // Without a display SDL would fall back to an invisible offscreen window
+  // that no user could see or close.
+  if ((flags & SDL_INIT_VIDEO) && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") &&
+      !std::getenv("SDL_VIDEODRIVER")) {
+    error = "no display available";
+    return false;
+  }
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(flags) != 0) {
     error = SDL_GetError();

@@ -459,3 +459,25 @@ TEST_F(Session, CursorCounterNests) {
   cursor_show(ctx);
   EXPECT_EQ(sys.cursor_counter(), -1);
 }
+
+TEST_F(Session, GfxWaitReturnsWhenNobodyCanCloseTheWindow) {
+  open(2, 2);
+  gfx_wait(ctx, host);  // no scripted input: one present, then back
+  EXPECT_EQ(sys.frames().size(), 1u);
+  std::string error;
+  ASSERT_TRUE(sys.load_input_script("4 close\n", error)) << error;
+  gfx_wait(ctx, host);  // presents until the scripted close arrives
+  EXPECT_EQ(sys.frames().size(), 4u);
+  EXPECT_FALSE(ctx.window->is_open());
+}
+
+TEST(HeadlessScript, RejectsBadLines) {
+  HeadlessWindowSystem sys;
+  std::string error;
+  EXPECT_TRUE(sys.load_input_script("# comment\n\n1 press 65\n2 move 3 4\n3 button left down\n4 focus off\n5 resize 9 9\n6 scroll -1\n", error));
+  const char* bad[] = {"0 press 65", "1 press 256", "1 jump", "1 button up down", "x press 1", "1 press 65 66", "1 focus maybe"};
+  for (const char* line : bad) {
+    EXPECT_FALSE(sys.load_input_script(line, error)) << line;
+    EXPECT_NE(error.find("line 1"), std::string::npos);
+  }
+}
