@@ -34,11 +34,13 @@ best_time() {
 
 ratio() {
   if [ -z "$1" ] || [ -z "$2" ]; then echo "-"; return; fi
-  awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.1fx", a / b; else print "-" }'
+  awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2fx", a / b; else print "-" }'
 }
 
 lua_bin="$(command -v lua5.4 || true)"
-py_bin="$(command -v python3 || true)"
+py_bin=""
+# Resolve the interpreter itself: version-manager shims add their own start-up time.
+if command -v python3 >/dev/null; then py_bin="$(python3 -c 'import sys; print(sys.executable)')"; fi
 
 printf "%-12s %9s %9s %9s %10s %10s\n" program tovu python lua tovu/py tovu/lua
 for prog in "$root"/bench/programs/*.tovu; do

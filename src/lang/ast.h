@@ -19,6 +19,13 @@ public:
     Box() = default;
     explicit Box(T v) : p_(std::make_unique<T>(std::move(v))) {}
     Box(const Box& o) : p_(o.p_ ? std::make_unique<T>(*o.p_) : nullptr) {}
+    // Builds the value directly on the heap, without a temporary.
+    template <class... A>
+    static Box make(A&&... args) {
+        Box b;
+        b.p_ = std::make_unique<T>(std::forward<A>(args)...);
+        return b;
+    }
     Box(Box&&) noexcept = default;
     Box& operator=(const Box& o) {
         if (this != &o) p_ = o.p_ ? std::make_unique<T>(*o.p_) : nullptr;

@@ -19,23 +19,14 @@ void Parser::fail_nesting() {
     fail("nesting too deep (more than " + std::to_string(kMaxNesting) + " levels)");
 }
 
-bool Parser::expect(TokenKind k) {
+bool Parser::expect_failed(TokenKind k) {
     const Token& t = advance();
-    if (t.kind == k) return true;
     fail("expected " + std::string(token_kind_name(k)) + ", got " + token_debug(t));
     return false;
 }
 
-std::string Parser::take_text() {
-    if (pos_ >= n_) return {};
-    std::size_t i = pos_++;
-    if (owned_) return std::move(owned_[i].text);
-    return toks_[i].text;
-}
-
-std::string Parser::parse_ident() {
+std::string Parser::parse_ident_slow() {
     TokenKind k = kind();
-    if (k == TokenKind::Ident) return take_text();
     const Token& t = advance();
     if (is_keyword(k)) return std::string(keyword_english(k));
     fail_got("expected identifier, got ", t);
@@ -120,11 +111,7 @@ void Parser::type_text(std::string* out, bool stop_at_items) {
 
 ParseResult Parser::run() {
     ParseResult result;
-    while (!at(TokenKind::Eof)) {
-        Item item = parse_item();
-        if (failed_) break;
-        result.items.push_back(std::move(item));
-    }
+    while (!failed_ && !at(TokenKind::Eof)) result.items.push_back(parse_item());
     if (failed_) {
         result.items.clear();
         result.error = std::move(error_);
@@ -148,15 +135,16 @@ double literal_number(std::string_view text) {
     return v;
 }
 
-ParseResult parse_owned_tokens(std::vector<Token>& tokens) {
-    Parser p(tokens.data(), tokens.size(), tokens.data());
+}  // namespace detail
+
+ParseResult tokenize_and_parse(std::string_view source) {
+    Lexer lexer(source);
+    detail::Parser p(lexer);
     return p.run();
 }
 
-}  // namespace detail
-
 ParseResult parse_program(const std::vector<Token>& tokens) {
-    detail::Parser p(tokens.data(), tokens.size(), nullptr);
+    detail::Parser p(tokens.data(), tokens.size());
     return p.run();
 }
 

@@ -15,7 +15,7 @@ namespace tovu::lang::detail {
 
 namespace {
 
-Box<Expr> box(Expr&& e) { return Box<Expr>(std::move(e)); }
+Box<Expr> box(Expr&& e) { return Box<Expr>::make(std::move(e)); }
 
 // Binding strength of a binary operator token, loosest 1 to tightest 5;
 // 0 for a token that is no binary operator.
@@ -39,7 +39,9 @@ int binary_level(TokenKind k, BinaryOp& op) {
 }
 
 TOVU_NOINLINE void join_binary(Expr& left, BinaryOp op, Expr&& right) {
-    left = Expr{BinOpExpr{op, box(std::move(left)), box(std::move(right))}};
+    Box<Expr> l = box(std::move(left));
+    Box<Expr> r = box(std::move(right));
+    left.node.emplace<BinOpExpr>(op, std::move(l), std::move(r));
 }
 
 TOVU_NOINLINE void wrap_prefix(Expr& e, TokenKind k) {
@@ -155,12 +157,16 @@ TOVU_NOINLINE Expr Parser::parse_prefixed() {
     return e;
 }
 
+// Call arguments up to, not including, the closing parenthesis. Commas are
+// optional and a trailing one is allowed.
 bool Parser::parse_args(std::vector<Expr>& out) {
+    std::size_t mark = exprs_.mark();
     while (!at(TokenKind::RParen) && !at(TokenKind::Eof)) {
-        out.emplace_back(parse_expr());
+        exprs_.push(parse_expr());
         if (failed_) return false;
         if (at(TokenKind::Comma)) advance();
     }
+    out = exprs_.take(mark);
     return true;
 }
 
@@ -348,14 +354,17 @@ TOVU_NOINLINE Expr Parser::primary_match() {
     auto& node = std::get<MatchExpr>(e.node);
     node.scrutinee = box(parse_postfix());
     if (failed_ || !expect(TokenKind::LBrace)) return e;
+    std::size_t mark = arms_.mark();
     while (!at(TokenKind::RBrace) && !at(TokenKind::Eof)) {
-        MatchArm& arm = node.arms.emplace_back();
+        MatchArm arm;
         arm.pattern = parse_pattern();
         if (failed_ || !expect(TokenKind::FatArrow)) return e;
         arm.body = parse_expr();
         if (failed_) return e;
+        arms_.push(std::move(arm));
         if (at(TokenKind::Comma)) advance();
     }
+    node.arms = arms_.take(mark);
     expect(TokenKind::RBrace);
     return e;
 }
@@ -407,11 +416,13 @@ TOVU_NOINLINE Expr Parser::primary_array() {
     advance();
     Expr e{ArrayExpr{}};
     auto& elems = std::get<ArrayExpr>(e.node).elems;
+    std::size_t mark = exprs_.mark();
     while (!at(TokenKind::RBracket) && !at(TokenKind::Eof)) {
-        elems.emplace_back(parse_expr());
+        exprs_.push(parse_expr());
         if (failed_) return e;
         if (at(TokenKind::Comma)) advance();
     }
+    elems = exprs_.take(mark);
     expect(TokenKind::RBracket);
     return e;
 }

@@ -79,7 +79,9 @@ TOVU_NOINLINE Item Parser::parse_mod() {
     if (!enter()) return item;
     m.name = parse_ident();
     if (!failed_ && expect(TokenKind::LBrace)) {
-        while (!failed_ && !at(TokenKind::RBrace) && !at(TokenKind::Eof)) m.items.push_back(parse_item());
+        std::size_t mark = items_.mark();
+        while (!failed_ && !at(TokenKind::RBrace) && !at(TokenKind::Eof)) items_.push(parse_item());
+        m.items = items_.take(mark);
         if (!failed_) expect(TokenKind::RBrace);
     }
     leave();
@@ -186,42 +188,45 @@ bool Parser::braced_block(Block& out) {
 // Semicolons between statements are optional separators; a second one in a
 // row starts an expression and fails there.
 Block Parser::parse_block() {
-    Block block;
+    std::size_t mark = stmts_.mark();
     while (!failed_) {
         TokenKind k = kind();
         if (k == TokenKind::RBrace || k == TokenKind::Eof) break;
-        // Statements are built in place: nested blocks live in other vectors,
-        // so the reference stays valid while the statement is read.
-        Stmt& s = block.emplace_back();
         if (k == TokenKind::Bind) {
-            statement_bind(s);
+            stmts_.push(statement_bind());
         } else if (k == TokenKind::Return) {
-            statement_return(s);
+            stmts_.push(statement_return());
         } else {
-            s.node.emplace<ExprStmt>().expr = parse_expr();
+            stmts_.push(statement_expr());
         }
         if (!failed_ && at(TokenKind::Semicolon)) advance();
     }
-    return block;
+    return stmts_.take(mark);
 }
 
-TOVU_NOINLINE void Parser::statement_bind(Stmt& s) {
+TOVU_NOINLINE Stmt Parser::statement_bind() {
     advance();
-    BindStmt& b = s.node.emplace<BindStmt>();
+    Stmt s{BindStmt{}};
+    BindStmt& b = std::get<BindStmt>(s.node);
     b.name = parse_ident();
-    if (failed_ || !expect(TokenKind::Eq)) return;
+    if (failed_ || !expect(TokenKind::Eq)) return s;
     b.value = parse_expr();
+    return s;
 }
 
-TOVU_NOINLINE void Parser::statement_return(Stmt& s) {
+TOVU_NOINLINE Stmt Parser::statement_return() {
     advance();
-    ReturnStmt& r = s.node.emplace<ReturnStmt>();
+    Stmt s{ReturnStmt{}};
+    ReturnStmt& r = std::get<ReturnStmt>(s.node);
     if (at(TokenKind::RBrace) || at(TokenKind::Semicolon)) {
         r.value.node.emplace<UnitExpr>();
     } else {
         r.value = parse_expr();
     }
+    return s;
 }
+
+TOVU_NOINLINE Stmt Parser::statement_expr() { return Stmt{ExprStmt{parse_expr()}}; }
 
 Pattern Parser::parse_pattern() {
     switch (kind()) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "lang/ast.h"
+#include "lang/lexer.h"
 #include "lang/parser.h"
 #include "lang/token.h"
 
@@ -21,29 +22,81 @@ namespace tovu::lang::detail {
 // unbounded depth from hostile or generated input would overflow the stack.
 inline constexpr int kMaxNesting = 1000;
 
+// Lists under construction at every open nesting level, kept on one stack so
+// each finished list is allocated once at its exact size instead of growing
+// (and moving its elements) step by step.
+template <class T>
+class Scratch {
+public:
+    std::size_t mark() const { return items_.size(); }
+    void push(T&& v) { items_.push_back(std::move(v)); }
+    // The elements pushed since `mark`, moved out into a list of their own.
+    std::vector<T> take(std::size_t mark) {
+        std::vector<T> out;
+        out.reserve(items_.size() - mark);
+        for (std::size_t i = mark; i < items_.size(); ++i) out.push_back(std::move(items_[i]));
+        items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(mark), items_.end());
+        return out;
+    }
+
+private:
+    std::vector<T> items_;
+};
+
 class Parser {
 public:
-    // `owned` may be null; when set, token texts are moved out of it instead
-    // of copied (the tokens are dropped after the parse anyway).
-    Parser(const Token* tokens, std::size_t count, Token* owned)
-        : toks_(tokens), n_(count), owned_(owned) {}
+    // Reads a token list that stays with the caller: texts are copied.
+    Parser(const Token* tokens, std::size_t count)
+        : cur_(count > 0 ? tokens : &eof_token()), toks_(tokens), n_(count) {}
+
+    // Reads tokens straight from the lexer, one at a time: the parser only
+    // ever looks at the current token, so no token list is built and texts
+    // are moved into the tree.
+    explicit Parser(Lexer& lexer) : lexer_(&lexer), streaming_(true) {
+        cur_ = &window_[0];
+        pull();
+    }
 
     ParseResult run();
 
     // ---- primitives ----
-    const Token& peek() const { return pos_ < n_ ? toks_[pos_] : eof_token(); }
-    TokenKind kind() const { return pos_ < n_ ? toks_[pos_].kind : TokenKind::Eof; }
+    const Token& peek() const { return *cur_; }
+    TokenKind kind() const { return cur_->kind; }
     bool at(TokenKind k) const { return kind() == k; }
+    // Moves past the current token and returns it; the reference holds until
+    // the next move. Past the end the current token stays Eof.
     const Token& advance() {
-        if (pos_ < n_) return toks_[pos_++];
-        return eof_token();
+        const Token* taken = cur_;
+        if (streaming_) {
+            if (lexer_) {
+                slot_ ^= 1;
+                cur_ = &window_[slot_];
+                pull();
+            }
+        } else if (pos_ < n_) {
+            ++pos_;
+            cur_ = pos_ < n_ ? toks_ + pos_ : &eof_token();
+        }
+        return *taken;
     }
     // Consumes the current token; fails unless it has kind `k` (only
     // payload-free kinds are ever expected, so the kind decides).
-    bool expect(TokenKind k);
+    bool expect(TokenKind k) {
+        if (kind() != k) return expect_failed(k);
+        advance();
+        return true;
+    }
     // Consumes the current token, which must carry text, and hands over it.
-    std::string take_text();
-    std::string parse_ident();
+    std::string take_text() {
+        std::string text = streaming_ ? std::move(window_[slot_].text) : cur_->text;
+        advance();
+        return text;
+    }
+    // A name: an identifier, or a keyword as its English word.
+    std::string parse_ident() {
+        if (kind() == TokenKind::Ident) return take_text();
+        return parse_ident_slow();
+    }
     void skip_generics();
     // Reads a type annotation; appends its text to `out` unless null. With
     // `stop_at_items` an item keyword at depth 0 ends it too.
@@ -78,6 +131,8 @@ public:
 
 private:
     static const Token& eof_token();
+    bool expect_failed(TokenKind k);
+    std::string parse_ident_slow();
     void fail_nesting();
 
     bool braced_block(Block& out);
@@ -104,8 +159,9 @@ private:
     Expr primary_array();
     Expr primary_asm();
 
-    void statement_bind(Stmt& s);
-    void statement_return(Stmt& s);
+    Stmt statement_bind();
+    Stmt statement_return();
+    Stmt statement_expr();
     Pattern pattern_constructor();
     Pattern pattern_named();
 
@@ -118,10 +174,32 @@ private:
     Item parse_choose();
     std::uint64_t choose_payload_count();
 
-    const Token* toks_;
-    std::size_t n_;
-    Token* owned_;
+    // Fills the current window slot from the lexer; the end of the text
+    // becomes an Eof token that stays current from then on.
+    void pull() {
+        if (auto t = lexer_->next_token()) {
+            window_[slot_] = std::move(*t);
+        } else {
+            window_[slot_] = Token::simple(TokenKind::Eof);
+            lexer_ = nullptr;
+        }
+    }
+
+    const Token* cur_ = nullptr;
+    // Token list mode.
+    const Token* toks_ = nullptr;
+    std::size_t n_ = 0;
     std::size_t pos_ = 0;
+    // Streaming mode: the current token and the one taken just before it.
+    Lexer* lexer_ = nullptr;
+    bool streaming_ = false;
+    int slot_ = 0;
+    Token window_[2];
+
+    Scratch<Stmt> stmts_;
+    Scratch<Expr> exprs_;
+    Scratch<MatchArm> arms_;
+    Scratch<Item> items_;
     int depth_ = 0;
     bool failed_ = false;
     std::string error_;
@@ -130,7 +208,5 @@ private:
 // A number literal's value; a text that is not a number reads as 0.
 double literal_number(std::string_view text);
 
-// Parses a token list that the caller gives up: texts are moved, not copied.
-ParseResult parse_owned_tokens(std::vector<Token>& tokens);
 
 }  // namespace tovu::lang::detail

@@ -18,17 +18,6 @@ namespace tovu::runtime {
 
 namespace {
 
-std::optional<BuiltinResult> check_capability(const Interpreter& interp, std::string_view name) {
-    if (!interp.granted_caps) return std::nullopt;
-    auto cap = capability_for(name);
-    if (!cap) return std::nullopt;
-    if (*cap == "gui")
-        return BuiltinResult(Flow::runtime("'" + std::string(name) + "' is main-thread only (no GUI/input in isolates)"));
-    if (!interp.granted_caps->contains(std::string(*cap)))
-        return BuiltinResult(Flow::runtime("capability \"" + std::string(*cap) + "\" not granted"));
-    return std::nullopt;
-}
-
 // Offers the call to the families; returns their answer, or nullopt when the
 // name goes on to the core match.
 std::optional<BuiltinResult> ask_families(Interpreter& interp, std::string_view name, std::vector<Value>& args) {
@@ -84,6 +73,15 @@ std::optional<BuiltinResult> fallbacks(Interpreter& interp, std::string_view nam
 
 }  // namespace
 
+std::optional<std::string> capability_denial(const Interpreter& interp, std::string_view name,
+                                             std::optional<std::string_view> cap) {
+    if (!interp.granted_caps || !cap) return std::nullopt;
+    if (*cap == "gui") return "'" + std::string(name) + "' is main-thread only (no GUI/input in isolates)";
+    if (!interp.granted_caps->contains(std::string(*cap)))
+        return "capability \"" + std::string(*cap) + "\" not granted";
+    return std::nullopt;
+}
+
 std::int32_t number_to_i32(double d) {
     if (std::isnan(d)) return 0;
     if (d >= 2147483647.0) return INT32_MAX;
@@ -110,7 +108,8 @@ BuiltinResult call_builtin(Interpreter& interp, std::string_view name, std::vect
         auto def = f->second;  // keeps the definition alive whatever the call does to the map
         return call_user_function(interp, def, name, args);
     }
-    if (auto denied = check_capability(interp, name)) return std::move(*denied);
+    if (interp.granted_caps)
+        if (auto denied = capability_denial(interp, name, capability_for(name))) return Flow::runtime(std::move(*denied));
     if (auto answer = ask_families(interp, name, args)) return std::move(*answer);
     if (auto id = find_core_builtin(name)) return builtin_fn(*id)(interp, args);
     if (auto answer = fallbacks(interp, name, args)) return std::move(*answer);

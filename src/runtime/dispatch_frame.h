@@ -3,11 +3,22 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "runtime/value.h"
 
 namespace tovu::runtime {
+
+struct Interpreter;
+
+// Why an isolate may not call a built-in that needs `cap`: nothing on the
+// main interpreter, for a name that needs no capability, or when the isolate
+// holds it; "gui" built-ins are refused in every isolate.
+std::optional<std::string> capability_denial(const Interpreter& interp, std::string_view name,
+                                             std::optional<std::string_view> cap);
 
 // Arguments of a call of a shape name: up to 13 numbers giving the
 // transform (position, scale, rotation), the colour and three parameters.

@@ -4,7 +4,6 @@
 
 #include "lang/utf8.h"
 #include "runtime/call_wrapper.h"
-#include "runtime/call_wrapper.h"
 #include "runtime/dispatch.h"
 #include "runtime/display.h"
 #include "runtime/interpreter.h"

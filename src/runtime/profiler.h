@@ -66,6 +66,8 @@ std::string profiler_report_text(const ProfileState& st);
 // The calling thread's profiler state (created on first use from the process
 // environment) and the hooks it reports through.
 ProfileState& profile_settings();
+// The hooks may be replaced before the thread's first wrapped call, so that
+// the banner goes where a test wants it.
 ProfilerHooks& thread_profiler_hooks();
 // Tests: replace the calling thread's state and hooks.
 void reset_thread_profiler(ProfileState st, ProfilerHooks hooks);

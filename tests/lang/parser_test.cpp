@@ -518,14 +518,26 @@ TEST(ParserNesting, DeepestAcceptedTreeCanBeCopiedPrintedAndFreed) {
 
 // ---------------------------------------------------------------- entry points
 
-TEST(ParserEntry, TokenizeAndParseMatchesParsingTheTokens) {
-    const char* src = "fn main() { bind s = \"some text\"; print(s.len()) }";
-    ParseResult a = tokenize_and_parse(src);
-    std::vector<Token> tokens = tokenize(src);
-    ParseResult b = parse_program(tokens);
-    ASSERT_TRUE(a.ok());
-    ASSERT_TRUE(b.ok());
-    EXPECT_EQ(items_text(a.items), items_text(b.items));
+// tokenize_and_parse reads tokens as the lexer makes them; parse_program
+// reads a finished list. Both must agree on every tree and every error.
+TEST(ParserEntry, StreamingAndTokenListAgree) {
+    std::vector<std::string> sources = {"fn main() { bind s = \"some text\"; print(s.len()) }"};
+    for (const auto& c : kPrograms) sources.emplace_back(c.source);
+    for (const auto& c : kTypeItemEnds) sources.emplace_back(c.source);
+    for (const auto& c : kPayloadCounts) sources.emplace_back(c.source);
+    for (const auto& c : kErrors) sources.emplace_back(c.source);
+    for (const auto& c : kExpressions) sources.push_back(std::string("bind v = ") + c.source);
+    for (const auto& c : kBlocks) sources.push_back(std::string("fn f() { ") + c.source + " }");
+    for (const auto& src : sources) {
+        ParseResult a = tokenize_and_parse(src);
+        ParseResult b = parse_program(tokenize(src));
+        ASSERT_EQ(a.ok(), b.ok()) << src;
+        if (a.ok()) {
+            EXPECT_EQ(items_text(a.items), items_text(b.items)) << src;
+        } else {
+            EXPECT_EQ(*a.error, *b.error) << src;
+        }
+    }
 }
 
 TEST(ParserEntry, AFailedParseKeepsNoItems) {

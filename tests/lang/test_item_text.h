@@ -11,7 +11,12 @@
 
 namespace tovu::lang::testing {
 
-inline std::string quoted(const std::string& s) { return "\"" + debug_escape(s) + "\""; }
+inline std::string quoted(const std::string& s) {
+    std::string out(1, '"');
+    out += debug_escape(s);
+    out += '"';
+    return out;
+}
 
 inline std::string item_text(const Item& item);
 
@@ -53,7 +58,11 @@ inline std::string item_text(const Item& item) {
                 std::string out = "Choose { name: " + quoted(n.name) + ", variants: [";
                 for (std::size_t i = 0; i < n.variants.size(); ++i) {
                     if (i) out += ", ";
-                    out += "(" + quoted(n.variants[i].first) + ", " + std::to_string(n.variants[i].second) + ")";
+                    out += '(';
+                    out += quoted(n.variants[i].first);
+                    out += ", ";
+                    out += std::to_string(n.variants[i].second);
+                    out += ')';
                 }
                 return out + "] }";
             } else {

@@ -155,6 +155,20 @@ TEST_F(Dispatch, IsolateWithoutCapabilitiesStillRunsPlainBuiltins) {
     EXPECT_EQ(call(*iso, "len", {S("abcd")}), "4");
 }
 
+TEST(Capabilities, DenialTexts) {
+    auto main_interp = interp_new();
+    EXPECT_FALSE(capability_denial(*main_interp, "file_read", "fs"));
+    auto net_only = interp_new_isolate({"net"});
+    EXPECT_FALSE(capability_denial(*net_only, "print", std::nullopt));
+    EXPECT_FALSE(capability_denial(*net_only, "net_send", "net"));
+    EXPECT_EQ(capability_denial(*net_only, "read_file", "fs").value_or(""), "capability \"fs\" not granted");
+    auto with_gui = interp_new_isolate({"gui", "net"});
+    EXPECT_EQ(capability_denial(*with_gui, "key_down", "gui").value_or(""),
+              "'key_down' is main-thread only (no GUI/input in isolates)");
+    auto none = interp_new_isolate({});
+    EXPECT_EQ(capability_denial(*none, "db_open", "db").value_or(""), "capability \"db\" not granted");
+}
+
 TEST(ShapeArgs, DefaultsAndConversion) {
     auto d = read_shape_args({});
     ASSERT_TRUE(d.ok());

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <map>
+#include <stdlib.h>
+#include <thread>
 
 #include "runtime/profiler.h"
 
@@ -169,4 +171,25 @@ TEST(PhaseTiming, LineEvery120Frames) {
     phase_add(off, Phase::toon, 5);
     EXPECT_EQ(off.acc[1], 0u);
     EXPECT_FALSE(phase_tick(off));
+}
+
+TEST(ProfilerThreads, EachThreadReadsTheEnvironmentAndPrintsItsOwnBanner) {
+    setenv("TOVU_PROFILE", "1", 1);
+    setenv("TOVU_PROFILE_EVERY", "+7", 1);
+    std::string banners[2];
+    std::uint64_t every[2] = {0, 0};
+    auto body = [&](int k) {
+        thread_profiler_hooks().write_err = [&, k](std::string_view s) { banners[k].append(s); };
+        every[k] = profile_settings().every;
+        (void)profile_settings();  // created once per thread
+    };
+    std::thread a(body, 0), b(body, 1);
+    a.join();
+    b.join();
+    unsetenv("TOVU_PROFILE");
+    unsetenv("TOVU_PROFILE_EVERY");
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_EQ(every[k], 7u);
+        EXPECT_EQ(banners[k], "#[tovu-profile] ON \u2014 report every 7 frames (set TOVU_PROFILE_EVERY to change)\n");
+    }
 }
