@@ -281,11 +281,11 @@ TEST_F(Wrapper, RecordsCallsAndReportsOnPresentFrames) {
     std::vector<Value> a = {S("abc")};
     EXPECT_EQ(outcome(call_builtin_profiled(*in, "len", a)), "3");
     std::vector<Value> none;
-    // "show" is not a built-in here: the failure passes through unchanged
-    // and the call still counts, as a frame.
-    EXPECT_EQ(outcome(call_builtin_profiled(*in, "show", none)), "error: unknown function 'show'");
+    // Without a window "show" presents nothing; the call passes through
+    // unchanged and counts, as a frame, under any of its names.
+    EXPECT_EQ(outcome(call_builtin_profiled(*in, "show", none)), "()");
     EXPECT_EQ(err, "");
-    EXPECT_EQ(outcome(call_builtin_profiled(*in, "표시", none)), "error: unknown function '표시'");
+    EXPECT_EQ(outcome(call_builtin_profiled(*in, "표시", none)), "()");
     ProfileState& st = profile_settings();
     EXPECT_EQ(st.frames, 2u);
     EXPECT_EQ(st.stats["len"].count, 1u);
