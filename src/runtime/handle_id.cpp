@@ -1,17 +1,18 @@
 #include "runtime/handle_id.h"
 
-#include <array>
 #include <cstdint>
 
 #include "codec/hex.h"
-#include "platform/atomic_file.h"
+#include "codec/wipe.h"
 
 namespace tovu::runtime {
 
-std::string new_handle_id() {
-    std::array<std::uint8_t, kHandleIdLen / 2> bytes{};
-    platform::os_random_fill(bytes.data(), bytes.size());
-    return codec::hex_encode_lower(bytes);
+std::string new_handle_id(platform::RandomFill fill) {
+    std::uint8_t bytes[16];
+    fill(bytes, sizeof bytes);
+    std::string id = codec::hex_encode_lower(std::span<const std::uint8_t>(bytes, sizeof bytes));
+    codec::wipe_bytes(bytes, sizeof bytes);
+    return id;
 }
 
 bool is_handle_id(std::string_view text) {
