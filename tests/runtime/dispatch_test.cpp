@@ -6,6 +6,7 @@
 #include "runtime/dispatch_frame.h"
 #include "runtime/families.h"
 #include "runtime/profiler.h"
+#include "runtime/wall_clock.h"
 #include "runtime/std_output.h"
 #include "test_support.h"
 
@@ -201,20 +202,26 @@ TEST(ArgText, DisplayFormOrDefault) {
 }
 
 // Each alias must reach the same built-in as the canonical name: call both
-// with the same arguments and compare results and printed output.
+// with the same arguments and compare results and printed output. Every
+// call gets a fresh interpreter and the clock stands still, so built-ins
+// with state (the random generator) or reading the time answer alike.
 TEST_F(Dispatch, EveryAliasReachesTheSameBuiltin) {
+    set_wall_clock_for_test([] { return 1700000000.5; });
     const std::vector<Value> sample = {S("a,b,a"), S(","), S("-")};
     for (const BuiltinRow& row : builtin_rows()) {
         std::string canon_out;
         out.clear();
         std::vector<Value> a = sample;
-        std::string canon = outcome(call_builtin(*in, row.names.front(), a)) + "|" + out;
+        auto first = interp_new();
+        std::string canon = outcome(call_builtin(*first, row.names.front(), a)) + "|" + out;
         for (std::string_view alias : row.names.subspan(1)) {
             out.clear();
             std::vector<Value> b = sample;
-            EXPECT_EQ(outcome(call_builtin(*in, alias, b)) + "|" + out, canon) << alias;
+            auto fresh = interp_new();
+            EXPECT_EQ(outcome(call_builtin(*fresh, alias, b)) + "|" + out, canon) << alias;
         }
     }
+    set_wall_clock_for_test(nullptr);
 }
 
 namespace {
