@@ -111,11 +111,10 @@ void Parser::type_text(std::string* out, bool stop_at_items) {
 
 ParseResult Parser::run() {
     ParseResult result;
-    while (!failed_ && !at(TokenKind::Eof)) items_.push(parse_item());
+    while (!failed_ && !at(TokenKind::Eof)) result.items.push_back(parse_item());
     if (failed_) {
+        result.items.clear();
         result.error = std::move(error_);
-    } else {
-        result.items = items_.take(0);
     }
     return result;
 }

@@ -30,7 +30,6 @@ class Scratch {
 public:
     std::size_t mark() const { return items_.size(); }
     void push(T&& v) { items_.push_back(std::move(v)); }
-    T& push_default() { return items_.emplace_back(); }
     // The elements pushed since `mark`, moved out into a list of their own.
     std::vector<T> take(std::size_t mark) {
         std::vector<T> out;

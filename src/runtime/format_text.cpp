@@ -13,7 +13,7 @@ namespace {
 // and would only cost memory.
 constexpr unsigned kMaxDecimals = 65535;
 
-// Decimal count of a ":." specification (the part after ":.").
+// Decimal count of a ":." format specifier (the part after ":.").
 unsigned decimals_of(std::string_view spec) {
     while (!spec.empty() && spec.back() == 'f') spec.remove_suffix(1);
     if (!spec.empty() && spec.front() == '+') spec.remove_prefix(1);

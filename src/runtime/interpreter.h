@@ -58,6 +58,10 @@ struct HandleEntry {
     virtual ~HandleEntry() = default;
 };
 
+// The window, canvas and input state of the graphics built-ins
+// (runtime/graphics_state.h), created at their first use.
+struct GraphicsState;
+
 struct Interpreter {
     Interpreter();
     ~Interpreter();
@@ -93,6 +97,7 @@ struct Interpreter {
     std::uint32_t ui_theme[6] = {0x00D2FF, 0x28FFB4, 0x2C3E64, 0xFF5A5A, 0xBEEBFF, 0x0A1018};
     std::uint64_t select_counter = 0;
     bool music_start_tried = false;
+    std::shared_ptr<GraphicsState> graphics;
 
     bool cancelled() const { return cancel_flag && cancel_flag->load(std::memory_order_relaxed); }
     // Freezes the call-name stack as the trace unless one is already saved.

@@ -7,6 +7,8 @@
 //   status           expected exit status
 //   env              optional KEY=VALUE lines added to the child's environment
 //   log              optional expected tovudesk.log beside the executable
+//   files/           optional files the run must leave beside the executable,
+//                    at the same relative paths, with the same bytes
 // The executable is copied into a fresh folder with the case's tovu/ and
 // empty assets/ and instruments/ folders, and started from another folder.
 #include <gtest/gtest.h>
@@ -197,6 +199,16 @@ TEST_P(GoldenProgram, OutputStatusAndLogMatch) {
         EXPECT_FALSE(fs::exists(log)) << "a successful run wrote tovudesk.log";
     }
     EXPECT_FALSE(fs::exists(work_dir_ / "tovudesk.log")) << "the log must be written beside the executable";
+
+    const fs::path files = case_dir / "files";
+    if (fs::exists(files)) {
+        for (const auto& entry : fs::recursive_directory_iterator(files)) {
+            if (!entry.is_regular_file()) continue;
+            const fs::path rel = fs::relative(entry.path(), files);
+            ASSERT_TRUE(fs::exists(exe_dir_ / rel)) << "missing output file " << rel;
+            EXPECT_EQ(read_file(exe_dir_ / rel), read_file(entry.path())) << rel;
+        }
+    }
 }
 
 std::string case_test_name(const ::testing::TestParamInfo<std::string>& info) {

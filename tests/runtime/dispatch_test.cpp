@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
+#include <optional>
+
 #include "runtime/args.h"
 #include "runtime/builtin_table.h"
 #include "runtime/call_wrapper.h"
@@ -201,6 +206,35 @@ TEST(ArgText, DisplayFormOrDefault) {
     EXPECT_EQ(arg_text(args, 9), "");
 }
 
+namespace {
+
+// Runs a call of a file built-in as the only thing in a fresh, empty working
+// folder, so that every name of it sees the same files and none are left
+// behind.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "tovu-alias-XXXXXX").string();
+        if (::mkdtemp(tmpl.data()) == nullptr) return;
+        dir_ = tmpl;
+        old_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir_);
+    }
+    ~ScratchFolder() {
+        if (dir_.empty()) return;
+        std::error_code ec;
+        std::filesystem::current_path(old_, ec);
+        std::filesystem::remove_all(dir_, ec);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+private:
+    std::filesystem::path dir_, old_;
+};
+
+}  // namespace
+
 // Each alias must reach the same built-in as the canonical name: call both
 // with the same arguments and compare results and printed output. Every
 // call gets a fresh interpreter and the clock stands still, so built-ins
@@ -209,17 +243,17 @@ TEST_F(Dispatch, EveryAliasReachesTheSameBuiltin) {
     set_wall_clock_for_test([] { return 1700000000.5; });
     const std::vector<Value> sample = {S("a,b,a"), S(","), S("-")};
     for (const BuiltinRow& row : builtin_rows()) {
-        std::string canon_out;
-        out.clear();
-        std::vector<Value> a = sample;
-        auto first = interp_new();
-        std::string canon = outcome(call_builtin(*first, row.names.front(), a)) + "|" + out;
-        for (std::string_view alias : row.names.subspan(1)) {
+        const bool touches_files = row.cap == BuiltinCap::fs;
+        auto run = [&](std::string_view name) {
+            std::optional<ScratchFolder> folder;
+            if (touches_files) folder.emplace();
             out.clear();
-            std::vector<Value> b = sample;
+            std::vector<Value> a = sample;
             auto fresh = interp_new();
-            EXPECT_EQ(outcome(call_builtin(*fresh, alias, b)) + "|" + out, canon) << alias;
-        }
+            return outcome(call_builtin(*fresh, name, a)) + "|" + out;
+        };
+        std::string canon = run(row.names.front());
+        for (std::string_view alias : row.names.subspan(1)) EXPECT_EQ(run(alias), canon) << alias;
     }
     set_wall_clock_for_test(nullptr);
 }
@@ -253,11 +287,11 @@ TEST_F(Wrapper, RecordsCallsAndReportsOnPresentFrames) {
     std::vector<Value> a = {S("abc")};
     EXPECT_EQ(outcome(call_builtin_profiled(*in, "len", a)), "3");
     std::vector<Value> none;
-    // "show" is not a built-in here: the failure passes through unchanged
-    // and the call still counts, as a frame.
-    EXPECT_EQ(outcome(call_builtin_profiled(*in, "show", none)), "error: unknown function 'show'");
+    // Without a window "show" presents nothing; the call passes through
+    // unchanged and counts, as a frame, under any of its names.
+    EXPECT_EQ(outcome(call_builtin_profiled(*in, "show", none)), "()");
     EXPECT_EQ(err, "");
-    EXPECT_EQ(outcome(call_builtin_profiled(*in, "표시", none)), "error: unknown function '표시'");
+    EXPECT_EQ(outcome(call_builtin_profiled(*in, "표시", none)), "()");
     ProfileState& st = profile_settings();
     EXPECT_EQ(st.frames, 2u);
     EXPECT_EQ(st.stats["len"].count, 1u);

@@ -1,0 +1,36 @@
+#include "gfx/context.h"
+
+#include <algorithm>
+
+namespace tovu::gfx {
+
+SegmentKey segment_key(const std::array<float, 3>& p, const std::array<float, 3>& q) {
+  auto quantise = [](const std::array<float, 3>& v) {
+    std::array<int32_t, 3> out;
+    for (int i = 0; i < 3; ++i) out[i] = sat_i32(std::round(static_cast<double>(v[i]) * 64.0));
+    return out;
+  };
+  std::array<int32_t, 3> a = quantise(p), b = quantise(q);
+  if (b < a) std::swap(a, b);
+  return {a, b};
+}
+
+void canvas_clear(GfxContext& ctx, uint32_t colour) {
+  std::fill(ctx.canvas.pixels.begin(), ctx.canvas.pixels.end(), colour);
+  ctx.clear_depth_pending = true;
+  ctx.drawn_segments.clear();
+}
+
+bool note_drawn_segment(GfxContext& ctx, const std::array<float, 3>& p, const std::array<float, 3>& q) {
+  return ctx.drawn_segments.insert(segment_key(p, q)).second;
+}
+
+void depth_triangle_current(GfxContext& ctx, float x0, float y0, float x1, float y1, float x2, float y2, float depth) {
+  depth_triangle(ctx.draw_list, depth, ctx.colour, x0, y0, x1, y1, x2, y2);
+}
+
+void depth_line_current(GfxContext& ctx, float x0, float y0, float x1, float y1, float depth) {
+  queue_depth_segment(ctx.draw_list, depth, ctx.colour, x0, y0, x1, y1);
+}
+
+}  // namespace tovu::gfx

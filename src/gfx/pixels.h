@@ -1,0 +1,49 @@
+#pragma once
+// Shared pixel-buffer views of the software rasteriser. A canvas pixel is
+// 0xRRGGBB with bit 24 as the keep marker that post passes leave alone.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+
+namespace tovu::gfx {
+
+inline constexpr uint32_t kKeepMarker = 0x01000000u;
+
+// A window onto a canvas: `pixels` holds at least width * height entries
+// (`count` is the real length, checked before every write).
+struct PixelWindow {
+  uint32_t* pixels = nullptr;
+  size_t count = 0;
+  size_t width = 0;
+  size_t height = 0;
+};
+
+// The matching window of the depth buffer (nullptr when there is none).
+struct DepthWindow {
+  float* depth = nullptr;
+  size_t count = 0;
+};
+
+// Float to i32, truncating toward zero, saturating, NaN giving 0.
+inline int32_t sat_i32(double v) {
+  if (std::isnan(v)) return 0;
+  if (v >= 2147483647.0) return std::numeric_limits<int32_t>::max();
+  if (v <= -2147483648.0) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(v);
+}
+
+// Float to an unsigned machine word, truncating, saturating, NaN and
+// negatives giving 0.
+inline size_t sat_usize(double v) {
+  if (!(v > 0)) return 0;
+  if (v >= 18446744073709551615.0) return std::numeric_limits<size_t>::max();
+  return static_cast<size_t>(v);
+}
+
+// Round half away from zero to i32 with saturation.
+inline int32_t round_i32(float v) { return sat_i32(std::round(v)); }
+
+inline uint32_t rgb(uint32_t r, uint32_t g, uint32_t b) { return (r << 16) | (g << 8) | b; }
+
+}  // namespace tovu::gfx

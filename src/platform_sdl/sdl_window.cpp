@@ -1,0 +1,237 @@
+#include "platform_sdl/sdl_window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+
+#include "platform_sdl/sdl_hub.h"
+#include "platform_sdl/sdl_keymap.h"
+
+namespace tovu::platform {
+namespace {
+
+constexpr double kRepeatDelay = 0.25;
+constexpr double kRepeatInterval = 0.05;
+
+class SdlWindow final : public Window {
+ public:
+  SdlWindow(SDL_Window* w, int scale, Clock& clock) : win_(w), id_(SDL_GetWindowID(w)), scale_(scale), clock_(clock) {
+    SdlHub::get().attach(id_, &inbox_);
+    SDL_GetWindowSize(win_, &cw_, &ch_);
+    limiter_.start(clock_);
+  }
+  ~SdlWindow() override {
+    SdlHub::get().detach(id_);
+    if (canvas_) SDL_FreeSurface(canvas_);
+    SDL_DestroyWindow(win_);
+  }
+
+  bool is_open() const override { return open_; }
+  int32_t client_width() const override { return cw_; }
+  int32_t client_height() const override { return ch_; }
+  uint64_t native_handle() const override { return id_; }
+
+  std::optional<std::string> present(const uint32_t* pixels, size_t width, size_t height) override {
+    if (width > 0 && height > 0) {
+      if (!canvas_ || static_cast<size_t>(canvas_->w) != width || static_cast<size_t>(canvas_->h) != height) {
+        if (canvas_) SDL_FreeSurface(canvas_);
+        canvas_ = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(width), static_cast<int>(height), 32,
+                                                 SDL_PIXELFORMAT_RGB888);
+        if (!canvas_) return std::string(SDL_GetError());
+        SDL_SetSurfaceBlendMode(canvas_, SDL_BLENDMODE_NONE);
+      }
+      SDL_LockSurface(canvas_);
+      for (size_t y = 0; y < height; ++y)
+        std::copy(pixels + y * width, pixels + (y + 1) * width,
+                  reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(canvas_->pixels) + y * canvas_->pitch));
+      SDL_UnlockSurface(canvas_);
+      SDL_Surface* screen = SDL_GetWindowSurface(win_);
+      if (!screen) return std::string(SDL_GetError());
+      SDL_Rect dst{0, 0, screen->w, screen->h};
+      if (SDL_BlitScaled(canvas_, nullptr, screen, &dst) != 0) return std::string(SDL_GetError());
+      if (SDL_UpdateWindowSurface(win_) != 0) return std::string(SDL_GetError());
+    }
+    canvas_w_ = width;
+    canvas_h_ = height;
+    pump();
+    limiter_.step(clock_);
+    return std::nullopt;
+  }
+
+  bool key_down(uint8_t vk) const override { return down_[vk]; }
+  bool key_went_down(uint8_t vk) const override { return went_down_[vk]; }
+  std::vector<uint8_t> keys_pressed() const override { return pressed_; }
+
+  std::pair<float, float> mouse_position() const override {
+    auto map = [](float v, int client, size_t canvas) {
+      if (canvas == 0 || client <= 0 || !(v > 0)) return 0.0f;
+      const float c = v * static_cast<float>(canvas) / static_cast<float>(client);
+      return std::min(c, static_cast<float>(canvas - 1));
+    };
+    return {map(mx_, cw_, canvas_w_), map(my_, ch_, canvas_h_)};
+  }
+  bool mouse_button(MouseButton b) const override { return buttons_[static_cast<int>(b)]; }
+  float scroll() const override { return scroll_; }
+
+  void show_cursor(bool show) override {
+    cursor_counter_ += show ? 1 : -1;
+    SDL_ShowCursor(cursor_counter_ >= 0 ? SDL_ENABLE : SDL_DISABLE);
+  }
+  void make_borderless(int32_t w, int32_t h) override {
+    SDL_SetWindowBordered(win_, SDL_FALSE);
+    SDL_SetWindowPosition(win_, 0, 0);
+    SDL_SetWindowSize(win_, w, h);
+  }
+  void bring_to_front() override { SDL_RaiseWindow(win_); }
+  void set_topmost(bool t) override { SDL_SetWindowAlwaysOnTop(win_, t ? SDL_TRUE : SDL_FALSE); }
+  std::optional<ScreenRect> client_rect() const override {
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(win_, &x, &y);
+    return ScreenRect{x, y, cw_, ch_};
+  }
+  std::optional<ScreenRect> window_rect() const override {
+    int x = 0, y = 0, top = 0, left = 0, bottom = 0, right = 0;
+    SDL_GetWindowPosition(win_, &x, &y);
+    SDL_GetWindowBordersSize(win_, &top, &left, &bottom, &right);
+    return ScreenRect{x - left, y - top, x + cw_ + right, y + ch_ + bottom};
+  }
+
+ private:
+  void pump() {
+    SdlHub::get().pump();
+    went_down_.fill(false);
+    pressed_.clear();
+    scroll_ = 0;
+    const double now = static_cast<double>(clock_.monotonic_ns()) / 1e9;
+    std::array<bool, 256> typed{};
+    for (const SDL_Event& e : inbox_.events) {
+      switch (e.type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+          const uint8_t vk = sdl_scancode_to_vk(e.key.keysym.scancode);
+          if (!vk || e.key.repeat) break;  // repeats are timed here, as for every window
+          const bool down = e.type == SDL_KEYDOWN;
+          if (down && !down_[vk]) {
+            went_down_[vk] = typed[vk] = true;
+            first_down_[vk] = last_repeat_[vk] = now;
+          }
+          down_[vk] = down;
+          break;
+        }
+        case SDL_MOUSEMOTION:
+          mx_ = static_cast<float>(e.motion.x);
+          my_ = static_cast<float>(e.motion.y);
+          break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+          const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+          if (e.button.button == SDL_BUTTON_LEFT) buttons_[0] = down;
+          if (e.button.button == SDL_BUTTON_MIDDLE) buttons_[1] = down;
+          if (e.button.button == SDL_BUTTON_RIGHT) buttons_[2] = down;
+          break;
+        }
+        case SDL_MOUSEWHEEL: scroll_ += e.wheel.preciseY; break;
+        case SDL_WINDOWEVENT:
+          if (e.window.event == SDL_WINDOWEVENT_CLOSE) open_ = false;
+          if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) SDL_GetWindowSize(win_, &cw_, &ch_);
+          if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) down_.fill(false);
+          break;
+        case SDL_QUIT: open_ = false; break;
+        default: break;
+      }
+    }
+    inbox_.events.clear();
+    for (int vk = 0; vk < 256; ++vk) {
+      if (typed[vk]) {
+        pressed_.push_back(static_cast<uint8_t>(vk));
+      } else if (down_[vk] && now - first_down_[vk] >= kRepeatDelay && now - last_repeat_[vk] >= kRepeatInterval) {
+        last_repeat_[vk] = now;
+        pressed_.push_back(static_cast<uint8_t>(vk));
+      }
+    }
+  }
+
+  SDL_Window* win_;
+  Uint32 id_;
+  int scale_;
+  Clock& clock_;
+  SdlWindowInbox inbox_;
+  SDL_Surface* canvas_ = nullptr;
+  bool open_ = true;
+  int cw_ = 0, ch_ = 0;
+  size_t canvas_w_ = 0, canvas_h_ = 0;
+  std::array<bool, 256> down_{}, went_down_{};
+  std::array<double, 256> first_down_{}, last_repeat_{};
+  std::vector<uint8_t> pressed_;
+  float mx_ = 0, my_ = 0, scroll_ = 0;
+  std::array<bool, 3> buttons_{};
+  int cursor_counter_ = 0;
+};
+
+class SdlWindowSystem final : public WindowSystem {
+ public:
+  std::unique_ptr<Window> open(const std::string& title, uint64_t width, uint64_t height,
+                               const WindowOptions& options, std::string& error) override {
+    if (!SdlHub::get().init(SDL_INIT_VIDEO, error)) return nullptr;
+    const int scale = std::clamp(options.scale, 1, 4);
+    if (width > 16384 || height > 16384) {
+      error = "window size too large";
+      return nullptr;
+    }
+    Uint32 flags = SDL_WINDOW_SHOWN;
+    if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (options.borderless || !options.title_bar) flags |= SDL_WINDOW_BORDERLESS;
+    if (options.topmost) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+    SDL_Window* w = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                     static_cast<int>(width) * scale, static_cast<int>(height) * scale, flags);
+    if (!w) {
+      error = SDL_GetError();
+      return nullptr;
+    }
+    return std::make_unique<SdlWindow>(w, scale, system_clock());
+  }
+
+  RawDisplayMetrics display_metrics(bool) override {
+    RawDisplayMetrics m;
+    std::string error;
+    if (!SdlHub::get().init(SDL_INIT_VIDEO, error)) return m;
+    SDL_DisplayMode mode;
+    if (SDL_GetCurrentDisplayMode(0, &mode) == 0) {
+      m.width = mode.w;
+      m.height = mode.h;
+      m.refresh_hz = mode.refresh_rate;
+      m.bits_per_pixel = SDL_BITSPERPIXEL(mode.format);
+    }
+    float hdpi = 0;
+    if (SDL_GetDisplayDPI(0, nullptr, &hdpi, nullptr) == 0) m.dpi = static_cast<int32_t>(hdpi);
+    return m;
+  }
+
+  uint64_t active_window() override {
+    SdlHub::get().pump();
+    SDL_Window* w = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetKeyboardFocus() : nullptr;
+    return w ? SDL_GetWindowID(w) : 0;
+  }
+  uint64_t foreground_window() override { return active_window(); }
+  uint16_t async_key_state(uint8_t vk) override { return SdlHub::get().async_key_state(vk); }
+  std::pair<int32_t, int32_t> cursor_position() override {
+    int x = 0, y = 0;
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_GetGlobalMouseState(&x, &y);
+    return {x, y};
+  }
+  void set_cursor_position(int32_t x, int32_t y) override {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_WarpMouseGlobal(x, y);
+  }
+  void release_cursor_clip() override {
+    if (SDL_WasInit(SDL_INIT_VIDEO))
+      if (SDL_Window* w = SDL_GetGrabbedWindow()) SDL_SetWindowGrab(w, SDL_FALSE);
+  }
+  Clock& clock() override { return system_clock(); }
+};
+
+}  // namespace
+
+std::unique_ptr<WindowSystem> make_sdl_window_system() { return std::make_unique<SdlWindowSystem>(); }
+
+}  // namespace tovu::platform

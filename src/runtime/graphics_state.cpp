@@ -1,0 +1,40 @@
+#include "runtime/graphics_state.h"
+
+#include "platform_sdl/select.h"
+#include "runtime/interpreter.h"
+
+namespace tovu::runtime {
+namespace {
+
+struct ThreadPads {
+    platform::ManualClock headless_clock;  // rumble expiry of the headless pads
+    std::unique_ptr<platform::GamepadLibrary> library;
+    std::unique_ptr<gfx::GamepadState> state;
+};
+thread_local ThreadPads t_pads;
+
+}  // namespace
+
+GraphicsState& graphics(Interpreter& interp) {
+    if (!interp.graphics) {
+        auto g = std::make_shared<GraphicsState>();
+        g->system = platform::make_window_system();
+        g->host = std::make_unique<gfx::WindowHost>(gfx::WindowHost{*g->system});
+        interp.graphics = std::move(g);
+    }
+    return *interp.graphics;
+}
+
+gfx::GamepadState& thread_gamepads(Interpreter&) {
+    if (!t_pads.state) {
+        t_pads.library = platform::make_gamepad_library();
+        platform::Clock& clock =
+            platform::headless_requested() ? static_cast<platform::Clock&>(t_pads.headless_clock) : platform::system_clock();
+        t_pads.state = std::make_unique<gfx::GamepadState>(*t_pads.library, clock);
+    }
+    return *t_pads.state;
+}
+
+gfx::GamepadState* existing_gamepads() { return t_pads.state.get(); }
+
+}  // namespace tovu::runtime

@@ -1,0 +1,275 @@
+#include "gfx/span.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "canvas_fixture.h"
+
+using namespace tovu::gfx;
+
+namespace {
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+struct OffsetGuard {
+  float saved = perspective_depth_offset();
+  explicit OffsetGuard(float v) { set_perspective_depth_offset(v); }
+  ~OffsetGuard() { set_perspective_depth_offset(saved); }
+};
+}  // namespace
+
+TEST(TriangleSpans, NonFiniteVertexDrawsNothing) {
+  const float bad[] = {kInf, -kInf, kNaN};
+  for (float b : bad) {
+    TestCanvas c(8, 8);
+    fill_triangle(c.view(), 0xFF, 0, 0, b, 0, 0, 7);
+    fill_triangle_blend(c.view(), 0xFF, 1, 1.0f, 0, 0, 7, b, 0, 7);
+    fill_triangle_depth(c.view(), c.dview(), 0xFF, b, 0, 1, 7, 0, 1, 0, 7, 1);
+    fill_triangle_gouraud(c.view(), {0, 0, 0, 0xFF}, {7, 0, 0, 0xFF}, {0, b, 0, 0xFF}, {});
+    EXPECT_EQ(c.count(0), 64u);
+  }
+}
+
+TEST(TriangleSpans, CollinearTriangleCoversOnlyCentresOnTheLine) {
+  TestCanvas c(8, 4);
+  fill_triangle(c.view(), 0xABCDEF, 0.5f, 1.5f, 2.5f, 1.5f, 4.5f, 1.5f);
+  for (size_t x = 0; x < 8; ++x) EXPECT_EQ(c.at(x, 1), x <= 4 ? 0xABCDEFu : 0u) << x;
+  EXPECT_EQ(c.count(0xABCDEF), 5u);
+  // The interpolating routines skip those pixels.
+  TestCanvas g(8, 4);
+  fill_triangle_gouraud(g.view(), {0.5f, 1.5f, 0, 0xFF}, {2.5f, 1.5f, 0, 0xFF}, {4.5f, 1.5f, 0, 0xFF}, {});
+  fill_triangle_depth(g.view(), g.dview(), 0xFF, 0.5f, 1.5f, 0, 2.5f, 1.5f, 0, 4.5f, 1.5f, 0);
+  EXPECT_EQ(g.count(0), 32u);
+}
+
+TEST(TriangleSpans, SharedEdgeThroughCentresIsDrawnByBoth) {
+  TestCanvas c(8, 8);
+  fill_triangle_blend(c.view(), 0x10, kBlendAdd, 1.0f, 0, 0, 8, 8, 8, 0);
+  fill_triangle_blend(c.view(), 0x10, kBlendAdd, 1.0f, 0, 0, 0, 8, 8, 8);
+  for (size_t y = 0; y < 8; ++y)
+    for (size_t x = 0; x < 8; ++x) EXPECT_EQ(c.at(x, y), x == y ? 0x20u : 0x10u) << x << "," << y;
+}
+
+TEST(TriangleSpans, BothWindingsFillTheSamePixels) {
+  TestCanvas cw(16, 16), ccw(16, 16);
+  fill_triangle(cw.view(), 1, 1.2f, 0.7f, 14.1f, 3.3f, 5.5f, 13.9f);
+  fill_triangle(ccw.view(), 1, 1.2f, 0.7f, 5.5f, 13.9f, 14.1f, 3.3f);
+  EXPECT_EQ(cw.px, ccw.px);
+  EXPECT_GT(cw.count(1), 40u);
+  TestCanvas gcw(16, 16), gccw(16, 16);
+  fill_triangle_gouraud(gcw.view(), {1.2f, 0.7f, 0, 9}, {14.1f, 3.3f, 0, 9}, {5.5f, 13.9f, 0, 9}, {});
+  fill_triangle_gouraud(gccw.view(), {1.2f, 0.7f, 0, 9}, {5.5f, 13.9f, 0, 9}, {14.1f, 3.3f, 0, 9}, {});
+  // Colours may differ in the last bit of rounding; coverage may not.
+  for (size_t i = 0; i < cw.px.size(); ++i) {
+    EXPECT_EQ(gcw.px[i] != 0, cw.px[i] != 0) << i;
+    EXPECT_EQ(gccw.px[i] != 0, cw.px[i] != 0) << i;
+  }
+}
+
+TEST(TriangleSpans, BoundingBoxTruncatesAndClips) {
+  TestCanvas c(20, 8);
+  fill_triangle(c.view(), 7, -3, 0, 10.7f, 0, 10.7f, 6);
+  size_t max_col = 0;
+  for (size_t y = 0; y < 8; ++y)
+    for (size_t x = 0; x < 20; ++x)
+      if (c.at(x, y) == 7) max_col = std::max(max_col, x);
+  EXPECT_EQ(max_col, 10u);
+  EXPECT_EQ(c.at(0, 0), 7u);
+}
+
+TEST(DepthSpans, StrictlyNearerWinsAndEmptyAlwaysPasses) {
+  TestCanvas c(4, 4);
+  fill_triangle_depth(c.view(), c.dview(), 0x111111, -1, -1, 2, 9, -1, 2, -1, 9, 2);
+  EXPECT_EQ(c.at(1, 1), 0x111111u);
+  EXPECT_FLOAT_EQ(c.z(1, 1), 2.0f);
+  fill_triangle_depth(c.view(), c.dview(), 0x222222, -1, -1, 2, 9, -1, 2, -1, 9, 2);
+  EXPECT_EQ(c.at(1, 1), 0x111111u);  // equal depth keeps the old colour
+  fill_triangle_depth(c.view(), c.dview(), 0x333333, -1, -1, 1, 9, -1, 1, -1, 9, 1);
+  EXPECT_EQ(c.at(1, 1), 0x333333u);
+}
+
+TEST(DepthSpans, TranslucentTrianglesTestButNeverWriteDepth) {
+  TestCanvas c(4, 4);
+  fill_triangle_depth_blend(c.view(), c.dview(), 0x0000FF, kBlendNormal, 0.5f, -1, -1, 1, 9, -1, 1, -1, 9, 1);
+  EXPECT_EQ(c.z(1, 1), kInf);
+  EXPECT_EQ(c.at(1, 1), 0x00007Fu);
+  fill_triangle_depth(c.view(), c.dview(), 0xFF0000, -1, -1, 3, 9, -1, 3, -1, 9, 3);
+  EXPECT_EQ(c.at(1, 1), 0xFF0000u);  // drawn behind the translucent one, not hidden by it
+  fill_triangle_depth_blend(c.view(), c.dview(), 0x00FF00, kBlendAdd, 1.0f, -1, -1, 5, 9, -1, 5, -1, 9, 5);
+  EXPECT_EQ(c.at(1, 1), 0xFF0000u);  // farther: fails the test
+}
+
+TEST(DepthSpans, PerspectiveCorrectDepth) {
+  {
+    OffsetGuard g(5.0f);
+    TestCanvas c(8, 8);
+    fill_triangle_depth(c.view(), c.dview(), 1, 0.5f, 0.5f, 0, 6.5f, 0.5f, 0, 0.5f, 6.5f, 10);
+    EXPECT_NEAR(c.z(2, 2), 1.0f / ((2.0f / 5 + 1.0f / 15) / 3) - 5, 1e-4);
+  }
+  {
+    OffsetGuard g(-1.0f);
+    TestCanvas c(8, 8);
+    fill_triangle_depth(c.view(), c.dview(), 1, 0.5f, 0.5f, 0.5f, 6.5f, 0.5f, 0.5f, 0.5f, 6.5f, 10);
+    EXPECT_NEAR(c.z(2, 2), 11.0f / 3, 1e-4);
+  }
+}
+
+TEST(GouraudSpans, OpaqueInterpolatesAndMarks) {
+  TestCanvas c(8, 8);
+  fill_triangle_gouraud(c.view(), {-1, -1, 0, 0xFF0000}, {20, -1, 0, 0xFF0000}, {-1, 20, 0, 0xFF0000},
+                        {0, 0, 1.0f, 0, 1});
+  EXPECT_EQ(c.at(2, 2), 0xFF0000u | kKeepMarker);
+  TestCanvas m(8, 8);
+  // Red fading to blue along x: the middle is a mix.
+  fill_triangle_gouraud(m.view(), {0, 0, 0, 0xFF0000}, {8, 0, 0, 0x0000FF}, {0, 8, 0, 0xFF0000}, {});
+  const uint32_t p = m.at(1, 0);
+  EXPECT_GT((p >> 16) & 0xFF, p & 0xFF);
+  EXPECT_EQ(p & kKeepMarker, 0u);
+}
+
+TEST(GouraudSpans, ZeroOpacityWithMarkOnlySetsTheMarker) {
+  TestCanvas c(6, 6, 0x123456);
+  fill_triangle_gouraud(c.view(), {-1, -1, 0, 0xFFFFFF}, {8, -1, 0, 0xFFFFFF}, {-1, 8, 0, 0xFFFFFF},
+                        {0, 0, 0.0f, 0, 1});
+  EXPECT_EQ(c.at(1, 1), 0x123456u | kKeepMarker);
+  EXPECT_EQ(c.at(5, 5), 0x123456u);  // outside the triangle
+}
+
+TEST(GouraudSpans, TranslucentDepthVariantKeepsDepth) {
+  TestCanvas c(4, 4);
+  fill_triangle_gouraud_depth(c.view(), c.dview(), {-1, -1, 1, 0xFF}, {9, -1, 1, 0xFF}, {-1, 9, 1, 0xFF},
+                              {0, 0, 0.5f, 0, 0});
+  EXPECT_EQ(c.z(1, 1), kInf);
+  fill_triangle_gouraud_depth(c.view(), c.dview(), {-1, -1, 1, 0xFF}, {9, -1, 1, 0xFF}, {-1, 9, 1, 0xFF}, {});
+  EXPECT_FLOAT_EQ(c.z(1, 1), 1.0f);
+  EXPECT_EQ(c.at(1, 1), 0xFFu);
+}
+
+TEST(BandColour, QuantisesLuminance) {
+  struct Case {
+    float in;
+    uint32_t bands;
+    float softness;
+    float out;
+  } cases[] = {
+      {127.5f, 3, 0.0f, 127.5f},       // luminance 0.5: the centre of band 1
+      {51.0f, 3, 0.0f, 51.0f / 1.2f},  // luminance 0.2 becomes 1/6
+      {51.0f, 3, 1.0f, 51.0f},         // full softness leaves it unbanded
+      {0.0f, 3, 0.0f, 0.0f},           // black stays black
+  };
+  for (const auto& t : cases) {
+    float r = t.in, g = t.in, b = t.in;
+    band_colour(r, g, b, t.bands, t.softness);
+    EXPECT_NEAR(r, t.out, 0.01) << t.in;
+    EXPECT_NEAR(b, t.out, 0.01) << t.in;
+  }
+}
+
+TEST(BlendPixel, Modes) {
+  struct Case {
+    uint32_t dst, src;
+    float opacity;
+    uint8_t mode;
+    uint32_t want;
+  } cases[] = {
+      {0x80FF00 | kKeepMarker, 0x123456, 1.0f, 0, 0x123456},  // exact source, marker cleared
+      {0x000000, 0xFFFFFF, 1.0f, 7, 0xFFFFFF},                // unknown mode acts as normal
+      {0x404040, 0xFFFFFF, 0.0f, 0, 0x404040},                // opacity 0: untouched
+      {0x404040, 0x102030, 2.0f, 0, 0x102030},                // opacity above 1 acts as 1
+      {0x101010, 0x21FF03, 0.5f, 1, 0x208F11},                // add half, truncated
+      {0xF0F0F0, 0x202020, 1.0f, 1, 0xFFFFFF},                // add saturates
+      {0x101010, 0x202020, 1.0f, 4, 0x000000},                // subtract floors at 0
+      {0x808080, 0x808080, 1.0f, 2, 0x404040},                // multiply
+      {0x808080, 0x808080, 1.0f, 3, 0xBFBFBF},                // screen
+      {0x000000, 0xFFFFFF, 0.5f, 0, 0x7F7F7F},
+  };
+  for (const auto& t : cases) {
+    TestCanvas c(2, 2, t.dst);
+    blend_pixel(c.view(), 1, 1, t.src, t.opacity, t.mode, false);
+    EXPECT_EQ(c.at(1, 1), t.want) << std::hex << t.src << " mode " << int(t.mode);
+    EXPECT_EQ(c.at(0, 0), t.dst);
+  }
+}
+
+TEST(BlendPixel, OutsideIsIgnoredAndLinearLightDiffers) {
+  TestCanvas c(2, 2, 0);
+  blend_pixel(c.view(), -1, 0, 0xFFFFFF, 1, 0, false);
+  blend_pixel(c.view(), 2, 0, 0xFFFFFF, 1, 0, false);
+  blend_pixel(c.view(), 0, 2, 0xFFFFFF, 1, 0, false);
+  EXPECT_EQ(c.count(0), 4u);
+  blend_pixel(c.view(), 0, 0, 0xFFFFFF, 0.5f, 0, true);
+  EXPECT_EQ(c.at(0, 0), 0xBCBCBCu);  // half of linear light, encoded back
+  blend_pixel(c.view(), 1, 0, 0xFFFFFF, 1.0f, 0, true);
+  EXPECT_EQ(c.at(1, 0), 0xFFFFFFu);
+}
+
+TEST(Lines, ClipLineRect) {
+  float x0 = -5, y0 = 1, x1 = -1, y1 = 3;
+  EXPECT_FALSE(clip_line_rect(x0, y0, x1, y1, 9, 9));
+  x0 = 1, y0 = 2, x1 = 7, y1 = 8;
+  ASSERT_TRUE(clip_line_rect(x0, y0, x1, y1, 9, 9));
+  EXPECT_EQ(x0, 1);
+  EXPECT_EQ(y0, 2);
+  EXPECT_EQ(x1, 7);
+  EXPECT_EQ(y1, 8);
+  x0 = -10, y0 = 5, x1 = 10, y1 = 5;
+  ASSERT_TRUE(clip_line_rect(x0, y0, x1, y1, 4, 9));
+  EXPECT_EQ(x0, 0);
+  EXPECT_EQ(x1, 4);
+}
+
+TEST(Lines, BlendLineIsClippedAndMarked) {
+  TestCanvas c(5, 10);
+  draw_line_blend(c.view(), 0x00FF00, kBlendNormal, 0.5f, -10, 5, 10, 5);
+  for (size_t x = 0; x < 5; ++x) EXPECT_EQ(c.at(x, 5), 0x007F00u | kKeepMarker);
+  EXPECT_EQ(c.count(0), 45u);
+  TestCanvas a(5, 10, 0x010101);
+  draw_line_blend(a.view(), 0x804020, kBlendAdd, 0.5f, 0, 0, 4, 0);
+  EXPECT_EQ(a.at(2, 0), 0x412111u | kKeepMarker);
+}
+
+TEST(Lines, ClippedLineDrawsBothEnds) {
+  TestCanvas c(8, 8);
+  draw_line_clipped(c.view(), 0x00ABCD, 1, 1, 6, 3);
+  EXPECT_EQ(c.at(1, 1), 0x00ABCDu | kKeepMarker);
+  EXPECT_EQ(c.at(6, 3), 0x00ABCDu | kKeepMarker);
+  EXPECT_EQ(c.count(0x00ABCD | kKeepMarker), 6u);
+  TestCanvas n(8, 8);
+  draw_line_clipped(n.view(), 1, kNaN, 1, 6, 3);
+  draw_line_clipped(n.view(), 1, 1, 1, 6, kInf);
+  EXPECT_EQ(n.count(0), 64u);
+}
+
+TEST(Lines, WuPointIsPlottedTwice) {
+  TestCanvas c(4, 4);
+  draw_line_wu(c.view(), 0x000040, true, 0, 0, 0, 0);
+  EXPECT_EQ(c.at(0, 0), 0x000080u | kKeepMarker);
+  EXPECT_EQ(c.count(0), 15u);
+}
+
+TEST(Lines, WuHorizontalAndFarEndsFinish) {
+  TestCanvas c(16, 8);
+  draw_line_wu(c.view(), 0xFFFFFF, false, -1e9f, 3.0f, 1e9f, 3.0f);
+  for (size_t x = 0; x < 16; ++x) EXPECT_EQ(c.at(x, 3), 0xFFFFFFu | kKeepMarker) << x;
+  TestCanvas s(8, 16);
+  draw_line_wu(s.view(), 0xFFFFFF, false, 2.0f, -3e9f, 2.0f, 3e9f);  // steep
+  for (size_t y = 0; y < 16; ++y) EXPECT_EQ(s.at(2, y), 0xFFFFFFu | kKeepMarker) << y;
+}
+
+TEST(Lines, PlotCoverageBlendsAndSetsMarker) {
+  TestCanvas c(4, 4, 0x000000);
+  LineContext steep{true, 4, 4, 0xFFFFFF, false};
+  plot_coverage(c.view(), steep, 3, 1, 0.5f);  // (major, minor) = (y, x)
+  EXPECT_EQ(c.at(1, 3), 0x7F7F7Fu | kKeepMarker);
+  plot_coverage(c.view(), steep, 1, 1, 0.0f);
+  plot_coverage(c.view(), steep, -1, 1, 1.0f);
+  EXPECT_EQ(c.count(0), 15u);
+}
+
+TEST(MixColour, FixedPointMix) {
+  EXPECT_EQ(mix_colour(0x000000, 255, 0, 0, 0.5f), 0x7F0000u);
+  EXPECT_EQ(mix_colour(0xFF00FF | kKeepMarker, 0, 0, 0, 0.0f), 0xFF00FFu);
+  EXPECT_EQ(mix_colour(0x000000, 300, 255, 0, 1.0f), 0xFFFF00u);
+}

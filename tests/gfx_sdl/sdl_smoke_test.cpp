@@ -1,0 +1,53 @@
+// Opens a real SDL window. Needs a display: CTest runs it under xvfb-run,
+// and it skips itself when no display is available.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "gfx/key_names.h"
+#include "gfx/window_session.h"
+#include "platform_sdl/select.h"
+
+using namespace tovu::gfx;
+
+TEST(SdlSmoke, PresentAndScreenshot) {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) GTEST_SKIP() << "no display";
+  ::unsetenv("TOVU_HEADLESS");
+  std::unique_ptr<tovu::platform::WindowSystem> sys = tovu::platform::make_window_system();
+  const auto dir = std::filesystem::temp_directory_path() / ("tovu_sdl_smoke_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  WindowHost host{*sys, dir.string()};
+  GfxContext ctx = gfx_context_new();
+  FrameState frame;
+  ASSERT_EQ(open_window(ctx, host, 64, 48, "tovu smoke", false), std::nullopt);
+  std::fill(ctx.canvas.pixels.begin(), ctx.canvas.pixels.end(), 0x3366CC);
+  depth_triangle(ctx.draw_list, 1, 0xFFFFFF, 0, 0, 63, 0, 0, 47);
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(show(ctx, frame, host), std::nullopt);
+  EXPECT_EQ(frame.frame_counter, 3u);
+  EXPECT_TRUE(is_open(ctx, host));
+  EXPECT_FALSE(key_down(ctx, host, "a"));
+  const std::string path = screenshot(ctx, host, "smoke");
+  ASSERT_FALSE(path.empty());
+  std::ifstream f(dir / path, std::ios::binary);
+  const std::vector<uint8_t> png{std::istreambuf_iterator<char>(f), {}};
+  ASSERT_GT(png.size(), 41u);
+  auto be32 = [&](size_t at) {
+    return (uint32_t{png[at]} << 24) | (uint32_t{png[at + 1]} << 16) | (uint32_t{png[at + 2]} << 8) | png[at + 3];
+  };
+  EXPECT_EQ(be32(16), 64u);
+  EXPECT_EQ(be32(20), 48u);
+  std::vector<uint8_t> raw(48 * (1 + 64 * 3));
+  uLongf len = raw.size();
+  ASSERT_EQ(uncompress(raw.data(), &len, png.data() + 41, be32(33)), Z_OK);
+  EXPECT_EQ(len, raw.size());
+  EXPECT_EQ(raw[1], 0xFF);                     // the white triangle's corner
+  EXPECT_EQ(raw[47 * (1 + 64 * 3) + 1 + 63 * 3], 0x33);  // the fill in the far corner
+  ctx.window.reset();
+  std::filesystem::remove_all(dir);
+}
