@@ -8,7 +8,7 @@
 
 #include "runtime/args.h"
 #include "runtime/builtin_fns.h"
-#include "runtime/mechanism.h"
+#include "gfx/mechanism.h"
 
 namespace tovu::runtime {
 
@@ -70,7 +70,7 @@ BuiltinResult builtin_gear_train(Interpreter&, Args& args) {
     for (const Value& v : args[1].as_list().items())
         if (v.is_number()) teeth.push_back(narrow(v.as_number()));
     std::vector<Value> items;
-    for (float angle : mech::gear_train(a.value()[0], teeth)) items.push_back(num(angle));
+    for (float angle : gfx::gear_train(a.value()[0], teeth)) items.push_back(num(angle));
     return Value::list(std::move(items));
 }
 
@@ -110,14 +110,14 @@ BuiltinResult builtin_gait_phase(Interpreter&, Args& args) {
     auto a = floats<2>(args, {0, 1});
     if (!a) return a.take_flow();
     auto [t, speed] = a.value();
-    return num(mech::frac01(t * speed));
+    return num(gfx::frac01(t * speed));
 }
 
 BuiltinResult builtin_gait_swing(Interpreter&, Args& args) {
     auto a = floats<3>(args, {0, 1, 1});
     if (!a) return a.take_flow();
     auto [t, speed, amp] = a.value();
-    return num(amp * std::sin(kTwoPi * mech::frac01(t * speed)));
+    return num(amp * std::sin(kTwoPi * gfx::frac01(t * speed)));
 }
 
 // The foot is raised during the first half of the cycle and rests during
@@ -126,7 +126,7 @@ BuiltinResult builtin_gait_lift(Interpreter&, Args& args) {
     auto a = floats<3>(args, {0, 1, 1});
     if (!a) return a.take_flow();
     auto [t, speed, height] = a.value();
-    return num(height * std::fmax(std::sin(kTwoPi * mech::frac01(t * speed)), 0.0f));
+    return num(height * std::fmax(std::sin(kTwoPi * gfx::frac01(t * speed)), 0.0f));
 }
 
 // Double precision; a NaN t passes through the clamp.
@@ -147,7 +147,7 @@ BuiltinResult builtin_ik2(Interpreter&, Args& args) {
     auto a = floats<4>(args, {1, 1, 0, 0});
     if (!a) return a.take_flow();
     auto [l1, l2, x, y] = a.value();
-    auto [shoulder, elbow] = mech::ik2_solve(l1, l2, x, y);
+    auto [shoulder, elbow] = gfx::ik2_solve(l1, l2, x, y);
     return float_list({shoulder, elbow});
 }
 

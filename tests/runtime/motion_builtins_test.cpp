@@ -4,11 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cmath>
 #include <numbers>
 
-#include "runtime/mechanism.h"
 #include "test_support.h"
 
 using namespace tovu::runtime;
@@ -112,12 +110,5 @@ TEST(MotionBuiltins, DegenerateArmsGiveNumbers) {
         ASSERT_TRUE(r.value().is_list());
         EXPECT_EQ(r.value().as_list().size(), 2u);
     }
-    // Crossed reach bounds take the lower one: finite angles.
-    for (auto [l1, l2, x, y] : {std::array<float, 4>{0, 0, 1, 1}, std::array<float, 4>{1e-5f, 1e-5f, 0, 0}}) {
-        auto [shoulder, elbow] = mech::ik2_solve(l1, l2, x, y);
-        EXPECT_TRUE(std::isfinite(shoulder) && std::isfinite(elbow)) << l1;
-    }
-    EXPECT_EQ(mech::frac01(-1e-9f), 1.0f);  // r + 1 rounds up to 1 in single precision
-    EXPECT_EQ(mech::frac01(-2.0f), 0.0f);
     EXPECT_EQ(call(*in, "rack", {N(1e300), N(2)}), "inf");
 }

@@ -1,9 +1,9 @@
-#include "runtime/mechanism.h"
+#include "gfx/mechanism.h"
 
 #include <cmath>
 #include <numbers>
 
-namespace tovu::runtime::mech {
+namespace tovu::gfx {
 
 namespace {
 
@@ -51,4 +51,4 @@ std::array<float, 2> ik2_solve(float l1, float l2, float x, float y) {
     return {shoulder, elbow};
 }
 
-}  // namespace tovu::runtime::mech
+}  // namespace tovu::gfx

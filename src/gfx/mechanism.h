@@ -1,12 +1,12 @@
 // Formulas of gears, arms and walking figures, in single precision. Pure
-// functions of their arguments; the motion built-ins adapt them to values.
+// functions of their arguments; the motion built-ins of the runtime adapt them to values.
 #pragma once
 
 #include <array>
 #include <span>
 #include <vector>
 
-namespace tovu::runtime::mech {
+namespace tovu::gfx {
 
 // Fraction of x in [0, 1): the remainder of x / 1 moved up by 1 when negative.
 float frac01(float x);
@@ -22,4 +22,4 @@ std::vector<float> gear_train(float angle, std::span<const float> teeth);
 // straight arm and negative as it folds.
 std::array<float, 2> ik2_solve(float l1, float l2, float x, float y);
 
-}  // namespace tovu::runtime::mech
+}  // namespace tovu::gfx
