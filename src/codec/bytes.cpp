@@ -58,8 +58,7 @@ Result<SecureBytes> slice_bytes(ByteView bytes, std::uint64_t start, std::uint64
     // Both come from integer arguments below 2^53, but stay safe for any.
     std::uint64_t end = start + count;
     if (end < start || end > bytes.size()) {
-        return Error{"range " + std::to_string(start) + ".." + std::to_string(end) +
-                     " out of bounds (length " + std::to_string(bytes.size()) + ")"};
+        return Error{fmt_saturating_sum(start, count, bytes.size())};
     }
     return SecureBytes(bytes.begin() + static_cast<std::ptrdiff_t>(start),
                        bytes.begin() + static_cast<std::ptrdiff_t>(end));

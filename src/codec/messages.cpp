@@ -1,5 +1,7 @@
 #include "codec/messages.h"
 
+#include <cstdint>
+
 namespace tovu::codec {
 namespace {
 std::string arg(std::size_t n, const char* rest) { return "argument " + std::to_string(n) + rest; }
@@ -24,6 +26,13 @@ std::string list_item_not_valid_hex(std::size_t k) {
 }
 std::string argument_not_u256_decimal(std::size_t n) { return arg(n, " is not an unsigned 256-bit decimal"); }
 std::string argument_must_be_decimal_string(std::size_t n) { return arg(n, " must be a decimal string"); }
+
+std::string fmt_saturating_sum(std::uint64_t start, std::uint64_t count, std::uint64_t length) {
+    std::uint64_t end = start + count;
+    if (end < start) end = UINT64_MAX;
+    return "range " + std::to_string(start) + ".." + std::to_string(end) + " out of bounds (length " +
+           std::to_string(length) + ")";
+}
 
 std::string named_error_text(std::string_view builtin, std::string_view message) {
     std::string s;

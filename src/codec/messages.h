@@ -21,6 +21,10 @@ std::string list_item_not_valid_hex(std::size_t k);
 std::string argument_not_u256_decimal(std::size_t n);
 std::string argument_must_be_decimal_string(std::size_t n);
 
+// "range <start>..<end> out of bounds (length <length>)"; the end is
+// start + count, saturating at 2^64 - 1 instead of wrapping.
+std::string fmt_saturating_sum(std::uint64_t start, std::uint64_t count, std::uint64_t length);
+
 // Encoder failures reach programs as "<name>: <message>".
 std::string named_error_text(std::string_view builtin, std::string_view message);
 
@@ -33,6 +37,7 @@ inline constexpr const char* kVarintTooLarge = "varint exceeds 2^53";
 inline constexpr const char* kInvalidUtf8 = "invalid UTF-8";
 inline constexpr const char* kInvalidBase32 = "invalid base32";
 inline constexpr const char* kInvalidBase64url = "invalid base64url";
+inline std::string err_invalid_base64url() { return kInvalidBase64url; }
 inline constexpr const char* kInvalidBase64 = "invalid base64";
 inline constexpr const char* kOverflow = "overflow (result \u2265 2^256)";
 inline constexpr const char* kUnderflow = "underflow (b > a)";

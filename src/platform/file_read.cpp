@@ -1,6 +1,7 @@
 #include "platform/file_read.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -42,6 +43,54 @@ FileReadResult read_file(const std::filesystem::path& path, std::size_t max_byte
     }
     ::close(fd);
     return r;
+}
+
+namespace {
+
+void wipe(std::vector<std::uint8_t>& v) {
+    volatile std::uint8_t* p = v.data();
+    for (std::size_t i = 0; i < v.size(); ++i) p[i] = 0;
+}
+
+}  // namespace
+
+int read_file_wiping(const std::string& path, std::vector<std::uint8_t>& out) {
+    wipe(out);
+    out.clear();
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    struct stat st {};
+    std::size_t cap = 4096;
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) cap = static_cast<std::size_t>(st.st_size) + 1;
+    std::vector<std::uint8_t> buf(cap);
+    std::size_t len = 0;
+    int err = 0;
+    for (;;) {
+        if (len == buf.size()) {
+            std::vector<std::uint8_t> bigger(buf.size() * 2);
+            std::memcpy(bigger.data(), buf.data(), len);
+            wipe(buf);
+            buf.swap(bigger);
+        }
+        ssize_t n = ::read(fd, buf.data() + len, buf.size() - len);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            err = errno;
+            break;
+        }
+        if (n == 0) break;
+        len += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    if (err != 0) {
+        wipe(buf);
+        return err;
+    }
+    // Trimming in place keeps the one buffer; the bytes past len are zeros.
+    for (std::size_t i = len; i < buf.size(); ++i) buf[i] = 0;
+    buf.resize(len);
+    out.swap(buf);
+    return 0;
 }
 
 }  // namespace tovu::platform

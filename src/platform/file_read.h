@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tovu::platform {
 
@@ -19,5 +21,11 @@ struct FileReadResult {
 // "Is a directory" reason; a file longer than max_bytes with its
 // "File too large" reason.
 FileReadResult read_file(const std::filesystem::path& path, std::size_t max_bytes = SIZE_MAX);
+
+// Reads every byte of the file into `out` for contents that must not linger
+// in memory: storage given up while growing is overwritten with zeros, and
+// the caller wipes `out` when done. Answers 0, or the errno of the failure
+// (then `out` is wiped and empty).
+int read_file_wiping(const std::string& path, std::vector<std::uint8_t>& out);
 
 }  // namespace tovu::platform

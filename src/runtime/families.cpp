@@ -14,7 +14,6 @@ thread_local std::array<FamilyFn, 8> g_overrides{};
 // each is replaced by its real dispatcher when that family lands.
 FamilyAnswer daw_builtin(Interpreter&, std::string_view, const std::vector<Value>&) { return std::nullopt; }
 FamilyAnswer sleep_builtin(Interpreter&, std::string_view, const std::vector<Value>&) { return std::nullopt; }
-FamilyAnswer fs_builtin(Interpreter&, std::string_view, const std::vector<Value>&) { return std::nullopt; }
 FamilyAnswer keys_builtin(Interpreter&, std::string_view, const std::vector<Value>&) { return std::nullopt; }
 FamilyAnswer p2p_builtin(Interpreter&, std::string_view, const std::vector<Value>&) { return std::nullopt; }
 FamilyAnswer body_builtin(Interpreter&, std::string_view, const std::vector<Value>&) { return std::nullopt; }

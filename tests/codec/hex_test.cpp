@@ -158,3 +158,15 @@ TEST(Messages, ExactTexts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RangeMessage, EndSaturatesInsteadOfWrapping) {
+    using tovu::codec::fmt_saturating_sum;
+    EXPECT_EQ(fmt_saturating_sum(3, 2, 4), "range 3..5 out of bounds (length 4)");
+    EXPECT_EQ(fmt_saturating_sum(18446744073709551615ull, 1, 0),
+              "range 18446744073709551615..18446744073709551615 out of bounds (length 0)");
+    EXPECT_EQ(tovu::codec::err_invalid_base64url(), "invalid base64url");
+}
+
+}  // namespace
