@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libicu-dev libpcre2-dev
+  libicu-dev libpcre2-dev libssl-dev
   zlib1g-dev
   b3sum
   python3 lua5.4

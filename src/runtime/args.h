@@ -26,4 +26,9 @@ Result<double> arg_number(const Args& args, std::size_t i, double def);
 // saturating), or `def` when missing.
 Result<std::uint64_t> arg_count(const Args& args, std::size_t i, std::uint64_t def);
 
+// The decimal literal grammar of value_as_number applied to a whole text:
+// sign, digits with optional point and fraction (at least one digit),
+// optional exponent; or inf/infinity/nan in any letter case. No white space.
+bool parse_decimal(const std::string& text, double& out);
+
 }  // namespace tovu::runtime

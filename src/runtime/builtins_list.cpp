@@ -1,17 +1,140 @@
-// List built-ins.
+// List built-ins. Lists are shared between holders; every built-in that
+// "changes" a list hands back the changed list and leaves other holders
+// with the old contents (changes go through list_make_mut).
+#include <cstdint>
+
 #include "runtime/args.h"
 #include "runtime/builtin_fns.h"
+#include "runtime/eval.h"
 
 namespace tovu::runtime {
+
+namespace {
+
+// A count taken from the program that would not fit in memory is refused
+// with a runtime error instead of an allocation failure.
+constexpr std::uint64_t kMaxListItems = std::uint64_t{1} << 26;
+
+Value arg_or_unit(Args& args, std::size_t i) { return i < args.size() ? std::move(args[i]) : Value::unit(); }
+
+// Number elements of `items`: the first one met, replaced only by a
+// strictly better one (so a leading NaN stays and later NaNs are skipped).
+template <class Better>
+BuiltinResult list_extreme(Args& args, Better better) {
+    auto def = arg_number(args, 1, 0);
+    if (!def) return def.take_flow();
+    if (args.empty() || !args[0].is_list()) return Value::number(def.value());
+    bool found = false;
+    double best = 0;
+    for (const Value& v : args[0].as_list().items()) {
+        if (!v.is_number()) continue;
+        if (!found || better(v.as_number(), best)) best = v.as_number();
+        found = true;
+    }
+    return Value::number(found ? best : def.value());
+}
+
+}  // namespace
+
+BuiltinResult builtin_list_new(Interpreter&, Args&) { return Value::list(ListRef()); }
+
+BuiltinResult builtin_list_iota(Interpreter&, Args& args) {
+    auto n = arg_count(args, 0, 0);
+    if (!n) return n.take_flow();
+    if (n.value() > kMaxListItems) return Flow::runtime("list_iota: list too large");
+    std::vector<Value> items;
+    items.reserve(static_cast<std::size_t>(n.value()));
+    for (std::uint64_t i = 0; i < n.value(); ++i) items.push_back(Value::number(static_cast<double>(i)));
+    return Value::list(std::move(items));
+}
+
+BuiltinResult builtin_list_cat(Interpreter&, Args& args) {
+    std::vector<Value> items;
+    const std::size_t n = std::min<std::size_t>(args.size(), 2);
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        if (args[i].is_list()) total += args[i].as_list().size();
+    items.reserve(total);
+    for (std::size_t i = 0; i < n; ++i)
+        if (args[i].is_list())
+            for (const Value& v : args[i].as_list().items()) items.push_back(clone_value(v));
+    return Value::list(std::move(items));
+}
+
+BuiltinResult builtin_list_get(Interpreter&, Args& args) {
+    auto index = arg_count(args, 1, 0);
+    if (!index) return index.take_flow();
+    if (args.empty() || !args[0].is_list()) return Value::str("");
+    const auto& items = args[0].as_list().items();
+    if (index.value() >= items.size()) return Value::str("");
+    return clone_value(items[static_cast<std::size_t>(index.value())]);
+}
 
 // Appends to a private copy: holders of the argument list keep seeing the
 // old contents. A missing or non-list first argument starts a new list.
 BuiltinResult builtin_list_push(Interpreter&, Args& args) {
-    Value item = args.size() > 1 ? std::move(args[1]) : Value::unit();
+    Value item = arg_or_unit(args, 1);
     if (args.empty() || !args[0].is_list()) return Value::list(std::vector<Value>{std::move(item)});
     ListRef list = std::move(args[0].as_list());
     list_make_mut(list).push_back(std::move(item));
     return Value::list(std::move(list));
+}
+
+BuiltinResult builtin_list_set(Interpreter&, Args& args) {
+    auto index = arg_count(args, 1, 0);
+    if (!index) return index.take_flow();
+    if (args.empty() || !args[0].is_list()) return Value::list(ListRef());
+    Value item = arg_or_unit(args, 2);
+    ListRef list = std::move(args[0].as_list());
+    if (index.value() < list.size()) list_make_mut(list)[static_cast<std::size_t>(index.value())] = std::move(item);
+    return Value::list(std::move(list));
+}
+
+BuiltinResult builtin_list_map(Interpreter& in, Args& args) {
+    if (args.empty() || !args[0].is_list()) return Value::list(ListRef());
+    const ListRef list = args[0].as_list();  // held while user code runs
+    const Value f = arg_or_unit(args, 1);
+    std::vector<Value> out;
+    out.reserve(list.size());
+    for (const Value& v : list.items()) {
+        auto r = call_value(in, f, {clone_value(v)});
+        if (!r) return r.take_flow();
+        out.push_back(r.take());
+    }
+    return Value::list(std::move(out));
+}
+
+BuiltinResult builtin_list_filter(Interpreter& in, Args& args) {
+    if (args.empty() || !args[0].is_list()) return Value::list(ListRef());
+    const ListRef list = args[0].as_list();
+    const Value f = arg_or_unit(args, 1);
+    std::vector<Value> out;
+    for (const Value& v : list.items()) {
+        auto r = call_value(in, f, {clone_value(v)});
+        if (!r) return r.take_flow();
+        if (r.value().kind() == Value::Bool && r.value().as_bool()) out.push_back(clone_value(v));
+    }
+    return Value::list(std::move(out));
+}
+
+BuiltinResult builtin_list_find(Interpreter& in, Args& args) {
+    if (args.empty() || !args[0].is_list()) return Value::unit();
+    const ListRef list = args[0].as_list();
+    const Value f = arg_or_unit(args, 1);
+    for (const Value& v : list.items()) {
+        auto r = call_value(in, f, {clone_value(v)});
+        if (!r) return r.take_flow();
+        if (r.value().kind() == Value::Bool && r.value().as_bool()) return clone_value(v);
+    }
+    return Value::unit();
+}
+
+BuiltinResult builtin_list_max(Interpreter&, Args& args) {
+    return list_extreme(args, [](double x, double best) { return x > best; });
+}
+
+BuiltinResult builtin_list_min(Interpreter&, Args& args) {
+    return list_extreme(args, [](double x, double best) { return x < best; });
 }
 
 }  // namespace tovu::runtime

@@ -389,8 +389,11 @@ std::optional<Result<std::optional<Value>>> try_list_fast_path(Interpreter& in, 
         auto v = eval_expr(in, call->args[2], scope);
         if (!v) return R(v.take_flow());
         item = v.take();
+        // Same failure as the ordinary call: a bad index stops the statement
+        // and leaves the list as it was.
         auto n = value_as_number(iv.value());
-        index = n ? number_to_index(n.value()) : 0;
+        if (!n) return R(n.take_flow());
+        index = number_to_index(n.value());
     }
     // The evaluation above may have rebound the name; look again.
     Value listv;

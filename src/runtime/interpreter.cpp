@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "runtime/wall_clock.h"
+
 namespace tovu::runtime {
 
 void BindingTable::insert(std::string name, lang::Expr e) {
@@ -30,7 +32,14 @@ std::unique_ptr<Interpreter> interp_new_isolate(std::set<std::string> granted) {
     return in;
 }
 
+namespace {
+thread_local WallClock g_wall_clock = nullptr;
+}  // namespace
+
+void set_wall_clock_for_test(WallClock clock) { g_wall_clock = clock; }
+
 double now_unix_secs() {
+    if (g_wall_clock) return g_wall_clock();
     using namespace std::chrono;
     auto ns = duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count();
     if (ns < 0) return 0;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "runtime/args.h"
 #include "runtime/display.h"
 
 namespace tovu::runtime {
@@ -120,8 +121,8 @@ bool word_is(std::string_view s, std::string_view lower) {
     return true;
 }
 
-// The whole text as a decimal literal: sign, digits with optional point and
-// fraction (at least one digit), optional exponent; or inf/infinity/nan.
+}  // namespace
+
 bool parse_decimal(const std::string& text, double& out) {
     std::string_view s = text;
     std::size_t i = 0;
@@ -156,8 +157,6 @@ bool parse_decimal(const std::string& text, double& out) {
     out = std::strtod(text.c_str(), nullptr);
     return true;
 }
-
-}  // namespace
 
 Result<double> value_as_number(const Value& v) {
     if (v.is_number()) return v.as_number();

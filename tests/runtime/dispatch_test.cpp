@@ -11,6 +11,7 @@
 #include "runtime/dispatch_frame.h"
 #include "runtime/families.h"
 #include "runtime/profiler.h"
+#include "runtime/wall_clock.h"
 #include "runtime/std_output.h"
 #include "test_support.h"
 
@@ -235,8 +236,11 @@ private:
 }  // namespace
 
 // Each alias must reach the same built-in as the canonical name: call both
-// with the same arguments and compare results and printed output.
+// with the same arguments and compare results and printed output. Every
+// call gets a fresh interpreter and the clock stands still, so built-ins
+// with state (the random generator) or reading the time answer alike.
 TEST_F(Dispatch, EveryAliasReachesTheSameBuiltin) {
+    set_wall_clock_for_test([] { return 1700000000.5; });
     const std::vector<Value> sample = {S("a,b,a"), S(","), S("-")};
     for (const BuiltinRow& row : builtin_rows()) {
         const bool touches_files = row.cap == BuiltinCap::fs;
@@ -245,11 +249,13 @@ TEST_F(Dispatch, EveryAliasReachesTheSameBuiltin) {
             if (touches_files) folder.emplace();
             out.clear();
             std::vector<Value> a = sample;
-            return outcome(call_builtin(*in, name, a)) + "|" + out;
+            auto fresh = interp_new();
+            return outcome(call_builtin(*fresh, name, a)) + "|" + out;
         };
         std::string canon = run(row.names.front());
         for (std::string_view alias : row.names.subspan(1)) EXPECT_EQ(run(alias), canon) << alias;
     }
+    set_wall_clock_for_test(nullptr);
 }
 
 namespace {

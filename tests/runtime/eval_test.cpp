@@ -299,11 +299,14 @@ TEST(ListSharing, InPlaceRebindLeavesOtherBindingsAlone) {
     ASSERT_TRUE(exec_function_body(in, {bind("b", id("a")), bind("a", call("list_push", {id("a"), num(3)}))}, scope));
     EXPECT_EQ(run(in, id("a"), scope), "[1, 2, 3]");
     EXPECT_EQ(run(in, id("b"), scope), "[1, 2]");
-    // list_set past the end changes nothing; a text index that is no number sets element 0
+    // list_set past the end changes nothing; a text index that is no number
+    // fails as the ordinary call does and leaves the list alone
     ASSERT_TRUE(exec_function_body(in, {bind("a", call("list_set", {id("a"), num(10), num(0)}))}, scope));
     EXPECT_EQ(run(in, id("a"), scope), "[1, 2, 3]");
-    ASSERT_TRUE(exec_function_body(in, {bind("a", call("list_set", {id("a"), str("x"), num(0)}))}, scope));
-    EXPECT_EQ(run(in, id("a"), scope), "[0, 2, 3]");
+    auto bad = exec_function_body(in, {bind("a", call("list_set", {id("a"), str("x"), num(0)}))}, scope);
+    ASSERT_FALSE(bad);
+    EXPECT_EQ(bad.flow().message, "cannot convert 'x' to number");
+    EXPECT_EQ(run(in, id("a"), scope), "[1, 2, 3]");
     EXPECT_EQ(run(in, id("b"), scope), "[1, 2]");
 }
 

@@ -1,0 +1,33 @@
+#include "crypto/sha2.h"
+
+#include <openssl/evp.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace tovu::crypto {
+
+namespace {
+
+// A one-shot digest only fails when libcrypto itself is broken (no memory
+// for a context, the algorithm missing from the default provider); there
+// is no sensible digest to hand back then.
+template <std::size_t N>
+std::array<std::uint8_t, N> digest(const EVP_MD* md, const void* data, std::size_t len) {
+    std::array<std::uint8_t, N> out{};
+    unsigned int got = 0;
+    if (md == nullptr || EVP_Digest(data, len, out.data(), &got, md, nullptr) != 1 || got != N) {
+        std::fputs("fatal: libcrypto digest failed\n", stderr);
+        std::abort();
+    }
+    return out;
+}
+
+}  // namespace
+
+Sha256Digest sha256(std::span<const std::uint8_t> data) { return digest<32>(EVP_sha256(), data.data(), data.size()); }
+Sha256Digest sha256(std::string_view data) { return digest<32>(EVP_sha256(), data.data(), data.size()); }
+Sha512Digest sha512(std::span<const std::uint8_t> data) { return digest<64>(EVP_sha512(), data.data(), data.size()); }
+Sha512Digest sha512(std::string_view data) { return digest<64>(EVP_sha512(), data.data(), data.size()); }
+
+}  // namespace tovu::crypto
