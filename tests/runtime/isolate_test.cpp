@@ -37,6 +37,10 @@ fn sleeper_alias(ms) {
     sleep_ms(ms)
     return "woke"
 }
+fn sleeper_thai(ms) {
+    นอน(ms)
+    return "woke"
+}
 fn panics() {
     __thread_panic("boom")
 }
@@ -153,13 +157,14 @@ TEST_F(IsolateTest, CancelEndsBlockedReceiveAndSleeps) {
     std::string blocked = spawn("wait_on", {S(rx)});
     std::string sleeping = spawn("sleeper", {N(1e300)});
     std::string sleeping_alias = spawn("sleeper_alias", {N(1e9)});
+    std::string sleeping_thai = spawn("sleeper_thai", {N(1e9)});
     EXPECT_EQ(c("thread_join_timeout", {S(blocked), N(0)}), "Err(timeout)");
-    for (const std::string& h : {blocked, sleeping, sleeping_alias}) {
+    for (const std::string& h : {blocked, sleeping, sleeping_alias, sleeping_thai}) {
         EXPECT_EQ(c("thread_alive", {S(h)}), "true");
         EXPECT_EQ(c("thread_cancel", {S(h)}), "true");
         EXPECT_EQ(c("thread_cancel", {S(h)}), "false");
     }
-    for (const std::string& h : {blocked, sleeping, sleeping_alias})
+    for (const std::string& h : {blocked, sleeping, sleeping_alias, sleeping_thai})
         EXPECT_EQ(c("thread_join", {S(h)}), "Err(cancelled)");
 }
 
