@@ -5,7 +5,7 @@
 #include "runtime/interpreter.h"
 #include "runtime/loader.h"
 #include "runtime/scope.h"
-#include "runtime_ast_builders.h"
+#include "runtime/ast_builders.h"  // shared with the runtime tests
 
 using namespace tovu::runtime;
 using namespace tovu::testing_ast;

@@ -10,7 +10,7 @@ packages=(
   zlib1g-dev
   b3sum
   python3 lua5.4
-  zlib1g-dev libsdl2-dev xvfb xauth
+  libsdl2-dev xvfb xauth
 )
 
 missing=()
