@@ -189,10 +189,14 @@ void apply_frame_blur(GfxContext& ctx) {
   }
 }
 
-void prepare_present(GfxContext& ctx) {
-  flush_sequence(ctx);
+void finish_post_pass(GfxContext& ctx) {
   if (!ctx.post_done) apply_post_pass(ctx);
   ctx.post_done = false;
+}
+
+void prepare_present(GfxContext& ctx) {
+  flush_sequence(ctx);
+  finish_post_pass(ctx);
   apply_frame_blur(ctx);
 }
 

@@ -32,6 +32,8 @@ void flush_sequence(GfxContext& ctx);
 // The toon post pass over the canvas. The pass itself is not built yet: this
 // currently leaves the canvas unchanged.
 void apply_post_pass(GfxContext& ctx);
+// The post pass unless it already ran this frame; clears the done mark.
+void finish_post_pass(GfxContext& ctx);
 // Flush, post pass, and mark the post pass done for the next present.
 void post_now(GfxContext& ctx);
 // Keeps a fading copy of earlier frames: each channel becomes the larger of

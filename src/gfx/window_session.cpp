@@ -12,6 +12,7 @@
 #include "gfx/gamepad_state.h"
 #include "gfx/image_files.h"
 #include "gfx/key_names.h"
+#include "gfx/show_phases.h"
 
 namespace tovu::gfx {
 namespace {
@@ -194,14 +195,26 @@ std::optional<std::string> open_fullscreen_scaled(GfxContext& ctx, WindowHost& h
   return std::nullopt;
 }
 
-std::optional<std::string> show(GfxContext& ctx, FrameState& frame, WindowHost& host) {
+std::optional<std::string> show(GfxContext& ctx, FrameState& frame, WindowHost& host, ShowPhases* phases) {
   const uint8_t m0 = ctx.window && ctx.window->mouse_button(platform::MouseButton::Left) ? 1 : 0;
   if (!frame.fps_meter)
     frame.fps_meter = std::make_unique<FpsMeter>(FpsMeter::enabled_from_env(), host.system.clock());
   frame.fps_meter->tick();
-  prepare_present(ctx);
+  if (phases) phases->frame_start();
+  platform::Clock& clock = host.system.clock();
+  auto since = [&clock](int64_t t) {
+    const int64_t d = clock.monotonic_ns() - t;
+    return d > 0 ? static_cast<uint64_t>(d) : uint64_t{0};
+  };
+  flush_sequence(ctx);
+  const int64_t t0 = clock.monotonic_ns();
+  finish_post_pass(ctx);
+  if (phases) phases->add_toon(since(t0));
+  apply_frame_blur(ctx);
   if (ctx.window) {
+    const int64_t t1 = clock.monotonic_ns();
     if (auto err = ctx.window->present(ctx.canvas.pixels.data(), ctx.canvas.width, ctx.canvas.height)) return err;
+    if (phases) phases->add_blit(since(t1));
   }
   platform::Window* win = ctx.window.get();
   if (win && ctx.auto_resize) {

@@ -7,9 +7,11 @@
 #include "gfx/flush.h"
 #include "gfx/frame_pace.h"
 #include "gfx/pixels.h"
+#include "gfx/show_phases.h"
 #include "runtime/args.h"
 #include "runtime/builtin_fns.h"
 #include "runtime/graphics_state.h"
+#include "runtime/profiler.h"
 
 namespace tovu::runtime {
 namespace {
@@ -36,6 +38,14 @@ int64_t to_i64(double v) {
 }
 
 Value number(double d) { return Value::number(d); }
+
+// Feeds the calling thread's phase timer from the present.
+class ThreadShowPhases final : public gfx::ShowPhases {
+public:
+    void frame_start() override { show_phase_report(); }
+    void add_toon(std::uint64_t ns) override { phase_add(Phase::toon, ns); }
+    void add_blit(std::uint64_t ns) override { phase_add(Phase::blit, ns); }
+};
 
 }  // namespace
 
@@ -84,7 +94,8 @@ BuiltinResult builtin_open_fullscreen_scaled(Interpreter& in, Args& args) {
 
 BuiltinResult builtin_show(Interpreter& in, Args&) {
     GraphicsState& g = graphics(in);
-    if (auto e = gfx::show(g.ctx, g.frame, *g.host)) return Flow::runtime("present error: " + *e);
+    ThreadShowPhases phases;
+    if (auto e = gfx::show(g.ctx, g.frame, *g.host, &phases)) return Flow::runtime("present error: " + *e);
     return Value::unit();
 }
 
