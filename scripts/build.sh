@@ -11,5 +11,8 @@ case "$flavour" in
   *) echo "unknown flavour: $flavour" >&2; exit 2 ;;
 esac
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/tovu-ccache}"
+# Clones in other folders share cached objects.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
+export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 cmake -S . -B "$dir" -G Ninja "${args[@]}"
 cmake --build "$dir" -j "$jobs"
