@@ -29,9 +29,6 @@ namespace {
 // Text files larger than this are refused rather than read into memory.
 constexpr std::size_t kMaxTextFile = std::size_t{1} << 30;
 
-#define TOVU_NEEDS_FS(name)                                                     \
-    if (auto denied = capability_denial(interp, name, "fs")) return Flow::runtime(*denied)
-
 std::string path_arg(const Args& args, std::size_t i, std::string_view def = {}) {
     return normalise_slashes(arg_text(args, i, def));
 }
@@ -43,7 +40,6 @@ Value count_value(std::optional<std::uint64_t> n) { return Value::number(n ? sta
 }  // namespace
 
 BuiltinResult builtin_read_file(Interpreter& interp, Args& args) {
-    TOVU_NEEDS_FS("read_file");
     std::string path = path_arg(args, 0);
     platform::FileReadResult r = platform::read_file(path, kMaxTextFile);
     if (r.ok() && !lang::utf8_valid(r.bytes)) r.error = "stream did not contain valid UTF-8";
@@ -52,7 +48,6 @@ BuiltinResult builtin_read_file(Interpreter& interp, Args& args) {
 }
 
 BuiltinResult builtin_write_file(Interpreter& interp, Args& args) {
-    TOVU_NEEDS_FS("write_file");
     std::string path = path_arg(args, 0);
     std::string text = arg_text(args, 1);
     platform::make_parent_dirs(path);
@@ -62,59 +57,48 @@ BuiltinResult builtin_write_file(Interpreter& interp, Args& args) {
 }
 
 BuiltinResult builtin_copy_file(Interpreter& interp, Args& args) {
-    TOVU_NEEDS_FS("copy_file");
     std::string from = arg_text(args, 0), to = arg_text(args, 1);
     platform::make_parent_dirs(to);
     return bool_value(platform::copy_file(from, to));
 }
 
 BuiltinResult builtin_rename_file(Interpreter& interp, Args& args) {
-    TOVU_NEEDS_FS("rename_file");
     return bool_value(platform::move_file(arg_text(args, 0), arg_text(args, 1)));
 }
 
 BuiltinResult builtin_remove_file(Interpreter& interp, Args& args) {
-    TOVU_NEEDS_FS("remove_file");
     return bool_value(platform::remove_file(arg_text(args, 0)));
 }
 
 BuiltinResult builtin_remove_dir_all(Interpreter& interp, Args& args) {
-    TOVU_NEEDS_FS("remove_dir_all");
     return bool_value(platform::remove_dir_all(arg_text(args, 0)));
 }
 
 BuiltinResult builtin_make_dir(Interpreter& interp, Args& args) {
-    TOVU_NEEDS_FS("make_dir");
     return bool_value(platform::make_dirs(arg_text(args, 0)));
 }
 
 BuiltinResult builtin_is_dir(Interpreter& interp, Args& args) {
-    TOVU_NEEDS_FS("is_dir");
     return bool_value(platform::is_dir(path_arg(args, 0)));
 }
 
 BuiltinResult builtin_is_file(Interpreter& interp, Args& args) {
-    TOVU_NEEDS_FS("is_file");
     return bool_value(platform::is_regular_file(path_arg(args, 0)));
 }
 
 BuiltinResult builtin_file_exists(Interpreter& interp, Args& args) {
-    TOVU_NEEDS_FS("file_exists");
     return bool_value(platform::exists(path_arg(args, 0)));
 }
 
 BuiltinResult builtin_file_size(Interpreter& interp, Args& args) {
-    TOVU_NEEDS_FS("file_size");
     return count_value(platform::file_size(arg_text(args, 0)));
 }
 
 BuiltinResult builtin_file_modified(Interpreter& interp, Args& args) {
-    TOVU_NEEDS_FS("file_modified");
     return Value::number(platform::modified_time(arg_text(args, 0)).value_or(0.0));
 }
 
 BuiltinResult builtin_file_created(Interpreter& interp, Args& args) {
-    TOVU_NEEDS_FS("file_created");
     return Value::number(platform::created_time(arg_text(args, 0)).value_or(0.0));
 }
 
@@ -127,7 +111,6 @@ BuiltinResult builtin_absolute_path(Interpreter&, Args& args) {
 }
 
 BuiltinResult builtin_list_dir(Interpreter& interp, Args& args) {
-    TOVU_NEEDS_FS("list_dir");
     std::string folder = path_arg(args, 0, ".");
     std::vector<std::string> paths;
     if (auto names = platform::dir_entries(folder)) {
@@ -142,7 +125,6 @@ BuiltinResult builtin_list_dir(Interpreter& interp, Args& args) {
 }
 
 BuiltinResult builtin_file_write_bytes(Interpreter& interp, Args& args) {
-    TOVU_NEEDS_FS("file_write_bytes");
     std::string path = path_arg(args, 0);
     std::vector<std::uint8_t> bytes;
     if (args.size() > 1 && args[1].is_list()) {
@@ -163,13 +145,11 @@ BuiltinResult builtin_file_write_bytes(Interpreter& interp, Args& args) {
 }
 
 BuiltinResult builtin_file_append_file(Interpreter& interp, Args& args) {
-    TOVU_NEEDS_FS("file_append_file");
     auto n = platform::append_file(path_arg(args, 0), path_arg(args, 1));
     return Value::number(n ? static_cast<double>(*n) : -1.0);
 }
 
 BuiltinResult builtin_file_magic(Interpreter& interp, Args& args) {
-    TOVU_NEEDS_FS("file_magic");
     auto head = platform::read_head(arg_text(args, 0), 8);
     if (!head) return Value::str("missing");
     std::string_view h = *head;
@@ -180,7 +160,6 @@ BuiltinResult builtin_file_magic(Interpreter& interp, Args& args) {
 }
 
 BuiltinResult builtin_file_hash(Interpreter& interp, Args& args) {
-    TOVU_NEEDS_FS("file_hash");
     crypto::Blake3 hasher;
     auto feed = [](void* ctx, const std::uint8_t* p, std::size_t n) {
         static_cast<crypto::Blake3*>(ctx)->update(std::span<const std::uint8_t>(p, n));
@@ -216,12 +195,10 @@ BuiltinResult builtin_get_args(Interpreter&, Args&) {
 }
 
 BuiltinResult builtin_file_fetch(Interpreter& interp, Args& args) {
-    TOVU_NEEDS_FS("file_fetch");
     return Value::number(static_cast<double>(file_fetch_start(arg_text(args, 0), arg_text(args, 1))));
 }
 
 BuiltinResult builtin_file_job(Interpreter& interp, Args& args) {
-    TOVU_NEEDS_FS("file_job");
     if (args.empty()) return Value::number(kFileJobFailed);
     auto id = value_as_number(args[0]);
     if (!id) return id.take_flow();

@@ -72,7 +72,6 @@ BuiltinResult builtin_base64_encode(Interpreter&, Args& args) {
 }
 
 BuiltinResult builtin_base64_decode_to_file(Interpreter& interp, Args& args) {
-    if (auto denied = capability_denial(interp, "base64_decode_to_file", "fs")) return Flow::runtime(*denied);
     std::string data = arg_text(args, 0);
     std::string path = arg_text(args, 1);
     std::size_t comma = data.rfind(',');

@@ -53,7 +53,6 @@ BuiltinResult own_builtin(Interpreter& interp, std::string_view name, const std:
     if (name == "wipe") return Value::unit();
     if (name == "sys_idle_secs") return Value::number(platform::idle_seconds(platform::system_state()));
     if (name == "sys_on_battery") return Value::boolean(platform::on_battery(platform::system_state()));
-    if (auto denied = capability_denial(interp, name, "fs")) return Flow::runtime(std::move(*denied));
     if (name == "file_read_hex") return file_read_hex(name, args);
     return file_write_hex(name, args);
 }
