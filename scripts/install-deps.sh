@@ -7,6 +7,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libicu-dev
+  zlib1g-dev
   b3sum
   python3 lua5.4
   zlib1g-dev libsdl2-dev xvfb xauth

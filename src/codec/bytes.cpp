@@ -86,21 +86,11 @@ Result<std::string> utf8_text(ByteView bytes) {
 namespace {
 
 constexpr char kBase32[] = "abcdefghijklmnopqrstuvwxyz234567";
-constexpr char kBase64url[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 
 int base32_value(char c) {
     if (c >= 'a' && c <= 'z') return c - 'a';
     if (c >= 'A' && c <= 'Z') return c - 'A';
     if (c >= '2' && c <= '7') return c - '2' + 26;
-    return -1;
-}
-
-int base64url_value(char c) {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '-') return 62;
-    if (c == '_') return 63;
     return -1;
 }
 
@@ -145,62 +135,6 @@ Result<SecureBytes> base32_decode(std::string_view text) {
         buf &= (1u << bits) - 1;
     }
     if (buf != 0) return Error{kInvalidBase32};
-    return out;
-}
-
-std::string base64url_encode(ByteView bytes) {
-    std::string out;
-    out.reserve((bytes.size() * 4 + 2) / 3);
-    std::size_t i = 0;
-    for (; i + 3 <= bytes.size(); i += 3) {
-        std::uint32_t v = (std::uint32_t{bytes[i]} << 16) | (std::uint32_t{bytes[i + 1]} << 8) | bytes[i + 2];
-        out += kBase64url[v >> 18];
-        out += kBase64url[(v >> 12) & 63];
-        out += kBase64url[(v >> 6) & 63];
-        out += kBase64url[v & 63];
-    }
-    std::size_t rest = bytes.size() - i;
-    if (rest == 1) {
-        std::uint32_t v = std::uint32_t{bytes[i]} << 16;
-        out += kBase64url[v >> 18];
-        out += kBase64url[(v >> 12) & 63];
-    } else if (rest == 2) {
-        std::uint32_t v = (std::uint32_t{bytes[i]} << 16) | (std::uint32_t{bytes[i + 1]} << 8);
-        out += kBase64url[v >> 18];
-        out += kBase64url[(v >> 12) & 63];
-        out += kBase64url[(v >> 6) & 63];
-    }
-    return out;
-}
-
-Result<SecureBytes> base64url_decode(std::string_view text) {
-    // Padding is taken only when complete: the padded text is a whole number
-    // of four-character groups and the "=" fill exactly the last group.
-    std::size_t pad = 0;
-    while (pad < text.size() && text[text.size() - 1 - pad] == '=') ++pad;
-    std::string_view body = text.substr(0, text.size() - pad);
-    if (pad > 0) {
-        bool complete = text.size() % 4 == 0 && ((pad == 1 && body.size() % 4 == 3) ||
-                                                  (pad == 2 && body.size() % 4 == 2));
-        if (!complete) return Error{kInvalidBase64url};
-    }
-    if (body.size() % 4 == 1) return Error{kInvalidBase64url};
-    SecureBytes out;
-    out.reserve(body.size() * 3 / 4);
-    std::uint32_t buf = 0;
-    unsigned bits = 0;
-    for (char c : body) {
-        int v = base64url_value(c);
-        if (v < 0) return Error{kInvalidBase64url};
-        buf = (buf << 6) | static_cast<std::uint32_t>(v);
-        bits += 6;
-        if (bits >= 8) {
-            out.push_back(static_cast<std::uint8_t>(buf >> (bits - 8)));
-            bits -= 8;
-        }
-        buf &= (1u << bits) - 1;
-    }
-    if (buf != 0) return Error{kInvalidBase64url};
     return out;
 }
 

@@ -33,6 +33,7 @@ inline constexpr const char* kVarintTooLarge = "varint exceeds 2^53";
 inline constexpr const char* kInvalidUtf8 = "invalid UTF-8";
 inline constexpr const char* kInvalidBase32 = "invalid base32";
 inline constexpr const char* kInvalidBase64url = "invalid base64url";
+inline constexpr const char* kInvalidBase64 = "invalid base64";
 inline constexpr const char* kOverflow = "overflow (result \u2265 2^256)";
 inline constexpr const char* kUnderflow = "underflow (b > a)";
 inline constexpr const char* kDivisionByZero = "division by zero";

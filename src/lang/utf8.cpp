@@ -80,3 +80,58 @@ bool utf8_valid(std::string_view s) {
 }
 
 }  // namespace tovu::lang
+
+namespace tovu::lang {
+
+namespace {
+
+// Bytes of the longest start of a well-formed sequence at offset i (at least
+// 1): an ill-formed run is replaced as one unit.
+std::size_t maximal_ill_formed_len(std::string_view s, std::size_t i) {
+    auto b0 = static_cast<unsigned char>(s[i]);
+    std::size_t need;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (b0 >= 0xC2 && b0 <= 0xDF) need = 1;
+    else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        need = 2;
+        if (b0 == 0xE0) lo = 0xA0;
+        if (b0 == 0xED) hi = 0x9F;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        need = 3;
+        if (b0 == 0xF0) lo = 0x90;
+        if (b0 == 0xF4) hi = 0x8F;
+    } else {
+        return 1;
+    }
+    std::size_t n = 1;
+    for (std::size_t k = 0; k < need && i + n < s.size(); ++k) {
+        auto b = static_cast<unsigned char>(s[i + n]);
+        if (b < lo || b > hi) break;
+        ++n;
+        lo = 0x80;
+        hi = 0xBF;
+    }
+    return n;
+}
+
+}  // namespace
+
+std::string utf8_lossy(std::string_view s) {
+    if (utf8_valid(s)) return std::string(s);
+    std::string out;
+    out.reserve(s.size() + 8);
+    std::size_t i = 0;
+    while (i < s.size()) {
+        std::size_t n = static_cast<unsigned char>(s[i]) < 0x80 ? 1 : utf8_valid_len(s, i);
+        if (n > 0) {
+            out.append(s.substr(i, n));
+            i += n;
+        } else {
+            out += "\xEF\xBF\xBD";
+            i += maximal_ill_formed_len(s, i);
+        }
+    }
+    return out;
+}
+
+}  // namespace tovu::lang

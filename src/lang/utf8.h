@@ -25,4 +25,9 @@ bool utf8_valid(std::string_view s);
 // sequence, overlong form, surrogate or value above U+10FFFF).
 std::size_t utf8_valid_len(std::string_view s, std::size_t i);
 
+// The bytes as UTF-8 text, each ill-formed run (the longest start of a
+// sequence that cannot be completed, or a single stray byte) replaced by one
+// U+FFFD.
+std::string utf8_lossy(std::string_view s);
+
 }  // namespace tovu::lang

@@ -18,7 +18,9 @@ FileReadResult failure(int err) {
 
 }  // namespace
 
-FileReadResult read_file(const std::filesystem::path& path) {
+FileReadResult read_file(const std::filesystem::path& path, std::size_t max_bytes) {
+    // A NUL byte would cut the path short once handed to the system.
+    if (path.native().find('\0') != std::string::npos) return failure(EINVAL);
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return failure(errno);
     FileReadResult r;
@@ -32,6 +34,10 @@ FileReadResult read_file(const std::filesystem::path& path) {
             return failure(err);
         }
         if (n == 0) break;
+        if (static_cast<std::size_t>(n) > max_bytes - r.bytes.size()) {
+            ::close(fd);
+            return failure(EFBIG);
+        }
         r.bytes.append(buf, static_cast<std::size_t>(n));
     }
     ::close(fd);

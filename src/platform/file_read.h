@@ -1,6 +1,8 @@
 // Reading a whole file with the system's own error text on failure.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -14,7 +16,8 @@ struct FileReadResult {
 };
 
 // Reads every byte of the file. A folder fails with the system's
-// "Is a directory" reason.
-FileReadResult read_file(const std::filesystem::path& path);
+// "Is a directory" reason; a file longer than max_bytes with its
+// "File too large" reason.
+FileReadResult read_file(const std::filesystem::path& path, std::size_t max_bytes = SIZE_MAX);
 
 }  // namespace tovu::platform

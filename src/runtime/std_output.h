@@ -15,4 +15,8 @@ void stdout_write(std::string_view bytes, bool flush);
 // the real standard output).
 void set_stdout_capture(std::string* sink);
 
+// Diagnostic lines of built-ins to standard error (or the thread's capture).
+void stderr_write(std::string_view bytes);
+void set_stderr_capture(std::string* sink);
+
 }  // namespace tovu::runtime

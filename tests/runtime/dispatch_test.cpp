@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
+#include <optional>
+
 #include "runtime/args.h"
 #include "runtime/builtin_table.h"
 #include "runtime/call_wrapper.h"
@@ -200,20 +205,50 @@ TEST(ArgText, DisplayFormOrDefault) {
     EXPECT_EQ(arg_text(args, 9), "");
 }
 
+namespace {
+
+// Runs a call of a file built-in as the only thing in a fresh, empty working
+// folder, so that every name of it sees the same files and none are left
+// behind.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "tovu-alias-XXXXXX").string();
+        if (::mkdtemp(tmpl.data()) == nullptr) return;
+        dir_ = tmpl;
+        old_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir_);
+    }
+    ~ScratchFolder() {
+        if (dir_.empty()) return;
+        std::error_code ec;
+        std::filesystem::current_path(old_, ec);
+        std::filesystem::remove_all(dir_, ec);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+private:
+    std::filesystem::path dir_, old_;
+};
+
+}  // namespace
+
 // Each alias must reach the same built-in as the canonical name: call both
 // with the same arguments and compare results and printed output.
 TEST_F(Dispatch, EveryAliasReachesTheSameBuiltin) {
     const std::vector<Value> sample = {S("a,b,a"), S(","), S("-")};
     for (const BuiltinRow& row : builtin_rows()) {
-        std::string canon_out;
-        out.clear();
-        std::vector<Value> a = sample;
-        std::string canon = outcome(call_builtin(*in, row.names.front(), a)) + "|" + out;
-        for (std::string_view alias : row.names.subspan(1)) {
+        const bool touches_files = row.cap == BuiltinCap::fs;
+        auto run = [&](std::string_view name) {
+            std::optional<ScratchFolder> folder;
+            if (touches_files) folder.emplace();
             out.clear();
-            std::vector<Value> b = sample;
-            EXPECT_EQ(outcome(call_builtin(*in, alias, b)) + "|" + out, canon) << alias;
-        }
+            std::vector<Value> a = sample;
+            return outcome(call_builtin(*in, name, a)) + "|" + out;
+        };
+        std::string canon = run(row.names.front());
+        for (std::string_view alias : row.names.subspan(1)) EXPECT_EQ(run(alias), canon) << alias;
     }
 }
 

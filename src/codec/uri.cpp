@@ -1,0 +1,63 @@
+#include "codec/uri.h"
+
+#include "codec/base64.h"
+
+namespace tovu::codec {
+
+namespace {
+
+int hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Strict percent-decoding: every "%" must start a two-digit escape.
+template <class Out>
+bool percent_decode_into(std::string_view s, Out& out) {
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '%') {
+            out.push_back(static_cast<typename Out::value_type>(s[i]));
+            continue;
+        }
+        if (s.size() - i < 3) return false;
+        int hi = hex_value(s[i + 1]), lo = hex_value(s[i + 2]);
+        if (hi < 0 || lo < 0) return false;
+        out.push_back(static_cast<typename Out::value_type>(hi * 16 + lo));
+        i += 2;
+    }
+    return true;
+}
+
+}  // namespace
+
+Result<SecureBytes> decode_data_uri(std::string_view rest) {
+    std::size_t comma = rest.find(',');
+    if (comma == std::string_view::npos) return Error{"data URI without a comma"};
+    std::string_view header = rest.substr(0, comma), payload = rest.substr(comma + 1);
+    if (header.ends_with(";base64")) return base64_decode(payload);
+    SecureBytes out;
+    out.reserve(payload.size());
+    if (!percent_decode_into(payload, out)) return Error{"invalid percent escape in data URI"};
+    return out;
+}
+
+Result<std::string> file_uri_path(std::string_view rest) {
+    rest = rest.substr(0, rest.find_first_of("?#"));
+    if (rest.starts_with("//")) {
+        rest.remove_prefix(2);
+        std::size_t slash = rest.find('/');
+        std::string_view host = rest.substr(0, slash);
+        if (!host.empty() && host != "localhost") return Error{"file URI names another host"};
+        if (slash == std::string_view::npos) return Error{"file URI without a path"};
+        rest.remove_prefix(slash);
+    }
+    std::string path;
+    path.reserve(rest.size());
+    if (!percent_decode_into(rest, path)) return Error{"invalid percent escape in file URI"};
+    if (path.empty() || path.find('\0') != std::string::npos) return Error{"invalid file URI path"};
+    return path;
+}
+
+}  // namespace tovu::codec
