@@ -137,6 +137,25 @@ void flush_draw_list(std::vector<DrawCmd> cmds, std::vector<uint32_t>& pixels, s
   const size_t chunk = rows * width;
   size_t count = (pixels.size() + chunk - 1) / chunk;
   if (depth) count = std::min(count, (depth->size() + chunk - 1) / chunk);
+  // The rows each command can touch (a row of margin for rounding and the
+  // anti-aliased line's second pixel), so a band passes over the commands
+  // that miss it without reading them again. Non-finite ones draw nothing.
+  struct RowSpan {
+    float lo, hi;
+  };
+  std::vector<RowSpan> spans(order.size());
+  for (size_t n = 0; n < order.size(); ++n) {
+    const DrawCmd& c = cmds[order[n]];
+    const int vertices = (c.kind == kFlatTriangle || c.kind == kColourTriangle || c.kind == kImageTriangle) ? 3 : 2;
+    float lo = c.y[0], hi = c.y[0];
+    bool finite = std::isfinite(c.y[0]);
+    for (int v = 1; v < vertices; ++v) {
+      finite = finite && std::isfinite(c.y[v]);
+      lo = std::min(lo, c.y[v]);
+      hi = std::max(hi, c.y[v]);
+    }
+    spans[n] = finite ? RowSpan{std::floor(lo) - 1.0f, std::floor(hi) + 1.0f} : RowSpan{INFINITY, -INFINITY};
+  }
   pool.run(count, [&](size_t k) {
     const size_t start = k * chunk;
     const size_t len = std::min(chunk, pixels.size() - start);
@@ -144,7 +163,11 @@ void flush_draw_list(std::vector<DrawCmd> cmds, std::vector<uint32_t>& pixels, s
     DepthWindow dw;
     if (depth) dw = DepthWindow{depth->data() + start, std::min(chunk, depth->size() - start)};
     const float y_off = static_cast<float>(rows * k);
-    for (uint32_t i : order) raster_draw_shape(cmds[i], px, depth ? &dw : nullptr, y_off, anti_alias);
+    const float y_end = y_off + static_cast<float>(px.height);
+    for (size_t n = 0; n < order.size(); ++n) {
+      if (spans[n].hi < y_off || spans[n].lo >= y_end) continue;
+      raster_draw_shape(cmds[order[n]], px, depth ? &dw : nullptr, y_off, anti_alias);
+    }
   });
 }
 

@@ -23,6 +23,7 @@ std::unique_ptr<WindowSystem> make_window_system() {
   // it forward instead of sleeping, so frame timing is reproducible.
   if (headless_requested()) {
     auto sys = std::make_unique<HeadlessWindowSystem>();
+    sys->set_frame_limit(4);  // a long-running program must not hoard every frame
     if (const char* path = std::getenv("TOVU_HEADLESS_INPUT"); path && *path) {
       std::ifstream in(path, std::ios::binary);
       std::string text{std::istreambuf_iterator<char>(in), {}}, error;

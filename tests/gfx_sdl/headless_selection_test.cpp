@@ -46,6 +46,6 @@ TEST(HeadlessSelection, FpsCapAndMeterUnderTheInjectedClock) {
   EXPECT_EQ(frame.frame_counter, 241u);
   auto* headless = dynamic_cast<tovu::platform::HeadlessWindowSystem*>(sys.get());
   ASSERT_NE(headless, nullptr);
-  EXPECT_EQ(headless->frames().size(), 241u);
+  EXPECT_EQ(headless->frames().size(), 4u);  // only the latest frames are kept
   for (const char* v : {"TOVU_HEADLESS", "TOVU_FPS_CAP", "TOVU_FPS"}) ::unsetenv(v);
 }

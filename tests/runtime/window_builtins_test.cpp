@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "runtime/canvas_items.h"
 #include "runtime/graphics_state.h"
 #include "test_support.h"
 
@@ -130,4 +131,12 @@ TEST_F(WindowBuiltins, DrawListBuiltins) {
     EXPECT_EQ(call(*in, "flush_post", {}), "()");
     EXPECT_TRUE(ctx().post_done);
     EXPECT_EQ(call(*in, "depth_triangle", {S("x")}).rfind("error: ", 0), 0u);
+}
+
+TEST(CanvasItems, ListItemAsNumber) {
+    const std::vector<Value> items = {S("2.5"), S("abc"), Value::unit(), B(true), B(false), N(-7), L({N(1)})};
+    const double want[] = {2.5, 0, 0, 1, 0, -7, 0};
+    for (std::size_t i = 0; i < items.size(); ++i) EXPECT_EQ(list_item_as_f64(items, i), want[i]) << i;
+    EXPECT_EQ(list_item_as_f64(items, items.size()), 0.0);
+    EXPECT_EQ(list_item_as_f64({}, 0), 0.0);
 }
