@@ -2,7 +2,10 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <map>
+#include <optional>
 
 #include "platform_sdl/sdl_hub.h"
 
@@ -34,14 +37,36 @@ float axis_value(SDL_GameController* c, SDL_GameControllerAxis a) {
   return v < 0 ? v / 32768.0f : v / 32767.0f;
 }
 
+// The open controllers, shared by a context and the effects it started, so
+// an effect outliving its pad (unplugged, or the context gone) touches
+// nothing.
+struct OpenPads {
+  std::map<SDL_JoystickID, SDL_GameController*> controllers;
+  // SDL plays one effect per controller: a new one replaces the one playing,
+  // so only the newest effect of a pad may stop its motors.
+  std::map<SDL_JoystickID, uint64_t> newest_effect;
+  uint64_t serial = 0;
+};
+
 class Rumble final : public RumbleEffect {
  public:
-  explicit Rumble(SDL_GameController* c) : c_(c) {}
-  ~Rumble() override { SDL_GameControllerRumble(c_, 0, 0, 0); }
+  Rumble(std::shared_ptr<OpenPads> pads, SDL_JoystickID id, uint64_t serial)
+      : pads_(std::move(pads)), id_(id), serial_(serial) {}
+  ~Rumble() override {
+    auto c = pads_->controllers.find(id_);
+    auto newest = pads_->newest_effect.find(id_);
+    if (c == pads_->controllers.end() || newest == pads_->newest_effect.end() || newest->second != serial_) return;
+    SDL_GameControllerRumble(c->second, 0, 0, 0);
+  }
 
  private:
-  SDL_GameController* c_;
+  std::shared_ptr<OpenPads> pads_;
+  SDL_JoystickID id_;
+  uint64_t serial_;
 };
+
+// An effect of no length or no strength: nothing to play, nothing to stop.
+class SilentRumble final : public RumbleEffect {};
 
 class Context final : public GamepadContext {
  public:
@@ -49,12 +74,13 @@ class Context final : public GamepadContext {
     for (int i = 0; i < SDL_NumJoysticks(); ++i) add(i);
   }
   ~Context() override {
-    for (auto& [id, c] : pads_) SDL_GameControllerClose(c);
+    for (auto& [id, c] : pads_->controllers) SDL_GameControllerClose(c);
+    pads_->controllers.clear();
   }
 
   std::vector<PadInfo> pads() override {
     std::vector<PadInfo> out;
-    for (auto& [id, c] : pads_) {
+    for (auto& [id, c] : pads_->controllers) {
       PadInfo p;
       p.id = static_cast<uint64_t>(id);
       const char* name = SDL_GameControllerName(c);
@@ -77,15 +103,18 @@ class Context final : public GamepadContext {
       q.pop_front();
       switch (e.type) {
         case SDL_CONTROLLERDEVICEADDED: {
-          const SDL_JoystickID id = add(e.cdevice.which);
-          if (id >= 0) return static_cast<uint64_t>(id);
+          // SDL also announces the pads that were there when the context
+          // opened them: those were not touched, only a new pad counts.
+          const std::optional<SDL_JoystickID> id = add(e.cdevice.which);
+          if (id) return static_cast<uint64_t>(*id);
           break;
         }
         case SDL_CONTROLLERDEVICEREMOVED: {
-          auto it = pads_.find(e.cdevice.which);
-          if (it != pads_.end()) {
+          auto it = pads_->controllers.find(e.cdevice.which);
+          if (it != pads_->controllers.end()) {
             SDL_GameControllerClose(it->second);
-            pads_.erase(it);
+            pads_->controllers.erase(it);
+            pads_->newest_effect.erase(e.cdevice.which);
           }
           break;
         }
@@ -119,31 +148,39 @@ class Context final : public GamepadContext {
   std::unique_ptr<RumbleEffect> play_rumble(uint64_t pad, uint16_t strong, uint16_t weak, uint32_t ticks) override {
     SDL_GameController* c = find(pad);
     if (!c) return nullptr;
+    // SDL reads a length of 0 as "until stopped", and strengths of 0 as a
+    // stop of whatever plays: neither is what such an effect means.
+    if (ticks == 0 || (strong == 0 && weak == 0)) return std::make_unique<SilentRumble>();
     const uint64_t ms = static_cast<uint64_t>(ticks) * 50;
     if (SDL_GameControllerRumble(c, strong, weak, static_cast<Uint32>(std::min<uint64_t>(ms, 0xFFFFFFFFu))) != 0)
       return nullptr;
-    return std::make_unique<Rumble>(c);
+    const SDL_JoystickID id = static_cast<SDL_JoystickID>(pad);
+    const uint64_t serial = ++pads_->serial;
+    pads_->newest_effect[id] = serial;
+    return std::make_unique<Rumble>(pads_, id, serial);
   }
 
  private:
-  SDL_JoystickID add(int device_index) {
-    if (!SDL_IsGameController(device_index)) return -1;
+  // Opens a game controller; its id when it was not open yet.
+  std::optional<SDL_JoystickID> add(int device_index) {
+    if (!SDL_IsGameController(device_index)) return std::nullopt;
     SDL_GameController* c = SDL_GameControllerOpen(device_index);
-    if (!c) return -1;
+    if (!c) return std::nullopt;
     const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
-    if (pads_.count(id)) {
+    if (pads_->controllers.count(id)) {
       SDL_GameControllerClose(c);
-      return id;
+      return std::nullopt;
     }
-    pads_[id] = c;
+    pads_->controllers[id] = c;
     return id;
   }
   SDL_GameController* find(uint64_t pad) {
-    auto it = pads_.find(static_cast<SDL_JoystickID>(pad));
-    return it == pads_.end() ? nullptr : it->second;
+    if (pad > static_cast<uint64_t>(INT32_MAX)) return nullptr;
+    auto it = pads_->controllers.find(static_cast<SDL_JoystickID>(pad));
+    return it == pads_->controllers.end() ? nullptr : it->second;
   }
 
-  std::map<SDL_JoystickID, SDL_GameController*> pads_;
+  std::shared_ptr<OpenPads> pads_ = std::make_shared<OpenPads>();
 };
 
 class SdlGamepads final : public GamepadLibrary {
