@@ -348,7 +348,12 @@ bool key_pressed(GfxContext& ctx, WindowHost& host, std::string_view name, Gamep
       const bool down = down_bit(host.system.async_key_state(*code));
       const bool was = ctx.key_prev_down[*code] != 0;
       ctx.key_prev_down[*code] = down ? 1 : 0;
-      if (down && !was) return true;
+      if (down && !was) {
+        // The press is taken here; typing must see the key as held from now,
+        // not as held since its last press and so overdue for a repeat.
+        ctx.key_first_down[*code] = ctx.key_last_repeat[*code] = host.system.clock().wall_seconds();
+        return true;
+      }
     }
   } else if (!input_blocked(ctx, host) && ctx.window && code && ctx.window->key_went_down(*code)) {
     return true;

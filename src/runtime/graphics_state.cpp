@@ -9,6 +9,7 @@ namespace {
 struct ThreadPads {
     platform::ManualClock headless_clock;  // rumble expiry of the headless pads
     std::unique_ptr<platform::GamepadLibrary> library;
+    platform::Clock* clock = nullptr;  // chosen at the first use when null
     std::unique_ptr<gfx::GamepadState> state;
 };
 thread_local ThreadPads t_pads;
@@ -27,14 +28,21 @@ GraphicsState& graphics(Interpreter& interp) {
 
 gfx::GamepadState& thread_gamepads(Interpreter&) {
     if (!t_pads.state) {
-        t_pads.library = platform::make_gamepad_library();
-        platform::Clock& clock =
-            platform::headless_requested() ? static_cast<platform::Clock&>(t_pads.headless_clock) : platform::system_clock();
-        t_pads.state = std::make_unique<gfx::GamepadState>(*t_pads.library, clock);
+        if (!t_pads.library) t_pads.library = platform::make_gamepad_library();
+        if (!t_pads.clock)
+            t_pads.clock = platform::headless_requested() ? static_cast<platform::Clock*>(&t_pads.headless_clock)
+                                                          : &platform::system_clock();
+        t_pads.state = std::make_unique<gfx::GamepadState>(*t_pads.library, *t_pads.clock);
     }
     return *t_pads.state;
 }
 
 gfx::GamepadState* existing_gamepads() { return t_pads.state.get(); }
+
+void reset_thread_gamepads(std::unique_ptr<platform::GamepadLibrary> library, platform::Clock* clock) {
+    t_pads.state.reset();  // before the library it uses
+    t_pads.library = std::move(library);
+    t_pads.clock = clock;
+}
 
 }  // namespace tovu::runtime

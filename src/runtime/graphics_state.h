@@ -31,4 +31,11 @@ GraphicsState& graphics(Interpreter& interp);
 gfx::GamepadState& thread_gamepads(Interpreter& interp);
 gfx::GamepadState* existing_gamepads();
 
+// For tests: forgets the calling thread's gamepad state (its running rumble
+// effects stop). The next use builds it again, on `library` and `clock` when
+// given (they then belong to the thread's state; the clock must outlive it),
+// else chosen like the window facility.
+void reset_thread_gamepads(std::unique_ptr<platform::GamepadLibrary> library = nullptr,
+                           platform::Clock* clock = nullptr);
+
 }  // namespace tovu::runtime

@@ -481,3 +481,105 @@ TEST(HeadlessScript, RejectsBadLines) {
     EXPECT_NE(error.find("line 1"), std::string::npos);
   }
 }
+
+TEST_F(Session, NativeBackspaceRepeatsAndModifiers) {
+  ASSERT_EQ(open_fullscreen(ctx, host, "fs", 64, 32), std::nullopt);
+  frame.text_input = std::string(20, 'x') + "\xE0\xB8\x81";
+  sys.press_key(vk::kLeftCtrl);  // Backspace works with a modifier held
+  sys.press_key(vk::kBackspace);
+  for (int t = 0; t < 1000; t += 16) {
+    text_poll_step(ctx, frame, host);
+    clock().advance_ms(16);
+  }
+  // Once at once, then from 0.45 s on every third poll (48 ms >= 45 ms).
+  EXPECT_EQ(frame.text_input, std::string(8, 'x'));
+  sys.release_key(vk::kBackspace);
+  sys.press_key(0x41);
+  text_poll_step(ctx, frame, host);
+  EXPECT_EQ(frame.text_input, std::string(8, 'x'));  // Ctrl+A types nothing
+  sys.release_key(0x41);
+  sys.release_key(vk::kLeftCtrl);
+  text_poll_step(ctx, frame, host);
+  struct Case {
+    uint8_t modifier;
+    bool types;
+  } cases[] = {{vk::kLeftAlt, false}, {vk::kRightAlt, false}, {vk::kRightCtrl, false}, {vk::kLeftShift, true}};
+  for (const auto& c : cases) {
+    frame.text_input.clear();
+    sys.press_key(c.modifier);
+    sys.press_key(0x31);
+    text_poll_step(ctx, frame, host);
+    EXPECT_EQ(frame.text_input, c.types ? "!" : "") << int(c.modifier);
+    sys.release_key(0x31);
+    sys.release_key(c.modifier);
+    text_poll_step(ctx, frame, host);
+  }
+  // Nothing is read while another window is in front.
+  sys.set_focus(false);
+  sys.press_key(0x42);
+  text_poll_step(ctx, frame, host);
+  EXPECT_EQ(frame.text_input, "!");
+}
+
+TEST_F(Session, NativeKeyPressedAndTypingShareThePress) {
+  ASSERT_EQ(open_fullscreen(ctx, host, "fs", 64, 32), std::nullopt);
+  sys.press_key(0x41);
+  EXPECT_TRUE(key_pressed(ctx, host, "a", nullptr));
+  text_poll_step(ctx, frame, host);
+  EXPECT_EQ(frame.text_input, "");  // key_pressed took the press
+  sys.press_key(0x42);
+  text_poll_step(ctx, frame, host);
+  EXPECT_EQ(frame.text_input, "b");
+  EXPECT_FALSE(key_pressed(ctx, host, "b", nullptr));  // typing took it
+  sys.release_key(0x42);
+  text_poll_step(ctx, frame, host);
+  EXPECT_FALSE(key_pressed(ctx, host, "b", nullptr));
+  // Held on after key_pressed took it: typed as a repeat from 0.45 s on only.
+  for (int t = 0; t < 400; t += 16) {
+    clock().advance_ms(16);
+    text_poll_step(ctx, frame, host);
+  }
+  EXPECT_EQ(frame.text_input, "b");
+  clock().advance_ms(60);
+  text_poll_step(ctx, frame, host);
+  EXPECT_EQ(frame.text_input, "ba");
+  sys.release_key(0x41);
+  // key_pressed reads the held state only: a tap between two reads is missed.
+  sys.press_key(0x43);
+  sys.release_key(0x43);
+  EXPECT_FALSE(key_pressed(ctx, host, "c", nullptr));
+}
+
+TEST_F(Session, NativeTypingIntoAFullBuffer) {
+  ASSERT_EQ(open_fullscreen(ctx, host, "fs", 64, 32), std::nullopt);
+  frame.text_input.assign(kTextInputLimit, 'x');
+  sys.press_key(0x41);
+  text_poll_step(ctx, frame, host);
+  EXPECT_EQ(frame.text_input.size(), kTextInputLimit);
+  sys.release_key(0x41);
+  sys.press_key(vk::kBackspace);
+  text_poll_step(ctx, frame, host);
+  sys.release_key(vk::kBackspace);
+  sys.press_key(0x41);
+  text_poll_step(ctx, frame, host);
+  EXPECT_EQ(frame.text_input, std::string(kTextInputLimit - 1, 'x') + "a");
+}
+
+TEST_F(Session, WindowedTypingIgnoresRightAltOnly) {
+  open();
+  struct Case {
+    uint8_t modifier;
+    const char* typed;
+  } cases[] = {{vk::kRightAlt, "a"}, {vk::kLeftAlt, ""}, {vk::kRightCtrl, ""}, {vk::kRightShift, "A"}};
+  for (const auto& c : cases) {
+    frame.text_input.clear();
+    sys.press_key(c.modifier);
+    sys.press_key(0x41);
+    frames(1);
+    text_poll_step(ctx, frame, host);
+    EXPECT_EQ(frame.text_input, c.typed) << int(c.modifier);
+    sys.release_key(0x41);
+    sys.release_key(c.modifier);
+    frames(1);
+  }
+}

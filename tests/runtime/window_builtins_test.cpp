@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+#include "platform/headless_gamepad.h"
+#include "platform/headless_window.h"
 #include "runtime/canvas_items.h"
 #include "runtime/graphics_state.h"
 #include "test_support.h"
@@ -19,13 +21,28 @@ protected:
     void SetUp() override {
         ::setenv("TOVU_HEADLESS", "1", 1);
         ::unsetenv("TOVU_FPS_CAP");
+        // The gamepad state belongs to the thread: earlier tests may have
+        // built it on another library.
+        reset_thread_gamepads();
         in = interp_new();
     }
     void TearDown() override {
         in.reset();
+        reset_thread_gamepads();
         ::unsetenv("TOVU_HEADLESS");
     }
     tovu::gfx::GfxContext& ctx() { return graphics(*in).ctx; }
+    tovu::platform::HeadlessWindowSystem& sys() {
+        return dynamic_cast<tovu::platform::HeadlessWindowSystem&>(*graphics(*in).system);
+    }
+    // Scripted pads for the gamepad built-ins of this thread.
+    tovu::platform::HeadlessGamepads& scripted_pads() {
+        auto lib = std::make_unique<tovu::platform::HeadlessGamepads>();
+        tovu::platform::HeadlessGamepads& pads = *lib;
+        reset_thread_gamepads(std::move(lib), &pad_clock);
+        return pads;
+    }
+    tovu::platform::ManualClock pad_clock;
     std::unique_ptr<Interpreter> in;
 };
 
@@ -118,6 +135,202 @@ TEST_F(WindowBuiltins, PadsAndGamepads) {
     EXPECT_EQ(call(*in, "gamepad_rumble", {S("x")}).rfind("error: ", 0), 0u);
     EXPECT_EQ(call(*in, "gamepad_list", {}),
               "(no gamepads seen by headless \xE2\x80\x94 try the controller's PC/X-input mode)\n");
+}
+
+TEST_F(WindowBuiltins, GamepadBuiltinsFollowTheActivePad) {
+    using tovu::platform::PadAxis;
+    using tovu::platform::PadButton;
+    auto& pads = scripted_pads();
+    pads.add_pad(1, "one");
+    pads.add_pad(2, "two", false);
+    pads.set_button(2, PadButton::South, true);
+    EXPECT_EQ(call(*in, "gamepad_any", {}), "0");  // the first pad, before any poll
+    EXPECT_EQ(call(*in, "gamepad_poll", {}), "()");
+    EXPECT_EQ(call(*in, "gamepad_any", {}), "1");
+    EXPECT_EQ(call(*in, "gamepad_button", {S("a")}), "1");
+    EXPECT_EQ(call(*in, "จอยปุ่ม", {S("a")}), "1");
+    EXPECT_EQ(call(*in, "gamepad_button", {S("A")}), "0");  // case-sensitive here
+    EXPECT_EQ(call(*in, "gamepad_button", {}), "0");
+    pads.set_axis(2, PadAxis::LeftY, 0.25f);
+    EXPECT_EQ(call(*in, "استطلع_يد_اللعب", {}), "()");
+    EXPECT_EQ(call(*in, "gamepad_axis", {S("ly")}), "0.25");
+    EXPECT_EQ(call(*in, "ציר_בקר_משחק", {S("ly")}), "0.25");
+    EXPECT_EQ(call(*in, "gamepad_axis", {S("LY")}), "0");
+    EXPECT_EQ(call(*in, "gamepad_rumble", {N(1), N(1), N(100)}), "()");
+    EXPECT_EQ(pads.rumbles_started(), 0);  // pad 2 has no force feedback
+    // Start on pad 1: it becomes the active pad, and "return" hears the edge.
+    pads.set_button(1, PadButton::Start, true);
+    EXPECT_EQ(call(*in, "key_pressed", {S("return")}), "false");
+    call(*in, "gamepad_poll", {});
+    EXPECT_EQ(call(*in, "key_pressed", {S("return")}), "true");
+    EXPECT_EQ(call(*in, "key_pressed", {S("enter")}), "true");
+    EXPECT_EQ(call(*in, "key_pressed", {S("Return")}), "false");
+    EXPECT_EQ(call(*in, "gamepad_button", {S("a")}), "0");
+    call(*in, "gamepad_poll", {});
+    EXPECT_EQ(call(*in, "key_pressed", {S("return")}), "false");
+    // Rumble: kept for its length plus 50 ms on the injected clock.
+    EXPECT_EQ(call(*in, "gamepad_rumble", {N(2), N(-1), N(100)}), "()");
+    EXPECT_EQ(pads.rumbles_playing(), 1);
+    pad_clock.advance_ms(149);
+    call(*in, "gamepad_poll", {});
+    EXPECT_EQ(pads.rumbles_playing(), 1);
+    pad_clock.advance_ms(1);
+    call(*in, "gamepad_poll", {});
+    EXPECT_EQ(pads.rumbles_playing(), 0);
+    struct Case {
+        std::vector<Value> args;
+        uint16_t strong, weak;
+        uint32_t ticks;
+    } cases[] = {
+        {{N(2), N(-1), N(100)}, 65535, 0, 2},
+        {{N(0.5)}, 32767, 0, 4},  // 200 ms by default
+        {{S("0.25"), N(1), N(-5)}, 16383, 65535, 0},
+        {{N(std::nan("")), N(1), N(1e12)}, 0, 65535, 85899346},
+        {{N(1), N(0), N(50)}, 65535, 0, 1},
+        {{N(1), N(0), N(51)}, 65535, 0, 2},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(call(*in, "จอยสั่น", c.args), "()");
+        EXPECT_EQ(pads.last_strong(), c.strong);
+        EXPECT_EQ(pads.last_weak(), c.weak);
+        EXPECT_EQ(pads.last_ticks(), c.ticks);
+    }
+    EXPECT_EQ(call(*in, "gamepad_list", {}),
+              "1: \"one\" connected=true rumble=true map=SdlMappings\n"
+              "2: \"two\" connected=true rumble=false map=SdlMappings\n");
+}
+
+TEST_F(WindowBuiltins, GamepadLibraryThatCannotStart) {
+    scripted_pads().fail_create(true);
+    EXPECT_EQ(call(*in, "gamepad_poll", {}), "()");
+    EXPECT_EQ(call(*in, "gamepad_any", {}), "0");
+    EXPECT_EQ(call(*in, "gamepad_axis", {S("lx")}), "0");
+    EXPECT_EQ(call(*in, "gamepad_rumble", {N(1), N(1)}), "()");
+    EXPECT_EQ(call(*in, "key_pressed", {S("return")}), "false");
+    EXPECT_EQ(call(*in, "gamepad_list", {}), "(headless failed to initialise)\n");
+}
+
+TEST_F(WindowBuiltins, WindowedKeysAndMouse) {
+    using tovu::platform::MouseButton;
+    call(*in, "gfx_window", {N(100), N(50)});
+    sys().press_key(0x41);
+    sys().move_mouse(10, 20);
+    sys().set_mouse_button(MouseButton::Middle, true);
+    sys().scroll_wheel(-2);
+    call(*in, "show", {});
+    struct Case {
+        const char* name;
+        std::vector<Value> args;
+        const char* want;
+    };
+    auto check = [&](const std::vector<Case>& cases, int frame) {
+        for (const auto& c : cases) EXPECT_EQ(call(*in, c.name, c.args), c.want) << c.name << " frame " << frame;
+    };
+    check({{"key_down", {S("a")}, "true"},
+           {"按键", {S("a")}, "true"},
+           {"key_down", {S("A")}, "false"},
+           {"key_down", {}, "false"},
+           {"key_pressed", {S("a")}, "true"},
+           {"キー押した", {S("a")}, "true"},  // twice in one frame
+           {"key_pressed", {S("return")}, "false"},
+           {"mouse_x", {}, "10"},
+           {"mouse_y", {}, "20"},
+           {"mouse_dx", {}, "0"},  // no earlier position
+           {"mouse_down", {}, "false"},
+           {"mouse_down_middle", {}, "true"},
+           {"เมาส์กลาง", {}, "true"},
+           {"mouse_down_right", {}, "false"},
+           {"mouse_scroll", {}, "-2"},
+           {"滚轮", {}, "-2"},
+           {"mouse_scroll_x", {}, "0"}},
+          1);
+    sys().move_mouse(15, 17);
+    sys().set_mouse_button(MouseButton::Middle, false);
+    sys().set_mouse_button(MouseButton::Right, true);
+    sys().scroll_wheel(std::nanf(""));
+    call(*in, "show", {});
+    check({{"key_down", {S("a")}, "true"},
+           {"key_pressed", {S("a")}, "false"},
+           {"mouse_dx", {}, "5"},
+           {"鼠ΔX", {}, "5"},
+           {"mouse_dy", {}, "-3"},
+           {"мышь_dy", {}, "-3"},
+           {"mouse_down_middle", {}, "false"},
+           {"mouse_down_right", {}, "true"},
+           {"เมาส์ขวา", {}, "true"},
+           {"mouse_scroll", {}, "0"}},  // NaN reads as 0
+          2);
+    sys().set_focus(false);
+    call(*in, "show", {});
+    check({{"key_down", {S("a")}, "false"},
+           {"mouse_down_right", {}, "false"},
+           {"mouse_x", {}, "15"}},  // the position is not held back
+          3);
+    sys().set_focus(true);
+    for (int i = 0; i < 4; ++i) {
+        call(*in, "show", {});
+        EXPECT_EQ(call(*in, "key_down", {S("a")}), "false") << i;
+    }
+    call(*in, "show", {});
+    check({{"key_down", {S("a")}, "true"}, {"mouse_down_right", {}, "true"}}, 8);
+}
+
+TEST_F(WindowBuiltins, FullscreenKeysAndTyping) {
+    call(*in, "fullscreen", {S("t"), N(64), N(32)});
+    sys().press_key(0xA1);  // right Shift
+    sys().press_key(0x32);
+    EXPECT_EQ(call(*in, "key_down", {S("2")}), "true");
+    EXPECT_EQ(call(*in, "key_down", {S("rshift")}), "true");
+    EXPECT_EQ(call(*in, "text_poll", {}), "@");  // the press goes to typing
+    EXPECT_EQ(call(*in, "key_pressed", {S("2")}), "false");
+    sys().press_key(0x20);
+    EXPECT_EQ(call(*in, "key_pressed", {S("space")}), "true");
+    EXPECT_EQ(call(*in, "key_pressed", {S("space")}), "false");
+    EXPECT_EQ(call(*in, "text_poll", {}), "@");
+    sys().set_focus(false);
+    sys().press_key(0x41);
+    EXPECT_EQ(call(*in, "key_down", {S("a")}), "false");  // not the foreground window
+    EXPECT_EQ(call(*in, "text_poll", {}), "@");
+}
+
+TEST_F(WindowBuiltins, OnlyNumberConversionsFail) {
+    struct Case {
+        const char* name;
+        std::vector<Value> args;
+        const char* want;
+    } failing[] = {
+        {"pad_lx", {S("x")}, "error: cannot convert 'x' to number"},
+        {"pad_ly", {S("x")}, "error: cannot convert 'x' to number"},
+        {"pad_rx", {S("x")}, "error: cannot convert 'x' to number"},
+        {"pad_ry", {S("x")}, "error: cannot convert 'x' to number"},
+        {"pad_lt", {S("x")}, "error: cannot convert 'x' to number"},
+        {"pad_rt", {L({N(1)})}, "error: expected number, got List([Number(1.0)])"},
+        {"pad_button", {S("x"), S("a")}, "error: cannot convert 'x' to number"},
+        {"pad_button", {S("x"), S("banana")}, "error: cannot convert 'x' to number"},
+        {"pad_pressed", {S(" 1"), S("a")}, "error: cannot convert ' 1' to number"},
+        {"pad_connected", {S("")}, "error: cannot convert '' to number"},
+        {"pad_rumble", {S("p")}, "error: cannot convert 'p' to number"},
+        {"pad_rumble", {N(0), S("hard")}, "error: cannot convert 'hard' to number"},
+        {"pad_rumble", {N(0), N(1), S("long")}, "error: cannot convert 'long' to number"},
+        {"gamepad_rumble", {S("x")}, "error: cannot convert 'x' to number"},
+        {"gamepad_rumble", {N(0), S("y")}, "error: cannot convert 'y' to number"},
+        {"gamepad_rumble", {N(0), N(0), S("z")}, "error: cannot convert 'z' to number"},
+    };
+    for (const auto& c : failing) EXPECT_EQ(call(*in, c.name, c.args), c.want) << c.name;
+    // Everything else answers something neutral, with or without a window.
+    const std::vector<Value> odd = {L({N(1)}), S("x"), B(true)};
+    for (const char* name : {"key_down", "key_pressed", "mouse_x", "mouse_y", "mouse_dx", "mouse_dy", "mouse_down",
+                             "mouse_down_middle", "mouse_down_right", "mouse_scroll", "mouse_scroll_x", "text_get",
+                             "text_poll", "text_clear", "pad_poll", "pad_count", "gamepad_poll", "gamepad_any",
+                             "gamepad_button", "gamepad_axis", "gamepad_list"}) {
+        EXPECT_EQ(call(*in, name, odd).rfind("error", 0), std::string::npos) << name;
+    }
+    EXPECT_EQ(call(*in, "text_set", odd), "()");
+    EXPECT_EQ(call(*in, "text_get", {}), "[1]");
+    EXPECT_EQ(call(*in, "text_set", {}), "()");
+    EXPECT_EQ(call(*in, "text_get", {}), "");
+    EXPECT_EQ(call(*in, "pad_lx", {N(-3)}), "0");
+    EXPECT_EQ(call(*in, "pad_button", {N(1e300), S("a")}), "false");
 }
 
 TEST_F(WindowBuiltins, DrawListBuiltins) {
