@@ -125,6 +125,12 @@ TEST(GamepadState, StatusText) {
   none.poll();
   EXPECT_FALSE(none.any());
   EXPECT_FALSE(none.start_edge());
+  // Tried again at every use until the library starts.
+  broken.fail_create(false);
+  broken.add_pad(9, "late");
+  broken.set_button(9, PadButton::North, true);
+  none.poll();
+  EXPECT_TRUE(none.button("y"));
 }
 
 TEST(PadButtons, Names) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <thread>
 
 #include "platform/headless_gamepad.h"
 #include "platform/headless_window.h"
@@ -198,6 +199,14 @@ TEST_F(WindowBuiltins, GamepadBuiltinsFollowTheActivePad) {
     EXPECT_EQ(call(*in, "gamepad_list", {}),
               "1: \"one\" connected=true rumble=true map=SdlMappings\n"
               "2: \"two\" connected=true rumble=false map=SdlMappings\n");
+}
+
+TEST_F(WindowBuiltins, GamepadStateBelongsToTheThread) {
+    scripted_pads().add_pad(1, "one");
+    std::string elsewhere;
+    std::thread([&] { elsewhere = call(*in, "gamepad_list", {}); }).join();
+    EXPECT_EQ(elsewhere, "(no gamepads seen by headless \xE2\x80\x94 try the controller's PC/X-input mode)\n");
+    EXPECT_EQ(call(*in, "gamepad_list", {}), "1: \"one\" connected=true rumble=true map=SdlMappings\n");
 }
 
 TEST_F(WindowBuiltins, GamepadLibraryThatCannotStart) {
