@@ -17,6 +17,8 @@
 
 namespace tovu::gfx {
 
+class ShowPhases;
+
 struct Canvas {
   std::vector<uint32_t> pixels;
   size_t width = 0;
@@ -132,6 +134,8 @@ struct GfxContext {
   bool auto_resize = false;
   bool window_active = true;
   uint8_t focus_settle = 0;
+  // Hears where flushes and presents spend their time; none by default.
+  ShowPhases* phases = nullptr;
 };
 
 // Fills the canvas with one colour, asks the next flush to clear the depth

@@ -1,9 +1,11 @@
 #include "gfx/flush.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 
+#include "gfx/show_phases.h"
 #include "gfx/span.h"
 #include "gfx/textured.h"
 
@@ -26,6 +28,32 @@ void merge_sort(std::vector<uint32_t>& idx, const std::vector<DrawCmd>& cmds) {
     idx.swap(tmp);
   }
 }
+
+int64_t monotonic_ns() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+uint64_t elapsed_since(int64_t start) {
+  const int64_t d = monotonic_ns() - start;
+  return d > 0 ? static_cast<uint64_t>(d) : uint64_t{0};
+}
+
+// Charges the rasterising time when the flush leaves, also when it leaves
+// early because an allocation failed.
+class FlushTimer {
+ public:
+  explicit FlushTimer(ShowPhases* phases) : phases_(phases), start_(phases ? monotonic_ns() : 0) {}
+  ~FlushTimer() {
+    if (phases_) phases_->add_flush(elapsed_since(start_));
+  }
+  FlushTimer(const FlushTimer&) = delete;
+  FlushTimer& operator=(const FlushTimer&) = delete;
+
+ private:
+  ShowPhases* phases_;
+  int64_t start_;
+};
 
 }  // namespace
 
@@ -116,8 +144,13 @@ void raster_draw_shape(const DrawCmd& c, const PixelWindow& px, const DepthWindo
 }
 
 void flush_draw_list(std::vector<DrawCmd> cmds, std::vector<uint32_t>& pixels, std::vector<float>* depth,
-                     bool clear_depth, size_t width, size_t height, bool anti_alias, WorkerPool& pool) {
+                     bool clear_depth, size_t width, size_t height, bool anti_alias, WorkerPool& pool,
+                     ShowPhases* phases) {
+  if (phases && !phases->timing()) phases = nullptr;
+  const int64_t sort_start = phases ? monotonic_ns() : 0;
   const std::vector<uint32_t> order = back_to_front_order(cmds);
+  if (phases) phases->add_sort(elapsed_since(sort_start));
+  const FlushTimer timer(phases);
   const size_t bands = flush_band_count(coverage_estimate(cmds), width, height, pool.worker_count());
   if (depth) {
     const size_t n = width * height;
@@ -179,7 +212,8 @@ void flush_sequence(GfxContext& ctx) {
   ctx.draw_list.blend = 0;
   set_perspective_depth_offset(ctx.camera.depth_offset);
   flush_draw_list(std::move(cmds), ctx.canvas.pixels, ctx.depth_test ? &ctx.depth : nullptr,
-                  ctx.clear_depth_pending, ctx.canvas.width, ctx.canvas.height, ctx.anti_alias);
+                  ctx.clear_depth_pending, ctx.canvas.width, ctx.canvas.height, ctx.anti_alias, shared_pool(),
+                  ctx.phases);
   ctx.clear_depth_pending = false;
   ctx.draw_list.blend = ctx.user_blend;
   set_draw_opacity(ctx.draw_list, ctx.user_blend, ctx.user_opacity);

@@ -25,9 +25,10 @@ void raster_draw_shape(const DrawCmd& cmd, const PixelWindow& pixels, const Dept
 
 void flush_draw_list(std::vector<DrawCmd> cmds, std::vector<uint32_t>& pixels, std::vector<float>* depth,
                      bool clear_depth, size_t width, size_t height, bool anti_alias,
-                     WorkerPool& pool = shared_pool());
+                     WorkerPool& pool = shared_pool(), ShowPhases* phases = nullptr);
 
-// The flush of the context's draw list (nothing when it is empty).
+// The flush of the context's draw list (nothing when it is empty); its sort
+// and rasterising times go to the context's phase hooks.
 void flush_sequence(GfxContext& ctx);
 // The toon post pass over the canvas. The pass itself is not built yet: this
 // currently leaves the canvas unchanged.

@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
+#include "gfx/show_phases.h"
 #include "gfx/span.h"
 
 using namespace tovu::gfx;
@@ -302,4 +304,62 @@ TEST(ContextHelpers, ClearAndDrawnSegments) {
   EXPECT_EQ(ctx.draw_list.commands[0].colour, 0x123456u);
   EXPECT_EQ(ctx.draw_list.commands[1].sort_depth, 6.0f);
   EXPECT_EQ(ctx.draw_list.commands[1].z[2], 6.0f);
+}
+
+namespace {
+// Records which phases a flush charged, in order.
+class PhaseLog final : public ShowPhases {
+ public:
+  explicit PhaseLog(bool on) : on_(on) {}
+  bool timing() const override { return on_; }
+  void frame_start() override { calls += "frame "; }
+  void add_sort(uint64_t) override { calls += "sort "; }
+  void add_flush(uint64_t) override { calls += "flush "; }
+  void add_toon(uint64_t) override { calls += "toon "; }
+  void add_blit(uint64_t) override { calls += "blit "; }
+  std::string calls;
+
+ private:
+  bool on_;
+};
+}  // namespace
+
+TEST(FlushPhases, SortThenFlushOncePerNonEmptyFlush) {
+  struct Case {
+    const char* name;
+    bool timing;
+    int commands;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"timed flush", true, 3, "sort flush "},
+      {"empty list is no flush", true, 0, ""},
+      {"timing off reads no clock", false, 3, ""},
+  };
+  for (const Case& c : cases) {
+    GfxContext ctx = sized_context(8, 8);
+    PhaseLog log(c.timing);
+    ctx.phases = &log;
+    for (int i = 0; i < c.commands; ++i) depth_triangle_current(ctx, 0, 0, 8, 0, 0, 8, 1.0f + i);
+    flush_sequence(ctx);
+    EXPECT_EQ(log.calls, c.expected) << c.name;
+    log.calls.clear();
+    post_now(ctx);  // nothing queued since: charges nothing
+    EXPECT_EQ(log.calls, "") << c.name;
+  }
+}
+
+TEST(FlushPhases, BandedFlushChargesFromTheCallingThreadOnly) {
+  const size_t w = 40, h = 301;
+  DrawList list;
+  for (int i = 0; i < 12; ++i) {
+    const float f = static_cast<float>(i);
+    queue_depth_triangle(list, 0x010203u * (i + 1), -5 + f, -3, 10 - f, 45 - f, 150 + 7 * f, 5, 3 * f, 310, 1 + f);
+  }
+  std::vector<uint32_t> px(w * h, 0);
+  CountingPool two(2);
+  PhaseLog log(true);
+  flush_draw_list(list.commands, px, nullptr, true, w, h, false, two, &log);
+  EXPECT_EQ(two.runs, (std::vector<size_t>{2}));
+  EXPECT_EQ(log.calls, "sort flush ");
 }
