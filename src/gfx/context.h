@@ -7,12 +7,15 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "gfx/draw_list.h"
 #include "gfx/pixels.h"
+#include "gfx/scene_records.h"
 #include "platform/window.h"
 
 namespace tovu::gfx {
@@ -92,11 +95,16 @@ struct GfxContext {
   ViewCamera camera;
   float lens_guard = 0.0f;
   // Lights and colour.
+  std::vector<PointLight> lights;
   float ambient = 0.15f;
   uint32_t colour = 0xFFFFFF;
   float user_opacity = 1.0f;
   uint8_t user_blend = 0;
   // Meshes and shading.
+  std::vector<std::vector<BakedTriangle>> mesh_slots;
+  std::vector<uint32_t> free_slots;  // reused last in, first out
+  std::optional<std::vector<BakedTriangle>> mesh_being_baked;
+  std::unordered_map<uint64_t, uint32_t> mesh_cache;  // kept meshes by key
   bool has_fixed_normal = false;
   std::array<float, 3> fixed_normal{};
   float mesh_hue_angle = 0.0f, mesh_tint_gain = 1.0f;
@@ -104,6 +112,7 @@ struct GfxContext {
   uint8_t flat_shade = 0;
   uint8_t shade_mode = 2;
   ShadeSettings shading;
+  std::optional<ShadingMaterial> material;
   // Fog and post.
   uint32_t fog_colour = 0;
   float fog_start = 0.0f, fog_end = 0.0f;
@@ -146,6 +155,14 @@ bool note_drawn_segment(GfxContext& ctx, const std::array<float, 3>& p, const st
 // Queue a triangle / segment at one depth in the current colour.
 void depth_triangle_current(GfxContext& ctx, float x0, float y0, float x1, float y1, float x2, float y2, float depth);
 void depth_line_current(GfxContext& ctx, float x0, float y0, float x1, float y1, float depth);
+
+// Keeps a finished mesh in a slot (a freed one first, the last freed first)
+// and returns the slot number.
+uint32_t mesh_store(GfxContext& ctx, std::vector<BakedTriangle> mesh);
+// Remembers `slot` under `key`. The cache holds at most 256 meshes: the
+// insertion that would pass that first releases every cached slot (emptied
+// and pushed on the free stack) and starts the cache afresh.
+void mesh_cache_insert(GfxContext& ctx, uint64_t key, uint32_t slot);
 
 // A context with every default (the canvas stays 0 x 0 until a window or
 // canvas built-in sizes it).
