@@ -75,8 +75,31 @@ struct ShadeSettings {
   uint8_t sky_fill = 1;
 };
 
-// Settings of the toon post pass; their fields arrive with the pass itself.
-struct PostPassSettings {};
+// One step of the tone ramp: from `threshold` on, brightness maps to `level`.
+struct ToneBand {
+  float threshold = 0.0f;
+  float level = 1.0f;
+};
+
+// Settings of the toon post pass, each step on or off by its own field. The
+// pass that reads them does not exist yet (see apply_post_pass).
+struct PostPassSettings {
+  std::vector<ToneBand> bands{{0.0f, 0.08f}, {0.25f, 0.5f}, {0.6f, 1.0f}, {1.0f, 1.0f}};  // by threshold
+  uint32_t curve_on = 0;
+  float curve_c1 = 0.0f, curve_c2 = 0.0f;  // meaningful once a curve was set
+  float softness = 0.32f;
+  float highlight_keep = 0.65f;
+  uint8_t linear = 0;
+  float outline_thickness = 0.0f;  // 0 or less: no outlines
+  float outline_threshold = 0.05f;
+  uint32_t outline_colour = 0;
+  float occlusion_strength = 0.0f;  // 0 or less: no ambient occlusion
+  float occlusion_radius = 6.0f;
+  float occlusion_range = 12.0f;
+  float bloom_strength = 0.0f;  // 0 or less: no bloom
+  float bloom_threshold = 0.74f;
+  uint8_t smoothing = 0;
+};
 
 struct ShadowSettings {
   float base_radius = 14.0f, radius_growth = 0.6f, base_opacity = 0.55f, opacity_fade = 0.012f, softness = 0.45f;

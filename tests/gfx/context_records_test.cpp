@@ -80,3 +80,16 @@ TEST(GfxContextDefaults, LightsMeshesAndMaterialStartEmpty) {
   EXPECT_EQ(m.toon_bands, 3u);
   EXPECT_FLOAT_EQ(m.ior, 1.5f);
 }
+
+TEST(GfxContextDefaults, PostPassStartsWithTheFourToneBandsAndEveryStepOff) {
+  const PostPassSettings p = gfx_context_new().post;
+  ASSERT_EQ(p.bands.size(), 4u);
+  EXPECT_FLOAT_EQ(p.bands[0].level, 0.08f);
+  EXPECT_FLOAT_EQ(p.bands[1].threshold, 0.25f);
+  EXPECT_FLOAT_EQ(p.bands[2].threshold, 0.6f);
+  EXPECT_EQ(p.outline_thickness, 0.0f);
+  EXPECT_EQ(p.occlusion_strength, 0.0f);
+  EXPECT_EQ(p.bloom_strength, 0.0f);
+  EXPECT_EQ(p.smoothing, 0);
+  EXPECT_FLOAT_EQ(p.softness, 0.32f);
+}
