@@ -49,9 +49,10 @@ std::vector<uint32_t> back_to_front_order(const std::vector<DrawCmd>& cmds) {
   return idx;
 }
 
-uint64_t coverage_estimate(const std::vector<DrawCmd>& cmds) {
+uint64_t coverage_estimate(const std::vector<DrawCmd>& cmds, const std::vector<uint32_t>& order) {
   float sum = 0.0f;
-  for (const DrawCmd& c : cmds) {
+  for (uint32_t i : order) {
+    const DrawCmd& c = cmds[i];
     if (c.kind != kFlatTriangle && c.kind != kColourTriangle && c.kind != kImageTriangle) continue;
     const float minx = std::fmin(std::fmin(c.x[0], c.x[1]), c.x[2]);
     const float maxx = std::fmax(std::fmax(c.x[0], c.x[1]), c.x[2]);
@@ -61,6 +62,10 @@ uint64_t coverage_estimate(const std::vector<DrawCmd>& cmds) {
   }
   if (sum < 0) sum = 0;
   return sat_usize(sum);
+}
+
+uint64_t coverage_estimate(const std::vector<DrawCmd>& cmds) {
+  return coverage_estimate(cmds, back_to_front_order(cmds));
 }
 
 size_t flush_band_count(uint64_t estimate, size_t width, size_t height, size_t workers) {
@@ -118,7 +123,7 @@ void raster_draw_shape(const DrawCmd& c, const PixelWindow& px, const DepthWindo
 void flush_draw_list(std::vector<DrawCmd> cmds, std::vector<uint32_t>& pixels, std::vector<float>* depth,
                      bool clear_depth, size_t width, size_t height, bool anti_alias, WorkerPool& pool) {
   const std::vector<uint32_t> order = back_to_front_order(cmds);
-  const size_t bands = flush_band_count(coverage_estimate(cmds), width, height, pool.worker_count());
+  const size_t bands = flush_band_count(coverage_estimate(cmds, order), width, height, pool.worker_count());
   if (depth) {
     const size_t n = width * height;
     if (depth->size() != n)
