@@ -77,9 +77,10 @@ std::vector<uint32_t> back_to_front_order(const std::vector<DrawCmd>& cmds) {
   return idx;
 }
 
-uint64_t coverage_estimate(const std::vector<DrawCmd>& cmds) {
+uint64_t coverage_estimate(const std::vector<DrawCmd>& cmds, const std::vector<uint32_t>& order) {
   float sum = 0.0f;
-  for (const DrawCmd& c : cmds) {
+  for (uint32_t i : order) {
+    const DrawCmd& c = cmds[i];
     if (c.kind != kFlatTriangle && c.kind != kColourTriangle && c.kind != kImageTriangle) continue;
     const float minx = std::fmin(std::fmin(c.x[0], c.x[1]), c.x[2]);
     const float maxx = std::fmax(std::fmax(c.x[0], c.x[1]), c.x[2]);
@@ -89,6 +90,10 @@ uint64_t coverage_estimate(const std::vector<DrawCmd>& cmds) {
   }
   if (sum < 0) sum = 0;
   return sat_usize(sum);
+}
+
+uint64_t coverage_estimate(const std::vector<DrawCmd>& cmds) {
+  return coverage_estimate(cmds, back_to_front_order(cmds));
 }
 
 size_t flush_band_count(uint64_t estimate, size_t width, size_t height, size_t workers) {
@@ -151,7 +156,7 @@ void flush_draw_list(std::vector<DrawCmd> cmds, std::vector<uint32_t>& pixels, s
   const std::vector<uint32_t> order = back_to_front_order(cmds);
   if (phases) phases->add_sort(elapsed_since(sort_start));
   const FlushTimer timer(phases);
-  const size_t bands = flush_band_count(coverage_estimate(cmds), width, height, pool.worker_count());
+  const size_t bands = flush_band_count(coverage_estimate(cmds, order), width, height, pool.worker_count());
   if (depth) {
     const size_t n = width * height;
     if (depth->size() != n)
@@ -170,7 +175,7 @@ void flush_draw_list(std::vector<DrawCmd> cmds, std::vector<uint32_t>& pixels, s
   const size_t chunk = rows * width;
   size_t count = (pixels.size() + chunk - 1) / chunk;
   if (depth) count = std::min(count, (depth->size() + chunk - 1) / chunk);
-  // The rows each command can touch (a row of margin for rounding and the
+  // The rows each command can touch (two rows of margin for rounding and the
   // anti-aliased line's second pixel), so a band passes over the commands
   // that miss it without reading them again. Non-finite ones draw nothing.
   struct RowSpan {
@@ -187,7 +192,7 @@ void flush_draw_list(std::vector<DrawCmd> cmds, std::vector<uint32_t>& pixels, s
       lo = std::min(lo, c.y[v]);
       hi = std::max(hi, c.y[v]);
     }
-    spans[n] = finite ? RowSpan{std::floor(lo) - 1.0f, std::floor(hi) + 1.0f} : RowSpan{INFINITY, -INFINITY};
+    spans[n] = finite ? RowSpan{std::floor(lo) - 2.0f, std::floor(hi) + 2.0f} : RowSpan{INFINITY, -INFINITY};
   }
   pool.run(count, [&](size_t k) {
     const size_t start = k * chunk;

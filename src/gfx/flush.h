@@ -15,8 +15,10 @@ namespace tovu::gfx {
 // depth never moves ahead of another command).
 std::vector<uint32_t> back_to_front_order(const std::vector<DrawCmd>& cmds);
 
-// Half the bounding-box area of every triangle, summed: the overdraw guess
-// that decides banding.
+// Half the bounding-box area of every triangle, summed in back-to-front
+// order (the f32 sum depends on the order): the overdraw guess that decides
+// banding.
+uint64_t coverage_estimate(const std::vector<DrawCmd>& cmds, const std::vector<uint32_t>& order);
 uint64_t coverage_estimate(const std::vector<DrawCmd>& cmds);
 size_t flush_band_count(uint64_t estimate, size_t width, size_t height, size_t workers);
 
