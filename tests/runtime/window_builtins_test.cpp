@@ -90,6 +90,29 @@ TEST_F(WindowBuiltins, PacingSwitches) {
     EXPECT_EQ(call(*in, "set_fps", {S("fast")}).rfind("error: ", 0), 0u);
 }
 
+TEST_F(WindowBuiltins, PacingBeforeAndAcrossOpenings) {
+    using tovu::platform::FrameDuration;
+    EXPECT_EQ(call(*in, "set_fps", {N(5)}), "()");  // no window: nothing to pace
+    EXPECT_EQ(call(*in, "垂直同步", {N(0)}), "()");  // stored for the next opening
+    call(*in, "gfx_window", {N(4), N(4)});
+    EXPECT_EQ(ctx().window->limiter().target(), (FrameDuration{0, 10000}));
+    call(*in, "set_fps", {N(2.5)});  // whole frames per second: 2
+    EXPECT_EQ(ctx().window->limiter().target(), (FrameDuration{0, 500000000}));
+    call(*in, "set_fps", {N(std::nan(""))});
+    EXPECT_EQ(ctx().window->limiter().target(), (FrameDuration{1, 0}));
+    call(*in, "target_fps", {N(30)});
+    call(*in, "gfx_window", {N(4), N(4)});  // a new window is paced from the vsync flag again
+    EXPECT_EQ(ctx().window->limiter().target(), (FrameDuration{0, 10000}));
+    ::setenv("TOVU_FPS_CAP", "25", 1);
+    call(*in, "set_vsync", {});
+    ::unsetenv("TOVU_FPS_CAP");
+    EXPECT_EQ(ctx().window->limiter().target(), (FrameDuration{0, 39999999}));  // single-precision 1/25
+    call(*in, "vsync", {N(-0.9)});  // truncates to 0: off
+    EXPECT_FALSE(ctx().vsync);
+    call(*in, "vsync", {N(-1)});
+    EXPECT_TRUE(ctx().vsync);
+}
+
 TEST_F(WindowBuiltins, InputWithoutEvents) {
     call(*in, "gfx_window", {N(4), N(4)});
     call(*in, "show", {});
