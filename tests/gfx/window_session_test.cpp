@@ -625,3 +625,36 @@ TEST_F(Session, ReleaseMouseWithoutWindowStillFreesTheClip) {
   EXPECT_EQ(sys.cursor_counter(), 0);
   EXPECT_TRUE(sys.cursor_clip_released());
 }
+
+TEST_F(Session, MouseMotionAcrossMissingSamplesAndLostFocus) {
+  open(100, 50);
+  sys.move_mouse(10, 10);
+  frames(1);
+  sys.resize_client(0, 0);  // minimised: no sample, the last position stays
+  sys.move_mouse(40, 40);
+  frames(1);
+  EXPECT_EQ(ctx.mouse_dx, 0);
+  EXPECT_EQ(ctx.mouse_last_x, 10);
+  EXPECT_EQ(mouse_x(ctx), 0);
+  sys.resize_client(100, 50);
+  sys.move_mouse(13, 11);
+  frames(1);
+  EXPECT_EQ(ctx.mouse_dx, 3);  // measured from the position before the gap
+  EXPECT_EQ(ctx.mouse_dy, 1);
+  // Centring mode: losing the foreground forgets the reference, so the first
+  // frame back reports no motion however far the cursor went.
+  capture_mouse(ctx);
+  frames(1);
+  const auto centre = sys.cursor_position();
+  sys.set_focus(false);
+  frames(1);
+  EXPECT_TRUE(std::isnan(ctx.mouse_last_x));
+  sys.set_focus(true);
+  sys.set_cursor_position(centre.first + 30, centre.second + 30);
+  frames(1);
+  EXPECT_EQ(ctx.mouse_dx, 0);
+  EXPECT_EQ(ctx.mouse_dy, 0);
+  EXPECT_EQ(sys.cursor_position(), centre);
+  EXPECT_EQ(ctx.mouse_last_x, 50);
+  EXPECT_EQ(ctx.mouse_last_y, 25);
+}
