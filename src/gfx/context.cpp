@@ -33,4 +33,34 @@ void depth_line_current(GfxContext& ctx, float x0, float y0, float x1, float y1,
   queue_depth_segment(ctx.draw_list, depth, ctx.colour, x0, y0, x1, y1);
 }
 
+uint32_t mesh_store(GfxContext& ctx, std::vector<BakedTriangle> mesh) {
+  if (!ctx.free_slots.empty()) {
+    const uint32_t n = ctx.free_slots.back();
+    ctx.free_slots.pop_back();
+    if (n < ctx.mesh_slots.size()) {
+      ctx.mesh_slots[n] = std::move(mesh);
+      return n;
+    }
+  }
+  ctx.mesh_slots.push_back(std::move(mesh));
+  return static_cast<uint32_t>(ctx.mesh_slots.size() - 1);
+}
+
+void mesh_cache_insert(GfxContext& ctx, uint64_t key, uint32_t slot) {
+  constexpr size_t kMeshCacheLimit = 256;
+  if (ctx.mesh_cache.size() >= kMeshCacheLimit && !ctx.mesh_cache.contains(key)) {
+    std::unordered_set<uint32_t> released;  // two keys may share a slot: free it once
+    for (const auto& [k, n] : ctx.mesh_cache) {
+      if (!released.insert(n).second) continue;
+      if (n < ctx.mesh_slots.size()) {
+        ctx.mesh_slots[n].clear();
+        ctx.mesh_slots[n].shrink_to_fit();
+      }
+      ctx.free_slots.push_back(n);
+    }
+    ctx.mesh_cache.clear();
+  }
+  ctx.mesh_cache[key] = slot;
+}
+
 }  // namespace tovu::gfx

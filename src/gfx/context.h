@@ -7,15 +7,20 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "gfx/draw_list.h"
 #include "gfx/pixels.h"
+#include "gfx/scene_records.h"
 #include "platform/window.h"
 
 namespace tovu::gfx {
+
+class ShowPhases;
 
 struct Canvas {
   std::vector<uint32_t> pixels;
@@ -70,8 +75,31 @@ struct ShadeSettings {
   uint8_t sky_fill = 1;
 };
 
-// Settings of the toon post pass; their fields arrive with the pass itself.
-struct PostPassSettings {};
+// One step of the tone ramp: from `threshold` on, brightness maps to `level`.
+struct ToneBand {
+  float threshold = 0.0f;
+  float level = 1.0f;
+};
+
+// Settings of the toon post pass, each step on or off by its own field. The
+// pass that reads them does not exist yet (see apply_post_pass).
+struct PostPassSettings {
+  std::vector<ToneBand> bands{{0.0f, 0.08f}, {0.25f, 0.5f}, {0.6f, 1.0f}, {1.0f, 1.0f}};  // by threshold
+  uint32_t curve_on = 0;
+  float curve_c1 = 0.0f, curve_c2 = 0.0f;  // meaningful once a curve was set
+  float softness = 0.32f;
+  float highlight_keep = 0.65f;
+  uint8_t linear = 0;
+  float outline_thickness = 0.0f;  // 0 or less: no outlines
+  float outline_threshold = 0.05f;
+  uint32_t outline_colour = 0;
+  float occlusion_strength = 0.0f;  // 0 or less: no ambient occlusion
+  float occlusion_radius = 6.0f;
+  float occlusion_range = 12.0f;
+  float bloom_strength = 0.0f;  // 0 or less: no bloom
+  float bloom_threshold = 0.74f;
+  uint8_t smoothing = 0;
+};
 
 struct ShadowSettings {
   float base_radius = 14.0f, radius_growth = 0.6f, base_opacity = 0.55f, opacity_fade = 0.012f, softness = 0.45f;
@@ -90,11 +118,16 @@ struct GfxContext {
   ViewCamera camera;
   float lens_guard = 0.0f;
   // Lights and colour.
+  std::vector<PointLight> lights;
   float ambient = 0.15f;
   uint32_t colour = 0xFFFFFF;
   float user_opacity = 1.0f;
   uint8_t user_blend = 0;
   // Meshes and shading.
+  std::vector<std::vector<BakedTriangle>> mesh_slots;
+  std::vector<uint32_t> free_slots;  // reused last in, first out
+  std::optional<std::vector<BakedTriangle>> mesh_being_baked;
+  std::unordered_map<uint64_t, uint32_t> mesh_cache;  // kept meshes by key
   bool has_fixed_normal = false;
   std::array<float, 3> fixed_normal{};
   float mesh_hue_angle = 0.0f, mesh_tint_gain = 1.0f;
@@ -102,6 +135,7 @@ struct GfxContext {
   uint8_t flat_shade = 0;
   uint8_t shade_mode = 2;
   ShadeSettings shading;
+  std::optional<ShadingMaterial> material;
   // Fog and post.
   uint32_t fog_colour = 0;
   float fog_start = 0.0f, fog_end = 0.0f;
@@ -132,6 +166,8 @@ struct GfxContext {
   bool auto_resize = false;
   bool window_active = true;
   uint8_t focus_settle = 0;
+  // Hears where flushes and presents spend their time; none by default.
+  ShowPhases* phases = nullptr;
 };
 
 // Fills the canvas with one colour, asks the next flush to clear the depth
@@ -142,6 +178,14 @@ bool note_drawn_segment(GfxContext& ctx, const std::array<float, 3>& p, const st
 // Queue a triangle / segment at one depth in the current colour.
 void depth_triangle_current(GfxContext& ctx, float x0, float y0, float x1, float y1, float x2, float y2, float depth);
 void depth_line_current(GfxContext& ctx, float x0, float y0, float x1, float y1, float depth);
+
+// Keeps a finished mesh in a slot (a freed one first, the last freed first)
+// and returns the slot number.
+uint32_t mesh_store(GfxContext& ctx, std::vector<BakedTriangle> mesh);
+// Remembers `slot` under `key`. The cache holds at most 256 meshes: the
+// insertion that would pass that first releases every cached slot (emptied
+// and pushed on the free stack) and starts the cache afresh.
+void mesh_cache_insert(GfxContext& ctx, uint64_t key, uint32_t slot);
 
 // A context with every default (the canvas stays 0 x 0 until a window or
 // canvas built-in sizes it).

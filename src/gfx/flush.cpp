@@ -1,9 +1,11 @@
 #include "gfx/flush.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 
+#include "gfx/show_phases.h"
 #include "gfx/span.h"
 #include "gfx/textured.h"
 
@@ -27,6 +29,32 @@ void merge_sort(std::vector<uint32_t>& idx, const std::vector<DrawCmd>& cmds) {
   }
 }
 
+int64_t monotonic_ns() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+uint64_t elapsed_since(int64_t start) {
+  const int64_t d = monotonic_ns() - start;
+  return d > 0 ? static_cast<uint64_t>(d) : uint64_t{0};
+}
+
+// Charges the rasterising time when the flush leaves, also when it leaves
+// early because an allocation failed.
+class FlushTimer {
+ public:
+  explicit FlushTimer(ShowPhases* phases) : phases_(phases), start_(phases ? monotonic_ns() : 0) {}
+  ~FlushTimer() {
+    if (phases_) phases_->add_flush(elapsed_since(start_));
+  }
+  FlushTimer(const FlushTimer&) = delete;
+  FlushTimer& operator=(const FlushTimer&) = delete;
+
+ private:
+  ShowPhases* phases_;
+  int64_t start_;
+};
+
 }  // namespace
 
 std::vector<uint32_t> back_to_front_order(const std::vector<DrawCmd>& cmds) {
@@ -49,9 +77,10 @@ std::vector<uint32_t> back_to_front_order(const std::vector<DrawCmd>& cmds) {
   return idx;
 }
 
-uint64_t coverage_estimate(const std::vector<DrawCmd>& cmds) {
+uint64_t coverage_estimate(const std::vector<DrawCmd>& cmds, const std::vector<uint32_t>& order) {
   float sum = 0.0f;
-  for (const DrawCmd& c : cmds) {
+  for (uint32_t i : order) {
+    const DrawCmd& c = cmds[i];
     if (c.kind != kFlatTriangle && c.kind != kColourTriangle && c.kind != kImageTriangle) continue;
     const float minx = std::fmin(std::fmin(c.x[0], c.x[1]), c.x[2]);
     const float maxx = std::fmax(std::fmax(c.x[0], c.x[1]), c.x[2]);
@@ -61,6 +90,10 @@ uint64_t coverage_estimate(const std::vector<DrawCmd>& cmds) {
   }
   if (sum < 0) sum = 0;
   return sat_usize(sum);
+}
+
+uint64_t coverage_estimate(const std::vector<DrawCmd>& cmds) {
+  return coverage_estimate(cmds, back_to_front_order(cmds));
 }
 
 size_t flush_band_count(uint64_t estimate, size_t width, size_t height, size_t workers) {
@@ -116,9 +149,14 @@ void raster_draw_shape(const DrawCmd& c, const PixelWindow& px, const DepthWindo
 }
 
 void flush_draw_list(std::vector<DrawCmd> cmds, std::vector<uint32_t>& pixels, std::vector<float>* depth,
-                     bool clear_depth, size_t width, size_t height, bool anti_alias, WorkerPool& pool) {
+                     bool clear_depth, size_t width, size_t height, bool anti_alias, WorkerPool& pool,
+                     ShowPhases* phases) {
+  if (phases && !phases->timing()) phases = nullptr;
+  const int64_t sort_start = phases ? monotonic_ns() : 0;
   const std::vector<uint32_t> order = back_to_front_order(cmds);
-  const size_t bands = flush_band_count(coverage_estimate(cmds), width, height, pool.worker_count());
+  if (phases) phases->add_sort(elapsed_since(sort_start));
+  const FlushTimer timer(phases);
+  const size_t bands = flush_band_count(coverage_estimate(cmds, order), width, height, pool.worker_count());
   if (depth) {
     const size_t n = width * height;
     if (depth->size() != n)
@@ -137,7 +175,7 @@ void flush_draw_list(std::vector<DrawCmd> cmds, std::vector<uint32_t>& pixels, s
   const size_t chunk = rows * width;
   size_t count = (pixels.size() + chunk - 1) / chunk;
   if (depth) count = std::min(count, (depth->size() + chunk - 1) / chunk);
-  // The rows each command can touch (a row of margin for rounding and the
+  // The rows each command can touch (two rows of margin for rounding and the
   // anti-aliased line's second pixel), so a band passes over the commands
   // that miss it without reading them again. Non-finite ones draw nothing.
   struct RowSpan {
@@ -154,7 +192,7 @@ void flush_draw_list(std::vector<DrawCmd> cmds, std::vector<uint32_t>& pixels, s
       lo = std::min(lo, c.y[v]);
       hi = std::max(hi, c.y[v]);
     }
-    spans[n] = finite ? RowSpan{std::floor(lo) - 1.0f, std::floor(hi) + 1.0f} : RowSpan{INFINITY, -INFINITY};
+    spans[n] = finite ? RowSpan{std::floor(lo) - 2.0f, std::floor(hi) + 2.0f} : RowSpan{INFINITY, -INFINITY};
   }
   pool.run(count, [&](size_t k) {
     const size_t start = k * chunk;
@@ -179,7 +217,8 @@ void flush_sequence(GfxContext& ctx) {
   ctx.draw_list.blend = 0;
   set_perspective_depth_offset(ctx.camera.depth_offset);
   flush_draw_list(std::move(cmds), ctx.canvas.pixels, ctx.depth_test ? &ctx.depth : nullptr,
-                  ctx.clear_depth_pending, ctx.canvas.width, ctx.canvas.height, ctx.anti_alias);
+                  ctx.clear_depth_pending, ctx.canvas.width, ctx.canvas.height, ctx.anti_alias, shared_pool(),
+                  ctx.phases);
   ctx.clear_depth_pending = false;
   ctx.draw_list.blend = ctx.user_blend;
   set_draw_opacity(ctx.draw_list, ctx.user_blend, ctx.user_opacity);

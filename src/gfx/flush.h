@@ -15,8 +15,10 @@ namespace tovu::gfx {
 // depth never moves ahead of another command).
 std::vector<uint32_t> back_to_front_order(const std::vector<DrawCmd>& cmds);
 
-// Half the bounding-box area of every triangle, summed: the overdraw guess
-// that decides banding.
+// Half the bounding-box area of every triangle, summed in back-to-front
+// order (the f32 sum depends on the order): the overdraw guess that decides
+// banding.
+uint64_t coverage_estimate(const std::vector<DrawCmd>& cmds, const std::vector<uint32_t>& order);
 uint64_t coverage_estimate(const std::vector<DrawCmd>& cmds);
 size_t flush_band_count(uint64_t estimate, size_t width, size_t height, size_t workers);
 
@@ -25,9 +27,10 @@ void raster_draw_shape(const DrawCmd& cmd, const PixelWindow& pixels, const Dept
 
 void flush_draw_list(std::vector<DrawCmd> cmds, std::vector<uint32_t>& pixels, std::vector<float>* depth,
                      bool clear_depth, size_t width, size_t height, bool anti_alias,
-                     WorkerPool& pool = shared_pool());
+                     WorkerPool& pool = shared_pool(), ShowPhases* phases = nullptr);
 
-// The flush of the context's draw list (nothing when it is empty).
+// The flush of the context's draw list (nothing when it is empty); its sort
+// and rasterising times go to the context's phase hooks.
 void flush_sequence(GfxContext& ctx);
 // The toon post pass over the canvas. The pass itself is not built yet: this
 // currently leaves the canvas unchanged.

@@ -203,12 +203,14 @@ std::optional<std::string> open_fullscreen_scaled(GfxContext& ctx, WindowHost& h
   return std::nullopt;
 }
 
-std::optional<std::string> show(GfxContext& ctx, FrameState& frame, WindowHost& host, ShowPhases* phases) {
+std::optional<std::string> show(GfxContext& ctx, FrameState& frame, WindowHost& host) {
+  ShowPhases* phases = ctx.phases;
   const uint8_t m0 = ctx.window && ctx.window->mouse_button(platform::MouseButton::Left) ? 1 : 0;
   if (!frame.fps_meter)
     frame.fps_meter = std::make_unique<FpsMeter>(FpsMeter::enabled_from_env(), host.system.clock());
   frame.fps_meter->tick();
   if (phases) phases->frame_start();
+  if (phases && !phases->timing()) phases = nullptr;
   platform::Clock& clock = host.system.clock();
   auto since = [&clock](int64_t t) {
     const int64_t d = clock.monotonic_ns() - t;

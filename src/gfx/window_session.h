@@ -17,7 +17,6 @@
 namespace tovu::gfx {
 
 class GamepadState;
-class ShowPhases;
 
 // Sizes above this many pixels per side are refused when opening a window.
 inline constexpr uint64_t kMaxWindowSide = 16384;
@@ -47,10 +46,9 @@ std::optional<std::string> open_fullscreen_scaled(GfxContext& ctx, WindowHost& h
                                                   int32_t scale);
 
 // One frame: flush, post pass and frame blur, present, auto-resize, mouse
-// motion, focus; counts the frame. Error text of a failed present. `phases`,
-// when given, hears of the frame and of the post pass and present times.
-std::optional<std::string> show(GfxContext& ctx, FrameState& frame, WindowHost& host,
-                                ShowPhases* phases = nullptr);
+// motion, focus; counts the frame. Error text of a failed present. The
+// context's phase hooks hear of the frame and of where its time went.
+std::optional<std::string> show(GfxContext& ctx, FrameState& frame, WindowHost& host);
 // Presents the canvas until the window closes or Escape is held.
 void gfx_wait(GfxContext& ctx, WindowHost& host);
 void set_vsync(GfxContext& ctx, WindowHost& host, bool on);

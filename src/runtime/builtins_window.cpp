@@ -7,7 +7,6 @@
 #include "gfx/flush.h"
 #include "gfx/frame_pace.h"
 #include "gfx/pixels.h"
-#include "gfx/show_phases.h"
 #include "runtime/args.h"
 #include "runtime/builtin_fns.h"
 #include "runtime/graphics_state.h"
@@ -38,14 +37,6 @@ int64_t to_i64(double v) {
 }
 
 Value number(double d) { return Value::number(d); }
-
-// Feeds the calling thread's phase timer from the present.
-class ThreadShowPhases final : public gfx::ShowPhases {
-public:
-    void frame_start() override { show_phase_report(); }
-    void add_toon(std::uint64_t ns) override { phase_add(Phase::toon, ns); }
-    void add_blit(std::uint64_t ns) override { phase_add(Phase::blit, ns); }
-};
 
 }  // namespace
 
@@ -94,8 +85,7 @@ BuiltinResult builtin_open_fullscreen_scaled(Interpreter& in, Args& args) {
 
 BuiltinResult builtin_show(Interpreter& in, Args&) {
     GraphicsState& g = graphics(in);
-    ThreadShowPhases phases;
-    if (auto e = gfx::show(g.ctx, g.frame, *g.host, &phases)) return Flow::runtime("present error: " + *e);
+    if (auto e = gfx::show(g.ctx, g.frame, *g.host)) return Flow::runtime("present error: " + *e);
     return Value::unit();
 }
 

@@ -1,7 +1,9 @@
 #include "runtime/graphics_state.h"
 
+#include "gfx/show_phases.h"
 #include "platform_sdl/select.h"
 #include "runtime/interpreter.h"
+#include "runtime/profiler.h"
 
 namespace tovu::runtime {
 namespace {
@@ -13,6 +15,18 @@ struct ThreadPads {
 };
 thread_local ThreadPads t_pads;
 
+// Feeds the phase timer of the thread that flushes and presents: an
+// interpreter's graphics run on its own thread only.
+class ThreadShowPhases final : public gfx::ShowPhases {
+public:
+    bool timing() const override { return tls_init_phase_timing().enabled; }
+    void frame_start() override { show_phase_report(); }
+    void add_sort(std::uint64_t ns) override { phase_add(Phase::sort, ns); }
+    void add_flush(std::uint64_t ns) override { phase_add(Phase::flush, ns); }
+    void add_toon(std::uint64_t ns) override { phase_add(Phase::toon, ns); }
+    void add_blit(std::uint64_t ns) override { phase_add(Phase::blit, ns); }
+};
+
 }  // namespace
 
 GraphicsState& graphics(Interpreter& interp) {
@@ -20,6 +34,8 @@ GraphicsState& graphics(Interpreter& interp) {
         auto g = std::make_shared<GraphicsState>();
         g->system = platform::make_window_system();
         g->host = std::make_unique<gfx::WindowHost>(gfx::WindowHost{*g->system});
+        g->phases = std::make_unique<ThreadShowPhases>();
+        g->ctx.phases = g->phases.get();
         interp.graphics = std::move(g);
     }
     return *interp.graphics;

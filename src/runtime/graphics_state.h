@@ -20,6 +20,7 @@ struct GraphicsState {
     gfx::GfxContext ctx = gfx::gfx_context_new();
     gfx::FrameState frame;
     gfx::PadInput pads;
+    std::unique_ptr<gfx::ShowPhases> phases;  // the context's timing hooks
 };
 
 // The interpreter's graphics state, built at the first call that needs it.

@@ -117,6 +117,21 @@ TEST(DrawArc, ZeroSegmentsDrawOneChordAndBadInputNothing) {
   EXPECT_EQ(n.count(0), 256u);
 }
 
+TEST(DrawArc, PieceRoutineFollowsTheFlags) {
+  // A half-turn chord at y = 8.25 over 0x101010 in colour 0x202020; the
+  // anti-aliased line gives row 8 three quarters of its colour.
+  struct Case {
+    bool anti_alias, additive;
+    uint32_t want;
+  } cases[] = {{false, false, 0x202020}, {false, true, 0x303030}, {true, true, 0x282828}, {true, false, 0x1C1C1C}};
+  for (const auto& t : cases) {
+    TestCanvas c(16, 16, 0x101010);
+    draw_arc(c.view(), 0x202020, t.anti_alias, t.additive, 8.0f, 8.25f, 5, 0, 3.14159265f, 1);
+    EXPECT_EQ(c.at(8, 8), t.want | kKeepMarker) << t.anti_alias << t.additive;
+    EXPECT_EQ(c.at(8, 2), 0x101010u);
+  }
+}
+
 TEST(DrawArc, BuiltInSegmentCounts) {
   EXPECT_EQ(arc_default_segments(10, 0, 6.2831853f), 63u);
   EXPECT_EQ(arc_default_segments(1, 0, 1), 8u);

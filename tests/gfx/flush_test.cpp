@@ -4,8 +4,11 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
+#include "gfx/show_phases.h"
 #include "gfx/span.h"
+#include "platform/clock.h"
 
 using namespace tovu::gfx;
 
@@ -74,6 +77,38 @@ TEST(DrawListQueue, OperationsCopyListSettingsAndSortDepth) {
   EXPECT_EQ(list.opacity, 1.0f);
 }
 
+TEST(DrawListQueue, MeanDepthIsF32LeftToRight) {
+  // ((z0 + z1) + z2) / 3 in f32: the association and the precision both show.
+  struct Case {
+    float z0, z1, z2, want;
+  } cases[] = {{1e8f, -1e8f, 1, 1.0f / 3}, {1, 1e8f, -1e8f, 0.0f}, {3, 3, 6, 4.0f}};
+  for (const auto& t : cases) {
+    DrawList list;
+    queue_depth_triangle(list, 1, 0, 0, t.z0, 1, 0, t.z1, 0, 1, t.z2);
+    queue_gouraud_triangle_depths(list, {0, 0, t.z0, 1}, {1, 0, t.z1, 2}, {0, 1, t.z2, 3}, 0, 0);
+    queue_gouraud_triangle_soft(list, {0, 0, t.z0, 1}, {1, 0, t.z1, 2}, {0, 1, t.z2, 3}, 0, 0.5f, 0);
+    queue_image_triangle(list, {0, 0, t.z0}, {1, 0, t.z1}, {0, 1, t.z2}, nullptr, 0, {}, 1);
+    queue_image_triangle_with(list, {0, 0, t.z0}, {1, 0, t.z1}, {0, 1, t.z2}, nullptr, 0, {}, 1, nullptr);
+    ASSERT_EQ(list.commands.size(), 5u);
+    for (const DrawCmd& c : list.commands) EXPECT_EQ(c.sort_depth, t.want) << t.z0 << " " << int(c.kind);
+  }
+}
+
+TEST(DrawListQueue, ColourTriangleFields) {
+  DrawList list;
+  queue_gouraud_triangle_depths(list, {1, 2, 3, 0xA}, {4, 5, 6, 0xB}, {7, 8, 9, 0xC}, 4, 1);
+  const DrawCmd& c = list.commands.at(0);
+  EXPECT_EQ(c.kind, kColourTriangle);
+  EXPECT_EQ(c.colour, 0xAu);
+  EXPECT_EQ(c.vertex_colour[2], 0xCu);
+  EXPECT_EQ(c.x[1], 4.0f);
+  EXPECT_EQ(c.y[2], 8.0f);
+  EXPECT_EQ(c.z[0], 3.0f);
+  EXPECT_EQ(c.bands, 4u);
+  EXPECT_EQ(c.band_softness, 0.0f);
+  EXPECT_EQ(c.mark, 1);
+}
+
 TEST(DrawListQueue, LineHueCycleColour) {
   // Same instant and same x0 + y0: same colour; it moves with time.
   EXPECT_EQ(line_hue_colour(3, 4, 100.0, 90.0, 0.5), line_hue_colour(5, 2, 100.0, 90.0, 0.5));
@@ -84,6 +119,20 @@ TEST(DrawListQueue, LineHueCycleColour) {
   DrawList list;
   queue_depth_segment(list, 1, 0x123456, 0, 0, 1, 1);
   EXPECT_EQ(list.commands[0].colour, 0x123456u);
+}
+
+TEST(DrawListQueue, QueuedSegmentsTakeTheCycleColour) {
+  // Started now at a negligible rate: the colour depends on x0 + y0 only.
+  set_line_hue_cycle(1e-9, tovu::platform::system_clock().wall_seconds());
+  DrawList list;
+  queue_depth_segment(list, 1, 0x123456, 0, 0, 5, 5);
+  queue_depth_segment(list, 1, 0x654321, 2, -2, 9, 9);
+  queue_depth_segment(list, 1, 0x123456, 100, 0, 5, 5);
+  set_line_hue_cycle(0.0, 0.0);
+  EXPECT_EQ(list.commands[0].colour, 0x7FED11u);
+  EXPECT_EQ(list.commands[1].colour, 0x7FED11u);
+  EXPECT_EQ(list.commands[2].colour, line_hue_colour(100, 0, 0.0, 0.0, 1.0));
+  EXPECT_NE(list.commands[2].colour, 0x7FED11u);
 }
 
 TEST(FlushOrder, BackToFrontStableWithNaN) {
@@ -212,6 +261,55 @@ TEST(FlushDispatch, SegmentsIgnoreDepth) {
   EXPECT_EQ(ctx.canvas.pixels[5 * 8 + 4], 0x0000FFu | kKeepMarker);
 }
 
+TEST(FlushDispatch, SegmentRoutineChoice) {
+  // A horizontal segment over 0x101010 in colour 0x404040.
+  struct Case {
+    uint8_t kind;
+    float opacity;
+    uint8_t blend;
+    bool anti_alias;
+    uint32_t want;
+  } cases[] = {
+      {kSegment, 1.0f, 0, false, 0x404040},  // opaque line
+      {kSegment, 0.5f, 0, false, 0x282828},  // blended line
+      {kSegment, 1.0f, 1, false, 0x505050},  // added line
+      {kSegment, 0.5f, 1, true, 0x505050},   // anti-aliased, additive, opacity unused
+      {kSegment, 0.5f, 0, true, 0x404040},   // anti-aliased, interpolating
+      {kSegment, 1.0f, 2, true, 0x404040},   // only blend 1 makes it additive
+      {9, 1.0f, 0, false, 0x404040},         // an unknown kind is a segment
+  };
+  for (const auto& t : cases) {
+    GfxContext ctx = sized_context(8, 8);
+    ctx.canvas.pixels.assign(64, 0x101010);
+    ctx.anti_alias = t.anti_alias;
+    ctx.draw_list.opacity = t.opacity;
+    ctx.draw_list.blend = t.blend;
+    queue_depth_segment(ctx.draw_list, 1, 0x404040, 0, 3, 7, 3);
+    ctx.draw_list.commands[0].kind = t.kind;
+    flush_sequence(ctx);
+    EXPECT_EQ(ctx.canvas.pixels[3 * 8 + 4], t.want | kKeepMarker)
+        << int(t.kind) << " " << t.opacity << " " << int(t.blend) << " " << t.anti_alias;
+    EXPECT_EQ(ctx.canvas.pixels[4 * 8 + 4], 0x101010u);
+  }
+}
+
+TEST(FlushDispatch, ColourTrianglesUseDepthOnlyWhenTested) {
+  for (bool tested : {false, true}) {
+    GfxContext ctx = sized_context(4, 4);
+    ctx.depth_test = tested;
+    queue_gouraud_triangle_depths(ctx.draw_list, {-1, -1, 2, 0x00FF00}, {12, -1, 2, 0x00FF00},
+                                  {-1, 12, 2, 0x00FF00}, 0, 1);
+    flush_sequence(ctx);
+    EXPECT_EQ(ctx.canvas.pixels[5], 0x00FF00u | kKeepMarker);
+    if (tested) {
+      ASSERT_EQ(ctx.depth.size(), 16u);
+      EXPECT_FLOAT_EQ(ctx.depth[5], 2.0f);
+    } else {
+      EXPECT_TRUE(ctx.depth.empty());
+    }
+  }
+}
+
 TEST(FlushBands, BandCountRule) {
   const uint64_t canvas = 1920ull * 1080;
   EXPECT_EQ(flush_band_count(canvas * 5 / 2, 1920, 1080, 8), 3u);
@@ -230,6 +328,17 @@ TEST(FlushBands, CoverageEstimateIgnoresSegmentsAndNaN) {
   EXPECT_EQ(coverage_estimate(list.commands), 22u);
 }
 
+TEST(FlushBands, CoverageIsSummedBackToFront) {
+  // Half-areas 2^24 (near) and 1 + 1 (far). Summed far first in f32 the two
+  // ones survive (16777218); summed in queue order they round away.
+  DrawList list;
+  depth_triangle(list, 1, 1, 0, 0, 8192, 0, 0, 4096);
+  depth_triangle(list, 5, 1, 0, 0, 2, 0, 0, 1);
+  depth_triangle(list, 5, 1, 0, 0, 2, 0, 0, 1);
+  EXPECT_EQ(coverage_estimate(list.commands), 16777218u);
+  EXPECT_EQ(coverage_estimate(list.commands, {0, 1, 2}), 16777216u);
+}
+
 TEST(FlushBands, BandedFlushMatchesSinglePass) {
   const size_t w = 40, h = 301;
   std::vector<DrawCmd> cmds;
@@ -237,6 +346,8 @@ TEST(FlushBands, BandedFlushMatchesSinglePass) {
   for (int i = 0; i < 12; ++i) {
     const float f = static_cast<float>(i);
     queue_depth_triangle(list, 0x010203u * (i + 1), -5 + f, -3, 10 - f, 45 - f, 150 + 7 * f, 5, 3 * f, 310, 1 + f);
+    queue_gouraud_triangle_depths(list, {30 - f, 140 + f, 0.5f + f, 0xFF0000}, {40, 170 - 2 * f, 1 + f, 0x00FF00},
+                                  {f, 160, 2, 0x0000FF}, i % 3, static_cast<uint8_t>(i % 2));
   }
   // Enough coverage for two bands on a two-worker pool.
   std::vector<uint32_t> single(w * h, 0), banded(w * h, 0);
@@ -302,4 +413,62 @@ TEST(ContextHelpers, ClearAndDrawnSegments) {
   EXPECT_EQ(ctx.draw_list.commands[0].colour, 0x123456u);
   EXPECT_EQ(ctx.draw_list.commands[1].sort_depth, 6.0f);
   EXPECT_EQ(ctx.draw_list.commands[1].z[2], 6.0f);
+}
+
+namespace {
+// Records which phases a flush charged, in order.
+class PhaseLog final : public ShowPhases {
+ public:
+  explicit PhaseLog(bool on) : on_(on) {}
+  bool timing() const override { return on_; }
+  void frame_start() override { calls += "frame "; }
+  void add_sort(uint64_t) override { calls += "sort "; }
+  void add_flush(uint64_t) override { calls += "flush "; }
+  void add_toon(uint64_t) override { calls += "toon "; }
+  void add_blit(uint64_t) override { calls += "blit "; }
+  std::string calls;
+
+ private:
+  bool on_;
+};
+}  // namespace
+
+TEST(FlushPhases, SortThenFlushOncePerNonEmptyFlush) {
+  struct Case {
+    const char* name;
+    bool timing;
+    int commands;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"timed flush", true, 3, "sort flush "},
+      {"empty list is no flush", true, 0, ""},
+      {"timing off reads no clock", false, 3, ""},
+  };
+  for (const Case& c : cases) {
+    GfxContext ctx = sized_context(8, 8);
+    PhaseLog log(c.timing);
+    ctx.phases = &log;
+    for (int i = 0; i < c.commands; ++i) depth_triangle_current(ctx, 0, 0, 8, 0, 0, 8, 1.0f + i);
+    flush_sequence(ctx);
+    EXPECT_EQ(log.calls, c.expected) << c.name;
+    log.calls.clear();
+    post_now(ctx);  // nothing queued since: charges nothing
+    EXPECT_EQ(log.calls, "") << c.name;
+  }
+}
+
+TEST(FlushPhases, BandedFlushChargesFromTheCallingThreadOnly) {
+  const size_t w = 40, h = 301;
+  DrawList list;
+  for (int i = 0; i < 12; ++i) {
+    const float f = static_cast<float>(i);
+    queue_depth_triangle(list, 0x010203u * (i + 1), -5 + f, -3, 10 - f, 45 - f, 150 + 7 * f, 5, 3 * f, 310, 1 + f);
+  }
+  std::vector<uint32_t> px(w * h, 0);
+  CountingPool two(2);
+  PhaseLog log(true);
+  flush_draw_list(list.commands, px, nullptr, true, w, h, false, two, &log);
+  EXPECT_EQ(two.runs, (std::vector<size_t>{2}));
+  EXPECT_EQ(log.calls, "sort flush ");
 }

@@ -193,6 +193,31 @@ TEST(BlendPixel, Modes) {
   }
 }
 
+TEST(BlendPixel, OverlayAndLinearLightModes) {
+  // One channel (blue) at a time; the expected values follow the formulas by
+  // hand, with one step of slack for f32 rounding.
+  struct Case {
+    uint32_t d, s;
+    float m;
+    uint8_t mode;
+    bool linear;
+    uint32_t want;
+  } cases[] = {
+      {0x20, 0xFF, 1.0f, kBlendOverlay, false, 64},   // dark base: 2ab
+      {0xE0, 0x00, 1.0f, kBlendOverlay, false, 193},  // light base: 1 - 2(1-a)(1-b)
+      {0xE0, 0x00, 0.5f, kBlendOverlay, false, 208},  // mixed by opacity
+      {0x80, 0x80, 1.0f, kBlendAdd, true, 176},       // added in linear light
+      {0xFF, 0x80, 1.0f, kBlendSubtract, true, 229},
+      {0x80, 0x80, 1.0f, kBlendScreen, true, 167},    // 191 in gamma space
+      {0x80, 0x80, 1.0f, kBlendMultiply, true, 61},   // 64 in gamma space
+  };
+  for (const auto& t : cases) {
+    TestCanvas c(1, 1, t.d);
+    blend_pixel(c.view(), 0, 0, t.s, t.m, t.mode, t.linear);
+    EXPECT_NEAR(static_cast<double>(c.at(0, 0)), t.want, 1.0) << int(t.mode) << " " << t.linear;
+  }
+}
+
 TEST(BlendPixel, OutsideIsIgnoredAndLinearLightDiffers) {
   TestCanvas c(2, 2, 0);
   blend_pixel(c.view(), -1, 0, 0xFFFFFF, 1, 0, false);

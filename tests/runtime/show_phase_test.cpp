@@ -73,3 +73,16 @@ TEST_F(ShowPhase, SwitchedOffNoLine) {
     EXPECT_EQ(err, "");
     EXPECT_EQ(tls_init_phase_timing().acc[static_cast<int>(Phase::blit)], 0u);
 }
+
+TEST_F(ShowPhase, FlushAndSortChargedOnlyWhenCommandsAreQueued) {
+    auto acc = [](Phase p) { return tls_init_phase_timing().acc[static_cast<int>(p)]; };
+    ASSERT_EQ(call(*in, "gfx_window", {N(64), N(64)}), "()");
+    shows(3);
+    EXPECT_EQ(acc(Phase::flush), 0u);
+    EXPECT_EQ(acc(Phase::sort), 0u);
+    // Enough overlapping triangles that rasterising them takes measurable time.
+    for (int i = 0; i < 400; ++i)
+        ASSERT_EQ(call(*in, "depth_triangle", {N(0), N(0), N(64), N(0), N(0), N(64), N(i)}), "()");
+    shows(1);
+    EXPECT_GT(acc(Phase::flush), 0u);
+}

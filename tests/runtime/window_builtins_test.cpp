@@ -264,6 +264,32 @@ TEST_F(WindowBuiltins, ScreenshotDefaultNameAndAlias) {
     std::filesystem::remove_all(dir);
 }
 
+TEST_F(WindowBuiltins, DrawListBuiltinArgumentOrder) {
+    // depth_triangle(x0, y0, x1, y1, x2, y2, depth) and
+    // depth_line(x0, y0, x1, y1, depth), in the current colour; missing
+    // numbers count as 0.
+    ctx().colour = 0x123456;
+    EXPECT_EQ(call(*in, "depth_triangle", {N(1), N(2), N(3), N(4), N(5), N(6), N(7)}), "()");
+    EXPECT_EQ(call(*in, "depth_line", {N(11), N(12), N(13), N(14), N(15)}), "()");
+    EXPECT_EQ(call(*in, "depth_triangle", {N(1), N(2)}), "()");
+    const auto& cmds = ctx().draw_list.commands;
+    ASSERT_EQ(cmds.size(), 3u);
+    const tovu::gfx::DrawCmd& t = cmds[0];
+    EXPECT_EQ(t.kind, tovu::gfx::kFlatTriangle);
+    EXPECT_EQ((std::vector<float>{t.x[0], t.y[0], t.x[1], t.y[1], t.x[2], t.y[2]}),
+              (std::vector<float>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ((std::vector<float>{t.z[0], t.z[1], t.z[2], t.sort_depth}), (std::vector<float>{7, 7, 7, 7}));
+    EXPECT_EQ(t.colour, 0x123456u);
+    EXPECT_EQ(t.mark, 0);
+    const tovu::gfx::DrawCmd& l = cmds[1];
+    EXPECT_EQ(l.kind, tovu::gfx::kSegment);
+    EXPECT_EQ((std::vector<float>{l.x[0], l.y[0], l.x[1], l.y[1]}), (std::vector<float>{11, 12, 13, 14}));
+    EXPECT_EQ((std::vector<float>{l.z[0], l.z[1], l.sort_depth}), (std::vector<float>{15, 15, 15}));
+    EXPECT_EQ(l.colour, 0x123456u);
+    EXPECT_EQ(cmds[2].sort_depth, 0.0f);
+    EXPECT_EQ(cmds[2].x[1], 0.0f);
+}
+
 TEST(CanvasItems, ListItemAsNumber) {
     const std::vector<Value> items = {S("2.5"), S("abc"), Value::unit(), B(true), B(false), N(-7), L({N(1)})};
     const double want[] = {2.5, 0, 0, 1, 0, -7, 0};
