@@ -52,6 +52,14 @@ void type_char(FrameState& frame, std::optional<char> c) {
 
 bool down_bit(uint16_t s) { return (s & 0x8000) != 0; }
 
+// Unicode's alphanumeric: the Alphabetic property (letters, and the vowel
+// signs of scripts such as Thai and Devanagari) or any number category.
+bool is_alphanumeric(UChar32 c) {
+  if (u_isUAlphabetic(c)) return true;
+  const int8_t t = u_charType(c);
+  return t == U_DECIMAL_DIGIT_NUMBER || t == U_LETTER_NUMBER || t == U_OTHER_NUMBER;
+}
+
 void update_mouse(GfxContext& ctx, WindowHost& host, std::optional<std::pair<float, float>> p) {
   platform::Window* win = ctx.window.get();
   if (ctx.mouse_capture && win && win->native_handle() != 0) {
@@ -221,9 +229,11 @@ std::optional<std::string> show(GfxContext& ctx, FrameState& frame, WindowHost& 
   platform::Window* win = ctx.window.get();
   if (win && ctx.auto_resize) {
     const int32_t cw = win->client_width(), ch = win->client_height();
-    if (cw > 0 && ch > 0 && (static_cast<size_t>(cw) != ctx.canvas.width || static_cast<size_t>(ch) != ctx.canvas.height)) {
-      const uint64_t w = std::min<uint64_t>(static_cast<uint64_t>(cw), kMaxWindowSide);
-      const uint64_t h = std::min<uint64_t>(static_cast<uint64_t>(ch), kMaxWindowSide);
+    // A client area beyond the largest canvas gets the largest canvas, once:
+    // comparing the unclamped size would zero the canvas at every frame.
+    const uint64_t w = std::min<uint64_t>(static_cast<uint64_t>(std::max(cw, 0)), kMaxWindowSide);
+    const uint64_t h = std::min<uint64_t>(static_cast<uint64_t>(std::max(ch, 0)), kMaxWindowSide);
+    if (cw > 0 && ch > 0 && (w != ctx.canvas.width || h != ctx.canvas.height)) {
       ctx.canvas.width = static_cast<size_t>(w);
       ctx.canvas.height = static_cast<size_t>(h);
       ctx.canvas.pixels.assign(static_cast<size_t>(w * h), 0);
@@ -273,7 +283,7 @@ std::string sanitise_capture_name(std::string_view name) {
     const int32_t start = i;
     UChar32 c;
     U8_NEXT(name.data(), i, n, c);
-    if (c >= 0 && u_isalnum(c))
+    if (c >= 0 && is_alphanumeric(c))
       out.append(name.substr(static_cast<size_t>(start), static_cast<size_t>(i - start)));
     else
       out.push_back('_');

@@ -60,7 +60,8 @@ std::string screenshot(GfxContext& ctx, WindowHost& host, std::string_view name)
 // The frame number written, or nullopt when the file could not be written
 // (the frame number is then not used up).
 std::optional<uint32_t> record_frame(GfxContext& ctx, FrameState& frame, WindowHost& host);
-// Every non-alphanumeric character (Unicode letters and digits count) becomes "_".
+// Every character that is not alphanumeric in Unicode's sense (Alphabetic,
+// or a number of any kind) becomes "_".
 std::string sanitise_capture_name(std::string_view name);
 
 void cursor_hide(GfxContext& ctx);

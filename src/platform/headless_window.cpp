@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -119,7 +120,10 @@ class HeadlessWindow final : public Window {
   bool mouse_button(MouseButton b) const override { return buttons_[static_cast<int>(b)]; }
   float scroll() const override { return scroll_; }
 
-  void show_cursor(bool show) override { s_->cursor_counter += show ? 1 : -1; }
+  void show_cursor(bool show) override {
+    int& c = s_->cursor_counter;
+    if (show ? c < INT_MAX : c > INT_MIN) c += show ? 1 : -1;
+  }
   void make_borderless(int32_t, int32_t) override { s_->borderless = true; }
   void bring_to_front() override {
     ++s_->front_requests;

@@ -31,11 +31,16 @@ class SdlHub {
   // The instantaneous keyboard by virtual-key code.
   uint16_t async_key_state(uint8_t vk);
 
+  // The cursor display counter: one for the process, as the system keeps it,
+  // so hiding nests across window replacements. Shown while >= 0.
+  int& cursor_counter() { return cursor_counter_; }
+
  private:
   std::map<Uint32, SdlWindowInbox*> inboxes_;
   std::deque<SDL_Event> controller_events_;
   std::array<bool, 256> down_{};
   std::array<bool, 256> pressed_since_{};
+  int cursor_counter_ = 0;
 };
 
 }  // namespace tovu::platform

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 
 #include "platform_sdl/sdl_hub.h"
 #include "platform_sdl/sdl_keymap.h"
@@ -75,8 +76,9 @@ class SdlWindow final : public Window {
   float scroll() const override { return scroll_; }
 
   void show_cursor(bool show) override {
-    cursor_counter_ += show ? 1 : -1;
-    SDL_ShowCursor(cursor_counter_ >= 0 ? SDL_ENABLE : SDL_DISABLE);
+    int& counter = SdlHub::get().cursor_counter();
+    if (show ? counter < INT_MAX : counter > INT_MIN) counter += show ? 1 : -1;
+    SDL_ShowCursor(counter >= 0 ? SDL_ENABLE : SDL_DISABLE);
   }
   void make_borderless(int32_t w, int32_t h) override {
     SDL_SetWindowBordered(win_, SDL_FALSE);
@@ -166,7 +168,6 @@ class SdlWindow final : public Window {
   std::vector<uint8_t> pressed_;
   float mx_ = 0, my_ = 0, scroll_ = 0;
   std::array<bool, 3> buttons_{};
-  int cursor_counter_ = 0;
 };
 
 class SdlWindowSystem final : public WindowSystem {

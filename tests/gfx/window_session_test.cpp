@@ -583,3 +583,180 @@ TEST_F(Session, WindowedTypingIgnoresRightAltOnly) {
     frames(1);
   }
 }
+
+TEST(CaptureName, UnicodeAlphanumericsStay) {
+  struct Case {
+    const char* name;
+    const char* want;
+  } cases[] = {
+      {"my shot!", "my_shot_"},
+      {"", ""},
+      {"a/b\\..c", "a_b___c"},                            // no path separators survive
+      {"\xE0\xB8\x97\xE0\xB8\xB5\xE0\xB9\x88", "\xE0\xB8\x97\xE0\xB8\xB5_"},  // Thai vowel sign stays, tone mark goes
+      {"\xD9\x83\xD9\x8E", "\xD9\x83\xD9\x8E"},            // Arabic letter with its vowel mark
+      {"\xE0\xA4\x95\xE0\xA4\xBF", "\xE0\xA4\x95\xE0\xA4\xBF"},  // Devanagari vowel sign
+      {"x\xC2\xB2\xE2\x85\xAB\xD9\xA3", "x\xC2\xB2\xE2\x85\xAB\xD9\xA3"},  // superscript two, roman twelve, Arabic-Indic three
+      {"e\xCC\x81", "e_"},                                 // a combining accent is not alphabetic
+      {"\xE7\x94\xBB\xE9\x9D\xA2 1", "\xE7\x94\xBB\xE9\x9D\xA2_1"},
+  };
+  for (const auto& t : cases) EXPECT_EQ(sanitise_capture_name(t.name), t.want) << t.name;
+}
+
+TEST_F(Session, AutoResizeZeroesCanvasKeptFrameAndCamera) {
+  open(16, 8, true);
+  ctx.frame_blur = 0.5f;
+  std::fill(ctx.canvas.pixels.begin(), ctx.canvas.pixels.end(), 0xFFFFFF);
+  ctx.camera.depth_offset = 9;
+  sys.resize_client(1024, 700);
+  frames(1);
+  EXPECT_EQ(ctx.canvas.pixels, std::vector<uint32_t>(1024 * 700, 0));
+  EXPECT_TRUE(ctx.frame_blur_pixels.empty());
+  EXPECT_FLOAT_EQ(ctx.camera.focal, 700);
+  EXPECT_FLOAT_EQ(ctx.camera.depth_offset, 5);
+  // A zero-sized client area (minimised) leaves the canvas alone.
+  ctx.canvas.pixels[0] = 0x123456;
+  sys.resize_client(0, 700);
+  frames(1);
+  EXPECT_EQ(ctx.canvas.width, 1024u);
+  EXPECT_EQ(ctx.canvas.pixels[0] & 0xFFFFFF, 0x123456u);
+}
+
+TEST_F(Session, AutoResizeBeyondTheLargestCanvasHappensOnce) {
+  sys.set_frame_limit(1);
+  open(16, 8, true);
+  sys.resize_client(static_cast<int32_t>(kMaxWindowSide) + 5000, 4);
+  frames(1);
+  EXPECT_EQ(ctx.canvas.width, kMaxWindowSide);
+  EXPECT_EQ(ctx.canvas.height, 4u);
+  ctx.canvas.pixels[7] = 0xABCDEF;
+  frames(2);
+  EXPECT_EQ(ctx.canvas.pixels[7], 0xABCDEFu);  // not zeroed again
+}
+
+TEST_F(Session, WithoutAutoResizeTheCanvasKeepsItsSize) {
+  open(16, 8, false);
+  sys.resize_client(1024, 700);
+  frames(1);
+  EXPECT_EQ(ctx.canvas.width, 16u);
+  EXPECT_EQ(ctx.canvas.height, 8u);
+}
+
+TEST_F(Session, OpeningKeepsDrawListQuitMouseAndKeptFrame) {
+  open(8, 8);
+  depth_triangle(ctx.draw_list, 1, 0xFF0000, 0, 0, 4, 0, 0, 4);
+  ctx.quit = true;
+  ctx.mouse_capture = true;
+  ctx.mouse_last_x = 3;
+  ctx.frame_blur_pixels.assign(5, 0x010101);
+  open(4, 4);
+  EXPECT_EQ(ctx.draw_list.commands.size(), 1u);
+  EXPECT_TRUE(ctx.quit);
+  EXPECT_TRUE(ctx.mouse_capture);
+  EXPECT_EQ(ctx.mouse_last_x, 3);
+  EXPECT_EQ(ctx.frame_blur_pixels.size(), 5u);
+  EXPECT_EQ(sys.windows_opened(), 2u);
+}
+
+TEST_F(Session, WindowOptionsOfEachOpening) {
+  open(8, 8, true);
+  EXPECT_TRUE(sys.last_options().title_bar);
+  EXPECT_TRUE(sys.last_options().resizable);
+  EXPECT_FALSE(sys.last_options().topmost);
+  EXPECT_EQ(sys.last_options().scale, 1);
+  ASSERT_EQ(open_fullscreen(ctx, host, "fs", 640, std::nullopt), std::nullopt);
+  EXPECT_FALSE(sys.last_options().title_bar);
+  EXPECT_TRUE(sys.last_options().borderless);
+  EXPECT_TRUE(sys.last_options().topmost);
+  EXPECT_EQ(sys.last_options().scale, 1);
+  EXPECT_EQ(ctx.canvas.width, 640u);
+  EXPECT_EQ(ctx.canvas.height, 1080u);  // the screen height
+  EXPECT_TRUE(ctx.auto_resize);         // only gfx_window sets it
+  EXPECT_EQ(ctx.fullscreen_handle, ctx.window->native_handle());
+  open(8, 8);
+  EXPECT_FALSE(ctx.native_fullscreen);
+}
+
+TEST_F(Session, FailedFullscreenChangesNothing) {
+  open(16, 8);
+  const tovu::platform::Window* before = ctx.window.get();
+  for (int scaled = 0; scaled < 2; ++scaled) {
+    sys.fail_next_open("busy");
+    const auto e = scaled ? open_fullscreen_scaled(ctx, host, "t", 2)
+                          : open_fullscreen(ctx, host, "t", std::nullopt, std::nullopt);
+    EXPECT_EQ(e, "busy");
+    EXPECT_EQ(ctx.window.get(), before);
+    EXPECT_EQ(ctx.canvas.width, 16u);
+    EXPECT_EQ(ctx.canvas.pixels.size(), 16u * 8u);
+    EXPECT_FALSE(ctx.native_fullscreen);
+    EXPECT_EQ(ctx.fullscreen_handle, 0u);
+    EXPECT_EQ(sys.front_requests(), 0);
+  }
+}
+
+TEST_F(Session, NativeEscapeCountsOnlyInTheForeground) {
+  ASSERT_EQ(open_fullscreen(ctx, host, "fs", 8, 8), std::nullopt);
+  EXPECT_TRUE(is_open(ctx, host));
+  sys.press_key(vk::kEscape);  // read at once, no present needed
+  EXPECT_FALSE(is_open(ctx, host));
+  sys.set_focus(false);
+  EXPECT_TRUE(is_open(ctx, host));
+  sys.set_focus(true);
+  sys.release_key(vk::kEscape);
+  EXPECT_TRUE(is_open(ctx, host));
+}
+
+TEST_F(Session, GfxWaitStopsWhenEscapeIsHeld) {
+  open(2, 2);
+  std::string error;
+  ASSERT_TRUE(sys.load_input_script("2 press 27\n9 close\n", error)) << error;
+  gfx_wait(ctx, host);
+  EXPECT_EQ(sys.frames().size(), 2u);
+  EXPECT_TRUE(ctx.window->is_open());
+  gfx_wait(ctx, host);  // Escape still held: nothing presented
+  EXPECT_EQ(sys.frames().size(), 2u);
+}
+
+TEST_F(Session, ReleaseMouseWithoutWindowStillFreesTheClip) {
+  capture_mouse(ctx);
+  EXPECT_TRUE(ctx.mouse_capture);
+  frames(1);  // no window: wrapping mode without a position
+  EXPECT_EQ(ctx.mouse_dx, 0);
+  release_mouse(ctx, host);
+  EXPECT_FALSE(ctx.mouse_capture);
+  EXPECT_TRUE(std::isnan(ctx.mouse_last_x));
+  EXPECT_EQ(sys.cursor_counter(), 0);
+  EXPECT_TRUE(sys.cursor_clip_released());
+}
+
+TEST_F(Session, MouseMotionAcrossMissingSamplesAndLostFocus) {
+  open(100, 50);
+  sys.move_mouse(10, 10);
+  frames(1);
+  sys.resize_client(0, 0);  // minimised: no sample, the last position stays
+  sys.move_mouse(40, 40);
+  frames(1);
+  EXPECT_EQ(ctx.mouse_dx, 0);
+  EXPECT_EQ(ctx.mouse_last_x, 10);
+  EXPECT_EQ(mouse_x(ctx), 0);
+  sys.resize_client(100, 50);
+  sys.move_mouse(13, 11);
+  frames(1);
+  EXPECT_EQ(ctx.mouse_dx, 3);  // measured from the position before the gap
+  EXPECT_EQ(ctx.mouse_dy, 1);
+  // Centring mode: losing the foreground forgets the reference, so the first
+  // frame back reports no motion however far the cursor went.
+  capture_mouse(ctx);
+  frames(1);
+  const auto centre = sys.cursor_position();
+  sys.set_focus(false);
+  frames(1);
+  EXPECT_TRUE(std::isnan(ctx.mouse_last_x));
+  sys.set_focus(true);
+  sys.set_cursor_position(centre.first + 30, centre.second + 30);
+  frames(1);
+  EXPECT_EQ(ctx.mouse_dx, 0);
+  EXPECT_EQ(ctx.mouse_dy, 0);
+  EXPECT_EQ(sys.cursor_position(), centre);
+  EXPECT_EQ(ctx.mouse_last_x, 50);
+  EXPECT_EQ(ctx.mouse_last_y, 25);
+}

@@ -1,5 +1,6 @@
-// Opens a real SDL window. Needs a display: CTest runs it under xvfb-run,
+// Opens real SDL windows. Needs a display: CTest runs it under xvfb-run,
 // and it skips itself when no display is available.
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -50,4 +51,25 @@ TEST(SdlSmoke, PresentAndScreenshot) {
   EXPECT_EQ(raw[47 * (1 + 64 * 3) + 1 + 63 * 3], 0x33);  // the fill in the far corner
   ctx.window.reset();
   std::filesystem::remove_all(dir);
+}
+
+// The cursor display counter belongs to the process, not to one window: a
+// cursor hidden twice stays hidden after one show, even across a new window.
+TEST(SdlSmoke, CursorCounterOutlivesTheWindow) {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) GTEST_SKIP() << "no display";
+  ::unsetenv("TOVU_HEADLESS");
+  std::unique_ptr<tovu::platform::WindowSystem> sys = tovu::platform::make_window_system();
+  WindowHost host{*sys};
+  GfxContext ctx = gfx_context_new();
+  ASSERT_EQ(open_window(ctx, host, 32, 32, "cursor", false), std::nullopt);
+  cursor_hide(ctx);
+  cursor_hide(ctx);
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+  ASSERT_EQ(open_window(ctx, host, 16, 16, "cursor 2", false), std::nullopt);
+  cursor_show(ctx);
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+  cursor_show(ctx);
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+  ctx.window.reset();
 }

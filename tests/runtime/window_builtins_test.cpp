@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 #include "platform/headless_gamepad.h"
@@ -100,6 +102,29 @@ TEST_F(WindowBuiltins, PacingSwitches) {
     call(*in, "set_fps", {});
     EXPECT_EQ(ctx().window->limiter().target(), (tovu::platform::FrameDuration{0, 16666668}));
     EXPECT_EQ(call(*in, "set_fps", {S("fast")}).rfind("error: ", 0), 0u);
+}
+
+TEST_F(WindowBuiltins, PacingBeforeAndAcrossOpenings) {
+    using tovu::platform::FrameDuration;
+    EXPECT_EQ(call(*in, "set_fps", {N(5)}), "()");  // no window: nothing to pace
+    EXPECT_EQ(call(*in, "垂直同步", {N(0)}), "()");  // stored for the next opening
+    call(*in, "gfx_window", {N(4), N(4)});
+    EXPECT_EQ(ctx().window->limiter().target(), (FrameDuration{0, 10000}));
+    call(*in, "set_fps", {N(2.5)});  // whole frames per second: 2
+    EXPECT_EQ(ctx().window->limiter().target(), (FrameDuration{0, 500000000}));
+    call(*in, "set_fps", {N(std::nan(""))});
+    EXPECT_EQ(ctx().window->limiter().target(), (FrameDuration{1, 0}));
+    call(*in, "target_fps", {N(30)});
+    call(*in, "gfx_window", {N(4), N(4)});  // a new window is paced from the vsync flag again
+    EXPECT_EQ(ctx().window->limiter().target(), (FrameDuration{0, 10000}));
+    ::setenv("TOVU_FPS_CAP", "25", 1);
+    call(*in, "set_vsync", {});
+    ::unsetenv("TOVU_FPS_CAP");
+    EXPECT_EQ(ctx().window->limiter().target(), (FrameDuration{0, 39999999}));  // single-precision 1/25
+    call(*in, "vsync", {N(-0.9)});  // truncates to 0: off
+    EXPECT_FALSE(ctx().vsync);
+    call(*in, "vsync", {N(-1)});
+    EXPECT_TRUE(ctx().vsync);
 }
 
 TEST_F(WindowBuiltins, InputWithoutEvents) {
@@ -353,6 +378,108 @@ TEST_F(WindowBuiltins, DrawListBuiltins) {
     EXPECT_EQ(call(*in, "flush_post", {}), "()");
     EXPECT_TRUE(ctx().post_done);
     EXPECT_EQ(call(*in, "depth_triangle", {S("x")}).rfind("error: ", 0), 0u);
+}
+
+TEST_F(WindowBuiltins, OpeningDefaults) {
+    EXPECT_EQ(call(*in, "gfx_window", {}), "()");
+    EXPECT_EQ(call(*in, "get_width", {}), "800");
+    EXPECT_EQ(call(*in, "get_height", {}), "600");
+    EXPECT_EQ(sys().last_title(), "Tovu");
+    EXPECT_FALSE(sys().last_options().resizable);
+    EXPECT_EQ(call(*in, "fullscreen", {}), "()");
+    EXPECT_EQ(sys().last_title(), "Tovu");
+    EXPECT_EQ(call(*in, "get_width", {}), "1920");
+    EXPECT_EQ(call(*in, "get_height", {}), "1080");
+    EXPECT_TRUE(ctx().native_fullscreen);
+    EXPECT_EQ(call(*in, "fullscreen", {S("t"), N(640)}), "()");  // height from the screen
+    EXPECT_EQ(call(*in, "get_width", {}), "640");
+    EXPECT_EQ(call(*in, "get_height", {}), "1080");
+    EXPECT_EQ(call(*in, "fullscreen", {S("t"), N(-1), S("tall")}), "()");  // negative width: 0
+    EXPECT_EQ(call(*in, "get_width", {}), "0");
+    EXPECT_EQ(call(*in, "get_height", {}), "1080");
+    struct Case {
+        std::vector<Value> args;
+        const char* width;
+        int window_scale;
+    } scaled[] = {
+        {{}, "1920", 1},
+        {{S("t"), N(4.9)}, "480", 4},  // truncated to 4
+        {{S("t"), N(2)}, "960", 2},
+        {{S("t"), N(std::nan(""))}, "1920", 1},
+        {{S("t"), N(-4)}, "1920", 1},
+    };
+    for (const auto& t : scaled) {
+        EXPECT_EQ(call(*in, "open_fullscreen_scaled", t.args), "()");
+        EXPECT_EQ(call(*in, "get_width", {}), t.width);
+        EXPECT_EQ(sys().last_options().scale, t.window_scale);
+    }
+    EXPECT_EQ(call(*in, "gfx_window", {N(8), N(8), N(12)}), "()");  // a number as title
+    EXPECT_EQ(sys().last_title(), "12");
+    EXPECT_FALSE(ctx().native_fullscreen);
+}
+
+TEST_F(WindowBuiltins, FacilityFailureTexts) {
+    struct Case {
+        const char* name;
+        const char* want;
+    } cases[] = {
+        {"gfx_window", "error: cannot open window: no display"},
+        {"ウィンドウ開く", "error: cannot open window: no display"},
+        {"fullscreen", "error: cannot open fullscreen: no display"},
+        {"全屏", "error: cannot open fullscreen: no display"},
+        {"open_fullscreen_scaled", "error: cannot open fullscreen: no display"},
+    };
+    for (const auto& t : cases) {
+        sys().fail_next_open("no display");
+        EXPECT_EQ(call(*in, t.name, {}), t.want) << t.name;
+        EXPECT_FALSE(ctx().window);
+        EXPECT_EQ(call(*in, "get_width", {}), "0");
+    }
+    EXPECT_EQ(call(*in, "gfx_window", {N(4), N(4)}), "()");
+    sys().fail_next_present("lost");
+    EXPECT_EQ(call(*in, "gfx_present", {}), "error: present error: lost");
+    EXPECT_EQ(call(*in, "frame_count", {}), "0");
+    EXPECT_EQ(call(*in, "gfx_window", {N(4), N(4), S("t"), S("yes")}).rfind("error: ", 0), 0u);
+}
+
+TEST_F(WindowBuiltins, CursorAndCapture) {
+    EXPECT_EQ(call(*in, "cursor_hide", {}), "()");  // no window: no counter change
+    EXPECT_EQ(sys().cursor_counter(), 0);
+    EXPECT_EQ(call(*in, "release_mouse", {}), "()");
+    EXPECT_TRUE(sys().cursor_clip_released());
+    EXPECT_EQ(sys().cursor_counter(), 0);
+    call(*in, "gfx_window", {N(40), N(20)});
+    call(*in, "cursor_hide", {});
+    call(*in, "cursor_hide", {});
+    call(*in, "cursor_show", {});
+    EXPECT_EQ(sys().cursor_counter(), -1);
+    call(*in, "cursor_show", {});
+    EXPECT_EQ(call(*in, "捕鼠", {}), "()");
+    EXPECT_EQ(sys().cursor_counter(), -1);
+    EXPECT_TRUE(ctx().mouse_capture);
+    call(*in, "show", {});
+    EXPECT_EQ(call(*in, "mouse_dx", {}), "0");
+    EXPECT_EQ(sys().cursor_position(), (std::pair<int32_t, int32_t>{120, 110}));  // the client centre
+    call(*in, "release_mouse", {});
+    EXPECT_EQ(sys().cursor_counter(), 0);
+    EXPECT_FALSE(ctx().mouse_capture);
+}
+
+TEST_F(WindowBuiltins, ScreenshotDefaultNameAndAlias) {
+    const auto dir = std::filesystem::temp_directory_path() / ("tovu_rt_shot_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    graphics(*in).host->capture_dir = dir.string();
+    call(*in, "gfx_window", {N(3), N(2)});
+    const std::string secs = std::to_string(static_cast<long long>(sys().clock().wall_seconds()));
+    const std::string want = "screenshots/ss_" + secs + "_game_3x2.png";
+    EXPECT_EQ(call(*in, "screenshot", {}), want);
+    EXPECT_TRUE(std::filesystem::exists(dir / want));
+    EXPECT_EQ(call(*in, "لقطة_شاشة", {S("my shot!")}), "screenshots/ss_" + secs + "_my_shot__3x2.png");
+    EXPECT_EQ(call(*in, "record_frame", {}), "0");
+    EXPECT_EQ(call(*in, "record_count", {}), "1");
+    EXPECT_TRUE(std::filesystem::exists(dir / "recordings" / "frame_00000.ppm"));
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(WindowBuiltins, DrawListBuiltinArgumentOrder) {
