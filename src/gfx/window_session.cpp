@@ -173,6 +173,9 @@ std::optional<std::string> open_fullscreen(GfxContext& ctx, WindowHost& host, co
   std::unique_ptr<platform::Window> win = host.system.open(title, w, h, opts, error);
   if (!win) return error;
   common_opening(ctx, host, std::move(win), w, h);
+  // A full-screen window is never resized by its user; following its client
+  // area would also undo the reduced canvas of a scaled one.
+  ctx.auto_resize = false;
   ctx.native_fullscreen = true;
   ctx.fullscreen_handle = ctx.window->native_handle();
   ctx.window->make_borderless(static_cast<int32_t>(w), static_cast<int32_t>(h));
@@ -196,6 +199,9 @@ std::optional<std::string> open_fullscreen_scaled(GfxContext& ctx, WindowHost& h
   std::unique_ptr<platform::Window> win = host.system.open(title, w, h, opts, error);
   if (!win) return error;
   common_opening(ctx, host, std::move(win), w, h);
+  // A full-screen window is never resized by its user; following its client
+  // area would also undo the reduced canvas of a scaled one.
+  ctx.auto_resize = false;
   ctx.native_fullscreen = true;
   ctx.fullscreen_handle = ctx.window->native_handle();
   ctx.window->make_borderless(d.width, d.height);

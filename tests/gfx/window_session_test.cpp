@@ -641,6 +641,22 @@ TEST_F(Session, WithoutAutoResizeTheCanvasKeepsItsSize) {
   EXPECT_EQ(ctx.canvas.height, 8u);
 }
 
+TEST_F(Session, FullScreenOpeningsStopFollowingTheClientArea) {
+  for (int scaled = 0; scaled < 2; ++scaled) {
+    open(16, 8, true);
+    ASSERT_TRUE(ctx.auto_resize);
+    if (scaled)
+      ASSERT_EQ(open_fullscreen_scaled(ctx, host, "fs", 4), std::nullopt);
+    else
+      ASSERT_EQ(open_fullscreen(ctx, host, "fs", 64, 32), std::nullopt);
+    const size_t w = ctx.canvas.width, h = ctx.canvas.height;
+    sys.resize_client(static_cast<int32_t>(w * 4), static_cast<int32_t>(h * 4));
+    frames(1);
+    EXPECT_EQ(ctx.canvas.width, w) << scaled;
+    EXPECT_EQ(ctx.canvas.height, h) << scaled;
+  }
+}
+
 TEST_F(Session, OpeningKeepsDrawListQuitMouseAndKeptFrame) {
   open(8, 8);
   depth_triangle(ctx.draw_list, 1, 0xFF0000, 0, 0, 4, 0, 0, 4);
@@ -670,7 +686,7 @@ TEST_F(Session, WindowOptionsOfEachOpening) {
   EXPECT_EQ(sys.last_options().scale, 1);
   EXPECT_EQ(ctx.canvas.width, 640u);
   EXPECT_EQ(ctx.canvas.height, 1080u);  // the screen height
-  EXPECT_TRUE(ctx.auto_resize);         // only gfx_window sets it
+  EXPECT_FALSE(ctx.auto_resize);        // a full-screen window is not resized
   EXPECT_EQ(ctx.fullscreen_handle, ctx.window->native_handle());
   open(8, 8);
   EXPECT_FALSE(ctx.native_fullscreen);
