@@ -1,13 +1,13 @@
 #include "gfx/flush.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <limits>
 
 #include "gfx/show_phases.h"
 #include "gfx/span.h"
 #include "gfx/textured.h"
+#include "platform/clock.h"
 
 namespace tovu::gfx {
 namespace {
@@ -29,23 +29,13 @@ void merge_sort(std::vector<uint32_t>& idx, const std::vector<DrawCmd>& cmds) {
   }
 }
 
-int64_t monotonic_ns() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
-uint64_t elapsed_since(int64_t start) {
-  const int64_t d = monotonic_ns() - start;
-  return d > 0 ? static_cast<uint64_t>(d) : uint64_t{0};
-}
-
 // Charges the rasterising time when the flush leaves, also when it leaves
 // early because an allocation failed.
 class FlushTimer {
  public:
-  explicit FlushTimer(ShowPhases* phases) : phases_(phases), start_(phases ? monotonic_ns() : 0) {}
+  explicit FlushTimer(ShowPhases* phases) : phases_(phases), start_(phases ? platform::system_clock().monotonic_ns() : 0) {}
   ~FlushTimer() {
-    if (phases_) phases_->add_flush(elapsed_since(start_));
+    if (phases_) phases_->add_flush(platform::system_clock().elapsed_ns(start_));
   }
   FlushTimer(const FlushTimer&) = delete;
   FlushTimer& operator=(const FlushTimer&) = delete;
@@ -152,9 +142,10 @@ void flush_draw_list(std::vector<DrawCmd> cmds, std::vector<uint32_t>& pixels, s
                      bool clear_depth, size_t width, size_t height, bool anti_alias, WorkerPool& pool,
                      ShowPhases* phases) {
   if (phases && !phases->timing()) phases = nullptr;
-  const int64_t sort_start = phases ? monotonic_ns() : 0;
+  platform::Clock& clock = platform::system_clock();
+  const int64_t sort_start = phases ? clock.monotonic_ns() : 0;
   const std::vector<uint32_t> order = back_to_front_order(cmds);
-  if (phases) phases->add_sort(elapsed_since(sort_start));
+  if (phases) phases->add_sort(clock.elapsed_ns(sort_start));
   const FlushTimer timer(phases);
   const size_t bands = flush_band_count(coverage_estimate(cmds, order), width, height, pool.worker_count());
   if (depth) {

@@ -159,16 +159,19 @@ std::optional<std::string> open_window(GfxContext& ctx, WindowHost& host, uint64
   return std::nullopt;
 }
 
-std::optional<std::string> open_fullscreen(GfxContext& ctx, WindowHost& host, const std::string& title,
-                                           std::optional<uint64_t> width, std::optional<uint64_t> height) {
-  const MonitorMetrics screen = monitor_metrics(host.system);
-  const uint64_t w = width.value_or(static_cast<uint64_t>(screen.width));
-  const uint64_t h = height.value_or(static_cast<uint64_t>(screen.height));
+namespace {
+
+// Opens a borderless, always-on-top canvas window of w x h at `scale` and
+// stretches it over a screen of screen_w x screen_h.
+std::optional<std::string> open_fullscreen_window(GfxContext& ctx, WindowHost& host, const std::string& title,
+                                                  uint64_t w, uint64_t h, int scale, int32_t screen_w,
+                                                  int32_t screen_h) {
   if (auto e = check_size(w, h)) return e;
   platform::WindowOptions opts;
   opts.title_bar = false;
   opts.borderless = true;
   opts.topmost = true;
+  opts.scale = scale;
   std::string error;
   std::unique_ptr<platform::Window> win = host.system.open(title, w, h, opts, error);
   if (!win) return error;
@@ -178,9 +181,19 @@ std::optional<std::string> open_fullscreen(GfxContext& ctx, WindowHost& host, co
   ctx.auto_resize = false;
   ctx.native_fullscreen = true;
   ctx.fullscreen_handle = ctx.window->native_handle();
-  ctx.window->make_borderless(static_cast<int32_t>(w), static_cast<int32_t>(h));
+  ctx.window->make_borderless(screen_w, screen_h);
   ctx.window->bring_to_front();
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> open_fullscreen(GfxContext& ctx, WindowHost& host, const std::string& title,
+                                           std::optional<uint64_t> width, std::optional<uint64_t> height) {
+  const MonitorMetrics screen = monitor_metrics(host.system);
+  const uint64_t w = width.value_or(static_cast<uint64_t>(screen.width));
+  const uint64_t h = height.value_or(static_cast<uint64_t>(screen.height));
+  return open_fullscreen_window(ctx, host, title, w, h, 1, static_cast<int32_t>(w), static_cast<int32_t>(h));
 }
 
 std::optional<std::string> open_fullscreen_scaled(GfxContext& ctx, WindowHost& host, const std::string& title,
@@ -189,24 +202,7 @@ std::optional<std::string> open_fullscreen_scaled(GfxContext& ctx, WindowHost& h
   const int shift = scale == 4 ? 2 : (scale == 2 ? 1 : 0);
   const uint64_t w = static_cast<uint64_t>(std::max(d.width >> shift, 64));
   const uint64_t h = static_cast<uint64_t>(std::max(d.height >> shift, 64));
-  if (auto e = check_size(w, h)) return e;
-  platform::WindowOptions opts;
-  opts.title_bar = false;
-  opts.borderless = true;
-  opts.topmost = true;
-  opts.scale = 1 << shift;
-  std::string error;
-  std::unique_ptr<platform::Window> win = host.system.open(title, w, h, opts, error);
-  if (!win) return error;
-  common_opening(ctx, host, std::move(win), w, h);
-  // A full-screen window is never resized by its user; following its client
-  // area would also undo the reduced canvas of a scaled one.
-  ctx.auto_resize = false;
-  ctx.native_fullscreen = true;
-  ctx.fullscreen_handle = ctx.window->native_handle();
-  ctx.window->make_borderless(d.width, d.height);
-  ctx.window->bring_to_front();
-  return std::nullopt;
+  return open_fullscreen_window(ctx, host, title, w, h, 1 << shift, d.width, d.height);
 }
 
 std::optional<std::string> show(GfxContext& ctx, FrameState& frame, WindowHost& host) {
@@ -218,19 +214,15 @@ std::optional<std::string> show(GfxContext& ctx, FrameState& frame, WindowHost& 
   if (phases) phases->frame_start();
   if (phases && !phases->timing()) phases = nullptr;
   platform::Clock& clock = host.system.clock();
-  auto since = [&clock](int64_t t) {
-    const int64_t d = clock.monotonic_ns() - t;
-    return d > 0 ? static_cast<uint64_t>(d) : uint64_t{0};
-  };
   flush_sequence(ctx);
   const int64_t t0 = clock.monotonic_ns();
   finish_post_pass(ctx);
-  if (phases) phases->add_toon(since(t0));
+  if (phases) phases->add_toon(clock.elapsed_ns(t0));
   apply_frame_blur(ctx);
   if (ctx.window) {
     const int64_t t1 = clock.monotonic_ns();
     if (auto err = ctx.window->present(ctx.canvas.pixels.data(), ctx.canvas.width, ctx.canvas.height)) return err;
-    if (phases) phases->add_blit(since(t1));
+    if (phases) phases->add_blit(clock.elapsed_ns(t1));
   }
   platform::Window* win = ctx.window.get();
   if (win && ctx.auto_resize) {

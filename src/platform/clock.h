@@ -11,6 +11,11 @@ class Clock {
   virtual ~Clock() = default;
   // Monotonic time in nanoseconds from an arbitrary origin.
   virtual int64_t monotonic_ns() = 0;
+  // Nanoseconds since an earlier monotonic_ns() reading, never negative.
+  uint64_t elapsed_ns(int64_t start) {
+    const int64_t d = monotonic_ns() - start;
+    return d > 0 ? static_cast<uint64_t>(d) : uint64_t{0};
+  }
   // Wall-clock seconds since the Unix epoch; 0 when the clock reads before it.
   virtual double wall_seconds() = 0;
   // Blocks the calling thread (never spins).

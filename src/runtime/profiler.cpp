@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "lang/utf8.h"
+#include "platform/clock.h"
 #include "runtime/text_util.h"
 
 namespace tovu::runtime {
@@ -218,17 +219,10 @@ void phase_add(PhaseTiming& pt, Phase p, u128 ns) {
 
 void phase_add(Phase p, u128 ns) { phase_add(tls_init_phase_timing(), p, ns); }
 
-std::int64_t monotonic_now_ns() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 void phase_add_flush(std::int64_t start_ns) {
     PhaseTiming& pt = tls_init_phase_timing();
     if (!pt.enabled) return;
-    std::int64_t d = monotonic_now_ns() - start_ns;
-    phase_add(pt, Phase::flush, d > 0 ? static_cast<u128>(d) : 0);
+    phase_add(pt, Phase::flush, platform::system_clock().elapsed_ns(start_ns));
 }
 
 std::optional<std::string> phase_tick(PhaseTiming& pt) {

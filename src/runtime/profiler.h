@@ -94,10 +94,9 @@ PhaseTiming& tls_init_phase_timing();
 
 void phase_add(PhaseTiming& pt, Phase p, u128 ns);
 void phase_add(Phase p, u128 ns);
-// Adds the monotonic time since `start_ns` (a steady-clock reading) to the
-// flush phase.
+// Adds the time since `start_ns` (a platform::system_clock() monotonic
+// reading) to the flush phase.
 void phase_add_flush(std::int64_t start_ns);
-std::int64_t monotonic_now_ns();
 
 // Ticks the phase timer at the start of a present; returns the "[phase] "
 // line when one is due (every 120 frames), and resets the accumulators.

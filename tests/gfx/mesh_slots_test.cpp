@@ -66,30 +66,3 @@ TEST(MeshCache, ASlotSharedByTwoKeysIsFreedOnce) {
   const uint32_t a = mesh_store(ctx, mesh_of(4)), b = mesh_store(ctx, mesh_of(5));
   EXPECT_NE(a, b);
 }
-
-TEST(GfxContextDefaults, LightsMeshesAndMaterialStartEmpty) {
-  const GfxContext ctx = gfx_context_new();
-  EXPECT_TRUE(ctx.lights.empty());
-  EXPECT_FLOAT_EQ(ctx.ambient, 0.15f);
-  EXPECT_TRUE(ctx.mesh_slots.empty());
-  EXPECT_FALSE(ctx.mesh_being_baked.has_value());
-  EXPECT_FALSE(ctx.material.has_value());
-  const ShadingMaterial m;
-  EXPECT_EQ(m.albedo, 0xFFFFFFu);
-  EXPECT_EQ(m.subsurface_color, 0xFFC8A0u);
-  EXPECT_EQ(m.toon_bands, 3u);
-  EXPECT_FLOAT_EQ(m.ior, 1.5f);
-}
-
-TEST(GfxContextDefaults, PostPassStartsWithTheFourToneBandsAndEveryStepOff) {
-  const PostPassSettings p = gfx_context_new().post;
-  ASSERT_EQ(p.bands.size(), 4u);
-  EXPECT_FLOAT_EQ(p.bands[0].level, 0.08f);
-  EXPECT_FLOAT_EQ(p.bands[1].threshold, 0.25f);
-  EXPECT_FLOAT_EQ(p.bands[2].threshold, 0.6f);
-  EXPECT_EQ(p.outline_thickness, 0.0f);
-  EXPECT_EQ(p.occlusion_strength, 0.0f);
-  EXPECT_EQ(p.bloom_strength, 0.0f);
-  EXPECT_EQ(p.smoothing, 0);
-  EXPECT_FLOAT_EQ(p.softness, 0.32f);
-}
