@@ -11,6 +11,22 @@ packages=(
   b3sum
   python3 lua5.4
   libsdl2-dev xvfb xauth
+  # native code generation
+  llvm-14-dev libasmjit-dev luajit
+  # cryptography
+  libsodium-dev libargon2-dev python3-mnemonic
+  # images, vector drawing, QR codes, fonts
+  libstb-dev libwebp-dev libgif-dev librsvg2-dev libcairo2-dev libqrencode-dev
+  libfreetype-dev fonts-dejavu-core python3-fonttools
+  # the music workstation: audio files, MIDI devices, and the programs tests
+  # use to check written files
+  libsndfile1-dev libflac-dev libvorbis-dev libogg-dev librtmidi-dev
+  libavformat-dev libavcodec-dev libswresample-dev
+  sox flac vorbis-tools ffmpeg libxml2-utils unzip
+  # networking
+  libcurl4-openssl-dev
+  # fuzzing flavour
+  clang-14 libfuzzer-14-dev libclang-rt-14-dev
 )
 
 missing=()
