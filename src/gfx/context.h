@@ -111,6 +111,7 @@ struct GfxContext {
   // Canvas.
   Canvas canvas;
   std::vector<uint32_t> scratch_pixels;
+  std::vector<uint32_t> distort_pixels;  // the frame copy of the screen distortion
   std::vector<uint32_t> frame_blur_pixels;  // the kept previous frame of the frame blur
   std::vector<float> depth;
   // Queue and camera.
