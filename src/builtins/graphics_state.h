@@ -5,7 +5,12 @@
 
 #include <memory>
 
+#include <optional>
+
+#include "gfx/canvas_shapes.h"
 #include "gfx/context.h"
+#include "gfx/image.h"
+#include "gfx/svg_record.h"
 #include "gfx/gamepad_state.h"
 #include "gfx/window_session.h"
 #include "platform/window.h"
@@ -21,6 +26,9 @@ struct GraphicsState {
     gfx::FrameState frame;
     gfx::PadInput pads;
     std::unique_ptr<gfx::ShowPhases> phases;  // the context's timing hooks
+    gfx::ImageTable images;                   // the image built-ins' handles
+    std::optional<gfx::SvgRecording> svg;     // the open SVG recording
+    std::optional<gfx::ClipRect> px_clip;     // the pixel-canvas family's clip rectangle
 };
 
 // The interpreter's graphics state, built at the first call that needs it.
