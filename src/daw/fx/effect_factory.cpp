@@ -2,7 +2,13 @@
 
 #include <array>
 
+#include "daw/fx/chorus.h"
+#include "daw/fx/comb_reverb.h"
+#include "daw/fx/compressor.h"
 #include "daw/fx/default_params.h"
+#include "daw/fx/delay.h"
+#include "daw/fx/drive.h"
+#include "daw/fx/eq.h"
 #include "daw/fx/stand_in_effect.h"
 
 namespace tovu::daw {
@@ -14,6 +20,13 @@ struct FactoryRow {
     std::string_view name;
     Builder build;  // nullptr: a stand-in that keeps its state
 };
+
+template <class T>
+std::unique_ptr<Effect> build(std::string_view, float sample_rate) {
+    return std::make_unique<T>(sample_rate);
+}
+
+std::unique_ptr<Effect> build_drive(std::string_view, float) { return std::make_unique<Drive>(); }
 
 // Effects built later keep their place here as stand-ins.
 constexpr std::array kRows = {
@@ -31,9 +44,9 @@ constexpr std::array kRows = {
     FactoryRow{"Vocoder", nullptr},         FactoryRow{"Ducker", nullptr},
     FactoryRow{"Vizazed Aridizarud", nullptr}, FactoryRow{"Vocal Halo", nullptr},
     FactoryRow{"Vox Reverb", nullptr},      FactoryRow{"Vox Filter", nullptr},
-    FactoryRow{"Chorus", nullptr},          FactoryRow{"Drive", nullptr},
-    FactoryRow{"EQ", nullptr},              FactoryRow{"Compressor", nullptr},
-    FactoryRow{"Reverb", nullptr},          FactoryRow{"Delay", nullptr},
+    FactoryRow{"Chorus", build<Chorus>},          FactoryRow{"Drive", build_drive},
+    FactoryRow{"EQ", build<ThreeBandEq>},              FactoryRow{"Compressor", build<Compressor>},
+    FactoryRow{"Reverb", build<CombReverb>},          FactoryRow{"Delay", build<Delay>},
 };
 
 constexpr auto kNames = [] {
