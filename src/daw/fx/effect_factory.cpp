@@ -9,6 +9,8 @@
 #include "daw/fx/delay.h"
 #include "daw/fx/drive.h"
 #include "daw/fx/eq.h"
+#include "daw/fx/param_eq.h"
+#include "daw/fx/shimmer_verb.h"
 #include "daw/fx/stand_in_effect.h"
 
 namespace tovu::daw {
@@ -31,11 +33,11 @@ std::unique_ptr<Effect> build_drive(std::string_view, float) { return std::make_
 // Effects built later keep their place here as stand-ins.
 constexpr std::array kRows = {
     FactoryRow{"Tovu Master", nullptr},     FactoryRow{"Tovu Warp", nullptr},
-    FactoryRow{"Granular Cloud", nullptr},  FactoryRow{"Shimmer Verb", nullptr},
+    FactoryRow{"Granular Cloud", nullptr},  FactoryRow{"Shimmer Verb", build<ShimmerVerb>},
     FactoryRow{"Tape Stop", nullptr},       FactoryRow{"Digitize", nullptr},
     FactoryRow{"Limiter", nullptr},         FactoryRow{"Stutter", nullptr},
     FactoryRow{"Hyper Chorus", nullptr},    FactoryRow{"Volume Shaper", nullptr},
-    FactoryRow{"Param EQ", nullptr},        FactoryRow{"Colour Bass", nullptr},
+    FactoryRow{"Param EQ", build<ParamEq>},        FactoryRow{"Colour Bass", nullptr},
     FactoryRow{"Articulator", nullptr},     FactoryRow{"Transient", nullptr},
     FactoryRow{"Imager", nullptr},          FactoryRow{"Freq Shifter", nullptr},
     FactoryRow{"Flanger", nullptr},         FactoryRow{"Phaser", nullptr},
