@@ -59,7 +59,7 @@ struct HandleEntry {
 };
 
 // The window, canvas and input state of the graphics built-ins
-// (runtime/graphics_state.h), created at their first use.
+// (builtins/graphics_state.h), created at their first use.
 struct GraphicsState;
 
 // The cryptography built-ins' key tables (Ed25519, ML-DSA-65, ML-DSA-87,
