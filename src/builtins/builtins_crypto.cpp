@@ -16,7 +16,7 @@
 #include "crypto/mldsa.h"
 #include "crypto/password.h"
 #include "crypto/random.h"
-#include "lang/utf8.h"
+#include "text/utf8.h"
 #include "runtime/args.h"
 #include "runtime/builtin_fns.h"
 #include "runtime/interpreter.h"
@@ -171,7 +171,7 @@ BuiltinResult builtin_crypto_open(Interpreter&, Args& args) {
     codec::SecureBytes sealed = codec::hex_decode_lenient(arg_text(args, 1));
     crypto::OpenResult r = crypto::xchacha_open_prefixed(key.span(), sealed);
     if (!r.error.empty()) return Value::err(Value::str(r.error));
-    return Value::str(lang::utf8_lossy(std::string_view(reinterpret_cast<const char*>(r.bytes.data()), r.bytes.size())));
+    return Value::str(text::utf8_lossy(std::string_view(reinterpret_cast<const char*>(r.bytes.data()), r.bytes.size())));
 }
 
 BuiltinResult builtin_password_hash(Interpreter&, Args& args) {

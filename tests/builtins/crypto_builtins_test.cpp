@@ -8,7 +8,7 @@
 #include <string>
 
 #include "crypto/random.h"
-#include "test_support.h"
+#include "runtime/test_support.h"
 
 using namespace tovu::runtime;
 using namespace tovu::runtime::testing;
