@@ -32,6 +32,26 @@ std::string hex_encode_lower(std::string_view bytes) {
         std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 
+SecureBytes hex_decode_lenient(std::string_view text) {
+    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+    while (!text.empty() && space(text.front())) text.remove_prefix(1);
+    while (!text.empty() && space(text.back())) text.remove_suffix(1);
+    auto digit = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    SecureBytes out;
+    out.reserve(text.size() / 2);
+    for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
+        int hi = digit(text[i]), lo = digit(text[i + 1]);
+        if (hi >= 0 && lo >= 0) out.push_back(static_cast<std::uint8_t>(hi << 4 | lo));
+        else if (text[i] == '+' && lo >= 0) out.push_back(static_cast<std::uint8_t>(lo));
+    }
+    return out;
+}
+
 std::optional<SecureBytes> hex_decode(std::string_view text) {
     if (text.size() % 2 != 0) return std::nullopt;
     SecureBytes out(text.size() / 2);

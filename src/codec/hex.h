@@ -21,6 +21,12 @@ std::string hex_encode_lower(std::string_view bytes);
 // text is zero bytes.
 std::optional<SecureBytes> hex_decode(std::string_view text);
 
+// The forgiving reader of byte arguments that never fails: white space is
+// trimmed at both ends, then the text is read two bytes at a time from the
+// start. Two hexadecimal digits give a byte, "+d" gives the byte d, any
+// other pair is skipped, and an odd last byte is ignored.
+SecureBytes hex_decode_lenient(std::string_view text);
+
 // hex_decode with the argument fault text for argument position n.
 Result<SecureBytes> decode_hex_argument(std::string_view text, std::size_t n);
 

@@ -62,6 +62,10 @@ struct HandleEntry {
 // (builtins/graphics_state.h), created at their first use.
 struct GraphicsState;
 
+// The cryptography built-ins' key tables (Ed25519, ML-DSA-65, ML-DSA-87,
+// hybrid knot keys), made on first use; defined with those built-ins.
+struct CryptoKeyTables;
+
 struct Interpreter {
     Interpreter();
     ~Interpreter();
@@ -89,6 +93,7 @@ struct Interpreter {
     std::optional<std::string> self_id;
     // Channel ends, isolates and key objects by their 32-hex-digit ids.
     std::unordered_map<std::string, std::shared_ptr<HandleEntry>> handles;
+    std::shared_ptr<CryptoKeyTables> crypto_keys;  // secrets wiped when released
 
     // ---- settings and state shared by built-ins ----
     double start_time = 0;                                   // seconds since the Unix epoch

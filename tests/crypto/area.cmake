@@ -1,0 +1,7 @@
+tovu_area_tests(crypto DEPS tovu::crypto)
+if(TARGET crypto_tests)
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET GLOBAL libsodium)
+  pkg_check_modules(ARGON2 REQUIRED IMPORTED_TARGET GLOBAL libargon2)
+  target_link_libraries(crypto_tests PRIVATE PkgConfig::SODIUM PkgConfig::ARGON2)
+endif()
