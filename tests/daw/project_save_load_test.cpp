@@ -210,7 +210,8 @@ TEST_F(ProjectFiles, SaveLoadSaveIsTheSameFile) {
     EXPECT_EQ(d.master_effects[1].source, (media / "break.wav").string());
     EXPECT_EQ(d.master_effects[1].config, "{\"grain\":3}");
     EXPECT_EQ(d.routes[0].keys, (std::vector<std::uint8_t>{36, 38}));
-    EXPECT_EQ(d.tracks[3].config, "{\"name\":\"k\",\"zones\":[]}");
+    // The sampler patch comes back in its canonical form.
+    EXPECT_EQ(d.tracks[3].config.rfind("{\"name\":\"k\",\"zones\":[],\"attack\":0.0,", 0), 0u);
     bool cutoff_saved = false;
     for (const auto& [n, v] : d.tracks[0].state) cutoff_saved = cutoff_saved || (n == "cutoff" && v == 0.25f);
     EXPECT_TRUE(cutoff_saved);
@@ -462,6 +463,94 @@ TEST_F(ProjectFiles, PatchFileAndPaths) {
     write_file(root / "p" / "latin1.tovuproj", "{\"name\":\"\xE9\"}");
     entry = load_project_entry((root / "p" / "latin1.tovuproj").string());
     EXPECT_TRUE(std::holds_alternative<std::string>(entry));
+}
+
+}  // namespace
+}  // namespace tovu::daw
+
+#include "daw/sampler/sampler_config.h"
+
+namespace tovu::daw {
+namespace {
+
+TEST_F(ProjectFiles, SamplerZonesAreGatheredInsideTheirPatch) {
+    fs::path songs = root / "songs";
+    write_file(root / "kit" / "kick.wav", wav_bytes(8, 1));
+    write_file(songs / "samples" / "kick.wav", wav_bytes(8, 2));  // another file of that name
+    write_file(songs / "mine" / "snare.wav", wav_bytes(8, 3));
+    SamplerConfig cfg;
+    cfg.name = "kit";
+    Zone kick;
+    kick.name = "kick";
+    kick.file = (root / "kit" / "kick.wav").string();
+    Zone snare = kick;
+    snare.name = "snare";
+    snare.file = (songs / "mine" / "snare.wav").string();
+    Zone rel = kick;
+    rel.file = "relative.wav";
+    cfg.zones = {kick, snare, rel};
+    ProjectDoc d = project_named("s", 120);
+    TrackDoc t;
+    t.name = "keys";
+    t.kind = "instrument";
+    t.instrument = "sampler";
+    t.config = write_sampler_config(cfg);
+    d.tracks.push_back(t);
+    TrackDoc broken = t;
+    broken.config = "{not json";
+    d.tracks.push_back(broken);
+    ASSERT_FALSE(gather_media(d, songs.string()));
+    SamplerConfigResult back = parse_sampler_config(d.tracks[0].config);
+    ASSERT_TRUE(back.ok) << back.error;
+    EXPECT_EQ(back.config.zones[0].file, "samples/kick_2.wav");
+    EXPECT_EQ(back.config.zones[1].file, "mine/snare.wav");
+    EXPECT_EQ(back.config.zones[2].file, "relative.wav");
+    EXPECT_EQ(d.tracks[1].config, "{not json");
+    EXPECT_EQ(read_file(songs / "samples" / "kick_2.wav"), wav_bytes(8, 1));
+}
+
+TEST(SamplerConfig, RecordsReadAndWrite) {
+    SamplerConfigResult r = parse_sampler_config("{\"zones\":[]}");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.config.decay, 0.3f);
+    EXPECT_EQ(r.config.fade, 0.0f);
+    EXPECT_FALSE(r.config.env_sustain);
+    std::string text = write_sampler_config(r.config);
+    EXPECT_EQ(text.rfind("{\"name\":\"\",\"zones\":[],\"attack\":0.0,\"decay\":0.3,", 0), 0u) << text;
+    EXPECT_NE(text.find("\"env_sustain\":null,\"env_loop\":null"), std::string::npos);
+    SamplerConfig c;
+    c.env_sustain = 2;
+    c.env_loop = std::array<std::uint64_t, 2>{1, 3};
+    c.pan_env.pts = {{0, 0.5f}};
+    c.pan_env.looped = std::array<std::uint64_t, 2>{0, 0};
+    Zone z;
+    z.name = "z";
+    z.file = "a.wav";
+    z.loop_end = 4294967295u;
+    z.fx.verb = 0.9f;
+    c.zones.push_back(z);
+    c.release = NAN;
+    SamplerConfigResult again = parse_sampler_config(write_sampler_config(c));
+    ASSERT_TRUE(again.ok) << again.error;
+    c.release = 0.25f;  // written as the value a read would use
+    EXPECT_EQ(again.config, c);
+    struct Case {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"{}", "missing field `zones` at line 1 column 2"},
+        {"{\"zones\":[{\"name\":\"a\"}]}", "missing field `file` at line 1 column 22"},
+        {"{\"zones\":[],\"zones\":[]}", "duplicate field `zones` at line 1 column 19"},
+        {"{\"zones\":[],\"pan_env\":null}", "invalid type: null, expected struct Env at line 1 column 26"},
+        {"{\"zones\":[],\"env_sustain\":-1}", "invalid value: integer `-1`, expected u64 at line 1 column 28"},
+        {"{\"zones\":[],\"env_loop\":[1]}", "invalid length 1, expected a tuple of size 2 at line 1 column 26"},
+        {"{\"zones\":[],\"decay\":\"x\"}", "invalid type: string \"x\", expected f32 at line 1 column 23"},
+        {"{\"zones\":[],\"unknown\":{\"a\":[1]}}", ""},
+    };
+    for (const Case& k : cases) {
+        SamplerConfigResult res = parse_sampler_config(k.text);
+        EXPECT_EQ(res.error, k.error) << k.text;
+    }
 }
 
 }  // namespace

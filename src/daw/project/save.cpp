@@ -10,6 +10,7 @@
 #include "daw/midi/midi_export.h"
 #include "daw/patch/patch_text.h"
 #include "daw/project/convert.h"
+#include "daw/sampler/sampler_config.h"
 #include "json/writer.h"
 #include "platform/atomic_file.h"
 #include "platform/file_ops.h"
@@ -205,6 +206,23 @@ std::optional<std::string> gather_media(ProjectDoc& doc, const std::string& fold
             }
         }
         if (auto text = g.gather(src, "samples", "")) t.config = *text;
+    }
+
+    // Sample files of sampler zones, inside the patch text.
+    for (TrackDoc& t : doc.tracks) {
+        if (t.instrument != "sampler" || t.config.empty()) continue;
+        SamplerConfigResult cfg = parse_sampler_config(t.config);
+        if (!cfg.ok) continue;
+        for (Zone& z : cfg.config.zones) {
+            fs::path src(z.file);
+            if (z.file.empty() || !src.is_absolute() || !is_existing_file(src) || !src.has_filename()) continue;
+            if (g.inside(src)) {
+                if (auto rel = g.relative(src)) z.file = *rel;
+                continue;
+            }
+            if (auto text = g.gather(src, "samples", "")) z.file = *text;
+        }
+        t.config = write_sampler_config(cfg.config);
     }
     return std::nullopt;
 }
