@@ -3,14 +3,13 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "daw/inst/instrument_factory.h"
 #include "daw/project/convert.h"
 #include "daw/project/load.h"
 #include "daw/project/save.h"
 #include "platform/atomic_file.h"
+#include "platform/file_read.h"
 
 namespace {
 
@@ -46,13 +45,6 @@ const fs::path& bench_dir() {
         return d;
     }();
     return dir;
-}
-
-std::string read_all(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
 }
 
 void BM_ProjectSave(benchmark::State& state) {
@@ -111,11 +103,36 @@ void BM_RawReadSameBytes(benchmark::State& state) {
     std::string path = (bench_dir() / "load.tovuproj").string();
     save_project(big_project(), path, false);
     for (auto _ : state) {
-        std::string bytes = read_all(path);
-        benchmark::DoNotOptimize(bytes.data());
+        tovu::platform::FileReadResult bytes = tovu::platform::read_file(path);
+        benchmark::DoNotOptimize(bytes.bytes.data());
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fs::file_size(path)));
 }
 BENCHMARK(BM_RawReadSameBytes)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+void BM_ProjectToDocOnly(benchmark::State& state) {
+    Project p = big_project();
+    for (auto _ : state) {
+        ProjectDoc d = project_to_doc(p);
+        benchmark::DoNotOptimize(d.tracks.data());
+    }
+}
+BENCHMARK(BM_ProjectToDocOnly)->Unit(benchmark::kMillisecond);
+
+void BM_ProjectSerializeOnly(benchmark::State& state) {
+    ProjectDoc d = project_to_doc(big_project());
+    std::size_t n = 0;
+    for (auto _ : state) {
+        std::string text = serialize_project_doc(d, tovu::json::Layout::Pretty);
+        n = text.size();
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(n));
+}
+BENCHMARK(BM_ProjectSerializeOnly)->Unit(benchmark::kMillisecond);
 
 }  // namespace

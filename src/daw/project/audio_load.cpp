@@ -1,5 +1,7 @@
 #include "daw/project/audio_load.h"
 
+#include "platform/file_read.h"
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -23,9 +25,9 @@ std::uint16_t le16(const unsigned char* p) { return static_cast<std::uint16_t>(p
 }  // namespace
 
 std::variant<DecodedAudio, std::string> decode_wav_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return path + ": " + std::generic_category().message(errno ? errno : ENOENT);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    platform::FileReadResult file = platform::read_file(path);
+    if (!file.ok()) return path + ": " + *file.error;
+    const std::string& bytes = file.bytes;
     const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
     if (bytes.size() < 12 || std::memcmp(b, "RIFF", 4) != 0 || std::memcmp(b + 8, "WAVE", 4) != 0)
         return std::string("probe failed: unsupported format");

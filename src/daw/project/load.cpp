@@ -10,6 +10,7 @@
 #include "daw/inst/instrument_factory.h"
 #include "daw/project/audio_load.h"
 #include "daw/project/expr_points.h"
+#include "platform/file_read.h"
 
 namespace tovu::daw {
 
@@ -60,21 +61,16 @@ bool is_valid_utf8(const std::string& s) {
 }
 
 std::optional<std::string> read_text_file(const std::string& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (error) *error = path + ": " + std::generic_category().message(errno ? errno : ENOENT);
+    platform::FileReadResult r = platform::read_file(path);
+    if (!r.ok()) {
+        if (error) *error = path + ": " + *r.error;
         return std::nullopt;
     }
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        if (error) *error = path + ": " + std::generic_category().message(EIO);
-        return std::nullopt;
-    }
-    if (!is_valid_utf8(text)) {
+    if (!is_valid_utf8(r.bytes)) {
         if (error) *error = "stream did not contain valid UTF-8";
         return std::nullopt;
     }
-    return text;
+    return std::move(r.bytes);
 }
 
 bool kind_loads_file(std::string_view k) {
