@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -40,6 +41,15 @@ bool is_valid_utf8(const std::string& s) {
     std::size_t i = 0, n = s.size();
     const auto* u = reinterpret_cast<const unsigned char*>(s.data());
     while (i < n) {
+        // Plain ASCII eight bytes at a time.
+        if (i + 8 <= n) {
+            std::uint64_t w;
+            std::memcpy(&w, u + i, 8);
+            if ((w & 0x8080808080808080ull) == 0) {
+                i += 8;
+                continue;
+            }
+        }
         unsigned char c = u[i];
         std::size_t len;
         std::uint32_t cp;
