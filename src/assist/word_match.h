@@ -32,9 +32,8 @@ std::string ascii_lower(std::string_view s);
 // Shortest decimal text that reads back as the same f64 ("120", "97.5").
 std::string shortest_decimal(double d);
 
-// Strict decimal reader: optional sign, digits with an optional fraction and
-// exponent; no "nan", "inf", hex or surrounding text. Out-of-range values
-// read as the infinity of their sign are refused.
+// The project's strict decimal reader (no "nan", "inf", hex, white space or
+// values beyond the finite range).
 bool read_decimal(std::string_view s, double& out);
 
 }  // namespace tovu::assist
