@@ -1,5 +1,6 @@
 #include "lang/text_case.h"
 
+#include <unicode/uchar.h>
 #include <unicode/ustring.h>
 #include <unicode/utypes.h>
 
@@ -73,6 +74,8 @@ bool is_unicode_space(char32_t c) {
             return c >= 0x2000 && c <= 0x200A;
     }
 }
+
+bool is_unicode_alphabetic(char32_t c) { return u_isUAlphabetic(static_cast<UChar32>(c)) != 0; }
 
 std::string_view utf8_trim(std::string_view s) {
     std::size_t b = 0;

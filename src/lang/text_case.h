@@ -15,6 +15,9 @@ std::string utf8_to_upper(std::string_view s);
 // True for the Unicode White_Space characters.
 bool is_unicode_space(char32_t c);
 
+// True for the Unicode Alphabetic characters.
+bool is_unicode_alphabetic(char32_t c);
+
 // The text without Unicode white space at either end.
 std::string_view utf8_trim(std::string_view s);
 
