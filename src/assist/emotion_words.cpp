@@ -6,8 +6,8 @@
 #include <string>
 
 #include "assist/word_match.h"
-#include "lang/text_case.h"
-#include "lang/utf8.h"
+#include "text/text_case.h"
+#include "text/utf8.h"
 #include "platform/number_cast.h"
 
 namespace tovu::assist {
@@ -34,7 +34,7 @@ constexpr std::array<Entry, 40> kLexicon{{
 
 bool is_letter(char32_t c) {
     if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-    return c >= 0xAA && lang::is_unicode_alphabetic(c);
+    return c >= 0xAA && text::is_unicode_alphabetic(c);
 }
 
 std::optional<Mood> lookup(std::string_view w) {
@@ -63,7 +63,7 @@ Mood mood_of_text(std::string_view text) {
     };
     while (i < low.size()) {
         const std::size_t at = i;
-        const char32_t c = lang::utf8_decode(low, i);
+        const char32_t c = text::utf8_decode(low, i);
         if (is_letter(c)) {
             if (!in_word) word_from = at;
             in_word = true;
@@ -85,7 +85,7 @@ std::optional<Mood> emotion_word_index(std::string_view word) {
     std::size_t i = 0;
     while (i < w.size()) {
         const std::size_t at = i;
-        if (is_letter(lang::utf8_decode(w, i))) {
+        if (is_letter(text::utf8_decode(w, i))) {
             first = std::min(first, at);
             last = i;
         }

@@ -3,13 +3,13 @@
 #include <charconv>
 
 #include "json/number_text.h"
-#include "lang/text_case.h"
+#include "text/text_case.h"
 
 namespace tovu::assist {
 
-std::string lower(std::string_view s) { return lang::utf8_to_lower(s); }
+std::string lower(std::string_view s) { return text::utf8_to_lower(s); }
 
-std::string_view trim(std::string_view s) { return lang::utf8_trim(s); }
+std::string_view trim(std::string_view s) { return text::utf8_trim(s); }
 
 std::string ascii_lower(std::string_view s) {
     std::string out(s);

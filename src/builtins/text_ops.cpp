@@ -1,6 +1,6 @@
 #include "builtins/text_ops.h"
 
-#include "lang/text_case.h"
+#include "text/text_case.h"
 #include "lang/utf8.h"
 #include "runtime/text_util.h"
 
@@ -16,7 +16,7 @@ constexpr std::uint64_t kMaxTextBytes = std::uint64_t{1} << 31;
 
 }  // namespace
 
-std::string_view text_trim(std::string_view s) { return lang::utf8_trim(s); }
+std::string_view text_trim(std::string_view s) { return text::utf8_trim(s); }
 
 std::string text_replace(std::string_view s, std::string_view from, std::string_view to) {
     std::string out;
@@ -71,7 +71,7 @@ std::optional<std::string> text_repeat(std::string_view s, std::uint64_t count) 
     return out;
 }
 
-std::string text_upper(std::string_view s) { return lang::utf8_to_upper(s); }
-std::string text_lower(std::string_view s) { return lang::utf8_to_lower(s); }
+std::string text_upper(std::string_view s) { return text::utf8_to_upper(s); }
+std::string text_lower(std::string_view s) { return text::utf8_to_lower(s); }
 
 }  // namespace tovu::runtime

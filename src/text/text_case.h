@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace tovu::lang {
+namespace tovu::text {
 
 // Full Unicode lower- and upper-casing (ICU, root locale). Stray bytes read
 // as U+FFFD; a text ICU refuses comes back unchanged.
@@ -21,4 +21,4 @@ bool is_unicode_alphabetic(char32_t c);
 // The text without Unicode white space at either end.
 std::string_view utf8_trim(std::string_view s);
 
-}  // namespace tovu::lang
+}  // namespace tovu::text

@@ -1,12 +1,12 @@
-#include "lang/text_case.h"
+#include "text/text_case.h"
 
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 #include <unicode/utypes.h>
 
-#include "lang/utf8.h"
+#include "text/utf8.h"
 
-namespace tovu::lang {
+namespace tovu::text {
 
 namespace {
 
@@ -17,7 +17,7 @@ std::string case_map(std::string_view s, bool upper) {
     src.reserve(s.size());
     std::size_t i = 0;
     while (i < s.size()) {
-        char32_t c = lang::utf8_decode(s, i);
+        char32_t c = utf8_decode(s, i);
         if (c >= 0x10000) {
             c -= 0x10000;
             src.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
@@ -54,7 +54,7 @@ std::string case_map(std::string_view s, bool upper) {
                 ++k;
             }
         }
-        lang::utf8_append(out, c);
+        utf8_append(out, c);
     }
     return out;
 }
@@ -97,4 +97,4 @@ std::string_view utf8_trim(std::string_view s) {
     return s.substr(b, e - b);
 }
 
-}  // namespace tovu::lang
+}  // namespace tovu::text
