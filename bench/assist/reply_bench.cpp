@@ -30,25 +30,29 @@ const std::string& many_thinks() {
 }
 
 void BM_ArticReply10MB(benchmark::State& st) {
-    for (auto _ : st) benchmark::DoNotOptimize(tovu::assist::read_artic_reply(big_reply()));
+    const std::string& reply = big_reply();  // built outside the timed loop
+    for (auto _ : st) benchmark::DoNotOptimize(tovu::assist::read_artic_reply(reply));
     st.SetBytesProcessed(static_cast<std::int64_t>(st.iterations() * big_reply().size()));
 }
 BENCHMARK(BM_ArticReply10MB)->Unit(benchmark::kMillisecond);
 
 void BM_ImportReply10MB(benchmark::State& st) {
-    for (auto _ : st) benchmark::DoNotOptimize(tovu::assist::parse_import_reply(big_reply()));
+    const std::string& reply = big_reply();  // built outside the timed loop
+    for (auto _ : st) benchmark::DoNotOptimize(tovu::assist::parse_import_reply(reply));
     st.SetBytesProcessed(static_cast<std::int64_t>(st.iterations() * big_reply().size()));
 }
 BENCHMARK(BM_ImportReply10MB)->Unit(benchmark::kMillisecond);
 
 void BM_ToolReply10MB(benchmark::State& st) {
-    for (auto _ : st) benchmark::DoNotOptimize(tovu::assist::parse_tool_reply(big_reply()));
+    const std::string& reply = big_reply();  // built outside the timed loop
+    for (auto _ : st) benchmark::DoNotOptimize(tovu::assist::parse_tool_reply(reply));
     st.SetBytesProcessed(static_cast<std::int64_t>(st.iterations() * big_reply().size()));
 }
 BENCHMARK(BM_ToolReply10MB)->Unit(benchmark::kMillisecond);
 
 void BM_ThinkRemoval10MB(benchmark::State& st) {
-    for (auto _ : st) benchmark::DoNotOptimize(tovu::assist::remove_think_blocks(many_thinks()));
+    const std::string& reply = many_thinks();  // built outside the timed loop
+    for (auto _ : st) benchmark::DoNotOptimize(tovu::assist::remove_think_blocks(reply));
     st.SetBytesProcessed(static_cast<std::int64_t>(st.iterations() * many_thinks().size()));
 }
 BENCHMARK(BM_ThinkRemoval10MB)->Unit(benchmark::kMillisecond);
