@@ -75,6 +75,10 @@ struct Roads {
 // "the interpreter is not available in this build".
 ProgramRunner default_program_runner();
 JitBackend default_jit_backend();
+// Chooses the window facility and gamepad library (SDL, or the headless ones
+// under TOVU_HEADLESS) and installs the built-in library with them; the
+// first call does it, later calls do nothing. default_program_runner calls it.
+void install_builtins();
 // The JIT road over default_jit_backend(), the default runner, the process
 // environment and terminal.
 Roads default_roads();
