@@ -1,5 +1,6 @@
 #include "runtime/eval.h"
 
+#include <cmath>
 #include <string>
 
 #include "lang/utf8.h"
@@ -185,20 +186,44 @@ TOVU_NOINLINE EvalResult read_name(Interpreter& in, std::int32_t slot, std::stri
     return true;
 }
 
-// The same for an ordering of two quick numbers.
+// fmod, with the integer remainder where it gives the same double (both
+// operands integral and within 2^53); fmod keeps the dividend's sign, also
+// on a zero result.
+inline double number_rem(double a, double b) {
+    constexpr double kExact = 9007199254740992.0;
+    if (a >= -kExact && a <= kExact && b >= -kExact && b <= kExact && b != 0) {
+        const auto ia = static_cast<std::int64_t>(a), ib = static_cast<std::int64_t>(b);
+        if (static_cast<double>(ia) == a && static_cast<double>(ib) == b) {
+            const std::int64_t r = ia % ib;
+            if (r == 0) return std::signbit(a) ? -0.0 : 0.0;
+            return static_cast<double>(r);
+        }
+    }
+    return std::fmod(a, b);
+}
+
+// A comparison of two numbers as the operators define it; false for an
+// operator that is no comparison.
+inline bool number_compare(BinaryOp op, double x, double y, bool& out) {
+    switch (op) {
+        case BinaryOp::Lt: out = x < y; return true;
+        case BinaryOp::Gt: out = x > y; return true;
+        case BinaryOp::Le: out = x <= y; return true;
+        case BinaryOp::Ge: out = x >= y; return true;
+        case BinaryOp::Eq: out = std::fabs(x - y) < kNumberEqTolerance; return true;
+        case BinaryOp::Ne: out = !(std::fabs(x - y) < kNumberEqTolerance); return true;
+        default: return false;
+    }
+}
+
+// The same for a comparison of two quick numbers.
 inline bool quick_condition(const Expr& e, const Frame& f, bool& out) {
     if (e.kind() != Expr::BinOp) return false;
     const auto& b = e.known<BinOpExpr>();
-    if (b.op != BinaryOp::Lt && b.op != BinaryOp::Gt && b.op != BinaryOp::Le && b.op != BinaryOp::Ge) return false;
+    if (b.op < BinaryOp::Eq || b.op > BinaryOp::Ge) return false;
     double x, y;
     if (!quick_number(*b.left, f, x) || !quick_number(*b.right, f, y)) return false;
-    switch (b.op) {
-        case BinaryOp::Lt: out = x < y; break;
-        case BinaryOp::Gt: out = x > y; break;
-        case BinaryOp::Le: out = x <= y; break;
-        default: out = x >= y; break;
-    }
-    return true;
+    return number_compare(b.op, x, y, out);
 }
 
 // A block of one expression statement, the most common body.
@@ -209,13 +234,17 @@ inline const Expr* sole_expr(const Block& b) {
 
 inline bool is_true(const Value& v) { return v.kind() == Value::Bool ? v.as_bool() : truthy(v); }
 
-// Runs statements in the frame; the value of the block, or Unit.
-EvalResult run_block(Interpreter& in, const Block& b, Frame& f) {
-    if (const Expr* e = sole_expr(b)) return eval(in, *e, f);
+TOVU_NOINLINE EvalResult run_statements(Interpreter& in, const Block& b, Frame& f) {
     auto r = exec_body(in, b, f);
     if (!r) return r.pass<Value>();
     if (r.value()) return std::move(*r.value());
     return Value::unit();
+}
+
+// Runs statements in the frame; the value of the block, or Unit.
+inline EvalResult run_block(Interpreter& in, const Block& b, Frame& f) {
+    if (const Expr* e = sole_expr(b)) return eval(in, *e, f);
+    return run_statements(in, b, f);
 }
 
 EvalResult eval_args(Interpreter& in, const std::vector<Expr>& args, Frame& f, std::vector<Value>& out) {
@@ -228,7 +257,7 @@ EvalResult eval_args(Interpreter& in, const std::vector<Expr>& args, Frame& f, s
     return Value::unit();
 }
 
-inline EvalResult finish_call(Interpreter& in, Result<std::optional<Value>>&& r) {
+TOVU_NOINLINE EvalResult finish_call(Interpreter& in, Result<std::optional<Value>>&& r) {
     if (!r) {
         Flow& fl = r.flow();
         if (fl.kind == Flow::Runtime) in.save_trace_once();
@@ -241,17 +270,25 @@ inline EvalResult finish_call(Interpreter& in, Result<std::optional<Value>>&& r)
     return Value::unit();
 }
 
+TOVU_NOINLINE EvalResult run_call_body(Interpreter& in, const Block& body, Frame& callee) {
+    return finish_call(in, exec_body(in, body, callee));
+}
+
+TOVU_NOINLINE EvalResult cancelled_result() { return Flow::runtime("cancelled"); }
+
+TOVU_NOINLINE EvalResult too_deep_result(Interpreter& in) {
+    in.save_trace_once();
+    in.call_stack.pop_back();
+    return Flow::runtime(std::string(kDepthLimitMessage));
+}
+
 // Runs a resolved body whose parameters are already in `slots`.
 EvalResult enter_frame(Interpreter& in, const Block& body, const FrameLayout& layout, Value* slots, Scope& scope,
                        std::string_view name) {
-    if (in.cancelled()) return Flow::runtime("cancelled");
+    if (in.cancelled()) [[unlikely]] return cancelled_result();
     CallGuard guard(in);
     in.call_stack.emplace_back(name);
-    if (guard.too_deep()) {
-        in.save_trace_once();
-        in.call_stack.pop_back();
-        return Flow::runtime(std::string(kDepthLimitMessage));
-    }
+    if (guard.too_deep()) [[unlikely]] return too_deep_result(in);
     Frame callee{&scope, slots, &layout};
     if (const Expr* e = sole_expr(body)) {
         auto r = eval(in, *e, callee);
@@ -265,7 +302,7 @@ EvalResult enter_frame(Interpreter& in, const Block& body, const FrameLayout& la
         in.call_stack.pop_back();
         return r;
     }
-    return finish_call(in, exec_body(in, body, callee));
+    return run_call_body(in, body, callee);
 }
 
 // Call sites remember the user function or core built-in a name meant.
@@ -359,7 +396,7 @@ TOVU_NOINLINE EvalResult call_named_from_slots(Interpreter& in, const IdentExpr&
 
 // A call of a resolved user function: the arguments go straight into the
 // callee's slots.
-EvalResult call_resolved(Interpreter& in, const FnDef& def, const IdentExpr& id, const CallExpr& c, Frame& f) {
+TOVU_NOINLINE EvalResult call_resolved(Interpreter& in, const FnDef& def, const IdentExpr& id, const CallExpr& c, Frame& f) {
     const FrameLayout& layout = *def.layout;
     const std::uint64_t epoch = in.names_epoch;
     FrameSlots slots(in, layout.names.size());
@@ -560,7 +597,31 @@ TOVU_NOINLINE EvalResult eval_array(Interpreter& in, const ArrayExpr& a, Frame& 
     return Value::list(std::move(items));
 }
 
+// An argument whose evaluation cannot run code or bind a name.
+inline bool plain_operand(const Expr& e) {
+    switch (e.kind()) {
+        case Expr::Number:
+        case Expr::Str:
+        case Expr::Bool:
+        case Expr::Unit:
+        case Expr::Ident: return true;
+        default: return false;
+    }
+}
+
 TOVU_NOINLINE EvalResult eval_method(Interpreter& in, const MethodCallExpr& m, Frame& f) {
+    // A method of a local binding reads the binding in place when nothing in
+    // the arguments could change it.
+    if (const auto* id = m.receiver->get_if<IdentExpr>(); id && id->slot >= 0 && f.slots &&
+                                                         !f.slots[id->slot].is_absent()) {
+        bool plain = true;
+        for (const auto& a : m.args) plain = plain && plain_operand(a);
+        if (plain) {
+            std::vector<Value> args;
+            if (auto r = eval_args(in, m.args, f, args); !r) return r;
+            return value_method(f.slots[id->slot], m.method, args);
+        }
+    }
     auto recv = eval(in, *m.receiver, f);
     if (!recv) return recv;
     std::vector<Value> args;
@@ -606,6 +667,8 @@ TOVU_NOINLINE EvalResult eval_if(Interpreter& in, const IfExpr& fe, Frame& f) {
     return Value::unit();
 }
 
+TOVU_NOINLINE EvalResult eval_text(const StrExpr& s) { return Value::str(s.value); }
+
 TOVU_NOINLINE EvalResult eval_path(Interpreter& in, const PathExpr& p, Frame& f) {
     if (p.segments.size() == 1) return read_name(in, p.slot, p.segments[0], f);
     return Value::str(join_path(p.segments));
@@ -615,39 +678,33 @@ TOVU_NOINLINE EvalResult eval_binop_slow(BinaryOp op, EvalResult& l, EvalResult&
     return eval_binary_op(op, l.take(), r.take());
 }
 
-TOVU_NOINLINE EvalResult eval_binop(Interpreter& in, const BinOpExpr& b, Frame& f) {
-    {
-        double x, y;
-        if (quick_number(*b.left, f, x) && quick_number(*b.right, f, y)) {
-            switch (b.op) {
-                case BinaryOp::Add: return Value::number(x + y);
-                case BinaryOp::Sub: return Value::number(x - y);
-                case BinaryOp::Mul: return Value::number(x * y);
-                case BinaryOp::Lt: return Value::boolean(x < y);
-                case BinaryOp::Gt: return Value::boolean(x > y);
-                case BinaryOp::Le: return Value::boolean(x <= y);
-                case BinaryOp::Ge: return Value::boolean(x >= y);
-                default: break;
-            }
+// Every operator on two numbers, as eval_binary_op computes it.
+EvalResult number_binop(BinaryOp op, double x, double y) {
+    switch (op) {
+        case BinaryOp::Add: return Value::number(x + y);
+        case BinaryOp::Sub: return Value::number(x - y);
+        case BinaryOp::Mul: return Value::number(x * y);
+        case BinaryOp::Div: return Value::number(x / y);
+        case BinaryOp::Rem: return Value::number(number_rem(x, y));
+        case BinaryOp::And: return Value::boolean(x != 0.0 && y != 0.0);
+        case BinaryOp::Or: return Value::boolean(x != 0.0 || y != 0.0);
+        default: {
+            bool b = false;
+            number_compare(op, x, y, b);
+            return Value::boolean(b);
         }
     }
+}
+
+TOVU_NOINLINE EvalResult eval_binop(Interpreter& in, const BinOpExpr& b, Frame& f) {
+    double x, y;
+    if (quick_number(*b.left, f, x) && quick_number(*b.right, f, y)) return number_binop(b.op, x, y);
     auto l = eval(in, *b.left, f);
     if (!l) return l;
     auto r = eval(in, *b.right, f);
     if (!r) return r;
-    if (l.value().is_number() && r.value().is_number()) {
-        double x = l.value().as_number(), y = r.value().as_number();
-        switch (b.op) {
-            case BinaryOp::Add: return Value::number(x + y);
-            case BinaryOp::Sub: return Value::number(x - y);
-            case BinaryOp::Mul: return Value::number(x * y);
-            case BinaryOp::Lt: return Value::boolean(x < y);
-            case BinaryOp::Gt: return Value::boolean(x > y);
-            case BinaryOp::Le: return Value::boolean(x <= y);
-            case BinaryOp::Ge: return Value::boolean(x >= y);
-            default: break;
-        }
-    }
+    if (l.value().is_number() && r.value().is_number())
+        return number_binop(b.op, l.value().as_number(), r.value().as_number());
     return eval_binop_slow(b.op, l, r);
 }
 
@@ -668,7 +725,7 @@ EvalResult eval(Interpreter& in, const Expr& e, Frame& f) {
         case Expr::Bool: return Value::boolean(e.known<BoolExpr>().value);
         case Expr::Ref: return eval(in, *e.known<RefExpr>().inner, f);
         case Expr::Await: return eval(in, *e.known<AwaitExpr>().inner, f);
-        case Expr::Str: return Value::str(e.known<StrExpr>().value);
+        case Expr::Str: return eval_text(e.known<StrExpr>());
         case Expr::Unit:
         case Expr::Asm: return Value::unit();
         case Expr::Path: return eval_path(in, e.known<PathExpr>(), f);

@@ -137,6 +137,7 @@ struct Value {
     }
     [[gnu::always_inline]] Value(Value&& o) noexcept : kind_(o.kind_) {
         if (o.plain()) { raw_ = o.raw_; return; }
+        if (o.kind_ == Str) { new (&s_) std::string(std::move(o.s_)); return; }
         move_from(std::move(o));
     }
     Value& operator=(const Value& o) {
@@ -148,6 +149,7 @@ struct Value {
             destroy();
             kind_ = o.kind_;
             if (o.plain()) raw_ = o.raw_;
+            else if (o.kind_ == Str) new (&s_) std::string(std::move(o.s_));
             else move_from(std::move(o));
         }
         return *this;
@@ -201,6 +203,11 @@ private:
     bool plain() const { return (kPlainKinds >> kind_) & 1u; }
     void destroy() noexcept {
         if (plain()) return;
+        if (kind_ == Str) {
+            s_.~basic_string();
+            kind_ = Unit;
+            return;
+        }
         destroy_slow();
     }
     void destroy_slow() noexcept;
