@@ -135,7 +135,7 @@ TEST_F(IsolateTest, JoinAnswersResultsAndErrors) {
 // An isolate's thread has a fixed stack: a tovu call level must stay small
 // on it. Sanitizer builds spend several times more stack per native frame.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr int kIsolateDepth = TOVU_TEST_SANITIZED_ISOLATE_DEPTH;
+constexpr int kIsolateDepth = 2000;
 #else
 constexpr int kIsolateDepth = 20000;
 #endif
