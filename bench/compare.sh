@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Runs the tovu workloads in bench/programs through the release run folder
-# and the same workloads in Python 3 and Lua 5.4, and prints wall times and
+# and the same workloads in Python 3, Lua 5.4 and LuaJIT (where present), and
+# prints the median wall times and, per workload, the median of the paired
 # tovu/peer ratios. Build first: bash scripts/build.sh release
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 dist="${TOVU_DIST:-$root/build/release/dist}"
-runs="${BENCH_RUNS:-3}"
+runs="${BENCH_RUNS:-5}"
 
 if [ ! -x "$dist/tovudesk" ]; then
   echo "no run folder at $dist (bash scripts/build.sh release)" >&2
@@ -16,40 +17,63 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cp -r "$dist/." "$work/"
 
-# Best wall time of $runs runs, in seconds; empty when the command fails.
-best_time() {
-  local best="" t0 t1 t
-  for _ in $(seq "$runs"); do
-    t0=$(date +%s.%N)
-    if ! "$@" >/dev/null 2>"$work/.err"; then
-      echo ""
-      return
-    fi
-    t1=$(date +%s.%N)
-    t=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", b - a }')
-    if [ -z "$best" ] || awk -v t="$t" -v b="$best" 'BEGIN { exit !(t < b) }'; then best="$t"; fi
+# Wall time of one run in seconds; empty when the command fails.
+one_time() {
+  local t0 t1
+  t0=$(date +%s.%N)
+  if ! "$@" >/dev/null 2>"$work/.err"; then
+    echo ""
+    return
+  fi
+  t1=$(date +%s.%N)
+  awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.4f", b - a }'
+}
+
+# Median of the numbers given; empty when any is empty.
+median() {
+  local n=$#
+  for v in "$@"; do [ -z "$v" ] && { echo ""; return; }; done
+  printf '%s\n' "$@" | sort -g | awk -v n="$n" '{ a[NR] = $1 } END {
+    if (n % 2) printf "%.4f", a[(n + 1) / 2]; else printf "%.4f", (a[n / 2] + a[n / 2 + 1]) / 2 }'
+}
+
+# Median over the runs of the per-run ratio a/b (runs are paired: each run
+# times tovu and every peer back to back, so load changes hit both sides).
+paired_ratio() {
+  local -n as=$1 bs=$2
+  local rs=() i
+  for i in "${!as[@]}"; do
+    if [ -z "${as[$i]}" ] || [ -z "${bs[$i]:-}" ]; then echo "-"; return; fi
+    rs+=("$(awk -v a="${as[$i]}" -v b="${bs[$i]}" 'BEGIN { if (b > 0) printf "%.4f", a / b; else print "" }')")
   done
-  echo "$best"
+  local m
+  m="$(median "${rs[@]}")"
+  [ -z "$m" ] && { echo "-"; return; }
+  printf "%.2fx" "$m"
 }
 
-ratio() {
-  if [ -z "$1" ] || [ -z "$2" ]; then echo "-"; return; fi
-  awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2fx", a / b; else print "-" }'
-}
-
+# Debian's own interpreters: a version-manager shim first on the PATH adds
+# its start-up time and may run a different build.
+py_bin=/usr/bin/python3
+[ -x "$py_bin" ] || py_bin="$(command -v python3 || true)"
 lua_bin="$(command -v lua5.4 || true)"
-py_bin=""
-# Resolve the interpreter itself: version-manager shims add their own start-up time.
-if command -v python3 >/dev/null; then py_bin="$(python3 -c 'import sys; print(sys.executable)')"; fi
+luajit_bin="$(command -v luajit || true)"
 
-printf "%-12s %9s %9s %9s %10s %10s\n" program tovu python lua tovu/py tovu/lua
+echo "tovu: $dist/tovudesk; python: ${py_bin:-none} ($("${py_bin:-false}" --version 2>&1 || true));" \
+  "lua: ${lua_bin:-none}; luajit: ${luajit_bin:-none}; median of $runs paired runs, whole processes"
+printf "%-14s %8s %8s %8s %8s %9s %9s %9s\n" program tovu python lua luajit tovu/py tovu/lua tovu/jit
 for prog in "$root"/bench/programs/*.tovu; do
   name="$(basename "$prog" .tovu)"
   cp "$prog" "$work/tovu/main.tovu"
-  t_tovu="$(best_time "$work/tovudesk")"
-  t_py=""; t_lua=""
-  [ -n "$py_bin" ] && t_py="$(best_time "$py_bin" "$root/bench/peers/$name.py")"
-  [ -n "$lua_bin" ] && t_lua="$(best_time "$lua_bin" "$root/bench/peers/$name.lua")"
-  printf "%-12s %9s %9s %9s %10s %10s\n" "$name" "${t_tovu:-fail}" "${t_py:--}" "${t_lua:--}" \
-    "$(ratio "$t_tovu" "$t_py")" "$(ratio "$t_tovu" "$t_lua")"
+  t_tovu=(); t_py=(); t_lua=(); t_jit=()
+  for _ in $(seq "$runs"); do
+    t_tovu+=("$(one_time "$work/tovudesk")")
+    [ -n "$py_bin" ] && t_py+=("$(one_time "$py_bin" "$root/bench/peers/$name.py")")
+    [ -n "$lua_bin" ] && t_lua+=("$(one_time "$lua_bin" "$root/bench/peers/$name.lua")")
+    [ -n "$luajit_bin" ] && t_jit+=("$(one_time "$luajit_bin" "$root/bench/peers/$name.lua")")
+  done
+  printf "%-14s %8s %8s %8s %8s %9s %9s %9s\n" "$name" \
+    "$(median "${t_tovu[@]}")" "$( [ -n "$py_bin" ] && median "${t_py[@]}")" \
+    "$( [ -n "$lua_bin" ] && median "${t_lua[@]}")" "$( [ -n "$luajit_bin" ] && median "${t_jit[@]}")" \
+    "$(paired_ratio t_tovu t_py)" "$(paired_ratio t_tovu t_lua)" "$(paired_ratio t_tovu t_jit)"
 done

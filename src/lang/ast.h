@@ -53,32 +53,60 @@ struct Pattern;
 struct MatchArm;
 using Block = std::vector<Stmt>;
 
+// ---- name resolution ----
+// The interpreter resolves the bodies it runs once, before running them:
+// every name a body binds (parameters, `bind`, `for` variables, match
+// bindings) gets a slot in the body's frame, and the nodes below record
+// those slots. A tree nobody resolved keeps -1 and empty lists and is run
+// by name, as it always could be.
+struct FrameLayout {
+    std::vector<std::string> names;          // slot -> name
+    std::vector<std::int32_t> param_slots;   // parameter i -> slot
+    bool distinct_params = true;             // no parameter name repeats
+};
+using SlotList = std::vector<std::int32_t>;
+// What a call site found last time, kept by the interpreter; valid only
+// while `epoch` matches the interpreter's name tables.
+struct CallSiteCache {
+    std::uint64_t epoch = 0;
+    const void* target = nullptr;
+    std::uint32_t id = 0;
+    std::uint8_t kind = 0;
+};
+
 // ---- expressions (variant index = node kind code) ----
 struct StrExpr { std::string value; };
 struct NumberExpr { double value = 0; };
 struct BoolExpr { bool value = false; };
 struct UnitExpr {};
-struct IdentExpr { std::string name; };
-struct DoExpr { Block body; };
+struct IdentExpr { std::string name; std::int32_t slot = -1; };
+struct DoExpr { Block body; SlotList writes; };
 struct IfExpr {
     Box<Expr> cond;
     Block then;
     std::vector<std::pair<Expr, Block>> elseifs;
     std::optional<Block> else_body;
 };
-struct ForExpr { std::string var; Box<Expr> iter; Block body; };
+struct ForExpr { std::string var; Box<Expr> iter; Block body; std::int32_t slot = -1; SlotList writes; };
 struct WhileExpr { Box<Expr> cond; Block body; };
 struct MatchExpr { Box<Expr> scrutinee; std::vector<MatchArm> arms; };
-struct CallExpr { Box<Expr> callee; std::vector<Expr> args; };
+struct CallExpr { Box<Expr> callee; std::vector<Expr> args; mutable CallSiteCache site; };
 struct MethodCallExpr { Box<Expr> receiver; std::string method; std::vector<Expr> args; };
-struct PathExpr { std::vector<std::string> segments; };
+struct PathExpr { std::vector<std::string> segments; std::int32_t slot = -1; };
 struct RangeExpr { Box<Expr> start; Box<Expr> end; };
 struct RefExpr { Box<Expr> inner; };
 struct AwaitExpr { Box<Expr> inner; };
 struct BinOpExpr { BinaryOp op = BinaryOp::Add; Box<Expr> left; Box<Expr> right; };
 struct ArrayExpr { std::vector<Expr> elems; };
 struct IndexExpr { Box<Expr> target; Box<Expr> index; };
-struct ClosureExpr { std::vector<std::string> params; Box<Expr> body; };
+struct ClosureExpr {
+    std::vector<std::string> params;
+    Box<Expr> body;
+    // Set by the resolver: the body as a one-statement block, resolved in
+    // its own frame.
+    std::shared_ptr<const Block> block;
+    std::shared_ptr<const FrameLayout> layout;
+};
 struct AsmExpr { std::string text; };
 
 struct Expr {
@@ -96,6 +124,8 @@ struct Expr {
     template <class T> const T& as() const { return std::get<T>(node); }
     template <class T> T& as() { return std::get<T>(node); }
     template <class T> const T* get_if() const { return std::get_if<T>(&node); }
+    // For a caller that has just tested kind(): no second check.
+    template <class T> const T& known() const { return *std::get_if<T>(&node); }
 };
 
 // ---- patterns ----
@@ -117,10 +147,19 @@ struct Pattern {
 struct MatchArm {
     Pattern pattern;
     Expr body;
+    std::vector<std::pair<std::string, std::int32_t>> pattern_slots;  // set by the resolver
+    SlotList writes;
 };
 
 // ---- statements ----
-struct BindStmt { std::string name; Expr value; };
+struct BindStmt {
+    std::string name;
+    Expr value;
+    std::int32_t slot = -1;
+    // Set by the resolver when the value is `list_push(name, ...)` or
+    // `list_set(name, ...)` under any spelling: 1 push, 2 set.
+    std::uint8_t list_op = 0;
+};
 struct ExprStmt { Expr expr; };
 struct ReturnStmt { Expr value; };
 

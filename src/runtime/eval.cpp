@@ -1,15 +1,24 @@
 #include "runtime/eval.h"
 
+#include <cmath>
 #include <string>
 
 #include "lang/utf8.h"
+#include "runtime/builtin_fns.h"
+#include "runtime/builtin_table.h"
 #include "runtime/call_wrapper.h"
 #include "runtime/dispatch.h"
 #include "runtime/display.h"
+#include "runtime/families.h"
 #include "runtime/interpreter.h"
 #include "runtime/ops.h"
+#include "runtime/profiler.h"
 #include "runtime/scope.h"
 #include "runtime/stack_guard.h"
+
+// Kept out of line so that the evaluator's recursive frames stay small: every
+// tovu call level nests several of them on the native stack.
+#define TOVU_NOINLINE [[gnu::noinline]]
 
 namespace tovu::runtime {
 
@@ -37,6 +46,72 @@ private:
     Interpreter& in_;
 };
 
+// Where the running code keeps its names: the slots of a resolved body
+// (null for a body run by name) over a scope of named bindings (a
+// closure's captures, the entry's globals, a caller's scope).
+struct Frame {
+    Scope* scope;
+    Value* slots;
+    const FrameLayout* layout;
+};
+
+// The scope of a user function's frame: a resolved body binds only slots,
+// so the scope stays empty and may be shared (copies of an empty scope
+// change nothing in it).
+Scope& unused_scope() {
+    static Scope s;
+    return s;
+}
+
+// The slots of one call, freed when the call ends however it ends.
+class FrameSlots {
+public:
+    [[gnu::always_inline]] FrameSlots(Interpreter& in, std::size_t n)
+        : in_(in), mark_(in.slots.mark()), n_(n), p_(in.slots.push(n)) {}
+    [[gnu::always_inline]] ~FrameSlots() { in_.slots.pop(mark_, p_, n_); }
+    FrameSlots(const FrameSlots&) = delete;
+    FrameSlots& operator=(const FrameSlots&) = delete;
+    Value* data() const { return p_; }
+
+private:
+    Interpreter& in_;
+    SlotStack::Mark mark_;
+    std::size_t n_;
+    Value* p_;
+};
+
+// `do` blocks, `for` iterations and match arms run on a copy of the frame:
+// the slots they bind are saved before and put back after.
+class SavedSlots {
+public:
+    SavedSlots(Interpreter& in, const Frame& f, const SlotList& writes)
+        : in_(in), f_(f), writes_(writes), n_(f.slots ? writes.size() : 0) {
+        if (!n_) return;
+        mark_ = in.slots.mark();
+        p_ = in.slots.push(n_);
+        for (std::size_t i = 0; i < n_; ++i) p_[i] = f.slots[writes[i]];
+    }
+    // Back to the saved state, keeping the copy for another round.
+    void restore_copy() {
+        for (std::size_t i = 0; i < n_; ++i) f_.slots[writes_[i]] = p_[i];
+    }
+    ~SavedSlots() {
+        if (!n_) return;
+        for (std::size_t i = 0; i < n_; ++i) f_.slots[writes_[i]] = std::move(p_[i]);
+        in_.slots.pop(mark_, p_, n_);
+    }
+    SavedSlots(const SavedSlots&) = delete;
+    SavedSlots& operator=(const SavedSlots&) = delete;
+
+private:
+    Interpreter& in_;
+    const Frame& f_;
+    const SlotList& writes_;
+    std::size_t n_;
+    SlotStack::Mark mark_{};
+    Value* p_ = nullptr;
+};
+
 std::string join_path(const std::vector<std::string>& segs) {
     std::string s;
     for (std::size_t i = 0; i < segs.size(); ++i) {
@@ -59,61 +134,314 @@ constexpr Constant kConstants[] = {
     {"ٹاؤ", kTau}, {"тау", kTau}, {"双周率", kTau}, {"ทาว", kTau},
 };
 
-// Runs statements in the scope; the value of the block, or Unit.
-EvalResult run_block(Interpreter& in, const Block& b, Scope& scope) {
-    auto r = exec_function_body(in, b, scope);
-    if (!r) return r.take_flow();
+EvalResult eval(Interpreter& in, const Expr& e, Frame& f);
+Result<std::optional<Value>> exec_body(Interpreter& in, const Block& body, Frame& f);
+
+// The binding a slot or, failing that, the scope holds for a name.
+inline const Value* find_local(const Frame& f, std::int32_t slot, std::string_view name) {
+    if (slot >= 0 && f.slots) {
+        const Value& v = f.slots[slot];
+        if (!v.is_absent()) return &v;
+    }
+    if (!f.scope->has_bindings()) return nullptr;
+    return f.scope->find(name);
+}
+
+inline void bind_local(Frame& f, std::int32_t slot, std::string_view name, Value v) {
+    if (slot >= 0 && f.slots) f.slots[slot] = std::move(v);
+    else f.scope->set(name, std::move(v));
+}
+
+TOVU_NOINLINE EvalResult read_name(Interpreter& in, std::int32_t slot, std::string_view name, Frame& f) {
+    if (slot >= 0 && f.slots) {
+        const Value& v = f.slots[slot];
+        if (!v.is_absent()) return v;
+    }
+    return resolve_name(in, name, *f.scope);
+}
+
+// A number an expression gives without running anything that could fail
+// or bind: a literal, a local slot holding a number, or +, - or * of two
+// such. The common operands (`n - 1`, `i < 10`) then cost no result objects.
+[[gnu::always_inline]] inline bool quick_leaf(const Expr& e, const Frame& f, double& out) {
+    if (e.kind() == Expr::Number) {
+        out = e.known<NumberExpr>().value;
+        return true;
+    }
+    if (e.kind() != Expr::Ident) return false;
+    const std::int32_t slot = e.known<IdentExpr>().slot;
+    if (slot < 0 || !f.slots || !f.slots[slot].is_number()) return false;
+    out = f.slots[slot].as_number();
+    return true;
+}
+
+[[gnu::always_inline]] inline bool quick_number(const Expr& e, const Frame& f, double& out) {
+    if (quick_leaf(e, f, out)) return true;
+    if (e.kind() != Expr::BinOp) return false;
+    const auto& b = e.known<BinOpExpr>();
+    if (b.op != BinaryOp::Add && b.op != BinaryOp::Sub && b.op != BinaryOp::Mul) return false;
+    double x, y;
+    if (!quick_leaf(*b.left, f, x) || !quick_leaf(*b.right, f, y)) return false;
+    out = b.op == BinaryOp::Add ? x + y : b.op == BinaryOp::Sub ? x - y : x * y;
+    return true;
+}
+
+// fmod, with the integer remainder where it gives the same double (both
+// operands integral and within 2^53); fmod keeps the dividend's sign, also
+// on a zero result.
+inline double number_rem(double a, double b) {
+    constexpr double kExact = 9007199254740992.0;
+    if (a >= -kExact && a <= kExact && b >= -kExact && b <= kExact && b != 0) {
+        const auto ia = static_cast<std::int64_t>(a), ib = static_cast<std::int64_t>(b);
+        if (static_cast<double>(ia) == a && static_cast<double>(ib) == b) {
+            const std::int64_t r = ia % ib;
+            if (r == 0) return std::signbit(a) ? -0.0 : 0.0;
+            return static_cast<double>(r);
+        }
+    }
+    return std::fmod(a, b);
+}
+
+// A comparison of two numbers as the operators define it; false for an
+// operator that is no comparison.
+inline bool number_compare(BinaryOp op, double x, double y, bool& out) {
+    switch (op) {
+        case BinaryOp::Lt: out = x < y; return true;
+        case BinaryOp::Gt: out = x > y; return true;
+        case BinaryOp::Le: out = x <= y; return true;
+        case BinaryOp::Ge: out = x >= y; return true;
+        case BinaryOp::Eq: out = std::fabs(x - y) < kNumberEqTolerance; return true;
+        case BinaryOp::Ne: out = !(std::fabs(x - y) < kNumberEqTolerance); return true;
+        default: return false;
+    }
+}
+
+// The same for a comparison of two quick numbers.
+inline bool quick_condition(const Expr& e, const Frame& f, bool& out) {
+    if (e.kind() != Expr::BinOp) return false;
+    const auto& b = e.known<BinOpExpr>();
+    if (b.op < BinaryOp::Eq || b.op > BinaryOp::Ge) return false;
+    double x, y;
+    if (!quick_number(*b.left, f, x) || !quick_number(*b.right, f, y)) return false;
+    return number_compare(b.op, x, y, out);
+}
+
+// A block of one expression statement, the most common body.
+inline const Expr* sole_expr(const Block& b) {
+    if (b.size() != 1 || b[0].kind() != Stmt::Expr) return nullptr;
+    return &std::get_if<ExprStmt>(&b[0].node)->expr;
+}
+
+inline bool is_true(const Value& v) { return v.kind() == Value::Bool ? v.as_bool() : truthy(v); }
+
+TOVU_NOINLINE EvalResult run_statements(Interpreter& in, const Block& b, Frame& f) {
+    auto r = exec_body(in, b, f);
+    if (!r) return r.pass<Value>();
     if (r.value()) return std::move(*r.value());
     return Value::unit();
 }
 
-EvalResult eval_args(Interpreter& in, const std::vector<Expr>& args, Scope& scope, std::vector<Value>& out) {
+// Runs statements in the frame; the value of the block, or Unit.
+inline EvalResult run_block(Interpreter& in, const Block& b, Frame& f) {
+    if (const Expr* e = sole_expr(b)) return eval(in, *e, f);
+    return run_statements(in, b, f);
+}
+
+EvalResult eval_args(Interpreter& in, const std::vector<Expr>& args, Frame& f, std::vector<Value>& out) {
     out.reserve(args.size());
     for (const Expr& a : args) {
-        auto r = eval_expr(in, a, scope);
-        if (!r) return r.take_flow();
+        auto r = eval(in, a, f);
+        if (!r) return r;
         out.push_back(r.take());
     }
     return Value::unit();
 }
 
-EvalResult eval_call(Interpreter& in, const CallExpr& c, Scope& scope) {
-    std::vector<Value> args;
-    if (auto r = eval_args(in, c.args, scope, args); !r) return r;
-    const Expr& callee = *c.callee;
-    if (const auto* id = callee.get_if<IdentExpr>()) {
-        // A function value held in a local binding is called as a value;
-        // every other name goes through the named-call path.
-        if (const Value* local = scope.find(id->name); local && local->kind() == Value::Fn) {
-            Value f = *local;
-            return call_value(in, f, std::move(args));
-        }
-        if (auto it = in.functions.find(id->name); it != in.functions.end()) {
-            auto def = it->second;
-            return call_user_function(in, def, id->name, args);
-        }
-        if (auto g = in.globals.find(id->name); g != in.globals.end() && g->second.kind() == Value::Fn) {
-            Value f = g->second;
-            return call_value(in, f, std::move(args));
-        }
-        return call_builtin_profiled(in, id->name, args);
+TOVU_NOINLINE EvalResult finish_call(Interpreter& in, Result<std::optional<Value>>&& r) {
+    if (!r) {
+        Flow& fl = r.flow();
+        if (fl.kind == Flow::Runtime) in.save_trace_once();
+        in.call_stack.pop_back();
+        if (fl.kind == Flow::Return) return std::move(fl.value);
+        return r.pass<Value>();
     }
-    if (const auto* p = callee.get_if<PathExpr>()) {
-        std::string name = join_path(p->segments);
-        return call_builtin_profiled(in, name, args);
-    }
-    auto f = eval_expr(in, callee, scope);
-    if (!f) return f;
-    return call_value(in, f.value(), std::move(args));
+    in.call_stack.pop_back();
+    if (r.value()) return std::move(*r.value());
+    return Value::unit();
 }
 
-EvalResult eval_index(Interpreter& in, const IndexExpr& ix, Scope& scope) {
-    auto base = eval_expr(in, *ix.target, scope);
+TOVU_NOINLINE EvalResult run_call_body(Interpreter& in, const Block& body, Frame& callee) {
+    return finish_call(in, exec_body(in, body, callee));
+}
+
+TOVU_NOINLINE EvalResult cancelled_result() { return Flow::runtime("cancelled"); }
+
+TOVU_NOINLINE EvalResult too_deep_result(Interpreter& in) {
+    in.save_trace_once();
+    in.call_stack.pop_back();
+    return Flow::runtime(std::string(kDepthLimitMessage));
+}
+
+// Runs a resolved body whose parameters are already in `slots`.
+EvalResult enter_frame(Interpreter& in, const Block& body, const FrameLayout& layout, Value* slots, Scope& scope,
+                       std::string_view name) {
+    if (in.cancelled()) [[unlikely]] return cancelled_result();
+    CallGuard guard(in);
+    in.call_stack.emplace_back(name);
+    if (guard.too_deep()) [[unlikely]] return too_deep_result(in);
+    Frame callee{&scope, slots, &layout};
+    if (const Expr* e = sole_expr(body)) {
+        auto r = eval(in, *e, callee);
+        if (!r) [[unlikely]] {
+            Flow& fl = r.flow();
+            if (fl.kind == Flow::Runtime) in.save_trace_once();
+            in.call_stack.pop_back();
+            if (fl.kind == Flow::Return) return std::move(fl.value);
+            return r;
+        }
+        in.call_stack.pop_back();
+        return r;
+    }
+    return run_call_body(in, body, callee);
+}
+
+// Call sites remember the user function or core built-in a name meant.
+enum SiteKind : std::uint8_t { kSiteNone, kSiteUser, kSiteCore };
+
+const FnDef* user_function_at(Interpreter& in, const CallSiteCache& site, std::string_view name) {
+    if (site.epoch != in.names_epoch) {
+        // The cache belongs to the site, not to the tree's meaning: filling
+        // it in changes nothing a reader of the tree sees.
+        auto& s = const_cast<CallSiteCache&>(site);
+        auto it = in.functions.find(name);
+        s.epoch = in.names_epoch;
+        s.kind = it != in.functions.end() ? kSiteUser : kSiteNone;
+        s.target = it != in.functions.end() ? it->second.get() : nullptr;
+    }
+    return site.kind == kSiteUser ? static_cast<const FnDef*>(site.target) : nullptr;
+}
+
+// A named call that is neither a local function value nor a user function.
+TOVU_NOINLINE EvalResult call_named_other(Interpreter& in, const CallSiteCache& site, std::string_view name,
+                                          std::vector<Value>& args) {
+    // Remembered only after the globals held no function of this name.
+    if (site.kind == kSiteCore && site.epoch == in.names_epoch && !profile_settings().enabled)
+        return builtin_fn(static_cast<BuiltinId>(site.id))(in, args);
+    if (auto g = in.globals.find(name); g != in.globals.end() && g->second.kind() == Value::Fn) {
+        Value fv = g->second;
+        return call_value(in, fv, std::move(args));
+    }
+    auto r = call_builtin_profiled(in, name, args);
+    // A name the families left to the core table keeps going there while the
+    // name tables stay as they are (isolates check capabilities every call).
+    if (!in.granted_caps) {
+        auto cached = in.family_cache.find(name);
+        if (cached != in.family_cache.end() && cached->second == kCoreFamily)
+            if (auto id = find_core_builtin(name); id && site.epoch == in.names_epoch) {
+                auto& s = const_cast<CallSiteCache&>(site);
+                s.kind = kSiteCore;
+                s.id = static_cast<std::uint32_t>(*id);
+            }
+    }
+    return r;
+}
+
+TOVU_NOINLINE EvalResult call_by_path(Interpreter& in, const PathExpr& p, const CallExpr& c, Frame& f) {
+    std::vector<Value> args;
+    if (auto r = eval_args(in, c.args, f, args); !r) return r;
+    std::string name = join_path(p.segments);
+    return call_builtin_profiled(in, name, args);
+}
+
+TOVU_NOINLINE EvalResult call_computed(Interpreter& in, const CallExpr& c, Frame& f) {
+    std::vector<Value> args;
+    if (auto r = eval_args(in, c.args, f, args); !r) return r;
+    auto fn = eval(in, *c.callee, f);
+    if (!fn) return fn;
+    return call_value(in, fn.value(), std::move(args));
+}
+
+// The general named call, once the arguments are known.
+TOVU_NOINLINE EvalResult call_named_with(Interpreter& in, const IdentExpr& id, const CallExpr& c, Frame& f,
+                                         std::vector<Value>& args) {
+    // A function value held in a local binding is called as a value; every
+    // other name goes through the named-call path.
+    if (const Value* local = find_local(f, id.slot, id.name); local && local->kind() == Value::Fn) {
+        Value fv = *local;
+        return call_value(in, fv, std::move(args));
+    }
+    if (const FnDef* def = user_function_at(in, c.site, id.name))
+        return call_user_function(in, std::shared_ptr<const FnDef>(std::shared_ptr<const FnDef>(), def), id.name,
+                                  args);
+    return call_named_other(in, c.site, id.name, args);
+}
+
+TOVU_NOINLINE EvalResult call_named(Interpreter& in, const IdentExpr& id, const CallExpr& c, Frame& f) {
+    std::vector<Value> args;
+    if (auto r = eval_args(in, c.args, f, args); !r) return r;
+    return call_named_with(in, id, c, f, args);
+}
+
+// The arguments moved back out of a callee's slots, when the call turns out
+// to need the general path after all.
+TOVU_NOINLINE EvalResult call_named_from_slots(Interpreter& in, const IdentExpr& id, const CallExpr& c, Frame& f,
+                                               const FrameLayout& layout, Value* s, std::size_t count) {
+    std::vector<Value> args(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        Value& v = s[layout.param_slots[i]];
+        if (!v.is_absent()) args[i] = std::move(v);
+    }
+    return call_named_with(in, id, c, f, args);
+}
+
+// A call of a resolved user function: the arguments go straight into the
+// callee's slots.
+TOVU_NOINLINE EvalResult call_resolved(Interpreter& in, const FnDef& def, const IdentExpr& id, const CallExpr& c, Frame& f) {
+    const FrameLayout& layout = *def.layout;
+    const std::uint64_t epoch = in.names_epoch;
+    FrameSlots slots(in, layout.names.size());
+    Value* s = slots.data();
+    const std::size_t n = c.args.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        double d;
+        if (quick_number(c.args[i], f, d)) {
+            s[layout.param_slots[i]] = Value::number(d);
+            continue;
+        }
+        auto r = eval(in, c.args[i], f);
+        if (!r) return r;
+        s[layout.param_slots[i]] = r.take();
+    }
+    // The arguments may have rebound the name or changed the functions;
+    // then the call is looked up again, as if it had not been remembered.
+    if (epoch != in.names_epoch || (id.slot >= 0 && f.slots && !f.slots[id.slot].is_absent())) [[unlikely]]
+        return call_named_from_slots(in, id, c, f, layout, s, n);
+    return enter_frame(in, *def.body, layout, s, unused_scope(), id.name);
+}
+
+TOVU_NOINLINE EvalResult eval_call(Interpreter& in, const CallExpr& c, Frame& f) {
+    const Expr& callee = *c.callee;
+    if (const auto* id = callee.get_if<IdentExpr>()) {
+        if (f.slots && !find_local(f, id->slot, id->name)) {
+            const FnDef* def = user_function_at(in, c.site, id->name);
+            // Surplus arguments and repeated parameter names take the
+            // general path.
+            if (def && def->layout && def->layout->distinct_params && c.args.size() <= def->layout->param_slots.size())
+                return call_resolved(in, *def, *id, c, f);
+        }
+        return call_named(in, *id, c, f);
+    }
+    if (const auto* p = callee.get_if<PathExpr>()) return call_by_path(in, *p, c, f);
+    return call_computed(in, c, f);
+}
+
+TOVU_NOINLINE EvalResult eval_index(Interpreter& in, const IndexExpr& ix, Frame& f) {
+    auto base = eval(in, *ix.target, f);
     if (!base) return base;
-    auto idx = eval_expr(in, *ix.index, scope);
+    auto idx = eval(in, *ix.index, f);
     if (!idx) return idx;
     auto n = value_as_number(idx.value());
-    if (!n) return n.take_flow();
+    if (!n) return n.pass<Value>();
     std::uint64_t i = number_to_index(n.value());
     const Value& b = base.value();
     if (b.is_list()) {
@@ -139,18 +467,23 @@ EvalResult eval_index(Interpreter& in, const IndexExpr& ix, Scope& scope) {
     return Flow::runtime("cannot index " + value_debug(b));
 }
 
-EvalResult eval_for(Interpreter& in, const ForExpr& f, Scope& scope) {
-    auto it = eval_expr(in, *f.iter, scope);
+TOVU_NOINLINE EvalResult eval_for(Interpreter& in, const ForExpr& fe, Frame& f) {
+    auto it = eval(in, *fe.iter, f);
     if (!it) return it;
     Value& seq = it.value();
+    SavedSlots saved(in, f, fe.writes);
+    bool first = true;
     auto run_item = [&](Value item) -> std::optional<EvalResult> {
         if (in.cancelled()) return EvalResult(Flow::runtime("cancelled"));
-        Scope iter = scope.snapshot();
-        iter.set(f.var, std::move(item));
-        auto r = exec_function_body(in, f.body, iter);
+        if (!first) saved.restore_copy();
+        first = false;
+        Scope iter = f.scope->snapshot();
+        Frame sub{&iter, f.slots, f.layout};
+        bind_local(sub, fe.slot, fe.var, std::move(item));
+        auto r = exec_body(in, fe.body, sub);
         if (!r) {
             if (r.flow().kind == Flow::Break) return EvalResult(Value::unit());
-            return EvalResult(r.take_flow());
+            return r.pass<Value>();
         }
         return std::nullopt;
     };
@@ -189,159 +522,225 @@ EvalResult eval_for(Interpreter& in, const ForExpr& f, Scope& scope) {
     }
 }
 
-EvalResult eval_match(Interpreter& in, const MatchExpr& m, Scope& scope) {
-    auto s = eval_expr(in, *m.scrutinee, scope);
+TOVU_NOINLINE EvalResult eval_match(Interpreter& in, const MatchExpr& m, Frame& f) {
+    auto s = eval(in, *m.scrutinee, f);
     if (!s) return s;
     for (const MatchArm& arm : m.arms) {
         auto b = value_pattern_test(arm.pattern, s.value());
         if (!b) continue;
-        Scope armscope = scope.snapshot();
-        for (auto& [name, v] : *b) armscope.set(name, std::move(v));
-        return eval_expr(in, arm.body, armscope);
+        SavedSlots saved(in, f, arm.writes);
+        Scope armscope = f.scope->snapshot();
+        Frame sub{&armscope, f.slots, f.layout};
+        for (auto& [name, v] : *b) {
+            std::int32_t slot = -1;
+            for (const auto& [n, sl] : arm.pattern_slots)
+                if (n == name) {
+                    slot = sl;
+                    break;
+                }
+            bind_local(sub, slot, name, std::move(v));
+        }
+        return eval(in, arm.body, sub);
     }
     return Value::unit();
 }
 
-}  // namespace
-
-EvalResult resolve_name(Interpreter& in, std::string_view name, Scope& scope) {
-    if (const Value* v = scope.find(name)) return *v;
-    if (auto g = in.globals.find(name); g != in.globals.end()) return g->second;
-    if (auto f = in.functions.find(name); f != in.functions.end()) {
-        auto fv = std::make_shared<FnValue>();
-        fv->params = f->second->params;
-        fv->body = f->second->body;
-        fv->captures = empty_captures();
-        return Value::fn(std::move(fv));
-    }
-    if (auto v = in.variant_defs.find(name); v != in.variant_defs.end() && v->second.second == 0) {
-        auto pos = name.rfind("::");
-        std::string variant(pos == std::string_view::npos ? name : name.substr(pos + 2));
-        return Value::variant(v->second.first, std::move(variant), {});
-    }
-    for (const auto& c : kConstants)
-        if (c.name == name) return Value::number(c.value);
-    return Flow::runtime("undefined: '" + std::string(name) + "'");
+TOVU_NOINLINE EvalResult eval_do(Interpreter& in, const DoExpr& d, Frame& f) {
+    SavedSlots saved(in, f, d.writes);
+    Scope inner = f.scope->snapshot();
+    Frame sub{&inner, f.slots, f.layout};
+    return run_block(in, d.body, sub);
 }
 
-EvalResult eval_expr(Interpreter& in, const Expr& e, Scope& scope) {
+TOVU_NOINLINE EvalResult eval_closure(Interpreter& in, const ClosureExpr& c, Frame& f) {
+    auto fv = std::make_shared<FnValue>();
+    fv->params = c.params;
+    if (c.block) {
+        fv->body = c.block;
+        fv->layout = c.layout;
+    } else {
+        Block body;
+        body.push_back(Stmt{ExprStmt{*c.body}});
+        fv->body = std::make_shared<const Block>(std::move(body));
+    }
+    // The closure sees the frame as it is now: the scope with the bound
+    // slots on top.
+    Scope captured = f.scope->snapshot();
+    if (f.slots)
+        for (std::size_t i = 0; i < f.layout->names.size(); ++i)
+            if (!f.slots[i].is_absent()) captured.set(f.layout->names[i], f.slots[i]);
+    fv->captures = std::make_shared<const Scope>(std::move(captured));
+    return Value::fn(std::move(fv));
+}
+
+TOVU_NOINLINE EvalResult eval_range(Interpreter& in, const RangeExpr& r, Frame& f) {
+    auto a = eval(in, *r.start, f);
+    if (!a) return a;
+    auto b = eval(in, *r.end, f);
+    if (!b) return b;
+    auto an = value_as_number(a.value());
+    if (!an) return an.pass<Value>();
+    auto bn = value_as_number(b.value());
+    if (!bn) return bn.pass<Value>();
+    std::int64_t lo = number_to_range(an.value()), hi = number_to_range(bn.value());
+    std::vector<Value> items;
+    if (lo < hi) {
+        items.reserve(static_cast<std::size_t>(hi - lo));
+        for (std::int64_t i = lo; i < hi; ++i) items.push_back(Value::number(static_cast<double>(i)));
+    }
+    return Value::list(std::move(items));
+}
+
+TOVU_NOINLINE EvalResult eval_array(Interpreter& in, const ArrayExpr& a, Frame& f) {
+    std::vector<Value> items;
+    if (auto r = eval_args(in, a.elems, f, items); !r) return r;
+    return Value::list(std::move(items));
+}
+
+// An argument whose evaluation cannot run code or bind a name.
+inline bool plain_operand(const Expr& e) {
     switch (e.kind()) {
-        case Expr::Ref: return eval_expr(in, *e.as<RefExpr>().inner, scope);
-        case Expr::Await: return eval_expr(in, *e.as<AwaitExpr>().inner, scope);
-        case Expr::Str: return Value::str(e.as<StrExpr>().value);
-        case Expr::Number: return Value::number(e.as<NumberExpr>().value);
-        case Expr::Bool: return Value::boolean(e.as<BoolExpr>().value);
+        case Expr::Number:
+        case Expr::Str:
+        case Expr::Bool:
+        case Expr::Unit:
+        case Expr::Ident: return true;
+        default: return false;
+    }
+}
+
+TOVU_NOINLINE EvalResult eval_method(Interpreter& in, const MethodCallExpr& m, Frame& f) {
+    // A method of a local binding reads the binding in place when nothing in
+    // the arguments could change it.
+    if (const auto* id = m.receiver->get_if<IdentExpr>(); id && id->slot >= 0 && f.slots &&
+                                                         !f.slots[id->slot].is_absent()) {
+        bool plain = true;
+        for (const auto& a : m.args) plain = plain && plain_operand(a);
+        if (plain) {
+            std::vector<Value> args;
+            if (auto r = eval_args(in, m.args, f, args); !r) return r;
+            return value_method(f.slots[id->slot], m.method, args);
+        }
+    }
+    auto recv = eval(in, *m.receiver, f);
+    if (!recv) return recv;
+    std::vector<Value> args;
+    if (auto r = eval_args(in, m.args, f, args); !r) return r;
+    return value_get_field(recv.take(), m.method, args);
+}
+
+TOVU_NOINLINE EvalResult eval_while(Interpreter& in, const WhileExpr& w, Frame& f) {
+    for (;;) {
+        if (in.cancelled()) return Flow::runtime("cancelled");
+        bool quick;
+        if (quick_condition(*w.cond, f, quick)) {
+            if (!quick) break;
+        } else {
+            auto c = eval(in, *w.cond, f);
+            if (!c) return c;
+            if (!is_true(c.value())) break;
+        }
+        auto r = exec_body(in, w.body, f);
+        if (!r) {
+            if (r.flow().kind == Flow::Break) break;
+            return r.pass<Value>();
+        }
+    }
+    return Value::unit();
+}
+
+TOVU_NOINLINE EvalResult eval_if(Interpreter& in, const IfExpr& fe, Frame& f) {
+    bool quick;
+    if (quick_condition(*fe.cond, f, quick)) {
+        if (quick) return run_block(in, fe.then, f);
+    } else {
+        auto c = eval(in, *fe.cond, f);
+        if (!c) return c;
+        if (is_true(c.value())) return run_block(in, fe.then, f);
+    }
+    for (const auto& [cond, body] : fe.elseifs) {
+        auto ec = eval(in, cond, f);
+        if (!ec) return ec;
+        if (is_true(ec.value())) return run_block(in, body, f);
+    }
+    if (fe.else_body) return run_block(in, *fe.else_body, f);
+    return Value::unit();
+}
+
+TOVU_NOINLINE EvalResult eval_text(const StrExpr& s) { return Value::str(s.value); }
+
+TOVU_NOINLINE EvalResult eval_path(Interpreter& in, const PathExpr& p, Frame& f) {
+    if (p.segments.size() == 1) return read_name(in, p.slot, p.segments[0], f);
+    return Value::str(join_path(p.segments));
+}
+
+TOVU_NOINLINE EvalResult eval_binop_slow(BinaryOp op, EvalResult& l, EvalResult& r) {
+    return eval_binary_op(op, l.take(), r.take());
+}
+
+// Every operator on two numbers, as eval_binary_op computes it.
+EvalResult number_binop(BinaryOp op, double x, double y) {
+    switch (op) {
+        case BinaryOp::Add: return Value::number(x + y);
+        case BinaryOp::Sub: return Value::number(x - y);
+        case BinaryOp::Mul: return Value::number(x * y);
+        case BinaryOp::Div: return Value::number(x / y);
+        case BinaryOp::Rem: return Value::number(number_rem(x, y));
+        case BinaryOp::And: return Value::boolean(x != 0.0 && y != 0.0);
+        case BinaryOp::Or: return Value::boolean(x != 0.0 || y != 0.0);
+        default: {
+            bool b = false;
+            number_compare(op, x, y, b);
+            return Value::boolean(b);
+        }
+    }
+}
+
+TOVU_NOINLINE EvalResult eval_binop(Interpreter& in, const BinOpExpr& b, Frame& f) {
+    double x, y;
+    if (quick_number(*b.left, f, x) && quick_number(*b.right, f, y)) return number_binop(b.op, x, y);
+    auto l = eval(in, *b.left, f);
+    if (!l) return l;
+    auto r = eval(in, *b.right, f);
+    if (!r) return r;
+    if (l.value().is_number() && r.value().is_number())
+        return number_binop(b.op, l.value().as_number(), r.value().as_number());
+    return eval_binop_slow(b.op, l, r);
+}
+
+EvalResult eval(Interpreter& in, const Expr& e, Frame& f) {
+    switch (e.kind()) {
+        case Expr::Ident: {
+            const auto& id = e.known<IdentExpr>();
+            if (id.slot >= 0 && f.slots) {
+                const Value& v = f.slots[id.slot];
+                if (!v.is_absent()) return v;
+            }
+            return read_name(in, -1, id.name, f);
+        }
+        case Expr::Number: return Value::number(e.known<NumberExpr>().value);
+        case Expr::BinOp: return eval_binop(in, e.known<BinOpExpr>(), f);
+        case Expr::Call: return eval_call(in, e.known<CallExpr>(), f);
+        case Expr::If: return eval_if(in, e.known<IfExpr>(), f);
+        case Expr::Bool: return Value::boolean(e.known<BoolExpr>().value);
+        case Expr::Ref: return eval(in, *e.known<RefExpr>().inner, f);
+        case Expr::Await: return eval(in, *e.known<AwaitExpr>().inner, f);
+        case Expr::Str: return eval_text(e.known<StrExpr>());
         case Expr::Unit:
         case Expr::Asm: return Value::unit();
-        case Expr::Ident: return resolve_name(in, e.as<IdentExpr>().name, scope);
-        case Expr::Path: {
-            const auto& segs = e.as<PathExpr>().segments;
-            if (segs.size() == 1) return resolve_name(in, segs[0], scope);
-            return Value::str(join_path(segs));
-        }
-        case Expr::Array: {
-            std::vector<Value> items;
-            if (auto r = eval_args(in, e.as<ArrayExpr>().elems, scope, items); !r) return r;
-            return Value::list(std::move(items));
-        }
-        case Expr::Range: {
-            const auto& r = e.as<RangeExpr>();
-            auto a = eval_expr(in, *r.start, scope);
-            if (!a) return a;
-            auto b = eval_expr(in, *r.end, scope);
-            if (!b) return b;
-            auto an = value_as_number(a.value());
-            if (!an) return an.take_flow();
-            auto bn = value_as_number(b.value());
-            if (!bn) return bn.take_flow();
-            std::int64_t lo = number_to_range(an.value()), hi = number_to_range(bn.value());
-            std::vector<Value> items;
-            if (lo < hi) {
-                items.reserve(static_cast<std::size_t>(hi - lo));
-                for (std::int64_t i = lo; i < hi; ++i) items.push_back(Value::number(static_cast<double>(i)));
-            }
-            return Value::list(std::move(items));
-        }
-        case Expr::BinOp: {
-            const auto& b = e.as<BinOpExpr>();
-            auto l = eval_expr(in, *b.left, scope);
-            if (!l) return l;
-            auto r = eval_expr(in, *b.right, scope);
-            if (!r) return r;
-            if (l.value().is_number() && r.value().is_number()) {
-                double x = l.value().as_number(), y = r.value().as_number();
-                switch (b.op) {
-                    case BinaryOp::Add: return Value::number(x + y);
-                    case BinaryOp::Sub: return Value::number(x - y);
-                    case BinaryOp::Mul: return Value::number(x * y);
-                    case BinaryOp::Lt: return Value::boolean(x < y);
-                    case BinaryOp::Gt: return Value::boolean(x > y);
-                    case BinaryOp::Le: return Value::boolean(x <= y);
-                    case BinaryOp::Ge: return Value::boolean(x >= y);
-                    default: break;
-                }
-            }
-            return eval_binary_op(b.op, l.take(), r.take());
-        }
-        case Expr::Index: return eval_index(in, e.as<IndexExpr>(), scope);
-        case Expr::Call: return eval_call(in, e.as<CallExpr>(), scope);
-        case Expr::MethodCall: {
-            const auto& m = e.as<MethodCallExpr>();
-            auto recv = eval_expr(in, *m.receiver, scope);
-            if (!recv) return recv;
-            std::vector<Value> args;
-            if (auto r = eval_args(in, m.args, scope, args); !r) return r;
-            return value_get_field(recv.take(), m.method, args);
-        }
-        case Expr::Do: {
-            Scope inner = scope.snapshot();
-            return run_block(in, e.as<DoExpr>().body, inner);
-        }
-        case Expr::If: {
-            const auto& f = e.as<IfExpr>();
-            auto c = eval_expr(in, *f.cond, scope);
-            if (!c) return c;
-            if (truthy(c.value())) return run_block(in, f.then, scope);
-            for (const auto& [cond, body] : f.elseifs) {
-                auto ec = eval_expr(in, cond, scope);
-                if (!ec) return ec;
-                if (truthy(ec.value())) return run_block(in, body, scope);
-            }
-            if (f.else_body) return run_block(in, *f.else_body, scope);
-            return Value::unit();
-        }
-        case Expr::While: {
-            const auto& w = e.as<WhileExpr>();
-            for (;;) {
-                if (in.cancelled()) return Flow::runtime("cancelled");
-                auto c = eval_expr(in, *w.cond, scope);
-                if (!c) return c;
-                if (!truthy(c.value())) break;
-                auto r = exec_function_body(in, w.body, scope);
-                if (!r) {
-                    if (r.flow().kind == Flow::Break) break;
-                    return r.take_flow();
-                }
-            }
-            return Value::unit();
-        }
-        case Expr::For: return eval_for(in, e.as<ForExpr>(), scope);
-        case Expr::Match: return eval_match(in, e.as<MatchExpr>(), scope);
-        case Expr::Closure: {
-            const auto& c = e.as<ClosureExpr>();
-            auto fv = std::make_shared<FnValue>();
-            fv->params = c.params;
-            Block body;
-            body.push_back(Stmt{ExprStmt{*c.body}});
-            fv->body = std::make_shared<const Block>(std::move(body));
-            fv->captures = std::make_shared<const Scope>(scope.snapshot());
-            return Value::fn(std::move(fv));
-        }
+        case Expr::Path: return eval_path(in, e.known<PathExpr>(), f);
+        case Expr::Array: return eval_array(in, e.known<ArrayExpr>(), f);
+        case Expr::Range: return eval_range(in, e.known<RangeExpr>(), f);
+        case Expr::Index: return eval_index(in, e.known<IndexExpr>(), f);
+        case Expr::MethodCall: return eval_method(in, e.known<MethodCallExpr>(), f);
+        case Expr::Do: return eval_do(in, e.known<DoExpr>(), f);
+        case Expr::While: return eval_while(in, e.known<WhileExpr>(), f);
+        case Expr::For: return eval_for(in, e.known<ForExpr>(), f);
+        case Expr::Match: return eval_match(in, e.known<MatchExpr>(), f);
+        case Expr::Closure: return eval_closure(in, e.known<ClosureExpr>(), f);
     }
     return Value::unit();
 }
-
-namespace {
 
 enum class FastOp { None, Push, Set };
 
@@ -362,48 +761,63 @@ FastOp fast_op_of(std::string_view n) {
 // `xs = list_push(xs, v)` / `xs = list_set(xs, i, v)` on a local list:
 // changes the list in place instead of copying it. Returns nullopt when the
 // statement does not qualify and must run the ordinary way.
-std::optional<Result<std::optional<Value>>> try_list_fast_path(Interpreter& in, const BindStmt& b, Scope& scope) {
+TOVU_NOINLINE std::optional<Result<std::optional<Value>>> try_list_fast_path(Interpreter& in, const BindStmt& b,
+                                                                            Frame& f) {
+    using R = Result<std::optional<Value>>;
+    const bool by_slot = f.slots && b.slot >= 0;
+    FastOp op = FastOp::None;
     const auto* call = b.value.get_if<CallExpr>();
     if (!call) return std::nullopt;
     const auto* callee = call->callee->get_if<IdentExpr>();
     if (!callee) return std::nullopt;
-    FastOp op = fast_op_of(callee->name);
-    if (op == FastOp::None) return std::nullopt;
-    if (call->args.size() != (op == FastOp::Push ? 2u : 3u)) return std::nullopt;
-    const auto* first = call->args[0].get_if<IdentExpr>();
-    if (!first || first->name != b.name) return std::nullopt;
-    if (in.functions.find(callee->name) != in.functions.end()) return std::nullopt;
-    const Value* cur = scope.find(b.name);
-    if (!cur || !cur->is_list()) return std::nullopt;
+    if (by_slot) {
+        if (!b.list_op || (callee->slot >= 0 && !f.slots[callee->slot].is_absent())) return std::nullopt;
+        op = b.list_op == 1 ? FastOp::Push : FastOp::Set;
+        if (user_function_at(in, call->site, callee->name)) return std::nullopt;
+        if (!f.slots[b.slot].is_list()) return std::nullopt;
+    } else {
+        op = fast_op_of(callee->name);
+        if (op == FastOp::None) return std::nullopt;
+        if (call->args.size() != (op == FastOp::Push ? 2u : 3u)) return std::nullopt;
+        const auto* first = call->args[0].get_if<IdentExpr>();
+        if (!first || first->name != b.name) return std::nullopt;
+        if (in.functions.find(callee->name) != in.functions.end()) return std::nullopt;
+        const Value* cur = f.scope->find(b.name);
+        if (!cur || !cur->is_list()) return std::nullopt;
+    }
 
-    using R = Result<std::optional<Value>>;
     std::uint64_t index = 0;
     Value item;
     if (op == FastOp::Push) {
-        auto v = eval_expr(in, call->args[1], scope);
-        if (!v) return R(v.take_flow());
+        auto v = eval(in, call->args[1], f);
+        if (!v) return v.pass<std::optional<Value>>();
         item = v.take();
     } else {
-        auto iv = eval_expr(in, call->args[1], scope);
-        if (!iv) return R(iv.take_flow());
-        auto v = eval_expr(in, call->args[2], scope);
-        if (!v) return R(v.take_flow());
+        auto iv = eval(in, call->args[1], f);
+        if (!iv) return iv.pass<std::optional<Value>>();
+        auto v = eval(in, call->args[2], f);
+        if (!v) return v.pass<std::optional<Value>>();
         item = v.take();
         // Same failure as the ordinary call: a bad index stops the statement
         // and leaves the list as it was.
         auto n = value_as_number(iv.value());
-        if (!n) return R(n.take_flow());
+        if (!n) return n.pass<std::optional<Value>>();
         index = number_to_index(n.value());
     }
     // The evaluation above may have rebound the name; look again.
     Value listv;
-    if (!scope.take_own(b.name, listv)) {
-        const Value* again = scope.find(b.name);
+    if (by_slot) {
+        Value& cur = f.slots[b.slot];
+        if (!cur.is_list()) return std::nullopt;
+        listv = std::move(cur);
+        cur = Value::absent();
+    } else if (!f.scope->take_own(b.name, listv)) {
+        const Value* again = f.scope->find(b.name);
         if (!again || !again->is_list()) return std::nullopt;
         listv = *again;
     }
     if (!listv.is_list()) {
-        scope.set(b.name, std::move(listv));
+        bind_local(f, b.slot, b.name, std::move(listv));
         return std::nullopt;
     }
     if (op == FastOp::Push) {
@@ -411,38 +825,44 @@ std::optional<Result<std::optional<Value>>> try_list_fast_path(Interpreter& in, 
     } else if (index < listv.as_list().size()) {
         list_make_mut(listv.as_list())[index] = std::move(item);
     }
-    scope.set(b.name, std::move(listv));
+    bind_local(f, b.slot, b.name, std::move(listv));
     return R(std::optional<Value>());
 }
 
-}  // namespace
-
-Result<std::optional<Value>> exec_function_body(Interpreter& in, const Block& body, Scope& scope) {
+Result<std::optional<Value>> exec_body(Interpreter& in, const Block& body, Frame& f) {
     using R = Result<std::optional<Value>>;
     std::optional<Value> last;
     for (const Stmt& st : body) {
         switch (st.kind()) {
             case Stmt::Expr: {
-                auto r = eval_expr(in, std::get<ExprStmt>(st.node).expr, scope);
-                if (!r) return r.take_flow();
+                auto r = eval(in, std::get<ExprStmt>(st.node).expr, f);
+                if (!r) return r.pass<std::optional<Value>>();
                 last = r.take();
                 break;
             }
             case Stmt::Return: {
-                auto r = eval_expr(in, std::get<ReturnStmt>(st.node).value, scope);
-                if (!r) return r.take_flow();
+                auto r = eval(in, std::get<ReturnStmt>(st.node).value, f);
+                if (!r) return r.pass<std::optional<Value>>();
                 return Flow::ret(r.take());
             }
             case Stmt::Bind: {
                 const auto& b = std::get<BindStmt>(st.node);
-                if (auto fast = try_list_fast_path(in, b, scope)) {
-                    if (!*fast) return std::move(*fast);
+                if (b.list_op || !f.slots) {
+                    if (auto fast = try_list_fast_path(in, b, f)) {
+                        if (!*fast) return std::move(*fast);
+                        last.reset();
+                        break;
+                    }
+                }
+                double d;
+                if (b.slot >= 0 && f.slots && quick_number(b.value, f, d)) {
+                    f.slots[b.slot] = Value::number(d);
                     last.reset();
                     break;
                 }
-                auto r = eval_expr(in, b.value, scope);
-                if (!r) return r.take_flow();
-                scope.set(b.name, r.take());
+                auto r = eval(in, b.value, f);
+                if (!r) return r.pass<std::optional<Value>>();
+                bind_local(f, b.slot, b.name, r.take());
                 last.reset();
                 break;
             }
@@ -451,29 +871,58 @@ Result<std::optional<Value>> exec_function_body(Interpreter& in, const Block& bo
     return R(std::move(last));
 }
 
-namespace {
+}  // namespace
 
-EvalResult finish_call(Interpreter& in, Result<std::optional<Value>> r) {
-    if (!r) {
-        Flow& f = r.flow();
-        if (f.kind == Flow::Runtime) in.save_trace_once();
-        in.call_stack.pop_back();
-        if (f.kind == Flow::Return) return std::move(f.value);
-        return r.take_flow();
+EvalResult resolve_name(Interpreter& in, std::string_view name, Scope& scope) {
+    if (const Value* v = scope.find(name)) return *v;
+    if (auto g = in.globals.find(name); g != in.globals.end()) return g->second;
+    if (auto f = in.functions.find(name); f != in.functions.end()) {
+        auto fv = std::make_shared<FnValue>();
+        fv->params = f->second->params;
+        fv->body = f->second->body;
+        fv->layout = f->second->layout;
+        fv->captures = empty_captures();
+        return Value::fn(std::move(fv));
     }
-    in.call_stack.pop_back();
-    if (r.value()) return std::move(*r.value());
-    return Value::unit();
+    if (auto v = in.variant_defs.find(name); v != in.variant_defs.end() && v->second.second == 0) {
+        auto pos = name.rfind("::");
+        std::string variant(pos == std::string_view::npos ? name : name.substr(pos + 2));
+        return Value::variant(v->second.first, std::move(variant), {});
+    }
+    for (const auto& c : kConstants)
+        if (c.name == name) return Value::number(c.value);
+    return Flow::runtime("undefined: '" + std::string(name) + "'");
 }
 
-}  // namespace
+EvalResult eval_expr(Interpreter& in, const Expr& e, Scope& scope) {
+    Frame f{&scope, nullptr, nullptr};
+    return eval(in, e, f);
+}
+
+EvalResult eval_resolved(Interpreter& in, const Expr& e, const FrameLayout& layout, Scope& scope) {
+    FrameSlots slots(in, layout.names.size());
+    Frame f{&scope, slots.data(), &layout};
+    return eval(in, e, f);
+}
+
+Result<std::optional<Value>> exec_function_body(Interpreter& in, const Block& body, Scope& scope) {
+    Frame f{&scope, nullptr, nullptr};
+    return exec_body(in, body, f);
+}
 
 EvalResult call_value(Interpreter& in, const Value& fnv, std::vector<Value> args) {
     if (fnv.kind() != Value::Fn) return Flow::runtime("cannot call " + value_debug(fnv));
-    std::shared_ptr<const FnValue> f = fnv.fn_ptr();  // keeps the body alive
-    Scope env = f->captures->snapshot_const();
-    std::size_t n = std::min(f->params.size(), args.size());
-    for (std::size_t i = 0; i < n; ++i) env.set(f->params[i], std::move(args[i]));
+    std::shared_ptr<const FnValue> fp = fnv.fn_ptr();  // keeps the body alive
+    Scope env = fp->captures->snapshot_const();
+    if (fp->layout) {
+        const FrameLayout& layout = *fp->layout;
+        FrameSlots slots(in, layout.names.size());
+        std::size_t n = std::min(layout.param_slots.size(), args.size());
+        for (std::size_t i = 0; i < n; ++i) slots.data()[layout.param_slots[i]] = std::move(args[i]);
+        return enter_frame(in, *fp->body, layout, slots.data(), env, "<closure>");
+    }
+    std::size_t n = std::min(fp->params.size(), args.size());
+    for (std::size_t i = 0; i < n; ++i) env.set(fp->params[i], std::move(args[i]));
     if (in.cancelled()) return Flow::runtime("cancelled");
     CallGuard guard(in);
     in.call_stack.emplace_back("<closure>");
@@ -482,12 +931,23 @@ EvalResult call_value(Interpreter& in, const Value& fnv, std::vector<Value> args
         in.call_stack.pop_back();
         return Flow::runtime(std::string(kDepthLimitMessage));
     }
-    return finish_call(in, exec_function_body(in, *f->body, env));
+    Frame f{&env, nullptr, nullptr};
+    return finish_call(in, exec_body(in, *fp->body, f));
 }
 
 BuiltinResult call_user_function(Interpreter& in, const std::shared_ptr<const FnDef>& def,
                                  std::string_view called_name, std::vector<Value>& args) {
+    // Held for the call: a definition replaced while it runs stays alive
+    // (an unowned pointer comes from a call site; the interpreter keeps
+    // replaced definitions).
     std::shared_ptr<const FnDef> keep = def;
+    if (keep->layout) {
+        const FrameLayout& layout = *keep->layout;
+        FrameSlots slots(in, layout.names.size());
+        std::size_t n = std::min(layout.param_slots.size(), args.size());
+        for (std::size_t i = 0; i < n; ++i) slots.data()[layout.param_slots[i]] = std::move(args[i]);
+        return enter_frame(in, *keep->body, layout, slots.data(), unused_scope(), called_name);
+    }
     Scope env;
     std::size_t n = std::min(keep->params.size(), args.size());
     for (std::size_t i = 0; i < n; ++i) env.set(keep->params[i], std::move(args[i]));
@@ -499,7 +959,8 @@ BuiltinResult call_user_function(Interpreter& in, const std::shared_ptr<const Fn
         in.call_stack.pop_back();
         return Flow::runtime(std::string(kDepthLimitMessage));
     }
-    return finish_call(in, exec_function_body(in, *keep->body, env));
+    Frame f{&env, nullptr, nullptr};
+    return finish_call(in, exec_body(in, *keep->body, f));
 }
 
 std::string utf8_encode_char(char32_t c) {

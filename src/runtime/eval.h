@@ -19,6 +19,10 @@ class Scope;
 // The value of one expression in a scope, or the Flow that stopped it.
 EvalResult eval_expr(Interpreter& interp, const lang::Expr& e, Scope& scope);
 
+// The value of an expression resolved by `resolve_expr` (runtime/resolve.h),
+// run in a frame of its own over the scope.
+EvalResult eval_resolved(Interpreter& interp, const lang::Expr& e, const lang::FrameLayout& layout, Scope& scope);
+
 // The value of a plain name: scope, globals, functions, payload-less
 // variant constructors, built-in constants; else "undefined: '<name>'".
 EvalResult resolve_name(Interpreter& interp, std::string_view name, Scope& scope);

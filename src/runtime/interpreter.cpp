@@ -21,7 +21,13 @@ const lang::Expr* BindingTable::find(std::string_view name) const {
     return it == index_.end() ? nullptr : &entries_[it->second].second;
 }
 
-Interpreter::Interpreter() : start_time(now_unix_secs()) {}
+namespace {
+std::atomic<std::uint64_t> g_next_epoch{1};
+}  // namespace
+
+Interpreter::Interpreter() : names_epoch(g_next_epoch.fetch_add(1)), start_time(now_unix_secs()) {}
+
+void Interpreter::names_changed() { names_epoch = g_next_epoch.fetch_add(1); }
 Interpreter::~Interpreter() = default;
 
 std::unique_ptr<Interpreter> interp_new() { return std::make_unique<Interpreter>(); }

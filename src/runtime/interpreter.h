@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "lang/ast.h"
+#include "runtime/slot_stack.h"
 #include "runtime/value.h"
 
 namespace tovu::runtime {
@@ -27,6 +28,7 @@ struct FnDef {
     std::vector<std::string> params;
     std::shared_ptr<const lang::Block> body;
     bool is_async = false;
+    std::shared_ptr<const lang::FrameLayout> layout;  // null: the body runs by name
 };
 
 // Hash that lets maps keyed by std::string be searched with string_view.
@@ -83,9 +85,19 @@ struct Interpreter {
     std::optional<std::string> base_dir;                                // module folder; none means "."
 
     // ---- calls and errors ----
-    std::vector<std::string> call_stack;                    // outermost first
+    // Names point into the running code, which outlives the call.
+    std::vector<std::string_view> call_stack;               // outermost first
     std::optional<std::vector<std::string>> error_trace;    // frozen at the first runtime error
     std::uint32_t call_depth = 0;                           // active user and closure calls
+    SlotStack slots;                                        // locals of the running frames
+
+    // Call sites remember what a name meant while this number stays the
+    // same; every change of functions or globals takes a new one (unique
+    // across interpreters). Replaced functions are kept here, since a
+    // remembered definition may still be running.
+    std::uint64_t names_epoch;
+    std::vector<std::shared_ptr<const FnDef>> retired_functions;
+    void names_changed();
 
     // ---- isolates ----
     std::optional<std::set<std::string>> granted_caps;      // none on the main interpreter
@@ -106,7 +118,9 @@ struct Interpreter {
 
     bool cancelled() const { return cancel_flag && cancel_flag->load(std::memory_order_relaxed); }
     // Freezes the call-name stack as the trace unless one is already saved.
-    void save_trace_once() { if (!error_trace) error_trace = call_stack; }
+    void save_trace_once() {
+        if (!error_trace) error_trace.emplace(call_stack.begin(), call_stack.end());
+    }
 };
 
 // Builds the state with every table empty (no audio output here).

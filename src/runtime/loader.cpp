@@ -13,6 +13,7 @@
 #include "runtime/collect.h"
 #include "runtime/eval.h"
 #include "runtime/interpreter.h"
+#include "runtime/resolve.h"
 #include "runtime/scope.h"
 
 namespace tovu::runtime {
@@ -73,9 +74,14 @@ std::optional<std::string> register_item(Interpreter& in, const std::string& pre
             auto def = std::make_shared<FnDef>();
             def->name = f.name;
             def->params = f.params;
-            def->body = std::make_shared<const lang::Block>(f.body);
+            auto body = std::make_shared<lang::Block>(f.body);
+            def->layout = resolve_body(*body, f.params);
+            def->body = std::move(body);
             def->is_async = f.is_async;
-            in.functions[qualify(prefix, f.name)] = std::move(def);
+            auto& slot = in.functions[qualify(prefix, f.name)];
+            if (slot) in.retired_functions.push_back(std::move(slot));
+            slot = std::move(def);
+            in.names_changed();
             return std::nullopt;
         }
         case lang::Item::Mod: {
@@ -192,6 +198,7 @@ std::optional<std::string> interp_load_program(Interpreter& in, const lang::Prog
         if (r) fresh[pending[i].first] = r.take();
     }
     in.globals = std::move(fresh);
+    in.names_changed();
     return std::nullopt;
 }
 

@@ -89,6 +89,11 @@ EvalResult no_method(std::string_view name, const Value& receiver) {
 }  // namespace
 
 EvalResult value_get_field(Value receiver, std::string_view name, std::vector<Value>& args) {
+    if (receiver.kind() == Value::Ok || receiver.kind() == Value::Err) return receiver.take_inner();
+    return value_method(receiver, name, args);
+}
+
+EvalResult value_method(const Value& receiver, std::string_view name, std::vector<Value>& args) {
     switch (receiver.kind()) {
         case Value::Str: {
             const std::string& s = receiver.as_str();
@@ -115,8 +120,8 @@ EvalResult value_get_field(Value receiver, std::string_view name, std::vector<Va
             }
             return no_method(name, receiver);
         }
-        case Value::Ok:
-        case Value::Err: return receiver.take_inner();
+        case Value::Ok: return receiver.ok_inner();
+        case Value::Err: return receiver.err_inner();
         case Value::Struct: {
             if (!args.empty()) return no_method(name, receiver);
             for (const auto& [fname, fv] : receiver.as_struct().fields)

@@ -23,6 +23,8 @@ EvalResult eval_binary_op(lang::BinaryOp op, Value left, Value right);
 bool values_equal(const Value& a, const Value& b);
 
 EvalResult value_get_field(Value receiver, std::string_view name, std::vector<Value>& args);
+// The same without taking the receiver: what it answers is copied out.
+EvalResult value_method(const Value& receiver, std::string_view name, std::vector<Value>& args);
 
 using PatternBindings = std::vector<std::pair<std::string, Value>>;
 // Bindings on a match (later bindings of a name replace earlier ones when

@@ -5,6 +5,7 @@
 #include "runtime/eval.h"
 #include "runtime/interpreter.h"
 #include "runtime/loader.h"
+#include "runtime/resolve.h"
 #include "runtime/scope.h"
 #include "runtime/stack_guard.h"
 
@@ -27,12 +28,13 @@ std::optional<std::string> run_program(Interpreter& in, const lang::Program& pro
 
     // The entry runs on copies, so that code it runs may change the tables.
     lang::Expr body = *entry;
+    auto layout = resolve_expr(body);
     std::vector<std::pair<std::string, Value>> globals(in.globals.begin(), in.globals.end());
     Scope env = Scope::from_bindings(std::move(globals));
 
     if (in.cancelled()) return std::string("cancelled");
     in.call_stack.emplace_back("start");
-    EvalResult r = eval_expr(in, body, env);
+    EvalResult r = eval_resolved(in, body, *layout, env);
     if (!r && r.flow().kind == Flow::Runtime) in.save_trace_once();
     in.call_stack.pop_back();
     if (r) return std::nullopt;

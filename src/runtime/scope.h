@@ -47,6 +47,8 @@ public:
     bool take_own(std::string_view name, Value& out);
 
     bool empty() const;
+    // False only when nothing at all is bound (cheap: no lookup).
+    bool has_bindings() const { return parent_ || !own_.empty(); }
     // Every visible binding once, innermost binding of a name winning.
     void for_each(const std::function<void(const std::string&, const Value&)>& fn) const;
     std::size_t own_size() const { return own_.size(); }

@@ -31,11 +31,18 @@ StackBounds compute_bounds() {
     return b;
 }
 
-thread_local StackBounds t_bounds = compute_bounds();
+// Constant-initialised, so that reading it is a plain thread-local load:
+// the check runs on every call.
+thread_local StackBounds t_bounds;
+thread_local bool t_bounds_set = false;
 
 }  // namespace
 
 bool stack_nearly_full() {
+    if (!t_bounds_set) [[unlikely]] {
+        t_bounds = compute_bounds();
+        t_bounds_set = true;
+    }
     if (!t_bounds.known) return false;
     auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
     return here < t_bounds.limit;

@@ -10,6 +10,8 @@
 
 namespace tovu::runtime {
 
+void FlowDelete::operator()(Flow* f) const noexcept { delete f; }
+
 void list_obj_release(ListObj* p) noexcept {
     if (--p->strong == 0) delete p;
 }

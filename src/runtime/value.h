@@ -106,6 +106,7 @@ struct FnValue {
     std::vector<std::string> params;
     std::shared_ptr<const lang::Block> body;
     std::shared_ptr<const Scope> captures;  // never null
+    std::shared_ptr<const lang::FrameLayout> layout;  // null: the body runs by name
 };
 
 struct StructValue {
@@ -130,28 +131,30 @@ struct Value {
     using VariantPtr = std::shared_ptr<const VariantValue>;
 
     Value() noexcept : kind_(Unit) {}
-    Value(const Value& o) : kind_(o.kind_) {
-        if (o.kind_ != Str && o.kind_ <= Unit) { raw_ = o.raw_; return; }
+    [[gnu::always_inline]] Value(const Value& o) : kind_(o.kind_) {
+        if (o.plain()) { raw_ = o.raw_; return; }
         copy_from(o);
     }
-    Value(Value&& o) noexcept : kind_(o.kind_) {
-        if (o.kind_ != Str && o.kind_ <= Unit) { raw_ = o.raw_; return; }
+    [[gnu::always_inline]] Value(Value&& o) noexcept : kind_(o.kind_) {
+        if (o.plain()) { raw_ = o.raw_; return; }
+        if (o.kind_ == Str) { new (&s_) std::string(std::move(o.s_)); return; }
         move_from(std::move(o));
     }
     Value& operator=(const Value& o) {
         if (this != &o) { Value t(o); *this = std::move(t); }
         return *this;
     }
-    Value& operator=(Value&& o) noexcept {
+    [[gnu::always_inline]] Value& operator=(Value&& o) noexcept {
         if (this != &o) {
             destroy();
             kind_ = o.kind_;
-            if (o.kind_ != Str && o.kind_ <= Unit) raw_ = o.raw_;
+            if (o.plain()) raw_ = o.raw_;
+            else if (o.kind_ == Str) new (&s_) std::string(std::move(o.s_));
             else move_from(std::move(o));
         }
         return *this;
     }
-    ~Value() { destroy(); }
+    [[gnu::always_inline]] ~Value() { destroy(); }
 
     static Value str(std::string s) { Value v; v.kind_ = Str; new (&v.s_) std::string(std::move(s)); return v; }
     static Value number(double d) { Value v; v.kind_ = Number; v.d_ = d; return v; }
@@ -166,6 +169,10 @@ struct Value {
     static Value variant(std::string enum_name, std::string variant, std::vector<Value> payload);
 
     Kind kind() const { return kind_; }
+    // The evaluator's mark for a local slot with no binding yet; never
+    // handed out as a value.
+    static Value absent() noexcept { Value v; v.kind_ = kAbsent; return v; }
+    bool is_absent() const { return kind_ == kAbsent; }
     bool is_str() const { return kind_ == Str; }
     bool is_number() const { return kind_ == Number; }
     bool is_list() const { return kind_ == List; }
@@ -188,10 +195,19 @@ struct Value {
     const VariantPtr& variant_ptr() const { return va_; }
 
 private:
+    static constexpr Kind kAbsent = static_cast<Kind>(31);  // below 32: see plain()
     void copy_from(const Value& o);
     void move_from(Value&& o) noexcept;
+    // Numbers, booleans, unit and the absent mark own nothing.
+    static constexpr std::uint32_t kPlainKinds = (1u << Number) | (1u << Bool) | (1u << Unit) | (1u << kAbsent);
+    bool plain() const { return (kPlainKinds >> kind_) & 1u; }
     void destroy() noexcept {
-        if (kind_ != Str && kind_ <= Unit) return;
+        if (plain()) return;
+        if (kind_ == Str) {
+            s_.~basic_string();
+            kind_ = Unit;
+            return;
+        }
         destroy_slow();
     }
     void destroy_slow() noexcept;
@@ -237,27 +253,41 @@ struct Flow {
     static Flow brk() { return Flow{Break, Value(), {}}; }
 };
 
-// A value or the Flow that stopped its computation. Both parts are held
-// side by side (no variant dispatch on the hot path); an unused Flow costs
-// nothing to build or drop.
+// A value or the Flow that stopped its computation. The Flow lives on the
+// heap and is made only when something stops, so a successful result is the
+// value and one null pointer: results are built and dropped for every
+// expression the evaluator runs.
+// Out of line, so that dropping a successful result stays a null test.
+struct FlowDelete {
+    void operator()(Flow* f) const noexcept;
+};
+
 template <class T>
 class [[nodiscard]] Result {
 public:
-    Result(T v) : ok_(true), v_(std::move(v)) {}
-    Result(Flow f) : ok_(false), v_(), f_(std::move(f)) {}
-    bool ok() const { return ok_; }
-    explicit operator bool() const { return ok_; }
+    Result(T v) : v_(std::move(v)) {}
+    [[gnu::always_inline]] ~Result() {}
+    Result(Result&&) noexcept = default;
+    Result& operator=(Result&&) noexcept = default;
+    Result(Flow f) : v_(), f_(new Flow(std::move(f))) {}
+    bool ok() const { return !f_; }
+    explicit operator bool() const { return !f_; }
     T& value() { return v_; }
     const T& value() const { return v_; }
     T take() { return std::move(v_); }
-    Flow& flow() { return f_; }
-    const Flow& flow() const { return f_; }
-    Flow take_flow() { return std::move(f_); }
+    // Only on a failed result.
+    Flow& flow() { return *f_; }
+    const Flow& flow() const { return *f_; }
+    Flow take_flow() { return std::move(*f_); }
+    // Hands the stopped computation on without copying the Flow.
+    template <class U>
+    Result<U> pass() { return Result<U>(std::move(f_)); }
 
 private:
-    bool ok_;
+    template <class> friend class Result;
+    explicit Result(std::unique_ptr<Flow, FlowDelete> f) : v_(), f_(std::move(f)) {}
     T v_;
-    Flow f_;
+    std::unique_ptr<Flow, FlowDelete> f_;
 };
 
 using EvalResult = Result<Value>;

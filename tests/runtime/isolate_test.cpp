@@ -68,6 +68,9 @@ fn send_n(tx, n) {
 fn self_id() {
     thread_self()
 }
+fn depth(n) {
+    if n == 0 { 0 } else { 1 + depth(n - 1) }
+}
 )";
 
 class IsolateTest : public ::testing::Test {
@@ -127,6 +130,19 @@ TEST_F(IsolateTest, JoinAnswersResultsAndErrors) {
         EXPECT_EQ(c("thread_alive", {S(h)}), "false") << k.fn;
         EXPECT_EQ(c("thread_cancel", {S(h)}), "false") << k.fn;
     }
+}
+
+// An isolate's thread has a fixed stack: a tovu call level must stay small
+// on it. Sanitizer builds spend several times more stack per native frame.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kIsolateDepth = 2000;
+#else
+constexpr int kIsolateDepth = 20000;
+#endif
+
+TEST_F(IsolateTest, DeepRecursionFitsTheIsolateStack) {
+    std::string h = spawn("depth", {N(kIsolateDepth)});
+    EXPECT_EQ(c("thread_join", {S(h)}), "Ok(" + std::to_string(kIsolateDepth) + ")");
 }
 
 TEST_F(IsolateTest, SpawnFailures) {

@@ -1,0 +1,342 @@
+#include "runtime/resolve.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "runtime/builtin_table.h"
+
+namespace tovu::runtime {
+
+using namespace tovu::lang;
+
+namespace {
+
+// One frame being resolved. Slots are given in two passes: first every name
+// the body binds anywhere (a loop may read a name before the statement that
+// binds it), then every read of those names.
+class FrameResolver {
+public:
+    explicit FrameResolver(const std::vector<std::string>& params) {
+        layout_ = std::make_shared<FrameLayout>();
+        for (const auto& p : params) {
+            if (index_.count(p)) layout_->distinct_params = false;
+            layout_->param_slots.push_back(slot_for(p));
+        }
+    }
+
+    std::shared_ptr<const FrameLayout> run_block(Block& b) {
+        collect_block(b);
+        resolve_block(b);
+        return layout_;
+    }
+    std::shared_ptr<const FrameLayout> run_expr(Expr& e) {
+        collect_expr(e);
+        resolve_expr(e);
+        return layout_;
+    }
+
+private:
+    std::int32_t slot_for(const std::string& name) {
+        auto [it, fresh] = index_.try_emplace(name, static_cast<std::int32_t>(layout_->names.size()));
+        if (fresh) layout_->names.push_back(name);
+        return it->second;
+    }
+    std::int32_t find(const std::string& name) const {
+        auto it = index_.find(name);
+        return it == index_.end() ? -1 : it->second;
+    }
+
+    // ---- pass 1: names bound in this frame ----
+    void collect_block(const Block& b) {
+        for (const Stmt& st : b) {
+            switch (st.kind()) {
+                case Stmt::Bind: {
+                    const auto& bs = std::get<BindStmt>(st.node);
+                    collect_expr(bs.value);
+                    slot_for(bs.name);
+                    break;
+                }
+                case Stmt::Expr: collect_expr(std::get<ExprStmt>(st.node).expr); break;
+                case Stmt::Return: collect_expr(std::get<ReturnStmt>(st.node).value); break;
+            }
+        }
+    }
+    void collect_pattern(const Pattern& p) {
+        switch (p.kind()) {
+            case Pattern::Ident: slot_for(std::get<IdentPat>(p.node).name); break;
+            case Pattern::Constructor: {
+                const auto& c = std::get<ConstructorPat>(p.node);
+                if (c.inner) collect_pattern(**c.inner);
+                break;
+            }
+            case Pattern::Variant:
+                for (const auto& s : std::get<VariantPat>(p.node).subs) collect_pattern(s);
+                break;
+            default: break;
+        }
+    }
+    void collect_exprs(const std::vector<Expr>& es) {
+        for (const auto& e : es) collect_expr(e);
+    }
+    void collect_expr(const Expr& e) {
+        switch (e.kind()) {
+            case Expr::Do: collect_block(e.as<DoExpr>().body); break;
+            case Expr::If: {
+                const auto& f = e.as<IfExpr>();
+                collect_expr(*f.cond);
+                collect_block(f.then);
+                for (const auto& [c, b] : f.elseifs) {
+                    collect_expr(c);
+                    collect_block(b);
+                }
+                if (f.else_body) collect_block(*f.else_body);
+                break;
+            }
+            case Expr::For: {
+                const auto& f = e.as<ForExpr>();
+                collect_expr(*f.iter);
+                slot_for(f.var);
+                collect_block(f.body);
+                break;
+            }
+            case Expr::While: {
+                const auto& w = e.as<WhileExpr>();
+                collect_expr(*w.cond);
+                collect_block(w.body);
+                break;
+            }
+            case Expr::Match: {
+                const auto& m = e.as<MatchExpr>();
+                collect_expr(*m.scrutinee);
+                for (const auto& arm : m.arms) {
+                    collect_pattern(arm.pattern);
+                    collect_expr(arm.body);
+                }
+                break;
+            }
+            case Expr::Call: {
+                const auto& c = e.as<CallExpr>();
+                collect_expr(*c.callee);
+                collect_exprs(c.args);
+                break;
+            }
+            case Expr::MethodCall: {
+                const auto& m = e.as<MethodCallExpr>();
+                collect_expr(*m.receiver);
+                collect_exprs(m.args);
+                break;
+            }
+            case Expr::Range: {
+                const auto& r = e.as<RangeExpr>();
+                collect_expr(*r.start);
+                collect_expr(*r.end);
+                break;
+            }
+            case Expr::Ref: collect_expr(*e.as<RefExpr>().inner); break;
+            case Expr::Await: collect_expr(*e.as<AwaitExpr>().inner); break;
+            case Expr::BinOp: {
+                const auto& b = e.as<BinOpExpr>();
+                collect_expr(*b.left);
+                collect_expr(*b.right);
+                break;
+            }
+            case Expr::Array: collect_exprs(e.as<ArrayExpr>().elems); break;
+            case Expr::Index: {
+                const auto& ix = e.as<IndexExpr>();
+                collect_expr(*ix.target);
+                collect_expr(*ix.index);
+                break;
+            }
+            default: break;  // closures bind in frames of their own
+        }
+    }
+
+    // ---- pass 2: record slots; `writes` gathers the slots bound inside the
+    // construct being resolved ----
+    void note_write(std::int32_t s) {
+        if (writes_) writes_->push_back(s);
+    }
+    void resolve_block(Block& b) {
+        for (Stmt& st : b) {
+            switch (st.kind()) {
+                case Stmt::Bind: {
+                    auto& bs = std::get<BindStmt>(st.node);
+                    resolve_expr(bs.value);
+                    bs.slot = find(bs.name);
+                    note_write(bs.slot);
+                    bs.list_op = list_op_of(bs);
+                    break;
+                }
+                case Stmt::Expr: resolve_expr(std::get<ExprStmt>(st.node).expr); break;
+                case Stmt::Return: resolve_expr(std::get<ReturnStmt>(st.node).value); break;
+            }
+        }
+    }
+    static std::uint8_t list_op_of(const BindStmt& b) {
+        const auto* call = b.value.get_if<CallExpr>();
+        if (!call) return 0;
+        const auto* callee = call->callee->get_if<IdentExpr>();
+        if (!callee) return 0;
+        auto id = find_core_builtin(callee->name);
+        if (!id) return 0;
+        std::uint8_t op = *id == BuiltinId::list_push ? 1 : *id == BuiltinId::list_set ? 2 : 0;
+        if (!op || call->args.size() != (op == 1 ? 2u : 3u)) return 0;
+        const auto* first = call->args[0].get_if<IdentExpr>();
+        if (!first || first->name != b.name) return 0;
+        return op;
+    }
+    void resolve_pattern(const Pattern& p, std::vector<std::pair<std::string, std::int32_t>>& out) {
+        switch (p.kind()) {
+            case Pattern::Ident: {
+                const auto& name = std::get<IdentPat>(p.node).name;
+                std::int32_t s = find(name);
+                out.emplace_back(name, s);
+                note_write(s);
+                break;
+            }
+            case Pattern::Constructor: {
+                const auto& c = std::get<ConstructorPat>(p.node);
+                if (c.inner) resolve_pattern(**c.inner, out);
+                break;
+            }
+            case Pattern::Variant:
+                for (const auto& s : std::get<VariantPat>(p.node).subs) resolve_pattern(s, out);
+                break;
+            default: break;
+        }
+    }
+    // Resolves inside a construct that runs on a copy of the frame.
+    template <class F>
+    void with_writes(SlotList& into, F&& f) {
+        SlotList* outer = writes_;
+        into.clear();
+        writes_ = &into;
+        f();
+        writes_ = outer;
+        std::sort(into.begin(), into.end());
+        into.erase(std::unique(into.begin(), into.end()), into.end());
+        if (outer) outer->insert(outer->end(), into.begin(), into.end());
+    }
+    void resolve_exprs(std::vector<Expr>& es) {
+        for (auto& e : es) resolve_expr(e);
+    }
+    void resolve_expr(Expr& e) {
+        switch (e.kind()) {
+            case Expr::Ident: {
+                auto& id = e.as<IdentExpr>();
+                id.slot = find(id.name);
+                break;
+            }
+            case Expr::Path: {
+                auto& p = e.as<PathExpr>();
+                if (p.segments.size() == 1) p.slot = find(p.segments[0]);
+                break;
+            }
+            case Expr::Do: {
+                auto& d = e.as<DoExpr>();
+                with_writes(d.writes, [&] { resolve_block(d.body); });
+                break;
+            }
+            case Expr::If: {
+                auto& f = e.as<IfExpr>();
+                resolve_expr(*f.cond);
+                resolve_block(f.then);
+                for (auto& [c, b] : f.elseifs) {
+                    resolve_expr(c);
+                    resolve_block(b);
+                }
+                if (f.else_body) resolve_block(*f.else_body);
+                break;
+            }
+            case Expr::For: {
+                auto& f = e.as<ForExpr>();
+                resolve_expr(*f.iter);
+                f.slot = find(f.var);
+                with_writes(f.writes, [&] {
+                    note_write(f.slot);
+                    resolve_block(f.body);
+                });
+                break;
+            }
+            case Expr::While: {
+                auto& w = e.as<WhileExpr>();
+                resolve_expr(*w.cond);
+                resolve_block(w.body);
+                break;
+            }
+            case Expr::Match: {
+                auto& m = e.as<MatchExpr>();
+                resolve_expr(*m.scrutinee);
+                for (auto& arm : m.arms) {
+                    arm.pattern_slots.clear();
+                    with_writes(arm.writes, [&] {
+                        resolve_pattern(arm.pattern, arm.pattern_slots);
+                        resolve_expr(arm.body);
+                    });
+                }
+                break;
+            }
+            case Expr::Call: {
+                auto& c = e.as<CallExpr>();
+                resolve_expr(*c.callee);
+                resolve_exprs(c.args);
+                break;
+            }
+            case Expr::MethodCall: {
+                auto& m = e.as<MethodCallExpr>();
+                resolve_expr(*m.receiver);
+                resolve_exprs(m.args);
+                break;
+            }
+            case Expr::Range: {
+                auto& r = e.as<RangeExpr>();
+                resolve_expr(*r.start);
+                resolve_expr(*r.end);
+                break;
+            }
+            case Expr::Ref: resolve_expr(*e.as<RefExpr>().inner); break;
+            case Expr::Await: resolve_expr(*e.as<AwaitExpr>().inner); break;
+            case Expr::BinOp: {
+                auto& b = e.as<BinOpExpr>();
+                resolve_expr(*b.left);
+                resolve_expr(*b.right);
+                break;
+            }
+            case Expr::Array: resolve_exprs(e.as<ArrayExpr>().elems); break;
+            case Expr::Index: {
+                auto& ix = e.as<IndexExpr>();
+                resolve_expr(*ix.target);
+                resolve_expr(*ix.index);
+                break;
+            }
+            case Expr::Closure: {
+                auto& c = e.as<ClosureExpr>();
+                Block body;
+                body.push_back(Stmt{ExprStmt{*c.body}});
+                FrameResolver inner(c.params);
+                c.layout = inner.run_block(body);
+                c.block = std::make_shared<const Block>(std::move(body));
+                break;
+            }
+            default: break;
+        }
+    }
+
+    std::shared_ptr<FrameLayout> layout_;
+    std::unordered_map<std::string, std::int32_t> index_;
+    SlotList* writes_ = nullptr;
+};
+
+}  // namespace
+
+std::shared_ptr<const FrameLayout> resolve_body(Block& body, const std::vector<std::string>& params) {
+    FrameResolver r(params);
+    return r.run_block(body);
+}
+
+std::shared_ptr<const FrameLayout> resolve_expr(Expr& e) {
+    FrameResolver r({});
+    return r.run_expr(e);
+}
+
+}  // namespace tovu::runtime

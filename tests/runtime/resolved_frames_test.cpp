@@ -1,0 +1,221 @@
+// Bodies run with their names resolved to frame slots must behave as they
+// did when every name was looked up by text: copies for do, for, match and
+// closures, fallbacks to globals, shadowing, redefinition while call sites
+// remember their targets, and the operators' number rules.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "ast_builders.h"
+#include "builtins/std_output.h"
+#include "lang/parser.h"
+#include "runtime/eval.h"
+#include "runtime/interpreter.h"
+#include "runtime/loader.h"
+#include "runtime/ops.h"
+#include "runtime/runner.h"
+#include "runtime/scope.h"
+#include "test_support.h"
+
+using namespace tovu::runtime;
+using namespace tovu::runtime::testing;
+using namespace tovu::testing_ast;
+using tovu::lang::BinaryOp;
+
+namespace {
+
+// What the program printed, then "error: <text>" when it failed.
+std::string run_source(const std::string& src) {
+    auto parsed = tovu::lang::tokenize_and_parse(src);
+    if (!parsed.ok()) return "parse: " + *parsed.error;
+    std::string out;
+    set_stdout_capture(&out);
+    Interpreter in;
+    auto err = run_program(in, parsed.items);
+    set_stdout_capture(nullptr);
+    if (err) out += "error: " + *err;
+    return out;
+}
+
+TEST(ResolvedFrames, ScopesBehaveAsNamedLookups) {
+    struct Case {
+        const char* what;
+        const char* src;
+        const char* expect;
+    };
+    const Case cases[] = {
+        {"a loop reads a name before the statement that binds it",
+         R"(bind x = "global"
+fn f() {
+    bind out = ""
+    bind i = 0
+    while i < 2 {
+        bind out = out + x + ","
+        bind x = "local"
+        bind i = i + 1
+    }
+    out
+}
+bind start = do { print(f()) })",
+         "global,local,\n"},
+        {"do-block bindings and rebindings stay inside",
+         R"(fn f() {
+    bind a = 1
+    bind got = do { bind a = 2
+        bind b = 3
+        a + b }
+    print(got, " ", a)
+    b
+}
+bind start = do { f() })",
+         "5 1\nerror: undefined: 'b'"},
+        {"every for iteration starts from the frame as it was",
+         R"(fn f() {
+    bind t = 10
+    bind seen = ""
+    for i in 3 {
+        bind t = t + i
+        bind seen = t
+        print(seen)
+    }
+    print(t, " ", seen, " ", i)
+}
+bind start = do { f() })",
+         "10\n11\n12\nerror: undefined: 'i'"},
+        {"match bindings stay in their arm",
+         R"(fn f(v) {
+    bind m = "outer"
+    bind r = match v { ok(m) => m * 2, bad(e) => e }
+    print(r, " ", m)
+}
+bind start = do {
+    f(ok(21))
+    f(bad("no"))
+})",
+         "42 outer\nno outer\n"},
+        {"a closure keeps the frame as it was when made",
+         R"(fn f() {
+    bind k = 1
+    bind g = |x| x + k
+    bind k = 2
+    print(g(10), " ", k)
+    bind h = | | k
+    bind k = 3
+    h()
+}
+bind start = do { print(f()) })",
+         "11 2\n2\n"},
+        {"closures inside closures and their own bindings",
+         R"(fn make(n) {
+    |x| do {
+        bind y = x + n
+        bind add = |z| z + y
+        add(1)
+    }
+}
+bind start = do {
+    bind f = make(10)
+    print(f(1), " ", f(2))
+})",
+         "12 13\n"},
+        {"a missing argument reads the global of the parameter's name",
+         R"(bind b = 100
+fn add(a, b) { a + b }
+bind start = do { print(add(1), " ", add(1, 2), " ", add(1, 2, 3)) })",
+         "101 3 3\n"},
+        {"a local function value shadows the user function",
+         R"(fn g() { "user" }
+fn f() {
+    bind first = g()
+    bind g = | | "local"
+    print(first, " ", g())
+}
+bind start = do { f() })",
+         "user local\n"},
+        {"a repeated parameter name takes the last argument",
+         R"(fn f(a, a) { a }
+bind start = do { print(f(1, 2)) })",
+         "2\n"},
+        {"in-place list changes under every spelling keep other copies",
+         R"(fn f() {
+    bind xs = [1]
+    bind keep = xs
+    bind xs = ajouter_liste(xs, 2)
+    bind xs = list_push(xs, 3)
+    bind xs = 设元素(xs, 0, "a")
+    do { bind xs = list_push(xs, "inner") }
+    print(xs, " ", keep)
+}
+bind start = do { f() })",
+         "[a, 2, 3] [1]\n"},
+        {"the entry's own bindings and a user function of a built-in's name",
+         R"(fn len(x) { "mine" }
+bind start = do {
+    bind n = 3
+    bind n = n * 2
+    print(n, " ", len([1, 2]))
+})",
+         "6 mine\n"},
+        {"errors name the call and keep their texts",
+         R"(fn f(n) { if n == 0 { missing() } else { f(n - 1) } }
+bind start = do { f(3) })",
+         "error: unknown function 'missing'"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(run_source(c.src), c.expect) << c.what;
+}
+
+TEST(ResolvedFrames, RedefinitionReachesRememberedCallSites) {
+    Interpreter in;
+    ASSERT_FALSE(register_item(in, "", fn_item("f", {}, {ret(num(1))})));
+    ASSERT_FALSE(register_item(in, "", fn_item("g", {}, {ret(call("f", {}))})));
+    std::vector<Value> none;
+    EXPECT_EQ(outcome(call_builtin(in, "g", none)), "1");
+    EXPECT_EQ(outcome(call_builtin(in, "g", none)), "1");
+    // a module registered later replaces f: the call inside g follows
+    ASSERT_FALSE(register_item(in, "", fn_item("f", {}, {ret(num(2))})));
+    EXPECT_EQ(outcome(call_builtin(in, "g", none)), "2");
+    // a function that shadows a built-in the site already called
+    ASSERT_FALSE(register_item(in, "", fn_item("h", {}, {ret(call("abs", {num(-3)}))})));
+    EXPECT_EQ(outcome(call_builtin(in, "h", none)), "3");
+    EXPECT_EQ(outcome(call_builtin(in, "h", none)), "3");
+    ASSERT_FALSE(register_item(in, "", fn_item("abs", {"x"}, {ret(str("user abs"))})));
+    EXPECT_EQ(outcome(call_builtin(in, "h", none)), "user abs");
+    EXPECT_TRUE(in.call_stack.empty());
+}
+
+// The operators on numbers held in locals take a shorter road; it must give
+// the bits the general operator gives (signed zeros, NaN, tolerance).
+TEST(ResolvedFrames, NumberOperatorsMatchTheGeneralRule) {
+    Interpreter in;
+    const BinaryOp ops[] = {BinaryOp::Add, BinaryOp::Sub, BinaryOp::Mul, BinaryOp::Div, BinaryOp::Rem,
+                            BinaryOp::Eq,  BinaryOp::Ne,  BinaryOp::Lt,  BinaryOp::Gt,  BinaryOp::Le,
+                            BinaryOp::Ge,  BinaryOp::And, BinaryOp::Or};
+    for (BinaryOp op : ops) {
+        std::string name = "op" + std::to_string(static_cast<int>(op));
+        ASSERT_FALSE(register_item(in, "", fn_item(name, {"a", "b"}, {expr_stmt(bin(op, id("a"), id("b")))})));
+    }
+    const double inf = INFINITY, nan = NAN;
+    const double values[] = {0.0, -0.0, 1, -1, 2, -4, 7, -7, 3, -3, 5.5, 0.1 + 0.2, 0.3, 9007199254740992.0,
+                             -9007199254740993.0, 1e300, inf, -inf, nan};
+    for (BinaryOp op : ops) {
+        std::string name = "op" + std::to_string(static_cast<int>(op));
+        for (double a : values)
+            for (double b : values) {
+                std::vector<Value> args{N(a), N(b)};
+                BuiltinResult got = call_builtin(in, name, args);
+                EvalResult want = eval_binary_op(op, N(a), N(b));
+                ASSERT_TRUE(got.ok() && want.ok());
+                ASSERT_EQ(got.value().kind(), want.value().kind()) << name << " " << a << " " << b;
+                if (want.value().is_number()) {
+                    double g = got.value().as_number(), w = want.value().as_number();
+                    EXPECT_TRUE(std::memcmp(&g, &w, sizeof g) == 0 || (std::isnan(g) && std::isnan(w)))
+                        << name << "(" << a << ", " << b << ") gave " << g << ", want " << w;
+                } else {
+                    EXPECT_EQ(got.value().as_bool(), want.value().as_bool()) << name << "(" << a << ", " << b << ")";
+                }
+            }
+    }
+}
+
+}  // namespace
