@@ -1,0 +1,68 @@
+// The one interface behind which every audio effect of the workstation sits.
+// Before each block the engine hands every effect of a chain its trigger,
+// sidechain, trigger points and tempo (also to effects that ignore them),
+// then processes the slots that are not bypassed in chain order. An
+// operation an effect does not override keeps the answer given here.
+// Effects keep no locks: their owner serialises every call.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tovu::daw {
+
+// A note trigger inside a block: frame offset and value 0..1.
+struct TriggerPoint {
+    std::uint32_t frame = 0;
+    float value = 0.0f;
+    bool operator==(const TriggerPoint&) const = default;
+};
+
+// What an effect follows: kind 0 its own track, 1 the other tracks, 2 the
+// numbered track; the keys last given are valid for beats [span_start, span_end).
+struct EffectLink {
+    int kind = -1;
+    int track = 0;
+    double span_start = 0.0;
+    double span_end = 0.0;
+};
+
+class Effect {
+public:
+    virtual ~Effect() = default;
+
+    // Interleaved stereo, processed in place.
+    virtual void process(std::span<float> block) = 0;
+    // Value normalised 0..1; unknown names are ignored.
+    virtual void set_param(std::string_view name, float value) = 0;
+    virtual std::string_view name() const = 0;
+
+    // flag 1 when a trigger route leads into the track, with the level.
+    virtual void trigger(std::uint32_t /*flag*/, float /*level*/) {}
+    virtual void set_tempo(double /*bpm*/, double /*beat*/) {}
+    virtual void set_points(std::span<const TriggerPoint> /*points*/) {}
+    // Readings for display, mapped to 0..1.
+    virtual std::vector<float> meters() const { return {}; }
+    // Takes a source (such as an audio file path); true when taken.
+    virtual bool load_text(std::string_view /*text*/) { return false; }
+    // Absent when the track has no sidechain route.
+    virtual void set_sidechain(std::optional<std::span<const float>> /*sidechain*/) {}
+    virtual std::vector<double> command(std::string_view /*name*/,
+                                        std::span<const double> /*numbers*/,
+                                        std::string_view /*text*/) {
+        return {};
+    }
+    virtual std::string query(std::string_view /*key*/) const { return {}; }
+    // The source text that load_text takes back.
+    virtual std::string state_text() const { return {}; }
+    virtual std::optional<EffectLink> link() const { return std::nullopt; }
+    // Up to 32 keys sounding on the followed source, valid for [beat, span_end).
+    virtual void set_link(std::span<const std::uint8_t> /*keys*/, double /*beat*/,
+                          double /*span_end*/) {}
+};
+
+}  // namespace tovu::daw

@@ -1,0 +1,75 @@
+#include "daw/fx/effect_factory.h"
+
+#include <array>
+
+#include "daw/fx/default_params.h"
+#include "daw/fx/stand_in_effect.h"
+
+namespace tovu::daw {
+namespace {
+
+using Builder = std::unique_ptr<Effect> (*)(std::string_view name, float sample_rate);
+
+struct FactoryRow {
+    std::string_view name;
+    Builder build;  // nullptr: a stand-in that keeps its state
+};
+
+// Effects built later keep their place here as stand-ins.
+constexpr std::array kRows = {
+    FactoryRow{"Tovu Master", nullptr},     FactoryRow{"Tovu Warp", nullptr},
+    FactoryRow{"Granular Cloud", nullptr},  FactoryRow{"Shimmer Verb", nullptr},
+    FactoryRow{"Tape Stop", nullptr},       FactoryRow{"Digitize", nullptr},
+    FactoryRow{"Limiter", nullptr},         FactoryRow{"Stutter", nullptr},
+    FactoryRow{"Hyper Chorus", nullptr},    FactoryRow{"Volume Shaper", nullptr},
+    FactoryRow{"Param EQ", nullptr},        FactoryRow{"Colour Bass", nullptr},
+    FactoryRow{"Articulator", nullptr},     FactoryRow{"Transient", nullptr},
+    FactoryRow{"Imager", nullptr},          FactoryRow{"Freq Shifter", nullptr},
+    FactoryRow{"Flanger", nullptr},         FactoryRow{"Phaser", nullptr},
+    FactoryRow{"Comb", nullptr},            FactoryRow{"Split Drive", nullptr},
+    FactoryRow{"OTT", nullptr},             FactoryRow{"Dozarizad", nullptr},
+    FactoryRow{"Vocoder", nullptr},         FactoryRow{"Ducker", nullptr},
+    FactoryRow{"Vizazed Aridizarud", nullptr}, FactoryRow{"Vocal Halo", nullptr},
+    FactoryRow{"Vox Reverb", nullptr},      FactoryRow{"Vox Filter", nullptr},
+    FactoryRow{"Chorus", nullptr},          FactoryRow{"Drive", nullptr},
+    FactoryRow{"EQ", nullptr},              FactoryRow{"Compressor", nullptr},
+    FactoryRow{"Reverb", nullptr},          FactoryRow{"Delay", nullptr},
+};
+
+constexpr auto kNames = [] {
+    std::array<std::string_view, kRows.size()> names{};
+    for (std::size_t i = 0; i < kRows.size(); ++i) names[i] = kRows[i].name;
+    return names;
+}();
+
+const FactoryRow* find_row(std::string_view name) {
+    for (const auto& r : kRows)
+        if (r.name == name) return &r;
+    return nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<Effect> make_effect(std::string_view display_name, float sample_rate) {
+    const FactoryRow* row = find_row(display_name);
+    if (!row) return nullptr;
+    const std::span<const ParamDefault> defaults = effect_default_params(row->name);
+    std::unique_ptr<Effect> fx;
+    if (row->build)
+        fx = row->build(row->name, sample_rate);
+    else
+        fx = std::make_unique<StandInEffect>(row->name, defaults,
+                                             row->name == "Vizazed Aridizarud");
+    // Whatever the constructor chose, the effect starts from its table.
+    for (const auto& d : defaults) fx->set_param(d.name, d.value);
+    return fx;
+}
+
+std::span<const ParamDefault> effect_default_params(std::string_view display_name) {
+    const DefaultTable* t = find_default_table(display_name);
+    return t ? t->params : std::span<const ParamDefault>{};
+}
+
+std::span<const std::string_view> effect_display_names() { return kNames; }
+
+}  // namespace tovu::daw

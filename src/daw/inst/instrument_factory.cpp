@@ -1,0 +1,60 @@
+#include "daw/inst/instrument_factory.h"
+
+#include <array>
+
+#include "daw/inst/preset_names.h"
+#include "daw/inst/stand_in_instrument.h"
+
+namespace tovu::daw {
+namespace {
+
+struct KindRow {
+    std::string_view kind;
+    std::string_view display_name;
+};
+
+constexpr std::array kKinds = {
+    KindRow{"synth", "Tovu Rodiv E"}, KindRow{"drums", "Tovu Rozuziro"},
+    KindRow{"growl", "Tovu Zarad"},   KindRow{"voice", "Tovu Voice"},
+    KindRow{"razuv", "Tovu Razuv"},   KindRow{"pluck", "Tovu Pluck"},
+    KindRow{"cinema", "Tovu Cinema"}, KindRow{"slicer", "Tovu Slicer"},
+    KindRow{"script", "Script Synth"}, KindRow{"sampler", "Sampler"},
+    KindRow{"chip", "Tovu Chip"},     KindRow{"nova", "Tovu Zori"},
+};
+
+constexpr auto kKindNames = [] {
+    std::array<std::string_view, kKinds.size()> names{};
+    for (std::size_t i = 0; i < kKinds.size(); ++i) names[i] = kKinds[i].kind;
+    return names;
+}();
+
+StandInKind stand_in_kind(const KindRow& row) {
+    StandInKind k{row.kind, row.display_name, {}, {}, false, true};
+    const std::string_view kind = row.kind;
+    // These kinds load a whole state: every parameter returns to its
+    // default before the given pairs apply.
+    k.full_state_load = kind == "nova" || kind == "razuv" || kind == "voice" || kind == "growl";
+    // A singer is never skipped as silent.
+    k.quiet = kind != "voice";
+    k.presets = builtin_preset_names(kind);
+    return k;
+}
+
+}  // namespace
+
+std::unique_ptr<Instrument> make_instrument(std::string_view kind, float /*sample_rate*/) {
+    if (kind.size() < 4 || kind.size() > 7) return nullptr;
+    for (const auto& row : kKinds)
+        if (row.kind == kind) return std::make_unique<StandInInstrument>(stand_in_kind(row));
+    return nullptr;
+}
+
+std::span<const std::string_view> instrument_kinds() { return kKindNames; }
+
+std::string_view instrument_display_name(std::string_view kind) {
+    for (const auto& row : kKinds)
+        if (row.kind == kind) return row.display_name;
+    return {};
+}
+
+}  // namespace tovu::daw
