@@ -234,10 +234,19 @@ MirOperand call_named(Ctx& c, const std::string& name, std::vector<MirOperand> a
     return MirOperand::copy(call_into_temp(c, MirOperand::fn_ref(name), std::move(args)));
 }
 
+// A name that is neither a local nor a global is read where it stands (a
+// temporary takes the FnRef), so that a name that resolves to nothing fails
+// at the point of evaluation, as in the interpreter.
+MirOperand name_value(const std::string& n, Ctx& c) {
+    LocalId t = c.new_temp();
+    c.emit(MirStatement::use(t, MirOperand::fn_ref(n)));
+    return MirOperand::copy(t);
+}
+
 MirOperand lower_ident(const std::string& n, Ctx& c) {
     if (auto l = c.local_of(n)) return MirOperand::copy(*l);
     if (c.prog().globals.count(n)) return call_named(c, "__tovu_global", {MirOperand::str(n)});
-    return MirOperand::fn_ref(n);
+    return name_value(n, c);
 }
 
 // ---- closures ----
@@ -677,7 +686,7 @@ MirOperand lower_expr(const Expr& e, Ctx& c) {
             else if (const auto* p = m.receiver->get_if<PathExpr>()) q = join_path(p->segments);
             return call_named(c, q + "." + m.method, std::move(args));
         }
-        case Expr::Path: return MirOperand::fn_ref(join_path(e.as<PathExpr>().segments));
+        case Expr::Path: return name_value(join_path(e.as<PathExpr>().segments), c);
         case Expr::Range: {
             const auto& r = e.as<RangeExpr>();
             MirOperand lo = lower_expr(*r.start, c);
