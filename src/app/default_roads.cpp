@@ -1,15 +1,32 @@
-// The interpreter and JIT back end linked into this build.
+// The interpreter and JIT back end linked into this build, and the devices
+// its built-ins run on.
 #include <cstdio>
+#include <mutex>
 
 #include "app/driver.h"
 #include "app/jit_bridge.h"
+#include "builtins/install.h"
 #include "lang/parser.h"
 #include "platform/environment.h"
+#include "platform_sdl/select.h"
 #include "runtime/runner.h"
 
 namespace tovu::app {
 
+void install_builtins() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // SDL, or the headless facility when TOVU_HEADLESS asks for it.
+        builtins::Devices devices;
+        devices.window_system = [] { return platform::make_window_system(); };
+        devices.gamepad_library = [] { return platform::make_gamepad_library(); };
+        devices.headless = platform::headless_requested();
+        builtins::install(std::move(devices));
+    });
+}
+
 ProgramRunner default_program_runner() {
+    install_builtins();
     return [](lang::Program items, const ModuleFolder& module_folder) -> std::optional<RuntimeFailure> {
         std::optional<std::string> dir;
         if (module_folder) dir = module_folder->string();

@@ -437,6 +437,7 @@ std::optional<lang::CompileError> run_compiled(const lang::Program& merged, cons
                                                std::uint8_t opt_level, const ModuleFolder& module_folder,
                                                const platform::Environment& env) {
     if (auto why = loading_differs(original)) return decline(*why);
+    install_builtins();
     const mir::MirProgram program = mir::lower_and_optimize(merged, opt_level);
 
     jit::JitOptions options;

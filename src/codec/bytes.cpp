@@ -2,7 +2,7 @@
 
 #include "codec/hex.h"
 #include "codec/messages.h"
-#include "lang/utf8.h"
+#include "text/utf8.h"
 
 namespace tovu::codec {
 
@@ -78,7 +78,7 @@ bool constant_time_equal(ByteView a, ByteView b) {
 
 Result<std::string> utf8_text(ByteView bytes) {
     std::string_view s(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    if (!lang::utf8_valid(s)) return Error{kInvalidUtf8};
+    if (!text::utf8_valid(s)) return Error{kInvalidUtf8};
     return std::string(s);
 }
 

@@ -1,6 +1,7 @@
 // The LLVM back end: MIR to LLVM IR, then native code through ORC's LLJIT.
 // Every local is a stack slot (a double for proved numbers, an i64 value
 // word otherwise) that mem2reg turns into registers.
+#include <cstdlib>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -551,6 +552,7 @@ public:
         if (llvm::verifyModule(*module, &vos)) return "verifier: " + vos.str();
 
         optimise(*module);
+        if (std::getenv("TOVU_JIT_DUMP_IR")) module->print(llvm::errs(), nullptr);
 
         auto jtmb = llvm::orc::JITTargetMachineBuilder::detectHost();
         if (!jtmb) return "host: " + error_text(jtmb.takeError());

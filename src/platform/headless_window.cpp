@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <variant>
@@ -349,5 +353,19 @@ bool HeadlessWindowSystem::cursor_clip_released() const { return state_->clip_re
 bool HeadlessWindowSystem::topmost() const { return state_->topmost; }
 bool HeadlessWindowSystem::borderless() const { return state_->borderless; }
 int HeadlessWindowSystem::front_requests() const { return state_->front_requests; }
+
+std::unique_ptr<WindowSystem> make_headless_window_system() {
+  auto sys = std::make_unique<HeadlessWindowSystem>();
+  sys->set_frame_limit(4);
+  if (const char* path = std::getenv("TOVU_HEADLESS_INPUT"); path && *path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string text{std::istreambuf_iterator<char>(in), {}}, error;
+    if (!in.good() && !in.eof())
+      std::fprintf(stderr, "headless input script unreadable: %s\n", path);
+    else if (!sys->load_input_script(text, error))
+      std::fprintf(stderr, "%s\n", error.c_str());
+  }
+  return sys;
+}
 
 }  // namespace tovu::platform

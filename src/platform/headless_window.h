@@ -79,4 +79,11 @@ class HeadlessWindowSystem final : public WindowSystem {
   std::shared_ptr<HeadlessState> state_;
 };
 
+// The headless facility as a program run gets it: frames kept are capped
+// (a long-running program must not hoard every frame), pacing waits move its
+// own manual clock forward instead of sleeping so frame timing is
+// reproducible, and the input script named by TOVU_HEADLESS_INPUT, when set,
+// is loaded (an unreadable or bad script is reported on standard error).
+std::unique_ptr<WindowSystem> make_headless_window_system();
+
 }  // namespace tovu::platform

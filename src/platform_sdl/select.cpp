@@ -1,9 +1,6 @@
 #include "platform_sdl/select.h"
 
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string_view>
 
 #include "platform/headless_gamepad.h"
@@ -19,21 +16,7 @@ bool headless_requested() {
 }
 
 std::unique_ptr<WindowSystem> make_window_system() {
-  // The headless facility runs on its own manual clock: pacing waits move
-  // it forward instead of sleeping, so frame timing is reproducible.
-  if (headless_requested()) {
-    auto sys = std::make_unique<HeadlessWindowSystem>();
-    sys->set_frame_limit(4);  // a long-running program must not hoard every frame
-    if (const char* path = std::getenv("TOVU_HEADLESS_INPUT"); path && *path) {
-      std::ifstream in(path, std::ios::binary);
-      std::string text{std::istreambuf_iterator<char>(in), {}}, error;
-      if (!in.good() && !in.eof())
-        std::fprintf(stderr, "headless input script unreadable: %s\n", path);
-      else if (!sys->load_input_script(text, error))
-        std::fprintf(stderr, "%s\n", error.c_str());
-    }
-    return sys;
-  }
+  if (headless_requested()) return make_headless_window_system();
   return make_sdl_window_system();
 }
 

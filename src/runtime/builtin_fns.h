@@ -1,5 +1,6 @@
-// One function per row of the built-in name table; the core match calls
-// them through builtin_fn(id).
+// One function per row of the built-in name table, defined by the families
+// in src/builtins; the core match calls them through builtin_fn(id), which
+// reads the installed library (runtime/builtin_library.h).
 #pragma once
 
 #include <vector>

@@ -1,6 +1,8 @@
-// The eight built-in family dispatchers that the dispatcher asks, in this
-// order, before its core match. A family answers the names that are its own
-// and declines every other name (nullopt).
+// The built-in family dispatchers that the dispatcher asks, in table order,
+// before its core match. A family answers the names that are its own and
+// declines every other name (nullopt). The families themselves live in
+// src/builtins and reach the dispatcher through the installed library
+// (runtime/builtin_library.h).
 #pragma once
 
 #include <cstddef>
@@ -18,24 +20,15 @@ struct Interpreter;
 using FamilyAnswer = std::optional<BuiltinResult>;
 using FamilyFn = FamilyAnswer (*)(Interpreter&, std::string_view name, const std::vector<Value>& args);
 
-// Index the family cache stores for names that go to the core match.
-inline constexpr std::uint8_t kCoreFamily = 8;
-
-FamilyAnswer daw_builtin(Interpreter&, std::string_view name, const std::vector<Value>& args);     // 0
-FamilyAnswer video_builtin(Interpreter&, std::string_view name, const std::vector<Value>& args);   // 1
-FamilyAnswer sleep_builtin(Interpreter&, std::string_view name, const std::vector<Value>& args);   // 2
-FamilyAnswer fs_builtin(Interpreter&, std::string_view name, const std::vector<Value>& args);      // 3
-FamilyAnswer keys_builtin(Interpreter&, std::string_view name, const std::vector<Value>& args);    // 4
-FamilyAnswer p2p_builtin(Interpreter&, std::string_view name, const std::vector<Value>& args);     // 5
-FamilyAnswer body_builtin(Interpreter&, std::string_view name, const std::vector<Value>& args);    // 6
-FamilyAnswer game3d_builtin(Interpreter&, std::string_view name, const std::vector<Value>& args);  // 7
-
 inline constexpr std::size_t kFamilyCount = 8;
 
-// Family `index` (0..7), in the order they are asked.
+// Index the family cache stores for names that go to the core match.
+inline constexpr std::uint8_t kCoreFamily = kFamilyCount;
+
+// Family `index` (0..kFamilyCount-1), in the order they are asked.
 FamilyFn family_at(std::size_t index);
 
-// Tests: replace one family (nullptr restores the built-in one) on this
+// Tests: replace one family (nullptr restores the installed one) on this
 // thread, to exercise caching and declining.
 void set_family_override_for_test(std::size_t index, FamilyFn fn);
 

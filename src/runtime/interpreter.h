@@ -59,7 +59,7 @@ struct HandleEntry {
 };
 
 // The window, canvas and input state of the graphics built-ins
-// (runtime/graphics_state.h), created at their first use.
+// (builtins/graphics_state.h), created at their first use.
 struct GraphicsState;
 
 struct Interpreter {

@@ -1,4 +1,5 @@
-// Hooks of the rasteriser that the dispatcher's shape-name fallback uses.
+// Hooks of the rasteriser that the dispatcher's shape-name fallback uses;
+// they forward to the installed library's shape table (runtime/builtin_library.h).
 #pragma once
 
 #include <array>

@@ -12,7 +12,7 @@
 #include "runtime/families.h"
 #include "runtime/profiler.h"
 #include "runtime/wall_clock.h"
-#include "runtime/std_output.h"
+#include "builtins/std_output.h"
 #include "test_support.h"
 
 using namespace tovu;

@@ -1,0 +1,26 @@
+#include "builtins/daw_value.h"
+
+#include "runtime/display.h"
+
+namespace tovu::runtime {
+
+DawValue value_to_daw_value(const Value& v) {
+    DawValue d;
+    switch (v.kind()) {
+        case Value::Str: d.kind = DawValue::Text; d.text = v.as_str(); break;
+        case Value::Number: d.kind = DawValue::Number; d.number = v.as_number(); break;
+        case Value::Bool: d.kind = DawValue::Number; d.number = v.as_bool() ? 1.0 : 0.0; break;
+        case Value::List: d.kind = DawValue::List; d.list = collect_display_strings(v.as_list().items()); break;
+        default: d.kind = DawValue::Text; d.text = value_to_string(v); break;
+    }
+    return d;
+}
+
+std::vector<DawValue> collect_display_strings(const std::vector<Value>& values) {
+    std::vector<DawValue> out;
+    out.reserve(values.size());
+    for (const Value& v : values) out.push_back(value_to_daw_value(v));
+    return out;
+}
+
+}  // namespace tovu::runtime

@@ -1,0 +1,50 @@
+// Instrument patch texts: small line-oriented texts naming an instrument
+// kind, a patch name, an optional file, key=value parameter settings and
+// effect lines ("fx <name> key=value ..."). Reading never fails: what does
+// not fit is skipped.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace tovu::daw {
+
+struct PatchFx {
+    std::string name;
+    std::vector<std::pair<std::string, float>> params;
+    bool operator==(const PatchFx&) const = default;
+};
+
+struct PatchText {
+    std::string type = "synth";
+    std::string name;
+    std::vector<std::pair<std::string, float>> params;
+    std::vector<PatchFx> fx;
+    std::string file;
+    bool operator==(const PatchText&) const = default;
+};
+
+PatchText parse_patch_text(std::string_view text);
+
+// The canonical text: a comment line naming the instrument, the name and
+// type lines, parameters on lines of at most 88 bytes, one line per effect.
+std::string write_patch_text(std::string_view type, std::string_view name,
+                             const std::vector<std::pair<std::string, float>>& params,
+                             const std::vector<PatchFx>& fx);
+
+// The display label used in the comment line ("Tovu Zarad" for "growl"...).
+std::string_view patch_type_label(std::string_view type);
+
+// A bank: patches introduced by header lines "[...]". Without names, every
+// non-empty section is a patch; with names, sections are kept with the
+// text between the brackets and those without a name are left out.
+std::vector<PatchText> split_patch_bank(std::string_view text);
+std::vector<std::pair<std::string, PatchText>> split_named_patch_bank(std::string_view text);
+
+// A decimal number as patch texts write it: sign, digits, fraction,
+// exponent, and "inf", "infinity" or "nan" in any case.
+bool parse_patch_number(std::string_view text, float& out);
+
+}  // namespace tovu::daw

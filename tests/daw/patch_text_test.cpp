@@ -1,0 +1,132 @@
+#include "daw/patch/patch_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace tovu::daw {
+namespace {
+
+using Params = std::vector<std::pair<std::string, float>>;
+
+TEST(PatchText, ReadsTheCanonicalExample) {
+    PatchText p = parse_patch_text(
+        "# Tovu Rodiv E patch \xE2\x80\x94 edit freely; load from the Instrument tab\n"
+        "name = \"Electric Grand Piano\"\n"
+        "type = synth\n"
+        "wave=0.670 sub=0.150 add=1.000 fm=0.350 cutoff=0.877 reso=0.050 filt_env=0.000\n"
+        "fx Chorus mix=0.350 rate=0.200 depth=0.500\n");
+    EXPECT_EQ(p.name, "Electric Grand Piano");
+    EXPECT_EQ(p.type, "synth");
+    ASSERT_EQ(p.params.size(), 7u);
+    EXPECT_EQ(p.params.front(), (std::pair<std::string, float>{"wave", 0.67f}));
+    EXPECT_EQ(p.params.back(), (std::pair<std::string, float>{"filt env", 0.0f}));
+    ASSERT_EQ(p.fx.size(), 1u);
+    EXPECT_EQ(p.fx[0], (PatchFx{"Chorus", {{"mix", 0.35f}, {"rate", 0.2f}, {"depth", 0.5f}}}));
+}
+
+TEST(PatchText, LineRules) {
+    struct Case {
+        const char* text;
+        PatchText want;
+    };
+    auto with = [](std::string type, std::string name, Params params, std::vector<PatchFx> fx = {},
+                   std::string file = "") {
+        PatchText p;
+        p.type = std::move(type);
+        p.name = std::move(name);
+        p.params = std::move(params);
+        p.fx = std::move(fx);
+        p.file = std::move(file);
+        return p;
+    };
+    const Case cases[] = {
+        {"", with("synth", "", {})},
+        {"cutoff = 0.5", with("synth", "", {{"cutoff", 0.5f}})},
+        {"cutoff =0.5", with("synth", "", {{"cutoff", 0.5f}})},
+        {"cutoff= 0.5", with("synth", "", {{"cutoff", 0.5f}})},
+        {"cutoff  =  0.5", with("synth", "", {{"cutoff", 0.5f}})},
+        {"cutoff=  0.5", with("synth", "", {})},
+        {"cutoff  =0.5", with("synth", "", {{"", 0.5f}})},
+        {"cutoff\t=\t0.5", with("synth", "", {})},
+        {"filt_env=0.4 a.b_c=1 odd/even=0.500", with("synth", "", {{"filt env", 0.4f}, {"a.b_c", 1.0f}, {"odd/even", 0.5f}})},
+        {"type = growl  wave=0.3", with("growl", "", {{"wave", 0.3f}})},
+        {"type=\"razuv\"\ntype=voice", with("voice", "", {})},
+        {"name = \"Lead # 2\"", with("synth", "Lead", {})},
+        {"name=Solo", with("synth", "Solo", {})},
+        {"names=0.5", with("synth", "", {{"names", 0.5f}})},
+        {"names=word", with("synth", "", {})},
+        {"file = \"\"/s/a.wav\"\" ", with("synth", "", {}, {}, "/s/a.wav")},
+        {"fx Reverb mix = 0.2", with("synth", "", {}, {PatchFx{"Reverb", {}}})},
+        {"fx Reverb", with("synth", "", {}, {PatchFx{"Reverb", {}}})},
+        {"fx", with("synth", "", {})},
+        {"FX Reverb mix=0.2", with("synth", "", {{"mix", 0.2f}})},
+        {"fx Split Drive drive=0.5", with("synth", "", {}, {PatchFx{"Split", {{"drive", 0.5f}}}})},
+        {"fx Delay time=\"0.5\"", with("synth", "", {}, {PatchFx{"Delay", {}}})},
+        {"gain=\"0.5\" x= y=abc z", with("synth", "", {{"gain", 0.5f}})},
+        {"a=1e-2 b=-.5 c=5. d=+2", with("synth", "", {{"a", 0.01f}, {"b", -0.5f}, {"c", 5.0f}, {"d", 2.0f}})},
+        {"a=1\r\nb=2\r\n", with("synth", "", {{"a", 1.0f}, {"b", 2.0f}})},
+        {"a=1\nb=2\na=3", with("synth", "", {{"a", 1.0f}, {"b", 2.0f}, {"a", 3.0f}})},
+        {"\xE3\x80\x80 a=1 \xC2\xA0", with("synth", "", {{"a", 1.0f}})},
+        {"[3]\nloose words", with("synth", "", {})},
+    };
+    for (const Case& c : cases) EXPECT_EQ(parse_patch_text(c.text), c.want) << c.text;
+}
+
+TEST(PatchText, SpecialNumbers) {
+    PatchText p = parse_patch_text("a=nan b=INF c=-Infinity d=1e999 e=0x10 f=inf2");
+    ASSERT_EQ(p.params.size(), 4u);
+    EXPECT_TRUE(std::isnan(p.params[0].second));
+    EXPECT_EQ(p.params[1].second, INFINITY);
+    EXPECT_EQ(p.params[2].second, -INFINITY);
+    EXPECT_EQ(p.params[3].second, INFINITY);
+}
+
+TEST(PatchText, WriterLinesAndRoundTrip) {
+    Params params;
+    for (int i = 0; i < 44; ++i) params.emplace_back("param " + std::to_string(i), i / 44.0f);
+    params.emplace_back("k.with_dot", 0.67f);
+    std::string text = write_patch_text("growl", "Wob", params, {PatchFx{"OTT", {{"depth", 0.5f}}}});
+    EXPECT_EQ(text.rfind("# Tovu Zarad patch \xE2\x80\x94 edit freely; load from the Instrument tab\n"
+                         "name = \"Wob\"\ntype = growl\nparam_0=0.000 param_1=0.023 ", 0), 0u)
+        << text;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t nl = text.find('\n', start);
+        ASSERT_NE(nl, std::string::npos);
+        std::string line = text.substr(start, nl - start);
+        EXPECT_LE(line.size(), 88u) << line;
+        EXPECT_NE(line.back(), ' ') << line;
+        start = nl + 1;
+    }
+    EXPECT_NE(text.find("\nfx OTT depth=0.500\n"), std::string::npos);
+    PatchText back = parse_patch_text(text);
+    EXPECT_EQ(back.type, "growl");
+    EXPECT_EQ(back.name, "Wob");
+    ASSERT_EQ(back.params.size(), params.size());
+    EXPECT_EQ(back.params[1].first, "param 1");
+    EXPECT_FLOAT_EQ(back.params[1].second, 0.023f);
+    EXPECT_EQ(back.params.back().first, "k.with_dot");
+    // A piece longer than a line stands alone.
+    std::string longkey(100, 'k');
+    std::string t2 = write_patch_text("synth", "n", {{"a", 1}, {longkey, 0.5f}, {"b", 0}}, {});
+    EXPECT_NE(t2.find("\na=1.000\n" + longkey + "=0.500\nb=0.000\n"), std::string::npos) << t2;
+    EXPECT_EQ(patch_type_label("nova"), "Tovu Zori");
+    EXPECT_EQ(patch_type_label("sf2"), "Tovu Rodiv E");
+}
+
+TEST(PatchText, Banks) {
+    auto bank = split_patch_bank("[0]\nname = \"A\"\n[1]\n\n[2]\nname=\"C\"\ntype=growl\n");
+    ASSERT_EQ(bank.size(), 3u);
+    EXPECT_EQ(bank[0].name, "A");
+    EXPECT_EQ(bank[1], PatchText{});
+    EXPECT_EQ(bank[2].type, "growl");
+    auto named = split_named_patch_bank("x=1\n[wobble]\npos=0.150\n[]\na=1\n[riser]\n");
+    ASSERT_EQ(named.size(), 2u);
+    EXPECT_EQ(named[0].first, "wobble");
+    EXPECT_EQ(named[0].second.params, (Params{{"pos", 0.15f}}));
+    EXPECT_EQ(named[1].first, "riser");
+}
+
+}  // namespace
+}  // namespace tovu::daw
