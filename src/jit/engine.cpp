@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 
 #include "jit/checks.h"
@@ -40,6 +41,7 @@ std::variant<JitProgram, std::string> jit_compile(const mir::MirProgram& program
     ProgramCheck check = check_program(program, compiled);
     if (check.decline) return *check.decline;
     NumericTypes types = infer_numeric_types(program, compiled, check.result_maybe_unset);
+    if (std::getenv("TOVU_JIT_DUMP_IR")) std::fputs(mir::mir_text(program).c_str(), stderr);
     if (options.trace)
         for (const auto& name : out.compiled) std::fprintf(stderr, "jit: %s\n", name.c_str());
     TranslationInput in{program, compiled, types, runtime, options.release};

@@ -86,7 +86,8 @@ public:
         for (LocalId l = 0; l < n; ++l) {
             if (l >= 1 && l <= f_.param_count) {
                 llvm::Value* a = fn_->getArg(static_cast<unsigned>(l - 1));
-                b_.CreateStore(number_[l] ? word_to_double(a) : a, slots_[l]);
+                if (number_[l] && a->getType() != f64_) a = word_to_double(a);
+                b_.CreateStore(a, slots_[l]);
             } else {
                 b_.CreateStore(number_[l] ? static_cast<llvm::Value*>(llvm::ConstantFP::get(f64_, 0.0)) : c64(kUnitWord),
                                slots_[l]);
@@ -360,11 +361,15 @@ private:
         if (callee.tag == MirConstant::FnRef) {
             const std::string& name = callee.constant.text;
             if (auto it = functions_.find(name); it != functions_.end()) {
+                llvm::FunctionType* ty = it->second->getFunctionType();
                 std::vector<llvm::Value*> args;
-                for (std::size_t i = 0; i < n; ++i) args.push_back(word_of(s.arg(i)));
+                for (std::size_t i = 0; i < n; ++i)
+                    args.push_back(ty->getParamType(static_cast<unsigned>(i)) == f64_ ? double_of(s.arg(i))
+                                                                                      : word_of(s.arg(i)));
                 llvm::Value* r = b_.CreateCall(it->second, args);
                 release_temps();
-                assign_word(s.dest, r);
+                if (r->getType() == f64_) assign_double(s.dest, r);
+                else assign_word(s.dest, r);
                 return;
             }
             llvm::Value* arr = store_args(s, 1);
@@ -468,8 +473,10 @@ private:
                 break;
             }
             case MirTerminator::Return: {
-                llvm::Value* result = number_[0] ? double_to_word(b_.CreateLoad(f64_, slots_[0]))
-                                                 : b_.CreateLoad(i64_, slots_[0]);
+                llvm::Value* result = nullptr;
+                if (!number_[0]) result = b_.CreateLoad(i64_, slots_[0]);
+                else if (fn_->getReturnType() == f64_) result = b_.CreateLoad(f64_, slots_[0]);
+                else result = double_to_word(b_.CreateLoad(f64_, slots_[0]));
                 if (in_.release) {
                     for (LocalId l = f_.param_count + 1; l < f_.local_count(); ++l) {
                         if (number_[l] || in_.types.is_bool(f_.name, l)) continue;
@@ -532,8 +539,13 @@ public:
         std::size_t index = 0;
         for (const auto& f : in.program.functions) {
             if (!in.compiled.count(f.name) || functions.count(f.name)) continue;
-            std::vector<llvm::Type*> params(f.param_count, i64);
-            auto* ty = llvm::FunctionType::get(i64, params, false);
+            // Parameters and results proved numbers travel as doubles
+            // between compiled functions; "__main__" always returns a word.
+            llvm::Type* f64 = llvm::Type::getDoubleTy(*ctx);
+            std::vector<llvm::Type*> params;
+            for (LocalId p = 1; p <= f.param_count; ++p) params.push_back(in.types.is_number(f.name, p) ? f64 : i64);
+            llvm::Type* ret = f.name != "__main__" && in.types.is_number(f.name, 0) ? f64 : i64;
+            auto* ty = llvm::FunctionType::get(ret, params, false);
             std::string sym = "tovu_fn_" + std::to_string(index++);
             auto* fn = llvm::Function::Create(ty, llvm::Function::ExternalLinkage, sym, *module);
             functions[f.name] = fn;

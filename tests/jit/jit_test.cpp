@@ -201,11 +201,12 @@ TEST(JitEngine, NumericCodeRunsNatively) {
         "bind start = do { print(fib(10), rem(0 - 7)) }");
     JitProgram prog = compile_or_fail(p);
     ASSERT_TRUE(prog.code);
-    auto fib = reinterpret_cast<JitWord (*)(JitWord)>(prog.code->address("fib"));
+    // Proved numbers travel as doubles between compiled functions.
+    auto fib = reinterpret_cast<double (*)(double)>(prog.code->address("fib"));
     ASSERT_NE(fib, nullptr);
-    EXPECT_EQ(std::bit_cast<double>(fib(std::bit_cast<JitWord>(20.0))), 6765.0);
-    auto rem = reinterpret_cast<JitWord (*)(JitWord)>(prog.code->address("rem"));
-    EXPECT_EQ(std::bit_cast<double>(rem(std::bit_cast<JitWord>(-7.0))), -1.0);
+    EXPECT_EQ(fib(20.0), 6765.0);
+    auto rem = reinterpret_cast<double (*)(double)>(prog.code->address("rem"));
+    EXPECT_EQ(rem(-7.0), -1.0);
     EXPECT_EQ(jit_run_main(prog), EntryOutcome::Finished);
 }
 
