@@ -1,9 +1,13 @@
 // The interpreter and JIT back end linked into this build, and the devices
 // its built-ins run on.
+#include <cstdio>
 #include <mutex>
 
 #include "app/driver.h"
+#include "app/jit_bridge.h"
 #include "builtins/install.h"
+#include "lang/parser.h"
+#include "platform/environment.h"
 #include "platform_sdl/select.h"
 #include "runtime/runner.h"
 
@@ -33,8 +37,31 @@ ProgramRunner default_program_runner() {
 }
 
 JitBackend default_jit_backend() {
-    return [](const lang::Program&, std::uint8_t, const ModuleFolder&) -> std::optional<lang::CompileError> {
-        return lang::CompileError{lang::CompileError::Kind::Codegen, "the JIT is not available in this build"};
+    // Without the main file's own items the interpreter behind the compiled
+    // code would load the merged list; run_compiled then treats both alike.
+    return [](const lang::Program& program, std::uint8_t opt_level,
+              const ModuleFolder& module_folder) -> std::optional<lang::CompileError> {
+        return run_compiled(program, program, opt_level, module_folder, platform::process_environment());
+    };
+}
+
+JitRoad default_jit_road(const platform::Environment& env) {
+    return [&env](std::uint8_t opt_level, std::string_view source,
+                  const ModuleFolder& module_folder) -> std::optional<lang::CompileError> {
+        // TOVU_JIT=0 sends every program to the interpreter road.
+        if (auto off = env.get("TOVU_JIT"); off && *off == "0")
+            return lang::CompileError{lang::CompileError::Kind::Codegen, "the JIT road is turned off"};
+        lang::ParseResult original = lang::tokenize_and_parse(source);
+        auto err = run_jit(opt_level, source, module_folder,
+                           [&](const lang::Program& merged, std::uint8_t level, const ModuleFolder& folder) {
+                               return run_compiled(merged, original.items, level, folder, env);
+                           });
+        // With the trace on, say why a program went to the interpreter.
+        if (err && err->kind == lang::CompileError::Kind::Codegen) {
+            if (auto trace = env.get("TOVU_JIT_TRACE"); trace && *trace != "0")
+                std::fprintf(stderr, "jit: declined: %s\n", err->message.c_str());
+        }
+        return err;
     };
 }
 

@@ -28,10 +28,7 @@ constexpr std::uint8_t kOptLevel = 0;
 
 Roads default_roads() {
     Roads roads;
-    roads.jit = [backend = default_jit_backend()](std::uint8_t opt_level, std::string_view source,
-                                                  const ModuleFolder& module_folder) {
-        return run_jit(opt_level, source, module_folder, backend);
-    };
+    roads.jit = default_jit_road(platform::process_environment());
     roads.run_program = default_program_runner();
     return roads;
 }
@@ -59,6 +56,9 @@ DriverResult run_source(std::string_view source, const ModuleFolder& module_fold
         case lang::CompileError::Kind::Parse:
             return DriverResult::fail(lang::report_parse_error(err->message, file_name, lang, colour_for(roads)));
         case lang::CompileError::Kind::Mir:
+            if (err->runtime_trace)
+                return DriverResult::fail(lang::report_runtime_error(err->message, file_name, *err->runtime_trace, lang,
+                                                                     colour_for(roads)));
             return DriverResult::fail(err->message);
         default:
             return run_interpreted(source, module_folder, file_name, roads);

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <optional>
+#include <vector>
 
 namespace tovu::lang {
 
@@ -11,6 +13,9 @@ struct CompileError {
     enum class Kind : std::uint8_t { Lexical, Parse, Type, Borrow, Codegen, Mir, Io };
     Kind kind = Kind::Parse;
     std::string message;
+    // Set when a compiled program stopped with a runtime error: the call
+    // trace to report with the message, as the interpreter road reports it.
+    std::optional<std::vector<std::string>> runtime_trace{};
 
     static std::string_view prefix(Kind k) {
         switch (k) {

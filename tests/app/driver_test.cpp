@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/driver.h"
+#include "lang/parser.h"
 #include "platform/fakes.h"
 
 namespace {
@@ -219,8 +220,11 @@ TEST_F(RunJitTest, NoModuleFolderMeansTheWorkingDirectory) {
     EXPECT_TRUE(reached);
 }
 
-TEST(DefaultRoads, JitBackendDeclinesSoTheInterpreterRoadIsTaken) {
-    auto err = default_jit_backend()(Program{}, 0, std::nullopt);
+TEST(DefaultRoads, JitBackendDeclinesWhatItCannotRunSoTheInterpreterRoadIsTaken) {
+    // A closure is left to the interpreter; nothing of the program has run.
+    auto parsed = tovu::lang::tokenize_and_parse("bind start = do { bind f = |x| x + 1\n print(f(1)) }");
+    ASSERT_TRUE(parsed.ok());
+    auto err = default_jit_backend()(parsed.items, 0, std::nullopt);
     ASSERT_TRUE(err.has_value());
     EXPECT_EQ(err->kind, Kind::Codegen);
 }

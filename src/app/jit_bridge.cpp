@@ -1,0 +1,480 @@
+#include "app/jit_bridge.h"
+
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "jit/engine.h"
+#include "jit/frames.h"
+#include "jit/runtime.h"
+#include "lang/utf8.h"
+#include "mir/lower.h"
+#include "platform/environment.h"
+#include "runtime/call_wrapper.h"
+#include "runtime/display.h"
+#include "runtime/eval.h"
+#include "runtime/interpreter.h"
+#include "runtime/loader.h"
+#include "runtime/ops.h"
+#include "runtime/scope.h"
+#include "runtime/stack_guard.h"
+#include "runtime/value.h"
+
+namespace tovu::app {
+
+using jit::JitWord;
+using jit::WordTag;
+using runtime::Flow;
+using runtime::Value;
+
+namespace {
+
+// The record a tagged word points to. Constants live as long as the
+// program and are never released.
+struct Record {
+    Value v;
+    bool constant = false;
+};
+
+struct BridgeState {
+    runtime::Interpreter* in = nullptr;
+    std::optional<std::string> error;
+    std::vector<std::string> trace;
+};
+BridgeState g_bridge;
+
+WordTag tag_for(const Value& v) {
+    switch (v.kind()) {
+        case Value::Str: return WordTag::Text;
+        case Value::List: return WordTag::List;
+        case Value::Ok: return WordTag::Ok;
+        case Value::Err: return WordTag::Err;
+        default: return WordTag::Boxed;
+    }
+}
+
+JitWord record_word(Value v, bool constant) {
+    WordTag tag = tag_for(v);
+    auto* r = new Record{std::move(v), constant};
+    return jit::tagged_word(tag, reinterpret_cast<std::uint64_t>(r));
+}
+
+JitWord encode(Value v) {
+    switch (v.kind()) {
+        case Value::Number: {
+            double d = v.as_number();
+            if (jit::number_fits_word(d)) return std::bit_cast<JitWord>(d);
+            return record_word(std::move(v), false);
+        }
+        case Value::Bool: return jit::bool_word(v.as_bool());
+        case Value::Unit: return jit::kUnitWord;
+        default: return record_word(std::move(v), false);
+    }
+}
+
+const Record* record_of(JitWord w) {
+    if (!jit::is_record_word(w)) return nullptr;
+    return reinterpret_cast<const Record*>(jit::word_payload(w));
+}
+
+Value decode(JitWord w) {
+    if (jit::is_number_word(w)) return Value::number(std::bit_cast<double>(w));
+    if (const Record* r = record_of(w)) return r->v;
+    switch (jit::word_tag(w)) {
+        case WordTag::False: return Value::boolean(false);
+        case WordTag::True: return Value::boolean(true);
+        default: return Value::unit();
+    }
+}
+
+std::vector<Value> decode_all(const JitWord* args, std::uint64_t n) {
+    std::vector<Value> out;
+    out.reserve(n);
+    for (std::uint64_t i = 0; i < n; ++i) out.push_back(decode(args[i]));
+    return out;
+}
+
+// Records the runtime error with the trace the interpreter road would show:
+// the entry, the compiled calls in progress, then the interpreter's own
+// calls inside the failing helper.
+void record_failure(std::string message) {
+    if (g_bridge.error) return;
+    g_bridge.error = std::move(message);
+    std::vector<std::string> trace{"start"};
+    for (auto& n : jit::active_call_names()) trace.push_back(std::move(n));
+    if (g_bridge.in && g_bridge.in->error_trace)
+        for (const auto& n : *g_bridge.in->error_trace) trace.push_back(n);
+    g_bridge.trace = std::move(trace);
+}
+
+void record_flow(Flow& f) {
+    switch (f.kind) {
+        case Flow::Runtime: record_failure(std::move(f.message)); break;
+        case Flow::Return: record_failure("unexpected top-level return"); break;
+        case Flow::Break: record_failure("unexpected break at top level"); break;
+    }
+}
+
+// Runs `work` (which sets `out` or records a failure and returns false);
+// the caller raises after every object here is gone.
+template <class Work>
+bool guarded(Work&& work) {
+    try {
+        return work();
+    } catch (const std::exception& e) {
+        record_failure(std::string("internal error: ") + e.what());
+    } catch (...) {
+        record_failure("internal error");
+    }
+    return false;
+}
+
+bool take(runtime::EvalResult r, JitWord& out) {
+    if (!r) {
+        record_flow(r.flow());
+        return false;
+    }
+    out = encode(r.take());
+    return true;
+}
+
+runtime::Interpreter& interp() { return *g_bridge.in; }
+
+lang::BinaryOp ast_op(std::uint64_t op) {
+    switch (op) {
+        case 0: return lang::BinaryOp::Add;
+        case 1: return lang::BinaryOp::Sub;
+        case 2: return lang::BinaryOp::Mul;
+        case 3: return lang::BinaryOp::Div;
+        case 4: return lang::BinaryOp::Rem;
+        case 5: return lang::BinaryOp::Eq;
+        case 6: return lang::BinaryOp::Ne;
+        case 7: return lang::BinaryOp::Lt;
+        case 8: return lang::BinaryOp::Le;
+        case 9: return lang::BinaryOp::Gt;
+        case 10: return lang::BinaryOp::Ge;
+        case 11: return lang::BinaryOp::And;
+        default: return lang::BinaryOp::Or;
+    }
+}
+
+runtime::EvalResult resolve(std::string_view name) {
+    if (name.find("::") != std::string_view::npos) return Value::str(std::string(name));
+    runtime::Scope empty;
+    return runtime::resolve_name(interp(), name, empty);
+}
+
+// A call by name, as the evaluator makes it for a name that is not a local
+// function value: program function, global function value, built-in.
+runtime::EvalResult call_by_name(std::string_view name, std::vector<Value>& args) {
+    runtime::Interpreter& in = interp();
+    if (auto it = in.functions.find(name); it != in.functions.end()) {
+        auto def = it->second;
+        return runtime::call_user_function(in, def, name, args);
+    }
+    if (auto g = in.globals.find(name); g != in.globals.end() && g->second.kind() == Value::Fn) {
+        Value f = g->second;
+        return runtime::call_value(in, f, std::move(args));
+    }
+    return runtime::call_builtin_profiled(in, name, args);
+}
+
+runtime::EvalResult range_list(const Value& a, const Value& b) {
+    auto an = runtime::value_as_number(a);
+    if (!an) return an.take_flow();
+    auto bn = runtime::value_as_number(b);
+    if (!bn) return bn.take_flow();
+    std::int64_t lo = runtime::number_to_range(an.value()), hi = runtime::number_to_range(bn.value());
+    std::vector<Value> items;
+    if (lo < hi) {
+        items.reserve(static_cast<std::size_t>(hi - lo));
+        for (std::int64_t i = lo; i < hi; ++i) items.push_back(Value::number(static_cast<double>(i)));
+    }
+    return Value::list(std::move(items));
+}
+
+runtime::EvalResult iteration_list(Value v) {
+    switch (v.kind()) {
+        case Value::List: return v;
+        case Value::Number: {
+            std::int64_t m = runtime::number_to_range(v.as_number());
+            std::vector<Value> items;
+            for (std::int64_t i = 0; i < m; ++i) items.push_back(Value::number(static_cast<double>(i)));
+            return Value::list(std::move(items));
+        }
+        case Value::Str: {
+            const std::string& s = v.as_str();
+            std::vector<Value> items;
+            std::size_t pos = 0;
+            while (pos < s.size()) {
+                std::size_t start = pos;
+                lang::utf8_decode(s, pos);
+                items.push_back(Value::str(s.substr(start, pos - start)));
+            }
+            return Value::list(std::move(items));
+        }
+        default: return Flow::runtime("cannot iterate over " + runtime::value_debug(v));
+    }
+}
+
+std::uint64_t index_of(const Value& c) {
+    return c.is_number() ? runtime::number_to_index(c.as_number()) : 0;
+}
+
+runtime::EvalResult pattern_call(bool test, std::vector<Value>& args) {
+    args.resize(std::max<std::size_t>(args.size(), 4));
+    const Value& v = args[0];
+    if (!args[1].is_str() || !args[2].is_str()) return Value::unit();
+    const std::string& kind = args[1].as_str();
+    const std::string& name = args[2].as_str();
+    const std::uint64_t i = index_of(args[3]);
+    if (test) {
+        lang::Pattern p;
+        if (kind == "c") {
+            lang::ConstructorPat c{name, std::nullopt};
+            if (i != 0) c.inner = lang::Box<lang::Pattern>(lang::Pattern{lang::WildcardPat{}});
+            p.node = std::move(c);
+        } else {
+            lang::VariantPat vp{name, std::vector<lang::Pattern>(i, lang::Pattern{lang::WildcardPat{}})};
+            p.node = std::move(vp);
+        }
+        return Value::boolean(runtime::value_pattern_test(p, v).has_value());
+    }
+    if (v.kind() == Value::Ok) return v.ok_inner();
+    if (v.kind() == Value::Err) return v.err_inner();
+    if (v.kind() == Value::Variant) {
+        if (kind == "v") {
+            const auto& payload = v.as_variant().payload;
+            return i < payload.size() ? payload[i] : Value::unit();
+        }
+        return kind == "c" ? v : Value::unit();
+    }
+    return kind == "c" ? v : Value::unit();
+}
+
+runtime::EvalResult index_value(const Value& b, const Value& idx) {
+    auto n = runtime::value_as_number(idx);
+    if (!n) return n.take_flow();
+    std::uint64_t i = runtime::number_to_index(n.value());
+    if (b.is_list()) {
+        const auto& items = b.as_list().items();
+        if (i < items.size()) return items[i];
+        return Flow::runtime("index " + std::to_string(i) + " out of bounds");
+    }
+    if (b.is_str()) {
+        const std::string& s = b.as_str();
+        std::size_t pos = 0;
+        std::uint64_t k = 0;
+        while (pos < s.size()) {
+            std::size_t start = pos;
+            lang::utf8_decode(s, pos);
+            if (k == i) return Value::str(s.substr(start, pos - start));
+            ++k;
+        }
+        return Flow::runtime("index " + std::to_string(i) + " out of bounds");
+    }
+    return Flow::runtime("cannot index " + runtime::value_debug(b));
+}
+
+runtime::EvalResult named_call(std::string_view name, const JitWord* words, std::uint64_t n) {
+    std::vector<Value> args = decode_all(words, n);
+    if (name == "__tovu_global" && args.size() == 1 && args[0].is_str()) {
+        const std::string& g = args[0].as_str();
+        if (auto it = interp().globals.find(g); it != interp().globals.end()) return it->second;
+        return resolve(g);
+    }
+    if (name == "__tovu_range" && args.size() == 2) return range_list(args[0], args[1]);
+    if (name == "__tovu_range_start" && args.size() == 2) {
+        auto a = runtime::value_as_number(args[0]);
+        if (!a) return a.take_flow();
+        auto b = runtime::value_as_number(args[1]);
+        if (!b) return b.take_flow();
+        return Value::number(static_cast<double>(runtime::number_to_range(a.value())));
+    }
+    if (name == "__tovu_range_end" && args.size() == 1) {
+        auto b = runtime::value_as_number(args[0]);
+        if (!b) return b.take_flow();
+        return Value::number(static_cast<double>(runtime::number_to_range(b.value())));
+    }
+    if (name == "__tovu_iter" && args.size() == 1) return iteration_list(std::move(args[0]));
+    if (name == "__tovu_len" && args.size() == 1)
+        return Value::number(args[0].is_list() ? static_cast<double>(args[0].as_list().size()) : 0.0);
+    if (name == "__tovu_pat_test") return pattern_call(true, args);
+    if (name == "__tovu_pat_part") return pattern_call(false, args);
+    if (auto dot = name.find('.'); dot != std::string_view::npos && !args.empty()) {
+        Value receiver = std::move(args[0]);
+        args.erase(args.begin());
+        return runtime::value_get_field(std::move(receiver), name.substr(dot + 1), args);
+    }
+    return call_by_name(name, args);
+}
+
+// ---- the helpers compiled code calls ----
+
+JitWord h_binop(JitWord a, JitWord b, std::uint64_t op) {
+    JitWord out = 0;
+    if (!guarded([&] { return take(runtime::eval_binary_op(ast_op(op), decode(a), decode(b)), out); })) jit::jit_raise();
+    return out;
+}
+
+std::uint64_t h_truthy(JitWord a) {
+    if (const Record* r = record_of(a)) return runtime::truthy(r->v) ? 1 : 0;
+    return runtime::truthy(decode(a)) ? 1 : 0;
+}
+
+JitWord h_call_named(const char* name, std::uint64_t len, const JitWord* args, std::uint64_t n) {
+    JitWord out = 0;
+    if (!guarded([&] { return take(named_call(std::string_view(name, len), args, n), out); })) jit::jit_raise();
+    return out;
+}
+
+JitWord h_call_value(JitWord callee, const char* name, std::uint64_t len, const JitWord* args, std::uint64_t n) {
+    JitWord out = 0;
+    bool ok = guarded([&] {
+        Value f = decode(callee);
+        std::vector<Value> vals = decode_all(args, n);
+        if (f.kind() == Value::Fn || len == 0) return take(runtime::call_value(interp(), f, std::move(vals)), out);
+        return take(call_by_name(std::string_view(name, len), vals), out);
+    });
+    if (!ok) jit::jit_raise();
+    return out;
+}
+
+JitWord h_resolve(const char* name, std::uint64_t len) {
+    JitWord out = 0;
+    if (!guarded([&] { return take(resolve(std::string_view(name, len)), out); })) jit::jit_raise();
+    return out;
+}
+
+JitWord h_index_get(JitWord base, JitWord index) {
+    JitWord out = 0;
+    if (!guarded([&] { return take(index_value(decode(base), decode(index)), out); })) jit::jit_raise();
+    return out;
+}
+
+JitWord h_list_new(const JitWord* elems, std::uint64_t n) {
+    JitWord out = 0;
+    if (!guarded([&] { return take(Value::list(decode_all(elems, n)), out); })) jit::jit_raise();
+    return out;
+}
+
+JitWord h_retain(JitWord w) {
+    const Record* r = record_of(w);
+    if (!r) return w;
+    return record_word(r->v, false);
+}
+
+void h_release(JitWord w) {
+    const Record* r = record_of(w);
+    if (r && !r->constant) delete r;
+}
+
+JitWord h_box_number(double d) { return record_word(Value::number(d), false); }
+
+double h_unbox_number(JitWord w) {
+    if (jit::is_number_word(w)) return std::bit_cast<double>(w);
+    const Record* r = record_of(w);
+    return r && r->v.is_number() ? r->v.as_number() : 0.0;
+}
+
+void h_depth_exceeded() {
+    record_failure(std::string(runtime::kDepthLimitMessage));
+    jit::jit_raise();
+}
+
+JitWord constant_text(std::string_view s) { return record_word(Value::str(std::string(s)), true); }
+JitWord constant_number(double d) { return record_word(Value::number(d), true); }
+
+jit::JitRuntime bridge_runtime() {
+    jit::JitRuntime rt;
+    rt.binop = h_binop;
+    rt.truthy = h_truthy;
+    rt.call_named = h_call_named;
+    rt.call_value = h_call_value;
+    rt.resolve = h_resolve;
+    rt.index_get = h_index_get;
+    rt.list_new = h_list_new;
+    rt.retain = h_retain;
+    rt.release = h_release;
+    rt.box_number = h_box_number;
+    rt.unbox_number = h_unbox_number;
+    rt.depth_exceeded = h_depth_exceeded;
+    rt.constant_text = constant_text;
+    rt.constant_number = constant_number;
+    return rt;
+}
+
+lang::CompileError decline(std::string why) { return lang::CompileError{lang::CompileError::Kind::Codegen, std::move(why)}; }
+
+// Programs whose items the interpreter would load differently from the
+// merged list: imports and modules are qualified by the loader, and
+// duplicate definitions are kept by it.
+std::optional<std::string> loading_differs(const lang::Program& original) {
+    std::set<std::string> binds, fns;
+    for (const auto& item : original) {
+        switch (item.kind()) {
+            case lang::Item::Use:
+            case lang::Item::Mod: return "modules";
+            case lang::Item::Bind:
+                if (!binds.insert(std::get<lang::BindItem>(item.node).name).second) return "duplicate bindings";
+                break;
+            case lang::Item::Fn:
+                if (!fns.insert(std::get<lang::FnItem>(item.node).name).second) return "duplicate functions";
+                break;
+            default: break;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<lang::CompileError> run_compiled(const lang::Program& merged, const lang::Program& original,
+                                               std::uint8_t opt_level, const ModuleFolder& module_folder,
+                                               const platform::Environment& env) {
+    if (auto why = loading_differs(original)) return decline(*why);
+    install_builtins();
+    const mir::MirProgram program = mir::lower_and_optimize(merged, opt_level);
+
+    jit::JitOptions options;
+    options.statement_limit = jit::parse_statement_limit(env.get("TOVU_JIT_MAXSTMTS"));
+    options.release = jit::parse_release(env.get("TOVU_JIT_FREE"));
+    options.trace = jit::parse_trace(env.get("TOVU_JIT_TRACE"));
+    if (auto lvl = env.get("TOVU_JIT_OPT"); lvl && lvl->size() == 1 && (*lvl)[0] >= '0' && (*lvl)[0] <= '2')
+        options.opt_level = (*lvl)[0] - '0';
+
+    static const jit::JitRuntime runtime_table = bridge_runtime();
+    auto compiled = jit::jit_compile(program, runtime_table, options);
+    if (auto* why = std::get_if<std::string>(&compiled)) return decline(*why);
+    jit::JitProgram& code = std::get<jit::JitProgram>(compiled);
+
+    std::optional<lang::CompileError> result;
+    runtime::run_with_stack(runtime::kProgramStackBytes, [&] {
+        auto in = runtime::interp_new();
+        if (module_folder) in->base_dir = module_folder->string();
+        g_bridge = BridgeState{};
+        if (auto err = runtime::interp_load_program(*in, original)) {
+            std::vector<std::string> trace;
+            if (in->error_trace) trace = *in->error_trace;
+            result = lang::CompileError{lang::CompileError::Kind::Mir, *err, std::move(trace)};
+            return;
+        }
+        g_bridge.in = in.get();
+        jit::EntryOutcome outcome = jit::jit_run_main(code);
+        if (outcome == jit::EntryOutcome::Raised) {
+            result = lang::CompileError{lang::CompileError::Kind::Mir, g_bridge.error.value_or("runtime error"),
+                                        g_bridge.trace};
+        }
+        g_bridge.in = nullptr;
+        // The interpreter outlives nothing compiled; keep it until the
+        // program's records are no longer read.
+        in.reset();
+    });
+    return result;
+}
+
+}  // namespace tovu::app

@@ -1,0 +1,169 @@
+#include "jit/checks.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace tovu::jit {
+
+using namespace tovu::mir;
+
+namespace {
+
+class Bits {
+public:
+    explicit Bits(std::size_t n = 0, bool all = false) : n_(n), w_((n + 63) / 64, all ? ~0ull : 0ull) {}
+    void set(std::size_t i) { w_[i / 64] |= 1ull << (i % 64); }
+    bool get(std::size_t i) const { return (w_[i / 64] >> (i % 64)) & 1u; }
+    // this &= o; true when something changed
+    bool meet(const Bits& o) {
+        bool ch = false;
+        for (std::size_t i = 0; i < w_.size(); ++i) {
+            std::uint64_t v = w_[i] & o.w_[i];
+            ch |= v != w_[i];
+            w_[i] = v;
+        }
+        return ch;
+    }
+    bool operator==(const Bits&) const = default;
+
+private:
+    std::size_t n_;
+    std::vector<std::uint64_t> w_;
+};
+
+bool allowed_kind(MirStatementKind k) {
+    switch (k) {
+        case MirStatementKind::Use:
+        case MirStatementKind::Binary:
+        case MirStatementKind::Unary:
+        case MirStatementKind::Call:
+        case MirStatementKind::Aggregate:
+        case MirStatementKind::IndexGet:
+        case MirStatementKind::InlineAsm:
+        case MirStatementKind::StorageLive: return true;
+        default: return false;
+    }
+}
+
+bool is_closure_name(const std::string& n) { return n.rfind("__closure_", 0) == 0; }
+
+std::optional<std::string> check_function(const MirProgram& program, const MirFunction& f,
+                                          const std::set<std::string>& compiled, bool& result_maybe_unset) {
+    const std::size_t nlocals = f.local_count();
+    const std::size_t nblocks = f.blocks.size();
+    if (nblocks == 0) return "function without blocks: " + f.name;
+
+    std::vector<bool> reachable(nblocks, false);
+    std::vector<BlockId> work{0};
+    reachable[0] = true;
+    while (!work.empty()) {
+        BlockId b = work.back();
+        work.pop_back();
+        if (!f.blocks[b].terminator) return "block without terminator in " + f.name;
+        for (BlockId s : successors(f.blocks[b])) {
+            if (s >= nblocks) return "branch to a missing block in " + f.name;
+            if (!reachable[s]) {
+                reachable[s] = true;
+                work.push_back(s);
+            }
+        }
+    }
+
+    for (std::size_t b = 0; b < nblocks; ++b) {
+        if (!reachable[b]) continue;
+        const MirBlock& blk = f.blocks[b];
+        const MirTerminator& t = *blk.terminator;
+        if (t.kind == MirTerminator::Switch && (t.targets.size() != 1 || t.targets[0].first != 1))
+            return "multi-way switch in " + f.name;
+        for (const auto& s : blk.statements) {
+            if (!allowed_kind(s.kind)) return "statement kind " + std::to_string(static_cast<int>(s.kind)) + " in " + f.name;
+            if (s.kind == MirStatementKind::Binary && s.op > 12) return "operator without a lowering in " + f.name;
+            if (s.kind == MirStatementKind::Unary && s.op > 1) return "operator without a lowering in " + f.name;
+            if (is_assign(s.kind)) {
+                if (s.dest >= nlocals) return "undeclared local in " + f.name;
+                if (s.dest >= 1 && s.dest <= f.param_count) return "assignment to an argument in " + f.name;
+                if (s.dest == 0 && f.name == "__main__") return "return from the top level";
+            }
+            for (const auto& o : s.operands) {
+                if (o.reads_local() && o.local >= nlocals) return "undeclared local in " + f.name;
+                if (o.tag == MirConstant::FnRef && is_closure_name(o.constant.text)) return "closure in " + f.name;
+                if (o.tag == MirConstant::Name || o.tag == MirOperand::kAbsent) return "operand form in " + f.name;
+            }
+            if (s.kind == MirStatementKind::Call && s.callee().tag == MirConstant::FnRef &&
+                compiled.count(s.callee().constant.text)) {
+                const MirFunction* callee = program.find(s.callee().constant.text);
+                if (callee && callee->param_count != s.arg_count())
+                    return "call of " + callee->name + " with another argument count";
+            }
+        }
+        if (t.kind == MirTerminator::Switch && t.discr.reads_local() && t.discr.local >= nlocals)
+            return "undeclared local in " + f.name;
+    }
+
+    // Definite assignment: a local read before every path assigned it would
+    // read unit here but an outer or undefined name in the interpreter.
+    std::vector<Bits> in(nblocks, Bits(nlocals, true));
+    Bits entry(nlocals, false);
+    for (LocalId l = 1; l <= f.param_count; ++l) entry.set(l);
+    in[0] = entry;
+    auto transfer = [&](BlockId b) {
+        Bits cur = in[b];
+        for (const auto& s : f.blocks[b].statements)
+            if (is_assign(s.kind)) cur.set(s.dest);
+        return cur;
+    };
+    bool changed = true;
+    while (changed) {
+        changed = false;
+        for (std::size_t b = 0; b < nblocks; ++b) {
+            if (!reachable[b]) continue;
+            Bits out = transfer(b);
+            for (BlockId s : successors(f.blocks[b]))
+                if (in[s].meet(out)) changed = true;
+            if (b == 0 && !(in[0] == entry)) {
+                in[0].meet(entry);
+            }
+        }
+    }
+    for (std::size_t b = 0; b < nblocks; ++b) {
+        if (!reachable[b]) continue;
+        Bits cur = in[b];
+        auto check_read = [&](const MirOperand& o) -> bool {
+            return !o.reads_local() || o.local == 0 || cur.get(o.local);
+        };
+        for (const auto& s : f.blocks[b].statements) {
+            for (const auto& o : s.operands)
+                if (!check_read(o)) return "local read before it is assigned in " + f.name;
+            if (is_assign(s.kind)) cur.set(s.dest);
+        }
+        const MirTerminator& t = *f.blocks[b].terminator;
+        if (t.kind == MirTerminator::Switch && !check_read(t.discr))
+            return "local read before it is assigned in " + f.name;
+        if (t.kind == MirTerminator::Return && !cur.get(0)) result_maybe_unset = true;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+ProgramCheck check_program(const MirProgram& program, const std::set<std::string>& compiled) {
+    ProgramCheck out;
+    for (const auto& f : program.functions) {
+        if (is_closure_name(f.name)) {
+            out.decline = "closures";
+            return out;
+        }
+    }
+    for (const auto& f : program.functions) {
+        if (!compiled.count(f.name)) continue;
+        bool maybe_unset = false;
+        if (auto why = check_function(program, f, compiled, maybe_unset)) {
+            out.decline = std::move(why);
+            return out;
+        }
+        if (maybe_unset) out.result_maybe_unset.insert(f.name);
+    }
+    return out;
+}
+
+}  // namespace tovu::jit

@@ -1,0 +1,63 @@
+#include "jit/engine.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+
+#include "jit/checks.h"
+#include "jit/frames.h"
+#include "jit/numtypes.h"
+
+namespace tovu::jit {
+
+std::uint64_t parse_statement_limit(const std::optional<std::string>& text) {
+    if (!text) return kDefaultStatementLimit;
+    std::string_view s = *text;
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    if (s.empty()) return kDefaultStatementLimit;
+    for (char c : s)
+        if (c < '0' || c > '9') return kDefaultStatementLimit;
+    std::uint64_t v = 0;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || p != s.data() + s.size()) return kDefaultStatementLimit;
+    return v;
+}
+
+bool parse_release(const std::optional<std::string>& text) { return !(text && *text == "0"); }
+
+bool parse_trace(const std::optional<std::string>& text) { return text && *text != "0"; }
+
+std::variant<JitProgram, std::string> jit_compile(const mir::MirProgram& program, const JitRuntime& runtime,
+                                                  const JitOptions& options) {
+    if (!program.find("__main__")) return std::string("no top-level code");
+    std::set<std::string> compiled;
+    JitProgram out;
+    for (const auto& f : program.functions) {
+        const bool always = f.name == "main" || f.name == "__main__";
+        if (!always && !f.blocks.empty() && f.statement_count() > options.statement_limit) continue;
+        if (compiled.insert(f.name).second) out.compiled.push_back(f.name);
+    }
+    ProgramCheck check = check_program(program, compiled);
+    if (check.decline) return *check.decline;
+    NumericTypes types = infer_numeric_types(program, compiled, check.result_maybe_unset);
+    if (std::getenv("TOVU_JIT_DUMP_IR")) std::fputs(mir::mir_text(program).c_str(), stderr);
+    if (options.trace)
+        for (const auto& name : out.compiled) std::fprintf(stderr, "jit: %s\n", name.c_str());
+    TranslationInput in{program, compiled, types, runtime, options.release};
+    auto backend = make_llvm_backend(options.opt_level);
+    auto result = backend->compile(in);
+    if (auto* why = std::get_if<std::string>(&result)) return "code generator: " + *why;
+    out.code = std::move(std::get<std::unique_ptr<CompiledCode>>(result));
+    return out;
+}
+
+EntryOutcome jit_run_main(const JitProgram& program) {
+    void* entry = program.code ? program.code->address("__main__") : nullptr;
+    if (!entry) return EntryOutcome::Missing;
+    std::uint64_t result = 0;
+    bool ok = run_guarded(reinterpret_cast<std::uint64_t (*)()>(entry), result);
+    return ok ? EntryOutcome::Finished : EntryOutcome::Raised;
+}
+
+}  // namespace tovu::jit

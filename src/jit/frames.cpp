@@ -1,0 +1,43 @@
+#include "jit/frames.h"
+
+#include <csetjmp>
+#include <cstdlib>
+
+namespace tovu::jit {
+
+namespace {
+
+CallFrames g_frames;
+thread_local std::jmp_buf* t_exit = nullptr;
+
+}  // namespace
+
+CallFrames& call_frames() { return g_frames; }
+
+std::vector<std::string> active_call_names() {
+    std::vector<std::string> out;
+    for (std::uint64_t i = 0; i < g_frames.depth && i <= kMaxCompiledDepth; ++i)
+        out.emplace_back(g_frames.names[i] ? g_frames.names[i] : "");
+    return out;
+}
+
+bool run_guarded(std::uint64_t (*entry)(), std::uint64_t& result) {
+    std::jmp_buf here;
+    std::jmp_buf* outer = t_exit;
+    t_exit = &here;
+    g_frames.depth = 0;
+    if (setjmp(here) != 0) {
+        t_exit = outer;
+        return false;
+    }
+    result = entry();
+    t_exit = outer;
+    return true;
+}
+
+void jit_raise() {
+    if (t_exit == nullptr) std::abort();
+    std::longjmp(*t_exit, 1);
+}
+
+}  // namespace tovu::jit

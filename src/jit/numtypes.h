@@ -1,0 +1,34 @@
+// Which locals of each function always hold a number or always hold a
+// boolean, proved over the whole program before translation. Number locals
+// live as plain doubles in compiled code and their operators need no tag
+// test; boolean locals branch with one compare.
+#pragma once
+
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "mir/mir.h"
+
+namespace tovu::jit {
+
+struct NumericTypes {
+    std::unordered_map<std::string, std::unordered_set<mir::LocalId>> numbers;
+    std::unordered_map<std::string, std::unordered_set<mir::LocalId>> bools;
+
+    bool is_number(const std::string& fn, mir::LocalId l) const;
+    bool is_bool(const std::string& fn, mir::LocalId l) const;
+    bool operand_is_number(const std::string& fn, const mir::MirOperand& o) const;
+    bool operand_is_bool(const std::string& fn, const mir::MirOperand& o) const;
+};
+
+// `compiled` names the functions that run as native code: only their
+// results count as numbers at call sites (the others run on the
+// interpreter).
+// `result_maybe_unset` names functions whose result may stay unit: their
+// result is never a number.
+NumericTypes infer_numeric_types(const mir::MirProgram& program, const std::set<std::string>& compiled,
+                                 const std::set<std::string>& result_maybe_unset = {});
+
+}  // namespace tovu::jit

@@ -1,0 +1,49 @@
+// What compiled code calls at run time. The JIT area does not know the
+// interpreter: the side that owns it (the bridge in src/app) fills this
+// table with the addresses of plain functions that take and return value
+// words. Argument words are borrowed; returned words are new and owned by
+// the caller. A helper whose operation fails records the runtime error and
+// calls jit_raise() (jit/frames.h), so compiled code never sees a failure.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "jit/word.h"
+
+namespace tovu::jit {
+
+struct JitRuntime {
+    // Operator `op` (MirBinOp code 0-12) on two values.
+    JitWord (*binop)(JitWord a, JitWord b, std::uint64_t op) = nullptr;
+    // 1 when the value counts as true, else 0.
+    std::uint64_t (*truthy)(JitWord a) = nullptr;
+    // A call by name (a program function not compiled, a built-in, a method
+    // "q.m", or one of the runtime's own "__tovu_" entry points).
+    JitWord (*call_named)(const char* name, std::uint64_t len, const JitWord* args, std::uint64_t n) = nullptr;
+    // A call through a value; `name` is the local the value came from (empty
+    // for a computed callee) and decides when the value is not a function.
+    JitWord (*call_value)(JitWord callee, const char* name, std::uint64_t len, const JitWord* args,
+                          std::uint64_t n) = nullptr;
+    // A name used as a value (function, constant, constructor...).
+    JitWord (*resolve)(const char* name, std::uint64_t len) = nullptr;
+    JitWord (*index_get)(JitWord base, JitWord index) = nullptr;
+    JitWord (*list_new)(const JitWord* elems, std::uint64_t n) = nullptr;
+    // Independent copy of a record word; any other word unchanged.
+    JitWord (*retain)(JitWord w) = nullptr;
+    // Releases a record word's record; any other word is ignored.
+    void (*release)(JitWord w) = nullptr;
+    // The word of a number that has none of its own (a boxed number).
+    JitWord (*box_number)(double d) = nullptr;
+    // The number a word holds (a boxed number, or a number word).
+    double (*unbox_number)(JitWord w) = nullptr;
+    // The call-depth limit was passed: raises the runtime error.
+    void (*depth_exceeded)() = nullptr;
+
+    // At compile time: words for constants that live as long as the program
+    // (release and retain leave them alone).
+    JitWord (*constant_text)(std::string_view text) = nullptr;
+    JitWord (*constant_number)(double d) = nullptr;
+};
+
+}  // namespace tovu::jit

@@ -1,0 +1,47 @@
+// The value word of compiled code: every tovu value in 64 bits.
+//
+//   bits 63..56  55..48  47..0
+//   not 0x7F     ------- number: the IEEE-754 binary64 pattern itself
+//   0x7F         tag     payload (0 or the address of a heap record)
+//
+//   tag 0 unit, 1 false, 2 true (payload 0)
+//   tag 3 text, 4 list, 8 Ok, 9 Err, 10 any other value (payload: record)
+//
+// Numbers whose pattern starts with 0x7F (+inf, NaNs with the sign bit
+// clear, magnitudes from 2^1009 up) have no word of their own: they travel
+// boxed under tag 10 like any other value, so they are never read as unit,
+// a boolean or an address. Records belong to the runtime side (the bridge
+// that owns the interpreter); compiled code only asks whether a word points
+// to one.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+
+namespace tovu::jit {
+
+using JitWord = std::uint64_t;
+
+inline constexpr JitWord kUnitWord = 0x7F00000000000000ull;
+inline constexpr JitWord kFalseWord = 0x7F01000000000000ull;
+inline constexpr JitWord kTrueWord = 0x7F02000000000000ull;
+inline constexpr JitWord kPayloadMask = 0x0000FFFFFFFFFFFFull;
+
+enum class WordTag : std::uint8_t { Unit = 0, False = 1, True = 2, Text = 3, List = 4, Ok = 8, Err = 9, Boxed = 10 };
+
+constexpr bool is_number_word(JitWord w) { return (w >> 56) != 0x7F; }
+constexpr WordTag word_tag(JitWord w) { return static_cast<WordTag>((w >> 48) & 0xFF); }
+// True when the word refers to a record that must be copied or released.
+constexpr bool is_record_word(JitWord w) {
+    return (w >> 56) == 0x7F && ((w >> 48) & 0xFF) >= 3 && (w & kPayloadMask) != 0;
+}
+constexpr JitWord tagged_word(WordTag tag, std::uint64_t address) {
+    return (0x7Full << 56) | (static_cast<std::uint64_t>(tag) << 48) | (address & 0xFFFFFFFFFFF8ull);
+}
+constexpr std::uint64_t word_payload(JitWord w) { return w & kPayloadMask; }
+constexpr JitWord bool_word(bool b) { return b ? kTrueWord : kFalseWord; }
+
+// The number's own word, or false when the number needs a box.
+constexpr bool number_fits_word(double d) { return is_number_word(std::bit_cast<JitWord>(d)); }
+
+}  // namespace tovu::jit

@@ -1,0 +1,48 @@
+// Lowering of a parsed program (imports already merged, duplicates already
+// removed) to MIR: every function definition becomes a MirFunction, each
+// followed by the closures made inside it; the entry code becomes
+// "__main__" at the end.
+//
+// The lowered code keeps the interpreter's meaning, which shapes a few
+// forms:
+//  * `do` blocks, `match` arms and each `for` iteration work on a copy of
+//    the scope: names bound inside get their own locals (seeded from the
+//    outer local when the name was visible before) and the outer locals are
+//    visible again afterwards; `if` and `while` bodies share the scope.
+//  * a `for` loop keeps a hidden counter, so assigning the loop variable does
+//    not change the iteration; range bounds are truncated by the runtime
+//    ("__tovu_range_start", "__tovu_range_end") and other iterated values
+//    become lists through "__tovu_iter" and "__tovu_len".
+//  * a range used as a value is the list the runtime's "__tovu_range" builds;
+//    `await e` evaluates e.
+//  * a call of a name that is not a local is a call by name ("FnRef"), even
+//    when the name is a global: the runtime's dispatcher decides.
+// Other runtime entry points the lowered code calls by name:
+// "__tovu_global" (read a global), "__tovu_global_set", "__tovu_form_def",
+// "__tovu_pat_test", "__tovu_pat_part", and "<qualifier>.<method>" for
+// method calls.
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "lang/ast.h"
+#include "mir/mir.h"
+
+namespace tovu::mir {
+
+// Lowers the items; `standalone` adds the global and form set-up to
+// "__main__" and the `try` rewrite.
+MirProgram lower_program(const lang::Program& items, bool standalone);
+
+// The driver's entry: lower_program without standalone set-up. Levels above
+// 0 will select optimisation passes; until those exist every level lowers
+// the same way.
+MirProgram lower_and_optimize(const lang::Program& items, std::uint8_t opt_level);
+
+// The names a closure body reads from its surroundings, sorted byte-wise.
+std::vector<std::string> free_variables(const lang::Expr& body, const std::vector<std::string>& params);
+
+}  // namespace tovu::mir

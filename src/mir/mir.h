@@ -1,0 +1,220 @@
+// The mid-level intermediate representation: one control-flow graph per
+// function, with numbered locals, blocks of three-address statements and one
+// terminator per block. The lowering (mir/lower.h) builds it, optimisation
+// passes rewrite it in place and the JIT compiles it. It lives in memory
+// only.
+//
+// Numbering rules every producer keeps and every consumer relies on:
+//  * local 0 is the return slot, locals 1..param_count the incoming
+//    arguments (no declaration), and local param_count + 1 + i the one
+//    declared by locals[i];
+//  * block 0 is the entry; a block without terminator is still being built;
+//  * statement kinds, operand tags and operator codes are the numeric codes
+//    below; passes and the code generator switch on them.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tovu::mir {
+
+using LocalId = std::uint64_t;
+using BlockId = std::uint64_t;
+
+// Two numbers attached to every statement and terminator; the lowering sets
+// both to 0 and nothing interprets them.
+struct Span {
+    std::uint32_t start = 0;
+    std::uint32_t end = 0;
+    bool operator==(const Span&) const = default;
+};
+
+// Type annotation of a local. Codes 0-4 are the scalar types, 5-8 compound
+// types holding `parts`, 9 any type; the lowering annotates every local it
+// makes Unknown.
+struct MirType {
+    enum Code : std::uint8_t {
+        Int = 0, Float = 1, Bool = 2, Str = 3, Unit = 4,
+        List = 5, Tuple = 6, Option = 7, Function = 8, Any = 9,
+        Reserved10 = 10, Reserved11 = 11, Unknown = 12,
+    };
+    Code code = Unknown;
+    std::vector<MirType> parts;
+    bool operator==(const MirType&) const = default;
+};
+
+struct MirLocalDecl {
+    std::optional<std::string> name;  // absent for temporaries
+    MirType ty;
+    bool mutable_ = false;  // may be assigned again (bindings, loop counters, if/match results)
+    bool movable = true;
+    bool operator==(const MirLocalDecl&) const = default;
+};
+
+struct MirConstant {
+    enum Tag : std::uint8_t { Int = 0, Float = 1, Str = 2, Bool = 3, FnRef = 4, Name = 5, Unit = 6 };
+    Tag tag = Unit;
+    std::int64_t i = 0;
+    double f = 0;
+    bool b = false;
+    std::string text;  // Str, FnRef, Name
+};
+
+// Tags 0-6 are constants (the constant's own tag), 7 Copy and 8 Move read a
+// local; 255 marks an absent optional operand.
+struct MirOperand {
+    static constexpr std::uint8_t kCopy = 7;
+    static constexpr std::uint8_t kMove = 8;
+    static constexpr std::uint8_t kAbsent = 255;
+
+    std::uint8_t tag = MirConstant::Unit;
+    LocalId local = 0;
+    MirConstant constant;
+
+    bool reads_local() const { return tag == kCopy || tag == kMove; }
+    bool is_constant() const { return tag <= MirConstant::Unit; }
+
+    static MirOperand copy(LocalId l);
+    static MirOperand move(LocalId l);
+    static MirOperand integer(std::int64_t v);
+    static MirOperand number(double v);
+    static MirOperand str(std::string s);
+    static MirOperand boolean(bool b);
+    static MirOperand fn_ref(std::string name);
+    static MirOperand unit();
+    static MirOperand absent();
+};
+
+// Constants compare by tag and payload, integers and floats by their 64-bit
+// pattern; local operands by tag and local.
+bool operator==(const MirOperand& a, const MirOperand& b);
+
+enum class MirBinOp : std::uint8_t {
+    Add = 0, Sub = 1, Mul = 2, Div = 3, Rem = 4, Eq = 5, Ne = 6, Lt = 7, Le = 8, Gt = 9, Ge = 10,
+    And = 11, Or = 12, BitAnd = 13, Shl = 16, Shr = 17,
+};
+enum class MirUnOp : std::uint8_t { Neg = 0, Not = 1 };
+enum class MirAggregateKind : std::uint8_t { List = 1 };
+
+enum class MirStatementKind : std::uint8_t {
+    Use = 9, Binary = 10, Unary = 11, Call = 12, Aggregate = 13, FieldGet = 14, IndexGet = 15,
+    Borrow = 16, BorrowMut = 17, Splat = 18, VecLoad = 19, Ternary = 20, InlineAsm = 21,
+    FieldSet = 22, IndexSet = 23, StorageLive = 24, StorageDead = 25, Drop = 26, VecStore = 27,
+};
+
+// True for the kinds that assign `dest` (9 to 21).
+constexpr bool is_assign(MirStatementKind k) {
+    return static_cast<std::uint8_t>(k) >= 9 && static_cast<std::uint8_t>(k) <= 21;
+}
+
+// One statement. The payload lives in `operands`, by kind:
+//   Use, Unary, Splat: [value]          Binary: [lhs, rhs]
+//   Call: [callee, args...]             Aggregate: the elements
+//   FieldGet: [base]                    IndexGet, VecLoad: [base, index]
+//   Ternary: [a, b, c]                  FieldSet: [base, value]
+//   IndexSet, VecStore: [base, index, value]
+// `op` holds the MirBinOp, MirUnOp or MirAggregateKind code; `text` the
+// field name or the inline-assembly text; `local` the local of Borrow,
+// BorrowMut, StorageLive, StorageDead and Drop; `lanes` the vector width.
+struct MirStatement {
+    MirStatementKind kind = MirStatementKind::Use;
+    std::uint8_t op = 0;
+    std::vector<MirOperand> operands;
+    std::string text;
+    LocalId local = 0;
+    std::uint64_t lanes = 0;
+    LocalId dest = 0;  // meaningful for the assign kinds only
+    Span span;
+
+    MirBinOp bin_op() const { return static_cast<MirBinOp>(op); }
+    MirUnOp un_op() const { return static_cast<MirUnOp>(op); }
+    const MirOperand& callee() const { return operands.front(); }
+    std::size_t arg_count() const { return operands.empty() ? 0 : operands.size() - 1; }
+    const MirOperand& arg(std::size_t i) const { return operands[i + 1]; }
+
+    static MirStatement use(LocalId dest, MirOperand v);
+    static MirStatement binary(LocalId dest, MirBinOp op, MirOperand l, MirOperand r);
+    static MirStatement unary(LocalId dest, MirUnOp op, MirOperand v);
+    static MirStatement call(LocalId dest, MirOperand callee, std::vector<MirOperand> args);
+    static MirStatement aggregate(LocalId dest, std::vector<MirOperand> elems);
+    static MirStatement index_get(LocalId dest, MirOperand base, MirOperand index);
+    static MirStatement inline_asm(LocalId dest, std::string text);
+    static MirStatement storage_live(LocalId l);
+};
+
+struct MirTerminator {
+    enum Kind : std::uint8_t { Goto = 0, Switch = 1, Return = 2, Unreachable = 3 };
+    Kind kind = Return;
+    BlockId target = 0;                                 // Goto
+    std::vector<std::pair<std::int64_t, BlockId>> targets;  // Switch pairs
+    MirOperand discr;                                   // Switch
+    BlockId default_target = 0;                         // Switch
+    Span span;
+
+    static MirTerminator go_to(BlockId b);
+    // The two-way branch of the lowering: to `then_block` when the operand
+    // is true, else to `else_block`.
+    static MirTerminator branch(MirOperand cond, BlockId then_block, BlockId else_block);
+    static MirTerminator ret();
+    static MirTerminator unreachable();
+};
+
+struct MirBlock {
+    std::vector<MirStatement> statements;
+    std::optional<MirTerminator> terminator;
+};
+
+struct MirFunction {
+    std::string name;
+    std::vector<MirLocalDecl> locals;
+    std::vector<MirBlock> blocks;
+    std::vector<std::string> params;
+    std::uint64_t param_count = 0;
+
+    MirFunction() = default;
+    // An empty function: no locals, no params, block 0 ending in Return.
+    MirFunction(std::string name, std::uint64_t param_count);
+
+    // Appends a declaration and returns its local number.
+    LocalId add_local(MirLocalDecl decl);
+    // One past the highest local number the declarations allow.
+    LocalId local_count() const { return param_count + 1 + locals.size(); }
+    // The declaration of a declared local; nullptr for the return slot and
+    // the arguments.
+    const MirLocalDecl* decl(LocalId l) const;
+    BlockId add_block();
+    std::size_t statement_count() const;
+};
+
+struct MirProgram {
+    std::vector<MirFunction> functions;
+    const MirFunction* find(std::string_view name) const;
+};
+
+// Appends to an existing block, with span 0.
+void push_statement(MirFunction& f, BlockId b, MirStatement s);
+// Replaces the block's terminator, with span 0.
+void set_terminator(MirFunction& f, BlockId b, MirTerminator t);
+
+// Successors: none for an unterminated block or Return/Unreachable; the Goto
+// target; a Switch's pair targets in order, then its default.
+std::vector<BlockId> successors(const MirBlock& b);
+
+// The locals a statement reads (operands reading a local; the named local of
+// Borrow and BorrowMut), in operand order.
+void statement_uses(const MirStatement& s, std::vector<LocalId>& out);
+// The local a statement defines: dest for the assign kinds, the named local
+// for StorageDead and Drop, nothing otherwise.
+std::optional<LocalId> statement_def(const MirStatement& s);
+
+// Readable dumps for tests and debugging ("_3 = Add(copy _1, 1.0)").
+std::string mir_text(const MirOperand& o);
+std::string mir_text(const MirStatement& s);
+std::string mir_text(const MirTerminator& t);
+std::string mir_text(const MirFunction& f);
+std::string mir_text(const MirProgram& p);
+
+}  // namespace tovu::mir

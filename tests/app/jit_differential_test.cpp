@@ -1,0 +1,113 @@
+// Every program runs on both roads, the interpreter (TOVU_JIT=0) and the JIT,
+// and must print the same bytes on standard output and standard error and
+// end with the same status. The suite is every golden program with a main
+// file plus the cases of tests/jit_programs/<case>/:
+//   main.tovu   the program
+//   env         optional KEY=VALUE lines for both runs
+//   declined    marker: the JIT must leave this program to the interpreter;
+//               without it the program must run as native code.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "child_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace child_run;
+
+const fs::path kGoldenDir = TOVU_PROGRAMS_DIR;
+const fs::path kJitDir = TOVU_JIT_PROGRAMS_DIR;
+const fs::path kExecutable = TOVUDESK_PATH;
+
+struct Case {
+    std::string name;
+    fs::path dir;
+    bool golden = false;
+};
+
+std::vector<Case> list_cases() {
+    std::vector<Case> out;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(kGoldenDir, ec))
+        if (e.is_directory() && fs::exists(e.path() / "tovu" / "main.tovu"))
+            out.push_back({"golden_" + e.path().filename().string(), e.path(), true});
+    for (const auto& e : fs::directory_iterator(kJitDir, ec))
+        if (e.is_directory()) out.push_back({e.path().filename().string(), e.path(), false});
+    std::sort(out.begin(), out.end(), [](const Case& a, const Case& b) { return a.name < b.name; });
+    return out;
+}
+
+struct RoadRun {
+    ChildOutcome outcome;
+    std::string log;
+};
+
+class BothRoads : public ::testing::TestWithParam<Case> {
+protected:
+    void TearDown() override {
+        std::error_code ec;
+        for (const auto& d : dirs_) fs::remove_all(d, ec);
+    }
+
+    RoadRun run(const std::string& extra_env) {
+        const Case& c = GetParam();
+        fs::path exe_dir = make_temp_dir("tovu-jit-diff-exe");
+        fs::path work_dir = make_temp_dir("tovu-jit-diff-cwd");
+        dirs_.push_back(exe_dir);
+        dirs_.push_back(work_dir);
+        fs::copy_file(kExecutable, exe_dir / "tovudesk");
+        if (c.golden) {
+            fs::copy(c.dir / "tovu", exe_dir / "tovu", fs::copy_options::recursive);
+        } else {
+            fs::create_directory(exe_dir / "tovu");
+            fs::copy_file(c.dir / "main.tovu", exe_dir / "tovu" / "main.tovu");
+        }
+        fs::create_directory(exe_dir / "assets");
+        fs::create_directory(exe_dir / "instruments");
+        std::vector<std::string> env = child_environment(c.dir / "env");
+        if (!extra_env.empty()) env.push_back(extra_env);
+        RoadRun r;
+        r.outcome = run_child(exe_dir / "tovudesk", work_dir, env);
+        if (fs::exists(exe_dir / "tovudesk.log")) r.log = read_file(exe_dir / "tovudesk.log");
+        return r;
+    }
+
+    std::vector<fs::path> dirs_;
+};
+
+TEST_P(BothRoads, SameOutputStatusAndLog) {
+    RoadRun interp = run("TOVU_JIT=0");
+    RoadRun jit = run("");
+    ASSERT_TRUE(interp.outcome.failure.empty()) << interp.outcome.failure;
+    ASSERT_TRUE(jit.outcome.failure.empty()) << jit.outcome.failure;
+    EXPECT_EQ(jit.outcome.out, interp.outcome.out);
+    EXPECT_EQ(jit.outcome.err, interp.outcome.err);
+    EXPECT_EQ(jit.outcome.status, interp.outcome.status);
+    EXPECT_EQ(jit.log, interp.log);
+
+    if (GetParam().golden) return;
+    // The suite's own programs say whether they run as native code.
+    RoadRun traced = run("TOVU_JIT_TRACE=1");
+    const std::string& err = traced.outcome.err;
+    if (fs::exists(GetParam().dir / "declined")) {
+        EXPECT_NE(err.find("jit: declined: "), std::string::npos) << err;
+    } else {
+        EXPECT_NE(err.find("jit: __main__\n"), std::string::npos) << err;
+    }
+}
+
+std::string case_name(const ::testing::TestParamInfo<Case>& info) {
+    std::string name = info.param.name;
+    for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, BothRoads, ::testing::ValuesIn(list_cases()), case_name);
+
+}  // namespace

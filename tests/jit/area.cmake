@@ -1,0 +1,1 @@
+tovu_area_tests(jit DEPS tovu::jit tovu::mir tovu::lang)
