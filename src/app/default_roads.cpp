@@ -10,6 +10,7 @@
 #include "platform/environment.h"
 #include "platform_sdl/select.h"
 #include "runtime/runner.h"
+#include "runtime/sandbox.h"
 
 namespace tovu::app {
 
@@ -29,7 +30,10 @@ ProgramRunner default_program_runner() {
     install_builtins();
     return [](lang::Program items, const ModuleFolder& module_folder) -> std::optional<RuntimeFailure> {
         std::optional<std::string> dir;
-        if (module_folder) dir = module_folder->string();
+        if (module_folder) {
+            dir = module_folder->string();
+            runtime::set_program_folder(*module_folder);
+        }
         auto out = runtime::run_program_in_new_interpreter(items, dir);
         if (!out.error) return std::nullopt;
         return RuntimeFailure{std::move(*out.error), std::move(out.trace)};

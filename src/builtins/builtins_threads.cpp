@@ -17,6 +17,7 @@
 #include "runtime/handles.h"
 #include "runtime/interpreter.h"
 #include "runtime/isolate.h"
+#include "runtime/sandbox.h"
 #include "runtime/shared_store.h"
 
 namespace tovu::runtime {
@@ -91,7 +92,12 @@ const Value& arg_or_unit(const Args& args, std::size_t i) {
 
 // ---- isolates ----
 
-std::optional<std::string> find_module(const Interpreter& in, const std::string& path) {
+struct FoundModule {
+    std::optional<std::string> path;
+    bool denied = false;  // a confined isolate asked for a file outside the program's folder
+};
+
+FoundModule find_module(const Interpreter& in, const std::string& path) {
     std::vector<fs::path> candidates;
     const fs::path p(path);
     if (p.is_absolute()) {
@@ -105,11 +111,16 @@ std::optional<std::string> find_module(const Interpreter& in, const std::string&
         candidates.push_back(p);
         candidates.push_back(fs::path(path + ".tovu"));
     }
+    if (confined_to_program_folder(in)) {
+        auto inside = confined_candidates(candidates);
+        if (!inside) return FoundModule{std::nullopt, true};
+        candidates = std::move(*inside);
+    }
     for (const fs::path& c : candidates) {
         std::error_code ec;
-        if (fs::is_regular_file(c, ec)) return c.string();
+        if (fs::is_regular_file(c, ec)) return FoundModule{c.string(), false};
     }
-    return std::nullopt;
+    return FoundModule{};
 }
 
 BuiltinResult thread_spawn(Interpreter& in, Args& args) {
@@ -137,7 +148,9 @@ BuiltinResult thread_spawn(Interpreter& in, Args& args) {
         return fail(name, "caps must be a list");
     }
 
-    auto found = find_module(in, *path.value());
+    auto module = find_module(in, *path.value());
+    if (module.denied) return err(kFsNotGranted);
+    auto& found = module.path;
     if (!found) return err("cannot find '" + *path.value() + "'");
     auto program = load_isolate_source(*found);
     if (auto* e = std::get_if<std::string>(&program)) return err(std::move(*e));

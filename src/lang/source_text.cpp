@@ -6,7 +6,7 @@
 namespace tovu::lang {
 
 SourceText read_source_text(const std::filesystem::path& path) {
-    platform::FileReadResult r = platform::read_file(path);
+    platform::FileReadResult r = platform::read_regular_file(path, kMaxSourceBytes);
     SourceText out;
     if (!r.ok()) {
         out.error = std::move(r.error);

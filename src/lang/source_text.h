@@ -1,6 +1,7 @@
 // Reading a source file as UTF-8 text.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -13,8 +14,13 @@ struct SourceText {
     bool ok() const { return !error.has_value(); }
 };
 
-// Reads the whole file; text that is not well-formed UTF-8 is a read
-// failure with the reason "the file is not valid UTF-8".
+// Largest program or module file read.
+inline constexpr std::size_t kMaxSourceBytes = std::size_t{16} << 20;
+
+// Reads a program or module file: only a regular file of at most
+// kMaxSourceBytes ("file too large", "not a regular file" and the system's
+// reasons otherwise); text that is not well-formed UTF-8 is a read failure
+// with the reason "the file is not valid UTF-8".
 SourceText read_source_text(const std::filesystem::path& path);
 
 }  // namespace tovu::lang

@@ -45,6 +45,51 @@ FileReadResult read_file(const std::filesystem::path& path, std::size_t max_byte
     return r;
 }
 
+FileReadResult read_regular_file(const std::filesystem::path& path, std::size_t max_bytes) {
+    if (path.native().find('\0') != std::string::npos) return failure(EINVAL);
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return failure(errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        int err = errno;
+        ::close(fd);
+        return failure(err);
+    }
+    FileReadResult r;
+    if (S_ISDIR(st.st_mode) || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        if (S_ISDIR(st.st_mode)) return failure(EISDIR);
+        r.error = "not a regular file";
+        return r;
+    }
+    if (static_cast<std::uint64_t>(st.st_size) > max_bytes) {
+        ::close(fd);
+        r.error = "file too large";
+        return r;
+    }
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int err = errno;
+            ::close(fd);
+            return failure(err);
+        }
+        if (n == 0) break;
+        // The file may grow after fstat: the limit holds for what is read.
+        if (static_cast<std::size_t>(n) > max_bytes - r.bytes.size()) {
+            ::close(fd);
+            FileReadResult big;
+            big.error = "file too large";
+            return big;
+        }
+        r.bytes.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return r;
+}
+
 namespace {
 
 void wipe(std::vector<std::uint8_t>& v) {

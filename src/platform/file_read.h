@@ -22,6 +22,12 @@ struct FileReadResult {
 // "File too large" reason.
 FileReadResult read_file(const std::filesystem::path& path, std::size_t max_bytes = SIZE_MAX);
 
+// Reads a regular file of at most max_bytes. Other kinds fail without being
+// read: a folder with the system's "Is a directory" reason, a device, pipe or
+// socket with "not a regular file" (opening never waits on a pipe); a longer
+// file fails with "file too large".
+FileReadResult read_regular_file(const std::filesystem::path& path, std::size_t max_bytes);
+
 // Reads every byte of the file into `out` for contents that must not linger
 // in memory: storage given up while growing is overwritten with zeros, and
 // the caller wipes `out` when done. Answers 0, or the errno of the failure

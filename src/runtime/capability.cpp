@@ -59,6 +59,12 @@ std::optional<std::string_view> capability_for(std::string_view name) {
     return builtin_cap_text(cap);
 }
 
+std::optional<std::string_view> second_capability_for(std::string_view name) {
+    if (name == "stt_start") return "fs";
+    if (name == "fs_reveal") return "proc";
+    return std::nullopt;
+}
+
 bool is_grantable_cap(std::string_view text) {
     return std::find(std::begin(kGrantableCaps), std::end(kGrantableCaps), text) != std::end(kGrantableCaps);
 }

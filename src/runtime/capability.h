@@ -16,6 +16,12 @@ namespace tovu::runtime {
 // after the first call.
 std::optional<std::string_view> capability_for(std::string_view name);
 
+// A second capability the few built-ins that both touch files and start
+// programs need besides capability_for's answer: "fs" for stt_start (it reads
+// an audio file and starts the recogniser), "proc" for fs_reveal (it starts
+// the file manager); nullopt for every other name.
+std::optional<std::string_view> second_capability_for(std::string_view name);
+
 // The same answer as a code, with where it came from, for the table tests.
 enum class CapSource : std::uint8_t { none, row, prefix, list };
 struct CapAnswer {

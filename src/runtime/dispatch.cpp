@@ -79,6 +79,8 @@ std::optional<std::string> capability_denial(const Interpreter& interp, std::str
     if (*cap == "gui") return "'" + std::string(name) + "' is main-thread only (no GUI/input in isolates)";
     if (!interp.granted_caps->contains(std::string(*cap)))
         return "capability \"" + std::string(*cap) + "\" not granted";
+    if (auto second = second_capability_for(name); second && !interp.granted_caps->contains(std::string(*second)))
+        return "capability \"" + std::string(*second) + "\" not granted";
     return std::nullopt;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "lang/ast.h"
 #include "lang/token.h"
@@ -64,55 +65,95 @@ std::string number_debug(double x) {
     return s;
 }
 
-void value_display(const Value& v, std::string& out) {
-    switch (v.kind()) {
-        case Value::Str: out += v.as_str(); return;
-        case Value::Number: out += number_display(v.as_number()); return;
-        case Value::Bool: out += v.as_bool() ? "true" : "false"; return;
-        case Value::Unit: out += "()"; return;
-        case Value::List: {
-            out += '[';
-            bool first = true;
-            for (const Value& e : v.as_list().items()) {
-                if (!first) out += ", ";
-                first = false;
-                value_display(e, out);
-            }
-            out += ']';
-            return;
+namespace {
+void quoted(std::string_view s, std::string& out) {
+    out += '"';
+    out += lang::debug_escape(s);
+    out += '"';
+}
+}  // namespace
+
+namespace {
+
+// One step of rendering: a value still to render, or text to append. Both
+// forms walk the value with this work list instead of recursion, so a value
+// nested any depth renders on any thread.
+struct Piece {
+    const Value* v = nullptr;
+    std::string_view text;
+    std::string owned;  // text that exists only for this rendering
+};
+
+void push_text(std::vector<Piece>& work, std::string_view t) { work.push_back(Piece{nullptr, t, {}}); }
+void push_owned(std::vector<Piece>& work, std::string t) { work.push_back(Piece{nullptr, {}, std::move(t)}); }
+void push_value(std::vector<Piece>& work, const Value& v) { work.push_back(Piece{&v, {}, {}}); }
+
+// Pushes `items` so that they come out in order, `sep` between them.
+template <class Items, class Push>
+void push_items(std::vector<Piece>& work, const Items& items, std::string_view sep, Push push_one) {
+    for (std::size_t i = items.size(); i-- > 0;) {
+        push_one(items[i]);
+        if (i > 0) push_text(work, sep);
+    }
+}
+
+void append_piece(std::string& out, Piece& p) {
+    if (!p.owned.empty()) out += p.owned;
+    else out += p.text;
+}
+
+}  // namespace
+
+void value_display(const Value& root, std::string& out) {
+    std::vector<Piece> work;
+    push_value(work, root);
+    while (!work.empty()) {
+        Piece p = std::move(work.back());
+        work.pop_back();
+        if (!p.v) {
+            append_piece(out, p);
+            continue;
         }
-        case Value::Ok: out += "Ok("; value_display(v.ok_inner(), out); out += ')'; return;
-        case Value::Err: out += "Err("; value_display(v.err_inner(), out); out += ')'; return;
-        case Value::Fn: out += "<fn>"; return;
-        case Value::Struct: {
-            const StructValue& s = v.as_struct();
-            out += s.name;
-            out += " { ";
-            bool first = true;
-            for (const auto& [name, fv] : s.fields) {
-                if (!first) out += ", ";
-                first = false;
-                out += name;
-                out += ": ";
-                value_display(fv, out);
+        const Value& v = *p.v;
+        switch (v.kind()) {
+            case Value::Str: out += v.as_str(); break;
+            case Value::Number: out += number_display(v.as_number()); break;
+            case Value::Bool: out += v.as_bool() ? "true" : "false"; break;
+            case Value::Unit: out += "()"; break;
+            case Value::List:
+                out += '[';
+                push_text(work, "]");
+                push_items(work, v.as_list().items(), ", ", [&](const Value& e) { push_value(work, e); });
+                break;
+            case Value::Ok:
+            case Value::Err:
+                out += v.kind() == Value::Ok ? "Ok(" : "Err(";
+                push_text(work, ")");
+                push_value(work, v.kind() == Value::Ok ? v.ok_inner() : v.err_inner());
+                break;
+            case Value::Fn: out += "<fn>"; break;
+            case Value::Struct: {
+                const StructValue& st = v.as_struct();
+                out += st.name;
+                out += " { ";
+                push_text(work, " }");
+                push_items(work, st.fields, ", ", [&](const std::pair<std::string, Value>& f) {
+                    push_value(work, f.second);
+                    push_text(work, ": ");
+                    push_text(work, f.first);
+                });
+                break;
             }
-            out += " }";
-            return;
-        }
-        case Value::Variant: {
-            const VariantValue& s = v.as_variant();
-            out += s.variant;
-            if (!s.payload.empty()) {
-                out += '(';
-                bool first = true;
-                for (const Value& e : s.payload) {
-                    if (!first) out += ", ";
-                    first = false;
-                    value_display(e, out);
+            case Value::Variant: {
+                const VariantValue& va = v.as_variant();
+                out += va.variant;
+                if (!va.payload.empty()) {
+                    out += '(';
+                    push_text(work, ")");
+                    push_items(work, va.payload, ", ", [&](const Value& e) { push_value(work, e); });
                 }
-                out += ')';
+                break;
             }
-            return;
         }
     }
 }
@@ -124,87 +165,83 @@ std::string value_to_string(const Value& v) {
     return s;
 }
 
-namespace {
-void quoted(std::string_view s, std::string& out) {
-    out += '"';
-    out += lang::debug_escape(s);
-    out += '"';
-}
-}  // namespace
 
-void value_debug(const Value& v, std::string& out) {
-    switch (v.kind()) {
-        case Value::Str: out += "Str("; quoted(v.as_str(), out); out += ')'; return;
-        case Value::Number: out += "Number("; out += number_debug(v.as_number()); out += ')'; return;
-        case Value::Bool: out += v.as_bool() ? "Bool(true)" : "Bool(false)"; return;
-        case Value::Unit: out += "Unit"; return;
-        case Value::List: {
-            out += "List([";
-            bool first = true;
-            for (const Value& e : v.as_list().items()) {
-                if (!first) out += ", ";
-                first = false;
-                value_debug(e, out);
-            }
-            out += "])";
-            return;
+void value_debug(const Value& root, std::string& out) {
+    std::vector<Piece> work;
+    push_value(work, root);
+    while (!work.empty()) {
+        Piece p = std::move(work.back());
+        work.pop_back();
+        if (!p.v) {
+            append_piece(out, p);
+            continue;
         }
-        case Value::Ok: out += "Ok("; value_debug(v.ok_inner(), out); out += ')'; return;
-        case Value::Err: out += "Err("; value_debug(v.err_inner(), out); out += ')'; return;
-        case Value::Fn: {
-            const FnValue& f = v.as_fn();
-            out += "Fn([";
-            for (std::size_t i = 0; i < f.params.size(); ++i) {
-                if (i) out += ", ";
-                quoted(f.params[i], out);
+        const Value& v = *p.v;
+        switch (v.kind()) {
+            case Value::Str: out += "Str("; quoted(v.as_str(), out); out += ')'; break;
+            case Value::Number: out += "Number("; out += number_debug(v.as_number()); out += ')'; break;
+            case Value::Bool: out += v.as_bool() ? "Bool(true)" : "Bool(false)"; break;
+            case Value::Unit: out += "Unit"; break;
+            case Value::List:
+                out += "List([";
+                push_text(work, "])");
+                push_items(work, v.as_list().items(), ", ", [&](const Value& e) { push_value(work, e); });
+                break;
+            case Value::Ok:
+            case Value::Err:
+                out += v.kind() == Value::Ok ? "Ok(" : "Err(";
+                push_text(work, ")");
+                push_value(work, v.kind() == Value::Ok ? v.ok_inner() : v.err_inner());
+                break;
+            case Value::Fn: {
+                const FnValue& f = v.as_fn();
+                out += "Fn([";
+                for (std::size_t i = 0; i < f.params.size(); ++i) {
+                    if (i) out += ", ";
+                    quoted(f.params[i], out);
+                }
+                out += "], ";
+                if (f.body) out += lang::debug_text(*f.body);
+                out += ", {";
+                std::vector<std::pair<std::string, const Value*>> captures;
+                f.captures->for_each([&](const std::string& name, const Value& cv) { captures.emplace_back(name, &cv); });
+                push_text(work, "})");
+                push_items(work, captures, ", ", [&](const std::pair<std::string, const Value*>& c) {
+                    push_value(work, *c.second);
+                    std::string key;
+                    quoted(c.first, key);
+                    key += ": ";
+                    push_owned(work, std::move(key));
+                });
+                break;
             }
-            out += "], ";
-            if (f.body) out += lang::debug_text(*f.body);
-            out += ", {";
-            bool first = true;
-            f.captures->for_each([&](const std::string& name, const Value& cv) {
-                if (!first) out += ", ";
-                first = false;
-                quoted(name, out);
-                out += ": ";
-                value_debug(cv, out);
-            });
-            out += "})";
-            return;
-        }
-        case Value::Struct: {
-            const StructValue& s = v.as_struct();
-            out += "Struct { name: ";
-            quoted(s.name, out);
-            out += ", fields: [";
-            bool first = true;
-            for (const auto& [name, fv] : s.fields) {
-                if (!first) out += ", ";
-                first = false;
-                out += '(';
-                quoted(name, out);
-                out += ", ";
-                value_debug(fv, out);
-                out += ')';
+            case Value::Struct: {
+                const StructValue& st = v.as_struct();
+                out += "Struct { name: ";
+                quoted(st.name, out);
+                out += ", fields: [";
+                push_text(work, "] }");
+                push_items(work, st.fields, ", ", [&](const std::pair<std::string, Value>& f) {
+                    push_text(work, ")");
+                    push_value(work, f.second);
+                    std::string key = "(";
+                    quoted(f.first, key);
+                    key += ", ";
+                    push_owned(work, std::move(key));
+                });
+                break;
             }
-            out += "] }";
-            return;
-        }
-        case Value::Variant: {
-            const VariantValue& s = v.as_variant();
-            out += "Variant { enum_name: ";
-            quoted(s.enum_name, out);
-            out += ", variant: ";
-            quoted(s.variant, out);
-            out += ", payload: [";
-            bool first = true;
-            for (const Value& e : s.payload) {
-                if (!first) out += ", ";
-                first = false;
-                value_debug(e, out);
+            case Value::Variant: {
+                const VariantValue& va = v.as_variant();
+                out += "Variant { enum_name: ";
+                quoted(va.enum_name, out);
+                out += ", variant: ";
+                quoted(va.variant, out);
+                out += ", payload: [";
+                push_text(work, "] }");
+                push_items(work, va.payload, ", ", [&](const Value& e) { push_value(work, e); });
+                break;
             }
-            out += "] }";
-            return;
         }
     }
 }

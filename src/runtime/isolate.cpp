@@ -7,8 +7,7 @@
 #include <filesystem>
 #include <unordered_map>
 
-#include "lang/utf8.h"
-#include "platform/file_read.h"
+#include "lang/source_text.h"
 #include "runtime/call_wrapper.h"
 #include "runtime/handle_id.h"
 #include "runtime/handles.h"
@@ -178,10 +177,9 @@ std::variant<SharedProgram, std::string> load_isolate_source(const std::string& 
     std::error_code ec;
     fs::path abs = fs::absolute(fs::path(path), ec);
     const std::string key = ec ? path : abs.lexically_normal().string();
-    platform::FileReadResult file = platform::read_file(fs::path(path));
+    lang::SourceText file = lang::read_source_text(fs::path(path));
     if (!file.ok()) return "cannot read '" + path + "': " + *file.error;
-    if (!lang::utf8_valid(file.bytes)) return "cannot read '" + path + "': the file is not valid UTF-8";
-    auto parsed = program_cache_parse(key, file.bytes);
+    auto parsed = program_cache_parse(key, file.text);
     if (auto* err = std::get_if<std::string>(&parsed)) return "parse error in '" + path + "': " + *err;
     return std::get<SharedProgram>(std::move(parsed));
 }

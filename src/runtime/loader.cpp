@@ -9,11 +9,12 @@
 #include <sstream>
 #include <system_error>
 
-#include "lang/utf8.h"
+#include "lang/source_text.h"
 #include "runtime/collect.h"
 #include "runtime/eval.h"
 #include "runtime/interpreter.h"
 #include "runtime/resolve.h"
+#include "runtime/sandbox.h"
 #include "runtime/scope.h"
 
 namespace tovu::runtime {
@@ -129,6 +130,11 @@ std::optional<std::string> load_use_module(Interpreter& in, const std::string& n
     candidates.push_back(base / fs::path(name));
     candidates.push_back(fs::path(name + ".tovu"));
     candidates.push_back(fs::path(name));
+    if (confined_to_program_folder(in)) {
+        auto inside = confined_candidates(candidates);
+        if (!inside) return std::string(kFsNotGranted);
+        candidates = std::move(*inside);
+    }
 
     std::optional<fs::path> found;
     for (const auto& c : candidates) {
@@ -146,20 +152,9 @@ std::optional<std::string> load_use_module(Interpreter& in, const std::string& n
     if (in.loaded_modules.count(key)) return std::nullopt;
     in.loaded_modules.insert(key);
 
-    std::string text;
-    {
-        std::error_code dir_ec;
-        if (fs::is_directory(*found, dir_ec)) return "use: failed to read '" + found->string() + "': Is a directory";
-        std::ifstream f(*found, std::ios::binary);
-        if (!f) {
-            std::error_code why(errno, std::generic_category());
-            return "use: failed to read '" + found->string() + "': " + why.message();
-        }
-        std::ostringstream ss;
-        ss << f.rdbuf();
-        text = ss.str();
-    }
-    if (!lang::utf8_valid(text)) return "use: failed to read '" + found->string() + "': the file is not valid UTF-8";
+    lang::SourceText source = lang::read_source_text(*found);
+    if (!source.ok()) return "use: failed to read '" + found->string() + "': " + *source.error;
+    std::string text = std::move(source.text);
     auto parsed = program_cache_parse(key, text);
     if (auto* err = std::get_if<std::string>(&parsed))
         return "use: parse error in '" + found->string() + "': " + *err;

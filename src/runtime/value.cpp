@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <vector>
 
 #include "runtime/args.h"
 #include "runtime/display.h"
@@ -38,12 +39,29 @@ void Value::copy_from(const Value& o) {
     switch (o.kind_) {
         case Str: new (&s_) std::string(o.s_); break;
         case List: new (&l_) ListRef(o.l_); break;
-        case Ok: new (&ok_) OkBox(o.ok_); break;
-        case Err: new (&err_) ErrBox(o.err_); break;
+        case Ok:
+        case Err: copy_boxes(o); break;
         case Fn: new (&f_) FnPtr(o.f_); break;
         case Struct: new (&st_) StructPtr(o.st_); break;
         case Variant: new (&va_) VariantPtr(o.va_); break;
         default: raw_ = o.raw_; break;
+    }
+}
+
+void Value::copy_boxes(const Value& o) {
+    // Ok(Ok(Ok(...))) copies box by box in a loop, not by recursion.
+    Value* dst = this;
+    const Value* src = &o;
+    for (;;) {
+        const Value& inner = src->kind_ == Ok ? *src->ok_ : *src->err_;
+        const bool boxed = inner.kind_ == Ok || inner.kind_ == Err;
+        if (src->kind_ == Ok) new (&dst->ok_) OkBox(boxed ? Value() : inner);
+        else new (&dst->err_) ErrBox(boxed ? Value() : inner);
+        if (!boxed) return;
+        Value& next = src->kind_ == Ok ? *dst->ok_ : *dst->err_;
+        next.kind_ = inner.kind_;  // a Unit so far: no payload to replace
+        dst = &next;
+        src = &inner;
     }
 }
 
@@ -60,7 +78,56 @@ void Value::move_from(Value&& o) noexcept {
     }
 }
 
+namespace {
+
+// Values whose drop was put off while another drop on this thread runs: a
+// nested value is dropped after its container, from this list, so dropping
+// a value nested any depth takes no native stack per level.
+thread_local std::vector<Value>* t_deferred_drops = nullptr;
+
+}  // namespace
+
+bool Value::last_owner_of_nested() const noexcept {
+    switch (kind_) {
+        case List: return l_.unique();
+        case Ok: return ok_.operator->() != nullptr;
+        case Err: return err_.operator->() != nullptr;
+        case Fn: return f_ && f_.use_count() == 1;
+        case Struct: return st_ && st_.use_count() == 1;
+        case Variant: return va_ && va_.use_count() == 1;
+        default: return false;
+    }
+}
+
 void Value::destroy_slow() noexcept {
+    if (kind_ == Str) {
+        s_.~basic_string();
+        kind_ = Unit;
+        return;
+    }
+    if (std::vector<Value>* deferred = t_deferred_drops) {
+        if (last_owner_of_nested()) {
+            try {
+                deferred->push_back(std::move(*this));
+            } catch (...) {
+                // No room to defer: drop in place.
+            }
+        }
+        destroy_members();
+        return;
+    }
+    std::vector<Value> deferred;
+    t_deferred_drops = &deferred;
+    destroy_members();
+    while (!deferred.empty()) {
+        Value next = std::move(deferred.back());
+        deferred.pop_back();
+        next.destroy_members();  // what it holds joins the list
+    }
+    t_deferred_drops = nullptr;
+}
+
+void Value::destroy_members() noexcept {
     switch (kind_) {
         case Str: s_.~basic_string(); break;
         case List: l_.~ListRef(); break;

@@ -211,6 +211,9 @@ private:
         destroy_slow();
     }
     void destroy_slow() noexcept;
+    void destroy_members() noexcept;
+    bool last_owner_of_nested() const noexcept;
+    void copy_boxes(const Value& o);
 
     Kind kind_;
     union {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "runtime/builtin_table.h"
 #include "runtime/capability.h"
@@ -66,6 +67,35 @@ TEST(CapabilityFor, FileAndProcessStartersAreGuarded) {
     for (const char* n : {"nn_save", "dialog_save", "dialog_load", "dialog_load_model", "gltf_load", "glb_read",
                           "tmesh_bin_read", "audio_bgm"})
         EXPECT_EQ(capability_for(n).value_or(""), "fs") << n;
+}
+
+// Built-ins whose rows are not written yet: every one of their names is
+// guarded, not only the English one.
+TEST(CapabilityFor, EveryAliasOfUnwrittenGuardedBuiltins) {
+    const struct {
+        const char* cap;
+        std::vector<const char*> names;
+    } groups[] = {
+        {"fs", {"nn_save", "保存网", "網保存", "netz_speichern", "신경망저장", "שמור_רשת", "ذخیره_شبکه",
+                "sauvegarder_réseau", "احفظ_الشبكة", "نیٹ_محفوظ_کرو", "сохранить_сеть", "บันทึกโครงข่าย"}},
+        {"fs", {"dialog_save", "对话存模", "dialog_speichern", "대화모델저장", "sauvegarder_dialogue", "対話モデル保存",
+                "ذخیره_مدل_گفتگو", "שמור_מודל_דיאלוג", "сохранить_диалог", "احفظ_نموذج_الحوار", "مکالمہ_ماڈل_محفوظ",
+                "บันทึกโมเดลสนทนา"}},
+        {"fs", {"dialog_load", "对话载入", "対話読込", "dialog_laden", "charger_dialogue", "대화불러오기", "טען_מערך_דיאלוג",
+                "загрузить_диалог", "مکالمہ_مجموعہ_لوڈ", "حمّل_مجموعة_الحوار", "โหลดชุดสนทนา", "بارگذاری_مجموعه_گفتگو"}},
+        {"fs", {"dialog_load_model", "对话载模", "dialog_modell_laden", "対話モデル読込", "대화모델불러오기",
+                "charger_modèle_dialogue", "טען_מודל_דיאלוג", "مکالمہ_ماڈل_لوڈ", "حمّل_نموذج_الحوار",
+                "بارگذاری_مدل_گفتگو", "โหลดโมเดลสนทนา", "загрузить_модель_диалога"}},
+        {"proc", {"tm_sys_run"}},
+    };
+    for (const auto& g : groups)
+        for (const char* n : g.names) EXPECT_EQ(capability_for(n).value_or(""), g.cap) << n;
+    // Reading a file and starting a program: both capabilities.
+    EXPECT_EQ(capability_for("stt_start").value_or(""), "proc");
+    EXPECT_EQ(second_capability_for("stt_start").value_or(""), "fs");
+    EXPECT_EQ(capability_for("fs_reveal").value_or(""), "fs");
+    EXPECT_EQ(second_capability_for("fs_reveal").value_or(""), "proc");
+    EXPECT_FALSE(second_capability_for("read_file").has_value());
 }
 
 TEST(CapabilityFor, EveryRowNameAnswersItsRowsCapability) {

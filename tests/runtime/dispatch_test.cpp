@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <stdlib.h>
 
 #include <filesystem>
@@ -8,6 +10,7 @@
 #include "runtime/args.h"
 #include "runtime/builtin_table.h"
 #include "runtime/call_wrapper.h"
+#include "runtime/capability.h"
 #include "runtime/dispatch_frame.h"
 #include "runtime/families.h"
 #include "runtime/profiler.h"
@@ -173,6 +176,30 @@ TEST(Capabilities, DenialTexts) {
               "'key_down' is main-thread only (no GUI/input in isolates)");
     auto none = interp_new_isolate({});
     EXPECT_EQ(capability_denial(*none, "db_open", "db").value_or(""), "capability \"db\" not granted");
+}
+
+TEST(Capabilities, BuiltinsNeedingTwoCapabilitiesNeedBoth) {
+    const struct {
+        const char* name;
+        std::set<std::string> granted;
+        const char* denial;  // nullptr: allowed
+    } cases[] = {
+        {"stt_start", {}, "capability \"proc\" not granted"},
+        {"stt_start", {"proc"}, "capability \"fs\" not granted"},
+        {"stt_start", {"fs"}, "capability \"proc\" not granted"},
+        {"stt_start", {"fs", "proc"}, nullptr},
+        {"fs_reveal", {"fs"}, "capability \"proc\" not granted"},
+        {"fs_reveal", {"proc"}, "capability \"fs\" not granted"},
+        {"fs_reveal", {"fs", "proc"}, nullptr},
+        {"tm_sys_run", {"fs"}, "capability \"proc\" not granted"},
+        {"tm_sys_run", {"proc"}, nullptr},
+    };
+    for (const auto& c : cases) {
+        auto iso = interp_new_isolate(c.granted);
+        auto denial = capability_denial(*iso, c.name, capability_for(c.name));
+        if (c.denial) EXPECT_EQ(denial.value_or(""), c.denial) << c.name;
+        else EXPECT_FALSE(denial.has_value()) << c.name << ": " << denial.value_or("");
+    }
 }
 
 TEST(ShapeArgs, DefaultsAndConversion) {
