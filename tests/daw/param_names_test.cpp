@@ -34,6 +34,28 @@ TEST(ParamNames, Chip) {
     EXPECT_EQ(chip_param_names().data(), n.data());
 }
 
+TEST(ParamNames, ChipDefaults) {
+    const auto d = chip_param_defaults();
+    ASSERT_EQ(d.size(), 111u);
+    struct Row {
+        std::size_t pos;
+        const char* name;
+        float value;
+    };
+    for (const Row r : {Row{0, "chip", 0.0f}, Row{2, "duty", 0.5f}, Row{15, "sweep time", 1.0f},
+                        Row{30, "poly", 1.0f}, Row{31, "level", 0.7f}, Row{35, "sroot", 0.5f},
+                        Row{37, "tempo", 0.42857143f}, Row{38, "detune", 0.0f},
+                        Row{39, "v len", 0.0f}, Row{40, "v loop", 0.0f}, Row{41, "v s0", 1.0f},
+                        Row{56, "v s15", 1.0f}, Row{57, "a len", 0.0f}, Row{59, "a s0", 0.5f},
+                        Row{110, "p s15", 0.5f}}) {
+        EXPECT_EQ(d[r.pos].name, r.name) << r.pos;
+        EXPECT_EQ(d[r.pos].value, r.value) << r.pos;
+    }
+    const auto chip = make_instrument("chip", 48000.0f);
+    EXPECT_EQ(chip->params().size(), 111u);
+    EXPECT_EQ(chip->get_param("level"), 0.7f);
+}
+
 TEST(ParamNames, Zarad) {
     const auto n = growl_param_names();
     ASSERT_EQ(n.size(), 287u);

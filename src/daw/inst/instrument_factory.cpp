@@ -41,6 +41,7 @@ StandInKind stand_in_kind(const KindRow& row) {
     // The wavetable synth's fixed parameters are known with their defaults;
     // tools read some of them (octaves, levels) before its sound exists.
     if (kind == "razuv") k.defaults = razuv_fixed_params();
+    if (kind == "chip") k.defaults = chip_param_defaults();
     return k;
 }
 

@@ -13,6 +13,15 @@ constexpr std::array<std::string_view, 39> kChipFixed = {
     "m rate", "sample", "sloop", "sroot",  "width",     "tempo", "detune",
 };
 
+constexpr std::array<float, 39> kChipFixedDefaults = {
+    0.0f, 0.0f, 0.5f, 0.0f, 0.3f, 0.0f, 0.3f, 0.8f, 0.15f, 0.0f, 0.0f, 0.2f, 0.0f,
+    0.0f, 0.5f, 1.0f, 0.0f, 0.5f, 0.2f, 0.0f, 1.0f, 0.1f, 0.0f, 0.0f, 0.0f, 0.0f,
+    0.0f, 0.0f, 0.4f, 0.35f, 1.0f, 0.7f, 0.0f, 0.0f, 0.0f, 0.5f, 0.3f, 0.42857143f, 0.0f,
+};
+
+// Step defaults of the v, a, d and p sequences (their len and loop are 0).
+constexpr std::array<float, 4> kChipStepDefaults = {1.0f, 0.5f, 0.5f, 0.5f};
+
 constexpr std::array<std::string_view, 33> kGrowlFixed = {
     "table", "pos",   "detn",  "stack", "b wave", "b rat", "b fm",  "b lvl", "sub",
     "nois",  "ftype", "cut",   "res",   "vow",    "drv",   "shaper", "amp a", "amp d",
@@ -75,6 +84,27 @@ std::span<const std::string> chip_param_names() {
         return n;
     }();
     return names;
+}
+
+std::span<const ParamDefault> chip_param_defaults() {
+    static const std::vector<ParamDefault> table = [] {
+        const auto names = chip_param_names();
+        std::vector<ParamDefault> t;
+        t.reserve(names.size());
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            float v = 0.0f;
+            if (i < kChipFixedDefaults.size()) {
+                v = kChipFixedDefaults[i];
+            } else {
+                const std::size_t in_seq = (i - kChipFixedDefaults.size()) % 18;
+                const std::size_t seq = (i - kChipFixedDefaults.size()) / 18;
+                v = in_seq < 2 ? 0.0f : kChipStepDefaults[seq];
+            }
+            t.push_back({names[i], v});
+        }
+        return t;
+    }();
+    return table;
 }
 
 std::span<const std::string> growl_param_names() {

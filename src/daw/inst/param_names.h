@@ -18,6 +18,9 @@ namespace tovu::daw {
 // 111 names: 39 fixed, then the v, a, d and p step sequences.
 std::span<const std::string> chip_param_names();
 
+// The chip synth's 111 parameters with their defaults, in table order.
+std::span<const ParamDefault> chip_param_defaults();
+
 // 287 names: 33 fixed, four step LFOs, the modulation amounts, the talk
 // section, its steps and 38 more fixed names.
 std::span<const std::string> growl_param_names();
