@@ -280,6 +280,19 @@ TEST_F(Dispatch, EveryAliasReachesTheSameBuiltin) {
             return outcome(call_builtin(*fresh, name, a)) + "|" + out;
         };
         std::string canon = run(row.names.front());
+        // A password hash carries a fresh salt from the operating system:
+        // the alias's hash must instead verify the same password.
+        if (canon.rfind("$argon2id$", 0) == 0) {
+            for (std::string_view alias : row.names.subspan(1)) {
+                std::string h = run(alias);
+                ASSERT_FALSE(h.empty()) << alias;
+                h.pop_back();  // the "|" before the (empty) printed output
+                std::vector<Value> check = {sample[0], S(h)};
+                auto fresh = interp_new();
+                EXPECT_EQ(outcome(call_builtin(*fresh, "password_verify", check)), "true") << alias;
+            }
+            continue;
+        }
         for (std::string_view alias : row.names.subspan(1)) EXPECT_EQ(run(alias), canon) << alias;
     }
     set_wall_clock_for_test(nullptr);
