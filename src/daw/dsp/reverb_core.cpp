@@ -9,11 +9,6 @@ namespace {
 
 constexpr float kBaseMs[8] = {29.7f, 37.1f, 41.1f, 43.7f, 53.0f, 59.9f, 67.7f, 73.1f};
 
-// Sign of the Hadamard matrix entry (k, j): -1 when k & j has odd parity.
-constexpr float hadamard_sign(int k, int j) {
-    return (__builtin_popcount(static_cast<unsigned>(k & j)) & 1) ? -1.0f : 1.0f;
-}
-
 }  // namespace
 
 ReverbCore reverb_core_new(float sample_rate) {
@@ -65,11 +60,19 @@ std::pair<float, float> cinefx_tick(ReverbCore& c, float left, float right) {
         }
         input_gain = 0.35f;
     }
+    // The Hadamard matrix of order 8 in natural order, as three butterfly
+    // passes, then scaled by 1/sqrt(8).
+    for (int h = 1; h < 8; h <<= 1) {
+        for (int i = 0; i < 8; i += h << 1) {
+            for (int j = i; j < i + h; ++j) {
+                const float a = y[j], b = y[j + h];
+                y[j] = a + b;
+                y[j + h] = a - b;
+            }
+        }
+    }
     for (int k = 0; k < 8; ++k) {
-        float w = 0.0f;
-        for (int j = 0; j < 8; ++j) w += hadamard_sign(k, j) * y[j];
-        w *= 0.3535534f;
-        float v = w + input_gain * ((k & 1) == 0 ? left : right);
+        float v = 0.3535534f * y[k] + input_gain * ((k & 1) == 0 ? left : right);
         if (!std::isfinite(v)) v = 0.0f;
         c.lines[k].write(v);
     }

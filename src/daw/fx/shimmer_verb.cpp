@@ -114,8 +114,9 @@ void ShimmerVerb::process(std::span<float> block) {
         for (int ch = 0; ch < 2; ++ch) {
             PitchLine& pl = pitch_[ch];
             pl.line.write(wet[ch]);
-            float ph = std::fmod(pl.phase + (1.0f - ratio) / pl.window, 1.0f);
-            if (ph < 0.0f) ph += 1.0f;
+            // The step is below one window, so this is the remainder mod 1.
+            float ph = pl.phase + (1.0f - ratio) / pl.window;
+            ph -= std::floor(ph);
             pl.phase = ph;
             float p2 = ph + 0.5f;
             p2 -= std::floor(p2);
