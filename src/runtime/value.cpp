@@ -6,6 +6,7 @@
 
 #include "runtime/args.h"
 #include "runtime/display.h"
+#include "platform/number_cast.h"
 
 namespace tovu::runtime {
 
@@ -168,17 +169,8 @@ Result<double> value_as_number(const Value& v) {
     return Flow::runtime("expected number, got " + value_debug(v));
 }
 
-std::uint64_t number_to_index(double d) {
-    if (std::isnan(d) || d <= 0) return 0;
-    if (d >= 18446744073709551616.0) return std::numeric_limits<std::uint64_t>::max();
-    return static_cast<std::uint64_t>(d);
-}
+std::uint64_t number_to_index(double d) { return platform::saturate_u64(d); }
 
-std::int64_t number_to_range(double d) {
-    if (std::isnan(d)) return 0;
-    if (d >= 9223372036854775808.0) return std::numeric_limits<std::int64_t>::max();
-    if (d < -9223372036854775808.0) return std::numeric_limits<std::int64_t>::min();
-    return static_cast<std::int64_t>(d);
-}
+std::int64_t number_to_range(double d) { return platform::saturate_i64(d); }
 
 }  // namespace tovu::runtime

@@ -1,0 +1,3 @@
+# Reply readers on large and hostile model replies.
+add_executable(assist_bench "${CMAKE_CURRENT_SOURCE_DIR}/assist/reply_bench.cpp")
+target_link_libraries(assist_bench PRIVATE tovu::assist benchmark::benchmark_main)

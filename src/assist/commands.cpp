@@ -1,0 +1,45 @@
+#include "assist/commands.h"
+
+#include "assist/artic_prompt.h"
+#include "assist/edit_command.h"
+#include "assist/import_reply.h"
+#include "assist/tool_calls.h"
+
+namespace tovu::assist {
+
+namespace {
+
+std::vector<std::string> flatten(const std::vector<ToolCall>& calls) {
+    std::vector<std::string> out;
+    out.reserve(calls.size() * 2);
+    for (const auto& c : calls) {
+        out.push_back(c.tool);
+        out.push_back(c.arg);
+    }
+    return out;
+}
+
+}  // namespace
+
+bool is_assist_command(std::string_view n) {
+    return n == "daw_ai_available" || n == "daw_ai_roles" || n == "daw_ai_genres" || n == "daw_ai_parse_genre" ||
+           n == "daw_ai_style" || n == "daw_artic_system" || n == "daw_song_agent_system" ||
+           n == "daw_song_agent_parse" || n == "daw_song_agent_route";
+}
+
+std::optional<CommandAnswer> run_assist_command(std::string_view n, const std::vector<std::string>& texts,
+                                                bool track_switch) {
+    const std::string_view first = texts.empty() ? std::string_view() : std::string_view(texts[0]);
+    if (n == "daw_ai_available") return CommandAnswer(0.0);
+    if (n == "daw_ai_roles") return CommandAnswer(import_roles_text());
+    if (n == "daw_ai_genres") return CommandAnswer(import_genres_text());
+    if (n == "daw_ai_parse_genre") return CommandAnswer(std::string(parse_genre_reply(first).value_or("")));
+    if (n == "daw_ai_style") return CommandAnswer(parse_import_reply(first).style);
+    if (n == "daw_artic_system") return CommandAnswer(std::string(artic_system_text()));
+    if (n == "daw_song_agent_system") return CommandAnswer(assistant_tool_prompt());
+    if (n == "daw_song_agent_parse") return CommandAnswer(flatten(parse_tool_reply(first)));
+    if (n == "daw_song_agent_route") return CommandAnswer(flatten(parse_edit_command(first, false, track_switch)));
+    return std::nullopt;
+}
+
+}  // namespace tovu::assist
