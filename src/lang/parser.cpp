@@ -19,6 +19,10 @@ void Parser::fail_nesting() {
     fail("nesting too deep (more than " + std::to_string(kMaxNesting) + " levels)");
 }
 
+void Parser::fail_chain() {
+    fail("expression chain too long (more than " + std::to_string(kMaxChain) + " links)");
+}
+
 bool Parser::expect_failed(TokenKind k) {
     const Token& t = advance();
     fail("expected " + std::string(token_kind_name(k)) + ", got " + token_debug(t));

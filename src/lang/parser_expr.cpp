@@ -79,15 +79,17 @@ TOVU_NOINLINE void path_segment(Expr& e, std::string&& name) {
     e = Expr{std::move(p)};
 }
 
-// Keeps the nesting count of one loop that wraps the tree built so far in one
-// more node per round; gives the rounds back when the loop ends.
+// Keeps the chain count of one loop that wraps the tree built so far in one
+// more node per round; gives the rounds back when the loop ends. The rounds
+// are links of a chain, not nesting: `1 + 1 + ... + 1` is as flat in the
+// source as a list of statements.
 class LoopDepth {
 public:
     explicit LoopDepth(Parser& p) : p_(p) {}
-    ~LoopDepth() { p_.leave(levels_); }
+    ~LoopDepth() { p_.end_chain(levels_); }
     bool deeper() {
         ++levels_;
-        return p_.enter();
+        return p_.extend_chain();
     }
 
 private:
@@ -211,7 +213,8 @@ TOVU_NOINLINE void Parser::postfix_member(Expr& e) {
     if (failed_) return;
     if (at(TokenKind::LParen)) {
         advance();
-        if (!parse_args(m.args) || !expect(TokenKind::RParen)) return;
+        DepthGuard guard(*this);  // the arguments nest inside the call
+        if (!guard.ok() || !parse_args(m.args) || !expect(TokenKind::RParen)) return;
     }
     m.receiver = box(std::move(e));
     e = Expr{std::move(m)};
@@ -229,13 +232,16 @@ TOVU_NOINLINE void Parser::postfix_range(Expr& e) {
 TOVU_NOINLINE void Parser::postfix_call(Expr& e) {
     advance();
     CallExpr c;
-    if (!parse_args(c.args) || !expect(TokenKind::RParen)) return;
+    DepthGuard guard(*this);  // the arguments nest inside the call
+    if (!guard.ok() || !parse_args(c.args) || !expect(TokenKind::RParen)) return;
     c.callee = box(std::move(e));
     e = Expr{std::move(c)};
 }
 
 TOVU_NOINLINE void Parser::postfix_index(Expr& e) {
     advance();
+    DepthGuard guard(*this);  // the index nests inside the brackets
+    if (!guard.ok()) return;
     Box<Expr> index(parse_expr());
     if (failed_ || !expect(TokenKind::RBracket)) return;
     e = Expr{IndexExpr{box(std::move(e)), std::move(index)}};

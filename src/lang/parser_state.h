@@ -22,6 +22,12 @@ namespace tovu::lang::detail {
 // unbounded depth from hostile or generated input would overflow the stack.
 inline constexpr int kMaxNesting = 1000;
 
+// Longest run of links (binary operators, calls, indexes, members, ranges)
+// that the parser reads in a loop. A chain is not nesting in the source, but
+// it still makes the tree one level deeper per link, so it gets a bound of
+// its own, far beyond what anyone writes by hand.
+inline constexpr int kMaxChain = 2000;
+
 // Lists under construction at every open nesting level, kept on one stack so
 // each finished list is allocated once at its exact size instead of growing
 // (and moving its elements) step by step.
@@ -120,6 +126,16 @@ public:
         return true;
     }
     void leave(int levels = 1) { depth_ -= levels; }
+    // Chain accounting: one more link of a loop-read chain; false (and
+    // failed) past kMaxChain links open at once.
+    bool extend_chain() {
+        if (++chain_ > kMaxChain) {
+            fail_chain();
+            return false;
+        }
+        return true;
+    }
+    void end_chain(int links) { chain_ -= links; }
 
     // ---- items, blocks, patterns ----
     Item parse_item();
@@ -134,6 +150,7 @@ private:
     bool expect_failed(TokenKind k);
     std::string parse_ident_slow();
     void fail_nesting();
+    void fail_chain();
 
     bool braced_block(Block& out);
     Expr parse_binary(int min_level);
@@ -201,6 +218,7 @@ private:
     Scratch<MatchArm> arms_;
     Scratch<Item> items_;
     int depth_ = 0;
+    int chain_ = 0;
     bool failed_ = false;
     std::string error_;
 };

@@ -9,8 +9,14 @@ namespace tovu::runtime {
 // ---- transferable values ----
 
 void transfer_wipe(TransferValue& v) noexcept {
-    if (v.kind == TransferValue::Str) codec::wipe_bytes(v.text.data(), v.text.size());
-    for (TransferValue& item : v.items) transfer_wipe(item);
+    // A work list instead of recursion: messages may nest arbitrarily deep.
+    std::vector<TransferValue*> work{&v};
+    while (!work.empty()) {
+        TransferValue* t = work.back();
+        work.pop_back();
+        if (t->kind == TransferValue::Str) codec::wipe_bytes(t->text.data(), t->text.size());
+        for (TransferValue& item : t->items) work.push_back(&item);
+    }
 }
 
 // ---- channel ends ----

@@ -18,6 +18,25 @@ std::string number_display(double x) {
         return std::to_string(static_cast<std::int64_t>(x));
     }
     char buf[400];
+    if (x - std::trunc(x) == 0.0) {
+        // Large integral values: the shortest digits that read back as the
+        // same number, then zeros up to the decimal point, never the exact
+        // binary expansion (2^80 shows as 1208925819614629200000000).
+        auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific);
+        std::string_view sci(buf, static_cast<std::size_t>(r.ptr - buf));
+        const std::size_t e = sci.find('e');
+        int exponent = 0;
+        std::from_chars(sci.data() + e + (sci[e + 1] == '+' ? 2 : 1), sci.data() + sci.size(), exponent);
+        std::string out;
+        for (char c : sci.substr(0, e))
+            if (c != '.') out += c;
+        const std::size_t sign = out[0] == '-' ? 1 : 0;
+        const std::size_t digits = static_cast<std::size_t>(exponent) + 1;
+        if (out.size() - sign <= digits) {
+            out.append(digits - (out.size() - sign), '0');
+            return out;
+        }
+    }
     auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed);
     return std::string(buf, r.ptr);
 }

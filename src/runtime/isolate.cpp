@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <unordered_map>
 
+#include "lang/utf8.h"
 #include "platform/file_read.h"
 #include "runtime/call_wrapper.h"
 #include "runtime/handle_id.h"
@@ -179,6 +180,7 @@ std::variant<SharedProgram, std::string> load_isolate_source(const std::string& 
     const std::string key = ec ? path : abs.lexically_normal().string();
     platform::FileReadResult file = platform::read_file(fs::path(path));
     if (!file.ok()) return "cannot read '" + path + "': " + *file.error;
+    if (!lang::utf8_valid(file.bytes)) return "cannot read '" + path + "': the file is not valid UTF-8";
     auto parsed = program_cache_parse(key, file.bytes);
     if (auto* err = std::get_if<std::string>(&parsed)) return "parse error in '" + path + "': " + *err;
     return std::get<SharedProgram>(std::move(parsed));

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "lang/utf8.h"
 #include "runtime/collect.h"
 #include "runtime/eval.h"
 #include "runtime/interpreter.h"
@@ -152,6 +153,7 @@ std::optional<std::string> load_use_module(Interpreter& in, const std::string& n
         ss << f.rdbuf();
         text = ss.str();
     }
+    if (!lang::utf8_valid(text)) return "use: failed to read '" + found->string() + "': the file is not valid UTF-8";
     auto parsed = program_cache_parse(key, text);
     if (auto* err = std::get_if<std::string>(&parsed))
         return "use: parse error in '" + found->string() + "': " + *err;

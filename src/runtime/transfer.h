@@ -26,8 +26,14 @@ struct TransferValue {
     ChannelEnd end;                   // SendEnd / RecvEnd
 
     // Copies are deep (texts and lists duplicated); copying a channel end
-    // counts one more end on its channel.
+    // counts one more end on its channel. Copying and dropping walk the
+    // value with a work list, so nesting depth costs no native stack.
     TransferValue() = default;
+    TransferValue(const TransferValue& o);
+    TransferValue(TransferValue&&) noexcept = default;
+    TransferValue& operator=(const TransferValue& o);
+    TransferValue& operator=(TransferValue&& o) noexcept;
+    ~TransferValue();
 
     static TransferValue str(std::string s) { TransferValue t; t.kind = Str; t.text = std::move(s); return t; }
     static TransferValue num(double d) { TransferValue t; t.kind = Number; t.number = d; return t; }

@@ -62,6 +62,16 @@ TEST(StandInInstrument, FullStateLoadResetsFirst) {
     }
 }
 
+TEST(StandInInstrument, RazuvStartsFromItsFixedTable) {
+    auto razuv = make_instrument("razuv", 48000.0f);
+    EXPECT_EQ(razuv->params().size(), 102u);
+    EXPECT_EQ(razuv->get_param("a lvl"), 0.8f);
+    EXPECT_EQ(razuv->get_param("sub"), 0.2f);
+    razuv->set_param("a lvl", 0.1f);
+    razuv->set_params({});  // a full-state load of nothing: all defaults again
+    EXPECT_EQ(razuv->get_param("a lvl"), 0.8f);
+}
+
 TEST(StandInInstrument, InterfaceAnswersOfTheKinds) {
     EXPECT_FALSE(make_instrument("voice", 48000.0f)->quiet_hint());
     EXPECT_TRUE(make_instrument("synth", 48000.0f)->quiet_hint());

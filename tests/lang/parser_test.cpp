@@ -452,12 +452,9 @@ TEST(ParserNesting, ExcessiveDepthFailsCleanly) {
         "bind v = " + repeat("(", 3000) + "1" + repeat(")", 3000),
         "bind v = " + repeat("[", 3000),
         "bind v = " + repeat("-(", 3000),
-        "bind v = 1" + repeat(" + 1", 5000),
-        "bind v = a" + repeat(" || a", 5000),
-        "bind v = f" + repeat("()", 5000),
-        "bind v = x" + repeat(".y", 5000),
-        "bind v = x" + repeat("[0]", 5000),
-        "bind v = x" + repeat("..x", 5000),
+        "bind v = " + repeat("f(", 3000),
+        "bind v = " + repeat("x[", 3000),
+        "bind v = " + repeat("x.m(", 3000),
         "bind v = " + repeat("if a { ", 3000),
         "bind v = " + repeat("| | ", 3000) + "1",
         "bind v = " + repeat("async ", 3000) + "1",
@@ -491,8 +488,9 @@ TEST(ParserNesting, EveryConstructNestsUpToTheLimit) {
         {"return ", "", 1},
         {"async ", "", 1},
         {"-(", ")", 2},
-        {"a || (", ")", 2},
-        {"a || b && c == d + e * -(", ")", 7},
+        {"x.m(", ")", 1},
+        {"a || (", ")", 1},
+        {"a || b * -(", ")", 2},
     };
     for (const auto& n : nests) {
         int fits = 999 / n.levels_each;
@@ -502,6 +500,31 @@ TEST(ParserNesting, EveryConstructNestsUpToTheLimit) {
         int too_many = fits + 1;
         EXPECT_EQ(expr(repeat(n.open, too_many) + "1" + repeat(n.close, too_many)), kTooDeep) << n.open;
     }
+}
+
+// A chain read in a loop is flat in the source: its length is bounded on its
+// own, far beyond the nesting limit.
+const char* const kTooLong = "error: expression chain too long (more than 2000 links)";
+
+TEST(ParserNesting, LongChainsAreNotNesting) {
+    const struct {
+        const char* first;
+        const char* link;
+    } chains[] = {
+        {"1", " + 1"}, {"a", " || a"}, {"f", "()"}, {"x", ".y"}, {"x", ".m(1)"}, {"x", "[0]"}, {"x", "..x"},
+    };
+    for (const auto& c : chains) {
+        for (int n : {1000, 2000}) {
+            std::string got = expr(c.first + repeat(c.link, n));
+            EXPECT_EQ(got.rfind("error", 0), std::string::npos) << c.link << " x" << n << ": " << got.substr(0, 80);
+        }
+        EXPECT_EQ(expr(c.first + repeat(c.link, 2001)), kTooLong) << c.link;
+        EXPECT_EQ(program(std::string("bind v = ") + c.first + repeat(c.link, 30000)), kTooLong) << c.link;
+    }
+    // Chains inside nesting: each level's chain counts toward the same bound.
+    EXPECT_EQ(expr(repeat("(1" + repeat(" + 1", 100) + " + ", 19) + "1" + repeat(")", 19)).rfind("error", 0),
+              std::string::npos);
+    EXPECT_EQ(expr(repeat("(1" + repeat(" + 1", 100) + " + ", 20) + "1" + repeat(")", 20)), kTooLong);
 }
 
 TEST(ParserNesting, DeepestAcceptedTreeCanBeCopiedPrintedAndFreed) {

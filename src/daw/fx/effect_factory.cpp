@@ -2,7 +2,15 @@
 
 #include <array>
 
+#include "daw/fx/chorus.h"
+#include "daw/fx/comb_reverb.h"
+#include "daw/fx/compressor.h"
 #include "daw/fx/default_params.h"
+#include "daw/fx/delay.h"
+#include "daw/fx/drive.h"
+#include "daw/fx/eq.h"
+#include "daw/fx/param_eq.h"
+#include "daw/fx/shimmer_verb.h"
 #include "daw/fx/stand_in_effect.h"
 
 namespace tovu::daw {
@@ -15,14 +23,21 @@ struct FactoryRow {
     Builder build;  // nullptr: a stand-in that keeps its state
 };
 
+template <class T>
+std::unique_ptr<Effect> build(std::string_view, float sample_rate) {
+    return std::make_unique<T>(sample_rate);
+}
+
+std::unique_ptr<Effect> build_drive(std::string_view, float) { return std::make_unique<Drive>(); }
+
 // Effects built later keep their place here as stand-ins.
 constexpr std::array kRows = {
     FactoryRow{"Tovu Master", nullptr},     FactoryRow{"Tovu Warp", nullptr},
-    FactoryRow{"Granular Cloud", nullptr},  FactoryRow{"Shimmer Verb", nullptr},
+    FactoryRow{"Granular Cloud", nullptr},  FactoryRow{"Shimmer Verb", build<ShimmerVerb>},
     FactoryRow{"Tape Stop", nullptr},       FactoryRow{"Digitize", nullptr},
     FactoryRow{"Limiter", nullptr},         FactoryRow{"Stutter", nullptr},
     FactoryRow{"Hyper Chorus", nullptr},    FactoryRow{"Volume Shaper", nullptr},
-    FactoryRow{"Param EQ", nullptr},        FactoryRow{"Colour Bass", nullptr},
+    FactoryRow{"Param EQ", build<ParamEq>},        FactoryRow{"Colour Bass", nullptr},
     FactoryRow{"Articulator", nullptr},     FactoryRow{"Transient", nullptr},
     FactoryRow{"Imager", nullptr},          FactoryRow{"Freq Shifter", nullptr},
     FactoryRow{"Flanger", nullptr},         FactoryRow{"Phaser", nullptr},
@@ -31,9 +46,9 @@ constexpr std::array kRows = {
     FactoryRow{"Vocoder", nullptr},         FactoryRow{"Ducker", nullptr},
     FactoryRow{"Vizazed Aridizarud", nullptr}, FactoryRow{"Vocal Halo", nullptr},
     FactoryRow{"Vox Reverb", nullptr},      FactoryRow{"Vox Filter", nullptr},
-    FactoryRow{"Chorus", nullptr},          FactoryRow{"Drive", nullptr},
-    FactoryRow{"EQ", nullptr},              FactoryRow{"Compressor", nullptr},
-    FactoryRow{"Reverb", nullptr},          FactoryRow{"Delay", nullptr},
+    FactoryRow{"Chorus", build<Chorus>},          FactoryRow{"Drive", build_drive},
+    FactoryRow{"EQ", build<ThreeBandEq>},              FactoryRow{"Compressor", build<Compressor>},
+    FactoryRow{"Reverb", build<CombReverb>},          FactoryRow{"Delay", build<Delay>},
 };
 
 constexpr auto kNames = [] {

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "daw/inst/param_names.h"
 #include "daw/inst/preset_names.h"
 #include "daw/inst/stand_in_instrument.h"
 
@@ -37,6 +38,9 @@ StandInKind stand_in_kind(const KindRow& row) {
     // A singer is never skipped as silent.
     k.quiet = kind != "voice";
     k.presets = builtin_preset_names(kind);
+    // The wavetable synth's fixed parameters are known with their defaults;
+    // tools read some of them (octaves, levels) before its sound exists.
+    if (kind == "razuv") k.defaults = razuv_fixed_params();
     return k;
 }
 

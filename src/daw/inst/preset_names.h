@@ -13,5 +13,9 @@ std::span<const std::string_view> builtin_preset_names(std::string_view kind);
 
 std::span<const std::string_view> synth_preset_names();
 std::span<const std::string_view> pluck_preset_names();
+std::span<const std::string_view> growl_preset_names();
+std::span<const std::string_view> chip_preset_names();
+std::span<const std::string_view> cinema_preset_names();
+std::span<const std::string_view> slicer_preset_names();
 
 }  // namespace tovu::daw

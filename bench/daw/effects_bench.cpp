@@ -1,0 +1,73 @@
+// 60 seconds of stereo 48 kHz audio through one effect, in the engine's
+// 64-frame blocks. The "realtime" counter is seconds of audio per second of
+// processing: the real-time factor.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "daw/fx/effect_factory.h"
+
+namespace {
+
+constexpr float kRate = 48000.0f;
+constexpr std::size_t kSeconds = 60;
+constexpr std::size_t kBlockFrames = 64;
+
+const std::vector<float>& program_material() {
+    static const std::vector<float> audio = [] {
+        std::vector<float> a(2 * kSeconds * static_cast<std::size_t>(kRate));
+        std::uint32_t s = 0x1234567u;
+        float lp = 0.0f;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            s ^= s << 13;
+            s ^= s >> 17;
+            s ^= s << 5;
+            const float noise = static_cast<float>(s) / 4294967296.0f - 0.5f;
+            lp += (noise - lp) * 0.05f;
+            // Bursts with gaps, so dynamics and tails have work to do.
+            const bool on = (i / 48000) % 3 != 2;
+            a[i] = on ? 0.8f * lp + 0.1f * noise : 0.0f;
+        }
+        return a;
+    }();
+    return audio;
+}
+
+void run_effect(benchmark::State& state, const char* name, bool shaped) {
+    const auto& input = program_material();
+    std::vector<float> work(input.size());
+    auto fx = tovu::daw::make_effect(name, kRate);
+    if (shaped) {
+        // A working equaliser: low cut, two bells, a high shelf.
+        fx->set_param("b1 type", 0.8f);
+        fx->set_param("b3 gain", 0.35f);
+        fx->set_param("b4 gain", 0.6f);
+        fx->set_param("b6 gain", 0.6f);
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::memcpy(work.data(), input.data(), input.size() * sizeof(float));
+        state.ResumeTiming();
+        for (std::size_t i = 0; i < work.size(); i += 2 * kBlockFrames)
+            fx->process(std::span<float>(work).subspan(i, 2 * kBlockFrames));
+        benchmark::DoNotOptimize(work.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["realtime"] =
+        benchmark::Counter(static_cast<double>(kSeconds) * state.iterations(),
+                           benchmark::Counter::kIsRate);
+}
+
+BENCHMARK_CAPTURE(run_effect, Delay, "Delay", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(run_effect, Reverb, "Reverb", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(run_effect, Compressor, "Compressor", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(run_effect, EQ, "EQ", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(run_effect, Drive, "Drive", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(run_effect, Chorus, "Chorus", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(run_effect, ShimmerVerb, "Shimmer Verb", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(run_effect, ParamEq, "Param EQ", true)->Unit(benchmark::kMillisecond);
+
+}  // namespace

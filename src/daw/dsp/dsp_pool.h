@@ -1,0 +1,39 @@
+// The worker pool on which the project render renders the tracks of one
+// route level in parallel. Its threads are named "tdq-dsp-<index>", run at
+// raised priority with denormals flushed to zero, and belong to the pool
+// for the life of the process. Tasks must be independent (each writes only
+// its own output): the result is then the same for any number of workers.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+
+namespace tovu::daw {
+
+class DspPool {
+public:
+    explicit DspPool(unsigned threads);
+    ~DspPool();
+    DspPool(const DspPool&) = delete;
+    DspPool& operator=(const DspPool&) = delete;
+
+    unsigned thread_count() const;
+    // Runs task(0) .. task(n - 1) and returns when all have finished. The
+    // calling thread takes part. One batch runs at a time.
+    void run(std::size_t n, const std::function<void(std::size_t)>& task);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// Workers for a machine with `logical` processors: none below 3, else
+// min(logical - 1, 8).
+unsigned dsp_pool_threads_for(unsigned logical);
+
+// The process's pool, built on first use; nothing on a machine with fewer
+// than three logical processors (or when threads cannot be started).
+DspPool* dsp_pool();
+
+}  // namespace tovu::daw

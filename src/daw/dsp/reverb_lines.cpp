@@ -1,0 +1,31 @@
+#include "daw/dsp/reverb_lines.h"
+
+#include <cmath>
+
+namespace tovu::daw {
+
+std::size_t reverb_line_length(unsigned base, unsigned offset, float scale) {
+    const float n = (static_cast<float>(offset) + static_cast<float>(base)) * scale;
+    if (!(n > 0.0f)) return 0;
+    // Far beyond any audio rate; held rather than overflowing.
+    if (n >= 16777216.0f) return 16777216u;
+    return static_cast<std::size_t>(n);
+}
+
+std::vector<CombLine> make_comb_lines(std::span<const unsigned> bases, unsigned offset,
+                                      float scale) {
+    std::vector<CombLine> out;
+    out.reserve(bases.size());
+    for (unsigned b : bases) out.push_back({std::vector<float>(reverb_line_length(b, offset, scale)), 0, 0.0f});
+    return out;
+}
+
+std::vector<AllPassLine> make_all_pass_lines(std::span<const unsigned> bases, unsigned offset,
+                                             float scale) {
+    std::vector<AllPassLine> out;
+    out.reserve(bases.size());
+    for (unsigned b : bases) out.push_back({std::vector<float>(reverb_line_length(b, offset, scale)), 0});
+    return out;
+}
+
+}  // namespace tovu::daw

@@ -1,0 +1,30 @@
+// The comb and all-pass lines of the classic comb-and-all-pass reverb.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <vector>
+
+namespace tovu::daw {
+
+struct CombLine {
+    std::vector<float> line;
+    std::size_t index = 0;
+    float store = 0.0f;  // the damping low-pass
+};
+
+struct AllPassLine {
+    std::vector<float> line;
+    std::size_t index = 0;
+};
+
+// floor((offset + L) * scale) samples for a base length L, saturating: a
+// product that is not positive gives an empty line.
+std::size_t reverb_line_length(unsigned base, unsigned offset, float scale);
+
+std::vector<CombLine> make_comb_lines(std::span<const unsigned> bases, unsigned offset,
+                                      float scale);
+std::vector<AllPassLine> make_all_pass_lines(std::span<const unsigned> bases, unsigned offset,
+                                             float scale);
+
+}  // namespace tovu::daw

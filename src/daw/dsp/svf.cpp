@@ -1,0 +1,66 @@
+#include "daw/dsp/svf.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace tovu::daw {
+namespace {
+
+constexpr float kButterworthDamping = 1.4142135f;
+
+// One trapezoidal stage; returns (low-pass, high-pass).
+inline std::pair<float, float> stage(float& ic1, float& ic2, float x, float a1, float a2,
+                                     float a3) {
+    const float d = x - ic2;
+    const float bp = a1 * ic1 + a2 * d;
+    const float lp = ic2 + a2 * ic1 + a3 * d;
+    ic1 = 2.0f * bp - ic1;
+    ic2 = 2.0f * lp - ic2;
+    if (!std::isfinite(ic1) || !std::isfinite(ic2)) ic1 = ic2 = 0.0f;
+    return {lp, x - kButterworthDamping * bp - lp};
+}
+
+}  // namespace
+
+float svf_prewarp(float freq, float sample_rate) {
+    const float f = std::min(std::max(freq, 10.0f), 0.45f * sample_rate);
+    return std::tan(std::numbers::pi_v<float> * f / sample_rate);
+}
+
+std::pair<float, float> svf_tick(SvfState& s, float x, float g) {
+    const float a1 = 1.0f / (1.0f + g * (g + kButterworthDamping));
+    const float a2 = g * a1;
+    const float a3 = g * a2;
+    const float lp1 = stage(s.ic[0], s.ic[1], x, a1, a2, a3).first;
+    const float low = stage(s.ic[2], s.ic[3], lp1, a1, a2, a3).first;
+    const float hp1 = stage(s.ic[4], s.ic[5], x, a1, a2, a3).second;
+    const float high = stage(s.ic[6], s.ic[7], hp1, a1, a2, a3).second;
+    return {low, high};
+}
+
+float oversampled_svf_tick(OversampledSvf& s, float x, float cutoff, float resonance,
+                           float sample_rate) {
+    // NaN compares unequal, so a NaN cache or argument always recomputes.
+    if (!(cutoff == s.cached_cutoff) || !(sample_rate == s.cached_rate)) {
+        s.cached_cutoff = cutoff;
+        s.cached_rate = sample_rate;
+        // Rates too low for the 20 Hz floor use the ceiling alone.
+        const float hi = 0.45f * sample_rate;
+        const float fc = std::min(std::max(cutoff, 20.0f), hi);
+        s.coeff = std::min(
+            2.0f * std::sin(std::numbers::pi_v<float> * fc / (4.0f * sample_rate)), 0.6f);
+    }
+    const float q = 2.0f * (1.0f - std::min(resonance, 0.95f));
+    float hp = 0.0f;
+    for (int i = 0; i < 4; ++i) {
+        hp = x - s.low - q * s.band;
+        s.band += s.coeff * hp;
+        s.low += s.coeff * s.band;
+    }
+    if (s.mode == kSvfLowPass) return s.low;
+    if (s.mode == kSvfBandPass) return s.band;
+    return hp;
+}
+
+}  // namespace tovu::daw

@@ -1,0 +1,42 @@
+// State-variable filters: the four-stage Linkwitz-Riley band split shared by
+// the multiband effects, and the four-times oversampled filter of the drum kit.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <utility>
+
+namespace tovu::daw {
+
+// tan(pi * f / fs) with f held to 10 Hz .. 0.45 * fs.
+float svf_prewarp(float freq, float sample_rate);
+
+// Integrator states of four trapezoidal stages: low-pass 1, low-pass 2,
+// high-pass 1, high-pass 2.
+struct SvfState {
+    float ic[8] = {};
+};
+
+// One sample through a 4th-order Linkwitz-Riley split at the frequency whose
+// prewarped coefficient is `g`: returns (low, high); low + high is an
+// all-pass copy of the input. A stage whose state stops being finite restarts
+// from zero.
+std::pair<float, float> svf_tick(SvfState& state, float x, float g);
+
+enum SvfMode : std::uint8_t { kSvfLowPass = 0, kSvfHighPass = 1, kSvfBandPass = 2 };
+
+struct OversampledSvf {
+    float low = 0.0f;
+    float band = 0.0f;
+    float cached_cutoff = std::numeric_limits<float>::quiet_NaN();
+    float cached_rate = std::numeric_limits<float>::quiet_NaN();
+    float coeff = 0.0f;
+    std::uint8_t mode = kSvfLowPass;  // any value but 0 and 2 gives high-pass
+};
+
+// One sample, stepped four times: cutoff held to 20 Hz .. 0.45 * rate (the
+// coefficient tops out at 0.6), resonance 0 gives q = 2 and 1 gives q = 0.1.
+float oversampled_svf_tick(OversampledSvf& state, float x, float cutoff, float resonance,
+                           float sample_rate);
+
+}  // namespace tovu::daw

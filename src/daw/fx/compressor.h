@@ -1,0 +1,43 @@
+// "Compressor": a peak compressor with makeup gain. With its trigger on it
+// ducks by the level of the track the trigger route comes from instead of
+// measuring its own signal.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "daw/fx/effect.h"
+
+namespace tovu::daw {
+
+class Compressor final : public Effect {
+public:
+    explicit Compressor(float sample_rate) : sample_rate_(sample_rate) {}
+    void process(std::span<float> block) override;
+    void set_param(std::string_view name, float value) override;
+    std::string_view name() const override { return "Compressor"; }
+    void trigger(std::uint32_t flag, float level) override {
+        trigger_on_ = flag;
+        trigger_level_ = level;
+    }
+
+    float threshold_db() const { return threshold_; }
+    float ratio() const { return ratio_; }
+    float attack() const { return attack_; }
+    float release() const { return release_; }
+    float makeup_db() const { return makeup_; }
+    float envelope() const { return envelope_; }
+
+private:
+    std::uint32_t trigger_on_ = 0;
+    float trigger_level_ = 0.0f;
+    float envelope_ = 0.0f;
+    float threshold_ = -18.0f;  // dB
+    float ratio_ = 4.0f;
+    float attack_ = 0.005f;  // seconds
+    float release_ = 0.12f;  // seconds
+    float makeup_ = 3.0f;    // dB
+    float sample_rate_;
+};
+
+}  // namespace tovu::daw

@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "daw/fx/chorus.h"
+#include "daw/fx/comb_reverb.h"
+#include "daw/fx/compressor.h"
+#include "daw/fx/delay.h"
+#include "daw/fx/drive.h"
+#include "daw/fx/effect_factory.h"
+#include "daw/fx/eq.h"
+
+namespace tovu::daw {
+namespace {
+
+template <class T>
+std::unique_ptr<T> made(const char* name, float rate) {
+    auto fx = make_effect(name, rate);
+    auto* t = dynamic_cast<T*>(fx.get());
+    EXPECT_NE(t, nullptr) << name;
+    fx.release();
+    return std::unique_ptr<T>(t);
+}
+
+std::vector<float> impulse(std::size_t frames) {
+    std::vector<float> b(2 * frames, 0.0f);
+    b[0] = b[1] = 1.0f;
+    return b;
+}
+
+TEST(BasicEffects, FactoryDefaultsGiveTheStartingValues) {
+    auto delay = made<Delay>("Delay", 48000.0f);
+    EXPECT_FLOAT_EQ(delay->time(), 0.32f);
+    EXPECT_FLOAT_EQ(delay->feedback(), 0.38f);
+    EXPECT_FLOAT_EQ(delay->mix(), 0.3f);
+    EXPECT_EQ(delay->line_length(), 96000u);
+    auto reverb = made<CombReverb>("Reverb", 48000.0f);
+    EXPECT_FLOAT_EQ(reverb->mix(), 0.25f);
+    EXPECT_FLOAT_EQ(reverb->feedback(), 0.788f);
+    EXPECT_FLOAT_EQ(reverb->damp(), 0.4f);
+    auto comp = made<Compressor>("Compressor", 48000.0f);
+    EXPECT_FLOAT_EQ(comp->threshold_db(), -18.0f);
+    EXPECT_FLOAT_EQ(comp->ratio(), 4.8f);
+    EXPECT_FLOAT_EQ(comp->attack(), 0.00498f);
+    EXPECT_FLOAT_EQ(comp->release(), 0.1189f);
+    EXPECT_FLOAT_EQ(comp->makeup_db(), 3.0f);
+    auto eq = made<ThreeBandEq>("EQ", 48000.0f);
+    EXPECT_EQ(eq->low_db(), 0.0f);
+    EXPECT_EQ(eq->mid_db(), 0.0f);
+    EXPECT_EQ(eq->high_db(), 0.0f);
+    auto drive = made<Drive>("Drive", 48000.0f);
+    EXPECT_FLOAT_EQ(drive->amount(), 0.3f);
+    EXPECT_FLOAT_EQ(drive->mix(), 1.0f);
+    auto chorus = made<Chorus>("Chorus", 48000.0f);
+    EXPECT_FLOAT_EQ(chorus->rate(), 1.1f);
+    EXPECT_FLOAT_EQ(chorus->depth(), 0.5f);
+    EXPECT_FLOAT_EQ(chorus->mix(), 0.5f);
+    EXPECT_EQ(chorus->line_length(), 2888u);
+}
+
+TEST(BasicEffects, SettersIgnoreValuesThatAreNotFinite) {
+    const float bad[] = {std::numeric_limits<float>::quiet_NaN(),
+                         std::numeric_limits<float>::infinity(),
+                         -std::numeric_limits<float>::infinity()};
+    auto delay = made<Delay>("Delay", 48000.0f);
+    auto comp = made<Compressor>("Compressor", 48000.0f);
+    auto chorus = made<Chorus>("Chorus", 48000.0f);
+    for (float v : bad) {
+        delay->set_param("time", v);
+        comp->set_param("threshold", v);
+        chorus->set_param("rate", v);
+    }
+    EXPECT_FLOAT_EQ(delay->time(), 0.32f);
+    EXPECT_FLOAT_EQ(comp->threshold_db(), -18.0f);
+    EXPECT_FLOAT_EQ(chorus->rate(), 1.1f);
+    // Out-of-range values are the slot's business: mapped as they come.
+    delay->set_param("time", 2.0f);
+    EXPECT_FLOAT_EQ(delay->time(), 3.02f);
+    delay->set_param("Time", 0.0f);  // unknown name
+    EXPECT_FLOAT_EQ(delay->time(), 3.02f);
+}
+
+TEST(BasicEffects, DelayEchoes) {
+    Delay d(44100.0f);
+    d.set_param("time", 0.0f);
+    d.set_param("feedback", 0.0f);
+    d.set_param("mix", 0.5f);
+    auto b = impulse(2000);
+    d.process(b);
+    EXPECT_EQ(b[0], 1.0f);
+    for (std::size_t f = 1; f < 2000; ++f) {
+        const float want = f == 882 ? 0.5f : 0.0f;  // one echo at 20 ms
+        ASSERT_EQ(b[2 * f], want) << f;
+        ASSERT_EQ(b[2 * f + 1], want) << f;
+    }
+    // A time longer than the line uses the line's length less one.
+    Delay longer(100.0f);  // 200-sample line
+    longer.set_param("time", 1.0f);  // 1.52 s = 152 samples
+    longer.set_param("feedback", 0.0f);
+    longer.set_param("mix", 1.0f);
+    Delay longest(100.0f);
+    longest.set_param("time", 10.0f);  // 15.02 s, past the line
+    longest.set_param("feedback", 0.0f);
+    longest.set_param("mix", 1.0f);
+    auto a = impulse(400), c = impulse(400);
+    longer.process(a);
+    longest.process(c);
+    EXPECT_EQ(a[2 * 152], 1.0f);
+    EXPECT_EQ(c[2 * 199], 1.0f);
+}
+
+TEST(BasicEffects, MixZeroPassesInput) {
+    std::vector<float> in(2 * 3000);
+    for (std::size_t i = 0; i < in.size(); ++i) in[i] = std::sin(0.01f * static_cast<float>(i));
+    for (const char* name : {"Delay", "Reverb"}) {
+        auto fx = make_effect(name, 48000.0f);
+        fx->set_param("mix", 0.0f);
+        auto b = in;
+        fx->process(b);
+        EXPECT_EQ(b, in) << name;
+    }
+    auto drive = make_effect("Drive", 48000.0f);
+    drive->set_param("mix", 0.0f);
+    auto b = in;
+    drive->process(b);
+    EXPECT_EQ(b, in);
+}
+
+TEST(BasicEffects, ReverbLineLengthsAt48k) {
+    CombReverb r(48000.0f);
+    auto lengths = [](const auto& lines) {
+        std::vector<std::size_t> n;
+        for (const auto& l : lines) n.push_back(l.line.size());
+        return n;
+    };
+    using V = std::vector<std::size_t>;
+    EXPECT_EQ(lengths(r.left_combs()), (V{1214, 1293, 1389, 1475, 1547, 1622}));
+    EXPECT_EQ(lengths(r.left_all_passes()), (V{605, 480, 371}));
+    EXPECT_EQ(lengths(r.right_combs()), (V{1239, 1318, 1414, 1500, 1572, 1647}));
+    EXPECT_EQ(lengths(r.right_all_passes()), (V{630, 505, 396}));
+}
+
+TEST(BasicEffects, ReverbImpulseArrivesAfterTheShortestComb) {
+    CombReverb r(48000.0f);  // mix 0.25 at construction
+    auto b = impulse(1300);
+    r.process(b);
+    EXPECT_EQ(b[0], 1.0f);
+    for (std::size_t f = 1; f < 1214; ++f) ASSERT_EQ(b[2 * f], 0.0f) << f;
+    // Feed 0.15, read back once, then -0.5 through each of three all-passes.
+    EXPECT_FLOAT_EQ(b[2 * 1214], 0.15f * -0.125f * 0.25f);
+    for (std::size_t f = 1; f < 1239; ++f) ASSERT_EQ(b[2 * f + 1], 0.0f) << f;
+    EXPECT_FLOAT_EQ(b[2 * 1239 + 1], 0.15f * -0.125f * 0.25f);
+}
+
+TEST(BasicEffects, ReverbAtAVeryLowRateHasEmptyLinesAndStillRuns) {
+    CombReverb r(100.0f);
+    EXPECT_EQ(r.left_all_passes()[2].line.size(), 0u);
+    auto b = impulse(64);
+    r.process(b);
+    for (float v : b) EXPECT_TRUE(std::isfinite(v));
+}
+
+TEST(BasicEffects, CompressorRatioOneAppliesOnlyMakeup) {
+    Compressor c(48000.0f);
+    c.set_param("ratio", 0.0f);
+    c.set_param("makeup", 0.75f);  // +6 dB
+    std::vector<float> b(512, 0.9f);
+    c.process(b);
+    for (float v : b) EXPECT_FLOAT_EQ(v, 0.9f * std::pow(10.0f, 6.0f / 20.0f));
+}
+
+TEST(BasicEffects, CompressorTriggerReplacesItsOwnDetector) {
+    Compressor loud(48000.0f), keyed(48000.0f);
+    for (Compressor* c : {&loud, &keyed}) {
+        c->set_param("threshold", 0.5f);  // -30 dB
+        c->set_param("ratio", 1.0f);
+        c->set_param("makeup", 0.5f);  // 0 dB
+    }
+    keyed.trigger(1, 0.0f);
+    std::vector<float> a(4096, 0.5f), b(4096, 0.5f);
+    loud.process(a);
+    keyed.process(b);
+    EXPECT_LT(a.back(), 0.1f);      // its own loud input is compressed
+    EXPECT_FLOAT_EQ(b.back(), 0.5f);  // a silent key leaves it alone
+    EXPECT_LE(keyed.envelope(), 1e-6f);
+    // A loud key ducks a quiet track.
+    keyed.trigger(1, 1.0f);
+    std::vector<float> q(4096, 0.01f);
+    keyed.process(q);
+    EXPECT_LT(q.back(), 0.001f);
+}
+
+TEST(BasicEffects, FlatEqReturnsItsInput) {
+    ThreeBandEq eq(48000.0f);
+    std::vector<float> in(4096);
+    for (std::size_t i = 0; i < in.size(); ++i)
+        in[i] = 0.7f * std::sin(0.05f * static_cast<float>(i)) + 0.2f * std::sin(1.3f * static_cast<float>(i));
+    auto b = in;
+    eq.process(b);
+    for (std::size_t i = 0; i < b.size(); ++i) ASSERT_NEAR(b[i], in[i], 1e-6f) << i;
+    // A cut low band takes the bass away.
+    eq.set_param("low", 0.0f);
+    std::vector<float> dc(4096, 1.0f);
+    eq.process(dc);
+    EXPECT_NEAR(dc.back(), std::pow(10.0f, -12.0f / 20.0f), 1e-3f);
+}
+
+TEST(BasicEffects, DriveShapesEverySample) {
+    Drive d;
+    d.set_param("amount", 0.0f);  // k = 1
+    std::vector<float> b = {0.5f, -2.0f, 0.25f};
+    d.process(b);
+    EXPECT_FLOAT_EQ(b[0], std::tanh(0.5f));
+    EXPECT_FLOAT_EQ(b[1], std::tanh(-2.0f));
+    EXPECT_FLOAT_EQ(b[2], std::tanh(0.25f));  // an odd last sample too
+}
+
+TEST(BasicEffects, OddBlocksLeaveTheLastSample) {
+    for (const char* name : {"Delay", "Reverb", "Compressor", "EQ", "Chorus"}) {
+        auto fx = make_effect(name, 48000.0f);
+        std::vector<float> b(257, 0.3f);
+        fx->process(b);
+        EXPECT_EQ(b.back(), 0.3f) << name;
+    }
+}
+
+TEST(BasicEffects, ChorusWetIsADelayedCopy) {
+    Chorus c(48000.0f);
+    c.set_param("depth", 0.0f);  // a steady 12 ms
+    c.set_param("mix", 1.0f);
+    auto b = impulse(1000);
+    c.process(b);
+    EXPECT_FLOAT_EQ(b[0], 0.5f);  // dry at 1 - 0.5 * mix
+    // 576 samples of delay, read back at 0.8.
+    EXPECT_NEAR(b[2 * 576], 0.8f, 1e-4f);
+    EXPECT_NEAR(b[2 * 576 + 1], 0.8f, 1e-4f);
+    float rest = 0;
+    for (std::size_t f = 1; f < 1000; ++f)
+        if (f != 576) rest += std::abs(b[2 * f]);
+    EXPECT_LT(rest, 1e-3f);
+}
+
+}  // namespace
+}  // namespace tovu::daw

@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <vector>
+
+#include "daw/dsp/biquad.h"
+#include "daw/dsp/curves.h"
+#include "daw/dsp/delay_line.h"
+#include "daw/dsp/dsp_pool.h"
+#include "daw/dsp/lfo.h"
+#include "daw/dsp/reverb_lines.h"
+#include "daw/dsp/svf.h"
+#include "daw/dsp/tables.h"
+#include "daw/fx/effect_factory.h"
+
+namespace tovu::daw {
+namespace {
+
+constexpr float kPi = std::numbers::pi_v<float>;
+
+TEST(DspTables, SineTable) {
+    const auto t = sine_table();
+    ASSERT_EQ(t.size(), 2048u);
+    EXPECT_EQ(t[0], 0.0f);
+    EXPECT_FLOAT_EQ(t[512], 1.0f);
+    EXPECT_NEAR(t[1024], 0.0f, 1e-6f);
+    EXPECT_FLOAT_EQ(t[1536], -1.0f);
+    EXPECT_EQ(sine_table().data(), t.data());  // built once, shared
+}
+
+TEST(DspTables, HalfbandTaps) {
+    const auto h = halfband_taps();
+    ASSERT_EQ(h.size(), 31u);
+    float sum = 0.0f;
+    for (float v : h) sum += v;
+    EXPECT_NEAR(sum, 1.0f, 1e-6f);
+    for (int i = 0; i < 31; ++i) {
+        EXPECT_FLOAT_EQ(h[i], h[30 - i]) << i;
+        if (i != 15) {
+            EXPECT_LT(h[i], h[15]) << i;
+        }
+        const int d = i - 15;
+        if (d != 0 && d % 2 == 0) {
+            EXPECT_EQ(h[i], 0.0f) << i;
+        }
+    }
+}
+
+TEST(DspLfo, Shapes) {
+    const std::array<float, 8> pts = {0.0f, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f};
+    struct Case {
+        int shape;
+        float phase, smoothing, expected;
+    };
+    const Case cases[] = {
+        {0, 0.0f, 0, 0.0f},    {0, 0.5f, 0, 1.0f},     {1, 0.0f, 0, 0.0f},
+        {1, 0.5f, 0, 1.0f},    {1, 0.75f, 0, 0.5f},    {2, 0.3f, 0, 0.3f},
+        {3, 0.3f, 0, 0.7f},    {4, 0.49f, 0, 1.0f},    {4, 0.5f, 0, 0.0f},
+        {5, 0.24f, 0, 1.0f},   {5, 0.25f, 0, 0.0f},    {6, 0.9f, 0, 0.8f},
+        {7, 0.0f, 0, 0.2f},    {7, 1.0f, 0, 0.8f},
+        // custom points: steps at smoothing 0, lines at 0.5, wrap to point 0
+        {8, 0.0625f, 0.0f, 0.0f}, {8, 0.3f, 0.0f, 0.2f}, {8, 0.0625f, 0.5f, 0.05f},
+        {9, 0.9375f, 0.5f, 0.35f}, {8, 0.0625f, 1.0f, 0.05f},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(lfo_shape_value(c.shape, c.phase, pts, c.smoothing, 0.2f, 0.8f), c.expected,
+                    1e-6f)
+            << "shape " << c.shape << " phase " << c.phase;
+    // A phase of 1 stays inside the eight points.
+    EXPECT_NEAR(lfo_shape_value(8, 1.0f, pts, 0.0f, 0, 0), 0.7f, 1e-6f);
+}
+
+TEST(DspBiquad, DesignLimitsAndFlatPeak) {
+    const BiquadSection flat = biquad_design(kBiquadPeaking, 1000.0, 0.0, 0.7, 48000.0);
+    EXPECT_DOUBLE_EQ(flat.b0, 1.0);
+    EXPECT_DOUBLE_EQ(flat.b1, flat.a1);
+    EXPECT_DOUBLE_EQ(flat.b2, flat.a2);
+    const BiquadSection top = biquad_design(kBiquadLowPass, 30000.0, 0.0, 0.7, 48000.0);
+    const BiquadSection edge = biquad_design(kBiquadLowPass, 0.49 * 48000.0, 0.0, 0.7, 48000.0);
+    EXPECT_EQ(top.b0, edge.b0);
+    EXPECT_EQ(top.a1, edge.a1);
+    const BiquadSection lowq = biquad_design(kBiquadHighPass, 500.0, 0.0, 0.0, 48000.0);
+    const BiquadSection minq = biquad_design(kBiquadHighPass, 500.0, 0.0, 0.05, 48000.0);
+    EXPECT_EQ(lowq.a2, minq.a2);
+    // Pass-band gains: low-pass at DC, high-pass near Nyquist, shelves by gain.
+    EXPECT_NEAR(biquad_magnitude(biquad_design(kBiquadLowPass, 1000, 0, 0.707, 48000), 1, 48000), 1.0, 1e-6);
+    EXPECT_NEAR(biquad_magnitude(biquad_design(kBiquadHighPass, 1000, 0, 0.707, 48000), 23999, 48000), 1.0, 1e-4);
+    EXPECT_NEAR(20 * std::log10(biquad_magnitude(biquad_design(kBiquadLowShelf, 200, 6, 0.707, 48000), 5, 48000)), 6.0, 0.05);
+    EXPECT_NEAR(20 * std::log10(biquad_magnitude(biquad_design(kBiquadHighShelf, 2000, -6, 0.707, 48000), 20000, 48000)), -6.0, 0.1);
+    EXPECT_NEAR(20 * std::log10(biquad_magnitude(biquad_design(kBiquadPeaking, 1000, 9, 1.0, 48000), 1000, 48000)), 9.0, 1e-6);
+}
+
+TEST(DspSvf, PrewarpClamps) {
+    EXPECT_FLOAT_EQ(svf_prewarp(1.0f, 48000.0f), std::tan(kPi * 10.0f / 48000.0f));
+    EXPECT_NEAR(svf_prewarp(40000.0f, 48000.0f), std::tan(kPi * 0.45f), 1e-5f);
+    EXPECT_EQ(svf_prewarp(40000.0f, 48000.0f), svf_prewarp(21600.0f, 48000.0f));
+}
+
+TEST(DspSvf, BandSplitSumsToAllPassAndCrossesAtMinus6dB) {
+    const float fs = 48000.0f, f = 1000.0f;
+    const float g = svf_prewarp(f, fs);
+    SvfState s;
+    double peak_sum = 0, peak_low = 0, peak_high = 0;
+    for (int i = 0; i < 48000; ++i) {
+        const float x = std::sin(2.0f * kPi * f * static_cast<float>(i) / fs);
+        const auto [lo, hi] = svf_tick(s, x, g);
+        if (i > 24000) {
+            peak_sum = std::max(peak_sum, std::abs(double(lo) + hi));
+            peak_low = std::max(peak_low, std::abs(double(lo)));
+            peak_high = std::max(peak_high, std::abs(double(hi)));
+        }
+    }
+    EXPECT_NEAR(peak_sum, 1.0, 2e-3);
+    EXPECT_NEAR(20 * std::log10(peak_low), -6.02, 0.05);
+    EXPECT_NEAR(20 * std::log10(peak_high), -6.02, 0.05);
+    // A stage that runs away restarts from zero.
+    svf_tick(s, std::numeric_limits<float>::infinity(), g);
+    for (float v : s.ic) EXPECT_TRUE(std::isfinite(v));
+}
+
+TEST(DspSvf, OversampledFilterCoefficient) {
+    const float fs = 48000.0f;
+    OversampledSvf a, b;
+    oversampled_svf_tick(a, 0.0f, 10.0f, 0.0f, fs);
+    oversampled_svf_tick(b, 0.0f, 20.0f, 0.0f, fs);
+    EXPECT_EQ(a.coeff, b.coeff);
+    oversampled_svf_tick(a, 0.0f, 30000.0f, 0.0f, fs);
+    EXPECT_EQ(a.coeff, 0.6f);  // 0.45 * fs is past the 0.6 limit at 48 kHz
+    oversampled_svf_tick(a, 0.0f, 18000.0f, 0.0f, fs);
+    EXPECT_LT(a.coeff, 0.6f);
+    oversampled_svf_tick(a, 0.0f, 18700.0f, 0.0f, fs);
+    EXPECT_EQ(a.coeff, 0.6f);
+    // The three outputs of one step from rest on a unit input, q = 2.
+    for (const auto mode : {kSvfLowPass, kSvfHighPass, kSvfBandPass}) {
+        OversampledSvf s;
+        s.mode = mode;
+        const float out = oversampled_svf_tick(s, 1.0f, 1000.0f, 0.0f, fs);
+        const float f = 2.0f * std::sin(kPi * 1000.0f / (4.0f * fs));
+        float low = 0, band = 0, hp = 0;
+        for (int i = 0; i < 4; ++i) {
+            hp = 1.0f - low - 2.0f * band;
+            band += f * hp;
+            low += f * band;
+        }
+        EXPECT_EQ(out, mode == kSvfLowPass ? low : mode == kSvfBandPass ? band : hp);
+    }
+}
+
+TEST(DspDelayLine, FractionalReads) {
+    DelayLine line(4);
+    EXPECT_EQ(line.capacity(), 16u);  // at least 16
+    for (int i = 1; i <= 10; ++i) line.write(static_cast<float>(i));
+    EXPECT_FLOAT_EQ(delay_line_read(line, 1.0f), 10.0f);
+    EXPECT_FLOAT_EQ(delay_line_read(line, 3.0f), 8.0f);
+    EXPECT_FLOAT_EQ(delay_line_read(line, 0.0f), 10.0f);  // held to 1
+    EXPECT_FLOAT_EQ(delay_line_read(line, std::numeric_limits<float>::quiet_NaN()), 10.0f);
+    // Cubic through a straight ramp is the ramp.
+    EXPECT_FLOAT_EQ(delay_line_read(line, 2.5f), 8.5f);
+    EXPECT_FLOAT_EQ(delay_line_read(line, 100.0f), delay_line_read(line, 13.0f));
+}
+
+TEST(DspCurves, TimeCurvesWindowsAndRandom) {
+    EXPECT_FLOAT_EQ(time_curve_short(0.0f), 0.02f);
+    EXPECT_FLOAT_EQ(time_curve_short(1.0f), 40.96f);
+    EXPECT_FLOAT_EQ(time_curve_short(7.0f), 40.96f);
+    EXPECT_FLOAT_EQ(time_curve_long(-1.0f), 0.0005f);
+    EXPECT_NEAR(time_curve_long(1.0f), 15.0f, 1e-4f);
+    const auto w = hann_values(4, 0, 4);
+    ASSERT_EQ(w.size(), 4u);
+    EXPECT_NEAR(w[0], 0.5 - 0.5 * std::cos(2 * std::numbers::pi * 0.5 / 4), 1e-7);
+    EXPECT_NEAR(w[1], w[2], 1e-7);
+    EXPECT_EQ(hann_values(4, 2, 3).size(), 1u);
+    EXPECT_TRUE(hann_values(0, 0, 3).empty());
+    std::uint64_t state = 0x9E3779B97F4A7C15ULL;
+    const auto r = random_values(state, 10000);
+    for (float v : r) {
+        EXPECT_GE(v, 0.12f);
+        EXPECT_LE(v, 0.88f);
+    }
+    std::uint64_t again = 0x9E3779B97F4A7C15ULL;
+    EXPECT_EQ(random_values(again, 10000), r);
+    EXPECT_EQ(again, state);
+}
+
+TEST(DspReverbLines, LengthsAndSaturation) {
+    const unsigned bases[] = {1116, 556};
+    const auto combs = make_comb_lines(bases, 23, 48000.0f / 44100.0f);
+    ASSERT_EQ(combs.size(), 2u);
+    EXPECT_EQ(combs[0].line.size(), 1239u);
+    EXPECT_EQ(combs[1].line.size(), 630u);
+    EXPECT_EQ(combs[0].store, 0.0f);
+    EXPECT_EQ(make_all_pass_lines(bases, 0, 0.0f)[0].line.size(), 0u);
+    EXPECT_EQ(make_all_pass_lines(bases, 0, -1.0f)[1].line.size(), 0u);
+}
+
+TEST(DspPool, WorkerCounts) {
+    struct Case {
+        unsigned logical, workers;
+    };
+    for (const Case c : {Case{0, 0}, Case{1, 0}, Case{2, 0}, Case{3, 2}, Case{4, 3}, Case{9, 8},
+                         Case{32, 8}})
+        EXPECT_EQ(dsp_pool_threads_for(c.logical), c.workers) << c.logical;
+}
+
+// Renders a small "project" of independent tracks, each through its own
+// effects, and returns all the tracks' output.
+std::vector<std::vector<float>> render_tracks(DspPool* pool) {
+    const char* chains[] = {"Reverb", "Chorus", "Delay", "Compressor", "EQ", "Drive"};
+    constexpr std::size_t kTracks = 12;
+    std::vector<std::vector<float>> out(kTracks, std::vector<float>(2 * 4096));
+    auto task = [&](std::size_t t) {
+        auto fx = make_effect(chains[t % 6], 48000.0f);
+        auto fx2 = make_effect(chains[(t + 1) % 6], 48000.0f);
+        auto& buf = out[t];
+        for (std::size_t i = 0; i < buf.size(); ++i)
+            buf[i] = std::sin(0.001f * static_cast<float>(i * (t + 1))) * 0.5f;
+        for (std::size_t b = 0; b < buf.size(); b += 128) {
+            fx->process(std::span<float>(buf).subspan(b, 128));
+            fx2->process(std::span<float>(buf).subspan(b, 128));
+        }
+    };
+    if (pool)
+        pool->run(kTracks, task);
+    else
+        for (std::size_t t = 0; t < kTracks; ++t) task(t);
+    return out;
+}
+
+TEST(DspPool, SameBitsForAnyWorkerCount) {
+    const auto alone = render_tracks(nullptr);
+    DspPool none(0), one(1), many(5);
+    EXPECT_EQ(render_tracks(&none), alone);
+    EXPECT_EQ(render_tracks(&one), alone);
+    for (int round = 0; round < 5; ++round) EXPECT_EQ(render_tracks(&many), alone);
+    if (DspPool* shared = dsp_pool()) {
+        EXPECT_EQ(render_tracks(shared), alone);
+    }
+    many.run(0, [](std::size_t) { FAIL(); });
+}
+
+}  // namespace
+}  // namespace tovu::daw
