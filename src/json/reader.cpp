@@ -3,6 +3,7 @@
 #include "json/number_text.h"
 
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <limits>
 
@@ -120,7 +121,10 @@ void Reader::fail_at_last(const std::string& message) const {
 }
 
 int Reader::peek_token() {
-    while (pos_ < text_.size() && is_ws(text_[pos_])) ++pos_;
+    const std::size_t n = text_.size();
+    // Indentation comes in long runs of spaces: take eight at a time.
+    while (pos_ + 8 <= n && std::memcmp(text_.data() + pos_, "        ", 8) == 0) pos_ += 8;
+    while (pos_ < n && is_ws(text_[pos_])) ++pos_;
     return pos_ < text_.size() ? static_cast<unsigned char>(text_[pos_]) : -1;
 }
 
@@ -242,6 +246,26 @@ NumberToken Reader::scan_number() {
     }
     std::uint64_t mant = 0;
     bool overflow = false;
+    // Significant digits and the power of ten they are scaled by, for the
+    // exact conversion of short decimals.
+    std::uint64_t sig = 0;
+    int sig_digits = 0;
+    int exp10 = 0;
+    bool sig_exact = true;
+    auto take_sig = [&](unsigned d, bool fraction) {
+        if (sig == 0 && d == 0) {
+            if (fraction) --exp10;
+            return;
+        }
+        if (sig_digits < 19) {
+            sig = sig * 10 + d;
+            ++sig_digits;
+            if (fraction) --exp10;
+        } else {
+            sig_exact = false;
+            if (!fraction) ++exp10;
+        }
+    };
     if (text_[pos_] == '0') {
         ++pos_;
         if (is_digit(at(pos_))) fail_at_next("invalid number");
@@ -250,6 +274,7 @@ NumberToken Reader::scan_number() {
             unsigned d = static_cast<unsigned>(text_[pos_] - '0');
             if (mant > (std::numeric_limits<std::uint64_t>::max() - d) / 10) overflow = true;
             else mant = mant * 10 + d;
+            take_sig(d, false);
             ++pos_;
         }
     }
@@ -261,10 +286,15 @@ NumberToken Reader::scan_number() {
             if (pos_ < n) ++pos_;
             fail_at_last("invalid number");
         }
-        while (is_digit(at(pos_))) ++pos_;
+        while (is_digit(at(pos_))) {
+            take_sig(static_cast<unsigned>(text_[pos_] - '0'), true);
+            ++pos_;
+        }
     }
+    bool has_exp = false;
     if (at(pos_) == 'e' || at(pos_) == 'E') {
         frac = true;
+        has_exp = true;
         ++pos_;
         if (at(pos_) == '+' || at(pos_) == '-') ++pos_;
         if (!is_digit(at(pos_))) {
@@ -293,6 +323,17 @@ NumberToken Reader::scan_number() {
             }
             return tok;
         }
+    }
+    // A decimal of at most 15 significant digits scaled by at most 10^22 is
+    // converted exactly by one multiplication or division of exact doubles.
+    static const double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (!has_exp && sig_exact && sig_digits <= 15 && exp10 >= -22 && exp10 <= 22) {
+        double v = static_cast<double>(sig);
+        v = exp10 < 0 ? v / kPow10[-exp10] : v * kPow10[exp10];
+        tok.kind = NumberToken::Float;
+        tok.f = negative ? -v : v;
+        return tok;
     }
     tok.kind = NumberToken::Float;
     std::optional<double> v = decimal_to_double(text_.substr(start, pos_ - start));

@@ -40,7 +40,13 @@ template <class ReadField>
 std::uint64_t read_record(Reader& r, std::string_view type_name, std::span<const FieldSpec> fields,
                           ReadField&& read_field) {
     std::uint64_t set = 0;
-    if (r.begin_record(record_name(type_name)) == '{') {
+    // The record's name is only built for a message.
+    const int first = r.peek_token();
+    if (first != '{' && first != '[') {
+        if (first == -1) r.fail_at_last("EOF while parsing a value");
+        r.fail_invalid_type(record_name(type_name));
+    }
+    if (r.begin_record({}) == '{') {
         std::string key;
         while (r.next_key(key)) {
             std::size_t idx = 0;

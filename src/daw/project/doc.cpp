@@ -341,9 +341,30 @@ void write_track_doc(Writer& w, const TrackDoc& d) {
     w.end_object();
 }
 
+namespace {
+
+// Room for the whole text up front: growing a large buffer step by step
+// copies it again at every step.
+std::size_t estimated_size(const ProjectDoc& d, json::Layout layout) {
+    std::size_t notes = 0, points = 0, other = 0;
+    for (const TrackDoc& t : d.tracks) {
+        other += 2 + t.effects.size() + t.auto_lanes.size() + t.state.size() / 4;
+        for (const auto* list : {&t.clips, &t.session})
+            for (const ClipDoc& c : *list) {
+                ++other;
+                notes += c.midi_notes.size();
+                for (const NoteDoc& n : c.midi_notes) points += n.bend.size() + n.press.size() + n.timbre.size();
+            }
+    }
+    const bool pretty = layout == json::Layout::Pretty;
+    return 1024 + notes * (pretty ? 260 : 110) + points * (pretty ? 64 : 16) + other * (pretty ? 600 : 300);
+}
+
+}  // namespace
+
 std::string serialize_project_doc(const ProjectDoc& d, json::Layout layout) {
     std::string out;
-    out.reserve(128);
+    out.reserve(estimated_size(d, layout));
     Writer w(layout, &out);
     w.begin_object();
     w.key("name");

@@ -44,6 +44,7 @@ std::vector<ExprPoint> expr_points_cut(std::span<const ExprPoint> pts, float x, 
 
 std::vector<ExprPoint> normalise_expr_points(std::span<const ExprPoint> pts) {
     std::vector<ExprPoint> kept;
+    if (pts.empty()) return kept;
     kept.reserve(pts.size());
     for (const ExprPoint& p : pts) {
         if (!std::isfinite(p.t) || !std::isfinite(p.v)) continue;

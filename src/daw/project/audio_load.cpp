@@ -1,0 +1,115 @@
+#include "daw/project/audio_load.h"
+
+#include "platform/file_read.h"
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <system_error>
+
+namespace tovu::daw {
+
+namespace {
+
+std::mutex g_decoder_mutex;
+
+AudioDecoder& decoder_hook() {
+    static AudioDecoder d;
+    return d;
+}
+
+std::uint32_t le32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24); }
+std::uint16_t le16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+
+}  // namespace
+
+std::variant<DecodedAudio, std::string> decode_wav_file(const std::string& path) {
+    platform::FileReadResult file = platform::read_file(path);
+    if (!file.ok()) return path + ": " + *file.error;
+    const std::string& bytes = file.bytes;
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+    if (bytes.size() < 12 || std::memcmp(b, "RIFF", 4) != 0 || std::memcmp(b + 8, "WAVE", 4) != 0)
+        return std::string("probe failed: unsupported format");
+    std::size_t pos = 12;
+    std::uint16_t fmt = 0, channels = 0, bits = 0;
+    std::uint32_t rate = 0;
+    const unsigned char* data = nullptr;
+    std::size_t data_len = 0;
+    while (pos + 8 <= bytes.size()) {
+        std::uint32_t len = le32(b + pos + 4);
+        std::size_t body = pos + 8;
+        std::size_t avail = std::min<std::size_t>(len, bytes.size() - body);
+        if (std::memcmp(b + pos, "fmt ", 4) == 0 && avail >= 16) {
+            fmt = le16(b + body);
+            channels = le16(b + body + 2);
+            rate = le32(b + body + 4);
+            bits = le16(b + body + 14);
+            if (fmt == 0xFFFE && avail >= 26) fmt = le16(b + body + 24);
+        } else if (std::memcmp(b + pos, "data", 4) == 0) {
+            data = b + body;
+            data_len = avail;
+        }
+        pos = body + len + (len & 1);
+    }
+    if (!channels || !data) return std::string("no audio track");
+    bool ok_fmt = (fmt == 1 && (bits == 8 || bits == 16 || bits == 24 || bits == 32)) ||
+                  (fmt == 3 && (bits == 32 || bits == 64));
+    if (!ok_fmt) return std::string("decoder: unsupported sample format");
+    const std::size_t width = bits / 8;
+    const std::size_t frames = data_len / (width * channels);
+    if (frames == 0) return std::string("decoded zero samples");
+    DecodedAudio out;
+    out.rate = rate ? rate : 44100;
+    out.channels = channels;
+    out.stereo.resize(frames * 2);
+    auto sample = [&](const unsigned char* p) -> float {
+        if (fmt == 3) {
+            if (bits == 32) {
+                float f;
+                std::memcpy(&f, p, 4);
+                return f;
+            }
+            double d;
+            std::memcpy(&d, p, 8);
+            return static_cast<float>(d);
+        }
+        switch (bits) {
+            case 8: return (static_cast<int>(p[0]) - 128) / 128.0f;
+            case 16: return static_cast<std::int16_t>(le16(p)) / 32768.0f;
+            case 24: {
+                std::int32_t v = static_cast<std::int32_t>((p[0] << 8) | (p[1] << 16) | (static_cast<std::uint32_t>(p[2]) << 24)) >> 8;
+                return v / 8388608.0f;
+            }
+            default: return static_cast<std::int32_t>(le32(p)) / 2147483648.0f;
+        }
+    };
+    for (std::size_t f = 0; f < frames; ++f) {
+        const unsigned char* p = data + f * width * channels;
+        float l = sample(p);
+        float r = channels > 1 ? sample(p + width) : l;
+        out.stereo[2 * f] = l;
+        out.stereo[2 * f + 1] = r;
+    }
+    return out;
+}
+
+void set_audio_decoder(AudioDecoder decoder) {
+    std::lock_guard<std::mutex> g(g_decoder_mutex);
+    decoder_hook() = std::move(decoder);
+}
+
+std::variant<AudioSourcePtr, std::string> load_audio_source(const std::string& path) {
+    AudioDecoder dec;
+    {
+        std::lock_guard<std::mutex> g(g_decoder_mutex);
+        dec = decoder_hook();
+    }
+    auto res = dec ? dec(path) : decode_wav_file(path);
+    if (auto* err = std::get_if<std::string>(&res)) return *err;
+    DecodedAudio& a = std::get<DecodedAudio>(res);
+    std::string name = std::filesystem::path(path).stem().string();
+    return audio_source_new(std::move(name), path, a.rate, std::move(a.stereo));
+}
+
+}  // namespace tovu::daw

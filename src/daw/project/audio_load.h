@@ -1,0 +1,32 @@
+// Loading decoded audio for clips: the decoder behind one interface, and
+// the source built from what it gives (stereo frames, name from the stem).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "daw/project/audio_source.h"
+
+namespace tovu::daw {
+
+// What a decoder gives: interleaved stereo samples (mono doubled, channels
+// past the second dropped) and the rate; or its error text.
+struct DecodedAudio {
+    std::vector<float> stereo;
+    std::uint32_t rate = 44100;
+    std::uint32_t channels = 0;
+};
+using AudioDecoder = std::function<std::variant<DecodedAudio, std::string>(const std::string& path)>;
+
+// The decoder used when none is installed: RIFF WAVE files (PCM 8/16/24/32
+// bit, 32/64-bit float).
+std::variant<DecodedAudio, std::string> decode_wav_file(const std::string& path);
+void set_audio_decoder(AudioDecoder decoder);
+
+// The source of a file, or the decoder's error text.
+std::variant<AudioSourcePtr, std::string> load_audio_source(const std::string& path);
+
+}  // namespace tovu::daw
