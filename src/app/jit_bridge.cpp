@@ -34,11 +34,34 @@ using runtime::Value;
 namespace {
 
 // The record a tagged word points to. Constants live as long as the
-// program and are never released.
+// program and are never released. Every live record is on one list, so the
+// records that compiled code still held when the run ended (a runtime error
+// leaves its frames behind) are freed with the run.
 struct Record {
     Value v;
     bool constant = false;
+    Record* prev = nullptr;
+    Record* next = nullptr;
 };
+Record* g_records = nullptr;
+
+Record* new_record(Value v, bool constant) {
+    auto* r = new Record{std::move(v), constant, nullptr, g_records};
+    if (g_records) g_records->prev = r;
+    g_records = r;
+    return r;
+}
+
+void delete_record(Record* r) {
+    if (r->prev) r->prev->next = r->next;
+    else g_records = r->next;
+    if (r->next) r->next->prev = r->prev;
+    delete r;
+}
+
+void delete_all_records() {
+    while (g_records) delete_record(g_records);
+}
 
 struct BridgeState {
     runtime::Interpreter* in = nullptr;
@@ -59,7 +82,7 @@ WordTag tag_for(const Value& v) {
 
 JitWord record_word(Value v, bool constant) {
     WordTag tag = tag_for(v);
-    auto* r = new Record{std::move(v), constant};
+    Record* r = new_record(std::move(v), constant);
     return jit::tagged_word(tag, reinterpret_cast<std::uint64_t>(r));
 }
 
@@ -370,7 +393,7 @@ JitWord h_retain(JitWord w) {
 
 void h_release(JitWord w) {
     const Record* r = record_of(w);
-    if (r && !r->constant) delete r;
+    if (r && !r->constant) delete_record(const_cast<Record*>(r));
 }
 
 JitWord h_box_number(double d) { return record_word(Value::number(d), false); }
@@ -448,6 +471,9 @@ std::optional<lang::CompileError> run_compiled(const lang::Program& merged, cons
         options.opt_level = (*lvl)[0] - '0';
 
     static const jit::JitRuntime runtime_table = bridge_runtime();
+    struct FreeRecords {
+        ~FreeRecords() { delete_all_records(); }
+    } free_records;
     auto compiled = jit::jit_compile(program, runtime_table, options);
     if (auto* why = std::get_if<std::string>(&compiled)) return decline(*why);
     jit::JitProgram& code = std::get<jit::JitProgram>(compiled);

@@ -24,23 +24,38 @@ struct TranslationInput {
     bool release = true;  // free a local's old word when it is overwritten and at return
 };
 
+// The native code of one program. The back end keeps its own state behind
+// `impl`; no virtual functions cross into the back end, whose files may be
+// built without run-time type information (LLVM's are).
 class CompiledCode {
 public:
-    virtual ~CompiledCode() = default;
+    using Lookup = void* (*)(const void* impl, std::string_view function);
+    using Destroy = void (*)(void* impl);
+    CompiledCode(void* impl, Lookup lookup, Destroy destroy) : impl_(impl), lookup_(lookup), destroy_(destroy) {}
+    ~CompiledCode() { destroy_(impl_); }
+    CompiledCode(const CompiledCode&) = delete;
+    CompiledCode& operator=(const CompiledCode&) = delete;
+
     // Address of a translated function, or null.
-    virtual void* address(std::string_view function) const = 0;
+    void* address(std::string_view function) const { return lookup_(impl_, function); }
+
+private:
+    void* impl_;
+    Lookup lookup_;
+    Destroy destroy_;
 };
 
-class Backend {
-public:
-    virtual ~Backend() = default;
-    virtual std::string_view name() const = 0;
-    // The compiled code, or why the back end refused the program.
-    virtual std::variant<std::unique_ptr<CompiledCode>, std::string> compile(const TranslationInput& in) = 0;
+using CompileResult = std::variant<std::unique_ptr<CompiledCode>, std::string>;
+
+// A code generator: its name and its compile operation, which returns the
+// compiled code or why it refused the program.
+struct Backend {
+    std::string_view name;
+    CompileResult (*compile)(const TranslationInput& in, int opt_level) = nullptr;
 };
 
-// LLVM's ORC JIT. `opt_level` 0 promotes locals to registers only; 1 and 2
-// run LLVM's standard pipelines of those levels.
-std::unique_ptr<Backend> make_llvm_backend(int opt_level);
+// LLVM's ORC JIT. Level 0 promotes locals to registers only; 1 and 2 run
+// LLVM's standard pipelines of those levels.
+Backend llvm_backend();
 
 }  // namespace tovu::jit

@@ -45,8 +45,8 @@ std::variant<JitProgram, std::string> jit_compile(const mir::MirProgram& program
     if (options.trace)
         for (const auto& name : out.compiled) std::fprintf(stderr, "jit: %s\n", name.c_str());
     TranslationInput in{program, compiled, types, runtime, options.release};
-    auto backend = make_llvm_backend(options.opt_level);
-    auto result = backend->compile(in);
+    const Backend backend = llvm_backend();
+    CompileResult result = backend.compile(in, options.opt_level);
     if (auto* why = std::get_if<std::string>(&result)) return "code generator: " + *why;
     out.code = std::move(std::get<std::unique_ptr<CompiledCode>>(result));
     return out;

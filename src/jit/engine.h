@@ -26,7 +26,7 @@ struct JitOptions {
     bool release = true;
     // Names each compiled function on standard error.
     bool trace = false;
-    // The code generator's level (see make_llvm_backend).
+    // The code generator's level (see llvm_backend).
     int opt_level = 1;
 };
 

@@ -30,13 +30,13 @@ using namespace tovu::mir;
 
 namespace {
 
-class LlvmCode : public CompiledCode {
+class LlvmCode {
 public:
     std::unique_ptr<llvm::orc::LLJIT> jit;
     std::map<std::string, std::string, std::less<>> symbols;  // function name -> symbol
     std::deque<std::string> texts;                             // names the code points at
 
-    void* address(std::string_view function) const override {
+    void* address(std::string_view function) const {
         auto it = symbols.find(function);
         if (it == symbols.end()) return nullptr;
         auto sym = jit->lookup(it->second);
@@ -523,12 +523,11 @@ void init_llvm_once() {
     });
 }
 
-class LlvmBackend : public Backend {
+class LlvmBackend {
 public:
     explicit LlvmBackend(int level) : level_(level) {}
-    std::string_view name() const override { return "llvm"; }
 
-    std::variant<std::unique_ptr<CompiledCode>, std::string> compile(const TranslationInput& in) override {
+    CompileResult compile(const TranslationInput& in) {
         init_llvm_once();
         auto code = std::make_unique<LlvmCode>();
         auto ctx = std::make_unique<llvm::LLVMContext>();
@@ -586,7 +585,10 @@ public:
             auto s = code->jit->lookup(sym);
             if (!s) return "codegen: " + error_text(s.takeError());
         }
-        return std::unique_ptr<CompiledCode>(std::move(code));
+        return std::make_unique<CompiledCode>(
+            code.release(),
+            [](const void* impl, std::string_view f) { return static_cast<const LlvmCode*>(impl)->address(f); },
+            [](void* impl) { delete static_cast<LlvmCode*>(impl); });
     }
 
 private:
@@ -616,8 +618,10 @@ private:
     int level_;
 };
 
+CompileResult compile_llvm(const TranslationInput& in, int opt_level) { return LlvmBackend(opt_level).compile(in); }
+
 }  // namespace
 
-std::unique_ptr<Backend> make_llvm_backend(int opt_level) { return std::make_unique<LlvmBackend>(opt_level); }
+Backend llvm_backend() { return Backend{"llvm", compile_llvm}; }
 
 }  // namespace tovu::jit

@@ -1,0 +1,97 @@
+// Compile time of the JIT: lowering excluded, from MIR to finished native
+// code, for a program of straight-line numeric code and branches, at each
+// code-generator level. Reported per 1,000 MIR statements.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "jit/engine.h"
+#include "jit/word.h"
+#include "lang/parser.h"
+#include "mir/lower.h"
+
+namespace {
+
+using namespace tovu::jit;
+
+JitWord unit_binop(JitWord, JitWord, std::uint64_t) { return kUnitWord; }
+std::uint64_t no(JitWord) { return 0; }
+JitWord unit_call(const char*, std::uint64_t, const JitWord*, std::uint64_t) { return kUnitWord; }
+JitWord unit_value_call(JitWord, const char*, std::uint64_t, const JitWord*, std::uint64_t) { return kUnitWord; }
+JitWord unit_resolve(const char*, std::uint64_t) { return kUnitWord; }
+JitWord unit_index(JitWord, JitWord) { return kUnitWord; }
+JitWord unit_list(const JitWord*, std::uint64_t) { return kUnitWord; }
+JitWord same(JitWord w) { return w; }
+void ignore(JitWord) {}
+JitWord boxed(double) { return kUnitWord; }
+double unboxed(JitWord) { return 0; }
+void nothing() {}
+JitWord text(std::string_view) { return tagged_word(WordTag::Text, 0); }
+JitWord number(double) { return kUnitWord; }
+
+JitRuntime stand_in() {
+    JitRuntime rt;
+    rt.binop = unit_binop;
+    rt.truthy = no;
+    rt.call_named = unit_call;
+    rt.call_value = unit_value_call;
+    rt.resolve = unit_resolve;
+    rt.index_get = unit_index;
+    rt.list_new = unit_list;
+    rt.retain = same;
+    rt.release = ignore;
+    rt.box_number = boxed;
+    rt.unbox_number = unboxed;
+    rt.depth_exceeded = nothing;
+    rt.constant_text = text;
+    rt.constant_number = number;
+    return rt;
+}
+
+// Ten functions, each a loop over arithmetic, comparisons and a call.
+std::string generated_source() {
+    std::string src;
+    for (int f = 0; f < 10; ++f) {
+        src += "fn f" + std::to_string(f) + "(x, s) {\n bind i = 0\n bind acc = 0\n";
+        src += " while i < x {\n";
+        for (int k = 0; k < 12; ++k) {
+            src += "  bind acc = acc + i * " + std::to_string(k + 1) + " - x % 7\n";
+            src += "  if acc > 1000 { bind acc = acc / 2 } else { bind acc = acc + 1 }\n";
+        }
+        src += "  print(s, acc)\n  bind i = i + 1\n }\n acc\n}\n";
+    }
+    src += "bind start = do {\n";
+    for (int f = 0; f < 10; ++f) src += " print(f" + std::to_string(f) + "(3, \"v\"))\n";
+    src += "}\n";
+    return src;
+}
+
+void BM_JitCompile(benchmark::State& state) {
+    auto parsed = tovu::lang::tokenize_and_parse(generated_source());
+    if (!parsed.ok()) {
+        state.SkipWithError("parse failed");
+        return;
+    }
+    const tovu::mir::MirProgram program = tovu::mir::lower_and_optimize(parsed.items, 0);
+    std::size_t statements = 0;
+    for (const auto& f : program.functions) statements += f.statement_count();
+    const JitRuntime rt = stand_in();
+    JitOptions options;
+    options.opt_level = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        auto result = jit_compile(program, rt, options);
+        if (!std::holds_alternative<JitProgram>(result)) {
+            state.SkipWithError("declined");
+            return;
+        }
+        benchmark::DoNotOptimize(result);
+    }
+    state.counters["statements"] = static_cast<double>(statements);
+    // Seconds of CPU per 1,000 MIR statements.
+    state.counters["per_1000_statements"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * static_cast<double>(statements) / 1000.0,
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_JitCompile)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+}  // namespace
