@@ -1,5 +1,6 @@
 #include "jit/engine.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +37,11 @@ std::variant<JitProgram, std::string> jit_compile(const mir::MirProgram& program
     for (const auto& f : program.functions) {
         const bool always = f.name == "main" || f.name == "__main__";
         if (!always && !f.blocks.empty() && f.statement_count() > options.statement_limit) continue;
+        // The entry code cannot be left to the interpreter on its own; when
+        // it is longer than the limit and the default allows, the whole
+        // program is, rather than a code generation that takes minutes.
+        if (always && f.statement_count() > std::max(options.statement_limit, kDefaultStatementLimit))
+            return "entry code of " + std::to_string(f.statement_count()) + " statements";
         if (compiled.insert(f.name).second) out.compiled.push_back(f.name);
     }
     ProgramCheck check = check_program(program, compiled);
