@@ -17,6 +17,21 @@ FileReadResult failure(int err) {
     return r;
 }
 
+// Reads fd to its end into out; 0, EFBIG past max_bytes, or the read's errno.
+int read_to_end(int fd, std::size_t max_bytes, std::string& out) {
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (n == 0) return 0;
+        if (static_cast<std::size_t>(n) > max_bytes - out.size()) return EFBIG;
+        out.append(buf, static_cast<std::size_t>(n));
+    }
+}
+
 }  // namespace
 
 FileReadResult read_file(const std::filesystem::path& path, std::size_t max_bytes) {
@@ -25,24 +40,9 @@ FileReadResult read_file(const std::filesystem::path& path, std::size_t max_byte
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return failure(errno);
     FileReadResult r;
-    char buf[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            int err = errno;
-            ::close(fd);
-            return failure(err);
-        }
-        if (n == 0) break;
-        if (static_cast<std::size_t>(n) > max_bytes - r.bytes.size()) {
-            ::close(fd);
-            return failure(EFBIG);
-        }
-        r.bytes.append(buf, static_cast<std::size_t>(n));
-    }
+    int err = read_to_end(fd, max_bytes, r.bytes);
     ::close(fd);
-    return r;
+    return err == 0 ? r : failure(err);
 }
 
 FileReadResult read_regular_file(const std::filesystem::path& path, std::size_t max_bytes) {
@@ -67,27 +67,15 @@ FileReadResult read_regular_file(const std::filesystem::path& path, std::size_t 
         r.error = "file too large";
         return r;
     }
-    char buf[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            int err = errno;
-            ::close(fd);
-            return failure(err);
-        }
-        if (n == 0) break;
-        // The file may grow after fstat: the limit holds for what is read.
-        if (static_cast<std::size_t>(n) > max_bytes - r.bytes.size()) {
-            ::close(fd);
-            FileReadResult big;
-            big.error = "file too large";
-            return big;
-        }
-        r.bytes.append(buf, static_cast<std::size_t>(n));
-    }
+    // The file may grow after fstat: the limit holds for what is read.
+    int err = read_to_end(fd, max_bytes, r.bytes);
     ::close(fd);
-    return r;
+    if (err == EFBIG) {
+        FileReadResult big;
+        big.error = "file too large";
+        return big;
+    }
+    return err == 0 ? r : failure(err);
 }
 
 namespace {
