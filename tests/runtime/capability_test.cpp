@@ -86,6 +86,7 @@ TEST(CapabilityFor, EveryAliasOfUnwrittenGuardedBuiltins) {
         {"fs", {"dialog_load_model", "对话载模", "dialog_modell_laden", "対話モデル読込", "대화모델불러오기",
                 "charger_modèle_dialogue", "טען_מודל_דיאלוג", "مکالمہ_ماڈل_لوڈ", "حمّل_نموذج_الحوار",
                 "بارگذاری_مدل_گفتگو", "โหลดโมเดลสนทนา", "загрузить_модель_диалога"}},
+        {"fs", {"audio_bgm", "BGM", "背景乐", "배경음악", "musique_fond", "hintergrundmusik", "מוזיקת_רקע", "موسيقى_خلفية", "پس_منظر_موسیقی", "фоновая_музыка", "เพลงประกอบ", "موسیقی_پسزمینه", "เพลงพื้นหลัง"}},
         {"proc", {"tm_sys_run"}},
     };
     for (const auto& g : groups)
