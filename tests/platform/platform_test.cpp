@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -74,6 +75,49 @@ TEST(FileRead, ReadsBytesAndReportsSystemReasons) {
     auto folder = read_file(dir);
     ASSERT_FALSE(folder.ok());
     EXPECT_EQ(*folder.error, "Is a directory");
+    fs::remove_all(dir);
+}
+
+// Program and module files come from untrusted folders: pseudo-files that
+// never end (devices, pipes, /proc) and oversized files must fail without
+// being read whole, and a pipe with no writer must not block the open.
+TEST(FileRead, RegularFileReadRefusesPseudoFilesAndOversizedFiles) {
+    fs::path dir = make_temp_dir();
+    {
+        std::ofstream(dir / "ten.txt", std::ios::binary) << "0123456789";
+    }
+    fs::create_symlink(dir / "ten.txt", dir / "link.txt");
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+
+    struct Case {
+        fs::path path;
+        std::size_t limit;
+        const char* error;  // nullptr: read succeeds
+    } cases[] = {
+        {dir / "ten.txt", 10, nullptr},                   // exactly at the limit
+        {dir / "ten.txt", 9, "file too large"},           // one byte past it
+        {dir / "ten.txt", 0, "file too large"},
+        {dir / "link.txt", 10, nullptr},                  // a link to a regular file is that file
+        {dir / "pipe", 1 << 20, "not a regular file"},    // no writer: must not wait
+        {"/dev/zero", 1 << 20, "not a regular file"},     // endless character device
+        {"/dev/null", 1 << 20, "not a regular file"},
+        {dir, 1 << 20, "Is a directory"},
+        {dir / "missing", 1 << 20, "No such file or directory"},
+        // /proc files report size 0 yet have contents: the limit must hold for
+        // what is read, not for what stat says.
+        {"/proc/self/maps", 8, "file too large"},
+    };
+    for (const Case& c : cases) {
+        auto r = read_regular_file(c.path, c.limit);
+        if (!c.error) {
+            EXPECT_TRUE(r.ok()) << c.path << ": " << r.error.value_or("");
+            EXPECT_EQ(r.bytes, "0123456789") << c.path;
+        } else {
+            ASSERT_FALSE(r.ok()) << c.path;
+            EXPECT_EQ(*r.error, c.error) << c.path;
+            EXPECT_TRUE(r.bytes.empty()) << c.path;
+        }
+    }
     fs::remove_all(dir);
 }
 

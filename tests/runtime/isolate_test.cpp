@@ -158,9 +158,20 @@ TEST_F(IsolateTest, SpawnFailures) {
         {{S("worker"), S("f"), Value(), L({N(1)})}, "error: thread_spawn: caps must be a list of strings"},
         {{S("worker"), S("f"), Value(), L({S("gui")})}, "Err(unknown capability \"gui\")"},
         {{S("nowhere"), S("f")}, "Err(cannot find 'nowhere')"},
+        // Endless or special files are refused before any byte is read.
+        {{S("/dev/zero"), S("f")}, "Err(cannot find '/dev/zero')"},
+        {{S("/dev/null"), S("f")}, "Err(cannot find '/dev/null')"},
         {{S("worker"), S("f"), L({Value::fn(nullptr)})}, "Err(functions cannot be sent between threads)"},
     };
     for (const Case& k : cases) EXPECT_EQ(c("thread_spawn", k.args), k.expect);
+    // A program file past the size limit fails like any other read failure
+    // (a sparse file: nothing is written to disk).
+    {
+        std::ofstream(dir_ / "huge.tovu", std::ios::binary) << "fn f() { 1 }\n";
+        fs::resize_file(dir_ / "huge.tovu", std::uintmax_t{64} << 20);
+        const std::string p = (dir_ / "huge.tovu").string();
+        EXPECT_EQ(c("thread_spawn", {S(p), S("f")}), "Err(cannot read '" + p + "': file too large)");
+    }
     EXPECT_EQ(c("thread_join", {S("0123456789abcdef0123456789abcdef")}),
               "error: thread_join: unknown handle (not held by this thread)");
     auto [tx, rx] = chan();
