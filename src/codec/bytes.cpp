@@ -1,5 +1,7 @@
 #include "codec/bytes.h"
 
+#include <bit>
+
 #include "codec/hex.h"
 #include "codec/messages.h"
 #include "text/utf8.h"
@@ -22,6 +24,20 @@ Result<std::uint64_t> read_uint_le(ByteView bytes, std::uint64_t offset, unsigne
     for (unsigned i = 0; i < width; ++i) v |= static_cast<std::uint64_t>(bytes[offset + i]) << (8 * i);
     if (width == 8 && v >= kTwoPow53) return Error{kU64NotExact};
     return v;
+}
+
+Result<std::uint32_t> read_u32_at(ByteView bytes, std::size_t& cursor) {
+    if (cursor > bytes.size() || bytes.size() - cursor < 4) return Error{"truncated"};
+    std::uint32_t v = 0;
+    for (unsigned i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(bytes[cursor + i]) << (8 * i);
+    cursor += 4;
+    return v;
+}
+
+Result<float> read_f32_at(ByteView bytes, std::size_t& cursor) {
+    auto bits = read_u32_at(bytes, cursor);
+    if (!bits) return Error{bits.error()};
+    return std::bit_cast<float>(bits.value());
 }
 
 std::vector<std::uint8_t> varint_encode(std::uint64_t value) {

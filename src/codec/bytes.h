@@ -24,6 +24,12 @@ std::string uint_le_hex(std::uint64_t value, unsigned width);
 // of 2^53 or more are refused since a Number cannot hold them exactly.
 Result<std::uint64_t> read_uint_le(ByteView bytes, std::uint64_t offset, unsigned width);
 
+// Four bytes at the cursor, little-endian, as a u32 or an f32 (the bits as
+// stored); the cursor moves past them. Fewer than four bytes left fail with
+// "truncated" and leave the cursor where it was.
+Result<std::uint32_t> read_u32_at(ByteView bytes, std::size_t& cursor);
+Result<float> read_f32_at(ByteView bytes, std::size_t& cursor);
+
 // Unsigned LEB128.
 std::vector<std::uint8_t> varint_encode(std::uint64_t value);
 

@@ -22,7 +22,10 @@ void canvas_clear(GfxContext& ctx, uint32_t colour) {
 }
 
 bool note_drawn_segment(GfxContext& ctx, const std::array<float, 3>& p, const std::array<float, 3>& q) {
-  return ctx.drawn_segments.insert(segment_key(p, q)).second;
+  const SegmentKey key = segment_key(p, q);
+  if (ctx.drawn_segments.size() >= ctx.drawn_segment_limit && !ctx.drawn_segments.contains(key))
+    ctx.drawn_segments.clear();
+  return ctx.drawn_segments.insert(key).second;
 }
 
 void depth_triangle_current(GfxContext& ctx, float x0, float y0, float x1, float y1, float x2, float y2, float depth) {

@@ -133,6 +133,9 @@ struct GfxContext {
   std::array<float, 3> fixed_normal{};
   float mesh_hue_angle = 0.0f, mesh_tint_gain = 1.0f;
   std::unordered_set<SegmentKey, SegmentKeyHash> drawn_segments = std::unordered_set<SegmentKey, SegmentKeyHash>(1024);
+  // A program that draws 3-D lines but never clears would grow the set
+  // without end; past this many keys it starts afresh, as after a clear.
+  std::size_t drawn_segment_limit = std::size_t{1} << 20;
   uint8_t flat_shade = 0;
   uint8_t shade_mode = 2;
   ShadeSettings shading;
@@ -174,7 +177,9 @@ struct GfxContext {
 // Fills the canvas with one colour, asks the next flush to clear the depth
 // buffer and forgets the segments drawn so far.
 void canvas_clear(GfxContext& ctx, uint32_t colour);
-// Adds a 3-D segment to the drawn set; false when it was already there.
+// Adds a 3-D segment to the drawn set; false when it was already there. A
+// full set is emptied first: a segment seen before that is then queued again
+// lands on the same pixels at the same depth.
 bool note_drawn_segment(GfxContext& ctx, const std::array<float, 3>& p, const std::array<float, 3>& q);
 // Queue a triangle / segment at one depth in the current colour.
 void depth_triangle_current(GfxContext& ctx, float x0, float y0, float x1, float y1, float x2, float y2, float depth);

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "platform/number_cast.h"
+
 namespace tovu::gfx {
 
 inline constexpr uint32_t kKeepMarker = 0x01000000u;
@@ -26,20 +28,11 @@ struct DepthWindow {
 };
 
 // Float to i32, truncating toward zero, saturating, NaN giving 0.
-inline int32_t sat_i32(double v) {
-  if (std::isnan(v)) return 0;
-  if (v >= 2147483647.0) return std::numeric_limits<int32_t>::max();
-  if (v <= -2147483648.0) return std::numeric_limits<int32_t>::min();
-  return static_cast<int32_t>(v);
-}
+inline int32_t sat_i32(double v) { return platform::saturate_i32(v); }
 
 // Float to an unsigned machine word, truncating, saturating, NaN and
 // negatives giving 0.
-inline size_t sat_usize(double v) {
-  if (!(v > 0)) return 0;
-  if (v >= 18446744073709551615.0) return std::numeric_limits<size_t>::max();
-  return static_cast<size_t>(v);
-}
+inline size_t sat_usize(double v) { return static_cast<size_t>(platform::saturate_u64(v)); }
 
 // Round half away from zero to i32 with saturation.
 inline int32_t round_i32(float v) { return sat_i32(std::round(v)); }

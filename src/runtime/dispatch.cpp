@@ -8,6 +8,8 @@
 #include "runtime/builtin_table.h"
 #include "runtime/capability.h"
 #include "runtime/dispatch.h"
+
+#include "platform/number_cast.h"
 #include "runtime/dispatch_frame.h"
 #include "runtime/eval.h"
 #include "runtime/families.h"
@@ -84,12 +86,7 @@ std::optional<std::string> capability_denial(const Interpreter& interp, std::str
     return std::nullopt;
 }
 
-std::int32_t number_to_i32(double d) {
-    if (std::isnan(d)) return 0;
-    if (d >= 2147483647.0) return INT32_MAX;
-    if (d <= -2147483648.0) return INT32_MIN;
-    return static_cast<std::int32_t>(d);
-}
+std::int32_t number_to_i32(double d) { return platform::saturate_i32(d); }
 
 Result<ShapeCall> read_shape_args(const std::vector<Value>& args) {
     ShapeCall call;

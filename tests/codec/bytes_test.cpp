@@ -275,3 +275,29 @@ TEST(Base, RoundTripAllLengths) {
 }
 
 }  // namespace
+
+// The mesh reader walks its file with a cursor; a short read must fail
+// without moving it, so the caller's error points at the field it wanted.
+TEST(ByteCursor, ReadsLittleEndianWordsAndStopsShortOfTheEnd) {
+    const std::uint8_t raw[] = {0x78, 0x56, 0x34, 0x12, 0x00, 0x00, 0x80, 0x3F, 0xAA, 0xBB, 0xCC};
+    const tovu::codec::ByteView bytes(raw, sizeof raw);
+    std::size_t cursor = 0;
+    auto u = tovu::codec::read_u32_at(bytes, cursor);
+    ASSERT_TRUE(u.ok());
+    EXPECT_EQ(u.value(), 0x12345678u);
+    EXPECT_EQ(cursor, 4u);
+    auto f = tovu::codec::read_f32_at(bytes, cursor);
+    ASSERT_TRUE(f.ok());
+    EXPECT_EQ(f.value(), 1.0f);
+    EXPECT_EQ(cursor, 8u);
+    auto short_u = tovu::codec::read_u32_at(bytes, cursor);
+    ASSERT_FALSE(short_u.ok());
+    EXPECT_EQ(short_u.error(), "truncated");
+    auto short_f = tovu::codec::read_f32_at(bytes, cursor);
+    ASSERT_FALSE(short_f.ok());
+    EXPECT_EQ(short_f.error(), "truncated");
+    EXPECT_EQ(cursor, 8u) << "a failed read leaves the cursor";
+    std::size_t past = 64;
+    EXPECT_FALSE(tovu::codec::read_u32_at(bytes, past).ok());
+    EXPECT_EQ(past, 64u);
+}

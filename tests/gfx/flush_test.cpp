@@ -395,6 +395,19 @@ TEST(Present, PostPassOnceAfterPostNowAndFrameBlur) {
   EXPECT_EQ(p.canvas.pixels[0], 0x3F3F3Fu);
 }
 
+TEST(ContextHelpers, DrawnSegmentSetStaysBounded) {
+  GfxContext ctx = sized_context(3, 2);
+  ctx.drawn_segment_limit = 4;
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(note_drawn_segment(ctx, {0, 0, 0}, {float(i), 0, 0}));
+  EXPECT_FALSE(note_drawn_segment(ctx, {0, 0, 0}, {3, 0, 0})) << "a known segment in a full set";
+  EXPECT_EQ(ctx.drawn_segments.size(), 4u);
+  EXPECT_TRUE(note_drawn_segment(ctx, {0, 0, 0}, {9, 0, 0}));
+  EXPECT_EQ(ctx.drawn_segments.size(), 1u) << "a new segment empties the full set first";
+  EXPECT_FALSE(note_drawn_segment(ctx, {0, 0, 0}, {9, 0, 0}));
+  for (int i = 0; i < 100; ++i) note_drawn_segment(ctx, {1, 0, 0}, {float(i), 1, 0});
+  EXPECT_LE(ctx.drawn_segments.size(), 4u);
+}
+
 TEST(ContextHelpers, ClearAndDrawnSegments) {
   GfxContext ctx = sized_context(3, 2);
   ctx.clear_depth_pending = false;

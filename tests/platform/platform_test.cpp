@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,6 +15,7 @@
 #include "platform/executable.h"
 #include "platform/fakes.h"
 #include "platform/file_read.h"
+#include "platform/number_cast.h"
 
 namespace fs = std::filesystem;
 using namespace tovu::platform;
@@ -153,4 +156,40 @@ TEST(AudioOutput, FakeDevicePullsOnDemand) {
     EXPECT_FALSE(dev.open(AudioFormat{}, nullptr));
     EXPECT_TRUE(dev.open(AudioFormat{}, nullptr));
     EXPECT_EQ(dev.open_count(), 2);
+}
+
+// The one saturating conversion every area uses for outside numbers.
+TEST(NumberCast, SaturatesTruncatesAndMapsNaNToZero) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        double in;
+        std::int32_t i32;
+        std::uint32_t u32;
+        std::int64_t i64;
+        std::uint64_t u64;
+    } cases[] = {
+        {0.0, 0, 0, 0, 0},
+        {-0.0, 0, 0, 0, 0},
+        {nan, 0, 0, 0, 0},
+        {2.9, 2, 2, 2, 2},
+        {-2.9, -2, 0, -2, 0},
+        {2147483647.0, INT32_MAX, 2147483647u, 2147483647, 2147483647u},
+        {2147483648.5, INT32_MAX, 2147483648u, 2147483648, 2147483648u},
+        {-2147483648.0, INT32_MIN, 0, -2147483648LL, 0},
+        {-2147483649.0, INT32_MIN, 0, -2147483649LL, 0},
+        {4294967296.0, INT32_MAX, UINT32_MAX, 4294967296LL, 4294967296ull},
+        {9.3e18, INT32_MAX, UINT32_MAX, INT64_MAX, 9300000000000000000ull},
+        {1e30, INT32_MAX, UINT32_MAX, INT64_MAX, UINT64_MAX},
+        {inf, INT32_MAX, UINT32_MAX, INT64_MAX, UINT64_MAX},
+        {-inf, INT32_MIN, 0, INT64_MIN, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(saturate_i32(c.in), c.i32) << c.in;
+        EXPECT_EQ(saturate_u32(c.in), c.u32) << c.in;
+        EXPECT_EQ(saturate_i64(c.in), c.i64) << c.in;
+        EXPECT_EQ(saturate_u64(c.in), c.u64) << c.in;
+    }
+    EXPECT_EQ(round_i64(2.5), 3);
+    EXPECT_EQ(round_i64(-2.5), -3);
 }

@@ -6,6 +6,7 @@
 
 #include "daw/fx/effect_factory.h"
 #include "daw/project/expr_points.h"
+#include "platform/number_cast.h"
 
 namespace tovu::daw {
 
@@ -164,21 +165,9 @@ double tempo_map_seconds(const Project& p, double a, double b) {
 namespace {
 
 // Rounds half away from zero and saturates to the 32-bit unsigned range; NaN gives 0.
-std::uint32_t round_sat_u32(double v) {
-    if (std::isnan(v)) return 0;
-    double r = std::round(v);
-    if (r <= 0) return 0;
-    if (r >= 4294967295.0) return 4294967295u;
-    return static_cast<std::uint32_t>(r);
-}
+std::uint32_t round_sat_u32(double v) { return platform::saturate_u32(std::round(v)); }
 
-std::int32_t round_sat_i32(float v) {
-    if (std::isnan(v)) return 0;
-    float r = std::round(v);
-    if (r <= -2147483648.0f) return std::numeric_limits<std::int32_t>::min();
-    if (r >= 2147483648.0f) return std::numeric_limits<std::int32_t>::max();
-    return static_cast<std::int32_t>(r);
-}
+std::int32_t round_sat_i32(float v) { return platform::saturate_i32(std::round(static_cast<double>(v))); }
 
 }  // namespace
 
