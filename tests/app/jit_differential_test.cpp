@@ -4,6 +4,9 @@
 // file plus the cases of tests/jit_programs/<case>/:
 //   main.tovu   the program
 //   env         optional KEY=VALUE lines for both runs
+//   one-road    marker in a golden case: its work happens in isolates, which
+//               run on the interpreter on both roads, and it is too costly
+//               to run three times;
 //   declined    marker: the JIT must leave this program to the interpreter;
 //               without it the program must run as native code.
 #include <gtest/gtest.h>
@@ -34,7 +37,8 @@ std::vector<Case> list_cases() {
     std::vector<Case> out;
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(kGoldenDir, ec))
-        if (e.is_directory() && fs::exists(e.path() / "tovu" / "main.tovu"))
+        if (e.is_directory() && fs::exists(e.path() / "tovu" / "main.tovu") &&
+            !fs::exists(e.path() / "one-road"))
             out.push_back({"golden_" + e.path().filename().string(), e.path(), true});
     for (const auto& e : fs::directory_iterator(kJitDir, ec))
         if (e.is_directory()) out.push_back({e.path().filename().string(), e.path(), false});
