@@ -9,19 +9,37 @@ namespace {
 
 constexpr float kButterworthDamping = 1.4142135f;
 
-// One trapezoidal stage; returns (low-pass, high-pass).
-inline std::pair<float, float> stage(float& ic1, float& ic2, float x, float a1, float a2,
-                                     float a3) {
+struct StageOut {
+    float lp, bp;
+};
+
+// One trapezoidal stage.
+inline StageOut stage_step(float& ic1, float& ic2, float x, float a1, float a2, float a3) {
     const float d = x - ic2;
     const float bp = a1 * ic1 + a2 * d;
     const float lp = ic2 + a2 * ic1 + a3 * d;
     ic1 = 2.0f * bp - ic1;
     ic2 = 2.0f * lp - ic2;
     if (!std::isfinite(ic1) || !std::isfinite(ic2)) ic1 = ic2 = 0.0f;
-    return {lp, x - kButterworthDamping * bp - lp};
+    return {lp, bp};
+}
+
+// Returns (low-pass, high-pass).
+inline std::pair<float, float> stage(float& ic1, float& ic2, float x, float a1, float a2,
+                                     float a3) {
+    const StageOut o = stage_step(ic1, ic2, x, a1, a2, a3);
+    return {o.lp, x - kButterworthDamping * o.bp - o.lp};
 }
 
 }  // namespace
+
+float svf_allpass_tick(SvfAllpassState& s, float x, float g) {
+    const float a1 = 1.0f / (1.0f + g * (g + kButterworthDamping));
+    const float a2 = g * a1;
+    const float a3 = g * a2;
+    const StageOut o = stage_step(s.ic[0], s.ic[1], x, a1, a2, a3);
+    return x - 2.0f * kButterworthDamping * o.bp;
+}
 
 float svf_prewarp(float freq, float sample_rate) {
     const float f = std::min(std::max(freq, 10.0f), 0.45f * sample_rate);

@@ -23,6 +23,16 @@ struct SvfState {
 // from zero.
 std::pair<float, float> svf_tick(SvfState& state, float x, float g);
 
+// The integrator states of one second-order all-pass stage.
+struct SvfAllpassState {
+    float ic[2] = {};
+};
+
+// One sample through a single Butterworth-damped stage used as an all-pass
+// (x - 2k * band-pass): the phase of a split at `g` without its band division,
+// so a band that skips a later split stays aligned with the bands that took it.
+float svf_allpass_tick(SvfAllpassState& state, float x, float g);
+
 enum SvfMode : std::uint8_t { kSvfLowPass = 0, kSvfHighPass = 1, kSvfBandPass = 2 };
 
 struct OversampledSvf {

@@ -9,9 +9,15 @@
 #include "daw/fx/delay.h"
 #include "daw/fx/drive.h"
 #include "daw/fx/eq.h"
+#include "daw/fx/imager.h"
+#include "daw/fx/limiter.h"
+#include "daw/fx/ott.h"
 #include "daw/fx/param_eq.h"
 #include "daw/fx/shimmer_verb.h"
+#include "daw/fx/split_drive.h"
 #include "daw/fx/stand_in_effect.h"
+#include "daw/fx/transient.h"
+#include "daw/master/master_chain.h"
 
 namespace tovu::daw {
 namespace {
@@ -29,20 +35,23 @@ std::unique_ptr<Effect> build(std::string_view, float sample_rate) {
 }
 
 std::unique_ptr<Effect> build_drive(std::string_view, float) { return std::make_unique<Drive>(); }
+std::unique_ptr<Effect> build_master(std::string_view, float sample_rate) {
+    return tovu_master_new(sample_rate);
+}
 
 // Effects built later keep their place here as stand-ins.
 constexpr std::array kRows = {
-    FactoryRow{"Tovu Master", nullptr},     FactoryRow{"Tovu Warp", nullptr},
+    FactoryRow{"Tovu Master", build_master},     FactoryRow{"Tovu Warp", nullptr},
     FactoryRow{"Granular Cloud", nullptr},  FactoryRow{"Shimmer Verb", build<ShimmerVerb>},
     FactoryRow{"Tape Stop", nullptr},       FactoryRow{"Digitize", nullptr},
-    FactoryRow{"Limiter", nullptr},         FactoryRow{"Stutter", nullptr},
+    FactoryRow{"Limiter", build<Limiter>},         FactoryRow{"Stutter", nullptr},
     FactoryRow{"Hyper Chorus", nullptr},    FactoryRow{"Volume Shaper", nullptr},
     FactoryRow{"Param EQ", build<ParamEq>},        FactoryRow{"Colour Bass", nullptr},
-    FactoryRow{"Articulator", nullptr},     FactoryRow{"Transient", nullptr},
-    FactoryRow{"Imager", nullptr},          FactoryRow{"Freq Shifter", nullptr},
+    FactoryRow{"Articulator", nullptr},     FactoryRow{"Transient", build<TransientShaper>},
+    FactoryRow{"Imager", build<Imager>},          FactoryRow{"Freq Shifter", nullptr},
     FactoryRow{"Flanger", nullptr},         FactoryRow{"Phaser", nullptr},
-    FactoryRow{"Comb", nullptr},            FactoryRow{"Split Drive", nullptr},
-    FactoryRow{"OTT", nullptr},             FactoryRow{"Dozarizad", nullptr},
+    FactoryRow{"Comb", nullptr},            FactoryRow{"Split Drive", build<SplitDrive>},
+    FactoryRow{"OTT", build<Ott>},             FactoryRow{"Dozarizad", nullptr},
     FactoryRow{"Vocoder", nullptr},         FactoryRow{"Ducker", nullptr},
     FactoryRow{"Vizazed Aridizarud", nullptr}, FactoryRow{"Vocal Halo", nullptr},
     FactoryRow{"Vox Reverb", nullptr},      FactoryRow{"Vox Filter", nullptr},

@@ -1,0 +1,26 @@
+// A 4x oversampling true-peak estimator: a ring of the last 12 stereo frames
+// and three 12-tap interpolators (Kaiser-windowed sinc, beta 4, half-width 6.5
+// taps) at the quarter, half and three-quarter positions between two frames.
+#pragma once
+
+#include <array>
+
+namespace tovu::daw {
+
+struct TruePeakFir {
+    // The last 12 samples of each channel, each written twice (p and p + 12),
+    // so 12 consecutive values can be read from any start.
+    std::array<float, 24> left{};
+    std::array<float, 24> right{};
+    // Rows for the fractions 0.25, 0.5 and 0.75; each row sums to 1.
+    std::array<std::array<float, 12>, 3> taps{};
+    unsigned position = 0;  // the slot the next sample overwrites
+};
+
+TruePeakFir oversample_fir_new();
+
+// Adds one frame; returns the estimated true peak (linear) around the frame
+// 5 to 6 frames back. NaN terms are skipped.
+float lookahead_ring_push(TruePeakFir& fir, float left, float right);
+
+}  // namespace tovu::daw

@@ -1,0 +1,167 @@
+#include "daw/fx/limiter.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "daw/param.h"
+
+namespace tovu::daw {
+namespace {
+
+inline float safe_input(float x) {
+    if (!std::isfinite(x)) return 0.0f;
+    return std::clamp(x, -8.0f, 8.0f);
+}
+
+inline float to_meter(float v) { return clamp01(v); }
+
+}  // namespace
+
+Limiter::Limiter(float sample_rate)
+    : meter_(edm_fx_core_new(sample_rate)),
+      in_fir_(oversample_fir_new()),
+      out_fir_(oversample_fir_new()),
+      sample_rate_(sample_rate) {
+    const float dd = std::floor(0.006f * sample_rate);
+    d_ = dd > 0.0f ? static_cast<unsigned>(std::min(dd, 1e8f)) : 0u;
+    delay_l_.assign(d_ + 16, 0.0f);
+    delay_r_.assign(d_ + 16, 0.0f);
+    queue_.resize(d_ + 6);
+    window_.assign(d_ + 4, 1.0f);
+    const float m = std::floor(0.00185f * sample_rate);
+    const unsigned mi = m > 0.0f ? static_cast<unsigned>(std::min(m, 1e8f)) : 0u;
+    if (mi != 0 && mi != 1) restart_window(std::min(mi, d_ + 2));
+}
+
+void Limiter::restart_window(unsigned n) {
+    n_ = n;
+    std::fill(window_.begin(), window_.end(), 1.0f);
+    window_sum_ = n;
+    window_index_ = 0;
+    q_head_ = q_size_ = 0;
+}
+
+void Limiter::queue_push_back(QueueEntry e) {
+    if (q_size_ == queue_.size()) {
+        std::vector<QueueEntry> bigger(queue_.size() * 2 + 8);
+        for (std::size_t i = 0; i < q_size_; ++i)
+            bigger[i] = queue_[(q_head_ + i) % queue_.size()];
+        queue_.swap(bigger);
+        q_head_ = 0;
+    }
+    queue_[(q_head_ + q_size_) % queue_.size()] = e;
+    ++q_size_;
+}
+
+void Limiter::set_param(std::string_view name, float value) {
+    if (!param_value_usable(value)) return;
+    const float v = clamp01(value);
+    if (name == "gain") {
+        gain_db_ = 24.0f * v;
+    } else if (name == "ceiling") {
+        ceiling_db_ = 6.0f * v - 6.0f;
+    } else if (name == "release") {
+        release_s_ = 0.01f * std::pow(100.0f, v);
+    } else if (name == "lookahead") {
+        const float t = std::clamp(0.0045f * v + 0.0005f, 0.0005f, 0.006f);
+        lookahead_s_ = t;
+        const float mf = std::floor(t * sample_rate_);
+        unsigned m = mf > 0.0f ? static_cast<unsigned>(std::min(mf, 1e8f)) : 0u;
+        if (m == 0) m = 1;
+        m = std::min(m, d_ + 2);
+        if (m != n_) restart_window(m);
+    }
+}
+
+void Limiter::process(std::span<float> block) {
+    const std::size_t frames = block.size() / 2;
+    const float e = std::pow(10.0f, gain_db_ / 20.0f);
+    const float f = std::pow(10.0f, (ceiling_db_ - 0.1f) / 20.0f);
+    const float c = std::pow(10.0f, ceiling_db_ / 20.0f);
+    const float rc = 1.0f - std::exp(-1.0f / (release_s_ * sample_rate_));
+    const std::size_t length = delay_l_.size();
+    float block_reduction = 0.0f;
+    for (std::size_t k = 0; k < frames; ++k) {
+        const float l = safe_input(block[2 * k]) * e;
+        const float r = safe_input(block[2 * k + 1]) * e;
+        delay_l_[write_] = l;
+        delay_r_[write_] = r;
+
+        const float tp = lookahead_ring_push(in_fir_, l, r);
+        const float peak = std::isnan(prev_peak_) ? tp : std::max(tp, prev_peak_);
+        prev_peak_ = tp;
+        const float u = peak > f ? f / peak : 1.0f;
+
+        while (q_size_ > 0 && queue_[(q_head_ + q_size_ - 1) % queue_.size()].gain >= u)
+            --q_size_;
+        queue_push_back({frame_counter_, u});
+        while (q_size_ > 0 && queue_[q_head_].frame + n_ <= frame_counter_) {
+            q_head_ = (q_head_ + 1) % queue_.size();
+            --q_size_;
+        }
+        const float target = queue_[q_head_].gain;
+
+        if (target < smoothed_)
+            smoothed_ = target;
+        else
+            smoothed_ += (target - smoothed_) * rc;
+
+        window_sum_ += static_cast<double>(smoothed_) - window_[window_index_];
+        window_[window_index_] = smoothed_;
+        window_index_ = (window_index_ + 1) % n_;
+        const float q = static_cast<float>(std::min(window_sum_ / n_, 1.0));
+
+        const std::size_t read = (write_ + length - n_ - 5) % length;
+        const float ol = std::clamp(delay_l_[read] * q, -c, c);
+        const float orr = std::clamp(delay_r_[read] * q, -c, c);
+        write_ = (write_ + 1) % length;
+        ++frame_counter_;
+
+        const float reduction = -20.0f * std::log10(std::max(q, 1e-9f));
+        block_reduction = std::max(block_reduction, reduction);
+
+        const float otp = lookahead_ring_push(out_fir_, ol, orr);
+        if (!std::isnan(otp)) out_peak_hold_ = std::max(out_peak_hold_, otp);
+        kweight_filter(meter_, ol, orr);
+        block[2 * k] = ol;
+        block[2 * k + 1] = orr;
+    }
+    if ((frame_counter_ % 65536) < frames) {
+        double sum = 0.0;
+        for (unsigned i = 0; i < n_; ++i) sum += window_[i];
+        window_sum_ = sum;
+    }
+    block_reduction_ = block_reduction;
+    const float decayed = 0.9f * reduction_display_;
+    reduction_display_ = std::isnan(decayed) ? block_reduction : std::max(block_reduction, decayed);
+    out_peak_hold_ *= std::pow(0.9995f, static_cast<float>(frames));
+}
+
+void Limiter::reset_meter() {
+    loudness_reset(meter_);
+    out_peak_hold_ = 0.0f;
+}
+
+std::vector<float> Limiter::meters() const {
+    const float tp_db = 20.0f * std::log10(std::max(out_peak_hold_, 1e-9f));
+    return {to_meter(reduction_display_ / 24.0f), to_meter((meter_.momentary + 60.0f) / 60.0f),
+            to_meter((meter_.short_term + 60.0f) / 60.0f),
+            to_meter((loudness_integrated(meter_) + 60.0f) / 60.0f),
+            to_meter((tp_db + 60.0f) / 60.0f)};
+}
+
+std::vector<double> Limiter::command(std::string_view name, std::span<const double>,
+                                     std::string_view) {
+    if (name == "reset") {
+        reset_meter();
+        return {1.0};
+    }
+    if (name == "meter") {
+        return {reduction_display_, meter_.momentary, meter_.short_term,
+                loudness_integrated(meter_),
+                20.0 * std::log10(std::max(static_cast<double>(out_peak_hold_), 1e-9))};
+    }
+    return {};
+}
+
+}  // namespace tovu::daw

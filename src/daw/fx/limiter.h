@@ -1,0 +1,83 @@
+// "Limiter": a brick-wall look-ahead limiter. The audio is delayed by the
+// look-ahead; a 4x true-peak detector sees the coming peaks and the gain
+// ramps down linearly over the look-ahead so the output stays under the
+// ceiling. It meters its own output (loudness and true peak).
+// The output lags the input by lookahead_frames() + 5 frames.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "daw/dsp/loudness_meter.h"
+#include "daw/dsp/true_peak.h"
+#include "daw/fx/effect.h"
+
+namespace tovu::daw {
+
+class Limiter final : public Effect {
+public:
+    explicit Limiter(float sample_rate);
+
+    void process(std::span<float> block) override;
+    // "gain", "ceiling", "release", "lookahead"; non-finite values ignored.
+    void set_param(std::string_view name, float value) override;
+    std::string_view name() const override { return "Limiter"; }
+    // Reduction, momentary, short-term, integrated, output true peak (0..1).
+    std::vector<float> meters() const override;
+    // "reset" and "meter".
+    std::vector<double> command(std::string_view name, std::span<const double> numbers,
+                                std::string_view text) override;
+
+    // Set directly by the master chain.
+    void set_gain_db(float db) { gain_db_ = db; }
+    void set_ceiling_db(float db) { ceiling_db_ = db; }
+    float gain_db() const { return gain_db_; }
+    float ceiling_db() const { return ceiling_db_; }
+    float release_s() const { return release_s_; }
+    float lookahead_s() const { return lookahead_s_; }
+
+    unsigned lookahead_frames() const { return n_; }
+    unsigned max_lookahead() const { return d_; }
+    float block_reduction_db() const { return block_reduction_; }
+    float reduction_display_db() const { return reduction_display_; }
+    float output_peak_hold() const { return out_peak_hold_; }
+    const LoudnessMeter& meter() const { return meter_; }
+    LoudnessMeter& meter() { return meter_; }
+    void reset_meter();
+
+private:
+    struct QueueEntry {
+        std::uint64_t frame;
+        float gain;
+    };
+    void restart_window(unsigned n);
+    // A double-ended queue on a ring that grows only when full.
+    void queue_push_back(QueueEntry e);
+
+    unsigned d_;                   // largest look-ahead in frames
+    std::vector<float> delay_l_;   // d + 16
+    std::vector<float> delay_r_;
+    std::vector<QueueEntry> queue_;  // ring storage
+    std::size_t q_head_ = 0, q_size_ = 0;
+    std::vector<float> window_;  // d + 4 gains
+    LoudnessMeter meter_;
+    unsigned n_ = 1;
+    TruePeakFir in_fir_;
+    TruePeakFir out_fir_;
+    std::size_t write_ = 0;
+    unsigned window_index_ = 0;
+    double window_sum_ = 1.0;
+    std::uint64_t frame_counter_ = 0;
+    float sample_rate_;
+    float gain_db_ = 0.0f;
+    float ceiling_db_ = -1.0f;
+    float release_s_ = 0.1f;
+    float lookahead_s_ = 0.00185f;
+    float smoothed_ = 1.0f;
+    float prev_peak_ = 0.0f;
+    float block_reduction_ = 0.0f;
+    float reduction_display_ = 0.0f;
+    float out_peak_hold_ = 0.0f;
+};
+
+}  // namespace tovu::daw

@@ -1,0 +1,126 @@
+#include "daw/fx/ott.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "daw/param.h"
+
+namespace tovu::daw {
+namespace {
+
+inline float safe_sample(float x) {
+    if (!std::isfinite(x)) return 0.0f;
+    return std::clamp(x, -8.0f, 8.0f);
+}
+
+constexpr float kThreshold[3] = {-28.0f, -30.0f, -34.0f};
+
+}  // namespace
+
+std::array<float, 3> ott_band_meters(unsigned stages,
+                                     std::span<const std::array<float, 3>> gain_changes) {
+    std::array<float, 3> out{};
+    for (int b = 0; b < 3; ++b) {
+        float sum = 0.0f;
+        for (unsigned s = 0; s < stages && s < gain_changes.size(); ++s) sum += gain_changes[s][b];
+        out[b] = clamp01((sum + 24.0f) / 48.0f);
+    }
+    return out;
+}
+
+void Ott::set_param(std::string_view name, float value) {
+    if (!param_value_usable(value)) return;
+    const float v = clamp01(value);
+    const float db = (v - 0.5f) * 24.0f;
+    if (name == "in") in_ = db;
+    else if (name == "low") low_ = db;
+    else if (name == "mid") mid_ = db;
+    else if (name == "high") high_ = db;
+    else if (name == "out") out_ = db;
+    else if (name == "time") time_ = v;
+    else if (name == "depth") depth_ = v;
+    else if (name == "upward") upward_ = v;
+    else if (name == "downward") downward_ = v;
+    else if (name == "stages") {
+        const unsigned m = std::min(static_cast<unsigned>(std::floor(3.0f * v)), 2u) + 1;
+        // Stages that come back into use start from silence.
+        for (unsigned i = stages_; i < m; ++i) stage_[i] = OttStage{};
+        stages_ = m;
+    }
+}
+
+void Ott::process(std::span<float> block) {
+    const std::size_t frames = block.size() / 2;
+    const float sr = sample_rate_;
+    const float top = 0.45f * sr;
+    const float pi = std::numbers::pi_v<float>;
+    const float g1 = std::tan(pi * std::min(88.0f, top) / sr);
+    const float g2 = std::tan(pi * std::min(2500.0f, top) / sr);
+    const float t = 1.95f * time_ + 0.05f;
+    auto coeff = [&](float tau) { return std::exp(-1.0f / (tau * sr)); };
+    const float attack[3] = {coeff(0.048f * t), coeff(0.022f * t), coeff(0.0135f * t)};
+    const float release[3] = {coeff(0.28f * t), coeff(0.28f * t), coeff(0.13f * t)};
+    const float fast = coeff(0.0005f);
+    const float band_gain[3] = {std::pow(10.0f, low_ / 20.0f), std::pow(10.0f, mid_ / 20.0f),
+                                std::pow(10.0f, high_ / 20.0f)};
+    const float in_gain = std::pow(10.0f, in_ / 20.0f);
+    const float out_gain = std::pow(10.0f, out_ / 20.0f);
+    const unsigned run = std::clamp(stages_, 1u, 3u);
+
+    for (unsigned s = 0; s < run; ++s) {
+        OttStage& st = stage_[s];
+        const bool first = s == 0;
+        const bool last = s + 1 == run;
+        for (std::size_t k = 0; k < frames; ++k) {
+            float band[3][2];
+            for (int ch = 0; ch < 2; ++ch) {
+                float x = safe_sample(block[2 * k + ch]);
+                if (first) x *= in_gain;
+                const auto [lp1, rest] = svf_tick(st.low_split[ch], x, g1);
+                const auto [mid, high] = svf_tick(st.high_split[ch], rest, g2);
+                const auto [al, ah] = svf_tick(st.low_allpass[ch], lp1, g2);
+                band[0][ch] = al + ah;
+                band[1][ch] = mid;
+                band[2][ch] = high;
+            }
+            float gain[3];
+            for (int b = 0; b < 3; ++b) {
+                float peak = 0.0f;
+                if (std::abs(band[b][0]) > peak) peak = std::abs(band[b][0]);
+                if (std::abs(band[b][1]) > peak) peak = std::abs(band[b][1]);
+                float& a = st.env_a[b];
+                float& bb = st.env_b[b];
+                a = peak + (a - peak) * (peak > a ? attack[b] : release[b]);
+                bb = peak + (bb - peak) * (bb < peak ? fast : release[b]);
+                const float level = 20.0f * std::log10(std::max(a, 1e-9f));
+                const float th = kThreshold[b];
+                float gc;
+                if (level > th) {
+                    gc = (level - th) * -(65.0f / 66.0f) * downward_;
+                } else {
+                    const float level2 = 20.0f * std::log10(std::max(std::max(a, bb), 1e-9f));
+                    const float fade = std::clamp((level2 + 78.0f) / 18.0f, 0.0f, 1.0f);
+                    gc = std::min(std::max(th - level2, 0.0f) * 0.75f * upward_, 36.0f) * fade;
+                }
+                gc *= depth_;
+                st.gain_change[b] = gc;
+                gain[b] = std::pow(10.0f, gc / 20.0f) * band_gain[b];
+            }
+            for (int ch = 0; ch < 2; ++ch) {
+                float y = band[0][ch] * gain[0] + band[1][ch] * gain[1] + band[2][ch] * gain[2];
+                if (last) y *= out_gain;
+                block[2 * k + ch] = safe_sample(y);
+            }
+        }
+    }
+}
+
+std::vector<float> Ott::meters() const {
+    std::array<std::array<float, 3>, 3> gc{};
+    for (int s = 0; s < 3; ++s) gc[s] = stage_[s].gain_change;
+    const auto m = ott_band_meters(stages_, gc);
+    return {m.begin(), m.end()};
+}
+
+}  // namespace tovu::daw

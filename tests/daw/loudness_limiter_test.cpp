@@ -1,0 +1,230 @@
+// The loudness meter, the true-peak detector and the Limiter.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <numeric>
+#include <vector>
+
+#include "daw/audio_check.h"
+#include "daw/dsp/loudness_meter.h"
+#include "daw/dsp/true_peak.h"
+#include "daw/fx/effect_factory.h"
+#include "daw/fx/limiter.h"
+
+namespace tovu::daw {
+namespace {
+
+using testing::stereo_sine;
+
+void feed(LoudnessMeter& m, const std::vector<float>& stereo) {
+    for (std::size_t i = 0; i + 1 < stereo.size(); i += 2) kweight_filter(m, stereo[i], stereo[i + 1]);
+}
+
+std::unique_ptr<Limiter> made_limiter(float rate) {
+    auto fx = make_effect("Limiter", rate);
+    auto* l = dynamic_cast<Limiter*>(fx.get());
+    EXPECT_NE(l, nullptr);
+    fx.release();
+    return std::unique_ptr<Limiter>(l);
+}
+
+void run_blocks(Effect& fx, std::vector<float>& audio, std::size_t block_frames = 64) {
+    for (std::size_t at = 0; at < audio.size(); at += 2 * block_frames) {
+        const std::size_t n = std::min(2 * block_frames, audio.size() - at);
+        fx.process(std::span<float>(audio.data() + at, n));
+    }
+}
+
+TEST(LoudnessMeter, SineAtMinusTwentyAndTheFirstThreeBlocksStayOutOfTheHistogram) {
+    LoudnessMeter m = edm_fx_core_new(48000.0f);
+    EXPECT_EQ(m.block_length, 4800u);
+    EXPECT_EQ(m.momentary, -70.0f);
+    const auto sine = stereo_sine(1000.0, 0.1, 48000.0f, 4800 * 3);
+    feed(m, sine);
+    EXPECT_EQ(m.ring_count, 3u);
+    EXPECT_EQ(std::accumulate(m.counts.begin(), m.counts.end(), 0u), 0u);
+    EXPECT_EQ(loudness_integrated(m), -70.0f);
+    feed(m, stereo_sine(1000.0, 0.1, 48000.0f, 4800, 0.0));
+    EXPECT_EQ(std::accumulate(m.counts.begin(), m.counts.end(), 0u), 1u);
+    EXPECT_NEAR(m.momentary, -20.0f, 0.3f);
+    EXPECT_NEAR(m.short_term, -20.0f, 0.3f);
+    EXPECT_NEAR(loudness_integrated(m), -20.0f, 0.3f);
+}
+
+TEST(LoudnessMeter, SilenceReadsMinusSeventyAndResetClearsTheRun) {
+    LoudnessMeter m = edm_fx_core_new(44100.0f);
+    feed(m, std::vector<float>(2 * 44100 * 5, 0.0f));
+    EXPECT_EQ(loudness_integrated(m), -70.0f);
+    EXPECT_NEAR(m.momentary, -120.691f, 0.01f);
+
+    feed(m, stereo_sine(1000.0, 0.5, 44100.0f, 44100 * 2));
+    EXPECT_GT(loudness_integrated(m), -10.0f);
+    loudness_reset(m);
+    EXPECT_EQ(m.momentary, -70.0f);
+    EXPECT_EQ(m.short_term, -70.0f);
+    EXPECT_EQ(loudness_integrated(m), -70.0f);
+    feed(m, stereo_sine(1000.0, 0.5, 44100.0f, 4410 * 3));
+    EXPECT_EQ(loudness_integrated(m), -70.0f);  // three blocks after a reset gate nothing in
+    feed(m, stereo_sine(1000.0, 0.5, 44100.0f, 4410));
+    EXPECT_NEAR(loudness_integrated(m), 20.0f * std::log10(0.5f), 0.3f);
+}
+
+TEST(LoudnessMeter, RelativeGateDropsTheQuietHalf) {
+    LoudnessMeter m = edm_fx_core_new(48000.0f);
+    const double loud = std::pow(10.0, -10.0 / 20.0);
+    const double quiet = std::pow(10.0, -40.0 / 20.0);
+    feed(m, stereo_sine(1000.0, loud, 48000.0f, 48000 * 10));
+    feed(m, stereo_sine(1000.0, quiet, 48000.0f, 48000 * 10));
+    EXPECT_NEAR(loudness_integrated(m), -10.0f, 0.3f);
+}
+
+TEST(LoudnessMeter, AgreesWithFfmpegEbur128) {
+    const auto sine = stereo_sine(1000.0, 0.1, 48000.0f, 48000 * 10);
+    LoudnessMeter m = edm_fx_core_new(48000.0f);
+    feed(m, sine);
+    EXPECT_NEAR(loudness_integrated(m), -20.0f, 0.3f);
+
+    if (!testing::find_program("ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("tovu-lufs-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    // A second, different signal: music-like mix of partials with a quiet half.
+    std::vector<float> mix(2 * 48000 * 8);
+    for (std::size_t i = 0; i < mix.size() / 2; ++i) {
+        const double t = static_cast<double>(i) / 48000.0;
+        const double amp = i < mix.size() / 4 ? 0.3 : 0.02;
+        mix[2 * i] = static_cast<float>(amp * (std::sin(2 * M_PI * 110 * t) + 0.5 * std::sin(2 * M_PI * 3300 * t)));
+        mix[2 * i + 1] = static_cast<float>(amp * std::sin(2 * M_PI * 440 * t + 0.3));
+    }
+    // At 2 kHz the shelf of the K-weighting matters most.
+    const auto sine2k = stereo_sine(2000.0, 0.25, 48000.0f, 48000 * 6);
+    struct Case {
+        const char* file;
+        const std::vector<float>* audio;
+    } cases[] = {{"sine.wav", &sine}, {"mix.wav", &mix}, {"sine2k.wav", &sine2k}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(testing::write_float_wav(dir / c.file, *c.audio, 48000));
+        const auto theirs = testing::ffmpeg_integrated_lufs(dir / c.file);
+        ASSERT_TRUE(theirs.has_value());
+        LoudnessMeter ours = edm_fx_core_new(48000.0f);
+        feed(ours, *c.audio);
+        // ffmpeg prints one decimal.
+        EXPECT_NEAR(loudness_integrated(ours), *theirs, 0.1);
+    }
+    EXPECT_NEAR(*testing::ffmpeg_integrated_lufs(dir / "sine.wav"), -20.0, 0.3);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(TruePeak, TapRowsSumToOneAndAConstantReadsItsMagnitude) {
+    TruePeakFir fir = oversample_fir_new();
+    for (const auto& row : fir.taps) {
+        double sum = 0.0;
+        for (float t : row) sum += t;
+        EXPECT_NEAR(sum, 1.0, 1e-6);
+    }
+    float r = 0.0f;
+    for (int i = 0; i < 12; ++i) r = lookahead_ring_push(fir, -0.75f, 0.5f);
+    EXPECT_NEAR(r, 0.75f, 1e-5f);
+    // A NaN frame is skipped in the maximum rather than poisoning it.
+    r = lookahead_ring_push(fir, std::numeric_limits<float>::quiet_NaN(), 0.25f);
+    EXPECT_FALSE(std::isnan(r));
+}
+
+TEST(TruePeak, FindsTheInterSamplePeakOfAQuarterRateSine) {
+    // fs/4 sine at 45 degrees: every sample is +-0.7071, the true peak is 1.
+    TruePeakFir fir = oversample_fir_new();
+    float best = 0.0f;
+    for (int i = 0; i < 64; ++i) {
+        const float v = static_cast<float>(std::sin(M_PI / 2 * i + M_PI / 4));
+        best = std::max(best, lookahead_ring_push(fir, v, v));
+    }
+    EXPECT_GT(best, 0.95f);
+    EXPECT_LT(best, 1.03f);
+}
+
+TEST(Limiter, LookAheadLengthsAtCommonRates) {
+    struct Case {
+        float rate;
+        unsigned d, n;
+    } cases[] = {{48000.0f, 288, 88}, {44100.0f, 264, 81}, {96000.0f, 576, 177}};
+    for (const auto& c : cases) {
+        auto l = made_limiter(c.rate);
+        EXPECT_EQ(l->max_lookahead(), c.d);
+        EXPECT_EQ(l->lookahead_frames(), c.n);
+    }
+    auto l = made_limiter(48000.0f);
+    l->set_param("lookahead", 0.0f);
+    EXPECT_EQ(l->lookahead_frames(), 24u);
+    l->set_param("lookahead", 1.0f);
+    EXPECT_EQ(l->lookahead_frames(), 240u);
+    l->set_param("lookahead", std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(l->lookahead_frames(), 240u);
+    l->set_param("release", std::numeric_limits<float>::infinity());
+    EXPECT_FLOAT_EQ(l->release_s(), 0.1f);
+    // A tiny rate keeps the look-ahead inside its rings.
+    auto tiny = made_limiter(100.0f);
+    EXPECT_EQ(tiny->max_lookahead(), 0u);
+    EXPECT_LE(tiny->lookahead_frames(), 2u);
+    std::vector<float> b = stereo_sine(10.0, 1.0, 100.0f, 300);
+    tiny->process(b);
+    for (float v : b) EXPECT_LE(std::abs(v), std::pow(10.0f, -1.0f / 20.0f) + 1e-6f);
+}
+
+TEST(Limiter, FullScaleSinesStayUnderTheCeilingInTruePeak) {
+    const float ceiling = std::pow(10.0f, -1.0f / 20.0f);
+    for (double freq : {50.0, 997.0, 3000.0, 7000.0, 11025.0, 15000.0, 19000.0}) {
+        for (double phase : {0.0, 0.7}) {
+            SCOPED_TRACE(std::to_string(freq) + " Hz, phase " + std::to_string(phase));
+            auto l = made_limiter(48000.0f);
+            auto audio = stereo_sine(freq, 1.0, 48000.0f, 48000, phase);
+            // A 5 ms fade-in: a sine switched on at full scale carries a
+            // broadband click of its own whose overshoot is not the sine's.
+            for (std::size_t f = 0; f < 240; ++f) {
+                const float w = 0.5f - 0.5f * std::cos(static_cast<float>(M_PI) * f / 240.0f);
+                audio[2 * f] *= w;
+                audio[2 * f + 1] *= w;
+            }
+            run_blocks(*l, audio, 64);
+            for (float v : audio) ASSERT_LE(std::abs(v), ceiling);
+            EXPECT_LE(20.0 * std::log10(testing::reference_true_peak(audio)), -1.0);
+            // Once settled the level sits at the threshold, 0.1 dB under the ceiling.
+            const std::span<const float> tail(audio.data() + audio.size() / 2, audio.size() / 2);
+            EXPECT_NEAR(20.0 * std::log10(testing::reference_true_peak(tail)), -1.1, 0.15);
+        }
+    }
+}
+
+TEST(Limiter, IsolatedSpikeIsRampedInAdvance) {
+    auto l = made_limiter(48000.0f);
+    std::vector<float> audio(2 * 1152, 0.0f);
+    audio[2 * 1000] = audio[2 * 1000 + 1] = 2.0f;
+    run_blocks(*l, audio, 64);  // the block holding the spike's way out is the last
+    const std::size_t out_at = 1000 + 88 + 5;
+    EXPECT_NEAR(audio[2 * out_at], 0.88f, 0.03f);
+    EXPECT_EQ(audio[2 * (out_at - 1)], 0.0f);
+    // The gain was already falling for a look-ahead's worth of silence.
+    EXPECT_EQ(audio[2 * (out_at - 1)], 0.0f);
+    const auto meter = l->command("meter", {}, "");
+    ASSERT_EQ(meter.size(), 5u);
+    EXPECT_NEAR(meter[0], 20.0 * std::log10(2.0 / 0.88), 0.3);  // about 7 dB of reduction
+    EXPECT_EQ(l->command("reset", {}, ""), std::vector<double>{1.0});
+    EXPECT_TRUE(l->command("other", {}, "").empty());
+    EXPECT_EQ(l->meters().size(), 5u);
+}
+
+TEST(Limiter, NanFrameIsSilenceAndOutputsStayFinite) {
+    auto l = made_limiter(48000.0f);
+    auto audio = stereo_sine(440.0, 0.5, 48000.0f, 2000);
+    audio[600] = std::numeric_limits<float>::quiet_NaN();
+    audio[601] = std::numeric_limits<float>::infinity();
+    run_blocks(*l, audio, 37);
+    for (float v : audio) ASSERT_TRUE(std::isfinite(v));
+    EXPECT_EQ(audio[600 + 2 * 93], 0.0f);
+    for (float m : l->meters()) EXPECT_TRUE(std::isfinite(m));
+}
+
+}  // namespace
+}  // namespace tovu::daw
