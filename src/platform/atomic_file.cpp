@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace tovu::platform {
 
@@ -24,7 +25,9 @@ void os_random_fill(std::uint8_t* buf, std::size_t n) {
     }
 }
 
-int write_file_atomic(const std::string& path, std::span<const std::uint8_t> bytes, RandomFill fill) {
+namespace {
+
+std::string temporary_name(const std::string& path, RandomFill fill) {
     std::uint8_t r[8];
     fill(r, sizeof r);
     static constexpr char kHex[] = "0123456789abcdef";
@@ -33,26 +36,56 @@ int write_file_atomic(const std::string& path, std::span<const std::uint8_t> byt
         tmp += kHex[b >> 4];
         tmp += kHex[b & 15];
     }
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    return tmp;
+}
+
+}  // namespace
+
+AtomicFileWriter::AtomicFileWriter(std::string path, RandomFill fill)
+    : path_(std::move(path)), tmp_(temporary_name(path_, fill)) {
+    fd_ = ::open(tmp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     // A name that already exists belongs to someone else: nothing to remove.
-    if (fd < 0) return errno;
-    int err = 0;
+    if (fd_ < 0) {
+        err_ = errno;
+        done_ = true;
+    }
+}
+
+AtomicFileWriter::~AtomicFileWriter() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!done_) ::unlink(tmp_.c_str());
+}
+
+int AtomicFileWriter::write(std::span<const std::uint8_t> bytes) {
     const std::uint8_t* p = bytes.data();
     std::size_t left = bytes.size();
-    while (left > 0 && err == 0) {
-        ssize_t n = ::write(fd, p, left);
+    while (left > 0 && err_ == 0) {
+        ssize_t n = ::write(fd_, p, left);
         if (n < 0) {
-            if (errno != EINTR) err = errno;
+            if (errno != EINTR) err_ = errno;
             continue;
         }
         p += n;
         left -= static_cast<std::size_t>(n);
     }
-    if (err == 0 && ::fsync(fd) != 0) err = errno;
-    if (::close(fd) != 0 && err == 0) err = errno;
-    if (err == 0 && ::rename(tmp.c_str(), path.c_str()) != 0) err = errno;
-    if (err != 0) ::unlink(tmp.c_str());
-    return err;
+    return err_;
+}
+
+int AtomicFileWriter::commit() {
+    if (err_ != 0) return err_;
+    if (::fsync(fd_) != 0) err_ = errno;
+    if (::close(fd_) != 0 && err_ == 0) err_ = errno;
+    fd_ = -1;
+    if (err_ == 0 && ::rename(tmp_.c_str(), path_.c_str()) != 0) err_ = errno;
+    if (err_ == 0) done_ = true;
+    return err_;
+}
+
+int write_file_atomic(const std::string& path, std::span<const std::uint8_t> bytes, RandomFill fill) {
+    AtomicFileWriter w(path, fill);
+    if (w.error() != 0) return w.error();
+    if (w.write(bytes) != 0) return w.error();
+    return w.commit();
 }
 
 }  // namespace tovu::platform

@@ -23,4 +23,30 @@ void os_random_fill(std::uint8_t* buf, std::size_t n);
 int write_file_atomic(const std::string& path, std::span<const std::uint8_t> bytes,
                       RandomFill fill = os_random_fill);
 
+// The same replacement for files too large to hold in memory: the bytes go
+// to the temporary file piece by piece, and only commit() puts the file in
+// place. A writer destroyed without a successful commit removes its
+// temporary file, so the previous file at path stays as it was.
+class AtomicFileWriter {
+public:
+    explicit AtomicFileWriter(std::string path, RandomFill fill = os_random_fill);
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    // 0 once the temporary file is open, else the errno of the failure;
+    // the later calls then answer that errno and do nothing.
+    int error() const { return err_; }
+    int write(std::span<const std::uint8_t> bytes);
+    // Flushes to the device and renames over path; 0 or the errno.
+    int commit();
+
+private:
+    std::string path_;
+    std::string tmp_;
+    int fd_ = -1;
+    int err_ = 0;
+    bool done_ = false;
+};
+
 }  // namespace tovu::platform

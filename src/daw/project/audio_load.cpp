@@ -1,5 +1,7 @@
 #include "daw/project/audio_load.h"
 
+#include "daw/audio_io/audio_decoder.h"
+
 #include "platform/file_read.h"
 
 #include <cstring>
@@ -105,7 +107,7 @@ std::variant<AudioSourcePtr, std::string> load_audio_source(const std::string& p
         std::lock_guard<std::mutex> g(g_decoder_mutex);
         dec = decoder_hook();
     }
-    auto res = dec ? dec(path) : decode_wav_file(path);
+    auto res = dec ? dec(path) : decode_audio_file(path);
     if (auto* err = std::get_if<std::string>(&res)) return *err;
     DecodedAudio& a = std::get<DecodedAudio>(res);
     std::string name = std::filesystem::path(path).stem().string();

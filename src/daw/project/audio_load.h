@@ -21,8 +21,8 @@ struct DecodedAudio {
 };
 using AudioDecoder = std::function<std::variant<DecodedAudio, std::string>(const std::string& path)>;
 
-// The decoder used when none is installed: RIFF WAVE files (PCM 8/16/24/32
-// bit, 32/64-bit float).
+// A RIFF WAVE reader of its own (PCM 8/16/24/32 bit, 32/64-bit float). When
+// no decoder is installed, libsndfile's (audio_io/audio_decoder.h) is used.
 std::variant<DecodedAudio, std::string> decode_wav_file(const std::string& path);
 void set_audio_decoder(AudioDecoder decoder);
 

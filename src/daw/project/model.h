@@ -114,6 +114,7 @@ struct ExprNote {
     double length = 0.0;
     bool session_time = false;
     std::uint8_t key = 0;
+    std::uint64_t due = 0;  // sample clock at which the note ends
 };
 
 struct PendingOff {
@@ -160,6 +161,8 @@ struct Project {
     bool session_only = false;
     double performance_launch_quantize_beats = 4.0;
     std::vector<AudioSourcePtr> audio_pool;
+    // Peak meters of the master output, left and right; never saved.
+    std::array<float, 2> master_meter{0.0f, 0.0f};
     std::uint64_t reserved = 0;
 };
 

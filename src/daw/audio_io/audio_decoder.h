@@ -1,0 +1,17 @@
+// Decoding audio files for clips through libsndfile (WAV, AIFF, FLAC, Ogg
+// Vorbis, MP3 and the other formats it reads). This is the workstation's
+// default decoder; others are installed with set_audio_decoder.
+#pragma once
+
+#include <string>
+#include <variant>
+
+#include "daw/project/audio_load.h"
+
+namespace tovu::daw {
+
+// Interleaved stereo f32 at the file's rate (mono doubled, channels past
+// the second dropped), or "probe failed: ..." for a file it cannot read.
+std::variant<DecodedAudio, std::string> decode_audio_file(const std::string& path);
+
+}  // namespace tovu::daw

@@ -1,0 +1,41 @@
+// Writing a rendered buffer (interleaved stereo f32) to a WAV, FLAC or Ogg
+// Vorbis file. Every writer fills a temporary file beside the target and
+// renames it into place only when the whole file is written, so a failed
+// export keeps the previous file.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tovu::daw {
+
+// "flac" and "ogg" (exactly) choose those formats; anything else is WAV:
+// 24-bit for bit depth 24, 32-bit float for 32, 16-bit otherwise. FLAC is
+// 24-bit from a depth of 24 on, else 16. Quality (Vorbis) is held to
+// -0.1..1. Nothing on success, else the error text.
+std::optional<std::string> write_audio_file(const std::string& path, std::span<const float> samples,
+                                            std::uint32_t sample_rate, std::string_view format,
+                                            std::uint16_t bit_depth, float quality);
+
+enum class WavContainer : std::uint8_t { Auto, Riff, Rf64 };
+
+// The header of a stereo WAV file whose sample data takes `data_bytes`.
+// Auto picks RIFF while the file fits in 4 GiB and RF64 above.
+std::vector<std::uint8_t> wav_header(std::uint64_t data_bytes, std::uint32_t sample_rate, int bits,
+                                     WavContainer container = WavContainer::Auto);
+
+// bits: 16, 24 or 32 (float, written unclamped).
+std::optional<std::string> write_wav_file(const std::string& path, std::span<const float> samples,
+                                          std::uint32_t sample_rate, int bits,
+                                          WavContainer container = WavContainer::Auto);
+// bits: 16 or 24.
+std::optional<std::string> write_flac_file(const std::string& path, std::span<const float> samples,
+                                           std::uint32_t sample_rate, int bits);
+std::optional<std::string> write_ogg_file(const std::string& path, std::span<const float> samples,
+                                          std::uint32_t sample_rate, float quality);
+
+}  // namespace tovu::daw

@@ -1,0 +1,116 @@
+#include <cstring>
+#include <limits>
+#include <system_error>
+
+#include "daw/audio_io/audio_writer.h"
+#include "daw/audio_io/sample_convert.h"
+#include "platform/atomic_file.h"
+
+namespace tovu::daw {
+
+namespace {
+
+void put_tag(std::vector<std::uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+
+void put_u16(std::vector<std::uint8_t>& out, std::uint16_t v) {
+    out.push_back(static_cast<std::uint8_t>(v));
+    out.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+
+void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+void put_u64(std::vector<std::uint8_t>& out, std::uint64_t v) {
+    for (int i = 0; i < 8; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+constexpr std::uint32_t kChannels = 2;
+constexpr std::uint64_t kRiffLimit = 0xFFFFFFFFull;
+
+}  // namespace
+
+std::vector<std::uint8_t> wav_header(std::uint64_t data_bytes, std::uint32_t rate, int bits, WavContainer container) {
+    const bool is_float = bits == 32;
+    const std::uint32_t bytes_per_sample = static_cast<std::uint32_t>(bits / 8);
+    const std::uint32_t align = kChannels * bytes_per_sample;
+    const std::uint32_t fmt_size = is_float ? 18 : 16;
+    // Float files carry a fact chunk with the frame count.
+    const std::uint64_t fact_size = is_float ? 12 : 0;
+    const std::uint64_t pad = data_bytes & 1;
+    const std::uint64_t plain_riff = 4 + (8 + fmt_size) + fact_size + 8 + data_bytes + pad;
+    const bool rf64 = container == WavContainer::Rf64 || (container == WavContainer::Auto && plain_riff > kRiffLimit);
+    const std::uint64_t frames = data_bytes / align;
+
+    std::vector<std::uint8_t> h;
+    if (rf64) {
+        const std::uint64_t riff = plain_riff + 8 + 28;
+        put_tag(h, "RF64");
+        put_u32(h, 0xFFFFFFFFu);
+        put_tag(h, "WAVE");
+        put_tag(h, "ds64");
+        put_u32(h, 28);
+        put_u64(h, riff);
+        put_u64(h, data_bytes);
+        put_u64(h, frames);
+        put_u32(h, 0);  // no table entries
+    } else {
+        put_tag(h, "RIFF");
+        put_u32(h, static_cast<std::uint32_t>(plain_riff));
+        put_tag(h, "WAVE");
+    }
+    put_tag(h, "fmt ");
+    put_u32(h, fmt_size);
+    put_u16(h, is_float ? 3 : 1);
+    put_u16(h, kChannels);
+    put_u32(h, rate);
+    put_u32(h, rate * align);
+    put_u16(h, static_cast<std::uint16_t>(align));
+    put_u16(h, static_cast<std::uint16_t>(bits));
+    if (is_float) {
+        put_u16(h, 0);
+        put_tag(h, "fact");
+        put_u32(h, 4);
+        put_u32(h, frames > kRiffLimit || rf64 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(frames));
+    }
+    put_tag(h, "data");
+    put_u32(h, rf64 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(data_bytes));
+    return h;
+}
+
+std::optional<std::string> write_wav_file(const std::string& path, std::span<const float> samples,
+                                          std::uint32_t rate, int bits, WavContainer container) {
+    if (bits != 24 && bits != 32) bits = 16;
+    const std::size_t bps = static_cast<std::size_t>(bits / 8);
+    // A lone value after the last whole frame would leave a torn frame.
+    const std::size_t count = samples.size() - samples.size() % kChannels;
+    if (count > std::numeric_limits<std::uint64_t>::max() / 8) return std::string("file too large for WAV");
+    const std::uint64_t data_bytes = static_cast<std::uint64_t>(count) * bps;
+
+    platform::AtomicFileWriter file(path);
+    if (file.error()) return std::generic_category().message(file.error());
+    const std::vector<std::uint8_t> header = wav_header(data_bytes, rate, bits, container);
+    if (file.write(header)) return std::generic_category().message(file.error());
+
+    std::uint8_t buf[8192];
+    std::size_t used = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (used + bps > sizeof buf) {
+            if (file.write({buf, used})) return std::generic_category().message(file.error());
+            used = 0;
+        }
+        if (bits == 32) {
+            std::memcpy(buf + used, &samples[i], 4);  // little-endian host
+        } else {
+            const std::int32_t v = sample_to_int(samples[i], bits);
+            for (std::size_t b = 0; b < bps; ++b) buf[used + b] = static_cast<std::uint8_t>(v >> (8 * b));
+        }
+        used += bps;
+    }
+    if (data_bytes & 1) buf[used++] = 0;
+    if (used && file.write({buf, used})) return std::generic_category().message(file.error());
+    if (file.commit()) return std::generic_category().message(file.error());
+    return std::nullopt;
+}
+
+}  // namespace tovu::daw

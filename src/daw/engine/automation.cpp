@@ -1,0 +1,146 @@
+#include "daw/engine/automation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace tovu::daw {
+
+namespace {
+
+// A decimal unsigned integer with an optional leading "+"; nothing for an
+// empty text, a lone sign, another character or an overflow.
+std::optional<std::size_t> parse_index(std::string_view s) {
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    if (s.empty()) return std::nullopt;
+    std::size_t v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return std::nullopt;
+        const std::size_t d = static_cast<std::size_t>(c - '0');
+        if (v > (std::numeric_limits<std::size_t>::max() - d) / 10) return std::nullopt;
+        v = v * 10 + d;
+    }
+    return v;
+}
+
+void apply_fx_lane(std::vector<FxSlot>& slots, const FxLaneTarget& t, float v) {
+    if (t.slot >= slots.size()) return;
+    FxSlot& s = slots[t.slot];
+    if (t.wet) s.wet = std::clamp(v, 0.0f, 1.0f);
+    else fx_slot_set_param(s, t.param, v);
+}
+
+void apply_track_lane(Track& t, const std::string& name, float v) {
+    if (name == "vol") {
+        t.level = std::clamp(v, 0.0f, 2.0f);
+    } else if (name == "pan") {
+        t.pan = std::clamp(v, -1.0f, 1.0f);
+    } else if (name.starts_with("fx")) {
+        if (auto tgt = parse_fx_lane(name)) apply_fx_lane(t.effects, *tgt, v);
+    } else if (t.instrument) {
+        t.instrument->set_param(name, v);
+    }
+}
+
+void apply_master_lane(Project& p, const std::string& name, float v) {
+    if (name == "vol") {
+        p.master_level = std::clamp(v, 0.0f, 2.0f);
+    } else if (name.starts_with("fx")) {
+        if (auto tgt = parse_fx_lane(name)) apply_fx_lane(p.master_effects, *tgt, v);
+    }
+}
+
+bool same_touch(const TouchedParam& t, TouchTarget target, std::size_t track, std::string_view name) {
+    return t.target == target && t.param == name && (target == TouchTarget::Master || t.track == track);
+}
+
+}  // namespace
+
+std::optional<FxLaneTarget> parse_fx_lane(std::string_view name) {
+    if (!name.starts_with("fx")) return std::nullopt;
+    name.remove_prefix(2);
+    const std::size_t dot = name.find('.');
+    if (dot == std::string_view::npos) return std::nullopt;
+    auto slot = parse_index(name.substr(0, dot));
+    if (!slot) return std::nullopt;
+    std::string_view rest = name.substr(dot + 1);
+    if (rest.empty()) return std::nullopt;
+    if (rest == "wet") return FxLaneTarget{*slot, true, 0};
+    auto param = parse_index(rest);
+    if (!param) return std::nullopt;
+    return FxLaneTarget{*slot, false, *param};
+}
+
+std::optional<float> lane_value_at(const AutoLane& lane, double b) {
+    const auto& pts = lane.points;
+    if (pts.empty()) return std::nullopt;
+    if (b <= pts.front().beat) return pts.front().value;
+    if (b >= pts.back().beat) return pts.back().value;
+    auto it = std::upper_bound(pts.begin(), pts.end(), b,
+                               [](double x, const AutoPoint& p) { return x < p.beat; });
+    const AutoPoint& p2 = *it;
+    const AutoPoint& p1 = *(it - 1);
+    const double t = (b - p1.beat) / std::max(p2.beat - p1.beat, 1e-9);
+    return static_cast<float>(p1.value + (p2.value - p1.value) * t);
+}
+
+void engine_apply_automation(DawEngine& e) {
+    const std::uint64_t limit = static_cast<std::uint64_t>(std::floor(0.4 * e.sample_rate));
+    std::erase_if(e.touched, [&](const TouchedParam& t) {
+        const std::uint64_t age = e.sample_clock >= t.last_clock ? e.sample_clock - t.last_clock : 0;
+        return age >= limit;
+    });
+    auto touched = [&](TouchTarget target, std::size_t track, const std::string& name) {
+        return std::any_of(e.touched.begin(), e.touched.end(),
+                           [&](const TouchedParam& t) { return same_touch(t, target, track, name); });
+    };
+    Project& p = e.project;
+    for (std::size_t i = 0; i < p.tracks.size(); ++i) {
+        Track& t = p.tracks[i];
+        for (const AutoLane& lane : t.auto_lanes) {
+            if (lane.points.empty() || touched(TouchTarget::Track, i, lane.param)) continue;
+            apply_track_lane(t, lane.param, *lane_value_at(lane, e.position));
+        }
+    }
+    for (const AutoLane& lane : p.master_auto) {
+        if (lane.points.empty() || touched(TouchTarget::Master, 0, lane.param)) continue;
+        apply_master_lane(p, lane.param, *lane_value_at(lane, e.position));
+    }
+}
+
+void engine_touch_param(DawEngine& e, TouchTarget target, std::size_t track, std::string_view name,
+                        float value) {
+    if (!std::isfinite(value) || !e.auto_write || !e.playing) return;
+    const double pos = e.position;
+    const std::uint64_t q = e.sample_clock;
+    double g = pos;
+    auto it = std::find_if(e.touched.begin(), e.touched.end(),
+                           [&](const TouchedParam& t) { return same_touch(t, target, track, name); });
+    if (it != e.touched.end()) {
+        const double h = it->last_beat;
+        it->last_beat = pos;
+        it->last_clock = q;
+        g = (pos >= h && pos - h < 2.0) ? h : pos;
+    } else {
+        e.touched.push_back({target, track, std::string(name), pos, q});
+    }
+    std::vector<AutoLane>* lanes = nullptr;
+    if (target == TouchTarget::Track) {
+        if (track >= e.project.tracks.size()) return;
+        lanes = &e.project.tracks[track].auto_lanes;
+    } else {
+        lanes = &e.project.master_auto;
+    }
+    auto lane = std::find_if(lanes->begin(), lanes->end(), [&](const AutoLane& l) { return l.param == name; });
+    if (lane == lanes->end()) {
+        lanes->push_back(AutoLane{std::string(name), {}});
+        lane = lanes->end() - 1;
+    }
+    std::erase_if(lane->points, [&](const AutoPoint& p) {
+        return std::fabs(p.beat - pos) <= 0.04 || (p.beat > g && p.beat < pos);
+    });
+    auto at = std::find_if(lane->points.begin(), lane->points.end(), [&](const AutoPoint& p) { return p.beat >= pos; });
+    lane->points.insert(at, AutoPoint{pos, value});
+}
+
+}  // namespace tovu::daw

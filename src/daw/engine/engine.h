@@ -1,0 +1,152 @@
+// The playback and render state of one project: the project itself, the
+// transport (playing flag, arrangement position, launch clock, sample
+// clock), the per-track lists the renderer keeps between blocks, the clip
+// launch queues, the MIDI recording take and the master stage.
+//
+// One lock guards a whole engine; every operation declared here assumes its
+// caller holds it and takes no lock itself. Offline renders of jobs work on
+// engines of their own (build_offline_engine) so the live one is never held
+// for long.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "daw/project/model.h"
+
+namespace tovu::daw {
+
+class DspPool;
+
+struct HeldNote {
+    double beat = 0.0;
+    std::uint8_t key = 0;
+    float velocity = 0.0f;
+};
+
+struct PlayingSlot {
+    std::size_t slot = 0;
+    double launch_beat = 0.0;
+    std::uint32_t scene = 0;
+};
+
+enum class LaunchAction : std::uint8_t { None, Launch, Stop };
+
+struct PendingLaunch {
+    LaunchAction action = LaunchAction::None;
+    std::uint32_t scene = 0;
+    std::int64_t slot = 0;
+    double beat = 0.0;
+};
+
+struct PerfTake {
+    std::size_t slot = 0;
+    double start = 0.0;  // arrangement beat at which the slot started
+};
+
+enum class TouchTarget : std::uint8_t { Master = 0, Track = 1 };
+
+// A parameter the user moved while automation writing was armed; its lane
+// stops driving it until the hand has rested for 0.4 seconds.
+struct TouchedParam {
+    TouchTarget target = TouchTarget::Track;
+    std::size_t track = 0;
+    std::string param;
+    double last_beat = 0.0;
+    std::uint64_t last_clock = 0;
+};
+
+inline constexpr std::uint64_t kNoRouteHash = std::numeric_limits<std::uint64_t>::max();
+
+struct DawEngine {
+    // recording
+    std::optional<std::size_t> record_arm;
+    std::optional<std::pair<std::size_t, std::size_t>> recording;  // (track, clip)
+    std::vector<HeldNote> held_notes;
+    double record_latency = 0.0;  // seconds
+
+    // project and transport
+    Project project = project_new();
+    bool playing = false;
+    double position = 0.0;
+    double launch_clock = 0.0;
+    std::uint64_t sample_clock = 0;
+    bool offline = false;
+    float sample_rate = 48000.0f;
+    std::uint64_t revision = 0;
+
+    bool auto_write = false;
+    bool perf_record = false;
+
+    // clip launching, one entry per track
+    std::vector<std::optional<PlayingSlot>> playing_slots;
+    std::vector<PendingLaunch> pending_launches;
+    std::vector<std::optional<PerfTake>> perf_takes;
+
+    std::vector<TouchedParam> touched;
+
+    // render caches
+    std::vector<float> mix_buffer;
+    std::vector<std::vector<float>> track_buffers;
+    std::vector<float> track_peaks;
+    std::vector<std::uint32_t> track_quiet_frames;
+    std::vector<std::size_t> track_order;
+    std::vector<std::vector<std::size_t>> track_levels;
+    std::vector<std::uint8_t> audible;
+    std::uint64_t route_hash = kNoRouteHash;
+
+    // master stage
+    float limiter_gain = 1.0f;
+    float limiter_min_gain = 1.0f;
+    std::uint32_t test_tone_left = 0;
+    float test_tone_phase = 0.0f;
+
+    // Where the tracks of one route level render in parallel; none renders
+    // them one after the other. The result is the same either way.
+    DspPool* pool = nullptr;
+};
+
+// An engine behind its one lock, as the render thread and the command side
+// share it.
+struct SharedEngine {
+    std::mutex lock;
+    DawEngine engine;
+};
+
+// A new engine at the rate, with a new project, rendering on the process's
+// DSP pool when the machine has one.
+DawEngine engine_new(float sample_rate);
+
+// The tempo in force at a beat: the last tempo point at or before it, the
+// project tempo before the first point or without a map.
+double tempo_at(const Project& p, double beat);
+
+void engine_all_notes_off(std::vector<Track>& tracks);
+void engine_stop(DawEngine& e);
+void engine_pause(DawEngine& e);
+// Notes off and a new position (0 for a negative beat or NaN).
+void engine_seek(DawEngine& e, double beat);
+// Moves the per-track runtime entries with a track the project moved.
+void engine_move_track(DawEngine& e, std::size_t from, std::size_t to);
+// Drops the runtime entries of a track the project removed.
+void engine_remove_track(DawEngine& e, std::size_t index);
+
+void engine_live_note(DawEngine& e, std::size_t track, std::uint8_t key, float velocity, bool on);
+void engine_record_note(DawEngine& e, std::size_t track, std::size_t clip, std::uint8_t key,
+                        double start, double end, float velocity);
+void engine_end_take(DawEngine& e);
+// Ends the take only when it records into that track.
+void engine_end_take_on_track(DawEngine& e, std::size_t track);
+// The recording beat: the position moved back by the latency, not below 0.
+double beats_before(const DawEngine& e);
+
+// Speaker test: one second of 440 Hz on the left, then one on the right.
+void engine_start_test_tone(DawEngine& e);
+
+}  // namespace tovu::daw

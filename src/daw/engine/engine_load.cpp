@@ -1,0 +1,64 @@
+#include "daw/engine/engine_load.h"
+
+#include <cmath>
+
+#include "daw/engine/launch.h"
+
+namespace tovu::daw {
+
+void load_project(DawEngine& e, const ProjectDoc& doc, const std::optional<std::string>& base,
+                  AudioCache& cache, const InstrumentBuilders& builders) {
+    // Takes and the recording belong to the old project: close them there.
+    for (std::size_t i = 0; i < e.perf_takes.size(); ++i) engine_commit_perf_take(e, i);
+    engine_end_take(e);
+    engine_all_notes_off(e.project.tracks);
+    e.position = 0.0;
+    e.launch_clock = 0.0;
+    e.playing_slots.clear();
+    e.pending_launches.clear();
+    e.perf_takes.clear();
+    e.touched.clear();
+    e.track_buffers.clear();
+    e.track_peaks.clear();
+    e.track_quiet_frames.clear();
+    e.track_order.clear();
+    e.track_levels.clear();
+    e.audible.clear();
+    e.route_hash = kNoRouteHash;
+
+    LoadContext ctx;
+    ctx.sample_rate = e.sample_rate;
+    ctx.base = base;
+    ctx.cache = &cache;
+    ctx.builders = builders;
+    Project fresh = project_from_doc(doc, ctx);
+    e.project = std::move(fresh);
+
+    e.position = 0.0;
+    if (e.record_arm && *e.record_arm >= e.project.tracks.size()) e.record_arm.reset();
+    engine_all_notes_off(e.project.tracks);
+    engine_size_launch_lists(e);
+}
+
+DawEngine build_offline_engine(float sample_rate, const ProjectDoc& doc, const std::optional<std::string>& base,
+                               AudioCache& cache) {
+    DawEngine e = engine_new(sample_rate);
+    load_project(e, doc, base, cache);
+    return e;
+}
+
+std::optional<FxSlot> fx_slot_from_doc(const FxDoc& d, float sample_rate) {
+    std::optional<FxSlot> slot = fx_slot_new(d.name, sample_rate);
+    if (!slot) return std::nullopt;
+    for (const auto& [name, value] : d.params) {
+        if (!std::isfinite(value)) continue;
+        for (std::size_t i = 0; i < slot->params.size(); ++i) {
+            if (slot->params[i].name != name) continue;
+            fx_slot_set_param(*slot, i, value);
+            break;
+        }
+    }
+    return slot;
+}
+
+}  // namespace tovu::daw

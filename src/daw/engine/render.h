@@ -1,0 +1,73 @@
+// Turning the engine's project into sound, one block of at most 64 frames
+// at a time, and the entry points around it: the render thread's block,
+// the offline render of the live engine and the span render of jobs.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "daw/engine/engine.h"
+
+namespace tovu::daw {
+
+// The read-only description of one block that every track render reads.
+struct BlockContext {
+    const std::vector<Route>* routes = nullptr;
+    const std::vector<std::uint8_t>* audible = nullptr;
+    std::vector<std::vector<TriggerPoint>> duck_points;  // per track
+    double start = 0.0, end = 0.0;                       // arrangement beats
+    double clock_start = 0.0, clock_end = 0.0;           // launch clock beats
+    double bps = 0.0;          // beats per sample at the tempo in force
+    double bps_project = 0.0;  // beats per sample at the project tempo
+    double spb_project = 0.0;  // seconds per beat at the project tempo
+    double bpm = 120.0;
+    std::size_t frames = 0, samples = 0;
+    std::uint64_t sample_clock = 0;
+    std::size_t track_count = 0;
+    bool arrangement_plays = false;
+    bool launching = false;
+};
+
+inline constexpr std::size_t kMaxBlockSamples = 128;
+inline constexpr std::size_t kOfflineChunkSamples = 2048;
+inline constexpr double kMaxOfflineSeconds = 14400.0;
+
+// Renders floor(n / 2) frames into the block (n <= 128 by every caller;
+// longer blocks are rendered in pieces of 128) and advances the transport.
+void render_project(DawEngine& e, std::span<float> block);
+
+// The render thread's step: 256 frames under the lock, appended to `out`.
+void engine_mix_block(SharedEngine& shared, std::vector<float>& scratch, std::vector<float>& out);
+
+// Frames an offline render from start to end (tempo map) plus the tail
+// lasts at the engine's rate, capped at four hours.
+std::uint64_t offline_frame_count(const DawEngine& e, double start, double end, double tail_s);
+
+// Renders the span as an offline render (arrangement always plays, no loop,
+// no launching) and restores the transport afterwards. Throws
+// std::bad_alloc when the output cannot be allocated.
+std::vector<float> render_offline(DawEngine& e, double start, double end, double tail_s);
+
+// As render_offline for an engine built for the render alone: nothing is
+// restored. Nothing when the cancel flag was seen between chunks.
+std::optional<std::vector<float>> render_span(DawEngine& e, double start, double end, double tail_s,
+                                              std::atomic<std::uint32_t>* progress,
+                                              const std::atomic<bool>* cancel, std::uint32_t base,
+                                              std::uint32_t top);
+
+// Infinite and NaN samples become 0, samples beyond +-32 are held there.
+void sanitize_block(std::span<float> block);
+
+// The master effect chain over the mix: tempo to every slot, then each slot
+// that is not bypassed, sanitised after each.
+void master_chain_process(Project& p, std::span<float> mix, double bpm, double beat);
+
+// The end of the arrangement: the largest clip end (NaN ends skipped), >= 0.
+double arrangement_end_beat(const Project& p);
+// render_offline from 0 to the end of the arrangement.
+std::vector<float> render_whole_song(DawEngine& e, double tail_s);
+
+}  // namespace tovu::daw

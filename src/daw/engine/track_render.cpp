@@ -1,0 +1,351 @@
+#include "daw/engine/track_render.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+namespace tovu::daw {
+
+namespace {
+
+// Frames from a beat distance, never negative; saturates instead of
+// overflowing for absurd lengths.
+std::uint64_t frames_for(double beats, double bps) {
+    if (!(bps > 0.0)) return 0;
+    const double f = std::floor(beats / bps);
+    if (!(f > 0.0)) return 0;
+    if (f >= 1.8e19) return std::numeric_limits<std::uint64_t>::max() / 2;
+    return static_cast<std::uint64_t>(f);
+}
+
+bool all_silent(std::span<const float> v) {
+    for (float x : v)
+        if (!(std::fabs(x) < kSilence)) return false;
+    return true;
+}
+
+void decay_meters(Track& t) {
+    t.meter[0] *= 0.995f;
+    t.meter[1] *= 0.995f;
+}
+
+std::vector<float>& working_buffer() {
+    thread_local std::vector<float> buf;
+    return buf;
+}
+
+long long round_half_away(double v) { return static_cast<long long>(std::llround(v)); }
+
+// Mixes a source with a playback-rate pitch and no stretch.
+void mix_audio_source(std::span<float> buf, const AudioSource& src, double offset_s, float gain,
+                      float pitch, const AudioClipPlay& play) {
+    const double rate = std::pow(2.0, static_cast<double>(pitch) / 12.0);
+    const std::vector<float>& s = src.samples();
+    const std::size_t src_frames = src.frames();
+    const double src_rate = src.rate();
+    for (std::size_t k = 0; k < play.frames; ++k) {
+        double u = play.beats_in + static_cast<double>(k) * play.bps_project;
+        if (u < 0.0 || !(u < play.clip_len)) continue;
+        if (play.loop_len > 0.0) u = std::fmod(u, play.loop_len);
+        const double p = (u * play.spb_project * rate + offset_s) * src_rate;
+        // A negative offset must not read before the first sample.
+        if (!(p >= 0.0)) continue;
+        const double fi = std::floor(p);
+        if (!(fi + 1.0 < static_cast<double>(src_frames))) continue;
+        const std::size_t i = static_cast<std::size_t>(fi);
+        const float f = static_cast<float>(p - fi);
+        const float l0 = s[2 * i], l1 = s[2 * i + 2];
+        const float r0 = s[2 * i + 1], r1 = s[2 * i + 3];
+        buf[2 * k] += (l0 + (l1 - l0) * f) * gain;
+        buf[2 * k + 1] += (r0 + (r1 - r0) * f) * gain;
+    }
+}
+
+}  // namespace
+
+float expr_curve_value(std::span<const ExprPoint> pts, float t) {
+    if (pts.empty()) return 0.0f;
+    if (pts.size() == 1 || t <= pts.front().t) return pts.front().v;
+    for (std::size_t j = 1; j < pts.size(); ++j) {
+        if (pts[j].t < t) continue;
+        const ExprPoint& a = pts[j - 1];
+        const ExprPoint& b = pts[j];
+        if (b.t - a.t <= 1e-9f) return b.v;
+        return a.v + (t - a.t) * (b.v - a.v) / (b.t - a.t);
+    }
+    return pts.back().v;
+}
+
+std::pair<float, float> pan_gains(float pan, float level) {
+    const float p = std::clamp(std::isnan(pan) ? 0.0f : pan, -1.0f, 1.0f);
+    const float theta = (p + 1.0f) * std::numbers::pi_v<float> / 4.0f;
+    const float k = level * std::numbers::sqrt2_v<float>;
+    return {std::cos(theta) * k, std::sin(theta) * k};
+}
+
+void schedule_clip_notes(Instrument* inst, std::vector<PendingOff>& note_offs,
+                         std::vector<ExprNote>& expr_notes, bool from_session,
+                         std::span<const Note> notes, double rep_start, double rep_len,
+                         double window_start, double window_end, double first_beat, double bps,
+                         std::uint64_t sample_clock) {
+    for (const Note& n : notes) {
+        if (!(n.start < rep_len)) continue;
+        const double o = rep_start + n.start;
+        if (!(window_start <= o && o < window_end)) continue;
+        const double len = std::min(n.len, rep_len - n.start);
+        if (inst) {
+            inst->set_position(o);
+            const float length = bps > 0.0 ? static_cast<float>(len / bps) : 0.0f;
+            inst->note_on_lyric(n.key, n.vel, n.pan, n.cutoff, n.reso, n.lyric, length);
+        }
+        const std::uint64_t due = sample_clock + frames_for(o + len - first_beat, bps);
+        note_offs.push_back({n.key, due});
+        if (!n.bend.empty() || !n.press.empty() || !n.timbre.empty()) {
+            ExprNote x;
+            x.bend = n.bend;
+            x.press = n.press;
+            x.timbre = n.timbre;
+            x.start = o;
+            x.length = n.len > 1e-6 ? n.len : 1e-6;
+            x.session_time = from_session;
+            x.key = n.key;
+            x.due = due;
+            expr_notes.push_back(std::move(x));
+        }
+    }
+}
+
+void mix_audio_clip(std::span<float> buffer, const AudioSourcePtr& source, const AudioClipPlay& play) {
+    if (!source) return;
+    std::int64_t m = 1000;
+    if (play.warp > 1.0f && play.tempo > 1.0) {
+        m = round_half_away(static_cast<double>(play.warp) * 1000.0 / play.tempo);
+        m = std::clamp<std::int64_t>(m, 200, 4000);
+    }
+    const double cents_d = static_cast<double>(play.pitch) * 100.0;
+    const std::int64_t c = std::isnan(cents_d) ? 0 : round_half_away(std::clamp(cents_d, -1e9, 1e9));
+    if (c != 0 || m != 1000) {
+        AudioSourcePtr copy = render_cache_try_get(source, static_cast<std::int32_t>(c),
+                                                   static_cast<std::uint32_t>(m));
+        if (copy) {
+            mix_audio_source(buffer, *copy, play.offset_s * static_cast<double>(m) / 1000.0, play.gain,
+                             0.0f, play);
+            return;
+        }
+        mix_audio_source(buffer, *source, play.offset_s, play.gain, play.pitch, play);
+        return;
+    }
+    mix_audio_source(buffer, *source, play.offset_s, play.gain, 0.0f, play);
+}
+
+TrackBlock render_track(Track& track, std::size_t i, const BlockContext& ctx,
+                        const std::optional<PlayingSlot>& slot,
+                        const std::vector<std::vector<float>>& track_buffers,
+                        const std::vector<float>& track_peaks, std::uint32_t quiet_frames) {
+    const std::size_t n = ctx.samples;
+    const std::size_t frames = ctx.frames;
+    const std::vector<Route>& routes = *ctx.routes;
+    const bool is_audible = i < ctx.audible->size() && (*ctx.audible)[i] != 0;
+
+    // 1. A track nobody hears and that feeds nobody costs only its meters.
+    if (!is_audible) {
+        bool feeds = false;
+        for (const Route& r : routes)
+            if (r.from == i && r.to != i) feeds = true;
+        if (!feeds) {
+            decay_meters(track);
+            return {std::vector<float>(n, 0.0f), 0.0f, std::max(quiet_frames, kQuietSkipFrames)};
+        }
+    }
+
+    std::vector<float>& work = working_buffer();
+    work.assign(n, 0.0f);
+    Instrument* inst = track.instrument.get();
+
+    // 3. Arrangement clips.
+    if (ctx.arrangement_plays) {
+        for (const Clip& c : track.clips) {
+            if (!(c.start < ctx.end && ctx.start < c.start + c.len)) continue;
+            const double loop = (c.loop_len >= 0.25 && c.loop_len < c.len) ? c.loop_len : 0.0;
+            if (c.is_audio()) {
+                AudioClipPlay play{c.audio->offset_s, c.audio->gain, c.audio->pitch, c.audio->warp, ctx.bpm,
+                                   ctx.start - c.start, ctx.bps_project, ctx.spb_project, frames, c.len, loop};
+                mix_audio_clip(work, c.audio->source, play);
+            } else if (loop == 0.0) {
+                schedule_clip_notes(inst, track.pending_offs, track.expr_notes, false, c.notes, c.start, c.len,
+                                    ctx.start, ctx.end, ctx.start, ctx.bps, ctx.sample_clock);
+            } else {
+                const double first = std::max(std::floor((ctx.start - c.start) / loop), 0.0);
+                const double last = std::max(std::floor((ctx.end - c.start) / loop), 0.0);
+                for (double r = first; r <= last && r * loop < c.len; r += 1.0) {
+                    schedule_clip_notes(inst, track.pending_offs, track.expr_notes, false, c.notes,
+                                        c.start + r * loop, std::min(loop, c.len - r * loop), ctx.start, ctx.end,
+                                        ctx.start, ctx.bps, ctx.sample_clock);
+                }
+            }
+        }
+    }
+
+    // 4. The launched slot loops from its launch beat on the launch clock.
+    if (ctx.launching && slot && slot->slot < track.session.size()) {
+        const Clip& c = track.session[slot->slot];
+        const double s = slot->launch_beat;
+        const double l = std::max(c.len, 0.25);
+        if (ctx.clock_end > s) {
+            if (c.is_audio()) {
+                AudioClipPlay play{c.audio->offset_s, c.audio->gain, c.audio->pitch, c.audio->warp, ctx.bpm,
+                                   ctx.clock_start - s, ctx.bps_project, ctx.spb_project, frames,
+                                   std::numeric_limits<double>::infinity(), l};
+                mix_audio_clip(work, c.audio->source, play);
+            } else {
+                const double first = std::max(std::floor((std::max(ctx.clock_start - s, 0.0) - 1e-6) / l), 0.0);
+                const double last = std::max(std::floor((std::max(ctx.clock_end - s, 0.0) + 1e-6) / l), 0.0);
+                for (double r = first; r <= last; r += 1.0) {
+                    schedule_clip_notes(inst, track.pending_offs, track.expr_notes, true, c.notes, s + r * l, l,
+                                        std::max(s, ctx.clock_start), ctx.clock_end, ctx.clock_start, ctx.bps,
+                                        ctx.sample_clock);
+                }
+            }
+        }
+    }
+
+    // 5. A track silent for long, with nothing due and nothing coming in,
+    // skips its instrument and effects.
+    if (quiet_frames > kQuietSkipFrames - 1 && track.pending_offs.empty() && (!inst || inst->quiet_hint()) &&
+        all_silent(work)) {
+        bool inputs_silent = true;
+        for (const Route& r : routes) {
+            if (r.to != i || r.from == i || r.from >= ctx.track_count) continue;
+            if (r.kind != RouteKind::Send && r.kind != RouteKind::Mod) continue;
+            if (r.from < track_buffers.size() && !all_silent(track_buffers[r.from])) inputs_silent = false;
+        }
+        if (inputs_silent) {
+            if (inst) inst->skip_frames(frames);
+            decay_meters(track);
+            return {std::vector<float>(n, 0.0f), 0.0f, quiet_frames};
+        }
+    }
+
+    // 6. Note-offs due anywhere in this block go out before it renders.
+    const std::uint64_t block_end = ctx.sample_clock + frames;
+    for (std::size_t k = 0; k < track.pending_offs.size();) {
+        if (track.pending_offs[k].due <= block_end) {
+            const std::uint8_t key = track.pending_offs[k].key;
+            track.pending_offs[k] = track.pending_offs.back();
+            track.pending_offs.pop_back();
+            if (inst) inst->note_off(key);
+        } else {
+            ++k;
+        }
+    }
+
+    // 7. Expression curves.
+    if (!inst) {
+        track.expr_notes.clear();
+    } else {
+        for (std::size_t k = 0; k < track.expr_notes.size();) {
+            ExprNote& x = track.expr_notes[k];
+            if (x.due <= block_end) {
+                if (!x.bend.empty()) inst->note_bend(x.key, 0.0f);
+                if (!x.press.empty()) inst->note_pressure(x.key, 0.0f);
+                if (!x.timbre.empty()) inst->note_timbre(x.key, 0.5f);
+                track.expr_notes[k] = std::move(track.expr_notes.back());
+                track.expr_notes.pop_back();
+            } else {
+                ++k;
+            }
+        }
+        for (const ExprNote& x : track.expr_notes) {
+            const double pos = x.session_time ? ctx.clock_end : ctx.end;
+            const float t = static_cast<float>(std::clamp((pos - x.start) / x.length, 0.0, 1.0));
+            if (!x.bend.empty()) inst->note_bend(x.key, expr_curve_value(x.bend, t));
+            if (!x.press.empty()) inst->note_pressure(x.key, std::clamp(expr_curve_value(x.press, t), 0.0f, 1.0f));
+            if (!x.timbre.empty()) inst->note_timbre(x.key, std::clamp(expr_curve_value(x.timbre, t), 0.0f, 1.0f));
+        }
+    }
+
+    // 8. The instrument adds its sound.
+    if (inst) {
+        inst->set_tempo(ctx.bpm);
+        inst->render(work);
+    }
+
+    // 9. What other tracks route into this one.
+    bool has_sidechain = false;
+    float sidechain = 0.0f;
+    std::optional<std::vector<float>> modulator;
+    for (const Route& r : routes) {
+        if (r.to != i || r.from >= ctx.track_count || r.from == i) continue;
+        const std::vector<float>* src = r.from < track_buffers.size() ? &track_buffers[r.from] : nullptr;
+        switch (r.kind) {
+            case RouteKind::Send:
+                if (r.from < ctx.audible->size() && (*ctx.audible)[r.from] && src && src->size() == work.size())
+                    for (std::size_t k = 0; k < work.size(); ++k) work[k] += (*src)[k] * r.amount;
+                break;
+            case RouteKind::Sidechain: {
+                const float peak = r.from < track_peaks.size() ? track_peaks[r.from] : 0.0f;
+                const float level = peak * r.amount;
+                sidechain = has_sidechain ? std::max(sidechain, level) : level;
+                has_sidechain = true;
+                break;
+            }
+            case RouteKind::Duck: break;
+            case RouteKind::Mod:
+                if (src && src->size() == work.size()) {
+                    if (!modulator) modulator.emplace(work.size(), 0.0f);
+                    for (std::size_t k = 0; k < work.size(); ++k) (*modulator)[k] += (*src)[k] * r.amount;
+                }
+                break;
+        }
+    }
+
+    // 10. The effect chain.
+    if (!track.effects.empty()) {
+        static const std::vector<TriggerPoint> kNoPoints;
+        const std::vector<TriggerPoint>& points = i < ctx.duck_points.size() ? ctx.duck_points[i] : kNoPoints;
+        for (FxSlot& s : track.effects) {
+            if (!s.effect) continue;
+            s.effect->trigger(has_sidechain ? 1u : 0u, has_sidechain ? sidechain : 0.0f);
+            if (modulator) s.effect->set_sidechain(std::span<const float>(*modulator));
+            else s.effect->set_sidechain(std::nullopt);
+            s.effect->set_points(points);
+            s.effect->set_tempo(ctx.bpm, ctx.start);
+        }
+        for (FxSlot& s : track.effects) {
+            if (s.bypass || !s.effect) continue;
+            fx_slot_process(s, work);
+            sanitize_block(work);
+        }
+    }
+
+    // 11-12. Peak, then level and pan.
+    float peak = 0.0f;
+    for (float x : work) peak = std::max(peak, std::fabs(x));
+    const auto [gl, gr] = pan_gains(track.pan, track.level);
+    TrackBlock out;
+    out.buffer.resize(n);
+    float ml = 0.0f, mr = 0.0f;
+    for (std::size_t k = 0; k + 1 < n; k += 2) {
+        out.buffer[k] = work[k] * gl;
+        out.buffer[k + 1] = work[k + 1] * gr;
+        ml = std::max(ml, std::fabs(out.buffer[k]));
+        mr = std::max(mr, std::fabs(out.buffer[k + 1]));
+    }
+    // An odd last sample belongs to no frame: it only carries the level.
+    if (n % 2 == 1) out.buffer[n - 1] = work[n - 1] * gl;
+    track.meter[0] = std::max(track.meter[0] * 0.995f, ml);
+    track.meter[1] = std::max(track.meter[1] * 0.995f, mr);
+    out.peak = peak;
+
+    // 13. Quiet frames.
+    if (peak < kSilence) {
+        const std::uint64_t q = static_cast<std::uint64_t>(quiet_frames) + frames;
+        out.quiet_frames = static_cast<std::uint32_t>(std::min<std::uint64_t>(q, 0xFFFFFFFFu));
+    } else {
+        out.quiet_frames = 0;
+    }
+    return out;
+}
+
+}  // namespace tovu::daw

@@ -1,0 +1,64 @@
+// One track for one block: the notes of its clips and launched slot, its
+// audio clips, due note-offs, expression curves, the instrument, what other
+// tracks route into it, its effect chain, then level and pan. Several tracks
+// of one route level may render at once on different threads; each call
+// owns its track and only reads the rest.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "daw/engine/engine.h"
+#include "daw/engine/render.h"
+
+namespace tovu::daw {
+
+struct TrackBlock {
+    std::vector<float> buffer;  // after level and pan
+    float peak = 0.0f;          // after the effects, before level and pan
+    std::uint32_t quiet_frames = 0;
+};
+
+inline constexpr std::uint32_t kQuietSkipFrames = 131072;
+inline constexpr float kSilence = 1e-5f;
+
+TrackBlock render_track(Track& track, std::size_t index, const BlockContext& ctx,
+                        const std::optional<PlayingSlot>& slot,
+                        const std::vector<std::vector<float>>& track_buffers,
+                        const std::vector<float>& track_peaks, std::uint32_t quiet_frames);
+
+// Starts the notes of one repetition of a clip that fall into the window and
+// queues their note-offs (and expression curves) on the sample clock.
+void schedule_clip_notes(Instrument* inst, std::vector<PendingOff>& note_offs,
+                         std::vector<ExprNote>& expr_notes, bool from_session,
+                         std::span<const Note> notes, double rep_start, double rep_len,
+                         double window_start, double window_end, double first_beat, double bps,
+                         std::uint64_t sample_clock);
+
+struct AudioClipPlay {
+    double offset_s = 0.0;
+    float gain = 1.0f;
+    float pitch = 0.0f;  // semitones
+    float warp = 0.0f;   // the clip's own tempo
+    double tempo = 120.0;
+    double beats_in = 0.0;  // beats into the clip at the block's first frame
+    double bps_project = 0.0;
+    double spb_project = 0.5;
+    std::size_t frames = 0;
+    double clip_len = 0.0;  // beats; infinity for a launched slot
+    double loop_len = 0.0;
+};
+
+// Adds the clip's audio for the block into the buffer. Frames before the
+// clip start or before the source's first sample stay silent.
+void mix_audio_clip(std::span<float> buffer, const AudioSourcePtr& source, const AudioClipPlay& play);
+
+// A bend, pressure or timbre curve at a position 0..1 of its note.
+float expr_curve_value(std::span<const ExprPoint> points, float t);
+
+// Constant-power pan, unity at the centre: (left gain, right gain).
+std::pair<float, float> pan_gains(float pan, float level);
+
+}  // namespace tovu::daw

@@ -1,0 +1,317 @@
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "daw/audio_io/audio_decoder.h"
+#include "daw/audio_io/audio_writer.h"
+#include "daw/audio_io/sample_convert.h"
+
+extern char** environ;
+
+namespace tovu::daw {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        path = fs::temp_directory_path() / ("tovu-audio-io-" + std::to_string(::getpid()) + "-" +
+                                            std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+        fs::create_directories(path);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+    std::string file(const char* name) const { return (path / name).string(); }
+};
+
+// Exit status of an outside program run with an argument vector (no shell),
+// its output discarded; -1 when it could not be started.
+int run_tool(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    if (rc != 0) return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) < 0) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool have_tool(const char* name) {
+    for (const char* dir : {"/usr/bin/", "/bin/", "/usr/local/bin/"})
+        if (::access((std::string(dir) + name).c_str(), X_OK) == 0) return true;
+    return false;
+}
+
+// A stereo test signal: a tone on the left, a different one on the right,
+// with a few values beyond full scale.
+std::vector<float> test_signal(std::size_t frames, float rate = 48000.0f) {
+    std::vector<float> v(frames * 2);
+    for (std::size_t k = 0; k < frames; ++k) {
+        v[2 * k] = 0.5f * std::sin(2.0f * 3.14159265f * 440.0f * k / rate);
+        v[2 * k + 1] = 0.3f * std::sin(2.0f * 3.14159265f * 660.0f * k / rate);
+    }
+    if (frames > 10) {
+        v[10] = 1.5f;
+        v[11] = -1.25f;
+    }
+    return v;
+}
+
+std::vector<std::uint8_t> read_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST(AudioWriter, IntegerConversionClampsAndCutsTowardZero) {
+    struct Case {
+        float in;
+        int bits;
+        std::int32_t out;
+    };
+    for (const Case c : {Case{1.5f, 16, 32767}, Case{-1.0f, 16, -32767}, Case{0.99999f, 16, 32766},
+                         Case{-2.0f, 16, -32767}, Case{NAN, 16, 0}, Case{0.0f, 24, 0}, Case{1.0f, 24, 8388607},
+                         Case{-1.0f, 24, -8388607}, Case{-0.5f, 16, -16383}}) {
+        EXPECT_EQ(sample_to_int(c.in, c.bits), c.out) << c.in << " @" << c.bits;
+    }
+}
+
+TEST(AudioWriter, FloatWavDecodesBitExactAndSoxReadsIt) {
+    TempDir dir;
+    const auto sig = test_signal(4800);
+    const std::string path = dir.file("mix.wav");
+    ASSERT_EQ(write_audio_file(path, sig, 48000, "wav", 32, 0.5f), std::nullopt);
+    auto dec = decode_audio_file(path);
+    ASSERT_TRUE(std::holds_alternative<DecodedAudio>(dec)) << std::get<std::string>(dec);
+    const auto& a = std::get<DecodedAudio>(dec);
+    EXPECT_EQ(a.rate, 48000u);
+    EXPECT_EQ(a.channels, 2u);
+    ASSERT_EQ(a.stereo.size(), sig.size());
+    EXPECT_EQ(0, std::memcmp(a.stereo.data(), sig.data(), sig.size() * sizeof(float)));  // 1.5 kept
+    if (have_tool("sox")) EXPECT_EQ(run_tool({"sox", path, "-n", "stat"}), 0);
+    // No temporary file is left beside it.
+    int files = 0;
+    for ([[maybe_unused]] auto& e : fs::directory_iterator(dir.path)) ++files;
+    EXPECT_EQ(files, 1);
+}
+
+TEST(AudioWriter, IntegerWavsHoldTheConvertedCodes) {
+    TempDir dir;
+    const auto sig = test_signal(1000);
+    for (int bits : {16, 24}) {
+        const std::string path = dir.file(bits == 16 ? "a16.wav" : "a24.wav");
+        ASSERT_EQ(write_audio_file(path, sig, 44100, "mp3", static_cast<std::uint16_t>(bits), 0.0f), std::nullopt);
+        const auto bytes = read_bytes(path);
+        ASSERT_EQ(bytes.size(), 44u + sig.size() * static_cast<std::size_t>(bits / 8));
+        EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "RIFF");
+        const std::size_t at = 44 + 10 * static_cast<std::size_t>(bits / 8);  // the 1.5 sample
+        std::int32_t v = bytes[at] | (bytes[at + 1] << 8);
+        if (bits == 24) v |= bytes[at + 2] << 16;
+        EXPECT_EQ(v, bits == 16 ? 32767 : 8388607);
+        if (have_tool("sox")) EXPECT_EQ(run_tool({"sox", path, "-n", "stat"}), 0);
+        auto dec = decode_audio_file(path);
+        ASSERT_TRUE(std::holds_alternative<DecodedAudio>(dec));
+        EXPECT_EQ(std::get<DecodedAudio>(dec).rate, 44100u);
+    }
+}
+
+TEST(AudioWriter, FormatWordAndBitDepthChooseTheCoding) {
+    TempDir dir;
+    const auto sig = test_signal(64);
+    struct Case {
+        const char* format;
+        std::uint16_t bits;
+        const char* magic;
+        int stored_bits;  // WAV bits per sample, or FLAC bits from STREAMINFO
+    };
+    for (const Case c : {Case{"FLAC", 24, "RIFF", 24}, Case{"wav", 20, "RIFF", 16}, Case{"mp3", 0, "RIFF", 16},
+                         Case{"wav", 31, "RIFF", 16}, Case{"wav", 32, "RIFF", 32}, Case{"flac", 20, "fLaC", 16},
+                         Case{"flac", 32, "fLaC", 24}, Case{"flac", 8, "fLaC", 16}, Case{"ogg", 16, "OggS", 0}}) {
+        const std::string path = dir.file("x.out");
+        ASSERT_EQ(write_audio_file(path, sig, 48000, c.format, c.bits, 0.4f), std::nullopt) << c.format;
+        const auto b = read_bytes(path);
+        ASSERT_GE(b.size(), 44u);
+        EXPECT_EQ(std::string(b.begin(), b.begin() + 4), c.magic) << c.format << c.bits;
+        if (std::string(c.magic) == "RIFF") EXPECT_EQ(b[34], c.stored_bits) << c.format << c.bits;
+        if (std::string(c.magic) == "fLaC") {
+            // STREAMINFO: bits per sample minus one sits across bytes 20 and 21.
+            const int bps = (((b[8 + 12] & 1) << 4) | (b[8 + 13] >> 4)) + 1;
+            EXPECT_EQ(bps, c.stored_bits) << c.bits;
+        }
+    }
+}
+
+TEST(AudioWriter, Rf64HeaderAboveFourGibibytes) {
+    const auto small = wav_header(1000, 48000, 16);
+    EXPECT_EQ(std::string(small.begin(), small.begin() + 4), "RIFF");
+    EXPECT_EQ(small.size(), 44u);
+    const std::uint64_t big = 5ull << 30;
+    const auto h = wav_header(big, 48000, 32);
+    EXPECT_EQ(std::string(h.begin(), h.begin() + 4), "RF64");
+    EXPECT_EQ(std::string(h.begin() + 12, h.begin() + 16), "ds64");
+    std::uint64_t data = 0;
+    for (int i = 0; i < 8; ++i) data |= static_cast<std::uint64_t>(h[28 + i]) << (8 * i);
+    EXPECT_EQ(data, big);
+    std::uint64_t frames = 0;
+    for (int i = 0; i < 8; ++i) frames |= static_cast<std::uint64_t>(h[36 + i]) << (8 * i);
+    EXPECT_EQ(frames, big / 8);
+    EXPECT_EQ(std::string(h.end() - 8, h.end() - 4), "data");
+    // The whole file must fit in 4 GiB for RIFF.
+    const auto under = wav_header(0xFFFFFFFFull - 100, 48000, 16);
+    EXPECT_EQ(std::string(under.begin(), under.begin() + 4), "RIFF");
+    const auto over = wav_header(0xFFFFFFFFull - 20, 48000, 16);
+    EXPECT_EQ(std::string(over.begin(), over.begin() + 4), "RF64");
+}
+
+TEST(AudioWriter, Rf64FilesDecodeBackExactly) {
+    TempDir dir;
+    const auto sig = test_signal(3000);
+    const std::string path = dir.file("big.wav");
+    ASSERT_EQ(write_wav_file(path, sig, 48000, 32, WavContainer::Rf64), std::nullopt);
+    auto dec = decode_audio_file(path);
+    ASSERT_TRUE(std::holds_alternative<DecodedAudio>(dec)) << std::get<std::string>(dec);
+    const auto& a = std::get<DecodedAudio>(dec);
+    ASSERT_EQ(a.stereo.size(), sig.size());
+    EXPECT_EQ(0, std::memcmp(a.stereo.data(), sig.data(), sig.size() * sizeof(float)));
+}
+
+TEST(AudioWriter, FlacPassesItsOwnTestAndDecodesToTheCodes) {
+    TempDir dir;
+    const auto sig = test_signal(20000);
+    for (int bits : {16, 24}) {
+        const std::string path = dir.file("mix.flac");
+        ASSERT_EQ(write_flac_file(path, sig, 48000, bits), std::nullopt);
+        if (have_tool("flac")) EXPECT_EQ(run_tool({"flac", "-t", "-s", path}), 0);
+        auto dec = decode_audio_file(path);
+        ASSERT_TRUE(std::holds_alternative<DecodedAudio>(dec)) << std::get<std::string>(dec);
+        const auto& a = std::get<DecodedAudio>(dec);
+        ASSERT_EQ(a.stereo.size(), sig.size());
+        const double full = bits == 16 ? 32768.0 : 8388608.0;
+        for (std::size_t i = 0; i < sig.size(); ++i)
+            ASSERT_EQ(std::lround(a.stereo[i] * full), sample_to_int(sig[i], bits)) << i;
+    }
+}
+
+TEST(AudioWriter, OggIsAValidVorbisStreamCloseToTheInput) {
+    TempDir dir;
+    const auto sig = test_signal(48000);
+    const std::string path = dir.file("mix.ogg");
+    ASSERT_EQ(write_audio_file(path, sig, 48000, "ogg", 16, 5.0f), std::nullopt);  // quality held at 1
+    if (have_tool("ogginfo")) EXPECT_EQ(run_tool({"ogginfo", "-q", path}), 0);
+    auto dec = decode_audio_file(path);
+    ASSERT_TRUE(std::holds_alternative<DecodedAudio>(dec)) << std::get<std::string>(dec);
+    const auto& a = std::get<DecodedAudio>(dec);
+    ASSERT_EQ(a.stereo.size(), sig.size());
+    double err = 0, ref = 0;
+    for (std::size_t i = 100; i < sig.size(); ++i) {
+        const double s = std::clamp(sig[i], -1.0f, 1.0f);
+        err += (a.stereo[i] - s) * (a.stereo[i] - s);
+        ref += s * s;
+    }
+    EXPECT_LT(err / ref, 0.01);
+    // Two files of the same audio carry different stream serials.
+    const std::string other = dir.file("again.ogg");
+    ASSERT_EQ(write_ogg_file(other, sig, 48000, 0.5f), std::nullopt);
+    const auto b1 = read_bytes(path), b2 = read_bytes(other);
+    EXPECT_NE(std::vector<std::uint8_t>(b1.begin() + 14, b1.begin() + 18),
+              std::vector<std::uint8_t>(b2.begin() + 14, b2.begin() + 18));
+}
+
+TEST(AudioWriter, EmptyBuffersGiveCompleteFiles) {
+    TempDir dir;
+    ASSERT_EQ(write_audio_file(dir.file("e.wav"), {}, 48000, "wav", 16, 0.0f), std::nullopt);
+    EXPECT_EQ(read_bytes(dir.file("e.wav")).size(), 44u);
+    if (have_tool("sox")) EXPECT_EQ(run_tool({"sox", dir.file("e.wav"), "-n", "stat"}), 0);
+    ASSERT_EQ(write_audio_file(dir.file("e.ogg"), {}, 48000, "ogg", 16, -3.0f), std::nullopt);
+    // Headers, then a last page that ends the stream (ogginfo warns about
+    // its zero position, as for any encoder given no audio).
+    const auto ogg = read_bytes(dir.file("e.ogg"));
+    ASSERT_GT(ogg.size(), 100u);
+    std::size_t last = 0;
+    for (std::size_t i = 0; i + 4 < ogg.size(); ++i)
+        if (ogg[i] == 'O' && ogg[i + 1] == 'g' && ogg[i + 2] == 'g' && ogg[i + 3] == 'S') last = i;
+    EXPECT_TRUE(ogg[last + 5] & 4);
+    auto dec = decode_audio_file(dir.file("e.ogg"));
+    ASSERT_TRUE(std::holds_alternative<DecodedAudio>(dec));
+    EXPECT_TRUE(std::get<DecodedAudio>(dec).stereo.empty());
+    ASSERT_EQ(write_audio_file(dir.file("e.flac"), {}, 48000, "flac", 16, 0.0f), std::nullopt);
+    if (have_tool("flac")) EXPECT_EQ(run_tool({"flac", "-t", "-s", dir.file("e.flac")}), 0);
+}
+
+TEST(AudioWriter, FailuresKeepThePreviousFileAndLeaveNoTemporary) {
+    TempDir dir;
+    const auto sig = test_signal(100);
+    // A missing folder: the operating system's text.
+    for (const char* fmt : {"wav", "flac", "ogg"}) {
+        auto err = write_audio_file(dir.file("missing/x.out"), sig, 48000, fmt, 16, 0.0f);
+        ASSERT_TRUE(err.has_value()) << fmt;
+        EXPECT_EQ(*err, "No such file or directory") << fmt;
+    }
+    // A target that cannot be replaced (a folder with content) stays as it
+    // was, and the temporary file is gone.
+    fs::create_directories(dir.path / "taken");
+    std::ofstream(dir.path / "taken" / "keep.txt") << "keep";
+    for (const char* fmt : {"wav", "flac", "ogg"}) {
+        auto err = write_audio_file(dir.file("taken"), sig, 48000, fmt, 16, 0.0f);
+        ASSERT_TRUE(err.has_value()) << fmt;
+        EXPECT_TRUE(fs::exists(dir.path / "taken" / "keep.txt"));
+    }
+    int entries = 0;
+    for ([[maybe_unused]] auto& e : fs::directory_iterator(dir.path)) ++entries;
+    EXPECT_EQ(entries, 1);
+}
+
+TEST(AudioDecoder, UnreadableFilesFailTheProbe) {
+    TempDir dir;
+    std::ofstream(dir.path / "junk.wav") << "this is not audio at all";
+    auto r = decode_audio_file(dir.file("junk.wav"));
+    ASSERT_TRUE(std::holds_alternative<std::string>(r));
+    EXPECT_TRUE(std::get<std::string>(r).starts_with("probe failed: ")) << std::get<std::string>(r);
+    auto missing = decode_audio_file(dir.file("none.flac"));
+    ASSERT_TRUE(std::holds_alternative<std::string>(missing));
+    EXPECT_TRUE(std::get<std::string>(missing).starts_with("probe failed: "));
+}
+
+TEST(AudioDecoder, MonoIsDoubledAndLoadAudioSourceUsesIt) {
+    TempDir dir;
+    // A mono FLAC made by the flac tool from a raw file, when it is there;
+    // otherwise a stereo one of our own.
+    std::vector<float> mono_sig(4000);
+    for (std::size_t k = 0; k < mono_sig.size(); ++k) mono_sig[k] = 0.25f * std::sin(0.01f * k);
+    std::vector<float> st;
+    for (float x : mono_sig) st.push_back(x), st.push_back(x);
+    ASSERT_EQ(write_flac_file(dir.file("s.flac"), st, 22050, 16), std::nullopt);
+    auto src = load_audio_source(dir.file("s.flac"));
+    ASSERT_TRUE(std::holds_alternative<AudioSourcePtr>(src)) << std::get<std::string>(src);
+    EXPECT_EQ(std::get<AudioSourcePtr>(src)->rate(), 22050u);
+    EXPECT_EQ(std::get<AudioSourcePtr>(src)->frames(), 4000u);
+    EXPECT_EQ(std::get<AudioSourcePtr>(src)->name(), "s");
+    if (have_tool("sox")) {
+        ASSERT_EQ(run_tool({"sox", "-n", "-r", "8000", "-c", "1", dir.file("m.wav"), "synth", "0.1", "sine", "300"}), 0);
+        auto m = decode_audio_file(dir.file("m.wav"));
+        ASSERT_TRUE(std::holds_alternative<DecodedAudio>(m));
+        const auto& a = std::get<DecodedAudio>(m);
+        EXPECT_EQ(a.channels, 1u);
+        ASSERT_EQ(a.stereo.size(), 1600u);
+        for (std::size_t k = 0; k < 800; ++k) ASSERT_EQ(a.stereo[2 * k], a.stereo[2 * k + 1]);
+    }
+}
+
+}  // namespace
+}  // namespace tovu::daw

@@ -1,0 +1,332 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+
+#include "daw/dsp/dsp_pool.h"
+#include "daw/engine/render.h"
+#include "daw/engine/track_render.h"
+#include "engine_fixtures.h"
+
+namespace tovu::daw {
+namespace {
+
+using test::dc_track;
+using test::DcInstrument;
+using test::Event;
+using test::make_note;
+using test::midi_clip;
+using test::serial_engine;
+
+// Renders `frames` frames in 64-frame pieces, as the render thread does.
+std::vector<float> render_frames(DawEngine& e, std::size_t frames) {
+    std::vector<float> out(frames * 2, 0.0f);
+    for (std::size_t at = 0; at < out.size(); at += kMaxBlockSamples) {
+        const std::size_t n = std::min(kMaxBlockSamples, out.size() - at);
+        render_project(e, std::span<float>(out.data() + at, n));
+    }
+    return out;
+}
+
+DawEngine plain_engine() {
+    DawEngine e = serial_engine();
+    e.project.limiter = false;
+    e.project.master_level = 1.0f;
+    return e;
+}
+
+TEST(EngineRender, EmptyAndOddBlocksWriteNothingAndKeepTheClock) {
+    DawEngine e = plain_engine();
+    e.playing = true;
+    float one[1] = {7.0f};
+    render_project(e, std::span<float>(one, 0));
+    render_project(e, std::span<float>(one, 1));
+    EXPECT_EQ(one[0], 7.0f);
+    EXPECT_EQ(e.sample_clock, 0u);
+    EXPECT_EQ(e.position, 0.0);
+    // An odd count renders the whole frames and leaves the last sample.
+    float three[3] = {5.0f, 5.0f, 5.0f};
+    render_project(e, three);
+    EXPECT_EQ(three[0], 0.0f);
+    EXPECT_EQ(three[2], 5.0f);
+    EXPECT_EQ(e.sample_clock, 1u);
+}
+
+TEST(EngineRender, TestToneIsOneSecondLeftThenOneSecondRight) {
+    for (float level : {0.9f, 0.0f}) {
+        DawEngine e = serial_engine();
+        e.project.master_level = level;  // the tone comes after the master level
+        engine_start_test_tone(e);
+        ASSERT_EQ(e.test_tone_left, 96000u);
+        auto out = render_frames(e, 100000);
+        double l1 = 0, r1 = 0, l2 = 0, r2 = 0, after = 0;
+        for (std::size_t k = 0; k < 100000; ++k) {
+            const double l = std::fabs(out[2 * k]), r = std::fabs(out[2 * k + 1]);
+            if (k < 48000) l1 += l, r1 += r;
+            else if (k < 96000) l2 += l, r2 += r;
+            else after += l + r;
+        }
+        EXPECT_GT(l1, 1000.0);
+        EXPECT_EQ(r1, 0.0);
+        EXPECT_EQ(l2, 0.0);
+        EXPECT_GT(r2, 1000.0);
+        EXPECT_EQ(after, 0.0);
+        EXPECT_EQ(out[0], 0.0f);  // the fade starts from nothing
+        float peak = 0;
+        for (std::size_t k = 0; k < 48000; ++k) peak = std::max(peak, std::fabs(out[2 * k]));
+        EXPECT_NEAR(peak, 0.2f, 1e-3f);
+        EXPECT_EQ(e.test_tone_left, 0u);
+    }
+}
+
+TEST(EngineRender, LimiterHoldsFullScaleAtItsCeilingAndRecovers) {
+    DawEngine e = serial_engine();
+    e.project.master_level = 1.0f;
+    e.project.tracks.push_back(dc_track());
+    engine_live_note(e, 0, 60, 1.0f, true);
+    auto out = render_frames(e, 256);
+    EXPECT_NEAR(out[0], 0.97f, 1e-5f);
+    EXPECT_NEAR(out[1], 0.97f, 1e-5f);
+    EXPECT_NEAR(out[511], 0.97f, 1e-4f);  // release nudges it up between frames
+    EXPECT_NEAR(e.limiter_min_gain, 0.97f, 1e-5f);
+    // The input drops: the gain climbs back with the 60 ms release.
+    engine_live_note(e, 0, 60, 0.0f, false);
+    engine_live_note(e, 0, 61, 0.25f, true);
+    auto later = render_frames(e, 48000);
+    EXPECT_GT(e.limiter_gain, 0.999f);
+    EXPECT_LT(later[0], 0.25f);
+    EXPECT_NEAR(later[2 * 47999], 0.25f, 1e-3f);
+    EXPECT_NEAR(e.limiter_min_gain, 0.97f, 1e-5f);
+    EXPECT_GT(e.project.master_meter[0], 0.2f);
+}
+
+TEST(EngineRender, OutputIsClampedWithoutTheLimiter) {
+    DawEngine e = plain_engine();
+    e.project.tracks.push_back(dc_track());
+    engine_live_note(e, 0, 60, 1.0f, true);
+    engine_live_note(e, 0, 62, 1.0f, true);
+    auto out = render_frames(e, 64);
+    EXPECT_EQ(out[0], 1.0f);
+    EXPECT_EQ(out[127], 1.0f);
+}
+
+TEST(EngineRender, PanLawIsConstantPowerAndUnityAtCentre) {
+    struct Case {
+        float pan, level, left, right;
+    };
+    const float s2 = std::sqrt(2.0f);
+    for (const Case c : {Case{0.0f, 0.5f, 0.25f, 0.25f}, Case{-1.0f, 0.5f, 0.25f * s2, 0.0f},
+                         Case{1.0f, 1.0f, 0.0f, 0.5f * s2}, Case{0.0f, 2.0f, 1.0f, 1.0f}}) {
+        DawEngine e = plain_engine();
+        e.project.tracks.push_back(dc_track(nullptr, c.level));
+        e.project.tracks[0].pan = c.pan;
+        engine_live_note(e, 0, 60, 0.5f, true);
+        auto out = render_frames(e, 64);
+        EXPECT_NEAR(out[0], c.left, 1e-6f) << c.pan;
+        EXPECT_NEAR(out[1], c.right, 1e-6f) << c.pan;
+        auto [gl, gr] = pan_gains(c.pan, c.level);
+        EXPECT_NEAR(gl * gl + gr * gr, 2.0f * c.level * c.level, 1e-5f);
+    }
+}
+
+TEST(EngineRender, NoteOffsFallInsideTheBlockThatReachesThem) {
+    DawEngine e = plain_engine();
+    std::vector<Event> log;
+    e.project.tracks.push_back(dc_track(&log));
+    // One beat at 120 BPM and 48 kHz: 24,000 frames.
+    e.project.tracks[0].clips.push_back(midi_clip(0.0, 4.0, {make_note(0.0, 1.0, 60, 0.5f)}));
+    e.playing = true;
+    auto out = render_frames(e, 24064);
+    // The note-off is due at frame 24,000; it is sent before the block
+    // 23,936..23,999 renders, so that whole block is silent.
+    EXPECT_FLOAT_EQ(out[2 * 23935], 0.5f);
+    EXPECT_EQ(out[2 * 23936], 0.0f);
+    EXPECT_EQ(out[2 * 24000], 0.0f);
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[0].what, "on");
+    EXPECT_EQ(log[1].what, "off");
+    EXPECT_EQ(log[1].frames, 23936u);
+    EXPECT_NEAR(static_cast<DcInstrument&>(*e.project.tracks[0].instrument).last_len, 24000.0f, 0.01f);
+}
+
+TEST(EngineRender, NoteStartingAndEndingInOneBlockIsOffBeforeItSounds) {
+    DawEngine e = plain_engine();
+    std::vector<Event> log;
+    e.project.tracks.push_back(dc_track(&log));
+    e.project.tracks[0].clips.push_back(midi_clip(0.0, 4.0, {make_note(0.0005, 0.0005, 64, 0.5f)}));
+    e.playing = true;
+    auto out = render_frames(e, 128);
+    for (float x : out) ASSERT_EQ(x, 0.0f);
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[0].what, "on");
+    EXPECT_EQ(log[1].what, "off");
+    EXPECT_EQ(log[1].frames, 0u);
+}
+
+TEST(EngineRender, NoteAtTheBlockEndStartsInTheNextBlock) {
+    DawEngine e = plain_engine();
+    std::vector<Event> log;
+    e.project.tracks.push_back(dc_track(&log));
+    const double block_end = 64 * (120.0 / 60.0 / 48000.0);
+    e.project.tracks[0].clips.push_back(midi_clip(0.0, 4.0, {make_note(block_end, 1.0, 60, 0.5f)}));
+    e.playing = true;
+    auto out = render_frames(e, 128);
+    EXPECT_EQ(out[2 * 63], 0.0f);
+    EXPECT_FLOAT_EQ(out[2 * 64], 0.5f);
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log[0].frames, 64u);
+}
+
+TEST(EngineRender, LoopJumpsAtTheBlockThatCrossesTheEnd) {
+    DawEngine e = plain_engine();
+    e.project.loop_on = true;
+    e.project.loop_start = 4.0;
+    e.project.loop_end = 8.0;
+    e.position = 7.999;
+    e.playing = true;
+    render_frames(e, 64);
+    EXPECT_EQ(e.position, 4.0);
+    EXPECT_GT(e.launch_clock, 0.0);  // the launch clock does not loop
+}
+
+TEST(EngineRender, OfflineLengthFollowsTheTempoMap) {
+    DawEngine e = plain_engine();
+    e.project.tempo_map = {{0.0, 120.0}, {8.0, 60.0}};
+    EXPECT_EQ(offline_frame_count(e, 0.0, 16.0, 0.0), 12u * 48000u);
+    auto out = render_offline(e, 0.0, 16.0, 0.0);
+    EXPECT_EQ(out.size(), 2u * 12u * 48000u);
+    EXPECT_EQ(offline_frame_count(e, 4.0, 2.0, 0.0), 0u);
+    EXPECT_TRUE(render_offline(e, 4.0, 2.0, 0.0).empty());
+    EXPECT_EQ(render_offline(e, 4.0, 2.0, 2.0).size(), 2u * 96000u);
+    EXPECT_EQ(offline_frame_count(e, 0.0, 1e12, 0.0), 14400u * 48000u);  // four hours at most
+    EXPECT_EQ(offline_frame_count(e, 0.0, 1.0, std::nan("")), 0u);
+    EXPECT_EQ(offline_frame_count(e, std::nan(""), 8.0, 1.0), 48000u);
+}
+
+TEST(EngineRender, OfflineIgnoresTheLoopAndSessionModeAndRestoresTheTransport) {
+    DawEngine e = plain_engine();
+    e.project.loop_on = true;
+    e.project.loop_start = 0.0;
+    e.project.loop_end = 4.0;
+    e.project.session_only = true;
+    e.project.tracks.push_back(dc_track());
+    e.project.tracks[0].clips.push_back(midi_clip(6.0, 1.0, {make_note(0.0, 0.5, 60, 0.5f)}));
+    e.project.tracks[0].session.push_back(midi_clip(0.0, 4.0, {make_note(0.0, 4.0, 70, 0.25f)}));
+    e.playing_slots.resize(1);
+    e.playing_slots[0] = PlayingSlot{0, 0.0, 0};
+    e.position = 3.0;
+    auto out = render_offline(e, 0.0, 8.0, 0.0);
+    ASSERT_EQ(out.size(), 2u * 4u * 48000u);
+    EXPECT_FLOAT_EQ(out[2 * (6 * 24000 + 100)], 0.5f);  // beat 6 plays: no loop, session mode ignored
+    EXPECT_EQ(out[2 * 1000], 0.0f);               // the launched slot is silent
+    EXPECT_TRUE(e.project.loop_on);
+    EXPECT_EQ(e.position, 3.0);
+    EXPECT_FALSE(e.playing);
+    EXPECT_FALSE(e.offline);
+}
+
+TEST(EngineRender, RenderSpanReportsProgressAndHonoursCancel) {
+    DawEngine e = plain_engine();
+    std::atomic<std::uint32_t> progress{0};
+    std::atomic<bool> cancel{true};
+    EXPECT_FALSE(render_span(e, 0.0, 4.0, 0.0, &progress, &cancel, 0, 980).has_value());
+    cancel = false;
+    auto out = render_span(e, 0.0, 4.0, 0.0, &progress, &cancel, 100, 980);
+    ASSERT_TRUE(out.has_value());
+    EXPECT_EQ(out->size(), 2u * 96000u);
+    EXPECT_EQ(progress.load(), 980u);
+    EXPECT_TRUE(e.offline);
+    EXPECT_TRUE(e.playing);
+}
+
+TEST(EngineRender, AudibleTracksSumIntoTheMix) {
+    DawEngine e = plain_engine();
+    for (int i = 0; i < 4; ++i) e.project.tracks.push_back(dc_track(nullptr, 1.0f));
+    e.project.tracks[2].muted = true;
+    for (std::size_t i = 0; i < 4; ++i) engine_live_note(e, i, 60, 0.125f, true);
+    auto out = render_frames(e, 64);
+    EXPECT_NEAR(out[0], 0.375f, 1e-6f);
+    e.project.tracks[1].solo = true;
+    out = render_frames(e, 64);
+    EXPECT_NEAR(out[0], 0.125f, 1e-6f);
+}
+
+// A project that exercises every path that could make parallel and serial
+// renders differ: instruments, effects, every route kind, looped clips,
+// automation and several route levels.
+DawEngine rich_engine(DspPool* pool) {
+    DawEngine e = engine_new(48000.0f);
+    e.pool = pool;
+    Project& p = e.project;
+    const char* fx[] = {"Delay", "Reverb", "Chorus", "Compressor", "Drive", "EQ", "Shimmer Verb", "Param EQ"};
+    for (int i = 0; i < 10; ++i) {
+        Track t = track_new("t" + std::to_string(i), false, 0, std::make_unique<test::SineInstrument>(48000.0f));
+        std::vector<Note> notes;
+        for (int k = 0; k < 8; ++k) notes.push_back(make_note(k * 0.5 + i * 0.01, 0.3, 48 + (i * 7 + k * 3) % 36, 0.7f));
+        notes.back().bend = {{0.0f, 0.0f}, {1.0f, 2.0f}};
+        t.clips.push_back(midi_clip(0.0, 8.0, notes));
+        t.clips.back().loop_len = 4.0;
+        if (auto s = fx_slot_new(fx[i % 8], 48000.0f)) t.effects.push_back(std::move(*s));
+        t.pan = -0.8f + 0.16f * i;
+        t.auto_lanes.push_back(AutoLane{"vol", {{0.0, 0.5f}, {8.0, 1.0f}}});
+        p.tracks.push_back(std::move(t));
+    }
+    p.routes = {Route{RouteKind::Send, 0, 5, 0.5f, {}}, Route{RouteKind::Sidechain, 1, 6, 1.0f, {}},
+                Route{RouteKind::Duck, 2, 7, 1.0f, {}}, Route{RouteKind::Mod, 3, 8, 0.7f, {}},
+                Route{RouteKind::Send, 5, 9, 0.3f, {}}, Route{RouteKind::Send, 8, 4, 0.3f, {}},
+                Route{RouteKind::Send, 4, 8, 0.3f, {}}};
+    if (auto s = fx_slot_new("Compressor", 48000.0f)) p.master_effects.push_back(std::move(*s));
+    return e;
+}
+
+TEST(EngineRender, OfflineRenderIsDeterministicSerialOrParallel) {
+    auto render = [](DspPool* pool) {
+        DawEngine e = rich_engine(pool);
+        return render_offline(e, 0.0, 8.0, 0.5);
+    };
+    const auto a = render(nullptr);
+    const auto b = render(nullptr);
+    ASSERT_EQ(a.size(), b.size());
+    EXPECT_EQ(0, std::memcmp(a.data(), b.data(), a.size() * sizeof(float)));
+    double energy = 0;
+    for (float x : a) energy += x * x;
+    EXPECT_GT(energy, 1.0);
+    DspPool pool5(5), pool1(1);
+    for (DspPool* pool : {&pool5, &pool1}) {
+        const auto c = render(pool);
+        ASSERT_EQ(a.size(), c.size());
+        EXPECT_EQ(0, std::memcmp(a.data(), c.data(), a.size() * sizeof(float))) << pool->thread_count();
+    }
+}
+
+class NanEffect : public Effect {
+public:
+    void process(std::span<float> b) override {
+        for (std::size_t k = 0; k < b.size(); ++k) b[k] = (k % 3 == 0) ? NAN : (k % 3 == 1 ? 1e9f : -1e9f);
+    }
+    void set_param(std::string_view, float) override {}
+    std::string_view name() const override { return "nan"; }
+};
+
+TEST(EngineRender, EffectOutputIsSanitisedAfterEveryEffect) {
+    std::vector<float> b = {NAN, INFINITY, -INFINITY, 40.0f, -40.0f, 0.5f};
+    sanitize_block(b);
+    EXPECT_EQ(b, (std::vector<float>{0.0f, 0.0f, 0.0f, 32.0f, -32.0f, 0.5f}));
+    DawEngine e = plain_engine();
+    e.project.tracks.push_back(dc_track());
+    FxSlot s;
+    s.name = "nan";
+    s.effect = std::make_unique<NanEffect>();
+    e.project.tracks[0].effects.push_back(std::move(s));
+    engine_live_note(e, 0, 60, 0.5f, true);
+    auto out = render_frames(e, 64);
+    for (float x : out) {
+        ASSERT_TRUE(std::isfinite(x));
+        ASSERT_LE(std::fabs(x), 1.0f);
+    }
+    EXPECT_FLOAT_EQ(e.track_peaks[0], 32.0f);
+}
+
+}  // namespace
+}  // namespace tovu::daw
