@@ -32,6 +32,17 @@ inline std::string read_file(const fs::path& p) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// Lays out a run folder in `dir`: a copy of the real executable, and its
+// JIT module beside it (a link: the module is large and never changes
+// during a test run). Returns the executable's path.
+inline fs::path place_executable(const fs::path& dir) {
+    const fs::path exe = dir / "tovudesk";
+    fs::copy_file(TOVUDESK_PATH, exe);
+    const fs::path module = TOVU_JIT_MODULE_PATH;
+    fs::create_symlink(module, dir / module.filename());
+    return exe;
+}
+
 inline fs::path make_temp_dir(const char* stem) {
     std::string tmpl = (fs::temp_directory_path() / (std::string(stem) + "-XXXXXX")).string();
     if (::mkdtemp(tmpl.data()) == nullptr) return {};

@@ -28,7 +28,6 @@ namespace fs = std::filesystem;
 using namespace child_run;
 
 const fs::path kProgramsDir = TOVU_PROGRAMS_DIR;
-const fs::path kExecutable = TOVUDESK_PATH;
 
 std::vector<std::string> list_cases() {
     std::vector<std::string> names;
@@ -63,8 +62,7 @@ TEST_P(GoldenProgram, OutputStatusAndLogMatch) {
     work_dir_ = make_temp_dir("tovu-golden-cwd");
     ASSERT_FALSE(exe_dir_.empty());
     ASSERT_FALSE(work_dir_.empty());
-    const fs::path exe = exe_dir_ / "tovudesk";
-    fs::copy_file(kExecutable, exe);
+    const fs::path exe = place_executable(exe_dir_);
     if (fs::exists(case_dir / "tovu")) fs::copy(case_dir / "tovu", exe_dir_ / "tovu", fs::copy_options::recursive);
     fs::create_directory(exe_dir_ / "assets");
     fs::create_directory(exe_dir_ / "instruments");

@@ -25,7 +25,6 @@ using namespace child_run;
 
 const fs::path kGoldenDir = TOVU_PROGRAMS_DIR;
 const fs::path kJitDir = TOVU_JIT_PROGRAMS_DIR;
-const fs::path kExecutable = TOVUDESK_PATH;
 
 struct Case {
     std::string name;
@@ -64,7 +63,7 @@ protected:
         fs::path work_dir = make_temp_dir("tovu-jit-diff-cwd");
         dirs_.push_back(exe_dir);
         dirs_.push_back(work_dir);
-        fs::copy_file(kExecutable, exe_dir / "tovudesk");
+        place_executable(exe_dir);
         if (c.golden) {
             fs::copy(c.dir / "tovu", exe_dir / "tovu", fs::copy_options::recursive);
         } else {

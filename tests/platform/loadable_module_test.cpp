@@ -1,0 +1,81 @@
+#include "platform/loadable_module.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "platform/executable.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tovu::platform::ModulePlaces;
+using tovu::platform::open_module_symbol;
+
+// A folder holding "tovu_test_module.so", a link to the C maths library
+// (any shared object with a known symbol does).
+class ModuleFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = fs::temp_directory_path() / ("tovu-module-" + std::to_string(::getpid()));
+        fs::create_directories(folder_);
+        fs::create_symlink("/lib/x86_64-linux-gnu/libm.so.6", folder_ / "tovu_test_module.so");
+        exe_ = *tovu::platform::executable_path();
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    fs::path folder_;
+    fs::path exe_;
+};
+
+TEST_F(ModuleFolder, BuildFolderOnlyForExecutablesInsideTheBuildTree) {
+    struct Row {
+        const char* what;
+        fs::path root;
+        bool found;
+    };
+    const Row rows[] = {
+        {"executable inside the tree", exe_.parent_path().parent_path(), true},
+        {"tree given with a trailing separator", exe_.parent_path().string() + "/", true},
+        {"executable elsewhere", "/nonexistent/build", false},
+        {"a sibling whose name starts the same", exe_.parent_path().string() + "x", false},
+        {"no tree", fs::path(), false},
+    };
+    for (const Row& r : rows) {
+        std::string error;
+        void* sym = open_module_symbol("tovu_test_module.so", ModulePlaces{r.root, folder_}, "cos", error);
+        EXPECT_EQ(sym != nullptr, r.found) << r.what << ": " << error;
+        if (sym) {
+            EXPECT_TRUE(error.empty()) << r.what;
+            EXPECT_EQ(reinterpret_cast<double (*)(double)>(sym)(0.0), 1.0) << r.what;
+        } else {
+            EXPECT_EQ(error, "tovu_test_module.so not found beside the executable") << r.what;
+        }
+    }
+}
+
+TEST_F(ModuleFolder, MissingSymbolIsNamed) {
+    std::string error;
+    const ModulePlaces places{exe_.parent_path(), folder_};
+    EXPECT_EQ(open_module_symbol("tovu_test_module.so", places, "no_such_entry_point", error), nullptr);
+    EXPECT_NE(error.find("has no no_such_entry_point"), std::string::npos) << error;
+}
+
+TEST_F(ModuleFolder, NotAModuleIsARefusalNotACrash) {
+    // A name of its own: the loader answers a path it opened before from memory.
+    std::string error;
+    std::FILE* f = std::fopen((folder_ / "tovu_not_a_module.so").c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("not an ELF file", f);
+    std::fclose(f);
+    EXPECT_EQ(open_module_symbol("tovu_not_a_module.so", ModulePlaces{exe_.parent_path(), folder_}, "cos", error),
+              nullptr);
+    EXPECT_FALSE(error.empty());
+}
+
+}  // namespace
