@@ -79,3 +79,28 @@ TEST(SpatialGrid, CounterWrapsWithoutOverflow) {
 
 }  // namespace
 }  // namespace tovu::gfx
+
+#include "gfx/depth_query.h"
+
+namespace tovu::gfx {
+namespace {
+
+TEST(DepthQuery, StopsJustPastTheFirstNearerPoint) {
+  const std::vector<std::array<float, 3>> pts = {{0, 0, 5}, {0, 0, 2}, {0, 0, 1}, {0, 0, 0.5f}};
+  auto depth = [](const std::array<float, 3>& p) { return p[2]; };
+  auto it = pts.begin();
+  EXPECT_TRUE(any_point_nearer(it, pts.end(), depth, 2.5f));
+  EXPECT_EQ(it - pts.begin(), 2) << "left just after the point at depth 2";
+  EXPECT_TRUE(any_point_nearer(it, pts.end(), depth, 2.5f));
+  EXPECT_EQ(it - pts.begin(), 3);
+  auto again = pts.begin();
+  EXPECT_FALSE(any_point_nearer(again, pts.end(), depth, 0.5f)) << "a depth equal to the threshold does not count";
+  EXPECT_EQ(again, pts.end());
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  auto nan_depth = [nan](const std::array<float, 3>&) { return nan; };
+  auto third = pts.begin();
+  EXPECT_FALSE(any_point_nearer(third, pts.end(), nan_depth, 1.0f));
+}
+
+}  // namespace
+}  // namespace tovu::gfx
