@@ -7,6 +7,7 @@
 
 #include <optional>
 
+#include "font/font_table.h"
 #include "gfx/canvas_shapes.h"
 #include "gfx/context.h"
 #include "gfx/image.h"
@@ -14,6 +15,7 @@
 #include "gfx/gamepad_state.h"
 #include "gfx/window_session.h"
 #include "platform/window.h"
+#include "ui/widget_draw.h"
 
 namespace tovu::runtime {
 
@@ -29,6 +31,9 @@ struct GraphicsState {
     gfx::ImageTable images;                   // the image built-ins' handles
     std::optional<gfx::SvgRecording> svg;     // the open SVG recording
     std::optional<gfx::ClipRect> px_clip;     // the pixel-canvas family's clip rectangle
+    bool px_theme = false;                    // the pixel-canvas family's colour theme flag
+    ui::Theme ui_theme = ui::kDefaultTheme;   // the widgets' six theme colours
+    font::FontTable fonts;                    // the loaded fonts and their fallbacks
 };
 
 // The interpreter's graphics state, built at the first call that needs it.

@@ -1,0 +1,1 @@
+tovu_area_tests(font DEPS tovu::font)
