@@ -449,6 +449,8 @@ void SynthX::render(std::span<float> block) {
                     std::pow(static_cast<float>(k), rolloff);
     }
     const float two_pi = 2.0f * std::numbers::pi_v<float>;
+    std::array<float, kVoices> loop_gain_hz{}, loop_gain{};
+    loop_gain_hz.fill(-1.0f);
     // Pan is fixed from note on; a centred note keeps exactly unity on both sides.
     std::array<float, kVoices> pan_l{}, pan_r{};
     for (int i = 0; i < kVoices; ++i) {
@@ -556,7 +558,14 @@ void SynthX::render(std::span<float> block) {
                 const float t = pos - static_cast<float>(i);
                 const float s = (1.0f - t) * v.line[i % n] + t * v.line[(i + 1) % n];
                 v.loop_state += (s - v.loop_state) * str_b;
-                v.line[v.write_index] = v.loop_state * std::exp(-6.9f / (str_time * f));
+                // The loop gain depends on the pitch alone; recompute it only
+                // when the pitch moves.
+                const std::size_t vi = static_cast<std::size_t>(&v - voices_.data());
+                if (f != loop_gain_hz[vi]) {
+                    loop_gain_hz[vi] = f;
+                    loop_gain[vi] = std::exp(-6.9f / (str_time * f));
+                }
+                v.line[v.write_index] = v.loop_state * loop_gain[vi];
                 v.write_index = (v.write_index + 1) % n;
                 out_l += s * p_[kString] * 1.6f;
                 out_r += s * p_[kString] * 1.6f;
