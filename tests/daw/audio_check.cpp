@@ -65,15 +65,16 @@ bool write_float_wav(const std::filesystem::path& path, std::span<const float> s
     auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
     const std::uint32_t data = static_cast<std::uint32_t>(stereo.size() * 4);
     out.write("RIFF", 4);
-    u32(36 + data);
+    u32(38 + data);
     out.write("WAVEfmt ", 8);
-    u32(16);
+    u32(18);
     u16(3);  // IEEE float
     u16(2);
     u32(static_cast<std::uint32_t>(rate));
     u32(static_cast<std::uint32_t>(rate) * 8);
     u16(8);
     u16(32);
+    u16(0);  // no extension: float formats carry the size field
     out.write("data", 4);
     u32(data);
     out.write(reinterpret_cast<const char*>(stereo.data()), data);

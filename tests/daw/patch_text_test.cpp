@@ -52,7 +52,10 @@ TEST(PatchText, LineRules) {
         {"filt_env=0.4 a.b_c=1 odd/even=0.500", with("synth", "", {{"filt env", 0.4f}, {"a.b_c", 1.0f}, {"odd/even", 0.5f}})},
         {"type = growl  wave=0.3", with("growl", "", {{"wave", 0.3f}})},
         {"type=\"razuv\"\ntype=voice", with("voice", "", {})},
-        {"name = \"Lead # 2\"", with("synth", "Lead", {})},
+        // A '#' inside double quotes belongs to the name; outside it is a comment.
+        {"name = \"Lead # 2\"", with("synth", "Lead # 2", {})},
+        {"name = \"Lead # 2\" # comment \"x", with("synth", "Lead # 2", {})},
+        {"a=1 # \"b=2\"", with("synth", "", {{"a", 1.0f}})},
         {"name=Solo", with("synth", "Solo", {})},
         {"names=0.5", with("synth", "", {{"names", 0.5f}})},
         {"names=word", with("synth", "", {})},
@@ -62,6 +65,12 @@ TEST(PatchText, LineRules) {
         {"fx", with("synth", "", {})},
         {"FX Reverb mix=0.2", with("synth", "", {{"mix", 0.2f}})},
         {"fx Split Drive drive=0.5", with("synth", "", {}, {PatchFx{"Split", {{"drive", 0.5f}}}})},
+        // Underscores in effect words read as spaces only where that gives a
+        // factory effect name, or one of that effect's parameter names.
+        {"fx Split_Drive mono_low=1 drive=0.5 odd_key=2",
+         with("synth", "", {}, {PatchFx{"Split Drive", {{"mono low", 1.0f}, {"drive", 0.5f}, {"odd_key", 2.0f}}}})},
+        {"fx Tovu_Master b1_ratio=0.5", with("synth", "", {}, {PatchFx{"Tovu Master", {{"b1 ratio", 0.5f}}}})},
+        {"fx My_Effect a_b=1", with("synth", "", {}, {PatchFx{"My_Effect", {{"a_b", 1.0f}}}})},
         {"fx Delay time=\"0.5\"", with("synth", "", {}, {PatchFx{"Delay", {}}})},
         {"gain=\"0.5\" x= y=abc z", with("synth", "", {{"gain", 0.5f}})},
         {"a=1e-2 b=-.5 c=5. d=+2", with("synth", "", {{"a", 0.01f}, {"b", -0.5f}, {"c", 5.0f}, {"d", 2.0f}})},
@@ -71,6 +80,20 @@ TEST(PatchText, LineRules) {
         {"[3]\nloose words", with("synth", "", {})},
     };
     for (const Case& c : cases) EXPECT_EQ(parse_patch_text(c.text), c.want) << c.text;
+}
+
+TEST(PatchText, SpacedEffectNamesAndKeysSurviveAWriteAndARead) {
+    const std::vector<PatchFx> fx = {
+        PatchFx{"Split Drive", {{"mono low", 1.0f}, {"drive", 0.4f}}},
+        PatchFx{"Shimmer Verb", {{"mix", 0.3f}}},
+        PatchFx{"Tovu Master", {{"lim rel", 0.5f}, {"b4 width", 0.75f}}},
+        PatchFx{"Reverb", {{"mix", 0.25f}}},
+    };
+    const std::string text = write_patch_text("synth", "Keys # 1", {{"filt env", 0.25f}}, fx);
+    EXPECT_NE(text.find("\nfx Split_Drive mono_low=1.000 drive=0.400\n"), std::string::npos) << text;
+    const PatchText back = parse_patch_text(text);
+    EXPECT_EQ(back.name, "Keys # 1");
+    EXPECT_EQ(back.fx, fx);
 }
 
 TEST(PatchText, SpecialNumbers) {

@@ -6,6 +6,7 @@
 #include "daw/fx/effect_factory.h"
 #include "daw/fx/stand_in_effect.h"
 #include "daw/inst/instrument_factory.h"
+#include "daw/inst/stand_in_instrument.h"
 
 namespace tovu::daw {
 namespace {
@@ -15,6 +16,7 @@ TEST(StandInInstrument, StateSurvivesSaveAndLoad) {
         SCOPED_TRACE(std::string(kind));
         auto a = make_instrument(kind, 48000.0f);
         ASSERT_NE(a, nullptr);
+        if (!dynamic_cast<StandInInstrument*>(a.get())) continue;  // built for real meanwhile
         a->set_param("cut", 0.3f);
         a->set_param("a lvl", 0.9f);
         a->set_param("cut", 0.4f);
@@ -54,6 +56,7 @@ TEST(StandInInstrument, FullStateLoadResetsFirst) {
                          Case{"sampler", false}}) {
         SCOPED_TRACE(c.kind);
         auto inst = make_instrument(c.kind, 48000.0f);
+        if (!dynamic_cast<StandInInstrument*>(inst.get())) continue;  // built for real meanwhile
         inst->set_param("x", 0.2f);
         const OwnedParams later = {{"y", 0.1f}, {"y", 0.6f}};
         inst->set_params(later);

@@ -5,6 +5,7 @@
 #include "daw/inst/param_names.h"
 #include "daw/inst/preset_names.h"
 #include "daw/inst/stand_in_instrument.h"
+#include "daw/inst/synth_x.h"
 
 namespace tovu::daw {
 namespace {
@@ -47,8 +48,9 @@ StandInKind stand_in_kind(const KindRow& row) {
 
 }  // namespace
 
-std::unique_ptr<Instrument> make_instrument(std::string_view kind, float /*sample_rate*/) {
+std::unique_ptr<Instrument> make_instrument(std::string_view kind, float sample_rate) {
     if (kind.size() < 4 || kind.size() > 7) return nullptr;
+    if (kind == "synth") return std::make_unique<SynthX>(sample_rate);
     for (const auto& row : kKinds)
         if (row.kind == kind) return std::make_unique<StandInInstrument>(stand_in_kind(row));
     return nullptr;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "daw/fx/effect_factory.h"
 #include "json/number_text.h"
 
 namespace tovu::daw {
@@ -152,6 +153,50 @@ bool decimal_grammar(std::string_view s) {
     return i == n;
 }
 
+// Where the comment starts: the first '#' outside double quotes, so a quoted
+// name may hold one.
+std::size_t comment_start(std::string_view line) {
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '"') quoted = !quoted;
+        else if (line[i] == '#' && !quoted) return i;
+    }
+    return std::string_view::npos;
+}
+
+std::string spaces_for_underscores(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c == '_') c = ' ';
+    return out;
+}
+
+std::string underscores_for_spaces(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c == ' ') c = '_';
+    return out;
+}
+
+// Effect names and keys are single words in the text. A written word whose
+// spaced form is a factory name (or one of that effect's parameter names)
+// reads back spaced; any other word stays as written.
+std::string effect_name_from_text(std::string_view word) {
+    if (word.find('_') == std::string_view::npos) return std::string(word);
+    std::string spaced = spaces_for_underscores(word);
+    for (std::string_view known : effect_display_names())
+        if (known == spaced) return spaced;
+    return std::string(word);
+}
+
+std::string effect_key_from_text(std::string_view effect, std::string_view word) {
+    if (word.find('_') == std::string_view::npos) return std::string(word);
+    std::string spaced = spaces_for_underscores(word);
+    for (const ParamDefault& d : effect_default_params(effect))
+        if (d.name == spaced) return spaced;
+    return std::string(word);
+}
+
 bool is_header(std::string_view line) { return !line.empty() && line.front() == '[' && line.back() == ']'; }
 
 }  // namespace
@@ -190,7 +235,7 @@ PatchText parse_patch_text(std::string_view text) {
     PatchText p;
     for (std::string_view raw : split_lines(text)) {
         std::string_view line = raw;
-        std::size_t hash = line.find('#');
+        std::size_t hash = comment_start(line);
         if (hash != std::string_view::npos) line = line.substr(0, hash);
         line = trim(line);
         if (line.empty()) continue;
@@ -198,13 +243,13 @@ PatchText parse_patch_text(std::string_view text) {
             std::vector<std::string_view> words = split_ws(line.substr(3));
             if (words.empty()) continue;
             PatchFx fx;
-            fx.name = std::string(words[0]);
+            fx.name = effect_name_from_text(words[0]);
             for (std::size_t i = 1; i < words.size(); ++i) {
                 std::size_t eq = words[i].find('=');
                 if (eq == std::string_view::npos) continue;
                 float v;
                 if (!parse_patch_number(words[i].substr(eq + 1), v)) continue;
-                fx.params.emplace_back(std::string(words[i].substr(0, eq)), v);
+                fx.params.emplace_back(effect_key_from_text(fx.name, words[i].substr(0, eq)), v);
             }
             p.fx.push_back(std::move(fx));
             continue;
@@ -286,10 +331,10 @@ std::string write_patch_text(std::string_view type, std::string_view name,
     if (!line.empty()) flush();
     for (const PatchFx& f : fx) {
         out += "fx ";
-        out += f.name;
+        out += underscores_for_spaces(f.name);
         for (const auto& [key, value] : f.params) {
             out += ' ';
-            out += key;
+            out += underscores_for_spaces(key);
             out += '=';
             out += three_decimals(value);
         }

@@ -1,7 +1,11 @@
 // Instrument patch texts: small line-oriented texts naming an instrument
 // kind, a patch name, an optional file, key=value parameter settings and
 // effect lines ("fx <name> key=value ..."). Reading never fails: what does
-// not fit is skipped.
+// not fit is skipped. A '#' starts a comment unless it stands inside double
+// quotes (a quoted name may hold one). Effect names and effect keys are
+// single words in the text: the writer turns their spaces into underscores,
+// and the reader turns them back where that gives a factory effect name or
+// one of that effect's parameter names ("Split_Drive mono_low=1").
 #pragma once
 
 #include <string>

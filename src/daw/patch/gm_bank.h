@@ -1,0 +1,32 @@
+// The Rodiv E General MIDI bank: 128 patches in program order, the sounds of
+// new synth tracks' programs and of imported MIDI files. The bank text ships
+// as "rodiv_e_gm.tovu" in the run folder's instruments folder and is read
+// once, on first use; afterwards every caller shares the same read-only list.
+#pragma once
+
+#include <filesystem>
+#include <span>
+#include <string_view>
+
+#include "daw/patch/patch_text.h"
+
+namespace tovu::daw {
+
+inline constexpr std::string_view kGmBankFile = "rodiv_e_gm.tovu";
+
+// Where the bank is looked for; must be called before the first use to have
+// an effect. Without it: "instruments" under the working folder (the app runs
+// in its run folder), then beside the executable.
+void set_instruments_folder(const std::filesystem::path& folder);
+
+// Always 128 entries. When the file is missing or short, the missing
+// programs are plain Rodiv E patches named after their program.
+std::span<const PatchText> synth_x_bank();
+
+// The General MIDI program names, 0..127.
+std::span<const std::string_view> gm_program_names();
+
+// The bank entry of a program number, taken modulo 128.
+const PatchText& gm_program_patch(unsigned program);
+
+}  // namespace tovu::daw

@@ -1,0 +1,282 @@
+// The Rodiv E synthesizer: parameters, presets, voices and rendering.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "daw/inst/instrument_factory.h"
+#include "daw/inst/synth_x.h"
+
+namespace tovu::daw {
+namespace {
+
+std::unique_ptr<SynthX> made(float rate = 48000.0f) {
+    auto inst = make_instrument("synth", rate);
+    auto* s = dynamic_cast<SynthX*>(inst.get());
+    EXPECT_NE(s, nullptr);
+    inst.release();
+    return std::unique_ptr<SynthX>(s);
+}
+
+std::vector<float> render(SynthX& s, std::size_t frames, std::size_t block = 64) {
+    std::vector<float> out(2 * frames, 0.0f);
+    for (std::size_t at = 0; at < out.size(); at += 2 * block)
+        s.render(std::span<float>(out.data() + at, std::min(2 * block, out.size() - at)));
+    return out;
+}
+
+double rms(std::span<const float> x, std::size_t channel = 0) {
+    double sum = 0.0;
+    std::size_t n = 0;
+    for (std::size_t i = channel; i < x.size(); i += 2, ++n) sum += double(x[i]) * x[i];
+    return n ? std::sqrt(sum / n) : 0.0;
+}
+
+// Fundamental of the left channel: the shortest lag whose normalised
+// autocorrelation comes within 10% of the best one between 50 Hz and 2 kHz.
+double pitch_hz(std::span<const float> x, float rate) {
+    const std::size_t frames = x.size() / 2;
+    const std::size_t lo = static_cast<std::size_t>(rate / 2000.0f);
+    const std::size_t hi = static_cast<std::size_t>(rate / 50.0f);
+    std::vector<double> r(hi + 1, 0.0);
+    double best = 0.0;
+    for (std::size_t lag = lo; lag <= hi && lag < frames; ++lag) {
+        double num = 0.0, e0 = 0.0, e1 = 0.0;
+        for (std::size_t f = 0; f + lag < frames; ++f) {
+            num += double(x[2 * f]) * x[2 * (f + lag)];
+            e0 += double(x[2 * f]) * x[2 * f];
+            e1 += double(x[2 * (f + lag)]) * x[2 * (f + lag)];
+        }
+        r[lag] = e0 > 0 && e1 > 0 ? num / std::sqrt(e0 * e1) : 0.0;
+        best = std::max(best, r[lag]);
+    }
+    for (std::size_t lag = lo + 1; lag < hi; ++lag)
+        if (r[lag] >= 0.9 * best && r[lag] >= r[lag - 1] && r[lag] >= r[lag + 1]) {
+            // Parabolic refinement around the peak.
+            const double a = r[lag - 1], b = r[lag], c = r[lag + 1];
+            const double d = a - 2 * b + c;
+            const double shift = d != 0.0 ? 0.5 * (a - c) / d : 0.0;
+            return rate / (lag + shift);
+        }
+    return 0.0;
+}
+
+TEST(SynthX, ParameterTableStoresAndReports) {
+    auto s = made();
+    EXPECT_EQ(s->name(), "Tovu Rodiv E");
+    const auto p = s->params();
+    ASSERT_EQ(p.size(), 47u);
+    EXPECT_EQ(p.front().name, "wave");
+    EXPECT_EQ(p.back().name, "glide");
+    EXPECT_FLOAT_EQ(*s->get_param("attack"), 0.05f);
+    EXPECT_FLOAT_EQ(*s->get_param("fenv attack"), 0.05f);
+    EXPECT_NEAR(*s->get_param("decay"), 0.28868f, 1e-5f);
+    EXPECT_FLOAT_EQ(*s->get_param("release"), 0.25f);
+    EXPECT_NEAR(*s->get_param("fenv decay"), 0.31623f, 1e-5f);
+    EXPECT_NEAR(*s->get_param("bend range"), 0.0434783f, 1e-6f);
+
+    s->set_param("attack", 0.5f);
+    EXPECT_FLOAT_EQ(s->stored("attack"), 0.5f);
+    EXPECT_FLOAT_EQ(*s->get_param("attack"), 0.5f);
+    struct Mode {
+        float v;
+        std::uint8_t mode;
+        float reported;
+    } modes[] = {{0.5f, 2, 0.5f}, {0.2f, 0, 0.0f}, {0.7f, 1, 1.0f}, {0.33f, 2, 0.5f}, {0.66f, 1, 1.0f}};
+    for (const auto& m : modes) {
+        s->set_param("filt mode", m.v);
+        EXPECT_EQ(s->filter_mode(), m.mode) << m.v;
+        EXPECT_EQ(*s->get_param("filt mode"), m.reported) << m.v;
+    }
+    s->set_param("pulse", 0.0f);
+    EXPECT_FLOAT_EQ(*s->get_param("pulse"), 0.05f);
+    s->set_param("cutoff", std::numeric_limits<float>::quiet_NaN());
+    s->set_param("cutoff", std::numeric_limits<float>::infinity());
+    s->set_param("Cutoff", 0.1f);
+    EXPECT_FLOAT_EQ(*s->get_param("cutoff"), 0.6f);
+    s->set_param("cutoff", 7.0f);
+    EXPECT_FLOAT_EQ(*s->get_param("cutoff"), 1.0f);
+    EXPECT_FALSE(s->get_param("nothing").has_value());
+}
+
+TEST(SynthX, PresetsStartFromInitSaw) {
+    auto s = made();
+    ASSERT_EQ(s->preset_names().size(), 5u);
+    s->set_param("filt mode", 1.0f);
+    s->set_param("wave", 0.1f);
+    s->load_preset("FM Bell");
+    EXPECT_EQ(s->filter_mode(), 0);
+    EXPECT_FLOAT_EQ(*s->get_param("wave"), 0.66f);
+    EXPECT_FLOAT_EQ(*s->get_param("fm"), 1.0f);
+    EXPECT_FLOAT_EQ(s->stored("decay"), 1.6f);
+    EXPECT_FLOAT_EQ(s->stored("release"), 0.8f);
+    const auto init = made();
+    for (std::string_view name : {"Init Saw", "No Such Preset"}) {
+        s->load_preset("Hybrid Pad");
+        s->set_param("filt mode", 0.5f);
+        s->load_preset(name);
+        EXPECT_EQ(s->params_owned(), init->params_owned()) << name;
+        EXPECT_EQ(s->filter_mode(), 0);
+    }
+}
+
+TEST(SynthX, EnvelopesShapeANote) {
+    auto s = made();
+    s->set_param("attack", std::sqrt(0.05f / 2.0f));  // 50 ms
+    s->set_param("sustain", 0.5f);
+    s->set_param("release", std::sqrt(0.1f / 4.0f));  // 100 ms
+    s->note_on(69, 1.0f);
+    auto attack = render(*s, 2400);  // 50 ms
+    // Level rises through the attack.
+    const double early = rms(std::span<const float>(attack.data(), 480));
+    const double late = rms(std::span<const float>(attack.data() + 4000, 800));
+    EXPECT_LT(early, 0.3 * late);
+    auto held = render(*s, 48000);
+    EXPECT_EQ(s->voice(0).amp_stage, EnvStage::Sustain);
+    EXPECT_FLOAT_EQ(s->voice(0).amp_level, 0.5f);
+    EXPECT_NEAR(pitch_hz(std::span<const float>(held.data() + 48000, 9600), 48000.0f), 440.0, 2.0);
+    s->note_off(69);
+    EXPECT_EQ(s->voice(0).amp_stage, EnvStage::Release);
+    render(*s, 9600);  // 200 ms: -6.9 per release time reaches the floor
+    EXPECT_EQ(s->voice(0).amp_stage, EnvStage::Idle);
+    auto silent = render(*s, 480);
+    EXPECT_EQ(rms(silent), 0.0);
+}
+
+TEST(SynthX, RenderAddsAndHandlesOddAndTinyBlocks) {
+    auto s = made();
+    s->note_on(60, 0.8f);
+    std::vector<float> one = {0.25f};
+    s->render(one);  // no whole frame
+    EXPECT_EQ(one[0], 0.25f);
+    EXPECT_FALSE(s->voice(0).fresh);
+    std::vector<float> five = {0.5f, 0.5f, 0.5f, 0.5f, 0.5f};
+    s->render(five);
+    EXPECT_EQ(five[4], 0.5f);
+    EXPECT_NE(five[2], 0.5f);
+    EXPECT_NEAR(s->voice(0).age, 2.0f / 48000.0f, 1e-9f);
+}
+
+TEST(SynthX, VoiceStealingLegatoAndRelease) {
+    auto s = made();
+    for (int k = 0; k < 16; ++k) s->note_on(static_cast<std::uint8_t>(40 + k), 0.7f);
+    render(*s, 64);
+    s->note_on(90, 0.7f);
+    EXPECT_EQ(s->last_voice(), 0u);  // the oldest note, although held
+    EXPECT_EQ(s->voice(0).key, 90);
+
+    auto two = made();
+    two->note_on(50, 0.7f);
+    two->note_on(50, 0.7f);
+    EXPECT_EQ(two->last_voice(), 1u);
+    two->note_off(50);
+    EXPECT_EQ(two->voice(0).amp_stage, EnvStage::Release);
+    EXPECT_EQ(two->voice(1).amp_stage, EnvStage::Release);
+
+    auto glide = made();
+    glide->set_param("glide", 0.5f);
+    glide->note_on(60, 0.7f);
+    render(*glide, 4800);
+    const float level = glide->voice(0).amp_level;
+    glide->note_on(72, 0.7f);
+    EXPECT_EQ(glide->last_voice(), 0u);
+    EXPECT_EQ(glide->voice(0).amp_level, level);  // envelopes carry on
+    EXPECT_NEAR(glide->voice(0).glide_hz, 261.6256f, 0.01f);
+    render(*glide, 480);
+    EXPECT_GT(glide->voice(0).glide_hz, 262.0f);  // sliding up to 523 Hz
+    glide->note_off(72);
+    glide->note_on(64, 0.7f);
+    EXPECT_EQ(glide->last_voice(), 1u);  // the released voice is not re-used
+    EXPECT_EQ(glide->voice(1).glide_hz, 0.0f);
+}
+
+TEST(SynthX, ExpressionRampsAndPan) {
+    auto s = made();
+    s->note_on_expr(69, 1.0f, 0.0f, 0.5f, 0.5f);
+    s->note_bend(69, 1.0f);  // fresh: applies at once
+    EXPECT_EQ(s->voice(0).bend.current, 1.0f);
+    render(*s, 64);
+    s->note_bend(69, 2.0f);
+    std::vector<float> b(128, 0.0f);
+    s->render(b);
+    EXPECT_FLOAT_EQ(s->voice(0).bend.current, 2.0f);  // ramped across the block
+    EXPECT_EQ(s->voice(0).bend.step, 0.0f);
+
+    auto centred = made();
+    centred->set_param("detune", 0.0f);
+    centred->note_on(69, 1.0f);
+    auto c = render(*centred, 4800);
+    for (std::size_t i = 0; i < c.size(); i += 2) ASSERT_EQ(c[i], c[i + 1]);
+    auto left = made();
+    left->set_param("detune", 0.0f);
+    left->note_on_expr(69, 1.0f, -3.0f, 0.5f, 0.5f);
+    EXPECT_EQ(left->voice(0).pan, -1.0f);
+    auto l = render(*left, 4800);
+    EXPECT_GT(rms(l, 0), 0.01);
+    EXPECT_LT(rms(l, 1), 1e-6);
+}
+
+TEST(SynthX, SourcesSoundAtTheirPitch) {
+    struct Case {
+        const char* label;
+        std::initializer_list<std::pair<const char*, float>> settings;
+        double hz;
+    } cases[] = {
+        {"additive single partial", {{"sub", 0.0f}, {"add", 1.0f}, {"partials", 0.0f}, {"cutoff", 1.0f}}, 440.0},
+        {"fm", {{"sub", 0.0f}, {"fm", 1.0f}, {"fm index", 0.0f}, {"cutoff", 1.0f}}, 440.0},
+        {"string", {{"sub", 0.0f}, {"string", 1.0f}, {"cutoff", 1.0f}, {"str decay", 1.0f}}, 440.0},
+        {"formant saw", {{"formant", 0.5f}, {"vowel", 1.0f}}, 440.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto s = made();
+        for (auto [n, v] : c.settings) s->set_param(n, v);
+        s->note_on(69, 1.0f);
+        auto out = render(*s, 24000);
+        const std::span<const float> tail(out.data() + 24000, 24000);
+        EXPECT_GT(rms(tail), 0.01);
+        for (float v : out) ASSERT_TRUE(std::isfinite(v));
+        EXPECT_NEAR(pitch_hz(tail.first(9600), 48000.0f), c.hz, 3.0);
+    }
+    // A string excited with "string" at 0 stays silent even when raised later.
+    auto s = made();
+    s->set_param("sub", 0.0f);
+    s->note_on(69, 1.0f);
+    s->set_param("string", 1.0f);
+    EXPECT_EQ(rms(render(*s, 4800)), 0.0);
+}
+
+TEST(SynthX, ExtremeSettingsRatesAndKeysStayFinite) {
+    for (float rate : {8000.0f, 44100.0f, 96000.0f}) {
+        for (float v : {0.0f, 1.0f}) {
+            SCOPED_TRACE(std::to_string(rate) + " " + std::to_string(v));
+            SynthX s(rate);
+            for (std::string_view n : synth_x_param_names()) s.set_param(n, v);
+            s.set_param("sustain", 1.0f);
+            s.set_param("gain", 1.0f);
+            for (std::uint8_t key : {0, 1, 60, 126, 127}) s.note_on_expr(key, 1.0f, v * 2 - 1, v, v);
+            s.note_bend(127, 48.0f);
+            s.note_pressure(0, 1.0f);
+            s.note_timbre(60, 1.0f);
+            std::vector<float> out(2 * 4801 + 1, 0.0f);
+            for (std::size_t at = 0; at < out.size(); at += 77)
+                s.render(std::span<float>(out.data() + at, std::min<std::size_t>(77, out.size() - at)));
+            for (float x : out) ASSERT_TRUE(std::isfinite(x));
+            s.all_notes_off();
+            render(s, 4800);
+        }
+    }
+}
+
+TEST(SynthX, FastSinAndFilter) {
+    for (float p : {0.0f, 0.25f, 0.5f, 0.75f, 1.25f, -0.25f}) EXPECT_NEAR(fastsin(p), std::sin(2 * M_PI * p), 0.002) << p;
+    SynthXFilter f;
+    float y = 0.0f;
+    for (int i = 0; i < 4800; ++i) y = synth_x_filter(f, 1.0f, 1000.0f, 48000.0f, 1.4f);
+    EXPECT_NEAR(y, 1.0f, 1e-3f);  // low-pass passes DC
+    EXPECT_EQ(f.cached_cutoff, 1000.0f);
+}
+
+}  // namespace
+}  // namespace tovu::daw
