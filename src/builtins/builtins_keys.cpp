@@ -162,11 +162,12 @@ std::optional<unsigned __int128> difficulty_arg(const Args& a, std::size_t i) {
     return value;
 }
 
-// Words separated by runs of Unicode white space.
-std::vector<std::string_view> split_words(std::string_view s) {
+// Words separated by runs of Unicode white space; stops after `limit` + 1
+// words, since a count above the limit is all the caller needs to know.
+std::vector<std::string_view> split_words(std::string_view s, std::size_t limit) {
     std::vector<std::string_view> words;
     std::size_t i = 0, start = std::string_view::npos;
-    while (i < s.size()) {
+    while (i < s.size() && words.size() <= limit) {
         const std::size_t at = i;
         const char32_t c = text::utf8_decode(s, i);
         if (text::is_unicode_space(c)) {
@@ -473,7 +474,7 @@ BuiltinResult builtin_qv_mnemonic_from(Interpreter&, Args& a) {
 BuiltinResult builtin_qv_mnemonic_to(Interpreter&, Args& a) {
     auto phrase = arg_expect_str(a, 0);
     if (!phrase) return err_value(phrase.error());
-    const std::vector<std::string_view> words = split_words(phrase.value());
+    const std::vector<std::string_view> words = split_words(phrase.value(), 24);
     if (words.size() != 24) return err_value("a recovery phrase has exactly 24 words");
     crypto::MnemonicParse parsed = crypto::mnemonic_to_entropy(words);
     switch (parsed.fault) {

@@ -8,6 +8,8 @@ namespace tovu::gfx {
 
 namespace {
 
+constexpr std::size_t kMaxLevelMChars = 5596;
+
 struct QrFree {
   void operator()(QRcode* c) const { QRcode_free(c); }
 };
@@ -23,7 +25,9 @@ std::unique_ptr<QRcode, QrFree> encode(std::string_view text) {
     if (!in) return nullptr;
     return std::unique_ptr<QRcode, QrFree>(QRcode_encodeInput(in.get()));
   }
-  if (text.size() > 0x7FFFFFFF) return nullptr;
+  // No symbol holds more than 5,596 characters at level M (all digits,
+  // version 40): longer texts are refused before the encoder sees them.
+  if (text.size() > kMaxLevelMChars) return nullptr;
   if (text.find('\0') == std::string_view::npos) {
     const std::string s(text);
     return std::unique_ptr<QRcode, QrFree>(QRcode_encodeString(s.c_str(), 0, QR_ECLEVEL_M, QR_MODE_8, 1));

@@ -60,7 +60,8 @@ TEST(KeysBuiltins, ArgumentMessagesAndForms) {
         {"qv_mnemonic_to", {}, "Err(missing argument 1)"},
         {"qv_mnemonic_to", {N(3)}, "Err(argument 1 must be a string)"},
         {"qv_aead_open", {S(hex_of(32)), S(hex_of(24)), S(""), S(hex_of(16))}, "Err(authentication failed)"},
-        {"qv_kem_encaps", {S(hex_of(1600)), S("")}, "Err(invalid KEM public key)"},
+        {"qv_kem_encaps", {S(hex_of(1600, 'f')), S("")}, "Err(invalid KEM public key)"},
+        {"qv_kem_encaps", {S(hex_of(1599)), S("")}, "Err(invalid KEM public key)"},
         {"qv_onetime_public", {S(hex_of(2943)), S(hex_of(32)), N(0)}, "Err(invalid spend public key)"},
         {"qv_onetime_public", {S(hex_of(2944)), S(hex_of(32)), N(4294967296)},
          "Err(argument 3 must be an integer in 0..=4294967295)"},
@@ -98,6 +99,7 @@ TEST(KeysBuiltins, ArgumentMessagesAndForms) {
         {"qv_mnemonic_from", {S(hex_of(32))}, kZeroMnemonic},
         {"qv_qr", {N(1)}, "error: qv_qr: argument 1 must be a string"},
         {"qv_qr", {S(std::string(3000, 'a'))}, "error: qv_qr: text too long for a QR code"},
+        {"qv_qr", {S(std::string(1 << 20, '1'))}, "error: qv_qr: text too long for a QR code"},
         // Bool: every failure is false
         {"qv_id_verify", {}, "false"},
         {"qv_id_verify", {S(hex_of(2592)), S("ctx"), S(""), S(hex_of(4627))}, "false"},

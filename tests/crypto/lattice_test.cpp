@@ -90,7 +90,7 @@ TEST(Lattice, SamplersGiveTheirValueSets) {
 
     tovu::crypto::ShakeKdfStream stream("test", {});
     BoundedSampler sampler(stream);
-    for (std::int32_t bound : {kMaskBound, kResponseBound, 3}) {
+    for (std::int32_t bound : {kMaskBound, kResponseBound, 50000}) {
         SignedPolyVec y = sampler.sample(bound);
         ASSERT_EQ(y.size(), kSecretPolys);
         std::int32_t lo = 0, hi = 0;
@@ -101,9 +101,8 @@ TEST(Lattice, SamplersGiveTheirValueSets) {
             }
         EXPECT_GE(lo, -bound);
         EXPECT_LE(hi, bound);
-        if (bound == 3) {
-            EXPECT_EQ(hi - lo, 6);
-        }
+        // 3,840 uniform draws reach close to both ends.
+        EXPECT_GT(hi - lo, bound * 2 * 99 / 100);
     }
     // Successive calls continue the stream: two readers agree call by call.
     tovu::crypto::ShakeKdfStream s1("x", {}), s2("x", {});
