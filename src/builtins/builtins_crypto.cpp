@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "builtins/crypto_tables.h"
 #include "codec/hex.h"
 #include "crypto/aead.h"
 #include "crypto/ed25519.h"
@@ -23,34 +24,12 @@
 
 namespace tovu::runtime {
 
-// An ML-DSA identity: the seed and the public key; the signing key is
-// expanded for each signature and wiped afterwards.
-struct MlDsaEntry {
-    codec::FixedBytes<32> seed;
-    std::vector<std::uint8_t> public_key;
-};
-
-struct KnotEntry {
-    std::vector<std::uint8_t> public_key;
-    crypto::HybridKemKeys keys;
-};
-
-struct CryptoKeyTables {
-    std::vector<crypto::Ed25519Key> ed25519;
-    std::vector<MlDsaEntry> mldsa65;
-    std::vector<MlDsaEntry> mldsa87;
-    std::vector<KnotEntry> knot;
-};
-
 namespace {
 
 // Largest shake_hex output served: the text is twice as long.
 constexpr std::uint64_t kMaxShakeBytes = std::uint64_t{1} << 28;
 
-CryptoKeyTables& tables(Interpreter& in) {
-    if (!in.crypto_keys) in.crypto_keys = std::make_shared<CryptoKeyTables>();
-    return *in.crypto_keys;
-}
+CryptoKeyTables& tables(Interpreter& in) { return crypto_tables(in); }
 
 std::span<const std::uint8_t> bytes_of(const std::string& s) {
     return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};

@@ -12,6 +12,22 @@ inline constexpr std::string_view kKem1024 = "QV1/kem";                  // 7
 inline constexpr std::string_view kIdentitySigPrefix = "QV1/sig/";       // 8
 inline constexpr std::string_view kIdentityFingerprint = "QV1/identity/fp";  // 15
 
+// Lattice ring signatures, one-time keys (QV1/...).
+inline constexpr std::string_view kLatticeMatrixA = "QV1/mat/A";     // 9
+inline constexpr std::string_view kLatticeMatrixB = "QV1/mat/B";     // 9
+inline constexpr std::string_view kSmallSecret = "QV1/lrs/small";    // 13
+inline constexpr std::string_view kRingDigest = "QV1/lrs/ring";      // 12
+inline constexpr std::string_view kRingChallenge = "QV1/lrs/ch";     // 10
+inline constexpr std::string_view kRingSignSeed = "QV1/lrs/sign-seed";  // 17
+inline constexpr std::string_view kRingSignStream = "QV1/lrs/sign-rnd";  // 16
+inline constexpr std::string_view kKeyImageId = "QV1/lrs/image";     // 13
+inline constexpr std::string_view kOneTime = "QV1/onetime";          // 11
+
+// Memory-hard proof of work (QV1/...).
+inline constexpr std::string_view kPowSeed = "QV1/pow/seed";         // 12
+inline constexpr std::string_view kPowFill = "QV1/pow/fill";         // 12
+inline constexpr std::string_view kPowFinal = "QV1/pow/final";       // 13
+
 // Hash-prefix family (tovu-...-vN).
 inline constexpr std::string_view kGeoHash = "tovu-geo-holo-hash-v1";    // 21
 inline constexpr std::string_view kHoloMask = "tovu-holo-aont-v1";       // 17
@@ -43,6 +59,18 @@ inline constexpr std::string_view kPatternExpand = "tovu-x";             // 6
 static_assert(kKem1024.size() == 7);
 static_assert(kIdentitySigPrefix.size() == 8);
 static_assert(kIdentityFingerprint.size() == 15);
+static_assert(kLatticeMatrixA.size() == 9);
+static_assert(kLatticeMatrixB.size() == 9);
+static_assert(kSmallSecret.size() == 13);
+static_assert(kRingDigest.size() == 12);
+static_assert(kRingChallenge.size() == 10);
+static_assert(kRingSignSeed.size() == 17);
+static_assert(kRingSignStream.size() == 16);
+static_assert(kKeyImageId.size() == 13);
+static_assert(kOneTime.size() == 11);
+static_assert(kPowSeed.size() == 12);
+static_assert(kPowFill.size() == 12);
+static_assert(kPowFinal.size() == 13);
 static_assert(kGeoHash.size() == 21);
 static_assert(kHoloMask.size() == 17);
 static_assert(kHoloAnchor.size() == 19);

@@ -65,7 +65,8 @@ struct HandleEntry {
 struct GraphicsState;
 
 // The cryptography built-ins' key tables (Ed25519, ML-DSA-65, ML-DSA-87,
-// hybrid knot keys), made on first use; defined with those built-ins.
+// hybrid knot keys) and the proof-of-work table, made on first use; defined
+// with those built-ins (builtins/crypto_tables.h).
 struct CryptoKeyTables;
 
 struct Interpreter {

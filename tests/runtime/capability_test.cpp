@@ -47,7 +47,13 @@ TEST(CapabilityFor, PrefixesListsAndNone) {
         {"http_get", "net"},
         {"net_send", "net"},
         {"p2p_connect", "p2p"},
-        {"qv_sign", "p2p"},
+        // The key built-ins that make or use a secret key need "keys"; the
+        // others (hashing, verifying, conversions) none, whatever the prefix.
+        {"qv_ring_sign", "keys"},
+        {"qv_spend_keypair", "keys"},
+        {"qv_h256", nullptr},
+        {"qv_ring_verify", nullptr},
+        {"qv_sign", nullptr},
         {"thread_spawn", nullptr},
         {"chan_send", nullptr},
         {"file_read_hex ", "fs"},
