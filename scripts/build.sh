@@ -14,5 +14,8 @@ export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/tovu-ccache}"
 # Clones in other folders share cached objects.
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
 export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
+# Test executables use a precompiled header; ccache serves such compiles only
+# with these relaxations.
+export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
 cmake -S . -B "$dir" -G Ninja "${args[@]}"
 cmake --build "$dir" -j "$jobs"
