@@ -78,20 +78,19 @@ std::vector<std::uint8_t> wav_header(std::uint64_t data_bytes, std::uint32_t rat
     return h;
 }
 
-std::optional<std::string> write_wav_file(const std::string& path, std::span<const float> samples,
-                                          std::uint32_t rate, int bits, WavContainer container) {
-    if (bits != 24 && bits != 32) bits = 16;
-    const std::size_t bps = static_cast<std::size_t>(bits / 8);
-    // A lone value after the last whole frame would leave a torn frame.
-    const std::size_t count = samples.size() - samples.size() % kChannels;
-    if (count > std::numeric_limits<std::uint64_t>::max() / 8) return std::string("file too large for WAV");
-    const std::uint64_t data_bytes = static_cast<std::uint64_t>(count) * bps;
+namespace {
 
+// Header, then `count` values of `bps` bytes each written by put(i, out)
+// through an 8,192-byte buffer, into a temporary file renamed at the end.
+template <class Put>
+std::optional<std::string> write_wav_stream(const std::string& path, std::size_t count, std::uint32_t rate, int bits,
+                                            WavContainer container, Put put) {
+    const std::size_t bps = static_cast<std::size_t>(bits / 8);
+    const std::uint64_t data_bytes = static_cast<std::uint64_t>(count) * bps;
     platform::AtomicFileWriter file(path);
     if (file.error()) return std::generic_category().message(file.error());
     const std::vector<std::uint8_t> header = wav_header(data_bytes, rate, bits, container);
     if (file.write(header)) return std::generic_category().message(file.error());
-
     std::uint8_t buf[8192];
     std::size_t used = 0;
     for (std::size_t i = 0; i < count; ++i) {
@@ -99,18 +98,40 @@ std::optional<std::string> write_wav_file(const std::string& path, std::span<con
             if (file.write({buf, used})) return std::generic_category().message(file.error());
             used = 0;
         }
-        if (bits == 32) {
-            std::memcpy(buf + used, &samples[i], 4);  // little-endian host
-        } else {
-            const std::int32_t v = sample_to_int(samples[i], bits);
-            for (std::size_t b = 0; b < bps; ++b) buf[used + b] = static_cast<std::uint8_t>(v >> (8 * b));
-        }
+        put(i, buf + used);
         used += bps;
     }
-    if (data_bytes & 1) buf[used++] = 0;
     if (used && file.write({buf, used})) return std::generic_category().message(file.error());
     if (file.commit()) return std::generic_category().message(file.error());
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> write_wav_file(const std::string& path, std::span<const float> samples,
+                                          std::uint32_t rate, int bits, WavContainer container) {
+    if (bits != 24 && bits != 32) bits = 16;
+    // A lone value after the last whole frame would leave a torn frame.
+    const std::size_t count = samples.size() - samples.size() % kChannels;
+    if (bits == 32)
+        return write_wav_stream(path, count, rate, 32, container, [&](std::size_t i, std::uint8_t* out) {
+            std::memcpy(out, &samples[i], 4);  // little-endian host
+        });
+    const std::size_t bps = static_cast<std::size_t>(bits / 8);
+    return write_wav_stream(path, count, rate, bits, container, [&](std::size_t i, std::uint8_t* out) {
+        const std::int32_t v = sample_to_int(samples[i], bits);
+        for (std::size_t b = 0; b < bps; ++b) out[b] = static_cast<std::uint8_t>(v >> (8 * b));
+    });
+}
+
+std::optional<std::string> write_wav_pcm16(const std::string& path, std::span<const std::int16_t> codes,
+                                           std::uint32_t rate) {
+    const std::size_t count = codes.size() - codes.size() % kChannels;
+    return write_wav_stream(path, count, rate, 16, WavContainer::Auto, [&](std::size_t i, std::uint8_t* out) {
+        const auto v = static_cast<std::uint16_t>(codes[i]);
+        out[0] = static_cast<std::uint8_t>(v);
+        out[1] = static_cast<std::uint8_t>(v >> 8);
+    });
 }
 
 }  // namespace tovu::daw
