@@ -57,6 +57,15 @@ TEST(SequenceSteps, Tests) {
     const std::vector<double> st = {4.0};
     EXPECT_TRUE(starts_in_range(st, 0, 4.0000005, 5.0));
     EXPECT_FALSE(starts_in_range(st, 0, 0.0, 4.0));
+    EXPECT_TRUE(flag_is_clear({3, false}));
+    EXPECT_FALSE(flag_is_clear({3, true}));
+    EXPECT_TRUE(text_equals("a", "a"));
+    EXPECT_FALSE(text_equals("a", "A"));
+    EXPECT_TRUE(is_non_empty(std::string("x")));
+    EXPECT_FALSE(is_non_empty(std::vector<int>{}));
+    int one = 1, same = 1;
+    EXPECT_TRUE(differs_from(&one, &same));
+    EXPECT_FALSE(differs_from(&one, &one));
     EXPECT_TRUE(is_tovu_source_path("dir/main.tovu"));
     EXPECT_FALSE(is_tovu_source_path("main.TOVU"));
     EXPECT_EQ(cmp_log_distance(100.0, 50.0, 200.0), std::partial_ordering::equivalent);
@@ -94,8 +103,12 @@ TEST(SequenceSteps, SavedEffectParametersOnly) {
     EXPECT_EQ(slot->wet, 1.0f);
     EXPECT_FALSE(slot->bypass);
     for (const auto& p : slot->params) {
-        if (p.name == "mix") EXPECT_EQ(p.value, 1.0f);
-        if (p.name == "feedback") EXPECT_EQ(p.value, 0.4f);  // NaN left the default
+        if (p.name == "mix") {
+            EXPECT_EQ(p.value, 1.0f);
+        }
+        if (p.name == "feedback") {
+            EXPECT_EQ(p.value, 0.4f);  // NaN left the default
+        }
     }
     d.name = "No Such Effect";
     EXPECT_FALSE(fx_slot_from_doc(d, 48000.0f));

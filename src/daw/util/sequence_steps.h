@@ -5,6 +5,7 @@
 #pragma once
 
 #include <compare>
+#include <iterator>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -54,6 +55,17 @@ bool track_has_clips(const Project& p, std::size_t track);
 bool both_finite(double a, float b);
 bool non_negative_and_finite(double a, double b);
 bool starts_in_range(std::span<const double> starts, std::size_t k, double lo, double hi);
+inline bool flag_is_clear(const std::pair<std::size_t, bool>& entry) { return !entry.second; }
+inline bool text_equals(std::string_view a, std::string_view b) { return a == b; }
+template <class C>
+bool is_non_empty(const C& item) {
+    return std::size(item) != 0;
+}
+// The item is not that very object (identity, not equal content).
+template <class T>
+bool differs_from(const T* object, const T* item) {
+    return object != item;
+}
 // The extension (as is_song_file_path finds it) is exactly "tovu".
 bool is_tovu_source_path(std::string_view path);
 
