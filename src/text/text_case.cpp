@@ -4,6 +4,8 @@
 #include <unicode/ustring.h>
 #include <unicode/utypes.h>
 
+#include <cstdint>
+
 #include "text/utf8.h"
 
 namespace tovu::text {
@@ -76,6 +78,11 @@ bool is_unicode_space(char32_t c) {
 }
 
 bool is_unicode_alphabetic(char32_t c) { return u_isUAlphabetic(static_cast<UChar32>(c)) != 0; }
+
+bool is_unicode_numeric(char32_t c) {
+    const std::int8_t t = u_charType(static_cast<UChar32>(c));
+    return t == U_DECIMAL_DIGIT_NUMBER || t == U_LETTER_NUMBER || t == U_OTHER_NUMBER;
+}
 
 std::string_view utf8_trim(std::string_view s) {
     std::size_t b = 0;

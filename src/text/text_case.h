@@ -18,6 +18,9 @@ bool is_unicode_space(char32_t c);
 // True for the Unicode Alphabetic characters.
 bool is_unicode_alphabetic(char32_t c);
 
+// True for the characters of the Unicode number categories (Nd, Nl, No).
+bool is_unicode_numeric(char32_t c);
+
 // The text without Unicode white space at either end.
 std::string_view utf8_trim(std::string_view s);
 

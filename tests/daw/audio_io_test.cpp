@@ -104,7 +104,9 @@ TEST(AudioWriter, FloatWavDecodesBitExactAndSoxReadsIt) {
     EXPECT_EQ(a.channels, 2u);
     ASSERT_EQ(a.stereo.size(), sig.size());
     EXPECT_EQ(0, std::memcmp(a.stereo.data(), sig.data(), sig.size() * sizeof(float)));  // 1.5 kept
-    if (have_tool("sox")) EXPECT_EQ(run_tool({"sox", path, "-n", "stat"}), 0);
+    if (have_tool("sox")) {
+        EXPECT_EQ(run_tool({"sox", path, "-n", "stat"}), 0);
+    }
     // No temporary file is left beside it.
     int files = 0;
     for ([[maybe_unused]] auto& e : fs::directory_iterator(dir.path)) ++files;
@@ -124,7 +126,9 @@ TEST(AudioWriter, IntegerWavsHoldTheConvertedCodes) {
         std::int32_t v = bytes[at] | (bytes[at + 1] << 8);
         if (bits == 24) v |= bytes[at + 2] << 16;
         EXPECT_EQ(v, bits == 16 ? 32767 : 8388607);
-        if (have_tool("sox")) EXPECT_EQ(run_tool({"sox", path, "-n", "stat"}), 0);
+        if (have_tool("sox")) {
+            EXPECT_EQ(run_tool({"sox", path, "-n", "stat"}), 0);
+        }
         auto dec = decode_audio_file(path);
         ASSERT_TRUE(std::holds_alternative<DecodedAudio>(dec));
         EXPECT_EQ(std::get<DecodedAudio>(dec).rate, 44100u);
@@ -148,7 +152,9 @@ TEST(AudioWriter, FormatWordAndBitDepthChooseTheCoding) {
         const auto b = read_bytes(path);
         ASSERT_GE(b.size(), 44u);
         EXPECT_EQ(std::string(b.begin(), b.begin() + 4), c.magic) << c.format << c.bits;
-        if (std::string(c.magic) == "RIFF") EXPECT_EQ(b[34], c.stored_bits) << c.format << c.bits;
+        if (std::string(c.magic) == "RIFF") {
+            EXPECT_EQ(b[34], c.stored_bits) << c.format << c.bits;
+        }
         if (std::string(c.magic) == "fLaC") {
             // STREAMINFO: bits per sample minus one sits across bytes 20 and 21.
             const int bps = (((b[8 + 12] & 1) << 4) | (b[8 + 13] >> 4)) + 1;
@@ -197,7 +203,9 @@ TEST(AudioWriter, FlacPassesItsOwnTestAndDecodesToTheCodes) {
     for (int bits : {16, 24}) {
         const std::string path = dir.file("mix.flac");
         ASSERT_EQ(write_flac_file(path, sig, 48000, bits), std::nullopt);
-        if (have_tool("flac")) EXPECT_EQ(run_tool({"flac", "-t", "-s", path}), 0);
+        if (have_tool("flac")) {
+            EXPECT_EQ(run_tool({"flac", "-t", "-s", path}), 0);
+        }
         auto dec = decode_audio_file(path);
         ASSERT_TRUE(std::holds_alternative<DecodedAudio>(dec)) << std::get<std::string>(dec);
         const auto& a = std::get<DecodedAudio>(dec);
@@ -213,7 +221,9 @@ TEST(AudioWriter, OggIsAValidVorbisStreamCloseToTheInput) {
     const auto sig = test_signal(48000);
     const std::string path = dir.file("mix.ogg");
     ASSERT_EQ(write_audio_file(path, sig, 48000, "ogg", 16, 5.0f), std::nullopt);  // quality held at 1
-    if (have_tool("ogginfo")) EXPECT_EQ(run_tool({"ogginfo", "-q", path}), 0);
+    if (have_tool("ogginfo")) {
+        EXPECT_EQ(run_tool({"ogginfo", "-q", path}), 0);
+    }
     auto dec = decode_audio_file(path);
     ASSERT_TRUE(std::holds_alternative<DecodedAudio>(dec)) << std::get<std::string>(dec);
     const auto& a = std::get<DecodedAudio>(dec);
@@ -237,7 +247,9 @@ TEST(AudioWriter, EmptyBuffersGiveCompleteFiles) {
     TempDir dir;
     ASSERT_EQ(write_audio_file(dir.file("e.wav"), {}, 48000, "wav", 16, 0.0f), std::nullopt);
     EXPECT_EQ(read_bytes(dir.file("e.wav")).size(), 44u);
-    if (have_tool("sox")) EXPECT_EQ(run_tool({"sox", dir.file("e.wav"), "-n", "stat"}), 0);
+    if (have_tool("sox")) {
+        EXPECT_EQ(run_tool({"sox", dir.file("e.wav"), "-n", "stat"}), 0);
+    }
     ASSERT_EQ(write_audio_file(dir.file("e.ogg"), {}, 48000, "ogg", 16, -3.0f), std::nullopt);
     // Headers, then a last page that ends the stream (ogginfo warns about
     // its zero position, as for any encoder given no audio).
@@ -251,7 +263,9 @@ TEST(AudioWriter, EmptyBuffersGiveCompleteFiles) {
     ASSERT_TRUE(std::holds_alternative<DecodedAudio>(dec));
     EXPECT_TRUE(std::get<DecodedAudio>(dec).stereo.empty());
     ASSERT_EQ(write_audio_file(dir.file("e.flac"), {}, 48000, "flac", 16, 0.0f), std::nullopt);
-    if (have_tool("flac")) EXPECT_EQ(run_tool({"flac", "-t", "-s", dir.file("e.flac")}), 0);
+    if (have_tool("flac")) {
+        EXPECT_EQ(run_tool({"flac", "-t", "-s", dir.file("e.flac")}), 0);
+    }
 }
 
 TEST(AudioWriter, FailuresKeepThePreviousFileAndLeaveNoTemporary) {

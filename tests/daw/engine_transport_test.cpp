@@ -297,9 +297,9 @@ TEST(EngineAutomation, FxLaneNames) {
     struct Case {
         const char* name;
         bool ok;
-        std::size_t slot;
-        bool wet;
-        std::size_t param;
+        std::size_t slot = 0;
+        bool wet = false;
+        std::size_t param = 0;
     };
     for (const Case c : {Case{"fx0.wet", true, 0, true, 0}, Case{"fx1.3", true, 1, false, 3},
                          Case{"fx+1.wet", true, 1, true, 0}, Case{"fx.0.wet", false}, Case{"fx1.", false},
@@ -311,7 +311,9 @@ TEST(EngineAutomation, FxLaneNames) {
         if (!t) continue;
         EXPECT_EQ(t->slot, c.slot) << c.name;
         EXPECT_EQ(t->wet, c.wet) << c.name;
-        if (!c.wet) EXPECT_EQ(t->param, c.param) << c.name;
+        if (!c.wet) {
+            EXPECT_EQ(t->param, c.param) << c.name;
+        }
     }
 }
 

@@ -32,6 +32,9 @@ std::vector<std::uint8_t> wav_header(std::uint64_t data_bytes, std::uint32_t sam
 std::optional<std::string> write_wav_file(const std::string& path, std::span<const float> samples,
                                           std::uint32_t sample_rate, int bits,
                                           WavContainer container = WavContainer::Auto);
+// A 16-bit stereo WAV of codes already converted by the caller.
+std::optional<std::string> write_wav_pcm16(const std::string& path, std::span<const std::int16_t> codes,
+                                           std::uint32_t sample_rate);
 // bits: 16 or 24.
 std::optional<std::string> write_flac_file(const std::string& path, std::span<const float> samples,
                                            std::uint32_t sample_rate, int bits);

@@ -94,6 +94,8 @@ struct DawEngine {
     // render caches
     std::vector<float> mix_buffer;
     std::vector<std::vector<float>> track_buffers;
+    // Spent buffers whose allocations the next block's track renders reuse.
+    std::vector<std::vector<float>> track_spares;
     std::vector<float> track_peaks;
     std::vector<std::uint32_t> track_quiet_frames;
     std::vector<std::size_t> track_order;

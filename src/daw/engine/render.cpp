@@ -217,9 +217,8 @@ std::optional<std::vector<float>> offline_body(DawEngine& e, double start, doubl
         if (cancel && cancel->load(std::memory_order_relaxed)) return std::nullopt;
         const std::size_t take = std::min(kOfflineChunkSamples, out.size() - at);
         platform::flush_denormals_on_current_thread();
-        std::span<float> chunk(out.data() + at, take);
-        std::fill(chunk.begin(), chunk.end(), 0.0f);
-        render_project(e, chunk);
+        // The buffer is freshly zeroed: each chunk starts from silence.
+        render_project(e, std::span<float>(out.data() + at, take));
         at += take;
         done += take / 2;
         if (progress) {

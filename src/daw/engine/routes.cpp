@@ -117,6 +117,7 @@ void collect_duck_points(const Project& p, BlockContext& ctx) {
 
 void render_levels(DawEngine& e, const BlockContext& ctx) {
     auto& tracks = e.project.tracks;
+    if (e.track_spares.size() != tracks.size()) e.track_spares.resize(tracks.size());
     std::vector<std::size_t> items;
     std::vector<TrackBlock> results;
     for (const auto& level : e.track_levels) {
@@ -127,7 +128,7 @@ void render_levels(DawEngine& e, const BlockContext& ctx) {
         auto one = [&](std::size_t k) {
             const std::size_t i = items[k];
             results[k] = render_track(tracks[i], i, ctx, e.playing_slots[i], e.track_buffers, e.track_peaks,
-                                      e.track_quiet_frames[i]);
+                                      e.track_quiet_frames[i], std::move(e.track_spares[i]));
         };
         if (e.pool && items.size() > 2) {
             e.pool->run(items.size(), one);
@@ -143,6 +144,7 @@ void render_levels(DawEngine& e, const BlockContext& ctx) {
                 const std::size_t m = std::min(r.buffer.size(), e.mix_buffer.size());
                 for (std::size_t s = 0; s < m; ++s) e.mix_buffer[s] += r.buffer[s];
             }
+            e.track_spares[i] = std::move(e.track_buffers[i]);
             e.track_buffers[i] = std::move(r.buffer);
         }
     }

@@ -19,10 +19,31 @@ std::uint64_t frames_for(double beats, double bps) {
     return static_cast<std::uint64_t>(f);
 }
 
+// The largest |x| of each channel, with two running maxima per channel so
+// that the loop is not one chain of dependent compares.
+std::pair<float, float> channel_peaks(std::span<const float> v) {
+    float l0 = 0.0f, r0 = 0.0f, l1 = 0.0f, r1 = 0.0f;
+    std::size_t k = 0;
+    for (; k + 3 < v.size(); k += 4) {
+        l0 = std::max(l0, std::fabs(v[k]));
+        r0 = std::max(r0, std::fabs(v[k + 1]));
+        l1 = std::max(l1, std::fabs(v[k + 2]));
+        r1 = std::max(r1, std::fabs(v[k + 3]));
+    }
+    for (; k + 1 < v.size(); k += 2) {
+        l0 = std::max(l0, std::fabs(v[k]));
+        r0 = std::max(r0, std::fabs(v[k + 1]));
+    }
+    if (k < v.size()) l0 = std::max(l0, std::fabs(v[k]));
+    return {std::max(l0, l1), std::max(r0, r1)};
+}
+
+// No early exit: the whole block is tested at once, which vectorises; NaN
+// counts as sound.
 bool all_silent(std::span<const float> v) {
-    for (float x : v)
-        if (!(std::fabs(x) < kSilence)) return false;
-    return true;
+    unsigned loud = 0;
+    for (float x : v) loud |= !(std::fabs(x) < kSilence);
+    return loud == 0;
 }
 
 void decay_meters(Track& t) {
@@ -142,7 +163,8 @@ void mix_audio_clip(std::span<float> buffer, const AudioSourcePtr& source, const
 TrackBlock render_track(Track& track, std::size_t i, const BlockContext& ctx,
                         const std::optional<PlayingSlot>& slot,
                         const std::vector<std::vector<float>>& track_buffers,
-                        const std::vector<float>& track_peaks, std::uint32_t quiet_frames) {
+                        const std::vector<float>& track_peaks, std::uint32_t quiet_frames,
+                        std::vector<float> reuse) {
     const std::size_t n = ctx.samples;
     const std::size_t frames = ctx.frames;
     const std::vector<Route>& routes = *ctx.routes;
@@ -155,7 +177,8 @@ TrackBlock render_track(Track& track, std::size_t i, const BlockContext& ctx,
             if (r.from == i && r.to != i) feeds = true;
         if (!feeds) {
             decay_meters(track);
-            return {std::vector<float>(n, 0.0f), 0.0f, std::max(quiet_frames, kQuietSkipFrames)};
+            reuse.assign(n, 0.0f);
+            return {std::move(reuse), 0.0f, std::max(quiet_frames, kQuietSkipFrames)};
         }
     }
 
@@ -223,7 +246,8 @@ TrackBlock render_track(Track& track, std::size_t i, const BlockContext& ctx,
         if (inputs_silent) {
             if (inst) inst->skip_frames(frames);
             decay_meters(track);
-            return {std::vector<float>(n, 0.0f), 0.0f, quiet_frames};
+            reuse.assign(n, 0.0f);
+            return {std::move(reuse), 0.0f, quiet_frames};
         }
     }
 
@@ -320,22 +344,26 @@ TrackBlock render_track(Track& track, std::size_t i, const BlockContext& ctx,
     }
 
     // 11-12. Peak, then level and pan.
-    float peak = 0.0f;
-    for (float x : work) peak = std::max(peak, std::fabs(x));
+    // Rounding is monotonic, so the largest |x g| is exactly the largest
+    // |x| times |g|: the post-fader meters need no second pass.
+    const auto [in_l, in_r] = channel_peaks(work);
+    const float peak = std::max(in_l, in_r);
     const auto [gl, gr] = pan_gains(track.pan, track.level);
     TrackBlock out;
+    out.buffer = std::move(reuse);
     out.buffer.resize(n);
-    float ml = 0.0f, mr = 0.0f;
+    float* o = out.buffer.data();
+    const float* w = work.data();
     for (std::size_t k = 0; k + 1 < n; k += 2) {
-        out.buffer[k] = work[k] * gl;
-        out.buffer[k + 1] = work[k + 1] * gr;
-        ml = std::max(ml, std::fabs(out.buffer[k]));
-        mr = std::max(mr, std::fabs(out.buffer[k + 1]));
+        o[k] = w[k] * gl;
+        o[k + 1] = w[k + 1] * gr;
     }
     // An odd last sample belongs to no frame: it only carries the level.
-    if (n % 2 == 1) out.buffer[n - 1] = work[n - 1] * gl;
-    track.meter[0] = std::max(track.meter[0] * 0.995f, ml);
-    track.meter[1] = std::max(track.meter[1] * 0.995f, mr);
+    if (n % 2 == 1) o[n - 1] = w[n - 1] * gl;
+    const float peak_l = in_l * std::fabs(gl);
+    const float peak_r = in_r * std::fabs(gr);
+    track.meter[0] = std::max(track.meter[0] * 0.995f, peak_l);
+    track.meter[1] = std::max(track.meter[1] * 0.995f, peak_r);
     out.peak = peak;
 
     // 13. Quiet frames.

@@ -24,10 +24,13 @@ struct TrackBlock {
 inline constexpr std::uint32_t kQuietSkipFrames = 131072;
 inline constexpr float kSilence = 1e-5f;
 
+// `reuse` lends its allocation to the result buffer (its content is not
+// read), so that steady rendering allocates nothing.
 TrackBlock render_track(Track& track, std::size_t index, const BlockContext& ctx,
                         const std::optional<PlayingSlot>& slot,
                         const std::vector<std::vector<float>>& track_buffers,
-                        const std::vector<float>& track_peaks, std::uint32_t quiet_frames);
+                        const std::vector<float>& track_peaks, std::uint32_t quiet_frames,
+                        std::vector<float> reuse = {});
 
 // Starts the notes of one repetition of a clip that fall into the window and
 // queues their note-offs (and expression curves) on the sample clock.

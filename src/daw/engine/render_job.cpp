@@ -1,0 +1,329 @@
+#include "daw/engine/render_job.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <new>
+#include <stdexcept>
+#include <thread>
+
+#include "daw/audio_io/audio_writer.h"
+#include "daw/engine/render.h"
+#include "daw/util/workstation_text.h"
+#include "platform/audio_thread.h"
+#include "text/text_case.h"
+#include "text/utf8.h"
+
+namespace tovu::daw {
+
+namespace fs = std::filesystem;
+
+void RenderStatus::set(RenderState state, std::string text) {
+    std::lock_guard<std::mutex> hold(lock_);
+    state_ = state;
+    text_ = std::move(text);
+}
+
+std::pair<RenderState, std::string> RenderStatus::get() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return {state_, text_};
+}
+
+namespace {
+
+std::mutex g_bundle_mutex;
+
+StemsBundleWriter& bundle_hook() {
+    static StemsBundleWriter w;
+    return w;
+}
+
+std::uint32_t rate_as_u32(float rate) {
+    if (!(rate > 0.0f)) return 0;
+    if (rate >= 4294967295.0f) return std::numeric_limits<std::uint32_t>::max();
+    return static_cast<std::uint32_t>(rate);
+}
+
+double span_end(const DawEngine& e, double start, double end) {
+    return end > start ? end : project_end_beat(e.project);
+}
+
+std::string memory_text(const DawEngine& e, double start, double end, double tail) {
+    const std::uint64_t frames = offline_frame_count(e, start, end, tail);
+    return "not enough memory to render " + std::to_string(frames) + " frames";
+}
+
+// The whole-mix render.
+void render_single(RenderRequest& rq, JobRecords& rec) {
+    DawEngine e = build_offline_engine(rq.sample_rate, rq.document, rq.project_folder, rq.audio_cache);
+    const double start = rq.start_beat;
+    const double end = span_end(e, start, rq.end_beat);
+    std::optional<std::vector<float>> buf;
+    try {
+        buf = render_span(e, start, end, rq.tail_s, &rec.progress, &rec.cancel, 0, 980);
+    } catch (const std::bad_alloc&) {
+        rec.status.set(RenderState::Failed, memory_text(e, start, end, rq.tail_s));
+        return;
+    } catch (const std::length_error&) {
+        rec.status.set(RenderState::Failed, memory_text(e, start, end, rq.tail_s));
+        return;
+    }
+    if (!buf) {
+        rec.status.set(RenderState::Failed, "cancelled");
+        return;
+    }
+    WriteResult w = write_render_file(*buf, rq.sample_rate, rq.format, rq.bit_depth, rq.quality, rq.output_path);
+    rec.progress.store(1000);
+    rec.status.set(w.ok ? RenderState::Done : RenderState::Failed, std::move(w.text));
+}
+
+struct StemWork {
+    RenderRequest* rq = nullptr;
+    JobRecords* rec = nullptr;
+    std::vector<std::size_t> stems;        // track indices
+    std::vector<std::string> names;        // every track's name
+    std::vector<std::string> file_names;   // per stem
+    std::string stems_folder;
+    double start = 0.0, end = 0.0;
+    std::vector<std::atomic<std::uint32_t>> counters;
+    std::atomic<std::size_t> next{0};
+    std::mutex error_lock;
+    std::optional<std::string> error;
+
+    explicit StemWork(std::size_t n) : counters(n) {}
+    bool has_error() {
+        std::lock_guard<std::mutex> hold(error_lock);
+        return error.has_value();
+    }
+    void fail(std::string text) {
+        std::lock_guard<std::mutex> hold(error_lock);
+        error = std::move(text);
+    }
+};
+
+void render_stem_worker(StemWork& w) {
+    for (;;) {
+        const std::size_t k = w.next.fetch_add(1);
+        if (k >= w.stems.size()) return;
+        if (w.rec->cancel.load() || w.has_error()) return;
+        const std::size_t t = w.stems[k];
+        DawEngine e = build_offline_engine(w.rq->sample_rate, w.rq->document, w.rq->project_folder,
+                                           w.rq->audio_cache);
+        // The stems already render side by side: each engine stays serial.
+        e.pool = nullptr;
+        std::vector<std::size_t> keep;
+        for (const Route& r : e.project.routes)
+            if (r.to == t && (r.kind == RouteKind::Sidechain || r.kind == RouteKind::Duck)) keep.push_back(r.from);
+        for (std::size_t i = 0; i < e.project.tracks.size(); ++i) {
+            Track& tr = e.project.tracks[i];
+            tr.muted = i != t;
+            tr.solo = false;
+            if (i != t && std::find(keep.begin(), keep.end(), i) == keep.end()) {
+                tr.clips.clear();
+                tr.session.clear();
+            }
+        }
+        e.project.master_effects.clear();
+        e.project.limiter = false;
+        std::optional<std::vector<float>> buf;
+        try {
+            buf = render_span(e, w.start, w.end, w.rq->tail_s, &w.counters[k], &w.rec->cancel, 0, 1000);
+        } catch (const std::bad_alloc&) {
+            w.fail(memory_text(e, w.start, w.end, w.rq->tail_s));
+            return;
+        }
+        if (!buf) return;
+        const std::string path = (fs::path(w.stems_folder) / w.file_names[k]).string();
+        WriteResult res = write_render_file(*buf, w.rq->sample_rate, w.rq->format, w.rq->bit_depth,
+                                            w.rq->quality, path);
+        if (!res.ok) {
+            w.fail(std::move(res.text));
+            return;
+        }
+        w.counters[k].store(1000);
+    }
+}
+
+std::string two_digits(std::size_t n) {
+    std::string s = std::to_string(n);
+    return s.size() < 2 ? "0" + s : s;
+}
+
+void render_stems(RenderRequest& rq, JobRecords& rec) {
+    double start = rq.start_beat, end = 0.0;
+    std::vector<std::size_t> stems;
+    std::vector<std::string> names;
+    {
+        DawEngine e = build_offline_engine(rq.sample_rate, rq.document, rq.project_folder, rq.audio_cache);
+        end = span_end(e, start, rq.end_beat);
+        for (std::size_t i = 0; i < e.project.tracks.size(); ++i) {
+            names.push_back(e.project.tracks[i].name);
+            if (!e.project.tracks[i].clips.empty()) stems.push_back(i);
+        }
+    }
+    if (stems.empty()) {
+        rec.status.set(RenderState::Failed, "no tracks with clips to render");
+        return;
+    }
+    const fs::path out(rq.output_path);
+    std::string base = text::utf8_lossy(out.stem().string());
+    if (base.empty()) base = "stem";
+    const fs::path parent = out.parent_path();
+    const fs::path bundle_folder = parent / (base + " bundle");
+    const fs::path stems_folder = rq.bundle ? bundle_folder / "audio" : parent;
+    std::string ext = out.extension().string();
+    if (!ext.empty() && ext.front() == '.') ext.erase(0, 1);
+    if (ext.empty()) ext = rq.format;
+
+    StemWork w(stems.size());
+    w.rq = &rq;
+    w.rec = &rec;
+    w.stems = stems;
+    w.names = names;
+    w.stems_folder = stems_folder.string();
+    w.start = start;
+    w.end = end;
+    for (std::size_t t : stems)
+        w.file_names.push_back(base + "_" + two_digits(t + 1) + "_" + safe_file_name(names[t]) + "." + ext);
+
+    unsigned procs = platform::logical_processor_count();
+    if (procs == 0) procs = 1;
+    const std::size_t workers = std::max<std::size_t>(1, std::min<std::size_t>(stems.size(), procs));
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < workers; ++i) {
+        try {
+            threads.emplace_back([&w] {
+                try {
+                    render_stem_worker(w);
+                } catch (...) {
+                    w.fail("the render crashed");
+                }
+            });
+        } catch (const std::system_error&) {
+            if (threads.empty()) w.fail("failed to spawn thread");
+            break;
+        }
+    }
+    const std::size_t started = threads.size();
+    while (w.next.load() < stems.size() + started) {
+        bool all_done = true;
+        std::uint64_t sum = 0;
+        for (auto& c : w.counters) {
+            const std::uint32_t v = c.load();
+            all_done = all_done && v > 999;
+            sum += v;
+        }
+        if (all_done || rec.cancel.load() || w.has_error()) break;
+        const std::uint64_t div = std::max<std::uint64_t>(stems.size() * 1000, 1);
+        rec.progress.store(static_cast<std::uint32_t>(sum * 980 / div));
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    }
+    for (auto& th : threads) th.join();
+
+    if (rec.cancel.load()) {
+        rec.status.set(RenderState::Failed, "cancelled");
+        return;
+    }
+    if (w.error) {
+        rec.status.set(RenderState::Failed, *w.error);
+        return;
+    }
+    const std::string count = std::to_string(stems.size());
+    if (!rq.bundle) {
+        rec.progress.store(1000);
+        rec.status.set(RenderState::Done, count + " stems in " + stems_folder.string());
+        return;
+    }
+    StemsBundleWriter writer;
+    {
+        std::lock_guard<std::mutex> hold(g_bundle_mutex);
+        writer = bundle_hook();
+    }
+    if (!writer) {
+        rec.status.set(RenderState::Failed, "the stems bundle cannot be written here");
+        return;
+    }
+    DawEngine e = build_offline_engine(rq.sample_rate, rq.document, rq.project_folder, rq.audio_cache);
+    std::vector<BundleStem> list;
+    for (std::size_t k = 0; k < stems.size(); ++k) list.push_back({"audio/" + w.file_names[k], stems[k]});
+    WriteResult res = writer(e, bundle_folder.string(), list, start, end, rq.tail_s, rate_as_u32(rq.sample_rate));
+    if (!res.ok) {
+        rec.status.set(RenderState::Failed, explain_fs_error(res.text));
+        return;
+    }
+    rec.progress.store(1000);
+    rec.status.set(RenderState::Done, count + " stems in " + bundle_folder.string() + " (" + res.text + ")");
+}
+
+}  // namespace
+
+void set_stems_bundle_writer(StemsBundleWriter writer) {
+    std::lock_guard<std::mutex> hold(g_bundle_mutex);
+    bundle_hook() = std::move(writer);
+}
+
+WriteResult write_render_file(std::span<const float> samples, float sample_rate, std::string_view format,
+                              std::uint16_t bit_depth, float quality, const std::string& path) {
+    const fs::path parent = fs::path(path).parent_path();
+    if (!parent.empty()) {
+        std::error_code ec;
+        fs::create_directories(parent, ec);  // the write below reports a failure
+    }
+    auto err = write_audio_file(path, samples, rate_as_u32(sample_rate), format, bit_depth, quality);
+    if (err) return {false, explain_fs_error(*err)};
+    return {true, path};
+}
+
+std::string safe_file_name(std::string_view name) {
+    std::string out;
+    for (std::size_t i = 0; i < name.size();) {
+        const std::size_t at = i;
+        const std::size_t len = text::utf8_valid_len(name, i);
+        if (len == 0) {
+            ++i;
+            out += '_';
+            continue;
+        }
+        i += len;
+        std::size_t j = at;
+        const char32_t c = text::utf8_decode(name, j);
+        if (c == '-' || c == ' ' || text::is_unicode_alphabetic(c) || text::is_unicode_numeric(c))
+            out.append(name.substr(at, len));
+        else
+            out += '_';
+    }
+    return std::string(text::utf8_trim(out));
+}
+
+void render_job(RenderRequest request) {
+    JobRecords& rec = *request.records;
+    if (request.stems) render_stems(request, rec);
+    else render_single(request, rec);
+}
+
+bool start_render_job(RenderRequest request) {
+    std::shared_ptr<JobRecords> rec = request.records;
+    try {
+        std::thread th([rq = std::move(request)]() mutable {
+            std::shared_ptr<JobRecords> keep = rq.records;
+            platform::name_current_thread("tovu-render");
+            try {
+                render_job(std::move(rq));
+            } catch (...) {
+                keep->status.set(RenderState::Failed, "the render crashed");
+            }
+            // A job that returned without an end state has failed too.
+            if (keep->status.get().first == RenderState::Running)
+                keep->status.set(RenderState::Failed, "the render crashed");
+        });
+        th.detach();
+        return true;
+    } catch (...) {
+        rec->status.set(RenderState::Failed, "failed to spawn thread");
+        return false;
+    }
+}
+
+}  // namespace tovu::daw

@@ -1,0 +1,95 @@
+// The render job ("bounce"): the whole mix into one file, or one file per
+// track (stems), optionally inside a stems bundle. A job never touches the
+// live engine: it renders on offline engines built from a document snapshot
+// and reports through the shared records below.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "daw/engine/engine_load.h"
+
+namespace tovu::daw {
+
+enum class RenderState : std::uint8_t { Running, Done, Failed };
+
+// The end state of a job, written once when it ends.
+class RenderStatus {
+public:
+    void set(RenderState state, std::string text);
+    std::pair<RenderState, std::string> get() const;
+
+private:
+    mutable std::mutex lock_;
+    RenderState state_ = RenderState::Running;
+    std::string text_;
+};
+
+// What the starting command shares with a job: progress in thousandths,
+// the cancel flag and the end state.
+struct JobRecords {
+    std::atomic<std::uint32_t> progress{0};
+    std::atomic<bool> cancel{false};
+    RenderStatus status;
+};
+
+struct RenderRequest {
+    ProjectDoc document;
+    std::string format;  // "wav", "flac", "ogg", ...
+    std::string output_path;
+    std::optional<std::string> project_folder;
+    AudioCache audio_cache;
+    std::shared_ptr<JobRecords> records;
+    double end_beat = 0.0;
+    double start_beat = 0.0;
+    double tail_s = 0.0;
+    float sample_rate = 48000.0f;
+    float quality = 0.5f;
+    std::uint16_t bit_depth = 16;
+    bool stems = false;
+    bool bundle = false;
+};
+
+// The job's thread body; its outcome is the final status and the files.
+void render_job(RenderRequest request);
+
+// Starts render_job on a thread named "tovu-render" that nobody joins. A
+// thread that fails ends the job as Failed("the render crashed"). False
+// when no thread could be started (the status is then Failed too).
+bool start_render_job(RenderRequest request);
+
+// Writes one rendered buffer, creating missing folders first: the written
+// path, or the writer's error with the folder-access hint.
+struct WriteResult {
+    bool ok = false;
+    std::string text;
+};
+WriteResult write_render_file(std::span<const float> samples, float sample_rate, std::string_view format,
+                              std::uint16_t bit_depth, float quality, const std::string& path);
+
+// Letters and digits of any script, '-' and ' ' are kept, everything else
+// becomes '_'; then white space is trimmed.
+std::string safe_file_name(std::string_view name);
+
+// Writes the stems bundle's other material (MIDI, patches, documents)
+// beside the rendered stems: a summary text, or an error text.
+struct BundleStem {
+    std::string relative_path;  // "audio/<file>"
+    std::size_t track = 0;
+};
+using StemsBundleWriter = std::function<WriteResult(DawEngine& engine, const std::string& folder,
+                                                    std::span<const BundleStem> stems, double start, double end,
+                                                    double tail_s, std::uint32_t sample_rate)>;
+// Installed by the project's storage side; without one a bundle fails.
+void set_stems_bundle_writer(StemsBundleWriter writer);
+
+}  // namespace tovu::daw

@@ -1,0 +1,267 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "daw/audio_io/audio_decoder.h"
+#include "daw/engine/render.h"
+#include "daw/engine/render_job.h"
+#include "daw/util/workstation_text.h"
+
+namespace tovu::daw {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        path = fs::temp_directory_path() /
+               ("tovu-render-job-" + std::to_string(::getpid()) + "-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+        fs::create_directories(path);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
+// A decaying tone as an in-memory audio source.
+AudioSourcePtr tone_source() {
+    std::vector<float> s(2 * 24000);
+    for (std::size_t k = 0; k < 24000; ++k) {
+        const float x = static_cast<float>(k);
+        const float v = 0.5f * std::sin(0.06f * x) * std::exp(-x / 12000.0f);
+        s[2 * k] = v;
+        s[2 * k + 1] = -v;
+    }
+    return audio_source_new("tone", "mem:tone", 48000, std::move(s));
+}
+
+TrackDoc audio_track(const char* name, double start) {
+    TrackDoc t;
+    t.name = name;
+    t.kind = "audio";
+    t.level = 0.8f;
+    ClipDoc c;
+    c.name = "tone";
+    c.start = start;
+    c.len = 2.0;
+    c.audio_path = "mem:tone";
+    t.clips.push_back(c);
+    return t;
+}
+
+ProjectDoc three_track_doc() {
+    ProjectDoc d = project_named("song", 120.0);
+    d.tracks.push_back(audio_track("Lead/Vox #2", 0.0));
+    TrackDoc empty;
+    empty.name = "empty";
+    empty.kind = "audio";
+    empty.level = 0.8f;
+    d.tracks.push_back(empty);
+    d.tracks.push_back(audio_track("Bass", 1.0));
+    return d;
+}
+
+RenderRequest request_for(const ProjectDoc& d, const std::string& out, const char* format) {
+    RenderRequest r;
+    r.document = d;
+    r.format = format;
+    r.output_path = out;
+    r.audio_cache["mem:tone"] = tone_source();
+    r.records = std::make_shared<JobRecords>();
+    r.tail_s = 0.25;
+    r.bit_depth = 32;
+    return r;
+}
+
+TEST(RenderJob, WholeMixIsWrittenAndMatchesTheEngine) {
+    TempDir dir;
+    const std::string out = (dir.path / "sub" / "mix.wav").string();
+    RenderRequest r = request_for(three_track_doc(), out, "wav");
+    auto rec = r.records;
+    render_job(r);
+    auto [state, text] = rec->status.get();
+    ASSERT_EQ(state, RenderState::Done) << text;
+    EXPECT_EQ(text, out);
+    EXPECT_EQ(rec->progress.load(), 1000u);
+    // The file holds exactly what an offline engine of the document renders.
+    AudioCache cache = r.audio_cache;
+    DawEngine e = build_offline_engine(48000.0f, r.document, std::nullopt, cache);
+    auto ref = render_span(e, 0.0, 3.0, 0.25, nullptr, nullptr, 0, 0);
+    ASSERT_TRUE(ref);
+    auto dec = decode_audio_file(out);
+    ASSERT_TRUE(std::holds_alternative<DecodedAudio>(dec));
+    const auto& got = std::get<DecodedAudio>(dec).stereo;
+    ASSERT_EQ(got.size(), ref->size());
+    EXPECT_EQ(0, std::memcmp(got.data(), ref->data(), got.size() * sizeof(float)));
+    double energy = 0;
+    for (float x : got) energy += x * x;
+    EXPECT_GT(energy, 10.0);
+}
+
+TEST(RenderJob, CancelWritesNothing) {
+    TempDir dir;
+    const std::string out = (dir.path / "mix.wav").string();
+    RenderRequest r = request_for(three_track_doc(), out, "wav");
+    r.records->cancel = true;
+    auto rec = r.records;
+    render_job(r);
+    EXPECT_EQ(rec->status.get(), std::make_pair(RenderState::Failed, std::string("cancelled")));
+    EXPECT_FALSE(fs::exists(out));
+}
+
+TEST(RenderJob, StemsAreNamedByTrackPositionAndHearOnlyTheirTrack) {
+    TempDir dir;
+    const std::string out = (dir.path / "song.flac").string();
+    RenderRequest r = request_for(three_track_doc(), out, "flac");
+    r.stems = true;
+    r.bit_depth = 20;
+    auto rec = r.records;
+    render_job(r);
+    auto [state, text] = rec->status.get();
+    ASSERT_EQ(state, RenderState::Done) << text;
+    EXPECT_EQ(text, "2 stems in " + dir.path.string());
+    const fs::path a = dir.path / "song_01_Lead_Vox _2.flac";
+    const fs::path b = dir.path / "song_03_Bass.flac";
+    ASSERT_TRUE(fs::exists(a));
+    ASSERT_TRUE(fs::exists(b));
+    EXPECT_FALSE(fs::exists(dir.path / "song_02_empty.flac"));
+    // Stem 3 starts one beat (0.5 s) later: silent before that.
+    auto dec = decode_audio_file(b.string());
+    ASSERT_TRUE(std::holds_alternative<DecodedAudio>(dec));
+    const auto& s = std::get<DecodedAudio>(dec).stereo;
+    for (std::size_t k = 0; k < 2 * 23990; ++k) ASSERT_EQ(s[k], 0.0f) << k;
+    float peak = 0;
+    for (float x : s) peak = std::max(peak, std::fabs(x));
+    EXPECT_GT(peak, 0.1f);
+}
+
+TEST(RenderJob, StemsWithoutClipsOrExtension) {
+    TempDir dir;
+    ProjectDoc none = project_named("x", 120.0);
+    RenderRequest r = request_for(none, (dir.path / "out.wav").string(), "wav");
+    r.stems = true;
+    render_job(r);
+    EXPECT_EQ(r.records->status.get().second, "no tracks with clips to render");
+    RenderRequest o = request_for(three_track_doc(), (dir.path / "out").string(), "ogg");
+    o.stems = true;
+    render_job(o);
+    ASSERT_EQ(o.records->status.get().first, RenderState::Done) << o.records->status.get().second;
+    EXPECT_TRUE(fs::exists(dir.path / "out_01_Lead_Vox _2.ogg"));
+}
+
+TEST(RenderJob, BundleWriterFailureAndCrash) {
+    TempDir dir;
+    const std::string out = (dir.path / "song.wav").string();
+    set_stems_bundle_writer([](DawEngine&, const std::string& folder, std::span<const BundleStem> stems, double,
+                               double, double, std::uint32_t) {
+        EXPECT_EQ(stems.size(), 2u);
+        EXPECT_EQ(stems[0].relative_path, "audio/song_01_Lead_Vox _2.wav");
+        EXPECT_TRUE(folder.ends_with("song bundle"));
+        return WriteResult{true, "2 stems, 1 MIDI files, 0 instruments"};
+    });
+    RenderRequest r = request_for(three_track_doc(), out, "wav");
+    r.stems = r.bundle = true;
+    render_job(r);
+    auto [state, text] = r.records->status.get();
+    ASSERT_EQ(state, RenderState::Done) << text;
+    EXPECT_EQ(text, "2 stems in " + (dir.path / "song bundle").string() + " (2 stems, 1 MIDI files, 0 instruments)");
+    EXPECT_TRUE(fs::exists(dir.path / "song bundle" / "audio" / "song_03_Bass.wav"));
+
+    set_stems_bundle_writer([](DawEngine&, const std::string&, std::span<const BundleStem>, double, double, double,
+                               std::uint32_t) -> WriteResult { throw std::runtime_error("boom"); });
+    RenderRequest c = request_for(three_track_doc(), out, "wav");
+    c.stems = c.bundle = true;
+    auto rec = c.records;
+    ASSERT_TRUE(start_render_job(std::move(c)));
+    for (int i = 0; i < 3000 && rec->status.get().first == RenderState::Running; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(rec->status.get(), std::make_pair(RenderState::Failed, std::string("the render crashed")));
+    set_stems_bundle_writer(nullptr);
+}
+
+TEST(RenderJob, WriteFailuresAreReportedAndKeepTheTarget) {
+    TempDir dir;
+    fs::create_directories(dir.path / "taken.wav" / "inside");
+    RenderRequest r = request_for(three_track_doc(), (dir.path / "taken.wav").string(), "wav");
+    render_job(r);
+    auto [state, text] = r.records->status.get();
+    EXPECT_EQ(state, RenderState::Failed);
+    EXPECT_FALSE(text.empty());
+    EXPECT_EQ(r.records->progress.load(), 1000u);
+    EXPECT_TRUE(fs::exists(dir.path / "taken.wav" / "inside"));
+}
+
+TEST(RenderJob, SafeFileNames) {
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    for (const Case c : {Case{"Lead/Vox #2", "Lead_Vox _2"}, Case{"  Bass  ", "Bass"}, Case{"Über-Pad 3", "Über-Pad 3"},
+                         Case{"鼓 kit", "鼓 kit"}, Case{"a.b:c", "a_b_c"}, Case{"", ""}, Case{"٣x", "٣x"}}) {
+        EXPECT_EQ(safe_file_name(c.in), c.out) << c.in;
+    }
+}
+
+TEST(WorkstationText, FolderHintAndTrackerFormats) {
+    const std::string hint =
+        " - if the folder exists, Windows Security > Ransomware protection may be blocking tovu.exe (allow it under "
+        "Controlled folder access)";
+    EXPECT_EQ(explain_fs_error("could not find x"), "could not find x" + hint);
+    EXPECT_EQ(explain_fs_error("Permission denied"), "Permission denied" + hint);
+    EXPECT_EQ(explain_fs_error("No space left on device"), "No space left on device");
+    EXPECT_EQ(explain_fs_error("Not Found"), "Not Found");
+    EXPECT_EQ(tracker_format_from_ext(" .XM "), 2);
+    EXPECT_EQ(tracker_format_from_ext("..mptm"), 4);
+    EXPECT_EQ(tracker_format_from_ext("mo3"), std::nullopt);
+    EXPECT_EQ(tracker_format_from_ext(""), std::nullopt);
+    const std::uint8_t field[] = {'K', 'i', 'c', 'k', 0, 'x', 'y', 'z', 1, 2, 3, 4};
+    EXPECT_EQ(read_fixed_text(field, 0, 12), "Kick");
+    const std::uint8_t padded[] = {' ', ' ', 'S', 'n', 'r', 7};
+    EXPECT_EQ(read_fixed_text(padded, 0, 6), "Snr");
+    EXPECT_EQ(read_fixed_text(padded, 9, 6), "");
+    EXPECT_EQ(read_fixed_text(padded, 2, 100), "Snr");
+    const std::vector<std::string> a = {"snare"}, b = {"sna"}, empty = {""};
+    EXPECT_TRUE(name_matches_any(a, "SNARE"));
+    EXPECT_TRUE(name_matches_any(b, "SNARE"));
+    EXPECT_TRUE(name_matches_any(empty, "anything"));
+    EXPECT_FALSE(name_matches_any(a, "kick"));
+    EXPECT_EQ(sound_label("kit", "Kit Kit 808"), "kit: 808");
+    EXPECT_EQ(sound_label("GM", "Piano"), "Piano");
+    EXPECT_EQ(sound_label("Electronic GM", "Saw"), "Saw");
+    EXPECT_EQ(sound_label("fx", "Riser"), "fx: Riser");
+    JobStage job;
+    set_job_progress(job, 300, "decoding sample 1 of 4");
+    EXPECT_EQ(job.progress.load(), 300u);
+    EXPECT_EQ(job.stage, "decoding sample 1 of 4");
+}
+
+TEST(WorkstationText, TraitsOrdinalsAndPitchClasses) {
+    using V = std::vector<std::string>;
+    EXPECT_EQ(sound_traits_describe({true, 5, 0.4f, 3000, 30, 0.8f}),
+              (V{"in tune", "metallic", "soft attack", "sustained", "bright"}));
+    EXPECT_EQ(sound_traits_describe({false, 0, 0, 500, 200, 0.1f}), (V{"unpitched", "slow swell", "short", "dark"}));
+    EXPECT_EQ(sound_traits_describe({true, 20, 0.5f, 700, 12, 0.55f}),
+              (V{"in tune", "metallic", "soft attack", "decaying", "warm"}));
+    EXPECT_EQ(sound_traits_describe({true, 21, 0.51f, 2200, 120, 0.15f}),
+              (V{"out of tune with 12-tone", "clashing partials", "slow swell", "short", "bright"}));
+    const V w1 = {"second", "chorus"}, w2 = {"2", "bars"}, w3 = {"twice"}, w4 = {"last"}, w5 = {"five"};
+    EXPECT_EQ(ordinal_word(w1, 0), std::make_pair(true, std::optional<int>(2)));
+    EXPECT_EQ(ordinal_word(w2, 0), std::make_pair(false, std::optional<int>(2)));
+    EXPECT_EQ(ordinal_word(w3, 0), std::make_pair(false, std::optional<int>()));
+    EXPECT_EQ(ordinal_word(w4, 0), std::make_pair(true, std::optional<int>(-1)));
+    EXPECT_EQ(ordinal_word(w5, 0).second, std::nullopt);
+    EXPECT_EQ(pitch_class_text(0b10010001), "C E G");
+    EXPECT_EQ(pitch_class_text((1 << 1) | (1 << 10)), "C# Bb");
+    EXPECT_EQ(pitch_class_text(0), "");
+}
+
+}  // namespace
+}  // namespace tovu::daw
