@@ -68,6 +68,10 @@ struct GraphicsState;
 // hybrid knot keys), made on first use; defined with those built-ins.
 struct CryptoKeyTables;
 
+// The functions script_load added and the script each came from
+// (builtins/script_registry.h), made on first use.
+struct ScriptRegistry;
+
 struct Interpreter {
     Interpreter();
     ~Interpreter();
@@ -115,6 +119,7 @@ struct Interpreter {
     std::uint64_t select_counter = 0;
     bool music_start_tried = false;
     std::shared_ptr<GraphicsState> graphics;
+    std::shared_ptr<ScriptRegistry> scripts;
 
     bool cancelled() const { return cancel_flag && cancel_flag->load(std::memory_order_relaxed); }
     // Freezes the call-name stack as the trace unless one is already saved.
