@@ -69,6 +69,10 @@ struct GraphicsState;
 // with those built-ins (builtins/crypto_tables.h).
 struct CryptoKeyTables;
 
+// The functions script_load added and the script each came from
+// (builtins/script_registry.h), made on first use.
+struct ScriptRegistry;
+
 struct Interpreter {
     Interpreter();
     ~Interpreter();
@@ -116,6 +120,7 @@ struct Interpreter {
     std::uint64_t select_counter = 0;
     bool music_start_tried = false;
     std::shared_ptr<GraphicsState> graphics;
+    std::shared_ptr<ScriptRegistry> scripts;
 
     bool cancelled() const { return cancel_flag && cancel_flag->load(std::memory_order_relaxed); }
     // Freezes the call-name stack as the trace unless one is already saved.
