@@ -5,10 +5,11 @@
 
 #include "app/driver.h"
 #include "app/jit_bridge.h"
+#include "app/window_devices.h"
 #include "builtins/install.h"
 #include "lang/parser.h"
 #include "platform/environment.h"
-#include "platform_sdl/select.h"
+#include "platform/headless_window.h"
 #include "runtime/runner.h"
 #include "runtime/sandbox.h"
 
@@ -19,8 +20,8 @@ void install_builtins() {
     std::call_once(once, [] {
         // SDL, or the headless facility when TOVU_HEADLESS asks for it.
         builtins::Devices devices;
-        devices.window_system = [] { return platform::make_window_system(); };
-        devices.gamepad_library = [] { return platform::make_gamepad_library(); };
+        devices.window_system = [] { return make_window_system(); };
+        devices.gamepad_library = [] { return make_gamepad_library(); };
         devices.headless = platform::headless_requested();
         builtins::install(std::move(devices));
     });

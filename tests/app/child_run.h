@@ -33,13 +33,13 @@ inline std::string read_file(const fs::path& p) {
 }
 
 // Lays out a run folder in `dir`: a copy of the real executable, and its
-// JIT module beside it (a link: the module is large and never changes
-// during a test run). Returns the executable's path.
+// modules beside it (links: they are large and never change during a test
+// run). Returns the executable's path.
 inline fs::path place_executable(const fs::path& dir) {
     const fs::path exe = dir / "tovudesk";
     fs::copy_file(TOVUDESK_PATH, exe);
-    const fs::path module = TOVU_JIT_MODULE_PATH;
-    fs::create_symlink(module, dir / module.filename());
+    for (const fs::path module : {TOVU_JIT_MODULE_PATH, TOVU_SDL_MODULE_PATH})
+        fs::create_symlink(module, dir / module.filename());
     return exe;
 }
 
