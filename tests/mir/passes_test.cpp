@@ -175,6 +175,9 @@ const std::vector<PassCase> kCases = {
          return fn(1, 3, {{{use(2, c(1)), bin(3, MirBinOp::Add, c(2), fl(1)), call(4, "g", {c(2)})}}});
      },
      "bb0: _2 = copy _1; _3 = Add(copy _1, 1.0); _4 = call fn g(copy _1); return", true},
+    {"copy_prop_callee_keeps_its_local", copy_prop_pass,
+     [] { return fn(1, 2, {{{use(2, c(1)), St::call(3, c(2), {c(2)})}}}); },
+     "bb0: _2 = copy _1; _3 = call copy _2(copy _1); return", true},
     {"copy_prop_not_before_the_copy", copy_prop_pass,
      [] { return fn(1, 2, {{{use(3, c(2)), use(2, c(1))}}}); }, "bb0: _3 = copy _2; _2 = copy _1; return", false},
     {"copy_prop_move_is_no_copy", copy_prop_pass,

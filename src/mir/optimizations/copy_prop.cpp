@@ -63,7 +63,10 @@ public:
                 if (s.kind == MirStatementKind::Borrow || s.kind == MirStatementKind::BorrowMut ||
                     s.kind == MirStatementKind::InlineAsm)
                     continue;
-                for (auto& o : s.operands) rewrite(o, {b, i});
+                // A callee keeps its local: a value that is no function is
+                // called by the name of the local that holds it.
+                const std::size_t first = s.kind == MirStatementKind::Call ? 1 : 0;
+                for (std::size_t k = first; k < s.operands.size(); ++k) rewrite(s.operands[k], {b, i});
             }
             auto& t = f.blocks[b].terminator;
             if (t && t->kind == MirTerminator::Switch) rewrite(t->discr, {b, st.size()});
