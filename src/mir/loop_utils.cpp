@@ -10,13 +10,7 @@ std::vector<BlockId> block_successors(const MirBlock& b) { return successors(b);
 
 bool Dominators::dominates(BlockId a, BlockId b) const {
     if (!reachable(a) || !reachable(b)) return false;
-    BlockId cur = b;
-    while (true) {
-        if (cur == a) return true;
-        BlockId up = *idom[cur];
-        if (up == cur) return false;  // the entry
-        cur = up;
-    }
+    return tree_in[a] <= tree_in[b] && tree_out[b] <= tree_out[a];
 }
 
 namespace {
@@ -88,6 +82,26 @@ Dominators compute_dominators(const MirFunction& f) {
                 d.idom[b] = cand;
                 changed = true;
             }
+        }
+    }
+    // Number the dominator tree (children in block order), iteratively.
+    std::vector<std::vector<BlockId>> children(n);
+    for (BlockId b = 1; b < n; ++b)
+        if (d.idom[b] && *d.idom[b] != b) children[*d.idom[b]].push_back(b);
+    d.tree_in.assign(n, 0);
+    d.tree_out.assign(n, 0);
+    std::size_t clock = 0;
+    std::vector<std::pair<BlockId, std::size_t>> walk{{0, 0}};
+    d.tree_in[0] = clock++;
+    while (!walk.empty()) {
+        auto& [b, next] = walk.back();
+        if (next < children[b].size()) {
+            BlockId c = children[b][next++];
+            d.tree_in[c] = clock++;
+            walk.emplace_back(c, 0);
+        } else {
+            d.tree_out[b] = clock++;
+            walk.pop_back();
         }
     }
     return d;

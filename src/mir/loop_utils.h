@@ -26,6 +26,9 @@ std::vector<BlockId> block_successors(const MirBlock& b);
 struct Dominators {
     std::vector<std::optional<BlockId>> idom;  // unset for blocks unreachable from the entry
     std::vector<std::size_t> rpo_position;     // SIZE_MAX when unreachable
+    // Entry and exit numbers of a walk of the dominator tree, so that a
+    // dominance question costs no walk up the tree.
+    std::vector<std::size_t> tree_in, tree_out;
 
     bool reachable(BlockId b) const { return b < idom.size() && idom[b].has_value(); }
     // True when every path from the entry to b passes through a (a block

@@ -52,6 +52,10 @@ void mir_pass_manager_run(const PassManager& pm, std::vector<MirFunction>& funct
     for (const auto& f : functions) table.insert_or_assign(f.name, f);
     const std::size_t sweeps = pm.level == 3 ? 15 : 10;
     for (auto& f : functions) {
+        // Functions this long are left as lowered: the JIT leaves them to
+        // the interpreter anyway, and the passes' cost grows faster than
+        // the function.
+        if (f.statement_count() > kMaxOptimizedStatements) continue;
         if (trivial_entry(f)) {
             simplify_cfg_pass().run(f);
             dead_assign_pass().run(f);

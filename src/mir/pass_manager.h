@@ -5,7 +5,8 @@
 //  * level 2 and above: the inliner first and the loop list once at the end;
 //  * level 3: the loop list also holds the loop-shape passes.
 // A "__main__" of at most two blocks holding only uses, calls and storage
-// markers gets CFG simplification and dead assignment removal only.
+// markers gets CFG simplification and dead assignment removal only; a
+// function of more than kMaxOptimizedStatements statements nothing.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,9 @@ struct PassManager {
 };
 
 inline constexpr std::size_t kInlineLimit = 12;
+// Functions with more statements are not optimised (the JIT's default
+// statement limit).
+inline constexpr std::size_t kMaxOptimizedStatements = 6000;
 
 PassManager mir_pass_manager_new(std::uint8_t level);
 PassManager mir_pass_manager_default();  // level 2

@@ -161,6 +161,30 @@ TEST(PassManager, FoldsConstantArithmeticOfAProgram) {
     EXPECT_NE(mir_text(*f3).find("_0 = 7"), std::string::npos) << mir_text(*f3);
 }
 
+TEST(PassManager, LongFunctionsLeftAsLowered) {
+    MirFunction f("f", 0);
+    LocalId t = f.add_local(MirLocalDecl{});
+    for (std::size_t k = 0; k <= kMaxOptimizedStatements; ++k)
+        f.blocks[0].statements.push_back(MirStatement::binary(t, MirBinOp::Add, MirOperand::integer(1), MirOperand::integer(2)));
+    std::vector<MirFunction> fs{f};
+    mir_pass_manager_run(mir_pass_manager_new(3), fs);
+    EXPECT_EQ(fs[0].statement_count(), kMaxOptimizedStatements + 1);
+    EXPECT_EQ(mir_text(fs[0].blocks[0].statements[0]), "_1 = Add(1i, 2i)");
+}
+
+TEST(Dominators, LongChainAnswersWithoutWalking) {
+    // 0 -> 1 -> ... -> n-1, each block a Goto to the next.
+    MirFunction f("f", 0);
+    const std::size_t n = 20000;
+    f.blocks.clear();
+    for (std::size_t k = 0; k < n; ++k)
+        f.blocks.push_back(blk({}, k + 1 < n ? MirTerminator::go_to(k + 1) : MirTerminator::ret()));
+    Dominators d = compute_dominators(f);
+    std::size_t yes = 0;
+    for (std::size_t k = 0; k < n; ++k) yes += d.dominates(0, k) + d.dominates(k, n - 1) + d.dominates(n - 1, k);
+    EXPECT_EQ(yes, 2 * n + 1);
+}
+
 TEST(PassManager, TrivialEntryOnlyTidied) {
     MirFunction m("__main__", 0);
     m.add_local(MirLocalDecl{});

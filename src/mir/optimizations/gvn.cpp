@@ -11,6 +11,8 @@ namespace tovu::mir {
 
 namespace {
 
+constexpr std::size_t kMaxTable = 64;
+
 struct Entry {
     MirStatement op;
     LocalId value;
@@ -43,6 +45,8 @@ public:
                             s = std::move(u);
                             changed = true;
                         } else if (it == table.end() && counts.of(s.dest) == 1) {
+                            // A bounded table keeps long blocks linear.
+                            if (table.size() >= kMaxTable) table.erase(table.begin());
                             table.push_back({s, s.dest});
                         }
                     }

@@ -10,6 +10,8 @@ namespace tovu::mir {
 
 namespace {
 
+constexpr std::size_t kMaxAvailable = 64;
+
 struct Entry {
     MirStatement rhs;
     LocalId value;
@@ -49,6 +51,9 @@ public:
                             }
                             keep = i;
                         } else {
+                            // Forgetting is always safe; a bounded list keeps
+                            // long blocks linear.
+                            if (avail.size() >= kMaxAvailable) avail.erase(avail.begin());
                             avail.push_back({s, s.dest, false});
                             keep = avail.size() - 1;
                         }
