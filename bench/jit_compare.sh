@@ -3,7 +3,8 @@
 # while loop of 10^8 steps) against LuaJIT and Lua 5.4: best of N runs, wall
 # time and CPU time (user + system, which load on the machine disturbs
 # less), and the tovu/peer ratios. TOVU_JIT_OPT picks the code generator's
-# level (0, 1 or 2). Build first: bash scripts/build.sh release
+# level (0, 1 or 2) and TOVU_JIT_LEVEL the MIR optimiser's (0 to 3). Build first:
+# bash scripts/build.sh release
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 dist="${TOVU_DIST:-$root/build/release/dist}"

@@ -8,6 +8,7 @@
 #include "app/window_devices.h"
 #include "builtins/install.h"
 #include "lang/parser.h"
+#include "mir/pass_manager.h"
 #include "platform/environment.h"
 #include "platform/headless_window.h"
 #include "runtime/runner.h"
@@ -57,6 +58,8 @@ JitRoad default_jit_road(const platform::Environment& env) {
         if (auto off = env.get("TOVU_JIT"); off && *off == "0")
             return lang::CompileError{lang::CompileError::Kind::Codegen, "the JIT road is turned off"};
         lang::ParseResult original = lang::tokenize_and_parse(source);
+        // TOVU_JIT_LEVEL picks the optimiser's level (0, no passes, unless set).
+        if (auto level = env.get("TOVU_JIT_LEVEL")) opt_level = mir::parse_opt_level(level->c_str());
         auto err = run_jit(opt_level, source, module_folder,
                            [&](const lang::Program& merged, std::uint8_t level, const ModuleFolder& folder) {
                                return run_compiled(merged, original.items, level, folder, env);

@@ -469,7 +469,7 @@ private:
             case MirTerminator::Switch: {
                 llvm::Value* c = truth(t.discr);
                 release_temps();
-                b_.CreateCondBr(c, blocks_[t.targets[0].second], blocks_[t.default_target]);
+                b_.CreateCondBr(c, blocks_[mir::switch_target(t, true)], blocks_[mir::switch_target(t, false)]);
                 break;
             }
             case MirTerminator::Return: {
