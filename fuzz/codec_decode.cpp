@@ -87,7 +87,8 @@ void u256_forms(tovu::fuzz::FuzzInput& in) {
     std::string_view b_text = in.rest();
     std::optional<U256> a = parse_u256_decimal(a_text);
     Result<U256> a_arg = u256_from_text_argument(a_text, 1);
-    FUZZ_CHECK(a.has_value() == a_arg.ok());
+    // Arguments longer than 100 characters are refused whatever they hold.
+    FUZZ_CHECK(a_text.size() > 100 ? !a_arg.ok() : a.has_value() == a_arg.ok());
     if (!a) return;
     FUZZ_CHECK(parse_u256_decimal(u256_to_decimal(*a)) == a);
     std::optional<U256> b = parse_u256_decimal(b_text);

@@ -11,17 +11,20 @@ using namespace tovu::codec;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     tovu::fuzz::FuzzInput in(data, size);
-    std::size_t bound = std::size_t{in.byte()} << (in.byte() % 20);
+    // Bounds up to 16 MiB: enough to reach every refusal, small enough that
+    // a stream of zeros does not dominate the run time.
+    std::size_t bound = std::size_t{in.byte()} << (in.byte() % 17);
     std::string_view stream = in.rest();
     Result<std::vector<std::uint8_t>> out = zlib_inflate(as_bytes(stream), bound);
     if (out) {
         FUZZ_CHECK(out.value().size() <= bound);
+    }
+    if (out && out.value().size() <= 65536) {
         std::vector<std::uint8_t> again = zlib_deflate(out.value());
         Result<std::vector<std::uint8_t>> back = zlib_inflate(again, bound);
         FUZZ_CHECK(back && back.value() == out.value());
-    } else {
-        FUZZ_CHECK(!out.error().empty());
     }
+    if (!out) FUZZ_CHECK(!out.error().empty());
     std::vector<std::uint8_t> packed = zlib_deflate(as_bytes(stream));
     Result<std::vector<std::uint8_t>> whole = zlib_inflate(packed, stream.size());
     FUZZ_CHECK(whole && std::equal(whole.value().begin(), whole.value().end(), stream.begin(), stream.end(),

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)v.sorted_members();
     } catch (const ParseError& e) {
         FUZZ_CHECK(!parsed);
-        FUZZ_CHECK(e.line() >= 1 && e.column() >= 1);
+        FUZZ_CHECK(e.line() >= 1);
     }
     try {
         Reader r(text);

@@ -66,10 +66,10 @@ for t in "${targets[@]}"; do
   if grep -qE '^==[0-9]+==ERROR|runtime error:|fuzz check failed|^SUMMARY: |deadly signal|-- timeout|out-of-memory' "$log"; then
     failed+=("$t")
   fi
-  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
-  eps=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
-  cov=$(grep -oE 'cov: [0-9]+' "$log" | tail -1 | cut -d' ' -f2)
-  ft=$(grep -oE 'ft: [0-9]+' "$log" | tail -1 | cut -d' ' -f2)
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1 || true)
+  eps=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1 || true)
+  cov=$( (grep -oE 'cov: [0-9]+' "$log" || true) | tail -1 | cut -d' ' -f2)
+  ft=$( (grep -oE 'ft: [0-9]+' "$log" || true) | tail -1 | cut -d' ' -f2)
   if [[ "${FUZZ_MERGE:-1}" == 1 ]]; then
     fresh="$out/merged/$t"
     rm -rf "$fresh"; mkdir -p "$fresh"
