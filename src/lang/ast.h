@@ -51,6 +51,7 @@ struct Expr;
 struct Stmt;
 struct Pattern;
 struct MatchArm;
+struct ElseIf;
 using Block = std::vector<Stmt>;
 
 // ---- name resolution ----
@@ -84,7 +85,7 @@ struct DoExpr { Block body; SlotList writes; };
 struct IfExpr {
     Box<Expr> cond;
     Block then;
-    std::vector<std::pair<Expr, Block>> elseifs;
+    std::vector<ElseIf> elseifs;
     std::optional<Block> else_body;
 };
 struct ForExpr { std::string var; Box<Expr> iter; Block body; std::int32_t slot = -1; SlotList writes; };
@@ -142,6 +143,14 @@ struct Pattern {
     using Node = std::variant<WildcardPat, StrPat, NumberPat, BoolPat, IdentPat, ConstructorPat, VariantPat>;
     Node node;
     Kind kind() const { return static_cast<Kind>(node.index()); }
+};
+
+// An `else if` branch. A named struct rather than a pair: a pair of the
+// still incomplete Expr makes clang's standard library recurse while Expr
+// is being defined.
+struct ElseIf {
+    Expr cond;
+    Block body;
 };
 
 struct MatchArm {
