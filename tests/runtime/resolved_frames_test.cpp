@@ -174,8 +174,8 @@ bind start = do { with_do() })",
     g + 1
 }
 bind start = do { shown() })",
-         "error: cannot add Fn([\"x\"], [Expr(BinOp(Add, Ident(\"x\"), Ident(\"q\")))], {\"q\": Number(1.0), "
-         "\"w\": Str(\"two\")}) and Number(1.0)"},
+         "error: cannot add Fn([\"x\"], [Expr(BinOp(Add, Ident(\"x\"), Ident(\"q\")))], {\"w\": Str(\"two\"), "
+         "\"q\": Number(1.0)}) and Number(1.0)"},
         {"the debug form of a closure made by a closure",
          R"(fn shown_nested() {
     bind a = 2
