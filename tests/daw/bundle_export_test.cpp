@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -131,6 +132,52 @@ TEST(ZipWriter, MoreThan65535EntriesUseZip64Records) {
     ASSERT_TRUE(test.has_value());
     EXPECT_NE(test->find("No errors detected"), std::string::npos) << test->substr(0, 400);
     fs::remove_all(dir);
+}
+
+// An output that stands 5 GiB into an archive: the bytes before are not
+// kept, the rest is held from that offset on.
+class FarOutput final : public ZipOutput {
+public:
+    static constexpr std::uint64_t kBase = 5ull << 30;
+    bool append(std::span<const std::uint8_t> b) override {
+        bytes.append(reinterpret_cast<const char*>(b.data()), b.size());
+        return true;
+    }
+    bool patch(std::uint64_t offset, std::span<const std::uint8_t> b) override {
+        if (offset < kBase || offset - kBase + b.size() > bytes.size()) return false;
+        std::memcpy(bytes.data() + (offset - kBase), b.data(), b.size());
+        return true;
+    }
+    std::uint64_t size() const override { return kBase + bytes.size(); }
+    std::string bytes;
+};
+
+std::uint64_t le64(const std::string& b, std::size_t at) {
+    return std::uint64_t(le32(b, at)) | std::uint64_t(le32(b, at + 4)) << 32;
+}
+
+TEST(ZipWriter, OffsetsPastFourGiBUseZip64Records) {
+    FarOutput out;
+    ZipWriter w(out);
+    ASSERT_TRUE(w.add("late.txt", std::string_view("abc"), ZipMethod::Stored));
+    ASSERT_TRUE(w.finish());
+    const std::string& z = out.bytes;
+    // Local header of the entry at 5 GiB: plain 32-bit sizes.
+    EXPECT_EQ(le32(z, 0), 0x04034B50u);
+    EXPECT_EQ(le32(z, 18), 3u);
+    std::size_t cd = 30 + 8 + 3;
+    ASSERT_EQ(le32(z, cd), 0x02014B50u);
+    EXPECT_EQ(le16(z, cd + 6), 45);               // version needed for ZIP64
+    EXPECT_EQ(le32(z, cd + 42), 0xFFFFFFFFu);     // offset moved to the extra field
+    EXPECT_EQ(le16(z, cd + 30), 12);              // extra: id, size, 8-byte offset
+    EXPECT_EQ(le16(z, cd + 46 + 8), 0x0001);
+    EXPECT_EQ(le64(z, cd + 46 + 8 + 4), FarOutput::kBase);
+    std::size_t end = z.size() - 22;
+    EXPECT_EQ(le32(z, end + 16), 0xFFFFFFFFu);
+    std::size_t end64 = end - 20 - 56;
+    ASSERT_EQ(le32(z, end64), 0x06064B50u);
+    EXPECT_EQ(le64(z, end64 + 48), FarOutput::kBase + cd);  // central directory offset
+    EXPECT_EQ(le64(z, end - 20 + 8), FarOutput::kBase + end64);  // locator points at the record
 }
 
 Note note(double start, double len, std::uint8_t key = 60, float vel = 0.8f) {

@@ -362,5 +362,25 @@ TEST(FlpAutomation, AliasTokensAndResolution) {
     for (const Case& c : cases) EXPECT_EQ(resolve_param_aliases(c.requested, c.params), c.want) << c.requested;
 }
 
+TEST(FlpAutomation, LaneTargetsAndParameters) {
+    std::vector<std::string> names = {"Lead", "Bass Line", "Pad"};
+    std::vector<std::string> plugins = {"Sytrus", "3x Osc", "Sytrus"};
+    struct Case {
+        std::string target;
+        std::optional<std::size_t> track;
+    };
+    for (const Case& c : {Case{" lead ", 0}, Case{"SYTRUS", 0}, Case{"3x osc", 1}, Case{"bass", 1},
+                          Case{"Pad synth", 2}, Case{"", std::nullopt}, Case{"drums", std::nullopt}})
+        EXPECT_EQ(find_lane_track(names, plugins, c.target), c.track) << c.target;
+    AutomationLaneImport lane;
+    lane.name = "Sytrus - Filter Cutoff";
+    lane.parameter = "Filter Cutoff";
+    std::vector<std::string> params = {"reso", "cutoff"};
+    EXPECT_EQ(lane_parameter(lane, params), "cutoff");
+    lane.parameter = "Wobble";
+    lane.name = "Sytrus - Wobble";
+    EXPECT_EQ(lane_parameter(lane, params), "fl:Sytrus - Wobble");
+}
+
 }  // namespace
 }  // namespace tovu::daw::flp

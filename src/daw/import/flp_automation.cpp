@@ -200,4 +200,25 @@ std::optional<std::string> resolve_param_aliases(std::string_view requested, std
     return std::nullopt;
 }
 
+std::optional<std::size_t> find_lane_track(std::span<const std::string> names, std::span<const std::string> plugins,
+                                           std::string_view target) {
+    auto norm = [](std::string_view s) { return text::utf8_to_lower(text::utf8_trim(s)); };
+    std::string t = norm(target);
+    if (t.empty()) return std::nullopt;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (norm(names[i]) == t) return i;
+    for (std::size_t i = 0; i < plugins.size() && i < names.size(); ++i)
+        if (norm(plugins[i]) == t) return i;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        std::string n = norm(names[i]);
+        if (n.size() > 2 && (n.find(t) != std::string::npos || t.find(n) != std::string::npos)) return i;
+    }
+    return std::nullopt;
+}
+
+std::string lane_parameter(const AutomationLaneImport& lane, std::span<const std::string> params) {
+    if (std::optional<std::string> p = resolve_param_aliases(lane.parameter, params)) return *p;
+    return "fl:" + lane.name;
+}
+
 }  // namespace tovu::daw::flp

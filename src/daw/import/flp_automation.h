@@ -34,4 +34,15 @@ std::vector<std::string> param_alias_tokens(std::string_view name);
 // of the track's own "vol", "pan" and "bend", or nothing.
 std::optional<std::string> resolve_param_aliases(std::string_view requested, std::span<const std::string> params);
 
+// The imported track a lane's target names, compared trimmed and lower-cased:
+// a track named the same, else a track whose FL Studio plug-in is named the
+// same, else a track whose name (longer than 2 characters) contains the
+// target or lies inside it.
+std::optional<std::size_t> find_lane_track(std::span<const std::string> track_names,
+                                           std::span<const std::string> plugin_names, std::string_view target);
+
+// The parameter a lane drives on an instrument with these parameters, or
+// "fl:" and the lane's name for the user to choose later.
+std::string lane_parameter(const AutomationLaneImport& lane, std::span<const std::string> params);
+
 }  // namespace tovu::daw::flp
