@@ -5,6 +5,7 @@
 
 #include "app/driver.h"
 #include "app/jit_bridge.h"
+#include "app/live_devices.h"
 #include "app/window_devices.h"
 #include "builtins/install.h"
 #include "lang/parser.h"
@@ -23,6 +24,8 @@ void install_builtins() {
         builtins::Devices devices;
         devices.window_system = [] { return make_window_system(); };
         devices.gamepad_library = [] { return make_gamepad_library(); };
+        devices.audio_host = [] { return make_audio_host(); };
+        devices.midi_host = [] { return make_midi_host(); };
         devices.headless = platform::headless_requested();
         builtins::install(std::move(devices));
     });
