@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "builtins/assist_commands.h"
+#include "builtins/daw_cloud_family.h"
 #include "builtins/daw_commands.h"
 #include "builtins/daw_state.h"
 
@@ -40,7 +41,7 @@ const DawRoute kRoutes[] = {
     {{"daw_smp_"}, nullptr},
     {{"daw_sheet_"}, nullptr},
     {{"daw_kar_"}, nullptr},
-    {{"daw_cloud_"}, nullptr},
+    {{"daw_cloud_"}, daw_cloud_family},
     {{"daw_trk_"}, nullptr},
     {{"daw_duck_"}, nullptr},
     {{"daw_key_"}, nullptr},
