@@ -68,6 +68,16 @@ bool same_folder(const fs::path& a, const fs::path& b) {
 
 }  // namespace
 
+std::optional<std::string> upload_folder_refusal(const std::string& project_path, const fs::path& home_in) {
+    fs::path folder = fs::path(project_path).parent_path();
+    if (folder.empty()) return std::string("save the project first");
+    fs::path home = home_in;
+    if (home.empty())
+        if (const char* h = std::getenv("HOME"); h && *h) home = h;
+    if (same_folder(folder, "/") || (!home.empty() && same_folder(folder, home))) return std::string(kOwnFolderFirst);
+    return std::nullopt;
+}
+
 std::variant<std::vector<std::pair<std::string, fs::path>>, std::string> upload_file_list(const fs::path& root) {
     std::vector<std::pair<std::string, fs::path>> files;
     std::vector<fs::path> stack{root};
@@ -104,13 +114,10 @@ std::variant<std::vector<std::pair<std::string, fs::path>>, std::string> upload_
 CloudOutcome cloud_upload(const std::string& site, const std::string& token, const std::string& project_path,
                           const Fields& fields, std::atomic<std::uint32_t>& progress, const UploadSetup& setup) {
     auto fail = [](std::string text) { return CloudOutcome(std::in_place_index<1>, std::move(text)); };
+    if (std::optional<std::string> refused = upload_folder_refusal(project_path, setup.home_folder))
+        return fail(*refused);
     fs::path project(project_path);
     fs::path folder = project.parent_path();
-    if (folder.empty()) return fail("save the project first");
-    fs::path home = setup.home_folder;
-    if (home.empty())
-        if (const char* h = std::getenv("HOME"); h && *h) home = h;
-    if (same_folder(folder, "/") || (!home.empty() && same_folder(folder, home))) return fail(std::string(kOwnFolderFirst));
 
     auto listed = upload_file_list(folder);
     if (auto* err = std::get_if<std::string>(&listed)) return fail(*err);

@@ -45,6 +45,12 @@ struct UploadSetup {
 std::variant<std::vector<std::pair<std::string, std::filesystem::path>>, std::string> upload_file_list(
     const std::filesystem::path& folder);
 
+// Why a project saved at this path may not be uploaded: it has no folder
+// ("save the project first"), or it lies directly in the home folder or "/",
+// whose whole contents would be sent (kOwnFolderFirst). `home` empty: HOME.
+std::optional<std::string> upload_folder_refusal(const std::string& project_path,
+                                                 const std::filesystem::path& home = {});
+
 CloudOutcome cloud_upload(const std::string& site, const std::string& token, const std::string& project_path,
                           const Fields& fields, std::atomic<std::uint32_t>& progress, const UploadSetup& setup = {});
 

@@ -220,7 +220,10 @@ ImportOutcome events_to_tracks(std::map<std::uint16_t, Channel> channels,
     std::vector<ImportedTrack> tracks;
     std::vector<Note> drums;
     std::size_t missing = 0;
-    for (auto& [num, ch] : channels) {
+    for (auto& entry : channels) {
+        // Plain references: the lambdas below capture them.
+        const std::uint16_t num = entry.first;
+        Channel& ch = entry.second;
         std::string display = !ch.name.empty()           ? ch.name
                               : !ch.display_name.empty() ? ch.display_name
                               : !ch.plugin.empty()       ? ch.plugin
