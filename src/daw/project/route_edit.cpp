@@ -1,0 +1,27 @@
+#include "daw/project/route_edit.h"
+
+namespace tovu::daw {
+
+std::optional<std::size_t> route_index_matching(const Project& p, RouteKind kind, std::size_t from,
+                                                std::size_t to) {
+    for (std::size_t i = 0; i < p.routes.size(); ++i) {
+        const Route& r = p.routes[i];
+        if (r.kind == kind && r.from == from && r.to == to) return i;
+    }
+    return std::nullopt;
+}
+
+RouteAdd project_add_route(Project& p, RouteKind kind, std::size_t from, std::size_t to) {
+    const std::size_t n = p.tracks.size();
+    if (from >= n || to >= n || route_would_cycle(p, from, to)) return {};
+    if (auto found = route_index_matching(p, kind, from, to)) return {found, false};
+    Route r;
+    r.kind = kind;
+    r.from = from;
+    r.to = to;
+    r.amount = kind == RouteKind::Send ? 0.5f : 1.0f;
+    p.routes.push_back(std::move(r));
+    return {p.routes.size() - 1, true};
+}
+
+}  // namespace tovu::daw
