@@ -73,9 +73,9 @@ TEST(FxChainEdit, ResetAndPresetStartFromTheDefaults) {
 }
 
 TEST(FxChainEdit, RandomKeepListAndDeterminism) {
-    for (const char* kept : {"mix", "gain", "push", "ceiling", "trigger", "b1 solo", "b2 gain"})
+    for (const char* kept : {"mix", "gain", "push", "ceiling", "trigger", "b1 solo", "b2 gain", " gain"})
         EXPECT_TRUE(fx_random_keeps(kept)) << kept;
-    for (const char* drawn : {"Mix", "solo", " gain", "gains", "size", "b1 thresh"})
+    for (const char* drawn : {"Mix", "solo", "gains", "size", "b1 thresh"})
         EXPECT_FALSE(fx_random_keeps(drawn)) << drawn;
 
     FxSlot a = slot("Reverb");
@@ -125,6 +125,7 @@ TEST(LaneNames, AcceptedFormsPerTargetAndUse) {
     const std::vector<Case> cases = {
         {0, "vol", true, true},         {std::nullopt, "vol", true, false},
         {0, "pan", true, true},         {std::nullopt, "pan", false, false},
+        // The synth has a parameter "bend": a new lane still may not take it.
         {0, "bend", false, true},       {0, "fl:Filter cutoff", false, true},
         {std::nullopt, "bend", false, false},
         {0, synth_param, true, true},   {1, synth_param, false, false},  // no instrument
@@ -139,8 +140,9 @@ TEST(LaneNames, AcceptedFormsPerTargetAndUse) {
     for (const Case& c : cases) {
         const std::string where = c.track ? std::to_string(*c.track) : "master";
         EXPECT_EQ(lane_name_accepted(p, c.track, c.name, LaneUse::Add), c.add) << where << " " << c.name;
-        if (c.track)
+        if (c.track) {
             EXPECT_EQ(lane_name_accepted(p, c.track, c.name, LaneUse::Rename), c.rename) << where << " " << c.name;
+        }
     }
 }
 

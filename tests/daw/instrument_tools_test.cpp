@@ -3,6 +3,7 @@
 #include "daw/inst/instrument_factory.h"
 #include "daw/inst/preset_catalogue.h"
 #include "daw/patch/patch_file.h"
+#include "daw/patch/preset_fx_table.h"
 #include "daw/project/low_bass.h"
 
 #include <gtest/gtest.h>
@@ -111,7 +112,11 @@ Track bass_track(std::string patch, std::vector<std::uint8_t> keys) {
     t.instrument_kind = "razuv";
     t.patch = std::move(patch);
     Clip c = clip_new("c", 0, 4);
-    for (std::uint8_t k : keys) c.notes.push_back(Note{.key = k});
+    for (std::uint8_t k : keys) {
+        Note n;
+        n.key = k;
+        c.notes.push_back(n);
+    }
     t.clips.push_back(std::move(c));
     return t;
 }
@@ -196,6 +201,21 @@ TEST_F(PatchFileTest, FailuresNameThePathAndTheReason) {
     auto w = write_patch_file((dir_ / "no" / "such" / "x.tovu").string(), "x");
     ASSERT_TRUE(w);
     EXPECT_EQ(*w, "No such file or directory");
+}
+
+TEST(PresetFxTable, SectionsWithEffectLines) {
+    const PresetFxTable table = preset_fx_table_from_bank(
+        "[wobble]\n# Tovu Zarad\ntype = growl\nfx Reverb mix=0.3 size=0.9\nfx Split_Drive mono_low=1\n"
+        "[plain]\ntype = growl\ncutoff = 0.5\n"
+        "[wobble]\nfx Delay mix=0.1\n");
+    ASSERT_EQ(table.size(), 1u);
+    const std::vector<PatchFx> fx = preset_fx_for(table, "wobble");
+    ASSERT_EQ(fx.size(), 2u);
+    EXPECT_EQ(fx[0].name, "Reverb");
+    EXPECT_EQ(fx[0].params, (std::vector<std::pair<std::string, float>>{{"mix", 0.3f}, {"size", 0.9f}}));
+    EXPECT_EQ(fx[1].name, "Split Drive");
+    EXPECT_TRUE(preset_fx_for(table, "plain").empty());
+    EXPECT_TRUE(preset_fx_for(table, "Wobble").empty());
 }
 
 TEST(RigView, NodesKindsAndPresetsFromJson) {

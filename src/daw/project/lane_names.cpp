@@ -54,7 +54,8 @@ bool lane_name_accepted(const Project& p, std::optional<std::size_t> track, std:
     if (!track) return fx_name_fits(p.master_effects, name);
     const Track& t = p.tracks[*track];
     if (name == "pan") return true;
-    if (use == LaneUse::Rename && (name == "bend" || name.starts_with("fl:"))) return true;
+    // Refused for a new lane even where the instrument has a "bend".
+    if (name == "bend" || name.starts_with("fl:")) return use == LaneUse::Rename;
     return instrument_has_param(t, name) || fx_name_fits(t.effects, name);
 }
 

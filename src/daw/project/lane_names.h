@@ -20,7 +20,8 @@ enum class LaneUse { Add, Rename };
 // track at that index (which must exist): "vol"; "pan" on a track; a
 // parameter name of the track's instrument; "fx" + slot + "." + ("wet" or a
 // parameter index) for a slot of the chain that exists (and a parameter it
-// has); for a rename also "bend" and names beginning "fl:".
+// has); for a rename also "bend" and names beginning "fl:" (a new lane
+// never takes those, even where the instrument has a parameter "bend").
 bool lane_name_accepted(const Project& p, std::optional<std::size_t> track, std::string_view name, LaneUse use);
 
 // A slot left its chain: lanes of that slot are dropped, lanes of later
