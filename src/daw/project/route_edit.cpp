@@ -2,19 +2,13 @@
 
 namespace tovu::daw {
 
-std::optional<std::size_t> route_index_matching(const Project& p, RouteKind kind, std::size_t from,
-                                                std::size_t to) {
-    for (std::size_t i = 0; i < p.routes.size(); ++i) {
-        const Route& r = p.routes[i];
-        if (r.kind == kind && r.from == from && r.to == to) return i;
-    }
-    return std::nullopt;
-}
-
 RouteAdd project_add_route(Project& p, RouteKind kind, std::size_t from, std::size_t to) {
     const std::size_t n = p.tracks.size();
     if (from >= n || to >= n || route_would_cycle(p, from, to)) return {};
-    if (auto found = route_index_matching(p, kind, from, to)) return {found, false};
+    for (std::size_t i = 0; i < p.routes.size(); ++i) {
+        const Route& r = p.routes[i];
+        if (r.kind == kind && r.from == from && r.to == to) return {i, false};
+    }
     Route r;
     r.kind = kind;
     r.from = from;

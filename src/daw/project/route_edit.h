@@ -9,10 +9,6 @@
 
 namespace tovu::daw {
 
-// The first route with this kind, source and destination.
-std::optional<std::size_t> route_index_matching(const Project& p, RouteKind kind, std::size_t from,
-                                                std::size_t to);
-
 struct RouteAdd {
     std::optional<std::size_t> index;  // nothing: refused
     bool added = false;                // false also when an equal route was found
