@@ -8,6 +8,7 @@
 #include "builtins/daw_commands.h"
 #include "builtins/daw_lookup.h"
 #include "builtins/daw_state.h"
+#include "builtins/daw_steps.h"
 #include "daw/project/auto_points.h"
 #include "daw/project/automation_shape.h"
 #include "daw/project/lane_names.h"
@@ -125,12 +126,8 @@ DawReply auto_points_range(DawState& st, const DawArgs& a) {
 
 DawReply auto_set_points(DawState& st, const DawArgs& a) {
     if (a.size() < 3 || a[2].kind != DawValue::List) return DawValue::none();
-    const auto& items = a[2].list;
-    std::vector<daw::AutoPoint> pts;
-    for (std::size_t i = 0; i + 1 < items.size(); i += 2)
-        if (items[i].kind == DawValue::Number && items[i + 1].kind == DawValue::Number)
-            pts.push_back({items[i].number, static_cast<float>(items[i + 1].number)});
-    daw::keep_finite_points(pts);
+    std::vector<daw::AutoPoint> pts = point_pairs_from_values(a[2].list, 2);
+    keep_finite_points(pts);
     daw::sort_points_by_beat(pts);
     {
         auto g = st.lock();
@@ -155,7 +152,7 @@ DawReply auto_shape(DawState& st, const DawArgs& a) {
     {
         auto g = st.lock();
         if (daw::AutoLane* l = lane_arg(lane_target(st.engine().project, a), a)) {
-            daw::clear_points_in_span(l->points, from, end);
+            clear_points_in_span(l->points, from, end);
             l->points.insert(l->points.end(), pts.begin(), pts.end());
             daw::sort_points_by_beat(l->points);
         }

@@ -104,20 +104,15 @@ TEST(AutomationShape, NonFiniteInputsGiveNoStrayPoints) {
     for (const AutoPoint& p : automation_shape("tri", 0, 4, nan, 0, 1, 0)) EXPECT_TRUE(std::isfinite(p.beat));
 }
 
-TEST(AutoPoints, ClearSpanKeepsThePointsJustOutside) {
-    Points pts = {{0.999, 1}, {0.9999999995, 2}, {1.5, 3}, {2.0000000005, 4}, {2.001, 5},
-                  {std::numeric_limits<double>::quiet_NaN(), 6}};
-    clear_points_in_span(pts, 1, 2);
-    expect_points(pts, {{0.999, 1}, {2.001, 5}});
-}
-
-TEST(AutoPoints, FiniteFilterAndStableSort) {
+TEST(AutoPoints, StableSortInTheTotalOrder) {
     const double inf = std::numeric_limits<double>::infinity();
-    Points pts = {{4, 0.5f}, {2, 0.25f}, {inf, 1}, {1, std::numeric_limits<float>::infinity()}, {2, 0.75f},
-                  {-0.0, 0.1f}, {0.0, 0.2f}};
-    keep_finite_points(pts);
+    Points pts = {{4, 0.5f}, {2, 0.25f}, {inf, 1}, {2, 0.75f}, {-0.0, 0.1f}, {0.0, 0.2f}, {-inf, 0.3f}};
     sort_points_by_beat(pts);
-    ASSERT_EQ(pts.size(), 5u);
+    ASSERT_EQ(pts.size(), 7u);
+    EXPECT_EQ(pts.front().beat, -inf);
+    EXPECT_EQ(pts.back().beat, inf);
+    pts.erase(pts.begin());
+    pts.pop_back();
     EXPECT_TRUE(std::signbit(pts[0].beat));
     EXPECT_EQ(pts[1].value, 0.2f);
     // Equal beats keep their list order.

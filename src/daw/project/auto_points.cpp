@@ -16,14 +16,6 @@ std::uint64_t total_order_key(double d) {
 
 }  // namespace
 
-void clear_points_in_span(std::vector<AutoPoint>& points, double from, double to) {
-    std::erase_if(points, [&](const AutoPoint& p) { return !(p.beat < from - 1e-9) && !(p.beat > to + 1e-9); });
-}
-
-void keep_finite_points(std::vector<AutoPoint>& points) {
-    std::erase_if(points, [](const AutoPoint& p) { return !std::isfinite(p.beat) || !std::isfinite(p.value); });
-}
-
 void sort_points_by_beat(std::vector<AutoPoint>& points) {
     std::stable_sort(points.begin(), points.end(), [](const AutoPoint& a, const AutoPoint& b) {
         return total_order_key(a.beat) < total_order_key(b.beat);

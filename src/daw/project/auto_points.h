@@ -1,6 +1,5 @@
 // Steps on the points of an automation lane that the editing commands
-// share: clearing a span, dropping unusable points, the stable beat order
-// and a window of points around a beat range.
+// share: the stable beat order and a window of points around a beat range.
 #pragma once
 
 #include <cstddef>
@@ -11,13 +10,6 @@
 #include "daw/project/model.h"
 
 namespace tovu::daw {
-
-// Removes the points within [from - 1e-9, to + 1e-9]; a NaN beat counts as
-// inside and is removed too.
-void clear_points_in_span(std::vector<AutoPoint>& points, double from, double to);
-
-// Removes the points whose beat or value is infinite or NaN.
-void keep_finite_points(std::vector<AutoPoint>& points);
 
 // Stable sort by beat in the total order of doubles (-0 before +0, NaN
 // after infinity), so points on one beat keep their list order.
