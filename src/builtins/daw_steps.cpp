@@ -426,6 +426,34 @@ std::string absolute_path_text(const std::string& path) {
     return text::utf8_lossy(abs.string());
 }
 
+std::vector<FolderEntry> list_folder_entries(const std::string& folder) {
+    std::vector<FolderEntry> out;
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    if (ec) return out;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec) break;
+        std::string name = text::utf8_lossy(it->path().filename().string());
+        if (name.starts_with(".")) continue;
+        std::error_code kind_ec, size_ec;
+        const fs::file_status s = it->symlink_status(kind_ec);
+        if (kind_ec) continue;
+        const bool dir = fs::is_directory(s);
+        std::uint64_t size = 0;
+        if (fs::is_regular_file(s)) {
+            const auto n = it->file_size(size_ec);
+            if (!size_ec) size = n;
+        }
+        out.push_back({std::move(name), dir, size});
+    }
+    return out;
+}
+
+bool folder_entry_order(const FolderEntry& a, const FolderEntry& b) {
+    if (a.is_dir != b.is_dir) return a.is_dir;
+    return text::utf8_to_lower(a.name) < text::utf8_to_lower(b.name);
+}
+
 void scan_song_files(const std::string& folder, std::vector<std::string>& out, unsigned depth) {
     std::error_code ec;
     fs::directory_iterator it(folder, ec);

@@ -118,6 +118,16 @@ std::string home_folder();
 std::optional<std::string> dialog_start_folder(const std::string& requested, const std::string& remembered);
 // Absolute against the working folder without touching the file system.
 std::string absolute_path_text(const std::string& path);
+struct FolderEntry {
+    std::string name;
+    bool is_dir = false;
+    std::uint64_t size = 0;
+};
+// The folder's entries in listing order: unreadable and hidden (".") ones
+// left out; a link is not a folder.
+std::vector<FolderEntry> list_folder_entries(const std::string& folder);
+// Folders first, then by lower-cased name, byte by byte.
+bool folder_entry_order(const FolderEntry& a, const FolderEntry& b);
 // Song files (.mid, .midi, .flp) up to four folder levels down, hidden folders skipped.
 void scan_song_files(const std::string& folder, std::vector<std::string>& out, unsigned depth = 0);
 
