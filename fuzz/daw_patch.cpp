@@ -1,4 +1,5 @@
-// Instrument patch texts and banks. Writing rounds values to three
+// Instrument patch texts and banks, the effect chains of bank presets and
+// the preset catalogue text. Writing rounds values to three
 // decimals, so the property checked is that the canonical text reads back
 // to itself, for patches whose names the line format can carry (see
 // `writable`).
@@ -7,7 +8,9 @@
 #include <cstdint>
 #include <string>
 
+#include "daw/inst/preset_catalogue.h"
 #include "daw/patch/patch_text.h"
+#include "daw/patch/preset_fx_table.h"
 #include "fuzz_input.h"
 
 using namespace tovu::daw;
@@ -70,6 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)patch_type_label(p.type);
     (void)split_patch_bank(text);
     (void)split_named_patch_bank(text);
+    for (const auto& [name, fx] : preset_fx_table_from_bank(text)) FUZZ_CHECK(!fx.empty());
+    const PresetCatalogue catalogue = PresetCatalogue::parse(text);
+    FUZZ_CHECK(catalogue.size() <= text.size());
     float f = 0.0f;
     (void)parse_patch_number(text, f);
     return 0;

@@ -227,3 +227,55 @@ TEST(DawLookups, NameWordAndMetaLookups) {
 
 }  // namespace
 }  // namespace daw_cmd_test
+
+namespace daw_cmd_test {
+namespace {
+
+std::vector<std::string> g_seen;
+void record_change(DawState&, const TrackChange& ch) {
+    g_seen.push_back(std::to_string(ch.kind) + ":" + std::to_string(ch.from) + ">" + std::to_string(ch.to));
+}
+
+// State kept by track index outside the project follows the tracks.
+TEST_F(DawCommands, TrackIndexedStateFollowsTheTracks) {
+    for (int i = 0; i < 4; ++i) num("daw_track_add", {S("synth")});
+    g_seen.clear();
+    state().track_listeners.push_back(record_change);
+    state().midi_target_track->store(2);
+    EXPECT_EQ(num("daw_track_move", {N(2), N(-2)}), 0);
+    EXPECT_EQ(state().midi_target_track->load(), 0u);
+    EXPECT_EQ(num("daw_track_move", {N(1), N(2)}), 3);  // the target at 0 stays
+    EXPECT_EQ(state().midi_target_track->load(), 0u);
+    {
+        auto g = state().lock();
+        state().engine().record_arm = 1;
+    }
+    EXPECT_EQ(num("daw_track_dup", {N(0)}), 1);  // inserted at 1: the arm moves on
+    EXPECT_EQ(state().midi_target_track->load(), 0u);
+    {
+        auto g = state().lock();
+        EXPECT_EQ(state().engine().record_arm, std::optional<std::size_t>(2));
+    }
+    EXPECT_EQ(c("daw_track_remove", {N(0)}), "()");
+    EXPECT_EQ(state().midi_target_track->load(), UINT64_MAX);  // its track is gone
+    EXPECT_EQ(num("daw_track_set_kind", {N(0), S("drums")}), 1);
+    EXPECT_EQ(g_seen, (std::vector<std::string>{"0:2>0", "0:1>3", "2:1>1", "1:0>0", "3:0>0"}));
+}
+
+TEST(TrackChanges, Remap) {
+    struct Case {
+        TrackChange change;
+        std::size_t index;
+        std::optional<std::size_t> now;
+    } cases[] = {
+        {TrackChange::moved(1, 3), 1, 3}, {TrackChange::moved(1, 3), 2, 1}, {TrackChange::moved(1, 3), 3, 2},
+        {TrackChange::moved(1, 3), 4, 4}, {TrackChange::moved(3, 1), 1, 2}, {TrackChange::moved(3, 1), 3, 1},
+        {TrackChange::moved(3, 1), 0, 0}, {TrackChange::removed(2), 2, std::nullopt}, {TrackChange::removed(2), 3, 2},
+        {TrackChange::removed(2), 1, 1}, {TrackChange::inserted(2), 2, 3}, {TrackChange::inserted(2), 1, 1},
+        {TrackChange::replaced(2), 2, 2},
+    };
+    for (const Case& k : cases) EXPECT_EQ(k.change.remap(k.index), k.now) << k.change.kind << " " << k.index;
+}
+
+}  // namespace
+}  // namespace daw_cmd_test
