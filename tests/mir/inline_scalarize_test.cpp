@@ -318,3 +318,48 @@ TEST(Scalarize, FieldLocalsTakeTheStoredType) {
 }
 
 }  // namespace
+
+#include "lang/parser.h"
+#include "mir/lower.h"
+
+namespace {
+
+// A lowered program: from level 2 the helpers called with numbers are
+// inlined and folded; from level 1 the pair literal is never built.
+TEST(Inliner, LoweredProgramAtEachLevel) {
+    const std::string src = R"(fn sq(x) { x * x }
+fn same(a, b) { a == b }
+fn pick(c) {
+    if c { return 1 }
+    return 2
+}
+bind start = do {
+    print(sq(3), " ", same(1, 1), " ", pick(true))
+    bind i = 0
+    bind s = 0
+    while i < 10 {
+        bind s = s + sq(i) + pick(i < 5)
+        bind i = i + 1
+    }
+    bind p = [i, s]
+    print(p[0] + p[1])
+}
+)";
+    auto parsed = tovu::lang::tokenize_and_parse(src);
+    ASSERT_TRUE(parsed.ok());
+    auto main_of = [&](std::uint8_t level) {
+        MirProgram p = lower_and_optimize(parsed.items, level);
+        const MirFunction* m = p.find("__main__");
+        return m ? mir_text(*m) : std::string();
+    };
+    const std::string zero = main_of(0), one = main_of(1), two = main_of(2);
+    EXPECT_NE(zero.find("list["), std::string::npos) << zero;
+    EXPECT_EQ(one.find("list["), std::string::npos) << one;
+    for (const char* kept : {"call fn sq(", "call fn same(", "call fn pick("})
+        EXPECT_NE(one.find(kept), std::string::npos) << kept << "\n" << one;
+    for (const char* gone : {"call fn sq(", "call fn same(", "call fn pick(", "list["})
+        EXPECT_EQ(two.find(gone), std::string::npos) << gone << "\n" << two;
+    EXPECT_NE(two.find("call fn print(9.0, \" \", true, \" \", 1.0)"), std::string::npos) << two;
+}
+
+}  // namespace
