@@ -100,7 +100,9 @@ public:
         blocks_.resize(f_.blocks.size());
         for (std::size_t i = 0; i < f_.blocks.size(); ++i) blocks_[i] = llvm::BasicBlock::Create(ctx_, "bb", fn_);
         b_.CreateBr(blocks_[0]);
-        const FusedBranches fused = jit_branch_fuse(f_, in_.types);
+        const FusedBranches* fused = nullptr;
+        if (in_.fused)
+            if (auto it = in_.fused->find(f_.name); it != in_.fused->end()) fused = &it->second;
         for (std::size_t i = 0; i < f_.blocks.size(); ++i) {
             b_.SetInsertPoint(blocks_[i]);
             const MirBlock& blk = f_.blocks[i];
@@ -108,15 +110,17 @@ public:
                 b_.CreateUnreachable();
                 continue;
             }
-            auto fb = fused.find(i);
-            if (fb == fused.end() || blk.terminator->kind != MirTerminator::Switch) {
+            const FusedBranch* fb = nullptr;
+            if (fused)
+                if (auto it = fused->find(i); it != fused->end()) fb = &it->second;
+            if (!fb || blk.terminator->kind != MirTerminator::Switch) {
                 for (const auto& s : blk.statements) statement(s);
                 terminator(*blk.terminator);
                 continue;
             }
             for (std::size_t k = 0; k < blk.statements.size(); ++k)
-                if (!fb->second.skipped.count(k)) statement(blk.statements[k]);
-            llvm::Value* c = fused_condition(fb->second.condition);
+                if (!fb->skipped.count(k)) statement(blk.statements[k]);
+            llvm::Value* c = fused_condition(fb->condition);
             release_temps();
             const MirTerminator& t = *blk.terminator;
             b_.CreateCondBr(c, blocks_[mir::switch_target(t, true)], blocks_[mir::switch_target(t, false)]);
