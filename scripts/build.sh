@@ -8,7 +8,8 @@ jobs="${TOVU_JOBS:-$(nproc)}"
 targets=()
 case "$flavour" in
   release) dir=build/release; args=(-DCMAKE_BUILD_TYPE=Release) ;;
-  ci)      dir=build/ci; args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVU_SANITIZE=ON -DTOVU_BUILD_BENCH=OFF) ;;
+  ci)      dir=build/ci; args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVU_SANITIZE=ON -DTOVU_BUILD_BENCH=OFF
+                                -DTOVU_TEST_SHARDS="${TOVU_TEST_SHARDS:-OFF}") ;;
   tsan)    dir=build/tsan; args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVU_TSAN=ON -DTOVU_BUILD_BENCH=OFF) ;;
   fuzz)    dir=build/fuzz; targets=(--target fuzz_all)
            args=(-DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo

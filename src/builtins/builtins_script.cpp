@@ -77,7 +77,10 @@ BuiltinResult builtin_script_load(Interpreter& in, Args& args) {
         auto& slot = in.functions[def->name];
         if (slot) in.retired_functions.push_back(std::move(slot));
         slot = def;
-        reg.functions[def->name] = ScriptFunction{std::move(def), name};
+        // The right side of an assignment is evaluated first: take the
+        // name before the definition is moved out.
+        const std::string fn_name = def->name;
+        reg.functions[fn_name] = ScriptFunction{std::move(def), name};
     }
     in.names_changed();
     return outcome(true, "", name);

@@ -64,6 +64,13 @@ struct FrameLayout {
     std::vector<std::string> names;          // slot -> name
     std::vector<std::int32_t> param_slots;   // parameter i -> slot
     bool distinct_params = true;             // no parameter name repeats
+    // A closure's names read from the frame that makes it: (slot there,
+    // slot here). These come last, after every slot the body binds.
+    std::vector<std::pair<std::int32_t, std::int32_t>> captures;
+    // Set by the resolver when the body never copies or changes its scope
+    // of named bindings (no do, for, match or closure inside): a call may
+    // then run it on a shared scope.
+    bool scope_read_only = false;
 };
 using SlotList = std::vector<std::int32_t>;
 // What a call site found last time, kept by the interpreter; valid only

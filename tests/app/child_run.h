@@ -56,9 +56,15 @@ inline bool controlled_variable(std::string_view entry) {
 
 inline std::vector<std::string> child_environment(const fs::path& env_file) {
     std::vector<std::string> env;
+    bool asan_options = false;
     for (char** e = environ; *e != nullptr; ++e) {
         if (!controlled_variable(*e)) env.emplace_back(*e);
+        asan_options = asan_options || std::string_view(*e).starts_with("ASAN_OPTIONS=");
     }
+    // The leak checker of this toolchain can crash at exit while it walks
+    // the dynamic thread-local blocks of a loaded module (the JIT module
+    // has some); it must not see them through __tls_get_addr.
+    if (!asan_options) env.emplace_back("ASAN_OPTIONS=intercept_tls_get_addr=0");
     if (fs::exists(env_file)) {
         std::ifstream in(env_file);
         for (std::string line; std::getline(in, line);) {
