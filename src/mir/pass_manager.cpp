@@ -29,7 +29,7 @@ bool trivial_entry(const MirFunction& f) {
 PassManager mir_pass_manager_new(std::uint8_t level) {
     PassManager pm;
     pm.level = level;
-    pm.inline_enabled = false;  // inlining would change error traces and the call depth (see notes)
+    pm.inline_enabled = level >= 2;
     pm.passes = {&copy_prop_pass(),     &const_prop_pass(),  &const_fold_pass(),   &algebraic_pass(),
                  &strength_reduce_pass(), &local_cse_pass(), &identity_fold_pass(), &gvn_pass(),
                  &simplify_cfg_pass(),  &dead_assign_pass(), &move_elision_pass(), &sink_store_pass(),
@@ -37,10 +37,17 @@ PassManager mir_pass_manager_new(std::uint8_t level) {
     // The self tail call pass is left out of the lists: a call turned into a
     // jump no longer counts toward the call depth limit nor shows in an
     // error's trace, and both are part of a program's output.
-    if (level >= 2)
-        pm.loop_passes = {&licm_pass(),       &simplify_cfg_pass(),    &dead_assign_pass(),
-                          &copy_prop_pass(),  &const_prop_pass(),      &const_fold_pass(),
-                          &strength_reduce_pass(), &identity_fold_pass(), &dead_assign_pass()};
+    if (level >= 2) {
+        pm.loop_passes = {&licm_pass()};
+        if (level >= 3) {
+            pm.loop_passes.push_back(&vectorize_pass(kCodeGeneratorsLowerVectors));
+            pm.loop_passes.push_back(&loop_unroll_pass());
+        }
+        for (const MirPass* p : {&simplify_cfg_pass(), &dead_assign_pass(), &copy_prop_pass(), &const_prop_pass(),
+                                 &const_fold_pass(), &strength_reduce_pass(), &identity_fold_pass(),
+                                 &dead_assign_pass()})
+            pm.loop_passes.push_back(p);
+    }
     return pm;
 }
 
@@ -50,6 +57,8 @@ void mir_pass_manager_run(const PassManager& pm, std::vector<MirFunction>& funct
     FunctionTable table;
     table.reserve(functions.size());
     for (const auto& f : functions) table.insert_or_assign(f.name, f);
+    CallDepthFacts depth;
+    if (pm.inline_enabled) depth = call_depth_facts(table);
     const std::size_t sweeps = pm.level == 3 ? 15 : 10;
     for (auto& f : functions) {
         // Functions this long are left as lowered: the JIT leaves them to
@@ -61,11 +70,13 @@ void mir_pass_manager_run(const PassManager& pm, std::vector<MirFunction>& funct
             dead_assign_pass().run(f);
             continue;
         }
+        if (pm.inline_enabled) mir_inline(f, table, kInlineLimit, depth);
         for (std::size_t i = 0; i < sweeps; ++i) {
             bool changed = false;
             for (const MirPass* p : pm.passes) changed |= p->run(f);
             if (!changed) break;
         }
+        mir_scalarize(f);
         for (const MirPass* p : pm.loop_passes) p->run(f);
     }
 }

@@ -2,7 +2,8 @@
 // which functions.
 //  * every level: the main list repeated until a sweep changes nothing (at
 //    most 10 sweeps, 15 at level 3), then scalar replacement once;
-//  * level 2 and above: the inliner first and the loop list once at the end;
+//  * level 2 and above: the inliner first (leaf callees that cannot fail,
+//    into callers that cannot run deep) and the loop list once at the end;
 //  * level 3: the loop list also holds the loop-shape passes.
 // A "__main__" of at most two blocks holding only uses, calls and storage
 // markers gets CFG simplification and dead assignment removal only; a

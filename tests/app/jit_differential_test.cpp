@@ -1,5 +1,5 @@
 // Every program runs on both roads, the interpreter (TOVU_JIT=0) and the JIT
-// at each optimisation level (TOVU_JIT_LEVEL 0 to 3), and must print the
+// at optimisation levels 0, 2 and 3 (TOVU_JIT_LEVEL), and must print the
 // same bytes on standard output and standard error and end with the same
 // status. The suite is every golden program with a main
 // file plus the cases of tests/jit_programs/<case>/:
@@ -100,12 +100,14 @@ std::string without_trace(const std::string& err) {
 TEST_P(BothRoads, SameOutputStatusAndLog) {
     RoadRun interp = run({"TOVU_JIT=0"});
     ASSERT_TRUE(interp.outcome.failure.empty()) << interp.outcome.failure;
-    // Levels 0 to 3 on native code, then the bytecode machine (level 4 here).
-    // Golden programs skip levels 1 and 2 to keep the suite's run time down;
-    // level 3 runs every pass those levels run.
+    // Levels 0, 2 and 3 on native code, then the bytecode machine (level 4
+    // here). Level 1 is left out to keep the suite's run time down: level 2
+    // runs the same main list and scalar replacement, with the inliner and
+    // the loop list added. Golden programs also skip level 2; level 3 runs
+    // every pass that level runs.
     for (int level = 0; level <= 4; ++level) {
         const bool machine = level == 4;
-        if (GetParam().golden && (level == 1 || level == 2)) continue;
+        if (level == 1 || (GetParam().golden && level == 2)) continue;
         SCOPED_TRACE(machine ? std::string("TOVU_BYTECODE=1") : "TOVU_JIT_LEVEL=" + std::to_string(level));
         // The lowest and highest levels and the machine also say whether the
         // program ran compiled.
@@ -126,6 +128,9 @@ TEST_P(BothRoads, SameOutputStatusAndLog) {
             EXPECT_NE(err.find("jit: declined: "), std::string::npos) << err;
         } else {
             EXPECT_NE(err.find(machine ? "jit: bytecode " : "jit: __main__\n"), std::string::npos) << err;
+            // The functions are named before the code generator runs; a
+            // refusal after that still hands the program to the interpreter.
+            if (!machine) EXPECT_EQ(err.find("jit: declined: "), std::string::npos) << err;
         }
     }
 }

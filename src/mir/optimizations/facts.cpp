@@ -57,10 +57,6 @@ bool is_plain_constant(const MirOperand& o) {
     }
 }
 
-namespace {
-
-// Locals assigned on every path from the entry before each block; a read of
-// a local outside this set may see unit.
 std::vector<LocalSet> definitely_assigned_in(const MirFunction& f) {
     const std::size_t n = f.local_count();
     const std::size_t nb = f.blocks.size();
@@ -90,6 +86,8 @@ std::vector<LocalSet> definitely_assigned_in(const MirFunction& f) {
     }
     return in;
 }
+
+namespace {
 
 bool produces_number(const MirStatement& s, const std::vector<bool>& number) {
     auto num = [&](const MirOperand& o) {

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "mir/liveness.h"
 #include "mir/loop_utils.h"
 #include "mir/mir.h"
 
@@ -36,6 +37,10 @@ struct Place {
 
 // True when `def` runs before `use` on every path from the entry to `use`.
 bool strictly_dominates(const Dominators& dom, Place def, Place use);
+
+// Locals assigned on every path from the entry before each block (the
+// arguments at the entry); a read of a local outside this set may see unit.
+std::vector<LocalSet> definitely_assigned_in(const MirFunction& f);
 
 // Locals that hold a number whenever they are read: declared locals, assigned
 // on every path before every read, all of whose assignments produce numbers
