@@ -100,14 +100,13 @@ std::string without_trace(const std::string& err) {
 TEST_P(BothRoads, SameOutputStatusAndLog) {
     RoadRun interp = run({"TOVU_JIT=0"});
     ASSERT_TRUE(interp.outcome.failure.empty()) << interp.outcome.failure;
-    // Levels 0, 2 and 3 on native code, then the bytecode machine (level 4
-    // here). Level 1 is left out to keep the suite's run time down: level 2
-    // runs the same main list and scalar replacement, with the inliner and
-    // the loop list added. Golden programs also skip level 2; level 3 runs
-    // every pass that level runs.
+    // Levels 0 to 3 on native code, then the bytecode machine (level 4
+    // here). Golden programs skip levels 1 and 2 to keep the suite's run
+    // time down: level 3 runs every pass those levels run, while the suite's
+    // own programs, small and aimed at the passes, run at every level.
     for (int level = 0; level <= 4; ++level) {
         const bool machine = level == 4;
-        if (level == 1 || (GetParam().golden && level == 2)) continue;
+        if (GetParam().golden && (level == 1 || level == 2)) continue;
         SCOPED_TRACE(machine ? std::string("TOVU_BYTECODE=1") : "TOVU_JIT_LEVEL=" + std::to_string(level));
         // The lowest and highest levels and the machine also say whether the
         // program ran compiled.
