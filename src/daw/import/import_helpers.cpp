@@ -22,39 +22,6 @@ std::string lower(std::string_view s) {
 
 }  // namespace
 
-bool is_low_razuv_bass(const Track& t, std::string_view preset_name) {
-    std::string stem = lower(std::filesystem::path(t.patch).stem().string());
-    if (stem.find("bass") == std::string::npos && lower(preset_name).find("bass") == std::string::npos) return false;
-    if (!t.instrument || t.instrument_kind != "razuv") return false;
-    const Instrument& inst = *t.instrument;
-    if (auto sub = inst.get_param("sub"); sub && *sub >= 0.3f) return true;
-    auto low_octave = [](std::optional<float> v) { return v && platform::round_i64(*v * 4.0) <= 1; };
-    if (low_octave(inst.get_param("a oct"))) {
-        auto lvl = inst.get_param("a lvl");
-        return !lvl || *lvl >= 0.3f;
-    }
-    if (low_octave(inst.get_param("b oct"))) {
-        auto lvl = inst.get_param("b lvl");
-        return lvl && *lvl >= 0.3f;
-    }
-    return false;
-}
-
-bool track_raise_low_part(Track& t, std::string_view preset_name) {
-    if (!is_low_razuv_bass(t, preset_name)) return false;
-    std::vector<std::uint8_t> keys;
-    for (const Clip& c : t.clips)
-        if (!c.is_audio())
-            for (const Note& n : c.notes) keys.push_back(n.key);
-    if (keys.empty()) return false;
-    std::sort(keys.begin(), keys.end());
-    if (keys[keys.size() / 2] >= 48) return false;
-    for (Clip& c : t.clips)
-        if (!c.is_audio())
-            for (Note& n : c.notes) n.key = n.key >= 115 ? 127 : static_cast<std::uint8_t>(n.key + 12);
-    return true;
-}
-
 std::vector<std::tuple<std::string, double, double>> parse_section_layout(std::string_view text) {
     std::vector<std::tuple<std::string, double, double>> out;
     double at = 0.0;

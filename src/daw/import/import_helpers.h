@@ -10,17 +10,10 @@
 #include <utility>
 #include <vector>
 
+#include "daw/project/low_bass.h"
 #include "daw/project/model.h"
 
 namespace tovu::daw {
-
-// True when the track is a Razuv bass (by its patch file or the preset
-// name) whose settings already sound an octave down.
-bool is_low_razuv_bass(const Track& track, std::string_view preset_name);
-
-// Raises the notes of such a track by an octave when its median key lies
-// below 48; true when it changed them.
-bool track_raise_low_part(Track& track, std::string_view preset_name);
 
 // "Intro 4, Verse 8" -> (intro, 0, 16), (verse, 16, 48); pieces without a
 // number of bars are skipped.
