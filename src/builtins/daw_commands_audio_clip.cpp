@@ -29,11 +29,19 @@ daw::AudioSourcePtr audio_of(DawState& st, const DawArgs& a) {
     return c && c->audio ? c->audio->source : nullptr;
 }
 
+// The clip's source is taken under the lock; the scan of its samples (which
+// never change once decoded) runs after the lock is released.
+daw::AudioSourcePtr clip_source(DawState& st, const DawArgs& a) {
+    auto g = st.lock();
+    return audio_of(st, a);
+}
+
 const std::vector<float>& envelope(DawState& st, const daw::AudioSourcePtr& src, std::size_t bins) {
     auto key = std::make_pair(static_cast<const daw::AudioSource*>(src.get()), bins);
     auto it = st.peak_cache.find(key);
-    if (it == st.peak_cache.end()) it = st.peak_cache.emplace(key, daw::peak_overview(src->samples(), bins)).first;
-    return it->second;
+    if (it == st.peak_cache.end())
+        it = st.peak_cache.emplace(key, DawState::PeakEntry{src, daw::peak_overview(src->samples(), bins)}).first;
+    return it->second.peaks;
 }
 
 DawReply clip_add_audio(DawState& st, const DawArgs& a) {
@@ -80,8 +88,7 @@ DawReply clip_file(DawState& st, const DawArgs& a) {
 
 DawReply clip_peaks(DawState& st, const DawArgs& a) {
     const std::size_t bins = bins_arg(a, 2);
-    auto g = st.lock();
-    daw::AudioSourcePtr src = audio_of(st, a);
+    daw::AudioSourcePtr src = clip_source(st, a);
     if (!src) return DawValue::items({});
     return value_list_from_f32s(envelope(st, src, bins));
 }
@@ -89,8 +96,7 @@ DawReply clip_peaks(DawState& st, const DawArgs& a) {
 DawReply clip_wave(DawState& st, const DawArgs& a) {
     const double from = arg_f64(a, 2), to = arg_f64(a, 3);
     const std::size_t count = bins_arg(a, 4);
-    auto g = st.lock();
-    daw::AudioSourcePtr src = audio_of(st, a);
+    daw::AudioSourcePtr src = clip_source(st, a);
     if (!src) return DawValue::items({});
     const std::vector<float>& env = envelope(st, src, kWaveBins);
     std::vector<float> out(count, 0.0f);

@@ -94,7 +94,8 @@ DawReply clip_set(DawState& st, const DawArgs& a) {
     {
         auto g = st.lock();
         daw::Project& p = st.engine().project;
-        if (daw::Clip* c = clip_arg(st, a)) {
+        daw::Clip* c = arg_not_finite(a, 3) ? nullptr : clip_arg(st, a);
+        if (c) {
             daw::AudioClipContent* au = c->audio ? &*c->audio : nullptr;
             if (key == "len") c->len = std::max(v, kMinClipLen);
             else if (key == "loop") c->loop_len = v < kMinClipLen ? 0 : v;

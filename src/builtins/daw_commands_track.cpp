@@ -9,6 +9,7 @@
 #include "builtins/daw_commands.h"
 #include "builtins/daw_lookup.h"
 #include "builtins/daw_state.h"
+#include "builtins/daw_steps.h"
 #include "builtins/daw_track_state.h"
 #include "daw/engine/automation.h"
 #include "daw/engine/engine_load.h"
@@ -42,7 +43,10 @@ DawReply track_add(DawState& st, const DawArgs& a) {
     bool audio = false;
     daw::PatchText patch;
     if (kind == "sf2") {
-        inst = daw::make_instrument_with_file("sf2", rate, file, daw::default_instrument_builders());
+        // Kept absolute, so the track still finds its file after the
+        // working folder changes.
+        const std::string sf = absolute_path_text(file);
+        inst = daw::make_instrument_with_file("sf2", rate, sf, daw::default_instrument_builders());
         if (!inst) {
             st.status = "Could not load soundfont " + file;
             return DawValue::num(-1);
@@ -50,7 +54,7 @@ DawReply track_add(DawState& st, const DawArgs& a) {
         name = text::utf8_lossy(file_stem(file));
         if (name.empty()) name = "SoundFont";
         track_kind = "sf2";
-        patch_file = file;
+        patch_file = sf;
     } else if (kind == "audio") {
         audio = true;
     } else {
@@ -179,7 +183,8 @@ DawReply track_set(DawState& st, const DawArgs& a) {
         auto g = st.lock();
         daw::DawEngine& e = st.engine();
         const std::uint64_t index = arg_usize(a, 0);
-        if (daw::Track* t = track_at(e.project, a)) {
+        daw::Track* t = arg_not_finite(a, 2) ? nullptr : track_at(e.project, a);
+        if (t) {
             if (key == "mute") t->muted = value > 0.5;
             else if (key == "solo") t->solo = value > 0.5;
             else if (key == "vol" || key == "pan") {

@@ -41,7 +41,13 @@ struct DawState {
     std::string gm_soundfont_path;
     std::string last_dialog_folder;
     daw::AudioCache audio_cache;
-    std::map<std::pair<const daw::AudioSource*, std::size_t>, std::vector<float>> peak_cache;
+    // Keyed by the decoded object; the entry holds it, so no later object
+    // can take its address and find a stale envelope.
+    struct PeakEntry {
+        daw::AudioSourcePtr source;
+        std::vector<float> peaks;
+    };
+    std::map<std::pair<const daw::AudioSource*, std::size_t>, PeakEntry> peak_cache;
     std::shared_ptr<std::atomic<std::uint64_t>> midi_target_track = std::make_shared<std::atomic<std::uint64_t>>(0);
     std::shared_ptr<std::atomic<std::uint8_t>> midi_channel = std::make_shared<std::atomic<std::uint8_t>>(0);
     std::uint64_t revision = 0;

@@ -298,3 +298,27 @@ TEST_F(DawClips, ClipboardCopyInfoPaste) {
 
 }  // namespace
 }  // namespace daw_cmd_test
+
+namespace daw_cmd_test {
+namespace {
+
+// Values that are not finite leave what they would set unchanged.
+TEST_F(DawCommands, NonFiniteValuesAreIgnored) {
+    ASSERT_EQ(num("daw_track_add", {S("synth")}), 0);
+    ASSERT_EQ(num("daw_clip_add_midi", {N(0), N(2), N(4)}), 0);
+    ASSERT_EQ(num("daw_note_add", {N(0), N(0), N(1), N(1), N(60), N(0.5)}), 0);
+    EXPECT_EQ(c("daw_track_set", {N(0), S("vol"), N(0.5)}), "()");
+    const double rev = num("daw_rev");
+    for (double bad : {std::nan(""), double(INFINITY), -double(INFINITY)}) {
+        EXPECT_EQ(c("daw_track_set", {N(0), S("vol"), N(bad)}), "()");
+        EXPECT_EQ(c("daw_clip_set", {N(0), N(0), S("start"), N(bad)}), "()");
+        EXPECT_EQ(c("daw_note_set", {N(0), N(0), N(0), S("vel"), N(bad)}), "()");
+    }
+    EXPECT_EQ(num("daw_track_get", {N(0), S("vol")}), 0.5);
+    EXPECT_EQ(num("daw_clip_get", {N(0), N(0), S("start")}), 2);
+    EXPECT_EQ(c("daw_clip_notes", {N(0), N(0)}), "[1, 1, 60, 0.5, 0, 0.5, 0.5]");
+    EXPECT_EQ(num("daw_rev"), rev + 9);  // still counted as edits
+}
+
+}  // namespace
+}  // namespace daw_cmd_test
