@@ -73,6 +73,11 @@ struct CryptoKeyTables;
 // (builtins/script_registry.h), made on first use.
 struct ScriptRegistry;
 
+// The workstation state (builtins/daw_state.h) and the st_ key-value store
+// (builtins/daw_store.h), made on first use.
+struct DawState;
+struct DawStore;
+
 struct Interpreter {
     Interpreter();
     ~Interpreter();
@@ -121,6 +126,8 @@ struct Interpreter {
     bool music_start_tried = false;
     std::shared_ptr<GraphicsState> graphics;
     std::shared_ptr<ScriptRegistry> scripts;
+    std::shared_ptr<DawState> daw;
+    std::shared_ptr<DawStore> store;
 
     bool cancelled() const { return cancel_flag && cancel_flag->load(std::memory_order_relaxed); }
     // Freezes the call-name stack as the trace unless one is already saved.
