@@ -260,8 +260,12 @@ TEST(LiveDeviceChoice, BufferSizeClampAndRetry) {
     EXPECT_EQ(audio_stats_value(*out, "buffer"), 0.0);
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_EQ(log.lines[0], "buffer size 300 rejected, using the driver default");
-    EXPECT_NEAR(audio_stats_value(*out, "latency"), 60.0 + 300.0 / 48.0, 1e-3);
+    // The driver chose: 512 frames until the device has asked for some.
+    EXPECT_NEAR(audio_stats_value(*out, "latency"), 60.0 + 512.0 / 48.0, 1e-3);
     EXPECT_EQ(audio_stats_value(*out, "other"), 0.0);
+    picky_dev->pull_f32(2 * 480);
+    EXPECT_EQ(audio_stats_value(*out, "buffer"), 480.0);
+    EXPECT_NEAR(audio_stats_value(*out, "latency"), 70.0, 1e-3);
 }
 
 TEST(LiveRing, CallbackChannelsUnderrunsAndPartialFrames) {
