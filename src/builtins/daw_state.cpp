@@ -1,6 +1,7 @@
 #include "builtins/daw_state.h"
 
 #include "builtins/daw_crash_log.h"
+#include "builtins/daw_live.h"
 #include "daw/engine/engine_load.h"
 #include "daw/project/audio_load.h"
 #include "daw/project/convert.h"
@@ -16,7 +17,11 @@ std::shared_ptr<DawState> daw_state_on(std::unique_ptr<platform::AudioOutput> de
     return st;
 }
 
-std::shared_ptr<DawState> daw_state_new() { return daw_state_on(platform::default_audio_output()); }
+std::shared_ptr<DawState> daw_state_new() {
+    auto st = daw_state_on(platform::default_audio_output());
+    daw_live_attach(*st);
+    return st;
+}
 
 std::string project_snapshot_json(DawState& st) {
     try {

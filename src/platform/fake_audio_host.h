@@ -56,6 +56,9 @@ public:
     void raise_output_error(const std::string& text);
     void raise_input_error(const std::string& text);
 
+    // From now on every build fails with `error` (empty: builds work again).
+    void set_build_error(std::string error) { spec_.build_error = std::move(error); }
+
     bool output_live() const;
     bool input_live() const;
     int output_builds() const { return output_builds_; }

@@ -50,8 +50,7 @@ public:
         : sink_(std::move(sink)), callback_(std::move(callback)), in_(std::move(in)) {}
     ~RtMidiConnection() override {
         // Closing the port joins RtMidi's input thread, so no callback runs
-        // once this returns.
-        in_->cancelCallback();
+        // once this returns (cancelling the callback first would race it).
         in_->closePort();
         in_.reset();
     }

@@ -260,8 +260,12 @@ TEST(LiveDeviceChoice, BufferSizeClampAndRetry) {
     EXPECT_EQ(audio_stats_value(*out, "buffer"), 0.0);
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_EQ(log.lines[0], "buffer size 300 rejected, using the driver default");
-    EXPECT_NEAR(audio_stats_value(*out, "latency"), 60.0 + 300.0 / 48.0, 1e-3);
+    // The driver chose: 512 frames until the device has asked for some.
+    EXPECT_NEAR(audio_stats_value(*out, "latency"), 60.0 + 512.0 / 48.0, 1e-3);
     EXPECT_EQ(audio_stats_value(*out, "other"), 0.0);
+    picky_dev->pull_f32(2 * 480);
+    EXPECT_EQ(audio_stats_value(*out, "buffer"), 480.0);
+    EXPECT_NEAR(audio_stats_value(*out, "latency"), 70.0, 1e-3);
 }
 
 TEST(LiveRing, CallbackChannelsUnderrunsAndPartialFrames) {
@@ -444,6 +448,35 @@ TEST(LiveRenderLoop, ResamplesLinearlyAtTheRateStep) {
             pos += static_cast<double>(step);
         }
     }
+}
+
+// What the user hears: a 440 Hz note rendered at 22,050 Hz and played on a
+// 48 kHz device is still 440 Hz.
+TEST(LiveRenderLoop, ResampledNoteKeepsItsPitch) {
+    FakeAudioHost host;
+    auto dev = host.add_output(stereo_device("d"));
+    host.set_default_output(dev);
+    platform::ManualClock clock;
+    Captured log;
+    auto out = start_render_thread(host, "", {0, 500, 22050}, log.options(&clock));
+    {
+        std::lock_guard<std::mutex> hold(out->engine->lock);
+        DawEngine& e = out->engine->engine;
+        e.pool = nullptr;
+        e.project.tracks.push_back(track_new("sine", false, 0, std::make_unique<test::SineInstrument>(22050.0f)));
+        engine_live_note(e, 0, 69, 1.0f, true);
+    }
+    std::vector<float> heard;
+    while (heard.size() < 2 * 48000) {
+        fill(*out->hand_loop);
+        const auto buf = dev->pull_f32(2 * 4096);
+        heard.insert(heard.end(), buf.begin(), buf.end());
+    }
+    EXPECT_EQ(out->stats->underruns.load(), 0u);
+    int rises = 0;
+    for (std::size_t i = 2; i < 2 * 48000; i += 2)
+        if (heard[i - 2] < 0.0f && heard[i] >= 0.0f) ++rises;
+    EXPECT_NEAR(rises, 440, 2);
 }
 
 TEST(LiveRenderThread, RunsHeadlessOnTheNullDevice) {

@@ -195,12 +195,21 @@ void audio_output_shutdown(AudioOutput& output) {
     output.thread = std::thread();
 }
 
-float audio_output_latency_ms(const AudioOutput& output) { return output_latency_ms(output.settings, output.device_rate); }
+std::uint32_t audio_output_buffer_frames(const AudioOutput& output) {
+    const std::uint32_t seen = output.stats->callback_frames.load(std::memory_order_relaxed);
+    return seen ? seen : output.stats->buffer_frames.load(std::memory_order_relaxed);
+}
+
+float audio_output_latency_ms(const AudioOutput& output) {
+    AudioSettings s = output.settings;
+    s.buffer_frames = audio_output_buffer_frames(output);
+    return output_latency_ms(s, output.device_rate);
+}
 
 double audio_stats_value(const AudioOutput& output, std::string_view key) {
     const RenderStats& s = *output.stats;
     if (key == "load") return static_cast<double>(s.load_permille.load(std::memory_order_relaxed)) / 10.0;
-    if (key == "buffer") return s.buffer_frames.load(std::memory_order_relaxed);
+    if (key == "buffer") return audio_output_buffer_frames(output);
     if (key == "latency") return audio_output_latency_ms(output);
     if (key == "underruns") return s.underruns.load(std::memory_order_relaxed);
     return 0.0;

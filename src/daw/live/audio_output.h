@@ -77,11 +77,16 @@ std::unique_ptr<AudioOutput> start_render_thread(platform::AudioHost& host, std:
 // Stops the render thread and the stream; runs when an output is dropped.
 void audio_output_shutdown(AudioOutput& output);
 
-// The queued latency plus one device buffer, in milliseconds.
+// The device buffer as the device last asked for it (the requested fixed
+// size before its first callback; 0 when neither is known).
+std::uint32_t audio_output_buffer_frames(const AudioOutput& output);
+
+// The queued latency plus one device buffer (512 frames when unknown), in
+// milliseconds.
 float audio_output_latency_ms(const AudioOutput& output);
 
 // The value the statistics command reports for a key: "load" (percent),
-// "buffer", "latency", "underruns"; 0 for any other key.
+// "buffer" (frames), "latency" (ms), "underruns"; 0 for any other key.
 double audio_stats_value(const AudioOutput& output, std::string_view key);
 
 // The config this output chose for a device, exposed for the device picker

@@ -42,6 +42,7 @@ void drain(SampleRing& ring, RenderStats& stats, std::span<T> out, std::uint16_t
         for (std::size_t k = 2; k < c; ++k) frame[k] = convert(0.0f);
     }
     ring.read.store(r, std::memory_order_release);
+    stats.callback_frames.store(static_cast<std::uint32_t>(frames), std::memory_order_relaxed);
     if (missing) stats.underruns.fetch_add(1, std::memory_order_relaxed);
 }
 

@@ -29,6 +29,7 @@ struct RenderStats {
     std::atomic<std::uint32_t> target_frames{0};   // fill target once it has grown
     std::atomic<std::uint32_t> load_permille{0};   // render time / real time, peak-held
     std::atomic<std::uint32_t> buffer_frames{0};   // fixed device buffer, 0: the driver's
+    std::atomic<std::uint32_t> callback_frames{0}; // frames the device asked for last time
 };
 
 // The device callbacks: fill floor(n / channels) whole frames from the

@@ -42,6 +42,7 @@ namespace {
 std::variant<std::filesystem::path, std::string> write_into(std::span<const float> samples, std::uint32_t rate,
                                                             const std::filesystem::path& folder,
                                                             std::uint64_t now_ms) {
+    if (folder.empty()) return std::string("no folder to write the take in");
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (ec) return explain_fs_error("could not create " + folder.string() + ": " + ec.message());

@@ -28,7 +28,7 @@ struct SavedTake {
 };
 
 // Writes the take as a 32-bit float stereo WAV into `folder` (made when
-// missing), else into `fallback`. The file written, or the error (with the
+// missing), else into `fallback` (none when empty). The file written, or the error (with the
 // folder-access hint) of the last attempt.
 std::variant<SavedTake, std::string> save_take(std::span<const float> samples, std::uint32_t sample_rate,
                                                const std::filesystem::path& folder,
