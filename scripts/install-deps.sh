@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build ccache pkg-config
+  build-essential cmake ninja-build ccache pkg-config lld
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libicu-dev libpcre2-dev libssl-dev
   zlib1g-dev

@@ -150,7 +150,7 @@ private:
                 case Opcode::Index: {
                     Value b = pop();
                     Value a = pop();
-                    stack_.push_back(take(mir_calls::index_value(a, b)));
+                    stack_.push_back(take(runtime::value_index(a, b)));
                     break;
                 }
                 case Opcode::Halt: return;

@@ -231,7 +231,7 @@ JitWord h_resolve(const char* name, std::uint64_t len) {
 
 JitWord h_index_get(JitWord base, JitWord index) {
     JitWord out = 0;
-    if (!guarded([&] { return take(mir_calls::index_value(decode(base), decode(index)), out); })) jit::jit_raise();
+    if (!guarded([&] { return take(runtime::value_index(decode(base), decode(index)), out); })) jit::jit_raise();
     return out;
 }
 

@@ -113,30 +113,6 @@ EvalResult pattern_call(bool test, std::vector<Value>& args) {
 
 }  // namespace
 
-EvalResult index_value(const Value& b, const Value& idx) {
-    auto n = runtime::value_as_number(idx);
-    if (!n) return n.take_flow();
-    std::uint64_t i = runtime::number_to_index(n.value());
-    if (b.is_list()) {
-        const auto& items = b.as_list().items();
-        if (i < items.size()) return items[i];
-        return Flow::runtime("index " + std::to_string(i) + " out of bounds");
-    }
-    if (b.is_str()) {
-        const std::string& s = b.as_str();
-        std::size_t pos = 0;
-        std::uint64_t k = 0;
-        while (pos < s.size()) {
-            std::size_t start = pos;
-            lang::utf8_decode(s, pos);
-            if (k == i) return Value::str(s.substr(start, pos - start));
-            ++k;
-        }
-        return Flow::runtime("index " + std::to_string(i) + " out of bounds");
-    }
-    return Flow::runtime("cannot index " + runtime::value_debug(b));
-}
-
 EvalResult call_named(Interpreter& in, std::string_view name, std::vector<Value>& args) {
     if (name == "__tovu_global" && args.size() == 1 && args[0].is_str()) {
         const std::string& g = args[0].as_str();

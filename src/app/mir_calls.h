@@ -27,8 +27,6 @@ runtime::EvalResult call_named(runtime::Interpreter& in, std::string_view name, 
 // called by the name of the local that held it (when it had one).
 runtime::EvalResult call_value(runtime::Interpreter& in, const runtime::Value& callee, std::string_view local_name,
                                std::vector<runtime::Value> args);
-// base[index] with the interpreter's errors.
-runtime::EvalResult index_value(const runtime::Value& base, const runtime::Value& index);
 
 }  // namespace tovu::app::mir_calls
 

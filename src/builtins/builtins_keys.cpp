@@ -77,10 +77,6 @@ BuiltinResult plain_error(std::string_view name, const std::string& message) {
 Value err_value(std::string message) { return Value::err(Value::str(std::move(message))); }
 Value hex_value(std::span<const std::uint8_t> b) { return Value::str(codec::hex_encode_lower(b)); }
 
-std::span<const std::uint8_t> bytes_of(std::string_view s) {
-    return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
-}
-
 void fill_handle_bytes(std::uint8_t* p, std::size_t n) { crypto::secure_fill_bytes(std::span<std::uint8_t>(p, n)); }
 
 Value register_key(Interpreter& in, KeyKind kind, std::unique_ptr<KeyObject> key) {

@@ -493,31 +493,7 @@ TOVU_NOINLINE EvalResult eval_index(Interpreter& in, const IndexExpr& ix, Frame&
     if (!base) return base;
     auto idx = eval(in, *ix.index, f);
     if (!idx) return idx;
-    auto n = value_as_number(idx.value());
-    if (!n) return n.pass<Value>();
-    std::uint64_t i = number_to_index(n.value());
-    const Value& b = base.value();
-    if (b.is_list()) {
-        const auto& items = b.as_list().items();
-        if (i < items.size()) return items[i];
-        return Flow::runtime("index " + std::to_string(i) + " out of bounds");
-    }
-    if (b.is_str()) {
-        const std::string& s = b.as_str();
-        std::size_t pos = 0;
-        std::uint64_t k = 0;
-        while (pos < s.size()) {
-            std::size_t start = pos;
-            char32_t ch = utf8_decode(s, pos);
-            if (k == i) {
-                (void)ch;
-                return Value::str(s.substr(start, pos - start));
-            }
-            ++k;
-        }
-        return Flow::runtime("index " + std::to_string(i) + " out of bounds");
-    }
-    return Flow::runtime("cannot index " + value_debug(b));
+    return value_index(base.value(), idx.value());
 }
 
 TOVU_NOINLINE EvalResult eval_for(Interpreter& in, const ForExpr& fe, Frame& f) {

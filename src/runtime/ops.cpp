@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "lang/utf8.h"
 #include "runtime/display.h"
 
 namespace tovu::runtime {
@@ -87,6 +88,30 @@ EvalResult no_method(std::string_view name, const Value& receiver) {
 }
 
 }  // namespace
+
+EvalResult value_index(const Value& b, const Value& idx) {
+    auto n = value_as_number(idx);
+    if (!n) return n.pass<Value>();
+    std::uint64_t i = number_to_index(n.value());
+    if (b.is_list()) {
+        const auto& items = b.as_list().items();
+        if (i < items.size()) return items[i];
+        return Flow::runtime("index " + std::to_string(i) + " out of bounds");
+    }
+    if (b.is_str()) {
+        const std::string& s = b.as_str();
+        std::size_t pos = 0;
+        std::uint64_t k = 0;
+        while (pos < s.size()) {
+            std::size_t start = pos;
+            lang::utf8_decode(s, pos);
+            if (k == i) return Value::str(s.substr(start, pos - start));
+            ++k;
+        }
+        return Flow::runtime("index " + std::to_string(i) + " out of bounds");
+    }
+    return Flow::runtime("cannot index " + value_debug(b));
+}
 
 EvalResult value_get_field(Value receiver, std::string_view name, std::vector<Value>& args) {
     if (receiver.kind() == Value::Ok || receiver.kind() == Value::Err) return receiver.take_inner();

@@ -22,6 +22,9 @@ EvalResult eval_binary_op(lang::BinaryOp op, Value left, Value right);
 // are never equal).
 bool values_equal(const Value& a, const Value& b);
 
+// base[index]: a list item or one character of a text.
+EvalResult value_index(const Value& base, const Value& index);
+
 EvalResult value_get_field(Value receiver, std::string_view name, std::vector<Value>& args);
 // The same without taking the receiver: what it answers is copied out.
 EvalResult value_method(const Value& receiver, std::string_view name, std::vector<Value>& args);

@@ -133,8 +133,9 @@ TEST_F(IsolateTest, JoinAnswersResultsAndErrors) {
 }
 
 // An isolate's thread has a fixed stack: a tovu call level must stay small
-// on it. Sanitizer builds spend several times more stack per native frame.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// on it. Sanitizer builds spend several times more stack per native frame
+// (the test body itself may be compiled without them, so ask the build).
+#if defined(TOVU_SANITIZED_BUILD)
 constexpr int kIsolateDepth = 2000;
 #else
 constexpr int kIsolateDepth = 20000;
