@@ -32,12 +32,18 @@ inline std::string read_file(const fs::path& p) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Lays out a run folder in `dir`: a copy of the real executable, and its
-// modules beside it (links: they are large and never change during a test
-// run). Returns the executable's path.
+// Lays out a run folder in `dir`: the real executable, and its modules
+// beside it (symbolic links: they are large and never change during a test
+// run). The executable finds its folder through its own path, so it must be
+// a file of that folder: a hard link, or a copy where the temporary folder
+// is on another file system (copying the instrumented executable for every
+// case was most of the end-to-end tests' time). Returns the executable's
+// path.
 inline fs::path place_executable(const fs::path& dir) {
     const fs::path exe = dir / "tovudesk";
-    fs::copy_file(TOVUDESK_PATH, exe);
+    std::error_code ec;
+    fs::create_hard_link(TOVUDESK_PATH, exe, ec);
+    if (ec) fs::copy_file(TOVUDESK_PATH, exe);
     for (const fs::path module : {TOVU_JIT_MODULE_PATH, TOVU_SDL_MODULE_PATH})
         fs::create_symlink(module, dir / module.filename());
     return exe;
