@@ -1,5 +1,6 @@
-// Outside song files: standard MIDI files, FL Studio projects and their
-// automation clips, and the entry that tells them apart. Any bytes give a
+// Outside song files: standard MIDI files (as imported parts and as notes
+// timed in seconds), FL Studio projects and their automation clips, and the
+// entry that tells them apart. Any bytes give a
 // result or an error text; what is imported stays within its ranges and is
 // bounded by the input. No file system: sample lookups answer nothing.
 #include <cmath>
@@ -11,6 +12,7 @@
 #include "daw/import/flp_automation.h"
 #include "daw/import/flp_import.h"
 #include "daw/import/import_file.h"
+#include "daw/midi/midi_file_notes.h"
 #include "daw/midi/midi_import.h"
 #include "fuzz_input.h"
 
@@ -59,6 +61,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 std::size_t notes = 0;
                 for (const ImportedTrack& t : r->tracks) notes += t.notes.size();
                 FUZZ_CHECK(notes <= bytes.size());
+            }
+            // The same bytes on a clock of seconds.
+            midi::TimedNotesOutcome timed = midi::midi_bytes_notes(bytes);
+            if (auto* ns = std::get_if<std::vector<midi::TimedNote>>(&timed)) {
+                FUZZ_CHECK(ns->size() <= bytes.size());
+                for (std::size_t i = 0; i < ns->size(); ++i) {
+                    const midi::TimedNote& n = (*ns)[i];
+                    FUZZ_CHECK(n.key <= 127 && n.vel >= 1 && n.vel <= 127);
+                    FUZZ_CHECK(std::isfinite(n.start_s) && n.start_s >= 0.0f);
+                    FUZZ_CHECK(std::isfinite(n.len_s) && n.len_s >= 0.0f);
+                    if (i) FUZZ_CHECK((*ns)[i - 1].start_s <= n.start_s);
+                }
+            } else {
+                FUZZ_CHECK(std::get<std::string>(timed).rfind("midi parse: ", 0) == 0);
             }
             break;
         }

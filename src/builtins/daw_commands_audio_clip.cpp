@@ -9,6 +9,7 @@
 #include "builtins/daw_lookup.h"
 #include "builtins/daw_state.h"
 #include "builtins/daw_steps.h"
+#include "daw/import/midi_clip.h"
 #include "daw/util/sample_reductions.h"
 
 namespace tovu::runtime {
@@ -73,11 +74,31 @@ DawReply clip_add_audio(DawState& st, const DawArgs& a) {
     return DawValue::num(static_cast<double>(index));
 }
 
-// Standard MIDI files are read by the interchange side of the project
-// model, which this build does not have yet: the import is refused.
-DawReply clip_import_midi(DawState& st, const DawArgs&) {
-    st.status = "MIDI import failed: reading MIDI files is not part of this build";
-    return DawValue::num(-1);
+// The file is read with only the tempo taken under the lock, so playback
+// never waits on the disk; the clip is appended under a second short hold.
+DawReply clip_import_midi(DawState& st, const DawArgs& a) {
+    const std::string path = arg_str(a, 1);
+    const double start = std::max(arg_f64(a, 2), 0.0);
+    double bpm = 120.0;
+    {
+        auto g = st.lock();
+        bpm = st.engine().project.tempo_bpm;
+    }
+    auto made = daw::clip_from_midi_file(path, bpm, start);
+    if (auto* err = std::get_if<std::string>(&made)) {
+        st.status = "MIDI import failed: " + *err;
+        return DawValue::num(-1);
+    }
+    std::size_t index = 0;
+    {
+        auto g = st.lock();
+        daw::Track* t = track_at(st.engine().project, a);
+        if (!t) return DawValue::num(-1);
+        t->clips.push_back(std::move(std::get<daw::Clip>(made)));
+        index = t->clips.size() - 1;
+    }
+    st.edited();
+    return DawValue::num(static_cast<double>(index));
 }
 
 DawReply clip_file(DawState& st, const DawArgs& a) {

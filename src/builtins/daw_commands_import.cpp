@@ -1,15 +1,18 @@
 // daw_midi_import: a MIDI file, FL Studio project or tracker module added
 // to the project as new tracks, with the sound chosen per part and the FL
-// Studio automation clips placed on the new tracks.
+// Studio automation clips placed on the new tracks; daw_midi_scan: what such
+// an import would bring.
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "builtins/daw_commands.h"
+#include "builtins/daw_jobs.h"
 #include "builtins/daw_state.h"
 #include "builtins/daw_track_state.h"
 #include "daw/import/flp_automation.h"
@@ -121,12 +124,18 @@ std::optional<std::size_t> part_by_name(const std::vector<daw::ImportedTrack>& p
     return daw::flp::find_lane_track(names, plugins, target);
 }
 
-AutoCounts place_automation(DawState& st, const std::string& path, const std::vector<daw::ImportedTrack>& parts,
-                            std::size_t first_new, double at, const std::string& mode, const DawArgs& args) {
-    AutoCounts counts;
+// The automation clips of an FL Studio project at the path; none for any
+// other file, or one that cannot be read.
+std::vector<daw::flp::AutomationLaneImport> read_automation(const std::string& path) {
     platform::FileReadResult read = platform::read_file(path);
-    if (!read.ok() || !daw::flp::is_flp_file(bytes_of(read.bytes))) return counts;
-    std::vector<daw::flp::AutomationLaneImport> clips = daw::flp::read_flp_automation(bytes_of(read.bytes));
+    if (!read.ok() || !daw::flp::is_flp_file(bytes_of(read.bytes))) return {};
+    return daw::flp::read_flp_automation(bytes_of(read.bytes));
+}
+
+AutoCounts place_automation(DawState& st, const std::vector<daw::flp::AutomationLaneImport>& clips,
+                            const std::vector<daw::ImportedTrack>& parts, std::size_t first_new, double at,
+                            const std::string& mode, const DawArgs& args) {
+    AutoCounts counts;
     std::vector<DawValue> pairs;
     if (has_arg(args, 4) && args[4].kind == DawValue::List) pairs = args[4].list;
     daw::Project& project = st.engine().project;
@@ -181,20 +190,40 @@ AutoCounts place_automation(DawState& st, const std::string& path, const std::ve
 
 DawReply cmd_midi_import(DawState& st, const DawArgs& args) {
     const std::string path = arg_str(args, 0);
-    platform::FileReadResult read = platform::read_file(path);
-    if (!read.ok()) return DawReply::fail(path + ": " + *read.error);
-    daw::ImportOutcome outcome = daw::import_file(path, bytes_of(read.bytes));
-    if (auto* err = std::get_if<std::string>(&outcome)) {
-        st.status = "MIDI import failed: " + *err;
-        return DawValue::num(-1);
+    // A file prepared in the background is used as it is (its samples have
+    // entered the audio cache); any other is read now.
+    std::shared_ptr<PreparedImport> prepared = import_job_take(st, path, true);
+    std::optional<daw::ImportResult> read_now;
+    if (!prepared || !prepared->song) {
+        platform::FileReadResult read = platform::read_file(path);
+        if (!read.ok()) return DawReply::fail(path + ": " + *read.error);
+        daw::ImportOutcome outcome = daw::import_file(path, bytes_of(read.bytes));
+        if (auto* err = std::get_if<std::string>(&outcome)) {
+            st.status = "MIDI import failed: " + *err;
+            return DawValue::num(-1);
+        }
+        read_now = std::move(std::get<daw::ImportResult>(outcome));
     }
-    const daw::ImportResult& result = std::get<daw::ImportResult>(outcome);
+    const daw::ImportResult& result = read_now ? *read_now : *prepared->song;
     const double at = std::max(arg_f64(args, 1), 0.0);
     std::vector<DawValue> choices;
     if (has_arg(args, 2) && args[2].kind == DawValue::List) choices = args[2].list;
     const std::string mode = arg_str(args, 3);
     const std::string name = text::utf8_lossy(std::filesystem::path(path).stem().string());
     const float rate = st.sample_rate();
+
+    // Sounds are chosen (patch files read, instruments built) and the
+    // automation clips read before the engine is locked, so playback never
+    // waits on the disk. The status a fallback sets is replaced by the
+    // summary below, as it always was.
+    std::vector<std::optional<Sound>> sounds(result.tracks.size());
+    for (std::size_t i = 0, built = 0; i < result.tracks.size() && built < kMaxTracks; ++i) {
+        if (!result.tracks[i].audio_clips.empty()) continue;
+        sounds[i] = choose_sound(text_at(choices, i), result.tracks[i], rate, st.status);
+        ++built;
+    }
+    std::vector<daw::flp::AutomationLaneImport> automation;
+    if (mode != "skip") automation = read_automation(path);
 
     // Decoding happens before the engine is locked.
     std::map<std::string, daw::AudioSourcePtr> audio;
@@ -236,8 +265,8 @@ DawReply cmd_midi_import(DawState& st, const DawArgs& args) {
             p.tracks.push_back(std::move(t));
             continue;
         }
-        std::string choice = text_at(choices, i);
-        Sound sound = choose_sound(choice, part, rate, st.status);
+        if (!sounds[i]) break;  // past the parts whose sounds were built
+        Sound& sound = *sounds[i];
         daw::Track t = daw::track_new(part.name, false, palette_colour(p.tracks.size()), std::move(sound.instrument));
         t.instrument_kind = sound.kind;
         t.patch = sound.patch;
@@ -265,7 +294,7 @@ DawReply cmd_midi_import(DawState& st, const DawArgs& args) {
     const std::size_t added = p.tracks.size() - first_new;
 
     AutoCounts autos;
-    if (mode != "skip") autos = place_automation(st, path, result.tracks, first_new, at, mode, args);
+    if (mode != "skip") autos = place_automation(st, automation, result.tracks, first_new, at, mode, args);
 
     std::size_t bars = static_cast<std::size_t>(std::ceil(std::max(result.length_beats, 0.0) / 4.0));
     st.status = "Imported " + std::to_string(added) + " track(s) from " + name + " (" + std::to_string(bars) + " bars)";
@@ -277,8 +306,57 @@ DawReply cmd_midi_import(DawState& st, const DawArgs& args) {
     return DawValue::num(static_cast<double>(added));
 }
 
+// The description of a part in an import preview.
+std::string part_description(const daw::ImportedTrack& part) {
+    if (!part.audio_clips.empty()) return "Audio samples";
+    if (part.patch_ref) return "Module samples";
+    if (!part.melodic) return "Drums";
+    return std::string(daw::gm_program_names()[part.program & 127]);
+}
+
+double part_kind(const daw::ImportedTrack& part) {
+    if (!part.audio_clips.empty()) return -2;
+    if (part.patch_ref) return -3;
+    return part.melodic ? static_cast<double>(part.program & 127) : -1;
+}
+
+// What an import of the file would bring, eight values per part, without
+// touching the project. A prepared import of the same path is used and
+// left in its slot for the import that usually follows.
+DawReply cmd_midi_scan(DawState& st, const DawArgs& args) {
+    const std::string path = arg_str(args, 0);
+    std::shared_ptr<PreparedImport> prepared = import_job_take(st, path, false);
+    std::optional<daw::ImportResult> read_now;
+    if (!prepared || !prepared->song) {
+        platform::FileReadResult read = platform::read_file(path);
+        if (!read.ok()) return DawValue::items({});
+        daw::ImportOutcome outcome = daw::import_file(path, bytes_of(read.bytes));
+        if (auto* err = std::get_if<std::string>(&outcome)) {
+            st.status = "MIDI import failed: " + *err;
+            return DawValue::items({});
+        }
+        read_now = std::move(std::get<daw::ImportResult>(outcome));
+    }
+    const daw::ImportResult& result = read_now ? *read_now : *prepared->song;
+    std::vector<DawValue> out;
+    out.reserve(result.tracks.size() * 8);
+    for (const daw::ImportedTrack& part : result.tracks) {
+        out.push_back(DawValue::str(part.name));
+        out.push_back(DawValue::num(part_kind(part)));
+        out.push_back(DawValue::num(part.channel + 1.0));
+        out.push_back(DawValue::num(static_cast<double>(part.notes.size())));
+        out.push_back(DawValue::num(part.bank));
+        out.push_back(DawValue::str(part_description(part)));
+        // No reader of this build gives a part a number of its own.
+        out.push_back(DawValue::num(0));
+        out.push_back(DawValue::flag(part.patch_ref.has_value()));
+    }
+    return DawValue::items(std::move(out));
+}
+
 const DawCommand kCommands[] = {
     {"daw_midi_import", cmd_midi_import},
+    {"daw_midi_scan", cmd_midi_scan},
 };
 
 }  // namespace

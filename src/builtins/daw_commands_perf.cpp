@@ -8,6 +8,7 @@
 #include "builtins/daw_commands.h"
 #include "builtins/daw_state.h"
 #include "daw/engine/launch.h"
+#include "daw/perf/performance_plan.h"
 #include "daw/project/model.h"
 
 namespace tovu::runtime {
@@ -238,7 +239,21 @@ DawReply rec(DawState& st, const DawArgs& a) {
     return DawValue::none();
 }
 
+// The session rebuilt from the arrangement; answers the scene count.
+DawReply perf_auto(DawState& st, const DawArgs& a) {
+    const auto mode = static_cast<std::uint8_t>(std::clamp(std::trunc(arg_f64(a, 0)), 0.0, 255.0));
+    double count = 0;
+    {
+        auto g = st.lock();
+        daw::plan_performance(st.engine().project, mode);
+        count = static_cast<double>(st.engine().project.scenes.size());
+    }
+    st.edited();
+    return DawValue::num(count);
+}
+
 constexpr DawCommand kCommands[] = {
+    {"daw_perf_auto", perf_auto},
     {"daw_perf_scenes", scenes},
     {"daw_perf_scene_add", scene_add},
     {"daw_perf_scene_name", scene_name},

@@ -5,8 +5,8 @@
 #include <thread>
 
 #include "builtins/daw_state.h"
+#include "daw/import/import_job.h"
 #include "json/number_text.h"
-#include "platform/file_read.h"
 
 namespace tovu::runtime {
 
@@ -32,16 +32,19 @@ ImportSlot& slot() {
     return s;
 }
 
-// Reading the file works; turning it into parts needs the file importers,
-// which are not part of this build, so a readable file ends with that news.
 ImportOutcome default_body(const std::string& path, const std::function<void(std::string_view)>& stage,
                            const std::function<void(unsigned)>& progress) {
-    stage("reading the file");
-    platform::FileReadResult read = platform::read_regular_file(path, std::size_t{1} << 31);
-    if (!read.ok()) return path + ": " + *read.error;
-    progress(250);
-    stage("reading the parts");
-    return std::string("no importer for this file in this build");
+    daw::PreparedSongOutcome got = daw::prepare_import(path, [&](unsigned thousandths, std::string_view text) {
+        progress(thousandths);
+        stage(text);
+    });
+    if (auto* err = std::get_if<std::string>(&got)) return std::move(*err);
+    daw::PreparedSong& song = std::get<daw::PreparedSong>(got);
+    auto prepared = std::make_shared<PreparedImport>();
+    prepared->path = path;
+    prepared->song = std::move(song.song);
+    prepared->audio = std::move(song.audio);
+    return prepared;
 }
 
 std::mutex g_body_lock;

@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "daw/import/import_result.h"
 #include "daw/project/audio_source.h"
 
 namespace tovu::runtime {
@@ -21,6 +22,7 @@ struct DawState;
 // A file read and decoded, ready to be added to the project.
 struct PreparedImport {
     std::string path;
+    std::optional<daw::ImportResult> song;  // nothing for a plain audio file
     std::map<std::string, daw::AudioSourcePtr> audio;  // decoded audio by file path
 };
 

@@ -6,19 +6,12 @@
 #include "daw/project/audio_load.h"
 #include "daw/project/convert.h"
 #include "daw/project/doc.h"
-#include "platform/audio_output.h"
 
 namespace tovu::runtime {
 
-std::shared_ptr<DawState> daw_state_on(std::unique_ptr<platform::AudioOutput> device) {
+std::shared_ptr<DawState> daw_state_new() {
     install_crash_hook();
     auto st = std::make_shared<DawState>();
-    st->output = daw::start_output(std::move(device), st->requested);
-    return st;
-}
-
-std::shared_ptr<DawState> daw_state_new() {
-    auto st = daw_state_on(platform::default_audio_output());
     daw_live_attach(*st);
     return st;
 }

@@ -31,7 +31,6 @@ namespace tovu::runtime {
 
 struct DawState {
     std::unique_ptr<daw::OutputHandle> output;
-    daw::OutputConfig requested;
 
     std::vector<std::string> undo, redo;
     std::string baseline;
@@ -97,11 +96,10 @@ private:
     std::unordered_map<std::type_index, std::shared_ptr<void>> parts_;
 };
 
-// Builds a state on the default output device (the null device headless),
-// installing the process's crash log hook the first time.
+// Builds a state playing through the live output of the process's audio
+// host (no device headless: "no audio device" at 48,000 Hz), installing the
+// process's crash log hook the first time.
 std::shared_ptr<DawState> daw_state_new();
-// The same on a given device (tests).
-std::shared_ptr<DawState> daw_state_on(std::unique_ptr<platform::AudioOutput> device);
 
 // The project as compact document JSON, taken under the engine lock; "" when
 // it cannot be written.
