@@ -1,9 +1,8 @@
 // Offline render of a 16-track project: a polyphonic pattern on every track,
 // one or two of the basic effects per track, sends into two bus tracks and
-// a master compressor. The instruments are a small saw-and-filter synth of
-// this benchmark (the workstation's own synthesizers are stand-ins until
-// they land; take the figure again then). "realtime" is seconds of audio
-// per second of wall time; "rt_per_core" divides it by the threads used.
+// a master compressor. Every track plays Rodiv E (kind "synth") with one of
+// its factory presets in turn. "realtime" is seconds of audio per second of
+// wall time; "rt_per_core" divides it by the threads used.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -13,66 +12,13 @@
 
 #include "daw/dsp/dsp_pool.h"
 #include "daw/engine/render.h"
+#include "daw/inst/instrument_factory.h"
 
 namespace {
 
 using namespace tovu::daw;
 
 constexpr float kRate = 48000.0f;
-
-// Eight voices of a band-limited-enough saw through a state-variable
-// low-pass with an exponential envelope: comparable work to a simple
-// subtractive synth voice.
-class BenchSynth final : public Instrument {
-public:
-    void note_on(std::uint8_t key, float vel) override {
-        Voice& v = voices_[next_++ % voices_.size()];
-        v = Voice{};
-        v.key = key;
-        v.active = true;
-        v.vel = vel;
-        v.inc = 440.0f * std::pow(2.0f, (static_cast<float>(key) - 69.0f) / 12.0f) / kRate;
-    }
-    void note_off(std::uint8_t key) override {
-        for (Voice& v : voices_)
-            if (v.active && v.key == key) v.released = true;
-    }
-    void all_notes_off() override {
-        for (Voice& v : voices_) v.active = false;
-    }
-    void render(std::span<float> block) override {
-        for (Voice& v : voices_) {
-            if (!v.active) continue;
-            for (std::size_t k = 0; k + 1 < block.size(); k += 2) {
-                v.phase += v.inc;
-                if (v.phase >= 1.0f) v.phase -= 1.0f;
-                const float saw = 2.0f * v.phase - 1.0f;
-                v.env += ((v.released ? 0.0f : 1.0f) - v.env) * (v.released ? 0.0005f : 0.01f);
-                const float f = 0.08f + 0.1f * v.env;
-                const float high = saw - v.low - 0.6f * v.band;
-                v.band += f * high;
-                v.low += f * v.band;
-                const float s = v.low * v.env * v.vel * 0.15f;
-                block[k] += s;
-                block[k + 1] += s;
-            }
-            if (v.released && v.env < 1e-4f) v.active = false;
-        }
-    }
-    bool quiet_hint() const override { return true; }
-    ParamViews params() const override { return {}; }
-    void set_param(std::string_view, float) override {}
-    std::string_view name() const override { return "Bench Synth"; }
-
-private:
-    struct Voice {
-        std::uint8_t key = 0;
-        bool active = false, released = false;
-        float vel = 0, inc = 0, phase = 0, env = 0, low = 0, band = 0;
-    };
-    std::vector<Voice> voices_ = std::vector<Voice>(8);
-    std::size_t next_ = 0;
-};
 
 // Held notes add a constant: the engine's own work with next to no sound
 // generation.
@@ -101,8 +47,16 @@ DawEngine bench_engine(DspPool* pool, bool effects, bool synth) {
     Project& p = e.project;
     const char* fx[] = {"Delay", "Reverb", "Chorus", "Compressor", "Drive", "EQ"};
     for (int i = 0; i < 16; ++i) {
-        Track t = track_new("track " + std::to_string(i), false, 0, synth ? std::unique_ptr<Instrument>(std::make_unique<BenchSynth>())
-                                                                           : std::make_unique<HeldLevel>());
+        std::unique_ptr<Instrument> inst;
+        if (synth) {
+            inst = make_instrument("synth", kRate);
+            const auto presets = inst->preset_names();
+            if (!presets.empty()) inst->load_preset(presets[static_cast<std::size_t>(i) % presets.size()]);
+        } else {
+            inst = std::make_unique<HeldLevel>();
+        }
+        Track t = track_new("track " + std::to_string(i), false, 0, std::move(inst));
+        t.instrument_kind = synth ? "synth" : "";
         Clip c = clip_new("pattern", 0.0, 64.0);
         c.loop_len = 4.0;
         for (int k = 0; k < 8; ++k) {
@@ -152,8 +106,8 @@ void BM_EngineOfflineRender16Tracks(benchmark::State& state) {
     state.counters["rt_per_core"] = benchmark::Counter(
         kSeconds * static_cast<double>(state.iterations()) / (workers + 1), benchmark::Counter::kIsRate);
 }
-// Arguments: pool workers (0: serial), effects on (1) or off (0), the
-// synth (1) or held levels (0, the engine's own cost).
+// Arguments: pool workers (0: serial), effects on (1) or off (0), Rodiv E
+// (1) or held levels (0, the engine's own cost).
 BENCHMARK(BM_EngineOfflineRender16Tracks)
     ->Args({0, 1, 1})
     ->Args({3, 1, 1})

@@ -6,12 +6,17 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "daw/audio_io/audio_decoder.h"
 #include "daw/engine/render.h"
 #include "daw/engine/render_job.h"
+#include "daw/patch/patch_file.h"
+#include "daw/patch/patch_text.h"
 #include "daw/util/workstation_text.h"
+#include "audio_check.h"
+#include "json/value.h"
 
 namespace tovu::daw {
 namespace {
@@ -185,6 +190,122 @@ TEST(RenderJob, BundleWriterFailureAndCrash) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(rec->status.get(), std::make_pair(RenderState::Failed, std::string("the render crashed")));
     set_stems_bundle_writer(nullptr);
+}
+
+// A synthesizer track playing a short phrase.
+TrackDoc synth_track(const char* name, std::uint8_t key) {
+    TrackDoc t;
+    t.name = name;
+    t.instrument = "synth";
+    t.level = 0.7f;
+    ClipDoc c;
+    c.name = "phrase";
+    c.len = 2.0;
+    for (int i = 0; i < 3; ++i) {
+        NoteDoc n;
+        n.start = 0.5 * i;
+        n.len = 0.4;
+        n.key = static_cast<std::uint8_t>(key + 4 * i);
+        n.vel = 0.8f;
+        c.midi_notes.push_back(n);
+    }
+    t.clips.push_back(c);
+    return t;
+}
+
+// An outside reader's verdict on a file: true when the program is missing
+// (nothing to ask) or accepts the file.
+bool tool_accepts(const char* program, std::vector<std::string> args) {
+    const auto path = testing::find_program(program);
+    if (!path) return true;
+    args.insert(args.begin(), path->string());
+    return testing::run_capture(args).has_value();
+}
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST(RenderJob, StemsBundleIsWrittenByTheProjectWriter) {
+    TempDir dir;
+    ProjectDoc d = project_named("song", 120.0);
+    d.tracks.push_back(synth_track("Lead/Top", 60));
+    d.tracks.push_back(audio_track("Drums", 0.0));
+    TrackDoc pad = synth_track("Pad", 48);
+    pad.clips.clear();
+    d.tracks.push_back(pad);
+    RenderRequest r = request_for(d, (dir.path / "song.wav").string(), "wav");
+    r.stems = r.bundle = true;
+    r.bit_depth = 16;
+    render_job(r);
+    auto [state, text] = r.records->status.get();
+    ASSERT_EQ(state, RenderState::Done) << text;
+    const fs::path bundle = dir.path / "song bundle";
+    EXPECT_EQ(text, "2 stems in " + bundle.string() + " (2 stems, 1 MIDI files, 2 instruments)");
+    EXPECT_EQ(r.records->progress.load(), 1000u);
+
+    // Stems: valid for sox, sounding, each one beat of music plus the tail.
+    for (const char* stem : {"song_01_Lead_Top.wav", "song_02_Drums.wav"}) {
+        const fs::path p = bundle / "audio" / stem;
+        ASSERT_TRUE(fs::exists(p)) << stem;
+        EXPECT_TRUE(tool_accepts("sox", {p.string(), "-n", "stat"})) << stem;
+        auto dec = decode_audio_file(p.string());
+        ASSERT_TRUE(std::holds_alternative<DecodedAudio>(dec)) << stem;
+        const auto& s = std::get<DecodedAudio>(dec).stereo;
+        EXPECT_EQ(s.size(), 2u * (48000 + 12000)) << stem;
+        float peak = 0;
+        for (float x : s) peak = std::max(peak, std::fabs(x));
+        EXPECT_GT(peak, 0.01f) << stem;
+    }
+
+    // params.json: valid JSON for an outside reader, naming the files written.
+    const std::string params = slurp(bundle / "params.json");
+    EXPECT_TRUE(tool_accepts("python3", {"-m", "json.tool", (bundle / "params.json").string()}));
+    json::Value v = json::parse(params);
+    const auto& tracks = v.find("tracks")->items();
+    ASSERT_EQ(tracks.size(), 3u);
+    EXPECT_EQ(tracks[0].find("stem")->as_string(), "audio/song_01_Lead_Top.wav");
+    EXPECT_EQ(tracks[0].find("patch")->as_string(), "instruments/01 Lead_Top.tovu");
+    EXPECT_EQ(tracks[0].find("midi")->as_string(), "midi/01 Lead_Top.mid");
+    EXPECT_EQ(tracks[1].find("stem")->as_string(), "audio/song_02_Drums.wav");
+    EXPECT_TRUE(tracks[2].find("stem")->is_null());
+    EXPECT_EQ(tracks[2].find("patch")->as_string(), "instruments/03 Pad.tovu");
+
+    // The patches read back as the instrument's full state (to the three
+    // decimals a patch text keeps).
+    DawEngine e = build_offline_engine(48000.0f, d, std::nullopt, r.audio_cache);
+    for (std::size_t t : {0u, 2u}) {
+        const std::string rel = tracks[t].find("patch")->as_string();
+        auto file = read_patch_file((bundle / rel).string());
+        ASSERT_EQ(file.index(), 0u) << std::get<1>(file);
+        PatchText patch = parse_patch_text(std::get<0>(file));
+        EXPECT_EQ(patch.type, "synth");
+        const OwnedParams want = e.project.tracks[t].instrument->params_owned();
+        ASSERT_EQ(patch.params.size(), want.size()) << rel;
+        for (std::size_t k = 0; k < want.size(); ++k) {
+            EXPECT_EQ(patch.params[k].first, want[k].name);
+            EXPECT_NEAR(patch.params[k].second, want[k].value, 5e-4) << want[k].name;
+        }
+    }
+    EXPECT_TRUE(fs::exists(bundle / "midi" / "project.mid"));
+    EXPECT_TRUE(fs::exists(bundle / "README.txt"));
+    EXPECT_TRUE(tool_accepts("unzip", {"-t", (bundle / "project.dawproject").string()}));
+}
+
+TEST(RenderJob, StemsBundleFailureKeepsTheStemsAndSaysWhy) {
+    TempDir dir;
+    fs::create_directories(dir.path / "song bundle");
+    std::ofstream(dir.path / "song bundle" / "midi") << "in the way";
+    RenderRequest r = request_for(three_track_doc(), (dir.path / "song.wav").string(), "wav");
+    r.stems = r.bundle = true;
+    render_job(r);
+    auto [state, text] = r.records->status.get();
+    EXPECT_EQ(state, RenderState::Failed);
+    EXPECT_NE(text.find("midi"), std::string::npos) << text;
+    EXPECT_TRUE(fs::exists(dir.path / "song bundle" / "audio" / "song_01_Lead_Vox _2.wav"));
 }
 
 TEST(RenderJob, WriteFailuresAreReportedAndKeepTheTarget) {

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "daw/audio_io/audio_writer.h"
+#include "daw/bundle/stems_bundle.h"
 #include "daw/engine/render.h"
 #include "daw/util/workstation_text.h"
 #include "platform/audio_thread.h"
@@ -35,8 +36,19 @@ namespace {
 
 std::mutex g_bundle_mutex;
 
+// The project's own bundle writer, on the offline engine's project.
+WriteResult write_bundle_of(DawEngine& engine, const std::string& folder, std::span<const BundleStem> stems,
+                            double start, double end, double tail_s, std::uint32_t sample_rate) {
+    std::vector<StemFile> files;
+    files.reserve(stems.size());
+    for (const BundleStem& s : stems) files.push_back({s.relative_path, s.track});
+    BundleOutcome out = write_stems_bundle(folder, engine.project, files, start, end, tail_s, sample_rate);
+    if (out.index() == 0) return {true, std::get<0>(std::move(out))};
+    return {false, std::get<1>(std::move(out))};
+}
+
 StemsBundleWriter& bundle_hook() {
-    static StemsBundleWriter w;
+    static StemsBundleWriter w = write_bundle_of;
     return w;
 }
 
@@ -241,10 +253,6 @@ void render_stems(RenderRequest& rq, JobRecords& rec) {
         std::lock_guard<std::mutex> hold(g_bundle_mutex);
         writer = bundle_hook();
     }
-    if (!writer) {
-        rec.status.set(RenderState::Failed, "the stems bundle cannot be written here");
-        return;
-    }
     DawEngine e = build_offline_engine(rq.sample_rate, rq.document, rq.project_folder, rq.audio_cache);
     std::vector<BundleStem> list;
     for (std::size_t k = 0; k < stems.size(); ++k) list.push_back({"audio/" + w.file_names[k], stems[k]});
@@ -261,7 +269,7 @@ void render_stems(RenderRequest& rq, JobRecords& rec) {
 
 void set_stems_bundle_writer(StemsBundleWriter writer) {
     std::lock_guard<std::mutex> hold(g_bundle_mutex);
-    bundle_hook() = std::move(writer);
+    bundle_hook() = writer ? std::move(writer) : StemsBundleWriter(write_bundle_of);
 }
 
 WriteResult write_render_file(std::span<const float> samples, float sample_rate, std::string_view format,

@@ -89,7 +89,8 @@ struct BundleStem {
 using StemsBundleWriter = std::function<WriteResult(DawEngine& engine, const std::string& folder,
                                                     std::span<const BundleStem> stems, double start, double end,
                                                     double tail_s, std::uint32_t sample_rate)>;
-// Installed by the project's storage side; without one a bundle fails.
+// The project's `write_stems_bundle` unless replaced here (tests put a
+// failing writer in); an empty writer puts the project's one back.
 void set_stems_bundle_writer(StemsBundleWriter writer);
 
 }  // namespace tovu::daw
