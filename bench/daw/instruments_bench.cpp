@@ -1,0 +1,51 @@
+// The workstation's own instruments as real-time factors ("realtime"
+// counter: seconds of 48 kHz stereo audio per second of processing), in the
+// engine's 64-frame blocks, with 16 voices sounding.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "daw/inst/instrument_factory.h"
+
+namespace {
+
+constexpr float kRate = 48000.0f;
+constexpr std::size_t kBlockFrames = 64;
+constexpr std::size_t kSeconds = 20;
+
+// Sixteen hits every second over every piece (cymbals, hats, toms and
+// kicks), so that at least 16 voices ring the whole time.
+void rozuziro_16_voices(benchmark::State& state, bool bus_on) {
+    constexpr std::uint8_t kKeys[16] = {36, 38, 42, 46, 49, 51, 45, 48,
+                                        39, 57, 59, 53, 41, 50, 37, 56};
+    std::vector<float> block(2 * kBlockFrames);
+    const std::size_t hit_every = static_cast<std::size_t>(kRate) / kBlockFrames;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto kit = tovu::daw::make_instrument("drums", kRate);
+        if (bus_on) {
+            for (const char* name : {"bus duck", "bus glue", "bus smash", "bus tape"})
+                kit->set_param(name, 0.5f);
+            kit->set_param("bus boom", 0.7f);
+            kit->set_param("bus air", 0.6f);
+        }
+        state.ResumeTiming();
+        const std::size_t blocks = kSeconds * static_cast<std::size_t>(kRate) / kBlockFrames;
+        for (std::size_t b = 0; b < blocks; ++b) {
+            if (b % hit_every == 0)
+                for (std::uint8_t key : kKeys) kit->note_on(key, 0.9f);
+            std::memset(block.data(), 0, block.size() * sizeof(float));
+            kit->render(block);
+            benchmark::DoNotOptimize(block.data());
+        }
+    }
+    state.counters["realtime"] = benchmark::Counter(
+        static_cast<double>(kSeconds) * state.iterations(), benchmark::Counter::kIsRate);
+}
+
+BENCHMARK_CAPTURE(rozuziro_16_voices, Default, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(rozuziro_16_voices, BusStagesOn, true)->Unit(benchmark::kMillisecond);
+
+}  // namespace
