@@ -316,6 +316,25 @@ TEST(DrumKit, ClosedHatChokesPlainOpenHats) {
     }
 }
 
+TEST(DrumKit, RungOutVoicesAreFreedBeforeTheirMaximumLength) {
+    // A closed hat's and a clap's noise is gone long before 1.5 s; a crash
+    // and a kick still ring.
+    struct Case {
+        int key;
+        std::size_t frames;
+        bool active;
+    };
+    for (const Case c : {Case{42, 14400, false}, Case{39, 28800, false}, Case{49, 14400, true},
+                         Case{36, 14400, true}}) {
+        auto k = made();
+        k->note_on(static_cast<std::uint8_t>(c.key), 1.0f);
+        const auto out = render(*k, c.frames);
+        EXPECT_EQ(k->voice(0).active, c.active) << c.key;
+        // Freeing cuts nothing audible: the last 10 ms were already silent.
+        if (!c.active) EXPECT_LT(peak(std::span(out).subspan(out.size() - 960)), 1e-4f) << c.key;
+    }
+}
+
 TEST(DrumKit, VelocityNoteOffAndAllNotesOff) {
     // Above 1 acts as 1.
     auto a = made(), b = made();

@@ -131,6 +131,51 @@ float follow(float e, float k, float attack, float release, float sr) {
     return e + (1.0f - std::exp(-1.0f / (time * sr))) * (k - e);
 }
 
+// True when nothing the voice can still produce would reach -100 dB: the
+// modes have rung out and every envelope scaling the piece's other layers
+// has decayed. Such voices are freed instead of ringing on in silence until
+// their maximum length.
+bool voice_spent(const DrumVoice& v) {
+    constexpr float kTiny = 1e-5f;
+    for (int i = 0; i < v.mode_count; ++i)
+        if (std::fabs(v.modes[i].re) + std::fabs(v.modes[i].im) >= 0.1f * kTiny) return false;
+    const PieceParams& p = v.p;
+    switch (v.piece) {
+        case kKick:
+        case kTom: return p[kSub] <= 0.0f || v.env_body < kTiny;
+        case kSnare:
+            return v.env_snare < kTiny && (p[kSub] <= 0.0f || v.env_body < kTiny) &&
+                   (p[kAnalog] <= 0.0f || (v.env_011 < kTiny && v.env_007 < kTiny));
+        case kClap: return v.env_clap < kTiny;
+        default: return v.env_metal < kTiny;
+    }
+}
+
+// Decayed states are zeroed before they turn subnormal, where every
+// arithmetic step on them costs many times more.
+void flush_tiny(DrumVoice& v) {
+    constexpr float kFloor = 1e-25f;
+    for (int i = 0; i < v.mode_count; ++i) {
+        DrumMode& md = v.modes[i];
+        if (std::fabs(md.re) + std::fabs(md.im) < kFloor) md.re = md.im = 0.0f;
+    }
+    for (float* e : {&v.env_body, &v.env_metal, &v.env_snare, &v.env_clap, &v.env_011, &v.env_007,
+                     &v.env_60, &v.env_004})
+        if (*e < kFloor) *e = 0.0f;
+    for (OversampledSvf* f : {&v.filt_a, &v.filt_b, &v.filt_c}) {
+        if (std::fabs(f->low) < kFloor) f->low = 0.0f;
+        if (std::fabs(f->band) < kFloor) f->band = 0.0f;
+    }
+}
+
+// tanh through expf, several times cheaper than the library's tanhf here;
+// its absolute error stays near 1e-7. Tiny values pass as they are.
+float soft_clip(float y) {
+    const float a = std::fabs(y);
+    if (a < 1e-4f) return y;
+    return std::copysign(1.0f - 2.0f / (std::exp(2.0f * a) + 1.0f), y);
+}
+
 bool insert_neutral(const InsertParams& p) {
     return p.filter < 0.25f && p.drive <= 0.0f && p.crush <= 0.0f && p.rate <= 0.0f &&
            std::fabs(p.punch - 0.5f) < 0.01f && p.squash <= 0.0f && p.echo <= 0.0f &&
@@ -259,6 +304,7 @@ void DrumKit::trigger(std::uint8_t piece, float velocity, const KitHit& h) {
         v.f = pc.base * std::exp2(1.6f * (p[kTune] - 0.5f)) * std::exp2(h.semitones / 12.0f) *
               (1.0f + 0.1f * p[kHuman] * u1) * std::exp2(0.5f * p[kVeltune] * (v.vc - 0.5f));
     }
+    v.pitch_factor = std::exp2(1.6f * (p[kTune] - 0.5f)) * std::exp2(h.semitones / 12.0f);
     const float dk = (1.9f * p[kDecay] + 0.35f) * h.decay_scale;
     const float bd = pc.decay_c * dk;
     v.body_time = std::max(1.5f * bd, 0.05f);
@@ -436,8 +482,7 @@ float DrumKit::voice_step(DrumVoice& v) {
             v.env_metal *= v.c_metal;
             const float hp =
                 oversampled_svf_tick(v.filt_b, draw(), (6000.0f + 3000.0f * v.he) * tf, 0.2f, sr);
-            const float pf =
-                std::exp2(1.6f * (p[kTune] - 0.5f)) * std::exp2(v.hit.semitones / 12.0f);
+            const float pf = v.pitch_factor;
             float s = 0.0f;
             if (v.hit.variant == V::Cowbell) {
                 v.ph_cow_a = wrap(v.ph_cow_a + 540.0f * pf / sr);
@@ -493,9 +538,9 @@ float DrumKit::voice_step(DrumVoice& v) {
     }
     y *= v.vc * p[kLevel] * v.hit.gain * gate_gain;
     if (p[kDrive] > 0.0f)
-        y = std::tanh(y * (1.0f + 5.0f * p[kDrive])) / (1.0f + 1.5f * p[kDrive]);
+        y = soft_clip(y * (1.0f + 5.0f * p[kDrive])) / (1.0f + 1.5f * p[kDrive]);
     else
-        y = std::tanh(y);
+        y = soft_clip(y);
     return y;
 }
 
@@ -516,6 +561,11 @@ void DrumKit::render(std::span<float> block) {
         for (auto& v : voices_) {
             if (!v.active) continue;
             const float y = voice_step(v);
+            if ((v.counter & 31u) == 0) {
+                flush_tiny(v);
+                if (v.active && v.t > 0.05f && std::fabs(y) < 1e-5f && voice_spent(v))
+                    v.active = false;
+            }
             sums[v.piece][0] += y * v.gain_l;
             sums[v.piece][1] += y * v.gain_r;
         }

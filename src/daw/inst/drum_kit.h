@@ -65,6 +65,7 @@ struct DrumVoice {
     KitHit hit;
     float vc = 0.0f, he = 0.0f, f = 0.0f, sweep_a = 0.0f, sweep_t = 1.0f, m = 1.0f;
     float body_time = 0.05f, snare_time = 0.0f, tail_time = 0.0f, noise = 0.0f;
+    float pitch_factor = 1.0f;  // of the metal oscillators
     float modal_gain = 1.0f, swell_time = 0.0f, gate_time = -1.0f, pan_pos = 0.0f;
     int exc_count = 0;
     float exc_amount = 0.0f, exc = 0.0f;
