@@ -1,0 +1,230 @@
+// The Cinema instrument's parameters, presets, note bookkeeping, queries,
+// plot and randomiser.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "daw/inst/cinema.h"
+#include "daw/inst/preset_names.h"
+
+namespace tovu::daw {
+namespace {
+
+TEST(Cinema, NewInstrumentDefaults) {
+    Cinema c(48000.0f);
+    EXPECT_EQ(c.name(), "Tovu Cinema");
+    const ParamViews p = c.params();
+    ASSERT_EQ(p.size(), 26u);
+    EXPECT_EQ(p[0].name, "engine");
+    EXPECT_FLOAT_EQ(p[1].value, 5.0f / 7.0f);
+    EXPECT_EQ(p[25].name, "level");
+    EXPECT_FLOAT_EQ(p[25].value, 0.7f);
+    EXPECT_EQ(c.get_param("release"), 0.15f);
+    EXPECT_EQ(c.stored_preset(), "");
+    EXPECT_EQ(c.query("preset"), "");
+    EXPECT_EQ(c.query("engine"), "riser");
+    EXPECT_EQ(c.query("engines"),
+              "riser\ndownlifter\nimpact\nwhoosh\nsub drop\nbraam\nreverse\nlaser\nglitch\ntape "
+              "stop\nambience");
+    EXPECT_EQ(c.query("nope"), "");
+}
+
+TEST(Cinema, SetParamIsExactAndClamped) {
+    Cinema c(48000.0f);
+    c.set_param("Engine", 1.0f);
+    EXPECT_EQ(c.get_param("engine"), 0.0f);
+    c.set_param("engine", 7.0f);
+    EXPECT_EQ(c.get_param("engine"), 1.0f);
+    c.set_param("engine", std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(c.get_param("engine"), 1.0f);
+    EXPECT_EQ(c.query("engine"), "ambience");
+    struct Case {
+        float engine;
+        unsigned index;
+    };
+    for (const Case k : {Case{0.0f, 0}, Case{0.04f, 0}, Case{0.05f, 1}, Case{0.25f, 3},
+                         Case{0.94f, 9}, Case{1.0f, 10}, Case{-1.0f, 0}, Case{7.0f, 10},
+                         Case{std::numeric_limits<float>::quiet_NaN(), 0}})
+        EXPECT_EQ(cinema_engine_index(k.engine), k.index) << k.engine;
+}
+
+TEST(Cinema, PresetsLoadFromTheDefaults) {
+    Cinema c(48000.0f);
+    ASSERT_EQ(c.preset_names().size(), 41u);
+    EXPECT_EQ(c.preset_names().data(), cinema_preset_names().data());
+    const auto entries = c.preset_entries();
+    ASSERT_EQ(entries.size(), 41u);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(entries[i].name, c.preset_names()[i]);
+        EXPECT_FALSE(c.preset_info(entries[i].name).empty()) << entries[i].name;
+    }
+    EXPECT_EQ(entries[11].category, "Impacts");
+    EXPECT_EQ(entries[40].category, "Sci-Fi");
+
+    c.set_param("length", 0.1f);
+    c.load_preset("white noise riser");
+    EXPECT_EQ(c.stored_preset(), "White Noise Riser");
+    EXPECT_EQ(c.get_param("noise"), 1.0f);
+    EXPECT_EQ(c.get_param("motion"), 0.0f);
+    EXPECT_FLOAT_EQ(*c.get_param("length"), 5.0f / 7.0f);
+    EXPECT_EQ(c.query("preset"), c.preset_info("White Noise Riser"));
+    EXPECT_EQ(c.query("preset").rfind("white noise sweeping up", 0), 0u);
+
+    c.load_preset("Reverse Cymbal");
+    EXPECT_EQ(c.get_param("length"), 0.571f);
+    EXPECT_EQ(c.query("engine"), "reverse");
+    c.load_preset("Not A Preset");
+    EXPECT_EQ(c.stored_preset(), "Reverse Cymbal");
+    EXPECT_EQ(c.preset_info("not a preset"), "");
+
+    // Every preset's category matches the engine it selects.
+    struct Case {
+        const char* category;
+        std::vector<std::string_view> engines;
+    };
+    const Case cases[] = {{"Risers", {"riser", "reverse"}},
+                          {"Downlifters", {"downlifter"}},
+                          {"Impacts", {"impact", "sub drop"}},
+                          {"Whooshes", {"whoosh"}},
+                          {"Braams", {"braam"}},
+                          {"Glitch", {"glitch", "tape stop"}},
+                          {"Ambience", {"ambience"}},
+                          {"Sci-Fi", {"laser", "riser", "downlifter", "glitch"}}};
+    for (const auto& e : entries) {
+        c.load_preset(e.name);
+        const std::string engine = c.query("engine");
+        bool found = false;
+        for (const auto& k : cases)
+            if (e.category == k.category)
+                for (auto name : k.engines) found = found || engine == name;
+        EXPECT_TRUE(found) << e.name << " " << engine;
+    }
+}
+
+TEST(Cinema, NoteLengthComesFromTheNoteOrTheTempo) {
+    Cinema c(48000.0f);
+    c.note_on_lyric(60, 1.0f, 0, 0, 0, "", 48000.0f);
+    EXPECT_EQ(c.voice(0).duration, 48000.0f);
+    c.note_on(61, 1.0f);
+    EXPECT_FLOAT_EQ(c.voice(1).duration, 192000.0f);
+    c.set_tempo(60.0);
+    c.set_tempo(20.0);
+    c.set_tempo(std::numeric_limits<double>::quiet_NaN());
+    EXPECT_EQ(c.tempo(), 60.0f);
+    c.note_on(62, 1.0f);
+    EXPECT_FLOAT_EQ(c.voice(2).duration, 384000.0f);
+    // Without sync the hint is ignored; a tiny hint is no hint.
+    c.set_param("sync", 0.0f);
+    c.note_on_lyric(63, 1.0f, 0, 0, 0, "", 48000.0f);
+    EXPECT_FLOAT_EQ(c.voice(3).duration, 384000.0f);
+    // An impact lasts by its tail alone; every effect lasts at least 10 ms.
+    c.set_param("engine", 0.2f);
+    c.note_on_lyric(64, 1.0f, 0, 0, 0, "", 1000.0f);
+    EXPECT_FLOAT_EQ(c.voice(4).duration, 1.8f * 48000.0f);
+    c.set_param("engine", 0.0f);
+    c.set_param("length", 0.0f);
+    c.set_tempo(1000.0);
+    c.note_on(65, 1.0f);
+    EXPECT_FLOAT_EQ(c.voice(5).duration, 0.25f * 60.0f / 1000.0f * 48000.0f);
+    c.set_tempo(10000.0);
+    c.note_on(66, 1.0f);
+    EXPECT_FLOAT_EQ(c.voice(6).duration, 480.0f);
+}
+
+TEST(Cinema, VoicesTheirGatesAndTheirRandomStart) {
+    Cinema c(48000.0f);
+    for (std::uint8_t k = 60; k < 68; ++k) c.note_on(k, 0.5f);
+    // All ages equal: the last voice in the list is the oldest.
+    c.note_on(80, 2.0f);
+    EXPECT_EQ(c.voice(7).key, 80);
+    EXPECT_EQ(c.voice(7).velocity, 1.0f);
+    EXPECT_EQ(c.note_counter(), 9u);
+
+    // Only riser, downlifter, braam and ambience answer note off.
+    for (unsigned engine = 0; engine <= 10; ++engine) {
+        Cinema k(48000.0f);
+        k.set_param("engine", static_cast<float>(engine) / 10.0f);
+        k.note_on(60, 1.0f);
+        k.note_off(61);
+        EXPECT_TRUE(k.voice(0).gate);
+        k.note_off(60);
+        const bool closes = engine == 0 || engine == 1 || engine == 5 || engine == 10;
+        EXPECT_EQ(k.voice(0).gate, !closes) << engine;
+        EXPECT_TRUE(k.voice(0).active);
+    }
+
+    // Glitch voices repeat for the same seed and key; others vary per note.
+    for (const float engine : {0.8f, 0.0f}) {
+        Cinema k(48000.0f);
+        k.set_param("engine", engine);
+        k.set_param("seed", 0.42f);
+        k.note_on(60, 1.0f);
+        k.note_on(60, 1.0f);
+        EXPECT_EQ(k.voice(0).phases == k.voice(1).phases, engine == 0.8f) << engine;
+        for (float ph : k.voice(0).phases) {
+            EXPECT_GE(ph, 0.0f);
+            EXPECT_LT(ph, 1.0f);
+        }
+    }
+
+    // A fresh voice jumps to its bend and pressure; all notes off idles all.
+    c.note_bend(80, 2.0f);
+    c.note_pressure(80, 3.0f);
+    EXPECT_EQ(c.voice(7).bend.current, 2.0f);
+    EXPECT_EQ(c.voice(7).pressure.current, 3.0f);
+    EXPECT_EQ(c.voice(6).bend.target, 0.0f);
+    c.all_notes_off();
+    for (int i = 0; i < Cinema::kVoices; ++i) EXPECT_FALSE(c.voice(i).active);
+}
+
+TEST(Cinema, RandomizeIsRepeatable) {
+    for (std::uint32_t seed : {0u, 1u, 7u, 0xFFFFFFFFu, 123456u}) {
+        Cinema a(48000.0f), b(48000.0f);
+        EXPECT_TRUE(a.randomize(seed));
+        b.set_param("level", 0.1f);
+        b.randomize(seed);
+        EXPECT_EQ(a.params_owned(), b.params_owned()) << seed;
+        EXPECT_FALSE(a.stored_preset().empty());
+        for (const auto& p : a.params()) {
+            EXPECT_GE(p.value, 0.0f);
+            EXPECT_LE(p.value, 1.0f);
+        }
+    }
+}
+
+TEST(Cinema, PlotViews) {
+    Cinema c(48000.0f);
+    EXPECT_TRUE(c.plot("env", 0).empty());
+    const auto one = c.plot("env", 1);
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_FLOAT_EQ(one[0], 0.06f);
+    c.set_param("amount", 0.0f);
+    EXPECT_EQ(c.plot("pitch", 3), (std::vector<float>{0.5f, 0.5f, 0.5f}));
+    // A whoosh's level peaks at 0.3 * curve + 0.35 of its length.
+    struct Case {
+        float curve;
+        std::size_t peak_at;
+    };
+    for (const Case k : {Case{0.0f, 35}, Case{1.0f, 65}, Case{0.5f, 50}}) {
+        c.set_param("engine", 0.3f);
+        c.set_param("curve", k.curve);
+        const auto env = c.plot("env", 101);
+        const auto top = std::max_element(env.begin(), env.end()) - env.begin();
+        EXPECT_EQ(static_cast<std::size_t>(top), k.peak_at) << k.curve;
+        EXPECT_NEAR(env[k.peak_at], 1.0f, 1e-6f);
+    }
+    // Every engine's views stay within 0..1.
+    for (unsigned engine = 0; engine <= 10; ++engine) {
+        c.set_param("engine", static_cast<float>(engine) / 10.0f);
+        c.set_param("pre", 0.5f);
+        for (const char* view : {"env", "pitch"})
+            for (float v : c.plot(view, 64)) {
+                ASSERT_GE(v, 0.0f) << engine << view;
+                ASSERT_LE(v, 1.0f) << engine << view;
+            }
+    }
+}
+
+}  // namespace
+}  // namespace tovu::daw
