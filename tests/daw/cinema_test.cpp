@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "daw/inst/cinema.h"
@@ -224,6 +226,138 @@ TEST(Cinema, PlotViews) {
                 ASSERT_LE(v, 1.0f) << engine << view;
             }
     }
+}
+
+std::vector<float> render(Cinema& c, std::size_t frames) {
+    std::vector<float> out(2 * frames, 0.0f);
+    for (std::size_t at = 0; at < out.size(); at += 128)
+        c.render(std::span<float>(out.data() + at, std::min<std::size_t>(128, out.size() - at)));
+    return out;
+}
+
+float peak(std::span<const float> x) {
+    float p = 0.0f;
+    for (float v : x) p = std::max(p, std::fabs(v));
+    return p;
+}
+
+double energy(std::span<const float> x, std::size_t channel, std::size_t from, std::size_t to) {
+    double e = 0.0;
+    for (std::size_t f = from; f < to; ++f) e += double(x[2 * f + channel]) * x[2 * f + channel];
+    return e;
+}
+
+// Upward zero crossings of the left channel per second over [from, to).
+double crossings_hz(std::span<const float> x, std::size_t from, std::size_t to) {
+    int n = 0;
+    for (std::size_t f = from + 1; f < to; ++f) n += x[2 * (f - 1)] < 0.0f && x[2 * f] >= 0.0f;
+    return n * 48000.0 / static_cast<double>(to - from);
+}
+
+TEST(CinemaRender, SweepEnginesSoundAndEndByThemselves) {
+    struct Case {
+        float engine;
+        bool one_shot;
+    };
+    for (const Case k : {Case{0.0f, false}, Case{0.1f, true}, Case{0.3f, true}, Case{0.4f, true},
+                         Case{0.7f, true}, Case{0.9f, true}}) {
+        SCOPED_TRACE(k.engine);
+        Cinema c(48000.0f);
+        c.set_param("engine", k.engine);
+        c.set_param("sync", 0.0f);
+        c.set_param("length", 2.0f / 7.0f);  // one beat: 0.5 s at 120 BPM
+        c.set_param("grit", 0.6f);
+        c.note_on(60, 1.0f);
+        const auto out = render(c, 36000);
+        for (float x : out) ASSERT_TRUE(std::isfinite(x));
+        EXPECT_GT(peak(out), 0.02f);
+        EXPECT_LT(peak(out), 1.0f);
+        EXPECT_EQ(c.voice(0).active, !k.one_shot);
+    }
+}
+
+TEST(CinemaRender, SubDropStartsAtOrBelow110Hz) {
+    struct Case {
+        std::uint8_t key;
+        double hz;
+    };
+    for (const Case k : {Case{69, 110.0}, Case{33, 55.0}, Case{81, 110.0}}) {
+        Cinema c(48000.0f);
+        c.set_param("engine", 0.4f);
+        c.set_param("sync", 0.0f);
+        c.set_param("length", 1.0f);
+        c.set_param("space", 0.0f);
+        c.set_param("grit", 0.0f);
+        c.note_on(k.key, 1.0f);
+        const auto out = render(c, 14400);
+        EXPECT_NEAR(crossings_hz(out, 2400, 14400), k.hz, 0.06 * k.hz) << int(k.key);
+    }
+}
+
+TEST(CinemaRender, WhooshTravelsLeftToRight) {
+    Cinema c(48000.0f);
+    c.set_param("engine", 0.3f);
+    c.set_param("doppler", 1.0f);
+    c.set_param("width", 1.0f);
+    c.set_param("space", 0.0f);
+    c.set_param("sync", 0.0f);
+    c.set_param("length", 3.0f / 7.0f);  // two beats: 1 s
+    c.note_on(60, 1.0f);
+    const auto out = render(c, 48000);
+    EXPECT_GT(energy(out, 0, 0, 16000), 4.0 * energy(out, 1, 0, 16000));
+    EXPECT_GT(energy(out, 1, 32000, 48000), 4.0 * energy(out, 0, 32000, 48000));
+}
+
+TEST(CinemaRender, WidthLevelTailAndEmptyBlocks) {
+    Cinema c(48000.0f);
+    c.set_param("width", 0.0f);
+    c.set_param("space", 0.0f);
+    c.set_param("noise", 0.5f);
+    c.note_on(60, 1.0f);
+    const auto mono = render(c, 4800);
+    for (std::size_t i = 0; i < mono.size(); i += 2) ASSERT_EQ(mono[i], mono[i + 1]) << i;
+    EXPECT_GT(peak(mono), 0.001f);
+
+    // The reverb tail rings on after every voice is gone.
+    Cinema r(48000.0f);
+    r.set_param("space", 1.0f);
+    r.set_param("engine", 0.1f);
+    r.note_on(60, 1.0f);
+    render(r, 24000);
+    r.all_notes_off();
+    const auto tail = render(r, 4800);
+    EXPECT_GT(peak(tail), 0.0001f);
+
+    // An empty block writes nothing; level 0 is silence.
+    std::vector<float> none;
+    r.render(none);
+    float odd[1] = {3.0f};
+    r.render(std::span<float>(odd, 1));
+    EXPECT_EQ(odd[0], 3.0f);
+    Cinema q(48000.0f);
+    q.set_param("level", 0.0f);
+    q.note_on(60, 1.0f);
+    EXPECT_EQ(peak(render(q, 4800)), 0.0f);
+}
+
+TEST(CinemaRender, RendersRepeatAcrossInstances) {
+    auto phrase = [] {
+        Cinema c(48000.0f);
+        std::vector<float> out;
+        for (const char* preset : {"Pitch Riser", "Fast Whoosh", "Sub Drop", "Laser Zap", "Tape Stop"}) {
+            c.load_preset(preset);
+            c.note_on(48, 0.9f);
+            const auto part = render(c, 12000);
+            out.insert(out.end(), part.begin(), part.end());
+            c.note_off(48);
+        }
+        return out;
+    };
+    const auto a = phrase(), b = phrase();
+    ASSERT_EQ(a.size(), b.size());
+    EXPECT_EQ(0, std::memcmp(a.data(), b.data(), a.size() * sizeof(float)));
+    EXPECT_GT(peak(a), 0.05f);
+    EXPECT_LT(peak(a), 1.0f);
 }
 
 }  // namespace

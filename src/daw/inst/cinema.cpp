@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <tuple>
 
 #include "daw/inst/preset_names.h"
 
@@ -200,6 +201,57 @@ std::uint32_t to_u32(float v) {
     return static_cast<std::uint32_t>(v);
 }
 
+
+constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
+
+float sine_osc(float& phase, float d) {
+    phase += std::min(d, 0.49f);
+    phase -= std::trunc(phase);
+    return std::sin(kTwoPi * phase);
+}
+
+// A band-limited saw: the step is smoothed by a two-sample polynomial.
+float saw_osc(float& phase, float g, float sr) {
+    const float dt = std::clamp(g / sr, 0.000001f, 0.45f);
+    phase += dt;
+    if (phase >= 1.0f) phase -= 1.0f;
+    float b = 0.0f;
+    if (phase < dt) {
+        const float x = phase / dt;
+        b = 2.0f * x - x * x - 1.0f;
+    } else if (phase > 1.0f - dt) {
+        const float x = (phase - 1.0f) / dt;
+        b = x * x + 2.0f * x + 1.0f;
+    }
+    return 2.0f * phase - 1.0f - b;
+}
+
+struct SvfOut {
+    float low, band, high;
+};
+
+// Trapezoidal state-variable filter with cutoff c (Hz) and damping k.
+SvfOut svf(std::array<float, 2>& s, float x, float c, float k, float sr) {
+    c = std::clamp(c, 10.0f, 0.45f * sr);
+    const float g = std::tan(std::numbers::pi_v<float> * c / sr);
+    const float a1 = 1.0f / (1.0f + g * (g + k));
+    const float a2 = g * a1;
+    const float a3 = g * a2;
+    const float d = x - s[1];
+    const float band = a1 * s[0] + a2 * d;
+    const float low = s[1] + a2 * s[0] + a3 * d;
+    s[0] = 2.0f * band - s[0];
+    s[1] = 2.0f * low - s[1];
+    if (!std::isfinite(s[0]) || !std::isfinite(s[1])) s = {0.0f, 0.0f};
+    return {low, band, x - k * band - low};
+}
+
+float random_unit(std::uint32_t& state) {
+    state = xorshift(state);
+    return unit(state);
+}
+float noise_sample(std::uint32_t& state) { return 2.0f * random_unit(state) - 1.0f; }
+
 }  // namespace
 
 std::span<const std::string_view> cinema_engine_names() { return kEngines; }
@@ -211,7 +263,8 @@ unsigned cinema_engine_index(float engine) {
 }
 
 Cinema::Cinema(float sample_rate)
-    : params_(kDefaults),
+    : reverb_(reverb_core_new(std::isfinite(sample_rate) && sample_rate > 0.0f ? sample_rate : 48000.0f)),
+      params_(kDefaults),
       sample_rate_(std::isfinite(sample_rate) && sample_rate > 0.0f ? sample_rate : 48000.0f) {}
 
 unsigned Cinema::engine_index() const { return cinema_engine_index(params_[kEngine]); }
@@ -448,6 +501,229 @@ bool Cinema::randomize(std::uint32_t seed) {
         params_[i] = std::clamp(params_[i] + (2.0f * unit(x) - 1.0f) * 0.2f, 0.0f, 1.0f);
     }
     return true;
+}
+
+void Cinema::render(std::span<float> block) {
+    const float sr = sample_rate_;
+    const float space = params_[kSpace], tail = params_[kTail];
+    if (!(space == last_space_) || !(tail == last_tail_)) {
+        last_space_ = space;
+        last_tail_ = tail;
+        reverb_core_set(reverb_, 0.55f * space + 0.45f, 2.0f * tail + 5.0f * space + 1.2f, 0.35f);
+    }
+    const std::size_t frames = block.size() / 2;
+    bool any = false;
+    for (const auto& v : voices_) any = any || v.active;
+    const float n = static_cast<float>(std::max<std::size_t>(frames, 1));
+    for (auto& v : voices_) {
+        if (!v.active) continue;
+        v.bend.step = v.bend.target == v.bend.current ? 0.0f : (v.bend.target - v.bend.current) / n;
+        v.pressure.step = v.pressure.target == v.pressure.current
+                              ? 0.0f
+                              : (v.pressure.target - v.pressure.current) / n;
+    }
+    for (std::size_t i = 0; i < frames; ++i) {
+        float L = 0.0f, R = 0.0f;
+        if (any) {
+            for (auto& v : voices_) {
+                if (!v.active) continue;
+                auto [l, r] = voice_frame(v);
+                if (!std::isfinite(l) || !std::isfinite(r)) l = r = 0.0f;
+                L += l;
+                R += r;
+                if (v.age < 4294967295u) ++v.age;
+                if (!v.gate) {
+                    if (v.envelope < 0.0001f) {
+                        ++v.silence;
+                        v.active = false;
+                    } else if (std::fabs(l) + std::fabs(r) < 0.000001f) {
+                        if (++v.silence >= 4801) v.active = false;
+                    } else {
+                        v.silence = 0;
+                    }
+                }
+            }
+        }
+        const float mid = (L + R) * 0.5f;
+        const float side = (L - R) * 0.5f * params_[kWidth] * 1.6f;
+        const float l2 = mid + side, r2 = mid - side;
+        const auto [wl, wr] = cinefx_tick(reverb_, l2, r2);
+        const float level = params_[kLevel];
+        const float g = 0.9f * level * level;
+        const float out_l = std::tanh((l2 + wl * 0.55f * space) * g);
+        const float out_r = std::tanh((r2 + wr * 0.55f * space) * g);
+        if (std::isfinite(out_l)) block[2 * i] += out_l;
+        if (std::isfinite(out_r)) block[2 * i + 1] += out_r;
+    }
+}
+
+std::pair<float, float> Cinema::voice_frame(CinemaVoice& v) {
+    const float sr = sample_rate_;
+    for (CinemaRamp* r : {&v.bend, &v.pressure}) {
+        if (r->step == 0.0f) continue;
+        r->current += r->step;
+        if ((r->step > 0.0f && r->current >= r->target) || (r->step < 0.0f && r->current <= r->target)) {
+            r->current = r->target;
+            r->step = 0.0f;
+        }
+    }
+    const float f = 440.0f * std::exp2((v.bend.current + static_cast<float>(v.key) - 69.0f) / 12.0f);
+    const float t = v.engine <= 9 ? std::min(static_cast<float>(v.age) / v.duration, 1.0f) : 0.0f;
+    float L = 0.0f, R = 0.0f;
+    switch (v.engine) {
+        case 0: case 1: case 3: case 4: case 7: case 9:
+            std::tie(L, R) = sweep_engine(v, t, f);
+            break;
+        default:
+            break;  // the hit and texture engines are not built yet
+    }
+    const unsigned e = v.engine;
+    const float grit = params_[kGrit];
+    if (e != 2 && e != 4 && e != 8 && grit > 0.0f) {
+        const float g = 4.0f * grit + 1.0f;
+        const float norm = std::max(std::tanh(g), 0.5f);
+        L = std::tanh(g * L) / norm;
+        R = std::tanh(g * R) / norm;
+        if (grit > 0.5f) {
+            const float q = std::exp2(16.0f - 22.0f * (grit - 0.5f));
+            L = std::round(L * q) / q;
+            R = std::round(R * q) / q;
+        }
+    }
+    if (e == 0 || e == 1 || e == 3 || e == 5 || e == 6 || e == 9) {
+        const float attack = params_[kAttack];
+        v.fade = std::min(v.fade + 1.0f / (sr * (4.0f * attack * attack + 0.001f)), 1.0f);
+        L *= v.fade;
+        R *= v.fade;
+    }
+    v.dc[0] += (L - v.dc[0]) * 0.0007f;
+    v.dc[1] += (R - v.dc[1]) * 0.0007f;
+    L -= v.dc[0];
+    R -= v.dc[1];
+    if (!v.gate) v.envelope *= v.release_factor;
+    const float gain = (1.0f + 0.5f * v.pressure.current) * v.envelope * v.velocity;
+    return {L * gain, R * gain};
+}
+
+std::pair<float, float> Cinema::sweep_engine(CinemaVoice& v, float t, float f) {
+    const float sr = sample_rate_;
+    const float amount = params_[kAmount], curve = params_[kCurve], bright = params_[kBright];
+    const float noise = params_[kNoise], motion = params_[kMotion], detune = params_[kDetune];
+    auto& ph = v.phases;
+    auto& fs = v.filters;
+    const float age = static_cast<float>(v.age);
+    float L = 0.0f, R = 0.0f;
+    switch (v.engine) {
+        case 0:
+        case 1: {
+            const bool riser = v.engine == 0;
+            const float p = 2.4f * curve + 0.6f;
+            const float s = riser ? std::pow(t, p) : 1.0f - std::pow(1.0f - t, p);
+            const float shift = (riser ? 1.0f : -1.0f) * (amount * 48.0f) * s / 12.0f;
+            float tone_l = 0.0f, tone_r = 0.0f;
+            if (params_[kShepard] > 0.5f) {
+                const float base = f / 16.0f;
+                float sum = 0.0f;
+                for (int k = 0; k < 8; ++k) {
+                    float q = std::fmod(shift + static_cast<float>(k), 8.0f);
+                    if (q < 0.0f) q += 8.0f;
+                    const float w = std::exp(-(q - 4.0f) * (q - 4.0f) / 3.2f);
+                    sum += w * sine_osc(ph[k], base * std::exp2(q) / sr);
+                }
+                tone_l = tone_r = 0.45f * sum;
+            } else {
+                const float g = f * std::exp2(shift);
+                const float d = 1.0f + 0.012f * detune;
+                const float cut = (14.0f * bright + 2.0f) * g;
+                const float a = saw_osc(ph[0], g, sr), b = saw_osc(ph[1], g * d, sr);
+                const float c = saw_osc(ph[2], g / d, sr), e = saw_osc(ph[3], 2.0f * g, sr);
+                tone_l = svf(fs[0], 0.32f * (a + 0.7f * b), cut, 1.0f, sr).low;
+                tone_r = svf(fs[1], 0.32f * (c + 0.35f * e), cut, 1.0f, sr).low;
+            }
+            const float o = riser ? s : 1.0f - s;
+            const float c = 120.0f * std::exp2((6.5f * bright + 4.0f) * o);
+            const float na = noise_sample(v.random_state), nb = noise_sample(v.random_state);
+            const float noise_l = svf(fs[2], na, c, 0.7f, sr).band + 0.08f * o * svf(fs[3], na, c, 1.6f, sr).high;
+            const float noise_r = svf(fs[4], nb, c, 0.7f, sr).band + 0.08f * o * svf(fs[5], nb, c, 1.6f, sr).high;
+            v.lfo_phase += (18.0f * o * o + 1.5f) * motion / sr;
+            v.lfo_phase -= std::floor(v.lfo_phase);
+            const float flutter = 1.0f - 0.45f * motion * (0.5f - 0.5f * std::cos(kTwoPi * v.lfo_phase));
+            const float level = riser ? 0.06f + 0.94f * std::pow(t, 2.0f * curve + 1.0f)
+                                      : std::pow(1.0f - t, 2.0f * curve + 0.8f) *
+                                            std::min(age / (0.01f * sr), 1.0f);
+            L = flutter * level * (1.1f * noise * noise_l + (1.0f - noise) * tone_l);
+            R = flutter * level * (1.1f * noise * noise_r + (1.0f - noise) * tone_r);
+            if (!riser && t >= 1.0f) {
+                v.gate = false;
+                v.envelope = 0.0f;
+            }
+            break;
+        }
+        case 3: {
+            const float k = 0.3f * curve + 0.35f;
+            const float y = std::clamp(t < k ? t / k : 1.0f - (t - k) / (1.0f - k), 0.0f, 1.0f);
+            const float e = std::sin(y * std::numbers::pi_v<float> / 2.0f);
+            const float c = 250.0f * std::exp2((4.5f * bright + 2.5f) * e * e);
+            const float na = noise_sample(v.random_state), nb = noise_sample(v.random_state);
+            const float air = svf(fs[0], na, c, 0.9f, sr).band + 0.4f * svf(fs[1], nb, 2.3f * c, 1.4f, sr).band;
+            const float g = f * std::exp2(std::tanh(6.0f * (0.5f - t)) * amount * 48.0f * 0.25f / 12.0f);
+            const float sum = saw_osc(ph[0], g, sr) + saw_osc(ph[1], 1.007f * g, sr);
+            const float tone = svf(fs[2], sum, 4.0f * g, 0.8f, sr).low;
+            const float body = 1.3f * e * e * ((1.0f - noise) * 0.25f * tone + noise * air);
+            const float theta = ((2.0f * t - 1.0f) * params_[kDoppler] + 1.0f) * std::numbers::pi_v<float> / 4.0f;
+            L = 1.414f * std::cos(theta) * body;
+            R = 1.414f * std::sin(theta) * body;
+            break;
+        }
+        case 4: {
+            float b = f;
+            while (b > 110.0f) b *= 0.5f;
+            const float s = 1.0f - std::pow(1.0f - t, 3.0f * curve + 1.0f);
+            const float pitch = b * std::exp2(-s * amount * 48.0f / 12.0f);
+            const float d = 6.0f * params_[kGrit] + 1.0f;
+            const float tone = std::tanh(d * sine_osc(ph[0], pitch / sr)) / std::tanh(d);
+            float click = 0.0f;
+            if (age < 0.004f * sr)
+                click = (1.0f - age / (0.004f * sr)) * noise_sample(v.random_state) * 0.4f * params_[kCrack];
+            L = R = (0.95f * tone + click) * std::pow(1.0f - t, 0.6f) * std::min(age / (0.002f * sr), 1.0f);
+            break;
+        }
+        case 7: {
+            const float period = motion > 0.02f
+                                     ? ((1.0f - motion) * (1.0f - motion) * 0.3f + 0.035f) * sr
+                                     : v.duration;
+            const float in_shot = std::fmod(age, period);
+            const float r = 1.0f - in_shot / period;
+            const float range = std::max(amount * 48.0f, 6.0f);
+            const float ratio = std::exp2(std::pow(r, 8.0f * curve + 3.0f) * range / 12.0f);
+            const float vib = sine_osc(ph[0], std::min(37.0f / sr, 0.49f));
+            const float sine = sine_osc(ph[1], (1.0f + 0.004f * vib) * ratio * f / sr);
+            const float tone = std::tanh(sine * (12.0f * params_[kGrit] + 1.0f));
+            const float filtered = svf(fs[0], tone, 12000.0f * bright + 800.0f, 1.0f, sr).low;
+            L = R = 0.8f * filtered * std::pow(r, 1.4f) * std::min(in_shot / (0.002f * sr), 1.0f);
+            break;
+        }
+        default: {  // tape stop
+            const float s = std::pow(1.0f - t, 2.6f * curve + 0.4f);
+            const float g = f * s;
+            const float d = 1.0f + 0.01f * detune;
+            const float h = noise * noise_sample(v.random_state) * 0.5f;
+            const float in_l = 0.3f * (saw_osc(ph[0], g, sr) + 0.6f * saw_osc(ph[1], 1.4983f * d * g, sr) +
+                                       0.4f * saw_osc(ph[2], 2.0f * g / d, sr)) + h;
+            const float in_r = 0.3f * (saw_osc(ph[3], d * g, sr) + 0.6f * saw_osc(ph[4], 1.4983f * g, sr) +
+                                       0.4f * saw_osc(ph[5], 2.0f * d * g, sr)) + h;
+            const float c = std::max((9000.0f * bright + 400.0f) * s, 40.0f);
+            const float level = std::pow(s, 0.3f);
+            L = svf(fs[0], in_l, c, 0.9f, sr).low * level;
+            R = svf(fs[1], in_r, c, 0.9f, sr).low * level;
+            break;
+        }
+    }
+    if (v.engine != 0 && v.engine != 1 && t >= 1.0f) {
+        v.gate = false;
+        v.envelope = 0.0f;
+    }
+    return {L, R};
 }
 
 }  // namespace tovu::daw

@@ -4,15 +4,17 @@
 // one effect voice whose engine, length and character come from 26
 // parameters; 41 presets set them.
 //
-// This holds the instrument's parameters, presets, note bookkeeping, queries,
-// plot and randomiser. Its voices do not sound yet, so the factory keeps
-// building the stand-in for "cinema" until they do.
+// The sweeping engines (riser, downlifter, whoosh, sub drop, laser, tape
+// stop) sound; the hit and texture engines (impact, braam, reverse, glitch,
+// ambience) are still silent, so the factory keeps building the stand-in for
+// "cinema" until they sound too.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
 
+#include "daw/dsp/reverb_core.h"
 #include "daw/inst/instrument.h"
 
 namespace tovu::daw {
@@ -23,6 +25,10 @@ struct CinemaRamp {
 
 struct CinemaVoice {
     std::array<float, 16> phases{};
+    std::array<std::array<float, 2>, 6> filters{};  // state-variable filter states
+    float lfo_phase = 0.0f;
+    std::array<float, 2> dc{};
+    std::uint32_t silence = 0;
     unsigned engine = 0;
     float velocity = 0.0f;
     std::uint32_t age = 0;
@@ -54,7 +60,7 @@ public:
     void note_pressure(std::uint8_t key, float pressure) override;
     void all_notes_off() override;
     void set_tempo(double bpm) override;
-    void render(std::span<float>) override {}
+    void render(std::span<float> block) override;
 
     ParamViews params() const override;
     void set_param(std::string_view name, float value) override;
@@ -76,9 +82,12 @@ public:
     std::uint32_t note_counter() const { return note_counter_; }
 
 private:
-    float& param(std::string_view name);
-    float p(int i) const { return params_[i]; }
+    std::pair<float, float> voice_frame(CinemaVoice& v);
+    std::pair<float, float> sweep_engine(CinemaVoice& v, float t, float f);
 
+    ReverbCore reverb_;
+    float last_space_ = -1.0f;
+    float last_tail_ = -1.0f;
     std::array<CinemaVoice, kVoices> voices_{};
     std::string preset_;
     std::array<float, kParamCount> params_{};
