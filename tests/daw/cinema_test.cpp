@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 #include "daw/inst/cinema.h"
 #include "daw/inst/preset_names.h"
@@ -254,13 +255,14 @@ double crossings_hz(std::span<const float> x, std::size_t from, std::size_t to) 
     return n * 48000.0 / static_cast<double>(to - from);
 }
 
-TEST(CinemaRender, SweepEnginesSoundAndEndByThemselves) {
+TEST(CinemaRender, EnginesSoundAndOneShotsEndByThemselves) {
     struct Case {
         float engine;
-        bool one_shot;
+        bool one_shot;  // over by 0.75 s
     };
-    for (const Case k : {Case{0.0f, false}, Case{0.1f, true}, Case{0.3f, true}, Case{0.4f, true},
-                         Case{0.7f, true}, Case{0.9f, true}}) {
+    for (const Case k : {Case{0.0f, false}, Case{0.1f, true}, Case{0.2f, false}, Case{0.3f, true},
+                         Case{0.4f, true}, Case{0.5f, false}, Case{0.6f, true}, Case{0.7f, true},
+                         Case{0.8f, true}, Case{0.9f, true}, Case{1.0f, false}}) {
         SCOPED_TRACE(k.engine);
         Cinema c(48000.0f);
         c.set_param("engine", k.engine);
@@ -340,11 +342,62 @@ TEST(CinemaRender, WidthLevelTailAndEmptyBlocks) {
     EXPECT_EQ(peak(render(q, 4800)), 0.0f);
 }
 
+TEST(CinemaRender, ImpactPreRollAndEnd) {
+    auto hit = [](float pre, std::size_t frames) {
+        auto c = std::make_unique<Cinema>(48000.0f);
+        c->set_param("engine", 0.2f);
+        c->set_param("pre", pre);
+        c->set_param("tail", 0.0f);  // a 0.3 s impact
+        c->set_param("space", 0.0f);
+        c->note_on(36, 1.0f);
+        auto out = render(*c, frames);
+        return std::make_pair(std::move(c), out);
+    };
+    const auto [now, direct] = hit(0.0f, 120000);
+    const auto [later, swelled] = hit(1.0f, 120000);
+    // Without pre-roll the hit lands at once; with a beat of it, half a second later.
+    EXPECT_GT(energy(direct, 0, 0, 4800), 20.0 * energy(swelled, 0, 0, 4800));
+    EXPECT_GT(energy(swelled, 0, 24000, 28800), 20.0 * energy(swelled, 0, 0, 4800));
+    // 1.6 x 0.3 s of hit, then the release: gone well within 2.5 s.
+    EXPECT_FALSE(now->voice(0).active);
+    EXPECT_FALSE(later->voice(0).active);
+}
+
+TEST(CinemaRender, GlitchRepeatsAndAmbienceHolds) {
+    auto glitch = [](int warmup_notes) {
+        Cinema c(48000.0f);
+        c.set_param("space", 0.0f);
+        c.set_param("engine", 0.8f);
+        c.set_param("seed", 0.3f);
+        for (int i = 0; i < warmup_notes; ++i) c.note_on(50, 1.0f);
+        c.all_notes_off();
+        c.note_on(60, 1.0f);
+        return render(c, 12000);
+    };
+    const auto a = glitch(0), b = glitch(3);
+    EXPECT_EQ(0, std::memcmp(a.data(), b.data(), a.size() * sizeof(float)));
+    EXPECT_GT(peak(a), 0.01f);
+
+    Cinema amb(48000.0f);
+    amb.load_preset("Dark Space");  // shimmer 0: no grains
+    amb.set_param("release", 0.0f);
+    amb.note_on(48, 1.0f);
+    const auto held = render(amb, 96000);
+    EXPECT_TRUE(amb.voice(0).active);
+    EXPECT_EQ(amb.voice(0).grain_timer, 0.0f);
+    EXPECT_GT(energy(held, 0, 72000, 96000), 0.0);
+    amb.note_off(48);
+    render(amb, 96000);
+    EXPECT_FALSE(amb.voice(0).active);
+}
+
 TEST(CinemaRender, RendersRepeatAcrossInstances) {
     auto phrase = [] {
         Cinema c(48000.0f);
         std::vector<float> out;
-        for (const char* preset : {"Pitch Riser", "Fast Whoosh", "Sub Drop", "Laser Zap", "Tape Stop"}) {
+        for (const char* preset : {"Pitch Riser", "Fast Whoosh", "Sub Drop", "Laser Zap", "Tape Stop",
+                                   "Trailer Hit", "Deep Braam", "Reverse Cymbal", "Data Burst",
+                                   "Glass Shimmer"}) {
             c.load_preset(preset);
             c.note_on(48, 0.9f);
             const auto part = render(c, 12000);

@@ -39,6 +39,15 @@ Phrase drum_phrase() {
     return p;
 }
 
+Phrase cinema_phrase() {
+    Phrase p{"cinema", {}, {{"engine", 0.5f}, {"detune", 0.45f}, {"grit", 0.35f}, {"space", 0.55f}}};
+    p.notes.push_back(make_note(0.0, 3.5, 36, 0.9f));
+    p.notes.push_back(make_note(0.0, 3.5, 43, 0.7f));
+    p.notes.push_back(make_note(4.0, 4.0, 41, 0.9f));
+    p.notes.push_back(make_note(4.0, 4.0, 48, 0.7f));
+    return p;
+}
+
 std::vector<float> render_phrase(const Phrase& ph, DspPool* pool) {
     DawEngine e = engine_new(48000.0f);
     e.pool = pool;
@@ -56,7 +65,7 @@ std::vector<float> render_phrase(const Phrase& ph, DspPool* pool) {
 }
 
 TEST(InstrumentPhrase, RendersAreAudibleBoundedAndRepeatable) {
-    for (const Phrase& ph : {drum_phrase()}) {
+    for (const Phrase& ph : {drum_phrase(), cinema_phrase()}) {
         SCOPED_TRACE(ph.kind);
         const auto a = render_phrase(ph, nullptr);
         const auto b = render_phrase(ph, nullptr);

@@ -230,10 +230,12 @@ struct SvfOut {
     float low, band, high;
 };
 
-// Trapezoidal state-variable filter with cutoff c (Hz) and damping k.
-SvfOut svf(std::array<float, 2>& s, float x, float c, float k, float sr) {
-    c = std::clamp(c, 10.0f, 0.45f * sr);
-    const float g = std::tan(std::numbers::pi_v<float> * c / sr);
+float svf_g(float c, float sr) {
+    return std::tan(std::numbers::pi_v<float> * std::clamp(c, 10.0f, 0.45f * sr) / sr);
+}
+
+// Trapezoidal state-variable filter with coefficient g and damping k.
+SvfOut svf_with_g(std::array<float, 2>& s, float x, float g, float k) {
     const float a1 = 1.0f / (1.0f + g * (g + k));
     const float a2 = g * a1;
     const float a3 = g * a2;
@@ -245,6 +247,14 @@ SvfOut svf(std::array<float, 2>& s, float x, float c, float k, float sr) {
     if (!std::isfinite(s[0]) || !std::isfinite(s[1])) s = {0.0f, 0.0f};
     return {low, band, x - k * band - low};
 }
+
+// The same with cutoff c in Hz.
+SvfOut svf(std::array<float, 2>& s, float x, float c, float k, float sr) {
+    return svf_with_g(s, x, svf_g(c, sr), k);
+}
+
+// A saw whose increment is given in cycles per sample.
+float saw_dt(float& phase, float inc, float sr) { return saw_osc(phase, inc * sr, sr); }
 
 float random_unit(std::uint32_t& state) {
     state = xorshift(state);
@@ -574,8 +584,11 @@ std::pair<float, float> Cinema::voice_frame(CinemaVoice& v) {
         case 0: case 1: case 3: case 4: case 7: case 9:
             std::tie(L, R) = sweep_engine(v, t, f);
             break;
-        default:
-            break;  // the hit and texture engines are not built yet
+        case 2: std::tie(L, R) = impact(v, f); break;
+        case 5: std::tie(L, R) = braam(v, t, f); break;
+        case 6: std::tie(L, R) = reverse(v, t, f); break;
+        case 8: std::tie(L, R) = glitch(v, t, f); break;
+        default: std::tie(L, R) = ambience(v, f); break;
     }
     const unsigned e = v.engine;
     const float grit = params_[kGrit];
@@ -724,6 +737,245 @@ std::pair<float, float> Cinema::sweep_engine(CinemaVoice& v, float t, float f) {
         v.envelope = 0.0f;
     }
     return {L, R};
+}
+
+std::pair<float, float> Cinema::impact(CinemaVoice& v, float f) {
+    const float sr = sample_rate_;
+    const float bright = params_[kBright], metal = params_[kMetal], amount = params_[kAmount];
+    auto& ph = v.phases;
+    auto& fs = v.filters;
+    const float age = static_cast<float>(v.age);
+    const float T = 6.0f * params_[kTail] * params_[kTail] + 0.3f;
+    const float pre_n = std::max(params_[kPre] * 60.0f / std::max(tempo_, 20.0f) * sr, 0.0f);
+    if (age < pre_n) {
+        const float x = age / pre_n;
+        const float c = 300.0f * std::exp2((4.0f * bright + 3.0f) * x);
+        const float na = noise_sample(v.random_state), nb = noise_sample(v.random_state);
+        const float m = 0.3f * metal * (sine_osc(ph[0], 3.01f * f / sr) + sine_osc(ph[1], 4.37f * f / sr));
+        const float s = 0.9f * x * x * x;
+        return {s * (svf(fs[0], na, c, 0.9f, sr).band + m), s * (svf(fs[1], nb, c, 0.9f, sr).band + m)};
+    }
+    const float th = (age - pre_n) / sr;
+    float b = f;
+    while (b > 90.0f) b *= 0.5f;
+    const float boom_hz = b * std::exp2(amount * 48.0f * 0.5f * std::exp(-th / 0.045f) / 12.0f);
+    const float boom = std::tanh(std::exp(-th / (0.3f * T)) * sine_osc(ph[2], boom_hz / sr) *
+                                 params_[kSub] * 1.1f * (4.0f * params_[kGrit] + 1.0f));
+    const float na = noise_sample(v.random_state), nb = noise_sample(v.random_state);
+    const float crack_env = std::exp(-th / 0.035f) * params_[kCrack] * 1.3f;
+    const float crack_c = 5000.0f * bright + 1200.0f;
+    const float crack_l = svf(fs[2], na, crack_c, 0.8f, sr).high * crack_env;
+    const float crack_r = svf(fs[3], nb, crack_c, 0.8f, sr).high * crack_env;
+    float m0 = b;
+    while (m0 < 180.0f) m0 *= 2.0f;
+    while (m0 > 1800.0f) m0 *= 0.5f;
+    constexpr float kRatio[6] = {1.0f, 1.47f, 2.09f, 2.56f, 3.37f, 4.18f};
+    constexpr float kWeight[6] = {1.0f, 0.88f, 0.76f, 0.64f, 0.52f, 0.4f};
+    float partials = 0.0f;
+    for (int i = 0; i < 6; ++i) partials += kWeight[i] * sine_osc(ph[3 + i], m0 * kRatio[i] / sr);
+    const float ring = sine_osc(ph[9], 0.71f * m0 / sr);
+    const float mt = 0.35f * metal * std::exp(-th / (0.25f * T + 0.12f)) * ring * partials;
+    const float c = std::max(std::exp(-th / T), 0.15f) * (2500.0f * bright + 300.0f);
+    const float level = std::min(th / 0.01f, 1.0f) * std::exp(-th / (0.45f * T)) * 0.45f;
+    const float tail_l = svf(fs[0], na, c, 1.2f, sr).low * level;
+    const float tail_r = svf(fs[1], nb, c, 1.2f, sr).low * level;
+    if (th > 1.6f * T) {
+        v.gate = false;
+        v.envelope = std::min(v.envelope, 0.999f);
+    }
+    return {mt + crack_l + boom + tail_l, 0.9f * mt + crack_r + boom + tail_r};
+}
+
+std::pair<float, float> Cinema::braam(CinemaVoice& v, float t, float f) {
+    const float sr = sample_rate_;
+    auto& ph = v.phases;
+    auto& fs = v.filters;
+    const float d = 0.018f * params_[kDetune];
+    constexpr float kOffset[5] = {0.0f, -12.0f, 7.0f, 12.0f, -24.0f};
+    float sum_a = 0.0f, sum_b = 0.0f;
+    for (int i = 0; i < 5; ++i) {
+        const float h = f * std::exp2(kOffset[i] / 12.0f);
+        const float w = i == 4 ? 0.6f : 1.0f;
+        sum_a += w * saw_osc(ph[2 * i], h * (1.0f + d), sr);
+        sum_b += w * saw_osc(ph[2 * i + 1], h * (1.0f - d), sr);
+    }
+    const float z = 0.6f * params_[kNoise] * noise_sample(v.random_state);
+    const float drive = 5.0f * params_[kGrit] + 1.0f;
+    const float xl = std::tanh((0.22f * sum_a + z) * drive);
+    const float xr = std::tanh((0.22f * sum_b + z) * drive);
+    const float w = t < 0.3f ? std::pow(t / 0.3f, 0.7f) : 1.0f - 0.55f * (t - 0.3f) / 0.7f;
+    const float c = 70.0f * std::exp2((5.2f * params_[kBright] + 3.0f) * w + 1.5f * v.pressure.current);
+    const float g = svf_g(c, sr);
+    const float low_l = svf_with_g(fs[1], svf_with_g(fs[0], xl, g, 0.55f).low, g, 1.2f).low;
+    const float low_r = svf_with_g(fs[3], svf_with_g(fs[2], xr, g, 0.55f).low, g, 1.2f).low;
+    const float s = 0.35f * params_[kSub] * sine_osc(ph[10], 0.5f * f / sr);
+    const float a = std::min(static_cast<float>(v.age) / (0.04f * sr), 1.0f);
+    return {a * (s + 0.8f * low_l), a * (s + 0.8f * low_r)};
+}
+
+std::pair<float, float> Cinema::reverse(CinemaVoice& v, float t, float f) {
+    const float sr = sample_rate_;
+    auto& ph = v.phases;
+    auto& fs = v.filters;
+    const float bright = params_[kBright], noise = params_[kNoise];
+    const float k = std::clamp(f / 261.6f, 0.5f, 3.0f);
+    constexpr float kSq[6] = {205.3f, 304.4f, 369.6f, 522.7f, 540.0f, 800.0f};
+    float sum = 0.0f;
+    for (int i = 0; i < 6; ++i) {
+        ph[i] += 4.0f * k * kSq[i] / sr;
+        ph[i] -= std::trunc(ph[i]);
+        sum += ph[i] < 0.5f ? 1.0f : -1.0f;
+    }
+    const float cymbal = 0.15f * sum;
+    const float mc = 5000.0f * bright + 3000.0f;
+    const float mr = 2.0f * params_[kMetal] * svf(fs[0], cymbal, mc, 0.9f, sr).high;
+    const float na = noise_sample(v.random_state), nb = noise_sample(v.random_state);
+    const float air_c = 1500.0f * std::exp2((2.5f * bright + 1.5f) * t);
+    const float air_l = svf(fs[2], svf(fs[1], na, mc, 1.0f, sr).high, air_c, 0.8f, sr).low;
+    const float air_r = svf(fs[4], svf(fs[3], nb, mc, 1.0f, sr).high, air_c, 0.8f, sr).low;
+    const float saws = saw_osc(ph[6], f, sr) + saw_osc(ph[7], 1.005f * f, sr);
+    const float tone = svf(fs[5], 0.25f * saws, (8.0f * t + 1.0f) * f, 1.0f, sr).low;
+    if (t >= 1.0f) {
+        v.gate = false;
+        v.envelope = 0.0f;
+        return {0.0f, 0.0f};
+    }
+    const float e = std::pow(t, 4.0f * params_[kCurve] + 2.0f);
+    return {e * (noise * (air_l + mr) + (1.0f - noise) * tone),
+            e * (noise * (air_r + mr) + (1.0f - noise) * tone)};
+}
+
+std::pair<float, float> Cinema::glitch(CinemaVoice& v, float t, float f) {
+    const float sr = sample_rate_;
+    const float motion = params_[kMotion], grit = params_[kGrit];
+    std::uint32_t& rs = v.random_state;
+    if (v.glitch_countdown == 0) {
+        const float base = ((1.0f - motion) * (1.0f - motion) * 0.11f + 0.004f) * sr;
+        v.glitch_countdown = static_cast<std::uint32_t>((random_unit(rs) + 0.5f) * base);
+        if (random_unit(rs) < 0.75f * params_[kDensity] + 0.25f)
+            v.glitch_amplitude = 0.5f + 0.5f * random_unit(rs);
+        else
+            v.glitch_amplitude = 0.0f;
+        v.glitch_mode = static_cast<std::uint8_t>(std::min(static_cast<int>(4.0f * random_unit(rs)), 3));
+        const float r5 = random_unit(rs);
+        const float r6 = random_unit(rs);
+        const float hz = r6 >= 0.25f ? f * std::exp2((std::round(30.0f * r5) - 6.0f) / 12.0f)
+                                     : 1500.0f + 5000.0f * random_unit(rs);
+        v.glitch_increment = hz / sr;
+        v.bit_depth = 4.0f * random_unit(rs) + 10.0f * (1.0f - grit) + 3.0f;
+        v.hold_period = static_cast<std::uint32_t>(16.0f * grit * random_unit(rs)) + 1;
+    } else {
+        --v.glitch_countdown;
+    }
+    float& phase = v.phases[0];
+    const float inc = v.glitch_increment;
+    float x = 0.0f;
+    switch (v.glitch_mode) {
+        case 0:
+            phase += std::clamp(inc, 0.000001f, 0.45f);
+            phase -= std::trunc(phase);
+            x = phase > 0.5f ? 0.8f : -0.8f;
+            break;
+        case 1: x = 0.8f * saw_dt(phase, std::clamp(inc, 0.000001f, 0.45f), sr); break;
+        case 2: x = 0.7f * noise_sample(rs); break;
+        default: {
+            const float sweep = 1.0f + static_cast<float>(v.age % 512) / 512.0f;
+            phase += std::min(sweep * inc, 0.49f);
+            phase -= std::trunc(phase);
+            x = std::sin(kTwoPi * phase);
+            break;
+        }
+    }
+    const std::uint32_t period = std::max<std::uint32_t>(v.hold_period, 1);
+    if (v.age % period == 0) {
+        const float q = std::exp2(v.bit_depth - 1.0f);
+        v.held = std::round(x * q) / q;
+    }
+    const float y = svf(v.filters[0], v.held, 14000.0f * params_[kBright] + 1500.0f, 1.2f, sr).low;
+    v.smooth += (y * v.glitch_amplitude - v.smooth) * 0.3f;
+    const float spin = inc * 977.0f;
+    const float pan = (spin - std::trunc(spin) - 0.5f) * 1.2f;
+    if (t >= 1.0f) {
+        v.gate = false;
+        v.envelope = 0.0f;
+    }
+    return {0.7f * v.smooth * (1.0f - pan), 0.7f * v.smooth * (1.0f + pan)};
+}
+
+std::pair<float, float> Cinema::ambience(CinemaVoice& v, float f) {
+    const float sr = sample_rate_;
+    auto& ph = v.phases;
+    auto& fs = v.filters;
+    std::uint32_t& rs = v.random_state;
+    const float m = 1.0f - params_[kMotion];
+    const float span = (3.5f * m + 0.4f) * sr;
+    const float rate = 1.0f / ((1.5f * m + 0.2f) * sr);
+    for (auto& d : v.drift) {
+        if (d.countdown == 0) {
+            d.target = noise_sample(rs);
+            d.countdown = static_cast<std::uint32_t>(std::max((random_unit(rs) + 0.5f) * span, 1.0f));
+        }
+        --d.countdown;
+        d.value += (d.target - d.value) * rate;
+    }
+    const auto D = [&](int i) { return v.drift[i].value; };
+    const float detune = params_[kDetune];
+    constexpr float kOffset[6] = {0.0f, 7.0f, 12.0f, 19.0f, -12.0f, 0.0f};
+    const float weights[6] = {1.0f, 0.45f, 0.6f, 0.25f, 0.9f * params_[kSub], 0.8f};
+    float left = 0.0f, right = 0.0f;
+    for (int i = 0; i < 6; ++i) {
+        const float cents = (i % 2 == 0 ? 9.0f : -9.0f) * detune + 6.0f * detune * D(i);
+        const float h = f * std::exp2((cents / 100.0f + kOffset[i]) / 12.0f);
+        const float a = (0.75f + 0.25f * D((i + 3) % 6)) * weights[i];
+        const float layer = a * (0.4f * saw_osc(ph[i], h, sr) + 0.6f * sine_osc(ph[6 + i], h / sr));
+        (i % 2 == 0 ? left : right) += layer;
+    }
+    const float bright = params_[kBright];
+    const float c = (0.4f * D(2) + 1.0f) * (10.0f * bright + 1.5f) * f;
+    const float g = svf_g(c, sr);
+    const float drone_l = svf_with_g(fs[0], 0.25f * left, g, 1.1f).low;
+    const float drone_r = svf_with_g(fs[1], 0.25f * right, g, 1.1f).low;
+    const float cw = 250.0f * std::exp2(bright + 1.8f * D(4) + 1.8f);
+    const float gust = std::max(0.45f * D(5) + 0.55f, 0.0f);
+    const float na = noise_sample(rs), nb = noise_sample(rs);
+    const float gw = svf_g(cw, sr);
+    const float band_l = svf_with_g(fs[2], na, gw, 0.35f).band;
+    const float band_r = svf_with_g(fs[3], nb, 1.07f * gw, 0.35f).band;
+    const float wind = params_[kWind];
+    const float wind_l = 0.5f * wind * gust * band_l, wind_r = 0.5f * wind * gust * band_r;
+    const float dark = 1.0f - 0.6f * params_[kNoise];
+    float grains_l = 0.0f, grains_r = 0.0f;
+    const float shimmer = params_[kShimmer];
+    if (shimmer > 0.0f) {
+        v.grain_timer -= 1.0f;
+        if (v.grain_timer <= 0.0f) {
+            v.grain_timer = (0.4f + 1.2f * random_unit(rs)) * sr / (14.0f * params_[kDensity] + 1.0f);
+            for (auto& gr : v.grains) {
+                if (gr.active) continue;
+                constexpr float kInterval[5] = {12.0f, 19.0f, 24.0f, 31.0f, 36.0f};
+                const float interval = kInterval[std::min(static_cast<int>(5.0f * random_unit(rs)), 4)];
+                gr.length = static_cast<std::uint32_t>((0.34f * random_unit(rs) + 0.08f) * sr);
+                gr.pan = 2.0f * random_unit(rs) - 1.0f;
+                gr.increment = f * std::exp2(interval / 12.0f) / sr;
+                gr.phase = 0.0f;
+                gr.age = 0;
+                gr.active = gr.length > 0;
+                break;
+            }
+        }
+        for (auto& gr : v.grains) {
+            if (!gr.active) continue;
+            const float w = std::sin(std::numbers::pi_v<float> * static_cast<float>(gr.age) /
+                                     static_cast<float>(gr.length));
+            const float s = sine_osc(gr.phase, gr.increment) * w * w * shimmer * 0.18f;
+            grains_l += s * (1.0f - gr.pan);
+            grains_r += s * (1.0f + gr.pan);
+            if (++gr.age >= gr.length) gr.active = false;
+        }
+    }
+    const float attack = params_[kAttack];
+    const float o = std::min(static_cast<float>(v.age) / ((6.0f * attack * attack + 0.02f) * sr), 1.0f);
+    return {2.0f * o * (wind_l + dark * drone_l + grains_l), 2.0f * o * (wind_r + dark * drone_r + grains_r)};
 }
 
 }  // namespace tovu::daw

@@ -4,10 +4,6 @@
 // one effect voice whose engine, length and character come from 26
 // parameters; 41 presets set them.
 //
-// The sweeping engines (riser, downlifter, whoosh, sub drop, laser, tape
-// stop) sound; the hit and texture engines (impact, braam, reverse, glitch,
-// ambience) are still silent, so the factory keeps building the stand-in for
-// "cinema" until they sound too.
 #pragma once
 
 #include <array>
@@ -23,10 +19,31 @@ struct CinemaRamp {
     float current = 0.0f, target = 0.0f, step = 0.0f;
 };
 
+struct CinemaDrift {
+    float value = 0.0f, target = 0.0f;
+    std::uint32_t countdown = 0;
+};
+
+struct CinemaGrain {
+    float phase = 0.0f, increment = 0.0f;
+    std::uint32_t age = 0, length = 0;
+    float pan = 0.0f;
+    bool active = false;
+};
+
 struct CinemaVoice {
     std::array<float, 16> phases{};
     std::array<std::array<float, 2>, 6> filters{};  // state-variable filter states
     float lfo_phase = 0.0f;
+    float smooth = 0.0f;
+    std::array<CinemaDrift, 6> drift{};
+    float held = 0.0f;
+    std::uint32_t glitch_countdown = 0;
+    float glitch_increment = 0.0f, glitch_amplitude = 0.0f;
+    std::uint32_t hold_period = 0;
+    std::uint8_t glitch_mode = 0;
+    float grain_timer = 0.0f;
+    std::array<CinemaGrain, 8> grains{};
     std::array<float, 2> dc{};
     std::uint32_t silence = 0;
     unsigned engine = 0;
@@ -84,6 +101,11 @@ public:
 private:
     std::pair<float, float> voice_frame(CinemaVoice& v);
     std::pair<float, float> sweep_engine(CinemaVoice& v, float t, float f);
+    std::pair<float, float> impact(CinemaVoice& v, float f);
+    std::pair<float, float> braam(CinemaVoice& v, float t, float f);
+    std::pair<float, float> reverse(CinemaVoice& v, float t, float f);
+    std::pair<float, float> glitch(CinemaVoice& v, float t, float f);
+    std::pair<float, float> ambience(CinemaVoice& v, float f);
 
     ReverbCore reverb_;
     float last_space_ = -1.0f;
