@@ -45,6 +45,32 @@ void rozuziro_16_voices(benchmark::State& state, bool bus_on) {
         static_cast<double>(kSeconds) * state.iterations(), benchmark::Counter::kIsRate);
 }
 
+// The Cinema instrument has eight voices: all eight held on one preset.
+void cinema_8_voices(benchmark::State& state, const char* preset) {
+    std::vector<float> block(2 * kBlockFrames);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto fx = tovu::daw::make_instrument("cinema", kRate);
+        fx->load_preset(preset);
+        fx->set_param("sync", 0.0f);
+        fx->set_param("length", 1.0f);  // 32 beats: longer than the run
+        for (int k = 0; k < 8; ++k) fx->note_on(static_cast<std::uint8_t>(36 + 5 * k), 0.8f);
+        state.ResumeTiming();
+        const std::size_t blocks = kSeconds * static_cast<std::size_t>(kRate) / kBlockFrames;
+        for (std::size_t b = 0; b < blocks; ++b) {
+            std::memset(block.data(), 0, block.size() * sizeof(float));
+            fx->render(block);
+            benchmark::DoNotOptimize(block.data());
+        }
+    }
+    state.counters["realtime"] = benchmark::Counter(
+        static_cast<double>(kSeconds) * state.iterations(), benchmark::Counter::kIsRate);
+}
+
+BENCHMARK_CAPTURE(cinema_8_voices, PitchRiser, "Pitch Riser")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(cinema_8_voices, DeepBraam, "Deep Braam")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(cinema_8_voices, GlassShimmer, "Glass Shimmer")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(cinema_8_voices, DataBurst, "Data Burst")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(rozuziro_16_voices, Default, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(rozuziro_16_voices, BusStagesOn, true)->Unit(benchmark::kMillisecond);
 
