@@ -296,6 +296,64 @@ TEST(CinemaRender, SubDropStartsAtOrBelow110Hz) {
     }
 }
 
+// The period, in Hz, of the left channel over [from, to): the lag with the
+// best normalised autocorrelation between 0.7 and 1.3 times the expected one.
+double period_hz_near(std::span<const float> x, std::size_t from, std::size_t to, double expected) {
+    const double rate = 48000.0;
+    const auto lo = static_cast<std::size_t>(0.7 * rate / expected);
+    const auto hi = static_cast<std::size_t>(1.3 * rate / expected) + 1;
+    double best = -2.0;
+    std::size_t best_lag = lo;
+    for (std::size_t lag = lo; lag <= hi; ++lag) {
+        double num = 0.0, e0 = 0.0, e1 = 0.0;
+        for (std::size_t f = from; f + lag < to; ++f) {
+            num += double(x[2 * f]) * x[2 * (f + lag)];
+            e0 += double(x[2 * f]) * x[2 * f];
+            e1 += double(x[2 * (f + lag)]) * x[2 * (f + lag)];
+        }
+        const double r = e0 > 0 && e1 > 0 ? num / std::sqrt(e0 * e1) : 0.0;
+        if (r > best) best = r, best_lag = lag;
+    }
+    return rate / static_cast<double>(best_lag);
+}
+
+TEST(CinemaRender, RiserClimbsAmountTimesFourOctaves) {
+    struct Case {
+        float amount;
+        double hz;
+    };
+    const double note = 440.0 * std::exp2((48 - 69) / 12.0);
+    for (const Case k : {Case{0.0f, note}, Case{0.5f, 4.0 * note}, Case{0.25f, 2.0 * note}}) {
+        Cinema c(48000.0f);
+        c.set_param("noise", 0.0f);
+        c.set_param("space", 0.0f);
+        c.set_param("grit", 0.0f);
+        c.set_param("motion", 0.0f);
+        c.set_param("amount", k.amount);
+        c.set_param("detune", 0.0f);
+        c.set_param("width", 0.625f);  // the left output is then the voices' left alone
+        c.set_param("sync", 0.0f);
+        c.set_param("length", 2.0f / 7.0f);  // half a second, then the riser holds its top
+        c.note_on(48, 1.0f);
+        const auto out = render(c, 48000);
+        EXPECT_NEAR(period_hz_near(out, 28800, 38400, k.hz), k.hz, 0.02 * k.hz) << k.amount;
+    }
+}
+
+TEST(CinemaRender, BendJumpsBeforeTheFirstSampleAndGlidesAfter) {
+    Cinema c(48000.0f);
+    c.note_on(60, 1.0f);
+    c.note_bend(60, -3.0f);
+    EXPECT_EQ(c.voice(0).bend.current, -3.0f);
+    render(c, 64);
+    c.note_bend(60, 1.0f);
+    EXPECT_EQ(c.voice(0).bend.current, -3.0f);
+    std::vector<float> block(64, 0.0f);  // the glide spans exactly the next block
+    c.render(block);
+    EXPECT_EQ(c.voice(0).bend.current, 1.0f);
+    EXPECT_EQ(c.voice(0).bend.step, 0.0f);
+}
+
 TEST(CinemaRender, WhooshTravelsLeftToRight) {
     Cinema c(48000.0f);
     c.set_param("engine", 0.3f);
