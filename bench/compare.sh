@@ -1,12 +1,23 @@
 #!/usr/bin/env bash
 # Runs the tovu workloads in bench/programs through the release run folder
 # and the same workloads in Python 3, Lua 5.4 and LuaJIT (where present), and
-# prints the median wall times and, per workload, the median of the paired
+# prints the median times and, per workload, the median of the paired
 # tovu/peer ratios. Build first: bash scripts/build.sh release
+#   BENCH_ROAD=interpreter (default) runs tovu with TOVU_JIT=0, =jit lets
+#     programs with an entry take the JIT road;
+#   BENCH_CLOCK=cpu (default) times user + system CPU of the whole process,
+#     which other work on the machine disturbs far less; =wall, wall time.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 dist="${TOVU_DIST:-$root/build/release/dist}"
 runs="${BENCH_RUNS:-5}"
+road="${BENCH_ROAD:-interpreter}"
+clock="${BENCH_CLOCK:-cpu}"
+case "$road" in
+  interpreter) export TOVU_JIT=0 ;;
+  jit) unset TOVU_JIT ;;
+  *) echo "BENCH_ROAD is interpreter or jit" >&2; exit 2 ;;
+esac
 
 if [ ! -x "$dist/tovudesk" ]; then
   echo "no run folder at $dist (bash scripts/build.sh release)" >&2
@@ -17,8 +28,16 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cp -r "$dist/." "$work/"
 
-# Wall time of one run in seconds; empty when the command fails.
+# Time of one run in seconds (see BENCH_CLOCK); empty when the command fails.
 one_time() {
+  if [ "$clock" = cpu ]; then
+    if ! /usr/bin/time -o "$work/.time" -f "%U %S" "$@" >/dev/null 2>"$work/.err"; then
+      echo ""
+      return
+    fi
+    awk '{ printf "%.4f", $1 + $2 }' "$work/.time"
+    return
+  fi
   local t0 t1
   t0=$(date +%s.%N)
   if ! "$@" >/dev/null 2>"$work/.err"; then
@@ -60,7 +79,8 @@ lua_bin="$(command -v lua5.4 || true)"
 luajit_bin="$(command -v luajit || true)"
 
 echo "tovu: $dist/tovudesk; python: ${py_bin:-none} ($("${py_bin:-false}" --version 2>&1 || true));" \
-  "lua: ${lua_bin:-none}; luajit: ${luajit_bin:-none}; median of $runs paired runs, whole processes"
+  "lua: ${lua_bin:-none}; luajit: ${luajit_bin:-none}; tovu road: $road; $clock time, median of $runs" \
+  "paired runs, whole processes"
 printf "%-14s %8s %8s %8s %8s %9s %9s %9s\n" program tovu python lua luajit tovu/py tovu/lua tovu/jit
 for prog in "$root"/bench/programs/*.tovu; do
   name="$(basename "$prog" .tovu)"

@@ -1,6 +1,8 @@
 // Compile time of the JIT: lowering excluded, from MIR to finished native
 // code, for a program of straight-line numeric code and branches, at each
-// code-generator level. Reported per 1,000 MIR statements.
+// code-generator level and each MIR optimisation level (the second
+// argument), and the optimiser's own time per level. Reported per 1,000
+// MIR statements of the lowered program.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -72,9 +74,12 @@ void BM_JitCompile(benchmark::State& state) {
         state.SkipWithError("parse failed");
         return;
     }
-    const tovu::mir::MirProgram program = tovu::mir::lower_and_optimize(parsed.items, 0);
     std::size_t statements = 0;
-    for (const auto& f : program.functions) statements += f.statement_count();
+    for (const auto& f : tovu::mir::lower_and_optimize(parsed.items, 0).functions) statements += f.statement_count();
+    const tovu::mir::MirProgram program =
+        tovu::mir::lower_and_optimize(parsed.items, static_cast<std::uint8_t>(state.range(1)));
+    std::size_t optimised = 0;
+    for (const auto& f : program.functions) optimised += f.statement_count();
     const JitRuntime rt = stand_in();
     JitOptions options;
     options.opt_level = static_cast<int>(state.range(0));
@@ -87,11 +92,32 @@ void BM_JitCompile(benchmark::State& state) {
         benchmark::DoNotOptimize(result);
     }
     state.counters["statements"] = static_cast<double>(statements);
+    state.counters["after_passes"] = static_cast<double>(optimised);
     // Seconds of CPU per 1,000 MIR statements.
     state.counters["per_1000_statements"] = benchmark::Counter(
         static_cast<double>(state.iterations()) * static_cast<double>(statements) / 1000.0,
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_JitCompile)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JitCompile)->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3}})->Unit(benchmark::kMillisecond);
+
+// Lowering plus the optimiser at each MIR level (level 0 is the lowering
+// alone).
+void BM_MirOptimize(benchmark::State& state) {
+    auto parsed = tovu::lang::tokenize_and_parse(generated_source());
+    if (!parsed.ok()) {
+        state.SkipWithError("parse failed");
+        return;
+    }
+    std::size_t statements = 0;
+    for (const auto& f : tovu::mir::lower_and_optimize(parsed.items, 0).functions) statements += f.statement_count();
+    for (auto _ : state) {
+        auto program = tovu::mir::lower_and_optimize(parsed.items, static_cast<std::uint8_t>(state.range(0)));
+        benchmark::DoNotOptimize(program);
+    }
+    state.counters["per_1000_statements"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * static_cast<double>(statements) / 1000.0,
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_MirOptimize)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -3,13 +3,14 @@
 # while loop of 10^8 steps) against LuaJIT and Lua 5.4: best of N runs, wall
 # time and CPU time (user + system, which load on the machine disturbs
 # less), and the tovu/peer ratios. TOVU_JIT_OPT picks the code generator's
-# level (0, 1 or 2). Build first: bash scripts/build.sh release
+# level (0, 1 or 2) and TOVU_JIT_LEVEL the MIR optimiser's (0 to 3). Build first:
+# bash scripts/build.sh release
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-exe="${TOVU_EXE:-$root/build/release/src/app/tovudesk}"
+dist="${TOVU_DIST:-$root/build/release/dist}"
 runs="${BENCH_RUNS:-5}"
 progs="$root/bench/jit_programs"
-[ -x "$exe" ] || { echo "no tovudesk at $exe (bash scripts/build.sh release)" >&2; exit 1; }
+[ -x "$dist/tovudesk" ] || { echo "no run folder at $dist (bash scripts/build.sh release)" >&2; exit 1; }
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -33,7 +34,8 @@ best() {
 printf "%-10s %-8s %8s %8s\n" workload runner wall_s cpu_s
 for w in fib35 while1e8; do
   mkdir -p "$work/$w"
-  cp "$exe" "$work/$w/tovudesk"
+  # The executable with its modules (the JIT's code generator among them).
+  cp "$dist"/tovudesk "$dist"/*.so "$work/$w/"
   cp -r "$progs/$w/tovu" "$work/$w/"
   read -r tw tc < <(best "$work/$w/tovudesk")
   # The interpreter road takes minutes here; BENCH_INTERP=1 adds it.

@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
-# Configures and builds one flavour: release (default) or ci (sanitizers).
+# Configures and builds one flavour: release (default), ci (sanitizers),
+# tsan (ThreadSanitizer) or fuzz (clang 14, libFuzzer targets only).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 flavour="${1:-release}"
-jobs="$(nproc)"
+jobs="${TOVU_JOBS:-$(nproc)}"
+targets=()
 case "$flavour" in
   release) dir=build/release; args=(-DCMAKE_BUILD_TYPE=Release) ;;
-  ci)      dir=build/ci; args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVU_SANITIZE=ON -DTOVU_BUILD_BENCH=OFF) ;;
+  ci)      dir=build/ci; args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVU_SANITIZE=ON -DTOVU_BUILD_BENCH=OFF
+                                -DTOVU_TEST_SHARDS="${TOVU_TEST_SHARDS:-OFF}") ;;
   tsan)    dir=build/tsan; args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVU_TSAN=ON -DTOVU_BUILD_BENCH=OFF) ;;
+  fuzz)    dir=build/fuzz; targets=(--target fuzz_all)
+           args=(-DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo
+                 -DTOVU_FUZZ=ON -DTOVU_BUILD_TESTS=OFF -DTOVU_BUILD_BENCH=OFF) ;;
   *) echo "unknown flavour: $flavour" >&2; exit 2 ;;
 esac
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/tovu-ccache}"
@@ -18,4 +24,4 @@ export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 # with these relaxations.
 export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
 cmake -S . -B "$dir" -G Ninja "${args[@]}"
-cmake --build "$dir" -j "$jobs"
+cmake --build "$dir" -j "$jobs" "${targets[@]}"

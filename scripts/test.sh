@@ -3,8 +3,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-bash scripts/build.sh ci
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
+# The full run starts each test executable a few times (shards) rather than
+# once per test; a build for one area keeps one CTest entry per test.
+TOVU_TEST_SHARDS=ON bash scripts/build.sh ci
+# intercept_tls_get_addr=0: the leak checker can crash at exit while it walks
+# the dynamic thread-local blocks of a loaded module (the JIT module).
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:intercept_tls_get_addr=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 cd build/ci
 ctest --output-on-failure -j "$(nproc)" --timeout 600

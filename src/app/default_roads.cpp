@@ -5,10 +5,13 @@
 
 #include "app/driver.h"
 #include "app/jit_bridge.h"
+#include "app/live_devices.h"
+#include "app/window_devices.h"
 #include "builtins/install.h"
 #include "lang/parser.h"
+#include "mir/pass_manager.h"
 #include "platform/environment.h"
-#include "platform_sdl/select.h"
+#include "platform/headless_window.h"
 #include "runtime/runner.h"
 #include "runtime/sandbox.h"
 
@@ -19,8 +22,10 @@ void install_builtins() {
     std::call_once(once, [] {
         // SDL, or the headless facility when TOVU_HEADLESS asks for it.
         builtins::Devices devices;
-        devices.window_system = [] { return platform::make_window_system(); };
-        devices.gamepad_library = [] { return platform::make_gamepad_library(); };
+        devices.window_system = [] { return make_window_system(); };
+        devices.gamepad_library = [] { return make_gamepad_library(); };
+        devices.audio_host = [] { return make_audio_host(); };
+        devices.midi_host = [] { return make_midi_host(); };
         devices.headless = platform::headless_requested();
         builtins::install(std::move(devices));
     });
@@ -56,6 +61,8 @@ JitRoad default_jit_road(const platform::Environment& env) {
         if (auto off = env.get("TOVU_JIT"); off && *off == "0")
             return lang::CompileError{lang::CompileError::Kind::Codegen, "the JIT road is turned off"};
         lang::ParseResult original = lang::tokenize_and_parse(source);
+        // TOVU_JIT_LEVEL picks the optimiser's level (0, no passes, unless set).
+        if (auto level = env.get("TOVU_JIT_LEVEL")) opt_level = mir::parse_opt_level(level->c_str());
         auto err = run_jit(opt_level, source, module_folder,
                            [&](const lang::Program& merged, std::uint8_t level, const ModuleFolder& folder) {
                                return run_compiled(merged, original.items, level, folder, env);

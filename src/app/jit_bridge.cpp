@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/bytecode_road.h"
+#include "app/mir_calls.h"
 #include "jit/engine.h"
 #include "jit/frames.h"
 #include "jit/runtime.h"
@@ -185,155 +187,11 @@ lang::BinaryOp ast_op(std::uint64_t op) {
     }
 }
 
-runtime::EvalResult resolve(std::string_view name) {
-    if (name.find("::") != std::string_view::npos) return Value::str(std::string(name));
-    runtime::Scope empty;
-    return runtime::resolve_name(interp(), name, empty);
-}
-
-// A call by name, as the evaluator makes it for a name that is not a local
-// function value: program function, global function value, built-in.
-runtime::EvalResult call_by_name(std::string_view name, std::vector<Value>& args) {
-    runtime::Interpreter& in = interp();
-    if (auto it = in.functions.find(name); it != in.functions.end()) {
-        auto def = it->second;
-        return runtime::call_user_function(in, def, name, args);
-    }
-    if (auto g = in.globals.find(name); g != in.globals.end() && g->second.kind() == Value::Fn) {
-        Value f = g->second;
-        return runtime::call_value(in, f, std::move(args));
-    }
-    return runtime::call_builtin_profiled(in, name, args);
-}
-
-runtime::EvalResult range_list(const Value& a, const Value& b) {
-    auto an = runtime::value_as_number(a);
-    if (!an) return an.take_flow();
-    auto bn = runtime::value_as_number(b);
-    if (!bn) return bn.take_flow();
-    std::int64_t lo = runtime::number_to_range(an.value()), hi = runtime::number_to_range(bn.value());
-    std::vector<Value> items;
-    if (lo < hi) {
-        items.reserve(static_cast<std::size_t>(hi - lo));
-        for (std::int64_t i = lo; i < hi; ++i) items.push_back(Value::number(static_cast<double>(i)));
-    }
-    return Value::list(std::move(items));
-}
-
-runtime::EvalResult iteration_list(Value v) {
-    switch (v.kind()) {
-        case Value::List: return v;
-        case Value::Number: {
-            std::int64_t m = runtime::number_to_range(v.as_number());
-            std::vector<Value> items;
-            for (std::int64_t i = 0; i < m; ++i) items.push_back(Value::number(static_cast<double>(i)));
-            return Value::list(std::move(items));
-        }
-        case Value::Str: {
-            const std::string& s = v.as_str();
-            std::vector<Value> items;
-            std::size_t pos = 0;
-            while (pos < s.size()) {
-                std::size_t start = pos;
-                lang::utf8_decode(s, pos);
-                items.push_back(Value::str(s.substr(start, pos - start)));
-            }
-            return Value::list(std::move(items));
-        }
-        default: return Flow::runtime("cannot iterate over " + runtime::value_debug(v));
-    }
-}
-
-std::uint64_t index_of(const Value& c) {
-    return c.is_number() ? runtime::number_to_index(c.as_number()) : 0;
-}
-
-runtime::EvalResult pattern_call(bool test, std::vector<Value>& args) {
-    args.resize(std::max<std::size_t>(args.size(), 4));
-    const Value& v = args[0];
-    if (!args[1].is_str() || !args[2].is_str()) return Value::unit();
-    const std::string& kind = args[1].as_str();
-    const std::string& name = args[2].as_str();
-    const std::uint64_t i = index_of(args[3]);
-    if (test) {
-        lang::Pattern p;
-        if (kind == "c") {
-            lang::ConstructorPat c{name, std::nullopt};
-            if (i != 0) c.inner = lang::Box<lang::Pattern>(lang::Pattern{lang::WildcardPat{}});
-            p.node = std::move(c);
-        } else {
-            lang::VariantPat vp{name, std::vector<lang::Pattern>(i, lang::Pattern{lang::WildcardPat{}})};
-            p.node = std::move(vp);
-        }
-        return Value::boolean(runtime::value_pattern_test(p, v).has_value());
-    }
-    if (v.kind() == Value::Ok) return v.ok_inner();
-    if (v.kind() == Value::Err) return v.err_inner();
-    if (v.kind() == Value::Variant) {
-        if (kind == "v") {
-            const auto& payload = v.as_variant().payload;
-            return i < payload.size() ? payload[i] : Value::unit();
-        }
-        return kind == "c" ? v : Value::unit();
-    }
-    return kind == "c" ? v : Value::unit();
-}
-
-runtime::EvalResult index_value(const Value& b, const Value& idx) {
-    auto n = runtime::value_as_number(idx);
-    if (!n) return n.take_flow();
-    std::uint64_t i = runtime::number_to_index(n.value());
-    if (b.is_list()) {
-        const auto& items = b.as_list().items();
-        if (i < items.size()) return items[i];
-        return Flow::runtime("index " + std::to_string(i) + " out of bounds");
-    }
-    if (b.is_str()) {
-        const std::string& s = b.as_str();
-        std::size_t pos = 0;
-        std::uint64_t k = 0;
-        while (pos < s.size()) {
-            std::size_t start = pos;
-            lang::utf8_decode(s, pos);
-            if (k == i) return Value::str(s.substr(start, pos - start));
-            ++k;
-        }
-        return Flow::runtime("index " + std::to_string(i) + " out of bounds");
-    }
-    return Flow::runtime("cannot index " + runtime::value_debug(b));
-}
+runtime::EvalResult resolve(std::string_view name) { return mir_calls::resolve(interp(), name); }
 
 runtime::EvalResult named_call(std::string_view name, const JitWord* words, std::uint64_t n) {
     std::vector<Value> args = decode_all(words, n);
-    if (name == "__tovu_global" && args.size() == 1 && args[0].is_str()) {
-        const std::string& g = args[0].as_str();
-        if (auto it = interp().globals.find(g); it != interp().globals.end()) return it->second;
-        return resolve(g);
-    }
-    if (name == "__tovu_range" && args.size() == 2) return range_list(args[0], args[1]);
-    if (name == "__tovu_range_start" && args.size() == 2) {
-        auto a = runtime::value_as_number(args[0]);
-        if (!a) return a.take_flow();
-        auto b = runtime::value_as_number(args[1]);
-        if (!b) return b.take_flow();
-        return Value::number(static_cast<double>(runtime::number_to_range(a.value())));
-    }
-    if (name == "__tovu_range_end" && args.size() == 1) {
-        auto b = runtime::value_as_number(args[0]);
-        if (!b) return b.take_flow();
-        return Value::number(static_cast<double>(runtime::number_to_range(b.value())));
-    }
-    if (name == "__tovu_iter" && args.size() == 1) return iteration_list(std::move(args[0]));
-    if (name == "__tovu_len" && args.size() == 1)
-        return Value::number(args[0].is_list() ? static_cast<double>(args[0].as_list().size()) : 0.0);
-    if (name == "__tovu_pat_test") return pattern_call(true, args);
-    if (name == "__tovu_pat_part") return pattern_call(false, args);
-    if (auto dot = name.find('.'); dot != std::string_view::npos && !args.empty()) {
-        Value receiver = std::move(args[0]);
-        args.erase(args.begin());
-        return runtime::value_get_field(std::move(receiver), name.substr(dot + 1), args);
-    }
-    return call_by_name(name, args);
+    return mir_calls::call_named(interp(), name, args);
 }
 
 // ---- the helpers compiled code calls ----
@@ -358,10 +216,8 @@ JitWord h_call_named(const char* name, std::uint64_t len, const JitWord* args, s
 JitWord h_call_value(JitWord callee, const char* name, std::uint64_t len, const JitWord* args, std::uint64_t n) {
     JitWord out = 0;
     bool ok = guarded([&] {
-        Value f = decode(callee);
-        std::vector<Value> vals = decode_all(args, n);
-        if (f.kind() == Value::Fn || len == 0) return take(runtime::call_value(interp(), f, std::move(vals)), out);
-        return take(call_by_name(std::string_view(name, len), vals), out);
+        return take(mir_calls::call_value(interp(), decode(callee), std::string_view(name, len), decode_all(args, n)),
+                    out);
     });
     if (!ok) jit::jit_raise();
     return out;
@@ -375,7 +231,7 @@ JitWord h_resolve(const char* name, std::uint64_t len) {
 
 JitWord h_index_get(JitWord base, JitWord index) {
     JitWord out = 0;
-    if (!guarded([&] { return take(index_value(decode(base), decode(index)), out); })) jit::jit_raise();
+    if (!guarded([&] { return take(mir_calls::index_value(decode(base), decode(index)), out); })) jit::jit_raise();
     return out;
 }
 
@@ -462,6 +318,8 @@ std::optional<lang::CompileError> run_compiled(const lang::Program& merged, cons
     if (auto why = loading_differs(original)) return decline(*why);
     install_builtins();
     const mir::MirProgram program = mir::lower_and_optimize(merged, opt_level);
+    if (auto bc = env.get("TOVU_BYTECODE"); bc && *bc == "1")
+        return run_bytecode(program, original, module_folder, jit::parse_trace(env.get("TOVU_JIT_TRACE")));
 
     jit::JitOptions options;
     options.statement_limit = jit::parse_statement_limit(env.get("TOVU_JIT_MAXSTMTS"));

@@ -78,19 +78,27 @@ BuiltinResult builtin_font_fallback(Interpreter& in, Args& args) {
     return Value::number(static_cast<double>(f));
 }
 
-BuiltinResult builtin_font_text(Interpreter& in, Args& args) {
+// The glyph outlines of font_text and font_text_fill: (handle, x, y, size,
+// text) read and laid out; nothing to draw for a missing font or a size
+// that is not positive.
+static Result<std::vector<font::LaidOutGlyph>> text_glyphs(Interpreter& in, Args& args) {
     auto h = handle_arg(in, args, 0);
     if (!h) return h.take_flow();
     auto v = read_numbers<3>(args, {0, 0, 16}, 1);
     if (!v) return v.take_flow();
     const std::string text = arg_text(args, 4);
     const float size = f32(v.value()[2]);
-    if (h.value() < 0 || !(size > 0)) return Value::unit();
+    if (h.value() < 0 || !(size > 0)) return std::vector<font::LaidOutGlyph>{};
+    return font::font_draw_text(fonts_of(in), static_cast<std::size_t>(h.value()), f32(v.value()[0]),
+                                f32(v.value()[1]), size, text);
+}
+
+BuiltinResult builtin_font_text(Interpreter& in, Args& args) {
+    auto glyphs = text_glyphs(in, args);
+    if (!glyphs) return glyphs.take_flow();
     gfx::GfxContext& c = graphics(in).ctx;
-    const auto glyphs = font::font_draw_text(fonts_of(in), static_cast<std::size_t>(h.value()), f32(v.value()[0]),
-                                             f32(v.value()[1]), size, text);
     const gfx::PixelWindow w = c.canvas.view();
-    for (const auto& g : glyphs)
+    for (const auto& g : glyphs.value())
         for (const auto& line : g)
             for (std::size_t i = 1; i < line.size(); ++i) {
                 const font::Point a = line[i - 1], b = line[i];
@@ -103,18 +111,11 @@ BuiltinResult builtin_font_text(Interpreter& in, Args& args) {
 }
 
 BuiltinResult builtin_font_text_fill(Interpreter& in, Args& args) {
-    auto h = handle_arg(in, args, 0);
-    if (!h) return h.take_flow();
-    auto v = read_numbers<3>(args, {0, 0, 16}, 1);
-    if (!v) return v.take_flow();
-    const std::string text = arg_text(args, 4);
-    const float size = f32(v.value()[2]);
-    if (h.value() < 0 || !(size > 0)) return Value::unit();
+    auto glyphs = text_glyphs(in, args);
+    if (!glyphs) return glyphs.take_flow();
     gfx::GfxContext& c = graphics(in).ctx;
-    const auto glyphs = font::font_draw_text(fonts_of(in), static_cast<std::size_t>(h.value()), f32(v.value()[0]),
-                                             f32(v.value()[1]), size, text);
     const gfx::PixelWindow w = c.canvas.view();
-    for (const auto& g : glyphs) {
+    for (const auto& g : glyphs.value()) {
         const auto contours = to_contours(g);
         if (c.font_anti_alias)
             gfx::fill_contours(w, c.colour, c.user_blend == 1, contours);

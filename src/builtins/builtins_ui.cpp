@@ -40,7 +40,8 @@ uint32_t colour_arg(const Args& args, std::size_t index, uint32_t def) {
 
 struct Ui {
     GraphicsState& g;
-    const ui::Theme& theme() const { return g.ui_theme; }
+    ui::Theme th;  // the interpreter's theme, as the widget bodies take it
+    const ui::Theme& theme() const { return th; }
     void paint(const ui::WidgetDraw& d) {
         ui::paint_widget(g.ctx.canvas.view(), d, g.ctx.user_blend == 1);
     }
@@ -59,7 +60,11 @@ struct Ui {
     }
 };
 
-Ui ui_of(Interpreter& in) { return Ui{graphics(in)}; }
+Ui ui_of(Interpreter& in) {
+    Ui u{graphics(in), {}};
+    std::copy(std::begin(in.ui_theme), std::end(in.ui_theme), u.th.begin());
+    return u;
+}
 
 uint32_t slot_colour(const Args& args, std::size_t index, Ui& u, int slot) {
     return colour_arg(args, index, u.theme()[static_cast<std::size_t>(slot)]);
@@ -402,14 +407,14 @@ BuiltinResult builtin_ui_sound(Interpreter&, Args& args) {
 }
 
 BuiltinResult builtin_ui_theme(Interpreter& in, Args& args) {
-    ui::Theme& th = graphics(in).ui_theme;
-    for (std::size_t slot = 0; slot < th.size(); ++slot) th[slot] = colour_arg(args, slot * 3, th[slot]);
+    std::uint32_t* th = in.ui_theme;
+    for (std::size_t slot = 0; slot < 6; ++slot) th[slot] = colour_arg(args, slot * 3, th[slot]);
     return Value::unit();
 }
 
 BuiltinResult builtin_ui_theme_colors(Interpreter& in, Args&) {
     std::vector<Value> out;
-    for (uint32_t c : graphics(in).ui_theme)
+    for (uint32_t c : in.ui_theme)
         for (int s : {16, 8, 0}) out.push_back(Value::number(static_cast<double>((c >> s) & 0xFF)));
     return Value::list(std::move(out));
 }

@@ -23,4 +23,33 @@ std::vector<DawValue> collect_display_strings(const std::vector<Value>& values) 
     return out;
 }
 
+Value value_from_daw_value(DawValue v) {
+    switch (v.kind) {
+        case DawValue::Number: return Value::number(v.number);
+        case DawValue::Text: return Value::str(std::move(v.text));
+        case DawValue::List: {
+            std::vector<Value> items;
+            items.reserve(v.list.size());
+            for (DawValue& e : v.list) items.push_back(value_from_daw_value(std::move(e)));
+            return Value::list(std::move(items));
+        }
+        case DawValue::None: break;
+    }
+    return Value::unit();
+}
+
+DawValue daw_number_list(const std::vector<double>& values) {
+    DawValue out = DawValue::items({});
+    out.list.reserve(values.size());
+    for (double d : values) out.list.push_back(DawValue::num(d));
+    return out;
+}
+
+DawValue daw_text_list(const std::vector<std::string>& values) {
+    DawValue out = DawValue::items({});
+    out.list.reserve(values.size());
+    for (const std::string& s : values) out.list.push_back(DawValue::str(s));
+    return out;
+}
+
 }  // namespace tovu::runtime

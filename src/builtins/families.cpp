@@ -1,17 +1,9 @@
 #include "builtins/families.h"
 
-#include "builtins/px_family.h"
-
 namespace tovu::runtime {
 
 // Families whose built-ins are not part of this build yet decline every name;
 // each is replaced by its real dispatcher when that family lands.
-// Until the workstation's command dispatcher lands, its family answers only
-// the pixel-canvas names, which it routes to their own family.
-FamilyAnswer daw_builtin(Interpreter& in, std::string_view name, const std::vector<Value>& args) {
-    if (name.starts_with("px_")) return px_builtin(in, name, args);
-    return std::nullopt;
-}
 FamilyAnswer keys_builtin(Interpreter&, std::string_view, const std::vector<Value>&) { return std::nullopt; }
 FamilyAnswer p2p_builtin(Interpreter&, std::string_view, const std::vector<Value>&) { return std::nullopt; }
 FamilyAnswer body_builtin(Interpreter&, std::string_view, const std::vector<Value>&) { return std::nullopt; }

@@ -15,7 +15,6 @@
 #include "gfx/gamepad_state.h"
 #include "gfx/window_session.h"
 #include "platform/window.h"
-#include "ui/widget_draw.h"
 
 namespace tovu::runtime {
 
@@ -32,7 +31,6 @@ struct GraphicsState {
     std::optional<gfx::SvgRecording> svg;     // the open SVG recording
     std::optional<gfx::ClipRect> px_clip;     // the pixel-canvas family's clip rectangle
     bool px_theme = false;                    // the pixel-canvas family's colour theme flag
-    ui::Theme ui_theme = ui::kDefaultTheme;   // the widgets' six theme colours
     font::FontTable fonts;                    // the loaded fonts and their fallbacks
 };
 

@@ -6,7 +6,9 @@
 #include <functional>
 #include <memory>
 
+#include "platform/audio_host.h"
 #include "platform/gamepad.h"
+#include "platform/midi_host.h"
 #include "platform/window.h"
 
 namespace tovu::builtins {
@@ -16,6 +18,10 @@ struct Devices {
     std::function<std::unique_ptr<platform::WindowSystem>()> window_system;
     // Called at the first gamepad built-in of each thread.
     std::function<std::unique_ptr<platform::GamepadLibrary>()> gamepad_library;
+    // Called when the workstation state is built: the audio devices it
+    // plays and records on, and the MIDI ports it listens to.
+    std::function<std::unique_ptr<platform::AudioHost>()> audio_host;
+    std::function<std::unique_ptr<platform::MidiHost>()> midi_host;
     // Rumble of headless pads expires on a manual clock instead of the
     // system clock.
     bool headless = false;

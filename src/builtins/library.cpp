@@ -43,6 +43,8 @@ Devices headless_devices() {
     Devices d;
     d.window_system = [] { return platform::make_headless_window_system(); };
     d.gamepad_library = [] { return std::make_unique<platform::HeadlessGamepads>(); };
+    d.audio_host = [] { return platform::make_empty_audio_host(); };
+    d.midi_host = [] { return platform::make_empty_midi_host(); };
     d.headless = true;
     return d;
 }

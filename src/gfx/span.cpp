@@ -345,7 +345,8 @@ void draw_line_wu(const PixelWindow& w, uint32_t colour, bool additive, float x0
   int64_t last = int64_t{e} - 1;
   const int64_t limit = static_cast<int64_t>(steep ? w.height : w.width) - 1;
   if (last > limit) last = limit;
-  if (i < 0 && last >= 0) {
+  if (i < 0) {
+    if (last < 0) return;  // the whole run lies before the canvas
     b += static_cast<float>(-i) * g;
     i = 0;
   }

@@ -8,8 +8,10 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
 
+#include "jit/branch_fusion.h"
 #include "jit/numtypes.h"
 #include "jit/runtime.h"
 #include "mir/mir.h"
@@ -22,6 +24,9 @@ struct TranslationInput {
     const NumericTypes& types;
     const JitRuntime& runtime;
     bool release = true;  // free a local's old word when it is overwritten and at return
+    // Per function, the blocks that branch on their comparisons directly
+    // (worked out before the code generator runs); none when absent.
+    const std::unordered_map<std::string, FusedBranches>* fused = nullptr;
 };
 
 // The native code of one program. The back end keeps its own state behind

@@ -73,8 +73,6 @@ std::optional<std::string> check_function(const MirProgram& program, const MirFu
         if (!reachable[b]) continue;
         const MirBlock& blk = f.blocks[b];
         const MirTerminator& t = *blk.terminator;
-        if (t.kind == MirTerminator::Switch && (t.targets.size() != 1 || t.targets[0].first != 1))
-            return "multi-way switch in " + f.name;
         for (const auto& s : blk.statements) {
             if (!allowed_kind(s.kind)) return "statement kind " + std::to_string(static_cast<int>(s.kind)) + " in " + f.name;
             if (s.kind == MirStatementKind::Binary && s.op > 12) return "operator without a lowering in " + f.name;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "jit/branch_fusion.h"
 #include "jit/checks.h"
 #include "jit/frames.h"
 #include "jit/numtypes.h"
@@ -50,7 +51,10 @@ std::variant<JitProgram, std::string> jit_compile(const mir::MirProgram& program
     if (std::getenv("TOVU_JIT_DUMP_IR")) std::fputs(mir::mir_text(program).c_str(), stderr);
     if (options.trace)
         for (const auto& name : out.compiled) std::fprintf(stderr, "jit: %s\n", name.c_str());
-    TranslationInput in{program, compiled, types, runtime, options.release};
+    std::unordered_map<std::string, FusedBranches> fused;
+    for (const auto& f : program.functions)
+        if (compiled.count(f.name) && !fused.count(f.name)) fused.emplace(f.name, jit_branch_fuse(f, types));
+    TranslationInput in{program, compiled, types, runtime, options.release, &fused};
     const Backend backend = llvm_backend();
     CompileResult result = backend.compile(in, options.opt_level);
     if (auto* why = std::get_if<std::string>(&result)) return "code generator: " + *why;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "jit/backend.h"
+#include "jit/branch_fusion.h"
 #include "jit/frames.h"
 
 #include <llvm/ExecutionEngine/Orc/ExecutionUtils.h>
@@ -99,6 +100,9 @@ public:
         blocks_.resize(f_.blocks.size());
         for (std::size_t i = 0; i < f_.blocks.size(); ++i) blocks_[i] = llvm::BasicBlock::Create(ctx_, "bb", fn_);
         b_.CreateBr(blocks_[0]);
+        const FusedBranches* fused = nullptr;
+        if (in_.fused)
+            if (auto it = in_.fused->find(f_.name); it != in_.fused->end()) fused = &it->second;
         for (std::size_t i = 0; i < f_.blocks.size(); ++i) {
             b_.SetInsertPoint(blocks_[i]);
             const MirBlock& blk = f_.blocks[i];
@@ -106,8 +110,20 @@ public:
                 b_.CreateUnreachable();
                 continue;
             }
-            for (const auto& s : blk.statements) statement(s);
-            terminator(*blk.terminator);
+            const FusedBranch* fb = nullptr;
+            if (fused)
+                if (auto it = fused->find(i); it != fused->end()) fb = &it->second;
+            if (!fb || blk.terminator->kind != MirTerminator::Switch) {
+                for (const auto& s : blk.statements) statement(s);
+                terminator(*blk.terminator);
+                continue;
+            }
+            for (std::size_t k = 0; k < blk.statements.size(); ++k)
+                if (!fb->skipped.count(k)) statement(blk.statements[k]);
+            llvm::Value* c = fused_condition(fb->condition);
+            release_temps();
+            const MirTerminator& t = *blk.terminator;
+            b_.CreateCondBr(c, blocks_[mir::switch_target(t, true)], blocks_[mir::switch_target(t, false)]);
         }
     }
 
@@ -250,6 +266,35 @@ private:
             return helper(addr(in_.runtime.truthy), fty(i64_, {i64_}), {w});
         });
         return b_.CreateICmpNE(t, c64(0));
+    }
+
+    // i1 value of a fused branch condition; And/Or branch around their
+    // right part.
+    llvm::Value* fused_condition(const FusedCondition& c) {
+        switch (c.kind) {
+            case FusedCondition::Compare: return float_compare(c.op, double_of(c.left), double_of(c.right));
+            case FusedCondition::Operand: return truth(c.left);
+            case FusedCondition::And:
+            case FusedCondition::Or: break;
+        }
+        const bool is_and = c.kind == FusedCondition::And;
+        llvm::Value* l = fused_condition(*c.a);
+        release_temps();
+        llvm::BasicBlock* from = b_.GetInsertBlock();
+        llvm::BasicBlock* rhs = llvm::BasicBlock::Create(ctx_, "rhs", fn_);
+        llvm::BasicBlock* merge = llvm::BasicBlock::Create(ctx_, "merge", fn_);
+        if (is_and) b_.CreateCondBr(l, rhs, merge);
+        else b_.CreateCondBr(l, merge, rhs);
+        b_.SetInsertPoint(rhs);
+        llvm::Value* r = fused_condition(*c.b);
+        release_temps();
+        llvm::BasicBlock* rhs_end = b_.GetInsertBlock();
+        b_.CreateBr(merge);
+        b_.SetInsertPoint(merge);
+        llvm::PHINode* phi = b_.CreatePHI(i1_, 2);
+        phi->addIncoming(llvm::ConstantInt::get(i1_, is_and ? 0 : 1), from);
+        phi->addIncoming(r, rhs_end);
+        return phi;
     }
 
     llvm::Value* bool_to_word(llvm::Value* bit) { return b_.CreateSelect(bit, c64(kTrueWord), c64(kFalseWord)); }
@@ -469,7 +514,7 @@ private:
             case MirTerminator::Switch: {
                 llvm::Value* c = truth(t.discr);
                 release_temps();
-                b_.CreateCondBr(c, blocks_[t.targets[0].second], blocks_[t.default_target]);
+                b_.CreateCondBr(c, blocks_[mir::switch_target(t, true)], blocks_[mir::switch_target(t, false)]);
                 break;
             }
             case MirTerminator::Return: {

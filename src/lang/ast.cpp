@@ -172,9 +172,9 @@ private:
         for (std::size_t i = 0; i < n.elseifs.size(); ++i) {
             if (i) raw(", ");
             raw("(");
-            expr(n.elseifs[i].first);
+            expr(n.elseifs[i].cond);
             raw(", ");
-            block(n.elseifs[i].second);
+            block(n.elseifs[i].body);
             raw(")");
         }
         raw("], else_body: ");

@@ -51,6 +51,7 @@ struct Expr;
 struct Stmt;
 struct Pattern;
 struct MatchArm;
+struct ElseIf;
 using Block = std::vector<Stmt>;
 
 // ---- name resolution ----
@@ -63,6 +64,13 @@ struct FrameLayout {
     std::vector<std::string> names;          // slot -> name
     std::vector<std::int32_t> param_slots;   // parameter i -> slot
     bool distinct_params = true;             // no parameter name repeats
+    // A closure's names read from the frame that makes it: (slot there,
+    // slot here). These come last, after every slot the body binds.
+    std::vector<std::pair<std::int32_t, std::int32_t>> captures;
+    // Set by the resolver when the body never copies or changes its scope
+    // of named bindings (no do, for, match or closure inside): a call may
+    // then run it on a shared scope.
+    bool scope_read_only = false;
 };
 using SlotList = std::vector<std::int32_t>;
 // What a call site found last time, kept by the interpreter; valid only
@@ -84,7 +92,7 @@ struct DoExpr { Block body; SlotList writes; };
 struct IfExpr {
     Box<Expr> cond;
     Block then;
-    std::vector<std::pair<Expr, Block>> elseifs;
+    std::vector<ElseIf> elseifs;
     std::optional<Block> else_body;
 };
 struct ForExpr { std::string var; Box<Expr> iter; Block body; std::int32_t slot = -1; SlotList writes; };
@@ -142,6 +150,14 @@ struct Pattern {
     using Node = std::variant<WildcardPat, StrPat, NumberPat, BoolPat, IdentPat, ConstructorPat, VariantPat>;
     Node node;
     Kind kind() const { return static_cast<Kind>(node.index()); }
+};
+
+// An `else if` branch. A named struct rather than a pair: a pair of the
+// still incomplete Expr makes clang's standard library recurse while Expr
+// is being defined.
+struct ElseIf {
+    Expr cond;
+    Block body;
 };
 
 struct MatchArm {

@@ -42,14 +42,15 @@ void remove_duplicate_definitions(Program& items) {
     items.erase(items.begin() + static_cast<std::ptrdiff_t>(out), items.end());
 }
 
-ProgramResult parse_with_imports(std::string_view source, const std::filesystem::path& base_folder) {
+ProgramResult parse_with_imports(std::string_view source, const std::filesystem::path& base_folder,
+                                 const ModuleFolder& folder) {
     ParseResult parsed = tokenize_and_parse(source);
     if (!parsed.ok()) {
         ProgramResult r;
         r.error = CompileError{CompileError::Kind::Parse, *parsed.error};
         return r;
     }
-    ProgramResult r = resolve_imports(parsed.items, base_folder);
+    ProgramResult r = resolve_imports(parsed.items, base_folder, folder);
     if (r.ok()) remove_duplicate_definitions(r.items);
     return r;
 }

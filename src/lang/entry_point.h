@@ -31,6 +31,7 @@ void remove_duplicate_definitions(Program& items);
 // Parses `source` (a failure is a Parse error with the parser's message),
 // merges the modules it imports relative to `base_folder`, then removes
 // duplicate definitions.
-ProgramResult parse_with_imports(std::string_view source, const std::filesystem::path& base_folder);
+ProgramResult parse_with_imports(std::string_view source, const std::filesystem::path& base_folder,
+                                 const ModuleFolder& folder = disk_modules());
 
 }  // namespace tovu::lang

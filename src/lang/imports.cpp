@@ -27,12 +27,6 @@ std::vector<fs::path> candidate_files(const std::string& path, const fs::path& b
     return out;
 }
 
-std::string module_key(const fs::path& file) {
-    std::error_code ec;
-    fs::path canon = fs::canonical(file, ec);
-    return ec ? file.string() : canon.string();
-}
-
 std::string module_prefix(const std::string& prefix, const std::optional<std::string>& alias) {
     if (!alias) return prefix;
     return qualify(prefix, *alias);
@@ -51,11 +45,11 @@ std::string qualify(std::string_view prefix, std::string_view name) {
     return out;
 }
 
-ProgramResult resolve_imports(const Program& items, const fs::path& base_folder) {
+ProgramResult resolve_imports(const Program& items, const fs::path& base_folder, const ModuleFolder& folder) {
     ProgramResult result;
     result.items.reserve(items.size());
     LoadedModules loaded;
-    if (auto err = flatten_items(items, "", base_folder, loaded, result.items)) {
+    if (auto err = flatten_items(items, "", base_folder, loaded, result.items, folder)) {
         result.items.clear();
         result.error = std::move(err);
     }
@@ -63,7 +57,7 @@ ProgramResult resolve_imports(const Program& items, const fs::path& base_folder)
 }
 
 std::optional<CompileError> flatten_items(const Program& items, const std::string& prefix, const fs::path& base_folder,
-                                          LoadedModules& loaded, Program& merged) {
+                                          LoadedModules& loaded, Program& merged, const ModuleFolder& folder) {
     for (const Item& item : items) {
         switch (item.kind()) {
             case Item::Bind: {
@@ -80,7 +74,7 @@ std::optional<CompileError> flatten_items(const Program& items, const std::strin
             }
             case Item::Mod: {
                 const ModItem& mod = std::get<ModItem>(item.node);
-                if (auto err = flatten_items(mod.items, qualify(prefix, mod.name), base_folder, loaded, merged)) {
+                if (auto err = flatten_items(mod.items, qualify(prefix, mod.name), base_folder, loaded, merged, folder)) {
                     return err;
                 }
                 break;
@@ -92,7 +86,7 @@ std::optional<CompileError> flatten_items(const Program& items, const std::strin
                 break;
             case Item::Use: {
                 const UseItem& use = std::get<UseItem>(item.node);
-                if (auto err = load_imports(use.path, use.alias, prefix, base_folder, loaded, merged)) return err;
+                if (auto err = load_imports(use.path, use.alias, prefix, base_folder, loaded, merged, folder)) return err;
                 break;
             }
         }
@@ -102,11 +96,10 @@ std::optional<CompileError> flatten_items(const Program& items, const std::strin
 
 std::optional<CompileError> load_imports(const std::string& path, const std::optional<std::string>& alias,
                                          const std::string& prefix, const fs::path& base_folder,
-                                         LoadedModules& loaded, Program& merged) {
+                                         LoadedModules& loaded, Program& merged, const ModuleFolder& folder) {
     std::optional<fs::path> module_file;
     for (const fs::path& candidate : candidate_files(path, base_folder)) {
-        std::error_code ec;
-        if (fs::exists(candidate, ec)) {
+        if (folder.exists(candidate)) {
             module_file = candidate;
             break;
         }
@@ -115,9 +108,9 @@ std::optional<CompileError> load_imports(const std::string& path, const std::opt
         return CompileError{CompileError::Kind::Io, "use: cannot find module '" + path + "'"};
     }
 
-    if (!loaded.insert(module_key(*module_file)).second) return std::nullopt;
+    if (!loaded.insert(folder.key(*module_file)).second) return std::nullopt;
 
-    SourceText source = read_source_text(*module_file);
+    SourceText source = folder.read(*module_file);
     if (!source.ok()) {
         return CompileError{CompileError::Kind::Io, "use: failed to read '" + path + "': " + *source.error};
     }
@@ -128,7 +121,7 @@ std::optional<CompileError> load_imports(const std::string& path, const std::opt
 
     fs::path module_base = module_file->parent_path();
     if (module_base.empty()) module_base = base_folder;
-    return flatten_items(parsed.items, module_prefix(prefix, alias), module_base, loaded, merged);
+    return flatten_items(parsed.items, module_prefix(prefix, alias), module_base, loaded, merged, folder);
 }
 
 }  // namespace tovu::lang

@@ -12,6 +12,7 @@
 
 #include "lang/ast.h"
 #include "lang/compile_error.h"
+#include "lang/module_folder.h"
 
 namespace tovu::lang {
 
@@ -32,20 +33,22 @@ std::string qualify(std::string_view prefix, std::string_view name);
 
 // The merged item list of a parsed main file whose `use` paths are
 // resolved against `base_folder`. The first error ends the resolution.
-ProgramResult resolve_imports(const Program& items, const std::filesystem::path& base_folder);
+ProgramResult resolve_imports(const Program& items, const std::filesystem::path& base_folder,
+                              const ModuleFolder& folder = disk_modules());
 
 // Appends `items` to `merged` under `prefix`: bindings and functions get
 // qualified names, modules are flattened under their qualified name, type,
 // form and choose items are copied unchanged, `use` items are loaded.
 std::optional<CompileError> flatten_items(const Program& items, const std::string& prefix,
                                           const std::filesystem::path& base_folder, LoadedModules& loaded,
-                                          Program& merged);
+                                          Program& merged, const ModuleFolder& folder = disk_modules());
 
 // Finds, reads and parses the module `path` (as written in the `use` item)
 // and flattens its items. A module already loaded is skipped, which also
 // ends import cycles.
 std::optional<CompileError> load_imports(const std::string& path, const std::optional<std::string>& alias,
                                          const std::string& prefix, const std::filesystem::path& base_folder,
-                                         LoadedModules& loaded, Program& merged);
+                                         LoadedModules& loaded, Program& merged,
+                                         const ModuleFolder& folder = disk_modules());
 
 }  // namespace tovu::lang

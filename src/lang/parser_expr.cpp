@@ -41,7 +41,7 @@ int binary_level(TokenKind k, BinaryOp& op) {
 TOVU_NOINLINE void join_binary(Expr& left, BinaryOp op, Expr&& right) {
     Box<Expr> l = box(std::move(left));
     Box<Expr> r = box(std::move(right));
-    left.node.emplace<BinOpExpr>(op, std::move(l), std::move(r));
+    left.node.emplace<BinOpExpr>(BinOpExpr{op, std::move(l), std::move(r)});
 }
 
 TOVU_NOINLINE void wrap_prefix(Expr& e, TokenKind k) {
@@ -328,8 +328,8 @@ TOVU_NOINLINE Expr Parser::primary_if() {
         }
         advance();
         auto& branch = node.elseifs.emplace_back();
-        branch.first = parse_expr();
-        if (failed_ || !braced_block(branch.second)) break;
+        branch.cond = parse_expr();
+        if (failed_ || !braced_block(branch.body)) break;
     }
     return e;
 }

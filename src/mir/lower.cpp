@@ -1,5 +1,7 @@
 #include "mir/lower.h"
 
+#include "mir/pass_manager.h"
+
 #include <algorithm>
 #include <map>
 #include <optional>
@@ -839,8 +841,9 @@ MirProgram lower_program(const Program& items, bool standalone) {
 }
 
 MirProgram lower_and_optimize(const Program& items, std::uint8_t opt_level) {
-    (void)opt_level;
-    return lower_program(items, false);
+    MirProgram program = lower_program(items, false);
+    if (opt_level > 0) mir_pass_manager_run(mir_pass_manager_new(opt_level), program.functions);
+    return program;
 }
 
 }  // namespace tovu::mir

@@ -37,9 +37,8 @@ namespace tovu::mir {
 // "__main__" and the `try` rewrite.
 MirProgram lower_program(const lang::Program& items, bool standalone);
 
-// The driver's entry: lower_program without standalone set-up. Levels above
-// 0 will select optimisation passes; until those exist every level lowers
-// the same way.
+// The driver's entry: lower_program without standalone set-up, then, for a
+// level above 0, the optimiser (mir/pass_manager.h) over every function.
 MirProgram lower_and_optimize(const lang::Program& items, std::uint8_t opt_level);
 
 // The names a closure body reads from its surroundings, sorted byte-wise.

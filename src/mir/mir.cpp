@@ -125,6 +125,24 @@ void set_terminator(MirFunction& f, BlockId b, MirTerminator t) {
     f.blocks.at(b).terminator = std::move(t);
 }
 
+BlockId switch_target(const MirTerminator& t, bool truth) {
+    const std::int64_t key = truth ? 1 : 0;
+    for (const auto& [v, target] : t.targets)
+        if (v == key) return target;
+    return t.default_target;
+}
+
+std::optional<bool> constant_truth(const MirOperand& o) {
+    switch (o.tag) {
+        case MirConstant::Int: return o.constant.i != 0;
+        case MirConstant::Float: return o.constant.f != 0.0;  // NaN is true
+        case MirConstant::Bool: return o.constant.b;
+        case MirConstant::Str: return !o.constant.text.empty();
+        case MirConstant::Unit: return false;
+        default: return std::nullopt;
+    }
+}
+
 std::vector<BlockId> successors(const MirBlock& b) {
     std::vector<BlockId> out;
     if (!b.terminator) return out;

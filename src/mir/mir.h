@@ -199,6 +199,17 @@ void push_statement(MirFunction& f, BlockId b, MirStatement s);
 // Replaces the block's terminator, with span 0.
 void set_terminator(MirFunction& f, BlockId b, MirTerminator t);
 
+// The one reading of a Switch, shared by the optimiser, the JIT and the
+// bytecode machine: the operand's truth (the interpreter's truthiness) is
+// the key 1 (true) or 0 (false); the first pair with that key wins, and
+// without one the default is taken. Pairs with other keys are never taken.
+BlockId switch_target(const MirTerminator& t, bool truth);
+// The truth of a constant operand as the interpreter sees it (numbers are
+// true unless 0, NaN included; texts unless empty; unit is false); nothing
+// for locals and for names and function references, whose value is only
+// known at run time.
+std::optional<bool> constant_truth(const MirOperand& o);
+
 // Successors: none for an unterminated block or Return/Unreachable; the Goto
 // target; a Switch's pair targets in order, then its default.
 std::vector<BlockId> successors(const MirBlock& b);

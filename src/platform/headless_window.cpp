@@ -10,6 +10,7 @@
 #include <iterator>
 #include <map>
 #include <sstream>
+#include <string_view>
 #include <variant>
 
 namespace tovu::platform {
@@ -366,6 +367,11 @@ std::unique_ptr<WindowSystem> make_headless_window_system() {
       std::fprintf(stderr, "%s\n", error.c_str());
   }
   return sys;
+}
+
+bool headless_requested() {
+  const char* v = std::getenv("TOVU_HEADLESS");
+  return v && *v && std::string_view(v) != "0";
 }
 
 }  // namespace tovu::platform

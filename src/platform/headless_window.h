@@ -86,4 +86,8 @@ class HeadlessWindowSystem final : public WindowSystem {
 // is loaded (an unreadable or bad script is reported on standard error).
 std::unique_ptr<WindowSystem> make_headless_window_system();
 
+// TOVU_HEADLESS set to anything but "" or "0" asks for the headless window
+// facility and gamepad library.
+bool headless_requested();
+
 }  // namespace tovu::platform

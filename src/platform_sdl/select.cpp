@@ -10,11 +10,6 @@
 
 namespace tovu::platform {
 
-bool headless_requested() {
-  const char* v = std::getenv("TOVU_HEADLESS");
-  return v && *v && std::string_view(v) != "0";
-}
-
 std::unique_ptr<WindowSystem> make_window_system() {
   if (headless_requested()) return make_headless_window_system();
   return make_sdl_window_system();

@@ -4,11 +4,11 @@
 #include <memory>
 
 #include "platform/gamepad.h"
+#include "platform/headless_window.h"
 #include "platform/window.h"
 
 namespace tovu::platform {
 
-bool headless_requested();
 std::unique_ptr<WindowSystem> make_window_system();
 std::unique_ptr<GamepadLibrary> make_gamepad_library();
 

@@ -105,6 +105,14 @@ void append_piece(std::string& out, Piece& p) {
 }  // namespace
 
 void value_display(const Value& root, std::string& out) {
+    // Scalars, the common case (`str(n)`, `print(x)`), need no work list.
+    switch (root.kind()) {
+        case Value::Str: out += root.as_str(); return;
+        case Value::Number: out += number_display(root.as_number()); return;
+        case Value::Bool: out += root.as_bool() ? "true" : "false"; return;
+        case Value::Unit: out += "()"; return;
+        default: break;
+    }
     std::vector<Piece> work;
     push_value(work, root);
     while (!work.empty()) {

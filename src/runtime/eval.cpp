@@ -305,6 +305,18 @@ EvalResult enter_frame(Interpreter& in, const Block& body, const FrameLayout& la
     return run_call_body(in, body, callee);
 }
 
+// A closure's capture slots, filled from the values it was made with.
+inline void place_captures(const FnValue& fn, Value* slots) {
+    const auto& caps = fn.layout->captures;
+    if (fn.capture_values.size() != caps.size()) return;  // not made from slots: names are looked up
+    for (std::size_t i = 0; i < caps.size(); ++i)
+        if (!fn.capture_values[i].is_absent()) slots[caps[i].second] = fn.capture_values[i];
+}
+
+// The captures themselves, for a body that only reads its scope (it runs
+// no construct that would copy or change it), instead of a copy per call.
+inline Scope& shared_captures(const FnValue& fn) { return const_cast<Scope&>(*fn.captures); }
+
 // Call sites remember the user function or core built-in a name meant.
 enum SiteKind : std::uint8_t { kSiteNone, kSiteUser, kSiteCore };
 
@@ -382,6 +394,42 @@ TOVU_NOINLINE EvalResult call_named(Interpreter& in, const IdentExpr& id, const 
     return call_named_with(in, id, c, f, args);
 }
 
+TOVU_NOINLINE EvalResult call_named_from_slots(Interpreter& in, const IdentExpr& id, const CallExpr& c, Frame& f,
+                                               const FrameLayout& layout, Value* s, std::size_t count);
+
+// A call of a function value held in a local: the arguments go straight
+// into the closure's slots.
+TOVU_NOINLINE EvalResult call_local_value(Interpreter& in, const Value& local, const IdentExpr& id, const CallExpr& c,
+                                          Frame& f) {
+    const Value held = local;  // the arguments may rebind the name
+    const FnValue& fn = held.as_fn();
+    if (!fn.layout || !fn.layout->distinct_params || c.args.size() > fn.layout->param_slots.size())
+        return call_named(in, id, c, f);
+    const FrameLayout& layout = *fn.layout;
+    FrameSlots slots(in, layout.names.size());
+    Value* s = slots.data();
+    const std::size_t n = c.args.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        double d;
+        if (quick_number(c.args[i], f, d)) {
+            s[layout.param_slots[i]] = Value::number(d);
+            continue;
+        }
+        auto r = eval(in, c.args[i], f);
+        if (!r) return r;
+        s[layout.param_slots[i]] = r.take();
+    }
+    // The named call looks the name up after its arguments: a name that now
+    // means something else takes the general path with the same arguments.
+    const Value* now = find_local(f, id.slot, id.name);
+    if (!now || now->kind() != Value::Fn || now->fn_ptr() != held.fn_ptr()) [[unlikely]]
+        return call_named_from_slots(in, id, c, f, layout, s, n);
+    place_captures(fn, s);
+    if (layout.scope_read_only) return enter_frame(in, *fn.body, layout, s, shared_captures(fn), "<closure>");
+    Scope env = fn.captures->snapshot_const();
+    return enter_frame(in, *fn.body, layout, s, env, "<closure>");
+}
+
 // The arguments moved back out of a callee's slots, when the call turns out
 // to need the general path after all.
 TOVU_NOINLINE EvalResult call_named_from_slots(Interpreter& in, const IdentExpr& id, const CallExpr& c, Frame& f,
@@ -422,12 +470,17 @@ TOVU_NOINLINE EvalResult call_resolved(Interpreter& in, const FnDef& def, const 
 TOVU_NOINLINE EvalResult eval_call(Interpreter& in, const CallExpr& c, Frame& f) {
     const Expr& callee = *c.callee;
     if (const auto* id = callee.get_if<IdentExpr>()) {
-        if (f.slots && !find_local(f, id->slot, id->name)) {
-            const FnDef* def = user_function_at(in, c.site, id->name);
-            // Surplus arguments and repeated parameter names take the
-            // general path.
-            if (def && def->layout && def->layout->distinct_params && c.args.size() <= def->layout->param_slots.size())
-                return call_resolved(in, *def, *id, c, f);
+        if (f.slots) {
+            if (const Value* local = find_local(f, id->slot, id->name)) {
+                if (local->kind() == Value::Fn) return call_local_value(in, *local, *id, c, f);
+            } else {
+                const FnDef* def = user_function_at(in, c.site, id->name);
+                // Surplus arguments and repeated parameter names take the
+                // general path.
+                if (def && def->layout && def->layout->distinct_params &&
+                    c.args.size() <= def->layout->param_slots.size())
+                    return call_resolved(in, *def, *id, c, f);
+            }
         }
         return call_named(in, *id, c, f);
     }
@@ -564,11 +617,18 @@ TOVU_NOINLINE EvalResult eval_closure(Interpreter& in, const ClosureExpr& c, Fra
         fv->body = std::make_shared<const Block>(std::move(body));
     }
     // The closure sees the frame as it is now: the scope with the bound
-    // slots on top.
+    // slots on top. The frame's own capture slots hold what its scope
+    // already binds under those names.
     Scope captured = f.scope->snapshot();
-    if (f.slots)
-        for (std::size_t i = 0; i < f.layout->names.size(); ++i)
+    if (f.slots) {
+        const std::size_t bound = f.layout->names.size() - f.layout->captures.size();
+        for (std::size_t i = 0; i < bound; ++i)
             if (!f.slots[i].is_absent()) captured.set(f.layout->names[i], f.slots[i]);
+        if (c.layout && !c.layout->captures.empty()) {
+            fv->capture_values.reserve(c.layout->captures.size());
+            for (const auto& [from, to] : c.layout->captures) fv->capture_values.push_back(f.slots[from]);
+        }
+    }
     fv->captures = std::make_shared<const Scope>(std::move(captured));
     return Value::fn(std::move(fv));
 }
@@ -913,14 +973,17 @@ Result<std::optional<Value>> exec_function_body(Interpreter& in, const Block& bo
 EvalResult call_value(Interpreter& in, const Value& fnv, std::vector<Value> args) {
     if (fnv.kind() != Value::Fn) return Flow::runtime("cannot call " + value_debug(fnv));
     std::shared_ptr<const FnValue> fp = fnv.fn_ptr();  // keeps the body alive
-    Scope env = fp->captures->snapshot_const();
     if (fp->layout) {
         const FrameLayout& layout = *fp->layout;
         FrameSlots slots(in, layout.names.size());
         std::size_t n = std::min(layout.param_slots.size(), args.size());
         for (std::size_t i = 0; i < n; ++i) slots.data()[layout.param_slots[i]] = std::move(args[i]);
+        place_captures(*fp, slots.data());
+        if (layout.scope_read_only) return enter_frame(in, *fp->body, layout, slots.data(), shared_captures(*fp), "<closure>");
+        Scope env = fp->captures->snapshot_const();
         return enter_frame(in, *fp->body, layout, slots.data(), env, "<closure>");
     }
+    Scope env = fp->captures->snapshot_const();
     std::size_t n = std::min(fp->params.size(), args.size());
     for (std::size_t i = 0; i < n; ++i) env.set(fp->params[i], std::move(args[i]));
     if (in.cancelled()) return Flow::runtime("cancelled");

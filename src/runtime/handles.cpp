@@ -127,7 +127,8 @@ std::optional<std::string> to_transfer(Interpreter& interp, const Value& v, bool
     std::vector<std::pair<const Value*, TransferValue*>> work{{&v, &out}};
     std::vector<std::pair<const Value*, TransferValue*>> children;
     while (!work.empty()) {
-        auto [src, dst] = work.back();
+        const Value* src = work.back().first;
+        TransferValue* dst = work.back().second;
         work.pop_back();
         if (auto err = transfer_node(interp, *src, translate, budget, *dst)) return err;
         children.clear();

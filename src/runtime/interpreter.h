@@ -69,6 +69,15 @@ struct GraphicsState;
 // with those built-ins (builtins/crypto_tables.h).
 struct CryptoKeyTables;
 
+// The functions script_load added and the script each came from
+// (builtins/script_registry.h), made on first use.
+struct ScriptRegistry;
+
+// The workstation state (builtins/daw_state.h) and the st_ key-value store
+// (builtins/daw_store.h), made on first use.
+struct DawState;
+struct DawStore;
+
 struct Interpreter {
     Interpreter();
     ~Interpreter();
@@ -116,6 +125,9 @@ struct Interpreter {
     std::uint64_t select_counter = 0;
     bool music_start_tried = false;
     std::shared_ptr<GraphicsState> graphics;
+    std::shared_ptr<ScriptRegistry> scripts;
+    std::shared_ptr<DawState> daw;
+    std::shared_ptr<DawStore> store;
 
     bool cancelled() const { return cancel_flag && cancel_flag->load(std::memory_order_relaxed); }
     // Freezes the call-name stack as the trace unless one is already saved.

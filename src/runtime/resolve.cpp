@@ -16,7 +16,7 @@ namespace {
 // binds it), then every read of those names.
 class FrameResolver {
 public:
-    explicit FrameResolver(const std::vector<std::string>& params) {
+    explicit FrameResolver(const std::vector<std::string>& params, FrameResolver* outer = nullptr) : outer_(outer) {
         layout_ = std::make_shared<FrameLayout>();
         for (const auto& p : params) {
             if (index_.count(p)) layout_->distinct_params = false;
@@ -27,11 +27,13 @@ public:
     std::shared_ptr<const FrameLayout> run_block(Block& b) {
         collect_block(b);
         resolve_block(b);
+        layout_->scope_read_only = !copies_scope_;
         return layout_;
     }
     std::shared_ptr<const FrameLayout> run_expr(Expr& e) {
         collect_expr(e);
         resolve_expr(e);
+        layout_->scope_read_only = !copies_scope_;
         return layout_;
     }
 
@@ -44,6 +46,18 @@ private:
     std::int32_t find(const std::string& name) const {
         auto it = index_.find(name);
         return it == index_.end() ? -1 : it->second;
+    }
+    // The slot of a name this frame reads: its own, or for a closure a
+    // capture slot when an enclosing frame keeps the name in a slot (the
+    // closure copies that slot when it is made).
+    std::int32_t find_or_capture(const std::string& name) {
+        std::int32_t s = find(name);
+        if (s >= 0 || !outer_) return s;
+        const std::int32_t from = outer_->find_or_capture(name);
+        if (from < 0) return -1;
+        s = slot_for(name);
+        layout_->captures.emplace_back(from, s);
+        return s;
     }
 
     // ---- pass 1: names bound in this frame ----
@@ -222,14 +236,21 @@ private:
     }
     void resolve_expr(Expr& e) {
         switch (e.kind()) {
+            case Expr::Do:
+            case Expr::For:
+            case Expr::Match:
+            case Expr::Closure: copies_scope_ = true; break;
+            default: break;
+        }
+        switch (e.kind()) {
             case Expr::Ident: {
                 auto& id = e.as<IdentExpr>();
-                id.slot = find(id.name);
+                id.slot = find_or_capture(id.name);
                 break;
             }
             case Expr::Path: {
                 auto& p = e.as<PathExpr>();
-                if (p.segments.size() == 1) p.slot = find(p.segments[0]);
+                if (p.segments.size() == 1) p.slot = find_or_capture(p.segments[0]);
                 break;
             }
             case Expr::Do: {
@@ -313,7 +334,7 @@ private:
                 auto& c = e.as<ClosureExpr>();
                 Block body;
                 body.push_back(Stmt{ExprStmt{*c.body}});
-                FrameResolver inner(c.params);
+                FrameResolver inner(c.params, this);
                 c.layout = inner.run_block(body);
                 c.block = std::make_shared<const Block>(std::move(body));
                 break;
@@ -322,9 +343,11 @@ private:
         }
     }
 
+    FrameResolver* outer_;
     std::shared_ptr<FrameLayout> layout_;
     std::unordered_map<std::string, std::int32_t> index_;
     SlotList* writes_ = nullptr;
+    bool copies_scope_ = false;
 };
 
 }  // namespace

@@ -100,9 +100,10 @@ bool Value::last_owner_of_nested() const noexcept {
 }
 
 void Value::destroy_slow() noexcept {
-    if (kind_ == Str) {
-        s_.~basic_string();
-        kind_ = Unit;
+    // Dropping one of several references frees nothing nested: the common
+    // case (a function value or list read from a binding) needs no deferral.
+    if (!last_owner_of_nested()) {
+        destroy_members();
         return;
     }
     if (std::vector<Value>* deferred = t_deferred_drops) {

@@ -107,6 +107,10 @@ struct FnValue {
     std::shared_ptr<const lang::Block> body;
     std::shared_ptr<const Scope> captures;  // never null
     std::shared_ptr<const lang::FrameLayout> layout;  // null: the body runs by name
+    // The values of the layout's capture slots (the absent mark where the
+    // making frame's slot held nothing); empty when not made from slots. The
+    // same bindings are in `captures`, which a call falls back to.
+    std::vector<Value> capture_values;
 };
 
 struct StructValue {
@@ -201,7 +205,7 @@ private:
     // Numbers, booleans, unit and the absent mark own nothing.
     static constexpr std::uint32_t kPlainKinds = (1u << Number) | (1u << Bool) | (1u << Unit) | (1u << kAbsent);
     bool plain() const { return (kPlainKinds >> kind_) & 1u; }
-    void destroy() noexcept {
+    [[gnu::always_inline]] void destroy() noexcept {
         if (plain()) return;
         if (kind_ == Str) {
             s_.~basic_string();
@@ -268,9 +272,9 @@ struct FlowDelete {
 template <class T>
 class [[nodiscard]] Result {
 public:
-    Result(T v) : v_(std::move(v)) {}
+    [[gnu::always_inline]] Result(T v) : v_(std::move(v)) {}
     [[gnu::always_inline]] ~Result() {}
-    Result(Result&&) noexcept = default;
+    [[gnu::always_inline]] Result(Result&& o) noexcept : v_(std::move(o.v_)), f_(std::move(o.f_)) {}
     Result& operator=(Result&&) noexcept = default;
     Result(Flow f) : v_(), f_(new Flow(std::move(f))) {}
     bool ok() const { return !f_; }

@@ -33,13 +33,13 @@ inline std::string read_file(const fs::path& p) {
 }
 
 // Lays out a run folder in `dir`: a copy of the real executable, and its
-// JIT module beside it (a link: the module is large and never changes
-// during a test run). Returns the executable's path.
+// modules beside it (links: they are large and never change during a test
+// run). Returns the executable's path.
 inline fs::path place_executable(const fs::path& dir) {
     const fs::path exe = dir / "tovudesk";
     fs::copy_file(TOVUDESK_PATH, exe);
-    const fs::path module = TOVU_JIT_MODULE_PATH;
-    fs::create_symlink(module, dir / module.filename());
+    for (const fs::path module : {TOVU_JIT_MODULE_PATH, TOVU_SDL_MODULE_PATH})
+        fs::create_symlink(module, dir / module.filename());
     return exe;
 }
 
@@ -56,9 +56,15 @@ inline bool controlled_variable(std::string_view entry) {
 
 inline std::vector<std::string> child_environment(const fs::path& env_file) {
     std::vector<std::string> env;
+    bool asan_options = false;
     for (char** e = environ; *e != nullptr; ++e) {
         if (!controlled_variable(*e)) env.emplace_back(*e);
+        asan_options = asan_options || std::string_view(*e).starts_with("ASAN_OPTIONS=");
     }
+    // The leak checker of this toolchain can crash at exit while it walks
+    // the dynamic thread-local blocks of a loaded module (the JIT module
+    // has some); it must not see them through __tls_get_addr.
+    if (!asan_options) env.emplace_back("ASAN_OPTIONS=intercept_tls_get_addr=0");
     if (fs::exists(env_file)) {
         std::ifstream in(env_file);
         for (std::string line; std::getline(in, line);) {

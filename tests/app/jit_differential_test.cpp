@@ -1,6 +1,7 @@
-// Every program runs on both roads, the interpreter (TOVU_JIT=0) and the JIT,
-// and must print the same bytes on standard output and standard error and
-// end with the same status. The suite is every golden program with a main
+// Every program runs on both roads, the interpreter (TOVU_JIT=0) and the JIT
+// at optimisation levels 0, 2 and 3 (TOVU_JIT_LEVEL), and must print the
+// same bytes on standard output and standard error and end with the same
+// status. The suite is every golden program with a main
 // file plus the cases of tests/jit_programs/<case>/:
 //   main.tovu   the program
 //   env         optional KEY=VALUE lines for both runs
@@ -57,7 +58,7 @@ protected:
         for (const auto& d : dirs_) fs::remove_all(d, ec);
     }
 
-    RoadRun run(const std::string& extra_env) {
+    RoadRun run(const std::vector<std::string>& extra_env) {
         const Case& c = GetParam();
         fs::path exe_dir = make_temp_dir("tovu-jit-diff-exe");
         fs::path work_dir = make_temp_dir("tovu-jit-diff-cwd");
@@ -73,7 +74,7 @@ protected:
         fs::create_directory(exe_dir / "assets");
         fs::create_directory(exe_dir / "instruments");
         std::vector<std::string> env = child_environment(c.dir / "env");
-        if (!extra_env.empty()) env.push_back(extra_env);
+        env.insert(env.end(), extra_env.begin(), extra_env.end());
         RoadRun r;
         r.outcome = run_child(exe_dir / "tovudesk", work_dir, env);
         if (fs::exists(exe_dir / "tovudesk.log")) r.log = read_file(exe_dir / "tovudesk.log");
@@ -83,24 +84,53 @@ protected:
     std::vector<fs::path> dirs_;
 };
 
-TEST_P(BothRoads, SameOutputStatusAndLog) {
-    RoadRun interp = run("TOVU_JIT=0");
-    RoadRun jit = run("");
-    ASSERT_TRUE(interp.outcome.failure.empty()) << interp.outcome.failure;
-    ASSERT_TRUE(jit.outcome.failure.empty()) << jit.outcome.failure;
-    EXPECT_EQ(jit.outcome.out, interp.outcome.out);
-    EXPECT_EQ(jit.outcome.err, interp.outcome.err);
-    EXPECT_EQ(jit.outcome.status, interp.outcome.status);
-    EXPECT_EQ(jit.log, interp.log);
+// Standard error without the JIT's own trace lines.
+std::string without_trace(const std::string& err) {
+    std::string out;
+    std::size_t pos = 0;
+    while (pos < err.size()) {
+        std::size_t nl = err.find('\n', pos);
+        std::size_t end = nl == std::string::npos ? err.size() : nl + 1;
+        if (err.compare(pos, 5, "jit: ") != 0) out.append(err, pos, end - pos);
+        pos = end;
+    }
+    return out;
+}
 
-    if (GetParam().golden) return;
-    // The suite's own programs say whether they run as native code.
-    RoadRun traced = run("TOVU_JIT_TRACE=1");
-    const std::string& err = traced.outcome.err;
-    if (fs::exists(GetParam().dir / "declined")) {
-        EXPECT_NE(err.find("jit: declined: "), std::string::npos) << err;
-    } else {
-        EXPECT_NE(err.find("jit: __main__\n"), std::string::npos) << err;
+TEST_P(BothRoads, SameOutputStatusAndLog) {
+    RoadRun interp = run({"TOVU_JIT=0"});
+    ASSERT_TRUE(interp.outcome.failure.empty()) << interp.outcome.failure;
+    // Levels 0 to 3 on native code, then the bytecode machine (level 4
+    // here). Golden programs skip levels 1 and 2 to keep the suite's run
+    // time down: level 3 runs every pass those levels run, while the suite's
+    // own programs, small and aimed at the passes, run at every level.
+    for (int level = 0; level <= 4; ++level) {
+        const bool machine = level == 4;
+        if (GetParam().golden && (level == 1 || level == 2)) continue;
+        SCOPED_TRACE(machine ? std::string("TOVU_BYTECODE=1") : "TOVU_JIT_LEVEL=" + std::to_string(level));
+        // The lowest and highest levels and the machine also say whether the
+        // program ran compiled.
+        const bool traced = level == 0 || level == 3 || machine;
+        std::vector<std::string> env{"TOVU_JIT_LEVEL=" + std::to_string(machine ? 0 : level)};
+        if (machine) env.push_back("TOVU_BYTECODE=1");
+        if (traced) env.push_back("TOVU_JIT_TRACE=1");
+        RoadRun jit = run(env);
+        ASSERT_TRUE(jit.outcome.failure.empty()) << jit.outcome.failure;
+        EXPECT_EQ(jit.outcome.out, interp.outcome.out);
+        EXPECT_EQ(traced ? without_trace(jit.outcome.err) : jit.outcome.err, interp.outcome.err);
+        EXPECT_EQ(jit.outcome.status, interp.outcome.status);
+        EXPECT_EQ(jit.log, interp.log);
+        if (GetParam().golden || !traced) continue;
+        // The suite's own programs say whether they run as native code.
+        const std::string& err = jit.outcome.err;
+        if (fs::exists(GetParam().dir / "declined")) {
+            EXPECT_NE(err.find("jit: declined: "), std::string::npos) << err;
+        } else {
+            EXPECT_NE(err.find(machine ? "jit: bytecode " : "jit: __main__\n"), std::string::npos) << err;
+            // The functions are named before the code generator runs; a
+            // refusal after that still hands the program to the interpreter.
+            if (!machine) EXPECT_EQ(err.find("jit: declined: "), std::string::npos) << err;
+        }
     }
 }
 

@@ -1,4 +1,4 @@
-tovu_area_tests(crypto DEPS tovu::crypto)
+tovu_area_tests(crypto SHARDS 3 DEPS tovu::crypto)
 if(TARGET crypto_tests)
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET GLOBAL libsodium)

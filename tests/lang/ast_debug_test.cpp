@@ -224,7 +224,7 @@ TEST(AstDeepCopy, IfWithElseifsSurvivesItsSource) {
     EXPECT_EQ(debug_text(copy), before);
 
     // Changing or freeing the source must not show through the copy.
-    source->as<IfExpr>().elseifs[0].first.as<IdentExpr>().name = "changed";
+    source->as<IfExpr>().elseifs[0].cond.as<IdentExpr>().name = "changed";
     source->as<IfExpr>().cond->as<BinOpExpr>().left->as<IdentExpr>().name = "changed";
     EXPECT_NE(debug_text(*source), before);
     source.reset();

@@ -205,4 +205,33 @@ TEST_F(ImportsTest, ParseWithImportsReportsParseAndImportErrors) {
     EXPECT_EQ(missing.error->message, "use: cannot find module 'nope'");
 }
 
+// The in-memory folder resolves like the disk: spellings of one file are one
+// module, sub-folders resolve against their own folder, cycles end, and a
+// text that is not UTF-8 fails as a file read would.
+TEST(MemoryModuleFolderTest, ResolvesLikeTheDisk) {
+    MemoryModuleFolder folder;
+    folder.add("app/lib/helper.tovu", "fn real_helper() {}");
+    folder.add("app/lib/util.tovu", "use \"helper\" as h use \"../a\" fn util_fn() {}");
+    folder.add("app/a.tovu", "use \"b\" fn fa() {}");
+    folder.add("app/b.tovu", "use \"a\" use \"lib/../b\" fn fb() {}");
+    folder.add("app/bad.tovu", "fn ok() {} \xff");
+    folder.add("app/broken.tovu", "bind x = 1; bind y = 2");
+    struct Case {
+        const char* main;
+        const char* want;
+    } cases[] = {
+        {"use \"lib/util\" as l", "fn l::h::real_helper fn l::fb fn l::fa fn l::util_fn"},
+        {"use \"a\" use \"./a\" as again", "fn fb fn fa"},
+        {"use \"nope\"", "I/O error: use: cannot find module 'nope'"},
+        {"use \"bad\"", "I/O error: use: failed to read 'bad': the file is not valid UTF-8"},
+        {"use \"broken\"", "Parse error: use: parse error in 'broken': unexpected token at top level: Semicolon"},
+    };
+    for (const Case& c : cases) {
+        ParseResult parsed = tokenize_and_parse(c.main);
+        ASSERT_TRUE(parsed.ok()) << c.main;
+        ProgramResult r = resolve_imports(parsed.items, "app", folder);
+        EXPECT_EQ(r.ok() ? shape(r.items) : r.error->display(), c.want) << c.main;
+    }
+}
+
 }  // namespace

@@ -17,7 +17,7 @@ inline Expr unit() { return Expr{UnitExpr{}}; }
 inline Expr id(std::string name) { return Expr{IdentExpr{std::move(name)}}; }
 inline Expr path(std::vector<std::string> segs) { return Expr{PathExpr{std::move(segs)}}; }
 inline Expr do_(Block body) { return Expr{DoExpr{std::move(body)}}; }
-inline Expr if_(Expr cond, Block then, std::vector<std::pair<Expr, Block>> elseifs = {},
+inline Expr if_(Expr cond, Block then, std::vector<ElseIf> elseifs = {},
                 std::optional<Block> else_body = std::nullopt) {
     return Expr{IfExpr{Box<Expr>(std::move(cond)), std::move(then), std::move(elseifs), std::move(else_body)}};
 }

@@ -119,6 +119,73 @@ bind start = do {
     print(f(1), " ", f(2))
 })",
          "12 13\n"},
+        {"a closure made in a loop sees the frame of its own round",
+         R"(bind k = "global"
+fn late() {
+    bind out = ""
+    bind i = 0
+    while i < 2 {
+        bind g = |x| x + k
+        bind out = out + g("v") + ","
+        bind k = "local" + str(i)
+        bind i = i + 1
+    }
+    out
+}
+bind start = do { print(late()) })",
+         "vglobal,vlocal0,\n"},
+        {"an argument that rebinds the called name calls the new value",
+         R"(fn swap() {
+    bind g = |x| "g"
+    bind h = |x| "h"
+    bind i = 0
+    bind first = g(0)
+    first + g(while i < 1 { bind g = h
+        bind i = i + 1 })
+}
+bind start = do { print(swap()) })",
+         "gh\n"},
+        {"captures through two closures are taken when each is made",
+         R"(fn nested() {
+    bind a = 2
+    bind mk = |x| |y| x + y + a
+    bind add = mk(10)
+    bind a = 100
+    add(1)
+}
+bind start = do { print(nested()) })",
+         "13\n"},
+        {"closures running do and match, and passed to a list built-in",
+         R"(fn with_do() {
+    bind k = 3
+    bind g = |x| do { bind t = x + k
+        t * 2 }
+    bind m = |x| match x { 1 => k, _ => x }
+    bind l = list_map([1, 2], |v| v + k)
+    print(g(1), " ", m(1), " ", m(7), " ", l)
+}
+bind start = do { with_do() })",
+         "8 3 7 [4, 5]\n"},
+        {"a closure's debug form lists every binding it saw, in order",
+         R"(fn shown() {
+    bind q = 1
+    bind w = "two"
+    bind g = |x| x + q
+    g + 1
+}
+bind start = do { shown() })",
+         "error: cannot add Fn([\"x\"], [Expr(BinOp(Add, Ident(\"x\"), Ident(\"q\")))], {\"w\": Str(\"two\"), "
+         "\"q\": Number(1.0)}) and Number(1.0)"},
+        {"the debug form of a closure made by a closure",
+         R"(fn shown_nested() {
+    bind a = 2
+    bind mk = |x| |y| x + y + a
+    bind add = mk(10)
+    add + 1
+}
+bind start = do { shown_nested() })",
+         "error: cannot add Fn([\"y\"], [Expr(BinOp(Add, BinOp(Add, Ident(\"x\"), Ident(\"y\")), Ident(\"a\")))], "
+         "{\"x\": Number(10.0), \"a\": Number(2.0)}) and Number(1.0)"},
         {"a missing argument reads the global of the parameter's name",
          R"(bind b = 100
 fn add(a, b) { a + b }

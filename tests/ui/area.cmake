@@ -1,1 +1,1 @@
-tovu_area_tests(ui DEPS tovu::ui)
+tovu_area_tests(ui DEPS tovu::ui tovu::font)

@@ -231,3 +231,36 @@ TEST(Widgets, FramesAndBevels) {
   EXPECT_EQ(v[0].x0, 10.0f);
   EXPECT_EQ(v[7].x1, 10.0f);
 }
+
+TEST(Widgets, HostileNumbersPaintQuickly) {
+  std::vector<uint32_t> px(64 * 64, 0);
+  const tovu::gfx::PixelWindow w{px.data(), px.size(), 64, 64};
+  const float values[] = {NAN, INFINITY, -INFINITY, 1e30f, -1e30f, 0.0f, 3.0f};
+  const auto start = std::chrono::steady_clock::now();
+  for (float v : values) {
+    const Pointer p{v, v, true, false};
+    const WidgetDraw draws[] = {
+        bar(th, C, v, v, v, v, v, v),          progress(th, C, v, v, v, v, v),
+        segbar(th, C, v, v, v, v, v, v, 12),   vumeter(th, C, v, v, v, v, {v, v}),
+        spark(C, v, v, v, v, {v, 1, v}),       battery(th, C, v, v, v, v, v, v),
+        healthbar(th, C, v, v, v, v, v, v, v), counter(th, C, v, v, v, v, 12, 5),
+        scanlines(C, v, v, v, v, 30),          vignette(C, v, 64, 64),
+        ring(th, C, v, v, v, v, v),            gauge(th, C, v, v, v, v, v),
+        gauge3d(th, C, v, v, v, v, v, v),      radar(th, C, v, v, v, v),
+        radar3d(th, C, v, v, v, v, v),         compass(th, C, v, v, v, v, v),
+        cooldown(th, C, v, v, v, v),           reticle(C, v, v, v, v),
+        target(th, C, v, v, v, v, v),          panel(th, C, v, v, v, v, v),
+        panel3d(th, C, v, v, v, v, v),         minimap(th, C, v, v, v, v),
+        tooltip(th, C, v, v, v, v),            slotgrid(th, C, v, v, 3, 3, v, 1),
+        button(th, C, p, v, v, v, v).draw,     toggle(th, C, p, v, v, v, v, true).draw,
+        checkbox(th, C, p, v, v, v, true).draw, slider(th, C, p, v, v, v, v, v, v).draw,
+        stepper(th, C, p, v, v, v, v, v, v).draw, tabs(th, C, p, v, v, v, v, 4, 1).draw,
+        dpad(th, C, p, v, v, v).draw,
+    };
+    for (const WidgetDraw& d : draws) {
+      paint_widget(w, d, false);
+      paint_widget(w, d, true);
+    }
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+}

@@ -188,8 +188,8 @@ void engine_live_note(DawEngine& e, std::size_t track, std::uint8_t key, float v
 }
 
 void engine_start_test_tone(DawEngine& e) {
-    const float twice = 2.0f * e.sample_rate;
-    e.test_tone_left = twice > 0.0f ? static_cast<std::uint32_t>(twice) : 0u;
+    const double twice = 2.0 * static_cast<double>(e.sample_rate);
+    e.test_tone_left = twice > 0.0 ? static_cast<std::uint32_t>(std::min(twice, 4294967295.0)) : 0u;
     e.test_tone_phase = 0.0f;
 }
 

@@ -1,9 +1,11 @@
 #include "daw/midi/smf_writer.h"
 
+#include "daw/midi/smf_format.h"
+
 namespace tovu::daw::midi {
 
 bool append_varlen(std::string& out, std::uint64_t v) {
-    if (v > 0x0FFFFFFF) return false;
+    if (v > kVarlenMax) return false;
     char buf[4];
     int n = 0;
     buf[n++] = static_cast<char>(v & 0x7F);
@@ -15,7 +17,7 @@ bool append_varlen(std::string& out, std::uint64_t v) {
 bool TrackEncoder::meta(std::uint32_t delta, std::uint8_t type, std::string_view data) {
     std::string ev;
     append_varlen(ev, delta);
-    ev.push_back(static_cast<char>(0xFF));
+    ev.push_back(static_cast<char>(kMetaStatus));
     ev.push_back(static_cast<char>(type));
     if (!append_varlen(ev, data.size())) {
         error_ = "varlen slice exceeds 28 bits";
@@ -30,10 +32,10 @@ bool TrackEncoder::meta(std::uint32_t delta, std::uint8_t type, std::string_view
 bool TrackEncoder::tempo(std::uint32_t delta, std::uint32_t us) {
     char d[3] = {static_cast<char>((us >> 16) & 0xFF), static_cast<char>((us >> 8) & 0xFF),
                  static_cast<char>(us & 0xFF)};
-    return meta(delta, 0x51, std::string_view(d, 3));
+    return meta(delta, kMetaTempo, std::string_view(d, 3));
 }
 
-bool TrackEncoder::track_name(std::uint32_t delta, std::string_view name) { return meta(delta, 0x03, name); }
+bool TrackEncoder::track_name(std::uint32_t delta, std::string_view name) { return meta(delta, kMetaTrackName, name); }
 
 void TrackEncoder::status(std::uint8_t s) {
     if (s != running_) bytes_.push_back(static_cast<char>(s));
@@ -53,7 +55,7 @@ void TrackEncoder::channel(std::uint32_t delta, std::uint8_t s, std::uint8_t d1,
     bytes_.push_back(static_cast<char>(d2 & 0x7F));
 }
 
-void TrackEncoder::end_of_track(std::uint32_t delta) { meta(delta, 0x2F, {}); }
+void TrackEncoder::end_of_track(std::uint32_t delta) { meta(delta, kMetaEndOfTrack, {}); }
 
 namespace {
 
@@ -83,13 +85,13 @@ SmfBytes encode_smf(std::uint16_t format, std::uint16_t division, const std::vec
         total += 8 + t.size();
     }
     r.bytes.reserve(total);
-    r.bytes += "MThd";
+    r.bytes += kHeaderTag;
     be32(r.bytes, 6);
     be16(r.bytes, format);
     be16(r.bytes, static_cast<std::uint32_t>(tracks.size()));
     be16(r.bytes, division);
     for (const std::string& t : tracks) {
-        r.bytes += "MTrk";
+        r.bytes += kTrackTag;
         be32(r.bytes, t.size());
         r.bytes += t;
     }

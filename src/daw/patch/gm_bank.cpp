@@ -47,23 +47,29 @@ std::optional<std::filesystem::path>& chosen_folder() {
     return folder;
 }
 
-std::optional<std::string> read_bank_text() {
+}  // namespace
+
+std::optional<std::string> read_instruments_file(std::string_view file_name, std::size_t max_bytes) {
     std::vector<std::filesystem::path> candidates;
     {
         std::lock_guard lock(folder_mutex());
-        if (chosen_folder()) candidates.push_back(*chosen_folder() / kGmBankFile);
+        if (chosen_folder()) candidates.push_back(*chosen_folder() / file_name);
     }
     if (candidates.empty()) {
-        candidates.push_back(std::filesystem::path("instruments") / kGmBankFile);
+        candidates.push_back(std::filesystem::path("instruments") / file_name);
         if (auto exe = platform::executable_path(); exe && exe->has_parent_path())
-            candidates.push_back(exe->parent_path() / "instruments" / kGmBankFile);
+            candidates.push_back(exe->parent_path() / "instruments" / file_name);
     }
     for (const auto& path : candidates) {
-        auto r = platform::read_regular_file(path, 16u << 20);
+        auto r = platform::read_regular_file(path, max_bytes);
         if (r.ok()) return std::move(r.bytes);
     }
     return std::nullopt;
 }
+
+namespace {
+
+std::optional<std::string> read_bank_text() { return read_instruments_file(kGmBankFile, 16u << 20); }
 
 std::vector<PatchText> build_bank() {
     std::vector<PatchText> bank;

@@ -4,7 +4,10 @@
 // once, on first use; afterwards every caller shares the same read-only list.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <span>
 #include <string_view>
 
@@ -18,6 +21,10 @@ inline constexpr std::string_view kGmBankFile = "rodiv_e_gm.tovu";
 // an effect. Without it: "instruments" under the working folder (the app runs
 // in its run folder), then beside the executable.
 void set_instruments_folder(const std::filesystem::path& folder);
+
+// The text of a file of the instruments folder (looked for as above), or
+// nothing when no candidate can be read.
+std::optional<std::string> read_instruments_file(std::string_view file_name, std::size_t max_bytes);
 
 // Always 128 entries. When the file is missing or short, the missing
 // programs are plain Rodiv E patches named after their program.

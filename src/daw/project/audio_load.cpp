@@ -29,7 +29,10 @@ std::uint16_t le16(const unsigned char* p) { return static_cast<std::uint16_t>(p
 std::variant<DecodedAudio, std::string> decode_wav_file(const std::string& path) {
     platform::FileReadResult file = platform::read_file(path);
     if (!file.ok()) return path + ": " + *file.error;
-    const std::string& bytes = file.bytes;
+    return decode_wav_bytes(file.bytes);
+}
+
+std::variant<DecodedAudio, std::string> decode_wav_bytes(std::string_view bytes) {
     const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
     if (bytes.size() < 12 || std::memcmp(b, "RIFF", 4) != 0 || std::memcmp(b + 8, "WAVE", 4) != 0)
         return std::string("probe failed: unsupported format");

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -24,6 +25,8 @@ using AudioDecoder = std::function<std::variant<DecodedAudio, std::string>(const
 // A RIFF WAVE reader of its own (PCM 8/16/24/32 bit, 32/64-bit float). When
 // no decoder is installed, libsndfile's (audio_io/audio_decoder.h) is used.
 std::variant<DecodedAudio, std::string> decode_wav_file(const std::string& path);
+// The same for a file's bytes already in memory.
+std::variant<DecodedAudio, std::string> decode_wav_bytes(std::string_view bytes);
 void set_audio_decoder(AudioDecoder decoder);
 
 // The source of a file, or the decoder's error text.

@@ -1,0 +1,39 @@
+// Reading workstation command arguments. A missing or ill-typed argument is
+// never an error: numbers read as 0, texts as "", indices as 0.
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "builtins/daw_value.h"
+
+namespace tovu::runtime {
+
+using DawArgs = std::vector<DawValue>;
+
+// A finite Number as it is; a Text holding exactly a decimal literal (no
+// blanks); anything else, and every non-finite value, 0.
+double arg_f64(const DawArgs& args, std::size_t i);
+// A Text as it is; a Number in its shortest plain decimal form ("2", "0.25",
+// "1000000000000000000000"); anything else "".
+std::string arg_str(const DawArgs& args, std::size_t i);
+// arg_f64 truncated toward zero, negatives 0, saturating at the top.
+std::uint64_t arg_usize(const DawArgs& args, std::size_t i);
+// Whether the argument is given at all.
+inline bool has_arg(const DawArgs& args, std::size_t i) { return i < args.size(); }
+// A flag argument: the number above 0.5.
+inline bool arg_flag(const DawArgs& args, std::size_t i) { return arg_f64(args, i) > 0.5; }
+
+// A Number argument that is NaN or infinite: setters ignore such values
+// instead of storing the 0 that arg_f64 reads.
+inline bool arg_not_finite(const DawArgs& args, std::size_t i) {
+    return i < args.size() && args[i].kind == DawValue::Number && !std::isfinite(args[i].number);
+}
+
+// The shortest plain decimal form of a number, as arg_str gives it.
+std::string daw_number_text(double d);
+
+}  // namespace tovu::runtime

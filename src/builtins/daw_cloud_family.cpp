@@ -1,0 +1,81 @@
+// The daw_cloud_ commands: sign-in, account check and project upload as
+// one background job at a time, its poll, and the project's lyric texts for
+// the cloud page.
+#include <filesystem>
+#include <string>
+#include <utility>
+
+#include "builtins/daw_cloud_family.h"
+#include "builtins/daw_state.h"
+#include "daw/cloud/cloud_job.h"
+
+namespace tovu::runtime {
+
+namespace {
+
+using daw::cloud::CloudJobSlot;
+using daw::cloud::CloudOutcome;
+
+// The optional list of form fields: items taken two at a time; a pair led
+// by something other than a text is skipped, a lone last item ignored.
+daw::cloud::Fields upload_fields(const DawArgs& args, std::size_t i) {
+    daw::cloud::Fields fields;
+    if (!has_arg(args, i) || args[i].kind != DawValue::List) return fields;
+    const std::vector<DawValue>& items = args[i].list;
+    for (std::size_t k = 0; k + 1 < items.size(); k += 2) {
+        if (items[k].kind != DawValue::Text) continue;
+        DawArgs second{items[k + 1]};
+        fields.emplace_back(items[k].text, arg_str(second, 0));
+    }
+    return fields;
+}
+
+}  // namespace
+
+DawReply daw_cloud_family(DawState& st, std::string_view name, const DawArgs& args) {
+    CloudJobSlot& slot = CloudJobSlot::process_slot();
+    if (name == "daw_cloud_login") {
+        std::string site = arg_str(args, 0), login = arg_str(args, 1), password = arg_str(args, 2);
+        bool started = slot.start("Signing in", [site, login, password](std::atomic<std::uint32_t>&) {
+            return daw::cloud::cloud_login(site, login, password);
+        });
+        return DawValue::flag(started);
+    }
+    if (name == "daw_cloud_me") {
+        std::string site = arg_str(args, 0), token = arg_str(args, 1);
+        bool started = slot.start("Checking the account", [site, token](std::atomic<std::uint32_t>&) {
+            return daw::cloud::cloud_me(site, token);
+        });
+        return DawValue::flag(started);
+    }
+    if (name == "daw_cloud_upload") {
+        std::string site = arg_str(args, 0), token = arg_str(args, 1), path = arg_str(args, 2);
+        std::error_code ec;
+        if (path.empty() || !std::filesystem::is_regular_file(path, ec)) {
+            st.status = "Save to Cloud: save the project first";
+            return DawValue::num(0);
+        }
+        if (auto refused = daw::cloud::upload_folder_refusal(path);
+            refused && *refused == daw::cloud::kOwnFolderFirst) {
+            st.status = *refused;
+            return DawValue::num(0);
+        }
+        daw::cloud::Fields fields = upload_fields(args, 3);
+        bool started = slot.start("Uploading", [site, token, path, fields](std::atomic<std::uint32_t>& progress) {
+            return daw::cloud::cloud_upload(site, token, path, fields, progress);
+        });
+        return DawValue::flag(started);
+    }
+    if (name == "daw_cloud_poll") {
+        daw::cloud::CloudPoll p = slot.poll();
+        return DawValue::items({DawValue::num(p.state), DawValue::str(p.text), DawValue::num(p.progress),
+                                DawValue::str(p.reply)});
+    }
+    if (name == "daw_cloud_lyrics") {
+        auto lock = st.lock();
+        return DawValue::str(daw::cloud::project_lyrics_text(st.engine().project));
+    }
+    return daw_unknown(name);
+}
+
+}  // namespace tovu::runtime

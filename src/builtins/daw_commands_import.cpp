@@ -1,0 +1,288 @@
+// daw_midi_import: a MIDI file, FL Studio project or tracker module added
+// to the project as new tracks, with the sound chosen per part and the FL
+// Studio automation clips placed on the new tracks.
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "builtins/daw_commands.h"
+#include "builtins/daw_state.h"
+#include "builtins/daw_track_state.h"
+#include "daw/import/flp_automation.h"
+#include "daw/import/flp_events.h"
+#include "daw/import/import_file.h"
+#include "daw/inst/instrument_factory.h"
+#include "daw/patch/gm_bank.h"
+#include "daw/patch/patch_text.h"
+#include "daw/project/default_chains.h"
+#include "daw/project/preset_instrument.h"
+#include "platform/file_read.h"
+#include "text/utf8.h"
+
+namespace tovu::runtime {
+
+namespace {
+
+constexpr std::size_t kMaxTracks = 256;
+
+std::span<const std::uint8_t> bytes_of(const std::string& s) {
+    return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+}
+
+struct Sound {
+    std::string kind;
+    std::string patch;
+    std::unique_ptr<daw::Instrument> instrument;
+};
+
+// The built-in General MIDI sound of a part.
+Sound gm_sound(const daw::ImportedTrack& part, float rate) {
+    Sound s;
+    if (!part.melodic) {
+        daw::PatchText drums;
+        drums.type = "drums";
+        drums.name = "GM Drums";
+        s.instrument = daw::build_preset_instrument(drums, rate);
+        s.kind = "drums";
+        s.patch = "GM Drums";
+        return s;
+    }
+    const daw::PatchText& patch = daw::gm_program_patch(part.program & 127);
+    s.instrument = daw::build_preset_instrument(patch, rate);
+    s.kind = patch.type;
+    s.patch = patch.name;
+    return s;
+}
+
+bool starts_with(const std::string& s, std::string_view p) { return s.rfind(p, 0) == 0; }
+
+// The sound a choice text asks for. Choices that need the sampler, the
+// SoundFont player or the sound recipes fall back to the default sound
+// (the built-in General MIDI sound) until those instruments exist.
+Sound choose_sound(const std::string& choice, const daw::ImportedTrack& part, float rate, std::string& status) {
+    static constexpr std::string_view kFallbackPrefixes[] = {"lib:", "kitlib:", "file:", "kitfile:", "sf2:",
+                                                             "smpfile:", "smpkit:"};
+    if (choice.empty() || choice == "auto" || choice == "orig" || choice == "sf2" || choice == "gm" ||
+        choice == "kit")
+        return gm_sound(part, rate);
+    for (std::string_view p : kFallbackPrefixes)
+        if (starts_with(choice, p)) return gm_sound(part, rate);
+    if (starts_with(choice, "recipe:")) {
+        status = "No sound recipe '" + choice.substr(7) + "' - using the default sound";
+        return gm_sound(part, rate);
+    }
+    if (starts_with(choice, "kind:")) {
+        Sound s;
+        s.kind = choice.substr(5);
+        s.instrument = daw::make_instrument(s.kind, rate);
+        if (s.instrument) return s;
+        status = choice + ": unknown instrument kind - using the default sound";
+        return gm_sound(part, rate);
+    }
+    platform::FileReadResult read = platform::read_regular_file(choice, 1u << 20);
+    if (!read.ok()) {
+        status = choice + ": " + *read.error + " - using the default sound";
+        return gm_sound(part, rate);
+    }
+    daw::PatchText patch = daw::parse_patch_text(read.bytes);
+    Sound s;
+    s.instrument = daw::build_preset_instrument(patch, rate);
+    if (!s.instrument) {
+        status = choice + ": unknown instrument type '" + patch.type + "' - using the default sound";
+        return gm_sound(part, rate);
+    }
+    s.kind = patch.type;
+    s.patch = choice;
+    return s;
+}
+
+std::string text_at(const std::vector<DawValue>& list, std::size_t i) {
+    if (i >= list.size()) return "";
+    DawArgs one{list[i]};
+    return list[i].kind == DawValue::List ? std::string() : arg_str(one, 0);
+}
+
+struct AutoCounts {
+    std::size_t mapped = 0, waiting = 0;
+};
+
+// The part a clip's channel text names: a part of that name (trimmed, case
+// ignored), else one whose name holds it or lies inside it.
+std::optional<std::size_t> part_by_name(const std::vector<daw::ImportedTrack>& parts, const std::string& target) {
+    std::vector<std::string> names, plugins;
+    for (const auto& p : parts) {
+        names.push_back(p.name);
+        plugins.push_back(p.fl_plugin);
+    }
+    return daw::flp::find_lane_track(names, plugins, target);
+}
+
+AutoCounts place_automation(DawState& st, const std::string& path, const std::vector<daw::ImportedTrack>& parts,
+                            std::size_t first_new, double at, const std::string& mode, const DawArgs& args) {
+    AutoCounts counts;
+    platform::FileReadResult read = platform::read_file(path);
+    if (!read.ok() || !daw::flp::is_flp_file(bytes_of(read.bytes))) return counts;
+    std::vector<daw::flp::AutomationLaneImport> clips = daw::flp::read_flp_automation(bytes_of(read.bytes));
+    std::vector<DawValue> pairs;
+    if (has_arg(args, 4) && args[4].kind == DawValue::List) pairs = args[4].list;
+    daw::Project& project = st.engine().project;
+    for (std::size_t i = 0; i < clips.size(); ++i) {
+        const daw::flp::AutomationLaneImport& clip = clips[i];
+        double position = -1;
+        if (2 * i < pairs.size() && pairs[2 * i].kind == DawValue::Number) position = pairs[2 * i].number;
+        std::string choice;
+        if (2 * i + 1 < pairs.size() && pairs[2 * i + 1].kind == DawValue::Text) choice = pairs[2 * i + 1].text;
+        if (choice.empty()) choice = mode.empty() ? "map" : mode;
+        if (choice == "skip") continue;
+        if (project.tracks.size() <= first_new) continue;
+        std::optional<std::size_t> part;
+        if (position >= 0) {
+            if (std::isfinite(position) && position < static_cast<double>(parts.size()))
+                part = static_cast<std::size_t>(position);
+        } else {
+            part = part_by_name(parts, clip.target);
+        }
+        std::size_t track = first_new;
+        bool matched = false;
+        if (part) {
+            const std::string& name = parts[*part].name;
+            for (std::size_t t = first_new; t < project.tracks.size(); ++t) {
+                const std::string& tn = project.tracks[t].name;
+                if (tn == name || starts_with(tn, name + " - ")) {
+                    track = t;
+                    matched = true;
+                    break;
+                }
+            }
+        }
+        daw::Track& tr = project.tracks[track];
+        std::string lane_name = "fl:" + clip.name;
+        if (choice == "map" && matched) {
+            std::vector<std::string> params;
+            if (tr.instrument)
+                for (const daw::OwnedParam& p : tr.instrument->params_owned()) params.push_back(p.name);
+            if (auto picked = daw::flp::resolve_param_aliases(clip.parameter, params)) lane_name = *picked;
+        }
+        std::vector<daw::AutoPoint> points;
+        for (const auto& [b, v] : clip.points) points.push_back({b + at, v});
+        auto lane = std::find_if(tr.auto_lanes.begin(), tr.auto_lanes.end(),
+                                 [&](const daw::AutoLane& l) { return l.param == lane_name; });
+        if (lane != tr.auto_lanes.end()) lane->points = std::move(points);
+        else tr.auto_lanes.push_back({lane_name, std::move(points)});
+        if (starts_with(lane_name, "fl:")) ++counts.waiting;
+        else ++counts.mapped;
+    }
+    return counts;
+}
+
+DawReply cmd_midi_import(DawState& st, const DawArgs& args) {
+    const std::string path = arg_str(args, 0);
+    platform::FileReadResult read = platform::read_file(path);
+    if (!read.ok()) return DawReply::fail(path + ": " + *read.error);
+    daw::ImportOutcome outcome = daw::import_file(path, bytes_of(read.bytes));
+    if (auto* err = std::get_if<std::string>(&outcome)) {
+        st.status = "MIDI import failed: " + *err;
+        return DawValue::num(-1);
+    }
+    const daw::ImportResult& result = std::get<daw::ImportResult>(outcome);
+    const double at = std::max(arg_f64(args, 1), 0.0);
+    std::vector<DawValue> choices;
+    if (has_arg(args, 2) && args[2].kind == DawValue::List) choices = args[2].list;
+    const std::string mode = arg_str(args, 3);
+    const std::string name = text::utf8_lossy(std::filesystem::path(path).stem().string());
+    const float rate = st.sample_rate();
+
+    // Decoding happens before the engine is locked.
+    std::map<std::string, daw::AudioSourcePtr> audio;
+    for (const daw::ImportedTrack& part : result.tracks)
+        for (const auto& [beat, file] : part.audio_clips) {
+            if (audio.count(file)) continue;
+            auto loaded = audio_source_cached(st, file);
+            auto* src = std::get_if<daw::AudioSourcePtr>(&loaded);
+            audio[file] = src ? *src : nullptr;
+        }
+
+    auto lock = st.lock();
+    daw::Project& p = st.engine().project;
+    bool has_clips = std::any_of(p.tracks.begin(), p.tracks.end(), [](const daw::Track& t) { return !t.clips.empty(); });
+    if (!has_clips && result.tempo_bpm) {
+        p.tempo_bpm = std::clamp(*result.tempo_bpm, 20.0, 300.0);
+        p.tempo_map.clear();
+        for (std::size_t i = 1; i < result.tempo_map.size(); ++i)
+            p.tempo_map.push_back({result.tempo_map[i].beat + at, std::clamp(result.tempo_map[i].bpm, 20.0, 400.0)});
+    }
+    daw::ensure_master_compressor(p, rate);
+
+    const std::size_t first_new = p.tracks.size();
+    for (std::size_t i = 0; i < result.tracks.size() && p.tracks.size() < kMaxTracks; ++i) {
+        const daw::ImportedTrack& part = result.tracks[i];
+        if (!part.audio_clips.empty()) {
+            daw::Track t = daw::track_new(part.name, true, palette_colour(p.tracks.size()), nullptr);
+            t.level = std::clamp(part.level, 0.0f, 1.5f);
+            for (const auto& [beat, file] : part.audio_clips) {
+                auto it = audio.find(file);
+                if (it == audio.end() || !it->second || it->second->rate() == 0) continue;
+                double seconds = static_cast<double>(it->second->frames()) / it->second->rate();
+                daw::Clip c = daw::clip_new(it->second->name(), beat + at, std::max(0.25, p.tempo_bpm * seconds / 60.0));
+                c.audio = daw::AudioClipContent{it->second};
+                t.clips.push_back(std::move(c));
+            }
+            if (t.clips.empty()) continue;
+            daw::add_default_compressor(t, rate);
+            p.tracks.push_back(std::move(t));
+            continue;
+        }
+        std::string choice = text_at(choices, i);
+        Sound sound = choose_sound(choice, part, rate, st.status);
+        daw::Track t = daw::track_new(part.name, false, palette_colour(p.tracks.size()), std::move(sound.instrument));
+        t.instrument_kind = sound.kind;
+        t.patch = sound.patch;
+        t.level = std::clamp(part.level, 0.0f, 1.5f);
+        t.pan = std::clamp(part.pan, -1.0f, 1.0f);
+        auto lane = [&](std::string param, const std::vector<daw::BeatValue>& pts) {
+            daw::AutoLane l{std::move(param), {}};
+            for (const auto& [b, v] : pts) l.points.push_back({b + at, v});
+            t.auto_lanes.push_back(std::move(l));
+        };
+        if (!part.volume_points.empty()) lane("vol", part.volume_points);
+        if (!part.pan_points.empty()) lane("pan", part.pan_points);
+        if (!part.bend_points.empty() && (part.melodic || t.instrument_kind == "sf2" || t.instrument_kind == "sampler"))
+            lane("bend", part.bend_points);
+        for (const auto& [param, pts] : part.extra_lanes) lane(param, pts);
+        if (part.melodic && t.instrument) t.instrument->set_param("bend range", (part.bend_range - 1.0f) / 23.0f);
+        double end = 0.0;
+        for (const daw::Note& n : part.notes) end = std::max(end, n.start + n.len);
+        daw::Clip c = daw::clip_new(part.name, at, std::max(1.0, std::ceil(end)));
+        c.notes = part.notes;
+        t.clips.push_back(std::move(c));
+        daw::add_default_compressor(t, rate);
+        p.tracks.push_back(std::move(t));
+    }
+    const std::size_t added = p.tracks.size() - first_new;
+
+    AutoCounts autos;
+    if (mode != "skip") autos = place_automation(st, path, result.tracks, first_new, at, mode, args);
+
+    std::size_t bars = static_cast<std::size_t>(std::ceil(std::max(result.length_beats, 0.0) / 4.0));
+    st.status = "Imported " + std::to_string(added) + " track(s) from " + name + " (" + std::to_string(bars) + " bars)";
+    if (autos.mapped + autos.waiting > 0)
+        st.status += " - automation: " + std::to_string(autos.mapped) + " mapped to parameters, " +
+                     std::to_string(autos.waiting) + " waiting for a parameter (Automation lanes)";
+    lock.unlock();
+    st.edited();
+    return DawValue::num(static_cast<double>(added));
+}
+
+const DawCommand kCommands[] = {
+    {"daw_midi_import", cmd_midi_import},
+};
+
+}  // namespace
+
+std::span<const DawCommand> daw_import_commands() { return kCommands; }
+
+}  // namespace tovu::runtime

@@ -1,0 +1,256 @@
+// Render, bounce, import and MIDI export: the render job and the import
+// job run on threads of their own and are polled; the bounce and the
+// exports run at once. None of them holds the engine lock while it renders
+// or writes: each takes a copy of the project under the lock and works on
+// that copy.
+#include <chrono>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+#include "builtins/daw_commands.h"
+#include "builtins/daw_jobs.h"
+#include "builtins/daw_lookup.h"
+#include "builtins/daw_state.h"
+#include "daw/audio_io/audio_writer.h"
+#include "daw/engine/engine_load.h"
+#include "daw/engine/render.h"
+#include "daw/engine/render_job.h"
+#include "daw/midi/midi_export.h"
+#include "daw/project/convert.h"
+#include "daw/project/load.h"
+#include "platform/file_ops.h"
+#include "platform/file_read.h"
+
+namespace tovu::runtime {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct RenderJob {
+    std::shared_ptr<daw::JobRecords> records;
+    Clock::time_point started;
+};
+
+struct RenderSlot {
+    std::optional<RenderJob> job;
+};
+
+// The first seven render and bounce arguments.
+struct RenderArgs {
+    std::string path;
+    double start = 0, end = 0, tail = 0;
+    std::uint16_t bit_depth = 16;
+    std::string format;
+    float quality = 0.5f;
+};
+
+bool ends_with(const std::string& s, std::string_view tail) { return s.size() >= tail.size() && s.ends_with(tail); }
+
+RenderArgs read_render_args(const DawArgs& a) {
+    RenderArgs r;
+    r.path = arg_str(a, 0);
+    r.start = arg_f64(a, 1);
+    r.end = arg_f64(a, 2);
+    r.tail = std::max(arg_f64(a, 3), 0.0);
+    const double depth = arg_f64(a, 4);
+    r.bit_depth = depth > 0.5 ? static_cast<std::uint16_t>(std::clamp(depth, 0.0, 65535.0)) : 16;
+    r.format = arg_str(a, 5);
+    if (r.format.empty()) r.format = ends_with(r.path, ".flac") ? "flac" : ends_with(r.path, ".ogg") ? "ogg" : "wav";
+    r.quality = a.size() > 6 ? static_cast<float>(arg_f64(a, 6)) : 0.5f;
+    return r;
+}
+
+std::optional<std::string> project_folder(const DawState& st) {
+    return st.project_path.empty() ? std::nullopt : daw::project_base_folder(st.project_path);
+}
+
+DawReply render_start(DawState& st, const DawArgs& a) {
+    RenderSlot& slot = st.part<RenderSlot>();
+    if (slot.job && slot.job->records->status.get().first == daw::RenderState::Running) return DawValue::num(0);
+    daw::RenderRequest rq;
+    {
+        auto g = st.lock();
+        rq.document = daw::project_to_doc(st.engine().project);
+    }
+    for (std::size_t i : index_list_from_text(arg_str(a, 9))) {
+        if (i < rq.document.tracks.size()) {
+            rq.document.tracks[i].muted = true;
+            rq.document.tracks[i].solo = false;
+        }
+    }
+    rq.project_folder = project_folder(st);
+    rq.audio_cache = st.audio_cache;
+    const RenderArgs r = read_render_args(a);
+    rq.output_path = r.path;
+    rq.start_beat = r.start;
+    rq.end_beat = r.end;
+    rq.tail_s = r.tail;
+    rq.bit_depth = r.bit_depth;
+    rq.format = r.format;
+    rq.quality = r.quality;
+    rq.sample_rate = st.sample_rate();
+    rq.bundle = arg_flag(a, 8);
+    rq.stems = arg_flag(a, 7) || rq.bundle;
+    auto records = std::make_shared<daw::JobRecords>();
+    rq.records = records;
+    if (!daw::start_render_job(std::move(rq))) return DawReply::fail(records->status.get().second);
+    slot.job = RenderJob{records, Clock::now()};
+    return DawValue::num(1);
+}
+
+DawReply render_state(DawState& st, const DawArgs&) {
+    RenderSlot* slot = st.find_part<RenderSlot>();
+    if (!slot || !slot->job) return DawValue::num(0);
+    auto [state, text] = slot->job->records->status.get();
+    if (state == daw::RenderState::Running) return DawValue::num(1);
+    if (state == daw::RenderState::Done) return DawValue::num(2);
+    return DawValue::num(text == "cancelled" ? 4 : 3);
+}
+
+DawReply render_progress(DawState& st, const DawArgs&) {
+    RenderSlot* slot = st.find_part<RenderSlot>();
+    if (!slot || !slot->job) return DawValue::num(0);
+    return DawValue::num(slot->job->records->progress.load() / 1000.0);
+}
+
+DawReply render_elapsed(DawState& st, const DawArgs&) {
+    RenderSlot* slot = st.find_part<RenderSlot>();
+    if (!slot || !slot->job) return DawValue::num(0);
+    return DawValue::num(std::chrono::duration<double>(Clock::now() - slot->job->started).count());
+}
+
+DawReply render_message(DawState& st, const DawArgs&) {
+    RenderSlot* slot = st.find_part<RenderSlot>();
+    if (!slot || !slot->job) return DawValue::str("");
+    auto [state, text] = slot->job->records->status.get();
+    if (state == daw::RenderState::Running) return DawValue::str("");
+    if (state == daw::RenderState::Done) return DawValue::str("Rendered " + text);
+    return DawValue::str("Render failed: " + text);
+}
+
+DawReply render_cancel(DawState& st, const DawArgs&) {
+    if (RenderSlot* slot = st.find_part<RenderSlot>(); slot && slot->job) slot->job->records->cancel.store(true);
+    return DawValue::none();
+}
+
+DawReply render_ack(DawState& st, const DawArgs&) {
+    if (RenderSlot* slot = st.find_part<RenderSlot>()) slot->job.reset();
+    return DawValue::none();
+}
+
+// The bounce renders a private engine built from a copy of the project, so
+// playback and other commands go on while it works.
+DawReply bounce(DawState& st, const DawArgs& a) {
+    const RenderArgs r = read_render_args(a);
+    daw::ProjectDoc doc;
+    double end = r.end;
+    {
+        auto g = st.lock();
+        const daw::Project& p = st.engine().project;
+        if (!(end > r.start)) end = daw::project_end_beat(p);
+        doc = daw::project_to_doc(p);
+    }
+    const float rate = st.sample_rate();
+    std::optional<std::string> err;
+    try {
+        daw::AudioCache cache = st.audio_cache;
+        daw::DawEngine e = daw::build_offline_engine(rate, doc, project_folder(st), cache);
+        std::optional<std::vector<float>> samples = daw::render_span(e, r.start, end, r.tail, nullptr, nullptr, 0, 1000);
+        const std::filesystem::path folder = std::filesystem::path(r.path).parent_path();
+        if (!folder.empty()) platform::make_dirs(folder.string());
+        err = daw::write_audio_file(r.path, samples ? *samples : std::vector<float>{},
+                                    static_cast<std::uint32_t>(rate), r.format, r.bit_depth, r.quality);
+    } catch (const std::bad_alloc&) {
+        err = "not enough memory to render";
+    }
+    if (!err) {
+        st.status = "Rendered " + r.path;
+        return DawValue::num(1);
+    }
+    std::string text = *err;
+    if (text.find("find") != std::string::npos || text.find("denied") != std::string::npos ||
+        text.find("not found") != std::string::npos) {
+        text += " - if the folder exists, Windows Security > Ransomware protection may be blocking tovu.exe (allow it "
+                "under Controlled folder access)";
+    }
+    st.status = "Render failed: " + text;
+    return DawValue::num(0);
+}
+
+// What the MIDI writers read of a project, copied under the lock so the
+// file is written without it.
+daw::Project midi_view(const daw::Project& p) {
+    daw::Project v;
+    v.name = p.name;
+    v.tempo_bpm = p.tempo_bpm;
+    v.tempo_map = p.tempo_map;
+    for (const daw::Track& t : p.tracks) {
+        daw::Track c = daw::track_new(t.name, t.is_audio, t.color, nullptr);
+        c.instrument_kind = t.instrument_kind;
+        c.patch = t.patch;
+        c.clips = t.clips;
+        c.muted = t.muted;
+        c.solo = t.solo;
+        v.tracks.push_back(std::move(c));
+    }
+    return v;
+}
+
+DawReply midi_export(DawState& st, const DawArgs& a) {
+    daw::Project view;
+    {
+        auto g = st.lock();
+        view = midi_view(st.engine().project);
+    }
+    if (auto err = daw::midi::export_track_midi(view, static_cast<std::size_t>(arg_usize(a, 0)), arg_str(a, 1))) {
+        st.status = "MIDI export failed: " + *err;
+        return DawValue::num(0);
+    }
+    return DawValue::num(1);
+}
+
+DawReply midi_export_project(DawState& st, const DawArgs& a) {
+    daw::Project view;
+    {
+        auto g = st.lock();
+        view = midi_view(st.engine().project);
+    }
+    if (auto err = daw::midi::export_project_midi(view, arg_str(a, 0))) {
+        st.status = "MIDI export failed: " + *err;
+        return DawValue::num(0);
+    }
+    return DawValue::num(1);
+}
+
+DawReply import_prepare(DawState&, const DawArgs& a) {
+    start_import_job(arg_str(a, 0));
+    return DawValue::num(1);
+}
+
+DawReply import_poll(DawState&, const DawArgs&) {
+    const ImportPoll p = poll_import_job();
+    return DawValue::items({DawValue::num(p.state), DawValue::num(p.progress), DawValue::str(p.text)});
+}
+
+const DawCommand kCommands[] = {
+    {"daw_render_start", render_start},
+    {"daw_render_state", render_state},
+    {"daw_render_progress", render_progress},
+    {"daw_render_elapsed", render_elapsed},
+    {"daw_render_message", render_message},
+    {"daw_render_cancel", render_cancel},
+    {"daw_render_ack", render_ack},
+    {"daw_bounce", bounce},
+    {"daw_import_prepare", import_prepare},
+    {"daw_import_poll", import_poll},
+    {"daw_midi_export", midi_export},
+    {"daw_midi_export_project", midi_export_project},
+};
+
+}  // namespace
+
+std::span<const DawCommand> daw_job_commands() { return kCommands; }
+
+}  // namespace tovu::runtime

@@ -1,0 +1,133 @@
+// The workstation command dispatcher: prefix families first, in table
+// order, then the core names; anything else is an unknown built-in and is
+// never handed on to other families.
+#include <algorithm>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "builtins/assist_commands.h"
+#include "builtins/daw_cloud_family.h"
+#include "builtins/daw_commands.h"
+#include "builtins/daw_state.h"
+
+namespace tovu::runtime {
+
+namespace {
+
+// Families whose words the assistant layer already answers; the rest of
+// their names stay unknown until the family itself is built.
+DawReply assist_or_unknown(DawState&, std::string_view name, const DawArgs& args) {
+    if (auto v = run_assist_daw_command(name, args)) return std::move(*v);
+    return daw_unknown(name);
+}
+
+const DawRoute kRoutes[] = {
+    {{"daw_chopx_"}, nullptr},
+    {{"daw_vox_"}, nullptr},
+    {{"daw_slc_"}, nullptr},
+    {{"daw_imp_"}, nullptr},
+    {{"daw_mix_"}, nullptr},
+    {{"daw_script_"}, nullptr},
+    {{"daw_nx_"}, nullptr},
+    {{"daw_wt_"}, nullptr},
+    {{"daw_recipe_"}, nullptr},
+    {{"daw_song_an_"}, nullptr},
+    {{"daw_song_", "daw_deco_", "daw_cycle_", "daw_tune_check"}, assist_or_unknown},
+    {{"daw_rvc_", "daw_singer_"}, nullptr},
+    {{"daw_ve_"}, nullptr},
+    {{"daw_vm_"}, nullptr},
+    {{"daw_smp_"}, nullptr},
+    {{"daw_sheet_"}, nullptr},
+    {{"daw_kar_"}, nullptr},
+    {{"daw_cloud_"}, daw_cloud_family},
+    {{"daw_trk_"}, nullptr},
+    {{"daw_duck_"}, nullptr},
+    {{"daw_key_"}, nullptr},
+    {{"daw_lyrf_"}, nullptr},
+    {{"daw_artic_"}, assist_or_unknown},
+    {{"daw_arrx_"}, nullptr},
+    {{"daw_fix_", "daw_arr_"}, nullptr},
+    {{"daw_th_", "daw_style_", "daw_lib_", "daw_roll_", "daw_derive_"}, nullptr},
+};
+
+// "daw_tune_check" is a whole name, not a prefix.
+bool row_matches(const DawRoute& r, std::string_view name) {
+    for (std::string_view p : r.prefixes) {
+        if (p.empty()) break;
+        if (p == "daw_tune_check" ? name == p : name.starts_with(p)) return true;
+    }
+    return false;
+}
+
+std::vector<DawCommand> collect_core() {
+    std::vector<DawCommand> all;
+#define TOVU_DAW_TABLE(fn) \
+    for (const DawCommand& c : fn()) all.push_back(c);
+#include "builtins/daw_command_tables.inc"
+#undef TOVU_DAW_TABLE
+    return all;
+}
+
+const std::vector<DawCommand>& core_list() {
+    static const std::vector<DawCommand> all = collect_core();
+    return all;
+}
+
+const std::unordered_map<std::string_view, DawCommandFn>& core_map() {
+    static const auto map = [] {
+        std::unordered_map<std::string_view, DawCommandFn> m;
+        for (const DawCommand& c : core_list()) m.emplace(c.name, c.fn);
+        return m;
+    }();
+    return map;
+}
+
+thread_local std::unordered_map<std::string, DawCommandFn>* t_overrides = nullptr;
+
+}  // namespace
+
+std::span<const DawRoute> daw_routes() { return kRoutes; }
+
+const DawRoute* daw_route_for(std::string_view name) {
+    for (const DawRoute& r : kRoutes) {
+        if (row_matches(r, name)) return &r;
+    }
+    return nullptr;
+}
+
+std::span<const DawCommand> daw_core_commands() { return core_list(); }
+
+DawReply daw_unknown(std::string_view name) { return DawReply::fail("unknown builtin " + std::string(name)); }
+
+void set_daw_command_override_for_test(std::string_view name, DawCommandFn fn) {
+    if (!t_overrides) t_overrides = new std::unordered_map<std::string, DawCommandFn>();
+    if (fn) (*t_overrides)[std::string(name)] = fn;
+    else t_overrides->erase(std::string(name));
+}
+
+DawReply daw_dispatch(DawState& st, std::string_view name, const DawArgs& args) {
+    // A device change may replace the engine while a command runs; the
+    // command keeps the one it started on alive.
+    const std::shared_ptr<daw::SharedEngine> keep = st.shared_ref();
+    if (t_overrides) {
+        if (auto it = t_overrides->find(std::string(name)); it != t_overrides->end()) return it->second(st, args);
+    }
+    if (const DawRoute* r = daw_route_for(name)) return r->handler ? r->handler(st, name, args) : daw_unknown(name);
+    if (name.size() >= 6 && name.size() <= 23) {
+        const auto& map = core_map();
+        if (auto it = map.find(name); it != map.end()) return it->second(st, args);
+        if (auto v = run_assist_daw_command(name, args)) return std::move(*v);
+    }
+    return daw_unknown(name);
+}
+
+std::optional<DawReply> daw_prefix_gate(DawState& st, std::string_view name, const DawArgs& args) {
+    const bool ours = name.size() == 3 ? name == "fs_"
+                                       : name.starts_with("daw_") || name.starts_with("fs_") || name.starts_with("dlg_");
+    if (!ours) return std::nullopt;
+    return daw_dispatch(st, name, args);
+}
+
+}  // namespace tovu::runtime

@@ -1,0 +1,68 @@
+// The HTTP exchanges of the workstation's cloud service: requests with a
+// form or a streamed body, and the reply read into memory. Only https
+// addresses are used, plain http only on the loopback host; TLS is
+// verified; a bearer token never goes to a host the request was redirected
+// to.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace tovu::daw::cloud {
+
+// A body sent piece by piece: `read` fills the buffer and answers the
+// bytes written (0 at the end), or nothing on a read error.
+struct BodyStream {
+    std::uint64_t length = 0;
+    std::function<std::optional<std::size_t>(std::span<std::uint8_t> buffer)> read;
+};
+
+struct HttpRequest {
+    std::string method = "GET";
+    std::string url;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::optional<std::string> bearer;  // sent as "Authorization: Bearer {}"
+    std::string body;                   // used when `stream` is empty
+    std::optional<BodyStream> stream;
+    long connect_timeout_s = 10;
+    long read_timeout_s = 600;
+    int max_redirects = 5;
+};
+
+// What came back: a transport failure, or a status with the reply body.
+struct HttpOutcome {
+    std::optional<std::string> transport_error;
+    long status = 0;
+    std::string body;
+    // Set when the body could not be taken as it is (too large); the
+    // client's description of why.
+    std::optional<std::string> body_error;
+};
+
+inline constexpr std::size_t kMaxReplyBytes = 10u << 20;
+
+// Nothing when the address may be used, else why not: an https address, or
+// http to a loopback host.
+std::optional<std::string> check_site_address(std::string_view url);
+
+// Performs the request with libcurl.
+HttpOutcome http_perform(const HttpRequest& request);
+
+// The reply text, or the error text the cloud job ends with.
+std::variant<std::string, std::string> cloud_http_call(const HttpOutcome& outcome);
+inline bool cloud_ok(const std::variant<std::string, std::string>& r) { return r.index() == 0; }
+
+// application/x-www-form-urlencoded text of the pairs.
+std::string form_urlencode(const std::vector<std::pair<std::string, std::string>>& pairs);
+
+// The site address without its trailing '/' characters, joined with `path`.
+std::string site_url(std::string_view site, std::string_view path);
+
+}  // namespace tovu::daw::cloud

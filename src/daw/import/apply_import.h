@@ -1,0 +1,34 @@
+// An import result turned into tracks of the current project: instrument
+// tracks with their General MIDI sounds, drum tracks, audio tracks for
+// placed samples, and their volume, pan, bend and parameter lanes.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "daw/import/import_result.h"
+#include "daw/project/model.h"
+
+namespace tovu::daw {
+
+inline constexpr std::size_t kMaxProjectTracks = 256;
+
+struct ImportTarget {
+    // Where the imported song starts in the project, in beats (negative
+    // counts as 0).
+    double start_beat = 0.0;
+    float sample_rate = 48000.0f;
+    // The project's loaded audio for a path named by the import, or null.
+    std::function<AudioSourcePtr(const std::string& path)> audio;
+    // Chooses another instrument for an imported track: (kind, instrument)
+    // or a null instrument to keep the default.
+    std::function<std::pair<std::string, std::unique_ptr<Instrument>>(const ImportedTrack&)> instrument;
+};
+
+// Appends the tracks while the project holds fewer than 256; answers how
+// many were added.
+std::size_t apply_import(Project& project, const ImportResult& result, const ImportTarget& target);
+
+}  // namespace tovu::daw

@@ -1,0 +1,29 @@
+// The door for outside song files: recognises tracker modules, FL Studio
+// projects and standard MIDI files by their bytes and hands them to their
+// reader.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <utility>
+
+#include "daw/import/import_result.h"
+
+namespace tovu::daw {
+
+// The error a tracker module answers while no module reader is built in.
+inline constexpr std::string_view kTrackerNotAvailable = "tracker module import is not available";
+
+// A ProTracker-style module's channel count from the tag at byte 1080:
+// (accepted, channels).
+std::pair<bool, std::uint8_t> detect_mod_channels(std::span<const std::uint8_t> bytes);
+
+enum class ImportKind { Tracker, FlStudio, Midi };
+ImportKind detect_import_kind(std::span<const std::uint8_t> bytes);
+
+// The readers' result or error text, passed on unchanged. `path` only
+// serves the FL Studio reader, which looks for samples beside it.
+ImportOutcome import_file(const std::string& path, std::span<const std::uint8_t> bytes);
+
+}  // namespace tovu::daw

@@ -1,0 +1,19 @@
+// Patch files on disk: read whole as UTF-8 text, written whole through a
+// temporary file renamed over the target, so a failed write never leaves a
+// torn patch behind.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace tovu::daw {
+
+// The file's text, or "<path>: <the system's reason>".
+std::variant<std::string, std::string> read_patch_file(const std::string& path);
+
+// Nothing on success, else the system's reason.
+std::optional<std::string> write_patch_file(const std::string& path, std::string_view text);
+
+}  // namespace tovu::daw

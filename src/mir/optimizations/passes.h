@@ -1,0 +1,60 @@
+// The optimisation passes, one file each. Every rewrite keeps the program's
+// output exactly: values are dynamic (a number runs as an f64, texts and
+// lists flow through the same operators), so a pass only rewrites what it
+// has proven to mean the same for every value that can reach it.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <unordered_set>
+
+#include "mir/pass.h"
+
+namespace tovu::mir {
+
+const MirPass& copy_prop_pass();
+const MirPass& const_prop_pass();
+const MirPass& const_fold_pass();
+const MirPass& algebraic_pass();
+const MirPass& strength_reduce_pass();
+const MirPass& local_cse_pass();
+const MirPass& identity_fold_pass();
+const MirPass& gvn_pass();
+const MirPass& simplify_cfg_pass();
+const MirPass& dead_assign_pass();
+const MirPass& move_elision_pass();
+const MirPass& sink_store_pass();
+const MirPass& uniform_switch_pass();
+const MirPass& tail_call_pass();
+const MirPass& licm_pass();
+const MirPass& loop_unroll_pass();
+// The pass for a code generator that lowers Splat, VecLoad, VecStore and
+// Ternary; for one that does not, a pass that changes nothing.
+const MirPass& vectorize_pass(bool lowers_vectors);
+// Neither the JIT nor the bytecode compiler lowers the vector statements.
+inline constexpr bool kCodeGeneratorsLowerVectors = false;
+
+// Longest chain of distinct functions a program may have before any chain
+// could reach the call depth limit (100000 frames) without a cycle.
+inline constexpr std::size_t kMaxCallDepthChain = 99000;
+
+// The functions a call chain may reach at any depth: those on a cycle of the
+// program's call graph and everything they may call. Calls through values,
+// names and built-ins may reach every function whose name appears other than
+// as a direct callee.
+struct CallDepthFacts {
+    std::unordered_set<std::string> deep;
+    bool all_deep = false;
+    bool may_run_deep(const std::string& fn) const { return all_deep || deep.count(fn) != 0; }
+};
+CallDepthFacts call_depth_facts(const FunctionTable& table);
+
+// Inlines up to `limit` calls of leaf functions whose statements cannot fail
+// into `f`, which must not run deep; returns how many it inlined.
+std::size_t mir_inline(MirFunction& f, const FunctionTable& table, std::size_t limit, const CallDepthFacts& depth);
+
+// Replaces a list literal read only at constant in-range indexes by one local
+// per element read; true when it replaced one.
+bool mir_scalarize(MirFunction& f);
+
+}  // namespace tovu::mir

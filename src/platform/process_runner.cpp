@@ -1,0 +1,141 @@
+#include "platform/process_runner.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <pthread.h>
+
+#include <algorithm>
+#include <cstring>
+#include <thread>
+
+extern char** environ;
+
+namespace tovu::platform {
+
+namespace {
+
+struct Pipe {
+    int fd[2] = {-1, -1};
+    bool open() { return ::pipe2(fd, O_CLOEXEC) == 0; }
+    void close_end(int i) {
+        if (fd[i] >= 0) ::close(fd[i]);
+        fd[i] = -1;
+    }
+    ~Pipe() {
+        close_end(0);
+        close_end(1);
+    }
+};
+
+std::vector<char*> argv_pointers(const std::vector<std::string>& argv) {
+    std::vector<char*> out;
+    out.reserve(argv.size() + 1);
+    for (const std::string& a : argv) out.push_back(const_cast<char*>(a.c_str()));
+    out.push_back(nullptr);
+    return out;
+}
+
+// Spawns with standard input and output on the given descriptors (-1:
+// /dev/null) and standard error on /dev/null.
+int spawn(const std::vector<std::string>& argv, int in_fd, int out_fd, pid_t& pid) {
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    if (in_fd >= 0) posix_spawn_file_actions_adddup2(&fa, in_fd, 0);
+    else posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+    if (out_fd >= 0) posix_spawn_file_actions_adddup2(&fa, out_fd, 1);
+    else posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> args = argv_pointers(argv);
+    const int rc = posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    return rc;
+}
+
+int wait_exit(pid_t pid) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+ProcessResult run_process(const std::vector<std::string>& argv, const std::string& input, std::size_t max_out) {
+    ProcessResult r;
+    if (argv.empty() || argv[0].empty()) {
+        r.error = "no program";
+        return r;
+    }
+    Pipe in, out;
+    if (!in.open() || !out.open()) {
+        r.error = std::strerror(errno);
+        return r;
+    }
+    pid_t pid = 0;
+    if (int rc = spawn(argv, in.fd[0], out.fd[1], pid); rc != 0) {
+        r.error = std::strerror(rc);
+        return r;
+    }
+    r.started = true;
+    in.close_end(0);
+    out.close_end(1);
+    // A child that stops reading must not end this process: SIGPIPE is
+    // held back on this thread while writing and dropped afterwards.
+    sigset_t pipe_set, old_mask;
+    sigemptyset(&pipe_set);
+    sigaddset(&pipe_set, SIGPIPE);
+    ::pthread_sigmask(SIG_BLOCK, &pipe_set, &old_mask);
+    std::size_t written = 0;
+    if (input.empty()) in.close_end(1);
+    char buf[4096];
+    while (out.fd[0] >= 0) {
+        pollfd fds[2];
+        nfds_t n = 0;
+        fds[n++] = {out.fd[0], POLLIN, 0};
+        if (in.fd[1] >= 0) fds[n++] = {in.fd[1], POLLOUT, 0};
+        if (::poll(fds, n, -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (n > 1 && (fds[1].revents & (POLLOUT | POLLERR | POLLHUP))) {
+            const ssize_t w = ::write(in.fd[1], input.data() + written, input.size() - written);
+            if (w > 0) written += static_cast<std::size_t>(w);
+            if (w < 0 || written >= input.size()) in.close_end(1);
+        }
+        if (fds[0].revents & (POLLIN | POLLERR | POLLHUP)) {
+            const ssize_t got = ::read(out.fd[0], buf, sizeof buf);
+            if (got <= 0) {
+                if (got < 0 && errno == EINTR) continue;
+                out.close_end(0);
+            } else if (r.out.size() < max_out) {
+                r.out.append(buf, std::min(static_cast<std::size_t>(got), max_out - r.out.size()));
+            }
+        }
+    }
+    in.close_end(1);
+    if (!sigismember(&old_mask, SIGPIPE)) {
+        const timespec zero{0, 0};
+        while (::sigtimedwait(&pipe_set, nullptr, &zero) == SIGPIPE) {
+        }
+        ::pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
+    }
+    r.exit_code = wait_exit(pid);
+    return r;
+}
+
+bool start_detached(const std::vector<std::string>& argv) {
+    if (argv.empty() || argv[0].empty()) return false;
+    pid_t pid = 0;
+    if (spawn(argv, -1, -1, pid) != 0) return false;
+    std::thread([pid] { wait_exit(pid); }).detach();
+    return true;
+}
+
+}  // namespace tovu::platform

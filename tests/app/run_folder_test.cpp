@@ -1,0 +1,73 @@
+// The executable opens its large libraries (the JIT's code generator, SDL)
+// from modules beside it, on first use. A run folder without them still
+// runs programs: on the interpreter road, and with windows refused.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "child_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace child_run;
+
+class RunFolder : public ::testing::Test {
+protected:
+    void TearDown() override {
+        std::error_code ec;
+        for (const auto& d : dirs_) fs::remove_all(d, ec);
+    }
+    // A run folder holding `source` as its main file; with or without the
+    // modules beside the executable.
+    ChildOutcome run(const std::string& source, bool with_modules, std::vector<std::string> extra_env = {}) {
+        const fs::path dir = make_temp_dir("tovu-run-folder");
+        const fs::path cwd = make_temp_dir("tovu-run-folder-cwd");
+        dirs_.push_back(dir);
+        dirs_.push_back(cwd);
+        if (with_modules) {
+            place_executable(dir);
+        } else {
+            fs::copy_file(TOVUDESK_PATH, dir / "tovudesk");
+        }
+        fs::create_directories(dir / "tovu");
+        std::ofstream(dir / "tovu" / "main.tovu") << source;
+        std::vector<std::string> env = child_environment(dir / "no-env-file");
+        env.insert(env.end(), extra_env.begin(), extra_env.end());
+        return run_child(dir / "tovudesk", cwd, env);
+    }
+
+    std::vector<fs::path> dirs_;
+};
+
+TEST_F(RunFolder, WithoutTheJitModuleTheInterpreterRunsTheProgram) {
+    const std::string src = "bind start = do { print(1 + 2) }\n";
+    ChildOutcome alone = run(src, false, {"TOVU_JIT_TRACE=1"});
+    ASSERT_TRUE(alone.failure.empty()) << alone.failure;
+    EXPECT_EQ(alone.out, "3\n");
+    EXPECT_EQ(alone.status, 0);
+    EXPECT_NE(alone.err.find("jit: declined: code generator: LLVM back end unavailable: tovu_jit_llvm.so not found "
+                             "beside the executable"),
+              std::string::npos)
+        << alone.err;
+
+    ChildOutcome placed = run(src, true, {"TOVU_JIT_TRACE=1"});
+    ASSERT_TRUE(placed.failure.empty()) << placed.failure;
+    EXPECT_EQ(placed.out, "3\n");
+    EXPECT_EQ(placed.status, 0);
+    EXPECT_NE(placed.err.find("jit: __main__"), std::string::npos) << placed.err;
+    EXPECT_EQ(placed.err.find("declined"), std::string::npos) << placed.err;
+}
+
+TEST_F(RunFolder, WithoutTheSdlModuleNoWindowOpens) {
+    ChildOutcome alone = run("bind start = do { gfx_window(64, 64, \"t\") }\n", false, {"TOVU_JIT=0"});
+    ASSERT_TRUE(alone.failure.empty()) << alone.failure;
+    EXPECT_NE(alone.status, 0);
+    EXPECT_NE(alone.err.find("cannot open window: no window system: tovu_sdl.so not found beside the executable"),
+              std::string::npos)
+        << alone.err;
+}
+
+}  // namespace

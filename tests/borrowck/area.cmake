@@ -1,0 +1,1 @@
+tovu_area_tests(borrowck DEPS tovu::borrowck tovu::mir)

@@ -1,0 +1,1 @@
+tovu_area_tests(bytecode DEPS tovu::bytecode tovu::mir tovu::lang)

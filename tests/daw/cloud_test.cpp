@@ -1,0 +1,262 @@
+#include "daw/cloud/cloud_job.h"
+#include "daw/cloud/cloud_upload.h"
+#include "daw/cloud/http_client.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include "audio_check.h"
+#include "local_http_server.h"
+
+namespace tovu::daw::cloud {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::LocalServer;
+
+TEST(Cloud, FormEncodingAndSiteAddresses) {
+    EXPECT_EQ(form_urlencode({{"login", "a b"}, {"password", "p&q=r~.-_\xC3\xA9"}}),
+              "login=a+b&password=p%26q%3Dr~.-_%C3%A9");
+    EXPECT_EQ(site_url("https://x.example///", "/api/me"), "https://x.example/api/me");
+    struct Case {
+        std::string url;
+        bool ok;
+    };
+    for (Case c : {Case{"https://cloud.example", true}, Case{"HTTPS://cloud.example/base", true},
+                   Case{"http://127.0.0.1:8080", true}, Case{"http://localhost/x", true},
+                   Case{"http://[::1]:9/", true}, Case{"http://cloud.example", false},
+                   Case{"http://127.0.0.1.evil.example", false}, Case{"http://user@127.0.0.1@evil.example", false},
+                   Case{"ftp://127.0.0.1", false}, Case{"file:///etc/passwd", false}, Case{"https://", false}})
+        EXPECT_EQ(!check_site_address(c.url).has_value(), c.ok) << c.url;
+    HttpRequest plain;
+    plain.url = "http://cloud.example/api/me";
+    HttpOutcome o = http_perform(plain);
+    ASSERT_TRUE(o.transport_error.has_value());
+    EXPECT_EQ(std::get<1>(cloud_http_call(o)), "could not reach the site: the site address must use https");
+}
+
+TEST(Cloud, ReplyHandling) {
+    struct Case {
+        std::string name;
+        HttpOutcome outcome;
+        std::size_t index;
+        std::string text;
+    };
+    std::string long_body(300, 'x');
+    std::vector<Case> cases = {
+        {"ok", {std::nullopt, 200, "{\"token\":\"t\"}", std::nullopt}, 0, "{\"token\":\"t\"}"},
+        {"json error", {std::nullopt, 401, "{\"error\":\"bad token\"}", std::nullopt}, 1, "401: bad token"},
+        {"plain error", {std::nullopt, 500, long_body, std::nullopt}, 1, "500: " + std::string(200, 'x')},
+        {"non-text error field", {std::nullopt, 403, "{\"error\":3}", std::nullopt}, 1, "403: {\"error\":3}"},
+        {"transport", {std::string("timed out"), 0, "", std::nullopt}, 1, "could not reach the site: timed out"},
+        {"too large", {std::nullopt, 200, "", std::string("the reply is larger than 10 MiB")}, 1,
+         "the reply is larger than 10 MiB"},
+        {"not text", {std::nullopt, 200, "\xFF\xFE", std::nullopt}, 1, "the reply is not UTF-8 text"},
+    };
+    for (const Case& c : cases) {
+        auto r = cloud_http_call(c.outcome);
+        EXPECT_EQ(r.index(), c.index) << c.name;
+        EXPECT_EQ(c.index == 0 ? std::get<0>(r) : std::get<1>(r), c.text) << c.name;
+    }
+}
+
+TEST(Cloud, SignInAndAccountCheckAgainstLocalServer) {
+    LocalServer server;
+    server.reply({200, "{\"token\":\"abc\"}", ""});
+    server.reply({401, "{\"error\":\"bad token\"}", ""});
+    auto login = cloud_login(server.site() + "///", "me@x", "a b&c=d");
+    ASSERT_EQ(login.index(), 0u) << std::get<1>(login);
+    EXPECT_EQ(std::get<0>(login), "{\"token\":\"abc\"}");
+    auto me = cloud_me(server.site(), "tok");
+    ASSERT_EQ(me.index(), 1u);
+    EXPECT_EQ(std::get<1>(me), "401: bad token");
+    auto reqs = server.requests();
+    ASSERT_EQ(reqs.size(), 2u);
+    EXPECT_EQ(reqs[0].head.rfind("POST /api/login HTTP/1.1\r\n", 0), 0u) << reqs[0].head;
+    EXPECT_NE(reqs[0].head.find("Content-Type: application/x-www-form-urlencoded"), std::string::npos);
+    EXPECT_EQ(reqs[0].body, "login=me%40x&password=a+b%26c%3Dd");
+    EXPECT_EQ(reqs[0].head.find("Authorization"), std::string::npos);
+    EXPECT_EQ(reqs[1].head.rfind("GET /api/me HTTP/1.1\r\n", 0), 0u);
+    EXPECT_NE(reqs[1].head.find("Authorization: Bearer tok"), std::string::npos) << reqs[1].head;
+}
+
+TEST(Cloud, NoRedirectToAnotherScheme) {
+    LocalServer server;
+    server.reply({302, "", "Location: file:///etc/passwd\r\n"});
+    auto me = cloud_me(server.site(), "tok");
+    ASSERT_EQ(me.index(), 1u);
+    EXPECT_EQ(std::get<1>(me).rfind("could not reach the site: ", 0), 0u) << std::get<1>(me);
+}
+
+fs::path make_project(const std::string& tag) {
+    fs::path root = fs::temp_directory_path() / ("tovu-cloud-" + tag + "-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "proj" / "mix");
+    fs::create_directories(root / "proj" / "cache");
+    fs::create_directories(root / "proj" / "deep" / "cache");
+    fs::create_directories(root / "outside");
+    std::ofstream(root / "proj" / "song.tovudaw") << "{}";
+    std::ofstream(root / "proj" / "mix" / "take1.wav") << "RIFF-data";
+    std::ofstream(root / "proj" / "cache" / "c.bin") << "cached";
+    std::ofstream(root / "proj" / "deep" / "cache" / "d.bin") << "cached";
+    std::ofstream(root / "proj" / "x.tmp") << "partial";
+    std::ofstream(root / "proj" / ".secret") << "dot file";
+    std::ofstream(root / "outside" / "private.txt") << "not for upload";
+    fs::create_directory_symlink(root / "outside", root / "proj" / "linked");
+    return root;
+}
+
+TEST(Cloud, UploadFileListSkipsWorkFoldersDotFilesAndFolderLinks) {
+    fs::path root = make_project("list");
+    auto listed = upload_file_list(root / "proj");
+    ASSERT_EQ(listed.index(), 0u);
+    std::vector<std::string> names;
+    for (const auto& [name, path] : std::get<0>(listed)) names.push_back(name);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"mix/take1.wav", "song.tovudaw"}));
+
+    fs::create_directories(root / "empty" / "renders");
+    std::ofstream(root / "empty" / "a.tmp") << "x";
+    std::atomic<std::uint32_t> progress{0};
+    UploadSetup setup;
+    setup.temp_folder = root;
+    auto r = cloud_upload("http://127.0.0.1:9", "t", (root / "empty" / "p.tovudaw").string(), {}, progress, setup);
+    EXPECT_EQ(std::get<1>(r), "the project folder is empty");
+    EXPECT_EQ(std::get<1>(cloud_upload("https://x.example", "t", "p.tovudaw", {}, progress, setup)),
+              "save the project first");
+    setup.home_folder = root / "proj";
+    EXPECT_EQ(std::get<1>(cloud_upload("https://x.example", "t", (root / "proj" / "song.tovudaw").string(), {},
+                                       progress, setup)),
+              kOwnFolderFirst);
+    EXPECT_EQ(std::get<1>(cloud_upload("https://x.example", "t", "/song.tovudaw", {}, progress, setup)),
+              kOwnFolderFirst);
+    fs::remove_all(root);
+}
+
+TEST(Cloud, UploadSendsMultipartArchiveAndRemovesIt) {
+    auto unzip = testing::find_program("unzip");
+    fs::path root = make_project("upload");
+    fs::create_directories(root / "tmp");
+    LocalServer server;
+    server.reply({200, "{\"id\":7}", ""});
+    std::atomic<std::uint32_t> progress{0};
+    UploadSetup setup;
+    setup.temp_folder = root / "tmp";
+    setup.boundary_time = 42;
+    auto r = cloud_upload(server.site() + "/", "tok", (root / "proj" / "song.tovudaw").string(),
+                          {{"title", "Song"}}, progress, setup);
+    ASSERT_EQ(r.index(), 0u) << std::get<1>(r);
+    EXPECT_EQ(std::get<0>(r), "{\"id\":7}");
+    EXPECT_EQ(progress.load(), 100u);
+    EXPECT_TRUE(fs::is_empty(root / "tmp"));  // archive and its private folder are gone
+
+    auto reqs = server.requests();
+    ASSERT_EQ(reqs.size(), 1u);
+    const auto& q = reqs[0];
+    EXPECT_EQ(q.head.rfind("POST /api/upload HTTP/1.1\r\n", 0), 0u);
+    EXPECT_NE(q.head.find("Authorization: Bearer tok"), std::string::npos);
+    EXPECT_NE(q.head.find("Content-Type: multipart/form-data; boundary=TovuDeskXCloud42"), std::string::npos);
+    std::string head =
+        "--TovuDeskXCloud42\r\nContent-Disposition: form-data; name=\"format\"\r\n\r\nzip\r\n"
+        "--TovuDeskXCloud42\r\nContent-Disposition: form-data; name=\"title\"\r\n\r\nSong\r\n"
+        "--TovuDeskXCloud42\r\nContent-Disposition: form-data; name=\"artifact\"; filename=\"song.zip\"\r\n"
+        "Content-Type: application/zip\r\n\r\n";
+    std::string tail = "\r\n--TovuDeskXCloud42--\r\n";
+    ASSERT_EQ(q.body.rfind(head, 0), 0u) << q.body.substr(0, 300);
+    ASSERT_GE(q.body.size(), head.size() + tail.size());
+    EXPECT_EQ(q.body.substr(q.body.size() - tail.size()), tail);
+    std::string zip = q.body.substr(head.size(), q.body.size() - head.size() - tail.size());
+    if (unzip) {
+        std::ofstream(root / "got.zip", std::ios::binary) << zip;
+        auto list = testing::run_capture({unzip->string(), "-Z", (root / "got.zip").string()});
+        ASSERT_TRUE(list.has_value());
+        EXPECT_NE(list->find("-rw-r--r--"), std::string::npos) << *list;
+        EXPECT_NE(list->find("mix/take1.wav"), std::string::npos);
+        EXPECT_EQ(list->find("cache"), std::string::npos);
+        EXPECT_EQ(list->find("private.txt"), std::string::npos);
+        EXPECT_EQ(list->find(".secret"), std::string::npos);
+        auto data = testing::run_capture({unzip->string(), "-p", (root / "got.zip").string(), "mix/take1.wav"});
+        ASSERT_TRUE(data.has_value());
+        EXPECT_EQ(*data, "RIFF-data");
+    }
+
+    // A failed exchange leaves no archive behind either.
+    server.reply({401, "{\"error\":\"bad token\"}", ""});
+    auto bad = cloud_upload(server.site(), "tok", (root / "proj" / "song.tovudaw").string(), {}, progress, setup);
+    EXPECT_EQ(std::get<1>(bad), "401: bad token");
+    EXPECT_TRUE(fs::is_empty(root / "tmp"));
+    fs::remove_all(root);
+}
+
+TEST(Cloud, JobSlotRunsOneJobAtATime) {
+    CloudJobSlot slot;
+    CloudPoll idle = slot.poll();
+    EXPECT_EQ(idle.state, 0);
+    EXPECT_EQ(idle.text, "");
+
+    std::mutex mu;
+    std::condition_variable cv;
+    bool release = false;
+    ASSERT_TRUE(slot.start("Signing in", [&](std::atomic<std::uint32_t>& progress) {
+        progress.store(40);
+        std::unique_lock l(mu);
+        cv.wait(l, [&] { return release; });
+        return CloudOutcome(std::in_place_index<0>, "reply");
+    }));
+    EXPECT_FALSE(slot.start("Checking the account", [](auto&) { return CloudOutcome(std::in_place_index<0>, ""); }));
+    CloudPoll running = slot.poll();
+    EXPECT_EQ(running.state, 1);
+    EXPECT_EQ(running.text, "Signing in ...");
+    {
+        std::lock_guard l(mu);
+        release = true;
+    }
+    cv.notify_all();
+    CloudPoll done;
+    do done = slot.poll();
+    while (done.state == 1 && (std::this_thread::yield(), true));
+    EXPECT_EQ(done.state, 2);
+    EXPECT_EQ(done.text, "done");
+    EXPECT_EQ(done.progress, 100u);
+    EXPECT_EQ(done.reply, "reply");
+    EXPECT_EQ(slot.poll().state, 2);  // a finished state stays
+
+    ASSERT_TRUE(slot.start("Uploading", [](std::atomic<std::uint32_t>& p) -> CloudOutcome {
+        p.store(12);
+        throw std::runtime_error("boom");
+    }));
+    CloudPoll failed;
+    do failed = slot.poll();
+    while (failed.state == 1 && (std::this_thread::yield(), true));
+    EXPECT_EQ(failed.state, -1);
+    EXPECT_EQ(failed.text, "the request crashed");
+    EXPECT_EQ(failed.progress, 12u);
+}
+
+TEST(Cloud, LyricsTextSortedWithoutRepeats) {
+    Project p = project_new();
+    Track t = track_new("T", false, 0, nullptr);
+    auto clip = [](double start, std::string lyric) {
+        Clip c = clip_new("c", start, 4);
+        c.lyric_text = std::move(lyric);
+        return c;
+    };
+    t.clips = {clip(8, "  la la  "), clip(0, "la la"), clip(4, "oh"), clip(2, "   ")};
+    p.tracks.push_back(std::move(t));
+    EXPECT_EQ(project_lyrics_text(p), "la la\n\noh");
+    EXPECT_EQ(project_lyrics_text(project_new()), "");
+}
+
+}  // namespace
+}  // namespace tovu::daw::cloud

@@ -1,0 +1,1 @@
+tovu_area_tests(daw_cmd DEPS tovu::builtins)
