@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "daw/inst/instrument_factory.h"
@@ -67,6 +68,36 @@ void cinema_8_voices(benchmark::State& state, const char* preset) {
         static_cast<double>(kSeconds) * state.iterations(), benchmark::Counter::kIsRate);
 }
 
+// The Voice sings at most eight notes: two instruments of eight singers each
+// hold a sung vowel and a lyric with consonants, 16 singers in all.
+void voice_16_singers(benchmark::State& state, const char* preset, float choir) {
+    std::vector<float> block(2 * kBlockFrames);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<tovu::daw::Instrument> voices[2] = {
+            tovu::daw::make_instrument("voice", kRate), tovu::daw::make_instrument("voice", kRate)};
+        for (auto& v : voices) {
+            v->load_preset(preset);
+            v->set_param("voices", 1.0f);
+            v->set_param("choir", choir);
+            for (int k = 0; k < 8; ++k)
+                v->note_on_lyric(static_cast<std::uint8_t>(48 + 3 * k), 0.8f, 0.0f, 0.0f, 0.0f,
+                                 k % 2 ? "a" : "sa-ta-ma-ʃi", 0.0f);
+        }
+        state.ResumeTiming();
+        const std::size_t blocks = kSeconds * static_cast<std::size_t>(kRate) / kBlockFrames;
+        for (std::size_t b = 0; b < blocks; ++b) {
+            std::memset(block.data(), 0, block.size() * sizeof(float));
+            for (auto& v : voices) v->render(block);
+            benchmark::DoNotOptimize(block.data());
+        }
+    }
+    state.counters["realtime"] = benchmark::Counter(
+        static_cast<double>(kSeconds) * state.iterations(), benchmark::Counter::kIsRate);
+}
+
+BENCHMARK_CAPTURE(voice_16_singers, Kai, "kai", 0.0f)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(voice_16_singers, KaiChoir, "kai", 1.0f)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(cinema_8_voices, PitchRiser, "Pitch Riser")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(cinema_8_voices, DeepBraam, "Deep Braam")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(cinema_8_voices, GlassShimmer, "Glass Shimmer")->Unit(benchmark::kMillisecond);

@@ -48,6 +48,26 @@ Phrase cinema_phrase() {
     return p;
 }
 
+// A sung line: syllables in letters and IPA, a two-syllable note, a "~"
+// slur and a held chord on three singers.
+Phrase voice_phrase() {
+    Phrase p{"voice", {}, {{"voices", 0.3f}, {"breath", 0.2f}}};
+    const struct {
+        double start, len;
+        std::uint8_t key;
+        const char* lyric;
+    } line[] = {
+        {0.0, 1.0, 60, "la"},  {1.0, 1.0, 62, "mi"},   {2.0, 2.0, 64, "so-ɾa"}, {4.0, 0.5, 67, "tʃa"},
+        {4.5, 1.5, 65, "~"},   {6.0, 2.5, 60, "ɑːm"},  {6.0, 2.5, 64, "o"},     {6.0, 2.5, 67, "u"},
+    };
+    for (const auto& n : line) {
+        Note note = make_note(n.start, n.len, n.key, 0.8f);
+        note.lyric = n.lyric;
+        p.notes.push_back(note);
+    }
+    return p;
+}
+
 std::vector<float> render_phrase(const Phrase& ph, DspPool* pool) {
     DawEngine e = engine_new(48000.0f);
     e.pool = pool;
@@ -65,7 +85,7 @@ std::vector<float> render_phrase(const Phrase& ph, DspPool* pool) {
 }
 
 TEST(InstrumentPhrase, RendersAreAudibleBoundedAndRepeatable) {
-    for (const Phrase& ph : {drum_phrase(), cinema_phrase()}) {
+    for (const Phrase& ph : {drum_phrase(), cinema_phrase(), voice_phrase()}) {
         SCOPED_TRACE(ph.kind);
         const auto a = render_phrase(ph, nullptr);
         const auto b = render_phrase(ph, nullptr);

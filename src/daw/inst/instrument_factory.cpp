@@ -8,6 +8,7 @@
 #include "daw/inst/preset_names.h"
 #include "daw/inst/stand_in_instrument.h"
 #include "daw/inst/synth_x.h"
+#include "daw/inst/voice.h"
 
 namespace tovu::daw {
 namespace {
@@ -55,6 +56,7 @@ std::unique_ptr<Instrument> make_instrument(std::string_view kind, float sample_
     if (kind == "synth") return std::make_unique<SynthX>(sample_rate);
     if (kind == "drums") return std::make_unique<DrumKit>(sample_rate);
     if (kind == "cinema") return std::make_unique<Cinema>(sample_rate);
+    if (kind == "voice") return std::make_unique<TovuVoice>(sample_rate);
     for (const auto& row : kKinds)
         if (row.kind == kind) return std::make_unique<StandInInstrument>(stand_in_kind(row));
     return nullptr;
