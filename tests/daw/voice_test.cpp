@@ -200,7 +200,31 @@ TEST(Voice, SingerCountRoundsHalfAway) {
         EXPECT_EQ(v.singer_count(), c.singers) << c.voices;
         v.note_on(60, 0.8f);
         EXPECT_EQ(v.engine_count(), c.singers) << c.voices;
+        // More singers sing softer each: 1.3 / sqrt(n), never above 1.
+        const float gain = c.singers < 2 ? 1.0f : std::min(1.0f, 1.3f / std::sqrt(float(c.singers)));
+        for (std::size_t i = 0; i < v.engine_count(); ++i) EXPECT_FLOAT_EQ(v.engine(i).gain, gain);
     }
+    EXPECT_EQ(voice_vowel_index(kNaN), 0u);
+    EXPECT_EQ(voice_vowel_index(-3.0f), 0u);
+    EXPECT_EQ(voice_vowel_index(0.375f), 2u);  // 1.5 rounds away from zero
+    EXPECT_EQ(voice_vowel_index(9.0f), 4u);
+}
+
+TEST(Voice, UnusableNoteValuesDoNotReachTheSound) {
+    TovuVoice v(kRate);
+    v.set_param("voices", 0.3f);
+    v.note_on_lyric(60, kNaN, kNaN, kNaN, kNaN, "ka", kNaN);
+    v.note_on_lyric(64, 2.0f, -7.0f, 0.0f, 0.0f, "", -5.0f);
+    v.note_bend(64, std::numeric_limits<float>::infinity());
+    v.note_pressure(64, kNaN);
+    EXPECT_EQ(v.engine(0).velocity, 0.0f);
+    EXPECT_EQ(v.engine(0).pan, 0.0f);
+    EXPECT_EQ(v.engine(1).velocity, 1.0f);
+    EXPECT_EQ(v.engine(1).pan, -1.0f);
+    EXPECT_EQ(v.engine(1).bend.target, 0.0f);
+    const auto out = render(v, 4800);
+    for (float x : out) ASSERT_TRUE(std::isfinite(x));
+    EXPECT_GT(rms(out), 0.01);
 }
 
 TEST(Voice, SingersAreSharedOutAndStolenFromTheOldest) {

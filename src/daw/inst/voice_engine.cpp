@@ -35,6 +35,19 @@ Coeffs resonator(float freq, float radius, float sr) {
 
 float radius_of(float bandwidth, float sr) { return std::exp(-kPi * bandwidth / sr); }
 
+// Runs a resonator whose centre may move every frame.
+inline float run_tracking(VoiceResonator& r, float centre, float bandwidth, float sr, float x) {
+    if (centre != r.centre || bandwidth != r.bandwidth) {
+        const Coeffs k = resonator(centre, radius_of(bandwidth, sr), sr);
+        r.centre = centre, r.bandwidth = bandwidth;
+        r.a = k.a, r.b = k.b, r.c = k.c;
+    }
+    const float y = r.a * x + r.b * r.y1 - r.c * r.y2;
+    r.y2 = r.y1;
+    r.y1 = y;
+    return y;
+}
+
 inline float run(VoiceResonator& r, const Coeffs& k, float x) {
     const float y = k.a * x + k.b * r.y1 - k.c * r.y2;
     r.y2 = r.y1;
@@ -227,7 +240,6 @@ void voice_render_engine(VoiceEngine& e, std::span<float> block) {
     const Coeffs c5 = resonator(band(3750.0f * root_d), radius_of(300.0f, sr), sr);
     const Coeffs c_ring = resonator(band(2850.0f * root_d), radius_of(380.0f, sr), sr);
     const Coeffs c_nasal = resonator(std::min(nyquist_guard, 260.0f), radius_of(90.0f, sr), sr);
-    const float r1 = radius_of(70.0f, sr), r2 = radius_of(90.0f, sr), r3 = radius_of(140.0f, sr);
 
     const float tune_target = (p[kVpTune] - 0.5f) * 400.0f;
     const float pan_angle = (e.pan + 1.0f) * kPi / 4.0f;
@@ -365,9 +377,9 @@ void voice_render_engine(VoiceEngine& e, std::span<float> block) {
             (0.5f * e.smooth_aspiration + noise_floor + 0.12f * whisp * (e.smooth_voicing + 0.3f)) * n +
             voiced;
 
-        float y = run(e.formant[0], resonator(band(d * e.f1), r1, sr), excitation);
-        y = run(e.formant[1], resonator(band(d * e.f2), r2, sr), y);
-        y = run(e.formant[2], resonator(band(d * e.f3), r3, sr), y);
+        float y = run_tracking(e.formant[0], band(d * e.f1), 70.0f, sr, excitation);
+        y = run_tracking(e.formant[1], band(d * e.f2), 90.0f, sr, y);
+        y = run_tracking(e.formant[2], band(d * e.f3), 140.0f, sr, y);
         y = run(e.formant[3], c4, y);
         y = run(e.formant[4], c5, y);
 
@@ -384,9 +396,9 @@ void voice_render_engine(VoiceEngine& e, std::span<float> block) {
         if (nasality > 0.01f) y += 0.3f * nasality * run(e.nasal_res, c_nasal, 3.0f * voiced);
 
         if (e.smooth_noise > 0.001f) {
-            const Coeffs cf = resonator(band((0.1f * d + 0.9f) * e.noise_centre),
-                                        radius_of(e.noise_bandwidth, sr), sr);
-            y += 0.45f * e.smooth_noise * run(e.frication, cf, n);
+            y += 0.45f * e.smooth_noise *
+                 run_tracking(e.frication, band((0.1f * d + 0.9f) * e.noise_centre),
+                              e.noise_bandwidth, sr, n);
         }
 
         if (e.segment_kind == 1) {
@@ -395,9 +407,9 @@ void voice_render_engine(VoiceEngine& e, std::span<float> block) {
                 e.segment_kind = 0;
             } else {
                 const float nb = e.noise();
-                const Coeffs cb = resonator(band(e.burst_centre), radius_of(e.burst_bandwidth, sr), sr);
                 y += 0.5f * e.burst_level * std::min(1.0f, e.burst_clock / 0.0005f) *
-                     std::exp(-e.burst_clock / 0.004f) * run(e.burst, cb, nb);
+                     std::exp(-e.burst_clock / 0.004f) *
+                     run_tracking(e.burst, band(e.burst_centre), e.burst_bandwidth, sr, nb);
             }
         }
 

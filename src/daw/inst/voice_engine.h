@@ -33,9 +33,13 @@ struct VoiceRamp {
     float current = 0.0f, target = 0.0f, step = 0.0f;
 };
 
-// Two-pole resonator state; unity gain at 0 Hz.
+// Two-pole resonator state; unity gain at 0 Hz. The coefficients are kept
+// with the centre and bandwidth they were made for: a settled formant costs
+// no cosine per frame.
 struct VoiceResonator {
     float y1 = 0.0f, y2 = 0.0f;
+    float centre = -1.0f, bandwidth = -1.0f;
+    float a = 1.0f, b = 0.0f, c = 0.0f;
 };
 
 struct VoiceEngine {
