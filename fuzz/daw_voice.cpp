@@ -2,6 +2,7 @@
 // note length and parameter choice from the first bytes, the rest as the
 // lyric. Every segment lasts at least four samples and the sound stays
 // finite and bounded, whatever the text.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -34,8 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<float> block(2 * 512);
     for (int i = 0; i < 8; ++i) {
         if (i == 4) voice_release_key(e, key);
+        std::fill(block.begin(), block.end(), 0.0f);
         voice_render_engine(e, block);
+        for (float x : block) FUZZ_CHECK(std::isfinite(x) && std::fabs(x) < 2.0f);
     }
-    for (float x : block) FUZZ_CHECK(std::isfinite(x) && std::fabs(x) < 2.0f);
     return 0;
 }
