@@ -2,10 +2,13 @@
 
 #include <array>
 
+#include "daw/inst/cinema.h"
+#include "daw/inst/drum_kit.h"
 #include "daw/inst/param_names.h"
 #include "daw/inst/preset_names.h"
 #include "daw/inst/stand_in_instrument.h"
 #include "daw/inst/synth_x.h"
+#include "daw/inst/voice.h"
 
 namespace tovu::daw {
 namespace {
@@ -51,6 +54,9 @@ StandInKind stand_in_kind(const KindRow& row) {
 std::unique_ptr<Instrument> make_instrument(std::string_view kind, float sample_rate) {
     if (kind.size() < 4 || kind.size() > 7) return nullptr;
     if (kind == "synth") return std::make_unique<SynthX>(sample_rate);
+    if (kind == "drums") return std::make_unique<DrumKit>(sample_rate);
+    if (kind == "cinema") return std::make_unique<Cinema>(sample_rate);
+    if (kind == "voice") return std::make_unique<TovuVoice>(sample_rate);
     for (const auto& row : kKinds)
         if (row.kind == kind) return std::make_unique<StandInInstrument>(stand_in_kind(row));
     return nullptr;

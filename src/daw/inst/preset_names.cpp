@@ -269,6 +269,14 @@ std::span<const std::string_view> chip_preset_names() { return kChip; }
 std::span<const std::string_view> cinema_preset_names() { return kCinema; }
 std::span<const std::string_view> slicer_preset_names() { return kSlicer; }
 
+std::span<const std::string_view> voice_preset_names() {
+    static constexpr std::array<std::string_view, 11> kVoice = {
+        "aria", "mei", "kai", "ren", "choir", "whisper", "robot", "ensemble", "smoky", "gospel",
+        "arpeggio",
+    };
+    return kVoice;
+}
+
 std::span<const std::string_view> synth_preset_names() { return kSynth; }
 std::span<const std::string_view> pluck_preset_names() { return kPluck; }
 
@@ -279,6 +287,7 @@ std::span<const std::string_view> builtin_preset_names(std::string_view kind) {
     if (kind == "chip") return chip_preset_names();
     if (kind == "cinema") return cinema_preset_names();
     if (kind == "slicer") return slicer_preset_names();
+    if (kind == "voice") return voice_preset_names();
     return {};
 }
 

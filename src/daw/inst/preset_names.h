@@ -17,5 +17,7 @@ std::span<const std::string_view> growl_preset_names();
 std::span<const std::string_view> chip_preset_names();
 std::span<const std::string_view> cinema_preset_names();
 std::span<const std::string_view> slicer_preset_names();
+// The Voice bank's section names, in bank order.
+std::span<const std::string_view> voice_preset_names();
 
 }  // namespace tovu::daw

@@ -1,0 +1,732 @@
+#include "daw/inst/drum_kit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <string>
+
+namespace tovu::daw {
+namespace {
+
+constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
+
+constexpr std::array<std::string_view, kPieceParamCount> kParamNames = {
+    "tune",  "decay", "tension", "hardness", "body",   "level",   "click",    "tone",
+    "damp",  "purity", "sweep",  "drive",    "gate",   "analog",  "swell",    "pan",
+    "strike", "shell", "wires",  "tail",     "human",  "veltune", "dynamics", "sub",
+    "snap",  "ring",  "fold",    "vary",
+};
+enum : int {
+    kTune, kDecay, kTension, kHardness, kBody, kLevel, kClick, kTone, kDamp, kPurity,
+    kSweep, kDrive, kGate, kAnalog, kSwell, kPan, kStrike, kShell, kWires, kTail,
+    kHuman, kVeltune, kDynamics, kSub, kSnap, kRing, kFold, kVary,
+};
+
+constexpr std::array<std::string_view, 8> kPieceNames = {
+    "Kick", "Snare", "Tom", "Closed Hat", "Open Hat", "Crash", "Ride", "Clap",
+};
+constexpr std::array<std::string_view, 8> kPrefixes = {
+    "kick", "snare", "tom", "closed_hat", "open_hat", "crash", "ride", "clap",
+};
+constexpr std::array<std::string_view, 7> kBusOwned = {
+    "bus.duck", "bus.room", "bus.glue", "bus.smash", "bus.tape", "bus.boom", "bus.air",
+};
+
+struct PieceConst {
+    float base;
+    float decay_c;
+    float sweep_factor;
+    float tail;  // seconds, or a factor of dk for the metal pieces
+    float max_len;
+};
+constexpr std::array<PieceConst, 8> kPiece = {{
+    {52.0f, 0.45f, 0.035f, 0.05f, 1.5f},
+    {185.0f, 0.16f, 0.02f, 0.05f, 1.5f},
+    {120.0f, 0.5f, 0.06f, 0.05f, 1.5f},
+    {320.0f, 0.05f, 0.01f, 0.07f, 1.5f},
+    {320.0f, 0.5f, 0.01f, 0.45f, 2.5f},
+    {280.0f, 1.4f, 0.01f, 1.4f, 4.0f},
+    {400.0f, 1.0f, 0.01f, 1.0f, 2.5f},
+    {1000.0f, 0.0f, 0.01f, 0.0f, 1.5f},
+}};
+
+constexpr std::array<float, 8> kMembraneRatios = {1.0f,   1.593f, 2.136f, 2.296f,
+                                                  2.653f, 2.918f, 3.156f, 3.5f};
+constexpr std::array<float, 10> kMetalRatios = {
+    2.0f * 1.0f,    2.0f * 1.4471f, 2.0f * 1.617f,  2.0f * 1.9265f, 2.0f * 2.5028f,
+    2.0f * 2.6637f, 2.0f * 3.1585f, 2.0f * 3.6152f, 2.0f * 4.2127f, 2.0f * 5.0416f,
+};
+
+bool is_membrane(std::uint8_t piece) { return piece <= kTom; }
+bool is_metal(std::uint8_t piece) { return piece >= kClosedHat && piece <= kRide; }
+
+using V = KitVariant;
+// Keys 35..82 in order; the toms of 41..50 are filled in below.
+constexpr KitHit H(std::uint8_t piece, float semi, float dec, float noise, float click,
+                   float gain, float hard, V var = V::Plain) {
+    return KitHit{piece, semi, dec, noise, click, gain, hard, var};
+}
+const std::array<KitHit, 48> kKeyMap = [] {
+    std::array<KitHit, 48> m = {
+        H(kKick, -1, 0.85f, 1, 1, 0.9f, 0),          // 35
+        H(kKick, 0, 1, 1, 1, 1, 0),                  // 36
+        H(kSnare, 5, 0.3f, 0, 2, 0.9f, 0, V::Rim),   // 37
+        H(kSnare, 0, 1, 1, 1, 1, 0),                 // 38
+        H(kClap, 0, 1, 1, 1, 1, 0),                  // 39
+        H(kSnare, 1, 0.9f, 1.15f, 1, 1, 0.1f),       // 40
+        H(kTom, 0, 1, 1, 1, 1, 0),                   // 41
+        H(kClosedHat, 0, 1, 1, 1, 1, 0),             // 42
+        H(kTom, 0, 1, 1, 1, 1, 0),                   // 43
+        H(kClosedHat, 0, 0.6f, 0.85f, 1, 0.75f, 0),  // 44
+        H(kTom, 0, 1, 1, 1, 1, 0),                   // 45
+        H(kOpenHat, 0, 1, 1, 1, 1, 0),               // 46
+        H(kTom, 0, 1, 1, 1, 1, 0),                   // 47
+        H(kTom, 0, 1, 1, 1, 1, 0),                   // 48
+        H(kCrash, 0, 1, 1, 1, 1, 0),                 // 49
+        H(kTom, 0, 1, 1, 1, 1, 0),                   // 50
+        H(kRide, 0, 1, 1, 1, 1, 0),                  // 51
+        H(kCrash, -1, 0.55f, 1.4f, 1, 1, 0.15f),     // 52
+        H(kRide, 5, 0.5f, 1, 1, 1, 0, V::Bell),      // 53
+        H(kClosedHat, 4, 1.8f, 1.3f, 1, 1, 0.1f),    // 54
+        H(kCrash, 6, 0.3f, 1, 1, 0.9f, 0),           // 55
+        H(kClosedHat, 0, 4, 1, 1, 0.8f, 0, V::Cowbell),   // 56
+        H(kCrash, 2, 0.85f, 1, 1, 1, 0),             // 57
+        H(kOpenHat, -3, 1.6f, 1.2f, 1, 1, 0),        // 58
+        H(kRide, 1, 0.9f, 1, 1, 1, 0),               // 59
+        H(kTom, 19, 0.3f, 1, 1, 1, 0.2f),            // 60
+        H(kTom, 15, 0.3f, 1, 1, 1, 0.2f),            // 61
+        H(kTom, 13, 0.25f, 1, 1, 1, 0.2f),           // 62
+        H(kTom, 12, 0.4f, 1, 1, 1, 0.15f),           // 63
+        H(kTom, 7, 0.45f, 1, 1, 1, 0.15f),           // 64
+        H(kTom, 17, 0.4f, 1, 1, 1, 0.35f),           // 65
+        H(kTom, 13, 0.4f, 1, 1, 1, 0.35f),           // 66
+        H(kClosedHat, 5, 3, 1, 1, 0.7f, 0, V::Cowbell),   // 67
+        H(kClosedHat, 1, 3, 1, 1, 0.7f, 0, V::Cowbell),   // 68
+        H(kClosedHat, 6, 0.8f, 1.2f, 1, 0.8f, 0),    // 69
+        H(kClosedHat, 8, 0.7f, 1.2f, 1, 0.7f, 0),    // 70
+        H(kOpenHat, 14, 0.25f, 0.6f, 1, 0.6f, 0),    // 71
+        H(kOpenHat, 14, 0.25f, 0.6f, 1, 0.6f, 0),    // 72
+        H(kOpenHat, 4, 0.3f, 1.1f, 1, 0.7f, 0),      // 73
+        H(kOpenHat, 4, 0.3f, 1.1f, 1, 0.7f, 0),      // 74
+        H(kTom, 30, 0.07f, 1, 1.5f, 0.8f, 0.4f),     // 75
+        H(kTom, 21, 0.1f, 1, 1.5f, 0.8f, 0.3f),      // 76
+        H(kTom, 21, 0.1f, 1, 1.5f, 0.8f, 0.3f),      // 77
+        H(kTom, 10, 0.3f, 1, 1, 1, 0),               // 78
+        H(kTom, 10, 0.3f, 1, 1, 1, 0),               // 79
+        H(kRide, 16, 0.4f, 0.15f, 1, 0.6f, 0, V::Bell),   // 80
+        H(kRide, 16, 0.4f, 0.15f, 1, 0.6f, 0, V::Bell),   // 81
+        H(kClosedHat, 3, 1, 1.2f, 1, 0.8f, 0),       // 82
+    };
+    for (int key : {41, 43, 45, 47, 48, 50})
+        m[key - 35].semitones = static_cast<float>(key - 45) * 1.3f;
+    return m;
+}();
+
+float wrap(float p) { return p - std::trunc(p); }
+float sin2pi(float p) { return std::sin(kTwoPi * p); }
+float decay_coeff(float seconds, float sr) { return std::exp(-6.9f / (seconds * sr)); }
+
+float follow(float e, float k, float attack, float release, float sr) {
+    const float time = k > e ? attack : release;
+    return e + (1.0f - std::exp(-1.0f / (time * sr))) * (k - e);
+}
+
+// True when nothing the voice can still produce would reach -100 dB: the
+// modes have rung out and every envelope scaling the piece's other layers
+// has decayed. Such voices are freed instead of ringing on in silence until
+// their maximum length.
+bool voice_spent(const DrumVoice& v) {
+    constexpr float kTiny = 1e-5f;
+    for (int i = 0; i < v.mode_count; ++i)
+        if (std::fabs(v.modes[i].re) + std::fabs(v.modes[i].im) >= 0.1f * kTiny) return false;
+    const PieceParams& p = v.p;
+    switch (v.piece) {
+        case kKick:
+        case kTom: return p[kSub] <= 0.0f || v.env_body < kTiny;
+        case kSnare:
+            return v.env_snare < kTiny && (p[kSub] <= 0.0f || v.env_body < kTiny) &&
+                   (p[kAnalog] <= 0.0f || (v.env_011 < kTiny && v.env_007 < kTiny));
+        case kClap: return v.env_clap < kTiny;
+        default: return v.env_metal < kTiny;
+    }
+}
+
+// Decayed states are zeroed before they turn subnormal, where every
+// arithmetic step on them costs many times more.
+void flush_tiny(DrumVoice& v) {
+    constexpr float kFloor = 1e-25f;
+    for (int i = 0; i < v.mode_count; ++i) {
+        DrumMode& md = v.modes[i];
+        if (std::fabs(md.re) + std::fabs(md.im) < kFloor) md.re = md.im = 0.0f;
+    }
+    for (float* e : {&v.env_body, &v.env_metal, &v.env_snare, &v.env_clap, &v.env_011, &v.env_007,
+                     &v.env_60, &v.env_004})
+        if (*e < kFloor) *e = 0.0f;
+    for (OversampledSvf* f : {&v.filt_a, &v.filt_b, &v.filt_c}) {
+        if (std::fabs(f->low) < kFloor) f->low = 0.0f;
+        if (std::fabs(f->band) < kFloor) f->band = 0.0f;
+    }
+}
+
+// tanh through expf, several times cheaper than the library's tanhf here;
+// its absolute error stays near 1e-7. Tiny values pass as they are.
+float soft_clip(float y) {
+    const float a = std::fabs(y);
+    if (a < 1e-4f) return y;
+    return std::copysign(1.0f - 2.0f / (std::exp(2.0f * a) + 1.0f), y);
+}
+
+bool insert_neutral(const InsertParams& p) {
+    return p.filter < 0.25f && p.drive <= 0.0f && p.crush <= 0.0f && p.rate <= 0.0f &&
+           std::fabs(p.punch - 0.5f) < 0.01f && p.squash <= 0.0f && p.echo <= 0.0f &&
+           p.verb <= 0.0f && std::fabs(p.widen - 0.5f) < 0.01f;
+}
+
+enum BusIdx { kDuck, kRoom, kGlue, kSmash, kTape, kBoom, kAir };
+
+}  // namespace
+
+std::optional<KitHit> membrane_key_map(std::uint8_t key) {
+    if (key < 35 || key > 82) return std::nullopt;
+    return kKeyMap[key - 35];
+}
+
+std::span<const std::string_view> piece_param_names() { return kParamNames; }
+std::span<const std::string_view> kit_piece_names() { return kPieceNames; }
+std::span<const std::string_view> kit_piece_prefixes() { return kPrefixes; }
+
+PieceParams piece_defaults(std::uint8_t piece) {
+    PieceParams p = {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.9f, 0.5f, 0.5f, 0.0f, 0.0f,
+                     0.5f, 0.0f, 0.0f, 0.0f, 0.0f, 0.5f, 0.5f, 0.0f, 0.5f, 0.5f,
+                     0.15f, 0.0f, 0.5f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    switch (piece) {
+        case kKick: p[kTune] = 0.45f; break;
+        case kSnare: p[kBody] = 0.55f; break;
+        case kTom: p[kPan] = 0.42f; break;
+        case kClosedHat: p[kHardness] = 0.8f; p[kPan] = 0.62f; break;
+        case kCrash: p[kPan] = 0.35f; break;
+        case kRide: p[kPan] = 0.66f; break;
+        default: break;
+    }
+    return p;
+}
+
+DrumKit::DrumKit(float sample_rate)
+    : sample_rate_(std::isfinite(sample_rate) && sample_rate >= 45.0f ? sample_rate : 48000.0f) {
+    for (std::uint8_t i = 0; i < 8; ++i) {
+        pieces_[i] = piece_defaults(i);
+        inserts_[i] = insert_chain_new(sample_rate_);
+    }
+    bus_.values[kBoom] = 0.5f;
+    bus_.values[kAir] = 0.5f;
+    bus_state_.room = insert_chain_new(sample_rate_);
+}
+
+float DrumKit::draw() {
+    std::uint32_t x = rng_;
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    rng_ = x;
+    // Computed in double: a float product would round the top states to 1.
+    return static_cast<float>(2.0 * static_cast<double>(x) / 4294967296.0 - 1.0);
+}
+
+void DrumKit::note_on(std::uint8_t key, float velocity) {
+    const auto hit = membrane_key_map(key);
+    if (!hit) return;
+    trigger(hit->piece, velocity, *hit);
+}
+
+void DrumKit::all_notes_off() {
+    for (auto& v : voices_) v.active = false;
+}
+
+void DrumKit::tune_modes(DrumVoice& v) {
+    const float sr = sample_rate_;
+    for (int i = 0; i < v.mode_count; ++i) {
+        DrumMode& md = v.modes[i];
+        const float w = kTwoPi * std::min(md.ratio * v.f * v.m, 0.45f * sr) / sr;
+        md.cos_w = std::cos(w);
+        md.sin_w = std::sin(w);
+        md.r = std::exp(-6.9f / (std::max(md.decay, 0.005f) * sr));
+    }
+}
+
+void DrumKit::trigger(std::uint8_t piece, float velocity, const KitHit& h) {
+    piece = std::min<std::uint8_t>(piece, 7);
+    if (piece == kClosedHat && h.variant == V::Plain)
+        for (auto& v : voices_)
+            if (v.active && v.piece == kOpenHat && v.hit.variant == V::Plain) v.active = false;
+
+    DrumVoice* slot = nullptr;
+    for (auto& v : voices_)
+        if (!v.active) {
+            slot = &v;
+            break;
+        }
+    if (!slot) {
+        reuse_ = (reuse_ + 1) % kVoices;
+        slot = &voices_[reuse_];
+    }
+    DrumVoice& v = *slot;
+    v = DrumVoice{};
+
+    PieceParams p = pieces_[piece];
+    const float u1 = draw();
+    if (p[kVary] > 0.0f) {
+        const float u2 = draw();
+        const float u3 = draw();
+        const float u4 = draw();
+        const float vary = p[kVary];
+        p[kHardness] = std::clamp(p[kHardness] + 0.25f * vary * u3, 0.0f, 1.0f);
+        p[kDecay] = std::clamp(p[kDecay] * (1.0f + 0.3f * vary * u2), 0.0f, 1.0f);
+        p[kLevel] = p[kLevel] * (1.0f + 0.18f * vary * u4);
+    }
+    v.piece = piece;
+    v.p = p;
+    v.hit = h;
+    v.active = true;
+    v.prepared = false;
+
+    const PieceConst& pc = kPiece[piece];
+    v.noise = h.noise_scale * std::exp2(2.0f * p[kWires] - 1.0f);
+    // NaN velocity counts as silence.
+    const float vel = velocity > 0.0f ? std::min(velocity, 1.0f) : 0.0f;
+    v.vc = std::pow(vel, std::exp2(2.0f * p[kDynamics] - 1.0f));
+    v.he = std::clamp(0.75f * p[kHardness] + 0.25f * v.vc + h.hardness_offset, 0.0f, 1.0f);
+    v.exc_count = static_cast<int>((1.0f - v.he) * 24.0f) + 2;
+    v.exc_amount = 0.02f + 0.93f * v.he;
+    v.exc = 0.0f;
+    if (piece == kClap) {
+        v.f = 1000.0f;
+    } else {
+        v.f = pc.base * std::exp2(1.6f * (p[kTune] - 0.5f)) * std::exp2(h.semitones / 12.0f) *
+              (1.0f + 0.1f * p[kHuman] * u1) * std::exp2(0.5f * p[kVeltune] * (v.vc - 0.5f));
+    }
+    v.pitch_factor = std::exp2(1.6f * (p[kTune] - 0.5f)) * std::exp2(h.semitones / 12.0f);
+    const float dk = (1.9f * p[kDecay] + 0.35f) * h.decay_scale;
+    const float bd = pc.decay_c * dk;
+    v.body_time = std::max(1.5f * bd, 0.05f);
+    switch (piece) {
+        case kKick: v.sweep_a = 2.4f * p[kTension] + 0.3f; break;
+        case kSnare: v.sweep_a = 0.35f * p[kTension]; break;
+        case kTom: v.sweep_a = 0.7f * p[kTension] + 0.1f; break;
+        default: v.sweep_a = 0.0f; break;
+    }
+    v.sweep_t = (1.6f * p[kSweep] + 0.2f) * pc.sweep_factor;
+    v.m = 1.0f + v.sweep_a;
+    v.modal_gain = 1.0f + 1.3f * p[kPurity];
+
+    v.mode_count = 0;
+    if (is_membrane(piece)) {
+        const int n = piece == kKick ? 5 : (piece == kSnare ? 8 : 7);
+        for (int i = 0; i < n; ++i) {
+            const float tilt = std::max(1.0f + 1.2f * (p[kStrike] - 0.5f) * i, 0.05f);
+            DrumMode& md = v.modes[v.mode_count++];
+            md.amp = tilt / (1.0f + 0.9f * i) * (i >= 1 ? 1.0f - p[kPurity] : 1.0f);
+            md.decay = bd / (1.0f + (2.5f * p[kDamp] + 0.7f) * i);
+            md.ratio = kMembraneRatios[i];
+        }
+        if (p[kShell] > 0.0f) {
+            DrumMode& md = v.modes[v.mode_count++];
+            md.ratio = 0.62f;
+            md.amp = 0.9f * p[kShell];
+            md.decay = 1.3f * bd;
+        }
+    } else if (is_metal(piece)) {
+        for (int i = 0; i < 10; ++i) {
+            const float tilt = std::max(1.0f + 1.2f * (p[kStrike] - 0.5f) * i, 0.05f);
+            DrumMode& md = v.modes[v.mode_count++];
+            md.amp = tilt * 0.6f / (1.0f + 0.25f * i);
+            md.decay = bd / (1.0f + 0.15f * i);
+            md.ratio = kMetalRatios[i];
+        }
+    }
+    tune_modes(v);
+
+    const float tail_f = std::exp2(2.0f * p[kTail] - 1.0f);
+    v.snare_time = (0.55f * p[kDecay] + 0.1f) * h.decay_scale * tail_f;
+    if (piece == kClap)
+        v.tail_time = tail_f * (0.2f * p[kDecay] + 0.14f);
+    else if (is_metal(piece))
+        v.tail_time = tail_f * pc.tail * dk;
+    else
+        v.tail_time = tail_f * pc.tail;
+    v.swell_time = 0.12f * p[kSwell] * p[kSwell];
+    v.swell = v.swell_time > 0.0f ? 0.0f : 1.0f;
+    v.gate_time = p[kGate] > 0.001f ? 0.4f * p[kGate] + 0.03f : -1.0f;
+    v.pan_pos = std::clamp(2.0f * p[kPan] - 1.0f, -1.0f, 1.0f);
+    v.filt_a.mode = kSvfBandPass;
+    v.filt_b.mode = kSvfHighPass;
+    v.filt_c.mode = kSvfBandPass;
+    v.env_metal = 1.0f;
+    v.env_snare = 1.0f;
+}
+
+void DrumKit::prepare(DrumVoice& v) {
+    const float sr = sample_rate_;
+    v.c_snare = decay_coeff(std::max(v.snare_time, 0.01f), sr);
+    v.c_metal = decay_coeff(std::max(v.tail_time, 0.01f), sr);
+    v.c_clap = decay_coeff(std::max(v.tail_time, 0.05f), sr);
+    v.c_body = decay_coeff(v.body_time, sr);
+    v.c_011 = decay_coeff(0.11f, sr);
+    v.c_007 = decay_coeff(0.07f, sr);
+    v.c_60 = std::exp(-60.0f / sr);
+    v.c_004 = decay_coeff(0.04f, sr);
+    v.env_body = v.env_011 = v.env_007 = v.env_60 = v.env_004 = v.env_clap = 1.0f;
+    const float a = (v.pan_pos + 1.0f) * std::numbers::pi_v<float> / 4.0f;
+    v.gain_l = std::cos(a);
+    v.gain_r = std::sin(a);
+    v.prepared = true;
+}
+
+float DrumKit::voice_step(DrumVoice& v) {
+    const float sr = sample_rate_;
+    if (!v.prepared) prepare(v);
+    const PieceParams& p = v.p;
+    const std::uint8_t piece = v.piece;
+
+    float input = 0.0f;
+    if (v.exc_count > 0) {
+        --v.exc_count;
+        const float x = is_membrane(piece) ? 1.0f : draw();
+        v.exc += v.exc_amount * (x - v.exc);
+        input = v.exc;
+    }
+
+    ++v.counter;
+    if (v.counter % 16 == 0 && v.sweep_a > 0.0f) {
+        v.m = 1.0f + v.sweep_a * std::exp(-v.t / v.sweep_t);
+        tune_modes(v);
+    }
+
+    float modal = 0.0f;
+    for (int i = 0; i < v.mode_count; ++i) {
+        DrumMode& md = v.modes[i];
+        const float re = md.r * (md.cos_w * md.re - md.sin_w * md.im) + 0.02f * md.amp * input;
+        const float im = md.r * (md.sin_w * md.re + md.cos_w * md.im);
+        md.re = re;
+        md.im = im;
+        modal += 8.0f * md.amp * im;
+    }
+    modal *= v.modal_gain;
+
+    const float m_eff = v.sweep_a > 0.0f ? v.m : 1.0f;
+    const float t = v.t;
+    if (piece != kClap && p[kRing] > 0.0f) {
+        v.ph_ring = wrap(v.ph_ring + 1.47f * v.f * m_eff / sr);
+        modal *= (1.0f - p[kRing]) + 1.6f * p[kRing] * sin2pi(v.ph_ring);
+    }
+    float extra = 0.0f;
+    if (is_membrane(piece) && p[kSub] > 0.0f) {
+        v.ph_sub = wrap(v.ph_sub + v.f * m_eff / sr);
+        extra = 1.1f * p[kSub] * sin2pi(v.ph_sub) * std::min(t / 0.002f, 1.0f) * v.env_body;
+    }
+    if (p[kSnap] > 0.0f && t < 0.03f) {
+        v.ph_snap = wrap(v.ph_snap +
+                         std::min(v.f * (1.0f + 40.0f * std::exp(-t / 0.002f)), 0.45f * sr) / sr);
+        extra += 2.2f * p[kSnap] * sin2pi(v.ph_snap) * std::exp(-t / 0.004f);
+    }
+    const float tf = 0.6f + 0.8f * p[kTone];
+    if (v.swell < 1.0f)
+        v.swell = std::min(v.swell + (1.0f / sr) / std::max(v.swell_time, 0.0001f), 1.0f);
+    const float K = v.hit.click_scale * p[kClick];
+    const float body = p[kBody];
+
+    float sig = 0.0f;
+    switch (piece) {
+        case kKick:
+        case kTom:
+            sig = modal * (0.6f + 0.6f * body);
+            if (t < 0.004f) sig += draw() * 0.5f * K * (v.he + 0.4f) * (1.0f - t / 0.004f);
+            break;
+        case kSnare: {
+            v.env_snare *= v.c_snare;
+            const float in = draw() * (0.4f + 0.6f * std::min(std::fabs(modal), 1.0f));
+            const float bp =
+                oversampled_svf_tick(v.filt_a, in, (4200.0f + 3000.0f * v.he) * tf, 0.35f, sr);
+            sig = (0.5f + 0.5f * body) * modal +
+                  v.noise * (0.4f + 1.2f * (1.0f - body)) * bp * v.env_snare * v.swell;
+            if (t < 0.003f) sig += draw() * 0.55f * K * (1.0f - t / 0.003f);
+            if (v.hit.variant == V::Rim) {
+                sig = 0.6f * modal;
+                if (t < 0.004f) sig += draw() * 0.9f * K * (1.0f - t / 0.004f);
+            }
+            if (p[kAnalog] > 0.0f) {
+                v.ph_twin1 = wrap(v.ph_twin1 + v.f * (1.0f + 0.6f * v.env_60) / sr);
+                v.ph_twin2 = wrap(v.ph_twin2 + 1.83f * v.f / sr);
+                const float osc =
+                    sin2pi(v.ph_twin1) * v.env_011 + 0.6f * sin2pi(v.ph_twin2) * v.env_007;
+                sig = sig * (1.0f - 0.35f * p[kAnalog]) + 0.9f * p[kAnalog] * osc;
+            }
+            break;
+        }
+        case kClap: {
+            float tail = 0.0f;
+            if (t > 0.03f) {
+                v.env_clap *= v.c_clap;
+                tail = 0.6f * v.env_clap;
+            }
+            float burst = 0.0f;
+            for (float start : {0.0f, 0.011f, 0.023f})
+                if (t >= start && t < start + 0.012f)
+                    burst = std::max(burst, 1.0f - (t - start) / 0.012f);
+            const float env = 0.8f * burst + tail;
+            const float bp = oversampled_svf_tick(v.filt_a, draw(),
+                                                  (1100.0f + 1800.0f * p[kTune]) * tf, 0.5f, sr);
+            sig = 2.0f * bp * env * v.swell;
+            break;
+        }
+        default: {  // the metal pieces
+            v.env_metal *= v.c_metal;
+            const float hp =
+                oversampled_svf_tick(v.filt_b, draw(), (6000.0f + 3000.0f * v.he) * tf, 0.2f, sr);
+            const float pf = v.pitch_factor;
+            float s = 0.0f;
+            if (v.hit.variant == V::Cowbell) {
+                v.ph_cow_a = wrap(v.ph_cow_a + 540.0f * pf / sr);
+                v.ph_cow_b = wrap(v.ph_cow_b + 800.0f * pf / sr);
+                const float square =
+                    (v.ph_cow_a < 0.5f ? 1.0f : -1.0f) + (v.ph_cow_b < 0.5f ? 1.0f : -1.0f);
+                const float bp =
+                    oversampled_svf_tick(v.filt_c, 0.5f * square, 1500.0f * pf * tf, 0.55f, sr);
+                s = 0.15f * modal + 2.4f * bp * (0.35f + 0.65f * v.env_004);
+            } else {
+                s = v.swell * v.noise * hp * (1.0f + 1.4f * (1.0f - body)) +
+                    0.9f * modal * std::max(body, 0.3f);
+                if (p[kAnalog] > 0.0f) {
+                    constexpr std::array<float, 6> kSq = {205.3f, 304.4f, 369.6f,
+                                                          522.7f, 540.0f, 800.0f};
+                    float sum = 0.0f;
+                    for (int i = 0; i < 6; ++i) {
+                        v.ph_sq[i] = wrap(v.ph_sq[i] + 2.0f * kSq[i] * pf / sr);
+                        sum += v.ph_sq[i] < 0.5f ? 1.0f : -1.0f;
+                    }
+                    const float h =
+                        oversampled_svf_tick(v.filt_b, 0.16f * sum, 7000.0f * tf, 0.3f, sr);
+                    s = s * (1.0f - p[kAnalog]) + 2.4f * p[kAnalog] * v.swell * h;
+                }
+            }
+            if (v.hit.variant == V::Bell) s = 1.6f * modal + 0.25f * hp;
+            sig = s * v.env_metal;
+            break;
+        }
+    }
+
+    v.t += 1.0f / sr;
+    v.env_body *= v.c_body;
+    v.env_004 *= v.c_004;
+    v.env_011 *= v.c_011;
+    v.env_007 *= v.c_007;
+    v.env_60 *= v.c_60;
+
+    float gate_gain = 1.0f;
+    if (v.gate_time >= 0.0f) {
+        if (v.t > v.gate_time + 0.015f) {
+            v.active = false;
+            return 0.0f;
+        }
+        if (v.t > v.gate_time) gate_gain = 1.0f - (v.t - v.gate_time) / 0.015f;
+    }
+    if (v.t > kPiece[piece].max_len) v.active = false;
+
+    float y = extra + sig;
+    if (p[kFold] > 0.0f) {
+        const float fold = p[kFold];
+        y = 0.85f * fold * std::sin(1.3f * y * (1.0f + 5.0f * fold)) + (1.0f - fold) * y;
+    }
+    y *= v.vc * p[kLevel] * v.hit.gain * gate_gain;
+    if (p[kDrive] > 0.0f)
+        y = soft_clip(y * (1.0f + 5.0f * p[kDrive])) / (1.0f + 1.5f * p[kDrive]);
+    else
+        y = soft_clip(y);
+    return y;
+}
+
+void DrumKit::render(std::span<float> block) {
+    const float sr = sample_rate_;
+    std::array<bool, 8> neutral{};
+    for (int i = 0; i < 8; ++i) neutral[i] = insert_neutral(inserts_[i].params);
+    const auto& b = bus_.values;
+    const bool bus_neutral = b[kDuck] <= 0.0f && b[kRoom] <= 0.0f && b[kGlue] <= 0.0f &&
+                             b[kSmash] <= 0.0f && b[kTape] <= 0.0f &&
+                             std::fabs(b[kBoom] - 0.5f) < 0.005f &&
+                             std::fabs(b[kAir] - 0.5f) < 0.005f;
+    DrumBusState& st = bus_state_;
+
+    const std::size_t frames = block.size() / 2;
+    for (std::size_t fr = 0; fr < frames; ++fr) {
+        std::array<std::array<float, 2>, 8> sums{};
+        for (auto& v : voices_) {
+            if (!v.active) continue;
+            const float y = voice_step(v);
+            if ((v.counter & 31u) == 0) {
+                flush_tiny(v);
+                if (v.active && v.t > 0.05f && std::fabs(y) < 1e-5f && voice_spent(v))
+                    v.active = false;
+            }
+            sums[v.piece][0] += y * v.gain_l;
+            sums[v.piece][1] += y * v.gain_r;
+        }
+        for (int i = 0; i < 8; ++i)
+            if (!neutral[i]) sums[i] = insert_chain_process(inserts_[i], sums[i][0], sums[i][1]);
+
+        float L = 0.0f, R = 0.0f;
+        if (bus_neutral) {
+            for (const auto& s : sums) {
+                L += s[0];
+                R += s[1];
+            }
+        } else {
+            float rl = 0.0f, rr = 0.0f;
+            for (int i = 1; i < 8; ++i) {
+                rl += sums[i][0];
+                rr += sums[i][1];
+            }
+            const float kl = sums[kKick][0], kr = sums[kKick][1];
+            float g = 1.0f;
+            if (b[kDuck] > 0.0f) {
+                st.duck = follow(st.duck, std::max(std::fabs(kl), std::fabs(kr)), 0.001f, 0.14f, sr);
+                g = 1.0f - 0.85f * b[kDuck] * std::min(2.5f * st.duck, 1.0f);
+            }
+            L = kl + g * rl;
+            R = kr + g * rr;
+            if (b[kRoom] > 0.0f) {
+                if (std::fabs(b[kRoom] - st.last_room) > 0.0001f) {
+                    InsertParams rp;
+                    rp.verb = std::min(0.75f * b[kRoom], 1.0f);
+                    rp.size = 0.2f * b[kRoom] + 0.22f;
+                    st.room.params = rp;
+                    st.last_room = b[kRoom];
+                }
+                const auto out = insert_chain_process(st.room, L, R);
+                L = out[0];
+                R = out[1];
+            }
+            if (b[kGlue] > 0.0f) {
+                const float glue = b[kGlue];
+                st.glue = follow(st.glue, std::max(std::fabs(L), std::fabs(R)), 0.01f, 0.15f, sr);
+                const float level = 20.0f * std::log10(std::max(st.glue, 1e-9f));
+                const float over = level - (-8.0f - 16.0f * glue);
+                const float ratio = 1.5f + 2.5f * glue;
+                const float gain =
+                    over > 0.0f ? std::pow(10.0f, -(1.0f - 1.0f / ratio) * over / 20.0f) : 1.0f;
+                const float makeup = std::pow(10.0f, 5.0f * glue / 20.0f);
+                L *= gain * makeup;
+                R *= gain * makeup;
+            }
+            if (b[kSmash] > 0.0f) {
+                const float smash = b[kSmash];
+                st.smash =
+                    follow(st.smash, std::max(std::fabs(L), std::fabs(R)), 0.0008f, 0.06f, sr);
+                const float level = 20.0f * std::log10(std::max(st.smash, 1e-9f)) + 32.0f;
+                const float drive = level > 0.0f
+                                        ? std::pow(10.0f, -(11.0f / 12.0f) * level / 20.0f) * 7.943282f
+                                        : 7.943282f;
+                L = L * (1.0f - 0.3f * smash) + 0.55f * smash * std::tanh(drive * L);
+                R = R * (1.0f - 0.3f * smash) + 0.55f * smash * std::tanh(drive * R);
+            }
+            std::array<float, 2> x = {L, R};
+            if (b[kTape] > 0.0f) {
+                const float tape = b[kTape];
+                const float d = 1.0f + 3.0f * tape;
+                const float a = 1.0f - std::exp(-kTwoPi * (18000.0f - 9000.0f * tape) / sr);
+                for (int c = 0; c < 2; ++c) {
+                    st.tape[c] += a * (std::tanh(d * x[c]) / std::sqrt(d) - st.tape[c]);
+                    x[c] = x[c] * (1.0f - tape) + 1.25f * tape * st.tape[c];
+                }
+            }
+            if (std::fabs(b[kBoom] - 0.5f) >= 0.005f) {
+                const float a = 1.0f - std::exp(-kTwoPi * 80.0f / sr);
+                const float k = std::pow(10.0f, 18.0f * (b[kBoom] - 0.5f) / 20.0f) - 1.0f;
+                for (int c = 0; c < 2; ++c) {
+                    st.boom[c] += a * (x[c] - st.boom[c]);
+                    x[c] += k * st.boom[c];
+                }
+            }
+            if (std::fabs(b[kAir] - 0.5f) >= 0.005f) {
+                const float a = 1.0f - std::exp(-kTwoPi * 8000.0f / sr);
+                const float k = std::pow(10.0f, 16.0f * (b[kAir] - 0.5f) / 20.0f) - 1.0f;
+                for (int c = 0; c < 2; ++c) {
+                    st.air[c] += a * (x[c] - st.air[c]);
+                    x[c] += k * (x[c] - st.air[c]);
+                }
+            }
+            L = x[0];
+            R = x[1];
+        }
+        block[2 * fr] += 0.7f * L;
+        block[2 * fr + 1] += 0.7f * R;
+    }
+}
+
+ParamViews DrumKit::params() const {
+    ParamViews out;
+    out.reserve(49);
+    const PieceParams& p = pieces_[selected_];
+    for (int i = 0; i < kPieceParamCount; ++i) out.push_back({kParamNames[i], p[i]});
+    for (const auto& v : insert_params_list(inserts_[selected_].params)) out.push_back(v);
+    const auto bus_names = drum_bus_param_names();
+    for (std::size_t i = 0; i < bus_names.size(); ++i) out.push_back({bus_names[i], bus_.values[i]});
+    return out;
+}
+
+void DrumKit::set_param(std::string_view name, float value) {
+    if (!param_value_usable(value)) return;
+    value = clamp01(value);
+    if (drum_bus_set_param(bus_, name, value)) return;
+    if (insert_params_set(inserts_[selected_].params, name, value)) return;
+    for (int i = 0; i < kPieceParamCount; ++i)
+        if (kParamNames[i] == name) {
+            pieces_[selected_][i] = value;
+            return;
+        }
+}
+
+std::vector<std::string_view> DrumKit::parts() const {
+    return {kPieceNames.begin(), kPieceNames.end()};
+}
+
+OwnedParams DrumKit::params_owned() const {
+    OwnedParams out;
+    out.reserve(8 * kPieceParamCount + 7);
+    const InsertParams defaults;
+    for (int piece = 0; piece < 8; ++piece) {
+        const std::string prefix = std::string(kPrefixes[piece]) + ".";
+        for (int i = 0; i < kPieceParamCount; ++i)
+            out.push_back({prefix + std::string(kParamNames[i]), pieces_[piece][i]});
+        const auto names = insert_param_names();
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const float v = insert_param_at(inserts_[piece].params, i);
+            if (std::fabs(v - insert_param_at(defaults, i)) > 0.000001f)
+                out.push_back({prefix + std::string(names[i]), v});
+        }
+    }
+    for (std::size_t i = 0; i < kBusOwned.size(); ++i)
+        out.push_back({std::string(kBusOwned[i]), bus_.values[i]});
+    return out;
+}
+
+void DrumKit::set_params(std::span<const OwnedParam> pairs) {
+    const unsigned remembered = selected_;
+    for (const auto& [name, value] : pairs) {
+        const auto dot = name.find('.');
+        if (dot == std::string::npos) continue;
+        const std::string_view head = std::string_view(name).substr(0, dot);
+        const std::string_view rest = std::string_view(name).substr(dot + 1);
+        if (head == "bus") {
+            drum_bus_set_param(bus_, "bus " + std::string(rest), value);
+            continue;
+        }
+        for (unsigned i = 0; i < kPrefixes.size(); ++i)
+            if (kPrefixes[i] == head) {
+                selected_ = i;
+                set_param(rest, value);
+                break;
+            }
+    }
+    selected_ = remembered;
+}
+
+}  // namespace tovu::daw

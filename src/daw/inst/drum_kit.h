@@ -1,0 +1,143 @@
+// "Tovu Rozuziro" (kind "drums"): an eight-piece drum kit synthesised from
+// damped resonant modes, filtered noise, click bursts and a few oscillators.
+// Keys 35..82 follow the General MIDI percussion layout; each key names a
+// piece plus a small variation, so one piece serves related sounds (all
+// toms, bongos and congas come from the Tom). The pieces pass their own
+// insert chains and meet on a seven-control drum bus.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "daw/fx/drum_bus.h"
+#include "daw/dsp/svf.h"
+#include "daw/inst/instrument.h"
+#include "daw/sampler/insert_chain.h"
+
+namespace tovu::daw {
+
+enum class KitVariant : std::uint8_t { Plain = 0, Rim = 1, Cowbell = 2, Bell = 3 };
+
+enum KitPiece : std::uint8_t {
+    kKick = 0, kSnare, kTom, kClosedHat, kOpenHat, kCrash, kRide, kClap,
+};
+
+// What one key plays.
+struct KitHit {
+    std::uint8_t piece = 0;
+    float semitones = 0.0f;
+    float decay_scale = 1.0f;
+    float noise_scale = 1.0f;
+    float click_scale = 1.0f;
+    float gain = 1.0f;
+    float hardness_offset = 0.0f;
+    KitVariant variant = KitVariant::Plain;
+};
+
+// Nothing for keys outside 35..82.
+std::optional<KitHit> membrane_key_map(std::uint8_t key);
+
+constexpr int kPieceParamCount = 28;
+using PieceParams = std::array<float, kPieceParamCount>;
+
+// The 28 piece parameter names, in table order.
+std::span<const std::string_view> piece_param_names();
+// The eight display names and the eight save prefixes ("closed_hat"...).
+std::span<const std::string_view> kit_piece_names();
+std::span<const std::string_view> kit_piece_prefixes();
+PieceParams piece_defaults(std::uint8_t piece);
+
+struct DrumMode {
+    float re = 0.0f, im = 0.0f;
+    float ratio = 1.0f, amp = 0.0f, decay = 0.0f;
+    float r = 0.0f, cos_w = 1.0f, sin_w = 0.0f;
+};
+
+struct DrumVoice {
+    bool active = false;
+    bool prepared = false;
+    std::uint8_t piece = 0;
+    std::array<DrumMode, 11> modes{};
+    int mode_count = 0;
+    OversampledSvf filt_a, filt_b, filt_c;
+    PieceParams p{};
+    KitHit hit;
+    float vc = 0.0f, he = 0.0f, f = 0.0f, sweep_a = 0.0f, sweep_t = 1.0f, m = 1.0f;
+    float body_time = 0.05f, snare_time = 0.0f, tail_time = 0.0f, noise = 0.0f;
+    float pitch_factor = 1.0f;  // of the metal oscillators
+    float modal_gain = 1.0f, swell_time = 0.0f, gate_time = -1.0f, pan_pos = 0.0f;
+    int exc_count = 0;
+    float exc_amount = 0.0f, exc = 0.0f;
+    float ph_sub = 0.0f, ph_snap = 0.0f, ph_ring = 0.0f, ph_cow_a = 0.0f, ph_cow_b = 0.0f;
+    std::array<float, 6> ph_sq{};
+    float ph_twin1 = 0.0f, ph_twin2 = 0.0f;
+    float env_body = 1.0f, env_metal = 1.0f, env_snare = 1.0f, env_clap = 1.0f;
+    float env_011 = 1.0f, env_007 = 1.0f, env_60 = 1.0f, env_004 = 1.0f, swell = 1.0f;
+    float c_body = 0.0f, c_metal = 0.0f, c_snare = 0.0f, c_clap = 0.0f;
+    float c_011 = 0.0f, c_007 = 0.0f, c_60 = 0.0f, c_004 = 0.0f;
+    float gain_l = 0.0f, gain_r = 0.0f;
+    float t = 0.0f;
+    std::uint32_t counter = 0;
+};
+
+// The bus's running state; its settings live in DrumBus.
+struct DrumBusState {
+    InsertChain room;
+    std::array<float, 2> boom{}, air{}, tape{};
+    float duck = 0.0f, glue = 0.0f, smash = 0.0f;
+    float last_room = -1.0f;
+};
+
+class DrumKit final : public Instrument {
+public:
+    static constexpr int kVoices = 24;
+
+    explicit DrumKit(float sample_rate);
+
+    void note_on(std::uint8_t key, float velocity) override;
+    void note_off(std::uint8_t) override {}
+    void all_notes_off() override;
+    void render(std::span<float> block) override;
+
+    // The selected piece's 28 parameters, its 14 insert settings, then the
+    // seven bus settings.
+    ParamViews params() const override;
+    void set_param(std::string_view name, float value) override;
+    std::string_view name() const override { return "Tovu Rozuziro"; }
+    std::vector<std::string_view> parts() const override;
+    unsigned part() const override { return selected_; }
+    void select_part(unsigned index) override { selected_ = index > 7 ? 7 : index; }
+    // Every piece's parameters as "prefix.name", insert settings only where
+    // they differ from their defaults, then "bus.duck" ... "bus.air".
+    OwnedParams params_owned() const override;
+    // Applies "prefix.name" pairs to their pieces; resets nothing.
+    void set_params(std::span<const OwnedParam> pairs) override;
+
+    void trigger(std::uint8_t piece, float velocity, const KitHit& hit);
+
+    const DrumVoice& voice(int i) const { return voices_[i]; }
+    std::uint32_t random_state() const { return rng_; }
+    unsigned reuse_counter() const { return reuse_; }
+    const InsertChain& insert(int piece) const { return inserts_[piece]; }
+    const DrumBusState& bus_state() const { return bus_state_; }
+    const DrumBus& bus() const { return bus_; }
+
+private:
+    float draw();  // in [-1, 1)
+    float voice_step(DrumVoice& v);
+    void prepare(DrumVoice& v);
+    void tune_modes(DrumVoice& v);
+
+    std::array<DrumVoice, kVoices> voices_{};
+    std::array<InsertChain, 8> inserts_{};
+    std::array<PieceParams, 8> pieces_{};
+    DrumBus bus_;
+    DrumBusState bus_state_;
+    unsigned selected_ = 0;
+    unsigned reuse_ = 0;
+    float sample_rate_;
+    std::uint32_t rng_ = 99;
+};
+
+}  // namespace tovu::daw

@@ -1,0 +1,495 @@
+// The Rozuziro drum kit: parameters, key map, hits, block render and bus.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <numbers>
+#include <vector>
+
+#include "daw/inst/drum_kit.h"
+#include "daw/inst/instrument_factory.h"
+
+namespace tovu::daw {
+namespace {
+
+constexpr float kRate = 48000.0f;
+
+std::unique_ptr<DrumKit> made(float rate = kRate) {
+    auto inst = make_instrument("drums", rate);
+    auto* k = dynamic_cast<DrumKit*>(inst.get());
+    EXPECT_NE(k, nullptr);
+    inst.release();
+    return std::unique_ptr<DrumKit>(k);
+}
+
+std::vector<float> render(DrumKit& k, std::size_t frames, std::size_t block = 64) {
+    std::vector<float> out(2 * frames, 0.0f);
+    for (std::size_t at = 0; at < out.size(); at += 2 * block)
+        k.render(std::span<float>(out.data() + at, std::min(2 * block, out.size() - at)));
+    return out;
+}
+
+float peak(std::span<const float> x) {
+    float p = 0.0f;
+    for (float v : x) p = std::max(p, std::fabs(v));
+    return p;
+}
+
+// Power of the left channel at `hz` over frames [from, to).
+double power_at(std::span<const float> x, double hz, std::size_t from, std::size_t to, float rate) {
+    double re = 0.0, im = 0.0;
+    for (std::size_t f = from; f < to; ++f) {
+        const double w = 2.0 * std::numbers::pi * hz * static_cast<double>(f) / rate;
+        re += x[2 * f] * std::cos(w);
+        im += x[2 * f] * std::sin(w);
+    }
+    return re * re + im * im;
+}
+
+std::uint32_t xorshift(std::uint32_t x) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    return x;
+}
+
+TEST(DrumKit, NewKitReportsItsSelectedPiece) {
+    auto k = made();
+    EXPECT_EQ(k->name(), "Tovu Rozuziro");
+    EXPECT_EQ(k->part(), 0u);
+    const auto parts = k->parts();
+    ASSERT_EQ(parts.size(), 8u);
+    EXPECT_EQ(parts[3], "Closed Hat");
+    const ParamViews p = k->params();
+    ASSERT_EQ(p.size(), 49u);
+    EXPECT_EQ(p[0].name, "tune");
+    EXPECT_FLOAT_EQ(p[0].value, 0.45f);
+    EXPECT_EQ(p[1].name, "decay");
+    EXPECT_EQ(p[28].name, "fx filter");
+    EXPECT_FLOAT_EQ(p[29].value, 0.8f);
+    EXPECT_EQ(p[48].name, "bus air");
+    EXPECT_FLOAT_EQ(p[48].value, 0.5f);
+    EXPECT_TRUE(k->preset_names().empty());
+    EXPECT_TRUE(k->quiet_hint());
+
+    // The piece-specific defaults, read through the part selection.
+    struct Case {
+        unsigned part;
+        const char* name;
+        float value;
+    };
+    for (const Case c : {Case{0, "tune", 0.45f}, Case{1, "tune", 0.5f}, Case{1, "body", 0.55f},
+                         Case{2, "pan", 0.42f}, Case{3, "hardness", 0.8f}, Case{3, "pan", 0.62f},
+                         Case{4, "hardness", 0.5f}, Case{5, "pan", 0.35f}, Case{6, "pan", 0.66f},
+                         Case{7, "pan", 0.5f}, Case{7, "human", 0.15f}, Case{7, "level", 0.9f}}) {
+        k->select_part(c.part);
+        EXPECT_EQ(k->get_param(c.name), c.value) << c.part << " " << c.name;
+    }
+    k->select_part(200);
+    EXPECT_EQ(k->part(), 7u);
+}
+
+TEST(DrumKit, SetParamClampsIgnoresAndRoutes) {
+    auto k = made();
+    k->set_param("level", 1.7f);
+    EXPECT_EQ(k->get_param("level"), 1.0f);
+    k->set_param("level", std::numeric_limits<float>::quiet_NaN());
+    k->set_param("level", std::numeric_limits<float>::infinity());
+    EXPECT_EQ(k->get_param("level"), 1.0f);
+    k->set_param("Level", 0.2f);
+    k->set_param("nonsense", 0.2f);
+    EXPECT_EQ(k->get_param("level"), 1.0f);
+    EXPECT_FALSE(k->get_param("Level"));
+
+    // The bus is shared; inserts belong to the selected piece.
+    k->select_part(1);
+    k->set_param("bus room", 0.4f);
+    k->set_param("fx verb", 0.3f);
+    k->set_param("fx cutoff", -2.0f);
+    k->select_part(5);
+    EXPECT_EQ(k->get_param("bus room"), 0.4f);
+    EXPECT_EQ(k->get_param("fx verb"), 0.0f);
+    EXPECT_EQ(k->get_param("fx cutoff"), 0.8f);
+    k->select_part(1);
+    EXPECT_EQ(k->get_param("fx verb"), 0.3f);
+    EXPECT_EQ(k->get_param("fx cutoff"), 0.0f);
+}
+
+TEST(DrumKit, OwnedParamsDescribeTheWholeKitAndLoadBack) {
+    auto k = made();
+    OwnedParams owned = k->params_owned();
+    ASSERT_EQ(owned.size(), 231u);
+    EXPECT_EQ(owned.front().name, "kick.tune");
+    EXPECT_EQ(owned[3 * 28 + 3].name, "closed_hat.hardness");
+    EXPECT_EQ(owned.back().name, "bus.air");
+
+    k->select_part(1);
+    k->set_param("fx verb", 0.3f);
+    k->set_param("decay", 0.2f);
+    k->select_part(6);
+    k->set_param("bus glue", 0.6f);
+    owned = k->params_owned();
+    ASSERT_EQ(owned.size(), 232u);
+    EXPECT_EQ(owned[2 * 28 - 1].name, "snare.vary");
+    EXPECT_EQ(owned[2 * 28].name, "snare.fx verb");
+    EXPECT_FLOAT_EQ(owned[2 * 28].value, 0.3f);
+
+    auto copy = made();
+    copy->select_part(4);
+    copy->set_params(owned);
+    EXPECT_EQ(copy->part(), 4u);
+    EXPECT_EQ(copy->params_owned(), owned);
+}
+
+TEST(DrumKit, SetParamsMatchesPrefixesExactly) {
+    struct Case {
+        const char* name;
+        bool changes_closed_hat_decay;
+    };
+    for (const Case c : {Case{"closed_hat.decay", true}, Case{"Closed_Hat.decay", false},
+                         Case{"closedhat.decay", false}, Case{"closed_hat.Decay", false},
+                         Case{"decay", false}, Case{"closed_hat", false}, Case{".decay", false}}) {
+        auto k = made();
+        k->select_part(2);
+        const OwnedParam pairs[] = {{c.name, 0.2f}, {"bus.duck", 0.7f}, {"bus.nope", 0.9f}};
+        k->set_params(pairs);
+        EXPECT_EQ(k->part(), 2u) << c.name;
+        EXPECT_EQ(k->get_param("bus duck"), 0.7f) << c.name;
+        EXPECT_EQ(k->get_param("decay"), 0.5f) << c.name;  // the Tom's is untouched
+        k->select_part(3);
+        EXPECT_EQ(k->get_param("decay"), c.changes_closed_hat_decay ? 0.2f : 0.5f) << c.name;
+    }
+    // Loading resets nothing the list does not name.
+    auto k = made();
+    k->set_param("tune", 0.9f);
+    const OwnedParam pairs[] = {{"snare.tune", 0.1f}};
+    k->set_params(pairs);
+    EXPECT_EQ(k->get_param("tune"), 0.9f);
+}
+
+TEST(DrumKit, KeyMapRows) {
+    struct Case {
+        int key;
+        std::uint8_t piece;
+        float semitones, decay, noise, click, gain, hard;
+        KitVariant variant;
+    };
+    const float t41 = static_cast<float>(41 - 45) * 1.3f;
+    const float t50 = static_cast<float>(50 - 45) * 1.3f;
+    for (const Case c : {
+             Case{35, kKick, -1, 0.85f, 1, 1, 0.9f, 0, KitVariant::Plain},
+             Case{36, kKick, 0, 1, 1, 1, 1, 0, KitVariant::Plain},
+             Case{37, kSnare, 5, 0.3f, 0, 2, 0.9f, 0, KitVariant::Rim},
+             Case{39, kClap, 0, 1, 1, 1, 1, 0, KitVariant::Plain},
+             Case{41, kTom, t41, 1, 1, 1, 1, 0, KitVariant::Plain},
+             Case{44, kClosedHat, 0, 0.6f, 0.85f, 1, 0.75f, 0, KitVariant::Plain},
+             Case{50, kTom, t50, 1, 1, 1, 1, 0, KitVariant::Plain},
+             Case{53, kRide, 5, 0.5f, 1, 1, 1, 0, KitVariant::Bell},
+             Case{56, kClosedHat, 0, 4, 1, 1, 0.8f, 0, KitVariant::Cowbell},
+             Case{65, kTom, 17, 0.4f, 1, 1, 1, 0.35f, KitVariant::Plain},
+             Case{75, kTom, 30, 0.07f, 1, 1.5f, 0.8f, 0.4f, KitVariant::Plain},
+             Case{81, kRide, 16, 0.4f, 0.15f, 1, 0.6f, 0, KitVariant::Bell},
+             Case{82, kClosedHat, 3, 1, 1.2f, 1, 0.8f, 0, KitVariant::Plain},
+         }) {
+        const auto h = membrane_key_map(static_cast<std::uint8_t>(c.key));
+        ASSERT_TRUE(h) << c.key;
+        EXPECT_EQ(h->piece, c.piece) << c.key;
+        EXPECT_EQ(h->semitones, c.semitones) << c.key;
+        EXPECT_EQ(h->decay_scale, c.decay) << c.key;
+        EXPECT_EQ(h->noise_scale, c.noise) << c.key;
+        EXPECT_EQ(h->click_scale, c.click) << c.key;
+        EXPECT_EQ(h->gain, c.gain) << c.key;
+        EXPECT_EQ(h->hardness_offset, c.hard) << c.key;
+        EXPECT_EQ(h->variant, c.variant) << c.key;
+    }
+    for (int key : {0, 34, 83, 127}) EXPECT_FALSE(membrane_key_map(static_cast<std::uint8_t>(key))) << key;
+
+    // Unmapped keys change nothing, not even the random state.
+    auto k = made();
+    for (std::uint8_t key : {34, 83}) k->note_on(key, 1.0f);
+    EXPECT_EQ(k->random_state(), 99u);
+    EXPECT_EQ(peak(render(*k, 512)), 0.0f);
+}
+
+TEST(DrumKit, KickSweepsDownToItsFundamental) {
+    auto k = made();
+    k->note_on(36, 1.0f);
+    // Without "vary" a hit takes exactly one draw.
+    EXPECT_EQ(k->random_state(), xorshift(99));
+    const DrumVoice& v = k->voice(0);
+    const float nominal = 52.0f * std::exp2(-0.08f);
+    EXPECT_NEAR(v.f, nominal, 0.015f * nominal);
+    EXPECT_FLOAT_EQ(v.sweep_a, 1.5f);
+    EXPECT_FLOAT_EQ(v.m, 2.5f);
+
+    const auto out = render(*k, 48000);
+    EXPECT_NEAR(v.m, 1.0f, 1e-4f);
+    // The strongest partial late in the hit sits at the fundamental.
+    double best_hz = 0.0, best = 0.0;
+    for (double hz = 30.0; hz <= 150.0; hz += 0.25) {
+        const double p = power_at(out, hz, 9600, 48000, kRate);
+        if (p > best) best = p, best_hz = hz;
+    }
+    EXPECT_NEAR(best_hz, v.f, 0.01 * v.f);
+    // In its first 30 ms the pitch is far higher: more energy near 2 f than near f.
+    EXPECT_GT(power_at(out, 2.0 * v.f, 0, 1440, kRate), power_at(out, v.f, 0, 1440, kRate));
+    // Key 35 is the same kick a semitone lower, shorter and quieter.
+    auto low = made();
+    low->note_on(35, 1.0f);
+    EXPECT_NEAR(low->voice(0).f / v.f, std::exp2(-1.0f / 12.0f), 1e-6f);
+    EXPECT_LT(low->voice(0).body_time, v.body_time);
+    EXPECT_LT(peak(render(*low, 48000)), peak(out));
+}
+
+TEST(DrumKit, GateCutsTheHit) {
+    for (const float gate : {1.0f, 0.0005f}) {
+        auto k = made();
+        k->set_param("gate", gate);
+        k->note_on(36, 1.0f);
+        const auto out = render(*k, 24000);
+        const std::size_t cut = static_cast<std::size_t>((0.43 + 0.015) * kRate) + 2;
+        if (gate == 1.0f) {
+            EXPECT_FALSE(k->voice(0).active);
+            EXPECT_EQ(peak(std::span(out).subspan(2 * cut)), 0.0f);
+            EXPECT_GT(peak(std::span(out).subspan(0, 2 * cut)), 0.1f);
+        } else {
+            EXPECT_TRUE(k->voice(0).active);
+            EXPECT_GT(peak(std::span(out).subspan(2 * cut)), 0.0f);
+        }
+    }
+}
+
+TEST(DrumKit, ClapMovesItsBandWithTune) {
+    for (const float tune : {0.0f, 1.0f}) {
+        auto k = made();
+        k->select_part(kClap);
+        k->set_param("tune", tune);
+        k->note_on(39, 1.0f);
+        EXPECT_EQ(k->voice(0).f, 1000.0f);
+        const auto out = render(*k, 9600);
+        const float tf = 0.6f + 0.8f * 0.5f;
+        EXPECT_EQ(k->voice(0).filt_a.cached_cutoff, (1100.0f + 1800.0f * tune) * tf);
+        const double lo = power_at(out, 1100.0, 0, 9600, kRate);
+        const double hi = power_at(out, 2900.0, 0, 9600, kRate);
+        if (tune == 0.0f)
+            EXPECT_GT(lo, hi);
+        else
+            EXPECT_GT(hi, lo);
+    }
+}
+
+TEST(DrumKit, BusyKitTakesVoicesOverInTurn) {
+    auto k = made();
+    for (int i = 0; i < DrumKit::kVoices; ++i) k->note_on(49, 1.0f);
+    render(*k, 64);
+    for (int i = 0; i < DrumKit::kVoices; ++i) ASSERT_TRUE(k->voice(i).active);
+    for (int expected : {1, 2, 3}) {
+        k->note_on(38, 1.0f);
+        EXPECT_EQ(k->reuse_counter(), static_cast<unsigned>(expected));
+        EXPECT_EQ(k->voice(expected).piece, kSnare);
+        EXPECT_EQ(k->voice(expected).t, 0.0f);
+    }
+    for (int i = 4; i < DrumKit::kVoices; ++i) k->note_on(38, 1.0f);
+    k->note_on(38, 1.0f);
+    EXPECT_EQ(k->reuse_counter(), 0u);
+    EXPECT_EQ(k->voice(0).piece, kSnare);
+}
+
+TEST(DrumKit, ClosedHatChokesPlainOpenHats) {
+    const int open_keys[] = {46, 58, 71, 72, 73, 74};
+    struct Case {
+        int key;
+        bool chokes;
+    };
+    for (const Case c : {Case{42, true}, Case{44, true}, Case{54, true}, Case{69, true},
+                         Case{70, true}, Case{82, true}, Case{56, false}, Case{67, false},
+                         Case{68, false}, Case{49, false}}) {
+        auto k = made();
+        for (int key : open_keys) k->note_on(static_cast<std::uint8_t>(key), 1.0f);
+        render(*k, 256);
+        k->note_on(static_cast<std::uint8_t>(c.key), 1.0f);
+        int open = 0;
+        for (int i = 0; i < DrumKit::kVoices; ++i)
+            open += k->voice(i).active && k->voice(i).piece == kOpenHat;
+        EXPECT_EQ(open, c.chokes ? 0 : 6) << c.key;
+    }
+}
+
+TEST(DrumKit, RungOutVoicesAreFreedBeforeTheirMaximumLength) {
+    // A closed hat's and a clap's noise is gone long before 1.5 s; a crash
+    // and a kick still ring.
+    struct Case {
+        int key;
+        std::size_t frames;
+        bool active;
+    };
+    for (const Case c : {Case{42, 14400, false}, Case{39, 28800, false}, Case{49, 14400, true},
+                         Case{36, 14400, true}}) {
+        auto k = made();
+        k->note_on(static_cast<std::uint8_t>(c.key), 1.0f);
+        const auto out = render(*k, c.frames);
+        EXPECT_EQ(k->voice(0).active, c.active) << c.key;
+        // Freeing cuts nothing audible: the last 10 ms were already silent.
+        if (!c.active) EXPECT_LT(peak(std::span(out).subspan(out.size() - 960)), 1e-4f) << c.key;
+    }
+}
+
+TEST(DrumKit, VelocityNoteOffAndAllNotesOff) {
+    // Above 1 acts as 1.
+    auto a = made(), b = made();
+    a->note_on(38, 1.0f);
+    b->note_on(38, 3.0f);
+    const auto ra = render(*a, 4800), rb = render(*b, 4800);
+    EXPECT_EQ(0, std::memcmp(ra.data(), rb.data(), ra.size() * sizeof(float)));
+    // Zero or NaN velocity is a silent hit that still takes a voice.
+    for (float vel : {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN()}) {
+        auto k = made();
+        k->note_on(38, vel);
+        EXPECT_TRUE(k->voice(0).active);
+        EXPECT_EQ(peak(render(*k, 4800)), 0.0f);
+    }
+    // Note off never shortens a hit; all notes off silences at once.
+    auto k = made();
+    k->note_on(46, 1.0f);
+    k->note_off(46);
+    EXPECT_GT(peak(render(*k, 4800)), 0.01f);
+    k->all_notes_off();
+    EXPECT_EQ(peak(render(*k, 4800)), 0.0f);
+}
+
+TEST(DrumKit, RenderAddsAndLeavesTheOddSample) {
+    auto a = made(), b = made();
+    a->note_on(38, 0.8f);
+    b->note_on(38, 0.8f);
+    std::vector<float> once(2 * 256, 0.0f), twice(2 * 256, 0.25f);
+    a->render(once);
+    b->render(twice);
+    for (std::size_t i = 0; i < once.size(); ++i) ASSERT_EQ(twice[i], once[i] + 0.25f) << i;
+    float odd[3] = {9.0f, 9.0f, 9.0f};
+    a->render(std::span<float>(odd, 3));
+    EXPECT_EQ(odd[2], 9.0f);
+    float one[1] = {5.0f};
+    a->render(std::span<float>(one, 1));
+    EXPECT_EQ(one[0], 5.0f);
+}
+
+// A short groove over every piece, the same on each call.
+std::vector<float> groove(DrumKit& k, std::size_t block) {
+    const int keys[] = {36, 42, 38, 42, 36, 46, 39, 42, 45, 49, 51, 37, 56, 75, 53, 81};
+    std::vector<float> out;
+    for (int step = 0; step < 16; ++step) {
+        k.note_on(static_cast<std::uint8_t>(keys[step]), 0.5f + 0.03f * step);
+        if (step % 4 == 0) k.note_on(36, 1.0f);
+        const auto part = render(k, 6000, block);
+        out.insert(out.end(), part.begin(), part.end());
+    }
+    return out;
+}
+
+TEST(DrumKit, BusStagesSwitchOnPastTheirNeutralBand) {
+    auto plain = made();
+    const auto reference = groove(*plain, 64);
+    struct Case {
+        const char* name;
+        float value;
+        bool changes;
+    };
+    for (const Case c : {Case{"bus boom", 0.504f, false}, Case{"bus air", 0.496f, false},
+                         Case{"bus boom", 0.51f, true}, Case{"bus air", 0.9f, true},
+                         Case{"bus glue", 0.5f, true}, Case{"bus smash", 0.5f, true},
+                         Case{"bus tape", 0.5f, true}, Case{"bus duck", 1.0f, true}}) {
+        auto k = made();
+        k->set_param(c.name, c.value);
+        const auto out = groove(*k, 64);
+        bool same = true;
+        for (std::size_t i = 0; i < out.size() && same; ++i) same = out[i] == reference[i];
+        EXPECT_EQ(same, !c.changes) << c.name << " " << c.value;
+        for (float x : out) ASSERT_TRUE(std::isfinite(x)) << c.name;
+        // Glue adds make-up gain: bounded, not held under full scale.
+        EXPECT_LT(peak(out), 2.0f) << c.name;
+    }
+    // The room chain is retuned only when the room moves noticeably.
+    auto k = made();
+    k->set_param("bus room", 0.4f);
+    render(*k, 64);
+    EXPECT_EQ(k->bus_state().last_room, 0.4f);
+    EXPECT_FLOAT_EQ(k->bus_state().room.params.verb, 0.3f);
+    k->set_param("bus room", 0.40005f);
+    render(*k, 64);
+    EXPECT_EQ(k->bus_state().last_room, 0.4f);
+    k->set_param("bus room", 0.5f);
+    render(*k, 64);
+    EXPECT_EQ(k->bus_state().last_room, 0.5f);
+    EXPECT_FLOAT_EQ(k->bus_state().room.params.size, 0.32f);
+}
+
+TEST(DrumKit, DuckPushesTheOtherPiecesUnderTheKick) {
+    // A kick without click or random pitch sounds the same whatever else
+    // draws from the kit's generator, so it can be subtracted exactly.
+    auto setup = [](DrumKit& k, float duck, bool snare) {
+        k.set_param("click", 0.0f);
+        k.set_param("human", 0.0f);
+        k.set_param("bus duck", duck);
+        k.note_on(36, 1.0f);
+        if (snare) {
+            k.note_on(40, 1.0f);
+            k.note_on(42, 1.0f);
+        }
+        return render(k, 9600);
+    };
+    auto a = made(), b = made(), c = made();
+    const auto kick = setup(*a, 1.0f, false);
+    const auto mix = setup(*b, 0.0f, true);
+    const auto ducked = setup(*c, 1.0f, true);
+    float lowest = 2.0f;
+    for (std::size_t i = 0; i < mix.size(); ++i) {
+        const float rest = mix[i] - kick[i];
+        const float rest_ducked = ducked[i] - kick[i];
+        if (std::fabs(rest) < 1e-3f) continue;
+        const float ratio = rest_ducked / rest;
+        ASSERT_GT(ratio, 0.15f - 1e-3f) << i;
+        ASSERT_LT(ratio, 1.0f + 1e-3f) << i;
+        lowest = std::min(lowest, ratio);
+    }
+    EXPECT_LT(lowest, 0.16f);
+}
+
+TEST(DrumKit, VaryDrawsThreeMoreAndChangesTheHit) {
+    auto k = made();
+    k->set_param("vary", 1.0f);
+    k->note_on(36, 1.0f);
+    std::uint32_t x = 99;
+    for (int i = 0; i < 4; ++i) x = xorshift(x);
+    EXPECT_EQ(k->random_state(), x);
+    EXPECT_NE(k->voice(0).p[3], 0.5f);  // the hardness moved
+}
+
+TEST(DrumKit, ExtremeSettingsAndRatesStayFinite) {
+    for (const float rate : {8000.0f, 44100.0f, 192000.0f}) {
+        for (const float value : {0.0f, 1.0f}) {
+            auto k = made(rate);
+            for (unsigned part = 0; part < 8; ++part) {
+                k->select_part(part);
+                for (auto name : piece_param_names()) k->set_param(name, value);
+                for (auto name : insert_param_names()) k->set_param(name, value);
+            }
+            for (int key = 35; key <= 82; ++key) k->note_on(static_cast<std::uint8_t>(key), 1.0f);
+            const auto out = render(*k, static_cast<std::size_t>(rate / 2));
+            for (float x : out) ASSERT_TRUE(std::isfinite(x)) << rate << " " << value;
+            EXPECT_LT(peak(out), 8.0f) << rate << " " << value;
+        }
+    }
+}
+
+TEST(DrumKit, RenderIsTheSameInAnyBlockSize) {
+    auto a = made(), b = made();
+    const auto x = groove(*a, 64);
+    const auto y = groove(*b, 7);
+    ASSERT_EQ(x.size(), y.size());
+    EXPECT_EQ(0, std::memcmp(x.data(), y.data(), x.size() * sizeof(float)));
+    EXPECT_GT(peak(x), 0.1f);
+}
+
+}  // namespace
+}  // namespace tovu::daw
