@@ -107,6 +107,9 @@ BENCHMARK_CAPTURE(sixteen_voices, CinemaGlassShimmer, "cinema", "Glass Shimmer")
 BENCHMARK_CAPTURE(sixteen_voices, ChipSidPwmPad, "chip", "SID PWM Pad")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(sixteen_voices, ChipShimmerArp, "chip", "Shimmer Arp")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(sixteen_voices, ChipLoFiSquare, "chip", "Lo-Fi Square")->Unit(benchmark::kMillisecond);
+// Plays the run folder's string sample when started from the run folder
+// (build/release/dist); elsewhere the sample wave is silent.
+BENCHMARK_CAPTURE(sixteen_voices, ChipSnesStrings, "chip", "SNES Strings")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(rozuziro_16_voices, Default, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(rozuziro_16_voices, BusStagesOn, true)->Unit(benchmark::kMillisecond);
 

@@ -127,6 +127,41 @@ TEST(ChipRender, PulseWidthOfEachChipModel) {
     }
 }
 
+TEST(ChipRender, NoiseRegisterClockAndPeriod) {
+    struct Case {
+        float wave;
+        std::size_t most_states;
+    };
+    // At key 69 the register steps 8 x 440 times a second: 880 times in a
+    // quarter second. The short-period tap cycles through few states.
+    for (const Case k : {Case{0.6f, 880}, Case{0.8f, 93}}) {
+        SCOPED_TRACE(k.wave);
+        Chip c(kRate, fresh_folder("empty"));
+        c.set_param("wave", k.wave);
+        c.set_param("amp s", 1.0f);
+        c.note_on(69, 1.0f);
+        std::vector<std::uint16_t> states;
+        std::uint16_t last = c.voice(0).noise_register;
+        std::size_t steps = 0;
+        std::vector<float> frame(2);
+        for (int i = 0; i < 12000; ++i) {
+            c.render(frame);
+            const std::uint16_t r = c.voice(0).noise_register;
+            ASSERT_LT(r, 1u << 15);
+            if (r != last) {
+                ++steps;
+                states.push_back(r);
+                last = r;
+            }
+        }
+        EXPECT_NEAR(static_cast<double>(steps), 880.0, 1.0);
+        std::sort(states.begin(), states.end());
+        const auto distinct = static_cast<std::size_t>(std::unique(states.begin(), states.end()) - states.begin());
+        EXPECT_LE(distinct, k.most_states);
+        EXPECT_GT(distinct, 20u);
+    }
+}
+
 TEST(ChipRender, BlockEdges) {
     Chip c(kRate, fresh_folder("empty"));
     std::vector<float> quiet(64, 0.5f);
