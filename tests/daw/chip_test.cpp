@@ -135,6 +135,29 @@ TEST(Chip, SampleFolderIsScannedSortedAndTheFirstLoaded) {
     EXPECT_TRUE(chip_scan_samples(dir / "missing").empty());
 }
 
+// The run folder holds instruments/Chip/samples; a tool started from a
+// folder beside it finds the one above.
+TEST(Chip, DefaultSampleFolderFromTheWorkingFolder) {
+    const fs::path before = fs::current_path();
+    const fs::path root = fresh_folder("cwd");
+    fs::create_directories(root / "run" / "instruments" / "Chip" / "samples");
+    fs::create_directories(root / "run" / "tools");
+    fs::create_directories(root / "elsewhere");
+    write_ramp_wav(root / "run" / "instruments" / "Chip" / "samples" / "voice_ah.wav");
+    struct Case {
+        const char* cwd;
+        const char* samples;
+    };
+    for (const Case k : {Case{"run", "voice ah"}, Case{"run/tools", "voice ah"}, Case{"elsewhere", ""}}) {
+        SCOPED_TRACE(k.cwd);
+        fs::current_path(root / k.cwd);
+        const auto chip = make_instrument("chip", kRate);
+        EXPECT_EQ(chip->query("samples"), k.samples);
+        EXPECT_EQ(chip->query("sample"), k.samples);
+    }
+    fs::current_path(before);
+}
+
 TEST(Chip, MonoMixOfInterleavedValues) {
     EXPECT_EQ(chip_mono_mix(std::vector<float>{}), std::vector<float>{});
     EXPECT_EQ(chip_mono_mix(std::vector<float>{1.0f, 0.0f, -1.0f, -0.5f, 0.25f}),
