@@ -162,6 +162,42 @@ TEST(ChipRender, NoiseRegisterClockAndPeriod) {
     }
 }
 
+// Frames until a voice reaches the next stage: attack 2a^2 + 0.0005 s to full
+// level, decay and release as exponential approaches (four time constants
+// over 2.5d^2 + 0.005 and 3r^2 + 0.005 s).
+TEST(ChipRender, EnvelopeStageTimes) {
+    struct Case {
+        const char* what;
+        std::vector<OwnedParam> params;
+        bool release;
+        std::uint8_t reaches;
+        double frames;
+    };
+    const std::vector<Case> cases = {
+        {"attack", {{"amp a", 0.5f}}, false, 2, 24024.0},
+        {"decay", {{"amp d", 0.5f}, {"amp s", 0.5f}}, false, 3, 24.0 + std::log(0.002) / (-4.0 / (48000 * 0.63))},
+        {"release", {{"amp s", 1.0f}, {"amp r", 0.5f}}, true, 0, std::log(0.0005) / (-4.0 / (48000 * 0.755))},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Chip c(kRate, fresh_folder("empty"));
+        c.set_params(k.params);
+        c.note_on(60, 1.0f);
+        if (k.release) {
+            render_frames(c, 4800);
+            ASSERT_EQ(c.voice(0).stage, 3);
+            c.note_off(60);
+        }
+        std::size_t frames = 0;
+        std::vector<float> block(128);
+        while (c.voice(0).stage != k.reaches && frames < 200000) {
+            c.render(block);
+            frames += 64;
+        }
+        EXPECT_NEAR(static_cast<double>(frames), k.frames, 64.0 + 0.01 * k.frames);
+    }
+}
+
 TEST(ChipRender, BlockEdges) {
     Chip c(kRate, fresh_folder("empty"));
     std::vector<float> quiet(64, 0.5f);
