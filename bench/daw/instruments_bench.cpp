@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "daw/inst/instrument_factory.h"
@@ -96,12 +97,49 @@ void voice_16_singers(benchmark::State& state, const char* preset, float choir) 
         static_cast<double>(kSeconds) * state.iterations(), benchmark::Counter::kIsRate);
 }
 
+// Sixteen voices of an instrument that holds eight: two instances, each with
+// all eight voices held, rendering into the same block.
+void sixteen_voices(benchmark::State& state, const char* kind, const char* preset) {
+    std::vector<float> block(2 * kBlockFrames);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<tovu::daw::Instrument> pair[2];
+        for (auto& inst : pair) {
+            inst = tovu::daw::make_instrument(kind, kRate);
+            inst->load_preset(preset);
+            if (std::string_view(kind) == "cinema") {
+                inst->set_param("sync", 0.0f);
+                inst->set_param("length", 1.0f);
+            }
+            inst->set_param("poly", 1.0f);
+            for (int k = 0; k < 8; ++k) inst->note_on(static_cast<std::uint8_t>(48 + 3 * k), 0.8f);
+        }
+        state.ResumeTiming();
+        const std::size_t blocks = kSeconds * static_cast<std::size_t>(kRate) / kBlockFrames;
+        for (std::size_t b = 0; b < blocks; ++b) {
+            std::memset(block.data(), 0, block.size() * sizeof(float));
+            for (auto& inst : pair) inst->render(block);
+            benchmark::DoNotOptimize(block.data());
+        }
+    }
+    state.counters["realtime"] = benchmark::Counter(
+        static_cast<double>(kSeconds) * state.iterations(), benchmark::Counter::kIsRate);
+}
+
 BENCHMARK_CAPTURE(voice_16_singers, Kai, "kai", 0.0f)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(voice_16_singers, KaiChoir, "kai", 1.0f)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(cinema_8_voices, PitchRiser, "Pitch Riser")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(cinema_8_voices, DeepBraam, "Deep Braam")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(cinema_8_voices, GlassShimmer, "Glass Shimmer")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(cinema_8_voices, DataBurst, "Data Burst")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(sixteen_voices, CinemaDeepBraam, "cinema", "Deep Braam")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(sixteen_voices, CinemaGlassShimmer, "cinema", "Glass Shimmer")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(sixteen_voices, ChipSidPwmPad, "chip", "SID PWM Pad")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(sixteen_voices, ChipShimmerArp, "chip", "Shimmer Arp")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(sixteen_voices, ChipLoFiSquare, "chip", "Lo-Fi Square")->Unit(benchmark::kMillisecond);
+// Plays the run folder's string sample when started from the run folder
+// (build/release/dist); elsewhere the sample wave is silent.
+BENCHMARK_CAPTURE(sixteen_voices, ChipSnesStrings, "chip", "SNES Strings")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(rozuziro_16_voices, Default, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(rozuziro_16_voices, BusStagesOn, true)->Unit(benchmark::kMillisecond);
 

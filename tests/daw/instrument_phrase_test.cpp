@@ -68,6 +68,17 @@ Phrase voice_phrase() {
     return p;
 }
 
+// A square lead with vibrato and echo over an arpeggiated chord part.
+Phrase chip_phrase() {
+    Phrase p{"chip", {}, {{"duty", 0.66f}, {"vib", 0.25f}, {"vib delay", 0.25f}, {"echo", 0.3f},
+                          {"amp s", 0.7f}, {"arp", 0.2f}, {"arp speed", 0.2f}, {"width", 0.6f}}};
+    const int melody[] = {72, 76, 79, 76, 74, 77, 81, 79, 76, 72, 74, 71, 72};
+    for (int i = 0; i < 13; ++i) p.notes.push_back(make_note(0.5 * i, 0.4, melody[i], 0.8f));
+    for (int bar = 0; bar < 2; ++bar)
+        for (int k : {48, 53}) p.notes.push_back(make_note(4.0 * bar + (k == 53 ? 2.0 : 0.0), 1.8, k, 0.7f));
+    return p;
+}
+
 std::vector<float> render_phrase(const Phrase& ph, DspPool* pool) {
     DawEngine e = engine_new(48000.0f);
     e.pool = pool;
@@ -85,7 +96,7 @@ std::vector<float> render_phrase(const Phrase& ph, DspPool* pool) {
 }
 
 TEST(InstrumentPhrase, RendersAreAudibleBoundedAndRepeatable) {
-    for (const Phrase& ph : {drum_phrase(), cinema_phrase(), voice_phrase()}) {
+    for (const Phrase& ph : {drum_phrase(), cinema_phrase(), voice_phrase(), chip_phrase()}) {
         SCOPED_TRACE(ph.kind);
         const auto a = render_phrase(ph, nullptr);
         const auto b = render_phrase(ph, nullptr);

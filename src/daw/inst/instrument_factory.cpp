@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "daw/inst/chip.h"
 #include "daw/inst/cinema.h"
 #include "daw/inst/drum_kit.h"
 #include "daw/inst/param_names.h"
@@ -57,6 +58,7 @@ std::unique_ptr<Instrument> make_instrument(std::string_view kind, float sample_
     if (kind == "drums") return std::make_unique<DrumKit>(sample_rate);
     if (kind == "cinema") return std::make_unique<Cinema>(sample_rate);
     if (kind == "voice") return std::make_unique<TovuVoice>(sample_rate);
+    if (kind == "chip") return std::make_unique<Chip>(sample_rate);
     for (const auto& row : kKinds)
         if (row.kind == kind) return std::make_unique<StandInInstrument>(stand_in_kind(row));
     return nullptr;
