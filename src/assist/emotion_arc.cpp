@@ -238,29 +238,33 @@ void apply_emotion_feel(EmotionArc& arc, const std::vector<ArcSection>& sections
     }
     const std::size_t reach = std::min(arc.feels.size(), sections.size());
     if (list != nullptr && list->is_array()) {
-        // Canonical names of the sections, worked out once for all entries.
-        std::vector<std::string_view> canon(reach);
-        for (std::size_t j = 0; j < reach; ++j) canon[j] = canonical_section_name(sections[j].name);
+        // Each field is set outright, so the last readable value an entry
+        // gives a canonical section decides; one pass over the entries finds
+        // it and one pass over the sections applies it, whatever the sizes.
+        static constexpr std::string_view kCanon[] = {"intro", "verse", "pre", "chorus", "bridge", "outro"};
+        const auto canon_index = [](std::string_view c) {
+            return static_cast<std::size_t>(std::find(std::begin(kCanon), std::end(kCanon), c) - std::begin(kCanon));
+        };
+        std::optional<float> vocal[6], valence[6], arousal[6];
         for (const json::Value& entry : list->items()) {
             if (!entry.is_object()) continue;
             const json::Value* sec = entry.find("section");
             if (sec == nullptr || !sec->is_string()) continue;
-            const std::string low = lower(sec->as_string());
-            const std::string_view c = canonical_section_name(first_word(low));
-            const auto vocal = feel_number(entry.find("vocal"));
-            const auto valence = feel_number(entry.find("valence"));
-            const auto arousal = feel_number(entry.find("arousal"));
-            for (std::size_t j = 0; j < reach; ++j) {
-                if (canon[j] != c) continue;
-                SectionFeel& f = arc.feels[j];
-                if (vocal) {
-                    f.vocal = std::clamp(*vocal, 0.1f, 1.0f);
-                    f.ease = ease_of(f.vocal);
-                    f.lead_room = lead_room_of(f.vocal);
-                }
-                if (valence) f.valence = std::clamp(*valence, -1.0f, 1.0f);
-                if (arousal) f.arousal = std::clamp(*arousal, 0.05f, 1.0f);
+            const std::size_t c = canon_index(canonical_section_name(first_word(lower(sec->as_string()))));
+            if (auto v = feel_number(entry.find("vocal"))) vocal[c] = v;
+            if (auto v = feel_number(entry.find("valence"))) valence[c] = v;
+            if (auto v = feel_number(entry.find("arousal"))) arousal[c] = v;
+        }
+        for (std::size_t j = 0; j < reach; ++j) {
+            const std::size_t c = canon_index(canonical_section_name(sections[j].name));
+            SectionFeel& f = arc.feels[j];
+            if (vocal[c]) {
+                f.vocal = std::clamp(*vocal[c], 0.1f, 1.0f);
+                f.ease = ease_of(f.vocal);
+                f.lead_room = lead_room_of(f.vocal);
             }
+            if (valence[c]) f.valence = std::clamp(*valence[c], -1.0f, 1.0f);
+            if (arousal[c]) f.arousal = std::clamp(*arousal[c], 0.05f, 1.0f);
         }
     }
     arc.notes.push_back("the model shaped the sections");

@@ -169,7 +169,9 @@ TEST(EmotionArc, FeelReply) {
         EmotionArc a = base;
         apply_emotion_feel(a, secs, c.reply);
         EXPECT_EQ(a.notes.size(), base.notes.size() + (c.note ? 1 : 0)) << c.reply;
-        if (c.note && !a.notes.empty()) EXPECT_EQ(a.notes.back(), "the model shaped the sections");
+        if (c.note && !a.notes.empty()) {
+            EXPECT_EQ(a.notes.back(), "the model shaped the sections");
+        }
         for (std::size_t j = 0; j < secs.size(); ++j) {
             const bool chorus = j == 1 || j == 3;
             if (c.vocal_changed > 0 && chorus) {
@@ -192,6 +194,17 @@ TEST(EmotionArc, FeelReply) {
     // An empty section word is no canonical name of its own: it reads as a verse.
     EXPECT_FLOAT_EQ(a.feels[2].arousal, 0.66f);
     EXPECT_EQ(a.feels[1].arousal, base.feels[1].arousal);
+    // Later entries for the same canonical section win; an unreadable later value leaves the earlier one.
+    EmotionArc order = base;
+    apply_emotion_feel(order, secs, R"([{"section": "chorus", "vocal": 0.3}, {"section": "hook", "vocal": 0.45},
+                                         {"section": "drop", "vocal": "loud"}, {"section": "Verse", "valence": 0.5},
+                                         {"section": "chorus", "valence": -0.5}])");
+    for (std::size_t j : {1u, 3u}) {
+        EXPECT_FLOAT_EQ(order.feels[j].vocal, 0.45f);
+        EXPECT_FLOAT_EQ(order.feels[j].valence, -0.5f);
+    }
+    EXPECT_FLOAT_EQ(order.feels[2].valence, 0.5f);
+    EXPECT_EQ(order.feels[0].valence, base.feels[0].valence);
     // More sections than feels: only the feels that exist change.
     EmotionArc short_arc = base;
     short_arc.feels.resize(2);
@@ -206,9 +219,11 @@ TEST(EmotionArc, FeelReplyHostile) {
     EmotionArc a = base;
     apply_emotion_feel(a, secs, std::string(100000, '[') + std::string(100000, ']'));
     EXPECT_EQ(a.notes.size(), base.notes.size());
-    std::string big = "[";
-    while (big.size() < 10'000'000) big += R"({"section": "chorus", "vocal": 0.5},)";
-    big += R"({"section": "chorus", "vocal": 0.75}])";
+    // 10 MB: prose around a long array whose last entry counts.
+    std::string big = std::string(4'000'000, 'x') + "[";
+    big.reserve(10'100'000);
+    while (big.size() < 9'000'000) big += "0,\"chorus\",";
+    big += R"({"section": "chorus", "vocal": 0.75}] and {)" + std::string(1'000'000, 'y');
     apply_emotion_feel(a, secs, big);
     EXPECT_FLOAT_EQ(a.feels[0].vocal, 0.75f);
     std::string thinks;
