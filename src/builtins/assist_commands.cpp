@@ -72,8 +72,8 @@ assist::ImportSong assist_song_of(const daw::ImportResult& r) {
         p.notes.reserve(t.notes.size());
         for (const daw::Note& n : t.notes) p.notes.push_back({n.start, n.len, n.key, n.vel});
         p.audio_placements = t.audio_clips.size();
-        // Parts that are not melodic are played as drum channels.
-        p.has_program = t.melodic;
+        // Drum channels carry no program, and neither do audio parts.
+        p.has_program = t.melodic && t.audio_clips.empty();
         p.program = t.program;
         song.parts.push_back(std::move(p));
     }
