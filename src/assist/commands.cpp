@@ -2,6 +2,7 @@
 
 #include "assist/artic_prompt.h"
 #include "assist/edit_command.h"
+#include "assist/import_prompt.h"
 #include "assist/import_reply.h"
 #include "assist/tool_calls.h"
 
@@ -22,7 +23,7 @@ std::vector<std::string> flatten(const std::vector<ToolCall>& calls) {
 }  // namespace
 
 bool is_assist_command(std::string_view n) {
-    return n == "daw_ai_available" || n == "daw_ai_roles" || n == "daw_ai_genres" || n == "daw_ai_parse_genre" ||
+    return n == "daw_ai_available" || n == "daw_ai_roles" || n == "daw_ai_example" || n == "daw_ai_genres" || n == "daw_ai_parse_genre" ||
            n == "daw_ai_style" || n == "daw_artic_system" || n == "daw_song_agent_system" ||
            n == "daw_song_agent_parse" || n == "daw_song_agent_route";
 }
@@ -33,6 +34,10 @@ std::optional<CommandAnswer> run_assist_command(std::string_view n, const std::v
     if (n == "daw_ai_available") return CommandAnswer(0.0);
     if (n == "daw_ai_roles") return CommandAnswer(import_roles_text());
     if (n == "daw_ai_genres") return CommandAnswer(import_genres_text());
+    if (n == "daw_ai_example") {
+        ImportExample e = import_example_for(first);
+        return CommandAnswer(std::vector<std::string>{std::move(e.prompt), std::move(e.reply)});
+    }
     if (n == "daw_ai_parse_genre") return CommandAnswer(std::string(parse_genre_reply(first).value_or("")));
     if (n == "daw_ai_style") return CommandAnswer(parse_import_reply(first).style);
     if (n == "daw_artic_system") return CommandAnswer(std::string(artic_system_text()));

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "assist/patterns.h"
+#include "assist/phrase_render.h"
 
 namespace tovu::assist {
 
@@ -258,6 +259,45 @@ std::string section_kind_summary(const std::vector<ArticSection>& sections) {
         }
     }
     return out;
+}
+
+std::vector<AutoPoint> render_section_plan(const std::vector<PlannedSection>& plan, float current, const ArticContext& ctx) {
+    const bool all_hold = std::all_of(plan.begin(), plan.end(), [](const PlannedSection& p) {
+        return p.move.pattern == "hold" && !(p.move.ramp > 0);
+    });
+    if (plan.empty() || all_hold) return {};
+    const float d = std::isfinite(current) ? std::clamp(current, 0.0f, 1.0f) : 0.5f;
+    std::vector<AutoPoint> pts;
+    for (std::size_t c = 0; c < plan.size(); ++c) {
+        const ArticSection& s = plan[c].section;
+        const SectionMove& m = plan[c].move;
+        const double r = m.ramp > 0 ? std::min(m.ramp, (s.end - s.start) / 2) : 0.0;
+        const double b = s.end - r;
+        std::vector<AutoPoint> body;
+        if (m.pattern != "hold") {
+            ArticContext sc = ctx;
+            sc.start = s.start;
+            sc.end = b;
+            sc.seed = static_cast<std::uint32_t>((c + 1) * 0x9E3779B9u) ^ ctx.seed;
+            body = render_articulation(ArticPattern{m.pattern, m.rate, m.lo, m.hi}, sc);
+            for (AutoPoint& p : body) p.beat = std::min(p.beat, b - 0.01);
+        }
+        if (body.empty()) body = {{s.start, d}, {b - 0.01, d}};
+        if (m.grows) {
+            const float floor_v = std::min({m.lo, m.hi, d}), ceil_v = std::max(m.lo, m.hi);
+            for (AutoPoint& p : body) {
+                const double depth = std::clamp((p.beat - s.start) / std::max(b - s.start, 1e-6), 0.0, 1.0);
+                p.value = std::clamp(d + static_cast<float>(depth) * (p.value - d), floor_v, ceil_v);
+            }
+        }
+        pts.insert(pts.end(), body.begin(), body.end());
+        if (r > 0)
+            for (int k = 0; k <= 6; ++k) {
+                const double f = k / 6.0;
+                pts.push_back({b + r * f * 0.99, d + (m.target - d) * static_cast<float>(f * f)});
+            }
+    }
+    return finish_points(std::move(pts));
 }
 
 }  // namespace tovu::assist

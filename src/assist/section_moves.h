@@ -48,6 +48,15 @@ struct LaneInputs {
 
 SectionMove choose_section_move(const LaneInputs& lane, const std::vector<ArticSection>& sections, std::size_t i);
 
+// One lane over the sections of a span, each playing its move; ramps lead
+// into the next section from the current value. Finished points; empty when
+// every section holds without a ramp.
+struct PlannedSection {
+    ArticSection section;
+    SectionMove move;
+};
+std::vector<AutoPoint> render_section_plan(const std::vector<PlannedSection>& plan, float current, const ArticContext& ctx);
+
 std::string section_kind_summary(const std::vector<ArticSection>& sections);
 
 }  // namespace tovu::assist

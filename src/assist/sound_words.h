@@ -25,7 +25,8 @@ struct WordChange {
 };
 
 struct SoundRequest {
-    std::vector<std::pair<ParamClass, float>> changes;
+    using Changes = std::vector<std::pair<ParamClass, float>>;
+    Changes changes;
     std::vector<std::string_view> labels;
 };
 

@@ -1,9 +1,17 @@
 #include "builtins/assist_commands.h"
 
 #include <charconv>
+#include <filesystem>
+#include <span>
 
 #include "assist/commands.h"
+#include "assist/import_describe.h"
+#include "assist/import_prompt.h"
+#include "assist/import_style.h"
+#include "daw/import/import_file.h"
 #include "json/number_text.h"
+#include "platform/file_read.h"
+#include "text/utf8.h"
 
 namespace tovu::runtime {
 
@@ -27,9 +35,60 @@ double arg_number(const std::vector<DawValue>& args, std::size_t i) {
     return 0;
 }
 
+DawValue text_value(std::string s) {
+    DawValue out;
+    out.kind = DawValue::Text;
+    out.text = std::move(s);
+    return out;
+}
+
+// The song of a file as the import assistant reads it, or nothing when the
+// file cannot be read or is no song file.
+std::optional<assist::ImportSong> import_song_of(const std::string& path) {
+    platform::FileReadResult read = platform::read_file(path);
+    if (!read.ok()) return std::nullopt;
+    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(read.bytes.data()), read.bytes.size());
+    daw::ImportOutcome outcome = daw::import_file(path, bytes);
+    const auto* result = std::get_if<daw::ImportResult>(&outcome);
+    if (result == nullptr) return std::nullopt;
+    return assist_song_of(*result);
+}
+
+std::string file_name_of(const std::string& path) {
+    return text::utf8_lossy(std::filesystem::path(path).filename().string());
+}
+
 }  // namespace
 
+assist::ImportSong assist_song_of(const daw::ImportResult& r) {
+    assist::ImportSong song;
+    song.tempo = r.tempo_bpm;
+    song.length = r.length_beats;
+    song.parts.reserve(r.tracks.size());
+    for (const daw::ImportedTrack& t : r.tracks) {
+        assist::ImportPart p;
+        p.name = t.name;
+        p.source = t.fl_plugin;
+        p.notes.reserve(t.notes.size());
+        for (const daw::Note& n : t.notes) p.notes.push_back({n.start, n.len, n.key, n.vel});
+        p.audio_placements = t.audio_clips.size();
+        // Drum channels carry no program, and neither do audio parts.
+        p.has_program = t.melodic && t.audio_clips.empty();
+        p.program = t.program;
+        song.parts.push_back(std::move(p));
+    }
+    return song;
+}
+
 std::optional<DawValue> run_assist_daw_command(std::string_view name, const std::vector<DawValue>& args) {
+    if (name == "daw_ai_prompt" || name == "daw_ai_genre_prompt" || name == "daw_ai_guess_genre") {
+        const std::string path = args.empty() ? std::string() : arg_text(args[0]);
+        const auto song = import_song_of(path);
+        if (!song) return text_value({});
+        if (name == "daw_ai_prompt") return text_value(assist::build_import_prompt(file_name_of(path), *song));
+        if (name == "daw_ai_genre_prompt") return text_value(assist::build_genre_prompt(file_name_of(path), *song));
+        return text_value(assist::guess_import_style(*song));
+    }
     if (!assist::is_assist_command(name)) return std::nullopt;
     std::vector<std::string> texts;
     texts.reserve(args.size());

@@ -7,9 +7,14 @@
 #include <string_view>
 #include <vector>
 
+#include "assist/import_song.h"
 #include "builtins/daw_value.h"
+#include "daw/import/import_result.h"
 
 namespace tovu::runtime {
+
+// The song a workstation file reader delivered, as the import assistant reads it.
+assist::ImportSong assist_song_of(const daw::ImportResult& result);
 
 std::optional<DawValue> run_assist_daw_command(std::string_view name, const std::vector<DawValue>& args);
 
