@@ -455,6 +455,26 @@ TEST(Voice, SingerSettlesOnItsPitchAndTuning) {
     }
 }
 
+TEST(Voice, VibratoWaitsForItsDelay) {
+    // "vib delay" 0.4: nothing before 0.48 s, full depth (70 cents) from 0.98 s.
+    TovuVoice v = steady_voice();
+    v.set_param("vib depth", 1.0f);
+    v.set_param("vib rate", 0.0f);
+    v.note_on(69, 0.8f);
+    const auto left = channel(render(v, 72000), 0);
+    const auto spread = [&](double from_s, double to_s) {
+        double lo = 1e9, hi = 0.0;
+        for (double t = from_s; t + 0.045 <= to_s; t += 0.02) {
+            const auto at = left.begin() + std::ptrdiff_t(t * kRate);
+            const double f = fundamental(std::vector<float>(at, at + 2048));
+            lo = std::min(lo, f), hi = std::max(hi, f);
+        }
+        return 1200.0 * std::log2(hi / lo);  // cents
+    };
+    EXPECT_LT(spread(0.1, 0.47), 5.0);
+    EXPECT_GT(spread(1.0, 1.5), 100.0);
+}
+
 TEST(Voice, EnvelopeRampsTakeTheirTimes) {
     VoiceEngine e(kRate);
     voice_note_on_syllable(e, 60, 1.0f, 0.0f, "", 0.0f);
