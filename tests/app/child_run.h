@@ -38,7 +38,8 @@ inline std::string read_file(const fs::path& p) {
 inline fs::path place_executable(const fs::path& dir) {
     const fs::path exe = dir / "tovudesk";
     fs::copy_file(TOVUDESK_PATH, exe);
-    for (const fs::path module : {TOVU_JIT_MODULE_PATH, TOVU_SDL_MODULE_PATH})
+    for (const fs::path module : {TOVU_JIT_MODULE_PATH, TOVU_SDL_MODULE_PATH, TOVU_SVG_MODULE_PATH,
+                                  TOVU_HTTP_MODULE_PATH})
         fs::create_symlink(module, dir / module.filename());
     return exe;
 }
