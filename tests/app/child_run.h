@@ -39,7 +39,7 @@ inline fs::path place_executable(const fs::path& dir) {
     const fs::path exe = dir / "tovudesk";
     fs::copy_file(TOVUDESK_PATH, exe);
     for (const fs::path module : {TOVU_JIT_MODULE_PATH, TOVU_SDL_MODULE_PATH, TOVU_SVG_MODULE_PATH,
-                                  TOVU_HTTP_MODULE_PATH})
+                                  TOVU_HTTP_MODULE_PATH, TOVU_OPENSSL_MODULE_PATH})
         fs::create_symlink(module, dir / module.filename());
     return exe;
 }
