@@ -45,23 +45,18 @@ private:
         std::unique_ptr<Value[]> data;
         std::size_t cap = 0;
     };
-    // The first chunk is small: most programs never need more, and every
-    // page of a chunk is written when it is made (a fresh page costs a
-    // fault at start-up).
-    static constexpr std::size_t kFirstChunkSlots = 256;
     static constexpr std::size_t kChunkSlots = 4096;
 
     [[gnu::noinline]] Value* push_slow(std::size_t n) {
         if (cur_ < chunks_.size() && top_ > 0) ++cur_;  // the current chunk is in use: start the next
-        const std::size_t least = chunks_.empty() ? kFirstChunkSlots : kChunkSlots;
-        if (cur_ == chunks_.size()) chunks_.push_back(make_chunk(n, least));
-        else if (chunks_[cur_].cap < n) chunks_[cur_] = make_chunk(n, least);
+        if (cur_ == chunks_.size()) chunks_.push_back(make_chunk(n));
+        else if (chunks_[cur_].cap < n) chunks_[cur_] = make_chunk(n);
         top_ = static_cast<std::uint32_t>(n);
         return chunks_[cur_].data.get();
     }
-    static Chunk make_chunk(std::size_t n, std::size_t least) {
+    static Chunk make_chunk(std::size_t n) {
         Chunk c;
-        c.cap = n > least ? n : least;
+        c.cap = n > kChunkSlots ? n : kChunkSlots;
         c.data = std::make_unique<Value[]>(c.cap);
         for (std::size_t i = 0; i < c.cap; ++i) c.data[i] = Value::absent();
         return c;
