@@ -358,6 +358,12 @@ std::optional<lang::CompileError> run_compiled(const lang::Program& merged, cons
         // program's records are no longer read.
         in.reset();
     });
+    // The code generator behind the compiled code (target machine, its
+    // subtarget and lowering tables) is not torn down: the process ends
+    // after its program, and the teardown cost more than a short program's
+    // run. Kept reachable, so that it is not reported as a leak.
+    static auto* kept = new std::vector<std::unique_ptr<jit::CompiledCode>>();
+    kept->push_back(std::move(code.code));
     return result;
 }
 

@@ -1,9 +1,9 @@
 #include "crypto/sha2.h"
 
-#include <openssl/evp.h>
-
 #include <cstdio>
 #include <cstdlib>
+
+#include "crypto/openssl_module.h"
 
 namespace tovu::crypto {
 
@@ -13,10 +13,9 @@ namespace {
 // for a context, the algorithm missing from the default provider); there
 // is no sensible digest to hand back then.
 template <std::size_t N>
-std::array<std::uint8_t, N> digest(const EVP_MD* md, const void* data, std::size_t len) {
+std::array<std::uint8_t, N> digest(const void* data, std::size_t len) {
     std::array<std::uint8_t, N> out{};
-    unsigned int got = 0;
-    if (md == nullptr || EVP_Digest(data, len, out.data(), &got, md, nullptr) != 1 || got != N) {
+    if (!openssl_ops().digest(static_cast<int>(N * 8), data, len, out.data())) {
         std::fputs("fatal: libcrypto digest failed\n", stderr);
         std::abort();
     }
@@ -25,9 +24,9 @@ std::array<std::uint8_t, N> digest(const EVP_MD* md, const void* data, std::size
 
 }  // namespace
 
-Sha256Digest sha256(std::span<const std::uint8_t> data) { return digest<32>(EVP_sha256(), data.data(), data.size()); }
-Sha256Digest sha256(std::string_view data) { return digest<32>(EVP_sha256(), data.data(), data.size()); }
-Sha512Digest sha512(std::span<const std::uint8_t> data) { return digest<64>(EVP_sha512(), data.data(), data.size()); }
-Sha512Digest sha512(std::string_view data) { return digest<64>(EVP_sha512(), data.data(), data.size()); }
+Sha256Digest sha256(std::span<const std::uint8_t> data) { return digest<32>(data.data(), data.size()); }
+Sha256Digest sha256(std::string_view data) { return digest<32>(data.data(), data.size()); }
+Sha512Digest sha512(std::span<const std::uint8_t> data) { return digest<64>(data.data(), data.size()); }
+Sha512Digest sha512(std::string_view data) { return digest<64>(data.data(), data.size()); }
 
 }  // namespace tovu::crypto

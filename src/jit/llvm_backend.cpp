@@ -18,12 +18,15 @@
 #include <llvm/IR/IRBuilder.h>
 #include <llvm/IR/Intrinsics.h>
 #include <llvm/IR/LLVMContext.h>
+#include <llvm/IR/LegacyPassManager.h>
 #include <llvm/IR/Module.h>
 #include <llvm/IR/Verifier.h>
-#include <llvm/Passes/PassBuilder.h>
 #include <llvm/Support/TargetSelect.h>
 #include <llvm/Support/raw_ostream.h>
-#include <llvm/Transforms/Utils/Mem2Reg.h>
+#include <llvm/Transforms/InstCombine/InstCombine.h>
+#include <llvm/Transforms/Scalar.h>
+#include <llvm/Transforms/Scalar/GVN.h>
+#include <llvm/Transforms/Utils.h>
 
 namespace tovu::jit {
 
@@ -637,27 +640,37 @@ public:
     }
 
 private:
+    // A function pipeline of its own rather than LLVM's O1/O2 module
+    // pipelines: the code is one module of small functions that call each
+    // other directly and the runtime through fixed addresses, so
+    // interprocedural passes, vectorisers and the rest find nothing to do,
+    // while linking them (the pass builder references every pass LLVM has)
+    // made the module a quarter larger and slower to open.
     void optimise(llvm::Module& m) {
-        llvm::LoopAnalysisManager lam;
-        llvm::FunctionAnalysisManager fam;
-        llvm::CGSCCAnalysisManager cgam;
-        llvm::ModuleAnalysisManager mam;
-        llvm::PassBuilder pb;
-        pb.registerModuleAnalyses(mam);
-        pb.registerCGSCCAnalyses(cgam);
-        pb.registerFunctionAnalyses(fam);
-        pb.registerLoopAnalyses(lam);
-        pb.crossRegisterProxies(lam, fam, cgam, mam);
+        llvm::legacy::FunctionPassManager fpm(&m);
         if (level_ <= 0) {
-            llvm::FunctionPassManager fpm;
-            fpm.addPass(llvm::PromotePass());
-            for (llvm::Function& f : m)
-                if (!f.isDeclaration()) fpm.run(f, fam);
-            return;
+            fpm.add(llvm::createPromoteMemoryToRegisterPass());
+        } else {
+            fpm.add(llvm::createSROAPass());
+            fpm.add(llvm::createEarlyCSEPass());
+            fpm.add(llvm::createInstructionCombiningPass());
+            fpm.add(llvm::createCFGSimplificationPass());
+            fpm.add(llvm::createReassociatePass());
+            fpm.add(llvm::createLoopRotatePass());
+            fpm.add(llvm::createLICMPass());
+            fpm.add(llvm::createIndVarSimplifyPass());
+            fpm.add(llvm::createGVNPass());
+            if (level_ >= 2) {
+                fpm.add(llvm::createDeadStoreEliminationPass());
+                fpm.add(llvm::createLICMPass());
+            }
+            fpm.add(llvm::createInstructionCombiningPass());
+            fpm.add(llvm::createCFGSimplificationPass());
         }
-        auto lvl = level_ == 1 ? llvm::OptimizationLevel::O1 : llvm::OptimizationLevel::O2;
-        llvm::ModulePassManager mpm = pb.buildPerModuleDefaultPipeline(lvl);
-        mpm.run(m, mam);
+        fpm.doInitialization();
+        for (llvm::Function& f : m)
+            if (!f.isDeclaration()) fpm.run(f);
+        fpm.doFinalization();
     }
 
     int level_;

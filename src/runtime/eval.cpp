@@ -204,7 +204,7 @@ inline double number_rem(double a, double b) {
 
 // A comparison of two numbers as the operators define it; false for an
 // operator that is no comparison.
-inline bool number_compare(BinaryOp op, double x, double y, bool& out) {
+[[gnu::always_inline]] inline bool number_compare(BinaryOp op, double x, double y, bool& out) {
     switch (op) {
         case BinaryOp::Lt: out = x < y; return true;
         case BinaryOp::Gt: out = x > y; return true;
@@ -217,7 +217,7 @@ inline bool number_compare(BinaryOp op, double x, double y, bool& out) {
 }
 
 // The same for a comparison of two quick numbers.
-inline bool quick_condition(const Expr& e, const Frame& f, bool& out) {
+[[gnu::always_inline]] inline bool quick_condition(const Expr& e, const Frame& f, bool& out) {
     if (e.kind() != Expr::BinOp) return false;
     const auto& b = e.known<BinOpExpr>();
     if (b.op < BinaryOp::Eq || b.op > BinaryOp::Ge) return false;
@@ -242,7 +242,7 @@ TOVU_NOINLINE EvalResult run_statements(Interpreter& in, const Block& b, Frame& 
 }
 
 // Runs statements in the frame; the value of the block, or Unit.
-inline EvalResult run_block(Interpreter& in, const Block& b, Frame& f) {
+[[gnu::always_inline]] inline EvalResult run_block(Interpreter& in, const Block& b, Frame& f) {
     if (const Expr* e = sole_expr(b)) return eval(in, *e, f);
     return run_statements(in, b, f);
 }
@@ -715,7 +715,7 @@ TOVU_NOINLINE EvalResult eval_binop_slow(BinaryOp op, EvalResult& l, EvalResult&
 }
 
 // Every operator on two numbers, as eval_binary_op computes it.
-EvalResult number_binop(BinaryOp op, double x, double y) {
+[[gnu::always_inline]] inline EvalResult number_binop(BinaryOp op, double x, double y) {
     switch (op) {
         case BinaryOp::Add: return Value::number(x + y);
         case BinaryOp::Sub: return Value::number(x - y);

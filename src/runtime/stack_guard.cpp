@@ -9,44 +9,36 @@ namespace tovu::runtime {
 
 namespace {
 
-struct StackBounds {
-    std::uintptr_t limit = 0;  // lowest address we let frames reach
-    bool known = false;
-};
-
-StackBounds compute_bounds() {
-    StackBounds b;
+// The lowest address frames may reach, or 1 when the stack is unknown.
+std::uintptr_t compute_limit() {
+    std::uintptr_t limit = 1;
     pthread_attr_t attr;
-    if (pthread_getattr_np(pthread_self(), &attr) != 0) return b;
+    if (pthread_getattr_np(pthread_self(), &attr) != 0) return limit;
     void* addr = nullptr;
     std::size_t size = 0;
     if (pthread_attr_getstack(&attr, &addr, &size) == 0 && addr && size) {
         // Leave room for the built-ins and library code that run between two
         // checks; sanitizer builds need far more per frame.
         std::size_t margin = std::clamp<std::size_t>(size / 8, 256 * 1024, 8u << 20);
-        b.limit = reinterpret_cast<std::uintptr_t>(addr) + margin;
-        b.known = true;
+        limit = reinterpret_cast<std::uintptr_t>(addr) + margin;
     }
     pthread_attr_destroy(&attr);
-    return b;
+    return limit;
 }
-
-// Constant-initialised, so that reading it is a plain thread-local load:
-// the check runs on every call.
-thread_local StackBounds t_bounds;
-thread_local bool t_bounds_set = false;
 
 }  // namespace
 
-bool stack_nearly_full() {
-    if (!t_bounds_set) [[unlikely]] {
-        t_bounds = compute_bounds();
-        t_bounds_set = true;
-    }
-    if (!t_bounds.known) return false;
-    auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
-    return here < t_bounds.limit;
+namespace stack_detail {
+
+// A plain thread-local word (no wrapper call): the check runs on every call.
+__thread std::uintptr_t t_stack_limit = 0;
+
+std::uintptr_t measure_stack_limit() {
+    t_stack_limit = compute_limit();
+    return t_stack_limit;
 }
+
+}  // namespace stack_detail
 
 namespace {
 void* thread_entry(void* arg) {

@@ -1,6 +1,7 @@
-// The executable opens its large libraries (the JIT's code generator, SDL)
-// from modules beside it, on first use. A run folder without them still
-// runs programs: on the interpreter road, and with windows refused.
+// The executable opens its large libraries (the JIT's code generator, SDL,
+// SVG rendering) from modules beside it, on first use. A run folder without
+// them still runs programs: on the interpreter road, with windows refused
+// and SVG pictures failing like unreadable ones.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -68,6 +69,27 @@ TEST_F(RunFolder, WithoutTheSdlModuleNoWindowOpens) {
     EXPECT_NE(alone.err.find("cannot open window: no window system: tovu_sdl.so not found beside the executable"),
               std::string::npos)
         << alone.err;
+}
+
+TEST_F(RunFolder, SvgPicturesComeFromTheSvgModule) {
+    // A 6 x 4 picture, opaque red on the left half; image_svg gives -1 when
+    // it cannot render.
+    const std::string src =
+        "bind start = do {\n"
+        "    bind img = image_svg(\"<svg xmlns='http://www.w3.org/2000/svg' width='6' height='4'>"
+        "<rect width='3' height='4' fill='#ff0000'/></svg>\", 0, 0)\n"
+        "    print(img >= 0)\n"
+        "    print(image_width(img), \" \", image_height(img))\n"
+        "    print(image_pixel_r(img, 0, 0), \" \", image_pixel_a(img, 0, 0), \" \", image_pixel_a(img, 5, 0))\n"
+        "}\n";
+    ChildOutcome placed = run(src, true, {"TOVU_JIT=0"});
+    ASSERT_TRUE(placed.failure.empty()) << placed.failure;
+    EXPECT_EQ(placed.status, 0) << placed.err;
+    EXPECT_EQ(placed.out, "true\n6 4\n255 255 0\n");
+
+    ChildOutcome alone = run(src, false, {"TOVU_JIT=0"});
+    ASSERT_TRUE(alone.failure.empty()) << alone.failure;
+    EXPECT_EQ(alone.out.substr(0, alone.out.find('\n')), "false");
 }
 
 }  // namespace

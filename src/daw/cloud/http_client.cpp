@@ -1,10 +1,10 @@
 #include "daw/cloud/http_client.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+
+#include "platform/loadable_module.h"
 
 #include "json/error.h"
 #include "json/value.h"
@@ -57,33 +57,34 @@ bool is_loopback_host(const std::string& host) {
     return parts == 4;
 }
 
-void curl_global() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
+// The transfer itself runs in the HTTP module (libcurl with its TLS,
+// Kerberos and LDAP libraries), opened on the first request: loading those
+// libraries cost every process tens of milliseconds at start-up.
+using Transfer = void (*)(const HttpRequest*, HttpOutcome*);
 
-struct Sink {
-    std::string body;
-    bool too_large = false;
+struct HttpModule {
+    Transfer transfer = nullptr;
+    std::string error;
 };
 
-size_t on_write(char* data, size_t size, size_t n, void* user) {
-    auto* s = static_cast<Sink*>(user);
-    std::size_t bytes = size * n;
-    if (s->body.size() + bytes > kMaxReplyBytes) {
-        s->too_large = true;
-        return 0;  // stops the transfer
-    }
-    s->body.append(data, bytes);
-    return bytes;
+const HttpModule& http_module() {
+    static HttpModule m;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        const platform::ModulePlaces places{TOVU_BUILD_ROOT, TOVU_HTTP_MODULE_BUILD_FOLDER};
+        void* f = platform::open_module_symbol(TOVU_HTTP_MODULE_FILE, places, "tovu_http_transfer", m.error);
+        m.transfer = reinterpret_cast<Transfer>(f);
+    });
+    return m;
 }
 
-size_t on_read(char* buffer, size_t size, size_t n, void* user) {
-    auto* stream = static_cast<const BodyStream*>(user);
-    std::optional<std::size_t> got =
-        stream->read(std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(buffer), size * n));
-    if (!got) return CURL_READFUNC_ABORT;
-    return *got;
+void http_transfer(const HttpRequest& r, HttpOutcome& out) {
+    const HttpModule& m = http_module();
+    if (!m.transfer) {
+        out.transport_error = "the HTTP client could not start: " + m.error;
+        return;
+    }
+    m.transfer(&r, &out);
 }
 
 }  // namespace
@@ -139,71 +140,7 @@ HttpOutcome http_perform(const HttpRequest& r) {
         out.transport_error = *bad;
         return out;
     }
-    curl_global();
-    CURL* c = curl_easy_init();
-    if (!c) {
-        out.transport_error = "the HTTP client could not start";
-        return out;
-    }
-    bool loopback_http = lower_ascii(r.url.substr(0, 7)) == "http://";
-    Sink sink;
-    curl_slist* headers = nullptr;
-    for (const auto& [k, v] : r.headers) headers = curl_slist_append(headers, (k + ": " + v).c_str());
-    char error[CURL_ERROR_SIZE] = {0};
-    curl_easy_setopt(c, CURLOPT_URL, r.url.c_str());
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, loopback_http ? "http" : "https");
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, loopback_http ? "http" : "https");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(c, CURLOPT_MAXREDIRS, static_cast<long>(r.max_redirects));
-    curl_easy_setopt(c, CURLOPT_UNRESTRICTED_AUTH, 0L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, r.connect_timeout_s);
-    // Read time-out: a transfer that moves no byte for this long ends.
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, r.read_timeout_s);
-    curl_easy_setopt(c, CURLOPT_USERAGENT, "TovuDesk");
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_write);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
-    if (r.bearer) {
-        // Through the client's own bearer support, which is not passed on
-        // to another host after a redirect.
-        curl_easy_setopt(c, CURLOPT_HTTPAUTH, CURLAUTH_BEARER);
-        curl_easy_setopt(c, CURLOPT_XOAUTH2_BEARER, r.bearer->c_str());
-    }
-    if (r.method == "POST") {
-        curl_easy_setopt(c, CURLOPT_POST, 1L);
-        if (r.stream) {
-            curl_easy_setopt(c, CURLOPT_READFUNCTION, on_read);
-            curl_easy_setopt(c, CURLOPT_READDATA, &*r.stream);
-            curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.stream->length));
-            headers = curl_slist_append(headers, "Expect:");
-        } else {
-            curl_easy_setopt(c, CURLOPT_POSTFIELDS, r.body.c_str());
-            curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body.size()));
-        }
-    } else {
-        curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
-    }
-    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
-    CURLcode rc = curl_easy_perform(c);
-    long status = 0;
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
-    curl_easy_cleanup(c);
-    curl_slist_free_all(headers);
-    if (sink.too_large) {
-        out.status = status;
-        out.body_error = "the reply is larger than 10 MiB";
-        return out;
-    }
-    if (rc != CURLE_OK) {
-        out.transport_error = error[0] ? std::string(error) : std::string(curl_easy_strerror(rc));
-        return out;
-    }
-    out.status = status;
-    out.body = std::move(sink.body);
+    http_transfer(r, out);
     return out;
 }
 

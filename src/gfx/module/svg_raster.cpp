@@ -1,4 +1,6 @@
 // SVG pictures rendered into RGBA images with librsvg on a cairo surface.
+// Built into the SVG module only (see svg_loader.cpp): librsvg, cairo and
+// glib are opened by the processes that render a picture, not by every one.
 #include <cairo.h>
 #include <librsvg/rsvg.h>
 
@@ -32,9 +34,7 @@ void natural_size(RsvgHandle* handle, double& sw, double& sh) {
   if (!(sh >= 1.0) || !std::isfinite(sh)) sh = 1.0;
 }
 
-}  // namespace
-
-ImageResult svg_rasterize(std::string_view svg, uint64_t width, uint64_t height) {
+ImageResult render(std::string_view svg, uint64_t width, uint64_t height) {
   GError* err = nullptr;
   RsvgHandle* handle =
       rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), static_cast<gsize>(svg.size()), &err);
@@ -97,4 +97,11 @@ ImageResult svg_rasterize(std::string_view svg, uint64_t width, uint64_t height)
   return {std::move(im), {}};
 }
 
+}  // namespace
 }  // namespace tovu::gfx
+
+// The one name the module exports.
+extern "C" void tovu_svg_rasterize(const char* svg, size_t size, uint64_t width, uint64_t height,
+                                   tovu::gfx::ImageResult* out) {
+  *out = tovu::gfx::render(std::string_view(svg, size), width, height);
+}
