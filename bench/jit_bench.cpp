@@ -8,6 +8,7 @@
 #include <string>
 
 #include "jit/engine.h"
+#include "jit/unit_runtime.h"  // tests/jit: the runtime with nothing behind it
 #include "jit/word.h"
 #include "lang/parser.h"
 #include "mir/lower.h"
@@ -15,40 +16,6 @@
 namespace {
 
 using namespace tovu::jit;
-
-JitWord unit_binop(JitWord, JitWord, std::uint64_t) { return kUnitWord; }
-std::uint64_t no(JitWord) { return 0; }
-JitWord unit_call(const char*, std::uint64_t, const JitWord*, std::uint64_t) { return kUnitWord; }
-JitWord unit_value_call(JitWord, const char*, std::uint64_t, const JitWord*, std::uint64_t) { return kUnitWord; }
-JitWord unit_resolve(const char*, std::uint64_t) { return kUnitWord; }
-JitWord unit_index(JitWord, JitWord) { return kUnitWord; }
-JitWord unit_list(const JitWord*, std::uint64_t) { return kUnitWord; }
-JitWord same(JitWord w) { return w; }
-void ignore(JitWord) {}
-JitWord boxed(double) { return kUnitWord; }
-double unboxed(JitWord) { return 0; }
-void nothing() {}
-JitWord text(std::string_view) { return tagged_word(WordTag::Text, 0); }
-JitWord number(double) { return kUnitWord; }
-
-JitRuntime stand_in() {
-    JitRuntime rt;
-    rt.binop = unit_binop;
-    rt.truthy = no;
-    rt.call_named = unit_call;
-    rt.call_value = unit_value_call;
-    rt.resolve = unit_resolve;
-    rt.index_get = unit_index;
-    rt.list_new = unit_list;
-    rt.retain = same;
-    rt.release = ignore;
-    rt.box_number = boxed;
-    rt.unbox_number = unboxed;
-    rt.depth_exceeded = nothing;
-    rt.constant_text = text;
-    rt.constant_number = number;
-    return rt;
-}
 
 // Ten functions, each a loop over arithmetic, comparisons and a call.
 std::string generated_source() {
@@ -68,19 +35,32 @@ std::string generated_source() {
     return src;
 }
 
+// MIR statements of the program as lowered, before any pass.
+std::size_t lowered_statements(const tovu::lang::Program& items) {
+    std::size_t statements = 0;
+    for (const auto& f : tovu::mir::lower_and_optimize(items, 0).functions) statements += f.statement_count();
+    return statements;
+}
+
+// Seconds of CPU per 1,000 MIR statements.
+void count_per_1000(benchmark::State& state, std::size_t statements) {
+    state.counters["per_1000_statements"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * static_cast<double>(statements) / 1000.0,
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 void BM_JitCompile(benchmark::State& state) {
     auto parsed = tovu::lang::tokenize_and_parse(generated_source());
     if (!parsed.ok()) {
         state.SkipWithError("parse failed");
         return;
     }
-    std::size_t statements = 0;
-    for (const auto& f : tovu::mir::lower_and_optimize(parsed.items, 0).functions) statements += f.statement_count();
+    const std::size_t statements = lowered_statements(parsed.items);
     const tovu::mir::MirProgram program =
         tovu::mir::lower_and_optimize(parsed.items, static_cast<std::uint8_t>(state.range(1)));
     std::size_t optimised = 0;
     for (const auto& f : program.functions) optimised += f.statement_count();
-    const JitRuntime rt = stand_in();
+    const JitRuntime rt = unit_runtime();
     JitOptions options;
     options.opt_level = static_cast<int>(state.range(0));
     for (auto _ : state) {
@@ -93,10 +73,7 @@ void BM_JitCompile(benchmark::State& state) {
     }
     state.counters["statements"] = static_cast<double>(statements);
     state.counters["after_passes"] = static_cast<double>(optimised);
-    // Seconds of CPU per 1,000 MIR statements.
-    state.counters["per_1000_statements"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * static_cast<double>(statements) / 1000.0,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    count_per_1000(state, statements);
 }
 BENCHMARK(BM_JitCompile)->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3}})->Unit(benchmark::kMillisecond);
 
@@ -108,15 +85,12 @@ void BM_MirOptimize(benchmark::State& state) {
         state.SkipWithError("parse failed");
         return;
     }
-    std::size_t statements = 0;
-    for (const auto& f : tovu::mir::lower_and_optimize(parsed.items, 0).functions) statements += f.statement_count();
+    const std::size_t statements = lowered_statements(parsed.items);
     for (auto _ : state) {
         auto program = tovu::mir::lower_and_optimize(parsed.items, static_cast<std::uint8_t>(state.range(0)));
         benchmark::DoNotOptimize(program);
     }
-    state.counters["per_1000_statements"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * static_cast<double>(statements) / 1000.0,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    count_per_1000(state, statements);
 }
 BENCHMARK(BM_MirOptimize)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 

@@ -4,17 +4,16 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "block_loop.h"
 #include "daw/fx/effect_factory.h"
 
 namespace {
 
 constexpr float kRate = 48000.0f;
 constexpr std::size_t kSeconds = 60;
-constexpr std::size_t kBlockFrames = 64;
 
 const std::vector<float>& program_material() {
     static const std::vector<float> audio = [] {
@@ -38,7 +37,6 @@ const std::vector<float>& program_material() {
 
 void run_effect(benchmark::State& state, const char* name, bool shaped) {
     const auto& input = program_material();
-    std::vector<float> work(input.size());
     auto fx = tovu::daw::make_effect(name, kRate);
     if (shaped) {
         // A working equaliser: low cut, two bells, a high shelf.
@@ -47,18 +45,7 @@ void run_effect(benchmark::State& state, const char* name, bool shaped) {
         fx->set_param("b4 gain", 0.6f);
         fx->set_param("b6 gain", 0.6f);
     }
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::memcpy(work.data(), input.data(), input.size() * sizeof(float));
-        state.ResumeTiming();
-        for (std::size_t i = 0; i < work.size(); i += 2 * kBlockFrames)
-            fx->process(std::span<float>(work).subspan(i, 2 * kBlockFrames));
-        benchmark::DoNotOptimize(work.data());
-        benchmark::ClobberMemory();
-    }
-    state.counters["realtime"] =
-        benchmark::Counter(static_cast<double>(kSeconds) * state.iterations(),
-                           benchmark::Counter::kIsRate);
+    tovu::bench::time_in_blocks(state, *fx, input, kSeconds);
 }
 
 BENCHMARK_CAPTURE(run_effect, Delay, "Delay", false)->Unit(benchmark::kMillisecond);

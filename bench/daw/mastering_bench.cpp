@@ -7,13 +7,14 @@
 #include <cstring>
 #include <vector>
 
+#include "block_loop.h"
 #include "daw/fx/effect_factory.h"
 #include "daw/inst/instrument_factory.h"
 
 namespace {
 
 constexpr float kRate = 48000.0f;
-constexpr std::size_t kBlockFrames = 64;
+using tovu::bench::kBlockFrames;
 
 std::vector<float> loud_material(std::size_t seconds) {
     std::vector<float> a(2 * seconds * static_cast<std::size_t>(kRate));
@@ -36,7 +37,6 @@ std::vector<float> loud_material(std::size_t seconds) {
 void master_chain(benchmark::State& state, bool as_built) {
     constexpr std::size_t kSeconds = 20;
     static const std::vector<float> input = loud_material(kSeconds);
-    std::vector<float> work(input.size());
     auto fx = tovu::daw::make_effect("Tovu Master", kRate);
     if (!as_built) {
         for (const char* n : {"b1 ratio", "b2 ratio", "b3 ratio", "b4 ratio"}) fx->set_param(n, 0.4f);
@@ -47,17 +47,7 @@ void master_chain(benchmark::State& state, bool as_built) {
         fx->set_param("clip", 0.3f);
         fx->set_param("push", 0.25f);
     }
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::memcpy(work.data(), input.data(), input.size() * sizeof(float));
-        state.ResumeTiming();
-        for (std::size_t i = 0; i < work.size(); i += 2 * kBlockFrames)
-            fx->process(std::span<float>(work).subspan(i, 2 * kBlockFrames));
-        benchmark::DoNotOptimize(work.data());
-        benchmark::ClobberMemory();
-    }
-    state.counters["realtime"] = benchmark::Counter(
-        static_cast<double>(kSeconds) * state.iterations(), benchmark::Counter::kIsRate);
+    tovu::bench::time_in_blocks(state, *fx, input, kSeconds);
 }
 
 // 16 voices held for 10 seconds: a chord of the bank's busiest kind of sound
@@ -86,8 +76,7 @@ void rodiv_e_16_voices(benchmark::State& state, bool all_sources) {
             benchmark::DoNotOptimize(block.data());
         }
     }
-    state.counters["realtime"] = benchmark::Counter(
-        static_cast<double>(kSeconds) * state.iterations(), benchmark::Counter::kIsRate);
+    tovu::bench::count_realtime(state, kSeconds);
 }
 
 BENCHMARK_CAPTURE(master_chain, AsBuilt, true)->Unit(benchmark::kMillisecond);

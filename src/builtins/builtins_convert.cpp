@@ -10,17 +10,11 @@
 #include "runtime/eval.h"
 #include "runtime/interpreter.h"
 #include "builtins/text_ops.h"
+#include "text/hex_digit.h"
 
 namespace tovu::runtime {
 
 namespace {
-
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 // Optional "+", then hex digits (at least one) worth less than 2^64.
 std::optional<std::uint64_t> parse_hex_u64(std::string_view s) {
@@ -28,7 +22,7 @@ std::optional<std::uint64_t> parse_hex_u64(std::string_view s) {
     if (s.empty()) return std::nullopt;
     std::uint64_t v = 0;
     for (char c : s) {
-        const int d = hex_digit(c);
+        const int d = text::hex_digit(c);
         if (d < 0 || v > (UINT64_MAX >> 4)) return std::nullopt;
         v = (v << 4) | static_cast<std::uint64_t>(d);
     }

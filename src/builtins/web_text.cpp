@@ -2,23 +2,17 @@
 
 #include "lang/utf8.h"
 #include "builtins/text_ops.h"
+#include "text/hex_digit.h"
 
 namespace tovu::runtime {
 
 namespace {
 
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // The byte of the two characters after a "%", when they form one. With
 // `allow_plus`, a "+" followed by one hex digit is read as that digit's
 // value, as a lenient number parser would.
 int escape_byte(char a, char b, bool allow_plus) {
-    int hi = hex_digit(a), lo = hex_digit(b);
+    int hi = text::hex_digit(a), lo = text::hex_digit(b);
     if (hi >= 0 && lo >= 0) return hi * 16 + lo;
     if (allow_plus && a == '+' && lo >= 0) return lo;
     return -1;

@@ -1,17 +1,11 @@
 #include "codec/uri.h"
 
 #include "codec/base64.h"
+#include "text/hex_digit.h"
 
 namespace tovu::codec {
 
 namespace {
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 // Strict percent-decoding: every "%" must start a two-digit escape.
 template <class Out>
@@ -22,7 +16,7 @@ bool percent_decode_into(std::string_view s, Out& out) {
             continue;
         }
         if (s.size() - i < 3) return false;
-        int hi = hex_value(s[i + 1]), lo = hex_value(s[i + 2]);
+        int hi = text::hex_digit(s[i + 1]), lo = text::hex_digit(s[i + 2]);
         if (hi < 0 || lo < 0) return false;
         out.push_back(static_cast<typename Out::value_type>(hi * 16 + lo));
         i += 2;

@@ -609,24 +609,10 @@ void Reader::skip_value() {
         // A value is complete: close what ends here.
         for (;;) {
             if (open.empty()) return;
+            const bool list = open.back() == '[';
+            const int close = list ? ']' : '}';
             int d = peek_token();
-            if (open.back() == '[') {
-                if (d == ']') {
-                    ++pos_;
-                    open.pop_back();
-                    continue;
-                }
-                if (d == ',') {
-                    ++pos_;
-                    int e = peek_token();
-                    if (e == ']') fail_at_next("trailing comma");
-                    if (e == -1) fail_at_next("EOF while parsing a value");
-                    break;
-                }
-                if (d == -1) fail_at_next("EOF while parsing a list");
-                fail_at_next("expected `,` or `]`");
-            }
-            if (d == '}') {
+            if (d == close) {
                 ++pos_;
                 open.pop_back();
                 continue;
@@ -634,15 +620,17 @@ void Reader::skip_value() {
             if (d == ',') {
                 ++pos_;
                 int e = peek_token();
-                if (e == '}') fail_at_next("trailing comma");
+                if (e == close) fail_at_next("trailing comma");
                 if (e == -1) fail_at_next("EOF while parsing a value");
-                if (e != '"') fail_at_next("key must be a string");
-                scan_string(nullptr);
-                colon();
+                if (!list) {
+                    if (e != '"') fail_at_next("key must be a string");
+                    scan_string(nullptr);
+                    colon();
+                }
                 break;
             }
-            if (d == -1) fail_at_next("EOF while parsing an object");
-            fail_at_next("expected `,` or `}`");
+            if (d == -1) fail_at_next(list ? "EOF while parsing a list" : "EOF while parsing an object");
+            fail_at_next(list ? "expected `,` or `]`" : "expected `,` or `}`");
         }
     }
 }

@@ -13,10 +13,12 @@
 
 #include "json/reader.h"
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tovu::json {
 
@@ -85,6 +87,41 @@ void read_pair(Reader& r, ReadOne&& read_one) {
         read_one(k);
     }
     r.end_array();
+}
+
+// An array of any length whose elements read_one(r) answers one by one.
+template <class T, class ReadOne>
+std::vector<T> read_list(Reader& r, ReadOne&& read_one) {
+    std::vector<T> out;
+    r.begin_array();
+    while (r.next_element()) out.push_back(read_one(r));
+    return out;
+}
+
+// An array of [x, y] reals; null stands for `null_value`.
+inline std::vector<std::array<float, 2>> read_f32_pairs(Reader& r, float null_value) {
+    return read_list<std::array<float, 2>>(r, [null_value](Reader& rr) {
+        std::array<float, 2> p{};
+        read_pair(rr, [&](int k) { p[k] = rr.read_f32_or_null(null_value); });
+        return p;
+    });
+}
+
+// Reads the whole of `text` as one value with read(r), which must leave
+// nothing but white space after it. Answers whether it did; on failure
+// `error` holds the message (with its line and column).
+template <class Read>
+bool read_whole(std::string_view text, std::string& error, Read&& read) {
+    try {
+        Reader r(text);
+        if (r.peek_token() == -1) r.fail_at_last("EOF while parsing a value");
+        read(r);
+        r.finish();
+        return true;
+    } catch (const ParseError& e) {
+        error = e.what();
+        return false;
+    }
 }
 
 }  // namespace tovu::json

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "crypto/random.h"
+#include "call_table.h"
 #include "runtime/test_support.h"
 
 using namespace tovu::runtime;
@@ -15,11 +16,7 @@ using namespace tovu::runtime::testing;
 
 namespace {
 
-struct Case {
-    const char* name;
-    std::vector<Value> args;
-    std::string want;
-};
+using Case = CallCase;
 
 std::uint8_t g_next = 0;
 void counter_fill(std::uint8_t* p, std::size_t n) {
@@ -57,7 +54,7 @@ TEST(CryptoBuiltins, HashesAndLabels) {
         {"totp_uri", {S("JBSWY3DP")}, "otpauth://totp/tovumi:user?secret=JBSWY3DP&issuer=tovumi&algorithm=SHA1&digits=6&period=30"},
         {"totp_uri", {S("s"), S("ann"), S("acme co")}, "otpauth://totp/acme co:ann?secret=s&issuer=acme co&algorithm=SHA1&digits=6&period=30"},
     };
-    for (const Case& c : cases) EXPECT_EQ(call(*in, c.name, c.args), c.want) << c.name;
+    expect_calls(*in, cases);
     std::vector<Value> empty_text = {S("")};
     auto pts = call_builtin(*in, "knot_points", empty_text);
     ASSERT_TRUE(pts.ok());

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "call_table.h"
 #include "runtime/test_support.h"
 
 using namespace tovu::runtime;
@@ -19,11 +20,7 @@ using namespace tovu::runtime::testing;
 
 namespace {
 
-struct Case {
-    const char* name;
-    std::vector<Value> args;
-    std::string want;
-};
+using Case = CallCase;
 
 std::string fnv_fraction(std::uint64_t low24) { return number_display(static_cast<double>(low24) / 16777215.0); }
 
@@ -74,7 +71,7 @@ TEST(HashBuiltins, KnownValues) {
         {"sha256_hex", {}, "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
         {"SHA256哈希", {S("abc")}, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
     };
-    for (const Case& c : cases) EXPECT_EQ(call(*in, c.name, c.args), c.want) << c.name;
+    expect_calls(*in, cases);
 }
 
 // The digests must agree with the system's own tools on the same bytes.

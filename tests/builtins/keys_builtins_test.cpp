@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "call_table.h"
 #include "runtime/test_support.h"
 
 using namespace tovu::runtime;
@@ -16,11 +17,7 @@ using namespace tovu::runtime::testing;
 
 namespace {
 
-struct Case {
-    const char* name;
-    std::vector<Value> args;
-    std::string want;
-};
+using Case = CallCase;
 
 std::string hex_of(std::size_t bytes, char digit = '0') { return std::string(2 * bytes, digit); }
 
@@ -113,7 +110,7 @@ TEST(KeysBuiltins, ArgumentMessagesAndForms) {
         {"qv_key_drop", {N(1)}, "false"},
         {"qv_key_drop", {S(hex_of(16))}, "false"},
     };
-    for (const Case& c : cases) EXPECT_EQ(call(*in, c.name, c.args), c.want) << c.name;
+    expect_calls(*in, cases);
 }
 
 TEST(KeysBuiltins, DifficultyArgument) {
@@ -142,7 +139,7 @@ TEST(KeysBuiltins, DifficultyArgument) {
         {"qv_meets_difficulty", {S(hex_of(31)), N(2)},
          "error: qv_meets_difficulty: argument 1 must be 32 bytes (got 31)"},
     };
-    for (const Case& c : cases) EXPECT_EQ(call(*in, c.name, c.args), c.want) << c.name << " " << c.args.size();
+    expect_calls(*in, cases);
 }
 
 TEST(KeysBuiltins, HandlesKindsAndDrop) {

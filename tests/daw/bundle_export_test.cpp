@@ -240,7 +240,15 @@ TEST(DawProject, StemAndNoteTracksTakeIdsInOrder) {
                      "id=\"id2\">\n"),
               std::string::npos)
         << x;
-    EXPECT_NE(x.find("id=\"id5\" name=\"Lead &amp; &quot;Hook&quot; (notes)\""), std::string::npos);
+    EXPECT_NE(x.find("id=\"id2\">\n        <Volume unit=\"linear\" value=\"1\"/>\n        <Pan unit=\"normalized\" "
+                     "value=\"0.5\"/>\n        <Mute value=\"false\"/>\n      </Channel>\n    </Track>\n"),
+              std::string::npos);
+    EXPECT_NE(x.find("    <Track contentType=\"notes\" loaded=\"true\" id=\"id5\" name=\"Lead &amp; &quot;Hook&quot; "
+                     "(notes)\" color=\"#12cd34\">\n      <Channel role=\"regular\" audioChannels=\"2\" "
+                     "destination=\"masterc\" id=\"id6\">\n"),
+              std::string::npos)
+        << x;
+    EXPECT_NE(x.find("<Lanes track=\"id5\" id=\"id7\">\n        <Clips id=\"id8\">\n"), std::string::npos);
     EXPECT_NE(x.find("<Volume unit=\"linear\" value=\"0.5000\"/>\n        <Pan unit=\"normalized\" value=\"0.0000\"/>\n"
                      "        <Mute value=\"true\"/>"),
               std::string::npos);

@@ -12,6 +12,7 @@
 #include "daw/dsp/dsp_pool.h"
 #include "daw/dsp/lfo.h"
 #include "daw/dsp/reverb_lines.h"
+#include "daw/dsp/safe_sample.h"
 #include "daw/dsp/svf.h"
 #include "daw/dsp/tables.h"
 #include "daw/fx/effect_factory.h"
@@ -20,6 +21,15 @@ namespace tovu::daw {
 namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
+
+TEST(DspSafeSample, NonFiniteIsSilenceOthersHeld) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float in, out;
+    } cases[] = {{std::numeric_limits<float>::quiet_NaN(), 0.0f}, {inf, 0.0f}, {-inf, 0.0f}, {9.0f, 8.0f},
+                 {-1e30f, -8.0f}, {8.0f, 8.0f}, {-0.25f, -0.25f}, {1e-40f, 1e-40f}};
+    for (const auto& c : cases) EXPECT_EQ(safe_sample(c.in), c.out) << c.in;
+}
 
 TEST(DspTables, SineTable) {
     const auto t = sine_table();

@@ -239,6 +239,21 @@ TEST(ProjectDoc, NonFiniteNumbersWriteWhatALoadUses) {
     EXPECT_EQ(old.doc.master_level, 0.9f);
     ASSERT_EQ(old.doc.tempo_map.size(), 1u);
     EXPECT_TRUE(std::isnan(old.doc.tempo_map[0][0]));
+    // A null in a note's curve is no point: it reads as NaN and is dropped
+    // on the next write.
+    ParseResult curve = parse_project_doc(
+        "{\"name\":\"p\",\"tempo_bpm\":1,\"master_level\":1,\"tracks\":[{\"name\":\"t\",\"color\":0,"
+        "\"kind\":\"midi\",\"level\":1,\"pan\":0,\"muted\":false,\"solo\":false,\"clips\":[{\"name\":\"c\","
+        "\"start\":0,\"len\":1,\"midi_notes\":[{\"start\":0,\"len\":1,\"key\":60,\"vel\":1,"
+        "\"bend\":[[0,null],[0.5,2]]}]}]}]}");
+    ASSERT_TRUE(curve.ok) << curve.error;
+    const std::vector<PointPair>& bend = curve.doc.tracks[0].clips[0].midi_notes[0].bend;
+    ASSERT_EQ(bend.size(), 2u);
+    EXPECT_TRUE(std::isnan(bend[0][1]));
+    EXPECT_EQ(bend[1], (PointPair{0.5f, 2.0f}));
+    ParseResult again = parse_project_doc(serialize_project_doc(curve.doc, Layout::Compact));
+    ASSERT_TRUE(again.ok) << again.error;
+    EXPECT_EQ(again.doc.tracks[0].clips[0].midi_notes[0].bend, std::vector<PointPair>{bend[1]});
 }
 
 TEST(ProjectDoc, StringsEscapedAndUnicodeKept) {

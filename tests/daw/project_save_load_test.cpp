@@ -546,11 +546,24 @@ TEST(SamplerConfig, RecordsReadAndWrite) {
         {"{\"zones\":[],\"env_loop\":[1]}", "invalid length 1, expected a tuple of size 2 at line 1 column 26"},
         {"{\"zones\":[],\"decay\":\"x\"}", "invalid type: string \"x\", expected f32 at line 1 column 23"},
         {"{\"zones\":[],\"unknown\":{\"a\":[1]}}", ""},
+        {"", "EOF while parsing a value at line 1 column 0"},
+        {"{\"zones\":[]} x", "trailing characters at line 1 column 14"},
+        {"{\"zones\":[],\"env\":[[1,2],[3]]}", "invalid length 1, expected a tuple of size 2 at line 1 column 28"},
     };
     for (const Case& k : cases) {
         SamplerConfigResult res = parse_sampler_config(k.text);
         EXPECT_EQ(res.error, k.error) << k.text;
+        EXPECT_EQ(res.ok, k.error[0] == 0) << k.text;
     }
+    // A patch that fails part way keeps nothing of what was read before.
+    SamplerConfigResult broken = parse_sampler_config("{\"name\":\"n\",\"zones\":[{\"name\":\"a\"}]}");
+    EXPECT_FALSE(broken.ok);
+    EXPECT_EQ(broken.config, SamplerConfig{});
+    // Null envelope points read as 0.
+    SamplerConfigResult nulls = parse_sampler_config("{\"zones\":[],\"env\":[[null,1],[2,null]]}");
+    ASSERT_TRUE(nulls.ok) << nulls.error;
+    const std::vector<std::array<float, 2>> want{{0.0f, 1.0f}, {2.0f, 0.0f}};
+    EXPECT_EQ(nulls.config.env, want);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "jit/word.h"
 #include "lang/parser.h"
 #include "mir/lower.h"
+#include "unit_runtime.h"
 
 namespace {
 
@@ -148,40 +149,19 @@ JitWord raise_binop(JitWord, JitWord, std::uint64_t) {
     ++g_binop_calls;
     jit_raise();
 }
-std::uint64_t never_truthy(JitWord) { return 0; }
-JitWord unit_call(const char*, std::uint64_t, const JitWord*, std::uint64_t) { return kUnitWord; }
-JitWord unit_value_call(JitWord, const char*, std::uint64_t, const JitWord*, std::uint64_t) { return kUnitWord; }
-JitWord unit_resolve(const char*, std::uint64_t) { return kUnitWord; }
-JitWord unit_index(JitWord, JitWord) { return kUnitWord; }
-JitWord unit_list(const JitWord*, std::uint64_t) { return kUnitWord; }
-JitWord same(JitWord w) { return w; }
-void ignore(JitWord) {}
-JitWord box_as_unit(double) { return kUnitWord; }
 double unbox_zero(JitWord w) { return is_number_word(w) ? std::bit_cast<double>(w) : 0.0; }
 bool g_too_deep = false;
 void too_deep() {
     g_too_deep = true;
     jit_raise();
 }
-JitWord text_word(std::string_view) { return tagged_word(WordTag::Text, 0); }
-JitWord number_constant(double) { return kUnitWord; }
 
+// Arithmetic raises, depth is watched, numbers unbox; the rest answers unit.
 JitRuntime stand_in() {
-    JitRuntime rt;
+    JitRuntime rt = unit_runtime();
     rt.binop = raise_binop;
-    rt.truthy = never_truthy;
-    rt.call_named = unit_call;
-    rt.call_value = unit_value_call;
-    rt.resolve = unit_resolve;
-    rt.index_get = unit_index;
-    rt.list_new = unit_list;
-    rt.retain = same;
-    rt.release = ignore;
-    rt.box_number = box_as_unit;
     rt.unbox_number = unbox_zero;
     rt.depth_exceeded = too_deep;
-    rt.constant_text = text_word;
-    rt.constant_number = number_constant;
     return rt;
 }
 

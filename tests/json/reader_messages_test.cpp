@@ -60,14 +60,8 @@ Sample read_sample(Reader& r) {
 }
 
 std::string read_error(const std::string& text) {
-    try {
-        Reader r(text);
-        read_sample(r);
-        r.finish();
-    } catch (const ParseError& e) {
-        return e.what();
-    }
-    return "ok";
+    std::string error;
+    return read_whole(text, error, [](Reader& r) { read_sample(r); }) ? "ok" : error;
 }
 
 struct MessageCase {
@@ -149,6 +143,10 @@ TEST(JsonReaderMessages, EveryMessageWithItsPlace) {
         {"{\"name\":\"a\",\"tempo\":1,\"other\":{3:1}}", "key must be a string at line 1 column 32"},
         {"{\"name\":\"a\",\"tempo\":1,\"other\":[[[", "EOF while parsing a value at line 1 column 33"},
         {"{\"name\":\"a\",\"tempo\":1,\"other\":{\"a\":1", "EOF while parsing an object at line 1 column 36"},
+        {"{\"name\":\"a\",\"tempo\":1,\"other\":[1", "EOF while parsing a list at line 1 column 32"},
+        {"{\"name\":\"a\",\"tempo\":1,\"other\":[1,", "EOF while parsing a value at line 1 column 33"},
+        {"{\"name\":\"a\",\"tempo\":1,\"other\":{\"a\":1,2}}", "key must be a string at line 1 column 38"},
+        {"{\"name\":\"a\",\"tempo\":1,\"other\":{\"a\":[1,2],\"b\":{}}}", "ok"},
         {"{\"name\":\"a\",\n\"tempo\":x}", "expected value at line 2 column 9"},
         {"{\"name\":\"a\",\r\n  \"tempo\" :\t1 }\n\n", "ok"},
     };

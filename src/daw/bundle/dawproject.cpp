@@ -62,6 +62,29 @@ std::string colour_text(std::uint32_t color) {
     return buf;
 }
 
+// The opening of a track of the mix and of its channel, which sends to the
+// master.
+std::string track_and_channel(std::string_view content_type, const std::string& track_id, const std::string& name,
+                              std::uint32_t color, const std::string& channel_id) {
+    return Line(4, "Track")
+               .a("contentType", content_type)
+               .a("loaded", "true")
+               .a("id", track_id)
+               .a("name", name)
+               .a("color", colour_text(color))
+               .open() +
+           Line(6, "Channel")
+               .a("role", "regular")
+               .a("audioChannels", "2")
+               .a("destination", "masterc")
+               .a("id", channel_id)
+               .open();
+}
+
+std::string lanes_and_clips(const std::string& track_id, const std::string& lanes_id, const std::string& clips_id) {
+    return Line(6, "Lanes").a("track", track_id).a("id", lanes_id).open() + Line(8, "Clips").a("id", clips_id).open();
+}
+
 bool has_notes(const Track& t) {
     return std::any_of(t.clips.begin(), t.clips.end(),
                        [](const Clip& c) { return !c.is_audio() && !c.notes.empty(); });
@@ -88,26 +111,13 @@ std::vector<ArchiveEntry> write_dawproject(const Project& p, double start_beat, 
         if (stem != stems.end()) {
             std::string track_id = ids.next(), channel_id = ids.next(), lanes_id = ids.next(),
                         clips_id = ids.next();
-            structure += Line(4, "Track")
-                             .a("contentType", "audio")
-                             .a("loaded", "true")
-                             .a("id", track_id)
-                             .a("name", name)
-                             .a("color", colour_text(t.color))
-                             .open();
-            structure += Line(6, "Channel")
-                             .a("role", "regular")
-                             .a("audioChannels", "2")
-                             .a("destination", "masterc")
-                             .a("id", channel_id)
-                             .open();
+            structure += track_and_channel("audio", track_id, name, t.color, channel_id);
             structure += Line(8, "Volume").a("unit", "linear").a("value", "1").empty();
             structure += Line(8, "Pan").a("unit", "normalized").a("value", "0.5").empty();
             structure += Line(8, "Mute").a("value", t.muted ? "true" : "false").empty();
             structure += closing(6, "Channel") + closing(4, "Track");
 
-            arrangement += Line(6, "Lanes").a("track", track_id).a("id", lanes_id).open();
-            arrangement += Line(8, "Clips").a("id", clips_id).open();
+            arrangement += lanes_and_clips(track_id, lanes_id, clips_id);
             arrangement += Line(10, "Clip").a("time", "0").a("duration", fixed(span, 4)).a("name", name).open();
             arrangement += Line(12, "Audio")
                                .a("sampleRate", std::to_string(sample_rate))
@@ -119,27 +129,14 @@ std::vector<ArchiveEntry> write_dawproject(const Project& p, double start_beat, 
         }
         if (!has_notes(t)) continue;
         std::string track_id = ids.next(), channel_id = ids.next(), lanes_id = ids.next(), clips_id = ids.next();
-        structure += Line(4, "Track")
-                         .a("contentType", "notes")
-                         .a("loaded", "true")
-                         .a("id", track_id)
-                         .a("name", name + " (notes)")
-                         .a("color", colour_text(t.color))
-                         .open();
-        structure += Line(6, "Channel")
-                         .a("role", "regular")
-                         .a("audioChannels", "2")
-                         .a("destination", "masterc")
-                         .a("id", channel_id)
-                         .open();
+        structure += track_and_channel("notes", track_id, name + " (notes)", t.color, channel_id);
         structure += Line(8, "Volume").a("unit", "linear").a("value", fixed(t.level, 4)).empty();
         double pan = std::clamp(t.pan * 0.5 + 0.5, 0.0, 1.0);
         structure += Line(8, "Pan").a("unit", "normalized").a("value", fixed(pan, 4)).empty();
         structure += "        <Mute value=\"true\"/>\n";
         structure += closing(6, "Channel") + closing(4, "Track");
 
-        arrangement += Line(6, "Lanes").a("track", track_id).a("id", lanes_id).open();
-        arrangement += Line(8, "Clips").a("id", clips_id).open();
+        arrangement += lanes_and_clips(track_id, lanes_id, clips_id);
         for (const Clip& c : t.clips) {
             if (c.is_audio() || c.start + c.len <= start_beat) continue;
             double period = (c.loop_len >= 0.25 && c.loop_len < c.len) ? c.loop_len : c.len;

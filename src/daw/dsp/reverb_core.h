@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "daw/dsp/delay_line.h"
+#include "daw/dsp/safe_sample.h"
 
 namespace tovu::daw {
 
@@ -35,11 +36,5 @@ void reverb_core_set(ReverbCore& core, float size, float decay_seconds, float da
 
 // One stereo sample through the tank; returns the wet signal only.
 std::pair<float, float> cinefx_tick(ReverbCore& core, float left, float right);
-
-// Non-finite values become 0; others are held to -8..8.
-inline float safe_sample(float x) {
-    if (!(x == x) || x - x != 0.0f) return 0.0f;
-    return x < -8.0f ? -8.0f : (x > 8.0f ? 8.0f : x);
-}
 
 }  // namespace tovu::daw

@@ -47,18 +47,4 @@ DawEngine build_offline_engine(float sample_rate, const ProjectDoc& doc, const s
     return e;
 }
 
-std::optional<FxSlot> fx_slot_from_doc(const FxDoc& d, float sample_rate) {
-    std::optional<FxSlot> slot = fx_slot_new(d.name, sample_rate);
-    if (!slot) return std::nullopt;
-    for (const auto& [name, value] : d.params) {
-        if (!std::isfinite(value)) continue;
-        for (std::size_t i = 0; i < slot->params.size(); ++i) {
-            if (slot->params[i].name != name) continue;
-            fx_slot_set_param(*slot, i, value);
-            break;
-        }
-    }
-    return slot;
-}
-
 }  // namespace tovu::daw

@@ -21,8 +21,4 @@ void load_project(DawEngine& e, const ProjectDoc& doc, const std::optional<std::
 DawEngine build_offline_engine(float sample_rate, const ProjectDoc& doc, const std::optional<std::string>& base,
                                AudioCache& cache);
 
-// A saved effect's slot with its saved parameter values (finite ones,
-// clamped); wet, bypass, source and configuration stay at the new slot's.
-std::optional<FxSlot> fx_slot_from_doc(const FxDoc& doc, float sample_rate);
-
 }  // namespace tovu::daw

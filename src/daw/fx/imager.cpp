@@ -4,17 +4,10 @@
 #include <cmath>
 #include <numbers>
 
+#include "daw/dsp/safe_sample.h"
 #include "daw/param.h"
 
 namespace tovu::daw {
-namespace {
-
-inline float safe_sample(float x) {
-    if (!std::isfinite(x)) return 0.0f;
-    return std::clamp(x, -8.0f, 8.0f);
-}
-
-}  // namespace
 
 void Imager::set_param(std::string_view name, float value) {
     if (!param_value_usable(value)) return;

@@ -3,15 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "daw/dsp/safe_sample.h"
 #include "daw/param.h"
 
 namespace tovu::daw {
 namespace {
-
-inline float safe_input(float x) {
-    if (!std::isfinite(x)) return 0.0f;
-    return std::clamp(x, -8.0f, 8.0f);
-}
 
 inline float to_meter(float v) { return clamp01(v); }
 
@@ -82,8 +78,8 @@ void Limiter::process(std::span<float> block) {
     const std::size_t length = delay_l_.size();
     float block_reduction = 0.0f;
     for (std::size_t k = 0; k < frames; ++k) {
-        const float l = safe_input(block[2 * k]) * e;
-        const float r = safe_input(block[2 * k + 1]) * e;
+        const float l = safe_sample(block[2 * k]) * e;
+        const float r = safe_sample(block[2 * k + 1]) * e;
         delay_l_[write_] = l;
         delay_r_[write_] = r;
 

@@ -4,15 +4,11 @@
 #include <cmath>
 #include <numbers>
 
+#include "daw/dsp/safe_sample.h"
 #include "daw/param.h"
 
 namespace tovu::daw {
 namespace {
-
-inline float safe_sample(float x) {
-    if (!std::isfinite(x)) return 0.0f;
-    return std::clamp(x, -8.0f, 8.0f);
-}
 
 constexpr float kThreshold[3] = {-28.0f, -30.0f, -34.0f};
 

@@ -3,17 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "daw/dsp/safe_sample.h"
 #include "daw/param.h"
 
 namespace tovu::daw {
-namespace {
-
-inline float safe_sample(float x) {
-    if (!std::isfinite(x)) return 0.0f;
-    return std::clamp(x, -8.0f, 8.0f);
-}
-
-}  // namespace
 
 void TransientShaper::set_param(std::string_view name, float value) {
     if (!param_value_usable(value)) return;

@@ -5,6 +5,7 @@
 #include <numbers>
 #include <string>
 
+#include "daw/dsp/safe_sample.h"
 #include "daw/fx/default_params.h"
 #include "daw/master/tovu_master.h"
 
@@ -30,11 +31,6 @@ int param_index(std::string_view name) {
     for (std::size_t i = 0; i < table.size(); ++i)
         if (table[i].name == name) return static_cast<int>(i);
     return -1;
-}
-
-inline float safe_sample(float x) {
-    if (!std::isfinite(x)) return 0.0f;
-    return std::clamp(x, -8.0f, 8.0f);
 }
 
 inline float db_to_gain(float db) { return std::pow(10.0f, db / 20.0f); }

@@ -116,13 +116,7 @@ void write_list(Writer& w, const std::vector<T>& list, F&& write_one) {
 double f64_field(Reader& r, double repaired) { return r.read_f64_or_null(repaired); }
 float f32_field(Reader& r, float repaired) { return r.read_f32_or_null(repaired); }
 
-template <class T, class F>
-std::vector<T> read_list(Reader& r, F&& read_one) {
-    std::vector<T> out;
-    r.begin_array();
-    while (r.next_element()) out.push_back(read_one(r));
-    return out;
-}
+using json::read_list;
 
 std::vector<NamedValue> read_named_values(Reader& r) {
     return read_list<NamedValue>(r, [](Reader& rr) {
@@ -136,11 +130,7 @@ std::vector<NamedValue> read_named_values(Reader& r) {
 }
 
 std::vector<PointPair> read_points(Reader& r) {
-    return read_list<PointPair>(r, [](Reader& rr) {
-        PointPair p{};
-        json::read_pair(rr, [&](int k) { p[k] = f32_field(rr, std::numeric_limits<float>::quiet_NaN()); });
-        return p;
-    });
+    return json::read_f32_pairs(r, std::numeric_limits<float>::quiet_NaN());
 }
 
 constexpr FieldSpec kAutoFields[] = {{"param", true}, {"points", true}};
@@ -574,17 +564,8 @@ ProjectDoc read_project_doc(Reader& r) {
 
 ParseResult parse_project_doc(std::string_view text) {
     ParseResult res;
-    try {
-        Reader r(text);
-        if (r.peek_token() == -1) r.fail_at_last("EOF while parsing a value");
-        res.doc = read_project_doc(r);
-        r.finish();
-        res.ok = true;
-    } catch (const json::ParseError& e) {
-        res.ok = false;
-        res.doc = ProjectDoc{};
-        res.error = e.what();
-    }
+    res.ok = json::read_whole(text, res.error, [&](Reader& r) { res.doc = read_project_doc(r); });
+    if (!res.ok) res.doc = ProjectDoc{};
     return res;
 }
 

@@ -223,7 +223,7 @@ std::optional<Clip> clip_from_doc(const ClipDoc& d, const LoadContext& ctx) {
     return c;
 }
 
-std::optional<FxSlot> fx_slot_restore(const FxDoc& d, float sample_rate, const std::optional<std::string>& base) {
+std::optional<FxSlot> fx_slot_from_doc(const FxDoc& d, float sample_rate) {
     std::optional<FxSlot> slot = fx_slot_new(d.name, sample_rate);
     if (!slot) return std::nullopt;
     for (const auto& [name, value] : d.params) {
@@ -234,6 +234,12 @@ std::optional<FxSlot> fx_slot_restore(const FxDoc& d, float sample_rate, const s
             break;
         }
     }
+    return slot;
+}
+
+std::optional<FxSlot> fx_slot_restore(const FxDoc& d, float sample_rate, const std::optional<std::string>& base) {
+    std::optional<FxSlot> slot = fx_slot_from_doc(d, sample_rate);
+    if (!slot) return std::nullopt;
     if (!d.source.empty()) slot->effect->load_text(resolve_project_path(d.source, base));
     if (!d.config.empty()) slot->effect->command("load_config", {}, d.config);
     slot->bypass = d.bypass;

@@ -58,6 +58,11 @@ std::optional<Clip> clip_from_doc(const ClipDoc& d, const LoadContext& ctx);
 Note note_from_doc(const NoteDoc& d);
 AutoLane auto_lane_from_doc(const AutoDoc& d);
 Route route_from_doc(const RouteDoc& d);
+// A saved effect's slot with its saved parameter values (finite ones,
+// clamped); wet, bypass, source and configuration stay at the new slot's.
+std::optional<FxSlot> fx_slot_from_doc(const FxDoc& doc, float sample_rate);
+// The slot as saved: fx_slot_from_doc, then its source, configuration,
+// bypass and wet.
 std::optional<FxSlot> fx_slot_restore(const FxDoc& d, float sample_rate, const std::optional<std::string>& base);
 std::vector<FxSlot> fx_chain_from_docs(const std::vector<FxDoc>& docs, float sample_rate,
                                        const std::optional<std::string>& base);

@@ -20,16 +20,7 @@ namespace {
 float real(Reader& r, float dflt) { return r.read_f32_or_null(dflt); }
 void real(Writer& w, float v, float dflt) { w.f32(std::isfinite(v) ? v : dflt); }
 
-std::vector<std::array<float, 2>> read_pts(Reader& r) {
-    std::vector<std::array<float, 2>> out;
-    r.begin_array();
-    while (r.next_element()) {
-        std::array<float, 2> p{};
-        json::read_pair(r, [&](int k) { p[k] = real(r, 0.0f); });
-        out.push_back(p);
-    }
-    return out;
-}
+std::vector<std::array<float, 2>> read_pts(Reader& r) { return json::read_f32_pairs(r, 0.0f); }
 
 void write_pts(Writer& w, const std::vector<std::array<float, 2>>& pts) {
     w.begin_array();
@@ -219,10 +210,7 @@ SamplerConfig read_sampler_config(Reader& r) {
     json::read_record(r, "Config", kConfigFields, [&](std::size_t i) {
         switch (i) {
             case 0: r.read_string_into(c.name); break;
-            case 1:
-                r.begin_array();
-                while (r.next_element()) c.zones.push_back(read_zone(r));
-                break;
+            case 1: c.zones = json::read_list<Zone>(r, read_zone); break;
             case 2: c.attack = real(r, 0.0f); break;
             case 3: c.decay = real(r, 0.3f); break;
             case 4: c.sustain = real(r, 1.0f); break;
@@ -292,16 +280,8 @@ void write_sampler_config(Writer& w, const SamplerConfig& c) {
 
 SamplerConfigResult parse_sampler_config(std::string_view text) {
     SamplerConfigResult res;
-    try {
-        Reader r(text);
-        if (r.peek_token() == -1) r.fail_at_last("EOF while parsing a value");
-        res.config = read_sampler_config(r);
-        r.finish();
-        res.ok = true;
-    } catch (const json::ParseError& e) {
-        res.config = SamplerConfig{};
-        res.error = e.what();
-    }
+    res.ok = json::read_whole(text, res.error, [&](Reader& r) { res.config = read_sampler_config(r); });
+    if (!res.ok) res.config = SamplerConfig{};
     return res;
 }
 
