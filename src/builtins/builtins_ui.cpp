@@ -400,8 +400,8 @@ BuiltinResult builtin_ui_text(Interpreter& in, Args& args) {
     return Value::unit();
 }
 
-// The interpreter has no sound output yet; once it has, the blips of the
-// named sound go to it. Until then the call only answers.
+// The interface sounds: one or two blips each, played on the interpreter's
+// sound output when it has one.
 namespace {
 
 using UiBlip = sound::BlipRequest;
