@@ -223,7 +223,7 @@ TEST_F(UiBuiltins, SoundsPlayOnTheInterpretersOutput) {
             ASSERT_EQ(got[2 * f + 1], want.right);
             peak = std::max(peak, std::fabs(got[2 * f]));
         }
-        EXPECT_GT(peak, 0.05f);
+        EXPECT_GT(peak, 0.04f);  // the quietest, "hover", peaks at tanh(0.10 / 2)
         EXPECT_TRUE(ref.blips.empty());
     }
 }
