@@ -1,6 +1,6 @@
 // The font built-ins: loading faces into the interpreter's font table,
-// fallback chains, outlined and filled text on the canvas, glyph outlines,
-// widths and advances.
+// fallback chains, outlined and filled text on the canvas, text as 3-D
+// line segments on the draw list, glyph outlines, widths and advances.
 #include <cmath>
 #include <filesystem>
 
@@ -8,6 +8,8 @@
 #include "builtins/graphics_state.h"
 #include "builtins/std_output.h"
 #include "font/font_table.h"
+#include "font/text_3d.h"
+#include "gfx/camera.h"
 #include "gfx/contour.h"
 #include "gfx/span.h"
 #include "runtime/builtin_fns.h"
@@ -122,6 +124,28 @@ BuiltinResult builtin_font_text_fill(Interpreter& in, Args& args) {
         else
             gfx::fill_segment_shape(w, c.colour, c.user_blend == 1, contours);
     }
+    return Value::unit();
+}
+
+BuiltinResult builtin_font_text_3d(Interpreter& in, Args& args) {
+    auto h = handle_arg(in, args, 0);
+    if (!h) return h.take_flow();
+    auto v = read_numbers<10>(args, {0, 0, 0, 1, 0, 0, 0, 1, 0, 1}, 1);
+    if (!v) return v.take_flow();
+    const std::string text = arg_text(args, 11);
+    auto hatch = arg_number(args, 12, 0);
+    if (!hatch) return hatch.take_flow();
+    const auto& n = v.value();
+    font::TextPlane plane;
+    plane.origin = {f32(n[0]), f32(n[1]), f32(n[2])};
+    plane.u = {f32(n[3]), f32(n[4]), f32(n[5])};
+    plane.v = {f32(n[6]), f32(n[7]), f32(n[8])};
+    plane.size = f32(n[9]);
+    if (h.value() < 0 || !(plane.size > 0)) return Value::unit();
+    const auto segments =
+        font::text_segments_3d(fonts_of(in), static_cast<std::size_t>(h.value()), plane, text, i32(hatch.value()));
+    gfx::GfxContext& c = graphics(in).ctx;
+    for (const font::WorldSegment& s : segments) gfx::queue_world_segment(c.draw_list, c.camera, c.colour, s.a, s.b);
     return Value::unit();
 }
 

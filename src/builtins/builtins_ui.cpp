@@ -7,6 +7,7 @@
 
 #include "builtins/canvas_args.h"
 #include "builtins/graphics_state.h"
+#include "builtins/sound_state.h"
 #include "gfx/span.h"
 #include "runtime/builtin_fns.h"
 #include "runtime/interpreter.h"
@@ -399,10 +400,38 @@ BuiltinResult builtin_ui_text(Interpreter& in, Args& args) {
     return Value::unit();
 }
 
-// The interpreter has no sound output yet; once it has, the blips of the
-// named sound go to it. Until then the call only answers.
-BuiltinResult builtin_ui_sound(Interpreter&, Args& args) {
-    (void)arg_text(args, 0, "click");
+// The interface sounds: one or two blips each, played on the interpreter's
+// sound output when it has one.
+namespace {
+
+using UiBlip = sound::BlipRequest;
+struct UiSound {
+    const char* name;
+    std::size_t count;
+    UiBlip blips[2];
+};
+
+using W = sound::WaveShape;
+// Names are compared exactly; anything else sounds as "click".
+constexpr UiSound kUiSounds[] = {
+    {"tick", 1, {{1500, 0.12f, 0.02f, W::Square}, {}}},
+    {"hover", 1, {{880, 0.10f, 0.04f, W::Sine}, {}}},
+    {"toggle", 1, {{520, 0.22f, 0.05f, W::Triangle}, {}}},
+    {"error", 2, {{180, 0.30f, 0.16f, W::Saw}, {140, 0.30f, 0.18f, W::Saw}}},
+    {"confirm", 2, {{660, 0.22f, 0.07f, W::Square}, {990, 0.18f, 0.10f, W::Square}}},
+};
+constexpr UiSound kUiClick = {"click", 1, {{720, 0.26f, 0.05f, W::Square}, {}}};
+
+}  // namespace
+
+BuiltinResult builtin_ui_sound(Interpreter& in, Args& args) {
+    const std::string name = arg_text(args, 0, "click");
+    sound::SoundEngine* engine = sound_engine(in);
+    if (!engine) return Value::unit();
+    const UiSound* s = &kUiClick;
+    for (const UiSound& row : kUiSounds)
+        if (name == row.name) s = &row;
+    engine->queue_blips(std::span<const UiBlip>(s->blips, s->count));
     return Value::unit();
 }
 

@@ -13,6 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "gfx/camera.h"
 #include "gfx/draw_list.h"
 #include "gfx/pixels.h"
 #include "gfx/scene_records.h"
@@ -29,25 +30,6 @@ struct Canvas {
   PixelWindow view() { return PixelWindow{pixels.data(), pixels.size(), width, height}; }
   // Consistent when the vector holds at least width * height pixels.
   bool consistent() const { return pixels.size() / (width ? width : 1) >= height; }
-};
-
-struct ViewCamera {
-  float yaw_cos = 1.0f, yaw_sin = 0.0f;
-  float pitch_cos = 1.0f, pitch_sin = 0.0f;
-  float centre_x = 960.0f, centre_y = 540.0f;
-  float focal = 1080.0f;
-  float depth_offset = 5.0f;  // also the perspective-correct depth offset of the flush
-  float pos_x = 0.0f, pos_y = 0.0f, pos_z = 0.0f;
-  float roll_cos = 1.0f, roll_sin = 0.0f;
-  float warp_radius = 0.0f, warp_bend = 0.0f;  // lens warp off while the radius is 0
-  float warp_cx = 0.0f, warp_cy = 0.0f, warp_cz = 0.0f;
-  // Centre, focal scale and depth offset for a canvas of w x h pixels.
-  void fit_canvas(size_t w, size_t h) {
-    centre_x = static_cast<float>(w) / 2.0f;
-    centre_y = static_cast<float>(h) / 2.0f;
-    focal = static_cast<float>(h);
-    depth_offset = 5.0f;
-  }
 };
 
 // A 3-D segment already queued this frame: both end points quantised to

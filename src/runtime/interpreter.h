@@ -78,6 +78,10 @@ struct ScriptRegistry;
 struct DawState;
 struct DawStore;
 
+// The interpreter's sound output (builtins/sound_state.h), started at the
+// first built-in that plays a sound.
+struct SoundOutput;
+
 struct Interpreter {
     Interpreter();
     ~Interpreter();
@@ -128,6 +132,7 @@ struct Interpreter {
     std::shared_ptr<ScriptRegistry> scripts;
     std::shared_ptr<DawState> daw;
     std::shared_ptr<DawStore> store;
+    std::shared_ptr<SoundOutput> sound;
 
     bool cancelled() const { return cancel_flag && cancel_flag->load(std::memory_order_relaxed); }
     // Freezes the call-name stack as the trace unless one is already saved.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 
 #include "builtins/graphics_state.h"
@@ -173,4 +174,53 @@ TEST_F(FontBuiltins, PixelCanvasText) {
                  {0, 16.5, "I\xC3\xA9I", "I.."},  {-1, 1, "IIIII", "IIIII"}, {0, 100, "", ""}};
     for (const Case& cs : cases)
         EXPECT_EQ(c("px_fit", {N(cs.font), N(10), N(cs.width), S(cs.text)}), cs.fitted) << cs.width;
+}
+
+TEST_F(FontBuiltins, TextIn3dIsQueuedAsDepthSegments) {
+    EXPECT_EQ(c("font_load", {S(tiny)}), "0");
+    auto& list = ctx().draw_list.commands;
+    // Default camera: centre (960, 540), focal 1080, distance 5. "I" on the
+    // z = 0 plane at size 1 with its origin at y = 0.8, one ascent above
+    // the baseline, so glyph point (x, y) lands on world (x, y, 0).
+    EXPECT_EQ(c("font_text_3d", {N(0), N(0), N(0.8), N(0), N(1), N(0), N(0), N(0), N(1), N(0), N(1), S("I")}), "()");
+    ASSERT_EQ(list.size(), 5u);
+    struct Want {
+        float x0, y0, x1, y1;
+    };
+    // World (x, y, 0) lands on (960 + 216 x, 540 + 216 y); the flattened
+    // contour ends with a zero-length pair at its start.
+    const Want want[] = {{0.2f, 0.0f, 0.2f, 0.7f}, {0.2f, 0.7f, 0.4f, 0.7f}, {0.4f, 0.7f, 0.4f, 0.0f},
+                         {0.4f, 0.0f, 0.2f, 0.0f}, {0.2f, 0.0f, 0.2f, 0.0f}};
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_NEAR(list[i].x[0], 960 + 216 * want[i].x0, 1e-3f) << i;
+        EXPECT_NEAR(list[i].y[0], 540 + 216 * want[i].y0, 1e-3f) << i;
+        EXPECT_NEAR(list[i].x[1], 960 + 216 * want[i].x1, 1e-3f) << i;
+        EXPECT_NEAR(list[i].y[1], 540 + 216 * want[i].y1, 1e-3f) << i;
+        EXPECT_EQ(list[i].sort_depth, 0.0f);
+        EXPECT_EQ(list[i].colour, 0xFFFFFFu);  // the current drawing colour
+    }
+    list.clear();
+    // Defaults: font 0 at the origin, u = x, v = y, size 1, with a hatch.
+    EXPECT_EQ(c("font_text_3d", {N(0), N(0), N(0), N(0), N(1), N(0), N(0), N(0), N(1), N(0), N(1), S("I"), N(2)}),
+              "()");
+    EXPECT_EQ(list.size(), 7u);
+    list.clear();
+    // Nothing for a bad handle, a size that is not above 0, an empty text,
+    // or a text wholly behind the eye; a non-number fails the call.
+    const std::vector<std::vector<Value>> none = {
+        {N(3), N(0), N(0), N(0), N(1), N(0), N(0), N(0), N(1), N(0), N(1), S("I")},
+        {N(-1), N(0), N(0), N(0), N(1), N(0), N(0), N(0), N(1), N(0), N(1), S("I")},
+        {N(0), N(0), N(0), N(0), N(1), N(0), N(0), N(0), N(1), N(0), N(0), S("I")},
+        {N(0), N(0), N(0), N(0), N(1), N(0), N(0), N(0), N(1), N(0), N(NAN), S("I")},
+        {N(0)},
+        {N(0), N(0), N(0), N(-6), N(1), N(0), N(0), N(0), N(1), N(0), N(1), S("IA")},
+    };
+    for (const auto& args : none) {
+        EXPECT_EQ(c("font_text_3d", args), "()");
+        EXPECT_TRUE(list.empty()) << args.size();
+    }
+    EXPECT_EQ(c("font_text_3d", {N(0), S("x")}).substr(0, 6), "error:");
+    // Another language's name reaches the same built-in.
+    EXPECT_EQ(c("texte_police_3d", {N(0), N(0), N(0), N(0), N(1), N(0), N(0), N(0), N(1), N(0), N(1), S("A")}), "()");
+    EXPECT_EQ(list.size(), 4u);
 }

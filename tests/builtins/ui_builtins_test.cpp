@@ -3,7 +3,12 @@
 // across frames, and the pixels the widgets leave on the canvas.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "builtins/graphics_state.h"
+#include "builtins/sound_state.h"
+#include "builtins/std_output.h"
+#include "platform/fake_audio_host.h"
 #include "platform/headless_window.h"
 #include "runtime/test_support.h"
 
@@ -171,4 +176,67 @@ TEST_F(UiBuiltins, Easing) {
     };
     for (const Case& cs : cases) EXPECT_EQ(c(cs.name, cs.args), cs.result) << cs.name;
     EXPECT_EQ(c("tween_ease", {N(0), S("x")}).substr(0, 6), "error:");
+}
+
+TEST_F(UiBuiltins, SoundsPlayOnTheInterpretersOutput) {
+    using tovu::sound::BlipRequest;
+    using tovu::sound::WaveShape;
+    auto host = std::make_unique<tovu::platform::FakeAudioHost>();
+    tovu::platform::FakeDeviceSpec spec;
+    spec.name = "speakers";
+    spec.default_output = tovu::platform::StreamConfig{2, 48000, tovu::platform::SampleFormat::F32, std::nullopt};
+    auto dev = host->add_output(spec);
+    host->set_default_output(dev);
+    auto started = tovu::sound::start_sound_engine(*host);
+    ASSERT_EQ(started.index(), 0u);
+    in->sound = std::make_shared<SoundOutput>();
+    in->sound->tried = true;
+    in->sound->host = std::move(host);
+    in->sound->engine = std::get<0>(std::move(started));
+
+    struct Case {
+        std::vector<Value> args;
+        std::vector<BlipRequest> blips;
+    };
+    const BlipRequest click{720, 0.26f, 0.05f, WaveShape::Square};
+    const Case cases[] = {
+        {{S("tick")}, {{1500, 0.12f, 0.02f, WaveShape::Square}}},
+        {{S("hover")}, {{880, 0.10f, 0.04f, WaveShape::Sine}}},
+        {{S("toggle")}, {{520, 0.22f, 0.05f, WaveShape::Triangle}}},
+        {{S("error")}, {{180, 0.30f, 0.16f, WaveShape::Saw}, {140, 0.30f, 0.18f, WaveShape::Saw}}},
+        {{S("confirm")}, {{660, 0.22f, 0.07f, WaveShape::Square}, {990, 0.18f, 0.10f, WaveShape::Square}}},
+        {{S("click")}, {click}},
+        {{}, {click}},
+        {{S("Error")}, {click}},  // names are compared exactly
+        {{N(3)}, {click}},
+    };
+    for (const Case& k : cases) {
+        ASSERT_EQ(c("ui_sound", k.args), "()");
+        // The blips start together; 0.2 s covers the longest one.
+        tovu::sound::MixerState ref(48000);
+        for (const BlipRequest& b : k.blips) tovu::sound::queue_blip(ref, b);
+        const std::vector<float> got = dev->pull_f32(2 * 9600);
+        float peak = 0;
+        for (std::size_t f = 0; f < 9600; ++f) {
+            const tovu::sound::Frame want = tovu::sound::mix_frame(ref);
+            ASSERT_EQ(got[2 * f], want.left) << k.blips[0].frequency << " frame " << f;
+            ASSERT_EQ(got[2 * f + 1], want.right);
+            peak = std::max(peak, std::fabs(got[2 * f]));
+        }
+        EXPECT_GT(peak, 0.04f);  // the quietest, "hover", peaks at tanh(0.10 / 2)
+        EXPECT_TRUE(ref.blips.empty());
+    }
+}
+
+TEST_F(UiBuiltins, SoundWithoutAnOutputDeviceDoesNothing) {
+    // The headless devices have no sound card: the start fails once, loudly,
+    // and the built-in goes on without sound.
+    std::string err;
+    set_stderr_capture(&err);
+    EXPECT_EQ(c("ui_sound", {S("error")}), "()");
+    EXPECT_EQ(c("ui_sound"), "()");
+    set_stderr_capture(nullptr);
+    EXPECT_EQ(err, "audio init failed (no sound): no default audio output device\n");
+    ASSERT_TRUE(in->sound);
+    EXPECT_EQ(in->sound->engine, nullptr);
 }
