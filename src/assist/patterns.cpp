@@ -175,6 +175,35 @@ std::vector<NoteSpan> notes_in_span(const std::vector<NoteSpan>& notes, double s
     return out;
 }
 
+void follow_notes(std::vector<AutoPoint>& pts, std::string_view name, const std::vector<NoteSpan>& notes,
+                  double start, double end, float low, float high, const std::function<float(double)>& peak_at) {
+    pts.push_back({start, name == "pluck" ? high : low});
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        const double t = notes[i].start;
+        const double next = i + 1 < notes.size() ? notes[i + 1].start : end;
+        const double g = std::max(std::max(next - t, 0.02) - 0.01, 0.03);
+        const double d = std::max(std::min(notes[i].length, g), 0.02);
+        const float peak = peak_at(t);
+        if (name == "swell") {
+            pts.push_back({t, low});
+            pts.push_back({t + d / 2, peak});
+            pts.push_back({t + d, low});
+        } else if (name == "pluck") {
+            pts.push_back({t, peak});
+            pts.push_back({t + std::min(0.7 * d, 0.75), low + 0.15f * (peak - low)});
+            pts.push_back({t + d, low});
+        } else if (name == "open") {
+            pts.push_back({t, low});
+            pts.push_back({t + 0.9 * d, peak});
+        } else {
+            pts.push_back({t - 0.006, low});
+            pts.push_back({t, peak});
+            pts.push_back({t + 0.9 * d, peak});
+            pts.push_back({t + 0.9 * d + 0.01, low});
+        }
+    }
+}
+
 std::vector<AutoPoint> render_pattern_plain(const ArticPattern& pattern, const ArticContext& ctx) {
     const PatternInfo* info = find_pattern(pattern.name);
     const int factor = info ? info->widening : 0;
@@ -261,30 +290,7 @@ std::vector<AutoPoint> render_pattern_plain(const ArticPattern& pattern, const A
             pts.push_back({std::min(b, end), static_cast<float>(v)});
         }
     } else if (name == "swell" || name == "pluck" || name == "open" || name == "gate") {
-        pts.push_back({start, name == "pluck" ? high : low});
-        for (std::size_t i = 0; i < notes.size(); ++i) {
-            const double t = notes[i].start;
-            const double next = i + 1 < notes.size() ? notes[i + 1].start : end;
-            const double g = std::max(std::max(next - t, 0.02) - 0.01, 0.03);
-            const double d = std::max(std::min(notes[i].length, g), 0.02);
-            if (name == "swell") {
-                pts.push_back({t, low});
-                pts.push_back({t + d / 2, high});
-                pts.push_back({t + d, low});
-            } else if (name == "pluck") {
-                pts.push_back({t, high});
-                pts.push_back({t + std::min(0.7 * d, 0.75), low + 0.15f * depth});
-                pts.push_back({t + d, low});
-            } else if (name == "open") {
-                pts.push_back({t, low});
-                pts.push_back({t + 0.9 * d, high});
-            } else {
-                pts.push_back({t - 0.006, low});
-                pts.push_back({t, high});
-                pts.push_back({t + 0.9 * d, high});
-                pts.push_back({t + 0.9 * d + 0.01, low});
-            }
-        }
+        follow_notes(pts, name, notes, start, end, low, high, [high](double) { return high; });
     }
     return finish_points(std::move(pts));
 }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -48,6 +49,12 @@ double snap_rate(double beats);
 // Non-finite points dropped, stable sort by beat, at least 0.004 beats
 // between points, values clamped to 0..1.
 std::vector<AutoPoint> finish_points(std::vector<AutoPoint> points);
+
+// The shapes that follow the notes ("swell", "pluck", "open", "gate"): a
+// first point at `start`, then each note's rise and fall between `low` and
+// the peak that `peak_at` gives for the note's start.
+void follow_notes(std::vector<AutoPoint>& pts, std::string_view name, const std::vector<NoteSpan>& notes,
+                  double start, double end, float low, float high, const std::function<float(double)>& peak_at);
 
 std::vector<AutoPoint> render_pattern_plain(const ArticPattern& pattern, const ArticContext& ctx);
 

@@ -274,35 +274,13 @@ void Render::riser(std::size_t i, bool is_riser, bool accel) {
 }
 
 void Render::follow() {
-    pts.push_back({start, name == "pluck" ? high : low});
-    for (std::size_t i = 0; i < notes.size(); ++i) {
-        const double t = notes[i].start;
-        const double next = i + 1 < notes.size() ? notes[i + 1].start : end;
-        const double g = std::max(std::max(next - t, 0.02) - 0.01, 0.03);
-        const double d = std::max(std::min(notes[i].length, g), 0.02);
+    follow_notes(pts, name, notes, start, end, low, high, [&](double t) {
         // A note opening its phrase peaks at the top; later ones at the phrase's level.
-        float peak = high;
         const auto ph = std::find_if(phrases.begin(), phrases.end(),
                                      [&](const PhraseSpan& p) { return p.start - 1e-6 <= t && t < p.end; });
-        if (ph != phrases.end() && !(std::fabs(t - ph->start) < 0.3)) peak = low + level(ph->energy) * depth;
-        if (name == "swell") {
-            pts.push_back({t, low});
-            pts.push_back({t + d / 2, peak});
-            pts.push_back({t + d, low});
-        } else if (name == "pluck") {
-            pts.push_back({t, peak});
-            pts.push_back({t + std::min(0.7 * d, 0.75), low + 0.15f * (peak - low)});
-            pts.push_back({t + d, low});
-        } else if (name == "open") {
-            pts.push_back({t, low});
-            pts.push_back({t + 0.9 * d, peak});
-        } else {
-            pts.push_back({t - 0.006, low});
-            pts.push_back({t, peak});
-            pts.push_back({t + 0.9 * d, peak});
-            pts.push_back({t + 0.9 * d + 0.01, low});
-        }
-    }
+        if (ph != phrases.end() && !(std::fabs(t - ph->start) < 0.3)) return low + level(ph->energy) * depth;
+        return high;
+    });
 }
 
 }  // namespace

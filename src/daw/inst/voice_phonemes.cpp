@@ -189,6 +189,21 @@ VoiceSegment targeted(VoiceFormants t, float transition, std::uint32_t length) {
     return s;
 }
 
+// The phoneme's frication noise on a segment.
+void add_noise(VoiceSegment& s, const VoicePhoneme& p) {
+    s.noise_centre = p.noise_centre;
+    s.noise_bandwidth = p.noise_bandwidth;
+    s.noise_level = p.noise_level;
+}
+
+// A release burst of the phoneme's noise band at `gain` times its level.
+void add_burst(VoiceSegment& s, const VoicePhoneme& p, float gain) {
+    s.kind = 1;
+    s.burst_centre = p.noise_centre;
+    s.burst_bandwidth = p.noise_bandwidth;
+    s.burst_level = gain * p.noise_level;
+}
+
 }  // namespace
 
 const std::array<VoiceFormants, 5>& voice_plain_vowels() {
@@ -304,13 +319,8 @@ std::vector<VoiceSegment> voice_consonant_segments(const VoicePhoneme& p, VoiceF
         out.push_back(closure);
         if (p.noise_centre > 0.0f && p.noise_level > 0.0f && !(p.unreleased && coda)) {
             VoiceSegment release = targeted(t, 0.002f, L(0.012f));
-            release.kind = 1;
-            release.burst_centre = p.noise_centre;
-            release.burst_bandwidth = p.noise_bandwidth;
-            release.burst_level = 1.4f * p.noise_level;
-            release.noise_centre = p.noise_centre;
-            release.noise_bandwidth = p.noise_bandwidth;
-            release.noise_level = p.noise_level;
+            add_burst(release, p, 1.4f);
+            add_noise(release, p);
             out.push_back(release);
             if (!p.voiced && !p.tense) {
                 VoiceSegment breath = targeted(t, 0.004f, p.aspirated ? L(0.055f) : L(0.022f));
@@ -323,9 +333,7 @@ std::vector<VoiceSegment> voice_consonant_segments(const VoicePhoneme& p, VoiceF
     case kVoiceFricative: {
         VoiceSegment s = targeted(t, 0.01f, L(p.duration));
         s.voicing = p.voicing;
-        s.noise_centre = p.noise_centre;
-        s.noise_bandwidth = p.noise_bandwidth;
-        s.noise_level = p.noise_level;
+        add_noise(s, p);
         out.push_back(s);
         if (p.aspirated) {
             VoiceSegment breath = targeted(t, 0.004f, L(0.03f));
@@ -339,14 +347,9 @@ std::vector<VoiceSegment> voice_consonant_segments(const VoicePhoneme& p, VoiceF
         closure.voicing = p.voiced ? 0.2f : 0.0f;
         out.push_back(closure);
         VoiceSegment release = targeted(t, 0.004f, L(p.duration - 0.01f));
-        release.kind = 1;
-        release.burst_centre = p.noise_centre;
-        release.burst_bandwidth = p.noise_bandwidth;
-        release.burst_level = 0.8f * p.noise_level;
+        add_burst(release, p, 0.8f);
         release.voicing = p.voicing;
-        release.noise_centre = p.noise_centre;
-        release.noise_bandwidth = p.noise_bandwidth;
-        release.noise_level = p.noise_level;
+        add_noise(release, p);
         out.push_back(release);
         if (p.aspirated) {
             VoiceSegment breath = targeted(t, 0.004f, L(0.04f));
