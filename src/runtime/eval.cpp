@@ -1,6 +1,8 @@
 #include "runtime/eval.h"
 
 #include <cmath>
+#include <new>
+#include <optional>
 #include <string>
 
 #include "lang/utf8.h"
@@ -58,10 +60,8 @@ struct Frame {
 // The scope of a user function's frame: a resolved body binds only slots,
 // so the scope stays empty and may be shared (copies of an empty scope
 // change nothing in it).
-Scope& unused_scope() {
-    static Scope s;
-    return s;
-}
+Scope g_unused_scope;
+inline Scope& unused_scope() { return g_unused_scope; }
 
 // The slots of one call, freed when the call ends however it ends.
 class FrameSlots {
@@ -135,6 +135,7 @@ constexpr Constant kConstants[] = {
 };
 
 EvalResult eval(Interpreter& in, const Expr& e, Frame& f);
+[[gnu::always_inline]] inline EvalResult eval_here(Interpreter& in, const Expr& e, Frame& f);
 Result<std::optional<Value>> exec_body(Interpreter& in, const Block& body, Frame& f);
 
 // The binding a slot or, failing that, the scope holds for a name.
@@ -243,7 +244,7 @@ TOVU_NOINLINE EvalResult run_statements(Interpreter& in, const Block& b, Frame& 
 
 // Runs statements in the frame; the value of the block, or Unit.
 [[gnu::always_inline]] inline EvalResult run_block(Interpreter& in, const Block& b, Frame& f) {
-    if (const Expr* e = sole_expr(b)) return eval(in, *e, f);
+    if (const Expr* e = sole_expr(b)) return eval_here(in, *e, f);
     return run_statements(in, b, f);
 }
 
@@ -274,35 +275,50 @@ TOVU_NOINLINE EvalResult run_call_body(Interpreter& in, const Block& body, Frame
     return finish_call(in, exec_body(in, body, callee));
 }
 
-TOVU_NOINLINE EvalResult cancelled_result() { return Flow::runtime("cancelled"); }
 
-TOVU_NOINLINE EvalResult too_deep_result(Interpreter& in) {
+// A call refused after its name went onto the call stack: cancelled, or
+// the stack or the depth ran out.
+TOVU_NOINLINE EvalResult refused_call(Interpreter& in) {
+    if (in.cancelled()) {
+        in.call_stack.pop_back();
+        return Flow::runtime("cancelled");
+    }
     in.save_trace_once();
     in.call_stack.pop_back();
     return Flow::runtime(std::string(kDepthLimitMessage));
 }
 
+// The end of a call whose body stopped: a `return` hands its value back, an
+// error freezes the trace first.
+TOVU_NOINLINE void end_stopped_call(Interpreter& in, EvalResult& r) {
+    Flow& fl = r.flow();
+    if (fl.kind == Flow::Runtime) in.save_trace_once();
+    in.call_stack.pop_back();
+    if (fl.kind == Flow::Return) r = EvalResult(std::move(fl.value));
+}
+
+// A body of one expression, its result built where the caller wants it.
+[[gnu::always_inline]] inline EvalResult run_sole_expr(Interpreter& in, const Expr& e, Frame& callee) {
+    EvalResult r = eval_here(in, e, callee);
+    if (!r) [[unlikely]] end_stopped_call(in, r);
+    else in.call_stack.pop_back();
+    return r;
+}
+
 // Runs a resolved body whose parameters are already in `slots`.
-EvalResult enter_frame(Interpreter& in, const Block& body, const FrameLayout& layout, Value* slots, Scope& scope,
-                       std::string_view name) {
-    if (in.cancelled()) [[unlikely]] return cancelled_result();
+[[gnu::always_inline]] inline EvalResult run_frame(Interpreter& in, const Block& body, const FrameLayout& layout,
+                                                   Value* slots, Scope& scope, std::string_view name) {
     CallGuard guard(in);
     in.call_stack.emplace_back(name);
-    if (guard.too_deep()) [[unlikely]] return too_deep_result(in);
+    if (in.cancelled() || guard.too_deep()) [[unlikely]] return refused_call(in);
     Frame callee{&scope, slots, &layout};
-    if (const Expr* e = sole_expr(body)) {
-        auto r = eval(in, *e, callee);
-        if (!r) [[unlikely]] {
-            Flow& fl = r.flow();
-            if (fl.kind == Flow::Runtime) in.save_trace_once();
-            in.call_stack.pop_back();
-            if (fl.kind == Flow::Return) return std::move(fl.value);
-            return r;
-        }
-        in.call_stack.pop_back();
-        return r;
-    }
+    if (const Expr* e = sole_expr(body)) [[likely]] return run_sole_expr(in, *e, callee);
     return run_call_body(in, body, callee);
+}
+
+TOVU_NOINLINE EvalResult enter_frame(Interpreter& in, const Block& body, const FrameLayout& layout, Value* slots,
+                                     Scope& scope, std::string_view name) {
+    return run_frame(in, body, layout, slots, scope, name);
 }
 
 // A closure's capture slots, filled from the values it was made with.
@@ -397,6 +413,27 @@ TOVU_NOINLINE EvalResult call_named(Interpreter& in, const IdentExpr& id, const 
 TOVU_NOINLINE EvalResult call_named_from_slots(Interpreter& in, const IdentExpr& id, const CallExpr& c, Frame& f,
                                                const FrameLayout& layout, Value* s, std::size_t count);
 
+// The arguments of a call evaluated straight into the callee's parameter
+// slots, which are fresh (absent) and written once each (the caller checked
+// that the parameters are distinct). A failed argument stops the call.
+[[gnu::always_inline]] inline Result<bool> args_into_slots(Interpreter& in, const std::vector<Expr>& args,
+                                                           const FrameLayout& layout, Frame& f, Value* s) {
+    const std::size_t n = args.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        // An absent slot owns nothing: it is built over, not assigned.
+        Value* slot = s + layout.param_slots[i];
+        double d;
+        if (quick_number(args[i], f, d)) {
+            new (slot) Value(Value::number(d));
+            continue;
+        }
+        auto r = eval_here(in, args[i], f);
+        if (!r) [[unlikely]] return r.pass<bool>();
+        new (slot) Value(r.take());
+    }
+    return true;
+}
+
 // A call of a function value held in a local: the arguments go straight
 // into the closure's slots.
 TOVU_NOINLINE EvalResult call_local_value(Interpreter& in, const Value& local, const IdentExpr& id, const CallExpr& c,
@@ -409,16 +446,7 @@ TOVU_NOINLINE EvalResult call_local_value(Interpreter& in, const Value& local, c
     FrameSlots slots(in, layout.names.size());
     Value* s = slots.data();
     const std::size_t n = c.args.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        double d;
-        if (quick_number(c.args[i], f, d)) {
-            s[layout.param_slots[i]] = Value::number(d);
-            continue;
-        }
-        auto r = eval(in, c.args[i], f);
-        if (!r) return r;
-        s[layout.param_slots[i]] = r.take();
-    }
+    if (auto a = args_into_slots(in, c.args, layout, f, s); !a) return a.pass<Value>();
     // The named call looks the name up after its arguments: a name that now
     // means something else takes the general path with the same arguments.
     const Value* now = find_local(f, id.slot, id.name);
@@ -444,27 +472,18 @@ TOVU_NOINLINE EvalResult call_named_from_slots(Interpreter& in, const IdentExpr&
 
 // A call of a resolved user function: the arguments go straight into the
 // callee's slots.
-TOVU_NOINLINE EvalResult call_resolved(Interpreter& in, const FnDef& def, const IdentExpr& id, const CallExpr& c, Frame& f) {
+[[gnu::always_inline]] inline EvalResult call_resolved(Interpreter& in, const FnDef& def, const IdentExpr& id,
+                                                       const CallExpr& c, Frame& f) {
     const FrameLayout& layout = *def.layout;
     const std::uint64_t epoch = in.names_epoch;
     FrameSlots slots(in, layout.names.size());
     Value* s = slots.data();
-    const std::size_t n = c.args.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        double d;
-        if (quick_number(c.args[i], f, d)) {
-            s[layout.param_slots[i]] = Value::number(d);
-            continue;
-        }
-        auto r = eval(in, c.args[i], f);
-        if (!r) return r;
-        s[layout.param_slots[i]] = r.take();
-    }
+    if (auto a = args_into_slots(in, c.args, layout, f, s); !a) [[unlikely]] return a.pass<Value>();
     // The arguments may have rebound the name or changed the functions;
     // then the call is looked up again, as if it had not been remembered.
     if (epoch != in.names_epoch || (id.slot >= 0 && f.slots && !f.slots[id.slot].is_absent())) [[unlikely]]
-        return call_named_from_slots(in, id, c, f, layout, s, n);
-    return enter_frame(in, *def.body, layout, s, unused_scope(), id.name);
+        return call_named_from_slots(in, id, c, f, layout, s, c.args.size());
+    return run_frame(in, *def.body, layout, s, unused_scope(), id.name);
 }
 
 TOVU_NOINLINE EvalResult eval_call(Interpreter& in, const CallExpr& c, Frame& f) {
@@ -735,16 +754,19 @@ TOVU_NOINLINE EvalResult eval_binop_slow(BinaryOp op, EvalResult& l, EvalResult&
 TOVU_NOINLINE EvalResult eval_binop(Interpreter& in, const BinOpExpr& b, Frame& f) {
     double x, y;
     if (quick_number(*b.left, f, x) && quick_number(*b.right, f, y)) return number_binop(b.op, x, y);
-    auto l = eval(in, *b.left, f);
+    auto l = eval_here(in, *b.left, f);
     if (!l) return l;
-    auto r = eval(in, *b.right, f);
+    auto r = eval_here(in, *b.right, f);
     if (!r) return r;
     if (l.value().is_number() && r.value().is_number())
         return number_binop(b.op, l.value().as_number(), r.value().as_number());
     return eval_binop_slow(b.op, l, r);
 }
 
-EvalResult eval(Interpreter& in, const Expr& e, Frame& f) {
+// The dispatch on the expression's kind. Inlined where the evaluator spends
+// its time (conditions, operands, call bodies and arguments), which saves a
+// native call level per step there.
+[[gnu::always_inline]] inline EvalResult eval_here(Interpreter& in, const Expr& e, Frame& f) {
     switch (e.kind()) {
         case Expr::Ident: {
             const auto& id = e.known<IdentExpr>();
@@ -778,7 +800,12 @@ EvalResult eval(Interpreter& in, const Expr& e, Frame& f) {
     return Value::unit();
 }
 
+EvalResult eval(Interpreter& in, const Expr& e, Frame& f) { return eval_here(in, e, f); }
+
 enum class FastOp { None, Push, Set };
+
+// Items (about 160 KB) from which a list grown in place grows fourfold.
+constexpr std::size_t kQuadGrowthFrom = 4096;
 
 FastOp fast_op_of(std::string_view n) {
     struct Entry { std::string_view name; FastOp op; };
@@ -857,7 +884,12 @@ TOVU_NOINLINE std::optional<Result<std::optional<Value>>> try_list_fast_path(Int
         return std::nullopt;
     }
     if (op == FastOp::Push) {
-        list_make_mut(listv.as_list()).push_back(std::move(item));
+        auto& items = list_make_mut(listv.as_list());
+        // A list grown one item at a time in a loop: growing large storage
+        // fourfold instead of twofold copies less and touches fewer fresh
+        // pages (reserved pages cost nothing until written).
+        if (items.size() == items.capacity() && items.size() >= kQuadGrowthFrom) items.reserve(items.size() * 4);
+        items.push_back(std::move(item));
     } else if (index < listv.as_list().size()) {
         list_make_mut(listv.as_list())[index] = std::move(item);
     }
@@ -871,7 +903,7 @@ Result<std::optional<Value>> exec_body(Interpreter& in, const Block& body, Frame
     for (const Stmt& st : body) {
         switch (st.kind()) {
             case Stmt::Expr: {
-                auto r = eval(in, std::get<ExprStmt>(st.node).expr, f);
+                auto r = eval_here(in, std::get<ExprStmt>(st.node).expr, f);
                 if (!r) return r.pass<std::optional<Value>>();
                 last = r.take();
                 break;
@@ -896,7 +928,7 @@ Result<std::optional<Value>> exec_body(Interpreter& in, const Block& body, Frame
                     last.reset();
                     break;
                 }
-                auto r = eval(in, b.value, f);
+                auto r = eval_here(in, b.value, f);
                 if (!r) return r.pass<std::optional<Value>>();
                 bind_local(f, b.slot, b.name, r.take());
                 last.reset();
