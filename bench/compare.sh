@@ -6,7 +6,9 @@
 #   BENCH_ROAD=interpreter (default) runs tovu with TOVU_JIT=0, =jit lets
 #     programs with an entry take the JIT road;
 #   BENCH_CLOCK=cpu (default) times user + system CPU of the whole process,
-#     which other work on the machine disturbs far less; =wall, wall time.
+#     which other work on the machine disturbs far less (through `perf stat`'s
+#     task clock where perf can count, to the microsecond; else through
+#     /usr/bin/time, to 10 ms); =wall, wall time.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 dist="${TOVU_DIST:-$root/build/release/dist}"
@@ -28,8 +30,24 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cp -r "$dist/." "$work/"
 
+# perf counts the task clock only where the kernel lets this user do so.
+use_perf=0
+if [ "$clock" = cpu ] && command -v perf >/dev/null 2>&1 &&
+   perf stat -x, -e task-clock -o /dev/null true >/dev/null 2>&1; then
+  use_perf=1
+fi
+
 # Time of one run in seconds (see BENCH_CLOCK); empty when the command fails.
 one_time() {
+  if [ "$use_perf" = 1 ]; then
+    if ! perf stat -x, -e task-clock -o "$work/.time" "$@" >/dev/null 2>"$work/.err"; then
+      echo ""
+      return
+    fi
+    # CSV: milliseconds first, on the task-clock line.
+    awk -F, '/task-clock/ { printf "%.4f", $1 / 1000 }' "$work/.time"
+    return
+  fi
   if [ "$clock" = cpu ]; then
     if ! /usr/bin/time -o "$work/.time" -f "%U %S" "$@" >/dev/null 2>"$work/.err"; then
       echo ""
@@ -79,7 +97,8 @@ lua_bin="$(command -v lua5.4 || true)"
 luajit_bin="$(command -v luajit || true)"
 
 echo "tovu: $dist/tovudesk; python: ${py_bin:-none} ($("${py_bin:-false}" --version 2>&1 || true));" \
-  "lua: ${lua_bin:-none}; luajit: ${luajit_bin:-none}; tovu road: $road; $clock time, median of $runs" \
+  "lua: ${lua_bin:-none}; luajit: ${luajit_bin:-none}; tovu road: $road; $clock time" \
+  "($( [ "$use_perf" = 1 ] && echo "perf task clock" || echo "/usr/bin/time" )), median of $runs" \
   "paired runs, whole processes"
 printf "%-14s %8s %8s %8s %8s %9s %9s %9s\n" program tovu python lua luajit tovu/py tovu/lua tovu/jit
 for prog in "$root"/bench/programs/*.tovu; do

@@ -102,6 +102,35 @@ void append_piece(std::string& out, Piece& p) {
     else out += p.text;
 }
 
+// The walk both forms share: `open` writes what comes before the inner
+// values of one value and pushes those values and the text that follows.
+template <class Open>
+void walk(const Value& root, std::string& out, Open open) {
+    std::vector<Piece> work;
+    push_value(work, root);
+    while (!work.empty()) {
+        Piece p = std::move(work.back());
+        work.pop_back();
+        if (!p.v) append_piece(out, p);
+        else open(*p.v, work);
+    }
+}
+
+// A list's items between the brackets both forms give it.
+void open_list(const Value& v, std::string_view before, std::string_view after, std::vector<Piece>& work,
+               std::string& out) {
+    out += before;
+    push_text(work, after);
+    push_items(work, v.as_list().items(), ", ", [&](const Value& e) { push_value(work, e); });
+}
+
+// Ok(...) and Err(...) read the same in both forms.
+void open_result(const Value& v, std::vector<Piece>& work, std::string& out) {
+    out += v.kind() == Value::Ok ? "Ok(" : "Err(";
+    push_text(work, ")");
+    push_value(work, v.kind() == Value::Ok ? v.ok_inner() : v.err_inner());
+}
+
 }  // namespace
 
 void value_display(const Value& root, std::string& out) {
@@ -113,32 +142,15 @@ void value_display(const Value& root, std::string& out) {
         case Value::Unit: out += "()"; return;
         default: break;
     }
-    std::vector<Piece> work;
-    push_value(work, root);
-    while (!work.empty()) {
-        Piece p = std::move(work.back());
-        work.pop_back();
-        if (!p.v) {
-            append_piece(out, p);
-            continue;
-        }
-        const Value& v = *p.v;
+    walk(root, out, [&out](const Value& v, std::vector<Piece>& work) {
         switch (v.kind()) {
             case Value::Str: out += v.as_str(); break;
             case Value::Number: out += number_display(v.as_number()); break;
             case Value::Bool: out += v.as_bool() ? "true" : "false"; break;
             case Value::Unit: out += "()"; break;
-            case Value::List:
-                out += '[';
-                push_text(work, "]");
-                push_items(work, v.as_list().items(), ", ", [&](const Value& e) { push_value(work, e); });
-                break;
+            case Value::List: open_list(v, "[", "]", work, out); break;
             case Value::Ok:
-            case Value::Err:
-                out += v.kind() == Value::Ok ? "Ok(" : "Err(";
-                push_text(work, ")");
-                push_value(work, v.kind() == Value::Ok ? v.ok_inner() : v.err_inner());
-                break;
+            case Value::Err: open_result(v, work, out); break;
             case Value::Fn: out += "<fn>"; break;
             case Value::Struct: {
                 const StructValue& st = v.as_struct();
@@ -163,7 +175,7 @@ void value_display(const Value& root, std::string& out) {
                 break;
             }
         }
-    }
+    });
 }
 
 std::string value_to_string(const Value& v) {
@@ -175,32 +187,15 @@ std::string value_to_string(const Value& v) {
 
 
 void value_debug(const Value& root, std::string& out) {
-    std::vector<Piece> work;
-    push_value(work, root);
-    while (!work.empty()) {
-        Piece p = std::move(work.back());
-        work.pop_back();
-        if (!p.v) {
-            append_piece(out, p);
-            continue;
-        }
-        const Value& v = *p.v;
+    walk(root, out, [&out](const Value& v, std::vector<Piece>& work) {
         switch (v.kind()) {
             case Value::Str: out += "Str("; quoted(v.as_str(), out); out += ')'; break;
             case Value::Number: out += "Number("; out += number_debug(v.as_number()); out += ')'; break;
             case Value::Bool: out += v.as_bool() ? "Bool(true)" : "Bool(false)"; break;
             case Value::Unit: out += "Unit"; break;
-            case Value::List:
-                out += "List([";
-                push_text(work, "])");
-                push_items(work, v.as_list().items(), ", ", [&](const Value& e) { push_value(work, e); });
-                break;
+            case Value::List: open_list(v, "List([", "])", work, out); break;
             case Value::Ok:
-            case Value::Err:
-                out += v.kind() == Value::Ok ? "Ok(" : "Err(";
-                push_text(work, ")");
-                push_value(work, v.kind() == Value::Ok ? v.ok_inner() : v.err_inner());
-                break;
+            case Value::Err: open_result(v, work, out); break;
             case Value::Fn: {
                 const FnValue& f = v.as_fn();
                 out += "Fn([";
@@ -251,7 +246,7 @@ void value_debug(const Value& root, std::string& out) {
                 break;
             }
         }
-    }
+    });
 }
 
 std::string value_debug(const Value& v) {

@@ -321,6 +321,16 @@ TOVU_NOINLINE EvalResult enter_frame(Interpreter& in, const Block& body, const F
     return run_frame(in, body, layout, slots, scope, name);
 }
 
+// Runs a body that binds its names in `env` (a body the resolver did not
+// see).
+TOVU_NOINLINE EvalResult run_by_name(Interpreter& in, const Block& body, Scope& env, std::string_view name) {
+    CallGuard guard(in);
+    in.call_stack.emplace_back(name);
+    if (in.cancelled() || guard.too_deep()) [[unlikely]] return refused_call(in);
+    Frame f{&env, nullptr, nullptr};
+    return finish_call(in, exec_body(in, body, f));
+}
+
 // A closure's capture slots, filled from the values it was made with.
 inline void place_captures(const FnValue& fn, Value* slots) {
     const auto& caps = fn.layout->captures;
@@ -994,16 +1004,7 @@ EvalResult call_value(Interpreter& in, const Value& fnv, std::vector<Value> args
     Scope env = fp->captures->snapshot_const();
     std::size_t n = std::min(fp->params.size(), args.size());
     for (std::size_t i = 0; i < n; ++i) env.set(fp->params[i], std::move(args[i]));
-    if (in.cancelled()) return Flow::runtime("cancelled");
-    CallGuard guard(in);
-    in.call_stack.emplace_back("<closure>");
-    if (guard.too_deep()) {
-        in.save_trace_once();
-        in.call_stack.pop_back();
-        return Flow::runtime(std::string(kDepthLimitMessage));
-    }
-    Frame f{&env, nullptr, nullptr};
-    return finish_call(in, exec_body(in, *fp->body, f));
+    return run_by_name(in, *fp->body, env, "<closure>");
 }
 
 BuiltinResult call_user_function(Interpreter& in, const std::shared_ptr<const FnDef>& def,
@@ -1022,16 +1023,7 @@ BuiltinResult call_user_function(Interpreter& in, const std::shared_ptr<const Fn
     Scope env;
     std::size_t n = std::min(keep->params.size(), args.size());
     for (std::size_t i = 0; i < n; ++i) env.set(keep->params[i], std::move(args[i]));
-    if (in.cancelled()) return Flow::runtime("cancelled");
-    CallGuard guard(in);
-    in.call_stack.emplace_back(called_name);
-    if (guard.too_deep()) {
-        in.save_trace_once();
-        in.call_stack.pop_back();
-        return Flow::runtime(std::string(kDepthLimitMessage));
-    }
-    Frame f{&env, nullptr, nullptr};
-    return finish_call(in, exec_body(in, *keep->body, f));
+    return run_by_name(in, *keep->body, env, called_name);
 }
 
 std::string utf8_encode_char(char32_t c) {
