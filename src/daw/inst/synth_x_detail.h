@@ -113,6 +113,7 @@ struct SynthXScratch {
     alignas(16) float click[kVoices][kChunk];  // click value per frame (0: none)
     alignas(16) float age[kChunk], phase_a[kChunk], phase_b[kChunk];
     alignas(16) float out_l[kChunk], out_r[kChunk];
+    alignas(16) float cc[kChunk], cutoff[kChunk];
     alignas(16) float x[kChunk][kLanes], coeff[kChunk][kLanes], y[kChunk][kLanes];
 };
 

@@ -69,9 +69,108 @@ inline v4f fastsin4(v4f p) {
     return y * ((abs4(y) - 1.0f) * 0.225f + 1.0f);
 }
 
-inline float filter_coeff(float cutoff, float sample_rate) {
+// 666.6667^cc for cc in [0, 1], rounded to float. Worked in double, it is
+// the correctly rounded power, which the library's float power also gives
+// but for rare last-bit cases; anything else goes to the library.
+inline float cutoff_power(float cc) {
+    if (!(cc >= 0.0f && cc <= 1.0f)) return std::pow(666.6667f, cc);
+    static constexpr double kPowersOfTwo[10] = {1, 2, 4, 8, 16, 32, 64, 128, 256, 512};
+    const double x = static_cast<double>(cc) * 9.38082182796849;  // log2 of the float base
+    const int i = static_cast<int>(x + 0.5);
+    const double g = (x - i) * 0.6931471805599453;
+    double p = 2.505210838544172e-08;  // e^g, |g| <= 0.35, to 1e-12
+    p = p * g + 2.755731922398589e-07;
+    p = p * g + 2.7557319223985893e-06;
+    p = p * g + 2.48015873015873e-05;
+    p = p * g + 0.0001984126984126984;
+    p = p * g + 0.001388888888888889;
+    p = p * g + 0.008333333333333333;
+    p = p * g + 0.041666666666666664;
+    p = p * g + 0.16666666666666666;
+    p = p * g + 0.5;
+    p = p * g + 1.0;
+    p = p * g + 1.0;
+    return static_cast<float>(p * kPowersOfTwo[i]);
+}
+
+// The filter coefficient with the sine worked in double for the arguments a
+// clamped cutoff gives (at most pi * 0.45 / 4): the correctly rounded value,
+// like the library's but for rare last-bit cases.
+inline float filter_coeff_fast(float cutoff, float sample_rate) {
     const float c = std::clamp(cutoff, 20.0f, 0.45f * sample_rate);
-    return std::min(2.0f * std::sin(std::numbers::pi_v<float> * c / (4.0f * sample_rate)), 0.6f);
+    const float arg = std::numbers::pi_v<float> * c / (4.0f * sample_rate);
+    if (!(arg >= 0.0f && arg <= 0.36f)) return std::min(2.0f * std::sin(arg), 0.6f);
+    const double x = arg, x2 = x * x;
+    double p = 1.6059043836821613e-10;  // sin x / x to 1e-16
+    p = p * x2 - 2.505210838544172e-08;
+    p = p * x2 + 2.7557319223985893e-06;
+    p = p * x2 - 0.0001984126984126984;
+    p = p * x2 + 0.008333333333333333;
+    p = p * x2 - 0.16666666666666666;
+    p = p * x2 + 1.0;
+    return std::min(2.0f * static_cast<float>(x * p), 0.6f);
+}
+
+typedef double v2d __attribute__((vector_size(16)));
+typedef std::int64_t v2l __attribute__((vector_size(16)));
+
+// cutoff_power and the sine of filter_coeff_fast, two at a time with the
+// same operations.
+inline v2d cutoff_power2(v2d cc) {
+    const v2d x = cc * 9.38082182796849;
+    const v2l i = __builtin_convertvector(x + 0.5, v2l);
+    const v2d g = (x - __builtin_convertvector(i, v2d)) * 0.6931471805599453;
+    v2d p = 2.505210838544172e-08 + g * 0.0;
+    p = p * g + 2.755731922398589e-07;
+    p = p * g + 2.7557319223985893e-06;
+    p = p * g + 2.48015873015873e-05;
+    p = p * g + 0.0001984126984126984;
+    p = p * g + 0.001388888888888889;
+    p = p * g + 0.008333333333333333;
+    p = p * g + 0.041666666666666664;
+    p = p * g + 0.16666666666666666;
+    p = p * g + 0.5;
+    p = p * g + 1.0;
+    p = p * g + 1.0;
+    return p * (v2d)((i + 1023) << 52);
+}
+
+inline v2d small_sine2(v2d x) {
+    const v2d x2 = x * x;
+    v2d p = 1.6059043836821613e-10 + x2 * 0.0;
+    p = p * x2 - 2.505210838544172e-08;
+    p = p * x2 + 2.7557319223985893e-06;
+    p = p * x2 - 0.0001984126984126984;
+    p = p * x2 + 0.008333333333333333;
+    p = p * x2 - 0.16666666666666666;
+    p = p * x2 + 1.0;
+    return x * p;
+}
+
+inline v4f join4(v2d lo, v2d hi) { return v4f{float(lo[0]), float(lo[1]), float(hi[0]), float(hi[1])}; }
+
+// Filter coefficients of four cutoff controls (each cutoff 30 * 666.6667^cc):
+// the values cutoff_power and filter_coeff_fast give one at a time.
+inline void filter_coeffs4(const float* cc, float* out, float sample_rate) {
+    const v4f c4 = load4(cc);
+    const v4i inside = (c4 >= 0.0f) & (c4 <= 1.0f);
+    if (!(inside[0] & inside[1] & inside[2] & inside[3])) {
+        for (int j = 0; j < 4; ++j) out[j] = filter_coeff_fast(30.0f * cutoff_power(cc[j]), sample_rate);
+        return;
+    }
+    const v4f power = join4(cutoff_power2(v2d{c4[0], c4[1]}), cutoff_power2(v2d{c4[2], c4[3]}));
+    const v4f cutoff = 30.0f * power;
+    const float top = 0.45f * sample_rate;
+    const v4f clamped = cutoff < 20.0f ? v4f{20.0f, 20.0f, 20.0f, 20.0f} : (top < cutoff ? v4f{top, top, top, top} : cutoff);
+    const v4f arg = std::numbers::pi_v<float> * clamped / (4.0f * sample_rate);
+    const v4i small = (arg >= 0.0f) & (arg <= 0.36f);
+    if (!(small[0] & small[1] & small[2] & small[3])) {
+        for (int j = 0; j < 4; ++j) out[j] = filter_coeff_fast(cutoff[j], sample_rate);
+        return;
+    }
+    const v4f sine = join4(small_sine2(v2d{arg[0], arg[1]}), small_sine2(v2d{arg[2], arg[3]}));
+    const v4f twice = 2.0f * sine;
+    store4(out, 0.6f < twice ? v4f{0.6f, 0.6f, 0.6f, 0.6f} : twice);
 }
 
 // The waveform pair's morph, four phases at a time.
@@ -531,37 +630,43 @@ void SynthX::render_chunk(float* out, std::size_t n) {
 
         // Main filter input and coefficient per frame; the filters run below.
         {
-            SynthXFilter& fl = v.filters[0];
-            float cached_cutoff = fl.cached_cutoff, cached_rate = fl.cached_rate, coeff = fl.coeff;
-            float cc_seen = 0.0f, cutoff = 0.0f;
-            bool have_cc = false;
-            const std::size_t lane = 2 * static_cast<std::size_t>(i);
-            for (std::size_t fr = 0; fr < m; ++fr) {
-                const float cc = std::clamp(
+            float* cc = s.cc;
+            for (std::size_t fr = 0; fr < m; ++fr)
+                cc[fr] = std::clamp(
                     p_[kCutoff] + (v.cutoff - 0.5f) * 0.8f + s.fenv[i][fr] * p_[kFiltEnv] + s.cutmod[fr] +
                         p_[kKeyTrack] * (static_cast<float>(v.key) - 60.0f) * 0.0088f +
                         p_[kVelCut] * (v.velocity - 0.7f) * 0.5f + (timbre[fr] - 0.5f) * 0.8f +
                         pressure[fr] * 0.25f,
                     0.0f, 1.0f);
-                if (!have_cc || !(cc == cc_seen)) {
-                    have_cc = true;
-                    cc_seen = cc;
-                    cutoff = 30.0f * std::pow(666.6667f, cc);
-                }
-                if (cutoff != cached_cutoff || sr != cached_rate) {
-                    cached_cutoff = cutoff;
-                    cached_rate = sr;
-                    coeff = filter_coeff(cutoff, sr);
-                }
+            bool still = true;
+            for (std::size_t fr = 1; fr < m; ++fr) still = still && cc[fr] == cc[0];
+            const std::size_t lane = 2 * static_cast<std::size_t>(i);
+            float last_cutoff, last_coeff;
+            if (still) {
+                // One value for the chunk; the filter's cached coefficient
+                // serves while the cutoff holds.
+                last_cutoff = 30.0f * cutoff_power(cc[0]);
+                const SynthXFilter& fl = v.filters[0];
+                last_coeff = last_cutoff == fl.cached_cutoff && sr == fl.cached_rate
+                                 ? fl.coeff
+                                 : filter_coeff_fast(last_cutoff, sr);
+                for (std::size_t fr = 0; fr < m; ++fr) s.coeff[fr][lane] = s.coeff[fr][lane + 1] = last_coeff;
+            } else {
+                for (std::size_t fr = m; fr < m4; ++fr) cc[fr] = cc[m - 1];
+                float* coeff = s.cutoff;
+                for (std::size_t fr = 0; fr < m4; fr += 4) filter_coeffs4(cc + fr, coeff + fr, sr);
+                for (std::size_t fr = 0; fr < m; ++fr) s.coeff[fr][lane] = s.coeff[fr][lane + 1] = coeff[fr];
+                last_cutoff = 30.0f * cutoff_power(cc[m - 1]);
+                last_coeff = coeff[m - 1];
+            }
+            for (std::size_t fr = 0; fr < m; ++fr) {
                 s.x[fr][lane] = out_l[fr];
                 s.x[fr][lane + 1] = out_r[fr];
-                s.coeff[fr][lane] = coeff;
-                s.coeff[fr][lane + 1] = coeff;
             }
             for (SynthXFilter* f : {&v.filters[0], &v.filters[1]}) {
-                f->cached_cutoff = cached_cutoff;
-                f->cached_rate = cached_rate;
-                f->coeff = coeff;
+                f->cached_cutoff = last_cutoff;
+                f->cached_rate = sr;
+                f->coeff = last_coeff;
             }
         }
     }
