@@ -374,10 +374,30 @@ void SynthX::render_chunk(float* out, std::size_t n) {
         float* pitch = s.pitch[i];
         float* pressure = s.pressure[i];
         float* timbre = s.timbre[i];
+        const std::size_t m4 = groups_of_four(m) * 4;
 
         // Pitch, age and the expression ramps.
         bool steady = true;
-        {
+        const bool held_pitch = v.glide_hz <= 0.0f && p_[kLfoPitch] == 0.0f && k.pitch_depth == 0.0f &&
+                                v.bend.step == 0.0f && v.pressure.step == 0.0f && v.timbre.step == 0.0f;
+        if (held_pitch) {
+            // No glide, vibrato, pitch envelope or moving ramp: one pitch for
+            // the chunk (the vibrato factor would be exactly 1).
+            float f = v.target_hz * k.bend_factor;
+            const float bend = ramp_value(v.bend, 0.0f);
+            if (bend != 0.0f) f *= std::exp2(bend / 12.0f);
+            const float pr = ramp_value(v.pressure, 0.0f);
+            const float tb = ramp_value(v.timbre, 0.5f);
+            for (std::size_t fr = 0; fr < m; ++fr) {
+                v.age += 1.0f / sr;
+                s.age[fr] = v.age;
+            }
+            for (std::size_t fr = 0; fr < m4; ++fr) {
+                pitch[fr] = f;
+                pressure[fr] = pr;
+                timbre[fr] = tb;
+            }
+        } else {
             float bend_seen = 0.0f, bend_mul = 1.0f;
             for (std::size_t fr = 0; fr < m; ++fr) {
                 v.age += 1.0f / sr;
@@ -411,7 +431,6 @@ void SynthX::render_chunk(float* out, std::size_t n) {
         const float f0 = pitch[0];
         float* out_l = s.out_l;
         float* out_r = s.out_r;
-        const std::size_t m4 = groups_of_four(m) * 4;
 
         // Waveform pair.
         if (sub_on) {
@@ -631,13 +650,18 @@ void SynthX::render_chunk(float* out, std::size_t n) {
         // Main filter input and coefficient per frame; the filters run below.
         {
             float* cc = s.cc;
-            for (std::size_t fr = 0; fr < m; ++fr)
-                cc[fr] = std::clamp(
-                    p_[kCutoff] + (v.cutoff - 0.5f) * 0.8f + s.fenv[i][fr] * p_[kFiltEnv] + s.cutmod[fr] +
-                        p_[kKeyTrack] * (static_cast<float>(v.key) - 60.0f) * 0.0088f +
-                        p_[kVelCut] * (v.velocity - 0.7f) * 0.5f + (timbre[fr] - 0.5f) * 0.8f +
-                        pressure[fr] * 0.25f,
-                    0.0f, 1.0f);
+            // The terms are added in their written order; the first two and
+            // the key and velocity terms hold for the chunk.
+            const float base = p_[kCutoff] + (v.cutoff - 0.5f) * 0.8f;
+            const float key_term = p_[kKeyTrack] * (static_cast<float>(v.key) - 60.0f) * 0.0088f;
+            const float vel_term = p_[kVelCut] * (v.velocity - 0.7f) * 0.5f;
+            const float fenv_depth = p_[kFiltEnv];
+            const v4f zero = {0.0f, 0.0f, 0.0f, 0.0f}, one = {1.0f, 1.0f, 1.0f, 1.0f};
+            for (std::size_t fr = 0; fr < m4; fr += 4) {
+                const v4f x = base + load4(s.fenv[i] + fr) * fenv_depth + load4(s.cutmod + fr) + key_term + vel_term +
+                              (load4(timbre + fr) - 0.5f) * 0.8f + load4(pressure + fr) * 0.25f;
+                store4(cc + fr, x < 0.0f ? zero : (1.0f < x ? one : x));
+            }
             bool still = true;
             for (std::size_t fr = 1; fr < m; ++fr) still = still && cc[fr] == cc[0];
             const std::size_t lane = 2 * static_cast<std::size_t>(i);
