@@ -188,6 +188,61 @@ inline v4f shape4(v4f p, float w3, float pulse, float pulse_offset) {
     return saw + (sq - saw) * (w3 - 2.0f);
 }
 
+// Steps an envelope through up to n frames, storing each frame's level, as
+// env_step does frame by frame but one stage at a time. Stops after the
+// frame in which the level reaches idle; returns the frames stepped.
+std::size_t run_envelope(float& level, EnvStage& stage, const EnvRates& r, float* out, std::size_t n) {
+    std::size_t fr = 0;
+    while (fr < n) {
+        switch (stage) {
+            case EnvStage::Attack:
+                while (fr < n) {
+                    level += r.attack_step;
+                    if (level >= 1.0f) {
+                        level = 1.0f;
+                        stage = EnvStage::Decay;
+                        out[fr++] = level;
+                        break;
+                    }
+                    out[fr++] = level;
+                }
+                break;
+            case EnvStage::Decay:
+                while (fr < n) {
+                    level -= r.decay_step;
+                    if (level <= r.sustain) {
+                        level = r.sustain;
+                        stage = EnvStage::Sustain;
+                        out[fr++] = level;
+                        break;
+                    }
+                    out[fr++] = level;
+                }
+                break;
+            case EnvStage::Sustain:
+                level = r.sustain;
+                for (; fr < n; ++fr) out[fr] = level;
+                break;
+            case EnvStage::Release:
+                while (fr < n) {
+                    level *= r.release_coeff;
+                    if (level <= 0.0005f) {
+                        level = 0.0f;
+                        stage = EnvStage::Idle;
+                        out[fr++] = level;
+                        return fr;
+                    }
+                    out[fr++] = level;
+                }
+                break;
+            case EnvStage::Idle:
+                for (; fr < n; ++fr) out[fr] = level;
+                break;
+        }
+    }
+    return fr;
+}
+
 // Frame counts rounded up to whole groups of four stay inside the chunk.
 inline std::size_t groups_of_four(std::size_t n) { return (n + 3) / 4; }
 
@@ -317,19 +372,10 @@ void SynthX::render_chunk(float* out, std::size_t n) {
         SynthXVoice& v = voices_[i];
         s.frames[i] = 0;
         if (v.amp_stage == EnvStage::Idle) continue;
-        std::size_t m = n;
-        for (std::size_t fr = 0; fr < n; ++fr) {
-            env_step(v.amp_level, v.amp_stage, k.amp_rates);
-            s.amp[i][fr] = v.amp_level;
-            if (v.amp_stage == EnvStage::Idle) {
-                m = fr + 1;
-                break;
-            }
-        }
-        for (std::size_t fr = 0; fr < m; ++fr) {
-            env_step(v.fenv_level, v.fenv_stage, k.fenv_rates);
+        const std::size_t m = run_envelope(v.amp_level, v.amp_stage, k.amp_rates, s.amp[i], n);
+        // The filter envelope may go idle first; it then holds its level.
+        for (std::size_t fr = run_envelope(v.fenv_level, v.fenv_stage, k.fenv_rates, s.fenv[i], m); fr < m; ++fr)
             s.fenv[i][fr] = v.fenv_level;
-        }
         s.frames[i] = m;
         rendered += m;
     }
@@ -776,7 +822,19 @@ void SynthX::render_chunk(float* out, std::size_t n) {
         if (m == 0) continue;
         SynthXVoice& v = voices_[i];
         const std::size_t lane = 2 * static_cast<std::size_t>(i);
-        for (std::size_t fr = 0; fr < m; ++fr) {
+        std::size_t fr = 0;
+        if (!breath_on)
+            for (; fr + 4 <= m; fr += 4) {
+                v4f amp = load4(s.amp[i] + fr) * v.velocity * p_[kGain] * load4(s.tremolo + fr);
+                const v4f pressure = load4(s.pressure[i] + fr);
+                amp = pressure != 0.0f ? amp * (1.0f + 0.5f * pressure) : amp;
+                const v4f l = v4f{s.y[fr][lane], s.y[fr + 1][lane], s.y[fr + 2][lane], s.y[fr + 3][lane]} * amp;
+                const v4f r =
+                    v4f{s.y[fr][lane + 1], s.y[fr + 1][lane + 1], s.y[fr + 2][lane + 1], s.y[fr + 3][lane + 1]} * amp;
+                store4(s.sum_l + fr, load4(s.sum_l + fr) + l * pan_l[i]);
+                store4(s.sum_r + fr, load4(s.sum_r + fr) + r * pan_r[i]);
+            }
+        for (; fr < m; ++fr) {
             float amp = s.amp[i][fr] * v.velocity * p_[kGain] * s.tremolo[fr];
             const float pressure = s.pressure[i][fr];
             if (pressure != 0.0f) amp *= 1.0f + 0.5f * pressure;
