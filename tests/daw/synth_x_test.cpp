@@ -287,6 +287,7 @@ TEST(SynthX, BlockSizeDoesNotChangeTheSound) {
         {"Init Saw", {{"noise", 0.4f}, {"click", 0.6f}, {"breath", 0.5f}, {"release", 0.1f}}},
         {"Additive Organ", {{"click", 0.5f}, {"breath", 0.3f}, {"formant", 0.6f}}},
         {"Init Saw", {{"string", 0.7f}, {"str pos", 0.3f}, {"noise", 0.2f}}},
+        {"Sub Bass", {{"string", 0.6f}}},  // unheard waveform noise moves the string's draws
         {"Init Saw", {{"glide", 0.4f}, {"lfo cut", 0.5f}, {"lfo amp", 0.5f}}},
     };
     for (const Case& c : cases) {

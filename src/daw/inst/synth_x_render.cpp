@@ -243,6 +243,43 @@ std::size_t run_envelope(float& level, EnvStage& stage, const EnvRates& r, float
     return fr;
 }
 
+inline std::uint32_t xorshift32(std::uint32_t st) {
+    st ^= st << 13;
+    st ^= st >> 17;
+    st ^= st << 5;
+    return st;
+}
+
+// xorshift32 is linear over the bits: n steps are one 32 x 32 bit matrix.
+// The matrices of 2^j steps are tabled (as the images of the 32 unit states)
+// so that draws nobody hears are skipped with a few XORs per set bit of n.
+struct NoiseJumps {
+    static constexpr int kPowers = 12;
+    std::array<std::array<std::uint32_t, 32>, kPowers> image;
+    NoiseJumps() {
+        for (int b = 0; b < 32; ++b) image[0][b] = xorshift32(1u << b);
+        for (int j = 1; j < kPowers; ++j)
+            for (int b = 0; b < 32; ++b) image[j][b] = apply(j - 1, image[j - 1][b]);
+    }
+    std::uint32_t apply(int j, std::uint32_t st) const {
+        std::uint32_t out = 0;
+        for (int b = 0; b < 32; ++b) out ^= image[j][b] & (0u - ((st >> b) & 1u));
+        return out;
+    }
+};
+
+std::uint32_t noise_skip(std::uint32_t st, std::size_t steps) {
+    static const NoiseJumps jumps;
+    for (int j = 0; j < NoiseJumps::kPowers && steps > 0; ++j, steps >>= 1)
+        if (steps & 1u) st = jumps.apply(j, st);
+    // Beyond the table (never within one chunk): 2^kPowers steps at a time.
+    for (std::size_t big = steps; big > 0; --big) {
+        st = jumps.apply(NoiseJumps::kPowers - 1, st);
+        st = jumps.apply(NoiseJumps::kPowers - 1, st);
+    }
+    return st;
+}
+
 // Frame counts rounded up to whole groups of four stay inside the chunk.
 inline std::size_t groups_of_four(std::size_t n) { return (n + 3) / 4; }
 
@@ -356,14 +393,27 @@ void SynthX::render_chunk(float* out, std::size_t n) {
 
     // The LFO, shared by all voices.
     const bool lfo_unit = unit_step(k.lfo_inc);
-    for (std::size_t fr = 0; fr < n; ++fr) {
-        lfo_phase_ = lfo_unit ? wrap_unit(lfo_phase_ + k.lfo_inc) : wrap(lfo_phase_ + k.lfo_inc);
-        const float l = fastsin_inline(lfo_phase_);
-        s.vib[fr] = p_[kLfoPitch] * l * 0.05f;
-        s.cutmod[fr] = p_[kLfoCut] * l * 0.3f;
-        s.tremolo[fr] = p_[kLfoAmp] > 0.0f ? 1.0f - (l + 1.0f) * 0.5f * p_[kLfoAmp] : 1.0f;
-        s.sum_l[fr] = 0.0f;
-        s.sum_r[fr] = 0.0f;
+    if (p_[kLfoPitch] == 0.0f && p_[kLfoCut] == 0.0f && !(p_[kLfoAmp] > 0.0f) && lfo_unit) {
+        // Nothing listens to the LFO: its phase moves on; the modulations it
+        // would give are zero (vibrato, cutoff) and one (tremolo) exactly.
+        for (std::size_t fr = 0; fr < n; ++fr) lfo_phase_ = wrap_unit(lfo_phase_ + k.lfo_inc);
+        for (std::size_t fr = 0; fr < kChunk; ++fr) {
+            s.vib[fr] = 0.0f;
+            s.cutmod[fr] = 0.0f;
+            s.tremolo[fr] = 1.0f;
+            s.sum_l[fr] = 0.0f;
+            s.sum_r[fr] = 0.0f;
+        }
+    } else {
+        for (std::size_t fr = 0; fr < n; ++fr) {
+            lfo_phase_ = lfo_unit ? wrap_unit(lfo_phase_ + k.lfo_inc) : wrap(lfo_phase_ + k.lfo_inc);
+            const float l = fastsin_inline(lfo_phase_);
+            s.vib[fr] = p_[kLfoPitch] * l * 0.05f;
+            s.cutmod[fr] = p_[kLfoCut] * l * 0.3f;
+            s.tremolo[fr] = p_[kLfoAmp] > 0.0f ? 1.0f - (l + 1.0f) * 0.5f * p_[kLfoAmp] : 1.0f;
+            s.sum_l[fr] = 0.0f;
+            s.sum_r[fr] = 0.0f;
+        }
     }
 
     // Envelopes first: they decide how many frames each voice renders.
@@ -404,13 +454,7 @@ void SynthX::render_chunk(float* out, std::size_t n) {
                 if (breath_on) s.noise_breath[i][fr] = noise();
             }
     } else if (sub_on) {
-        std::uint32_t st = noise_state_;
-        for (std::size_t d = 0; d < rendered; ++d) {
-            st ^= st << 13;
-            st ^= st >> 17;
-            st ^= st << 5;
-        }
-        noise_state_ = st;
+        noise_state_ = noise_skip(noise_state_, rendered);
     }
 
     for (int i = 0; i < kVoices; ++i) {
