@@ -269,6 +269,60 @@ TEST(SynthX, ExtremeSettingsRatesAndKeysStayFinite) {
     }
 }
 
+// The render works on chunks of frames, voice after voice, with the noise
+// drawn ahead; a block of one frame is the plain frame-by-frame order. Any
+// block size must give the same samples: voices ending inside a block, more
+// voices than one filter group holds, the shared noise and the legato glide.
+TEST(SynthX, BlockSizeDoesNotChangeTheSound) {
+    struct Case {
+        const char* preset;
+        std::vector<std::pair<const char*, float>> params;
+    };
+    const std::vector<Case> cases = {
+        {"Init Saw", {}},
+        {"Sub Bass", {{"filt mode", 0.5f}}},
+        {"Additive Organ", {{"damp", 0.3f}, {"inharm", 0.4f}, {"partials", 1.0f}}},
+        {"FM Bell", {{"lfo pitch", 0.4f}, {"pitch env", 0.8f}}},
+        {"Hybrid Pad", {{"release", 0.2f}, {"filt mode", 1.0f}}},
+        {"Init Saw", {{"noise", 0.4f}, {"click", 0.6f}, {"breath", 0.5f}, {"release", 0.1f}}},
+        {"Additive Organ", {{"click", 0.5f}, {"breath", 0.3f}, {"formant", 0.6f}}},
+        {"Init Saw", {{"string", 0.7f}, {"str pos", 0.3f}, {"noise", 0.2f}}},
+        {"Sub Bass", {{"string", 0.6f}}},  // unheard waveform noise moves the string's draws
+        {"Init Saw", {{"glide", 0.4f}, {"lfo cut", 0.5f}, {"lfo amp", 0.5f}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::vector<float>> outs;
+        for (std::size_t block : {1u, 5u, 64u, 333u}) {
+            SynthX s(48000.0f);
+            s.load_preset(c.preset);
+            for (const auto& [name, value] : c.params) s.set_param(name, value);
+            std::vector<float> out;
+            for (int step = 0; step < 12; ++step) {
+                // Six-note chords (three filter groups), released with overlap.
+                for (int j = 0; j < 6; ++j)
+                    s.note_on_expr(static_cast<std::uint8_t>(40 + step * 3 + j * 5), 0.5f + 0.08f * j,
+                                   -0.8f + 0.3f * j, 0.3f + 0.1f * j, 0.4f);
+                auto part = render(s, 3001, block);
+                out.insert(out.end(), part.begin(), part.end());
+                for (int j = 0; j < 6; ++j)
+                    if ((step + j) % 3 != 0) s.note_off(static_cast<std::uint8_t>(40 + step * 3 + j * 5));
+            }
+            s.all_notes_off();
+            auto tail = render(s, 48000, block);
+            out.insert(out.end(), tail.begin(), tail.end());
+            outs.push_back(std::move(out));
+        }
+        SCOPED_TRACE(c.preset);
+        EXPECT_GT(rms(outs[0]), 0.001);
+        for (std::size_t i = 1; i < outs.size(); ++i) {
+            ASSERT_EQ(outs[i].size(), outs[0].size());
+            std::size_t differing = 0;
+            for (std::size_t j = 0; j < outs[0].size(); ++j) differing += outs[i][j] != outs[0][j];
+            EXPECT_EQ(differing, 0u) << "block size #" << i;
+        }
+    }
+}
+
 TEST(SynthX, FastSinAndFilter) {
     for (float p : {0.0f, 0.25f, 0.5f, 0.75f, 1.25f, -0.25f}) EXPECT_NEAR(fastsin(p), std::sin(2 * M_PI * p), 0.002) << p;
     SynthXFilter f;

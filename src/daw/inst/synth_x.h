@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "daw/inst/instrument.h"
@@ -71,12 +72,15 @@ struct SynthXVoice {
     std::uint8_t key = 0;
 };
 
+struct SynthXScratch;
+
 class SynthX final : public Instrument {
 public:
     static constexpr int kParamCount = 47;
     static constexpr int kVoices = 16;
 
     explicit SynthX(float sample_rate);
+    ~SynthX() override;
 
     void note_on(std::uint8_t key, float velocity) override;
     void note_on_expr(std::uint8_t key, float velocity, float pan, float cutoff,
@@ -108,6 +112,8 @@ private:
     void reset_to_init();
     void excite_string(SynthXVoice& v);
     float noise();  // one xorshift32 draw in [0, 1)
+    void update_block_constants();
+    void render_chunk(float* out, std::size_t frames);
 
     std::array<float, kParamCount> p_{};
     std::uint8_t filter_mode_ = 0;
@@ -118,6 +124,10 @@ private:
     float sample_rate_;
     std::uint32_t noise_state_ = 7;
     float lfo_phase_ = 0.0f;
+    // Settings-derived constants and per-block work buffers of the render;
+    // the constants are remade only after a setting changed.
+    std::unique_ptr<SynthXScratch> scratch_;
+    bool constants_stale_ = true;
 };
 
 // The display names of the 47 parameters, in reporting order.

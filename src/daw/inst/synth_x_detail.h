@@ -1,0 +1,120 @@
+// Pieces of Rodiv E shared by its note handling and its block render.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+
+#include "daw/inst/synth_x.h"
+
+namespace tovu::daw::synth_x_detail {
+
+enum P : int {
+    kWave, kSub, kAdd, kFm, kCutoff, kReso, kFiltEnv, kPartials, kRolloff, kOddEven,
+    kFmRatio, kFmIndex, kDetune, kNoise, kAttack, kDecay, kSustain, kRelease, kLfoRate,
+    kLfoCut, kLfoPitch, kFmEnv, kGain, kFiltMode, kPulse, kString, kStrDecay, kStrBright,
+    kStrPos, kClick, kInharm, kDamp, kPitchEnv, kPitchTime, kKeyTrack, kVelCut, kBreath,
+    kFormant, kVowel, kLfoAmp, kVibDelay, kBend, kBendRange, kFenvAttack, kFenvDecay,
+    kFenvSustain, kGlide
+};
+
+inline float fastsin_inline(float p) {
+    const float x = p - std::floor(p + 0.5f);
+    const float y = 8.0f * x * (1.0f - 2.0f * std::abs(x));
+    return y * ((std::abs(y) - 1.0f) * 0.225f + 1.0f);
+}
+
+// Keeps a phase in [0, 1).
+inline float wrap(float p) { return p - std::trunc(p); }
+
+// Advances one expression ramp; `rest` is its value at rest.
+inline float ramp_value(ExprRamp& r, float rest) {
+    if (r.current == rest && r.target == rest) return rest;
+    if (r.step != 0.0f) {
+        r.current += r.step;
+        if ((r.step > 0.0f && r.current >= r.target) || (r.step < 0.0f && r.current <= r.target)) {
+            r.current = r.target;
+            r.step = 0.0f;
+        }
+    }
+    return r.current;
+}
+
+struct EnvRates {
+    float attack_step, decay_step, sustain, release_coeff;
+};
+
+inline void env_step(float& level, EnvStage& stage, const EnvRates& r) {
+    switch (stage) {
+        case EnvStage::Attack:
+            level += r.attack_step;
+            if (level >= 1.0f) {
+                level = 1.0f;
+                stage = EnvStage::Decay;
+            }
+            break;
+        case EnvStage::Decay:
+            level -= r.decay_step;
+            if (level <= r.sustain) {
+                level = r.sustain;
+                stage = EnvStage::Sustain;
+            }
+            break;
+        case EnvStage::Sustain: level = r.sustain; break;
+        case EnvStage::Release:
+            level *= r.release_coeff;
+            if (level <= 0.0005f) {
+                level = 0.0f;
+                stage = EnvStage::Idle;
+            }
+            break;
+        case EnvStage::Idle: break;
+    }
+}
+
+inline EnvRates env_rates(float a, float d, float s, float rl, float sr) {
+    return {1.0f / (sr * std::max(a, 0.0001f)), std::max(1.0f - s, 0.01f) / (sr * std::max(d, 0.0001f)),
+            s, std::exp(-6.9f / (sr * std::max(rl, 0.001f)))};
+}
+
+inline constexpr float kVowels[5][2] = {{730, 1090}, {530, 1840}, {270, 2290}, {570, 840}, {300, 870}};
+
+}  // namespace tovu::daw::synth_x_detail
+
+namespace tovu::daw {
+
+// Work buffers of one render chunk. The voices are rendered one after the
+// other into per-voice rows; the main filters of all voices then run side by
+// side (left and right of voice i are lanes 2i and 2i+1), four lanes at a time.
+struct SynthXScratch {
+    static constexpr std::size_t kChunk = 64;
+    static constexpr std::size_t kLanes = 2 * SynthX::kVoices;
+    static constexpr int kVoices = SynthX::kVoices;
+
+    // Settings-derived constants (valid while the settings do not change).
+    struct Constants {
+        std::size_t partials;
+        float fm_ratio, pitch_coeff, click_coeff, str_time, str_b, str_comp, f1_hz, f2_hz;
+        float glide_coeff, bend_factor;
+        synth_x_detail::EnvRates amp_rates, fenv_rates;
+        float w3, pulse, pulse_offset, inharm, damp_rate, fm_scale, detune_ratio, pitch_depth;
+        float lfo_inc, vib_delay, nyquist_cap;
+        std::array<float, 17> weight;
+    } k{};
+
+    // Frames each voice renders in the chunk: 0 for an idle voice, fewer
+    // than the chunk for one whose release ends inside it.
+    std::array<std::size_t, kVoices> frames{};
+    alignas(16) float vib[kChunk], cutmod[kChunk], tremolo[kChunk];
+    alignas(16) float sum_l[kChunk], sum_r[kChunk];
+    alignas(16) float amp[kVoices][kChunk], fenv[kVoices][kChunk];
+    alignas(16) float pitch[kVoices][kChunk], pressure[kVoices][kChunk], timbre[kVoices][kChunk];
+    // Noise draws, taken in the order the voices interleave them per frame.
+    alignas(16) float noise_sub[kVoices][kChunk], noise_breath[kVoices][kChunk];
+    alignas(16) float click[kVoices][kChunk];  // click value per frame (0: none)
+    alignas(16) float age[kChunk], phase_a[kChunk], phase_b[kChunk];
+    alignas(16) float out_l[kChunk], out_r[kChunk];
+    alignas(16) float cc[kChunk], cutoff[kChunk];
+    alignas(16) float x[kChunk][kLanes], coeff[kChunk][kLanes], y[kChunk][kLanes];
+};
+
+}  // namespace tovu::daw

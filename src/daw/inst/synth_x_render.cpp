@@ -1,0 +1,905 @@
+// Rodiv E's block render. The work is arranged for speed while every sample
+// keeps the value of the plain frame-by-frame form (voice after voice inside
+// each frame): voices are rendered one after another over a chunk of frames,
+// the shared noise generator is drawn ahead in the frame-by-frame order, the
+// oscillator banks and the main filters run four lanes at a time with the
+// same operations in the same order, and voices are summed in index order.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+
+#include "daw/fx/sample_count.h"
+#include "daw/inst/synth_x.h"
+#include "daw/inst/synth_x_detail.h"
+
+namespace tovu::daw {
+namespace {
+
+using namespace synth_x_detail;
+constexpr std::size_t kChunk = SynthXScratch::kChunk;
+
+typedef float v4f __attribute__((vector_size(16)));
+typedef std::int32_t v4i __attribute__((vector_size(16)));
+
+inline v4f load4(const float* p) {
+    v4f v;
+    __builtin_memcpy(&v, p, sizeof v);
+    return v;
+}
+inline void store4(float* p, v4f v) { __builtin_memcpy(p, &v, sizeof v); }
+
+inline v4f abs4(v4f x) { return (v4f)((v4i)x & 0x7fffffff); }
+
+// Whole part toward zero, exact for every float (values of 2^23 and more
+// are whole already; NaN stays NaN).
+inline v4f trunc4(v4f q) {
+    const v4f t = __builtin_convertvector(__builtin_convertvector(q, v4i), v4f);
+    return abs4(q) < 8388608.0f ? t : q;
+}
+
+inline v4f floor4(v4f q) {
+    v4f t = trunc4(q);
+    return t > q ? t - 1.0f : t;
+}
+
+inline v4f wrap4(v4f p) { return p - trunc4(p); }
+
+// wrap for a sum of a phase in [0, 1) and a step in [0, 1): the same value
+// with a shorter dependency chain.
+inline v4f wrap_unit4(v4f q) { return q >= 1.0f ? q - 1.0f : q; }
+inline float wrap_unit(float q) { return q >= 1.0f ? q - 1.0f : q; }
+inline bool unit_step(float inc) { return inc >= 0.0f && inc < 1.0f; }
+
+inline void transpose4(v4f (&r)[4]) {
+    const v4f t0 = __builtin_shuffle(r[0], r[1], v4i{0, 4, 1, 5});
+    const v4f t1 = __builtin_shuffle(r[0], r[1], v4i{2, 6, 3, 7});
+    const v4f t2 = __builtin_shuffle(r[2], r[3], v4i{0, 4, 1, 5});
+    const v4f t3 = __builtin_shuffle(r[2], r[3], v4i{2, 6, 3, 7});
+    r[0] = __builtin_shuffle(t0, t2, v4i{0, 1, 4, 5});
+    r[1] = __builtin_shuffle(t0, t2, v4i{2, 3, 6, 7});
+    r[2] = __builtin_shuffle(t1, t3, v4i{0, 1, 4, 5});
+    r[3] = __builtin_shuffle(t1, t3, v4i{2, 3, 6, 7});
+}
+
+// fastsin, four at a time, with the same operations.
+inline v4f fastsin4(v4f p) {
+    const v4f x = p - floor4(p + 0.5f);
+    const v4f y = 8.0f * x * (1.0f - 2.0f * abs4(x));
+    return y * ((abs4(y) - 1.0f) * 0.225f + 1.0f);
+}
+
+// 666.6667^cc for cc in [0, 1], rounded to float. Worked in double, it is
+// the correctly rounded power, which the library's float power also gives
+// but for rare last-bit cases; anything else goes to the library.
+inline float cutoff_power(float cc) {
+    if (!(cc >= 0.0f && cc <= 1.0f)) return std::pow(666.6667f, cc);
+    static constexpr double kPowersOfTwo[10] = {1, 2, 4, 8, 16, 32, 64, 128, 256, 512};
+    const double x = static_cast<double>(cc) * 9.38082182796849;  // log2 of the float base
+    const int i = static_cast<int>(x + 0.5);
+    const double g = (x - i) * 0.6931471805599453;
+    double p = 2.505210838544172e-08;  // e^g, |g| <= 0.35, to 1e-12
+    p = p * g + 2.755731922398589e-07;
+    p = p * g + 2.7557319223985893e-06;
+    p = p * g + 2.48015873015873e-05;
+    p = p * g + 0.0001984126984126984;
+    p = p * g + 0.001388888888888889;
+    p = p * g + 0.008333333333333333;
+    p = p * g + 0.041666666666666664;
+    p = p * g + 0.16666666666666666;
+    p = p * g + 0.5;
+    p = p * g + 1.0;
+    p = p * g + 1.0;
+    return static_cast<float>(p * kPowersOfTwo[i]);
+}
+
+// The filter coefficient with the sine worked in double for the arguments a
+// clamped cutoff gives (at most pi * 0.45 / 4): the correctly rounded value,
+// like the library's but for rare last-bit cases.
+inline float filter_coeff_fast(float cutoff, float sample_rate) {
+    const float c = std::clamp(cutoff, 20.0f, 0.45f * sample_rate);
+    const float arg = std::numbers::pi_v<float> * c / (4.0f * sample_rate);
+    if (!(arg >= 0.0f && arg <= 0.36f)) return std::min(2.0f * std::sin(arg), 0.6f);
+    const double x = arg, x2 = x * x;
+    double p = 1.6059043836821613e-10;  // sin x / x to 1e-16
+    p = p * x2 - 2.505210838544172e-08;
+    p = p * x2 + 2.7557319223985893e-06;
+    p = p * x2 - 0.0001984126984126984;
+    p = p * x2 + 0.008333333333333333;
+    p = p * x2 - 0.16666666666666666;
+    p = p * x2 + 1.0;
+    return std::min(2.0f * static_cast<float>(x * p), 0.6f);
+}
+
+typedef double v2d __attribute__((vector_size(16)));
+typedef std::int64_t v2l __attribute__((vector_size(16)));
+
+// cutoff_power and the sine of filter_coeff_fast, two at a time with the
+// same operations.
+inline v2d cutoff_power2(v2d cc) {
+    const v2d x = cc * 9.38082182796849;
+    const v2l i = __builtin_convertvector(x + 0.5, v2l);
+    const v2d g = (x - __builtin_convertvector(i, v2d)) * 0.6931471805599453;
+    v2d p = 2.505210838544172e-08 + g * 0.0;
+    p = p * g + 2.755731922398589e-07;
+    p = p * g + 2.7557319223985893e-06;
+    p = p * g + 2.48015873015873e-05;
+    p = p * g + 0.0001984126984126984;
+    p = p * g + 0.001388888888888889;
+    p = p * g + 0.008333333333333333;
+    p = p * g + 0.041666666666666664;
+    p = p * g + 0.16666666666666666;
+    p = p * g + 0.5;
+    p = p * g + 1.0;
+    p = p * g + 1.0;
+    return p * (v2d)((i + 1023) << 52);
+}
+
+inline v2d small_sine2(v2d x) {
+    const v2d x2 = x * x;
+    v2d p = 1.6059043836821613e-10 + x2 * 0.0;
+    p = p * x2 - 2.505210838544172e-08;
+    p = p * x2 + 2.7557319223985893e-06;
+    p = p * x2 - 0.0001984126984126984;
+    p = p * x2 + 0.008333333333333333;
+    p = p * x2 - 0.16666666666666666;
+    p = p * x2 + 1.0;
+    return x * p;
+}
+
+inline v4f join4(v2d lo, v2d hi) { return v4f{float(lo[0]), float(lo[1]), float(hi[0]), float(hi[1])}; }
+
+// Filter coefficients of four cutoff controls (each cutoff 30 * 666.6667^cc):
+// the values cutoff_power and filter_coeff_fast give one at a time.
+inline void filter_coeffs4(const float* cc, float* out, float sample_rate) {
+    const v4f c4 = load4(cc);
+    const v4i inside = (c4 >= 0.0f) & (c4 <= 1.0f);
+    if (!(inside[0] & inside[1] & inside[2] & inside[3])) {
+        for (int j = 0; j < 4; ++j) out[j] = filter_coeff_fast(30.0f * cutoff_power(cc[j]), sample_rate);
+        return;
+    }
+    const v4f power = join4(cutoff_power2(v2d{c4[0], c4[1]}), cutoff_power2(v2d{c4[2], c4[3]}));
+    const v4f cutoff = 30.0f * power;
+    const float top = 0.45f * sample_rate;
+    const v4f clamped = cutoff < 20.0f ? v4f{20.0f, 20.0f, 20.0f, 20.0f} : (top < cutoff ? v4f{top, top, top, top} : cutoff);
+    const v4f arg = std::numbers::pi_v<float> * clamped / (4.0f * sample_rate);
+    const v4i small = (arg >= 0.0f) & (arg <= 0.36f);
+    if (!(small[0] & small[1] & small[2] & small[3])) {
+        for (int j = 0; j < 4; ++j) out[j] = filter_coeff_fast(cutoff[j], sample_rate);
+        return;
+    }
+    const v4f sine = join4(small_sine2(v2d{arg[0], arg[1]}), small_sine2(v2d{arg[2], arg[3]}));
+    const v4f twice = 2.0f * sine;
+    store4(out, 0.6f < twice ? v4f{0.6f, 0.6f, 0.6f, 0.6f} : twice);
+}
+
+// The waveform pair's morph, four phases at a time.
+inline v4f shape4(v4f p, float w3, float pulse, float pulse_offset) {
+    const v4f tri = 4.0f * abs4(p - 0.5f) - 1.0f;
+    if (w3 < 1.0f) {
+        const v4f s = fastsin4(p);
+        return s + (tri - s) * w3;
+    }
+    const v4f saw = 2.0f * p - 1.0f;
+    if (w3 < 2.0f) return tri + (saw - tri) * (w3 - 1.0f);
+    const v4f high = v4f{0.7f, 0.7f, 0.7f, 0.7f} - pulse_offset;
+    const v4f low = v4f{-0.7f, -0.7f, -0.7f, -0.7f} - pulse_offset;
+    const v4f sq = p < pulse ? high : low;
+    return saw + (sq - saw) * (w3 - 2.0f);
+}
+
+// Steps an envelope through up to n frames, storing each frame's level, as
+// env_step does frame by frame but one stage at a time. Stops after the
+// frame in which the level reaches idle; returns the frames stepped.
+std::size_t run_envelope(float& level, EnvStage& stage, const EnvRates& r, float* out, std::size_t n) {
+    std::size_t fr = 0;
+    while (fr < n) {
+        switch (stage) {
+            case EnvStage::Attack:
+                while (fr < n) {
+                    level += r.attack_step;
+                    if (level >= 1.0f) {
+                        level = 1.0f;
+                        stage = EnvStage::Decay;
+                        out[fr++] = level;
+                        break;
+                    }
+                    out[fr++] = level;
+                }
+                break;
+            case EnvStage::Decay:
+                while (fr < n) {
+                    level -= r.decay_step;
+                    if (level <= r.sustain) {
+                        level = r.sustain;
+                        stage = EnvStage::Sustain;
+                        out[fr++] = level;
+                        break;
+                    }
+                    out[fr++] = level;
+                }
+                break;
+            case EnvStage::Sustain:
+                level = r.sustain;
+                for (; fr < n; ++fr) out[fr] = level;
+                break;
+            case EnvStage::Release:
+                while (fr < n) {
+                    level *= r.release_coeff;
+                    if (level <= 0.0005f) {
+                        level = 0.0f;
+                        stage = EnvStage::Idle;
+                        out[fr++] = level;
+                        return fr;
+                    }
+                    out[fr++] = level;
+                }
+                break;
+            case EnvStage::Idle:
+                for (; fr < n; ++fr) out[fr] = level;
+                break;
+        }
+    }
+    return fr;
+}
+
+inline std::uint32_t xorshift32(std::uint32_t st) {
+    st ^= st << 13;
+    st ^= st >> 17;
+    st ^= st << 5;
+    return st;
+}
+
+// xorshift32 is linear over the bits: n steps are one 32 x 32 bit matrix.
+// The matrices of 2^j steps are tabled (as the images of the 32 unit states)
+// so that draws nobody hears are skipped with a few XORs per set bit of n.
+struct NoiseJumps {
+    static constexpr int kPowers = 12;
+    std::array<std::array<std::uint32_t, 32>, kPowers> image;
+    NoiseJumps() {
+        for (int b = 0; b < 32; ++b) image[0][b] = xorshift32(1u << b);
+        for (int j = 1; j < kPowers; ++j)
+            for (int b = 0; b < 32; ++b) image[j][b] = apply(j - 1, image[j - 1][b]);
+    }
+    std::uint32_t apply(int j, std::uint32_t st) const {
+        std::uint32_t out = 0;
+        for (int b = 0; b < 32; ++b) out ^= image[j][b] & (0u - ((st >> b) & 1u));
+        return out;
+    }
+};
+
+std::uint32_t noise_skip(std::uint32_t st, std::size_t steps) {
+    static const NoiseJumps jumps;
+    for (int j = 0; j < NoiseJumps::kPowers && steps > 0; ++j, steps >>= 1)
+        if (steps & 1u) st = jumps.apply(j, st);
+    // Beyond the table (never within one chunk): 2^kPowers steps at a time.
+    for (std::size_t big = steps; big > 0; --big) {
+        st = jumps.apply(NoiseJumps::kPowers - 1, st);
+        st = jumps.apply(NoiseJumps::kPowers - 1, st);
+    }
+    return st;
+}
+
+// Frame counts rounded up to whole groups of four stay inside the chunk.
+inline std::size_t groups_of_four(std::size_t n) { return (n + 3) / 4; }
+
+// The main filters of two voices: lanes left and right of the first, then
+// of the second.
+struct FilterGroup {
+    v4f low, band, damping;
+    v4i want_low, want_band, want_high;
+    int first_voice;
+};
+
+// Runs G groups frame by frame, interleaved so that their sample-to-sample
+// dependency chains overlap. Past a voice's last frame its lanes get a zero
+// coefficient, which leaves their state as it stood.
+template <int G>
+void run_filter_groups(SynthXScratch& s, FilterGroup* groups, std::size_t top) {
+    v4f low[G], band[G], damping[G];
+    for (int g = 0; g < G; ++g) {
+        low[g] = groups[g].low;
+        band[g] = groups[g].band;
+        damping[g] = groups[g].damping;
+    }
+    for (std::size_t fr = 0; fr < top; ++fr) {
+        for (int g = 0; g < G; ++g) {
+            const std::size_t lane = 2 * static_cast<std::size_t>(groups[g].first_voice);
+            const v4f x = load4(&s.x[fr][lane]);
+            const v4f c = load4(&s.coeff[fr][lane]);
+            v4f hp = {};
+            for (int it = 0; it < 4; ++it) {
+                hp = x - low[g] - damping[g] * band[g];
+                band[g] += c * hp;
+                low[g] += c * band[g];
+            }
+            const FilterGroup& fg = groups[g];
+            const v4i y = ((v4i)low[g] & fg.want_low) | ((v4i)band[g] & fg.want_band) | ((v4i)hp & fg.want_high);
+            store4(&s.y[fr][lane], (v4f)y);
+        }
+    }
+    for (int g = 0; g < G; ++g) {
+        groups[g].low = low[g];
+        groups[g].band = band[g];
+    }
+}
+
+}  // namespace
+
+void SynthX::update_block_constants() {
+    SynthXScratch::Constants& k = scratch_->k;
+    const float sr = sample_rate_;
+    k.partials = saturating_count(p_[kPartials] * 15.0f);
+    k.fm_ratio = std::round(p_[kFmRatio] * 14.0f) * 0.25f + 0.5f;
+    k.pitch_coeff = std::exp(-1.0f / (sr * (p_[kPitchTime] * p_[kPitchTime] * 0.6f + 0.004f)));
+    k.click_coeff = std::exp(-1.0f / (sr * 0.008f));
+    k.str_time = 0.15f * std::pow(120.0f, p_[kStrDecay]);
+    k.str_b = std::clamp(p_[kStrBright] * 0.75f + 0.25f, 0.1f, 1.0f);
+    k.str_comp = (1.0f - k.str_b) / k.str_b;
+    const float vowel = std::clamp(p_[kVowel], 0.0f, 1.0f) * 4.0f;
+    const int vi = std::min(static_cast<int>(vowel), 3);
+    const float vt = vowel - static_cast<float>(vi);
+    k.f1_hz = kVowels[vi][0] + vt * (kVowels[vi + 1][0] - kVowels[vi][0]);
+    k.f2_hz = kVowels[vi][1] + vt * (kVowels[vi + 1][1] - kVowels[vi][1]);
+    const float glide = p_[kGlide];
+    k.glide_coeff = glide > 0.0f ? 1.0f - std::exp(-1.0f / (sr * (glide * glide * 0.8f + 0.002f))) : 1.0f;
+    k.bend_factor = p_[kBend] != 0.5f
+                        ? std::exp2((p_[kBendRange] * 23.0f + 1.0f) * (p_[kBend] - 0.5f) * 2.0f / 12.0f)
+                        : 1.0f;
+    k.amp_rates = env_rates(p_[kAttack], p_[kDecay], p_[kSustain], p_[kRelease], sr);
+    k.fenv_rates = env_rates(p_[kFenvAttack], p_[kFenvDecay], p_[kFenvSustain], fenv_release_, sr);
+    k.w3 = p_[kWave] * 3.0f;
+    k.pulse = p_[kPulse];
+    k.pulse_offset = (k.pulse * 2.0f - 1.0f) * 0.7f;
+    k.inharm = p_[kInharm] * p_[kInharm] * p_[kInharm] * 0.25f;
+    k.damp_rate = p_[kDamp] * 8.0f;
+    k.fm_scale = p_[kFmIndex] * 8.0f;
+    k.detune_ratio = 1.0f + p_[kDetune] * 0.012f;
+    const float rolloff = p_[kRolloff] * 2.0f + 0.2f;
+    k.pitch_depth = (p_[kPitchEnv] - 0.5f) * 48.0f;
+    k.lfo_inc = (p_[kLfoRate] * 12.0f + 0.1f) / sr;
+    k.vib_delay = p_[kVibDelay] * p_[kVibDelay] * 1.5f;
+    k.nyquist_cap = 0.45f * sr;
+    k.weight = {};
+    for (std::size_t i = 2; i <= 16; ++i) {
+        const float e = (i % 2 == 1) ? p_[kOddEven] : 1.0f - p_[kOddEven];
+        k.weight[i] = std::min(1.0f, std::max(0.02f, 2.0f * e)) / std::pow(static_cast<float>(i), rolloff);
+    }
+    constants_stale_ = false;
+}
+
+void SynthX::render(std::span<float> block) {
+    const std::size_t frames = block.size() / 2;
+    const float k_frames = static_cast<float>(std::max<std::size_t>(frames, 1));
+    for (auto& v : voices_) {
+        for (ExprRamp* r : {&v.bend, &v.pressure, &v.timbre})
+            r->step = r->target != r->current ? (r->target - r->current) / k_frames : 0.0f;
+        v.fresh = false;
+    }
+    if (frames == 0) return;
+    if (constants_stale_) update_block_constants();
+    for (std::size_t done = 0; done < frames;) {
+        const std::size_t take = std::min(kChunk, frames - done);
+        render_chunk(block.data() + 2 * done, take);
+        done += take;
+    }
+}
+
+void SynthX::render_chunk(float* out, std::size_t n) {
+    SynthXScratch& s = *scratch_;
+    const SynthXScratch::Constants& k = s.k;
+    const float sr = sample_rate_;
+    const float two_pi = 2.0f * std::numbers::pi_v<float>;
+
+    // The LFO, shared by all voices.
+    const bool lfo_unit = unit_step(k.lfo_inc);
+    if (p_[kLfoPitch] == 0.0f && p_[kLfoCut] == 0.0f && !(p_[kLfoAmp] > 0.0f) && lfo_unit) {
+        // Nothing listens to the LFO: its phase moves on; the modulations it
+        // would give are zero (vibrato, cutoff) and one (tremolo) exactly.
+        for (std::size_t fr = 0; fr < n; ++fr) lfo_phase_ = wrap_unit(lfo_phase_ + k.lfo_inc);
+        for (std::size_t fr = 0; fr < kChunk; ++fr) {
+            s.vib[fr] = 0.0f;
+            s.cutmod[fr] = 0.0f;
+            s.tremolo[fr] = 1.0f;
+            s.sum_l[fr] = 0.0f;
+            s.sum_r[fr] = 0.0f;
+        }
+    } else {
+        for (std::size_t fr = 0; fr < n; ++fr) {
+            lfo_phase_ = lfo_unit ? wrap_unit(lfo_phase_ + k.lfo_inc) : wrap(lfo_phase_ + k.lfo_inc);
+            const float l = fastsin_inline(lfo_phase_);
+            s.vib[fr] = p_[kLfoPitch] * l * 0.05f;
+            s.cutmod[fr] = p_[kLfoCut] * l * 0.3f;
+            s.tremolo[fr] = p_[kLfoAmp] > 0.0f ? 1.0f - (l + 1.0f) * 0.5f * p_[kLfoAmp] : 1.0f;
+            s.sum_l[fr] = 0.0f;
+            s.sum_r[fr] = 0.0f;
+        }
+    }
+
+    // Envelopes first: they decide how many frames each voice renders.
+    std::size_t rendered = 0;
+    for (int i = 0; i < kVoices; ++i) {
+        SynthXVoice& v = voices_[i];
+        s.frames[i] = 0;
+        if (v.amp_stage == EnvStage::Idle) continue;
+        const std::size_t m = run_envelope(v.amp_level, v.amp_stage, k.amp_rates, s.amp[i], n);
+        // The filter envelope may go idle first; it then holds its level.
+        for (std::size_t fr = run_envelope(v.fenv_level, v.fenv_stage, k.fenv_rates, s.fenv[i], m); fr < m; ++fr)
+            s.fenv[i][fr] = v.fenv_level;
+        s.frames[i] = m;
+        rendered += m;
+    }
+
+    // Noise: one generator for every voice, drawn per frame voice by voice
+    // (waveform noise, click, breath). When no drawn value is heard, only the
+    // generator's position moves on.
+    const bool sub_on = p_[kSub] > 0.0f;
+    const bool click_on = p_[kClick] > 0.0f;
+    const bool breath_on = p_[kBreath] > 0.0f;
+    const bool sub_noise = sub_on && p_[kNoise] > 0.0f;
+    if (sub_noise || click_on || breath_on) {
+        for (std::size_t fr = 0; fr < n; ++fr)
+            for (int i = 0; i < kVoices; ++i) {
+                if (fr >= s.frames[i]) continue;
+                SynthXVoice& v = voices_[i];
+                if (sub_on) s.noise_sub[i][fr] = noise();
+                if (click_on) {
+                    float c = 0.0f;
+                    if (v.click_env > 0.001f) {
+                        v.click_env *= k.click_coeff;
+                        c = (2.0f * noise() - 1.0f) * v.click_env * p_[kClick] * (v.velocity + 0.3f);
+                    }
+                    s.click[i][fr] = c;
+                }
+                if (breath_on) s.noise_breath[i][fr] = noise();
+            }
+    } else if (sub_on) {
+        noise_state_ = noise_skip(noise_state_, rendered);
+    }
+
+    for (int i = 0; i < kVoices; ++i) {
+        const std::size_t m = s.frames[i];
+        if (m == 0) continue;
+        SynthXVoice& v = voices_[i];
+        float* pitch = s.pitch[i];
+        float* pressure = s.pressure[i];
+        float* timbre = s.timbre[i];
+        const std::size_t m4 = groups_of_four(m) * 4;
+
+        // Pitch, age and the expression ramps.
+        bool steady = true;
+        const bool held_pitch = v.glide_hz <= 0.0f && p_[kLfoPitch] == 0.0f && k.pitch_depth == 0.0f &&
+                                v.bend.step == 0.0f && v.pressure.step == 0.0f && v.timbre.step == 0.0f;
+        if (held_pitch) {
+            // No glide, vibrato, pitch envelope or moving ramp: one pitch for
+            // the chunk (the vibrato factor would be exactly 1).
+            float f = v.target_hz * k.bend_factor;
+            const float bend = ramp_value(v.bend, 0.0f);
+            if (bend != 0.0f) f *= std::exp2(bend / 12.0f);
+            const float pr = ramp_value(v.pressure, 0.0f);
+            const float tb = ramp_value(v.timbre, 0.5f);
+            for (std::size_t fr = 0; fr < m; ++fr) {
+                v.age += 1.0f / sr;
+                s.age[fr] = v.age;
+            }
+            for (std::size_t fr = 0; fr < m4; ++fr) {
+                pitch[fr] = f;
+                pressure[fr] = pr;
+                timbre[fr] = tb;
+            }
+        } else {
+            float bend_seen = 0.0f, bend_mul = 1.0f;
+            for (std::size_t fr = 0; fr < m; ++fr) {
+                v.age += 1.0f / sr;
+                s.age[fr] = v.age;
+                if (v.glide_hz > 0.0f) {
+                    v.glide_hz += (v.target_hz - v.glide_hz) * k.glide_coeff;
+                    if (std::abs(v.glide_hz - v.target_hz) < v.target_hz * 0.0001f) v.glide_hz = 0.0f;
+                }
+                float f = v.glide_hz > 0.0f ? v.glide_hz : v.target_hz;
+                f *= k.bend_factor;
+                const float fade = p_[kVibDelay] > 0.0f ? std::min(1.0f, v.age / k.vib_delay) : 1.0f;
+                f *= 1.0f + s.vib[fr] * fade;
+                const float bend = ramp_value(v.bend, 0.0f);
+                if (bend != 0.0f) {
+                    if (bend != bend_seen) {
+                        bend_seen = bend;
+                        bend_mul = std::exp2(bend / 12.0f);
+                    }
+                    f *= bend_mul;
+                }
+                pressure[fr] = ramp_value(v.pressure, 0.0f);
+                timbre[fr] = ramp_value(v.timbre, 0.5f);
+                if (k.pitch_depth != 0.0f) {
+                    v.pitch_env *= k.pitch_coeff;
+                    f *= std::exp2(v.pitch_env * k.pitch_depth / 12.0f);
+                }
+                pitch[fr] = f;
+                steady = steady && f == pitch[0];
+            }
+        }
+        const float f0 = pitch[0];
+        float* out_l = s.out_l;
+        float* out_r = s.out_r;
+
+        // Waveform pair.
+        if (sub_on) {
+            float pa = v.phase_main, pb = v.phase_detuned;
+            if (steady && unit_step(f0 / sr) && unit_step(f0 * k.detune_ratio / sr)) {
+                const float ia = f0 / sr, ib = f0 * k.detune_ratio / sr;
+                for (std::size_t fr = 0; fr < m; ++fr) {
+                    pa = wrap_unit(pa + ia);
+                    pb = wrap_unit(pb + ib);
+                    s.phase_a[fr] = pa;
+                    s.phase_b[fr] = pb;
+                }
+            } else if (steady) {
+                const float ia = f0 / sr, ib = f0 * k.detune_ratio / sr;
+                for (std::size_t fr = 0; fr < m; ++fr) {
+                    pa = wrap(pa + ia);
+                    pb = wrap(pb + ib);
+                    s.phase_a[fr] = pa;
+                    s.phase_b[fr] = pb;
+                }
+            } else {
+                for (std::size_t fr = 0; fr < m; ++fr) {
+                    pa = wrap(pa + pitch[fr] / sr);
+                    pb = wrap(pb + pitch[fr] * k.detune_ratio / sr);
+                    s.phase_a[fr] = pa;
+                    s.phase_b[fr] = pb;
+                }
+            }
+            v.phase_main = pa;
+            v.phase_detuned = pb;
+            const float sub = p_[kSub];
+            for (std::size_t fr = 0; fr < m4; fr += 4) {
+                v4f a = shape4(load4(s.phase_a + fr), k.w3, k.pulse, k.pulse_offset);
+                v4f b = shape4(load4(s.phase_b + fr), k.w3, k.pulse, k.pulse_offset);
+                if (sub_noise) {
+                    const v4f nz = (2.0f * load4(s.noise_sub[i] + fr) - 1.0f) * p_[kNoise];
+                    a = a + nz;
+                    b = b + nz;
+                }
+                store4(out_l + fr, a * sub);
+                store4(out_r + fr, b * sub);
+            }
+        } else {
+            for (std::size_t fr = 0; fr < m4; ++fr) out_l[fr] = out_r[fr] = 0.0f;
+        }
+
+        // Additive oscillator.
+        if (p_[kAdd] > 0.0f) {
+            const float add_gain = p_[kAdd];
+            const bool damped = p_[kDamp] > 0.0f;
+            if (steady) {
+                const float f1 = k.inharm > 0.0f ? f0 * std::sqrt(k.inharm + 1.0f) : f0;
+                if (f1 <= k.nyquist_cap) {
+                    alignas(16) float inc[16] = {};
+                    alignas(16) float w[16] = {};
+                    inc[0] = f1 / sr;
+                    float norm = 1.0f;
+                    std::size_t count = 1;
+                    for (std::size_t p = 2; p <= k.partials + 1 && p <= 16; ++p) {
+                        const float kf = static_cast<float>(p);
+                        const float fk = k.inharm > 0.0f ? kf * f0 * std::sqrt(k.inharm * kf * kf + 1.0f) : kf * f0;
+                        if (fk > k.nyquist_cap) break;
+                        inc[p - 1] = fk / sr;
+                        w[p - 1] = k.weight[p];
+                        norm += k.weight[p];
+                        count = p;
+                    }
+                    const float scale = std::max(norm, 1.0f);
+                    const std::size_t groups = groups_of_four(count);
+                    v4f ph[4], step[4];
+                    for (std::size_t g = 0; g < groups; ++g) {
+                        ph[g] = load4(v.partial_phase.data() + 4 * g);
+                        step[g] = load4(inc + 4 * g);
+                    }
+                    // Four frames at a time: the partials' sines are turned
+                    // so that each partial's four frames share a vector, and
+                    // every frame's sum still adds the partials in order.
+                    const v4f first_w = {1.0f, 1.0f, 1.0f, 1.0f};
+                    for (std::size_t fr = 0; fr < m; fr += 4) {
+                        v4f col[16];
+                        for (std::size_t g = 0; g < groups; ++g) {
+                            v4f r[4];
+                            for (int j = 0; j < 4; ++j) {
+                                // Frames past the end leave the phases where they are.
+                                if (fr + static_cast<std::size_t>(j) < m) ph[g] = wrap_unit4(ph[g] + step[g]);
+                                r[j] = fastsin4(ph[g]);
+                            }
+                            transpose4(r);
+                            for (int j = 0; j < 4; ++j) col[4 * g + static_cast<std::size_t>(j)] = r[j];
+                        }
+                        v4f sum = col[0];
+                        if (damped) {
+                            v4f dfac;
+                            for (int j = 0; j < 4; ++j) dfac[j] = std::exp(-s.age[fr + static_cast<std::size_t>(j)] * k.damp_rate);
+                            v4f dpow = first_w;
+                            for (std::size_t p = 1; p < count; ++p) {
+                                dpow *= dfac;
+                                sum += col[p] * w[p] * dpow;
+                            }
+                        } else {
+                            for (std::size_t p = 1; p < count; ++p) sum += col[p] * w[p];
+                        }
+                        const v4f a = sum / scale * add_gain * 1.4f;
+                        store4(out_l + fr, load4(out_l + fr) + a);
+                        store4(out_r + fr, load4(out_r + fr) + a);
+                    }
+                    for (std::size_t g = 0; g < groups; ++g) store4(v.partial_phase.data() + 4 * g, ph[g]);
+                }
+            } else {
+                for (std::size_t fr = 0; fr < m; ++fr) {
+                    const float f = pitch[fr];
+                    const float dfac = damped ? std::exp(-s.age[fr] * k.damp_rate) : 1.0f;
+                    const float f1 = k.inharm > 0.0f ? f * std::sqrt(k.inharm + 1.0f) : f;
+                    if (f1 > k.nyquist_cap) continue;
+                    v.partial_phase[0] = wrap(v.partial_phase[0] + f1 / sr);
+                    float sum = fastsin(v.partial_phase[0]);
+                    float norm = 1.0f;
+                    float dpow = 1.0f;
+                    for (std::size_t p = 2; p <= k.partials + 1 && p <= 16; ++p) {
+                        const float kf = static_cast<float>(p);
+                        const float fk = k.inharm > 0.0f ? kf * f * std::sqrt(k.inharm * kf * kf + 1.0f) : kf * f;
+                        if (fk > k.nyquist_cap) break;
+                        dpow *= dfac;
+                        v.partial_phase[p - 1] = wrap(v.partial_phase[p - 1] + fk / sr);
+                        sum += fastsin(v.partial_phase[p - 1]) * k.weight[p] * dpow;
+                        norm += k.weight[p];
+                    }
+                    const float a = sum / std::max(norm, 1.0f) * add_gain * 1.4f;
+                    out_l[fr] += a;
+                    out_r[fr] += a;
+                }
+            }
+        }
+
+        // FM pair.
+        if (p_[kFm] > 0.0f) {
+            float pm = v.fm_mod_phase, pc = v.fm_car_phase;
+            if (steady && unit_step(k.fm_ratio * f0 / sr) && unit_step(f0 / sr)) {
+                const float im = k.fm_ratio * f0 / sr, ic = f0 / sr;
+                for (std::size_t fr = 0; fr < m; ++fr) {
+                    pm = wrap_unit(pm + im);
+                    pc = wrap_unit(pc + ic);
+                    s.phase_a[fr] = pm;
+                    s.phase_b[fr] = pc;
+                }
+            } else if (steady) {
+                const float im = k.fm_ratio * f0 / sr, ic = f0 / sr;
+                for (std::size_t fr = 0; fr < m; ++fr) {
+                    pm = wrap(pm + im);
+                    pc = wrap(pc + ic);
+                    s.phase_a[fr] = pm;
+                    s.phase_b[fr] = pc;
+                }
+            } else {
+                for (std::size_t fr = 0; fr < m; ++fr) {
+                    pm = wrap(pm + k.fm_ratio * pitch[fr] / sr);
+                    pc = wrap(pc + pitch[fr] / sr);
+                    s.phase_a[fr] = pm;
+                    s.phase_b[fr] = pc;
+                }
+            }
+            v.fm_mod_phase = pm;
+            v.fm_car_phase = pc;
+            const float fm = p_[kFm], fm_env = p_[kFmEnv];
+            for (std::size_t fr = 0; fr < m4; fr += 4) {
+                const v4f index = k.fm_scale * (1.0f - fm_env + fm_env * load4(s.amp[i] + fr));
+                const v4f a =
+                    fastsin4(load4(s.phase_b + fr) + fastsin4(load4(s.phase_a + fr)) * index / two_pi) * fm;
+                store4(out_l + fr, load4(out_l + fr) + a);
+                store4(out_r + fr, load4(out_r + fr) + a);
+            }
+        }
+
+        // Plucked string.
+        if (p_[kString] > 0.0f && v.string_excited) {
+            const std::size_t len = v.line.size();
+            const float nf = static_cast<float>(len);
+            float gain_hz = -1.0f, loop_gain = 0.0f;
+            for (std::size_t fr = 0; fr < m; ++fr) {
+                const float f = pitch[fr];
+                const float d = std::clamp(sr / f - k.str_comp, 2.0f, nf - 2.0f);
+                float pos = static_cast<float>(v.write_index) - d;
+                if (pos < 0.0f) pos += nf;
+                const std::size_t at = static_cast<std::size_t>(pos);
+                const float t = pos - static_cast<float>(at);
+                const float x = (1.0f - t) * v.line[at % len] + t * v.line[(at + 1) % len];
+                v.loop_state += (x - v.loop_state) * k.str_b;
+                // The loop gain depends on the pitch alone.
+                if (f != gain_hz) {
+                    gain_hz = f;
+                    loop_gain = std::exp(-6.9f / (k.str_time * f));
+                }
+                v.line[v.write_index] = v.loop_state * loop_gain;
+                v.write_index = (v.write_index + 1) % len;
+                out_l[fr] += x * p_[kString] * 1.6f;
+                out_r[fr] += x * p_[kString] * 1.6f;
+            }
+        }
+
+        if (click_on)
+            for (std::size_t fr = 0; fr < m; ++fr) {
+                out_l[fr] += s.click[i][fr];
+                out_r[fr] += s.click[i][fr];
+            }
+
+        if (p_[kFormant] > 0.0f) {
+            const float fm = p_[kFormant];
+            for (std::size_t fr = 0; fr < m; ++fr) {
+                const float l = out_l[fr], r = out_r[fr];
+                out_l[fr] = l * (1.0f - fm) + fm * (1.6f * synth_x_filter(v.filters[2], l, k.f1_hz, sr, 0.28f) +
+                                                    synth_x_filter(v.filters[3], l, k.f2_hz, sr, 0.28f));
+                out_r[fr] = r * (1.0f - fm) + fm * (1.6f * synth_x_filter(v.filters[4], r, k.f1_hz, sr, 0.28f) +
+                                                    synth_x_filter(v.filters[5], r, k.f2_hz, sr, 0.28f));
+            }
+        }
+
+        // Main filter input and coefficient per frame; the filters run below.
+        {
+            float* cc = s.cc;
+            // The terms are added in their written order; the first two and
+            // the key and velocity terms hold for the chunk.
+            const float base = p_[kCutoff] + (v.cutoff - 0.5f) * 0.8f;
+            const float key_term = p_[kKeyTrack] * (static_cast<float>(v.key) - 60.0f) * 0.0088f;
+            const float vel_term = p_[kVelCut] * (v.velocity - 0.7f) * 0.5f;
+            const float fenv_depth = p_[kFiltEnv];
+            const v4f zero = {0.0f, 0.0f, 0.0f, 0.0f}, one = {1.0f, 1.0f, 1.0f, 1.0f};
+            for (std::size_t fr = 0; fr < m4; fr += 4) {
+                const v4f x = base + load4(s.fenv[i] + fr) * fenv_depth + load4(s.cutmod + fr) + key_term + vel_term +
+                              (load4(timbre + fr) - 0.5f) * 0.8f + load4(pressure + fr) * 0.25f;
+                store4(cc + fr, x < 0.0f ? zero : (1.0f < x ? one : x));
+            }
+            bool still = true;
+            for (std::size_t fr = 1; fr < m; ++fr) still = still && cc[fr] == cc[0];
+            const std::size_t lane = 2 * static_cast<std::size_t>(i);
+            float last_cutoff, last_coeff;
+            if (still) {
+                // One value for the chunk; the filter's cached coefficient
+                // serves while the cutoff holds.
+                last_cutoff = 30.0f * cutoff_power(cc[0]);
+                const SynthXFilter& fl = v.filters[0];
+                last_coeff = last_cutoff == fl.cached_cutoff && sr == fl.cached_rate
+                                 ? fl.coeff
+                                 : filter_coeff_fast(last_cutoff, sr);
+                for (std::size_t fr = 0; fr < m; ++fr) s.coeff[fr][lane] = s.coeff[fr][lane + 1] = last_coeff;
+            } else {
+                for (std::size_t fr = m; fr < m4; ++fr) cc[fr] = cc[m - 1];
+                float* coeff = s.cutoff;
+                for (std::size_t fr = 0; fr < m4; fr += 4) filter_coeffs4(cc + fr, coeff + fr, sr);
+                for (std::size_t fr = 0; fr < m; ++fr) s.coeff[fr][lane] = s.coeff[fr][lane + 1] = coeff[fr];
+                last_cutoff = 30.0f * cutoff_power(cc[m - 1]);
+                last_coeff = coeff[m - 1];
+            }
+            for (std::size_t fr = 0; fr < m; ++fr) {
+                s.x[fr][lane] = out_l[fr];
+                s.x[fr][lane + 1] = out_r[fr];
+            }
+            for (SynthXFilter* f : {&v.filters[0], &v.filters[1]}) {
+                f->cached_cutoff = last_cutoff;
+                f->cached_rate = sr;
+                f->coeff = last_coeff;
+            }
+        }
+    }
+
+    // Main filters, two voices (four lanes) to a group, up to four groups
+    // side by side.
+    std::array<FilterGroup, kVoices / 2> groups;
+    std::size_t active = 0, top = 0;
+    for (int g = 0; g < kVoices / 2; ++g) {
+        const int a = 2 * g, b = a + 1;
+        const std::size_t na = s.frames[a], nb = s.frames[b];
+        if (na == 0 && nb == 0) continue;
+        top = std::max({top, na, nb});
+        FilterGroup& fg = groups[active++];
+        fg.first_voice = a;
+        const SynthXVoice& va = voices_[a];
+        const SynthXVoice& vb = voices_[b];
+        const auto damping_of = [&](const SynthXVoice& v) {
+            const float r = std::clamp(p_[kReso] + (v.reso - 0.5f) * 0.8f, 0.0f, 0.95f);
+            return 2.0f * (1.0f - r);
+        };
+        const float da = damping_of(va), db = damping_of(vb);
+        fg.damping = v4f{da, da, db, db};
+        fg.low = v4f{va.filters[0].low, va.filters[1].low, vb.filters[0].low, vb.filters[1].low};
+        fg.band = v4f{va.filters[0].band, va.filters[1].band, vb.filters[0].band, vb.filters[1].band};
+        const auto mode_mask = [](std::uint8_t want, std::uint8_t ma, std::uint8_t mb) {
+            const std::int32_t x = ma == want ? -1 : 0, y = mb == want ? -1 : 0;
+            return v4i{x, x, y, y};
+        };
+        const std::uint8_t ma = na > 0 ? va.filters[0].mode : 0, mb = nb > 0 ? vb.filters[0].mode : 0;
+        fg.want_low = mode_mask(0, ma, mb);
+        fg.want_band = mode_mask(2, ma, mb);
+        fg.want_high = ~(fg.want_low | fg.want_band);
+    }
+    for (std::size_t g = 0; g < active; ++g) {
+        const int a = groups[g].first_voice;
+        for (int i : {a, a + 1}) {
+            const std::size_t m = s.frames[i];
+            for (std::size_t fr = m; fr < top; ++fr) {
+                s.x[fr][2 * i] = s.x[fr][2 * i + 1] = 0.0f;
+                s.coeff[fr][2 * i] = s.coeff[fr][2 * i + 1] = 0.0f;
+            }
+        }
+    }
+    for (std::size_t g = 0; g < active;) {
+        const std::size_t batch = std::min<std::size_t>(4, active - g);
+        FilterGroup* gs = groups.data() + g;
+        switch (batch) {
+            case 4: run_filter_groups<4>(s, gs, top); break;
+            case 3: run_filter_groups<3>(s, gs, top); break;
+            case 2: run_filter_groups<2>(s, gs, top); break;
+            default: run_filter_groups<1>(s, gs, top); break;
+        }
+        g += batch;
+    }
+    for (std::size_t g = 0; g < active; ++g) {
+        const FilterGroup& fg = groups[g];
+        for (int j = 0; j < 2; ++j) {
+            const int i = fg.first_voice + j;
+            if (s.frames[i] == 0) continue;
+            SynthXVoice& v = voices_[i];
+            v.filters[0].low = fg.low[2 * j];
+            v.filters[1].low = fg.low[2 * j + 1];
+            v.filters[0].band = fg.band[2 * j];
+            v.filters[1].band = fg.band[2 * j + 1];
+        }
+    }
+
+    // Level, breath and pan; the voices are summed in index order.
+    std::array<float, kVoices> pan_l{}, pan_r{};
+    for (int i = 0; i < kVoices; ++i) {
+        const float pan = voices_[i].pan;
+        if (pan == 0.0f) {
+            pan_l[i] = pan_r[i] = 1.0f;
+            continue;
+        }
+        const float theta = (pan + 1.0f) * std::numbers::pi_v<float> / 4.0f;
+        pan_l[i] = std::numbers::sqrt2_v<float> * std::cos(theta);
+        pan_r[i] = std::numbers::sqrt2_v<float> * std::sin(theta);
+    }
+    for (int i = 0; i < kVoices; ++i) {
+        const std::size_t m = s.frames[i];
+        if (m == 0) continue;
+        SynthXVoice& v = voices_[i];
+        const std::size_t lane = 2 * static_cast<std::size_t>(i);
+        std::size_t fr = 0;
+        if (!breath_on)
+            for (; fr + 4 <= m; fr += 4) {
+                v4f amp = load4(s.amp[i] + fr) * v.velocity * p_[kGain] * load4(s.tremolo + fr);
+                const v4f pressure = load4(s.pressure[i] + fr);
+                amp = pressure != 0.0f ? amp * (1.0f + 0.5f * pressure) : amp;
+                const v4f l = v4f{s.y[fr][lane], s.y[fr + 1][lane], s.y[fr + 2][lane], s.y[fr + 3][lane]} * amp;
+                const v4f r =
+                    v4f{s.y[fr][lane + 1], s.y[fr + 1][lane + 1], s.y[fr + 2][lane + 1], s.y[fr + 3][lane + 1]} * amp;
+                store4(s.sum_l + fr, load4(s.sum_l + fr) + l * pan_l[i]);
+                store4(s.sum_r + fr, load4(s.sum_r + fr) + r * pan_r[i]);
+            }
+        for (; fr < m; ++fr) {
+            float amp = s.amp[i][fr] * v.velocity * p_[kGain] * s.tremolo[fr];
+            const float pressure = s.pressure[i][fr];
+            if (pressure != 0.0f) amp *= 1.0f + 0.5f * pressure;
+            float l = s.y[fr][lane] * amp;
+            float r = s.y[fr][lane + 1] * amp;
+            if (breath_on) {
+                const float u = s.noise_breath[i][fr];
+                const float b = synth_x_filter(v.filters[6], 2.0f * u - 1.0f,
+                                               std::min(s.pitch[i][fr] * 2.5f, 0.4f * sample_rate_),
+                                               sample_rate_, 0.8f);
+                l += b * p_[kBreath] * 2.0f * amp;
+                r += b * p_[kBreath] * 2.0f * amp;
+            }
+            s.sum_l[fr] += l * pan_l[i];
+            s.sum_r[fr] += r * pan_r[i];
+        }
+    }
+    for (std::size_t fr = 0; fr < n; ++fr) {
+        out[2 * fr] += s.sum_l[fr];
+        out[2 * fr + 1] += s.sum_r[fr];
+    }
+}
+
+}  // namespace tovu::daw
