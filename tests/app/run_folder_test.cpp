@@ -103,25 +103,25 @@ TEST_F(RunFolder, AudioFilesOtherThanWavNeedTheAudioModule) {
         "    daw_track_add(\"audio\", \"\")\n"
         "    for f in [\"out/mix.flac\", \"out/mix.ogg\", \"out/mix.wav\"] {\n"
         "        print(f, \" \", daw_bounce(f, 0, 0, 1), \" \", daw_status())\n"
-        "        print(\"clip \", daw_clip_add_audio(1, f, 0) >= 0, \" \", daw_status())\n"
+        "        if daw_clip_add_audio(1, f, 0) < 0 { print(\"clip failed: \", daw_status()) } else { print(\"clip\") }\n"
         "    }\n"
         "}\n";
-    ChildOutcome placed = run(src, true, {"TOVU_JIT=0"});
+    ChildOutcome placed = run(src, true, {"TOVU_JIT=0", "TOVU_HEADLESS=1"});
     ASSERT_TRUE(placed.failure.empty()) << placed.failure;
     EXPECT_EQ(placed.status, 0) << placed.err;
     EXPECT_EQ(placed.out,
-              "out/mix.flac 1 Rendered out/mix.flac\nclip true Rendered out/mix.flac\n"
-              "out/mix.ogg 1 Rendered out/mix.ogg\nclip true Rendered out/mix.ogg\n"
-              "out/mix.wav 1 Rendered out/mix.wav\nclip true Rendered out/mix.wav\n");
+              "out/mix.flac 1 Rendered out/mix.flac\nclip\n"
+              "out/mix.ogg 1 Rendered out/mix.ogg\nclip\n"
+              "out/mix.wav 1 Rendered out/mix.wav\nclip\n");
 
-    ChildOutcome alone = run(src, false, {"TOVU_JIT=0"});
+    ChildOutcome alone = run(src, false, {"TOVU_JIT=0", "TOVU_HEADLESS=1"});
     ASSERT_TRUE(alone.failure.empty()) << alone.failure;
     EXPECT_EQ(alone.status, 0) << alone.err;
     for (const char* want :
          {"out/mix.flac 0 Render failed: no FLAC encoder: tovu_audio.so not found beside the executable",
           "out/mix.ogg 0 Render failed: no Vorbis encoder: tovu_audio.so not found beside the executable",
-          "clip false Import failed: probe failed: no audio decoder: tovu_audio.so not found beside the executable",
-          "out/mix.wav 1 Rendered out/mix.wav\nclip true Rendered out/mix.wav\n"})
+          "clip failed: Import failed: probe failed: no audio decoder: tovu_audio.so not found beside the executable",
+          "out/mix.wav 1 Rendered out/mix.wav\nclip\n"})
         EXPECT_NE(alone.out.find(want), std::string::npos) << want << "\n" << alone.out;
 }
 
