@@ -1,7 +1,8 @@
 // The executable opens its large libraries (the JIT's code generator, SDL,
-// SVG rendering) from modules beside it, on first use. A run folder without
-// them still runs programs: on the interpreter road, with windows refused
-// and SVG pictures failing like unreadable ones.
+// SVG rendering, the audio codecs) from modules beside it, on first use. A
+// run folder without them still runs programs: on the interpreter road, with
+// windows refused, SVG pictures failing like unreadable ones and audio files
+// other than WAV refused with the reason.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -90,6 +91,38 @@ TEST_F(RunFolder, SvgPicturesComeFromTheSvgModule) {
     ChildOutcome alone = run(src, false, {"TOVU_JIT=0"});
     ASSERT_TRUE(alone.failure.empty()) << alone.failure;
     EXPECT_EQ(alone.out.substr(0, alone.out.find('\n')), "false");
+}
+
+TEST_F(RunFolder, AudioFilesOtherThanWavNeedTheAudioModule) {
+    // A bounce to each format, then each file read back as a clip.
+    const std::string src =
+        "bind start = do {\n"
+        "    daw_track_add(\"synth\", \"\")\n"
+        "    daw_clip_add_midi(0, 0, 4)\n"
+        "    daw_note_add(0, 0, 0, 1, 60, 0.9)\n"
+        "    daw_track_add(\"audio\", \"\")\n"
+        "    for f in [\"out/mix.flac\", \"out/mix.ogg\", \"out/mix.wav\"] {\n"
+        "        print(f, \" \", daw_bounce(f, 0, 0, 1), \" \", daw_status())\n"
+        "        if daw_clip_add_audio(1, f, 0) < 0 { print(\"clip failed: \", daw_status()) } else { print(\"clip\") }\n"
+        "    }\n"
+        "}\n";
+    ChildOutcome placed = run(src, true, {"TOVU_JIT=0", "TOVU_HEADLESS=1"});
+    ASSERT_TRUE(placed.failure.empty()) << placed.failure;
+    EXPECT_EQ(placed.status, 0) << placed.err;
+    EXPECT_EQ(placed.out,
+              "out/mix.flac 1 Rendered out/mix.flac\nclip\n"
+              "out/mix.ogg 1 Rendered out/mix.ogg\nclip\n"
+              "out/mix.wav 1 Rendered out/mix.wav\nclip\n");
+
+    ChildOutcome alone = run(src, false, {"TOVU_JIT=0", "TOVU_HEADLESS=1"});
+    ASSERT_TRUE(alone.failure.empty()) << alone.failure;
+    EXPECT_EQ(alone.status, 0) << alone.err;
+    for (const char* want :
+         {"out/mix.flac 0 Render failed: no FLAC encoder: tovu_audio.so not found beside the executable",
+          "out/mix.ogg 0 Render failed: no Vorbis encoder: tovu_audio.so not found beside the executable",
+          "clip failed: Import failed: probe failed: no audio decoder: tovu_audio.so not found beside the executable",
+          "out/mix.wav 1 Rendered out/mix.wav\nclip\n"})
+        EXPECT_NE(alone.out.find(want), std::string::npos) << want << "\n" << alone.out;
 }
 
 }  // namespace

@@ -1,0 +1,45 @@
+// The audio codec libraries (libsndfile with the FLAC, Vorbis, Opus, MP3
+// decoders it brings, and the FLAC and Vorbis encoders) live in a module of
+// their own, opened on the first decode or encode: loading them costs every
+// process start-up time, and most programs never touch an audio file. File
+// writing stays with the callers (atomic replacement, random names), so the
+// module holds codec work only.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "daw/project/audio_load.h"
+
+namespace tovu::daw {
+
+// A Vorbis encoder inside the module; only its functions touch it.
+struct VorbisStream;
+
+struct AudioCodecs {
+    // What decode_audio_file gives.
+    std::variant<DecodedAudio, std::string> (*decode)(const std::string& path);
+    // A whole FLAC stream of interleaved stereo codes of `bits` (16 or 24)
+    // into `out`; nothing on success, else the error text.
+    std::optional<std::string> (*encode_flac)(std::span<const std::int32_t> codes, std::uint32_t rate, int bits,
+                                              std::vector<std::uint8_t>& out);
+    // A Vorbis stream: its headers are in `pages` once opened (null with a
+    // libvorbis code in `code` when it cannot start); encode and finish add
+    // the pages they complete. Codes are libvorbis's, 0 for success.
+    VorbisStream* (*vorbis_open)(int channels, std::uint32_t rate, float quality, std::uint32_t serial, int& code);
+    int (*vorbis_encode)(VorbisStream* s, std::span<const std::int16_t> values);
+    int (*vorbis_finish)(VorbisStream* s);
+    std::vector<std::uint8_t>& (*vorbis_pages)(VorbisStream* s);
+    void (*vorbis_close)(VorbisStream* s);
+};
+
+// The codec module's functions, opened once; null when the module cannot be
+// opened, with the reason ("tovu_audio.so not found beside the executable")
+// in `error`.
+const AudioCodecs* audio_codecs(std::string& error);
+
+}  // namespace tovu::daw

@@ -1,0 +1,227 @@
+// The codec work of the audio module (see daw/audio_io/codec_module.h):
+// decoding through libsndfile, FLAC and Vorbis encoding into memory. Built
+// into tovu_audio.so only.
+#include <FLAC/stream_encoder.h>
+#include <ogg/ogg.h>
+#include <sndfile.h>
+#include <vorbis/vorbisenc.h>
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+#include <new>
+
+#include "daw/audio_io/codec_module.h"
+
+namespace tovu::daw {
+
+struct VorbisStream;
+
+namespace {
+
+struct SndClose {
+    void operator()(SNDFILE* f) const { sf_close(f); }
+};
+
+std::variant<DecodedAudio, std::string> decode(const std::string& path) {
+    SF_INFO info{};
+    std::unique_ptr<SNDFILE, SndClose> f(sf_open(path.c_str(), SFM_READ, &info));
+    if (!f) return "probe failed: " + std::string(sf_strerror(nullptr));
+    if (info.channels <= 0 || info.samplerate <= 0) return std::string("probe failed: no audio stream");
+    const std::size_t ch = static_cast<std::size_t>(info.channels);
+    DecodedAudio out;
+    out.rate = static_cast<std::uint32_t>(info.samplerate);
+    out.channels = static_cast<std::uint32_t>(ch);
+    // Read in pieces: the frame count of some streams (MP3) is an estimate.
+    constexpr std::size_t kFrames = 16384;
+    std::vector<float> piece;
+    try {
+        piece.resize(kFrames * ch);
+        if (info.frames > 0 && static_cast<std::uint64_t>(info.frames) < std::numeric_limits<std::size_t>::max() / 4)
+            out.stereo.reserve(static_cast<std::size_t>(info.frames) * 2);
+        for (;;) {
+            const sf_count_t got = sf_readf_float(f.get(), piece.data(), static_cast<sf_count_t>(kFrames));
+            if (got <= 0) break;
+            for (sf_count_t k = 0; k < got; ++k) {
+                const float* fr = piece.data() + static_cast<std::size_t>(k) * ch;
+                out.stereo.push_back(fr[0]);
+                out.stereo.push_back(ch > 1 ? fr[1] : fr[0]);
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        return std::string("decode failed: out of memory");
+    }
+    if (sf_error(f.get()) != SF_ERR_NO_ERROR) return "decode failed: " + std::string(sf_strerror(f.get()));
+    return out;
+}
+
+struct EncoderFree {
+    void operator()(FLAC__StreamEncoder* e) const { FLAC__stream_encoder_delete(e); }
+};
+
+FLAC__StreamEncoderWriteStatus to_memory(const FLAC__StreamEncoder*, const FLAC__byte buffer[], size_t bytes,
+                                         uint32_t, uint32_t, void* client) {
+    auto* out = static_cast<std::vector<std::uint8_t>*>(client);
+    try {
+        out->insert(out->end(), buffer, buffer + bytes);
+    } catch (...) {
+        return FLAC__STREAM_ENCODER_WRITE_STATUS_FATAL_ERROR;
+    }
+    return FLAC__STREAM_ENCODER_WRITE_STATUS_OK;
+}
+
+std::string state_text(const FLAC__StreamEncoder* e) {
+    return FLAC__stream_encoder_get_resolved_state_string(e);
+}
+
+std::optional<std::string> encode_flac(std::span<const FLAC__int32> ints, std::uint32_t rate, int bits,
+                                       std::vector<std::uint8_t>& bytes) {
+    const std::size_t frames = ints.size() / 2;
+    std::unique_ptr<FLAC__StreamEncoder, EncoderFree> enc(FLAC__stream_encoder_new());
+    if (!enc) return std::string("flac config: could not create the encoder");
+    bool ok = FLAC__stream_encoder_set_channels(enc.get(), 2) &&
+              FLAC__stream_encoder_set_bits_per_sample(enc.get(), static_cast<uint32_t>(bits)) &&
+              FLAC__stream_encoder_set_sample_rate(enc.get(), rate) &&
+              FLAC__stream_encoder_set_compression_level(enc.get(), 5) &&
+              FLAC__stream_encoder_set_blocksize(enc.get(), 4096) &&
+              FLAC__stream_encoder_set_total_samples_estimate(enc.get(), frames);
+    if (!ok) return "flac config: " + state_text(enc.get());
+    const FLAC__StreamEncoderInitStatus init =
+        FLAC__stream_encoder_init_stream(enc.get(), to_memory, nullptr, nullptr, nullptr, &bytes);
+    if (init != FLAC__STREAM_ENCODER_INIT_STATUS_OK) {
+        std::string why = FLAC__StreamEncoderInitStatusString[init];
+        if (init == FLAC__STREAM_ENCODER_INIT_STATUS_ENCODER_ERROR) why = state_text(enc.get());
+        return "flac config: " + why;
+    }
+    constexpr std::size_t kPiece = 4096;
+    for (std::size_t at = 0; at < frames; at += kPiece) {
+        const std::size_t n = std::min(kPiece, frames - at);
+        if (!FLAC__stream_encoder_process_interleaved(enc.get(), ints.data() + 2 * at, static_cast<uint32_t>(n)))
+            return "flac encode: " + state_text(enc.get());
+    }
+    if (!FLAC__stream_encoder_finish(enc.get())) return "flac write: " + state_text(enc.get());
+    return std::nullopt;
+}
+
+// A thin layer over the Vorbis and Ogg libraries: headers at construction,
+// audio pages as they complete, all released in the destructor.
+class VorbisEncoder {
+public:
+    int init(int channels, std::uint32_t rate, float quality, std::uint32_t serial) {
+        vorbis_info_init(&vi_);
+        info_ = true;
+        if (int c = vorbis_encode_init_vbr(&vi_, channels, static_cast<long>(rate), quality)) return c;
+        vorbis_comment_init(&vc_);
+        comment_ = true;
+        if (int c = vorbis_analysis_init(&vd_, &vi_)) return c;
+        dsp_ = true;
+        if (int c = vorbis_block_init(&vd_, &vb_)) return c;
+        block_ = true;
+        // The serial only has to differ between chained streams; it comes
+        // from the caller's generator, never from the C library's.
+        if (int c = ogg_stream_init(&os_, static_cast<int>(serial))) return c;
+        stream_ = true;
+        channels_ = channels;
+        ogg_packet id, comm, code;
+        if (int c = vorbis_analysis_headerout(&vd_, &vc_, &id, &comm, &code)) return c;
+        ogg_stream_packetin(&os_, &id);
+        ogg_stream_packetin(&os_, &comm);
+        ogg_stream_packetin(&os_, &code);
+        ogg_page og;
+        while (ogg_stream_flush(&os_, &og) != 0) append(og);
+        return 0;
+    }
+
+    ~VorbisEncoder() {
+        if (stream_) ogg_stream_clear(&os_);
+        if (block_) vorbis_block_clear(&vb_);
+        if (dsp_) vorbis_dsp_clear(&vd_);
+        if (comment_) vorbis_comment_clear(&vc_);
+        if (info_) vorbis_info_clear(&vi_);
+    }
+
+    // Interleaved 16-bit values; the pages made so far go to `out`.
+    int encode(std::span<const std::int16_t> values) {
+        constexpr std::size_t kStep = 4096;
+        for (std::size_t at = 0; at < values.size(); at += kStep) {
+            const std::size_t n = std::min(kStep, values.size() - at);
+            const int frames = static_cast<int>(n / static_cast<std::size_t>(channels_));
+            float** buf = vorbis_analysis_buffer(&vd_, frames);
+            for (int f = 0; f < frames; ++f)
+                for (int c = 0; c < channels_; ++c)
+                    buf[c][f] = static_cast<float>(values[at + static_cast<std::size_t>(f * channels_ + c)]) / 32768.0f;
+            if (int c = vorbis_analysis_wrote(&vd_, frames)) return c;
+            if (int c = drain()) return c;
+        }
+        return 0;
+    }
+
+    int finish() {
+        if (int c = vorbis_analysis_wrote(&vd_, 0)) return c;
+        return drain();
+    }
+
+    std::vector<std::uint8_t> out;
+
+private:
+    void append(const ogg_page& og) {
+        out.insert(out.end(), og.header, og.header + og.header_len);
+        out.insert(out.end(), og.body, og.body + og.body_len);
+    }
+
+    int drain() {
+        for (;;) {
+            const int got = vorbis_analysis_blockout(&vd_, &vb_);
+            if (got < 0) return got;
+            if (got == 0) return 0;
+            if (int c = vorbis_analysis(&vb_, nullptr)) return c;
+            if (int c = vorbis_bitrate_addblock(&vb_)) return c;
+            ogg_packet op;
+            for (;;) {
+                const int p = vorbis_bitrate_flushpacket(&vd_, &op);
+                if (p < 0) return p;
+                if (p == 0) break;
+                ogg_stream_packetin(&os_, &op);
+                ogg_page og;
+                while (!eos_ && ogg_stream_pageout(&os_, &og) != 0) {
+                    append(og);
+                    if (ogg_page_eos(&og)) eos_ = true;
+                }
+            }
+        }
+    }
+
+    vorbis_info vi_{};
+    vorbis_comment vc_{};
+    vorbis_dsp_state vd_{};
+    vorbis_block vb_{};
+    ogg_stream_state os_{};
+    bool info_ = false, comment_ = false, dsp_ = false, block_ = false, stream_ = false, eos_ = false;
+    int channels_ = 2;
+};
+
+VorbisStream* vorbis_open(int channels, std::uint32_t rate, float quality, std::uint32_t serial, int& code) {
+    auto enc = std::make_unique<VorbisEncoder>();
+    code = enc->init(channels, rate, quality, serial);
+    if (code) return nullptr;
+    return reinterpret_cast<VorbisStream*>(enc.release());
+}
+
+VorbisEncoder& encoder(VorbisStream* s) { return *reinterpret_cast<VorbisEncoder*>(s); }
+
+int vorbis_encode(VorbisStream* s, std::span<const std::int16_t> values) { return encoder(s).encode(values); }
+int vorbis_finish(VorbisStream* s) { return encoder(s).finish(); }
+std::vector<std::uint8_t>& vorbis_pages(VorbisStream* s) { return encoder(s).out; }
+void vorbis_close(VorbisStream* s) { delete reinterpret_cast<VorbisEncoder*>(s); }
+
+constexpr AudioCodecs kCodecs{decode, encode_flac, vorbis_open, vorbis_encode, vorbis_finish, vorbis_pages,
+                              vorbis_close};
+
+}  // namespace
+
+}  // namespace tovu::daw
+
+// The module's one exported name.
+extern "C" [[gnu::visibility("default")]] const tovu::daw::AudioCodecs* tovu_audio_codecs() {
+    return &tovu::daw::kCodecs;
+}
