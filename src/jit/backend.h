@@ -60,7 +60,18 @@ struct Backend {
 };
 
 // LLVM's ORC JIT. Level 0 promotes locals to registers only; 1 and 2 run
-// LLVM's standard pipelines of those levels.
+// a function pipeline of scalar optimisations. Comes from the executable
+// when it was linked with the code generator, else from the module beside
+// it (llvm_loader.cpp).
 Backend llvm_backend();
+
+// The code generator itself (llvm_backend.cpp): only the module's entry and
+// the executable's linked-in entry call it.
+Backend llvm_code_generator();
+
+// Set, before main runs, by an executable that carries the code generator
+// (module/llvm_linked.cpp); null when it must come from the module.
+using LinkedBackendEntry = Backend (*)();
+extern LinkedBackendEntry linked_llvm_backend;
 
 }  // namespace tovu::jit

@@ -680,6 +680,6 @@ CompileResult compile_llvm(const TranslationInput& in, int opt_level) { return L
 
 }  // namespace
 
-Backend llvm_backend() { return Backend{"llvm", compile_llvm}; }
+Backend llvm_code_generator() { return Backend{"llvm", compile_llvm}; }
 
 }  // namespace tovu::jit

@@ -50,10 +50,17 @@ TEST_F(RunFolder, WithoutTheJitModuleTheInterpreterRunsTheProgram) {
     ASSERT_TRUE(alone.failure.empty()) << alone.failure;
     EXPECT_EQ(alone.out, "3\n");
     EXPECT_EQ(alone.status, 0);
+#if TOVU_JIT_LINKED
+    // This executable carries the code generator (and runs LLVM's held-back
+    // initialisers on the first compile): no module needed.
+    EXPECT_NE(alone.err.find("jit: __main__"), std::string::npos) << alone.err;
+    EXPECT_EQ(alone.err.find("declined"), std::string::npos) << alone.err;
+#else
     EXPECT_NE(alone.err.find("jit: declined: code generator: LLVM back end unavailable: tovu_jit_llvm.so not found "
                              "beside the executable"),
               std::string::npos)
         << alone.err;
+#endif
 
     ChildOutcome placed = run(src, true, {"TOVU_JIT_TRACE=1"});
     ASSERT_TRUE(placed.failure.empty()) << placed.failure;
