@@ -104,11 +104,15 @@ TEST(Lattice, SamplersGiveTheirValueSets) {
         // 3,840 uniform draws reach close to both ends.
         EXPECT_GT(hi - lo, bound * 2 * 99 / 100);
     }
-    // Successive calls continue the stream: two readers agree call by call.
-    tovu::crypto::ShakeKdfStream s1("x", {}), s2("x", {});
-    BoundedSampler r1(s1), r2(s2);
-    EXPECT_EQ(r1.sample(5)[3].c, r2.sample(5)[3].c);
-    EXPECT_EQ(r1.sample(kMaskBound)[9].c, r2.sample(kMaskBound)[9].c);
+    // Successive calls continue the stream: two readers agree call by call,
+    // and a second call does not start over. (A draw is kept with odds
+    // (2 bound + 1) / 2^20: a bound of 5 would take hundreds of millions.)
+    tovu::crypto::ShakeKdfStream s1("x", {}), s2("x", {}), s3("x", {});
+    BoundedSampler r1(s1), r2(s2), fresh(s3);
+    EXPECT_EQ(r1.sample(50000)[3].c, r2.sample(50000)[3].c);
+    const SignedPolyVec second = r1.sample(kMaskBound);
+    EXPECT_EQ(second[9].c, r2.sample(kMaskBound)[9].c);
+    EXPECT_NE(second[0].c, fresh.sample(kMaskBound)[0].c);
 }
 
 TEST(Lattice, VectorEncodingChecksLengthAndRange) {
