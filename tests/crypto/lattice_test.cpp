@@ -18,7 +18,7 @@ Poly random_poly(std::mt19937& rng) {
     return p;
 }
 
-std::array<std::uint8_t, 32> seed_of(std::uint8_t v) {
+std::array<std::uint8_t, 32> filled_seed(std::uint8_t v) {
     std::array<std::uint8_t, 32> s{};
     s.fill(v);
     return s;
@@ -69,7 +69,7 @@ TEST(Lattice, MatricesAreReducedAndReproducible) {
 }
 
 TEST(Lattice, SamplersGiveTheirValueSets) {
-    const auto seed = seed_of(3);
+    const auto seed = filled_seed(3);
     PolyVec s = small_secret_from_seed(seed);
     ASSERT_EQ(s.size(), kSecretPolys);
     std::set<std::uint32_t> seen;
