@@ -23,5 +23,8 @@ export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 # Test executables use a precompiled header; ccache serves such compiles only
 # with these relaxations.
 export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
+# On a miss, take the headers from the compiler's dependency file instead of
+# running the preprocessor a second time (most of a cold build is misses).
+export CCACHE_DEPEND="${CCACHE_DEPEND:-1}"
 cmake -S . -B "$dir" -G Ninja "${args[@]}"
 cmake --build "$dir" -j "$jobs" "${targets[@]}"

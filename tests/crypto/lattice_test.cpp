@@ -18,7 +18,7 @@ Poly random_poly(std::mt19937& rng) {
     return p;
 }
 
-std::array<std::uint8_t, 32> seed_of(std::uint8_t v) {
+std::array<std::uint8_t, 32> filled_seed(std::uint8_t v) {
     std::array<std::uint8_t, 32> s{};
     s.fill(v);
     return s;
@@ -69,7 +69,7 @@ TEST(Lattice, MatricesAreReducedAndReproducible) {
 }
 
 TEST(Lattice, SamplersGiveTheirValueSets) {
-    const auto seed = seed_of(3);
+    const auto seed = filled_seed(3);
     PolyVec s = small_secret_from_seed(seed);
     ASSERT_EQ(s.size(), kSecretPolys);
     std::set<std::uint32_t> seen;
@@ -104,11 +104,15 @@ TEST(Lattice, SamplersGiveTheirValueSets) {
         // 3,840 uniform draws reach close to both ends.
         EXPECT_GT(hi - lo, bound * 2 * 99 / 100);
     }
-    // Successive calls continue the stream: two readers agree call by call.
-    tovu::crypto::ShakeKdfStream s1("x", {}), s2("x", {});
-    BoundedSampler r1(s1), r2(s2);
-    EXPECT_EQ(r1.sample(5)[3].c, r2.sample(5)[3].c);
-    EXPECT_EQ(r1.sample(kMaskBound)[9].c, r2.sample(kMaskBound)[9].c);
+    // Successive calls continue the stream: two readers agree call by call,
+    // and a second call does not start over. (A draw is kept with odds
+    // (2 bound + 1) / 2^20: a bound of 5 would take hundreds of millions.)
+    tovu::crypto::ShakeKdfStream s1("x", {}), s2("x", {}), s3("x", {});
+    BoundedSampler r1(s1), r2(s2), fresh(s3);
+    EXPECT_EQ(r1.sample(50000)[3].c, r2.sample(50000)[3].c);
+    const SignedPolyVec second = r1.sample(kMaskBound);
+    EXPECT_EQ(second[9].c, r2.sample(kMaskBound)[9].c);
+    EXPECT_NE(second[0].c, fresh.sample(kMaskBound)[0].c);
 }
 
 TEST(Lattice, VectorEncodingChecksLengthAndRange) {

@@ -8,13 +8,6 @@
 namespace daw_cmd_test {
 namespace {
 
-std::string slurp(const std::filesystem::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
 TEST_F(DawCommands, TempoClampsAndChangeMarks) {
     struct Case {
         Value arg;

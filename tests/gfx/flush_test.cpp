@@ -9,12 +9,11 @@
 #include "gfx/show_phases.h"
 #include "gfx/span.h"
 #include "platform/clock.h"
+#include "float_specials.h"
 
 using namespace tovu::gfx;
 
 namespace {
-constexpr float kInf = std::numeric_limits<float>::infinity();
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 // Runs tasks inline and records how many there were.
 class CountingPool final : public WorkerPool {

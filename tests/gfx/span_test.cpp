@@ -6,12 +6,11 @@
 #include <limits>
 
 #include "canvas_fixture.h"
+#include "float_specials.h"
 
 using namespace tovu::gfx;
 
 namespace {
-constexpr float kInf = std::numeric_limits<float>::infinity();
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 struct OffsetGuard {
   float saved = perspective_depth_offset();
