@@ -6,6 +6,7 @@
 
 #include "daw/fx/effect_factory.h"
 #include "json/number_text.h"
+#include "text/ascii_case.h"
 
 namespace tovu::daw {
 
@@ -117,13 +118,6 @@ bool keyword_line(std::string_view line, std::string_view word, std::string& out
     if (i >= line.size() || line[i] != '=') return false;
     out = std::string(strip_quotes(trim(line.substr(i + 1))));
     return true;
-}
-
-std::string lower_ascii(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
 }
 
 std::string three_decimals(float v) {
@@ -239,7 +233,7 @@ bool parse_patch_number(std::string_view text, float& out) {
         negative = body.front() == '-';
         body.remove_prefix(1);
     }
-    std::string low = lower_ascii(body);
+    std::string low = text::ascii_lower(body);
     if (low == "inf" || low == "infinity") {
         out = negative ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
         return true;
