@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <fstream>
-#include <sstream>
 
 #include "daw_fixture.h"
 #include "platform/file_dialogs.h"
@@ -12,13 +11,6 @@ namespace daw_cmd_test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string slurp(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
 
 class DawFiles : public DawCommands {
 protected:

@@ -1,19 +1,11 @@
 // Transport, tempo and loop; project, undo history, metadata and status.
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "daw_fixture.h"
 
 namespace daw_cmd_test {
 namespace {
-
-std::string slurp(const std::filesystem::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
 
 TEST_F(DawCommands, TempoClampsAndChangeMarks) {
     struct Case {
