@@ -11,13 +11,6 @@ std::string lower(std::string_view s) { return text::utf8_to_lower(s); }
 
 std::string_view trim(std::string_view s) { return text::utf8_trim(s); }
 
-std::string ascii_lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 std::string shortest_decimal(double d) {
     char buf[64];
     auto r = std::to_chars(buf, buf + sizeof buf, d);

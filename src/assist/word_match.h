@@ -26,8 +26,6 @@ inline bool is_one_of(std::string_view text, std::initializer_list<std::string_v
 // Lower-cased copy (full Unicode) and the trimmed view (Unicode white space).
 std::string lower(std::string_view s);
 std::string_view trim(std::string_view s);
-// ASCII-only lower-casing, for texts compared only against ASCII words.
-std::string ascii_lower(std::string_view s);
 
 // Shortest decimal text that reads back as the same f64 ("120", "97.5").
 std::string shortest_decimal(double d);

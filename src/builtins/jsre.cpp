@@ -3,6 +3,7 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
+#include <list>
 #include <memory>
 #include <unordered_map>
 
@@ -24,20 +25,70 @@ struct MatchContextFree {
 };
 using CodePtr = std::unique_ptr<pcre2_code, CodeFree>;
 
+// Every pattern that compiled keeps its id for the life of the thread, but
+// only the most recently used compiled expressions are held: a program that
+// builds patterns from data would otherwise keep one compiled expression per
+// pattern it ever saw. An id whose expression was let go is compiled again
+// from its key on its next use.
 struct RegexState {
-    std::vector<CodePtr> table;
+    struct Entry {
+        const std::string* key = nullptr;  // the cache's own key: flags, 0x01, pattern
+        std::size_t flags_size = 0;
+        CodePtr code;                       // empty once let go
+        std::list<std::size_t>::iterator use;
+    };
+    std::vector<Entry> table;
     std::unordered_map<std::string, std::size_t> cache;
+    std::list<std::size_t> recent;  // ids holding code, most recently used first
     std::string last_error;
     std::unique_ptr<pcre2_match_context, MatchContextFree> match_context;
 
     RegexState() : match_context(pcre2_match_context_create(nullptr)) {
         pcre2_set_match_limit(match_context.get(), kRegexStepLimit);
     }
+
+    void hold(std::size_t id, CodePtr code) {
+        Entry& e = table[id];
+        e.code = std::move(code);
+        recent.push_front(id);
+        e.use = recent.begin();
+        if (recent.size() > kRegexCompiledKept) {
+            table[recent.back()].code.reset();
+            recent.pop_back();
+        }
+    }
+    void touch(std::size_t id) { recent.splice(recent.begin(), recent, table[id].use); }
 };
 
 RegexState& state() {
     thread_local RegexState s;
     return s;
+}
+
+pcre2_code* compile_engine_pattern(const std::string& engine, int& code) {
+    PCRE2_SIZE offset = 0;
+    return pcre2_compile(reinterpret_cast<PCRE2_SPTR>(engine.data()), engine.size(), PCRE2_UTF, &code, &offset,
+                         nullptr);
+}
+
+// The compiled expression of a known id, compiled again if it was let go;
+// null for an unknown id.
+pcre2_code* expression(RegexState& s, std::uint64_t id) {
+    if (id >= s.table.size()) return nullptr;
+    RegexState::Entry& e = s.table[id];
+    if (e.code) {
+        s.touch(id);
+        return e.code.get();
+    }
+    int code = 0;
+    // It compiled once, so it compiles again; only a failed allocation can
+    // stop it, and that reads as no match.
+    const std::string_view key = *e.key;
+    pcre2_code* re = compile_engine_pattern(
+        jsre_engine_pattern(key.substr(e.flags_size + 1), key.substr(0, e.flags_size)), code);
+    if (!re) return nullptr;
+    s.hold(id, CodePtr(re));
+    return re;
 }
 
 bool is_hex(char32_t c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
@@ -166,27 +217,27 @@ double jsre_translate(std::string_view pattern, std::string_view flags) {
     key.append(flags).append(1, '\x01').append(pattern);
     if (auto hit = s.cache.find(key); hit != s.cache.end()) return static_cast<double>(hit->second);
 
-    const std::string engine = jsre_engine_pattern(pattern, flags);
     int code = 0;
-    PCRE2_SIZE offset = 0;
-    pcre2_code* re = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(engine.data()), engine.size(), PCRE2_UTF, &code,
-                                   &offset, nullptr);
+    pcre2_code* re = compile_engine_pattern(jsre_engine_pattern(pattern, flags), code);
     if (!re) {
         PCRE2_UCHAR buf[256];
         int len = pcre2_get_error_message(code, buf, sizeof buf);
         s.last_error.assign(reinterpret_cast<const char*>(buf), len > 0 ? static_cast<std::size_t>(len) : 0);
         return -1;
     }
-    s.table.emplace_back(re);
-    const std::size_t id = s.table.size() - 1;
-    s.cache.emplace(std::move(key), id);
+    const std::size_t id = s.table.size();
+    const auto at = s.cache.emplace(std::move(key), id).first;
+    s.table.push_back(RegexState::Entry{&at->first, flags.size(), nullptr, {}});
+    s.hold(id, CodePtr(re));
     return static_cast<double>(id);
 }
 
+std::size_t jsre_compiled_count() { return state().recent.size(); }
+
 std::optional<std::vector<Value>> jsre_exec(std::uint64_t id, std::string_view text, std::uint64_t start) {
     RegexState& s = state();
-    if (id >= s.table.size()) return std::nullopt;
-    pcre2_code* re = s.table[id].get();
+    pcre2_code* re = expression(s, id);
+    if (!re) return std::nullopt;
 
     std::size_t pos = 0;
     std::uint64_t walked = 0;
@@ -223,9 +274,8 @@ std::optional<std::vector<Value>> jsre_exec(std::uint64_t id, std::string_view t
 }
 
 std::optional<std::vector<std::string>> jsre_group_names(std::uint64_t id) {
-    RegexState& s = state();
-    if (id >= s.table.size()) return std::nullopt;
-    pcre2_code* re = s.table[id].get();
+    pcre2_code* re = expression(state(), id);
+    if (!re) return std::nullopt;
     std::uint32_t captures = 0, name_count = 0, entry_size = 0;
     PCRE2_SPTR table = nullptr;
     pcre2_pattern_info(re, PCRE2_INFO_CAPTURECOUNT, &captures);

@@ -3,6 +3,7 @@
 // calling thread: an id means nothing on another thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,6 +16,9 @@ namespace tovu::runtime {
 
 // Backtracking steps one match attempt may take before it gives up.
 inline constexpr std::uint32_t kRegexStepLimit = 200000;
+// Compiled expressions a thread holds at most; the least recently used one
+// is let go first (its id stays valid and compiles again when used).
+inline constexpr std::size_t kRegexCompiledKept = 128;
 
 // "i", "m" and "s", in that order, each kept once when the flags hold it.
 std::string jsre_inline_flags(std::string_view flags);
@@ -33,5 +37,7 @@ std::optional<std::vector<Value>> jsre_exec(std::uint64_t id, std::string_view t
 // One name per capture group, group 0 first; unnamed groups give "".
 std::optional<std::vector<std::string>> jsre_group_names(std::uint64_t id);
 const std::string& jsre_last_error();
+// Compiled expressions this thread holds now (at most kRegexCompiledKept).
+std::size_t jsre_compiled_count();
 
 }  // namespace tovu::runtime

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "text/ascii_case.h"
+
 namespace tovu::gfx {
 namespace {
 
@@ -140,9 +142,7 @@ uint32_t rumble_duration_ms(double ms) {
 }
 
 std::optional<uint8_t> pad_button_index(std::string_view name) {
-  std::string lower(name);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  const std::string lower = text::ascii_lower(name);
   for (const PadName& p : kPadNames)
     if (p.name == lower) return p.index;
   return std::nullopt;

@@ -11,6 +11,7 @@
 
 #include "codec/base64.h"
 #include "platform/file_read.h"
+#include "text/hex_digit.h"
 
 namespace tovu::gfx {
 namespace {
@@ -41,13 +42,6 @@ Jobs& jobs() {
 }
 
 bool is_space(unsigned char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
-
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // Invalid UTF-8 sequences become U+FFFD.
 std::string utf8_lossy(const std::string& in) {
@@ -142,9 +136,9 @@ SourceBytes decode_data_uri(std::string_view rest) {
   }
   std::string raw;
   for (size_t i = 0; i < body.size(); ++i) {
-    if (body[i] == '%' && i + 2 < body.size() && hex_digit(body[i + 1]) >= 0 &&
-        hex_digit(body[i + 2]) >= 0) {
-      raw += static_cast<char>(hex_digit(body[i + 1]) * 16 + hex_digit(body[i + 2]));
+    if (body[i] == '%' && i + 2 < body.size() && text::hex_digit(body[i + 1]) >= 0 &&
+        text::hex_digit(body[i + 2]) >= 0) {
+      raw += static_cast<char>(text::hex_digit(body[i + 1]) * 16 + text::hex_digit(body[i + 2]));
       i += 2;
       continue;
     }

@@ -5,6 +5,7 @@
 
 #include "lang/utf8.h"
 #include "runtime/interpreter.h"
+#include "text/hex_digit.h"
 
 namespace tovu::runtime {
 
@@ -34,13 +35,6 @@ std::string_view trim(std::string_view s) {
         b = start;
     }
     return s.substr(a, b - a);
-}
-
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
 }
 
 }  // namespace
@@ -121,7 +115,7 @@ std::vector<std::uint8_t> hex_pairs_collect(std::string_view text) {
     for (std::size_t k = 0; k < text.size() / 2; ++k) {
         std::size_t i = 2 * k;
         char a = text[i], b = text[i + 1];
-        int hi = hex_digit(a), lo = hex_digit(b);
+        int hi = text::hex_digit(a), lo = text::hex_digit(b);
         if (a == '+' && lo >= 0) {
             out.push_back(static_cast<std::uint8_t>(lo));
         } else if (hi >= 0 && lo >= 0) {

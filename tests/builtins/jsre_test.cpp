@@ -167,6 +167,35 @@ TEST(Jsre, CompileErrorsAreKept) {
     });
 }
 
+// A program that builds patterns from data compiles many distinct ones: the
+// thread holds only a bounded number of compiled expressions, and every id
+// handed out keeps working, flags and group names included.
+TEST(Jsre, ManyDistinctPatternsStayUsableWithBoundedCompiledSet) {
+    on_fresh_thread([] {
+        const double first = jsre_translate("(?<word>W)0$", "i");
+        const std::size_t count = 3 * kRegexCompiledKept;
+        std::vector<double> ids{first};
+        for (std::size_t k = 1; k < count; ++k) {
+            ids.push_back(jsre_translate("(?<word>w)" + std::to_string(k) + "$", "i"));
+            ASSERT_EQ(ids.back(), static_cast<double>(k));
+            EXPECT_LE(jsre_compiled_count(), kRegexCompiledKept);
+        }
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::string n = std::to_string(k);
+            EXPECT_EQ(exec(ids[k], "x w" + n), "[2, " + std::to_string(3 + n.size()) + ", w" + n + ", w]") << k;
+            EXPECT_EQ(exec(ids[k], "x w" + n + "0"), "[]") << k;
+        }
+        EXPECT_EQ(jsre_compiled_count(), kRegexCompiledKept);
+        EXPECT_EQ(jsre_group_names(0), (std::vector<std::string>{"", "word"}));
+        EXPECT_EQ(jsre_translate("(?<word>W)0$", "i"), first);
+
+        // A loop over a few patterns keeps answering the same ids.
+        for (int round = 0; round < 3; ++round)
+            for (std::size_t k = 0; k < 4; ++k)
+                EXPECT_EQ(jsre_translate("(?<word>w)" + std::to_string(k + 1) + "$", "i"), ids[k + 1]);
+    });
+}
+
 TEST(Jsre, TablesArePerThread) {
     double first = -2;
     on_fresh_thread([&] {

@@ -12,6 +12,7 @@
 #include "daw/audio_io/audio_decoder.h"
 #include "daw/audio_io/audio_writer.h"
 #include "daw/audio_io/sample_convert.h"
+#include "test_files.h"
 
 extern char** environ;
 
@@ -20,19 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        path = fs::temp_directory_path() / ("tovu-audio-io-" + std::to_string(::getpid()) + "-" +
-                                            std::to_string(reinterpret_cast<std::uintptr_t>(this)));
-        fs::create_directories(path);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    std::string file(const char* name) const { return (path / name).string(); }
-};
+using test::TempDir;
 
 // Exit status of an outside program run with an argument vector (no shell),
 // its output discarded; -1 when it could not be started.

@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "audio_check.h"
+#include "engine_fixtures.h"
 
 namespace tovu::daw {
 namespace {
@@ -181,12 +182,7 @@ TEST(ZipWriter, OffsetsPastFourGiBUseZip64Records) {
 }
 
 Note note(double start, double len, std::uint8_t key = 60, float vel = 0.8f) {
-    Note n;
-    n.start = start;
-    n.len = len;
-    n.key = key;
-    n.vel = vel;
-    return n;
+    return test::make_note(start, len, key, vel);
 }
 
 Track midi_track(std::string name, std::vector<Clip> clips, std::string kind = "synth") {

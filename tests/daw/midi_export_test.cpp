@@ -7,6 +7,8 @@
 #include <sstream>
 #include <string>
 
+#include "engine_fixtures.h"
+
 namespace tovu::daw::midi {
 namespace {
 
@@ -21,14 +23,7 @@ std::string hex(const std::string& b) {
     return out;
 }
 
-Note note(double start, double len, std::uint8_t key, float vel) {
-    Note n;
-    n.start = start;
-    n.len = len;
-    n.key = key;
-    n.vel = vel;
-    return n;
-}
+using test::make_note;
 
 Track midi_track(const std::string& name, std::vector<Note> notes, std::string kind = "synth") {
     Track t = track_new(name, false, 0, nullptr);
@@ -43,7 +38,8 @@ TEST(MidiExport, SingleTrackBytes) {
     Project p = project_new();
     // Two notes on at 0 share the running status; the note on at 480
     // follows the note off of the same key at that tick.
-    p.tracks.push_back(midi_track("A", {note(0, 1, 60, 1.0f), note(0, 1, 64, 0.5f), note(1, 1, 60, 0.0f)}));
+    p.tracks.push_back(
+        midi_track("A", {make_note(0, 1, 60, 1.0f), make_note(0, 1, 64, 0.5f), make_note(1, 1, 60, 0.0f)}));
     MidiFile f = track_midi_bytes(p, 0);
     ASSERT_TRUE(f.ok()) << f.error;
     EXPECT_EQ(hex(f.bytes),
@@ -63,7 +59,7 @@ TEST(MidiExport, SingleTrackBytes) {
 
 TEST(MidiExport, ShortNotesAndLateNotes) {
     Clip c = clip_new("c", 8, 2);
-    c.notes = {note(0, 0.01, 60, 1), note(3, 1, 62, 1)};
+    c.notes = {make_note(0, 0.01, 60, 1), make_note(3, 1, 62, 1)};
     std::vector<Clip> clips{c};
     auto ev = build_track_events(clips, false);
     ASSERT_EQ(ev.size(), 4u);
@@ -76,11 +72,11 @@ TEST(MidiExport, ShortNotesAndLateNotes) {
 }
 
 TEST(MidiExport, BendCurveAndRange) {
-    Note n = note(0, 1, 60, 1);
+    Note n = make_note(0, 1, 60, 1);
     n.bend = {{0, 0}, {1, 24}};
     n.timbre = {{0, 0.5f}};
     Clip c = clip_new("c", 0, 4);
-    c.notes = {n, note(1, 1, 62, 1)};
+    c.notes = {n, make_note(1, 1, 62, 1)};
     std::vector<Clip> clips{c};
     auto ev = build_track_events(clips, false);
     // Six range controllers at tick 0 first.
@@ -118,8 +114,9 @@ TEST(MidiExport, ProjectChannels) {
     Project p = project_new();
     Track audio = track_new("audio", true, 0, nullptr);
     p.tracks.push_back(std::move(audio));
-    p.tracks.push_back(midi_track("drums", {note(0, 1, 36, 1)}, "drums"));
-    for (int i = 0; i < 12; ++i) p.tracks.push_back(midi_track("m" + std::to_string(i), {note(0, 1, 60, 1)}));
+    p.tracks.push_back(midi_track("drums", {make_note(0, 1, 36, 1)}, "drums"));
+    for (int i = 0; i < 12; ++i)
+        p.tracks.push_back(midi_track("m" + std::to_string(i), {make_note(0, 1, 60, 1)}));
     p.tracks.push_back(midi_track("empty", {}));
     MidiFile f = project_midi_bytes(p);
     ASSERT_TRUE(f.ok());

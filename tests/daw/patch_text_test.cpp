@@ -138,6 +138,54 @@ TEST(PatchText, WriterLinesAndRoundTrip) {
     EXPECT_EQ(patch_type_label("sf2"), "Tovu Rodiv E");
 }
 
+// What the writer writes reads back as the same name and settings; what the
+// line format cannot hold is changed or listed visibly, never cut silently
+// (nor read back as another line).
+TEST(PatchText, WrittenNamesAndSettingsReadBack) {
+    struct Case {
+        const char* label;
+        std::string name;
+        Params params;
+        std::string want_name;
+        Params want_params;
+        std::string left_out;  // the comment listing what was not written
+    };
+    Params full;  // four pieces "aa...a0=0.500 " of 22 bytes fill a line
+    for (int i = 0; i < 4; ++i) full.emplace_back(std::string(14, 'a') + char('0' + i), 0.5f);
+    Params full_then_name = full;
+    full_then_name.emplace_back("name", 0.25f);
+    const Case cases[] = {
+        {"hash in name", "Bass #2", {{"a", 1}}, "Bass #2", {{"a", 1}}, ""},
+        {"quote in name", "a\"b", {}, "a\"b", {}, ""},
+        {"quotes around hash", "Say \"hi\" #1", {}, "Say \"hi\" #1", {}, ""},
+        {"quote before hash", "a \"b #c", {}, "a 'b #c", {}, ""},
+        {"quoted name", "\"Lead\"", {}, "'Lead'", {}, ""},
+        {"line feed in name", "two\nlines", {{"a", 1}}, "two lines", {{"a", 1}}, ""},
+        {"blanks around name", "  pad  ", {}, "  pad  ", {}, ""},
+        {"name key first", "n", {{"name", 0.5f}, {"b", 2}}, "n", {{"b", 2}}, "name=0.500"},
+        {"file key first", "n", {{"file", 0.5f}}, "n", {}, "file=0.500"},
+        {"name and file keys after another", "n", {{"a", 1}, {"name", 0.5f}, {"file", 0.25f}}, "n",
+         {{"a", 1}, {"name", 0.5f}, {"file", 0.25f}}, ""},
+        {"name key starting a new line", "n", full_then_name, "n", full, "name=0.250"},
+        {"type key", "n", {{"a", 1}, {"type", 0.5f}}, "n", {{"a", 1}}, "type=0.500"},
+        {"hash in key", "n", {{"a#b", 1}, {"c", 2}}, "n", {{"c", 2}}, "a#b=1.000"},
+        {"equals in key", "n", {{"a=b", 1}}, "n", {}, "a=b=1.000"},
+        {"tab in key", "n", {{"a\tb", 1}, {"c", 2}}, "n", {{"c", 2}}, "a\tb=1.000"},
+        {"blank in dotted key", "n", {{"a.b c", 1}}, "n", {}, "a.b c=1.000"},
+        {"line feed in key", "n", {{"a\nb", 1}}, "n", {}, "a b=1.000"},
+    };
+    for (const Case& c : cases) {
+        const std::string text = write_patch_text("growl", c.name, c.params, {PatchFx{"OTT", {{"depth", 0.5f}}}});
+        const PatchText back = parse_patch_text(text);
+        EXPECT_EQ(back.name, c.want_name) << c.label;
+        EXPECT_EQ(back.type, "growl") << c.label;
+        EXPECT_EQ(back.params, c.want_params) << c.label;
+        EXPECT_EQ(back.fx.size(), 1u) << c.label;
+        const std::string comment = "\n# not written, the text has no form for: " + c.left_out + "\n";
+        EXPECT_EQ(text.find(comment) != std::string::npos, !c.left_out.empty()) << c.label << "\n" << text;
+    }
+}
+
 TEST(PatchText, Banks) {
     auto bank = split_patch_bank("[0]\nname = \"A\"\n[1]\n\n[2]\nname=\"C\"\ntype=growl\n");
     ASSERT_EQ(bank.size(), 3u);

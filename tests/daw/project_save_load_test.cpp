@@ -10,19 +10,15 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+
+#include "test_files.h"
 
 namespace tovu::daw {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using test::slurp;
 
 void write_file(const fs::path& p, const std::string& bytes) {
     fs::create_directories(p.parent_path());
@@ -181,13 +177,13 @@ TEST_F(ProjectFiles, SaveLoadSaveIsTheSameFile) {
     Project p = rich_project(media);
     fs::path doc = root / "songs" / "a.tovuproj";
     ASSERT_FALSE(save_project(p, doc.string(), true));
-    std::string first = read_file(doc);
+    std::string first = slurp(doc);
 
     AudioCache cache;
     Project loaded = load_file(doc, cache);
     ASSERT_EQ(loaded.tracks.size(), 4u);
     ASSERT_FALSE(save_project(loaded, doc.string(), true));
-    EXPECT_EQ(read_file(doc), first);
+    EXPECT_EQ(slurp(doc), first);
     // The same through the compact layout of an in-memory snapshot.
     std::string snap = serialize_project_doc(project_to_doc(loaded), json::Layout::Compact);
     ParseResult back = parse_project_doc(snap);
@@ -215,7 +211,7 @@ TEST_F(ProjectFiles, SaveLoadSaveIsTheSameFile) {
     bool cutoff_saved = false;
     for (const auto& [n, v] : d.tracks[0].state) cutoff_saved = cutoff_saved || (n == "cutoff" && v == 0.25f);
     EXPECT_TRUE(cutoff_saved);
-    EXPECT_EQ(read_file(root / "songs" / "audio" / "take.wav"), wav_bytes(64, 1));
+    EXPECT_EQ(slurp(root / "songs" / "audio" / "take.wav"), wav_bytes(64, 1));
     // Per-track files and the project MIDI file.
     EXPECT_TRUE(fs::exists(root / "songs" / "midi" / "project.mid"));
     EXPECT_TRUE(fs::exists(root / "songs" / "midi" / "001 Lead_ Synth_.mid"));
@@ -255,7 +251,7 @@ TEST_F(ProjectFiles, GatheringCopiesOnceAndRenamesClashes) {
     EXPECT_EQ(c[4].audio_path, "stems/a.wav");
     EXPECT_EQ(c[5].audio_path, "audio/relative.wav");
     EXPECT_EQ(c[6].audio_path, (root / "missing.wav").string());
-    EXPECT_EQ(read_file(songs / "audio" / "take_2.wav"), wav_bytes(64, 2));
+    EXPECT_EQ(slurp(songs / "audio" / "take_2.wav"), wav_bytes(64, 2));
     EXPECT_FALSE(fs::exists(songs / "stems" / "audio"));
 
     // Gathering again copies nothing new and gives the same names.
@@ -282,7 +278,7 @@ TEST_F(ProjectFiles, GatheringCopiesOnceAndRenamesClashes) {
     s.tracks.push_back(sf);
     ASSERT_FALSE(gather_media(s, songs.string()));
     EXPECT_EQ(s.tracks[0].patch, "soundfonts/kit_2.sf2");
-    EXPECT_EQ(read_file(songs / "soundfonts" / "kit.sf2"), "two");
+    EXPECT_EQ(slurp(songs / "soundfonts" / "kit.sf2"), "two");
 }
 
 TEST_F(ProjectFiles, AudioCopyFailureFailsTheSaveAndKeepsTheOldFile) {
@@ -302,12 +298,12 @@ TEST_F(ProjectFiles, AudioCopyFailureFailsTheSaveAndKeepsTheOldFile) {
     auto err = save_project(p, doc.string(), true);
     ASSERT_TRUE(err);
     EXPECT_EQ(err->rfind("copy " + (root / "rec" / "take.wav").string() + ": ", 0), 0u) << *err;
-    EXPECT_EQ(read_file(doc), "old contents");
+    EXPECT_EQ(slurp(doc), "old contents");
     // A save without gathering writes the absolute path and no folders.
     fs::path copy = root / "copy" / "b.tovuproj";
     ASSERT_FALSE(save_project(p, copy.string(), false));
     EXPECT_FALSE(fs::exists(root / "copy" / "midi"));
-    EXPECT_NE(read_file(copy).find(src->path()), std::string::npos);
+    EXPECT_NE(slurp(copy).find(src->path()), std::string::npos);
     // A document path in a folder that cannot be made fails with the path.
     auto bad = save_project(p, (songs / "audio" / "x.tovuproj").string(), false);
     ASSERT_TRUE(bad);
@@ -340,8 +336,8 @@ TEST_F(ProjectFiles, OnlyFilesOfThePreviousSaveAreRemoved) {
     EXPECT_FALSE(fs::exists(songs / "midi" / "001 First.mid"));
     EXPECT_FALSE(fs::exists(songs / "patches" / "001 First.tovu"));
     EXPECT_TRUE(fs::exists(songs / "midi" / "001 Renamed.mid"));
-    EXPECT_EQ(read_file(songs / "midi" / "001 mine.mid"), "user file");
-    EXPECT_EQ(read_file(songs / "patches" / "007 keep.tovu"), "user patch");
+    EXPECT_EQ(slurp(songs / "midi" / "001 mine.mid"), "user file");
+    EXPECT_EQ(slurp(songs / "patches" / "007 keep.tovu"), "user patch");
     EXPECT_EQ(track_file_base("Lead: Synth?"), "Lead_ Synth_");
     EXPECT_EQ(track_file_base("..."), "track");
     EXPECT_EQ(track_file_base(" a\x01\xC2\x85 "), "a__");
@@ -506,7 +502,7 @@ TEST_F(ProjectFiles, SamplerZonesAreGatheredInsideTheirPatch) {
     EXPECT_EQ(back.config.zones[1].file, "mine/snare.wav");
     EXPECT_EQ(back.config.zones[2].file, "relative.wav");
     EXPECT_EQ(d.tracks[1].config, "{not json");
-    EXPECT_EQ(read_file(songs / "samples" / "kick_2.wav"), wav_bytes(8, 1));
+    EXPECT_EQ(slurp(songs / "samples" / "kick_2.wav"), wav_bytes(8, 1));
 }
 
 TEST(SamplerConfig, RecordsReadAndWrite) {

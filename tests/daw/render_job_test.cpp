@@ -6,7 +6,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "daw/audio_io/audio_decoder.h"
@@ -17,24 +16,15 @@
 #include "daw/util/workstation_text.h"
 #include "audio_check.h"
 #include "json/value.h"
+#include "test_files.h"
 
 namespace tovu::daw {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        path = fs::temp_directory_path() /
-               ("tovu-render-job-" + std::to_string(::getpid()) + "-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
-        fs::create_directories(path);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
+using test::slurp;
+using test::TempDir;
 
 // A decaying tone as an in-memory audio source.
 AudioSourcePtr tone_source() {
@@ -220,13 +210,6 @@ bool tool_accepts(const char* program, std::vector<std::string> args) {
     if (!path) return true;
     args.insert(args.begin(), path->string());
     return testing::run_capture(args).has_value();
-}
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 TEST(RenderJob, StemsBundleIsWrittenByTheProjectWriter) {

@@ -7,21 +7,16 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "json/value.h"
+#include "test_files.h"
 
 namespace tovu::daw {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using test::slurp;
 
 struct BundleDir {
     fs::path dir;

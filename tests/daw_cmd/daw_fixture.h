@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "builtins/daw_state.h"
+#include "platform/file_read.h"
 #include "runtime/test_support.h"
 
 namespace daw_cmd_test {
@@ -20,12 +21,8 @@ namespace daw_cmd_test {
 using namespace tovu::runtime;
 using namespace tovu::runtime::testing;
 
-inline std::string slurp(const std::filesystem::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
+// The file's bytes; empty when it cannot be read.
+inline std::string slurp(const std::filesystem::path& p) { return tovu::platform::read_file(p).bytes; }
 
 class DawCommands : public ::testing::Test {
 protected:

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <fstream>
-#include <sstream>
 
 #include "daw_fixture.h"
 #include "platform/file_dialogs.h"

@@ -1,7 +1,6 @@
 // Transport, tempo and loop; project, undo history, metadata and status.
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "daw_fixture.h"
 

@@ -38,7 +38,12 @@ protected:
 void fixed_fill(std::uint8_t* buf, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) buf[i] = static_cast<std::uint8_t>(0xA0 + i);
 }
-const char* kFixedSuffix = ".tmp-a0a1a2a3a4a5a6a7";
+// The temporary file a write to `target` with `fixed_fill` uses.
+fs::path fixed_temporary(const fs::path& target) {
+    fs::path tmp = target;
+    tmp += ".tmp-a0a1a2a3a4a5a6a7";
+    return tmp;
+}
 
 TEST_F(AtomicFile, WritesAndReplacesWithoutLeftovers) {
     auto path = (dir_ / "key.bin").string();
@@ -63,7 +68,7 @@ TEST_F(AtomicFile, MissingFolderFailsAndLeavesNothing) {
 TEST_F(AtomicFile, ExistingTemporaryNameIsNeitherUsedNorRemoved) {
     auto path = dir_ / "f";
     std::ofstream(path) << "old";
-    auto other = dir_ / (std::string("f") + kFixedSuffix);
+    auto other = fixed_temporary(path);
     std::ofstream(other) << "another writer";
     EXPECT_EQ(write_file_atomic(path.string(), std::vector<std::uint8_t>{1, 2}, fixed_fill), EEXIST);
     EXPECT_EQ(read(path), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
@@ -76,7 +81,7 @@ TEST_F(AtomicFile, FailedRenameRemovesTheTemporaryFile) {
     fs::create_directory(path / "inside");  // a non-empty directory cannot be replaced
     int err = write_file_atomic(path.string(), std::vector<std::uint8_t>{1}, fixed_fill);
     EXPECT_NE(err, 0);
-    EXPECT_FALSE(fs::exists(dir_ / (std::string("d") + kFixedSuffix)));
+    EXPECT_FALSE(fs::exists(fixed_temporary(path)));
     EXPECT_TRUE(fs::is_directory(path / "inside"));
     EXPECT_EQ(entries(), 1u);
 }

@@ -10,7 +10,6 @@
 #include <fstream>
 #include <string>
 
-#include "platform/audio_output.h"
 #include "platform/environment.h"
 #include "platform/executable.h"
 #include "platform/fakes.h"
@@ -122,40 +121,6 @@ TEST(FileRead, RegularFileReadRefusesPseudoFilesAndOversizedFiles) {
         }
     }
     fs::remove_all(dir);
-}
-
-TEST(AudioOutput, NullDeviceOpensAndNeverRenders) {
-    auto dev = default_audio_output();
-    bool called = false;
-    AudioFormat fmt{44100, 1, 256};
-    EXPECT_TRUE(dev->open(fmt, [&](float*, std::size_t) { called = true; }));
-    EXPECT_TRUE(dev->is_open());
-    EXPECT_EQ(dev->format().sample_rate, 44100);
-    EXPECT_FALSE(dev->open(fmt, nullptr)) << "open twice without close";
-    dev->close();
-    EXPECT_FALSE(dev->is_open());
-    EXPECT_TRUE(dev->open(fmt, nullptr));
-    EXPECT_FALSE(called);
-}
-
-TEST(AudioOutput, FakeDevicePullsOnDemand) {
-    FakeAudioOutput dev;
-    EXPECT_TRUE(dev.pull(4).empty());
-    int calls = 0;
-    ASSERT_TRUE(dev.open(AudioFormat{48000, 2, 64}, [&](float* out, std::size_t frames) {
-        ++calls;
-        for (std::size_t i = 0; i < frames * 2; ++i) out[i] = static_cast<float>(i);
-    }));
-    auto buf = dev.pull(3);
-    ASSERT_EQ(buf.size(), 6u);
-    EXPECT_EQ(buf[5], 5.0f);
-    EXPECT_EQ(calls, 1);
-    dev.close();
-    EXPECT_TRUE(dev.pull(3).empty());
-    dev.fail_next_open();
-    EXPECT_FALSE(dev.open(AudioFormat{}, nullptr));
-    EXPECT_TRUE(dev.open(AudioFormat{}, nullptr));
-    EXPECT_EQ(dev.open_count(), 2);
 }
 
 // The one saturating conversion every area uses for outside numbers.

@@ -8,18 +8,12 @@
 
 #include "json/error.h"
 #include "json/value.h"
+#include "text/ascii_case.h"
 #include "text/utf8.h"
 
 namespace tovu::daw::cloud {
 
 namespace {
-
-std::string lower_ascii(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    return out;
-}
 
 // The host part of an absolute URL, without brackets, user info or port.
 std::optional<std::string> url_host(std::string_view url, std::string_view scheme_sep_end) {
@@ -37,7 +31,7 @@ std::optional<std::string> url_host(std::string_view url, std::string_view schem
 }
 
 bool is_loopback_host(const std::string& host) {
-    std::string h = lower_ascii(host);
+    std::string h = text::ascii_lower(host);
     if (h == "localhost" || h == "::1") return true;
     // 127.0.0.0/8 written as four decimal parts.
     if (h.rfind("127.", 0) != 0) return false;
@@ -90,7 +84,7 @@ void http_transfer(const HttpRequest& r, HttpOutcome& out) {
 }  // namespace
 
 std::optional<std::string> check_site_address(std::string_view url) {
-    std::string lower = lower_ascii(url.substr(0, std::min<std::size_t>(url.size(), 8)));
+    std::string lower = text::ascii_lower(url.substr(0, std::min<std::size_t>(url.size(), 8)));
     if (lower.rfind("https://", 0) == 0) {
         if (!url_host(url, "https://")) return "the site address has no host";
         return std::nullopt;

@@ -8,19 +8,9 @@
 
 #include "daw/audio_io/audio_writer.h"
 #include "platform/number_cast.h"
+#include "text/ascii_case.h"
 
 namespace tovu::daw {
-
-namespace {
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    return out;
-}
-
-}  // namespace
 
 std::vector<std::tuple<std::string, double, double>> parse_section_layout(std::string_view text) {
     std::vector<std::tuple<std::string, double, double>> out;
@@ -49,7 +39,7 @@ std::vector<std::tuple<std::string, double, double>> parse_section_layout(std::s
                      w.find_first_not_of("0123456789+-.eE") == std::string::npos;
         if (!plain) continue;
         double finish = at + bars * 4.0;
-        out.emplace_back(lower(words[0]), at, finish);
+        out.emplace_back(text::ascii_lower(words[0]), at, finish);
         at = finish;
     }
     return out;

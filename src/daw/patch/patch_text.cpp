@@ -6,6 +6,7 @@
 
 #include "daw/fx/effect_factory.h"
 #include "json/number_text.h"
+#include "text/ascii_case.h"
 
 namespace tovu::daw {
 
@@ -119,13 +120,6 @@ bool keyword_line(std::string_view line, std::string_view word, std::string& out
     return true;
 }
 
-std::string lower_ascii(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 std::string three_decimals(float v) {
     if (std::isnan(v)) return "NaN";
     if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
@@ -197,6 +191,37 @@ std::string effect_key_from_text(std::string_view effect, std::string_view word)
     return std::string(word);
 }
 
+// The name line holds the name between double quotes, and the reader ends a
+// line at its first '#' outside quotes: a name whose own quotes would move
+// that point, or that holds a line feed, could not come back. Such a name is
+// written with its quotes as apostrophes and its line feeds as blanks.
+std::string writable_name(std::string_view name) {
+    if (name.find('\n') == std::string_view::npos) {
+        const std::string line = "name = \"" + std::string(name) + "\"";
+        std::string_view view = line;
+        if (std::size_t hash = comment_start(view); hash != std::string_view::npos) view = view.substr(0, hash);
+        std::string back;
+        if (keyword_line(trim(view), "name", back) && back == name) return std::string(name);
+    }
+    std::string out(name);
+    for (char& c : out) {
+        if (c == '"') c = '\'';
+        else if (c == '\n') c = ' ';
+    }
+    return out;
+}
+
+// Whether "key=value" reads back as that key: not when the key holds white
+// space, '=' or '#', is "type" (which sets the kind), or starts a line as
+// "name" or "file" (which make it that line).
+bool setting_reads_back(std::string_view written_key, bool starts_line) {
+    if (written_key == "type") return false;
+    if (starts_line && (written_key == "name" || written_key == "file")) return false;
+    for (std::size_t i = 0; i < written_key.size(); ++i)
+        if (written_key[i] == '=' || written_key[i] == '#' || space_len(written_key, i)) return false;
+    return true;
+}
+
 bool is_header(std::string_view line) { return !line.empty() && line.front() == '[' && line.back() == ']'; }
 
 }  // namespace
@@ -208,7 +233,7 @@ bool parse_patch_number(std::string_view text, float& out) {
         negative = body.front() == '-';
         body.remove_prefix(1);
     }
-    std::string low = lower_ascii(body);
+    std::string low = text::ascii_lower(body);
     if (low == "inf" || low == "infinity") {
         out = negative ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
         return true;
@@ -305,11 +330,14 @@ std::string write_patch_text(std::string_view type, std::string_view name,
     out += patch_type_label(type);
     out += " patch \xE2\x80\x94 edit freely; load from the Instrument tab\n";
     out += "name = \"";
-    out += name;
+    out += writable_name(name);
     out += "\"\ntype = ";
     out += type;
     out += '\n';
     std::string line;
+    // Settings the text has no form for are listed in a comment rather than
+    // written where they would read back as something else.
+    std::string left_out;
     auto flush = [&] {
         std::size_t end = line.size();
         while (end > 0 && line[end - 1] == ' ') --end;
@@ -322,13 +350,23 @@ std::string write_patch_text(std::string_view type, std::string_view name,
         if (piece.find('.') == std::string::npos)
             for (char& c : piece)
                 if (c == ' ') c = '_';
+        const std::size_t key_size = piece.size();
         piece += '=';
         piece += three_decimals(value);
         piece += ' ';
+        const bool starts_line = line.empty() || line.size() + piece.size() > 88;
+        if (!setting_reads_back(std::string_view(piece).substr(0, key_size), starts_line)) {
+            for (char c : piece) left_out.push_back(c == '\n' ? ' ' : c);
+            continue;
+        }
         if (!line.empty() && line.size() + piece.size() > 88) flush();
         line += piece;
     }
     if (!line.empty()) flush();
+    if (!left_out.empty()) {
+        line = "# not written, the text has no form for: " + left_out;
+        flush();
+    }
     for (const PatchFx& f : fx) {
         out += "fx ";
         out += underscores_for_spaces(f.name);

@@ -34,6 +34,11 @@ PatchText parse_patch_text(std::string_view text);
 
 // The canonical text: a comment line naming the instrument, the name and
 // type lines, parameters on lines of at most 88 bytes, one line per effect.
+// What the line format cannot carry is never cut silently: a name's double
+// quotes and line feeds become apostrophes and blanks where they would cut
+// it, and a setting that would read back as something else (a key with
+// white space, '=' or '#', the key "type", or "name" or "file" starting a
+// line) is listed in a comment line instead of being written.
 std::string write_patch_text(std::string_view type, std::string_view name,
                              const std::vector<std::pair<std::string, float>>& params,
                              const std::vector<PatchFx>& fx);

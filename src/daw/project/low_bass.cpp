@@ -8,15 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "text/ascii_case.h"
+
 namespace tovu::daw {
 namespace {
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
 
 // round(v * 4) <= 1, rounding half away from zero; NaN reads as 0.
 bool octave_down(float v) {
@@ -27,8 +22,8 @@ bool octave_down(float v) {
 }  // namespace
 
 bool is_low_razuv_bass(const Track& track, std::string_view preset_name) {
-    const std::string stem = lower(std::filesystem::path(track.patch).stem().string());
-    if (stem.find("bass") == std::string::npos && lower(preset_name).find("bass") == std::string::npos)
+    const std::string stem = text::ascii_lower(std::filesystem::path(track.patch).stem().string());
+    if (stem.find("bass") == std::string::npos && text::ascii_lower(preset_name).find("bass") == std::string::npos)
         return false;
     if (!track.instrument || track.instrument_kind != "razuv") return false;
     const Instrument& inst = *track.instrument;

@@ -2,17 +2,11 @@
 
 #include <algorithm>
 
+#include "text/ascii_case.h"
+
 namespace tovu::daw {
 
 namespace {
-
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = ascii_lower(c);
-    return out;
-}
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
@@ -42,7 +36,7 @@ void set_job_progress(JobStage& job, std::uint32_t progress, std::string_view st
 std::optional<int> tracker_format_from_ext(std::string_view ext) {
     ext = trim(ext);
     while (!ext.empty() && ext.front() == '.') ext.remove_prefix(1);
-    const std::string e = lower(ext);
+    const std::string e = text::ascii_lower(ext);
     static constexpr std::string_view kNames[] = {"mod", "s3m", "xm", "it", "mptm"};
     for (int i = 0; i < 5; ++i)
         if (e == kNames[i]) return i;
@@ -59,7 +53,7 @@ std::string read_fixed_text(std::span<const std::uint8_t> bytes, std::size_t off
 }
 
 bool name_matches_any(std::span<const std::string> aliases, std::string_view query) {
-    const std::string q = lower(query);
+    const std::string q = text::ascii_lower(query);
     return std::any_of(aliases.begin(), aliases.end(), [&](const std::string& a) {
         return a.find(q) != std::string::npos || q.find(a) != std::string::npos;
     });

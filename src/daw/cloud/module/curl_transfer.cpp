@@ -7,17 +7,11 @@
 #include <string_view>
 
 #include "daw/cloud/http_client.h"
+#include "text/ascii_case.h"
 
 namespace tovu::daw::cloud {
 
 namespace {
-
-std::string lower_ascii(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    return out;
-}
 
 void curl_global() {
     static std::once_flag once;
@@ -55,7 +49,7 @@ void transfer(const HttpRequest& r, HttpOutcome& out) {
         out.transport_error = "the HTTP client could not start";
         return;
     }
-    bool loopback_http = lower_ascii(r.url.substr(0, 7)) == "http://";
+    bool loopback_http = text::ascii_lower(r.url.substr(0, 7)) == "http://";
     Sink sink;
     curl_slist* headers = nullptr;
     for (const auto& [k, v] : r.headers) headers = curl_slist_append(headers, (k + ": " + v).c_str());
