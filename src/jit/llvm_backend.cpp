@@ -616,6 +616,12 @@ public:
         auto jtmb = llvm::orc::JITTargetMachineBuilder::detectHost();
         if (!jtmb) return "host: " + error_text(jtmb.takeError());
         jtmb->setCodeGenOptLevel(level_ == 0 ? llvm::CodeGenOpt::Less : llvm::CodeGenOpt::Default);
+        // Instructions are selected by the fast selector where it can (the
+        // selection DAG takes the rest); the optimisation passes around it
+        // still run. The compiled loops and recursions run as fast as with
+        // the DAG alone, while a compile touches fewer fresh pages and takes
+        // less time, which is most of what a short program pays.
+        jtmb->getOptions().EnableFastISel = true;
         auto jit = llvm::orc::LLJITBuilder().setJITTargetMachineBuilder(std::move(*jtmb)).create();
         if (!jit) return "jit: " + error_text(jit.takeError());
         code->jit = std::move(*jit);
