@@ -43,18 +43,13 @@ bool MemoryModuleFolder::exists(const fs::path& file) const { return files_.coun
 std::string MemoryModuleFolder::key(const fs::path& file) const { return memory_key(file); }
 
 SourceText MemoryModuleFolder::read(const fs::path& file) const {
-    SourceText out;
     auto it = files_.find(memory_key(file));
     if (it == files_.end()) {
+        SourceText out;
         out.error = "No such file or directory";
-    } else if (it->second.size() > kMaxSourceBytes) {
-        out.error = "file too large";
-    } else if (!utf8_valid(it->second)) {
-        out.error = "the file is not valid UTF-8";
-    } else {
-        out.text = it->second;
+        return out;
     }
-    return out;
+    return source_text_from_bytes(it->second);
 }
 
 }  // namespace tovu::lang

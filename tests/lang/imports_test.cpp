@@ -216,6 +216,9 @@ TEST(MemoryModuleFolderTest, ResolvesLikeTheDisk) {
     folder.add("app/b.tovu", "use \"a\" use \"lib/../b\" fn fb() {}");
     folder.add("app/bad.tovu", "fn ok() {} \xff");
     folder.add("app/broken.tovu", "bind x = 1; bind y = 2");
+    // Editors that write a byte-order mark at the start of UTF-8 files.
+    folder.add("app/marked.tovu", "\xEF\xBB\xBF" "fn marked() {}");
+    folder.add("app/late_mark.tovu", "fn late() {} \xEF\xBB\xBF");
     struct Case {
         const char* main;
         const char* want;
@@ -225,6 +228,8 @@ TEST(MemoryModuleFolderTest, ResolvesLikeTheDisk) {
         {"use \"nope\"", "I/O error: use: cannot find module 'nope'"},
         {"use \"bad\"", "I/O error: use: failed to read 'bad': the file is not valid UTF-8"},
         {"use \"broken\"", "Parse error: use: parse error in 'broken': unexpected token at top level: Semicolon"},
+        {"use \"marked\"", "fn marked"},
+        {"use \"late_mark\"", "Parse error: use: parse error in 'late_mark': unexpected token at top level: Error(\"\\u{feff}\")"},
     };
     for (const Case& c : cases) {
         ParseResult parsed = tokenize_and_parse(c.main);
