@@ -514,7 +514,6 @@ bool Cinema::randomize(std::uint32_t seed) {
 }
 
 void Cinema::render(std::span<float> block) {
-    const float sr = sample_rate_;
     const float space = params_[kSpace], tail = params_[kTail];
     if (!(space == last_space_) || !(tail == last_tail_)) {
         last_space_ = space;

@@ -140,17 +140,6 @@ std::string clean_track_name(std::string_view raw) {
     return std::string(text::utf8_trim(stripped));
 }
 
-bool ascii_iequal(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
-        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
-        if (x != y) return false;
-    }
-    return true;
-}
-
 // The value of the last point at or before `beat` in a curve sorted by beat.
 float value_at(const Points& curve, double beat, float def) {
     auto it = std::upper_bound(curve.begin(), curve.end(), beat,
