@@ -69,16 +69,12 @@ inline v4f fastsin4(v4f p) {
     return y * ((abs4(y) - 1.0f) * 0.225f + 1.0f);
 }
 
-// 666.6667^cc for cc in [0, 1], rounded to float. Worked in double, it is
-// the correctly rounded power, which the library's float power also gives
-// but for rare last-bit cases; anything else goes to the library.
-inline float cutoff_power(float cc) {
-    if (!(cc >= 0.0f && cc <= 1.0f)) return std::pow(666.6667f, cc);
-    static constexpr double kPowersOfTwo[10] = {1, 2, 4, 8, 16, 32, 64, 128, 256, 512};
-    const double x = static_cast<double>(cc) * 9.38082182796849;  // log2 of the float base
-    const int i = static_cast<int>(x + 0.5);
-    const double g = (x - i) * 0.6931471805599453;
-    double p = 2.505210838544172e-08;  // e^g, |g| <= 0.35, to 1e-12
+// e^g for |g| <= 0.35, to 1e-12, and sin x for 0 <= x <= 0.36, to 1e-16:
+// one polynomial each, for a double or a pair of them (the same operations,
+// so both give the same bits).
+template <class T>
+inline T exp_near_zero(T g) {
+    T p = 2.505210838544172e-08 + g * 0.0;
     p = p * g + 2.755731922398589e-07;
     p = p * g + 2.7557319223985893e-06;
     p = p * g + 2.48015873015873e-05;
@@ -89,8 +85,32 @@ inline float cutoff_power(float cc) {
     p = p * g + 0.16666666666666666;
     p = p * g + 0.5;
     p = p * g + 1.0;
-    p = p * g + 1.0;
-    return static_cast<float>(p * kPowersOfTwo[i]);
+    return p * g + 1.0;
+}
+
+template <class T>
+inline T small_sine(T x) {
+    const T x2 = x * x;
+    T p = 1.6059043836821613e-10 + x2 * 0.0;
+    p = p * x2 - 2.505210838544172e-08;
+    p = p * x2 + 2.7557319223985893e-06;
+    p = p * x2 - 0.0001984126984126984;
+    p = p * x2 + 0.008333333333333333;
+    p = p * x2 - 0.16666666666666666;
+    p = p * x2 + 1.0;
+    return x * p;
+}
+
+// 666.6667^cc for cc in [0, 1], rounded to float. Worked in double, it is
+// the correctly rounded power, which the library's float power also gives
+// but for rare last-bit cases; anything else goes to the library.
+inline float cutoff_power(float cc) {
+    if (!(cc >= 0.0f && cc <= 1.0f)) return std::pow(666.6667f, cc);
+    static constexpr double kPowersOfTwo[10] = {1, 2, 4, 8, 16, 32, 64, 128, 256, 512};
+    const double x = static_cast<double>(cc) * 9.38082182796849;  // log2 of the float base
+    const int i = static_cast<int>(x + 0.5);
+    const double g = (x - i) * 0.6931471805599453;
+    return static_cast<float>(exp_near_zero(g) * kPowersOfTwo[i]);
 }
 
 // The filter coefficient with the sine worked in double for the arguments a
@@ -100,15 +120,7 @@ inline float filter_coeff_fast(float cutoff, float sample_rate) {
     const float c = std::clamp(cutoff, 20.0f, 0.45f * sample_rate);
     const float arg = std::numbers::pi_v<float> * c / (4.0f * sample_rate);
     if (!(arg >= 0.0f && arg <= 0.36f)) return std::min(2.0f * std::sin(arg), 0.6f);
-    const double x = arg, x2 = x * x;
-    double p = 1.6059043836821613e-10;  // sin x / x to 1e-16
-    p = p * x2 - 2.505210838544172e-08;
-    p = p * x2 + 2.7557319223985893e-06;
-    p = p * x2 - 0.0001984126984126984;
-    p = p * x2 + 0.008333333333333333;
-    p = p * x2 - 0.16666666666666666;
-    p = p * x2 + 1.0;
-    return std::min(2.0f * static_cast<float>(x * p), 0.6f);
+    return std::min(2.0f * static_cast<float>(small_sine(static_cast<double>(arg))), 0.6f);
 }
 
 typedef double v2d __attribute__((vector_size(16)));
@@ -120,32 +132,9 @@ inline v2d cutoff_power2(v2d cc) {
     const v2d x = cc * 9.38082182796849;
     const v2l i = __builtin_convertvector(x + 0.5, v2l);
     const v2d g = (x - __builtin_convertvector(i, v2d)) * 0.6931471805599453;
-    v2d p = 2.505210838544172e-08 + g * 0.0;
-    p = p * g + 2.755731922398589e-07;
-    p = p * g + 2.7557319223985893e-06;
-    p = p * g + 2.48015873015873e-05;
-    p = p * g + 0.0001984126984126984;
-    p = p * g + 0.001388888888888889;
-    p = p * g + 0.008333333333333333;
-    p = p * g + 0.041666666666666664;
-    p = p * g + 0.16666666666666666;
-    p = p * g + 0.5;
-    p = p * g + 1.0;
-    p = p * g + 1.0;
-    return p * (v2d)((i + 1023) << 52);
+    return exp_near_zero(g) * (v2d)((i + 1023) << 52);
 }
 
-inline v2d small_sine2(v2d x) {
-    const v2d x2 = x * x;
-    v2d p = 1.6059043836821613e-10 + x2 * 0.0;
-    p = p * x2 - 2.505210838544172e-08;
-    p = p * x2 + 2.7557319223985893e-06;
-    p = p * x2 - 0.0001984126984126984;
-    p = p * x2 + 0.008333333333333333;
-    p = p * x2 - 0.16666666666666666;
-    p = p * x2 + 1.0;
-    return x * p;
-}
 
 inline v4f join4(v2d lo, v2d hi) { return v4f{float(lo[0]), float(lo[1]), float(hi[0]), float(hi[1])}; }
 
@@ -168,7 +157,7 @@ inline void filter_coeffs4(const float* cc, float* out, float sample_rate) {
         for (int j = 0; j < 4; ++j) out[j] = filter_coeff_fast(cutoff[j], sample_rate);
         return;
     }
-    const v4f sine = join4(small_sine2(v2d{arg[0], arg[1]}), small_sine2(v2d{arg[2], arg[3]}));
+    const v4f sine = join4(small_sine(v2d{arg[0], arg[1]}), small_sine(v2d{arg[2], arg[3]}));
     const v4f twice = 2.0f * sine;
     store4(out, 0.6f < twice ? v4f{0.6f, 0.6f, 0.6f, 0.6f} : twice);
 }
