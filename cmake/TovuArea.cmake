@@ -15,3 +15,26 @@ function(tovu_area name)
   target_include_directories(tovu_${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(tovu_${name} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})
 endfunction()
+
+# tovu_loaded_module(<name> OWNER <area target> LOADER <source> DEFINE <PREFIX>
+#                    EXPORTS <version script> SOURCES ... LIBS ...)
+# A shared module opened on first use by <source> of the owning area, so
+# that processes which never need its libraries do not load them at
+# start-up. The loader finds it beside the executable, or in the build tree
+# through TOVU_<PREFIX>_MODULE_BUILD_FOLDER and TOVU_<PREFIX>_MODULE_FILE.
+function(tovu_loaded_module name)
+  cmake_parse_arguments(M "" "OWNER;LOADER;DEFINE;EXPORTS" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} MODULE ${M_SOURCES})
+  set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${name} SUFFIX ".so")
+  target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/src")
+  target_link_libraries(${name} PRIVATE ${M_LIBS})
+  target_link_options(${name} PRIVATE "LINKER:--version-script=${M_EXPORTS}")
+  if(NOT TOVU_FUZZ)
+    # clang's sanitizers leave their runtime to the executable.
+    target_link_options(${name} PRIVATE "LINKER:--no-undefined")
+  endif()
+  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS "${M_EXPORTS}")
+  add_dependencies(${M_OWNER} ${name})
+  set_source_files_properties("${M_LOADER}" PROPERTIES COMPILE_DEFINITIONS
+    "TOVU_BUILD_ROOT=\"${CMAKE_BINARY_DIR}\";TOVU_${M_DEFINE}_MODULE_BUILD_FOLDER=\"$<TARGET_FILE_DIR:${name}>\";TOVU_${M_DEFINE}_MODULE_FILE=\"$<TARGET_FILE_NAME:${name}>\"")
+endfunction()
