@@ -304,6 +304,23 @@ TEST(Cloud, JobSlotRunsOneJobAtATime) {
     EXPECT_EQ(failed.progress, 12u);
 }
 
+TEST(Cloud, WaitForJobReturnsOnceTheJobHasEnded) {
+    CloudJobSlot slot;
+    slot.wait_for_job();  // nothing running: returns at once
+    std::atomic<bool> ended{false};
+    ASSERT_TRUE(slot.start("Uploading", [&](std::atomic<std::uint32_t>&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ended.store(true);
+        return CloudOutcome(std::in_place_index<1>, "the request was stopped");
+    }));
+    slot.wait_for_job();
+    EXPECT_TRUE(ended.load());
+    CloudPoll p = slot.poll();
+    EXPECT_EQ(p.state, -1);
+    EXPECT_EQ(p.text, "the request was stopped");
+    slot.wait_for_job();  // the collected job is not waited for again
+}
+
 TEST(Cloud, LyricsTextSortedWithoutRepeats) {
     Project p = project_new();
     Track t = track_new("T", false, 0, nullptr);
