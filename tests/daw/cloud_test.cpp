@@ -92,6 +92,19 @@ TEST(Cloud, SignInAndAccountCheckAgainstLocalServer) {
     EXPECT_NE(reqs[1].head.find("Authorization: Bearer tok"), std::string::npos) << reqs[1].head;
 }
 
+TEST(Cloud, TokenWithLineBreakSendsNothing) {
+    LocalServer server;
+    server.reply({200, "{}", ""});
+    for (std::string token : {std::string("tok\r\nX-Evil: 1"), std::string("tok\nX"), std::string("tok\0x", 5)}) {
+        auto me = cloud_me(server.site(), token);
+        ASSERT_EQ(me.index(), 1u);
+        EXPECT_EQ(std::get<1>(me), "could not reach the site: a request header holds a line break or NUL");
+    }
+    EXPECT_TRUE(server.requests().empty());
+    auto ok = cloud_me(server.site(), "tok");
+    EXPECT_EQ(ok.index(), 0u);
+}
+
 TEST(Cloud, NoRedirectToAnotherScheme) {
     LocalServer server;
     server.reply({302, "", "Location: file:///etc/passwd\r\n"});

@@ -144,6 +144,15 @@ HttpOutcome http_perform(const HttpRequest& r) {
         out.transport_error = *bad;
         return out;
     }
+    // A token comes back from the site; a line break in it would add
+    // headers of the site's choosing to the next request.
+    auto breaks_line = [](std::string_view v) { return v.find_first_of(std::string_view("\r\n\0", 3)) != v.npos; };
+    bool bad_header = r.bearer && breaks_line(*r.bearer);
+    for (const auto& [name, value] : r.headers) bad_header = bad_header || breaks_line(name) || breaks_line(value);
+    if (bad_header) {
+        out.transport_error = "a request header holds a line break or NUL";
+        return out;
+    }
     HttpRequest checked = r;
     checked.check_address = &check_site_address;
     if (!checked.stop) checked.stop = &g_stop_all;
