@@ -16,6 +16,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -106,13 +107,17 @@ public:
             if (number_[l]) nums_[l] = cc_.newXmmSd();
             else words_[l] = cc_.newGpq();
         }
+        find_plain_locals();
+        // Every local is assigned before it is read (the checks decline
+        // other programs), so only the result, which may stay unit, and the
+        // words released at return need a first value.
         for (LocalId l = 0; l < n; ++l) {
             if (l >= 1 && l <= f_.param_count) {
                 if (number_[l]) shape_.node->setArg(l - 1, nums_[l]);
                 else shape_.node->setArg(l - 1, words_[l]);
             } else if (number_[l]) {
-                cc_.xorpd(nums_[l], nums_[l]);
-            } else {
+                if (l == 0) cc_.xorpd(nums_[l], nums_[l]);
+            } else if (l == 0 || !plain_[l]) {
                 cc_.mov(words_[l], a::Imm(kUnitWord));
             }
         }
@@ -158,7 +163,8 @@ public:
                 for (std::size_t k = 0; k < blk.statements.size(); ++k)
                     if (!fb->skipped.count(k)) statement(blk.statements[k]);
                 const MirTerminator& t = *blk.terminator;
-                branch_on(fb->condition, labels_[mir::switch_target(t, true)], labels_[mir::switch_target(t, false)]);
+                branch_on(fb->condition, labels_[mir::switch_target(t, true)], labels_[mir::switch_target(t, false)],
+                          next_label());
             }
             if (!refused_.empty()) break;
         }
@@ -167,13 +173,44 @@ public:
     }
 
 private:
+    // Word locals whose every assignment is a constant that is no record
+    // (unit, a boolean, a number with a word of its own): never released.
+    void find_plain_locals() {
+        plain_.assign(f_.local_count(), true);
+        for (LocalId l = 0; l <= f_.param_count && l < plain_.size(); ++l) plain_[l] = false;
+        for (const auto& blk : f_.blocks)
+            for (const auto& st : blk.statements) {
+                if (!is_assign(st.kind) || st.dest >= plain_.size()) continue;
+                const bool constant = st.kind == MirStatementKind::Use && !st.operands.empty() &&
+                                      known_plain(st.operands[0]);
+                if (!constant) plain_[st.dest] = false;
+            }
+    }
+    static bool known_plain(const MirOperand& o) {
+        switch (o.tag) {
+            case MirConstant::Int:
+            case MirConstant::Float: return number_fits_word(constant_double(o));
+            case MirConstant::Bool:
+            case MirConstant::Unit: return true;
+            default: return false;
+        }
+    }
+    bool never_record(LocalId l) const { return plain_[l] || in_.types.is_bool(f_.name, l); }
+
     // ---- registers and constants ----
     x86::Gp word_reg() { return cc_.newGpq(); }
     x86::Xmm double_reg() { return cc_.newXmmSd(); }
+    // A register holding a word known while compiling: tests of it are
+    // decided here.
     x86::Gp imm_word(std::uint64_t v) {
         x86::Gp r = word_reg();
         cc_.mov(r, a::Imm(v));
+        known_[r.id()] = v;
         return r;
+    }
+    const JitWord* known(const x86::Gp& r) const {
+        auto it = known_.find(r.id());
+        return it == known_.end() ? nullptr : &it->second;
     }
     x86::Xmm imm_double(double d) {
         x86::Xmm r = double_reg();
@@ -190,6 +227,8 @@ private:
         if (len) *len = kept.size();
         return imm_word(reinterpret_cast<std::uint64_t>(kept.c_str()));
     }
+    // The label of the block emitted next (none after the last).
+    a::Label next_label() const { return next_ < labels_.size() ? labels_[next_] : a::Label(); }
     void jump_to_next_or(const a::Label& l, BlockId target) {
         if (target != next_) cc_.jmp(l);
     }
@@ -200,11 +239,26 @@ private:
         a::FuncSignatureBuilder sig(a::CallConvId::kHost);
         sig.setRet(ret);
         for (const auto& arg : args) sig.addArg(arg.first);
+        std::vector<a::BaseReg> copies;
+        for (const auto& arg : args) copies.push_back(call_copy(arg.second));
         a::InvokeNode* node = nullptr;
         cc_.invoke(&node, a::Imm(reinterpret_cast<std::uint64_t>(fn)), sig);
-        std::size_t i = 0;
-        for (const auto& arg : args) node->setArg(i++, arg.second);
+        for (std::size_t i = 0; i < copies.size(); ++i) node->setArg(i, copies[i]);
         return node;
+    }
+    // Arguments go to calls as fresh copies: asmjit's allocator keeps a
+    // register passed to a call out of the caller-saved registers (all XMM
+    // registers) over its whole life, which put loop variables on the stack
+    // whenever a slow path passed them on.
+    a::BaseReg call_copy(const a::BaseReg& r) {
+        if (r.isVec()) {
+            x86::Xmm c = double_reg();
+            cc_.movapd(c, r.as<x86::Xmm>());
+            return c;
+        }
+        x86::Gp c = word_reg();
+        cc_.mov(c, r.as<x86::Gp>());
+        return c;
     }
     template <class F>
     x86::Gp call_word(F* fn, std::initializer_list<std::pair<a::TypeId, a::BaseReg>> args) {
@@ -241,12 +295,14 @@ private:
 
     void release_word(const x86::Gp& word) {
         if (!in_.release) return;
+        if (const JitWord* k = known(word); k && !is_record_word(*k)) return;
         a::Label skip = cc_.newLabel();
         unless_record(word, skip);
         invoke(in_.runtime.release, a::TypeId::kVoid, {w(word)});
         cc_.bind(skip);
     }
     x86::Gp retain_word(const x86::Gp& word) {
+        if (const JitWord* k = known(word); k && !is_record_word(*k)) return word;
         x86::Gp r = word_reg();
         cc_.mov(r, word);
         a::Label skip = cc_.newLabel();
@@ -423,29 +479,47 @@ private:
         cc_.movzx(out.r32(), out.r8());
         return out;
     }
-    void compare_jump(std::uint8_t op, const x86::Xmm& l, const x86::Xmm& r, const a::Label& yes, const a::Label& no) {
-        switch (compare_flags(op, l, r)) {
+    // `fall` is the label bound right after: no jump to it is emitted.
+    void compare_jump(std::uint8_t op, const x86::Xmm& l, const x86::Xmm& r, const a::Label& yes, const a::Label& no,
+                      const a::Label& fall) {
+        const Holds holds = compare_flags(op, l, r);
+        if (fall == yes) {
+            // Jump to `no` on the exact complement (unordered included).
+            switch (holds) {
+                case Holds::Above: cc_.jbe(no); break;
+                case Holds::AboveOrEqual: cc_.jb(no); break;
+                case Holds::BelowOrEqual: cc_.ja(no); break;
+            }
+            return;
+        }
+        switch (holds) {
             case Holds::Above: cc_.ja(yes); break;
             case Holds::AboveOrEqual: cc_.jae(yes); break;
             case Holds::BelowOrEqual: cc_.jbe(yes); break;
         }
-        cc_.jmp(no);
+        if (fall != no) cc_.jmp(no);
     }
 
     // A fused condition as jumps; And/Or skip their right part when the
     // left decides (neither part can fail).
-    void branch_on(const FusedCondition& c, const a::Label& yes, const a::Label& no) {
+    void branch_on(const FusedCondition& c, const a::Label& yes, const a::Label& no, const a::Label& fall) {
         switch (c.kind) {
-            case FusedCondition::Compare:
-                compare_jump(c.op, double_of(c.left), double_of(c.right), yes, no);
+            case FusedCondition::Compare: {
+                x86::Xmm l = double_of(c.left), r = double_of(c.right);
                 release_temps();
+                compare_jump(c.op, l, r, yes, no, fall);
                 return;
+            }
             case FusedCondition::Operand: {
                 x86::Gp t = truth(c.left);
                 release_temps();
                 cc_.test(t, t);
+                if (fall == yes) {
+                    cc_.jz(no);
+                    return;
+                }
                 cc_.jnz(yes);
-                cc_.jmp(no);
+                if (fall != no) cc_.jmp(no);
                 return;
             }
             case FusedCondition::And:
@@ -457,10 +531,10 @@ private:
             return;
         }
         a::Label rhs = cc_.newLabel();
-        if (c.kind == FusedCondition::And) branch_on(*c.a, rhs, no);
-        else branch_on(*c.a, yes, rhs);
+        if (c.kind == FusedCondition::And) branch_on(*c.a, rhs, no, rhs);
+        else branch_on(*c.a, yes, rhs, rhs);
         cc_.bind(rhs);
-        branch_on(*c.b, yes, no);
+        branch_on(*c.b, yes, no, fall);
     }
 
     // ---- assignment ----
@@ -473,10 +547,14 @@ private:
             release_word(owned);
             return;
         }
+        if (never_record(dest)) {
+            cc_.mov(words_[dest], owned);
+            return;
+        }
         x86::Gp old = word_reg();
         cc_.mov(old, words_[dest]);
         cc_.mov(words_[dest], owned);
-        if (!in_.types.is_bool(f_.name, dest)) release_word(old);
+        release_word(old);
     }
     void assign_double(LocalId dest, const x86::Xmm& v) {
         if (number_[dest]) {
@@ -585,8 +663,8 @@ private:
                 for (std::size_t i = 0; i < n; ++i) sig.addArg(target.number_params[i] ? kDoubleType : kWordType);
                 std::vector<a::BaseReg> args;
                 for (std::size_t i = 0; i < n; ++i) {
-                    if (target.number_params[i]) args.push_back(double_of(s.arg(i)));
-                    else args.push_back(word_of(s.arg(i)));
+                    if (target.number_params[i]) args.push_back(call_copy(double_of(s.arg(i))));
+                    else args.push_back(call_copy(word_of(s.arg(i))));
                 }
                 a::InvokeNode* node = nullptr;
                 cc_.invoke(&node, target.node->label(), sig);
@@ -705,8 +783,7 @@ private:
         cc_.add(depth, 1);
         cc_.mov(x86::qword_ptr(base, depth_at), depth);
         a::Label ok = cc_.newLabel();
-        x86::Gp limit = imm_word(kMaxCompiledDepth);
-        cc_.cmp(depth, limit);
+        cc_.cmp(depth, a::Imm(kMaxCompiledDepth));
         cc_.jbe(ok);
         invoke(in_.runtime.depth_exceeded, a::TypeId::kVoid, {});
         cc_.bind(ok);
@@ -732,7 +809,7 @@ private:
                 else wresult = double_to_word(nums_[0]);
                 if (in_.release) {
                     for (LocalId l = f_.param_count + 1; l < f_.local_count(); ++l) {
-                        if (number_[l] || in_.types.is_bool(f_.name, l)) continue;
+                        if (number_[l] || never_record(l)) continue;
                         release_word(words_[l]);
                     }
                 }
@@ -763,6 +840,8 @@ private:
     std::vector<x86::Xmm> nums_;
     std::vector<a::Label> labels_;
     std::vector<x86::Gp> temps_;
+    std::vector<bool> plain_;
+    std::unordered_map<std::uint32_t, JitWord> known_;
     std::string refused_;
 };
 
