@@ -99,6 +99,7 @@ public:
                     max_args = std::max(max_args, s.operands.size());
         args_ = cc_.newStack(static_cast<std::uint32_t>(8 * max_args), 8);
         bits_ = cc_.newStack(8, 8);
+        scratch_ = cc_.newGpq();
         number_.resize(n);
         words_.resize(n);
         nums_.resize(n);
@@ -123,6 +124,7 @@ public:
         }
         tracked_ = f_.name != "__main__";
         if (tracked_) push_frame();
+        next_statement();
 
         // Only blocks reachable from the entry are emitted: the others never
         // run.
@@ -163,6 +165,7 @@ public:
                 for (std::size_t k = 0; k < blk.statements.size(); ++k)
                     if (!fb->skipped.count(k)) statement(blk.statements[k]);
                 const MirTerminator& t = *blk.terminator;
+                next_statement();
                 branch_on(fb->condition, labels_[mir::switch_target(t, true)], labels_[mir::switch_target(t, false)],
                           next_label());
             }
@@ -198,8 +201,23 @@ private:
     bool never_record(LocalId l) const { return plain_[l] || in_.types.is_bool(f_.name, l); }
 
     // ---- registers and constants ----
-    x86::Gp word_reg() { return cc_.newGpq(); }
-    x86::Xmm double_reg() { return cc_.newXmmSd(); }
+    // Registers for the values of one statement. Nothing a statement
+    // computes outlives it (locals take copies), so the next statement
+    // reuses them: the allocator's work grows with the number of registers
+    // times the number of blocks, which made long functions quadratic.
+    x86::Gp word_reg() {
+        if (gp_next_ == gp_pool_.size()) gp_pool_.push_back(cc_.newGpq());
+        return gp_pool_[gp_next_++];
+    }
+    x86::Xmm double_reg() {
+        if (xmm_next_ == xmm_pool_.size()) xmm_pool_.push_back(cc_.newXmmSd());
+        return xmm_pool_[xmm_next_++];
+    }
+    void next_statement() {
+        gp_next_ = 0;
+        xmm_next_ = 0;
+        known_.clear();
+    }
     // A register holding a word known while compiling: tests of it are
     // decided here.
     x86::Gp imm_word(std::uint64_t v) {
@@ -273,7 +291,7 @@ private:
     // Jumps to `no` unless the word refers to a record: tag byte 0x7F, a
     // record tag (3 and up) and a payload.
     void unless_record(const x86::Gp& word, const a::Label& no) {
-        x86::Gp t = word_reg();
+        const x86::Gp& t = scratch_;
         cc_.mov(t, word);
         cc_.shr(t, 48);
         cc_.cmp(t, 0x7F03);
@@ -286,7 +304,7 @@ private:
     }
     // Jumps to `number` when the word is a number word.
     void if_number_word(const x86::Gp& word, const a::Label& number) {
-        x86::Gp t = word_reg();
+        const x86::Gp& t = scratch_;
         cc_.mov(t, word);
         cc_.shr(t, 56);
         cc_.cmp(t, 0x7F);
@@ -703,6 +721,7 @@ private:
     }
 
     void statement(const MirStatement& s) {
+        next_statement();
         switch (s.kind) {
             case MirStatementKind::Use: {
                 const MirOperand& o = s.operands[0];
@@ -790,6 +809,7 @@ private:
     }
 
     void terminator(const MirTerminator& t) {
+        next_statement();
         switch (t.kind) {
             case MirTerminator::Goto: jump_to_next_or(labels_[t.target], t.target); break;
             case MirTerminator::Switch: {
@@ -833,6 +853,10 @@ private:
     AsmCode& code_;
     x86::Mem args_;
     x86::Mem bits_;
+    // The word tests' own register, live only inside one test: the
+    // allocator's work grows with the number of registers times the number
+    // of blocks, so every register saved counts in long functions.
+    x86::Gp scratch_;
     bool tracked_ = false;
     std::size_t next_ = 0;  // the block emitted after the current one
     std::vector<bool> number_;
@@ -842,6 +866,9 @@ private:
     std::vector<x86::Gp> temps_;
     std::vector<bool> plain_;
     std::unordered_map<std::uint32_t, JitWord> known_;
+    std::vector<x86::Gp> gp_pool_;
+    std::vector<x86::Xmm> xmm_pool_;
+    std::size_t gp_next_ = 0, xmm_next_ = 0;
     std::string refused_;
 };
 
