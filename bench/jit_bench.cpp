@@ -82,6 +82,47 @@ BENCHMARK(BM_JitCompile)
     ->ArgsProduct({{0}, {0, 1, 2, 3}, {1}})
     ->Unit(benchmark::kMillisecond);
 
+// One long entry: `rounds` pairs of an arithmetic rebinding and a branch
+// that appends to a text (13 MIR statements per pair). The code generators'
+// register allocation grows faster than linearly with a function's length;
+// arguments: the rounds, then the code generator (0 LLVM, 1 asmjit).
+std::string long_entry_source(int rounds) {
+    std::string src = "bind start = do {\n bind a = 1\n bind t = \"x\"\n";
+    for (int i = 0; i < rounds; ++i) {
+        src += " bind a = a * 3 % 1000 + " + std::to_string(i) + "\n";
+        src += " if a > 500 { bind t = t + \"y\" } else { bind a = a - 1 }\n";
+    }
+    src += " print(a, len(t))\n}\n";
+    return src;
+}
+
+void BM_JitCompileLongEntry(benchmark::State& state) {
+    auto parsed = tovu::lang::tokenize_and_parse(long_entry_source(static_cast<int>(state.range(0))));
+    if (!parsed.ok()) {
+        state.SkipWithError("parse failed");
+        return;
+    }
+    const std::size_t statements = lowered_statements(parsed.items);
+    const tovu::mir::MirProgram program = tovu::mir::lower_and_optimize(parsed.items, 0);
+    const JitRuntime rt = unit_runtime();
+    JitOptions options;
+    options.backend = state.range(1) == 0 ? BackendChoice::Llvm : BackendChoice::Asmjit;
+    for (auto _ : state) {
+        auto result = jit_compile(program, rt, options);
+        if (!std::holds_alternative<JitProgram>(result)) {
+            state.SkipWithError("declined");
+            return;
+        }
+        benchmark::DoNotOptimize(result);
+    }
+    state.counters["statements"] = static_cast<double>(statements);
+    count_per_1000(state, statements);
+}
+BENCHMARK(BM_JitCompileLongEntry)
+    ->ArgsProduct({{25, 100}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+
 // Lowering plus the optimiser at each MIR level (level 0 is the lowering
 // alone).
 void BM_MirOptimize(benchmark::State& state) {
