@@ -59,6 +59,7 @@ class Gen:
         self.closures = self.r.random() < 0.04
         self.lines = []
         self.top = False
+        self.shapes = False
 
     def fresh(self, prefix):
         self.counter += 1
@@ -93,8 +94,10 @@ class Gen:
             if lists:
                 xs = r.choice(lists)
                 c = r.random()
-                if c < 0.4:
+                if c < 0.3:
                     return "len(%s)" % xs
+                if c < 0.4:
+                    return "%s.len()" % xs
                 if c < 0.7:
                     return "%s[0]" % xs
                 if c < 0.75:
@@ -170,6 +173,11 @@ class Gen:
                 return '("<" + %s + ">")' % r.choice(anys)
         return '(if %s { %s } else { %s })' % (self.boolean(sc, d - 1), self.text(sc, d - 1), self.text(sc, d - 1))
 
+    def cond(self, sc, d):
+        if self.chance(0.15):
+            return "(%s)" % self.value(sc, d)
+        return self.boolean(sc, d)
+
     def boolean(self, sc, d):
         r = self.r
         if d <= 0 or r.random() < 0.2:
@@ -195,8 +203,10 @@ class Gen:
         k = r.random()
         if lists and k < 0.3:
             return r.choice(lists)
-        if lists and k < 0.55:
+        if lists and k < 0.5:
             return "list_push(%s, %s)" % (r.choice(lists), self.num(sc, d - 1))
+        if lists and k < 0.55:
+            return "%s.push(%s)" % (r.choice(lists), self.num(sc, d - 1))
         if lists and k < 0.7:
             xs = r.choice(lists)
             return "list_set(%s, 0, %s)" % (xs, self.num(sc, d - 1))
@@ -248,7 +258,8 @@ class Gen:
             arms.append("%s => %s" % (name, body))
         else:
             arms.append("_ => %s" % self.num(sc, d))
-        return "(match %s { %s })" % (scrut, ", ".join(arms))
+        # a prefix operator cannot open a scrutinee
+        return "(match (%s) { %s })" % (scrut, ", ".join(arms))
 
     # ---- statements
     def block_value(self, sc, d):
@@ -355,7 +366,16 @@ class Gen:
         out.append("bind %s = %s;" % (acc, r.choice(NUM_LITERALS + NUM_SPECIAL)))
         sc.vars[acc] = "num"
         nums.append(acc)
-        kind = r.randint(0, 2)
+        kind = r.randint(0, 3)
+        if kind == 3:
+            p = self.fresh("rec")
+            self.shapes = True
+            a, b = self.num(sc, 1), self.num(sc, 1)
+            out.append("bind %s = Pt(%s, %s);" % (p, a, b))
+            out.append("bind %s = (%s + %s.x * %s.y);" % (acc, acc, p, p))
+            shape = r.choice(["Sh::Ci(%s)" % self.num(sc, 1), "Sh::Re(%s, %s)" % (a, acc), "Dot"])
+            out.append("print(%s, \" \", %s.x, \" \", area(%s), \" \", %s);" % (p, p, shape, acc))
+            return out
         if kind == 0:
             w = self.fresh("w")
             start = r.choice(["0", "0", "1", "(0 - 4)", "0.5"])
@@ -420,7 +440,7 @@ class Gen:
 
     def if_stmt(self, sc, in_loop, in_fn, depth):
         r = self.r
-        out = ["if %s {" % self.boolean(sc, 2)]
+        out = ["if %s {" % self.cond(sc, 2)]
         # bindings in an `if` land in the enclosing scope, so only names that
         # exist already are bound there (each path keeps their types)
         inner = Scope(sc)
@@ -445,7 +465,7 @@ class Gen:
         step = r.choice(["1", "1", "1", "0.5", "2"])
         cond = "%s < %s" % (w, limit)
         if r.random() < 0.3:
-            cond = "%s %s %s" % (cond, r.choice(["&&", "||"]) if False else "&&", self.boolean(sc, 1))
+            cond = "%s && %s" % (cond, self.cond(sc, 1))
         out = ["bind %s = 0;" % w, "while %s {" % cond]
         body_sc = Scope(sc)
         body_sc.vars[w] = "counter"
@@ -574,6 +594,10 @@ class Gen:
             body += ended(self.stmt(sc, 2, False, False))
         body += ended(self.print_stmt(sc, 1))
         self.lines += ["bind start = do {"] + indent(body) + ["}"]
+        if self.shapes:
+            self.lines += ["form Pt { x: num, y: num }", "choose Sh { Ci(num), Re(num, num), Dot }",
+                           "fn area(s) {", "    match s {", "        Ci(r) => r * r * 3,",
+                           "        Re(w, h) => w * h,", "        _ => 0", "    }", "}"]
         return "\n".join(self.lines) + "\n"
 
 
@@ -699,8 +723,11 @@ def main():
         sys.stdout.write(generate(a.print))
         return 0
     lo, hi = (int(x) for x in a.seeds.split(":"))
-    exe = os.path.abspath(a.exe)
     root = tempfile.mkdtemp(prefix="tovu-jit-fuzz-")
+    # a private copy: a build that relinks the executable meanwhile does not
+    # disturb the run
+    exe = os.path.join(root, "tovudesk")
+    shutil.copy2(os.path.abspath(a.exe), exe)
     out_dir = a.out
     if out_dir:
         os.makedirs(out_dir, exist_ok=True)
