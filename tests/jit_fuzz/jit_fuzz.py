@@ -9,9 +9,12 @@ output, standard error, exit status or log is reported with the program.
         --modules-from build/ci --seeds 0:100   (sanitizer build)
 
     --print SEED       write the program of one seed to standard output
-    --configs all      every TOVU_JIT_LEVEL 0-3 x TOVU_JIT_OPT 0-2 (default:
-                       levels 0-3 at the default LLVM pipeline plus one
-                       random other pair per program)
+    --configs quick    levels 0 and 3 only (the slice CTest runs)
+    --configs all      every TOVU_JIT_LEVEL 0-3 x TOVU_JIT_OPT 0-2, two levels
+                       with small functions left to the interpreter, the
+                       bytecode machine, and level 3 without freeing (default:
+                       levels 0-3 at the default LLVM pipeline, one random
+                       other pair and one of the other settings per program)
 
 The programs are made from the seed alone, so a seed names a program for good
 (as long as this file does not change). Loops are counted by the generator's
@@ -685,6 +688,8 @@ def check_seed(exe, root, seed, configs, timeout, keep):
     ref = run_once(d, {"TOVU_JIT": "0"}, timeout)
     if configs == "all":
         chosen = ALL_CONFIGS + MIXED_CONFIGS + BYTECODE_CONFIGS + FREE_OFF_CONFIGS
+    elif configs == "quick":
+        chosen = [(0, 1, ()), (3, 1, ())]
     else:
         rr = random.Random(seed ^ 0x5eed)
         chosen = [(lvl, 1, ()) for lvl in range(4)] + [rr.choice(ALL_CONFIGS), rr.choice(
