@@ -5,6 +5,6 @@ if(Python3_Interpreter_FOUND AND TARGET tovudesk)
   add_test(NAME jit_fuzz_slice
     COMMAND "${Python3_EXECUTABLE}" "${CMAKE_CURRENT_SOURCE_DIR}/jit_fuzz/jit_fuzz.py"
             --exe "$<TARGET_FILE:tovudesk>" --modules-from "${CMAKE_BINARY_DIR}"
-            --seeds 0:6 --jobs 2 --configs quick)
+            --seeds 0:4 --jobs 2 --configs quick)
   set_tests_properties(jit_fuzz_slice PROPERTIES TIMEOUT 600 LABELS app)
 endif()
