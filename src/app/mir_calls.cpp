@@ -43,13 +43,7 @@ EvalResult range_list(const Value& a, const Value& b) {
     if (!an) return an.take_flow();
     auto bn = runtime::value_as_number(b);
     if (!bn) return bn.take_flow();
-    std::int64_t lo = runtime::number_to_range(an.value()), hi = runtime::number_to_range(bn.value());
-    std::vector<Value> items;
-    if (lo < hi) {
-        items.reserve(static_cast<std::size_t>(hi - lo));
-        for (std::int64_t i = lo; i < hi; ++i) items.push_back(Value::number(static_cast<double>(i)));
-    }
-    return Value::list(std::move(items));
+    return runtime::range_list(runtime::number_to_range(an.value()), runtime::number_to_range(bn.value()));
 }
 
 EvalResult iteration_list(Value v) {

@@ -525,8 +525,32 @@ TOVU_NOINLINE EvalResult eval_index(Interpreter& in, const IndexExpr& ix, Frame&
     return value_index(base.value(), idx.value());
 }
 
+// The bounds of a range, whole numbers as the range value makes them.
+TOVU_NOINLINE std::optional<EvalResult> range_bounds(Interpreter& in, const RangeExpr& r, Frame& f,
+                                                     std::int64_t& lo, std::int64_t& hi) {
+    auto a = eval(in, *r.start, f);
+    if (!a) return a;
+    auto b = eval(in, *r.end, f);
+    if (!b) return b;
+    auto an = value_as_number(a.value());
+    if (!an) return an.pass<Value>();
+    auto bn = value_as_number(b.value());
+    if (!bn) return bn.pass<Value>();
+    lo = number_to_range(an.value());
+    hi = number_to_range(bn.value());
+    return std::nullopt;
+}
+
 TOVU_NOINLINE EvalResult eval_for(Interpreter& in, const ForExpr& fe, Frame& f) {
-    auto it = eval(in, *fe.iter, f);
+    // A range is counted through, not built: its rounds need no list, so a
+    // range far longer than memory holds runs (and stops where the body
+    // returns) as a counted number does.
+    std::int64_t lo = 0, hi = 0;
+    const auto* range = fe.iter->get_if<RangeExpr>();
+    if (range) {
+        if (auto stop = range_bounds(in, *range, f, lo, hi)) return std::move(*stop);
+    }
+    EvalResult it = range ? EvalResult(Value::unit()) : eval(in, *fe.iter, f);
     if (!it) return it;
     Value& seq = it.value();
     SavedSlots saved(in, f, fe.writes);
@@ -545,6 +569,11 @@ TOVU_NOINLINE EvalResult eval_for(Interpreter& in, const ForExpr& fe, Frame& f) 
         }
         return std::nullopt;
     };
+    if (range) {
+        for (std::int64_t i = lo; i < hi; ++i)
+            if (auto r = run_item(Value::number(static_cast<double>(i)))) return std::move(*r);
+        return Value::unit();
+    }
     switch (seq.kind()) {
         case Value::List: {
             ListRef list = std::move(seq.as_list());
@@ -639,21 +668,9 @@ TOVU_NOINLINE EvalResult eval_closure(Interpreter& in, const ClosureExpr& c, Fra
 }
 
 TOVU_NOINLINE EvalResult eval_range(Interpreter& in, const RangeExpr& r, Frame& f) {
-    auto a = eval(in, *r.start, f);
-    if (!a) return a;
-    auto b = eval(in, *r.end, f);
-    if (!b) return b;
-    auto an = value_as_number(a.value());
-    if (!an) return an.pass<Value>();
-    auto bn = value_as_number(b.value());
-    if (!bn) return bn.pass<Value>();
-    std::int64_t lo = number_to_range(an.value()), hi = number_to_range(bn.value());
-    std::vector<Value> items;
-    if (lo < hi) {
-        items.reserve(static_cast<std::size_t>(hi - lo));
-        for (std::int64_t i = lo; i < hi; ++i) items.push_back(Value::number(static_cast<double>(i)));
-    }
-    return Value::list(std::move(items));
+    std::int64_t lo = 0, hi = 0;
+    if (auto stop = range_bounds(in, r, f, lo, hi)) return std::move(*stop);
+    return range_list(lo, hi);
 }
 
 TOVU_NOINLINE EvalResult eval_array(Interpreter& in, const ArrayExpr& a, Frame& f) {

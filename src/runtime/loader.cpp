@@ -180,17 +180,22 @@ std::optional<std::string> interp_load_program(Interpreter& in, const lang::Prog
     auto pending = collect_pending_globals(in.pending_globals);
     NameMap<Value> fresh;
     std::vector<std::size_t> retry;
+    // A global whose value fails stays undefined and the program goes on; the
+    // trace frozen by that failure belongs to no reported error and would
+    // stand in for the trace of the program's first real one.
     for (std::size_t i = 0; i < pending.size(); ++i) {
         Scope scope;
         auto r = eval_expr(in, pending[i].second, scope);
         if (r) fresh[pending[i].first] = r.take();
         else retry.push_back(i);
+        in.error_trace.reset();
     }
     for (std::size_t i : retry) {
         std::vector<std::pair<std::string, Value>> now(fresh.begin(), fresh.end());
         Scope scope = Scope::from_bindings(std::move(now));
         auto r = eval_expr(in, pending[i].second, scope);
         if (r) fresh[pending[i].first] = r.take();
+        in.error_trace.reset();
     }
     in.globals = std::move(fresh);
     in.names_changed();

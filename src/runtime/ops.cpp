@@ -221,4 +221,17 @@ std::optional<PatternBindings> value_pattern_test(const lang::Pattern& p, const 
     return b;
 }
 
+EvalResult range_list(std::int64_t lo, std::int64_t hi) {
+    std::vector<Value> items;
+    if (lo < hi) {
+        // The widest ranges have more elements than int64 counts.
+        const std::uint64_t n = static_cast<std::uint64_t>(hi) - static_cast<std::uint64_t>(lo);
+        if (n > items.max_size())
+            return Flow::runtime("range too long to hold as a list: " + std::to_string(lo) + ".." + std::to_string(hi));
+        items.reserve(static_cast<std::size_t>(n));
+        for (std::int64_t i = lo; i < hi; ++i) items.push_back(Value::number(static_cast<double>(i)));
+    }
+    return Value::list(std::move(items));
+}
+
 }  // namespace tovu::runtime

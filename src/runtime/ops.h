@@ -22,6 +22,10 @@ EvalResult eval_binary_op(lang::BinaryOp op, Value left, Value right);
 // are never equal).
 bool values_equal(const Value& a, const Value& b);
 
+// The list a range value holds: lo, lo + 1, ... below hi (the bounds as
+// number_to_range makes them); an error when it is longer than a list holds.
+EvalResult range_list(std::int64_t lo, std::int64_t hi);
+
 // base[index]: a list item or one character of a text.
 EvalResult value_index(const Value& base, const Value& index);
 
