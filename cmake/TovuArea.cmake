@@ -1,9 +1,16 @@
 # One static library per area under src/. Sources are picked up from the
 # area's folder so that adding a file needs no edit here; RECURSE also takes
 # the sources of its sub-folders (areas such as daw/ keep their parts in
-# dsp/, fx/, inst/...).
+# dsp/, fx/, inst/...). UNITY compiles the area's files sixteen to an object:
+# most of a library file's compile time goes to the templates and inline
+# functions of the headers it includes, instantiated and (in the sanitizer
+# builds) instrumented again in every file. As batches, the runtime library
+# took 96 s of CPU instead of 393 s and the platform library 33 s instead of
+# 158 s. Files of such an area share their anonymous namespaces within a
+# batch, so their file-local names must differ; TOVU_UNITY=OFF builds every
+# area file by file.
 function(tovu_area name)
-  cmake_parse_arguments(A "RECURSE" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(A "RECURSE;UNITY" "" "DEPS;PRIVATE_DEPS" ${ARGN})
   if(A_RECURSE)
     file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   else()
@@ -14,6 +21,12 @@ function(tovu_area name)
   add_library(tovu::${name} ALIAS tovu_${name})
   target_include_directories(tovu_${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(tovu_${name} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})
+  if(A_UNITY AND TOVU_UNITY)
+    set_target_properties(tovu_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+    # Included into a batch, a file's types in an anonymous namespace draw
+    # GCC's note about types of other files using them.
+    target_compile_options(tovu_${name} PRIVATE -Wno-subobject-linkage)
+  endif()
 endfunction()
 
 # tovu_loaded_module(<name> OWNER <area target> LOADER <source> DEFINE <PREFIX>
@@ -34,6 +47,9 @@ function(tovu_loaded_module name)
     target_link_options(${name} PRIVATE "LINKER:--no-undefined")
   endif()
   set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS "${M_EXPORTS}")
+  # The loader carries definitions of its own; it stays out of its area's
+  # batches.
+  set_source_files_properties("${M_LOADER}" PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   add_dependencies(${M_OWNER} ${name})
   set_source_files_properties("${M_LOADER}" PROPERTIES COMPILE_DEFINITIONS
     "TOVU_BUILD_ROOT=\"${CMAKE_BINARY_DIR}\";TOVU_${M_DEFINE}_MODULE_BUILD_FOLDER=\"$<TARGET_FILE_DIR:${name}>\";TOVU_${M_DEFINE}_MODULE_FILE=\"$<TARGET_FILE_NAME:${name}>\"")

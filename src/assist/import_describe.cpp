@@ -40,7 +40,7 @@ const PluginRow kPluginRows[] = {
     {{"pad", "ambient"}, " (a pad)"},
 };
 
-std::string fixed(double v, int decimals) {
+std::string fixed_digits(double v, int decimals) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
     return buf;
@@ -109,7 +109,7 @@ std::string part_line(std::size_t n, const ImportPart& p, double bars) {
     const char* density = per_bar > 12 ? "very busy" : per_bar > 5 ? "busy" : "sparse";
     const std::string voices = p.has_program ? voice_mode_description(analyse_polyphony(spans)) : "drums";
     return head + instrument + ", " + reg + ", " + texture + length_phrase + ", " + density + " (" + count + " notes, range " +
-           range + "), avg velocity " + fixed(total_velocity / count_d, 2) + ", voices: " + voices;
+           range + "), avg velocity " + fixed_digits(total_velocity / count_d, 2) + ", voices: " + voices;
 }
 
 }  // namespace
@@ -131,7 +131,7 @@ std::string describe_import_parts(std::string_view file_name, const ImportSong& 
     double bars = std::ceil(song.length * 0.25);
     if (!(bars >= 1)) bars = 1;  // also a NaN length
     // A tempo the file cannot really hold reads as missing.
-    const std::string tempo = song.tempo && std::isfinite(*song.tempo) ? fixed(*song.tempo, 0) : "unknown";
+    const std::string tempo = song.tempo && std::isfinite(*song.tempo) ? fixed_digits(*song.tempo, 0) : "unknown";
     std::string out = "File: " + std::string(file_name) + "\nTempo: " + tempo + " BPM, length " + shortest_decimal(bars) +
                       " bars, " + std::to_string(song.parts.size()) + " parts.\n";
     const std::size_t listed = std::min<std::size_t>(song.parts.size(), 40);

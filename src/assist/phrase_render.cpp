@@ -34,7 +34,7 @@ int widening_of(std::string_view n) {
 
 bool note_following(std::string_view n) { return n == "open" || n == "gate" || n == "swell" || n == "pluck"; }
 
-void append(std::vector<AutoPoint>& out, const std::vector<AutoPoint>& more) { out.insert(out.end(), more.begin(), more.end()); }
+void append_points(std::vector<AutoPoint>& out, const std::vector<AutoPoint>& more) { out.insert(out.end(), more.begin(), more.end()); }
 
 // Everything one phrase needs to know about the whole render.
 struct Render {
@@ -89,8 +89,8 @@ void Render::moving(std::size_t i) {
         return;
     }
     const std::string_view shape = name == "random" ? "random" : "sine";
-    append(pts, automation_shape(shape, p0, body_end, r, a, b, h));
-    if (with_fill) append(pts, automation_shape(shape, p1 - 4, p1, std::max(r / 2, 0.125), low, high, h ^ 0x55u));
+    append_points(pts, automation_shape(shape, p0, body_end, r, a, b, h));
+    if (with_fill) append_points(pts, automation_shape(shape, p1 - 4, p1, std::max(r / 2, 0.125), low, high, h ^ 0x55u));
 }
 
 void Render::answer(std::size_t i) {
@@ -100,7 +100,7 @@ void Render::answer(std::size_t i) {
     const float a = low + shrink(ph.energy), b = high - shrink(ph.energy);
     const std::uint32_t h = mix(ph.label, kAnswerTag);
     const float c = (a + b) / 2;
-    append(pts, automation_shape("sine", p0, mid, rate, a, b, h));
+    append_points(pts, automation_shape("sine", p0, mid, rate, a, b, h));
     if (mid < p1 - 1e-6) {
         // The response: the same motion upside down at 60% depth.
         for (AutoPoint p : automation_shape("sine", mid, p1, rate, a, b, h)) {

@@ -10,7 +10,7 @@ namespace tovu::assist {
 
 namespace {
 
-bool starts_with(std::string_view s, std::string_view head) {
+bool begins_with(std::string_view s, std::string_view head) {
     return s.size() >= head.size() && s.substr(0, head.size()) == head;
 }
 
@@ -49,14 +49,14 @@ bool is_section_word(std::string_view name) {
     const std::string b = section_base_name(name);
     for (auto w : {"intro", "verse", "pre", "chorus", "hook", "refrain", "build", "drop", "break", "interlude",
                    "bridge", "outro", "coda"})
-        if (starts_with(b, w)) return true;
+        if (begins_with(b, w)) return true;
     return false;
 }
 
 SectionKind section_kind_of_name(std::string_view name) {
     const std::string s = section_base_name(name);
     const std::string_view b = s;
-    if (starts_with(b, "pre")) return 2;
+    if (begins_with(b, "pre")) return 2;
     if (contains(b, "intro")) return 0;
     if (contains_any(b, {"outro", "coda", "ending"}) || b == "end") return 8;
     if (contains_any(b, {"build", "rise", "riser", "lift"})) return 3;

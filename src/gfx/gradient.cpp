@@ -11,12 +11,12 @@
 namespace tovu::gfx {
 namespace {
 
-float clamp01(float v) {
+float gradient_clamp01(float v) {
   if (!(v > 0.0f)) return 0.0f;
   return v > 1.0f ? 1.0f : v;
 }
 
-bool usable(const PixelWindow& w) { return w.width > 0 && w.height > 0 && w.pixels && w.count >= w.width; }
+bool gradient_usable(const PixelWindow& w) { return w.width > 0 && w.height > 0 && w.pixels && w.count >= w.width; }
 
 // Canvas rows that really exist (the buffer may be shorter than it claims).
 int64_t rows_of(const PixelWindow& w) { return static_cast<int64_t>(std::min<size_t>(w.height, w.count / w.width)); }
@@ -35,9 +35,9 @@ int64_t bound(float v) { return sat_i32(v); }
 
 void grad_rect(const PixelWindow& w, const BlendSettings& s, float x, float y, float width, float height,
                uint32_t colour_a, uint32_t colour_b, bool vertical) {
-  if (!usable(w) || !(width > 0.0f) || !(height > 0.0f)) return;
+  if (!gradient_usable(w) || !(width > 0.0f) || !(height > 0.0f)) return;
   if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(width) || !std::isfinite(height)) return;
-  const float opacity = clamp01(s.opacity);
+  const float opacity = gradient_clamp01(s.opacity);
   if (!(opacity > 0.0f)) return;
   const int64_t c0 = std::max<int64_t>(bound(std::floor(x)), 0);
   const int64_t c1 = std::min<int64_t>(bound(std::ceil(x + width)), static_cast<int64_t>(w.width));
@@ -67,11 +67,11 @@ void grad_rect(const PixelWindow& w, const BlendSettings& s, float x, float y, f
 
 void grad_triangle(const PixelWindow& w, const BlendSettings& s, const GradVertex& v0, const GradVertex& v1,
                    const GradVertex& v2) {
-  if (!usable(w)) return;
+  if (!gradient_usable(w)) return;
   const float xs[3] = {v0.x, v1.x, v2.x}, ys[3] = {v0.y, v1.y, v2.y};
   for (int i = 0; i < 3; ++i)
     if (!std::isfinite(xs[i]) || !std::isfinite(ys[i])) return;
-  const float opacity = clamp01(s.opacity);
+  const float opacity = gradient_clamp01(s.opacity);
   if (!(opacity > 0.0f)) return;
   const float minx = std::min({v0.x, v1.x, v2.x}), maxx = std::max({v0.x, v1.x, v2.x});
   const float miny = std::min({v0.y, v1.y, v2.y}), maxy = std::max({v0.y, v1.y, v2.y});
@@ -116,9 +116,9 @@ void grad_triangle(const PixelWindow& w, const BlendSettings& s, const GradVerte
 
 void fill_ellipse_soft(const PixelWindow& w, float cx, float cy, float rx, float ry, uint32_t colour, float opacity,
                        float softness, uint8_t mode, bool linear) {
-  if (!usable(w)) return;
+  if (!gradient_usable(w)) return;
   if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(rx) || !std::isfinite(ry)) return;
-  opacity = clamp01(opacity);
+  opacity = gradient_clamp01(opacity);
   if (!(opacity > 0.0f)) return;
   rx = std::max(rx, 0.5f);
   ry = std::max(ry, 0.5f);
@@ -126,7 +126,7 @@ void fill_ellipse_soft(const PixelWindow& w, float cx, float cy, float rx, float
   const int64_t x1 = std::min<int64_t>(bound(std::ceil(cx + rx)), static_cast<int64_t>(w.width) - 1);
   const int64_t y0 = std::max<int64_t>(bound(std::floor(cy - ry)), 0);
   const int64_t y1 = std::min<int64_t>(bound(std::ceil(cy + ry)), rows_of(w) - 1);
-  const float soft = clamp01(softness);
+  const float soft = gradient_clamp01(softness);
   for (int64_t y = y0; y <= y1; ++y) {
     for (int64_t x = x0; x <= x1; ++x) {
       const float dx = (static_cast<float>(x) + 0.5f - cx) / rx, dy = (static_cast<float>(y) + 0.5f - cy) / ry;
@@ -176,7 +176,7 @@ void depth_blur(const PixelWindow& w, const float* depth, size_t depth_count, fl
   if (width > w.count / height || w.count != width * height || depth_count != w.count) return;
   radius = std::min(radius, kMaxBlurRadius);
   const float rng = range > 0.001f ? range : 0.001f;
-  const float fr = clamp01(fringe);
+  const float fr = gradient_clamp01(fringe);
   const uint64_t r = radius - radius / 2;
   const float norm = 1.0f / static_cast<float>(2 * r + 1);
   const size_t hw = width - width / 2, hh = height - height / 2;

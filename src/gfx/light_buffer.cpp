@@ -6,7 +6,7 @@
 namespace tovu::gfx {
 namespace {
 
-float clamp01(float v) {
+float light_clamp01(float v) {
   if (!(v > 0.0f)) return 0.0f;
   return v > 1.0f ? 1.0f : v;
 }
@@ -62,7 +62,7 @@ void light_buffer_spread(LightBuffer& b, float strength) {
 
 void light_buffer_write(const LightBuffer& b, std::vector<uint32_t>& pixels, uint32_t levels) {
   auto level = [&](float v) -> uint32_t {
-    const float c = clamp01(v);
+    const float c = light_clamp01(v);
     if (levels <= 1) return static_cast<uint32_t>(c * 255.0f);
     if (levels == 3) return c < 0.25f ? 20u : c < 0.6f ? 127u : 255u;
     const float n = static_cast<float>(levels);
@@ -82,7 +82,7 @@ void light_buffer_add(const LightBuffer& b, std::vector<uint32_t>& pixels) {
     if (!lit(b, i)) continue;
     const uint32_t p = pixels[i];
     auto ch = [&](float v, int sh) {
-      const uint32_t add = static_cast<uint32_t>(clamp01(v) * 255.0f);
+      const uint32_t add = static_cast<uint32_t>(light_clamp01(v) * 255.0f);
       return std::min(((p >> sh) & 0xFF) + add, 255u);
     };
     pixels[i] = (ch(b.red[i], 16) << 16) | (ch(b.green[i], 8) << 8) | ch(b.blue[i], 0);

@@ -57,7 +57,7 @@ constexpr Palette kPalettes[] = {
     {"psychedelic", {0.5f, 0.5f, 0.5f}, {0.8f, 0.8f, 0.8f}, {1, 1.3f, 0.7f}, {0, 0.15f, 0.3f}},
 };
 
-uint32_t u32_sat(float v) {
+uint32_t noise_u32_sat(float v) {
   if (!(v > 0.0f)) return 0;
   if (v >= 4294967295.0f) return 0xFFFFFFFFu;
   return static_cast<uint32_t>(v);
@@ -125,7 +125,7 @@ PaletteRgb palette_colour(std::string_view name, float t) {
 }
 
 uint32_t palette_pixel(const PaletteRgb& c) {
-  return (u32_sat(255.0f * c.r) << 16) | (u32_sat(255.0f * c.g) << 8) | u32_sat(255.0f * c.b);
+  return (noise_u32_sat(255.0f * c.r) << 16) | (noise_u32_sat(255.0f * c.g) << 8) | noise_u32_sat(255.0f * c.b);
 }
 
 }  // namespace tovu::gfx

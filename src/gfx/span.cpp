@@ -10,7 +10,7 @@ namespace {
 
 std::atomic<float> g_depth_offset{5.0f};
 
-float clamp01(float v) {
+float span_clamp01(float v) {
   if (!(v > 0.0f)) return 0.0f;  // NaN and negatives
   return v > 1.0f ? 1.0f : v;
 }
@@ -187,7 +187,7 @@ float perspective_depth_offset() { return g_depth_offset.load(std::memory_order_
 void blend_pixel(const PixelWindow& w, int32_t x, int32_t y, uint32_t colour, float opacity, uint8_t mode,
                  bool linear) {
   if (x < 0 || y < 0 || static_cast<size_t>(x) >= w.width || static_cast<size_t>(y) >= w.height) return;
-  const float m = clamp01(opacity);
+  const float m = span_clamp01(opacity);
   if (!(m > 0.0f)) return;
   const size_t i = index_of(w, x, y);
   if (i >= w.count) return;
@@ -210,7 +210,7 @@ void plot_coverage(const PixelWindow& w, const LineContext& line, int32_t major,
   const int32_t x = line.steep ? minor : major;
   const int32_t y = line.steep ? major : minor;
   if (x < 0 || y < 0 || static_cast<size_t>(x) >= line.width || static_cast<size_t>(y) >= line.height) return;
-  const float f = clamp01(coverage);
+  const float f = span_clamp01(coverage);
   if (!(f > 0.0f)) return;
   const size_t i = static_cast<size_t>(y) * line.width + static_cast<size_t>(x);
   if (i >= w.count) return;
@@ -369,7 +369,7 @@ void fill_triangle(const PixelWindow& w, uint32_t colour, float x0, float y0, fl
 
 void fill_triangle_blend(const PixelWindow& w, uint32_t colour, uint8_t mode, float opacity, float x0, float y0,
                          float x1, float y1, float x2, float y2) {
-  const float m = clamp01(opacity);
+  const float m = span_clamp01(opacity);
   if (!(m > 0.0f)) return;
   const uint32_t add_colour = m < 0.999f ? scale_colour(colour & 0xFFFFFF, m) : (colour & 0xFFFFFF);
   walk_triangle(w, x0, y0, x1, y1, x2, y2, [&](int32_t x, int32_t y, float, float, float) {
@@ -394,7 +394,7 @@ void fill_triangle_depth(const PixelWindow& w, const DepthWindow& d, uint32_t co
 void fill_triangle_depth_blend(const PixelWindow& w, const DepthWindow& d, uint32_t colour, uint8_t mode,
                                float opacity, float x0, float y0, float z0, float x1, float y1, float z1, float x2,
                                float y2, float z2) {
-  const float m = clamp01(opacity);
+  const float m = span_clamp01(opacity);
   if (!(m > 0.0f)) return;
   const uint32_t add_colour = m < 0.999f ? scale_colour(colour & 0xFFFFFF, m) : (colour & 0xFFFFFF);
   walk_triangle(w, x0, y0, x1, y1, x2, y2, [&](int32_t x, int32_t y, float e01, float e12, float e20) {
@@ -425,7 +425,7 @@ void band_colour(float& r, float& g, float& b, uint32_t bands, float softness) {
   const float q = (std::min(std::floor(y * n), n - 1) + 0.5f) / n;
   const float k = std::clamp(q / y, 0.0f, 4.0f);
   float br = std::min(ur * k, 1.0f), bg = std::min(ug * k, 1.0f), bb = std::min(ub * k, 1.0f);
-  const float s = clamp01(softness);
+  const float s = span_clamp01(softness);
   if (s > 0) {
     br = br + (ur - br) * s;
     bg = bg + (ug - bg) * s;
@@ -437,7 +437,7 @@ void band_colour(float& r, float& g, float& b, uint32_t bands, float softness) {
 }
 
 uint32_t mix_colour(uint32_t base, uint32_t red, uint32_t green, uint32_t blue, float amount) {
-  const uint32_t f = static_cast<uint32_t>(clamp01(amount) * 256.0f);
+  const uint32_t f = static_cast<uint32_t>(span_clamp01(amount) * 256.0f);
   auto ch = [&](uint32_t nw, uint32_t old) { return (f * std::min(nw, 255u) + old * (256 - f)) >> 8; };
   return rgb(ch(red, (base >> 16) & 0xFF), ch(green, (base >> 8) & 0xFF), ch(blue, base & 0xFF));
 }

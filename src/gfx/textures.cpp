@@ -34,7 +34,7 @@ float v_of(uint64_t j, const TexRect& r) {
   return static_cast<float>(j) / static_cast<float>(std::max<uint64_t>(r.h, 1));
 }
 
-uint32_t u32_sat(float v) {
+uint32_t texel_u32_sat(float v) {
   if (!(v > 0.0f)) return 0;
   if (v >= 4294967295.0f) return 0xFFFFFFFFu;
   return static_cast<uint32_t>(v);
@@ -84,7 +84,7 @@ void tex_gradient(const PixelWindow& w, const TexRect& r, float angle, const flo
     const float u = u_of(i, r), v = v_of(j, r);
     const float t = std::clamp(((u - 0.5f) * ct + (v - 0.5f) * st + 0.707f) / 1.414f, 0.0f, 1.0f);
     uint32_t ch[3];
-    for (int k = 0; k < 3; ++k) ch[k] = u32_sat(((b[k] - a[k]) * t + a[k]) * 255.0f);
+    for (int k = 0; k < 3; ++k) ch[k] = texel_u32_sat(((b[k] - a[k]) * t + a[k]) * 255.0f);
     c = (ch[0] << 16) | (ch[1] << 8) | ch[2];
     return true;
   });

@@ -24,7 +24,7 @@ constexpr Form kForms[] = {
 
 constexpr std::size_t kFormCount = std::size(kForms);
 constexpr std::size_t kMinLen = 2;
-constexpr std::size_t kMaxLen = 33;
+constexpr std::size_t kMaxFormLen = 33;
 
 // Every identifier goes through the lookup, so the forms are indexed by byte
 // length and, within one length, sorted by their first eight bytes packed
@@ -56,7 +56,7 @@ inline std::uint64_t load_head(const char* p, std::size_t n) {
 
 struct Index {
     std::array<Entry, kFormCount> entries{};
-    std::array<std::uint16_t, kMaxLen + 2> bucket{};  // entries of length n: [bucket[n], bucket[n+1])
+    std::array<std::uint16_t, kMaxFormLen + 2> bucket{};  // entries of length n: [bucket[n], bucket[n+1])
 };
 
 constexpr Index build_index() {
@@ -72,7 +72,7 @@ constexpr Index build_index() {
         return fa < fb;
     });
     std::size_t e = 0;
-    for (std::size_t n = 0; n <= kMaxLen + 1; ++n) {
+    for (std::size_t n = 0; n <= kMaxFormLen + 1; ++n) {
         ix.bucket[n] = static_cast<std::uint16_t>(e);
         while (e < kFormCount && kForms[ix.entries[e].form].text.size() == n) ++e;
     }
@@ -84,9 +84,9 @@ constexpr Index kIndex = build_index();
 constexpr bool forms_are_sound() {
     for (std::size_t i = 0; i < kFormCount; ++i) {
         auto n = kForms[i].text.size();
-        if (n < kMinLen || n > kMaxLen) return false;
+        if (n < kMinLen || n > kMaxFormLen) return false;
     }
-    if (kIndex.bucket[kMaxLen + 1] != kFormCount) return false;
+    if (kIndex.bucket[kMaxFormLen + 1] != kFormCount) return false;
     for (std::size_t i = 1; i < kFormCount; ++i)
         if (kForms[kIndex.entries[i].form].text == kForms[kIndex.entries[i - 1].form].text)
             return false;
@@ -98,7 +98,7 @@ static_assert(forms_are_sound(), "keyword forms must be 2..33 bytes and distinct
 
 const Form* find_form(std::string_view word) {
     const std::size_t n = word.size();
-    if (n < kMinLen || n > kMaxLen) return nullptr;
+    if (n < kMinLen || n > kMaxFormLen) return nullptr;
     const Entry* lo = kIndex.entries.data() + kIndex.bucket[n];
     const Entry* hi = kIndex.entries.data() + kIndex.bucket[n + 1];
     const std::uint64_t head = load_head(word.data(), n);

@@ -20,7 +20,7 @@ namespace {
 using test::kNaN;
 using test::kRate;
 
-std::vector<float> render(Instrument& inst, std::size_t frames, std::size_t block = 256) {
+std::vector<float> render_voice(Instrument& inst, std::size_t frames, std::size_t block = 256) {
     std::vector<float> out(2 * frames);
     for (std::size_t at = 0; at < frames; at += block) {
         const std::size_t n = std::min(block, frames - at);
@@ -223,7 +223,7 @@ TEST(Voice, UnusableNoteValuesDoNotReachTheSound) {
     EXPECT_EQ(v.engine(1).velocity, 1.0f);
     EXPECT_EQ(v.engine(1).pan, -1.0f);
     EXPECT_EQ(v.engine(1).bend.target, 0.0f);
-    const auto out = render(v, 4800);
+    const auto out = render_voice(v, 4800);
     for (float x : out) ASSERT_TRUE(std::isfinite(x));
     EXPECT_GT(rms(out), 0.01);
 }
@@ -236,7 +236,7 @@ TEST(Voice, SingersAreSharedOutAndStolenFromTheOldest) {
         EXPECT_TRUE(v.slot(i).active);
         EXPECT_EQ(v.slot(i).key, 60 + i);
     }
-    render(v, 2400);
+    render_voice(v, 2400);
     // A key that sounds keeps its singer.
     v.note_on(63, 0.5f);
     EXPECT_EQ(v.slot(3).key, 63);
@@ -253,7 +253,7 @@ TEST(Voice, SingersAreSharedOutAndStolenFromTheOldest) {
 
     // Releasing a key frees its slot; a new note takes the quietest free one.
     v.note_off(64);
-    render(v, 240);  // 64's singer has faded longer than 62's
+    render_voice(v, 240);  // 64's singer has faded longer than 62's
     v.note_off(62);
     EXPECT_FALSE(v.slot(2).active);
     EXPECT_FALSE(v.slot(4).active);
@@ -263,7 +263,7 @@ TEST(Voice, SingersAreSharedOutAndStolenFromTheOldest) {
 
     // Lowering the count releases the surplus singers at once.
     v.set_param("voices", 0.3f);  // 3 singers
-    render(v, 64);
+    render_voice(v, 64);
     for (int i = 3; i < 8; ++i) EXPECT_FALSE(v.slot(i).active);
     EXPECT_FALSE(v.engine(5).active);
     EXPECT_TRUE(v.engine(0).active);
@@ -281,7 +281,7 @@ TEST(Voice, ContinuationMovesTheNearestSinger) {
     v.set_param("voices", 0.3f);  // 3 singers
     v.note_on_lyric(48, 0.8f, 0.0f, 0.0f, 0.0f, "o", 0.0f);
     v.note_on_lyric(67, 0.8f, 0.0f, 0.0f, 0.0f, "i", 0.0f);
-    render(v, 4800);
+    render_voice(v, 4800);
     const float f2 = v.engine(1).f2;
     v.note_on_lyric(65, 0.8f, 0.0f, 0.0f, 0.0f, "~", 0.0f);
     EXPECT_EQ(v.slot(1).key, 65);
@@ -303,7 +303,7 @@ TEST(Voice, ExpressionFollowsTheLatestKey) {
     v.note_on(60, 0.8f);
     v.note_bend(60, 2.0f);  // before any block: jumps
     EXPECT_EQ(v.engine(0).bend.current, 2.0f);
-    render(v, 256);
+    render_voice(v, 256);
     v.note_bend(60, 0.0f);  // later: ramps over the next block
     v.note_pressure(61, 1.0f);
     v.note_timbre(60, kNaN);
@@ -311,7 +311,7 @@ TEST(Voice, ExpressionFollowsTheLatestKey) {
     EXPECT_EQ(v.engine(0).bend.target, 0.0f);
     EXPECT_EQ(v.engine(0).pressure.target, 0.0f);
     EXPECT_EQ(v.engine(0).timbre.target, 0.5f);
-    render(v, 256);
+    render_voice(v, 256);
     EXPECT_EQ(v.engine(0).bend.current, 0.0f);
 }
 
@@ -321,11 +321,11 @@ TEST(Voice, ArpeggiatorStepsAndGatesAt120Bpm) {
     v.set_tempo(120.0);
     v.note_on(60, 0.8f);
     EXPECT_TRUE(v.engine(0).held.empty());  // nothing sounds before a step
-    render(v, 100, 100);
+    render_voice(v, 100, 100);
     EXPECT_EQ(v.arp_step_left(), 6000u - 100u);  // a quarter beat
     EXPECT_EQ(v.arp_gate_left(), 3600u - 100u);
     EXPECT_TRUE(v.engine(0).active);
-    render(v, 3500, 3500);
+    render_voice(v, 3500, 3500);
     EXPECT_FALSE(v.engine(0).active);  // the gate closed on time
     EXPECT_EQ(v.arp_gate_left(), 0u);
 
@@ -342,7 +342,7 @@ TEST(Voice, ArpeggiatorStepsAndGatesAt120Bpm) {
         a.set_param("arp rate", c.rate);
         a.set_tempo(c.bpm);
         a.note_on(60, 0.8f);
-        render(a, 1, 1);
+        render_voice(a, 1, 1);
         EXPECT_EQ(a.arp_step_left(), c.step - 1) << c.rate << " " << c.bpm;
     }
     // A very short gate still holds 16 samples.
@@ -352,7 +352,7 @@ TEST(Voice, ArpeggiatorStepsAndGatesAt120Bpm) {
     g.set_param("arp gate", 0.0f);
     g.set_tempo(400.0);
     g.note_on(60, 0.8f);
-    render(g, 1, 1);
+    render_voice(g, 1, 1);
     EXPECT_EQ(g.arp_step_left(), 150u - 1u);
     EXPECT_EQ(g.arp_gate_left(), 16u - 1u);
 }
@@ -366,7 +366,7 @@ std::vector<int> arp_keys(float mode, float octaves, std::vector<std::uint8_t> h
     for (auto k : held) v.note_on(k, 0.8f);
     std::vector<int> keys;
     for (int s = 0; s < steps; ++s) {
-        render(v, 6000, 6000);
+        render_voice(v, 6000, 6000);
         keys.push_back(int(v.engine(0).target_pitch));
     }
     return keys;
@@ -397,19 +397,19 @@ TEST(Voice, ArpeggiatorHeldNotesAndLyric) {
     EXPECT_EQ(v.arp_held()[0].velocity, 0.5f);
     EXPECT_EQ(v.arp_held()[0].pan, 1.0f);
     EXPECT_EQ(v.arp_lyric(), "na");
-    render(v, 64);
+    render_voice(v, 64);
     // The step's note is sung with the lyric over the gate's length.
     EXPECT_EQ(v.engine(0).segments.front().f2, 1700.0f);
     EXPECT_TRUE(v.engine(0).coda.empty());
     v.note_off(60);
     EXPECT_FALSE(v.engine(0).active);
     EXPECT_EQ(v.arp_gate_left(), 0u);
-    render(v, 6000);
+    render_voice(v, 6000);
     EXPECT_EQ(v.arp_step_left(), TovuVoice::kArpIdle);
     // Turning the arpeggiator off forgets its notes.
     v.note_on(62, 0.8f);
     v.set_param("arp", 0.0f);
-    render(v, 64);
+    render_voice(v, 64);
     EXPECT_TRUE(v.arp_held().empty());
     EXPECT_FALSE(v.engine(0).active);
     v.note_on(64, 0.8f);
@@ -450,7 +450,7 @@ TEST(Voice, SingerSettlesOnItsPitchAndTuning) {
         TovuVoice v = steady_voice();
         v.set_param("tune", c.tune);
         v.note_on(69, 0.8f);
-        const auto out = render(v, 48000);
+        const auto out = render_voice(v, 48000);
         const auto tail = channel(out, 0, 24000);
         EXPECT_NEAR(fundamental(tail), c.hz, c.hz * 0.003) << c.tune;
     }
@@ -462,7 +462,7 @@ TEST(Voice, VibratoWaitsForItsDelay) {
     v.set_param("vib depth", 1.0f);
     v.set_param("vib rate", 0.0f);
     v.note_on(69, 0.8f);
-    const auto left = channel(render(v, 72000), 0);
+    const auto left = channel(render_voice(v, 72000), 0);
     const auto spread = [&](double from_s, double to_s) {
         double lo = 1e9, hi = 0.0;
         for (double t = from_s; t + 0.045 <= to_s; t += 0.02) {
@@ -505,7 +505,7 @@ TEST(Voice, NotePanPlacesTheSinger) {
     for (const Case c : {Case{-1.0f, kNaN}, Case{0.0f, 1.0}}) {
         TovuVoice v = steady_voice();
         v.note_on_expr(60, 0.8f, c.pan, 0.0f, 0.0f);
-        const auto out = render(v, 4800);
+        const auto out = render_voice(v, 4800);
         const auto l = channel(out, 0), r = channel(out, 1);
         EXPECT_GT(rms(l), 0.01);
         if (std::isnan(c.left_over_right)) {
@@ -542,7 +542,7 @@ TEST(Voice, VowelsHaveTheirFormants) {
         TovuVoice v = steady_voice();
         v.set_param("breath", 0.0f);
         v.note_on_lyric(45, 0.8f, 0.0f, 0.0f, 0.0f, lyric, 0.0f);
-        return channel(render(v, 24000), 0, 24000 - 8192);
+        return channel(render_voice(v, 24000), 0, 24000 - 8192);
     };
     const auto a = sing("a"), i = sing("i");
     const double a_low = band_energy(a, 650, 950), a_high = band_energy(a, 2200, 2700);
@@ -557,7 +557,7 @@ TEST(Voice, ChoirFryAndWhisperStayBoundedAndDiffer) {
         TovuVoice v(kRate);
         v.set_params(extra);
         v.note_on_lyric(57, 1.0f, 0.0f, 0.0f, 0.0f, "sa-ta-kʰi-ɲo", 48000.0f);
-        return render(v, 48000);
+        return render_voice(v, 48000);
     };
     const auto plain = sing({});
     for (const OwnedParams& p :
