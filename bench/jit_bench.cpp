@@ -1,8 +1,9 @@
 // Compile time of the JIT: lowering excluded, from MIR to finished native
-// code, for a program of straight-line numeric code and branches, at each
-// code-generator level and each MIR optimisation level (the second
-// argument), and the optimiser's own time per level. Reported per 1,000
-// MIR statements of the lowered program.
+// code, for a program of straight-line numeric code and branches, with each
+// code generator (the third argument: 0 LLVM, 1 asmjit), at each of LLVM's
+// levels (the first; asmjit has one) and each MIR optimisation level (the
+// second), and the optimiser's own time per level. Reported per 1,000 MIR
+// statements of the lowered program.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -63,6 +64,7 @@ void BM_JitCompile(benchmark::State& state) {
     const JitRuntime rt = unit_runtime();
     JitOptions options;
     options.opt_level = static_cast<int>(state.range(0));
+    options.backend = state.range(2) == 0 ? BackendChoice::Llvm : BackendChoice::Asmjit;
     for (auto _ : state) {
         auto result = jit_compile(program, rt, options);
         if (!std::holds_alternative<JitProgram>(result)) {
@@ -75,7 +77,10 @@ void BM_JitCompile(benchmark::State& state) {
     state.counters["after_passes"] = static_cast<double>(optimised);
     count_per_1000(state, statements);
 }
-BENCHMARK(BM_JitCompile)->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JitCompile)
+    ->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3}, {0}})
+    ->ArgsProduct({{0}, {0, 1, 2, 3}, {1}})
+    ->Unit(benchmark::kMillisecond);
 
 // Lowering plus the optimiser at each MIR level (level 0 is the lowering
 // alone).

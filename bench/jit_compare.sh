@@ -4,10 +4,12 @@
 # time and CPU time (user + system, which load on the machine disturbs
 # less), and the tovu/peer ratios. TOVU_JIT_OPT picks the code generator's
 # level (0, 1 or 2) and TOVU_JIT_LEVEL the MIR optimiser's (0 to 3).
-# BENCH_PAIRS=N (e.g. 11) measures instead N interleaved pairs (tovu, then
-# LuaJIT) with `perf stat`: median CPU time (task-clock) of each, the median
-# of the per-pair ratios, and each process's page faults; the load average is
-# printed before and after, since on a shared machine it moves the figures.
+# BENCH_PAIRS=N (e.g. 11) measures instead N interleaved rounds with `perf
+# stat`, each running tovu once per code generator (BENCH_BACKENDS, default
+# "llvm asmjit", passed as TOVU_JIT_BACKEND), then LuaJIT and Lua 5.4: the
+# median CPU time (task-clock) and page faults of each, and the medians of
+# the per-round ratios to LuaJIT and to Lua 5.4; the load average is printed
+# before and after, since on a shared machine it moves the figures.
 # Build first: bash scripts/build.sh release
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -52,18 +54,29 @@ done
 
 if [ "${BENCH_PAIRS:-0}" -gt 0 ]; then
   command -v perf >/dev/null || { echo "BENCH_PAIRS needs perf (linux-perf)" >&2; exit 1; }
+  backends="${BENCH_BACKENDS:-llvm asmjit}"
   echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
-  printf "%-10s %9s %7s %9s %7s %6s\n" workload tovu_ms faults luajit_ms faults ratio
+  printf "%-10s %-8s %9s %7s %9s %9s\n" workload runner cpu_ms faults /luajit /lua5.4
   for w in fib35 while1e8; do
     for _ in $(seq "$BENCH_PAIRS"); do
-      echo "$(cd "$work/$w" && stat_run ./tovudesk) $(stat_run luajit "$progs/$w.lua")"
-    done | awk -v w="$w" '
+      line=""
+      for b in $backends; do line="$line $(cd "$work/$w" && TOVU_JIT_BACKEND=$b stat_run ./tovudesk)"; done
+      echo "$line $(stat_run luajit "$progs/$w.lua") $(stat_run lua5.4 "$progs/$w.lua")"
+    done | awk -v w="$w" -v names="$backends" '
       function median(a, n,   i, j, t) {
         for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
         return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
       }
-      { t[NR] = $1; tf[NR] = $2; l[NR] = $3; lf[NR] = $4; r[NR] = $1 / $3 }
-      END { printf "%-10s %9.1f %7d %9.1f %7d %6.2f\n", w, median(t, NR), median(tf, NR), median(l, NR), median(lf, NR), median(r, NR) }'
+      { k = NF / 2; for (c = 1; c <= k; c++) { t[c, NR] = $(2 * c - 1); f[c, NR] = $(2 * c) } }
+      END {
+        n = split(names, nm, " "); nm[n + 1] = "luajit"; nm[n + 2] = "lua5.4"
+        for (c = 1; c <= k; c++) {
+          for (r = 1; r <= NR; r++) {
+            tt[r] = t[c, r]; ff[r] = f[c, r]; rj[r] = t[c, r] / t[k - 1, r]; rl[r] = t[c, r] / t[k, r]
+          }
+          printf "%-10s %-8s %9.1f %7d %9.2f %9.2f\n", w, nm[c], median(tt, NR), median(ff, NR), median(rj, NR), median(rl, NR)
+        }
+      }'
   done
   echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
   exit 0

@@ -27,7 +27,6 @@ namespace {
 constexpr uint32_t kMaxArcSegments = 65536;
 
 gfx::GfxContext& ctx_of(Interpreter& in) { return graphics(in).ctx; }
-gfx::PixelWindow canvas_of(Interpreter& in) { return ctx_of(in).canvas.view(); }
 
 gfx::BlendSettings blend_of(const gfx::GfxContext& c) {
     gfx::BlendSettings s;

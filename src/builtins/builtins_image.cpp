@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <system_error>
 
 #include "builtins/canvas_args.h"
 #include "builtins/graphics_state.h"
@@ -71,7 +72,14 @@ BuiltinResult builtin_image_new(Interpreter& in, Args& args) {
 BuiltinResult builtin_image_load(Interpreter& in, Args& args) {
     const std::string path = slashed(arg_text(args, 0));
     gfx::ImageResult r = gfx::load_image_file(path);
-    if (!r.image && in.base_dir) r = gfx::load_image_file((std::filesystem::path(*in.base_dir) / path).string());
+    if (!r.image && in.base_dir) {
+        // Only a file that is there can do better than the first attempt;
+        // otherwise its reason stands (a damaged or unreadable file must
+        // not be reported as missing).
+        const std::filesystem::path again = std::filesystem::path(*in.base_dir) / path;
+        std::error_code ec;
+        if (std::filesystem::exists(again, ec)) r = gfx::load_image_file(again.string());
+    }
     if (!r.image) {
         stderr_write("image_load failed (" + path + "): " + r.error + "\n");
         return number(-1);

@@ -95,10 +95,6 @@ codec::Result<K*> key_arg(Interpreter& in, const Args& a, std::size_t i, KeyKind
     return static_cast<K*>(h->key.get());
 }
 
-std::span<const std::uint8_t, 32> span32(const codec::SecureBytes& b) {
-    return std::span<const std::uint8_t, 32>(b.data(), 32);
-}
-
 // The ring argument: a list of 1 to 64 hex texts, each a well-formed public
 // key.
 codec::Result<std::vector<codec::SecureBytes>> ring_arg(const Args& a, std::size_t i) {

@@ -1,13 +1,16 @@
 // The daw_cloud_ commands: sign-in, account check and project upload as
 // one background job at a time, its poll, and the project's lyric texts for
 // the cloud page.
+#include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <utility>
 
 #include "builtins/daw_cloud_family.h"
 #include "builtins/daw_state.h"
 #include "daw/cloud/cloud_job.h"
+#include "daw/cloud/http_client.h"
 
 namespace tovu::runtime {
 
@@ -30,11 +33,30 @@ daw::cloud::Fields upload_fields(const DawArgs& args, std::size_t i) {
     return fields;
 }
 
+// The process must not end while a request is inside the HTTP client:
+// the client's libraries tear themselves down at exit, under the running
+// transfer. They are started here, on the thread that ends the process,
+// and the exit handler registered after them runs before their clean-up:
+// it stops the transfer and waits for the job.
+void finish_cloud_job_at_exit() {
+    daw::cloud::http_stop_all();
+    CloudJobSlot::process_slot().wait_for_job();
+}
+
+void prepare_for_requests() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        daw::cloud::http_prepare();
+        std::atexit(finish_cloud_job_at_exit);
+    });
+}
+
 }  // namespace
 
 DawReply daw_cloud_family(DawState& st, std::string_view name, const DawArgs& args) {
     CloudJobSlot& slot = CloudJobSlot::process_slot();
     if (name == "daw_cloud_login") {
+        prepare_for_requests();
         std::string site = arg_str(args, 0), login = arg_str(args, 1), password = arg_str(args, 2);
         bool started = slot.start("Signing in", [site, login, password](std::atomic<std::uint32_t>&) {
             return daw::cloud::cloud_login(site, login, password);
@@ -42,6 +64,7 @@ DawReply daw_cloud_family(DawState& st, std::string_view name, const DawArgs& ar
         return DawValue::flag(started);
     }
     if (name == "daw_cloud_me") {
+        prepare_for_requests();
         std::string site = arg_str(args, 0), token = arg_str(args, 1);
         bool started = slot.start("Checking the account", [site, token](std::atomic<std::uint32_t>&) {
             return daw::cloud::cloud_me(site, token);
@@ -61,6 +84,7 @@ DawReply daw_cloud_family(DawState& st, std::string_view name, const DawArgs& ar
             return DawValue::num(0);
         }
         daw::cloud::Fields fields = upload_fields(args, 3);
+        prepare_for_requests();
         bool started = slot.start("Uploading", [site, token, path, fields](std::atomic<std::uint32_t>& progress) {
             return daw::cloud::cloud_upload(site, token, path, fields, progress);
         });

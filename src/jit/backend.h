@@ -65,6 +65,11 @@ struct Backend {
 // it (llvm_loader.cpp).
 Backend llvm_backend();
 
+// asmjit's x86-64 Compiler: one level, no optimisation passes (the level
+// is ignored); compiles in well under a millisecond. Refuses what it does
+// not translate (functions of more than 16 parameters).
+Backend asmjit_backend();
+
 // The code generator itself (llvm_backend.cpp): only the module's entry and
 // the executable's linked-in entry call it.
 Backend llvm_code_generator();

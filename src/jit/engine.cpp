@@ -30,6 +30,14 @@ bool parse_release(const std::optional<std::string>& text) { return !(text && *t
 
 bool parse_trace(const std::optional<std::string>& text) { return text && *text != "0"; }
 
+BackendChoice parse_backend(const std::optional<std::string>& text) {
+    if (!text) return kDefaultBackend;
+    if (*text == "llvm") return BackendChoice::Llvm;
+    if (*text == "asmjit") return BackendChoice::Asmjit;
+    if (*text == "auto") return BackendChoice::Auto;
+    return kDefaultBackend;
+}
+
 std::variant<JitProgram, std::string> jit_compile(const mir::MirProgram& program, const JitRuntime& runtime,
                                                   const JitOptions& options) {
     if (!program.find("__main__")) return std::string("no top-level code");
@@ -55,10 +63,17 @@ std::variant<JitProgram, std::string> jit_compile(const mir::MirProgram& program
     for (const auto& f : program.functions)
         if (compiled.count(f.name) && !fused.count(f.name)) fused.emplace(f.name, jit_branch_fuse(f, types));
     TranslationInput in{program, compiled, types, runtime, options.release, &fused};
-    const Backend backend = llvm_backend();
+    // Under Auto a refusal of asmjit hands the program to LLVM; either way
+    // everything is decided before any compiled code runs.
+    Backend backend = options.backend == BackendChoice::Llvm ? llvm_backend() : asmjit_backend();
     CompileResult result = backend.compile(in, options.opt_level);
+    if (std::holds_alternative<std::string>(result) && options.backend == BackendChoice::Auto) {
+        backend = llvm_backend();
+        result = backend.compile(in, options.opt_level);
+    }
     if (auto* why = std::get_if<std::string>(&result)) return "code generator: " + *why;
     out.code = std::move(std::get<std::unique_ptr<CompiledCode>>(result));
+    out.backend = backend.name;
     return out;
 }
 

@@ -18,6 +18,11 @@ namespace tovu::jit {
 
 inline constexpr std::uint64_t kDefaultStatementLimit = 6000;
 
+// Which code generator compiles: LLVM, asmjit, or asmjit with LLVM taking
+// the programs asmjit refuses.
+enum class BackendChoice { Llvm, Asmjit, Auto };
+inline constexpr BackendChoice kDefaultBackend = BackendChoice::Auto;
+
 struct JitOptions {
     // Functions with more statements run on the interpreter ("main" and
     // "__main__" are always compiled).
@@ -28,6 +33,7 @@ struct JitOptions {
     bool trace = false;
     // The code generator's level (see llvm_backend).
     int opt_level = 1;
+    BackendChoice backend = kDefaultBackend;
 };
 
 // TOVU_JIT_MAXSTMTS: an optional "+" and decimal digits that fit in 64 bits;
@@ -37,10 +43,14 @@ std::uint64_t parse_statement_limit(const std::optional<std::string>& text);
 bool parse_release(const std::optional<std::string>& text);
 // TOVU_JIT_TRACE: set to anything but "0" (the empty text too).
 bool parse_trace(const std::optional<std::string>& text);
+// TOVU_JIT_BACKEND: exactly "llvm", "asmjit" or "auto"; anything else
+// (unset included) gives the default.
+BackendChoice parse_backend(const std::optional<std::string>& text);
 
 struct JitProgram {
     std::unique_ptr<CompiledCode> code;
     std::vector<std::string> compiled;  // in program order
+    std::string_view backend;           // the code generator's name
 };
 
 // The compiled program, or why it was declined.

@@ -29,7 +29,7 @@ using namespace child_run;
 
 const fs::path kProgramsDir = TOVU_PROGRAMS_DIR;
 
-std::vector<std::string> list_cases() {
+std::vector<std::string> golden_cases() {
     std::vector<std::string> names;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(kProgramsDir, ec)) {
@@ -102,7 +102,7 @@ std::string case_test_name(const ::testing::TestParamInfo<std::string>& info) {
     return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, GoldenProgram, ::testing::ValuesIn(list_cases()), case_test_name);
+INSTANTIATE_TEST_SUITE_P(Programs, GoldenProgram, ::testing::ValuesIn(golden_cases()), case_test_name);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(GoldenProgram);
 
 }  // namespace

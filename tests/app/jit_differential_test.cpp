@@ -1,7 +1,8 @@
 // Every program runs on both roads, the interpreter (TOVU_JIT=0) and the JIT
 // at optimisation levels 0, 2 and 3 (TOVU_JIT_LEVEL), and must print the
 // same bytes on standard output and standard error and end with the same
-// status. The suite is every golden program with a main
+// status. The JIT runs with the default code generator at every level and
+// with the other one (TOVU_JIT_BACKEND) at levels 0 and 3. The suite is every golden program with a main
 // file plus the cases of tests/jit_programs/<case>/:
 //   main.tovu   the program
 //   env         optional KEY=VALUE lines for both runs
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "child_run.h"
+#include "jit/engine.h"
 
 namespace {
 
@@ -100,19 +102,34 @@ std::string without_trace(const std::string& err) {
 TEST_P(BothRoads, SameOutputStatusAndLog) {
     RoadRun interp = run({"TOVU_JIT=0"});
     ASSERT_TRUE(interp.outcome.failure.empty()) << interp.outcome.failure;
-    // Levels 0 to 3 on native code, then the bytecode machine (level 4
-    // here). Golden programs skip levels 1 and 2 to keep the suite's run
-    // time down: level 3 runs every pass those levels run, while the suite's
-    // own programs, small and aimed at the passes, run at every level.
-    for (int level = 0; level <= 4; ++level) {
-        const bool machine = level == 4;
-        if (GetParam().golden && (level == 1 || level == 2)) continue;
-        SCOPED_TRACE(machine ? std::string("TOVU_BYTECODE=1") : "TOVU_JIT_LEVEL=" + std::to_string(level));
+    struct Road {
+        int level;
+        bool machine;
+        const char* backend;  // null: the default
+    };
+    // The code generator the default leaves out, or leaves to refusals.
+    const char* other = tovu::jit::kDefaultBackend == tovu::jit::BackendChoice::Llvm ? "asmjit" : "llvm";
+    // Levels 0 to 3 on native code, then the bytecode machine, then the
+    // other code generator at the lowest and highest level. Golden programs
+    // skip levels 1 and 2 and the other code generator's level 0 to keep the
+    // suite's run time down: level 3 runs every pass those levels run, while
+    // the suite's own programs, small and aimed at the passes, run at every
+    // level.
+    const Road roads[] = {{0, false, nullptr}, {1, false, nullptr}, {2, false, nullptr}, {3, false, nullptr},
+                          {0, true, nullptr},  {0, false, other},   {3, false, other}};
+    for (const Road& road : roads) {
+        const int level = road.level;
+        const bool machine = road.machine;
+        if (GetParam().golden && (level == 1 || level == 2 || (road.backend && level == 0))) continue;
+        std::string label = machine ? std::string("TOVU_BYTECODE=1") : "TOVU_JIT_LEVEL=" + std::to_string(level);
+        if (road.backend) label += std::string(" TOVU_JIT_BACKEND=") + road.backend;
+        SCOPED_TRACE(label);
         // The lowest and highest levels and the machine also say whether the
         // program ran compiled.
         const bool traced = level == 0 || level == 3 || machine;
-        std::vector<std::string> env{"TOVU_JIT_LEVEL=" + std::to_string(machine ? 0 : level)};
+        std::vector<std::string> env{"TOVU_JIT_LEVEL=" + std::to_string(level)};
         if (machine) env.push_back("TOVU_BYTECODE=1");
+        if (road.backend) env.push_back(std::string("TOVU_JIT_BACKEND=") + road.backend);
         if (traced) env.push_back("TOVU_JIT_TRACE=1");
         RoadRun jit = run(env);
         ASSERT_TRUE(jit.outcome.failure.empty()) << jit.outcome.failure;

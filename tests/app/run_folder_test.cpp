@@ -46,7 +46,7 @@ protected:
 
 TEST_F(RunFolder, WithoutTheJitModuleTheInterpreterRunsTheProgram) {
     const std::string src = "bind start = do { print(1 + 2) }\n";
-    ChildOutcome alone = run(src, false, {"TOVU_JIT_TRACE=1"});
+    ChildOutcome alone = run(src, false, {"TOVU_JIT_TRACE=1", "TOVU_JIT_BACKEND=llvm"});
     ASSERT_TRUE(alone.failure.empty()) << alone.failure;
     EXPECT_EQ(alone.out, "3\n");
     EXPECT_EQ(alone.status, 0);
@@ -62,12 +62,24 @@ TEST_F(RunFolder, WithoutTheJitModuleTheInterpreterRunsTheProgram) {
         << alone.err;
 #endif
 
-    ChildOutcome placed = run(src, true, {"TOVU_JIT_TRACE=1"});
+    ChildOutcome placed = run(src, true, {"TOVU_JIT_TRACE=1", "TOVU_JIT_BACKEND=llvm"});
     ASSERT_TRUE(placed.failure.empty()) << placed.failure;
     EXPECT_EQ(placed.out, "3\n");
     EXPECT_EQ(placed.status, 0);
     EXPECT_NE(placed.err.find("jit: __main__"), std::string::npos) << placed.err;
     EXPECT_EQ(placed.err.find("declined"), std::string::npos) << placed.err;
+
+    // asmjit is part of the executable: by default (and when asked for) the
+    // program runs compiled without the module too.
+    for (const char* backend : {"", "TOVU_JIT_BACKEND=asmjit", "TOVU_JIT_BACKEND=auto"}) {
+        std::vector<std::string> env{"TOVU_JIT_TRACE=1"};
+        if (*backend) env.emplace_back(backend);
+        ChildOutcome own = run(src, false, env);
+        ASSERT_TRUE(own.failure.empty()) << own.failure;
+        EXPECT_EQ(own.out, "3\n") << backend;
+        EXPECT_NE(own.err.find("jit: __main__"), std::string::npos) << backend << ": " << own.err;
+        EXPECT_EQ(own.err.find("declined"), std::string::npos) << backend << ": " << own.err;
+    }
 }
 
 TEST_F(RunFolder, WithoutTheSdlModuleNoWindowOpens) {

@@ -6,7 +6,12 @@
 
 // The bytes of a golden text under tests/assist/golden/.
 inline std::string golden_text(const std::string& name) {
-    std::ifstream in(std::string(TOVU_TESTDATA_DIR) + "/assist/golden/" + name, std::ios::binary);
+    // Appended in place: GCC 12 reports a false out-of-bounds copy for the
+    // chain of temporaries that operator+ builds here.
+    std::string path = TOVU_TESTDATA_DIR;
+    path += "/assist/golden/";
+    path += name;
+    std::ifstream in(path, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();

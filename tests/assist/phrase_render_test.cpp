@@ -216,9 +216,12 @@ TEST(PhraseRender, NotesOpeningAPhrasePeakHighest) {
     const auto pts = render_articulation({"gate", 1, 0.2f, 0.8f}, context(0, 64, 4, notes));
     for (const auto& ph : phrases) {
         for (const auto& p : pts) {
-            if (std::fabs(p.beat - ph.start) < 1e-9 && ph.start > 0) EXPECT_FLOAT_EQ(p.value, 0.8f);
-            if (std::fabs(p.beat - (ph.start + 8)) < 1e-9)
+            if (std::fabs(p.beat - ph.start) < 1e-9 && ph.start > 0) {
+                EXPECT_FLOAT_EQ(p.value, 0.8f);
+            }
+            if (std::fabs(p.beat - (ph.start + 8)) < 1e-9) {
                 EXPECT_NEAR(p.value, 0.2f + (0.55f * ph.energy + 0.45f) * 0.6f, 1e-6);
+            }
         }
     }
 }
@@ -264,7 +267,9 @@ TEST(SectionPlan, Rendering) {
     wob.target = 1;
     const auto half = render_section_plan({{section(0, 16, 4), wob}}, 0.3f, ctx);
     for (const auto& p : half)
-        if (p.beat < 8 - 1e-9) EXPECT_LE(p.beat, 7.99 + 1e-9);
+        if (p.beat < 8 - 1e-9) {
+            EXPECT_LE(p.beat, 7.99 + 1e-9);
+        }
     EXPECT_FLOAT_EQ(half.back().value, 1.0f);
 
     // A growing move starts at the current value and reaches its full depth at the end.

@@ -261,6 +261,30 @@ TEST_F(CanvasBuiltins, ImagesSavedAndReadBack) {
     EXPECT_EQ(err, "image_load failed (" + (dir / "missing.png").string() + "): No such file or directory\n");
 }
 
+TEST_F(CanvasBuiltins, ImageLoadReportsWhyTheFileFailed) {
+    // The program's folder is tried after the path as given; a file that is
+    // only in one of the two places is reported with that file's reason.
+    std::filesystem::create_directories(dir / "mods");
+    std::ofstream(dir / "bad.png") << "not an image";
+    std::ofstream(dir / "mods" / "worse.png") << "not an image either";
+    in->base_dir = (dir / "mods").string();
+    const std::string here = std::filesystem::relative(dir).string();
+    struct Case {
+        std::string path;
+        bool missing;  // reported as missing, else as undecodable
+    };
+    for (const Case& k : {Case{here + "/bad.png", false}, Case{"worse.png", false}, Case{here + "/none.png", true},
+                          Case{here, false}}) {
+        std::string err;
+        set_stderr_capture(&err);
+        EXPECT_EQ(c("image_load", {S(k.path)}), "-1") << k.path;
+        set_stderr_capture(nullptr);
+        const bool said_missing = err.find("No such file or directory") != std::string::npos;
+        EXPECT_EQ(said_missing, k.missing) << k.path << ": " << err;
+        EXPECT_EQ(err.rfind("image_load failed (" + k.path + "): ", 0), 0u) << err;
+    }
+}
+
 TEST_F(CanvasBuiltins, ImageDraw) {
     canvas(4, 4);
     c("image_new", {N(1), N(1)});

@@ -20,21 +20,21 @@ using testing::S;
 const std::string kMaxU256 =
     "115792089237316195423570985008687907853269984665640564039457584007913129639935";
 
-struct Case {
+struct EncodingCase {
     const char* name;
     std::vector<Value> args;
     std::string want;  // display text of the value, or "error: <message>"
 };
 
-class EncodingFamily : public ::testing::TestWithParam<Case> {};
+class EncodingFamily : public ::testing::TestWithParam<EncodingCase> {};
 
 TEST_P(EncodingFamily, Answers) {
     auto in = interp_new();
-    const Case& c = GetParam();
+    const EncodingCase& c = GetParam();
     EXPECT_EQ(testing::call(*in, c.name, c.args), c.want);
 }
 
-const Case kEncoders[] = {
+const EncodingCase kEncoders[] = {
     {"hex_len", {S("")}, "0"},
     {"hex_len", {S("abc")}, "error: hex_len: argument 1 is not valid hex"},
     {"hex_len", {}, "error: hex_len: missing argument 1"},
@@ -82,7 +82,7 @@ const Case kEncoders[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Encoders, EncodingFamily, ::testing::ValuesIn(kEncoders));
 
-const Case kDecoders[] = {
+const EncodingCase kDecoders[] = {
     {"hex_varint", {S("8001"), N(0)}, "Ok([128, 2])"},
     {"hex_varint", {S("80"), N(0)}, "Err(varint truncated)"},
     {"hex_varint", {S("8000"), N(0)}, "Err(non-minimal varint)"},

@@ -14,7 +14,7 @@ using namespace tovu::runtime::testing;
 
 namespace {
 
-struct Case {
+struct ListCase {
     const char* name;
     std::vector<Value> args;
     const char* want;  // display form, or "error: ..."
@@ -26,7 +26,7 @@ Value xs3() { return L({S("a"), N(2), B(true)}); }
 
 TEST(ListBuiltins, Results) {
     auto in = interp_new();
-    const Case cases[] = {
+    const ListCase cases[] = {
         {"list_new", {}, "[]"}, {"새목록", {N(1), N(2)}, "[]"},
         {"list_iota", {N(3.7)}, "[0, 1, 2]"}, {"list_iota", {N(-2)}, "[]"}, {"list_iota", {}, "[]"},
         {"list_iota", {N(NAN)}, "[]"}, {"list_iota", {S("2")}, "[0, 1]"},
@@ -63,7 +63,7 @@ TEST(ListBuiltins, Results) {
         {"list_map", {L({}), N(5)}, "[]"}, {"list_map", {N(7), N(5)}, "[]"},
         {"list_filter", {N(7)}, "[]"}, {"list_find", {N(7)}, "()"}, {"list_find", {L({}), N(1)}, "()"},
     };
-    for (const Case& c : cases) EXPECT_EQ(call(*in, c.name, c.args), c.want) << c.name;
+    for (const ListCase& c : cases) EXPECT_EQ(call(*in, c.name, c.args), c.want) << c.name;
 }
 
 // Equal extremes keep the earlier element, which shows with signed zeros.

@@ -14,7 +14,7 @@ using namespace tovu::runtime::testing;
 
 namespace {
 
-struct Case {
+struct MotionCase {
     const char* name;
     std::vector<Value> args;
     std::vector<double> want;  // one number, or the items of a list
@@ -35,7 +35,7 @@ constexpr double f(float x) { return static_cast<double>(x); }
 TEST(MotionBuiltins, Results) {
     auto in = interp_new();
     const float pi = std::numbers::pi_v<float>;
-    const Case cases[] = {
+    const MotionCase cases[] = {
         {"rack", {N(3)}, {3}}, {"rack", {N(2), N(0.5)}, {1}}, {"rack", {}, {0}}, {"齿条", {N(0.1), N(3)}, {f(0.1f * 3.0f)}},
         {"gear_couple", {N(1), N(20), N(10)}, {-2}}, {"gear_couple", {N(1), N(20), N(0)}, {0}},
         {"gear_couple", {N(2)}, {-2}}, {"gear_couple", {N(1), N(20), N(1e-7)}, {0}},
@@ -61,7 +61,7 @@ TEST(MotionBuiltins, Results) {
         {"ik2", {N(1), N(1), N(5), N(0)}, {0, 0}, 0.03},
         {"ik2", {N(1), N(1), N(0), N(1)}, {f(pi / 2 + std::acos(0.5f)), f(std::acos(0.5f) - pi)}, 1e-6},
     };
-    for (const Case& c : cases) {
+    for (const MotionCase& c : cases) {
         std::vector<Value> args = c.args;
         auto r = call_builtin(*in, c.name, args);
         ASSERT_TRUE(r.ok()) << c.name << ": " << r.flow().message;

@@ -12,7 +12,7 @@ using namespace tovu::runtime::testing;
 
 namespace {
 
-struct Case {
+struct TextCallCase {
     const char* name;
     std::vector<Value> args;
     const char* want;  // display form of the result, or "error: ..."
@@ -29,7 +29,7 @@ protected:
 }  // namespace
 
 TEST_F(TextBuiltins, Results) {
-    const Case cases[] = {
+    const TextCallCase cases[] = {
         {"len", {S("héllo")}, "5"},
         {"len", {L({N(1), N(2), N(3)})}, "3"},
         {"len", {N(42)}, "0"},
@@ -79,7 +79,7 @@ TEST_F(TextBuiltins, Results) {
         {"bad", {S("boom")}, "Err(boom)"},
         {"bad", {}, "Err(())"},
     };
-    for (const Case& c : cases) {
+    for (const TextCallCase& c : cases) {
         std::vector<Value> args = c.args;
         EXPECT_EQ(call(*in, c.name, std::move(args)), c.want) << c.name;
     }
@@ -125,7 +125,7 @@ TEST_F(TextBuiltins, PrintColor) {
 }
 
 TEST_F(TextBuiltins, ArgumentConversionErrors) {
-    const Case cases[] = {
+    const TextCallCase cases[] = {
         {"print_color", {S("red"), S("x")}, "error: cannot convert 'red' to number"},
         {"print_color", {B(true)}, "error: expected number, got Bool(true)"},
         {"str_repeat", {S("ab"), S(" 2")}, "error: cannot convert ' 2' to number"},
@@ -134,7 +134,7 @@ TEST_F(TextBuiltins, ArgumentConversionErrors) {
         {"substr", {S("abc"), S("")}, "error: cannot convert '' to number"},
         {"substr", {S("abc"), L({})}, "error: expected number, got List([])"},
     };
-    for (const Case& c : cases) {
+    for (const TextCallCase& c : cases) {
         std::vector<Value> args = c.args;
         EXPECT_EQ(call(*in, c.name, std::move(args)), c.want) << c.name;
     }

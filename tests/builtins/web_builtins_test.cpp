@@ -20,7 +20,7 @@ protected:
     void TearDown() override { set_stderr_capture(nullptr); }
 };
 
-struct Case {
+struct WebCase {
     const char* name;
     std::vector<Value> args;
     std::string want;
@@ -29,7 +29,7 @@ struct Case {
 }  // namespace
 
 TEST_F(WebBuiltins, DecodingAndEscapingTable) {
-    const Case cases[] = {
+    const WebCase cases[] = {
         {"url_decode", {S("a+b%20c%zz%4")}, "a b c%zz%4"},
         {"url_decode", {S("%+A")}, "\n"},
         {"url_decode", {S("%C3%A9")}, "é"},
@@ -72,7 +72,7 @@ TEST_F(WebBuiltins, DecodingAndEscapingTable) {
         {"base64_encode", {S("\xff\xfe\xfd")}, "//79"},
         {"base64_encode", {S("é")}, "w6k="},
     };
-    for (const Case& c : cases) {
+    for (const WebCase& c : cases) {
         EXPECT_EQ(call(*in, c.name, c.args), c.want) << c.name << " " << (c.args.empty() ? "" : value_to_string(c.args[0]));
     }
 }

@@ -19,7 +19,9 @@ void check_vectors(const char* file, const MlDsaParams& p) {
         MlDsaKeyPair kp = mldsa_keygen(p, std::span<const std::uint8_t, 32>(xi.data(), 32));
         EXPECT_EQ(testvec::hex(sha3_256(kp.pk)), c.text("pk_sha3"));
         EXPECT_EQ(testvec::hex(sha3_256(kp.sk)), c.text("sk_sha3"));
-        if (c.has("pk")) EXPECT_EQ(testvec::hex(kp.pk), c.text("pk"));
+        if (c.has("pk")) {
+            EXPECT_EQ(testvec::hex(kp.pk), c.text("pk"));
+        }
         auto mine = mldsa_sign(p, kp.sk, msg, ctx, kZero);
         EXPECT_EQ(testvec::hex(mine), c.text("sig"));
         EXPECT_TRUE(mldsa_verify(p, kp.pk, msg, ctx, sig));
@@ -66,7 +68,9 @@ TEST(MlDsa, MalformedSignaturesAreFalseNotErrors) {
     EXPECT_FALSE(mldsa_verify(kMlDsa65, kp.pk, msg, {}, bad));
     bad = sig;
     bad[hints + 55 + 5] = 0;  // last count below an earlier one
-    if (sig[hints + 55 + 4] > 0) EXPECT_FALSE(mldsa_verify(kMlDsa65, kp.pk, msg, {}, bad));
+    if (sig[hints + 55 + 4] > 0) {
+        EXPECT_FALSE(mldsa_verify(kMlDsa65, kp.pk, msg, {}, bad));
+    }
     // Deterministic: the same key and message sign the same.
     EXPECT_EQ(mldsa_sign_deterministic(kMlDsa65, kp.sk, msg), sig);
 }

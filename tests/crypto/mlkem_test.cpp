@@ -23,7 +23,9 @@ void check_vectors(const char* file, const MlKemParams& p) {
         MlKemEncapsulation e = mlkem_encaps(p, kp.ek, std::span<const std::uint8_t, 32>(m.data(), 32));
         EXPECT_EQ(testvec::hex(sha3_256(e.ct)), c.text("ct_sha3"));
         EXPECT_EQ(testvec::hex(e.key.data, 32), c.text("ss"));
-        if (c.has("ct")) EXPECT_EQ(testvec::hex(e.ct), c.text("ct"));
+        if (c.has("ct")) {
+            EXPECT_EQ(testvec::hex(e.ct), c.text("ct"));
+        }
         auto k = mlkem_decaps(p, kp.dk, e.ct);
         EXPECT_EQ(testvec::hex(k.data, 32), c.text("ss"));
         // Implicit rejection: the independent implementation's answer for

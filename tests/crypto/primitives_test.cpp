@@ -172,7 +172,9 @@ TEST(Schnorr, SignVerifyAndNonCanonicalScalar) {
         big[32 + i] = static_cast<std::uint8_t>(v);
         carry = v >> 8;
     }
-    if (carry == 0) EXPECT_FALSE(schnorr_verify(k.public_key, msg, big));
+    if (carry == 0) {
+        EXPECT_FALSE(schnorr_verify(k.public_key, msg, big));
+    }
     EXPECT_FALSE(schnorr_public_from_secret(std::span<const std::uint8_t, 32>(l, 32)));
 }
 

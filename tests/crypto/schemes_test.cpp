@@ -205,8 +205,12 @@ TEST(Zivari, SealOpenEdgesAndFrozenOutput) {
         ASSERT_TRUE(back.error.empty());
         EXPECT_EQ(std::vector<std::uint8_t>(back.plain.begin(), back.plain.end()), plain);
         std::uint64_t g = zadedi_stride(st.helix_key.span(), nonce, n);
-        if (n == 1 || n == 2) EXPECT_EQ(g, 1u);
-        if (n >= 2) EXPECT_EQ(std::gcd<std::uint64_t>(g, n), 1u);
+        if (n == 1 || n == 2) {
+            EXPECT_EQ(g, 1u);
+        }
+        if (n >= 2) {
+            EXPECT_EQ(std::gcd<std::uint64_t>(g, n), 1u);
+        }
     }
     std::vector<std::uint8_t> plain = {'s', 'e', 'c', 'r', 'e', 't', '!'};
     auto sealed = zadedi_seal(st, nonce, plain);
@@ -287,7 +291,9 @@ TEST(Holo, FragmentsReassembleAndRefuse) {
     // Without the last fragment the previous block is taken for the key:
     // whatever comes out, it is not the data.
     auto partial = holo_reassemble(std::vector<HoloFragment>{frags[0], frags[1]});
-    if (partial) EXPECT_NE(*partial, data);
+    if (partial) {
+        EXPECT_NE(*partial, data);
+    }
     // Fixed point formula.
     auto pt = holo_point(0, 0, 0);
     EXPECT_FLOAT_EQ(pt[0], 0.0f);

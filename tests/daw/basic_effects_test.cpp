@@ -11,18 +11,12 @@
 #include "daw/fx/drive.h"
 #include "daw/fx/effect_factory.h"
 #include "daw/fx/eq.h"
+#include "signal_check.h"
 
 namespace tovu::daw {
 namespace {
 
-template <class T>
-std::unique_ptr<T> made(const char* name, float rate) {
-    auto fx = make_effect(name, rate);
-    auto* t = dynamic_cast<T*>(fx.get());
-    EXPECT_NE(t, nullptr) << name;
-    fx.release();
-    return std::unique_ptr<T>(t);
-}
+using test::made;
 
 std::vector<float> impulse(std::size_t frames) {
     std::vector<float> b(2 * frames, 0.0f);

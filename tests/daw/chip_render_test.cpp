@@ -10,21 +10,22 @@
 
 #include "audio_check.h"
 #include "daw/inst/chip.h"
+#include "signal_check.h"
 
 namespace tovu::daw {
 namespace {
 
 namespace fs = std::filesystem;
-constexpr float kRate = 48000.0f;
+using test::kRate;
 
-fs::path fresh_folder(const std::string& name) {
+fs::path render_folder(const std::string& name) {
     const fs::path dir = fs::path(::testing::TempDir()) / ("chip_render_" + name);
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;
 }
 
-std::vector<float> render_frames(Chip& c, std::size_t frames) {
+std::vector<float> render_chip_frames(Chip& c, std::size_t frames) {
     std::vector<float> out(2 * frames, 0.0f);
     for (std::size_t at = 0; at < frames; at += 64) {
         const std::size_t n = std::min<std::size_t>(64, frames - at);
@@ -72,8 +73,8 @@ void write_sine(const fs::path& path, double hz, int rate, int frames, float val
 }
 
 TEST(ChipRender, PitchFollowsSequencesArpeggioSweepAndBend) {
-    const fs::path empty = fresh_folder("empty");
-    const fs::path sine_dir = fresh_folder("sine");
+    const fs::path empty = render_folder("empty");
+    const fs::path sine_dir = render_folder("sine");
     write_sine(sine_dir / "sine.wav", 440.0, 32000, 32000);
     struct Case {
         const char* what;
@@ -103,7 +104,7 @@ TEST(ChipRender, PitchFollowsSequencesArpeggioSweepAndBend) {
         c.set_params(k.params);
         c.note_on(k.key, 1.0f);
         if (k.bend != 0.0f) c.note_bend(k.key, k.bend);
-        const auto out = render_frames(c, static_cast<std::size_t>(k.to * kRate) + 64);
+        const auto out = render_chip_frames(c, static_cast<std::size_t>(k.to * kRate) + 64);
         EXPECT_NEAR(frequency(out, k.from, k.to), k.hz, k.hz * 0.01);
     }
 }
@@ -115,12 +116,12 @@ TEST(ChipRender, PulseWidthOfEachChipModel) {
     for (const Case k : {Case{0.0f, 0.33f, 0.25f}, Case{0.0f, 0.66f, 0.5f}, Case{0.0f, 0.1f, 0.125f},
                          Case{0.5f, 0.9f, 0.75f}, Case{0.25f, 0.5f, 0.26f}, Case{1.0f, 1.0f, 0.49f}}) {
         SCOPED_TRACE(::testing::PrintToString(k.chip) + " " + ::testing::PrintToString(k.duty));
-        Chip c(kRate, fresh_folder("empty"));
+        Chip c(kRate, render_folder("empty"));
         c.set_param("chip", k.chip);
         c.set_param("duty", k.duty);
         c.set_param("amp s", 1.0f);
         c.note_on(57, 1.0f);
-        const auto out = render_frames(c, 24000);
+        const auto out = render_chip_frames(c, 24000);
         std::size_t positive = 0, total = 0;
         for (std::size_t i = 4800; i < 24000; ++i, ++total) positive += out[2 * i] > 0.0f;
         EXPECT_NEAR(static_cast<double>(positive) / total, k.width, 0.02);
@@ -136,7 +137,7 @@ TEST(ChipRender, NoiseRegisterClockAndPeriod) {
     // quarter second. The short-period tap cycles through few states.
     for (const Case k : {Case{0.6f, 880}, Case{0.8f, 93}}) {
         SCOPED_TRACE(k.wave);
-        Chip c(kRate, fresh_folder("empty"));
+        Chip c(kRate, render_folder("empty"));
         c.set_param("wave", k.wave);
         c.set_param("amp s", 1.0f);
         c.note_on(69, 1.0f);
@@ -180,11 +181,11 @@ TEST(ChipRender, EnvelopeStageTimes) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        Chip c(kRate, fresh_folder("empty"));
+        Chip c(kRate, render_folder("empty"));
         c.set_params(k.params);
         c.note_on(60, 1.0f);
         if (k.release) {
-            render_frames(c, 4800);
+            render_chip_frames(c, 4800);
             ASSERT_EQ(c.voice(0).stage, 3);
             c.note_off(60);
         }
@@ -199,7 +200,7 @@ TEST(ChipRender, EnvelopeStageTimes) {
 }
 
 TEST(ChipRender, BlockEdges) {
-    Chip c(kRate, fresh_folder("empty"));
+    Chip c(kRate, render_folder("empty"));
     std::vector<float> quiet(64, 0.5f);
     c.render(quiet);
     EXPECT_EQ(quiet, std::vector<float>(64, 0.5f));  // nothing playing adds zeros
@@ -215,7 +216,7 @@ TEST(ChipRender, BlockEdges) {
 }
 
 TEST(ChipRender, SampleEndsUnlessLooped) {
-    const fs::path dir = fresh_folder("short");
+    const fs::path dir = render_folder("short");
     write_sine(dir / "dc.wav", 0.0, 32000, 100, 0.5f);
     for (const bool loop : {false, true}) {
         SCOPED_TRACE(loop);
@@ -224,7 +225,7 @@ TEST(ChipRender, SampleEndsUnlessLooped) {
         c.set_param("sloop", loop ? 1.0f : 0.0f);
         c.note_on(60, 1.0f);
         // 100 frames at 32 kHz last 150 frames at 48 kHz.
-        const auto out = render_frames(c, 400);
+        const auto out = render_chip_frames(c, 400);
         EXPECT_GT(out[2 * 100], 0.0f);
         for (std::size_t i = 160; i < 400; ++i) {
             if (loop)
@@ -237,20 +238,20 @@ TEST(ChipRender, SampleEndsUnlessLooped) {
 }
 
 TEST(ChipRender, BitAndRateReduction) {
-    Chip bits = clean_chip(fresh_folder("empty"));
+    Chip bits = clean_chip(render_folder("empty"));
     bits.set_param("bits", 1.0f);
     bits.note_on(60, 1.0f);
     const float gain = 0.7f * 0.7f;
-    const auto b = render_frames(bits, 4800);
+    const auto b = render_chip_frames(bits, 4800);
     for (std::size_t i = 0; i < b.size(); ++i) {
         const double steps = std::atanh(static_cast<double>(b[i])) / gain * 8.0;
         ASSERT_NEAR(steps, std::round(steps), 1e-3) << i;
     }
 
-    Chip rate = clean_chip(fresh_folder("empty"));
+    Chip rate = clean_chip(render_folder("empty"));
     rate.set_param("rate", 1.0f);
     rate.note_on(60, 1.0f);
-    const auto r = render_frames(rate, 48000);
+    const auto r = render_chip_frames(rate, 48000);
     int changes = 0;
     for (std::size_t i = 1; i < 48000; ++i) changes += r[2 * i] != r[2 * (i - 1)];
     EXPECT_NEAR(changes, 2000, 20);
@@ -263,28 +264,28 @@ TEST(ChipRender, EchoDelayAndTail) {
     };
     for (const Case k : {Case{0.0f, 1920}, Case{1.0f, 45120}, Case{0.5f, 23520}}) {
         SCOPED_TRACE(k.time);
-        Chip dry = clean_chip(fresh_folder("empty"));
-        Chip wet = clean_chip(fresh_folder("empty"));
+        Chip dry = clean_chip(render_folder("empty"));
+        Chip wet = clean_chip(render_folder("empty"));
         wet.set_param("echo", 0.5f);
         wet.set_param("echo time", k.time);
         dry.note_on(60, 1.0f);
         wet.note_on(60, 1.0f);
-        const auto a = render_frames(dry, k.delay + 64);
-        const auto b = render_frames(wet, k.delay + 64);
+        const auto a = render_chip_frames(dry, k.delay + 64);
+        const auto b = render_chip_frames(wet, k.delay + 64);
         std::size_t first = 0;
         while (first < k.delay + 64 && a[2 * first] == b[2 * first]) ++first;
         EXPECT_EQ(first, k.delay);
     }
 
     for (const float echo : {0.0f, 0.5f}) {
-        Chip c = clean_chip(fresh_folder("empty"));
+        Chip c = clean_chip(render_folder("empty"));
         c.set_param("echo", echo);
         c.note_on(60, 1.0f);
-        render_frames(c, 4800);
+        render_chip_frames(c, 4800);
         c.note_off(60);
-        render_frames(c, 9600);
+        render_chip_frames(c, 9600);
         ASSERT_EQ(c.voice(0).stage, 0);
-        const auto tail = render_frames(c, 9600);
+        const auto tail = render_chip_frames(c, 9600);
         const float top = std::fabs(*std::max_element(tail.begin(), tail.end(), [](float x, float y) {
             return std::fabs(x) < std::fabs(y);
         }));
@@ -296,7 +297,7 @@ TEST(ChipRender, EchoDelayAndTail) {
 }
 
 TEST(ChipRender, EveryPresetSounds) {
-    const fs::path dir = fresh_folder("presets");
+    const fs::path dir = render_folder("presets");
     write_sine(dir / "snes_strings.wav", 262.0, 32000, 16000);
     Chip probe(kRate, dir);
     for (std::string_view name : probe.preset_names()) {
@@ -305,10 +306,10 @@ TEST(ChipRender, EveryPresetSounds) {
         c.load_preset(name);
         c.note_on(60, 0.9f);
         c.note_on(64, 0.9f);
-        auto out = render_frames(c, 12000);
+        auto out = render_chip_frames(c, 12000);
         c.note_off(60);
         c.note_off(64);
-        const auto rest = render_frames(c, 12000);
+        const auto rest = render_chip_frames(c, 12000);
         out.insert(out.end(), rest.begin(), rest.end());
         double energy = 0.0;
         for (float x : out) {

@@ -13,13 +13,14 @@
 #include "daw/inst/instrument_factory.h"
 #include "daw/inst/param_names.h"
 #include "daw/inst/preset_names.h"
+#include "signal_check.h"
 
 namespace tovu::daw {
 namespace {
 
 namespace fs = std::filesystem;
-constexpr float kRate = 48000.0f;
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+using test::kNaN;
+using test::kRate;
 
 // A fresh folder under the test's temporary folder.
 fs::path fresh_folder(const std::string& name) {

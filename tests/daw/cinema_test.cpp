@@ -10,6 +10,7 @@
 
 #include "daw/inst/cinema.h"
 #include "daw/inst/preset_names.h"
+#include "signal_check.h"
 
 namespace tovu::daw {
 namespace {
@@ -236,11 +237,7 @@ std::vector<float> render(Cinema& c, std::size_t frames) {
     return out;
 }
 
-float peak(std::span<const float> x) {
-    float p = 0.0f;
-    for (float v : x) p = std::max(p, std::fabs(v));
-    return p;
-}
+using test::peak;
 
 double energy(std::span<const float> x, std::size_t channel, std::size_t from, std::size_t to) {
     double e = 0.0;

@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -91,12 +92,84 @@ TEST(Cloud, SignInAndAccountCheckAgainstLocalServer) {
     EXPECT_NE(reqs[1].head.find("Authorization: Bearer tok"), std::string::npos) << reqs[1].head;
 }
 
+TEST(Cloud, TokenWithLineBreakSendsNothing) {
+    LocalServer server;
+    server.reply({200, "{}", ""});
+    for (std::string token : {std::string("tok\r\nX-Evil: 1"), std::string("tok\nX"), std::string("tok\0x", 5)}) {
+        auto me = cloud_me(server.site(), token);
+        ASSERT_EQ(me.index(), 1u);
+        EXPECT_EQ(std::get<1>(me), "could not reach the site: a request header holds a line break or NUL");
+    }
+    EXPECT_TRUE(server.requests().empty());
+    auto ok = cloud_me(server.site(), "tok");
+    EXPECT_EQ(ok.index(), 0u);
+}
+
 TEST(Cloud, NoRedirectToAnotherScheme) {
     LocalServer server;
     server.reply({302, "", "Location: file:///etc/passwd\r\n"});
     auto me = cloud_me(server.site(), "tok");
     ASSERT_EQ(me.index(), 1u);
     EXPECT_EQ(std::get<1>(me).rfind("could not reach the site: ", 0), 0u) << std::get<1>(me);
+}
+
+TEST(Cloud, PlainHttpRedirectMustStayOnTheLoopbackHost) {
+    struct Case {
+        std::string name;
+        std::string host;  // where the loopback server sends the sign-in
+        bool followed;
+    };
+    for (const Case& c : {Case{"loopback name", "localhost", true}, Case{"loopback address", "127.0.0.1", true},
+                          Case{"any address", "0.0.0.0", false}}) {
+        LocalServer server;
+        const std::string port = server.site().substr(server.site().rfind(':') + 1);
+        server.reply({307, "", "Location: http://" + c.host + ":" + port + "/api/login\r\n"});
+        server.reply({200, "{\"token\":\"abc\"}", ""});
+        auto login = cloud_login(server.site(), "me", "secret");
+        const auto reqs = server.requests();
+        if (c.followed) {
+            ASSERT_EQ(login.index(), 0u) << c.name << ": " << std::get<1>(login);
+            ASSERT_EQ(reqs.size(), 2u) << c.name;
+            EXPECT_EQ(reqs[1].body, "login=me&password=secret") << c.name;
+        } else {
+            // The password must not be sent again in the clear to a host
+            // the first address would not have been allowed to name.
+            ASSERT_EQ(login.index(), 1u) << c.name;
+            EXPECT_EQ(std::get<1>(login), "could not reach the site: redirected to http://0.0.0.0:" + port +
+                                              "/api/login: the site address must use https");
+            EXPECT_EQ(reqs.size(), 1u) << c.name;
+        }
+    }
+}
+
+TEST(Cloud, StoppedTransferEndsWithoutWaitingForTheReply) {
+    LocalServer server;
+    server.reply({200, "{}", "", true});
+    std::atomic<bool> stop{false};
+    HttpRequest req;
+    req.url = server.site() + "/api/me";
+    req.stop = &stop;
+    std::mutex mu;
+    std::condition_variable cv;
+    bool returned = false;
+    std::thread helper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        stop.store(true);
+        // Lets the reply go after a while in case the stop went unnoticed,
+        // so that the test fails instead of hanging.
+        std::unique_lock l(mu);
+        cv.wait_for(l, std::chrono::seconds(5), [&] { return returned; });
+        server.release();
+    });
+    HttpOutcome o = http_perform(req);
+    {
+        std::lock_guard l(mu);
+        returned = true;
+    }
+    cv.notify_all();
+    helper.join();
+    ASSERT_TRUE(o.transport_error.has_value()) << o.status;
+    EXPECT_EQ(*o.transport_error, "the request was stopped");
 }
 
 fs::path make_project(const std::string& tag) {
@@ -242,6 +315,23 @@ TEST(Cloud, JobSlotRunsOneJobAtATime) {
     EXPECT_EQ(failed.state, -1);
     EXPECT_EQ(failed.text, "the request crashed");
     EXPECT_EQ(failed.progress, 12u);
+}
+
+TEST(Cloud, WaitForJobReturnsOnceTheJobHasEnded) {
+    CloudJobSlot slot;
+    slot.wait_for_job();  // nothing running: returns at once
+    std::atomic<bool> ended{false};
+    ASSERT_TRUE(slot.start("Uploading", [&](std::atomic<std::uint32_t>&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ended.store(true);
+        return CloudOutcome(std::in_place_index<1>, "the request was stopped");
+    }));
+    slot.wait_for_job();
+    EXPECT_TRUE(ended.load());
+    CloudPoll p = slot.poll();
+    EXPECT_EQ(p.state, -1);
+    EXPECT_EQ(p.text, "the request was stopped");
+    slot.wait_for_job();  // the collected job is not waited for again
 }
 
 TEST(Cloud, LyricsTextSortedWithoutRepeats) {

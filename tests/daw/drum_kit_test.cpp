@@ -9,13 +9,15 @@
 
 #include "daw/inst/drum_kit.h"
 #include "daw/inst/instrument_factory.h"
+#include "signal_check.h"
 
 namespace tovu::daw {
 namespace {
 
-constexpr float kRate = 48000.0f;
+using test::kRate;
+using test::peak;
 
-std::unique_ptr<DrumKit> made(float rate = kRate) {
+std::unique_ptr<DrumKit> made_kit(float rate = kRate) {
     auto inst = make_instrument("drums", rate);
     auto* k = dynamic_cast<DrumKit*>(inst.get());
     EXPECT_NE(k, nullptr);
@@ -30,11 +32,6 @@ std::vector<float> render(DrumKit& k, std::size_t frames, std::size_t block = 64
     return out;
 }
 
-float peak(std::span<const float> x) {
-    float p = 0.0f;
-    for (float v : x) p = std::max(p, std::fabs(v));
-    return p;
-}
 
 // Power of the left channel at `hz` over frames [from, to).
 double power_at(std::span<const float> x, double hz, std::size_t from, std::size_t to, float rate) {
@@ -55,7 +52,7 @@ std::uint32_t xorshift(std::uint32_t x) {
 }
 
 TEST(DrumKit, NewKitReportsItsSelectedPiece) {
-    auto k = made();
+    auto k = made_kit();
     EXPECT_EQ(k->name(), "Tovu Rozuziro");
     EXPECT_EQ(k->part(), 0u);
     const auto parts = k->parts();
@@ -91,7 +88,7 @@ TEST(DrumKit, NewKitReportsItsSelectedPiece) {
 }
 
 TEST(DrumKit, SetParamClampsIgnoresAndRoutes) {
-    auto k = made();
+    auto k = made_kit();
     k->set_param("level", 1.7f);
     EXPECT_EQ(k->get_param("level"), 1.0f);
     k->set_param("level", std::numeric_limits<float>::quiet_NaN());
@@ -117,7 +114,7 @@ TEST(DrumKit, SetParamClampsIgnoresAndRoutes) {
 }
 
 TEST(DrumKit, OwnedParamsDescribeTheWholeKitAndLoadBack) {
-    auto k = made();
+    auto k = made_kit();
     OwnedParams owned = k->params_owned();
     ASSERT_EQ(owned.size(), 231u);
     EXPECT_EQ(owned.front().name, "kick.tune");
@@ -135,7 +132,7 @@ TEST(DrumKit, OwnedParamsDescribeTheWholeKitAndLoadBack) {
     EXPECT_EQ(owned[2 * 28].name, "snare.fx verb");
     EXPECT_FLOAT_EQ(owned[2 * 28].value, 0.3f);
 
-    auto copy = made();
+    auto copy = made_kit();
     copy->select_part(4);
     copy->set_params(owned);
     EXPECT_EQ(copy->part(), 4u);
@@ -150,7 +147,7 @@ TEST(DrumKit, SetParamsMatchesPrefixesExactly) {
     for (const Case c : {Case{"closed_hat.decay", true}, Case{"Closed_Hat.decay", false},
                          Case{"closedhat.decay", false}, Case{"closed_hat.Decay", false},
                          Case{"decay", false}, Case{"closed_hat", false}, Case{".decay", false}}) {
-        auto k = made();
+        auto k = made_kit();
         k->select_part(2);
         const OwnedParam pairs[] = {{c.name, 0.2f}, {"bus.duck", 0.7f}, {"bus.nope", 0.9f}};
         k->set_params(pairs);
@@ -161,7 +158,7 @@ TEST(DrumKit, SetParamsMatchesPrefixesExactly) {
         EXPECT_EQ(k->get_param("decay"), c.changes_closed_hat_decay ? 0.2f : 0.5f) << c.name;
     }
     // Loading resets nothing the list does not name.
-    auto k = made();
+    auto k = made_kit();
     k->set_param("tune", 0.9f);
     const OwnedParam pairs[] = {{"snare.tune", 0.1f}};
     k->set_params(pairs);
@@ -206,14 +203,14 @@ TEST(DrumKit, KeyMapRows) {
     for (int key : {0, 34, 83, 127}) EXPECT_FALSE(membrane_key_map(static_cast<std::uint8_t>(key))) << key;
 
     // Unmapped keys change nothing, not even the random state.
-    auto k = made();
+    auto k = made_kit();
     for (std::uint8_t key : {34, 83}) k->note_on(key, 1.0f);
     EXPECT_EQ(k->random_state(), 99u);
     EXPECT_EQ(peak(render(*k, 512)), 0.0f);
 }
 
 TEST(DrumKit, KickSweepsDownToItsFundamental) {
-    auto k = made();
+    auto k = made_kit();
     k->note_on(36, 1.0f);
     // Without "vary" a hit takes exactly one draw.
     EXPECT_EQ(k->random_state(), xorshift(99));
@@ -235,7 +232,7 @@ TEST(DrumKit, KickSweepsDownToItsFundamental) {
     // In its first 30 ms the pitch is far higher: more energy near 2 f than near f.
     EXPECT_GT(power_at(out, 2.0 * v.f, 0, 1440, kRate), power_at(out, v.f, 0, 1440, kRate));
     // Key 35 is the same kick a semitone lower, shorter and quieter.
-    auto low = made();
+    auto low = made_kit();
     low->note_on(35, 1.0f);
     EXPECT_NEAR(low->voice(0).f / v.f, std::exp2(-1.0f / 12.0f), 1e-6f);
     EXPECT_LT(low->voice(0).body_time, v.body_time);
@@ -244,7 +241,7 @@ TEST(DrumKit, KickSweepsDownToItsFundamental) {
 
 TEST(DrumKit, GateCutsTheHit) {
     for (const float gate : {1.0f, 0.0005f}) {
-        auto k = made();
+        auto k = made_kit();
         k->set_param("gate", gate);
         k->note_on(36, 1.0f);
         const auto out = render(*k, 24000);
@@ -262,7 +259,7 @@ TEST(DrumKit, GateCutsTheHit) {
 
 TEST(DrumKit, ClapMovesItsBandWithTune) {
     for (const float tune : {0.0f, 1.0f}) {
-        auto k = made();
+        auto k = made_kit();
         k->select_part(kClap);
         k->set_param("tune", tune);
         k->note_on(39, 1.0f);
@@ -280,7 +277,7 @@ TEST(DrumKit, ClapMovesItsBandWithTune) {
 }
 
 TEST(DrumKit, BusyKitTakesVoicesOverInTurn) {
-    auto k = made();
+    auto k = made_kit();
     for (int i = 0; i < DrumKit::kVoices; ++i) k->note_on(49, 1.0f);
     render(*k, 64);
     for (int i = 0; i < DrumKit::kVoices; ++i) ASSERT_TRUE(k->voice(i).active);
@@ -305,7 +302,7 @@ TEST(DrumKit, ClosedHatChokesPlainOpenHats) {
     for (const Case c : {Case{42, true}, Case{44, true}, Case{54, true}, Case{69, true},
                          Case{70, true}, Case{82, true}, Case{56, false}, Case{67, false},
                          Case{68, false}, Case{49, false}}) {
-        auto k = made();
+        auto k = made_kit();
         for (int key : open_keys) k->note_on(static_cast<std::uint8_t>(key), 1.0f);
         render(*k, 256);
         k->note_on(static_cast<std::uint8_t>(c.key), 1.0f);
@@ -326,31 +323,33 @@ TEST(DrumKit, RungOutVoicesAreFreedBeforeTheirMaximumLength) {
     };
     for (const Case c : {Case{42, 14400, false}, Case{39, 28800, false}, Case{49, 14400, true},
                          Case{36, 14400, true}}) {
-        auto k = made();
+        auto k = made_kit();
         k->note_on(static_cast<std::uint8_t>(c.key), 1.0f);
         const auto out = render(*k, c.frames);
         EXPECT_EQ(k->voice(0).active, c.active) << c.key;
         // Freeing cuts nothing audible: the last 10 ms were already silent.
-        if (!c.active) EXPECT_LT(peak(std::span(out).subspan(out.size() - 960)), 1e-4f) << c.key;
+        if (!c.active) {
+            EXPECT_LT(peak(std::span(out).subspan(out.size() - 960)), 1e-4f) << c.key;
+        }
     }
 }
 
 TEST(DrumKit, VelocityNoteOffAndAllNotesOff) {
     // Above 1 acts as 1.
-    auto a = made(), b = made();
+    auto a = made_kit(), b = made_kit();
     a->note_on(38, 1.0f);
     b->note_on(38, 3.0f);
     const auto ra = render(*a, 4800), rb = render(*b, 4800);
     EXPECT_EQ(0, std::memcmp(ra.data(), rb.data(), ra.size() * sizeof(float)));
     // Zero or NaN velocity is a silent hit that still takes a voice.
     for (float vel : {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN()}) {
-        auto k = made();
+        auto k = made_kit();
         k->note_on(38, vel);
         EXPECT_TRUE(k->voice(0).active);
         EXPECT_EQ(peak(render(*k, 4800)), 0.0f);
     }
     // Note off never shortens a hit; all notes off silences at once.
-    auto k = made();
+    auto k = made_kit();
     k->note_on(46, 1.0f);
     k->note_off(46);
     EXPECT_GT(peak(render(*k, 4800)), 0.01f);
@@ -359,7 +358,7 @@ TEST(DrumKit, VelocityNoteOffAndAllNotesOff) {
 }
 
 TEST(DrumKit, RenderAddsAndLeavesTheOddSample) {
-    auto a = made(), b = made();
+    auto a = made_kit(), b = made_kit();
     a->note_on(38, 0.8f);
     b->note_on(38, 0.8f);
     std::vector<float> once(2 * 256, 0.0f), twice(2 * 256, 0.25f);
@@ -388,7 +387,7 @@ std::vector<float> groove(DrumKit& k, std::size_t block) {
 }
 
 TEST(DrumKit, BusStagesSwitchOnPastTheirNeutralBand) {
-    auto plain = made();
+    auto plain = made_kit();
     const auto reference = groove(*plain, 64);
     struct Case {
         const char* name;
@@ -399,7 +398,7 @@ TEST(DrumKit, BusStagesSwitchOnPastTheirNeutralBand) {
                          Case{"bus boom", 0.51f, true}, Case{"bus air", 0.9f, true},
                          Case{"bus glue", 0.5f, true}, Case{"bus smash", 0.5f, true},
                          Case{"bus tape", 0.5f, true}, Case{"bus duck", 1.0f, true}}) {
-        auto k = made();
+        auto k = made_kit();
         k->set_param(c.name, c.value);
         const auto out = groove(*k, 64);
         bool same = true;
@@ -410,7 +409,7 @@ TEST(DrumKit, BusStagesSwitchOnPastTheirNeutralBand) {
         EXPECT_LT(peak(out), 2.0f) << c.name;
     }
     // The room chain is retuned only when the room moves noticeably.
-    auto k = made();
+    auto k = made_kit();
     k->set_param("bus room", 0.4f);
     render(*k, 64);
     EXPECT_EQ(k->bus_state().last_room, 0.4f);
@@ -438,7 +437,7 @@ TEST(DrumKit, DuckPushesTheOtherPiecesUnderTheKick) {
         }
         return render(k, 9600);
     };
-    auto a = made(), b = made(), c = made();
+    auto a = made_kit(), b = made_kit(), c = made_kit();
     const auto kick = setup(*a, 1.0f, false);
     const auto mix = setup(*b, 0.0f, true);
     const auto ducked = setup(*c, 1.0f, true);
@@ -456,7 +455,7 @@ TEST(DrumKit, DuckPushesTheOtherPiecesUnderTheKick) {
 }
 
 TEST(DrumKit, VaryDrawsThreeMoreAndChangesTheHit) {
-    auto k = made();
+    auto k = made_kit();
     k->set_param("vary", 1.0f);
     k->note_on(36, 1.0f);
     std::uint32_t x = 99;
@@ -468,7 +467,7 @@ TEST(DrumKit, VaryDrawsThreeMoreAndChangesTheHit) {
 TEST(DrumKit, ExtremeSettingsAndRatesStayFinite) {
     for (const float rate : {8000.0f, 44100.0f, 192000.0f}) {
         for (const float value : {0.0f, 1.0f}) {
-            auto k = made(rate);
+            auto k = made_kit(rate);
             for (unsigned part = 0; part < 8; ++part) {
                 k->select_part(part);
                 for (auto name : piece_param_names()) k->set_param(name, value);
@@ -483,7 +482,7 @@ TEST(DrumKit, ExtremeSettingsAndRatesStayFinite) {
 }
 
 TEST(DrumKit, RenderIsTheSameInAnyBlockSize) {
-    auto a = made(), b = made();
+    auto a = made_kit(), b = made_kit();
     const auto x = groove(*a, 64);
     const auto y = groove(*b, 7);
     ASSERT_EQ(x.size(), y.size());

@@ -11,26 +11,17 @@
 #include "daw/fx/ott.h"
 #include "daw/fx/split_drive.h"
 #include "daw/fx/transient.h"
+#include "signal_check.h"
 
 namespace tovu::daw {
 namespace {
 
 using testing::stereo_sine;
 
-template <class T>
-std::unique_ptr<T> made(const char* name, float rate = 48000.0f) {
-    auto fx = make_effect(name, rate);
-    auto* t = dynamic_cast<T*>(fx.get());
-    EXPECT_NE(t, nullptr) << name;
-    fx.release();
-    return std::unique_ptr<T>(t);
-}
+using test::kNaN;
+using test::made;
+using test::rms;
 
-double rms(std::span<const float> x) {
-    double s = 0.0;
-    for (float v : x) s += double(v) * v;
-    return std::sqrt(s / x.size());
-}
 
 double tail_rms(const std::vector<float>& x) {
     return rms(std::span<const float>(x.data() + x.size() / 2, x.size() / 2));
@@ -52,7 +43,6 @@ std::vector<float> side_sine(double freq, double amp, std::size_t frames) {
     return b;
 }
 
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 // ---- OTT
 

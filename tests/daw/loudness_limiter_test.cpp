@@ -12,6 +12,7 @@
 #include "daw/dsp/true_peak.h"
 #include "daw/fx/effect_factory.h"
 #include "daw/fx/limiter.h"
+#include "signal_check.h"
 
 namespace tovu::daw {
 namespace {
@@ -30,12 +31,7 @@ std::unique_ptr<Limiter> made_limiter(float rate) {
     return std::unique_ptr<Limiter>(l);
 }
 
-void run_blocks(Effect& fx, std::vector<float>& audio, std::size_t block_frames = 64) {
-    for (std::size_t at = 0; at < audio.size(); at += 2 * block_frames) {
-        const std::size_t n = std::min(2 * block_frames, audio.size() - at);
-        fx.process(std::span<float>(audio.data() + at, n));
-    }
-}
+using test::run_blocks;
 
 TEST(LoudnessMeter, SineAtMinusTwentyAndTheFirstThreeBlocksStayOutOfTheHistogram) {
     LoudnessMeter m = edm_fx_core_new(48000.0f);

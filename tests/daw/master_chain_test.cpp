@@ -9,6 +9,7 @@
 #include "daw/fx/effect_factory.h"
 #include "daw/master/master_chain.h"
 #include "daw/master/tovu_master.h"
+#include "signal_check.h"
 
 namespace tovu::daw {
 namespace {
@@ -23,18 +24,9 @@ std::unique_ptr<MasterChain> made_master(float rate) {
     return std::unique_ptr<MasterChain>(m);
 }
 
-void run_blocks(Effect& fx, std::vector<float>& audio, std::size_t block_frames = 64) {
-    for (std::size_t at = 0; at < audio.size(); at += 2 * block_frames) {
-        const std::size_t n = std::min(2 * block_frames, audio.size() - at);
-        fx.process(std::span<float>(audio.data() + at, n));
-    }
-}
+using test::rms;
+using test::run_blocks;
 
-double rms(std::span<const float> x) {
-    double s = 0.0;
-    for (float v : x) s += double(v) * v;
-    return std::sqrt(s / x.size());
-}
 
 TEST(MasterChain, LatencyQueryAndMeterLayout) {
     auto m48 = made_master(48000.0f);

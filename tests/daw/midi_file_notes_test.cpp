@@ -11,12 +11,12 @@
 namespace tovu::daw::midi {
 namespace {
 
-std::span<const std::uint8_t> span_of(const std::string& s) {
+std::span<const std::uint8_t> byte_span(const std::string& s) {
     return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
 
 std::vector<TimedNote> notes_of(const std::string& bytes) {
-    TimedNotesOutcome got = midi_bytes_notes(span_of(bytes));
+    TimedNotesOutcome got = midi_bytes_notes(byte_span(bytes));
     if (auto* e = std::get_if<std::string>(&got)) {
         ADD_FAILURE() << *e;
         return {};
@@ -127,7 +127,7 @@ TEST(MidiFileNotes, ErrorsNameThePathOrTheParser) {
     EXPECT_EQ(std::get<std::string>(gone), missing + ": No such file or directory");
 
     for (const std::string& bad : {std::string(), std::string("not midi"), std::string("MThd\0\0\0\6\0\0\0\1\1\xE0", 14)}) {
-        TimedNotesOutcome got = midi_bytes_notes(span_of(bad));
+        TimedNotesOutcome got = midi_bytes_notes(byte_span(bad));
         ASSERT_TRUE(std::holds_alternative<std::string>(got)) << bad;
         EXPECT_EQ(std::get<std::string>(got).rfind("midi parse: ", 0), 0u) << std::get<std::string>(got);
     }

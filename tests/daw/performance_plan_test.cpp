@@ -7,13 +7,13 @@
 namespace tovu::daw {
 namespace {
 
-Clip midi_clip(double start, double len, std::vector<Note> notes = {}) {
+Clip plan_clip(double start, double len, std::vector<Note> notes = {}) {
     Clip c = clip_new("c", start, len);
     c.notes = std::move(notes);
     return c;
 }
 
-Note note(double start, double len, std::uint8_t key = 60) {
+Note plan_note(double start, double len, std::uint8_t key = 60) {
     Note n;
     n.start = start;
     n.len = len;
@@ -33,7 +33,7 @@ Clip audio_clip(double start, double len, float warp = 0.0f, double offset_s = 0
     return c;
 }
 
-Project project_with(std::vector<std::vector<Clip>> tracks) {
+Project plan_project(std::vector<std::vector<Clip>> tracks) {
     Project p;
     for (auto& clips : tracks) {
         Track t = track_new("t", false, 0, nullptr);
@@ -53,27 +53,27 @@ struct CutCase {
 
 TEST(PerformancePlan, Boundaries) {
     const CutCase cases[] = {
-        {"every bar", {midi_clip(0, 16)}, "", 1, {0, 4, 8, 12, 16}},
-        {"every bar, short last", {midi_clip(0, 17)}, "", 1, {0, 4, 8, 12, 16, 17}},
-        {"every four bars", {midi_clip(0, 40)}, "", 2, {0, 16, 32, 40}},
-        {"end rounded up", {midi_clip(0, 6.2)}, "", 1, {0, 4, 7}},
-        {"clip edges", {midi_clip(0, 16), midi_clip(17, 15)}, "", 0, {0, 16, 32}},
-        {"any other mode uses the edges", {midi_clip(0, 8), midi_clip(9.9, 10.1)}, "", 200, {0, 8, 20}},
-        {"sections", {midi_clip(0, 64)}, "0:16:intro;16:40:verse;40:48:fill;48:64:chorus", 3, {0, 16, 48, 64}},
-        {"sections, a blank before the start", {midi_clip(0, 64)}, "0:16:intro; 16:40:verse;48:64:chorus", 3,
+        {"every bar", {plan_clip(0, 16)}, "", 1, {0, 4, 8, 12, 16}},
+        {"every bar, short last", {plan_clip(0, 17)}, "", 1, {0, 4, 8, 12, 16, 17}},
+        {"every four bars", {plan_clip(0, 40)}, "", 2, {0, 16, 32, 40}},
+        {"end rounded up", {plan_clip(0, 6.2)}, "", 1, {0, 4, 7}},
+        {"clip edges", {plan_clip(0, 16), plan_clip(17, 15)}, "", 0, {0, 16, 32}},
+        {"any other mode uses the edges", {plan_clip(0, 8), plan_clip(9.9, 10.1)}, "", 200, {0, 8, 20}},
+        {"sections", {plan_clip(0, 64)}, "0:16:intro;16:40:verse;40:48:fill;48:64:chorus", 3, {0, 16, 48, 64}},
+        {"sections, a blank before the start", {plan_clip(0, 64)}, "0:16:intro; 16:40:verse;48:64:chorus", 3,
          {0, 48, 64}},
-        {"sections need three pieces", {midi_clip(0, 64)}, "16:40;32:40:a:b;30:40:x", 3, {0, 32, 64}},
-        {"sections closer than two bars", {midi_clip(0, 64)}, "8:16:a;12:20:b;28:40:c", 3, {0, 8, 28, 64}},
-        {"no sections entry", {midi_clip(0, 64)}, "", 3, {0, 64}},
-        {"end capped", {midi_clip(0, 10000)}, "", 2, {}},
-        {"not-a-number ends are ignored", {midi_clip(0, 8), midi_clip(std::numeric_limits<double>::quiet_NaN(), 4)},
+        {"sections need three pieces", {plan_clip(0, 64)}, "16:40;32:40:a:b;30:40:x", 3, {0, 32, 64}},
+        {"sections closer than two bars", {plan_clip(0, 64)}, "8:16:a;12:20:b;28:40:c", 3, {0, 8, 28, 64}},
+        {"no sections entry", {plan_clip(0, 64)}, "", 3, {0, 64}},
+        {"end capped", {plan_clip(0, 10000)}, "", 2, {}},
+        {"not-a-number ends are ignored", {plan_clip(0, 8), plan_clip(std::numeric_limits<double>::quiet_NaN(), 4)},
          "", 1, {0, 4, 8}},
         {"no clips", {}, "", 1, {}},
-        {"nothing after beat 0", {midi_clip(-8, 8)}, "", 0, {}},
+        {"nothing after beat 0", {plan_clip(-8, 8)}, "", 0, {}},
     };
     for (const CutCase& c : cases) {
         SCOPED_TRACE(c.what);
-        Project p = project_with({c.clips});
+        Project p = plan_project({c.clips});
         if (!c.sections.empty()) p.meta.push_back({"sections", c.sections});
         std::vector<double> got = performance_boundaries(p, c.mode);
         if (std::string_view(c.what) == "end capped") {
@@ -89,7 +89,7 @@ TEST(PerformancePlan, NotesAreSlicedPerSegment) {
     // One clip of 16 beats starting at beat 2: notes at absolute 2..5
     // (crosses the cut at 4), 7.98..7.99 (too short at a segment end), and one
     // placed past the clip's length.
-    Project p = project_with({{midi_clip(2, 14, {note(0, 3, 60), note(5.98, 0.01, 62), note(15, 1, 64)})}, {}});
+    Project p = plan_project({{plan_clip(2, 14, {plan_note(0, 3, 60), plan_note(5.98, 0.01, 62), plan_note(15, 1, 64)})}, {}});
     plan_performance(p, 1);
     ASSERT_EQ(p.scenes, (std::vector<std::string>{"Scene 1", "Scene 2", "Scene 3", "Scene 4"}));
     const auto& session = p.tracks[0].session;
@@ -116,7 +116,7 @@ TEST(PerformancePlan, NotesAreSlicedPerSegment) {
 }
 
 TEST(PerformancePlan, AudioClipsWinAndCarryTheirOffset) {
-    Project p = project_with({{midi_clip(0, 16, {note(0, 16)}), audio_clip(4.005, 11.9, 0.0f, 0.5)},
+    Project p = plan_project({{plan_clip(0, 16, {plan_note(0, 16)}), audio_clip(4.005, 11.9, 0.0f, 0.5)},
                               {audio_clip(0, 16, 90.0f)}});
     p.tempo_bpm = 120.0;
     p.meta.push_back({"sections", "0:8:a;8:16:b"});
@@ -141,16 +141,16 @@ TEST(PerformancePlan, AudioClipsWinAndCarryTheirOffset) {
 }
 
 TEST(PerformancePlan, ReplacesTheSessionOrLeavesItWithoutASong) {
-    Project empty = project_with({{}});
-    empty.tracks[0].session.push_back(midi_clip(0, 4));
+    Project empty = plan_project({{}});
+    empty.tracks[0].session.push_back(plan_clip(0, 4));
     empty.scenes = {"Mine"};
     empty.slots = {{0}};
     plan_performance(empty, 0);
     EXPECT_EQ(empty.scenes, std::vector<std::string>{"Mine"});
     EXPECT_EQ(empty.tracks[0].session.size(), 1u);
 
-    Project p = project_with({{midi_clip(0, 8, {note(0, 1)})}});
-    p.tracks[0].session.push_back(midi_clip(0, 4));
+    Project p = plan_project({{plan_clip(0, 8, {plan_note(0, 1)})}});
+    p.tracks[0].session.push_back(plan_clip(0, 4));
     p.scenes = {"Old 1", "Old 2", "Old 3"};
     p.slots = {{0}, {0}, {0}};
     plan_performance(p, 2);
@@ -163,15 +163,15 @@ TEST(PerformancePlan, ReplacesTheSessionOrLeavesItWithoutASong) {
 TEST(PerformancePlan, GridStopsAtItsLimits) {
     // Tracks from index 256 on get session clips but no grid column.
     std::vector<std::vector<Clip>> tracks(258);
-    for (auto& clips : tracks) clips.push_back(midi_clip(0, 4, {note(0, 1)}));
-    Project wide = project_with(std::move(tracks));
+    for (auto& clips : tracks) clips.push_back(plan_clip(0, 4, {plan_note(0, 1)}));
+    Project wide = plan_project(std::move(tracks));
     plan_performance(wide, 1);
     ASSERT_EQ(wide.slots.size(), 1u);
     EXPECT_EQ(wide.slots[0].size(), 256u);
     EXPECT_EQ(wide.tracks[257].session.size(), 1u);
 
     // The longest song: 1024 bars, every one a scene with its grid row.
-    Project longest = project_with({{midi_clip(0, 1e6, {note(0, 1e6)})}});
+    Project longest = plan_project({{plan_clip(0, 1e6, {plan_note(0, 1e6)})}});
     plan_performance(longest, 1);
     ASSERT_EQ(longest.scenes.size(), 1024u);
     EXPECT_EQ(longest.scenes.back(), "Scene 1024");

@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 using test::slurp;
 
-void write_file(const fs::path& p, const std::string& bytes) {
+void write_file_in(const fs::path& p, const std::string& bytes) {
     fs::create_directories(p.parent_path());
     std::ofstream out(p, std::ios::binary);
     out << bytes;
@@ -171,8 +171,8 @@ Project load_file(const fs::path& path, AudioCache& cache) {
 
 TEST_F(ProjectFiles, SaveLoadSaveIsTheSameFile) {
     fs::path media = root / "rec";
-    write_file(media / "take.wav", wav_bytes(64, 1));
-    write_file(media / "break.wav", wav_bytes(32, 5));
+    write_file_in(media / "take.wav", wav_bytes(64, 1));
+    write_file_in(media / "break.wav", wav_bytes(32, 5));
     set_variant_thread_starter([](std::function<void()>) { return true; });
     Project p = rich_project(media);
     fs::path doc = root / "songs" / "a.tovuproj";
@@ -223,10 +223,10 @@ TEST_F(ProjectFiles, SaveLoadSaveIsTheSameFile) {
 
 TEST_F(ProjectFiles, GatheringCopiesOnceAndRenamesClashes) {
     fs::path songs = root / "songs";
-    write_file(root / "rec" / "take.wav", wav_bytes(64, 1));
-    write_file(root / "other" / "take.wav", wav_bytes(64, 2));  // same size, other bytes
-    write_file(root / "rec" / "take", wav_bytes(8, 3));         // no extension
-    write_file(songs / "stems" / "a.wav", wav_bytes(8, 4));
+    write_file_in(root / "rec" / "take.wav", wav_bytes(64, 1));
+    write_file_in(root / "other" / "take.wav", wav_bytes(64, 2));  // same size, other bytes
+    write_file_in(root / "rec" / "take", wav_bytes(8, 3));         // no extension
+    write_file_in(songs / "stems" / "a.wav", wav_bytes(8, 4));
     ProjectDoc d = project_named("g", 120);
     TrackDoc t;
     t.name = "t";
@@ -262,13 +262,13 @@ TEST_F(ProjectFiles, GatheringCopiesOnceAndRenamesClashes) {
     EXPECT_FALSE(fs::exists(songs / "audio" / "take_4.wav"));
 
     // "Inside" goes by whole components: /x/songs2 is not inside /x/songs.
-    write_file(root / "songs2" / "b.wav", wav_bytes(8, 6));
+    write_file_in(root / "songs2" / "b.wav", wav_bytes(8, 6));
     EXPECT_FALSE(path_inside((root / "songs2" / "b.wav").string(), songs.string()));
     EXPECT_TRUE(path_inside((songs / "stems" / "a.wav").string(), songs.string()));
 
     // SoundFonts follow the same clash rule.
-    write_file(root / "sf" / "kit.sf2", "one");
-    write_file(songs / "soundfonts" / "kit.sf2", "two");
+    write_file_in(root / "sf" / "kit.sf2", "one");
+    write_file_in(songs / "soundfonts" / "kit.sf2", "two");
     ProjectDoc s = project_named("s", 120);
     TrackDoc sf;
     sf.name = "sf";
@@ -284,8 +284,8 @@ TEST_F(ProjectFiles, GatheringCopiesOnceAndRenamesClashes) {
 TEST_F(ProjectFiles, AudioCopyFailureFailsTheSaveAndKeepsTheOldFile) {
     fs::path songs = root / "songs";
     fs::path doc = songs / "a.tovuproj";
-    write_file(doc, "old contents");
-    write_file(root / "rec" / "take.wav", wav_bytes(8, 1));
+    write_file_in(doc, "old contents");
+    write_file_in(root / "rec" / "take.wav", wav_bytes(8, 1));
     AudioSourcePtr src = std::get<AudioSourcePtr>(load_audio_source((root / "rec" / "take.wav").string()));
     Project p = project_new();
     Track t = track_new("v", true, 0, nullptr);
@@ -294,7 +294,7 @@ TEST_F(ProjectFiles, AudioCopyFailureFailsTheSaveAndKeepsTheOldFile) {
     t.clips.push_back(c);
     p.tracks.push_back(std::move(t));
     // "audio" is a file, so nothing can be copied into it.
-    write_file(songs / "audio", "not a folder");
+    write_file_in(songs / "audio", "not a folder");
     auto err = save_project(p, doc.string(), true);
     ASSERT_TRUE(err);
     EXPECT_EQ(err->rfind("copy " + (root / "rec" / "take.wav").string() + ": ", 0), 0u) << *err;
@@ -312,8 +312,8 @@ TEST_F(ProjectFiles, AudioCopyFailureFailsTheSaveAndKeepsTheOldFile) {
 
 TEST_F(ProjectFiles, OnlyFilesOfThePreviousSaveAreRemoved) {
     fs::path songs = root / "songs";
-    write_file(songs / "midi" / "001 mine.mid", "user file");
-    write_file(songs / "patches" / "007 keep.tovu", "user patch");
+    write_file_in(songs / "midi" / "001 mine.mid", "user file");
+    write_file_in(songs / "patches" / "007 keep.tovu", "user patch");
     Project p = project_new();
     Track a = track_new("First", false, 0, make_instrument("synth", 48000));
     a.instrument_kind = "synth";
@@ -415,7 +415,7 @@ TEST_F(ProjectFiles, LoadRepairsAndClamps) {
 }
 
 TEST_F(ProjectFiles, PatchFileAndPaths) {
-    write_file(root / "p" / "wob.tovu", "name = \"W\"\ntype = growl\ncut=0.25\nfx OTT depth=0.4\n");
+    write_file_in(root / "p" / "wob.tovu", "name = \"W\"\ntype = growl\ncut=0.25\nfx OTT depth=0.4\n");
     ProjectDoc d = project_named("p", 120);
     TrackDoc t;
     t.name = "t";
@@ -442,7 +442,7 @@ TEST_F(ProjectFiles, PatchFileAndPaths) {
     EXPECT_EQ(project_base_folder("/"), std::nullopt);
 
     // A stored absolute path that moved is found under base/audio/.
-    write_file(root / "p" / "audio" / "take.wav", wav_bytes(4, 1, 1));
+    write_file_in(root / "p" / "audio" / "take.wav", wav_bytes(4, 1, 1));
     AudioCache cache;
     AudioSourcePtr s = audio_cache_get_or_load("/gone/take.wav", ctx.base, cache);
     ASSERT_TRUE(s);
@@ -453,10 +453,10 @@ TEST_F(ProjectFiles, PatchFileAndPaths) {
 
     auto entry = load_project_entry((root / "p" / "none.tovuproj").string());
     ASSERT_TRUE(std::holds_alternative<std::string>(entry));
-    write_file(root / "p" / "bad.tovuproj", "{\"name\":1}");
+    write_file_in(root / "p" / "bad.tovuproj", "{\"name\":1}");
     entry = load_project_entry((root / "p" / "bad.tovuproj").string());
     EXPECT_EQ(std::get<std::string>(entry), "invalid type: integer `1`, expected a string at line 1 column 9");
-    write_file(root / "p" / "latin1.tovuproj", "{\"name\":\"\xE9\"}");
+    write_file_in(root / "p" / "latin1.tovuproj", "{\"name\":\"\xE9\"}");
     entry = load_project_entry((root / "p" / "latin1.tovuproj").string());
     EXPECT_TRUE(std::holds_alternative<std::string>(entry));
 }
@@ -471,9 +471,9 @@ namespace {
 
 TEST_F(ProjectFiles, SamplerZonesAreGatheredInsideTheirPatch) {
     fs::path songs = root / "songs";
-    write_file(root / "kit" / "kick.wav", wav_bytes(8, 1));
-    write_file(songs / "samples" / "kick.wav", wav_bytes(8, 2));  // another file of that name
-    write_file(songs / "mine" / "snare.wav", wav_bytes(8, 3));
+    write_file_in(root / "kit" / "kick.wav", wav_bytes(8, 1));
+    write_file_in(songs / "samples" / "kick.wav", wav_bytes(8, 2));  // another file of that name
+    write_file_in(songs / "mine" / "snare.wav", wav_bytes(8, 3));
     SamplerConfig cfg;
     cfg.name = "kit";
     Zone kick;

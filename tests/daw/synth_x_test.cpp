@@ -11,7 +11,7 @@
 namespace tovu::daw {
 namespace {
 
-std::unique_ptr<SynthX> made(float rate = 48000.0f) {
+std::unique_ptr<SynthX> made_synth(float rate = 48000.0f) {
     auto inst = make_instrument("synth", rate);
     auto* s = dynamic_cast<SynthX*>(inst.get());
     EXPECT_NE(s, nullptr);
@@ -26,7 +26,7 @@ std::vector<float> render(SynthX& s, std::size_t frames, std::size_t block = 64)
     return out;
 }
 
-double rms(std::span<const float> x, std::size_t channel = 0) {
+double channel_rms(std::span<const float> x, std::size_t channel = 0) {
     double sum = 0.0;
     std::size_t n = 0;
     for (std::size_t i = channel; i < x.size(); i += 2, ++n) sum += double(x[i]) * x[i];
@@ -63,7 +63,7 @@ double pitch_hz(std::span<const float> x, float rate) {
 }
 
 TEST(SynthX, ParameterTableStoresAndReports) {
-    auto s = made();
+    auto s = made_synth();
     EXPECT_EQ(s->name(), "Tovu Rodiv E");
     const auto p = s->params();
     ASSERT_EQ(p.size(), 47u);
@@ -101,7 +101,7 @@ TEST(SynthX, ParameterTableStoresAndReports) {
 }
 
 TEST(SynthX, PresetsStartFromInitSaw) {
-    auto s = made();
+    auto s = made_synth();
     ASSERT_EQ(s->preset_names().size(), 5u);
     s->set_param("filt mode", 1.0f);
     s->set_param("wave", 0.1f);
@@ -111,7 +111,7 @@ TEST(SynthX, PresetsStartFromInitSaw) {
     EXPECT_FLOAT_EQ(*s->get_param("fm"), 1.0f);
     EXPECT_FLOAT_EQ(s->stored("decay"), 1.6f);
     EXPECT_FLOAT_EQ(s->stored("release"), 0.8f);
-    const auto init = made();
+    const auto init = made_synth();
     for (std::string_view name : {"Init Saw", "No Such Preset"}) {
         s->load_preset("Hybrid Pad");
         s->set_param("filt mode", 0.5f);
@@ -122,15 +122,15 @@ TEST(SynthX, PresetsStartFromInitSaw) {
 }
 
 TEST(SynthX, EnvelopesShapeANote) {
-    auto s = made();
+    auto s = made_synth();
     s->set_param("attack", std::sqrt(0.05f / 2.0f));  // 50 ms
     s->set_param("sustain", 0.5f);
     s->set_param("release", std::sqrt(0.1f / 4.0f));  // 100 ms
     s->note_on(69, 1.0f);
     auto attack = render(*s, 2400);  // 50 ms
     // Level rises through the attack.
-    const double early = rms(std::span<const float>(attack.data(), 480));
-    const double late = rms(std::span<const float>(attack.data() + 4000, 800));
+    const double early = channel_rms(std::span<const float>(attack.data(), 480));
+    const double late = channel_rms(std::span<const float>(attack.data() + 4000, 800));
     EXPECT_LT(early, 0.3 * late);
     auto held = render(*s, 48000);
     EXPECT_EQ(s->voice(0).amp_stage, EnvStage::Sustain);
@@ -141,11 +141,11 @@ TEST(SynthX, EnvelopesShapeANote) {
     render(*s, 9600);  // 200 ms: -6.9 per release time reaches the floor
     EXPECT_EQ(s->voice(0).amp_stage, EnvStage::Idle);
     auto silent = render(*s, 480);
-    EXPECT_EQ(rms(silent), 0.0);
+    EXPECT_EQ(channel_rms(silent), 0.0);
 }
 
 TEST(SynthX, RenderAddsAndHandlesOddAndTinyBlocks) {
-    auto s = made();
+    auto s = made_synth();
     s->note_on(60, 0.8f);
     std::vector<float> one = {0.25f};
     s->render(one);  // no whole frame
@@ -159,14 +159,14 @@ TEST(SynthX, RenderAddsAndHandlesOddAndTinyBlocks) {
 }
 
 TEST(SynthX, VoiceStealingLegatoAndRelease) {
-    auto s = made();
+    auto s = made_synth();
     for (int k = 0; k < 16; ++k) s->note_on(static_cast<std::uint8_t>(40 + k), 0.7f);
     render(*s, 64);
     s->note_on(90, 0.7f);
     EXPECT_EQ(s->last_voice(), 0u);  // the oldest note, although held
     EXPECT_EQ(s->voice(0).key, 90);
 
-    auto two = made();
+    auto two = made_synth();
     two->note_on(50, 0.7f);
     two->note_on(50, 0.7f);
     EXPECT_EQ(two->last_voice(), 1u);
@@ -174,7 +174,7 @@ TEST(SynthX, VoiceStealingLegatoAndRelease) {
     EXPECT_EQ(two->voice(0).amp_stage, EnvStage::Release);
     EXPECT_EQ(two->voice(1).amp_stage, EnvStage::Release);
 
-    auto glide = made();
+    auto glide = made_synth();
     glide->set_param("glide", 0.5f);
     glide->note_on(60, 0.7f);
     render(*glide, 4800);
@@ -192,7 +192,7 @@ TEST(SynthX, VoiceStealingLegatoAndRelease) {
 }
 
 TEST(SynthX, ExpressionRampsAndPan) {
-    auto s = made();
+    auto s = made_synth();
     s->note_on_expr(69, 1.0f, 0.0f, 0.5f, 0.5f);
     s->note_bend(69, 1.0f);  // fresh: applies at once
     EXPECT_EQ(s->voice(0).bend.current, 1.0f);
@@ -203,18 +203,18 @@ TEST(SynthX, ExpressionRampsAndPan) {
     EXPECT_FLOAT_EQ(s->voice(0).bend.current, 2.0f);  // ramped across the block
     EXPECT_EQ(s->voice(0).bend.step, 0.0f);
 
-    auto centred = made();
+    auto centred = made_synth();
     centred->set_param("detune", 0.0f);
     centred->note_on(69, 1.0f);
     auto c = render(*centred, 4800);
     for (std::size_t i = 0; i < c.size(); i += 2) ASSERT_EQ(c[i], c[i + 1]);
-    auto left = made();
+    auto left = made_synth();
     left->set_param("detune", 0.0f);
     left->note_on_expr(69, 1.0f, -3.0f, 0.5f, 0.5f);
     EXPECT_EQ(left->voice(0).pan, -1.0f);
     auto l = render(*left, 4800);
-    EXPECT_GT(rms(l, 0), 0.01);
-    EXPECT_LT(rms(l, 1), 1e-6);
+    EXPECT_GT(channel_rms(l, 0), 0.01);
+    EXPECT_LT(channel_rms(l, 1), 1e-6);
 }
 
 TEST(SynthX, SourcesSoundAtTheirPitch) {
@@ -230,21 +230,21 @@ TEST(SynthX, SourcesSoundAtTheirPitch) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        auto s = made();
+        auto s = made_synth();
         for (auto [n, v] : c.settings) s->set_param(n, v);
         s->note_on(69, 1.0f);
         auto out = render(*s, 24000);
         const std::span<const float> tail(out.data() + 24000, 24000);
-        EXPECT_GT(rms(tail), 0.01);
+        EXPECT_GT(channel_rms(tail), 0.01);
         for (float v : out) ASSERT_TRUE(std::isfinite(v));
         EXPECT_NEAR(pitch_hz(tail.first(9600), 48000.0f), c.hz, 3.0);
     }
     // A string excited with "string" at 0 stays silent even when raised later.
-    auto s = made();
+    auto s = made_synth();
     s->set_param("sub", 0.0f);
     s->note_on(69, 1.0f);
     s->set_param("string", 1.0f);
-    EXPECT_EQ(rms(render(*s, 4800)), 0.0);
+    EXPECT_EQ(channel_rms(render(*s, 4800)), 0.0);
 }
 
 TEST(SynthX, ExtremeSettingsRatesAndKeysStayFinite) {
@@ -313,7 +313,7 @@ TEST(SynthX, BlockSizeDoesNotChangeTheSound) {
             outs.push_back(std::move(out));
         }
         SCOPED_TRACE(c.preset);
-        EXPECT_GT(rms(outs[0]), 0.001);
+        EXPECT_GT(channel_rms(outs[0]), 0.001);
         for (std::size_t i = 1; i < outs.size(); ++i) {
             ASSERT_EQ(outs[i].size(), outs[0].size());
             std::size_t differing = 0;

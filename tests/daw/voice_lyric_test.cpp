@@ -7,11 +7,12 @@
 
 #include "daw/inst/voice_engine.h"
 #include "daw/inst/voice_phonemes.h"
+#include "signal_check.h"
 
 namespace tovu::daw {
 namespace {
 
-constexpr float kRate = 48000.0f;
+using test::kRate;
 constexpr float kDefaultCons = 1.05f;  // 0.9 * 0.5 + 0.6
 
 std::vector<std::uint8_t> classes(const std::vector<VoicePhoneme>& ph) {

@@ -12,12 +12,13 @@
 #include "daw/inst/preset_names.h"
 #include "daw/inst/voice.h"
 #include "daw/patch/voice_bank.h"
+#include "signal_check.h"
 
 namespace tovu::daw {
 namespace {
 
-constexpr float kRate = 48000.0f;
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+using test::kNaN;
+using test::kRate;
 
 std::vector<float> render(Instrument& inst, std::size_t frames, std::size_t block = 256) {
     std::vector<float> out(2 * frames);

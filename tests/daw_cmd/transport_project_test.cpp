@@ -117,8 +117,12 @@ TEST_F(DawCommands, NewProjectStartsWithOneMasterCompressor) {
     ASSERT_EQ(chain.size(), 1u);
     EXPECT_EQ(chain[0].name, "Compressor");
     for (const auto& p : chain[0].params) {
-        if (p.name == "threshold") EXPECT_FLOAT_EQ(p.value, 0.833f);
-        if (p.name == "makeup") EXPECT_FLOAT_EQ(p.value, 0.5417f);
+        if (p.name == "threshold") {
+            EXPECT_FLOAT_EQ(p.value, 0.833f);
+        }
+        if (p.name == "makeup") {
+            EXPECT_FLOAT_EQ(p.value, 0.5417f);
+        }
     }
 }
 

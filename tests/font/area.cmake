@@ -1,1 +1,1 @@
-tovu_area_tests(font NO_UNITY DEPS tovu::font)
+tovu_area_tests(font DEPS tovu::font)

@@ -14,14 +14,14 @@ using namespace tovu::font;
 
 namespace {
 
-std::string read_all(const std::string& p) {
+std::string file_bytes(const std::string& p) {
   std::ifstream f(p, std::ios::binary);
   std::stringstream ss;
   ss << f.rdbuf();
   return ss.str();
 }
 
-std::string tiny() { return read_all(std::string(TOVU_TESTDATA_DIR) + "/font/data/tiny.ttf"); }
+std::string tiny() { return file_bytes(std::string(TOVU_TESTDATA_DIR) + "/font/data/tiny.ttf"); }
 
 uint32_t be32(const std::string& s, size_t at) {
   return (uint32_t(uint8_t(s[at])) << 24) | (uint32_t(uint8_t(s[at + 1])) << 16) | (uint32_t(uint8_t(s[at + 2])) << 8) |

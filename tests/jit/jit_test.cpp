@@ -4,10 +4,12 @@
 
 #include <bit>
 #include <cmath>
+#include <deque>
 #include <limits>
 #include <optional>
 #include <string>
 
+#include "jit/asmjit_backend.h"
 #include "jit/checks.h"
 #include "jit/engine.h"
 #include "jit/frames.h"
@@ -165,8 +167,11 @@ JitRuntime stand_in() {
     return rt;
 }
 
-JitProgram compile_or_fail(const MirProgram& p) {
-    auto r = jit_compile(p, stand_in(), JitOptions{});
+JitProgram compile_or_fail(const MirProgram& p, BackendChoice backend = kDefaultBackend,
+                           const JitRuntime& rt = stand_in()) {
+    JitOptions options;
+    options.backend = backend;
+    auto r = jit_compile(p, rt, options);
     if (auto* why = std::get_if<std::string>(&r)) {
         ADD_FAILURE() << "declined: " << *why;
         return {};
@@ -174,25 +179,39 @@ JitProgram compile_or_fail(const MirProgram& p) {
     return std::move(std::get<JitProgram>(r));
 }
 
-TEST(JitEngine, NumericCodeRunsNatively) {
+// Both code generators must give compiled code the same meaning.
+class JitEngine : public ::testing::TestWithParam<BackendChoice> {
+protected:
+    // Functions called here directly, outside run_guarded, start from an
+    // empty trace (a test before may have left it full).
+    void SetUp() override { call_frames().depth = 0; }
+};
+
+std::string backend_name(const ::testing::TestParamInfo<BackendChoice>& info) {
+    return info.param == BackendChoice::Llvm ? "llvm" : "asmjit";
+}
+
+TEST_P(JitEngine, NumericCodeRunsNatively) {
     MirProgram p = lower_src(
         "fn fib(n) { if n < 2 { return n }\n return fib(n - 1) + fib(n - 2) }\n"
         "fn rem(a) { a % 3 }\n"
         "bind start = do { print(fib(10), rem(0 - 7)) }");
-    JitProgram prog = compile_or_fail(p);
+    JitProgram prog = compile_or_fail(p, GetParam());
     ASSERT_TRUE(prog.code);
+    EXPECT_EQ(prog.backend, backend_name({GetParam(), 0}));
     // Proved numbers travel as doubles between compiled functions.
     auto fib = reinterpret_cast<double (*)(double)>(prog.code->address("fib"));
     ASSERT_NE(fib, nullptr);
     EXPECT_EQ(fib(20.0), 6765.0);
     auto rem = reinterpret_cast<double (*)(double)>(prog.code->address("rem"));
     EXPECT_EQ(rem(-7.0), -1.0);
+    EXPECT_EQ(prog.code->address("nothing"), nullptr);
     EXPECT_EQ(jit_run_main(prog), EntryOutcome::Finished);
 }
 
-TEST(JitEngine, AFailingHelperLeavesTheCompiledCode) {
+TEST_P(JitEngine, AFailingHelperLeavesTheCompiledCode) {
     MirProgram p = lower_src("fn f(x) { x - \"a\" }\nbind start = do { print(f(1)) }");
-    JitProgram prog = compile_or_fail(p);
+    JitProgram prog = compile_or_fail(p, GetParam());
     g_binop_calls = 0;
     EXPECT_EQ(jit_run_main(prog), EntryOutcome::Raised);
     EXPECT_EQ(g_binop_calls, 1);
@@ -200,17 +219,192 @@ TEST(JitEngine, AFailingHelperLeavesTheCompiledCode) {
     auto names = active_call_names();
     ASSERT_EQ(names.size(), 1u);
     EXPECT_EQ(names[0], "f");
+    // A second run starts from an empty trace and leaves the same way.
+    EXPECT_EQ(jit_run_main(prog), EntryOutcome::Raised);
+    EXPECT_EQ(g_binop_calls, 2);
+    EXPECT_EQ(active_call_names().size(), 1u);
 }
 
-TEST(JitEngine, RunawayRecursionStopsAtTheDepthLimit) {
+TEST_P(JitEngine, RunawayRecursionStopsAtTheDepthLimit) {
     MirProgram p = lower_src("fn down(n) { down(n + 1) }\nbind start = do { down(0) }");
-    JitProgram prog = compile_or_fail(p);
+    JitProgram prog = compile_or_fail(p, GetParam());
     g_too_deep = false;
     EntryOutcome outcome = EntryOutcome::Missing;
     on_big_stack([&] { outcome = jit_run_main(prog); });
     EXPECT_EQ(outcome, EntryOutcome::Raised);
     EXPECT_TRUE(g_too_deep);
     EXPECT_EQ(active_call_names().size(), kMaxCompiledDepth + 1);
+}
+
+// Boxed numbers live in this table; their word holds the entry's address.
+std::deque<double> g_boxes;
+JitWord box_in_table(double d) {
+    g_boxes.push_back(d);
+    return tagged_word(WordTag::Boxed, reinterpret_cast<std::uint64_t>(&g_boxes.back()));
+}
+
+TEST_P(JitEngine, NumbersInTheTagSpaceLeaveCompiledCodeBoxed) {
+    // The result may be a text, so it travels as a word.
+    MirProgram p = lower_src(
+        "fn pass(x) { if x == 7 { return \"seven\" }\n x * 1 }\n"
+        "bind start = do { print(pass(1)) }");
+    JitRuntime rt = stand_in();
+    rt.box_number = box_in_table;
+    JitProgram prog = compile_or_fail(p, GetParam(), rt);
+    ASSERT_TRUE(prog.code);
+    auto pass = reinterpret_cast<JitWord (*)(double)>(prog.code->address("pass"));
+    ASSERT_NE(pass, nullptr);
+    const double inf = std::numeric_limits<double>::infinity();
+    const double cases[] = {
+        inf, -inf, 0.0, -0.0, 1.5, std::bit_cast<double>(0x7FF8000000000000ull),
+        std::bit_cast<double>(0xFFF8000000000000ull), std::ldexp(1.0, 1009), std::ldexp(1.0, 1008),
+        -std::ldexp(1.0, 1009), std::numeric_limits<double>::max(),
+    };
+    for (double c : cases) {
+        g_boxes.clear();
+        const JitWord word = pass(c);
+        const std::uint64_t bits = std::bit_cast<std::uint64_t>(c);
+        if (number_fits_word(c)) {
+            EXPECT_EQ(word, bits) << c;
+            EXPECT_TRUE(g_boxes.empty()) << c;
+        } else {
+            ASSERT_EQ(g_boxes.size(), 1u) << c;
+            EXPECT_EQ(word_tag(word), WordTag::Boxed) << c;
+            EXPECT_EQ(word_payload(word), reinterpret_cast<std::uint64_t>(&g_boxes.back())) << c;
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(g_boxes.back()), bits) << c;
+        }
+    }
+}
+
+// Comparisons, truth and negation of doubles, as values and as fused
+// branches, against the interpreter's rules: ordered comparisons are false
+// on NaN, equality has a tolerance of 1e-12, NaN is true, -x is 0 - x.
+TEST_P(JitEngine, DoubleComparisonsAndTruth) {
+    MirProgram p = lower_src(
+        "fn v_lt(a, b) { a < b }\nfn v_le(a, b) { a <= b }\nfn v_gt(a, b) { a > b }\n"
+        "fn v_ge(a, b) { a >= b }\nfn v_eq(a, b) { a == b }\nfn v_ne(a, b) { a != b }\n"
+        "fn j_lt(a, b) { if a < b { return 1 }\n 0 }\nfn j_le(a, b) { if a <= b { return 1 }\n 0 }\n"
+        "fn j_gt(a, b) { if a > b { return 1 }\n 0 }\nfn j_ge(a, b) { if a >= b { return 1 }\n 0 }\n"
+        "fn j_eq(a, b) { if a == b { return 1 }\n 0 }\nfn j_ne(a, b) { if a != b { return 1 }\n 0 }\n"
+        "fn j_and(a, b) { if a < b && b < 3 { return 1 }\n 0 }\n"
+        "fn j_or(a, b) { if a < b || b < 3 { return 1 }\n 0 }\n"
+        "fn truth(a, b) { if a { return 1 }\n 0 }\nfn neg(a, b) { -a }\n"
+        "bind start = do { print(v_lt(1, 2), v_le(1, 2), v_gt(1, 2), v_ge(1, 2), v_eq(1, 2), v_ne(1, 2),\n"
+        " j_lt(1, 2), j_le(1, 2), j_gt(1, 2), j_ge(1, 2), j_eq(1, 2), j_ne(1, 2), j_and(1, 2), j_or(1, 2),\n"
+        " truth(1, 2), neg(1, 2)) }");
+    JitProgram prog = compile_or_fail(p, GetParam());
+    ASSERT_TRUE(prog.code);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const double pairs[][2] = {{1, 2}, {2, 1}, {2, 2}, {nan, 1}, {1, nan}, {nan, nan}, {0.0, -0.0},
+                               {1.0, 1.0 + 1e-13}, {1.0, 1.0 + 1e-11}, {-inf, inf}, {inf, inf}, {0, 0},
+                               {2, 3}, {-5, 2.5}};
+    struct Op {
+        const char* name;
+        bool (*holds)(double, double);
+    };
+    const Op ops[] = {
+        {"lt", [](double a, double b) { return a < b; }},  {"le", [](double a, double b) { return a <= b; }},
+        {"gt", [](double a, double b) { return a > b; }},  {"ge", [](double a, double b) { return a >= b; }},
+        {"eq", [](double a, double b) { return std::fabs(a - b) < 1e-12; }},
+        {"ne", [](double a, double b) { return !(std::fabs(a - b) < 1e-12); }},
+    };
+    for (const auto& pr : pairs) {
+        const double a = pr[0], b = pr[1];
+        const std::string at = std::to_string(a) + ", " + std::to_string(b);
+        for (const Op& op : ops) {
+            auto v = reinterpret_cast<JitWord (*)(double, double)>(prog.code->address(std::string("v_") + op.name));
+            auto j = reinterpret_cast<double (*)(double, double)>(prog.code->address(std::string("j_") + op.name));
+            ASSERT_TRUE(v && j) << op.name;
+            EXPECT_EQ(v(a, b), bool_word(op.holds(a, b))) << op.name << "(" << at << ")";
+            EXPECT_EQ(j(a, b), op.holds(a, b) ? 1.0 : 0.0) << "branch " << op.name << "(" << at << ")";
+        }
+        auto call2 = [&](const char* name) {
+            return reinterpret_cast<double (*)(double, double)>(prog.code->address(name))(a, b);
+        };
+        EXPECT_EQ(call2("j_and"), (a < b && b < 3) ? 1.0 : 0.0) << "and(" << at << ")";
+        EXPECT_EQ(call2("j_or"), (a < b || b < 3) ? 1.0 : 0.0) << "or(" << at << ")";
+        EXPECT_EQ(call2("truth"), a != 0 ? 1.0 : 0.0) << "truth(" << at << ")";
+        const double n = call2("neg");
+        const double want = 0.0 - a;
+        EXPECT_TRUE(std::bit_cast<std::uint64_t>(n) == std::bit_cast<std::uint64_t>(want) ||
+                    (std::isnan(n) && std::isnan(want)))
+            << "neg(" << at << ") = " << n;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, JitEngine, ::testing::Values(BackendChoice::Llvm, BackendChoice::Asmjit),
+                         backend_name);
+
+TEST(JitBackends, ChoiceText) {
+    struct Case {
+        std::optional<std::string> text;
+        BackendChoice choice;
+    };
+    const Case cases[] = {
+        {std::nullopt, kDefaultBackend}, {"llvm", BackendChoice::Llvm}, {"asmjit", BackendChoice::Asmjit},
+        {"auto", BackendChoice::Auto},   {"LLVM", kDefaultBackend},     {" llvm", kDefaultBackend},
+        {"", kDefaultBackend},           {"asm", kDefaultBackend},
+    };
+    for (const auto& c : cases) EXPECT_EQ(parse_backend(c.text), c.choice) << c.text.value_or("(unset)");
+}
+
+// asmjit takes at most 16 arguments per call: it refuses such a program,
+// which then goes to LLVM under Auto, and is declined when asmjit alone
+// may compile.
+TEST(JitBackends, WhatAsmjitRefusesGoesToLlvmUnderAuto) {
+    std::string params, args;
+    for (int i = 0; i < 17; ++i) {
+        params += (i ? ", p" : "p") + std::to_string(i);
+        args += (i ? ", " : "") + std::to_string(i);
+    }
+    MirProgram wide = lower_src("fn f(" + params + ") { p16 - p0 }\nbind start = do { print(f(" + args + ")) }");
+    MirProgram narrow = lower_src("fn f(a) { a + 1 }\nbind start = do { print(f(1)) }");
+    struct Case {
+        const MirProgram* program;
+        BackendChoice choice;
+        const char* backend;  // null: declined
+    };
+    const Case cases[] = {
+        {&wide, BackendChoice::Auto, "llvm"},     {&wide, BackendChoice::Llvm, "llvm"},
+        {&wide, BackendChoice::Asmjit, nullptr},  {&narrow, BackendChoice::Auto, "asmjit"},
+        {&narrow, BackendChoice::Llvm, "llvm"},   {&narrow, BackendChoice::Asmjit, "asmjit"},
+    };
+    for (const auto& c : cases) {
+        JitOptions options;
+        options.backend = c.choice;
+        auto r = jit_compile(*c.program, stand_in(), options);
+        const bool wide_case = c.program == &wide;
+        if (!c.backend) {
+            ASSERT_TRUE(std::holds_alternative<std::string>(r));
+            EXPECT_NE(std::get<std::string>(r).find("more than 16 parameters"), std::string::npos)
+                << std::get<std::string>(r);
+            continue;
+        }
+        ASSERT_TRUE(std::holds_alternative<JitProgram>(r)) << std::get<std::string>(r);
+        const JitProgram& prog = std::get<JitProgram>(r);
+        EXPECT_EQ(prog.backend, c.backend) << wide_case;
+        if (wide_case) {
+            auto f = reinterpret_cast<double (*)(double, double, double, double, double, double, double, double,
+                                                 double, double, double, double, double, double, double, double,
+                                                 double)>(prog.code->address("f"));
+            ASSERT_NE(f, nullptr);
+            EXPECT_EQ(f(3, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 20), 17.0);
+        }
+        EXPECT_EQ(jit_run_main(prog), EntryOutcome::Finished);
+    }
+}
+
+TEST(JitBackends, AsmjitCodeMemoryGoesWithTheProgram) {
+    MirProgram p = lower_src(
+        "fn fib(n) { if n < 2 { return n }\n return fib(n - 1) + fib(n - 2) }\nbind start = do { print(fib(3)) }");
+    const std::size_t before = asmjit_code_bytes_in_use();
+    for (int round = 0; round < 3; ++round) {
+        JitProgram prog = compile_or_fail(p, BackendChoice::Asmjit);
+        ASSERT_TRUE(prog.code);
+        EXPECT_GT(asmjit_code_bytes_in_use(), before);
+    }
+    EXPECT_EQ(asmjit_code_bytes_in_use(), before);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ Expr id(std::string n) { return Expr{IdentExpr{std::move(n)}}; }
 Expr str(std::string s) { return Expr{StrExpr{std::move(s)}}; }
 Expr unit() { return Expr{UnitExpr{}}; }
 Box<Expr> bx(Expr e) { return Box<Expr>(std::move(e)); }
-Expr bin(BinaryOp op, Expr l, Expr r) { return Expr{BinOpExpr{op, bx(std::move(l)), bx(std::move(r))}}; }
+Expr binop(BinaryOp op, Expr l, Expr r) { return Expr{BinOpExpr{op, bx(std::move(l)), bx(std::move(r))}}; }
 Stmt sexpr(Expr e) { return Stmt{ExprStmt{std::move(e)}}; }
 Stmt sbind(std::string n, Expr e) { return Stmt{BindStmt{std::move(n), std::move(e)}}; }
 Stmt sret(Expr e) { return Stmt{ReturnStmt{std::move(e)}}; }
@@ -53,7 +53,7 @@ std::vector<ExprCase> expr_cases() {
     c.push_back({"Ident", id("a"), R"(Ident("a"))"});
     c.push_back({"IdentThai", id("ค่า"), "Ident(\"\xE0\xB8\x84\\u{e48}\xE0\xB8\xB2\")"});
     c.push_back({"DoEmpty", Expr{DoExpr{}}, "Do([])"});
-    c.push_back({"Do", Expr{DoExpr{block(sret(num(1)))}}, "Do([Return(Number(1.0))])"});
+    c.push_back({"Do", Expr{DoExpr{block(sret(num(1))), {}}}, "Do([Return(Number(1.0))])"});
     {
         IfExpr n;
         n.cond = bx(id("a"));
@@ -71,22 +71,22 @@ std::vector<ExprCase> expr_cases() {
         c.push_back({"IfBare", Expr{std::move(n)},
                      R"(If { cond: Ident("a"), then: [], elseifs: [], else_body: None })"});
     }
-    c.push_back({"For", Expr{ForExpr{"i", bx(id("xs")), block(sexpr(id("i")))}},
+    c.push_back({"For", Expr{ForExpr{"i", bx(id("xs")), block(sexpr(id("i"))), -1, {}}},
                  R"(For { var: "i", iter: Ident("xs"), body: [Expr(Ident("i"))] })"});
     c.push_back({"While", Expr{WhileExpr{bx(id("c")), block()}}, R"(While { cond: Ident("c"), body: [] })"});
     {
         MatchExpr m;
         m.scrutinee = bx(id("r"));
-        m.arms.push_back(MatchArm{Pattern{WildcardPat{}}, unit()});
-        m.arms.push_back(MatchArm{Pattern{IdentPat{"v"}}, id("v")});
+        m.arms.push_back(MatchArm{Pattern{WildcardPat{}}, unit(), {}, {}});
+        m.arms.push_back(MatchArm{Pattern{IdentPat{"v"}}, id("v"), {}, {}});
         c.push_back({"Match", Expr{std::move(m)},
                      R"(Match(Ident("r"), [MatchArm { pattern: Wildcard, body: Unit }, )"
                      R"(MatchArm { pattern: Ident("v"), body: Ident("v") }]))"});
     }
     c.push_back({"MatchEmpty", Expr{MatchExpr{bx(id("r")), {}}}, R"(Match(Ident("r"), []))"});
-    c.push_back({"Call", Expr{CallExpr{bx(id("f")), list(num(1), id("b"))}},
+    c.push_back({"Call", Expr{CallExpr{bx(id("f")), list(num(1), id("b")), {}}},
                  R"(Call(Ident("f"), [Number(1.0), Ident("b")]))"});
-    c.push_back({"CallNoArgs", Expr{CallExpr{bx(id("f")), {}}}, R"(Call(Ident("f"), []))"});
+    c.push_back({"CallNoArgs", Expr{CallExpr{bx(id("f")), {}, {}}}, R"(Call(Ident("f"), []))"});
     c.push_back({"MethodCall", Expr{MethodCallExpr{bx(id("x")), "len", {}}},
                  R"(MethodCall { receiver: Ident("x"), method: "len", args: [] })"});
     c.push_back({"MethodCallArgs", Expr{MethodCallExpr{bx(id("x")), "push", list(num(1))}},
@@ -95,13 +95,13 @@ std::vector<ExprCase> expr_cases() {
     c.push_back({"Range", Expr{RangeExpr{bx(num(0)), bx(id("n"))}}, R"(Range(Number(0.0), Ident("n")))"});
     c.push_back({"Ref", Expr{RefExpr{bx(id("e"))}}, R"(Ref(Ident("e")))"});
     c.push_back({"Await", Expr{AwaitExpr{bx(id("e"))}}, R"(Await(Ident("e")))"});
-    c.push_back({"BinOp", bin(BinaryOp::Add, id("a"), num(1)), R"(BinOp(Add, Ident("a"), Number(1.0)))"});
+    c.push_back({"BinOp", binop(BinaryOp::Add, id("a"), num(1)), R"(BinOp(Add, Ident("a"), Number(1.0)))"});
     c.push_back({"Array", Expr{ArrayExpr{list(num(1), str("x"))}}, R"(Array([Number(1.0), Str("x")]))"});
     c.push_back({"ArrayEmpty", Expr{ArrayExpr{}}, "Array([])"});
     c.push_back({"Index", Expr{IndexExpr{bx(id("a")), bx(num(2))}}, R"(Index(Ident("a"), Number(2.0)))"});
-    c.push_back({"Closure", Expr{ClosureExpr{{"a", "b"}, bx(bin(BinaryOp::Add, id("a"), id("b")))}},
+    c.push_back({"Closure", Expr{ClosureExpr{{"a", "b"}, bx(binop(BinaryOp::Add, id("a"), id("b"))), nullptr, nullptr}},
                  R"(Closure(["a", "b"], BinOp(Add, Ident("a"), Ident("b"))))"});
-    c.push_back({"ClosureNoParams", Expr{ClosureExpr{{}, bx(num(1))}}, "Closure([], Number(1.0))"});
+    c.push_back({"ClosureNoParams", Expr{ClosureExpr{{}, bx(num(1)), nullptr, nullptr}}, "Closure([], Number(1.0))"});
     c.push_back({"Asm", Expr{AsmExpr{"nop"}}, R"(Asm("nop"))"});
     return c;
 }
@@ -156,7 +156,7 @@ TEST(AstDebugText, EveryPatternKind) {
 }
 
 TEST(AstDebugText, MatchArm) {
-    EXPECT_EQ(debug_text(MatchArm{Pattern{WildcardPat{}}, unit()}), "MatchArm { pattern: Wildcard, body: Unit }");
+    EXPECT_EQ(debug_text(MatchArm{Pattern{WildcardPat{}}, unit(), {}, {}}), "MatchArm { pattern: Wildcard, body: Unit }");
 }
 
 TEST(AstDebugText, BinaryOpNamesInCodeOrder) {
@@ -164,7 +164,7 @@ TEST(AstDebugText, BinaryOpNamesInCodeOrder) {
     for (int i = 0; i < 13; ++i) {
         auto op = static_cast<BinaryOp>(i);
         EXPECT_EQ(debug_text(op), names[i]);
-        EXPECT_EQ(debug_text(bin(op, num(1), num(2))), std::string("BinOp(") + names[i] + ", Number(1.0), Number(2.0))");
+        EXPECT_EQ(debug_text(binop(op, num(1), num(2))), std::string("BinOp(") + names[i] + ", Number(1.0), Number(2.0))");
     }
 }
 
@@ -212,10 +212,10 @@ TEST(AstDeepCopy, IfWithElseifsSurvivesItsSource) {
     auto source = std::make_unique<Expr>();
     {
         IfExpr n;
-        n.cond = bx(bin(BinaryOp::Lt, id("a"), num(1)));
+        n.cond = bx(binop(BinaryOp::Lt, id("a"), num(1)));
         n.then = block(sbind("x", str("then")));
-        n.elseifs.emplace_back(id("b"), block(sexpr(Expr{CallExpr{bx(id("f")), list(str("elif"))}})));
-        n.elseifs.emplace_back(bin(BinaryOp::Eq, id("c"), Expr{BoolExpr{false}}), block(sret(unit())));
+        n.elseifs.emplace_back(id("b"), block(sexpr(Expr{CallExpr{bx(id("f")), list(str("elif")), {}}})));
+        n.elseifs.emplace_back(binop(BinaryOp::Eq, id("c"), Expr{BoolExpr{false}}), block(sret(unit())));
         n.else_body = block(sexpr(Expr{ArrayExpr{list(num(2), str("else"))}}));
         source->node = std::move(n);
     }

@@ -16,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace tovu::lang;
 
-std::string shape(const Program& items) {
+std::string item_shapes(const Program& items) {
     std::string out;
     for (const Item& item : items) {
         if (!out.empty()) out += ' ';
@@ -66,7 +66,7 @@ protected:
             EXPECT_TRUE(r.items.empty());
             return r.error->display();
         }
-        return shape(r.items);
+        return item_shapes(r.items);
     }
 
     fs::path root_, base_;
@@ -94,9 +94,9 @@ TEST_F(ImportsTest, WorkingDirectoryIsTheLastResort) {
     ProgramResult b = resolve_imports(parse("use \"raw\""), empty_base);
     fs::current_path(saved);
     ASSERT_TRUE(a.ok());
-    EXPECT_EQ(shape(a.items), "fn from_cwd");
+    EXPECT_EQ(item_shapes(a.items), "fn from_cwd");
     ASSERT_TRUE(b.ok());
-    EXPECT_EQ(shape(b.items), "fn from_cwd_raw");
+    EXPECT_EQ(item_shapes(b.items), "fn from_cwd_raw");
 }
 
 TEST_F(ImportsTest, AbsolutePathReplacesTheBaseFolder) {
@@ -132,12 +132,12 @@ TEST_F(ImportsTest, ImportedItemsStandAtTheUsePositionAndAreDeepCopies) {
     Program main = parse("bind a = 1 use \"util\" as u bind b = 2");
     ProgramResult r = resolve_imports(main, base_);
     ASSERT_TRUE(r.ok());
-    EXPECT_EQ(shape(r.items), "bind a bind u::v bind b");
+    EXPECT_EQ(item_shapes(r.items), "bind a bind u::v bind b");
     Program util = parse("bind v = do { print(\"hi\") }");
     EXPECT_EQ(debug_text(std::get<BindItem>(r.items[1].node).value),
               debug_text(std::get<BindItem>(util[0].node).value));
     // The main items were copied, not moved from.
-    EXPECT_EQ(shape(main), "bind a use util bind b");
+    EXPECT_EQ(item_shapes(main), "bind a use util bind b");
 }
 
 TEST_F(ImportsTest, ModulesThatUseEachOtherLoadOnce) {
@@ -189,7 +189,7 @@ TEST_F(ImportsTest, ParseWithImportsMergesThenRemovesDuplicates) {
     write("util.tovu", "fn f() {} bind x = 1");
     ProgramResult r = parse_with_imports("use \"util\" fn f(a) {} bind start = do { f(1) }", base_);
     ASSERT_TRUE(r.ok()) << r.error->display();
-    EXPECT_EQ(shape(r.items), "bind x fn f bind start");
+    EXPECT_EQ(item_shapes(r.items), "bind x fn f bind start");
     EXPECT_EQ(std::get<FnItem>(r.items[1].node).params.size(), 1u);
 }
 
@@ -235,7 +235,7 @@ TEST(MemoryModuleFolderTest, ResolvesLikeTheDisk) {
         ParseResult parsed = tokenize_and_parse(c.main);
         ASSERT_TRUE(parsed.ok()) << c.main;
         ProgramResult r = resolve_imports(parsed.items, "app", folder);
-        EXPECT_EQ(r.ok() ? shape(r.items) : r.error->display(), c.want) << c.main;
+        EXPECT_EQ(r.ok() ? item_shapes(r.items) : r.error->display(), c.want) << c.main;
     }
 }
 

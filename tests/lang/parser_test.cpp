@@ -20,7 +20,7 @@ struct Case {
 };
 
 // The whole program as text, or the error text prefixed with "error: ".
-std::string program(const std::string& source) {
+std::string program_text(const std::string& source) {
     ParseResult r = tokenize_and_parse(source);
     if (!r.ok()) {
         EXPECT_TRUE(r.items.empty()) << source;
@@ -30,7 +30,7 @@ std::string program(const std::string& source) {
 }
 
 // The value of `bind v = <source>`, which must be the only item.
-std::string expr(const std::string& source) {
+std::string expr_text(const std::string& source) {
     ParseResult r = tokenize_and_parse("bind v = " + source);
     if (!r.ok()) return "error: " + *r.error;
     if (r.items.size() != 1) return "not one item: " + items_text(r.items);
@@ -38,7 +38,7 @@ std::string expr(const std::string& source) {
 }
 
 // The body of `fn f() { <source> }`.
-std::string block(const std::string& source) {
+std::string block_text(const std::string& source) {
     ParseResult r = tokenize_and_parse("fn f() { " + source + " }");
     if (!r.ok()) return "error: " + *r.error;
     if (r.items.size() != 1) return "not one item: " + items_text(r.items);
@@ -157,7 +157,7 @@ const Case kExpressions[] = {
 };
 
 TEST(ParserExpressions, Table) {
-    for (const auto& c : kExpressions) EXPECT_EQ(expr(c.source), c.expected) << c.source;
+    for (const auto& c : kExpressions) EXPECT_EQ(expr_text(c.source), c.expected) << c.source;
 }
 
 TEST(ParserExpressions, SurfaceFormsShareOneTree) {
@@ -173,8 +173,8 @@ TEST(ParserExpressions, SurfaceFormsShareOneTree) {
         {"own x", "x"},
     };
     for (const auto& [a, b] : same) {
-        EXPECT_EQ(expr(a), expr(b)) << a << " vs " << b;
-        EXPECT_EQ(expr(a).rfind("error", 0), std::string::npos) << a;
+        EXPECT_EQ(expr_text(a), expr_text(b)) << a << " vs " << b;
+        EXPECT_EQ(expr_text(a).rfind("error", 0), std::string::npos) << a;
     }
 }
 
@@ -196,7 +196,7 @@ const Case kBlocks[] = {
 };
 
 TEST(ParserBlocks, Table) {
-    for (const auto& c : kBlocks) EXPECT_EQ(block(c.source), c.expected) << c.source;
+    for (const auto& c : kBlocks) EXPECT_EQ(block_text(c.source), c.expected) << c.source;
 }
 
 // ---------------------------------------------------------------- patterns
@@ -221,7 +221,7 @@ const Case kPatterns[] = {
 
 TEST(ParserPatterns, Table) {
     for (const auto& c : kPatterns) {
-        std::string got = expr(std::string("match s { ") + c.source + " => 0 }");
+        std::string got = expr_text(std::string("match s { ") + c.source + " => 0 }");
         std::string want = std::string(R"(Match(Ident("s"), [MatchArm { pattern: )") + c.expected +
                            ", body: Number(0.0) }])";
         EXPECT_EQ(got, want) << c.source;
@@ -291,7 +291,7 @@ const Case kPrograms[] = {
 };
 
 TEST(ParserPrograms, Table) {
-    for (const auto& c : kPrograms) EXPECT_EQ(program(c.source), c.expected) << c.source;
+    for (const auto& c : kPrograms) EXPECT_EQ(program_text(c.source), c.expected) << c.source;
 }
 
 // A type item's text ends where the next item begins, so items can follow it.
@@ -319,7 +319,7 @@ const Case kTypeItemEnds[] = {
 };
 
 TEST(ParserPrograms, TypeItemTextEndsAtTheNextItem) {
-    for (const auto& c : kTypeItemEnds) EXPECT_EQ(program(c.source), c.expected) << c.source;
+    for (const auto& c : kTypeItemEnds) EXPECT_EQ(program_text(c.source), c.expected) << c.source;
 }
 
 // A variant's payload entries are counted at bracket depth 0.
@@ -334,7 +334,7 @@ const Case kPayloadCounts[] = {
 };
 
 TEST(ParserPrograms, VariantPayloadsCountTopLevelEntries) {
-    for (const auto& c : kPayloadCounts) EXPECT_EQ(program(c.source), c.expected) << c.source;
+    for (const auto& c : kPayloadCounts) EXPECT_EQ(program_text(c.source), c.expected) << c.source;
 }
 
 // ---------------------------------------------------------------- errors
@@ -419,14 +419,14 @@ const Case kErrors[] = {
 };
 
 TEST(ParserErrors, Table) {
-    for (const auto& c : kErrors) EXPECT_EQ(program(c.source), std::string("error: ") + c.expected) << c.source;
+    for (const auto& c : kErrors) EXPECT_EQ(program_text(c.source), std::string("error: ") + c.expected) << c.source;
 }
 
 TEST(ParserErrors, MessagesQuoteTokensWithEscapes) {
-    EXPECT_EQ(program("use \"a\\\"b\" as \"c\\\"d\""), R"~(error: expected identifier, got String("c\"d"))~");
-    EXPECT_EQ(program("bind v = asm(\"x\" \"y\")"), R"~(error: expected RParen, got String("y"))~");
-    EXPECT_EQ(program("use x\ty"), R"(error: use: expected string path, got Ident("x"))");
-    EXPECT_EQ(program("bind v = \xC2\xA0"), "error: unexpected token in expression: Error(\"\\u{a0}\")");
+    EXPECT_EQ(program_text("use \"a\\\"b\" as \"c\\\"d\""), R"~(error: expected identifier, got String("c\"d"))~");
+    EXPECT_EQ(program_text("bind v = asm(\"x\" \"y\")"), R"~(error: expected RParen, got String("y"))~");
+    EXPECT_EQ(program_text("use x\ty"), R"(error: use: expected string path, got Ident("x"))");
+    EXPECT_EQ(program_text("bind v = \xC2\xA0"), "error: unexpected token in expression: Error(\"\\u{a0}\")");
 }
 
 // ---------------------------------------------------------------- nesting
@@ -441,10 +441,10 @@ std::string repeat(const std::string& s, int n) {
 const char* const kTooDeep = "error: nesting too deep (more than 1000 levels)";
 
 TEST(ParserNesting, ModerateDepthParses) {
-    EXPECT_EQ(expr(repeat("(", 900) + "1" + repeat(")", 900)), "Number(1.0)");
+    EXPECT_EQ(expr_text(repeat("(", 900) + "1" + repeat(")", 900)), "Number(1.0)");
     std::string chain = "1" + repeat(" + 1", 900);
-    EXPECT_EQ(expr(chain).rfind("BinOp(Add, BinOp(Add, ", 0), 0u);
-    EXPECT_NE(block(repeat("{", 400) + repeat("}", 400)).rfind("[Expr(Do([Expr(Do(", 0), std::string::npos);
+    EXPECT_EQ(expr_text(chain).rfind("BinOp(Add, BinOp(Add, ", 0), 0u);
+    EXPECT_NE(block_text(repeat("{", 400) + repeat("}", 400)).rfind("[Expr(Do([Expr(Do(", 0), std::string::npos);
 }
 
 TEST(ParserNesting, ExcessiveDepthFailsCleanly) {
@@ -463,7 +463,7 @@ TEST(ParserNesting, ExcessiveDepthFailsCleanly) {
         "bind v = match x { " + repeat("Some(", 3000),
         "bind v = match x { " + repeat("ok(", 3000),
     };
-    for (const auto& src : cases) EXPECT_EQ(program(src), kTooDeep) << src.substr(0, 40);
+    for (const auto& src : cases) EXPECT_EQ(program_text(src), kTooDeep) << src.substr(0, 40);
 }
 
 TEST(ParserNesting, EveryConstructNestsUpToTheLimit) {
@@ -495,10 +495,10 @@ TEST(ParserNesting, EveryConstructNestsUpToTheLimit) {
     for (const auto& n : nests) {
         int fits = 999 / n.levels_each;
         std::string ok = repeat(n.open, fits) + "1" + repeat(n.close, fits);
-        std::string got = expr(ok);
+        std::string got = expr_text(ok);
         EXPECT_EQ(got.rfind("error", 0), std::string::npos) << n.open << ": " << got.substr(0, 80);
         int too_many = fits + 1;
-        EXPECT_EQ(expr(repeat(n.open, too_many) + "1" + repeat(n.close, too_many)), kTooDeep) << n.open;
+        EXPECT_EQ(expr_text(repeat(n.open, too_many) + "1" + repeat(n.close, too_many)), kTooDeep) << n.open;
     }
 }
 
@@ -515,16 +515,16 @@ TEST(ParserNesting, LongChainsAreNotNesting) {
     };
     for (const auto& c : chains) {
         for (int n : {1000, 2000}) {
-            std::string got = expr(c.first + repeat(c.link, n));
+            std::string got = expr_text(c.first + repeat(c.link, n));
             EXPECT_EQ(got.rfind("error", 0), std::string::npos) << c.link << " x" << n << ": " << got.substr(0, 80);
         }
-        EXPECT_EQ(expr(c.first + repeat(c.link, 2001)), kTooLong) << c.link;
-        EXPECT_EQ(program(std::string("bind v = ") + c.first + repeat(c.link, 30000)), kTooLong) << c.link;
+        EXPECT_EQ(expr_text(c.first + repeat(c.link, 2001)), kTooLong) << c.link;
+        EXPECT_EQ(program_text(std::string("bind v = ") + c.first + repeat(c.link, 30000)), kTooLong) << c.link;
     }
     // Chains inside nesting: each level's chain counts toward the same bound.
-    EXPECT_EQ(expr(repeat("(1" + repeat(" + 1", 100) + " + ", 19) + "1" + repeat(")", 19)).rfind("error", 0),
+    EXPECT_EQ(expr_text(repeat("(1" + repeat(" + 1", 100) + " + ", 19) + "1" + repeat(")", 19)).rfind("error", 0),
               std::string::npos);
-    EXPECT_EQ(expr(repeat("(1" + repeat(" + 1", 100) + " + ", 20) + "1" + repeat(")", 20)), kTooLong);
+    EXPECT_EQ(expr_text(repeat("(1" + repeat(" + 1", 100) + " + ", 20) + "1" + repeat(")", 20)), kTooLong);
 }
 
 TEST(ParserNesting, DeepestAcceptedTreeCanBeCopiedPrintedAndFreed) {

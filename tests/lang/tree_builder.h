@@ -16,7 +16,7 @@ inline Expr boolean(bool b) { return Expr{BoolExpr{b}}; }
 inline Expr unit() { return Expr{UnitExpr{}}; }
 inline Expr id(std::string name) { return Expr{IdentExpr{std::move(name)}}; }
 inline Expr path(std::vector<std::string> segs) { return Expr{PathExpr{std::move(segs)}}; }
-inline Expr do_(Block body) { return Expr{DoExpr{std::move(body)}}; }
+inline Expr do_(Block body) { return Expr{DoExpr{std::move(body), {}}}; }
 inline Expr if_(Expr cond, Block then, std::vector<ElseIf> elseifs = {},
                 std::optional<Block> else_body = std::nullopt) {
     return Expr{IfExpr{Box<Expr>(std::move(cond)), std::move(then), std::move(elseifs), std::move(else_body)}};
@@ -25,17 +25,17 @@ inline Expr if_else(Expr cond, Block then, Block else_body) {
     return if_(std::move(cond), std::move(then), {}, std::move(else_body));
 }
 inline Expr for_(std::string var, Expr iter, Block body) {
-    return Expr{ForExpr{std::move(var), Box<Expr>(std::move(iter)), std::move(body)}};
+    return Expr{ForExpr{std::move(var), Box<Expr>(std::move(iter)), std::move(body), -1, {}}};
 }
 inline Expr while_(Expr cond, Block body) {
     return Expr{WhileExpr{Box<Expr>(std::move(cond)), std::move(body)}};
 }
-inline MatchArm arm(Pattern p, Expr body) { return MatchArm{std::move(p), std::move(body)}; }
+inline MatchArm arm(Pattern p, Expr body) { return MatchArm{std::move(p), std::move(body), {}, {}}; }
 inline Expr match(Expr scrutinee, std::vector<MatchArm> arms) {
     return Expr{MatchExpr{Box<Expr>(std::move(scrutinee)), std::move(arms)}};
 }
 inline Expr call(Expr callee, std::vector<Expr> args = {}) {
-    return Expr{CallExpr{Box<Expr>(std::move(callee)), std::move(args)}};
+    return Expr{CallExpr{Box<Expr>(std::move(callee)), std::move(args), {}}};
 }
 inline Expr call(std::string callee, std::vector<Expr> args = {}) { return call(id(std::move(callee)), std::move(args)); }
 inline Expr method(Expr receiver, std::string name, std::vector<Expr> args = {}) {
@@ -50,7 +50,7 @@ inline Expr bin(BinaryOp op, Expr l, Expr r) {
 inline Expr array(std::vector<Expr> elems = {}) { return Expr{ArrayExpr{std::move(elems)}}; }
 inline Expr index(Expr target, Expr i) { return Expr{IndexExpr{Box<Expr>(std::move(target)), Box<Expr>(std::move(i))}}; }
 inline Expr closure(std::vector<std::string> params, Expr body) {
-    return Expr{ClosureExpr{std::move(params), Box<Expr>(std::move(body))}};
+    return Expr{ClosureExpr{std::move(params), Box<Expr>(std::move(body)), nullptr, nullptr}};
 }
 inline Expr asm_(std::string text) { return Expr{AsmExpr{std::move(text)}}; }
 

@@ -18,7 +18,7 @@ inline Expr unit() { return Expr{UnitExpr{}}; }
 inline Expr id(std::string n) { return Expr{IdentExpr{std::move(n)}}; }
 inline Expr path(std::vector<std::string> segs) { return Expr{PathExpr{std::move(segs)}}; }
 inline Expr bin(BinaryOp op, Expr l, Expr r) { return Expr{BinOpExpr{op, Box<Expr>(std::move(l)), Box<Expr>(std::move(r))}}; }
-inline Expr call(Expr callee, std::vector<Expr> args) { return Expr{CallExpr{Box<Expr>(std::move(callee)), std::move(args)}}; }
+inline Expr call(Expr callee, std::vector<Expr> args) { return Expr{CallExpr{Box<Expr>(std::move(callee)), std::move(args), {}}}; }
 inline Expr call(std::string name, std::vector<Expr> args) { return call(id(std::move(name)), std::move(args)); }
 inline Expr method(Expr recv, std::string m, std::vector<Expr> args = {}) {
     return Expr{MethodCallExpr{Box<Expr>(std::move(recv)), std::move(m), std::move(args)}};
@@ -27,9 +27,9 @@ inline Expr array(std::vector<Expr> elems) { return Expr{ArrayExpr{std::move(ele
 inline Expr index(Expr t, Expr i) { return Expr{IndexExpr{Box<Expr>(std::move(t)), Box<Expr>(std::move(i))}}; }
 inline Expr range(Expr a, Expr b) { return Expr{RangeExpr{Box<Expr>(std::move(a)), Box<Expr>(std::move(b))}}; }
 inline Expr closure(std::vector<std::string> params, Expr body) {
-    return Expr{ClosureExpr{std::move(params), Box<Expr>(std::move(body))}};
+    return Expr{ClosureExpr{std::move(params), Box<Expr>(std::move(body)), nullptr, nullptr}};
 }
-inline Expr do_block(Block b) { return Expr{DoExpr{std::move(b)}}; }
+inline Expr do_block(Block b) { return Expr{DoExpr{std::move(b), {}}}; }
 inline Expr if_expr(Expr c, Block then, std::optional<Block> els = std::nullopt) {
     IfExpr e;
     e.cond = Box<Expr>(std::move(c));
@@ -39,7 +39,7 @@ inline Expr if_expr(Expr c, Block then, std::optional<Block> els = std::nullopt)
 }
 inline Expr while_expr(Expr c, Block body) { return Expr{WhileExpr{Box<Expr>(std::move(c)), std::move(body)}}; }
 inline Expr for_expr(std::string var, Expr it, Block body) {
-    return Expr{ForExpr{std::move(var), Box<Expr>(std::move(it)), std::move(body)}};
+    return Expr{ForExpr{std::move(var), Box<Expr>(std::move(it)), std::move(body), -1, {}}};
 }
 inline Expr match_expr(Expr s, std::vector<MatchArm> arms) { return Expr{MatchExpr{Box<Expr>(std::move(s)), std::move(arms)}}; }
 

@@ -247,9 +247,9 @@ TEST(Evaluator, ScopeCopiesAndSharing) {
     EXPECT_EQ(run(in, do_block({bind("inner", num(1)), expr_stmt(id("inner"))}), scope), "1");
     EXPECT_EQ(run(in, id("inner"), scope), "error: undefined: 'inner'");
     // match bindings stay inside the arm; no arm gives Unit
-    EXPECT_EQ(run(in, match_expr(num(4), {MatchArm{pid("m"), bin(BinaryOp::Mul, id("m"), num(2))}}), scope), "8");
+    EXPECT_EQ(run(in, match_expr(num(4), {MatchArm{pid("m"), bin(BinaryOp::Mul, id("m"), num(2)), {}, {}}}), scope), "8");
     EXPECT_EQ(run(in, id("m"), scope), "error: undefined: 'm'");
-    EXPECT_EQ(run(in, match_expr(num(4), {MatchArm{pnum(5), num(1)}}), scope), "()");
+    EXPECT_EQ(run(in, match_expr(num(4), {MatchArm{pnum(5), num(1), {}, {}}}), scope), "()");
     // a local named pi shadows the constant
     scope.set("pi", Value::number(3));
     EXPECT_EQ(run(in, id("pi"), scope), "3");

@@ -95,7 +95,7 @@ TEST(Transfer, EveryKindKeepsItsShapeAndOrder) {
 
 TEST(Transfer, FirstFailureInOrderWins) {
     auto in = interp_new();
-    Value fn = Value::fn(std::make_shared<FnValue>(FnValue{{}, nullptr, std::make_shared<Scope>()}));
+    Value fn = Value::fn(std::make_shared<FnValue>(FnValue{{}, nullptr, std::make_shared<Scope>(), nullptr, {}}));
     std::uint64_t budget = kTransferBudget - 60;
     TransferValue t;
     // The function comes first depth-first, before the budget runs out.

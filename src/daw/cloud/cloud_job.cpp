@@ -41,10 +41,15 @@ bool CloudJobSlot::start(std::string phase, Body body) {
     return true;
 }
 
+void CloudJobSlot::wait_for_job() {
+    std::unique_lock lock(mu_);
+    if (running_ && running_->thread.joinable()) running_->thread.join();
+}
+
 CloudPoll CloudJobSlot::poll() {
     std::unique_lock lock(mu_);
     if (state_ == State::Running && running_ && running_->finished.load(std::memory_order_acquire)) {
-        running_->thread.join();
+        if (running_->thread.joinable()) running_->thread.join();
         if (running_->crashed) {
             state_ = State::Failed;
             result_ = "the request crashed";

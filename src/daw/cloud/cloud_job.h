@@ -32,6 +32,8 @@ public:
     bool start(std::string phase, Body body);
     // Collects a finished job, then answers the state.
     CloudPoll poll();
+    // Waits until a running job has ended; the next poll reports it.
+    void wait_for_job();
 
     // The slot shared by the cloud commands.
     static CloudJobSlot& process_slot();

@@ -55,22 +55,32 @@ bool is_loopback_host(const std::string& host) {
 // Kerberos and LDAP libraries), opened on the first request: loading those
 // libraries cost every process tens of milliseconds at start-up.
 using Transfer = void (*)(const HttpRequest*, HttpOutcome*);
+using Prepare = void (*)();
 
 struct HttpModule {
     Transfer transfer = nullptr;
+    Prepare prepare = nullptr;
     std::string error;
 };
 
+// Never destroyed: a request may still be running while the process ends.
 const HttpModule& http_module() {
-    static HttpModule m;
+    static HttpModule* m = new HttpModule();
     static std::once_flag once;
     std::call_once(once, [] {
         const platform::ModulePlaces places{TOVU_BUILD_ROOT, TOVU_HTTP_MODULE_BUILD_FOLDER};
-        void* f = platform::open_module_symbol(TOVU_HTTP_MODULE_FILE, places, "tovu_http_transfer", m.error);
-        m.transfer = reinterpret_cast<Transfer>(f);
+        void* f = platform::open_module_symbol(TOVU_HTTP_MODULE_FILE, places, "tovu_http_transfer", m->error);
+        m->transfer = reinterpret_cast<Transfer>(f);
+        if (m->transfer) {
+            std::string unused;
+            m->prepare = reinterpret_cast<Prepare>(
+                platform::open_module_symbol(TOVU_HTTP_MODULE_FILE, places, "tovu_http_prepare", unused));
+        }
     });
-    return m;
+    return *m;
 }
+
+std::atomic<bool> g_stop_all{false};
 
 void http_transfer(const HttpRequest& r, HttpOutcome& out) {
     const HttpModule& m = http_module();
@@ -134,9 +144,28 @@ HttpOutcome http_perform(const HttpRequest& r) {
         out.transport_error = *bad;
         return out;
     }
-    http_transfer(r, out);
+    // A token comes back from the site; a line break in it would add
+    // headers of the site's choosing to the next request.
+    auto breaks_line = [](std::string_view v) { return v.find_first_of(std::string_view("\r\n\0", 3)) != v.npos; };
+    bool bad_header = r.bearer && breaks_line(*r.bearer);
+    for (const auto& [name, value] : r.headers) bad_header = bad_header || breaks_line(name) || breaks_line(value);
+    if (bad_header) {
+        out.transport_error = "a request header holds a line break or NUL";
+        return out;
+    }
+    HttpRequest checked = r;
+    checked.check_address = &check_site_address;
+    if (!checked.stop) checked.stop = &g_stop_all;
+    http_transfer(checked, out);
     return out;
 }
+
+void http_prepare() {
+    const HttpModule& m = http_module();
+    if (m.prepare) m.prepare();
+}
+
+void http_stop_all() { g_stop_all.store(true); }
 
 std::variant<std::string, std::string> cloud_http_call(const HttpOutcome& o) {
     using R = std::variant<std::string, std::string>;

@@ -5,6 +5,7 @@
 // to.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -34,6 +35,11 @@ struct HttpRequest {
     long connect_timeout_s = 10;
     long read_timeout_s = 600;
     int max_redirects = 5;
+    // Filled in by http_perform: the address rule every hop of a redirect
+    // must meet as the first address did, and, unless the caller gave one,
+    // the flag that ends the transfer early (set when the process ends).
+    std::optional<std::string> (*check_address)(std::string_view url) = nullptr;
+    const std::atomic<bool>* stop = nullptr;
 };
 
 // What came back: a transport failure, or a status with the reply body.
@@ -54,6 +60,15 @@ std::optional<std::string> check_site_address(std::string_view url);
 
 // Performs the request with libcurl.
 HttpOutcome http_perform(const HttpRequest& request);
+
+// Opens the HTTP module and starts its client library on the calling
+// thread. The library's own start-up and clean-up are not safe to overlap
+// with the process ending, so a caller that leaves requests to a background
+// thread calls this first, from the thread that will end the process.
+void http_prepare();
+
+// Makes every transfer running now or later end soon with an error.
+void http_stop_all();
 
 // The reply text, or the error text the cloud job ends with.
 std::variant<std::string, std::string> cloud_http_call(const HttpOutcome& outcome);

@@ -2,7 +2,9 @@
 // into the HTTP module only: the address was checked before it gets here.
 #include <curl/curl.h>
 
+#include <atomic>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -40,6 +42,34 @@ size_t on_read(char* buffer, size_t size, size_t n, void* user) {
         stream->read(std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(buffer), size * n));
     if (!got) return CURL_READFUNC_ABORT;
     return *got;
+}
+
+// Checks each connection of the transfer, the hops of a redirect included,
+// just before its request goes out.
+struct HopGuard {
+    CURL* handle = nullptr;
+    const HttpRequest* request = nullptr;
+    std::optional<std::string> refused;
+};
+
+int on_prereq(void* user, char*, char*, int, int) {
+    auto* g = static_cast<HopGuard*>(user);
+    if (!g->request->check_address) return CURL_PREREQFUNC_OK;
+    char* url = nullptr;
+    if (curl_easy_getinfo(g->handle, CURLINFO_EFFECTIVE_URL, &url) != CURLE_OK || !url) {
+        g->refused = "the redirect address could not be read";
+        return CURL_PREREQFUNC_ABORT;
+    }
+    if (std::optional<std::string> bad = g->request->check_address(url)) {
+        g->refused = "redirected to " + std::string(url) + ": " + *bad;
+        return CURL_PREREQFUNC_ABORT;
+    }
+    return CURL_PREREQFUNC_OK;
+}
+
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    const auto* stop = static_cast<const std::atomic<bool>*>(user);
+    return stop && stop->load() ? 1 : 0;
 }
 
 void transfer(const HttpRequest& r, HttpOutcome& out) {
@@ -92,6 +122,14 @@ void transfer(const HttpRequest& r, HttpOutcome& out) {
         curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
     }
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
+    HopGuard guard{c, &r, std::nullopt};
+    curl_easy_setopt(c, CURLOPT_PREREQFUNCTION, on_prereq);
+    curl_easy_setopt(c, CURLOPT_PREREQDATA, &guard);
+    if (r.stop) {
+        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, on_progress);
+        curl_easy_setopt(c, CURLOPT_XFERINFODATA, r.stop);
+    }
     CURLcode rc = curl_easy_perform(c);
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
@@ -100,6 +138,14 @@ void transfer(const HttpRequest& r, HttpOutcome& out) {
     if (sink.too_large) {
         out.status = status;
         out.body_error = "the reply is larger than 10 MiB";
+        return;
+    }
+    if (guard.refused) {
+        out.transport_error = *guard.refused;
+        return;
+    }
+    if (rc == CURLE_ABORTED_BY_CALLBACK && r.stop && r.stop->load()) {
+        out.transport_error = "the request was stopped";
         return;
     }
     if (rc != CURLE_OK) {
@@ -113,7 +159,9 @@ void transfer(const HttpRequest& r, HttpOutcome& out) {
 }  // namespace
 }  // namespace tovu::daw::cloud
 
-// The one name the module exports.
+// The names the module exports.
+extern "C" void tovu_http_prepare() { tovu::daw::cloud::curl_global(); }
+
 extern "C" void tovu_http_transfer(const tovu::daw::cloud::HttpRequest* request,
                                    tovu::daw::cloud::HttpOutcome* out) {
     tovu::daw::cloud::transfer(*request, *out);

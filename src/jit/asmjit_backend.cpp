@@ -1,0 +1,935 @@
+// The asmjit back end: MIR straight to x86-64 through asmjit's Compiler,
+// whose register allocator places the locals (an XMM register for proved
+// numbers, a 64-bit value word otherwise). It runs no optimisation passes
+// of its own, so a program compiles in well under a millisecond, where LLVM
+// takes tens of milliseconds and hundreds of fresh pages before the first
+// line runs. The translation follows llvm_backend.cpp statement by
+// statement: same value words, helpers, call frames, release rules and
+// fused branches.
+//
+// Compiled code carries no unwind information: helpers leave it only
+// through jit_raise(), which jumps back to run_guarded() without unwinding.
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <unordered_map>
+#include <string>
+#include <vector>
+
+#include <asmjit/x86.h>
+
+#include "jit/asmjit_backend.h"
+#include "jit/backend.h"
+#include "jit/frames.h"
+
+namespace tovu::jit {
+
+using namespace tovu::mir;
+
+namespace {
+
+namespace a = asmjit;
+namespace x86 = asmjit::x86;
+
+// asmjit takes at most this many arguments in a signature; functions with
+// more parameters are refused (LLVM takes them under `auto`).
+constexpr std::size_t kMaxArgs = a::Globals::kMaxFuncArgs;
+
+// One executable-memory pool for the process; each program's code is
+// released from it when its CompiledCode dies. Never destroyed: compiled
+// code may outlive static destructors.
+a::JitRuntime& code_memory() {
+    static a::JitRuntime* rt = new a::JitRuntime();
+    return *rt;
+}
+
+struct AsmCode {
+    void* base = nullptr;
+    std::map<std::string, void*, std::less<>> functions;
+    std::deque<std::string> texts;  // names the code points at
+
+    AsmCode() = default;
+    AsmCode(const AsmCode&) = delete;
+    AsmCode& operator=(const AsmCode&) = delete;
+    ~AsmCode() {
+        if (base) code_memory().release(base);
+    }
+};
+
+class FirstError : public a::ErrorHandler {
+public:
+    std::string text;
+    void handleError(a::Error err, const char* message, a::BaseEmitter*) override {
+        if (text.empty()) text = message && *message ? message : a::DebugUtils::errorAsString(err);
+    }
+};
+
+double remainder_of(double a, double b) { return std::fmod(a, b); }
+
+// A compiled function's shape: which parameters and whether the result
+// travel as doubles.
+struct FnShape {
+    a::FuncNode* node = nullptr;
+    std::vector<bool> number_params;
+    bool number_result = false;
+};
+
+constexpr a::TypeId kWordType = a::TypeId::kUInt64;
+constexpr a::TypeId kDoubleType = a::TypeId::kFloat64;
+
+// Translates one function into the compiler's stream.
+class FnAsm {
+public:
+    FnAsm(const TranslationInput& in, const MirFunction& f, x86::Compiler& cc, const FnShape& shape,
+          const std::map<std::string, FnShape>& functions, AsmCode& code)
+        : in_(in), f_(f), cc_(cc), shape_(shape), functions_(functions), code_(code) {}
+
+    // Empty when translated, else why not.
+    std::string translate() {
+        cc_.addFunc(shape_.node);
+        const LocalId n = f_.local_count();
+        std::size_t max_args = 1;
+        for (const auto& blk : f_.blocks)
+            for (const auto& s : blk.statements)
+                if (s.kind == MirStatementKind::Call || s.kind == MirStatementKind::Aggregate)
+                    max_args = std::max(max_args, s.operands.size());
+        args_ = cc_.newStack(static_cast<std::uint32_t>(8 * max_args), 8);
+        bits_ = cc_.newStack(8, 8);
+        scratch_ = cc_.newGpq();
+        number_.resize(n);
+        words_.resize(n);
+        nums_.resize(n);
+        for (LocalId l = 0; l < n; ++l) {
+            number_[l] = in_.types.is_number(f_.name, l);
+            if (number_[l]) nums_[l] = cc_.newXmmSd();
+            else words_[l] = cc_.newGpq();
+        }
+        find_plain_locals();
+        // Every local is assigned before it is read (the checks decline
+        // other programs), so only the result, which may stay unit, and the
+        // words released at return need a first value.
+        for (LocalId l = 0; l < n; ++l) {
+            if (l >= 1 && l <= f_.param_count) {
+                if (number_[l]) shape_.node->setArg(l - 1, nums_[l]);
+                else shape_.node->setArg(l - 1, words_[l]);
+            } else if (number_[l]) {
+                if (l == 0) cc_.xorpd(nums_[l], nums_[l]);
+            } else if (l == 0 || !plain_[l]) {
+                cc_.mov(words_[l], a::Imm(kUnitWord));
+            }
+        }
+        tracked_ = f_.name != "__main__";
+        if (tracked_) push_frame();
+        next_statement();
+
+        // Only blocks reachable from the entry are emitted: the others never
+        // run.
+        std::vector<bool> reachable(f_.blocks.size(), false);
+        std::vector<BlockId> work{0};
+        if (!f_.blocks.empty()) reachable[0] = true;
+        while (!work.empty()) {
+            BlockId b = work.back();
+            work.pop_back();
+            for (BlockId s : successors(f_.blocks[b]))
+                if (s < reachable.size() && !reachable[s]) {
+                    reachable[s] = true;
+                    work.push_back(s);
+                }
+        }
+        labels_.resize(f_.blocks.size());
+        for (auto& l : labels_) l = cc_.newLabel();
+        const FusedBranches* fused = nullptr;
+        if (in_.fused)
+            if (auto it = in_.fused->find(f_.name); it != in_.fused->end()) fused = &it->second;
+        for (std::size_t i = 0; i < f_.blocks.size(); ++i) {
+            if (!reachable[i]) continue;
+            next_ = i + 1;
+            while (next_ < f_.blocks.size() && !reachable[next_]) ++next_;
+            cc_.bind(labels_[i]);
+            const MirBlock& blk = f_.blocks[i];
+            if (!blk.terminator) {
+                cc_.ud2();
+                continue;
+            }
+            const FusedBranch* fb = nullptr;
+            if (fused)
+                if (auto it = fused->find(i); it != fused->end()) fb = &it->second;
+            if (!fb || blk.terminator->kind != MirTerminator::Switch) {
+                for (const auto& s : blk.statements) statement(s);
+                terminator(*blk.terminator);
+            } else {
+                for (std::size_t k = 0; k < blk.statements.size(); ++k)
+                    if (!fb->skipped.count(k)) statement(blk.statements[k]);
+                const MirTerminator& t = *blk.terminator;
+                next_statement();
+                branch_on(fb->condition, labels_[mir::switch_target(t, true)], labels_[mir::switch_target(t, false)],
+                          next_label());
+            }
+            if (!refused_.empty()) break;
+        }
+        cc_.endFunc();
+        return refused_;
+    }
+
+private:
+    // Word locals whose every assignment is a constant that is no record
+    // (unit, a boolean, a number with a word of its own): never released.
+    void find_plain_locals() {
+        plain_.assign(f_.local_count(), true);
+        for (LocalId l = 0; l <= f_.param_count && l < plain_.size(); ++l) plain_[l] = false;
+        for (const auto& blk : f_.blocks)
+            for (const auto& st : blk.statements) {
+                if (!is_assign(st.kind) || st.dest >= plain_.size()) continue;
+                const bool constant = st.kind == MirStatementKind::Use && !st.operands.empty() &&
+                                      known_plain(st.operands[0]);
+                if (!constant) plain_[st.dest] = false;
+            }
+    }
+    static bool known_plain(const MirOperand& o) {
+        switch (o.tag) {
+            case MirConstant::Int:
+            case MirConstant::Float: return number_fits_word(constant_double(o));
+            case MirConstant::Bool:
+            case MirConstant::Unit: return true;
+            default: return false;
+        }
+    }
+    bool never_record(LocalId l) const { return plain_[l] || in_.types.is_bool(f_.name, l); }
+
+    // ---- registers and constants ----
+    // Registers for the values of one statement. Nothing a statement
+    // computes outlives it (locals take copies), so the next statement
+    // reuses them: the allocator's work grows with the number of registers
+    // times the number of blocks, which made long functions quadratic.
+    x86::Gp word_reg() {
+        if (gp_next_ == gp_pool_.size()) gp_pool_.push_back(cc_.newGpq());
+        return gp_pool_[gp_next_++];
+    }
+    x86::Xmm double_reg() {
+        if (xmm_next_ == xmm_pool_.size()) xmm_pool_.push_back(cc_.newXmmSd());
+        return xmm_pool_[xmm_next_++];
+    }
+    void next_statement() {
+        gp_next_ = 0;
+        xmm_next_ = 0;
+        known_.clear();
+    }
+    // A register holding a word known while compiling: tests of it are
+    // decided here.
+    x86::Gp imm_word(std::uint64_t v) {
+        x86::Gp r = word_reg();
+        cc_.mov(r, a::Imm(v));
+        known_[r.id()] = v;
+        return r;
+    }
+    const JitWord* known(const x86::Gp& r) const {
+        auto it = known_.find(r.id());
+        return it == known_.end() ? nullptr : &it->second;
+    }
+    x86::Xmm imm_double(double d) {
+        x86::Xmm r = double_reg();
+        if (std::bit_cast<std::uint64_t>(d) == 0) {
+            cc_.xorpd(r, r);
+        } else {
+            cc_.movsd(r, cc_.newDoubleConst(a::ConstPoolScope::kGlobal, d));
+        }
+        return r;
+    }
+    x86::Gp text_address(const std::string& s, std::uint64_t* len = nullptr) {
+        code_.texts.push_back(s);
+        const std::string& kept = code_.texts.back();
+        if (len) *len = kept.size();
+        return imm_word(reinterpret_cast<std::uint64_t>(kept.c_str()));
+    }
+    // The label of the block emitted next (none after the last).
+    a::Label next_label() const { return next_ < labels_.size() ? labels_[next_] : a::Label(); }
+    void jump_to_next_or(const a::Label& l, BlockId target) {
+        if (target != next_) cc_.jmp(l);
+    }
+
+    // ---- helper calls ----
+    template <class F>
+    a::InvokeNode* invoke(F* fn, a::TypeId ret, std::initializer_list<std::pair<a::TypeId, a::BaseReg>> args) {
+        a::FuncSignatureBuilder sig(a::CallConvId::kHost);
+        sig.setRet(ret);
+        for (const auto& arg : args) sig.addArg(arg.first);
+        std::vector<a::BaseReg> copies;
+        for (const auto& arg : args) copies.push_back(call_copy(arg.second));
+        a::InvokeNode* node = nullptr;
+        cc_.invoke(&node, a::Imm(reinterpret_cast<std::uint64_t>(fn)), sig);
+        for (std::size_t i = 0; i < copies.size(); ++i) node->setArg(i, copies[i]);
+        return node;
+    }
+    // Arguments go to calls as fresh copies: asmjit's allocator keeps a
+    // register passed to a call out of the caller-saved registers (all XMM
+    // registers) over its whole life, which put loop variables on the stack
+    // whenever a slow path passed them on.
+    a::BaseReg call_copy(const a::BaseReg& r) {
+        if (r.isVec()) {
+            x86::Xmm c = double_reg();
+            cc_.movapd(c, r.as<x86::Xmm>());
+            return c;
+        }
+        x86::Gp c = word_reg();
+        cc_.mov(c, r.as<x86::Gp>());
+        return c;
+    }
+    template <class F>
+    x86::Gp call_word(F* fn, std::initializer_list<std::pair<a::TypeId, a::BaseReg>> args) {
+        x86::Gp r = word_reg();
+        invoke(fn, kWordType, args)->setRet(0, r);
+        return r;
+    }
+    static std::pair<a::TypeId, a::BaseReg> w(const x86::Gp& r) { return {kWordType, r}; }
+    static std::pair<a::TypeId, a::BaseReg> d(const x86::Xmm& r) { return {kDoubleType, r}; }
+
+    // ---- word tests ----
+    // Jumps to `no` unless the word refers to a record: tag byte 0x7F, a
+    // record tag (3 and up) and a payload.
+    void unless_record(const x86::Gp& word, const a::Label& no) {
+        const x86::Gp& t = scratch_;
+        cc_.mov(t, word);
+        cc_.shr(t, 48);
+        cc_.cmp(t, 0x7F03);
+        cc_.jb(no);
+        cc_.cmp(t, 0x7FFF);
+        cc_.ja(no);
+        cc_.mov(t, word);
+        cc_.shl(t, 16);
+        cc_.jz(no);
+    }
+    // Jumps to `number` when the word is a number word.
+    void if_number_word(const x86::Gp& word, const a::Label& number) {
+        const x86::Gp& t = scratch_;
+        cc_.mov(t, word);
+        cc_.shr(t, 56);
+        cc_.cmp(t, 0x7F);
+        cc_.jne(number);
+    }
+
+    void release_word(const x86::Gp& word) {
+        if (!in_.release) return;
+        if (const JitWord* k = known(word); k && !is_record_word(*k)) return;
+        a::Label skip = cc_.newLabel();
+        unless_record(word, skip);
+        invoke(in_.runtime.release, a::TypeId::kVoid, {w(word)});
+        cc_.bind(skip);
+    }
+    x86::Gp retain_word(const x86::Gp& word) {
+        if (const JitWord* k = known(word); k && !is_record_word(*k)) return word;
+        x86::Gp r = word_reg();
+        cc_.mov(r, word);
+        a::Label skip = cc_.newLabel();
+        unless_record(word, skip);
+        invoke(in_.runtime.retain, kWordType, {w(word)})->setRet(0, r);
+        cc_.bind(skip);
+        return r;
+    }
+
+    // ---- conversions ----
+    // Bit patterns move between the register files through a stack slot:
+    // asmjit's allocator mis-encodes a movq between a general register and
+    // a spilled XMM register.
+    void bits_of(const x86::Gp& out, const x86::Xmm& value) {
+        cc_.movsd(bits_, value);
+        cc_.mov(out, bits_);
+    }
+    void double_of_bits(const x86::Xmm& out, const x86::Gp& word) {
+        cc_.mov(bits_, word);
+        cc_.movsd(out, bits_);
+    }
+    x86::Gp double_to_word(const x86::Xmm& value) {
+        x86::Gp r = word_reg();
+        bits_of(r, value);
+        a::Label done = cc_.newLabel();
+        if_number_word(r, done);
+        invoke(in_.runtime.box_number, kWordType, {d(value)})->setRet(0, r);
+        cc_.bind(done);
+        return r;
+    }
+    x86::Xmm word_to_double(const x86::Gp& word) {
+        x86::Xmm r = double_reg();
+        double_of_bits(r, word);
+        a::Label done = cc_.newLabel();
+        if_number_word(word, done);
+        invoke(in_.runtime.unbox_number, kDoubleType, {w(word)})->setRet(0, r);
+        cc_.bind(done);
+        return r;
+    }
+    // The word of a 0/1 register.
+    x86::Gp bool_to_word(const x86::Gp& bit) {
+        x86::Gp r = word_reg();
+        cc_.mov(r, bit);
+        cc_.shl(r, 48);
+        x86::Gp f = imm_word(kFalseWord);
+        cc_.add(r, f);
+        return r;
+    }
+
+    // ---- operands ----
+    bool operand_number(const MirOperand& o) const { return in_.types.operand_is_number(f_.name, o); }
+    bool operand_bool(const MirOperand& o) const { return in_.types.operand_is_bool(f_.name, o); }
+
+    static double constant_double(const MirOperand& o) {
+        return o.tag == MirConstant::Int ? static_cast<double>(o.constant.i) : o.constant.f;
+    }
+
+    // Only for operands proved numbers. A number local's own register:
+    // read, never written.
+    x86::Xmm double_of(const MirOperand& o) {
+        if (o.reads_local()) {
+            if (number_[o.local]) return nums_[o.local];
+            return word_to_double(words_[o.local]);
+        }
+        return imm_double(constant_double(o));
+    }
+
+    // A borrowed word for the operand (a word local's own register: read,
+    // never written); words made here are released after the statement.
+    x86::Gp word_of(const MirOperand& o) {
+        if (o.reads_local()) {
+            if (!number_[o.local]) return words_[o.local];
+            x86::Gp r = double_to_word(nums_[o.local]);
+            temps_.push_back(r);
+            return r;
+        }
+        switch (o.tag) {
+            case MirConstant::Int:
+            case MirConstant::Float: {
+                double v = constant_double(o);
+                if (number_fits_word(v)) return imm_word(std::bit_cast<std::uint64_t>(v));
+                return imm_word(in_.runtime.constant_number(v));
+            }
+            case MirConstant::Str: return imm_word(in_.runtime.constant_text(o.constant.text));
+            case MirConstant::Bool: return imm_word(bool_word(o.constant.b));
+            case MirConstant::FnRef: {
+                std::uint64_t len = 0;
+                x86::Gp p = text_address(o.constant.text, &len);
+                x86::Gp r = call_word(in_.runtime.resolve, {w(p), w(imm_word(len))});
+                temps_.push_back(r);
+                return r;
+            }
+            default: return imm_word(kUnitWord);
+        }
+    }
+
+    // 0/1 in a register: the operand's truth, with the interpreter's
+    // truthiness (numbers are true unless 0; NaN is true).
+    x86::Gp truth(const MirOperand& o) {
+        x86::Gp r = word_reg();
+        if (operand_bool(o)) {
+            x86::Gp t = imm_word(kTrueWord);
+            cc_.cmp(word_of(o), t);
+            cc_.sete(r.r8());
+            cc_.movzx(r.r32(), r.r8());
+            return r;
+        }
+        if (operand_number(o)) {
+            x86::Xmm v = double_of(o);
+            x86::Xmm zero = double_reg();
+            cc_.xorpd(zero, zero);
+            x86::Gp p = word_reg();
+            cc_.ucomisd(v, zero);
+            cc_.setne(r.r8());
+            cc_.setp(p.r8());
+            cc_.or_(r.r8(), p.r8());
+            cc_.movzx(r.r32(), r.r8());
+            return r;
+        }
+        x86::Gp word = word_of(o);
+        a::Label is_true = cc_.newLabel(), done = cc_.newLabel(), other = cc_.newLabel();
+        x86::Gp t = imm_word(kTrueWord);
+        cc_.cmp(word, t);
+        cc_.je(is_true);
+        cc_.xor_(r.r32(), r.r32());
+        x86::Gp f = imm_word(kFalseWord);
+        cc_.cmp(word, f);
+        cc_.je(done);
+        x86::Gp h = call_word(in_.runtime.truthy, {w(word)});
+        cc_.test(h, h);
+        cc_.setne(r.r8());
+        cc_.movzx(r.r32(), r.r8());
+        cc_.jmp(done);
+        cc_.bind(is_true);
+        cc_.mov(r.r32(), 1);
+        cc_.bind(done);
+        (void)other;
+        return r;
+    }
+
+    // ---- comparisons of two doubles ----
+    // Sets the flags so that `above` means the comparison holds (`above`
+    // is false on unordered operands: every ordered comparison of a NaN is
+    // false). Returns true when the test is "above or equal" instead.
+    enum class Holds { Above, AboveOrEqual, BelowOrEqual };
+    Holds compare_flags(std::uint8_t op, const x86::Xmm& l, const x86::Xmm& r) {
+        switch (op) {
+            case 5:
+            case 6: {
+                // Equality within 1e-12, as the interpreter compares numbers.
+                x86::Xmm diff = double_reg();
+                cc_.movapd(diff, l);
+                cc_.subsd(diff, r);
+                x86::Xmm mask = double_reg();
+                cc_.movsd(mask, cc_.newUInt64Const(a::ConstPoolScope::kGlobal, 0x7FFFFFFFFFFFFFFFull));
+                cc_.andpd(diff, mask);
+                x86::Xmm eps = imm_double(1e-12);
+                cc_.ucomisd(eps, diff);
+                return op == 5 ? Holds::Above : Holds::BelowOrEqual;
+            }
+            case 7: cc_.ucomisd(r, l); return Holds::Above;
+            case 8: cc_.ucomisd(r, l); return Holds::AboveOrEqual;
+            case 9: cc_.ucomisd(l, r); return Holds::Above;
+            default: cc_.ucomisd(l, r); return Holds::AboveOrEqual;
+        }
+    }
+    x86::Gp compare_value(std::uint8_t op, const x86::Xmm& l, const x86::Xmm& r) {
+        x86::Gp out = word_reg();
+        switch (compare_flags(op, l, r)) {
+            case Holds::Above: cc_.seta(out.r8()); break;
+            case Holds::AboveOrEqual: cc_.setae(out.r8()); break;
+            case Holds::BelowOrEqual: cc_.setbe(out.r8()); break;
+        }
+        cc_.movzx(out.r32(), out.r8());
+        return out;
+    }
+    // `fall` is the label bound right after: no jump to it is emitted.
+    void compare_jump(std::uint8_t op, const x86::Xmm& l, const x86::Xmm& r, const a::Label& yes, const a::Label& no,
+                      const a::Label& fall) {
+        const Holds holds = compare_flags(op, l, r);
+        if (fall == yes) {
+            // Jump to `no` on the exact complement (unordered included).
+            switch (holds) {
+                case Holds::Above: cc_.jbe(no); break;
+                case Holds::AboveOrEqual: cc_.jb(no); break;
+                case Holds::BelowOrEqual: cc_.ja(no); break;
+            }
+            return;
+        }
+        switch (holds) {
+            case Holds::Above: cc_.ja(yes); break;
+            case Holds::AboveOrEqual: cc_.jae(yes); break;
+            case Holds::BelowOrEqual: cc_.jbe(yes); break;
+        }
+        if (fall != no) cc_.jmp(no);
+    }
+
+    // A fused condition as jumps; And/Or skip their right part when the
+    // left decides (neither part can fail).
+    void branch_on(const FusedCondition& c, const a::Label& yes, const a::Label& no, const a::Label& fall) {
+        switch (c.kind) {
+            case FusedCondition::Compare: {
+                x86::Xmm l = double_of(c.left), r = double_of(c.right);
+                release_temps();
+                compare_jump(c.op, l, r, yes, no, fall);
+                return;
+            }
+            case FusedCondition::Operand: {
+                x86::Gp t = truth(c.left);
+                release_temps();
+                cc_.test(t, t);
+                if (fall == yes) {
+                    cc_.jz(no);
+                    return;
+                }
+                cc_.jnz(yes);
+                if (fall != no) cc_.jmp(no);
+                return;
+            }
+            case FusedCondition::And:
+            case FusedCondition::Or: break;
+        }
+        if (!c.a || !c.b) {
+            refused_ = "fused condition without its parts in " + f_.name;
+            cc_.jmp(no);
+            return;
+        }
+        a::Label rhs = cc_.newLabel();
+        if (c.kind == FusedCondition::And) branch_on(*c.a, rhs, no, rhs);
+        else branch_on(*c.a, yes, rhs, rhs);
+        cc_.bind(rhs);
+        branch_on(*c.b, yes, no, fall);
+    }
+
+    // ---- assignment ----
+    // Stores an owned word (or, for number locals, its double) into the
+    // local.
+    void assign_word(LocalId dest, const x86::Gp& owned) {
+        if (number_[dest]) {
+            x86::Xmm v = word_to_double(owned);
+            cc_.movapd(nums_[dest], v);
+            release_word(owned);
+            return;
+        }
+        if (never_record(dest)) {
+            cc_.mov(words_[dest], owned);
+            return;
+        }
+        x86::Gp old = word_reg();
+        cc_.mov(old, words_[dest]);
+        cc_.mov(words_[dest], owned);
+        release_word(old);
+    }
+    void assign_double(LocalId dest, const x86::Xmm& v) {
+        if (number_[dest]) {
+            cc_.movapd(nums_[dest], v);
+            return;
+        }
+        assign_word(dest, double_to_word(v));
+    }
+
+    void release_temps() {
+        for (const x86::Gp& t : temps_) release_word(t);
+        temps_.clear();
+    }
+
+    // ---- statements ----
+    x86::Xmm float_op(std::uint8_t op, const x86::Xmm& l, const x86::Xmm& r) {
+        if (op == 4) {
+            x86::Xmm out = double_reg();
+            invoke(&remainder_of, kDoubleType, {d(l), d(r)})->setRet(0, out);
+            return out;
+        }
+        x86::Xmm out = double_reg();
+        cc_.movapd(out, l);
+        switch (op) {
+            case 0: cc_.addsd(out, r); break;
+            case 1: cc_.subsd(out, r); break;
+            case 2: cc_.mulsd(out, r); break;
+            default: cc_.divsd(out, r); break;
+        }
+        return out;
+    }
+
+    void binary(const MirStatement& s) {
+        const std::uint8_t op = s.op;
+        const MirOperand& l = s.operands[0];
+        const MirOperand& r = s.operands[1];
+        if (op == 11 || op == 12) {
+            x86::Gp ta = truth(l);
+            x86::Gp tb = truth(r);
+            x86::Gp both = word_reg();
+            cc_.mov(both, ta);
+            if (op == 11) cc_.and_(both, tb);
+            else cc_.or_(both, tb);
+            assign_word(s.dest, bool_to_word(both));
+            return;
+        }
+        if (operand_number(l) && operand_number(r)) {
+            x86::Xmm da = double_of(l);
+            x86::Xmm db = double_of(r);
+            if (op < 5) assign_double(s.dest, float_op(op, da, db));
+            else assign_word(s.dest, bool_to_word(compare_value(op, da, db)));
+            return;
+        }
+        x86::Gp wa = word_of(l);
+        x86::Gp wb = word_of(r);
+        x86::Gp result = word_reg();
+        a::Label dyn = cc_.newLabel(), first_number = cc_.newLabel(), numbers = cc_.newLabel(),
+                 join = cc_.newLabel();
+        if_number_word(wa, first_number);
+        cc_.jmp(dyn);
+        cc_.bind(first_number);
+        if_number_word(wb, numbers);
+        cc_.jmp(dyn);
+        cc_.bind(numbers);
+        {
+            x86::Xmm da = double_reg(), db = double_reg();
+            double_of_bits(da, wa);
+            double_of_bits(db, wb);
+            x86::Gp fast = op < 5 ? double_to_word(float_op(op, da, db)) : bool_to_word(compare_value(op, da, db));
+            cc_.mov(result, fast);
+            cc_.jmp(join);
+        }
+        cc_.bind(dyn);
+        invoke(in_.runtime.binop, kWordType, {w(wa), w(wb), w(imm_word(op))})->setRet(0, result);
+        cc_.bind(join);
+        assign_word(s.dest, result);
+    }
+
+    // Stores the operands from `from` on into the argument array; returns
+    // its address.
+    x86::Gp store_args(const MirStatement& s, std::size_t from) {
+        for (std::size_t i = from; i < s.operands.size(); ++i) {
+            x86::Gp word = word_of(s.operands[i]);
+            x86::Mem slot = args_;
+            slot.addOffset(static_cast<std::int64_t>(8 * (i - from)));
+            cc_.mov(slot, word);
+        }
+        x86::Gp p = word_reg();
+        cc_.lea(p, args_);
+        return p;
+    }
+
+    void call(const MirStatement& s) {
+        const MirOperand& callee = s.callee();
+        const std::uint64_t n = s.arg_count();
+        if (callee.tag == MirConstant::FnRef) {
+            const std::string& name = callee.constant.text;
+            if (auto it = functions_.find(name); it != functions_.end()) {
+                const FnShape& target = it->second;
+                if (n != target.number_params.size() || n > kMaxArgs) {
+                    refused_ = "call of " + name + " with " + std::to_string(n) + " arguments";
+                    return;
+                }
+                a::FuncSignatureBuilder sig(a::CallConvId::kHost);
+                sig.setRet(target.number_result ? kDoubleType : kWordType);
+                for (std::size_t i = 0; i < n; ++i) sig.addArg(target.number_params[i] ? kDoubleType : kWordType);
+                std::vector<a::BaseReg> args;
+                for (std::size_t i = 0; i < n; ++i) {
+                    if (target.number_params[i]) args.push_back(call_copy(double_of(s.arg(i))));
+                    else args.push_back(call_copy(word_of(s.arg(i))));
+                }
+                a::InvokeNode* node = nullptr;
+                cc_.invoke(&node, target.node->label(), sig);
+                for (std::size_t i = 0; i < n; ++i) node->setArg(i, args[i]);
+                if (target.number_result) {
+                    x86::Xmm r = double_reg();
+                    node->setRet(0, r);
+                    release_temps();
+                    assign_double(s.dest, r);
+                } else {
+                    x86::Gp r = word_reg();
+                    node->setRet(0, r);
+                    release_temps();
+                    assign_word(s.dest, r);
+                }
+                return;
+            }
+            x86::Gp arr = store_args(s, 1);
+            std::uint64_t len = 0;
+            x86::Gp p = text_address(name, &len);
+            x86::Gp r = call_word(in_.runtime.call_named, {w(p), w(imm_word(len)), w(arr), w(imm_word(n))});
+            release_temps();
+            assign_word(s.dest, r);
+            return;
+        }
+        std::string local_name;
+        if (callee.reads_local())
+            if (const MirLocalDecl* decl = f_.decl(callee.local); decl && decl->name) local_name = *decl->name;
+        x86::Gp fn = word_of(callee);
+        x86::Gp arr = store_args(s, 1);
+        std::uint64_t len = 0;
+        x86::Gp p = text_address(local_name, &len);
+        x86::Gp r = call_word(in_.runtime.call_value, {w(fn), w(p), w(imm_word(len)), w(arr), w(imm_word(n))});
+        release_temps();
+        assign_word(s.dest, r);
+    }
+
+    void statement(const MirStatement& s) {
+        next_statement();
+        switch (s.kind) {
+            case MirStatementKind::Use: {
+                const MirOperand& o = s.operands[0];
+                if (number_[s.dest]) {
+                    cc_.movapd(nums_[s.dest], double_of(o));
+                } else if (o.reads_local() && number_[o.local]) {
+                    assign_double(s.dest, nums_[o.local]);
+                } else {
+                    x86::Gp owned = retain_word(word_of(o));
+                    release_temps();
+                    assign_word(s.dest, owned);
+                }
+                break;
+            }
+            case MirStatementKind::Binary:
+                if (s.op > 12) {
+                    refused_ = "operator " + std::to_string(s.op) + " in " + f_.name;
+                    return;
+                }
+                binary(s);
+                break;
+            case MirStatementKind::Unary: {
+                const MirOperand& o = s.operands[0];
+                if (s.op == 1) {
+                    x86::Gp t = truth(o);
+                    cc_.xor_(t, 1);
+                    assign_word(s.dest, bool_to_word(t));
+                } else if (s.op != 0) {
+                    refused_ = "unary operator " + std::to_string(s.op) + " in " + f_.name;
+                    return;
+                } else if (operand_number(o)) {
+                    // 0 - x, as the interpreter negates (so -(0) is +0).
+                    x86::Xmm out = double_reg();
+                    cc_.xorpd(out, out);
+                    cc_.subsd(out, double_of(o));
+                    assign_double(s.dest, out);
+                } else {
+                    x86::Gp word = word_of(o);
+                    x86::Gp r = call_word(in_.runtime.binop,
+                                          {w(imm_word(std::bit_cast<std::uint64_t>(0.0))), w(word), w(imm_word(1))});
+                    assign_word(s.dest, r);
+                }
+                break;
+            }
+            case MirStatementKind::Call: call(s); break;
+            case MirStatementKind::Aggregate: {
+                x86::Gp arr = store_args(s, 0);
+                x86::Gp r = call_word(in_.runtime.list_new, {w(arr), w(imm_word(s.operands.size()))});
+                assign_word(s.dest, r);
+                break;
+            }
+            case MirStatementKind::IndexGet: {
+                x86::Gp base = word_of(s.operands[0]);
+                x86::Gp index = word_of(s.operands[1]);
+                assign_word(s.dest, call_word(in_.runtime.index_get, {w(base), w(index)}));
+                break;
+            }
+            case MirStatementKind::InlineAsm:
+                // The interpreter gives unit for inline assembly.
+                assign_word(s.dest, imm_word(kUnitWord));
+                break;
+            case MirStatementKind::StorageLive: break;
+            default:
+                refused_ = "statement kind " + std::to_string(static_cast<int>(s.kind)) + " in " + f_.name;
+                return;
+        }
+        release_temps();
+    }
+
+    void push_frame() {
+        CallFrames& fr = call_frames();
+        x86::Gp base = imm_word(reinterpret_cast<std::uint64_t>(&fr));
+        const std::int32_t depth_at = static_cast<std::int32_t>(offsetof(CallFrames, depth));
+        x86::Gp depth = word_reg();
+        cc_.mov(depth, x86::qword_ptr(base, depth_at));
+        x86::Gp name = text_address(f_.name);
+        cc_.mov(x86::qword_ptr(base, depth, 3, static_cast<std::int32_t>(offsetof(CallFrames, names))), name);
+        cc_.add(depth, 1);
+        cc_.mov(x86::qword_ptr(base, depth_at), depth);
+        a::Label ok = cc_.newLabel();
+        cc_.cmp(depth, a::Imm(kMaxCompiledDepth));
+        cc_.jbe(ok);
+        invoke(in_.runtime.depth_exceeded, a::TypeId::kVoid, {});
+        cc_.bind(ok);
+    }
+
+    void terminator(const MirTerminator& t) {
+        next_statement();
+        switch (t.kind) {
+            case MirTerminator::Goto: jump_to_next_or(labels_[t.target], t.target); break;
+            case MirTerminator::Switch: {
+                x86::Gp c = truth(t.discr);
+                release_temps();
+                const BlockId yes = mir::switch_target(t, true), no = mir::switch_target(t, false);
+                cc_.test(c, c);
+                cc_.jnz(labels_[yes]);
+                jump_to_next_or(labels_[no], no);
+                break;
+            }
+            case MirTerminator::Return: {
+                x86::Xmm dresult;
+                x86::Gp wresult;
+                if (!number_[0]) wresult = words_[0];
+                else if (shape_.number_result) dresult = nums_[0];
+                else wresult = double_to_word(nums_[0]);
+                if (in_.release) {
+                    for (LocalId l = f_.param_count + 1; l < f_.local_count(); ++l) {
+                        if (number_[l] || never_record(l)) continue;
+                        release_word(words_[l]);
+                    }
+                }
+                if (tracked_) {
+                    x86::Gp base = imm_word(reinterpret_cast<std::uint64_t>(&call_frames()));
+                    cc_.sub(x86::qword_ptr(base, static_cast<std::int32_t>(offsetof(CallFrames, depth))), 1);
+                }
+                if (shape_.number_result) cc_.ret(dresult);
+                else cc_.ret(wresult);
+                break;
+            }
+            case MirTerminator::Unreachable: cc_.ud2(); break;
+        }
+    }
+
+    const TranslationInput& in_;
+    const MirFunction& f_;
+    x86::Compiler& cc_;
+    const FnShape& shape_;
+    const std::map<std::string, FnShape>& functions_;
+    AsmCode& code_;
+    x86::Mem args_;
+    x86::Mem bits_;
+    // The word tests' own register, live only inside one test: the
+    // allocator's work grows with the number of registers times the number
+    // of blocks, so every register saved counts in long functions.
+    x86::Gp scratch_;
+    bool tracked_ = false;
+    std::size_t next_ = 0;  // the block emitted after the current one
+    std::vector<bool> number_;
+    std::vector<x86::Gp> words_;
+    std::vector<x86::Xmm> nums_;
+    std::vector<a::Label> labels_;
+    std::vector<x86::Gp> temps_;
+    std::vector<bool> plain_;
+    std::unordered_map<std::uint32_t, JitWord> known_;
+    std::vector<x86::Gp> gp_pool_;
+    std::vector<x86::Xmm> xmm_pool_;
+    std::size_t gp_next_ = 0, xmm_next_ = 0;
+    std::string refused_;
+};
+
+CompileResult compile_asmjit(const TranslationInput& in, int /*opt_level*/) {
+    a::JitRuntime& rt = code_memory();
+    a::CodeHolder holder;
+    FirstError errors;
+    holder.init(rt.environment());
+    holder.setErrorHandler(&errors);
+    a::FileLogger logger(stderr);
+    if (std::getenv("TOVU_JIT_DUMP_IR")) holder.setLogger(&logger);
+    x86::Compiler cc(&holder);
+
+    auto code = std::make_unique<AsmCode>();
+    std::map<std::string, FnShape> functions;
+    std::vector<const MirFunction*> order;
+    for (const auto& f : in.program.functions) {
+        if (!in.compiled.count(f.name) || functions.count(f.name)) continue;
+        if (f.param_count > kMaxArgs) return "function " + f.name + " with more than 16 parameters";
+        FnShape shape;
+        a::FuncSignatureBuilder sig(a::CallConvId::kHost);
+        // Parameters and results proved numbers travel as doubles between
+        // compiled functions; "__main__" always returns a word.
+        for (LocalId p = 1; p <= f.param_count; ++p) {
+            shape.number_params.push_back(in.types.is_number(f.name, p));
+            sig.addArg(shape.number_params.back() ? kDoubleType : kWordType);
+        }
+        shape.number_result = f.name != "__main__" && in.types.is_number(f.name, 0);
+        sig.setRet(shape.number_result ? kDoubleType : kWordType);
+        if (cc.newFuncNode(&shape.node, sig) != a::kErrorOk || !shape.node)
+            return "function " + f.name + ": " + errors.text;
+        functions.emplace(f.name, std::move(shape));
+        order.push_back(&f);
+    }
+    for (const MirFunction* f : order) {
+        std::string why = FnAsm(in, *f, cc, functions.at(f->name), functions, *code).translate();
+        if (!why.empty()) return why;
+        if (!errors.text.empty()) return "function " + f->name + ": " + errors.text;
+    }
+    if (cc.finalize() != a::kErrorOk || !errors.text.empty()) return "finalize: " + errors.text;
+    void* base = nullptr;
+    if (a::Error err = rt.add(&base, &holder); err != a::kErrorOk)
+        return std::string("executable memory: ") + a::DebugUtils::errorAsString(err);
+    code->base = base;
+    for (const auto& [name, shape] : functions)
+        code->functions[name] =
+            static_cast<char*>(base) + holder.labelOffsetFromBase(shape.node->label());
+    return std::make_unique<CompiledCode>(
+        code.release(),
+        [](const void* impl, std::string_view fn) -> void* {
+            const auto& fns = static_cast<const AsmCode*>(impl)->functions;
+            auto it = fns.find(fn);
+            return it == fns.end() ? nullptr : it->second;
+        },
+        [](void* impl) { delete static_cast<AsmCode*>(impl); });
+}
+
+}  // namespace
+
+Backend asmjit_backend() { return Backend{"asmjit", compile_asmjit}; }
+
+std::size_t asmjit_code_bytes_in_use() { return code_memory().allocator()->statistics().usedSize(); }
+
+}  // namespace tovu::jit
