@@ -126,6 +126,16 @@ EvalResult call_named(Interpreter& in, std::string_view name, std::vector<Value>
         if (!b) return b.take_flow();
         return Value::number(static_cast<double>(runtime::number_to_range(b.value())));
     }
+    if (name == "__tovu_range_rounds" && args.size() == 2) {
+        auto a = runtime::value_as_number(args[0]);
+        if (!a) return a.take_flow();
+        auto b = runtime::value_as_number(args[1]);
+        if (!b) return b.take_flow();
+        const std::int64_t lo = runtime::number_to_range(a.value()), hi = runtime::number_to_range(b.value());
+        // hi - lo can pass int64's top for the widest ranges
+        return Value::number(lo < hi ? static_cast<double>(static_cast<std::uint64_t>(hi) - static_cast<std::uint64_t>(lo))
+                                     : 0.0);
+    }
     if (name == "__tovu_iter" && args.size() == 1) return iteration_list(std::move(args[0]));
     if (name == "__tovu_len" && args.size() == 1)
         return Value::number(args[0].is_list() ? static_cast<double>(args[0].as_list().size()) : 0.0);

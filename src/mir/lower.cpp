@@ -429,10 +429,15 @@ void lower_for(const ForExpr& f, Ctx& c) {
         MirOperand lo = lower_expr(*rng->start, c);
         MirOperand hi = lower_expr(*rng->end, c);
         c.push_scope();
-        LocalId k = c.new_mut();
-        c.emit(MirStatement::call(k, MirOperand::fn_ref("__tovu_range_start"), {lo, hi}));
+        // Rounds are counted from 0 and each item is start + round: a
+        // counter of its own past 2^53 would stop growing (k + 1 == k),
+        // while start + round is the runtime's whole number, rounded once.
+        LocalId s0 = c.new_temp();
+        c.emit(MirStatement::call(s0, MirOperand::fn_ref("__tovu_range_start"), {lo, hi}));
         LocalId e = c.new_temp();
-        c.emit(MirStatement::call(e, MirOperand::fn_ref("__tovu_range_end"), {hi}));
+        c.emit(MirStatement::call(e, MirOperand::fn_ref("__tovu_range_rounds"), {lo, hi}));
+        LocalId k = c.new_mut();
+        c.emit(MirStatement::use(k, MirOperand::number(0.0)));
         LocalId x = c.new_named(f.var);
         c.bind_name(f.var, x);
         BlockId header = c.new_block(), body = c.new_block(), exit = c.new_block();
@@ -442,7 +447,9 @@ void lower_for(const ForExpr& f, Ctx& c) {
         c.emit(MirStatement::binary(cond, MirBinOp::Lt, MirOperand::copy(k), MirOperand::copy(e)));
         c.terminate(MirTerminator::branch(MirOperand::copy(cond), body, exit));
         c.set_current(body);
-        lower_loop_body(f, c, MirStatement::use(x, MirOperand::copy(k)), x);
+        LocalId item = c.new_temp();
+        c.emit(MirStatement::binary(item, MirBinOp::Add, MirOperand::copy(s0), MirOperand::copy(k)));
+        lower_loop_body(f, c, MirStatement::use(x, MirOperand::copy(item)), x);
         if (c.open()) {
             c.emit(MirStatement::binary(k, MirBinOp::Add, MirOperand::copy(k), MirOperand::number(1.0)));
             c.terminate(MirTerminator::go_to(header));

@@ -11,7 +11,8 @@
 //    visible again afterwards; `if` and `while` bodies share the scope.
 //  * a `for` loop keeps a hidden counter, so assigning the loop variable does
 //    not change the iteration; range bounds are truncated by the runtime
-//    ("__tovu_range_start", "__tovu_range_end") and other iterated values
+//    ("__tovu_range_start", "__tovu_range_rounds": the first item and the
+//    number of rounds; each item is the first plus the round) and other iterated values
 //    become lists through "__tovu_iter" and "__tovu_len".
 //  * a range used as a value is the list the runtime's "__tovu_range" builds;
 //    `await e` evaluates e.
