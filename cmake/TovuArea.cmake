@@ -4,11 +4,11 @@
 # dsp/, fx/, inst/...). UNITY compiles the area's files sixteen to an object:
 # most of a library file's compile time goes to the templates and inline
 # functions of the headers it includes, instantiated and (in the sanitizer
-# builds) instrumented again in every file. As batches, the runtime library
-# took 96 s of CPU instead of 393 s and the platform library 33 s instead of
-# 158 s. Files of such an area share their anonymous namespaces within a
-# batch, so their file-local names must differ; TOVU_UNITY=OFF builds every
-# area file by file.
+# builds) instrumented again in every file. As batches, the thirteen areas
+# marked so took 233 s of CPU instead of 532 s (runtime 70 s instead of 152 s,
+# platform 16 s instead of 41 s). Files of such an area share their
+# anonymous namespaces within a batch, so their file-local names must differ;
+# TOVU_UNITY=OFF builds every area file by file.
 function(tovu_area name)
   cmake_parse_arguments(A "RECURSE;UNITY" "" "DEPS;PRIVATE_DEPS" ${ARGN})
   if(A_RECURSE)
