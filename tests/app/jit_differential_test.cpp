@@ -146,7 +146,9 @@ TEST_P(BothRoads, SameOutputStatusAndLog) {
             EXPECT_NE(err.find(machine ? "jit: bytecode " : "jit: __main__\n"), std::string::npos) << err;
             // The functions are named before the code generator runs; a
             // refusal after that still hands the program to the interpreter.
-            if (!machine) EXPECT_EQ(err.find("jit: declined: "), std::string::npos) << err;
+            if (!machine) {
+                EXPECT_EQ(err.find("jit: declined: "), std::string::npos) << err;
+            }
         }
     }
 }
