@@ -50,6 +50,21 @@ void count_per_1000(benchmark::State& state, std::size_t statements) {
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// Compiles the program once per iteration; false (the benchmark skipped)
+// when the engine declines it.
+bool compile_each_iteration(benchmark::State& state, const tovu::mir::MirProgram& program, const JitRuntime& rt,
+                            const JitOptions& options) {
+    for (auto _ : state) {
+        auto result = jit_compile(program, rt, options);
+        if (!std::holds_alternative<JitProgram>(result)) {
+            state.SkipWithError("declined");
+            return false;
+        }
+        benchmark::DoNotOptimize(result);
+    }
+    return true;
+}
+
 void BM_JitCompile(benchmark::State& state) {
     auto parsed = tovu::lang::tokenize_and_parse(generated_source());
     if (!parsed.ok()) {
@@ -65,14 +80,7 @@ void BM_JitCompile(benchmark::State& state) {
     JitOptions options;
     options.opt_level = static_cast<int>(state.range(0));
     options.backend = state.range(2) == 0 ? BackendChoice::Llvm : BackendChoice::Asmjit;
-    for (auto _ : state) {
-        auto result = jit_compile(program, rt, options);
-        if (!std::holds_alternative<JitProgram>(result)) {
-            state.SkipWithError("declined");
-            return;
-        }
-        benchmark::DoNotOptimize(result);
-    }
+    if (!compile_each_iteration(state, program, rt, options)) return;
     state.counters["statements"] = static_cast<double>(statements);
     state.counters["after_passes"] = static_cast<double>(optimised);
     count_per_1000(state, statements);
@@ -107,14 +115,7 @@ void BM_JitCompileLongEntry(benchmark::State& state) {
     const JitRuntime rt = unit_runtime();
     JitOptions options;
     options.backend = state.range(1) == 0 ? BackendChoice::Llvm : BackendChoice::Asmjit;
-    for (auto _ : state) {
-        auto result = jit_compile(program, rt, options);
-        if (!std::holds_alternative<JitProgram>(result)) {
-            state.SkipWithError("declined");
-            return;
-        }
-        benchmark::DoNotOptimize(result);
-    }
+    if (!compile_each_iteration(state, program, rt, options)) return;
     state.counters["statements"] = static_cast<double>(statements);
     count_per_1000(state, statements);
 }

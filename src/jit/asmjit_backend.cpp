@@ -24,6 +24,7 @@
 
 #include "jit/asmjit_backend.h"
 #include "jit/backend.h"
+#include "jit/constant_word.h"
 #include "jit/frames.h"
 
 namespace tovu::jit {
@@ -374,10 +375,6 @@ private:
     bool operand_number(const MirOperand& o) const { return in_.types.operand_is_number(f_.name, o); }
     bool operand_bool(const MirOperand& o) const { return in_.types.operand_is_bool(f_.name, o); }
 
-    static double constant_double(const MirOperand& o) {
-        return o.tag == MirConstant::Int ? static_cast<double>(o.constant.i) : o.constant.f;
-    }
-
     // Only for operands proved numbers. A number local's own register:
     // read, never written.
     x86::Xmm double_of(const MirOperand& o) {
@@ -397,24 +394,12 @@ private:
             temps_.push_back(r);
             return r;
         }
-        switch (o.tag) {
-            case MirConstant::Int:
-            case MirConstant::Float: {
-                double v = constant_double(o);
-                if (number_fits_word(v)) return imm_word(std::bit_cast<std::uint64_t>(v));
-                return imm_word(in_.runtime.constant_number(v));
-            }
-            case MirConstant::Str: return imm_word(in_.runtime.constant_text(o.constant.text));
-            case MirConstant::Bool: return imm_word(bool_word(o.constant.b));
-            case MirConstant::FnRef: {
-                std::uint64_t len = 0;
-                x86::Gp p = text_address(o.constant.text, &len);
-                x86::Gp r = call_word(in_.runtime.resolve, {w(p), w(imm_word(len))});
-                temps_.push_back(r);
-                return r;
-            }
-            default: return imm_word(kUnitWord);
-        }
+        if (auto word = constant_word(o, in_.runtime)) return imm_word(*word);
+        std::uint64_t len = 0;
+        x86::Gp p = text_address(o.constant.text, &len);
+        x86::Gp r = call_word(in_.runtime.resolve, {w(p), w(imm_word(len))});
+        temps_.push_back(r);
+        return r;
     }
 
     // 0/1 in a register: the operand's truth, with the interpreter's

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "jit/backend.h"
+#include "jit/constant_word.h"
 #include "jit/branch_fusion.h"
 #include "jit/frames.h"
 
@@ -217,10 +218,6 @@ private:
     bool operand_number(const MirOperand& o) const { return in_.types.operand_is_number(f_.name, o); }
     bool operand_bool(const MirOperand& o) const { return in_.types.operand_is_bool(f_.name, o); }
 
-    double constant_double(const MirOperand& o) const {
-        return o.tag == MirConstant::Int ? static_cast<double>(o.constant.i) : o.constant.f;
-    }
-
     // Only for operands proved numbers.
     llvm::Value* double_of(const MirOperand& o) {
         if (o.reads_local()) {
@@ -239,23 +236,11 @@ private:
             temps_.push_back(w);
             return w;
         }
-        switch (o.tag) {
-            case MirConstant::Int:
-            case MirConstant::Float: {
-                double d = constant_double(o);
-                if (number_fits_word(d)) return c64(std::bit_cast<std::uint64_t>(d));
-                return c64(in_.runtime.constant_number(d));
-            }
-            case MirConstant::Str: return c64(in_.runtime.constant_text(o.constant.text));
-            case MirConstant::Bool: return c64(bool_word(o.constant.b));
-            case MirConstant::FnRef: {
-                auto [p, len] = text_constant(o.constant.text);
-                llvm::Value* w = helper(addr(in_.runtime.resolve), fty(i64_, {i64_, i64_}), {p, len});
-                temps_.push_back(w);
-                return w;
-            }
-            default: return c64(kUnitWord);
-        }
+        if (auto word = constant_word(o, in_.runtime)) return c64(*word);
+        auto [p, len] = text_constant(o.constant.text);
+        llvm::Value* w = helper(addr(in_.runtime.resolve), fty(i64_, {i64_, i64_}), {p, len});
+        temps_.push_back(w);
+        return w;
     }
 
     // i1 truth of an operand, with the interpreter's truthiness.
