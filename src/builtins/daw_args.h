@@ -2,7 +2,6 @@
 // never an error: numbers read as 0, texts as "", indices as 0.
 #pragma once
 
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -26,12 +25,6 @@ std::uint64_t arg_usize(const DawArgs& args, std::size_t i);
 inline bool has_arg(const DawArgs& args, std::size_t i) { return i < args.size(); }
 // A flag argument: the number above 0.5.
 inline bool arg_flag(const DawArgs& args, std::size_t i) { return arg_f64(args, i) > 0.5; }
-
-// A Number argument that is NaN or infinite: setters ignore such values
-// instead of storing the 0 that arg_f64 reads.
-inline bool arg_not_finite(const DawArgs& args, std::size_t i) {
-    return i < args.size() && args[i].kind == DawValue::Number && !std::isfinite(args[i].number);
-}
 
 // The shortest plain decimal form of a number, as arg_str gives it.
 std::string daw_number_text(double d);

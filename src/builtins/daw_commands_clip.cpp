@@ -94,8 +94,7 @@ DawReply clip_set(DawState& st, const DawArgs& a) {
     {
         auto g = st.lock();
         daw::Project& p = st.engine().project;
-        daw::Clip* c = arg_not_finite(a, 3) ? nullptr : clip_arg(st, a);
-        if (c) {
+        if (daw::Clip* c = clip_arg(st, a)) {
             daw::AudioClipContent* au = c->audio ? &*c->audio : nullptr;
             if (key == "len") c->len = std::max(v, kMinClipLen);
             else if (key == "loop") c->loop_len = v < kMinClipLen ? 0 : v;

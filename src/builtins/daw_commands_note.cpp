@@ -49,7 +49,7 @@ DawReply note_set(DawState& st, const DawArgs& a) {
     const double v = arg_f64(a, 4);
     {
         auto g = st.lock();
-        daw::Clip* c = arg_not_finite(a, 4) ? nullptr : midi_clip_arg(st.engine().project, a);
+        daw::Clip* c = midi_clip_arg(st.engine().project, a);
         if (daw::Note* n = c ? note_at(a, *c) : nullptr) {
             if (key == "start") n->start = std::max(v, 0.0);
             else if (key == "len") n->len = std::max(v, kMinNoteLen);

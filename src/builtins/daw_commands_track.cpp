@@ -183,8 +183,7 @@ DawReply track_set(DawState& st, const DawArgs& a) {
         auto g = st.lock();
         daw::DawEngine& e = st.engine();
         const std::uint64_t index = arg_usize(a, 0);
-        daw::Track* t = arg_not_finite(a, 2) ? nullptr : track_at(e.project, a);
-        if (t) {
+        if (daw::Track* t = track_at(e.project, a)) {
             if (key == "mute") t->muted = value > 0.5;
             else if (key == "solo") t->solo = value > 0.5;
             else if (key == "vol" || key == "pan") {

@@ -302,22 +302,31 @@ TEST_F(DawClips, ClipboardCopyInfoPaste) {
 namespace daw_cmd_test {
 namespace {
 
-// Values that are not finite leave what they would set unchanged.
-TEST_F(DawCommands, NonFiniteValuesAreIgnored) {
+// A value that is NaN or infinite reads as 0, as every command argument does.
+TEST_F(DawCommands, NonFiniteValuesReadAsZero) {
     ASSERT_EQ(num("daw_track_add", {S("synth")}), 0);
     ASSERT_EQ(num("daw_clip_add_midi", {N(0), N(2), N(4)}), 0);
     ASSERT_EQ(num("daw_note_add", {N(0), N(0), N(1), N(1), N(60), N(0.5)}), 0);
-    EXPECT_EQ(c("daw_track_set", {N(0), S("vol"), N(0.5)}), "()");
     const double rev = num("daw_rev");
     for (double bad : {std::nan(""), double(INFINITY), -double(INFINITY)}) {
-        EXPECT_EQ(c("daw_track_set", {N(0), S("vol"), N(bad)}), "()");
+        SCOPED_TRACE(bad);
+        for (const char* key : {"vol", "pan"}) {
+            EXPECT_EQ(c("daw_track_set", {N(0), S(key), N(0.5)}), "()");
+            EXPECT_EQ(c("daw_track_set", {N(0), S(key), N(bad)}), "()");
+            EXPECT_EQ(num("daw_track_get", {N(0), S(key)}), 0) << key;
+        }
+        EXPECT_EQ(c("daw_track_set", {N(0), S("mute"), N(1)}), "()");
+        EXPECT_EQ(c("daw_track_set", {N(0), S("mute"), N(bad)}), "()");
+        EXPECT_EQ(num("daw_track_get", {N(0), S("mute")}), 0);
+        EXPECT_EQ(c("daw_clip_set", {N(0), N(0), S("start"), N(3)}), "()");
         EXPECT_EQ(c("daw_clip_set", {N(0), N(0), S("start"), N(bad)}), "()");
-        EXPECT_EQ(c("daw_note_set", {N(0), N(0), N(0), S("vel"), N(bad)}), "()");
+        EXPECT_EQ(num("daw_clip_get", {N(0), N(0), S("start")}), 0);
+        EXPECT_EQ(c("daw_note_set", {N(0), N(0), N(0), S("pan"), N(0.5)}), "()");
+        EXPECT_EQ(c("daw_note_set", {N(0), N(0), N(0), S("pan"), N(bad)}), "()");
     }
-    EXPECT_EQ(num("daw_track_get", {N(0), S("vol")}), 0.5);
-    EXPECT_EQ(num("daw_clip_get", {N(0), N(0), S("start")}), 2);
+    // The note's pan is back at 0 and its velocity untouched.
     EXPECT_EQ(c("daw_clip_notes", {N(0), N(0)}), "[1, 1, 60, 0.5, 0, 0.5, 0.5]");
-    EXPECT_EQ(num("daw_rev"), rev + 9);  // still counted as edits
+    EXPECT_EQ(num("daw_rev"), rev + 3 * 10);  // every set counts as an edit
 }
 
 }  // namespace
