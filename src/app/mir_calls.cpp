@@ -108,7 +108,7 @@ EvalResult pattern_call(bool test, std::vector<Value>& args) {
 }  // namespace
 
 EvalResult call_named(Interpreter& in, std::string_view name, std::vector<Value>& args) {
-    if (name == "__tovu_global" && args.size() == 1 && args[0].is_str()) {
+    if (name == "__tovu_global_read" && args.size() == 1 && args[0].is_str()) {
         const std::string& g = args[0].as_str();
         if (auto it = in.globals.find(g); it != in.globals.end()) return it->second;
         return resolve(in, g);

@@ -247,7 +247,7 @@ MirOperand name_value(const std::string& n, Ctx& c) {
 
 MirOperand lower_ident(const std::string& n, Ctx& c) {
     if (auto l = c.local_of(n)) return MirOperand::copy(*l);
-    if (c.prog().globals.count(n)) return call_named(c, "__tovu_global", {MirOperand::str(n)});
+    if (c.prog().globals.count(n)) return call_named(c, "__tovu_global_read", {MirOperand::str(n)});
     return name_value(n, c);
 }
 

@@ -19,7 +19,9 @@
 //  * a call of a name that is not a local is a call by name ("FnRef"), even
 //    when the name is a global: the runtime's dispatcher decides.
 // Other runtime entry points the lowered code calls by name:
-// "__tovu_global" (read a global), "__tovu_global_set", "__tovu_form_def",
+// "__tovu_global_read" (read a global; unlike the "__tovu_global" built-in it
+// falls back to functions and constants, as the evaluator's names do),
+// "__tovu_global_set", "__tovu_form_def",
 // "__tovu_pat_test", "__tovu_pat_part", and "<qualifier>.<method>" for
 // method calls.
 #pragma once

@@ -139,7 +139,7 @@ TEST(MirLowering, EntryChoiceAndGlobals) {
     MirProgram p = lower_src("bind main = do { 1 } bind g = 5 bind start = do { g }");
     const MirFunction* m = p.find("__main__");
     ASSERT_NE(m, nullptr);
-    EXPECT_EQ(calls_of(*m), (std::vector<std::string>{"fn __tovu_global(\"g\")"}));
+    EXPECT_EQ(calls_of(*m), (std::vector<std::string>{"fn __tovu_global_read(\"g\")"}));
     ASSERT_FALSE(m->locals.empty());
     bool binds_start = false;
     for (const auto& d : m->locals) binds_start |= d.name == std::string("start");
