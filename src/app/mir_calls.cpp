@@ -49,12 +49,9 @@ EvalResult range_list(const Value& a, const Value& b) {
 EvalResult iteration_list(Value v) {
     switch (v.kind()) {
         case Value::List: return v;
-        case Value::Number: {
-            std::int64_t m = runtime::number_to_range(v.as_number());
-            std::vector<Value> items;
-            for (std::int64_t i = 0; i < m; ++i) items.push_back(Value::number(static_cast<double>(i)));
-            return Value::list(std::move(items));
-        }
+        // counted through by the loop, never built
+        case Value::Number:
+            return Value::number(static_cast<double>(std::max<std::int64_t>(runtime::number_to_range(v.as_number()), 0)));
         case Value::Str: {
             const std::string& s = v.as_str();
             std::vector<Value> items;
@@ -137,8 +134,11 @@ EvalResult call_named(Interpreter& in, std::string_view name, std::vector<Value>
                                      : 0.0);
     }
     if (name == "__tovu_iter" && args.size() == 1) return iteration_list(std::move(args[0]));
-    if (name == "__tovu_len" && args.size() == 1)
+    if (name == "__tovu_len" && args.size() == 1) {
+        if (args[0].is_number()) return args[0];
         return Value::number(args[0].is_list() ? static_cast<double>(args[0].as_list().size()) : 0.0);
+    }
+    if (name == "__tovu_counts" && args.size() == 1) return Value::boolean(args[0].is_number());
     if (name == "__tovu_pat_test") return pattern_call(true, args);
     if (name == "__tovu_pat_part") return pattern_call(false, args);
     if (auto dot = name.find('.'); dot != std::string_view::npos && !args.empty()) {

@@ -409,9 +409,8 @@ void lower_if(const Expr& cond, const Block& then, std::size_t elseif_from, cons
 
 // The loop body of one iteration: the loop variable gets `item`, names the
 // body rebinds get their own locals, then the body runs.
-void lower_loop_body(const ForExpr& f, Ctx& c, MirStatement bind_item_into_var, LocalId var) {
-    (void)var;
-    c.emit(std::move(bind_item_into_var));
+void lower_loop_body(const ForExpr& f, Ctx& c, std::optional<MirStatement> bind_item_into_var) {
+    if (bind_item_into_var) c.emit(std::move(*bind_item_into_var));
     std::vector<std::string> rebinds;
     binds_in_block(f.body, rebinds);
     for (const auto& n : rebinds) {
@@ -449,7 +448,7 @@ void lower_for(const ForExpr& f, Ctx& c) {
         c.set_current(body);
         LocalId item = c.new_temp();
         c.emit(MirStatement::binary(item, MirBinOp::Add, MirOperand::copy(s0), MirOperand::copy(k)));
-        lower_loop_body(f, c, MirStatement::use(x, MirOperand::copy(item)), x);
+        lower_loop_body(f, c, MirStatement::use(x, MirOperand::copy(item)));
         if (c.open()) {
             c.emit(MirStatement::binary(k, MirBinOp::Add, MirOperand::copy(k), MirOperand::number(1.0)));
             c.terminate(MirTerminator::go_to(header));
@@ -458,10 +457,15 @@ void lower_for(const ForExpr& f, Ctx& c) {
         c.pop_scope();
         return;
     }
+    // A number is counted through, as the interpreter does, instead of
+    // becoming the list of its rounds (a list of 1e9 items would not fit):
+    // "__tovu_iter" leaves it a number, its count of rounds, which
+    // "__tovu_counts" tells apart from the list any other value becomes.
     MirOperand v = lower_expr(*f.iter, c);
     LocalId l = c.new_temp();
     c.emit(MirStatement::call(l, MirOperand::fn_ref("__tovu_iter"), {std::move(v)}));
     LocalId n = call_into_temp(c, MirOperand::fn_ref("__tovu_len"), {MirOperand::copy(l)});
+    LocalId counted = call_into_temp(c, MirOperand::fn_ref("__tovu_counts"), {MirOperand::copy(l)});
     c.push_scope();
     LocalId k = c.new_mut();
     c.emit(MirStatement::use(k, MirOperand::number(0.0)));
@@ -474,7 +478,16 @@ void lower_for(const ForExpr& f, Ctx& c) {
     c.emit(MirStatement::binary(cond, MirBinOp::Lt, MirOperand::copy(k), MirOperand::copy(n)));
     c.terminate(MirTerminator::branch(MirOperand::copy(cond), body, exit));
     c.set_current(body);
-    lower_loop_body(f, c, MirStatement::index_get(x, MirOperand::copy(l), MirOperand::copy(k)), x);
+    BlockId by_count = c.new_block(), by_item = c.new_block(), rest = c.new_block();
+    c.terminate(MirTerminator::branch(MirOperand::copy(counted), by_count, by_item));
+    c.set_current(by_count);
+    c.emit(MirStatement::use(x, MirOperand::copy(k)));
+    c.terminate(MirTerminator::go_to(rest));
+    c.set_current(by_item);
+    c.emit(MirStatement::index_get(x, MirOperand::copy(l), MirOperand::copy(k)));
+    c.terminate(MirTerminator::go_to(rest));
+    c.set_current(rest);
+    lower_loop_body(f, c, std::nullopt);
     if (c.open()) {
         c.emit(MirStatement::binary(k, MirBinOp::Add, MirOperand::copy(k), MirOperand::number(1.0)));
         c.terminate(MirTerminator::go_to(header));

@@ -12,8 +12,10 @@
 //  * a `for` loop keeps a hidden counter, so assigning the loop variable does
 //    not change the iteration; range bounds are truncated by the runtime
 //    ("__tovu_range_start", "__tovu_range_rounds": the first item and the
-//    number of rounds; each item is the first plus the round) and other iterated values
-//    become lists through "__tovu_iter" and "__tovu_len".
+//    number of rounds; each item is the first plus the round); an iterated
+//    number is counted through the same way ("__tovu_iter" gives its rounds,
+//    "__tovu_counts" says it is one) and other iterated values become lists
+//    through "__tovu_iter" and "__tovu_len".
 //  * a range used as a value is the list the runtime's "__tovu_range" builds;
 //    `await e` evaluates e.
 //  * a call of a name that is not a local is a call by name ("FnRef"), even
