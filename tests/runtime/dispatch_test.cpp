@@ -4,9 +4,11 @@
 
 #include <stdlib.h>
 
+#include <cstring>
 #include <filesystem>
 #include <optional>
 
+#include "crypto/random.h"
 #include "runtime/args.h"
 #include "runtime/builtin_table.h"
 #include "runtime/call_wrapper.h"
@@ -268,6 +270,10 @@ private:
 // with state (the random generator) or reading the time answer alike.
 TEST_F(Dispatch, EveryAliasReachesTheSameBuiltin) {
     set_wall_clock_for_test([] { return 1700000000.5; });
+    // Built-ins that draw a fresh key (the holographic fragments) draw the
+    // same bytes under every name.
+    const crypto::FillFn os_source =
+        crypto::install_random_source([](std::uint8_t* p, std::size_t n) { std::memset(p, 0x5A, n); });
     const std::vector<Value> sample = {S("a,b,a"), S(","), S("-")};
     for (const BuiltinRow& row : builtin_rows()) {
         const bool touches_files = row.cap == BuiltinCap::fs;
@@ -295,6 +301,7 @@ TEST_F(Dispatch, EveryAliasReachesTheSameBuiltin) {
         }
         for (std::string_view alias : row.names.subspan(1)) EXPECT_EQ(run(alias), canon) << alias;
     }
+    crypto::install_random_source(os_source);
     set_wall_clock_for_test(nullptr);
 }
 
