@@ -10,7 +10,14 @@
 //               run on the interpreter on both roads, and it is too costly
 //               to run three times;
 //   declined    marker: the JIT must leave this program to the interpreter;
-//               without it the program must run as native code.
+//               without it the program must run as native code;
+//   few-roads   marker: a long program of built-in calls (the built-in edge
+//               layer: every built-in reachable headless with missing, empty
+//               and ill-typed arguments). It runs at levels 0 and 3 and on
+//               the bytecode machine only: its calls go through the helpers
+//               both code generators share, and the other generator's
+//               compile time for hundreds of call sites would dominate the
+//               suite.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -121,6 +128,7 @@ TEST_P(BothRoads, SameOutputStatusAndLog) {
         const int level = road.level;
         const bool machine = road.machine;
         if (GetParam().golden && (level == 1 || level == 2 || (road.backend && level == 0))) continue;
+        if (fs::exists(GetParam().dir / "few-roads") && (level == 1 || level == 2 || road.backend)) continue;
         std::string label = machine ? std::string("TOVU_BYTECODE=1") : "TOVU_JIT_LEVEL=" + std::to_string(level);
         if (road.backend) label += std::string(" TOVU_JIT_BACKEND=") + road.backend;
         SCOPED_TRACE(label);

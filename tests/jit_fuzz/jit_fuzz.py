@@ -41,6 +41,14 @@ NUM_LITERALS = ["0", "1", "2", "3", "4", "5", "7", "10", "16", "0.5", "0.1", "0.
                 "123456789.125", "0.000001", "1.5"]
 NUM_SPECIAL = ["(1 / 0)", "(0 - 1 / 0)", "(0 / 0)", "(0 * (0 - 1))", "(0 - 0.0)", "(0 - 7)",
                "(0 - 2.5)", "(0 - 9007199254740993)"]
+# Numeric built-ins and how many arguments they read; calls pass 0 to that
+# many, so the defaults of the missing ones are drawn as well.
+NUM_BUILTINS = [("sin", 1), ("cos", 1), ("tan", 1), ("atan", 1), ("atan2", 2), ("tanh", 1), ("exp", 1),
+                ("ln", 1), ("log2", 1), ("log10", 1), ("cbrt", 1), ("int", 1), ("fract", 1), ("hypot", 2),
+                ("clamp", 3), ("lerp", 3), ("smoothstep", 3), ("min", 2), ("max", 2), ("pow", 2), ("sign", 1),
+                ("round", 1), ("sqrt", 1), ("pi", 0), ("tau", 0), ("Timer::now", 0), ("π", 0), ("sinus", 1),
+                ("绝对值", 1), ("ограничить", 3)]
+BUILTIN_TEXTS = ['""', '" 12 "', '"ff"', '"0x1f"', '"-1"', '"1e3"', '"abc"', '"日本"', "[1, 2]", "true", "(1 / 0)"]
 TEXT_LITERALS = ['""', '"a"', '"héj"', '"ab c"', '"0"', '"x\\"y"', '"1.5"', '"日本"', '"\\n"', '"7"']
 
 
@@ -113,7 +121,7 @@ class Gen:
             return "len(%s)" % self.text(sc, d - 1)
         if k < 0.77:
             return "len(%s)" % self.text(sc, d - 1)
-        if k < 0.87:
+        if k < 0.85:
             fs = [f for f in self.funcs if f[2] == "num"]
             if fs:
                 return self.call(sc, r.choice(fs), d - 1)
@@ -122,6 +130,8 @@ class Gen:
                 n = r.randint(1, 4)
                 return "[%s][%d]" % (", ".join(self.num(sc, d - 1) for _ in range(n)), r.randint(0, n - 1))
             return self.num(sc, d - 1)
+        if k < 0.885:
+            return self.builtin_num(sc, d - 1)
         if k < 0.9:
             return self.match_num(sc, d - 1)
         if k < 0.92:
@@ -130,6 +140,37 @@ class Gen:
         if k < 0.96 and not self.top:
             return "(do {\n%s\n})" % self.block_value(sc, d - 1)
         return "(if %s { %s } else { %s })" % (self.boolean(sc, d - 1), self.num(sc, d - 1), self.num(sc, d - 1))
+
+    # Built-in calls with their edge answers: missing arguments take their
+    # defaults, texts are read as numbers or by their display text, and a
+    # global is read by name (the missing one gives unit, its length 0).
+    def builtin_num(self, sc, d):
+        r = self.r
+        k = r.random()
+        if k < 0.35:
+            f, arity = r.choice(NUM_BUILTINS)
+            n = r.randint(0, arity)
+            return "%s(%s)" % (f, ", ".join(self.num(sc, d) for _ in range(n)))
+        if k < 0.5:
+            return "%s(%s)" % (r.choice(["to_number", "hex_to_number", "hash_str", "len"]),
+                               r.choice(BUILTIN_TEXTS + [self.text(sc, d)]))
+        if k < 0.6:
+            return "hash_int(%s%s)" % (self.value(sc, d), r.choice(["", ", 0", ", 7", ", (0 / 0)", ", 1e300"]))
+        if k < 0.7:
+            return "len(%s(%s))" % (r.choice(["str", "json_escape", "html_escape", "url_decode", "base64_encode",
+                                              "trim", "str_upper"]), self.value(sc, d))
+        if k < 0.8:
+            lists = sc.of("list") or ["[]"]
+            return "len(%s)" % r.choice(["list_cat(%s, %s)" % (r.choice(lists), r.choice(lists)),
+                                         "list_iota(%s)" % r.choice(["0", "3", "(0 - 2)", "2.5"]),
+                                         "split(%s, %s)" % (self.text(sc, d), r.choice(['","', '""', '"a"']))])
+        if k < 0.9:
+            lists = sc.of("list") or ["[1]"]
+            return "%s(%s)" % (r.choice(["list_min", "list_max"]), r.choice(lists))
+        names = [g for g, t in self.globals.items() if t == "num"]
+        if names and r.random() < 0.6:
+            return '__tovu_global("%s")' % r.choice(names)
+        return 'len(__tovu_global(%s))' % r.choice(['"missing"', "1", ""] + ['"%s"' % g for g in self.globals])
 
     def atom_num(self, sc):
         names = sc.of("num")
