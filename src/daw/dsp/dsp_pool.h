@@ -3,6 +3,11 @@
 // raised priority with denormals flushed to zero, and belong to the pool
 // for the life of the process. Tasks must be independent (each writes only
 // its own output): the result is then the same for any number of workers.
+//
+// A batch is published with one atomic store and claimed task by task
+// without a lock; idle workers poll for a few tens of microseconds before
+// they sleep, so batches that follow each other closely need no wake-up,
+// and the caller only wakes workers that actually sleep.
 #pragma once
 
 #include <cstddef>
