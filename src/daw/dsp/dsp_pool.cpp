@@ -44,6 +44,10 @@ void cpu_relax() {
 // one without a wake-up, a long one would burn the cores it is meant to
 // save.
 constexpr auto kSpin = std::chrono::microseconds(40);
+// Workers poll only while batches come this close to each other: when they
+// are further apart, polling finds nothing and only takes the cores from
+// other work.
+constexpr std::int64_t kPollGapNs = 300000;
 
 }  // namespace
 
@@ -59,6 +63,9 @@ struct DspPool::Impl {
     std::atomic<std::uint32_t> wake{0};
     std::atomic<std::uint32_t> sleepers{0};
     std::atomic<bool> stop{false};
+    // Time between the two latest batches, and when the latest began.
+    std::atomic<std::int64_t> gap_ns{0};
+    std::chrono::steady_clock::time_point last_batch{};
 
     bool claimable(std::uint64_t t) const {
         const std::uint64_t i = index_of(t);
@@ -87,10 +94,10 @@ struct DspPool::Impl {
         for (;;) {
             if (work_one()) continue;
             if (stop.load(std::memory_order_acquire)) return;
-            // Poll for a while before sleeping.
+            // Poll for a while before sleeping, when batches come often.
             const auto until = std::chrono::steady_clock::now() + kSpin;
             bool found = false;
-            for (unsigned k = 1;; ++k) {
+            for (unsigned k = 1; gap_ns.load(std::memory_order_relaxed) < kPollGapNs; ++k) {
                 if (claimable(ticket.load(std::memory_order_acquire)) || stop.load(std::memory_order_relaxed)) {
                     found = true;
                     break;
@@ -146,6 +153,10 @@ void DspPool::run(std::size_t n, const std::function<void(std::size_t)>& task) {
     Impl& m = *impl_;
     std::lock_guard run_lock(m.run_mu);
     const std::uint64_t batch = batch_of(m.ticket.load(std::memory_order_relaxed)) + 1;
+    const auto now = std::chrono::steady_clock::now();
+    m.gap_ns.store(std::chrono::duration_cast<std::chrono::nanoseconds>(now - m.last_batch).count(),
+                   std::memory_order_relaxed);
+    m.last_batch = now;
     m.task.store(&task, std::memory_order_relaxed);
     m.total.store(static_cast<std::uint32_t>(n), std::memory_order_relaxed);
     m.done.store(0, std::memory_order_relaxed);
