@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes a General MIDI song for the render benchmarks: eight channels
 (drums, bass, piano chords, string pad, lead, guitar, brass, organ) at
-150 BPM, about 112 notes a second, of any length.
+150 BPM, about 113 notes a second, of any length.
 
     python3 bench/midi/gm_song.py SECONDS OUT.mid
 

@@ -53,7 +53,7 @@ constexpr std::int64_t kPollGapNs = 300000;
 
 struct DspPool::Impl {
     std::vector<std::thread> threads;
-    std::mutex run_mu;  // one batch at a time
+    std::mutex run_mu;  // held by the caller whose batch runs
     std::atomic<std::uint64_t> ticket{kClosed};
     std::atomic<const std::function<void(std::size_t)>*> task{nullptr};
     std::atomic<std::uint32_t> total{0};
@@ -151,7 +151,13 @@ void DspPool::run(std::size_t n, const std::function<void(std::size_t)>& task) {
         return;
     }
     Impl& m = *impl_;
-    std::lock_guard run_lock(m.run_mu);
+    // While another caller's batch runs (a bounce beside the live render),
+    // this one renders on its own thread rather than wait for it.
+    std::unique_lock run_lock(m.run_mu, std::try_to_lock);
+    if (!run_lock.owns_lock()) {
+        for (std::size_t i = 0; i < n; ++i) task(i);
+        return;
+    }
     const std::uint64_t batch = batch_of(m.ticket.load(std::memory_order_relaxed)) + 1;
     const auto now = std::chrono::steady_clock::now();
     m.gap_ns.store(std::chrono::duration_cast<std::chrono::nanoseconds>(now - m.last_batch).count(),

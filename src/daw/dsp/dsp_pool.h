@@ -25,7 +25,8 @@ public:
 
     unsigned thread_count() const;
     // Runs task(0) .. task(n - 1) and returns when all have finished. The
-    // calling thread takes part. One batch runs at a time.
+    // calling thread takes part. One batch runs at a time: a caller that
+    // finds the pool busy runs its tasks itself.
     void run(std::size_t n, const std::function<void(std::size_t)>& task);
 
 private:
