@@ -86,7 +86,7 @@ DawEngine span_engine(DspPool* pool) {
     DawEngine e = engine_new(48000.0f);
     e.pool = pool;
     Project& p = e.project;
-    p.tempo_map = {{0.0, 120.0}, {3.0, 97.0}};
+    p.tempo_map = {{0.0, 120.0}, {2.0, 97.0}};
     const char* kinds[] = {"synth", "", "drums", "", "synth", ""};
     const char* fx[] = {"Reverb", "Chorus", "Compressor", "Delay", "Drive", "EQ"};
     for (int i = 0; i < 6; ++i) {
@@ -94,20 +94,20 @@ DawEngine span_engine(DspPool* pool) {
         if (!inst) inst = std::make_unique<test::SineInstrument>(48000.0f);
         Track t = track_new("t" + std::to_string(i), false, 0, std::move(inst));
         std::vector<Note> notes;
-        for (int k = 7; k >= 0; --k) notes.push_back(make_note(k * 0.5 + i * 0.01, 0.4, 40 + (i * 7 + k * 5) % 40, 0.9f));
+        for (int k = 7; k >= 0; --k) notes.push_back(make_note(k * 0.375 + i * 0.01, 0.4, 40 + (i * 7 + k * 5) % 40, 0.9f));
         notes.push_back(make_note(1.0 + i * 0.01, 0.7, 70, 1.0f));
         notes.back().bend = {{0.0f, 0.0f}, {1.0f, 2.0f}};
-        t.clips.push_back(midi_clip(0.0, 6.0, notes));
+        t.clips.push_back(midi_clip(0.0, 4.0, notes));
         if (i % 2 == 1) t.clips.back().loop_len = 2.0;
         if (auto s = fx_slot_new(fx[i], 48000.0f)) t.effects.push_back(std::move(*s));
         t.pan = -0.6f + 0.2f * i;
         t.level = 1.4f;
-        t.auto_lanes.push_back(AutoLane{"vol", {{0.0, 0.8f}, {5.0, 1.6f}}});
-        t.auto_lanes.push_back(AutoLane{"pan", {{0.0, -0.5f}, {6.0, 0.5f}}});
+        t.auto_lanes.push_back(AutoLane{"vol", {{0.0, 0.8f}, {3.0, 1.6f}}});
+        t.auto_lanes.push_back(AutoLane{"pan", {{0.0, -0.5f}, {4.0, 0.5f}}});
         t.muted = i == 3;
         p.tracks.push_back(std::move(t));
     }
-    p.master_auto.push_back(AutoLane{"vol", {{0.0, 1.0f}, {4.0, 2.0f}}});
+    p.master_auto.push_back(AutoLane{"vol", {{0.0, 1.0f}, {3.0, 2.0f}}});
     if (auto s = fx_slot_new("EQ", 48000.0f)) p.master_effects.push_back(std::move(*s));
     return e;
 }
@@ -131,7 +131,7 @@ void expect_same_bits(const std::vector<float>& a, const std::vector<float>& b, 
 
 TEST(SpanRender, SameBitsAsPieceByPieceForAnyPool) {
     DawEngine plain = span_engine(nullptr);
-    const std::vector<float> want = piece_by_piece(plain, 0.0, 6.0, 1.3);
+    const std::vector<float> want = piece_by_piece(plain, 0.0, 4.0, 0.4);
     double energy = 0.0;
     for (float x : want) energy += static_cast<double>(x) * x;
     ASSERT_GT(energy, 10.0);
@@ -143,7 +143,7 @@ TEST(SpanRender, SameBitsAsPieceByPieceForAnyPool) {
     for (const Case c : {Case{nullptr, "serial"}, Case{&one, "one worker"}, Case{&five, "five workers"},
                          Case{dsp_pool(), "the process pool"}}) {
         DawEngine e = span_engine(c.pool);
-        const std::vector<float> got = render_offline(e, 0.0, 6.0, 1.3);
+        const std::vector<float> got = render_offline(e, 0.0, 4.0, 0.4);
         expect_same_bits(want, got, c.what);
         EXPECT_EQ(e.limiter_min_gain, plain.limiter_min_gain) << c.what;
         EXPECT_EQ(e.project.master_meter, plain.project.master_meter) << c.what;
@@ -156,14 +156,14 @@ TEST(SpanRender, SameBitsAsPieceByPieceForAnyPool) {
 
 TEST(SpanRender, StreamedChunksAreTheWholeRender) {
     DawEngine a = span_engine(nullptr);
-    const std::optional<std::vector<float>> whole = render_span(a, 0.5, 5.0, 0.4, nullptr, nullptr, 0, 1000);
+    const std::optional<std::vector<float>> whole = render_span(a, 0.5, 3.5, 0.2, nullptr, nullptr, 0, 1000);
     ASSERT_TRUE(whole);
     DspPool pool(3);
     DawEngine b = span_engine(&pool);
     std::vector<float> joined;
     std::size_t chunks = 0;
     std::atomic<std::uint32_t> progress{0};
-    const SpanEnd how = render_span_to(b, 0.5, 5.0, 0.4, &progress, nullptr, 0, 1000, [&](std::span<const float> c) {
+    const SpanEnd how = render_span_to(b, 0.5, 3.5, 0.2, &progress, nullptr, 0, 1000, [&](std::span<const float> c) {
         EXPECT_LE(c.size(), kOfflineChunkSamples);
         joined.insert(joined.end(), c.begin(), c.end());
         ++chunks;
@@ -180,7 +180,7 @@ TEST(SpanRender, StreamedChunksAreTheWholeRender) {
               SpanEnd::Cancelled);
     DawEngine d = span_engine(nullptr);
     std::size_t taken = 0;
-    EXPECT_EQ(render_span_to(d, 0.0, 4.0, 0.0, nullptr, nullptr, 0, 1000,
+    EXPECT_EQ(render_span_to(d, 0.0, 2.0, 0.0, nullptr, nullptr, 0, 1000,
                              [&](std::span<const float>) { return ++taken < 2; }),
               SpanEnd::Stopped);
     EXPECT_EQ(taken, 2u);
