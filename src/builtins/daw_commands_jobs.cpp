@@ -153,29 +153,28 @@ DawReply bounce(DawState& st, const DawArgs& a) {
         doc = daw::project_to_doc(p);
     }
     const float rate = st.sample_rate();
-    std::optional<std::string> err;
+    daw::WriteResult w;
     try {
         daw::AudioCache cache = st.audio_cache;
         daw::DawEngine e = daw::build_offline_engine(rate, doc, project_folder(st), cache);
-        std::optional<std::vector<float>> samples = daw::render_span(e, r.start, end, r.tail, nullptr, nullptr, 0, 1000);
-        const std::filesystem::path folder = std::filesystem::path(r.path).parent_path();
-        if (!folder.empty()) platform::make_dirs(folder.string());
-        err = daw::write_audio_file(r.path, samples ? *samples : std::vector<float>{},
-                                    static_cast<std::uint32_t>(rate), r.format, r.bit_depth, r.quality);
+        // The sound goes to the file as it is rendered: a long song never
+        // sits in memory whole.
+        w = daw::stream_render_file(e, r.start, end, r.tail, nullptr, nullptr, 1000, rate, r.format, r.bit_depth,
+                                    r.quality, r.path);
+        // The render ran on a copy: its limiter reading joins the live
+        // engine's, so the next daw_limiter_gr reports this render too.
+        auto g = st.lock();
+        daw::DawEngine& live = st.engine();
+        live.limiter_min_gain = std::min(live.limiter_min_gain, e.limiter_min_gain);
     } catch (const std::bad_alloc&) {
-        err = "not enough memory to render";
+        w = {false, "not enough memory to render"};
     }
-    if (!err) {
+    if (w.ok) {
         st.status = "Rendered " + r.path;
         return DawValue::num(1);
     }
-    std::string text = *err;
-    if (text.find("find") != std::string::npos || text.find("denied") != std::string::npos ||
-        text.find("not found") != std::string::npos) {
-        text += " - if the folder exists, Windows Security > Ransomware protection may be blocking tovu.exe (allow it "
-                "under Controlled folder access)";
-    }
-    st.status = "Render failed: " + text;
+    // The error text carries the folder-access hint where it applies.
+    st.status = "Render failed: " + w.text;
     return DawValue::num(0);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/audio_thread.h"
 
 #include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -14,6 +15,15 @@
 namespace tovu::platform {
 
 unsigned logical_processor_count() {
+    // The processors this process may run on: under `taskset` or a cgroup
+    // cpuset that is fewer than the machine has, and threads beyond them
+    // would only take turns.
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        const int allowed = CPU_COUNT(&set);
+        if (allowed > 0) return static_cast<unsigned>(allowed);
+    }
     const long n = sysconf(_SC_NPROCESSORS_ONLN);
     if (n > 0) return static_cast<unsigned>(n);
     return std::thread::hardware_concurrency();

@@ -7,7 +7,8 @@
 
 namespace tovu::platform {
 
-// Logical processors of the machine; 0 when it cannot be told.
+// Logical processors this process may run on (its affinity mask, else the
+// machine's); 0 when it cannot be told.
 unsigned logical_processor_count();
 
 // Names the calling thread (the kernel keeps the first 15 bytes).

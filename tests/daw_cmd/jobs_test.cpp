@@ -65,6 +65,20 @@ TEST_F(DawJobs, BounceWritesAWavOfTheSong) {
     EXPECT_EQ(num("daw_position"), 0);
 }
 
+TEST_F(DawJobs, BounceReportsItsLimiterReduction) {
+    song();
+    raw("daw_track_set", {N(0), S("vol"), N(2)});
+    raw("daw_master_set", {S("vol"), N(2)});
+    raw("daw_limiter_set", {N(1)});
+    num("daw_limiter_gr");  // reads and forgets what came before
+    EXPECT_EQ(num("daw_limiter_gr"), 0);
+    EXPECT_EQ(num("daw_bounce", {S((dir() / "loud.wav").string()), N(0), N(4)}), 1);
+    // The render ran on a copy of the project; its reduction is reported
+    // all the same, once.
+    EXPECT_GT(num("daw_limiter_gr"), 0.5);
+    EXPECT_EQ(num("daw_limiter_gr"), 0);
+}
+
 TEST_F(DawJobs, BounceFormatFollowsTheArgumentOrTheEnding) {
     song();
     const auto flac = dir() / "mix.flac";

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -22,6 +23,36 @@ std::optional<std::string> write_audio_file(const std::string& path, std::span<c
                                             std::uint16_t bit_depth, float quality);
 
 enum class WavContainer : std::uint8_t { Auto, Riff, Rf64 };
+
+// An audio file written block by block, so that a long render never has to
+// be held whole: the samples go to a temporary file (through the encoder)
+// as they come, and finish() puts the file in place. Destroyed without a
+// successful finish, the stream leaves the previous file as it was. The
+// bytes are those of the whole-buffer writers for the same samples.
+class AudioFileStream {
+public:
+    virtual ~AudioFileStream() = default;
+    // Interleaved stereo samples, in order; a lone value after the last
+    // whole frame of a block is dropped. Nothing, or the error text (the
+    // stream is then spent).
+    virtual std::optional<std::string> write(std::span<const float> samples) = 0;
+    // Completes the file and renames it into place. A WAV stream fails when
+    // fewer or more frames came than it was opened for.
+    virtual std::optional<std::string> finish() = 0;
+};
+
+// A stream for `frames` frames with write_audio_file's choice of format;
+// null with the error text in `error` when the file or the encoder cannot
+// be opened.
+std::unique_ptr<AudioFileStream> open_audio_stream(const std::string& path, std::uint32_t sample_rate,
+                                                   std::string_view format, std::uint16_t bit_depth, float quality,
+                                                   std::uint64_t frames, std::string& error);
+std::unique_ptr<AudioFileStream> open_wav_stream(const std::string& path, std::uint32_t sample_rate, int bits,
+                                                 WavContainer container, std::uint64_t frames, std::string& error);
+std::unique_ptr<AudioFileStream> open_flac_stream(const std::string& path, std::uint32_t sample_rate, int bits,
+                                                  std::uint64_t frames, std::string& error);
+std::unique_ptr<AudioFileStream> open_ogg_stream(const std::string& path, std::uint32_t sample_rate, float quality,
+                                                 std::string& error);
 
 // The header of a stereo WAV file whose sample data takes `data_bytes`.
 // Auto picks RIFF while the file fits in 4 GiB and RF64 above.

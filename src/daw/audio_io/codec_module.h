@@ -17,16 +17,23 @@
 
 namespace tovu::daw {
 
-// A Vorbis encoder inside the module; only its functions touch it.
+// A Vorbis encoder and a FLAC encoder inside the module; only its functions
+// touch them.
 struct VorbisStream;
+struct FlacStream;
 
 struct AudioCodecs {
     // What decode_audio_file gives.
     std::variant<DecodedAudio, std::string> (*decode)(const std::string& path);
-    // A whole FLAC stream of interleaved stereo codes of `bits` (16 or 24)
-    // into `out`; nothing on success, else the error text.
-    std::optional<std::string> (*encode_flac)(std::span<const std::int32_t> codes, std::uint32_t rate, int bits,
-                                              std::vector<std::uint8_t>& out);
+    // A FLAC stream of interleaved stereo codes of `bits` (16 or 24) for
+    // about `frames` frames: null with the error text when it cannot start;
+    // encode and finish add the bytes they complete to flac_bytes and answer
+    // nothing on success, else the error text.
+    FlacStream* (*flac_open)(std::uint32_t rate, int bits, std::uint64_t frames, std::string& error);
+    std::optional<std::string> (*flac_encode)(FlacStream* s, std::span<const std::int32_t> codes);
+    std::optional<std::string> (*flac_finish)(FlacStream* s);
+    std::vector<std::uint8_t>& (*flac_bytes)(FlacStream* s);
+    void (*flac_close)(FlacStream* s);
     // A Vorbis stream: its headers are in `pages` once opened (null with a
     // libvorbis code in `code` when it cannot start); encode and finish add
     // the pages they complete. Codes are libvorbis's, 0 for success.

@@ -83,58 +83,120 @@ std::vector<std::uint8_t> wav_header(std::uint64_t data_bytes, std::uint32_t rat
 
 namespace {
 
-// Header, then `count` values of `bps` bytes each written by put(i, out)
-// through an 8,192-byte buffer, into a temporary file renamed at the end.
-template <class Put>
-std::optional<std::string> write_wav_stream(const std::string& path, std::size_t count, std::uint32_t rate, int bits,
-                                            WavContainer container, Put put) {
-    const std::size_t bps = static_cast<std::size_t>(bits / 8);
-    const std::uint64_t data_bytes = static_cast<std::uint64_t>(count) * bps;
-    platform::AtomicFileWriter file(path);
-    if (file.error()) return std::generic_category().message(file.error());
-    const std::vector<std::uint8_t> header = wav_header(data_bytes, rate, bits, container);
-    if (file.write(header)) return std::generic_category().message(file.error());
-    std::uint8_t buf[8192];
-    std::size_t used = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (used + bps > sizeof buf) {
-            if (file.write({buf, used})) return std::generic_category().message(file.error());
-            used = 0;
-        }
-        put(i, buf + used);
-        used += bps;
+// The header first, then the values as they come through an 8,192-byte
+// buffer, into a temporary file renamed by finish().
+class WavFileStream final : public AudioFileStream {
+public:
+    WavFileStream(const std::string& path, std::uint32_t rate, int bits, WavContainer container, std::uint64_t frames)
+        : file_(path), bits_(bits), bps_(static_cast<std::size_t>(bits / 8)), expected_(frames * kChannels) {
+        if (file_.error()) return;
+        (void)file_.write(wav_header(expected_ * bps_, rate, bits, container));
     }
-    if (used && file.write({buf, used})) return std::generic_category().message(file.error());
-    if (file.commit()) return std::generic_category().message(file.error());
-    return std::nullopt;
+
+    std::optional<std::string> open_error() const { return failure(); }
+
+    std::optional<std::string> write(std::span<const float> samples) override {
+        const std::size_t count = samples.size() - samples.size() % kChannels;
+        if (bits_ == 32) {
+            for (std::size_t i = 0; i < count; ++i) {
+                std::memcpy(room(), &samples[i], 4);  // little-endian host
+                used_ += 4;
+            }
+        } else {
+            for (std::size_t i = 0; i < count; ++i) {
+                const std::int32_t v = sample_to_int(samples[i], bits_);
+                std::uint8_t* out = room();
+                for (std::size_t b = 0; b < bps_; ++b) out[b] = static_cast<std::uint8_t>(v >> (8 * b));
+                used_ += bps_;
+            }
+        }
+        written_ += count;
+        return failure();
+    }
+
+    // Codes already converted by the caller (16-bit files only).
+    std::optional<std::string> write_codes(std::span<const std::int16_t> codes) {
+        const std::size_t count = codes.size() - codes.size() % kChannels;
+        for (std::size_t i = 0; i < count; ++i) {
+            const auto v = static_cast<std::uint16_t>(codes[i]);
+            std::uint8_t* out = room();
+            out[0] = static_cast<std::uint8_t>(v);
+            out[1] = static_cast<std::uint8_t>(v >> 8);
+            used_ += 2;
+        }
+        written_ += count;
+        return failure();
+    }
+
+    std::optional<std::string> finish() override {
+        if (written_ != expected_)
+            return "the audio ended after " + std::to_string(written_ / kChannels) + " of " +
+                   std::to_string(expected_ / kChannels) + " frames";
+        if (used_ && !file_.error()) (void)file_.write({buf_, used_});
+        used_ = 0;
+        if (auto e = failure()) return e;
+        if (file_.commit()) return std::generic_category().message(file_.error());
+        return std::nullopt;
+    }
+
+private:
+    // Room for one value, writing the buffer out when it is full.
+    std::uint8_t* room() {
+        if (used_ + bps_ > sizeof buf_) {
+            if (!file_.error()) (void)file_.write({buf_, used_});
+            used_ = 0;
+        }
+        return buf_ + used_;
+    }
+
+    std::optional<std::string> failure() const {
+        if (file_.error()) return std::generic_category().message(file_.error());
+        return std::nullopt;
+    }
+
+    platform::AtomicFileWriter file_;
+    int bits_;
+    std::size_t bps_;
+    std::uint64_t expected_;
+    std::uint64_t written_ = 0;
+    std::uint8_t buf_[8192];
+    std::size_t used_ = 0;
+};
+
+std::unique_ptr<WavFileStream> open_wav(const std::string& path, std::uint32_t rate, int bits, WavContainer container,
+                                        std::uint64_t frames, std::string& error) {
+    if (bits != 24 && bits != 32) bits = 16;
+    auto s = std::make_unique<WavFileStream>(path, rate, bits, container, frames);
+    if (auto err = s->open_error()) {
+        error = *err;
+        return nullptr;
+    }
+    return s;
 }
 
 }  // namespace
 
+std::unique_ptr<AudioFileStream> open_wav_stream(const std::string& path, std::uint32_t rate, int bits,
+                                                 WavContainer container, std::uint64_t frames, std::string& error) {
+    return open_wav(path, rate, bits, container, frames, error);
+}
+
 std::optional<std::string> write_wav_file(const std::string& path, std::span<const float> samples,
                                           std::uint32_t rate, int bits, WavContainer container) {
-    if (bits != 24 && bits != 32) bits = 16;
-    // A lone value after the last whole frame would leave a torn frame.
-    const std::size_t count = samples.size() - samples.size() % kChannels;
-    if (bits == 32)
-        return write_wav_stream(path, count, rate, 32, container, [&](std::size_t i, std::uint8_t* out) {
-            std::memcpy(out, &samples[i], 4);  // little-endian host
-        });
-    const std::size_t bps = static_cast<std::size_t>(bits / 8);
-    return write_wav_stream(path, count, rate, bits, container, [&](std::size_t i, std::uint8_t* out) {
-        const std::int32_t v = sample_to_int(samples[i], bits);
-        for (std::size_t b = 0; b < bps; ++b) out[b] = static_cast<std::uint8_t>(v >> (8 * b));
-    });
+    std::string error;
+    auto s = open_wav(path, rate, bits, container, samples.size() / kChannels, error);
+    if (!s) return error;
+    if (auto err = s->write(samples)) return err;
+    return s->finish();
 }
 
 std::optional<std::string> write_wav_pcm16(const std::string& path, std::span<const std::int16_t> codes,
                                            std::uint32_t rate) {
-    const std::size_t count = codes.size() - codes.size() % kChannels;
-    return write_wav_stream(path, count, rate, 16, WavContainer::Auto, [&](std::size_t i, std::uint8_t* out) {
-        const auto v = static_cast<std::uint16_t>(codes[i]);
-        out[0] = static_cast<std::uint8_t>(v);
-        out[1] = static_cast<std::uint8_t>(v >> 8);
-    });
+    std::string error;
+    auto s = open_wav(path, rate, 16, WavContainer::Auto, codes.size() / kChannels, error);
+    if (!s) return error;
+    if (auto err = s->write_codes(codes)) return err;
+    return s->finish();
 }
 
 }  // namespace tovu::daw

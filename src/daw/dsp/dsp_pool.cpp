@@ -2,99 +2,186 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
-#include <exception>
+#include <chrono>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/audio_thread.h"
 
 namespace tovu::daw {
 
+namespace {
+
+// A batch is handed out through one 64-bit ticket: the batch number in the
+// high half, the next unclaimed task in the low half. A claim is a
+// compare-and-swap on the whole ticket, so a worker that saw an earlier
+// batch can never claim a task of a later one; between batches the low half
+// holds kClosed.
+constexpr std::uint64_t kClosed = 0xFFFFFFFFull;
+
+constexpr std::uint64_t batch_of(std::uint64_t ticket) { return ticket >> 32; }
+constexpr std::uint64_t index_of(std::uint64_t ticket) { return ticket & 0xFFFFFFFFull; }
+
+void cpu_relax() {
+#if defined(__SSE2__)
+    _mm_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
+
+// How long an idle worker, or a caller waiting for its batch to end, keeps
+// polling before it sleeps. Renders hand out batches a few hundred
+// microseconds to a few milliseconds apart: a short spin catches the next
+// one without a wake-up, a long one would burn the cores it is meant to
+// save.
+constexpr auto kSpin = std::chrono::microseconds(40);
+// Workers poll only while batches come this close to each other: when they
+// are further apart, polling finds nothing and only takes the cores from
+// other work.
+constexpr std::int64_t kPollGapNs = 300000;
+
+}  // namespace
+
 struct DspPool::Impl {
     std::vector<std::thread> threads;
-    std::mutex mu, run_mu;
-    std::condition_variable wake, finished;
-    const std::function<void(std::size_t)>* task = nullptr;
-    std::atomic<std::size_t> next{0};
-    std::size_t total = 0;
-    std::size_t done = 0;
-    unsigned busy = 0;  // workers inside the current batch
-    std::uint64_t generation = 0;
-    bool stop = false;
+    std::mutex run_mu;  // held by the caller whose batch runs
+    std::atomic<std::uint64_t> ticket{kClosed};
+    std::atomic<const std::function<void(std::size_t)>*> task{nullptr};
+    std::atomic<std::uint32_t> total{0};
+    std::atomic<std::uint32_t> done{0};
+    // Sleeping workers wait on `wake`; the caller bumps it only when
+    // `sleepers` says someone sleeps, so a busy render makes no system call.
+    std::atomic<std::uint32_t> wake{0};
+    std::atomic<std::uint32_t> sleepers{0};
+    std::atomic<bool> stop{false};
+    // Time between the two latest batches, and when the latest began.
+    std::atomic<std::int64_t> gap_ns{0};
+    std::chrono::steady_clock::time_point last_batch{};
 
-    void work() {
+    bool claimable(std::uint64_t t) const {
+        const std::uint64_t i = index_of(t);
+        return i != kClosed && i < total.load(std::memory_order_relaxed);
+    }
+
+    // Runs one task of the open batch; false when there is none left.
+    bool work_one() {
+        std::uint64_t t = ticket.load(std::memory_order_acquire);
         for (;;) {
-            const std::size_t i = next.fetch_add(1);
-            if (i >= total) return;
-            (*task)(i);
-            std::lock_guard lock(mu);
-            if (++done == total) finished.notify_all();
+            if (!claimable(t)) return false;
+            if (ticket.compare_exchange_weak(t, t + 1, std::memory_order_acq_rel, std::memory_order_acquire)) break;
         }
+        // The claimed task keeps its batch open, so `task` and `total` are
+        // that batch's until this task is counted done.
+        const std::uint32_t n = total.load(std::memory_order_relaxed);
+        (*task.load(std::memory_order_relaxed))(static_cast<std::size_t>(index_of(t)));
+        if (done.fetch_add(1, std::memory_order_acq_rel) + 1 == n) done.notify_all();
+        return true;
     }
 
     void loop(unsigned index) {
         platform::name_current_thread("tdq-dsp-" + std::to_string(index));
         platform::raise_current_thread_priority();
         platform::flush_denormals_on_current_thread();
-        std::uint64_t seen = 0;
         for (;;) {
-            {
-                std::unique_lock lock(mu);
-                wake.wait(lock, [&] { return stop || generation != seen; });
-                if (stop) return;
-                seen = generation;
-                if (!task) continue;
-                ++busy;
+            if (work_one()) continue;
+            if (stop.load(std::memory_order_acquire)) return;
+            // Poll for a while before sleeping, when batches come often.
+            const auto until = std::chrono::steady_clock::now() + kSpin;
+            bool found = false;
+            for (unsigned k = 1; gap_ns.load(std::memory_order_relaxed) < kPollGapNs; ++k) {
+                if (claimable(ticket.load(std::memory_order_acquire)) || stop.load(std::memory_order_relaxed)) {
+                    found = true;
+                    break;
+                }
+                cpu_relax();
+                if (k % 32 == 0 && std::chrono::steady_clock::now() >= until) break;
             }
-            work();
-            std::lock_guard lock(mu);
-            if (--busy == 0) finished.notify_all();
+            if (found) continue;
+            const std::uint32_t seen = wake.load(std::memory_order_seq_cst);
+            sleepers.fetch_add(1, std::memory_order_seq_cst);
+            // A batch published before the increment is seen here; one
+            // published after it finds a sleeper and bumps `wake`.
+            if (!claimable(ticket.load(std::memory_order_seq_cst)) && !stop.load(std::memory_order_seq_cst))
+                wake.wait(seen, std::memory_order_seq_cst);
+            sleepers.fetch_sub(1, std::memory_order_seq_cst);
         }
+    }
+
+    void shut_down() {
+        stop.store(true, std::memory_order_seq_cst);
+        wake.fetch_add(1, std::memory_order_seq_cst);
+        wake.notify_all();
+        for (auto& t : threads) t.join();
+        threads.clear();
+    }
+
+    void wake_sleepers() {
+        if (sleepers.load(std::memory_order_seq_cst) == 0) return;
+        wake.fetch_add(1, std::memory_order_seq_cst);
+        wake.notify_all();
     }
 };
 
 DspPool::DspPool(unsigned threads) : impl_(std::make_unique<Impl>()) {
-    for (unsigned i = 0; i < threads; ++i)
-        impl_->threads.emplace_back([this, i] { impl_->loop(i); });
+    try {
+        for (unsigned i = 0; i < threads; ++i) impl_->threads.emplace_back([this, i] { impl_->loop(i); });
+    } catch (...) {
+        impl_->shut_down();
+        throw;
+    }
 }
 
-DspPool::~DspPool() {
-    {
-        std::lock_guard lock(impl_->mu);
-        impl_->stop = true;
-    }
-    impl_->wake.notify_all();
-    for (auto& t : impl_->threads) t.join();
-}
+DspPool::~DspPool() { impl_->shut_down(); }
 
 unsigned DspPool::thread_count() const { return static_cast<unsigned>(impl_->threads.size()); }
 
 void DspPool::run(std::size_t n, const std::function<void(std::size_t)>& task) {
     if (n == 0) return;
-    if (n == 1 || impl_->threads.empty()) {
+    if (n == 1 || impl_->threads.empty() || n >= kClosed) {
         for (std::size_t i = 0; i < n; ++i) task(i);
         return;
     }
-    std::lock_guard run_lock(impl_->run_mu);
-    {
-        std::lock_guard lock(impl_->mu);
-        impl_->task = &task;
-        impl_->total = n;
-        impl_->next.store(0);
-        impl_->done = 0;
-        ++impl_->generation;
+    Impl& m = *impl_;
+    // While another caller's batch runs (a bounce beside the live render),
+    // this one renders on its own thread rather than wait for it.
+    std::unique_lock run_lock(m.run_mu, std::try_to_lock);
+    if (!run_lock.owns_lock()) {
+        for (std::size_t i = 0; i < n; ++i) task(i);
+        return;
     }
-    impl_->wake.notify_all();
-    impl_->work();
-    std::unique_lock lock(impl_->mu);
-    // Also wait for every worker to leave the batch, so none can touch the
-    // next batch's counters with this batch's task.
-    impl_->finished.wait(lock, [&] { return impl_->done == impl_->total && impl_->busy == 0; });
-    impl_->task = nullptr;
+    const std::uint64_t batch = batch_of(m.ticket.load(std::memory_order_relaxed)) + 1;
+    const auto now = std::chrono::steady_clock::now();
+    m.gap_ns.store(std::chrono::duration_cast<std::chrono::nanoseconds>(now - m.last_batch).count(),
+                   std::memory_order_relaxed);
+    m.last_batch = now;
+    m.task.store(&task, std::memory_order_relaxed);
+    m.total.store(static_cast<std::uint32_t>(n), std::memory_order_relaxed);
+    m.done.store(0, std::memory_order_relaxed);
+    m.ticket.store(batch << 32, std::memory_order_seq_cst);
+    m.wake_sleepers();
+    while (m.work_one()) {
+    }
+    // Every task is claimed; wait for the ones still running elsewhere.
+    const auto until = std::chrono::steady_clock::now() + kSpin;
+    for (unsigned k = 1;; ++k) {
+        const std::uint32_t d = m.done.load(std::memory_order_acquire);
+        if (d == n) break;
+        if (k % 32 == 0 && std::chrono::steady_clock::now() >= until) {
+            m.done.wait(d, std::memory_order_acquire);
+        } else {
+            cpu_relax();
+        }
+    }
+    m.ticket.store((batch << 32) | kClosed, std::memory_order_release);
 }
 
 unsigned dsp_pool_threads_for(unsigned logical) {

@@ -3,6 +3,11 @@
 // raised priority with denormals flushed to zero, and belong to the pool
 // for the life of the process. Tasks must be independent (each writes only
 // its own output): the result is then the same for any number of workers.
+//
+// A batch is published with one atomic store and claimed task by task
+// without a lock; idle workers poll for a few tens of microseconds before
+// they sleep, so batches that follow each other closely need no wake-up,
+// and the caller only wakes workers that actually sleep.
 #pragma once
 
 #include <cstddef>
@@ -20,7 +25,8 @@ public:
 
     unsigned thread_count() const;
     // Runs task(0) .. task(n - 1) and returns when all have finished. The
-    // calling thread takes part. One batch runs at a time.
+    // calling thread takes part. One batch runs at a time: a caller that
+    // finds the pool busy runs its tasks itself.
     void run(std::size_t n, const std::function<void(std::size_t)>& task);
 
 private:

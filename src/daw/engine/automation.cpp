@@ -108,6 +108,16 @@ void engine_apply_automation(DawEngine& e) {
     }
 }
 
+void apply_track_automation(Track& t, double beat) {
+    for (const AutoLane& lane : t.auto_lanes)
+        if (!lane.points.empty()) apply_track_lane(t, lane.param, *lane_value_at(lane, beat));
+}
+
+void apply_master_automation(Project& p, double beat) {
+    for (const AutoLane& lane : p.master_auto)
+        if (!lane.points.empty()) apply_master_lane(p, lane.param, *lane_value_at(lane, beat));
+}
+
 void engine_touch_param(DawEngine& e, TouchTarget target, std::size_t track, std::string_view name,
                         float value) {
     if (!std::isfinite(value) || !e.auto_write || !e.playing) return;

@@ -28,6 +28,12 @@ std::optional<float> lane_value_at(const AutoLane& lane, double beat);
 // Expires old touches, then applies every track lane and every master lane.
 void engine_apply_automation(DawEngine& e);
 
+// The lanes of one track, or of the master, at a beat, touches aside: what
+// engine_apply_automation does when no parameter is touched, one target at
+// a time.
+void apply_track_automation(Track& t, double beat);
+void apply_master_automation(Project& p, double beat);
+
 // target: 0 master, 1 track.
 void engine_touch_param(DawEngine& e, TouchTarget target, std::size_t track, std::string_view name,
                         float value);

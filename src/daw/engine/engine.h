@@ -62,6 +62,18 @@ struct TouchedParam {
     std::uint64_t last_clock = 0;
 };
 
+// What the renderer keeps to schedule its work: measured times that decide
+// whether work is worth handing to the pool, spans of pieces rendered per
+// track, and the notes of each clip by start while an offline render runs.
+// None of it changes what is rendered.
+struct RenderSchedule {
+    std::vector<std::uint64_t> level_ns;           // latest render time of each route level
+    std::vector<std::uint64_t> track_ns;           // latest span render time of each track
+    std::uint64_t span_ns = 0;                     // latest span render time of all tracks
+    std::vector<std::vector<float>> span_out;      // per track: its output over a span of pieces
+    std::vector<std::vector<std::vector<std::uint32_t>>> note_order;  // per track, per clip
+};
+
 inline constexpr std::uint64_t kNoRouteHash = std::numeric_limits<std::uint64_t>::max();
 
 struct DawEngine {
@@ -112,6 +124,7 @@ struct DawEngine {
     // Where the tracks of one route level render in parallel; none renders
     // them one after the other. The result is the same either way.
     DspPool* pool = nullptr;
+    RenderSchedule schedule;
 };
 
 // An engine behind its one lock, as the render thread and the command side

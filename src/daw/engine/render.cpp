@@ -1,13 +1,16 @@
 #include "daw/engine/render.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <new>
 #include <numbers>
 
+#include "daw/dsp/dsp_pool.h"
 #include "daw/engine/automation.h"
 #include "daw/engine/launch.h"
 #include "daw/engine/routes.h"
+#include "daw/engine/track_render.h"
 #include "platform/audio_thread.h"
 
 namespace tovu::daw {
@@ -32,38 +35,41 @@ void master_chain_process(Project& p, std::span<float> mix, double bpm, double b
 
 namespace {
 
-// Keys sounding on the tracks an effect follows, refreshed when the beat
-// has left the span the effect was last given.
-void fx_links_update(std::vector<Track>& tracks, double beat, bool arrangement_plays) {
-    if (!arrangement_plays || !std::isfinite(beat)) return;
-    for (std::size_t owner = 0; owner < tracks.size(); ++owner) {
-        for (FxSlot& s : tracks[owner].effects) {
-            if (!s.effect) continue;
-            auto link = s.effect->link();
-            if (!link || link->kind < 0) continue;
-            if (beat >= link->span_start && beat < link->span_end) continue;
-            std::vector<std::uint8_t> keys;
-            double span_end = beat + 4.0;
-            for (std::size_t i = 0; i < tracks.size(); ++i) {
-                const bool followed = (link->kind == 0 && i == owner) || (link->kind == 1 && i != owner) ||
-                                      (link->kind == 2 && link->track >= 0 &&
-                                       i == static_cast<std::size_t>(link->track));
-                if (!followed) continue;
-                for (const Clip& c : tracks[i].clips) {
-                    if (c.is_audio() || !(c.start <= beat && beat < c.start + c.len)) continue;
-                    for (const Note& n : c.notes) {
-                        const double a = c.start + n.start, b = std::min(a + n.len, c.start + c.len);
-                        if (a > beat) span_end = std::min(span_end, a);
-                        if (a <= beat && beat < b) {
-                            span_end = std::min(span_end, b);
-                            if (keys.size() < 32) keys.push_back(n.key);
-                        }
+// Keys sounding on the tracks an effect of `owner` follows, refreshed when
+// the beat has left the span the effect was last given. Reads the other
+// tracks' clips only, so owners may be updated on different threads.
+void fx_links_update_owner(std::vector<Track>& tracks, std::size_t owner, double beat) {
+    for (FxSlot& s : tracks[owner].effects) {
+        if (!s.effect) continue;
+        auto link = s.effect->link();
+        if (!link || link->kind < 0) continue;
+        if (beat >= link->span_start && beat < link->span_end) continue;
+        std::vector<std::uint8_t> keys;
+        double span_end = beat + 4.0;
+        for (std::size_t i = 0; i < tracks.size(); ++i) {
+            const bool followed = (link->kind == 0 && i == owner) || (link->kind == 1 && i != owner) ||
+                                  (link->kind == 2 && link->track >= 0 &&
+                                   i == static_cast<std::size_t>(link->track));
+            if (!followed) continue;
+            for (const Clip& c : tracks[i].clips) {
+                if (c.is_audio() || !(c.start <= beat && beat < c.start + c.len)) continue;
+                for (const Note& n : c.notes) {
+                    const double a = c.start + n.start, b = std::min(a + n.len, c.start + c.len);
+                    if (a > beat) span_end = std::min(span_end, a);
+                    if (a <= beat && beat < b) {
+                        span_end = std::min(span_end, b);
+                        if (keys.size() < 32) keys.push_back(n.key);
                     }
                 }
             }
-            s.effect->set_link(keys, beat, span_end);
         }
+        s.effect->set_link(keys, beat, span_end);
     }
+}
+
+void fx_links_update(std::vector<Track>& tracks, double beat, bool arrangement_plays) {
+    if (!arrangement_plays || !std::isfinite(beat)) return;
+    for (std::size_t owner = 0; owner < tracks.size(); ++owner) fx_links_update_owner(tracks, owner, beat);
 }
 
 void run_test_tone(DawEngine& e, float& l, float& r) {
@@ -83,54 +89,47 @@ void run_test_tone(DawEngine& e, float& l, float& r) {
     --e.test_tone_left;
 }
 
-void render_piece(DawEngine& e, std::span<float> block) {
-    Project& p = e.project;
-    const std::size_t n = block.size();
-    const std::size_t frames = n / 2;
+// The block description at a transport position, as render_project sees
+// it; duck points and the shared lists are filled in by the caller.
+BlockContext block_context(const DawEngine& e, double position, double clock, std::uint64_t sample_clock,
+                           std::size_t n) {
+    const Project& p = e.project;
+    BlockContext ctx;
+    ctx.bpm = tempo_at(p, position);
+    ctx.bps = ctx.bpm / 60.0 / e.sample_rate;
+    ctx.bps_project = p.tempo_bpm / 60.0 / e.sample_rate;
+    ctx.spb_project = 60.0 / p.tempo_bpm;
+    ctx.frames = n / 2;
+    ctx.samples = n;
+    const double block_beats = static_cast<double>(ctx.frames) * ctx.bps;
+    ctx.start = position;
+    ctx.end = position + block_beats;
+    ctx.clock_start = clock;
+    ctx.clock_end = clock + block_beats;
+    ctx.sample_clock = sample_clock;
+    ctx.track_count = p.tracks.size();
+    ctx.arrangement_plays = e.playing && (e.offline || !p.session_only);
+    ctx.launching = e.playing && !e.offline;
+    if (e.offline && e.schedule.note_order.size() == p.tracks.size()) ctx.note_order = &e.schedule.note_order;
+    return ctx;
+}
 
-    const double bpm = tempo_at(p, e.position);
-    const bool arrangement_plays = e.playing && (e.offline || !p.session_only);
-    const bool launching = e.playing && !e.offline;
-
-    const std::size_t tc = p.tracks.size();
+void size_render_lists(DawEngine& e, std::size_t n) {
+    const std::size_t tc = e.project.tracks.size();
     engine_size_launch_lists(e);
     if (e.track_buffers.size() < tc) e.track_buffers.resize(tc);
     if (e.track_peaks.size() < tc) e.track_peaks.resize(tc, 0.0f);
     if (e.track_quiet_frames.size() < tc) e.track_quiet_frames.resize(tc, 0);
     e.mix_buffer.assign(n, 0.0f);
+}
 
-    if (e.playing) engine_apply_automation(e);
-
-    BlockContext ctx;
-    ctx.bpm = bpm;
-    ctx.bps = bpm / 60.0 / e.sample_rate;
-    ctx.bps_project = p.tempo_bpm / 60.0 / e.sample_rate;
-    ctx.spb_project = 60.0 / p.tempo_bpm;
-    const double block_beats = static_cast<double>(frames) * ctx.bps;
-    ctx.start = e.position;
-    ctx.end = e.position + block_beats;
-    ctx.clock_start = e.launch_clock;
-    ctx.clock_end = e.launch_clock + block_beats;
-    ctx.frames = frames;
-    ctx.samples = n;
-    ctx.sample_clock = e.sample_clock;
-    ctx.track_count = tc;
-    ctx.arrangement_plays = arrangement_plays;
-    ctx.launching = launching;
-
-    if (launching) engine_fire_launches(e, ctx.clock_end);
-
-    engine_update_route_graph(e);
-    ctx.routes = &p.routes;
-    ctx.audible = &e.audible;
-    ctx.duck_points.assign(tc, {});
-    if (frames > 0 && arrangement_plays && ctx.bps > 0.0 && !p.routes.empty()) collect_duck_points(p, ctx);
-
-    fx_links_update(p.tracks, e.position, arrangement_plays);
-
-    render_levels(e, ctx);
-
-    master_chain_process(p, e.mix_buffer, bpm, e.position);
+// Steps after the tracks: the master chain over `mix_buffer`, level, test
+// tone, limiter and clamp into the block, the master meter and the
+// transport.
+void finish_piece(DawEngine& e, const BlockContext& ctx, std::span<float> block) {
+    Project& p = e.project;
+    const std::size_t frames = ctx.frames;
+    master_chain_process(p, e.mix_buffer, ctx.bpm, ctx.start);
 
     const float release = 1.0f - std::exp(-1.0f / (0.06f * e.sample_rate));
     float peak_l = 0.0f, peak_r = 0.0f;
@@ -161,6 +160,145 @@ void render_piece(DawEngine& e, std::span<float> block) {
         e.position = ctx.end;
         e.launch_clock = ctx.clock_end;
         if (!e.offline && p.loop_on && e.position >= p.loop_end) e.position = std::max(p.loop_start, 0.0);
+    }
+}
+
+void render_piece(DawEngine& e, std::span<float> block) {
+    Project& p = e.project;
+    const std::size_t n = block.size();
+    const std::size_t tc = p.tracks.size();
+    size_render_lists(e, n);
+
+    if (e.playing) engine_apply_automation(e);
+
+    BlockContext ctx = block_context(e, e.position, e.launch_clock, e.sample_clock, n);
+
+    if (ctx.launching) engine_fire_launches(e, ctx.clock_end);
+
+    engine_update_route_graph(e);
+    ctx.routes = &p.routes;
+    ctx.audible = &e.audible;
+    ctx.duck_points.assign(tc, {});
+    if (ctx.frames > 0 && ctx.arrangement_plays && ctx.bps > 0.0 && !p.routes.empty()) collect_duck_points(p, ctx);
+
+    fx_links_update(p.tracks, e.position, ctx.arrangement_plays);
+
+    render_levels(e, ctx);
+
+    finish_piece(e, ctx, block);
+}
+
+// A span of pieces can be rendered track by track, each track running
+// through all of them before the master stage runs them in order, when no
+// track depends on another within a piece and nothing but the tracks
+// themselves changes between pieces: an offline render (no launches, no
+// loop), no routes, no touched parameters. Each track then sees exactly the
+// calls it would see piece by piece.
+bool spans_apply(const DawEngine& e) {
+    return e.playing && e.offline && e.project.routes.empty() && e.touched.empty() && !e.project.tracks.empty();
+}
+
+// Below this much measured work per span, handing the tracks to the pool
+// costs more than it saves (a wake-up is tens of microseconds).
+constexpr std::uint64_t kSpanPoolMinNs = 150000;
+
+std::uint64_t elapsed_ns(std::chrono::steady_clock::time_point since) {
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - since).count());
+}
+
+void render_span_of_pieces(DawEngine& e, std::span<float> out) {
+    Project& p = e.project;
+    const std::size_t tc = p.tracks.size();
+    size_render_lists(e, std::min(out.size(), kMaxBlockSamples));
+    engine_update_route_graph(e);
+
+    // The pieces' contexts: the transport moves independently of the sound.
+    // Kept between spans; named through references, since the tasks run on
+    // other threads, whose thread-locals are others.
+    thread_local std::vector<BlockContext> pieces_kept;
+    thread_local std::vector<std::size_t> offsets_kept;
+    std::vector<BlockContext>& pieces = pieces_kept;
+    std::vector<std::size_t>& offsets = offsets_kept;
+    pieces.clear();
+    offsets.clear();
+    {
+        double position = e.position, clock = e.launch_clock;
+        std::uint64_t sample_clock = e.sample_clock;
+        for (std::size_t at = 0; at + 2 <= out.size();) {
+            const std::size_t take = std::min(out.size() - at, kMaxBlockSamples);
+            BlockContext ctx = block_context(e, position, clock, sample_clock, take);
+            ctx.routes = &p.routes;
+            ctx.audible = &e.audible;
+            position = ctx.end;
+            clock = ctx.clock_end;
+            sample_clock += ctx.frames;
+            pieces.push_back(std::move(ctx));
+            offsets.push_back(at);
+            at += take;
+        }
+    }
+
+    RenderSchedule& sc = e.schedule;
+    if (sc.span_out.size() != tc) sc.span_out.resize(tc);
+    if (sc.track_ns.size() != tc) sc.track_ns.assign(tc, 0);
+    if (e.track_spares.size() != tc) e.track_spares.resize(tc);
+    std::vector<float> peaks(tc, 0.0f);
+
+    auto track_task = [&](std::size_t i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        Track& track = p.tracks[i];
+        std::vector<float>& dest = sc.span_out[i];
+        dest.resize(out.size());
+        std::uint32_t quiet = e.track_quiet_frames[i];
+        std::vector<float> spare = std::move(e.track_spares[i]);
+        for (std::size_t k = 0; k < pieces.size(); ++k) {
+            const BlockContext& ctx = pieces[k];
+            apply_track_automation(track, ctx.start);
+            if (std::isfinite(ctx.start)) fx_links_update_owner(p.tracks, i, ctx.start);
+            TrackBlock r = render_track(track, i, ctx, e.playing_slots[i], e.track_buffers, e.track_peaks, quiet,
+                                        std::move(spare));
+            std::copy(r.buffer.begin(), r.buffer.end(), dest.begin() + static_cast<std::ptrdiff_t>(offsets[k]));
+            quiet = r.quiet_frames;
+            peaks[i] = r.peak;
+            if (k + 1 < pieces.size()) {
+                spare = std::move(r.buffer);
+            } else {
+                e.track_spares[i] = std::move(e.track_buffers[i]);
+                e.track_buffers[i] = std::move(r.buffer);
+            }
+        }
+        e.track_quiet_frames[i] = quiet;
+        sc.track_ns[i] = elapsed_ns(t0);
+    };
+
+    if (e.pool && tc > 2 && sc.span_ns >= kSpanPoolMinNs) {
+        // The dearest tracks first, so that no worker starts a long one last.
+        thread_local std::vector<std::size_t> by_cost_kept;
+        std::vector<std::size_t>& by_cost = by_cost_kept;
+        by_cost.resize(tc);
+        for (std::size_t i = 0; i < tc; ++i) by_cost[i] = i;
+        std::stable_sort(by_cost.begin(), by_cost.end(),
+                         [&](std::size_t a, std::size_t b) { return sc.track_ns[a] > sc.track_ns[b]; });
+        e.pool->run(tc, [&](std::size_t k) { track_task(by_cost[k]); });
+    } else {
+        for (std::size_t i = 0; i < tc; ++i) track_task(i);
+    }
+    sc.span_ns = 0;
+    for (std::uint64_t ns : sc.track_ns) sc.span_ns += ns;
+
+    // The master stage, piece by piece, summing the tracks in index order.
+    for (std::size_t i = 0; i < tc; ++i) e.track_peaks[i] = peaks[i];
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        const BlockContext& ctx = pieces[k];
+        e.mix_buffer.assign(ctx.samples, 0.0f);
+        apply_master_automation(p, ctx.start);
+        for (std::size_t i = 0; i < tc; ++i) {
+            if (!e.audible[i]) continue;
+            const float* src = sc.span_out[i].data() + offsets[k];
+            for (std::size_t s = 0; s < ctx.samples; ++s) e.mix_buffer[s] += src[s];
+        }
+        finish_piece(e, ctx, out.subspan(offsets[k], ctx.samples));
     }
 }
 
@@ -199,34 +337,73 @@ std::uint64_t offline_frame_count(const DawEngine& e, double start, double end, 
 
 namespace {
 
-// Steps 2 to 5 of both offline entries. Nothing when cancelled.
-std::optional<std::vector<float>> offline_body(DawEngine& e, double start, double end, double tail_s,
-                                               std::atomic<std::uint32_t>* progress,
-                                               const std::atomic<bool>* cancel, std::uint32_t base,
-                                               std::uint32_t top) {
+void build_note_orders(DawEngine& e) {
+    auto& orders = e.schedule.note_order;
+    orders.clear();
+    orders.resize(e.project.tracks.size());
+    for (std::size_t t = 0; t < e.project.tracks.size(); ++t)
+        for (const Clip& c : e.project.tracks[t].clips) orders[t].push_back(note_start_order(c.notes));
+}
+
+// One offline chunk: a span of pieces track by track where that gives the
+// same sound, else piece by piece.
+void render_offline_chunk(DawEngine& e, std::span<float> chunk) {
+    platform::flush_denormals_on_current_thread();
+    if (spans_apply(e)) render_span_of_pieces(e, chunk);
+    else render_project(e, chunk);
+}
+
+// Steps 2 to 5 of the offline entries. `room(at, n)` gives the zeroed place
+// of the next n samples and `take(chunk)` receives them once rendered (false
+// stops the render). Ended = false when cancelled or stopped.
+template <class Room, class Take>
+bool offline_body(DawEngine& e, double start, double end, double tail_s, std::atomic<std::uint32_t>* progress,
+                  const std::atomic<bool>* cancel, std::uint32_t base, std::uint32_t top, Room room, Take take) {
     engine_all_notes_off(e.project.tracks);
     e.offline = true;
     e.position = start;
     e.playing = true;
     const std::uint64_t frames = offline_frame_count(e, start, end, tail_s);
-    std::vector<float> out;
-    out.resize(static_cast<std::size_t>(frames) * 2);  // bad_alloc reaches the caller
+    const std::uint64_t samples = frames * 2;
+    // The clips cannot change while the render runs: their notes are
+    // ordered once so each piece looks only at the notes it starts.
+    build_note_orders(e);
+    struct Forget {
+        DawEngine& e;
+        ~Forget() { e.schedule.note_order.clear(); }
+    } forget{e};
     std::uint64_t done = 0;
-    if (cancel && cancel->load(std::memory_order_relaxed)) return std::nullopt;
-    for (std::size_t at = 0; at < out.size();) {
-        if (cancel && cancel->load(std::memory_order_relaxed)) return std::nullopt;
-        const std::size_t take = std::min(kOfflineChunkSamples, out.size() - at);
-        platform::flush_denormals_on_current_thread();
-        // The buffer is freshly zeroed: each chunk starts from silence.
-        render_project(e, std::span<float>(out.data() + at, take));
-        at += take;
-        done += take / 2;
+    if (cancel && cancel->load(std::memory_order_relaxed)) return false;
+    for (std::uint64_t at = 0; at < samples;) {
+        if (cancel && cancel->load(std::memory_order_relaxed)) return false;
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kOfflineChunkSamples, samples - at));
+        std::span<float> chunk = room(at, n);
+        render_offline_chunk(e, chunk);
+        if (!take(std::span<const float>(chunk))) return false;
+        at += n;
+        done += n / 2;
         if (progress) {
             const std::uint64_t span = top >= base ? top - base : 0;
             progress->store(static_cast<std::uint32_t>(base + done * span / std::max<std::uint64_t>(frames, 1)),
                             std::memory_order_relaxed);
         }
     }
+    return true;
+}
+
+// The whole render in one buffer, rendered in place.
+std::optional<std::vector<float>> offline_buffer(DawEngine& e, double start, double end, double tail_s,
+                                                 std::atomic<std::uint32_t>* progress,
+                                                 const std::atomic<bool>* cancel, std::uint32_t base,
+                                                 std::uint32_t top) {
+    std::vector<float> out;
+    out.resize(static_cast<std::size_t>(offline_frame_count(e, start, end, tail_s)) * 2);  // bad_alloc reaches the caller
+    const bool ended = offline_body(
+        e, start, end, tail_s, progress, cancel, base, top,
+        // The buffer is freshly zeroed: each chunk starts from silence.
+        [&](std::uint64_t at, std::size_t n) { return std::span<float>(out.data() + at, n); },
+        [](std::span<const float>) { return true; });
+    if (!ended) return std::nullopt;
     return out;
 }
 
@@ -246,7 +423,7 @@ std::vector<float> render_offline(DawEngine& e, double start, double end, double
     };
     std::optional<std::vector<float>> out;
     try {
-        out = offline_body(e, start, end, tail_s, nullptr, nullptr, 0, 0);
+        out = offline_buffer(e, start, end, tail_s, nullptr, nullptr, 0, 0);
     } catch (...) {
         restore();
         throw;
@@ -260,10 +437,31 @@ std::optional<std::vector<float>> render_span(DawEngine& e, double start, double
                                               const std::atomic<bool>* cancel, std::uint32_t base,
                                               std::uint32_t top) {
     e.project.loop_on = false;
-    auto out = offline_body(e, start, end, tail_s, progress, cancel, base, top);
+    auto out = offline_buffer(e, start, end, tail_s, progress, cancel, base, top);
     if (!out) return std::nullopt;
     engine_all_notes_off(e.project.tracks);
     return out;
+}
+
+SpanEnd render_span_to(DawEngine& e, double start, double end, double tail_s, std::atomic<std::uint32_t>* progress,
+                       const std::atomic<bool>* cancel, std::uint32_t base, std::uint32_t top,
+                       const std::function<bool(std::span<const float>)>& take) {
+    e.project.loop_on = false;
+    std::vector<float> chunk;
+    bool stopped = false;
+    const bool ended = offline_body(
+        e, start, end, tail_s, progress, cancel, base, top,
+        [&](std::uint64_t, std::size_t n) {
+            chunk.assign(n, 0.0f);
+            return std::span<float>(chunk);
+        },
+        [&](std::span<const float> c) {
+            stopped = !take(c);
+            return !stopped;
+        });
+    if (!ended) return stopped ? SpanEnd::Stopped : SpanEnd::Cancelled;
+    engine_all_notes_off(e.project.tracks);
+    return SpanEnd::Done;
 }
 
 double arrangement_end_beat(const Project& p) { return project_end_beat(p); }

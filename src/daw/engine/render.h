@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -29,10 +30,16 @@ struct BlockContext {
     std::size_t track_count = 0;
     bool arrangement_plays = false;
     bool launching = false;
+    // Per track and arrangement clip, the clip's notes by start
+    // (note_start_order); none, or a track or clip beyond it, means scan.
+    const std::vector<std::vector<std::vector<std::uint32_t>>>* note_order = nullptr;
 };
 
 inline constexpr std::size_t kMaxBlockSamples = 128;
-inline constexpr std::size_t kOfflineChunkSamples = 2048;
+// Offline renders work in chunks of this many samples: a track renders all
+// the pieces of a chunk before the next track, where the project allows it,
+// so the chunk is also the unit of work handed to the DSP pool.
+inline constexpr std::size_t kOfflineChunkSamples = 8192;
 inline constexpr double kMaxOfflineSeconds = 14400.0;
 
 // Renders floor(n / 2) frames into the block (n <= 128 by every caller;
@@ -57,6 +64,16 @@ std::optional<std::vector<float>> render_span(DawEngine& e, double start, double
                                               std::atomic<std::uint32_t>* progress,
                                               const std::atomic<bool>* cancel, std::uint32_t base,
                                               std::uint32_t top);
+
+enum class SpanEnd : std::uint8_t { Done, Cancelled, Stopped };
+
+// As render_span, but the sound goes to `take` chunk by chunk (at most
+// kOfflineChunkSamples each, in order) instead of into one buffer, so a
+// render of any length needs the same memory. `take` answers false to stop
+// the render (Stopped); a cancel seen between chunks gives Cancelled.
+SpanEnd render_span_to(DawEngine& e, double start, double end, double tail_s, std::atomic<std::uint32_t>* progress,
+                       const std::atomic<bool>* cancel, std::uint32_t base, std::uint32_t top,
+                       const std::function<bool(std::span<const float>)>& take);
 
 // Infinite and NaN samples become 0, samples beyond +-32 are held there.
 void sanitize_block(std::span<float> block);

@@ -62,31 +62,18 @@ double span_end(const DawEngine& e, double start, double end) {
     return end > start ? end : project_end_beat(e.project);
 }
 
-std::string memory_text(const DawEngine& e, double start, double end, double tail) {
-    const std::uint64_t frames = offline_frame_count(e, start, end, tail);
-    return "not enough memory to render " + std::to_string(frames) + " frames";
-}
 
-// The whole-mix render.
+// The whole-mix render, streamed into the file as it is rendered.
 void render_single(RenderRequest& rq, JobRecords& rec) {
     DawEngine e = build_offline_engine(rq.sample_rate, rq.document, rq.project_folder, rq.audio_cache);
     const double start = rq.start_beat;
     const double end = span_end(e, start, rq.end_beat);
-    std::optional<std::vector<float>> buf;
-    try {
-        buf = render_span(e, start, end, rq.tail_s, &rec.progress, &rec.cancel, 0, 980);
-    } catch (const std::bad_alloc&) {
-        rec.status.set(RenderState::Failed, memory_text(e, start, end, rq.tail_s));
-        return;
-    } catch (const std::length_error&) {
-        rec.status.set(RenderState::Failed, memory_text(e, start, end, rq.tail_s));
-        return;
-    }
-    if (!buf) {
+    WriteResult w = stream_render_file(e, start, end, rq.tail_s, &rec.progress, &rec.cancel, 980, rq.sample_rate,
+                                       rq.format, rq.bit_depth, rq.quality, rq.output_path);
+    if (w.cancelled) {
         rec.status.set(RenderState::Failed, "cancelled");
         return;
     }
-    WriteResult w = write_render_file(*buf, rq.sample_rate, rq.format, rq.bit_depth, rq.quality, rq.output_path);
     rec.progress.store(1000);
     rec.status.set(w.ok ? RenderState::Done : RenderState::Failed, std::move(w.text));
 }
@@ -139,17 +126,10 @@ void render_stem_worker(StemWork& w) {
         }
         e.project.master_effects.clear();
         e.project.limiter = false;
-        std::optional<std::vector<float>> buf;
-        try {
-            buf = render_span(e, w.start, w.end, w.rq->tail_s, &w.counters[k], &w.rec->cancel, 0, 1000);
-        } catch (const std::bad_alloc&) {
-            w.fail(memory_text(e, w.start, w.end, w.rq->tail_s));
-            return;
-        }
-        if (!buf) return;
         const std::string path = (fs::path(w.stems_folder) / w.file_names[k]).string();
-        WriteResult res = write_render_file(*buf, w.rq->sample_rate, w.rq->format, w.rq->bit_depth,
-                                            w.rq->quality, path);
+        WriteResult res = stream_render_file(e, w.start, w.end, w.rq->tail_s, &w.counters[k], &w.rec->cancel, 1000,
+                                             w.rq->sample_rate, w.rq->format, w.rq->bit_depth, w.rq->quality, path);
+        if (res.cancelled) return;
         if (!res.ok) {
             w.fail(std::move(res.text));
             return;
@@ -272,15 +252,29 @@ void set_stems_bundle_writer(StemsBundleWriter writer) {
     bundle_hook() = writer ? std::move(writer) : StemsBundleWriter(write_bundle_of);
 }
 
-WriteResult write_render_file(std::span<const float> samples, float sample_rate, std::string_view format,
-                              std::uint16_t bit_depth, float quality, const std::string& path) {
+WriteResult stream_render_file(DawEngine& engine, double start, double end, double tail_s,
+                               std::atomic<std::uint32_t>* progress, const std::atomic<bool>* cancel,
+                               std::uint32_t progress_top, float sample_rate, std::string_view format,
+                               std::uint16_t bit_depth, float quality, const std::string& path) {
     const fs::path parent = fs::path(path).parent_path();
     if (!parent.empty()) {
         std::error_code ec;
-        fs::create_directories(parent, ec);  // the write below reports a failure
+        fs::create_directories(parent, ec);  // opening the file reports a failure
     }
-    auto err = write_audio_file(path, samples, rate_as_u32(sample_rate), format, bit_depth, quality);
-    if (err) return {false, explain_fs_error(*err)};
+    std::string error;
+    std::unique_ptr<AudioFileStream> file =
+        open_audio_stream(path, rate_as_u32(sample_rate), format, bit_depth, quality,
+                          offline_frame_count(engine, start, end, tail_s), error);
+    if (!file) return {false, explain_fs_error(error)};
+    std::optional<std::string> failed;
+    const SpanEnd how = render_span_to(engine, start, end, tail_s, progress, cancel, 0, progress_top,
+                                       [&](std::span<const float> chunk) {
+                                           failed = file->write(chunk);
+                                           return !failed;
+                                       });
+    if (how == SpanEnd::Cancelled) return {false, "cancelled", true};
+    if (!failed) failed = file->finish();
+    if (failed) return {false, explain_fs_error(*failed)};
     return {true, path};
 }
 

@@ -67,14 +67,21 @@ void render_job(RenderRequest request);
 // when no thread could be started (the status is then Failed too).
 bool start_render_job(RenderRequest request);
 
-// Writes one rendered buffer, creating missing folders first: the written
-// path, or the writer's error with the folder-access hint.
+// A written file: its path, or the writer's error with the folder-access
+// hint.
 struct WriteResult {
     bool ok = false;
     std::string text;
+    bool cancelled = false;  // the cancel flag stopped a streamed render
 };
-WriteResult write_render_file(std::span<const float> samples, float sample_rate, std::string_view format,
-                              std::uint16_t bit_depth, float quality, const std::string& path);
+// Renders the span on the engine (render_span_to) straight into the file,
+// block by block, creating missing folders first: memory stays the same
+// for a render of any length. Progress runs from 0 to `progress_top`. A
+// cancel leaves the previous file in place and answers `cancelled`.
+WriteResult stream_render_file(DawEngine& engine, double start, double end, double tail_s,
+                               std::atomic<std::uint32_t>* progress, const std::atomic<bool>* cancel,
+                               std::uint32_t progress_top, float sample_rate, std::string_view format,
+                               std::uint16_t bit_depth, float quality, const std::string& path);
 
 // Letters and digits of any script, '-' and ' ' are kept, everything else
 // becomes '_'; then white space is trimmed.

@@ -105,35 +105,76 @@ std::pair<float, float> pan_gains(float pan, float level) {
     return {std::cos(theta) * k, std::sin(theta) * k};
 }
 
+namespace {
+
+void start_clip_note(Instrument* inst, std::vector<PendingOff>& note_offs, std::vector<ExprNote>& expr_notes,
+                     bool from_session, const Note& n, double rep_start, double rep_len, double first_beat,
+                     double bps, std::uint64_t sample_clock) {
+    const double o = rep_start + n.start;
+    const double len = std::min(n.len, rep_len - n.start);
+    if (inst) {
+        inst->set_position(o);
+        const float length = bps > 0.0 ? static_cast<float>(len / bps) : 0.0f;
+        inst->note_on_lyric(n.key, n.vel, n.pan, n.cutoff, n.reso, n.lyric, length);
+    }
+    const std::uint64_t due = sample_clock + frames_for(o + len - first_beat, bps);
+    note_offs.push_back({n.key, due});
+    if (!n.bend.empty() || !n.press.empty() || !n.timbre.empty()) {
+        ExprNote x;
+        x.bend = n.bend;
+        x.press = n.press;
+        x.timbre = n.timbre;
+        x.start = o;
+        x.length = n.len > 1e-6 ? n.len : 1e-6;
+        x.session_time = from_session;
+        x.key = n.key;
+        x.due = due;
+        expr_notes.push_back(std::move(x));
+    }
+}
+
+}  // namespace
+
+std::vector<std::uint32_t> note_start_order(std::span<const Note> notes) {
+    std::vector<std::uint32_t> order;
+    order.reserve(notes.size());
+    for (std::size_t k = 0; k < notes.size(); ++k)
+        if (!std::isnan(notes[k].start)) order.push_back(static_cast<std::uint32_t>(k));
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return notes[a].start < notes[b].start; });
+    return order;
+}
+
 void schedule_clip_notes(Instrument* inst, std::vector<PendingOff>& note_offs,
                          std::vector<ExprNote>& expr_notes, bool from_session,
                          std::span<const Note> notes, double rep_start, double rep_len,
                          double window_start, double window_end, double first_beat, double bps,
-                         std::uint64_t sample_clock) {
+                         std::uint64_t sample_clock, const std::vector<std::uint32_t>* by_start) {
+    // Rounding is monotonic, so rep_start + start is ordered as the starts
+    // are, and the notes inside the window are one run of the sorted order.
+    // Infinite bounds could give NaN sums, which break that order.
+    if (by_start && std::isfinite(rep_start) && std::isfinite(window_start) && std::isfinite(window_end)) {
+        const std::vector<std::uint32_t>& order = *by_start;
+        auto first = std::partition_point(order.begin(), order.end(), [&](std::uint32_t k) {
+            return rep_start + notes[k].start < window_start;
+        });
+        thread_local std::vector<std::uint32_t> due;
+        due.clear();
+        for (auto it = first; it != order.end() && rep_start + notes[*it].start < window_end; ++it)
+            if (notes[*it].start < rep_len) due.push_back(*it);
+        // Notes that start together are started in list order.
+        std::sort(due.begin(), due.end());
+        for (std::uint32_t k : due)
+            start_clip_note(inst, note_offs, expr_notes, from_session, notes[k], rep_start, rep_len, first_beat,
+                            bps, sample_clock);
+        return;
+    }
     for (const Note& n : notes) {
         if (!(n.start < rep_len)) continue;
         const double o = rep_start + n.start;
         if (!(window_start <= o && o < window_end)) continue;
-        const double len = std::min(n.len, rep_len - n.start);
-        if (inst) {
-            inst->set_position(o);
-            const float length = bps > 0.0 ? static_cast<float>(len / bps) : 0.0f;
-            inst->note_on_lyric(n.key, n.vel, n.pan, n.cutoff, n.reso, n.lyric, length);
-        }
-        const std::uint64_t due = sample_clock + frames_for(o + len - first_beat, bps);
-        note_offs.push_back({n.key, due});
-        if (!n.bend.empty() || !n.press.empty() || !n.timbre.empty()) {
-            ExprNote x;
-            x.bend = n.bend;
-            x.press = n.press;
-            x.timbre = n.timbre;
-            x.start = o;
-            x.length = n.len > 1e-6 ? n.len : 1e-6;
-            x.session_time = from_session;
-            x.key = n.key;
-            x.due = due;
-            expr_notes.push_back(std::move(x));
-        }
+        start_clip_note(inst, note_offs, expr_notes, from_session, n, rep_start, rep_len, first_beat, bps,
+                        sample_clock);
     }
 }
 
@@ -188,7 +229,12 @@ TrackBlock render_track(Track& track, std::size_t i, const BlockContext& ctx,
 
     // 3. Arrangement clips.
     if (ctx.arrangement_plays) {
-        for (const Clip& c : track.clips) {
+        const std::vector<std::vector<std::uint32_t>>* orders =
+            ctx.note_order && i < ctx.note_order->size() ? &(*ctx.note_order)[i] : nullptr;
+        for (std::size_t ci = 0; ci < track.clips.size(); ++ci) {
+            const Clip& c = track.clips[ci];
+            const std::vector<std::uint32_t>* by_start =
+                orders && ci < orders->size() ? &(*orders)[ci] : nullptr;
             if (!(c.start < ctx.end && ctx.start < c.start + c.len)) continue;
             const double loop = (c.loop_len >= 0.25 && c.loop_len < c.len) ? c.loop_len : 0.0;
             if (c.is_audio()) {
@@ -197,14 +243,14 @@ TrackBlock render_track(Track& track, std::size_t i, const BlockContext& ctx,
                 mix_audio_clip(work, c.audio->source, play);
             } else if (loop == 0.0) {
                 schedule_clip_notes(inst, track.pending_offs, track.expr_notes, false, c.notes, c.start, c.len,
-                                    ctx.start, ctx.end, ctx.start, ctx.bps, ctx.sample_clock);
+                                    ctx.start, ctx.end, ctx.start, ctx.bps, ctx.sample_clock, by_start);
             } else {
                 const double first = std::max(std::floor((ctx.start - c.start) / loop), 0.0);
                 const double last = std::max(std::floor((ctx.end - c.start) / loop), 0.0);
                 for (double r = first; r <= last && r * loop < c.len; r += 1.0) {
                     schedule_clip_notes(inst, track.pending_offs, track.expr_notes, false, c.notes,
                                         c.start + r * loop, std::min(loop, c.len - r * loop), ctx.start, ctx.end,
-                                        ctx.start, ctx.bps, ctx.sample_clock);
+                                        ctx.start, ctx.bps, ctx.sample_clock, by_start);
                 }
             }
         }

@@ -33,12 +33,18 @@ TrackBlock render_track(Track& track, std::size_t index, const BlockContext& ctx
                         std::vector<float> reuse = {});
 
 // Starts the notes of one repetition of a clip that fall into the window and
-// queues their note-offs (and expression curves) on the sample clock.
+// queues their note-offs (and expression curves) on the sample clock, in
+// list order. With `by_start` (note_start_order of the same notes) only the
+// notes whose start falls into the window are looked at.
 void schedule_clip_notes(Instrument* inst, std::vector<PendingOff>& note_offs,
                          std::vector<ExprNote>& expr_notes, bool from_session,
                          std::span<const Note> notes, double rep_start, double rep_len,
                          double window_start, double window_end, double first_beat, double bps,
-                         std::uint64_t sample_clock);
+                         std::uint64_t sample_clock, const std::vector<std::uint32_t>* by_start = nullptr);
+
+// The indices of the notes ordered by start (ties in list order), notes
+// whose start is not a number left out: they never sound.
+std::vector<std::uint32_t> note_start_order(std::span<const Note> notes);
 
 struct AudioClipPlay {
     double offset_s = 0.0;

@@ -1,5 +1,5 @@
 // The codec work of the audio module (see daw/audio_io/codec_module.h):
-// decoding through libsndfile, FLAC and Vorbis encoding into memory. Built
+// decoding through libsndfile, FLAC and Vorbis encoding into memory, block by block. Built
 // into tovu_audio.so only.
 #include <FLAC/stream_encoder.h>
 #include <ogg/ogg.h>
@@ -16,6 +16,7 @@
 namespace tovu::daw {
 
 struct VorbisStream;
+struct FlacStream;
 
 namespace {
 
@@ -74,34 +75,62 @@ std::string state_text(const FLAC__StreamEncoder* e) {
     return FLAC__stream_encoder_get_resolved_state_string(e);
 }
 
-std::optional<std::string> encode_flac(std::span<const FLAC__int32> ints, std::uint32_t rate, int bits,
-                                       std::vector<std::uint8_t>& bytes) {
-    const std::size_t frames = ints.size() / 2;
-    std::unique_ptr<FLAC__StreamEncoder, EncoderFree> enc(FLAC__stream_encoder_new());
-    if (!enc) return std::string("flac config: could not create the encoder");
-    bool ok = FLAC__stream_encoder_set_channels(enc.get(), 2) &&
-              FLAC__stream_encoder_set_bits_per_sample(enc.get(), static_cast<uint32_t>(bits)) &&
-              FLAC__stream_encoder_set_sample_rate(enc.get(), rate) &&
-              FLAC__stream_encoder_set_compression_level(enc.get(), 5) &&
-              FLAC__stream_encoder_set_blocksize(enc.get(), 4096) &&
-              FLAC__stream_encoder_set_total_samples_estimate(enc.get(), frames);
-    if (!ok) return "flac config: " + state_text(enc.get());
+// A FLAC encoder whose output collects in `bytes` until the caller takes it.
+struct FlacEncoder {
+    std::unique_ptr<FLAC__StreamEncoder, EncoderFree> enc;
+    std::vector<std::uint8_t> bytes;
+};
+
+FlacEncoder& flac_of(FlacStream* s) { return *reinterpret_cast<FlacEncoder*>(s); }
+
+FlacStream* flac_open(std::uint32_t rate, int bits, std::uint64_t frames, std::string& error) {
+    auto f = std::make_unique<FlacEncoder>();
+    f->enc.reset(FLAC__stream_encoder_new());
+    if (!f->enc) {
+        error = "flac config: could not create the encoder";
+        return nullptr;
+    }
+    FLAC__StreamEncoder* enc = f->enc.get();
+    bool ok = FLAC__stream_encoder_set_channels(enc, 2) &&
+              FLAC__stream_encoder_set_bits_per_sample(enc, static_cast<uint32_t>(bits)) &&
+              FLAC__stream_encoder_set_sample_rate(enc, rate) && FLAC__stream_encoder_set_compression_level(enc, 5) &&
+              FLAC__stream_encoder_set_blocksize(enc, 4096) &&
+              FLAC__stream_encoder_set_total_samples_estimate(enc, frames);
+    if (!ok) {
+        error = "flac config: " + state_text(enc);
+        return nullptr;
+    }
     const FLAC__StreamEncoderInitStatus init =
-        FLAC__stream_encoder_init_stream(enc.get(), to_memory, nullptr, nullptr, nullptr, &bytes);
+        FLAC__stream_encoder_init_stream(enc, to_memory, nullptr, nullptr, nullptr, &f->bytes);
     if (init != FLAC__STREAM_ENCODER_INIT_STATUS_OK) {
         std::string why = FLAC__StreamEncoderInitStatusString[init];
-        if (init == FLAC__STREAM_ENCODER_INIT_STATUS_ENCODER_ERROR) why = state_text(enc.get());
-        return "flac config: " + why;
+        if (init == FLAC__STREAM_ENCODER_INIT_STATUS_ENCODER_ERROR) why = state_text(enc);
+        error = "flac config: " + why;
+        return nullptr;
     }
+    return reinterpret_cast<FlacStream*>(f.release());
+}
+
+std::optional<std::string> flac_encode(FlacStream* s, std::span<const std::int32_t> codes) {
+    FLAC__StreamEncoder* enc = flac_of(s).enc.get();
+    const std::size_t frames = codes.size() / 2;
     constexpr std::size_t kPiece = 4096;
     for (std::size_t at = 0; at < frames; at += kPiece) {
         const std::size_t n = std::min(kPiece, frames - at);
-        if (!FLAC__stream_encoder_process_interleaved(enc.get(), ints.data() + 2 * at, static_cast<uint32_t>(n)))
-            return "flac encode: " + state_text(enc.get());
+        if (!FLAC__stream_encoder_process_interleaved(enc, codes.data() + 2 * at, static_cast<uint32_t>(n)))
+            return "flac encode: " + state_text(enc);
     }
-    if (!FLAC__stream_encoder_finish(enc.get())) return "flac write: " + state_text(enc.get());
     return std::nullopt;
 }
+
+std::optional<std::string> flac_finish(FlacStream* s) {
+    FLAC__StreamEncoder* enc = flac_of(s).enc.get();
+    if (!FLAC__stream_encoder_finish(enc)) return "flac write: " + state_text(enc);
+    return std::nullopt;
+}
+
+std::vector<std::uint8_t>& flac_bytes(FlacStream* s) { return flac_of(s).bytes; }
+void flac_close(FlacStream* s) { delete &flac_of(s); }
 
 // A thin layer over the Vorbis and Ogg libraries: headers at construction,
 // audio pages as they complete, all released in the destructor.
@@ -214,7 +243,7 @@ int vorbis_finish(VorbisStream* s) { return encoder(s).finish(); }
 std::vector<std::uint8_t>& vorbis_pages(VorbisStream* s) { return encoder(s).out; }
 void vorbis_close(VorbisStream* s) { delete reinterpret_cast<VorbisEncoder*>(s); }
 
-constexpr AudioCodecs kCodecs{decode, encode_flac, vorbis_open, vorbis_encode, vorbis_finish, vorbis_pages,
+constexpr AudioCodecs kCodecs{decode, flac_open, flac_encode, flac_finish, flac_bytes, flac_close, vorbis_open, vorbis_encode, vorbis_finish, vorbis_pages,
                               vorbis_close};
 
 }  // namespace

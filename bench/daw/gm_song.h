@@ -1,0 +1,40 @@
+// A General MIDI song as the workstation imports it (daw_midi_import with
+// no SoundFont set: the built-in General MIDI sounds), for the render
+// benchmarks that set the engine against FluidSynth and TiMidity++.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+
+#include "daw/dsp/dsp_pool.h"
+#include "daw/engine/engine.h"
+#include "daw/import/apply_import.h"
+#include "daw/import/import_file.h"
+#include "platform/file_read.h"
+
+namespace tovu::daw::bench {
+
+// The engine at 48 kHz with the file's parts as tracks; nothing when the
+// file cannot be read or imported (the reason in `error`).
+inline std::optional<DawEngine> gm_song_engine(const std::string& path, bool use_pool, std::string& error) {
+    const platform::FileReadResult file = platform::read_file(path);
+    if (!file.ok()) {
+        error = path + ": " + *file.error;
+        return std::nullopt;
+    }
+    const auto* data = reinterpret_cast<const std::uint8_t*>(file.bytes.data());
+    ImportOutcome imported = import_file(path, std::span<const std::uint8_t>(data, file.bytes.size()));
+    if (!import_ok(imported)) {
+        error = std::get<std::string>(imported);
+        return std::nullopt;
+    }
+    DawEngine e = engine_new(48000.0f);
+    if (!use_pool) e.pool = nullptr;
+    ImportTarget target;
+    target.sample_rate = 48000.0f;
+    apply_import(e.project, std::get<ImportResult>(imported), target);
+    return e;
+}
+
+}  // namespace tovu::daw::bench

@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# A General MIDI song rendered to a 48 kHz WAV file by tovu (gm_render: the
+# bounce of an import with the built-in sounds), FluidSynth and TiMidity++
+# (both with FluidR3_GM), whole processes, on one core (taskset) and on all
+# the cores this shell may use. Prints medians of wall time, CPU time (user +
+# system) and peak memory, and the medians of the paired per-round ratios
+# tovu / peer. Build first:
+#   cmake --build build/release --target gm_render -j3
+# and install the peers with scripts/install-deps.sh.
+#   SONG=path.mid     a song of your own (default: bench/midi/gm_song.py of
+#                     SONG_SECONDS, default 60)
+#   BENCH_RUNS=5      rounds (each runs every renderer once, interleaved)
+#   ONE_CPU=0         the core of the one-core runs
+#   MODES="one all"   which of the two to run
+set -euo pipefail
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+gm_render="${GM_RENDER:-$root/build/release/bench/gm_render}"
+sf2="${SF2:-/usr/share/sounds/sf2/FluidR3_GM.sf2}"
+runs="${BENCH_RUNS:-5}"
+one_cpu="${ONE_CPU:-0}"
+modes="${MODES:-one all}"
+[ -x "$gm_render" ] || { echo "no $gm_render (cmake --build build/release --target gm_render)" >&2; exit 1; }
+[ -f "$sf2" ] || { echo "no SoundFont at $sf2 (scripts/install-deps.sh)" >&2; exit 1; }
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+song="${SONG:-}"
+if [ -z "$song" ]; then
+  song="$work/song.mid"
+  python3 "$root/bench/midi/gm_song.py" "${SONG_SECONDS:-60}" "$song"
+fi
+
+# "wall cpu peak_kib" of one run; empty when it fails.
+one_run() {
+  if ! /usr/bin/time -o "$work/.time" -f "%e %U %S %M" "$@" >/dev/null 2>"$work/.err"; then
+    echo ""
+    return
+  fi
+  awk '{ printf "%.3f %.3f %d", $1, $2 + $3, $4 }' "$work/.time"
+}
+
+median() {
+  printf '%s\n' "$@" | sort -g | awk '{ a[NR] = $1 } END {
+    if (NR == 0) { print "-"; exit } if (NR % 2) printf "%.3f", a[(NR + 1) / 2]; else printf "%.3f", (a[NR / 2] + a[NR / 2 + 1]) / 2 }'
+}
+
+field() { echo "$1" | awk -v f="$2" '{ print $f }'; }
+
+echo "song: $song; $runs interleaved rounds; load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+for mode in $modes; do
+  if [ "$mode" = one ]; then pin=(taskset -c "$one_cpu"); else pin=(); fi
+  declare -A wall=() cpu=() mem=()
+  names=(tovu fluidsynth timidity)
+  for r in $(seq "$runs"); do
+    for name in "${names[@]}"; do
+      case "$name" in
+        tovu) cmd=("$gm_render" "$song" "$work/tovu.wav") ;;
+        fluidsynth) cmd=(fluidsynth -ni -q -r 48000 -T wav -F "$work/fluid.wav" "$sf2" "$song") ;;
+        timidity) cmd=(timidity -idqq -Ow -s 48000 -o "$work/timidity.wav" -x "soundfont $sf2" "$song") ;;
+      esac
+      t="$(one_run "${pin[@]}" "${cmd[@]}")"
+      [ -n "$t" ] || { echo "$name failed: $(cat "$work/.err")" >&2; exit 1; }
+      wall[$name]+="$(field "$t" 1) "; cpu[$name]+="$(field "$t" 2) "; mem[$name]+="$(field "$t" 3) "
+    done
+  done
+  echo "== $mode: ${pin[*]:-all cores}"
+  printf "%-11s %9s %9s %11s\n" renderer wall_s cpu_s peak_MiB
+  for name in "${names[@]}"; do
+    # shellcheck disable=SC2086
+    printf "%-11s %9s %9s %11s\n" "$name" "$(median ${wall[$name]})" "$(median ${cpu[$name]})" \
+      "$(awk -v k="$(median ${mem[$name]})" 'BEGIN { printf "%.1f", k / 1024 }')"
+  done
+  for peer in fluidsynth timidity; do
+    for what in wall cpu; do
+      declare -n a="$what"
+      read -ra ta <<<"${a[tovu]}"; read -ra tb <<<"${a[$peer]}"
+      rs=()
+      for i in "${!ta[@]}"; do rs+=("$(awk -v x="${ta[$i]}" -v y="${tb[$i]}" 'BEGIN { printf "%.3f", x / y }')"); done
+      printf "tovu/%-10s %-4s %sx\n" "$peer" "$what" "$(median "${rs[@]}")"
+      unset -n a
+    done
+  done
+done

@@ -1,0 +1,257 @@
+// How the renderer schedules its work must never change what it renders:
+// notes found through their start order, spans of pieces rendered track by
+// track, the pool's batches and the block-by-block file writers all give
+// the bytes of the plain piece-by-piece render and the whole-buffer writers.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <filesystem>
+#include <iterator>
+#include <thread>
+
+#include "daw/audio_io/audio_writer.h"
+#include "daw/dsp/dsp_pool.h"
+#include "daw/engine/render.h"
+#include "daw/engine/track_render.h"
+#include "daw/inst/instrument_factory.h"
+#include "engine_fixtures.h"
+#include "test_files.h"
+
+namespace tovu::daw {
+namespace {
+
+using test::DcInstrument;
+using test::Event;
+using test::make_note;
+using test::midi_clip;
+
+struct Scheduled {
+    std::vector<Event> log;
+    std::vector<PendingOff> offs;
+    std::vector<ExprNote> exprs;
+    double last_position = 0.0;
+};
+
+Scheduled schedule_with(std::span<const Note> notes, double rep_start, double rep_len, double ws, double we,
+                        bool indexed) {
+    Scheduled s;
+    DcInstrument inst(&s.log);
+    const std::vector<std::uint32_t> order = note_start_order(notes);
+    schedule_clip_notes(&inst, s.offs, s.exprs, false, notes, rep_start, rep_len, ws, we, ws, 0.001, 1000,
+                        indexed ? &order : nullptr);
+    s.last_position = inst.last_position;
+    return s;
+}
+
+TEST(ScheduleByStart, SameNotesInListOrderAsTheFullScan) {
+    std::vector<Note> notes = {make_note(2.0, 1.0, 60), make_note(0.5, 0.25, 61), make_note(1.0, 0.5, 62),
+                               make_note(1.0, 0.5, 63), make_note(NAN, 1.0, 64),  make_note(0.999999, 1.0, 65),
+                               make_note(-0.5, 1.0, 66), make_note(3.5, 1.0, 67), make_note(1.0, 8.0, 68),
+                               make_note(INFINITY, 1.0, 69)};
+    notes[2].bend = {{0.0f, 0.0f}, {1.0f, 1.0f}};
+    struct Case {
+        double rep_start, rep_len, ws, we;
+    };
+    for (const Case c : {Case{0.0, 4.0, 0.0, 4.0}, Case{0.0, 4.0, 1.0, 1.0000001}, Case{0.0, 4.0, 0.999999, 1.0},
+                         Case{0.0, 3.0, 0.0, 8.0}, Case{10.0, 4.0, 10.9, 11.5}, Case{10.0, 4.0, 9.0, 10.0},
+                         Case{0.1, 0.6, 0.0, 2.0}, Case{0.0, 4.0, 5.0, 6.0}, Case{-1.0, 4.0, -2.0, 0.0},
+                         Case{0.0, 4.0, 1.0, 0.5}}) {
+        const Scheduled a = schedule_with(notes, c.rep_start, c.rep_len, c.ws, c.we, false);
+        const Scheduled b = schedule_with(notes, c.rep_start, c.rep_len, c.ws, c.we, true);
+        ASSERT_EQ(a.log.size(), b.log.size()) << c.rep_start << " " << c.ws << " " << c.we;
+        for (std::size_t k = 0; k < a.log.size(); ++k) {
+            EXPECT_EQ(a.log[k].what, b.log[k].what);
+            EXPECT_EQ(a.log[k].key, b.log[k].key);
+            EXPECT_EQ(a.log[k].value, b.log[k].value);
+        }
+        ASSERT_EQ(a.offs.size(), b.offs.size());
+        for (std::size_t k = 0; k < a.offs.size(); ++k) {
+            EXPECT_EQ(a.offs[k].key, b.offs[k].key);
+            EXPECT_EQ(a.offs[k].due, b.offs[k].due);
+        }
+        EXPECT_EQ(a.exprs.size(), b.exprs.size());
+        EXPECT_EQ(a.last_position, b.last_position);
+    }
+    // The order leaves out NaN starts and keeps equal starts in list order.
+    const std::vector<std::uint32_t> order = note_start_order(notes);
+    EXPECT_EQ(order, (std::vector<std::uint32_t>{6, 1, 5, 2, 3, 8, 0, 7, 9}));
+}
+
+// A project without routes, so offline renders go span by span: real and
+// test instruments, effects, track, instrument and master automation, a
+// tempo change, a looped clip, notes out of order with a bend, a muted
+// track, and a master chain with the limiter working.
+DawEngine span_engine(DspPool* pool) {
+    DawEngine e = engine_new(48000.0f);
+    e.pool = pool;
+    Project& p = e.project;
+    p.tempo_map = {{0.0, 120.0}, {2.0, 97.0}};
+    const char* kinds[] = {"synth", "", "drums", "", "synth", ""};
+    const char* fx[] = {"Reverb", "Chorus", "Compressor", "Delay", "Drive", "EQ"};
+    for (int i = 0; i < 6; ++i) {
+        std::unique_ptr<Instrument> inst = kinds[i][0] ? make_instrument(kinds[i], 48000.0f) : nullptr;
+        if (!inst) inst = std::make_unique<test::SineInstrument>(48000.0f);
+        Track t = track_new("t" + std::to_string(i), false, 0, std::move(inst));
+        std::vector<Note> notes;
+        for (int k = 7; k >= 0; --k) notes.push_back(make_note(k * 0.375 + i * 0.01, 0.4, 40 + (i * 7 + k * 5) % 40, 0.9f));
+        notes.push_back(make_note(1.0 + i * 0.01, 0.7, 70, 1.0f));
+        notes.back().bend = {{0.0f, 0.0f}, {1.0f, 2.0f}};
+        t.clips.push_back(midi_clip(0.0, 4.0, notes));
+        if (i % 2 == 1) t.clips.back().loop_len = 2.0;
+        if (auto s = fx_slot_new(fx[i], 48000.0f)) t.effects.push_back(std::move(*s));
+        t.pan = -0.6f + 0.2f * i;
+        t.level = 1.4f;
+        t.auto_lanes.push_back(AutoLane{"vol", {{0.0, 0.8f}, {3.0, 1.6f}}});
+        t.auto_lanes.push_back(AutoLane{"pan", {{0.0, -0.5f}, {4.0, 0.5f}}});
+        t.muted = i == 3;
+        p.tracks.push_back(std::move(t));
+    }
+    p.master_auto.push_back(AutoLane{"vol", {{0.0, 1.0f}, {3.0, 2.0f}}});
+    if (auto s = fx_slot_new("EQ", 48000.0f)) p.master_effects.push_back(std::move(*s));
+    return e;
+}
+
+// The plain render: every piece on its own, every note found by the scan.
+std::vector<float> piece_by_piece(DawEngine& e, double start, double end, double tail) {
+    engine_all_notes_off(e.project.tracks);
+    e.offline = true;
+    e.position = start;
+    e.playing = true;
+    std::vector<float> out(offline_frame_count(e, start, end, tail) * 2, 0.0f);
+    for (std::size_t at = 0; at < out.size(); at += kMaxBlockSamples)
+        render_project(e, std::span<float>(out).subspan(at, std::min(kMaxBlockSamples, out.size() - at)));
+    return out;
+}
+
+void expect_same_bits(const std::vector<float>& a, const std::vector<float>& b, const char* what) {
+    ASSERT_EQ(a.size(), b.size()) << what;
+    EXPECT_EQ(0, std::memcmp(a.data(), b.data(), a.size() * sizeof(float))) << what;
+}
+
+TEST(SpanRender, SameBitsAsPieceByPieceForAnyPool) {
+    DawEngine plain = span_engine(nullptr);
+    const std::vector<float> want = piece_by_piece(plain, 0.0, 4.0, 0.4);
+    double energy = 0.0;
+    for (float x : want) energy += static_cast<double>(x) * x;
+    ASSERT_GT(energy, 10.0);
+    DspPool one(1), five(5);
+    struct Case {
+        DspPool* pool;
+        const char* what;
+    };
+    for (const Case c : {Case{nullptr, "serial"}, Case{&one, "one worker"}, Case{&five, "five workers"},
+                         Case{dsp_pool(), "the process pool"}}) {
+        DawEngine e = span_engine(c.pool);
+        const std::vector<float> got = render_offline(e, 0.0, 4.0, 0.4);
+        expect_same_bits(want, got, c.what);
+        EXPECT_EQ(e.limiter_min_gain, plain.limiter_min_gain) << c.what;
+        EXPECT_EQ(e.project.master_meter, plain.project.master_meter) << c.what;
+        EXPECT_EQ(e.project.master_level, plain.project.master_level) << c.what;
+        for (std::size_t i = 0; i < e.project.tracks.size(); ++i)
+            EXPECT_EQ(e.project.tracks[i].meter, plain.project.tracks[i].meter) << c.what << " track " << i;
+        EXPECT_TRUE(e.schedule.note_order.empty());
+    }
+}
+
+TEST(SpanRender, StreamedChunksAreTheWholeRender) {
+    DawEngine a = span_engine(nullptr);
+    const std::optional<std::vector<float>> whole = render_span(a, 0.5, 3.5, 0.2, nullptr, nullptr, 0, 1000);
+    ASSERT_TRUE(whole);
+    DspPool pool(3);
+    DawEngine b = span_engine(&pool);
+    std::vector<float> joined;
+    std::size_t chunks = 0;
+    std::atomic<std::uint32_t> progress{0};
+    const SpanEnd how = render_span_to(b, 0.5, 3.5, 0.2, &progress, nullptr, 0, 1000, [&](std::span<const float> c) {
+        EXPECT_LE(c.size(), kOfflineChunkSamples);
+        joined.insert(joined.end(), c.begin(), c.end());
+        ++chunks;
+        return true;
+    });
+    EXPECT_EQ(how, SpanEnd::Done);
+    EXPECT_GT(chunks, 1u);
+    EXPECT_EQ(progress.load(), 1000u);
+    expect_same_bits(*whole, joined, "streamed");
+
+    std::atomic<bool> cancel{true};
+    DawEngine c = span_engine(nullptr);
+    EXPECT_EQ(render_span_to(c, 0.0, 4.0, 0.0, nullptr, &cancel, 0, 1000, [](std::span<const float>) { return true; }),
+              SpanEnd::Cancelled);
+    DawEngine d = span_engine(nullptr);
+    std::size_t taken = 0;
+    EXPECT_EQ(render_span_to(d, 0.0, 2.0, 0.0, nullptr, nullptr, 0, 1000,
+                             [&](std::span<const float>) { return ++taken < 2; }),
+              SpanEnd::Stopped);
+    EXPECT_EQ(taken, 2u);
+}
+
+TEST(DspPoolBatches, EveryTaskRunsOnceInEveryBatch) {
+    DspPool pool(4);
+    std::vector<int> hits(64, 0);
+    for (int batch = 0; batch < 3000; ++batch) {
+        const std::size_t n = 2 + static_cast<std::size_t>(batch * 7 % 60);
+        std::fill(hits.begin(), hits.end(), 0);
+        pool.run(n, [&](std::size_t i) { ++hits[i]; });
+        for (std::size_t i = 0; i < hits.size(); ++i) ASSERT_EQ(hits[i], i < n ? 1 : 0) << batch;
+        // Now and then let the workers fall asleep between batches.
+        if (batch % 500 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    // Two callers take turns on one pool.
+    std::atomic<long> sum{0};
+    auto caller = [&] {
+        for (int k = 0; k < 300; ++k) pool.run(9, [&](std::size_t i) { sum += static_cast<long>(i); });
+    };
+    std::thread other(caller);
+    caller();
+    other.join();
+    EXPECT_EQ(sum.load(), 2L * 300 * 36);
+}
+
+TEST(AudioFileStreams, BlocksGiveTheWholeBufferBytes) {
+    test::TempDir dir;
+    std::vector<float> sig(2 * 20000);
+    for (std::size_t i = 0; i < sig.size(); ++i)
+        sig[i] = 1.2f * std::sin(0.0031f * static_cast<float>(i)) * (i % 2 ? 0.5f : 1.0f);
+    struct Case {
+        const char* format;
+        std::uint16_t bits;
+    };
+    for (const Case c : {Case{"wav", 16}, Case{"wav", 24}, Case{"wav", 32}, Case{"flac", 16}, Case{"flac", 24}}) {
+        const std::string whole = dir.file((std::string("whole.") + c.format).c_str());
+        const std::string blocks = dir.file((std::string("blocks.") + c.format).c_str());
+        const auto err = write_audio_file(whole, sig, 48000, c.format, c.bits, 0.5f);
+        if (err && err->starts_with("no FLAC encoder")) continue;
+        ASSERT_EQ(err, std::nullopt) << c.format;
+        std::string open_error;
+        auto s = open_audio_stream(blocks, 48000, c.format, c.bits, 0.5f, sig.size() / 2, open_error);
+        ASSERT_TRUE(s) << open_error;
+        // Uneven blocks, each of whole frames.
+        for (std::size_t at = 0, k = 0; at < sig.size(); ++k) {
+            const std::size_t n = std::min<std::size_t>(sig.size() - at, 2 * (100 + 977 * k % 5000));
+            ASSERT_EQ(s->write(std::span<const float>(sig).subspan(at, n)), std::nullopt);
+            at += n;
+        }
+        ASSERT_EQ(s->finish(), std::nullopt);
+        EXPECT_EQ(test::slurp(whole), test::slurp(blocks)) << c.format << " " << c.bits;
+    }
+}
+
+TEST(AudioFileStreams, WavOfTheWrongLengthIsNotPutInPlace) {
+    test::TempDir dir;
+    const std::string path = dir.file("short.wav");
+    std::string error;
+    auto s = open_wav_stream(path, 48000, 16, WavContainer::Auto, 100, error);
+    ASSERT_TRUE(s);
+    const std::vector<float> half(100, 0.25f);
+    ASSERT_EQ(s->write(half), std::nullopt);
+    EXPECT_EQ(s->finish(), "the audio ended after 50 of 100 frames");
+    s.reset();
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 0);
+    EXPECT_FALSE(open_wav_stream(dir.file("no/such/folder/x.wav"), 48000, 16, WavContainer::Auto, 1, error));
+    EXPECT_FALSE(error.empty());
+}
+
+}  // namespace
+}  // namespace tovu::daw
