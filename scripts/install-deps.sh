@@ -23,6 +23,8 @@ packages=(
   libsndfile1-dev libflac-dev libvorbis-dev libogg-dev librtmidi-dev
   libavformat-dev libavcodec-dev libswresample-dev
   sox flac vorbis-tools ffmpeg libxml2-utils unzip
+  # SoundFont banks and the programs that check the sample players
+  fluidsynth fluid-soundfont-gm aubio-tools python3-numpy
   # networking
   libcurl4-openssl-dev
   # fuzzing flavour

@@ -1,0 +1,196 @@
+// The sampler and SoundFont tracks as a program drives them: knobs, zone
+// commands, the sample searches, and SoundFont banks loaded from files,
+// with sox making the recordings and aubio and FluidSynth as second
+// opinions where they are installed.
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "../daw/sf2_fixture.h"
+#include "builtins/daw_state.h"
+#include "daw_fixture.h"
+#include "platform/process_runner.h"
+
+namespace daw_cmd_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool smp_tool(const std::string& name) {
+    const tovu::platform::ProcessResult r = tovu::platform::run_process({"sh", "-c", "command -v " + name});
+    return r.started && r.exit_code == 0;
+}
+
+class SamplerCommands : public DawCommands {
+protected:
+    // A mono sine made by sox.
+    std::string tone(const std::string& name, double hz, double seconds = 1.0) {
+        const std::string path = (dir() / name).string();
+        const auto r = tovu::platform::run_process(
+            {"sox", "-n", "-r", "44100", "-c", "1", "-b", "16", path, "synth", std::to_string(seconds), "sine",
+             std::to_string(hz)});
+        EXPECT_TRUE(r.started && r.exit_code == 0) << path;
+        return path;
+    }
+    std::vector<double> nums(std::string_view name, std::vector<Value> args) {
+        BuiltinResult r = call_builtin(*in, name, args);
+        EXPECT_TRUE(r.ok()) << name;
+        std::vector<double> out;
+        if (!r.ok() || r.value().kind() != Value::List) return out;
+        for (const Value& v : r.value().as_list()) out.push_back(v.as_number());
+        return out;
+    }
+    void SetUp() override {
+        DawCommands::SetUp();
+        if (!smp_tool("sox")) GTEST_SKIP() << "sox is not installed";
+        t = num("daw_track_add", {S("sampler"), S("")});
+        ASSERT_EQ(t, 0);
+    }
+    double t = -1;
+};
+
+TEST_F(SamplerCommands, KnobsStartAtTheirDefaultsAndNamesAreExact) {
+    EXPECT_EQ(c("daw_inst_params", {N(t)}),
+              "[attack, 0, decay, 0.3, sustain, 1, release, 0.25, tune, 0.5, gain, 0.6667, cutoff, 1, reso, 0, bend, "
+              "0.5, bend range, 0.0435, rnd cut, 0, rnd res, 0, rnd vol, 0, rnd pan, 0]")
+        << "display rounds to four places";
+    c("daw_inst_set", {N(t), S("tune"), N(2)});
+    EXPECT_EQ(num("daw_inst_get", {N(t), S("tune")}), 1);
+    c("daw_inst_set", {N(t), S("Gain"), N(0)});
+    EXPECT_NEAR(num("daw_inst_get", {N(t), S("gain")}), 24.0 / 36.0, 1e-6);
+    EXPECT_EQ(num("daw_inst_get", {N(t), S("bend_range")}), -1);
+    EXPECT_NEAR(num("daw_inst_get", {N(t), S("bend range")}), 1.0 / 23.0, 1e-6);
+}
+
+TEST_F(SamplerCommands, ZoneCommandsWithoutZones) {
+    EXPECT_EQ(nums("daw_smp_set", {N(t), N(0), N(5), N(60)}), std::vector<double>{0});
+    EXPECT_TRUE(nums("daw_smp_zones", {N(t)}).empty());
+    BuiltinResult bad = raw("daw_smp_nothing", {N(t)});
+    ASSERT_FALSE(bad.ok());
+    EXPECT_NE(outcome(std::move(bad)).find("unknown builtin daw_smp_nothing"), std::string::npos);
+    const double synth = num("daw_track_add", {S("synth"), S("")});
+    EXPECT_EQ(c("daw_smp_nothing", {N(synth)}), "[]");
+    EXPECT_EQ(c("daw_smp_zones", {N(synth)}), "[]");
+}
+
+TEST_F(SamplerCommands, SpreadsZonesBetweenTheirRoots) {
+    const double roots[] = {60, 36, 48};
+    for (int i = 0; i < 3; ++i) {
+        const auto added = nums("daw_smp_add", {N(t), S(tone("t" + std::to_string(i) + ".wav", 220.0 + 110 * i))});
+        ASSERT_EQ(added, std::vector<double>{double(i)});
+        nums("daw_smp_set", {N(t), N(i), N(0), N(roots[i])});
+    }
+    c("daw_set_dirty", {N(0)});
+    EXPECT_EQ(nums("daw_smp_spread", {N(t)}), std::vector<double>{1});
+    EXPECT_EQ(num("daw_dirty"), 1);
+    const std::vector<double> z = nums("daw_smp_zones", {N(t)});
+    ASSERT_EQ(z.size(), 60u);
+    const double want[3][2] = {{55, 127}, {0, 42}, {43, 54}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(z[20 * i + 1], want[i][0]) << i;
+        EXPECT_EQ(z[20 * i + 2], want[i][1]) << i;
+        EXPECT_EQ(z[20 * i + 16], 44100) << "frames";
+        EXPECT_EQ(z[20 * i + 17], 44100) << "rate";
+    }
+    EXPECT_EQ(c("daw_smp_names", {N(t)}), "[t0, t1, t2]");
+    EXPECT_EQ(nums("daw_smp_remove", {N(t), N(1)}), std::vector<double>{1});
+    EXPECT_EQ(c("daw_smp_names", {N(t)}), "[t0, t2]");
+}
+
+TEST_F(SamplerCommands, DetectsThePitchOfARecording) {
+    const std::string path = tone("a445.wav", 445);
+    ASSERT_EQ(nums("daw_smp_add", {N(t), S(path)}), std::vector<double>{0});
+    const std::vector<double> d = nums("daw_smp_detect", {N(t), N(0)});
+    ASSERT_EQ(d.size(), 2u);
+    EXPECT_EQ(d[0], 69);
+    EXPECT_NEAR(d[1], 19.6, 0.3);
+    if (smp_tool("aubiopitch")) {
+        // aubio's own estimate of the same file agrees within a few cents.
+        const auto r = tovu::platform::run_process({"aubiopitch", "-i", path, "-p", "yin", "-u", "Hz"});
+        ASSERT_TRUE(r.started && r.exit_code == 0);
+        std::istringstream lines(r.out);
+        double time = 0, hz = 0, sum = 0;
+        int n = 0;
+        while (lines >> time >> hz)
+            if (time > 0.2 && time < 0.8 && hz > 0) sum += hz, ++n;
+        ASSERT_GT(n, 0);
+        // The root 69 is 440 Hz: cents above it.
+        EXPECT_NEAR(1200 * std::log2(sum / n / 440.0), d[1], 5.0);
+    }
+}
+
+TEST_F(SamplerCommands, RefusedFilesLeaveTheProjectAlone) {
+    c("daw_set_dirty", {N(0)});
+    const std::string bogus = (dir() / "noise.wav").string();
+    std::ofstream(bogus) << "not audio at all";
+    EXPECT_EQ(nums("daw_smp_add", {N(t), S(bogus)}), std::vector<double>{-1});
+    EXPECT_EQ(num("daw_dirty"), 0);
+    EXPECT_EQ(c("daw_status").rfind("Sampler: ", 0), 0u) << c("daw_status");
+}
+
+TEST_F(SamplerCommands, PicksTheBestNamedFiles) {
+    fs::create_directories(dir() / "D" / "hard");
+    for (const char* f : {"D/hard/kick_01.wav", "D/kick_hard.wav", "D/snare.wav"})
+        std::ofstream(dir() / f) << "x";
+    fs::current_path(dir());
+    EXPECT_EQ(c("daw_smp_pick", {S("Kick Hard"), S(" D |"), N(0)}), "[D/kick_hard.wav]");
+    EXPECT_EQ(c("daw_smp_pick", {S("Kick Hard"), S("D"), N(1000)}), "[D/kick_hard.wav, D/hard/kick_01.wav]");
+    EXPECT_EQ(c("daw_smp_pick", {S("  "), S("D"), N(3)}), "[]");
+    EXPECT_EQ(c("daw_smp_pick", {S("kick"), S(" | "), N(3)}), "[]");
+    // The search proves that the file decodes: only the real recording is found.
+    tone("kick_real.wav", 60, 0.2);
+    c("daw_smp_roots_set", {S(dir().string())});
+    EXPECT_EQ(c("daw_smp_find", {S("kick")}), (dir() / "kick_real.wav").string());
+    EXPECT_EQ(c("daw_smp_find", {S("cowbell")}), "");
+}
+
+// --- SoundFont tracks ---
+
+std::string two_preset_bank() {
+    sf2fix::Bank b;
+    b.samples.push_back({"sine", sf2fix::sine(4410, 100), 100, 4400, 44100, 60, 0});
+    b.instruments.push_back({"inst", {{{54, 1}, {53, 0}}}});
+    b.presets = {{"B", {{{41, 0}}}, 5, 0}, {"A", {{{41, 0}}}, 0, 0}};
+    return sf2fix::build(b);
+}
+
+TEST_F(SamplerCommands, SoundFontTracksListAndSelectPresets) {
+    const std::string path = (dir() / "two.sf2").string();
+    std::ofstream(path, std::ios::binary) << two_preset_bank();
+    const double s = num("daw_track_add", {S("sf2"), S(path)});
+    ASSERT_GE(s, 0) << c("daw_status");
+    EXPECT_EQ(c("daw_sf_presets", {N(s)}), "[000:000  A, 000:005  B]");
+    EXPECT_EQ(num("daw_sf_preset", {N(s)}), 0);
+    EXPECT_EQ(c("daw_inst_params", {N(s)}),
+              "[bank, 0, program, 0, gain, 0.7, tune, 0.5, attack, 0.5, release, 0.5, bend, 0.5, bend range, 0.0435]");
+    c("daw_sf_select", {N(s), N(1)});
+    EXPECT_EQ(num("daw_sf_preset", {N(s)}), 1);
+    EXPECT_NEAR(num("daw_inst_get", {N(s), S("program")}), 5.0 / 127.0, 1e-6);
+    EXPECT_EQ(c("daw_smp_zones", {N(s)}), "[]");
+    if (smp_tool("fluidsynth")) {
+        // FluidSynth lists the same presets from the same file.
+        const auto r = tovu::platform::run_process({"fluidsynth", "-n", "-q", "-a", "file", "-o",
+                                                    "audio.file.name=/dev/null", path},
+                                                   "inst 1\nquit\n");
+        EXPECT_NE(r.out.find("000-000 A"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("000-005 B"), std::string::npos) << r.out;
+    }
+}
+
+TEST_F(SamplerCommands, GeneralMidiBankFailuresAreReported) {
+    const std::string short_file = (dir() / "short.sf2").string();
+    std::ofstream(short_file, std::ios::binary) << std::string("RIFF\0\0\0\0sfb", 11);
+    EXPECT_EQ(num("daw_gm_sf2_set", {S(short_file)}), -1);
+    EXPECT_EQ(c("daw_status"), "Soundfont failed: not a SoundFont 2 file");
+    const std::string head_only = (dir() / "head.sf2").string();
+    std::ofstream(head_only, std::ios::binary) << std::string("RIFF\0\0\0\0sfbk", 12);
+    EXPECT_EQ(num("daw_gm_sf2_set", {S(head_only)}), -1);
+    EXPECT_EQ(c("daw_status"), "Soundfont failed: no sample data");
+    const std::string good = (dir() / "good.sf2").string();
+    std::ofstream(good, std::ios::binary) << two_preset_bank();
+    EXPECT_EQ(num("daw_gm_sf2_set", {S(good)}), 2);
+    EXPECT_EQ(c("daw_status"), "Soundfont loaded: good (2 presets)");
+}
+
+}  // namespace
+}  // namespace daw_cmd_test
