@@ -37,7 +37,7 @@ protected:
         EXPECT_TRUE(r.ok()) << name;
         std::vector<double> out;
         if (!r.ok() || r.value().kind() != Value::List) return out;
-        for (const Value& v : r.value().as_list()) out.push_back(v.as_number());
+        for (const Value& v : r.value().as_list().items()) out.push_back(v.as_number());
         return out;
     }
     void SetUp() override {
@@ -50,10 +50,11 @@ protected:
 };
 
 TEST_F(SamplerCommands, KnobsStartAtTheirDefaultsAndNamesAreExact) {
+    // The knobs are single-precision values, shown in full.
     EXPECT_EQ(c("daw_inst_params", {N(t)}),
-              "[attack, 0, decay, 0.3, sustain, 1, release, 0.25, tune, 0.5, gain, 0.6667, cutoff, 1, reso, 0, bend, "
-              "0.5, bend range, 0.0435, rnd cut, 0, rnd res, 0, rnd vol, 0, rnd pan, 0]")
-        << "display rounds to four places";
+              "[attack, 0, decay, 0.30000001192092896, sustain, 1, release, 0.25, tune, 0.5, gain, "
+              "0.6666666865348816, cutoff, 1, reso, 0, bend, 0.5, bend range, 0.043478261679410934, rnd cut, 0, "
+              "rnd res, 0, rnd vol, 0, rnd pan, 0]");
     c("daw_inst_set", {N(t), S("tune"), N(2)});
     EXPECT_EQ(num("daw_inst_get", {N(t), S("tune")}), 1);
     c("daw_inst_set", {N(t), S("Gain"), N(0)});
@@ -162,7 +163,8 @@ TEST_F(SamplerCommands, SoundFontTracksListAndSelectPresets) {
     EXPECT_EQ(c("daw_sf_presets", {N(s)}), "[000:000  A, 000:005  B]");
     EXPECT_EQ(num("daw_sf_preset", {N(s)}), 0);
     EXPECT_EQ(c("daw_inst_params", {N(s)}),
-              "[bank, 0, program, 0, gain, 0.7, tune, 0.5, attack, 0.5, release, 0.5, bend, 0.5, bend range, 0.0435]");
+              "[bank, 0, program, 0, gain, 0.699999988079071, tune, 0.5, attack, 0.5, release, 0.5, bend, 0.5, "
+              "bend range, 0.043478261679410934]");
     c("daw_sf_select", {N(s), N(1)});
     EXPECT_EQ(num("daw_sf_preset", {N(s)}), 1);
     EXPECT_NEAR(num("daw_inst_get", {N(s), S("program")}), 5.0 / 127.0, 1e-6);
@@ -189,7 +191,7 @@ TEST_F(SamplerCommands, GeneralMidiBankFailuresAreReported) {
     const std::string good = (dir() / "good.sf2").string();
     std::ofstream(good, std::ios::binary) << two_preset_bank();
     EXPECT_EQ(num("daw_gm_sf2_set", {S(good)}), 2);
-    EXPECT_EQ(c("daw_status"), "Soundfont loaded: good (2 presets)");
+    EXPECT_EQ(c("daw_status"), "Soundfont loaded: Fixture (2 presets)");
 }
 
 }  // namespace
