@@ -133,9 +133,11 @@ TEST_F(SamplerCommands, PicksTheBestNamedFiles) {
     fs::create_directories(dir() / "D" / "hard");
     for (const char* f : {"D/hard/kick_01.wav", "D/kick_hard.wav", "D/snare.wav"})
         std::ofstream(dir() / f) << "x";
+    const fs::path was = fs::current_path();
     fs::current_path(dir());
     EXPECT_EQ(c("daw_smp_pick", {S("Kick Hard"), S(" D |"), N(0)}), "[D/kick_hard.wav]");
     EXPECT_EQ(c("daw_smp_pick", {S("Kick Hard"), S("D"), N(1000)}), "[D/kick_hard.wav, D/hard/kick_01.wav]");
+    fs::current_path(was);
     EXPECT_EQ(c("daw_smp_pick", {S("  "), S("D"), N(3)}), "[]");
     EXPECT_EQ(c("daw_smp_pick", {S("kick"), S(" | "), N(3)}), "[]");
     // The search proves that the file decodes: only the real recording is found.
