@@ -10,6 +10,7 @@
 #include "daw/inst/instrument_factory.h"
 #include "daw/sampler/sample_decode.h"
 #include "daw/sampler/sampler.h"
+#include "platform/process_runner.h"
 
 namespace {
 
@@ -388,6 +389,63 @@ TEST(SampleCache, KeyFollowsTheLastWriteTime) {
     EXPECT_NE(sample_cache_key("/a.m4a", 100, 1), sample_cache_key("/a.m4a", 100, 2));
     EXPECT_NE(sample_cache_key("/a.m4a", 100, 1), sample_cache_key("/a.m4a", 101, 1));
     EXPECT_EQ(sample_cache_key("/a.m4a", 100, 1), sample_cache_key("/a.m4a", 100, 1));
+}
+
+}  // namespace
+
+namespace {
+
+bool smp_has(const std::string& tool) {
+    const auto r = tovu::platform::run_process({"sh", "-c", "command -v " + tool});
+    return r.started && r.exit_code == 0;
+}
+
+// A format the in-process decoder does not read goes through ffmpeg once:
+// the converted copy waits in a private cache folder, keyed by the file's
+// path, size and last write time. Slower than most (two ffmpeg runs, one
+// to make the file and one to convert it).
+TEST(SampleDecode, OutsideFormatsGoThroughFfmpegOnce) {
+    if (!smp_has("ffmpeg") || !smp_has("sox")) GTEST_SKIP() << "ffmpeg or sox missing";
+    const fs::path dir = fs::temp_directory_path() / "tovu_sample_decode_test";
+    fs::remove_all(dir);
+    fs::create_directories(dir / "tmp");
+    const std::string wav = (dir / "a.wav").string(), m4a = (dir / "A.M4A").string();
+    ASSERT_EQ(tovu::platform::run_process({"sox", "-n", "-r", "44100", "-c", "1", wav, "synth", "0.5", "sine", "440"})
+                  .exit_code,
+              0);
+    ASSERT_EQ(tovu::platform::run_process({"ffmpeg", "-y", "-loglevel", "error", "-i", wav, "-c:a", "aac", "-f", "mp4", m4a})
+                  .exit_code,
+              0);
+    const char* old_tmp = std::getenv("TMPDIR");
+    const std::string saved = old_tmp ? old_tmp : "";
+    ::setenv("TMPDIR", (dir / "tmp").c_str(), 1);
+    auto first = decode_sample_file(m4a);
+    ASSERT_TRUE(std::holds_alternative<SamplePtr>(first)) << std::get<std::string>(first);
+    EXPECT_NEAR(static_cast<double>(std::get<SamplePtr>(first)->frames()), 22050.0, 2048.0);
+    fs::path cache_dir;
+    for (const auto& e : fs::directory_iterator(dir / "tmp")) cache_dir = e.path();
+    ASSERT_FALSE(cache_dir.empty());
+    EXPECT_EQ(fs::status(cache_dir).permissions() & fs::perms::all, fs::perms::owner_all);
+    std::size_t cached = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(cache_dir)) ++cached;
+    EXPECT_EQ(cached, 1u);
+    EXPECT_TRUE(std::holds_alternative<SamplePtr>(decode_sample_file(m4a)));
+    cached = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(cache_dir)) ++cached;
+    EXPECT_EQ(cached, 1u) << "converted once";
+    // A cache folder others may enter is refused, not used.
+    fs::permissions(cache_dir, fs::perms::others_all, fs::perm_options::add);
+    for (const auto& e : fs::directory_iterator(cache_dir)) fs::remove(e.path());
+    auto refused = decode_sample_file(m4a);
+    ASSERT_TRUE(std::holds_alternative<std::string>(refused));
+    EXPECT_NE(std::get<std::string>(refused).find("not private"), std::string::npos);
+    // Formats the decoder rejects for another reason keep its message.
+    std::ofstream(dir / "junk.wav") << "junk";
+    auto junk = decode_sample_file((dir / "junk.wav").string());
+    ASSERT_TRUE(std::holds_alternative<std::string>(junk));
+    if (old_tmp) ::setenv("TMPDIR", saved.c_str(), 1);
+    else ::unsetenv("TMPDIR");
+    fs::remove_all(dir);
 }
 
 }  // namespace
