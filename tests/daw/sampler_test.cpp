@@ -294,21 +294,27 @@ TEST(SamplerSound, SlicesAndOneShots) {
     EXPECT_NEAR(s.voices()[0].step, std::exp2(0.5 / 12), 1e-9);
 }
 
-TEST(SamplerPatch, LoadsZonesFromFiles) {
-    const fs::path dir = fs::temp_directory_path() / "tovu_sampler_patch_test";
-    fs::create_directories(dir / "sub");
-    // A 10-frame 16-bit stereo WAV.
+// A 16-bit WAV at 44.1 kHz whose data bytes are all `fill`.
+std::string smp_wav(std::uint16_t channels, std::uint32_t frames, char fill) {
     std::string wav = "RIFF";
     auto put = [&wav](std::uint32_t v, int bytes) {
         for (int i = 0; i < bytes; ++i) wav.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
     };
-    put(36 + 40, 4);
+    const std::uint32_t data = frames * channels * 2;
+    put(36 + data, 4);
     wav += "WAVEfmt ";
-    put(16, 4), put(1, 2), put(2, 2), put(44100, 4), put(44100 * 4, 4), put(4, 2), put(16, 2);
+    put(16, 4), put(1, 2), put(channels, 2), put(44100, 4), put(44100 * channels * 2, 4), put(channels * 2, 2),
+        put(16, 2);
     wav += "data";
-    put(40, 4);
-    wav.append(40, '\0');
-    std::ofstream(dir / "sub" / "ten.wav", std::ios::binary) << wav;
+    put(data, 4);
+    wav.append(data, fill);
+    return wav;
+}
+
+TEST(SamplerPatch, LoadsZonesFromFiles) {
+    const fs::path dir = fs::temp_directory_path() / "tovu_sampler_patch_test";
+    fs::create_directories(dir / "sub");
+    std::ofstream(dir / "sub" / "ten.wav", std::ios::binary) << smp_wav(2, 10, '\0');
     SamplerConfig cfg;
     const struct {
         const char* name;
@@ -345,18 +351,8 @@ TEST(SamplerPatch, LoadsZonesFromFiles) {
 TEST(SamplerPatch, MergeOntoOneKey) {
     const fs::path dir = fs::temp_directory_path() / "tovu_sampler_merge_test";
     fs::create_directories(dir);
-    std::string wav = "RIFF";
-    auto put = [&wav](std::uint32_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i) wav.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-    };
-    put(36 + 400, 4);
-    wav += "WAVEfmt ";
-    put(16, 4), put(1, 2), put(1, 2), put(44100, 4), put(44100 * 2, 4), put(2, 2), put(16, 2);
-    wav += "data";
-    put(400, 4);
-    wav.append(400, '\1');
     const std::string path = (dir / "m.wav").string();
-    std::ofstream(path, std::ios::binary) << wav;
+    std::ofstream(path, std::ios::binary) << smp_wav(1, 200, '\1');
     Sampler s(48000);
     SamplerConfig src;
     Zone sz;
