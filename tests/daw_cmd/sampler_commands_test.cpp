@@ -2,12 +2,14 @@
 // commands, the sample searches, and SoundFont banks loaded from files,
 // with sox making the recordings and aubio and FluidSynth as second
 // opinions where they are installed.
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 
 #include "../daw/sf2_fixture.h"
 #include "builtins/daw_state.h"
+#include "daw/midi/smf_writer.h"
 #include "daw_fixture.h"
 #include "platform/process_runner.h"
 
@@ -149,7 +151,7 @@ TEST_F(SamplerCommands, PicksTheBestNamedFiles) {
 
 // --- SoundFont tracks ---
 
-std::string two_preset_bank() {
+std::string smp_two_preset_bank() {
     sf2fix::Bank b;
     b.samples.push_back({"sine", sf2fix::sine(4410, 100), 100, 4400, 44100, 60, 0});
     b.instruments.push_back({"inst", {{{54, 1}, {53, 0}}}});
@@ -159,7 +161,7 @@ std::string two_preset_bank() {
 
 TEST_F(SamplerCommands, SoundFontTracksListAndSelectPresets) {
     const std::string path = (dir() / "two.sf2").string();
-    std::ofstream(path, std::ios::binary) << two_preset_bank();
+    std::ofstream(path, std::ios::binary) << smp_two_preset_bank();
     const double s = num("daw_track_add", {S("sf2"), S(path)});
     ASSERT_GE(s, 0) << c("daw_status");
     EXPECT_EQ(c("daw_sf_presets", {N(s)}), "[000:000  A, 000:005  B]");
@@ -191,9 +193,56 @@ TEST_F(SamplerCommands, GeneralMidiBankFailuresAreReported) {
     EXPECT_EQ(num("daw_gm_sf2_set", {S(head_only)}), -1);
     EXPECT_EQ(c("daw_status"), "Soundfont failed: no sample data");
     const std::string good = (dir() / "good.sf2").string();
-    std::ofstream(good, std::ios::binary) << two_preset_bank();
+    std::ofstream(good, std::ios::binary) << smp_two_preset_bank();
     EXPECT_EQ(num("daw_gm_sf2_set", {S(good)}), 2);
     EXPECT_EQ(c("daw_status"), "Soundfont loaded: Fixture (2 presets)");
+}
+
+}  // namespace
+}  // namespace daw_cmd_test
+
+namespace daw_cmd_test {
+namespace {
+
+constexpr const char* kSmpDebianGm = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
+
+// The Debian General MIDI bank: the same presets as FluidSynth lists, and a
+// MIDI file imported with it as the default sound plays its programs from
+// it. The one check against a real bank and FluidSynth, so it is kept
+// although it is slow (reading 141 MB under the sanitizers and starting
+// FluidSynth take several seconds on a loaded machine).
+TEST_F(DawCommands, DebianGeneralMidiBankPlaysImportedParts) {
+    if (!fs::exists(kSmpDebianGm) || !smp_tool("fluidsynth")) GTEST_SKIP() << "fluid-soundfont-gm or fluidsynth missing";
+    const double n = num("daw_gm_sf2_set", {S(kSmpDebianGm)});
+    EXPECT_EQ(c("daw_status"), "Soundfont loaded: Fluid R3 GM (" + std::to_string(int(n)) + " presets)");
+    const auto r = tovu::platform::run_process(
+        {"fluidsynth", "-n", "-q", "-a", "file", "-o", "audio.file.name=/dev/null", kSmpDebianGm}, "inst 1\nquit\n");
+    std::vector<std::string> theirs;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.size() > 8 && line[3] == '-' && std::isdigit(static_cast<unsigned char>(line[0])))
+            theirs.push_back(line.substr(0, 3) + ":" + line.substr(4, 3) + "  " + line.substr(8));
+    }
+    ASSERT_EQ(theirs.size(), static_cast<std::size_t>(n));
+
+    tovu::daw::midi::TrackEncoder e;
+    e.tempo(0, 500000);
+    e.channel(0, 0xC0, 48);
+    e.channel(0, 0x90, 60, 100);
+    e.channel(0, 0x99, 38, 100);
+    e.channel(960, 0x80, 60, 0);
+    e.channel(0, 0x89, 38, 0);
+    e.end_of_track();
+    const std::string file = (dir() / "gm.mid").string();
+    std::ofstream(file, std::ios::binary) << tovu::daw::midi::encode_smf(0, 480, {e.bytes()}).bytes;
+    ASSERT_EQ(num("daw_midi_import", {S(file), N(0)}), 2);
+    for (double t : {0.0, 1.0}) EXPECT_EQ(c("daw_track_kind", {N(t)}), "sf2");
+    const std::string listed = c("daw_sf_presets", {N(0)});
+    std::string joined = "[";
+    for (std::size_t i = 0; i < theirs.size(); ++i) joined += (i ? ", " : "") + theirs[i];
+    EXPECT_EQ(listed, joined + "]");
+    EXPECT_EQ(theirs.at(static_cast<std::size_t>(num("daw_sf_preset", {N(0)}))), "000:048  Strings");
+    EXPECT_EQ(theirs.at(static_cast<std::size_t>(num("daw_sf_preset", {N(1)}))).substr(0, 8), "128:000 ");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "daw/sampler/soundfont_bank.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -346,7 +347,11 @@ std::variant<SoundFontBank, std::string> read_sf2(std::string_view bytes) {
     });
 
     auto pcm = std::make_shared<std::vector<std::int16_t>>(smpl->size() / 2);
-    for (std::size_t i = 0; i < pcm->size(); ++i) (*pcm)[i] = static_cast<std::int16_t>(rd16(*smpl, i * 2));
+    if constexpr (std::endian::native == std::endian::little) {
+        if (!pcm->empty()) std::memcpy(pcm->data(), smpl->data(), pcm->size() * 2);
+    } else {
+        for (std::size_t i = 0; i < pcm->size(); ++i) (*pcm)[i] = static_cast<std::int16_t>(rd16(*smpl, i * 2));
+    }
     bank.pcm = std::move(pcm);
     return bank;
 }
