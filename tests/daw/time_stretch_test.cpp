@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "daw/sampler/time_stretch.h"
+#include "platform/process_runner.h"
 
 namespace {
 
@@ -74,6 +78,41 @@ TEST(TimeStretch, ResamplerAndPitchShift) {
     const std::vector<float> both = stretch_and_shift(long_in, 2.0, -12);
     EXPECT_NEAR(static_cast<double>(both.size()) / 2, 96000.0, 96.0);
     EXPECT_NEAR(ts_hz(both, 9600, 86400), 220.0, 5.0);
+}
+
+}  // namespace
+
+
+namespace {
+
+// The numpy transcription in tests/daw/data/wsola_oracle.py stretches the
+// same two-tone signal; both must agree sample for sample (to rounding).
+TEST(TimeStretch, AgreesWithTheNumpyTranscription) {
+    const std::string script = std::string(TOVU_SOURCE_DIR) + "/tests/daw/data/wsola_oracle.py";
+    const auto probe = tovu::platform::run_process({"python3", "-c", "import numpy"});
+    if (!probe.started || probe.exit_code != 0) GTEST_SKIP() << "python3-numpy missing";
+    std::vector<float> in = ts_sine(12000, 330);
+    for (std::size_t i = 0; i < 12000; ++i) in[2 * i + 1] += static_cast<float>(0.2 * std::sin(0.0417 * double(i)));
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tovu_wsola_oracle_test";
+    std::filesystem::create_directories(dir);
+    for (double factor : {1.37, 0.71}) {
+        std::ofstream(dir / "in.f32", std::ios::binary)
+            .write(reinterpret_cast<const char*>(in.data()), static_cast<std::streamsize>(in.size() * sizeof(float)));
+        char f[32];
+        std::snprintf(f, sizeof f, "%.17g", factor);
+        const auto run = tovu::platform::run_process(
+            {"python3", script, (dir / "in.f32").string(), f, (dir / "out.f32").string()});
+        ASSERT_TRUE(run.started && run.exit_code == 0);
+        std::ifstream back(dir / "out.f32", std::ios::binary);
+        std::vector<float> theirs(time_stretch(in, factor).size());
+        back.read(reinterpret_cast<char*>(theirs.data()), static_cast<std::streamsize>(theirs.size() * sizeof(float)));
+        ASSERT_EQ(back.gcount(), static_cast<std::streamsize>(theirs.size() * sizeof(float)));
+        const std::vector<float> ours = time_stretch(in, factor);
+        float worst = 0;
+        for (std::size_t i = 0; i < ours.size(); ++i) worst = std::max(worst, std::fabs(ours[i] - theirs[i]));
+        EXPECT_LT(worst, 1e-4f) << factor;
+    }
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
