@@ -275,6 +275,20 @@ TEST(SamplerSound, PitchReleaseAndLoops) {
     EXPECT_EQ(smp_cmd(s, "remove", {0}), std::vector<double>{0});
 }
 
+TEST(SamplerSound, ExtremeTuningStartsNothing) {
+    Sampler s(48000);
+    Zone z = smp_zone();
+    z.track = 3e38f;  // a patch may hold it; one key away the step is infinite
+    s.add_zone(z, smp_sine(4800, 480));
+    s.note_on(61, 1.0f);
+    EXPECT_TRUE(s.voices().empty());
+    s.note_on(60, 1.0f);
+    ASSERT_EQ(s.voices().size(), 1u);
+    s.config().pitch_env.pts = {{0, 0}, {0.01f, 1e30f}};  // the pitch envelope overflows while it plays
+    smp_render(s, 4800);
+    EXPECT_TRUE(s.voices().empty());
+}
+
 TEST(SamplerSound, SlicesAndOneShots) {
     Sampler s(48000);
     Zone z = smp_zone();
