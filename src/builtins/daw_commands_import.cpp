@@ -63,20 +63,46 @@ Sound gm_sound(const daw::ImportedTrack& part, float rate) {
 
 bool starts_with(const std::string& s, std::string_view p) { return s.rfind(p, 0) == 0; }
 
-// The sound a choice text asks for. Choices that need the sampler, the
-// SoundFont player or the sound recipes fall back to the default sound
-// (the built-in General MIDI sound) until those instruments exist.
-Sound choose_sound(const std::string& choice, const daw::ImportedTrack& part, float rate, std::string& status) {
-    static constexpr std::string_view kFallbackPrefixes[] = {"lib:", "kitlib:", "file:", "kitfile:", "sf2:",
+// The part's program (a drum part: the percussion bank) from a SoundFont;
+// nothing when the bank does not load or holds no such preset.
+std::optional<Sound> soundfont_sound(const std::string& path, const daw::ImportedTrack& part, float rate) {
+    auto made = daw::default_instrument_builders().soundfont(rate, path);
+    auto* inst = std::get_if<std::unique_ptr<daw::Instrument>>(&made);
+    if (!inst || !*inst) return std::nullopt;
+    if (!(*inst)->sf_select(part.melodic ? part.bank : 128, part.program & 127, !part.melodic)) return std::nullopt;
+    Sound s;
+    s.kind = "sf2";
+    s.patch = path;
+    s.instrument = std::move(*inst);
+    return s;
+}
+
+// The General MIDI SoundFont set for the workstation when there is one and
+// it plays the part, else the built-in General MIDI sound.
+Sound default_sound(const std::string& gm_soundfont, const daw::ImportedTrack& part, float rate) {
+    if (!gm_soundfont.empty())
+        if (auto s = soundfont_sound(gm_soundfont, part, rate)) return std::move(*s);
+    return gm_sound(part, rate);
+}
+
+// The sound a choice text asks for. Choices that need the sampler or the
+// sound recipes fall back to the default sound until those exist.
+Sound choose_sound(const std::string& choice, const daw::ImportedTrack& part, float rate, std::string& status,
+                   const std::string& gm_soundfont) {
+    static constexpr std::string_view kFallbackPrefixes[] = {"lib:", "kitlib:", "file:", "kitfile:",
                                                              "smpfile:", "smpkit:"};
-    if (choice.empty() || choice == "auto" || choice == "orig" || choice == "sf2" || choice == "gm" ||
-        choice == "kit")
-        return gm_sound(part, rate);
+    if (choice == "gm") return gm_sound(part, rate);
+    if (choice.empty() || choice == "auto" || choice == "orig" || choice == "sf2" || choice == "kit")
+        return default_sound(gm_soundfont, part, rate);
+    if (starts_with(choice, "sf2:")) {
+        if (auto s = soundfont_sound(choice.substr(4), part, rate)) return std::move(*s);
+        return default_sound(gm_soundfont, part, rate);
+    }
     for (std::string_view p : kFallbackPrefixes)
-        if (starts_with(choice, p)) return gm_sound(part, rate);
+        if (starts_with(choice, p)) return default_sound(gm_soundfont, part, rate);
     if (starts_with(choice, "recipe:")) {
         status = "No sound recipe '" + choice.substr(7) + "' - using the default sound";
-        return gm_sound(part, rate);
+        return default_sound(gm_soundfont, part, rate);
     }
     if (starts_with(choice, "kind:")) {
         Sound s;
@@ -84,19 +110,19 @@ Sound choose_sound(const std::string& choice, const daw::ImportedTrack& part, fl
         s.instrument = daw::make_instrument(s.kind, rate);
         if (s.instrument) return s;
         status = choice + ": unknown instrument kind - using the default sound";
-        return gm_sound(part, rate);
+        return default_sound(gm_soundfont, part, rate);
     }
     platform::FileReadResult read = platform::read_regular_file(choice, 1u << 20);
     if (!read.ok()) {
         status = choice + ": " + *read.error + " - using the default sound";
-        return gm_sound(part, rate);
+        return default_sound(gm_soundfont, part, rate);
     }
     daw::PatchText patch = daw::parse_patch_text(read.bytes);
     Sound s;
     s.instrument = daw::build_preset_instrument(patch, rate);
     if (!s.instrument) {
         status = choice + ": unknown instrument type '" + patch.type + "' - using the default sound";
-        return gm_sound(part, rate);
+        return default_sound(gm_soundfont, part, rate);
     }
     s.kind = patch.type;
     s.patch = choice;
@@ -219,7 +245,7 @@ DawReply cmd_midi_import(DawState& st, const DawArgs& args) {
     std::vector<std::optional<Sound>> sounds(result.tracks.size());
     for (std::size_t i = 0, built = 0; i < result.tracks.size() && built < kMaxTracks; ++i) {
         if (!result.tracks[i].audio_clips.empty()) continue;
-        sounds[i] = choose_sound(text_at(choices, i), result.tracks[i], rate, st.status);
+        sounds[i] = choose_sound(text_at(choices, i), result.tracks[i], rate, st.status, st.gm_soundfont_path);
         ++built;
     }
     std::vector<daw::flp::AutomationLaneImport> automation;
@@ -289,6 +315,12 @@ DawReply cmd_midi_import(DawState& st, const DawArgs& args) {
         c.notes = part.notes;
         t.clips.push_back(std::move(c));
         daw::add_default_compressor(t, rate);
+        if (t.instrument_kind == "sf2") {
+            daw::FxDoc room;
+            room.name = "Reverb";
+            room.params = {{"mix", 0.12f}, {"size", 0.55f}, {"damp", 0.5f}};
+            if (auto slot = daw::fx_slot_restore(room, rate, std::nullopt)) t.effects.push_back(std::move(*slot));
+        }
         p.tracks.push_back(std::move(t));
     }
     const std::size_t added = p.tracks.size() - first_new;

@@ -18,6 +18,7 @@
 #include "daw/inst/inst_compare.h"
 #include "daw/inst/instrument_factory.h"
 #include "daw/project/load.h"
+#include "daw/sampler/soundfont_bank.h"
 
 namespace tovu::runtime {
 namespace {
@@ -241,16 +242,15 @@ DawReply gm_sf2_set(DawState& st, const DawArgs& a) {
         st.gm_soundfont_path.clear();
         return DawValue::num(0);
     }
-    auto loaded = daw::default_instrument_builders().soundfont(st.sample_rate(), path);
+    auto loaded = daw::load_soundfont_cached(path);
     if (const std::string* err = std::get_if<std::string>(&loaded)) {
         st.status = "Soundfont failed: " + *err;
         return DawValue::num(-1);
     }
-    const auto& inst = std::get<std::unique_ptr<daw::Instrument>>(loaded);
-    const std::size_t count = inst ? inst->sf_presets().size() : 0;
+    const daw::SoundFontBank& bank = *std::get<daw::SoundFontPtr>(loaded);
+    const std::size_t count = bank.presets.size();
     st.gm_soundfont_path = path;
-    st.status = "Soundfont loaded: " + std::filesystem::path(path).stem().string() + " (" + std::to_string(count) +
-                " presets)";
+    st.status = "Soundfont loaded: " + bank.name + " (" + std::to_string(count) + " presets)";
     return DawValue::num(static_cast<double>(count));
 }
 

@@ -9,6 +9,7 @@
 
 #include "builtins/assist_commands.h"
 #include "builtins/daw_cloud_family.h"
+#include "builtins/daw_smp_family.h"
 #include "builtins/daw_commands.h"
 #include "builtins/daw_state.h"
 
@@ -38,7 +39,7 @@ const DawRoute kRoutes[] = {
     {{"daw_rvc_", "daw_singer_"}, nullptr},
     {{"daw_ve_"}, nullptr},
     {{"daw_vm_"}, nullptr},
-    {{"daw_smp_"}, nullptr},
+    {{"daw_smp_"}, smp_builtins},
     {{"daw_sheet_"}, nullptr},
     {{"daw_kar_"}, nullptr},
     {{"daw_cloud_"}, daw_cloud_family},

@@ -139,9 +139,9 @@ Project rich_project(const fs::path& media) {
     chop.instrument->command("load", {}, (media / "break.wav").string());
     p.tracks.push_back(std::move(chop));
 
-    Track samp = track_new("Keys", false, 9, make_instrument("sampler", 48000));
+    Track samp = track_new("Keys", false, 9,
+                           default_instrument_builders().sampler(48000, "{\"name\":\"k\",\"zones\":[]}", {}));
     samp.instrument_kind = "sampler";
-    samp.instrument->command("load_config", {}, "{\"name\":\"k\",\"zones\":[]}");
     p.tracks.push_back(std::move(samp));
 
     Route r;

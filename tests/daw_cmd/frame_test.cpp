@@ -30,7 +30,9 @@ TEST_F(DawCommands, EveryRoutingRowOwnsItsNames) {
             EXPECT_EQ(daw_route_for(name), &row) << name;
             // A core name behind a prefix would never be reached.
             for (const DawCommand& cmd : daw_core_commands()) EXPECT_FALSE(cmd.name.starts_with(p)) << cmd.name;
-            EXPECT_EQ(c(name), unknown(name));
+            // The sampler family answers a name it does not know on a
+            // track that is not a sampler (here: no track) with an empty list.
+            EXPECT_EQ(c(name), p == "daw_smp_" ? "[]" : unknown(name));
         }
     }
     EXPECT_EQ(prefixes, 35u);

@@ -10,6 +10,7 @@
 #include "daw/inst/stand_in_instrument.h"
 #include "daw/inst/synth_x.h"
 #include "daw/inst/voice.h"
+#include "daw/sampler/sampler.h"
 
 namespace tovu::daw {
 namespace {
@@ -59,6 +60,7 @@ std::unique_ptr<Instrument> make_instrument(std::string_view kind, float sample_
     if (kind == "cinema") return std::make_unique<Cinema>(sample_rate);
     if (kind == "voice") return std::make_unique<TovuVoice>(sample_rate);
     if (kind == "chip") return std::make_unique<Chip>(sample_rate);
+    if (kind == "sampler") return std::make_unique<Sampler>(sample_rate);
     for (const auto& row : kKinds)
         if (row.kind == kind) return std::make_unique<StandInInstrument>(stand_in_kind(row));
     return nullptr;

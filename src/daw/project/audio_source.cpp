@@ -4,6 +4,8 @@
 #include <system_error>
 #include <thread>
 
+#include "daw/sampler/time_stretch.h"
+
 namespace tovu::daw {
 
 AudioSource::AudioSource(std::string name, std::string path, std::uint32_t rate,
@@ -71,7 +73,8 @@ void audio_variant_worker(const AudioSourcePtr& source) {
         }
         std::vector<float> samples;
         try {
-            samples = compute ? compute(*source, key) : source->samples();
+            samples = compute ? compute(*source, key)
+                              : stretch_and_shift(source->samples(), key.ratio / 1000.0, key.cents / 100.0);
         } catch (...) {
             // A failed computation leaves this key uncached; the others go on.
             continue;

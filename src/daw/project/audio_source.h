@@ -64,8 +64,7 @@ AudioSourcePtr audio_source_new(std::string name, std::string path, std::uint32_
                                 std::vector<float> samples);
 
 // Computes one processed copy: pitch shift by cents/100 semitones, then
-// stretch by ratio/1000. The engine installs the real one; until then the
-// copy holds the source's samples unchanged.
+// stretch by ratio/1000. Without one installed, stretch_and_shift does it.
 using VariantCompute = std::function<std::vector<float>(const AudioSource&, VariantKey)>;
 void set_variant_compute(VariantCompute compute);
 

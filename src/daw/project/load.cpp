@@ -1,5 +1,8 @@
 #include "daw/project/load.h"
 
+#include "daw/sampler/sampler.h"
+#include "daw/sampler/soundfont_player.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -11,6 +14,7 @@
 #include "daw/inst/instrument_factory.h"
 #include "daw/project/audio_load.h"
 #include "daw/project/expr_points.h"
+#include "daw/sampler/soundfont_player.h"
 #include "platform/file_read.h"
 
 namespace tovu::daw {
@@ -99,12 +103,21 @@ std::unique_ptr<Instrument> with_text(std::string_view kind, float rate, std::st
 InstrumentBuilders default_instrument_builders() {
     InstrumentBuilders b;
     b.script = [](float rate, const std::string& config) { return with_text("script", rate, "load_config", config); };
-    b.sampler = [](float rate, const std::string& config, const std::optional<std::string>&) {
-        return with_text("sampler", rate, "load_config", config);
+    // A patch that does not read still gives the track a (silent) sampler,
+    // so its notes and settings are kept.
+    b.sampler = [](float rate, const std::string& config,
+                   const std::optional<std::string>& base) -> std::unique_ptr<Instrument> {
+        auto loaded = Sampler::load_patch(config, rate, base);
+        if (auto* err = std::get_if<std::string>(&loaded)) {
+            std::fprintf(stderr, "sampler: %s\n", err->c_str());
+            return std::make_unique<Sampler>(rate);
+        }
+        return std::move(std::get<std::unique_ptr<Sampler>>(loaded));
     };
-    b.soundfont = [](float, const std::string& path) -> std::variant<std::unique_ptr<Instrument>, std::string> {
-        if (!path_exists(path)) return path + ": " + std::generic_category().message(ENOENT);
-        return std::string("no SoundFont player is available");
+    b.soundfont = [](float rate, const std::string& path) -> std::variant<std::unique_ptr<Instrument>, std::string> {
+        auto made = SoundFontPlayer::create(rate, path);
+        if (auto* err = std::get_if<std::string>(&made)) return std::move(*err);
+        return std::unique_ptr<Instrument>(std::move(std::get<std::unique_ptr<SoundFontPlayer>>(made)));
     };
     b.slicer = [](float rate, const std::string& path) { return with_text("slicer", rate, "load", path); };
     return b;

@@ -1,0 +1,14 @@
+// The daw_smp_ command family: the user's sample folders with a cached
+// listing and two searches over it, and the zone editing of a track's
+// sampler, forwarded to the instrument's text commands and queries.
+#pragma once
+
+#include <string_view>
+
+#include "builtins/daw_commands.h"
+
+namespace tovu::runtime {
+
+DawReply smp_builtins(DawState& st, std::string_view name, const DawArgs& args);
+
+}  // namespace tovu::runtime

@@ -1,0 +1,175 @@
+#include "daw/sampler/sample_decode.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "daw/audio_io/audio_decoder.h"
+#include "daw/sampler/sampler.h"
+#include "platform/process_runner.h"
+#include "text/utf8.h"
+
+namespace tovu::daw {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool regular_file(const std::string& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// A folder only this user can enter: made 0700 when missing, refused when
+// it is a link, belongs to someone else or others may write into it.
+std::optional<std::string> private_cache_folder(std::string& why) {
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string base = tmp && *tmp ? tmp : "/tmp";
+    const std::string dir = base + "/tovudesk-samples-" + std::to_string(::getuid());
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+        why = dir + ": " + std::strerror(errno);
+        return std::nullopt;
+    }
+    struct stat st {};
+    if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
+        (st.st_mode & 077) != 0) {
+        why = dir + ": the sample cache folder is not private";
+        return std::nullopt;
+    }
+    return dir;
+}
+
+std::string lower_extension(const std::string& path) {
+    std::string ext = fs::path(path).extension().string();
+    if (!ext.empty() && ext[0] == '.') ext.erase(0, 1);
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext;
+}
+
+std::variant<SamplePtr, std::string> in_process(const std::string& path) {
+    auto r = decode_audio_file(path);
+    if (auto* err = std::get_if<std::string>(&r)) return std::move(*err);
+    DecodedAudio& a = std::get<DecodedAudio>(r);
+    auto s = std::make_shared<DecodedSample>();
+    s->values = std::move(a.stereo);
+    s->rate = a.rate;
+    return SamplePtr(std::move(s));
+}
+
+}  // namespace
+
+std::uint64_t sample_cache_key(std::string_view path, std::uint64_t size, std::int64_t mtime_ns) {
+    std::uint64_t h = 0x14650FB0739D0383ull;
+    auto mix = [&h](std::uint8_t b) {
+        h ^= b;
+        h *= 0x100000001B3ull;
+    };
+    for (char c : path) mix(static_cast<std::uint8_t>(c));
+    for (int i = 0; i < 8; ++i) mix(static_cast<std::uint8_t>(size >> (8 * i)));
+    const auto t = static_cast<std::uint64_t>(mtime_ns);
+    for (int i = 0; i < 8; ++i) mix(static_cast<std::uint8_t>(t >> (8 * i)));
+    return h;
+}
+
+std::optional<std::string> find_ffmpeg() {
+    if (const char* path = std::getenv("PATH")) {
+        std::string_view rest = path;
+        while (true) {
+            const std::size_t colon = rest.find(':');
+            const std::string_view dir = rest.substr(0, colon);
+            if (!dir.empty()) {
+                const std::string candidate = std::string(dir) + "/ffmpeg";
+                if (regular_file(candidate)) return candidate;
+            }
+            if (colon == std::string_view::npos) break;
+            rest.remove_prefix(colon + 1);
+        }
+    }
+    for (const char* p : {"/usr/bin/ffmpeg", "/usr/local/bin/ffmpeg", "/opt/homebrew/bin/ffmpeg"})
+        if (regular_file(p)) return std::string(p);
+    return std::nullopt;
+}
+
+std::variant<SamplePtr, std::string> decode_sample_file(const std::string& path) {
+    auto first = in_process(path);
+    if (std::holds_alternative<SamplePtr>(first)) return first;
+    const std::string error = std::get<std::string>(first);
+    static constexpr std::string_view kOutside[] = {"opus", "ape", "tta", "wma", "m4a", "mka", "wv"};
+    const std::string ext = lower_extension(path);
+    if (std::find(std::begin(kOutside), std::end(kOutside), ext) == std::end(kOutside) &&
+        error.find("unsupported") == std::string::npos)
+        return error;
+    const std::optional<std::string> ffmpeg = find_ffmpeg();
+    if (!ffmpeg) return path + ": format not supported (install ffmpeg to read it)";
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return path + ": " + std::strerror(errno);
+    std::string why;
+    const std::optional<std::string> dir = private_cache_folder(why);
+    if (!dir) return why;
+    char name[32];
+    const std::int64_t mtime = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    std::snprintf(name, sizeof name, "%016llx.wav",
+                  static_cast<unsigned long long>(sample_cache_key(path, static_cast<std::uint64_t>(st.st_size), mtime)));
+    const std::string cached = *dir + "/" + name;
+    struct stat cst {};
+    const bool present = ::lstat(cached.c_str(), &cst) == 0;
+    if (present && S_ISLNK(cst.st_mode)) return cached + ": the sample cache holds a link";
+    if (!present || !S_ISREG(cst.st_mode)) {
+        const platform::ProcessResult run = platform::run_process(
+            {*ffmpeg, "-y", "-hide_banner", "-loglevel", "error", "-i", path, "-c:a", "pcm_s16le", cached});
+        if (!run.started) return "ffmpeg: " + run.error;
+        if (run.exit_code != 0 || !regular_file(cached)) return path + ": ffmpeg could not read it";
+    }
+    return in_process(cached);
+}
+
+std::variant<std::size_t, std::string> Sampler::add_zone_from_file(const std::string& path) {
+    std::string stem = text::utf8_lossy(fs::path(path).stem().string());
+    if (stem.empty()) stem = "sample";
+    auto decoded = decode_sample_file(path);
+    if (auto* err = std::get_if<std::string>(&decoded)) return std::move(*err);
+    SamplePtr s = std::get<SamplePtr>(std::move(decoded));
+    Zone z;
+    z.name = stem;
+    z.file = path;
+    z.loop_end = static_cast<std::uint32_t>(std::min<std::size_t>(s->frames(), 0xFFFFFFFFu));
+    return add_zone(std::move(z), std::move(s));
+}
+
+std::variant<std::unique_ptr<Sampler>, std::string> Sampler::load_patch(std::string_view json, float sample_rate,
+                                                                      const std::optional<std::string>& folder) {
+    SamplerConfigResult parsed = parse_sampler_config(json);
+    if (!parsed.ok) return "sampler config: " + parsed.error;
+    if (folder)
+        for (Zone& z : parsed.config.zones) {
+            if (z.file.empty() || fs::path(z.file).is_absolute()) continue;
+            std::string joined = text::utf8_lossy((fs::path(*folder) / z.file).string());
+            std::replace(joined.begin(), joined.end(), '\\', '/');
+            z.file = std::move(joined);
+        }
+    auto s = std::make_unique<Sampler>(sample_rate, std::move(parsed.config));
+    SamplerConfig& c = s->config();
+    std::vector<SamplePtr> slots(c.zones.size());
+    for (std::size_t i = 0; i < c.zones.size(); ++i) {
+        Zone& z = c.zones[i];
+        if (z.file.empty()) continue;
+        auto d = decode_sample_file(z.file);
+        if (auto* err = std::get_if<std::string>(&d)) {
+            s->set_last_error(z.file + ": " + *err);
+            continue;
+        }
+        slots[i] = std::get<SamplePtr>(std::move(d));
+        const std::size_t frames = slots[i]->frames();
+        if (z.loop_end == 0 || z.loop_end > frames) z.loop_end = static_cast<std::uint32_t>(std::min<std::size_t>(frames, 0xFFFFFFFFu));
+    }
+    s->set_samples(std::move(slots));
+    return s;
+}
+
+}  // namespace tovu::daw

@@ -1,0 +1,392 @@
+#include "daw/sampler/sampler.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <numbers>
+
+namespace tovu::daw {
+namespace {
+
+// Point envelopes: (seconds, value) points with an optional sustain point
+// and loop; in use with two points or more.
+struct PointEnv {
+    const std::vector<std::array<float, 2>>* pts = nullptr;
+    std::optional<std::uint64_t> sustain;
+    std::optional<std::array<std::uint64_t, 2>> loop;
+
+    bool in_use() const { return pts && pts->size() >= 2; }
+    std::size_t n() const { return pts->size(); }
+    bool sustain_valid() const { return sustain && *sustain < n(); }
+    bool loop_valid() const { return loop && (*loop)[0] < n() && (*loop)[1] < n(); }
+    float t(std::size_t i) const { return (*pts)[i][0]; }
+
+    float value_at(float time) const {
+        const auto& p = *pts;
+        if (time <= p[0][0]) return p[0][1];
+        for (std::size_t i = 1; i < p.size(); ++i)
+            if (p[i][0] >= time)
+                return p[i - 1][1] + (time - p[i - 1][0]) * (p[i][1] - p[i - 1][1]) / std::max(p[i][0] - p[i - 1][0], 1e-6f);
+        return p.back()[1];
+    }
+    // Held notes stop at the sustain point or circle in the loop.
+    float folded(float time) const {
+        if (sustain_valid() && time >= t(*sustain)) return t(*sustain);
+        if (loop_valid()) {
+            const float a = t((*loop)[0]), b = t((*loop)[1]);
+            if (time >= b && b > a) return a + std::fmod(time - a, b - a);
+        }
+        return time;
+    }
+    // Where the time goes on from when the key is let go.
+    float released(float time) const {
+        if (sustain_valid() && (time >= t(*sustain) || !loop_valid())) return std::min(time, t(*sustain));
+        if (loop_valid()) {
+            const float a = t((*loop)[0]), b = t((*loop)[1]);
+            if (time >= b && b > a) return a + std::fmod(time - a, b - a);
+        }
+        return time;
+    }
+};
+
+std::array<PointEnv, 4> point_envs(const SamplerConfig& c) {
+    return {PointEnv{&c.env, c.env_sustain, c.env_loop}, PointEnv{&c.pan_env.pts, c.pan_env.sustain, c.pan_env.looped},
+            PointEnv{&c.pitch_env.pts, c.pitch_env.sustain, c.pitch_env.looped},
+            PointEnv{&c.filter_env.pts, c.filter_env.sustain, c.filter_env.looped}};
+}
+
+std::size_t effective_end(const Zone& z, std::size_t frames) {
+    return z.end != 0 ? std::min<std::size_t>(z.end, frames) : frames;
+}
+
+int velocity_byte(float v) {
+    return static_cast<int>(std::clamp(std::round(v * 127.0f), 0.0f, 255.0f));
+}
+
+std::optional<std::uint32_t> ref_number(std::string_view s) {
+    if (!s.empty() && s[0] == '+') s.remove_prefix(1);
+    if (s.empty()) return std::nullopt;
+    std::uint32_t v = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+    return v;
+}
+
+}  // namespace
+
+std::optional<SampleRef> parse_sample_ref(std::string_view text) {
+    if (text.empty() || text[0] != '@') return std::nullopt;
+    text.remove_prefix(1);
+    std::vector<std::string_view> fields;
+    while (fields.size() < 4) {
+        const std::size_t colon = text.find(':');
+        fields.push_back(text.substr(0, colon));
+        if (colon == std::string_view::npos) break;
+        text.remove_prefix(colon + 1);
+    }
+    if (fields.size() < 2) return std::nullopt;
+    const auto start = ref_number(fields[0]), end = ref_number(fields[1]);
+    if (!start || !end || *start >= *end) return std::nullopt;
+    SampleRef r{*start, *end, 0.0f};
+    if (fields.size() >= 3) {
+        std::string_view d = fields[2];
+        if (!d.empty() && d[0] == '+') d.remove_prefix(1);
+        float v = 0;
+        auto [p, ec] = std::from_chars(d.data(), d.data() + d.size(), v);
+        if (ec == std::errc() && p == d.data() + d.size() && std::isfinite(v)) r.detune = v;
+    }
+    return r;
+}
+
+Sampler::Sampler(float sample_rate, SamplerConfig config)
+    : config_(std::move(config)), samples_(config_.zones.size()), sample_rate_(sample_rate > 0 ? sample_rate : 48000.0f) {}
+
+std::size_t Sampler::add_zone(Zone zone, SamplePtr sample) {
+    config_.zones.push_back(std::move(zone));
+    samples_.push_back(std::move(sample));
+    return config_.zones.size() - 1;
+}
+
+std::vector<std::size_t> Sampler::select_zones(std::uint8_t key, float velocity) const {
+    std::vector<std::size_t> out;
+    const int vb = velocity_byte(velocity);
+    for (std::size_t z = 0; z < config_.zones.size(); ++z) {
+        const Zone& zn = config_.zones[z];
+        if (z < samples_.size() && samples_[z] && zn.lo <= key && key <= zn.hi && zn.vlo <= vb && vb <= zn.vhi)
+            out.push_back(z);
+    }
+    return out;
+}
+
+float Sampler::next_random() {
+    random_ ^= random_ << 13;
+    random_ ^= random_ >> 17;
+    random_ ^= random_ << 5;
+    return static_cast<float>(2.0 * static_cast<double>(random_) / 4294967296.0 - 1.0);
+}
+
+void Sampler::note_on_expr(std::uint8_t key, float velocity, float pan, float, float reso) {
+    start_note(key, velocity, pan, reso < 0.01f, std::nullopt);
+}
+
+void Sampler::note_on_lyric(std::uint8_t key, float velocity, float pan, float, float reso, std::string_view lyric,
+                            float) {
+    start_note(key, velocity, pan, reso < 0.01f, parse_sample_ref(lyric));
+}
+
+void Sampler::start_note(std::uint8_t key, float velocity, float pan, bool quick, std::optional<SampleRef> ref) {
+    for (std::size_t z : select_zones(key, velocity)) {
+        const Zone& zn = config_.zones[z];
+        const DecodedSample& s = *samples_[z];
+        const std::size_t eff_end = effective_end(zn, s.frames());
+        if (zn.start >= eff_end) continue;
+        if (voices_.size() >= kMaxVoices) {
+            auto oldest = std::min_element(voices_.begin(), voices_.end(),
+                                           [](const SamplerVoice& a, const SamplerVoice& b) { return a.serial < b.serial; });
+            voices_.erase(oldest);
+        }
+        float semis = (static_cast<float>(key) - static_cast<float>(zn.root)) * zn.track + zn.tune / 100.0f + config_.tune;
+        SamplerVoice v;
+        v.zone = z;
+        if (ref) {
+            const double lo = std::max<double>(zn.start, ref->start);
+            const double hi = std::min<double>(static_cast<double>(eff_end), ref->end);
+            if (hi > lo + 16) {
+                v.slice = true;
+                v.slice_start = lo;
+                v.slice_end = hi;
+                v.slice_fade = std::max(std::min((hi - lo) * 0.2, static_cast<double>(sample_rate_) * 0.025), 8.0);
+            }
+            semis += ref->detune / 100.0f;
+        }
+        v.step = static_cast<double>(s.rate) / sample_rate_ * std::exp2(static_cast<double>(semis) / 12.0);
+        // A patch with extreme tuning or key tracking gives no usable step.
+        if (!std::isfinite(v.step) || v.step <= 0) continue;
+        const float u1 = next_random(), u2 = next_random(), u3 = next_random(), u4 = next_random();
+        v.pan = std::clamp(pan + zn.pan + u2 * config_.rnd_pan, -1.0f, 1.0f);
+        const float theta = (v.pan + 1.0f) * std::numbers::pi_v<float> / 4.0f;
+        v.left_gain = 1.2f * std::cos(theta);
+        v.right_gain = 1.2f * std::sin(theta);
+        v.cutoff = std::clamp(config_.cutoff + u3 * config_.rnd_cut * 0.5f, 0.0f, 1.0f);
+        v.reso = std::clamp(config_.reso + u4 * config_.rnd_res * 0.5f, 0.0f, 1.0f);
+        v.gain = (1.0f - (u1 * 0.5f + 0.5f) * config_.rnd_vol) * std::pow(10.0f, (zn.vol + config_.gain) / 20.0f) *
+                 std::pow(std::clamp(velocity, 0.0f, 1.0f), 0.8f);
+        v.serial = ++voice_serial_;
+        const bool back = zn.reverse;
+        v.direction = back ? -1.0 : 1.0;
+        if (v.slice) v.position = back ? v.slice_end - 1 : v.slice_start;
+        else v.position = back ? static_cast<double>(eff_end) - 1 : static_cast<double>(zn.start);
+        if (config_.attack * config_.attack * 4.0f + 0.0005f < 0.002f) {
+            v.level = 1;
+            v.stage = 1;
+        }
+        v.quick_release = quick;
+        v.key = key;
+        voices_.push_back(v);
+    }
+}
+
+void Sampler::note_off(std::uint8_t key) {
+    const auto envs = point_envs(config_);
+    for (SamplerVoice& v : voices_) {
+        if (v.key != key || !v.gate) continue;
+        v.gate = false;
+        if (v.zone < config_.zones.size() && config_.zones[v.zone].one_shot) continue;
+        v.stage = 3;
+        for (std::size_t e = 0; e < 4; ++e)
+            if (envs[e].in_use()) v.env_time[e] = envs[e].released(v.env_time[e]);
+    }
+}
+
+void Sampler::express(std::uint8_t key, int which, float value) {
+    if (!std::isfinite(value)) return;
+    for (SamplerVoice& v : voices_) {
+        if (v.key != key || !v.gate) continue;
+        v.target[which] = value;
+        if (v.snap) {
+            v.current[which] = value;
+            v.increment[which] = 0;
+        }
+    }
+}
+
+void Sampler::render(std::span<float> block) {
+    const std::size_t frames = block.size() / 2;
+    const float sr = sample_rate_;
+    const float s = std::clamp(config_.sustain, 0.0f, 1.0f);
+    const double global_bend =
+        std::exp2(((bend_range_ * 23.0) + 1.0) * ((bend_ - 0.5) * 2.0) / 12.0);
+    const float attack_n = std::max((4 * config_.attack * config_.attack + 0.0005f) * sr, 1.0f);
+    const float decay_n = std::max((4 * config_.decay * config_.decay + 0.005f) * sr, 1.0f);
+    const float release_n = std::max((6 * config_.release * config_.release + 0.004f) * sr, 1.0f);
+    const float attack_step = 1.0f / attack_n;
+    const float decay_step = std::max(1.0f - s, 0.02f) / decay_n;
+    const auto envs = point_envs(config_);
+    const float fp = 40.0f * std::pow(500.0f, std::clamp(config_.cutoff, 0.0f, 1.0f));
+    const float kp = 1.0f / (7.0f * config_.reso + 0.6f);
+    const bool filter_runs = envs[3].in_use() || config_.cutoff < 0.995f || config_.rnd_cut > 0 || config_.rnd_res > 0;
+    const bool random_filter = config_.rnd_cut > 0 || config_.rnd_res > 0;
+    const float fade_step = config_.fade > 0 ? 1.0f / (config_.fade * sr) : 0.0f;
+    const float dt = 1.0f / sr;
+
+    for (SamplerVoice& v : voices_) {
+        if (v.zone >= config_.zones.size() || v.zone >= samples_.size() || !samples_[v.zone]) {
+            v.finished = true;
+            continue;
+        }
+        const Zone& zn = config_.zones[v.zone];
+        const DecodedSample& smp = *samples_[v.zone];
+        const float* x = smp.values.data();
+        const std::size_t nframes = smp.frames();
+        double start_bound, end_bound;
+        if (v.slice) {
+            start_bound = std::floor(v.slice_start);
+            end_bound = std::min(static_cast<double>(nframes), std::floor(v.slice_end));
+        } else {
+            end_bound = static_cast<double>(effective_end(zn, nframes));
+            start_bound = std::min(static_cast<double>(zn.start), end_bound);
+        }
+        const bool loop = zn.loop_mode != 0 && zn.loop_end > zn.loop_start + 8 && zn.loop_end <= nframes;
+        const double ls = zn.loop_start, le = zn.loop_end;
+        bool expressing = false;
+        const float neutral[3] = {0, 0, 0.5f};
+        for (int e = 0; e < 3; ++e) {
+            v.increment[e] = v.target[e] == v.current[e] ? 0.0f : (v.target[e] - v.current[e]) / std::max<float>(static_cast<float>(frames), 1);
+            expressing = expressing || v.current[e] != neutral[e] || v.target[e] != neutral[e];
+        }
+        v.snap = false;
+        float bend_ratio = std::exp2(v.current[0] / 12.0f), pressure = 1 + 0.5f * v.current[1],
+              timbre = std::exp2((v.current[2] - 0.5f) * 4.0f);
+        for (std::size_t n = 0; n < frames; ++n) {
+            float f = fp, k = kp;
+            if (random_filter) {
+                f = 40.0f * std::pow(500.0f, v.cutoff);
+                k = 1.0f / (7.0f * v.reso + 0.6f);
+            }
+            if (expressing) {
+                for (int e = 0; e < 3; ++e) {
+                    if (v.increment[e] == 0) continue;
+                    v.current[e] += v.increment[e];
+                    if ((v.increment[e] > 0 && v.current[e] >= v.target[e]) ||
+                        (v.increment[e] < 0 && v.current[e] <= v.target[e])) {
+                        v.current[e] = v.target[e];
+                        v.increment[e] = 0;
+                    }
+                }
+                bend_ratio = std::exp2(v.current[0] / 12.0f);
+                pressure = 1 + 0.5f * v.current[1];
+                timbre = std::exp2((v.current[2] - 0.5f) * 4.0f);
+            }
+            auto env_value = [&](std::size_t e) {
+                v.env_time[e] += dt;
+                return envs[e].value_at(v.stage == 3 ? v.env_time[e] : envs[e].folded(v.env_time[e]));
+            };
+            if (envs[3].in_use()) {
+                const float ev = env_value(3);
+                f = 110.0f * std::exp2(0.25f + std::clamp(config_.it_cut * ev, 0.0f, 127.0f) / 24.0f);
+            }
+            if (envs[1].in_use()) {
+                const float p = std::clamp(v.pan + env_value(1), -1.0f, 1.0f);
+                const float th = (p + 1.0f) * std::numbers::pi_v<float> / 4.0f;
+                v.left_gain = 1.2f * std::cos(th);
+                v.right_gain = 1.2f * std::sin(th);
+            }
+            const double pitch_ratio = envs[2].in_use() ? std::exp2(env_value(2) / 12.0f) : 1.0;
+            if (envs[0].in_use()) {
+                const float ev = env_value(0);
+                const float last_t = envs[0].t(envs[0].n() - 1);
+                if (v.stage == 3) {
+                    if (v.quick_release) v.fade_level -= dt / 0.006f;
+                    else if (config_.fade > 0) v.fade_level -= fade_step;
+                    else if (v.env_time[0] >= last_t) v.fade_level = 0;
+                    v.level = ev * std::max(v.fade_level, 0.0f);
+                    if (v.level <= 0.0004f && (v.fade_level <= 0 || v.env_time[0] >= last_t || v.quick_release)) {
+                        v.finished = true;
+                        break;
+                    }
+                } else {
+                    v.level = ev;
+                }
+            } else {
+                switch (v.stage) {
+                case 0:
+                    v.level += attack_step;
+                    if (v.level >= 1) {
+                        v.level = 1;
+                        v.stage = 1;
+                    }
+                    break;
+                case 1:
+                    if (v.level > s) v.level = std::max(v.level - decay_step, s);
+                    if (v.level <= s + 0.0001f) v.stage = 2;
+                    break;
+                case 3:
+                    v.level -= std::max(v.level, 0.05f) * 1.5f / release_n * (v.quick_release ? 20.0f : 1.0f);
+                    if (v.level <= 0.0005f) v.finished = true;
+                    break;
+                default:
+                    break;
+                }
+                if (v.finished) break;
+            }
+            if (loop) {
+                if (v.direction > 0 && v.position >= le) {
+                    if (zn.loop_mode == 2) {
+                        v.direction = -1;
+                        v.position = 2 * le - v.position;
+                    } else {
+                        v.position = v.position - le + ls;
+                    }
+                } else if (v.direction < 0 && v.position <= ls) {
+                    v.direction = 1;
+                    v.position = 2 * ls - v.position;
+                }
+            }
+            // Written so that a position that is not a number ends the voice too.
+            if (!(v.position >= start_bound) || (loop && v.position >= end_bound) ||
+                (!loop && v.direction > 0 && v.position >= end_bound - 1)) {
+                v.finished = true;
+                break;
+            }
+            const std::size_t i = static_cast<std::size_t>(v.position);
+            const float frac = static_cast<float>(v.position - static_cast<double>(i));
+            std::size_t j = i + 1;
+            if (static_cast<double>(j) >= end_bound) j = loop ? zn.loop_start : i;
+            if (i >= nframes || j >= nframes) {
+                v.finished = true;
+                break;
+            }
+            float left = x[2 * i] + frac * (x[2 * j] - x[2 * i]);
+            float right = x[2 * i + 1] + frac * (x[2 * j + 1] - x[2 * i + 1]);
+            if (filter_runs) {
+                if (timbre != 1.0f) f *= timbre;
+                f = std::min(std::max(f, 20.0f), 0.45f * sr);
+                const float g = std::tan(std::numbers::pi_v<float> * f / sr);
+                const float a1 = 1.0f / (1.0f + g * (g + k)), a2 = g * a1, a3 = g * a2;
+                for (int c = 0; c < 2; ++c) {
+                    float& ic1 = v.filter[2 * c];
+                    float& ic2 = v.filter[2 * c + 1];
+                    const float in = c == 0 ? left : right;
+                    const float d = in - ic2;
+                    const float band = a1 * ic1 + a2 * d;
+                    const float low = ic2 + a2 * ic1 + a3 * d;
+                    ic1 = 2 * band - ic1;
+                    ic2 = 2 * low - ic2;
+                    (c == 0 ? left : right) = low;
+                }
+            }
+            float a = v.level * v.gain * pressure;
+            if (v.slice) {
+                const double in = (v.position - v.slice_start) / (static_cast<double>(smp.rate) * 0.003);
+                const double out = (v.slice_end - v.position) / v.slice_fade;
+                a *= static_cast<float>(std::clamp(std::min({in, out, 1.0}), 0.0, 1.0));
+            }
+            block[2 * n] += left * a * v.left_gain;
+            block[2 * n + 1] += right * a * v.right_gain;
+            v.position += v.step * global_bend * pitch_ratio * static_cast<double>(bend_ratio) * v.direction;
+        }
+    }
+    std::erase_if(voices_, [](const SamplerVoice& v) { return v.finished; });
+}
+
+}  // namespace tovu::daw

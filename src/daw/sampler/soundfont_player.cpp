@@ -1,0 +1,334 @@
+#include "daw/sampler/soundfont_player.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+
+namespace tovu::daw {
+namespace {
+
+constexpr float kSfFreeLevel = 0.00001f;
+// ln(10^5): the envelope falls by 100 dB over the decay or release time.
+constexpr float kSfHundredDb = 11.5129f;
+
+std::uint16_t sf_param_number(float value, float scale) {
+    return static_cast<std::uint16_t>(std::clamp(std::round(value * scale), 0.0f, 65535.0f));
+}
+
+}  // namespace
+
+std::variant<std::unique_ptr<SoundFontPlayer>, std::string> SoundFontPlayer::create(float sample_rate,
+                                                                                   const std::string& path) {
+    auto loaded = load_soundfont_cached(path);
+    if (auto* err = std::get_if<std::string>(&loaded)) return std::move(*err);
+    SoundFontPtr bank = std::get<SoundFontPtr>(std::move(loaded));
+    if (bank->presets.empty()) return std::string("the soundfont has no presets");
+    return std::make_unique<SoundFontPlayer>(sample_rate, path, std::move(bank));
+}
+
+SoundFontPlayer::SoundFontPlayer(float sample_rate, std::string path, SoundFontPtr bank)
+    : path_(std::move(path)), bank_(std::move(bank)), sample_rate_(sample_rate > 0 ? sample_rate : 48000.0f) {
+    if (bank_->presets.empty()) return;
+    select(find(0, 0).value_or(0));
+}
+
+void SoundFontPlayer::select(std::size_t index) {
+    preset_index_ = index;
+    bank_number_ = bank_->presets[index].bank;
+    program_number_ = bank_->presets[index].program;
+}
+
+std::optional<std::size_t> SoundFontPlayer::find(std::uint16_t bank, std::uint16_t program) const {
+    for (std::size_t i = 0; i < bank_->presets.size(); ++i)
+        if (bank_->presets[i].bank == bank && bank_->presets[i].program == program) return i;
+    return std::nullopt;
+}
+
+std::vector<std::string> SoundFontPlayer::sf_presets() const {
+    std::vector<std::string> out;
+    out.reserve(bank_->presets.size());
+    for (const SfPreset& p : bank_->presets) {
+        char head[32];
+        std::snprintf(head, sizeof head, "%03u:%03u  ", static_cast<unsigned>(p.bank), static_cast<unsigned>(p.program));
+        out.push_back(head + p.name);
+    }
+    return out;
+}
+
+void SoundFontPlayer::sf_select_index(unsigned index) {
+    if (index < bank_->presets.size()) select(index);
+}
+
+bool SoundFontPlayer::sf_select(std::uint16_t bank, std::uint16_t program, bool drums) {
+    std::optional<std::size_t> hit = find(bank, program);
+    if (!hit && drums) hit = find(128, program);
+    if (!hit && drums) hit = find(128, 0);
+    if (!hit && !drums) hit = find(0, program);
+    if (!hit) return false;
+    select(*hit);
+    return true;
+}
+
+ParamViews SoundFontPlayer::params() const {
+    return {{"bank", static_cast<float>(bank_number_) / 128.0f},
+            {"program", static_cast<float>(program_number_) / 127.0f},
+            {"gain", gain_},
+            {"tune", tune_},
+            {"attack", attack_},
+            {"release", release_},
+            {"bend", bend_},
+            {"bend range", bend_range_}};
+}
+
+void SoundFontPlayer::set_param(std::string_view name, float value) {
+    if (!param_value_usable(value)) return;
+    value = clamp01(value);
+    if (name == "bank") {
+        const std::uint16_t bank = sf_param_number(value, 128.0f);
+        if (auto hit = find(bank, program_number_)) return select(*hit);
+        for (std::size_t i = 0; i < bank_->presets.size(); ++i)
+            if (bank_->presets[i].bank == bank) return select(i);
+    } else if (name == "program") {
+        if (auto hit = find(bank_number_, sf_param_number(value, 127.0f))) select(*hit);
+    } else if (name == "gain") {
+        gain_ = value;
+    } else if (name == "tune") {
+        tune_ = value;
+    } else if (name == "attack") {
+        attack_ = value;
+    } else if (name == "release") {
+        release_ = value;
+    } else if (name == "bend") {
+        bend_ = value;
+    } else if (name == "bend range") {
+        bend_range_ = value;
+    }
+}
+
+std::size_t SoundFontPlayer::choose_voice() const {
+    for (std::size_t i = 0; i < kVoices; ++i)
+        if (voices_[i].state == 6) return i;
+    std::optional<std::size_t> best;
+    for (std::size_t i = 0; i < kVoices; ++i)
+        if (voices_[i].state == 5 && (!best || voices_[i].age < voices_[*best].age)) best = i;
+    if (best) return *best;
+    std::size_t oldest = 0;
+    for (std::size_t i = 1; i < kVoices; ++i)
+        if (voices_[i].age < voices_[oldest].age) oldest = i;
+    return oldest;
+}
+
+void SoundFontPlayer::note_on_expr(std::uint8_t key, float velocity, float pan, float, float) {
+    if (bank_->presets.empty()) return;
+    const int vel7 = std::clamp(static_cast<int>(std::round(velocity * 127.0f)), 1, 127);
+    const SfPreset& preset = bank_->presets[preset_index_];
+    std::vector<const SfRegion*> hits;
+    for (const SfRegion& r : preset.regions)
+        if (key >= r.key_lo && key <= r.key_hi && vel7 >= r.vel_lo && vel7 <= r.vel_hi) hits.push_back(&r);
+    for (const SfRegion* r : hits) {
+        ++age_counter_;
+        start_voice(voices_[choose_voice()], *r, key, velocity, pan);
+    }
+}
+
+void SoundFontPlayer::start_voice(SfVoice& v, const SfRegion& r, std::uint8_t key, float velocity, float pan) {
+    if (r.sample >= bank_->samples.size()) return;
+    const SfSampleHeader& s = bank_->samples[r.sample];
+    const double m = static_cast<double>(bank_->pcm->size());
+    auto bound = [m](std::int64_t x) { return std::clamp(static_cast<double>(x), 0.0, m); };
+    v = SfVoice{};
+    v.region = r;
+    v.age = age_counter_;
+    v.position = bound(static_cast<std::int64_t>(s.start) + r.offsets[0]);
+    v.end = bound(static_cast<std::int64_t>(s.end) + r.offsets[1]);
+    v.loop_start = bound(static_cast<std::int64_t>(s.loop_start) + r.offsets[2]);
+    v.loop_end = bound(static_cast<std::int64_t>(s.loop_end) + r.offsets[3]);
+    v.looping = (r.sample_modes == 1 || r.sample_modes == 3) && v.loop_end > v.loop_start + 8 &&
+                v.loop_end <= v.end + 1;
+    const int eff_key = r.fixed_key >= 0 ? r.fixed_key : key;
+    const int root = r.root_key >= 0 ? r.root_key : (s.recorded_pitch > 127 ? 60 : s.recorded_pitch);
+    const float eff_vel = r.fixed_velocity >= 0 ? static_cast<float>(r.fixed_velocity) / 127.0f : velocity;
+    const float attack_scale = std::exp2((attack_ - 0.5f) * 4.0f);
+    const float release_scale = std::exp2((release_ - 0.5f) * 4.0f);
+    const float key_off = static_cast<float>(eff_key - 60);
+    const float release_time = std::clamp(r.release * release_scale, 0.002f, 60.0f);
+    v.attack_time = std::max(r.attack * attack_scale, 0.0f);
+    v.hold_left = std::max(r.hold * std::exp2(-r.key_to_hold * key_off / 1200.0f) * attack_scale, 0.0f);
+    const float decay_time = std::max(r.decay * std::exp2(-r.key_to_decay * key_off / 1200.0f), 0.001f);
+    v.delay_left = r.delay;
+    v.decay_coeff = std::exp(-kSfHundredDb / (decay_time * sample_rate_));
+    v.release_coeff = std::exp(-kSfHundredDb / (release_time * sample_rate_));
+    v.voice_gain = std::pow(10.0f, -r.attenuation / 20.0f) * eff_vel * eff_vel * std::numbers::sqrt2_v<float>;
+    v.sustain_level = std::pow(10.0f, -r.sustain_db / 20.0f);
+    const float p = std::clamp(r.pan + pan, -1.0f, 1.0f);
+    const float angle = (p + 1.0f) * std::numbers::pi_v<float> / 4.0f;
+    v.left_gain = std::cos(angle);
+    v.right_gain = std::sin(angle);
+    v.pitch_offset = r.scale_tuning * static_cast<float>(eff_key - root) + r.tune + static_cast<float>(s.pitch_correction);
+    v.base_step = static_cast<double>(s.sample_rate) / sample_rate_;
+    v.key = key;
+    v.fresh = true;
+    v.filter_on = r.cutoff < 13300.0f || r.mod_lfo_to_cutoff != 0.0f;
+    v.state = v.delay_left > 0 ? 0 : 1;
+    if (v.delay_left <= 0 && v.attack_time <= 0) {
+        v.level = 1;
+        v.attack_time = 0;
+    }
+    if (r.exclusive_class != 0)
+        for (SfVoice& o : voices_)
+            if (&o != &v && o.state != 6 && o.region.exclusive_class == r.exclusive_class) {
+                o.state = 5;
+                o.released = true;
+            }
+}
+
+void SoundFontPlayer::note_off(std::uint8_t key) {
+    for (SfVoice& v : voices_)
+        if (v.key == key && v.state != 6 && !v.released) {
+            v.released = true;
+            v.state = 5;
+            if (v.region.sample_modes == 3) v.looping = false;
+        }
+}
+
+void SoundFontPlayer::note_bend(std::uint8_t key, float semitones) {
+    for (SfVoice& v : voices_)
+        if (v.key == key && v.state != 6 && !v.released) {
+            v.bend_target = semitones * 100.0f;
+            if (v.fresh) v.bend_now = v.bend_target;
+        }
+}
+
+void SoundFontPlayer::note_pressure(std::uint8_t key, float value) {
+    for (SfVoice& v : voices_)
+        if (v.key == key && v.state != 6 && !v.released) v.pressure = value;
+}
+
+void SoundFontPlayer::note_timbre(std::uint8_t key, float value) {
+    for (SfVoice& v : voices_)
+        if (v.key == key && v.state != 6 && !v.released) v.timbre = value;
+}
+
+void SoundFontPlayer::all_notes_off() {
+    for (SfVoice& v : voices_)
+        if (v.state != 6) {
+            v.released = true;
+            v.state = 5;
+            v.looping = false;
+        }
+}
+
+namespace {
+
+float sf_triangle(float elapsed, float delay, float freq) {
+    if (elapsed <= delay) return 0.0f;
+    const float phase = (elapsed - delay) * freq;
+    return std::fabs((phase - std::floor(phase)) * 4.0f - 2.0f) - 1.0f;
+}
+
+}  // namespace
+
+void SoundFontPlayer::render(std::span<float> block) {
+    for (SfVoice& v : voices_) v.fresh = false;
+    const std::size_t frames = block.size() / 2;
+    const float dt = 1.0f / sample_rate_;
+    const float control_period = 16.0f / sample_rate_;
+    const float bend_cents =
+        (1.0f + 23.0f * bend_range_) * (bend_ - 0.5f) * 2.0f * 100.0f + (tune_ - 0.5f) * 200.0f;
+    const float out_gain = gain_ * 1.3f;
+    const float top_cutoff = 0.45f * sample_rate_;
+    const std::shared_ptr<const std::vector<std::int16_t>> pcm = bank_->pcm;
+    const std::int16_t* d = pcm->data();
+    const std::size_t m = pcm->size();
+    for (SfVoice& v : voices_) {
+        if (v.state == 6) continue;
+        const SfRegion& r = v.region;
+        const float k = 1.0f / std::pow(10.0f, r.q_db / 40.0f);
+        for (std::size_t f = 0; f < frames; ++f) {
+            if (v.counter % 16 == 0) {
+                v.elapsed += control_period;
+                v.mod_lfo = sf_triangle(v.elapsed, r.mod_lfo_delay, r.mod_lfo_freq);
+                v.vib_lfo = sf_triangle(v.elapsed, r.vib_lfo_delay, r.vib_lfo_freq);
+                float pitch = v.vib_lfo * r.vib_lfo_to_pitch + v.mod_lfo * r.mod_lfo_to_pitch + v.pitch_offset +
+                              bend_cents;
+                if (v.bend_target != 0.0f || v.bend_now != 0.0f) {
+                    v.bend_now += (v.bend_target - v.bend_now) * 0.35f;
+                    if (std::fabs(v.bend_target - v.bend_now) < 0.01f) v.bend_now = v.bend_target;
+                    pitch += v.bend_now;
+                }
+                v.step = v.base_step * std::exp2(static_cast<double>(pitch) / 1200.0);
+                if (v.filter_on) {
+                    const float cents = r.cutoff + v.mod_lfo * r.mod_lfo_to_cutoff + (v.timbre - 0.5f) * 4800.0f;
+                    const float hz = std::clamp(8.176f * std::exp2(cents / 1200.0f), 20.0f, top_cutoff);
+                    v.filter_g = std::tan(std::numbers::pi_v<float> * hz / sample_rate_);
+                    v.filter_k = k;
+                }
+            }
+            ++v.counter;
+            switch (v.state) {
+            case 0:
+                v.delay_left -= dt;
+                if (v.delay_left <= 0) v.state = 1;
+                break;
+            case 1:
+                if (v.attack_time > 0 && v.level < 1) v.level += dt / std::max(v.attack_time, 0.0001f);
+                if (v.level >= 1 || v.attack_time <= 0) {
+                    v.level = 1;
+                    v.state = 2;
+                }
+                break;
+            case 2:
+                v.hold_left -= dt;
+                if (v.hold_left <= 0) v.state = 3;
+                break;
+            case 3:
+                v.level *= v.decay_coeff;
+                if (v.level <= v.sustain_level) {
+                    v.level = v.sustain_level;
+                    v.state = 4;
+                }
+                break;
+            case 5:
+                v.level *= v.release_coeff;
+                if (v.level < kSfFreeLevel) v.state = 6;
+                break;
+            default:
+                break;
+            }
+            if (v.state == 6 || v.position >= v.end) {
+                v.state = 6;
+                break;
+            }
+            const std::size_t i = static_cast<std::size_t>(v.position);
+            if (i + 1 >= m) {
+                v.state = 6;
+                break;
+            }
+            float s = (static_cast<float>(d[i]) +
+                       static_cast<float>(d[i + 1] - d[i]) * static_cast<float>(v.position - static_cast<double>(i))) /
+                      32768.0f;
+            if (v.filter_on) {
+                const float g = v.filter_g, kk = v.filter_k;
+                float& ic1 = v.filter_state[0];
+                float& ic2 = v.filter_state[1];
+                const float gg = 1.0f / (1.0f + g * (g + kk));
+                const float x = s - ic2;
+                const float band = gg * ic1 + g * gg * x;
+                const float low = ic2 + g * gg * ic1 + g * g * gg * x;
+                ic1 = 2.0f * band - ic1;
+                ic2 = 2.0f * low - ic2;
+                s = low;
+            }
+            const float trem = r.mod_lfo_to_volume != 0.0f ? std::pow(10.0f, v.mod_lfo * r.mod_lfo_to_volume / 20.0f) : 1.0f;
+            float y = s * v.level * v.voice_gain * out_gain * trem;
+            if (v.pressure != 0.0f) y *= 1.0f + v.pressure * 0.5f;
+            block[2 * f] += y * v.left_gain;
+            block[2 * f + 1] += y * v.right_gain;
+            v.position += v.step;
+            if (v.looping && v.position >= v.loop_end) v.position -= v.loop_end - v.loop_start;
+        }
+    }
+}
+
+}  // namespace tovu::daw

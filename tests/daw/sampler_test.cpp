@@ -1,0 +1,461 @@
+// The sampler instrument on decoded samples made here: which zones sound,
+// the zone commands and their bounds, the knobs, the analysis tools, patch
+// loading, and what a note sounds like.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "daw/inst/instrument_factory.h"
+#include "daw/sampler/sample_decode.h"
+#include "daw/sampler/sampler.h"
+#include "platform/process_runner.h"
+
+namespace {
+
+using namespace tovu::daw;
+namespace fs = std::filesystem;
+
+SamplePtr smp_sine(std::size_t frames, double hz, std::uint32_t rate = 48000) {
+    auto s = std::make_shared<DecodedSample>();
+    s->rate = rate;
+    s->values.resize(frames * 2);
+    for (std::size_t i = 0; i < frames; ++i)
+        s->values[2 * i] = s->values[2 * i + 1] = static_cast<float>(0.5 * std::sin(2 * M_PI * hz * double(i) / rate));
+    return s;
+}
+
+Zone smp_zone(std::uint8_t root = 60, std::uint8_t lo = 0, std::uint8_t hi = 127) {
+    Zone z;
+    z.name = "z";
+    z.root = root;
+    z.lo = lo;
+    z.hi = hi;
+    return z;
+}
+
+std::vector<double> smp_cmd(Sampler& s, std::string_view name, std::vector<double> n = {}, std::string_view text = {}) {
+    return s.command(name, n, text);
+}
+
+std::vector<float> smp_render(Sampler& s, std::size_t frames) {
+    std::vector<float> out(frames * 2, 0.0f);
+    for (std::size_t at = 0; at < frames; at += 256)
+        s.render(std::span<float>(out).subspan(at * 2, std::min<std::size_t>(256, frames - at) * 2));
+    return out;
+}
+
+TEST(SamplerRefs, LyricsNamingFrames) {
+    const struct {
+        const char* text;
+        bool ok;
+        std::uint32_t start, end;
+        float detune;
+    } cases[] = {{"@1000:5000:50", true, 1000, 5000, 50}, {"@+1:2", true, 1, 2, 0},  {"@1:2:x", true, 1, 2, 0},
+                 {"@1:2:3:junk", true, 1, 2, 3},       {"@5:5", false, 0, 0, 0},   {"@7", false, 0, 0, 0},
+                 {"1:2", false, 0, 0, 0},              {"@-1:2", false, 0, 0, 0}, {"@+:2", false, 0, 0, 0},
+                 {"@4294967296:5", false, 0, 0, 0},    {"@1 :2", false, 0, 0, 0}};
+    for (const auto& c : cases) {
+        const auto r = parse_sample_ref(c.text);
+        ASSERT_EQ(r.has_value(), c.ok) << c.text;
+        if (!r) continue;
+        EXPECT_EQ(r->start, c.start);
+        EXPECT_EQ(r->end, c.end);
+        EXPECT_EQ(r->detune, c.detune);
+    }
+}
+
+TEST(SamplerZones, WhichZonesSound) {
+    Sampler s(48000);
+    s.add_zone(smp_zone(60, 0, 127), smp_sine(4800, 440));
+    s.add_zone(smp_zone(60, 0, 127), nullptr);  // its file did not load
+    Zone soft = smp_zone(60, 0, 127);
+    soft.vlo = 1;
+    soft.vhi = 64;
+    s.add_zone(soft, smp_sine(4800, 440));
+    EXPECT_EQ(s.select_zones(60, 1.0f), (std::vector<std::size_t>{0}));
+    EXPECT_EQ(s.select_zones(60, 0.5f), (std::vector<std::size_t>{0, 2}));  // 63.5 rounds to 64
+    EXPECT_EQ(s.select_zones(60, 0.0f), (std::vector<std::size_t>{0}));
+    s.note_on(60, 0.5f);
+    ASSERT_EQ(s.voices().size(), 2u);
+    EXPECT_NEAR(s.voices()[0].left_gain, 0.8485f, 1e-4f);
+    EXPECT_NEAR(s.voices()[0].right_gain, 0.8485f, 1e-4f);
+    for (int k = 0; k < 40; ++k) s.note_on(static_cast<std::uint8_t>(k), 1.0f);
+    EXPECT_EQ(s.voices().size(), 40u);
+    EXPECT_EQ(s.voices().front().key, 0) << "the two oldest voices went first";
+    Zone empty = smp_zone();
+    empty.start = 5000;
+    Sampler t(48000);
+    t.add_zone(empty, smp_sine(4800, 440));
+    t.note_on(60, 1.0f);
+    EXPECT_TRUE(t.voices().empty());
+}
+
+TEST(SamplerZones, SetFieldsAndTheirBounds) {
+    Sampler s(48000);
+    s.add_zone(smp_zone(), smp_sine(1000, 440));
+    s.add_zone(smp_zone(), nullptr);
+    const struct {
+        double zone, field, x;
+        double answer;
+        std::function<bool(const Zone&)> check;
+    } cases[] = {
+        {0, 9, -5, 1, [](const Zone& z) { return z.loop_start == 0; }},
+        {0, 10, 5000, 1, [](const Zone& z) { return z.loop_end == 1000; }},
+        {1, 10, 50, 1, [](const Zone& z) { return z.loop_end == 0; }},
+        {0, 0, 300, 1, [](const Zone& z) { return z.root == 127; }},
+        {0, 5, 5000, 1, [](const Zone& z) { return z.tune == 1200; }},
+        {0, 5, NAN, 1, [](const Zone& z) { return z.tune == 1200; }},
+        {0, 6, -INFINITY, 1, [](const Zone& z) { return z.vol == 1; }},
+        {0, 7, -3, 1, [](const Zone& z) { return z.pan == -1; }},
+        {0, 8, 9, 1, [](const Zone& z) { return z.loop_mode == 2; }},
+        {0, 11, 0.6, 1, [](const Zone& z) { return z.one_shot; }},
+        {0, 15, 2, 1, [](const Zone& z) { return z.track == 1; }},
+        {0, 105, 2, 1, [](const Zone& z) { return z.fx.rate == 1; }},
+        {0, 114, 2, 1, [](const Zone& z) { return z.fx == InsertParams{.rate = 1}; }},
+        {7, 0, 1, 0, [](const Zone&) { return true; }},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(smp_cmd(s, "set", {c.zone, c.field, c.x}), std::vector<double>{c.answer}) << c.field;
+        const Zone& z = s.config().zones[c.zone < 2 ? static_cast<std::size_t>(c.zone) : 0];
+        EXPECT_TRUE(c.check(z)) << "field " << c.field << " x " << c.x;
+    }
+    s.config().zones[0].hi = 80;
+    smp_cmd(s, "set", {0, 1, 100});
+    EXPECT_EQ(s.config().zones[0].lo, 80);
+    EXPECT_EQ(s.config().zones[0].hi, 100);
+    // The patch still writes and reads back after the refused values.
+    EXPECT_TRUE(parse_sampler_config(s.query("config")).ok);
+}
+
+TEST(SamplerZones, SpreadBetweenRoots) {
+    const struct {
+        std::vector<std::uint8_t> roots;
+        std::vector<std::pair<int, int>> ranges;
+    } cases[] = {{{60, 36, 48}, {{55, 127}, {0, 42}, {43, 54}}},
+                 {{60, 60}, {{0, 60}, {60, 127}}},
+                 {{64}, {{0, 127}}}};
+    for (const auto& c : cases) {
+        Sampler s(48000);
+        for (auto r : c.roots) s.add_zone(smp_zone(r, 10, 20), nullptr);
+        EXPECT_EQ(smp_cmd(s, "spread"), std::vector<double>{1});
+        for (std::size_t i = 0; i < c.roots.size(); ++i) {
+            EXPECT_EQ(s.config().zones[i].lo, c.ranges[i].first) << i;
+            EXPECT_EQ(s.config().zones[i].hi, c.ranges[i].second) << i;
+        }
+    }
+    Sampler none(48000);
+    EXPECT_EQ(smp_cmd(none, "spread"), std::vector<double>{1});
+}
+
+TEST(SamplerZones, ReadOutsAndEnvelopes) {
+    Sampler s(48000);
+    s.add_zone(smp_zone(), smp_sine(1000, 440, 44100));
+    s.add_zone(smp_zone(), nullptr);
+    const std::vector<double> z = smp_cmd(s, "zones");
+    ASSERT_EQ(z.size(), 40u);
+    EXPECT_EQ(z[16], 1000);
+    EXPECT_EQ(z[17], 44100);
+    EXPECT_EQ(z[36], 0);
+    EXPECT_EQ(z[37], 0);
+    EXPECT_EQ(smp_cmd(s, "count"), std::vector<double>{2});
+    EXPECT_EQ(smp_cmd(s, "zfx", {9}).size(), 0u);
+    EXPECT_EQ(smp_cmd(s, "zfx", {0}).size(), 14u);
+    s.config().env = {{0, 0}, {0.1f, 1}};
+    s.config().env_sustain = 1;
+    s.config().fade = 0.2f;
+    s.config().filter_env.pts = {{0, 1}, {1, 0}};
+    EXPECT_EQ(smp_cmd(s, "env", {0}), (std::vector<double>{1, -1, -1, 0.2f, 2, 0, 0, 0.1f, 1}));
+    EXPECT_EQ(smp_cmd(s, "env", {7}), (std::vector<double>{-1, -1, -1, 0.2f, 2, 0, 1, 1, 0}));
+    EXPECT_EQ(smp_cmd(s, "drop_env"), std::vector<double>{1});
+    EXPECT_EQ(smp_cmd(s, "env", {0}), (std::vector<double>{-1, -1, -1, 0, 0}));
+    EXPECT_EQ(s.config().filter_env.pts.size(), 2u);
+    EXPECT_TRUE(smp_cmd(s, "Zones").empty());
+    EXPECT_TRUE(smp_cmd(s, "a_name_outside_the_vocabulary_of_any_length").empty());
+    EXPECT_EQ(s.query("names"), "z\nz");
+    EXPECT_EQ(s.query("other"), "");
+    // Peaks: windows of one frame each when there are more windows than frames.
+    const std::vector<double> peaks = smp_cmd(s, "peaks", {0, 4000});
+    EXPECT_EQ(peaks.size(), 2u * 2048);
+    for (std::size_t i = 0; i < peaks.size(); i += 2) EXPECT_LE(peaks[i], 0.0);
+}
+
+TEST(SamplerKnobs, DefaultsMappingsAndExactNames) {
+    auto inst = make_instrument("sampler", 48000);
+    ASSERT_EQ(inst->name(), "Sampler");
+    const std::vector<std::pair<std::string, float>> want = {
+        {"attack", 0},  {"decay", 0.3f},      {"sustain", 1},       {"release", 0.25f}, {"tune", 0.5f},
+        {"gain", 24.0f / 36}, {"cutoff", 1},  {"reso", 0},          {"bend", 0.5f},     {"bend range", 1.0f / 23},
+        {"rnd cut", 0}, {"rnd res", 0},       {"rnd vol", 0},       {"rnd pan", 0}};
+    const ParamViews p = inst->params();
+    ASSERT_EQ(p.size(), want.size());
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        EXPECT_EQ(p[i].name, want[i].first);
+        EXPECT_NEAR(p[i].value, want[i].second, 1e-6) << want[i].first;
+    }
+    auto& s = static_cast<Sampler&>(*inst);
+    inst->set_param("tune", 2);
+    EXPECT_EQ(s.config().tune, 12);
+    EXPECT_EQ(*inst->get_param("tune"), 1);
+    s.config().tune = 30;
+    EXPECT_EQ(*inst->get_param("tune"), 1);
+    inst->set_param("gain", 0);
+    EXPECT_EQ(s.config().gain, -24);
+    inst->set_param("Gain", 0.5f);
+    inst->set_param("gain", NAN);
+    EXPECT_EQ(s.config().gain, -24);
+    EXPECT_FALSE(inst->get_param("bend_range").has_value());
+    inst->set_param("bend range", 0.5f);
+    EXPECT_EQ(*inst->get_param("bend range"), 0.5f);
+}
+
+TEST(SamplerAnalysis, PitchAndLoops) {
+    Sampler s(48000);
+    s.add_zone(smp_zone(), smp_sine(44100, 445, 44100));
+    s.add_zone(smp_zone(), smp_sine(2000, 445, 44100));
+    s.add_zone(smp_zone(), smp_sine(44100, 440, 44100));
+    EXPECT_NEAR(zone_pitch_hz(s, 2), 440.0f, 0.5f);
+    const std::vector<double> d = smp_cmd(s, "detect", {0});
+    ASSERT_EQ(d.size(), 2u);
+    EXPECT_EQ(d[0], 69);
+    EXPECT_NEAR(d[1], 19.6, 0.2);
+    EXPECT_NEAR(s.config().zones[0].tune, -19.6f, 0.2f);
+    EXPECT_EQ(smp_cmd(s, "detect", {1}), std::vector<double>{-1});
+    EXPECT_EQ(smp_cmd(s, "detect", {9}), std::vector<double>{-1});
+    // Too short for a pitch: the second half becomes the loop.
+    EXPECT_EQ(smp_cmd(s, "autoloop", {1}), std::vector<double>{0});
+    EXPECT_EQ(s.config().zones[1].loop_start, 1000u);
+    EXPECT_EQ(s.config().zones[1].loop_end, 2000u);
+    EXPECT_EQ(smp_cmd(s, "autoloop", {0}), std::vector<double>{1});
+    const Zone& z = s.config().zones[0];
+    EXPECT_EQ(z.loop_mode, 1);
+    EXPECT_GT(z.loop_end, z.loop_start + 4000);
+    const auto& v = s.samples()[0]->values;
+    EXPECT_LE(v[2 * z.loop_start], 0.0f);
+    EXPECT_GT(v[2 * z.loop_start + 2], 0.0f);
+}
+
+int smp_rising(const std::vector<float>& out, std::size_t from, std::size_t to) {
+    int n = 0;
+    for (std::size_t i = from + 1; i < to; ++i) n += out[2 * (i - 1)] < 0 && out[2 * i] >= 0;
+    return n;
+}
+
+TEST(SamplerSound, PitchReleaseAndLoops) {
+    // A 480 Hz recording at root 60; key 72 plays it an octave up.
+    Sampler s(48000);
+    Zone z = smp_zone();
+    z.loop_mode = 1;
+    z.loop_start = 1000;
+    z.loop_end = 1000 + 100 * 40;  // whole periods
+    s.add_zone(z, smp_sine(9600, 480));
+    s.note_on(72, 1.0f);
+    const std::vector<float> held = smp_render(s, 48000);
+    EXPECT_NEAR(smp_rising(held, 0, 48000), 960, 12);
+    EXPECT_EQ(s.voices().size(), 1u) << "the loop keeps the voice";
+    s.note_off(72);
+    smp_render(s, 60000);
+    EXPECT_TRUE(s.voices().empty()) << "released";
+    // Without a loop the voice ends with its recording.
+    s.config().zones[0].loop_mode = 0;
+    s.note_on(60, 1.0f);
+    smp_render(s, 9600);
+    EXPECT_TRUE(s.voices().empty());
+    // A forward loop of eight frames is ignored.
+    s.config().zones[0].loop_mode = 1;
+    s.config().zones[0].loop_end = 1008;
+    s.note_on(60, 1.0f);
+    smp_render(s, 9700);
+    EXPECT_TRUE(s.voices().empty());
+    // A removed zone silences its voices.
+    s.note_on(60, 1.0f);
+    EXPECT_EQ(smp_cmd(s, "remove", {0}), std::vector<double>{1});
+    EXPECT_TRUE(s.voices().empty());
+    EXPECT_EQ(smp_cmd(s, "remove", {0}), std::vector<double>{0});
+}
+
+TEST(SamplerSound, ExtremeTuningStartsNothing) {
+    Sampler s(48000);
+    Zone z = smp_zone();
+    z.track = 3e38f;  // a patch may hold it; one key away the step is infinite
+    s.add_zone(z, smp_sine(4800, 480));
+    s.note_on(61, 1.0f);
+    EXPECT_TRUE(s.voices().empty());
+    s.note_on(60, 1.0f);
+    ASSERT_EQ(s.voices().size(), 1u);
+    s.config().pitch_env.pts = {{0, 0}, {0.01f, 1e30f}};  // the pitch envelope overflows while it plays
+    smp_render(s, 4800);
+    EXPECT_TRUE(s.voices().empty());
+}
+
+TEST(SamplerSound, SlicesAndOneShots) {
+    Sampler s(48000);
+    Zone z = smp_zone();
+    z.one_shot = true;
+    s.add_zone(z, smp_sine(48000, 480));
+    s.note_on_lyric(60, 1.0f, 0, 0.5f, 0.5f, "@1000:5000:50", 0);
+    ASSERT_EQ(s.voices().size(), 1u);
+    EXPECT_TRUE(s.voices()[0].slice);
+    EXPECT_NEAR(s.voices()[0].step, std::exp2(0.5 / 12), 1e-9);
+    s.note_off(60);  // a one-shot plays on
+    EXPECT_FALSE(s.voices()[0].gate);
+    EXPECT_EQ(s.voices()[0].stage, 1);
+    smp_render(s, 4200);
+    EXPECT_TRUE(s.voices().empty()) << "the slice ends at its end frame";
+    s.note_on_lyric(60, 1.0f, 0, 0.5f, 0.5f, "@1000:1010:50", 0);
+    EXPECT_FALSE(s.voices()[0].slice);
+    EXPECT_NEAR(s.voices()[0].step, std::exp2(0.5 / 12), 1e-9);
+}
+
+// A 16-bit WAV at 44.1 kHz whose data bytes are all `fill`.
+std::string smp_wav(std::uint16_t channels, std::uint32_t frames, char fill) {
+    std::string wav = "RIFF";
+    auto put = [&wav](std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) wav.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    };
+    const std::uint32_t data = frames * channels * 2;
+    put(36 + data, 4);
+    wav += "WAVEfmt ";
+    put(16, 4), put(1, 2), put(channels, 2), put(44100, 4), put(44100 * channels * 2, 4), put(channels * 2, 2),
+        put(16, 2);
+    wav += "data";
+    put(data, 4);
+    wav.append(data, fill);
+    return wav;
+}
+
+TEST(SamplerPatch, LoadsZonesFromFiles) {
+    const fs::path dir = fs::temp_directory_path() / "tovu_sampler_patch_test";
+    fs::create_directories(dir / "sub");
+    std::ofstream(dir / "sub" / "ten.wav", std::ios::binary) << smp_wav(2, 10, '\0');
+    SamplerConfig cfg;
+    const struct {
+        const char* name;
+        const char* file;
+        std::uint32_t loop_end;
+    } zone_rows[] = {{"a", "sub\\ten.wav", 0},     {"b", "sub/ten.wav", 5},      {"c", "sub/ten.wav", 11},
+                     {"d", "", 0},                    {"e", "missing1.wav", 0},     {"f", "missing2.wav", 0}};
+    for (const auto& row : zone_rows) {
+        Zone z;
+        z.name = row.name;
+        z.file = row.file;
+        z.loop_end = row.loop_end;
+        cfg.zones.push_back(z);
+    }
+    const std::string json = write_sampler_config(cfg);
+    auto loaded = Sampler::load_patch(json, 48000, dir.string());
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<Sampler>>(loaded)) << std::get<std::string>(loaded);
+    const Sampler& s = *std::get<std::unique_ptr<Sampler>>(loaded);
+    const auto& zs = s.config().zones;
+    EXPECT_EQ(zs[0].file, dir.string() + "/sub/ten.wav");
+    EXPECT_EQ(zs[0].loop_end, 10u);
+    EXPECT_EQ(zs[1].loop_end, 5u);
+    EXPECT_EQ(zs[2].loop_end, 10u);
+    EXPECT_EQ(zs[3].file, "");
+    EXPECT_TRUE(s.samples()[0] && s.samples()[2]);
+    EXPECT_FALSE(s.samples()[3] || s.samples()[4] || s.samples()[5]);
+    EXPECT_EQ(s.last_error().rfind(dir.string() + "/missing2.wav: ", 0), 0u) << s.last_error();
+    auto bad = Sampler::load_patch("{\"zones\":", 48000, std::nullopt);
+    ASSERT_TRUE(std::holds_alternative<std::string>(bad));
+    EXPECT_EQ(std::get<std::string>(bad).rfind("sampler config: ", 0), 0u);
+    fs::remove_all(dir);
+}
+
+TEST(SamplerPatch, MergeOntoOneKey) {
+    const fs::path dir = fs::temp_directory_path() / "tovu_sampler_merge_test";
+    fs::create_directories(dir);
+    const std::string path = (dir / "m.wav").string();
+    std::ofstream(path, std::ios::binary) << smp_wav(1, 200, '\1');
+    Sampler s(48000);
+    SamplerConfig src;
+    Zone sz;
+    sz.name = "src";
+    sz.file = path;
+    sz.root = 80;
+    sz.lo = 70;
+    sz.hi = 90;
+    sz.loop_mode = 1;
+    sz.loop_start = 3;
+    sz.loop_end = 500;
+    src.zones.push_back(sz);
+    const std::string patch = write_sampler_config(src);
+    EXPECT_EQ(smp_cmd(s, "merge", {40}, patch), std::vector<double>{0});
+    const Zone& z = s.config().zones.at(0);
+    EXPECT_EQ(z.name, "src");
+    EXPECT_EQ(z.lo, 40);
+    EXPECT_EQ(z.hi, 40);
+    EXPECT_EQ(z.root, 60);
+    EXPECT_EQ(z.loop_start, 3u);
+    EXPECT_EQ(z.loop_end, 200u);
+    EXPECT_FALSE(z.one_shot);
+    EXPECT_EQ(smp_cmd(s, "merge", {40}, "{\"zones\":[]}"), std::vector<double>{-1});
+    EXPECT_EQ(smp_cmd(s, "add", {}, (dir / "none.wav").string()), std::vector<double>{-1});
+    EXPECT_FALSE(s.query("error").empty());
+    fs::remove_all(dir);
+}
+
+TEST(SampleCache, KeyFollowsTheLastWriteTime) {
+    EXPECT_NE(sample_cache_key("/a.m4a", 100, 1), sample_cache_key("/a.m4a", 100, 2));
+    EXPECT_NE(sample_cache_key("/a.m4a", 100, 1), sample_cache_key("/a.m4a", 101, 1));
+    EXPECT_EQ(sample_cache_key("/a.m4a", 100, 1), sample_cache_key("/a.m4a", 100, 1));
+}
+
+}  // namespace
+
+namespace {
+
+bool smp_has(const std::string& tool) {
+    const auto r = tovu::platform::run_process({"sh", "-c", "command -v " + tool});
+    return r.started && r.exit_code == 0;
+}
+
+// A format the in-process decoder does not read goes through ffmpeg once:
+// the converted copy waits in a private cache folder, keyed by the file's
+// path, size and last write time. Slower than most (two ffmpeg runs, one
+// to make the file and one to convert it).
+TEST(SampleDecode, OutsideFormatsGoThroughFfmpegOnce) {
+    if (!smp_has("ffmpeg") || !smp_has("sox")) GTEST_SKIP() << "ffmpeg or sox missing";
+    const fs::path dir = fs::temp_directory_path() / "tovu_sample_decode_test";
+    fs::remove_all(dir);
+    fs::create_directories(dir / "tmp");
+    const std::string wav = (dir / "a.wav").string(), m4a = (dir / "A.M4A").string();
+    ASSERT_EQ(tovu::platform::run_process({"sox", "-n", "-r", "44100", "-c", "1", wav, "synth", "0.5", "sine", "440"})
+                  .exit_code,
+              0);
+    ASSERT_EQ(tovu::platform::run_process({"ffmpeg", "-y", "-loglevel", "error", "-i", wav, "-c:a", "aac", "-f", "mp4", m4a})
+                  .exit_code,
+              0);
+    const char* old_tmp = std::getenv("TMPDIR");
+    const std::string saved = old_tmp ? old_tmp : "";
+    ::setenv("TMPDIR", (dir / "tmp").c_str(), 1);
+    auto first = decode_sample_file(m4a);
+    ASSERT_TRUE(std::holds_alternative<SamplePtr>(first)) << std::get<std::string>(first);
+    EXPECT_NEAR(static_cast<double>(std::get<SamplePtr>(first)->frames()), 22050.0, 2048.0);
+    fs::path cache_dir;
+    for (const auto& e : fs::directory_iterator(dir / "tmp")) cache_dir = e.path();
+    ASSERT_FALSE(cache_dir.empty());
+    EXPECT_EQ(fs::status(cache_dir).permissions() & fs::perms::all, fs::perms::owner_all);
+    std::size_t cached = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(cache_dir)) ++cached;
+    EXPECT_EQ(cached, 1u);
+    EXPECT_TRUE(std::holds_alternative<SamplePtr>(decode_sample_file(m4a)));
+    cached = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(cache_dir)) ++cached;
+    EXPECT_EQ(cached, 1u) << "converted once";
+    // A cache folder others may enter is refused, not used.
+    fs::permissions(cache_dir, fs::perms::others_all, fs::perm_options::add);
+    for (const auto& e : fs::directory_iterator(cache_dir)) fs::remove(e.path());
+    auto refused = decode_sample_file(m4a);
+    ASSERT_TRUE(std::holds_alternative<std::string>(refused));
+    EXPECT_NE(std::get<std::string>(refused).find("not private"), std::string::npos);
+    // Formats the decoder rejects for another reason keep its message.
+    std::ofstream(dir / "junk.wav") << "junk";
+    auto junk = decode_sample_file((dir / "junk.wav").string());
+    ASSERT_TRUE(std::holds_alternative<std::string>(junk));
+    if (old_tmp) ::setenv("TMPDIR", saved.c_str(), 1);
+    else ::unsetenv("TMPDIR");
+    fs::remove_all(dir);
+}
+
+}  // namespace
