@@ -23,6 +23,8 @@ packages=(
   libsndfile1-dev libflac-dev libvorbis-dev libogg-dev librtmidi-dev
   libavformat-dev libavcodec-dev libswresample-dev
   sox flac vorbis-tools ffmpeg libxml2-utils unzip
+  # oracles of the wavetable and filter tests (spectra, analogue responses)
+  python3-numpy python3-scipy
   # networking
   libcurl4-openssl-dev
   # fuzzing flavour

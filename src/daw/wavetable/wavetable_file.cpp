@@ -1,0 +1,190 @@
+#include "daw/wavetable/wavetable_file.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <list>
+#include <mutex>
+
+namespace tovu::daw {
+namespace {
+
+std::uint32_t le32(const unsigned char* p) {
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+std::uint16_t le16(const unsigned char* p) {
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+
+float decode_sample(const unsigned char* p, std::uint16_t fmt, std::uint16_t bits) {
+    if (fmt == 3) {
+        if (bits == 32) {
+            float f;
+            std::memcpy(&f, p, 4);
+            return f;
+        }
+        double d;
+        std::memcpy(&d, p, 8);
+        return static_cast<float>(d);
+    }
+    switch (bits) {
+        case 8: return (static_cast<int>(p[0]) - 128) / 128.0f;
+        case 16: return static_cast<std::int16_t>(le16(p)) / 32768.0f;
+        case 24: {
+            const auto v = static_cast<std::int32_t>(
+                (static_cast<std::uint32_t>(p[0]) << 8) | (static_cast<std::uint32_t>(p[1]) << 16) |
+                (static_cast<std::uint32_t>(p[2]) << 24));
+            return static_cast<float>(v >> 8) / 8388608.0f;
+        }
+        default: return static_cast<float>(static_cast<std::int32_t>(le32(p))) / 2147483648.0f;
+    }
+}
+
+struct CacheEntry {
+    std::string path;
+    std::filesystem::file_time_type written;
+    WavetablePtr table;
+};
+
+std::mutex& cache_mutex() {
+    static std::mutex m;
+    return m;
+}
+// Most recently used first.
+std::list<CacheEntry>& cache() {
+    static std::list<CacheEntry> entries;
+    return entries;
+}
+
+}  // namespace
+
+std::variant<std::vector<float>, std::string> read_wav_mono(const WavByteReader& read,
+                                                            std::uint64_t size,
+                                                            std::uint64_t max_samples) {
+    unsigned char head[12];
+    if (size < 12 || !read(0, 12, reinterpret_cast<char*>(head)) ||
+        std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0)
+        return std::string("not a WAV file");
+    std::uint64_t pos = 12;
+    std::uint16_t fmt = 0, channels = 0, bits = 0;
+    bool have_fmt = false;
+    std::uint64_t data_at = 0, data_len = 0;
+    bool have_data = false;
+    while (pos + 8 <= size) {
+        unsigned char ch[8];
+        if (!read(pos, 8, reinterpret_cast<char*>(ch))) break;
+        const std::uint64_t len = le32(ch + 4);
+        const std::uint64_t body = pos + 8;
+        const std::uint64_t avail = std::min<std::uint64_t>(len, size - body);
+        if (std::memcmp(ch, "fmt ", 4) == 0 && avail >= 16) {
+            unsigned char f[26] = {};
+            if (!read(body, static_cast<std::size_t>(std::min<std::uint64_t>(avail, 26)),
+                      reinterpret_cast<char*>(f)))
+                break;
+            fmt = le16(f);
+            channels = le16(f + 2);
+            bits = le16(f + 14);
+            if (fmt == 0xFFFE && avail >= 26) fmt = le16(f + 24);
+            have_fmt = true;
+        } else if (std::memcmp(ch, "data", 4) == 0 && !have_data) {
+            data_at = body;
+            data_len = avail;
+            have_data = true;
+        }
+        pos = body + len + (len & 1);
+    }
+    if (!have_fmt || !have_data || channels == 0) return std::string("no audio data");
+    const bool ok = (fmt == 1 && (bits == 8 || bits == 16 || bits == 24 || bits == 32)) ||
+                    (fmt == 3 && (bits == 32 || bits == 64));
+    if (!ok) return std::string("unsupported sample format");
+    const std::uint64_t width = bits / 8;
+    const std::uint64_t frame_bytes = width * channels;
+    const std::uint64_t frames = data_len / frame_bytes;
+    if (frames > max_samples) return std::string("too long");
+    std::vector<float> out(static_cast<std::size_t>(frames));
+    // Read in pieces so that a long run never needs a second whole copy.
+    constexpr std::uint64_t kPieceFrames = 16384;
+    std::vector<unsigned char> buf;
+    for (std::uint64_t f0 = 0; f0 < frames; f0 += kPieceFrames) {
+        const std::uint64_t n = std::min(kPieceFrames, frames - f0);
+        buf.resize(static_cast<std::size_t>(n * frame_bytes));
+        if (!read(data_at + f0 * frame_bytes, buf.size(), reinterpret_cast<char*>(buf.data())))
+            return std::string("the file ends early");
+        for (std::uint64_t i = 0; i < n; ++i) {
+            const unsigned char* p = buf.data() + i * frame_bytes;
+            float sum = 0.0f;
+            for (std::uint16_t c = 0; c < channels; ++c) sum += decode_sample(p + c * width, fmt, bits);
+            out[static_cast<std::size_t>(f0 + i)] = sum / static_cast<float>(channels);
+        }
+    }
+    return out;
+}
+
+std::variant<std::vector<float>, std::string> read_wav_mono_bytes(std::string_view bytes,
+                                                                  std::uint64_t max_samples) {
+    auto reader = [bytes](std::uint64_t off, std::size_t n, char* out) {
+        if (off > bytes.size() || n > bytes.size() - off) return false;
+        std::memcpy(out, bytes.data() + off, n);
+        return true;
+    };
+    return read_wav_mono(reader, bytes.size(), max_samples);
+}
+
+std::size_t wavetable_frame_size_for(std::uint64_t n) {
+    for (std::size_t s : {2048u, 1024u, 512u, 256u, 4096u})
+        if (n >= s && n % s == 0 && n / s <= 1024) return s;
+    return 0;
+}
+
+std::variant<WavetablePtr, std::string> load_wavetable_file(const std::string& path) {
+    std::error_code ec;
+    const auto written = std::filesystem::last_write_time(path, ec);
+    if (ec) return path + ": " + ec.message();
+    {
+        std::lock_guard lock(cache_mutex());
+        auto& c = cache();
+        for (auto it = c.begin(); it != c.end(); ++it)
+            if (it->path == path && it->written == written) {
+                c.splice(c.begin(), c, it);
+                return it->table;
+            }
+    }
+    const std::string not_table =
+        path + ": not a wavetable (its length is not a whole number of 2048-sample frames) - "
+               "use Resample to make one from audio";
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return path + ": cannot open the file";
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec) return path + ": " + ec.message();
+    auto reader = [&in](std::uint64_t off, std::size_t n, char* out) {
+        in.clear();
+        in.seekg(static_cast<std::streamoff>(off));
+        in.read(out, static_cast<std::streamsize>(n));
+        return static_cast<std::size_t>(in.gcount()) == n;
+    };
+    auto samples = read_wav_mono(reader, size, kWavetableMaxSamples);
+    if (auto* err = std::get_if<std::string>(&samples))
+        return *err == "too long" ? not_table : path + ": " + *err;
+    const auto& s = std::get<std::vector<float>>(samples);
+    const std::size_t frame = wavetable_frame_size_for(s.size());
+    if (frame == 0) return not_table;
+    auto frames = split_into_frames(s, frame);
+    auto built = wavetable_from_samples(frames, path);
+    if (auto* err = std::get_if<std::string>(&built)) return *err;
+    auto table = std::make_shared<const Wavetable>(std::move(std::get<Wavetable>(built)));
+    std::lock_guard lock(cache_mutex());
+    auto& c = cache();
+    c.remove_if([&](const CacheEntry& e) { return e.path == path; });
+    c.push_front({path, written, table});
+    while (c.size() > kWavetableCacheEntries) c.pop_back();
+    return WavetablePtr(table);
+}
+
+std::size_t wavetable_cache_size() {
+    std::lock_guard lock(cache_mutex());
+    return cache().size();
+}
+
+}  // namespace tovu::daw
