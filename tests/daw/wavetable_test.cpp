@@ -321,6 +321,34 @@ TEST(WavetableFile, CacheSharesUntilTouchedAndStaysBounded) {
     EXPECT_EQ(std::get<WavetablePtr>(load_wavetable_file(p512.string()))->frames.size(), 3u);
 }
 
+
+TEST(WavetableFile, SaveNamesAndNoteLabels) {
+    const auto dir = wt_folder("save");
+    std::vector<WavetableFrame> frames(32, wt_sine_frame(2048));
+    frames[3] = wt_sine_frame(512);  // resampled on the way out
+    const auto path = dir / "sub" / "deeper" / "t.wav";
+    ASSERT_EQ(save_wavetable_wav(frames, path.string()), std::nullopt);
+    EXPECT_EQ(fs::file_size(path), 44u + 65536u * 4u);
+    auto back = std::get<WavetablePtr>(load_wavetable_file(path.string()));
+    EXPECT_EQ(back->frames.size(), 32u);
+    const auto bad = save_wavetable_wav(frames, (path / "x.wav").string());
+    ASSERT_TRUE(bad.has_value());
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    for (const Case c : {Case{"  My Pad #2 ", "My Pad _2"}, Case{"   ", "table"}, Case{"##", "__"},
+                         Case{"Gr\xc3\xbcn-\xe5\xa3\xb0_1", "Gr\xc3\xbcn-\xe5\xa3\xb0_1"}, Case{"", "table"}})
+        EXPECT_EQ(wavetable_name_from_text(c.in), c.out) << c.in;
+    EXPECT_EQ(wavetable_name_from_text(std::string(60, 'a')), std::string(40, 'a'));
+    EXPECT_EQ(wavetable_name_from_text(std::string(20, 'a') + "\xc3\xa9" + std::string(30, 'b')),
+              std::string(20, 'a') + "\xc3\xa9" + std::string(19, 'b'));
+    EXPECT_EQ(note_label(60), "C4");
+    EXPECT_EQ(note_label(0), "C-1");
+    EXPECT_EQ(note_label(127), "G9");
+    EXPECT_EQ(note_label(61), "C#4");
+}
+
 // numpy as the oracle: our forward transform and our band-limited copy of
 // a frame against numpy.fft on the same numbers.
 TEST(WavetableOracle, NumpyAgreesWithTransformAndCopies) {

@@ -5,6 +5,7 @@
 #include "daw/fx/comb_reverb.h"
 #include "daw/inst/razuv.h"
 #include "daw/inst/razuv_block.h"
+#include "daw/inst/synth_support.h"
 
 namespace tovu::daw {
 namespace {
@@ -12,9 +13,6 @@ namespace {
 constexpr float kRzrPi = 3.14159265358979f;
 constexpr float kRzrTwoPi = 6.28318530717959f;
 
-constexpr float kDivisionBeats[16] = {0.125f, 1.0f / 6.0f, 0.25f, 0.375f, 1.0f / 3.0f, 0.5f,
-                                      0.75f,  2.0f / 3.0f, 1.0f,  1.5f,   4.0f / 3.0f, 2.0f,
-                                      3.0f,   4.0f,        8.0f,  16.0f};
 constexpr float kSyncMultiples[8] = {0.125f, 0.25f, 0.5f, 1.0f, 1.5f, 2.0f, 3.0f, 4.0f};
 constexpr float kDelayBeats[8] = {0.25f, 0.375f, 0.5f, 0.75f, 1.0f, 1.5f, 2.0f, 3.0f};
 
@@ -40,9 +38,8 @@ float TovuRazuv::lfo_rate(int which, const Block& b) const {
     const std::size_t sync_i = which == 0 ? rzp::l1_sync : rzp::l2_sync;
     const std::size_t div_i = which == 0 ? rzp::l1_div : rzp::l2_div;
     float rate;
-    const int div = static_cast<int>(std::lround(p[div_i] * 16.0f));
-    if (div > 0)
-        rate = b.bps / kDivisionBeats[std::min(div, 16) - 1];
+    if (const auto beats = division_beats(p[div_i]))
+        rate = b.bps / *beats;
     else if (p[sync_i] < 0.03f)
         rate = 0.05f * std::exp2(9.0f * p[rate_i]);
     else

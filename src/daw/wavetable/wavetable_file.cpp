@@ -1,11 +1,15 @@
 #include "daw/wavetable/wavetable_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <list>
 #include <mutex>
+
+#include "text/text_case.h"
+#include "text/utf8.h"
 
 namespace tovu::daw {
 namespace {
@@ -180,6 +184,76 @@ std::variant<WavetablePtr, std::string> load_wavetable_file(const std::string& p
     c.push_front({path, written, table});
     while (c.size() > kWavetableCacheEntries) c.pop_back();
     return WavetablePtr(table);
+}
+
+std::optional<std::string> save_wavetable_wav(std::span<const WavetableFrame> frames,
+                                              const std::string& path) {
+    std::error_code ec;
+    const auto folder = std::filesystem::path(path).parent_path();
+    if (!folder.empty()) std::filesystem::create_directories(folder, ec);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) return path + ": " + std::generic_category().message(errno);
+    const std::uint64_t data_bytes = frames.size() * kWavetableFrameSize * 4;
+    if (data_bytes > 0xFFFFFFFFull - 36) return std::string("the table is too large for a WAV file");
+    auto u32 = [&](std::uint32_t v) {
+        const char b[4] = {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+                           static_cast<char>(v >> 24)};
+        out.write(b, 4);
+    };
+    auto u16 = [&](std::uint16_t v) {
+        const char b[2] = {static_cast<char>(v), static_cast<char>(v >> 8)};
+        out.write(b, 2);
+    };
+    out.write("RIFF", 4);
+    u32(static_cast<std::uint32_t>(36 + data_bytes));
+    out.write("WAVEfmt ", 8);
+    u32(16);
+    u16(3);  // IEEE float
+    u16(1);
+    u32(48000);
+    u32(48000 * 4);
+    u16(4);
+    u16(32);
+    out.write("data", 4);
+    u32(static_cast<std::uint32_t>(data_bytes));
+    for (const auto& f : frames) {
+        const WavetableFrame cycle = f.size() == kWavetableFrameSize ? f : resample_cycle(f, kWavetableFrameSize);
+        out.write(reinterpret_cast<const char*>(cycle.data()),
+                  static_cast<std::streamsize>(cycle.size() * sizeof(float)));
+    }
+    out.flush();
+    if (!out) return std::generic_category().message(errno ? errno : EIO);
+    return std::nullopt;
+}
+
+std::string wavetable_name_from_text(std::string_view text) {
+    std::string clean;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t at = i;
+        const char32_t c = text::utf8_decode(text, i);
+        if (i == at) ++i;
+        const bool keep = c == U' ' || c == U'-' || c == U'_' || text::is_unicode_alphabetic(c) ||
+                          text::is_unicode_numeric(c);
+        if (keep)
+            text::utf8_append(clean, c);
+        else
+            clean.push_back('_');
+    }
+    const std::string_view trimmed = text::utf8_trim(clean);
+    if (trimmed.empty()) return "table";
+    std::string out;
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < trimmed.size() && count < 40; ++count) {
+        const std::size_t at = i;
+        text::utf8_append(out, text::utf8_decode(trimmed, i));
+        if (i == at) ++i;
+    }
+    return out;
+}
+
+std::string note_label(std::uint8_t key) {
+    static constexpr const char* kNames[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
+    return std::string(kNames[key % 12]) + std::to_string(static_cast<int>(key / 12) - 1);
 }
 
 std::size_t wavetable_cache_size() {

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -39,6 +41,21 @@ std::size_t wavetable_frame_size_for(std::uint64_t n);
 // last-write time is unchanged. Errors start with the path and ": ", except
 // those of the table builder, which pass through unchanged.
 std::variant<WavetablePtr, std::string> load_wavetable_file(const std::string& path);
+
+// Writes the frames as a mono 32-bit float WAV at 48000 Hz, each frame as
+// 2048 samples (other lengths resampled), creating missing folders. An
+// error creating the file is the path, ": " and the reason; an error while
+// writing is the reason alone (the partial file stays).
+std::optional<std::string> save_wavetable_wav(std::span<const WavetableFrame> frames,
+                                              const std::string& path);
+
+// The name of a user table made from a clip or file name: letters, digits,
+// blank, '-' and '_' kept, anything else '_', trimmed, at most 40
+// characters; "table" when nothing is left.
+std::string wavetable_name_from_text(std::string_view text);
+
+// "C4" for key 60, "C-1" for 0, "G9" for 127.
+std::string note_label(std::uint8_t key);
 
 // How many file tables the cache keeps; the least recently used goes first.
 inline constexpr std::size_t kWavetableCacheEntries = 32;
