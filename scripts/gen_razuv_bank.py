@@ -11,226 +11,38 @@ Wobble, Hoover, Bell, Kick, Choir...), then a few small offsets drawn from a
 hash of the name make every preset its own. The output is the same bytes on
 every run: no clock, no random module, sorted iteration only.
 
-Run from the repository root:  python3 scripts/gen_razuv_bank.py
+Run from the repository root:  python3 scripts/gen_razuv_bank.py [output path]
 """
 import os
+import re
 import sys
 import zlib
 
-CATALOGUE = [
-    ("HyperPop", [
-        "Hyper Glitch Lead", "Pixel Pop Lead", "Bubble Pluck Pop", "Sugar Rush Arp",
-        "Autotune Stab", "Gum Bass", "Pitched Vox Lead", "Nightcore Saw", "Crash Pad Hyper",
-        "Glitter Bell", "Hyper 808", "Rainbow Chord Pop",
-    ]),
-    ("Deep House", [
-        "Deep House Chord", "Warm Organ Stab", "Rolling Deep Bass", "Sub Pulse Deep",
-        "Dub Stab Deep", "Velvet Pad", "Rhodes House", "Pluck Chord Deep", "Late Night Pad",
-        "Piano Stab Italo", "Chord Smear House", "Deep Lead Whisper",
-    ]),
-    ("Disco", [
-        "Disco Strings Lush", "Funky Clav Stab", "Octave Disco Bass", "Philly Strings",
-        "Guitar Chop Disco", "Brass Section Disco", "Disco Lead Whistle", "Vantrel Arp",
-        "Nu Disco Pad", "Slap Bass Synth", "Glitter Keys Disco", "Disco Chord Stab",
-    ]),
-    ("Dance", [
-        "Eurodance Lead", "Rave Piano Stab", "Dance Pad Anthem", "Piano House Chord",
-        "Dance Bass Pump", "Rave Organ Stab", "Club Pluck", "Euro Arp", "Diva Lead Synth",
-        "Hands Up Lead", "Bounce Bass", "Dance Whistle",
-    ]),
-    ("EDM", [
-        "Big Room Lead", "Festival Supersaw", "Future Bass Chord", "Drop Zarad Bass",
-        "Riser Sweep EDM", "Pluck Lead Drop", "Progressive Pad", "Anthem Stab",
-        "Sidechain Pad", "Chain Bass EDM", "Brostep Lead", "EDM Pluck Arp",
-    ]),
-    ("Industrial", [
-        "Industrial Bass", "Metal Clang Lead", "Machine Drone", "Rust Pad", "Factory Stab",
-        "Noise Seq Industrial", "Distorted Kick Tone", "Gnash Lead", "Grinder Arp",
-        "Concrete Pad", "Ring Mod Machine", "Cold Steel Bell",
-    ]),
-    ("Atmos & Space", [
-        "Void Sub", "Black Mass", "Bohlen Drone", "Analog Hum", "Radio Ghost", "Ether Pad",
-        "Nebula Pad", "Spacey Pad", "Netherworld Pad", "Space Bass", "Crystal Sphere",
-        "Haunted Place", "Ice Rain", "Quorvish Texture", "Magic Swamp", "Steam Starship",
-        "Space Distortion", "Atlantis Pad", "Starlight Pad", "Aquarius Pad", "Oblivion Pad",
-        "Dreamland Pad", "Mirage Pad", "Equinox Pad", "Voice of Mist", "Pluck Space",
-        "Tranquility Pad", "Butterfly Pad", "Space Dust Pad", "Deep Space Drone",
-        "Nebula Wash", "Orbit Pad", "Cosmic Choir", "Event Horizon", "Aurora Pad",
-        "Solar Wind", "Zero Gravity", "Crystal Cave", "Satellite Ping", "Interstellar Bell",
-        "Dark Matter", "Stellar Swell", "Lunar Surface",
-    ]),
-    ("Synthwave", [
-        "Neon Lead", "Outrun Bass", "Retrowave Pad", "Sunset Arp", "Eighties Brass Stab",
-        "Night Drive Lead", "Chrome Pad", "Synthwave Pluck", "Arcade Bass", "Miami Chord",
-    ]),
-    ("Lo-Fi", [
-        "Dusty Rhodes", "Vinyl Pad", "Chill Keys", "Tape Pluck", "Lo-Fi Bell", "Mellow Sub",
-        "Warm Wobble Lead", "Late Study Chord",
-    ]),
-    ("Pads", [
-        "Uplift Pad", "Gated Pad", "Dub Chord", "Phaser Pad", "Sugar Stack", "Candy Pad",
-        "Classic Trance Pad", "Classic Trance Pad Two", "Dark Pad One", "Dark Pad Two",
-        "Dark Pad Three", "Dreamer Pad", "Dreamer Pad Wide", "Earth Pad", "Tender Gated Pad",
-        "Tamsi Gated Pad", "Polar Pad", "Rainy Day Pad", "Soft Pad", "Strange Pad", "Monk Pad",
-        "Fire Pad", "Heavy Pad", "Pad of Many", "Electric Pad", "Screaming Electro",
-        "Supersaw Pad", "Trance Pad Wash", "Sunroom Pad", "Sherpad", "Gotham Pad", "Amber Pad",
-        "8th Note Chords", "Ridge Groove", "Intro Sapphire", "Intro Quartz", "Intro Jade",
-        "Intro Friendly Drip", "Intro Smoothy", "Intro Water", "Intro Freakenstein",
-    ]),
-    ("Leads", [
-        "Supersaw Lead", "Hyper Lead", "Hardstyle Lead", "Hardstyle Lead Tuned",
-        "Hardstyle Lead Two", "Simple Trance Lead", "Hoover Dark", "Hoover Heaven",
-        "Hoover Jump", "Dance Lead Phobia", "Retro Lead", "Spacer Lead", "Funky Lead",
-        "Shoop Lead", "Dubble Lead", "Happy Hardcore Lead", "Panama Synth",
-        "Panama Synth Four", "Super Synth", "Super Synth Hard", "Perfecto Synth",
-        "Heard It Synth", "Hard Synth", "Dirty Lead", "Supersaw Lead Two",
-        "Hoover Lead Harmor", "Dubstep Lead", "Wah Lead", "Brass Lead", "Gamer Lead",
-        "Arcade Lead", "Robot Lead", "Waspinator Lead", "Monolith Lead", "Grunge Synth",
-        "Filthy Synth", "Dovena Synth", "Samsara Synth",
-    ]),
-    ("Basses", [
-        "Rolling Bass", "Offbeat Bass", "Warm Sub", "Octave Bass", "Bubble Bass", "Bass Donk",
-        "Bass Donk Hard", "Offbeat Bass Two", "Offbeat Bass Three", "Heavy Saw Bass",
-        "Fuzzy Synth Bass", "Sine Bass", "Mega Bass", "Fallout Bass", "Punch Bass",
-        "Electric Bass", "Fretless Bass", "Circulating Bass", "Nasty Bass", "Knarzy Bass",
-        "Dub Steppy Bass", "Dub Steppy Bass Two", "Greasy Wobble", "Basic Wobble",
-        "Neuro Bass", "Tunnel Bass", "Bajo Zarad One", "Bajo Zarad Laser", "Bajo Psy",
-        "Bajo Melbourne", "Bajo Trance", "Bajo Techno", "Bajo Sweat", "Analog Bass One",
-        "Face Eater", "Future Bass Lead", "Growler Synth",
-    ]),
-    ("Plucks", [
-        "Trance Pluck", "Deep Pluck", "Funk Pluck", "Glitch Pluck", "Bass Guitar Pluck",
-        "Pluck Keshu Style", "Pluck Tropical", "Pluck Strobe", "Pluck Metallic",
-        "Pluck Detuned", "Pluck Warm", "Pluck Sweet", "Pluck Heaven", "Pluck Neutron",
-        "Strum Chord Pluck", "Intro Gold Pluck",
-    ]),
-    ("Stabs", [
-        "Deep Stab", "Brass Stab", "Stab Laser Sword", "Stab Fireworks", "Stab Dark Noise",
-        "Stab Dinosaur Walk", "Stab Unlocked", "Stab Broken TV", "Stab Buggy", "Stab Eye",
-        "Classic Rave Stab", "Viking Stab", "Shorty Stab", "Ploc Stab", "Stab Fall",
-    ]),
-    ("Arps & Sequences", [
-        "Chipmunk Arp", "Seq Or Die Bass", "Knarky Arp One", "Knarky Arp Two",
-        "Knarky Arp Three", "Anero Synth Arp", "Slow Borrin Arp", "Peace Synth Arp",
-        "Poltergeist Arp", "Special Arp", "Tiny Arp", "Dreamers Synth Arp", "Tronic Arp",
-        "Cubist Arp", "Zombitronic Arp", "Machine Wriggle Arp", "Nyan Sequence",
-        "Plankton Sequence", "Filter Sequence", "Bass Machine Sequence",
-    ]),
-    ("Keys & Organs", [
-        "Dream Keys", "Organ Pad", "Hoover Epic", "Devils Piano", "Devils Piano Low",
-        "Heavens Piano", "Real Piano", "Broken Piano", "Wannabe Piano", "Moonlight EP",
-        "Rhodes Dream", "Hammond Drawbar", "Hammond Two", "Dirty Organ", "Cathedral Orgel",
-        "Church Organ", "Steampunk Organ", "Accordiola", "Clav", "Harp of Illusion",
-        "Pluck Rhodes", "Pluck Piano E",
-    ]),
-    ("Bells & Mallets", [
-        "Glass Lead With Bell", "Church Bell Toll", "Dance Bell", "Bells From Distance",
-        "Fairy Bells", "Ice Bells", "Gong Hit", "Labyrinth Bell",
-    ]),
-    ("Strings & Orchestra", [
-        "Disco Strings", "Flute Bass", "String Orkestro", "Symphonic Strings", "Lazy String",
-        "Dramatic Strings", "Basson Reed", "Flutes Breath", "Simple Harmonica",
-        "Train Horn Mess",
-    ]),
-    ("Vocals & Choir", [
-        "Dark Choir", "Choir Pad Classic", "Oldskool Choir Pad", "Moving Choir", "Old Vox",
-        "Ahh Choir", "Chorus Ensemble", "Pluck Vocal",
-    ]),
-    ("Drums & Percussion", [
-        "Kick Basic", "Kick Building Site", "Kick Nu Style", "Kick 808 Long", "Kick Trance",
-        "Kick Psy", "Hardcore Kick", "Kick Machine", "Hihat Closed", "Hihat Open",
-        "Perc Metal", "Perc Snap", "Snare Thin", "Clap Classic", "Moon Drum",
-    ]),
-    ("FX & Textures", [
-        "Witch Drag", "Ritual Bell", "Cursed Arp", "Tape Dream", "Razuv Bloom", "Helicopter",
-        "Motor Going Up", "Motor Going Down", "Rain Drops", "Broken TV FX", "Rise of Terror",
-        "Drop FX", "Power Up", "Blue Screen", "Snake Stop",
-    ]),
-    ("Microtonal", [
-        "19 EDO Glass", "Slendro Pad", "Quarter Lead", "Pad of Many 31 EDO", "Bell 22 Shruti",
-        "Pluck Just Intonation", "Pelog Dreamers",
-    ]),
-]
+# The catalogue and the bank order live once, in the instrument's source;
+# they are read from there.
+NAMES_SOURCE = os.path.join("src", "daw", "inst", "razuv_tables.cpp")
 
-BANK_ORDER = [
-    "Supersaw Lead", "Rolling Bass", "Trance Pluck", "Uplift Pad", "Gated Pad", "Offbeat Bass",
-    "Deep Stab", "Warm Sub", "Dream Keys", "Dub Chord", "Deep Pluck", "Disco Strings",
-    "Octave Bass", "Funk Pluck", "Phaser Pad", "Brass Stab", "Witch Drag", "Ritual Bell",
-    "Dark Choir", "Void Sub", "Cursed Arp", "Black Mass", "Hyper Lead", "Glitch Pluck",
-    "Bubble Bass", "Sugar Stack", "Chipmunk Arp", "Candy Pad", "19 EDO Glass", "Slendro Pad",
-    "Bohlen Drone", "Quarter Lead", "Analog Hum", "Tape Dream", "Radio Ghost", "Razuv Bloom",
-    "Classic Trance Pad", "Classic Trance Pad Two", "Dark Pad One", "Dark Pad Two",
-    "Dark Pad Three", "Dreamer Pad", "Dreamer Pad Wide", "Earth Pad", "Ether Pad",
-    "Tender Gated Pad", "Tamsi Gated Pad", "Choir Pad Classic", "Oldskool Choir Pad",
-    "Polar Pad", "Nebula Pad", "Rainy Day Pad", "Spacey Pad", "Soft Pad", "Strange Pad",
-    "Netherworld Pad", "Monk Pad", "Fire Pad", "Heavy Pad", "Pad of Many", "Electric Pad",
-    "Organ Pad", "Hardstyle Lead", "Hardstyle Lead Tuned", "Hardstyle Lead Two",
-    "Simple Trance Lead", "Hoover Dark", "Hoover Heaven", "Hoover Jump", "Hoover Epic",
-    "Glass Lead With Bell", "Dance Lead Phobia", "Retro Lead", "Spacer Lead", "Funky Lead",
-    "Shoop Lead", "Dubble Lead", "Happy Hardcore Lead", "Panama Synth", "Panama Synth Four",
-    "Super Synth", "Super Synth Hard", "Perfecto Synth", "Heard It Synth", "Hard Synth",
-    "Dirty Lead", "Screaming Electro", "Bass Donk", "Bass Donk Hard", "Offbeat Bass Two",
-    "Offbeat Bass Three", "Heavy Saw Bass", "Fuzzy Synth Bass", "Sine Bass", "Mega Bass",
-    "Fallout Bass", "Punch Bass", "Electric Bass", "Bass Guitar Pluck", "Fretless Bass",
-    "Flute Bass", "Circulating Bass", "Nasty Bass", "Knarzy Bass", "Dub Steppy Bass",
-    "Dub Steppy Bass Two", "Greasy Wobble", "Basic Wobble", "Neuro Bass", "Tunnel Bass",
-    "Space Bass", "Bajo Zarad One", "Bajo Zarad Laser", "Bajo Psy", "Bajo Melbourne",
-    "Bajo Trance", "Bajo Techno", "Bajo Sweat", "Analog Bass One", "Seq Or Die Bass",
-    "Face Eater", "Knarky Arp One", "Knarky Arp Two", "Knarky Arp Three", "Anero Synth Arp",
-    "Slow Borrin Arp", "Peace Synth Arp", "Poltergeist Arp", "Special Arp", "Tiny Arp",
-    "Dreamers Synth Arp", "Tronic Arp", "Cubist Arp", "Zombitronic Arp", "Machine Wriggle Arp",
-    "Nyan Sequence", "Plankton Sequence", "Filter Sequence", "Bass Machine Sequence",
-    "Devils Piano", "Devils Piano Low", "Heavens Piano", "Real Piano", "Broken Piano",
-    "Wannabe Piano", "Moonlight EP", "Rhodes Dream", "Hammond Drawbar", "Hammond Two",
-    "Dirty Organ", "Cathedral Orgel", "Church Organ", "Steampunk Organ", "Accordiola", "Clav",
-    "Harp of Illusion", "Church Bell Toll", "Dance Bell", "Bells From Distance", "Fairy Bells",
-    "Ice Bells", "Gong Hit", "Crystal Sphere", "Labyrinth Bell", "String Orkestro",
-    "Symphonic Strings", "Lazy String", "Dramatic Strings", "Basson Reed", "Flutes Breath",
-    "Simple Harmonica", "Train Horn Mess", "Stab Laser Sword", "Stab Fireworks",
-    "Stab Dark Noise", "Stab Dinosaur Walk", "Stab Unlocked", "Stab Broken TV", "Stab Buggy",
-    "Stab Eye", "Kick Basic", "Kick Building Site", "Kick Nu Style", "Kick 808 Long",
-    "Kick Trance", "Kick Psy", "Hardcore Kick", "Kick Machine", "Hihat Closed", "Hihat Open",
-    "Perc Metal", "Perc Snap", "Snare Thin", "Clap Classic", "Moon Drum", "Helicopter",
-    "Motor Going Up", "Motor Going Down", "Rain Drops", "Broken TV FX", "Rise of Terror",
-    "Drop FX", "Power Up", "Blue Screen", "Haunted Place", "Ice Rain", "Quorvish Texture",
-    "Magic Swamp", "Steam Starship", "Snake Stop", "Space Distortion", "Atlantis Pad",
-    "Supersaw Pad", "Trance Pad Wash", "Starlight Pad", "Aquarius Pad", "Sunroom Pad",
-    "Sherpad", "Oblivion Pad", "Dreamland Pad", "Gotham Pad", "Amber Pad", "Mirage Pad",
-    "Equinox Pad", "Voice of Mist", "Moving Choir", "Old Vox", "Ahh Choir", "Chorus Ensemble",
-    "Pluck Keshu Style", "Pluck Rhodes", "Pluck Piano E", "Pluck Tropical", "Pluck Strobe",
-    "Pluck Vocal", "Pluck Metallic", "Pluck Detuned", "Pluck Warm", "Pluck Sweet",
-    "Pluck Heaven", "Pluck Neutron", "Pluck Space", "Strum Chord Pluck", "Supersaw Lead Two",
-    "Hoover Lead Harmor", "Dubstep Lead", "Future Bass Lead", "Wah Lead", "Brass Lead",
-    "Gamer Lead", "Arcade Lead", "Robot Lead", "Waspinator Lead", "Monolith Lead",
-    "Classic Rave Stab", "Viking Stab", "Shorty Stab", "Ploc Stab", "Stab Fall",
-    "Growler Synth", "Grunge Synth", "Filthy Synth", "Dovena Synth", "Samsara Synth",
-    "Tranquility Pad", "Butterfly Pad", "Space Dust Pad", "8th Note Chords", "Ridge Groove",
-    "Intro Sapphire", "Intro Quartz", "Intro Jade", "Intro Gold Pluck", "Intro Friendly Drip",
-    "Intro Smoothy", "Intro Water", "Intro Freakenstein", "Pad of Many 31 EDO",
-    "Bell 22 Shruti", "Pluck Just Intonation", "Pelog Dreamers", "Hyper Glitch Lead",
-    "Pixel Pop Lead", "Bubble Pluck Pop", "Sugar Rush Arp", "Autotune Stab", "Gum Bass",
-    "Pitched Vox Lead", "Nightcore Saw", "Crash Pad Hyper", "Glitter Bell", "Hyper 808",
-    "Rainbow Chord Pop", "Deep House Chord", "Warm Organ Stab", "Rolling Deep Bass",
-    "Sub Pulse Deep", "Dub Stab Deep", "Velvet Pad", "Rhodes House", "Pluck Chord Deep",
-    "Late Night Pad", "Piano Stab Italo", "Chord Smear House", "Deep Lead Whisper",
-    "Disco Strings Lush", "Funky Clav Stab", "Octave Disco Bass", "Philly Strings",
-    "Guitar Chop Disco", "Brass Section Disco", "Disco Lead Whistle", "Vantrel Arp",
-    "Nu Disco Pad", "Slap Bass Synth", "Glitter Keys Disco", "Disco Chord Stab",
-    "Eurodance Lead", "Rave Piano Stab", "Dance Pad Anthem", "Piano House Chord",
-    "Dance Bass Pump", "Rave Organ Stab", "Club Pluck", "Euro Arp", "Diva Lead Synth",
-    "Hands Up Lead", "Bounce Bass", "Dance Whistle", "Big Room Lead", "Festival Supersaw",
-    "Future Bass Chord", "Drop Zarad Bass", "Riser Sweep EDM", "Pluck Lead Drop",
-    "Progressive Pad", "Anthem Stab", "Sidechain Pad", "Chain Bass EDM", "Brostep Lead",
-    "EDM Pluck Arp", "Industrial Bass", "Metal Clang Lead", "Machine Drone", "Rust Pad",
-    "Factory Stab", "Noise Seq Industrial", "Distorted Kick Tone", "Gnash Lead", "Grinder Arp",
-    "Concrete Pad", "Ring Mod Machine", "Cold Steel Bell", "Deep Space Drone", "Nebula Wash",
-    "Orbit Pad", "Cosmic Choir", "Event Horizon", "Aurora Pad", "Solar Wind", "Zero Gravity",
-    "Crystal Cave", "Satellite Ping", "Interstellar Bell", "Dark Matter", "Stellar Swell",
-    "Lunar Surface", "Neon Lead", "Outrun Bass", "Retrowave Pad", "Sunset Arp",
-    "Eighties Brass Stab", "Night Drive Lead", "Chrome Pad", "Synthwave Pluck", "Arcade Bass",
-    "Miami Chord", "Dusty Rhodes", "Vinyl Pad", "Chill Keys", "Tape Pluck", "Lo-Fi Bell",
-    "Mellow Sub", "Warm Wobble Lead", "Late Study Chord",
-]
+
+def read_names(root):
+    """(catalogue as [(category, [names])], bank order) from the C++ tables."""
+    with open(os.path.join(root, NAMES_SOURCE), encoding="utf-8") as f:
+        src = f.read()
+    cat_start = src.index("kCatalogue =")
+    cat_text = "".join(re.findall(r'^\s*"((?:[^"\\]|\\.)*)"', src[cat_start:src.index(";", cat_start)],
+                                  re.M)).replace("\\n", "\n")
+    catalogue = []
+    for line in cat_text.split("\n"):
+        line = line.strip()
+        if not line:
+            continue
+        if line.startswith("[") and line.endswith("]"):
+            catalogue.append((line[1:-1], []))
+        else:
+            catalogue[-1][1].append(line)
+    order_start = src.index("kBankOrder = {")
+    order = re.findall(r'"((?:[^"\\]|\\.)*)"', src[order_start:src.index("};", order_start)])
+    return catalogue, order
+
 
 HEADER = "# Tovu Razuv patch - edit freely; load from the Parameters tab"
 
@@ -557,14 +369,15 @@ def write_section(name, params):
 
 def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    catalogue, bank_order = read_names(root)
     category_of = {}
-    for cat, names in CATALOGUE:
+    for cat, names in catalogue:
         for n in names:
             category_of[n] = cat
-    assert len(BANK_ORDER) == 385 and sorted(BANK_ORDER) == sorted(category_of)
+    assert len(bank_order) == 385 and sorted(bank_order) == sorted(category_of)
     seen = {}
     sections = []
-    for name in BANK_ORDER:
+    for name in bank_order:
         params = build(name, category_of[name])
         key = tuple(params)
         if key in seen:
@@ -572,7 +385,7 @@ def main():
         seen[key] = name
         sections.append(write_section(name, params))
     text = "\n".join(sections)
-    path = os.path.join(root, "instruments", "razuv_bank.tovu")
+    path = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "instruments", "razuv_bank.tovu")
     with open(path, "w", encoding="utf-8", newline="\n") as f:
         f.write(text)
     print("wrote %s: %d presets, %d bytes" % (path, len(sections), len(text.encode("utf-8"))))

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -18,6 +20,7 @@
 #include "daw/inst/razuv.h"
 #include "daw/patch/gm_bank.h"
 #include "signal_check.h"
+#include "test_files.h"
 
 namespace tovu::daw {
 namespace {
@@ -149,6 +152,23 @@ TEST(Razuv, PresetNamesCatalogueAndBank) {
             for (const auto& kv : p.params) scale = scale || kv.first == "scale";
             EXPECT_TRUE(scale) << p.name;
         }
+}
+
+// The shipped bank is what the generator writes, to the byte.
+TEST(Razuv, ShippedBankIsTheGeneratorsOutput) {
+    const auto python = testing::find_program("python3");
+    if (!python) GTEST_SKIP() << "python3 is not installed";
+    test::TempDir dir;
+    const auto out = dir.path / "bank.tovu";
+    const fs::path root(TOVU_SOURCE_DIR);
+    ASSERT_TRUE(testing::run_capture({python->string(), (root / "scripts" / "gen_razuv_bank.py").string(), out.string()}));
+    auto read = [](const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string made = read(out);
+    EXPECT_FALSE(made.empty());
+    EXPECT_TRUE(made == read(root / "instruments" / std::string(kRazuvBankFile)));
 }
 
 TEST(Razuv, LoadPresetMatchesExactlyAndResets) {

@@ -8,6 +8,7 @@
 #include <list>
 #include <mutex>
 
+#include "daw/audio_io/sample_convert.h"
 #include "text/text_case.h"
 #include "text/utf8.h"
 
@@ -20,30 +21,6 @@ std::uint32_t le32(const unsigned char* p) {
 }
 std::uint16_t le16(const unsigned char* p) {
     return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-
-float decode_sample(const unsigned char* p, std::uint16_t fmt, std::uint16_t bits) {
-    if (fmt == 3) {
-        if (bits == 32) {
-            float f;
-            std::memcpy(&f, p, 4);
-            return f;
-        }
-        double d;
-        std::memcpy(&d, p, 8);
-        return static_cast<float>(d);
-    }
-    switch (bits) {
-        case 8: return (static_cast<int>(p[0]) - 128) / 128.0f;
-        case 16: return static_cast<std::int16_t>(le16(p)) / 32768.0f;
-        case 24: {
-            const auto v = static_cast<std::int32_t>(
-                (static_cast<std::uint32_t>(p[0]) << 8) | (static_cast<std::uint32_t>(p[1]) << 16) |
-                (static_cast<std::uint32_t>(p[2]) << 24));
-            return static_cast<float>(v >> 8) / 8388608.0f;
-        }
-        default: return static_cast<float>(static_cast<std::int32_t>(le32(p))) / 2147483648.0f;
-    }
 }
 
 struct CacheEntry {
@@ -119,7 +96,7 @@ std::variant<std::vector<float>, std::string> read_wav_mono(const WavByteReader&
         for (std::uint64_t i = 0; i < n; ++i) {
             const unsigned char* p = buf.data() + i * frame_bytes;
             float sum = 0.0f;
-            for (std::uint16_t c = 0; c < channels; ++c) sum += decode_sample(p + c * width, fmt, bits);
+            for (std::uint16_t c = 0; c < channels; ++c) sum += wav_sample_to_float(p + c * width, fmt, bits);
             out[static_cast<std::size_t>(f0 + i)] = sum / static_cast<float>(channels);
         }
     }
