@@ -148,7 +148,10 @@ TEMPLATES = {
     "organ": {"a wave": ORGAN, "a uni": 0.0, "amp a": attack(0.004), "amp s": 1.0,
               "amp r": release(0.08), "cut": 0.8, "fenv": 0.5, "sub": 0.25, "ch mix": 0.3,
               "rv mix": 0.2},
-    "bell": {"a wave": BELL, "a uni": 0.0, "b lvl": 0.3, "b wave": SINE, "b semi": semis(19),
+    # B rings a tritone above the octave and a half (2.83 times the
+    # fundamental): inharmonic, as bells are, and never a partial of A, whose
+    # product with B would otherwise leave DC.
+    "bell": {"a wave": BELL, "a uni": 0.0, "b lvl": 0.3, "b wave": SINE, "b semi": semis(18),
              "mode": choice(1, 6), "amt": 0.35, "amp a": attack(0.002), "amp d": decay(1.8),
              "amp s": 0.0, "amp r": release(1.5), "cut": 0.85, "sub": 0.0, "rv mix": 0.35,
              "rv size": 0.75},
