@@ -56,6 +56,9 @@ TovuRazuv::TovuRazuv(float sample_rate) : sample_rate_(sample_rate > 0.0f ? samp
     for (auto& line : chorus_lines_) line.assign(chorus_len, 0.0f);
     const std::size_t delay_len = std::max<std::size_t>(16, static_cast<std::size_t>(std::floor(2.2f * sr)));
     for (auto& line : delay_lines_) line.assign(delay_len, 0.0f);
+    // The shared shapes are built here, on the command side, not by the
+    // first block on the render thread.
+    razuv_wave_tables();
     reverb_ = std::make_unique<CombReverb>(sr);
     reverb_->set_param("mix", 1.0f);
     reverb_->set_param("damp", 0.4f);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "daw/dsp/tables.h"
 #include "daw/inst/param_names.h"
 #include "daw/inst/razuv.h"
 #include "daw/patch/gm_bank.h"
@@ -569,6 +570,7 @@ std::array<float, 65> razuv_wave_spectrum(unsigned kind) {
 const RazuvWaveBank& razuv_wave_tables() {
     static const RazuvWaveBank bank = [] {
         RazuvWaveBank b;
+        const auto sine = sine_table();
         constexpr int kLevelHarmonics[7] = {64, 32, 16, 8, 4, 2, 1};
         for (unsigned k = 0; k < 8; ++k) {
             const auto spec = razuv_wave_spectrum(k);
@@ -579,7 +581,7 @@ const RazuvWaveBank& razuv_wave_tables() {
                     for (int h = 1; h <= kLevelHarmonics[l]; ++h)
                         if (spec[static_cast<std::size_t>(h)] != 0.0f)
                             s += spec[static_cast<std::size_t>(h)] *
-                                 std::sin(kRzTwoPi * static_cast<double>((h * i) % 2048) / 2048.0);
+                                 sine[static_cast<std::size_t>((h * i) % 2048)];
                     cycle[static_cast<std::size_t>(i)] = static_cast<float>(s);
                 }
                 b.levels[k][static_cast<std::size_t>(l)] = std::move(cycle);
