@@ -223,46 +223,42 @@ void TovuRazuv::all_notes_off() {
     }
 }
 
+namespace {
+
+// Per-note expression: the target moves; the first message after a note-on
+// also moves the value itself, later ones glide there over the next block.
+void rz_express(std::vector<RazuvVoice>& voices, std::uint8_t key, float value,
+                float RazuvVoice::*current, float RazuvVoice::*target, float RazuvVoice::*step,
+                bool RazuvVoice::*first) {
+    for (auto& v : voices) {
+        if (!v.active || !v.gate || v.key != key) continue;
+        v.*target = value;
+        if (v.*first) {
+            v.*current = value;
+            v.*step = 0.0f;
+        }
+        v.*first = false;
+    }
+}
+
+}  // namespace
+
 void TovuRazuv::note_bend(std::uint8_t key, float semitones) {
     if (!std::isfinite(semitones)) return;
-    semitones = rz_clamp(semitones, -48.0f, 48.0f);
-    for (auto& v : voices_) {
-        if (!v.active || !v.gate || v.key != key) continue;
-        v.bend_target = semitones;
-        if (v.first_bend) {
-            v.bend = semitones;
-            v.bend_step = 0.0f;
-        }
-        v.first_bend = false;
-    }
+    rz_express(voices_, key, rz_clamp(semitones, -48.0f, 48.0f), &RazuvVoice::bend,
+               &RazuvVoice::bend_target, &RazuvVoice::bend_step, &RazuvVoice::first_bend);
 }
 
 void TovuRazuv::note_pressure(std::uint8_t key, float value) {
     if (!std::isfinite(value)) return;
-    value = clamp01(value);
-    for (auto& v : voices_) {
-        if (!v.active || !v.gate || v.key != key) continue;
-        v.pressure_target = value;
-        if (v.first_pressure) {
-            v.pressure = value;
-            v.pressure_step = 0.0f;
-        }
-        v.first_pressure = false;
-    }
+    rz_express(voices_, key, clamp01(value), &RazuvVoice::pressure, &RazuvVoice::pressure_target,
+               &RazuvVoice::pressure_step, &RazuvVoice::first_pressure);
 }
 
 void TovuRazuv::note_timbre(std::uint8_t key, float value) {
     if (!std::isfinite(value)) return;
-    value = clamp01(value);
-    for (auto& v : voices_) {
-        if (!v.active || !v.gate || v.key != key) continue;
-        v.timbre_target = value;
-        if (v.first_timbre) {
-            v.timbre = value;
-            v.timbre_step = 0.0f;
-        }
-        v.first_timbre = false;
-    }
+    rz_express(voices_, key, clamp01(value), &RazuvVoice::timbre, &RazuvVoice::timbre_target,
+               &RazuvVoice::timbre_step, &RazuvVoice::first_timbre);
 }
 
 void TovuRazuv::control_step(RazuvVoice& v, const Block& b) {
