@@ -463,6 +463,16 @@ TEST(NovaBank, FrameLawEdges) {
     EXPECT_NEAR(glass0[1], 0.5f, 1e-4f);
     EXPECT_NEAR(glass0[4], 0.8f, 1e-4f);
     EXPECT_NEAR(nb_harmonics(frame("Glass", 1.0f))[24], 0.8f, 1e-4f);
+    // The stored frames of "Basic Shapes": 5 a triangle, 10 a saw.
+    const auto basic = nova_bank_table(0);
+    EXPECT_NEAR(basic->frames[5][512], basic->frames[5][1536] * -1.0f, 1e-3f);
+    EXPECT_NEAR(basic->frames[5][1024], 1.0f, 2e-3f);
+    const auto saw_frame = frame("Basic Shapes", 10.0f / 15.0f);
+    for (std::size_t n = 0; n < 2048; n += 89)
+        ASSERT_NEAR(saw_frame[n], 2.0f * (n / 2048.0f + 0.5f - std::floor(n / 2048.0f + 0.5f)) - 1.0f, 1e-3f) << n;
+    const auto pulse = frame("Chip Pulse", 0.0f);
+    EXPECT_EQ(pulse[1000], 1.0f);
+    EXPECT_EQ(pulse[1100], -1.0f);
     const auto chip = frame("Chip Pulse", 1.0f);
     std::set<float> levels(chip.begin(), chip.end());
     EXPECT_EQ(levels.size(), 9u);
