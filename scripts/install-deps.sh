@@ -25,7 +25,7 @@ packages=(
   sox flac vorbis-tools ffmpeg libxml2-utils unzip
   # SoundFont banks, the programs that check the sample players, the peers
   # the render benchmark measures against, and real General MIDI songs
-  fluidsynth timidity fluid-soundfont-gm planetblupi-music-midi aubio-tools python3-numpy
+  fluidsynth timidity fluid-soundfont-gm planetblupi-music-midi aubio-tools python3-numpy python3-scipy
   # networking
   libcurl4-openssl-dev
   # fuzzing flavour

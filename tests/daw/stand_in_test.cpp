@@ -67,7 +67,7 @@ TEST(StandInInstrument, FullStateLoadResetsFirst) {
 
 TEST(StandInInstrument, RazuvStartsFromItsFixedTable) {
     auto razuv = make_instrument("razuv", 48000.0f);
-    EXPECT_EQ(razuv->params().size(), 102u);
+    EXPECT_EQ(razuv->params().size(), 702u);
     EXPECT_EQ(razuv->get_param("a lvl"), 0.8f);
     EXPECT_EQ(razuv->get_param("sub"), 0.2f);
     razuv->set_param("a lvl", 0.1f);

@@ -7,6 +7,7 @@
 #include "daw/inst/drum_kit.h"
 #include "daw/inst/param_names.h"
 #include "daw/inst/preset_names.h"
+#include "daw/inst/razuv.h"
 #include "daw/inst/stand_in_instrument.h"
 #include "daw/inst/synth_x.h"
 #include "daw/inst/voice.h"
@@ -61,6 +62,7 @@ std::unique_ptr<Instrument> make_instrument(std::string_view kind, float sample_
     if (kind == "voice") return std::make_unique<TovuVoice>(sample_rate);
     if (kind == "chip") return std::make_unique<Chip>(sample_rate);
     if (kind == "sampler") return std::make_unique<Sampler>(sample_rate);
+    if (kind == "razuv") return std::make_unique<TovuRazuv>(sample_rate);
     for (const auto& row : kKinds)
         if (row.kind == kind) return std::make_unique<StandInInstrument>(stand_in_kind(row));
     return nullptr;

@@ -1,5 +1,7 @@
 #include "daw/project/audio_load.h"
 
+#include "daw/audio_io/sample_convert.h"
+
 #include "daw/audio_io/audio_decoder.h"
 
 #include "platform/file_read.h"
@@ -68,27 +70,7 @@ std::variant<DecodedAudio, std::string> decode_wav_bytes(std::string_view bytes)
     out.rate = rate ? rate : 44100;
     out.channels = channels;
     out.stereo.resize(frames * 2);
-    auto sample = [&](const unsigned char* p) -> float {
-        if (fmt == 3) {
-            if (bits == 32) {
-                float f;
-                std::memcpy(&f, p, 4);
-                return f;
-            }
-            double d;
-            std::memcpy(&d, p, 8);
-            return static_cast<float>(d);
-        }
-        switch (bits) {
-            case 8: return (static_cast<int>(p[0]) - 128) / 128.0f;
-            case 16: return static_cast<std::int16_t>(le16(p)) / 32768.0f;
-            case 24: {
-                std::int32_t v = static_cast<std::int32_t>((p[0] << 8) | (p[1] << 16) | (static_cast<std::uint32_t>(p[2]) << 24)) >> 8;
-                return v / 8388608.0f;
-            }
-            default: return static_cast<std::int32_t>(le32(p)) / 2147483648.0f;
-        }
-    };
+    auto sample = [&](const unsigned char* p) { return wav_sample_to_float(p, fmt, bits); };
     for (std::size_t f = 0; f < frames; ++f) {
         const unsigned char* p = data + f * width * channels;
         float l = sample(p);

@@ -1,0 +1,204 @@
+// "Tovu Razuv" (kind "razuv"): a polyphonic two-oscillator wavetable
+// synthesizer. 16 voices, unison stacks of up to 16 copies per oscillator,
+// six ways of combining the oscillators, sub, noise and hum sources, drive,
+// state-variable or ladder filter, saturation, a tuned comb, two envelopes,
+// two LFOs, eight multi-segment modulators, a 13 x 24 modulation matrix,
+// 16 tunings, per-note expression and a master chain of pitch shifters,
+// phaser, chorus, ping-pong delay, tone stage and reverb. The whole sound is
+// one vector of 702 values in 0..1 (names in param_names.h); its 385 factory
+// presets come from the bank text shipped as "razuv_bank.tovu".
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "daw/inst/instrument.h"
+#include "daw/patch/voice_bank.h"
+#include "daw/wavetable/wavetable.h"
+
+namespace tovu::daw {
+
+class CombReverb;
+
+inline constexpr std::size_t kRazuvParams = 702;
+inline constexpr std::size_t kRazuvModBase = 102;
+inline constexpr std::size_t kRazuvMatrixBase = 390;
+inline constexpr std::string_view kRazuvBankFile = "razuv_bank.tovu";
+
+// Harmonic amplitudes 0..64 (index 0 unused) of built-in shape k (0 sine,
+// 1 triangle, 2 saw, 3 square, 4 25 % pulse, 5 organ, 6 bell, 7 vocal
+// formant); kinds above 7 read 7.
+std::array<float, 65> razuv_wave_spectrum(unsigned kind);
+// 8 shapes x 7 levels (64, 32, 16, 8, 4, 2, 1 harmonics) of 2048 samples,
+// every level divided by the peak of the 64-harmonic cycle.
+struct RazuvWaveBank {
+    std::array<std::array<std::vector<float>, 7>, 8> levels;
+};
+const RazuvWaveBank& razuv_wave_tables();
+
+// The 702 defaults.
+std::span<const float> razuv_params_default();
+// The catalogue: "[Category]" lines followed by one preset name a line.
+std::string_view razuv_catalogue_text();
+// The 385 preset names in bank order.
+std::span<const std::string_view> razuv_preset_names();
+// The factory bank read from the instruments folder on first use (empty
+// when the file is missing).
+std::span<const BankPreset> razuv_factory_bank();
+// (name, category) pairs of a catalogue text, in text order.
+std::vector<PresetEntry> razuv_catalogue_entries(std::string_view text);
+
+struct RazuvTuning {
+    std::vector<float> steps{0.0f};  // cents from 0, ascending
+    int root = 0;
+    float period = 1200.0f;
+};
+struct RazuvMatrixEntry {
+    std::uint8_t source = 0, dest = 0;
+    float amount = 0.0f;
+};
+// Cents above the root of steps first..last (within 0..11) of a 12-step
+// scale whose step k lies `deviation[k]` cents off 100 k.
+std::vector<float> custom_scale_cents(std::span<const float, 12> deviation, unsigned first,
+                                      unsigned last);
+// The tuning the parameter vector selects.
+RazuvTuning razuv_build_tuning(std::span<const float> params);
+// Frequency of a pitch in keys (60 = middle C) through a tuning.
+float razuv_pitch_to_freq(const RazuvTuning& tuning, float pitch);
+
+struct RazuvVoice {
+    std::array<std::vector<float>, 2> comb;
+    std::array<std::size_t, 2> comb_index{};
+    float amp_level = 0.0f, flt_level = 0.0f;
+    std::uint8_t amp_stage = 0, flt_stage = 0;  // 0 idle, 1 attack, 2 decay, 3 sustain, 4 release
+    std::uint64_t serial = 0;
+    std::array<float, 16> a_phase{}, b_phase{};
+    std::array<float, 4> hum_phase{};
+    std::array<float, 8> svf{};     // two stages x (ic1, ic2) x two channels
+    std::array<float, 8> ladder{};  // four stages x two channels
+    std::array<float, 2> sat_prev{};
+    std::array<float, 24> mod{};
+    std::array<std::array<float, 2>, 16> a_pan{}, b_pan{};
+    std::array<float, 16> a_ratio, b_ratio;
+    std::array<std::uint8_t, 16> a_level{}, b_level{};
+    float velocity = 0.8f;
+    float glide_pitch = 60.0f, target_pitch = 60.0f;
+    float sub_phase = 0.0f;
+    float time = 0.0f;
+    float ladder_k = 0.0f;
+    std::array<float, 2> noise_lp{};
+    float drift_walk = 0.0f, drift = 0.0f;
+    float ratio_a = 1.0f, ratio_b = 1.0f;
+    float cached_pitch, base_freq = 0.0f;
+    float g = 0.1f, k = 1.0f;
+    float bend = 0.0f, bend_target = 0.0f, bend_step = 0.0f;
+    float pressure = 0.0f, pressure_target = 0.0f, pressure_step = 0.0f;
+    float timbre = 0.5f, timbre_target = 0.5f, timbre_step = 0.0f;
+    bool active = false, gate = false;
+    bool first_bend = true, first_pressure = true, first_timbre = true;
+    std::uint8_t key = 0;
+
+    explicit RazuvVoice(float sample_rate);
+};
+
+class TovuRazuv final : public Instrument {
+public:
+    static constexpr int kVoices = 16;
+
+    explicit TovuRazuv(float sample_rate);
+    ~TovuRazuv() override;
+
+    void note_on(std::uint8_t key, float velocity) override;
+    void note_on_expr(std::uint8_t key, float velocity, float pan, float cutoff,
+                      float reso) override;
+    void note_on_lyric(std::uint8_t key, float velocity, float pan, float cutoff, float reso,
+                       std::string_view lyric, float length) override;
+    void note_off(std::uint8_t key) override;
+    void note_bend(std::uint8_t key, float semitones) override;
+    void note_pressure(std::uint8_t key, float value) override;
+    void note_timbre(std::uint8_t key, float value) override;
+    void all_notes_off() override;
+    void skip_frames(std::uint64_t frames) override { advance_idle(frames); }
+    void render(std::span<float> block) override;
+
+    ParamViews params() const override;
+    void set_param(std::string_view name, float value) override;
+    std::string_view name() const override { return "Tovu Razuv"; }
+    std::span<const std::string_view> preset_names() const override;
+    void load_preset(std::string_view name) override;
+    std::vector<PresetEntry> preset_entries() const override;
+    std::vector<double> command(std::string_view name, std::span<const double> numbers,
+                                std::string_view text) override;
+    std::string query(std::string_view key) const override;
+    std::optional<float> get_param(std::string_view name) const override;
+    std::vector<float> plot(std::string_view kind, unsigned points) const override;
+    OwnedParams params_owned() const override;
+    void set_params(std::span<const OwnedParam> pairs) override;
+
+    void advance_idle(std::uint64_t frames);
+
+    float param(std::size_t index) const { return params_[index]; }
+    const RazuvVoice& voice(int i) const { return voices_[static_cast<std::size_t>(i)]; }
+    const RazuvTuning& tuning() const { return tuning_; }
+    std::span<const RazuvMatrixEntry> matrix() const { return matrix_; }
+    const WavetablePtr& user_table() const { return user_table_; }
+    std::uint32_t idle_samples() const { return idle_; }
+    float lfo_value(int which) const { return which == 0 ? lfo_value_[0] : lfo_value_[1]; }
+    float global_bend() const { return global_bend_; }
+    bool tuning_dirty() const { return tuning_dirty_; }
+    bool matrix_dirty() const { return matrix_dirty_; }
+
+private:
+    struct Block;
+    void rebuild_tables();
+    void reset_to(std::span<const std::pair<std::string, float>> pairs);
+    void start_voice(std::uint8_t key, float velocity);
+    std::size_t pick_voice(std::uint8_t key) const;
+    void control_step(RazuvVoice& v, const Block& b);
+    void voice_frame(RazuvVoice& v, const Block& b, float& out_l, float& out_r);
+    void advance_lfos(const Block& b);
+    float lfo_rate(int which, const Block& b) const;
+    std::uint32_t next_random();
+    void effects(std::span<float> mix, const Block& b);
+
+    std::array<float, kRazuvParams> params_{};
+    RazuvTuning tuning_;
+    std::vector<RazuvMatrixEntry> matrix_;
+    std::vector<RazuvVoice> voices_;
+    // Pitch shifters: [shifter][channel] lines with write index and phase.
+    std::array<std::array<std::vector<float>, 2>, 2> shift_lines_;
+    std::array<std::array<std::size_t, 2>, 2> shift_index_{};
+    std::array<std::array<float, 2>, 2> shift_phase_{};
+    std::array<std::vector<float>, 2> chorus_lines_;
+    std::array<std::size_t, 2> chorus_index_{};
+    std::array<std::vector<float>, 2> delay_lines_;
+    std::array<std::size_t, 2> delay_index_{};
+    std::unique_ptr<CombReverb> reverb_;
+    std::vector<float> send_, dry_, mix_;
+    std::vector<std::pair<float, float>> global_mod_buf_;
+    std::uint64_t note_counter_ = 0;
+    std::array<float, 2> lfo_phase_{0.0f, 0.31f};
+    std::array<float, 2> lfo_random_{};
+    std::array<float, 2> lfo_value_{};
+    std::array<std::array<float, 8>, 2> phaser_state_{};
+    std::array<float, 2> phaser_fb_{}, phaser_coef_{};
+    std::array<float, 2> delay_filter_{};
+    std::array<float, 2> warm_state_{}, air_state_{}, mono_state_{};
+    std::array<float, 4> global_target_{}, global_smooth_{};
+    WavetablePtr user_table_;
+    float sample_rate_;
+    float last_key_ = 60.0f;
+    std::uint32_t random_ = 0x1234ABCDu;
+    float global_bend_ = 0.0f;
+    float phaser_lfo_ = 0.0f, chorus_lfo_ = 0.0f;
+    std::uint32_t idle_ = 0;
+    bool tuning_dirty_ = true, matrix_dirty_ = true;
+};
+
+}  // namespace tovu::daw

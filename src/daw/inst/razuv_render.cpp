@@ -1,0 +1,362 @@
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "daw/fx/comb_reverb.h"
+#include "daw/inst/razuv.h"
+#include "daw/inst/razuv_block.h"
+#include "daw/inst/synth_support.h"
+
+namespace tovu::daw {
+namespace {
+
+constexpr float kRzrPi = 3.14159265358979f;
+constexpr float kRzrTwoPi = 6.28318530717959f;
+
+constexpr float kSyncMultiples[8] = {0.125f, 0.25f, 0.5f, 1.0f, 1.5f, 2.0f, 3.0f, 4.0f};
+constexpr float kDelayBeats[8] = {0.25f, 0.375f, 0.5f, 0.75f, 1.0f, 1.5f, 2.0f, 3.0f};
+
+inline float rzr_onepole(float f, float sr) {
+    return 1.0f - std::exp(-kRzrTwoPi * std::min(f, 0.45f * sr) / sr);
+}
+
+// Linear read `distance` samples behind `write` in a circular line.
+inline float rzr_tap(const std::vector<float>& line, std::size_t write, float distance) {
+    const std::size_t len = line.size();
+    float rp = static_cast<float>(write) - distance;
+    while (rp < 0.0f) rp += static_cast<float>(len);
+    const auto i0 = static_cast<std::size_t>(rp) % len;
+    const float fr = rp - std::floor(rp);
+    return line[i0] + (line[(i0 + 1) % len] - line[i0]) * fr;
+}
+
+}  // namespace
+
+float TovuRazuv::lfo_rate(int which, const Block& b) const {
+    const auto& p = params_;
+    const std::size_t rate_i = which == 0 ? rzp::l1_rate : rzp::l2_rate;
+    const std::size_t sync_i = which == 0 ? rzp::l1_sync : rzp::l2_sync;
+    const std::size_t div_i = which == 0 ? rzp::l1_div : rzp::l2_div;
+    float rate;
+    if (const auto beats = division_beats(p[div_i]))
+        rate = b.bps / *beats;
+    else if (p[sync_i] < 0.03f)
+        rate = 0.05f * std::exp2(9.0f * p[rate_i]);
+    else
+        rate = b.bps * kSyncMultiples[std::min(static_cast<int>(std::floor((p[sync_i] - 0.03f) / 0.97f * 8.0f)), 7)];
+    if (b.global_modulated[static_cast<std::size_t>(which)])
+        rate *= std::exp2(4.0f * global_smooth_[static_cast<std::size_t>(which)]);
+    return rate;
+}
+
+void TovuRazuv::advance_lfos(const Block& b) {
+    for (int w = 0; w < 2; ++w) {
+        const auto uw = static_cast<std::size_t>(w);
+        float& ph = lfo_phase_[uw];
+        ph += lfo_rate(w, b) / sample_rate_;
+        if (ph >= 1.0f) {
+            ph -= std::floor(ph);
+            lfo_random_[uw] = static_cast<float>(next_random()) / 4294967296.0f * 2.0f - 1.0f;
+        }
+        const int shape = std::min(static_cast<int>(std::lround(params_[w == 0 ? rzp::l1_shp : rzp::l2_shp] * 4.0f)), 4);
+        float v;
+        switch (shape) {
+            case 0: v = std::sin(kRzrTwoPi * ph); break;
+            case 1: v = 1.0f - 4.0f * std::fabs(ph - 0.5f); break;
+            case 2: v = 1.0f - 2.0f * ph; break;
+            case 3: v = ph < 0.5f ? 1.0f : -1.0f; break;
+            default: v = lfo_random_[uw]; break;
+        }
+        lfo_value_[uw] = v;
+    }
+}
+
+void TovuRazuv::advance_idle(std::uint64_t frames) {
+    bool any = false;
+    for (const auto& v : voices_) any = any || v.active;
+    if (any || idle_ > 8.0f * sample_rate_) return;
+    rebuild_tables();
+    Block b;
+    b.spb = 60.0f / (60.0f + 140.0f * params_[rzp::tempo]);
+    b.bps = 1.0f / b.spb;
+    for (const auto& e : matrix_)
+        if (e.dest >= rzd::l1r) b.global_modulated[e.dest - rzd::l1r] = true;
+    const float target_bend = (params_[rzp::bend] - 0.5f) * 4.0f;
+    const std::uint64_t n = std::min<std::uint64_t>(frames, 1u << 24);
+    for (std::uint64_t i = 0; i < n; ++i) {
+        advance_lfos(b);
+        global_bend_ += (target_bend - global_bend_) * 0.002f;
+    }
+    const std::uint64_t sum = static_cast<std::uint64_t>(idle_) + frames;
+    idle_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(sum, std::numeric_limits<std::uint32_t>::max()));
+}
+
+void TovuRazuv::render(std::span<float> buffer) {
+    rebuild_tables();
+    const std::size_t n = buffer.size() / 2;
+    if (n == 0) return;
+    bool any_active = false;
+    for (const auto& v : voices_) any_active = any_active || v.active;
+    const float sr = sample_rate_;
+    if (!any_active && idle_ > 8.0f * sr) return;
+    const auto& p = params_;
+    Block b;
+    b.frames = n;
+    b.n_a = std::min(static_cast<int>(std::lround(p[rzp::a_uni] * 6)), 6) +
+            std::min(static_cast<int>(std::lround(p[rzp::a_xuni] * 9)), 9) + 1;
+    b.n_b = std::min(static_cast<int>(std::lround(p[rzp::b_uni] * 6)), 6) +
+            std::min(static_cast<int>(std::lround(p[rzp::b_xuni] * 9)), 9) + 1;
+    b.mode = std::min(static_cast<int>(std::lround(p[rzp::mode] * 5)), 5);
+    b.ftype = std::min(static_cast<int>(std::lround(p[rzp::ftype] * 4)), 4);
+    b.ladder = p[rzp::fmodel] > 0.5f && b.ftype < 2;
+    b.ratio_a = std::exp2(std::round(p[rzp::a_oct] * 4.0f) - 2.0f + (p[rzp::a_fine] - 0.5f) * 2.0f / 12.0f);
+    b.glide = std::exp(-1.0f / (sr * (0.8f * p[rzp::glide] * p[rzp::glide] + 0.002f)));
+    auto attack = [&](float v) { return 1.0f / (sr * std::max(3.0f * v * v + 0.002f, 0.0001f)); };
+    auto decay = [&](float v, float scale) {
+        return 1.0f - std::exp(-4.0f / (sr * std::max(scale * v * v + 0.01f, 0.001f)));
+    };
+    b.amp_attack = attack(p[rzp::amp_a]);
+    b.flt_attack = attack(p[rzp::flt_a]);
+    b.amp_decay = decay(p[rzp::amp_d], 4.0f);
+    b.flt_decay = decay(p[rzp::flt_d], 4.0f);
+    b.amp_release = decay(p[rzp::amp_r], 5.0f);
+    b.flt_release = decay(p[rzp::flt_r], 5.0f);
+    for (const auto& e : matrix_) {
+        if (e.dest >= rzd::l1r) b.global_modulated[e.dest - rzd::l1r] = true;
+        if (e.source < 8) b.modulator_used[e.source] = true;
+    }
+    b.any_global = b.global_modulated[0] || b.global_modulated[1] || b.global_modulated[2] ||
+                   b.global_modulated[3];
+    for (const auto& v : voices_)
+        if (v.active && (!b.has_newest || v.serial > b.newest_serial)) {
+            b.newest_serial = v.serial;
+            b.has_newest = true;
+        }
+    // The block keeps its own reference: a table replaced between blocks
+    // stays alive until this block is done with it.
+    const WavetablePtr table = user_table_;
+    if (table && p[rzp::a_user] > 0.5f) b.table_a = table.get();
+    if (table && p[rzp::b_user] > 0.5f) b.table_b = table.get();
+    b.spb = 60.0f / (60.0f + 140.0f * p[rzp::tempo]);
+    b.bps = 1.0f / b.spb;
+    const float inv_n = 1.0f / static_cast<float>(n);
+    for (auto& v : voices_) {
+        v.bend_step = (v.bend_target - v.bend) * inv_n;
+        v.pressure_step = v.pressure_target == v.pressure ? 0.0f : (v.pressure_target - v.pressure) * inv_n;
+        v.timbre_step = v.timbre_target == v.timbre ? 0.0f : (v.timbre_target - v.timbre) * inv_n;
+    }
+    mix_.assign(2 * n, 0.0f);
+    if (b.global_modulated[2] || b.global_modulated[3]) global_mod_buf_.resize(n);
+    const float target_bend = (p[rzp::bend] - 0.5f) * 4.0f;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (b.any_global) {
+            for (std::size_t g = 0; g < 4; ++g)
+                global_smooth_[g] += (global_target_[g] - global_smooth_[g]) * 0.01f;
+            if (b.global_modulated[2] || b.global_modulated[3])
+                global_mod_buf_[i] = {global_smooth_[2], global_smooth_[3]};
+        }
+        advance_lfos(b);
+        global_bend_ += (target_bend - global_bend_) * 0.002f;
+        const bool control = i % 8 == 0;
+        if (control && b.any_global) {
+            bool newest_active = false;
+            for (const auto& v : voices_)
+                newest_active = newest_active || (b.has_newest && v.active && v.serial == b.newest_serial);
+            if (!newest_active) {
+                global_target_.fill(0.0f);
+                const float src[3] = {lfo_value_[0], lfo_value_[1], p[rzp::whl]};
+                for (const auto& e : matrix_)
+                    if (e.dest >= rzd::l1r && e.source >= 8 && e.source != 10 && e.source != 11)
+                        global_target_[e.dest - rzd::l1r] +=
+                            e.amount * src[e.source == 12 ? 2 : e.source - 8];
+            }
+        }
+        float l = 0.0f, r = 0.0f;
+        for (auto& v : voices_) {
+            if (!v.active) continue;
+            if (control) control_step(v, b);
+            voice_frame(v, b, l, r);
+        }
+        mix_[2 * i] = l;
+        mix_[2 * i + 1] = r;
+    }
+    for (auto& v : voices_) {
+        v.bend = v.bend_target;
+        v.bend_step = 0.0f;
+    }
+    effects(mix_, b);
+    double added = 0.0;
+    const bool reverb_on = p[rzp::rv_mix] > 0.001f || b.global_modulated[2];
+    const float out_gain = 2.2f * p[rzp::out] * p[rzp::out];
+    if (reverb_on) {
+        std::vector<float> copy = send_;
+        reverb_->set_param("size", p[rzp::rv_size]);
+        reverb_->process(send_);
+        for (std::size_t i = 0; i < 2 * n; ++i) {
+            const float v = std::tanh((send_[i] - copy[i]) * out_gain + dry_[i]);
+            buffer[i] += v;
+            added += std::fabs(v);
+        }
+    } else {
+        for (std::size_t i = 0; i < 2 * n; ++i) {
+            const float v = std::tanh(dry_[i]);
+            buffer[i] += v;
+            added += std::fabs(v);
+        }
+    }
+    any_active = false;
+    for (const auto& v : voices_) any_active = any_active || v.active;
+    if (added < 0.00001 && !any_active) {
+        const std::uint64_t sum = static_cast<std::uint64_t>(idle_) + n;
+        idle_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(sum, std::numeric_limits<std::uint32_t>::max()));
+    } else {
+        idle_ = 0;
+    }
+}
+
+void TovuRazuv::effects(std::span<float> mix, const Block& b) {
+    const auto& p = params_;
+    const float sr = sample_rate_;
+    const std::size_t n = mix.size() / 2;
+    send_.assign(2 * n, 0.0f);
+    dry_.assign(2 * n, 0.0f);
+    const float clip = p[rzp::clip] > 0.01f ? 1.6f - 1.3f * p[rzp::clip] : 0.0f;
+    const float r1 = std::exp2((p[rzp::hz_1] - 0.5f) * 4.0f);
+    const float r2 = std::exp2((p[rzp::hz_2] - 0.5f) * 4.0f);
+    const float window = 0.04f * sr;
+    constexpr int kStages[4] = {2, 4, 6, 8};
+    const int stages = kStages[std::min(static_cast<int>(std::lround(p[rzp::ph_st] * 3.0f)), 3)];
+    const float ph_rate = 0.05f * std::exp2(7.0f * p[rzp::ph_rate]);
+    const float ph_fb = 0.85f * p[rzp::ph_fb];
+    const float ch_rate = 3.0f * p[rzp::ch_rate] + 0.1f;
+    const std::size_t dlen = delay_lines_[0].size();
+    const float beats = kDelayBeats[std::min(static_cast<int>(std::lround(p[rzp::dl_time] * 7.0f)), 7)];
+    const float delay_time = std::max(1.0f, std::min(static_cast<float>(dlen - 4), b.spb * beats * sr));
+    const float delay_fb = 0.9f * p[rzp::dl_fb];
+    const float out_gain = 2.2f * p[rzp::out] * p[rzp::out];
+    const bool dlw = b.global_modulated[3], rvw = b.global_modulated[2];
+    const bool tone = p[rzp::mono_lo] > 0.02f || std::fabs(p[rzp::width] - 0.5f) > 0.002f ||
+                      p[rzp::warm] > 0.002f || p[rzp::air] > 0.01f;
+    const float warm_c = rzr_onepole(15000.0f - 9000.0f * p[rzp::warm], sr);
+    const float air_c = rzr_onepole(8000.0f, sr);
+    const float mono_c = rzr_onepole(40.0f * std::pow(10.0f, p[rzp::mono_lo]), sr);
+    for (std::size_t i = 0; i < n; ++i) {
+        float x[2] = {mix[2 * i], mix[2 * i + 1]};
+        if (clip > 0.0f)
+            for (float& s : x) s = clip * std::tanh(s / clip);
+        if (p[rzp::hz_mix] > 0.001f) {
+            const float hm = p[rzp::hz_mix];
+            const float ratios[2] = {r1, r2};
+            for (std::size_t c = 0; c < 2; ++c) {
+                float sum = 0.0f;
+                for (std::size_t s = 0; s < 2; ++s) {
+                    auto& line = shift_lines_[s][c];
+                    auto& idx = shift_index_[s][c];
+                    auto& ph = shift_phase_[s][c];
+                    line[idx] = x[c];
+                    idx = (idx + 1) % line.size();
+                    ph += (1.0f - ratios[s]) / window;
+                    ph -= std::floor(ph);
+                    const float ph2 = ph + 0.5f - std::floor(ph + 0.5f);
+                    const float t1 = rzr_tap(line, idx, window * ph + 4.0f);
+                    const float t2 = rzr_tap(line, idx, window * ph2 + 4.0f);
+                    sum += t1 * (0.5f - 0.5f * std::cos(kRzrTwoPi * ph)) +
+                           t2 * (0.5f - 0.5f * std::cos(kRzrTwoPi * ph2));
+                }
+                x[c] = sum * 0.5f * hm + x[c] * (1.0f - 0.35f * hm);
+            }
+        }
+        if (p[rzp::ph_mix] > 0.001f) {
+            phaser_lfo_ += ph_rate / sr;
+            phaser_lfo_ -= std::floor(phaser_lfo_);
+            if (i % 8 == 0 || phaser_coef_[0] == 0.0f)
+                for (std::size_t c = 0; c < 2; ++c) {
+                    const float l = 0.5f + 0.5f * std::sin(kRzrTwoPi * (phaser_lfo_ + 0.25f * static_cast<float>(c)));
+                    const float f = std::min(180.0f * std::exp2(l * p[rzp::ph_dep] * 5.5f), 0.45f * sr);
+                    const float t = std::tan(kRzrPi * f / sr);
+                    phaser_coef_[c] = (t - 1.0f) / (t + 1.0f);
+                }
+            for (std::size_t c = 0; c < 2; ++c) {
+                const float a = phaser_coef_[c];
+                float u = x[c] + ph_fb * phaser_fb_[c];
+                float y = u;
+                for (int s = 0; s < stages; ++s) {
+                    float& st = phaser_state_[c][static_cast<std::size_t>(s)];
+                    y = st - a * u;
+                    st = u + a * y;
+                    u = y;
+                }
+                phaser_fb_[c] = y;
+                x[c] = x[c] * (1.0f - 0.5f * p[rzp::ph_mix]) + y * p[rzp::ph_mix] * 0.5f;
+            }
+        }
+        if (p[rzp::ch_mix] > 0.001f) {
+            chorus_lfo_ += ch_rate / sr;
+            chorus_lfo_ -= std::floor(chorus_lfo_);
+            constexpr float kOff[3][2] = {{0.0f, 0.012f}, {0.33f, 0.016f}, {0.66f, 0.02f}};
+            for (std::size_t c = 0; c < 2; ++c) {
+                auto& line = chorus_lines_[c];
+                auto& idx = chorus_index_[c];
+                line[idx] = x[c];
+                idx = (idx + 1) % line.size();
+                float sum = 0.0f;
+                for (const auto& o : kOff) {
+                    float d = std::max(1.0f, (0.0035f * std::sin(kRzrTwoPi * (chorus_lfo_ + o[0] + 0.17f * static_cast<float>(c))) + o[1]) * sr);
+                    d = std::min(d, static_cast<float>(line.size() - 2));
+                    sum += rzr_tap(line, idx, d);
+                }
+                x[c] = sum / 3.0f * p[rzp::ch_mix] + x[c] * (1.0f - 0.4f * p[rzp::ch_mix]);
+            }
+        }
+        const float dmix = dlw ? clamp01(p[rzp::dl_mix] + global_mod_buf_[i].second) : p[rzp::dl_mix];
+        if (dmix > 0.001f || dlw) {
+            const float d = std::min(delay_time, static_cast<float>(dlen - 2));
+            const float dl = rzr_tap(delay_lines_[0], delay_index_[0], d);
+            const float dr = rzr_tap(delay_lines_[1], delay_index_[1], d);
+            delay_filter_[0] += (dl - delay_filter_[0]) * 0.35f;
+            delay_filter_[1] += (dr - delay_filter_[1]) * 0.35f;
+            delay_lines_[0][delay_index_[0]] = delay_filter_[1] * delay_fb + x[0] * 0.7f;
+            delay_lines_[1][delay_index_[1]] = delay_filter_[0] * delay_fb + x[1] * 0.7f;
+            delay_index_[0] = (delay_index_[0] + 1) % dlen;
+            delay_index_[1] = (delay_index_[1] + 1) % dlen;
+            x[0] += dl * dmix;
+            x[1] += dr * dmix;
+        }
+        if (tone) {
+            if (p[rzp::warm] > 0.002f) {
+                const float wg = 1.0f + 3.0f * p[rzp::warm];
+                for (std::size_t c = 0; c < 2; ++c) {
+                    const float s = std::tanh(x[c] * wg) / wg;
+                    warm_state_[c] += (s - warm_state_[c]) * warm_c;
+                    x[c] = warm_state_[c];
+                }
+            }
+            if (p[rzp::air] > 0.01f)
+                for (std::size_t c = 0; c < 2; ++c) {
+                    air_state_[c] += (x[c] - air_state_[c]) * air_c;
+                    x[c] += (x[c] - air_state_[c]) * 1.8f * p[rzp::air];
+                }
+            const bool width = std::fabs(p[rzp::width] - 0.5f) > 0.002f;
+            const bool mono = p[rzp::mono_lo] > 0.02f;
+            if (width || mono) {
+                const float m = (x[0] + x[1]) * 0.5f;
+                float s = (x[0] - x[1]) * 0.5f;
+                if (width) s *= 2.0f * p[rzp::width];
+                if (mono) {
+                    mono_state_[0] += (s - mono_state_[0]) * mono_c;
+                    mono_state_[1] += (s - mono_state_[0] - mono_state_[1]) * mono_c;
+                    s = s - mono_state_[0] - mono_state_[1];
+                }
+                x[0] = m + s;
+                x[1] = m - s;
+            }
+        }
+        const float send = rvw ? clamp01(p[rzp::rv_mix] + global_mod_buf_[i].first) : p[rzp::rv_mix];
+        for (std::size_t c = 0; c < 2; ++c) {
+            send_[2 * i + c] = send * x[c] * 0.8f;
+            dry_[2 * i + c] = x[c] * out_gain;
+        }
+    }
+}
+
+}  // namespace tovu::daw
