@@ -27,8 +27,8 @@ lay_out() {
 }
 
 # The 16-track project: each track a four-bar clip of 32 notes.
-mkdir -p "$work/make/tovu"
-cat > "$work/make/tovu/main.tovu" <<'TOVU'
+mkdir -p "$work/make_src"
+cat > "$work/make_src/main.tovu" <<'TOVU'
 bind start = do {
     daw_new()
     bind t = 0
@@ -45,7 +45,7 @@ bind start = do {
     print(daw_project_save(env_get("BENCH_PROJECT", "")))
 }
 TOVU
-lay_out "$work/make" "$work/make/tovu"
+lay_out "$work/make" "$work/make_src"
 BENCH_PROJECT="$work/sixteen.tovuproj" TOVU_HEADLESS=1 "$work/make/tovudesk" >/dev/null
 
 lay_out "$work/screen" "$dist/tovu"
@@ -68,13 +68,16 @@ cpu_of() {
   awk '{printf "%.3f", $1 + $2}' "$work/.time"
 }
 
-# Best frames per CPU second over `runs` pairs of runs.
+# Best frames per CPU second over `runs` pairs of runs; the first argument
+# multiplies the frame counts (the empty loop needs many more frames to
+# spend a measurable time).
 fps() {
-  local best=0 a b f
+  local best=0 a b f k="$1"
+  shift
   for _ in $(seq "$runs"); do
-    a=$(cpu_of env TOVU_SCREEN_FRAMES="$short" "$@")
-    b=$(cpu_of env TOVU_SCREEN_FRAMES="$long" "$@")
-    f=$(awk -v a="$a" -v b="$b" -v n=$((long - short)) 'BEGIN { d = b - a; if (d <= 0) print 0; else printf "%.0f", n / d }')
+    a=$(cpu_of env TOVU_SCREEN_FRAMES=$((short * k)) "$@")
+    b=$(cpu_of env TOVU_SCREEN_FRAMES=$((long * k)) "$@")
+    f=$(awk -v a="$a" -v b="$b" -v n=$(((long - short) * k)) 'BEGIN { d = b - a; if (d <= 0) print 0; else printf "%.0f", n / d }')
     if [ "$f" -gt "$best" ]; then best=$f; fi
   done
   echo "$best"
@@ -83,8 +86,8 @@ fps() {
 export TOVU_HEADLESS=1
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 printf "%-34s %s\n" "loop" "frames per CPU second"
-printf "%-34s %s\n" "empty frame loop" "$(fps "$work/empty/tovudesk")"
-printf "%-34s %s\n" "screen, new project" "$(fps "$work/screen/tovudesk")"
-printf "%-34s %s\n" "screen, 16 tracks, edit page" "$(fps env TOVU_SCREEN_OPEN="$work/sixteen.tovuproj" "$work/screen/tovudesk")"
-printf "%-34s %s\n" "screen, 16 tracks, mixer page" "$(fps env TOVU_SCREEN_OPEN="$work/sixteen.tovuproj" TOVU_SCREEN_PAGE=1 "$work/screen/tovudesk")"
+printf "%-34s %s\n" "empty frame loop" "$(fps 40 "$work/empty/tovudesk")"
+printf "%-34s %s\n" "screen, new project" "$(fps 1 "$work/screen/tovudesk")"
+printf "%-34s %s\n" "screen, 16 tracks, edit page" "$(fps 1 env TOVU_SCREEN_OPEN="$work/sixteen.tovuproj" "$work/screen/tovudesk")"
+printf "%-34s %s\n" "screen, 16 tracks, mixer page" "$(fps 1 env TOVU_SCREEN_OPEN="$work/sixteen.tovuproj" TOVU_SCREEN_PAGE=1 "$work/screen/tovudesk")"
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
