@@ -3,6 +3,9 @@
 // files:
 //   tovu/            the program (main.tovu and its modules)
 //   no-main          marker: the case deliberately has no tovu/main.tovu
+//   shipped-program  marker: the case runs the shipped tovu/ folder (the
+//                    workstation's screen); its own tovu/ adds files beside
+//                    it (input scripts) and holds no main.tovu
 //   stdout, stderr   expected bytes
 //   status           expected exit status
 //   env              optional KEY=VALUE lines added to the child's environment
@@ -28,6 +31,7 @@ namespace fs = std::filesystem;
 using namespace child_run;
 
 const fs::path kProgramsDir = TOVU_PROGRAMS_DIR;
+const fs::path kShippedProgramDir = TOVU_SHIPPED_PROGRAM_DIR;
 
 std::vector<std::string> golden_cases() {
     std::vector<std::string> names;
@@ -52,8 +56,9 @@ protected:
 TEST_P(GoldenProgram, OutputStatusAndLogMatch) {
     const fs::path case_dir = kProgramsDir / GetParam();
     const bool no_main = fs::exists(case_dir / "no-main");
-    ASSERT_NE(no_main, fs::exists(case_dir / "tovu" / "main.tovu"))
-        << "a case needs tovu/main.tovu, or the no-main marker and no main file";
+    const bool shipped = fs::exists(case_dir / "shipped-program");
+    ASSERT_NE(no_main || shipped, fs::exists(case_dir / "tovu" / "main.tovu"))
+        << "a case needs tovu/main.tovu, or the no-main or shipped-program marker and no main file";
     for (const char* name : {"stdout", "stderr", "status"}) {
         ASSERT_TRUE(fs::is_regular_file(case_dir / name)) << "missing expected file " << name;
     }
@@ -63,7 +68,9 @@ TEST_P(GoldenProgram, OutputStatusAndLogMatch) {
     ASSERT_FALSE(exe_dir_.empty());
     ASSERT_FALSE(work_dir_.empty());
     const fs::path exe = place_executable(exe_dir_);
-    if (fs::exists(case_dir / "tovu")) fs::copy(case_dir / "tovu", exe_dir_ / "tovu", fs::copy_options::recursive);
+    if (shipped) fs::copy(kShippedProgramDir, exe_dir_ / "tovu", fs::copy_options::recursive);
+    if (fs::exists(case_dir / "tovu"))
+        fs::copy(case_dir / "tovu", exe_dir_ / "tovu", fs::copy_options::recursive | fs::copy_options::skip_existing);
     fs::create_directory(exe_dir_ / "assets");
     fs::create_directory(exe_dir_ / "instruments");
 

@@ -1,0 +1,104 @@
+// The workstation's screen, driven headless by scripted input: a track, a
+// clip, two notes drawn in the piano roll and a bounce to WAV through the
+// file bar. The program waits for the render before it closes; the file
+// must hold sound, read here sample by sample and, where sox is installed,
+// by `sox ... -n stat`.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "child_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace child_run;
+
+// Clicks on + Track, + Clip, two cells of the piano roll, the WAV button,
+// and Enter on the suggested name.
+constexpr const char* kBounceInput =
+    "2 move 100 90\n2 button left down\n3 button left up\n"
+    "5 move 919 90\n5 button left down\n6 button left up\n"
+    "8 move 58 500\n8 button left down\n9 button left up\n"
+    "11 move 212 416\n11 button left down\n12 button left up\n"
+    "14 move 311 15\n14 button left down\n15 button left up\n"
+    "17 press 13\n18 release 13\n";
+
+// Peak of the 16-bit samples of a WAV file's data chunk, 0..1; -1 when the
+// file is not such a WAV file.
+double wav_peak(const fs::path& path) {
+    const std::string bytes = read_file(path);
+    if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0) return -1;
+    auto u32 = [&](std::size_t at) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at])) |
+               static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 8 |
+               static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 2])) << 16 |
+               static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 3])) << 24;
+    };
+    std::size_t at = 12;
+    int bits = 0;
+    while (at + 8 <= bytes.size()) {
+        const std::uint32_t size = u32(at + 4);
+        if (bytes.compare(at, 4, "fmt ") == 0 && at + 24 <= bytes.size())
+            bits = static_cast<unsigned char>(bytes[at + 22]) | static_cast<unsigned char>(bytes[at + 23]) << 8;
+        if (bytes.compare(at, 4, "data") == 0) {
+            if (bits != 16) return -1;
+            double peak = 0;
+            const std::size_t end = std::min<std::size_t>(bytes.size(), at + 8 + size);
+            for (std::size_t i = at + 8; i + 1 < end; i += 2) {
+                std::int16_t v = 0;
+                std::memcpy(&v, bytes.data() + i, 2);
+                peak = std::max(peak, std::fabs(v / 32768.0));
+            }
+            return peak;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return -1;
+}
+
+TEST(ScreenBounce, TheBouncedWavHoldsSound) {
+    const fs::path dir = make_temp_dir("tovu-screen-bounce");
+    const fs::path cwd = make_temp_dir("tovu-screen-bounce-cwd");
+    ASSERT_FALSE(dir.empty());
+    ASSERT_FALSE(cwd.empty());
+    const fs::path exe = place_executable(dir);
+    fs::copy(TOVU_SHIPPED_PROGRAM_DIR, dir / "tovu", fs::copy_options::recursive);
+    fs::create_directory(dir / "assets");
+    fs::create_directory(dir / "instruments");
+    std::ofstream(dir / "tovu" / "input.txt") << kBounceInput;
+    std::vector<std::string> env = child_environment(dir / "no-env-file");
+    env.insert(env.end(), {"TOVU_HEADLESS=1", "TOVU_HEADLESS_INPUT=tovu/input.txt", "TOVU_SCREEN_FRAMES=20",
+                           "TOVU_SCREEN_TRACE=1"});
+    ChildOutcome got = run_child(exe, cwd, env);
+    ASSERT_TRUE(got.failure.empty()) << got.failure;
+    EXPECT_EQ(got.status, 0) << got.err;
+    EXPECT_NE(got.out.find("status: Rendered projects/Untitled.wav\n"), std::string::npos) << got.out;
+
+    const fs::path wav = dir / "projects" / "Untitled.wav";
+    ASSERT_TRUE(fs::exists(wav)) << got.out;
+    EXPECT_GT(wav_peak(wav), 0.05);
+    if (std::system("command -v sox >/dev/null 2>&1") == 0) {
+        const std::string command = "sox '" + wav.string() + "' -n stat 2>&1";
+        std::string report;
+        if (FILE* p = ::popen(command.c_str(), "r")) {
+            char buf[256];
+            while (std::fgets(buf, sizeof buf, p)) report += buf;
+            ::pclose(p);
+        }
+        const std::size_t at = report.find("Maximum amplitude:");
+        ASSERT_NE(at, std::string::npos) << report;
+        EXPECT_GT(std::stod(report.substr(at + std::strlen("Maximum amplitude:"))), 0.05) << report;
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    fs::remove_all(cwd, ec);
+}
+
+}  // namespace
