@@ -41,7 +41,7 @@ struct Recorder {
 
     Roads roads() {
         Roads r;
-        r.jit = [this](std::uint8_t opt, std::string_view, const ModuleFolder&) {
+        r.jit = [this](std::uint8_t opt, std::string_view, const ModuleFolder&, Program*) {
             ++jit_calls;
             opt_levels.push_back(opt);
             return jit_result;
@@ -115,7 +115,7 @@ TEST(RunSource, ParseErrorIsReportedOnceByTheJitRoad) {
     Recorder rec;
     Roads roads = rec.roads();
     int backend_calls = 0;
-    roads.jit = [&](std::uint8_t opt, std::string_view source, const ModuleFolder& folder) {
+    roads.jit = [&](std::uint8_t opt, std::string_view source, const ModuleFolder& folder, Program*) {
         ++rec.jit_calls;
         return run_jit(opt, source, folder, [&](const Program&, std::uint8_t, const ModuleFolder&) {
             ++backend_calls;
