@@ -100,6 +100,30 @@ TEST(JitNumericTypes, ParametersAndResults) {
     EXPECT_FALSE(infer_numeric_types(q, all_names(q)).is_number("f", 1));
 }
 
+// A chain of locals, each proved from the one before, inside a function
+// and through results and parameters of others: settled whatever the
+// order in which the proof visits them.
+TEST(JitNumericTypes, ChainsSettle) {
+    const std::string chain =
+        "fn last(x) { bind a = x + 1\n bind b = a * 2\n bind c = b - a\n bind d = c / 3\n d }\n"
+        "fn first(y) { bind e = last(y)\n bind f = e + y\n f }\n";
+    MirProgram nums = lower_src(chain + "bind start = do { print(first(1)) }");
+    NumericTypes t = infer_numeric_types(nums, all_names(nums));
+    for (const char* fn : {"last", "first"}) {
+        const auto* f = nums.find(fn);
+        ASSERT_NE(f, nullptr);
+        for (tovu::mir::LocalId l = 0; l < f->local_count(); ++l) EXPECT_TRUE(t.is_number(fn, l)) << fn << " " << l;
+    }
+    // One text at the outer call site spoils the whole chain.
+    MirProgram text = lower_src(chain + "bind start = do { print(first(1), first(\"x\")) }");
+    NumericTypes u = infer_numeric_types(text, all_names(text));
+    EXPECT_FALSE(u.is_number("first", 1));
+    EXPECT_FALSE(u.is_number("last", 1));
+    EXPECT_FALSE(u.is_number("last", 0));
+    EXPECT_FALSE(u.is_number("first", 0));
+    EXPECT_FALSE(u.is_number("nothing", 0));
+}
+
 TEST(JitNumericTypes, ComparisonsAreBooleans) {
     MirProgram p = lower_src("fn f(a) { bind c = a < 3\n bind d = c\n d }");
     NumericTypes t = infer_numeric_types(p, all_names(p));
