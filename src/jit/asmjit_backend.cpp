@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -59,14 +58,15 @@ struct FnShape {
     bool number_result = false;
 };
 
-// The functions of one program, by name, and how a call reaches them:
-// straight to the label of a function of the same code holder, else
-// through its slot, which holds a stub that translates the function on the
-// first call and then the function's own address.
 struct NameHash {
     using is_transparent = void;
     std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
 };
+
+// The functions of one program, by name, and how a call reaches them:
+// straight to the label of a function of the same code holder, else
+// through its slot, which holds a stub that translates the function on the
+// first call and then the function's own address.
 struct Callees {
     std::unordered_map<std::string, std::size_t, NameHash, std::equal_to<>> index;
     std::vector<FnShape> shapes;
