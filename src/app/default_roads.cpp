@@ -17,6 +17,17 @@
 
 namespace tovu::app {
 
+namespace {
+
+// Items the loader resolves beyond the file itself.
+bool imports_modules(const lang::Program& items) {
+    for (const auto& item : items)
+        if (item.kind() == lang::Item::Use || item.kind() == lang::Item::Mod) return true;
+    return false;
+}
+
+}  // namespace
+
 void install_builtins() {
     static std::once_flag once;
     std::call_once(once, [] {
@@ -39,7 +50,7 @@ ProgramRunner default_program_runner() {
             dir = module_folder->string();
             runtime::set_program_folder(*module_folder);
         }
-        auto out = runtime::run_program_in_new_interpreter(items, dir);
+        auto out = runtime::run_program_in_new_interpreter(std::move(items), dir);
         if (!out.error) return std::nullopt;
         return RuntimeFailure{std::move(*out.error), std::move(out.trace)};
     };
@@ -55,18 +66,26 @@ JitBackend default_jit_backend() {
 }
 
 JitRoad default_jit_road(const platform::Environment& env) {
-    return [&env](std::uint8_t opt_level, std::string_view source,
-                  const ModuleFolder& module_folder) -> std::optional<lang::CompileError> {
+    return [&env](std::uint8_t opt_level, std::string_view source, const ModuleFolder& module_folder,
+                  lang::Program* parsed) -> std::optional<lang::CompileError> {
         // TOVU_JIT=0 sends every program to the interpreter road.
         if (auto off = env.get("TOVU_JIT"); off && *off == "0")
             return lang::CompileError{lang::CompileError::Kind::Codegen, "the JIT road is turned off"};
-        lang::ParseResult original = lang::tokenize_and_parse(source);
         // TOVU_JIT_LEVEL picks the optimiser's level (0, no passes, unless set).
         if (auto level = env.get("TOVU_JIT_LEVEL")) opt_level = mir::parse_opt_level(level->c_str());
-        auto err = run_jit(opt_level, source, module_folder,
-                           [&](const lang::Program& merged, std::uint8_t level, const ModuleFolder& folder) {
-                               return run_compiled(merged, original.items, level, folder, env);
-                           });
+        std::optional<lang::CompileError> err;
+        if (parsed && !imports_modules(*parsed)) {
+            // Nothing to merge: the program is its own items (duplicates
+            // are declined before anything else is done).
+            err = run_compiled(*parsed, *parsed, opt_level, module_folder, env, parsed);
+        } else {
+            lang::ParseResult original = parsed ? lang::ParseResult{} : lang::tokenize_and_parse(source);
+            const lang::Program& items = parsed ? *parsed : original.items;
+            err = run_jit(opt_level, source, module_folder,
+                          [&](const lang::Program& merged, std::uint8_t level, const ModuleFolder& folder) {
+                              return run_compiled(merged, items, level, folder, env);
+                          });
+        }
         // With the trace on, say why a program went to the interpreter.
         if (err && err->kind == lang::CompileError::Kind::Codegen) {
             if (auto trace = env.get("TOVU_JIT_TRACE"); trace && *trace != "0")

@@ -36,18 +36,15 @@ Roads default_roads() {
 DriverResult run_source(std::string_view source, const ModuleFolder& module_folder, const FileName& file_name,
                         const Roads& roads) {
     const lang::DiagLang lang = lang::diag_lang_from_env(env_of(roads));
-    {
-        lang::ParseResult parsed = lang::tokenize_and_parse(source);
-        // A parse error is left to the JIT road, which parses again and
-        // reports it.
-        if (parsed.ok() && !lang::find_entry_point(parsed.items)) {
-            return run_interpreted(source, module_folder, file_name, roads);
-        }
-    }
+    // One parse serves both roads. A parse error is left to the JIT road,
+    // which parses again and reports it.
+    lang::ParseResult parsed = lang::tokenize_and_parse(source);
+    if (parsed.ok() && !lang::find_entry_point(parsed.items))
+        return run_parsed(std::move(parsed.items), module_folder, file_name, roads);
 
     std::optional<lang::CompileError> err;
     if (roads.jit) {
-        err = roads.jit(kOptLevel, source, module_folder);
+        err = roads.jit(kOptLevel, source, module_folder, parsed.ok() ? &parsed.items : nullptr);
     } else {
         err = lang::CompileError{lang::CompileError::Kind::Codegen, "no JIT road"};
     }
@@ -61,6 +58,7 @@ DriverResult run_source(std::string_view source, const ModuleFolder& module_fold
                                                                      colour_for(roads)));
             return DriverResult::fail(err->message);
         default:
+            if (parsed.ok()) return run_parsed(std::move(parsed.items), module_folder, file_name, roads);
             return run_interpreted(source, module_folder, file_name, roads);
     }
 }
@@ -80,13 +78,19 @@ std::optional<lang::CompileError> run_jit(std::uint8_t opt_level, std::string_vi
 
 DriverResult run_interpreted(std::string_view source, const ModuleFolder& module_folder, const FileName& file_name,
                              const Roads& roads) {
-    const lang::DiagLang lang = lang::diag_lang_from_env(env_of(roads));
     lang::ParseResult parsed = lang::tokenize_and_parse(source);
     if (!parsed.ok()) {
+        const lang::DiagLang lang = lang::diag_lang_from_env(env_of(roads));
         return DriverResult::fail(lang::report_parse_error(*parsed.error, file_name, lang, colour_for(roads)));
     }
+    return run_parsed(std::move(parsed.items), module_folder, file_name, roads);
+}
+
+DriverResult run_parsed(lang::Program items, const ModuleFolder& module_folder, const FileName& file_name,
+                        const Roads& roads) {
+    const lang::DiagLang lang = lang::diag_lang_from_env(env_of(roads));
     const ProgramRunner& runner = roads.run_program ? roads.run_program : default_program_runner();
-    std::optional<RuntimeFailure> failure = runner(std::move(parsed.items), module_folder);
+    std::optional<RuntimeFailure> failure = runner(std::move(items), module_folder);
     if (!failure) return DriverResult::success();
     return DriverResult::fail(
         lang::report_runtime_error(failure->message, file_name, failure->trace, lang, colour_for(roads)));

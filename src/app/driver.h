@@ -60,8 +60,11 @@ using ProgramRunner = std::function<std::optional<RuntimeFailure>(lang::Program 
 using JitBackend = std::function<std::optional<lang::CompileError>(
     const lang::Program& program, std::uint8_t opt_level, const ModuleFolder& module_folder)>;
 
+// `parsed` is the source's own items when the driver has parsed it (else
+// null); the road may take them only once it no longer declines, since a
+// declined program runs on the interpreter from these same items.
 using JitRoad = std::function<std::optional<lang::CompileError>(
-    std::uint8_t opt_level, std::string_view source, const ModuleFolder& module_folder)>;
+    std::uint8_t opt_level, std::string_view source, const ModuleFolder& module_folder, lang::Program* parsed)>;
 
 struct Roads {
     JitRoad jit;
@@ -105,6 +108,9 @@ DriverResult run_interpreted(std::string_view source, const ModuleFolder& module
                              const Roads& roads);
 DriverResult run_interpreted(std::string_view source, const ModuleFolder& module_folder, const FileName& file_name);
 DriverResult run_interpreted_plain(std::string_view source);
+// The interpreter road for a source already parsed without error.
+DriverResult run_parsed(lang::Program items, const ModuleFolder& module_folder, const FileName& file_name,
+                        const Roads& roads);
 DriverResult run_interpreted_with_dir(std::string_view source, const ModuleFolder& module_folder);
 
 }  // namespace tovu::app

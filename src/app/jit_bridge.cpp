@@ -265,6 +265,11 @@ void h_depth_exceeded() {
     jit::jit_raise();
 }
 
+void h_compile_failed(const char* message, std::uint64_t len) {
+    record_failure("internal error: " + std::string(message, len));
+    jit::jit_raise();
+}
+
 JitWord constant_text(std::string_view s) { return record_word(Value::str(std::string(s)), true); }
 JitWord constant_number(double d) { return record_word(Value::number(d), true); }
 
@@ -282,6 +287,7 @@ jit::JitRuntime bridge_runtime() {
     rt.box_number = h_box_number;
     rt.unbox_number = h_unbox_number;
     rt.depth_exceeded = h_depth_exceeded;
+    rt.compile_failed = h_compile_failed;
     rt.constant_text = constant_text;
     rt.constant_number = constant_number;
     return rt;
@@ -314,7 +320,7 @@ std::optional<std::string> loading_differs(const lang::Program& original) {
 
 std::optional<lang::CompileError> run_compiled(const lang::Program& merged, const lang::Program& original,
                                                std::uint8_t opt_level, const ModuleFolder& module_folder,
-                                               const platform::Environment& env) {
+                                               const platform::Environment& env, lang::Program* take) {
     if (auto why = loading_differs(original)) return decline(*why);
     install_builtins();
     const mir::MirProgram program = mir::lower_and_optimize(merged, opt_level);
@@ -326,6 +332,8 @@ std::optional<lang::CompileError> run_compiled(const lang::Program& merged, cons
     options.release = jit::parse_release(env.get("TOVU_JIT_FREE"));
     options.trace = jit::parse_trace(env.get("TOVU_JIT_TRACE"));
     options.backend = jit::parse_backend(env.get("TOVU_JIT_BACKEND"));
+    // `program` outlives the run, as translation on first call needs.
+    options.lazy = !jit::parse_eager(env.get("TOVU_JIT_EAGER"));
     if (auto lvl = env.get("TOVU_JIT_OPT"); lvl && lvl->size() == 1 && (*lvl)[0] >= '0' && (*lvl)[0] <= '2')
         options.opt_level = (*lvl)[0] - '0';
 
@@ -342,7 +350,9 @@ std::optional<lang::CompileError> run_compiled(const lang::Program& merged, cons
         auto in = runtime::interp_new();
         if (module_folder) in->base_dir = module_folder->string();
         g_bridge = BridgeState{};
-        if (auto err = runtime::interp_load_program(*in, original)) {
+        auto err = take ? runtime::interp_load_program(*in, std::move(*take))
+                        : runtime::interp_load_program(*in, original);
+        if (err) {
             std::vector<std::string> trace;
             if (in->error_trace) trace = *in->error_trace;
             result = lang::CompileError{lang::CompileError::Kind::Mir, *err, std::move(trace)};

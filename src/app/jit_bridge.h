@@ -22,9 +22,11 @@ namespace tovu::app {
 // `original` the main file's own items (what the interpreter loads, as on
 // the interpreter road). Returns nothing when the program ran to its end, a
 // Codegen error when it was declined before any of its code ran, or a Mir
-// error carrying a runtime trace when the compiled program failed.
+// error carrying a runtime trace when the compiled program failed. With
+// `take` (which is `original`), the interpreter takes the syntax trees
+// instead of copying them, once the program can no longer be declined.
 std::optional<lang::CompileError> run_compiled(const lang::Program& merged, const lang::Program& original,
                                                std::uint8_t opt_level, const ModuleFolder& module_folder,
-                                               const platform::Environment& env);
+                                               const platform::Environment& env, lang::Program* take = nullptr);
 
 }  // namespace tovu::app

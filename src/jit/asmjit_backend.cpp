@@ -14,10 +14,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
-#include <map>
+#include <memory>
 #include <mutex>
-#include <unordered_map>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <asmjit/x86.h>
@@ -48,16 +50,44 @@ a::JitRuntime& code_memory() {
     return *rt;
 }
 
+// A compiled function's shape: which parameters and whether the result
+// travel as doubles.
+struct FnShape {
+    a::FuncNode* node = nullptr;  // in the code holder being filled
+    std::vector<bool> number_params;
+    bool number_result = false;
+};
+
+struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+};
+
+// The functions of one program, by name, and how a call reaches them:
+// straight to the label of a function of the same code holder, else
+// through its slot, which holds a stub that translates the function on the
+// first call and then the function's own address.
+struct Callees {
+    std::unordered_map<std::string, std::size_t, NameHash, std::equal_to<>> index;
+    std::vector<FnShape> shapes;
+    std::vector<const MirFunction*> functions;
+    std::unique_ptr<void*[]> slots;
+    std::vector<bool> translated;  // translation on first call: the slot holds the function
+};
+
 struct AsmCode {
-    void* base = nullptr;
-    std::map<std::string, void*, std::less<>> functions;
+    std::vector<void*> pieces;  // code added to the pool, released with it
     std::deque<std::string> texts;  // names the code points at
+    Callees callees;
+    // Translation on first call: what it reads, and why it failed.
+    std::optional<TranslationInput> lazy;
+    std::string failure;
 
     AsmCode() = default;
     AsmCode(const AsmCode&) = delete;
     AsmCode& operator=(const AsmCode&) = delete;
     ~AsmCode() {
-        if (base) code_memory().release(base);
+        for (void* p : pieces) code_memory().release(p);
     }
 };
 
@@ -71,23 +101,31 @@ public:
 
 double remainder_of(double a, double b) { return std::fmod(a, b); }
 
-// A compiled function's shape: which parameters and whether the result
-// travel as doubles.
-struct FnShape {
-    a::FuncNode* node = nullptr;
-    std::vector<bool> number_params;
-    bool number_result = false;
-};
-
 constexpr a::TypeId kWordType = a::TypeId::kUInt64;
 constexpr a::TypeId kDoubleType = a::TypeId::kFloat64;
+
+// The blocks that run: only these are translated.
+std::vector<bool> reachable_blocks(const MirFunction& f) {
+    std::vector<bool> reachable(f.blocks.size(), false);
+    std::vector<BlockId> work{0};
+    if (!f.blocks.empty()) reachable[0] = true;
+    while (!work.empty()) {
+        BlockId b = work.back();
+        work.pop_back();
+        for (BlockId s : successors(f.blocks[b]))
+            if (s < reachable.size() && !reachable[s]) {
+                reachable[s] = true;
+                work.push_back(s);
+            }
+    }
+    return reachable;
+}
 
 // Translates one function into the compiler's stream.
 class FnAsm {
 public:
-    FnAsm(const TranslationInput& in, const MirFunction& f, x86::Compiler& cc, const FnShape& shape,
-          const std::map<std::string, FnShape>& functions, AsmCode& code)
-        : in_(in), f_(f), cc_(cc), shape_(shape), functions_(functions), code_(code) {}
+    FnAsm(const TranslationInput& in, const MirFunction& f, x86::Compiler& cc, const FnShape& shape, AsmCode& code)
+        : in_(in), f_(f), cc_(cc), shape_(shape), code_(code) {}
 
     // Empty when translated, else why not.
     std::string translate() {
@@ -129,23 +167,17 @@ public:
 
         // Only blocks reachable from the entry are emitted: the others never
         // run.
-        std::vector<bool> reachable(f_.blocks.size(), false);
-        std::vector<BlockId> work{0};
-        if (!f_.blocks.empty()) reachable[0] = true;
-        while (!work.empty()) {
-            BlockId b = work.back();
-            work.pop_back();
-            for (BlockId s : successors(f_.blocks[b]))
-                if (s < reachable.size() && !reachable[s]) {
-                    reachable[s] = true;
-                    work.push_back(s);
-                }
-        }
+        const std::vector<bool> reachable = reachable_blocks(f_);
         labels_.resize(f_.blocks.size());
         for (auto& l : labels_) l = cc_.newLabel();
         const FusedBranches* fused = nullptr;
-        if (in_.fused)
+        FusedBranches own;
+        if (in_.fused) {
             if (auto it = in_.fused->find(f_.name); it != in_.fused->end()) fused = &it->second;
+        } else if (in_.lazy) {
+            own = jit_branch_fuse(f_, in_.types);
+            fused = &own;
+        }
         for (std::size_t i = 0; i < f_.blocks.size(); ++i) {
             if (!reachable[i]) continue;
             next_ = i + 1;
@@ -655,8 +687,9 @@ private:
         const std::uint64_t n = s.arg_count();
         if (callee.tag == MirConstant::FnRef) {
             const std::string& name = callee.constant.text;
-            if (auto it = functions_.find(name); it != functions_.end()) {
-                const FnShape& target = it->second;
+            const Callees& callees = code_.callees;
+            if (auto it = callees.index.find(name); it != callees.index.end()) {
+                const FnShape& target = callees.shapes[it->second];
                 if (n != target.number_params.size() || n > kMaxArgs) {
                     refused_ = "call of " + name + " with " + std::to_string(n) + " arguments";
                     return;
@@ -670,7 +703,16 @@ private:
                     else args.push_back(call_copy(word_of(s.arg(i))));
                 }
                 a::InvokeNode* node = nullptr;
-                cc_.invoke(&node, target.node->label(), sig);
+                if (name == f_.name) {
+                    cc_.invoke(&node, shape_.node->label(), sig);
+                } else if (target.node) {
+                    cc_.invoke(&node, target.node->label(), sig);
+                } else {
+                    x86::Gp to = word_reg();
+                    cc_.mov(to, a::Imm(reinterpret_cast<std::uint64_t>(&callees.slots[it->second])));
+                    cc_.mov(to, x86::qword_ptr(to));
+                    cc_.invoke(&node, to, sig);
+                }
                 for (std::size_t i = 0; i < n; ++i) node->setArg(i, args[i]);
                 if (target.number_result) {
                     x86::Xmm r = double_reg();
@@ -834,7 +876,6 @@ private:
     const MirFunction& f_;
     x86::Compiler& cc_;
     const FnShape& shape_;
-    const std::map<std::string, FnShape>& functions_;
     AsmCode& code_;
     x86::Mem args_;
     x86::Mem bits_;
@@ -857,60 +898,242 @@ private:
     std::string refused_;
 };
 
-CompileResult compile_asmjit(const TranslationInput& in, int /*opt_level*/) {
-    a::JitRuntime& rt = code_memory();
-    a::CodeHolder holder;
-    FirstError errors;
-    holder.init(rt.environment());
-    holder.setErrorHandler(&errors);
-    a::FileLogger logger(stderr);
-    if (std::getenv("TOVU_JIT_DUMP_IR")) holder.setLogger(&logger);
-    x86::Compiler cc(&holder);
+// Why the translation would refuse a function, found without translating
+// it, so that a program is refused whole before any of it runs even when
+// its functions are translated on their first call.
+std::string refusal(const MirFunction& f, const Callees& callees) {
+    const std::vector<bool> reachable = reachable_blocks(f);
+    for (std::size_t b = 0; b < f.blocks.size(); ++b) {
+        if (!reachable[b]) continue;
+        for (const auto& s : f.blocks[b].statements) {
+            switch (s.kind) {
+                case MirStatementKind::Use:
+                case MirStatementKind::Aggregate:
+                case MirStatementKind::IndexGet:
+                case MirStatementKind::InlineAsm:
+                case MirStatementKind::StorageLive: break;
+                case MirStatementKind::Binary:
+                    if (s.op > 12) return "operator " + std::to_string(s.op) + " in " + f.name;
+                    break;
+                case MirStatementKind::Unary:
+                    if (s.op > 1) return "unary operator " + std::to_string(s.op) + " in " + f.name;
+                    break;
+                case MirStatementKind::Call: {
+                    const MirOperand& callee = s.callee();
+                    if (callee.tag != MirConstant::FnRef) break;
+                    auto it = callees.index.find(callee.constant.text);
+                    if (it == callees.index.end()) break;
+                    const std::uint64_t n = s.arg_count();
+                    if (n != callees.shapes[it->second].number_params.size() || n > kMaxArgs)
+                        return "call of " + callee.constant.text + " with " + std::to_string(n) + " arguments";
+                    break;
+                }
+                default:
+                    return "statement kind " + std::to_string(static_cast<int>(s.kind)) + " in " + f.name;
+            }
+        }
+    }
+    return {};
+}
 
-    auto code = std::make_unique<AsmCode>();
-    std::map<std::string, FnShape> functions;
-    std::vector<const MirFunction*> order;
+// The function node of a shape in the compiler's stream.
+bool add_node(x86::Compiler& cc, FnShape& shape) {
+    a::FuncSignatureBuilder sig(a::CallConvId::kHost);
+    for (bool number : shape.number_params) sig.addArg(number ? kDoubleType : kWordType);
+    sig.setRet(shape.number_result ? kDoubleType : kWordType);
+    return cc.newFuncNode(&shape.node, sig) == a::kErrorOk && shape.node;
+}
+
+// The shapes of the functions to translate, in program order; why not when
+// one cannot be translated.
+std::string collect_callees(const TranslationInput& in, Callees& callees) {
     for (const auto& f : in.program.functions) {
-        if (!in.compiled.count(f.name) || functions.count(f.name)) continue;
+        if (!in.compiled.count(f.name) || callees.index.count(f.name)) continue;
         if (f.param_count > kMaxArgs) return "function " + f.name + " with more than 16 parameters";
         FnShape shape;
-        a::FuncSignatureBuilder sig(a::CallConvId::kHost);
         // Parameters and results proved numbers travel as doubles between
         // compiled functions; "__main__" always returns a word.
-        for (LocalId p = 1; p <= f.param_count; ++p) {
-            shape.number_params.push_back(in.types.is_number(f.name, p));
-            sig.addArg(shape.number_params.back() ? kDoubleType : kWordType);
-        }
+        for (LocalId p = 1; p <= f.param_count; ++p) shape.number_params.push_back(in.types.is_number(f.name, p));
         shape.number_result = f.name != "__main__" && in.types.is_number(f.name, 0);
-        sig.setRet(shape.number_result ? kDoubleType : kWordType);
-        if (cc.newFuncNode(&shape.node, sig) != a::kErrorOk || !shape.node)
-            return "function " + f.name + ": " + errors.text;
-        functions.emplace(f.name, std::move(shape));
-        order.push_back(&f);
+        callees.index.emplace(f.name, callees.shapes.size());
+        callees.shapes.push_back(std::move(shape));
+        callees.functions.push_back(&f);
     }
-    for (const MirFunction* f : order) {
-        std::string why = FnAsm(in, *f, cc, functions.at(f->name), functions, *code).translate();
-        if (!why.empty()) return why;
-        if (!errors.text.empty()) return "function " + f->name + ": " + errors.text;
+    callees.slots = std::make_unique<void*[]>(callees.shapes.size());
+    callees.translated.assign(callees.shapes.size(), false);
+    return {};
+}
+
+// Starts a code holder on the pool (with the listing when asked for).
+struct Holder {
+    a::CodeHolder holder;
+    FirstError errors;
+    a::FileLogger logger{stderr};
+    Holder() {
+        holder.init(code_memory().environment());
+        holder.setErrorHandler(&errors);
+        if (std::getenv("TOVU_JIT_DUMP_IR")) holder.setLogger(&logger);
     }
-    if (cc.finalize() != a::kErrorOk || !errors.text.empty()) return "finalize: " + errors.text;
-    void* base = nullptr;
-    if (a::Error err = rt.add(&base, &holder); err != a::kErrorOk)
-        return std::string("executable memory: ") + a::DebugUtils::errorAsString(err);
-    code->base = base;
-    for (const auto& [name, shape] : functions)
-        code->functions[name] =
-            static_cast<char*>(base) + holder.labelOffsetFromBase(shape.node->label());
+    // Adds the finished code to the pool; null (and errors.text) on failure.
+    void* add(AsmCode& code) {
+        void* base = nullptr;
+        if (a::Error err = code_memory().add(&base, &holder); err != a::kErrorOk) {
+            errors.text = std::string("executable memory: ") + a::DebugUtils::errorAsString(err);
+            return nullptr;
+        }
+        code.pieces.push_back(base);
+        return base;
+    }
+};
+
+// Translates function `i` alone; its address, or null with the reason in
+// `why`.
+void* translate_one(AsmCode& code, std::size_t i, std::string& why) {
+    const TranslationInput& in = *code.lazy;
+    const MirFunction& f = *code.callees.functions[i];
+    Holder h;
+    x86::Compiler cc(&h.holder);
+    FnShape shape = code.callees.shapes[i];
+    if (!add_node(cc, shape)) {
+        why = "function " + f.name + ": " + h.errors.text;
+        return nullptr;
+    }
+    why = FnAsm(in, f, cc, shape, code).translate();
+    if (why.empty() && !h.errors.text.empty()) why = "function " + f.name + ": " + h.errors.text;
+    if (why.empty() && (cc.finalize() != a::kErrorOk || !h.errors.text.empty())) why = "finalize: " + h.errors.text;
+    if (!why.empty()) return nullptr;
+    void* base = h.add(code);
+    if (!base) {
+        why = h.errors.text;
+        return nullptr;
+    }
+    return static_cast<char*>(base) + h.holder.labelOffsetFromBase(shape.node->label());
+}
+
+// Called by a function's stub on its first call: translates it and
+// returns its address, which the stub then jumps to with the caller's
+// arguments. A failure ends the run as an internal error.
+void* first_call(AsmCode* code, std::uint64_t i) {
+    const std::size_t at = static_cast<std::size_t>(i);
+    if (code->callees.translated[at]) return code->callees.slots[at];
+    void* fn = nullptr;
+    try {
+        std::string why;
+        fn = translate_one(*code, at, why);
+        if (!fn) code->failure = why;
+    } catch (const std::exception& e) {
+        code->failure = e.what();
+    } catch (...) {
+        code->failure = "translation failed";
+    }
+    if (!fn) {
+        if (auto fail = code->lazy->runtime.compile_failed) fail(code->failure.data(), code->failure.size());
+        std::fprintf(stderr, "jit: %s\n", code->failure.c_str());
+        std::abort();
+    }
+    code->callees.slots[at] = fn;
+    code->callees.translated[at] = true;
+    return fn;
+}
+
+// One small stub per function, each loading the function's number and
+// jumping to a shared tail that keeps the argument registers, translates
+// through first_call and jumps to the result. Arguments on the stack stay
+// where the caller put them.
+std::string add_stubs(AsmCode& code) {
+    Holder h;
+    x86::Assembler as(&h.holder);
+    const std::size_t n = code.callees.shapes.size();
+    a::Label tail = as.newLabel();
+    std::vector<a::Label> entries(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        entries[i] = as.newLabel();
+        as.bind(entries[i]);
+        as.mov(x86::r11d, a::Imm(static_cast<std::uint32_t>(i)));
+        as.jmp(tail);
+    }
+    const x86::Gp gp[] = {x86::rdi, x86::rsi, x86::rdx, x86::rcx, x86::r8, x86::r9};
+    constexpr int kGp = 6, kXmm = 8;
+    // Six words and eight doubles, a multiple of 16 bytes: the call below
+    // keeps the stack aligned.
+    constexpr int kFrame = 8 * (kGp + kXmm);
+    static_assert(kFrame % 16 == 0);
+    as.bind(tail);
+    as.push(x86::rbp);
+    as.mov(x86::rbp, x86::rsp);
+    as.sub(x86::rsp, kFrame);
+    for (int k = 0; k < kGp; ++k) as.mov(x86::qword_ptr(x86::rsp, 8 * k), gp[k]);
+    for (int k = 0; k < kXmm; ++k) as.movsd(x86::qword_ptr(x86::rsp, 8 * (kGp + k)), x86::xmm(k));
+    as.mov(x86::rdi, a::Imm(reinterpret_cast<std::uint64_t>(&code)));
+    as.mov(x86::rsi, x86::r11);
+    as.mov(x86::rax, a::Imm(reinterpret_cast<std::uint64_t>(&first_call)));
+    as.call(x86::rax);
+    as.mov(x86::r11, x86::rax);
+    for (int k = 0; k < kGp; ++k) as.mov(gp[k], x86::qword_ptr(x86::rsp, 8 * k));
+    for (int k = 0; k < kXmm; ++k) as.movsd(x86::xmm(k), x86::qword_ptr(x86::rsp, 8 * (kGp + k)));
+    as.mov(x86::rsp, x86::rbp);
+    as.pop(x86::rbp);
+    as.jmp(x86::r11);
+    if (!h.errors.text.empty()) return "stubs: " + h.errors.text;
+    void* base = h.add(code);
+    if (!base) return h.errors.text;
+    for (std::size_t i = 0; i < n; ++i)
+        code.callees.slots[i] = static_cast<char*>(base) + h.holder.labelOffsetFromBase(entries[i]);
+    return {};
+}
+
+std::unique_ptr<CompiledCode> wrap(std::unique_ptr<AsmCode> code) {
     return std::make_unique<CompiledCode>(
         code.release(),
         [](const void* impl, std::string_view fn) -> void* {
-            const auto& fns = static_cast<const AsmCode*>(impl)->functions;
-            auto it = fns.find(fn);
-            return it == fns.end() ? nullptr : it->second;
+            const Callees& c = static_cast<const AsmCode*>(impl)->callees;
+            auto it = c.index.find(fn);
+            return it == c.index.end() ? nullptr : c.slots[it->second];
         },
         [](void* impl) { delete static_cast<AsmCode*>(impl); });
 }
 
+// The entry now, every other function on its first call.
+CompileResult compile_lazily(const TranslationInput& in, std::unique_ptr<AsmCode> code) {
+    code->lazy.emplace(in);
+    if (std::string why = add_stubs(*code); !why.empty()) return why;
+    auto main = code->callees.index.find(std::string_view("__main__"));
+    if (main != code->callees.index.end()) {
+        std::string why;
+        void* fn = translate_one(*code, main->second, why);
+        if (!fn) return why;
+        code->callees.slots[main->second] = fn;
+        code->callees.translated[main->second] = true;
+    }
+    return wrap(std::move(code));
+}
+
+CompileResult compile_asmjit(const TranslationInput& in, int /*opt_level*/) {
+    auto code = std::make_unique<AsmCode>();
+    Callees& callees = code->callees;
+    if (std::string why = collect_callees(in, callees); !why.empty()) return why;
+    for (const MirFunction* f : callees.functions)
+        if (std::string why = refusal(*f, callees); !why.empty()) return why;
+    if (in.lazy) return compile_lazily(in, std::move(code));
+
+    Holder h;
+    x86::Compiler cc(&h.holder);
+    for (std::size_t i = 0; i < callees.shapes.size(); ++i)
+        if (!add_node(cc, callees.shapes[i]))
+            return "function " + callees.functions[i]->name + ": " + h.errors.text;
+    for (std::size_t i = 0; i < callees.shapes.size(); ++i) {
+        const MirFunction& f = *callees.functions[i];
+        std::string why = FnAsm(in, f, cc, callees.shapes[i], *code).translate();
+        if (!why.empty()) return why;
+        if (!h.errors.text.empty()) return "function " + f.name + ": " + h.errors.text;
+    }
+    if (cc.finalize() != a::kErrorOk || !h.errors.text.empty()) return "finalize: " + h.errors.text;
+    void* base = h.add(*code);
+    if (!base) return h.errors.text;
+    for (std::size_t i = 0; i < callees.shapes.size(); ++i)
+        callees.slots[i] = static_cast<char*>(base) + h.holder.labelOffsetFromBase(callees.shapes[i].node->label());
+    return wrap(std::move(code));
+}
 }  // namespace
 
 Backend asmjit_backend() { return Backend{"asmjit", compile_asmjit}; }

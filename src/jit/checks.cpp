@@ -1,6 +1,8 @@
 #include "jit/checks.h"
 
 #include <cstdint>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace tovu::jit {
@@ -47,7 +49,10 @@ bool allowed_kind(MirStatementKind k) {
 
 bool is_closure_name(const std::string& n) { return n.rfind("__closure_", 0) == 0; }
 
-std::optional<std::string> check_function(const MirProgram& program, const MirFunction& f,
+// The program's functions by name (the first of a name, as MirProgram::find).
+using FunctionIndex = std::unordered_map<std::string_view, const MirFunction*>;
+
+std::optional<std::string> check_function(const FunctionIndex& functions, const MirFunction& f,
                                           const std::set<std::string>& compiled, bool& result_maybe_unset) {
     const std::size_t nlocals = f.local_count();
     const std::size_t nblocks = f.blocks.size();
@@ -89,7 +94,8 @@ std::optional<std::string> check_function(const MirProgram& program, const MirFu
             }
             if (s.kind == MirStatementKind::Call && s.callee().tag == MirConstant::FnRef &&
                 compiled.count(s.callee().constant.text)) {
-                const MirFunction* callee = program.find(s.callee().constant.text);
+                auto it = functions.find(s.callee().constant.text);
+                const MirFunction* callee = it == functions.end() ? nullptr : it->second;
                 if (callee && callee->param_count != s.arg_count())
                     return "call of " + callee->name + " with another argument count";
             }
@@ -152,10 +158,13 @@ ProgramCheck check_program(const MirProgram& program, const std::set<std::string
             return out;
         }
     }
+    FunctionIndex functions;
+    functions.reserve(program.functions.size());
+    for (const auto& f : program.functions) functions.emplace(f.name, &f);
     for (const auto& f : program.functions) {
         if (!compiled.count(f.name)) continue;
         bool maybe_unset = false;
-        if (auto why = check_function(program, f, compiled, maybe_unset)) {
+        if (auto why = check_function(functions, f, compiled, maybe_unset)) {
             out.decline = std::move(why);
             return out;
         }

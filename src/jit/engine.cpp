@@ -28,6 +28,8 @@ std::uint64_t parse_statement_limit(const std::optional<std::string>& text) {
 
 bool parse_release(const std::optional<std::string>& text) { return !(text && *text == "0"); }
 
+bool parse_eager(const std::optional<std::string>& text) { return text && *text == "1"; }
+
 bool parse_trace(const std::optional<std::string>& text) { return text && *text != "0"; }
 
 BackendChoice parse_backend(const std::optional<std::string>& text) {
@@ -55,20 +57,49 @@ std::variant<JitProgram, std::string> jit_compile(const mir::MirProgram& program
     }
     ProgramCheck check = check_program(program, compiled);
     if (check.decline) return *check.decline;
-    NumericTypes types = infer_numeric_types(program, compiled, check.result_maybe_unset);
+    // What the translation reads, kept with the code when functions are
+    // translated on their first call.
+    struct Tables {
+        std::set<std::string> compiled;
+        NumericTypes types;
+        std::unordered_map<std::string, FusedBranches> fused;
+        JitRuntime runtime;
+    };
+    auto tables = std::make_shared<Tables>();
+    tables->compiled = std::move(compiled);
+    tables->runtime = runtime;
+    tables->types = infer_numeric_types(program, tables->compiled, check.result_maybe_unset);
+    const NumericTypes& types = tables->types;
     if (std::getenv("TOVU_JIT_DUMP_IR")) std::fputs(mir::mir_text(program).c_str(), stderr);
     if (options.trace)
         for (const auto& name : out.compiled) std::fprintf(stderr, "jit: %s\n", name.c_str());
-    std::unordered_map<std::string, FusedBranches> fused;
-    for (const auto& f : program.functions)
-        if (compiled.count(f.name) && !fused.count(f.name)) fused.emplace(f.name, jit_branch_fuse(f, types));
-    TranslationInput in{program, compiled, types, runtime, options.release, &fused};
+    auto& fused = tables->fused;
+    auto fuse_all = [&] {
+        for (const auto& f : program.functions)
+            if (tables->compiled.count(f.name) && !fused.count(f.name))
+                fused.emplace(f.name, jit_branch_fuse(f, types));
+    };
+    TranslationInput in{program, tables->compiled, types, tables->runtime, options.release, &fused};
+    // Translated on first call, a function's branches are fused then.
+    in.lazy = options.lazy && options.backend != BackendChoice::Llvm;
+    if (in.lazy) {
+        in.keep = tables;
+        in.fused = nullptr;
+    } else {
+        fuse_all();
+    }
     // Under Auto a refusal of asmjit hands the program to LLVM; either way
     // everything is decided before any compiled code runs.
     Backend backend = options.backend == BackendChoice::Llvm ? llvm_backend() : asmjit_backend();
     CompileResult result = backend.compile(in, options.opt_level);
     if (std::holds_alternative<std::string>(result) && options.backend == BackendChoice::Auto) {
         backend = llvm_backend();
+        if (in.lazy) {
+            fuse_all();
+            in.fused = &fused;
+            in.lazy = false;
+            in.keep.reset();
+        }
         result = backend.compile(in, options.opt_level);
     }
     if (auto* why = std::get_if<std::string>(&result)) return "code generator: " + *why;

@@ -34,6 +34,10 @@ struct JitOptions {
     // The code generator's level (see llvm_backend).
     int opt_level = 1;
     BackendChoice backend = kDefaultBackend;
+    // asmjit translates a function on its first call, so that code never
+    // run costs nothing but the checks; the program must then outlive the
+    // compiled code.
+    bool lazy = false;
 };
 
 // TOVU_JIT_MAXSTMTS: an optional "+" and decimal digits that fit in 64 bits;
@@ -43,6 +47,8 @@ std::uint64_t parse_statement_limit(const std::optional<std::string>& text);
 bool parse_release(const std::optional<std::string>& text);
 // TOVU_JIT_TRACE: set to anything but "0" (the empty text too).
 bool parse_trace(const std::optional<std::string>& text);
+// TOVU_JIT_EAGER: exactly "1" translates every function before the run.
+bool parse_eager(const std::optional<std::string>& text);
 // TOVU_JIT_BACKEND: exactly "llvm", "asmjit" or "auto"; anything else
 // (unset included) gives the default.
 BackendChoice parse_backend(const std::optional<std::string>& text);

@@ -1,6 +1,8 @@
 #include "jit/numtypes.h"
 
-#include <map>
+#include <algorithm>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace tovu::jit {
@@ -11,135 +13,222 @@ namespace {
 
 bool is_num_const(const MirOperand& o) { return o.tag == MirConstant::Int || o.tag == MirConstant::Float; }
 
-const std::unordered_set<LocalId>* set_of(const std::unordered_map<std::string, std::unordered_set<LocalId>>& m,
-                                          const std::string& fn) {
-    auto it = m.find(fn);
-    return it == m.end() ? nullptr : &it->second;
+bool flag_of(const std::unordered_map<std::string, std::size_t>& index, const std::vector<std::vector<char>>& flags,
+             const std::string& fn, LocalId l) {
+    auto it = index.find(fn);
+    if (it == index.end()) return false;
+    const auto& v = flags[it->second];
+    return l < v.size() && v[l];
 }
 
+constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+// A direct call of a program function: the calling function's entry and
+// the call.
 struct CallSite {
-    std::string caller;
-    std::vector<MirOperand> args;
+    std::size_t caller;
+    const MirStatement* call;
+};
+
+// An assignment, with the entry of the function it calls by name (kNone
+// for none or one outside the program) and whether that one is compiled.
+struct Def {
+    const MirStatement* s;
+    std::size_t callee = kNone;
+    bool callee_compiled = false;
 };
 
 }  // namespace
 
-bool NumericTypes::is_number(const std::string& fn, LocalId l) const {
-    const auto* s = set_of(numbers, fn);
-    return s && s->count(l);
-}
-bool NumericTypes::is_bool(const std::string& fn, LocalId l) const {
-    const auto* s = set_of(bools, fn);
-    return s && s->count(l);
-}
+bool NumericTypes::is_number(const std::string& fn, LocalId l) const { return flag_of(index, numbers, fn, l); }
+
+bool NumericTypes::is_bool(const std::string& fn, LocalId l) const { return flag_of(index, bools, fn, l); }
+
 bool NumericTypes::operand_is_number(const std::string& fn, const MirOperand& o) const {
     if (is_num_const(o)) return true;
     return o.reads_local() && is_number(fn, o.local);
 }
+
 bool NumericTypes::operand_is_bool(const std::string& fn, const MirOperand& o) const {
     if (o.tag == MirConstant::Bool) return true;
     return o.reads_local() && is_bool(fn, o.local);
 }
 
+// Functions are numbered once (functions of one name share an entry) and
+// every table below is indexed by that number, so the fixed point costs no
+// lookups by name.
 NumericTypes infer_numeric_types(const MirProgram& program, const std::set<std::string>& compiled,
                                  const std::set<std::string>& result_maybe_unset) {
     NumericTypes out;
-    std::set<std::string> escaping;
-    std::map<std::string, std::vector<CallSite>> sites;
-    std::map<std::string, std::map<LocalId, std::vector<const MirStatement*>>> defs;
-    for (const auto& f : program.functions) {
-        auto& fdefs = defs[f.name];
+    const std::size_t nf = program.functions.size();
+    std::vector<std::size_t> entry_of(nf);
+    std::vector<std::size_t> width;  // per entry: the locals of its widest function
+    out.index.reserve(nf);
+    for (std::size_t i = 0; i < nf; ++i) {
+        const auto& f = program.functions[i];
+        auto [it, fresh] = out.index.emplace(f.name, width.size());
+        if (fresh) width.push_back(0);
+        entry_of[i] = it->second;
+        width[it->second] = std::max<std::size_t>(width[it->second], f.local_count());
+    }
+    const std::size_t ne = width.size();
+    auto entry_named = [&](const std::string& name) {
+        auto it = out.index.find(name);
+        return it == out.index.end() ? kNone : it->second;
+    };
+
+    std::vector<char> escaping(ne, 0), unset(ne, 0), is_compiled(ne, 0);
+    for (const auto& name : result_maybe_unset)
+        if (std::size_t e = entry_named(name); e != kNone) unset[e] = 1;
+    for (const auto& name : compiled)
+        if (std::size_t e = entry_named(name); e != kNone) is_compiled[e] = 1;
+    std::vector<std::vector<CallSite>> sites(ne);
+    // Per entry, the assignments of each local: (local, assignment) pairs
+    // first, then one flat list grouped by local (`from[l]` to `from[l + 1]`).
+    struct Defs {
+        std::vector<std::pair<LocalId, Def>> raw;
+        std::vector<Def> flat;
+        std::vector<std::uint32_t> from;
+        std::size_t locals() const { return from.empty() ? 0 : from.size() - 1; }
+        std::size_t count(LocalId l) const { return l < locals() ? from[l + 1] - from[l] : 0; }
+        const Def* begin(LocalId l) const { return flat.data() + from[l]; }
+        const Def* end(LocalId l) const { return flat.data() + from[l + 1]; }
+    };
+    std::vector<Defs> defs(ne);
+    for (std::size_t i = 0; i < nf; ++i) {
+        const auto& f = program.functions[i];
+        const std::size_t self = entry_of[i];
+        auto& fdefs = defs[self];
         for (const auto& b : f.blocks)
             for (const auto& s : b.statements) {
                 if (s.kind == MirStatementKind::Use && s.operands[0].tag == MirConstant::FnRef)
-                    escaping.insert(s.operands[0].constant.text);
+                    if (std::size_t e = entry_named(s.operands[0].constant.text); e != kNone) escaping[e] = 1;
+                Def d{&s};
                 if (s.kind == MirStatementKind::Call) {
-                    for (std::size_t i = 0; i < s.arg_count(); ++i)
-                        if (s.arg(i).tag == MirConstant::FnRef) escaping.insert(s.arg(i).constant.text);
-                    if (s.callee().tag == MirConstant::FnRef)
-                        sites[s.callee().constant.text].push_back(
-                            {f.name, std::vector<MirOperand>(s.operands.begin() + 1, s.operands.end())});
+                    for (std::size_t a = 0; a < s.arg_count(); ++a)
+                        if (s.arg(a).tag == MirConstant::FnRef)
+                            if (std::size_t e = entry_named(s.arg(a).constant.text); e != kNone) escaping[e] = 1;
+                    if (s.callee().tag == MirConstant::FnRef) {
+                        if (std::size_t e = entry_named(s.callee().constant.text); e != kNone) {
+                            sites[e].push_back({self, &s});
+                            d.callee = e;
+                            d.callee_compiled = is_compiled[e];
+                        } else {
+                            d.callee_compiled = compiled.count(s.callee().constant.text) > 0;
+                        }
+                    }
                 }
-                if (is_assign(s.kind)) fdefs[s.dest].push_back(&s);
+                if (is_assign(s.kind)) fdefs.raw.emplace_back(s.dest, d);
             }
-        auto& nums = out.numbers[f.name];
-        for (LocalId l = 0; l < f.local_count(); ++l) nums.insert(l);
     }
-
-    auto num_operand = [&](const std::string& fn, const MirOperand& o) { return out.operand_is_number(fn, o); };
+    for (auto& d : defs) {
+        LocalId top = 0;
+        for (const auto& [l, def] : d.raw) top = std::max<LocalId>(top, l + 1);
+        d.from.assign(top + 1, 0);
+        for (const auto& [l, def] : d.raw) ++d.from[l + 1];
+        for (std::size_t l = 0; l < top; ++l) d.from[l + 1] += d.from[l];
+        d.flat.resize(d.raw.size());
+        std::vector<std::uint32_t> at(d.from.begin(), d.from.end() - 1);
+        for (const auto& [l, def] : d.raw) d.flat[at[l]++] = def;
+        std::vector<std::pair<LocalId, Def>>().swap(d.raw);
+    }
+    // Every local starts as a number; what is assigned past the locals
+    // never is.
+    auto& nums = out.numbers;
+    nums.assign(ne, {});
+    for (std::size_t e = 0; e < ne; ++e) {
+        nums[e].assign(std::max(width[e], defs[e].locals()), 0);
+        std::fill(nums[e].begin(), nums[e].begin() + static_cast<std::ptrdiff_t>(width[e]), 1);
+        width[e] = nums[e].size();
+    }
+    auto local_number = [&](std::size_t e, LocalId l) { return l < nums[e].size() && nums[e][l]; };
+    auto num_operand = [&](std::size_t e, const MirOperand& o) {
+        return is_num_const(o) || (o.reads_local() && local_number(e, o.local));
+    };
+    // The locals only ever lose the mark, so updating them in place (and
+    // a function again until it settles) reaches the same fixed point as
+    // recomputing them all from the previous round, in far fewer rounds.
+    auto number_now = [&](const MirFunction& f, std::size_t self, LocalId l) {
+        if (l >= 1 && l <= f.param_count) {
+            // Parameters: numbers at every direct call site.
+            const auto& fsites = sites[self];
+            if (fsites.empty() || escaping[self]) return false;
+            for (const auto& cs : fsites)
+                if (cs.call->arg_count() < l || !num_operand(cs.caller, cs.call->arg(l - 1))) return false;
+            return true;
+        }
+        if (l >= f.local_count()) return false;
+        if (l == 0 && unset[self]) return false;
+        const auto& fdefs = defs[self];
+        if (fdefs.count(l) == 0) return false;
+        for (const Def* d = fdefs.begin(l); d != fdefs.end(l); ++d) {
+            const MirStatement* s = d->s;
+            bool num = false;
+            switch (s->kind) {
+                case MirStatementKind::Use: num = num_operand(self, s->operands[0]); break;
+                case MirStatementKind::Binary:
+                    num = s->op < 5 && num_operand(self, s->operands[0]) && num_operand(self, s->operands[1]);
+                    break;
+                case MirStatementKind::Unary: num = s->op == 0 && num_operand(self, s->operands[0]); break;
+                case MirStatementKind::Call:
+                    num = s->callee().tag == MirConstant::FnRef && d->callee_compiled && d->callee != kNone &&
+                          local_number(d->callee, 0);
+                    break;
+                default: break;
+            }
+            if (!num) return false;
+        }
+        return true;
+    };
     bool changed = true;
     while (changed) {
         changed = false;
-        for (const auto& f : program.functions) {
-            std::unordered_set<LocalId> next;
-            // Parameters: numbers at every direct call site.
-            auto sit = sites.find(f.name);
-            const bool has_sites = sit != sites.end() && !sit->second.empty() && !escaping.count(f.name);
-            for (LocalId p = 1; p <= f.param_count && has_sites; ++p) {
-                bool all = true;
-                for (const auto& cs : sit->second)
-                    if (cs.args.size() < p || !num_operand(cs.caller, cs.args[p - 1])) all = false;
-                if (all) next.insert(p);
-            }
-            const auto& fdefs = defs[f.name];
-            for (LocalId l = 0; l < f.local_count(); ++l) {
-                if (l >= 1 && l <= f.param_count) continue;
-                if (l == 0 && result_maybe_unset.count(f.name)) continue;
-                auto dit = fdefs.find(l);
-                if (dit == fdefs.end() || dit->second.empty()) continue;
-                bool all = true;
-                for (const MirStatement* s : dit->second) {
-                    bool num = false;
-                    switch (s->kind) {
-                        case MirStatementKind::Use: num = num_operand(f.name, s->operands[0]); break;
-                        case MirStatementKind::Binary:
-                            num = s->op < 5 && num_operand(f.name, s->operands[0]) && num_operand(f.name, s->operands[1]);
-                            break;
-                        case MirStatementKind::Unary:
-                            num = s->op == 0 && num_operand(f.name, s->operands[0]);
-                            break;
-                        case MirStatementKind::Call:
-                            num = s->callee().tag == MirConstant::FnRef && compiled.count(s->callee().constant.text) &&
-                                  out.is_number(s->callee().constant.text, 0);
-                            break;
-                        default: break;
-                    }
-                    if (!num) {
-                        all = false;
-                        break;
-                    }
+        for (std::size_t i = 0; i < nf; ++i) {
+            const auto& f = program.functions[i];
+            const std::size_t self = entry_of[i];
+            auto& cur = nums[self];
+            for (bool settled = false; !settled;) {
+                settled = true;
+                for (LocalId l = 0; l < cur.size(); ++l) {
+                    if (!cur[l] || number_now(f, self, l)) continue;
+                    cur[l] = 0;
+                    settled = false;
+                    changed = true;
                 }
-                if (all) next.insert(l);
-            }
-            auto& cur = out.numbers[f.name];
-            if (next != cur) {
-                cur = std::move(next);
-                changed = true;
             }
         }
     }
 
-    for (const auto& f : program.functions) {
-        auto& bools = out.bools[f.name];
-        const auto& fdefs = defs[f.name];
+    auto& bools = out.bools;
+    bools.assign(ne, {});
+    for (std::size_t e = 0; e < ne; ++e) bools[e].assign(width[e], 0);
+    auto operand_bool = [&](std::size_t e, const MirOperand& o) {
+        return o.tag == MirConstant::Bool || (o.reads_local() && o.local < bools[e].size() && bools[e][o.local]);
+    };
+    for (std::size_t i = 0; i < nf; ++i) {
+        const auto& f = program.functions[i];
+        const std::size_t self = entry_of[i];
+        auto& fb = bools[self];
+        const auto& fdefs = defs[self];
         bool grew = true;
         while (grew) {
             grew = false;
-            for (const auto& [l, ds] : fdefs) {
-                if (bools.count(l) || ds.empty() || (l >= 1 && l <= f.param_count)) continue;
+            for (LocalId l = 0; l < fdefs.locals(); ++l) {
+                if (fb[l] || fdefs.count(l) == 0 || (l >= 1 && l <= f.param_count)) continue;
                 bool all = true;
-                for (const MirStatement* s : ds) {
+                for (const Def* d = fdefs.begin(l); d != fdefs.end(l); ++d) {
+                    const MirStatement* s = d->s;
                     bool b = false;
                     if (s->kind == MirStatementKind::Unary) b = s->op == 1;
                     else if (s->kind == MirStatementKind::Binary) b = s->op >= 5 && s->op <= 12;
-                    else if (s->kind == MirStatementKind::Use) b = out.operand_is_bool(f.name, s->operands[0]);
+                    else if (s->kind == MirStatementKind::Use) b = operand_bool(self, s->operands[0]);
                     if (!b) {
                         all = false;
                         break;
                     }
                 }
                 if (all) {
-                    bools.insert(l);
+                    fb[l] = 1;
                     grew = true;
                 }
             }

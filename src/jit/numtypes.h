@@ -7,15 +7,17 @@
 #include <set>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
+#include <vector>
 
 #include "mir/mir.h"
 
 namespace tovu::jit {
 
 struct NumericTypes {
-    std::unordered_map<std::string, std::unordered_set<mir::LocalId>> numbers;
-    std::unordered_map<std::string, std::unordered_set<mir::LocalId>> bools;
+    // Per function name, a flag per local (locals past the end are neither).
+    std::unordered_map<std::string, std::size_t> index;
+    std::vector<std::vector<char>> numbers;
+    std::vector<std::vector<char>> bools;
 
     bool is_number(const std::string& fn, mir::LocalId l) const;
     bool is_bool(const std::string& fn, mir::LocalId l) const;

@@ -50,6 +50,20 @@ std::string qualify(const std::string& prefix, const std::string& name) {
 
 constexpr const char* kModuleExtensions[] = {".tovu", ".陀", ".토", ".拓", ".โทวู"};
 
+void add_function(Interpreter& in, std::string key, std::string name, std::vector<std::string> params,
+                  std::shared_ptr<lang::Block> body, bool is_async) {
+    auto def = std::make_shared<FnDef>();
+    def->name = std::move(name);
+    def->layout = resolve_body(*body, params);
+    def->params = std::move(params);
+    def->body = std::move(body);
+    def->is_async = is_async;
+    auto& slot = in.functions[std::move(key)];
+    if (slot) in.retired_functions.push_back(std::move(slot));
+    slot = std::move(def);
+    in.names_changed();
+}
+
 }  // namespace
 
 void set_program_parser(ProgramParser p) { g_parser.store(p); }
@@ -72,17 +86,8 @@ std::optional<std::string> register_item(Interpreter& in, const std::string& pre
     switch (item.kind()) {
         case lang::Item::Fn: {
             const auto& f = std::get<lang::FnItem>(item.node);
-            auto def = std::make_shared<FnDef>();
-            def->name = f.name;
-            def->params = f.params;
-            auto body = std::make_shared<lang::Block>(f.body);
-            def->layout = resolve_body(*body, f.params);
-            def->body = std::move(body);
-            def->is_async = f.is_async;
-            auto& slot = in.functions[qualify(prefix, f.name)];
-            if (slot) in.retired_functions.push_back(std::move(slot));
-            slot = std::move(def);
-            in.names_changed();
+            add_function(in, qualify(prefix, f.name), f.name, f.params, std::make_shared<lang::Block>(f.body),
+                         f.is_async);
             return std::nullopt;
         }
         case lang::Item::Mod: {
@@ -173,10 +178,10 @@ std::optional<std::string> load_use_module(Interpreter& in, const std::string& n
     return result;
 }
 
-std::optional<std::string> interp_load_program(Interpreter& in, const lang::Program& program) {
-    for (const auto& item : program)
-        if (auto err = register_item(in, "", item)) return err;
+namespace {
 
+// Evaluates the registered top-level bindings into the globals.
+void evaluate_globals(Interpreter& in) {
     auto pending = collect_pending_globals(in.pending_globals);
     NameMap<Value> fresh;
     std::vector<std::size_t> retry;
@@ -199,6 +204,33 @@ std::optional<std::string> interp_load_program(Interpreter& in, const lang::Prog
     }
     in.globals = std::move(fresh);
     in.names_changed();
+}
+
+}  // namespace
+
+std::optional<std::string> interp_load_program(Interpreter& in, const lang::Program& program) {
+    for (const auto& item : program)
+        if (auto err = register_item(in, "", item)) return err;
+    evaluate_globals(in);
+    return std::nullopt;
+}
+
+std::optional<std::string> interp_load_program(Interpreter& in, lang::Program&& program) {
+    std::size_t functions = 0;
+    for (const auto& item : program) functions += item.kind() == lang::Item::Fn;
+    in.functions.reserve(in.functions.size() + functions);
+    for (auto& item : program) {
+        if (auto* f = std::get_if<lang::FnItem>(&item.node)) {
+            std::string key = f->name;
+            add_function(in, std::move(key), std::move(f->name), std::move(f->params),
+                         std::make_shared<lang::Block>(std::move(f->body)), f->is_async);
+        } else if (auto* b = std::get_if<lang::BindItem>(&item.node)) {
+            in.pending_globals.insert(std::move(b->name), std::move(b->value));
+        } else if (auto err = register_item(in, "", item)) {
+            return err;
+        }
+    }
+    evaluate_globals(in);
     return std::nullopt;
 }
 

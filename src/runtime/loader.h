@@ -40,5 +40,8 @@ std::optional<std::string> load_use_module(Interpreter& interp, const std::strin
 // `do` blocks (two passes, source order) into the globals. Only a failing
 // `use` stops it.
 std::optional<std::string> interp_load_program(Interpreter& interp, const lang::Program& program);
+// The same, taking the syntax trees of the program's functions and bindings
+// instead of copying them (the items are left empty).
+std::optional<std::string> interp_load_program(Interpreter& interp, lang::Program&& program);
 
 }  // namespace tovu::runtime

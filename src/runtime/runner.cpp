@@ -11,9 +11,10 @@
 
 namespace tovu::runtime {
 
-std::optional<std::string> run_program(Interpreter& in, const lang::Program& program) {
-    if (auto err = interp_load_program(in, program)) return err;
+namespace {
 
+// Evaluates the entry of a loaded program.
+std::optional<std::string> run_entry(Interpreter& in) {
     const lang::Expr* entry = nullptr;
     for (auto name : kEntryNames)
         if ((entry = in.pending_globals.find(name))) break;
@@ -46,15 +47,40 @@ std::optional<std::string> run_program(Interpreter& in, const lang::Program& pro
     return std::nullopt;
 }
 
-ProgramOutcome run_program_in_new_interpreter(const lang::Program& program, const std::optional<std::string>& module_dir) {
+}  // namespace
+
+std::optional<std::string> run_program(Interpreter& in, const lang::Program& program) {
+    if (auto err = interp_load_program(in, program)) return err;
+    return run_entry(in);
+}
+
+std::optional<std::string> run_program(Interpreter& in, lang::Program&& program) {
+    if (auto err = interp_load_program(in, std::move(program))) return err;
+    return run_entry(in);
+}
+
+namespace {
+
+template <class P>
+ProgramOutcome run_in_new_interpreter(P&& program, const std::optional<std::string>& module_dir) {
     ProgramOutcome out;
     run_with_stack(kProgramStackBytes, [&] {
         auto in = interp_new();
         in->base_dir = module_dir;
-        out.error = run_program(*in, program);
+        out.error = run_program(*in, std::forward<P>(program));
         if (in->error_trace) out.trace = *in->error_trace;
     });
     return out;
+}
+
+}  // namespace
+
+ProgramOutcome run_program_in_new_interpreter(const lang::Program& program, const std::optional<std::string>& module_dir) {
+    return run_in_new_interpreter(program, module_dir);
+}
+
+ProgramOutcome run_program_in_new_interpreter(lang::Program&& program, const std::optional<std::string>& module_dir) {
+    return run_in_new_interpreter(std::move(program), module_dir);
 }
 
 }  // namespace tovu::runtime

@@ -25,6 +25,8 @@ inline constexpr std::string_view kNoEntryMessage =
 // success, else the error text; the call trace of the first runtime error
 // is left in interp.error_trace.
 std::optional<std::string> run_program(Interpreter& interp, const lang::Program& program);
+// The same, taking the program's syntax trees instead of copying them.
+std::optional<std::string> run_program(Interpreter& interp, lang::Program&& program);
 
 // The interpreter road as the driver uses it: a fresh interpreter whose
 // module folder is `module_dir`, the program run on a thread with a large
@@ -34,5 +36,6 @@ struct ProgramOutcome {
     std::vector<std::string> trace;
 };
 ProgramOutcome run_program_in_new_interpreter(const lang::Program& program, const std::optional<std::string>& module_dir);
+ProgramOutcome run_program_in_new_interpreter(lang::Program&& program, const std::optional<std::string>& module_dir);
 
 }  // namespace tovu::runtime

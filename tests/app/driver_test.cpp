@@ -38,12 +38,14 @@ struct Recorder {
     std::vector<int> opt_levels;
     std::vector<ModuleFolder> run_folders;
     std::size_t run_item_count = 0;
+    int jit_parsed_items = -2;  // -1: the road got no parsed items
 
     Roads roads() {
         Roads r;
-        r.jit = [this](std::uint8_t opt, std::string_view, const ModuleFolder&) {
+        r.jit = [this](std::uint8_t opt, std::string_view, const ModuleFolder&, Program* parsed) {
             ++jit_calls;
             opt_levels.push_back(opt);
+            jit_parsed_items = parsed ? static_cast<int>(parsed->size()) : -1;
             return jit_result;
         };
         r.run_program = [this](Program items, const ModuleFolder& folder) {
@@ -82,6 +84,10 @@ TEST(RunSource, JitOutcomeChoosesTheReport) {
         EXPECT_EQ(rec.jit_calls, 1);
         EXPECT_EQ(rec.opt_levels, std::vector<int>{0});
         EXPECT_EQ(rec.run_calls, c.runs_interpreter ? 1 : 0);
+        // The driver's one parse reaches the JIT road, and a declined
+        // program runs from the same items.
+        EXPECT_EQ(rec.jit_parsed_items, 1);
+        if (c.runs_interpreter) EXPECT_EQ(rec.run_item_count, 1u);
     }
 }
 
@@ -115,7 +121,7 @@ TEST(RunSource, ParseErrorIsReportedOnceByTheJitRoad) {
     Recorder rec;
     Roads roads = rec.roads();
     int backend_calls = 0;
-    roads.jit = [&](std::uint8_t opt, std::string_view source, const ModuleFolder& folder) {
+    roads.jit = [&](std::uint8_t opt, std::string_view source, const ModuleFolder& folder, Program*) {
         ++rec.jit_calls;
         return run_jit(opt, source, folder, [&](const Program&, std::uint8_t, const ModuleFolder&) {
             ++backend_calls;
@@ -126,6 +132,7 @@ TEST(RunSource, ParseErrorIsReportedOnceByTheJitRoad) {
     DriverResult r = run_source(kBadSyntax, kTovu, kMainName, roads);
     EXPECT_EQ(r.failure, "エラー[構文]: unexpected token at top level: Semicolon\n --> tovu/main.tovu");
     EXPECT_EQ(rec.jit_calls, 1);
+    EXPECT_EQ(rec.jit_parsed_items, -2) << "this road does not record";
     EXPECT_EQ(backend_calls, 0);
     EXPECT_EQ(rec.run_calls, 0);
 }

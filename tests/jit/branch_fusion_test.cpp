@@ -53,7 +53,9 @@ MirFunction shape(std::vector<St> st, MirTerminator term) {
 // Locals 1 and 2 (arguments) are proven numbers; local 3 is not.
 NumericTypes types() {
     NumericTypes t;
-    t.numbers["f"] = {1, 2};
+    t.index["f"] = 0;
+    t.numbers = {{0, 1, 1}};
+    t.bools = {{}};
     return t;
 }
 

@@ -100,6 +100,30 @@ TEST(JitNumericTypes, ParametersAndResults) {
     EXPECT_FALSE(infer_numeric_types(q, all_names(q)).is_number("f", 1));
 }
 
+// A chain of locals, each proved from the one before, inside a function
+// and through results and parameters of others: settled whatever the
+// order in which the proof visits them.
+TEST(JitNumericTypes, ChainsSettle) {
+    const std::string chain =
+        "fn last(x) { bind a = x + 1\n bind b = a * 2\n bind c = b - a\n bind d = c / 3\n d }\n"
+        "fn first(y) { bind e = last(y)\n bind f = e + y\n f }\n";
+    MirProgram nums = lower_src(chain + "bind start = do { print(first(1)) }");
+    NumericTypes t = infer_numeric_types(nums, all_names(nums));
+    for (const char* fn : {"last", "first"}) {
+        const auto* f = nums.find(fn);
+        ASSERT_NE(f, nullptr);
+        for (tovu::mir::LocalId l = 0; l < f->local_count(); ++l) EXPECT_TRUE(t.is_number(fn, l)) << fn << " " << l;
+    }
+    // One text at the outer call site spoils the whole chain.
+    MirProgram text = lower_src(chain + "bind start = do { print(first(1), first(\"x\")) }");
+    NumericTypes u = infer_numeric_types(text, all_names(text));
+    EXPECT_FALSE(u.is_number("first", 1));
+    EXPECT_FALSE(u.is_number("last", 1));
+    EXPECT_FALSE(u.is_number("last", 0));
+    EXPECT_FALSE(u.is_number("first", 0));
+    EXPECT_FALSE(u.is_number("nothing", 0));
+}
+
 TEST(JitNumericTypes, ComparisonsAreBooleans) {
     MirProgram p = lower_src("fn f(a) { bind c = a < 3\n bind d = c\n d }");
     NumericTypes t = infer_numeric_types(p, all_names(p));
@@ -167,10 +191,17 @@ JitRuntime stand_in() {
     return rt;
 }
 
-JitProgram compile_or_fail(const MirProgram& p, BackendChoice backend = kDefaultBackend,
-                           const JitRuntime& rt = stand_in()) {
+// A code generator, and for asmjit whether functions are translated on
+// their first call.
+struct Road {
+    BackendChoice backend = kDefaultBackend;
+    bool lazy = false;
+};
+
+JitProgram compile_or_fail(const MirProgram& p, Road road = {}, const JitRuntime& rt = stand_in()) {
     JitOptions options;
-    options.backend = backend;
+    options.backend = road.backend;
+    options.lazy = road.lazy;
     auto r = jit_compile(p, rt, options);
     if (auto* why = std::get_if<std::string>(&r)) {
         ADD_FAILURE() << "declined: " << *why;
@@ -180,15 +211,16 @@ JitProgram compile_or_fail(const MirProgram& p, BackendChoice backend = kDefault
 }
 
 // Both code generators must give compiled code the same meaning.
-class JitEngine : public ::testing::TestWithParam<BackendChoice> {
+class JitEngine : public ::testing::TestWithParam<Road> {
 protected:
     // Functions called here directly, outside run_guarded, start from an
     // empty trace (a test before may have left it full).
     void SetUp() override { call_frames().depth = 0; }
 };
 
-std::string backend_name(const ::testing::TestParamInfo<BackendChoice>& info) {
-    return info.param == BackendChoice::Llvm ? "llvm" : "asmjit";
+std::string backend_name(BackendChoice b) { return b == BackendChoice::Llvm ? "llvm" : "asmjit"; }
+std::string road_name(const ::testing::TestParamInfo<Road>& info) {
+    return backend_name(info.param.backend) + (info.param.lazy ? "_on_first_call" : "");
 }
 
 TEST_P(JitEngine, NumericCodeRunsNatively) {
@@ -198,7 +230,7 @@ TEST_P(JitEngine, NumericCodeRunsNatively) {
         "bind start = do { print(fib(10), rem(0 - 7)) }");
     JitProgram prog = compile_or_fail(p, GetParam());
     ASSERT_TRUE(prog.code);
-    EXPECT_EQ(prog.backend, backend_name({GetParam(), 0}));
+    EXPECT_EQ(prog.backend, backend_name(GetParam().backend));
     // Proved numbers travel as doubles between compiled functions.
     auto fib = reinterpret_cast<double (*)(double)>(prog.code->address("fib"));
     ASSERT_NE(fib, nullptr);
@@ -333,8 +365,10 @@ TEST_P(JitEngine, DoubleComparisonsAndTruth) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, JitEngine, ::testing::Values(BackendChoice::Llvm, BackendChoice::Asmjit),
-                         backend_name);
+INSTANTIATE_TEST_SUITE_P(Backends, JitEngine,
+                         ::testing::Values(Road{BackendChoice::Llvm, false}, Road{BackendChoice::Asmjit, false},
+                                           Road{BackendChoice::Asmjit, true}),
+                         road_name);
 
 TEST(JitBackends, ChoiceText) {
     struct Case {
@@ -400,11 +434,88 @@ TEST(JitBackends, AsmjitCodeMemoryGoesWithTheProgram) {
         "fn fib(n) { if n < 2 { return n }\n return fib(n - 1) + fib(n - 2) }\nbind start = do { print(fib(3)) }");
     const std::size_t before = asmjit_code_bytes_in_use();
     for (int round = 0; round < 3; ++round) {
-        JitProgram prog = compile_or_fail(p, BackendChoice::Asmjit);
+        JitProgram prog = compile_or_fail(p, Road{BackendChoice::Asmjit, round == 1});
         ASSERT_TRUE(prog.code);
         EXPECT_GT(asmjit_code_bytes_in_use(), before);
     }
     EXPECT_EQ(asmjit_code_bytes_in_use(), before);
+}
+
+// Translated on its first call, a function receives its arguments through
+// a stub: words and doubles in registers and on the stack arrive intact,
+// a function first reached from another compiled function too, and the
+// stub is then out of the way.
+TEST(JitBackends, FirstCallTranslationPassesEveryArgument) {
+    std::string params, sum, args;
+    for (int i = 0; i < 16; ++i) {
+        params += (i ? ", p" : "p") + std::to_string(i);
+        sum += (i ? " + p" : "p") + std::to_string(i) + " * " + std::to_string(i + 1);
+        args += (i ? ", " : "") + std::to_string(i);
+    }
+    MirProgram p = lower_src(
+        "fn wide(" + params + ") { " + sum + " }\n"
+        "fn pick(a, s, b, t, c, u, d, v, e, w, x, y, z) {\n"
+        " if a > e { return z }\n if b > d { return s }\n a + b + c + d + e }\n"
+        "fn inner(a, b) { a * b }\n"
+        "fn outer(x) { wide(" + args + ") + inner(x, 3) }\n"
+        "bind start = do { print(wide(" + args + "),\n"
+        " pick(1, \"s\", 2, \"t\", 3, \"u\", 4, \"v\", 5, \"w\", \"x\", \"y\", \"z\"),\n"
+        " pick(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13), outer(1)) }");
+    JitProgram prog = compile_or_fail(p, Road{BackendChoice::Asmjit, true});
+    ASSERT_TRUE(prog.code);
+    void* stub = prog.code->address("wide");
+    ASSERT_NE(stub, nullptr);
+    using Wide = double (*)(double, double, double, double, double, double, double, double, double, double, double,
+                            double, double, double, double, double);
+    double want = 0;
+    for (int i = 0; i < 16; ++i) want += (i + 0.5) * (i + 1);
+    auto call_wide = [&] {
+        return reinterpret_cast<Wide>(prog.code->address("wide"))(0.5, 1.5, 2.5, 3.5, 4.5, 5.5, 6.5, 7.5, 8.5, 9.5,
+                                                                  10.5, 11.5, 12.5, 13.5, 14.5, 15.5);
+    };
+    EXPECT_EQ(call_wide(), want);
+    EXPECT_NE(prog.code->address("wide"), stub) << "the function's own code once translated";
+    EXPECT_EQ(call_wide(), want);
+
+    // Numbers in XMM registers, words (texts and numbers alike: `pick` is
+    // called with both) in the six registers and on the stack.
+    using Pick = JitWord (*)(double, JitWord, double, JitWord, double, JitWord, double, JitWord, double, JitWord,
+                             JitWord, JitWord, JitWord);
+    auto pick = [&](double a, double b, double d) {
+        const JitWord s = tagged_word(WordTag::Text, 0x1000), z = tagged_word(WordTag::Text, 0x2000);
+        return reinterpret_cast<Pick>(prog.code->address("pick"))(a, s, b, kUnitWord, 3, kUnitWord, d, kUnitWord, 5,
+                                                                  kUnitWord, kUnitWord, kUnitWord, z);
+    };
+    EXPECT_EQ(pick(9, 2, 4), tagged_word(WordTag::Text, 0x2000));
+    EXPECT_EQ(pick(1, 5, 4), tagged_word(WordTag::Text, 0x1000));
+    EXPECT_EQ(pick(1, 2, 4), std::bit_cast<JitWord>(15.0));
+
+    // `outer` reaches `wide` through its slot, already translated, and
+    // `inner` through its stub.
+    auto outer = reinterpret_cast<double (*)(double)>(prog.code->address("outer"));
+    double want_outer = 0;
+    for (int i = 0; i < 16; ++i) want_outer += i * (i + 1);
+    EXPECT_EQ(outer(2), want_outer + 6);
+    EXPECT_EQ(outer(1), want_outer + 3);
+    EXPECT_EQ(jit_run_main(prog), EntryOutcome::Finished);
+}
+
+// A refusal is found before anything runs, also when the refused function
+// would only be translated on its first call.
+TEST(JitBackends, FirstCallTranslationRefusesTheWholeProgramFirst) {
+    std::string params, args;
+    for (int i = 0; i < 17; ++i) {
+        params += (i ? ", p" : "p") + std::to_string(i);
+        args += (i ? ", " : "") + std::to_string(i);
+    }
+    MirProgram wide = lower_src("fn f(" + params + ") { p16 - p0 }\nfn never() { f(" + args +
+                                ") }\nbind start = do { print(1) }");
+    JitOptions options;
+    options.backend = BackendChoice::Asmjit;
+    options.lazy = true;
+    auto r = jit_compile(wide, stand_in(), options);
+    ASSERT_TRUE(std::holds_alternative<std::string>(r));
+    EXPECT_NE(std::get<std::string>(r).find("more than 16 parameters"), std::string::npos);
 }
 
 }  // namespace

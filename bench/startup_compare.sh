@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Start-up of a large program: a generated program of plain functions of six
+# lines each (about 1 MB of tovu, bench/startup/gen_large_program.py) whose
+# entry calls only the first one, on both of tovu's roads, against LuaJIT
+# and Lua 5.4 loading and running the same program written in Lua. Paired
+# rounds (bench/startup/first_line.py): the wall time until the first line
+# is printed and the CPU time of the whole process, medians, and the
+# medians of the per-round ratios to LuaJIT.
+#   BENCH_ROUNDS (default 11), BENCH_BYTES (default 1048576),
+#   BENCH_CPUS (default 4-7: the cores taskset pins every run to).
+# Build first: bash scripts/build.sh release
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+dist="${TOVU_DIST:-$root/build/release/dist}"
+rounds="${BENCH_ROUNDS:-11}"
+cpus="${BENCH_CPUS:-4-7}"
+[ -x "$dist/tovudesk" ] || { echo "no run folder at $dist (bash scripts/build.sh release)" >&2; exit 1; }
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+cp "$dist"/tovudesk "$work/"
+cp "$dist"/*.so "$work/" 2>/dev/null || true
+functions=$(python3 "$root/bench/startup/gen_large_program.py" "$work" --bytes "${BENCH_BYTES:-1048576}")
+echo "$functions functions, tovu $(wc -c <"$work/tovu/main.tovu") bytes, Lua $(wc -c <"$work/large.lua") bytes;" \
+  "load average $(cut -d' ' -f1-3 /proc/loadavg); pinned to cores $cpus"
+
+pin="taskset -c $cpus"
+cmds=("tovu-jit=$pin $work/tovudesk" "tovu-interp=TOVU_JIT=0 $pin $work/tovudesk")
+command -v lua5.4 >/dev/null && cmds+=("lua5.4=$pin $(command -v lua5.4) $work/large.lua")
+command -v luajit >/dev/null || { echo "no luajit on the PATH" >&2; exit 1; }
+cmds+=("luajit=$pin $(command -v luajit) $work/large.lua")
+cd "$work"
+python3 "$root/bench/startup/first_line.py" "$rounds" "${cmds[@]}"
+echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
