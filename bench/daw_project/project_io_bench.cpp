@@ -103,7 +103,7 @@ void BM_RawReadSameBytes(benchmark::State& state) {
     std::string path = (bench_dir() / "load.tovuproj").string();
     save_project(big_project(), path, false);
     for (auto _ : state) {
-        tovu::platform::FileReadResult bytes = tovu::platform::read_file(path);
+        tovu::platform::FileReadResult bytes = tovu::platform::read_file(path, SIZE_MAX);
         benchmark::DoNotOptimize(bytes.bytes.data());
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fs::file_size(path)));

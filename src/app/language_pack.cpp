@@ -4,6 +4,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "platform/atomic_file.h"
+
 namespace tovu::app {
 
 namespace fs = std::filesystem;
@@ -123,10 +125,8 @@ PackWriteReport write_pack_files(const fs::path& folder, const std::vector<PackF
         }
         std::error_code ec;
         fs::create_directories(target->parent_path(), ec);
-        std::ofstream out(*target, std::ios::binary | std::ios::trunc);
-        out.write(file.bytes.data(), static_cast<std::streamsize>(file.bytes.size()));
-        out.close();
-        if (out) {
+        const auto* data = reinterpret_cast<const std::uint8_t*>(file.bytes.data());
+        if (platform::write_file_atomic(target->string(), {data, file.bytes.size()}) == 0) {
             report.written.push_back(file.name);
         } else {
             report.rejected.push_back(file.name);

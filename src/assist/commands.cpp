@@ -22,10 +22,22 @@ std::vector<std::string> flatten(const std::vector<ToolCall>& calls) {
 
 }  // namespace
 
+namespace {
+
+constexpr std::string_view kCommandNames[] = {
+    "daw_ai_available",  "daw_ai_roles",          "daw_ai_example",       "daw_ai_genres",
+    "daw_ai_parse_genre", "daw_ai_style",         "daw_artic_system",     "daw_song_agent_system",
+    "daw_song_agent_parse", "daw_song_agent_route",
+};
+
+}  // namespace
+
+std::span<const std::string_view> assist_command_names() { return kCommandNames; }
+
 bool is_assist_command(std::string_view n) {
-    return n == "daw_ai_available" || n == "daw_ai_roles" || n == "daw_ai_example" || n == "daw_ai_genres" || n == "daw_ai_parse_genre" ||
-           n == "daw_ai_style" || n == "daw_artic_system" || n == "daw_song_agent_system" ||
-           n == "daw_song_agent_parse" || n == "daw_song_agent_route";
+    for (std::string_view name : kCommandNames)
+        if (n == name) return true;
+    return false;
 }
 
 std::optional<CommandAnswer> run_assist_command(std::string_view n, const std::vector<std::string>& texts,

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -16,6 +17,8 @@ using CommandAnswer = std::variant<double, std::string, std::vector<std::string>
 
 // True for the names these bodies answer.
 bool is_assist_command(std::string_view name);
+// Those names.
+std::span<const std::string_view> assist_command_names();
 
 // `texts`: every argument read as text; `track_switch`: argument 2 of
 // daw_song_agent_route read as a number is above 0.5. Nothing for a name

@@ -45,7 +45,7 @@ DawValue text_value(std::string s) {
 // The song of a file as the import assistant reads it, or nothing when the
 // file cannot be read or is no song file.
 std::optional<assist::ImportSong> import_song_of(const std::string& path) {
-    platform::FileReadResult read = platform::read_file(path);
+    platform::FileReadResult read = platform::read_file(path, daw::kMaxSongFileBytes);
     if (!read.ok()) return std::nullopt;
     const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(read.bytes.data()), read.bytes.size());
     daw::ImportOutcome outcome = daw::import_file(path, bytes);
@@ -78,6 +78,15 @@ assist::ImportSong assist_song_of(const daw::ImportResult& r) {
         song.parts.push_back(std::move(p));
     }
     return song;
+}
+
+std::span<const std::string_view> assist_daw_command_names() {
+    static const std::vector<std::string_view> names = [] {
+        std::vector<std::string_view> v = {"daw_ai_prompt", "daw_ai_genre_prompt", "daw_ai_guess_genre"};
+        for (std::string_view n : assist::assist_command_names()) v.push_back(n);
+        return v;
+    }();
+    return names;
 }
 
 std::optional<DawValue> run_assist_daw_command(std::string_view name, const std::vector<DawValue>& args) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -17,5 +18,8 @@ namespace tovu::runtime {
 assist::ImportSong assist_song_of(const daw::ImportResult& result);
 
 std::optional<DawValue> run_assist_daw_command(std::string_view name, const std::vector<DawValue>& args);
+
+// Every name run_assist_daw_command answers.
+std::span<const std::string_view> assist_daw_command_names();
 
 }  // namespace tovu::runtime

@@ -6,6 +6,7 @@
 #include "builtins/script_registry.h"
 #include "gfx/window_session.h"
 #include "lang/parser.h"
+#include "lang/source_text.h"
 #include "platform/file_read.h"
 #include "runtime/args.h"
 #include "runtime/builtin_fns.h"
@@ -34,7 +35,7 @@ BuiltinResult builtin_script_load(Interpreter& in, Args& args) {
     const std::string name = stem.empty() ? std::string() : gfx::sanitise_capture_name(stem);
     if (name.empty()) return outcome(false, "not a script file", "");
     const std::string prefix = name + "_";
-    platform::FileReadResult file = platform::read_file(path);
+    platform::FileReadResult file = platform::read_file(path, lang::kMaxSourceBytes);
     if (!file.ok()) return outcome(false, path + ": " + *file.error, name);
     if (!text::utf8_valid(file.bytes)) return outcome(false, path + ": stream did not contain valid UTF-8", name);
     lang::ParseResult parsed = lang::tokenize_and_parse(file.bytes);

@@ -3,11 +3,11 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <string>
 
 #include "codec/base64.h"
 #include "codec/inflate.h"
+#include "platform/atomic_file.h"
 #include "runtime/args.h"
 #include "runtime/builtin_fns.h"
 #include "runtime/dispatch_frame.h"
@@ -78,11 +78,7 @@ BuiltinResult builtin_base64_decode_to_file(Interpreter& interp, Args& args) {
     std::string_view payload = comma == std::string::npos ? std::string_view(data) : std::string_view(data).substr(comma + 1);
     auto bytes = codec::base64_decode(payload);
     if (!bytes) return Value::boolean(false);
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    if (!f) return Value::boolean(false);
-    f.write(reinterpret_cast<const char*>(bytes.value().data()), static_cast<std::streamsize>(bytes.value().size()));
-    f.close();
-    return Value::boolean(static_cast<bool>(f));
+    return Value::boolean(platform::write_file_atomic(path, bytes.value()) == 0);
 }
 
 BuiltinResult builtin_blob_f32(Interpreter&, Args& args) { return blob_numbers(args, true); }

@@ -53,6 +53,12 @@ void prepare_for_requests() {
 
 }  // namespace
 
+std::span<const std::string_view> daw_cloud_command_names() {
+    static constexpr std::string_view kNames[] = {"daw_cloud_login", "daw_cloud_me", "daw_cloud_upload",
+                                                  "daw_cloud_poll", "daw_cloud_lyrics"};
+    return kNames;
+}
+
 DawReply daw_cloud_family(DawState& st, std::string_view name, const DawArgs& args) {
     CloudJobSlot& slot = CloudJobSlot::process_slot();
     if (name == "daw_cloud_login") {

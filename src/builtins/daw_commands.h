@@ -50,6 +50,9 @@ struct DawRoute {
     std::string_view prefixes[5];  // empty entries unused
     DawFamilyFn handler;           // null: the family is not built; its names are unknown
     bool whole_name = false;       // the first prefix is a whole name (daw_tune_check)
+    // Every name the handler answers (a family with a handler must list
+    // them: each needs a row in runtime/workstation_caps.inc).
+    std::span<const std::string_view> (*names)() = nullptr;
 };
 
 #define TOVU_DAW_TABLE(fn) std::span<const DawCommand> fn();

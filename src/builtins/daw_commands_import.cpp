@@ -153,7 +153,7 @@ std::optional<std::size_t> part_by_name(const std::vector<daw::ImportedTrack>& p
 // The automation clips of an FL Studio project at the path; none for any
 // other file, or one that cannot be read.
 std::vector<daw::flp::AutomationLaneImport> read_automation(const std::string& path) {
-    platform::FileReadResult read = platform::read_file(path);
+    platform::FileReadResult read = platform::read_file(path, daw::kMaxSongFileBytes);
     if (!read.ok() || !daw::flp::is_flp_file(bytes_of(read.bytes))) return {};
     return daw::flp::read_flp_automation(bytes_of(read.bytes));
 }
@@ -221,7 +221,7 @@ DawReply cmd_midi_import(DawState& st, const DawArgs& args) {
     std::shared_ptr<PreparedImport> prepared = import_job_take(st, path, true);
     std::optional<daw::ImportResult> read_now;
     if (!prepared || !prepared->song) {
-        platform::FileReadResult read = platform::read_file(path);
+        platform::FileReadResult read = platform::read_file(path, daw::kMaxSongFileBytes);
         if (!read.ok()) return DawReply::fail(path + ": " + *read.error);
         daw::ImportOutcome outcome = daw::import_file(path, bytes_of(read.bytes));
         if (auto* err = std::get_if<std::string>(&outcome)) {
@@ -360,7 +360,7 @@ DawReply cmd_midi_scan(DawState& st, const DawArgs& args) {
     std::shared_ptr<PreparedImport> prepared = import_job_take(st, path, false);
     std::optional<daw::ImportResult> read_now;
     if (!prepared || !prepared->song) {
-        platform::FileReadResult read = platform::read_file(path);
+        platform::FileReadResult read = platform::read_file(path, daw::kMaxSongFileBytes);
         if (!read.ok()) return DawValue::items({});
         daw::ImportOutcome outcome = daw::import_file(path, bytes_of(read.bytes));
         if (auto* err = std::get_if<std::string>(&outcome)) {

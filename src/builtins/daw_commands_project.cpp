@@ -36,12 +36,13 @@ DawReply new_project(DawState& st, const DawArgs&) {
 
 DawReply project_load(DawState& st, const DawArgs& a) {
     const std::string path = arg_str(a, 0);
-    daw_project_replaced(st);
     auto entry = daw::load_project_entry(path);
     if (auto* err = std::get_if<std::string>(&entry)) {
+        // A document that does not read changes nothing.
         st.status = "Open failed: " + *err;
         return DawValue::num(0);
     }
+    daw_project_replaced(st);
     const daw::ProjectDoc& doc = std::get<daw::ProjectDoc>(entry);
     const std::optional<std::string> base = daw::project_base_folder(path);
     daw::preload_project_audio(doc, base, st.audio_cache);

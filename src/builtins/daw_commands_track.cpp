@@ -14,6 +14,7 @@
 #include "daw/engine/automation.h"
 #include "daw/engine/engine_load.h"
 #include "daw/inst/instrument_factory.h"
+#include "daw/patch/patch_file.h"
 #include "daw/patch/patch_text.h"
 #include "daw/project/convert.h"
 #include "daw/project/default_chains.h"
@@ -60,7 +61,7 @@ DawReply track_add(DawState& st, const DawArgs& a) {
     } else {
         patch.type = kind;
         if (!file.empty()) {
-            platform::FileReadResult read = platform::read_file(file);
+            platform::FileReadResult read = platform::read_file(file, daw::kMaxPatchFileBytes);
             if (!read.ok()) return DawReply::fail(file + ": " + *read.error);
             patch = daw::parse_patch_text(read.bytes);
         }

@@ -20,6 +20,10 @@ namespace tovu::runtime {
 
 namespace {
 
+// The hex text of a file is twice its size: the bound keeps a stray huge
+// file from being read whole.
+constexpr std::size_t kMaxHexFileBytes = std::size_t{256} << 20;
+
 // Argument 1 of the file built-ins: faults are runtime errors.
 Result<std::string> path_argument(std::string_view name, const std::vector<Value>& args) {
     auto path = arg_expect_str(args, 0);
@@ -31,7 +35,7 @@ BuiltinResult file_read_hex(std::string_view name, const std::vector<Value>& arg
     auto path = path_argument(name, args);
     if (!path) return path.take_flow();
     std::vector<std::uint8_t> bytes;
-    int err = platform::read_file_wiping(path.value(), bytes);
+    int err = platform::read_file_wiping(path.value(), bytes, kMaxHexFileBytes);
     if (err != 0) return box_str_value("read failed: " + std::string(platform::io_error_kind_text(err)));
     std::string hex = codec::hex_encode_lower(bytes);
     codec::wipe_bytes(bytes);

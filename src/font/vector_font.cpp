@@ -14,6 +14,11 @@
 #include "text/utf8.h"
 
 namespace tovu::font {
+
+// Far above the largest fonts (a full CJK face is some 20 MB); keeps a
+// device or a stray huge file from being read whole.
+constexpr size_t kMaxFontFileBytes = size_t{64} << 20;
+
 namespace {
 
 int32_t weight_i32(float w) {
@@ -65,7 +70,7 @@ std::string font_cache_dir(const std::string& name, std::optional<float> weight)
 }
 
 FontLoad font_load(const std::string& path, std::optional<float> weight) {
-  platform::FileReadResult r = platform::read_file(path);
+  platform::FileReadResult r = platform::read_file(path, kMaxFontFileBytes);
   if (!r.ok()) return {std::nullopt, path + ": " + *r.error};
   return vfont_from_bytes(std::move(r.bytes), font_name_of(path), weight);
 }

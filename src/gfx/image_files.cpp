@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <limits>
 
+#include "platform/atomic_file.h"
+
 namespace tovu::gfx {
 namespace {
 
@@ -75,10 +77,7 @@ std::vector<uint8_t> encode_ppm(const std::vector<uint32_t>& pixels, uint64_t wi
 }
 
 bool write_file_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return std::fclose(f) == 0 && ok;
+  return platform::write_file_atomic(path, bytes) == 0;
 }
 
 }  // namespace tovu::gfx

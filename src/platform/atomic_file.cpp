@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/random.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -39,16 +40,60 @@ std::string temporary_name(const std::string& path, RandomFill fill) {
     return tmp;
 }
 
+// The file a write to `path` replaces: a symbolic link is followed to its
+// target (through every link of a chain, a relative target read from the
+// link's own folder), so the new contents reach the file the link names and
+// the link stays a link. 0, or ELOOP for a chain that does not end.
+int final_target(std::string& path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return 0;
+        std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+        ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+        if (n < 0) return errno;
+        if (static_cast<std::size_t>(n) == target.size()) return ENAMETOOLONG;  // grew under us
+        target.resize(static_cast<std::size_t>(n));
+        if (target.empty()) return ENOENT;
+        if (target.front() == '/') {
+            path = std::move(target);
+        } else {
+            const std::size_t slash = path.rfind('/');
+            path = slash == std::string::npos ? target : path.substr(0, slash + 1) + target;
+        }
+    }
+    return ELOOP;
+}
+
 }  // namespace
 
-AtomicFileWriter::AtomicFileWriter(std::string path, RandomFill fill)
-    : path_(std::move(path)), tmp_(temporary_name(path_, fill)) {
+AtomicFileWriter::AtomicFileWriter(std::string path, RandomFill fill) : path_(std::move(path)) {
+    done_ = true;  // until the temporary file exists there is nothing to remove
+    // A NUL byte would cut the name short and replace another file.
+    if (path_.find('\0') != std::string::npos) {
+        err_ = EINVAL;
+        return;
+    }
+    if ((err_ = final_target(path_)) != 0) return;
+    tmp_ = temporary_name(path_, fill);
     fd_ = ::open(tmp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     // A name that already exists belongs to someone else: nothing to remove.
     if (fd_ < 0) {
         err_ = errno;
-        done_ = true;
+        return;
     }
+    done_ = false;
+    // The replaced file keeps its permission bits (a private file stays
+    // private) and, where the system allows it, its owner.
+    struct stat old {};
+    if (::stat(path_.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+        if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) (void)!::fchown(fd_, old.st_uid, old.st_gid);
+        if (::fchmod(fd_, old.st_mode & 07777) != 0) err_ = errno;
+    }
+}
+
+int AtomicFileWriter::set_permissions(std::uint32_t mode) {
+    if (err_ == 0 && ::fchmod(fd_, static_cast<mode_t>(mode & 07777)) != 0) err_ = errno;
+    return err_;
 }
 
 AtomicFileWriter::~AtomicFileWriter() {

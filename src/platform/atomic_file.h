@@ -20,6 +20,9 @@ void os_random_fill(std::uint8_t* buf, std::size_t n);
 // must not exist yet), flushes it to the device, and renames it over path.
 // Answers 0, or the errno of the first step that failed; after a failure
 // the temporary file this call created is gone and path is unchanged.
+// A replaced file keeps its permission bits; when path is a symbolic link
+// the file it leads to is replaced (the temporary file sits beside that
+// file) and the link stays. A path holding a NUL byte fails with EINVAL.
 int write_file_atomic(const std::string& path, std::span<const std::uint8_t> bytes,
                       RandomFill fill = os_random_fill);
 
@@ -38,6 +41,9 @@ public:
     // the later calls then answer that errno and do nothing.
     int error() const { return err_; }
     int write(std::span<const std::uint8_t> bytes);
+    // Gives the new file these permission bits instead of the replaced
+    // file's (a copy keeps its source's); 0 or the errno.
+    int set_permissions(std::uint32_t mode);
     // Flushes to the device and renames over path; 0 or the errno.
     int commit();
 

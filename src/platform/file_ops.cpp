@@ -11,6 +11,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/atomic_file.h"
+#include "platform/file_read.h"
+
 namespace tovu::platform {
 
 namespace fs = std::filesystem;
@@ -68,29 +71,30 @@ void make_parent_dirs(const std::string& path) {
     fs::create_directories(parent, ec);
 }
 
-bool copy_file(const std::string& from, const std::string& to) {
-    if (has_nul(from) || has_nul(to)) return false;
+int copy_file_errno(const std::string& from, const std::string& to) {
+    if (has_nul(from) || has_nul(to)) return EINVAL;
 
-    Fd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
-    if (in.fd < 0) return false;
+    RegularFile src = open_regular_file(from);
+    if (src.error) return src.errnum;
+    Fd in(src.fd);
     struct stat st{};
-    if (::fstat(in.fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (::fstat(in.fd, &st) != 0) return errno;
     struct stat dst{};
-    if (::stat(to.c_str(), &dst) == 0 && same_file(st, dst)) return false;
-    Fd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, st.st_mode & 07777));
-    if (out.fd < 0) return false;
+    if (::stat(to.c_str(), &dst) == 0 && same_file(st, dst)) return EINVAL;
+    // The copy replaces the destination whole or not at all.
+    AtomicFileWriter out(to);
+    if (out.error() != 0 || out.set_permissions(st.st_mode & 07777) != 0) return out.error();
     std::uint8_t buf[65536];
     for (;;) {
         ssize_t n = read_some(in.fd, buf, sizeof buf);
-        if (n < 0) return false;
+        if (n < 0) return errno;
         if (n == 0) break;
-        if (!write_all(out.fd, buf, static_cast<std::size_t>(n))) return false;
+        if (out.write({buf, static_cast<std::size_t>(n)}) != 0) return out.error();
     }
-    ::fchmod(out.fd, st.st_mode & 07777);
-    int fd = out.fd;
-    out.fd = -1;
-    return ::close(fd) == 0;
+    return out.commit();
 }
+
+bool copy_file(const std::string& from, const std::string& to) { return copy_file_errno(from, to) == 0; }
 
 bool move_file(const std::string& from, const std::string& to) {
     if (has_nul(from) || has_nul(to)) return false;
@@ -187,9 +191,10 @@ std::optional<std::vector<std::string>> dir_entries(const std::string& folder) {
 
 int write_bytes(const std::string& path, std::span<const std::uint8_t> bytes, bool append) {
     if (has_nul(path)) return EINVAL;
+    // Replacing goes through the atomic write, so a full disk keeps the old file.
+    if (!append) return write_file_atomic(path, bytes);
 
-    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
-    Fd out(::open(path.c_str(), flags, 0666));
+    Fd out(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_APPEND, 0666));
     if (out.fd < 0) return errno;
     if (!write_all(out.fd, bytes.data(), bytes.size())) return errno;
     int fd = out.fd;
@@ -200,8 +205,9 @@ int write_bytes(const std::string& path, std::span<const std::uint8_t> bytes, bo
 std::optional<std::uint64_t> append_file(const std::string& dst, const std::string& src) {
     if (has_nul(dst) || has_nul(src)) return std::nullopt;
 
-    Fd in(::open(src.c_str(), O_RDONLY | O_CLOEXEC));
-    if (in.fd < 0) return std::nullopt;
+    RegularFile from = open_regular_file(src);
+    if (from.error) return std::nullopt;
+    Fd in(from.fd);
     Fd out(::open(dst.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666));
     if (out.fd < 0) return std::nullopt;
     // Reading a file while appending to it would never reach its end: copy
@@ -227,10 +233,9 @@ std::optional<std::uint64_t> append_file(const std::string& dst, const std::stri
 }
 
 std::optional<std::string> read_head(const std::string& path, std::size_t max) {
-    if (has_nul(path)) return std::nullopt;
-
-    Fd in(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (in.fd < 0) return std::nullopt;
+    RegularFile f = open_regular_file(path);
+    if (f.error) return std::nullopt;
+    Fd in(f.fd);
     std::string out(max, '\0');
     ssize_t n = read_some(in.fd, reinterpret_cast<std::uint8_t*>(out.data()), max);
     out.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
@@ -238,10 +243,9 @@ std::optional<std::string> read_head(const std::string& path, std::size_t max) {
 }
 
 bool read_blocks(const std::string& path, void (*sink)(void* ctx, const std::uint8_t* p, std::size_t n), void* ctx) {
-    if (has_nul(path)) return false;
-
-    Fd in(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (in.fd < 0) return false;
+    RegularFile f = open_regular_file(path);
+    if (f.error) return false;
+    Fd in(f.fd);
     std::uint8_t buf[65536];
     for (;;) {
         ssize_t n = read_some(in.fd, buf, sizeof buf);

@@ -16,9 +16,12 @@ namespace tovu::platform {
 void make_parent_dirs(const std::string& path);
 
 // Replaces or creates `to` with the bytes of the regular file `from`
-// (permission bits copied). Copying a file onto itself is refused: opening
-// the destination would empty the source.
+// (permission bits copied) through the atomic write: a failed copy leaves
+// `to` as it was. Copying a file onto itself is refused.
 bool copy_file(const std::string& from, const std::string& to);
+// The same copy answering 0 or the errno of the failure (EINVAL for a source
+// that is no regular file, or the destination itself).
+int copy_file_errno(const std::string& from, const std::string& to);
 
 // Renames; when that fails (another file system, for one), copies and then
 // removes `from`. True when the rename or the copy succeeded.
@@ -48,21 +51,23 @@ std::optional<double> created_time(const std::string& path);
 // when the folder cannot be read.
 std::optional<std::vector<std::string>> dir_entries(const std::string& folder);
 
-// Writes the bytes, appending or replacing (creating the file either way);
+// Writes the bytes, appending or replacing (creating the file either way;
+// replacing through write_file_atomic, so a failure keeps the old file);
 // 0, or the errno of the step that failed.
 int write_bytes(const std::string& path, std::span<const std::uint8_t> bytes, bool append);
 
-// Copies `src` to the end of `dst` (created when missing); the number of
-// bytes copied, or nothing on failure. A file appended to itself gains one
+// Copies the regular file `src` to the end of `dst` (created when
+// missing); the number of bytes copied, or nothing on failure. A file appended to itself gains one
 // copy of what it held when the call started.
 std::optional<std::uint64_t> append_file(const std::string& dst, const std::string& src);
 
-// Up to `max` bytes from one read of the start of the file; nothing when it
-// cannot be opened. A failed read gives no bytes.
+// Up to `max` bytes from one read of the start of a regular file; nothing
+// when it cannot be opened or is no regular file. A failed read gives no
+// bytes.
 std::optional<std::string> read_head(const std::string& path, std::size_t max);
 
-// Streams the file's bytes to `sink` in blocks; false on any open or read
-// failure.
+// Streams a regular file's bytes to `sink` in blocks; false on any open or
+// read failure, and for a device, pipe or socket.
 bool read_blocks(const std::string& path, void (*sink)(void* ctx, const std::uint8_t* p, std::size_t n), void* ctx);
 
 // The process's current working directory, or nothing.

@@ -11,9 +11,9 @@ namespace tovu::platform {
 
 namespace {
 
-FileReadResult failure(int err) {
+FileReadResult failure(std::string text) {
     FileReadResult r;
-    r.error = std::strerror(err);
+    r.error = std::move(text);
     return r;
 }
 
@@ -32,50 +32,60 @@ int read_to_end(int fd, std::size_t max_bytes, std::string& out) {
     }
 }
 
+// Both whole-file reads; `too_large` is their text for a file past the bound.
+FileReadResult read_bounded(const std::filesystem::path& path, std::size_t max_bytes, const char* too_large) {
+    RegularFile f = open_regular_file(path);
+    if (f.error) return failure(std::move(*f.error));
+    if (f.size > max_bytes) {
+        ::close(f.fd);
+        return failure(too_large);
+    }
+    FileReadResult r;
+    // The file may grow after fstat, and /proc files report no size at all:
+    // the bound holds for what is read.
+    int err = read_to_end(f.fd, max_bytes, r.bytes);
+    ::close(f.fd);
+    if (err == EFBIG) return failure(too_large);
+    return err == 0 ? r : failure(std::strerror(err));
+}
+
 }  // namespace
 
-FileReadResult read_file(const std::filesystem::path& path, std::size_t max_bytes) {
+RegularFile open_regular_file(const std::filesystem::path& path) {
+    RegularFile r;
+    auto fail = [&r](int err, std::string text) {
+        r.errnum = err;
+        r.error = std::move(text);
+        return r;
+    };
     // A NUL byte would cut the path short once handed to the system.
-    if (path.native().find('\0') != std::string::npos) return failure(EINVAL);
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return failure(errno);
-    FileReadResult r;
-    int err = read_to_end(fd, max_bytes, r.bytes);
-    ::close(fd);
-    return err == 0 ? r : failure(err);
+    if (path.native().find('\0') != std::string::npos) return fail(EINVAL, std::strerror(EINVAL));
+    // O_NONBLOCK: opening a pipe with no writer (or some devices) would
+    // otherwise wait; a regular file reads the same either way.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return fail(errno, std::strerror(errno));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return fail(err, std::strerror(err));
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        if (S_ISDIR(st.st_mode)) return fail(EISDIR, std::strerror(EISDIR));
+        return fail(EINVAL, kNotRegularFile);
+    }
+    r.fd = fd;
+    r.size = static_cast<std::uint64_t>(st.st_size);
+    return r;
+}
+
+FileReadResult read_file(const std::filesystem::path& path, std::size_t max_bytes) {
+    return read_bounded(path, max_bytes, std::strerror(EFBIG));
 }
 
 FileReadResult read_regular_file(const std::filesystem::path& path, std::size_t max_bytes) {
-    if (path.native().find('\0') != std::string::npos) return failure(EINVAL);
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return failure(errno);
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        int err = errno;
-        ::close(fd);
-        return failure(err);
-    }
-    FileReadResult r;
-    if (S_ISDIR(st.st_mode) || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        if (S_ISDIR(st.st_mode)) return failure(EISDIR);
-        r.error = "not a regular file";
-        return r;
-    }
-    if (static_cast<std::uint64_t>(st.st_size) > max_bytes) {
-        ::close(fd);
-        r.error = "file too large";
-        return r;
-    }
-    // The file may grow after fstat: the limit holds for what is read.
-    int err = read_to_end(fd, max_bytes, r.bytes);
-    ::close(fd);
-    if (err == EFBIG) {
-        FileReadResult big;
-        big.error = "file too large";
-        return big;
-    }
-    return err == 0 ? r : failure(err);
+    return read_bounded(path, max_bytes, "file too large");
 }
 
 namespace {
@@ -87,14 +97,27 @@ void wipe(std::vector<std::uint8_t>& v) {
 
 }  // namespace
 
-int read_file_wiping(const std::string& path, std::vector<std::uint8_t>& out) {
+int read_file_wiping(const std::string& path, std::vector<std::uint8_t>& out, std::size_t max_bytes) {
     wipe(out);
     out.clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (path.find('\0') != std::string::npos) return EINVAL;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return errno;
     struct stat st {};
-    std::size_t cap = 4096;
-    if (::fstat(fd, &st) == 0 && st.st_size > 0) cap = static_cast<std::size_t>(st.st_size) + 1;
+    if (::fstat(fd, &st) != 0) {
+        int err = errno;
+        ::close(fd);
+        return err;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    }
+    if (static_cast<std::uint64_t>(st.st_size) > max_bytes) {
+        ::close(fd);
+        return EFBIG;
+    }
+    std::size_t cap = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 4096;
     std::vector<std::uint8_t> buf(cap);
     std::size_t len = 0;
     int err = 0;
@@ -113,6 +136,10 @@ int read_file_wiping(const std::string& path, std::vector<std::uint8_t>& out) {
         }
         if (n == 0) break;
         len += static_cast<std::size_t>(n);
+        if (len > max_bytes) {
+            err = EFBIG;
+            break;
+        }
     }
     ::close(fd);
     if (err != 0) {

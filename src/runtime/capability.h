@@ -17,9 +17,10 @@ namespace tovu::runtime {
 std::optional<std::string_view> capability_for(std::string_view name);
 
 // A second capability the few built-ins that both touch files and start
-// programs need besides capability_for's answer: "fs" for stt_start (it reads
-// an audio file and starts the recogniser), "proc" for fs_reveal (it starts
-// the file manager); nullopt for every other name.
+// programs need besides capability_for's answer ("fs", checked first):
+// "proc" for stt_start (it reads an audio file and starts the recogniser)
+// and for fs_reveal (it starts the file manager); nullopt for every other
+// name.
 std::optional<std::string_view> second_capability_for(std::string_view name);
 
 // The same answer as a code, with where it came from, for the table tests.

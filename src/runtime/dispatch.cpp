@@ -6,6 +6,7 @@
 
 #include "runtime/builtin_fns.h"
 #include "runtime/builtin_table.h"
+#include "runtime/call_capabilities.h"
 #include "runtime/capability.h"
 #include "runtime/dispatch.h"
 
@@ -77,12 +78,17 @@ std::optional<BuiltinResult> fallbacks(Interpreter& interp, std::string_view nam
 
 std::optional<std::string> capability_denial(const Interpreter& interp, std::string_view name,
                                              std::optional<std::string_view> cap) {
-    if (!interp.granted_caps || !cap) return std::nullopt;
-    if (*cap == "gui") return "'" + std::string(name) + "' is main-thread only (no GUI/input in isolates)";
-    if (!interp.granted_caps->contains(std::string(*cap)))
-        return "capability \"" + std::string(*cap) + "\" not granted";
-    if (auto second = second_capability_for(name); second && !interp.granted_caps->contains(std::string(*second)))
-        return "capability \"" + std::string(*second) + "\" not granted";
+    return capability_denial(interp, name, CallNeeds{cap, second_capability_for(name)});
+}
+
+std::optional<std::string> capability_denial(const Interpreter& interp, std::string_view name, const CallNeeds& needs) {
+    if (!interp.granted_caps) return std::nullopt;
+    for (const std::optional<std::string_view>& cap : {needs.first, needs.second}) {
+        if (!cap) continue;
+        if (*cap == "gui") return "'" + std::string(name) + "' is main-thread only (no GUI/input in isolates)";
+        if (!interp.granted_caps->contains(std::string(*cap)))
+            return "capability \"" + std::string(*cap) + "\" not granted";
+    }
     return std::nullopt;
 }
 
@@ -108,7 +114,8 @@ BuiltinResult call_builtin(Interpreter& interp, std::string_view name, std::vect
         return call_user_function(interp, def, name, args);
     }
     if (interp.granted_caps)
-        if (auto denied = capability_denial(interp, name, capability_for(name))) return Flow::runtime(std::move(*denied));
+        if (auto denied = capability_denial(interp, name, call_needs(name, args))) return Flow::runtime(std::move(*denied));
+    if (auto refused = nul_path_refusal(name, args)) return Flow::runtime(std::move(*refused));
     if (auto answer = ask_families(interp, name, args)) return std::move(*answer);
     if (auto id = find_core_builtin(name)) return builtin_fn(*id)(interp, args);
     if (auto answer = fallbacks(interp, name, args)) return std::move(*answer);

@@ -19,6 +19,9 @@ struct Interpreter;
 // holds it; "gui" built-ins are refused in every isolate.
 std::optional<std::string> capability_denial(const Interpreter& interp, std::string_view name,
                                              std::optional<std::string_view> cap);
+// The same for every need of one call, in order (runtime/call_capabilities.h).
+struct CallNeeds;
+std::optional<std::string> capability_denial(const Interpreter& interp, std::string_view name, const CallNeeds& needs);
 
 // Arguments of a call of a shape name: up to 13 numbers giving the
 // transform (position, scale, rotation), the colour and three parameters.

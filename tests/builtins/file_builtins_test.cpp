@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -12,6 +13,7 @@
 #include "builtins/file_jobs.h"
 #include "builtins/path_text.h"
 #include "builtins/std_output.h"
+#include "platform/size_limited_child.h"
 #include "runtime/test_support.h"
 
 using namespace tovu::runtime;
@@ -79,8 +81,7 @@ TEST_F(FileBuiltins, ReadAndWriteText) {
     put(p("bad.txt"), "ok\xff");
     EXPECT_EQ(c("read_file", {S(p("bad.txt"))}),
               "error: read_file '" + p("bad.txt") + "': stream did not contain valid UTF-8");
-    EXPECT_EQ(c("read_file", {S(p("n.txt") + std::string("\0x", 2))}),
-              "error: read_file '" + p("n.txt") + std::string("\0x", 2) + "': Invalid argument");
+    EXPECT_EQ(c("read_file", {S(p("n.txt") + std::string("\0x", 2))}), "error: read_file: Invalid argument");
     put(p("file"), "x");
     EXPECT_EQ(c("write_file", {S(p("file/inner.txt")), S("x")}),
               "error: write_file '" + p("file/inner.txt") + "': Not a directory");
@@ -235,6 +236,92 @@ TEST_F(FileBuiltins, MagicAndHash) {
     EXPECT_EQ(c("גיבוב_קובץ", {S(p("empty"))}), "af1349b9f5f9a1a6a0404dea36dcc9499bcb25c9adc112b7cc9a93cae41f3262");
     EXPECT_EQ(c("file_hash", {S(p("none"))}), "");
     EXPECT_EQ(c("file_hash", {S(dir.string())}), "");
+}
+
+// Pipes and devices named as files: every reader answers at once with its
+// usual failure instead of waiting for a writer or reading for ever.
+TEST_F(FileBuiltins, ReadersRefusePipesAndDevices) {
+    std::string err;
+    set_stderr_capture(&err);
+    ASSERT_EQ(::mkfifo(p("pipe").c_str(), 0600), 0);
+    put(p("a.txt"), "a");
+    for (const std::string& src : {p("pipe"), std::string("/dev/zero")}) {
+        EXPECT_EQ(c("read_file", {S(src)}), "error: read_file '" + src + "': not a regular file");
+        EXPECT_EQ(c("file_hash", {S(src)}), "") << src;
+        EXPECT_EQ(c("file_magic", {S(src)}), "missing") << src;
+        EXPECT_EQ(c("file_read_hex", {S(src)}), "Err(read failed: invalid input parameter)") << src;
+        EXPECT_EQ(c("copy_file", {S(src), S(p("copy"))}), "false") << src;
+        EXPECT_EQ(c("file_append_file", {S(p("a.txt")), S(src)}), "-1") << src;
+        EXPECT_EQ(c("image_load", {S(src)}), "-1") << src;
+        EXPECT_EQ(c("script_load", {S(src)}).rfind("[false, ", 0), 0u) << src;
+        EXPECT_EQ(c("font_load", {S(src)}), "-1") << src;
+    }
+    set_stderr_capture(nullptr);
+    EXPECT_NE(err.find("font_load failed (" + p("pipe") + "): " + p("pipe") + ": not a regular file"), std::string::npos)
+        << err;
+    EXPECT_FALSE(fs::exists(p("copy")));
+    EXPECT_EQ(slurp(p("a.txt")), "a");
+}
+
+// The writers that replace a file keep the old one whole when writing
+// fails (a file size limit in a child stands in for a full disk), keep its
+// permission bits, and write through a symbolic link to the file it names.
+TEST_F(FileBuiltins, ReplacingWritersAreAtomic) {
+    const std::string old(1000, 'o');
+    const std::string big(100000, 'n');
+    const std::string b64 = "data:application/octet-stream;base64," + std::string(big.size() / 3 * 4, 'b');
+    for (const char* name : {"write_file", "file_write_bytes", "base64_decode_to_file"}) {
+        put(p("keep"), old);
+        EXPECT_TRUE(tovu::testing::passes_with_full_disk([&] {
+            std::string got;
+            if (std::string_view(name) == "write_file") got = c(name, {S(p("keep")), S(big)});
+            else if (std::string_view(name) == "file_write_bytes") got = c(name, {S(p("keep")), L(std::vector<Value>(20000, N(1)))});
+            else got = c(name, {S(b64), S(p("keep"))});
+            return got == "false" || got == "error: write_file '" + p("keep") + "': File too large";
+        })) << name;
+        EXPECT_EQ(slurp(p("keep")), old) << name;
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), 1) << name;  // no fragment, no temporary file
+    }
+    ::chmod(p("keep").c_str(), 0600);
+    EXPECT_EQ(c("write_file", {S(p("keep")), S("secret")}), "()");
+    EXPECT_EQ(fs::status(p("keep")).permissions(), static_cast<fs::perms>(0600));
+    fs::create_symlink("keep", p("link"));
+    EXPECT_EQ(c("base64_decode_to_file", {S("aGk="), S(p("link"))}), "true");
+    EXPECT_TRUE(fs::is_symlink(p("link")));
+    EXPECT_EQ(slurp(p("keep")), "hi");
+    EXPECT_EQ(c("file_write_bytes", {S(p("link")), L({N(65)})}), "true");
+    EXPECT_TRUE(fs::is_symlink(p("link")));
+    EXPECT_EQ(slurp(p("keep")), "A");
+}
+
+// A path holding a NUL byte would name a shorter path: every built-in that
+// takes a path refuses it with the system's text, and writes nothing. The
+// contents of write_file may hold NUL bytes.
+TEST_F(FileBuiltins, PathsHoldingNulAreRefused) {
+    const std::string cut = p("f.txt") + std::string("\0.bak", 5);
+    const struct {
+        const char* name;
+        std::vector<Value> args;
+    } cases[] = {
+        {"write_file", {S(cut), S("x")}},
+        {"file_write_bytes", {S(cut), L({N(1)})}},
+        {"file_write_hex", {S(cut), S("00")}},
+        {"base64_decode_to_file", {S("aGk="), S(cut)}},
+        {"copy_file", {S(p("src")), S(cut)}},
+        {"rename_file", {S(p("src")), S(cut)}},
+        {"make_dir", {S(cut)}},
+        {"image_save", {N(0), S(cut)}},
+        {"file_fetch", {S("data:,x"), S(cut)}},
+        {"image_fetch", {S(cut)}},
+    };
+    put(p("src"), "s");
+    for (const auto& k : cases) EXPECT_EQ(c(k.name, k.args), "error: " + std::string(k.name) + ": Invalid argument") << k.name;
+    EXPECT_FALSE(fs::exists(p("f.txt")));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), 1);
+    EXPECT_EQ(c("write_file", {S(p("nul.bin")), S(std::string("a\0b", 3))}), "()");
+    EXPECT_EQ(slurp(p("nul.bin")), std::string("a\0b", 3));
+    // A data: URL names no file; what it carries is no path.
+    EXPECT_EQ(c("image_fetch", {S(std::string("data:,a\0b", 9))}).rfind("error", 0), std::string::npos);
 }
 
 TEST_F(FileBuiltins, PrintFileWritesItsArgument) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -289,6 +290,21 @@ TEST(AudioDecoder, UnreadableFilesFailTheProbe) {
     auto missing = decode_audio_file(dir.file("none.flac"));
     ASSERT_TRUE(std::holds_alternative<std::string>(missing));
     EXPECT_TRUE(std::get<std::string>(missing).starts_with("probe failed: "));
+    // What is no regular file is refused before the libraries open it: a
+    // pipe would block them, a device never end.
+    ASSERT_EQ(::mkfifo(dir.file("pipe.wav").c_str(), 0600), 0);
+    const struct {
+        std::string path;
+        std::string error;
+    } refused[] = {
+        {dir.file("pipe.wav"), dir.file("pipe.wav") + ": not a regular file"},
+        {"/dev/zero", "/dev/zero: not a regular file"},
+    };
+    for (const auto& k : refused) {
+        auto got = decode_audio_file(k.path);
+        ASSERT_TRUE(std::holds_alternative<std::string>(got)) << k.path;
+        EXPECT_EQ(std::get<std::string>(got), k.error);
+    }
 }
 
 TEST(AudioDecoder, MonoIsDoubledAndLoadAudioSourceUsesIt) {

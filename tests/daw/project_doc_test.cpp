@@ -231,29 +231,38 @@ TEST(ProjectDoc, NonFiniteNumbersWriteWhatALoadUses) {
     const NoteDoc& back = r.doc.tracks[0].clips[0].midi_notes[0];
     EXPECT_EQ(back.bend.size(), 1u);
     EXPECT_TRUE(back.press.empty());
-    // Files holding null in number fields (the older rule) still open.
-    ParseResult old = parse_project_doc(
-        "{\"name\":\"p\",\"tempo_bpm\":null,\"master_level\":null,\"tempo_map\":[[null,90]],\"tracks\":[]}");
-    ASSERT_TRUE(old.ok) << old.error;
-    EXPECT_EQ(old.doc.tempo_bpm, 120.0);
-    EXPECT_EQ(old.doc.master_level, 0.9f);
-    ASSERT_EQ(old.doc.tempo_map.size(), 1u);
-    EXPECT_TRUE(std::isnan(old.doc.tempo_map[0][0]));
-    // A null in a note's curve is no point: it reads as NaN and is dropped
-    // on the next write.
-    ParseResult curve = parse_project_doc(
+}
+
+// null is refused in every number field, also in fields that may be absent
+// and inside pairs and point lists: a document holding one does not open
+// (and so cannot replace the running project with made-up values).
+TEST(ProjectDoc, NullIsRefusedInNumberFields) {
+    const std::string track_head =
         "{\"name\":\"p\",\"tempo_bpm\":1,\"master_level\":1,\"tracks\":[{\"name\":\"t\",\"color\":0,"
-        "\"kind\":\"midi\",\"level\":1,\"pan\":0,\"muted\":false,\"solo\":false,\"clips\":[{\"name\":\"c\","
-        "\"start\":0,\"len\":1,\"midi_notes\":[{\"start\":0,\"len\":1,\"key\":60,\"vel\":1,"
-        "\"bend\":[[0,null],[0.5,2]]}]}]}]}");
-    ASSERT_TRUE(curve.ok) << curve.error;
-    const std::vector<PointPair>& bend = curve.doc.tracks[0].clips[0].midi_notes[0].bend;
-    ASSERT_EQ(bend.size(), 2u);
-    EXPECT_TRUE(std::isnan(bend[0][1]));
-    EXPECT_EQ(bend[1], (PointPair{0.5f, 2.0f}));
-    ParseResult again = parse_project_doc(serialize_project_doc(curve.doc, Layout::Compact));
-    ASSERT_TRUE(again.ok) << again.error;
-    EXPECT_EQ(again.doc.tracks[0].clips[0].midi_notes[0].bend, std::vector<PointPair>{bend[1]});
+        "\"kind\":\"midi\",\"pan\":0,\"muted\":false,\"solo\":false,";
+    const std::string note_head = track_head + "\"level\":1,\"clips\":[{\"name\":\"c\",\"start\":0,\"len\":1,"
+                                  "\"midi_notes\":[{\"start\":0,\"len\":1,\"key\":60,\"vel\":1,";
+    const struct {
+        std::string text;
+        const char* error;
+    } cases[] = {
+        {"{\"name\":\"p\",\"tempo_bpm\":null,\"master_level\":1,\"tracks\":[]}", "invalid type: null, expected f64"},
+        {"{\"name\":\"p\",\"tempo_bpm\":1,\"master_level\":null,\"tracks\":[]}", "invalid type: null, expected f32"},
+        {"{\"name\":\"p\",\"tempo_bpm\":1,\"master_level\":1,\"tempo_map\":[[null,90]],\"tracks\":[]}",
+         "invalid type: null, expected f64"},
+        {"{\"name\":\"p\",\"tempo_bpm\":1,\"master_level\":1,\"tracks\":[],"
+         "\"performance_launch_quantize_beats\":null}",
+         "invalid type: null, expected f64"},
+        {track_head + "\"level\":null}]}", "invalid type: null, expected f32"},
+        {track_head + "\"level\":1,\"state\":[[\"a\",null]]}]}", "invalid type: null, expected f32"},
+        {note_head + "\"bend\":[[0,null],[0.5,2]]}]}]}]}", "invalid type: null, expected f32"},
+        {note_head + "\"pan\":null}]}]}]}", "invalid type: null, expected f32"},
+    };
+    for (const auto& c : cases) {
+        ParseResult r = parse_project_doc(c.text);
+        ASSERT_FALSE(r.ok) << c.text;
+        EXPECT_EQ(r.error.rfind(c.error, 0), 0u) << c.text << " -> " << r.error;
+    }
 }
 
 TEST(ProjectDoc, StringsEscapedAndUnicodeKept) {

@@ -346,23 +346,30 @@ TEST_F(ProjectFiles, OnlyFilesOfThePreviousSaveAreRemoved) {
 
 TEST_F(ProjectFiles, LoadRepairsAndClamps) {
     std::string doc = R"({"name":"r","tempo_bpm":10,"master_level":3.0,
-      "tempo_map":[[-1,100],[8,500],[4,10],[2,null]],
+      "tempo_map":[[-1,100],[8,500],[4,10],[2,0]],
       "loop_start":8,"loop_end":4,"performance_launch_quantize_beats":100,
       "routes":[{"kind":"send","from":0,"to":0,"amount":1},{"kind":"x","from":0,"to":7,"amount":1},
-                {"kind":"weird","from":0,"to":1,"amount":9},{"kind":"duck","from":1,"to":0,"amount":null}],
+                {"kind":"weird","from":0,"to":1,"amount":9},{"kind":"duck","from":1,"to":0,"amount":0}],
       "scenes":["a"],
       "slots":[[5,0,-3],[0]],
       "master_effects":[{"name":"Nope","params":[],"bypass":false},
-                        {"name":"Reverb","params":[["mix",1.7],["nope",0.2],["size",null]],"bypass":true,"wet":3}],
+                        {"name":"Reverb","params":[["mix",1.7],["nope",0.2],["size",0]],"bypass":true,"wet":3}],
       "tracks":[
         {"name":"a","color":1,"kind":"instrument","instrument":"synth","level":-1,"pan":5,"muted":false,"solo":false,
          "clips":[{"name":"c","start":0,"len":4,"midi_notes":[{"start":0,"len":1,"key":200,"vel":1}]},
                   {"name":"gone","start":0,"len":4,"audio_path":"missing.wav"}],
          "session":[{"name":"s0","start":0,"len":4},{"name":"Loop A","start":0,"len":0.5,"audio_path":"missing.wav"}]},
-        {"name":"b","color":1,"kind":"instrument","instrument":"no such kind","level":null,"pan":null,"muted":true,"solo":false}
+        {"name":"b","color":1,"kind":"instrument","instrument":"no such kind","level":0,"pan":0,"muted":true,"solo":false}
       ]})";
     ParseResult r = parse_project_doc(doc);
     ASSERT_TRUE(r.ok) << r.error;
+    // Values no document can hold (the reader refuses null) reach the load
+    // from records built in memory.
+    r.doc.tempo_map[3][1] = NAN;
+    r.doc.routes[3].amount = NAN;
+    r.doc.master_effects[1].params[2].second = NAN;
+    r.doc.tracks[1].level = NAN;
+    r.doc.tracks[1].pan = NAN;
     AudioCache cache;
     LoadContext ctx;
     ctx.cache = &cache;

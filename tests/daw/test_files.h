@@ -33,6 +33,6 @@ struct TempDir {
 };
 
 // The file's bytes; empty when it cannot be read.
-inline std::string slurp(const std::filesystem::path& p) { return platform::read_file(p).bytes; }
+inline std::string slurp(const std::filesystem::path& p) { return platform::read_file(p, SIZE_MAX).bytes; }
 
 }  // namespace tovu::daw::test

@@ -22,7 +22,7 @@ using namespace tovu::runtime;
 using namespace tovu::runtime::testing;
 
 // The file's bytes; empty when it cannot be read.
-inline std::string slurp(const std::filesystem::path& p) { return tovu::platform::read_file(p).bytes; }
+inline std::string slurp(const std::filesystem::path& p) { return tovu::platform::read_file(p, SIZE_MAX).bytes; }
 
 class DawCommands : public ::testing::Test {
 protected:

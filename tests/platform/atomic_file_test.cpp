@@ -1,6 +1,7 @@
 #include "platform/atomic_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "platform/io_error.h"
+#include "size_limited_child.h"
 
 namespace {
 
@@ -83,6 +85,83 @@ TEST_F(AtomicFile, FailedRenameRemovesTheTemporaryFile) {
     EXPECT_NE(err, 0);
     EXPECT_FALSE(fs::exists(fixed_temporary(path)));
     EXPECT_TRUE(fs::is_directory(path / "inside"));
+    EXPECT_EQ(entries(), 1u);
+}
+
+// Saving must not widen who may read a file: a private file stays private,
+// an executable stays executable.
+TEST_F(AtomicFile, ReplacedFileKeepsItsPermissionBits) {
+    for (mode_t mode : {0600, 0640, 0755, 0400}) {
+        const fs::path path = dir_ / ("f" + std::to_string(mode));
+        std::ofstream(path) << "old";
+        ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+        ASSERT_EQ(write_file_atomic(path.string(), std::vector<std::uint8_t>{'n', 'e', 'w'}), 0) << mode;
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+        EXPECT_EQ(read(path), (std::vector<std::uint8_t>{'n', 'e', 'w'}));
+    }
+    // A new file gets the usual bits (0666 less the umask).
+    const mode_t mask = ::umask(022);
+    EXPECT_EQ(write_file_atomic((dir_ / "fresh").string(), std::vector<std::uint8_t>{1}), 0);
+    ::umask(mask);
+    struct stat st {};
+    ASSERT_EQ(::stat((dir_ / "fresh").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+}
+
+// Writing to a symbolic link updates the file it names; the link stays a
+// link, through chains and relative targets, and a dangling link gets its
+// file made.
+TEST_F(AtomicFile, SymbolicLinksAreWrittenThrough) {
+    fs::create_directory(dir_ / "real");
+    std::ofstream(dir_ / "real" / "song.tovudaw") << "old";
+    ::chmod((dir_ / "real" / "song.tovudaw").c_str(), 0600);
+    fs::create_symlink("real/song.tovudaw", dir_ / "rel-link");
+    fs::create_symlink(dir_ / "rel-link", dir_ / "chain");
+    fs::create_symlink("nowhere-yet", dir_ / "dangling");
+    const std::vector<std::uint8_t> one = {'1'}, two = {'2', '2'}, three = {'3'};
+    EXPECT_EQ(write_file_atomic((dir_ / "rel-link").string(), one, fixed_fill), 0);
+    EXPECT_TRUE(fs::is_symlink(dir_ / "rel-link"));
+    EXPECT_EQ(read(dir_ / "real" / "song.tovudaw"), one);
+    EXPECT_EQ(fs::status(dir_ / "real" / "song.tovudaw").permissions(), static_cast<fs::perms>(0600));
+    EXPECT_EQ(write_file_atomic((dir_ / "chain").string(), two), 0);
+    EXPECT_TRUE(fs::is_symlink(dir_ / "chain"));
+    EXPECT_TRUE(fs::is_symlink(dir_ / "rel-link"));
+    EXPECT_EQ(read(dir_ / "real" / "song.tovudaw"), two);
+    EXPECT_EQ(write_file_atomic((dir_ / "dangling").string(), three), 0);
+    EXPECT_TRUE(fs::is_symlink(dir_ / "dangling"));
+    EXPECT_EQ(read(dir_ / "nowhere-yet"), three);
+    // No temporary file left beside the link or the target.
+    EXPECT_EQ(entries(), 5u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "real"), {}), 1);
+    // A loop of links ends in an error, not a hang.
+    fs::create_symlink("loop-b", dir_ / "loop-a");
+    fs::create_symlink("loop-a", dir_ / "loop-b");
+    EXPECT_EQ(write_file_atomic((dir_ / "loop-a").string(), one), ELOOP);
+}
+
+// A NUL byte would cut the name short and replace another file.
+TEST_F(AtomicFile, PathHoldingNulIsRefused) {
+    std::ofstream(dir_ / "p1") << "kept";
+    const std::string cut = (dir_ / "p1").string() + std::string("\0.bak", 5);
+    EXPECT_EQ(write_file_atomic(cut, std::vector<std::uint8_t>{1}), EINVAL);
+    tovu::platform::AtomicFileWriter w(cut);
+    EXPECT_EQ(w.error(), EINVAL);
+    EXPECT_EQ(w.commit(), EINVAL);
+    EXPECT_EQ(read(dir_ / "p1"), (std::vector<std::uint8_t>{'k', 'e', 'p', 't'}));
+    EXPECT_EQ(entries(), 1u);
+}
+
+// A full disk (a file size limit in a child process stands in for one):
+// the write fails with the system's error and the old file stays whole.
+TEST_F(AtomicFile, FailedWriteKeepsTheOldFile) {
+    const fs::path path = dir_ / "big";
+    const std::vector<std::uint8_t> old(1000, 'o');
+    ASSERT_EQ(write_file_atomic(path.string(), old), 0);
+    EXPECT_TRUE(tovu::testing::passes_with_full_disk(
+        [&] { return write_file_atomic(path.string(), std::vector<std::uint8_t>(100000, 'n')) == EFBIG; }));
+    EXPECT_EQ(read(path), old);
     EXPECT_EQ(entries(), 1u);
 }
 

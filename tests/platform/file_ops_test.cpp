@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include "platform/file_ops.h"
 #include "platform/file_read.h"
 #include "platform/process_args.h"
+#include "size_limited_child.h"
 
 namespace fs = std::filesystem;
 using namespace tovu::platform;
@@ -53,7 +55,7 @@ TEST_F(FileOps, NulBytesNameNothing) {
     EXPECT_NE(write_bytes(cut, {}, false), 0);
     EXPECT_FALSE(read_head(cut, 8));
     EXPECT_TRUE(exists(p("f")));
-    EXPECT_EQ(read_file(cut).error.value_or(""), "Invalid argument");
+    EXPECT_EQ(read_file(cut, 8).error.value_or(""), "Invalid argument");
 }
 
 TEST_F(FileOps, ReadFileBound) {
@@ -62,6 +64,59 @@ TEST_F(FileOps, ReadFileBound) {
     }
     EXPECT_EQ(read_file(p("ten"), 10).bytes, "0123456789");
     EXPECT_EQ(read_file(p("ten"), 9).error.value_or(""), "File too large");
+}
+
+// Every reader of a named file takes regular files only and never waits on
+// a pipe that has no writer; /dev/zero would never end.
+TEST_F(FileOps, ReadersTakeRegularFilesOnly) {
+    {
+        std::ofstream(p("f")) << "abc";
+    }
+    ASSERT_EQ(::mkfifo(p("pipe").c_str(), 0600), 0);
+    for (const std::string& src : {p("pipe"), std::string("/dev/zero"), p("")}) {
+        EXPECT_FALSE(read_head(src, 8)) << src;
+        EXPECT_FALSE(read_blocks(src, [](void*, const std::uint8_t*, std::size_t) {}, nullptr)) << src;
+        EXPECT_FALSE(copy_file(src, p("copy"))) << src;
+        EXPECT_FALSE(append_file(p("f"), src)) << src;
+        std::vector<std::uint8_t> bytes{1, 2};
+        EXPECT_NE(read_file_wiping(src, bytes, 1 << 20), 0) << src;
+        EXPECT_TRUE(bytes.empty());
+    }
+    EXPECT_EQ(copy_file_errno(p("pipe"), p("copy")), EINVAL);
+    EXPECT_EQ(copy_file_errno(p("missing"), p("copy")), ENOENT);
+    EXPECT_FALSE(exists(p("copy")));
+    std::vector<std::uint8_t> bytes;
+    EXPECT_EQ(read_file_wiping(p("f"), bytes, 2), EFBIG);
+    EXPECT_EQ(read_file_wiping(p("f"), bytes, 3), 0);
+    EXPECT_EQ(bytes, (std::vector<std::uint8_t>{'a', 'b', 'c'}));
+    EXPECT_EQ(read_head(p("f"), 2).value_or(""), "ab");
+}
+
+// Replacing writers go through the atomic write: a failure (a file size
+// limit in a child stands in for a full disk) keeps the old file whole
+// instead of leaving a fragment, and a success keeps its permission bits.
+TEST_F(FileOps, ReplacingWritersKeepTheOldFileOnFailure) {
+    const std::string old(1000, 'o');
+    {
+        std::ofstream(p("w")) << old;
+        std::ofstream(p("src")) << std::string(100000, 's');
+    }
+    ::chmod(p("w").c_str(), 0600);
+    EXPECT_TRUE(tovu::testing::passes_with_full_disk([&] {
+        const std::vector<std::uint8_t> big(100000, 'n');
+        return write_bytes(p("w"), big, false) == EFBIG && copy_file_errno(p("src"), p("w")) == EFBIG;
+    }));
+    std::string kept;
+    {
+        std::ifstream in(p("w"));
+        std::getline(in, kept);
+    }
+    EXPECT_EQ(kept, old);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), 2);
+    EXPECT_EQ(write_bytes(p("w"), std::vector<std::uint8_t>{'x'}, false), 0);
+    EXPECT_EQ(fs::status(p("w")).permissions(), static_cast<fs::perms>(0600));
+    EXPECT_EQ(write_bytes(p("w"), std::vector<std::uint8_t>{'y'}, true), 0);
+    EXPECT_EQ(read_file(p("w"), 8).bytes, "xy");
 }
 
 TEST(ProcessArgs, ProgramPathFirst) {

@@ -66,15 +66,15 @@ TEST(FileRead, ReadsBytesAndReportsSystemReasons) {
         std::ofstream f(dir / "x.bin", std::ios::binary);
         f << std::string("a\0b\xff", 4);
     }
-    auto ok = read_file(dir / "x.bin");
+    auto ok = read_file(dir / "x.bin", 4);
     ASSERT_TRUE(ok.ok());
     EXPECT_EQ(ok.bytes, std::string("a\0b\xff", 4));
 
-    auto missing = read_file(dir / "none");
+    auto missing = read_file(dir / "none", 4);
     ASSERT_FALSE(missing.ok());
     EXPECT_EQ(*missing.error, "No such file or directory");
 
-    auto folder = read_file(dir);
+    auto folder = read_file(dir, 4);
     ASSERT_FALSE(folder.ok());
     EXPECT_EQ(*folder.error, "Is a directory");
     fs::remove_all(dir);
@@ -109,15 +109,20 @@ TEST(FileRead, RegularFileReadRefusesPseudoFilesAndOversizedFiles) {
         // what is read, not for what stat says.
         {"/proc/self/maps", 8, "file too large"},
     };
+    // read_file is the same reader; only its text for a file past the
+    // bound is the system's own.
     for (const Case& c : cases) {
-        auto r = read_regular_file(c.path, c.limit);
-        if (!c.error) {
-            EXPECT_TRUE(r.ok()) << c.path << ": " << r.error.value_or("");
-            EXPECT_EQ(r.bytes, "0123456789") << c.path;
-        } else {
-            ASSERT_FALSE(r.ok()) << c.path;
-            EXPECT_EQ(*r.error, c.error) << c.path;
-            EXPECT_TRUE(r.bytes.empty()) << c.path;
+        for (bool regular : {true, false}) {
+            auto r = regular ? read_regular_file(c.path, c.limit) : read_file(c.path, c.limit);
+            if (!c.error) {
+                EXPECT_TRUE(r.ok()) << c.path << ": " << r.error.value_or("");
+                EXPECT_EQ(r.bytes, "0123456789") << c.path;
+            } else {
+                ASSERT_FALSE(r.ok()) << c.path;
+                const std::string want = !regular && std::string(c.error) == "file too large" ? "File too large" : c.error;
+                EXPECT_EQ(*r.error, want) << c.path << (regular ? " (read_regular_file)" : " (read_file)");
+                EXPECT_TRUE(r.bytes.empty()) << c.path;
+            }
         }
     }
     fs::remove_all(dir);

@@ -69,7 +69,7 @@ TEST(CapabilityFor, PrefixesListsAndNone) {
 // Decisions that go beyond the prefix table: process starters need "proc"
 // and these file built-ins need "fs".
 TEST(CapabilityFor, FileAndProcessStartersAreGuarded) {
-    EXPECT_EQ(capability_for("stt_start").value_or(""), "proc");
+    EXPECT_EQ(capability_for("stt_start").value_or(""), "fs");
     for (const char* n : {"nn_save", "dialog_save", "dialog_load", "dialog_load_model", "gltf_load", "glb_read",
                           "tmesh_bin_read", "audio_bgm"})
         EXPECT_EQ(capability_for(n).value_or(""), "fs") << n;
@@ -98,8 +98,8 @@ TEST(CapabilityFor, EveryAliasOfUnwrittenGuardedBuiltins) {
     for (const auto& g : groups)
         for (const char* n : g.names) EXPECT_EQ(capability_for(n).value_or(""), g.cap) << n;
     // Reading a file and starting a program: both capabilities.
-    EXPECT_EQ(capability_for("stt_start").value_or(""), "proc");
-    EXPECT_EQ(second_capability_for("stt_start").value_or(""), "fs");
+    EXPECT_EQ(capability_for("stt_start").value_or(""), "fs");
+    EXPECT_EQ(second_capability_for("stt_start").value_or(""), "proc");
     EXPECT_EQ(capability_for("fs_reveal").value_or(""), "fs");
     EXPECT_EQ(second_capability_for("fs_reveal").value_or(""), "proc");
     EXPECT_FALSE(second_capability_for("read_file").has_value());

@@ -12,6 +12,7 @@
 #include "runtime/args.h"
 #include "runtime/builtin_table.h"
 #include "runtime/call_wrapper.h"
+#include "runtime/call_capabilities.h"
 #include "runtime/capability.h"
 #include "runtime/dispatch_frame.h"
 #include "runtime/families.h"
@@ -186,7 +187,8 @@ TEST(Capabilities, BuiltinsNeedingTwoCapabilitiesNeedBoth) {
         std::set<std::string> granted;
         const char* denial;  // nullptr: allowed
     } cases[] = {
-        {"stt_start", {}, "capability \"proc\" not granted"},
+        // "fs" is checked first, as the classifier lists stt_start there.
+        {"stt_start", {}, "capability \"fs\" not granted"},
         {"stt_start", {"proc"}, "capability \"fs\" not granted"},
         {"stt_start", {"fs"}, "capability \"proc\" not granted"},
         {"stt_start", {"fs", "proc"}, nullptr},
@@ -202,6 +204,81 @@ TEST(Capabilities, BuiltinsNeedingTwoCapabilitiesNeedBoth) {
         if (c.denial) EXPECT_EQ(denial.value_or(""), c.denial) << c.name;
         else EXPECT_FALSE(denial.has_value()) << c.name << ": " << denial.value_or("");
     }
+}
+
+// What a call needs where its arguments decide: image_fetch by the location
+// it reads, the track commands only when they name a file.
+TEST(Capabilities, CallNeedsLookAtTheArguments) {
+    const struct {
+        const char* name;
+        std::vector<Value> args;
+        const char* first;
+        const char* second;
+    } cases[] = {
+        {"image_fetch", {S("data:image/png;base64,AAAA")}, nullptr, nullptr},
+        {"image_fetch", {S("https://example.com/a.png")}, "net", nullptr},
+        {"image_fetch", {S("http://example.com/a.png")}, "net", nullptr},
+        {"image_fetch", {S("pictures/a.png")}, "fs", nullptr},
+        {"image_fetch", {S("file:///tmp/a.png")}, "fs", nullptr},
+        {"image_fetch", {S("DATA:,x")}, "fs", nullptr},  // read as a file name by the fetcher
+        {"image_fetch", {}, "fs", nullptr},
+        {"daw_track_add", {S("synth")}, nullptr, nullptr},
+        {"daw_track_add", {S("synth"), S("")}, nullptr, nullptr},
+        {"daw_track_add", {S("synth"), S("p.tovu")}, "fs", nullptr},
+        {"daw_track_add", {S("synth"), N(3)}, "fs", nullptr},
+        {"daw_track_add", {S("sf2")}, "fs", nullptr},
+        {"daw_track_set_kind", {N(0), S("drums")}, nullptr, nullptr},
+        {"daw_track_set_kind", {N(0), S("sf2"), S("x.sf2")}, "fs", nullptr},
+        {"daw_cloud_upload", {}, "fs", "net"},
+        {"daw_clipboard_get", {}, "clipboard", nullptr},
+        {"daw_play", {}, nullptr, nullptr},
+        {"daw_not_a_command", {}, "fs", nullptr},
+        {"daw_clipboard_new_command", {}, "clipboard", nullptr},
+        {"stt_start", {}, "fs", "proc"},
+        {"read_file", {}, "fs", nullptr},
+        {"len", {S("x")}, nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        const CallNeeds needs = call_needs(c.name, c.args);
+        EXPECT_EQ(needs.first.value_or("-"), c.first ? c.first : "-") << c.name;
+        EXPECT_EQ(needs.second.value_or("-"), c.second ? c.second : "-") << c.name;
+    }
+    auto iso = interp_new_isolate({"fs"});
+    EXPECT_EQ(call(*iso, "image_fetch", {S("https://example.com/a.png")}), "error: capability \"net\" not granted");
+}
+
+// A path holding a NUL byte is refused by the built-ins that take paths
+// (those needing "fs" or "proc"), whatever their other arguments; texts of
+// other built-ins and the contents write_file stores may hold NUL bytes.
+TEST(Capabilities, NulInPathArgumentsIsRefused) {
+    const std::string nul("a\0b", 3);
+    const struct {
+        const char* name;
+        std::vector<Value> args;
+        bool refused;
+    } cases[] = {
+        {"read_file", {S(nul)}, true},
+        {"اكتب_الملف", {S(nul), S("x")}, true},  // write_file by another of its names
+        {"write_file", {S("ok.txt"), S(nul)}, false},
+        {"append_file", {S("ok.txt"), S(nul)}, false},
+        {"copy_file", {S("a"), S(nul)}, true},
+        {"daw_project_save", {S(nul)}, true},
+        {"daw_track_add", {S("synth"), S(nul)}, true},
+        {"daw_set_project_name", {S(nul)}, false},
+        {"tm_sys_run", {L({S("ls"), S(nul)})}, true},
+        {"len", {S(nul)}, false},
+        {"image_fetch", {S("data:," + nul)}, false},
+        {"image_fetch", {S("x.png" + nul)}, true},
+        {"read_file", {S("plain")}, false},
+    };
+    for (const auto& c : cases) {
+        auto refusal = nul_path_refusal(c.name, c.args);
+        if (c.refused) EXPECT_EQ(refusal.value_or(""), std::string(c.name) + ": Invalid argument") << c.name;
+        else EXPECT_FALSE(refusal.has_value()) << c.name << ": " << refusal.value_or("");
+    }
+    auto in = interp_new();
+    EXPECT_EQ(call(*in, "read_file", {S(nul)}), "error: read_file: Invalid argument");
+    EXPECT_EQ(call(*in, "len", {S(nul)}), "3");
 }
 
 TEST(ShapeArgs, DefaultsAndConversion) {

@@ -14,6 +14,7 @@
 #include "daw/project/save.h"
 #include "json/writer.h"
 #include "platform/atomic_file.h"
+#include "platform/file_ops.h"
 #include "text/text_case.h"
 #include "text/utf8.h"
 
@@ -316,8 +317,8 @@ BundleOutcome write_stems_bundle(const std::string& folder_text, const Project& 
             std::string name = fs::path(t.patch).filename().string();
             if (name.empty()) name = "font.sf2";
             if (std::find(copied.begin(), copied.end(), name) == copied.end()) {
-                fs::copy_file(t.patch, folder / "instruments" / name, fs::copy_options::overwrite_existing, ec);
-                if (ec) return fail(t.patch + ": " + ec.message());
+                if (int err = platform::copy_file_errno(t.patch, (folder / "instruments" / name).string()))
+                    return fail(t.patch + ": " + std::generic_category().message(err));
                 copied.push_back(name);
             }
             instrument_files.emplace_back(i, "instruments/" + name);

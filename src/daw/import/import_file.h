@@ -3,6 +3,7 @@
 // reader.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -21,6 +22,10 @@ std::pair<bool, std::uint8_t> detect_mod_channels(std::span<const std::uint8_t> 
 
 enum class ImportKind { Tracker, FlStudio, Midi };
 ImportKind detect_import_kind(std::span<const std::uint8_t> bytes);
+
+// The largest song file read: songs are far smaller; the bound keeps a
+// wrong choice of file from being read whole.
+inline constexpr std::size_t kMaxSongFileBytes = std::size_t{1} << 31;
 
 // The readers' result or error text, passed on unchanged. `path` only
 // serves the FL Studio reader, which looks for samples beside it.

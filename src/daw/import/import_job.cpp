@@ -13,10 +13,6 @@ namespace tovu::daw {
 
 namespace {
 
-// Songs are far smaller; the bound keeps a wrong choice of file from being
-// read whole.
-constexpr std::size_t kMaxSongFileBytes = std::size_t{1} << 31;
-
 constexpr std::string_view kAudioExtensions[] = {"wv", "wav", "mp3", "ogg", "aif", "m4a", "flac", "aiff"};
 
 }  // namespace

@@ -9,15 +9,8 @@
 #include "text/utf8.h"
 
 namespace tovu::daw {
-namespace {
-
-// Far above any patch; keeps a device or a stray huge file from being read.
-constexpr std::size_t kPatchFileLimit = 64u << 20;
-
-}  // namespace
-
 std::variant<std::string, std::string> read_patch_file(const std::string& path) {
-    platform::FileReadResult r = platform::read_regular_file(path, kPatchFileLimit);
+    platform::FileReadResult r = platform::read_regular_file(path, kMaxPatchFileBytes);
     if (!r.ok()) return std::variant<std::string, std::string>(std::in_place_index<1>, path + ": " + *r.error);
     if (!text::utf8_valid(r.bytes))
         return std::variant<std::string, std::string>(std::in_place_index<1>,

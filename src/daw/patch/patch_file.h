@@ -3,12 +3,16 @@
 // torn patch behind.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 
 namespace tovu::daw {
+
+// Far above any patch; keeps a device or a stray huge file from being read.
+inline constexpr std::size_t kMaxPatchFileBytes = std::size_t{64} << 20;
 
 // The file's text, or "<path>: <the system's reason>".
 std::variant<std::string, std::string> read_patch_file(const std::string& path);

@@ -29,7 +29,7 @@ std::uint16_t le16(const unsigned char* p) { return static_cast<std::uint16_t>(p
 }  // namespace
 
 std::variant<DecodedAudio, std::string> decode_wav_file(const std::string& path) {
-    platform::FileReadResult file = platform::read_file(path);
+    platform::FileReadResult file = platform::read_file(path, kMaxAudioFileBytes);
     if (!file.ok()) return path + ": " + *file.error;
     return decode_wav_bytes(file.bytes);
 }

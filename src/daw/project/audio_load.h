@@ -22,6 +22,10 @@ struct DecodedAudio {
 };
 using AudioDecoder = std::function<std::variant<DecodedAudio, std::string>(const std::string& path)>;
 
+// The largest audio file read: a 4 GiB RIFF file is the most WAV can hold;
+// the bound keeps a wrong or endless file from being read whole.
+inline constexpr std::uint64_t kMaxAudioFileBytes = std::uint64_t{1} << 32;
+
 // A RIFF WAVE reader of its own (PCM 8/16/24/32 bit, 32/64-bit float). When
 // no decoder is installed, libsndfile's (audio_io/audio_decoder.h) is used.
 std::variant<DecodedAudio, std::string> decode_wav_file(const std::string& path);

@@ -112,9 +112,11 @@ void write_list(Writer& w, const std::vector<T>& list, F&& write_one) {
 
 // ---- reading ----
 
-// Number fields also take null, as the value a load would use.
-double f64_field(Reader& r, double repaired) { return r.read_f64_or_null(repaired); }
-float f32_field(Reader& r, float repaired) { return r.read_f32_or_null(repaired); }
+// Number fields take numbers only: null is refused like any other wrong
+// type (the writer never writes it, see f64_or). The value a load would
+// put in place of a bad number is kept beside each call for the reader.
+double f64_field(Reader& r, double /*repaired*/) { return r.read_f64(); }
+float f32_field(Reader& r, float /*repaired*/) { return r.read_f32(); }
 
 using json::read_list;
 
@@ -130,7 +132,11 @@ std::vector<NamedValue> read_named_values(Reader& r) {
 }
 
 std::vector<PointPair> read_points(Reader& r) {
-    return json::read_f32_pairs(r, std::numeric_limits<float>::quiet_NaN());
+    return read_list<PointPair>(r, [](Reader& rr) {
+        PointPair p{};
+        json::read_pair(rr, [&](int k) { p[k] = rr.read_f32(); });
+        return p;
+    });
 }
 
 constexpr FieldSpec kAutoFields[] = {{"param", true}, {"points", true}};

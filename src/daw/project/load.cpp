@@ -13,6 +13,7 @@
 
 #include "daw/inst/instrument_factory.h"
 #include "daw/project/audio_load.h"
+#include "daw/patch/patch_file.h"
 #include "daw/project/expr_points.h"
 #include "daw/sampler/soundfont_player.h"
 #include "platform/file_read.h"
@@ -22,6 +23,10 @@ namespace tovu::daw {
 namespace fs = std::filesystem;
 
 namespace {
+
+// Far above a real project; keeps a device or a stray huge file from being
+// read whole.
+constexpr std::size_t kMaxProjectFileBytes = std::size_t{256} << 20;
 
 bool path_exists(const std::string& p) {
     std::error_code ec;
@@ -74,8 +79,8 @@ bool is_valid_utf8(const std::string& s) {
     return true;
 }
 
-std::optional<std::string> read_text_file(const std::string& path, std::string* error) {
-    platform::FileReadResult r = platform::read_file(path);
+std::optional<std::string> read_text_file(const std::string& path, std::size_t max_bytes, std::string* error) {
+    platform::FileReadResult r = platform::read_file(path, max_bytes);
     if (!r.ok()) {
         if (error) *error = path + ": " + *r.error;
         return std::nullopt;
@@ -125,7 +130,7 @@ InstrumentBuilders default_instrument_builders() {
 
 std::variant<ProjectDoc, std::string> load_project_entry(const std::string& path) {
     std::string err;
-    std::optional<std::string> text = read_text_file(path, &err);
+    std::optional<std::string> text = read_text_file(path, kMaxProjectFileBytes, &err);
     if (!text) return err;
     ParseResult r = parse_project_doc(*text);
     if (!r.ok) return r.error;
@@ -304,7 +309,7 @@ Track track_from_doc(const TrackDoc& d, const LoadContext& ctx) {
     std::unique_ptr<Instrument> inst;
     if (!is_audio) {
         if (params.empty() && !d.patch.empty() && kind != "sf2") {
-            std::optional<std::string> text = read_text_file(resolve_project_path(d.patch, ctx.base), nullptr);
+            std::optional<std::string> text = read_text_file(resolve_project_path(d.patch, ctx.base), kMaxPatchFileBytes, nullptr);
             if (text) {
                 PatchText patch = parse_patch_text(*text);
                 kind = patch.type;

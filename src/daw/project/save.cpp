@@ -164,9 +164,8 @@ std::optional<std::string> gather_media(ProjectDoc& doc, const std::string& fold
             fs::path target = gather_target(src, dir, stem, ext, present);
             if (!present) {
                 platform::make_dirs(dir.string());
-                std::error_code ec;
-                fs::copy_file(src, target, fs::copy_options::overwrite_existing, ec);
-                if (ec) return "copy " + c.audio_path + ": " + ec.message();
+                if (int err = platform::copy_file_errno(src.string(), target.string()))
+                    return "copy " + c.audio_path + ": " + std::generic_category().message(err);
             }
             text = "audio/" + target.filename().string();
         }
