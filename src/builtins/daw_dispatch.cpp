@@ -39,7 +39,7 @@ const DawRoute kRoutes[] = {
     {{"daw_rvc_", "daw_singer_"}, nullptr},
     {{"daw_ve_"}, nullptr},
     {{"daw_vm_"}, nullptr},
-    {{"daw_smp_"}, smp_builtins},
+    {{"daw_smp_"}, smp_builtins, false, smp_command_names},
     {{"daw_sheet_"}, nullptr},
     {{"daw_kar_"}, nullptr},
     {{"daw_cloud_"}, daw_cloud_family, false, daw_cloud_command_names},

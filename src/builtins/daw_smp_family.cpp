@@ -110,6 +110,15 @@ DawReply track_command(DawState& st, std::string_view name, const DawArgs& a) {
 
 }  // namespace
 
+std::span<const std::string_view> smp_command_names() {
+    static constexpr std::string_view kNames[] = {
+        "daw_smp_roots_set", "daw_smp_forget", "daw_smp_find",  "daw_smp_pick",   "daw_smp_add",
+        "daw_smp_fx",        "daw_smp_env",    "daw_smp_zones", "daw_smp_peaks",  "daw_smp_names",
+        "daw_smp_set",       "daw_smp_remove", "daw_smp_detect", "daw_smp_spread", "daw_smp_autoloop",
+        "daw_smp_drop_env"};
+    return kNames;
+}
+
 DawReply smp_builtins(DawState& st, std::string_view name, const DawArgs& a) {
     SmpPart& part = st.part<SmpPart>();
     if (name == "daw_smp_roots_set") {

@@ -3,11 +3,15 @@
 // sampler, forwarded to the instrument's text commands and queries.
 #pragma once
 
+#include <span>
 #include <string_view>
 
 #include "builtins/daw_commands.h"
 
 namespace tovu::runtime {
+
+// Every name smp_builtins answers.
+std::span<const std::string_view> smp_command_names();
 
 DawReply smp_builtins(DawState& st, std::string_view name, const DawArgs& args);
 
