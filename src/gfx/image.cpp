@@ -1,6 +1,5 @@
 #include "gfx/image.h"
 
-#include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 #include <webp/decode.h>
 #include <webp/encode.h>
@@ -48,45 +47,14 @@ namespace {
 
 ImageResult fail(std::string text) { return {std::nullopt, std::move(text)}; }
 
-bool pixels_allowed(int w, int h, uint64_t max_pixels) {
-  if (w <= 0 || h <= 0) return false;
-  const auto uw = static_cast<uint64_t>(w), uh = static_cast<uint64_t>(h);
-  return uw <= max_pixels && uh <= max_pixels / uw && image_byte_size(uw, uh);
-}
-
 ImageResult decode_webp(std::string_view bytes, uint64_t max_pixels) {
   const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
   int w = 0, h = 0;
   if (!WebPGetInfo(data, bytes.size(), &w, &h)) return fail("invalid WebP data");
-  if (!pixels_allowed(w, h, max_pixels)) return fail("image too large");
+  if (!formats::pixels_allowed(w, h, max_pixels)) return fail("image too large");
   std::optional<Image> im = image_blank(static_cast<uint64_t>(w), static_cast<uint64_t>(h));
   if (!WebPDecodeRGBAInto(data, bytes.size(), im->rgba.data(), im->rgba.size(), w * 4))
     return fail("invalid WebP data");
-  return {std::move(im), {}};
-}
-
-// BMP and Targa through the single-header library, which the sniffing has
-// left nothing else to recognise.
-ImageResult decode_bmp_tga(std::string_view bytes, uint64_t max_pixels) {
-  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
-  int w = 0, h = 0, comp = 0;
-  // The header alone first: a hostile size is refused before any buffer.
-  if (!stbi_info_from_memory(data, static_cast<int>(bytes.size()), &w, &h, &comp)) return fail("unsupported format");
-  if (!pixels_allowed(w, h, max_pixels)) return fail("image too large");
-  unsigned char* px = stbi_load_from_memory(data, static_cast<int>(bytes.size()), &w, &h, &comp, 4);
-  if (!px) {
-    const char* why = stbi_failure_reason();
-    return fail(why ? why : "corrupt image");
-  }
-  if (!pixels_allowed(w, h, max_pixels)) {
-    stbi_image_free(px);
-    return fail("image too large");
-  }
-  Image im;
-  im.rgba.assign(px, px + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-  im.width = static_cast<uint32_t>(w);
-  im.height = static_cast<uint32_t>(h);
-  stbi_image_free(px);
   return {std::move(im), {}};
 }
 
@@ -100,7 +68,7 @@ ImageResult decode_image(std::string_view bytes, uint64_t max_pixels) {
     case formats::Format::jpeg: return formats::decode_jpeg(bytes, max_pixels);
     case formats::Format::gif: return formats::decode_gif(bytes, max_pixels);
     case formats::Format::webp: return decode_webp(bytes, max_pixels);
-    case formats::Format::bmp_tga: return decode_bmp_tga(bytes, max_pixels);
+    case formats::Format::bmp_tga: return formats::decode_bmp_tga(bytes, max_pixels);
     case formats::Format::unsupported: break;
   }
   return fail("unsupported format");

@@ -23,13 +23,20 @@ ImageResult fail(std::string text) { return {std::nullopt, std::move(text)}; }
 
 // The picture's RGBA buffer, or nothing when its size is refused.
 std::optional<Image> sized_image(uint64_t width, uint64_t height, uint64_t max_pixels) {
-  if (width == 0 || height == 0 || width > max_pixels || height > max_pixels / width) return std::nullopt;
+  if (width > INT64_MAX || height > INT64_MAX) return std::nullopt;
+  if (!pixels_allowed(static_cast<int64_t>(width), static_cast<int64_t>(height), max_pixels)) return std::nullopt;
   return image_blank(width, height);
 }
 
 bool starts_with(std::string_view b, std::string_view magic) { return b.substr(0, magic.size()) == magic; }
 
 }  // namespace
+
+bool pixels_allowed(int64_t w, int64_t h, uint64_t max_pixels) {
+  if (w <= 0 || h <= 0) return false;
+  const auto uw = static_cast<uint64_t>(w), uh = static_cast<uint64_t>(h);
+  return uw <= max_pixels && uh <= max_pixels / uw && image_byte_size(uw, uh);
+}
 
 Format sniff(std::string_view b) {
   if (starts_with(b, "\x89PNG\r\n\x1a\n")) return Format::png;
