@@ -94,6 +94,10 @@ ChildResult run_bounded_child(const std::function<std::string()>& work, const Ch
     }
     if (pid == 0) {
         ::close(fd[0]);
+        // Descriptors of this process (pipes, sockets, files) are let go, so
+        // that no reader elsewhere waits on a copy the child holds.
+        if (fd[1] > 3) ::close_range(3, static_cast<unsigned>(fd[1]) - 1, 0);
+        ::close_range(static_cast<unsigned>(std::max(fd[1], 2)) + 1, ~0u, 0);
         limit_self(bounds, mapped);
         const std::string out = work();
         // The length first, so that a result cut short is told apart.

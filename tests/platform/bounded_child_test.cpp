@@ -1,6 +1,7 @@
 #include "platform/bounded_child.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -21,6 +22,17 @@ TEST(BoundedChild, ReturnsTheWorksBytesOrWhyItStopped) {
     EXPECT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.out, "");
 
+    // The child holds no copy of this process's descriptors: a pipe's reader
+    // here still sees its end when the writer closes.
+    int p[2];
+    ASSERT_EQ(::pipe(p), 0);
+    static int probe_fd;
+    probe_fd = p[1];
+    r = run_bounded_child([] { return std::string(::fcntl(probe_fd, F_GETFD) < 0 ? "closed" : "open"); }, quick, 100);
+    ::close(p[0]);
+    ::close(p[1]);
+    EXPECT_EQ(r.out, "closed") << r.error;
+
     struct Case {
         const char* name;
         std::string (*work)();
@@ -28,7 +40,10 @@ TEST(BoundedChild, ReturnsTheWorksBytesOrWhyItStopped) {
         const char* error;
     } cases[] = {
         {"spins", [] {
-             for (volatile unsigned long i = 0;; i = i + 1) {
+             volatile unsigned long spins = 0;
+             for (;;) {
+                 const unsigned long next = spins + 1;
+                 spins = next;
              }
              return std::string();
          },
