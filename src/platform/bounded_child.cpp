@@ -53,19 +53,6 @@ void limit_self(const ChildBounds& b, std::uint64_t mapped) {
     }
 }
 
-bool write_all(int fd, const char* p, std::size_t n) {
-    while (n > 0) {
-        const ssize_t w = ::write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += w;
-        n -= static_cast<std::size_t>(w);
-    }
-    return true;
-}
-
 std::string seconds_text(double s) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%g", s);
@@ -102,9 +89,11 @@ ChildResult run_bounded_child(const std::function<std::string()>& work, const Ch
         const std::string out = work();
         // The length first, so that a result cut short is told apart.
         const std::uint64_t n = out.size();
-        const bool sent = write_all(fd[1], reinterpret_cast<const char*>(&n), sizeof n) &&
-                          write_all(fd[1], out.data(), out.size());
-        ::_exit(sent ? 0 : 1);
+        std::FILE* f = ::fdopen(fd[1], "w");
+        const bool sent = f && std::fwrite(&n, sizeof n, 1, f) == 1 &&
+                          std::fwrite(out.data(), 1, out.size(), f) == out.size();
+        const bool closed = f && std::fclose(f) == 0;
+        ::_exit(sent && closed ? 0 : 1);
     }
     ::close(fd[1]);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(bounds.wall_seconds);
