@@ -25,7 +25,7 @@ function(tovu_area name)
     set_target_properties(tovu_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
     # Included into a batch, a file's types in an anonymous namespace draw
     # GCC's note about types of other files using them.
-    target_compile_options(tovu_${name} PRIVATE -Wno-subobject-linkage)
+    target_compile_options(tovu_${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   endif()
 endfunction()
 

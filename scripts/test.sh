@@ -10,5 +10,8 @@ TOVU_TEST_SHARDS=ON bash scripts/build.sh ci
 # the dynamic thread-local blocks of a loaded module (the JIT module).
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:intercept_tls_get_addr=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-cd build/ci
-ctest --output-on-failure -j "$(nproc)" --timeout 600
+(cd build/ci && ctest --output-on-failure -j "$(nproc)" --timeout 600)
+# The fuzz flavour is clang's: a syntax-only pass over its files keeps it
+# building: no code generation, about nine minutes of CPU time (under five
+# on two cores).
+bash scripts/check-clang.sh

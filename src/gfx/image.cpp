@@ -1,6 +1,5 @@
 #include "gfx/image.h"
 
-#include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 #include <webp/decode.h>
 #include <webp/encode.h>
@@ -12,6 +11,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "gfx/image_formats.h"
 #include "platform/atomic_file.h"
 #include "platform/file_read.h"
 
@@ -45,53 +45,33 @@ Image* ImageTable::get(int64_t handle) {
 
 namespace {
 
-bool is_webp(std::string_view b) { return b.size() >= 12 && b.substr(0, 4) == "RIFF" && b.substr(8, 4) == "WEBP"; }
-
 ImageResult fail(std::string text) { return {std::nullopt, std::move(text)}; }
+
+ImageResult decode_webp(std::string_view bytes, uint64_t max_pixels) {
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  int w = 0, h = 0;
+  if (!WebPGetInfo(data, bytes.size(), &w, &h)) return fail("invalid WebP data");
+  if (!formats::pixels_allowed(w, h, max_pixels)) return fail("image too large");
+  std::optional<Image> im = image_blank(static_cast<uint64_t>(w), static_cast<uint64_t>(h));
+  if (!WebPDecodeRGBAInto(data, bytes.size(), im->rgba.data(), im->rgba.size(), w * 4))
+    return fail("invalid WebP data");
+  return {std::move(im), {}};
+}
 
 }  // namespace
 
-ImageResult decode_image(std::string_view bytes) {
+ImageResult decode_image(std::string_view bytes, uint64_t max_pixels) {
   if (bytes.empty()) return fail("empty image data");
   if (bytes.size() > static_cast<size_t>(INT_MAX)) return fail("image data too large");
-  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
-  if (is_webp(bytes)) {
-    int w = 0, h = 0;
-    if (!WebPGetInfo(data, bytes.size(), &w, &h)) return fail("invalid WebP data");
-    const auto size = image_byte_size(static_cast<uint64_t>(w), static_cast<uint64_t>(h));
-    if (!size) return fail("image too large");
-    Image im;
-    im.rgba.resize(*size);
-    im.width = static_cast<uint32_t>(w);
-    im.height = static_cast<uint32_t>(h);
-    if (!WebPDecodeRGBAInto(data, bytes.size(), im.rgba.data(), im.rgba.size(), w * 4))
-      return fail("invalid WebP data");
-    return {std::move(im), {}};
+  switch (formats::sniff(bytes)) {
+    case formats::Format::png: return formats::decode_png(bytes, max_pixels);
+    case formats::Format::jpeg: return formats::decode_jpeg(bytes, max_pixels);
+    case formats::Format::gif: return formats::decode_gif(bytes, max_pixels);
+    case formats::Format::webp: return decode_webp(bytes, max_pixels);
+    case formats::Format::bmp_tga: return formats::decode_bmp_tga(bytes, max_pixels);
+    case formats::Format::unsupported: break;
   }
-  int w = 0, h = 0, comp = 0;
-  // The header alone first: a hostile size is refused before any buffer.
-  if (!stbi_info_from_memory(data, static_cast<int>(bytes.size()), &w, &h, &comp)) {
-    const char* why = stbi_failure_reason();
-    return fail(why ? why : "unknown image format");
-  }
-  if (!image_byte_size(static_cast<uint64_t>(std::max(w, 0)), static_cast<uint64_t>(std::max(h, 0))))
-    return fail("image too large");
-  unsigned char* px = stbi_load_from_memory(data, static_cast<int>(bytes.size()), &w, &h, &comp, 4);
-  if (!px) {
-    const char* why = stbi_failure_reason();
-    return fail(why ? why : "corrupt image");
-  }
-  const auto size = image_byte_size(static_cast<uint64_t>(std::max(w, 0)), static_cast<uint64_t>(std::max(h, 0)));
-  if (!size) {
-    stbi_image_free(px);
-    return fail("image too large");
-  }
-  Image im;
-  im.rgba.assign(px, px + *size);
-  im.width = static_cast<uint32_t>(w);
-  im.height = static_cast<uint32_t>(h);
-  stbi_image_free(px);
-  return {std::move(im), {}};
+  return fail("unsupported format");
 }
 
 ImageResult load_image_file(const std::string& path) {

@@ -1,6 +1,6 @@
 #pragma once
 // Raster images held by handle: 8-bit RGBA records, their table, decoding
-// (PNG, JPEG, GIF, BMP... through stb, WebP through libwebp), encoding by
+// (PNG, JPEG, GIF, WebP, BMP and Targa), encoding by
 // file extension, tinting, resampling, SVG rasterising and drawing into the
 // canvas. Every size is checked before a buffer is made.
 #include <cstdint>
@@ -48,7 +48,10 @@ struct ImageResult {
   std::optional<Image> image;
   std::string error;
 };
-ImageResult decode_image(std::string_view bytes);
+// The format is recognised from the first bytes: PNG, JPEG, GIF (its first
+// picture), WebP, BMP and Targa; anything else fails with "unsupported
+// format". Pictures above `max_pixels` fail before any buffer is made.
+ImageResult decode_image(std::string_view bytes, uint64_t max_pixels = kMaxImagePixels);
 ImageResult load_image_file(const std::string& path);
 
 // The file bytes for the path's extension (png, jpg/jpeg, bmp, tga, webp;
@@ -66,8 +69,14 @@ Image image_resized(const Image& image, uint32_t width, uint32_t height);
 
 // Renders SVG bytes at width x height (0 for the natural size, or keeping the
 // aspect ratio when the other side is given); each side limited to
-// 1..kMaxResizeSide. External files are never loaded.
-ImageResult svg_rasterize(std::string_view svg, uint64_t width, uint64_t height);
+// 1..kMaxResizeSide. External files are never loaded. The render runs in a
+// child process within these bounds and fails when it passes one.
+struct SvgBounds {
+  double cpu_seconds = 4;
+  double wall_seconds = 10;
+  uint64_t memory_bytes = uint64_t{1} << 30;
+};
+ImageResult svg_rasterize(std::string_view svg, uint64_t width, uint64_t height, const SvgBounds& bounds = {});
 
 // Nearest-neighbour drawing of the image scaled to w x h with its corner at
 // (x, y), limited to the canvas and the clip rectangle [x0, x1) x [y0, y1).

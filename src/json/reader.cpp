@@ -388,7 +388,16 @@ bool Reader::read_null_if_next() {
 
 double Reader::read_f64() { return read_number("f64").f; }
 
-float Reader::read_f32() { return static_cast<float>(read_number("f32").f); }
+// A number past the single-precision range saturates to the largest float of
+// its sign, which the writer writes and reads back unchanged (a plain cast
+// would be undefined there and give an infinity the writers replace).
+float Reader::read_f32() {
+    const double d = read_number("f32").f;
+    constexpr double kMax = std::numeric_limits<float>::max();
+    if (d > kMax) return std::numeric_limits<float>::max();
+    if (d < -kMax) return -std::numeric_limits<float>::max();
+    return static_cast<float>(d);
+}
 
 double Reader::read_f64_or_null(double null_value) {
     if (read_null_if_next()) return null_value;

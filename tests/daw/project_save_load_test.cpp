@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include "test_files.h"
 
@@ -567,6 +568,17 @@ TEST(SamplerConfig, RecordsReadAndWrite) {
     ASSERT_TRUE(nulls.ok) << nulls.error;
     const std::vector<std::array<float, 2>> want{{0.0f, 1.0f}, {2.0f, 0.0f}};
     EXPECT_EQ(nulls.config.env, want);
+    // Numbers past the single-precision range read as the largest float of
+    // their sign, and write and read back as that same value.
+    for (const char* cutoff : {"1e39", "-1e300", "3.4028236e38"}) {
+        const std::string text = std::string("{\"zones\":[],\"cutoff\":") + cutoff + "}";
+        SamplerConfigResult big = parse_sampler_config(text);
+        ASSERT_TRUE(big.ok) << big.error;
+        EXPECT_EQ(std::fabs(big.config.cutoff), std::numeric_limits<float>::max()) << cutoff;
+        SamplerConfigResult round = parse_sampler_config(write_sampler_config(big.config));
+        ASSERT_TRUE(round.ok) << round.error;
+        EXPECT_EQ(round.config, big.config) << cutoff;
+    }
 }
 
 }  // namespace

@@ -104,3 +104,24 @@ TEST(ImageJobs, FetchPollTakeAndCancel) {
     EXPECT_TRUE(v == -1 || v >= 2) << v;
   }
 }
+
+// Images that once crashed or stalled the decoder, as data URLs: each job
+// fails, and a fetch started after them still completes.
+TEST(ImageJobs, HostileDataUrlsFailAndLaterFetchesFinish) {
+  std::string pgm16 = "P5\n2 2\n300\n";
+  for (int i = 0; i < 4; ++i) pgm16 += std::string("\x01\x2c", 2);
+  const std::string hdr = "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 8 +X 8\n\x02\x02";
+  auto url = [](const char* type, const std::string& bytes) {
+    return std::string("data:") + type + ";base64," + tovu::codec::base64_encode(tovu::codec::as_bytes(bytes));
+  };
+  std::vector<uint64_t> hostile;
+  for (int i = 0; i < 3; ++i) hostile.push_back(image_fetch_start(url("image/x-portable-graymap", pgm16)));
+  for (int i = 0; i < 4; ++i) hostile.push_back(image_fetch_start(url("image/vnd.radiance", hdr)));
+  const uint64_t good = image_fetch_start(url("image/png", png_bytes(3, 1)));
+  image_fetch_wait_idle();
+  ImageTable table;
+  for (uint64_t j : hostile) EXPECT_EQ(image_job_poll(j, table), -1) << j;
+  EXPECT_EQ(image_job_poll(good, table), 0);
+  ASSERT_NE(table.get(0), nullptr);
+  EXPECT_EQ(table.get(0)->width, 3u);
+}

@@ -194,3 +194,73 @@ TEST(Image, SvgRasterize) {
   EXPECT_FALSE(svg_rasterize("<svg", 0, 0).image);
   EXPECT_FALSE(svg_rasterize("", 0, 0).image);
 }
+
+// Files that once crashed or hung the decoder, and formats without a fuzzed
+// reader here: each fails quickly with the decoder's reason.
+TEST(Image, UnreadFormatsAndHostileFilesFail) {
+  std::string pgm16 = "P5\n4 4\n300\n";
+  for (int i = 0; i < 16; ++i) pgm16 += std::string("\x01\x2c", 2);
+  const std::string hdr_truncated = "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 8 +X 8\n\x02\x02";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* error;
+  } cases[] = {
+      {"16-bit greymap", pgm16, "unsupported format"},
+      {"8-bit pixmap", std::string("P6\n1 1\n255\n\xff\0\0", 14), "unsupported format"},
+      {"truncated Radiance", hdr_truncated, "unsupported format"},
+      {"Photoshop", std::string("8BPS\0\1", 6), "unsupported format"},
+      {"GIF of an unknown version", "GIF88a\1\0\1\0", "unsupported format"},
+      {"JPEG fill bytes", std::string("\xff\xff\xff\xd8\xff\xd9", 6), ""},
+      {"truncated PNG", bytes_of(encode_png_rgb(std::vector<uint8_t>(12, 7), 2, 2)).substr(0, 40), ""},
+      {"GIF screen of 0 x 0", std::string("GIF89a\0\0\0\0\0\0\0", 13), "invalid GIF screen size"},
+  };
+  for (const Case& c : cases) {
+    const auto start = std::chrono::steady_clock::now();
+    const ImageResult r = decode_image(c.bytes);
+    EXPECT_FALSE(r.image) << c.name;
+    EXPECT_FALSE(r.error.empty()) << c.name;
+    if (*c.error) {
+      EXPECT_EQ(r.error, c.error) << c.name;
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << c.name;
+  }
+}
+
+TEST(Image, GifFirstPictureWithTransparency) {
+  // One pixel, colour 0 of a two-colour table (white, black); the graphic
+  // control block marks colour 0 transparent.
+  std::string gif("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00!\xf9\x04\x01\x00\x00\x00\x00"
+                  ",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;",
+                  43);
+  ImageResult r = decode_image(gif);
+  ASSERT_TRUE(r.image) << r.error;
+  EXPECT_EQ(r.image->rgba, (std::vector<uint8_t>{0, 0, 0, 0}));
+  gif[22] = 0;  // no transparent colour
+  r = decode_image(gif);
+  ASSERT_TRUE(r.image) << r.error;
+  EXPECT_EQ(r.image->rgba, (std::vector<uint8_t>{255, 255, 255, 255}));
+  EXPECT_FALSE(decode_image(gif.substr(0, 36)).image);  // cut inside the picture
+  // A picture larger than the caller allows is refused before decoding.
+  const std::vector<uint8_t> png = encode_image_for_path(pattern(4, 4), "x.png");
+  EXPECT_EQ(decode_image(bytes_of(png), 15).error, "image too large");
+  EXPECT_TRUE(decode_image(bytes_of(png), 16).image);
+}
+
+TEST(Image, HostileSvgFailsWithinItsBounds) {
+  const SvgBounds quick{1, 5, uint64_t{1} << 30};
+  const char* filters[] = {
+      "<feTurbulence baseFrequency='0.05' numOctaves='1000000000'/>",
+      "<feMorphology operator='dilate' radius='100000'/>",
+  };
+  for (const char* f : filters) {
+    const std::string svg = std::string("<svg xmlns='http://www.w3.org/2000/svg' width='2000' height='2000'>"
+                                        "<filter id='f'>") +
+                            f + "</filter><rect width='2000' height='2000' filter='url(#f)'/></svg>";
+    const auto start = std::chrono::steady_clock::now();
+    const ImageResult r = svg_rasterize(svg, 0, 0, quick);
+    EXPECT_FALSE(r.image) << f;
+    EXPECT_NE(r.error.find("SVG rendering stopped after"), std::string::npos) << r.error;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6)) << f;
+  }
+}
