@@ -413,14 +413,14 @@ TEST(DrumKit, BusStagesSwitchOnPastTheirNeutralBand) {
     k->set_param("bus room", 0.4f);
     render(*k, 64);
     EXPECT_EQ(k->bus_state().last_room, 0.4f);
-    EXPECT_FLOAT_EQ(k->bus_state().room.params.verb, 0.3f);
+    EXPECT_FLOAT_EQ(k->bus_state().room.settings.verb, 0.3f);
     k->set_param("bus room", 0.40005f);
     render(*k, 64);
     EXPECT_EQ(k->bus_state().last_room, 0.4f);
     k->set_param("bus room", 0.5f);
     render(*k, 64);
     EXPECT_EQ(k->bus_state().last_room, 0.5f);
-    EXPECT_FLOAT_EQ(k->bus_state().room.params.size, 0.32f);
+    EXPECT_FLOAT_EQ(k->bus_state().room.settings.size, 0.32f);
 }
 
 TEST(DrumKit, DuckPushesTheOtherPiecesUnderTheKick) {

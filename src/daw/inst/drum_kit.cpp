@@ -176,12 +176,6 @@ float soft_clip(float y) {
     return std::copysign(1.0f - 2.0f / (std::exp(2.0f * a) + 1.0f), y);
 }
 
-bool insert_neutral(const InsertParams& p) {
-    return p.filter < 0.25f && p.drive <= 0.0f && p.crush <= 0.0f && p.rate <= 0.0f &&
-           std::fabs(p.punch - 0.5f) < 0.01f && p.squash <= 0.0f && p.echo <= 0.0f &&
-           p.verb <= 0.0f && std::fabs(p.widen - 0.5f) < 0.01f;
-}
-
 enum BusIdx { kDuck, kRoom, kGlue, kSmash, kTape, kBoom, kAir };
 
 }  // namespace
@@ -547,7 +541,7 @@ float DrumKit::voice_step(DrumVoice& v) {
 void DrumKit::render(std::span<float> block) {
     const float sr = sample_rate_;
     std::array<bool, 8> neutral{};
-    for (int i = 0; i < 8; ++i) neutral[i] = insert_neutral(inserts_[i].params);
+    for (int i = 0; i < 8; ++i) neutral[i] = !insert_chain_is_active(inserts_[i].settings);
     const auto& b = bus_.values;
     const bool bus_neutral = b[kDuck] <= 0.0f && b[kRoom] <= 0.0f && b[kGlue] <= 0.0f &&
                              b[kSmash] <= 0.0f && b[kTape] <= 0.0f &&
@@ -597,7 +591,7 @@ void DrumKit::render(std::span<float> block) {
                     InsertParams rp;
                     rp.verb = std::min(0.75f * b[kRoom], 1.0f);
                     rp.size = 0.2f * b[kRoom] + 0.22f;
-                    st.room.params = rp;
+                    st.room.settings = rp;
                     st.last_room = b[kRoom];
                 }
                 const auto out = insert_chain_process(st.room, L, R);
@@ -666,7 +660,7 @@ ParamViews DrumKit::params() const {
     out.reserve(49);
     const PieceParams& p = pieces_[selected_];
     for (int i = 0; i < kPieceParamCount; ++i) out.push_back({kParamNames[i], p[i]});
-    for (const auto& v : insert_params_list(inserts_[selected_].params)) out.push_back(v);
+    for (const auto& v : insert_params_list(inserts_[selected_].settings)) out.push_back(v);
     const auto bus_names = drum_bus_param_names();
     for (std::size_t i = 0; i < bus_names.size(); ++i) out.push_back({bus_names[i], bus_.values[i]});
     return out;
@@ -676,7 +670,7 @@ void DrumKit::set_param(std::string_view name, float value) {
     if (!param_value_usable(value)) return;
     value = clamp01(value);
     if (drum_bus_set_param(bus_, name, value)) return;
-    if (insert_params_set(inserts_[selected_].params, name, value)) return;
+    if (insert_params_set(inserts_[selected_].settings, name, value)) return;
     for (int i = 0; i < kPieceParamCount; ++i)
         if (kParamNames[i] == name) {
             pieces_[selected_][i] = value;
@@ -698,7 +692,7 @@ OwnedParams DrumKit::params_owned() const {
             out.push_back({prefix + std::string(kParamNames[i]), pieces_[piece][i]});
         const auto names = insert_param_names();
         for (std::size_t i = 0; i < names.size(); ++i) {
-            const float v = insert_param_at(inserts_[piece].params, i);
+            const float v = insert_param_at(inserts_[piece].settings, i);
             if (std::fabs(v - insert_param_at(defaults, i)) > 0.000001f)
                 out.push_back({prefix + std::string(names[i]), v});
         }

@@ -229,11 +229,24 @@ void Sampler::render(std::span<float> block) {
     const float fade_step = config_.fade > 0 ? 1.0f / (config_.fade * sr) : 0.0f;
     const float dt = 1.0f / sr;
 
+    // Chains follow the zone list: new zones get fresh chains, removed
+    // zones take theirs (and its echo and reverb memory) with them.
+    const std::size_t zone_count = config_.zones.size();
+    if (chains_.size() > zone_count) chains_.resize(zone_count);
+    while (chains_.size() < zone_count) chains_.push_back(insert_chain_new(sr));
+    zone_mix_.resize(zone_count);
+    for (std::size_t z = 0; z < zone_count; ++z) {
+        chains_[z].settings = config_.zones[z].fx;
+        if (insert_chain_is_active(chains_[z].settings)) zone_mix_[z].assign(block.size(), 0.0f);
+        else zone_mix_[z].clear();
+    }
+
     for (SamplerVoice& v : voices_) {
         if (v.zone >= config_.zones.size() || v.zone >= samples_.size() || !samples_[v.zone]) {
             v.finished = true;
             continue;
         }
+        float* out = zone_mix_[v.zone].empty() ? block.data() : zone_mix_[v.zone].data();
         const Zone& zn = config_.zones[v.zone];
         const DecodedSample& smp = *samples_[v.zone];
         const float* x = smp.values.data();
@@ -381,9 +394,20 @@ void Sampler::render(std::span<float> block) {
                 const double out = (v.slice_end - v.position) / v.slice_fade;
                 a *= static_cast<float>(std::clamp(std::min({in, out, 1.0}), 0.0, 1.0));
             }
-            block[2 * n] += left * a * v.left_gain;
-            block[2 * n + 1] += right * a * v.right_gain;
+            out[2 * n] += left * a * v.left_gain;
+            out[2 * n + 1] += right * a * v.right_gain;
             v.position += v.step * global_bend * pitch_ratio * static_cast<double>(bend_ratio) * v.direction;
+        }
+    }
+    // An engaged chain runs even when its zone has no voice left, so echoes
+    // and reverb ring out.
+    for (std::size_t z = 0; z < zone_count; ++z) {
+        std::vector<float>& mix = zone_mix_[z];
+        if (mix.empty()) continue;
+        for (std::size_t n = 0; n + 1 < mix.size(); n += 2) {
+            const auto lr = insert_chain_process(chains_[z], mix[n], mix[n + 1]);
+            block[n] += lr[0];
+            block[n + 1] += lr[1];
         }
     }
     std::erase_if(voices_, [](const SamplerVoice& v) { return v.finished; });

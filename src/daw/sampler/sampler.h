@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "daw/inst/instrument.h"
+#include "daw/sampler/insert_chain.h"
 #include "daw/sampler/sampler_config.h"
 
 namespace tovu::daw {
@@ -108,6 +109,10 @@ private:
     SamplerConfig config_;
     std::vector<SamplePtr> samples_;
     std::vector<SamplerVoice> voices_;
+    // One insert chain per zone, and the block its voices sum into while
+    // the chain is engaged.
+    std::vector<InsertChain> chains_;
+    std::vector<std::vector<float>> zone_mix_;
     std::string last_error_;
     float sample_rate_;
     std::uint64_t voice_serial_ = 0;

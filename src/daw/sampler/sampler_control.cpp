@@ -116,7 +116,7 @@ std::vector<double> Sampler::set_zone_field(std::span<const double> numbers) {
     case 14: z.reverse = x > 0.5; break;
     case 15: z.track = std::clamp(xf, 0.0f, 1.0f); break;
     default:
-        if (k >= 100 && k <= 113) insert_params_set(z.fx, insert_param_names()[k - 100], xf);
+        if (k >= 100 && k <= 113) insert_params_set_index(z.fx, static_cast<std::size_t>(k - 100), xf);
         break;
     }
     if (z.lo > z.hi) std::swap(z.lo, z.hi);
