@@ -3,6 +3,7 @@
 // benchmarks that set the engine against FluidSynth and TiMidity++.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -18,7 +19,7 @@ namespace tovu::daw::bench {
 // The engine at 48 kHz with the file's parts as tracks; nothing when the
 // file cannot be read or imported (the reason in `error`).
 inline std::optional<DawEngine> gm_song_engine(const std::string& path, bool use_pool, std::string& error) {
-    const platform::FileReadResult file = platform::read_file(path);
+    const platform::FileReadResult file = platform::read_file(path, SIZE_MAX);
     if (!file.ok()) {
         error = path + ": " + *file.error;
         return std::nullopt;

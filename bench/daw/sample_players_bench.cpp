@@ -52,7 +52,8 @@ SamplePtr bench_tone(std::size_t frames) {
     return s;
 }
 
-// 16 held voices of one looping zone; with the patch filter on and off.
+// 16 held voices of one looping zone: the patch filter off (0) and on (1),
+// and (2) the zone's insert chain with every stage engaged.
 void BM_Sampler16Voices(benchmark::State& state) {
     Sampler s(kRate);
     Zone z;
@@ -60,11 +61,17 @@ void BM_Sampler16Voices(benchmark::State& state) {
     z.loop_mode = 1;
     z.loop_start = 44100;
     z.loop_end = 44100 + 200 * 100;
+    if (state.range(0) == 2) {
+        InsertParams& fx = z.fx;
+        fx.filter = 0.3f;
+        fx.drive = fx.crush = fx.rate = fx.squash = fx.echo = fx.verb = 0.3f;
+        fx.punch = fx.widen = 0.7f;
+    }
     s.add_zone(z, bench_tone(88200));
-    if (state.range(0)) s.set_param("cutoff", 0.6f);
+    if (state.range(0) == 1) s.set_param("cutoff", 0.6f);
     play_16(state, s);
 }
-BENCHMARK(BM_Sampler16Voices)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sampler16Voices)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // 16 held voices of the General MIDI piano of the Debian bank (skipped
 // without it).
