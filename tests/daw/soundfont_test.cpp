@@ -343,3 +343,17 @@ TEST(SoundFontPlayer, ShortLoopsNeverLoop) {
 }
 
 }  // namespace
+
+TEST(SoundFontPlayer, ANoteStartsNoMoreVoicesThanThePlayerHas) {
+    // A bank that stacks 200 layers on every key: one note starts the 64
+    // that can sound, not 200 that steal each other.
+    sf2fix::Bank b = sf_one({}, {});
+    const auto layer = b.instruments[0].zones[0];
+    b.instruments[0].zones.assign(200, layer);
+    auto p = sf_player(b);
+    p->note_on(60, 1.0f);
+    EXPECT_EQ(sf_sounding(*p), 64);
+    std::uint64_t newest = 0;
+    for (const SfVoice& v : p->voices()) newest = std::max<std::uint64_t>(newest, v.age);
+    EXPECT_EQ(newest, 64u);
+}

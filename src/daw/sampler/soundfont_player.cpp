@@ -126,6 +126,10 @@ void SoundFontPlayer::note_on_expr(std::uint8_t key, float velocity, float pan, 
     std::vector<const SfRegion*> hits;
     for (const SfRegion& r : preset.regions)
         if (key >= r.key_lo && key <= r.key_hi && vel7 >= r.vel_lo && vel7 <= r.vel_hi) hits.push_back(&r);
+    // Each start takes the oldest voice, so of more hits than voices only the
+    // last ones would still sound; a crafted bank with thousands of layers
+    // on one key must not cost thousands of voice starts per note.
+    if (hits.size() > kVoices) hits.erase(hits.begin(), hits.end() - static_cast<std::ptrdiff_t>(kVoices));
     for (const SfRegion* r : hits) {
         ++age_counter_;
         start_voice(voices_[choose_voice()], *r, key, velocity, pan);

@@ -88,6 +88,13 @@ std::variant<Wavetable, std::string> wavetable_from_samples(
         // into every copy of the frame: it is read as silence.
         for (float& s : f)
             if (!std::isfinite(s)) s = 0.0f;
+        // Samples near the float range overflow in the resampler and the
+        // mean removal; the table is normalised at the end anyway, so such
+        // a frame is brought down first (ordinary frames are left as read).
+        float frame_peak = 0.0f;
+        for (float s : f) frame_peak = std::max(frame_peak, std::fabs(s));
+        if (frame_peak > 1e30f)
+            for (float& s : f) s = static_cast<float>(static_cast<double>(s) / frame_peak);
         table.frames.push_back(f.size() == kN ? std::move(f) : resample_cycle(f, kN));
     }
     float peak = 0.0f;
