@@ -6,7 +6,11 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <unistd.h>
 
+#include "daw/audio_io/audio_decoder.h"
+#include "daw/audio_io/audio_writer.h"
 #include "daw/inst/instrument_factory.h"
 #include "daw/sampler/sample_decode.h"
 #include "daw/sampler/sampler.h"
@@ -454,6 +458,114 @@ TEST(SampleDecode, OutsideFormatsGoThroughFfmpegOnce) {
     auto junk = decode_sample_file((dir / "junk.wav").string());
     ASSERT_TRUE(std::holds_alternative<std::string>(junk));
     if (old_tmp) ::setenv("TMPDIR", saved.c_str(), 1);
+    else ::unsetenv("TMPDIR");
+    fs::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+// A WAV-shaped file: a format chunk naming Ogg Vorbis (which the decoder
+// does not take from a WAV), `pad` bytes of a chunk of no interest, then a
+// data chunk holding `payload`.
+std::string smp_riff_around(const std::string& payload, std::uint32_t pad) {
+    std::string body = "WAVE";
+    auto put = [&body](std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) body.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    };
+    body += "fmt ";
+    put(16, 4), put(0x674F, 2), put(2, 2), put(44100, 4), put(16000, 4), put(1, 2), put(0, 2);
+    if (pad > 0) {
+        body += "junk";
+        put(pad, 4);
+        body.append(pad, '\0');
+    }
+    body += "data";
+    put(static_cast<std::uint32_t>(payload.size()), 4);
+    body += payload;
+    std::string riff = "RIFF";
+    for (int i = 0; i < 4; ++i) riff.push_back(static_cast<char>((body.size() >> (8 * i)) & 0xFF));
+    return riff + body;
+}
+
+std::string smp_slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// An Ogg stream carried in a WAV file's data chunk is decoded in process
+// from memory; ffmpeg (here a stand-in that leaves a mark and fails) is
+// never asked. A stream starting past the scanned head, or one that does
+// not decode, goes on to the usual failure.
+TEST(SampleDecode, OggStreamInsideRiff) {
+    const fs::path dir = fs::temp_directory_path() / ("tovu_ogg_in_riff_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "bin");
+    fs::create_directories(dir / "tmp");
+    std::vector<float> tone(2 * 22050);
+    for (std::size_t i = 0; i < tone.size(); ++i)
+        tone[i] = 0.5f * static_cast<float>(std::sin(2 * M_PI * 440.0 * static_cast<double>(i / 2) / 44100.0));
+    const fs::path ogg = dir / "tone.ogg";
+    if (auto err = write_ogg_file(ogg.string(), tone, 44100, 0.4f)) GTEST_SKIP() << "no Vorbis encoder: " << *err;
+    const std::string stream = smp_slurp(ogg);
+    ASSERT_EQ(stream.rfind("OggS", 0), 0u);
+
+    const fs::path mark = dir / "ffmpeg-ran";
+    const fs::path fake = dir / "bin" / "ffmpeg";
+    std::ofstream(fake) << "#!/bin/sh\ntouch '" << mark.string() << "'\nexit 1\n";
+    fs::permissions(fake, fs::perms::owner_all);
+    const char* old_path = std::getenv("PATH");
+    const std::string saved_path = old_path ? old_path : "";
+    const char* old_tmp = std::getenv("TMPDIR");
+    const std::string saved_tmp = old_tmp ? old_tmp : "";
+    ::setenv("PATH", ((dir / "bin").string() + ":" + saved_path).c_str(), 1);
+    ::setenv("TMPDIR", (dir / "tmp").c_str(), 1);
+
+    std::string damaged = stream;
+    for (std::size_t i = 4; i < damaged.size(); ++i) damaged[i] = static_cast<char>(0x5A ^ i);
+    // Where "OggS" starts in each file: 12 + 24 (format) + 8 (data header),
+    // plus 8 + pad for the chunk in between.
+    const struct {
+        const char* name;
+        const std::string* payload;
+        std::uint32_t pad;
+        bool decodes;
+    } rows[] = {
+        {"head.wav", &stream, 0, true},           // at 44
+        {"edge.wav", &stream, 4095 - 52, true},   // at 4,095: the last position looked at
+        {"past.wav", &stream, 4096 - 52, false},  // at 4,096: not scanned
+        {"damaged.wav", &damaged, 0, false},
+    };
+    const auto direct = decode_audio_file(ogg.string());
+    ASSERT_TRUE(std::holds_alternative<DecodedAudio>(direct)) << std::get<std::string>(direct);
+    const std::size_t frames = std::get<DecodedAudio>(direct).stereo.size() / 2;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string file = (dir / row.name).string();
+        const std::string bytes = smp_riff_around(*row.payload, row.pad);
+        std::ofstream(file, std::ios::binary) << bytes;
+        const auto riff = decode_audio_file(file);
+        ASSERT_TRUE(std::holds_alternative<std::string>(riff)) << "the RIFF reader took it";
+        const std::string& riff_error = std::get<std::string>(riff);
+        fs::remove(mark);
+        auto got = decode_sample_file(file);
+        if (row.decodes) {
+            ASSERT_TRUE(std::holds_alternative<SamplePtr>(got)) << std::get<std::string>(got);
+            EXPECT_EQ(std::get<SamplePtr>(got)->rate, 44100u);
+            EXPECT_EQ(std::get<SamplePtr>(got)->frames(), frames);
+            EXPECT_FALSE(fs::exists(mark)) << "ffmpeg was asked";
+        } else if (riff_error.find("unsupported") == std::string::npos) {
+            ASSERT_TRUE(std::holds_alternative<std::string>(got));
+            EXPECT_EQ(std::get<std::string>(got), riff_error);
+        } else {
+            ASSERT_TRUE(std::holds_alternative<std::string>(got));
+            EXPECT_EQ(std::get<std::string>(got), file + ": ffmpeg could not read it");
+            EXPECT_TRUE(fs::exists(mark));
+        }
+    }
+    ::setenv("PATH", saved_path.c_str(), 1);
+    if (old_tmp) ::setenv("TMPDIR", saved_tmp.c_str(), 1);
     else ::unsetenv("TMPDIR");
     fs::remove_all(dir);
 }

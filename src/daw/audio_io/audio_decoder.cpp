@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <optional>
 
 #include "daw/audio_io/codec_module.h"
@@ -35,6 +36,15 @@ std::variant<DecodedAudio, std::string> decode_audio_file(const std::string& pat
     // Without the codec libraries a WAV file is still read, by the reader of
     // our own.
     auto wav = decode_wav_file(path);
+    if (std::holds_alternative<DecodedAudio>(wav)) return wav;
+    return "probe failed: no audio decoder: " + why;
+}
+
+std::variant<DecodedAudio, std::string> decode_audio_bytes(std::string_view bytes) {
+    std::string why;
+    if (const AudioCodecs* codecs = audio_codecs(why))
+        return codecs->decode_bytes({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+    auto wav = decode_wav_bytes(bytes);
     if (std::holds_alternative<DecodedAudio>(wav)) return wav;
     return "probe failed: no audio decoder: " + why;
 }

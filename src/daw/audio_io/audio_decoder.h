@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "daw/project/audio_load.h"
@@ -13,5 +14,8 @@ namespace tovu::daw {
 // Interleaved stereo f32 at the file's rate (mono doubled, channels past
 // the second dropped), or "probe failed: ..." for a file it cannot read.
 std::variant<DecodedAudio, std::string> decode_audio_file(const std::string& path);
+// The same for a file's bytes already in memory (a stream found inside
+// another file, for one).
+std::variant<DecodedAudio, std::string> decode_audio_bytes(std::string_view bytes);
 
 }  // namespace tovu::daw

@@ -25,6 +25,8 @@ struct FlacStream;
 struct AudioCodecs {
     // What decode_audio_file gives.
     std::variant<DecodedAudio, std::string> (*decode)(const std::string& path);
+    // The same for a whole file's bytes held in memory.
+    std::variant<DecodedAudio, std::string> (*decode_bytes)(std::span<const std::uint8_t> bytes);
     // A FLAC stream of interleaved stereo codes of `bits` (16 or 24) for
     // about `frames` frames: null with the error text when it cannot start;
     // encode and finish add the bytes they complete to flac_bytes and answer

@@ -13,6 +13,7 @@
 
 #include "daw/audio_io/audio_decoder.h"
 #include "daw/sampler/sampler.h"
+#include "platform/file_read.h"
 #include "platform/process_runner.h"
 #include "text/utf8.h"
 
@@ -52,14 +53,58 @@ std::string lower_extension(const std::string& path) {
     return ext;
 }
 
-std::variant<SamplePtr, std::string> in_process(const std::string& path) {
-    auto r = decode_audio_file(path);
-    if (auto* err = std::get_if<std::string>(&r)) return std::move(*err);
-    DecodedAudio& a = std::get<DecodedAudio>(r);
+SamplePtr to_sample(DecodedAudio& a) {
     auto s = std::make_shared<DecodedSample>();
     s->values = std::move(a.stereo);
     s->rate = a.rate;
-    return SamplePtr(std::move(s));
+    return s;
+}
+
+std::variant<SamplePtr, std::string> in_process(const std::string& path) {
+    auto r = decode_audio_file(path);
+    if (auto* err = std::get_if<std::string>(&r)) return std::move(*err);
+    return to_sample(std::get<DecodedAudio>(r));
+}
+
+// Where an Ogg stream starts in a RIFF file whose data chunk carries one:
+// only the first kOggScan positions are looked at.
+constexpr std::size_t kOggScan = 4096;
+
+std::optional<std::size_t> ogg_in_riff(std::string_view head) {
+    if (head.size() < 4 || head.substr(0, 4) != "RIFF") return std::nullopt;
+    const std::size_t at = head.substr(0, kOggScan + 3).find("OggS");
+    if (at == std::string_view::npos) return std::nullopt;
+    return at;
+}
+
+// The file's first bytes, enough to tell whether it is worth reading whole.
+std::string file_head(const std::string& path) {
+    platform::RegularFile f = platform::open_regular_file(path);
+    if (f.fd < 0) return {};
+    std::string head(kOggScan + 3, '\0');
+    std::size_t got = 0;
+    while (got < head.size()) {
+        const ssize_t n = ::pread(f.fd, head.data() + got, head.size() - got, static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(f.fd);
+    head.resize(got);
+    return head;
+}
+
+// An Ogg stream carried in a RIFF file, decoded from memory; nothing when
+// the file holds none or it does not decode.
+SamplePtr ogg_inside_riff(const std::string& path) {
+    if (!ogg_in_riff(file_head(path))) return nullptr;
+    const platform::FileReadResult read = platform::read_file(path, static_cast<std::size_t>(kMaxAudioFileBytes));
+    if (!read.ok()) return nullptr;
+    const std::optional<std::size_t> at = ogg_in_riff(read.bytes);
+    if (!at) return nullptr;
+    auto r = decode_audio_bytes(std::string_view(read.bytes).substr(*at));
+    if (auto* a = std::get_if<DecodedAudio>(&r)) return to_sample(*a);
+    return nullptr;
 }
 
 }  // namespace
@@ -100,6 +145,7 @@ std::variant<SamplePtr, std::string> decode_sample_file(const std::string& path)
     auto first = in_process(path);
     if (std::holds_alternative<SamplePtr>(first)) return first;
     const std::string error = std::get<std::string>(first);
+    if (SamplePtr inside = ogg_inside_riff(path)) return inside;
     static constexpr std::string_view kOutside[] = {"opus", "ape", "tta", "wma", "m4a", "mka", "wv"};
     const std::string ext = lower_extension(path);
     if (std::find(std::begin(kOutside), std::end(kOutside), ext) == std::end(kOutside) &&

@@ -7,6 +7,8 @@
 #include <vorbis/vorbisenc.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
@@ -24,9 +26,10 @@ struct SndClose {
     void operator()(SNDFILE* f) const { sf_close(f); }
 };
 
-std::variant<DecodedAudio, std::string> decode(const std::string& path) {
-    SF_INFO info{};
-    std::unique_ptr<SNDFILE, SndClose> f(sf_open(path.c_str(), SFM_READ, &info));
+using SndFile = std::unique_ptr<SNDFILE, SndClose>;
+
+// Everything of an opened stream, as decode_audio_file gives it.
+std::variant<DecodedAudio, std::string> read_all(SndFile f, const SF_INFO& info) {
     if (!f) return "probe failed: " + std::string(sf_strerror(nullptr));
     if (info.channels <= 0 || info.samplerate <= 0) return std::string("probe failed: no audio stream");
     const std::size_t ch = static_cast<std::size_t>(info.channels);
@@ -54,6 +57,55 @@ std::variant<DecodedAudio, std::string> decode(const std::string& path) {
     }
     if (sf_error(f.get()) != SF_ERR_NO_ERROR) return "decode failed: " + std::string(sf_strerror(f.get()));
     return out;
+}
+
+std::variant<DecodedAudio, std::string> decode(const std::string& path) {
+    SF_INFO info{};
+    SndFile f(sf_open(path.c_str(), SFM_READ, &info));
+    return read_all(std::move(f), info);
+}
+
+// A byte span read through libsndfile's virtual I/O: the library sees a
+// read-only file of exactly these bytes.
+struct ByteReader {
+    std::span<const std::uint8_t> bytes;
+    sf_count_t at = 0;
+};
+
+sf_count_t bytes_length(void* user) { return static_cast<sf_count_t>(static_cast<ByteReader*>(user)->bytes.size()); }
+
+sf_count_t bytes_seek(sf_count_t offset, int whence, void* user) {
+    auto* r = static_cast<ByteReader*>(user);
+    const auto size = static_cast<sf_count_t>(r->bytes.size());
+    sf_count_t base = 0;
+    if (whence == SEEK_CUR) base = r->at;
+    else if (whence == SEEK_END) base = size;
+    else if (whence != SEEK_SET) return -1;
+    if ((offset < 0 && -offset > base) || (offset > 0 && offset > size - base)) return -1;
+    r->at = base + offset;
+    return r->at;
+}
+
+sf_count_t bytes_read(void* ptr, sf_count_t count, void* user) {
+    auto* r = static_cast<ByteReader*>(user);
+    const auto size = static_cast<sf_count_t>(r->bytes.size());
+    if (count <= 0 || r->at >= size) return 0;
+    const sf_count_t n = std::min(count, size - r->at);
+    std::memcpy(ptr, r->bytes.data() + r->at, static_cast<std::size_t>(n));
+    r->at += n;
+    return n;
+}
+
+sf_count_t bytes_write(const void*, sf_count_t, void*) { return 0; }
+
+sf_count_t bytes_tell(void* user) { return static_cast<ByteReader*>(user)->at; }
+
+std::variant<DecodedAudio, std::string> decode_bytes(std::span<const std::uint8_t> bytes) {
+    SF_VIRTUAL_IO io{bytes_length, bytes_seek, bytes_read, bytes_write, bytes_tell};
+    ByteReader reader{bytes, 0};
+    SF_INFO info{};
+    SndFile f(sf_open_virtual(&io, SFM_READ, &info, &reader));
+    return read_all(std::move(f), info);
 }
 
 struct EncoderFree {
@@ -243,7 +295,7 @@ int vorbis_finish(VorbisStream* s) { return encoder(s).finish(); }
 std::vector<std::uint8_t>& vorbis_pages(VorbisStream* s) { return encoder(s).out; }
 void vorbis_close(VorbisStream* s) { delete reinterpret_cast<VorbisEncoder*>(s); }
 
-constexpr AudioCodecs kCodecs{decode, flac_open, flac_encode, flac_finish, flac_bytes, flac_close, vorbis_open, vorbis_encode, vorbis_finish, vorbis_pages,
+constexpr AudioCodecs kCodecs{decode, decode_bytes, flac_open, flac_encode, flac_finish, flac_bytes, flac_close, vorbis_open, vorbis_encode, vorbis_finish, vorbis_pages,
                               vorbis_close};
 
 }  // namespace
