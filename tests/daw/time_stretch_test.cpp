@@ -88,8 +88,11 @@ namespace {
 // The numpy transcription in tests/daw/data/wsola_oracle.py stretches the
 // same two-tone signal; both must agree sample for sample (to rounding).
 TEST(TimeStretch, AgreesWithTheNumpyTranscription) {
+    // Debian's interpreter, which the dependency script gives numpy; another
+    // python3 first on PATH may lack it.
+    const std::string python = "/usr/bin/python3";
     const std::string script = std::string(TOVU_SOURCE_DIR) + "/tests/daw/data/wsola_oracle.py";
-    const auto probe = tovu::platform::run_process({"python3", "-c", "import numpy"});
+    const auto probe = tovu::platform::run_process({python, "-c", "import numpy"});
     if (!probe.started || probe.exit_code != 0) GTEST_SKIP() << "python3-numpy missing";
     std::vector<float> in = ts_sine(12000, 330);
     for (std::size_t i = 0; i < 12000; ++i) in[2 * i + 1] += static_cast<float>(0.2 * std::sin(0.0417 * double(i)));
@@ -101,7 +104,7 @@ TEST(TimeStretch, AgreesWithTheNumpyTranscription) {
         char f[32];
         std::snprintf(f, sizeof f, "%.17g", factor);
         const auto run = tovu::platform::run_process(
-            {"python3", script, (dir / "in.f32").string(), f, (dir / "out.f32").string()});
+            {python, script, (dir / "in.f32").string(), f, (dir / "out.f32").string()});
         ASSERT_TRUE(run.started && run.exit_code == 0);
         std::ifstream back(dir / "out.f32", std::ios::binary);
         std::vector<float> theirs(time_stretch(in, factor).size());
