@@ -282,8 +282,9 @@ TEST(InsertChain, WhatAZoneChainDoesToARenderedNote) {
         const std::vector<float> wet = ic_note(s, 24000);
         EXPECT_EQ(ic_energy(wet, 5000, 24000, 0) > 1e-3, c.rings_on);
         EXPECT_EQ(ic_energy(wet, 0, 24000, 1) > 1e-3, c.reaches_right);
-        if (c.left_ratio > 0)
+        if (c.left_ratio > 0) {
             EXPECT_NEAR(ic_energy(wet, 0, 4800, 0) / ic_energy(dry, 0, 4800, 0), c.left_ratio, 0.01);
+        }
     }
     // Neutral is bit-identical to the voices alone.
     Sampler neutral = ic_sampler([](InsertParams& p) { p.size = 1.0f; });
