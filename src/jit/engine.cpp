@@ -79,7 +79,7 @@ std::variant<JitProgram, std::string> jit_compile(const mir::MirProgram& program
             if (tables->compiled.count(f.name) && !fused.count(f.name))
                 fused.emplace(f.name, jit_branch_fuse(f, types));
     };
-    TranslationInput in{program, tables->compiled, types, tables->runtime, options.release, &fused};
+    TranslationInput in{program, tables->compiled, types, tables->runtime, options.release, &fused, false, nullptr};
     // Translated on first call, a function's branches are fused then.
     in.lazy = options.lazy && options.backend != BackendChoice::Llvm;
     if (in.lazy) {

@@ -87,7 +87,9 @@ TEST(RunSource, JitOutcomeChoosesTheReport) {
         // The driver's one parse reaches the JIT road, and a declined
         // program runs from the same items.
         EXPECT_EQ(rec.jit_parsed_items, 1);
-        if (c.runs_interpreter) EXPECT_EQ(rec.run_item_count, 1u);
+        if (c.runs_interpreter) {
+            EXPECT_EQ(rec.run_item_count, 1u);
+        }
     }
 }
 

@@ -67,9 +67,9 @@ TEST_F(DawJobs, BounceWritesAWavOfTheSong) {
 
 TEST_F(DawJobs, BounceReportsItsLimiterReduction) {
     song();
-    raw("daw_track_set", {N(0), S("vol"), N(2)});
-    raw("daw_master_set", {S("vol"), N(2)});
-    raw("daw_limiter_set", {N(1)});
+    (void)raw("daw_track_set", {N(0), S("vol"), N(2)});
+    (void)raw("daw_master_set", {S("vol"), N(2)});
+    (void)raw("daw_limiter_set", {N(1)});
     num("daw_limiter_gr");  // reads and forgets what came before
     EXPECT_EQ(num("daw_limiter_gr"), 0);
     EXPECT_EQ(num("daw_bounce", {S((dir() / "loud.wav").string()), N(0), N(4)}), 1);

@@ -43,8 +43,6 @@ inline v4f floor4(v4f q) {
     return t > q ? t - 1.0f : t;
 }
 
-inline v4f wrap4(v4f p) { return p - trunc4(p); }
-
 // wrap for a sum of a phase in [0, 1) and a step in [0, 1): the same value
 // with a shorter dependency chain.
 inline v4f wrap_unit4(v4f q) { return q >= 1.0f ? q - 1.0f : q; }
