@@ -9,6 +9,7 @@
 
 #include "builtins/assist_commands.h"
 #include "builtins/daw_cloud_family.h"
+#include "builtins/daw_duck_family.h"
 #include "builtins/daw_smp_family.h"
 #include "builtins/daw_commands.h"
 #include "builtins/daw_state.h"
@@ -44,7 +45,7 @@ const DawRoute kRoutes[] = {
     {{"daw_kar_"}, nullptr},
     {{"daw_cloud_"}, daw_cloud_family, false, daw_cloud_command_names},
     {{"daw_trk_"}, nullptr},
-    {{"daw_duck_"}, nullptr},
+    {{"daw_duck_"}, duck_builtins, false, duck_command_names},
     {{"daw_key_"}, nullptr},
     {{"daw_lyrf_"}, nullptr},
     {{"daw_artic_"}, assist_or_unknown, false, assist_daw_command_names},

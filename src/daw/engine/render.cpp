@@ -11,6 +11,7 @@
 #include "daw/engine/launch.h"
 #include "daw/engine/routes.h"
 #include "daw/engine/track_render.h"
+#include "daw/fxctx/fx_context.h"
 #include "platform/audio_thread.h"
 
 namespace tovu::daw {
@@ -34,43 +35,6 @@ void master_chain_process(Project& p, std::span<float> mix, double bpm, double b
 }
 
 namespace {
-
-// Keys sounding on the tracks an effect of `owner` follows, refreshed when
-// the beat has left the span the effect was last given. Reads the other
-// tracks' clips only, so owners may be updated on different threads.
-void fx_links_update_owner(std::vector<Track>& tracks, std::size_t owner, double beat) {
-    for (FxSlot& s : tracks[owner].effects) {
-        if (!s.effect) continue;
-        auto link = s.effect->link();
-        if (!link || link->kind < 0) continue;
-        if (beat >= link->span_start && beat < link->span_end) continue;
-        std::vector<std::uint8_t> keys;
-        double span_end = beat + 4.0;
-        for (std::size_t i = 0; i < tracks.size(); ++i) {
-            const bool followed = (link->kind == 0 && i == owner) || (link->kind == 1 && i != owner) ||
-                                  (link->kind == 2 && link->track >= 0 &&
-                                   i == static_cast<std::size_t>(link->track));
-            if (!followed) continue;
-            for (const Clip& c : tracks[i].clips) {
-                if (c.is_audio() || !(c.start <= beat && beat < c.start + c.len)) continue;
-                for (const Note& n : c.notes) {
-                    const double a = c.start + n.start, b = std::min(a + n.len, c.start + c.len);
-                    if (a > beat) span_end = std::min(span_end, a);
-                    if (a <= beat && beat < b) {
-                        span_end = std::min(span_end, b);
-                        if (keys.size() < 32) keys.push_back(n.key);
-                    }
-                }
-            }
-        }
-        s.effect->set_link(keys, beat, span_end);
-    }
-}
-
-void fx_links_update(std::vector<Track>& tracks, double beat, bool arrangement_plays) {
-    if (!arrangement_plays || !std::isfinite(beat)) return;
-    for (std::size_t owner = 0; owner < tracks.size(); ++owner) fx_links_update_owner(tracks, owner, beat);
-}
 
 void run_test_tone(DawEngine& e, float& l, float& r) {
     if (e.test_tone_left == 0) return;

@@ -2,21 +2,33 @@
 
 #include <array>
 
+#include "daw/fx/articulator.h"
 #include "daw/fx/chorus.h"
+#include "daw/fx/colour_bass.h"
+#include "daw/fx/comb.h"
 #include "daw/fx/comb_reverb.h"
 #include "daw/fx/compressor.h"
 #include "daw/fx/default_params.h"
 #include "daw/fx/delay.h"
+#include "daw/fx/digitize.h"
 #include "daw/fx/drive.h"
+#include "daw/fx/ducker.h"
 #include "daw/fx/eq.h"
+#include "daw/fx/flanger.h"
+#include "daw/fx/freq_shifter.h"
+#include "daw/fx/granular_cloud.h"
+#include "daw/fx/hyper_chorus.h"
 #include "daw/fx/imager.h"
 #include "daw/fx/limiter.h"
 #include "daw/fx/ott.h"
 #include "daw/fx/param_eq.h"
+#include "daw/fx/phaser.h"
 #include "daw/fx/shimmer_verb.h"
 #include "daw/fx/split_drive.h"
 #include "daw/fx/stand_in_effect.h"
+#include "daw/fx/stutter.h"
 #include "daw/fx/transient.h"
+#include "daw/fx/volume_shaper.h"
 #include "daw/master/master_chain.h"
 
 namespace tovu::daw {
@@ -42,17 +54,17 @@ std::unique_ptr<Effect> build_master(std::string_view, float sample_rate) {
 // Effects built later keep their place here as stand-ins.
 constexpr std::array kRows = {
     FactoryRow{"Tovu Master", build_master},     FactoryRow{"Tovu Warp", nullptr},
-    FactoryRow{"Granular Cloud", nullptr},  FactoryRow{"Shimmer Verb", build<ShimmerVerb>},
-    FactoryRow{"Tape Stop", nullptr},       FactoryRow{"Digitize", nullptr},
-    FactoryRow{"Limiter", build<Limiter>},         FactoryRow{"Stutter", nullptr},
-    FactoryRow{"Hyper Chorus", nullptr},    FactoryRow{"Volume Shaper", nullptr},
-    FactoryRow{"Param EQ", build<ParamEq>},        FactoryRow{"Colour Bass", nullptr},
-    FactoryRow{"Articulator", nullptr},     FactoryRow{"Transient", build<TransientShaper>},
-    FactoryRow{"Imager", build<Imager>},          FactoryRow{"Freq Shifter", nullptr},
-    FactoryRow{"Flanger", nullptr},         FactoryRow{"Phaser", nullptr},
-    FactoryRow{"Comb", nullptr},            FactoryRow{"Split Drive", build<SplitDrive>},
+    FactoryRow{"Granular Cloud", build<GranularCloud>},  FactoryRow{"Shimmer Verb", build<ShimmerVerb>},
+    FactoryRow{"Tape Stop", build<TapeStop>},       FactoryRow{"Digitize", build<Digitize>},
+    FactoryRow{"Limiter", build<Limiter>},         FactoryRow{"Stutter", build<Stutter>},
+    FactoryRow{"Hyper Chorus", build<HyperChorus>},    FactoryRow{"Volume Shaper", build<VolumeShaper>},
+    FactoryRow{"Param EQ", build<ParamEq>},        FactoryRow{"Colour Bass", build<ColourBass>},
+    FactoryRow{"Articulator", build<Articulator>},     FactoryRow{"Transient", build<TransientShaper>},
+    FactoryRow{"Imager", build<Imager>},          FactoryRow{"Freq Shifter", build<FreqShifter>},
+    FactoryRow{"Flanger", build<Flanger>},         FactoryRow{"Phaser", build<Phaser>},
+    FactoryRow{"Comb", build<Comb>},            FactoryRow{"Split Drive", build<SplitDrive>},
     FactoryRow{"OTT", build<Ott>},             FactoryRow{"Dozarizad", nullptr},
-    FactoryRow{"Vocoder", nullptr},         FactoryRow{"Ducker", nullptr},
+    FactoryRow{"Vocoder", nullptr},         FactoryRow{"Ducker", build<Ducker>},
     FactoryRow{"Vizazed Aridizarud", nullptr}, FactoryRow{"Vocal Halo", nullptr},
     FactoryRow{"Vox Reverb", nullptr},      FactoryRow{"Vox Filter", nullptr},
     FactoryRow{"Chorus", build<Chorus>},          FactoryRow{"Drive", build_drive},
