@@ -3,7 +3,9 @@
 // processing: the real-time factor.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -56,5 +58,57 @@ BENCHMARK_CAPTURE(run_effect, Drive, "Drive", false)->Unit(benchmark::kMilliseco
 BENCHMARK_CAPTURE(run_effect, Chorus, "Chorus", false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(run_effect, ShimmerVerb, "Shimmer Verb", false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(run_effect, ParamEq, "Param EQ", true)->Unit(benchmark::kMillisecond);
+
+void run_keyed(benchmark::State& state, const char* name) {
+    // A chord for the effects that follow keys, then the usual material.
+    const auto& input = program_material();
+    auto fx = tovu::daw::make_effect(name, kRate);
+    const std::uint8_t chord[] = {45, 52, 57, 60, 64};
+    fx->set_link(chord, 0.0, 1e9);
+    fx->set_param("keytrack", 0.3f);
+    fx->set_link(chord, 0.0, 1e9);
+    tovu::bench::time_in_blocks(state, *fx, input, kSeconds);
+}
+
+BENCHMARK_CAPTURE(run_effect, HyperChorus, "Hyper Chorus", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(run_effect, Flanger, "Flanger", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(run_effect, Phaser, "Phaser", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(run_keyed, Comb, "Comb")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(run_effect, FreqShifter, "Freq Shifter", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(run_effect, GranularCloud, "Granular Cloud", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(run_effect, Stutter, "Stutter", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(run_effect, TapeStop, "Tape Stop", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(run_effect, VolumeShaper, "Volume Shaper", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(run_effect, Articulator, "Articulator", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(run_effect, Digitize, "Digitize", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(run_keyed, ColourBass, "Colour Bass")->Unit(benchmark::kMillisecond);
+
+// The Ducker with a kick on every beat at 120 BPM, its points given per block.
+void run_ducker(benchmark::State& state) {
+    const auto& input = program_material();
+    auto fx = tovu::daw::make_effect("Ducker", kRate);
+    std::vector<float> work(input.size());
+    const std::size_t block = tovu::bench::kBlockFrames;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::copy(input.begin(), input.end(), work.begin());
+        state.ResumeTiming();
+        for (std::size_t i = 0; i < work.size(); i += 2 * block) {
+            const std::size_t frame = i / 2;
+            const std::size_t into = frame % 24000;
+            if (into + block > 24000 || into == 0) {
+                const tovu::daw::TriggerPoint p{static_cast<std::uint32_t>(into == 0 ? 0 : 24000 - into), 0.9f};
+                fx->set_points(std::span<const tovu::daw::TriggerPoint>(&p, 1));
+            } else {
+                fx->set_points({});
+            }
+            fx->process(std::span<float>(work).subspan(i, 2 * block));
+        }
+        benchmark::DoNotOptimize(work.data());
+        benchmark::ClobberMemory();
+    }
+    tovu::bench::count_realtime(state, kSeconds);
+}
+BENCHMARK(run_ducker)->Name("run_effect/Ducker")->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -18,7 +18,11 @@ TEST(EffectRobustness, HostileInputAndExtremeSettings) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     for (std::string_view name : effect_display_names()) {
-        const bool safe_output = name == "Shimmer Verb" || name == "Param EQ";
+        const bool safe_output = name == "Shimmer Verb" || name == "Param EQ" || name == "Hyper Chorus" ||
+                                 name == "Flanger" || name == "Phaser" || name == "Comb" || name == "Freq Shifter" ||
+                                 name == "Granular Cloud" || name == "Stutter" || name == "Tape Stop" ||
+                                 name == "Volume Shaper" || name == "Articulator" || name == "Digitize" ||
+                                 name == "Colour Bass";
         for (float rate : {8000.0f, 44100.0f, 96000.0f}) {
             for (float setting : {0.0f, 1.0f}) {
                 SCOPED_TRACE(std::string(name) + " at " + std::to_string(rate) + " setting " +

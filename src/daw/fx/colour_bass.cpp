@@ -24,6 +24,7 @@ float note_hz(float note) { return 440.0f * std::exp2((note - 69.0f) / 12.0f); }
 }  // namespace
 
 ColourBass::ColourBass(float sample_rate) : sample_rate_(sample_rate) {
+    keys_.link.kind = 1;  // the other tracks, until "follow" says otherwise
     lines_.reserve(12);
     for (int i = 0; i < 12; ++i) lines_.emplace_back(comb_capacity(sample_rate));
 }
@@ -39,12 +40,7 @@ std::string colour_bass_chord_text(const ColourBass& fx) {
 }
 
 void ColourBass::relink() {
-    const int kind = follow_ == 0 ? 1 : (follow_ == 1 ? 0 : 2);
-    const int track = static_cast<int>(track_);
-    if (kind == link_.kind && (kind != 2 || track == link_.track)) return;
-    link_.kind = kind;
-    link_.track = track;
-    link_.span_start = link_.span_end = std::numeric_limits<double>::quiet_NaN();
+    keys_.relink(follow_ == 0 ? 1 : (follow_ == 1 ? 0 : 2), static_cast<int>(track_));
 }
 
 void ColourBass::set_param(std::string_view name, float value) {
@@ -83,14 +79,7 @@ void ColourBass::set_param(std::string_view name, float value) {
 }
 
 void ColourBass::set_link(std::span<const std::uint8_t> keys, double beat, double span_end) {
-    link_.span_start = beat;
-    link_.span_end = span_end;
-    if (keys.empty()) return;
-    const std::size_t n = std::min<std::size_t>(keys.size(), 32);
-    if (n == key_count_ && std::memcmp(keys.data(), keys_, n) == 0) return;
-    std::memcpy(keys_, keys.data(), n);
-    key_count_ = n;
-    keys_changed_ = true;
+    keys_.take(keys, beat, span_end);
 }
 
 std::vector<float> ColourBass::meters() const {
@@ -169,10 +158,10 @@ void ColourBass::update_slots(float glide, float amp_factor) {
 
 void ColourBass::process(std::span<float> block) {
     const float fs = sample_rate_;
-    if (keys_changed_) {
-        keys_changed_ = false;
+    if (keys_.changed) {
+        keys_.changed = false;
         std::uint16_t m = 0;
-        for (std::size_t i = 0; i < key_count_; ++i) m = static_cast<std::uint16_t>(m | (1u << (keys_[i] % 12)));
+        for (std::size_t i = 0; i < keys_.count; ++i) m = static_cast<std::uint16_t>(m | (1u << (keys_.keys[i] % 12)));
         if (std::popcount(static_cast<unsigned>(m)) == 1) {
             const int p = std::countr_zero(static_cast<unsigned>(m));
             m = static_cast<std::uint16_t>(m | (1u << ((p + 7) % 12)));

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "daw/dsp/delay_line.h"
 #include "daw/dsp/svf.h"
 #include "daw/fx/effect.h"
+#include "daw/fx/key_link.h"
 
 namespace tovu::daw {
 
@@ -26,7 +26,7 @@ public:
     std::vector<float> meters() const override;
     // "chord": the pitch classes sounding, as names.
     std::string query(std::string_view key) const override;
-    std::optional<EffectLink> link() const override { return link_; }
+    std::optional<EffectLink> link() const override { return keys_.link; }
     void set_link(std::span<const std::uint8_t> keys, double beat, double span_end) override;
 
     std::uint16_t mask() const { return mask_; }
@@ -46,10 +46,7 @@ private:
     void retune();
     void update_slots(float glide, float amp_factor);
 
-    EffectLink link_{1, 0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN()};
-    std::uint8_t keys_[32] = {};
-    std::size_t key_count_ = 0;
-    bool keys_changed_ = false;
+    KeyLink keys_;
     std::vector<DelayLine> lines_;
     Slot slots_[24];
     unsigned follow_ = 0, track_ = 0, mode_ = 0, span_ = 3;

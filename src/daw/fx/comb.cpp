@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <numbers>
 
 #include "daw/dsp/safe_sample.h"
@@ -21,14 +20,7 @@ std::size_t line_capacity(float rate) {
 Comb::Comb(float sample_rate)
     : line_{DelayLine(line_capacity(sample_rate)), DelayLine(line_capacity(sample_rate))}, sample_rate_(sample_rate) {}
 
-void Comb::relink() {
-    const int kind = mode_ == 0 ? -1 : static_cast<int>(mode_) - 1;
-    const int track = static_cast<int>(track_);
-    if (kind == link_.kind && (kind != 2 || track == link_.track)) return;
-    link_.kind = kind;
-    link_.track = track;
-    link_.span_start = link_.span_end = std::numeric_limits<double>::quiet_NaN();
-}
+void Comb::relink() { keys_.relink(mode_ == 0 ? -1 : static_cast<int>(mode_) - 1, static_cast<int>(track_)); }
 
 void Comb::set_param(std::string_view name, float value) {
     if (!param_value_usable(value)) return;
@@ -55,26 +47,19 @@ void Comb::set_param(std::string_view name, float value) {
 }
 
 std::optional<EffectLink> Comb::link() const {
-    if (link_.kind < 0) return std::nullopt;
-    return link_;
+    if (keys_.link.kind < 0) return std::nullopt;
+    return keys_.link;
 }
 
 void Comb::set_link(std::span<const std::uint8_t> keys, double beat, double span_end) {
-    link_.span_start = beat;
-    link_.span_end = span_end;
-    if (keys.empty()) return;
-    const std::size_t n = std::min<std::size_t>(keys.size(), 32);
-    if (n == key_count_ && std::memcmp(keys.data(), keys_, n) == 0) return;
-    std::memcpy(keys_, keys.data(), n);
-    key_count_ = n;
-    new_keys_ = true;
+    keys_.take(keys, beat, span_end);
 }
 
 void Comb::process(std::span<float> block) {
     const float rate = sample_rate_;
-    if (mode_ != 0 && new_keys_) {
-        new_keys_ = false;
-        if (key_count_ > 0) target_ = static_cast<float>(keys_[0]) + 12.0f * static_cast<float>(octave_);
+    if (mode_ != 0 && keys_.changed) {
+        keys_.changed = false;
+        if (keys_.count > 0) target_ = static_cast<float>(keys_.keys[0]) + 12.0f * static_cast<float>(octave_);
         if (!valid_) {
             current_ = target_;
             valid_ = true;

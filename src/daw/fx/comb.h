@@ -5,11 +5,11 @@
 #pragma once
 
 #include <cstdint>
-#include <limits>
 #include <memory>
 
 #include "daw/dsp/delay_line.h"
 #include "daw/fx/effect.h"
+#include "daw/fx/key_link.h"
 
 namespace tovu::daw {
 
@@ -32,10 +32,7 @@ public:
 private:
     void relink();
 
-    EffectLink link_{-1, 0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN()};
-    std::uint8_t keys_[32] = {};
-    std::size_t key_count_ = 0;
-    bool new_keys_ = false;
+    KeyLink keys_;
     DelayLine line_[2];
     float lp_[2] = {};
     unsigned mode_ = 0;
