@@ -160,21 +160,31 @@ TEST(Phaser, StagesAndSweepLimits) {
     }
 }
 
-// The phaser's all-pass chain moves a notch: at the frequency where the
-// chain turns the phase by 180 degrees per pair of stages, wet and dry cancel.
-TEST(Phaser, SweepChangesTheSpectrum) {
-    auto level_at = [](float phase_shift_rate) {
-        Phaser fx(kRate);
-        fx.set_param("rate", phase_shift_rate);
-        fx.set_param("feedback", 0.5f);
-        fx.set_param("mix", 1.0f);
-        auto audio = modfx_sine(1000.0, 48000);
-        test::run_blocks(fx, audio);
-        return test::rms(audio);
-    };
-    // At a fast rate the 1 kHz tone's level wobbles; averaged it differs from
-    // a still phaser (rate 0 barely moves).
-    EXPECT_NE(level_at(0.0f), level_at(1.0f));
+// Held still (depth 0), the phaser mixes its input with an all-pass copy:
+// where the eight stages turn the phase by one and a half cycles (each by
+// 67.5 degrees, at tan(33.75 degrees) = 0.668 of the centre) the two cancel,
+// so the notch moves with the centre.
+TEST(Phaser, NotchMovesWithTheCentre) {
+    for (float center : {0.3f, 0.6f}) {
+        const double fc = 100.0 * std::exp2(6.5 * center);
+        double best_f = 0.0, best = 1e9;
+        for (double f = 0.5 * fc; f < 0.9 * fc; f *= 1.01) {
+            Phaser fx(kRate);
+            fx.set_param("depth", 0.0f);
+            fx.set_param("feedback", 0.5f);  // coefficient 0
+            fx.set_param("mix", 1.0f);
+            fx.set_param("center", center);
+            auto audio = modfx_sine(f, 3600);
+            test::run_blocks(fx, audio);
+            const double level = test::rms(std::vector<float>(audio.begin() + 3600, audio.end()));
+            if (level < best) {
+                best = level;
+                best_f = f;
+            }
+        }
+        EXPECT_LT(best, 0.05) << center;  // the tone alone is 0.35
+        EXPECT_NEAR(best_f / fc, 0.668, 0.04) << center;
+    }
 }
 
 TEST(FreqShifter, MovesASineByTheShift) {
