@@ -100,6 +100,9 @@ Project rich_project(const fs::path& media) {
     grain->effect->load_text((media / "break.wav").string());
     grain->effect->command("load_config", {}, "{\"grain\":3}");
     p.master_effects.push_back(std::move(*grain));
+    auto shaper = fx_slot_new("Volume Shaper", 48000);
+    shaper->effect->command("point", std::vector<double>{3, 0.5}, "");
+    p.master_effects.push_back(std::move(*shaper));
     p.master_auto.push_back({"master level", {{0, 0.5f}, {8, 1}}});
 
     Track lead = track_new("Lead: Synth?", false, 0x33aaff, make_instrument("synth", 48000));
@@ -206,6 +209,9 @@ TEST_F(ProjectFiles, SaveLoadSaveIsTheSameFile) {
     EXPECT_EQ(d.routes[0].kind, "duck");
     EXPECT_EQ(d.master_effects[1].source, (media / "break.wav").string());
     EXPECT_EQ(d.master_effects[1].config, "{\"grain\":3}");
+    // A drawn shaper curve is saved as its configuration and comes back.
+    EXPECT_NE(d.master_effects[2].config.find(",0.5000,"), std::string::npos);
+    EXPECT_EQ(loaded.master_effects[2].effect->query("config"), d.master_effects[2].config);
     EXPECT_EQ(d.routes[0].keys, (std::vector<std::uint8_t>{36, 38}));
     // The sampler patch comes back in its canonical form.
     EXPECT_EQ(d.tracks[3].config.rfind("{\"name\":\"k\",\"zones\":[],\"attack\":0.0,", 0), 0u);
