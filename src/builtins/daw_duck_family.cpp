@@ -47,6 +47,13 @@ DawReply duck_add(DawState& st, const DawArgs& a) {
             return r.kind == daw::RouteKind::Duck && r.from == from && r.to == to;
         });
         if (same == p.routes.end() && daw::route_would_cycle(p, from, to)) return DawValue::items({});
+        daw::Track& target = p.tracks[to];
+        const std::optional<std::size_t> found = daw::find_ducker_index(target);
+        std::optional<daw::FxSlot> made;
+        if (!found) {
+            made = daw::fx_slot_new("Ducker", e.sample_rate);
+            if (!made) return DawValue::items({});
+        }
         if (same != p.routes.end()) {
             same->keys = keys;
             same->amount = amount;
@@ -61,12 +68,9 @@ DawReply duck_add(DawState& st, const DawArgs& a) {
             p.routes.push_back(std::move(r));
             route = p.routes.size() - 1;
         }
-        daw::Track& target = p.tracks[to];
-        if (auto found = daw::find_ducker_index(target)) {
+        if (found) {
             slot = *found;
         } else {
-            auto made = daw::fx_slot_new("Ducker", e.sample_rate);
-            if (!made) return DawValue::items({});
             target.effects.push_back(std::move(*made));
             slot = target.effects.size() - 1;
         }
