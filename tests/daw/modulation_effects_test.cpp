@@ -231,17 +231,27 @@ TEST(FreqShifter, StereoMirrorsAndZeroShiftIsAnAllPass) {
     EXPECT_NEAR(modfx_tone_level(modfx_channel(tone, 0, 4000), 1000.0, kRate), 0.5, 0.02);
 }
 
+// "note" x plays MIDI 12 + 96x: an impulse rings at that pitch (and its
+// harmonics), not a semitone and a half beside it.
 TEST(Comb, RingsAtTheNoteAndFollowsKeys) {
-    Comb fx(kRate);
-    fx.set_param("note", 0.5f);  // MIDI 60
-    fx.set_param("feedback", 1.0f);
-    fx.set_param("damp", 0.0f);
-    fx.set_param("mix", 1.0f);
-    std::vector<float> audio(2 * 24000, 0.0f);
-    audio[0] = audio[1] = 1.0f;
-    test::run_blocks(fx, audio);
-    const auto left = modfx_channel(audio, 0, 2000);
-    EXPECT_GT(modfx_tone_level(left, 261.63, kRate), 3.0 * modfx_tone_level(left, 300.0, kRate));
+    struct Case {
+        float x;
+        double hz;
+    };
+    for (const Case c : {Case{0.25f, 65.406}, Case{0.5f, 261.63}, Case{0.625f, 523.25}, Case{0.75f, 1046.5}}) {
+        SCOPED_TRACE(c.hz);
+        Comb fx(kRate);
+        fx.set_param("note", c.x);
+        fx.set_param("feedback", 1.0f);
+        fx.set_param("damp", 0.0f);
+        fx.set_param("mix", 1.0f);
+        EXPECT_NEAR(440.0 * std::exp2((fx.note() - 69.0) / 12.0), c.hz, 0.01);
+        std::vector<float> audio(2 * 24000, 0.0f);
+        audio[0] = audio[1] = 1.0f;
+        test::run_blocks(fx, audio);
+        const auto left = modfx_channel(audio, 0, 2000);
+        EXPECT_GT(modfx_tone_level(left, c.hz, kRate), 3.0 * modfx_tone_level(left, c.hz * 1.09, kRate));
+    }
 
     // Keytrack on its own track: no link span yet, keys jump at once, then glide.
     Comb k(kRate);
