@@ -9,19 +9,10 @@ namespace {
 
 constexpr float kButterworthDamping = 1.4142135f;
 
-struct StageOut {
-    float lp, bp;
-};
+using StageOut = SvfStageOut;
 
-// One trapezoidal stage.
 inline StageOut stage_step(float& ic1, float& ic2, float x, float a1, float a2, float a3) {
-    const float d = x - ic2;
-    const float bp = a1 * ic1 + a2 * d;
-    const float lp = ic2 + a2 * ic1 + a3 * d;
-    ic1 = 2.0f * bp - ic1;
-    ic2 = 2.0f * lp - ic2;
-    if (!std::isfinite(ic1) || !std::isfinite(ic2)) ic1 = ic2 = 0.0f;
-    return {lp, bp};
+    return svf_stage(ic1, ic2, x, a1, a2, a3);
 }
 
 // Returns (low-pass, high-pass).

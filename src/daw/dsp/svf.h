@@ -2,6 +2,7 @@
 // the multiband effects, and the four-times oversampled filter of the drum kit.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <utility>
@@ -10,6 +11,23 @@ namespace tovu::daw {
 
 // tan(pi * f / fs) with f held to 10 Hz .. 0.45 * fs.
 float svf_prewarp(float freq, float sample_rate);
+
+struct SvfStageOut {
+    float lp, bp;
+};
+
+// One trapezoidal state-variable stage with coefficients a1 = 1 / (1 + g (g
+// + k)), a2 = g a1, a3 = g a2; the high-pass is x - k bp - lp. Integrator
+// states that stop being finite restart from zero (the outputs stand).
+inline SvfStageOut svf_stage(float& ic1, float& ic2, float x, float a1, float a2, float a3) {
+    const float d = x - ic2;
+    const float bp = a1 * ic1 + a2 * d;
+    const float lp = ic2 + a2 * ic1 + a3 * d;
+    ic1 = 2.0f * bp - ic1;
+    ic2 = 2.0f * lp - ic2;
+    if (!std::isfinite(ic1) || !std::isfinite(ic2)) ic1 = ic2 = 0.0f;
+    return {lp, bp};
+}
 
 // Integrator states of four trapezoidal stages: low-pass 1, low-pass 2,
 // high-pass 1, high-pass 2.

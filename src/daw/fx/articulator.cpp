@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "daw/dsp/svf.h"
 #include "daw/param.h"
 
 namespace tovu::daw {
@@ -158,29 +159,15 @@ void Articulator::process(std::span<float> block) {
                                  (1.0f + 0.9f * punch_ * punch_env_);
         for (int ch = 0; ch < 2; ++ch) {
             const float u = std::tanh(in[ch] * kd) * nd;
-            float* st = s_[ch];
-            const float d = u - st[1];
-            const float band = a1 * st[0] + a2 * d;
-            const float low = st[1] + a2 * st[0] + a3 * d;
-            st[0] = 2.0f * band - st[0];
-            st[1] = 2.0f * low - st[1];
-            if (!std::isfinite(st[0]) || !std::isfinite(st[1])) st[0] = st[1] = 0.0f;
+            const SvfStageOut first = svf_stage(s_[ch][0], s_[ch][1], u, a1, a2, a3);
+            const float band = first.bp, low = first.lp;
             float out;
             switch (mode_) {
                 case 0: out = low; break;
                 case 1: out = u - k * band - low; break;
                 case 2: out = band * kb; break;
                 case 3: out = u - k * band; break;
-                default: {
-                    float* s2 = s2_[ch];
-                    const float d2 = low - s2[1];
-                    const float b2 = a1 * s2[0] + a2 * d2;
-                    const float l2 = s2[1] + a2 * s2[0] + a3 * d2;
-                    s2[0] = 2.0f * b2 - s2[0];
-                    s2[1] = 2.0f * l2 - s2[1];
-                    if (!std::isfinite(s2[0]) || !std::isfinite(s2[1])) s2[0] = s2[1] = 0.0f;
-                    out = l2;
-                }
+                default: out = svf_stage(s2_[ch][0], s2_[ch][1], low, a1, a2, a3).lp;
             }
             if (!std::isfinite(out)) out = 0.0f;
             const float v = out * level_gain;

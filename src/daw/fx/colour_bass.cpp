@@ -208,13 +208,8 @@ void ColourBass::process(std::span<float> block) {
                 if (!(s.amp > 0.0f)) continue;
                 for (int side = 0; side < 2; ++side) {
                     const float* c = s.c[side];
-                    float* st = s.s[side];
-                    const float d = fed[side] - st[1];
-                    const float bp = c[0] * st[0] + c[1] * d;
-                    const float lp = st[1] + c[1] * st[0] + c[2] * d;
-                    st[0] = 2.0f * bp - st[0];
-                    st[1] = 2.0f * lp - st[1];
-                    wet[side] += s.amp * c[3] * bp;
+                    const SvfStageOut o = svf_stage(s.s[side][0], s.s[side][1], fed[side], c[0], c[1], c[2]);
+                    wet[side] += s.amp * c[3] * o.bp;
                 }
             }
         } else {

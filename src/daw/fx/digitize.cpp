@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "daw/dsp/safe_sample.h"
+#include "daw/dsp/svf.h"
 #include "daw/fx/sample_count.h"
 #include "daw/param.h"
 
@@ -55,13 +56,8 @@ struct Out {
 };
 
 Out svf(float* s, float x, const Coeffs& c) {
-    const float d = x - s[1];
-    const float bp = c.a1 * s[0] + c.a2 * d;
-    const float lp = s[1] + c.a2 * s[0] + c.a3 * d;
-    s[0] = 2.0f * bp - s[0];
-    s[1] = 2.0f * lp - s[1];
-    if (!std::isfinite(s[0]) || !std::isfinite(s[1])) s[0] = s[1] = 0.0f;
-    return {lp, bp, x - c.k * bp - lp};
+    const SvfStageOut o = svf_stage(s[0], s[1], x, c.a1, c.a2, c.a3);
+    return {o.lp, o.bp, x - c.k * o.bp - o.lp};
 }
 
 std::size_t comb_capacity(float fs) {

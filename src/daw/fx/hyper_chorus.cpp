@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "daw/dsp/safe_sample.h"
+#include "daw/dsp/svf.h"
 #include "daw/param.h"
 
 namespace tovu::daw {
@@ -75,14 +76,8 @@ void HyperChorus::process(std::span<float> block) {
         }
         for (int ch = 0; ch < 2; ++ch) {
             const float v = sum[ch] * sum_gain;
-            Hp& s = hp_[ch];
-            const float u = v - s.s2;
-            const float bp = a1 * s.s1 + a2 * u;
-            const float lp = s.s2 + a2 * s.s1 + a3 * u;
-            s.s1 = 2.0f * bp - s.s1;
-            s.s2 = 2.0f * lp - s.s2;
-            if (!std::isfinite(s.s1) || !std::isfinite(s.s2)) s.s1 = s.s2 = 0.0f;
-            const float hp = v - k * bp - lp;
+            const SvfStageOut o = svf_stage(hp_[ch].s1, hp_[ch].s2, v, a1, a2, a3);
+            const float hp = v - k * o.bp - o.lp;
             block[2 * f + ch] = safe_sample(hp * mix_ + x[ch] * dry);
         }
     }
