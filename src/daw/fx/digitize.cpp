@@ -261,7 +261,7 @@ void Digitize::process(std::span<float> block) {
         const float a2 = amount_[1], a3 = amount_[2];
         in_[0][ring_] = v[0];
         in_[1][ring_] = v[1];
-        const float spec[2] = {out_[0][ring_], out_[1][ring_]};
+        const float spectral[2] = {out_[0][ring_], out_[1][ring_]};
         ring_ = (ring_ + 1) % kFft;
         if (++hop_count_ == 128) {
             hop_count_ = 0;
@@ -269,7 +269,7 @@ void Digitize::process(std::span<float> block) {
         }
         if (a2 > 0.0f || a3 > 0.0f) {
             const float m = std::min(6.0f * std::max(a2, a3), 1.0f);
-            for (int ch = 0; ch < 2; ++ch) v[ch] = spec[ch] * m + v[ch] * (1.0f - m);
+            for (int ch = 0; ch < 2; ++ch) v[ch] = spectral[ch] * m + v[ch] * (1.0f - m);
         }
 
         const float a4 = amount_[3];
