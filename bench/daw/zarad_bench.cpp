@@ -13,6 +13,7 @@
 
 #include "block_loop.h"
 #include "daw/inst/zarad.h"
+#include "platform/audio_thread.h"
 
 namespace {
 
@@ -20,6 +21,8 @@ constexpr float kZrRate = 48000.0f;
 constexpr std::size_t kZrSeconds = 10;
 
 void zarad_held(benchmark::State& state, const char* preset, int instruments) {
+    // As on the engine's render threads.
+    tovu::platform::flush_denormals_on_current_thread();
     std::vector<float> block(2 * tovu::bench::kBlockFrames);
     for (auto _ : state) {
         state.PauseTiming();

@@ -182,46 +182,49 @@ void Zarad::note_off(std::uint8_t key) {
     }
 }
 
-void Zarad::note_bend(std::uint8_t key, float semitones) {
-    if (!std::isfinite(semitones)) return;
-    const float x = std::clamp(semitones, -48.0f, 48.0f);
-    for (auto& v : voices_)
+namespace {
+
+// The first value of an expression jumps; later ones glide over the next
+// block (the render sets the ramp).
+struct ExprFields {
+    float GrowlVoice::*current;
+    float GrowlVoice::*target;
+    float GrowlVoice::*ramp;
+    bool GrowlVoice::*first;
+};
+
+void growl_expression(std::vector<GrowlVoice>& voices, std::uint8_t key, float value, float lo, float hi,
+                      const ExprFields& f) {
+    if (!std::isfinite(value)) return;
+    const float x = std::clamp(value, lo, hi);
+    for (auto& v : voices)
         if (v.gate && v.key == key) {
-            if (v.first_bend) {
-                v.bend = x;
-                v.bend_ramp = 0.0f;
+            if (v.*f.first) {
+                v.*f.current = x;
+                v.*f.ramp = 0.0f;
             }
-            v.bend_target = x;
-            v.first_bend = false;
+            v.*f.target = x;
+            v.*f.first = false;
         }
+}
+
+}  // namespace
+
+void Zarad::note_bend(std::uint8_t key, float semitones) {
+    growl_expression(voices_, key, semitones, -48.0f, 48.0f,
+                     {&GrowlVoice::bend, &GrowlVoice::bend_target, &GrowlVoice::bend_ramp, &GrowlVoice::first_bend});
 }
 
 void Zarad::note_pressure(std::uint8_t key, float value) {
-    if (!std::isfinite(value)) return;
-    const float x = std::clamp(value, 0.0f, 1.0f);
-    for (auto& v : voices_)
-        if (v.gate && v.key == key) {
-            if (v.first_pressure) {
-                v.pressure = x;
-                v.pressure_ramp = 0.0f;
-            }
-            v.pressure_target = x;
-            v.first_pressure = false;
-        }
+    growl_expression(voices_, key, value, 0.0f, 1.0f,
+                     {&GrowlVoice::pressure, &GrowlVoice::pressure_target, &GrowlVoice::pressure_ramp,
+                      &GrowlVoice::first_pressure});
 }
 
 void Zarad::note_timbre(std::uint8_t key, float value) {
-    if (!std::isfinite(value)) return;
-    const float x = std::clamp(value, 0.0f, 1.0f);
-    for (auto& v : voices_)
-        if (v.gate && v.key == key) {
-            if (v.first_timbre) {
-                v.timbre = x;
-                v.timbre_ramp = 0.0f;
-            }
-            v.timbre_target = x;
-            v.first_timbre = false;
-        }
+    growl_expression(voices_, key, value, 0.0f, 1.0f,
+                     {&GrowlVoice::timbre, &GrowlVoice::timbre_target, &GrowlVoice::timbre_ramp,
+                      &GrowlVoice::first_timbre});
 }
 
 void Zarad::all_notes_off() {
