@@ -144,7 +144,7 @@ struct Zarad::Frame {
     int n_poly = 8;
     float poly_scale = 1.0f;
     float amp_att = 0, amp_dec = 0, amp_rel = 0, env_att = 0, env_dec = 0, env_rel = 0;
-    float glide = 0;
+    float glide = 0, sub_glide = 0;
     std::array<float, 8> mask{};
     int newest = 0;
     bool refresh = false;
@@ -568,7 +568,7 @@ void Zarad::voice_frame(std::size_t index, const Frame& fr, float& out_l, float&
         sum[tc] += 2400.0f * (v.timbre - 0.5f);
     }
     if (v.bend != 0.0f || v.bend_ramp != 0.0f) v.bend += v.bend_ramp;
-    if (!fr.mono) v.sub_gain += (fr.mask[index] - v.sub_gain) * (1.0f - std::exp(-1.0f / (0.012f * fr.sr)));
+    if (!fr.mono) v.sub_gain += (fr.mask[index] - v.sub_gain) * fr.sub_glide;
     if (v.amp == 0.0f && !was_active) return;
     float pe = 0.0f;
     if (fr.pe_amount != 0.0f && v.since < 8.0f * fr.pe_time) pe = fr.pe_amount * std::exp(-v.since / fr.pe_time);
@@ -690,6 +690,7 @@ void Zarad::render(std::span<float> block) {
     fr.env_dec = dec(P[env_d]);
     fr.env_rel = dec(P[env_r]);
     fr.glide = 1.0f - std::exp(-1.0f / (sr * (P[glid] * P[glid] * 0.35f + 0.005f)));
+    fr.sub_glide = 1.0f - std::exp(-1.0f / (0.012f * sr));
     if (fr.mono) {
         fr.mask.fill(1.0f);
     } else {
