@@ -322,6 +322,43 @@ TEST(Zarad, TempoSyncedLfoAndIdleSkip) {
     EXPECT_GT(test::peak(block), 0.0f);
 }
 
+TEST(Zarad, PitchReleaseAndLimiter) {
+    {  // FM with no index is a sine at the note's pitch: 220 Hz for key 57.
+        Zarad z(kRate);
+        for (const auto& [name, value] : {std::pair<const char*, float>{"fm", 1.0f}, {"fm idx", 0.0f}, {"sub", 0.0f},
+                                          {"cut", 1.0f}, {"verb", 0.0f}, {"wide", 0.0f}, {"drv", 0.0f}})
+            z.set_param(name, value);
+        z.note_on(57, 1.0f);
+        const auto out = zr_render(z, static_cast<std::size_t>(kRate) + 4800);
+        int rises = 0;
+        for (std::size_t i = 2 * 4800; i + 2 < out.size(); i += 2)
+            if (out[i] < 0.0f && out[i + 2] >= 0.0f) ++rises;
+        EXPECT_NEAR(rises, 220, 2);
+    }
+    {  // "amp r" 0.2: Tr = 0.13 s, so the voice is free after about 0.3 s.
+        Zarad z(kRate);
+        z.note_on(45, 1.0f);
+        zr_render(z, 9600);
+        z.note_off(45);
+        zr_render(z, static_cast<std::size_t>(0.26f * kRate));
+        EXPECT_EQ(z.voice(0).amp_stage, 4);
+        zr_render(z, static_cast<std::size_t>(0.06f * kRate));
+        EXPECT_EQ(z.voice(0).amp_stage, 0);
+    }
+    {  // Full drive at full output: the limiter holds 0.95 before the 0.9 gain
+       // (give or take its recovery of 0.08 % of the distance a frame).
+        Zarad z(kRate);
+        for (const auto& [name, value] : {std::pair<const char*, float>{"drv", 1.0f}, {"out", 1.0f}, {"verb", 0.0f},
+                                          {"shaper", 1.0f}, {"sub", 1.0f}, {"poly", 1.0f}})
+            z.set_param(name, value);
+        for (std::uint8_t k : {36, 40, 43, 47, 50, 55, 59, 62}) z.note_on(k, 1.0f);
+        const auto out = zr_render(z, 9600);
+        EXPECT_LE(test::peak(out), 0.9f * 0.95f * 1.001f);
+        EXPECT_GT(test::peak(out), 0.9f * 0.95f * 0.99f);
+        EXPECT_LT(z.limiter_gain(), 1.0f);
+    }
+}
+
 TEST(Zarad, ResultDoesNotDependOnBlockSize) {
     auto play = [](std::size_t block) {
         Zarad z(kRate);
