@@ -359,6 +359,29 @@ TEST(Zarad, PitchReleaseAndLimiter) {
     }
 }
 
+// Low and high rates with every stage working stay finite.
+TEST(Zarad, EveryStageAtOddRatesStaysFinite) {
+    for (const float rate : {400.0f, 8000.0f, 192000.0f}) {
+        Zarad z(rate);
+        for (const char* name : {"comb", "fold", "crush", "asym", "mb drv", "ott", "air", "mono lo", "sub sat", "talk",
+                                 "sync", "fm", "nois", "dely", "verb", "wide", "user"})
+            z.set_param(name, 0.7f);
+        z.set_param("fshift", 0.9f);
+        z.set_param("formant", 0.9f);
+        z.set_param("s width", 0.9f);
+        z.set_param("tilt", 0.2f);
+        z.set_param("ftype", 1.0f);
+        z.set_param("poly", 1.0f);
+        z.set_param("m l1p", 1.0f);
+        z.note_on(20, 1.0f);
+        z.note_on(127, 1.0f);
+        z.note_bend(127, 48.0f);
+        const auto out = zr_render(z, static_cast<std::size_t>(rate / 20.0f) + 64, 100);
+        for (float v : out) ASSERT_TRUE(std::isfinite(v)) << rate;
+        EXPECT_LT(test::peak(out), 1.0f) << rate;
+    }
+}
+
 TEST(Zarad, ResultDoesNotDependOnBlockSize) {
     auto play = [](std::size_t block) {
         Zarad z(kRate);

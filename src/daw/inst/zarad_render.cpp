@@ -53,7 +53,9 @@ inline SvfOut svf(GrowlSvf& s, float g, float k, float x) {
     return {b, l};
 }
 
-inline float tan_g(float fc, float sr) { return std::tan(kPi * fc / sr); }
+// Fixed corner frequencies (the compressor's 160 Hz, the multiband
+// crossover) would pass Nyquist at very low rates; the filters stay stable.
+inline float tan_g(float fc, float sr) { return std::tan(kPi * std::min(fc, 0.49f * sr) / sr); }
 
 inline float blep(float t, float dt) {
     if (dt <= 0.0f) return 0.0f;
