@@ -99,6 +99,10 @@ struct GrowlVoice {
     float pressure = 0.0f, pressure_target = 0.0f, pressure_ramp = 0.0f;
     float timbre = 0.5f, timbre_target = 0.5f, timbre_ramp = 0.0f;
     float sub_gain = 1.0f;
+    // The last table position and note with what they gave, reused while
+    // they do not move.
+    float last_pos = -1.0f, pos_c0 = 1.0f, pos_c1 = 0.0f;
+    float last_note = -1000.0f, note_hz = 0.0f;
     bool gate = false;
     bool first_bend = true, first_pressure = true, first_timbre = true;
     std::uint8_t key = 0;

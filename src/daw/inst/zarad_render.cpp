@@ -158,6 +158,7 @@ struct Zarad::Frame {
     bool formant_on = false;
     float formant_q = 1;
     const std::array<std::array<std::vector<float>, 6>, 2>* builtin = nullptr;
+    std::span<const float> sine;
     const Wavetable* user = nullptr;
     bool fm_on = false;
     std::array<float, 4> fm_ratio{};
@@ -253,13 +254,18 @@ float Zarad::voice_sources(GrowlVoice& v, const Frame& fr, const std::array<floa
     const float dt = std::fabs(inc);
     float osc_b;
     switch (fr.b_wave) {
-        case 0: osc_b = sine_read(sine_table(), ph); break;
+        case 0: osc_b = sine_read(fr.sine, ph); break;
         case 1: osc_b = 4.0f * std::fabs(ph - std::floor(ph + 0.5f)) - 1.0f; break;
         case 2: osc_b = 2.0f * ph - 1.0f - blep(ph, dt); break;
         default: osc_b = (ph < 0.5f ? 1.0f : -1.0f) + blep(ph, dt) - blep(wrap01(ph + 0.5f), dt); break;
     }
     const float p = std::clamp(sum[tw] + patch_[pos], 0.0f, 1.0f);
-    const float c0 = std::cos(p * kPi / 2.0f), c1 = std::sin(p * kPi / 2.0f);
+    if (p != v.last_pos) {
+        v.last_pos = p;
+        v.pos_c0 = std::cos(p * kPi / 2.0f);
+        v.pos_c1 = std::sin(p * kPi / 2.0f);
+    }
+    const float c0 = v.pos_c0, c1 = v.pos_c1;
     const float depth = 6.0f * std::clamp(sum[tf] + patch_[b_fm], 0.0f, 1.0f);
     float ratio = 1.0f;
     if (patch_[sync] > 0.005f) {
@@ -311,7 +317,7 @@ float Zarad::voice_sources(GrowlVoice& v, const Frame& fr, const std::array<floa
             phase = wrap01(phase + (fj + fm_hz) / sr);
             float w = 1.0f, rp = phase;
             if (fr.formant_on) {
-                w = 1.6f * (0.5f - 0.5f * sine_read(sine_table(), phase + 0.25f));
+                w = 1.6f * (0.5f - 0.5f * sine_read(fr.sine, phase + 0.25f));
                 rp = phase * q;
             }
             const float va = cycle_read(*a, rp);
@@ -333,7 +339,7 @@ float Zarad::voice_sources(GrowlVoice& v, const Frame& fr, const std::array<floa
     if (!fr.fm_on) {
         main = wt + 0.36f * patch_[b_lvl] * osc_b + nz;
     } else {
-        const auto sine = sine_table();
+        const auto sine = fr.sine;
         const float idx = std::clamp(sum[ti] + patch_[fm_idx], 0.0f, 1.0f);
         const float index = 2.5f * idx * idx;
         const float l2 = patch_[fm_2], l3 = patch_[fm_3], l4 = patch_[fm_4];
@@ -379,7 +385,7 @@ float Zarad::voice_sources(GrowlVoice& v, const Frame& fr, const std::array<floa
     }
     // Sub.
     v.sub_phase = wrap01(v.sub_phase + f * fr.sub_ratio / sr);
-    float s = sine_read(sine_table(), v.sub_phase);
+    float s = sine_read(fr.sine, v.sub_phase);
     if (fr.sub_sat) s = std::tanh(s * fr.sub_g) / fr.sub_tanh;
     s *= patch_[sub] * 0.8f;
     if (!fr.mono) s *= v.sub_gain;
@@ -494,7 +500,7 @@ float Zarad::voice_shape(GrowlVoice& v, const Frame& fr, const std::array<float,
         v.shift_phase += static_cast<double>(shift) / sr;
         v.shift_phase -= std::floor(v.shift_phase);
         const float ph = static_cast<float>(v.shift_phase);
-        x = a * sine_read(sine_table(), ph + 0.25f) + b * sine_read(sine_table(), ph);
+        x = a * sine_read(fr.sine, ph + 0.25f) + b * sine_read(fr.sine, ph);
     }
     // 5. Fold, drive and shaper at double rate.
     const float w = std::clamp(sum[to] + fr.fold_base, 0.0f, 1.0f);
@@ -576,7 +582,11 @@ void Zarad::voice_frame(std::size_t index, const Frame& fr, float& out_l, float&
     if (fr.pe_amount != 0.0f && v.since < 8.0f * fr.pe_time) pe = fr.pe_amount * std::exp(-v.since / fr.pe_time);
     v.since += 1.0f / fr.sr;
     const float n = v.pitch + pe + (sum[tp] + 400.0f * (patch_[bend] - 0.5f)) / 100.0f + v.bend;
-    const float f = 440.0f * std::exp2((n - 69.0f) / 12.0f);
+    if (n != v.last_note) {
+        v.last_note = n;
+        v.note_hz = 440.0f * std::exp2((n - 69.0f) / 12.0f);
+    }
+    const float f = v.note_hz;
     float sub_level = 0.0f;
     const float main = voice_sources(v, fr, sum, f, sub_level);
     const float y = voice_shape(v, fr, sum, f, main);
@@ -725,6 +735,7 @@ void Zarad::render(std::span<float> block) {
     const WavetablePtr user_hold = user_table_;  // the block's own reference
     if (P[user] > 0.5f && user_hold && !user_hold->frames.empty()) fr.user = user_hold.get();
     fr.builtin = &growl_builtin_tables().cycles[static_cast<std::size_t>(std::min(choice(P[table], 3), 3))];
+    fr.sine = sine_table();
     fr.fm_on = P[fm] > 0.002f;
     for (std::size_t k = 0; k < 4; ++k) fr.fm_ratio[k] = kFmRatio[choice(P[fm_r1 + k], 15)];
     fr.fm_alg = choice(P[fm_alg], 3);
