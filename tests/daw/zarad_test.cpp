@@ -23,6 +23,8 @@
 #include "daw/inst/zarad.h"
 #include "daw/patch/gm_bank.h"
 #include "daw/patch/preset_fx_table.h"
+#include "daw/project/convert.h"
+#include "daw/project/load.h"
 #include "engine_fixtures.h"
 #include "signal_check.h"
 #include "test_files.h"
@@ -380,6 +382,37 @@ TEST(Zarad, EveryStageAtOddRatesStaysFinite) {
         for (float v : out) ASSERT_TRUE(std::isfinite(v)) << rate;
         EXPECT_LT(test::peak(out), 1.0f) << rate;
     }
+}
+
+// A saved project brings back the whole patch and the user table.
+TEST(Zarad, ProjectRoundTripKeepsPatchAndTable) {
+    test::TempDir dir;
+    const auto path = dir.path / "one.wav";
+    std::vector<float> stereo;
+    for (int i = 0; i < 2048; ++i) {
+        const float v = std::sin(6.283185307f * static_cast<float>(i) / 2048.0f);
+        stereo.push_back(v);
+        stereo.push_back(v);
+    }
+    ASSERT_TRUE(testing::write_float_wav(path, stereo, 48000));
+    Project p = project_new();
+    auto inst = make_instrument("growl", kRate);
+    inst->randomize(99);
+    inst->set_param("l3 p5", 0.25f);
+    ASSERT_EQ(inst->command("wt_load", {}, path.string()), (std::vector<double>{1.0, 1.0}));
+    Track t = track_new("bass", false, 0, std::move(inst));
+    t.instrument_kind = "growl";
+    p.tracks.push_back(std::move(t));
+    LoadContext ctx;
+    const Project back = project_from_doc(project_to_doc(p), ctx);
+    ASSERT_EQ(back.tracks.size(), 1u);
+    const Instrument& a = *p.tracks[0].instrument;
+    const Instrument& b = *back.tracks[0].instrument;
+    const ParamViews pa = a.params(), pb = b.params();
+    ASSERT_EQ(pa.size(), pb.size());
+    for (std::size_t i = 0; i < pa.size(); ++i) EXPECT_EQ(pa[i].value, pb[i].value) << pa[i].name;
+    EXPECT_EQ(b.query("frames"), "1");
+    EXPECT_EQ(b.get_param("user"), 1.0f);
 }
 
 TEST(Zarad, ResultDoesNotDependOnBlockSize) {
