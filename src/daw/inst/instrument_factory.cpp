@@ -11,6 +11,7 @@
 #include "daw/inst/stand_in_instrument.h"
 #include "daw/inst/synth_x.h"
 #include "daw/inst/voice.h"
+#include "daw/inst/zarad.h"
 #include "daw/sampler/sampler.h"
 
 namespace tovu::daw {
@@ -63,6 +64,7 @@ std::unique_ptr<Instrument> make_instrument(std::string_view kind, float sample_
     if (kind == "chip") return std::make_unique<Chip>(sample_rate);
     if (kind == "sampler") return std::make_unique<Sampler>(sample_rate);
     if (kind == "razuv") return std::make_unique<TovuRazuv>(sample_rate);
+    if (kind == "growl") return std::make_unique<Zarad>(sample_rate);
     for (const auto& row : kKinds)
         if (row.kind == kind) return std::make_unique<StandInInstrument>(stand_in_kind(row));
     return nullptr;
