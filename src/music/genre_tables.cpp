@@ -125,4 +125,13 @@ bool is_chorus_name(std::string_view name) {
     return name == "hook" || name == "drop" || name == "refrain" || name == "chorus" || name == "climax";
 }
 
+std::string_view section_family_of_name(std::string_view n) {
+    if (n == "pre" || n == "build" || n == "buildup" || n == "prechorus" || n == "pre-chorus") return "build";
+    if (n == "hook" || n == "chorus" || n == "refrain") return "chorus";
+    if (n == "break" || n == "breakdown") return "break";
+    for (std::string_view same : {"drop", "intro", "outro", "theme", "bridge", "climax", "development"})
+        if (n == same) return same;
+    return "verse";
+}
+
 }  // namespace tovu::music

@@ -79,5 +79,8 @@ std::span<const InstrumentInfo> instrument_table();
 const InstrumentInfo* find_instrument(std::string_view name);
 PartRole role_of_instrument_name(std::string_view name);
 bool is_chorus_name(std::string_view name);
+// The family word of a section name ("pre-chorus" is a "build", "solo" a
+// "verse").
+std::string_view section_family_of_name(std::string_view name);
 
 }  // namespace tovu::music
