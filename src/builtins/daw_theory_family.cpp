@@ -60,61 +60,62 @@ DawValue num(double v) { return DawValue::num(v); }
 
 DawReply th_vocab(DawState&, const DawArgs&) { return DawValue::str(music::vocabulary_text()); }
 
-DawReply th_keys(DawState& st, const DawArgs& a) {
-    const AnalysisRef an = cached_clip_analysis(st, arg_usize(a, 0), arg_usize(a, 1));
+// A flat list of records read from the analysis of clip (argument 0,
+// argument 1); the empty list without one.
+template <class Fill>
+DawValue records_of(DawState& st, const DawArgs& a, Fill fill) {
     std::vector<DawValue> out;
-    if (!an) return DawValue::items(out);
-    const double cap = std::max(an->clip_length, 4.0);
-    for (const music::KeyRegion& r : an->regions) {
-        out.push_back(num(r.start));
-        out.push_back(num(std::min(r.end, cap)));
-        out.push_back(num(r.key.tonic));
-        out.push_back(num(r.key.mode));
-        out.push_back(DawValue::str(music::format_key_name(r.key)));
-    }
+    if (const AnalysisRef an = cached_clip_analysis(st, arg_usize(a, 0), arg_usize(a, 1))) fill(*an, out);
     return DawValue::items(std::move(out));
+}
+
+DawReply th_keys(DawState& st, const DawArgs& a) {
+    return records_of(st, a, [](const ClipAnalysis& an, std::vector<DawValue>& out) {
+        const double cap = std::max(an.clip_length, 4.0);
+        for (const music::KeyRegion& r : an.regions) {
+            out.push_back(num(r.start));
+            out.push_back(num(std::min(r.end, cap)));
+            out.push_back(num(r.key.tonic));
+            out.push_back(num(r.key.mode));
+            out.push_back(DawValue::str(music::format_key_name(r.key)));
+        }
+    });
 }
 
 DawReply th_chords(DawState& st, const DawArgs& a) {
-    const AnalysisRef an = cached_clip_analysis(st, arg_usize(a, 0), arg_usize(a, 1));
-    std::vector<DawValue> out;
-    if (!an) return DawValue::items(out);
-    for (const music::ChordSpan& c : an->chords) {
-        const music::MusicKey k = key_at(*an, c.start);
-        out.push_back(num(c.start));
-        out.push_back(num(c.length));
-        out.push_back(num(c.root));
-        out.push_back(num(c.quality));
-        out.push_back(DawValue::str(music::chord_symbol(c, k.mode == 1, k.tonic)));
-        out.push_back(DawValue::str(music::roman_numeral_label(c, k.mode == 1, k.tonic)));
-        out.push_back(num(music::chord_is_diatonic(c, k.mode, k.tonic) ? 1 : 0));
-        out.push_back(num(c.tag));
-    }
-    return DawValue::items(std::move(out));
+    return records_of(st, a, [](const ClipAnalysis& an, std::vector<DawValue>& out) {
+        for (const music::ChordSpan& c : an.chords) {
+            const music::MusicKey k = key_at(an, c.start);
+            out.push_back(num(c.start));
+            out.push_back(num(c.length));
+            out.push_back(num(c.root));
+            out.push_back(num(c.quality));
+            out.push_back(DawValue::str(music::chord_symbol(c, k.mode == 1, k.tonic)));
+            out.push_back(DawValue::str(music::roman_numeral_label(c, k.mode == 1, k.tonic)));
+            out.push_back(num(music::chord_is_diatonic(c, k.mode, k.tonic) ? 1 : 0));
+            out.push_back(num(c.tag));
+        }
+    });
 }
 
 DawReply th_roles(DawState& st, const DawArgs& a) {
-    const AnalysisRef an = cached_clip_analysis(st, arg_usize(a, 0), arg_usize(a, 1));
-    std::vector<DawValue> out;
-    if (!an) return DawValue::items(out);
-    for (const music::NoteClass& c : an->classes) {
-        out.push_back(num(c.cls));
-        out.push_back(num(c.suggestion));
-    }
-    return DawValue::items(std::move(out));
+    return records_of(st, a, [](const ClipAnalysis& an, std::vector<DawValue>& out) {
+        for (const music::NoteClass& c : an.classes) {
+            out.push_back(num(c.cls));
+            out.push_back(num(c.suggestion));
+        }
+    });
 }
 
 DawReply th_phrases(DawState& st, const DawArgs& a) {
-    const AnalysisRef an = cached_clip_analysis(st, arg_usize(a, 0), arg_usize(a, 1));
-    std::vector<DawValue> out;
-    if (!an) return DawValue::items(out);
-    for (const music::MusicalDevice& d : an->devices) {
-        out.push_back(num(d.start));
-        out.push_back(num(d.end));
-        out.push_back(DawValue::str(std::string(d.kind)));
-        out.push_back(DawValue::str(d.label));
-    }
-    return DawValue::items(std::move(out));
+    return records_of(st, a, [](const ClipAnalysis& an, std::vector<DawValue>& out) {
+        for (const music::MusicalDevice& d : an.devices) {
+            out.push_back(num(d.start));
+            out.push_back(num(d.end));
+            out.push_back(DawValue::str(std::string(d.kind)));
+            out.push_back(DawValue::str(d.label));
+        }
+    });
 }
 
 DawReply th_summary(DawState& st, const DawArgs& a) {
