@@ -199,7 +199,7 @@ DawReply th_autocorrect(DawState& st, const DawArgs& a) {
     const std::uint64_t t = arg_usize(a, 0), c = arg_usize(a, 1);
     const AnalysisRef an = cached_clip_analysis(st, t, c);
     if (!an) return DawValue::items({});
-    const auto flags = static_cast<std::uint8_t>(std::min<std::uint64_t>(arg_usize(a, 2), 255));
+    const auto flags = static_cast<std::uint8_t>(arg_usize(a, 2) % 256);
     const bool apply = arg_f64(a, 3) > 0.5;
     const double strength = a.size() <= 4 ? 0.75 : std::clamp(arg_f64(a, 4), 0.0, 1.0);
     music::NoteFixOptions opts;

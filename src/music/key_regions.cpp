@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace tovu::music {
 
@@ -10,6 +11,11 @@ namespace {
 double clamped_total(double total, double span) {
     if (!std::isfinite(total)) return span;
     return std::min(std::max(total, span), std::max(span, kMaxTheoryBeats));
+}
+
+// Span i is judged over itself and one span on either side.
+std::pair<double, double> span_window(std::size_t i, double span) {
+    return {static_cast<double>(i > 0 ? i - 1 : 0) * span, static_cast<double>(i + 2) * span};
 }
 
 MusicKey key_of_index(int k) {
@@ -27,7 +33,7 @@ std::vector<KeyRegion> song_key_regions(const std::vector<WeightedTrack>& tracks
     std::vector<KeyScores> scores(T);
     std::vector<std::uint8_t> silent(T, 0);
     for (std::size_t m = 0; m < T; ++m) {
-        const double a = static_cast<double>(m > 0 ? m - 1 : 0) * span, b = static_cast<double>(m + 2) * span;
+        const auto [a, b] = span_window(m, span);
         KeyScores evidence{};
         double W = 0;
         for (const WeightedTrack& tr : tracks) {
@@ -167,7 +173,7 @@ std::vector<KeyRegion> span_harmony_analysis(const std::vector<TheoryNote>& note
     std::vector<KeyScores> scores(n);
     std::vector<std::uint8_t> silent(n, 0);
     for (std::size_t i = 0; i < n; ++i) {
-        const double a = static_cast<double>(i > 0 ? i - 1 : 0) * span, b = static_cast<double>(i + 2) * span;
+        const auto [a, b] = span_window(i, span);
         PitchProfile p{};
         add_notes_to_profile(p, notes, a, b);
         double sum = 0;
