@@ -20,14 +20,19 @@ std::vector<ChordSpan> read_chord_spans(const std::vector<TheoryNote>& notes, do
     if (!std::isfinite(total) || !(span > 0)) return out;
     const double covered = std::min(std::max(total, 0.0), kMaxTheoryBeats);
     const auto count = static_cast<std::uint64_t>(std::ceil(covered / span));
+    const NoteSpanIndex index(notes);
+    std::vector<std::size_t> here;
     for (std::uint64_t i = 0; i < count; ++i) {
         const double a = static_cast<double>(i) * span, b = a + span;
+        index.notes_in(a, b, here);
         PitchProfile prof{};
-        add_notes_to_profile(prof, notes, a, b);
+        add_indexed_notes_to_profile(prof, notes, here, a, b);
         const double win_a = a + 0.25 * span, win_b = b - 0.1 * span;
         int bass = -1;
-        for (const TheoryNote& n : notes)
+        for (std::size_t k : here) {
+            const TheoryNote& n = notes[k];
             if (n.start < win_b && n.start + n.length > win_a && (bass < 0 || n.key < bass)) bass = n.key;
+        }
         PitchProfile P = prof;
         if (bass >= 0) {
             double sum = 0;

@@ -63,16 +63,54 @@ KeyEstimate detect_key_from_profile(const PitchProfile& profile) {
     return e;
 }
 
-void add_notes_to_profile(PitchProfile& profile, const std::vector<TheoryNote>& notes, double start, double end) {
-    for (const TheoryNote& n : notes) {
-        double s = n.start, e = n.start + n.length;
-        if (!std::isnan(start)) s = std::max(s, start);
-        if (!std::isnan(end)) e = std::min(e, end);
-        if (!(e > s)) continue;
-        double w = (n.weight + 0.4) * std::min(e - s, 4.0);
-        if (n.key < 52) w *= 1.8;
-        profile[n.key % 12] += w;
+namespace {
+
+void add_note_to_profile(PitchProfile& profile, const TheoryNote& n, double start, double end) {
+    double s = n.start, e = n.start + n.length;
+    if (!std::isnan(start)) s = std::max(s, start);
+    if (!std::isnan(end)) e = std::min(e, end);
+    if (!(e > s)) return;
+    double w = (n.weight + 0.4) * std::min(e - s, 4.0);
+    if (n.key < 52) w *= 1.8;
+    profile[n.key % 12] += w;
+}
+
+}  // namespace
+
+NoteSpanIndex::NoteSpanIndex(const std::vector<TheoryNote>& notes) : notes_(notes) {
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        const TheoryNote& n = notes[i];
+        if (!std::isfinite(n.start) || !std::isfinite(n.length)) {
+            odd_.push_back(i);
+            continue;
+        }
+        by_start_.push_back(i);
+        longest_ = std::max(longest_, n.length);
     }
+    std::stable_sort(by_start_.begin(), by_start_.end(),
+                     [&](std::size_t a, std::size_t b) { return notes[a].start < notes[b].start; });
+}
+
+void NoteSpanIndex::notes_in(double start_at, double end, std::vector<std::size_t>& out) const {
+    out.clear();
+    const double from = start_at - longest_;
+    auto it = std::lower_bound(by_start_.begin(), by_start_.end(), from,
+                               [&](std::size_t i, double v) { return notes_[i].start < v; });
+    for (; it != by_start_.end() && notes_[*it].start < end; ++it) {
+        const TheoryNote& n = notes_[*it];
+        if (n.start + n.length > start_at) out.push_back(*it);
+    }
+    out.insert(out.end(), odd_.begin(), odd_.end());
+    std::sort(out.begin(), out.end());
+}
+
+void add_indexed_notes_to_profile(PitchProfile& profile, const std::vector<TheoryNote>& notes,
+                                  const std::vector<std::size_t>& indices, double start, double end) {
+    for (std::size_t i : indices) add_note_to_profile(profile, notes[i], start, end);
+}
+
+void add_notes_to_profile(PitchProfile& profile, const std::vector<TheoryNote>& notes, double start, double end) {
+    for (const TheoryNote& n : notes) add_note_to_profile(profile, n, start, end);
 }
 
 KeyEstimate detect_key_in_span(const std::vector<TheoryNote>& notes, double start, double end) {

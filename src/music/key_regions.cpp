@@ -32,13 +32,19 @@ std::vector<KeyRegion> song_key_regions(const std::vector<WeightedTrack>& tracks
     const auto T = static_cast<std::size_t>(std::ceil(L / span));
     std::vector<KeyScores> scores(T);
     std::vector<std::uint8_t> silent(T, 0);
+    std::vector<NoteSpanIndex> indices;
+    indices.reserve(tracks.size());
+    for (const WeightedTrack& tr : tracks) indices.emplace_back(tr.notes);
+    std::vector<std::size_t> here;
     for (std::size_t m = 0; m < T; ++m) {
         const auto [a, b] = span_window(m, span);
         KeyScores evidence{};
         double W = 0;
-        for (const WeightedTrack& tr : tracks) {
+        for (std::size_t t = 0; t < tracks.size(); ++t) {
+            const WeightedTrack& tr = tracks[t];
+            indices[t].notes_in(a, b, here);
             PitchProfile p{};
-            add_notes_to_profile(p, tr.notes, a, b);
+            add_indexed_notes_to_profile(p, tr.notes, here, a, b);
             double sum = 0;
             for (double v : p) sum += v;
             if (sum < 0.5) continue;
@@ -172,10 +178,13 @@ std::vector<KeyRegion> span_harmony_analysis(const std::vector<TheoryNote>& note
     const auto n = static_cast<std::size_t>(std::ceil(L / span));
     std::vector<KeyScores> scores(n);
     std::vector<std::uint8_t> silent(n, 0);
+    const NoteSpanIndex index(notes);
+    std::vector<std::size_t> here;
     for (std::size_t i = 0; i < n; ++i) {
         const auto [a, b] = span_window(i, span);
+        index.notes_in(a, b, here);
         PitchProfile p{};
-        add_notes_to_profile(p, notes, a, b);
+        add_indexed_notes_to_profile(p, notes, here, a, b);
         double sum = 0;
         for (double v : p) sum += v;
         silent[i] = sum < 0.5 ? 1 : 0;

@@ -108,3 +108,31 @@ TEST(ChordRead, QualityCodes) {
 
 }  // namespace
 }  // namespace tovu::music
+
+namespace tovu::music {
+namespace {
+
+TEST(NoteSpanIndex, SameProfilesAsTheWholeList) {
+    std::vector<TheoryNote> notes;
+    std::uint64_t s = 12345;
+    auto next = [&] {
+        s = s * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<double>(s >> 33) / static_cast<double>(1ULL << 31);
+    };
+    for (int i = 0; i < 400; ++i)
+        notes.push_back({next() * 64 - 2, next() * 9, next(), static_cast<std::uint8_t>(30 + next() * 60)});
+    notes.push_back({std::nan(""), 2, 1, 60});
+    notes.push_back({3, 1.0 / 0.0, 1, 62});
+    const NoteSpanIndex index(notes);
+    std::vector<std::size_t> here;
+    for (double a = -4; a < 70; a += 1.5) {
+        PitchProfile whole{}, indexed{};
+        add_notes_to_profile(whole, notes, a, a + 3);
+        index.notes_in(a, a + 3, here);
+        add_indexed_notes_to_profile(indexed, notes, here, a, a + 3);
+        EXPECT_EQ(whole, indexed) << a;
+    }
+}
+
+}  // namespace
+}  // namespace tovu::music
