@@ -3,42 +3,21 @@
 #include <string>
 
 #include "assist/word_match.h"
+#include "music/genre_tables.h"
 
 namespace tovu::assist {
 
+// The genre presets of the song generator are the one list of genres.
 const std::vector<GenreRow>& genre_rows() {
-    static const std::vector<GenreRow> rows{
-        {"trance", {"trance", "uplifting", "psytrance"}, 138},
-        {"house", {"house", "edm", "club", "dance"}, 124},
-        {"deep house", {"deep house", "deep"}, 122},
-        {"techno", {"techno", "industrial techno", "rave"}, 132},
-        {"disco", {"disco", "funk", "nu disco", "boogie"}, 118},
-        {"hyperpop", {"hyperpop", "glitch", "pc music"}, 150},
-        {"trap", {"trap", "drill", "808"}, 140},
-        {"hip hop", {"hip hop", "hiphop", "hip-hop", "boom bap", "rap"}, 90},
-        {"witch house", {"witch house", "dark", "occult"}, 70},
-        {"lofi", {"lofi", "lo-fi", "chill", "study", "chillhop"}, 82},
-        {"ambient", {"ambient", "drone", "meditation", "atmospheric", "new age"}, 72},
-        {"pop", {"pop", "k-pop", "j-pop", "kpop", "jpop", "radio", "anthem"}, 112},
-        {"rock", {"rock", "punk", "indie", "grunge", "metal"}, 120},
-        {"jazz", {"jazz", "swing", "bebop", "bossa"}, 110},
-        {"cinematic", {"cinematic", "epic", "trailer", "film", "soundtrack", "score"}, 90},
-        {"orchestral", {"orchestral", "orchestra", "classical", "symphonic"}, 84},
-        {"synthwave", {"synthwave", "retrowave", "outrun", "80s", "vaporwave"}, 104},
-        {"drum and bass", {"drum and bass", "dnb", "d&b", "jungle", "liquid", "neurofunk"}, 174},
-        {"dubstep", {"dubstep", "riddim", "brostep", "wobble"}, 140},
-        {"hardstyle", {"hardstyle", "hardcore", "gabber", "rawstyle"}, 150},
-        {"dub", {"dub", "reggae", "roots", "ska"}, 75},
-        {"garage", {"garage", "uk garage", "2-step", "2step", "speed garage"}, 132},
-        {"reggaeton", {"reggaeton", "dembow", "latin", "urbano"}, 95},
-        {"afrobeat", {"afrobeat", "afrobeats", "amapiano", "highlife"}, 108},
-        {"chiptune", {"chiptune", "8-bit", "8bit", "game", "nes"}, 140},
-        {"folk", {"folk", "acoustic", "country", "singer-songwriter"}, 96},
-        {"acid techno", {"acid techno", "acid", "acid house", "303"}, 135},
-        {"future bass", {"future bass", "kawaii", "melodic bass", "kawaii future bass"}, 150},
-        {"breakbeat", {"breakbeat", "breaks", "big beat", "nu skool breaks"}, 132},
-        {"ballad", {"ballad", "power ballad", "love song", "slow song"}, 72},
-    };
+    static const std::vector<GenreRow> rows = [] {
+        std::vector<GenreRow> out;
+        for (const music::GenrePreset& p : music::genre_presets()) {
+            GenreRow row{p.name, {}, static_cast<int>(p.bpm)};
+            for (std::string_view a : p.aliases()) row.aliases.push_back(a);
+            out.push_back(std::move(row));
+        }
+        return out;
+    }();
     return rows;
 }
 

@@ -7,15 +7,11 @@
 #include <utility>
 #include <vector>
 
+#include "music/theory_types.h"
+
 namespace tovu::assist {
 
-// A note as the music-theory tools see it; weight is the velocity 0..1.
-struct TheoryNote {
-    double start = 0;
-    double length = 0;
-    double weight = 0;
-    std::uint8_t key = 0;
-};
+using TheoryNote = music::TheoryNote;
 
 // Bars a structure search looks at, and repetitions a loop fill makes.
 inline constexpr std::uint32_t kMaxStructureBars = 4096;

@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include "daw/project/model.h"
+#include "daw/theory/clip_analysis.h"
+
+namespace tovu::music {
+namespace {
+
+daw::Clip midi_clip_at(double start, double len, std::initializer_list<std::tuple<double, double, int>> notes) {
+    daw::Clip c;
+    c.start = start;
+    c.len = len;
+    for (const auto& [s, l, k] : notes) {
+        daw::Note n;
+        n.start = s;
+        n.len = l;
+        n.key = static_cast<std::uint8_t>(k);
+        n.vel = 0.8f;
+        c.notes.push_back(n);
+    }
+    return c;
+}
+
+daw::Track track_with(std::string kind, std::vector<daw::Clip> clips) {
+    daw::Track t;
+    t.instrument_kind = std::move(kind);
+    t.clips = std::move(clips);
+    return t;
+}
+
+TEST(ClipAnalysis, RefusesWhatItCannotRead) {
+    daw::Project p;
+    p.tracks.push_back(track_with("drums", {midi_clip_at(0, 4, {{0, 1, 36}})}));
+    p.tracks.push_back(track_with("synth", {midi_clip_at(0, 4, {{0, 1, 60}})}));
+    EXPECT_EQ(daw::project_chord_analysis(p, 0, 0), nullptr);
+    EXPECT_EQ(daw::project_chord_analysis(p, 1, 1), nullptr);
+    EXPECT_EQ(daw::project_chord_analysis(p, 5, 0), nullptr);
+    daw::Clip audio;
+    audio.audio = daw::AudioClipContent{};
+    p.tracks[1].clips.push_back(audio);
+    EXPECT_EQ(daw::project_chord_analysis(p, 1, 1), nullptr);
+    const auto a = daw::project_chord_analysis(p, 1, 0);
+    ASSERT_NE(a, nullptr);
+    EXPECT_TRUE(a->context.empty());  // drums never join the context
+}
+
+TEST(ClipAnalysis, ContextIsRetimedToTheClip) {
+    daw::Project p;
+    p.tracks.push_back(track_with("synth", {midi_clip_at(8, 2, {{0, 1, 60}})}));
+    p.tracks.push_back(track_with("synth", {midi_clip_at(0, 16, {{7, 3, 48}})}));
+    const auto a = daw::project_chord_analysis(p, 0, 0);
+    ASSERT_NE(a, nullptr);
+    ASSERT_EQ(a->context.size(), 1u);
+    EXPECT_DOUBLE_EQ(a->context[0].start, 0);
+    EXPECT_DOUBLE_EQ(a->context[0].length, 2);
+    EXPECT_EQ(a->clip_start, 8);
+}
+
+TEST(ClipAnalysis, MasksAndChordSource) {
+    daw::Project p;
+    // Melody: C held from 1, C# on 4 (a semitone above a held C), and the
+    // same key on the first sixteenth of three bars.
+    p.tracks.push_back(track_with("synth", {midi_clip_at(0, 16, {{1, 1, 60}, {4, 1, 61}, {8, 0.5, 72}, {12, 0.5, 72}, {0, 0.5, 72}})}));
+    p.tracks.push_back(track_with("synth", {midi_clip_at(0, 16, {{0.5, 8, 48}, {0, 16, 52}, {0, 16, 55}, {4, 1, 36}, {8, 4, 43}, {12, 4, 40}})}));
+    const auto a = daw::project_chord_analysis(p, 0, 0);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->doubled[0], 1);    // C over the C held from 0.5
+    EXPECT_EQ(a->clashing[1], 1);   // C# against C
+    EXPECT_EQ(a->repeated[2], 1);
+    EXPECT_EQ(a->repeated[4], 1);
+    EXPECT_EQ(a->repeated[0], 0);
+    EXPECT_EQ(a->single_line, 1);
+    EXPECT_EQ(a->chords_from_context, 1);  // six accompanying notes
+    p.tracks[1].clips[0].notes.pop_back();
+    EXPECT_EQ(daw::project_chord_analysis(p, 0, 0)->chords_from_context, 0);
+}
+
+TEST(ClipAnalysis, PartNotesOfTheProject) {
+    daw::Project p;
+    daw::Clip loop = midi_clip_at(0, 16, {{0, 0.5, 60}, {1, 0.5, 62}});
+    loop.loop_len = 2;
+    p.tracks.push_back(track_with("synth", {loop}));
+    p.tracks.push_back(track_with("synth", {midi_clip_at(0, 4, {})}));
+    p.tracks.push_back(track_with("drums", {midi_clip_at(0, 4, {{0, 1, 36}})}));
+    daw::Track audio = track_with("audio", {midi_clip_at(0, 4, {{0, 1, 60}})});
+    audio.is_audio = true;
+    p.tracks.push_back(std::move(audio));
+    const auto parts = daw::project_part_notes(p);
+    ASSERT_EQ(parts.size(), 2u);
+    ASSERT_EQ(parts[0].notes.size(), 16u);
+    EXPECT_EQ(parts[0].notes[1].start, 2);  // all repeats of the first note first
+    EXPECT_EQ(parts[1].drum, 1);
+}
+
+}  // namespace
+}  // namespace tovu::music
