@@ -294,7 +294,7 @@ TEMPLATES = [
         "notes = M1 opens the filter, M2 adds vibrato and motion, M4 delay and reverb.",
         "auto = m1 rise/high/mid; m4 mid/low/high",
         "mix = Sits above the chords; cut below 200 Hz and make room around 2-4 kHz.",
-        "a table = Saw Stack", "a uni = 0.33", "a det = 0.25",
+        "a table = Saw Stack", "a pos = 1", "a uni = 0.33", "a det = 0.25",
         "f1 type = lp 24", "f1 cut = 0.75", "f1 res = 0.2", "f1 key = 0.5",
         "e1 a = 0.08", "e1 d = 0.6", "e1 s = 0.85", "e1 r = 0.45",
         "l1 sync = off", "l1 rate = 0.55", "l1 delay = 0.3", "l1 rise = 0.3",
@@ -652,11 +652,56 @@ def patch_text(name, vals):
     return "\n".join(out) + "\n"
 
 
+# The RMS of each bank table's cycle (peak 1.0) at positions 0, 0.25, 0.5,
+# 0.75 and 1, measured once from the instrument's bank. Peaky tables (a
+# stack of saws in phase, narrow formants) play far quieter than a sine at
+# the same peak, so a preset on one of them gets its levels raised.
+TABLE_RMS = [
+    (0.707, 0.468, 0.407, 0.659, 0.997), (0.152, 0.181, 0.210, 0.240, 0.267), (0.514, 0.494, 0.445, 0.355, 0.172),
+    (0.575, 0.575, 0.576, 0.576, 0.577), (0.387, 0.487, 0.492, 0.493, 0.494), (0.707, 0.777, 0.781, 0.783, 0.783),
+    (0.426, 0.433, 0.458, 0.497, 0.548), (0.509, 0.462, 0.456, 0.462, 0.509), (0.575, 0.427, 0.342, 0.293, 0.271),
+    (0.225, 0.378, 0.459, 0.505, 0.525), (0.491, 0.392, 0.354, 0.386, 0.466), (0.568, 0.467, 0.437, 0.467, 0.550),
+    (0.797, 0.676, 0.644, 0.686, 0.784), (0.278, 0.295, 0.336, 0.340, 0.347), (0.349, 0.258, 0.284, 0.245, 0.289),
+    (0.341, 0.393, 0.373, 0.353, 0.400), (0.344, 0.410, 0.398, 0.416, 0.610), (0.218, 0.196, 0.190, 0.192, 0.194),
+    (0.730, 0.599, 0.576, 0.565, 0.562), (0.548, 0.418, 0.324, 0.262, 0.378), (0.134, 0.114, 0.104, 0.112, 0.128),
+    (0.443, 0.431, 0.408, 0.399, 0.393), (0.707, 0.504, 0.779, 0.650, 0.737), (0.707, 0.860, 0.578, 0.749, 0.722),
+    (0.510, 0.603, 0.629, 0.583, 0.494), (0.707, 0.707, 0.706, 0.680, 0.732), (0.707, 0.664, 0.492, 0.463, 0.724),
+    (0.288, 0.230, 0.237, 0.246, 0.288), (0.371, 0.396, 0.435, 0.484, 0.540), (0.266, 0.267, 0.266, 0.267, 0.271),
+    (0.301, 0.141, 0.154, 0.188, 0.269), (0.570, 0.467, 0.396, 0.251, 0.335), (0.537, 0.536, 0.536, 0.537, 0.545),
+    (0.637, 0.637, 0.633, 0.637, 0.546), (0.699, 0.699, 0.697, 0.692, 0.697), (0.707, 0.554, 0.507, 0.509, 0.542),
+    (0.559, 0.529, 0.580, 0.539, 0.562), (0.653, 0.971, 0.984, 0.989, 0.991), (0.339, 0.657, 0.755, 0.795, 0.814),
+    (0.596, 0.955, 0.983, 0.986, 0.987), (0.172, 0.195, 0.218, 0.252, 0.365), (0.473, 0.536, 0.561, 0.580, 0.599),
+    (0.316, 0.403, 0.424, 0.438, 0.452), (0.609, 0.605, 0.597, 0.578, 0.312), (0.707, 0.706, 0.706, 0.705, 0.707),
+    (0.379, 0.358, 0.336, 0.360, 0.421), (0.543, 0.448, 0.359, 0.284, 0.235), (0.573, 0.556, 0.492, 0.423, 0.325)]
+# Presets whose level is given as it stands.
+FIXED_LEVEL = {"Metal Mouth"}
+
+
+def balance_levels():
+    """Raises the oscillator and output levels of presets on quiet tables."""
+    built = resolve()
+    for n, (name, lines) in enumerate(P):
+        if name in FIXED_LEVEL:
+            continue
+        v = built[name]
+        if v[INDEX["a on"]] < 0.5:
+            continue
+        table = min(int(round(v[INDEX["a table"]] * 48)), 47)
+        rms = TABLE_RMS[table][int(round(v[INDEX["a pos"]] * 4))]
+        if rms >= 0.42:
+            continue
+        level = float(lines[-1].split("=")[1])
+        boosted = min(0.95, level * min((0.42 / rms) ** 0.5, 1.6))
+        extra = ["a level = 1"] if rms < 0.3 else []
+        P[n] = (name, lines[:-1] + extra + ["level = %.3f" % boosted])
+
+
 def cpp_escape(s):
     return s.replace("\\", "\\\\").replace('"', '\\"')
 
 
 def main():
+    balance_levels()
     lines = all_lines()
     text = "\r\n".join(lines) + "\r\n"
     inst = os.path.join(ROOT, "src", "daw", "inst")
