@@ -1,12 +1,15 @@
 #include "builtins/daw_wt_family.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 
 #include "builtins/daw_args.h"
 #include "builtins/daw_state.h"
+#include "daw/audio_io/audio_writer.h"
 #include "daw/engine/track_part.h"
+#include "daw/sampler/sampler.h"
 #include "daw/sampler/sample_decode.h"
 #include "daw/wavetable/wavetable_extract.h"
 #include "daw/wavetable/wavetable_file.h"
@@ -235,6 +238,103 @@ DawReply wt_from_file(DawState& st, const DawArgs& a) {
                     std::nullopt, name);
 }
 
+// A clip rendered, trimmed and written as a WAV, played from a new sampler
+// track whose root and fine tune come from the audio's pitch.
+DawReply wt_bounce_sampler(DawState& st, const DawArgs& a) {
+    const std::uint64_t t = arg_usize(a, 0), c = arg_usize(a, 1);
+    std::string track_name, clip_name;
+    double clip_start = 0.0, len = 0.0;
+    std::uint32_t color = 0;
+    std::optional<float> hint;
+    {
+        auto g = st.lock();
+        const daw::Project& p = st.engine().project;
+        if (t >= p.tracks.size() || c >= p.tracks[t].clips.size()) return DawValue::num(-1);
+        const daw::Clip& clip = p.tracks[t].clips[c];
+        track_name = p.tracks[t].name;
+        clip_name = clip.name;
+        clip_start = clip.start;
+        len = clip.len;
+        color = p.tracks[t].color;
+        if (!clip.is_audio()) hint = longest_note_hz(clip);
+    }
+    daw::TrackPartRequest req;
+    req.track = t;
+    req.clip_mode = true;
+    req.clip = c;
+    auto rendered = daw::render_track_part(st.shared(), st.project_path, st.audio_cache, req);
+    if (auto* err = std::get_if<std::string>(&rendered)) {
+        st.status = "Bounce to Sampler: " + *err;
+        return DawValue::num(-1);
+    }
+    std::vector<float>& buf = std::get<std::vector<float>>(rendered);
+    const float rate = st.sample_rate();
+    const std::size_t frames = buf.size() / 2;
+    std::size_t keep = frames;
+    for (std::size_t i = buf.size(); i-- > 0;)
+        if (std::abs(buf[i]) > 0.0001f) {
+            keep = i / 2 + 1;
+            break;
+        }
+    keep = std::min(frames, keep + static_cast<std::size_t>(0.05f * rate));
+    std::vector<float> trimmed(buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(2 * keep));
+    const std::string name = clip_name.empty() ? track_name : track_name + " " + clip_name;
+    const auto folder = daw::export_folder(st.project_path, "audio");
+    const std::string path = daw::unique_wav_path(folder, daw::wavetable_name_from_text(name + " bounce"));
+    const auto wav_rate = static_cast<std::uint32_t>(std::clamp(rate, 0.0f, 4294967295.0f));
+    if (auto err = daw::write_audio_file(path, trimmed, wav_rate, "wav", 24, 1.0f)) return DawReply::fail(*err);
+    std::uint8_t root = 60;
+    float tune = 0.0f;
+    const std::vector<float> mono = to_mono(trimmed);
+    if (auto f = daw::estimate_cycle_pitch(mono, rate, hint.has_value(), hint.value_or(0.0f))) {
+        const float x = 12.0f * std::log2(*f / 440.0f) + 69.0f;
+        root = static_cast<std::uint8_t>(std::clamp(std::lround(x), 0L, 127L));
+        tune = (static_cast<float>(root) - x) * 100.0f;
+    }
+    auto sampler = std::make_unique<daw::Sampler>(rate);
+    daw::Zone zone;
+    zone.name = name;
+    zone.file = path;
+    zone.root = root;
+    zone.tune = tune;
+    zone.end = static_cast<std::uint32_t>(std::min<std::size_t>(keep, 0xFFFFFFFFu));
+    auto sample = std::make_shared<daw::DecodedSample>();
+    sample->values = std::move(trimmed);
+    sample->rate = wav_rate;
+    sampler->add_zone(zone, sample);
+    daw::Track track = daw::track_new(name + " (sampler)", false, color, std::move(sampler));
+    track.instrument_kind = "sampler";
+    daw::Clip clip = daw::clip_new(clip_name + " bounce", clip_start, len);
+    daw::Note note;
+    note.start = 0.0;
+    note.len = len;
+    note.key = root;
+    note.vel = 0.9f;
+    clip.notes.push_back(note);
+    track.clips.push_back(std::move(clip));
+    double index = -1.0;
+    {
+        auto g = st.lock();
+        daw::Project& p = st.engine().project;
+        if (p.tracks.size() < 256) {
+            index = static_cast<double>(p.tracks.size());
+            p.tracks.push_back(std::move(track));
+        }
+    }
+    if (index >= 0.0) {
+        std::string cents;
+        if (std::abs(tune) >= 1.0f) {
+            char b[32];
+            const auto r = std::to_chars(b, b + sizeof b, tune);
+            cents = std::string(tune > 0.0f ? " +" : " ") + std::string(b, r.ptr) + " cents";
+        }
+        st.status = "Bounced " + name + " to a Sampler track (root " + daw::note_label(root) + cents +
+                    "): play it on the keys, or mute the original";
+        st.edited();
+    }
+    return DawValue::num(index);
+}
+
 struct Row {
     std::string_view name;
     DawReply (*fn)(DawState&, const DawArgs&);
@@ -242,13 +342,15 @@ struct Row {
 constexpr Row kRows[] = {
     {"daw_wt_load", wt_load},         {"daw_wt_info", wt_info},           {"daw_wt_unload", wt_unload},
     {"daw_wt_from_clip", wt_from_clip}, {"daw_wt_from_note", wt_from_note}, {"daw_wt_from_file", wt_from_file},
+    {"daw_wt_bounce_sampler", wt_bounce_sampler},
 };
 
 }  // namespace
 
 std::span<const std::string_view> wt_command_names() {
     static constexpr std::string_view kNames[] = {"daw_wt_load",      "daw_wt_info",      "daw_wt_unload",
-                                                  "daw_wt_from_clip", "daw_wt_from_note", "daw_wt_from_file"};
+                                                  "daw_wt_from_clip", "daw_wt_from_note", "daw_wt_from_file",
+                                                  "daw_wt_bounce_sampler"};
     return kNames;
 }
 
