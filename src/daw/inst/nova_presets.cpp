@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 
@@ -127,7 +128,7 @@ void read_mod(NovaPreset& p, SV value, std::size_t line, std::vector<std::string
             p.values[slot->bi] = 1.0f;
         } else if (w[i].starts_with("crv=")) {
             const auto c = read_number(w[i].substr(4));
-            p.values[slot->crv] = c ? static_cast<float>(*c) : 0.5f;
+            p.values[slot->crv] = c && std::isfinite(static_cast<float>(*c)) ? static_cast<float>(*c) : 0.5f;
         } else if (w[i].starts_with("aux=")) {
             if (auto a = nova_value_of_text(slot->aux, w[i].substr(4))) p.values[slot->aux] = *a;
         }
