@@ -9,6 +9,7 @@
 #include <numbers>
 
 #include "daw/inst/nova_fx.h"
+#include "daw/inst/nova_math.h"
 #include "daw/inst/nova_presets.h"
 #include "daw/wavetable/nova_bank.h"
 #include "daw/wavetable/wavetable_file.h"
@@ -16,16 +17,9 @@
 namespace tovu::daw {
 namespace {
 
+using namespace nova_detail;
+
 constexpr float kPi = std::numbers::pi_v<float>;
-
-float frac(float x) { return x - std::floor(x); }
-
-std::uint32_t xorshift(std::uint32_t& x) {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    return x;
-}
 
 std::string join_lines(std::span<const std::string_view> items) {
     std::string out;

@@ -5,10 +5,13 @@
 #include <cmath>
 #include <mutex>
 
+#include "daw/inst/nova_math.h"
 #include "daw/wavetable/nova_bank.h"
 
 namespace tovu::daw {
 namespace {
+
+using namespace nova_detail;
 
 using SV = std::string_view;
 
@@ -285,23 +288,6 @@ NovaLayout build_layout() {
     return L;
 }
 
-bool iequal(SV a, SV b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
-SV trim(SV s) {
-    while (!s.empty() && (s.front() == ' ' || (s.front() >= '\t' && s.front() <= '\r'))) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || (s.back() >= '\t' && s.back() <= '\r'))) s.remove_suffix(1);
-    return s;
-}
-
 }  // namespace
 
 std::optional<std::size_t> NovaLayout::find(std::string_view name) const {
@@ -337,7 +323,7 @@ std::optional<float> nova_value_of_text(std::size_t index, std::string_view text
     text = trim(text);
     if (p.kind == NovaParamKind::Choice) {
         for (std::size_t i = 0; i < p.choices.size(); ++i)
-            if (iequal(p.choices[i], text)) return choice_default(i, p.choices.size());
+            if (ascii_iequal(p.choices[i], text)) return choice_default(i, p.choices.size());
     }
     SV num = text;
     if (!num.empty() && num.front() == '+') num.remove_prefix(1);

@@ -6,18 +6,15 @@
 #include <cstdio>
 #include <iostream>
 
+#include "daw/inst/nova_math.h"
 #include "daw/inst/nova_layout.h"
 
 namespace tovu::daw {
 namespace {
 
-using SV = std::string_view;
+using namespace nova_detail;
 
-SV trim(SV s) {
-    while (!s.empty() && (s.front() == ' ' || (s.front() >= '\t' && s.front() <= '\r'))) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || (s.back() >= '\t' && s.back() <= '\r'))) s.remove_suffix(1);
-    return s;
-}
+using SV = std::string_view;
 
 std::vector<std::string> split_trimmed(SV value, char sep, bool keep_empty) {
     std::vector<std::string> out;
@@ -49,17 +46,6 @@ std::optional<double> read_number(SV s) {
     const auto r = std::from_chars(s.data(), s.data() + s.size(), d);
     if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size()) return std::nullopt;
     return d;
-}
-
-bool iequal(SV a, SV b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
 }
 
 std::string where(std::size_t line) { return "nova_presets.txt:" + std::to_string(line) + ": "; }
@@ -267,7 +253,7 @@ std::span<const std::string_view> nova_factory_preset_names() {
 
 const NovaPreset* nova_preset_named(std::string_view name) {
     for (const NovaPreset& p : nova_factory_preset_list())
-        if (iequal(p.name, name)) return &p;
+        if (ascii_iequal(p.name, name)) return &p;
     return nullptr;
 }
 

@@ -9,15 +9,16 @@
 
 #include "daw/dsp/tables.h"
 #include "daw/wavetable/nova_bank.h"
+#include "daw/inst/nova_math.h"
 #include "daw/inst/nova.h"
 #include "daw/inst/nova_fx.h"
 
 namespace tovu::daw {
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
+using namespace nova_detail;
 
-float frac(float x) { return x - std::floor(x); }
+constexpr float kPi = std::numbers::pi_v<float>;
 
 float blep(float u, float d) {
     if (u < d) {
@@ -30,14 +31,6 @@ float blep(float u, float d) {
     }
     return 0.0f;
 }
-
-std::uint32_t xorshift(std::uint32_t& x) {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    return x;
-}
-float unit(std::uint32_t x) { return static_cast<float>(x) * 2.3283064e-10f; }
 
 void add_route(std::uint64_t route, float l, float r, float* f1, float* f2, float* dry, bool* used) {
     switch (route) {

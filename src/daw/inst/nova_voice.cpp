@@ -7,10 +7,13 @@
 #include <numbers>
 
 #include "daw/dsp/lfo.h"
+#include "daw/inst/nova_math.h"
 #include "daw/inst/nova.h"
 
 namespace tovu::daw {
 namespace {
+
+using namespace nova_detail;
 
 constexpr float kPi = std::numbers::pi_v<float>;
 
@@ -35,16 +38,6 @@ struct Stage {
         }
     }
 };
-
-std::uint32_t xorshift(std::uint32_t& x) {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    return x;
-}
-float unit(std::uint32_t x) { return static_cast<float>(x) * 2.3283064e-10f; }
-
-float frac(float x) { return x - std::floor(x); }
 
 }  // namespace
 
