@@ -540,3 +540,23 @@ TEST(Zori, SilentRenderStillRunsTheEffects) {
     z.all_notes_off();
     EXPECT_LT(test::rms(zori_render(z, 4800)), 1e-9);
 }
+
+// The committed preset text, its built-in copy and the patch files are what
+// the generator writes today, byte for byte.
+TEST(ZoriPresets, GeneratorOutputIsCommitted) {
+    const fs::path python = "/usr/bin/python3";
+    if (!fs::exists(python)) GTEST_SKIP() << "python3 is not installed";
+    const fs::path root = TOVU_SOURCE_DIR;
+    test::TempDir dir;
+    ASSERT_TRUE(tovu::daw::testing::run_capture(
+        {python.string(), (root / "scripts" / "gen_zori_presets.py").string(), dir.path.string()}));
+    for (const char* f : {"src/daw/inst/nova_presets.txt", "src/daw/inst/nova_presets_text.cpp"})
+        EXPECT_EQ(test::slurp(dir.path / f), test::slurp(root / f)) << f;
+    std::size_t files = 0;
+    for (const auto& e : fs::directory_iterator(dir.path / "instruments" / "Zori")) {
+        ++files;
+        EXPECT_EQ(test::slurp(e.path()), test::slurp(root / "instruments" / "Zori" / e.path().filename())) << e.path();
+    }
+    EXPECT_EQ(files, 100u);
+    EXPECT_EQ(test::slurp(root / "src/daw/inst/nova_presets.txt"), std::string(nova_presets_text()));
+}
