@@ -567,13 +567,17 @@ p("Shimmer Pad", "_pad", "A shimmer pad with a long reverb.", "rev decay = 0.8",
 p("Noise Riser", "_fx", "A noise riser.", "a on = off", "noise level = 0.6", level=0.6)
 p("Pitch Riser", "_fx", "A pitch riser.", "noise on = off", level=0.58)
 p("Siren FX", "_fx", "A siren effect.", "l1 sync = on", "l1 div = 1/2", "mod = l1 > pitch: 0.2 bi", level=0.55)
-p("Impact Drop", "_fx", "An impact for the drop.", "family = impact", "e1 a = 0", "e1 d = 0.7", "e1 s = 0",
-  "e2 a = 0", "mod = e2 > pitch: -0.5", level=0.62)
-p("Laser Zap", "_fx", "A laser zap.", "family = impact", "e1 a = 0", "e1 d = 0.4", "e1 s = 0", "e2 a = 0",
-  "e2 d = 0.3", level=0.58)
-p("White Wash", "_fx", "A white noise wash.", "a on = off", "noise on = on", level=0.6)
-p("Glitch Burst", "_fx", "A glitchy burst.", "family = impact", "a w1 type = crush", "a w1 amt = 0.6",
-  "e1 a = 0", "e1 d = 0.4", "e1 s = 0", level=0.58)
+p("Impact Drop", "_fx", "An impact for the drop: a saw and noise hit diving down an octave.", "family = impact",
+  "f1 type = lp 12", "f1 cut = 0.8", "e1 a = 0", "e1 d = 0.7", "e1 s = 0", "e2 a = 0", "e2 d = 0.6",
+  "mod = e2 > pitch: -0.5", level=0.66)
+p("Laser Zap", "_fx", "A laser zap: a bright saw whose pitch drops fast.", "family = impact", "noise on = off",
+  "f1 type = lp 12", "f1 cut = 0.85", "e1 a = 0", "e1 d = 0.55", "e1 s = 0", "e2 a = 0", "e2 d = 0.35", "e2 s = 0",
+  level=0.66)
+p("White Wash", "_fx", "A white noise wash that swells in over a bar.", "a on = off", "noise on = on",
+  "noise level = 0.7", "e1 a = 0.6", "f1 type = hp 12", "f1 cut = 0.45", level=0.66)
+p("Glitch Burst", "_fx", "A glitchy burst: a crushed saw stepped by a random source.", "family = impact",
+  "a w1 type = crush", "a w1 amt = 0.6", "f1 type = lp 12", "f1 cut = 0.8", "e1 a = 0", "e1 d = 0.55", "e1 s = 0",
+  "mod = r1 > a pos: 0.6", level=0.66)
 
 assert len(P) == 100, len(P)
 
