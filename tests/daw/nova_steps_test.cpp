@@ -167,3 +167,31 @@ TEST(ZoriSteps, DropNotesByClip) {
     ASSERT_EQ(out[0].notes.size(), 1u);
     EXPECT_EQ(out[0].notes[0].start, 1.0);
 }
+
+TEST(ZoriSteps, SnapshotShapeAndSegmentMap) {
+    std::vector<FxSlot> slots(1);
+    slots[0].name = "EQ";
+    slots[0].params = {{"low", 0.2f}, {"mid", 0.5f}};
+    slots[0].bypass = true;
+    slots[0].wet = 0.4f;
+    EXPECT_EQ(fx_chain_snapshot(slots), (std::vector<FxSnapshotEntry>{{"EQ", {0.2f, 0.5f}, true, 0.4f}}));
+    EXPECT_EQ(automation_shape_record("sine", 3, 0, 1).period, 4.0);
+    EXPECT_EQ(automation_shape_record("sine", INFINITY, 0, 1).period, 1.0);
+    EXPECT_EQ(automation_shape_record("sine", 100, 0, 1).period, 32.0);
+    const auto narrow = automation_shape_record("sine", 1, 0.51f, 0.5f);
+    EXPECT_FLOAT_EQ(narrow.lo, 0.5f);
+    EXPECT_FLOAT_EQ(narrow.hi, 0.54f);
+    const auto top = automation_shape_record("sine", 1, 0.99f, 1.0f);
+    EXPECT_FLOAT_EQ(top.lo, 0.96f);
+    EXPECT_FLOAT_EQ(top.hi, 1.0f);
+    EXPECT_FLOAT_EQ(top.level, 1.0f);
+    EXPECT_FLOAT_EQ(automation_shape_record("sine", 1, NAN, 0.3f).lo, 0.3f);
+    SegmentMap map;
+    map.direct = {{0, 99}, {100, 199}};
+    map.mapped = {{200, 300, 1000, 1100}};
+    map.boundary = 200;
+    EXPECT_EQ(segment_map_query(map, 100, 150), (SegmentSpan{100, 199, false}));
+    EXPECT_EQ(segment_map_query(map, 50, 150), (SegmentSpan{50, 150, false}));
+    EXPECT_EQ(segment_map_query(map, 210, 260), (SegmentSpan{1040, 1090, true}));
+    EXPECT_FALSE(segment_map_query(map, 400, 450));
+}

@@ -323,4 +323,68 @@ std::uint8_t parse_vocal_layer_mode(std::string_view text) {
     return 0;
 }
 
+std::vector<FxSnapshotEntry> fx_chain_snapshot(std::span<const FxSlot> slots) {
+    std::vector<FxSnapshotEntry> out;
+    for (const FxSlot& s : slots) {
+        FxSnapshotEntry e{s.name, {}, s.bypass, s.wet};
+        for (const OwnedParam& p : s.params) e.values.push_back(p.value);
+        out.push_back(std::move(e));
+    }
+    return out;
+}
+
+AutomationShapeRecord automation_shape_record(std::string_view shape, double period, float a, float b) {
+    AutomationShapeRecord r;
+    r.shape = std::string(shape);
+    if (!std::isfinite(period)) {
+        r.period = 1.0;
+    } else {
+        const double p = std::clamp(period, 0.25, 32.0);
+        double best = 0.25, err = INFINITY;
+        for (double c : {0.25, 0.5, 1.0, 2.0, 4.0, 8.0, 16.0, 32.0}) {
+            const double e = std::abs(std::log(p / c));
+            if (e < err) {
+                err = e;
+                best = c;
+            }
+        }
+        r.period = best;
+    }
+    const float x = std::isnan(a) ? b : a, y = std::isnan(b) ? a : b;
+    float lo = std::clamp(std::min(x, y), 0.0f, 1.0f), hi = std::clamp(std::max(x, y), 0.0f, 1.0f);
+    if (std::isnan(lo)) lo = 0.0f;
+    if (std::isnan(hi)) hi = 1.0f;
+    if (hi - lo < 0.04f) {
+        hi = std::min(lo + 0.04f, 1.0f);
+        if (lo + 0.04f > 1.0f) lo = 0.96f;
+    }
+    r.lo = lo;
+    r.hi = hi;
+    r.phase = 0.0f;
+    r.level = hi;
+    return r;
+}
+
+std::optional<SegmentSpan> segment_map_query(const SegmentMap& map, std::uint32_t a, std::uint32_t b) {
+    const std::uint32_t c = map.boundary;
+    if (a < c) {
+        const std::uint32_t limit = std::min(c, b);
+        for (const auto& d : map.direct)
+            if (d[0] == a && static_cast<std::uint64_t>(d[1]) + 1 >= limit)
+                return SegmentSpan{a, std::min(c, d[1]), false};
+        if (a < limit) return SegmentSpan{a, limit, false};
+        return std::nullopt;
+    }
+    for (const auto& m : map.mapped) {
+        if (!(m[0] <= a && a < m[1])) continue;
+        const std::uint32_t e = std::min(m[1], b) > m[0] ? std::min(m[1], b) - m[0] : 0;
+        const std::uint32_t start = std::max(m[2], m[3] > e ? m[3] - e : 0u);
+        const std::uint32_t back = a - m[0];
+        const std::uint32_t end = m[3] > back ? m[3] - back : 0u;
+        if (start < end) return SegmentSpan{start, end, true};
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 }  // namespace tovu::daw

@@ -97,4 +97,39 @@ bool selection_contains(const EditSelection& s, std::uint8_t index);
 // 0 none, 1 harmony, 2 vocoder, 3 doubles.
 std::uint8_t parse_vocal_layer_mode(std::string_view text);
 
+// One effect of a chain as a copy to a new track takes it.
+struct FxSnapshotEntry {
+    std::string name;
+    std::vector<float> values;  // the slot's parameter values in list order
+    bool bypass = false;
+    float wet = 1.0f;
+    bool operator==(const FxSnapshotEntry&) const = default;
+};
+std::vector<FxSnapshotEntry> fx_chain_snapshot(std::span<const FxSlot> slots);
+
+// A moving automation lane's shape: the period snapped to the nearest of
+// 1/4 .. 32 beats by ratio (1 when not finite), the bounds ordered, held to
+// 0..1 and at least 0.04 apart.
+struct AutomationShapeRecord {
+    std::string shape;
+    double period = 1.0;
+    float lo = 0.0f, hi = 1.0f;
+    float phase = 0.0f, level = 1.0f;  // start as 0 and as the high bound
+};
+AutomationShapeRecord automation_shape_record(std::string_view shape, double period, float a, float b);
+
+// Where the vocal tools read a requested span: direct spans before the
+// boundary, mapped spans (read backwards from their source end) after it.
+struct SegmentMap {
+    std::vector<std::array<std::uint32_t, 2>> direct;
+    std::vector<std::array<std::uint32_t, 4>> mapped;  // output start, output end, source start, source end
+    std::uint32_t boundary = 0;
+};
+struct SegmentSpan {
+    std::uint32_t start = 0, end = 0;
+    bool mapped = false;
+    bool operator==(const SegmentSpan&) const = default;
+};
+std::optional<SegmentSpan> segment_map_query(const SegmentMap& map, std::uint32_t a, std::uint32_t b);
+
 }  // namespace tovu::daw
