@@ -11,6 +11,7 @@
 #include "builtins/daw_cloud_family.h"
 #include "builtins/daw_duck_family.h"
 #include "builtins/daw_smp_family.h"
+#include "builtins/daw_wt_family.h"
 #include "builtins/daw_commands.h"
 #include "builtins/daw_state.h"
 #include "builtins/daw_theory_family.h"
@@ -34,7 +35,7 @@ const DawRoute kRoutes[] = {
     {{"daw_mix_"}, nullptr},
     {{"daw_script_"}, nullptr},
     {{"daw_nx_"}, nullptr},
-    {{"daw_wt_"}, nullptr},
+    {{"daw_wt_"}, wt_builtins, false, wt_command_names},
     {{"daw_recipe_"}, nullptr},
     {{"daw_song_an_"}, nullptr},
     {{"daw_song_", "daw_deco_", "daw_cycle_", "daw_tune_check"}, assist_or_unknown, false, assist_daw_command_names},

@@ -501,6 +501,11 @@ TEST(NovaBank, TablesAreSharedBuiltOnceAndNormalised) {
     }
 }
 
+}  // namespace
+}  // namespace tovu::daw
+
+using namespace tovu::daw;
+
 TEST(Wavetable, SamplesNearTheFloatRangeBuildAFiniteTable) {
     auto f = wt_sine_frame(768);
     f[10] = 2.3e38f;

@@ -5,6 +5,7 @@
 #include "daw/inst/chip.h"
 #include "daw/inst/cinema.h"
 #include "daw/inst/drum_kit.h"
+#include "daw/inst/nova.h"
 #include "daw/inst/param_names.h"
 #include "daw/inst/preset_names.h"
 #include "daw/inst/razuv.h"
@@ -65,6 +66,7 @@ std::unique_ptr<Instrument> make_instrument(std::string_view kind, float sample_
     if (kind == "sampler") return std::make_unique<Sampler>(sample_rate);
     if (kind == "razuv") return std::make_unique<TovuRazuv>(sample_rate);
     if (kind == "growl") return std::make_unique<Zarad>(sample_rate);
+    if (kind == "nova") return std::make_unique<TovuNova>(sample_rate);
     for (const auto& row : kKinds)
         if (row.kind == kind) return std::make_unique<StandInInstrument>(stand_in_kind(row));
     return nullptr;

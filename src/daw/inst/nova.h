@@ -1,0 +1,227 @@
+// "Tovu Zori" (kind "nova"): the workstation's wavetable synthesizer. Three
+// wavetable oscillators with up to 16 unison voices and two warps each, a
+// sub oscillator, a noise source, two filters of 14 types, four envelopes,
+// four LFOs, two random sources, a 32-slot modulation matrix, 20 voices in
+// poly, mono or legato mode with glide, and a rack of twelve effects whose
+// order is itself a parameter. The whole sound is one vector of 508 values
+// in 0..1 laid out by nova_layout(); 100 factory presets come with it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "daw/inst/instrument.h"
+#include "daw/inst/nova_layout.h"
+#include "daw/wavetable/wavetable.h"
+
+namespace tovu::daw {
+
+class NovaFx;
+
+// The running state of one stereo filter of a voice.
+struct NovaFilterState {
+    std::vector<float> line1, line2;  // comb and flange rings (left, right)
+    std::array<float, 12> svf{};      // three stages x (ic1, ic2) x two channels
+    std::array<float, 8> ladder{};    // four poles x two channels
+    std::array<float, 2> ladder_out{};
+    std::array<float, 12> phaser{};   // six stages x two channels
+    std::array<float, 2> phaser_out{};
+    std::array<float, 2> comb_damp{};
+    std::uint64_t index = 0;
+    void clear();
+};
+// Rings of the smallest power of two at least floor(sample_rate / 12)
+// (one value below 2).
+NovaFilterState nova_filter_state_new(float sample_rate);
+
+struct NovaFilterSettings {
+    std::uint64_t type = 1;
+    std::array<float, 6> ap{};
+    float g = 0.1f, k = 1.4f, drive = 1.0f, fat = 0.0f, mix = 1.0f;
+    float delay = 1.0f, feedback = 0.0f, damp = 1.0f, G = 0.1f, res = 0.0f;
+    std::array<float, 3> fg{}, fw{};
+    std::uint8_t enabled = 0;
+};
+
+// One sample of a stereo pair through a filter, in place.
+void nova_filter_process(const NovaFilterSettings& s, NovaFilterState& st, float& left, float& right);
+
+struct NovaOscSettings {
+    std::uint64_t unison = 1;
+    std::array<float, 16> inc{}, gain_l{}, gain_r{};
+    std::uint64_t mip = 0;
+    std::array<std::uint64_t, 2> warp{};
+    std::array<float, 2> amount{};
+    std::uint64_t fm_src = 0, route = 0;
+    float position = 0.0f;
+    std::uint8_t enabled = 0;
+};
+
+struct NovaEnvState {
+    float time = 0.0f, level = 0.0f, start = 0.0f;
+    std::uint8_t stage = 0;
+    // attack, hold, decay, sustain, release, attack curve, decay curve, release curve
+    std::array<float, 8> set{0.001f, 0.0f, 0.1f, 1.0f, 0.1f, 1.0f, 1.0f, 1.0f};
+};
+
+struct NovaLfoState {
+    float phase = 0.0f, held = 0.0f, next = 0.0f, out = 0.0f;
+    std::uint8_t finished = 0;
+};
+
+struct NovaRandomState {
+    float phase = 0.0f, value = 0.0f, target = 0.0f;
+};
+
+struct NovaVoice {
+    std::uint8_t active = 0, held = 0, stolen = 0, key = 60;
+    std::uint64_t serial = 0;
+    std::array<NovaEnvState, 4> env{};
+    float velocity = 0.0f, pitch = 60.0f, glide_start = 60.0f, glide_target = 60.0f, glide_progress = 1.0f,
+          glide_time = 0.0f;
+    float bend = 0.0f, bend_target = 0.0f, bend_step = 0.0f;
+    float pressure = 0.0f, pressure_target = 0.0f, pressure_step = 0.0f;
+    float timbre = 0.5f, timbre_target = 0.5f, timbre_step = 0.0f;
+    float age = 0.0f;
+    std::array<float, 48> phases{};
+    std::array<NovaLfoState, 4> lfo{};
+    std::array<NovaRandomState, 2> random{};
+    std::uint64_t countdown = 0;
+    float fade = 1.0f;
+    std::uint32_t rng = 1;
+    std::array<NovaOscSettings, 3> osc{};
+    // sub: shape 0 off, 1 sine, 2 triangle, 3 square, 4 saw
+    std::uint64_t sub_shape = 0, sub_route = 3;
+    float sub_inc = 0.0f, sub_level = 0.0f, sub_pan = 0.0f, sub_phase = 0.0f;
+    std::uint64_t noise_type = 0, noise_route = 0;
+    float noise_level = 0.0f, noise_pan = 0.0f, noise_color = 0.0f, noise_inc = 0.0f;
+    std::array<float, 7> pink{};
+    float brown = 0.0f, digital_count = 0.0f, digital_value = 0.0f, noise_y = 0.0f;
+    std::array<float, 6> metal{};
+    std::array<NovaFilterSettings, 2> filter{};
+    std::array<NovaFilterState, 2> filter_state;
+    std::array<float, 2> cutoff{-1.0f, -1.0f};
+    std::uint64_t oversample = 1;
+    std::array<std::array<float, 32>, 6> decim{};
+    std::array<std::uint8_t, 6> decim_pos{};
+    std::array<float, 2> dc{};
+    std::array<float, kNovaSources> sources{};
+    std::vector<float> mod;  // one offset per destination
+    std::array<float, 5> feedback{};
+    float amp_gain = 1.0f;
+};
+
+// A voice at rest for a sample rate, with `values` modulation offsets.
+NovaVoice nova_voice_new(float sample_rate, std::size_t values, std::uint32_t seed);
+
+struct NovaModSlot {
+    std::uint64_t source = 0, destination = 0;
+    float amount = 0.0f, curve = 1.0f;
+    bool bipolar = false;
+    std::uint64_t aux = 0;
+};
+
+// Entry j of `count` takes value floor(j * (n - 1) / max(count - 1, 1)).
+std::vector<float> stretch_plot(std::span<const float> values, std::size_t count);
+
+// One sample of a table: frame blend by position, level min(level, 8),
+// linear read at the phase.
+float wavetable_frame_sample(const Wavetable& table, float position, std::size_t level, float phase);
+
+class TovuNova final : public Instrument {
+public:
+    static constexpr int kVoices = 20;
+
+    explicit TovuNova(float sample_rate);
+    ~TovuNova() override;
+
+    void note_on(std::uint8_t key, float velocity) override;
+    void note_on_expr(std::uint8_t key, float velocity, float, float, float) override { note_on(key, velocity); }
+    void note_on_lyric(std::uint8_t key, float velocity, float, float, float, std::string_view, float) override {
+        note_on(key, velocity);
+    }
+    void note_off(std::uint8_t key) override;
+    void note_bend(std::uint8_t key, float semitones) override;
+    void note_pressure(std::uint8_t key, float value) override;
+    void note_timbre(std::uint8_t key, float value) override;
+    void all_notes_off() override;
+    void set_tempo(double bpm) override;
+    void skip_frames(std::uint64_t frames) override { advance_idle(frames); }
+    void render(std::span<float> block) override;
+
+    ParamViews params() const override;
+    void set_param(std::string_view name, float value) override;
+    std::string_view name() const override { return "Tovu Zori"; }
+    std::span<const std::string_view> preset_names() const override;
+    std::string patch_name() const override { return preset_name_; }
+    void load_preset(std::string_view name) override;
+    std::string preset_info(std::string_view name) const override;
+    std::vector<PresetEntry> preset_entries() const override;
+    std::vector<double> command(std::string_view name, std::span<const double> numbers,
+                                std::string_view text) override;
+    std::string query(std::string_view key) const override;
+    std::optional<float> get_param(std::string_view name) const override;
+    std::vector<float> plot(std::string_view key, unsigned points) const override;
+    OwnedParams params_owned() const override;
+    void set_params(std::span<const OwnedParam> pairs) override;
+    bool randomize(std::uint32_t seed) override;
+
+    void advance_idle(std::uint64_t frames);
+
+    // Read access for tests and tools.
+    std::span<const float> values() const { return params_; }
+    const NovaVoice& voice(int i) const { return voices_[static_cast<std::size_t>(i)]; }
+    float tempo() const { return tempo_; }
+    float last_key() const { return last_key_; }
+    float sample_rate() const { return sample_rate_; }
+    const std::string& preset_name() const { return preset_name_; }
+    std::span<const float> mod_out() const { return mod_out_; }
+    std::span<const float, 4> lfo_phases() const { return lfo_phase_; }
+    std::uint64_t held_count() const { return held_count_; }
+    const WavetablePtr& user_table() const { return user_table_; }
+    // The table an oscillator (0..2) plays now.
+    const Wavetable& osc_table(int osc) const;
+    // One control update of a voice, as the render runs it every 16 samples.
+    void control_update(NovaVoice& v) const;
+    std::array<std::size_t, 12> fx_order() const;
+
+private:
+    void ensure_tables();
+    void rebuild_slots();
+    void start_voice(std::size_t slot, std::uint8_t key, float velocity, bool glide, float from);
+    void retarget(std::uint8_t key, float velocity, bool retrigger, bool glide);
+    void release_voice(NovaVoice& v);
+    float glide_time(float key, float from) const;
+    float glide_pitch(const NovaVoice& v) const;
+    void evaluate_matrix(std::span<const float, kNovaSources> sources, std::span<float> offsets) const;
+    void voice_chunk(NovaVoice& v, std::size_t frames, std::span<const Wavetable* const, 3> tables);
+    std::uint32_t next_rng();
+    std::vector<double> load_user(std::string_view path, int osc);
+
+    std::vector<float> params_;
+    std::vector<NovaVoice> voices_;
+    std::vector<float> mod_out_;
+    std::unique_ptr<NovaFx> fx_;
+    std::vector<float> mix_;
+    std::string preset_name_;
+    std::array<NovaModSlot, kNovaSlots> slots_{};
+    std::uint64_t slot_count_ = 0;
+    std::uint64_t note_serial_ = 0;
+    std::array<std::uint8_t, 16> held_keys_{};
+    std::uint64_t held_count_ = 0;
+    std::array<float, 4> lfo_phase_{};
+    WavetablePtr user_table_;
+    float sample_rate_;
+    float last_key_ = -1.0f;
+    float tempo_ = 120.0f;
+    std::array<float, kNovaSources> mod_sources_{};
+    std::uint32_t rng_ = 12345;
+    bool dirty_ = true;
+};
+
+}  // namespace tovu::daw
