@@ -17,6 +17,8 @@
 #include "daw/fx/split_drive.h"
 #include "daw/fx/stand_in_effect.h"
 #include "daw/fx/transient.h"
+#include "daw/fx/vocoder.h"
+#include "daw/fx/vox_effects.h"
 #include "daw/master/master_chain.h"
 
 namespace tovu::daw {
@@ -52,9 +54,9 @@ constexpr std::array kRows = {
     FactoryRow{"Flanger", nullptr},         FactoryRow{"Phaser", nullptr},
     FactoryRow{"Comb", nullptr},            FactoryRow{"Split Drive", build<SplitDrive>},
     FactoryRow{"OTT", build<Ott>},             FactoryRow{"Dozarizad", nullptr},
-    FactoryRow{"Vocoder", nullptr},         FactoryRow{"Ducker", nullptr},
-    FactoryRow{"Vizazed Aridizarud", nullptr}, FactoryRow{"Vocal Halo", nullptr},
-    FactoryRow{"Vox Reverb", nullptr},      FactoryRow{"Vox Filter", nullptr},
+    FactoryRow{"Vocoder", build<Vocoder>},         FactoryRow{"Ducker", nullptr},
+    FactoryRow{"Vizazed Aridizarud", nullptr}, FactoryRow{"Vocal Halo", build<VocalHalo>},
+    FactoryRow{"Vox Reverb", build<VoxReverb>},      FactoryRow{"Vox Filter", build<VoxFilter>},
     FactoryRow{"Chorus", build<Chorus>},          FactoryRow{"Drive", build_drive},
     FactoryRow{"EQ", build<ThreeBandEq>},              FactoryRow{"Compressor", build<Compressor>},
     FactoryRow{"Reverb", build<CombReverb>},          FactoryRow{"Delay", build<Delay>},

@@ -6,12 +6,14 @@
 #include "daw/inst/cinema.h"
 #include "daw/inst/drum_kit.h"
 #include "daw/inst/param_names.h"
+#include "daw/inst/pluck.h"
 #include "daw/inst/preset_names.h"
 #include "daw/inst/razuv.h"
 #include "daw/inst/stand_in_instrument.h"
 #include "daw/inst/synth_x.h"
 #include "daw/inst/voice.h"
 #include "daw/sampler/sampler.h"
+#include "daw/script/script_devices.h"
 
 namespace tovu::daw {
 namespace {
@@ -63,6 +65,8 @@ std::unique_ptr<Instrument> make_instrument(std::string_view kind, float sample_
     if (kind == "chip") return std::make_unique<Chip>(sample_rate);
     if (kind == "sampler") return std::make_unique<Sampler>(sample_rate);
     if (kind == "razuv") return std::make_unique<TovuRazuv>(sample_rate);
+    if (kind == "script") return std::make_unique<ScriptSynth>(sample_rate);
+    if (kind == "pluck") return std::make_unique<TovuPluck>(sample_rate);
     for (const auto& row : kKinds)
         if (row.kind == kind) return std::make_unique<StandInInstrument>(stand_in_kind(row));
     return nullptr;
