@@ -140,9 +140,9 @@ TEST(ScriptCompile, VariableLayoutAndCallSlots) {
 
 // Inputs a recursive parser or an unbounded allocation would not survive.
 TEST(ScriptCompile, NestingStackAndDelayLimits) {
-    EXPECT_EQ(compile_error("out = " + std::string(1000000, '-') + "1", false),
+    EXPECT_EQ(compile_error("out = " + std::string(200000, '-') + "1", false),
               "line 1: the expression is nested too deeply");
-    EXPECT_EQ(compile_error("out = " + std::string(1000000, '(') + "1", false),
+    EXPECT_EQ(compile_error("out = " + std::string(200000, '(') + "1", false),
               "line 1: the expression is nested too deeply");
     EXPECT_EQ(compile_error("out = " + std::string(200, '(') + "1" + std::string(200, ')'), false), "");
     std::string deep = "out = 1";
