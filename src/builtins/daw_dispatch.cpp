@@ -10,6 +10,7 @@
 #include "builtins/assist_commands.h"
 #include "builtins/daw_cloud_family.h"
 #include "builtins/daw_duck_family.h"
+#include "builtins/daw_script_family.h"
 #include "builtins/daw_smp_family.h"
 #include "builtins/daw_wt_family.h"
 #include "builtins/daw_commands.h"
@@ -33,7 +34,7 @@ const DawRoute kRoutes[] = {
     {{"daw_slc_"}, nullptr},
     {{"daw_imp_"}, nullptr},
     {{"daw_mix_"}, nullptr},
-    {{"daw_script_"}, nullptr},
+    {{"daw_script_"}, script_builtins, false, script_command_names},
     {{"daw_nx_"}, nullptr},
     {{"daw_wt_"}, wt_builtins, false, wt_command_names},
     {{"daw_recipe_"}, nullptr},

@@ -37,13 +37,14 @@ TEST(StandInInstrument, StateSurvivesSaveAndLoad) {
     }
 }
 
-TEST(StandInInstrument, ConfigTextComesBackForScript) {
-    for (std::string_view kind : {"script"}) {
-        auto inst = make_instrument(kind, 48000.0f);
-        inst->command("load_config", {}, R"({"zones":[]})");
-        EXPECT_EQ(inst->query("config"), R"({"zones":[]})");
-        EXPECT_TRUE(inst->query("other").empty());
-    }
+// "script" is no longer a stand-in: the Script Synth loads only sources and
+// reports its own saved state.
+TEST(StandInInstrument, ScriptKindIsTheScriptSynth) {
+    auto inst = make_instrument("script", 48000.0f);
+    EXPECT_EQ(inst->name(), "Script Synth");
+    EXPECT_TRUE(inst->command("load_config", {}, R"({"zones":[]})").empty());
+    EXPECT_EQ(inst->query("config"), R"({"knobs":{},"path":"","source":""})");
+    EXPECT_TRUE(inst->query("other").empty());
 }
 
 TEST(StandInInstrument, FullStateLoadResetsFirst) {

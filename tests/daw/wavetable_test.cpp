@@ -507,11 +507,11 @@ TEST(NovaBank, TablesAreSharedBuiltOnceAndNormalised) {
 using namespace tovu::daw;
 
 TEST(Wavetable, SamplesNearTheFloatRangeBuildAFiniteTable) {
-    auto f = wt_sine_frame(768);
+    auto f = tovu::daw::wt_sine_frame(768);
     f[10] = 2.3e38f;
     f[11] = -9.9e27f;
     f[500] = 3.0e38f;
-    auto t = wt_built({f});
+    auto t = tovu::daw::wt_built({f});
     for (const auto& frame : t.frames)
         for (float s : frame) ASSERT_TRUE(std::isfinite(s));
     for (const auto& m : t.mips)

@@ -29,6 +29,8 @@
 #include "daw/fx/stutter.h"
 #include "daw/fx/transient.h"
 #include "daw/fx/volume_shaper.h"
+#include "daw/fx/vocoder.h"
+#include "daw/fx/vox_effects.h"
 #include "daw/master/master_chain.h"
 
 namespace tovu::daw {
@@ -64,9 +66,9 @@ constexpr std::array kRows = {
     FactoryRow{"Flanger", build<Flanger>},         FactoryRow{"Phaser", build<Phaser>},
     FactoryRow{"Comb", build<Comb>},            FactoryRow{"Split Drive", build<SplitDrive>},
     FactoryRow{"OTT", build<Ott>},             FactoryRow{"Dozarizad", nullptr},
-    FactoryRow{"Vocoder", nullptr},         FactoryRow{"Ducker", build<Ducker>},
-    FactoryRow{"Vizazed Aridizarud", nullptr}, FactoryRow{"Vocal Halo", nullptr},
-    FactoryRow{"Vox Reverb", nullptr},      FactoryRow{"Vox Filter", nullptr},
+    FactoryRow{"Vocoder", build<Vocoder>}, FactoryRow{"Ducker", build<Ducker>},
+    FactoryRow{"Vizazed Aridizarud", nullptr}, FactoryRow{"Vocal Halo", build<VocalHalo>},
+    FactoryRow{"Vox Reverb", build<VoxReverb>}, FactoryRow{"Vox Filter", build<VoxFilter>},
     FactoryRow{"Chorus", build<Chorus>},          FactoryRow{"Drive", build_drive},
     FactoryRow{"EQ", build<ThreeBandEq>},              FactoryRow{"Compressor", build<Compressor>},
     FactoryRow{"Reverb", build<CombReverb>},          FactoryRow{"Delay", build<Delay>},

@@ -7,6 +7,7 @@
 #include "daw/inst/drum_kit.h"
 #include "daw/inst/nova.h"
 #include "daw/inst/param_names.h"
+#include "daw/inst/pluck.h"
 #include "daw/inst/preset_names.h"
 #include "daw/inst/razuv.h"
 #include "daw/inst/stand_in_instrument.h"
@@ -14,6 +15,7 @@
 #include "daw/inst/voice.h"
 #include "daw/inst/zarad.h"
 #include "daw/sampler/sampler.h"
+#include "daw/script/script_devices.h"
 
 namespace tovu::daw {
 namespace {
@@ -67,6 +69,8 @@ std::unique_ptr<Instrument> make_instrument(std::string_view kind, float sample_
     if (kind == "razuv") return std::make_unique<TovuRazuv>(sample_rate);
     if (kind == "growl") return std::make_unique<Zarad>(sample_rate);
     if (kind == "nova") return std::make_unique<TovuNova>(sample_rate);
+    if (kind == "script") return std::make_unique<ScriptSynth>(sample_rate);
+    if (kind == "pluck") return std::make_unique<TovuPluck>(sample_rate);
     for (const auto& row : kKinds)
         if (row.kind == kind) return std::make_unique<StandInInstrument>(stand_in_kind(row));
     return nullptr;

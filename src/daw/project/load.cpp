@@ -15,6 +15,8 @@
 #include "daw/project/audio_load.h"
 #include "daw/patch/patch_file.h"
 #include "daw/project/expr_points.h"
+#include "daw/script/script_devices.h"
+#include "json/value.h"
 #include "daw/sampler/soundfont_player.h"
 #include "platform/file_read.h"
 
@@ -107,7 +109,16 @@ std::unique_ptr<Instrument> with_text(std::string_view kind, float rate, std::st
 
 InstrumentBuilders default_instrument_builders() {
     InstrumentBuilders b;
-    b.script = [](float rate, const std::string& config) { return with_text("script", rate, "load_config", config); };
+    // A saved script that no longer compiles leaves the track without an
+    // instrument; its notes and settings are kept.
+    b.script = [](float rate, const std::string& config) -> std::unique_ptr<Instrument> {
+        auto loaded = load_script_source(rate, config);
+        if (auto* err = std::get_if<std::string>(&loaded)) {
+            std::fprintf(stderr, "script: %s\n", err->c_str());
+            return nullptr;
+        }
+        return std::move(std::get<std::unique_ptr<ScriptSynth>>(loaded));
+    };
     // A patch that does not read still gives the track a (silent) sampler,
     // so its notes and settings are kept.
     b.sampler = [](float rate, const std::string& config,
@@ -255,9 +266,39 @@ std::optional<FxSlot> fx_slot_from_doc(const FxDoc& d, float sample_rate) {
     return slot;
 }
 
+// A script effect's slot carries the user's own name, which the effect
+// factory does not know; its saved configuration rebuilds it.
+std::optional<FxSlot> script_fx_slot_from_doc(const FxDoc& d, float sample_rate) {
+    try {
+        const json::Value v = json::parse(d.config);
+        const json::Value* source = v.is_object() ? v.find("source") : nullptr;
+        if (!source || !source->is_string()) return std::nullopt;
+    } catch (const json::ParseError&) {
+        return std::nullopt;
+    }
+    auto fx = std::make_unique<ScriptFx>(sample_rate);
+    if (fx->command("load_config", {}, d.config).empty()) return std::nullopt;
+    FxSlot slot;
+    slot.name = d.name;
+    for (const auto& [name, value] : d.params) {
+        if (!std::isfinite(value)) continue;
+        fx->set_param(name, value);
+        slot.params.push_back({name, std::clamp(value, 0.0f, 1.0f)});
+    }
+    slot.effect = std::move(fx);
+    return slot;
+}
+
 std::optional<FxSlot> fx_slot_restore(const FxDoc& d, float sample_rate, const std::optional<std::string>& base) {
     std::optional<FxSlot> slot = fx_slot_from_doc(d, sample_rate);
-    if (!slot) return std::nullopt;
+    if (!slot) {
+        slot = script_fx_slot_from_doc(d, sample_rate);
+        if (slot) {
+            slot->bypass = d.bypass;
+            slot->wet = std::isnan(d.wet) ? 1.0f : std::clamp(d.wet, 0.0f, 1.0f);
+        }
+        return slot;
+    }
     if (!d.source.empty()) slot->effect->load_text(resolve_project_path(d.source, base));
     if (!d.config.empty()) slot->effect->command("load_config", {}, d.config);
     slot->bypass = d.bypass;
