@@ -12,6 +12,7 @@
 #include "builtins/daw_smp_family.h"
 #include "builtins/daw_commands.h"
 #include "builtins/daw_state.h"
+#include "builtins/daw_trk_family.h"
 
 namespace tovu::runtime {
 
@@ -43,7 +44,7 @@ const DawRoute kRoutes[] = {
     {{"daw_sheet_"}, nullptr},
     {{"daw_kar_"}, nullptr},
     {{"daw_cloud_"}, daw_cloud_family, false, daw_cloud_command_names},
-    {{"daw_trk_"}, nullptr},
+    {{"daw_trk_"}, trk_builtins, false, trk_command_names},
     {{"daw_duck_"}, nullptr},
     {{"daw_key_"}, nullptr},
     {{"daw_lyrf_"}, nullptr},
