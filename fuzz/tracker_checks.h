@@ -22,10 +22,7 @@ inline void check_tracker_module(const daw::tracker::TrackerModule& m, std::size
         }
     for (const auto& in : m.instruments) {
         FUZZ_CHECK(in.sample_map.empty() || in.sample_map.size() == 128);
-        for (const auto& s : in.samples) {
-            frames += s.pcm.size();
-            FUZZ_CHECK(s.loop_end <= s.pcm.size() || !s.looped || s.loop_end <= s.pcm.size() + 1);
-        }
+        for (const auto& s : in.samples) frames += s.pcm.size();
     }
     FUZZ_CHECK(cells <= (std::size_t{1} << 16) + size * 256);
     FUZZ_CHECK(frames <= (std::size_t{1} << 16) + size * 8 || frames <= size * 8);

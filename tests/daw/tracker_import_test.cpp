@@ -10,17 +10,13 @@
 #include "daw/import/tracker_playback.h"
 #include "daw/sampler/sampler_config.h"
 #include "test_files.h"
+#include "tracker_fixture.h"
 
 namespace tovu::daw::tracker {
 namespace {
 
-std::span<const std::uint8_t> imp_span(const std::string& s) {
-    return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
-}
-
-std::string imp_fixture(const char* name) {
-    return test::slurp(std::filesystem::path(TOVU_SOURCE_DIR) / "tests/daw/data/tracker" / name);
-}
+using test_data::trk_fixture;
+using test_data::trk_span;
 
 // A module of one pattern whose instrument 1 plays a one-second sample.
 TrackerModule imp_module(std::uint32_t channels, std::size_t rows) {
@@ -189,9 +185,9 @@ TEST(TrackerImport, NamesFoldersAndDrums) {
     // Every second byte of a 10,000-byte file is hashed.
     std::string a(10000, '\0'), b(10000, '\0');
     b[1] = 1;
-    EXPECT_EQ(module_sample_folder_name(imp_span(a), "s.xm"), module_sample_folder_name(imp_span(b), "s.xm"));
+    EXPECT_EQ(module_sample_folder_name(trk_span(a), "s.xm"), module_sample_folder_name(trk_span(b), "s.xm"));
     b[2] = 1;
-    EXPECT_NE(module_sample_folder_name(imp_span(a), "s.xm"), module_sample_folder_name(imp_span(b), "s.xm"));
+    EXPECT_NE(module_sample_folder_name(trk_span(a), "s.xm"), module_sample_folder_name(trk_span(b), "s.xm"));
 
     for (const char* yes : {"Kick 01", "SNARE", "Closed HiHat", "Perc Loop", "Ride Cymbal", "Tom Hi", "Woodblock",
                             "Triangle"})
@@ -274,8 +270,8 @@ TEST(TrackerImport, FixturesImportAsSongs) {
     for (Case c : {Case{"fixture.xm", 2}, Case{"fixture.mod", 2}, Case{"fixture.s3m", 2},
                    Case{"fixture_samples.it", 2}, Case{"fixture_instruments.it", 2}}) {
         SCOPED_TRACE(c.file);
-        const std::string bytes = imp_fixture(c.file);
-        ImportOutcome o = read_tracker_module(imp_span(bytes), c.file, dir.path.string());
+        const std::string bytes = trk_fixture(c.file);
+        ImportOutcome o = read_tracker_module(trk_span(bytes), c.file, dir.path.string());
         ASSERT_TRUE(import_ok(o)) << std::get<std::string>(o);
         const ImportResult& r = std::get<ImportResult>(o);
         ASSERT_EQ(r.tracks.size(), c.tracks);
@@ -293,8 +289,8 @@ TEST(TrackerImport, FixturesImportAsSongs) {
         ASSERT_TRUE(r.tempo_bpm.has_value());
     }
     // The XM's second instrument is named like a drum.
-    const std::string xm = imp_fixture("fixture.xm");
-    ImportResult r = std::get<ImportResult>(read_tracker_module(imp_span(xm), "a.xm", dir.path.string()));
+    const std::string xm = trk_fixture("fixture.xm");
+    ImportResult r = std::get<ImportResult>(read_tracker_module(trk_span(xm), "a.xm", dir.path.string()));
     EXPECT_EQ(r.tracks[1].name, "Kick drum");
     EXPECT_FALSE(r.tracks[1].melodic);
     EXPECT_NEAR(r.tracks[0].level, 0.38f * 0.8f, 1e-6);
@@ -303,10 +299,10 @@ TEST(TrackerImport, FixturesImportAsSongs) {
 
 TEST(TrackerImport, ImportEntryRoutesModules) {
     std::string mo3 = "MO3" + std::string(10, '\x01');
-    EXPECT_EQ(detect_import_kind(imp_span(mo3)), ImportKind::Tracker);
-    EXPECT_EQ(std::get<std::string>(import_file("a.mo3", imp_span(mo3))), kMo3Refused);
+    EXPECT_EQ(detect_import_kind(trk_span(mo3)), ImportKind::Tracker);
+    EXPECT_EQ(std::get<std::string>(import_file("a.mo3", trk_span(mo3))), kMo3Refused);
     const std::string xm17 = "Extended Module: ";
-    EXPECT_EQ(std::get<std::string>(import_file("a.xm", imp_span(xm17))), kBadXmChannels);
+    EXPECT_EQ(std::get<std::string>(import_file("a.xm", trk_span(xm17))), kBadXmChannels);
 }
 
 }  // namespace

@@ -7,18 +7,13 @@
 
 #include "daw/import/tracker_module.h"
 #include "daw/import/tracker_read.h"
-#include "test_files.h"
+#include "tracker_fixture.h"
 
 namespace tovu::daw::tracker {
 namespace {
 
-std::span<const std::uint8_t> trk_span(const std::string& s) {
-    return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
-}
-
-std::string trk_fixture(const char* name) {
-    return test::slurp(std::filesystem::path(TOVU_SOURCE_DIR) / "tests/daw/data/tracker" / name);
-}
+using test_data::trk_fixture;
+using test_data::trk_span;
 
 TrackerModule trk_parse(const std::string& bytes) {
     ParseOutcome o = parse_tracker_module(trk_span(bytes));

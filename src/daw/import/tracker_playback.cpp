@@ -4,8 +4,6 @@
 #include <cmath>
 #include <map>
 #include <numbers>
-#include <set>
-#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -236,12 +234,17 @@ PlayedModule Player::run() {
     auto bpm = [&] { return std::clamp(6.0 * B / S, 20.0, 400.0); };
     out.tempo_map.push_back({0.0, bpm()});
 
-    std::set<std::tuple<std::size_t, std::size_t, std::uint32_t>> visited;
+    // Positions as order (below 2^16), row (below 2^11) and pass.
+    auto position = [](std::size_t order, std::size_t row, std::uint64_t pass) {
+        return (pass << 27) | (static_cast<std::uint64_t>(order) << 11) | row;
+    };
+    std::unordered_set<std::uint64_t> visited;
     // Positions played while no pattern loop was counting: coming back to
     // one of them can only repeat the song from there for ever.
-    std::set<std::pair<std::size_t, std::size_t>> visited_free;
+    std::unordered_set<std::uint64_t> visited_free;
     std::size_t order = 0, row = 0;
     std::uint32_t pass = 0, steps = 0;
+    std::uint64_t work = 0;
     double beat = 0.0;
     while (order < m_.orders.size() && steps < kMaxPlaySteps) {
         const std::uint32_t pi = m_.orders[order];
@@ -251,9 +254,9 @@ PlayedModule Player::run() {
             ++steps;
             continue;
         }
-        if (!visited.insert({order, row, pass}).second) break;
+        if (!visited.insert(position(order, row, pass)).second) break;
         const bool counting = std::any_of(ch_.begin(), ch_.end(), [](const auto& s) { return s.loop_count != 0; });
-        if (!counting && !visited_free.insert({order, row}).second) break;
+        if (!counting && !visited_free.insert(position(order, row, 0)).second) break;
         const ModuleRow& cells = m_.patterns[pi][row];
 
         std::optional<std::uint32_t> jump_order, break_row;
@@ -284,6 +287,8 @@ PlayedModule Player::run() {
         }
         if (std::abs(bpm() - out.tempo_map.back().bpm) > 0.05) out.tempo_map.push_back({beat, bpm()});
         const std::uint32_t T = S;
+        work += std::uint64_t{T} * C;
+        if (work > kMaxPlayWork) break;
 
         // Row start.
         for (std::uint32_t c = 0; c < C && c < cells.size(); ++c) {

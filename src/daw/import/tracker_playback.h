@@ -31,6 +31,10 @@ struct PlayedModule {
 
 // Songs longer than this many rows (or skipped order entries) stop there.
 inline constexpr std::uint32_t kMaxPlaySteps = 400000;
+// Nor does a song play more channel-ticks than this (some seventeen times
+// a dense ten-minute song): a small file of slow rows on many channels must
+// not keep an import busy for minutes.
+inline constexpr std::uint64_t kMaxPlayWork = std::uint64_t{1} << 24;
 
 PlayedModule module_to_project(const TrackerModule& m);
 

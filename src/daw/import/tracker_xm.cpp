@@ -105,11 +105,9 @@ TrackerModule read_xm(Bytes d, std::string& error) {
         if (S < 29 || i + S > d.size() + 1) {
             m.instruments.push_back(empty_module_instrument());
             pos = i + std::max<std::size_t>(S, 29);
-            if (pos > d.size() + 29 * 2) {
-                // Past the data every header is the same empty one.
-                m.instruments.resize(ninst);
-                break;
-            }
+            // Past the data every header is the same empty one, which
+            // plays nothing: no more are built.
+            if (pos > d.size() + 29 * 2) break;
             continue;
         }
         ModuleInstrument in;
