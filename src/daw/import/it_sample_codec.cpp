@@ -84,8 +84,8 @@ ItDecoded decompress_it_sample(std::span<const std::uint8_t> bytes, std::size_t 
                 }
             } else if (width >= 7 && width < top) {
                 const std::uint32_t border = sixteen_bit ? (0xFFFFu >> (17 - width)) - 8 : (0xFFu >> (9 - width)) - 4;
-                const std::uint32_t span = sixteen_bit ? 16 : 8;
-                if (v > border && v <= border + span) {
+                const std::uint32_t range = sixteen_bit ? 16 : 8;
+                if (v > border && v <= border + range) {
                     const int w = static_cast<int>(v - border);
                     width = w < width ? w : w + 1;
                     continue;

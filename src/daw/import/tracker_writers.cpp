@@ -83,10 +83,7 @@ Patterns split_patterns(const TrackerExport& e, TrackerFormat f) {
         std::string ext(tracker_format_ext(f));
         for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         p.cut = "the song stops after " + std::to_string(limit) + " patterns (" + std::to_string(limit * 64) +
-                " rows, the most an " + ext + " order list holds)";
-        if (f == TrackerFormat::Mod || f == TrackerFormat::S3m || f == TrackerFormat::Xm)
-            p.cut = "the song stops after " + std::to_string(limit) + " patterns (" + std::to_string(limit * 64) +
-                    " rows, the most a " + ext + " order list holds)";
+                " rows): the " + ext + " order list holds no more";
     }
     return p;
 }
@@ -187,7 +184,6 @@ WrittenModule write_it(const TrackerExport& e, bool mptm) {
         o.u8(k < e.channels && k < e.channel_pans.size() ? clamp_round<int>(e.channel_pans[k] * 32.0 + 32.0, 0, 64)
              : k < e.channels                         ? 32
                                                       : 160);
-    o.zeros(0);
     for (std::size_t k = 0; k < 64; ++k) o.u8(64);
     for (std::size_t k = 0; k < P; ++k) o.u8(static_cast<std::uint32_t>(k));
     o.u8(255);
