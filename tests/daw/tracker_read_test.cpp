@@ -144,10 +144,9 @@ TEST(TrackerRead, EffectDecoding) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.got.kind, c.kind) << c.what;
-        if (c.kind == K::VolumeSlide || c.kind == K::FineVolumeSlide || c.kind == K::TonePortaVolumeSlide)
-            EXPECT_EQ(c.got.sx(), c.x) << c.what;
-        else
-            EXPECT_EQ(c.got.x, c.x) << c.what;
+        const bool signed_x =
+            c.kind == K::VolumeSlide || c.kind == K::FineVolumeSlide || c.kind == K::TonePortaVolumeSlide;
+        EXPECT_EQ(signed_x ? static_cast<int>(c.got.sx()) : static_cast<int>(c.got.x), c.x) << c.what;
         EXPECT_EQ(c.got.y, c.y) << c.what;
     }
     EXPECT_EQ(dropped, 0u);

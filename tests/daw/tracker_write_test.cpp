@@ -204,10 +204,12 @@ TEST(TrackerOracle, WrittenModulesOpenInOtherPlayers) {
         if (!xmp.started) continue;
         EXPECT_EQ(xmp.exit_code, 0) << "xmp could not load " << path;
         std::smatch got;
-        if (std::regex_search(xmp.out, got, std::regex("Channels *: *([0-9]+)")))
+        if (std::regex_search(xmp.out, got, std::regex("Channels *: *([0-9]+)"))) {
             EXPECT_EQ(std::stoi(got[1]), x.channels) << xmp.out;
-        if (std::regex_search(xmp.out, got, std::regex("Module length: *([0-9]+) patterns")))
+        }
+        if (std::regex_search(xmp.out, got, std::regex("Module length: *([0-9]+) patterns"))) {
             EXPECT_EQ(std::stoi(got[1]), x.orders) << xmp.out;
+        }
     }
 }
 
