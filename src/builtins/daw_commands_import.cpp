@@ -23,6 +23,7 @@
 #include "daw/patch/patch_text.h"
 #include "daw/project/default_chains.h"
 #include "daw/project/preset_instrument.h"
+#include "daw/sampler/sampler.h"
 #include "platform/file_read.h"
 #include "text/utf8.h"
 
@@ -92,6 +93,17 @@ Sound choose_sound(const std::string& choice, const daw::ImportedTrack& part, fl
     static constexpr std::string_view kFallbackPrefixes[] = {"lib:", "kitlib:", "file:", "kitfile:",
                                                              "smpfile:", "smpkit:"};
     if (choice == "gm") return gm_sound(part, rate);
+    // A module's part brings its own samples as a sampler patch.
+    if (part.patch_ref && (choice.empty() || choice == "auto" || choice == "orig")) {
+        auto loaded = daw::Sampler::load_patch(*part.patch_ref, rate, std::nullopt);
+        if (auto* sampler = std::get_if<std::unique_ptr<daw::Sampler>>(&loaded)) {
+            Sound s;
+            s.kind = "sampler";
+            s.instrument = std::move(*sampler);
+            return s;
+        }
+        status = std::get<std::string>(loaded) + " - using the default sound";
+    }
     if (choice.empty() || choice == "auto" || choice == "orig" || choice == "sf2" || choice == "kit")
         return default_sound(gm_soundfont, part, rate);
     if (starts_with(choice, "sf2:")) {

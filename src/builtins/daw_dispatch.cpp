@@ -16,6 +16,7 @@
 #include "builtins/daw_commands.h"
 #include "builtins/daw_state.h"
 #include "builtins/daw_theory_family.h"
+#include "builtins/daw_trk_family.h"
 
 namespace tovu::runtime {
 
@@ -49,6 +50,8 @@ const DawRoute kRoutes[] = {
     {{"daw_cloud_"}, daw_cloud_family, false, daw_cloud_command_names},
     {{"daw_trk_"}, nullptr},
     {{"daw_duck_"}, duck_builtins, false, duck_command_names},
+    {{"daw_trk_"}, trk_builtins, false, trk_command_names},
+    {{"daw_duck_"}, nullptr},
     {{"daw_key_"}, nullptr},
     {{"daw_lyrf_"}, nullptr},
     {{"daw_artic_"}, assist_or_unknown, false, assist_daw_command_names},

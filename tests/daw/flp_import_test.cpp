@@ -87,7 +87,7 @@ TEST(FlpImport, ImportEntryRoutesByContent) {
         {"empty", "", ImportKind::Midi},
     };
     for (const Case& c : cases) EXPECT_EQ(detect_import_kind(span_of(c.bytes)), c.kind) << c.name;
-    EXPECT_EQ(err(import_file("song.xm", span_of(xm))), kTrackerNotAvailable);
+    EXPECT_EQ(err(import_file("song.xm", span_of(xm))), "bad XM channel count");
     EXPECT_EQ(err(import_file("x", span_of(flhd.substr(0, 22)))).rfind("midi parse: ", 0), 0u);
     EXPECT_EQ(err(import_file("x", span_of(flhd))), "no FLdt data chunk");
 }

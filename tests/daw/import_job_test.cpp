@@ -97,7 +97,7 @@ TEST_F(ImportJob, SongFilesAndTheirStages) {
     const Failing failing[] = {
         {"three bytes", "abc", "reading the parts", "midi parse: "},
         {"tracker module", "Extended Module: song", "unpacking the module samples",
-         std::string(kTrackerNotAvailable)},
+         "bad XM channel count"},
         {"sixteen bytes of the tracker tag", "Extended Module:", "reading the parts", "midi parse: "},
     };
     for (const Failing& f : failing) {

@@ -55,7 +55,7 @@ TEST_F(DawCommands, MidiImportFailures) {
     EXPECT_EQ(num("daw_track_count"), 0);
     std::string xm = write(dir() / "song.xm", "Extended Module: x");
     EXPECT_EQ(num("daw_midi_import", {S(xm)}), -1);
-    EXPECT_EQ(state().status, "MIDI import failed: tracker module import is not available");
+    EXPECT_EQ(state().status, "MIDI import failed: bad XM channel count");
     BuiltinResult missing = raw("daw_midi_import", {S((dir() / "gone.mid").string())});
     EXPECT_FALSE(missing.ok());
     EXPECT_NE(outcome(std::move(missing)).find("gone.mid: "), std::string::npos);

@@ -1,6 +1,7 @@
 // The door for outside song files: recognises tracker modules, FL Studio
 // projects and standard MIDI files by their bytes and hands them to their
-// reader.
+// reader. Tracker modules leave their samples as WAV files in a cache
+// folder under the system's temporary folder.
 #pragma once
 
 #include <cstddef>
@@ -12,9 +13,6 @@
 #include "daw/import/import_result.h"
 
 namespace tovu::daw {
-
-// The error a tracker module answers while no module reader is built in.
-inline constexpr std::string_view kTrackerNotAvailable = "tracker module import is not available";
 
 // A ProTracker-style module's channel count from the tag at byte 1080:
 // (accepted, channels).

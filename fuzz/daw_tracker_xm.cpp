@@ -1,0 +1,19 @@
+// The FastTracker XM module reader on any bytes (the format's signature is not
+// required, so every input reaches the reader), then the module played into
+// notes.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "daw/import/tracker_read.h"
+#include "tracker_checks.h"
+
+using namespace tovu::daw::tracker;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::span<const std::uint8_t> bytes(data, size);
+    std::string error; TrackerModule m = read_xm(Bytes{bytes}, error); if (!error.empty()) { FUZZ_CHECK(error == kBadXmChannels); return 0; }
+    tovu::fuzz::check_tracker_module(m, size);
+    return 0;
+}

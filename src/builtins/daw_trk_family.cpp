@@ -1,0 +1,155 @@
+#include "builtins/daw_trk_family.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "builtins/daw_args.h"
+#include "builtins/daw_lookup.h"
+#include "builtins/daw_state.h"
+#include "daw/project/tracker_view.h"
+
+namespace tovu::runtime {
+
+namespace {
+
+constexpr std::string_view kNames[] = {"daw_trk_length", "daw_trk_channels", "daw_trk_page", "daw_trk_ring",
+                                       "daw_trk_set"};
+
+// The view of the project as of an edit revision; rebuilt by the first
+// command after any edit and shared by reference, so a command keeps the
+// view it started with.
+struct TrkViewCache {
+    std::shared_ptr<const daw::TrackerView> view;
+    std::uint64_t revision = 0;
+};
+
+std::shared_ptr<const daw::TrackerView> trk_view(DawState& st) {
+    TrkViewCache& cache = st.part<TrkViewCache>();
+    if (cache.view && cache.revision == st.revision) return cache.view;
+    auto lock = st.lock();
+    auto view = std::make_shared<const daw::TrackerView>(daw::tracker_channels(st.engine().project.tracks));
+    lock.unlock();
+    cache.view = view;
+    cache.revision = st.revision;
+    return view;
+}
+
+DawReply trk_page(const daw::TrackerView& view, const DawArgs& args) {
+    const double start = arg_f64(args, 0);
+    const std::size_t rows = static_cast<std::size_t>(std::min<std::uint64_t>(arg_usize(args, 1), 256));
+    const double per_beat = args.size() < 3 ? 1.0 : std::clamp(arg_f64(args, 2), 1.0, 16.0);
+    const std::uint64_t first = arg_usize(args, 3);
+    const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(arg_usize(args, 4), 64));
+    if (rows == 0 || count == 0) return DawValue::items({});
+    std::vector<std::size_t> columns;
+    for (std::size_t i = 0; i < count; ++i)
+        columns.push_back(first > SIZE_MAX - 64 ? SIZE_MAX : static_cast<std::size_t>(first) + i);
+    std::vector<DawValue> out;
+    out.reserve(rows * count * 3);
+    for (const daw::TrackerGridCell& c : daw::notes_to_tracker_rows(view, start, rows, per_beat, columns)) {
+        out.push_back(DawValue::num(c.key));
+        out.push_back(DawValue::num(std::clamp(std::round(c.velocity * 127.0), 0.0, 127.0)));
+        out.push_back(DawValue::num(c.state));
+    }
+    return DawValue::items(std::move(out));
+}
+
+DawReply trk_ring(const daw::TrackerView& view, const DawArgs& args) {
+    const std::uint64_t track = arg_usize(args, 0);
+    const double from = arg_f64(args, 1);
+    const double span = std::max(has_arg(args, 2) ? arg_f64(args, 2) : 0.25, 0.25);
+    const std::size_t steps = static_cast<std::size_t>(std::clamp<std::uint64_t>(arg_usize(args, 3), 1, 128));
+    std::vector<double> ring(steps, 0.0);
+    for (const daw::TrackerChannel& ch : view.channels) {
+        if (ch.track != track) continue;
+        auto it = std::partition_point(ch.events.begin(), ch.events.end(),
+                                       [&](const daw::TrackerEvent& e) { return !(e.end > from - 1e-9); });
+        for (; it != ch.events.end() && it->start < from + span; ++it) {
+            if (it->start < from - 1e-9) continue;
+            const double step = std::trunc((it->start - from) / span * static_cast<double>(steps));
+            if (step >= 0 && step < static_cast<double>(steps)) {
+                double& v = ring[static_cast<std::size_t>(step)];
+                v = std::max(v, static_cast<double>(it->velocity));
+            }
+        }
+    }
+    std::vector<DawValue> out;
+    for (double v : ring) out.push_back(DawValue::num(v));
+    return DawValue::items(std::move(out));
+}
+
+DawReply trk_set(DawState& st, const daw::TrackerView& view, const DawArgs& args) {
+    const std::uint64_t channel = arg_usize(args, 0);
+    if (channel >= view.channels.size()) return DawValue::num(0);
+    const daw::TrackerChannel& ch = view.channels[channel];
+    const double beat = arg_f64(args, 1);
+    const double length = has_arg(args, 5) && arg_f64(args, 5) > 0 ? arg_f64(args, 5) : std::max(arg_f64(args, 2), 0.01);
+    const double key = std::trunc(arg_f64(args, 3));
+    const double velocity = arg_f64(args, 4);
+
+    auto lock = st.lock();
+    daw::Project& p = st.engine().project;
+    if (ch.track >= p.tracks.size() || p.tracks[ch.track].is_audio) return DawValue::num(0);
+    daw::Track& track = p.tracks[ch.track];
+    std::vector<std::pair<std::uint32_t, std::int64_t>> pairs;
+    for (const daw::TrackerEvent& e : ch.events)
+        if (e.note >= 0 && e.start >= beat - 1e-6 && e.start < beat + length - 1e-6) pairs.push_back({e.clip, e.note});
+    std::sort(pairs.begin(), pairs.end());
+    pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+    for (auto it = pairs.rbegin(); it != pairs.rend(); ++it) {
+        if (it->first >= track.clips.size()) continue;
+        daw::Clip& clip = track.clips[it->first];
+        if (clip.is_audio() || static_cast<std::size_t>(it->second) >= clip.notes.size()) continue;
+        clip.notes.erase(clip.notes.begin() + it->second);
+    }
+    if (key < 0 || key > 127) {
+        if (pairs.empty()) return DawValue::num(0);
+    } else {
+        std::optional<std::size_t> at = midi_clip_at_beat(track.clips, beat);
+        if (!at) {
+            track.clips.push_back(daw::clip_new("Pattern", std::floor(beat / 4.0) * 4.0, 4.0));
+            at = track.clips.size() - 1;
+        }
+        daw::Clip& clip = track.clips[*at];
+        double pos = beat - clip.start;
+        if (clip.loop_len >= 0.25 && clip.loop_len < clip.len) pos = std::fmod(pos, clip.loop_len);
+        daw::Note n;
+        n.start = pos;
+        n.len = length;
+        n.key = static_cast<std::uint8_t>(key);
+        n.vel = static_cast<float>(std::clamp(velocity / 127.0, 0.02, 1.0));
+        n.pan = 0.0f;
+        n.cutoff = 0.5f;
+        n.reso = 0.5f;
+        clip.notes.push_back(std::move(n));
+    }
+    st.edited();
+    lock.unlock();
+    return DawValue::num(1);
+}
+
+}  // namespace
+
+std::span<const std::string_view> trk_command_names() { return kNames; }
+
+DawReply trk_builtins(DawState& st, std::string_view name, const DawArgs& args) {
+    if (std::find(std::begin(kNames), std::end(kNames), name) == std::end(kNames)) return daw_unknown(name);
+    const std::shared_ptr<const daw::TrackerView> view = trk_view(st);
+    if (name == "daw_trk_length") return DawValue::num(view->length);
+    if (name == "daw_trk_channels") {
+        std::vector<DawValue> out;
+        for (const daw::TrackerChannel& c : view->channels) {
+            out.push_back(DawValue::num(c.track));
+            out.push_back(DawValue::num(c.lane));
+        }
+        return DawValue::items(std::move(out));
+    }
+    if (name == "daw_trk_page") return trk_page(*view, args);
+    if (name == "daw_trk_ring") return trk_ring(*view, args);
+    return trk_set(st, *view, args);
+}
+
+}  // namespace tovu::runtime

@@ -1,0 +1,103 @@
+// The tracker sheet commands: channels of monophonic lanes, pages of rows,
+// the step strip and the one-cell edit; and tracker modules imported
+// through the workstation's import command.
+#include <filesystem>
+#include <fstream>
+
+#include "builtins/daw_state.h"
+#include "daw_fixture.h"
+#include "platform/file_read.h"
+
+namespace daw_cmd_test {
+namespace {
+
+std::string trk_write(const std::filesystem::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary) << bytes;
+    return p.string();
+}
+
+std::vector<double> trk_numbers(BuiltinResult r) {
+    std::vector<double> out;
+    EXPECT_TRUE(r.ok());
+    if (!r.ok() || r.value().kind() != Value::List) return out;
+    for (const Value& v : r.value().as_list().items()) out.push_back(v.as_number());
+    return out;
+}
+
+TEST_F(DawCommands, TrackerChannelsAndLength) {
+    EXPECT_EQ(trk_numbers(raw("daw_trk_channels")), std::vector<double>{});
+    EXPECT_EQ(num("daw_trk_length"), 0);
+    for (int i = 0; i < 3; ++i) num("daw_track_add", {S("synth")});
+    EXPECT_EQ(trk_numbers(raw("daw_trk_channels")), (std::vector<double>{0, 0, 1, 0, 2, 0}));
+    // Two notes together open a second lane of their track.
+    num("daw_clip_add_midi", {N(1), N(0), N(4)});
+    num("daw_note_add", {N(1), N(0), N(0), N(1), N(60), N(0.8)});
+    num("daw_note_add", {N(1), N(0), N(0), N(2), N(64), N(0.8)});
+    EXPECT_EQ(trk_numbers(raw("daw_trk_channels")), (std::vector<double>{0, 0, 1, 0, 1, 1, 2, 0}));
+    EXPECT_EQ(num("daw_trk_length"), 2);
+    EXPECT_EQ(c("daw_trk_nothing"), "error: unknown builtin daw_trk_nothing");
+}
+
+TEST_F(DawCommands, TrackerPagesAndRing) {
+    num("daw_track_add", {S("synth")});
+    num("daw_clip_add_midi", {N(0), N(4), N(4)});
+    num("daw_note_add", {N(0), N(0), N(0), N(0.5), N(62), N(1.0)});
+    // From beat 4 at four rows a beat: the note, a held row, the note-off.
+    std::vector<double> page = trk_numbers(raw("daw_trk_page", {N(4), N(4), N(4), N(0), N(1)}));
+    EXPECT_EQ(page, (std::vector<double>{62, 127, 0, -1, 0, 1, -1, 0, 2, -1, 0, 0}));
+    EXPECT_EQ(trk_numbers(raw("daw_trk_page", {N(0), N(300), N(4), N(0), N(1)})).size(), 256u * 3);
+    // Two arguments: one row a beat.
+    EXPECT_EQ(trk_numbers(raw("daw_trk_page", {N(4), N(2)})), std::vector<double>{});
+    EXPECT_EQ(trk_numbers(raw("daw_trk_page", {N(0), N(0), N(4), N(0), N(1)})), std::vector<double>{});
+    EXPECT_EQ(trk_numbers(raw("daw_trk_ring", {N(0), N(4), N(4), N(4)})), (std::vector<double>{1, 0, 0, 0}));
+    EXPECT_EQ(trk_numbers(raw("daw_trk_ring", {N(0), N(0), N(1), N(0)})).size(), 1u);
+    EXPECT_EQ(trk_numbers(raw("daw_trk_ring", {N(0), N(0), N(1), N(1000)})).size(), 128u);
+}
+
+TEST_F(DawCommands, TrackerSetWritesAndClearsCells) {
+    num("daw_track_add", {S("synth")});
+    const std::uint64_t before = state().revision;
+    // Clearing an empty row changes nothing.
+    EXPECT_EQ(num("daw_trk_set", {N(0), N(1), N(1), N(-1), N(100)}), 0);
+    EXPECT_EQ(num("daw_trk_set", {N(0), N(1), N(1), N(128), N(100)}), 0);
+    EXPECT_EQ(state().revision, before);
+    // No clip at beat 9.5: a "Pattern" clip from beat 8, the note at 1.5.
+    EXPECT_EQ(num("daw_trk_set", {N(0), N(9.5), N(1), N(60), N(100)}), 1);
+    EXPECT_EQ(c("daw_clip_name", {N(0), N(0)}), "Pattern");
+    EXPECT_EQ(num("daw_clip_get", {N(0), N(0), S("start")}), 8);
+    EXPECT_EQ(num("daw_clip_get", {N(0), N(0), S("len")}), 4);
+    EXPECT_EQ(c("daw_clip_notes", {N(0), N(0)}), "[1.5, 1, 60, 0.787401556968689, 0, 0.5, 0.5]");
+    // Writing the cell again replaces the note; velocity is held to 0.02..1.
+    EXPECT_EQ(num("daw_trk_set", {N(0), N(9.5), N(1), N(62), N(0)}), 1);
+    EXPECT_EQ(c("daw_clip_notes", {N(0), N(0)}), "[1.5, 1, 62, 0.019999999552965164, 0, 0.5, 0.5]");
+    EXPECT_EQ(num("daw_trk_set", {N(0), N(9.5), N(1), N(64), N(500), N(0.5)}), 1);
+    EXPECT_EQ(c("daw_clip_notes", {N(0), N(0)}), "[1.5, 0.5, 64, 1, 0, 0.5, 0.5]");
+    // A key outside 0..127 on a row with a note only clears it.
+    EXPECT_EQ(num("daw_trk_set", {N(0), N(9.5), N(1), N(-1), N(0)}), 1);
+    EXPECT_EQ(c("daw_clip_notes", {N(0), N(0)}), "[]");
+    // A looping clip: 2-beat loop in an 8-beat clip, beat 5.25 is 1.25.
+    num("daw_clip_add_midi", {N(0), N(0), N(8)});
+    c("daw_clip_set", {N(0), N(1), S("loop"), N(2)});
+    EXPECT_EQ(num("daw_trk_set", {N(0), N(5.25), N(0.25), N(50), N(127)}), 1);
+    EXPECT_EQ(c("daw_clip_notes", {N(0), N(1)}), "[1.25, 0.25, 50, 1, 0, 0.5, 0.5]");
+    EXPECT_EQ(num("daw_trk_set", {N(7), N(0), N(1), N(60), N(100)}), 0);
+}
+
+TEST_F(DawCommands, TrackerModulesImportWithTheirSamples) {
+    const std::string xm =
+        (std::filesystem::path(TOVU_SOURCE_DIR) / "tests/daw/data/tracker/fixture.xm").string();
+    EXPECT_EQ(num("daw_midi_import", {S(xm)}), 2);
+    EXPECT_EQ(c("daw_track_name", {N(0)}), "Lead");
+    EXPECT_EQ(c("daw_track_kind", {N(0)}), "sampler");
+    const std::string bad = trk_write(dir() / "bad.xm", "Extended Module: ");
+    EXPECT_EQ(num("daw_midi_import", {S(bad)}), -1);
+    EXPECT_EQ(state().status, "MIDI import failed: bad XM channel count");
+    const std::string mo3 = trk_write(dir() / "song.mo3", "MO3\x05 data");
+    EXPECT_EQ(num("daw_midi_import", {S(mo3)}), -1);
+    EXPECT_EQ(state().status,
+              "MIDI import failed: MO3 modules are compressed and cannot be read: save the module as .it or .xm in "
+              "OpenMPT");
+}
+
+}  // namespace
+}  // namespace daw_cmd_test
