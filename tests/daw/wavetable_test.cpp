@@ -501,11 +501,6 @@ TEST(NovaBank, TablesAreSharedBuiltOnceAndNormalised) {
     }
 }
 
-}  // namespace
-}  // namespace tovu::daw
-
-using namespace tovu::daw;
-
 TEST(Wavetable, SamplesNearTheFloatRangeBuildAFiniteTable) {
     auto f = tovu::daw::wt_sine_frame(768);
     f[10] = 2.3e38f;
