@@ -7,6 +7,7 @@
 #include "daw/fx/compressor.h"
 #include "daw/fx/default_params.h"
 #include "daw/fx/delay.h"
+#include "daw/fx/dozarizad.h"
 #include "daw/fx/drive.h"
 #include "daw/fx/eq.h"
 #include "daw/fx/imager.h"
@@ -17,6 +18,8 @@
 #include "daw/fx/split_drive.h"
 #include "daw/fx/stand_in_effect.h"
 #include "daw/fx/transient.h"
+#include "daw/fx/vizazed.h"
+#include "daw/fx/warp.h"
 #include "daw/master/master_chain.h"
 
 namespace tovu::daw {
@@ -41,7 +44,7 @@ std::unique_ptr<Effect> build_master(std::string_view, float sample_rate) {
 
 // Effects built later keep their place here as stand-ins.
 constexpr std::array kRows = {
-    FactoryRow{"Tovu Master", build_master},     FactoryRow{"Tovu Warp", nullptr},
+    FactoryRow{"Tovu Master", build_master},     FactoryRow{"Tovu Warp", build<WarpEffect>},
     FactoryRow{"Granular Cloud", nullptr},  FactoryRow{"Shimmer Verb", build<ShimmerVerb>},
     FactoryRow{"Tape Stop", nullptr},       FactoryRow{"Digitize", nullptr},
     FactoryRow{"Limiter", build<Limiter>},         FactoryRow{"Stutter", nullptr},
@@ -51,9 +54,9 @@ constexpr std::array kRows = {
     FactoryRow{"Imager", build<Imager>},          FactoryRow{"Freq Shifter", nullptr},
     FactoryRow{"Flanger", nullptr},         FactoryRow{"Phaser", nullptr},
     FactoryRow{"Comb", nullptr},            FactoryRow{"Split Drive", build<SplitDrive>},
-    FactoryRow{"OTT", build<Ott>},             FactoryRow{"Dozarizad", nullptr},
+    FactoryRow{"OTT", build<Ott>},             FactoryRow{"Dozarizad", build<Dozarizad>},
     FactoryRow{"Vocoder", nullptr},         FactoryRow{"Ducker", nullptr},
-    FactoryRow{"Vizazed Aridizarud", nullptr}, FactoryRow{"Vocal Halo", nullptr},
+    FactoryRow{"Vizazed Aridizarud", build<RainbowRurarevadi>}, FactoryRow{"Vocal Halo", nullptr},
     FactoryRow{"Vox Reverb", nullptr},      FactoryRow{"Vox Filter", nullptr},
     FactoryRow{"Chorus", build<Chorus>},          FactoryRow{"Drive", build_drive},
     FactoryRow{"EQ", build<ThreeBandEq>},              FactoryRow{"Compressor", build<Compressor>},
