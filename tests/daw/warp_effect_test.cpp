@@ -165,6 +165,24 @@ TEST(WarpProcess, SlotSwitchModesAndClamps) {
     for (float v : more) ASSERT_TRUE(std::isfinite(v));
 }
 
+TEST(WarpProcess, VaryStartsAFillEveryFourthCycle) {
+    WarpEffect w(8000.0f);
+    w.set_param("vary", 1.0f);
+    w.set_param("s1 len", 0.0f);  // one-beat cycles of 4000 frames
+    std::vector<float> b(2 * (3 * 4000 + 20), 0.1f);
+    w.process(b);
+    const auto m = w.meters();
+    EXPECT_EQ(m[131], 1.0f);  // fill active in cycle 3
+    EXPECT_LT(m[132], 1.0f);  // with its threshold
+    for (float v : b) ASSERT_TRUE(std::isfinite(v));
+    WarpEffect calm(8000.0f);
+    calm.set_param("s1 len", 0.0f);
+    std::vector<float> c(2 * (3 * 4000 + 20), 0.1f);
+    calm.process(c);
+    EXPECT_EQ(calm.meters()[131], 0.0f);
+    EXPECT_EQ(calm.meters()[132], 1.0f);
+}
+
 TEST(WarpFactory, BuiltByNameWithItsDefaults) {
     auto fx = make_effect("Tovu Warp", 48000.0f);
     ASSERT_NE(fx, nullptr);

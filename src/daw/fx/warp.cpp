@@ -61,7 +61,8 @@ double table_read(const std::array<float, 64>& t, double pos, bool always_interp
 
 double pulse(double v, double d) { return frac(v) < d ? 1.0 : 0.0; }
 
-constexpr std::uint64_t kFills[7][2] = {{13, 0}, {14, 0}, {12, 0}, {5, 0}, {9, 0}, {1, 0}, {16, 0}};
+// Fill rows: the map a fill plays from its threshold on.
+constexpr std::uint64_t kFillMap[7] = {13, 14, 12, 5, 9, 1, 16};
 constexpr double kFillThreshold[7] = {0.5, 0.75, 0.75, 0.75, 0.75, 0.5, 0.5};
 
 constexpr double kLengths[4] = {1.0, 2.0, 4.0, 8.0};
@@ -233,7 +234,7 @@ WarpEffect::Eval WarpEffect::slot_eval(const WarpSlot& s, double x, std::int64_t
     double m = warp_time_map(s.time_map, xr, s.time_table);
     if (fill_active_ == 1) {
         const double thr = kFillThreshold[fill_index_];
-        if (x >= thr) m = warp_time_map(kFills[fill_index_][0], (x - thr) / (1.0 - thr), s.time_table) * (1.0 - thr) + thr;
+        if (x >= thr) m = warp_time_map(kFillMap[fill_index_], (x - thr) / (1.0 - thr), s.time_table) * (1.0 - thr) + thr;
     }
     double xg = x;
     if (swing > 0.0) {
