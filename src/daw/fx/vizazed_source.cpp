@@ -97,7 +97,7 @@ GrowlSource analyse_growl_source(std::vector<float> samples, std::string name, f
     out.bands.assign(frames, {});
     const auto edges = growl_band_edges(sr);
     const Fft2048Plan& plan = fft2048_plan();
-    std::vector<float> re(kN), im(kN), mag(kGrowlBins);
+    std::vector<float> re(kN), im(kN), mag;
     float g = 1e-9f;
     for (std::size_t f = 0; f < frames; ++f) {
         for (std::size_t j = 0; j < kN; ++j) {
@@ -107,7 +107,7 @@ GrowlSource analyse_growl_source(std::vector<float> samples, std::string name, f
             im[j] = 0.0f;
         }
         fft2048_planned(plan, re, im, false);
-        for (std::size_t j = 0; j < kGrowlBins; ++j) mag[j] = std::sqrt(re[j] * re[j] + im[j] * im[j]) / 512.0f;
+        mag = spectrum_magnitudes(re, im, 0, kGrowlBins - 1);
         float* env = &out.envelopes[f * kGrowlBins];
         // Running mean over j - 6 .. j + 6, clipped at the ends.
         float sum = 0.0f;
@@ -128,8 +128,7 @@ GrowlSource analyse_growl_source(std::vector<float> samples, std::string name, f
             g = std::max(g, out.bands[f][b]);
         }
     }
-    for (auto& row : out.bands)
-        for (float& v : row) v = 1.5f * std::sqrt(v / g);
+    out.bands = band_magnitudes(out.bands, g);
     out.samples = std::move(samples);
     return out;
 }
