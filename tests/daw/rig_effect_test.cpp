@@ -300,11 +300,22 @@ TEST(RigProcess, MetersOfGateAndCompressor) {
     EXPECT_GT(c->node(0).block_meter, 0.0f);
     EXPECT_EQ(c->node(1).block_meter, 0.0f);
     EXPECT_GT(c->meters()[1], 0.0f);
-    // A node fed NaN outputs silence and keeps a 0 peak.
-    auto n = rig_chain({"Boost"});
+    // Samples that are not numbers enter as silence, so the blocks' states
+    // stay sound and the rig plays on afterwards.
+    auto n = rig_chain({"Boost", "Amp", "Reverb"});
     std::vector<float> bad(256, std::numeric_limits<float>::quiet_NaN());
+    bad[3] = std::numeric_limits<float>::infinity();
     n->process(bad);
+    for (float v : bad) EXPECT_EQ(v, 0.0f);
     EXPECT_EQ(n->node(0).peak, 0.0f);
+    auto after = rig_sine(2048, 0.5f);
+    n->process(after);
+    double energy = 0;
+    for (float v : after) {
+        ASSERT_TRUE(std::isfinite(v));
+        energy += v * v;
+    }
+    EXPECT_GT(energy, 1.0);
 }
 
 TEST(RigBlocks, Primitives) {

@@ -32,6 +32,8 @@ std::optional<float> value_arg(std::span<const double> n, std::size_t at) {
     return static_cast<float>(n[at]);
 }
 
+float finite_or_zero(float v) { return std::isfinite(v) ? v : 0.0f; }
+
 float gain_of(float control) { return std::pow(10.0f, (control - 0.5f) * 36.0f * 0.05f); }
 
 float soft_clip(float y) {
@@ -106,7 +108,9 @@ void Dozarizad::process(std::span<float> block) {
         for (RigNode& n : nodes_) n.block->set_params(n.params, sample_rate_);
         chunk_peaks_.fill(0.0f);
         for (std::size_t f = start; f < end; ++f) {
-            const float dl = block[2 * f], dr = block[2 * f + 1];
+            // A sample that is not a number would poison every block's
+            // filter states for good; it enters as silence.
+            const float dl = finite_or_zero(block[2 * f]), dr = finite_or_zero(block[2 * f + 1]);
             in_gain_ += (in_target - in_gain_) * 0.002f;
             out_gain_ += (out_target - out_gain_) * 0.002f;
             const float gl = dl * in_gain_, gr = dr * in_gain_;
