@@ -13,6 +13,10 @@
 #include "daw/fx/rig/rig_dsp.h"
 #include "daw/fx/rig/rig_kinds.h"
 #include "daw/fx/rig/rig_presets.h"
+#include "daw/fx/warp.h"
+#include "daw/project/convert.h"
+#include "daw/project/load.h"
+#include "daw/project/model.h"
 
 namespace tovu::daw {
 using rig::rig_factory;
@@ -403,6 +407,28 @@ TEST(RigBlocks, UserAudibleBehaviours) {
         if (i > 0 && y > peak) peak = y, peak_at = static_cast<float>(i);
     }
     EXPECT_NEAR(peak_at, 961.0f, 2.0f);  // 960 samples of delay plus the read-before-write sample
+}
+
+// A project keeps the rig graph and the warp's curves: the slot written to
+// the document and restored from it answers the same configuration.
+TEST(RigFactory, ProjectDocumentKeepsGraphAndCurves) {
+    auto rig = fx_slot_new("Dozarizad", 48000.0f);
+    ASSERT_TRUE(rig.has_value());
+    ASSERT_EQ(rig->effect->command("load_preset", Nums{}, "Lo-Fi Tape"), Nums{1});
+    rig->effect->command("param", Nums{2, 0.91}, "grit");
+    const FxDoc doc = fx_slot_to_doc(*rig);
+    auto back = fx_slot_restore(doc, 48000.0f, std::nullopt);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->effect->query("config"), rig->effect->query("config"));
+    EXPECT_EQ(back->effect->command("get_param", Nums{2}, "grit"), Nums{static_cast<double>(0.91f)});
+
+    auto warp = fx_slot_new("Tovu Warp", 48000.0f);
+    ASSERT_TRUE(warp.has_value());
+    warp->effect->command("tpoint", Nums{5, -0.25}, "");
+    auto wback = fx_slot_restore(fx_slot_to_doc(*warp), 48000.0f, std::nullopt);
+    ASSERT_TRUE(wback.has_value());
+    EXPECT_EQ(wback->effect->query("config"), warp->effect->query("config"));
+    EXPECT_NE(wback->effect->query("config"), "");
 }
 
 TEST(RigFactory, EffectFactoryBuildsTheRig) {
