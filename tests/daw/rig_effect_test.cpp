@@ -180,6 +180,7 @@ TEST(RigGraph, ArgumentRules) {
              Case{"set_input", {2, inf}, "", {}},  Case{"set_input", {3, 0.6}, "", {1}},
              Case{"set_level", {0, 9}, "", {1}},   Case{"set_level", {0, inf}, "", {}},
              Case{"bypass", {0}, "", {}},          Case{"bypass", {1, 0.5}, "", {1}},
+             Case{"param", {0, -1e300}, "bass", {1}}, Case{"set_level", {1, 1e300}, "", {1}},
              Case{"param", {0, 1.7}, "gain", {1}}, Case{"param", {0, 0.3}, "Gain", {}},
              Case{"param", {0}, "gain", {}},       Case{"get_param", {0}, "gain", {1}},
              Case{"get_param", {0}, "bogus", {}},  Case{"meter", {7}, "", {}},
@@ -188,6 +189,8 @@ TEST(RigGraph, ArgumentRules) {
     }
     EXPECT_EQ(d->node(0).level, 1.5f);
     EXPECT_EQ(d->node(0).params[0], 1.0f);
+    EXPECT_EQ(d->node(0).params[1], 0.0f);
+    EXPECT_EQ(d->node(1).level, 1.5f);
     EXPECT_TRUE(d->node(1).bypass);
     EXPECT_EQ(d->node(3).input, 1);
     EXPECT_EQ(rig_cmd(*d, "meter", {0}), (Nums{0, 0}));

@@ -27,9 +27,15 @@ std::optional<bool> flag_arg(std::span<const double> n, std::size_t at) {
     return n[at] >= 0.5;
 }
 
+// A finite double as f32; beyond the f32 range it stops at the largest one.
+float to_f32(double v) {
+    constexpr double top = std::numeric_limits<float>::max();
+    return static_cast<float>(std::clamp(v, -top, top));
+}
+
 std::optional<float> value_arg(std::span<const double> n, std::size_t at) {
     if (n.size() <= at || !std::isfinite(n[at])) return std::nullopt;
-    return static_cast<float>(n[at]);
+    return to_f32(n[at]);
 }
 
 float finite_or_zero(float v) { return std::isfinite(v) ? v : 0.0f; }
@@ -280,15 +286,14 @@ std::vector<double> Dozarizad::load_config(std::string_view text) {
         const json::Value* o = e.find("out");
         n.out = o && o->is_bool() && o->as_bool();
         const json::Value* lv = e.find("level");
-        n.level = (lv && lv->is_number()) ? std::clamp(static_cast<float>(lv->as_double()), 0.0f, 1.5f) : 1.0f;
-        if (!std::isfinite(n.level)) n.level = 1.0f;
+        n.level = (lv && lv->is_number()) ? std::clamp(to_f32(lv->as_double()), 0.0f, 1.5f) : 1.0f;
         const json::Value* ps = e.find("params");
         if (ps && ps->is_object()) {
             const auto defs = rig::rig_kinds()[*kind].params;
             for (std::size_t i = 0; i < defs.size(); ++i) {
                 const json::Value* pv = ps->find(defs[i].name);
                 if (pv && pv->is_number() && std::isfinite(pv->as_double()))
-                    n.params[i] = std::clamp(static_cast<float>(pv->as_double()), 0.0f, 1.0f);
+                    n.params[i] = std::clamp(to_f32(pv->as_double()), 0.0f, 1.0f);
             }
         }
         map.push_back(static_cast<std::int32_t>(built.size()));
@@ -298,7 +303,7 @@ std::vector<double> Dozarizad::load_config(std::string_view text) {
         auto control = [&](const char* key, float& field) {
             const json::Value* v = doc.find(key);
             if (v && v->is_number() && std::isfinite(v->as_double()))
-                field = std::clamp(static_cast<float>(v->as_double()), 0.0f, 1.0f);
+                field = std::clamp(to_f32(v->as_double()), 0.0f, 1.0f);
         };
         control("input", input_);
         control("level", level_);
