@@ -319,9 +319,9 @@ void RainbowRurarevadi::spectral_frame(Channel& ch) {
     const bool cross = xsyn > 0.01f;
     float ratio = 0.0f;
     if (cross) {
-        float spec = 0.0f;
-        for (float v : ch.xsyn) spec += v;
-        ratio = env_sum / (spec + 1e-12f);
+        float table_sum = 0.0f;
+        for (float v : ch.xsyn) table_sum += v;
+        ratio = env_sum / (table_sum + 1e-12f);
     }
     for (std::size_t k = 0; k < 1025; ++k) {
         const float m = mag[k] + 1e-9f, e = env[k] + 1e-9f;
