@@ -97,8 +97,7 @@ Project rich_project(const fs::path& media) {
     auto master = fx_slot_new("Limiter", 48000);
     p.master_effects.push_back(std::move(*master));
     auto grain = fx_slot_new("Vizazed Aridizarud", 48000);
-    grain->effect->load_text((media / "break.wav").string());
-    grain->effect->command("load_config", {}, "{\"grain\":3}");
+    grain->effect->load_text((media / "growl.wav").string());
     p.master_effects.push_back(std::move(*grain));
     auto shaper = fx_slot_new("Volume Shaper", 48000);
     shaper->effect->command("point", std::vector<double>{3, 0.5}, "");
@@ -177,6 +176,7 @@ TEST_F(ProjectFiles, SaveLoadSaveIsTheSameFile) {
     fs::path media = root / "rec";
     write_file_in(media / "take.wav", wav_bytes(64, 1));
     write_file_in(media / "break.wav", wav_bytes(32, 5));
+    write_file_in(media / "growl.wav", wav_bytes(256, 7));
     set_variant_thread_starter([](std::function<void()>) { return true; });
     Project p = rich_project(media);
     fs::path doc = root / "songs" / "a.tovuproj";
@@ -207,11 +207,11 @@ TEST_F(ProjectFiles, SaveLoadSaveIsTheSameFile) {
     EXPECT_EQ(d.tracks[0].clips[0].midi_notes[0].bend.size(), 3u);
     EXPECT_EQ(d.tracks[0].effects[0].wet, 0.5f);
     EXPECT_EQ(d.routes[0].kind, "duck");
-    EXPECT_EQ(d.master_effects[1].source, (media / "break.wav").string());
-    EXPECT_EQ(d.master_effects[1].config, "{\"grain\":3}");
     // A drawn shaper curve is saved as its configuration and comes back.
     EXPECT_NE(d.master_effects[2].config.find(",0.5000,"), std::string::npos);
     EXPECT_EQ(loaded.master_effects[2].effect->query("config"), d.master_effects[2].config);
+    EXPECT_EQ(d.master_effects[1].source, (media / "growl.wav").string());
+    EXPECT_EQ(d.master_effects[1].config, "");
     EXPECT_EQ(d.routes[0].keys, (std::vector<std::uint8_t>{36, 38}));
     // The sampler patch comes back in its canonical form.
     EXPECT_EQ(d.tracks[3].config.rfind("{\"name\":\"k\",\"zones\":[],\"attack\":0.0,", 0), 0u);

@@ -124,10 +124,12 @@ TEST(StandInEffect, KeepsParamsConfigAndPassesAudio) {
     }
 }
 
+// The growl effect is built now: a source it cannot read is refused and
+// the text it keeps stays as it was.
 TEST(StandInEffect, SourceTextOfTheSampleEffect) {
     auto fx = make_effect("Vizazed Aridizarud", 48000.0f);
-    EXPECT_TRUE(fx->load_text("/samples/voice.wav"));
-    EXPECT_EQ(fx->state_text(), "/samples/voice.wav");
+    EXPECT_FALSE(fx->load_text("/samples/voice.wav"));
+    EXPECT_EQ(fx->state_text(), "");
 }
 
 }  // namespace

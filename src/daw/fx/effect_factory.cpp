@@ -11,6 +11,7 @@
 #include "daw/fx/default_params.h"
 #include "daw/fx/delay.h"
 #include "daw/fx/digitize.h"
+#include "daw/fx/dozarizad.h"
 #include "daw/fx/drive.h"
 #include "daw/fx/ducker.h"
 #include "daw/fx/eq.h"
@@ -31,6 +32,8 @@
 #include "daw/fx/volume_shaper.h"
 #include "daw/fx/vocoder.h"
 #include "daw/fx/vox_effects.h"
+#include "daw/fx/vizazed.h"
+#include "daw/fx/warp.h"
 #include "daw/master/master_chain.h"
 
 namespace tovu::daw {
@@ -55,19 +58,19 @@ std::unique_ptr<Effect> build_master(std::string_view, float sample_rate) {
 
 // Effects built later keep their place here as stand-ins.
 constexpr std::array kRows = {
-    FactoryRow{"Tovu Master", build_master},     FactoryRow{"Tovu Warp", nullptr},
-    FactoryRow{"Granular Cloud", build<GranularCloud>},  FactoryRow{"Shimmer Verb", build<ShimmerVerb>},
-    FactoryRow{"Tape Stop", build<TapeStop>},       FactoryRow{"Digitize", build<Digitize>},
-    FactoryRow{"Limiter", build<Limiter>},         FactoryRow{"Stutter", build<Stutter>},
-    FactoryRow{"Hyper Chorus", build<HyperChorus>},    FactoryRow{"Volume Shaper", build<VolumeShaper>},
-    FactoryRow{"Param EQ", build<ParamEq>},        FactoryRow{"Colour Bass", build<ColourBass>},
-    FactoryRow{"Articulator", build<Articulator>},     FactoryRow{"Transient", build<TransientShaper>},
-    FactoryRow{"Imager", build<Imager>},          FactoryRow{"Freq Shifter", build<FreqShifter>},
-    FactoryRow{"Flanger", build<Flanger>},         FactoryRow{"Phaser", build<Phaser>},
-    FactoryRow{"Comb", build<Comb>},            FactoryRow{"Split Drive", build<SplitDrive>},
-    FactoryRow{"OTT", build<Ott>},             FactoryRow{"Dozarizad", nullptr},
+    FactoryRow{"Tovu Master", build_master}, FactoryRow{"Tovu Warp", build<WarpEffect>},
+    FactoryRow{"Granular Cloud", build<GranularCloud>}, FactoryRow{"Shimmer Verb", build<ShimmerVerb>},
+    FactoryRow{"Tape Stop", build<TapeStop>}, FactoryRow{"Digitize", build<Digitize>},
+    FactoryRow{"Limiter", build<Limiter>}, FactoryRow{"Stutter", build<Stutter>},
+    FactoryRow{"Hyper Chorus", build<HyperChorus>}, FactoryRow{"Volume Shaper", build<VolumeShaper>},
+    FactoryRow{"Param EQ", build<ParamEq>}, FactoryRow{"Colour Bass", build<ColourBass>},
+    FactoryRow{"Articulator", build<Articulator>}, FactoryRow{"Transient", build<TransientShaper>},
+    FactoryRow{"Imager", build<Imager>}, FactoryRow{"Freq Shifter", build<FreqShifter>},
+    FactoryRow{"Flanger", build<Flanger>}, FactoryRow{"Phaser", build<Phaser>},
+    FactoryRow{"Comb", build<Comb>}, FactoryRow{"Split Drive", build<SplitDrive>},
+    FactoryRow{"OTT", build<Ott>}, FactoryRow{"Dozarizad", build<Dozarizad>},
     FactoryRow{"Vocoder", build<Vocoder>}, FactoryRow{"Ducker", build<Ducker>},
-    FactoryRow{"Vizazed Aridizarud", nullptr}, FactoryRow{"Vocal Halo", build<VocalHalo>},
+    FactoryRow{"Vizazed Aridizarud", build<RainbowRurarevadi>}, FactoryRow{"Vocal Halo", build<VocalHalo>},
     FactoryRow{"Vox Reverb", build<VoxReverb>}, FactoryRow{"Vox Filter", build<VoxFilter>},
     FactoryRow{"Chorus", build<Chorus>},          FactoryRow{"Drive", build_drive},
     FactoryRow{"EQ", build<ThreeBandEq>},              FactoryRow{"Compressor", build<Compressor>},
