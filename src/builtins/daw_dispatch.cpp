@@ -10,6 +10,7 @@
 #include "builtins/assist_commands.h"
 #include "builtins/daw_cloud_family.h"
 #include "builtins/daw_smp_family.h"
+#include "builtins/daw_sheet_family.h"
 #include "builtins/daw_commands.h"
 #include "builtins/daw_state.h"
 
@@ -40,7 +41,7 @@ const DawRoute kRoutes[] = {
     {{"daw_ve_"}, nullptr},
     {{"daw_vm_"}, nullptr},
     {{"daw_smp_"}, smp_builtins, false, smp_command_names},
-    {{"daw_sheet_"}, nullptr},
+    {{"daw_sheet_"}, daw_sheet_family, false, daw_sheet_command_names},
     {{"daw_kar_"}, nullptr},
     {{"daw_cloud_"}, daw_cloud_family, false, daw_cloud_command_names},
     {{"daw_trk_"}, nullptr},

@@ -501,9 +501,6 @@ TEST(NovaBank, TablesAreSharedBuiltOnceAndNormalised) {
     }
 }
 
-}  // namespace
-}  // namespace tovu::daw
-
 TEST(Wavetable, SamplesNearTheFloatRangeBuildAFiniteTable) {
     auto f = wt_sine_frame(768);
     f[10] = 2.3e38f;
@@ -515,3 +512,6 @@ TEST(Wavetable, SamplesNearTheFloatRangeBuildAFiniteTable) {
     for (const auto& m : t.mips)
         for (float s : m) ASSERT_TRUE(std::isfinite(s));
 }
+
+}  // namespace
+}  // namespace tovu::daw
