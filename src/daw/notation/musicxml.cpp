@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "daw/bundle/dawproject.h"
 #include "daw/bundle/zip_writer.h"
 #include "daw/notation/svg_format.h"
 #include "platform/number_cast.h"

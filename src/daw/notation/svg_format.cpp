@@ -1,5 +1,7 @@
 #include "daw/notation/svg_format.h"
 
+#include "daw/bundle/dawproject.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -37,21 +39,6 @@ std::uint32_t mix_colour(std::uint32_t from, std::uint32_t to, float t) {
         float a = float((from >> shift) & 0xFF), b = float((to >> shift) & 0xFF);
         float c = std::clamp(std::round(a + t * (b - a)), 0.0f, 255.0f);
         out |= std::uint32_t(c) << shift;
-    }
-    return out;
-}
-
-std::string xml_escape(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
-        }
     }
     return out;
 }

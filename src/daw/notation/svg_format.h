@@ -21,9 +21,6 @@ std::string hex_colour(std::uint32_t rgb);
 // halves away from zero and clamped to 0..255.
 std::uint32_t mix_colour(std::uint32_t from, std::uint32_t to, float t);
 
-// '&', '<', '>' and '"' as entities; the apostrophe stays.
-std::string xml_escape(std::string_view text);
-
 // <text x y font-size fill text-anchor font-family {extra}>{escaped}</text>
 // and a line feed.
 void svg_text(std::string& out, double x, double y, double size, std::string_view fill, std::string_view anchor,
