@@ -13,6 +13,7 @@
 #include "builtins/daw_script_family.h"
 #include "builtins/daw_smp_family.h"
 #include "builtins/daw_wt_family.h"
+#include "builtins/daw_sheet_family.h"
 #include "builtins/daw_commands.h"
 #include "builtins/daw_state.h"
 #include "builtins/daw_theory_family.h"
@@ -45,7 +46,7 @@ const DawRoute kRoutes[] = {
     {{"daw_ve_"}, nullptr},
     {{"daw_vm_"}, nullptr},
     {{"daw_smp_"}, smp_builtins, false, smp_command_names},
-    {{"daw_sheet_"}, nullptr},
+    {{"daw_sheet_"}, daw_sheet_family, false, daw_sheet_command_names},
     {{"daw_kar_"}, nullptr},
     {{"daw_cloud_"}, daw_cloud_family, false, daw_cloud_command_names},
     {{"daw_trk_"}, trk_builtins, false, trk_command_names},
