@@ -113,6 +113,18 @@ void collect_calls(const lang::Expr& e, CallList& calls, bool& has_loop) {
     }
 }
 
+std::vector<CallGroup> group_calls(CallList calls) {
+    std::vector<CallGroup> groups;
+    for (auto& [callee, kind] : calls) {
+        if (!groups.empty() && groups.back().name == callee) {
+            ++groups.back().count;
+            continue;
+        }
+        groups.push_back({std::move(callee), 1, kind});
+    }
+    return groups;
+}
+
 FnSummary summarize_fn(std::string name, std::vector<std::string> params, const lang::Block& body, bool is_entry) {
     FnSummary fn;
     fn.name = std::move(name);
@@ -120,13 +132,7 @@ FnSummary summarize_fn(std::string name, std::vector<std::string> params, const 
     fn.is_entry = is_entry;
     CallList calls;
     collect_block(body, calls, fn.has_loop);
-    for (auto& [callee, kind] : calls) {
-        if (!fn.calls.empty() && fn.calls.back().name == callee) {
-            ++fn.calls.back().count;
-            continue;
-        }
-        fn.calls.push_back({std::move(callee), 1, kind});
-    }
+    fn.calls = group_calls(std::move(calls));
     for (const CallGroup& g : fn.calls) {
         if (g.kind <= 14) fn.tex_calls += g.count;
         else if (g.kind >= 16 && g.kind <= 20) fn.audio_calls += g.count;

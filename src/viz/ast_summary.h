@@ -61,6 +61,10 @@ struct RenderContext {
 
 using CallList = std::vector<std::pair<std::string, VizKind>>;
 
+// Neighbouring calls to one name merged into a group with their count and
+// the kind of the first; f, g, f stays three groups.
+std::vector<CallGroup> group_calls(CallList calls);
+
 void collect_fn_names(const lang::Program& items, std::unordered_set<std::string>& set);
 void collect_calls(const lang::Expr& expr, CallList& calls, bool& has_loop);
 FnSummary summarize_fn(std::string name, std::vector<std::string> params, const lang::Block& body, bool is_entry);
