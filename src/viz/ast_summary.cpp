@@ -8,14 +8,13 @@
 namespace tovu::viz {
 namespace {
 
-void collect_block(const lang::Block& block, CallList& calls, bool& has_loop) {
-    for (const lang::Stmt& st : block) {
-        switch (st.kind()) {
-            case lang::Stmt::Bind: collect_calls(std::get<lang::BindStmt>(st.node).value, calls, has_loop); break;
-            case lang::Stmt::Expr: collect_calls(std::get<lang::ExprStmt>(st.node).expr, calls, has_loop); break;
-            case lang::Stmt::Return: collect_calls(std::get<lang::ReturnStmt>(st.node).value, calls, has_loop); break;
-        }
+const lang::Expr& stmt_expr(const lang::Stmt& st) {
+    switch (st.kind()) {
+        case lang::Stmt::Bind: return std::get<lang::BindStmt>(st.node).value;
+        case lang::Stmt::Expr: return std::get<lang::ExprStmt>(st.node).expr;
+        case lang::Stmt::Return: break;
     }
+    return std::get<lang::ReturnStmt>(st.node).value;
 }
 
 void record_call(CallList& calls, std::string_view name) { calls.emplace_back(std::string(name), viz_kind_of(name)); }
@@ -29,88 +28,115 @@ std::string joined(const std::vector<std::string>& parts, std::string_view sep) 
     return out;
 }
 
+void walk_tree_only(const lang::Expr& e, CallList& calls, bool& has_loop);
+
 }  // namespace
 
-void collect_calls(const lang::Expr& e, CallList& calls, bool& has_loop) {
+void walk_block_calls(const lang::Block& block, CallList& calls, bool& has_loop, CallWalk rules) {
+    for (const lang::Stmt& st : block) walk_calls(stmt_expr(st), calls, has_loop, rules);
+}
+
+void walk_calls(const lang::Expr& e, CallList& calls, bool& has_loop, CallWalk rules) {
     using K = lang::Expr::Kind;
+    const bool whole = rules == CallWalk::WholeTree;
     switch (e.kind()) {
         case K::Call: {
             const auto& c = e.known<lang::CallExpr>();
             if (const auto* id = c.callee->get_if<lang::IdentExpr>()) {
                 record_call(calls, id->name);
-            } else if (const auto* path = c.callee->get_if<lang::PathExpr>()) {
-                if (!path->segments.empty()) record_call(calls, path->segments.back());
-            } else {
-                collect_calls(*c.callee, calls, has_loop);
+            } else if (whole) {
+                if (const auto* path = c.callee->get_if<lang::PathExpr>()) {
+                    if (!path->segments.empty()) record_call(calls, path->segments.back());
+                } else {
+                    walk_calls(*c.callee, calls, has_loop, rules);
+                }
             }
-            for (const lang::Expr& a : c.args) collect_calls(a, calls, has_loop);
-            break;
-        }
-        case K::MethodCall: {
-            const auto& m = e.known<lang::MethodCallExpr>();
-            collect_calls(*m.receiver, calls, has_loop);
-            record_call(calls, m.method);
-            for (const lang::Expr& a : m.args) collect_calls(a, calls, has_loop);
+            for (const lang::Expr& a : c.args) walk_calls(a, calls, has_loop, rules);
             break;
         }
         case K::If: {
             const auto& i = e.known<lang::IfExpr>();
-            collect_calls(*i.cond, calls, has_loop);
-            collect_block(i.then, calls, has_loop);
+            walk_calls(*i.cond, calls, has_loop, rules);
+            walk_block_calls(i.then, calls, has_loop, rules);
             for (const lang::ElseIf& ei : i.elseifs) {
-                collect_calls(ei.cond, calls, has_loop);
-                collect_block(ei.body, calls, has_loop);
+                walk_calls(ei.cond, calls, has_loop, rules);
+                walk_block_calls(ei.body, calls, has_loop, rules);
             }
-            if (i.else_body) collect_block(*i.else_body, calls, has_loop);
+            if (i.else_body) walk_block_calls(*i.else_body, calls, has_loop, rules);
             break;
         }
         case K::For: {
             const auto& f = e.known<lang::ForExpr>();
-            has_loop = true;
-            collect_calls(*f.iter, calls, has_loop);
-            collect_block(f.body, calls, has_loop);
+            if (whole) has_loop = true;
+            walk_calls(*f.iter, calls, has_loop, rules);
+            walk_block_calls(f.body, calls, has_loop, rules);
             break;
         }
         case K::While: {
             const auto& w = e.known<lang::WhileExpr>();
             has_loop = true;
-            collect_calls(*w.cond, calls, has_loop);
-            collect_block(w.body, calls, has_loop);
+            walk_calls(*w.cond, calls, has_loop, rules);
+            walk_block_calls(w.body, calls, has_loop, rules);
+            break;
+        }
+        case K::Do: walk_block_calls(e.known<lang::DoExpr>().body, calls, has_loop, rules); break;
+        case K::BinOp: {
+            const auto& b = e.known<lang::BinOpExpr>();
+            walk_calls(*b.left, calls, has_loop, rules);
+            walk_calls(*b.right, calls, has_loop, rules);
+            break;
+        }
+        case K::Array:
+            for (const lang::Expr& el : e.known<lang::ArrayExpr>().elems) walk_calls(el, calls, has_loop, rules);
+            break;
+        default:
+            if (whole) walk_tree_only(e, calls, has_loop);
+            break;
+    }
+}
+
+// The variants only the whole-tree walk enters: method calls, matches,
+// ranges, indexing, references, awaits and closures.
+namespace {
+void walk_tree_only(const lang::Expr& e, CallList& calls, bool& has_loop) {
+    using K = lang::Expr::Kind;
+    constexpr CallWalk kWhole = CallWalk::WholeTree;
+    switch (e.kind()) {
+        case K::MethodCall: {
+            const auto& m = e.known<lang::MethodCallExpr>();
+            walk_calls(*m.receiver, calls, has_loop, kWhole);
+            record_call(calls, m.method);
+            for (const lang::Expr& a : m.args) walk_calls(a, calls, has_loop, kWhole);
             break;
         }
         case K::Match: {
             const auto& m = e.known<lang::MatchExpr>();
-            collect_calls(*m.scrutinee, calls, has_loop);
-            for (const lang::MatchArm& arm : m.arms) collect_calls(arm.body, calls, has_loop);
-            break;
-        }
-        case K::Do: collect_block(e.known<lang::DoExpr>().body, calls, has_loop); break;
-        case K::BinOp: {
-            const auto& b = e.known<lang::BinOpExpr>();
-            collect_calls(*b.left, calls, has_loop);
-            collect_calls(*b.right, calls, has_loop);
+            walk_calls(*m.scrutinee, calls, has_loop, kWhole);
+            for (const lang::MatchArm& arm : m.arms) walk_calls(arm.body, calls, has_loop, kWhole);
             break;
         }
         case K::Range: {
             const auto& r = e.known<lang::RangeExpr>();
-            collect_calls(*r.start, calls, has_loop);
-            collect_calls(*r.end, calls, has_loop);
+            walk_calls(*r.start, calls, has_loop, kWhole);
+            walk_calls(*r.end, calls, has_loop, kWhole);
             break;
         }
         case K::Index: {
             const auto& ix = e.known<lang::IndexExpr>();
-            collect_calls(*ix.target, calls, has_loop);
-            collect_calls(*ix.index, calls, has_loop);
+            walk_calls(*ix.target, calls, has_loop, kWhole);
+            walk_calls(*ix.index, calls, has_loop, kWhole);
             break;
         }
-        case K::Ref: collect_calls(*e.known<lang::RefExpr>().inner, calls, has_loop); break;
-        case K::Await: collect_calls(*e.known<lang::AwaitExpr>().inner, calls, has_loop); break;
-        case K::Array:
-            for (const lang::Expr& el : e.known<lang::ArrayExpr>().elems) collect_calls(el, calls, has_loop);
-            break;
-        case K::Closure: collect_calls(*e.known<lang::ClosureExpr>().body, calls, has_loop); break;
+        case K::Ref: walk_calls(*e.known<lang::RefExpr>().inner, calls, has_loop, kWhole); break;
+        case K::Await: walk_calls(*e.known<lang::AwaitExpr>().inner, calls, has_loop, kWhole); break;
+        case K::Closure: walk_calls(*e.known<lang::ClosureExpr>().body, calls, has_loop, kWhole); break;
         default: break;
     }
+}
+}  // namespace
+
+void collect_calls(const lang::Expr& e, CallList& calls, bool& has_loop) {
+    walk_calls(e, calls, has_loop, CallWalk::WholeTree);
 }
 
 std::vector<CallGroup> group_calls(CallList calls) {
@@ -131,7 +157,7 @@ FnSummary summarize_fn(std::string name, std::vector<std::string> params, const 
     fn.params = std::move(params);
     fn.is_entry = is_entry;
     CallList calls;
-    collect_block(body, calls, fn.has_loop);
+    walk_block_calls(body, calls, fn.has_loop, CallWalk::WholeTree);
     fn.calls = group_calls(std::move(calls));
     for (const CallGroup& g : fn.calls) {
         if (g.kind <= 14) fn.tex_calls += g.count;

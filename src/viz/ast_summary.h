@@ -65,6 +65,16 @@ using CallList = std::vector<std::pair<std::string, VizKind>>;
 // the kind of the first; f, g, f stays three groups.
 std::vector<CallGroup> group_calls(CallList calls);
 
+// Which expressions a walk for calls enters. The whole-tree walk of the
+// syntax-tree visualiser enters every expression, records method calls and
+// the last segment of a path callee, and counts for loops as loops; the top
+// walk of the program visualiser enters only operands, blocks, branches,
+// loops, call arguments and arrays, records only identifier callees, and
+// only a while is a loop.
+enum class CallWalk : std::uint8_t { WholeTree, Top };
+void walk_calls(const lang::Expr& expr, CallList& calls, bool& has_loop, CallWalk rules);
+void walk_block_calls(const lang::Block& block, CallList& calls, bool& has_loop, CallWalk rules);
+
 void collect_fn_names(const lang::Program& items, std::unordered_set<std::string>& set);
 void collect_calls(const lang::Expr& expr, CallList& calls, bool& has_loop);
 FnSummary summarize_fn(std::string name, std::vector<std::string> params, const lang::Block& body, bool is_entry);

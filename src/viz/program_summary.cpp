@@ -6,68 +6,8 @@
 #include "viz/svg_text.h"
 
 namespace tovu::viz {
-namespace {
-
-const lang::Expr& stmt_expr(const lang::Stmt& st) {
-    switch (st.kind()) {
-        case lang::Stmt::Bind: return std::get<lang::BindStmt>(st.node).value;
-        case lang::Stmt::Expr: return std::get<lang::ExprStmt>(st.node).expr;
-        case lang::Stmt::Return: break;
-    }
-    return std::get<lang::ReturnStmt>(st.node).value;
-}
-
-void gather_block(const lang::Block& block, CallList& calls, bool& has_loop) {
-    for (const lang::Stmt& st : block) gather_calls(stmt_expr(st), calls, has_loop);
-}
-
-}  // namespace
-
 void gather_calls(const lang::Expr& e, CallList& calls, bool& has_loop) {
-    using K = lang::Expr::Kind;
-    switch (e.kind()) {
-        case K::BinOp: {
-            const auto& b = e.known<lang::BinOpExpr>();
-            gather_calls(*b.left, calls, has_loop);
-            gather_calls(*b.right, calls, has_loop);
-            break;
-        }
-        case K::Do: gather_block(e.known<lang::DoExpr>().body, calls, has_loop); break;
-        case K::If: {
-            const auto& i = e.known<lang::IfExpr>();
-            gather_calls(*i.cond, calls, has_loop);
-            gather_block(i.then, calls, has_loop);
-            for (const lang::ElseIf& ei : i.elseifs) {
-                gather_calls(ei.cond, calls, has_loop);
-                gather_block(ei.body, calls, has_loop);
-            }
-            if (i.else_body) gather_block(*i.else_body, calls, has_loop);
-            break;
-        }
-        case K::For: {
-            const auto& f = e.known<lang::ForExpr>();
-            gather_calls(*f.iter, calls, has_loop);
-            gather_block(f.body, calls, has_loop);
-            break;
-        }
-        case K::While: {
-            const auto& w = e.known<lang::WhileExpr>();
-            has_loop = true;
-            gather_calls(*w.cond, calls, has_loop);
-            gather_block(w.body, calls, has_loop);
-            break;
-        }
-        case K::Call: {
-            const auto& c = e.known<lang::CallExpr>();
-            if (const auto* id = c.callee->get_if<lang::IdentExpr>()) calls.emplace_back(id->name, viz_kind_of(id->name));
-            for (const lang::Expr& a : c.args) gather_calls(a, calls, has_loop);
-            break;
-        }
-        case K::Array:
-            for (const lang::Expr& el : e.known<lang::ArrayExpr>().elems) gather_calls(el, calls, has_loop);
-            break;
-        default: break;
-    }
+    walk_calls(e, calls, has_loop, CallWalk::Top);
 }
 
 FnCard make_fn_card(std::string name, std::vector<std::string> params, CallList calls, bool has_loop, bool is_entry) {
@@ -114,15 +54,15 @@ ProgramSummary summarize_program(const lang::Program& items) {
                     if (const auto* es = std::get_if<lang::ExprStmt>(&st.node))
                         if (const auto* w = es->expr.get_if<lang::WhileExpr>()) {
                             has_loop = true;
-                            gather_block(w->body, calls, has_loop);
+                            walk_block_calls(w->body, calls, has_loop, CallWalk::Top);
                         }
-                gather_block(block->body, calls, has_loop);
+                walk_block_calls(block->body, calls, has_loop, CallWalk::Top);
                 out.cards.push_back(make_fn_card(b->name, {}, std::move(calls), has_loop, is_program_entry_name(b->name)));
             }
         } else if (const auto* f = std::get_if<lang::FnItem>(&item.node)) {
             CallList calls;
             bool has_loop = false;
-            gather_block(f->body, calls, has_loop);
+            walk_block_calls(f->body, calls, has_loop, CallWalk::Top);
             fn_cards.push_back(make_fn_card(f->name, f->params, std::move(calls), has_loop, false));
         }
     }

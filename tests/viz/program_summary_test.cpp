@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "lang/parser.h"
+#include "viz_parse.h"
 
 namespace tovu::viz {
 namespace {
@@ -15,9 +15,7 @@ struct ParsedProgram {
 };
 
 ParsedProgram program_of(const std::string& src) {
-    lang::ParseResult r = lang::tokenize_and_parse(src);
-    EXPECT_TRUE(r.ok()) << r.error.value_or("") << "\n" << src;
-    ParsedProgram p{std::move(r.items), {}};
+    ParsedProgram p{parse_viz_source(src), {}};
     p.summary = summarize_program(p.items);
     return p;
 }

@@ -4,16 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "lang/parser.h"
+#include "viz_parse.h"
 
 namespace tovu::viz {
 namespace {
-
-lang::Program parse_viz_source(const std::string& src) {
-    lang::ParseResult r = lang::tokenize_and_parse(src);
-    EXPECT_TRUE(r.ok()) << r.error.value_or("") << "\n" << src;
-    return std::move(r.items);
-}
 
 struct Summarized {
     lang::Program items;

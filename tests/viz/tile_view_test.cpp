@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "lang/parser.h"
+#include "viz_parse.h"
 #include "platform/process_runner.h"
 #include "viz/svg_text.h"
 
@@ -18,9 +19,8 @@ namespace tovu::viz {
 namespace {
 
 std::string tile_doc_of(const std::string& src, std::string title = "demo") {
-    lang::ParseResult r = lang::tokenize_and_parse(src);
-    EXPECT_TRUE(r.ok()) << r.error.value_or("");
-    return astviz_tile_render(std::move(title), {SourceModule{"p/main.tovu", &r.items}});
+    const lang::Program items = parse_viz_source(src);
+    return astviz_tile_render(std::move(title), {SourceModule{"p/main.tovu", &items}});
 }
 
 std::size_t count_of(const std::string& text, const std::string& needle) {
