@@ -23,6 +23,8 @@ packages=(
   libsndfile1-dev libflac-dev libvorbis-dev libogg-dev librtmidi-dev
   libavformat-dev libavcodec-dev libswresample-dev
   sox flac vorbis-tools ffmpeg libxml2-utils unzip
+  # the program visualisers' SVG documents are checked by rendering them
+  librsvg2-bin
   # SoundFont banks, the programs that check the sample players, the peers
   # the render benchmark measures against, and real General MIDI songs
   fluidsynth timidity fluid-soundfont-gm planetblupi-music-midi aubio-tools python3-numpy python3-scipy

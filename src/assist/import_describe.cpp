@@ -10,6 +10,7 @@
 #include "assist/polyphony.h"
 #include "assist/word_match.h"
 #include "music/gm_names.h"
+#include "seqhelp/pitch_steps.h"
 
 namespace tovu::assist {
 
@@ -115,8 +116,8 @@ std::string part_line(std::size_t n, const ImportPart& p, double bars) {
 }  // namespace
 
 std::string note_name(unsigned key) {
-    static constexpr const char* kNames[] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
-    return std::string(kNames[key % 12]) + std::to_string(static_cast<int>(key / 12) - 1);
+    return std::string(seqhelp::pitch_class_name(static_cast<std::uint8_t>(key % 12))) +
+           std::to_string(static_cast<int>(key / 12) - 1);
 }
 
 std::string_view describe_source_plugin(std::string_view plugin) {

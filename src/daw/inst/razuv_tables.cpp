@@ -9,6 +9,7 @@
 #include "daw/inst/razuv.h"
 #include "daw/patch/gm_bank.h"
 #include "daw/patch/patch_text.h"
+#include "seqhelp/scale_cents.h"
 
 namespace tovu::daw {
 namespace {
@@ -657,10 +658,9 @@ std::vector<float> custom_scale_cents(std::span<const float, 12> deviation, unsi
 RazuvTuning razuv_build_tuning(std::span<const float> p) {
     RazuvTuning t;
     const int choice = static_cast<int>(std::lround(p[53] * 15.0f));
-    auto equal = [&](int n, float period) {
+    auto equal = [&](std::uint64_t n, float period) {
         t.steps.clear();
-        for (int i = 0; i < n; ++i)
-            t.steps.push_back(static_cast<float>(i) * period / static_cast<float>(n));
+        seqhelp::equal_period_step_cents(0, n, n, period, t.steps);
         t.period = period;
     };
     auto list = [&](std::initializer_list<float> cents) {
@@ -687,7 +687,7 @@ RazuvTuning razuv_build_tuning(std::span<const float> p) {
             list({0, 76.05f, 193.16f, 310.26f, 386.31f, 503.42f, 579.47f, 696.58f, 772.63f,
                   889.74f, 1006.84f, 1082.89f});
             break;
-        case 10: equal(13, 1901.955f); break;
+        case 10: equal(13, seqhelp::kTritaveCents); break;
         case 11: list({0, 240, 480, 720, 960}); break;
         case 12: list({0, 120, 270, 540, 670, 800, 950}); break;
         case 13:

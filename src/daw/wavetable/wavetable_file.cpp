@@ -10,6 +10,7 @@
 
 #include "daw/audio_io/sample_convert.h"
 #include "text/text_case.h"
+#include "seqhelp/pitch_steps.h"
 #include "text/utf8.h"
 
 namespace tovu::daw {
@@ -229,8 +230,7 @@ std::string wavetable_name_from_text(std::string_view text) {
 }
 
 std::string note_label(std::uint8_t key) {
-    static constexpr const char* kNames[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
-    return std::string(kNames[key % 12]) + std::to_string(static_cast<int>(key / 12) - 1);
+    return std::string(seqhelp::pitch_class_name(key)) + std::to_string(static_cast<int>(key / 12) - 1);
 }
 
 std::size_t wavetable_cache_size() {
