@@ -174,6 +174,9 @@ uint32_t mesh_store(GfxContext& ctx, std::vector<BakedTriangle> mesh);
 // insertion that would pass that first releases every cached slot (emptied
 // and pushed on the free stack) and starts the cache afresh.
 void mesh_cache_insert(GfxContext& ctx, uint64_t key, uint32_t slot);
+// Empties the cache, releasing each cached slot that exists once (its
+// triangles dropped, its number pushed on the free stack).
+void mesh_cache_flush(GfxContext& ctx);
 
 // A context with every default (the canvas stays 0 x 0 until a window or
 // canvas built-in sizes it).
