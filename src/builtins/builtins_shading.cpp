@@ -1,12 +1,14 @@
 // 3-D shading and lighting built-ins: fog, ambient, point lights, the
 // material and the normal override, the toon settings of the shape drawer
-// and the post-effect settings. They store settings; drawing reads them.
+// the post-effect settings and the tone ramp. They store settings; drawing
+// and the post pass read them.
 #include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "builtins/canvas_args.h"
 #include "builtins/graphics_state.h"
+#include "gfx/toon_pass.h"
 #include "runtime/builtin_fns.h"
 #include "runtime/interpreter.h"
 
@@ -235,6 +237,71 @@ BuiltinResult builtin_shadow_params(Interpreter& in, Args& args) {
         values[i] = f32(v.value());
     }
     for (std::size_t i = 0; i < n; ++i) *fields[i] = values[i];
+    return Value::unit();
+}
+
+}  // namespace tovu::runtime
+
+// ---- the tone ramp of the post pass ----
+
+namespace tovu::runtime {
+namespace {
+
+float ramp_clamp(double v) {
+    const float f = f32(v);
+    if (!(f >= 0.0f)) return 0.0f;
+    return f > 1.0f ? 1.0f : f;
+}
+
+}  // namespace
+
+BuiltinResult builtin_tone_stop(Interpreter& in, Args& args) {
+    auto v = read_numbers<2>(args, {0, 1});
+    if (!v) return v.take_flow();
+    gfx::tone_ramp_add(ctx_of(in).post, ramp_clamp(v.value()[0]), ramp_clamp(v.value()[1]));
+    return Value::unit();
+}
+
+BuiltinResult builtin_tone_ramp_clear(Interpreter& in, Args&) {
+    ctx_of(in).post.bands.clear();
+    return Value::unit();
+}
+
+BuiltinResult builtin_tone_ramp_reset(Interpreter& in, Args&) {
+    gfx::tone_ramp_reset(ctx_of(in).post);
+    return Value::unit();
+}
+
+BuiltinResult builtin_tone_bezier(Interpreter& in, Args& args) {
+    auto v = read_numbers<2>(args, {1.0 / 3.0, 2.0 / 3.0});
+    if (!v) return v.take_flow();
+    gfx::PostPassSettings& p = ctx_of(in).post;
+    p.curve_on = 1;
+    p.curve_c1 = f32(v.value()[0]);
+    p.curve_c2 = f32(v.value()[1]);
+    return Value::unit();
+}
+
+BuiltinResult builtin_tone_bezier_off(Interpreter& in, Args&) {
+    gfx::PostPassSettings& p = ctx_of(in).post;
+    p.curve_on = 0;
+    p.curve_c1 = p.curve_c2 = 0.0f;
+    return Value::unit();
+}
+
+BuiltinResult builtin_tone_soft(Interpreter& in, Args& args) {
+    auto v = read_numbers<2>(args, {0.32, 0.65});
+    if (!v) return v.take_flow();
+    gfx::PostPassSettings& p = ctx_of(in).post;
+    p.softness = ramp_clamp(v.value()[0]);
+    p.highlight_keep = ramp_clamp(v.value()[1]);
+    return Value::unit();
+}
+
+BuiltinResult builtin_tone_smooth(Interpreter& in, Args& args) {
+    auto v = arg_number(args, 0, 0);
+    if (!v) return v.take_flow();
+    ctx_of(in).post.linear = f32(v.value()) > 0.5f ? 1 : 0;
     return Value::unit();
 }
 

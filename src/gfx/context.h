@@ -63,8 +63,8 @@ struct ToneBand {
   float level = 1.0f;
 };
 
-// Settings of the toon post pass, each step on or off by its own field. The
-// pass that reads them does not exist yet (see apply_post_pass).
+// Settings of the toon post pass (gfx/toon_pass.h), each step on or off by
+// its own field.
 struct PostPassSettings {
   std::vector<ToneBand> bands{{0.0f, 0.08f}, {0.25f, 0.5f}, {0.6f, 1.0f}, {1.0f, 1.0f}};  // by threshold
   uint32_t curve_on = 0;

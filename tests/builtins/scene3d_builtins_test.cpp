@@ -279,3 +279,45 @@ TEST_F(Scene3dBuiltins, ShapeNameFallbackDrawsTheShape) {
               "()");  // a 14th argument is ignored
     EXPECT_EQ(c("Cube").substr(0, 6), "error:");
 }
+
+TEST_F(Scene3dBuiltins, ToneRampSettings) {
+    const auto& p = ctx().post;
+    c("tone_ramp_clear");
+    c("tone_stop", {N(0.5), N(0.2)});
+    c("tone_stop", {N(0.1), N(0.9)});
+    c("tone_stop", {N(-2), N(7)});
+    c("tone_stop", {N(0.5)});
+    ASSERT_EQ(p.bands.size(), 4u);
+    EXPECT_EQ(p.bands[0].threshold, 0.0f);
+    EXPECT_EQ(p.bands[0].level, 1.0f);
+    EXPECT_EQ(p.bands[1].level, 0.9f);
+    EXPECT_EQ(p.bands[2].level, 0.2f);  // equal positions keep their order
+    EXPECT_EQ(p.bands[3].level, 1.0f);
+    c("tone_soft", {N(0.9), N(0.1)});
+    EXPECT_EQ(p.softness, 0.9f);
+    EXPECT_EQ(p.highlight_keep, 0.1f);
+    c("tone_smooth", {N(1)});
+    EXPECT_EQ(p.linear, 1u);
+    c("tone_smooth", {N(0.5)});
+    EXPECT_EQ(p.linear, 0u);
+    c("tone_bezier", {N(2), N(-1)});
+    EXPECT_EQ(p.curve_on, 1u);
+    EXPECT_EQ(p.curve_c2, -1.0f);
+    c("tone_bezier_off");
+    c("tone_ramp_reset");
+    EXPECT_EQ(p.curve_on, 0u);
+    EXPECT_EQ(p.bands.size(), 4u);
+    EXPECT_EQ(p.softness, 0.32f);
+    EXPECT_EQ(c("tone_stop", {S("x")}).substr(0, 6), "error:");
+}
+
+TEST_F(Scene3dBuiltins, PostPassRunsOnlyOverADepthCoveredCanvas) {
+    canvas(16, 16);
+    std::fill(ctx().canvas.pixels.begin(), ctx().canvas.pixels.end(), 0x808080u);
+    c("post_now");
+    EXPECT_EQ(ctx().canvas.pixels[0], 0x808080u);  // no depth buffer: untouched
+    c("set_depth_test");
+    c("triangle3d", {N(0), N(0), N(0), N(0.5), N(0), N(0), N(0), N(0.5), N(0)});
+    c("post_now");
+    EXPECT_EQ(ctx().canvas.pixels[0], 0x7F7F7Fu);  // the tone step ran
+}

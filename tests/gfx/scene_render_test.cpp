@@ -13,6 +13,7 @@
 #include "gfx/shape_draw.h"
 #include "gfx/span.h"
 #include "gfx/textured.h"
+#include "gfx/toon_pass.h"
 
 using namespace tovu::gfx;
 
@@ -106,12 +107,22 @@ GfxContext build_scene(size_t w, size_t h) {
   return c;
 }
 
-std::vector<uint32_t> render(const GfxContext& c, size_t workers) {
+// The flush, then (with `post`) the toon post pass: outlines at depth
+// edges, the tone ramp and a little bloom.
+std::vector<uint32_t> render(const GfxContext& c, size_t workers, bool post = false) {
   SceneSerialPool pool(workers);
   set_perspective_depth_offset(c.camera.depth_offset);
   std::vector<uint32_t> pixels = c.canvas.pixels;
   std::vector<float> depth;
   flush_draw_list(c.draw_list.commands, pixels, &depth, true, c.canvas.width, c.canvas.height, false, pool);
+  if (post) {
+    PostPassSettings s;
+    s.outline_thickness = 1.2f;
+    s.outline_threshold = 0.3f;
+    s.outline_colour = 0x080810;
+    s.bloom_strength = 0.5f;
+    toon_post_pass(s, pixels, depth, c.canvas.width, c.canvas.height, pool);
+  }
   return pixels;
 }
 
@@ -128,8 +139,8 @@ TEST(SceneRender, BandedFlushIsBitIdentical) {
   // Large enough for the flush to cut the frame into bands.
   const GfxContext scene = build_scene(640, 512);
   ASSERT_GT(flush_band_count(coverage_estimate(scene.draw_list.commands), 640, 512, 5), 1u);
-  const std::vector<uint32_t> whole = render(scene, 1);
-  for (size_t workers : {2u, 3u, 5u}) EXPECT_EQ(render(scene, workers), whole) << workers;
+  const std::vector<uint32_t> whole = render(scene, 1, true);
+  for (size_t workers : {2u, 3u, 5u}) EXPECT_EQ(render(scene, workers, true), whole) << workers;
 }
 
 TEST(SceneRender, BandedFlushOfManyOverlappingTriangles) {
@@ -155,7 +166,7 @@ TEST(SceneRender, BandedFlushOfManyOverlappingTriangles) {
 }
 
 TEST(SceneRender, LitTexturedToonSceneMatchesItsGolden) {
-  const std::vector<uint32_t> px = render(build_scene(320, 240), 1);
+  const std::vector<uint32_t> px = render(build_scene(320, 240), 1, true);
   Image img;
   img.width = 320;
   img.height = 240;
