@@ -17,16 +17,6 @@ namespace {
 
 gfx::GfxContext& ctx_of(Interpreter& in) { return graphics(in).ctx; }
 
-// Arguments 0 .. n - 1 narrowed to single precision, each defaulting to `def`
-// (or to defs[i] when given).
-template <std::size_t N>
-Result<std::array<float, N>> floats(const Args& args, const std::array<double, N>& defs) {
-    auto v = read_numbers<N>(args, defs);
-    if (!v) return v.take_flow();
-    std::array<float, N> out{};
-    for (std::size_t i = 0; i < N; ++i) out[i] = f32(v.value()[i]);
-    return out;
-}
 
 // A flag: truncated toward zero, any non-zero integer is on.
 bool flag_of(double v) { return i64(v) != 0; }
@@ -47,7 +37,7 @@ void bake_triangle(gfx::GfxContext& c, const gfx::Point3& a, const gfx::Point3& 
 // ---- camera ----
 
 BuiltinResult builtin_set_camera(Interpreter& in, Args& args) {
-    auto v = floats<4>(args, {1, 0, 1, 0});
+    auto v = read_floats<4>(args, {1, 0, 1, 0});
     if (!v) return v.take_flow();
     gfx::ViewCamera& cam = ctx_of(in).camera;
     cam.yaw_cos = v.value()[0];
@@ -58,7 +48,7 @@ BuiltinResult builtin_set_camera(Interpreter& in, Args& args) {
 }
 
 BuiltinResult builtin_set_camera_pos(Interpreter& in, Args& args) {
-    auto v = floats<3>(args, {0, 0, 0});
+    auto v = read_floats<3>(args, {0, 0, 0});
     if (!v) return v.take_flow();
     gfx::ViewCamera& cam = ctx_of(in).camera;
     cam.pos_x = v.value()[0];
@@ -68,7 +58,7 @@ BuiltinResult builtin_set_camera_pos(Interpreter& in, Args& args) {
 }
 
 BuiltinResult builtin_move_camera(Interpreter& in, Args& args) {
-    auto v = floats<3>(args, {0, 0, 0});
+    auto v = read_floats<3>(args, {0, 0, 0});
     if (!v) return v.take_flow();
     gfx::ViewCamera& cam = ctx_of(in).camera;
     cam.pos_x += v.value()[0];
@@ -78,7 +68,7 @@ BuiltinResult builtin_move_camera(Interpreter& in, Args& args) {
 }
 
 BuiltinResult builtin_camera_roll(Interpreter& in, Args& args) {
-    auto v = floats<1>(args, {0});
+    auto v = read_floats<1>(args, {0});
     if (!v) return v.take_flow();
     gfx::ViewCamera& cam = ctx_of(in).camera;
     cam.roll_cos = std::cos(v.value()[0]);
@@ -87,7 +77,7 @@ BuiltinResult builtin_camera_roll(Interpreter& in, Args& args) {
 }
 
 BuiltinResult builtin_set_projection(Interpreter& in, Args& args) {
-    auto v = floats<4>(args, {960, 540, 1080, 5});
+    auto v = read_floats<4>(args, {960, 540, 1080, 5});
     if (!v) return v.take_flow();
     gfx::ViewCamera& cam = ctx_of(in).camera;
     cam.centre_x = v.value()[0];
@@ -98,14 +88,14 @@ BuiltinResult builtin_set_projection(Interpreter& in, Args& args) {
 }
 
 BuiltinResult builtin_set_zdist(Interpreter& in, Args& args) {
-    auto v = floats<1>(args, {5});
+    auto v = read_floats<1>(args, {5});
     if (!v) return v.take_flow();
     ctx_of(in).camera.depth_offset = v.value()[0];
     return Value::unit();
 }
 
 BuiltinResult builtin_set_camera_hyper(Interpreter& in, Args& args) {
-    auto v = floats<5>(args, {0, 0, 0, 0, 0});
+    auto v = read_floats<5>(args, {0, 0, 0, 0, 0});
     if (!v) return v.take_flow();
     gfx::ViewCamera& cam = ctx_of(in).camera;
     cam.warp_radius = std::max(v.value()[0], 0.0f);
@@ -119,7 +109,7 @@ BuiltinResult builtin_set_camera_hyper(Interpreter& in, Args& args) {
 // ---- queries ----
 
 BuiltinResult builtin_project_3d(Interpreter& in, Args& args) {
-    auto v = floats<3>(args, {0, 0, 0});
+    auto v = read_floats<3>(args, {0, 0, 0});
     if (!v) return v.take_flow();
     const gfx::ViewCamera& cam = ctx_of(in).camera;
     const auto [x, y, z] = v.value();
@@ -151,7 +141,7 @@ BuiltinResult builtin_mouse_ray(Interpreter& in, Args&) {
 }
 
 BuiltinResult builtin_cam_lift(Interpreter&, Args& args) {
-    auto v = floats<2>(args, {0, 1});
+    auto v = read_floats<2>(args, {0, 1});
     if (!v) return v.take_flow();
     const float angle = v.value()[0], lift = v.value()[1];
     return Value::number(lift * (1.0f - std::cos(angle)) * 0.5f);
@@ -160,7 +150,7 @@ BuiltinResult builtin_cam_lift(Interpreter&, Args& args) {
 // ---- primitives ----
 
 BuiltinResult builtin_line3d(Interpreter& in, Args& args) {
-    auto v = floats<6>(args, {0, 0, 0, 0, 0, 0});
+    auto v = read_floats<6>(args, {0, 0, 0, 0, 0, 0});
     if (!v) return v.take_flow();
     gfx::GfxContext& c = ctx_of(in);
     const auto& p = v.value();
@@ -185,7 +175,7 @@ BuiltinResult builtin_line3d(Interpreter& in, Args& args) {
 }
 
 BuiltinResult builtin_triangle3d(Interpreter& in, Args& args) {
-    auto v = floats<9>(args, {0, 0, 0, 0, 0, 0, 0, 0, 0});
+    auto v = read_floats<9>(args, {0, 0, 0, 0, 0, 0, 0, 0, 0});
     if (!v) return v.take_flow();
     gfx::GfxContext& c = ctx_of(in);
     const auto& p = v.value();

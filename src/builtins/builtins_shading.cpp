@@ -8,6 +8,7 @@
 
 #include "builtins/canvas_args.h"
 #include "builtins/graphics_state.h"
+#include "gfx/light_shapes.h"
 #include "gfx/toon_pass.h"
 #include "runtime/builtin_fns.h"
 #include "runtime/interpreter.h"
@@ -302,6 +303,28 @@ BuiltinResult builtin_tone_smooth(Interpreter& in, Args& args) {
     auto v = arg_number(args, 0, 0);
     if (!v) return v.take_flow();
     ctx_of(in).post.linear = f32(v.value()) > 0.5f ? 1 : 0;
+    return Value::unit();
+}
+
+}  // namespace tovu::runtime
+
+// ---- light shapes ----
+
+namespace tovu::runtime {
+
+BuiltinResult builtin_light_beam(Interpreter& in, Args& args) {
+    auto v = read_floats<9>(args, {0, 0, 0, 0, 14, 255, 255, 255, 1});
+    if (!v) return v.take_flow();
+    const auto& a = v.value();
+    gfx::light_beam(ctx_of(in), {a[0], a[1], a[2]}, a[3], a[4], {a[5] / 255.0f, a[6] / 255.0f, a[7] / 255.0f}, a[8]);
+    return Value::unit();
+}
+
+BuiltinResult builtin_light_pool(Interpreter& in, Args& args) {
+    auto v = read_floats<8>(args, {0, 0, 0, 20, 255, 255, 255, 1});
+    if (!v) return v.take_flow();
+    const auto& a = v.value();
+    gfx::light_pool(ctx_of(in), {a[0], a[1], a[2]}, a[3], {a[4] / 255.0f, a[5] / 255.0f, a[6] / 255.0f}, a[7]);
     return Value::unit();
 }
 

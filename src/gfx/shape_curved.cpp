@@ -27,16 +27,22 @@ void tube_pair(ShapeMesh& m, uint32_t r, uint32_t s, uint32_t ring_size) {
   }
 }
 
-ShapeMesh sphere_mesh(float a, float b) {
-  const int32_t cols = shape_count(a, 16, 3, 128), rings = shape_count(b, 12, 2, 128);
-  ShapeMesh m;
+// Rings 0..rings of cols + 1 points on the unit sphere, ring r at polar
+// angle (r / rings) x span, starting at the north pole.
+void sphere_rings(ShapeMesh& m, int32_t rings, int32_t cols, float span) {
   for (int32_t r = 0; r <= rings; ++r) {
-    const float phi = (static_cast<float>(r) / static_cast<float>(rings)) * kShapePi;
+    const float phi = (static_cast<float>(r) / static_cast<float>(rings)) * span;
     for (int32_t c = 0; c <= cols; ++c) {
       const float th = shape_angle(c, cols);
       push_position(m, std::sin(phi) * std::cos(th), std::cos(phi), std::sin(phi) * std::sin(th));
     }
   }
+}
+
+ShapeMesh sphere_mesh(float a, float b) {
+  const int32_t cols = shape_count(a, 16, 3, 128), rings = shape_count(b, 12, 2, 128);
+  ShapeMesh m;
+  sphere_rings(m, rings, cols, kShapePi);
   seamed_grid(m, static_cast<uint32_t>(rings), static_cast<uint32_t>(cols));
   mesh_edges_from_triangles(m);
   return m;
@@ -45,13 +51,7 @@ ShapeMesh sphere_mesh(float a, float b) {
 ShapeMesh dome_mesh(float a, float b) {
   const int32_t cols = shape_count(a, 24, 3, 128), bands = shape_count(b, 8, 1, 128);
   ShapeMesh m;
-  for (int32_t r = 0; r <= bands; ++r) {
-    const float phi = (static_cast<float>(r) / static_cast<float>(bands)) * kHalfPi;
-    for (int32_t c = 0; c <= cols; ++c) {
-      const float th = shape_angle(c, cols);
-      push_position(m, std::sin(phi) * std::cos(th), std::cos(phi), std::sin(phi) * std::sin(th));
-    }
-  }
+  sphere_rings(m, bands, cols, kHalfPi);
   const uint32_t uc = static_cast<uint32_t>(cols);
   seamed_grid(m, static_cast<uint32_t>(bands), uc);
   const uint32_t z = push_position(m, 0.0f, 0.0f, 0.0f);

@@ -199,8 +199,9 @@ ShapeMesh extruded(int32_t n, Radius&& r, float top_scale, Caps caps, bool top_c
   return m;
 }
 
-ShapeMesh pyramid_mesh(float a) {
-  const int32_t n = shape_count(a, 4, 3, 128);
+// The apex (0, 1, 0), then n base points on the unit circle at y = -1; the
+// sides (apex, k, k + 1) with the base edges and the slant edges.
+ShapeMesh apex_over_ring(int32_t n) {
   const uint32_t un = static_cast<uint32_t>(n);
   ShapeMesh m;
   push_position(m, 0.0f, 1.0f, 0.0f);
@@ -211,23 +212,30 @@ ShapeMesh pyramid_mesh(float a) {
     m.edges.push_back({k + 1, j + 1});
     m.edges.push_back({0, k + 1});
   }
+  return m;
+}
+
+ShapeMesh pyramid_mesh(float a) {
+  const int32_t n = shape_count(a, 4, 3, 128);
+  const uint32_t un = static_cast<uint32_t>(n);
+  ShapeMesh m = apex_over_ring(n);
   for (uint32_t j = 2; j < un; ++j) m.triangles.push_back({un, un - (j - 1), un - j});
   return m;
 }
 
+// The cone's base triangles follow each side triangle in the list.
 ShapeMesh cone_mesh(float a) {
   const int32_t n = shape_count(a, 24, 3, 256);
   const uint32_t un = static_cast<uint32_t>(n);
+  ShapeMesh sides = apex_over_ring(n);
   ShapeMesh m;
-  push_position(m, 0.0f, 1.0f, 0.0f);
-  for (int32_t k = 0; k < n; ++k) push_position(m, std::cos(shape_angle(k, n)), -1.0f, std::sin(shape_angle(k, n)));
+  m.positions = std::move(sides.positions);
+  m.edges = std::move(sides.edges);
   const uint32_t centre = push_position(m, 0.0f, -1.0f, 0.0f);
   for (uint32_t k = 0; k < un; ++k) {
     const uint32_t j = (k + 1) % un;
-    m.triangles.push_back({0, k + 1, j + 1});
+    m.triangles.push_back(sides.triangles[k]);
     m.triangles.push_back({centre, j + 1, k + 1});
-    m.edges.push_back({k + 1, j + 1});
-    m.edges.push_back({0, k + 1});
   }
   return m;
 }

@@ -321,3 +321,13 @@ TEST_F(Scene3dBuiltins, PostPassRunsOnlyOverADepthCoveredCanvas) {
     c("post_now");
     EXPECT_EQ(ctx().canvas.pixels[0], 0x7F7F7Fu);  // the tone step ran
 }
+
+TEST_F(Scene3dBuiltins, LightShapes) {
+    c("light_beam", {N(0), N(-1), N(3), N(1), N(1)});
+    EXPECT_EQ(queued(), 28u);
+    c("light_pool", {N(0), N(0), N(3), N(1)});
+    EXPECT_EQ(queued(), 88u);
+    c("light_pool", {N(0), N(0), N(3), N(0.01)});  // too small
+    EXPECT_EQ(queued(), 88u);
+    EXPECT_EQ(c("light_beam", {S("x")}).substr(0, 6), "error:");
+}
