@@ -11,6 +11,7 @@
 #include "builtins/std_output.h"
 #include "gfx/camera.h"
 #include "gfx/face_light.h"
+#include "gfx/orbs.h"
 #include "gfx/shape_draw.h"
 #include "platform/file_read.h"
 #include "runtime/builtin_fns.h"
@@ -250,6 +251,35 @@ BuiltinResult builtin_mesh3d_project(Interpreter&, Args& args) {
     for (const auto& o : out) result.push_back(number_list(o));
     result.push_back(Value::number(checksum));
     return Value::list(std::move(result));
+}
+
+}  // namespace tovu::runtime
+
+// ---- orbs ----
+
+namespace tovu::runtime {
+namespace {
+
+float channel_255(double v) { return std::isnan(v) ? 0.0f : static_cast<float>(std::clamp(v, 0.0, 255.0)); }
+
+}  // namespace
+
+BuiltinResult builtin_orb_shell(Interpreter& in, Args& args) {
+    auto v = read_numbers<10>(args, {0, 0, 0, 1, 0, 0, 10, 230, 230, 235});
+    if (!v) return v.take_flow();
+    const auto& a = v.value();
+    gfx::orb_shell(ctx_of(in), {f32(a[0]), f32(a[1]), f32(a[2]), f32(a[3])}, f32(a[4]), f32(a[5]), i32(a[6]),
+                   {channel_255(a[7]), channel_255(a[8]), channel_255(a[9])});
+    return Value::unit();
+}
+
+BuiltinResult builtin_orb_particles(Interpreter& in, Args& args) {
+    auto v = read_numbers<9>(args, {0, 0, 0, 1, 160, 0, 255, 255, 255});
+    if (!v) return v.take_flow();
+    const auto& a = v.value();
+    gfx::orb_particles(ctx_of(in), {f32(a[0]), f32(a[1]), f32(a[2]), f32(a[3])}, i32(a[4]), f32(a[5]),
+                       {channel_255(a[6]), channel_255(a[7]), channel_255(a[8])});
+    return Value::unit();
 }
 
 }  // namespace tovu::runtime

@@ -331,3 +331,21 @@ TEST_F(Scene3dBuiltins, LightShapes) {
     EXPECT_EQ(queued(), 88u);
     EXPECT_EQ(c("light_beam", {S("x")}).substr(0, 6), "error:");
 }
+
+TEST_F(Scene3dBuiltins, Orbs) {
+    canvas(200, 200);
+    // Two directions x 2 meridians x 96 steps, all in front of the camera.
+    c("orb_shell", {N(0), N(0), N(0), N(1), N(0), N(0), N(2)});
+    EXPECT_EQ(queued(), 2u * 2u * 96u);
+    ctx().draw_list.commands.clear();
+    c("orb_shell", {N(0), N(0), N(0), N(1), N(0), N(0), N(500)});  // meridians clamped to 48
+    EXPECT_EQ(queued(), 2u * 48u * 96u);
+    ctx().draw_list.commands.clear();
+    c("orb_particles", {N(0), N(0), N(0), N(1), N(50)});
+    EXPECT_EQ(queued(), 50u);
+    for (const auto& d : ctx().draw_list.commands) EXPECT_EQ(d.kind, tovu::gfx::kSegment);
+    ctx().draw_list.commands.clear();
+    c("orb_particles", {N(0), N(0), N(-20), N(1), N(50)});  // behind the camera
+    EXPECT_EQ(queued(), 0u);
+    EXPECT_EQ(c("orb_shell", {S("x")}).substr(0, 6), "error:");
+}
