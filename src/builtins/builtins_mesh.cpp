@@ -10,6 +10,9 @@
 #include "builtins/graphics_state.h"
 #include "builtins/std_output.h"
 #include "gfx/camera.h"
+#include "gfx/canvas_shapes.h"
+#include "gfx/contour.h"
+#include "gfx/cpu_backend.h"
 #include "gfx/face_light.h"
 #include "gfx/orbs.h"
 #include "gfx/shape_draw.h"
@@ -281,5 +284,153 @@ BuiltinResult builtin_orb_particles(Interpreter& in, Args& args) {
                        {channel_255(a[6]), channel_255(a[7]), channel_255(a[8])});
     return Value::unit();
 }
+
+}  // namespace tovu::runtime
+
+// ---- faces painted straight into the canvas, and the backend ----
+
+namespace tovu::runtime {
+namespace {
+
+uint32_t scale_colour(uint32_t c, double k) {
+    auto ch = [k](uint32_t v) { return static_cast<uint32_t>(std::floor(std::clamp(v * k, 0.0, 255.0))); };
+    return gfx::rgb(ch((c >> 16) & 0xFF), ch((c >> 8) & 0xFF), ch(c & 0xFF));
+}
+
+uint32_t lerp_colour(uint32_t a, uint32_t b, double t) {
+    auto ch = [t](uint32_t x, uint32_t y) {
+        return static_cast<uint32_t>(std::floor(std::clamp(x + (static_cast<double>(y) - x) * t, 0.0, 255.0)));
+    };
+    return gfx::rgb(ch((a >> 16) & 0xFF, (b >> 16) & 0xFF), ch((a >> 8) & 0xFF, (b >> 8) & 0xFF),
+                    ch(a & 0xFF, b & 0xFF));
+}
+
+}  // namespace
+
+BuiltinResult builtin_mesh3d_fill(Interpreter& in, Args& args) {
+    auto opts = read_numbers<6>(args, {0, 0, 0, 0, 0, 0}, 11);
+    if (!opts) return opts.take_flow();
+    std::vector<double> L[11];
+    for (std::size_t i = 0; i < 11; ++i)
+        if (i < args.size()) L[i] = list_numbers(args[i]);
+    const auto& indices = L[0];
+    const auto& starts = L[1];
+    const auto& counts = L[2];
+    const auto &sx = L[3], &sy = L[4], &vx = L[5], &vy = L[6], &vz = L[7], &depth = L[8];
+    const auto &face_colours = L[9], &face_marks = L[10];
+    const uint32_t colour = u32(opts.value()[0]), flags = u32(opts.value()[1]);
+    const uint32_t tint = u32(opts.value()[2]), back = u32(opts.value()[3]);
+    const double tag = opts.value()[4];
+    const bool collect = opts.value()[5] > 0.5;
+    const std::size_t vertices = std::min({sx.size(), sy.size(), vx.size(), vy.size(), vz.size(), depth.size()});
+    struct Face {
+        std::size_t f, start, count;
+        double key;
+    };
+    std::vector<Face> faces;
+    const std::size_t nf = std::min(starts.size(), counts.size());
+    for (std::size_t f = 0; f < nf; ++f) {
+        const uint64_t start = u64(starts[f]), count = u64(counts[f]);
+        // Compared without adding, so start + count cannot wrap.
+        if (count < 3 || start > indices.size() || count > indices.size() - start) continue;
+        bool ok = true;
+        double sum = 0;
+        for (uint64_t k = 0; k < count && ok; ++k) {
+            const uint64_t v = u64(indices[start + k]);
+            ok = v < vertices && !(depth[v] < 0.05);
+            if (ok) sum += depth[v];
+        }
+        if (!ok) continue;
+        faces.push_back({f, start, count, sum / static_cast<double>(count)});
+    }
+    std::stable_sort(faces.begin(), faces.end(), [](const Face& a, const Face& b) { return a.key > b.key; });
+    GraphicsState& g = graphics(in);
+    std::vector<Value> drawn, keys, tags;
+    for (const Face& face : faces) {
+        auto vert = [&](uint64_t k) { return static_cast<std::size_t>(u64(indices[face.start + k])); };
+        double nx = 0, ny = 0, nz = 0;
+        for (uint64_t k = 0; k < face.count; ++k) {
+            const std::size_t a = vert(k), b = vert((k + 1) % face.count);
+            nx += (vy[a] - vy[b]) * (vz[a] + vz[b]);
+            ny += (vz[a] - vz[b]) * (vx[a] + vx[b]);
+            nz += (vx[a] - vx[b]) * (vy[a] + vy[b]);
+        }
+        const double len = std::sqrt(nx * nx + ny * ny + nz * nz);
+        if (!(len > 1e-9)) continue;
+        nx /= len;
+        ny /= len;
+        nz /= len;
+        const std::size_t p0 = vert(0);
+        const bool front = vx[p0] * nx + vy[p0] * ny + vz[p0] * nz < 0;
+        if (!front) {
+            if (flags & 1u) continue;
+            nx = -nx;
+            ny = -ny;
+            nz = -nz;
+        }
+        uint32_t c = face.f < face_colours.size() && face_colours[face.f] >= 0 ? u32(face_colours[face.f]) : colour;
+        const double k = std::min(0.32 + 0.68 * std::max(0.0, 0.35 * nx + 0.5 * ny + 0.8 * nz) + 0.08 * std::max(0.0, -ny),
+                                  1.35);
+        c = scale_colour(c, k);
+        if ((flags & 4u) && face.f < face_marks.size()) {
+            if (face_marks[face.f] > 0.5) c = lerp_colour(c, tint, 0.45);
+            else if (flags & 8u) c = lerp_colour(c, tint, 0.08);
+        } else if (flags & 8u) {
+            c = lerp_colour(c, tint, 0.08);
+        }
+        if (!front) c = lerp_colour(c, back, 0.25);
+        std::vector<gfx::PointF> pts;
+        for (uint64_t j = 0; j < face.count; ++j) pts.push_back({f32(sx[vert(j)]), f32(sy[vert(j)])});
+        if (collect) {
+            std::vector<float> xy, d;
+            for (uint64_t j = 0; j < face.count; ++j) {
+                xy.push_back(pts[j].x);
+                xy.push_back(pts[j].y);
+                d.push_back(f32(depth[vert(j)]));
+            }
+            gfx::collector_add_fan(xy, d, c);
+        } else {
+            const gfx::Contour contour = gfx::polygon_for_fill(std::move(pts), g.px_clip);
+            if (contour.empty()) continue;
+            float lo_x = contour[0].x, hi_x = lo_x, lo_y = contour[0].y, hi_y = lo_y;
+            for (const auto& p : contour) {
+                lo_x = std::min(lo_x, p.x);
+                hi_x = std::max(hi_x, p.x);
+                lo_y = std::min(lo_y, p.y);
+                hi_y = std::max(hi_y, p.y);
+            }
+            const gfx::PixelWindow w = g.ctx.canvas.view();
+            if (flags & 2u)
+                gfx::fill_contours(w, scale_colour(c, 0.45), true, {contour});
+            else if (hi_x - lo_x < 14.0f && hi_y - lo_y < 14.0f)
+                gfx::fill_segment_shape(w, c, false, {contour});
+            else
+                gfx::fill_contours(w, c, false, {contour});
+        }
+        drawn.push_back(Value::number(static_cast<double>(face.f)));
+        keys.push_back(Value::number(face.key));
+        tags.push_back(Value::number(tag));
+    }
+    return Value::list(std::vector<Value>{Value::list(std::move(drawn)), Value::list(std::move(keys)),
+                                          Value::list(std::move(tags))});
+}
+
+BuiltinResult builtin_gpu_raster_begin(Interpreter&, Args&) {
+    gfx::collector_clear();
+    return Value::boolean(true);
+}
+
+BuiltinResult builtin_gpu_raster_end(Interpreter& in, Args& args) {
+    auto v = read_numbers<4>(args, {0, 0, 0, 0});
+    if (!v) return v.take_flow();
+    GraphicsState& g = graphics(in);
+    const gfx::ClipRect clip = g.px_clip.value_or(gfx::ClipRect{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX});
+    const size_t n = gfx::collector_draw(g.ctx.canvas.view(), i32(v.value()[0]), i32(v.value()[1]), i32(v.value()[2]),
+                                         i32(v.value()[3]), clip.x0, clip.y0, clip.x1, clip.y1);
+    return Value::number(static_cast<double>(n));
+}
+
+BuiltinResult builtin_gpu_name(Interpreter&, Args&) { return Value::str(std::string(gfx::gpu_name())); }
+BuiltinResult builtin_gpu_active(Interpreter&, Args&) { return Value::boolean(gfx::gpu_active()); }
 
 }  // namespace tovu::runtime

@@ -349,3 +349,35 @@ TEST_F(Scene3dBuiltins, Orbs) {
     EXPECT_EQ(queued(), 0u);
     EXPECT_EQ(c("orb_shell", {S("x")}).substr(0, 6), "error:");
 }
+
+TEST_F(Scene3dBuiltins, ProgramSideFacesAndTheBackend) {
+    canvas(32, 32);
+    EXPECT_EQ(c("gpu_name"), "CPU");
+    EXPECT_EQ(c("gpu_active"), "false");
+    // One square face seen from behind (its Newell normal points away from
+    // the eye at the origin) and one face whose count would wrap.
+    Value idx = L({N(0), N(1), N(2), N(3)});
+    const Value sx = L({N(4), N(20), N(20), N(4)}), sy = L({N(4), N(4), N(20), N(20)});
+    const Value vx = L({N(-1), N(1), N(1), N(-1)}), vy = L({N(1), N(1), N(-1), N(-1)});
+    const Value vz = L({N(-5), N(-5), N(-5), N(-5)}), dep = L({N(5), N(5), N(5), N(5)});
+    auto fill = [&](double flags, double collect, Value starts, Value counts) {
+        return c("mesh3d_fill", {idx, starts, counts, sx, sy, vx, vy, vz, dep, L({}), L({}), N(0xFF8040), N(flags),
+                                 N(0), N(0), N(7), N(collect)});
+    };
+    EXPECT_EQ(fill(0, 0, L({N(0), N(1)}), L({N(4), N(1.8e19)})), "[[0], [5], [7]]");
+    EXPECT_NE(ctx().canvas.pixels[10 * 32 + 10], 0u);
+    EXPECT_EQ(fill(1, 0, L({N(0)}), L({N(4)})), "[[], [], []]");  // back faces culled
+    idx = L({N(3), N(2), N(1), N(0)});
+    EXPECT_EQ(fill(1, 0, L({N(0)}), L({N(4)})), "[[0], [5], [7]]");  // the same face wound the other way
+    // Collect mode hands the fan to the backend; nothing reaches the canvas
+    // before the collector is drawn.
+    canvas(32, 32);
+    EXPECT_EQ(c("gpu_raster_begin"), "true");
+    EXPECT_EQ(c("gpu_raster_end", {N(0), N(0), N(100), N(100)}), "0");
+    fill(0, 1, L({N(0)}), L({N(4)}));
+    EXPECT_EQ(ctx().canvas.pixels[10 * 32 + 10], 0u);
+    EXPECT_EQ(c("gpu_raster_end", {N(0), N(0), N(100), N(100)}), "2");
+    EXPECT_NE(ctx().canvas.pixels[10 * 32 + 10], 0u);
+    EXPECT_EQ(ctx().canvas.pixels[0], 0u);
+    c("gpu_raster_begin");
+}
