@@ -329,3 +329,24 @@ BuiltinResult builtin_light_pool(Interpreter& in, Args& args) {
 }
 
 }  // namespace tovu::runtime
+
+namespace tovu::runtime {
+
+BuiltinResult builtin_shadow_smooth(Interpreter& in, Args& args) {
+    auto v = arg_number(args, 0, 0);
+    if (!v) return v.take_flow();
+    gfx::PostPassSettings& p = ctx_of(in).post;
+    const double amount = v.value();
+    if (amount > 0.05) {
+        p.linear = 1;
+        p.curve_on = 1;
+        p.curve_c1 = std::clamp(f32(0.333 + 0.2 * amount), 0.0f, 1.0f);
+        p.curve_c2 = std::clamp(f32(0.667 - 0.2 * amount), 0.0f, 1.0f);
+    } else {
+        p.linear = 0;
+        p.curve_on = 0;
+    }
+    return Value::unit();
+}
+
+}  // namespace tovu::runtime

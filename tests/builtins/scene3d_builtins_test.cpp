@@ -381,3 +381,16 @@ TEST_F(Scene3dBuiltins, ProgramSideFacesAndTheBackend) {
     EXPECT_EQ(ctx().canvas.pixels[0], 0u);
     c("gpu_raster_begin");
 }
+
+TEST_F(Scene3dBuiltins, ShadowSmoothSetsTheToneCurve) {
+    const auto& p = ctx().post;
+    c("shadow_smooth", {N(1)});
+    EXPECT_EQ(p.linear, 1u);
+    EXPECT_EQ(p.curve_on, 1u);
+    EXPECT_FLOAT_EQ(p.curve_c1, 0.533f);
+    EXPECT_FLOAT_EQ(p.curve_c2, 0.467f);
+    c("shadow_smooth", {N(0.05)});
+    EXPECT_EQ(p.linear, 0u);
+    EXPECT_EQ(p.curve_on, 0u);
+    EXPECT_FLOAT_EQ(p.curve_c1, 0.533f);  // the control values stay
+}
