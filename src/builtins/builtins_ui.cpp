@@ -17,14 +17,6 @@
 namespace tovu::runtime {
 namespace {
 
-template <std::size_t N>
-Result<std::array<float, N>> floats(const Args& args, const std::array<double, N>& defs) {
-    auto v = read_numbers<N>(args, defs);
-    if (!v) return v.take_flow();
-    std::array<float, N> out{};
-    for (std::size_t i = 0; i < N; ++i) out[i] = f32(v.value()[i]);
-    return out;
-}
 
 // Three numbers from `index` on, each clamped below at 0, truncated and cut
 // to its low 8 bits; the default when one is missing or does not convert.
@@ -98,7 +90,7 @@ void draw_segments(Interpreter& in, const std::vector<ui::StrokeSegment>& segs) 
 // ---- interactive ----
 
 BuiltinResult builtin_ui_button(Interpreter& in, Args& args) {
-    auto v = floats<4>(args, {0, 0, 120, 40});
+    auto v = read_floats<4>(args, {0, 0, 120, 40});
     if (!v) return v.take_flow();
     auto [x, y, w, h] = v.value();
     Ui u = ui_of(in);
@@ -108,7 +100,7 @@ BuiltinResult builtin_ui_button(Interpreter& in, Args& args) {
 }
 
 BuiltinResult builtin_ui_checkbox(Interpreter& in, Args& args) {
-    auto v = floats<4>(args, {0, 0, 20, 0});
+    auto v = read_floats<4>(args, {0, 0, 20, 0});
     if (!v) return v.take_flow();
     auto [x, y, s, t] = v.value();
     Ui u = ui_of(in);
@@ -118,7 +110,7 @@ BuiltinResult builtin_ui_checkbox(Interpreter& in, Args& args) {
 }
 
 BuiltinResult builtin_ui_toggle(Interpreter& in, Args& args) {
-    auto v = floats<5>(args, {0, 0, 52, 24, 0});
+    auto v = read_floats<5>(args, {0, 0, 52, 24, 0});
     if (!v) return v.take_flow();
     auto [x, y, w, h, on] = v.value();
     Ui u = ui_of(in);
@@ -128,7 +120,7 @@ BuiltinResult builtin_ui_toggle(Interpreter& in, Args& args) {
 }
 
 BuiltinResult builtin_ui_slider(Interpreter& in, Args& args) {
-    auto v = floats<6>(args, {0, 0, 160, 0, 0, 1});
+    auto v = read_floats<6>(args, {0, 0, 160, 0, 0, 1});
     if (!v) return v.take_flow();
     auto [x, y, w, value, lo, hi] = v.value();
     Ui u = ui_of(in);
@@ -138,7 +130,7 @@ BuiltinResult builtin_ui_slider(Interpreter& in, Args& args) {
 }
 
 BuiltinResult builtin_ui_stepper(Interpreter& in, Args& args) {
-    auto v = floats<6>(args, {0, 0, 120, 28, 0, 1});
+    auto v = read_floats<6>(args, {0, 0, 120, 28, 0, 1});
     if (!v) return v.take_flow();
     auto [x, y, w, s, value, step] = v.value();
     Ui u = ui_of(in);
@@ -159,7 +151,7 @@ BuiltinResult builtin_ui_tabs(Interpreter& in, Args& args) {
 }
 
 BuiltinResult builtin_ui_dpad(Interpreter& in, Args& args) {
-    auto v = floats<3>(args, {0, 0, 50});
+    auto v = read_floats<3>(args, {0, 0, 50});
     if (!v) return v.take_flow();
     auto [cx, cy, r_] = v.value();
     Ui u = ui_of(in);
@@ -169,7 +161,7 @@ BuiltinResult builtin_ui_dpad(Interpreter& in, Args& args) {
 }
 
 BuiltinResult builtin_ui_hot(Interpreter& in, Args& args) {
-    auto v = floats<4>(args, {0, 0, 0, 0});
+    auto v = read_floats<4>(args, {0, 0, 0, 0});
     if (!v) return v.take_flow();
     auto [x, y, w, h] = v.value();
     return Value::boolean(ui_of(in).pointer().inside(x, y, w, h));
@@ -178,7 +170,7 @@ BuiltinResult builtin_ui_hot(Interpreter& in, Args& args) {
 // ---- bars and meters ----
 
 BuiltinResult builtin_ui_progress(Interpreter& in, Args& args) {
-    auto v = floats<5>(args, {0, 0, 200, 12, 0});
+    auto v = read_floats<5>(args, {0, 0, 200, 12, 0});
     if (!v) return v.take_flow();
     auto [x, y, w, h, f] = v.value();
     Ui u = ui_of(in);
@@ -186,7 +178,7 @@ BuiltinResult builtin_ui_progress(Interpreter& in, Args& args) {
 }
 
 BuiltinResult builtin_ui_bar(Interpreter& in, Args& args) {
-    auto v = floats<6>(args, {0, 0, 160, 16, 0, 1});
+    auto v = read_floats<6>(args, {0, 0, 160, 16, 0, 1});
     if (!v) return v.take_flow();
     auto [x, y, w, h, value, max] = v.value();
     Ui u = ui_of(in);
@@ -203,7 +195,7 @@ BuiltinResult builtin_ui_segbar(Interpreter& in, Args& args) {
 }
 
 BuiltinResult builtin_ui_healthbar(Interpreter& in, Args& args) {
-    auto v = floats<7>(args, {0, 0, 180, 16, 1, 1, 0});
+    auto v = read_floats<7>(args, {0, 0, 180, 16, 1, 1, 0});
     if (!v) return v.take_flow();
     auto [x, y, w, h, value, max, pulse] = v.value();
     Ui u = ui_of(in);
@@ -211,7 +203,7 @@ BuiltinResult builtin_ui_healthbar(Interpreter& in, Args& args) {
 }
 
 BuiltinResult builtin_ui_battery(Interpreter& in, Args& args) {
-    auto v = floats<6>(args, {0, 0, 50, 22, 1, 1});
+    auto v = read_floats<6>(args, {0, 0, 50, 22, 1, 1});
     if (!v) return v.take_flow();
     auto [x, y, w, h, value, max] = v.value();
     Ui u = ui_of(in);
@@ -236,7 +228,7 @@ BuiltinResult builtin_ui_scanlines(Interpreter& in, Args& args) {
 }
 
 BuiltinResult builtin_ui_vu(Interpreter& in, Args& args) {
-    auto v = floats<4>(args, {0, 0, 160, 60});
+    auto v = read_floats<4>(args, {0, 0, 160, 60});
     if (!v) return v.take_flow();
     auto [x, y, w, h] = v.value();
     Ui u = ui_of(in);
@@ -244,7 +236,7 @@ BuiltinResult builtin_ui_vu(Interpreter& in, Args& args) {
 }
 
 BuiltinResult builtin_ui_spark(Interpreter& in, Args& args) {
-    auto v = floats<4>(args, {0, 0, 160, 40});
+    auto v = read_floats<4>(args, {0, 0, 160, 40});
     if (!v) return v.take_flow();
     auto [x, y, w, h] = v.value();
     Ui u = ui_of(in);
@@ -252,7 +244,7 @@ BuiltinResult builtin_ui_spark(Interpreter& in, Args& args) {
 }
 
 BuiltinResult builtin_ui_vignette(Interpreter& in, Args& args) {
-    auto v = floats<1>(args, {0.5});
+    auto v = read_floats<1>(args, {0.5});
     if (!v) return v.take_flow();
     Ui u = ui_of(in);
     const gfx::Canvas& c = u.g.ctx.canvas;
@@ -263,7 +255,7 @@ BuiltinResult builtin_ui_vignette(Interpreter& in, Args& args) {
 // ---- dials, radars and frames ----
 
 BuiltinResult builtin_ui_ring(Interpreter& in, Args& args) {
-    auto v = floats<5>(args, {0, 0, 40, 0, 1});
+    auto v = read_floats<5>(args, {0, 0, 40, 0, 1});
     if (!v) return v.take_flow();
     auto [cx, cy, r, value, max] = v.value();
     Ui u = ui_of(in);
@@ -271,7 +263,7 @@ BuiltinResult builtin_ui_ring(Interpreter& in, Args& args) {
 }
 
 BuiltinResult builtin_ui_gauge(Interpreter& in, Args& args) {
-    auto v = floats<5>(args, {0, 0, 50, 0, 1});
+    auto v = read_floats<5>(args, {0, 0, 50, 0, 1});
     if (!v) return v.take_flow();
     auto [cx, cy, r, value, max] = v.value();
     Ui u = ui_of(in);
@@ -279,7 +271,7 @@ BuiltinResult builtin_ui_gauge(Interpreter& in, Args& args) {
 }
 
 BuiltinResult builtin_ui_gauge3d(Interpreter& in, Args& args) {
-    auto v = floats<6>(args, {0, 0, 50, 0, 1, 0});
+    auto v = read_floats<6>(args, {0, 0, 50, 0, 1, 0});
     if (!v) return v.take_flow();
     auto [cx, cy, r, value, max, spin] = v.value();
     Ui u = ui_of(in);
@@ -287,7 +279,7 @@ BuiltinResult builtin_ui_gauge3d(Interpreter& in, Args& args) {
 }
 
 BuiltinResult builtin_ui_cooldown(Interpreter& in, Args& args) {
-    auto v = floats<4>(args, {0, 0, 28, 0});
+    auto v = read_floats<4>(args, {0, 0, 28, 0});
     if (!v) return v.take_flow();
     auto [cx, cy, r, f] = v.value();
     Ui u = ui_of(in);
@@ -295,7 +287,7 @@ BuiltinResult builtin_ui_cooldown(Interpreter& in, Args& args) {
 }
 
 BuiltinResult builtin_ui_radar(Interpreter& in, Args& args) {
-    auto v = floats<4>(args, {0, 0, 60, 0});
+    auto v = read_floats<4>(args, {0, 0, 60, 0});
     if (!v) return v.take_flow();
     auto [cx, cy, r, sweep] = v.value();
     Ui u = ui_of(in);
@@ -303,7 +295,7 @@ BuiltinResult builtin_ui_radar(Interpreter& in, Args& args) {
 }
 
 BuiltinResult builtin_ui_radar3d(Interpreter& in, Args& args) {
-    auto v = floats<5>(args, {0, 0, 60, 0.9, 0});
+    auto v = read_floats<5>(args, {0, 0, 60, 0.9, 0});
     if (!v) return v.take_flow();
     auto [cx, cy, r, tilt, sweep] = v.value();
     Ui u = ui_of(in);
@@ -311,7 +303,7 @@ BuiltinResult builtin_ui_radar3d(Interpreter& in, Args& args) {
 }
 
 BuiltinResult builtin_ui_compass(Interpreter& in, Args& args) {
-    auto v = floats<5>(args, {0, 0, 300, 24, 0});
+    auto v = read_floats<5>(args, {0, 0, 300, 24, 0});
     if (!v) return v.take_flow();
     auto [x, y, w, h, heading] = v.value();
     Ui u = ui_of(in);
@@ -319,7 +311,7 @@ BuiltinResult builtin_ui_compass(Interpreter& in, Args& args) {
 }
 
 BuiltinResult builtin_ui_reticle(Interpreter& in, Args& args) {
-    auto v = floats<4>(args, {0, 0, 30, 0});
+    auto v = read_floats<4>(args, {0, 0, 30, 0});
     if (!v) return v.take_flow();
     auto [cx, cy, r, spread] = v.value();
     Ui u = ui_of(in);
@@ -327,7 +319,7 @@ BuiltinResult builtin_ui_reticle(Interpreter& in, Args& args) {
 }
 
 BuiltinResult builtin_ui_target(Interpreter& in, Args& args) {
-    auto v = floats<5>(args, {0, 0, 80, 80, 0});
+    auto v = read_floats<5>(args, {0, 0, 80, 80, 0});
     if (!v) return v.take_flow();
     auto [x, y, w, h, lock] = v.value();
     Ui u = ui_of(in);
@@ -335,7 +327,7 @@ BuiltinResult builtin_ui_target(Interpreter& in, Args& args) {
 }
 
 BuiltinResult builtin_ui_panel(Interpreter& in, Args& args) {
-    auto v = floats<5>(args, {0, 0, 200, 120, 12});
+    auto v = read_floats<5>(args, {0, 0, 200, 120, 12});
     if (!v) return v.take_flow();
     auto [x, y, w, h, cut] = v.value();
     Ui u = ui_of(in);
@@ -343,7 +335,7 @@ BuiltinResult builtin_ui_panel(Interpreter& in, Args& args) {
 }
 
 BuiltinResult builtin_ui_panel3d(Interpreter& in, Args& args) {
-    auto v = floats<5>(args, {0, 0, 200, 120, 14});
+    auto v = read_floats<5>(args, {0, 0, 200, 120, 14});
     if (!v) return v.take_flow();
     auto [x, y, w, h, depth] = v.value();
     Ui u = ui_of(in);
@@ -351,7 +343,7 @@ BuiltinResult builtin_ui_panel3d(Interpreter& in, Args& args) {
 }
 
 BuiltinResult builtin_ui_tooltip(Interpreter& in, Args& args) {
-    auto v = floats<4>(args, {0, 0, 120, 28});
+    auto v = read_floats<4>(args, {0, 0, 120, 28});
     if (!v) return v.take_flow();
     auto [x, y, w, h] = v.value();
     Ui u = ui_of(in);
@@ -359,7 +351,7 @@ BuiltinResult builtin_ui_tooltip(Interpreter& in, Args& args) {
 }
 
 BuiltinResult builtin_ui_minimap(Interpreter& in, Args& args) {
-    auto v = floats<4>(args, {0, 0, 140, 140});
+    auto v = read_floats<4>(args, {0, 0, 140, 140});
     if (!v) return v.take_flow();
     auto [x, y, w, h] = v.value();
     Ui u = ui_of(in);
@@ -376,7 +368,7 @@ BuiltinResult builtin_ui_slotgrid(Interpreter& in, Args& args) {
 }
 
 BuiltinResult builtin_ui_frame(Interpreter& in, Args& args) {
-    auto v = floats<5>(args, {0, 0, 0, 0, 14});
+    auto v = read_floats<5>(args, {0, 0, 0, 0, 14});
     if (!v) return v.take_flow();
     auto [x, y, w, h, len] = v.value();
     draw_segments(in, ui::corner_brackets(x, y, w, h, len));
@@ -384,7 +376,7 @@ BuiltinResult builtin_ui_frame(Interpreter& in, Args& args) {
 }
 
 BuiltinResult builtin_ui_bevel(Interpreter& in, Args& args) {
-    auto v = floats<5>(args, {0, 0, 0, 0, 10});
+    auto v = read_floats<5>(args, {0, 0, 0, 0, 10});
     if (!v) return v.take_flow();
     auto [x, y, w, h, c] = v.value();
     draw_segments(in, ui::bevel_segments(x, y, w, h, c));
@@ -392,7 +384,7 @@ BuiltinResult builtin_ui_bevel(Interpreter& in, Args& args) {
 }
 
 BuiltinResult builtin_ui_text(Interpreter& in, Args& args) {
-    auto v = floats<3>(args, {0, 0, 16});
+    auto v = read_floats<3>(args, {0, 0, 16});
     if (!v) return v.take_flow();
     auto [x, y, size] = v.value();
     const std::string text = arg_text(args, 3);

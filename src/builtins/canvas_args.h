@@ -30,6 +30,18 @@ Result<std::array<double, N>> read_numbers(const Args& args, const std::array<do
 }
 
 inline float f32(double v) { return static_cast<float>(v); }
+
+// Arguments first .. first + N - 1 narrowed to single precision, each with
+// its default; the first failing conversion ends the read.
+template <std::size_t N>
+Result<std::array<float, N>> read_floats(const Args& args, const std::array<double, N>& defs,
+                                         std::size_t first = 0) {
+    auto v = read_numbers<N>(args, defs, first);
+    if (!v) return v.take_flow();
+    std::array<float, N> out{};
+    for (std::size_t i = 0; i < N; ++i) out[i] = f32(v.value()[i]);
+    return out;
+}
 inline int32_t i32(double v) { return gfx::sat_i32(v); }
 
 inline uint32_t u32(double v) {

@@ -11,6 +11,7 @@
 #include "gfx/canvas_shapes.h"
 #include "gfx/context.h"
 #include "gfx/image.h"
+#include "gfx/shape_draw.h"
 #include "gfx/svg_record.h"
 #include "gfx/gamepad_state.h"
 #include "gfx/window_session.h"
@@ -32,6 +33,7 @@ struct GraphicsState {
     std::optional<gfx::ClipRect> px_clip;     // the pixel-canvas family's clip rectangle
     bool px_theme = false;                    // the pixel-canvas family's colour theme flag
     font::FontTable fonts;                    // the loaded fonts and their fallbacks
+    std::vector<gfx::LoadedMesh> meshes;      // the body meshes read by mesh_load
 };
 
 // The interpreter's graphics state, built at the first call that needs it.

@@ -14,9 +14,10 @@ struct Interpreter;
 // Canonical shape name for a shape name in any of its spellings.
 std::optional<std::string_view> shape_table_kind(std::string_view name);
 
-// Builds the named shape's mesh and draws its edges in `colour`; does
-// nothing when no mesh can be built.
+// Places the named shape's cached mesh and queues it in drawing mode `mode`
+// (0 faces, 1 edges, 2 both; others draw nothing); does nothing when no
+// mesh can be built.
 void shape_table_draw(Interpreter& interp, std::string_view kind, const std::array<float, 9>& transform,
-                      std::int32_t colour, const std::array<float, 3>& params);
+                      std::int32_t mode, const std::array<float, 3>& params);
 
 }  // namespace tovu::runtime

@@ -49,20 +49,20 @@ uint32_t mesh_store(GfxContext& ctx, std::vector<BakedTriangle> mesh) {
   return static_cast<uint32_t>(ctx.mesh_slots.size() - 1);
 }
 
+void mesh_cache_flush(GfxContext& ctx) {
+  std::unordered_set<uint32_t> released;  // two keys may share a slot: free it once
+  for (const auto& [k, n] : ctx.mesh_cache) {
+    // A key may name a slot that was never made: it is not handed out.
+    if (n >= ctx.mesh_slots.size() || !released.insert(n).second) continue;
+    ctx.mesh_slots[n].clear();
+    ctx.free_slots.push_back(n);
+  }
+  ctx.mesh_cache.clear();
+}
+
 void mesh_cache_insert(GfxContext& ctx, uint64_t key, uint32_t slot) {
   constexpr size_t kMeshCacheLimit = 256;
-  if (ctx.mesh_cache.size() >= kMeshCacheLimit && !ctx.mesh_cache.contains(key)) {
-    std::unordered_set<uint32_t> released;  // two keys may share a slot: free it once
-    for (const auto& [k, n] : ctx.mesh_cache) {
-      if (!released.insert(n).second) continue;
-      if (n < ctx.mesh_slots.size()) {
-        ctx.mesh_slots[n].clear();
-        ctx.mesh_slots[n].shrink_to_fit();
-      }
-      ctx.free_slots.push_back(n);
-    }
-    ctx.mesh_cache.clear();
-  }
+  if (ctx.mesh_cache.size() >= kMeshCacheLimit && !ctx.mesh_cache.contains(key)) mesh_cache_flush(ctx);
   ctx.mesh_cache[key] = slot;
 }
 

@@ -63,8 +63,8 @@ struct ToneBand {
   float level = 1.0f;
 };
 
-// Settings of the toon post pass, each step on or off by its own field. The
-// pass that reads them does not exist yet (see apply_post_pass).
+// Settings of the toon post pass (gfx/toon_pass.h), each step on or off by
+// its own field.
 struct PostPassSettings {
   std::vector<ToneBand> bands{{0.0f, 0.08f}, {0.25f, 0.5f}, {0.6f, 1.0f}, {1.0f, 1.0f}};  // by threshold
   uint32_t curve_on = 0;
@@ -174,6 +174,9 @@ uint32_t mesh_store(GfxContext& ctx, std::vector<BakedTriangle> mesh);
 // insertion that would pass that first releases every cached slot (emptied
 // and pushed on the free stack) and starts the cache afresh.
 void mesh_cache_insert(GfxContext& ctx, uint64_t key, uint32_t slot);
+// Empties the cache, releasing each cached slot that exists once (its
+// triangles dropped, its number pushed on the free stack).
+void mesh_cache_flush(GfxContext& ctx);
 
 // A context with every default (the canvas stays 0 x 0 until a window or
 // canvas built-in sizes it).

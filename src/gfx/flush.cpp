@@ -7,6 +7,7 @@
 #include "gfx/show_phases.h"
 #include "gfx/span.h"
 #include "gfx/textured.h"
+#include "gfx/toon_pass.h"
 #include "platform/clock.h"
 
 namespace tovu::gfx {
@@ -95,13 +96,18 @@ size_t flush_band_count(uint64_t estimate, size_t width, size_t height, size_t w
   return bands < 1 ? 1 : static_cast<size_t>(bands);
 }
 
-void raster_draw_shape(const DrawCmd& c, const PixelWindow& px, const DepthWindow* depth, float y_off,
-                       bool anti_alias) {
+void raster_draw_shape(const DrawCmd& c, const PixelWindow& band, const DepthWindow* depth, float y_off,
+                       bool anti_alias, size_t canvas_rows) {
+  // Triangles are walked in canvas coordinates on a window that knows its
+  // first row, so a banded flush draws the very pixels a whole one does.
+  PixelWindow px = band;
+  px.row0 = sat_usize(y_off);
+  px.canvas_rows = canvas_rows;
   if (c.kind == kImageTriangle) {
-    fill_triangle_textured(px, depth, y_off, c);
+    fill_triangle_textured(px, depth, c);
     return;
   }
-  const float y0 = c.y[0] - y_off, y1 = c.y[1] - y_off, y2 = c.y[2] - y_off;
+  const float y0 = c.y[0], y1 = c.y[1], y2 = c.y[2];
   const bool translucent = is_translucent(c);
   if (c.kind == kFlatTriangle) {
     if (depth) {
@@ -159,7 +165,7 @@ void flush_draw_list(std::vector<DrawCmd> cmds, std::vector<uint32_t>& pixels, s
     const PixelWindow px{pixels.data(), pixels.size(), width, height};
     DepthWindow dw;
     if (depth) dw = DepthWindow{depth->data(), depth->size()};
-    for (uint32_t i : order) raster_draw_shape(cmds[i], px, depth ? &dw : nullptr, 0.0f, anti_alias);
+    for (uint32_t i : order) raster_draw_shape(cmds[i], px, depth ? &dw : nullptr, 0.0f, anti_alias, height);
     return;
   }
   const size_t rows = (height + bands - 1) / bands;
@@ -195,7 +201,7 @@ void flush_draw_list(std::vector<DrawCmd> cmds, std::vector<uint32_t>& pixels, s
     const float y_end = y_off + static_cast<float>(px.height);
     for (size_t n = 0; n < order.size(); ++n) {
       if (spans[n].hi < y_off || spans[n].lo >= y_end) continue;
-      raster_draw_shape(cmds[order[n]], px, depth ? &dw : nullptr, y_off, anti_alias);
+      raster_draw_shape(cmds[order[n]], px, depth ? &dw : nullptr, y_off, anti_alias, height);
     }
   });
 }
@@ -217,7 +223,11 @@ void flush_sequence(GfxContext& ctx) {
 
 void apply_post_pass(GfxContext& ctx) {
   if (!ctx.canvas.consistent()) return;
-  // The toon post pass runs here once it exists.
+  // Only a frame whose depth buffer covers the canvas is post-processed:
+  // occlusion and outlines read it, and without it there is no 3-D frame.
+  const Canvas& c = ctx.canvas;
+  if (c.width == 0 || ctx.depth.size() != c.width * c.height) return;
+  toon_post_pass(ctx.post, ctx.canvas.pixels, ctx.depth, c.width, c.height);
 }
 
 void post_now(GfxContext& ctx) {

@@ -22,8 +22,11 @@ uint64_t coverage_estimate(const std::vector<DrawCmd>& cmds, const std::vector<u
 uint64_t coverage_estimate(const std::vector<DrawCmd>& cmds);
 size_t flush_band_count(uint64_t estimate, size_t width, size_t height, size_t workers);
 
+// Draws one command into a band of the canvas that starts at canvas row
+// `y_offset`; commands keep canvas coordinates, so a band holds exactly the
+// pixels the whole canvas would (`canvas_rows`: the canvas height).
 void raster_draw_shape(const DrawCmd& cmd, const PixelWindow& pixels, const DepthWindow* depth, float y_offset,
-                       bool anti_alias);
+                       bool anti_alias, size_t canvas_rows = 0);
 
 void flush_draw_list(std::vector<DrawCmd> cmds, std::vector<uint32_t>& pixels, std::vector<float>* depth,
                      bool clear_depth, size_t width, size_t height, bool anti_alias,
@@ -32,8 +35,7 @@ void flush_draw_list(std::vector<DrawCmd> cmds, std::vector<uint32_t>& pixels, s
 // The flush of the context's draw list (nothing when it is empty); its sort
 // and rasterising times go to the context's phase hooks.
 void flush_sequence(GfxContext& ctx);
-// The toon post pass over the canvas. The pass itself is not built yet: this
-// currently leaves the canvas unchanged.
+// The toon post pass over the canvas, when the depth buffer covers it.
 void apply_post_pass(GfxContext& ctx);
 // The post pass unless it already ran this frame; clears the done mark.
 void finish_post_pass(GfxContext& ctx);

@@ -51,4 +51,17 @@ std::array<float, 2> ik2_solve(float l1, float l2, float x, float y) {
     return {shoulder, elbow};
 }
 
+std::optional<float> solve_four_bar(float crank_angle, float ground, float crank, float coupler, float rocker) {
+  const float ax = crank * std::cos(crank_angle), ay = crank * std::sin(crank_angle);
+  const float vx = ground - ax, vy = -ay;
+  const float d = std::sqrt(vx * vx + vy * vy);
+  if (d > coupler + rocker || d < std::fabs(coupler - rocker) || d < 0.000001f) return std::nullopt;
+  const float a = (d * d + coupler * coupler - rocker * rocker) / (2.0f * d);
+  const float h2 = coupler * coupler - a * a;
+  if (h2 < 0.0f) return std::nullopt;
+  const float h = std::sqrt(h2);
+  const float jx = ax + (a * vx + h * vy) / d, jy = ay + (a * vy - h * vx) / d;
+  return std::atan2(jy, jx - ground);
+}
+
 }  // namespace tovu::gfx

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -21,5 +22,10 @@ std::vector<float> gear_train(float angle, std::span<const float> teeth);
 // reachable distance in the same direction. The elbow angle is 0 for a
 // straight arm and negative as it folds.
 std::array<float, 2> ik2_solve(float l1, float l2, float x, float y);
+
+// The rocker angle of a four-bar linkage with the crank pivot at (0, 0), the
+// rocker pivot at (ground, 0), the crank at angle `crank_angle`; none when
+// the coupler and rocker cannot meet.
+std::optional<float> solve_four_bar(float crank_angle, float ground, float crank, float coupler, float rocker);
 
 }  // namespace tovu::gfx

@@ -19,6 +19,14 @@ struct PixelWindow {
   size_t count = 0;
   size_t width = 0;
   size_t height = 0;
+  // The canvas row that is the window's first row. The triangle walk works
+  // in canvas coordinates and writes window rows, so a frame cut into bands
+  // covers exactly the pixels it covers drawn whole.
+  size_t row0 = 0;
+  // All rows of the canvas the window is cut from (0: the window is the
+  // whole canvas below row0). Lines clip against the canvas, not the band.
+  size_t canvas_rows = 0;
+  size_t rows_total() const { return canvas_rows ? canvas_rows : row0 + height; }
 };
 
 // The matching window of the depth buffer (nullptr when there is none).

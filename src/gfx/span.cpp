@@ -1,4 +1,5 @@
 #include "gfx/span.h"
+#include "gfx/span_walk.h"
 
 #include <algorithm>
 #include <atomic>
@@ -13,11 +14,6 @@ std::atomic<float> g_depth_offset{5.0f};
 float span_clamp01(float v) {
   if (!(v > 0.0f)) return 0.0f;  // NaN and negatives
   return v > 1.0f ? 1.0f : v;
-}
-
-bool finite6(float x0, float y0, float x1, float y1, float x2, float y2) {
-  return std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1) && std::isfinite(x2) &&
-         std::isfinite(y2);
 }
 
 uint32_t chan_out(float v) {
@@ -61,50 +57,6 @@ float blend_formula(float d, float s, float m, uint8_t mode, float one) {
       return d * (1 - m) + o * one * m;
     }
     default: return d * (1 - m) + s * m;
-  }
-}
-
-struct TriBox {
-  int32_t x0, x1, y0, y1;
-};
-
-bool triangle_box(const PixelWindow& w, float x0, float y0, float x1, float y1, float x2, float y2, TriBox& box) {
-  if (w.width == 0 || w.height == 0 || !finite6(x0, y0, x1, y1, x2, y2)) return false;
-  float minx = std::min({x0, x1, x2}), maxx = std::max({x0, x1, x2});
-  float miny = std::min({y0, y1, y2}), maxy = std::max({y0, y1, y2});
-  box.x0 = sat_i32(std::max(minx, 0.0f));
-  box.x1 = sat_i32(std::min(maxx, static_cast<float>(w.width - 1)));
-  box.y0 = sat_i32(std::max(miny, 0.0f));
-  box.y1 = sat_i32(std::min(maxy, static_cast<float>(w.height - 1)));
-  return box.x0 <= box.x1 && box.y0 <= box.y1;
-}
-
-// Walks the covered pixels of a triangle row by row; `visit` gets the pixel
-// and the three edge values e01, e12, e20 at its centre.
-template <class Visit>
-void walk_triangle(const PixelWindow& w, float x0, float y0, float x1, float y1, float x2, float y2, Visit&& visit) {
-  TriBox box;
-  if (!triangle_box(w, x0, y0, x1, y1, x2, y2, box)) return;
-  const float d01 = y1 - y0, d12 = y2 - y1, d20 = y0 - y2;
-  for (int32_t y = box.y0; y <= box.y1; ++y) {
-    const float py = static_cast<float>(y) + 0.5f;
-    const float px = static_cast<float>(box.x0) + 0.5f;
-    float e01 = (py - y0) * (x1 - x0) - (px - x0) * d01;
-    float e12 = (py - y1) * (x2 - x1) - (px - x1) * d12;
-    float e20 = (py - y2) * (x0 - x2) - (px - x2) * d20;
-    bool started = false;
-    for (int32_t x = box.x0; x <= box.x1; ++x) {
-      bool covered = (e01 >= 0 && e12 >= 0 && e20 >= 0) || (e01 <= 0 && e12 <= 0 && e20 <= 0);
-      if (covered) {
-        started = true;
-        visit(x, y, e01, e12, e20);
-      } else if (started) {
-        break;
-      }
-      e01 -= d01;
-      e12 -= d12;
-      e20 -= d20;
-    }
   }
 }
 
@@ -210,9 +162,10 @@ void plot_coverage(const PixelWindow& w, const LineContext& line, int32_t major,
   const int32_t x = line.steep ? minor : major;
   const int32_t y = line.steep ? major : minor;
   if (x < 0 || y < 0 || static_cast<size_t>(x) >= line.width || static_cast<size_t>(y) >= line.height) return;
+  if (static_cast<size_t>(y) < line.row0) return;
   const float f = span_clamp01(coverage);
   if (!(f > 0.0f)) return;
-  const size_t i = static_cast<size_t>(y) * line.width + static_cast<size_t>(x);
+  const size_t i = (static_cast<size_t>(y) - line.row0) * line.width + static_cast<size_t>(x);
   if (i >= w.count) return;
   const uint32_t dst = w.pixels[i];
   uint32_t out[3];
@@ -297,10 +250,11 @@ bool finite4(float a, float b, float c, float d) {
 void draw_line_blend(const PixelWindow& w, uint32_t colour, uint8_t mode, float opacity, float x0, float y0, float x1,
                      float y1) {
   if (w.width == 0 || w.height == 0 || !finite4(x0, y0, x1, y1)) return;
-  if (!clip_line_rect(x0, y0, x1, y1, static_cast<float>(w.width - 1), static_cast<float>(w.height - 1))) return;
+  if (!clip_line_rect(x0, y0, x1, y1, static_cast<float>(w.width - 1), static_cast<float>(w.rows_total() - 1))) return;
   uint32_t add_colour = colour & 0xFFFFFF;
   if (mode == kBlendAdd && opacity < 0.999f) add_colour = scale_colour(add_colour, std::max(opacity, 0.0f));
   bresenham(sat_i32(x0), sat_i32(y0), sat_i32(x1), sat_i32(y1), [&](int64_t x, int64_t y) {
+    y -= static_cast<int64_t>(w.row0);  // canvas row to window row
     if (x < 0 || y < 0 || static_cast<size_t>(x) >= w.width || static_cast<size_t>(y) >= w.height) return;
     const size_t i = static_cast<size_t>(y) * w.width + static_cast<size_t>(x);
     if (i >= w.count) return;
@@ -315,8 +269,9 @@ void draw_line_blend(const PixelWindow& w, uint32_t colour, uint8_t mode, float 
 
 void draw_line_clipped(const PixelWindow& w, uint32_t colour, float x0, float y0, float x1, float y1) {
   if (w.width == 0 || w.height == 0 || !finite4(x0, y0, x1, y1)) return;
-  if (!clip_line_rect(x0, y0, x1, y1, static_cast<float>(w.width - 1), static_cast<float>(w.height - 1))) return;
+  if (!clip_line_rect(x0, y0, x1, y1, static_cast<float>(w.width - 1), static_cast<float>(w.rows_total() - 1))) return;
   bresenham(sat_i32(x0), sat_i32(y0), sat_i32(x1), sat_i32(y1), [&](int64_t x, int64_t y) {
+    y -= static_cast<int64_t>(w.row0);  // canvas row to window row
     if (x < 0 || y < 0 || static_cast<size_t>(x) >= w.width || static_cast<size_t>(y) >= w.height) return;
     const size_t i = static_cast<size_t>(y) * w.width + static_cast<size_t>(x);
     if (i < w.count) w.pixels[i] = colour | kKeepMarker;
@@ -334,7 +289,7 @@ void draw_line_wu(const PixelWindow& w, uint32_t colour, bool additive, float x0
   }
   const float g = std::fabs(a1 - a0) < 1e-6f ? 1.0f : (b1 - b0) / (a1 - a0);
   const int32_t s = round_i32(a0), e = round_i32(a1);
-  const LineContext lc{steep, w.width, w.height, colour, additive};
+  const LineContext lc{steep, w.width, std::min(w.rows_total(), w.row0 + w.height), colour, additive, w.row0};
   auto minor_of = [](float b) { return sat_i32(std::floor(b)); };
   plot_coverage(w, lc, s, minor_of(b0), 1.0f);
   plot_coverage(w, lc, e, minor_of(b1), 1.0f);
@@ -343,7 +298,7 @@ void draw_line_wu(const PixelWindow& w, uint32_t colour, bool additive, float x0
   // far-away end point from costing a walk of billions of steps.
   int64_t i = int64_t{s} + 1;
   int64_t last = int64_t{e} - 1;
-  const int64_t limit = static_cast<int64_t>(steep ? w.height : w.width) - 1;
+  const int64_t limit = static_cast<int64_t>(steep ? w.row0 + w.height : w.width) - 1;
   if (last > limit) last = limit;
   if (i < 0) {
     if (last < 0) return;  // the whole run lies before the canvas

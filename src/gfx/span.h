@@ -28,6 +28,7 @@ struct LineContext {
   size_t height = 0;
   uint32_t colour = 0;
   bool additive = false;
+  size_t row0 = 0;  // the canvas row of the window's first row
 };
 // One pixel of the anti-aliased line; always sets the keep marker.
 void plot_coverage(const PixelWindow& w, const LineContext& line, int32_t major, int32_t minor, float coverage);

@@ -34,3 +34,17 @@ TEST(Mechanism, CycleFraction) {
     EXPECT_EQ(frac01(-1e-9f), 1.0f);  // r + 1 rounds up to 1 in single precision
     EXPECT_EQ(frac01(-2.0f), 0.0f);
 }
+
+TEST(FourBar, SolvesWhereCouplerAndRockerMeet) {
+  for (int i = 0; i < 16; ++i) {
+    const float theta = static_cast<float>(i) * 0.3926991f;
+    const auto angle = tovu::gfx::solve_four_bar(theta, 4, 1, 4, 2);
+    ASSERT_TRUE(angle) << theta;
+    // The rocker tip lies a coupler length from the crank tip.
+    const float jx = 4 + 2 * std::cos(*angle), jy = 2 * std::sin(*angle);
+    const float dx = jx - std::cos(theta), dy = jy - std::sin(theta);
+    EXPECT_NEAR(std::sqrt(dx * dx + dy * dy), 4.0f, 1e-4f) << theta;
+    EXPECT_FALSE(tovu::gfx::solve_four_bar(theta, 4, 1, 1, 1)) << theta;
+  }
+  EXPECT_FALSE(tovu::gfx::solve_four_bar(0, 1, 1, 1, 1));  // crank tip on the rocker pivot
+}

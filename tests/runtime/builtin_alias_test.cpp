@@ -17,6 +17,7 @@
 #include "runtime/capability.h"
 #include "runtime/dispatch.h"
 #include "runtime/interpreter.h"
+#include "runtime/shapes.h"
 
 using namespace tovu::runtime;
 
@@ -151,6 +152,9 @@ TEST(BuiltinAliasTable, NamesOfRowsNotBuiltReachNothing) {
         if (row.built) continue;
         for (std::string_view name : row.names) {
             EXPECT_FALSE(find_core_builtin(name)) << name;
+            // A shape name is served by the dispatcher's shape fallback until
+            // a built-in of that name exists.
+            if (shape_kind_from_name(name)) continue;
             g_reached = kNotReached;
             std::vector<Value> args;
             BuiltinResult r = call_builtin(*in, name, args);
