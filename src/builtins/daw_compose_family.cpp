@@ -2,20 +2,27 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "builtins/daw_args.h"
 #include "builtins/daw_state.h"
 #include "builtins/daw_theory_family.h"
+#include "compose/harmony_lines.h"
 #include "compose/part_writers.h"
 #include "compose/prompt_words.h"
 #include "daw/theory/clip_analysis.h"
+#include "music/chord_read.h"
+#include "music/part_role.h"
+#include "music/voicing.h"
+#include "platform/number_cast.h"
 #include "text/text_case.h"
 
 namespace tovu::runtime {
 
 namespace {
 
-constexpr std::string_view kComposeNames[] = {"daw_th_spec", "daw_th_spec_summary", "daw_th_generate"};
+constexpr std::string_view kComposeNames[] = {"daw_th_spec",      "daw_th_spec_summary", "daw_th_generate",
+                                              "daw_th_harmonize", "daw_th_harm_summary", "daw_th_insert_chord"};
 constexpr std::string_view kProjectHarmony = "harmony=project";
 constexpr music::MusicKey kDefaultComposeKey{1, 0};
 
@@ -118,6 +125,105 @@ DawReply th_generate(DawState& st, const DawArgs& a) {
     return DawValue::num(static_cast<double>(notes.size()));
 }
 
+
+daw::Note composed_note(double start, double length, std::uint8_t key, double velocity) {
+    daw::Note note;
+    note.start = start;
+    note.len = length;
+    note.key = key;
+    note.vel = static_cast<float>(velocity);
+    return note;
+}
+
+DawReply th_harm_summary(DawState&, const DawArgs& a) {
+    std::string words;
+    if (has_arg(a, 0) && (a[0].kind == DawValue::Text || a[0].kind == DawValue::Number)) words = arg_str(a, 0);
+    return DawValue::str(compose::harmony_request_summary(compose::parse_harmony_request(words)));
+}
+
+DawReply th_insert_chord(DawState& st, const DawArgs& a) {
+    const std::uint64_t t = arg_usize(a, 0), c = arg_usize(a, 1);
+    double at = has_arg(a, 2) ? arg_f64(a, 2) : 0.0;
+    if (!(at >= 0) || !std::isfinite(at)) at = 0;
+    double length = has_arg(a, 3) ? arg_f64(a, 3) : 0.25;
+    if (!std::isfinite(length) || length < 0.25) length = 0.25;
+    const auto root = static_cast<std::uint8_t>((arg_usize(a, 4) % 256) % 12);
+    const auto quality = static_cast<music::ChordQuality>(std::min<std::uint64_t>(arg_usize(a, 5), 13));
+    std::size_t added = 0;
+    {
+        auto g = st.lock();
+        daw::Project& p = st.engine().project;
+        if (t >= p.tracks.size() || c >= p.tracks[t].clips.size() || p.tracks[t].clips[c].is_audio())
+            return DawValue::num(0);
+        daw::Clip& clip = p.tracks[t].clips[c];
+        std::vector<std::uint8_t> previous;
+        for (const daw::Note& n : clip.notes)
+            if (n.start < at - 0.01 && n.start + n.len > at - 0.05) previous.push_back(n.key);
+        for (std::uint8_t key : music::voice_chord_near_previous(root, quality, previous, 48, 76)) {
+            clip.notes.push_back(composed_note(at, length * 0.97, key, 0.8));
+            ++added;
+        }
+    }
+    st.edited();
+    return DawValue::num(static_cast<double>(added));
+}
+
+// Chords read from the notes of every clip of track s that overlaps the
+// window; null when the track gives two notes or fewer.
+std::optional<std::vector<music::ChordSpan>> track_chords(const daw::Project& p, std::uint64_t s, double cs, double cl) {
+    if (s >= p.tracks.size() || p.tracks[s].clips.empty()) return std::nullopt;
+    std::vector<music::TheoryNote> kept;
+    for (const daw::Clip& clip : p.tracks[s].clips) {
+        if (!(clip.start < cs + cl && clip.start + clip.len > cs)) continue;
+        for (const music::TheoryNote& n : daw::clip_theory_notes(clip)) {
+            if (!(n.start < cs + cl && n.start + n.length > cs)) continue;
+            const double start = std::max(n.start - cs, 0.0);
+            kept.push_back({start, std::max(n.start + n.length - cs - start, 0.03), n.weight, n.key});
+        }
+    }
+    if (kept.size() <= 2) return std::nullopt;
+    const double d = music::notes_per_onset(kept);
+    return music::read_chord_spans(kept, std::clamp(cl, 4.0, music::kMaxTheoryBeats), d < 1.4 ? 4.0 : 2.0,
+                                   d < 1.4 ? 1 : 0);
+}
+
+DawReply th_harmonize(DawState& st, const DawArgs& a) {
+    const std::uint64_t t = arg_usize(a, 0), c = arg_usize(a, 1);
+    std::vector<std::uint64_t> selection;
+    if (has_arg(a, 2) && a[2].kind == DawValue::List)
+        for (const DawValue& v : a[2].list)
+            if (v.kind == DawValue::Number) selection.push_back(platform::saturate_u64(v.number));
+    const double source = has_arg(a, 3) ? arg_f64(a, 3) : 0.0;
+    const compose::HarmonyRequest request = compose::parse_harmony_request(has_arg(a, 4) ? arg_str(a, 4) : "");
+    const std::uint64_t target = has_arg(a, 5) ? arg_usize(a, 5) : 0;
+    const auto an = theory_clip_analysis(st, t, c);
+    if (!an) return DawValue::num(0);
+    std::size_t written = 0;
+    {
+        auto g = st.lock();
+        daw::Project& p = st.engine().project;
+        if (t >= p.tracks.size() || c >= p.tracks[t].clips.size()) return DawValue::num(0);
+        const double cs = p.tracks[t].clips[c].start, cl = p.tracks[t].clips[c].len;
+        std::vector<music::TheoryNote> melody;
+        for (std::size_t i = 0; i < an->notes.size(); ++i)
+            if (selection.empty() || std::find(selection.begin(), selection.end(), i) != selection.end())
+                melody.push_back(an->notes[i]);
+        if (melody.empty() || target >= p.tracks.size()) return DawValue::num(0);
+        std::vector<music::ChordSpan> chords = an->chords;
+        if (source >= 0 && platform::saturate_u64(source) != t)
+            if (auto own = track_chords(p, platform::saturate_u64(source), cs, cl)) chords = std::move(*own);
+        std::vector<music::TheoryNote> lines = compose::harmonize_part(melody, chords, an->regions, an->key, request);
+        if (lines.empty()) return DawValue::num(0);
+        std::stable_sort(lines.begin(), lines.end(), [](const auto& x, const auto& y) { return x.start < y.start; });
+        daw::Clip clip = daw::clip_new("Harmony", cs, cl);
+        for (const music::TheoryNote& n : lines) clip.notes.push_back(composed_note(n.start, n.length, n.key, n.weight));
+        p.tracks[target].clips.push_back(std::move(clip));
+        written = lines.size();
+    }
+    st.edited();
+    return DawValue::num(static_cast<double>(written));
+}
+
 }  // namespace
 
 std::span<const std::string_view> compose_command_names() { return kComposeNames; }
@@ -127,6 +233,9 @@ DawReply compose_builtins(DawState& st, std::string_view name, const DawArgs& ar
     if (name == "daw_th_spec") return th_spec(st, args);
     if (name == "daw_th_spec_summary") return th_spec_summary(st, args);
     if (name == "daw_th_generate") return th_generate(st, args);
+    if (name == "daw_th_harmonize") return th_harmonize(st, args);
+    if (name == "daw_th_harm_summary") return th_harm_summary(st, args);
+    if (name == "daw_th_insert_chord") return th_insert_chord(st, args);
     return daw_unknown(name);
 }
 
