@@ -22,7 +22,8 @@ namespace tovu::runtime {
 namespace {
 
 constexpr std::string_view kComposeNames[] = {"daw_th_spec",      "daw_th_spec_summary", "daw_th_generate",
-                                              "daw_th_harmonize", "daw_th_harm_summary", "daw_th_insert_chord"};
+                                              "daw_th_harmonize", "daw_th_harm_summary", "daw_th_insert_chord",
+                                              "daw_roll_arp"};
 constexpr std::string_view kProjectHarmony = "harmony=project";
 constexpr music::MusicKey kDefaultComposeKey{1, 0};
 
@@ -224,6 +225,62 @@ DawReply th_harmonize(DawState& st, const DawArgs& a) {
     return DawValue::num(static_cast<double>(written));
 }
 
+// Block chords among the selected notes become arpeggios in their place at
+// the end of the list; notes that sound alone are left exactly as they are.
+DawReply roll_arp(DawState& st, const DawArgs& a) {
+    const std::uint64_t t = arg_usize(a, 0), c = arg_usize(a, 1);
+    std::vector<std::size_t> selection;
+    if (a.size() >= 3 && a[2].kind == DawValue::List)
+        for (const DawValue& v : a[2].list)
+            if (v.kind == DawValue::Number) selection.push_back(static_cast<std::size_t>(platform::saturate_u64(v.number)));
+    const double r = std::max(compose::parse_rate_text(arg_str(a, 3)), 0.0625);
+    const std::string order = text::utf8_to_lower(arg_str(a, 4));
+    const auto octaves = static_cast<std::uint32_t>(std::clamp<std::uint64_t>(arg_usize(a, 5), 1, 4));
+    double gate = arg_f64(a, 6);
+    gate = std::isnan(gate) ? 0.05 : std::clamp(gate, 0.05, 1.5);
+    const std::string rhythm = arg_str(a, 7);
+    const std::uint64_t seed = arg_usize(a, 8);
+    std::size_t written = 0;
+    {
+        auto g = st.lock();
+        daw::Project& p = st.engine().project;
+        if (t >= p.tracks.size() || c >= p.tracks[t].clips.size() || p.tracks[t].clips[c].is_audio())
+            return DawValue::num(0);
+        daw::Clip& clip = p.tracks[t].clips[c];
+        std::vector<std::size_t> picked;
+        if (selection.empty()) {
+            for (std::size_t i = 0; i < clip.notes.size(); ++i) picked.push_back(i);
+        } else {
+            for (std::size_t i : selection)
+                if (i < clip.notes.size()) picked.push_back(i);
+        }
+        std::vector<music::TheoryNote> source;
+        for (std::size_t i : picked) {
+            const daw::Note& n = clip.notes[i];
+            source.push_back({n.start, n.len, static_cast<double>(n.vel), n.key});
+        }
+        std::vector<std::size_t> passed;
+        const auto notes = compose::arpeggiate_chords(source, r, order, octaves, gate, rhythm, seed, &passed);
+        std::vector<bool> keep_in_place(picked.size(), false);
+        for (std::size_t s : passed)
+            if (s < picked.size()) keep_in_place[s] = true;
+        std::vector<std::size_t> removed;
+        for (std::size_t k = 0; k < picked.size(); ++k)
+            if (!keep_in_place[k]) removed.push_back(picked[k]);
+        std::sort(removed.begin(), removed.end());
+        removed.erase(std::unique(removed.begin(), removed.end()), removed.end());
+        for (auto it = removed.rbegin(); it != removed.rend(); ++it)
+            clip.notes.erase(clip.notes.begin() + static_cast<std::ptrdiff_t>(*it));
+        for (std::size_t k = 0; k < notes.size(); ++k) {
+            if (passed[k] != static_cast<std::size_t>(-1)) continue;
+            clip.notes.push_back(composed_note(notes[k].start, notes[k].length, notes[k].key, notes[k].weight));
+            ++written;
+        }
+    }
+    st.edited();
+    return DawValue::num(static_cast<double>(written));
+}
+
 }  // namespace
 
 std::span<const std::string_view> compose_command_names() { return kComposeNames; }
@@ -236,6 +293,7 @@ DawReply compose_builtins(DawState& st, std::string_view name, const DawArgs& ar
     if (name == "daw_th_harmonize") return th_harmonize(st, args);
     if (name == "daw_th_harm_summary") return th_harm_summary(st, args);
     if (name == "daw_th_insert_chord") return th_insert_chord(st, args);
+    if (name == "daw_roll_arp") return roll_arp(st, args);
     return daw_unknown(name);
 }
 

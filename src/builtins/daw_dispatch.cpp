@@ -52,7 +52,7 @@ const DawRoute kRoutes[] = {
     {{"daw_artic_"}, assist_or_unknown, false, assist_daw_command_names},
     {{"daw_arrx_"}, nullptr},
     {{"daw_fix_", "daw_arr_"}, nullptr},
-    {{"daw_th_spec", "daw_th_generate", "daw_th_harm", "daw_th_insert_chord"}, compose_builtins, false, compose_command_names},
+    {{"daw_th_spec", "daw_th_generate", "daw_th_harm", "daw_th_insert_chord", "daw_roll_arp"}, compose_builtins, false, compose_command_names},
     {{"daw_th_", "daw_style_", "daw_lib_", "daw_roll_", "daw_derive_"}, theory_builtins, false, theory_command_names},
 };
 

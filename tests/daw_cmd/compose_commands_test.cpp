@@ -78,3 +78,42 @@ TEST_F(DawCompose, SummaryNamesTheProjectsChords) {
 
 }  // namespace
 }  // namespace daw_cmd_test
+
+namespace daw_cmd_test {
+namespace {
+
+class DawRollArp : public DawCommands {
+protected:
+    void SetUp() override {
+        DawCommands::SetUp();
+        ASSERT_EQ(num("daw_track_add", {S("synth")}), 0);
+        ASSERT_EQ(num("daw_clip_add_midi", {N(0), N(0), N(8)}), 0);
+        for (int k : {60, 64, 67}) c("daw_note_add", {N(0), N(0), N(0), N(1), N(k), N(0.9)});
+        c("daw_note_add", {N(0), N(0), N(4), N(1), N(72), N(0.5)});
+    }
+};
+
+TEST_F(DawRollArp, ReplacesTheChordAndLeavesSingleNotesWhole) {
+    c("daw_note_set", {N(0), N(0), N(3), S("pan"), N(-0.5)});
+    const std::uint64_t rev = state().revision;
+    EXPECT_EQ(num("daw_roll_arp", {N(0), N(0), L({}), S("1/16"), S("up"), N(1), N(0.9), S(""), N(1)}), 4);
+    EXPECT_EQ(state().revision, rev + 1);
+    const std::string notes = c("daw_clip_notes", {N(0), N(0)});
+    EXPECT_EQ(notes.rfind("[4, 1, 72, 0.5, -0.5, ", 0), 0u) << "the single note keeps its place and pan: " << notes;
+    EXPECT_EQ(num("daw_clip_get", {N(0), N(0), S("notes")}), 5);
+}
+
+TEST_F(DawRollArp, SelectionAndRefusals) {
+    EXPECT_EQ(num("daw_roll_arp", {N(0), N(0), L({N(0), N(1), N(2)}), S("1/16"), S("up"), N(1), N(0.9), S(""), N(1)}), 4);
+    const std::string notes = c("daw_clip_notes", {N(0), N(0)});
+    EXPECT_NE(notes.find("0.25, 0.225, 64,"), std::string::npos) << notes;
+    const std::uint64_t rev = state().revision;
+    EXPECT_EQ(num("daw_roll_arp", {N(0), N(0), L({N(7)}), S("1/16")}), 0);
+    EXPECT_EQ(state().revision, rev + 1) << "nothing selected still counts as an edit";
+    EXPECT_EQ(num("daw_roll_arp", {N(0), N(3), L({}), S("1/16")}), 0);
+    EXPECT_EQ(num("daw_roll_arp", {N(5), N(0), L({}), S("1/16")}), 0);
+    EXPECT_EQ(state().revision, rev + 1);
+}
+
+}  // namespace
+}  // namespace daw_cmd_test
