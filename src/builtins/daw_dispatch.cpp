@@ -13,6 +13,7 @@
 #include "builtins/daw_commands.h"
 #include "builtins/daw_state.h"
 #include "builtins/daw_compose_family.h"
+#include "builtins/daw_nx_family.h"
 #include "builtins/daw_theory_family.h"
 
 namespace tovu::runtime {
@@ -33,7 +34,7 @@ const DawRoute kRoutes[] = {
     {{"daw_imp_"}, nullptr},
     {{"daw_mix_"}, nullptr},
     {{"daw_script_"}, nullptr},
-    {{"daw_nx_"}, nullptr},
+    {{"daw_nx_"}, nx_builtins, false, nx_command_names},
     {{"daw_wt_"}, nullptr},
     {{"daw_recipe_"}, nullptr},
     {{"daw_song_an_"}, nullptr},
