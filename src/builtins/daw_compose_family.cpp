@@ -27,6 +27,13 @@ constexpr std::string_view kComposeNames[] = {"daw_th_spec",      "daw_th_spec_s
 constexpr std::string_view kProjectHarmony = "harmony=project";
 constexpr music::MusicKey kDefaultComposeKey{1, 0};
 
+// The MIDI clip (t, c) of the project, or null; the caller holds the lock.
+daw::Clip* composer_midi_clip(DawState& st, std::uint64_t t, std::uint64_t c) {
+    daw::Project& p = st.engine().project;
+    if (t >= p.tracks.size() || c >= p.tracks[t].clips.size() || p.tracks[t].clips[c].is_audio()) return nullptr;
+    return &p.tracks[t].clips[c];
+}
+
 music::MusicKey clip_key_or_default(DawState& st, std::uint64_t t, std::uint64_t c) {
     const auto an = theory_clip_analysis(st, t, c);
     return an ? an->key : kDefaultComposeKey;
@@ -101,10 +108,9 @@ DawReply th_generate(DawState& st, const DawArgs& a) {
     const std::vector<music::TheoryNote> notes = compose::write_part_notes(spec);
     {
         auto g = st.lock();
-        daw::Project& p = st.engine().project;
-        if (t >= p.tracks.size() || c >= p.tracks[t].clips.size() || p.tracks[t].clips[c].is_audio())
-            return DawValue::num(0);
-        daw::Clip& clip = p.tracks[t].clips[c];
+        daw::Clip* found = composer_midi_clip(st, t, c);
+        if (!found) return DawValue::num(0);
+        daw::Clip& clip = *found;
         if (mode < 0.5) {
             clip.notes.clear();
         } else if (mode > 1.5) {
@@ -153,10 +159,9 @@ DawReply th_insert_chord(DawState& st, const DawArgs& a) {
     std::size_t added = 0;
     {
         auto g = st.lock();
-        daw::Project& p = st.engine().project;
-        if (t >= p.tracks.size() || c >= p.tracks[t].clips.size() || p.tracks[t].clips[c].is_audio())
-            return DawValue::num(0);
-        daw::Clip& clip = p.tracks[t].clips[c];
+        daw::Clip* found = composer_midi_clip(st, t, c);
+        if (!found) return DawValue::num(0);
+        daw::Clip& clip = *found;
         std::vector<std::uint8_t> previous;
         for (const daw::Note& n : clip.notes)
             if (n.start < at - 0.01 && n.start + n.len > at - 0.05) previous.push_back(n.key);
@@ -243,10 +248,9 @@ DawReply roll_arp(DawState& st, const DawArgs& a) {
     std::size_t written = 0;
     {
         auto g = st.lock();
-        daw::Project& p = st.engine().project;
-        if (t >= p.tracks.size() || c >= p.tracks[t].clips.size() || p.tracks[t].clips[c].is_audio())
-            return DawValue::num(0);
-        daw::Clip& clip = p.tracks[t].clips[c];
+        daw::Clip* found = composer_midi_clip(st, t, c);
+        if (!found) return DawValue::num(0);
+        daw::Clip& clip = *found;
         std::vector<std::size_t> picked;
         if (selection.empty()) {
             for (std::size_t i = 0; i < clip.notes.size(); ++i) picked.push_back(i);
