@@ -1,12 +1,15 @@
 // The part composer's readers of outside text (typed words, a model's
 // reply, spec texts) and the writers behind them. Properties: every spec
 // read stays inside the documented ranges, writes back to a text that reads
-// to the same spec, and composes only MIDI keys with finite times.
+// to the same spec, and composes only MIDI keys with finite times; curve
+// texts and harmony words read into bounded, stable values.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "compose/gestures.h"
+#include "compose/harmony_lines.h"
 #include "compose/part_writers.h"
 #include "compose/prompt_words.h"
 #include "fuzz_input.h"
@@ -40,5 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(n.key <= 127);
         FUZZ_CHECK(std::isfinite(n.start) && std::isfinite(n.length) && n.length > 0);
     }
+    // Curve texts: normal form, and printing then reading changes nothing.
+    const Curve curve = parse_curve_text(text);
+    FUZZ_CHECK(curve.size() <= 64);
+    for (const CurvePoint& p : curve) FUZZ_CHECK(p.t >= 0 && p.t <= 1 && p.v >= -48 && p.v <= 48);
+    FUZZ_CHECK(parse_curve_text(curve_text(curve)) == curve);
+    const HarmonyRequest request = parse_harmony_request(text);
+    FUZZ_CHECK(!request.voices.empty() && request.voices.size() <= 4);
     return 0;
 }
