@@ -117,3 +117,49 @@ TEST_F(DawRollArp, SelectionAndRefusals) {
 
 }  // namespace
 }  // namespace daw_cmd_test
+
+namespace daw_cmd_test {
+namespace {
+
+class DawHarmony : public DawCommands {
+protected:
+    void SetUp() override {
+        DawCommands::SetUp();
+        // Track 0: chords C, F; track 1: a melody E, A over them.
+        ASSERT_EQ(num("daw_track_add", {S("synth")}), 0);
+        ASSERT_EQ(num("daw_clip_add_midi", {N(0), N(0), N(8)}), 0);
+        for (int k : {48, 52, 55}) c("daw_note_add", {N(0), N(0), N(0), N(4), N(k), N(0.6)});
+        for (int k : {53, 57, 60}) c("daw_note_add", {N(0), N(0), N(4), N(4), N(k), N(0.6)});
+        ASSERT_EQ(num("daw_track_add", {S("synth")}), 1);
+        ASSERT_EQ(num("daw_clip_add_midi", {N(1), N(0), N(8)}), 0);
+        c("daw_note_add", {N(1), N(0), N(0), N(4), N(76), N(0.8)});
+        c("daw_note_add", {N(1), N(0), N(4), N(4), N(81), N(0.8)});
+        ASSERT_EQ(num("daw_track_add", {S("synth")}), 2);
+    }
+};
+
+TEST_F(DawHarmony, RootBassFollowsTheChordTrackIntoANewClip) {
+    const std::uint64_t rev = state().revision;
+    EXPECT_EQ(num("daw_th_harmonize", {N(1), N(0), S("all"), N(0), S("bass"), N(2)}), 2);
+    EXPECT_EQ(state().revision, rev + 1);
+    EXPECT_EQ(c("daw_clip_name", {N(2), N(0)}), "Harmony");
+    const std::string notes = c("daw_clip_notes", {N(2), N(0)});
+    EXPECT_NE(notes.find("[0, 4, 60,"), std::string::npos) << notes;
+    EXPECT_NE(notes.find("4, 4, 65,"), std::string::npos) << notes;
+    EXPECT_EQ(num("daw_th_harmonize", {N(1), N(0), L({N(9)}), N(0), S("bass"), N(2)}), 0);
+    EXPECT_EQ(num("daw_th_harmonize", {N(1), N(0), L({}), N(0), S("bass"), N(7)}), 0);
+    EXPECT_EQ(num("daw_th_harmonize", {N(1), N(4), L({}), N(0), S("bass"), N(2)}), 0);
+    EXPECT_EQ(state().revision, rev + 1);
+}
+
+TEST_F(DawHarmony, InsertChordVoicesNearWhatSounds) {
+    ASSERT_EQ(num("daw_clip_add_midi", {N(2), N(0), N(8)}), 0);
+    EXPECT_EQ(num("daw_th_insert_chord", {N(2), N(0), N(0), N(2), N(0), N(0)}), 3);
+    EXPECT_EQ(c("daw_clip_notes", {N(2), N(0)}).substr(0, 13), "[0, 1.94, 48,") << "root position from the bottom";
+    EXPECT_EQ(num("daw_th_insert_chord", {N(2), N(0), N(1), N(1), N(5), N(0)}), 3);
+    EXPECT_EQ(num("daw_clip_get", {N(2), N(0), S("notes")}), 6);
+    EXPECT_EQ(num("daw_th_insert_chord", {N(2), N(3), N(0), N(1), N(0), N(0)}), 0);
+}
+
+}  // namespace
+}  // namespace daw_cmd_test
