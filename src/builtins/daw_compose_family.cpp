@@ -145,7 +145,7 @@ daw::Note composed_note(double start, double length, std::uint8_t key, double ve
 DawReply th_harm_summary(DawState&, const DawArgs& a) {
     std::string words;
     if (has_arg(a, 0) && (a[0].kind == DawValue::Text || a[0].kind == DawValue::Number)) words = arg_str(a, 0);
-    return DawValue::str(compose::harmony_request_summary(compose::parse_harmony_request(words)));
+    return DawValue::str(compose::describe_harmony_request(compose::parse_harmony_request(words)));
 }
 
 DawReply th_insert_chord(DawState& st, const DawArgs& a) {

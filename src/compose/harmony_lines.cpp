@@ -107,7 +107,7 @@ HarmonyRequest parse_harmony_request(std::string_view raw) {
     return r;
 }
 
-std::string harmony_request_summary(const HarmonyRequest& r) {
+std::string describe_harmony_request(const HarmonyRequest& r) {
     std::string out = std::to_string(r.voices.size()) + (r.voices.size() == 1 ? " voice: " : " voices: ");
     for (std::size_t i = 0; i < r.voices.size(); ++i) {
         if (i > 0) out += ", ";

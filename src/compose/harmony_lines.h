@@ -20,7 +20,7 @@ enum : std::uint32_t { kVoiceInterval = 0, kVoiceChordTone = 1, kVoiceRootBass =
 
 HarmonyRequest parse_harmony_request(std::string_view text);
 // "1 voice: third below", "3 voices: ..., held, level 60%".
-std::string harmony_request_summary(const HarmonyRequest& request);
+std::string describe_harmony_request(const HarmonyRequest& request);
 // The pitch snapped to the key's scale and moved by `steps` degrees; may lie
 // outside 0..127.
 int scale_step(music::MusicKey key, int pitch, int steps);

@@ -21,7 +21,7 @@ TEST(HarmonyRequest, WordsToVoices) {
         {"LOUD counter melody, legato", "1 voice: counter line, held, level 95%"},
         {"a higher sixth", "1 voice: sixth above"},
     };
-    for (const Case& c : cases) EXPECT_EQ(harmony_request_summary(parse_harmony_request(c.words)), c.summary) << c.words;
+    for (const Case& c : cases) EXPECT_EQ(describe_harmony_request(parse_harmony_request(c.words)), c.summary) << c.words;
 }
 
 TEST(HarmonyLines, ScaleStep) {
