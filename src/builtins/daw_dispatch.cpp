@@ -16,6 +16,8 @@
 #include "builtins/daw_sheet_family.h"
 #include "builtins/daw_commands.h"
 #include "builtins/daw_state.h"
+#include "builtins/daw_compose_family.h"
+#include "builtins/daw_nx_family.h"
 #include "builtins/daw_theory_family.h"
 #include "builtins/daw_trk_family.h"
 
@@ -37,7 +39,7 @@ const DawRoute kRoutes[] = {
     {{"daw_imp_"}, nullptr},
     {{"daw_mix_"}, nullptr},
     {{"daw_script_"}, script_builtins, false, script_command_names},
-    {{"daw_nx_"}, nullptr},
+    {{"daw_nx_"}, nx_builtins, false, nx_command_names},
     {{"daw_wt_"}, wt_builtins, false, wt_command_names},
     {{"daw_recipe_"}, nullptr},
     {{"daw_song_an_"}, nullptr},
@@ -56,6 +58,7 @@ const DawRoute kRoutes[] = {
     {{"daw_artic_"}, assist_or_unknown, false, assist_daw_command_names},
     {{"daw_arrx_"}, nullptr},
     {{"daw_fix_", "daw_arr_"}, nullptr},
+    {{"daw_th_spec", "daw_th_generate", "daw_th_harm", "daw_th_insert_chord", "daw_roll_arp"}, compose_builtins, false, compose_command_names},
     {{"daw_th_", "daw_style_", "daw_lib_", "daw_roll_", "daw_derive_"}, theory_builtins, false, theory_command_names},
 };
 

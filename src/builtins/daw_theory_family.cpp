@@ -253,6 +253,10 @@ constexpr Entry kEntries[] = {
 
 std::span<const std::string_view> theory_command_names() { return kTheoryNames; }
 
+std::shared_ptr<const daw::ClipAnalysis> theory_clip_analysis(DawState& st, std::uint64_t track, std::uint64_t clip) {
+    return cached_clip_analysis(st, track, clip);
+}
+
 DawReply theory_builtins(DawState& st, std::string_view name, const DawArgs& args) {
     // The engine stays alive for the whole call even if the state swaps it.
     const std::shared_ptr<daw::SharedEngine> keep = st.shared_ref();

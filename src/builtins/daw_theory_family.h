@@ -3,15 +3,25 @@
 // read from a cached analysis, plus key retune and note autocorrect.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
 
 #include "builtins/daw_commands.h"
 
+namespace tovu::daw {
+struct ClipAnalysis;
+}
+
 namespace tovu::runtime {
 
 // Every name theory_builtins answers.
 std::span<const std::string_view> theory_command_names();
+
+// The analysis of one MIDI clip, cached until the project changes; null
+// for a missing track or clip, a drum track or an audio clip.
+std::shared_ptr<const daw::ClipAnalysis> theory_clip_analysis(DawState& st, std::uint64_t track, std::uint64_t clip);
 
 DawReply theory_builtins(DawState& st, std::string_view name, const DawArgs& args);
 

@@ -20,7 +20,7 @@ std::string unknown(std::string_view name) { return "error: unknown builtin " + 
 // families or core built-ins.
 TEST_F(DawCommands, EveryRoutingRowOwnsItsNames) {
     const auto routes = daw_routes();
-    ASSERT_EQ(routes.size(), 26u);
+    ASSERT_EQ(routes.size(), 27u);
     std::size_t prefixes = 0;
     for (const DawRoute& row : routes) {
         for (std::string_view p : row.prefixes) {
@@ -35,7 +35,7 @@ TEST_F(DawCommands, EveryRoutingRowOwnsItsNames) {
             EXPECT_EQ(c(name), p == "daw_smp_" ? "[]" : unknown(name));
         }
     }
-    EXPECT_EQ(prefixes, 35u);
+    EXPECT_EQ(prefixes, 40u);
     // The longer prefix is tried first; the whole name is not a prefix.
     EXPECT_EQ(daw_route_for("daw_song_an_key"), &routes[9]);
     EXPECT_EQ(daw_route_for("daw_song_plan"), &routes[10]);
