@@ -33,7 +33,7 @@ std::vector<TheoryNote> arp_pattern_notes(const std::vector<std::uint8_t>& tones
                                           ComposeRng& rng, std::size_t offset);
 
 // The one entry: a fresh generator from the seed, the slots, then the
-// writer of the spec's role.
+// writer of the part's role.
 std::vector<TheoryNote> write_part_notes(const ComposeSpec& spec);
 
 }  // namespace tovu::compose
