@@ -7,6 +7,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "daw/dsp/poly_blep.h"
 #include "daw/dsp/tables.h"
 #include "daw/wavetable/nova_bank.h"
 #include "daw/inst/nova_math.h"
@@ -19,18 +20,6 @@ namespace {
 using namespace nova_detail;
 
 constexpr float kPi = std::numbers::pi_v<float>;
-
-float blep(float u, float d) {
-    if (u < d) {
-        const float v = u / d;
-        return 2.0f * v - v * v - 1.0f;
-    }
-    if (u > 1.0f - d) {
-        const float v = (u - 1.0f) / d;
-        return v * v + 2.0f * v + 1.0f;
-    }
-    return 0.0f;
-}
 
 void add_route(std::uint64_t route, float l, float r, float* f1, float* f2, float* dry, bool* used) {
     switch (route) {
@@ -271,8 +260,8 @@ void TovuNova::voice_chunk(NovaVoice& v, std::size_t frames, std::span<const Wav
             switch (v.sub_shape) {
                 case 1: wave = std::sin(2.0f * kPi * p); break;
                 case 2: wave = 1.0f - 4.0f * std::abs(p - 0.5f); break;
-                case 3: wave = 0.8f * ((p < 0.5f ? 1.0f : -1.0f) + blep(p, d) - blep(frac(p + 0.5f), d)); break;
-                default: wave = 0.8f * (2.0f * p - 1.0f - blep(p, d)); break;
+                case 3: wave = 0.8f * ((p < 0.5f ? 1.0f : -1.0f) + poly_blep(p, d) - poly_blep(frac(p + 0.5f), d)); break;
+                default: wave = 0.8f * (2.0f * p - 1.0f - poly_blep(p, d)); break;
             }
             v.feedback[3] = wave;
             const float o = v.sub_level * wave * 0.8f;

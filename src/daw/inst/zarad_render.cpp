@@ -7,6 +7,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "daw/dsp/poly_blep.h"
 #include "daw/dsp/tables.h"
 #include "daw/fx/comb_reverb.h"
 #include "daw/inst/synth_support.h"
@@ -56,19 +57,6 @@ inline SvfOut svf(GrowlSvf& s, float g, float k, float x) {
 // Fixed corner frequencies (the compressor's 160 Hz, the multiband
 // crossover) would pass Nyquist at very low rates; the filters stay stable.
 inline float tan_g(float fc, float sr) { return std::tan(kPi * std::min(fc, 0.49f * sr) / sr); }
-
-inline float blep(float t, float dt) {
-    if (dt <= 0.0f) return 0.0f;
-    if (t < dt) {
-        const float u = t / dt;
-        return 2.0f * u - u * u - 1.0f;
-    }
-    if (t > 1.0f - dt) {
-        const float u = (t - 1.0f) / dt;
-        return u * u + 2.0f * u + 1.0f;
-    }
-    return 0.0f;
-}
 
 inline float sine_read(std::span<const float> table, float x) {
     const float p = (x - std::floor(x)) * 2048.0f;
@@ -256,8 +244,8 @@ float Zarad::voice_sources(GrowlVoice& v, const Frame& fr, const std::array<floa
     switch (fr.b_wave) {
         case 0: osc_b = sine_read(fr.sine, ph); break;
         case 1: osc_b = 4.0f * std::fabs(ph - std::floor(ph + 0.5f)) - 1.0f; break;
-        case 2: osc_b = 2.0f * ph - 1.0f - blep(ph, dt); break;
-        default: osc_b = (ph < 0.5f ? 1.0f : -1.0f) + blep(ph, dt) - blep(wrap01(ph + 0.5f), dt); break;
+        case 2: osc_b = 2.0f * ph - 1.0f - poly_blep(ph, dt); break;
+        default: osc_b = (ph < 0.5f ? 1.0f : -1.0f) + poly_blep(ph, dt) - poly_blep(wrap01(ph + 0.5f), dt); break;
     }
     const float p = std::clamp(sum[tw] + patch_[pos], 0.0f, 1.0f);
     if (p != v.last_pos) {
