@@ -1,7 +1,10 @@
 #include "builtins/daw_trk_family.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -9,14 +12,19 @@
 #include "builtins/daw_args.h"
 #include "builtins/daw_lookup.h"
 #include "builtins/daw_state.h"
+#include "daw/engine/engine_load.h"
+#include "daw/import/tracker_export.h"
+#include "daw/import/tracker_plan.h"
+#include "daw/project/convert.h"
 #include "daw/project/tracker_view.h"
+#include "platform/atomic_file.h"
 
 namespace tovu::runtime {
 
 namespace {
 
 constexpr std::string_view kNames[] = {"daw_trk_length", "daw_trk_channels", "daw_trk_page", "daw_trk_ring",
-                                       "daw_trk_set"};
+                                       "daw_trk_set", "daw_trk_export"};
 
 // The view of the project as of an edit revision; rebuilt by the first
 // command after any edit and shared by reference, so a command keeps the
@@ -131,12 +139,53 @@ DawReply trk_set(DawState& st, const daw::TrackerView& view, const DawArgs& args
     return DawValue::num(1);
 }
 
+// Modules are planned and rendered on a private engine built from a copy of
+// the project, so playback goes on while the samples render.
+DawReply trk_export(DawState& st, const DawArgs& args) {
+    const std::string folder = arg_str(args, 0), name = arg_str(args, 1);
+    const std::vector<daw::tracker::TrackerFormat> formats = daw::tracker::parse_tracker_formats(arg_str(args, 2));
+    const daw::tracker::TrackerExportOptions options = daw::tracker::parse_tracker_export_options(arg_str(args, 3));
+    if (formats.empty()) return DawValue::items({});
+    daw::ProjectDoc doc;
+    {
+        auto lock = st.lock();
+        doc = daw::project_to_doc(st.engine().project);
+    }
+    const std::optional<std::string> base =
+        st.project_path.empty() ? std::nullopt : daw::project_base_folder(st.project_path);
+    daw::AudioCache cache = st.audio_cache;
+    daw::DawEngine engine = daw::build_offline_engine(st.sample_rate(), doc, base, cache);
+    daw::tracker::TrackerExportEngine ex{engine, {}, {}};
+
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec || !std::filesystem::is_directory(folder))
+        return DawReply::fail(folder + ": " + (ec ? ec.message() : std::strerror(ENOTDIR)));
+    std::vector<DawValue> out;
+    std::string summary;
+    for (daw::tracker::TrackerFormat f : formats) {
+        daw::tracker::TrackerExport e = daw::tracker::export_tracker(ex, f, options);
+        const std::string file = name + "." + std::string(daw::tracker::tracker_format_ext(f));
+        const daw::tracker::WrittenModule m = daw::tracker::write_tracker_module(e, f);
+        const int err = platform::write_file_atomic((std::filesystem::path(folder) / file).string(), m.bytes);
+        if (err != 0) return DawReply::fail(file + ": " + std::strerror(err));
+        if (m.cut) e.report.push_back(*m.cut);
+        if (!summary.empty()) summary += "\n";
+        summary += daw::tracker::tracker_export_line(e, f);
+        out.push_back(DawValue::str(file));
+    }
+    st.status = "Export Tracker: " + std::to_string(out.size()) + " module(s) in " + folder;
+    out.push_back(DawValue::str(summary));
+    return DawValue::items(std::move(out));
+}
+
 }  // namespace
 
 std::span<const std::string_view> trk_command_names() { return kNames; }
 
 DawReply trk_builtins(DawState& st, std::string_view name, const DawArgs& args) {
     if (std::find(std::begin(kNames), std::end(kNames), name) == std::end(kNames)) return daw_unknown(name);
+    if (name == "daw_trk_export") return trk_export(st, args);
     const std::shared_ptr<const daw::TrackerView> view = trk_view(st);
     if (name == "daw_trk_length") return DawValue::num(view->length);
     if (name == "daw_trk_channels") {

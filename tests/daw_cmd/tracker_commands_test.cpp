@@ -7,6 +7,7 @@
 #include "builtins/daw_state.h"
 #include "daw_fixture.h"
 #include "platform/file_read.h"
+#include "platform/process_runner.h"
 
 namespace daw_cmd_test {
 namespace {
@@ -97,6 +98,46 @@ TEST_F(DawCommands, TrackerModulesImportWithTheirSamples) {
     EXPECT_EQ(state().status,
               "MIDI import failed: MO3 modules are compressed and cannot be read: save the module as .it or .xm in "
               "OpenMPT");
+}
+
+// The project written as modules: each format named in the list (blanks,
+// dots and case ignored, unknown names skipped, duplicates kept), the file
+// names, then one summary line per module.
+TEST_F(DawCommands, TrackerExportWritesModules) {
+    EXPECT_EQ(c("daw_trk_export", {S(dir().string()), S("song"), S("wav, foo"), S("")}), "[]");
+    num("daw_track_add", {S("synth")});
+    num("daw_clip_add_midi", {N(0), N(0), N(4)});
+    num("daw_note_add", {N(0), N(0), N(0), N(1), N(60), N(0.8)});
+    num("daw_note_add", {N(0), N(0), N(0.5), N(1), N(64), N(0.8)});
+    const std::string out = (dir() / "mods").string();
+    BuiltinResult r = raw("daw_trk_export", {S(out), S("song"), S("IT, .xm, foo, xm"), S("rpb=4")});
+    ASSERT_TRUE(r.ok()) << outcome(std::move(r));
+    const auto& items = r.value().as_list().items();
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_EQ(items[0].as_str(), "song.it");
+    EXPECT_EQ(items[1].as_str(), "song.xm");
+    EXPECT_EQ(items[2].as_str(), "song.xm");
+    const std::string summary(items[3].as_str());
+    EXPECT_EQ(summary.rfind("IT: 2 channels, ", 0), 0u) << summary;
+    EXPECT_NE(summary.find("\nXM: 2 channels, "), std::string::npos) << summary;
+    EXPECT_NE(summary.find(" 2 notes, "), std::string::npos) << summary;
+    EXPECT_EQ(c("daw_status"), "Export Tracker: 3 module(s) in " + out);
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(out) / "song.it"));
+
+    // An independent player opens what was written.
+    const tovu::platform::ProcessResult probe = tovu::platform::run_process({"openmpt123", "--version"});
+    if (probe.started) {
+        for (const char* f : {"song.it", "song.xm"}) {
+            const tovu::platform::ProcessResult p =
+                tovu::platform::run_process({"openmpt123", "--info", (std::filesystem::path(out) / f).string()});
+            EXPECT_EQ(p.exit_code, 0) << f << ": " << p.out;
+        }
+    }
+
+    // A folder that cannot be made names itself in the error.
+    const std::string blocked = (dir() / "file").string();
+    std::ofstream(blocked) << "x";
+    EXPECT_EQ(c("daw_trk_export", {S(blocked + "/sub"), S("song"), S("mod"), S("")}).rfind("error: " + blocked, 0), 0u);
 }
 
 }  // namespace

@@ -1,0 +1,266 @@
+// The tracker export planner: which sounds become samples, how notes reach
+// them, where they land on rows and channels, and the compromises it reports.
+#include "daw/import/tracker_plan.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "daw/project/model.h"
+#include "engine_fixtures.h"
+
+namespace tovu::daw::tracker {
+namespace {
+
+using test::make_note;
+using test::midi_clip;
+
+Track sine_track(std::string name, float rate, std::vector<Clip> clips) {
+    Track t = track_new(std::move(name), false, 0, std::make_unique<test::SineInstrument>(rate));
+    t.instrument_kind = "synth";
+    t.level = 1.0f;
+    t.clips = std::move(clips);
+    return t;
+}
+
+Track dc_kit(std::string name, std::vector<Clip> clips) {
+    Track t = test::dc_track(nullptr, 0.5f);
+    t.name = std::move(name);
+    t.instrument_kind = "drums";
+    t.clips = std::move(clips);
+    return t;
+}
+
+TrackerExport plan(DawEngine& e, TrackerFormat f, const std::string& options = "") {
+    TrackerExportEngine ex{e, {}, {}};
+    return export_tracker(ex, f, parse_tracker_export_options(options));
+}
+
+std::size_t note_cells(const TrackerExport& e) {
+    std::size_t n = 0;
+    for (const TrackerRow& r : e.rows)
+        for (const TrackerCell& c : r) n += c.note < 120;
+    return n;
+}
+
+bool has_line(const TrackerExport& e, const std::string& prefix) {
+    return std::any_of(e.report.begin(), e.report.end(),
+                       [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+}
+
+TEST(TrackerPlan, SampledPitches) {
+    struct Case {
+        std::vector<std::uint8_t> keys;
+        std::uint8_t step;
+        std::vector<std::uint8_t> want;
+    };
+    const Case cases[] = {
+        {{60}, 6, {60}},
+        {{60}, 255, {60}},
+        {{40, 41, 52}, 12, {46, 58}},
+        {{40, 45}, 6, {45}},  // span below the step: the median
+        {{40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52}, 6, {43, 49, 55}},
+        {{10, 90}, 48, {90}},  // steps of 48 and more always give the median
+        {{116, 119}, 1, {116, 117, 118, 119}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(choose_sampled_pitches(c.keys, c.step), c.want);
+}
+
+TEST(TrackerPlan, OptionsAndFormats) {
+    TrackerExportOptions o = parse_tracker_export_options("");
+    EXPECT_EQ(o.title, "");
+    EXPECT_EQ(o.root_step, 6);
+    EXPECT_EQ(o.rows_per_beat, 4u);
+    EXPECT_EQ(o.segment_beats, 4.0);
+    o = parse_tracker_export_options(" title = My Song ; roots=12;rpb=8; seg=100; colour=red");
+    EXPECT_EQ(o.title, "My Song");
+    EXPECT_EQ(o.root_step, 12);
+    EXPECT_EQ(o.rows_per_beat, 8u);
+    EXPECT_EQ(o.segment_beats, 64.0);
+    o = parse_tracker_export_options("roots=0;rpb=5;seg=0.2");
+    EXPECT_EQ(o.root_step, 6);
+    EXPECT_EQ(o.rows_per_beat, 4u);
+    EXPECT_EQ(o.segment_beats, 4.0);
+    o = parse_tracker_export_options("rpb=2;rpb=3;seg=abc;roots=24");
+    EXPECT_EQ(o.rows_per_beat, 3u);
+    EXPECT_EQ(o.segment_beats, 4.0);
+    EXPECT_EQ(o.root_step, 24);
+
+    EXPECT_EQ(parse_tracker_formats("IT, .xm, foo, xm"),
+              (std::vector<TrackerFormat>{TrackerFormat::It, TrackerFormat::Xm, TrackerFormat::Xm}));
+    EXPECT_TRUE(parse_tracker_formats("wav").empty());
+    EXPECT_EQ(tracker_key_name(60), "C4");
+    EXPECT_EQ(tracker_key_name(1), "C#-1");
+}
+
+std::vector<float> sine(double hz, float rate, std::size_t n, double decay_per_s = 0.0) {
+    std::vector<float> v(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double t = static_cast<double>(i) / rate;
+        v[i] = static_cast<float>(0.5 * std::sin(2.0 * std::numbers::pi * hz * t + 0.3) * std::exp(-decay_per_s * t));
+    }
+    return v;
+}
+
+TEST(TrackerPlan, SustainLoopOnSteadySoundsOnly) {
+    const std::vector<float> steady = sine(440.0, 44100.0f, 44100);
+    const auto loop = find_sustain_loop(steady, 44100, 44100.0f, 69);
+    ASSERT_TRUE(loop.has_value());
+    const auto [s, e] = *loop;
+    EXPECT_LE(e, 40572u + 202u);
+    EXPECT_GE(e, 40572u - 202u);
+    EXPECT_GE(s, e - 10384);
+    EXPECT_LE(s, e - 10262);
+    EXPECT_LE(steady[e - 1], 0.0f);
+    EXPECT_GT(steady[e], 0.0f);
+    // The jump from the end back to the start continues the waveform.
+    EXPECT_NEAR(steady[s], steady[e], 0.05f);
+
+    EXPECT_FALSE(find_sustain_loop(sine(440.0, 44100.0f, 44100, 12.0), 44100, 44100.0f, 69));  // a pluck
+    EXPECT_FALSE(find_sustain_loop(sine(440.0, 44100.0f, 8379), 8379, 44100.0f, 69));            // 0.19 s
+    EXPECT_FALSE(find_sustain_loop(std::vector<float>(44100, 0.0f), 44100, 44100.0f, 69));        // silence
+    EXPECT_FALSE(find_sustain_loop(steady, 50000, 44100.0f, 69));  // held part longer than the data
+    // A key far above the rate's range gives a two-frame period and still
+    // answers without reading outside the data.
+    (void)find_sustain_loop(steady, 44100, 44100.0f, 127);
+}
+
+TEST(TrackerPlan, EmptyProjectStillMakesAModule) {
+    DawEngine e = test::serial_engine();
+    for (TrackerFormat f : {TrackerFormat::Mod, TrackerFormat::S3m, TrackerFormat::Xm, TrackerFormat::It,
+                            TrackerFormat::Mptm}) {
+        const TrackerExport x = plan(e, f);
+        EXPECT_EQ(x.rows.size(), 1u);
+        EXPECT_EQ(x.channels, f == TrackerFormat::Mod ? 4u : 1u);
+        EXPECT_TRUE(x.samples.empty());
+        EXPECT_TRUE(x.instruments.empty());
+        EXPECT_EQ(x.title, "Untitled");
+        EXPECT_FALSE(write_tracker_module(x, f).bytes.empty());
+    }
+}
+
+TEST(TrackerPlan, LoopedClipPassesAndShortNotes) {
+    DawEngine e = test::serial_engine();
+    Clip c = midi_clip(0, 8, {make_note(2.5, 0.5, 60), make_note(0, 0.001, 64)});
+    c.loop_len = 3;
+    e.project.tracks.push_back(sine_track("lead", e.sample_rate, {c}));
+    const TrackerExport x = plan(e, TrackerFormat::It, "rpb=4");
+    // Passes at 0, 3 and 6; the third is cut to 2 beats and loses the note
+    // at 2.5; the tiny note still sounds in each pass.
+    EXPECT_EQ(note_cells(x), 5u);
+    EXPECT_EQ(x.rows[0][0].note, 64);
+    EXPECT_EQ(x.rows[10][0].note, 60);
+    EXPECT_EQ(x.rows[22][0].note, 60);
+    EXPECT_EQ(x.rows[24][0].note, 64);
+    EXPECT_EQ(x.speed, 6);
+    EXPECT_EQ(x.tempo, 120);
+    EXPECT_TRUE(x.report.empty()) << x.report.front();
+}
+
+TEST(TrackerPlan, SoloAndMuteChooseTracks) {
+    DawEngine e = test::serial_engine();
+    e.project.tracks.push_back(sine_track("a", e.sample_rate, {midi_clip(0, 4, {make_note(0, 1, 60)})}));
+    e.project.tracks.push_back(sine_track("b", e.sample_rate, {midi_clip(0, 4, {make_note(1, 1, 62)})}));
+    e.project.tracks.push_back(sine_track("c", e.sample_rate, {midi_clip(0, 4, {make_note(2, 1, 64)})}));
+    e.project.tracks[1].solo = true;
+    e.project.tracks[2].solo = true;
+    e.project.tracks[2].muted = true;
+    const TrackerExport x = plan(e, TrackerFormat::Xm);
+    ASSERT_EQ(x.instruments.size(), 1u);
+    EXPECT_EQ(x.instruments[0].name, "b");
+    ASSERT_EQ(x.samples.size(), 1u);
+    EXPECT_EQ(x.samples[0].name, "b D4");
+    EXPECT_EQ(note_cells(x), 1u);
+}
+
+TEST(TrackerPlan, PitchedKeyMapPicksNearestSample) {
+    DawEngine e = test::serial_engine();
+    std::vector<Note> notes;
+    for (int k = 40; k <= 52; ++k) notes.push_back(make_note(k - 40, 1, static_cast<std::uint8_t>(k)));
+    e.project.tracks.push_back(sine_track("keys", e.sample_rate, {midi_clip(0, 16, notes)}));
+    const TrackerExport x = plan(e, TrackerFormat::Xm);
+    ASSERT_EQ(x.samples.size(), 3u);
+    EXPECT_EQ(x.samples[0].root, 43);
+    EXPECT_EQ(x.samples[1].root, 49);
+    EXPECT_EQ(x.samples[2].root, 55);
+    ASSERT_EQ(x.instruments.size(), 1u);
+    const auto& map = x.instruments[0].key_map;
+    EXPECT_EQ(map[0], 0u);
+    EXPECT_EQ(map[46], 0u);  // 3 from 43 and from 49: the lower wins
+    EXPECT_EQ(map[47], 1u);
+    EXPECT_EQ(map[52], 1u);
+    EXPECT_EQ(map[53], 2u);
+    EXPECT_EQ(map[119], 2u);
+    // A steady tone gets a sustain loop and every note a note-off in XM.
+    EXPECT_EQ(x.samples[0].loop_mode, 1);
+    std::size_t offs = 0;
+    for (const TrackerRow& r : x.rows) offs += r[0].note == 200;
+    EXPECT_EQ(offs, 1u);  // notes touch, so only the last one is ended
+    // All samples share one gain: the loudest reaches 98 % of full scale.
+    int peak = 0;
+    for (const TrackerSample& s : x.samples)
+        for (std::int16_t v : s.pcm) peak = std::max(peak, std::abs(static_cast<int>(v)));
+    EXPECT_NEAR(peak, 32112, 2);
+}
+
+TEST(TrackerPlan, LanesChannelsAndTempo) {
+    DawEngine e = test::serial_engine();
+    std::vector<Note> nine;
+    for (int i = 0; i < 9; ++i) nine.push_back(make_note(i * 0.25, 4, static_cast<std::uint8_t>(60 + i)));
+    e.project.tracks.push_back(sine_track("pad", e.sample_rate, {midi_clip(0, 8, nine)}));
+    e.project.tempo_bpm = 300;
+    e.project.tempo_map = {{16.0, 90.0}};
+    e.project.tracks.push_back(sine_track("tail", e.sample_rate, {midi_clip(0, 20, {make_note(17, 1, 70)})}));
+    const TrackerExport x = plan(e, TrackerFormat::It);
+    EXPECT_EQ(x.channels, 9u);  // eight lanes and the second track's one
+    EXPECT_EQ(x.tempo, 255);
+    EXPECT_TRUE(has_line(x, "300 BPM is outside the tracker tempo range at 4 rows per beat"));
+    EXPECT_TRUE(has_line(x, "1 tempo change(s) as tempo commands"));
+    ASSERT_GT(x.rows.size(), 64u);
+    EXPECT_EQ(x.rows[64][0].effect, 1);
+    EXPECT_EQ(x.rows[64][0].param, 90);
+    // The ninth note reused the lane that ends first and cut its note.
+    EXPECT_EQ(x.rows[8][0].note, 68);
+    EXPECT_EQ(x.rows.size(), 73u);  // last end at beat 18: 72 rows + 1
+}
+
+TEST(TrackerPlan, KitLimitAndLeftOutTracksInMod) {
+    DawEngine e = test::serial_engine();
+    std::vector<Note> hits;
+    for (int k = 0; k < 40; ++k) hits.push_back(make_note(k * 0.5, 0.25, static_cast<std::uint8_t>(30 + k)));
+    for (int i = 0; i < 5; ++i) hits.push_back(make_note(20 + i, 0.25, 36));
+    e.project.tracks.push_back(dc_kit("Kit", {midi_clip(0, 32, hits)}));
+    const TrackerExport x = plan(e, TrackerFormat::Mod);
+    EXPECT_LE(x.samples.size(), 31u);
+    EXPECT_TRUE(has_line(x, "drum kits keep their 31 most used sounds; the others play the nearest"));
+    // Dropped keys play the nearest kept sound: every hit is still written.
+    EXPECT_EQ(note_cells(x), hits.size());
+    EXPECT_EQ(x.channels % 2, 0u);
+    EXPECT_GE(x.channels, 4u);
+    // Drum kits never get note cuts.
+    for (const TrackerRow& r : x.rows)
+        for (const TrackerCell& c : r) EXPECT_NE(c.note, 201);
+
+    DawEngine many = test::serial_engine();
+    for (int t = 0; t < 40; ++t)
+        many.project.tracks.push_back(
+            sine_track("t" + std::to_string(t), many.sample_rate, {midi_clip(0, 4, {make_note(0, 1, 60)})}));
+    const TrackerExport y = plan(many, TrackerFormat::Mod);
+    EXPECT_EQ(y.samples.size(), 31u);
+    EXPECT_TRUE(has_line(y, "left out \"t39\" (MOD has no room for more samples)"));
+    EXPECT_FALSE(has_line(y, "left out \"t8\""));
+    EXPECT_EQ(y.channels, 32u);
+}
+
+TEST(TrackerPlan, ClipFarOutDoesNotAskForBillionsOfRows) {
+    DawEngine e = test::serial_engine();
+    e.project.tracks.push_back(sine_track("far", e.sample_rate, {midi_clip(1e12, 4, {make_note(0, 1, 60)})}));
+    const TrackerExport x = plan(e, TrackerFormat::It);
+    EXPECT_LE(x.rows.size(), tracker_pattern_limit(TrackerFormat::It) * 64 + 64);
+    EXPECT_FALSE(write_tracker_module(x, TrackerFormat::It).bytes.empty());
+}
+
+}  // namespace
+}  // namespace tovu::daw::tracker
