@@ -8,7 +8,9 @@
 #include <cmath>
 #include <numbers>
 
+#include "daw/import/tracker_import.h"
 #include "daw/project/model.h"
+#include "test_files.h"
 #include "engine_fixtures.h"
 
 namespace tovu::daw::tracker {
@@ -260,6 +262,55 @@ TEST(TrackerPlan, ClipFarOutDoesNotAskForBillionsOfRows) {
     const TrackerExport x = plan(e, TrackerFormat::It);
     EXPECT_LE(x.rows.size(), tracker_pattern_limit(TrackerFormat::It) * 64 + 64);
     EXPECT_FALSE(write_tracker_module(x, TrackerFormat::It).bytes.empty());
+}
+
+// A project written in each format and read back gives the same notes, at
+// the format's resolution of a sixteenth at four rows a beat.
+TEST(TrackerPlan, RoundTripThroughEachFormat) {
+    DawEngine e = test::serial_engine();
+    const std::vector<Note> notes = {make_note(0, 1, 60), make_note(1, 0.5, 64), make_note(1.5, 0.5, 67),
+                                     make_note(2, 2, 72), make_note(2, 2, 48)};
+    e.project.tracks.push_back(sine_track("lead", e.sample_rate, {midi_clip(0, 4, notes)}));
+    test::TempDir dir;
+    for (TrackerFormat f : {TrackerFormat::It, TrackerFormat::Xm, TrackerFormat::S3m, TrackerFormat::Mod,
+                            TrackerFormat::Mptm}) {
+        SCOPED_TRACE(std::string(tracker_format_ext(f)));
+        const TrackerExport x = plan(e, f);
+        const WrittenModule w = write_tracker_module(x, f);
+        const std::string path = (dir.path / ("song." + std::string(tracker_format_ext(f)))).string();
+        const ImportOutcome o = read_tracker_module(w.bytes, path, dir.path.string());
+        ASSERT_TRUE(import_ok(o)) << std::get<std::string>(o);
+        std::vector<std::pair<double, int>> got, want;
+        for (const ImportedTrack& t : std::get<ImportResult>(o).tracks)
+            for (const Note& n : t.notes) got.push_back({n.start, n.key});
+        for (const Note& n : notes) want.push_back({n.start, n.key});
+        std::sort(got.begin(), got.end());
+        std::sort(want.begin(), want.end());
+        if (f == TrackerFormat::Mod && got.size() == want.size() && !got.empty()) {
+            // MOD periods span three octaves: the writer resamples each
+            // sample so its notes fit, which moves every key of the
+            // sample by the same amount. Timing and intervals stay.
+            const int shift = got.front().second - want.front().second;
+            for (auto& g : got) g.second -= shift;
+        }
+        EXPECT_EQ(got, want);
+    }
+}
+
+// Fitting keeps cutting until the plan fits, even when that takes more
+// rounds than there are cuts of one kind.
+TEST(TrackerPlan, FittingAlwaysEndsWithinTheLimits) {
+    DawEngine e = test::serial_engine();
+    for (int t = 0; t < 3; ++t) {
+        std::vector<Note> hits;
+        for (int k = 0; k < 110; ++k) hits.push_back(make_note(k * 0.25, 0.25, static_cast<std::uint8_t>(5 + k)));
+        e.project.tracks.push_back(dc_kit("Kit " + std::to_string(t), {midi_clip(0, 32, hits)}));
+    }
+    for (TrackerFormat f : {TrackerFormat::Mod, TrackerFormat::It}) {
+        const TrackerExport x = plan(e, f);
+        EXPECT_LE(x.samples.size(), f == TrackerFormat::Mod ? 31u : 99u);
+        EXPECT_LE(x.instruments.size(), f == TrackerFormat::Mod ? 31u : 99u);
+    }
 }
 
 }  // namespace

@@ -226,7 +226,7 @@ TrackerExport export_tracker(TrackerExportEngine& ex, TrackerFormat format, cons
     b.step = lim.instruments ? options.root_step : 255;
     b.segment = options.segment_beats;
     std::vector<std::vector<SampleSource>> plans;
-    for (int iteration = 0;; ++iteration) {
+    while (true) {
         plans.clear();
         std::size_t samples = 0;
         for (std::size_t i = 0; i < tracks.size(); ++i) {
@@ -234,7 +234,9 @@ TrackerExport export_tracker(TrackerExportEngine& ex, TrackerFormat format, cons
             samples += plans.back().size();
         }
         if (samples <= lim.max_samples && planned_instruments(plans, lim) <= lim.max_instruments) break;
-        if (iteration >= 63) break;
+        // Cutting goes on until the plan fits: a module over its format's
+        // limits would not open. Every cut below moves towards a plan with
+        // fewer samples, and leaving out every track always fits.
         bool long_region = false;
         for (const ExportTrack& t : tracks)
             for (const auto& [s, en] : t.audio_regions)
