@@ -13,8 +13,11 @@
 #include "music/genre_tables.h"
 #include "music/keys.h"
 #include "song/song_form.h"
+#include "song/song_flow.h"
 #include "song/song_harmony.h"
+#include "song/song_layers.h"
 #include "song/song_lyrics.h"
+#include "song/song_movements.h"
 #include "song/song_story.h"
 #include "song/song_words.h"
 
@@ -454,6 +457,10 @@ music::GeneratedSong generate_song(const SongRequest& rq) {
 
     // 24. Closing lines.
     notes.push_back(describe_song_harmony(song));
+    for (std::string& line : plan_section_layers(song).lines) notes.push_back(std::move(line));
+    for (std::string& line : describe_movements(song)) notes.push_back(std::move(line));
+    for (std::string& line : describe_stops(song)) notes.push_back(std::move(line));
+    for (std::string& line : describe_flow(song)) notes.push_back(std::move(line));
     std::vector<std::string> names;
     for (const SongSection& s : song.sections) names.push_back(s.name);
     notes.push_back("feel: " + assist::describe_emotion_arc(emotion, names));

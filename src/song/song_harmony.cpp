@@ -9,6 +9,7 @@
 #include "music/genre_tables.h"
 #include "music/keys.h"
 #include "music/roman.h"
+#include "song/song_movements.h"
 #include "song/song_rng.h"
 #include "text/text_case.h"
 #include "text/utf8.h"
@@ -289,6 +290,10 @@ std::pair<std::uint8_t, std::uint8_t> section_key(const music::GeneratedSong& so
     int tonic = song.tonic;
     const auto& secs = song.sections;
     if (i >= secs.size()) return {mode, static_cast<std::uint8_t>(tonic)};
+    if (const auto m = movement_of_section(song, i); m && (m->key_shift != 0 || m->key_lean)) {
+        if (m->key_shift != 0) return {mode, static_cast<std::uint8_t>(((tonic + m->key_shift) % 12 + 12) % 12)};
+        return {1, static_cast<std::uint8_t>((tonic + (mode == 0 ? 9 : 5)) % 12)};
+    }
     const double variety = song.harmony.variety;
     const char letter = variety < 0.25 ? 'A' : section_letter(secs[i].name);
     auto letter_of = [&](std::size_t k) { return variety < 0.25 ? 'A' : section_letter(secs[k].name); };
