@@ -10,35 +10,13 @@
 #include "song/song_form.h"
 #include "song/song_movements.h"
 #include "song/song_rng.h"
+#include "song/song_steps.h"
 
 namespace tovu::song {
 
 namespace {
 
 using music::PartRole;
-
-int intro_rank(PartRole r) {
-    switch (r) {
-        case music::kRolePad: return 0;
-        case music::kRoleChords: return 1;
-        case music::kRoleArp: return 2;
-        case music::kRoleLead: return 3;
-        case music::kRoleBass: return 4;
-        default: return 5;
-    }
-}
-
-int layer_rank(PartRole r, double energy) {
-    const bool high = energy >= 0.5;
-    switch (r) {
-        case music::kRoleLead: return 0;
-        case music::kRoleBass: return high ? 1 : 3;
-        case music::kRoleDrums: return high ? 2 : 5;
-        case music::kRoleChords: return high ? 3 : 1;
-        case music::kRolePad: return high ? 4 : 2;
-        default: return 6;
-    }
-}
 
 std::string verb(const std::string& name, const char* plural, const char* singular) {
     return name.ends_with('s') ? plural : singular;
@@ -147,8 +125,7 @@ LayerPlan plan_section_layers(const music::GeneratedSong& song) {
                 for (std::size_t p = 0; p < np; ++p)
                     if (on[p][0]) players.push_back(p);
                 if (players.size() >= 3) {
-                    std::stable_sort(players.begin(), players.end(),
-                                     [&](std::size_t a, std::size_t b) { return intro_rank(roles[a]) < intro_rank(roles[b]); });
+                    sort_parts_pad_first(players, roles);
                     for (std::size_t k = 2; k < players.size(); ++k) on[players[k]][0] = false;
                     plan.lines.push_back("the intro starts with the " + names[players[0]] + " and the " +
                                          names[players[1]]);
@@ -244,8 +221,7 @@ LayerPlan plan_section_layers(const music::GeneratedSong& song) {
             std::vector<std::size_t> players;
             for (std::size_t p = 0; p < np; ++p)
                 if (on[p][s]) players.push_back(p);
-            std::stable_sort(players.begin(), players.end(),
-                             [&](std::size_t a, std::size_t b) { return layer_rank(roles[a], E) < layer_rank(roles[b], E); });
+            sort_parts_lead_first(players, roles, E);
             std::vector<bool> kept(np, false);
             std::size_t kept_count = 0, new_count = 0;
             for (std::size_t p : players) {
