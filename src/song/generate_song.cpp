@@ -276,10 +276,8 @@ music::GeneratedSong generate_song(const SongRequest& rq) {
     if (lyrics && kind != 2) {
         const std::vector<std::string> blocks = place_lyrics_on_sections(rq.lyrics, form);
         for (std::size_t i = 0; i < form.size(); ++i) {
-            const auto [syllables, lines] = count_lyric_syllables(blocks[i]);
-            if (syllables == 0) continue;
-            const double beats = syllables / 2.2 * T / 60.0 + lines;
-            const std::uint32_t need = std::max<std::uint32_t>(4, round_bars(4 * std::ceil(beats / 16)));
+            const std::uint32_t need = bars_for_lyrics(blocks[i], T);
+            if (need == 0) continue;
             if (kind == 3) form[i].bars = need;
             else if (form[i].bars < need) {
                 added += need - form[i].bars;

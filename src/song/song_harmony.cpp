@@ -406,6 +406,23 @@ std::string section_progression(const music::GeneratedSong& song, std::size_t i)
     return prog;
 }
 
+std::uint32_t best_degree_for_profile(const std::array<double, 12>& profile, std::uint8_t mode, std::uint8_t tonic) {
+    double total = 0;
+    for (double w : profile) total += w;
+    std::uint32_t best = 0;
+    double best_score = 0;
+    for (std::uint32_t d = 0; d < 7; ++d) {
+        const auto [root, quality] = diatonic_chord_quality(mode, tonic, d, false);
+        const auto& row = music::chord_quality(quality);
+        const double r = profile[root], third = profile[(root + row.tones[1]) % 12], fifth = profile[(root + row.tones[2]) % 12];
+        const double others = total - r - third - fifth;
+        const double bonus = d == 0 ? 0.03 : (d == 4 || d == 5) ? 0.015 : 0.0;
+        const double score = 1.3 * r + third + fifth - 0.35 * others + bonus;
+        if (d == 0 || score > best_score) best = d, best_score = score;
+    }
+    return best;
+}
+
 std::string describe_song_harmony(const music::GeneratedSong& song) {
     std::vector<std::string> lines;
     for (std::size_t i = 0; i < song.sections.size(); ++i) {

@@ -34,7 +34,10 @@ std::string section_progression(const music::GeneratedSong& song, std::size_t i)
 // (root, quality) of a degree of the key, as a seventh chord when asked.
 std::pair<std::uint8_t, music::ChordQuality> diatonic_chord_quality(std::uint8_t mode, std::uint8_t tonic,
                                                                     std::uint32_t degree, bool seventh);
-// "\tharmony: verse i VI III VII; chorus ..."
+// The diatonic degree (0..6) whose triad a 12-bin pitch-class weight
+// profile fits best.
+std::uint32_t best_degree_for_profile(const std::array<double, 12>& profile, std::uint8_t mode, std::uint8_t tonic);
+// "harmony: verse i VI III VII; chorus ..."
 std::string describe_song_harmony(const music::GeneratedSong& song);
 
 }  // namespace tovu::song

@@ -1,6 +1,8 @@
 #include "song/song_lyrics.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 
 #include "assist/word_match.h"
 #include "music/genre_tables.h"
@@ -169,6 +171,14 @@ std::uint32_t syllables_of_line(std::string_view line) {
         total += groups == 0 ? 1 : groups;
     }
     return total;
+}
+
+std::uint32_t bars_for_lyrics(std::string_view block, double tempo) {
+    const auto [s, n] = count_lyric_syllables(block);
+    if (s == 0) return 0;
+    const double bars = 4 * std::ceil((n + tempo * (s / 2.2) / 60) / 16);
+    if (!(bars >= 4)) return 4;
+    return static_cast<std::uint32_t>(std::min(bars, 4294967295.0));
 }
 
 std::pair<std::uint32_t, std::uint32_t> count_lyric_syllables(std::string_view block) {

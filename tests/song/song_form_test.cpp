@@ -110,3 +110,16 @@ TEST(SongStory, WordsShapesAndTitles) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SongLyrics, BarsForLyrics) {
+    // 22 syllables in 4 lines at 120 BPM: 4 x ceil((4 + 20) / 16) = 8 bars.
+    const std::string block = "la la la la la la\nla la la la la la\nla la la la la\nla la la la la";
+    EXPECT_EQ(tovu::song::count_lyric_syllables(block).first, 22u);
+    EXPECT_EQ(tovu::song::bars_for_lyrics(block, 120), 8u);
+    EXPECT_EQ(tovu::song::bars_for_lyrics("la", 60), 4u);
+    EXPECT_EQ(tovu::song::bars_for_lyrics("[Verse]\n\n", 120), 0u);
+}
+
+}  // namespace

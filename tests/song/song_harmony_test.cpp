@@ -100,3 +100,20 @@ TEST(SongHarmony, SectionKeysAndProgressions) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SongHarmony, BestDegreeOfAProfile) {
+    std::array<double, 12> p{};
+    p[7] = 1;
+    p[11] = 1;
+    p[2] = 1;  // G B D
+    EXPECT_EQ(tovu::song::best_degree_for_profile(p, 0, 0), 4u);
+    std::array<double, 12> none{};
+    EXPECT_EQ(tovu::song::best_degree_for_profile(none, 0, 0), 0u);  // the tonic's bonus
+    std::array<double, 12> a_minor{};
+    a_minor[9] = a_minor[0] = a_minor[4] = 1;
+    EXPECT_EQ(tovu::song::best_degree_for_profile(a_minor, 1, 9), 0u);
+}
+
+}  // namespace
