@@ -18,6 +18,7 @@
 #include "builtins/daw_state.h"
 #include "builtins/daw_compose_family.h"
 #include "builtins/daw_nx_family.h"
+#include "builtins/daw_song_family.h"
 #include "builtins/daw_theory_family.h"
 #include "builtins/daw_trk_family.h"
 
@@ -43,7 +44,7 @@ const DawRoute kRoutes[] = {
     {{"daw_wt_"}, wt_builtins, false, wt_command_names},
     {{"daw_recipe_"}, nullptr},
     {{"daw_song_an_"}, nullptr},
-    {{"daw_song_", "daw_deco_", "daw_cycle_", "daw_tune_check"}, assist_or_unknown, false, assist_daw_command_names},
+    {{"daw_song_", "daw_deco_", "daw_cycle_", "daw_tune_check"}, song_builtins, false, song_command_names},
     {{"daw_rvc_", "daw_singer_"}, nullptr},
     {{"daw_ve_"}, nullptr},
     {{"daw_vm_"}, nullptr},

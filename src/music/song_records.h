@@ -145,6 +145,15 @@ struct GeneratedSong {
     std::vector<TheoryNote> hook_melody;
     std::uint8_t mode = 0;
     std::uint8_t tonic = 0;
+    // Performance settings the settings line carries and the writers read;
+    // each 0..1 except `fifths` (-3..3, steps round the circle of fifths).
+    double drive = 0.5;
+    double color = 0.5;
+    double ornament = 0.5;
+    double temperature = 0.5;
+    double layering = 0.5;
+    double design = 0.5;
+    std::int32_t fifths = 0;
 };
 
 // ---- Song analysis ------------------------------------------------------------
