@@ -89,7 +89,11 @@ std::string led_vowel(char32_t lead, const std::vector<char32_t>& m) {
 }  // namespace
 
 std::string thai_syllable_to_ipa(const std::vector<char32_t>& syllable) {
-    std::vector<char32_t> cs = syllable;
+    // Tone marks, the thanthakhat and the nikhahit do not change the
+    // sounds read here; dropped first, they cannot shift the positions the
+    // vowel scan counts.
+    std::vector<char32_t> cs;
+    for (char32_t c : syllable) if (c < 0x0E48 || c > 0x0E4D) cs.push_back(c);
     char32_t lead = 0;
     if (!cs.empty() && is_leading_vowel(cs[0])) {
         lead = cs[0];
