@@ -2,11 +2,13 @@
 // system's python3 and small scripts that print progress lines and copy
 // their input to their output.
 #include "daw/project/audio_source.h"
+#include "daw/engine/render.h"
 #include "daw/project/model.h"
 #include "daw/voice/voice_tools.h"
 #include "daw_fixture.h"
 
 #include <chrono>
+#include <cmath>
 #include <thread>
 #include <unistd.h>
 
@@ -203,6 +205,52 @@ TEST_F(VoiceJobs, ZedidudSingsFittedSyllablesOnANewTrack) {
     EXPECT_EQ(tracks[2].name, tracks[1].name + " (ZediDUD)");
     // 0.15 s of lead-in at 120 BPM: 0.3 beats before the first note.
     EXPECT_NEAR(tracks[2].clips[0].start, 7.7, 1e-9);
+}
+
+}  // namespace
+}  // namespace daw_cmd_test
+
+namespace daw_cmd_test {
+namespace {
+
+// The Voice instrument sings the IPA that the lyric commands write into a
+// clip's notes, in every script: each render is heard (not silent), and
+// different vowels give different sound.
+class SungLyrics : public DawCommands {
+protected:
+    std::vector<float> sing(const std::string& text, const std::string& lang) {
+        c("daw_new");
+        EXPECT_EQ(num("daw_track_add", {S("voice"), S("")}), 0);
+        num("daw_clip_add_midi", {N(0), N(0), N(4)});
+        for (double s : {0.0, 1.0, 2.0}) num("daw_note_add", {N(0), N(0), N(s), N(1), N(57 + 2 * s), N(0.9)});
+        const std::string info = c("daw_lyrf_apply", {N(0), N(0), S(text), S("fit::::::" + lang)});
+        EXPECT_EQ(info.rfind("[3, ", 0), 0u) << text << " " << info;
+        const std::string lyrics = c("daw_note_lyrics", {N(0), N(0)});
+        EXPECT_EQ(lyrics.find(", ,"), std::string::npos) << text << " " << lyrics;
+        auto g = state().lock();
+        return tovu::daw::render_offline(state().engine(), 0.0, 3.0, 0.2);
+    }
+};
+
+double rms_of(const std::vector<float>& s) {
+    double sum = 0;
+    for (float v : s) sum += double(v) * v;
+    return s.empty() ? 0 : std::sqrt(sum / double(s.size()));
+}
+
+TEST_F(SungLyrics, EveryScriptIsSung) {
+    struct Case { const char* text; const char* lang; };
+    const Case cases[] = {{"la la la", "latin"}, {"사랑 해", "ko"}, {"ありがと", "ja"},
+                          {"你好吗", "zh"},      {"ไทย ดี มาก", "th"}, {"ʃi ne ma", "ipa"}};
+    for (const Case& cs : cases) {
+        const std::vector<float> sound = sing(cs.text, cs.lang);
+        EXPECT_GT(rms_of(sound), 1e-3) << cs.text;
+    }
+    const std::vector<float> a = sing("a a a", "ipa"), i = sing("i i i", "ipa");
+    ASSERT_EQ(a.size(), i.size());
+    std::vector<float> diff(a.size());
+    for (std::size_t k = 0; k < a.size(); ++k) diff[k] = a[k] - i[k];
+    EXPECT_GT(rms_of(diff), 0.1 * rms_of(a));
 }
 
 }  // namespace
