@@ -6,6 +6,9 @@
 #include "daw/project/audio_load.h"
 #include "daw/project/audio_source.h"
 #include "daw/project/model.h"
+#include "daw/project/convert.h"
+#include "daw/project/load.h"
+#include "daw/voice/part_render.h"
 #include "daw/voice/voice_tools.h"
 #include "lyrics/lyric_fit.h"
 #include "text/text_case.h"
@@ -20,6 +23,9 @@
 #include <fstream>
 #include <mutex>
 #include <optional>
+#include <thread>
+#include <atomic>
+#include <memory>
 
 namespace tovu::runtime {
 namespace {
@@ -34,9 +40,40 @@ constexpr std::size_t kMaxTracks = 256;
 
 enum class Target : std::uint8_t { ReplaceClip, NewTrack };
 
-// The conversion of a part rendered first (a render thread of its own) is
-// not part of this build: every job here runs its outside program from the
-// moment it is stored.
+void remove_quietly(const std::string& path);
+
+// What a render thread and the job that owns it share. A job cancelled (or
+// dropped) while its thread still works is abandoned: the thread then kills
+// the conversion it may still start and removes the job files itself, so no
+// child outlives its job.
+struct RenderShared {
+    std::mutex mutex;
+    bool done = false;
+    bool abandoned = false;
+    std::optional<std::variant<platform::ChildProcess, std::string>> result;
+    std::shared_ptr<std::atomic<std::uint32_t>> progress = std::make_shared<std::atomic<std::uint32_t>>(0);
+    std::shared_ptr<std::atomic<bool>> cancel = std::make_shared<std::atomic<bool>>(false);
+};
+
+struct RenderRunner {
+    std::shared_ptr<RenderShared> shared = std::make_shared<RenderShared>();
+    std::thread thread;
+    RenderRunner() = default;
+    RenderRunner(RenderRunner&&) = default;
+    RenderRunner& operator=(RenderRunner&&) = delete;
+    ~RenderRunner() { abandon(); }
+    void abandon() {
+        if (!thread.joinable()) return;
+        {
+            std::lock_guard<std::mutex> g(shared->mutex);
+            shared->abandoned = true;
+            shared->cancel->store(true);
+            shared->result.reset();  // a child already started is killed here
+        }
+        thread.detach();
+    }
+};
+
 struct VoiceJob {
     Target target = Target::NewTrack;
     std::size_t track = 0;
@@ -44,6 +81,7 @@ struct VoiceJob {
     double start = 0;
     std::string original_or_part;
     platform::ChildProcess child;
+    std::unique_ptr<RenderRunner> render;  // set while the part is rendered
     std::string input, output, log, model;
     Clock::time_point started = Clock::now();
 };
@@ -157,6 +195,30 @@ DawReply rvc_poll(DawState& st) {
     if (!slot().job) return poll_answer(0, "", 0, 0);
     VoiceJob& job = *slot().job;
     const double secs = std::chrono::duration<double>(Clock::now() - job.started).count();
+    if (job.render) {
+        RenderShared& sh = *job.render->shared;
+        std::unique_lock<std::mutex> rg(sh.mutex);
+        if (!sh.done) {
+            const double counter = static_cast<double>(sh.progress->load());
+            return poll_answer(1, "rendering the part alone (" + std::to_string(std::llround(counter / 10)) + " %)",
+                               secs, counter / 1000 * 15);
+        }
+        auto result = std::move(sh.result);
+        rg.unlock();
+        job.render->thread.join();
+        job.render.reset();
+        if (result && result->index() == 0) {
+            job.child = std::move(std::get<platform::ChildProcess>(*result));
+            return poll_answer(1, "starting the voice model", secs, 15);
+        }
+        const std::string why = result ? std::get<std::string>(*result) : std::string("the render stopped");
+        const std::string input = job.input;
+        slot().job.reset();
+        g.unlock();
+        remove_quietly(input);
+        st.status = "Voice skin failed: " + why;
+        return poll_answer(-1, st.status, secs, 0);
+    }
     const auto [percent, message] = daw::log_progress(daw::read_log_end(job.log));
     auto ended = job.child.try_wait();
     if (std::holds_alternative<std::monostate>(ended)) return poll_answer(1, message, secs, percent);
@@ -188,6 +250,7 @@ DawReply rvc_cancel(DawState& st) {
         job.swap(slot().job);
     }
     if (job) {
+        if (job->render) job->render->abandon();
         job->child.kill_and_wait();
         remove_quietly(job->input);
         remove_quietly(job->output);
@@ -301,19 +364,93 @@ DawReply rvc_start(DawState& st, const DawArgs& a) {
     std::string original;
     daw::AudioSourcePtr current;
     std::size_t clip = 0;
+    std::optional<daw::PartRender> part;
+    std::string part_name;
     {
         auto g = st.lock();
         daw::Project& p = st.engine().project;
         if (track >= p.tracks.size()) return DawValue::num(0);
-        if (arg_f64(a, 1) < 0) return DawValue::num(0);  // whole parts need the part render
-        clip = static_cast<std::size_t>(arg_usize(a, 1));
-        if (clip >= p.tracks[track].clips.size()) return DawValue::num(0);
-        const daw::Clip& c = p.tracks[track].clips[clip];
-        if (!c.is_audio() || !c.audio->source) return DawValue::num(0);  // a MIDI part needs the part render
-        current = c.audio->source;
-        original = current->path();
-        const std::string key = "rvc.orig." + current->path();
-        for (const auto& [k, v] : p.meta) if (k == key) original = v;
+        const daw::Track& t = p.tracks[track];
+        double from = 0, to = 0;
+        if (arg_f64(a, 1) >= 0) {
+            clip = static_cast<std::size_t>(arg_usize(a, 1));
+            if (clip >= t.clips.size()) return DawValue::num(0);
+            const daw::Clip& c = t.clips[clip];
+            if (c.is_audio()) {
+                if (!c.audio->source) return DawValue::num(0);
+                current = c.audio->source;
+                original = current->path();
+                const std::string key = "rvc.orig." + current->path();
+                for (const auto& [k, v] : p.meta) if (k == key) original = v;
+            } else {
+                from = c.start;
+                to = c.start + c.len;
+            }
+        } else {
+            if (t.clips.empty()) return DawValue::num(0);
+            bool have_from = false, have_to = false;
+            for (const daw::Clip& c : t.clips) {
+                if (!std::isnan(c.start)) {
+                    from = have_from ? std::min(from, c.start) : c.start;
+                    have_from = true;
+                }
+                const double e = c.start + c.len;
+                if (!std::isnan(e)) {
+                    to = have_to ? std::max(to, e) : e;
+                    have_to = true;
+                }
+            }
+        }
+        if (!current) {
+            part.emplace();
+            part->doc = daw::project_to_doc(p);
+            part->rate = st.engine().sample_rate;
+            part->track = track;
+            part->start = from;
+            part->end = to;
+            part_name = t.name;
+        }
+    }
+    if (part) {
+        part->base = st.project_path.empty() ? std::nullopt : daw::project_base_folder(st.project_path);
+        part->cache = st.audio_cache;
+        part->request = req;
+        auto runner = std::make_unique<RenderRunner>();
+        part->progress = runner->shared->progress;
+        part->cancel = runner->shared->cancel;
+        std::shared_ptr<RenderShared> shared = runner->shared;
+        VoiceJob job;
+        job.target = Target::NewTrack;
+        job.track = track;
+        job.start = part->start;
+        job.original_or_part = part_name;
+        job.input = req.input;
+        job.output = req.output;
+        job.log = req.log;
+        job.model = name;
+        runner->thread = std::thread([shared, work = std::move(*part)]() mutable {
+            const daw::ConversionRequest rq = work.request;
+            auto result = daw::render_part_and_convert(std::move(work));
+            std::lock_guard<std::mutex> g(shared->mutex);
+            shared->done = true;
+            if (!shared->abandoned) {
+                shared->result = std::move(result);
+                return;
+            }
+            // Cancelled meanwhile: the conversion started after the last check
+            // is stopped here, and the job's files go with it.
+            result = std::string();
+            remove_quietly(rq.input);
+            remove_quietly(rq.output);
+            remove_quietly(rq.log);
+        });
+        job.render = std::move(runner);
+        if (!store_job(std::move(job))) {
+            st.status = "Voice skin: a conversion is already running";
+            return DawValue::num(0);
+        }
+        st.status = "Voice skin: rendering the part, then " + name + " sings it ...";
+        return DawValue::num(1);
     }
     if (original != current->path()) {
         auto loaded = daw::load_audio_source(original);

@@ -255,3 +255,94 @@ TEST_F(SungLyrics, EveryScriptIsSung) {
 
 }  // namespace
 }  // namespace daw_cmd_test
+
+namespace daw_cmd_test {
+namespace {
+
+class PartVoiceJobs : public DawCommands {
+protected:
+    void SetUp() override {
+        DawCommands::SetUp();
+        c("daw_new");
+        state().project_path = (dir() / "song.tovu").string();
+        const fs::path rvc = dir() / "rvc";
+        fs::create_directories(rvc / "venv" / "bin");
+        fs::create_symlink("/usr/bin/python3", rvc / "venv" / "bin" / "python");
+        std::ofstream(rvc / "convert.py") << kConvertScript;
+        std::ofstream(rvc / "slow.py") << "import time\ntime.sleep(60)\n";
+        fs::create_directories(dir() / "models");
+        std::ofstream(dir() / "models" / "Alto.pth") << "weights";
+        EXPECT_EQ(num("daw_track_add", {S("synth"), S("")}), 0);
+        num("daw_clip_add_midi", {N(0), N(4), N(2)});
+        num("daw_clip_add_midi", {N(0), N(16), N(4)});
+        for (double s : {0.0, 1.0}) num("daw_note_add", {N(0), N(0), N(s), N(1), N(60), N(0.9)});
+        num("daw_note_add", {N(0), N(1), N(0), N(1), N(64), N(0.9)});
+    }
+    void TearDown() override {
+        c("daw_rvc_cancel");
+        DawCommands::TearDown();
+    }
+    std::vector<Value> part_args(double clip, const char* script) {
+        const fs::path rvc = dir() / "rvc";
+        return {N(0), N(clip), S(rvc.string()), S((rvc / script).string()), S((dir() / "models/Alto.pth").string()),
+                S(""), N(0), S(""), N(0.5), N(0.3), N(0.2), N(0)};
+    }
+};
+
+TEST_F(PartVoiceJobs, AMidiPartIsRenderedThenSungOnANewTrack) {
+    ASSERT_EQ(num("daw_rvc_start", part_args(-1, "convert.py")), 1);
+    EXPECT_EQ(state().status, "Voice skin: rendering the part, then Alto sings it ...");
+    std::vector<std::string> seen;
+    std::string last;
+    for (int i = 0; i < 2000; ++i) {
+        last = c("daw_rvc_poll");
+        if (seen.empty() || seen.back().substr(0, 12) != last.substr(0, 12)) seen.push_back(last);
+        if (last.rfind("[1,", 0) != 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(last.rfind("[2, Voice skin: ", 0), 0u) << last;
+    EXPECT_NE(last.find("sung by Alto on a new track (the part is muted)"), std::string::npos) << last;
+    bool rendering = false, starting = false;
+    for (const std::string& s : seen) {
+        rendering = rendering || s.rfind("[1, rendering the part alone (", 0) == 0;
+        starting = starting || s.rfind("[1, starting the voice model, ", 0) == 0;
+    }
+    EXPECT_TRUE(rendering || starting);
+    auto g = state().lock();
+    const auto& tracks = state().engine().project.tracks;
+    ASSERT_EQ(tracks.size(), 2u);
+    EXPECT_TRUE(tracks[0].muted);
+    EXPECT_EQ(tracks[1].name, tracks[0].name + " (Alto)");
+    // The part ran from the first clip's start (beat 4) to the last clip's end.
+    EXPECT_DOUBLE_EQ(tracks[1].clips[0].start, 4.0);
+    EXPECT_GT(tracks[1].clips[0].len, 16.0);
+}
+
+TEST_F(PartVoiceJobs, CancelWhileRenderingLeavesNoChildAndNoFiles) {
+    ASSERT_EQ(num("daw_rvc_start", part_args(0, "slow.py")), 1);
+    EXPECT_EQ(num("daw_rvc_cancel"), 1);
+    EXPECT_EQ(state().status, "Voice skin: cancelled");
+    EXPECT_EQ(c("daw_rvc_poll"), "[0, , 0, 0]");
+    // The abandoned render finishes on its own and removes what it wrote; a
+    // conversion it started after the cancel is killed, not left running.
+    const fs::path cache = dir() / "audio" / "rvc";
+    bool empty = false;
+    for (int i = 0; i < 500 && !empty; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::error_code ec;
+        empty = !fs::exists(cache, ec) || fs::is_empty(cache, ec);
+    }
+    EXPECT_TRUE(empty);
+    // A new job can start at once.
+    ASSERT_EQ(num("daw_rvc_start", part_args(0, "convert.py")), 1);
+    std::string last;
+    for (int i = 0; i < 2000; ++i) {
+        last = c("daw_rvc_poll");
+        if (last.rfind("[1,", 0) != 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(last.rfind("[2, ", 0), 0u) << last;
+}
+
+}  // namespace
+}  // namespace daw_cmd_test
