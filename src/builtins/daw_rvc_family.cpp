@@ -10,6 +10,7 @@
 #include "daw/project/load.h"
 #include "daw/voice/part_render.h"
 #include "daw/voice/voice_tools.h"
+#include "platform/environment.h"
 #include "lyrics/lyric_fit.h"
 #include "text/text_case.h"
 
@@ -125,6 +126,8 @@ bool is_file(const std::string& p) {
     std::error_code ec;
     return fs::is_regular_file(p, ec);
 }
+
+std::string path_variable() { return platform::process_environment().get("PATH").value_or(""); }
 
 std::string seconds_text(double s) { return std::to_string(static_cast<long long>(std::llround(s))); }
 
@@ -534,7 +537,7 @@ DawReply singer_start(DawState& st, const DawArgs& a) {
         st.status = "Tovu Singer: tools/singer/sing.py is missing";
         return DawValue::num(0);
     }
-    const std::string python = daw::find_python(R).value_or("python");
+    const std::string python = daw::find_python(R).value_or(daw::system_python(path_variable()));
     std::vector<daw::JobNote> notes;
     double first = 0, bpm = 120;
     bool have_first = false;
@@ -603,7 +606,7 @@ DawReply singer_zedidud(DawState& st, const DawArgs& a) {
         return DawValue::num(0);
     }
     std::string python = arg_str(a, 3);
-    if (python.empty()) python = "python";
+    if (python.empty()) python = daw::system_python(path_variable());
     std::string lang = arg_str(a, 5);
     if (lang.empty()) lang = "en";
     std::vector<daw::JobNote> notes;

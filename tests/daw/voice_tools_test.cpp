@@ -46,6 +46,14 @@ TEST_F(VoiceTools, FindsThePythonOfAnInstall) {
     EXPECT_EQ(find_python(dir_), (dir_ / ".venv/Scripts/python.exe").string());
 }
 
+TEST_F(VoiceTools, SystemPythonFallsBackToPython3) {
+    EXPECT_EQ(system_python(""), "python");
+    put("only3/python3");
+    EXPECT_EQ(system_python((dir_ / "none").string() + ":" + (dir_ / "only3").string()), "python3");
+    put("both/python");
+    EXPECT_EQ(system_python((dir_ / "only3").string() + ":" + (dir_ / "both").string()), "python");
+}
+
 TEST_F(VoiceTools, ConversionCommandLine) {
     ConversionRequest r{"py", "f", "s.py", "m.pth", "", "", "in.wav", "out.wav", "l.log"};
     r.index_rate = 3;

@@ -49,6 +49,22 @@ std::optional<std::string> find_python(const fs::path& folder) {
     return std::nullopt;
 }
 
+std::string system_python(std::string_view search_path) {
+    for (const char* name : {"python", "python3"}) {
+        std::size_t start = 0;
+        for (;;) {
+            const std::size_t colon = search_path.find(':', start);
+            std::string dir(search_path.substr(start, colon == std::string_view::npos ? std::string_view::npos
+                                                                                      : colon - start));
+            if (dir.empty()) dir = ".";
+            if (is_file(fs::path(dir) / name)) return name;
+            if (colon == std::string_view::npos) break;
+            start = colon + 1;
+        }
+    }
+    return "python";
+}
+
 std::vector<std::string> conversion_argv(const ConversionRequest& r) {
     return {r.python,
             r.script,

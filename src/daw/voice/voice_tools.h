@@ -31,6 +31,10 @@ struct VoiceModelEntry {
 };
 
 std::optional<std::string> find_python(const std::filesystem::path& folder);
+// The Python of the system for scripts that bring none: "python" when the
+// search path has it, else "python3" when it has that (Debian ships no bare
+// "python" without python-is-python3), else "python".
+std::string system_python(std::string_view search_path);
 
 // The conversion's argument vector (the program first).
 std::vector<std::string> conversion_argv(const ConversionRequest& req);
