@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "builtins/assist_commands.h"
+#include "builtins/daw_arrx_family.h"
 #include "builtins/daw_cloud_family.h"
 #include "builtins/daw_duck_family.h"
 #include "builtins/daw_fix_family.h"
@@ -57,7 +58,7 @@ const DawRoute kRoutes[] = {
     {{"daw_key_"}, nullptr},
     {{"daw_lyrf_"}, nullptr},
     {{"daw_artic_"}, assist_or_unknown, false, assist_daw_command_names},
-    {{"daw_arrx_"}, nullptr},
+    {{"daw_arrx_"}, arrx_builtins, false, arrx_command_names},
     {{"daw_fix_", "daw_arr_"}, fix_builtins, false, fix_command_names},
     {{"daw_th_spec", "daw_th_generate", "daw_th_harm", "daw_th_insert_chord", "daw_roll_arp"}, compose_builtins, false, compose_command_names},
     {{"daw_th_", "daw_style_", "daw_lib_", "daw_roll_", "daw_derive_"}, theory_builtins, false, theory_command_names},
