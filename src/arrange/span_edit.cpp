@@ -75,10 +75,17 @@ void store_ruler_sections(daw::Project& p, std::vector<RulerSection> s) {
     std::erase_if(s, [](const RulerSection& r) {
         return !std::isfinite(r.start) || !std::isfinite(r.end) || !(r.end - r.start > 1e-6);
     });
+    // Bounds snap to 5 decimals; a bound too large to scale stays as it is,
+    // and a section that snapping closes is dropped like an empty one.
+    const auto snap = [](double v) {
+        const double q = std::round(v * 100000.0) / 100000.0;
+        return std::isfinite(q) ? q : v;
+    };
     for (RulerSection& r : s) {
-        r.start = std::round(r.start * 100000.0) / 100000.0;
-        r.end = std::round(r.end * 100000.0) / 100000.0;
+        r.start = snap(r.start);
+        r.end = snap(r.end);
     }
+    std::erase_if(s, [](const RulerSection& r) { return !(r.end - r.start > 1e-6); });
     std::stable_sort(s.begin(), s.end(),
                      [](const RulerSection& a, const RulerSection& b) { return total_less(a.start, b.start); });
     std::string text;

@@ -1,6 +1,7 @@
 #include "arrange/track_reading.h"
 
 #include <algorithm>
+#include <cctype>
 #include <compare>
 
 #include "assist/param_class.h"

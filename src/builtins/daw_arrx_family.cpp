@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 
+#include "arrange/arrange_requests.h"
 #include "arrange/part_moves.h"
 #include "arrange/section_edits.h"
 #include "arrange/span_edit.h"
@@ -239,6 +240,60 @@ DawReply arrx_layer(DawState& st, const DawArgs& a) {
     return DawValue::items({num(static_cast<double>(fresh)), num(static_cast<double>(total)), DawValue::str(label)});
 }
 
+std::int64_t arg_signed(const DawArgs& a, std::size_t i) { return platform::saturate_i64(arg_f64(a, i)); }
+
+DawReply arrx_find(DawState& st, const DawArgs& a) {
+    const std::string sentence = arg_str(a, 0);
+    std::optional<arrange::NamedSection> s;
+    {
+        auto g = st.lock();
+        s = arrange::find_named_section(st.engine().project, sentence, arg_f64(a, 1), arg_f64(a, 2));
+    }
+    if (!s) return DawValue::items({});
+    return DawValue::items({num(s->start), num(s->end), DawValue::str(s->label)});
+}
+
+DawReply arrx_run(DawState& st, const DawArgs& a) {
+    arrange::ArrangementRequest r;
+    r.intent = arg_str(a, 0);
+    r.sentence = arg_str(a, 1);
+    r.part_track = arg_signed(a, 2);
+    r.selected_track = arg_signed(a, 3);
+    r.selected_clip = arg_signed(a, 4);
+    if (r.intent == "synth" || r.intent == "layer") {
+        std::optional<std::size_t> track;
+        {
+            auto g = st.lock();
+            const std::int64_t candidate = r.selected_track >= 0 ? r.selected_track : r.part_track;
+            track = arrange::find_named_part(st.engine().project, r.intent == "layer" ? "" : r.sentence, candidate);
+        }
+        if (!track) return DawValue::str("Select a track first (click its name).");
+        const double t = static_cast<double>(*track);
+        if (r.intent == "synth") return daw_dispatch(st, "daw_arrx_synth", {num(t), DawValue::str(r.sentence)});
+        const double clip = static_cast<std::int64_t>(*track) == r.selected_track ? static_cast<double>(r.selected_clip) : -1;
+        const DawReply layered = daw_dispatch(st, "daw_arrx_layer", {num(t), num(clip), DawValue::str(r.sentence)});
+        if (layered.error) return DawValue::str(*layered.error);
+        if (layered.value.kind != DawValue::List) return DawValue::str("Nothing was layered.");
+        const auto& l = layered.value.list;
+        const double fresh = !l.empty() && l[0].kind == DawValue::Number ? l[0].number : -1;
+        const double notes = l.size() > 1 && l[1].kind == DawValue::Number ? l[1].number : 0;
+        const std::string label = l.size() > 2 && l[2].kind == DawValue::Text ? l[2].text : "";
+        if (label == "choir" && fresh >= 0)
+            (void)daw_dispatch(st, "daw_song_redesign",
+                               {num(fresh), DawValue::str(""), DawValue::str("warm choir pad"), DawValue::str(r.sentence),
+                                num(0.6), num(arg_f64(a, 5)), DawValue::str(""), num(0)});
+        return DawValue::str("Layered " + label + " on a new track (" + daw_number_text(notes) +
+                             " notes), under the same melody.");
+    }
+    arrange::RequestAnswer answer;
+    {
+        auto g = st.lock();
+        answer = arrange::run_arrangement_request(st.engine().project, r);
+    }
+    if (answer.changed) st.edited();
+    return DawValue::str(answer.text);
+}
+
 DawReply arrx_is_pitch(DawState&, const DawArgs& a) {
     return num(assist::is_pitch_param_name(arg_str(a, 0)) ? 1 : 0);
 }
@@ -253,13 +308,15 @@ constexpr Entry kEntries[] = {
     {"daw_arrx_repeat", arrx_repeat},   {"daw_arrx_resize", arrx_resize},     {"daw_arrx_build", arrx_build},
     {"daw_arrx_breakdown", arrx_breakdown}, {"daw_arrx_tempo", arrx_tempo},   {"daw_arrx_part", arrx_part},
     {"daw_arrx_drumfeel", arrx_drumfeel}, {"daw_arrx_auto", arrx_auto},       {"daw_arrx_synth", arrx_synth},
-    {"daw_arrx_layer", arrx_layer},     {"daw_arrx_is_pitch", arrx_is_pitch},
+    {"daw_arrx_layer", arrx_layer},     {"daw_arrx_is_pitch", arrx_is_pitch}, {"daw_arrx_run", arrx_run},
+    {"daw_arrx_find", arrx_find},
 };
 
 constexpr std::string_view kArrxNames[] = {
     "daw_arrx_swap",  "daw_arrx_move",     "daw_arrx_remove", "daw_arrx_repeat", "daw_arrx_resize",
     "daw_arrx_build", "daw_arrx_breakdown", "daw_arrx_tempo",  "daw_arrx_part",   "daw_arrx_drumfeel",
-    "daw_arrx_auto",  "daw_arrx_synth",    "daw_arrx_layer",  "daw_arrx_is_pitch",
+    "daw_arrx_auto",  "daw_arrx_synth",    "daw_arrx_layer",  "daw_arrx_is_pitch", "daw_arrx_run",
+    "daw_arrx_find",
 };
 
 }  // namespace

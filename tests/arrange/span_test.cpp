@@ -87,6 +87,11 @@ TEST(SpanEdit, RulerStoreSnapsDropsAndProtectsNames) {
                              {"Verse: 2", 32, 48}});
     EXPECT_EQ(sections_meta(p).value_or(""), "0:16:a;16:32:b;32:48:Verse  2");
     EXPECT_EQ(ruler_sections(p).size(), 3u);
+    // Snapping never overflows a bound, and a section it closes goes too.
+    daw::Project big;
+    store_ruler_sections(big, {{"far", 1e300, 2e300}, {"tiny", 0.000001, 0.0000022}});
+    ASSERT_EQ(ruler_sections(big).size(), 1u);
+    EXPECT_DOUBLE_EQ(ruler_sections(big)[0].end, 2e300);
     set_sections_meta(p, "0:32:Intro; 32 : 64 :Verse 1 ;bad;64:x:Chorus");
     const auto s = ruler_sections(p);
     ASSERT_EQ(s.size(), 2u);

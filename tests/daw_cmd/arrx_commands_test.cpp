@@ -2,6 +2,7 @@
 // swapped, repeated, removed and resized with their clips, automation,
 // tempo and ruler tags; builds, breakdowns, parts, drum feel and layers.
 #include "daw_fixture.h"
+#include "platform/process_runner.h"
 
 namespace daw_cmd_test {
 namespace {
@@ -86,6 +87,43 @@ TEST_F(DawArrx, WordsAutomationSynthAndPitch) {
     EXPECT_EQ(c("daw_arrx_synth", {N(9), S("brighter")}), "");
     EXPECT_EQ(num("daw_arrx_is_pitch", {S("add a pitch bend to the lead")}), 1);
     EXPECT_EQ(num("daw_arrx_is_pitch", {S("make it louder")}), 0);
+}
+
+// The notes of an exported MIDI file as midicsv reads them: (beat, key) of
+// every note-on with a velocity; empty when midicsv is missing.
+std::vector<std::pair<double, int>> midicsv_notes(const std::string& path, bool& ran) {
+    const auto r = tovu::platform::run_process({"midicsv", path});
+    ran = r.started && r.exit_code == 0;
+    std::vector<std::pair<double, int>> out;
+    double division = 0;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) {
+        std::vector<std::string> f;
+        std::istringstream cells(line);
+        for (std::string cell; std::getline(cells, cell, ',');) {
+            const auto a = cell.find_first_not_of(' ');
+            f.push_back(a == std::string::npos ? "" : cell.substr(a));
+        }
+        if (f.size() >= 6 && f[2] == "Header") division = std::stod(f[5]);
+        if (f.size() >= 6 && f[2] == "Note_on_c" && std::stoi(f[5]) > 0 && division > 0)
+            out.emplace_back(std::stod(f[1]) / division, std::stoi(f[4]));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TEST_F(DawArrx, DoubleTimeDrumsAsMidicsvReadsThem) {
+    ASSERT_EQ(num("daw_track_add", {S("drums")}), 0);
+    ASSERT_EQ(num("daw_clip_add_midi", {N(0), N(0), N(4)}), 0);
+    c("daw_note_add", {N(0), N(0), N(0), N(0.5), N(36), N(0.8)});
+    c("daw_note_add", {N(0), N(0), N(2), N(0.5), N(38), N(0.8)});
+    EXPECT_EQ(num("daw_arrx_drumfeel", {N(0), N(4), N(1)}), 2);
+    const std::string path = (dir() / "double.mid").string();
+    ASSERT_EQ(num("daw_midi_export", {N(0), S(path)}), 1);
+    bool ran = false;
+    const auto notes = midicsv_notes(path, ran);
+    if (!ran) GTEST_SKIP() << "midicsv is not installed";
+    EXPECT_EQ(notes, (std::vector<std::pair<double, int>>{{0, 36}, {1, 38}, {2, 36}, {3, 38}}));
 }
 
 }  // namespace
