@@ -25,7 +25,7 @@ packages=(
   # use to check written files
   libsndfile1-dev libflac-dev libvorbis-dev libogg-dev librtmidi-dev
   libavformat-dev libavcodec-dev libswresample-dev libkissfft-dev
-  sox flac vorbis-tools ffmpeg libxml2-utils unzip
+  sox flac vorbis-tools ffmpeg libxml2-utils unzip midicsv
   # the program visualisers' SVG documents are checked by rendering them
   librsvg2-bin
   # SoundFont banks, the programs that check the sample players, the peers

@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "builtins/assist_commands.h"
+#include "builtins/daw_arrx_family.h"
 #include "builtins/daw_cloud_family.h"
 #include "builtins/daw_duck_family.h"
 #include "builtins/daw_lyrf_family.h"
 #include "builtins/daw_rvc_family.h"
+#include "builtins/daw_fix_family.h"
 #include "builtins/daw_script_family.h"
 #include "builtins/daw_smp_family.h"
 #include "builtins/daw_wt_family.h"
@@ -59,8 +61,8 @@ const DawRoute kRoutes[] = {
     {{"daw_key_"}, nullptr},
     {{"daw_lyrf_"}, lyrf_builtins, false, lyrf_command_names},
     {{"daw_artic_"}, assist_or_unknown, false, assist_daw_command_names},
-    {{"daw_arrx_"}, nullptr},
-    {{"daw_fix_", "daw_arr_"}, nullptr},
+    {{"daw_arrx_"}, arrx_builtins, false, arrx_command_names},
+    {{"daw_fix_", "daw_arr_"}, fix_builtins, false, fix_command_names},
     {{"daw_th_spec", "daw_th_generate", "daw_th_harm", "daw_th_insert_chord", "daw_roll_arp"}, compose_builtins, false, compose_command_names},
     {{"daw_th_", "daw_style_", "daw_lib_", "daw_roll_", "daw_derive_"}, theory_builtins, false, theory_command_names},
 };

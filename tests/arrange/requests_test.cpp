@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include "arrange/arrange_requests.h"
+#include "arrange/request_readers.h"
+#include "arrange/section_tags.h"
+#include "arrange/track_reading.h"
+
+namespace tovu::arrange {
+namespace {
+
+TEST(RequestReaders, BarSpans) {
+    struct Case {
+        const char* text;
+        double a, b;  // b < 0: nothing
+    };
+    const Case cases[] = {{"bars 9 to 16", 32, 64}, {"bar 9 through 12", 32, 48}, {"bars 9 16", 32, 64},
+                          {"bars 16 9", 60, 64},    {"bar 1", 0, 4},           {"bar 0", 0, 0},
+                          {"bars nine", 0, -1},     {"the last bar", 0, -1},   {"bar 9-16", 32, 64}};
+    for (const Case& c : cases) {
+        const auto span = parse_bar_span(request_words(c.text));
+        if (c.b < 0) {
+            EXPECT_FALSE(span.has_value()) << c.text;
+        } else {
+            ASSERT_TRUE(span.has_value()) << c.text;
+            EXPECT_EQ(*span, std::make_pair(c.a, c.b)) << c.text;
+        }
+    }
+}
+
+TEST(RequestReaders, KindsLabelsAndNumbers) {
+    EXPECT_EQ(request_section_kind("middle8").value_or(""), "bridge");
+    EXPECT_FALSE(request_section_kind("build").has_value());
+    EXPECT_FALSE(request_section_kind("Chorus").has_value());
+    EXPECT_TRUE(label_matches_kind("breakdown", "Break"));
+    EXPECT_FALSE(label_matches_kind("breakdown", "breaks"));
+    EXPECT_TRUE(label_matches_kind("chorus", "Hook 2"));
+    EXPECT_TRUE(label_matches_kind("drop", "Dropzone"));
+    EXPECT_EQ(number_with_unit(request_words("at 90 bpm"), {"bpm"}).value_or(0), 90);
+    EXPECT_EQ(number_with_unit(request_words("90bpm"), {"bpm"}).value_or(0), 90);
+    EXPECT_FALSE(number_with_unit(request_words("ninety bpm"), {"bpm"}).has_value());
+    EXPECT_EQ(number_with_unit(request_words("3 times"), {"times", "x", "more"}).value_or(0), 3);
+    EXPECT_EQ(number_with_unit(request_words("3x"), {"times", "x", "more"}).value_or(0), 3);
+    EXPECT_FALSE(number_with_unit(request_words("2st"), {"semitones", "semitone", "st"}).has_value());
+}
+
+daw::Project ruled(const char* tags) {
+    daw::Project p;
+    p.tracks.push_back(daw::track_new("Lead", false, 0, nullptr));
+    for (int b = 0; b < 32; ++b) p.tracks[0].clips.push_back(daw::clip_new("c", b * 4.0, 4));
+    set_sections_meta(p, tags);
+    return p;
+}
+
+TEST(ArrangementRequests, FindsSectionsByKindAndOrdinal) {
+    const daw::Project p = ruled("0:16:intro;16:32:chorus;32:48:verse;48:64:chorus;64:80:chorus");
+    EXPECT_EQ(find_named_section(p, "the second chorus", 0, 0)->start, 48);
+    EXPECT_FALSE(find_named_section(p, "chorus 4", 0, 0).has_value());
+    EXPECT_EQ(find_named_section(p, "the last chorus", 0, 0)->start, 64);
+    EXPECT_EQ(find_named_section(p, "repeat the chorus 2 times", 0, 0)->start, 16);
+    EXPECT_FALSE(find_named_section(p, "this", 4, 4).has_value());
+    EXPECT_EQ(find_named_section(p, "this", 4, 8)->label, "selection");
+    EXPECT_EQ(find_named_section(p, "bars 9 to 16", 0, 0)->label, "bars");
+}
+
+TEST(ArrangementRequests, UnknownIntentsAndUnnamedSections) {
+    daw::Project p;
+    EXPECT_EQ(run_arrangement_request(p, {-1, -1, "Swap_sections", "swap the verse and the chorus", -1}).text,
+              "I do not know how to Swap_sections yet.");
+    const RequestAnswer a = run_arrangement_request(p, {-1, -1, "remove_section", "remove the chorus", -1});
+    EXPECT_FALSE(a.changed);
+    EXPECT_EQ(a.text,
+              "Name a section that is tagged on the ruler (the second verse, the chorus, bars 9 to 16) or select its "
+              "clip.");
+}
+
+TEST(ArrangementRequests, TempoAnswers) {
+    daw::Project p = ruled("0:64:verse;64:96:bridge;96:128:chorus");
+    EXPECT_EQ(run_arrangement_request(p, {-1, -1, "section_tempo", "set the bridge to 90 bpm", -1}).text,
+              "Tempo 90 bpm from bar 17 to bar 24, then back to 120 bpm.");
+    EXPECT_EQ(run_arrangement_request(p, {-1, -1, "section_tempo", "from bar 17 go to 150 bpm", -1}).text,
+              "Tempo 150 bpm from bar 17.");
+    EXPECT_EQ(run_arrangement_request(p, {-1, -1, "section_tempo", "the chorus 500 bpm", -1}).text,
+              "Say the tempo: 90 bpm, or 10% slower.");
+    daw::Project q = ruled("0:64:verse;64:96:chorus");
+    EXPECT_EQ(run_arrangement_request(q, {-1, -1, "section_tempo", "the chorus 10% slower", -1}).text,
+              "Tempo 108 bpm from bar 17 to bar 24, then back to 120 bpm.");
+}
+
+TEST(ArrangementRequests, MovesSwapsRepeatsAndBuilds) {
+    daw::Project p = ruled("0:16:intro;16:32:verse;32:48:chorus;48:64:bridge");
+    EXPECT_EQ(run_arrangement_request(p, {-1, -1, "move_section", "move the chorus to the bridge", -1}).text,
+              "Moved the chorus before the bridge.");
+    EXPECT_EQ(run_arrangement_request(p, {-1, -1, "move_section", "move the chorus and the verse", -1}).text,
+              "Swapped the chorus and the verse.");
+    EXPECT_EQ(run_arrangement_request(p, {-1, -1, "swap_sections", "swap them", -1}).text,
+              "Say which two sections: swap the verse and the chorus, move the chorus before the verse.");
+    EXPECT_EQ(run_arrangement_request(p, {-1, -1, "repeat_section", "repeat the intro twice", -1}).text,
+              "Repeated the intro (4 bars) 2 time(s); everything after it moved down, automation and tags with it.");
+    EXPECT_EQ(run_arrangement_request(p, {-1, -1, "resize_section", "extend the intro", -1}).text,
+              "Say how many bars: extend the intro by 4 bars, shorten the verse to 8 bars.");
+
+    daw::Project b = ruled("0:32:Intro;32:64:Verse");
+    EXPECT_EQ(run_arrangement_request(b, {-1, -1, "add_build", "add a 4 bar build", -1}).text,
+              "Inserted a 4-bar build before the Verse: bars 9-12, the material thinned (bass and kicks out for the "
+              "first half), a snare roll, rising velocities and filters.");
+    daw::Project none;
+    EXPECT_NE(run_arrangement_request(none, {-1, -1, "add_build", "add a build", -1}).text.find("Name a section"),
+              std::string::npos);
+}
+
+}  // namespace
+}  // namespace tovu::arrange
