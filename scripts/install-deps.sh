@@ -7,6 +7,9 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config lld
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libicu-dev libpcre2-dev libssl-dev
+  # lyrics: the Unihan readings the pinyin table is generated from, and
+  # ICU's uconv, whose Han-Latin transliterator cross-checks it
+  unicode-data icu-devtools
   zlib1g-dev
   b3sum
   python3 lua5.4

@@ -10,6 +10,7 @@
 #include "builtins/daw_lookup.h"
 #include "builtins/daw_state.h"
 #include "daw/project/model.h"
+#include "lyrics/lyric_ipa.h"
 #include "platform/number_cast.h"
 
 namespace tovu::runtime {
@@ -187,26 +188,15 @@ DawReply note_lyric_set(DawState& st, const DawArgs& a) {
     return DawValue::none();
 }
 
-// The lyric syllables of a text. The vocals area's syllabifier knows the
-// languages; until it is part of the build, syllables are the words between
-// white space, whatever the language.
-std::vector<std::string> lyric_syllables(std::string_view text) {
-    std::vector<std::string> out;
-    std::size_t i = 0;
-    const auto blank = [](char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\f' || ch == '\v'; };
-    while (i < text.size()) {
-        while (i < text.size() && blank(text[i])) ++i;
-        std::size_t j = i;
-        while (j < text.size() && !blank(text[j])) ++j;
-        if (j > i) out.emplace_back(text.substr(i, j - i));
-        i = j;
-    }
-    return out;
+// The IPA syllables of a text, one per word, for the language named (any
+// name the lyric area does not know reads each word by its own script).
+std::vector<std::string> lyric_syllables(std::string_view text, std::string_view language) {
+    return lyrics::lyric_to_ipa_syllables(text, lyrics::lyric_language_code(language));
 }
 
 DawReply lyric_apply(DawState& st, const DawArgs& a) {
     const std::string text = arg_str(a, 2), language = arg_str(a, 3);
-    const std::vector<std::string> syllables = lyric_syllables(text);
+    const std::vector<std::string> syllables = lyric_syllables(text, language);
     std::size_t given = 0;
     {
         auto g = st.lock();
@@ -237,16 +227,17 @@ DawReply lyric_text(DawState& st, const DawArgs& a) {
 
 DawReply lyric_ipa(DawState&, const DawArgs& a) {
     std::string out;
-    for (const std::string& s : lyric_syllables(arg_str(a, 0))) {
+    for (const std::string& s : lyric_syllables(arg_str(a, 0), arg_str(a, 1))) {
         if (!out.empty()) out += ' ';
         out += s;
     }
     return DawValue::str(out);
 }
 
-// The script detector belongs to the vocals area; without it no script is
-// recognised and the answer is the default.
-DawReply lyric_script(DawState&, const DawArgs&) { return DawValue::str("latin"); }
+DawReply lyric_script(DawState&, const DawArgs& a) {
+    const std::string_view name = lyrics::lyric_script_name(lyrics::detect_lyric_script(arg_str(a, 0)));
+    return DawValue::str(std::string(name.empty() ? "latin" : name));
+}
 
 const DawCommand kCommands[] = {
     {"daw_note_add", note_add},

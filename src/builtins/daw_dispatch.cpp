@@ -10,6 +10,8 @@
 #include "builtins/assist_commands.h"
 #include "builtins/daw_cloud_family.h"
 #include "builtins/daw_duck_family.h"
+#include "builtins/daw_lyrf_family.h"
+#include "builtins/daw_rvc_family.h"
 #include "builtins/daw_script_family.h"
 #include "builtins/daw_smp_family.h"
 #include "builtins/daw_wt_family.h"
@@ -45,7 +47,7 @@ const DawRoute kRoutes[] = {
     {{"daw_recipe_"}, nullptr},
     {{"daw_song_an_"}, nullptr},
     {{"daw_song_", "daw_deco_", "daw_cycle_", "daw_tune_check"}, assist_or_unknown, false, assist_daw_command_names},
-    {{"daw_rvc_", "daw_singer_"}, nullptr},
+    {{"daw_rvc_", "daw_singer_"}, rvc_builtins, false, rvc_command_names},
     {{"daw_ve_"}, nullptr},
     {{"daw_vm_"}, nullptr},
     {{"daw_smp_"}, smp_builtins, false, smp_command_names},
@@ -55,7 +57,7 @@ const DawRoute kRoutes[] = {
     {{"daw_trk_"}, trk_builtins, false, trk_command_names},
     {{"daw_duck_"}, duck_builtins, false, duck_command_names},
     {{"daw_key_"}, nullptr},
-    {{"daw_lyrf_"}, nullptr},
+    {{"daw_lyrf_"}, lyrf_builtins, false, lyrf_command_names},
     {{"daw_artic_"}, assist_or_unknown, false, assist_daw_command_names},
     {{"daw_arrx_"}, nullptr},
     {{"daw_fix_", "daw_arr_"}, nullptr},

@@ -11,6 +11,11 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <variant>
+
+#include <unistd.h>
+#include <atomic>
+#include <chrono>
 
 #include "builtins/daw_state.h"
 #include "daw/notation/karaoke_page.h"
@@ -100,15 +105,26 @@ std::string export_video(const VideoRun& r, const std::string& background) {
     for (std::string& a : karaoke_video_arguments(background, r.audio, r.filter, r.output, r.duration)) {
         argv.push_back(std::move(a));
     }
-    platform::ChildOptions options;
-    options.folder = r.folder;
-    options.collect_errors = true;
-    std::string error;
-    auto child = platform::ChildProcess::start(argv, options, error);
-    if (!child) return "ffmpeg: " + error;
-    int code = child->wait();
-    if (code == 0) return {};
-    std::string line = last_line(child->errors());
+    // ffmpeg's messages go to a log of this run; its last line is the error.
+    std::error_code ec;
+    fs::path tmp = fs::temp_directory_path(ec);
+    if (ec) tmp = "/tmp";
+    static std::atomic<unsigned> runs{0};
+    fs::path log = tmp / ("tdq_karaoke_" + std::to_string(::getpid()) + "_" + std::to_string(runs.fetch_add(1)) + ".log");
+    auto started = platform::start_child({argv, r.folder, {}, log.string()});
+    if (auto* why = std::get_if<std::string>(&started)) {
+        fs::remove(log, ec);
+        return "ffmpeg: " + *why;
+    }
+    platform::ChildProcess& child = std::get<platform::ChildProcess>(started);
+    std::variant<std::monostate, int, std::string> state;
+    while (std::holds_alternative<std::monostate>(state = child.try_wait())) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    platform::FileReadResult text = platform::read_file(log, std::size_t{1} << 20);
+    fs::remove(log, ec);
+    if (std::holds_alternative<int>(state) && std::get<int>(state) == 0) return {};
+    std::string line = last_line(text.bytes);
     return line.empty() ? std::string("ffmpeg failed") : line;
 }
 

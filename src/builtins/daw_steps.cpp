@@ -1,3 +1,4 @@
+#include "lyrics/lyric_script.h"
 #include "builtins/daw_steps.h"
 
 #include <algorithm>
@@ -347,14 +348,7 @@ double option_number(const OptionList& options, std::string_view key, double fal
 }
 
 unsigned lyric_script_of_word(std::string_view word) {
-    const std::string w = text::utf8_to_lower(text::utf8_trim(word));
-    if (w == "ipa") return 1;
-    if (w == "latin" || w == "romaji" || w == "solfege" || w == "phonetic") return 2;
-    if (w == "zh" || w == "pinyin" || w == "chinese" || w == "mandarin") return 3;
-    if (w == "ko" || w == "korean" || w == "hangul") return 4;
-    if (w == "ja" || w == "kana" || w == "japanese") return 5;
-    if (w == "th" || w == "thai") return 6;
-    return 0;
+    return static_cast<unsigned>(lyrics::lyric_language_code(word));
 }
 
 std::vector<std::string> split_trimmed_nonempty(std::string_view text, char sep) {

@@ -1,49 +1,53 @@
-// An outside program started from an argument vector (never a shell) that
-// the caller watches: polled for its end, ended when it takes too long,
-// optionally run in another folder with its error output collected.
+// A long-running child process that the caller follows without waiting:
+// started from an argument vector (never a shell) in a chosen working
+// folder with extra environment variables, its standard output and error
+// both appended to one log file, then asked whether it has ended, or
+// killed. The handle kills and reaps a child that is still running when it
+// is destroyed, so no child outlives the job that started it.
 #pragma once
 
 #include <sys/types.h>
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <variant>
 #include <vector>
 
 namespace tovu::platform {
 
-struct ChildOptions {
-    std::string folder;          // working folder; empty: this process's
-    bool inherit_input = false;  // else standard input reads /dev/null
-    bool collect_errors = false; // else standard error goes to /dev/null
+struct ChildSpec {
+    std::vector<std::string> argv;  // argv[0] is looked up on PATH when it holds no "/"
+    std::string cwd;                // empty: the caller's
+    std::vector<std::pair<std::string, std::string>> env;  // added to (or replacing in) the caller's
+    std::string log_path;           // created or truncated; receives stdout and stderr
 };
 
 class ChildProcess {
 public:
-    // Starts argv[0] (looked up on PATH when it has no '/'); nullopt with
-    // the system's error text when it cannot start.
-    static std::optional<ChildProcess> start(const std::vector<std::string>& argv, const ChildOptions& options,
-                                             std::string& error);
-    ChildProcess(ChildProcess&& other) noexcept;
-    ChildProcess& operator=(ChildProcess&&) = delete;
-    ~ChildProcess();  // ends and reaps a child still running
+    ChildProcess() = default;
+    explicit ChildProcess(pid_t pid) : pid_(pid) {}
+    ChildProcess(ChildProcess&& o) noexcept : pid_(std::exchange(o.pid_, -1)) {}
+    ChildProcess& operator=(ChildProcess&& o) noexcept;
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+    ~ChildProcess();
 
-    // True once the child has ended (reaped here).
-    bool exited();
-    // Asks the child to end (SIGTERM); nothing when it has ended.
-    void terminate();
-    // Waits for the end; the exit status, -1 after a signal.
-    int wait();
-    // The collected error output (read to its end by wait()).
-    const std::string& errors() const { return errors_; }
+    bool running() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
+
+    // Without waiting: nothing while it runs, else its exit status (-1 when
+    // it ended by a signal). An error text when the query itself failed.
+    std::variant<std::monostate, int, std::string> try_wait();
+    // Kills the child (SIGKILL) and waits for it.
+    void kill_and_wait();
 
 private:
-    ChildProcess(pid_t pid, int err_fd) : pid_(pid), err_fd_(err_fd) {}
-    void drain(bool block);
     pid_t pid_ = -1;
-    int err_fd_ = -1;
-    bool done_ = false;
-    int status_ = -1;
-    std::string errors_;
 };
+
+// The started child, or why it could not be started: "log: <reason>" when
+// the log file cannot be created, else the system's reason.
+std::variant<ChildProcess, std::string> start_child(const ChildSpec& spec);
 
 }  // namespace tovu::platform

@@ -67,6 +67,16 @@ TEST(KaraokeTiming, SyllablesWordsChordsAndHeldVowels) {
     ASSERT_EQ(tl.lines.size(), 2u);  // the rest before "ah" breaks the line
 }
 
+TEST(KaraokeTiming, ClipLyricTextIsFittedOntoTheNotes) {
+    Project p = song({{sung(0, 1, 60, "x"), sung(1, 1, 62, "y"), sung(2, 1, 64, "z")}});
+    p.tracks[0].clips[0].lyric_text = "sing to me";
+    std::vector<std::string> texts;
+    for (const KaraokeLine& l : karaoke_line_timing(p, {}).lines) {
+        for (const KaraokeSyllable& s : l) texts.push_back(s.text);
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{"sing", "to", "me"}));  // the notes' own lyrics give way
+}
+
 TEST(KaraokeTiming, LinesBreakOnWeightAndLineFeeds) {
     std::vector<Note> notes;
     for (int i = 0; i < 12; ++i) notes.push_back(sung(i * 0.5, 0.5, 60, " word"));

@@ -263,16 +263,27 @@ TEST_F(DawClips, LyricsFollowNoteStarts) {
     EXPECT_EQ(c("daw_note_lyrics", {N(0), N(0)}), "[da, la, di]");
     num("daw_note_add", {N(0), N(0), N(3), N(1), N(60), N(1)});
     EXPECT_EQ(num("daw_lyric_apply", {N(0), N(0), S("one two three"), S("english")}), 3);
-    EXPECT_EQ(c("daw_note_lyrics", {N(0), N(0)}), "[three, one, two, ]");
+    EXPECT_EQ(c("daw_note_lyrics", {N(0), N(0)}), "[θɾee, one, two, ]");
     EXPECT_EQ(c("daw_lyric_text", {N(0), N(0)}), "[one two three, english]");
     EXPECT_EQ(c("daw_note_lyric_set", {N(0), N(0), N(3), S("end")}), "()");
-    EXPECT_EQ(c("daw_note_lyrics", {N(0), N(0)}), "[three, one, two, end]");
+    EXPECT_EQ(c("daw_note_lyrics", {N(0), N(0)}), "[θɾee, one, two, end]");
     const auto audio = static_cast<double>(add_audio_clip(0, 4, 0, 0));
     EXPECT_EQ(c("daw_lyric_text", {N(1), N(audio)}), "[, ]");
     EXPECT_EQ(c("daw_note_lyrics", {N(1), N(audio)}), "[]");
     EXPECT_EQ(num("daw_lyric_apply", {N(1), N(audio), S("a b")}), 0);
     EXPECT_EQ(c("daw_lyric_ipa", {S("  hel lo ")}), "hel lo");
     EXPECT_EQ(c("daw_lyric_script", {S("hello")}), "latin");
+    struct Script { const char* text; const char* name; };
+    const Script scripts[] = {{"ni3", "chinese"}, {"ni3 hao3", "latin"}, {"n3i", "latin"}, {"ʃi", "ipa"},
+                              {"hello ないよ", "japanese"}, {"", "latin"}, {"사랑", "korean"}, {"ไทย", "thai"}};
+    for (const Script& s : scripts) EXPECT_EQ(c("daw_lyric_script", {S(s.text)}), s.name) << s.text;
+    struct Ipa { const char* text; const char* lang; const char* ipa; };
+    const Ipa ipas[] = {{"la - la", "latin", "la ~la"}, {"beau- ti- ful", "latin", "beau ~ti ~ful"},
+                        {"[ la - la ]", "latin", "la-la"}, {"la--la", "latin", "la-la"},
+                        {"sa-ran-ghae", "latin", "sa-ɾan-ghae"}, {"cherry", "latin", "tʃeɾi"},
+                        {"사랑 해요", "", "sa-ɾaŋ hɛ-jo"}, {"ありがとう", "ja", "a-ɾi-ga-to-ɯ"},
+                        {"きって", "ja", "kiʔ-te"}, {"你好", "zh", "ni-xau"}, {"绿", "zh", "ly"}, {"ไทย", "th", "tʰaj"}};
+    for (const Ipa& i : ipas) EXPECT_EQ(c("daw_lyric_ipa", {S(i.text), S(i.lang)}), i.ipa) << i.text;
 }
 
 TEST_F(DawClips, ClipboardCopyInfoPaste) {

@@ -6,6 +6,8 @@
 #include <limits>
 
 #include "daw/notation/lyric_tracks.h"
+#include "lyrics/lyric_fit.h"
+#include "text/text_case.h"
 #include "daw/notation/svg_format.h"
 #include "platform/number_cast.h"
 
@@ -31,16 +33,27 @@ double min_ignoring_nan(double a, double b) { return std::isnan(a) ? b : std::is
 std::vector<LyricItem> karaoke_lyric_items(const Clip& clip) {
     std::vector<LyricItem> out;
     if (clip.is_audio()) return out;
+    // A clip's own lyric text is fitted onto its notes; otherwise each note
+    // sings its own lyric.
+    std::vector<std::string> fitted;
+    if (!text::utf8_trim(clip.lyric_text).empty()) {
+        std::vector<lyrics::LyricNote> notes;
+        for (const Note& n : clip.notes) notes.push_back({n.start, n.len, n.key});
+        lyrics::LyricFitOptions options = lyrics::parse_fit_mode(clip.lyric_lang).value_or(lyrics::LyricFitOptions{});
+        fitted = lyrics::fit_lyrics_to_notes(notes, clip.lyric_text, options).lyrics;
+        fitted.resize(clip.notes.size());
+    }
     double g = clip.loop_len, len = clip.len;
     bool loops = g >= 0.25 && g < len;
     std::uint64_t passes = loops ? std::min<std::uint64_t>(platform::saturate_u64(std::ceil(len / g)), 512) : 1;
     for (std::uint64_t j = 0; j < passes; ++j) {
         double window = loops ? std::min(g, len - double(j) * g) : len;
         double offset = clip.start + (loops ? double(j) * g : 0.0);
-        for (const Note& n : clip.notes) {
+        for (std::size_t k = 0; k < clip.notes.size(); ++k) {
+            const Note& n = clip.notes[k];
             if (!(n.start < window)) continue;
             double length = std::max(std::min(n.len, window - n.start), 0.05);
-            out.push_back({n.lyric, offset + n.start, offset + n.start + length, n.key});
+            out.push_back({fitted.empty() ? n.lyric : fitted[k], offset + n.start, offset + n.start + length, n.key});
         }
     }
     return out;

@@ -23,9 +23,8 @@ struct LyricItem {
     std::uint8_t key = 60;
 };
 
-// The lyric items of one clip: each note's own lyric (a clip's own lyric
-// text is fitted onto its notes by the lyric fitting; until then the
-// notes' own lyrics are used).
+// The lyric items of one clip: a clip's own lyric text fitted onto its
+// notes, else each note's own lyric; loop repeats unrolled.
 std::vector<LyricItem> karaoke_lyric_items(const Clip& clip);
 
 struct KaraokeSyllable {

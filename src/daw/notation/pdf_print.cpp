@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <system_error>
 #include <thread>
+#include <variant>
 #include <vector>
 
 #include "platform/child_process.h"
@@ -129,25 +130,22 @@ std::string print_html_to_pdf(const fs::path& html, const fs::path& pdf, const p
     // The browser's sandbox refuses to start as root; only then is it off.
     if (::geteuid() == 0) argv.insert(argv.begin() + 1, "--no-sandbox");
     argv.push_back(file_url(canonical));
-    std::string error;
-    platform::ChildOptions options;
-    options.inherit_input = true;
-    std::optional<platform::ChildProcess> child = platform::ChildProcess::start(argv, options, error);
-    if (!child) {
+    auto started = platform::start_child({argv, {}, {}, "/dev/null"});
+    if (auto* why = std::get_if<std::string>(&started)) {
         fs::remove_all(profile, ec);
-        return browser->string() + ": " + error;
+        return browser->string() + ": " + *why;
     }
+    platform::ChildProcess& child = std::get<platform::ChildProcess>(started);
     // The PDF counts only once the browser has ended: a file that is still
     // being written is not a finished print.
     auto began = std::chrono::steady_clock::now();
-    while (!child->exited()) {
+    while (std::holds_alternative<std::monostate>(child.try_wait())) {
         if (std::chrono::steady_clock::now() - began >= limits.browser_limit) {
-            child->terminate();
+            child.kill_and_wait();
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    child->wait();
     fs::remove_all(profile, ec);
     if (file_size_or_zero(target) > 0) return {};
     return browser->string() + " did not produce " + pdf.string();
