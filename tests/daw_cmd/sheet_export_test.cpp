@@ -110,3 +110,20 @@ TEST_F(DawSheetExport, MuseScoreOpenReportsMissingFiles) {
 
 }  // namespace
 }  // namespace daw_cmd_test
+
+namespace daw_cmd_test {
+namespace {
+
+TEST_F(DawCommands, TrackerSheetPagesAsHtml) {
+    EXPECT_EQ(c("daw_trk_pdf", {S(dir().string()), S("t"), S(""), S(""), S("html")}), "[]");
+    EXPECT_EQ(state().status, "Export Tracker: nothing to print (no notes in that range)");
+    ASSERT_EQ(num("daw_track_add", {S("synth")}), 0);
+    ASSERT_EQ(num("daw_sheet_edit", {N(0), N(4), N(60), N(0), N(1)}), 1);
+    std::string folder = (dir() / "trk").string();
+    EXPECT_EQ(c("daw_trk_pdf", {S(folder), S("t"), S("title=X"), S(""), S("html")}), "[t.html]");
+    EXPECT_EQ(state().status, "Export Tracker: 1 page(s) in " + folder);
+    EXPECT_NE(slurp(std::filesystem::path(folder) / "t.html").find("<title>X</title>"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace daw_cmd_test
