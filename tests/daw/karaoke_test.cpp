@@ -207,6 +207,23 @@ TEST(KaraokeWriters, SubtitlesLyricsAndAss) {
     EXPECT_NE(ass.find("Dialogue: 1,0:00:02.00,0:00:03.00,Count,,0,0,0,,{\\an5\\pos(960,567)\\fad(80,80)}"
                        "\xE2\x97\x8F \xE2\x97\x8F \xE2\x97\x8F\n"),
               std::string::npos);
+    // ffmpeg's own readers open every subtitle and lyric file.
+    if (auto ffprobe = testing::find_program("ffprobe")) {
+        namespace fs = std::filesystem;
+        fs::path dir = fs::temp_directory_path() / ("tovu-karaoke-files-" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+        std::ofstream(dir / "k.srt", std::ios::binary) << write_srt_lines(tl, style);
+        std::ofstream(dir / "k_karaoke.srt", std::ios::binary) << write_srt_lyrics(tl, style);
+        std::ofstream(dir / "k.lrc", std::ios::binary) << write_lrc_lyrics(tl, style);
+        std::ofstream(dir / "k.ass", std::ios::binary) << ass;
+        for (const char* name : {"k.srt", "k_karaoke.srt", "k.lrc", "k.ass"}) {
+            auto out = testing::run_capture({ffprobe->string(), "-v", "error", "-show_entries", "stream=codec_name", "-of",
+                                             "csv=p=0", (dir / name).string()});
+            ASSERT_TRUE(out.has_value()) << name;
+            EXPECT_FALSE(out->empty()) << name;
+        }
+        fs::remove_all(dir);
+    }
     KaraokeTimeline empty;
     EXPECT_EQ(write_srt_lines(empty, style), "");
     EXPECT_EQ(write_lrc_lyrics(empty, style), "[ti:]\n[la:song]\n[length:00:00]\n");
