@@ -26,6 +26,10 @@ packages=(
   libsndfile1-dev libflac-dev libvorbis-dev libogg-dev librtmidi-dev
   libavformat-dev libavcodec-dev libswresample-dev libkissfft-dev
   sox flac vorbis-tools ffmpeg libxml2-utils unzip midicsv
+  # the readers that check the sheet music, PDFs and karaoke pages: MusicXML
+  # through lilypond's musicxml2ly, PDFs through poppler and qpdf, and a
+  # headless Chromium that prints the score pages and runs the karaoke page
+  lilypond poppler-utils qpdf chromium
   # the program visualisers' SVG documents are checked by rendering them
   librsvg2-bin
   # SoundFont banks, the programs that check the sample players, the peers

@@ -17,6 +17,7 @@
 #include "builtins/daw_script_family.h"
 #include "builtins/daw_smp_family.h"
 #include "builtins/daw_wt_family.h"
+#include "builtins/daw_kar_family.h"
 #include "builtins/daw_sheet_family.h"
 #include "builtins/daw_commands.h"
 #include "builtins/daw_state.h"
@@ -54,7 +55,7 @@ const DawRoute kRoutes[] = {
     {{"daw_vm_"}, nullptr},
     {{"daw_smp_"}, smp_builtins, false, smp_command_names},
     {{"daw_sheet_"}, daw_sheet_family, false, daw_sheet_command_names},
-    {{"daw_kar_"}, nullptr},
+    {{"daw_kar_"}, daw_kar_family, false, daw_kar_command_names},
     {{"daw_cloud_"}, daw_cloud_family, false, daw_cloud_command_names},
     {{"daw_trk_"}, trk_builtins, false, trk_command_names},
     {{"daw_duck_"}, duck_builtins, false, duck_command_names},

@@ -11,9 +11,18 @@
 #include <system_error>
 
 #include "builtins/daw_state.h"
+#include <unistd.h>
+
+#include "daw/bundle/stems_bundle.h"
+#include "daw/notation/karaoke_timing.h"
 #include "daw/notation/lyric_tracks.h"
 #include "daw/notation/musicxml.h"
+#include "daw/notation/page_raster.h"
+#include "daw/notation/pdf_print.h"
+#include "daw/notation/score_fonts.h"
+#include "daw/notation/sheet_layout.h"
 #include "daw/notation/sheet_options.h"
+#include "daw/notation/sheet_pages.h"
 #include "platform/atomic_file.h"
 #include "platform/number_cast.h"
 
@@ -130,25 +139,254 @@ std::optional<std::string> write_named(const std::filesystem::path& folder, cons
     return std::nullopt;
 }
 
+// Sung syllables of a track of the locked project.
+nt::LyricProvider lyric_provider(const daw::Project& p) {
+    return [&p](std::size_t track) { return nt::track_lyric_syllables(p, track); };
+}
+
+std::optional<std::string> make_folder(const std::string& folder) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec || !std::filesystem::is_directory(folder)) {
+        return folder + ": " + (ec ? ec.message() : std::strerror(ENOTDIR));
+    }
+    return std::nullopt;
+}
+
+// The last layout asked for, and the last previews drawn, both keyed on the
+// project's edit counters so that any edit makes them stale.
+struct SheetCaches {
+    std::string layout_key;
+    std::shared_ptr<const nt::SheetLayout> layout;
+    std::vector<std::pair<std::string, std::vector<DawValue>>> previews;
+    std::uint64_t preview_counter = 0;
+};
+
+void forget_sheet_caches(DawState& st) { st.part<SheetCaches>() = SheetCaches{}; }
+
+SheetCaches& sheet_caches(DawState& st) {
+    if (!st.find_part<SheetCaches>()) st.on_project_replaced.push_back(&forget_sheet_caches);
+    return st.part<SheetCaches>();
+}
+
+std::shared_ptr<const nt::SheetLayout> cached_sheet_layout(DawState& st, const std::string& options_text) {
+    SheetCaches& c = sheet_caches(st);
+    auto guard = st.lock();
+    std::string key = std::to_string(st.revision) + "." + std::to_string(st.engine().revision) + "|" + options_text;
+    if (c.layout && c.layout_key == key) return c.layout;
+    const daw::Project& p = st.engine().project;
+    c.layout = std::make_shared<const nt::SheetLayout>(
+        nt::layout_score_pages(p, nt::parse_sheet_options(options_text), lyric_provider(p)));
+    c.layout_key = std::move(key);
+    return c.layout;
+}
+
+DawReply sheet_geo(DawState& st, const DawArgs& args) {
+    std::string options_text = arg_str(args, 0);
+    std::uint64_t page = arg_usize(args, 1);
+    auto layout = cached_sheet_layout(st, options_text);
+    if (page >= layout->marks.size()) return DawValue::items({});
+    bool landscape = nt::parse_sheet_options(options_text).landscape;
+    std::vector<DawValue> out{DawValue::num(landscape ? 1400 : 990), DawValue::num(landscape ? 990 : 1400)};
+    const nt::PageMarks& m = layout->marks[std::size_t(page)];
+    out.push_back(DawValue::num(double(m.staves.size())));
+    for (const nt::StaffPlacement& s : m.staves) {
+        for (double v : {double(s.track_index), s.start_beat, s.end_beat, s.first_bar_x, s.bar_width, s.top, s.bottom,
+                         double(s.staves.size())}) {
+            out.push_back(DawValue::num(v));
+        }
+        for (const nt::PlacedStaff& p : s.staves) {
+            out.push_back(DawValue::num(double(p.clef)));
+            out.push_back(DawValue::num(p.y));
+            out.push_back(DawValue::num(double(p.bottom_diatonic)));
+        }
+    }
+    out.push_back(DawValue::num(double(m.heads.size())));
+    for (const nt::HeadPlacement& h : m.heads) {
+        for (double v : {double(h.track_index), double(h.key), h.beat, h.x, h.y}) out.push_back(DawValue::num(v));
+    }
+    return DawValue::items(std::move(out));
+}
+
+void trim_previews(SheetCaches& c) {
+    while (c.previews.size() > 8) c.previews.erase(c.previews.begin());
+}
+
+DawReply sheet_png(DawState& st, const DawArgs& args) {
+    std::string options_text = arg_str(args, 0), fonts = arg_str(args, 1);
+    std::uint64_t page = arg_usize(args, 2);
+    std::uint32_t width = has_arg(args, 3) ? platform::saturate_u32(std::clamp(arg_f64(args, 3), 200.0, 3200.0)) : 200;
+    SheetCaches& c = sheet_caches(st);
+    std::uint64_t revision = 0;
+    {
+        auto guard = st.lock();
+        revision = st.engine().revision;
+    }
+    std::string key = std::to_string(st.revision) + "." + std::to_string(revision) + "|" + options_text + "|" + fonts +
+                      "|" + std::to_string(page) + "|" + std::to_string(width);
+    for (const auto& [k, v] : c.previews) {
+        if (k == key) return DawValue::items(v);
+    }
+    auto layout = cached_sheet_layout(st, options_text);
+    if (layout->part_count == 0 || layout->pages.empty()) {
+        c.previews.emplace_back(key, std::vector<DawValue>{});
+        trim_previews(c);
+        return DawValue::items({});
+    }
+    std::size_t p = std::size_t(std::min<std::uint64_t>(page, layout->pages.size() - 1));
+    bool landscape = nt::parse_sheet_options(options_text).landscape;
+    std::string svg = nt::svg_document(layout->pages[p], landscape, "");
+    ++c.preview_counter;
+    std::error_code ec;
+    std::filesystem::path tmp = std::filesystem::temp_directory_path(ec);
+    if (ec) tmp = "/tmp";
+    std::string path = (tmp / ("tdq_sheet_" + std::to_string(::getpid()) + "_p" + std::to_string(p) + ".png")).string();
+    auto drawn = nt::rasterize_page(svg, width, fonts, path);
+    if (auto* err = std::get_if<std::string>(&drawn)) {
+        st.status = "Sheet music: " + *err;
+        return DawValue::items({});
+    }
+    const auto& size = std::get<nt::RasterSize>(drawn);
+    std::vector<DawValue> out{DawValue::num(double(layout->pages.size())), DawValue::num(double(layout->bar_count)),
+                              DawValue::num(double(layout->part_count)), DawValue::num(size.width),
+                              DawValue::num(size.height), DawValue::num(double(c.preview_counter)), DawValue::str(path)};
+    std::erase_if(c.previews, [&](const auto& e) {
+        return e.second.size() >= 7 && e.second[6].kind == DawValue::Text && e.second[6].text == path;
+    });
+    c.previews.emplace_back(key, out);
+    trim_previews(c);
+    return DawValue::items(std::move(out));
+}
+
+DawReply sheet_write(DawState& st, const DawArgs& args) {
+    std::string folder = arg_str(args, 0), name = arg_str(args, 1), options_text = arg_str(args, 2);
+    std::string fonts = arg_str(args, 3), formats = arg_str(args, 4);
+    nt::SheetOptions options = nt::parse_sheet_options(options_text);
+    nt::SheetLayout layout;
+    std::string project_name;
+    {
+        auto guard = st.lock();
+        const daw::Project& p = st.engine().project;
+        layout = nt::layout_score_pages(p, options, lyric_provider(p));
+        project_name = p.name;
+    }
+    if (layout.part_count == 0) {
+        st.status = "Sheet music: no tracks with notes in that range";
+        return DawValue::items({});
+    }
+    if (auto e = make_folder(folder)) return DawReply::fail(*e);
+    std::string style = nt::font_css_from_folder(fonts);
+    std::string title = options.title.empty() ? name : options.title;
+    std::vector<DawValue> written;
+    for (std::size_t i = 0; i < layout.pages.size(); ++i) {
+        std::string file = layout.pages.size() == 1 ? name + ".svg" : name + "_p" + std::to_string(i + 1) + ".svg";
+        if (auto e = write_named(folder, file, nt::svg_document(layout.pages[i], options.landscape, style))) {
+            return DawReply::fail(*e);
+        }
+        written.push_back(DawValue::str(file));
+    }
+    std::string html = name + ".html";
+    if (auto e = write_named(folder, html, nt::print_page_html(title, layout.pages, options.landscape, style))) {
+        return DawReply::fail(*e);
+    }
+    written.push_back(DawValue::str(html));
+    if (formats.find("xml") != std::string::npos) {
+        nt::MusicXmlScore score;
+        {
+            auto guard = st.lock();
+            score = nt::write_musicxml(st.engine().project, options, lyric_provider(st.engine().project));
+        }
+        if (score.parts > 0) {
+            if (auto e = write_named(folder, name + ".musicxml", score.text)) return DawReply::fail(*e);
+            written.push_back(DawValue::str(name + ".musicxml"));
+        }
+    }
+    std::filesystem::path dir(folder);
+    std::string pdf_error;
+    if (formats.find("pdf") != std::string::npos) {
+        pdf_error = nt::print_html_to_pdf(dir / html, dir / (name + ".pdf"));
+        if (pdf_error.empty()) written.push_back(DawValue::str(name + ".pdf"));
+    }
+    if (formats.find("parts") != std::string::npos && pdf_error.empty()) {
+        std::vector<std::uint64_t> list = options.tracks;
+        if (list.empty()) {
+            auto guard = st.lock();
+            for (std::size_t i = 0; i < st.engine().project.tracks.size(); ++i) list.push_back(i);
+        }
+        for (std::uint64_t index : list) {
+            nt::SheetLayout part;
+            std::string track_name;
+            nt::SheetOptions one = options;
+            {
+                auto guard = st.lock();
+                const daw::Project& p = st.engine().project;
+                if (index >= p.tracks.size()) continue;
+                track_name = p.tracks[std::size_t(index)].name;
+                one.tracks = {index};
+                one.title = title + " - " + track_name;
+                part = nt::layout_score_pages(p, one, lyric_provider(p));
+            }
+            if (part.part_count == 0) continue;
+            std::filesystem::path hidden = dir / ("." + name + "_part" + std::to_string(index) + ".html");
+            std::string page = nt::print_page_html(one.title, part.pages, options.landscape, style);
+            std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(page.data()), page.size());
+            if (int err = platform::write_file_atomic(hidden.string(), bytes); err != 0) {
+                return DawReply::fail(io_error_text(hidden.string(), err));
+            }
+            std::string pdf = name + " - " + daw::sanitize_file_name(track_name) + ".pdf";
+            pdf_error = nt::print_html_to_pdf(hidden, dir / pdf);
+            std::error_code ec;
+            std::filesystem::remove(hidden, ec);
+            if (!pdf_error.empty()) break;
+            written.push_back(DawValue::str(pdf));
+        }
+    }
+    if (!pdf_error.empty()) {
+        st.status = "Sheet music written, but the PDF failed: " + pdf_error;
+    } else {
+        st.status = "Sheet music: " + std::to_string(layout.bar_count) + " bar(s), " + std::to_string(layout.part_count) +
+                    " track(s), " + std::to_string(layout.pages.size()) + " page(s) in " + folder;
+    }
+    return DawValue::items(std::move(written));
+}
+
+DawReply sheet_musescore_find() {
+    auto exe = nt::find_musescore(platform::process_environment());
+    return DawValue::str(exe ? exe->string() : std::string());
+}
+
+DawReply sheet_musescore_open(DawState& st, const DawArgs& args) {
+    std::string path = arg_str(args, 0);
+    nt::MuseScoreOpen r = nt::open_in_musescore(path);
+    switch (r.outcome) {
+        case nt::MuseScoreOutcome::file_missing:
+            st.status = "MuseScore: " + path + " does not exist";
+            return DawValue::num(0);
+        case nt::MuseScoreOutcome::not_found:
+            st.status = "MuseScore was not found on this computer; open the .mxl in it yourself (https://musescore.org)";
+            return DawValue::num(0);
+        case nt::MuseScoreOutcome::start_failed:
+            st.status = r.error;
+            return DawValue::num(0);
+        default:
+            st.status = "Opened in MuseScore";
+            return DawValue::num(1);
+    }
+}
+
 DawReply sheet_xml(DawState& st, const DawArgs& args) {
     std::string folder = arg_str(args, 0), name = arg_str(args, 1);
     nt::SheetOptions options = nt::parse_sheet_options(arg_str(args, 2));
     nt::MusicXmlScore score;
     {
         auto guard = st.lock();
-        // Sung syllables reach the score once the karaoke timing exists;
-        // until then the score is written without them.
-        score = nt::write_musicxml(st.engine().project, options, {});
+        score = nt::write_musicxml(st.engine().project, options, lyric_provider(st.engine().project));
     }
     if (score.parts == 0) {
         st.status = "MusicXML: no notes in that range";
         return DawValue::items({});
     }
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec || !std::filesystem::is_directory(folder)) {
-        return DawReply::fail(folder + ": " + (ec ? ec.message() : std::strerror(ENOTDIR)));
-    }
+    if (auto e = make_folder(folder)) return DawReply::fail(*e);
     std::string xml_name = name + ".musicxml", mxl_name = name + ".mxl";
     if (auto e = write_named(folder, xml_name, score.text)) return DawReply::fail(*e);
     if (auto e = write_named(folder, mxl_name, nt::write_mxl_container(score.text))) return DawReply::fail(*e);
@@ -159,7 +397,9 @@ DawReply sheet_xml(DawState& st, const DawArgs& args) {
 }  // namespace
 
 std::span<const std::string_view> daw_sheet_command_names() {
-    static constexpr std::string_view kNames[] = {"daw_sheet_scan", "daw_sheet_edit", "daw_sheet_xml"};
+    static constexpr std::string_view kNames[] = {"daw_sheet_scan",  "daw_sheet_edit",           "daw_sheet_geo",
+                                                  "daw_sheet_png",   "daw_sheet_write",          "daw_sheet_xml",
+                                                  "daw_sheet_musescore_find", "daw_sheet_musescore_open"};
     return kNames;
 }
 
@@ -167,6 +407,11 @@ DawReply daw_sheet_family(DawState& st, std::string_view name, const DawArgs& ar
     if (name == "daw_sheet_scan") return sheet_scan(st);
     if (name == "daw_sheet_edit") return sheet_edit(st, args);
     if (name == "daw_sheet_xml") return sheet_xml(st, args);
+    if (name == "daw_sheet_geo") return sheet_geo(st, args);
+    if (name == "daw_sheet_png") return sheet_png(st, args);
+    if (name == "daw_sheet_write") return sheet_write(st, args);
+    if (name == "daw_sheet_musescore_find") return sheet_musescore_find();
+    if (name == "daw_sheet_musescore_open") return sheet_musescore_open(st, args);
     return daw_unknown(name);
 }
 

@@ -15,6 +15,10 @@
 #include "daw/engine/engine_load.h"
 #include "daw/import/tracker_export.h"
 #include "daw/import/tracker_plan.h"
+#include "daw/notation/pdf_print.h"
+#include "daw/notation/score_fonts.h"
+#include "daw/notation/sheet_pages.h"
+#include "daw/notation/tracker_sheet.h"
 #include "daw/project/convert.h"
 #include "daw/project/tracker_view.h"
 #include "platform/atomic_file.h"
@@ -24,7 +28,7 @@ namespace tovu::runtime {
 namespace {
 
 constexpr std::string_view kNames[] = {"daw_trk_length", "daw_trk_channels", "daw_trk_page", "daw_trk_ring",
-                                       "daw_trk_set", "daw_trk_export"};
+                                       "daw_trk_set", "daw_trk_export", "daw_trk_pdf"};
 
 // The view of the project as of an edit revision; rebuilt by the first
 // command after any edit and shared by reference, so a command keeps the
@@ -176,6 +180,45 @@ DawReply trk_export(DawState& st, const DawArgs& args) {
     }
     st.status = "Export Tracker: " + std::to_string(out.size()) + " module(s) in " + folder;
     out.push_back(DawValue::str(summary));
+
+// Printable tracker sheets: the HTML print page, and its PDF when asked.
+DawReply trk_pdf(DawState& st, const daw::TrackerView& view, const DawArgs& args) {
+    std::string folder = arg_str(args, 0), name = arg_str(args, 1), fonts = arg_str(args, 3), outputs = arg_str(args, 4);
+    daw::notation::TrackerSheetOptions options = daw::notation::parse_tracker_sheet_options(arg_str(args, 2));
+    std::vector<std::string> pages;
+    std::string project_name;
+    {
+        auto lock = st.lock();
+        pages = daw::notation::tracker_svg(st.engine().project, view, options);
+        project_name = st.engine().project.name;
+    }
+    if (pages.empty()) {
+        st.status = "Export Tracker: nothing to print (no notes in that range)";
+        return DawValue::items({});
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec || !std::filesystem::is_directory(folder)) {
+        return DawReply::fail(folder + ": " + (ec ? ec.message() : std::strerror(ENOTDIR)));
+    }
+    std::string style = daw::notation::font_css_from_folder(fonts);
+    std::string title = options.title.empty() ? project_name : options.title;
+    std::string html = daw::notation::print_page_html(title, pages, options.landscape, style);
+    std::filesystem::path dir(folder);
+    std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(html.data()), html.size());
+    if (int err = platform::write_file_atomic((dir / (name + ".html")).string(), bytes); err != 0) {
+        return DawReply::fail(name + ".html: " + std::strerror(err));
+    }
+    std::vector<DawValue> out{DawValue::str(name + ".html")};
+    if (outputs.find("pdf") != std::string::npos) {
+        std::string error = daw::notation::print_html_to_pdf(dir / (name + ".html"), dir / (name + ".pdf"));
+        if (!error.empty()) {
+            st.status = "Tracker pages written, but the PDF failed: " + error;
+            return DawValue::items(std::move(out));
+        }
+        out.push_back(DawValue::str(name + ".pdf"));
+    }
+    st.status = "Export Tracker: " + std::to_string(pages.size()) + " page(s) in " + folder;
     return DawValue::items(std::move(out));
 }
 
@@ -198,6 +241,7 @@ DawReply trk_builtins(DawState& st, std::string_view name, const DawArgs& args) 
     }
     if (name == "daw_trk_page") return trk_page(*view, args);
     if (name == "daw_trk_ring") return trk_ring(*view, args);
+    if (name == "daw_trk_pdf") return trk_pdf(st, *view, args);
     return trk_set(st, *view, args);
 }
 

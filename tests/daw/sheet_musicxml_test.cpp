@@ -239,6 +239,16 @@ TEST(MusicXml, ScoreAndContainerOpenInOutsideReaders) {
     auto inner = testing::run_capture({unzip->string(), "-p", (dir / "s.mxl").string(), "score.xml"});
     ASSERT_TRUE(inner.has_value());
     EXPECT_EQ(*inner, s.text);
+    // lilypond's converter reads the score and its container.
+    if (auto ly = testing::find_program("musicxml2ly")) {
+        EXPECT_TRUE(testing::run_capture({ly->string(), "--output=" + (dir / "s.ly").string(), (dir / "s.musicxml").string()})
+                        .has_value());
+        EXPECT_GT(fs::file_size(dir / "s.ly"), 100u);
+        EXPECT_TRUE(testing::run_capture({ly->string(), "--compressed", "--output=" + (dir / "z.ly").string(),
+                                          (dir / "s.mxl").string()})
+                        .has_value());
+        EXPECT_TRUE(fs::exists(dir / "z.ly"));
+    }
     fs::remove_all(dir);
 }
 

@@ -1,0 +1,437 @@
+// The karaoke commands. The project is read under the engine lock only
+// while the lines are laid out; files are written and ffmpeg is run
+// without it.
+#include "builtins/daw_kar_family.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <variant>
+
+#include <unistd.h>
+#include <atomic>
+#include <chrono>
+
+#include "builtins/daw_state.h"
+#include "daw/notation/karaoke_page.h"
+#include "daw/notation/karaoke_style.h"
+#include "daw/notation/karaoke_timing.h"
+#include "daw/notation/karaoke_writers.h"
+#include "daw/notation/lyric_tracks.h"
+#include "daw/notation/score_fonts.h"
+#include "platform/atomic_file.h"
+#include "platform/child_process.h"
+#include "platform/file_read.h"
+
+namespace tovu::runtime {
+
+namespace {
+
+namespace nt = daw::notation;
+namespace fs = std::filesystem;
+
+constexpr std::size_t kMostFontBytes = std::size_t{64} << 20;
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+    return s;
+}
+
+// Index list of a comma-separated text, up to the first piece that is not
+// a number.
+std::vector<std::size_t> leading_indices(std::string_view text) {
+    std::vector<std::size_t> out;
+    if (text.empty()) return out;
+    std::size_t at = 0;
+    while (at <= text.size()) {
+        std::size_t end = text.find(',', at);
+        if (end == std::string_view::npos) end = text.size();
+        std::uint64_t v = 0;
+        if (!nt::parse_unsigned_decimal(trim(text.substr(at, end - at)), v)) break;
+        out.push_back(std::size_t(v));
+        at = end + 1;
+    }
+    return out;
+}
+
+struct VideoJob {
+    std::mutex lock;
+    int state = 1;  // 1 running, 2 finished, 3 failed
+    std::string message;
+};
+
+struct KaraokeState {
+    std::shared_ptr<VideoJob> job;
+};
+
+std::string hex6(std::uint32_t c) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "0x%06X", unsigned(c & 0xFFFFFF));
+    return buf;
+}
+
+std::string two_decimals(double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.2f", v);
+    return buf;
+}
+
+std::string last_line(const std::string& text) {
+    std::string t = text;
+    while (!t.empty() && (t.back() == '\n' || t.back() == '\r')) t.pop_back();
+    if (t.empty()) return {};
+    std::size_t nl = t.find_last_of('\n');
+    std::string line = nl == std::string::npos ? t : t.substr(nl + 1);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+}
+
+struct VideoRun {
+    std::string ffmpeg, folder, audio, background, filter, output, size;
+    std::uint32_t top = 0;
+    double duration = 0;
+    std::shared_ptr<VideoJob> job;
+};
+
+// Empty on success, else the error.
+std::string export_video(const VideoRun& r, const std::string& background) {
+    std::vector<std::string> argv{r.ffmpeg};
+    for (std::string& a : karaoke_video_arguments(background, r.audio, r.filter, r.output, r.duration)) {
+        argv.push_back(std::move(a));
+    }
+    // ffmpeg's messages go to a log of this run; its last line is the error.
+    std::error_code ec;
+    fs::path tmp = fs::temp_directory_path(ec);
+    if (ec) tmp = "/tmp";
+    static std::atomic<unsigned> runs{0};
+    fs::path log = tmp / ("tdq_karaoke_" + std::to_string(::getpid()) + "_" + std::to_string(runs.fetch_add(1)) + ".log");
+    auto started = platform::start_child({argv, r.folder, {}, log.string()});
+    if (auto* why = std::get_if<std::string>(&started)) {
+        fs::remove(log, ec);
+        return "ffmpeg: " + *why;
+    }
+    platform::ChildProcess& child = std::get<platform::ChildProcess>(started);
+    std::variant<std::monostate, int, std::string> state;
+    while (std::holds_alternative<std::monostate>(state = child.try_wait())) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    platform::FileReadResult text = platform::read_file(log, std::size_t{1} << 20);
+    fs::remove(log, ec);
+    if (std::holds_alternative<int>(state) && std::get<int>(state) == 0) return {};
+    std::string line = last_line(text.bytes);
+    return line.empty() ? std::string("ffmpeg failed") : line;
+}
+
+void video_job(VideoRun r) {
+    std::string error = export_video(r, r.background);
+    if (!error.empty() && r.background.size() > 8 && r.background.rfind("gradients", 0) == 0) {
+        error = export_video(r, "color=c=" + hex6(r.top) + ":s=" + r.size + ":r=30:d=" + two_decimals(r.duration));
+    }
+    std::lock_guard<std::mutex> g(r.job->lock);
+    r.job->state = error.empty() ? 2 : 3;
+    r.job->message = error.empty() ? r.folder + "/" + r.output : error;
+}
+
+std::optional<std::string> write_in(const fs::path& folder, const std::string& name, const std::string& text) {
+    std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    int err = platform::write_file_atomic((folder / name).string(), bytes);
+    if (err != 0) return name + ": " + std::strerror(err);
+    return std::nullopt;
+}
+
+DawReply kar_scan(DawState& st) {
+    nt::KaraokeTimeline tl;
+    std::vector<std::pair<std::size_t, std::size_t>> tracks;
+    std::vector<std::string> names;
+    {
+        auto guard = st.lock();
+        const daw::Project& p = st.engine().project;
+        tl = nt::karaoke_line_timing(p, {});
+        tracks = nt::tracks_with_lyrics(p);
+        for (const auto& t : tracks) names.push_back(p.tracks[t.first].name);
+    }
+    std::size_t syllables = 0;
+    for (const nt::KaraokeLine& l : tl.lines) syllables += l.size();
+    std::vector<DawValue> out{DawValue::num(double(syllables)), DawValue::num(double(tl.lines.size())),
+                              DawValue::num(tl.duration), DawValue::num(double(tracks.size()))};
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        out.push_back(DawValue::num(double(tracks[i].first)));
+        out.push_back(DawValue::str(names[i]));
+        out.push_back(DawValue::num(double(tracks[i].second)));
+    }
+    return DawValue::items(std::move(out));
+}
+
+DawReply kar_lines(DawState& st, const DawArgs& args) {
+    std::uint64_t wanted = std::min<std::uint64_t>(arg_usize(args, 0), 200);
+    if (wanted == 0) wanted = 1;
+    std::vector<std::size_t> tracks = leading_indices(arg_str(args, 1));
+    nt::KaraokeTimeline tl;
+    {
+        auto guard = st.lock();
+        tl = nt::karaoke_line_timing(st.engine().project, tracks);
+    }
+    std::vector<DawValue> out;
+    for (std::size_t i = 0; i < tl.lines.size() && i < wanted; ++i) {
+        const nt::KaraokeLine& l = tl.lines[i];
+        out.push_back(DawValue::str(nt::join_line_text(l)));
+        out.push_back(DawValue::num(l.empty() ? 0.0 : l[0].start));
+        out.push_back(DawValue::num(double(l.size())));
+    }
+    return DawValue::items(std::move(out));
+}
+
+DawReply kar_write(DawState& st, const DawArgs& args) {
+    std::string folder = arg_str(args, 0), base = arg_str(args, 1), options = arg_str(args, 2), formats = arg_str(args, 3);
+    nt::KaraokeTimeline tl;
+    {
+        auto guard = st.lock();
+        tl = nt::karaoke_line_timing(st.engine().project, karaoke_tracks_option(options));
+    }
+    if (tl.lines.empty()) {
+        st.status = "Karaoke: no lyrics found - fit lyrics to a clip's notes first (Lyrics > Fit...)";
+        return DawValue::items({});
+    }
+    nt::KaraokeStyle style = nt::parse_karaoke_style(options);
+    if (style.title.empty()) style.title = tl.title;
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec || !fs::is_directory(folder)) return DawReply::fail(folder + ": " + (ec ? ec.message() : std::strerror(ENOTDIR)));
+    fs::path dir(folder);
+    std::vector<nt::KaraokeFont> fonts;
+    std::string font_name = style.font;
+    if (!style.fontfile.empty()) {
+        platform::FileReadResult file = platform::read_file(style.fontfile, kMostFontBytes);
+        if (file.ok()) {
+            std::string family = nt::font_family_name(file.bytes).value_or("Custom");
+            font_name = family;
+            fs::path src(style.fontfile);
+            std::string file_name = src.filename().empty() ? std::string("font.ttf") : src.filename().string();
+            fs::create_directories(dir / "fonts", ec);
+            std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(file.bytes.data()), file.bytes.size());
+            (void)platform::write_file_atomic((dir / "fonts" / file_name).string(), bytes);
+            std::string stem = src.stem().string();
+            fonts.push_back({stem.empty() ? family : stem, std::move(file.bytes), font_mime_type(file_name)});
+        }
+    }
+    if (std::string fontsdir = karaoke_option(options, "fontsdir"); !fontsdir.empty()) {
+        std::vector<fs::path> entries;
+        for (fs::directory_iterator it(fontsdir, ec), end; !ec && it != end; it.increment(ec)) entries.push_back(it->path());
+        for (const fs::path& e : entries) {
+            std::string ext = e.extension().string();
+            for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+            if (ext != ".otf" && ext != ".ttf") continue;
+            std::string stem = e.stem().string();
+            bool known = false;
+            for (const nt::KaraokeFont& f : fonts) known = known || f.name == stem;
+            if (known) continue;
+            platform::FileReadResult file = platform::read_file(e, kMostFontBytes);
+            if (file.ok()) fonts.push_back({stem, std::move(file.bytes), font_mime_type(e.filename().string())});
+        }
+    }
+    std::vector<DawValue> written;
+    std::string_view kinds = formats;
+    std::size_t at = 0;
+    while (at <= kinds.size()) {
+        std::size_t end = kinds.find(',', at);
+        if (end == std::string_view::npos) end = kinds.size();
+        std::string_view kind = trim(kinds.substr(at, end - at));
+        at = end + 1;
+        std::vector<std::pair<std::string, std::string>> files;
+        if (kind == "ass") files.emplace_back(base + ".ass", nt::write_ass(tl, style, font_name));
+        else if (kind == "srt") {
+            files.emplace_back(base + ".srt", nt::write_srt_lines(tl, style));
+            files.emplace_back(base + "_karaoke.srt", nt::write_srt_lyrics(tl, style));
+        } else if (kind == "lrc") files.emplace_back(base + ".lrc", nt::write_lrc_lyrics(tl, style));
+        else if (kind == "html") files.emplace_back(base + ".html", nt::write_lyric_html(tl, style, fonts));
+        for (const auto& [name, text] : files) {
+            if (auto e = write_in(dir, name, text)) return DawReply::fail(*e);
+            written.push_back(DawValue::str(name));
+        }
+    }
+    std::size_t syllables = 0;
+    for (const nt::KaraokeLine& l : tl.lines) syllables += l.size();
+    st.status = "Karaoke: " + std::to_string(tl.lines.size()) + " lines, " + std::to_string(syllables) +
+                " syllables -> " + std::to_string(written.size()) + " file(s) in " + folder;
+    return DawValue::items(std::move(written));
+}
+
+DawReply kar_video(DawState& st, const DawArgs& args) {
+    std::string folder = arg_str(args, 0), base = arg_str(args, 1), options = arg_str(args, 2);
+    std::string ffmpeg = find_ffmpeg_for_karaoke(platform::process_environment());
+    if (ffmpeg.empty()) {
+        st.status = "Karaoke video needs ffmpeg (not found on PATH or in C:/ffmpeg/bin)";
+        return DawValue::num(0);
+    }
+    nt::KaraokeStyle style = nt::parse_karaoke_style(options);
+    double duration = 0;
+    {
+        auto guard = st.lock();
+        const daw::Project& p = st.engine().project;
+        duration = daw::tempo_map_seconds(p, 0.0, daw::project_end_beat(p)) + 2.0;
+    }
+    fs::path dir(folder);
+    std::error_code ec;
+    // The subtitles go to ffmpeg under a fixed name: a base name holding
+    // ':', ',', '\'' or '[' would otherwise change the filter graph.
+    fs::copy_file(dir / (base + ".ass"), dir / kVideoSubtitleName, fs::copy_options::overwrite_existing, ec);
+    if (ec) return DawReply::fail(base + ".ass: " + ec.message());
+    auto job = std::make_shared<VideoJob>();
+    VideoRun run;
+    run.ffmpeg = ffmpeg;
+    run.folder = folder;
+    if (!style.audio.empty() && fs::exists(dir / style.audio, ec)) run.audio = style.audio;
+    run.top = style.bg1;
+    run.size = std::to_string(style.w) + "x" + std::to_string(style.h);
+    run.duration = duration;
+    std::string d = two_decimals(duration);
+    if (style.bg1 == style.bg2) {
+        run.background = "color=c=" + hex6(style.bg1) + ":s=" + run.size + ":r=30:d=" + d;
+    } else {
+        run.background = "gradients=s=" + run.size + ":c0=" + hex6(style.bg1) + ":c1=" + hex6(style.bg2) +
+                         ":x0=0:y0=0:x1=0:y1=" + std::to_string(style.h) + ":speed=0.0001:rate=30:duration=" + d;
+    }
+    run.filter = std::string("ass=") + kVideoSubtitleName + (fs::is_directory(dir / "fonts", ec) ? ":fontsdir=fonts" : "");
+    // The output name is an argument of its own, never part of a filter.
+    run.output = base + ".mp4";
+    run.job = job;
+    try {
+        std::thread(video_job, std::move(run)).detach();
+    } catch (const std::system_error& e) {
+        return DawReply::fail(e.what());
+    }
+    st.part<KaraokeState>().job = job;
+    return DawValue::num(1);
+}
+
+DawReply kar_video_state(DawState& st) {
+    auto* k = st.find_part<KaraokeState>();
+    if (!k || !k->job) return DawValue::num(0);
+    std::lock_guard<std::mutex> g(k->job->lock);
+    return DawValue::num(k->job->state);
+}
+
+DawReply kar_video_message(DawState& st) {
+    auto* k = st.find_part<KaraokeState>();
+    if (!k || !k->job) return DawValue::str("");
+    std::lock_guard<std::mutex> g(k->job->lock);
+    if (k->job->state == 2) return DawValue::str("Karaoke video: " + k->job->message);
+    if (k->job->state == 3) return DawValue::str("Karaoke video failed: " + k->job->message);
+    return DawValue::str("");
+}
+
+DawReply kar_font_family(const DawArgs& args) {
+    platform::FileReadResult file = platform::read_file(arg_str(args, 0), kMostFontBytes);
+    if (!file.ok()) return DawValue::str("");
+    return DawValue::str(nt::font_family_name(file.bytes).value_or(""));
+}
+
+}  // namespace
+
+std::string find_ffmpeg_for_karaoke(const platform::Environment& env) {
+    std::error_code ec;
+    if (auto path = env.get("PATH")) {
+        std::size_t at = 0;
+        while (at <= path->size()) {
+            std::size_t end = path->find(':', at);
+            if (end == std::string::npos) end = path->size();
+            fs::path dir = end > at ? fs::path(path->substr(at, end - at)) : fs::path(".");
+            at = end + 1;
+            // This system's program is "ffmpeg"; the Windows build's name
+            // is looked for beside it.
+            for (const char* name : {"ffmpeg", "ffmpeg.exe"}) {
+                if (fs::is_regular_file(dir / name, ec)) return (dir / name).string();
+            }
+        }
+    }
+    for (const char* p : {"C:/ffmpeg/bin/ffmpeg.exe", "C:/Program Files/ffmpeg/bin/ffmpeg.exe", "/usr/bin/ffmpeg",
+                          "/usr/local/bin/ffmpeg", "/opt/homebrew/bin/ffmpeg"}) {
+        if (fs::exists(p, ec)) return p;
+    }
+    return {};
+}
+
+std::string karaoke_option(std::string_view options, std::string_view name) {
+    std::string prefix = std::string(name) + "=";
+    std::size_t at = 0;
+    while (at <= options.size()) {
+        std::size_t end = options.find(';', at);
+        if (end == std::string_view::npos) end = options.size();
+        std::string_view piece = trim(options.substr(at, end - at));
+        at = end + 1;
+        if (piece.substr(0, prefix.size()) == prefix) return std::string(piece.substr(prefix.size()));
+    }
+    return {};
+}
+
+std::vector<std::size_t> karaoke_tracks_option(std::string_view options) {
+    std::size_t at = 0;
+    while (at <= options.size()) {
+        std::size_t end = options.find(';', at);
+        if (end == std::string_view::npos) end = options.size();
+        std::string_view piece = options.substr(at, end - at);
+        at = end + 1;
+        if (piece.substr(0, 7) == "tracks=") return leading_indices(piece.substr(7));
+    }
+    return {};
+}
+
+std::string font_mime_type(std::string_view file_name) {
+    std::string lower(file_name);
+    for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return lower.size() >= 4 && lower.compare(lower.size() - 4, 4, ".otf") == 0 ? "font/otf" : "font/ttf";
+}
+
+std::vector<std::string> karaoke_video_arguments(const std::string& background, const std::string& audio,
+                                                 const std::string& subtitle_filter, const std::string& output,
+                                                 double duration) {
+    std::vector<std::string> a{"-y", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i", background};
+    // File names go to ffmpeg behind "file:", so that a name holding ':'
+    // is never read as a protocol ("a:b.mp4").
+    if (!audio.empty()) {
+        a.push_back("-i");
+        a.push_back("file:" + audio);
+    }
+    for (const char* s : {"-vf"}) a.push_back(s);
+    a.push_back(subtitle_filter);
+    for (const char* s : {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-preset", "veryfast"}) a.push_back(s);
+    if (!audio.empty()) {
+        for (const char* s : {"-c:a", "aac", "-b:a", "192k", "-shortest"}) a.push_back(s);
+    } else {
+        a.push_back("-t");
+        a.push_back(two_decimals(duration));
+    }
+    a.push_back("file:" + output);
+    return a;
+}
+
+std::span<const std::string_view> daw_kar_command_names() {
+    static constexpr std::string_view kNames[] = {"daw_kar_scan",          "daw_kar_lines",      "daw_kar_write",
+                                                  "daw_kar_video",         "daw_kar_video_state", "daw_kar_video_message",
+                                                  "daw_kar_video_ack",     "daw_kar_font_family", "daw_kar_ffmpeg"};
+    return kNames;
+}
+
+DawReply daw_kar_family(DawState& st, std::string_view name, const DawArgs& args) {
+    if (name == "daw_kar_scan") return kar_scan(st);
+    if (name == "daw_kar_lines") return kar_lines(st, args);
+    if (name == "daw_kar_write") return kar_write(st, args);
+    if (name == "daw_kar_video") return kar_video(st, args);
+    if (name == "daw_kar_video_state") return kar_video_state(st);
+    if (name == "daw_kar_video_message") return kar_video_message(st);
+    if (name == "daw_kar_video_ack") {
+        if (auto* k = st.find_part<KaraokeState>()) k->job.reset();
+        return DawValue::none();
+    }
+    if (name == "daw_kar_font_family") return kar_font_family(args);
+    if (name == "daw_kar_ffmpeg") return DawValue::str(find_ffmpeg_for_karaoke(platform::process_environment()));
+    return daw_unknown(name);
+}
+
+}  // namespace tovu::runtime

@@ -1,0 +1,273 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "audio_check.h"
+#include "daw/notation/karaoke_page.h"
+#include "daw/notation/karaoke_style.h"
+#include "daw/notation/karaoke_timing.h"
+#include "daw/notation/karaoke_writers.h"
+#include "daw/notation/score_fonts.h"
+
+namespace tovu::daw::notation {
+namespace {
+
+Note sung(double start, double len, int key, std::string lyric) {
+    Note n;
+    n.start = start;
+    n.len = len;
+    n.key = std::uint8_t(key);
+    n.lyric = std::move(lyric);
+    return n;
+}
+
+// 60 BPM: one beat is one second.
+Project song(std::vector<std::vector<Note>> tracks) {
+    Project p;
+    p.name = "Tune";
+    p.tempo_bpm = 60;
+    for (auto& notes : tracks) {
+        Track t;
+        Clip c = clip_new("c", 0, 64);
+        c.notes = std::move(notes);
+        t.clips.push_back(std::move(c));
+        p.tracks.push_back(std::move(t));
+    }
+    return p;
+}
+
+TEST(KaraokeTiming, SyllablesWordsChordsAndHeldVowels) {
+    Project p = song({{sung(0, 2, 60, "hel-lo"), sung(2, 1, 62, " world"), sung(3, 1, 64, "~"),
+                       sung(5, 1, 50, ""), sung(5, 2, 55, "chord"), sung(5, 1, 52, ""), sung(8, 1, 60, "- -"),
+                       sung(20, 1, 60, "~"), sung(30, 1, 60, "~ah")}});
+    KaraokeTimeline tl = karaoke_line_timing(p, {});
+    std::vector<KaraokeSyllable> all;
+    for (const KaraokeLine& l : tl.lines) all.insert(all.end(), l.begin(), l.end());
+    ASSERT_EQ(all.size(), 5u);
+    EXPECT_EQ(all[0].text, "hel");
+    EXPECT_TRUE(all[0].word_start);  // the very first syllable
+    EXPECT_DOUBLE_EQ(all[0].end, 1.0);
+    EXPECT_EQ(all[1].text, "lo");
+    EXPECT_FALSE(all[1].word_start);
+    EXPECT_EQ(all[2].text, "world");
+    EXPECT_TRUE(all[2].word_start);
+    EXPECT_DOUBLE_EQ(all[2].end, 4.0);  // "~" within 0.6 s holds the vowel
+    EXPECT_EQ(all[3].text, "chord");
+    EXPECT_EQ(all[3].key, 50);  // the lowest key of the chord
+    EXPECT_DOUBLE_EQ(all[3].end, 7.0);
+    EXPECT_EQ(all[4].text, "ah");
+    EXPECT_EQ(tl.notes.size(), 7u);  // one note per merged item, "- -" and the lone "~" included
+    EXPECT_EQ(tl.title, "Tune");
+    EXPECT_DOUBLE_EQ(tl.duration, 64.0);
+    ASSERT_EQ(tl.lines.size(), 2u);  // the rest before "ah" breaks the line
+}
+
+TEST(KaraokeTiming, ClipLyricTextIsFittedOntoTheNotes) {
+    Project p = song({{sung(0, 1, 60, "x"), sung(1, 1, 62, "y"), sung(2, 1, 64, "z")}});
+    p.tracks[0].clips[0].lyric_text = "sing to me";
+    std::vector<std::string> texts;
+    for (const KaraokeLine& l : karaoke_line_timing(p, {}).lines) {
+        for (const KaraokeSyllable& s : l) texts.push_back(s.text);
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{"sing", "to", "me"}));  // the notes' own lyrics give way
+}
+
+TEST(KaraokeTiming, LinesBreakOnWeightAndLineFeeds) {
+    std::vector<Note> notes;
+    for (int i = 0; i < 12; ++i) notes.push_back(sung(i * 0.5, 0.5, 60, " word"));
+    notes.push_back(sung(6, 0.5, 60, "x\nnext"));
+    Project p = song({notes});
+    KaraokeTimeline tl = karaoke_line_timing(p, {});
+    ASSERT_EQ(tl.lines.size(), 3u);
+    EXPECT_EQ(tl.lines[0].size(), 9u);  // 9 × 5 = 45 > 40: the next word starts a line
+    EXPECT_EQ(join_line_text(tl.lines[1]), "word word word");
+    EXPECT_EQ(tl.lines[2][0].text, "xnext");
+    EXPECT_TRUE(tl.lines[2][0].line_break);
+}
+
+TEST(KaraokeTiming, TracksInterleaveAndIndicesAreChecked) {
+    Project p = song({{sung(0, 1, 60, "a"), sung(2, 1, 60, " c")}, {sung(1, 1, 60, " b")}});
+    KaraokeTimeline tl = karaoke_line_timing(p, {0, 1, 7});
+    ASSERT_EQ(tl.lines.size(), 1u);
+    EXPECT_EQ(join_line_text(tl.lines[0]), "a b c");
+    EXPECT_EQ(tl.lines[0][1].track, 1u);
+    auto marks = track_lyric_syllables(p, 1);
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_EQ(marks[0].text, "b");
+    EXPECT_DOUBLE_EQ(marks[0].start_beat, 1.0);
+    EXPECT_TRUE(karaoke_line_timing(Project{}, {}).lines.empty());
+}
+
+TEST(KaraokeTiming, WindowsWaitForTheSlotToFree) {
+    auto line = [](double s, double e) { return KaraokeLine{KaraokeSyllable{"x", s, e}}; };
+    std::vector<KaraokeLine> lines{line(2, 4), line(4.2, 6), line(6.1, 8)};
+    auto w = karaoke_line_windows(lines, 2, 2.0, 0.5);
+    EXPECT_DOUBLE_EQ(w[0].first, 0.0);
+    // Line 0 hides when line 2 is due: max(6.1 - 2, 4 + 0.1).
+    EXPECT_DOUBLE_EQ(w[0].second, 4.1);
+    EXPECT_DOUBLE_EQ(w[2].first, std::min(std::max(4.1, 4.5 + 0.15), 6.1 - 0.4));
+    EXPECT_EQ(daw_collect_split_values(" 2, x,, +3 ,-1", ','), (std::vector<std::size_t>{2, 3}));
+}
+
+TEST(KaraokeStyle, ParsesClampsAndIgnores) {
+    KaraokeStyle s = parse_karaoke_style("lines=0;size=8;bold=true;cursor=Ball;sung=#00ff00;outline=-3;;junk;x=1;w=640;h=480");
+    EXPECT_EQ(s.lines, 1u);
+    EXPECT_EQ(s.size, 16.0f);
+    EXPECT_FALSE(s.bold);
+    EXPECT_EQ(s.cursor, KaraokeCursor::sweep);
+    EXPECT_EQ(s.sung, 0x00FF00u);
+    EXPECT_EQ(s.outline, 0u);
+    EXPECT_EQ(s.w, 640u);
+    EXPECT_EQ(s.h, 480u);
+    s = parse_karaoke_style("lines=9;size=x;cursor=ball;sung=##FFc83c; title = A ");
+    EXPECT_EQ(s.lines, 4u);
+    EXPECT_EQ(s.size, 64.0f);
+    EXPECT_EQ(s.cursor, KaraokeCursor::ball);
+    EXPECT_EQ(s.title, "A");
+    EXPECT_EQ(parse_hex_colour(" #1a2B3c"), 0x1A2B3Cu);
+    EXPECT_FALSE(parse_hex_colour("#").has_value());
+    EXPECT_FALSE(parse_hex_colour("12g").has_value());
+}
+
+// A minimal TrueType file: a table directory with one "name" table.
+std::string font_with_names(std::vector<std::pair<int, std::string>> names, bool collection) {
+    auto u16 = [](std::string& s, unsigned v) { s += char(v >> 8), s += char(v & 0xFF); };
+    auto u32 = [&](std::string& s, unsigned v) { u16(s, v >> 16), u16(s, v & 0xFFFF); };
+    std::string storage, table;
+    u16(table, 0), u16(table, unsigned(names.size())), u16(table, unsigned(6 + 12 * names.size()));
+    for (auto& [id, text] : names) {
+        std::string utf16;
+        for (char c : text) u16(utf16, unsigned(static_cast<unsigned char>(c)));
+        u16(table, 3), u16(table, 1), u16(table, 0x409), u16(table, unsigned(id)), u16(table, unsigned(utf16.size())),
+            u16(table, unsigned(storage.size()));
+        storage += utf16;
+    }
+    table += storage;
+    std::string head = collection ? std::string("ttcf") + std::string(4, '\0') + std::string(4, '\0') : std::string();
+    std::size_t dir = collection ? 16 : 0;
+    if (collection) u32(head, unsigned(dir));
+    std::string font;
+    u32(font, 0x00010000), u16(font, 1), u16(font, 0), u16(font, 0), u16(font, 0);
+    font += "name";
+    u32(font, 0), u32(font, unsigned(dir + 12 + 16)), u32(font, unsigned(table.size()));
+    return head + font + table;
+}
+
+TEST(KaraokeStyle, FontFamilyFromTheNameTable) {
+    EXPECT_EQ(font_family_name(font_with_names({{1, "Plain"}, {16, "Typo"}}, false)), "Typo");
+    EXPECT_EQ(font_family_name(font_with_names({{1, "Plain"}, {16, "  "}}, false)), "Plain");
+    EXPECT_EQ(font_family_name(font_with_names({{1, "Coll"}}, true)), "Coll");
+    std::string cut = font_with_names({{1, "Plain"}}, false);
+    EXPECT_FALSE(font_family_name(cut.substr(0, cut.size() - 2)).has_value());
+    EXPECT_FALSE(font_family_name("ttcf").has_value());
+    EXPECT_FALSE(font_family_name("").has_value());
+}
+
+KaraokeTimeline two_lines() {
+    KaraokeTimeline tl;
+    tl.title = "T";
+    tl.duration = 3661;
+    tl.lines = {{{"one", 5.0, 5.5, 0, 0, 0, true, false, 60}, {"two", 5.5, 5.5, 0, 0, 0, false, false, 61}},
+                {{"three", 3660.0, 3661.0, 0, 0, 0, true, false, 62}}};
+    return tl;
+}
+
+TEST(KaraokeWriters, SubtitlesLyricsAndAss) {
+    KaraokeTimeline tl = two_lines();
+    KaraokeStyle style;
+    EXPECT_EQ(srt_stamp(3661.0005), "01:01:01,001");
+    EXPECT_EQ(lrc_stamp(3661), "61:01.00");
+    EXPECT_EQ(ass_stamp(3661.5), "1:01:01.50");
+    std::string srt = write_srt_lines(tl, style);
+    EXPECT_TRUE(srt.starts_with("1\n00:00:04,000 --> 00:00:05,900\nonetwo\n\n2\n")) << srt;  // lead capped at 1 s
+    std::string coloured = write_srt_lyrics(tl, style);
+    EXPECT_NE(coloured.find("<font color=\"#FFC83C\">one</font>two"), std::string::npos);
+    EXPECT_NE(coloured.find("\n5\n"), std::string::npos);
+    EXPECT_EQ(coloured.find("\n6\n"), std::string::npos);
+    // Two syllables sung together: the entry between them lasts no time and
+    // is dropped, and the numbering has no hole.
+    KaraokeTimeline together = tl;
+    together.lines[0][1].start = 5.0;
+    coloured = write_srt_lyrics(together, style);
+    EXPECT_NE(coloured.find("\n4\n"), std::string::npos);
+    EXPECT_EQ(coloured.find("\n5\n"), std::string::npos);
+    std::string lrc = write_lrc_lyrics(tl, style);
+    EXPECT_TRUE(lrc.starts_with("[ti:T]\n[la:song]\n[length:61:01]\n[00:05.00]<00:05.00>one<00:05.50>two<00:05.50>\n"));
+    style.upper = true;
+    style.pitchcolor = true;
+    std::string ass = write_ass(tl, style, "");
+    EXPECT_NE(ass.find("Style: Karaoke,Arial,64,&H003CC8FF,&H00FFFFFF,&H00000000,&H66000000,-1,0,0,0,100,100,0,0,1,4.0,2.0,5,20,20,20,1\n"),
+              std::string::npos);
+    EXPECT_NE(ass.find("{\\an5\\pos(960,670)}{\\k200}{\\kf50\\1c&H4646FA&}ONE{\\kf1\\1c&HFAA046&}TWO\n"), std::string::npos);
+    EXPECT_NE(ass.find("Dialogue: 1,0:00:02.00,0:00:03.00,Count,,0,0,0,,{\\an5\\pos(960,567)\\fad(80,80)}"
+                       "\xE2\x97\x8F \xE2\x97\x8F \xE2\x97\x8F\n"),
+              std::string::npos);
+    // ffmpeg's own readers open every subtitle and lyric file.
+    if (auto ffprobe = testing::find_program("ffprobe")) {
+        namespace fs = std::filesystem;
+        fs::path dir = fs::temp_directory_path() / ("tovu-karaoke-files-" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+        std::ofstream(dir / "k.srt", std::ios::binary) << write_srt_lines(tl, style);
+        std::ofstream(dir / "k_karaoke.srt", std::ios::binary) << write_srt_lyrics(tl, style);
+        std::ofstream(dir / "k.lrc", std::ios::binary) << write_lrc_lyrics(tl, style);
+        std::ofstream(dir / "k.ass", std::ios::binary) << ass;
+        for (const char* name : {"k.srt", "k_karaoke.srt", "k.lrc", "k.ass"}) {
+            auto out = testing::run_capture({ffprobe->string(), "-v", "error", "-show_entries", "stream=codec_name", "-of",
+                                             "csv=p=0", (dir / name).string()});
+            ASSERT_TRUE(out.has_value()) << name;
+            EXPECT_FALSE(out->empty()) << name;
+        }
+        fs::remove_all(dir);
+    }
+    KaraokeTimeline empty;
+    EXPECT_EQ(write_srt_lines(empty, style), "");
+    EXPECT_EQ(write_lrc_lyrics(empty, style), "[ti:]\n[la:song]\n[length:00:00]\n");
+    EXPECT_NE(write_ass(empty, style, "F").find("[Events]\n"), std::string::npos);
+}
+
+TEST(KaraokePage, EscapesDataAndFillsEveryPlaceholder) {
+    EXPECT_EQ(karaoke_json_string("a<b\\c\"d\ne\r\tf"), "\"a\\u003cb\\\\c\\\"d\\ne\\u000d\\u0009f\"");
+    KaraokeTimeline tl = two_lines();
+    tl.title = "A<B\r\n";
+    tl.lines[0][0].text = "cr\r\nlf";
+    KaraokeStyle style;
+    std::string page = write_lyric_html(tl, style, {{"My Font-1", "abc", "font/otf"}});
+    for (const char* ph : {"/*FONTS*/", "/*DATA*/", "/*SETTINGS*/", "/*FONTCHOICES*/", "/*PCS*/", "/*AUDIO*/", "<!--TITLE-->"}) {
+        EXPECT_EQ(page.find(ph), std::string::npos) << ph;
+    }
+    EXPECT_NE(page.find("<title>A&lt;B"), std::string::npos);
+    EXPECT_NE(page.find("\"title\":\"A\\u003cB\\u000d\\n\""), std::string::npos);
+    EXPECT_NE(page.find("@font-face{font-family:'tdq_MyFont1';src:url(data:font/otf;base64,YWJj) format('opentype');}"),
+              std::string::npos);
+    EXPECT_NE(page.find("[\"My Font-1\",\"'tdq_MyFont1','Segoe UI',sans-serif\"]]"), std::string::npos);
+    EXPECT_NE(page.find("\"size\":64,\"unsung\":\"#ffffff\",\"sung\":\"#ffc83c\""), std::string::npos);
+    EXPECT_NE(page.find("\"cursor\":\"sweep\""), std::string::npos);
+    EXPECT_NE(page.find("const PCS=[\"#fa4646\",\"#46a0fa\""), std::string::npos);
+    EXPECT_NE(page.find("const AUDIO=\"\";"), std::string::npos);
+
+    // The page runs in a real browser when one is installed.
+    auto browser = testing::find_program("chromium");
+    if (!browser) GTEST_SKIP() << "chromium not installed";
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("tovu-karaoke-page-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "k.html", std::ios::binary) << page;
+    std::vector<std::string> argv{browser->string(), "--headless=new", "--disable-gpu", "--no-first-run"};
+    if (::geteuid() == 0) argv.push_back("--no-sandbox");
+    argv.push_back("--user-data-dir=" + (dir / "profile").string());
+    argv.push_back("--virtual-time-budget=2000");
+    argv.push_back("--dump-dom");
+    argv.push_back("file://" + (dir / "k.html").string());
+    auto dom = testing::run_capture(argv);
+    ASSERT_TRUE(dom.has_value());
+    EXPECT_NE(dom->find("Karaoke look"), std::string::npos);  // the script ran and built the panel
+    fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace tovu::daw::notation
