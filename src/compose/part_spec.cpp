@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "compose/number_text.h"
 #include "music/compose_steps.h"
 #include "music/genre_tables.h"
 #include "music/keys.h"
@@ -95,19 +96,19 @@ void read_register(ComposeSpec& s, std::string_view value) {
     s.range_low = std::min<std::uint8_t>(*a, static_cast<std::uint8_t>(s.range_high - 7));
 }
 
+}  // namespace
+
 std::string shortest_fixed(double v) {
-    char buf[64];
+    char buf[400];
     const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
     return ec == std::errc() ? std::string(buf, end) : std::string("0");
 }
 
 std::string two_decimals(double v) {
-    char buf[64];
+    char buf[400];
     std::snprintf(buf, sizeof buf, "%.2f", v);
     return buf;
 }
-
-}  // namespace
 
 ComposeRng compose_rng_of_seed(std::uint64_t seed) {
     ComposeRng r;
