@@ -110,6 +110,12 @@ std::string two_decimals(double v) {
     return buf;
 }
 
+ComposeSpec default_compose_spec() {
+    ComposeSpec s;
+    s.key = music::MusicKey{1, 0};
+    return s;
+}
+
 ComposeRng compose_rng_of_seed(std::uint64_t seed) {
     ComposeRng r;
     r.state = ((seed * 0x9E3779B97F4A7C15ULL) & ~1ULL) ^ 0xD1B54A32D192ED03ULL;
@@ -160,7 +166,7 @@ SpecPairs split_spec_text(std::string_view text) { return music::parse_key_value
 
 ComposeSpec parse_compose_spec(const std::vector<const SpecPairs*>& lists, std::uint8_t mode, std::uint8_t tonic,
                                PartRole kind) {
-    ComposeSpec s;
+    ComposeSpec s = default_compose_spec();
     s.key = music::MusicKey{static_cast<std::uint8_t>(mode == 1 ? 1 : 0), static_cast<std::uint8_t>(tonic % 12)};
     s.kind = kind < 6 ? kind : 0;
     const music::GenreStyle* style = nullptr;
