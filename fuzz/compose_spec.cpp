@@ -2,16 +2,20 @@
 // reply, spec texts) and the writers behind them. Properties: every spec
 // read stays inside the documented ranges, writes back to a text that reads
 // to the same spec, and composes only MIDI keys with finite times; curve
-// texts and harmony words read into bounded, stable values.
+// texts and harmony words read into bounded, stable values; a section list
+// gives ordered, non-empty build spans; any notes can be described.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "compose/gestures.h"
 #include "compose/harmony_lines.h"
 #include "compose/part_writers.h"
+#include "compose/project_description.h"
 #include "compose/prompt_words.h"
+#include "compose/song_texts.h"
 #include "fuzz_input.h"
 
 using namespace tovu::compose;
@@ -50,5 +54,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(parse_curve_text(curve_text(curve)) == curve);
     const HarmonyRequest request = parse_harmony_request(text);
     FUZZ_CHECK(!request.voices.empty() && request.voices.size() <= 4);
+    const auto spans = build_spans_of_sections(text);
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        FUZZ_CHECK(spans[i].first < spans[i].second);
+        FUZZ_CHECK(i == 0 || spans[i - 1].first <= spans[i].first);
+    }
+    // Eight bytes a note, any start and length (NaN and infinities too):
+    // the description always answers.
+    std::vector<tovu::music::PartNotes> parts(2);
+    parts[1].drum = 1;
+    for (std::size_t i = 0; i + 8 <= size && i < 8 * 96; i += 8) {
+        float raw = 0;
+        std::memcpy(&raw, data + i + 4, sizeof raw);
+        const double start = data[i] == 255 ? static_cast<double>(raw) : data[i] / 4.0;
+        const double length = data[i + 1] == 255 ? static_cast<double>(raw) : data[i + 1] / 16.0;
+        parts[data[i + 2] % 2].notes.push_back({start, length, data[i + 3] / 255.0, std::uint8_t(data[i + 3] % 128)});
+    }
+    const auto [story, fields] = describe_project(parts, 60.0 + (size ? data[0] : 0) % 120);
+    FUZZ_CHECK(!story.empty());
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include "builtins/daw_commands.h"
 #include "builtins/daw_state.h"
+#include "builtins/daw_style_family.h"
 #include "daw/engine/engine_load.h"
 #include "daw/project/convert.h"
 #include "daw/project/default_chains.h"
@@ -59,10 +60,8 @@ DawReply project_load(DawState& st, const DawArgs& a) {
     return DawValue::num(1);
 }
 
-// The song's style description would be refreshed into the metadata here
-// when the project changed since the last save; song analysis is not part
-// of this build, so nothing is written.
-void refresh_style_description(DawState& st) { st.style_revision = st.revision; }
+// A saved project always carries the current style story and fields.
+void refresh_style_description(DawState& st) { style_story_fields(st); }
 
 // Saving works on a private copy of the project: the engine is locked only
 // while the document is taken, never while files are written.

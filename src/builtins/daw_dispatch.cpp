@@ -24,6 +24,8 @@
 #include "builtins/daw_compose_family.h"
 #include "builtins/daw_nx_family.h"
 #include "builtins/daw_song_family.h"
+#include "builtins/daw_style_family.h"
+#include "builtins/daw_derive_family.h"
 #include "builtins/daw_theory_family.h"
 #include "builtins/daw_trk_family.h"
 
@@ -65,7 +67,9 @@ const DawRoute kRoutes[] = {
     {{"daw_arrx_"}, arrx_builtins, false, arrx_command_names},
     {{"daw_fix_", "daw_arr_"}, fix_builtins, false, fix_command_names},
     {{"daw_th_spec", "daw_th_generate", "daw_th_harm", "daw_th_insert_chord", "daw_roll_arp"}, compose_builtins, false, compose_command_names},
-    {{"daw_th_", "daw_style_", "daw_lib_", "daw_roll_", "daw_derive_"}, theory_builtins, false, theory_command_names},
+    {{"daw_style_", "daw_lib_"}, style_builtins, false, style_command_names},
+    {{"daw_derive_"}, derive_builtins, false, derive_command_names},
+    {{"daw_th_", "daw_roll_"}, theory_builtins, false, theory_command_names},
 };
 
 // "daw_tune_check" is a whole name, not a prefix.

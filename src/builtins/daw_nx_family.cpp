@@ -6,6 +6,7 @@
 #include "builtins/daw_args.h"
 #include "builtins/daw_state.h"
 #include "compose/gestures.h"
+#include "compose/note_gestures.h"
 #include "platform/number_cast.h"
 #include "text/text_case.h"
 
@@ -88,21 +89,11 @@ std::string lanes_text(const daw::Note& n) {
            compose::curve_text(to_curve(n.timbre));
 }
 
-// The nearest later note within a beat after this one's end; its key
-// distance, or none when there is none or it has the same key.
-std::optional<int> slide_interval(const std::vector<daw::Note>& notes, std::size_t i) {
-    const daw::Note& n = notes[i];
-    const daw::Note* best = nullptr;
-    for (std::size_t j = 0; j < notes.size(); ++j) {
-        if (j == i) continue;
-        const daw::Note& m = notes[j];
-        if (!(m.start > n.start + 1e-6 && m.start <= n.start + n.len + 1.0)) continue;
-        if (!best || m.start < best->start - 1e-6 ||
-            (std::fabs(m.start - best->start) <= 1e-6 && std::abs(m.key - n.key) < std::abs(best->key - n.key)))
-            best = &m;
-    }
-    if (!best || best->key == n.key) return std::nullopt;
-    return best->key - n.key;
+std::vector<compose::GestureNote> gesture_notes(const std::vector<daw::Note>& notes) {
+    std::vector<compose::GestureNote> out;
+    out.reserve(notes.size());
+    for (const daw::Note& n : notes) out.push_back({n.start, n.len, n.key, to_curve(n.bend)});
+    return out;
 }
 
 template <class Edit>
@@ -239,21 +230,14 @@ DawReply nx_dispatch(DawState& st, std::string_view name, const DawArgs& a) {
             auto g = st.lock();
             daw::Clip* clip = nx_clip(st, a);
             if (!clip) return DawValue::num(0);
+            std::vector<compose::GestureNote> notes = gesture_notes(clip->notes);
             for (std::uint64_t i : list) {
-                if (i >= clip->notes.size()) continue;
-                daw::Note& n = clip->notes[i];
-                if (shape == "none" || shape == "clear") {
-                    n.bend.clear();
-                    ++changed;
-                    continue;
-                }
-                float depth = amount > 0 ? static_cast<float>(amount) : (shape == "dive" || shape == "riser" ? 12.0f : 3.0f);
-                if (shape == "slide") {
-                    const auto interval = slide_interval(clip->notes, static_cast<std::size_t>(i));
-                    depth = interval ? static_cast<float>(*interval) : 2.0f;
-                }
-                if (auto curve = compose::gesture_pitch_curve(shape, depth, n.len)) {
-                    n.bend = from_curve(*curve);
+                if (i >= clip->notes.size() || shape.empty()) continue;
+                // A slide here always goes to the next note's key (2 up
+                // without one), whatever the amount.
+                const float depth = shape == "slide" ? 0.0f : static_cast<float>(amount);
+                if (compose::set_note_gesture(notes, static_cast<std::size_t>(i), shape, depth)) {
+                    clip->notes[i].bend = from_curve(notes[i].bend);
                     ++changed;
                 }
             }

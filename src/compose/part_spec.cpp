@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "compose/number_text.h"
 #include "music/compose_steps.h"
 #include "music/genre_tables.h"
 #include "music/keys.h"
@@ -95,19 +96,25 @@ void read_register(ComposeSpec& s, std::string_view value) {
     s.range_low = std::min<std::uint8_t>(*a, static_cast<std::uint8_t>(s.range_high - 7));
 }
 
+}  // namespace
+
 std::string shortest_fixed(double v) {
-    char buf[64];
+    char buf[400];
     const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
     return ec == std::errc() ? std::string(buf, end) : std::string("0");
 }
 
 std::string two_decimals(double v) {
-    char buf[64];
+    char buf[400];
     std::snprintf(buf, sizeof buf, "%.2f", v);
     return buf;
 }
 
-}  // namespace
+ComposeSpec default_compose_spec() {
+    ComposeSpec s;
+    s.key = music::MusicKey{1, 0};
+    return s;
+}
 
 ComposeRng compose_rng_of_seed(std::uint64_t seed) {
     ComposeRng r;
@@ -159,7 +166,7 @@ SpecPairs split_spec_text(std::string_view text) { return music::parse_key_value
 
 ComposeSpec parse_compose_spec(const std::vector<const SpecPairs*>& lists, std::uint8_t mode, std::uint8_t tonic,
                                PartRole kind) {
-    ComposeSpec s;
+    ComposeSpec s = default_compose_spec();
     s.key = music::MusicKey{static_cast<std::uint8_t>(mode == 1 ? 1 : 0), static_cast<std::uint8_t>(tonic % 12)};
     s.kind = kind < 6 ? kind : 0;
     const music::GenreStyle* style = nullptr;

@@ -31,6 +31,9 @@ double parse_rate_text(std::string_view text);
 std::vector<std::pair<std::uint8_t, music::ChordQuality>> prog_chords_of_text(std::string_view text,
                                                                              music::MusicKey key);
 
+// Where every request starts: 8 bars of a melody in C minor, keys 60-84,
+// density 0.5, seed 1 and the record's other defaults.
+ComposeSpec default_compose_spec();
 SpecPairs split_spec_text(std::string_view text);
 // Later lists override earlier ones; for each field the last pair wins.
 ComposeSpec parse_compose_spec(const std::vector<const SpecPairs*>& lists, std::uint8_t mode, std::uint8_t tonic,

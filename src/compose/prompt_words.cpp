@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "json/lenient_string.h"
 #include "music/compose_steps.h"
 #include "music/genre_tables.h"
 #include "music/roman.h"
@@ -202,64 +203,9 @@ SpecPairs read_prompt_words(std::string_view text) {
 
 namespace {
 
-// A JSON string starting at the opening quote at `i`; escapes are decoded
-// (a model writes "vii\u00b0" as often as "vii°"). `closed` says whether
-// the closing quote was found; `i` ends just past it, or at the end.
+// A model writes "vii\u00b0" as often as "vii°", so escapes are decoded.
 std::string reply_string(std::string_view s, std::size_t& i, bool& closed) {
-    std::string out;
-    closed = false;
-    ++i;
-    while (i < s.size()) {
-        const char c = s[i];
-        if (c == '"') {
-            ++i;
-            closed = true;
-            return out;
-        }
-        if (c != '\\') {
-            out += c;
-            ++i;
-            continue;
-        }
-        if (i + 1 >= s.size()) {
-            i = s.size();
-            break;
-        }
-        const char e = s[i + 1];
-        i += 2;
-        switch (e) {
-            case 'n': out += '\n'; break;
-            case 't': out += '\t'; break;
-            case 'r': out += '\r'; break;
-            case 'b': out += '\b'; break;
-            case 'f': out += '\f'; break;
-            case 'u': {
-                auto hex4 = [&](std::size_t at, std::uint32_t& v) {
-                    if (at + 4 > s.size()) return false;
-                    const auto [end, ec] = std::from_chars(s.data() + at, s.data() + at + 4, v, 16);
-                    return ec == std::errc() && end == s.data() + at + 4;
-                };
-                std::uint32_t v = 0;
-                if (!hex4(i, v)) {
-                    out += 'u';
-                    break;
-                }
-                i += 4;
-                if (v >= 0xD800 && v < 0xDC00 && i + 6 <= s.size() && s[i] == '\\' && s[i + 1] == 'u') {
-                    std::uint32_t lo = 0;
-                    if (hex4(i + 2, lo) && lo >= 0xDC00 && lo < 0xE000) {
-                        v = 0x10000 + ((v - 0xD800) << 10) + (lo - 0xDC00);
-                        i += 6;
-                    }
-                }
-                if (v >= 0xD800 && v < 0xE000) v = 0xFFFD;
-                text::utf8_append(out, static_cast<char32_t>(v));
-                break;
-            }
-            default: out += e; break;
-        }
-    }
-    return out;
+    return json::read_lenient_string(s, i, &closed);
 }
 
 bool reply_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "json/lenient_string.h"
 #include "text/ascii_case.h"
 #include "text/text_case.h"
 #include "text/utf8.h"
@@ -91,26 +92,7 @@ std::string join_lyric_syllables(const std::vector<LyricSyllable>& syllables) {
 }
 
 std::string read_json_string(const std::u32string& chars, std::size_t& pos) {
-    std::string out;
-    ++pos;
-    while (pos < chars.size()) {
-        const char32_t c = chars[pos];
-        if (c == U'\\') {
-            if (pos + 1 < chars.size()) {
-                text::utf8_append(out, chars[pos + 1]);
-                pos += 2;
-            } else {
-                text::utf8_append(out, c);
-                ++pos;
-            }
-            continue;
-        }
-        ++pos;
-        if (c == U'"') return out;
-        text::utf8_append(out, c);
-    }
-    pos = chars.size();
-    return out;
+    return json::read_lenient_string(chars, pos);
 }
 
 std::size_t intern_script_variable(const std::string& name, float initial, std::vector<std::string>& names,

@@ -26,9 +26,8 @@ struct LyricSyllable {
 };
 std::string join_lyric_syllables(const std::vector<LyricSyllable>& syllables);
 
-// Reads the string whose opening quote is at `pos`; leaves pos just after
-// the closing quote (one past the end without one). A backslash takes the
-// next character literally.
+// Reads the string whose opening quote is at `pos`, JSON escapes decoded;
+// leaves pos just after the closing quote, or at the end without one.
 std::string read_json_string(const std::u32string& chars, std::size_t& pos);
 
 std::size_t intern_script_variable(const std::string& name, float initial, std::vector<std::string>& names,

@@ -20,7 +20,7 @@ std::string unknown(std::string_view name) { return "error: unknown builtin " + 
 // families or core built-ins.
 TEST_F(DawCommands, EveryRoutingRowOwnsItsNames) {
     const auto routes = daw_routes();
-    ASSERT_EQ(routes.size(), 27u);
+    ASSERT_EQ(routes.size(), 29u);
     std::size_t prefixes = 0;
     for (const DawRoute& row : routes) {
         for (std::string_view p : row.prefixes) {

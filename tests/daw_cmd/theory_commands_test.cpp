@@ -64,7 +64,7 @@ TEST_F(DawTheory, AutocorrectDryRunLeavesTheProject) {
 }
 
 TEST_F(DawTheory, UnknownNamesOfTheFamilyAreErrors) {
-    for (const char* name : {"daw_th_keyz", "daw_th_key", "daw_th_specs", "daw_th_generates", "daw_style_edit", "daw_lib_scan", "daw_th_"}) {
+    for (const char* name : {"daw_th_keyz", "daw_th_key", "daw_th_specs", "daw_th_generates", "daw_style_edits", "daw_lib_scans", "daw_derive_", "daw_th_"}) {
         const BuiltinResult r = raw(name, {N(0), N(0)});
         EXPECT_FALSE(r.ok()) << name;
     }

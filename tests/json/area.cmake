@@ -1,1 +1,1 @@
-tovu_area_tests(json DEPS tovu::json)
+tovu_area_tests(json DEPS tovu::json tovu::platform)

@@ -40,11 +40,15 @@ TEST(SmallHelpers, LabelsAndReaders) {
     EXPECT_EQ(join_lyric_syllables({}), "");
     std::u32string s = U"x\"a\\nb\\\"c\"y";
     std::size_t pos = 1;
-    EXPECT_EQ(read_json_string(s, pos), "anb\"c");
+    EXPECT_EQ(read_json_string(s, pos), "a\nb\"c");
     EXPECT_EQ(pos, s.size() - 1);
+    std::u32string degree = U"\"vii\\u00b0 \\q\\ud834\\udd1e\"";
+    pos = 0;
+    EXPECT_EQ(read_json_string(degree, pos), "vii\u00b0 q\U0001D11E");
+    EXPECT_EQ(pos, degree.size());
     std::u32string open = U"\"abc\\";
     pos = 0;
-    EXPECT_EQ(read_json_string(open, pos), "abc\\");
+    EXPECT_EQ(read_json_string(open, pos), "abc");
     EXPECT_EQ(pos, open.size());
     std::vector<std::string> names;
     std::vector<float> values;
