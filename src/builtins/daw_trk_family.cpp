@@ -180,6 +180,8 @@ DawReply trk_export(DawState& st, const DawArgs& args) {
     }
     st.status = "Export Tracker: " + std::to_string(out.size()) + " module(s) in " + folder;
     out.push_back(DawValue::str(summary));
+    return DawValue::items(std::move(out));
+}
 
 // Printable tracker sheets: the HTML print page, and its PDF when asked.
 DawReply trk_pdf(DawState& st, const daw::TrackerView& view, const DawArgs& args) {
