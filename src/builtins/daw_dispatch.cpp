@@ -12,6 +12,7 @@
 #include "builtins/daw_duck_family.h"
 #include "builtins/daw_script_family.h"
 #include "builtins/daw_smp_family.h"
+#include "builtins/daw_songan_family.h"
 #include "builtins/daw_wt_family.h"
 #include "builtins/daw_sheet_family.h"
 #include "builtins/daw_commands.h"
@@ -42,7 +43,8 @@ const DawRoute kRoutes[] = {
     {{"daw_nx_"}, nx_builtins, false, nx_command_names},
     {{"daw_wt_"}, wt_builtins, false, wt_command_names},
     {{"daw_recipe_"}, nullptr},
-    {{"daw_song_an_"}, nullptr},
+    {{"daw_song_an_"}, songan_builtins, false, songan_command_names},
+    {{"daw_song_guide"}, song_guide_builtin, true, song_guide_command_names},
     {{"daw_song_", "daw_deco_", "daw_cycle_", "daw_tune_check"}, assist_or_unknown, false, assist_daw_command_names},
     {{"daw_rvc_", "daw_singer_"}, nullptr},
     {{"daw_ve_"}, nullptr},
@@ -62,11 +64,13 @@ const DawRoute kRoutes[] = {
     {{"daw_th_", "daw_style_", "daw_lib_", "daw_roll_", "daw_derive_"}, theory_builtins, false, theory_command_names},
 };
 
-// "daw_tune_check" is a whole name, not a prefix.
+// "daw_tune_check" and the first entry of a whole-name row are whole names,
+// not prefixes.
 bool row_matches(const DawRoute& r, std::string_view name) {
     for (std::string_view p : r.prefixes) {
         if (p.empty()) break;
-        if (p == "daw_tune_check" ? name == p : name.starts_with(p)) return true;
+        const bool whole = p == "daw_tune_check" || (r.whole_name && p == r.prefixes[0]);
+        if (whole ? name == p : name.starts_with(p)) return true;
     }
     return false;
 }

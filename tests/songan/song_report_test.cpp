@@ -140,7 +140,9 @@ TEST(SongReport, SectionsLabelsAndTexts) {
     auto r = song_report(verse_chorus_song(32), 32, 0, 0);
     EXPECT_EQ(r.bars, 32u);
     ASSERT_EQ(r.sections.size(), 4u);
-    EXPECT_EQ(r.section_names, (std::vector<std::string>{"verse", "chorus", "verse", "chorus"}));
+    // The quiet figure opens as an intro (its group returns, but it is a quiet
+    // start before drums); its return between choruses is a break.
+    EXPECT_EQ(r.section_names, (std::vector<std::string>{"intro", "chorus", "break", "chorus"}));
     EXPECT_EQ(r.section_letters, (std::vector<char32_t>{U'A', U'B', U'A', U'B'}));
     EXPECT_DOUBLE_EQ(r.sections[1].energy, 1.0);
     EXPECT_LT(r.sections[0].energy, r.sections[1].energy);
