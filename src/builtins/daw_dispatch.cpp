@@ -16,6 +16,7 @@
 #include "builtins/daw_fix_family.h"
 #include "builtins/daw_script_family.h"
 #include "builtins/daw_smp_family.h"
+#include "builtins/daw_songan_family.h"
 #include "builtins/daw_wt_family.h"
 #include "builtins/daw_kar_family.h"
 #include "builtins/daw_sheet_family.h"
@@ -50,7 +51,8 @@ const DawRoute kRoutes[] = {
     {{"daw_nx_"}, nx_builtins, false, nx_command_names},
     {{"daw_wt_"}, wt_builtins, false, wt_command_names},
     {{"daw_recipe_"}, nullptr},
-    {{"daw_song_an_"}, nullptr},
+    {{"daw_song_an_"}, songan_builtins, false, songan_command_names},
+    {{"daw_song_guide"}, song_guide_builtin, true, song_guide_command_names},
     {{"daw_song_", "daw_deco_", "daw_cycle_", "daw_tune_check"}, song_builtins, false, song_command_names},
     {{"daw_rvc_", "daw_singer_"}, rvc_builtins, false, rvc_command_names},
     {{"daw_ve_"}, nullptr},
@@ -72,11 +74,13 @@ const DawRoute kRoutes[] = {
     {{"daw_th_", "daw_roll_"}, theory_builtins, false, theory_command_names},
 };
 
-// "daw_tune_check" is a whole name, not a prefix.
+// "daw_tune_check" and the first entry of a whole-name row are whole names,
+// not prefixes.
 bool row_matches(const DawRoute& r, std::string_view name) {
     for (std::string_view p : r.prefixes) {
         if (p.empty()) break;
-        if (p == "daw_tune_check" ? name == p : name.starts_with(p)) return true;
+        const bool whole = p == "daw_tune_check" || (r.whole_name && p == r.prefixes[0]);
+        if (whole ? name == p : name.starts_with(p)) return true;
     }
     return false;
 }

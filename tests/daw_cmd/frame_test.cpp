@@ -20,7 +20,7 @@ std::string unknown(std::string_view name) { return "error: unknown builtin " + 
 // families or core built-ins.
 TEST_F(DawCommands, EveryRoutingRowOwnsItsNames) {
     const auto routes = daw_routes();
-    ASSERT_EQ(routes.size(), 29u);
+    ASSERT_EQ(routes.size(), 30u);
     std::size_t prefixes = 0;
     for (const DawRoute& row : routes) {
         for (std::string_view p : row.prefixes) {
@@ -31,15 +31,18 @@ TEST_F(DawCommands, EveryRoutingRowOwnsItsNames) {
             // A core name behind a prefix would never be reached.
             for (const DawCommand& cmd : daw_core_commands()) EXPECT_FALSE(cmd.name.starts_with(p)) << cmd.name;
             // The sampler family answers a name it does not know on a
-            // track that is not a sampler (here: no track) with an empty list.
-            EXPECT_EQ(c(name), p == "daw_smp_" ? "[]" : unknown(name));
+            // track that is not a sampler (here: no track) with an empty list,
+            // and the guide command a missing file the same way.
+            EXPECT_EQ(c(name), p == "daw_smp_" || p == "daw_song_guide" ? "[]" : unknown(name));
         }
     }
-    EXPECT_EQ(prefixes, 40u);
+    EXPECT_EQ(prefixes, 41u);
     // The longer prefix is tried first; the whole name is not a prefix.
     EXPECT_EQ(daw_route_for("daw_song_an_key"), &routes[9]);
-    EXPECT_EQ(daw_route_for("daw_song_plan"), &routes[10]);
-    EXPECT_EQ(daw_route_for("daw_tune_check"), &routes[10]);
+    EXPECT_EQ(daw_route_for("daw_song_guide"), &routes[10]);
+    EXPECT_EQ(daw_route_for("daw_song_guides"), &routes[11]);
+    EXPECT_EQ(daw_route_for("daw_song_plan"), &routes[11]);
+    EXPECT_EQ(daw_route_for("daw_tune_check"), &routes[11]);
     EXPECT_EQ(daw_route_for("daw_tune_checks"), nullptr);
     EXPECT_EQ(daw_route_for("daw_chopx_run"), &routes[0]);
 }

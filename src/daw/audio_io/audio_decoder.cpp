@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 
@@ -38,6 +40,29 @@ std::variant<DecodedAudio, std::string> decode_audio_file(const std::string& pat
     auto wav = decode_wav_file(path);
     if (std::holds_alternative<DecodedAudio>(wav)) return wav;
     return "probe failed: no audio decoder: " + why;
+}
+
+std::variant<AudioHead, std::string> decode_audio_head(const std::string& path, double max_seconds) {
+    if (auto refused = refuse_special_file(path)) return *refused;
+    std::string why;
+    AudioHead head;
+    std::uint64_t header_frames = 0;
+    if (const AudioCodecs* codecs = audio_codecs(why)) {
+        auto got = codecs->decode_head(path, max_seconds, header_frames);
+        if (auto* err = std::get_if<std::string>(&got)) return *err;
+        head.audio = std::move(std::get<DecodedAudio>(got));
+    } else {
+        auto wav = decode_wav_file(path);
+        if (!std::holds_alternative<DecodedAudio>(wav)) return "probe failed: no audio decoder: " + why;
+        head.audio = std::move(std::get<DecodedAudio>(wav));
+    }
+    const double rate = head.audio.rate > 0 ? static_cast<double>(head.audio.rate) : 1.0;
+    const double decoded = static_cast<double>(head.audio.stereo.size() / 2);
+    head.seconds = std::max(static_cast<double>(header_frames), decoded) / rate;
+    // Keep no more than the limit (the one extra frame only told the length).
+    const double keep = std::floor(std::max(max_seconds, 0.0) * rate);
+    if (decoded > keep) head.audio.stereo.resize(static_cast<std::size_t>(keep) * 2);
+    return head;
 }
 
 std::variant<DecodedAudio, std::string> decode_audio_bytes(std::string_view bytes) {

@@ -18,4 +18,13 @@ std::variant<DecodedAudio, std::string> decode_audio_file(const std::string& pat
 // another file, for one).
 std::variant<DecodedAudio, std::string> decode_audio_bytes(std::string_view bytes);
 
+// The beginning of a recording that may be too long to hold: at most
+// max_seconds are decoded, and `seconds` is the whole length as far as the
+// header or the decoded samples tell (above max_seconds when it is longer).
+struct AudioHead {
+    DecodedAudio audio;
+    double seconds = 0;
+};
+std::variant<AudioHead, std::string> decode_audio_head(const std::string& path, double max_seconds);
+
 }  // namespace tovu::daw

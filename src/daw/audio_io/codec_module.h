@@ -44,6 +44,11 @@ struct AudioCodecs {
     int (*vorbis_finish)(VorbisStream* s);
     std::vector<std::uint8_t>& (*vorbis_pages)(VorbisStream* s);
     void (*vorbis_close)(VorbisStream* s);
+    // At most the first max_seconds of a file (plus one frame), with the
+    // frame count its header states in header_frames; no samples when the
+    // header already says the file is longer.
+    std::variant<DecodedAudio, std::string> (*decode_head)(const std::string& path, double max_seconds,
+                                                           std::uint64_t& header_frames);
 };
 
 // The codec module's functions, opened once; null when the module cannot be

@@ -7,6 +7,7 @@
 #include <vorbis/vorbisenc.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -29,7 +30,8 @@ struct SndClose {
 using SndFile = std::unique_ptr<SNDFILE, SndClose>;
 
 // Everything of an opened stream, as decode_audio_file gives it.
-std::variant<DecodedAudio, std::string> read_all(SndFile f, const SF_INFO& info) {
+std::variant<DecodedAudio, std::string> read_all(SndFile f, const SF_INFO& info,
+                                                 std::uint64_t max_frames = std::numeric_limits<std::uint64_t>::max()) {
     if (!f) return "probe failed: " + std::string(sf_strerror(nullptr));
     if (info.channels <= 0 || info.samplerate <= 0) return std::string("probe failed: no audio stream");
     const std::size_t ch = static_cast<std::size_t>(info.channels);
@@ -42,10 +44,12 @@ std::variant<DecodedAudio, std::string> read_all(SndFile f, const SF_INFO& info)
     try {
         piece.resize(kFrames * ch);
         if (info.frames > 0 && static_cast<std::uint64_t>(info.frames) < std::numeric_limits<std::size_t>::max() / 4)
-            out.stereo.reserve(static_cast<std::size_t>(info.frames) * 2);
-        for (;;) {
-            const sf_count_t got = sf_readf_float(f.get(), piece.data(), static_cast<sf_count_t>(kFrames));
+            out.stereo.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(info.frames, max_frames)) * 2);
+        for (std::uint64_t read = 0; read < max_frames;) {
+            const std::uint64_t want = std::min<std::uint64_t>(kFrames, max_frames - read);
+            const sf_count_t got = sf_readf_float(f.get(), piece.data(), static_cast<sf_count_t>(want));
             if (got <= 0) break;
+            read += static_cast<std::uint64_t>(got);
             for (sf_count_t k = 0; k < got; ++k) {
                 const float* fr = piece.data() + static_cast<std::size_t>(k) * ch;
                 out.stereo.push_back(fr[0]);
@@ -63,6 +67,27 @@ std::variant<DecodedAudio, std::string> decode(const std::string& path) {
     SF_INFO info{};
     SndFile f(sf_open(path.c_str(), SFM_READ, &info));
     return read_all(std::move(f), info);
+}
+
+// At most the first max_seconds (and one frame more, so that a longer
+// stream shows as longer) of a file, with the frame count its header
+// states; a header over the limit answers at once with no samples.
+std::variant<DecodedAudio, std::string> decode_head(const std::string& path, double max_seconds,
+                                                   std::uint64_t& header_frames) {
+    SF_INFO info{};
+    SndFile f(sf_open(path.c_str(), SFM_READ, &info));
+    header_frames = info.frames > 0 ? static_cast<std::uint64_t>(info.frames) : 0;
+    if (!f) return "probe failed: " + std::string(sf_strerror(nullptr));
+    if (info.channels <= 0 || info.samplerate <= 0) return std::string("probe failed: no audio stream");
+    const double limit = std::floor(max_seconds * info.samplerate);
+    const std::uint64_t max_frames = !(limit >= 0) ? 1 : limit >= 1e15 ? std::uint64_t{1000000000000000} : static_cast<std::uint64_t>(limit) + 1;
+    if (header_frames > max_frames) {
+        DecodedAudio none;
+        none.rate = static_cast<std::uint32_t>(info.samplerate);
+        none.channels = static_cast<std::uint32_t>(info.channels);
+        return none;
+    }
+    return read_all(std::move(f), info, max_frames);
 }
 
 // A byte span read through libsndfile's virtual I/O: the library sees a
@@ -296,7 +321,7 @@ std::vector<std::uint8_t>& vorbis_pages(VorbisStream* s) { return encoder(s).out
 void vorbis_close(VorbisStream* s) { delete reinterpret_cast<VorbisEncoder*>(s); }
 
 constexpr AudioCodecs kCodecs{decode, decode_bytes, flac_open, flac_encode, flac_finish, flac_bytes, flac_close, vorbis_open, vorbis_encode, vorbis_finish, vorbis_pages,
-                              vorbis_close};
+                              vorbis_close, decode_head};
 
 }  // namespace
 

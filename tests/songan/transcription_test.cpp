@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "music/voicing.h"
+#include "songan/transcription.h"
+
+namespace tovu::songan {
+namespace {
+
+using music::SungNote;
+
+std::vector<SungNote> tones(int count, double spacing, double length = 0.4) {
+    std::vector<SungNote> out;
+    for (int i = 0; i < count; ++i)
+        out.push_back({1.0 + i * spacing, 1.0 + i * spacing + length, 60.0 + (i % 5), 0.8f});
+    return out;
+}
+
+TEST(BeatGridTranscription, FewNotesAndHints) {
+    EXPECT_FALSE(beat_grid_from_notes(tones(3, 1.0), 0, 10, 0).has_value());
+    for (int n : {4, 5}) {
+        auto g = beat_grid_from_notes(tones(n, 1.0), 0, 10, 0);
+        ASSERT_TRUE(g.has_value());
+        EXPECT_EQ(g->tempo, 120.0);
+        EXPECT_EQ(g->tempo_estimated, 1);
+    }
+    auto hinted = beat_grid_from_notes(tones(8, 0.5), 0, 10, 96);
+    ASSERT_TRUE(hinted.has_value());
+    EXPECT_EQ(hinted->tempo, 96.0);
+    EXPECT_EQ(hinted->tempo_estimated, 0);
+}
+
+TEST(BeatGridTranscription, TempoOfARegularPulse) {
+    // Notes every 0.5 s (120 BPM), and every 0.6 s (100 BPM).
+    for (double period : {0.5, 0.6}) {
+        const double tempo = estimate_tempo_from_notes(tones(32, period, 0.2));
+        EXPECT_NEAR(tempo, 60.0 / period, 60.0 / period * 0.04) << period;
+        EXPECT_GE(tempo, 67.9);
+        EXPECT_LE(tempo, 185.4);
+        EXPECT_NEAR(tempo * 10, std::round(tempo * 10), 1e-9);
+    }
+}
+
+TEST(BeatGridTranscription, OriginIsTheLastDownbeatBeforeTheFirstNote) {
+    EXPECT_EQ(estimate_grid_origin({}, 120), 0.0);
+    const auto notes = tones(16, 0.5, 0.4);
+    const double origin = estimate_grid_origin(notes, 120);
+    EXPECT_LE(origin, notes.front().start + 0.06 + 1e-9);
+    EXPECT_GT(origin, notes.front().start + 0.06 - 2.0 - 1e-9);
+    // The origin sits on the half-beat grid of the onsets.
+    const double phase = std::fmod(notes.front().start - origin, 0.25);
+    EXPECT_TRUE(phase < 1e-6 || 0.25 - phase < 1e-6) << phase;
+}
+
+TEST(BeatGridTranscription, NotesOnTheGrid) {
+    // 0.26 and 0.3 beats both land on 0.25: the longer survives.
+    std::vector<SungNote> sung = {{0.13, 0.4, 60, 0.8f}, {0.15, 1.2, 62, 0.8f}, {1.0, 1.05, 64, 0.7f}};
+    const auto grid = notes_on_beat_grid(sung, 120, 0);
+    ASSERT_EQ(grid.size(), 2u);
+    EXPECT_EQ(grid[0].start, 0.25);
+    EXPECT_EQ(grid[0].key, 62);
+    // Overlaps are cut at the next start: 0.25 + 2.25 beats would run past 2.
+    EXPECT_EQ(grid[0].length, 1.75);
+    EXPECT_EQ(grid[1].start, 2.0);
+    EXPECT_EQ(grid[1].length, 0.25);  // never shorter than a quarter beat
+    EXPECT_NEAR(grid[1].weight, 0.7, 1e-6);
+}
+
+music::FittedChord chord(const char* label) {
+    music::FittedChord c;
+    c.label = label;
+    return c;
+}
+
+TEST(BeatGridTranscription, ProgressionSummaries) {
+    auto chart = [](std::initializer_list<const char*> labels) {
+        std::vector<music::FittedChord> out;
+        for (const char* l : labels) out.push_back(chord(l));
+        return out;
+    };
+    EXPECT_EQ(progression_summary(chart({"I", "V", "vi", "IV", "I", "V", "vi", "IV"}), 0, 8), "I V vi IV");
+    EXPECT_EQ(progression_summary(chart({"I", "I", "V", "V"}), 0, 4), "I V");
+    EXPECT_EQ(progression_summary(chart({"I", "I", "I", "I"}), 0, 4), "");
+    EXPECT_EQ(progression_summary(chart({"I"}), 0, 1), "");
+    EXPECT_EQ(progression_summary(chart({"I", "V", "I", "V", "I"}), 0, 5), "I V");
+    EXPECT_EQ(progression_summary(chart({"I", "V"}), 5, 4), "");
+}
+
+TEST(BeatGridTranscription, SkeletonWithoutSections) {
+    // A short phrase: no report sections, so intro, verse and outro.
+    std::vector<SungNote> sung;
+    for (int i = 0; i < 8; ++i) sung.push_back({0.5 * i, 0.5 * i + 0.4, 60.0 + (i % 3) * 2, 0.8f});
+    const auto t = summarise_transcription(5, sung, 0, 120, false, 0);
+    ASSERT_EQ(t.section_names, (std::vector<std::string>{"intro", "verse", "outro"}));
+    EXPECT_EQ(t.sections[0].bars, 4u);
+    EXPECT_EQ(t.sections[0].energy, 0.35);
+    EXPECT_EQ(t.sections[1].energy, 0.6);
+    EXPECT_EQ(t.sections[2].energy, 0.3);
+    EXPECT_EQ(t.intro_bars, 4u);
+    EXPECT_EQ(t.first_note_time, 0.0);
+    EXPECT_EQ(t.report.parts.size(), 1u);
+    EXPECT_EQ(t.report.parts[0].first, "Acapella");
+    EXPECT_EQ(t.chords.size(), t.sections[1].bars);
+    const auto none = summarise_transcription(5, {}, 0, 120, true, 0);
+    EXPECT_TRUE(std::isinf(none.first_note_time));
+    EXPECT_EQ(none.sections[1].energy, 0.4);  // silent verse
+}
+
+}  // namespace
+}  // namespace tovu::songan
