@@ -28,6 +28,8 @@ packages=(
   # SoundFont banks, the programs that check the sample players, the peers
   # the render benchmark measures against, and real General MIDI songs
   fluidsynth timidity fluid-soundfont-gm planetblupi-music-midi aubio-tools python3-numpy python3-scipy
+  # spoken shouts for the slicer's sample files
+  espeak-ng
   # independent module players that open the tracker modules the workstation writes
   openmpt123 xmp mikmod
   # networking
