@@ -21,7 +21,7 @@ packages=(
   # the music workstation: audio files, MIDI devices, and the programs tests
   # use to check written files
   libsndfile1-dev libflac-dev libvorbis-dev libogg-dev librtmidi-dev
-  libavformat-dev libavcodec-dev libswresample-dev
+  libavformat-dev libavcodec-dev libswresample-dev libkissfft-dev
   sox flac vorbis-tools ffmpeg libxml2-utils unzip
   # the program visualisers' SVG documents are checked by rendering them
   librsvg2-bin

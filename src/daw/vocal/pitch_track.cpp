@@ -1,0 +1,154 @@
+#include "daw/vocal/pitch_track.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+namespace tovu::daw::vocal {
+
+namespace {
+
+// Truncation toward zero, negatives and NaN giving 0.
+int count_of(double v) {
+    if (!(v > 0.0)) return 0;
+    if (v >= 2147483647.0) return 2147483647;
+    return static_cast<int>(v);
+}
+
+}  // namespace
+
+PitchGrid pitch_grid(float sample_rate) {
+    PitchGrid g;
+    const float q = sample_rate / 12000.0f;
+    g.decimation = std::max(1, count_of(std::round(q)));
+    g.rate = static_cast<double>(sample_rate) / g.decimation;
+    g.hop = std::max(1, count_of(std::floor(0.005 * g.rate)));
+    g.window = count_of(std::floor(0.036 * g.rate));
+    g.max_lag = std::min(g.window, count_of(std::floor(g.rate / 70.0)));
+    g.min_lag = count_of(std::floor(std::max(g.rate / 800.0, 2.0)));
+    return g;
+}
+
+std::vector<float> downmix_to_mono(std::span<const float> stereo) {
+    std::vector<float> out(stereo.size() / 2);
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = (stereo[2 * i] + stereo[2 * i + 1]) * 0.5f;
+    return out;
+}
+
+std::vector<float> frames_to_mono(std::span<const float> interleaved, int channels) {
+    if (channels < 2) channels = 2;
+    const auto ch = static_cast<std::size_t>(channels);
+    std::vector<float> out(interleaved.size() / ch);
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = (interleaved[i * ch] + interleaved[i * ch + 1]) * 0.5f;
+    return out;
+}
+
+std::vector<float> pitched_frames(std::span<const float> hz) {
+    std::vector<float> out;
+    for (float f : hz)
+        if (f > 20.0f) out.push_back(f);
+    return out;
+}
+
+PitchCurve track_vocal_pitch(std::span<const float> x, float sample_rate) {
+    const PitchGrid g = pitch_grid(sample_rate);
+    const std::size_t D = static_cast<std::size_t>(g.decimation);
+
+    // 1. Block means.
+    std::vector<float> y((x.size() + D - 1) / D);
+    for (std::size_t b = 0; b < y.size(); ++b) {
+        const std::size_t from = b * D, to = std::min(x.size(), from + D);
+        float s = 0.0f;
+        for (std::size_t i = from; i < to; ++i) s += x[i];
+        y[b] = D == 1 ? x[from] : s / static_cast<float>(to - from);
+    }
+    const std::ptrdiff_t N = static_cast<std::ptrdiff_t>(y.size());
+
+    // 2. Global level.
+    float sq = 0.0f;
+    for (float v : y) sq += v * v;
+    const float G = std::sqrt(sq / static_cast<float>(std::max<std::ptrdiff_t>(N, 1)));
+    const float gate = 0.06f * G;
+
+    // 3. Result and work arrays.
+    const std::size_t F = static_cast<std::size_t>(N / g.hop) + 1;
+    PitchCurve curve;
+    curve.frame_period = static_cast<double>(g.hop) / g.rate;
+    curve.hz.assign(F, 0.0f);
+    const int W = g.window, Lmax = g.max_lag, Lmin = g.min_lag;
+    std::vector<float> d(static_cast<std::size_t>(Lmax) + 2, 0.0f), dn(static_cast<std::size_t>(Lmax) + 2, 1.0f);
+    auto at = [&](std::ptrdiff_t i) { return i >= 0 && i < N ? y[static_cast<std::size_t>(i)] : 0.0f; };
+
+    // 4. Frames.
+    for (std::size_t k = 0; k < F; ++k) {
+        const std::ptrdiff_t s = static_cast<std::ptrdiff_t>(k) * g.hop - W / 2;
+        float e = 0.0f;
+        for (int j = 0; j < W; j += 2) {
+            const float v = at(s + j);
+            e += v * v;
+        }
+        const float level = std::sqrt(e / static_cast<float>(std::max(W / 2, 1)));
+        if (level < gate || level < 1e-4f) continue;
+        if (Lmax <= Lmin) continue;
+        for (int tau = 1; tau <= Lmax; ++tau) {
+            float acc = 0.0f;
+            for (int j = 0; j < W; ++j) {
+                const float diff = at(s + j) - at(s + j + tau);
+                acc += diff * diff;
+            }
+            d[static_cast<std::size_t>(tau)] = acc;
+        }
+        dn[0] = 1.0f;
+        float run = 0.0f;
+        for (int tau = 1; tau <= Lmax; ++tau) {
+            run += d[static_cast<std::size_t>(tau)];
+            dn[static_cast<std::size_t>(tau)] =
+                run > 0.0f ? d[static_cast<std::size_t>(tau)] * static_cast<float>(tau) / run : 1.0f;
+        }
+        int period = -1;
+        for (int tau = Lmin; tau <= Lmax - 1; ++tau) {
+            if (dn[static_cast<std::size_t>(tau)] < 0.16f) {
+                int t = tau;
+                while (t + 1 <= Lmax - 1 && dn[static_cast<std::size_t>(t + 1)] < dn[static_cast<std::size_t>(t)]) ++t;
+                period = t;
+                break;
+            }
+        }
+        if (period < 0) {
+            float best = 1.0f;
+            int where = -1;
+            for (int tau = Lmin; tau <= Lmax - 1; ++tau)
+                if (dn[static_cast<std::size_t>(tau)] < best) best = dn[static_cast<std::size_t>(tau)], where = tau;
+            if (where < 0 || best >= 0.28f) continue;
+            period = where;
+        }
+        const double a = dn[static_cast<std::size_t>(period - 1)], b = dn[static_cast<std::size_t>(period)],
+                     c = dn[static_cast<std::size_t>(period + 1)];
+        const double q = a - 2.0 * b + c;
+        const double offset = std::fabs(q) > 1e-9 ? 0.5 * (a - c) / q : 0.0;
+        curve.hz[k] = static_cast<float>(g.rate / (period + offset));
+    }
+
+    // 5. Median of the voiced frames among five, from the raw values.
+    if (F >= 5) {
+        const std::vector<float> raw = curve.hz;
+        float pick[5];
+        for (std::size_t k = 2; k + 3 <= F; ++k) {
+            if (!(raw[k] > 0.0f)) continue;
+            int n = 0;
+            for (std::size_t j = k - 2; j <= k + 2; ++j)
+                if (raw[j] > 0.0f) pick[n++] = raw[j];
+            std::sort(pick, pick + n);
+            curve.hz[k] = pick[n / 2];
+        }
+    }
+    // 6. Isolated voiced frames go.
+    if (F >= 3) {
+        const std::vector<float> smooth = curve.hz;
+        for (std::size_t k = 1; k + 2 <= F; ++k)
+            if (smooth[k] > 0.0f && smooth[k - 1] == 0.0f && smooth[k + 1] == 0.0f) curve.hz[k] = 0.0f;
+    }
+    return curve;
+}
+
+}  // namespace tovu::daw::vocal

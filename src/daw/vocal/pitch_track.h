@@ -1,0 +1,39 @@
+// Frame-by-frame fundamental of monophonic audio (sung or spoken voice, a
+// single melodic instrument): a difference-function period detector on a
+// signal decimated to about 12 kHz, then a median smoother and the removal
+// of isolated voiced frames. Every vocal tool shares this one tracker.
+#pragma once
+
+#include <span>
+#include <vector>
+
+namespace tovu::daw::vocal {
+
+struct PitchCurve {
+    std::vector<float> hz;      // one per frame; 0 for an unvoiced frame; never empty
+    double frame_period = 0.0;  // seconds between frames (about 0.005)
+};
+
+// The analysis grid a sample rate gives.
+struct PitchGrid {
+    int decimation = 1;
+    double rate = 0.0;  // analysis rate after decimation
+    int hop = 1;
+    int window = 0;
+    int max_lag = 0;
+    int min_lag = 0;
+};
+PitchGrid pitch_grid(float sample_rate);
+
+PitchCurve track_vocal_pitch(std::span<const float> mono, float sample_rate);
+
+// Interleaved stereo -> one sample per complete pair, (left + right) / 2.
+std::vector<float> downmix_to_mono(std::span<const float> stereo);
+inline std::vector<float> stereo_to_mono(std::span<const float> stereo) { return downmix_to_mono(stereo); }
+// Interleaved frames of `channels` (at least 2) -> the mean of each frame's
+// first two channels; an incomplete last frame is dropped.
+std::vector<float> frames_to_mono(std::span<const float> interleaved, int channels);
+// The frequencies above 20 Hz, in order.
+std::vector<float> pitched_frames(std::span<const float> hz);
+
+}  // namespace tovu::daw::vocal
