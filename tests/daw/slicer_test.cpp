@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "daw/analysis/sample_pitch.h"
 #include "daw/slicer/slicer_audio_cache.h"
 #include "daw/slicer/tovu_slicer.h"
 #include "daw/util/sample_reductions.h"
@@ -267,6 +268,41 @@ TEST_F(Slicer, PitchedSlicesFollowTheChordsFromTheSongPosition) {
     const std::vector<std::pair<double, std::uint8_t>> notes = {{1.0, 48}, {9.0, 48}};
     s.set_plan(notes);
     EXPECT_EQ(s.plan(), (std::vector<PitchPlanEntry>{{0, -100}, {0, 100}}));
+}
+
+}  // namespace
+}  // namespace tovu::daw
+
+namespace tovu::daw {
+namespace {
+
+TEST(SlicePitch, SteadyToneAndItsLimits) {
+    std::vector<float> mono(44100);
+    for (std::size_t i = 0; i < mono.size(); ++i) mono[i] = 0.5f * static_cast<float>(std::sin(2 * M_PI * 440.0 * i / 44100.0));
+    const auto a4 = detect_sample_pitch(mono, 0, mono.size(), 44100);
+    ASSERT_TRUE(a4);
+    EXPECT_NEAR(a4->pitch, 69.0f, 0.05f);
+    EXPECT_LT(a4->spread, 5.0f);
+    EXPECT_GE(a4->confidence, 0.9f);
+    // Exactly rate / 50 samples: no pitch; an end past the signal is cut.
+    EXPECT_FALSE(detect_sample_pitch(mono, 0, 882, 44100));
+    EXPECT_FALSE(detect_sample_pitch(mono, 44000, 99999, 44100));
+    EXPECT_FALSE(detect_sample_pitch(std::vector<float>(44100, 0.0f), 0, 44100, 44100));
+    EXPECT_EQ(voiced_midi_pitches(std::vector<float>{55, 440, 1500, 0, 880}), (std::vector<float>{69, 81}));
+}
+
+TEST_F(Slicer, ASungToneSliceKnowsItsPitch) {
+    // Mode 0.75, two slices of a 1 s tone at 220 Hz: each finds MIDI 57.
+    TovuSlicer s(44100);
+    s.set_param("mode", 0.75f);
+    s.set_param("count", 0.0f);
+    ASSERT_FALSE(s.load_audio(tone_file("tone.wav", 1.0), false));
+    ASSERT_EQ(s.slices().size(), 2u);
+    for (const SlicerSlice& slice : s.slices()) {
+        ASSERT_TRUE(slice.has_pitch);
+        EXPECT_NEAR(slice.pitch, 57.0f, 0.05f);
+        EXPECT_GE(slice.pitch_confidence, 0.3f);
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "daw/analysis/audio_onsets.h"
+#include "daw/analysis/sample_pitch.h"
 #include "daw/analysis/slice_points.h"
 #include "daw/analysis/tempo_estimate.h"
 #include "daw/sampler/time_stretch.h"
@@ -160,10 +161,18 @@ void TovuSlicer::set_slices_from_positions(std::vector<std::uint32_t> starts) {
 }
 
 void TovuSlicer::compute_slice_pitches() {
-    // The pitch of a slice comes from the sung-audio pitch tracker; until it is
-    // wired in no slice reports one, so no slice is tuned.
     if (!audio_) return;
-    for (SlicerSlice& s : slices_) s.has_pitch = false;
+    const std::vector<float> mono = mix_to_mono(*audio_);
+    for (SlicerSlice& s : slices_) {
+        const std::size_t end = std::min<std::size_t>(mono.size(), s.end);
+        const std::optional<ChopPitch> p =
+            s.start < end ? detect_sample_pitch(mono, s.start, end, source_rate_) : std::nullopt;
+        s.has_pitch = p.has_value();
+        if (!p) continue;
+        s.pitch = p->pitch;
+        s.pitch_confidence = p->confidence;
+        s.pitch_figures = {p->voiced, p->spread};
+    }
 }
 
 void TovuSlicer::rebuild_stretch() {
