@@ -25,7 +25,7 @@ packages=(
   # use to check written files
   libsndfile1-dev libflac-dev libvorbis-dev libogg-dev librtmidi-dev
   libavformat-dev libavcodec-dev libswresample-dev libkissfft-dev
-  sox flac vorbis-tools ffmpeg libxml2-utils unzip midicsv
+  sox flac vorbis-tools ffmpeg libxml2-utils unzip
   # the readers that check the sheet music, PDFs and karaoke pages: MusicXML
   # through lilypond's musicxml2ly, PDFs through poppler and qpdf, and a
   # headless Chromium that prints the score pages and runs the karaoke page
@@ -37,6 +37,8 @@ packages=(
   fluidsynth timidity fluid-soundfont-gm planetblupi-music-midi aubio-tools python3-numpy python3-scipy
   # reads written MIDI files back as text, to check composed notes
   midicsv
+  # spoken shouts for the slicer's sample files
+  espeak-ng
   # independent module players that open the tracker modules the workstation writes
   openmpt123 xmp mikmod
   # networking

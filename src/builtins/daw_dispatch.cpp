@@ -17,6 +17,10 @@
 #include "builtins/daw_script_family.h"
 #include "builtins/daw_smp_family.h"
 #include "builtins/daw_songan_family.h"
+#include "builtins/daw_key_family.h"
+#include "builtins/daw_ve_family.h"
+#include "builtins/daw_vm_family.h"
+#include "builtins/daw_vox_family.h"
 #include "builtins/daw_wt_family.h"
 #include "builtins/daw_kar_family.h"
 #include "builtins/daw_sheet_family.h"
@@ -43,7 +47,7 @@ DawReply assist_or_unknown(DawState&, std::string_view name, const DawArgs& args
 
 const DawRoute kRoutes[] = {
     {{"daw_chopx_"}, nullptr},
-    {{"daw_vox_"}, nullptr},
+    {{"daw_vox_"}, vox_builtins, false, vox_command_names},
     {{"daw_slc_"}, nullptr},
     {{"daw_imp_"}, nullptr},
     {{"daw_mix_"}, nullptr},
@@ -55,15 +59,15 @@ const DawRoute kRoutes[] = {
     {{"daw_song_guide"}, song_guide_builtin, true, song_guide_command_names},
     {{"daw_song_", "daw_deco_", "daw_cycle_", "daw_tune_check"}, song_builtins, false, song_command_names},
     {{"daw_rvc_", "daw_singer_"}, rvc_builtins, false, rvc_command_names},
-    {{"daw_ve_"}, nullptr},
-    {{"daw_vm_"}, nullptr},
+    {{"daw_ve_"}, ve_builtins, false, ve_command_names},
+    {{"daw_vm_"}, vm_builtins, false, vm_command_names},
     {{"daw_smp_"}, smp_builtins, false, smp_command_names},
     {{"daw_sheet_"}, daw_sheet_family, false, daw_sheet_command_names},
     {{"daw_kar_"}, daw_kar_family, false, daw_kar_command_names},
     {{"daw_cloud_"}, daw_cloud_family, false, daw_cloud_command_names},
     {{"daw_trk_"}, trk_builtins, false, trk_command_names},
     {{"daw_duck_"}, duck_builtins, false, duck_command_names},
-    {{"daw_key_"}, nullptr},
+    {{"daw_key_"}, key_builtins, false, key_command_names},
     {{"daw_lyrf_"}, lyrf_builtins, false, lyrf_command_names},
     {{"daw_artic_"}, assist_or_unknown, false, assist_daw_command_names},
     {{"daw_arrx_"}, arrx_builtins, false, arrx_command_names},

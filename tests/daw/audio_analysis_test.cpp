@@ -104,7 +104,9 @@ TEST(AudioAnalysis, OnsetsLandJustBeforeEachAttack) {
         EXPECT_EQ(o[i].frame % 220, 0u);
         EXPECT_GT(o[i].strength, 0.7f);
         EXPECT_LE(o[i].strength, 1.0f);
-        if (i) EXPECT_GT(o[i].frame, o[i - 1].frame);
+        if (i > 0) {
+            EXPECT_GT(o[i].frame, o[i - 1].frame);
+        }
     }
 }
 
@@ -185,11 +187,13 @@ TEST(AudioAnalysis, ClickTracksAgreeWithAubio) {
     for (double bpm : {92.0, 128.0, 170.0}) {
         const double period = 60 / bpm;
         const std::string path = (dir / ("click_" + std::to_string(static_cast<int>(bpm)) + "bpm.wav")).string();
+        // 80 ms noise bursts that fade over their last 60 ms, a quarter second
+        // of silence in front.
         std::ostringstream pad;
-        pad << period - 0.03;
+        pad << period - 0.08;
         const auto made = platform::run_process({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", path, "synth",
-                                                 "0.03", "whitenoise", "fade", "0", "0.03", "0.025", "pad", "0",
-                                                 pad.str(), "repeat", "23"});
+                                                 "0.08", "whitenoise", "fade", "0", "0.08", "0.06", "gain", "-3",
+                                                 "pad", "0", pad.str(), "repeat", "23", "pad", "0.25", "0"});
         ASSERT_TRUE(made.started && made.exit_code == 0) << made.error;
         auto decoded = decode_sample_file(path);
         ASSERT_TRUE(std::holds_alternative<SamplePtr>(decoded));

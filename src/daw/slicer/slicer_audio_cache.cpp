@@ -1,0 +1,68 @@
+#include "daw/slicer/slicer_audio_cache.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "daw/sampler/sample_decode.h"
+
+namespace tovu::daw {
+
+namespace {
+
+struct CacheEntry {
+    std::string path;
+    std::uint64_t size = 0;
+    std::int64_t mtime_ns = 0;
+    SlicerAudio audio;
+};
+
+constexpr std::size_t kCacheEntries = 6;
+
+std::mutex& cache_lock() {
+    static std::mutex m;
+    return m;
+}
+
+std::vector<CacheEntry>& cache() {
+    static std::vector<CacheEntry> entries;
+    return entries;
+}
+
+}  // namespace
+
+std::variant<SlicerAudio, std::string> slicer_audio_for(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return path + ": " + std::strerror(errno);
+    if (!S_ISREG(st.st_mode)) return path + ": not a file";
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    const std::int64_t mtime = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    {
+        const std::lock_guard<std::mutex> hold(cache_lock());
+        for (const CacheEntry& e : cache())
+            if (e.path == path && e.size == size && e.mtime_ns == mtime) return e.audio;
+    }
+    auto decoded = decode_sample_file(path);
+    if (auto* err = std::get_if<std::string>(&decoded)) return std::move(*err);
+    const SamplePtr& s = std::get<SamplePtr>(decoded);
+    SlicerAudio audio{std::make_shared<const std::vector<float>>(s->values), s->rate};
+    const std::lock_guard<std::mutex> hold(cache_lock());
+    cache().push_back({path, size, mtime, audio});
+    if (cache().size() > kCacheEntries) cache().erase(cache().begin());
+    return audio;
+}
+
+std::size_t slicer_audio_cache_size() {
+    const std::lock_guard<std::mutex> hold(cache_lock());
+    return cache().size();
+}
+
+void slicer_audio_cache_clear() {
+    const std::lock_guard<std::mutex> hold(cache_lock());
+    cache().clear();
+}
+
+}  // namespace tovu::daw
