@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "builtins/daw_state.h"
+#include "builtins/daw_vocal_common.h"
 #include "daw/vocal/vox_take.h"
 #include "daw_fixture.h"
 #include "platform/process_runner.h"
@@ -57,6 +58,15 @@ protected:
         return t;
     }
 };
+
+TEST(VocalFileNames, SafeNamesKeepLettersAndDigitsOnly) {
+    EXPECT_EQ(safe_name("My Song (take 2)!"), "My_Song__take_2__");
+    EXPECT_EQ(safe_name("../../etc/passwd"), "______etc_passwd");
+    EXPECT_EQ(safe_name(std::string(50, 'a')), std::string(40, 'a'));
+    EXPECT_EQ(safe_name("caf\xc3\xa9 \xea\xb0\x80"), "caf\xc3\xa9_\xea\xb0\x80");
+    EXPECT_EQ(strip_suffixes("vocal (tuned) (tuned)", " (tuned)"), "vocal");
+    EXPECT_EQ(trim_blanks("  a b "), "a b");
+}
 
 TEST_F(VocalCommands, ScaleAndTemperamentNames) {
     EXPECT_EQ(c("daw_vm_scales"),
