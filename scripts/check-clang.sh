@@ -42,6 +42,13 @@ for e in json.load(open(os.path.join(d, "compile_commands.json"))):
     out += ["-fsyntax-only", "-Wno-unknown-warning-option"]
     sys.stdout.write("cd " + shlex.quote(e["directory"]) + " && " + shlex.join(out) + "\0")
 PY
+# Tables generated at build time (headers and .inc files) must exist before
+# the files that include them can be read.
+generated=$(ninja -C "$dir" -t targets all | sed -n 's/^\([^/][^:]*\.\(inc\|h\|hpp\)\): CUSTOM_COMMAND$/\1/p')
+if [ -n "$generated" ]; then
+  # shellcheck disable=SC2086
+  ninja -C "$dir" $generated >/dev/null
+fi
 count=$(tr -cd '\0' <"$dir/syntax_commands" | wc -c)
 echo "clang 14 syntax check of $count files"
 xargs -0 -P "$jobs" -I{} bash -c '{}' <"$dir/syntax_commands"
