@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "arrange/part_moves.h"
-#include "arrange/request_readers.h"
 #include "arrange/section_edits.h"
 #include "arrange/span_edit.h"
 #include "arrange/track_reading.h"
@@ -13,10 +12,17 @@
 #include "assist/word_match.h"
 #include "daw/util/workstation_text.h"
 #include "platform/number_cast.h"
+#include "songan/request_phrases.h"
 
 namespace tovu::arrange {
 
 namespace {
+
+using Words = std::vector<std::string>;
+using songan::label_matches_kind;
+using songan::number_with_unit;
+using songan::parse_bar_span;
+using songan::words_contain_any;
 
 constexpr std::string_view kNameSection =
     "Name a section that is tagged on the ruler (the second verse, the chorus, bars 9 to 16) or select its clip.";
@@ -64,7 +70,7 @@ std::optional<NamedSection> find_named_section(const daw::Project& p, std::strin
         return c;
     };
     for (std::size_t k = w.size(); k-- > 0;) {
-        const auto kind = request_section_kind(w[k]);
+        const auto kind = songan::section_kind_of_word(w[k]);
         if (!kind) continue;
         const auto c = candidates(*kind);
         if (c.empty()) return std::nullopt;
@@ -75,7 +81,7 @@ std::optional<NamedSection> find_named_section(const daw::Project& p, std::strin
         return pick(c, ord);
     }
     if (kind_hint) {
-        if (const auto kind = request_section_kind(*kind_hint)) {
+        if (const auto kind = songan::section_kind_of_word(*kind_hint)) {
             const auto c = candidates(*kind);
             if (c.empty()) return std::nullopt;
             std::optional<int> ord;
@@ -152,7 +158,7 @@ std::optional<std::string_view> hint_of(std::string_view left) {
         while (!word.empty() && !alnum(word.front())) word.remove_prefix(1);
         while (!word.empty() && !alnum(word.back())) word.remove_suffix(1);
         if (!word.empty())
-            if (const auto k = request_section_kind(word)) return k;
+            if (const auto k = songan::section_kind_of_word(word)) return k;
         i = j;
     }
     return std::nullopt;
@@ -220,7 +226,7 @@ RequestAnswer add_build(Ctx& c) {
 RequestAnswer add_breakdown(Ctx& c) {
     bool placed = parse_bar_span(c.w).has_value() || words_contain_any(c.w, {"selected", "this"});
     for (const std::string& x : c.w)
-        if (const auto k = request_section_kind(x); k && *k != "drop" && *k != "build" && *k != "breakdown")
+        if (const auto k = songan::section_kind_of_word(x); k && *k != "drop" && *k != "build" && *k != "breakdown")
             placed = true;
     std::optional<NamedSection> span = placed ? c.named() : std::nullopt;
     if (!span) {

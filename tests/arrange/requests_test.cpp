@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
 
 #include "arrange/arrange_requests.h"
-#include "arrange/request_readers.h"
 #include "arrange/section_tags.h"
 #include "arrange/track_reading.h"
+#include "songan/request_phrases.h"
 
 namespace tovu::arrange {
 namespace {
+
+// The arrangement reads its requests with the song-analysis readers; these
+// cases pin them over the arrangement's own word splitting.
+using songan::label_matches_kind;
+using songan::number_with_unit;
+using songan::parse_bar_span;
+using songan::section_kind_of_word;
 
 TEST(RequestReaders, BarSpans) {
     struct Case {
@@ -28,9 +35,9 @@ TEST(RequestReaders, BarSpans) {
 }
 
 TEST(RequestReaders, KindsLabelsAndNumbers) {
-    EXPECT_EQ(request_section_kind("middle8").value_or(""), "bridge");
-    EXPECT_FALSE(request_section_kind("build").has_value());
-    EXPECT_FALSE(request_section_kind("Chorus").has_value());
+    EXPECT_EQ(section_kind_of_word("middle8").value_or(""), "bridge");
+    EXPECT_FALSE(section_kind_of_word("build").has_value());
+    EXPECT_FALSE(section_kind_of_word("Chorus").has_value());
     EXPECT_TRUE(label_matches_kind("breakdown", "Break"));
     EXPECT_FALSE(label_matches_kind("breakdown", "breaks"));
     EXPECT_TRUE(label_matches_kind("chorus", "Hook 2"));
