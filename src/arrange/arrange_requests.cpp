@@ -3,20 +3,30 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <limits>
 
+#include "arrange/loop_bake.h"
 #include "arrange/part_moves.h"
-#include "arrange/request_readers.h"
 #include "arrange/section_edits.h"
 #include "arrange/span_edit.h"
 #include "arrange/track_reading.h"
 #include "arrange/word_layers.h"
+#include "assist/sound_words.h"
 #include "assist/word_match.h"
+#include "compose/note_gestures.h"
 #include "daw/util/workstation_text.h"
 #include "platform/number_cast.h"
+#include "songan/request_phrases.h"
 
 namespace tovu::arrange {
 
 namespace {
+
+using Words = std::vector<std::string>;
+using songan::label_matches_kind;
+using songan::number_with_unit;
+using songan::parse_bar_span;
+using songan::words_contain_any;
 
 constexpr std::string_view kNameSection =
     "Name a section that is tagged on the ruler (the second verse, the chorus, bars 9 to 16) or select its clip.";
@@ -64,7 +74,7 @@ std::optional<NamedSection> find_named_section(const daw::Project& p, std::strin
         return c;
     };
     for (std::size_t k = w.size(); k-- > 0;) {
-        const auto kind = request_section_kind(w[k]);
+        const auto kind = songan::section_kind_of_word(w[k]);
         if (!kind) continue;
         const auto c = candidates(*kind);
         if (c.empty()) return std::nullopt;
@@ -75,7 +85,7 @@ std::optional<NamedSection> find_named_section(const daw::Project& p, std::strin
         return pick(c, ord);
     }
     if (kind_hint) {
-        if (const auto kind = request_section_kind(*kind_hint)) {
+        if (const auto kind = songan::section_kind_of_word(*kind_hint)) {
             const auto c = candidates(*kind);
             if (c.empty()) return std::nullopt;
             std::optional<int> ord;
@@ -152,7 +162,7 @@ std::optional<std::string_view> hint_of(std::string_view left) {
         while (!word.empty() && !alnum(word.front())) word.remove_prefix(1);
         while (!word.empty() && !alnum(word.back())) word.remove_suffix(1);
         if (!word.empty())
-            if (const auto k = request_section_kind(word)) return k;
+            if (const auto k = songan::section_kind_of_word(word)) return k;
         i = j;
     }
     return std::nullopt;
@@ -220,7 +230,7 @@ RequestAnswer add_build(Ctx& c) {
 RequestAnswer add_breakdown(Ctx& c) {
     bool placed = parse_bar_span(c.w).has_value() || words_contain_any(c.w, {"selected", "this"});
     for (const std::string& x : c.w)
-        if (const auto k = request_section_kind(x); k && *k != "drop" && *k != "build" && *k != "breakdown")
+        if (const auto k = songan::section_kind_of_word(x); k && *k != "drop" && *k != "build" && *k != "breakdown")
             placed = true;
     std::optional<NamedSection> span = placed ? c.named() : std::nullopt;
     if (!span) {
@@ -336,6 +346,61 @@ RequestAnswer shape(Ctx& c) {
     return say(name + ", bars " + start_bar(a) + "-" + ceil_end_bar(b) + ": " + joined + ".", true);
 }
 
+std::string gesture_label(std::string_view word) {
+    if (word == "scoop") return "scoops into the chords";
+    if (word == "slide") return "slides into the next notes";
+    if (word == "fall") return "falls at the phrase ends";
+    if (word == "dive") return "dives";
+    return "pitch risers";
+}
+
+// Gestures the notes of one clip between `from` and `to` beats from its
+// start; only the bends of the notes that took a gesture are written back.
+std::size_t gesture_clip(daw::Clip& clip, std::string_view word, double from, double to, float depth) {
+    std::vector<compose::GestureNote> notes;
+    notes.reserve(clip.notes.size());
+    for (const daw::Note& n : clip.notes) {
+        compose::Curve bend;
+        bend.reserve(n.bend.size());
+        for (const daw::ExprPoint& q : n.bend) bend.push_back({q.t, q.v});
+        notes.push_back({n.start, n.len, n.key, std::move(bend)});
+    }
+    const std::size_t changed = compose::apply_gestures(notes, word, from, to, depth);
+    if (changed == 0) return 0;
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        if (!clip.notes[i].bend.empty() || notes[i].bend.empty()) continue;
+        std::vector<daw::ExprPoint>& out = clip.notes[i].bend;
+        for (const compose::CurvePoint& q : notes[i].bend) out.push_back({q.t, q.v});
+    }
+    return changed;
+}
+
+RequestAnswer gesture(Ctx& c) {
+    const auto word = assist::parse_gesture_request(c.r.sentence);
+    if (!word) return say("Name the pitch gesture: scoop, slide / glide, fall, dive or pitch riser.");
+    const std::int64_t fallback = c.r.selected_track >= 0 ? c.r.selected_track : c.r.part_track;
+    const auto t = find_named_part(c.p, c.r.sentence, fallback);
+    if (!t) return say("Select a track first (click its name).");
+    const auto s = c.named();
+    const double a = s ? s->start : 0, b = s ? s->end : std::numeric_limits<double>::max();
+    const auto amount = static_cast<float>(number_with_unit(c.w, {"semitones", "semitone", "st"}).value_or(0));
+    daw::Track& track = c.p.tracks[*t];
+    std::size_t total = 0;
+    for (daw::Clip& clip : track.clips) {
+        if (!(clip.start < b && clip.start + clip.len > a)) continue;
+        bake_clip_loop(clip);
+        if (clip.is_audio()) continue;
+        total += gesture_clip(clip, *word, std::max(a - clip.start, 0.0), std::min(b - clip.start, clip.len), amount);
+    }
+    const std::string label = gesture_label(*word);
+    if (total == 0)
+        return say("No notes of " + track.name + " fit " + label +
+                   " there (scoops need chord entries or long notes, slides a legato line).");
+    return say(track.name + ": " + label + " on " + std::to_string(total) +
+                   " notes (piano roll: Pitch lane to edit, right-click a note to clear).",
+               true);
+}
+
 RequestAnswer drum_feel(Ctx& c) {
     const auto s = c.named();
     const double a = s ? s->start : 0, b = s ? s->end : project_content_end(c.p);
@@ -368,6 +433,7 @@ RequestAnswer run_arrangement_request(daw::Project& p, const ArrangementRequest&
     if (i == "section_tempo") return section_tempo(c);
     if (i == "part") return part(c);
     if (i == "shape") return shape(c);
+    if (i == "gesture") return gesture(c);
     if (i == "drum_feel") return drum_feel(c);
     return say("I do not know how to " + i + " yet.");
 }

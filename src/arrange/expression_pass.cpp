@@ -6,8 +6,18 @@
 
 #include "assist/word_match.h"
 #include "feel/arrange_steps.h"
+#include "lyrics/lyric_fit.h"
 
 namespace tovu::arrange {
+
+std::vector<std::string> fit_clip_lyrics(const std::vector<daw::Note>& notes, std::string_view lyric_text,
+                                         std::string_view fit_settings) {
+    const lyrics::LyricFitOptions options = lyrics::parse_fit_mode(fit_settings).value_or(lyrics::LyricFitOptions{});
+    std::vector<lyrics::LyricNote> fitted;
+    fitted.reserve(notes.size());
+    for (const daw::Note& n : notes) fitted.push_back({n.start, n.len, n.key});
+    return lyrics::fit_lyrics_to_notes(fitted, lyric_text, options).lyrics;
+}
 
 std::vector<std::string> note_lyric_texts(const std::vector<daw::Note>& notes) {
     std::vector<std::string> out;

@@ -28,19 +28,26 @@ std::vector<std::string> note_lyric_texts(const std::vector<daw::Note>& notes);
 // stored order, the untrimmed lyric text and the clip's lyric-language text
 // (which may hold the fit settings), one syllable text per note position
 // (possibly fewer). A leading newline starts a line, a leading space a
-// word; "~" or an empty text holds. The song commands hand in the lyric
-// fitter; without one, clips sing their notes' own lyrics.
+// word; "~" or an empty text holds. An empty fitter leaves every clip
+// singing its notes' own lyrics.
 using LyricFitter = std::function<std::vector<std::string>(const std::vector<daw::Note>& notes,
                                                            std::string_view lyric_text, std::string_view fit_settings)>;
+
+// The workstation's lyric fitter: the settings are read from a "fit:..."
+// lyric-language text, else the default fit; every note goes in as
+// (start, len, key) in stored order.
+std::vector<std::string> fit_clip_lyrics(const std::vector<daw::Note>& notes, std::string_view lyric_text,
+                                         std::string_view fit_settings);
 
 // The sung notes of the track's MIDI clips, sorted by start, with where each
 // came from.
 std::pair<std::vector<LyricEvent>, std::vector<EventOrigin>> collect_lyric_events(const daw::Track& track,
-                                                                                  const LyricFitter& fit = {});
+                                                                                  const LyricFitter& fit = fit_clip_lyrics);
 
 // Runs the pass; answers the report lines (none or one).
 std::vector<std::string> express_sung_track(daw::Track& track, const std::vector<VoiceSection>& sections,
                                             double tempo_bpm, float amount, std::uint64_t seed,
-                                            const LyricFitter& fit = {}, const StressLookup& stress = {});
+                                            const LyricFitter& fit = fit_clip_lyrics,
+                                            const StressLookup& stress = {});
 
 }  // namespace tovu::arrange

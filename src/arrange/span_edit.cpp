@@ -46,31 +46,6 @@ float lane_value_at(const std::vector<daw::AutoPoint>& pts, double a) {
 
 }  // namespace
 
-std::vector<RulerSection> ruler_sections(const daw::Project& p) {
-    std::vector<RulerSection> out;
-    const auto text = sections_meta(p);
-    if (!text) return out;
-    std::string_view rest = *text;
-    while (true) {
-        const std::size_t k = rest.find(';');
-        const std::string_view item = rest.substr(0, k);
-        std::vector<std::string_view> f;
-        std::size_t at = 0;
-        while (true) {
-            const std::size_t c = item.find(':', at);
-            f.push_back(item.substr(at, c == std::string_view::npos ? std::string_view::npos : c - at));
-            if (c == std::string_view::npos) break;
-            at = c + 1;
-        }
-        double a = 0, b = 0;
-        if (f.size() == 3 && assist::read_decimal(assist::trim(f[0]), a) && assist::read_decimal(assist::trim(f[1]), b))
-            out.push_back({std::string(assist::trim(f[2])), a, b});
-        if (k == std::string_view::npos) break;
-        rest.remove_prefix(k + 1);
-    }
-    return out;
-}
-
 void store_ruler_sections(daw::Project& p, std::vector<RulerSection> s) {
     std::erase_if(s, [](const RulerSection& r) {
         return !std::isfinite(r.start) || !std::isfinite(r.end) || !(r.end - r.start > 1e-6);

@@ -11,21 +11,15 @@
 #include <vector>
 
 #include "daw/project/model.h"
+#include "songan/request_phrases.h"
 
 namespace tovu::arrange {
 
 inline constexpr double kEps = 1e-6;
 
-struct RulerSection {
-    std::string name;
-    double start = 0;
-    double end = 0;
-    bool operator==(const RulerSection&) const = default;
-};
+using songan::RulerSection;
+using songan::ruler_sections;
 
-// The first "sections" entry, items at ";", fields at ":", exactly three
-// fields, the two numbers trimmed; stored order.
-std::vector<RulerSection> ruler_sections(const daw::Project& p);
 // Drops broken and empty sections, snaps bounds to 5 decimals, sorts by
 // start and writes the stored text (names cannot split it).
 void store_ruler_sections(daw::Project& p, std::vector<RulerSection> sections);

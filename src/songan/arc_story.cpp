@@ -6,18 +6,9 @@
 #include <numbers>
 
 #include "assist/emotion_arc.h"
+#include "feel/arc_words.h"
 
 namespace tovu::songan {
-
-std::string_view story_of_arc(std::string_view arc) {
-    if (arc == "storm") return "battle";
-    if (arc == "lullaby") return "dream";
-    if (arc == "triumph") return "hero";
-    if (arc == "release" || arc == "slow burn") return "rise";
-    if (arc == "melancholy") return "fall";
-    if (arc == "bittersweet") return "journey";
-    return {};
-}
 
 namespace {
 
@@ -79,7 +70,7 @@ ArcAndStory guess_arc_and_story(const std::vector<music::SongSection>& sections,
     }
     const bool climbs = first + 0.25 < last;
     const bool sinks = last < first - 0.25;
-    const std::string_view preferred = story_of_arc(out.arc);
+    const std::string_view preferred = feel::story_word_of_arc(out.arc);
 
     static constexpr std::string_view kStories[] = {"rise", "fall", "journey", "dream", "battle", "hero"};
     have = false;

@@ -21,9 +21,6 @@ struct ArcAndStory {
 ArcAndStory guess_arc_and_story(const std::vector<music::SongSection>& sections,
                                 const std::vector<std::pair<float, float>>& feel);
 
-// The story an arc prefers: "storm" "battle", "lullaby" "dream", "triumph"
-// "hero", "release" and "slow burn" "rise", "melancholy" "fall",
-// "bittersweet" "journey", anything else "".
-std::string_view story_of_arc(std::string_view arc);
+// The story an arc prefers comes from feel::story_word_of_arc.
 
 }  // namespace tovu::songan

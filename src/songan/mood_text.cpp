@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <initializer_list>
 
+#include "song/song_story.h"
+
 namespace tovu::songan {
 
 std::string_view story_caption(std::string_view story) {
@@ -14,27 +16,6 @@ std::string_view story_caption(std::string_view story) {
     if (story == "battle") return "A battle";
     if (story == "journey") return "A journey";
     return "A hero's quest";
-}
-
-std::string story_arc_of_text(std::string_view text) {
-    std::string low(text);
-    for (char& c : low) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    struct Row {
-        const char* story;
-        std::initializer_list<const char*> words;
-    };
-    static const Row kRows[] = {
-        {"hero", {"hero", "quest", "returns", "comes back", "homecoming", "redemption"}},
-        {"fall", {"tragedy", "tragic", "falls", "loses", "loss", "fades", "sunset", "farewell", "goodbye", "decline"}},
-        {"battle", {"battle", "war", "storm", "chase", "fight", "escape", "danger"}},
-        {"dream", {"dream", "sleep", "lullaby", "float", "calm", "meditat", "drift"}},
-        {"journey", {"journey", "travel", "voyage", "road", "adventure", "wander"}},
-        {"rise", {"rise", "rising", "triumph", "victory", "climb", "sunrise", "awaken", "hope"}},
-    };
-    for (const auto& row : kRows)
-        for (const char* w : row.words)
-            if (low.find(w) != std::string::npos) return row.story;
-    return {};
 }
 
 std::string describe_mood(std::string_view story, const std::vector<std::string>& labels,
@@ -137,7 +118,7 @@ std::string describe_mood(std::string_view story, const std::vector<std::string>
         joined += " and " + phrases.back();
     }
     std::string text = caption + ": " + joined + ".";
-    if (story_arc_of_text(text) == story) return text;
+    if (song::story_arc_of_text(text) == story) return text;
     return caption + ".";
 }
 

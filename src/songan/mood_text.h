@@ -13,10 +13,6 @@ namespace tovu::songan {
 // "A hero's quest" for any other word.
 std::string_view story_caption(std::string_view story);
 
-// The story word whose keywords occur in a text (lowercased, substrings):
-// "hero", "fall", "battle", "dream", "journey", "rise", or "".
-std::string story_arc_of_text(std::string_view text);
-
 std::string describe_mood(std::string_view story, const std::vector<std::string>& labels,
                           const std::vector<std::pair<float, float>>& feel, const std::vector<bool>& minor,
                           const std::vector<double>& tension);

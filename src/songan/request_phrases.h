@@ -21,6 +21,7 @@ struct RulerSection {
     std::string name;
     double start = 0;
     double end = 0;
+    bool operator==(const RulerSection&) const = default;
 };
 
 // "bars 9 to 16" is beats 32..64; "bar 5" beats 16..20; "bar 9-16" 32..64.

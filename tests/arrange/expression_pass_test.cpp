@@ -86,6 +86,34 @@ TEST(ExpressionPass, FittedLyricsWithTooFewSyllablesHoldTheRest) {
     EXPECT_EQ(collect_lyric_events(t, fit).first[1].text, "x");
 }
 
+TEST(ExpressionPass, ClipLyricTextIsFittedByDefault) {
+    // Three quarter notes whose own lyrics would sing "a b c": the clip's
+    // lyric text wins and is spread over them with word and line marks.
+    daw::Track t = voice_track({sung(0, 1, "a"), sung(1, 1, "b"), sung(2, 1, "c")});
+    t.clips[0].lyric_text = "hello world";
+    EXPECT_EQ(fit_clip_lyrics(t.clips[0].notes, "hello world", ""),
+              (std::vector<std::string>{"\n hel", "lo", " world"}));
+    const auto [events, origins] = collect_lyric_events(t);
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0].text, "hel");
+    EXPECT_TRUE(events[0].line_start);
+    EXPECT_TRUE(events[0].word_start);
+    EXPECT_EQ(events[1].text, "lo");
+    EXPECT_FALSE(events[1].word_start);
+    EXPECT_EQ(events[2].text, "world");
+    EXPECT_TRUE(events[2].word_start);
+    // A "fit:" language text carries the settings; anything else fits with
+    // the defaults.
+    EXPECT_EQ(fit_clip_lyrics(t.clips[0].notes, "la la / na", "fit:even"),
+              fit_clip_lyrics(t.clips[0].notes, "la la / na", "fit:even:0:0.3"));
+    EXPECT_EQ(fit_clip_lyrics(t.clips[0].notes, "hello world", "en"),
+              fit_clip_lyrics(t.clips[0].notes, "hello world", ""));
+    // An empty fitter keeps the notes' own lyrics.
+    EXPECT_EQ(collect_lyric_events(t, LyricFitter{}).first[0].text, "a");
+    // The full pass sings the fitted syllables too.
+    EXPECT_EQ(express_sung_track(t, {}, 120, 1, 7).size(), 1u);
+}
+
 TEST(ExpressionPass, LanesOnlyForTheInstrumentsOwnParameters) {
     daw::Track t = voice_track({sung(0, 2, "love"), sung(2, 2, "me")});
     t.instrument = std::make_unique<ParamsInstrument>(daw::ParamViews{{"breath", 0.2f}, {"bright", 0.5f}});

@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
 
 #include "arrange/arrange_requests.h"
-#include "arrange/request_readers.h"
 #include "arrange/section_tags.h"
 #include "arrange/track_reading.h"
+#include "songan/request_phrases.h"
 
 namespace tovu::arrange {
 namespace {
+
+// The arrangement reads its requests with the song-analysis readers; these
+// cases pin them over the arrangement's own word splitting.
+using songan::label_matches_kind;
+using songan::number_with_unit;
+using songan::parse_bar_span;
+using songan::section_kind_of_word;
 
 TEST(RequestReaders, BarSpans) {
     struct Case {
@@ -28,9 +35,9 @@ TEST(RequestReaders, BarSpans) {
 }
 
 TEST(RequestReaders, KindsLabelsAndNumbers) {
-    EXPECT_EQ(request_section_kind("middle8").value_or(""), "bridge");
-    EXPECT_FALSE(request_section_kind("build").has_value());
-    EXPECT_FALSE(request_section_kind("Chorus").has_value());
+    EXPECT_EQ(section_kind_of_word("middle8").value_or(""), "bridge");
+    EXPECT_FALSE(section_kind_of_word("build").has_value());
+    EXPECT_FALSE(section_kind_of_word("Chorus").has_value());
     EXPECT_TRUE(label_matches_kind("breakdown", "Break"));
     EXPECT_FALSE(label_matches_kind("breakdown", "breaks"));
     EXPECT_TRUE(label_matches_kind("chorus", "Hook 2"));
@@ -60,6 +67,75 @@ TEST(ArrangementRequests, FindsSectionsByKindAndOrdinal) {
     EXPECT_FALSE(find_named_section(p, "this", 4, 4).has_value());
     EXPECT_EQ(find_named_section(p, "this", 4, 8)->label, "selection");
     EXPECT_EQ(find_named_section(p, "bars 9 to 16", 0, 0)->label, "bars");
+}
+
+daw::Project gesture_project() {
+    daw::Project p;
+    p.tracks.push_back(daw::track_new("Lead", false, 0, nullptr));
+    daw::Clip c = daw::clip_new("c", 0, 16);
+    for (int i = 0; i < 4; ++i) {
+        daw::Note n;
+        n.start = i * 4.0;
+        n.len = 3.95;
+        n.key = static_cast<std::uint8_t>(60 + 2 * i);
+        c.notes.push_back(n);
+    }
+    p.tracks[0].clips.push_back(c);
+    p.tracks.push_back(daw::track_new("Drums", false, 0, nullptr));
+    daw::Clip audio = daw::clip_new("loop", 0, 16);
+    audio.notes = c.notes;
+    audio.audio = daw::AudioClipContent{};
+    p.tracks[1].clips.push_back(audio);
+    return p;
+}
+
+std::size_t bent_notes(const daw::Project& p) {
+    std::size_t n = 0;
+    for (const daw::Clip& c : p.tracks[0].clips)
+        for (const daw::Note& x : c.notes) n += !x.bend.empty();
+    return n;
+}
+
+TEST(ArrangementRequests, GesturesOnAPart) {
+    struct Case {
+        const char* sentence;
+        const char* starts;  // the answer begins with this
+        bool changed;
+    };
+    const Case cases[] = {
+        {"make the lead wobble", "Name the pitch gesture: scoop, slide / glide, fall, dive or pitch riser.", false},
+        {"add scoops", "Select a track first (click its name).", false},
+        {"add scoops to the lead", "Lead: scoops into the chords on ", true},
+        {"let the lead glide between notes", "Lead: slides into the next notes on ", true},
+        {"scoop the drums", "No notes of Drums fit scoops into the chords there", false},
+    };
+    for (const Case& c : cases) {
+        daw::Project p = gesture_project();
+        const RequestAnswer a = run_arrangement_request(p, {-1, -1, "gesture", c.sentence, -1});
+        EXPECT_TRUE(a.text.starts_with(c.starts)) << c.sentence << ": " << a.text;
+        EXPECT_EQ(a.changed, c.changed) << c.sentence;
+        EXPECT_EQ(bent_notes(p) > 0, c.changed) << c.sentence;
+        if (c.changed) EXPECT_NE(a.text.find(std::to_string(bent_notes(p)) + " notes (piano roll"), std::string::npos);
+    }
+    // The selected track stands in when no part is named.
+    daw::Project sel = gesture_project();
+    EXPECT_TRUE(run_arrangement_request(sel, {0, -1, "gesture", "add scoops", 1}).changed);
+    // The amount is read with its unit; "2st" as one word is not read.
+    const auto bends = [](const char* sentence) {
+        daw::Project p = gesture_project();
+        run_arrangement_request(p, {-1, -1, "gesture", sentence, -1});
+        std::vector<std::vector<daw::ExprPoint>> out;
+        for (const daw::Note& n : p.tracks[0].clips[0].notes) out.push_back(n.bend);
+        return out;
+    };
+    EXPECT_EQ(bends("scoop the lead, 2 semitones"), bends("scoop the lead 2 st"));
+    EXPECT_NE(bends("scoop the lead, 2 semitones"), bends("scoop the lead, 5 semitones"));
+    EXPECT_EQ(bends("scoop the lead 2st"), bends("scoop the lead"));
+    // A note that already bends keeps its own curve.
+    daw::Project kept = gesture_project();
+    kept.tracks[0].clips[0].notes[0].bend = {{0, 1}, {1, 1}};
+    run_arrangement_request(kept, {-1, -1, "gesture", "add scoops to the lead", -1});
+    EXPECT_EQ(kept.tracks[0].clips[0].notes[0].bend, (std::vector<daw::ExprPoint>{{0, 1}, {1, 1}}));
 }
 
 TEST(ArrangementRequests, UnknownIntentsAndUnnamedSections) {

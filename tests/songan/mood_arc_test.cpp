@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "feel/arc_words.h"
+#include "song/song_story.h"
 #include "songan/arc_story.h"
 #include "songan/mood_text.h"
 
@@ -51,7 +53,7 @@ TEST(MoodText, WordsThatReadAsAnotherStoryFallBackToTheCaption) {
     // dream caption with "storm"-free words passes; a caption is replaced
     // when its words lead to another story.
     EXPECT_EQ(describe_mood("rise", {"break"}, {{-0.5f, 0.5f}}, {}, {}), "Rising: a dark breakdown.");
-    EXPECT_EQ(story_arc_of_text("Everything falls away: a calm verse"), "fall");
+    EXPECT_EQ(song::story_arc_of_text("Everything falls away: a calm verse"), "fall");
     EXPECT_EQ(story_caption("battle"), "A battle");
     EXPECT_EQ(story_caption("Rise"), "A hero's quest");
 }
@@ -65,9 +67,9 @@ TEST(ArcStory, NoSectionsAndRisingArousal) {
     EXPECT_EQ(guess_arc_and_story(sections, feel).story, "rise");
     std::vector<std::pair<float, float>> falling = {{0, 1.0f}, {0, 0.8f}, {0, 0.6f}, {0, 0.35f}};
     EXPECT_EQ(guess_arc_and_story(sections, falling).story, "fall");
-    EXPECT_EQ(story_of_arc("storm"), "battle");
-    EXPECT_EQ(story_of_arc("slow burn"), "rise");
-    EXPECT_EQ(story_of_arc("nope"), "");
+    EXPECT_EQ(feel::story_word_of_arc("storm"), "battle");
+    EXPECT_EQ(feel::story_word_of_arc("slow burn"), "rise");
+    EXPECT_EQ(feel::story_word_of_arc("nope"), "");
 }
 
 }  // namespace
