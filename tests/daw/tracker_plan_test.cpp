@@ -9,6 +9,7 @@
 #include <numbers>
 
 #include "daw/import/tracker_import.h"
+#include "daw/project/audio_source.h"
 #include "daw/project/model.h"
 #include "test_files.h"
 #include "engine_fixtures.h"
@@ -311,6 +312,107 @@ TEST(TrackerPlan, FittingAlwaysEndsWithinTheLimits) {
         EXPECT_LE(x.samples.size(), f == TrackerFormat::Mod ? 31u : 99u);
         EXPECT_LE(x.instruments.size(), f == TrackerFormat::Mod ? 31u : 99u);
     }
+}
+
+// A slicer as the planner sees it: it maps notes to slices ("tracker"),
+// says how many slices it has ("count") and bakes one slice ("bake").
+class FakeSlicer : public Instrument {
+public:
+    void note_on(std::uint8_t, float) override {}
+    void note_off(std::uint8_t) override {}
+    void all_notes_off() override {}
+    void render(std::span<float>) override {}
+    ParamViews params() const override { return {{"root", 48.0f / 127.0f}}; }
+    void set_param(std::string_view, float) override {}
+    std::string_view name() const override { return "Slicer"; }
+    std::vector<double> command(std::string_view name, std::span<const double> numbers, std::string_view) override {
+        std::vector<double> out;
+        if (name == "count") return {16};
+        if (name == "tracker") {
+            // Note i plays slice i % 4, the fourth note detuned +50 cents;
+            // a note on key 99 has no slice.
+            for (std::size_t i = 0; i + 1 < numbers.size(); i += 2) {
+                const std::size_t n = i / 2;
+                const bool none = numbers[i + 1] == 99;
+                out.insert(out.end(), {none ? -1.0 : static_cast<double>(n % 4), n == 3 ? 50.0 : 0.0, 1.0, 0.0, 0.0});
+            }
+            return out;
+        }
+        if (name == "bake") {
+            out = {44100, -1, 0};
+            for (int k = 0; k < 100; ++k) out.push_back(0.1 * (numbers[0] + 1) * (k % 2 ? 1 : -1));
+            return out;
+        }
+        return out;
+    }
+};
+
+TEST(TrackerPlan, SlicerNotesPlayTheirSlices) {
+    DawEngine e = test::serial_engine();
+    std::vector<Note> notes;
+    for (int i = 0; i < 5; ++i) notes.push_back(make_note(i, 0.5, static_cast<std::uint8_t>(60 + i)));
+    notes.push_back(make_note(6, 0.5, 99));
+    Track t = track_new("loop", false, 0, std::make_unique<FakeSlicer>());
+    t.instrument_kind = "slicer";
+    t.level = 1.0f;
+    t.clips = {midi_clip(0, 8, notes)};
+    e.project.tracks.push_back(std::move(t));
+    const TrackerExport x = plan(e, TrackerFormat::It);
+    // Slices 0..3 at root + slice, the detuned slice after the 16 plain ones.
+    std::vector<std::string> names;
+    for (const TrackerSample& s : x.samples) names.push_back(s.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"loop slice 1", "loop slice 2", "loop slice 3", "loop slice 4 +50c"}));
+    EXPECT_EQ(x.samples[3].root, 48 + 16);
+    EXPECT_EQ(x.samples[0].rate, 44100.0);
+    EXPECT_EQ(note_cells(x), 5u);  // the note without a slice is dropped
+    EXPECT_EQ(x.rows[0][0].note, 48);
+    EXPECT_EQ(x.rows[16][0].note, 48);  // the fifth note plays slice 1 again
+    // Gated slicer notes end with a note-off.
+    EXPECT_EQ(x.rows[2][0].note, 200);
+}
+
+// An audio track is rendered alone and cut into segments; equal segments
+// share one sample, and every segment plays at its own pitch.
+TEST(TrackerPlan, AudioTrackBecomesSegments) {
+    DawEngine e = test::serial_engine();
+    const std::size_t frames = 96000;  // two seconds: four beats at 120 BPM
+    std::vector<float> st(2 * frames);
+    for (std::size_t i = 0; i < frames; ++i)
+        st[2 * i] = st[2 * i + 1] = static_cast<float>(0.3 * std::sin(2.0 * std::numbers::pi * 440.0 * i / 48000.0));
+    AudioSourcePtr src = audio_source_new("tone", "mem:tone", 48000, std::move(st));
+    Track t = track_new("vox", true, 0, nullptr);
+    t.level = 1.0f;
+    for (double start : {0.0, 8.0}) {
+        Clip c = clip_new("tone", start, 4);
+        c.audio = AudioClipContent{src};
+        t.clips.push_back(std::move(c));
+    }
+    e.project.tracks.push_back(std::move(t));
+    // Two-beat segments: the tone repeats every second, so every segment
+    // sounds the same but for its last frame where a clip ends; the
+    // planner keeps one sample per distinct sound.
+    const TrackerExport it = plan(e, TrackerFormat::It, "seg=2");
+    ASSERT_EQ(it.samples.size(), 2u);
+    EXPECT_EQ(it.samples[0].name, "vox 120bpm 01");
+    EXPECT_EQ(it.samples[1].name, "vox 120bpm 02");
+    EXPECT_EQ(it.samples[0].root, 24);
+    EXPECT_EQ(it.samples[1].root, 25);
+    ASSERT_EQ(it.instruments.size(), 1u);
+    EXPECT_EQ(it.instruments[0].key_map[24], 0u);
+    EXPECT_EQ(it.instruments[0].key_map[25], 1u);
+    EXPECT_EQ(it.rows[0][0].note, 24);
+    EXPECT_EQ(it.rows[8][0].note, 25);
+    EXPECT_EQ(it.rows[32][0].note, 24);
+    EXPECT_TRUE(it.rows[40][0].note == 24 || it.rows[40][0].note == 25);
+    // The gap between the clips is silence: no sample, no note.
+    EXPECT_EQ(note_cells(it), 4u);
+    // Without instruments every segment sample is its own, played at 60.
+    const TrackerExport s3m = plan(e, TrackerFormat::S3m, "seg=2");
+    ASSERT_EQ(s3m.samples.size(), 2u);
+    EXPECT_EQ(s3m.samples[1].root, 60);
+    EXPECT_EQ(s3m.instruments.size(), 2u);
+    EXPECT_EQ(s3m.rows[8][0].note, 60);
+    EXPECT_EQ(s3m.rows[8][0].instrument, 2);
 }
 
 }  // namespace
