@@ -249,15 +249,11 @@ TrackerExport export_tracker(TrackerExportEngine& ex, TrackerFormat format, cons
             b.step = 255;
         } else if (!b.kit_limit || *b.kit_limit > 4) {
             if (!b.kit_limit) {
-                std::size_t k = 4;
-                bool any = false;
-                for (const ExportTrack& t : tracks) {
-                    if (t.kind != ExportKind::Drums && t.kind != ExportKind::Slicer) continue;
-                    const std::size_t n = kept_kit_keys(t, std::nullopt).size();
-                    k = any ? std::max(k, n) : n;
-                    any = true;
-                }
-                if (!any) k = 4;
+                // The most keys any kit uses, less one; at least 4.
+                std::size_t k = 0;
+                for (const ExportTrack& t : tracks)
+                    if (t.kind == ExportKind::Drums || t.kind == ExportKind::Slicer)
+                        k = std::max(k, kept_kit_keys(t, std::nullopt).size());
                 b.kit_limit = static_cast<std::uint32_t>(std::max<std::size_t>(k > 0 ? k - 1 : 0, 4));
             } else {
                 --*b.kit_limit;
