@@ -110,6 +110,18 @@ std::optional<std::pair<float, float>> nova_low_cut(const daw::NovaPreset& p, st
     return std::pair{0.5625f, std::max(40.0f, std::min(ceiling, 0.7f * lowest))};
 }
 
+std::optional<std::string> nova_presets_line(std::span<const std::string> sounds, SV genre, std::uint64_t seed) {
+    std::string labels;
+    for (std::size_t k = 0; k < sounds.size(); ++k) {
+        const std::optional<std::string> label = nova_part_preset_label(genre, sounds[k], seed % 3 + k, seed);
+        if (!label) continue;
+        if (!labels.empty()) labels += ", ";
+        labels += *label;
+    }
+    if (labels.empty()) return std::nullopt;
+    return "Zori presets: " + labels + " (each gets its own song variant)";
+}
+
 float eq_frequency_value(float hz) {
     const float v = std::log2(hz / 20.0f) / 10.0f;
     return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f);

@@ -30,6 +30,10 @@ std::optional<std::pair<float, float>> nova_low_cut(const daw::NovaPreset& prese
                                                     std::string_view genre);
 // clamp(log2(hz / 20) / 10, 0, 1).
 float eq_frequency_value(float hz);
+// "Zori presets: <label>, ... (each gets its own song variant)" for the
+// sound words that have a preset; nothing when none has.
+std::optional<std::string> nova_presets_line(std::span<const std::string> sounds, std::string_view genre,
+                                             std::uint64_t seed);
 // 120 Hz for the three presets whose sub sits highest, else 95.
 float layer_cut_hz(std::string_view preset_name);
 

@@ -4,8 +4,10 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "codec/hex.h"
 #include "daw/inst/nova_math.h"
 #include "daw/inst/nova_steps.h"
+#include "daw/patch/preset_lookup.h"
 #include "platform/file_read.h"
 
 namespace tovu::zori {
@@ -19,21 +21,6 @@ bool one_of(SV w, std::initializer_list<SV> words) { return std::find(words.begi
 bool dnb_family(SV g) { return one_of(g, {"breakbeat", "neurofunk", "drum and bass"}); }
 bool house_family(SV g) { return one_of(g, {"house", "garage", "deep house", "bass house"}); }
 
-SV trim(SV s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-    return s;
-}
-
-std::uint64_t fnv1a(SV text) {
-    std::uint64_t h = 0xCBF29CE484222325ull;
-    for (unsigned char c : text) {
-        h ^= c;
-        h *= 0x100000001B3ull;
-    }
-    return h;
-}
-
 }  // namespace
 
 bool is_nova_genre(SV g) {
@@ -42,7 +29,7 @@ bool is_nova_genre(SV g) {
                       "drum and bass", "melodic dubstep"});
 }
 
-std::uint64_t word_salt(SV text) { return fnv1a(text) * 0x9E3779B97F4A7C15ull; }
+std::uint64_t word_salt(SV text) { return codec::fnv1a64(text) * 0x9E3779B97F4A7C15ull; }
 
 float seeded_unit(std::uint64_t seed, std::uint64_t salt) {
     std::uint64_t x = seed ^ salt;
@@ -171,26 +158,30 @@ std::optional<std::string> pick_nova_patch_unseeded(SV genre, SV sound, std::uin
     return pick_nova_patch_for_sound(genre, sound, variant, 0);
 }
 
+std::optional<std::string> nova_part_preset_label(SV genre, SV sound, std::uint64_t variant, std::uint64_t seed) {
+    const std::optional<std::string> name = pick_nova_patch_for_sound(genre, sound, variant, seed);
+    if (!name) return std::nullopt;
+    std::string words;
+    SV rest = sound;
+    while (!rest.empty()) {
+        const std::size_t blank = rest.find(' ');
+        const SV word = rest.substr(0, blank);
+        if (!word.empty()) {
+            if (!words.empty()) words += ' ';
+            words += word;
+        }
+        if (blank == SV::npos) break;
+        rest.remove_prefix(blank + 1);
+    }
+    return words + " " + *name;
+}
+
 const NovaPreset* find_nova_preset(SV patch_path) {
     if (!patch_path.empty()) {
         const platform::FileReadResult read = platform::read_file(std::string(patch_path), 16u << 20);
-        if (read.ok()) {
-            SV text = read.bytes;
-            while (!text.empty()) {
-                const std::size_t nl = text.find('\n');
-                const SV line = trim(text.substr(0, nl));
-                if (line.starts_with("name")) {
-                    const std::size_t a = line.find('"');
-                    const std::size_t b = a == SV::npos ? SV::npos : line.find('"', a + 1);
-                    if (b != SV::npos) {
-                        if (const NovaPreset* p = daw::nova_preset_named(line.substr(a + 1, b - a - 1))) return p;
-                        break;
-                    }
-                }
-                if (nl == SV::npos) break;
-                text.remove_prefix(nl + 1);
-            }
-        }
+        if (read.ok())
+            if (const std::optional<std::string> name = daw::preset_name_line(read.bytes))
+                if (const NovaPreset* p = daw::nova_preset_named(*name)) return p;
     }
     SV file = patch_path;
     if (const std::size_t slash = file.find_last_of('/'); slash != SV::npos) file.remove_prefix(slash + 1);

@@ -44,6 +44,11 @@ std::optional<std::string> pick_nova_patch_for_sound(std::string_view genre, std
 std::optional<std::string> pick_nova_patch_unseeded(std::string_view genre, std::string_view sound,
                                                     std::uint64_t variant);
 
+// "<sound words> <preset>" (the words rejoined with single blanks) for the
+// preset the seeded pick gives the sound, or nothing.
+std::optional<std::string> nova_part_preset_label(std::string_view genre, std::string_view sound,
+                                                  std::uint64_t variant, std::uint64_t seed);
+
 // The factory preset a patch file holds: its quoted name line, else its
 // file stem (blanks for '_', a leading "Zori " dropped).
 const NovaPreset* find_nova_preset(std::string_view patch_path);

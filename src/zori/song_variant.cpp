@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "codec/hex.h"
 #include "daw/inst/nova_layout.h"
 #include "daw/inst/nova_steps.h"
 #include "zori/patch_choice.h"
@@ -17,15 +18,6 @@ using SV = std::string_view;
 using daw::nova_layout;
 
 bool one_of(SV w, std::initializer_list<SV> words) { return std::find(words.begin(), words.end(), w) != words.end(); }
-
-std::uint64_t fnv1a(SV text) {
-    std::uint64_t h = 0xCBF29CE484222325ull;
-    for (unsigned char c : text) {
-        h ^= c;
-        h *= 0x100000001B3ull;
-    }
-    return h;
-}
 
 std::string fixed(const char* fmt, double v) {
     char buf[48];
@@ -98,7 +90,7 @@ NovaVariant make_nova_variant(const daw::NovaPreset& preset, const NovaSongConte
     std::vector<float> values = preset.values;
     values.resize(L.params.size(), 0.0f);
     Work w{values, out.overrides};
-    const std::uint64_t h = fnv1a(preset.name) ^ ctx.seed;
+    const std::uint64_t h = codec::fnv1a64(preset.name) ^ ctx.seed;
     const auto draw = [&](std::uint64_t n) { return seeded_unit(h, n * 0x9E3779B97F4A7C15ull); };
     const auto sdraw = [&](std::uint64_t n) { return 2.0f * draw(n) - 1.0f; };
     const SV g = ctx.genre;

@@ -148,6 +148,8 @@ TEST_F(NovaLayers, ProducedSongRendersWithSoundAndHeadroom) {
     const auto bass_run = nova_layers(state(), static_cast<std::uint64_t>(bass), secs, 5, true);
     const auto pad_run = nova_layers(state(), static_cast<std::uint64_t>(pad), secs, 5 + 31 * 2, false);
     EXPECT_FALSE(bass_run.second.empty());
+    RecordProperty("bass", bass_run.second);
+    RecordProperty("pad", pad_run.second);
     EXPECT_NE(pad_run.second.find("Pad: Zori "), std::string::npos) << pad_run.second;
     const std::string wav = (dir() / "song.wav").string();
     c("daw_bounce", {Value::str(wav), Value::number(0), Value::number(32), Value::number(1)});
@@ -172,6 +174,28 @@ TEST_F(NovaLayers, ProducedSongRendersWithSoundAndHeadroom) {
     EXPECT_LT(peak, 1.0) << "peak " << peak;
     if (const char* keep = std::getenv("TOVU_ZORI_RENDER_OUT"))
         std::filesystem::copy_file(wav, keep, std::filesystem::copy_options::overwrite_existing);
+}
+
+TEST_F(NovaLayers, AutomationReplacesLanesOfTheSameNames) {
+    const double t = add_nova("Zori_Crystal_Pluck.tovu", "Keys");
+    {
+        auto g = state().lock();
+        auto& lanes = state().engine().project.tracks.at(static_cast<std::size_t>(t)).auto_lanes;
+        lanes.push_back({"m1", {{0, 0.3f}, {8, 0.6f}}});
+        lanes.push_back({"vol", {{0, 0.5f}}});
+        lanes.push_back({"f1 cut", {{0, 0.2f}, {16, 0.9f}}});
+    }
+    tovu::daw::NovaPreset preset = *tovu::daw::nova_preset_named("Crystal Pluck");
+    preset.autos = {{0, {"rise", "high", "low"}}, {1, {"low", "high", "mid"}}};
+    tovu::zori::NovaSongContext ctx;
+    write_nova_automation(state(), static_cast<std::uint64_t>(t), preset, nullptr, sections, ctx, 1);
+    write_nova_automation(state(), 77, preset, nullptr, sections, ctx, 1);  // no such track: nothing
+    auto g = state().lock();
+    std::vector<std::string> names;
+    for (const auto& l : track(static_cast<std::size_t>(t)).auto_lanes) names.push_back(l.param);
+    EXPECT_EQ(names, (std::vector<std::string>{"vol", "m1", "m2", "f1 cut"}));
+    const auto& m1 = track(static_cast<std::size_t>(t)).auto_lanes[1];
+    EXPECT_FLOAT_EQ(m1.points.front().value, 0.1f);  // the new lane, not the old one
 }
 
 TEST(NovaLayerSteps, WordsCoverageSofteningAndTuning) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "zori/layer_mix.h"
+#include "zori/patch_choice.h"
 
 namespace z = tovu::zori;
 
@@ -96,4 +97,18 @@ TEST(ZoriMix, PumpAndTempo) {
     EXPECT_NEAR(z::genre_pump("lofi"), 0.25f / 0.85f, 1e-6);
     for (double t : {0.0, 30.0, double(NAN), double(INFINITY)}) EXPECT_EQ(z::context_tempo(t), 120.0) << t;
     EXPECT_EQ(z::context_tempo(30.5), 30.5);
+}
+
+TEST(ZoriMix, PresetsLine) {
+    const auto label = z::nova_part_preset_label("lofi", "keys", 0, 9);
+    EXPECT_EQ(label, std::optional<std::string>("keys Lofi Keys"));
+    EXPECT_EQ(z::nova_part_preset_label("rock", "keys", 0, 9), std::nullopt);
+    const std::vector<std::string> sounds = {"growl bass", "nothing here", "warm pad"};
+    const auto line = z::nova_presets_line(sounds, "dubstep", 4);
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->rfind("Zori presets: growl bass ", 0), 0u) << *line;
+    EXPECT_NE(line->find(", warm pad "), std::string::npos) << *line;
+    EXPECT_TRUE(line->ends_with(" (each gets its own song variant)"));
+    const std::vector<std::string> none = {"kazoo"};
+    EXPECT_EQ(z::nova_presets_line(none, "dubstep", 4), std::nullopt);
 }

@@ -180,9 +180,12 @@ VoiceClass role_poly_class(std::string_view name) {
 std::optional<std::string> patch_file_voice_mode(const std::string& path) {
     const platform::FileReadResult read = platform::read_file(path, 16u << 20);
     if (!read.ok()) return std::nullopt;
+    return patch_text_voice_mode(read.bytes);
+}
+
+std::optional<std::string> patch_text_voice_mode(std::string_view text) {
     std::optional<float> mode;
     std::string type, name;
-    std::string_view text = read.bytes;
     while (true) {
         const std::size_t nl = text.find('\n');
         const std::string_view line = trim(text.substr(0, nl));

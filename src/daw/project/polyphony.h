@@ -51,5 +51,6 @@ VoiceClass role_poly_class(std::string_view name);
 
 // The voice-mode word of a Zori patch file, or nothing.
 std::optional<std::string> patch_file_voice_mode(const std::string& path);
+std::optional<std::string> patch_text_voice_mode(std::string_view text);
 
 }  // namespace tovu::daw
