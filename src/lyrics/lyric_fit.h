@@ -76,8 +76,6 @@ std::vector<std::optional<std::vector<std::string>>> assign_line_syllables(
     const std::vector<NoteGroup>& groups, const std::vector<std::size_t>& list,
     const std::vector<std::string>& syllables, LyricFitMode mode, bool cycle);
 
-double phrase_start_score(const NoteGroup& g, const NoteGroup* prev);
-
 // Writes the text into the lyric of every member; with `top`, only the top
 // member gets it and the others get "".
 void assign_group_lyric(bool top, std::vector<std::string>& lyrics, const NoteGroup& group, const std::string& text);
