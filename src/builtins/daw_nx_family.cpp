@@ -177,9 +177,9 @@ DawReply nx_dispatch(DawState& st, std::string_view name, const DawArgs& a) {
         if (daw::Note* n = nx_note(*clip, a))
             for (Lane lane : {Lane::bend, Lane::press, Lane::timbre}) {
                 auto& pts = lane_points(*n, lane);
-                if (std::all_of(pts.begin(), pts.end(),
-                                [&](const daw::ExprPoint& p) { return std::fabs(p.v - neutral_of(lane)) <= 1e-4f; }))
-                    pts.clear();
+                compose::Curve c = arrange::curve_of_points(pts);
+                compose::clear_flat_curve(c, neutral_of(lane));
+                if (c.empty()) pts.clear();
             }
         return DawValue::num(1);
     }
