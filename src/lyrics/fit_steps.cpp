@@ -26,21 +26,23 @@ std::vector<std::string> slice(const std::vector<std::string>& s, std::size_t fr
 
 }  // namespace
 
-std::vector<double> onset_break_scores(const std::vector<MelodyOnset>& onsets, const std::vector<std::size_t>& order) {
-    std::vector<double> out(order.size(), 0.0);
-    for (std::size_t i = 1; i < order.size(); ++i) {
-        const MelodyOnset& c = onsets[order[i]];
-        const MelodyOnset& p = onsets[order[i - 1]];
-        const double s = c.start;
-        double score = on_grid(s / 4) ? 2.5 : on_grid(s) ? 1.5 : on_grid(2 * s) ? 0.6 : 0.0;
-        const double gap = s - p.end;
+double phrase_start_score(const NoteGroup& g, const NoteGroup* prev) {
+    const double s = g.start;
+    double score = on_grid(s / 4) ? 2.5 : on_grid(s) ? 1.5 : on_grid(2 * s) ? 0.6 : 0.0;
+    if (prev) {
+        const double gap = s - prev->end;
         if (gap >= 0.5) score += 3;
         else if (gap >= 0.2) score += 1;
-        if (p.len >= 1) score += 0.8;
-        if (c.len >= 0.75) score += 0.8;
-        if (c.len < 0.2) score -= 2;
-        out[i] = score;
+        if (prev->len >= 1) score += 0.8;
     }
+    if (g.len >= 0.75) score += 0.8;
+    if (g.len < 0.2) score -= 2;
+    return score;
+}
+
+std::vector<double> onset_break_scores(const std::vector<MelodyOnset>& onsets, const std::vector<std::size_t>& order) {
+    std::vector<double> out(order.size(), 0.0);
+    for (std::size_t i = 1; i < order.size(); ++i) out[i] = phrase_start_score(onsets[order[i]], &onsets[order[i - 1]]);
     return out;
 }
 

@@ -35,6 +35,9 @@ TEST(FitSteps, OnsetBreakScores) {
         EXPECT_NEAR(s[1], c.score, 1e-12) << c.cur.start;
     }
     EXPECT_TRUE(onset_break_scores({}, {}).empty());
+    // Alone, an onset scores its grid weight and its own length.
+    EXPECT_NEAR(phrase_start_score(onset(8.0, 1), nullptr), 2.5 + 0.8, 1e-12);
+    EXPECT_NEAR(phrase_start_score(onset(0.5, 0.1), nullptr), 0.6 - 2, 1e-12);
 }
 
 using Syl = std::optional<std::vector<std::string>>;
