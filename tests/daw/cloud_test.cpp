@@ -38,6 +38,7 @@ TEST(Cloud, FormEncodingAndSiteAddresses) {
         EXPECT_EQ(form_encode_value(c.text), c.form) << c.text;
     EXPECT_EQ(form_encode_pairs({{"user name", "a b"}, {"note", "x&y"}}), "user+name=a+b&note=x%26y");
     EXPECT_EQ(form_encode_pairs({{"n", ""}}), "n=");
+    EXPECT_EQ(form_pair_texts({{"a", "b c/d"}, {"", ""}}), (std::vector<std::string>{"a=b+c%2Fd", "="}));
     EXPECT_EQ(form_encode_pairs({}), "");
     EXPECT_EQ(site_url("https://x.example///", "/api/me"), "https://x.example/api/me");
     struct Case {

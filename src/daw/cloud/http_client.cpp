@@ -130,13 +130,17 @@ std::string form_encode_value(std::string_view text) {
     return out;
 }
 
+std::vector<std::string> form_pair_texts(const std::vector<std::pair<std::string, std::string>>& pairs) {
+    std::vector<std::string> out;
+    for (const auto& [name, value] : pairs) out.push_back(form_encode_value(name) + "=" + form_encode_value(value));
+    return out;
+}
+
 std::string form_encode_pairs(const std::vector<std::pair<std::string, std::string>>& pairs) {
     std::string out;
-    for (std::size_t i = 0; i < pairs.size(); ++i) {
-        if (i) out.push_back('&');
-        out += form_encode_value(pairs[i].first);
-        out.push_back('=');
-        out += form_encode_value(pairs[i].second);
+    for (const std::string& piece : form_pair_texts(pairs)) {
+        if (!out.empty()) out.push_back('&');
+        out += piece;
     }
     return out;
 }

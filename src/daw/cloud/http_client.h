@@ -77,7 +77,9 @@ inline bool cloud_ok(const std::variant<std::string, std::string>& r) { return r
 // The application/x-www-form-urlencoded form of a name or value: letters,
 // digits and "-._~" as they are, a space as "+", every other byte as %XX.
 std::string form_encode_value(std::string_view text);
-// name=value pieces joined with "&", each side encoded.
+// "name=value" for each pair, each side encoded.
+std::vector<std::string> form_pair_texts(const std::vector<std::pair<std::string, std::string>>& pairs);
+// Those pieces joined with "&".
 std::string form_encode_pairs(const std::vector<std::pair<std::string, std::string>>& pairs);
 
 // The site address without its trailing '/' characters, joined with `path`.
