@@ -9,7 +9,7 @@ namespace tovu::compose {
 
 namespace {
 
-bool blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool cache_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
 }  // namespace
 
@@ -19,8 +19,8 @@ std::optional<StyleCacheEntry> read_style_cache(std::string_view text) {
     const std::size_t b = text.find('\n', a + 1);
     if (b == std::string_view::npos) return std::nullopt;
     std::string_view rest = text.substr(b + 1);
-    while (!rest.empty() && blank(rest.front())) rest.remove_prefix(1);
-    while (!rest.empty() && blank(rest.back())) rest.remove_suffix(1);
+    while (!rest.empty() && cache_space(rest.front())) rest.remove_prefix(1);
+    while (!rest.empty() && cache_space(rest.back())) rest.remove_suffix(1);
     const std::optional<double> bars = json::parse_decimal(rest);
     if (!bars) return std::nullopt;
     return StyleCacheEntry{std::string(text.substr(0, a)), std::string(text.substr(a + 1, b - a - 1)), *bars};
