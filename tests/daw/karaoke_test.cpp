@@ -110,7 +110,7 @@ TEST(KaraokeTiming, ClipTimelineUnrollsLoopsAndCutsNotesAtThePassEnd) {
     c.notes = {sung(3.99, 1, 60, "z")};
     const std::vector<Timed> z = timed(c);
     ASSERT_EQ(z.size(), 2u);
-    EXPECT_DOUBLE_EQ(z[0].end - z[0].start, 0.05);
+    EXPECT_NEAR(z[0].end - z[0].start, 0.05, 1e-9);
     // A loop repeated more than 512 times stops at 512 passes.
     c.len = 1000;
     c.loop_len = 0.25;
