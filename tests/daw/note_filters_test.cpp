@@ -64,7 +64,12 @@ TEST(NoteFilters, SpansPairsAndSelectedNotes) {
     const auto both = records_with_two_spans(pairs);
     ASSERT_EQ(both.size(), 2u);
     EXPECT_EQ(both[1].name, "ok too");
-    std::vector<FlaggedNote> roll{{0, Note{0}}, {1, Note{1}}, {2, Note{2}}, {0xFFFFFFFFu, Note{3}}};
+    std::vector<FlaggedNote> roll(4);
+    const std::uint32_t flags[] = {0, 1, 2, 0xFFFFFFFFu};
+    for (std::size_t i = 0; i < roll.size(); ++i) {
+        roll[i].flags = flags[i];
+        roll[i].note.start = double(i);
+    }
     const auto selected = flagged_records_with_index(roll);
     ASSERT_EQ(selected.size(), 2u);
     EXPECT_EQ(selected[0].index, 1u);
@@ -82,7 +87,8 @@ TEST(NoteFilters, SpansPairsAndSelectedNotes) {
 TEST(NoteFilters, ClipCopySharesTheAudioAndCopiesTheNotes) {
     Clip c = clip_new("verse", 4, 8);
     c.lyric_text = "la";
-    Note n{1.0};
+    Note n;
+    n.start = 1.0;
     n.lyric = "la";
     n.bend = {{0, 0}, {1, 2}};
     c.notes = {n};
