@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "arrange/bend_curves.h"
 #include "arrange/loop_bake.h"
 #include "arrange/part_moves.h"
 #include "arrange/section_edits.h"
@@ -360,17 +361,13 @@ std::size_t gesture_clip(daw::Clip& clip, std::string_view word, double from, do
     std::vector<compose::GestureNote> notes;
     notes.reserve(clip.notes.size());
     for (const daw::Note& n : clip.notes) {
-        compose::Curve bend;
-        bend.reserve(n.bend.size());
-        for (const daw::ExprPoint& q : n.bend) bend.push_back({q.t, q.v});
-        notes.push_back({n.start, n.len, n.key, std::move(bend)});
+        notes.push_back({n.start, n.len, n.key, curve_of_points(n.bend)});
     }
     const std::size_t changed = compose::apply_gestures(notes, word, from, to, depth);
     if (changed == 0) return 0;
     for (std::size_t i = 0; i < notes.size(); ++i) {
         if (!clip.notes[i].bend.empty() || notes[i].bend.empty()) continue;
-        std::vector<daw::ExprPoint>& out = clip.notes[i].bend;
-        for (const compose::CurvePoint& q : notes[i].bend) out.push_back({q.t, q.v});
+        clip.notes[i].bend = points_of_curve(notes[i].bend);
     }
     return changed;
 }

@@ -10,14 +10,9 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
-#include <thread>
-#include <variant>
-
-#include <unistd.h>
-#include <atomic>
-#include <chrono>
 
 #include "builtins/daw_state.h"
+#include "daw/engine/video_export.h"
 #include "daw/notation/karaoke_page.h"
 #include "daw/notation/karaoke_style.h"
 #include "daw/notation/karaoke_timing.h"
@@ -25,7 +20,6 @@
 #include "daw/notation/lyric_tracks.h"
 #include "daw/notation/score_fonts.h"
 #include "platform/atomic_file.h"
-#include "platform/child_process.h"
 #include "platform/file_read.h"
 
 namespace tovu::runtime {
@@ -60,14 +54,8 @@ std::vector<std::size_t> leading_indices(std::string_view text) {
     return out;
 }
 
-struct VideoJob {
-    std::mutex lock;
-    int state = 1;  // 1 running, 2 finished, 3 failed
-    std::string message;
-};
-
 struct KaraokeState {
-    std::shared_ptr<VideoJob> job;
+    std::shared_ptr<daw::RenderStatus> job;
 };
 
 std::string hex6(std::uint32_t c) {
@@ -82,61 +70,6 @@ std::string two_decimals(double v) {
     return buf;
 }
 
-std::string last_line(const std::string& text) {
-    std::string t = text;
-    while (!t.empty() && (t.back() == '\n' || t.back() == '\r')) t.pop_back();
-    if (t.empty()) return {};
-    std::size_t nl = t.find_last_of('\n');
-    std::string line = nl == std::string::npos ? t : t.substr(nl + 1);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return line;
-}
-
-struct VideoRun {
-    std::string ffmpeg, folder, audio, background, filter, output, size;
-    std::uint32_t top = 0;
-    double duration = 0;
-    std::shared_ptr<VideoJob> job;
-};
-
-// Empty on success, else the error.
-std::string export_video(const VideoRun& r, const std::string& background) {
-    std::vector<std::string> argv{r.ffmpeg};
-    for (std::string& a : karaoke_video_arguments(background, r.audio, r.filter, r.output, r.duration)) {
-        argv.push_back(std::move(a));
-    }
-    // ffmpeg's messages go to a log of this run; its last line is the error.
-    std::error_code ec;
-    fs::path tmp = fs::temp_directory_path(ec);
-    if (ec) tmp = "/tmp";
-    static std::atomic<unsigned> runs{0};
-    fs::path log = tmp / ("tdq_karaoke_" + std::to_string(::getpid()) + "_" + std::to_string(runs.fetch_add(1)) + ".log");
-    auto started = platform::start_child({argv, r.folder, {}, log.string()});
-    if (auto* why = std::get_if<std::string>(&started)) {
-        fs::remove(log, ec);
-        return "ffmpeg: " + *why;
-    }
-    platform::ChildProcess& child = std::get<platform::ChildProcess>(started);
-    std::variant<std::monostate, int, std::string> state;
-    while (std::holds_alternative<std::monostate>(state = child.try_wait())) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    platform::FileReadResult text = platform::read_file(log, std::size_t{1} << 20);
-    fs::remove(log, ec);
-    if (std::holds_alternative<int>(state) && std::get<int>(state) == 0) return {};
-    std::string line = last_line(text.bytes);
-    return line.empty() ? std::string("ffmpeg failed") : line;
-}
-
-void video_job(VideoRun r) {
-    std::string error = export_video(r, r.background);
-    if (!error.empty() && r.background.size() > 8 && r.background.rfind("gradients", 0) == 0) {
-        error = export_video(r, "color=c=" + hex6(r.top) + ":s=" + r.size + ":r=30:d=" + two_decimals(r.duration));
-    }
-    std::lock_guard<std::mutex> g(r.job->lock);
-    r.job->state = error.empty() ? 2 : 3;
-    r.job->message = error.empty() ? r.folder + "/" + r.output : error;
-}
 
 std::optional<std::string> write_in(const fs::path& folder, const std::string& name, const std::string& text) {
     std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
@@ -282,30 +215,30 @@ DawReply kar_video(DawState& st, const DawArgs& args) {
     // ':', ',', '\'' or '[' would otherwise change the filter graph.
     fs::copy_file(dir / (base + ".ass"), dir / kVideoSubtitleName, fs::copy_options::overwrite_existing, ec);
     if (ec) return DawReply::fail(base + ".ass: " + ec.message());
-    auto job = std::make_shared<VideoJob>();
-    VideoRun run;
-    run.ffmpeg = ffmpeg;
+    auto job = std::make_shared<daw::RenderStatus>();
+    daw::VideoRequest run;
+    run.program = ffmpeg;
     run.folder = folder;
-    if (!style.audio.empty() && fs::exists(dir / style.audio, ec)) run.audio = style.audio;
-    run.top = style.bg1;
+    if (!style.audio.empty() && fs::exists(dir / style.audio, ec)) {
+        run.audio_path = style.audio;
+        run.with_audio = true;
+    }
+    run.colour = style.bg1 & 0xFFFFFF;
     run.size = std::to_string(style.w) + "x" + std::to_string(style.h);
-    run.duration = duration;
+    run.duration_s = duration;
     std::string d = two_decimals(duration);
     if (style.bg1 == style.bg2) {
-        run.background = "color=c=" + hex6(style.bg1) + ":s=" + run.size + ":r=30:d=" + d;
+        run.source = daw::plain_colour_source(style.bg1 & 0xFFFFFF, run.size, duration);
     } else {
-        run.background = "gradients=s=" + run.size + ":c0=" + hex6(style.bg1) + ":c1=" + hex6(style.bg2) +
-                         ":x0=0:y0=0:x1=0:y1=" + std::to_string(style.h) + ":speed=0.0001:rate=30:duration=" + d;
+        run.source = "gradients=s=" + run.size + ":c0=" + hex6(style.bg1) + ":c1=" + hex6(style.bg2) +
+                     ":x0=0:y0=0:x1=0:y1=" + std::to_string(style.h) + ":speed=0.0001:rate=30:duration=" + d;
     }
-    run.filter = std::string("ass=") + kVideoSubtitleName + (fs::is_directory(dir / "fonts", ec) ? ":fontsdir=fonts" : "");
+    run.video_filter =
+        std::string("ass=") + kVideoSubtitleName + (fs::is_directory(dir / "fonts", ec) ? ":fontsdir=fonts" : "");
     // The output name is an argument of its own, never part of a filter.
-    run.output = base + ".mp4";
-    run.job = job;
-    try {
-        std::thread(video_job, std::move(run)).detach();
-    } catch (const std::system_error& e) {
-        return DawReply::fail(e.what());
-    }
+    run.output_name = base + ".mp4";
+    run.status = job;
+    if (!daw::start_karaoke_video_job(std::move(run))) return DawReply::fail("failed to spawn thread");
     st.part<KaraokeState>().job = job;
     return DawValue::num(1);
 }
@@ -313,16 +246,20 @@ DawReply kar_video(DawState& st, const DawArgs& args) {
 DawReply kar_video_state(DawState& st) {
     auto* k = st.find_part<KaraokeState>();
     if (!k || !k->job) return DawValue::num(0);
-    std::lock_guard<std::mutex> g(k->job->lock);
-    return DawValue::num(k->job->state);
+    switch (k->job->get().first) {
+        case daw::RenderState::Running: return DawValue::num(1);
+        case daw::RenderState::Done: return DawValue::num(2);
+        case daw::RenderState::Failed: return DawValue::num(3);
+    }
+    return DawValue::num(0);
 }
 
 DawReply kar_video_message(DawState& st) {
     auto* k = st.find_part<KaraokeState>();
     if (!k || !k->job) return DawValue::str("");
-    std::lock_guard<std::mutex> g(k->job->lock);
-    if (k->job->state == 2) return DawValue::str("Karaoke video: " + k->job->message);
-    if (k->job->state == 3) return DawValue::str("Karaoke video failed: " + k->job->message);
+    const auto [state, text] = k->job->get();
+    if (state == daw::RenderState::Done) return DawValue::str("Karaoke video: " + text);
+    if (state == daw::RenderState::Failed) return DawValue::str("Karaoke video failed: " + text);
     return DawValue::str("");
 }
 
@@ -388,28 +325,6 @@ std::string font_mime_type(std::string_view file_name) {
     return lower.size() >= 4 && lower.compare(lower.size() - 4, 4, ".otf") == 0 ? "font/otf" : "font/ttf";
 }
 
-std::vector<std::string> karaoke_video_arguments(const std::string& background, const std::string& audio,
-                                                 const std::string& subtitle_filter, const std::string& output,
-                                                 double duration) {
-    std::vector<std::string> a{"-y", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i", background};
-    // File names go to ffmpeg behind "file:", so that a name holding ':'
-    // is never read as a protocol ("a:b.mp4").
-    if (!audio.empty()) {
-        a.push_back("-i");
-        a.push_back("file:" + audio);
-    }
-    for (const char* s : {"-vf"}) a.push_back(s);
-    a.push_back(subtitle_filter);
-    for (const char* s : {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-preset", "veryfast"}) a.push_back(s);
-    if (!audio.empty()) {
-        for (const char* s : {"-c:a", "aac", "-b:a", "192k", "-shortest"}) a.push_back(s);
-    } else {
-        a.push_back("-t");
-        a.push_back(two_decimals(duration));
-    }
-    a.push_back("file:" + output);
-    return a;
-}
 
 std::span<const std::string_view> daw_kar_command_names() {
     static constexpr std::string_view kNames[] = {"daw_kar_scan",          "daw_kar_lines",      "daw_kar_write",

@@ -27,11 +27,6 @@ std::string karaoke_option(std::string_view options, std::string_view name);
 std::vector<std::size_t> karaoke_tracks_option(std::string_view options);
 std::string font_mime_type(std::string_view file_name);
 
-// The ffmpeg argument vector of one karaoke video (after the program).
-std::vector<std::string> karaoke_video_arguments(const std::string& background, const std::string& audio,
-                                                 const std::string& subtitle_filter, const std::string& output,
-                                                 double duration);
-
 // The fixed name the video's subtitles are copied to, so that no file name
 // chosen by the user ever reaches ffmpeg's filter graph.
 inline constexpr const char* kVideoSubtitleName = "tdq_karaoke_video.ass";

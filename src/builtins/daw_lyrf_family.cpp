@@ -14,34 +14,6 @@ namespace {
 constexpr std::string_view kNames[] = {"daw_lyrf_system", "daw_lyrf_prompt",  "daw_lyrf_accept",
                                        "daw_lyrf_prepare", "daw_lyrf_info", "daw_lyrf_apply"};
 
-std::vector<lyrics::LyricNote> summaries(const std::vector<daw::Note>& notes) {
-    std::vector<lyrics::LyricNote> out;
-    out.reserve(notes.size());
-    for (const daw::Note& n : notes) out.push_back({n.start, n.len, n.key});
-    return out;
-}
-
-// New notes from shaped summaries: each keeps the sound of the last old note
-// starting no later than it (or of the first old note).
-std::vector<daw::Note> notes_from_summaries(const std::vector<lyrics::LyricNote>& shaped,
-                                            const std::vector<daw::Note>& old) {
-    std::vector<daw::Note> out;
-    for (const lyrics::LyricNote& s : shaped) {
-        daw::Note n;
-        if (!old.empty()) {
-            const daw::Note* from = &old.front();
-            for (const daw::Note& o : old) if (o.start <= s.start + 0.000001) from = &o;
-            n = *from;
-        }
-        n.start = s.start;
-        n.len = s.len;
-        n.key = s.key;
-        n.lyric.clear();
-        out.push_back(std::move(n));
-    }
-    return out;
-}
-
 DawReply fit_clip(DawState& st, const DawArgs& a, bool write) {
     const std::string text = arg_str(a, 2), options = arg_str(a, 3);
     const lyrics::LyricFitOptions opt = lyrics::parse_fit_mode(options).value_or(lyrics::LyricFitOptions{});
@@ -52,9 +24,9 @@ DawReply fit_clip(DawState& st, const DawArgs& a, bool write) {
         if (!c) return DawValue::items({});
         std::vector<daw::Note> notes = c->notes;
         if (write && opt.shape && !notes.empty()) {
-            notes = notes_from_summaries(lyrics::shape_melody_to_lyrics(summaries(notes), text, opt), notes);
+            notes = notes_from_summaries(lyrics::shape_melody_to_lyrics(note_triples(notes), text, opt), notes);
         }
-        const lyrics::LyricFitResult r = lyrics::fit_lyrics_phonemes(summaries(notes), text, opt);
+        const lyrics::LyricFitResult r = lyrics::fit_lyrics_phonemes(note_triples(notes), text, opt);
         std::size_t given = 0;
         for (const std::string& s : r.lyrics) given += !s.empty();
         answer = {static_cast<double>(given), static_cast<double>(r.syllables), static_cast<double>(r.lines),
@@ -74,6 +46,32 @@ DawReply fit_clip(DawState& st, const DawArgs& a, bool write) {
 }
 
 }  // namespace
+
+std::vector<lyrics::LyricNote> note_triples(const std::vector<daw::Note>& notes) {
+    std::vector<lyrics::LyricNote> out;
+    out.reserve(notes.size());
+    for (const daw::Note& n : notes) out.push_back({n.start, n.len, n.key});
+    return out;
+}
+
+std::vector<daw::Note> notes_from_summaries(const std::vector<lyrics::LyricNote>& shaped,
+                                            const std::vector<daw::Note>& old) {
+    std::vector<daw::Note> out;
+    for (const lyrics::LyricNote& s : shaped) {
+        daw::Note n;
+        if (!old.empty()) {
+            const daw::Note* from = &old.front();
+            for (const daw::Note& o : old) if (o.start <= s.start + 0.000001) from = &o;
+            n = *from;
+        }
+        n.start = s.start;
+        n.len = s.len;
+        n.key = s.key;
+        n.lyric.clear();
+        out.push_back(std::move(n));
+    }
+    return out;
+}
 
 std::span<const std::string_view> lyrf_command_names() { return kNames; }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "arrange/bend_curves.h"
 #include "builtins/daw_args.h"
 #include "builtins/daw_state.h"
 #include "compose/gestures.h"
@@ -18,7 +19,6 @@ constexpr std::string_view kNxNames[] = {"daw_nx_at",   "daw_nx_get",   "daw_nx_
                                          "daw_nx_draw", "daw_nx_tidy",  "daw_nx_clear",   "daw_nx_depth",   "daw_nx_shape",
                                          "daw_nx_shapes", "daw_nx_vel_set", "daw_nx_vel_line"};
 
-using compose::Curve;
 
 enum class Lane { bend, press, timbre };
 
@@ -32,18 +32,6 @@ float neutral_of(Lane l) { return l == Lane::timbre ? 0.5f : 0.0f; }
 
 std::vector<daw::ExprPoint>& lane_points(daw::Note& n, Lane l) {
     return l == Lane::press ? n.press : l == Lane::timbre ? n.timbre : n.bend;
-}
-
-Curve to_curve(const std::vector<daw::ExprPoint>& pts) {
-    Curve c;
-    for (const daw::ExprPoint& p : pts) c.push_back({p.t, p.v});
-    return c;
-}
-
-std::vector<daw::ExprPoint> from_curve(const Curve& c) {
-    std::vector<daw::ExprPoint> out;
-    for (const compose::CurvePoint& p : c) out.push_back({p.t, p.v});
-    return out;
 }
 
 std::string nx_text_arg(const DawArgs& a, std::size_t i) {
@@ -85,14 +73,14 @@ daw::Note* nx_note(daw::Clip& clip, const DawArgs& a) {
 
 std::string lanes_text(const daw::Note& n) {
     if (n.bend.empty() && n.press.empty() && n.timbre.empty()) return {};
-    return compose::curve_text(to_curve(n.bend)) + "|" + compose::curve_text(to_curve(n.press)) + "|" +
-           compose::curve_text(to_curve(n.timbre));
+    return compose::curve_text(arrange::curve_of_points(n.bend)) + "|" + compose::curve_text(arrange::curve_of_points(n.press)) + "|" +
+           compose::curve_text(arrange::curve_of_points(n.timbre));
 }
 
 std::vector<compose::GestureNote> gesture_notes(const std::vector<daw::Note>& notes) {
     std::vector<compose::GestureNote> out;
     out.reserve(notes.size());
-    for (const daw::Note& n : notes) out.push_back({n.start, n.len, n.key, to_curve(n.bend)});
+    for (const daw::Note& n : notes) out.push_back({n.start, n.len, n.key, arrange::curve_of_points(n.bend)});
     return out;
 }
 
@@ -121,7 +109,7 @@ DawReply nx_dispatch(DawState& st, std::string_view name, const DawArgs& a) {
         const Lane lane = lane_of(nx_text_arg(a, 3));
         daw::Note* n = nx_note(*clip, a);
         if (!n) return DawValue::num(neutral_of(lane));
-        return DawValue::num(compose::curve_value_at(to_curve(lane_points(*n, lane)), static_cast<float>(arg_f64(a, 4)),
+        return DawValue::num(compose::curve_value_at(arrange::curve_of_points(lane_points(*n, lane)), static_cast<float>(arg_f64(a, 4)),
                                                      neutral_of(lane)));
     }
     if (name == "daw_nx_get" || name == "daw_nx_flags") {
@@ -162,9 +150,9 @@ DawReply nx_dispatch(DawState& st, std::string_view name, const DawArgs& a) {
                 parts[k] = rest.substr(0, bar);
                 rest = bar == std::string_view::npos ? std::string_view() : rest.substr(bar + 1);
             }
-            n->bend = from_curve(compose::parse_curve_text(parts[0]));
-            n->press = from_curve(compose::parse_curve_text(parts[1]));
-            n->timbre = from_curve(compose::parse_curve_text(parts[2]));
+            n->bend = arrange::points_of_curve(compose::parse_curve_text(parts[0]));
+            n->press = arrange::points_of_curve(compose::parse_curve_text(parts[1]));
+            n->timbre = arrange::points_of_curve(compose::parse_curve_text(parts[2]));
         });
     }
     if (name == "daw_nx_draw") {
@@ -178,7 +166,7 @@ DawReply nx_dispatch(DawState& st, std::string_view name, const DawArgs& a) {
         return nx_edit(st, a, [&](daw::Clip& clip) {
             if (daw::Note* n = nx_note(clip, a)) {
                 auto& pts = lane_points(*n, lane);
-                pts = from_curve(compose::set_curve_segment(to_curve(pts), neutral_of(lane), t0, y0, t1, y1));
+                pts = arrange::points_of_curve(compose::set_curve_segment(arrange::curve_of_points(pts), neutral_of(lane), t0, y0, t1, y1));
             }
         });
     }
@@ -189,9 +177,9 @@ DawReply nx_dispatch(DawState& st, std::string_view name, const DawArgs& a) {
         if (daw::Note* n = nx_note(*clip, a))
             for (Lane lane : {Lane::bend, Lane::press, Lane::timbre}) {
                 auto& pts = lane_points(*n, lane);
-                if (std::all_of(pts.begin(), pts.end(),
-                                [&](const daw::ExprPoint& p) { return std::fabs(p.v - neutral_of(lane)) <= 1e-4f; }))
-                    pts.clear();
+                compose::Curve c = arrange::curve_of_points(pts);
+                compose::clear_flat_curve(c, neutral_of(lane));
+                if (c.empty()) pts.clear();
             }
         return DawValue::num(1);
     }
@@ -218,7 +206,7 @@ DawReply nx_dispatch(DawState& st, std::string_view name, const DawArgs& a) {
         return nx_edit(st, a, [&](daw::Clip& clip) {
             for (std::uint64_t i : list)
                 if (i < clip.notes.size())
-                    clip.notes[i].bend = from_curve(compose::scale_bend_curve(to_curve(clip.notes[i].bend), std::isnan(depth) ? 0 : depth));
+                    clip.notes[i].bend = arrange::points_of_curve(compose::scale_bend_curve(arrange::curve_of_points(clip.notes[i].bend), std::isnan(depth) ? 0 : depth));
         });
     }
     if (name == "daw_nx_shape") {
@@ -237,7 +225,7 @@ DawReply nx_dispatch(DawState& st, std::string_view name, const DawArgs& a) {
                 // without one), whatever the amount.
                 const float depth = shape == "slide" ? 0.0f : static_cast<float>(amount);
                 if (compose::set_note_gesture(notes, static_cast<std::size_t>(i), shape, depth)) {
-                    clip->notes[i].bend = from_curve(notes[i].bend);
+                    clip->notes[i].bend = arrange::points_of_curve(notes[i].bend);
                     ++changed;
                 }
             }

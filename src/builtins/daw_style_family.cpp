@@ -11,10 +11,10 @@
 #include "builtins/daw_steps.h"
 #include "compose/part_spec.h"
 #include "compose/project_description.h"
+#include "compose/style_cache.h"
 #include "compose/prompt_words.h"
 #include "daw/import/song_file_parts.h"
 #include "daw/theory/clip_analysis.h"
-#include "json/number_text.h"
 #include "platform/atomic_file.h"
 #include "platform/file_read.h"
 #include "text/text_case.h"
@@ -80,11 +80,7 @@ DawReply style_from_file(DawState&, const DawArgs& a) {
 
 // ---- the style library ----
 
-struct LibraryEntry {
-    std::string story;
-    std::string fields;
-    double bars = 0;
-};
+using LibraryEntry = compose::StyleCacheEntry;
 
 std::pair<std::uint64_t, std::int64_t> file_stamp(const std::string& path) {
     std::error_code ec;
@@ -99,18 +95,7 @@ std::pair<std::uint64_t, std::int64_t> file_stamp(const std::string& path) {
 std::optional<LibraryEntry> read_cache(const std::string& path) {
     const platform::FileReadResult read = platform::read_file(path, std::size_t{1} << 24);
     if (!read.ok()) return std::nullopt;
-    const std::string& s = read.bytes;
-    const std::size_t a = s.find('\n');
-    if (a == std::string::npos) return std::nullopt;
-    const std::size_t b = s.find('\n', a + 1);
-    if (b == std::string::npos) return std::nullopt;
-    std::string_view rest(s);
-    rest.remove_prefix(b + 1);
-    while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.front()))) rest.remove_prefix(1);
-    while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.back()))) rest.remove_suffix(1);
-    const std::optional<double> bars = json::parse_decimal(rest);
-    if (!bars) return std::nullopt;
-    return LibraryEntry{s.substr(0, a), s.substr(a + 1, b - a - 1), *bars};
+    return compose::read_style_cache(read.bytes);
 }
 
 double song_bars(const std::vector<music::PartNotes>& parts) {
@@ -131,7 +116,7 @@ std::optional<LibraryEntry> describe_song(const std::string& song, const fs::pat
     std::tie(e.story, e.fields) = compose::describe_project(parts->parts, parts->bpm);
     std::error_code ec;
     fs::create_directories(cache_dir, ec);
-    const std::string text = e.story + "\n" + e.fields + "\n" + daw_number_text(e.bars);
+    const std::string text = compose::style_cache_text(e);
     platform::write_file_atomic(cache.string(), std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
     return e;
 }

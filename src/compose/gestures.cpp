@@ -100,9 +100,40 @@ Curve set_curve_segment(Curve c, float neutral, float a, float b, float cpos, fl
     return normalise_curve_points(std::move(c));
 }
 
-Curve scale_bend_curve(Curve c, double range) {
+float curve_peak(const Curve& c) {
     float peak = 0;
     for (const CurvePoint& p : c) peak = std::max(peak, std::fabs(p.v));
+    return peak;
+}
+
+bool curve_differs(const Curve& c, float value) {
+    for (const CurvePoint& p : c)
+        if (std::fabs(p.v - value) > 1e-4f) return true;
+    return false;
+}
+
+void clear_flat_curve(Curve& c, float value) {
+    for (const CurvePoint& p : c)
+        if (!(std::fabs(p.v - value) <= 1e-4f)) return;
+    c.clear();
+}
+
+std::vector<float> blend_values(const std::vector<float>& a, const std::vector<float>& b, float amount, bool relative) {
+    const float e = std::isnan(amount) ? 0.0f : std::clamp(amount, 0.0f, 1.0f);
+    double sum = 0;
+    for (float v : a) sum += v;
+    const double mean = a.empty() ? 0.0 : sum / static_cast<double>(a.size());
+    std::vector<float> out;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        const double moved = relative ? a[i] + (double(b[i]) - a[i]) * e : a[i] + (double(b[i]) - mean) * e;
+        // A NaN value is held like any other: to the low end.
+        out.push_back(std::isnan(moved) ? 0.02f : static_cast<float>(std::clamp(moved, 0.02, 1.0)));
+    }
+    return out;
+}
+
+Curve scale_bend_curve(Curve c, double range) {
+    const float peak = curve_peak(c);
     if (peak < 1e-6f) return c;
     const double target = std::isfinite(range) ? std::min(std::fabs(range), 48.0) : 48.0;
     for (CurvePoint& p : c) p.v = static_cast<float>(p.v * target / peak);

@@ -30,6 +30,16 @@ float curve_value_at(const Curve& c, float x, float neutral);
 Curve set_curve_segment(Curve c, float neutral, float a, float b, float cpos, float d);
 Curve scale_bend_curve(Curve c, double range);
 // "0:0 0.5:-1.2 1:-3".
+// The largest magnitude of the curve's values (0 for an empty curve).
+float curve_peak(const Curve& c);
+// Whether any value lies more than 1e-4 from `value`.
+bool curve_differs(const Curve& c, float value);
+// Empties a curve whose values all lie within 1e-4 of `value`.
+void clear_flat_curve(Curve& c, float value);
+// Moves the values of a towards b by the amount (0..1; NaN counts as 0):
+// relative, a + (b - a) * amount; otherwise a + (b - mean of a) * amount.
+// Each result is held to 0.02..1; the shorter list sets the length.
+std::vector<float> blend_values(const std::vector<float>& a, const std::vector<float>& b, float amount, bool relative);
 std::string curve_text(const Curve& c);
 Curve parse_curve_text(std::string_view text);
 

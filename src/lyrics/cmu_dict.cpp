@@ -130,15 +130,40 @@ std::string arpabet_to_ipa(std::string_view phoneme) {
     return {};
 }
 
-std::vector<std::string> cmu_syllabify(const std::vector<std::string>& ph) {
-    std::vector<std::size_t> vowels;
-    for (std::size_t i = 0; i < ph.size(); ++i) if (is_vowel_phoneme(ph[i])) vowels.push_back(i);
-    auto join = [&](std::size_t a, std::size_t b) {
+std::vector<std::uint8_t> stress_digits(const std::vector<std::string>& phonemes) {
+    std::vector<std::uint8_t> out;
+    for (const std::string& p : phonemes)
+        if (is_vowel_phoneme(p)) out.push_back(static_cast<std::uint8_t>(p.back() - '0'));
+    return out;
+}
+
+std::vector<std::size_t> vowel_positions(const std::vector<std::string>& phonemes, std::size_t first, std::size_t end) {
+    std::vector<std::size_t> out;
+    for (std::size_t i = first; i < end && i < phonemes.size(); ++i)
+        if (is_vowel_phoneme(phonemes[i])) out.push_back(i);
+    return out;
+}
+
+std::vector<std::string> syllable_ipa_texts(const std::vector<std::string>& phonemes,
+                                            const std::vector<std::size_t>& boundaries) {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i + 1 < boundaries.size(); ++i) {
         std::string s;
-        for (std::size_t i = a; i < b; ++i) s += arpabet_to_ipa(ph[i]);
-        return s;
-    };
-    if (vowels.empty()) return {join(0, ph.size())};
+        for (std::size_t k = boundaries[i]; k < boundaries[i + 1] && k < phonemes.size(); ++k)
+            s += arpabet_to_ipa(phonemes[k]);
+        if (!s.empty()) out.push_back(std::move(s));
+    }
+    return out;
+}
+
+std::vector<std::string> cmu_syllabify(const std::vector<std::string>& ph) {
+    const std::vector<std::size_t> vowels = vowel_positions(ph, 0, ph.size());
+    if (vowels.empty()) {
+        // A word without a vowel is still one (possibly silent) syllable.
+        std::string s;
+        for (const std::string& p : ph) s += arpabet_to_ipa(p);
+        return {s};
+    }
     std::vector<std::size_t> bounds{0};
     for (std::size_t v = 0; v + 1 < vowels.size(); ++v) {
         const std::size_t a = vowels[v], b = vowels[v + 1];
@@ -147,12 +172,7 @@ std::vector<std::string> cmu_syllabify(const std::vector<std::string>& ph) {
         bounds.push_back(a + 1 + k);
     }
     bounds.push_back(ph.size());
-    std::vector<std::string> out;
-    for (std::size_t i = 0; i + 1 < bounds.size(); ++i) {
-        std::string s = join(bounds[i], bounds[i + 1]);
-        if (!s.empty()) out.push_back(std::move(s));
-    }
-    return out;
+    return syllable_ipa_texts(ph, bounds);
 }
 
 std::optional<std::vector<std::string>> cmu_syllables(std::string_view word, const Lexicon& lex) {
@@ -164,11 +184,7 @@ std::optional<std::vector<std::string>> cmu_syllables(std::string_view word, con
 std::optional<std::vector<std::uint8_t>> cmu_stresses(std::string_view word, const Lexicon& lex) {
     const auto found = lookup(word, lex);
     if (!found) return std::nullopt;
-    std::vector<std::uint8_t> out;
-    for (const std::string& p : **found) {
-        if (is_vowel_phoneme(p)) out.push_back(static_cast<std::uint8_t>(p.back() - '0'));
-    }
-    return out;
+    return stress_digits(**found);
 }
 
 std::optional<std::vector<std::string>> cmu_syllables(std::string_view word) {

@@ -27,6 +27,14 @@ Lexicon load_lexicon();
 const Lexicon& cmu_dictionary();
 
 std::string arpabet_to_ipa(std::string_view phoneme);
+// The stress digit of every phoneme ending in one, in order.
+std::vector<std::uint8_t> stress_digits(const std::vector<std::string>& phonemes);
+// The indices in [first, end) of the phonemes ending in a digit (vowels).
+std::vector<std::size_t> vowel_positions(const std::vector<std::string>& phonemes, std::size_t first, std::size_t end);
+// The IPA of the phonemes between each two neighbouring boundaries (which
+// rise and lie within the list); an empty text gives no syllable.
+std::vector<std::string> syllable_ipa_texts(const std::vector<std::string>& phonemes,
+                                            const std::vector<std::size_t>& boundaries);
 std::vector<std::string> cmu_syllabify(const std::vector<std::string>& phonemes);
 
 // Lookups in a given lexicon (the process-wide one by default).

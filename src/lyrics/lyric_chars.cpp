@@ -48,6 +48,13 @@ bool is_latin_word(std::string_view word) {
     return true;
 }
 
+std::vector<char32_t> phoneme_letters(std::string_view text) {
+    std::vector<char32_t> out;
+    for (char32_t c : collect_chars(text))
+        if (is_lyric_letter(c) || c == ':' || c == 0x02D0) out.push_back(c);
+    return out;
+}
+
 std::vector<std::string> split_words(std::string_view text) {
     std::vector<std::string> out;
     std::string cur;

@@ -29,6 +29,10 @@ bool is_ipa_letter(char32_t c); // U+0250-02AF, U+1D00-1DBF
 // A word whose first letter lies in none of the script ranges above.
 bool is_latin_word(std::string_view word);
 
+// The letters of a phonetic spelling with its length marks (":" and
+// U+02D0); digits, punctuation and white space are dropped.
+std::vector<char32_t> phoneme_letters(std::string_view text);
+
 // Splits at Unicode white space; empty pieces are left out.
 std::vector<std::string> split_words(std::string_view text);
 

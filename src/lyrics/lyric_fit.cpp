@@ -1,10 +1,11 @@
 #include "lyrics/lyric_fit.h"
 
+#include "lyrics/fit_steps.h"
+#include "lyrics/list_steps.h"
 #include "lyrics/lyric_chars.h"
 #include "lyrics/lyric_text.h"
 
 #include <algorithm>
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -15,20 +16,12 @@ namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-// IEEE 754 total order of doubles, so a NaN start cannot break the sort.
-std::int64_t total_order_key(double d) {
-    auto bits = std::bit_cast<std::int64_t>(d);
-    return bits < 0 ? bits ^ std::numeric_limits<std::int64_t>::max() : bits;
-}
-
 std::optional<double> read_decimal(std::string_view s) {
     double v = 0;
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     if (s.empty() || ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
     return v;
 }
-
-bool near_whole(double x) { return std::fabs(x - std::round(x)) < 0.02; }
 
 std::vector<std::string> split_fields(std::string_view s) {
     std::vector<std::string> out;
@@ -61,15 +54,8 @@ std::optional<LyricFitOptions> parse_fit_mode(std::string_view text) {
 }
 
 std::vector<NoteGroup> group_note_onsets(const std::vector<LyricNote>& notes) {
-    std::vector<std::size_t> order(notes.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        const auto ka = total_order_key(notes[a].start), kb = total_order_key(notes[b].start);
-        if (ka != kb) return ka < kb;
-        return notes[a].key < notes[b].key;
-    });
     std::vector<NoteGroup> groups;
-    for (std::size_t i : order) {
+    for (std::size_t i : order_notes_by_onset(notes)) {
         const LyricNote& n = notes[i];
         if (!groups.empty() && n.start - groups.back().start < 0.06) {
             NoteGroup& g = groups.back();
@@ -84,22 +70,6 @@ std::vector<NoteGroup> group_note_onsets(const std::vector<LyricNote>& notes) {
     return groups;
 }
 
-double phrase_start_score(const NoteGroup& g, const NoteGroup* prev) {
-    double s = 0;
-    if (near_whole(g.start / 4)) s = 2.5;
-    else if (near_whole(g.start)) s = 1.5;
-    else if (near_whole(2 * g.start)) s = 0.6;
-    if (prev) {
-        const double gap = g.start - prev->end;
-        if (gap >= 0.5) s += 3;
-        else if (gap >= 0.2) s += 1;
-        if (prev->len >= 1) s += 0.8;
-    }
-    if (g.len >= 0.75) s += 0.8;
-    if (g.len < 0.2) s -= 2;
-    return s;
-}
-
 std::optional<std::vector<std::pair<std::size_t, std::size_t>>> align_lines_to_groups(
     const std::vector<NoteGroup>& groups, const std::vector<std::size_t>& sung,
     const std::vector<std::size_t>& counts) {
@@ -108,6 +78,7 @@ std::optional<std::vector<std::pair<std::size_t, std::size_t>>> align_lines_to_g
     std::vector<std::vector<double>> cost(L + 1, std::vector<double>(P + 1, kInf));
     std::vector<std::vector<std::size_t>> back(L + 1, std::vector<std::size_t>(P + 1, 0));
     cost[0][0] = 0;
+    const std::vector<double> breaks = onset_break_scores(groups, sung);
     auto line_cost = [&](std::size_t k, std::size_t a, std::size_t b) {
         const double Q = static_cast<double>(b - a);
         std::size_t longs = 0;
@@ -118,10 +89,7 @@ std::optional<std::vector<std::pair<std::size_t, std::size_t>>> align_lines_to_g
         if (R > Pc) c = (R - Pc) * 25;
         else if (R > Q) c = (R - Q) * 0.4 / Q;
         else c = (Q - R) * 0.6 / Q;
-        if (k > 1) {
-            const double sc = phrase_start_score(groups[sung[a]], a > 0 ? &groups[sung[a - 1]] : nullptr);
-            c -= 1.2 * std::clamp(sc, 0.0, 6.0);
-        }
+        if (k > 1) c -= 1.2 * std::clamp(breaks[a], 0.0, 6.0);
         if (groups[sung[b - 1]].len >= 0.75) c -= 0.5;
         return c;
     };
@@ -159,22 +127,15 @@ std::vector<std::optional<std::vector<std::string>>> assign_line_syllables(
         out[g] = std::vector<std::string>(syl.begin() + static_cast<std::ptrdiff_t>(from),
                                           syl.begin() + static_cast<std::ptrdiff_t>(to));
     };
-    if (cycle && S < Gp) {
-        for (std::size_t i = 0; i < Gp; ++i) give(i, i % S, i % S + 1);
-        return out;
-    }
+    if (cycle && S < Gp) return syllables_cycled(syl, Gp);
     if (mode == LyricFitMode::Even) {
-        if (Gp < S) {
-            for (std::size_t i = 0; i < Gp; ++i) give(i, i * S / Gp, (i + 1) * S / Gp);
-        } else {
-            for (std::size_t u = 0; u < S; ++u) give(u * Gp / S, u, u + 1);
-        }
+        if (Gp < S) return syllables_spread_in_groups(syl, Gp);
+        // Fewer syllables: each starts on the note its share of the line
+        // reaches, the notes between hold.
+        for (std::size_t u = 0; u < S; ++u) give(u * Gp / S, u, u + 1);
         return out;
     }
-    if (mode != LyricFitMode::Auto || S == Gp) {
-        for (std::size_t i = 0; i < Gp && i < S; ++i) give(i, i, i + 1);
-        return out;
-    }
+    if (mode != LyricFitMode::Auto || S == Gp) return syllables_one_per_note(syl, Gp);
     const auto len_of = [&](std::size_t i) { return groups[list[i]].len; };
     if (S > Gp) {
         std::vector<std::size_t> count(Gp, 1);
@@ -196,22 +157,19 @@ std::vector<std::optional<std::vector<std::string>>> assign_line_syllables(
                 --extras;
             }
         }
-        std::size_t next = 0;
-        for (std::size_t i = 0; i < Gp && next < S; ++i) {
-            const std::size_t to = std::min(S, next + count[i]);
-            give(i, next, to);
-            next = to;
-        }
-        return out;
+        return syllables_by_counts(syl, count);
     }
     // A melisma: fewer syllables than groups.
     std::size_t e = Gp - 1;
     if (Gp > 2 && len_of(Gp - 1) < 0.5) {
-        for (std::size_t back = 1; back <= 3; ++back) {
-            if (len_of(Gp - back) >= 0.75) { e = Gp - back; break; }
-        }
+        std::vector<double> lengths(Gp);
+        for (std::size_t i = 0; i < Gp; ++i) lengths[i] = len_of(i);
+        std::vector<std::size_t> positions(Gp);
+        for (std::size_t i = 0; i < Gp; ++i) positions[i] = i;
+        if (const auto p = find_long_note_back(Gp - 3, Gp, positions, lengths)) e = *p;
     }
     e = std::max(e, S - 1);
+    const std::vector<double> breaks = onset_break_scores(groups, list);
     std::vector<std::size_t> c(S, 0);
     for (std::size_t k = 1; k < S; ++k) {
         if (S >= 3 && k == S - 1) {
@@ -233,8 +191,8 @@ std::vector<std::optional<std::vector<std::string>>> assign_line_syllables(
         for (long long pos = std::max(0LL, lo); pos <= hi; ++pos) {
             const auto p = static_cast<std::size_t>(pos);
             if (p >= Gp) break;
-            const double v = phrase_start_score(groups[list[p]], p > 0 ? &groups[list[p - 1]] : nullptr) -
-                             0.3 * std::fabs(static_cast<double>(p) - t);
+            // p is never 0 here: the first syllable keeps the first note.
+            const double v = breaks[p] - 0.3 * std::fabs(static_cast<double>(p) - t);
             if (best_v == -kInf || v > best_v + 1e-9) { best = p; best_v = v; }
         }
         c[k] = best;
@@ -244,10 +202,7 @@ std::vector<std::optional<std::vector<std::string>>> assign_line_syllables(
 }
 
 void assign_group_lyric(bool top, std::vector<std::string>& lyrics, const NoteGroup& group, const std::string& text) {
-    for (std::size_t m : group.members) {
-        if (m >= lyrics.size()) continue;
-        lyrics[m] = (!top || m == group.top) ? text : std::string();
-    }
+    assign_chord_lyric(top, lyrics, group.members, group.top, text);
 }
 
 LyricFitResult fit_lyrics(const std::vector<LyricNote>& notes, const std::vector<std::vector<std::string>>& lines,
@@ -330,39 +285,12 @@ LyricFitResult fit_lyrics(const std::vector<LyricNote>& notes, const std::vector
 
 LyricFitResult fit_lyrics_phonemes(const std::vector<LyricNote>& notes, std::string_view lyric_text,
                                    const LyricFitOptions& opt) {
-    std::vector<std::vector<std::string>> lines;
-    for (const std::string& line : lyric_text_lines(lyric_text)) {
-        std::vector<std::string> texts;
-        for (const LyricSyllable& s : respell_lyric_word(line, opt.language)) texts.push_back(s.phonemes);
-        if (!texts.empty()) lines.push_back(std::move(texts));
-    }
-    return fit_lyrics(notes, lines, opt);
+    return fit_lyrics(notes, line_sung_syllables(lyric_text_lines(lyric_text), opt), opt);
 }
 
 LyricFitResult fit_lyrics_to_notes(const std::vector<LyricNote>& notes, std::string_view lyric_text,
                                    const LyricFitOptions& opt) {
-    std::vector<std::vector<std::string>> lines;
-    for (const std::string& line : lyric_text_lines(lyric_text)) {
-        std::vector<std::string> texts;
-        bool line_started = false;
-        for (const std::string& word : split_words(line)) {
-            bool first_of_word = true;
-            for (const LyricSyllable& s : respell_lyric_word(word, opt.language)) {
-                if (s.phonemes.empty()) {
-                    texts.emplace_back();
-                    first_of_word = false;
-                    continue;
-                }
-                std::string t = (first_of_word ? " " : "") + s.text;
-                if (!line_started) t = "\n" + t;
-                line_started = true;
-                first_of_word = false;
-                texts.push_back(std::move(t));
-            }
-        }
-        if (!texts.empty()) lines.push_back(std::move(texts));
-    }
-    return fit_lyrics(notes, lines, opt);
+    return fit_lyrics(notes, line_syllable_tokens(lyric_text_lines(lyric_text), opt), opt);
 }
 
 }  // namespace tovu::lyrics

@@ -76,6 +76,9 @@ std::vector<std::optional<std::vector<std::string>>> assign_line_syllables(
     const std::vector<NoteGroup>& groups, const std::vector<std::size_t>& list,
     const std::vector<std::string>& syllables, LyricFitMode mode, bool cycle);
 
+// How natural a start of a line or syllable on group g is, after `prev`
+// (none for the first group): the grid weight of its start, a rest before
+// it, the length of the group before and its own length.
 double phrase_start_score(const NoteGroup& g, const NoteGroup* prev);
 
 // Writes the text into the lyric of every member; with `top`, only the top

@@ -70,6 +70,15 @@ std::string phonetize_word(std::string_view word, LyricLang lang) {
     }
 }
 
+std::vector<std::string> words_to_phonemes(const std::vector<std::string>& words, LyricLang lang) {
+    std::vector<std::string> out;
+    for (const std::string& w : words) {
+        std::string s = phonetize_word(w, lang);
+        if (!s.empty()) out.push_back(std::move(s));
+    }
+    return out;
+}
+
 std::string lyric_token_to_ipa(const LyricToken& token, LyricLang lang, const Lexicon& lex) {
     std::vector<std::string> syl;
     bool found = false;
@@ -79,12 +88,7 @@ std::string lyric_token_to_ipa(const LyricToken& token, LyricLang lang, const Le
             found = true;
         }
     }
-    if (!found) {
-        for (const std::string& p : token.parts) {
-            std::string s = phonetize_word(p, lang);
-            if (!s.empty()) syl.push_back(std::move(s));
-        }
-    }
+    if (!found) syl = words_to_phonemes(token.parts, lang);
     std::string out = (token.tied || syl.empty()) ? "~" : "";
     for (std::size_t i = 0; i < syl.size(); ++i) {
         if (i) out += '-';
@@ -108,7 +112,7 @@ std::string kana_mora_ipa(std::string_view mora) { return kana_to_ipa(mora); }
 std::string hanzi_ipa(std::string_view character) { return mandarin_to_ipa(character); }
 std::string thai_word_ipa(std::string_view word) { return thai_to_ipa(word); }
 std::string phonetic_spelling_to_ipa(std::string_view spelling) {
-    return latin_to_ipa(text::utf8_to_lower(spelling));
+    return latin_to_ipa(text::utf8_to_lower(chars_to_utf8(phoneme_letters(spelling))));
 }
 std::optional<std::vector<std::string>> cmudict_syllables_ipa(std::string_view word) { return cmu_syllables(word); }
 

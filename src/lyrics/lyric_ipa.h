@@ -25,6 +25,9 @@ std::vector<std::string> split_at_hyphens(std::string_view text);
 
 std::vector<LyricToken> tokenize_lyric(std::string_view text);
 std::string phonetize_word(std::string_view word, LyricLang lang);
+// Each word read by the reader of its language (detected per word for
+// Auto); the words that read as nothing are left out.
+std::vector<std::string> words_to_phonemes(const std::vector<std::string>& words, LyricLang lang);
 std::string lyric_token_to_ipa(const LyricToken& token, LyricLang lang, const Lexicon& lex);
 std::vector<std::string> lyric_to_ipa_syllables(std::string_view text, LyricLang lang, const Lexicon& lex);
 std::vector<std::string> lyric_to_ipa_syllables(std::string_view text, LyricLang lang);

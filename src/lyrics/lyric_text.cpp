@@ -74,26 +74,14 @@ std::string clean_line(const std::string& line) {
         for (const std::string& w : words) all = all && is_chord_symbol(w);
         if (all) return {};
     }
-    std::string filtered;
-    for (char32_t c : collect_chars(out)) {
-        const bool keep = is_lyric_letter(c) || c == 0x2019 || is_space(c) || c == '\'' || c == '-' ||
-                          c == '_' || c == '~';
-        if (keep) filtered += char_to_utf8(c);
-        else filtered += ' ';
-    }
     std::string joined;
-    for (const std::string& w : split_words(filtered)) {
+    for (const std::string& w : split_words(lyric_char_filter(out))) {
         if (!joined.empty()) joined += ' ';
         joined += w;
     }
     return joined;
 }
 
-bool is_vowel_ascii(char c) { return c == 'a' || c == 'e' || c == 'i' || c == 'o' || c == 'u'; }
-bool is_vowel_y(char32_t c) { return c == 'a' || c == 'e' || c == 'i' || c == 'o' || c == 'u' || c == 'y'; }
-bool is_lower_ascii(char32_t c) { return c >= 'a' && c <= 'z'; }
-// A consonant for the "y" and "w" tests: any letter but a, e, i, o, u, y.
-bool is_consonant(char32_t c) { return is_lyric_letter(c) && !is_vowel_y(c); }
 bool in_list(char32_t c, std::string_view list) {
     return c < 0x80 && list.find(static_cast<char>(c)) != std::string_view::npos;
 }
@@ -222,16 +210,75 @@ std::string accept_syllabified_reply(std::string_view text, std::string_view rep
 
 std::string prepare_lyric_text(std::string_view text) {
     std::string out;
-    bool first_line = true;
-    for (const std::string& line : lyric_text_lines(text)) {
-        if (!first_line) out += " / ";
-        first_line = false;
-        bool first = true;
-        for (const std::string& w : split_words(line)) {
-            if (!first) out += ' ';
-            first = false;
-            out += hyphenate_lyric_word(w);
+    for (const std::string& line : line_syllables_spaced(lyric_text_lines(text))) {
+        if (!out.empty()) out += " / ";
+        out += line;
+    }
+    return out;
+}
+
+std::vector<std::string> lyric_line_pieces(std::string_view line) {
+    std::vector<std::string> out;
+    for (const std::string& w : split_words(line)) out.push_back(hyphenate_lyric_word(w));
+    return out;
+}
+
+std::vector<std::string> line_syllables_spaced(const std::vector<std::string>& lines) {
+    std::vector<std::string> out;
+    for (const std::string& line : lines) {
+        std::string spaced;
+        for (const std::string& piece : lyric_line_pieces(line)) {
+            if (!spaced.empty()) spaced += ' ';
+            spaced += piece;
         }
+        out.push_back(std::move(spaced));
+    }
+    return out;
+}
+
+std::vector<bool> english_vowel_flags(const std::vector<char32_t>& word, std::size_t from, std::size_t to) {
+    const auto vowel_or_y = [](char32_t c) { return in_list(c, "aeiouy"); };
+    std::vector<bool> out;
+    const std::size_t n = word.size();
+    for (std::size_t j = from; j < to && j < n; ++j) {
+        const char32_t ch = word[j];
+        const char32_t prev = j > 0 ? word[j - 1] : 0;
+        const bool last = j + 1 == n;
+        const char32_t next = last ? 0 : word[j + 1];
+        bool v = false;
+        if (ch < 'a' || ch > 'y') v = false;
+        else if (in_list(ch, "aeiou")) v = true;
+        else if (ch == 'w') v = j > 0 && in_list(prev, "aeo") && (last || !vowel_or_y(next));
+        else if (ch == 'y') {
+            if (j == 0) v = false;
+            else if (!(prev >= 'a' && prev <= 'u')) v = true;
+            else if (in_list(prev, "aeou")) v = last || !vowel_or_y(next);
+            else v = prev != 'i';
+        }
+        out.push_back(v);
+    }
+    return out;
+}
+
+std::string lyric_char_filter(std::string_view text) {
+    std::string out;
+    for (char32_t c : collect_chars(text)) {
+        const bool keep = is_lyric_letter(c) || c == 0x2019 || is_space(c) || (c >= 9 && c <= 13) || c == ' ' ||
+                          c == '\'' || c == '-' || c == '_' || c == '~';
+        out += keep ? char_to_utf8(c) : std::string(" ");
+    }
+    return out;
+}
+
+std::vector<std::string> nonblank_trimmed_lines(std::string_view text) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t nl = text.find('\n', start);
+        if (nl == std::string_view::npos) nl = text.size();
+        const std::string_view line = text::utf8_trim(text.substr(start, nl - start));
+        if (!line.empty()) out.emplace_back(line);
+        start = nl + 1;
     }
     return out;
 }
@@ -256,21 +303,7 @@ std::vector<std::string> syllabify_english_word(std::string_view word) {
     const std::size_t n = L.size();
     if (n == 0) return {};
     if (n <= 2) return {chars_to_utf8(O)};
-    std::vector<bool> v(n, false);
-    for (std::size_t i = 0; i < n; ++i) {
-        const char32_t c = L[i];
-        const bool has_p = i > 0, has_q = i + 1 < n;
-        const char32_t p = has_p ? L[i - 1] : 0, q = has_q ? L[i + 1] : 0;
-        if (c < 0x80 && is_vowel_ascii(static_cast<char>(c))) v[i] = true;
-        else if (c == 'y') {
-            if (i == 0) v[i] = false;
-            else if (in_list(p, "vwxyz") || !is_lower_ascii(p)) v[i] = true;
-            else if (in_list(p, "aeou")) v[i] = !has_q || is_consonant(q);
-            else v[i] = p != 'i';
-        } else if (c == 'w') {
-            v[i] = i > 0 && in_list(p, "aeo") && (!has_q || is_consonant(q));
-        }
-    }
+    std::vector<bool> v = english_vowel_flags(L, 0, n);
     auto groups = [&] {
         std::vector<std::pair<std::size_t, std::size_t>> g;  // [start, end)
         for (std::size_t i = 0; i < n;) {

@@ -1,5 +1,6 @@
 #include "lyrics/melody_shape.h"
 
+#include "lyrics/fit_steps.h"
 #include "lyrics/lyric_text.h"
 
 #include <algorithm>
@@ -32,13 +33,9 @@ bool split_longest(std::vector<LyricNote>& notes) {
 }  // namespace
 
 std::vector<std::size_t> lyric_line_syllable_counts(std::string_view lyric_text, LyricLanguage lang) {
-    std::vector<std::size_t> counts;
-    for (const std::string& line : lyric_text_lines(lyric_text)) {
-        std::size_t n = 0;
-        for (const LyricSyllable& s : respell_lyric_word(line, lang)) n += !s.phonemes.empty();
-        if (n > 0) counts.push_back(n);
-    }
-    return counts;
+    LyricFitOptions opt;
+    opt.language = lang;
+    return line_syllable_counts(lyric_text_lines(lyric_text), opt);
 }
 
 std::vector<LyricNote> shape_melody_to_lyrics(const std::vector<LyricNote>& notes, std::string_view lyric_text,

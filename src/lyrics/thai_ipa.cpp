@@ -88,12 +88,18 @@ std::string led_vowel(char32_t lead, const std::vector<char32_t>& m) {
 
 }  // namespace
 
+std::vector<char32_t> drop_thai_tone_marks(const std::vector<char32_t>& chars) {
+    std::vector<char32_t> out;
+    for (char32_t c : chars)
+        if (c < 0x0E48 || c > 0x0E4D) out.push_back(c);
+    return out;
+}
+
 std::string thai_syllable_to_ipa(const std::vector<char32_t>& syllable) {
     // Tone marks, the thanthakhat and the nikhahit do not change the
     // sounds read here; dropped first, they cannot shift the positions the
     // vowel scan counts.
-    std::vector<char32_t> cs;
-    for (char32_t c : syllable) if (c < 0x0E48 || c > 0x0E4D) cs.push_back(c);
+    std::vector<char32_t> cs = drop_thai_tone_marks(syllable);
     char32_t lead = 0;
     if (!cs.empty() && is_leading_vowel(cs[0])) {
         lead = cs[0];
@@ -139,22 +145,29 @@ std::string thai_syllable_to_ipa(const std::vector<char32_t>& syllable) {
     return initial + vowel + fin;
 }
 
-std::string thai_to_ipa(std::string_view text) {
-    std::string out;
+std::vector<std::string> thai_word_phonemes(std::string_view text) {
+    std::vector<std::string> out;
     std::vector<char32_t> piece;
     auto flush = [&] {
         if (piece.empty()) return;
-        const std::string s = thai_syllable_to_ipa(piece);
+        std::string s = thai_syllable_to_ipa(piece);
         piece.clear();
-        if (s.empty()) return;
-        if (!out.empty()) out += '-';
-        out += s;
+        if (!s.empty()) out.push_back(std::move(s));
     };
     for (char32_t c : collect_chars(text)) {
         if (is_space(c) || c == '-') flush();
         else piece.push_back(c);
     }
     flush();
+    return out;
+}
+
+std::string thai_to_ipa(std::string_view text) {
+    std::string out;
+    for (const std::string& s : thai_word_phonemes(text)) {
+        if (!out.empty()) out += '-';
+        out += s;
+    }
     return out;
 }
 

@@ -9,7 +9,14 @@
 
 namespace tovu::lyrics {
 
+// The characters without the four tone marks, the thanthakhat and the
+// nikhahit (U+0E48-0E4D).
+std::vector<char32_t> drop_thai_tone_marks(const std::vector<char32_t>& chars);
 std::string thai_syllable_to_ipa(const std::vector<char32_t>& syllable);
+// The IPA of each piece of the text between white space and "-" (runs of
+// separators give no empty piece); pieces that read as nothing are left
+// out.
+std::vector<std::string> thai_word_phonemes(std::string_view text);
 std::string thai_to_ipa(std::string_view text);
 
 }  // namespace tovu::lyrics

@@ -154,4 +154,13 @@ std::unique_ptr<AudioHost> make_null_audio_host(Clock& clock, std::string name) 
     return std::make_unique<NullAudioHost>(clock, std::move(name));
 }
 
+AudioDevicePtr find_device_by_name(const std::vector<AudioDevicePtr>& devices, std::string_view name) {
+    for (const AudioDevicePtr& d : devices) {
+        if (!d) continue;
+        const std::optional<std::string> n = d->name();
+        if (n && *n == name) return d;
+    }
+    return nullptr;
+}
+
 }  // namespace tovu::platform

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tovu::platform {
@@ -99,6 +100,11 @@ public:
     virtual std::optional<std::vector<AudioDevicePtr>> input_devices() = 0;
     virtual AudioDevicePtr default_input() = 0;
 };
+
+// The first device whose name reads exactly `name`; none when no device
+// matches. A device whose name cannot be read (or a missing device) never
+// matches, not even an empty name: nobody can have asked for it.
+AudioDevicePtr find_device_by_name(const std::vector<AudioDevicePtr>& devices, std::string_view name);
 
 // A host with no devices at all: what a machine without a sound card shows.
 std::unique_ptr<AudioHost> make_empty_audio_host();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace tovu::compose {
 namespace {
 
@@ -32,6 +34,35 @@ TEST(Gestures, CurveTools) {
     EXPECT_EQ(set_curve_segment({}, 0.5f, 0.6f, 1, 0.2f, 0), (Curve{{0, 0.5f}, {0.2f, 0}, {0.6f, 1}, {1, 0.5f}}));
     EXPECT_EQ(scale_bend_curve({{0, 0}, {1, -2}}, 60), (Curve{{0, 0}, {1, -48}}));
     EXPECT_EQ(scale_bend_curve({{0, 0}}, 5), (Curve{{0, 0}}));
+}
+
+TEST(Gestures, UnusedCurveHelpers) {
+    EXPECT_FLOAT_EQ(curve_peak({{0, 1}, {0.5f, -3}, {1, 2}}), 3);
+    EXPECT_FLOAT_EQ(curve_peak({}), 0);
+    EXPECT_FALSE(curve_differs({{0, 0.5f}, {1, 0.50009f}}, 0.5f));
+    EXPECT_TRUE(curve_differs({{0, 0.5f}, {1, 0.5002f}}, 0.5f));
+    EXPECT_FALSE(curve_differs({}, 1));
+    Curve flat{{0, 0}, {1, 0.00005f}}, bent{{0, 0}, {1, 0.5f}};
+    clear_flat_curve(flat, 0);
+    clear_flat_curve(bent, 0);
+    EXPECT_TRUE(flat.empty());
+    EXPECT_EQ(bent.size(), 2u);
+    struct Case {
+        std::vector<float> a, b;
+        float amount;
+        bool relative;
+        std::vector<float> want;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const Case& c : {Case{{0.2f, 0.4f}, {0.6f, 0.8f}, 0.5f, true, {0.4f, 0.6f}},
+                          // the mean of a is 0.3: each value moves by (b - 0.3) / 2
+                          Case{{0.2f, 0.4f}, {0.6f, 0.8f}, 0.5f, false, {0.35f, 0.65f}},
+                          Case{{0.5f, 0.5f, 0.5f}, {1, 0}, 2, true, {1, 0.02f}},  // amount held to 1, results to 0.02..1
+                          Case{{0.5f}, {1}, nan, true, {0.5f}}, Case{{}, {1}, 1, true, {}}}) {
+        const std::vector<float> got = blend_values(c.a, c.b, c.amount, c.relative);
+        ASSERT_EQ(got.size(), c.want.size());
+        for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], c.want[i], 1e-6);
+    }
 }
 
 }  // namespace

@@ -27,8 +27,19 @@ namespace fs = std::filesystem;
 using testing::LocalServer;
 
 TEST(Cloud, FormEncodingAndSiteAddresses) {
-    EXPECT_EQ(form_urlencode({{"login", "a b"}, {"password", "p&q=r~.-_\xC3\xA9"}}),
+    EXPECT_EQ(form_encode_pairs({{"login", "a b"}, {"password", "p&q=r~.-_\xC3\xA9"}}),
               "login=a+b&password=p%26q%3Dr~.-_%C3%A9");
+    struct Encoded {
+        std::string text, form;
+    };
+    for (const Encoded& c : {Encoded{"a b", "a+b"}, Encoded{"a&b=c", "a%26b%3Dc"}, Encoded{"\xC3\xA9", "%C3%A9"},
+                             Encoded{"", ""}, Encoded{"~user-1.x_y", "~user-1.x_y"},
+                             Encoded{std::string("\0+/", 3), "%00%2B%2F"}})
+        EXPECT_EQ(form_encode_value(c.text), c.form) << c.text;
+    EXPECT_EQ(form_encode_pairs({{"user name", "a b"}, {"note", "x&y"}}), "user+name=a+b&note=x%26y");
+    EXPECT_EQ(form_encode_pairs({{"n", ""}}), "n=");
+    EXPECT_EQ(form_pair_texts({{"a", "b c/d"}, {"", ""}}), (std::vector<std::string>{"a=b+c%2Fd", "="}));
+    EXPECT_EQ(form_encode_pairs({}), "");
     EXPECT_EQ(site_url("https://x.example///", "/api/me"), "https://x.example/api/me");
     struct Case {
         std::string url;

@@ -77,6 +77,71 @@ TEST(KaraokeTiming, ClipLyricTextIsFittedOntoTheNotes) {
     EXPECT_EQ(texts, (std::vector<std::string>{"sing", "to", "me"}));  // the notes' own lyrics give way
 }
 
+// (text, start, end) of every timed syllable of a clip.
+struct Timed {
+    std::string text;
+    double start, end;
+    bool operator==(const Timed&) const = default;
+};
+std::vector<Timed> timed(const Clip& c) {
+    std::vector<Timed> out;
+    for (const TimedSyllable& s : clip_lyric_timeline(c)) out.push_back({s.text, s.start_beat, s.end_beat});
+    return out;
+}
+
+TEST(KaraokeTiming, ClipTimelineUnrollsLoopsAndCutsNotesAtThePassEnd) {
+    Clip c = clip_new("c", 16, 10);
+    c.notes = {sung(0, 1, 60, "a"), sung(3, 2, 62, "b"), sung(1, 0.01, 64, "")};
+    struct Case {
+        double loop;
+        std::vector<Timed> want;
+    };
+    const std::vector<Timed> once{{"a", 16, 17}, {"b", 19, 21}, {"", 17, 17.05}};
+    for (const Case& k : {Case{0.2, once}, Case{10, once}, Case{12, once}, Case{0, once},
+                          // passes of 4, 4 and 2 beats: "b" (at 3) only in the first two, cut to the pass end
+                          Case{4, {{"a", 16, 17}, {"b", 19, 20}, {"", 17, 17.05},
+                                   {"a", 20, 21}, {"b", 23, 24}, {"", 21, 21.05},
+                                   {"a", 24, 25}, {"", 25, 25.05}}}}) {
+        c.loop_len = k.loop;
+        EXPECT_EQ(timed(c), k.want) << "loop " << k.loop;
+    }
+    // A note running to the very end of its pass still lasts 0.05 beat.
+    c.loop_len = 4;
+    c.notes = {sung(3.99, 1, 60, "z")};
+    const std::vector<Timed> z = timed(c);
+    ASSERT_EQ(z.size(), 2u);
+    EXPECT_NEAR(z[0].end - z[0].start, 0.05, 1e-9);
+    // A loop repeated more than 512 times stops at 512 passes.
+    c.len = 1000;
+    c.loop_len = 0.25;
+    c.notes = {sung(0, 0.1, 60, "t")};
+    EXPECT_EQ(clip_lyric_timeline(c).size(), 512u);
+}
+
+TEST(KaraokeTiming, ClipTimelineFitsTheClipsLyricTextWithItsFitOptions) {
+    Clip c = clip_new("c", 4, 8);
+    c.notes = {sung(0, 1, 60, "x"), sung(1, 1, 62, "y"), sung(2, 1, 64, "z"), sung(3, 1, 65, "w")};
+    c.lyric_text = "la di";
+    // Without a "fit" text the bare options apply: two syllables over
+    // four notes leave the rest of the notes holding or empty.
+    std::vector<std::string> plain;
+    for (const TimedSyllable& s : clip_lyric_timeline(c)) plain.push_back(s.text);
+    ASSERT_EQ(plain.size(), 4u);
+    EXPECT_NE(plain[0].find("la"), std::string::npos);
+    // "fit::1" cycles the syllables over the notes.
+    c.lyric_lang = "fit::1";
+    std::vector<std::string> cycled;
+    for (const TimedSyllable& s : clip_lyric_timeline(c)) cycled.push_back(s.text);
+    ASSERT_EQ(cycled.size(), 4u);
+    EXPECT_NE(cycled[2].find("la"), std::string::npos);
+    EXPECT_NE(cycled[3].find("di"), std::string::npos);
+    // An audio clip has no syllables.
+    Clip a = clip_new("a", 0, 4);
+    a.audio = AudioClipContent{};
+    a.lyric_text = "la";
+    EXPECT_TRUE(clip_lyric_timeline(a).empty());
+}
+
 TEST(KaraokeTiming, LinesBreakOnWeightAndLineFeeds) {
     std::vector<Note> notes;
     for (int i = 0; i < 12; ++i) notes.push_back(sung(i * 0.5, 0.5, 60, " word"));

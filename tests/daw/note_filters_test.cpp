@@ -44,6 +44,66 @@ TEST(NoteFilters, NotesInBarsSpansAndSections) {
     EXPECT_EQ(theory_notes_in_first_bar(tn).size(), 2u);
 }
 
+TEST(NoteFilters, SpansPairsAndSelectedNotes) {
+    const std::vector<ValueSpan> spans{{0, 2, 1}, {2, 4, 2}, {0.995, 3, 3}, {5, 5, 4}};
+    struct Case {
+        double x, y;
+        std::vector<double> values;
+    };
+    for (const Case& c : {Case{2, 2.5, {2, 3}}, Case{1.9, 2.1, {1, 2, 3}}, Case{4, 5, {}}, Case{-1, 0, {}},
+                          Case{4.5, 6, {4}}}) {
+        std::vector<double> got;
+        for (const ValueSpan& s : spans_overlapping(spans, c.x, c.y)) got.push_back(s.value);
+        EXPECT_EQ(got, c.values) << c.x << ".." << c.y;
+    }
+    // Starting a hundredth of a beat early is not early enough.
+    EXPECT_EQ(spans_starting_before(spans, 1), (std::vector<ValueSpan>{{0, 2, 1}}));
+    EXPECT_EQ(spans_starting_before(spans, 1.006).size(), 2u);
+    const std::vector<SpanPair> pairs{{0, 1, 2, 3, "ok"}, {1, 1, 2, 3, "empty first"}, {0, 1, 3, 2, "backwards"},
+                                      {0, 1, 2, 2.5, "ok too"}};
+    const auto both = records_with_two_spans(pairs);
+    ASSERT_EQ(both.size(), 2u);
+    EXPECT_EQ(both[1].name, "ok too");
+    std::vector<FlaggedNote> roll(4);
+    const std::uint32_t flags[] = {0, 1, 2, 0xFFFFFFFFu};
+    for (std::size_t i = 0; i < roll.size(); ++i) {
+        roll[i].flags = flags[i];
+        roll[i].note.start = double(i);
+    }
+    const auto selected = flagged_records_with_index(roll);
+    ASSERT_EQ(selected.size(), 2u);
+    EXPECT_EQ(selected[0].index, 1u);
+    EXPECT_EQ(selected[0].note.start, 1.0);
+    EXPECT_EQ(selected[1].flags, 0xFFFFFFFFu);
+    EXPECT_EQ(selected[1].index, 3u);
+    EXPECT_TRUE(flagged_records_with_index({}).empty());
+    std::array<std::string, 18> words;
+    words[0] = "Drums";
+    words[17] = "Bass";
+    EXPECT_EQ(names_not_in_words({"Drums", "drums", "Bass", "", "Keys"}, words),
+              (std::vector<std::string>{"drums", "Keys"}));
+}
+
+TEST(NoteFilters, ClipCopySharesTheAudioAndCopiesTheNotes) {
+    Clip c = clip_new("verse", 4, 8);
+    c.lyric_text = "la";
+    Note n;
+    n.start = 1.0;
+    n.lyric = "la";
+    n.bend = {{0, 0}, {1, 2}};
+    c.notes = {n};
+    Clip copy = c;
+    copy.notes[0].bend[1].v = 5;
+    EXPECT_EQ(c.notes[0].bend[1].v, 2.0f);
+    EXPECT_EQ(copy.notes[0].lyric, "la");
+    std::vector<Clip> clips{c, clip_new("take", 0, 4)};
+    clips[1].audio = AudioClipContent{};
+    clips[1].audio->source = audio_source_new("take", "", 48000, {});
+    const auto audio = audio_clips_of(clips);
+    ASSERT_EQ(audio.size(), 1u);
+    EXPECT_EQ(audio[0].audio->source, clips[1].audio->source);  // one more reference, not a second buffer
+}
+
 TEST(SongFileParts, TracksWithNotesOnlyAndTheDefaultTempo) {
     ImportResult song;
     ImportedTrack lead;

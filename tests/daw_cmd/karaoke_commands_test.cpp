@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include "builtins/daw_kar_family.h"
+#include "daw/engine/video_export.h"
 #include "daw_fixture.h"
 #include "platform/process_runner.h"
 
@@ -62,7 +63,11 @@ TEST_F(DawKaraoke, OptionsReaders) {
     EXPECT_EQ(karaoke_option("a=1; fontsdir=/f ;fontsdir=/g", "fontsdir"), "/f");
     EXPECT_EQ(font_mime_type("A.OTF"), "font/otf");
     EXPECT_EQ(font_mime_type("a.ttc"), "font/ttf");
-    auto a = karaoke_video_arguments("color=c=0x000000:s=640x480:r=30:d=3.00", "", "ass=tdq_karaoke_video.ass", "a:b.mp4", 3);
+    tovu::daw::VideoRequest r;
+    r.video_filter = "ass=tdq_karaoke_video.ass";
+    r.output_name = "a:b.mp4";
+    r.duration_s = 3;
+    auto a = tovu::daw::video_arguments(r, "color=c=0x000000:s=640x480:r=30:d=3.00");
     std::vector<std::string> want{"-y", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
                                   "color=c=0x000000:s=640x480:r=30:d=3.00", "-vf", "ass=tdq_karaoke_video.ass",
                                   "-c:v", "libx264", "-pix_fmt", "yuv420p", "-preset", "veryfast", "-t", "3.00", "file:a:b.mp4"};

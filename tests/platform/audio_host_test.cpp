@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/audio_host.h"
+#include "platform/fake_audio_host.h"
 #include "platform/midi_host.h"
 #include "platform/stepping_clock.h"
 
@@ -28,6 +29,22 @@ TEST(AudioHost, EmptyHostHasNothing) {
     EXPECT_FALSE(host->default_input());
     auto midi = make_empty_midi_host();
     EXPECT_TRUE(midi->input_ports().empty());
+}
+
+TEST(AudioHost, DeviceByNameIsTheFirstExactMatch) {
+    auto dev = [](std::optional<std::string> name) {
+        FakeDeviceSpec spec;
+        spec.name = std::move(name);
+        return std::make_shared<FakeAudioDevice>(std::move(spec));
+    };
+    const AudioDevicePtr nameless = dev(std::nullopt), a = dev("Speakers"), b = dev("Speakers"), c = dev("speakers");
+    const std::vector<AudioDevicePtr> all{nullptr, nameless, a, b, c, dev("")};
+    EXPECT_EQ(find_device_by_name(all, "Speakers"), a);
+    EXPECT_EQ(find_device_by_name(all, "speakers"), c);
+    EXPECT_EQ(find_device_by_name(all, "Speakers "), nullptr);
+    EXPECT_EQ(find_device_by_name(all, ""), all[5]);  // a device truly named "", never the nameless one
+    EXPECT_EQ(find_device_by_name({nullptr, nameless}, ""), nullptr);
+    EXPECT_EQ(find_device_by_name({}, "Speakers"), nullptr);
 }
 
 TEST(AudioHost, NullDevicePullsOnItsOwnThreadUntilDropped) {

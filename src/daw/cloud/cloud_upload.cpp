@@ -214,7 +214,7 @@ CloudOutcome cloud_login(const std::string& site, const std::string& login, cons
     req.method = "POST";
     req.url = site_url(site, "/api/login");
     req.headers.emplace_back("Content-Type", "application/x-www-form-urlencoded");
-    req.body = form_urlencode({{"login", login}, {"password", password}});
+    req.body = form_encode_pairs({{"login", login}, {"password", password}});
     return cloud_http_call(or_default(perform)(req));
 }
 

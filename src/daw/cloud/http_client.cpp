@@ -112,28 +112,35 @@ std::string site_url(std::string_view site, std::string_view path) {
     return std::string(site) + std::string(path);
 }
 
-std::string form_urlencode(const std::vector<std::pair<std::string, std::string>>& pairs) {
-    static const char* hex = "0123456789ABCDEF";
-    auto enc = [](std::string& out, std::string_view s) {
-        for (unsigned char c : s) {
-            if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-                c == '_' || c == '~') {
-                out.push_back(static_cast<char>(c));
-            } else if (c == ' ') {
-                out.push_back('+');
-            } else {
-                out.push_back('%');
-                out.push_back(hex[c >> 4]);
-                out.push_back(hex[c & 15]);
-            }
-        }
-    };
+std::string form_encode_value(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
-    for (std::size_t i = 0; i < pairs.size(); ++i) {
-        if (i) out.push_back('&');
-        enc(out, pairs[i].first);
-        out.push_back('=');
-        enc(out, pairs[i].second);
+    for (unsigned char c : text) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+            c == '_' || c == '~') {
+            out.push_back(static_cast<char>(c));
+        } else if (c == ' ') {
+            out.push_back('+');
+        } else {
+            out.push_back('%');
+            out.push_back(kHex[c >> 4]);
+            out.push_back(kHex[c & 15]);
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> form_pair_texts(const std::vector<std::pair<std::string, std::string>>& pairs) {
+    std::vector<std::string> out;
+    for (const auto& [name, value] : pairs) out.push_back(form_encode_value(name) + "=" + form_encode_value(value));
+    return out;
+}
+
+std::string form_encode_pairs(const std::vector<std::pair<std::string, std::string>>& pairs) {
+    std::string out;
+    for (const std::string& piece : form_pair_texts(pairs)) {
+        if (!out.empty()) out.push_back('&');
+        out += piece;
     }
     return out;
 }

@@ -74,8 +74,13 @@ void http_stop_all();
 std::variant<std::string, std::string> cloud_http_call(const HttpOutcome& outcome);
 inline bool cloud_ok(const std::variant<std::string, std::string>& r) { return r.index() == 0; }
 
-// application/x-www-form-urlencoded text of the pairs.
-std::string form_urlencode(const std::vector<std::pair<std::string, std::string>>& pairs);
+// The application/x-www-form-urlencoded form of a name or value: letters,
+// digits and "-._~" as they are, a space as "+", every other byte as %XX.
+std::string form_encode_value(std::string_view text);
+// "name=value" for each pair, each side encoded.
+std::vector<std::string> form_pair_texts(const std::vector<std::pair<std::string, std::string>>& pairs);
+// Those pieces joined with "&".
+std::string form_encode_pairs(const std::vector<std::pair<std::string, std::string>>& pairs);
 
 // The site address without its trailing '/' characters, joined with `path`.
 std::string site_url(std::string_view site, std::string_view path);

@@ -39,11 +39,7 @@ namespace {
 platform::AudioDevicePtr choose_device(platform::AudioHost& host, std::string_view name) {
     if (!name.empty()) {
         if (auto devices = host.output_devices()) {
-            for (const auto& d : *devices) {
-                if (!d) continue;
-                auto n = d->name();
-                if (n && *n == name) return d;
-            }
+            if (platform::AudioDevicePtr d = platform::find_device_by_name(*devices, name)) return d;
         }
     }
     return host.default_output();

@@ -30,8 +30,8 @@ double min_ignoring_nan(double a, double b) { return std::isnan(a) ? b : std::is
 
 }  // namespace
 
-std::vector<LyricItem> karaoke_lyric_items(const Clip& clip) {
-    std::vector<LyricItem> out;
+std::vector<TimedSyllable> clip_lyric_timeline(const Clip& clip) {
+    std::vector<TimedSyllable> out;
     if (clip.is_audio()) return out;
     // A clip's own lyric text is fitted onto its notes; otherwise each note
     // sings its own lyric.
@@ -114,19 +114,19 @@ KaraokeTimeline karaoke_line_timing(const Project& project, const std::vector<st
     KaraokeTimeline tl;
     for (std::size_t t : tracks) {
         if (t >= project.tracks.size()) continue;
-        std::vector<LyricItem> items;
+        std::vector<TimedSyllable> items;
         for (const Clip& c : project.tracks[t].clips) {
-            std::vector<LyricItem> more = karaoke_lyric_items(c);
+            std::vector<TimedSyllable> more = clip_lyric_timeline(c);
             items.insert(items.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
         }
-        std::stable_sort(items.begin(), items.end(), [](const LyricItem& a, const LyricItem& b) {
+        std::stable_sort(items.begin(), items.end(), [](const TimedSyllable& a, const TimedSyllable& b) {
             auto o = std::strong_order(a.start_beat, b.start_beat);
             return o != 0 ? o < 0 : a.key < b.key;
         });
-        std::vector<LyricItem> kept;
-        for (LyricItem& it : items) {
+        std::vector<TimedSyllable> kept;
+        for (TimedSyllable& it : items) {
             if (!kept.empty() && std::fabs(it.start_beat - kept.back().start_beat) < 1e-6) {
-                LyricItem& k = kept.back();
+                TimedSyllable& k = kept.back();
                 if (blank(k.text) && !blank(it.text)) k.text = it.text;
                 k.end_beat = std::max(k.end_beat, it.end_beat);
                 continue;
@@ -136,7 +136,7 @@ KaraokeTimeline karaoke_line_timing(const Project& project, const std::vector<st
         double last_end = std::numeric_limits<double>::lowest();
         bool produced = false;
         std::size_t last_pushed = 0;
-        for (const LyricItem& it : kept) {
+        for (const TimedSyllable& it : kept) {
             double start = seconds(it.start_beat), end = seconds(it.end_beat);
             std::string_view text = it.text;
             bool held = !text.empty() && text.front() == '~';

@@ -16,7 +16,7 @@
 namespace tovu::daw::notation {
 
 // One note's lyric with its place in the song (loops unrolled).
-struct LyricItem {
+struct TimedSyllable {
     std::string text;
     double start_beat = 0.0;
     double end_beat = 0.0;
@@ -25,7 +25,7 @@ struct LyricItem {
 
 // The lyric items of one clip: a clip's own lyric text fitted onto its
 // notes, else each note's own lyric; loop repeats unrolled.
-std::vector<LyricItem> karaoke_lyric_items(const Clip& clip);
+std::vector<TimedSyllable> clip_lyric_timeline(const Clip& clip);
 
 struct KaraokeSyllable {
     std::string text;

@@ -63,4 +63,28 @@ std::vector<std::string> names_not_in_list(const std::vector<std::string>& names
     });
 }
 
+std::vector<std::string> names_not_in_words(const std::vector<std::string>& names,
+                                            const std::array<std::string, 18>& words) {
+    return names_not_in_list(names, std::vector<std::string>(words.begin(), words.end()));
+}
+
+std::vector<ValueSpan> spans_overlapping(const std::vector<ValueSpan>& spans, double x, double y) {
+    return kept(spans, [&](const ValueSpan& s) { return x < s.to && y > s.from; });
+}
+
+std::vector<ValueSpan> spans_starting_before(const std::vector<ValueSpan>& spans, double x) {
+    return kept(spans, [&](const ValueSpan& s) { return s.from < x - 0.01; });
+}
+
+std::vector<SpanPair> records_with_two_spans(const std::vector<SpanPair>& pairs) {
+    return kept(pairs, [](const SpanPair& p) { return p.first_to > p.first_from && p.second_to > p.second_from; });
+}
+
+std::vector<IndexedFlaggedNote> flagged_records_with_index(const std::vector<FlaggedNote>& notes) {
+    std::vector<IndexedFlaggedNote> out;
+    for (std::size_t i = 0; i < notes.size(); ++i)
+        if (notes[i].flags & 1u) out.push_back({notes[i].flags, i, notes[i].note});
+    return out;
+}
+
 }  // namespace tovu::daw
