@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -232,6 +233,19 @@ TEST(ChopArrange, UnvoicedChopsSitOnKey60) {
     }
     EXPECT_TRUE(a.doubles.empty());
     EXPECT_EQ(a.unvoiced, a.notes.size());
+}
+
+TEST(ChopArrange, FarSectionEndsAreBounded) {
+    const ChopSet set = six_chops();
+    ChopSectionRequest r = request(set, "Chorus", 1e12, 1);
+    const ChopArrangement a = arrange_vocal_chops(r);
+    ASSERT_FALSE(a.notes.empty());
+    EXPECT_LT(a.notes.back().start, kMaxChopSectionBeats);
+    r.section_name = "Build";
+    r.riser_length = std::numeric_limits<double>::infinity();
+    const ChopArrangement b = arrange_vocal_chops(r);
+    EXPECT_FALSE(b.rolls.empty());
+    EXPECT_LE(b.sweep.back().first, kMaxChopSectionBeats);
 }
 
 }  // namespace

@@ -576,6 +576,12 @@ ChopArrangement Arranger::run() {
 
 ChopArrangement arrange_vocal_chops(const ChopSectionRequest& request) {
     if (!request.set) return {};
+    if (request.length > kMaxChopSectionBeats || request.riser_length > kMaxChopSectionBeats) {
+        ChopSectionRequest bounded = request;
+        bounded.length = std::min(request.length, kMaxChopSectionBeats);
+        bounded.riser_length = std::min(request.riser_length, kMaxChopSectionBeats);
+        return Arranger(bounded).run();
+    }
     return Arranger(request).run();
 }
 

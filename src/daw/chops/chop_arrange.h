@@ -93,6 +93,10 @@ struct ChopArrangement {
     bool opening_accent = false;
 };
 
+// A section's part covers at most its first 16384 beats: a section text
+// naming a far end would otherwise make millions of notes.
+inline constexpr double kMaxChopSectionBeats = 16384;
+
 ChopArrangement arrange_vocal_chops(const ChopSectionRequest& request);
 
 struct ChopNote {
