@@ -4,6 +4,7 @@
 // arrange the chops section by section and put them on sampler tracks with
 // their filter sweep and ducking under the kick.
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <filesystem>
@@ -17,6 +18,8 @@
 #include "daw/analysis/audio_onsets.h"
 #include "daw/audio_io/audio_writer.h"
 #include "daw/chops/chop_arrange.h"
+#include "daw/chops/chop_edit_plan.h"
+#include "daw/chops/chop_edits.h"
 #include "daw/chops/chop_finish.h"
 #include "daw/chops/chop_inserts.h"
 #include "daw/chops/chop_notes.h"
@@ -97,7 +100,11 @@ double riser_length_for(double section_length) {
 struct SectionResult {
     std::string name;
     double start = 0, length = 0;
+    double level = 0;
+    bool lead_in = false;
+    std::vector<daw::Note> drums, chords;  // in section time
     ch::ChopArrangement part;
+    std::vector<daw::Note> edit_notes;
 };
 
 std::string whole_number(double v) { return std::to_string(std::llround(std::isfinite(v) ? v : 0.0)); }
@@ -310,10 +317,60 @@ DawReply chopx_make(DawState& st, const DawArgs& args) {
         req.pattern_off = !selected;
         ch::ChopArrangement part = ch::arrange_vocal_chops(req);
         if (part.notes.empty() && part.doubles.empty()) continue;
-        results.push_back({sec.name, sec.start, length, std::move(part)});
+        results.push_back({sec.name, sec.start, length, levels[i], next_peak, std::move(req.drums),
+                           std::move(req.chords), std::move(part), {}});
     }
     if (results.empty())
         return stop(st, "Vocal chops: no section to put chops in (tag the sections on the ruler, or choose \"all\")");
+
+    // Production edits, planned over the song and rendered per section. The
+    // chops play on a sampler, which reads neither the slicer's loop and
+    // reverse letters nor its stretched slots, so the edits are chosen and
+    // rendered as for a sampler.
+    const ch::ChopEditSettings edit_settings = daw::parse_selection_text(option_text(options, "edits").value_or("auto"));
+    std::vector<ch::SectionEditSlot> slots;
+    for (const SectionResult& r : results) {
+        ch::SectionEditSlot slot;
+        slot.name = r.name;
+        slot.length = r.length;
+        slot.level = r.level;
+        slot.has_chops = !r.part.notes.empty();
+        slot.has_riser = !r.part.rolls.empty();
+        slot.has_swell = r.part.reverse_swells > 0;
+        slot.riser_rises = slot.has_riser && settings.riser_rise;
+        slots.push_back(std::move(slot));
+    }
+    const ch::ChopEditPlan plan =
+        ch::plan_chop_edits(slots, genre, edit_settings, ch::chop_source_traits(set, false, 1), seed);
+    std::vector<std::uint8_t> applied;
+    ch::BeatWindows edit_sweeps, echoes;
+    std::array<std::uint64_t, 4> earlier{};
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        SectionResult& r = results[i];
+        const std::uint8_t cls = ch::section_energy_of_name(r.name);
+        const std::uint64_t before = earlier[cls]++;
+        if (plan[i].empty()) continue;
+        ch::PhraseEditParams params;
+        params.drums = r.drums;
+        params.chords = r.chords;
+        params.genre = genre;
+        params.length = r.length;
+        params.level = r.level;
+        params.tempo = tempo;
+        params.seed = seed * 977 + i;
+        params.riser_gap = r.part.riser_gap;
+        params.earlier = before;
+        params.chops = &set;
+        params.tuning = settings.tuning;
+        params.tonic = key.tonic;
+        params.mode = key.mode == 1 ? 1 : 0;
+        params.lead_in = r.lead_in;
+        ch::EditPassResult pass = ch::run_chop_edit_pass(params, plan[i], r.part.notes, r.part.doubles);
+        r.edit_notes = std::move(pass.extra);
+        for (const auto& [a, b] : pass.sweep) edit_sweeps.emplace_back(r.start + a, r.start + b);
+        for (const auto& [a, b] : pass.echoes) echoes.emplace_back(r.start + a, r.start + b);
+        applied.insert(applied.end(), pass.applied.begin(), pass.applied.end());
+    }
 
     // The sampler patch that plays the written chops.
     daw::SamplerConfig config;
@@ -331,24 +388,29 @@ DawReply chopx_make(DawState& st, const DawArgs& args) {
     config.zones.push_back(zone);
     const std::string patch = daw::write_sampler_config(config);
 
-    // Tracks: main, layer (when any section has doubles), edits (none yet).
-    bool any_doubles = false;
-    for (const SectionResult& r : results) any_doubles = any_doubles || !r.part.doubles.empty();
+    // Tracks: main, layer (when any section has doubles), edits (when any
+    // section has edit notes).
+    enum Role { kMain, kLayer, kEdits };
+    bool any_doubles = false, any_edits = false;
+    for (const SectionResult& r : results) {
+        any_doubles = any_doubles || !r.part.doubles.empty();
+        any_edits = any_edits || !r.edit_notes.empty();
+    }
     struct Made {
         std::size_t track;
-        bool layer;
+        Role role;
     };
     std::vector<Made> made;
-    for (bool layer : {false, true}) {
-        if (layer && !any_doubles) continue;
+    for (Role role : {kMain, kLayer, kEdits}) {
+        if ((role == kLayer && !any_doubles) || (role == kEdits && !any_edits)) continue;
         DawReply added = daw_dispatch(st, "daw_track_add", {DawValue::str("sampler"), DawValue::str("")});
         if (added.error || added.value.kind != DawValue::Number || !(added.value.number >= 0))
             return stop(st, "Vocal chops: no room for another track");
         const auto t = static_cast<std::size_t>(added.value.number);
+        static constexpr const char* kNames[] = {"Vocal Chops · ", "Vocal Chops layer · ", "Vocal Chops edits · "};
         daw_dispatch(st, "daw_track_set_name",
-                     {DawValue::num(static_cast<double>(t)),
-                      DawValue::str((layer ? "Vocal Chops layer · " : "Vocal Chops · ") + take.track_name)});
-        made.push_back({t, layer});
+                     {DawValue::num(static_cast<double>(t)), DawValue::str(kNames[role] + take.track_name)});
+        made.push_back({t, role});
     }
 
     std::vector<std::pair<double, float>> sweep;
@@ -364,9 +426,10 @@ DawReply chopx_make(DawState& st, const DawArgs& args) {
             auto loaded = daw::Sampler::load_patch(patch, e.sample_rate, std::nullopt);
             if (auto* sampler = std::get_if<std::unique_ptr<daw::Sampler>>(&loaded)) tr.instrument = std::move(*sampler);
             tr.instrument_kind = "sampler";
-            tr.level = m.layer ? 0.55f : 0.85f;
+            tr.level = m.role == kMain ? 0.85f : (m.role == kLayer ? 0.55f : 0.5f);
             for (const SectionResult& r : results) {
-                const std::vector<daw::Note>& notes = m.layer ? r.part.doubles : r.part.notes;
+                const std::vector<daw::Note>& notes =
+                    m.role == kMain ? r.part.notes : (m.role == kLayer ? r.part.doubles : r.edit_notes);
                 if (notes.empty()) continue;
                 daw::Clip clip = daw::clip_new("chops " + r.name, r.start, r.length);
                 clip.tag = "chopx";
@@ -400,6 +463,21 @@ DawReply chopx_make(DawState& st, const DawArgs& args) {
         }
     }
 
+    // What the edits leave on the tracks: the vocal filter and reverb on the
+    // edits track, the cutoff dips of the filter sweeps, the echo throws.
+    if (edit_settings.enabled) {
+        auto g = st.lock();
+        daw::DawEngine& e = st.engine();
+        daw::Project& p = e.project;
+        for (const Made& m : made) {
+            if (m.track >= p.tracks.size()) continue;
+            daw::Track& tr = p.tracks[m.track];
+            if (m.role == kEdits) ch::add_vox_filter_reverb(tr, e.sample_rate);
+            if (!edit_sweeps.empty()) ch::add_chop_cutoff_lane(tr, edit_sweeps);
+            if (m.role == kMain) ch::apply_chop_echo(tr, echoes, tempo, genre, e.sample_rate);
+        }
+    }
+
     // Ducking under the kick.
     std::optional<std::size_t> kick;
     if (duck > 0) {
@@ -418,7 +496,7 @@ DawReply chopx_make(DawState& st, const DawArgs& args) {
     std::size_t notes = 0, builds = 0;
     std::uint64_t stutters = 0, swells = 0;
     for (const SectionResult& r : results) {
-        notes += r.part.notes.size() + r.part.doubles.size();
+        notes += r.part.notes.size() + r.part.doubles.size() + r.edit_notes.size();
         builds += r.part.sweep.empty() ? 0 : 1;
         stutters += r.part.stutters;
         swells += r.part.reverse_swells;
@@ -445,6 +523,7 @@ DawReply chopx_make(DawState& st, const DawArgs& args) {
                           " notes in " + std::to_string(results.size()) + " sections (" + std::to_string(builds) +
                           " builds), " + std::to_string(stutters) + " stutters, " + std::to_string(swells) +
                           " reverse swells, key " + music::format_key_name(key) + tune + "; on a Sampler";
+    if (const std::string edits = ch::describe_chop_edits(applied); !edits.empty()) summary += "; edits: " + edits;
     st.status = summary;
     return DawValue::str(std::move(summary));
 }

@@ -210,6 +210,13 @@ TEST_F(DawChopx, ChopTracksSoundAndDuckUnderTheKick) {
         for (std::size_t t = 0; t < p.tracks.size(); ++t)
             if (p.tracks[t].name == "Vocal Chops · Vox") chop_track = t;
         ASSERT_GT(chop_track, drums);
+        // The planned edits were rendered and reported; an echo throw leaves a
+        // Delay on the main chop track.
+        EXPECT_NE(summary.find("; edits: "), std::string::npos) << summary;
+        if (summary.find("echo throw") != std::string::npos) {
+            const auto& fx = p.tracks[chop_track].effects;
+            EXPECT_TRUE(std::any_of(fx.begin(), fx.end(), [](const tovu::daw::FxSlot& f) { return f.name == "Delay"; }));
+        }
         std::size_t ducks = 0;
         for (const tovu::daw::Route& r : p.routes)
             if (r.kind == tovu::daw::RouteKind::Duck && r.from == drums) ++ducks;

@@ -12,8 +12,8 @@
 
 namespace tovu::daw::chops {
 
-ChopRng::ChopRng(std::uint64_t seed) {
-    x_ = ((seed ^ 0xEDC405ULL) * 0x9E3779B97F4A7C15ULL) & ~1ULL;
+ChopRng::ChopRng(std::uint64_t seed, std::uint64_t salt) {
+    x_ = ((seed ^ salt) * 0x9E3779B97F4A7C15ULL) & ~1ULL;
     x_ ^= 0xD1B54A32D192ED03ULL;
 }
 

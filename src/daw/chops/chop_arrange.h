@@ -23,7 +23,9 @@ namespace tovu::daw::chops {
 // xorshift64*: the seeded generator of the chop tools.
 class ChopRng {
 public:
-    explicit ChopRng(std::uint64_t seed);
+    explicit ChopRng(std::uint64_t seed) : ChopRng(seed, 0xEDC405) {}
+    // Each chop tool mixes its own constant into the seed.
+    ChopRng(std::uint64_t seed, std::uint64_t salt);
     double next();  // [0, 1)
 
 private:

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <optional>
 
+#include "daw/chops/chop_arrange.h"
 #include "daw/chops/chop_inserts.h"
 #include "daw/chops/chop_sections.h"
 
@@ -62,17 +63,9 @@ bool contains(const std::vector<std::uint8_t>& v, std::uint8_t k) { return std::
 class Planner {
 public:
     Planner(const ChopEditSettings& s, const ChopSourceTraits& t, std::uint8_t g, std::uint64_t seed)
-        : settings_(s), traits_(t), genre_(g) {
-        x_ = ((seed ^ 0xED175EEDULL) * 0x9E3779B97F4A7C15ULL) & ~1ULL;
-        x_ ^= 0xD1B54A32D192ED03ULL;
-    }
+        : settings_(s), traits_(t), genre_(g), rng_(seed, 0xED175EED) {}
 
-    double draw() {
-        x_ ^= x_ >> 12;
-        x_ ^= x_ << 25;
-        x_ ^= x_ >> 27;
-        return static_cast<double>((x_ * 0x2545F4914F6CDD1DULL) >> 11) * 0x1.0p-53;
-    }
+    double draw() { return rng_.next(); }
     bool chance(double p) { return draw() < p; }
 
     bool allowed(std::uint8_t k, const std::vector<std::uint8_t>& slot) const {
@@ -106,7 +99,7 @@ public:
     const ChopEditSettings& settings_;
     const ChopSourceTraits& traits_;
     const std::uint8_t genre_;
-    std::uint64_t x_ = 0;
+    ChopRng rng_;
     std::array<std::uint64_t, kChopEditKinds> uses_{};
 };
 
