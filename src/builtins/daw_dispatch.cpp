@@ -27,6 +27,7 @@
 #include "builtins/daw_commands.h"
 #include "builtins/daw_state.h"
 #include "builtins/daw_compose_family.h"
+#include "builtins/daw_chopx_family.h"
 #include "builtins/daw_nx_family.h"
 #include "builtins/daw_song_family.h"
 #include "builtins/daw_style_family.h"
@@ -46,7 +47,7 @@ DawReply assist_or_unknown(DawState&, std::string_view name, const DawArgs& args
 }
 
 const DawRoute kRoutes[] = {
-    {{"daw_chopx_"}, nullptr},
+    {{"daw_chopx_"}, chopx_builtins, false, chopx_command_names},
     {{"daw_vox_"}, vox_builtins, false, vox_command_names},
     {{"daw_slc_"}, nullptr},
     {{"daw_imp_"}, nullptr},

@@ -335,7 +335,7 @@ bool option_flag(const OptionList& options, std::string_view key, bool fallback)
 
 double option_number(const OptionList& options, std::string_view key, double fallback) {
     std::optional<std::string> v = option_text(options, key);
-    if (!v) return fallback;
+    if (!v || v->empty()) return fallback;
     std::string_view s = *v;
     const bool neg = !s.empty() && s.front() == '-';
     std::string_view body = !s.empty() && (s.front() == '-' || s.front() == '+') ? s.substr(1) : s;

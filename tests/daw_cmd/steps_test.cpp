@@ -123,6 +123,7 @@ TEST(DawSteps, OptionTextsAndWords) {
     EXPECT_EQ(option_number(opts, "seed", 0), 42);
     EXPECT_EQ(option_number(opts, "genre", 7), 7);
     EXPECT_EQ(option_number(parse_option_text("seed=1;seed=2"), "seed", 0), 1);
+    EXPECT_EQ(option_number(opts, "empty", 3), 3);  // "empty=" holds no number
     struct Word {
         const char* word;
         unsigned code;

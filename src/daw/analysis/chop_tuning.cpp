@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "daw/analysis/sounding_harmony.h"
 #include "platform/number_cast.h"
 
 namespace tovu::daw {
@@ -85,6 +86,17 @@ float chop_tune_cents(const ChopTuning& tuning, float x, std::int32_t target) {
     const double d = tuning.mode != 0 ? 1.0 - tuning.fine : 1.0;
     const double clamped = std::min(std::max(target, 0), 127);
     return static_cast<float>(((x - c) * d + target - x - (clamped - 60)) * 100.0);
+}
+
+std::vector<std::uint8_t> scale_pitch_classes(const ChopTuning& tuning, std::uint8_t minor, std::uint8_t tonic,
+                                              const std::vector<Note>& notes, double beat) {
+    if (tuning.mode == 2) {
+        if (auto chord = harmony_pitch_classes_at(minor ? 1 : 0, tonic % 12, notes, beat)) return *chord;
+    }
+    const int m = minor ? 1 : 0;
+    std::vector<std::uint8_t> out;
+    for (int step : {0, 2, 4 - m, 5, 7, 9 - m, 11 - m}) out.push_back(static_cast<std::uint8_t>((tonic + step) % 12));
+    return out;
 }
 
 }  // namespace tovu::daw

@@ -8,6 +8,9 @@
 #include <span>
 #include <string_view>
 #include <utility>
+#include <vector>
+
+#include "daw/project/model.h"
 
 namespace tovu::daw {
 
@@ -20,6 +23,12 @@ struct ChopTuning {
 // "off"/"no"/"0"..., "key"/"scale"/"key only", "chord"/"chords", or any other
 // word (full tuning to the chords), with optional fine and max numbers.
 ChopTuning chop_tuning_from_words(std::string_view word, std::optional<double> fine, std::optional<double> max);
+
+// The pitch classes a chop may land on at `beat`: in chord mode the chord
+// sounding in `notes` there, else (and when nothing sounds) the seven classes
+// of the key (minor 0 major, 1 natural minor).
+std::vector<std::uint8_t> scale_pitch_classes(const ChopTuning& tuning, std::uint8_t minor, std::uint8_t tonic,
+                                              const std::vector<Note>& notes, double beat);
 
 // The key nearest x (within seven keys of round(x)) whose pitch class is in
 // the set, the lower one on a tie; round(x) with mode 0 or an empty set.
