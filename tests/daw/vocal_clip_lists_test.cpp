@@ -57,6 +57,8 @@ TEST(VocalClipLists, LongAudioIsStrictlyOverOneSecond) {
 TEST(VocalClipLists, PlayedNotesSpansAndStoredStarts) {
     // A looping clip: 2-beat loop in an 8-beat clip at beat 4.
     const std::vector<Clip> clips{midi_clip(4, 8, {{0, 60}, {3, 64}}, 2), audio_clip(100000), midi_clip(0, 2, {{1, 67}})};
+    EXPECT_TRUE(clip_played_notes(clips[1]).empty());
+    EXPECT_EQ(clip_played_notes(clips[2]).size(), 1u);
     const auto played = track_played_notes(clips);
     ASSERT_EQ(played.size(), 5u);  // four repeats of the first note, then the second clip's
     EXPECT_EQ(played[0].start, 4);

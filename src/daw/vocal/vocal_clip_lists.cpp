@@ -36,10 +36,12 @@ void long_audio_sources(std::span<const Clip> clips, std::vector<AudioSourcePtr>
     for (auto& [index, source] : long_audio_clips(clips, 0)) out.push_back(std::move(source));
 }
 
+std::vector<PlayedNote> clip_played_notes(const Clip& clip) { return clip_theory_notes(clip); }
+
 std::vector<PlayedNote> track_played_notes(std::span<const Clip> clips) {
     std::vector<PlayedNote> out;
     for (const Clip& c : clips) {
-        const auto more = clip_theory_notes(c);
+        const auto more = clip_played_notes(c);
         out.insert(out.end(), more.begin(), more.end());
     }
     return out;

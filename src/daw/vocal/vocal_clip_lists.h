@@ -59,6 +59,8 @@ bool is_long_audio_source(const AudioSource& source);
 std::vector<std::pair<std::size_t, AudioSourcePtr>> long_audio_clips(std::span<const Clip> clips, std::size_t first_index);
 void long_audio_sources(std::span<const Clip> clips, std::vector<AudioSourcePtr>& out);
 
+// The notes that sound from one clip (none from an audio clip).
+std::vector<PlayedNote> clip_played_notes(const Clip& clip);
 std::vector<PlayedNote> track_played_notes(std::span<const Clip> clips);
 std::vector<NoteSpan> track_note_spans(std::span<const Clip> clips);
 // Every stored note of the MIDI clips at clip start + note start, without
