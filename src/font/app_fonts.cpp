@@ -2,6 +2,9 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <cstdlib>
+#include <mutex>
+
 #include "font/font_check.h"
 #include "platform/file_read.h"
 
@@ -27,6 +30,10 @@ std::string first_family(const std::string& path) {
 
 std::vector<std::string> lend_font_files(const std::vector<std::string>& paths) {
     std::vector<std::string> families(paths.size());
+    // Fontconfig keeps its configuration until FcFini; nothing else in this
+    // process draws text through it, so it is released at exit.
+    static std::once_flag release_at_exit;
+    std::call_once(release_at_exit, [] { std::atexit([] { FcFini(); }); });
     FcConfig* config = FcConfigGetCurrent();
     if (config == nullptr) return families;
     FcConfigAppFontClear(config);

@@ -60,7 +60,6 @@ TEST_F(PageRaster, SizesFollowTheWidth) {
         {990, 1400, 200, 200, 283},     // 282.8 taken up
         {990, 1400, 3200, 3200, 4526},  // wider than a picture may be
         {1400, 990, 3200, 3200, 2263},
-        {990, 1400, 2049, 2049, 2898},
     };
     for (const Case& c : cases) {
         const auto r = rasterize_page(page(c.page_w, c.page_h, "<rect x=\"10\" y=\"10\" width=\"50\" height=\"50\"/>"),

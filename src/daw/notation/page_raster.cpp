@@ -80,7 +80,10 @@ std::variant<RasterSize, std::string> rasterize_page(const std::string& svg, std
                                                      const std::string& fonts_folder, const std::string& png_path) {
     std::string text = svg;
     for (const auto& [css, face] : aliases_for(fonts_folder)) replace_all(text, css, face);
-    gfx::ImageResult drawn = gfx::svg_rasterize_page(text, width, kMostPageSide, kMostPagePixels);
+    // A page of many systems at 3200 pixels takes seconds, not the
+    // fraction a picture gets.
+    const gfx::SvgBounds bounds{30, 90, std::uint64_t{1} << 30};
+    gfx::ImageResult drawn = gfx::svg_rasterize_page(text, width, kMostPageSide, kMostPagePixels, bounds);
     if (!drawn.image) {
         if (drawn.error == gfx::kSvgTooLarge) return std::string("the page is too large to draw");
         return "the page could not be drawn: " + drawn.error;
