@@ -20,7 +20,7 @@ packages=(
   libsodium-dev libargon2-dev python3-mnemonic
   # images, vector drawing, QR codes, fonts
   libstb-dev libwebp-dev libgif-dev libpng-dev libjpeg62-turbo-dev librsvg2-dev libcairo2-dev libqrencode-dev
-  libfreetype-dev fonts-dejavu-core python3-fonttools
+  libfreetype-dev libfontconfig-dev fonts-dejavu-core python3-fonttools
   # the music workstation: audio files, MIDI devices, and the programs tests
   # use to check written files
   libsndfile1-dev libflac-dev libvorbis-dev libogg-dev librtmidi-dev

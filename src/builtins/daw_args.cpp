@@ -34,4 +34,14 @@ std::string arg_str(const DawArgs& args, std::size_t i) {
 
 std::uint64_t arg_usize(const DawArgs& args, std::size_t i) { return platform::saturate_u64(arg_f64(args, i)); }
 
+std::vector<double> numbers_of_value(const DawValue* value) {
+    std::vector<double> out;
+    if (value == nullptr) return out;
+    if (value->kind == DawValue::Number) return {value->number};
+    if (value->kind != DawValue::List) return out;
+    out.reserve(value->list.size());
+    for (const DawValue& v : value->list) out.push_back(v.kind == DawValue::Number ? v.number : 0.0);
+    return out;
+}
+
 }  // namespace tovu::runtime

@@ -29,4 +29,12 @@ inline bool arg_flag(const DawArgs& args, std::size_t i) { return arg_f64(args, 
 // The shortest plain decimal form of a number, as arg_str gives it.
 std::string daw_number_text(double d);
 
+// A list argument read as numbers: one per element (0 for an element that
+// is not a number); a single number as a one-element list; a text, any
+// other value or a missing argument as an empty list.
+std::vector<double> numbers_of_value(const DawValue* value);
+inline std::vector<double> arg_numbers(const DawArgs& args, std::size_t i) {
+    return numbers_of_value(i < args.size() ? &args[i] : nullptr);
+}
+
 }  // namespace tovu::runtime

@@ -14,6 +14,7 @@
 #include "daw/vocal/scales.h"
 #include "daw/vocal/tonal_profile.h"
 #include "daw/vocal/tuners.h"
+#include "daw/vocal/vocal_clip_lists.h"
 #include "daw/vocal/vox_take.h"
 #include "music/key_detect.h"
 #include "music/keys.h"
@@ -48,16 +49,8 @@ AudioKeyAnalysis cached_audio_key_analysis(DawState& st, const daw::AudioSource&
     return a;
 }
 
-bool long_source(const daw::AudioSource& s) {
-    return s.rate() > 0 && static_cast<double>(s.frames()) / s.rate() > 1.0;
-}
-
 std::vector<std::pair<std::size_t, daw::AudioSourcePtr>> track_long_audio_sources(const daw::Track& t) {
-    std::vector<std::pair<std::size_t, daw::AudioSourcePtr>> out;
-    for (std::size_t i = 0; i < t.clips.size(); ++i)
-        if (t.clips[i].is_audio() && t.clips[i].audio->source && long_source(*t.clips[i].audio->source))
-            out.emplace_back(i, t.clips[i].audio->source);
-    return out;
+    return vocal::long_audio_clips(t.clips, 0);
 }
 
 MusicKey key_of_args(const DawArgs& a) {
@@ -114,7 +107,7 @@ DawReply key_set(DawState& st, const DawArgs& a) {
     {
         auto g = st.lock();
         daw::Project& p = st.engine().project;
-        vocal::meta_remove(p, "song_key");
+        vocal::meta_remove_song_key(p);
         bool none = false;
         if (has_arg(a, 1)) {
             const DawValue& v = a[1];
@@ -138,14 +131,9 @@ DawReply key_detect(DawState& st, const DawArgs&) {
         auto g = st.lock();
         for (const daw::Track& t : st.engine().project.tracks) {
             if (t.instrument_kind == "drums") continue;
-            for (const daw::Clip& c : t.clips) {
-                if (c.is_audio()) {
-                    if (c.audio->source && long_source(*c.audio->source)) sources.push_back(c.audio->source);
-                    continue;
-                }
-                const auto more = daw::clip_theory_notes(c);
-                notes.insert(notes.end(), more.begin(), more.end());
-            }
+            vocal::long_audio_sources(t.clips, sources);
+            const auto more = vocal::track_played_notes(t.clips);
+            notes.insert(notes.end(), more.begin(), more.end());
         }
     }
     PitchProfile profile{};
@@ -181,36 +169,16 @@ DawReply key_detect(DawState& st, const DawArgs&) {
                             DawValue::str(joined)});
 }
 
-struct TrackSummary {
-    std::size_t index = 0;
-    std::string name;
-    std::vector<music::TheoryNote> notes;
-    std::vector<daw::AudioSourcePtr> sources;
-    int kind = 0;
-};
-
 DawReply key_tracks(DawState& st, const DawArgs& a) {
     const MusicKey target = key_of_args(a);
     const auto S = scale_set(target);
-    std::vector<TrackSummary> tracks;
+    std::vector<vocal::TrackSummary> tracks;
     {
         auto g = st.lock();
-        const auto& all = st.engine().project.tracks;
-        for (std::size_t i = 0; i < all.size(); ++i) {
-            TrackSummary s;
-            s.index = i;
-            s.name = all[i].name;
-            for (const daw::Clip& c : all[i].clips) {
-                const auto more = daw::clip_theory_notes(c);
-                s.notes.insert(s.notes.end(), more.begin(), more.end());
-            }
-            for (auto& [ci, src] : track_long_audio_sources(all[i])) s.sources.push_back(src);
-            s.kind = all[i].instrument_kind == "drums" ? 2 : (!s.sources.empty() ? 1 : 0);
-            tracks.push_back(std::move(s));
-        }
+        tracks = vocal::track_summaries(st.engine().project.tracks);
     }
     std::vector<DawValue> out;
-    for (const TrackSummary& t : tracks) {
+    for (const vocal::TrackSummary& t : tracks) {
         MusicKey k{0, 0};
         double score = 0.0, in_key = 0.0;
         bool melodic = false;

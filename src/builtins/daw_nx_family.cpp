@@ -39,25 +39,14 @@ std::string nx_text_arg(const DawArgs& a, std::size_t i) {
     return arg_str(a, i);
 }
 
+// A note list element that is not a number reads as index 0.
 std::vector<std::uint64_t> nx_index_list(const DawArgs& a, std::size_t i) {
     std::vector<std::uint64_t> out;
-    if (i >= a.size()) return out;
-    if (a[i].kind == DawValue::Number) return {arg_usize(a, i)};
-    if (a[i].kind != DawValue::List) return out;
-    for (const DawValue& v : a[i].list)
-        if (v.kind == DawValue::Number) out.push_back(platform::saturate_u64(v.number));
+    for (double v : arg_numbers(a, i)) out.push_back(platform::saturate_u64(v));
     return out;
 }
 
-std::vector<double> nx_number_list(const DawArgs& a, std::size_t i) {
-    std::vector<double> out;
-    if (i >= a.size()) return out;
-    if (a[i].kind == DawValue::Number) return {a[i].number};
-    if (a[i].kind != DawValue::List) return out;
-    for (const DawValue& v : a[i].list)
-        if (v.kind == DawValue::Number) out.push_back(v.number);
-    return out;
-}
+std::vector<double> nx_number_list(const DawArgs& a, std::size_t i) { return arg_numbers(a, i); }
 
 daw::Clip* nx_clip(DawState& st, const DawArgs& a) {
     daw::Project& p = st.engine().project;

@@ -18,6 +18,7 @@
 #include "daw/inst/instrument_factory.h"
 #include "daw/theory/clip_analysis.h"
 #include "daw/vocal/scales.h"
+#include "daw/vocal/vocal_clip_lists.h"
 #include "daw/vocal/vocal_edit.h"
 #include "daw/vocal/vox_take.h"
 
@@ -76,6 +77,7 @@ struct EditView {
     VocalEditState state;
     double offset_s = 0.0, spb = 0.5, clip_start = 0.0, clip_len = 0.0;
     double beat_of(double t) const { return clip_start + (t - offset_s) / spb; }
+    vocal::VeditWindow window() const { return {offset_s, spb, clip_start, clip_len}; }
     double time_of(double b) const { return (b - clip_start) * spb + offset_s; }
 };
 
@@ -589,21 +591,17 @@ DawReply ve_align(DawState& st, const DawArgs& a) {
         if (gi >= p.tracks.size()) return DawValue::num(-1);
         const daw::Track& t = p.tracks[gi];
         if (!t.is_audio) {
-            for (const daw::Clip& c : t.clips)
-                for (const auto& n : daw::clip_theory_notes(c)) guides.push_back({n.start, n.start + n.length, static_cast<double>(n.key)});
+            for (const vocal::NoteSpan& n : vocal::track_note_spans(t.clips))
+                guides.push_back({n.start, n.end, static_cast<double>(n.key)});
         } else {
             for (const daw::Clip& c : t.clips) {
                 if (c.tag.substr(0, 4) != "ved:" || !c.is_audio()) continue;
                 const auto state = vocal::ved_state_load(p, c.tag.substr(4));
                 if (!state) continue;
-                EditView other;
-                other.offset_s = c.audio->offset_s;
-                other.spb = audio_clip_spb(c, p.tempo_bpm);
-                other.clip_start = c.start;
-                for (const VocalBlob& b : state->blobs) {
-                    const double sb = other.beat_of(b.start), eb = other.beat_of(b.end);
-                    if (eb > c.start && sb < c.start + c.len) guides.push_back({sb, eb, b.pitch + b.shift});
-                }
+                const vocal::VeditWindow other{c.audio->offset_s, audio_clip_spb(c, p.tempo_bpm), c.start, c.len};
+                std::vector<std::tuple<double, double, double>> spans;
+                vocal::vedit_note_spans(state->blobs, other, spans);
+                for (const auto& [sb, eb, pitch] : spans) guides.push_back({sb, eb, pitch});
             }
         }
     }
@@ -612,24 +610,11 @@ DawReply ve_align(DawState& st, const DawArgs& a) {
     });
     if (guides.empty()) return DawValue::num(-1);
     auto& blobs = v->state.blobs;
-    std::vector<long long> match(blobs.size(), -1);
-    for (std::size_t i = 0; i < blobs.size(); ++i) {
-        const double B = v->beat_of(blobs[i].start), E = v->beat_of(blobs[i].end);
-        double best = 0.0;
-        long long which = -1;
-        for (std::size_t k = 0; k < guides.size(); ++k) {
-            const double ov = std::max(0.0, std::min(guides[k].end, E) - std::max(guides[k].start, B));
-            if (ov > 0.0 && ov >= best) best = ov, which = static_cast<long long>(k);
-        }
-        if (which < 0) {
-            double nd = 0.5;
-            for (std::size_t k = 0; k < guides.size(); ++k) {
-                const double d = std::fabs(guides[k].start - B);
-                if (d < nd) nd = d, which = static_cast<long long>(k);
-            }
-        }
-        match[i] = which;
-    }
+    std::vector<vocal::NoteSpan> spans;
+    for (const GuideNote& gn : guides) spans.push_back({gn.start, gn.end, 0});
+    std::vector<long long> match;
+    for (const auto& m : vocal::vedit_guide_matches(blobs, v->window(), spans))
+        match.push_back(m ? static_cast<long long>(*m) : -1);
     std::size_t count = 0;
     const auto& s = v->state;
     std::size_t i = 0;
@@ -670,19 +655,7 @@ DawReply ve_to_midi(DawState& st, const DawArgs& a) {
     const std::uint64_t ti = arg_usize(a, 0), ci = arg_usize(a, 1);
     auto v = vedit_open(st, ti, ci);
     if (!v) return DawValue::num(-1);
-    std::vector<daw::Note> notes;
-    for (const VocalBlob& b : v->state.blobs) {
-        const double rs = (b.start - v->offset_s) / v->spb, re = (b.end - v->offset_s) / v->spb;
-        if (!(re > 0.0) || !(rs < v->clip_len)) continue;
-        daw::Note n;
-        n.start = std::max(rs, 0.0);
-        n.len = std::max(std::min(re, v->clip_len) - n.start, 0.05);
-        n.vel = static_cast<float>(std::min(std::max(b.level * b.gain, 0.0), 1.0) * 0.65 + 0.35);
-        // Clip notes hold MIDI keys; higher keys cannot sound.
-        n.key = static_cast<std::uint8_t>(std::clamp(vocal::round_pitch(b.pitch + b.shift), 0, 127));
-        n.pan = 0.0f, n.cutoff = 0.5f, n.reso = 0.5f;
-        notes.push_back(std::move(n));
-    }
+    std::vector<daw::Note> notes = vocal::vedit_notes_to_clip_notes(v->state.blobs, v->window());
     if (notes.empty()) {
         st.status = "Vocal editor: no notes inside the clip";
         return DawValue::num(-1);

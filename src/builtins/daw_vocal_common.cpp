@@ -16,38 +16,6 @@ DawValue daw_fail_list(std::string message) {
     return DawValue::items({DawValue::num(0), DawValue::str(std::move(message))});
 }
 
-std::string safe_name(std::string_view text) {
-    std::string out;
-    std::size_t chars = 0;
-    std::size_t i = 0;
-    while (i < text.size() && chars < 40) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        std::size_t len = 1;
-        if (c >= 0xF0) len = 4;
-        else if (c >= 0xE0) len = 3;
-        else if (c >= 0xC0) len = 2;
-        if (i + len > text.size()) len = text.size() - i;
-        if (len == 1) {
-            out += std::isalnum(c) ? static_cast<char>(c) : '_';
-        } else {
-            // Every character beyond ASCII is kept whole except the
-            // general punctuation and space blocks and the ideographic
-            // space; path separators are all ASCII, so none can pass.
-            const std::string_view ch = text.substr(i, len);
-            const bool punct = ch.substr(0, 2) == "\xe2\x80" || ch.substr(0, 2) == "\xc2\xa0" || ch == "\xe3\x80\x80" ||
-                               (len == 2 && c == 0xC2);
-            bool valid = true;
-            for (std::size_t k = 1; k < len; ++k)
-                if ((static_cast<unsigned char>(ch[k]) & 0xC0) != 0x80) valid = false;
-            if (punct || !valid) out += '_';
-            else out += ch;
-        }
-        i += len;
-        ++chars;
-    }
-    return out;
-}
-
 std::string vocal_output_folder(const DawState& st, std::string_view fallback) {
     if (!st.project_path.empty()) {
         const fs::path parent = fs::path(st.project_path).parent_path();

@@ -11,6 +11,7 @@
 
 #include "builtins/daw_commands.h"
 #include "builtins/daw_state.h"
+#include "daw/vocal/vocal_utils.h"
 
 namespace tovu::runtime {
 
@@ -19,8 +20,9 @@ inline constexpr std::size_t kVocalMaxTracks = 256;
 // [0, message]
 DawValue daw_fail_list(std::string message);
 
-// Letters and digits kept, everything else "_", at most 40 characters.
-std::string safe_name(std::string_view text);
+// Letters and digits of any script kept, everything else "_", at most 40
+// characters.
+using daw::vocal::safe_name;
 
 // "audio" beside a saved project file, else `fallback` ("cache/vox", "cache/key").
 std::string vocal_output_folder(const DawState& st, std::string_view fallback);

@@ -78,6 +78,14 @@ struct SvgBounds {
 };
 ImageResult svg_rasterize(std::string_view svg, uint64_t width, uint64_t height, const SvgBounds& bounds = {});
 
+// A document page drawn `width` pixels wide, its height following the
+// aspect ratio. Unlike svg_rasterize it never squeezes a side: a width of 0,
+// a side above `max_side` or more than `max_pixels` pixels fails with
+// kSvgTooLarge, so a print preview can be wider than kMaxResizeSide.
+inline constexpr std::string_view kSvgTooLarge = "the picture is too large to draw";
+ImageResult svg_rasterize_page(std::string_view svg, uint64_t width, uint32_t max_side, uint64_t max_pixels,
+                               const SvgBounds& bounds = {});
+
 // Nearest-neighbour drawing of the image scaled to w x h with its corner at
 // (x, y), limited to the canvas and the clip rectangle [x0, x1) x [y0, y1).
 // Source alpha times `alpha` (0..255) blends into the canvas; drawn pixels

@@ -17,6 +17,10 @@ TEST(NotationUtils, LogLinesAndOneLineTests) {
     EXPECT_FALSE(tool_log_line_wanted("2024 | INFO | loaded"));
     EXPECT_FALSE(tool_log_line_wanted("x FutureWarning: y"));
     EXPECT_TRUE(tool_log_line_wanted("epoch 3"));
+    EXPECT_EQ(rig_block_kind_by_name("  noise gate "), std::optional<unsigned>{0});
+    EXPECT_EQ(rig_block_kind_by_name("SLICER"), std::optional<unsigned>{19});
+    EXPECT_EQ(rig_block_kind_by_name("Compressor2"), std::nullopt);
+    EXPECT_EQ(rig_block_kind_by_name(""), std::nullopt);
     EXPECT_TRUE(is_strictly_inside(0.5, 0, 1));
     EXPECT_FALSE(is_strictly_inside(1e-10, 0, 1));
     EXPECT_TRUE(is_at_least(1 - 1e-10, 1));

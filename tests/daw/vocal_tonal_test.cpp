@@ -56,6 +56,21 @@ TEST(VocalTonalProfile, HarmonicsCountAsOnePeakUnrelatedTonesAsTwo) {
     EXPECT_NEAR(t.chroma[3], 0.5, 0.05);
 }
 
+// A bright tone's overtones (the fifth at 3x, the third at 5x) are the same
+// note: the chroma holds only its pitch class, so a scale in a bright timbre
+// keeps its key.
+TEST(VocalTonalProfile, OvertonesAreNotNotes) {
+    const AudioTonalProfile h = detect_audio_key(
+        vt_tones({{220.0, 0.3}, {440.0, 0.2}, {660.0, 0.15}, {880.0, 0.1}, {1100.0, 0.08}, {1320.0, 0.06}}, 2.0, 44100.0),
+        44100.0f);
+    EXPECT_NEAR(h.chroma[9], 1.0, 1e-12);
+    EXPECT_NEAR(h.polyphony, 1.0, 1e-12);
+    // A fifth that sounds as a note of its own (not a whole multiple) counts.
+    const AudioTonalProfile f = detect_audio_key(vt_tones({{220.0, 0.4}, {329.63, 0.4}}, 2.0, 44100.0), 44100.0f);
+    EXPECT_NEAR(f.chroma[9], 0.5, 0.05);
+    EXPECT_NEAR(f.chroma[4], 0.5, 0.05);
+}
+
 TEST(VocalTonalProfile, LowPeaksWeighMore) {
     // Equal magnitudes at E2-ish (below MIDI 52) and A4: the low one gets 1.6 times the weight.
     const AudioTonalProfile p = detect_audio_key(vt_tones({{41 * 11025.0 / 4096, 0.3}, {173 * 11025.0 / 4096, 0.3}}, 2.0, 44100.0), 44100.0f);

@@ -1,5 +1,6 @@
 // The per-note expression commands: text exchange, drawing and evaluation,
 // tidying, depth, gesture shapes and bulk velocities.
+#include "builtins/daw_args.h"
 #include "daw_fixture.h"
 
 namespace daw_cmd_test {
@@ -58,6 +59,32 @@ TEST_F(DawNx, ShapesAndVelocities) {
     EXPECT_EQ(c("daw_nx_vel_line", {N(0), N(0), L({N(0)}), L({N(0.4), N(0.6)}), L({N(1), N(0)}), N(1), N(0)}),
               "[0.8999999761581421, 0.10000002384185791]");
     EXPECT_FALSE(raw("daw_nx_nope", {}).ok());
+}
+
+TEST(DawNumberLists, ListsNumbersAndTexts) {
+    const DawValue list = DawValue::items({DawValue::num(1), DawValue::str("x"), DawValue::num(3), DawValue::none()});
+    EXPECT_EQ(numbers_of_value(&list), (std::vector<double>{1, 0, 3, 0}));
+    const DawValue five = DawValue::num(5), text = DawValue::str("5"), none = DawValue::none();
+    EXPECT_EQ(numbers_of_value(&five), std::vector<double>{5});
+    EXPECT_TRUE(numbers_of_value(&text).empty());
+    EXPECT_TRUE(numbers_of_value(&none).empty());
+    EXPECT_TRUE(numbers_of_value(nullptr).empty());
+    EXPECT_EQ(arg_numbers({DawValue::items({})}, 0), std::vector<double>{});
+    EXPECT_TRUE(arg_numbers({}, 2).empty());
+}
+
+// A note list element that is not a number reads as note 0; velocities pair
+// by position, so a text velocity counts as 0 (held at 0.02).
+TEST_F(DawNx, NonNumberElementsReadAsZero) {
+    EXPECT_EQ(num("daw_nx_vel_set", {N(0), N(0), L({S("x"), N(1)}), L({N(0.3), S("y")})}), 1);
+    // daw_clip_notes: seven values a note, the velocity fourth.
+    std::string notes = c("daw_clip_notes", {N(0), N(0)});
+    std::vector<double> v;
+    std::stringstream in(notes.substr(1));
+    for (std::string item; std::getline(in, item, ',');) v.push_back(std::stod(item));
+    ASSERT_EQ(v.size(), 14u) << notes;
+    EXPECT_NEAR(v[3], 0.3, 1e-6) << notes;
+    EXPECT_NEAR(v[10], 0.02, 1e-6) << notes;
 }
 
 }  // namespace

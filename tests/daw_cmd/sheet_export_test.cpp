@@ -63,6 +63,11 @@ TEST_F(DawSheetExport, PreviewIsCachedAndClampsWidthAndPage) {
     path.pop_back();
     EXPECT_GT(std::filesystem::file_size(path), 1000u);
     EXPECT_EQ(slurp(path).substr(1, 3), "PNG");
+    // Wide previews are drawn at the width asked, up to 3200 pixels.
+    std::string wide = c("daw_sheet_png", {S("landscape=0"), S(""), N(0), N(10000)});
+    EXPECT_TRUE(wide.starts_with("[1, 1, 1, 3200, 4526, 3, ")) << wide;
+    std::string landscape = c("daw_sheet_png", {S(""), S(""), N(0), N(3000)});
+    EXPECT_TRUE(landscape.starts_with("[1, 1, 1, 3000, 2122, 4, ")) << landscape;
 }
 
 TEST_F(DawSheetExport, WriteWithoutBrowserKeepsSvgAndHtml) {

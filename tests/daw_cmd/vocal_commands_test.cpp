@@ -1,9 +1,11 @@
 // The sung-audio command families through the dispatcher: vocal to MIDI
 // (daw_vm_), the key commands (daw_key_), vox tuning (daw_vox_) and the
 // vocal editor (daw_ve_), with sox making the recordings.
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "builtins/daw_state.h"
 #include "builtins/daw_vocal_common.h"
@@ -231,6 +233,45 @@ TEST_F(VocalAudio, EditorAnalysesASineAsOneNote) {
     // Now outside the clip: no notes to write.
     EXPECT_EQ(num("daw_ve_to_midi", {N(a), N(0)}), -1);
     EXPECT_EQ(c("daw_status"), "Vocal editor: no notes inside the clip");
+}
+
+// A phrase in A major up and down the scale and back to the tonic, in
+// several timbres: the key found from the recording alone is A major.
+TEST_F(VocalAudio, KeyDetectHearsAnAMajorPhrase) {
+    for (const std::string wave : {"sine", "sawtooth", "square", "pluck"}) {
+        c("daw_new");
+        std::vector<std::string> effect;
+        for (const char* note : {"A3", "B3", "C#4", "D4", "E4", "F#4", "G#4", "A4", "E4", "C#4", "A3"}) {
+            if (!effect.empty()) effect.insert(effect.end(), {":", "synth"});
+            effect.insert(effect.end(), {"0.4", wave, note});
+        }
+        audio_clip(sox("phrase_" + wave + ".wav", effect));
+        const std::string r = c("daw_key_detect");
+        EXPECT_TRUE(r.starts_with("[9, 0, ")) << wave << ": " << r;
+        EXPECT_TRUE(r.ends_with("A major, 1 audio clip]")) << wave << ": " << r;
+    }
+}
+
+// The same phrase played by the synth and rendered through the engine: the
+// recording alone, and the recording beside its notes, are in A major.
+TEST_F(VocalAudio, KeyDetectHearsARenderedPhrase) {
+    midi_clip({});
+    const int keys[] = {57, 59, 61, 62, 64, 66, 68, 69, 64, 61, 57};
+    for (int i = 0; i < 11; ++i) num("daw_note_add", {N(0), N(0), N(i * 0.5), N(0.5), N(keys[i]), N(0.8)});
+    const std::string path = (dir() / "phrase.wav").string();
+    ASSERT_EQ(num("daw_render_start", {S(path), N(0), N(0)}), 1);
+    for (int waited = 0; num("daw_render_state") == 1 && waited < 60000; waited += 5)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(c("daw_render_message"), "Rendered " + path);
+    const std::string both = c("daw_key_detect");
+    audio_clip(path);
+    const std::string with_audio = c("daw_key_detect");
+    EXPECT_TRUE(with_audio.starts_with("[9, 0, ")) << both << " / " << with_audio;
+    EXPECT_TRUE(with_audio.ends_with("A major, 11 notes and 1 audio clip]")) << with_audio;
+    c("daw_new");
+    audio_clip(path);
+    const std::string alone = c("daw_key_detect");
+    EXPECT_TRUE(alone.starts_with("[9, 0, ")) << alone;
 }
 
 TEST_F(VocalAudio, CraftedEditIdsNeverNameFiles) {

@@ -3,9 +3,12 @@
 #include <cmath>
 #include <filesystem>
 
+#include "daw/fx/rig/rig_kinds.h"
 #include "text/text_case.h"
 
 namespace tovu::daw::notation {
+
+std::optional<unsigned> rig_block_kind_by_name(std::string_view name) { return rig::find_rig_kind(name); }
 
 bool tool_log_line_wanted(std::string_view line) {
     return !text::utf8_trim(line).empty() && line.find("| INFO |") == std::string_view::npos &&

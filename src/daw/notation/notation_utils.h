@@ -17,6 +17,10 @@ namespace tovu::daw::notation {
 // line, not a FutureWarning.
 bool tool_log_line_wanted(std::string_view line);
 
+// The guitar-rig block kind (0 to 19) a name gives, trimmed and compared
+// without ASCII case; nothing for a name of no kind.
+std::optional<unsigned> rig_block_kind_by_name(std::string_view name);
+
 // The keys of a MIDI clip's notes in note order; nothing for an audio clip.
 std::optional<std::vector<std::uint8_t>> clip_note_keys(const Clip& clip);
 

@@ -1,28 +1,34 @@
 #include "daw/notation/page_raster.h"
 
-#include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <utility>
 #include <vector>
 
-#include "daw/notation/score_fonts.h"
+#include "font/app_fonts.h"
 #include "gfx/image.h"
 #include "gfx/image_files.h"
 #include "platform/atomic_file.h"
-#include <cstring>
 
 namespace tovu::daw::notation {
 
 namespace {
 
-// The faces of the fonts folder under the names their files declare: the
-// pages name them by their CSS families, the renderer knows them by the
-// names stored in the font data.
+// Widest side and largest pixel count a preview page is drawn at: a 3200
+// pixel wide portrait page needs about 3200 x 4530.
+constexpr std::uint32_t kMostPageSide = 16384;
+constexpr std::uint64_t kMostPagePixels = std::uint64_t{1} << 25;
+
+// The score faces of one fonts folder, lent to the system renderer, and
+// the names their files declare: the pages name the faces by their CSS
+// families, the renderer knows them by the names stored in the font data.
 struct FontCache {
     std::mutex lock;
     bool built = false;
     std::string folder;
     std::vector<std::pair<std::string, std::string>> aliases;
+    std::uint64_t builds = 0;
 };
 
 FontCache& font_cache() {
@@ -30,16 +36,27 @@ FontCache& font_cache() {
     return cache;
 }
 
+struct ScoreFontFile {
+    const char* file;
+    const char* family;
+};
+constexpr ScoreFontFile kScoreFontFiles[] = {{"Viravo.vaz", "TDQDaemon"}, {"Zurodivi.zar", "TDQChesilin"}};
+
 std::vector<std::pair<std::string, std::string>> aliases_for(const std::string& folder) {
     FontCache& c = font_cache();
     std::lock_guard<std::mutex> guard(c.lock);
     if (!c.built || c.folder != folder) {
+        std::vector<std::string> paths;
+        for (const ScoreFontFile& f : kScoreFontFiles) paths.push_back((std::filesystem::path(folder) / f.file).string());
+        // An empty folder text names no folder: nothing is lent.
+        if (folder.empty()) paths.clear();
+        const std::vector<std::string> names = font::lend_font_files(paths);
         c.aliases.clear();
-        for (const FontEntry& f : score_fonts_in_folder(folder)) {
-            if (auto name = font_family_name(f.bytes)) c.aliases.emplace_back(f.family, *name);
-        }
+        for (std::size_t i = 0; i < names.size(); ++i)
+            if (!names[i].empty()) c.aliases.emplace_back(kScoreFontFiles[i].family, names[i]);
         c.folder = folder;
         c.built = true;
+        ++c.builds;
     }
     return c.aliases;
 }
@@ -53,13 +70,24 @@ void replace_all(std::string& s, const std::string& from, const std::string& to)
 
 }  // namespace
 
+std::uint64_t score_font_cache_builds() {
+    FontCache& c = font_cache();
+    std::lock_guard<std::mutex> guard(c.lock);
+    return c.builds;
+}
+
 std::variant<RasterSize, std::string> rasterize_page(const std::string& svg, std::uint32_t width,
                                                      const std::string& fonts_folder, const std::string& png_path) {
     std::string text = svg;
     for (const auto& [css, face] : aliases_for(fonts_folder)) replace_all(text, css, face);
-    if (width == 0) return std::string("the page is too large to draw");
-    gfx::ImageResult drawn = gfx::svg_rasterize(text, width, 0);
-    if (!drawn.image) return "the page could not be drawn: " + drawn.error;
+    // A page of many systems at 3200 pixels takes seconds, not the
+    // fraction a picture gets.
+    const gfx::SvgBounds bounds{30, 90, std::uint64_t{1} << 30};
+    gfx::ImageResult drawn = gfx::svg_rasterize_page(text, width, kMostPageSide, kMostPagePixels, bounds);
+    if (!drawn.image) {
+        if (drawn.error == gfx::kSvgTooLarge) return std::string("the page is too large to draw");
+        return "the page could not be drawn: " + drawn.error;
+    }
     const gfx::Image& im = *drawn.image;
     std::vector<std::uint8_t> rgb(std::size_t(im.width) * im.height * 3);
     for (std::size_t i = 0, n = std::size_t(im.width) * im.height; i < n; ++i) {

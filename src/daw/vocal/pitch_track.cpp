@@ -1,5 +1,7 @@
 #include "daw/vocal/pitch_track.h"
 
+#include "daw/vocal/vocal_lists.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -35,7 +37,7 @@ std::vector<float> downmix_to_mono(std::span<const float> stereo) {
     return out;
 }
 
-std::vector<float> frames_to_mono(std::span<const float> interleaved, int channels) {
+std::vector<float> mono_of_frames(std::span<const float> interleaved, int channels) {
     if (channels < 2) channels = 2;
     const auto ch = static_cast<std::size_t>(channels);
     std::vector<float> out(interleaved.size() / ch);
@@ -43,12 +45,7 @@ std::vector<float> frames_to_mono(std::span<const float> interleaved, int channe
     return out;
 }
 
-std::vector<float> pitched_frames(std::span<const float> hz) {
-    std::vector<float> out;
-    for (float f : hz)
-        if (f > 20.0f) out.push_back(f);
-    return out;
-}
+std::vector<float> pitched_frames(std::span<const float> hz) { return audible_pitches(hz); }
 
 PitchCurve track_vocal_pitch(std::span<const float> x, float sample_rate) {
     const PitchGrid g = pitch_grid(sample_rate);
@@ -132,14 +129,11 @@ PitchCurve track_vocal_pitch(std::span<const float> x, float sample_rate) {
     // 5. Median of the voiced frames among five, from the raw values.
     if (F >= 5) {
         const std::vector<float> raw = curve.hz;
-        float pick[5];
         for (std::size_t k = 2; k + 3 <= F; ++k) {
             if (!(raw[k] > 0.0f)) continue;
-            int n = 0;
-            for (std::size_t j = k - 2; j <= k + 2; ++j)
-                if (raw[j] > 0.0f) pick[n++] = raw[j];
-            std::sort(pick, pick + n);
-            curve.hz[k] = pick[n / 2];
+            std::vector<float> pick = voiced_neighbours(raw, k);
+            pitch_window_order(pick);
+            curve.hz[k] = pick[pick.size() / 2];
         }
     }
     // 6. Isolated voiced frames go.

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstddef>
 #include <numbers>
 #include <vector>
 
 #include "daw/dsp/real_fft.h"
 #include "daw/vocal/pitch_track.h"
+#include "daw/vocal/vocal_lists.h"
 
 namespace tovu::daw::vocal {
 
@@ -17,6 +19,15 @@ constexpr std::size_t kFrame = 4096;
 constexpr std::size_t kHop = 2048;
 
 bool is_local_peak(const std::vector<float>& mag, std::size_t k) { return mag[k] > mag[k - 1] && mag[k] >= mag[k + 1]; }
+
+// f lies near a whole multiple (2 to 8 times) of one of the lower peaks.
+bool is_overtone_of_any(double f, const std::vector<double>& lower) {
+    for (double g : lower) {
+        const double r = f / g, whole = std::round(r);
+        if (r > 1.5 && r < 9.0 && std::fabs(r - whole) < 0.04 * whole) return true;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -46,45 +57,47 @@ AudioTonalProfile detect_audio_key(std::span<const float> x, float sample_rate) 
     const std::size_t from = std::max<std::size_t>(lo, 1);
 
     RealFft fft(kFrame);
-    std::vector<float> window(kFrame), frame(kFrame), mag(kFrame / 2 + 1);
+    std::vector<float> window(kFrame), frame(kFrame), re(kFrame / 2 + 1), im(kFrame / 2 + 1);
+    std::vector<std::complex<float>> spectrum(kFrame / 2 + 1);
     hann_window(window);
     double poly_sum = 0.0, sin_sum = 0.0, cos_sum = 0.0;
     std::size_t poly_frames = 0;
-    std::vector<double> peaks, kept;
+    std::vector<double> kept, counted;
     for (std::size_t start = 0; start + kFrame <= N; start += stride * kHop) {
         float frame_peak = 0.0f;
         for (std::size_t i = 0; i < kFrame; ++i) {
             frame_peak = std::max(frame_peak, std::fabs(y[start + i]));
             frame[i] = y[start + i] * window[i];
         }
-        fft.magnitudes(frame, mag);
+        fft.forward(frame, spectrum);
+        for (std::size_t k = 0; k < spectrum.size(); ++k) re[k] = spectrum[k].real(), im[k] = spectrum[k].imag();
+        const std::vector<float> mag = bin_magnitudes(re, im, 0, spectrum.size());
         if (lo > hi) continue;
         float B = 0.0f;
         for (std::size_t k = lo; k <= hi; ++k) B = std::max(B, mag[k]);
         if (B <= 1e-4f) continue;
 
         if (frame_peak > 0.15 * peak) {
-            peaks.clear();
             kept.clear();
-            for (std::size_t k = from; k <= hi; ++k)
-                if (mag[k] > 0.2f * B && is_local_peak(mag, k)) peaks.push_back(static_cast<double>(k) * R / kFrame);
-            for (double f : peaks) {
-                bool harmonic = false;
-                for (double g : kept) {
-                    const double r = f / g, whole = std::round(r);
-                    if (r > 1.5 && r < 9.0 && std::fabs(r - whole) < 0.04 * whole) {
-                        harmonic = true;
-                        break;
-                    }
-                }
-                if (!harmonic) kept.push_back(f);
-            }
+            std::vector<SpectralPeak> peaks = spectral_peaks(mag, B, R, from, hi);
+            peak_order(peaks);
+            for (const SpectralPeak& p : peaks)
+                if (!is_overtone_of_any(p.hz, kept)) kept.push_back(p.hz);
             poly_sum += static_cast<double>(std::max<std::size_t>(kept.size(), 1));
             ++poly_frames;
         }
 
+        // The chroma counts the notes that sound, not their overtones: a
+        // peak near a whole multiple of a lower counted peak is the same
+        // note's harmonic. Counting those too pulls every line towards the
+        // keys of its fifths and thirds (an A major scale in a bright timbre
+        // read as C# minor).
+        counted.clear();
         for (std::size_t k = from; k <= hi; ++k) {
             if (!(mag[k] >= 0.04f * B) || !is_local_peak(mag, k)) continue;
+            const double bin_hz = static_cast<double>(k) * R / kFrame;
+            if (is_overtone_of_any(bin_hz, counted)) continue;
+            counted.push_back(bin_hz);
             const double a = std::log(std::max<double>(mag[k - 1], 1e-9));
             const double b = std::log(std::max<double>(mag[k], 1e-9));
             const double c = std::log(std::max<double>(mag[k + 1], 1e-9));

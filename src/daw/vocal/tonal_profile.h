@@ -9,7 +9,9 @@
 namespace tovu::daw::vocal {
 
 struct AudioTonalProfile {
-    std::array<double, 12> chroma{};  // sums to 1, or all 0 when nothing was measured
+    // The pitch classes of the notes heard, overtones left out; sums to 1,
+    // or all 0 when nothing was measured.
+    std::array<double, 12> chroma{};
     double tuning_cents = 0.0;        // -50 .. 50
     double rms = 0.0;
     double polyphony = 1.0;

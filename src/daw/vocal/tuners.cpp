@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "daw/vocal/psola.h"
+#include "daw/vocal/vocal_lists.h"
 #include "daw/vocal/vocal_notes.h"
 
 namespace tovu::daw::vocal {
@@ -30,21 +31,11 @@ Envelope level_envelope(std::span<const float> mono, double rate) {
     Envelope e;
     e.hop = static_cast<std::size_t>(std::max<long long>(1, to_index(std::floor(0.001 * rate))));
     const std::size_t n = mono.size();
-    e.level.resize(n / e.hop);
-    for (std::size_t i = 0; i < e.level.size(); ++i) {
-        const std::size_t from = i * e.hop >= 2 * e.hop ? i * e.hop - 2 * e.hop : 0;
-        const std::size_t to = std::min(from + 4 * e.hop, n);
-        double sq = 0.0;
-        for (std::size_t k = from; k < to; ++k) sq += static_cast<double>(mono[k]) * mono[k];
-        e.level[i] = std::sqrt(sq / static_cast<double>(to > from ? to - from : 1));
-    }
+    const std::vector<float> rms = centred_frame_rms(mono, e.hop, 4 * e.hop, 0, n / e.hop);
+    e.level.assign(rms.begin(), rms.end());
     return e;
 }
 
-double upper_median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 
 }  // namespace
@@ -76,11 +67,7 @@ std::vector<double> voice_onsets(const PitchCurve& curve, std::span<const float>
     return out;
 }
 
-std::vector<TuneTarget> targets_sorted_by_start(std::span<const TuneTarget> targets) {
-    std::vector<TuneTarget> out(targets.begin(), targets.end());
-    std::stable_sort(out.begin(), out.end(), [](const TuneTarget& a, const TuneTarget& b) { return a.start < b.start; });
-    return out;
-}
+std::vector<TuneTarget> targets_sorted_by_start(std::span<const TuneTarget> targets) { return sorted_guide_notes(targets); }
 
 TuneResult tune_audio_to_notes(std::span<const float> stereo, float sample_rate, std::span<const TuneTarget> given,
                                const TuneParams& prm) {
@@ -95,11 +82,10 @@ TuneResult tune_audio_to_notes(std::span<const float> stereo, float sample_rate,
     const std::vector<TuneTarget> targets = targets_sorted_by_start(given);
     const PitchCurve curve = track_vocal_pitch(mono, sample_rate);
     const double T = curve.frame_period;
-    std::vector<double> voiced_hz;
-    for (float f : curve.hz)
-        if (f > 0.0f) voiced_hz.push_back(f);
+    std::vector<float> voiced_hz = voiced_values(curve.hz);
+    take_pitch_order(voiced_hz);
     res.voiced = static_cast<double>(voiced_hz.size()) / static_cast<double>(std::max<std::size_t>(curve.hz.size(), 1));
-    res.median_hz = voiced_hz.empty() ? 0.0 : upper_median(voiced_hz);
+    res.median_hz = voiced_hz.empty() ? 0.0 : voiced_hz[voiced_hz.size() / 2];
 
     std::vector<TimeAnchor> map;
     if (prm.align) {
@@ -283,7 +269,7 @@ TuneResult tune_audio_to_scale(std::span<const float> stereo, float sample_rate,
                 continue;
             }
             const std::size_t cnt = std::min<std::size_t>(acc.size(), 8);
-            const double med = upper_median(std::vector<double>(acc.end() - static_cast<std::ptrdiff_t>(cnt), acc.end()));
+            const double med = segment_pitch(std::vector<double>(acc.end() - static_cast<std::ptrdiff_t>(cnt), acc.end()));
             if (std::fabs(m[j] - med) <= 0.75) {
                 acc.push_back(m[j]);
                 L = j;
@@ -297,7 +283,7 @@ TuneResult tune_audio_to_scale(std::span<const float> stereo, float sample_rate,
                 break;
             }
         }
-        if (acc.size() > 5) notes.push_back({s, L + 1, upper_median(acc)});
+        if (acc.size() > 5) notes.push_back({s, L + 1, segment_pitch(acc)});
         p = std::max(ended, L + 1);
     }
     if (notes.empty()) {

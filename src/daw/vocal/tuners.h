@@ -14,6 +14,7 @@ namespace tovu::daw::vocal {
 
 // Onset times in seconds where the voice starts after silence.
 std::vector<double> voice_onsets(const PitchCurve& curve, std::span<const float> mono, double rate);
+// A copy ordered by start, stable for equal starts (sorted_guide_notes).
 std::vector<TuneTarget> targets_sorted_by_start(std::span<const TuneTarget> targets);
 
 TuneResult tune_audio_to_notes(std::span<const float> stereo, float sample_rate, std::span<const TuneTarget> targets,

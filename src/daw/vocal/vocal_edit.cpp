@@ -1,5 +1,7 @@
 #include "daw/vocal/vocal_edit.h"
 
+#include "daw/vocal/vocal_clip_lists.h"
+
 #include <algorithm>
 #include <charconv>
 #include <chrono>
@@ -48,21 +50,8 @@ VocalAnalysis analyse_vocal(std::span<const float> stereo, float sample_rate) {
 }
 
 std::vector<VocalBlob> blobs_from_vocal_notes(std::span<const VocalNote> notes, const VocalAnalysis& a) {
-    std::vector<VocalBlob> out;
     const double T = a.curve.frame_period > 0.0 ? a.curve.frame_period : 0.005;
-    for (const VocalNote& n : notes) {
-        VocalBlob b;
-        b.src_start = b.start = n.start;
-        b.src_end = b.end = n.end;
-        b.pitch = n.pitch;
-        const std::size_t from = frame_index(std::floor(n.start / T));
-        const std::size_t to = std::min(a.rms.size(), frame_index(std::floor(n.end / T)));
-        float m = 0.0f;
-        for (std::size_t k = from; k < to; ++k) m = std::max(m, a.rms[k]);
-        b.level = std::clamp(static_cast<double>(m) / a.peak_rms, 0.05, 1.0);
-        out.push_back(b);
-    }
-    return out;
+    return vedit_notes_from_detected(notes, LoudnessEnvelope{a.rms, T, a.peak_rms});
 }
 
 void normalise_blobs(std::vector<VocalBlob>& blobs) {
@@ -209,7 +198,7 @@ std::optional<std::vector<float>> render_vocal_edit(std::span<const float> stere
     const std::vector<float> mono = downmix_to_mono(stereo);
     const double r = sample_rate;
     const double M = static_cast<double>(mono.size());
-    std::vector<VocalBlob> blobs(given.begin(), given.end());
+    std::vector<VocalBlob> blobs = valid_warp_segments(given);
     std::stable_sort(blobs.begin(), blobs.end(), [](const VocalBlob& a, const VocalBlob& b) { return total_less(a.start, b.start); });
     const std::vector<TimeSegment> segs = blob_segments(blobs);
     const std::vector<TimeAnchor> map = time_anchors_from_blobs(segs);

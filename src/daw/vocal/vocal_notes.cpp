@@ -5,18 +5,14 @@
 #include <cstddef>
 #include <limits>
 
+#include "daw/vocal/vocal_lists.h"
+
 namespace tovu::daw::vocal {
 
 namespace {
 
-double upper_median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 double median_of_last(const std::vector<double>& values, std::size_t count) {
-    std::vector<double> tail(values.end() - static_cast<std::ptrdiff_t>(count), values.end());
-    return upper_median(std::move(tail));
+    return segment_pitch(std::vector<double>(values.end() - static_cast<std::ptrdiff_t>(count), values.end()));
 }
 
 }  // namespace
@@ -73,7 +69,7 @@ std::vector<VocalNote> pitch_curve_to_notes(const PitchCurve& curve) {
             VocalNote note;
             note.start = static_cast<double>(s) * period;
             note.end = static_cast<double>(last + 1) * period;
-            note.pitch = upper_median(accepted);
+            note.pitch = segment_pitch(accepted);
             found.push_back(note);
         }
         p = std::max(ended, last + 1);

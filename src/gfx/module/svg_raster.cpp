@@ -34,7 +34,15 @@ void natural_size(RsvgHandle* handle, double& sw, double& sh) {
   if (!(sh >= 1.0) || !std::isfinite(sh)) sh = 1.0;
 }
 
-ImageResult render(std::string_view svg, uint64_t width, uint64_t height) {
+// How the output size is chosen: squeezed into kMaxResizeSide (pictures),
+// or exactly as asked within a page's limits (print previews).
+struct SizeRule {
+  bool squeeze = true;
+  uint32_t max_side = kMaxResizeSide;
+  uint64_t max_pixels = kMaxImagePixels;
+};
+
+ImageResult render(std::string_view svg, uint64_t width, uint64_t height, const SizeRule& rule = {}) {
   GError* err = nullptr;
   RsvgHandle* handle =
       rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), static_cast<gsize>(svg.size()), &err);
@@ -53,7 +61,16 @@ ImageResult render(std::string_view svg, uint64_t width, uint64_t height) {
   } else if (height == 0) {
     h = std::ceil(w * sh / sw);
   }
-  const uint32_t W = side_limit(w), H = side_limit(h);
+  uint32_t W = 0, H = 0;
+  if (rule.squeeze) {
+    W = side_limit(w), H = side_limit(h);
+  } else {
+    if (!(w >= 1.0 && h >= 1.0 && w <= rule.max_side && h <= rule.max_side && w * h <= static_cast<double>(rule.max_pixels))) {
+      g_object_unref(handle);
+      return {std::nullopt, std::string(kSvgTooLarge)};
+    }
+    W = static_cast<uint32_t>(w), H = static_cast<uint32_t>(h);
+  }
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(W), static_cast<int>(H));
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(surface);
@@ -104,4 +121,13 @@ ImageResult render(std::string_view svg, uint64_t width, uint64_t height) {
 extern "C" void tovu_svg_rasterize(const char* svg, size_t size, uint64_t width, uint64_t height,
                                    tovu::gfx::ImageResult* out) {
   *out = tovu::gfx::render(std::string_view(svg, size), width, height);
+}
+
+extern "C" void tovu_svg_rasterize_page(const char* svg, size_t size, uint64_t width, uint32_t max_side,
+                                        uint64_t max_pixels, tovu::gfx::ImageResult* out) {
+  if (width == 0) {
+    *out = {std::nullopt, std::string(tovu::gfx::kSvgTooLarge)};
+    return;
+  }
+  *out = tovu::gfx::render(std::string_view(svg, size), width, 0, {false, max_side, max_pixels});
 }
