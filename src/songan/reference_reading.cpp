@@ -101,4 +101,24 @@ std::shared_ptr<const music::GuideSong> reference_cache_get(const std::string& n
     return guide;
 }
 
+song::SongSource song_source_of_reference(const music::ReferenceAnalysis& reading) {
+    song::SongSource out;
+    out.genre = reading.genre;
+    out.tempo = reading.tempo;
+    out.key = reading.mode < 2 ? music::MusicKey{reading.mode, reading.tonic} : music::kNoKey;
+    out.progression = reading.chords;
+    out.sections = reading.sections;
+    return out;
+}
+
+song::SongSource song_source_of_guide(const music::GuideSong& guide) {
+    song::SongSource out;
+    out.tempo = guide.bpm;
+    out.key = guide.key;
+    out.progression = guide.progression;
+    out.sections = guide.sections;
+    for (const music::GuidePart& p : guide.parts) out.parts.push_back({p.name, p.instrument, p.role});
+    return out;
+}
+
 }  // namespace tovu::songan

@@ -12,6 +12,7 @@
 #include <variant>
 
 #include "music/song_records.h"
+#include "song/generate_song.h"
 
 namespace tovu::songan {
 
@@ -43,5 +44,11 @@ void reference_table_put(const std::string& path, music::ReferenceAnalysis readi
 // song file whose guide is planned once and kept. Nothing for an empty
 // name or when reading fails; a failure stores nothing.
 std::shared_ptr<const music::GuideSong> reference_cache_get(const std::string& name);
+
+// What the song generator reads of a reference reading (its chord loop is
+// the progression; mode 2 is no key) and of a guide song (its parts by
+// track name, instrument and role; a guide names no genre).
+song::SongSource song_source_of_reference(const music::ReferenceAnalysis& reading);
+song::SongSource song_source_of_guide(const music::GuideSong& guide);
 
 }  // namespace tovu::songan
