@@ -65,10 +65,10 @@ music::ReferenceAnalysis audio_analysis_cache_get(const std::string& key, std::s
 }
 
 std::variant<music::ReferenceAnalysis, std::string> read_reference_audio(const std::string& path) {
-    auto head = daw::decode_audio_head(path, kReferenceSeconds);
-    if (auto* err = std::get_if<std::string>(&head)) return *err;
-    const daw::AudioHead& audio = std::get<daw::AudioHead>(head);
-    return audio_analysis_cache_get(path, audio.audio.stereo, audio.audio.rate);
+    auto decoded = daw::decode_audio_prefix(path, kReferenceSeconds);
+    if (auto* err = std::get_if<std::string>(&decoded)) return *err;
+    const daw::DecodedAudio& audio = std::get<daw::DecodedAudio>(decoded);
+    return audio_analysis_cache_get(path, audio.stereo, audio.rate);
 }
 
 std::optional<music::ReferenceAnalysis> reference_table_get(const std::string& path) {
