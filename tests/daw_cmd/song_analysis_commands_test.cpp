@@ -7,6 +7,8 @@
 #include "builtins/daw_songan_place.h"
 #include "builtins/daw_state.h"
 #include "daw/audio_io/audio_decoder.h"
+#include "daw/import/import_helpers.h"
+#include "songan/reference_reading.h"
 #include "daw_fixture.h"
 #include "platform/process_runner.h"
 
@@ -215,6 +217,32 @@ TEST_F(SongAnalysisCommands, PlacementReadsTheArgumentsAsTheyCome) {
     for (const Shift c : {Shift{1, 9, 0, 0, 0}, Shift{0, 0, 0, 6, 6}, Shift{0, 0, 0, 7, -5}, Shift{0, 0, 1, 9, 0},
                           Shift{0, 2, 0, 0, -2}})
         EXPECT_EQ(acapella_key_shift(c.from_mode, c.from_tonic, c.to_mode, c.to_tonic), c.semitones);
+}
+
+TEST_F(SongAnalysisCommands, InfoOfAReadReference) {
+    // 40 seconds at 120 BPM: a quiet half, then a louder half with a kick.
+    const std::uint32_t rate = 8000;
+    std::vector<float> song(2 * 40 * rate);
+    for (std::size_t i = 0; i < song.size() / 2; ++i) {
+        const double t = static_cast<double>(i) / rate;
+        double x = 0.05 * std::sin(2 * M_PI * 220 * t) + 0.05 * std::sin(2 * M_PI * 330 * t);
+        if (t >= 20) x = 4 * x + 0.5 * std::exp(-std::fmod(t, 0.5) * 30) * std::sin(2 * M_PI * 60 * std::fmod(t, 0.5));
+        song[2 * i] = song[2 * i + 1] = static_cast<float>(x);
+    }
+    const std::string path = (dir() / "reference.wav").string();
+    ASSERT_EQ(tovu::daw::write_wav_samples(path, song, rate), std::nullopt);
+    EXPECT_EQ(c("daw_song_an_info", {S("ref"), S(path)}), "[]");
+    ASSERT_TRUE(std::holds_alternative<tovu::music::ReferenceAnalysis>(tovu::songan::read_reference_audio(path)));
+    BuiltinResult info = raw("daw_song_an_info", {S("ref"), S(path)});
+    ASSERT_TRUE(info.ok());
+    ASSERT_EQ(info.value().kind(), Value::List);
+    const auto& items = info.value().as_list().items();
+    ASSERT_EQ(items.size(), 11u);
+    EXPECT_FALSE(items[0].as_str().empty());  // the form
+    EXPECT_NE(items[5].as_str().find(" LUFS, "), std::string::npos) << items[5].as_str();
+    EXPECT_LT(items[7].as_number(), 0.0);       // loudness
+    EXPECT_GE(items[8].as_number(), -1.0);      // brightness tilt
+    EXPECT_DOUBLE_EQ(items[9].as_number(), 0.3);  // identical channels: the narrowest width amount
 }
 
 class SongAnalysisDuck : public DawCommands {
