@@ -202,7 +202,8 @@ DawReply acapella_place(DawState& st, const DawArgs& a) {
     }
 
     std::vector<PlacedNote> melody;
-    for (const music::TheoryNote& n : g.notes) melody.push_back({n.start + anchor, n.length, static_cast<float>(n.weight), shifted_key(n.key, shift)});
+    for (const music::TheoryNote& n : g.notes)
+        melody.push_back({n.start + anchor, n.length, static_cast<float>(n.weight), shifted_key(n.key, shift)});
     std::vector<PlacedNote> chords;
     for (const music::TheoryNote& n : music::voice_lead_triads(g.chords, 0.55f).first) {
         const PlacedNote p{n.start + anchor, n.length, static_cast<float>(n.weight), shifted_key(n.key, shift)};
@@ -214,7 +215,8 @@ DawReply acapella_place(DawState& st, const DawArgs& a) {
     st.edited();
 
     std::string message = "the acapella on its own track";
-    if (std::fabs(ratio - 1) > 0.004) message += ", stretched " + signed_fixed1((ratio - 1) * 100) + "% to " + fixed0(tempo) + " bpm";
+    if (std::fabs(ratio - 1) > 0.004)
+        message += ", stretched " + signed_fixed1((ratio - 1) * 100) + "% to " + fixed0(tempo) + " bpm";
     if (shift != 0)
         message += ", moved " + std::string(shift > 0 ? "+" : "") + std::to_string(shift) + " semitone(s) into " +
                    music::format_key_name(key);
