@@ -65,6 +65,23 @@ std::variant<AudioHead, std::string> decode_audio_head(const std::string& path, 
     return head;
 }
 
+std::variant<DecodedAudio, std::string> decode_audio_prefix(const std::string& path, double max_seconds) {
+    if (auto refused = refuse_special_file(path)) return *refused;
+    std::string why;
+    std::variant<DecodedAudio, std::string> got;
+    if (const AudioCodecs* codecs = audio_codecs(why)) {
+        got = codecs->decode_prefix(path, max_seconds);
+    } else {
+        got = decode_wav_file(path);
+        if (!std::holds_alternative<DecodedAudio>(got)) return "probe failed: no audio decoder: " + why;
+    }
+    if (auto* audio = std::get_if<DecodedAudio>(&got)) {
+        const double keep = std::floor(std::max(max_seconds, 0.0) * std::max<double>(audio->rate, 1.0));
+        if (static_cast<double>(audio->stereo.size() / 2) > keep) audio->stereo.resize(static_cast<std::size_t>(keep) * 2);
+    }
+    return got;
+}
+
 std::variant<DecodedAudio, std::string> decode_audio_bytes(std::string_view bytes) {
     std::string why;
     if (const AudioCodecs* codecs = audio_codecs(why))

@@ -27,4 +27,8 @@ struct AudioHead {
 };
 std::variant<AudioHead, std::string> decode_audio_head(const std::string& path, double max_seconds);
 
+// The first max_seconds of a recording however long it is (a reference is
+// read over its opening minutes only); the rest is never decoded.
+std::variant<DecodedAudio, std::string> decode_audio_prefix(const std::string& path, double max_seconds);
+
 }  // namespace tovu::daw

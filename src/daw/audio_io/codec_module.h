@@ -49,6 +49,8 @@ struct AudioCodecs {
     // header already says the file is longer.
     std::variant<DecodedAudio, std::string> (*decode_head)(const std::string& path, double max_seconds,
                                                            std::uint64_t& header_frames);
+    // At most the first max_seconds of a file however long it is.
+    std::variant<DecodedAudio, std::string> (*decode_prefix)(const std::string& path, double max_seconds);
 };
 
 // The codec module's functions, opened once; null when the module cannot be

@@ -90,6 +90,17 @@ std::variant<DecodedAudio, std::string> decode_head(const std::string& path, dou
     return read_all(std::move(f), info, max_frames);
 }
 
+std::variant<DecodedAudio, std::string> decode_prefix(const std::string& path, double max_seconds) {
+    SF_INFO info{};
+    SndFile f(sf_open(path.c_str(), SFM_READ, &info));
+    if (!f) return "probe failed: " + std::string(sf_strerror(nullptr));
+    if (info.channels <= 0 || info.samplerate <= 0) return std::string("probe failed: no audio stream");
+    const double limit = std::floor(max_seconds * info.samplerate);
+    const std::uint64_t max_frames =
+        !(limit >= 0) ? 0 : limit >= 1e15 ? std::uint64_t{1000000000000000} : static_cast<std::uint64_t>(limit);
+    return read_all(std::move(f), info, max_frames);
+}
+
 // A byte span read through libsndfile's virtual I/O: the library sees a
 // read-only file of exactly these bytes.
 struct ByteReader {
@@ -321,7 +332,7 @@ std::vector<std::uint8_t>& vorbis_pages(VorbisStream* s) { return encoder(s).out
 void vorbis_close(VorbisStream* s) { delete reinterpret_cast<VorbisEncoder*>(s); }
 
 constexpr AudioCodecs kCodecs{decode, decode_bytes, flac_open, flac_encode, flac_finish, flac_bytes, flac_close, vorbis_open, vorbis_encode, vorbis_finish, vorbis_pages,
-                              vorbis_close, decode_head};
+                              vorbis_close, decode_head, decode_prefix};
 
 }  // namespace
 
