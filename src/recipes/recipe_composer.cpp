@@ -417,7 +417,10 @@ ComposedPart compose_recipe_part(const Recipe& r, const RecipePartInput& in) {
         std::size_t count = 0;
         if (pitch.dive > 0.0f) {
             double prev_end = 0.0;
-            for (double E = 16.0; E == 16.0 || prev_end < L - kEps; E += 16.0) {
+            double last_start = 0.0;
+            for (const compose::GestureNote& gn : g) last_start = std::max(last_start, gn.start);
+            // Blocks past the last note cannot pick one; a long part stays cheap.
+            for (double E = 16.0; (E == 16.0 || prev_end < L - kEps) && E - 16.0 <= last_start; E += 16.0) {
                 const double W = std::min(E, L);
                 std::optional<std::size_t> pick;
                 for (std::size_t i = 0; i < g.size(); ++i)
@@ -426,7 +429,6 @@ ComposedPart compose_recipe_part(const Recipe& r, const RecipePartInput& in) {
                         pick = i;
                 if (pick && g[*pick].bend.empty() && compose::set_note_gesture(g, *pick, "dive", pitch.dive)) ++count;
                 prev_end = E;
-                if (E > 1e7) break;
             }
         }
         if (pitch.rise > 0.0f) count += compose::apply_gestures(g, "riser", 0.0, L, pitch.rise);
