@@ -6,6 +6,7 @@
 #include <set>
 
 #include "music/chord_read.h"
+#include "song/note_order.h"
 #include "song/song_grid.h"
 #include "song/song_rng.h"
 
@@ -50,12 +51,6 @@ const ChordSpan* chord_at(const std::vector<ChordSpan>& chords, double t) {
 
 int step(std::uint8_t mode, std::uint8_t tonic, int key, int steps) { return scale_note_near(mode, tonic, key, steps); }
 
-void sort_by_start_key(std::vector<TheoryNote>& v) {
-    std::stable_sort(v.begin(), v.end(), [](const TheoryNote& a, const TheoryNote& b) {
-        if (a.start != b.start) return a.start < b.start;
-        return a.key < b.key;
-    });
-}
 
 TheoryNote note(double s, double l, double w, int k) {
     return TheoryNote{s, l, w, static_cast<std::uint8_t>(std::clamp(k, 0, 127))};
@@ -265,7 +260,7 @@ std::vector<TheoryNote> decorate_melody(const std::vector<TheoryNote>& notes, st
         chords = music::read_chord_spans(notes, std::max(end, 1.0), 1.0, 0);
     }
     std::vector<TheoryNote> sorted = notes;
-    sort_by_start_key(sorted);
+    sort_notes_by_start_key(sorted);
     DecoRng rng(seed);
     std::vector<TheoryNote> out;
     if (is_chordal_part(sorted)) {
@@ -280,7 +275,7 @@ std::vector<TheoryNote> decorate_melody(const std::vector<TheoryNote>& notes, st
         n.length = std::min(n.length, end - n.start);
         kept.push_back(n);
     }
-    sort_by_start_key(kept);
+    sort_notes_by_start_key(kept);
     return kept;
 }
 

@@ -5,6 +5,7 @@
 
 #include "music/chord_read.h"
 #include "song/melody_decoration.h"
+#include "song/note_order.h"
 #include "song/song_grid.h"
 
 namespace tovu::song {
@@ -13,7 +14,6 @@ using music::TheoryNote;
 
 namespace {
 
-std::uint8_t key8(int k) { return static_cast<std::uint8_t>(std::clamp(k, 0, 127)); }
 
 }  // namespace
 
@@ -42,13 +42,13 @@ std::vector<MotifVariation> develop_motif(const std::vector<TheoryNote>& motif_i
             case 1: v = decorate_melody(motif, mode, tonic, no_chords, amount, seed_i); break;
             case 2:
                 v = motif;
-                for (TheoryNote& n : v) n.key = key8(scale_note_near(mode, tonic, n.key, 1));
+                for (TheoryNote& n : v) n.key = clamp_key(scale_note_near(mode, tonic, n.key, 1));
                 break;
             case 3:
                 v = motif;
                 for (TheoryNote& n : v) {
-                    if (!chordal) n.key = key8(mirror_scale_note(mode, tonic, n.key, first));
-                    else if (n.key < first + 5 && n.key + 12 <= 108) n.key = key8(n.key + 12);
+                    if (!chordal) n.key = clamp_key(mirror_scale_note(mode, tonic, n.key, first));
+                    else if (n.key < first + 5 && n.key + 12 <= 108) n.key = clamp_key(n.key + 12);
                 }
                 break;
             case 4:
@@ -69,14 +69,14 @@ std::vector<MotifVariation> develop_motif(const std::vector<TheoryNote>& motif_i
                 break;
             default:
                 v = decorate_melody(motif, mode, tonic, no_chords, finale_amount, seed_i);
-                for (TheoryNote& n : v) n.key = key8(scale_note_near(mode, tonic, n.key, n.start >= L / 2 ? 1 : 0));
+                for (TheoryNote& n : v) n.key = clamp_key(scale_note_near(mode, tonic, n.key, n.start >= L / 2 ? 1 : 0));
                 break;
         }
         if (!chordal) {
             if (kind == 1 || kind == 3 || kind == 4 || kind == 5) fit_notes_to_harmony(v, mode, tonic, harmony);
             if (kind == 6)
                 for (TheoryNote& n : v)
-                    if (!key_fits(mode, tonic, n.key)) n.key = key8(scale_note_near(mode, tonic, n.key, 0));
+                    if (!key_fits(mode, tonic, n.key)) n.key = clamp_key(scale_note_near(mode, tonic, n.key, 0));
         }
         std::vector<TheoryNote> kept;
         for (const TheoryNote& n : v)

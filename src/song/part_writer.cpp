@@ -10,6 +10,7 @@
 #include "song/section_writer.h"
 #include "song/song_flow.h"
 #include "song/song_form.h"
+#include "song/note_order.h"
 #include "song/song_grid.h"
 #include "song/song_harmony.h"
 #include "song/song_layers.h"
@@ -22,17 +23,7 @@ using music::TheoryNote;
 
 namespace {
 
-std::uint8_t key8(int k) { return static_cast<std::uint8_t>(std::clamp(k, 0, 127)); }
 
-void sort_by_start(std::vector<TheoryNote>& v) {
-    std::stable_sort(v.begin(), v.end(), [](const TheoryNote& a, const TheoryNote& b) { return a.start < b.start; });
-}
-void sort_by_start_key(std::vector<TheoryNote>& v) {
-    std::stable_sort(v.begin(), v.end(), [](const TheoryNote& a, const TheoryNote& b) {
-        if (a.start != b.start) return a.start < b.start;
-        return a.key < b.key;
-    });
-}
 
 bool plays(const LayerPlan& layers, std::size_t part, std::size_t section) {
     return part < layers.playing.size() && section < layers.playing[part].size() && layers.playing[part][section];
@@ -112,13 +103,13 @@ void drum_rules(const music::GeneratedSong& song, std::size_t i, double L, doubl
             if (!early) notes.push_back(TheoryNote{0, 0.5, 1.0, 36});
         }
     }
-    sort_by_start_key(notes);
+    sort_notes_by_start_key(notes);
 }
 
 void bass_approach_notes(const music::GeneratedSong& song, std::size_t i, double L, const music::ComposeSpec& spec,
                          double arousal, std::vector<TheoryNote>& notes) {
     const SectionChords grid = chord_spans_of_section(song, i, spec.cpb);
-    sort_by_start(notes);
+    sort_notes_by_start(notes);
     if (grid.spans.size() < 2) return;
     std::uint64_t h = 0;
     for (unsigned char c : song.sections[i].name) h = h * 31 + c;
@@ -145,7 +136,7 @@ void bass_approach_notes(const music::GeneratedSong& song, std::size_t i, double
             TheoryNote& n = notes[k];
             if (n.start >= c - 1 - 1e-6 && n.start < c - 0.2 && n.start + n.length <= c + 0.06 &&
                 std::abs(std::fmod(n.start, 4.0)) > 1e-6) {
-                if (auto a = approach(n.key)) n.key = key8(*a);
+                if (auto a = approach(n.key)) n.key = clamp_key(*a);
                 bent = true;
                 break;
             }
@@ -161,8 +152,8 @@ void bass_approach_notes(const music::GeneratedSong& song, std::size_t i, double
         if (!a) continue;
         for (TheoryNote& n : notes)
             if (n.start < c - 0.5 && n.start + n.length > c - 0.5) n.length = std::max(c - 0.5 - n.start, 0.05);
-        notes.push_back(TheoryNote{c - 0.5, 0.45, 0.7, key8(*a)});
-        sort_by_start(notes);
+        notes.push_back(TheoryNote{c - 0.5, 0.45, 0.7, clamp_key(*a)});
+        sort_notes_by_start(notes);
     }
 }
 
@@ -190,7 +181,7 @@ void link_lead_into_repeat(const music::GeneratedSong& song, std::size_t i, std:
         for (std::size_t t = 0; t < row.tone_count; ++t) tone |= (span->root + row.tones[t]) % 12 == k % 12;
         if (tone && (!best || std::abs(k - d) < std::abs(*best - d))) best = k;
     }
-    if (best && std::abs(*best - d) < std::abs(static_cast<int>(notes[*f].key) - d)) notes[*f].key = key8(*best);
+    if (best && std::abs(*best - d) < std::abs(static_cast<int>(notes[*f].key) - d)) notes[*f].key = clamp_key(*best);
 }
 
 void lead_in(const music::GeneratedSong& song, std::size_t i, std::size_t part, const PartSketch& sketch, double L,
@@ -231,7 +222,7 @@ void lead_in(const music::GeneratedSong& song, std::size_t i, std::size_t part, 
     for (int t = 0; t < n; ++t) {
         const int steps = from_above ? n - t : -(n - t);
         notes.push_back(TheoryNote{p + t * step, 0.9 * step, 0.66 + 0.06 * t,
-                                   key8(scale_note_near(grid.mode, grid.tonic, *target, steps))});
+                                   clamp_key(scale_note_near(grid.mode, grid.tonic, *target, steps))});
     }
 }
 
@@ -258,11 +249,11 @@ void ending(const music::GeneratedSong& song, std::size_t i, const PartSketch& s
     switch (sketch.role) {
         case music::kRoleLead:
             if (auto k = nearest_pc(root, low, std::min(high + 5, 120), ref ? *ref : (low + high) / 2))
-                notes.push_back(TheoryNote{b, 3.6, 0.74, key8(*k)});
+                notes.push_back(TheoryNote{b, 3.6, 0.74, clamp_key(*k)});
             break;
         case music::kRoleBass:
             if (auto k = nearest_pc(root, low, std::max(high, low + 12), ref ? *ref : low + 5))
-                notes.push_back(TheoryNote{b, 3.8, 0.85, key8(*k)});
+                notes.push_back(TheoryNote{b, 3.8, 0.85, clamp_key(*k)});
             break;
         case music::kRoleDrums:
             notes.push_back(TheoryNote{b, 4.0, 0.9, 49});
@@ -278,9 +269,9 @@ void ending(const music::GeneratedSong& song, std::size_t i, const PartSketch& s
             const int top = std::min(high + 4, 120);
             const double c = std::trunc(std::clamp(centre, 0.0, 255.0));
             std::vector<std::uint8_t> targets;
-            for (int pc : {root, third, fifth}) targets.push_back(key8(nearest_pc(pc, low, top, c).value_or(60)));
+            for (int pc : {root, third, fifth}) targets.push_back(clamp_key(nearest_pc(pc, low, top, c).value_or(60)));
             std::vector<std::uint8_t> prev8;
-            for (int k : previous) prev8.push_back(key8(k));
+            for (int k : previous) prev8.push_back(clamp_key(k));
             if (prev8.empty()) prev8 = targets;
             const auto voiced = voice_chord_near(targets, static_cast<std::uint8_t>(low), static_cast<std::uint8_t>(top),
                                                  prev8, centre);
@@ -307,7 +298,7 @@ void human_feel(const music::GeneratedSong& song, std::size_t part, std::uint64_
     if (notes.empty() || !(a > 0)) return;
     const std::string_view family = music::find_genre_preset(song.genre).family;
     const bool swing = family == "dub" || family == "lofi" || family == "jazz";
-    sort_by_start_key(notes);
+    sort_notes_by_start_key(notes);
     const double m = std::max(L - 0.05, 0.0);
     const std::uint64_t p = song.seed ^ ((static_cast<std::uint64_t>(part) + 1) * 20973ULL);
     const std::vector<TheoryNote> before = notes;
@@ -350,7 +341,7 @@ void kick_lock(const music::GeneratedSong& song, std::size_t index, const PartSk
     for (double t : kicks)
         if (kept.empty() || std::abs(t - kept.back()) >= 0.05) kept.push_back(t);
     if (kept.size() < song.sections[index].bars) return;
-    sort_by_start(notes);
+    sort_notes_by_start(notes);
     std::vector<TheoryNote> fresh;
     for (double t : kept) {
         std::uint8_t key = notes.front().key;
@@ -370,7 +361,7 @@ void kick_lock(const music::GeneratedSong& song, std::size_t index, const PartSk
             fresh.push_back(n);
         }
     }
-    sort_by_start(fresh);
+    sort_notes_by_start(fresh);
     const double cap = sketch.spec.pattern == "sub" ? 8.0 : 1.5;
     for (std::size_t j = 0; j < fresh.size(); ++j) {
         const double next = j + 1 < fresh.size() ? fresh[j + 1].start : L;
@@ -409,7 +400,7 @@ void write_drum_fill(double L, double f, double arousal, std::vector<TheoryNote>
         notes.push_back(TheoryNote{d, step * 0.8, w, key});
         d += step;
     }
-    sort_by_start_key(notes);
+    sort_notes_by_start_key(notes);
 }
 
 void voice_lead_section(const music::GeneratedSong& song, std::size_t part, std::size_t i, int low, int high,
@@ -500,7 +491,7 @@ std::vector<TheoryNote> write_song_parts(const music::GeneratedSong& song, std::
         if (found && !voice && (sketch.role == music::kRoleLead || sketch.role == music::kRoleBass) && notes.size() >= 2) {
             const PerformanceSettings perf = part_performance(song.genre, song.instruments[part], sketch.role, song.tempo);
             if (perf.glide) {
-                sort_by_start_key(notes);
+                sort_notes_by_start_key(notes);
                 for (std::size_t j = 0; j + 1 < notes.size(); ++j) {
                     const double g = notes[j + 1].start - notes[j].start;
                     if (g < 0.2) continue;

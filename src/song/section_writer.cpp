@@ -13,6 +13,7 @@
 #include "song/motif_variations.h"
 #include "song/part_recipes.h"
 #include "song/song_form.h"
+#include "song/note_order.h"
 #include "song/song_grid.h"
 #include "song/song_harmony.h"
 #include "song/song_layers.h"
@@ -30,11 +31,7 @@ std::uint64_t name_hash(std::string_view name) {
     return h;
 }
 
-std::uint8_t key8(int k) { return static_cast<std::uint8_t>(std::clamp(k, 0, 127)); }
 
-void sort_by_start(std::vector<TheoryNote>& v) {
-    std::stable_sort(v.begin(), v.end(), [](const TheoryNote& a, const TheoryNote& b) { return a.start < b.start; });
-}
 
 bool in_key(std::uint8_t mode, std::uint8_t tonic, int key) { return key_fits(mode, tonic, key); }
 
@@ -120,16 +117,16 @@ std::vector<TheoryNote> riser_notes(const music::GeneratedSong& song, std::size_
             const double r = p / L;
             const double step = r < t1 ? 2 : r < t2 ? 1 : r < t3 ? 0.5 : 0.25;
             out.push_back(TheoryNote{p, std::min(step * 1.05, L - p), 0.3 + 0.6 * r,
-                                     key8(scale_note_near(mode, tonic, base, static_cast<int>(std::round(14 * r))))});
+                                     clamp_key(scale_note_near(mode, tonic, base, static_cast<int>(std::round(14 * r))))});
             p += step;
         }
     } else if (music::is_chorus_name(sec.name)) {
         if (found && index > 0 && section_builds_to_chorus(song, index - 1))
             for (int d = 0; d < 8; ++d)
                 out.push_back(TheoryNote{static_cast<double>(d), 1, 0.7 - 0.07 * d,
-                                         key8(scale_note_near(mode, tonic, base + 24, -2 * d))});
+                                         clamp_key(scale_note_near(mode, tonic, base + 24, -2 * d))});
     } else {
-        out.push_back(TheoryNote{0, L, 0.7, key8(base)});
+        out.push_back(TheoryNote{0, L, 0.7, clamp_key(base)});
     }
     return out;
 }
@@ -137,7 +134,7 @@ std::vector<TheoryNote> riser_notes(const music::GeneratedSong& song, std::size_
 // Notes of the bar replace what was there; earlier notes stop at the bar.
 void replace_bar(std::vector<TheoryNote>& notes, std::uint32_t bar, const std::vector<TheoryNote>& fresh, double L) {
     notes = splice_lead_run(notes, bar, fresh, L);
-    sort_by_start(notes);
+    sort_notes_by_start(notes);
 }
 
 void ornament(PartSketch& s, const music::SongSection& sec, double u) {
@@ -148,7 +145,7 @@ void ornament(PartSketch& s, const music::SongSection& sec, double u) {
     s.notes = decorate_melody(s.notes, s.spec.key.mode, s.spec.key.tonic, chords, amount, s.spec.seed ^ 0xDEC0ULL);
     int top = std::min(s.spec.range_high + 5, 255);
     if (top < 12) top = 11;
-    for (TheoryNote& n : s.notes) n.key = key8(fold_above(n.key, top));
+    for (TheoryNote& n : s.notes) n.key = clamp_key(fold_above(n.key, top));
 }
 
 int top_of(const PartSketch& s, bool voice) {
@@ -166,7 +163,7 @@ void hook_lead(const music::GeneratedSong& song, std::size_t part, std::size_t i
     int shift = ((song.tonic - hk.tonic) % 12 + 12) % 12;
     if (shift >= 7) shift -= 12;
     std::vector<TheoryNote> hook = song.hook_melody;
-    for (TheoryNote& h : hook) h.key = key8(h.key + shift);
+    for (TheoryNote& h : hook) h.key = clamp_key(h.key + shift);
     std::size_t m = 0;
     if (music::is_chorus_name(sec.name)) m = (i + 1 == n && n >= 2) ? 6 : 2;
     else if (sec.name == "pre" || sec.name == "build" || sec.name == "prechorus") m = 5;
@@ -191,15 +188,15 @@ void hook_lead(const music::GeneratedSong& song, std::size_t part, std::size_t i
         for (const TheoryNote& x : v)
             if (x.start + o < L - 1e-6)
                 placed.push_back(TheoryNote{x.start + o, std::min(x.length, L - x.start - o), x.weight,
-                                            key8(x.key + 12 * octave)});
+                                            clamp_key(x.key + 12 * octave)});
     const auto slots = spec_chords(s.spec);
     for (TheoryNote& x : placed) {
         if (!slots.empty() && std::abs(x.start / 2 - std::round(x.start / 2)) <= 0.01)
             if (const compose::ChordSlot* c = slot_at(slots, x.start))
                 if (!chord_tone(*c, x.key) && near_chord_tone_clash(*c, x.key))
-                    if (auto k = nearest_chord_tone(*c, x.key)) x.key = key8(*k);
-        if (!in_key(song.mode, song.tonic, x.key)) x.key = key8(scale_note_near(song.mode, song.tonic, x.key, 0));
-        x.key = key8(fold_above(x.key, top));
+                    if (auto k = nearest_chord_tone(*c, x.key)) x.key = clamp_key(*k);
+        if (!in_key(song.mode, song.tonic, x.key)) x.key = clamp_key(scale_note_near(song.mode, song.tonic, x.key, 0));
+        x.key = clamp_key(fold_above(x.key, top));
     }
     s.notes = std::move(placed);
 }
@@ -227,12 +224,12 @@ void motif_lead(const music::GeneratedSong& song, std::size_t part, std::size_t 
         if (!motif.empty()) {
             if (chorus) {
                 std::vector<TheoryNote> up = motif;
-                for (TheoryNote& x : up) x.key = key8(scale_note_near(mode, tonic, x.key, 2));
+                for (TheoryNote& x : up) x.key = clamp_key(scale_note_near(mode, tonic, x.key, 2));
                 replace_bar(s.notes, 0, up, L);
                 zones.emplace_back(0, 4);
             } else if (is_break_word(sec.name)) {
                 std::vector<TheoryNote> mirrored = motif;
-                for (TheoryNote& x : mirrored) x.key = key8(mirror_scale_note(mode, tonic, x.key, motif.front().key));
+                for (TheoryNote& x : mirrored) x.key = clamp_key(mirror_scale_note(mode, tonic, x.key, motif.front().key));
                 replace_bar(s.notes, 0, mirrored, L);
                 zones.emplace_back(0, 4);
             }
@@ -254,7 +251,7 @@ void motif_lead(const music::GeneratedSong& song, std::size_t part, std::size_t 
             std::vector<TheoryNote> answer = motif;
             for (TheoryNote& x : answer) {
                 x.start += 8;
-                x.key = key8(scale_note_near(mode, tonic, x.key, k));
+                x.key = clamp_key(scale_note_near(mode, tonic, x.key, k));
             }
             replace_bar(s.notes, 2, answer, L);
             zones.emplace_back(8, 12);
@@ -264,14 +261,14 @@ void motif_lead(const music::GeneratedSong& song, std::size_t part, std::size_t 
     for (const TheoryNote& x : s.notes) highest = std::max<int>(highest, x.key);
     bool raised = false;
     if (i + 1 == n && n >= 2 && top >= highest + 12) {
-        for (TheoryNote& x : s.notes) x.key = key8(x.key + 12);
+        for (TheoryNote& x : s.notes) x.key = clamp_key(x.key + 12);
         highest = std::min(highest + 12, 255);
         raised = true;
     } else if (i > 0 && bars >= 4 && !chorus) {
         std::vector<TheoryNote> turn;
         for (TheoryNote x : s.notes)
             if (x.start < 4) {
-                x.key = key8(scale_note_near(mode, tonic, x.key, 1));
+                x.key = clamp_key(scale_note_near(mode, tonic, x.key, 1));
                 x.start += 4.0 * (bars - 1);
                 turn.push_back(x);
             }
@@ -289,17 +286,17 @@ void motif_lead(const music::GeneratedSong& song, std::size_t part, std::size_t 
                     if (a - 1e-6 <= x.start && x.start < b - 1e-6) {
                         if (const compose::ChordSlot* c = slot_at(slots, x.start))
                             if (!chord_tone(*c, x.key))
-                                if (auto k = nearest_chord_tone(*c, x.key)) x.key = key8(*k);
+                                if (auto k = nearest_chord_tone(*c, x.key)) x.key = clamp_key(*k);
                         break;
                     }
             }
             int k = fold_above(x.key, limit);
             while (k < floor_key) k += 12;
-            x.key = key8(k);
+            x.key = clamp_key(k);
         }
     }
     if (bars >= 2 && !s.notes.empty()) {
-        sort_by_start(s.notes);
+        sort_notes_by_start(s.notes);
         for (std::uint32_t b = 1; b < bars; b += 2) {
             const double start = 4.0 * b, e = std::min(start + 4, L);
             std::optional<std::size_t> last;
@@ -312,7 +309,7 @@ void motif_lead(const music::GeneratedSong& song, std::size_t part, std::size_t 
                 for (int d = 1; d <= 4 && !done; ++d)
                     for (int k : {x.key - d, x.key + d})
                         if (k >= 0 && k <= 127 && chord_tone(*c, k) && (in_key(mode, tonic, k) || k % 12 == tonic)) {
-                            x.key = key8(k);
+                            x.key = clamp_key(k);
                             done = true;
                             break;
                         }
@@ -390,7 +387,7 @@ PartSketch sketch_section_part(const music::GeneratedSong& song, std::size_t par
     }
     out.spec = spec;
     if (name == "riser") {
-        out.notes = found ? riser_notes(song, index, true) : std::vector<TheoryNote>{TheoryNote{0, sec.bars * 4.0, 0.7, key8(song.tonic + 48)}};
+        out.notes = found ? riser_notes(song, index, true) : std::vector<TheoryNote>{TheoryNote{0, sec.bars * 4.0, 0.7, clamp_key(song.tonic + 48)}};
         return out;
     }
     if (out.role == music::kRoleArp) {
@@ -419,7 +416,7 @@ PartSketch sketch_section_part(const music::GeneratedSong& song, std::size_t par
         std::erase_if(out.notes, [](const TheoryNote& x) { return x.key == 36 || x.key == 38 || x.key == 39; });
     const float scale = static_cast<float>(sec.energy * 0.3 + 0.75);
     for (TheoryNote& x : out.notes) x.weight = std::clamp(static_cast<float>(x.weight) * scale, 0.05f, 1.0f);
-    sort_by_start(out.notes);
+    sort_notes_by_start(out.notes);
     return out;
 }
 
