@@ -28,6 +28,7 @@
 #include "builtins/daw_state.h"
 #include "builtins/daw_compose_family.h"
 #include "builtins/daw_nx_family.h"
+#include "builtins/daw_recipe_family.h"
 #include "builtins/daw_song_family.h"
 #include "builtins/daw_style_family.h"
 #include "builtins/daw_derive_family.h"
@@ -54,7 +55,7 @@ const DawRoute kRoutes[] = {
     {{"daw_script_"}, script_builtins, false, script_command_names},
     {{"daw_nx_"}, nx_builtins, false, nx_command_names},
     {{"daw_wt_"}, wt_builtins, false, wt_command_names},
-    {{"daw_recipe_"}, nullptr},
+    {{"daw_recipe_"}, recipe_builtins, false, recipe_command_names},
     {{"daw_song_an_"}, songan_builtins, false, songan_command_names},
     {{"daw_song_guide"}, song_guide_builtin, true, song_guide_command_names},
     {{"daw_song_", "daw_deco_", "daw_cycle_", "daw_tune_check"}, song_builtins, false, song_command_names},

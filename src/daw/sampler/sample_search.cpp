@@ -76,10 +76,14 @@ std::vector<std::string> sample_query_words(std::string_view text) {
 
 std::vector<SampleFile> list_audio_files(const std::vector<std::string>& folders) {
     std::vector<SampleFile> out;
-    std::vector<fs::path> stack(folders.begin(), folders.end());
+    // (folder, levels below the given folder). Links to folders are not
+    // entered and the depth is bounded, so a link cycle or a folder chain
+    // without audio files cannot keep the walk going.
+    std::vector<std::pair<fs::path, std::size_t>> stack;
+    for (const std::string& f : folders) stack.emplace_back(f, 0);
     std::size_t count = 0;
     while (!stack.empty()) {
-        const fs::path dir = std::move(stack.back());
+        const auto [dir, depth] = std::move(stack.back());
         stack.pop_back();
         std::error_code ec;
         fs::directory_iterator it(dir, ec);
@@ -88,7 +92,7 @@ std::vector<SampleFile> list_audio_files(const std::vector<std::string>& folders
             if (ec) break;
             std::error_code kind_ec;
             if (it->is_directory(kind_ec)) {
-                stack.push_back(it->path());
+                if (!it->is_symlink(kind_ec) && depth < kMaxSampleFolderDepth) stack.emplace_back(it->path(), depth + 1);
                 continue;
             }
             if (!audio_extension(it->path().extension().string())) continue;
@@ -149,6 +153,91 @@ std::vector<std::string> pick_samples(const std::vector<SampleFile>& files, cons
         out.push_back(s.file->path);
     }
     return out;
+}
+
+std::vector<KitSample> find_kit_samples(const std::vector<std::string>& folders, std::string_view notes) {
+    const std::vector<SampleFile> files = list_audio_files(folders);
+    std::vector<KitSample> out;
+    for (char c : notes) {
+        const auto note = static_cast<std::uint8_t>(c);
+        std::string_view words = "perc";
+        switch (note) {
+            case 35: case 36: words = "kick"; break;
+            case 37: words = "rim"; break;
+            case 38: case 40: words = "snare"; break;
+            case 39: words = "clap"; break;
+            case 41: case 43: words = "low tom"; break;
+            case 42: case 44: words = "closed hat"; break;
+            case 45: case 47: words = "mid tom"; break;
+            case 46: words = "open hat"; break;
+            case 48: case 50: words = "high tom"; break;
+            case 49: case 57: words = "crash"; break;
+            case 51: case 59: words = "ride"; break;
+            case 52: words = "china"; break;
+            case 53: words = "ride bell"; break;
+            case 54: words = "tambourine"; break;
+            case 55: words = "splash"; break;
+            case 56: words = "cowbell"; break;
+            case 60: case 61: case 62: words = "bongo"; break;
+            case 63: case 64: words = "conga"; break;
+            case 65: case 66: words = "timbale"; break;
+            case 67: case 68: words = "agogo"; break;
+            case 69: case 70: words = "shaker"; break;
+            case 75: words = "clave"; break;
+            case 76: case 77: words = "wood block"; break;
+            case 80: case 81: words = "triangle"; break;
+            default: break;
+        }
+        if (auto path = match_kit_pieces(files, sample_query_words(words))) out.push_back({note, *path});
+    }
+    return out;
+}
+
+std::uint8_t gm_note_for_sample(std::string_view name, std::vector<std::uint8_t>& used) {
+    struct Entry {
+        std::uint8_t note;
+        std::initializer_list<std::string_view> phrases;
+    };
+    static const Entry kEntries[] = {
+        {36, {"bass drum", "kick", "bassdrum"}},
+        {37, {"rim"}},
+        {38, {"snare"}},
+        {39, {"clap"}},
+        {41, {"low floor tom", "floor tom"}},
+        {42, {"closed hi", "closed hat", "hi-hat", "hihat", "hi hat"}},
+        {45, {"low tom"}},
+        {46, {"open hi", "open hat"}},
+        {47, {"mid tom"}},
+        {49, {"crash", "chinese"}},
+        {50, {"high tom", "tom"}},
+        {51, {"ride"}},
+        {54, {"tambourine"}},
+        {55, {"splash"}},
+        {56, {"cowbell"}},
+        {76, {"wood block", "woodblock"}},
+        {75, {"claves"}},
+        {69, {"shaker", "cabasa"}},
+    };
+    const std::string lower = text::utf8_to_lower(name);
+    auto is_used = [&](std::uint8_t n) { return std::find(used.begin(), used.end(), n) != used.end(); };
+    for (const Entry& e : kEntries) {
+        for (std::string_view phrase : e.phrases) {
+            if (lower.find(phrase) == std::string::npos) continue;
+            if (!is_used(e.note)) {
+                used.push_back(e.note);
+                return e.note;
+            }
+            break;
+        }
+    }
+    std::uint8_t note = 127;
+    for (std::uint8_t n = 60; n <= 126; ++n)
+        if (!is_used(n)) {
+            note = n;
+            break;
+        }
+    used.push_back(note);
+    return note;
 }
 
 }  // namespace tovu::daw

@@ -3,6 +3,7 @@
 // really decodes), and the ranked pick the sampler commands offer.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,9 +17,12 @@ struct SampleFile {
 };
 
 inline constexpr std::size_t kMaxListedSamples = 200000;
+// How many folder levels below a given folder are searched.
+inline constexpr std::size_t kMaxSampleFolderDepth = 12;
 
 // Every audio file (wav, ogg, mp3, aif, aiff, flac, wv in any case) under the
-// folders, searched depth first, at most kMaxListedSamples.
+// folders, searched depth first, at most kMaxListedSamples. Links to folders
+// are not followed; links to files are listed.
 std::vector<SampleFile> list_audio_files(const std::vector<std::string>& folders);
 
 // The path of the best-matching file for the words that decodes, trying
@@ -30,6 +34,19 @@ std::optional<std::string> match_kit_pieces(const std::vector<SampleFile>& files
 // name counts 3, elsewhere in the path 1, short names first among equals.
 std::vector<std::string> pick_samples(const std::vector<SampleFile>& files, const std::vector<std::string>& words,
                                       std::size_t count);
+
+struct KitSample {
+    std::uint8_t note = 36;
+    std::string path;
+};
+
+// One file per General MIDI drum note (each note once, ascending), from the
+// words of the note's drum piece; notes without a file are left out.
+std::vector<KitSample> find_kit_samples(const std::vector<std::string>& folders, std::string_view notes);
+
+// The General MIDI drum note a sample's name suggests that the kit does not
+// use yet (else the first free note from 60); the note joins `used`.
+std::uint8_t gm_note_for_sample(std::string_view name, std::vector<std::uint8_t>& used);
 
 // Lower case, split at white space.
 std::vector<std::string> sample_query_words(std::string_view text);

@@ -1,0 +1,71 @@
+// Finding samples in folders: the walk stays finite on link cycles and deep
+// chains, and names give General MIDI drum notes without repeats.
+#include "daw/sampler/sample_search.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace tovu::daw {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SampleFolders : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() / ("tovu_samples_" + std::to_string(::getpid()) + "_" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root_);
+        fs::create_directories(root_);
+    }
+    void TearDown() override { fs::remove_all(root_); }
+    fs::path root_;
+};
+
+TEST_F(SampleFolders, LinkCyclesAreNotFollowed) {
+    fs::create_directories(root_ / "a" / "b");
+    std::ofstream(root_ / "a" / "b" / "Kick.WAV") << "x";
+    std::ofstream(root_ / "a" / "notes.txt") << "x";
+    fs::create_directory_symlink(root_ / "a", root_ / "a" / "b" / "loop");
+    fs::create_directory_symlink(root_, root_ / "a" / "up");
+    fs::create_symlink(root_ / "a" / "b" / "Kick.WAV", root_ / "a" / "snare.wav");
+    const auto files = list_audio_files({root_.string()});
+    ASSERT_EQ(files.size(), 2u);  // the file and the link to a file; no folder link entered
+}
+
+TEST_F(SampleFolders, DepthIsBounded) {
+    fs::path deep = root_;
+    for (std::size_t i = 0; i <= kMaxSampleFolderDepth + 2; ++i) {
+        deep /= "d";
+        fs::create_directory(deep);
+        std::ofstream(deep / ("s" + std::to_string(i) + ".ogg")) << "x";
+    }
+    EXPECT_EQ(list_audio_files({root_.string()}).size(), kMaxSampleFolderDepth);
+    EXPECT_TRUE(list_audio_files({(root_ / "missing").string()}).empty());
+}
+
+TEST(GmNoteForSample, PhrasesInOrderWithoutRepeats) {
+    std::vector<std::uint8_t> used;
+    EXPECT_EQ(gm_note_for_sample("Open Hi-Hat", used), 42);
+    EXPECT_EQ(gm_note_for_sample("open hi-hat", used), 46);
+    EXPECT_EQ(gm_note_for_sample("floor tom", used), 41);
+    EXPECT_EQ(gm_note_for_sample("floor tom", used), 50);
+    EXPECT_EQ(gm_note_for_sample("mystery", used), 60);
+    EXPECT_EQ(gm_note_for_sample("mystery", used), 61);
+    EXPECT_EQ(gm_note_for_sample("BIG KICK", used), 36);
+    EXPECT_EQ(used, (std::vector<std::uint8_t>{42, 46, 41, 50, 60, 61, 36}));
+    std::vector<std::uint8_t> full;
+    for (int n = 60; n <= 127; ++n) full.push_back(static_cast<std::uint8_t>(n));
+    EXPECT_EQ(gm_note_for_sample("mystery", full), 127);
+}
+
+TEST_F(SampleFolders, KitSamplesNeedFilesThatDecode) {
+    std::ofstream(root_ / "kick.wav") << "not audio";
+    EXPECT_TRUE(find_kit_samples({root_.string()}, std::string(1, char(36))).empty());
+}
+
+}  // namespace
+}  // namespace tovu::daw
