@@ -9,6 +9,8 @@
 #include "builtins/daw_lookup.h"
 #include "builtins/daw_state.h"
 #include "builtins/daw_steps.h"
+#include "daw/analysis/audio_onsets.h"
+#include "daw/analysis/music_tempo.h"
 #include "daw/import/midi_clip.h"
 #include "daw/util/sample_reductions.h"
 
@@ -140,9 +142,14 @@ DawReply clip_wave(DawState& st, const DawArgs& a) {
     return value_list_from_f32s(out);
 }
 
-// The tempo estimator belongs to the music analysis area, which this build
-// does not have: no estimate is the answer.
-DawReply clip_detect_bpm(DawState&, const DawArgs&) { return DawValue::num(0); }
+// The source's mono mix, (left + right) / 2, read by the music tempo
+// estimate; 0 for a MIDI clip or too short a sound.
+DawReply clip_detect_bpm(DawState& st, const DawArgs& a) {
+    daw::AudioSourcePtr src = clip_source(st, a);
+    if (!src) return DawValue::num(0);
+    const std::vector<float> mono = daw::mix_to_mono(src->samples());
+    return DawValue::num(static_cast<double>(daw::music_bpm(mono, src->rate())));
+}
 
 const DawCommand kCommands[] = {
     {"daw_clip_add_audio", clip_add_audio}, {"daw_clip_import_midi", clip_import_midi},

@@ -13,6 +13,7 @@
 #include "builtins/daw_state.h"
 #include "compose/prompt_words.h"
 #include "music/genre_tables.h"
+#include "songan/reference_reading.h"
 #include "song/generate_song.h"
 #include "song/plan_text.h"
 #include "song/song_cycle.h"
@@ -57,8 +58,12 @@ DawReply song_plan(DawState& st, const DawArgs& a) {
     // reads it under its own key.
     for (auto& [key, value] : rq.plan)
         if (key == "chorus_progression") key = "chorus";
-    // Recordings and guide files are read by the analysis tools; until a
-    // path has been analysed there, the plan goes without it.
+    // A reference is read only once the reference command has analysed
+    // that path; a guide file is imported and planned on first use.
+    if (const std::string ref = arg_str(a, 3); !ref.empty())
+        if (auto reading = songan::reference_table_get(ref)) rq.reference = songan::song_source_of_reference(*reading);
+    if (const std::string guide_path = arg_str(a, 6); !guide_path.empty())
+        if (auto guide = songan::reference_cache_get(guide_path)) rq.guide = songan::song_source_of_guide(*guide);
     rq.length_factor = std::max(arg_f64(a, 4), 0.25);
     rq.seed = std::max<std::uint64_t>(arg_usize(a, 5), 1);
     rq.guide_strength = arg_f64(a, 7);

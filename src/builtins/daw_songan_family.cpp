@@ -6,22 +6,25 @@
 #include <vector>
 
 #include "builtins/daw_args.h"
+#include "builtins/daw_songan_place.h"
 #include "builtins/daw_state.h"
 #include "daw/audio_io/audio_decoder.h"
 #include "music/keys.h"
 #include "songan/analysis_caches.h"
 #include "songan/beat_grid.h"
 #include "songan/guides.h"
+#include "songan/reference_reading.h"
 #include "songan/report_texts.h"
+#include "songan/song_sound.h"
 
 namespace tovu::runtime {
 namespace {
 
-constexpr std::string_view kNames[] = {"daw_song_an_acapella", "daw_song_an_info"};
+constexpr std::string_view kNames[] = {"daw_song_an_acapella", "daw_song_an_info", "daw_song_an_place",
+                                        "daw_song_an_duck"};
 constexpr std::string_view kGuideNames[] = {"daw_song_guide"};
 
-// Longer recordings are refused before they are decoded whole.
-constexpr double kMaxAcapellaSeconds = 900.0;
+constexpr double kMaxAcapellaSeconds = songan::kAcapellaSeconds;
 
 std::string fixed(double v, int decimals) {
     char buf[64];
@@ -125,7 +128,8 @@ DawReply info(DawState&, const DawArgs& a) {
         auto analysis = songan::reference_analysis_get(path);
         if (!analysis || analysis->report.sections.empty()) return DawValue::items({});
         const auto& r = analysis->report;
-        return song_info_list(r, songan::song_form_text(r), {}, {}, analysis->loudness, analysis->brightness_tilt,
+        return song_info_list(r, songan::song_form_text(r), songan::describe_song_sound(*analysis),
+                              songan::bass_lead_sound_words(*analysis), analysis->loudness, analysis->brightness_tilt,
                               analysis->width_amount);
     }
     auto entry = songan::acapella_cache_get(path);
@@ -154,6 +158,8 @@ std::span<const std::string_view> song_guide_command_names() { return kGuideName
 DawReply songan_builtins(DawState& st, std::string_view name, const DawArgs& args) {
     if (name == "daw_song_an_acapella") return acapella(st, args);
     if (name == "daw_song_an_info") return info(st, args);
+    if (name == "daw_song_an_place") return acapella_place(st, args);
+    if (name == "daw_song_an_duck") return acapella_duck(st, args);
     return daw_unknown(name);
 }
 

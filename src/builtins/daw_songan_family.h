@@ -1,5 +1,6 @@
 // The daw_song_an_ command family (analyse a sung recording, read back
-// what was found) and daw_song_guide (describe a guide song file).
+// what was found, place it in the project, make room for chops beside it)
+// and daw_song_guide (describe a guide song file).
 #pragma once
 
 #include <span>

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "assist/word_match.h"
+#include "lyrics/sung_syllables.h"
 #include "music/genre_tables.h"
 
 namespace tovu::song {
@@ -38,11 +39,6 @@ std::string cleaned(std::string_view lyrics) {
         }
     }
     return t;
-}
-
-bool is_vowel(char c) {
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return c == 'a' || c == 'e' || c == 'i' || c == 'o' || c == 'u' || c == 'y';
 }
 
 }  // namespace
@@ -148,28 +144,12 @@ std::vector<std::string> place_lyrics_on_sections(std::string_view lyrics,
 }
 
 std::uint32_t syllables_of_line(std::string_view line) {
+    // The lyric fitter's own reading of the line: the same syllables the
+    // vocal notes will carry (dictionary words, other scripts, typed IPA);
+    // holds and punctuation are not sung.
     std::uint32_t total = 0;
-    std::size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && !std::isalpha(static_cast<unsigned char>(line[i])) &&
-               static_cast<unsigned char>(line[i]) < 0x80)
-            ++i;
-        const std::size_t b = i;
-        while (i < line.size() && (std::isalpha(static_cast<unsigned char>(line[i])) || line[i] == '\'' ||
-                                   static_cast<unsigned char>(line[i]) >= 0x80))
-            ++i;
-        if (i == b) continue;
-        const std::string_view w = line.substr(b, i - b);
-        std::uint32_t groups = 0;
-        bool in_vowel = false;
-        for (char c : w) {
-            const bool v = is_vowel(c);
-            if (v && !in_vowel) ++groups;
-            in_vowel = v;
-        }
-        if (w.size() > 2 && (w.back() == 'e' || w.back() == 'E') && !is_vowel(w[w.size() - 2]) && groups > 1) --groups;
-        total += groups == 0 ? 1 : groups;
-    }
+    for (const lyrics::LyricSyllable& s : lyrics::respell_lyric_word(line, lyrics::LyricLang::Auto))
+        if (!s.phonemes.empty()) ++total;
     return total;
 }
 

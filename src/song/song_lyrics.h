@@ -20,8 +20,8 @@ std::pair<std::uint32_t, std::uint32_t> count_lyric_syllables(std::string_view b
 // Bars a block needs at a tempo: 2.2 syllables a second, a beat of breath a
 // line, whole groups of four bars; 0 for a block without syllables.
 std::uint32_t bars_for_lyrics(std::string_view block, double tempo);
-// Syllables of one line: vowel groups of each word, a silent final e not
-// counted, at least one per word.
+// Sung syllables of one line as the lyric fitter splits it (holds "~" and
+// punctuation not counted).
 std::uint32_t syllables_of_line(std::string_view line);
 
 }  // namespace tovu::song

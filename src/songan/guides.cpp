@@ -304,13 +304,7 @@ std::optional<music::GuideSong> build_guide_plan(const daw::ImportResult& song) 
     return g;
 }
 
-std::shared_ptr<const music::GuideSong> guide_cache_get(const std::string& path) {
-    static std::mutex lock;
-    static std::map<std::string, std::shared_ptr<const music::GuideSong>> cache;
-    {
-        std::lock_guard<std::mutex> g(lock);
-        if (auto it = cache.find(path); it != cache.end()) return it->second;
-    }
+std::shared_ptr<const music::GuideSong> guide_of_song_file(const std::string& path) {
     platform::FileReadResult read = platform::read_file(path, daw::kMaxSongFileBytes);
     if (!read.ok()) return nullptr;
     const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(read.bytes.data()),
@@ -320,7 +314,18 @@ std::shared_ptr<const music::GuideSong> guide_cache_get(const std::string& path)
     if (!result) return nullptr;
     auto plan = build_guide_plan(*result);
     if (!plan) return nullptr;
-    auto shared = std::make_shared<const music::GuideSong>(std::move(*plan));
+    return std::make_shared<const music::GuideSong>(std::move(*plan));
+}
+
+std::shared_ptr<const music::GuideSong> guide_cache_get(const std::string& path) {
+    static std::mutex lock;
+    static std::map<std::string, std::shared_ptr<const music::GuideSong>> cache;
+    {
+        std::lock_guard<std::mutex> g(lock);
+        if (auto it = cache.find(path); it != cache.end()) return it->second;
+    }
+    auto shared = guide_of_song_file(path);
+    if (!shared) return nullptr;
     std::lock_guard<std::mutex> g(lock);
     cache[path] = shared;
     return shared;

@@ -24,6 +24,10 @@ inline constexpr std::uint32_t kMaxGuideBars = 4096;
 // The guide of an imported song, or nothing when no track has notes.
 std::optional<music::GuideSong> build_guide_plan(const daw::ImportResult& song);
 
+// The guide of a song file read, imported and planned now; nothing when
+// any step fails.
+std::shared_ptr<const music::GuideSong> guide_of_song_file(const std::string& path);
+
 // The guide of a song file, imported and planned on the first request and
 // kept by path; nothing when the file cannot be read, imported or planned.
 std::shared_ptr<const music::GuideSong> guide_cache_get(const std::string& path);

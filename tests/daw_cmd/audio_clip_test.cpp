@@ -78,10 +78,29 @@ TEST_F(DawAudioClips, AddAudioClipLengthFromTempo) {
     EXPECT_EQ(num("daw_clip_add_audio", {N(3), S(blip), N(1)}), -1);
     EXPECT_EQ(num("daw_clip_add_audio", {N(0), S((dir() / "none.wav").string()), N(1)}), -1);
     EXPECT_EQ(c("daw_status").rfind("Import failed: ", 0), 0u);
-    EXPECT_EQ(num("daw_clip_detect_bpm", {N(0), N(0)}), 0);
+    // A twentieth of a second is too short for a tempo.
+    EXPECT_EQ(num("daw_clip_detect_bpm", {N(0), N(1)}), 0);
     EXPECT_EQ(num("daw_clip_add_midi", {N(0), N(0), N(4)}), 2);
+    EXPECT_EQ(num("daw_clip_detect_bpm", {N(0), N(2)}), 0);
     EXPECT_EQ(c("daw_clip_file", {N(0), N(2)}), "");
     EXPECT_EQ(c("daw_clip_peaks", {N(0), N(2), N(4)}), "[]");
+}
+
+TEST_F(DawAudioClips, TempoOfAClickTrack) {
+    ASSERT_EQ(num("daw_track_add", {S("audio")}), 0);
+    // Short 1.5 kHz clicks every half second for 12 seconds: 120 BPM.
+    const std::uint32_t rate = 44100;
+    std::vector<float> s(2 * 12 * rate, 0.0f);
+    for (std::size_t at = rate / 10; at < s.size() / 2; at += rate / 2)
+        for (std::size_t i = 0; i < rate / 100 && at + i < s.size() / 2; ++i) {
+            const float x = static_cast<float>(std::exp(-static_cast<double>(i) / (rate / 400.0)) *
+                                               std::sin(2 * M_PI * 1500.0 * static_cast<double>(i) / rate));
+            s[2 * (at + i)] = s[2 * (at + i) + 1] = x;
+        }
+    const auto path = (dir() / "clicks.wav").string();
+    ASSERT_EQ(daw::write_stereo_wav16(path, s, rate), std::nullopt);
+    ASSERT_EQ(num("daw_clip_add_audio", {N(0), S(path), N(0)}), 0);
+    EXPECT_NEAR(num("daw_clip_detect_bpm", {N(0), N(0)}), 120, 3);
 }
 
 TEST_F(DawAudioClips, PeaksAndWaveViews) {

@@ -1,8 +1,10 @@
 // The song-analysis commands as a program calls them: a-cappella recordings
 // made by sox (tones, silence, a recording over the length limit), the
 // guide of a song file, and the family's unknown names.
+#include <cmath>
 #include <filesystem>
 
+#include "builtins/daw_songan_place.h"
 #include "builtins/daw_state.h"
 #include "daw/audio_io/audio_decoder.h"
 #include "daw_fixture.h"
@@ -50,7 +52,8 @@ TEST_F(SongAnalysisCommands, MissingFilesAnswerEmptyListsAndSayWhy) {
     EXPECT_EQ(c("daw_song_guide", {S("/no/such.mid")}), "[]");
     EXPECT_EQ(state().status, "Guide: that file has no notes I can read");
     EXPECT_EQ(c("daw_song_an_nosuch"), "error: unknown builtin daw_song_an_nosuch");
-    EXPECT_EQ(c("daw_song_an_place"), "error: unknown builtin daw_song_an_place");
+    EXPECT_EQ(c("daw_song_an_place", {S("/no/such.wav")}), "[]");
+    EXPECT_EQ(state().status, "Acapella: read it first");
 }
 
 TEST_F(SongAnalysisCommands, RecordingsOverFifteenMinutesAreRefusedFromTheHeader) {
@@ -150,6 +153,138 @@ TEST_F(SongAnalysisCommands, GuideAndInfoOfAMidiFile) {
     EXPECT_EQ(fields[4].as_list().items().size(), 16u);
     EXPECT_NE(fields[5].as_str().find("groove: "), std::string::npos) << fields[5].as_str();
     EXPECT_EQ(fields[9].as_number(), -1.0);
+}
+
+
+TEST_F(SongAnalysisCommands, PlacingAnAcapellaMakesThreeTracksAndNeverOverwritesAFile) {
+    const std::string path = five_tones();
+    ASSERT_EQ(raw("daw_song_an_acapella", {S(path), N(0), N(0)}).value().kind(), Value::List);
+    state().project_path = (dir() / "song.tovudaw").string();
+    BuiltinResult r = raw("daw_song_an_place", {S(path), N(120), S(""), S("intro 8, verse 16"), N(0), S("  ")});
+    ASSERT_TRUE(r.ok());
+    ASSERT_EQ(r.value().kind(), Value::List);
+    const auto& items = r.value().as_list().items();
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_EQ(items[0].as_number(), 0.0);
+    EXPECT_EQ(items[1].as_number(), 1.0);
+    EXPECT_EQ(items[2].as_number(), 2.0);
+    EXPECT_EQ(items[3].as_str(), "the acapella on its own track, its melody (5 notes) and fitted chords on muted tracks");
+    EXPECT_EQ(state().status, "AI song: " + items[3].as_str());
+    const std::filesystem::path first = dir() / "samples" / "acapella_tones_120bpm.wav";
+    EXPECT_TRUE(std::filesystem::exists(first));
+    {
+        auto g = state().lock();
+        const auto& tracks = state().engine().project.tracks;
+        ASSERT_EQ(tracks.size(), 3u);
+        EXPECT_EQ(tracks[0].name, "Acapella · tones");
+        ASSERT_EQ(tracks[0].clips.size(), 1u);
+        EXPECT_EQ(tracks[0].clips[0].name, "Acapella (tones)");
+        EXPECT_FALSE(tracks[0].muted);
+        EXPECT_EQ(tracks[1].name, "Acapella");
+        EXPECT_TRUE(tracks[1].muted);
+        EXPECT_EQ(tracks[2].name, "Acapella chords (fitted)");
+        EXPECT_TRUE(tracks[2].muted);
+        // The first sung bar lands on the verse, bar 8 (beat 32).
+        ASSERT_EQ(tracks[1].clips.size(), 1u);
+        EXPECT_EQ(std::fmod(tracks[1].clips[0].start, 4.0), 0.0);
+        EXPECT_GE(tracks[1].clips[0].start, 32.0);
+        EXPECT_EQ(tracks[1].clips[0].notes.size(), 5u);
+    }
+    const auto first_bytes = slurp(first);
+    // Placed again at the same tempo and key: a new file beside the first,
+    // which the first clip still plays unchanged.
+    BuiltinResult again = raw("daw_song_an_place", {S(path), N(100), S(""), S(""), N(1), S("")});
+    ASSERT_TRUE(again.ok());
+    EXPECT_NE(again.value().as_list().items()[3].as_str().find(", stretched +20.0% to 100 bpm"), std::string::npos);
+    BuiltinResult third = raw("daw_song_an_place", {S(path), N(120), S(""), S(""), N(1), S("")});
+    ASSERT_TRUE(third.ok());
+    EXPECT_TRUE(std::filesystem::exists(dir() / "samples" / "acapella_tones_100bpm.wav"));
+    EXPECT_TRUE(std::filesystem::exists(dir() / "samples" / "acapella_tones_120bpm_2.wav"));
+    EXPECT_EQ(slurp(first), first_bytes);
+}
+
+TEST_F(SongAnalysisCommands, PlacementReadsTheArgumentsAsTheyCome) {
+    EXPECT_EQ(acapella_wav_name("My Take", 120, 0), "acapella_My_Take_120bpm.wav");
+    EXPECT_EQ(acapella_wav_name("take", 99.6, -5), "acapella_take_100bpm_-5st.wav");
+    EXPECT_EQ(acapella_wav_name("take", 128, 6), "acapella_take_128bpm_+6st.wav");
+    struct Shift {
+        std::uint8_t from_mode, from_tonic, to_mode, to_tonic;
+        int semitones;
+    };
+    // A minor into C major is no shift; C into F# goes up a tritone, into G down a fourth.
+    for (const Shift c : {Shift{1, 9, 0, 0, 0}, Shift{0, 0, 0, 6, 6}, Shift{0, 0, 0, 7, -5}, Shift{0, 0, 1, 9, 0},
+                          Shift{0, 2, 0, 0, -2}})
+        EXPECT_EQ(acapella_key_shift(c.from_mode, c.from_tonic, c.to_mode, c.to_tonic), c.semitones);
+}
+
+class SongAnalysisDuck : public DawCommands {
+protected:
+    void SetUp() override {
+        DawCommands::SetUp();
+        ASSERT_EQ(num("daw_track_add", {S("synth"), S("")}), 0);
+        ASSERT_EQ(num("daw_track_add", {S("synth"), S("")}), 1);
+        c("daw_track_set_name", {N(0), S("Acapella · take")});
+        c("daw_track_set_name", {N(1), S("Chops 1")});
+        ASSERT_EQ(num("daw_clip_add_midi", {N(1), N(48), N(32)}), 0);
+    }
+    void sections(const std::string& text) {
+        auto g = state().lock();
+        state().engine().project.meta.emplace_back("sections", text);
+    }
+    void chop_at(double beat) { num("daw_note_add", {N(1), N(0), N(beat - 48), N(0.5), N(60), N(0.8)}); }
+    std::vector<tovu::daw::AutoLane> lanes(std::size_t t) {
+        auto g = state().lock();
+        return state().engine().project.tracks[t].auto_lanes;
+    }
+};
+
+TEST_F(SongAnalysisDuck, ChopsInADropTakeTheAcapellasPlace) {
+    sections("48:80:drop;0:16:intro;16:48:verse");
+    chop_at(50);
+    {
+        auto g = state().lock();
+        state().engine().project.tracks[0].auto_lanes.push_back({"vol", {{0, 0.1f}}});
+        state().engine().project.tracks[0].auto_lanes.push_back({"pan", {{0, 0.5f}}});
+    }
+    EXPECT_EQ(c("daw_song_an_duck", {N(-3)}), "the chops replace the acapella in: drop (it is back after them)");
+    const auto l = lanes(0);
+    ASSERT_EQ(l.size(), 2u);
+    EXPECT_EQ(l[0].param, "pan");
+    EXPECT_EQ(l[1].param, "vol");
+    const float level = 0.8f;
+    EXPECT_EQ(l[1].points, (std::vector<tovu::daw::AutoPoint>{{0, level}, {47.75, level}, {48, 0}, {80, 0}}));
+    // Repeating it replaces the lane rather than adding one.
+    c("daw_song_an_duck", {N(0)});
+    EXPECT_EQ(lanes(0).size(), 2u);
+}
+
+TEST_F(SongAnalysisDuck, NothingToDuck) {
+    // No sections at all, then sections whose items are unusable.
+    chop_at(50);
+    EXPECT_EQ(c("daw_song_an_duck", {N(0)}), "no chops to make room for");
+    sections("16:16:verse;48:x:drop;bad");
+    EXPECT_EQ(c("daw_song_an_duck", {N(0)}), "no chops to make room for");
+}
+
+TEST_F(SongAnalysisDuck, ChopBeatsAreNotesInsideChopClips) {
+    sections("0:48:verse;48:80:drop");
+    // A note past its clip's length is no chop beat, nor is a note on a
+    // track named in lower case.
+    chop_at(48 + 40);
+    c("daw_track_set_name", {N(1), S("chops 1")});
+    chop_at(50);
+    EXPECT_EQ(c("daw_song_an_duck", {N(0)}), "no chops to make room for");
+    c("daw_track_set_name", {N(1), S("Vocal Chops")});
+    EXPECT_EQ(c("daw_song_an_duck", {N(7)}), "");
+    EXPECT_TRUE(lanes(0).empty());
+    EXPECT_EQ(c("daw_song_an_duck", {N(0)}), "the chops replace the acapella in: drop (it is back after them)");
+}
+
+TEST_F(SongAnalysisDuck, ChopsBesideTheVocal) {
+    sections("0:16:intro;16:48:verse");
+    chop_at(60);  // after the last section: in none of them
+    EXPECT_EQ(c("daw_song_an_duck", {N(0)}), "the chops play beside the acapella");
+    EXPECT_TRUE(lanes(0).empty());
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // records, how a sound tweak reads its amount and refuses, what the plan's
 // arguments fall back to, and the model's request text.
 #include "daw_fixture.h"
+#include "music/song_records.h"
+#include "songan/reference_reading.h"
 
 namespace daw_cmd_test {
 namespace {
@@ -73,6 +75,42 @@ TEST_F(DawSong, PlanFallsBackAndLeavesTheProjectAlone) {
     EXPECT_NE(c("daw_song_plan", {S("pop"), S(""), S(""), S(""), N(1), N(1), S(""), N(0), S(""), S("a hero returns")})
                   .find("story=hero"),
               std::string::npos);
+}
+
+TEST_F(DawSong, PlanReadsTheReferenceTableAndAGuideFile) {
+    // A reference that the reference command has read: its genre, tempo,
+    // key and loop lead unless something stronger speaks.
+    tovu::music::ReferenceAnalysis reading;
+    reading.genre = "techno";
+    reading.tempo = 128;
+    reading.mode = 1;
+    reading.tonic = 2;
+    reading.duration = 60;
+    tovu::songan::reference_table_put("/refs/club.wav", reading);
+    BuiltinResult r = raw("daw_song_plan", {S(""), S(""), S(""), S("/refs/club.wav")});
+    ASSERT_TRUE(r.ok());
+    const auto& items = r.value().as_list().items();
+    EXPECT_EQ(items[0].as_str().rfind("genre=techno; bpm=128; key=D minor", 0), 0u) << items[0].as_str();
+    EXPECT_NE(items[1].as_str().find("genre techno (sounds like the reference)"), std::string::npos);
+    EXPECT_NE(items[1].as_str().find("128 bpm from the reference"), std::string::npos);
+    // A path the reference command has not read adds nothing.
+    const std::string plain = raw("daw_song_plan", {S("")}).value().as_list().items()[0].as_str();
+    EXPECT_EQ(raw("daw_song_plan", {S(""), S(""), S(""), S("/refs/other.wav")}).value().as_list().items()[0].as_str(),
+              plain);
+
+    // A guide MIDI file at 90 BPM, followed at full strength.
+    c("daw_set_bpm", {N(90)});
+    ASSERT_EQ(num("daw_track_add", {S("synth"), S("")}), 0);
+    ASSERT_EQ(num("daw_clip_add_midi", {N(0), N(0), N(32)}), 0);
+    for (int b = 0; b < 8; ++b)
+        for (int k = 0; k < 4; ++k) num("daw_note_add", {N(0), N(0), N(4.0 * b + k), N(1), N(57 + (k % 3) * 4), N(0.8)});
+    const std::string path = (dir() / "guide.mid").string();
+    ASSERT_EQ(num("daw_midi_export_project", {S(path)}), 1);
+    BuiltinResult g = raw("daw_song_plan", {S(""), S(""), S(""), S(""), N(1), N(1), S(path), N(1)});
+    ASSERT_TRUE(g.ok());
+    EXPECT_EQ(g.value().as_list().items()[0].as_str().rfind("genre=pop; bpm=90; ", 0), 0u)
+        << g.value().as_list().items()[0].as_str();
+    EXPECT_NE(g.value().as_list().items()[1].as_str().find("90 bpm from the guide MIDI"), std::string::npos);
 }
 
 TEST_F(DawSong, ModelTexts) {

@@ -92,6 +92,11 @@ TEST(SongLyrics, CountsSyllablesAndLines) {
     EXPECT_EQ(syllables_of_line("the rhythm"), 2u);
     EXPECT_EQ(syllables_of_line("beautiful day"), 4u);
     EXPECT_EQ(count_lyric_syllables(""), (std::pair<std::uint32_t, std::uint32_t>{0, 0}));
+    // The lyric fitter's syllables: a held "~" and punctuation are not sung,
+    // and other scripts count their own syllables.
+    EXPECT_EQ(syllables_of_line("la ~ la !"), 2u);
+    EXPECT_EQ(syllables_of_line("안녕하세요"), 5u);
+    EXPECT_EQ(syllables_of_line("さくら"), 3u);
 }
 
 TEST(SongStory, WordsShapesAndTitles) {

@@ -1,0 +1,41 @@
+// What the mixing decisions and the reference reading measure of a stereo
+// buffer: levels, six spectral bands, centroid, activity, stereo image and
+// integrated loudness. Pure functions of the buffer and its rate.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace tovu::daw {
+
+// Levels in dB relative to full scale; the defaults are what a buffer of
+// fewer than 2,048 frames gets.
+struct MixMeasure {
+    float band_sub = -120;       // 20..60 Hz, share of the spectral energy in dB
+    float band_low = -120;       // 60..250 Hz
+    float band_low_mid = -120;   // 250..800 Hz
+    float band_mid = -120;       // 800..2,500 Hz
+    float band_presence = -120;  // 2,500..6,000 Hz
+    float band_air = -120;       // 6,000..20,000 Hz
+    std::uint64_t clipped_frames = 0;
+    float peak_db = -120;
+    float rms_db = -120;
+    float active_level_db = -120;
+    float loudness_lufs = -70;
+    float crest_db = 0;
+    float centroid_hz = 0;
+    float side_to_mid_db = 0;
+    float active_share = 0;
+    float correlation = 0;
+    float true_peak_db = 0;  // left for the caller that oversamples
+};
+
+// Interleaved stereo; an odd last value is ignored.
+MixMeasure measure_mix(std::span<const float> stereo, float sample_rate);
+
+// Gated integrated loudness (LUFS) of interleaved stereo; -70 for silence
+// or too little audio.
+float analysis_loudness(std::span<const float> stereo, float sample_rate);
+
+}  // namespace tovu::daw
