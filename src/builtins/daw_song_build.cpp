@@ -29,7 +29,14 @@
 #include "song/song_lyrics.h"
 #include "song/song_movements.h"
 #include "song/song_steps.h"
-#include "songan/guides.h"
+#include "builtins/nova_layers.h"
+#include "daw/project/polyphony.h"
+#include "recipes/performance_apply.h"
+#include "recipes/performance_plan.h"
+#include "recipes/recipe_apply.h"
+#include "recipes/recipe_library.h"
+#include "recipes/recipe_select.h"
+#include "songan/reference_reading.h"
 
 namespace tovu::runtime {
 
@@ -71,17 +78,6 @@ std::string fixed0(double v) {
     return buf;
 }
 
-song::SongSource source_of_guide(const music::GuideSong& g) {
-    song::SongSource s;
-    s.genre = g.style;
-    s.tempo = g.bpm;
-    s.key = g.key;
-    s.progression = g.progression;
-    s.sections = g.sections;
-    for (const music::GuidePart& p : g.parts) s.parts.push_back(song::SourcePart{p.name, p.instrument, p.role});
-    return s;
-}
-
 DawValue note_list(const std::vector<TheoryNote>& notes) {
     std::vector<DawValue> out;
     out.reserve(notes.size() * 7);
@@ -118,8 +114,13 @@ struct BuildRun {
     std::vector<Created> created;
     std::size_t added = 0;
     std::vector<std::string> design, expression, recipes;
+    std::vector<std::size_t> with_recipe;
     std::size_t sweeps = 0;
 };
+
+bool has_recipe(const BuildRun& run, std::size_t track) {
+    return std::find(run.with_recipe.begin(), run.with_recipe.end(), track) != run.with_recipe.end();
+}
 
 bool is_build_word(std::string_view n) { return n == "rise" || n == "build" || n == "buildup"; }
 
@@ -276,8 +277,75 @@ void cinematic_cues(DawState& st, BuildRun& run) {
     }
 }
 
+std::string lowered(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// Sound recipes chosen for the parts, and the master recipes of the genre.
+void sound_recipes(DawState& st, BuildRun& run, const std::string& request) {
+    const recipes::RecipeLibrary library = recipes::cached_recipes();
+    if (!library || library->recipes.empty()) return;
+    const std::string words = lowered(request);
+    auto g = st.lock();
+    daw::Project& p = st.engine().project;
+    for (const Created& c : run.created) {
+        if (c.track >= p.tracks.size() || c.part == "voice" ||
+            music::role_of_instrument_name(c.part) == music::kRoleDrums)
+            continue;
+        const recipes::Recipe* r = recipes::pick_recipe(library->recipes, c.part, run.song.genre, words, 0.5,
+                                                        c.track * 7919 + run.song.seed, {});
+        if (!r) continue;
+        std::vector<std::size_t> clips(p.tracks[c.track].clips.size());
+        for (std::size_t k = 0; k < clips.size(); ++k) clips[k] = k;
+        recipes::apply_recipe_to_track(p, c.track, *r, clips, run.song.genre, c.part, c.track + run.song.seed,
+                                       st.sample_rate());
+        if (r->mix.sidechain && c.track < p.tracks.size())
+            std::erase_if(p.tracks[c.track].auto_lanes, [](const daw::AutoLane& l) { return l.param == "vol"; });
+        run.with_recipe.push_back(c.track);
+        run.recipes.push_back(title_case_words(c.part) + ": " + r->name);
+    }
+}
+
+// How each part without a recipe is played: glides, vibrato, detune.
+void performance(DawState& st, BuildRun& run) {
+    auto g = st.lock();
+    auto& tracks = st.engine().project.tracks;
+    for (const Created& c : run.created) {
+        if (c.track >= tracks.size() || has_recipe(run, c.track)) continue;
+        const music::PartRole role = c.part == "voice" ? music::PartRole{music::kRoleLead} : music::role_of_instrument_name(c.part);
+        const recipes::PartPerformance plan =
+            recipes::apply_performance_glide(run.song.genre, c.part, role, run.song.tempo);
+        const std::string said = recipes::apply_part_performance(tracks[c.track], plan);
+        if (!said.empty()) run.expression.push_back(title_case_words(c.part) + ": " + said);
+    }
+}
+
+// Voice modes for the recipe tracks, Zori layers for the others.
+void voice_modes_and_layers(DawState& st, BuildRun& run) {
+    std::vector<daw::SectionSpan> spans;
+    for (std::size_t i = 0; i < run.song.sections.size(); ++i)
+        spans.push_back({run.song.sections[i].name, run.starts[i], run.ends[i]});
+    const std::vector<Created> created = run.created;
+    for (const Created& c : created) {
+        if (has_recipe(run, c.track)) {
+            auto g = st.lock();
+            auto& tracks = st.engine().project.tracks;
+            if (c.track >= tracks.size()) continue;
+            const std::string line = daw::fit_voice_mode(tracks[c.track]);
+            if (!line.empty()) run.expression.push_back(line);
+            continue;
+        }
+        const bool bass = music::role_of_instrument_name(c.part) == music::kRoleBass;
+        auto [added, line] = nova_layers(st, c.track, spans, run.song.seed + 31 * c.track, bass);
+        run.added += added.size();
+        if (!line.empty()) run.expression.push_back(line);
+    }
+}
+
 void articulation(DawState& st, BuildRun& run, const std::string& request) {
     for (const Created& c : run.created) {
+        if (has_recipe(run, c.track)) continue;
         const music::PartRole role = music::role_of_instrument_name(c.part);
         if (role != music::kRoleLead && role != music::kRoleBass) continue;
         std::string words = request;
@@ -311,12 +379,13 @@ music::GeneratedSong song_of_request(DawState&, const DawArgs& a) {
     song::SongRequest rq;
     rq.prompt = arg_str(a, 1);
     rq.lyrics = arg_str(a, 2);
-    // Reference recordings are read by the reference tools; a path they have
-    // not read yet adds nothing.
+    // A reference counts once the reference command has read that path.
+    if (const std::string ref = arg_str(a, 3); !ref.empty())
+        if (auto reading = songan::reference_table_get(ref)) rq.reference = songan::song_source_of_reference(*reading);
     rq.length_factor = 1.0;
     rq.seed = std::max<std::uint64_t>(arg_usize(a, 4), 1);
     if (const std::string guide = arg_str(a, 5); !guide.empty())
-        if (auto g = songan::guide_cache_get(guide)) rq.guide = source_of_guide(*g);
+        if (auto g = songan::reference_cache_get(guide)) rq.guide = songan::song_source_of_guide(*g);
     rq.guide_strength = arg_f64(a, 6);
     rq.length = song::parse_song_length(arg_str(a, 7));
     rq.story = arg_str(a, 8);
@@ -403,7 +472,10 @@ DawReply song_build(DawState& st, const DawArgs& a) {
     track_automation(st, run);
     noise_sweeps(st, run);
     cinematic_cues(st, run);
+    if (a.size() >= 13 && arg_f64(a, 12) > 0.5) sound_recipes(st, run, request);
     articulation(st, run, request);
+    performance(st, run);
+    voice_modes_and_layers(st, run);
     st.edited();
 
     std::uint64_t total_bars = 0;
@@ -426,7 +498,10 @@ DawReply song_build(DawState& st, const DawArgs& a) {
     if (!run.expression.empty()) summary += ". Expression: " + join(run.expression, "; ");
     if (!run.recipes.empty()) summary += ". Sound recipes: " + join(run.recipes, "; ");
     st.status = "AI song: " + summary;
-    return DawValue::items({num(static_cast<double>(run.added)), num(vocal), num(preset.loudness), num(0), str(summary)});
+    double tilt = 0;
+    if (const std::string ref = arg_str(a, 3); !ref.empty())
+        if (auto reading = songan::reference_table_get(ref)) tilt = std::clamp((reading->high_share - 0.16) * 5, -1.0, 1.0);
+    return DawValue::items({num(static_cast<double>(run.added)), num(vocal), num(preset.loudness), num(tilt), str(summary)});
 }
 
 }  // namespace tovu::runtime

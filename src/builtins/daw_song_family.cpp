@@ -31,7 +31,7 @@ constexpr std::string_view kSongNames[] = {
     "daw_song_agent_route",
     "daw_song_build",         "daw_song_feel",         "daw_song_express",      "daw_song_harmony",
     "daw_song_metrics",       "daw_song_medley_mix",   "daw_deco_clip",         "daw_deco_variations",
-    "daw_cycle_plan",         "daw_cycle_shapes",      "daw_tune_check",
+    "daw_cycle_plan",         "daw_cycle_shapes",      "daw_tune_check",        "daw_song_reference",
 };
 
 DawValue text(std::string s) { return DawValue::str(std::move(s)); }

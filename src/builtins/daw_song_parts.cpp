@@ -8,6 +8,7 @@
 #include "builtins/daw_commands.h"
 #include "builtins/daw_song_build.h"
 #include "builtins/daw_state.h"
+#include "daw/patch/preset_lookup.h"
 #include "music/genre_tables.h"
 #include "song/part_gestures.h"
 #include "song/part_writer.h"
@@ -68,9 +69,9 @@ void apply_part_gestures(DawState& st, const music::GeneratedSong& song, std::si
 double build_vocal(DawState& st, const music::GeneratedSong& song, const std::vector<double>& starts,
                    const std::vector<double>& ends, const std::string& lyrics, const std::vector<std::string>& blocks,
                    assist::EmotionArc& arc, float amount, const std::vector<BuiltTrack>& created) {
-    // A voice preset file is looked up by the preset tools when they join the
-    // build; the voice instrument's own sound sings until then.
-    const double t = dispatch_number(st, "daw_track_add", {str("voice"), str("")});
+    std::optional<std::string> patch = daw::find_instrument_preset("voice", song.voice);
+    if (!patch) patch = daw::find_instrument_preset("voice", "aria");
+    const double t = dispatch_number(st, "daw_track_add", {str("voice"), str(patch.value_or(""))});
     if (t < 0) return -1;
     daw_dispatch(st, "daw_track_set_name", {num(t), str("Vocal (" + song.voice + ")")});
     music::GeneratedSong sung = song;

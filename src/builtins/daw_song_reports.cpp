@@ -27,6 +27,8 @@
 #include "song/song_harmony.h"
 #include "song/song_metrics.h"
 #include "song/song_steps.h"
+#include "songan/reference_reading.h"
+#include "songan/reference_sketch.h"
 #include "songan/request_phrases.h"
 
 namespace tovu::runtime {
@@ -343,6 +345,26 @@ DawReply tune_check(DawState& st, const DawArgs& a) {
     return DawValue::items({num(t.median_cents), num(t.worst_cents), num(t.pitched_ratio), num(ok ? 1 : 0)});
 }
 
+// A reference recording is read once per path; the planner and the builder
+// find the reading under the same path afterwards.
+DawReply song_reference(DawState& st, const DawArgs& a) {
+    const std::string path = arg_str(a, 0);
+    std::optional<music::ReferenceAnalysis> reading = songan::reference_table_get(path);
+    if (!reading) {
+        auto read = songan::read_reference_audio(path);
+        if (auto* error = std::get_if<std::string>(&read)) {
+            st.status = "Reference: " + *error;
+            return DawValue::items({});
+        }
+        reading = std::get<music::ReferenceAnalysis>(std::move(read));
+        songan::reference_table_put(path, *reading);
+    }
+    const std::string key = reading->mode == 2 ? std::string()
+                                               : music::format_key_name(music::MusicKey{reading->mode, reading->tonic});
+    return DawValue::items({str(songan::describe_reference_sketch(*reading)), num(reading->tempo), str(key),
+                            str(reading->chords), str(reading->genre)});
+}
+
 DawReply medley_mix(DawState&, const DawArgs& a) {
     return DawValue::items({num(music::find_genre_preset(arg_str(a, 0)).loudness), num(0)});
 }
@@ -355,6 +377,7 @@ std::optional<DawReply> song_report_command(DawState& st, std::string_view name,
     if (name == "daw_song_harmony") return song_harmony(st, a);
     if (name == "daw_song_metrics") return song_metrics_command(st, a);
     if (name == "daw_song_medley_mix") return medley_mix(st, a);
+    if (name == "daw_song_reference") return song_reference(st, a);
     if (name == "daw_deco_clip") return deco_clip(st, a);
     if (name == "daw_deco_variations") return deco_variations(st, a);
     if (name == "daw_cycle_plan") return cycle_plan(st, a);

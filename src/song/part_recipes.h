@@ -1,6 +1,6 @@
 // What the part writers ask of the sound and part recipes: a genre's
-// arpeggio steps and a part's performance settings. Until the recipe library
-// joins the build, no genre has recipe steps and no part glides.
+// arpeggio steps and a part's performance settings, read from the recipe
+// library's plans.
 #pragma once
 
 #include <cstdint>

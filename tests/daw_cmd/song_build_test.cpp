@@ -188,6 +188,14 @@ TEST_F(DawSongBuild, MedleyMixCycleShapesAndPlans) {
     EXPECT_EQ(c("daw_cycle_plan", {S(""), S(""), N(0), S(""), N(0), N(0)}), text);
 }
 
+TEST_F(DawSongBuild, ReferenceOfAnUnreadableFile) {
+    EXPECT_EQ(c("daw_song_reference", {S((dir() / "missing.wav").string())}), "[]");
+    EXPECT_EQ(c("daw_status").rfind("Reference: ", 0), 0u) << c("daw_status");
+    // A path never read adds nothing to a build: no tilt.
+    const std::string answer = c("daw_song_build", {S(""), S("a pop song"), S(""), S((dir() / "missing.wav").string()), N(2)});
+    EXPECT_NE(answer.find(", 0, pop at "), std::string::npos) << answer;
+}
+
 TEST_F(DawSongBuild, TuneCheck) {
     EXPECT_EQ(c("daw_tune_check", {N(99)}), "[]");
     ASSERT_EQ(num("daw_track_add", {S("synth")}), 0);
