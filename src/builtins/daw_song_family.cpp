@@ -8,6 +8,8 @@
 #include "assist/word_edits.h"
 #include "builtins/assist_commands.h"
 #include "builtins/daw_args.h"
+#include "builtins/daw_song_build.h"
+#include "builtins/daw_song_reports.h"
 #include "builtins/daw_state.h"
 #include "compose/prompt_words.h"
 #include "music/genre_tables.h"
@@ -27,6 +29,9 @@ constexpr std::string_view kSongNames[] = {
     "daw_song_plan",          "daw_song_genres",       "daw_song_genre",        "daw_song_tweak",
     "daw_song_model_system",  "daw_song_model_prompt", "daw_song_agent_system", "daw_song_agent_parse",
     "daw_song_agent_route",
+    "daw_song_build",         "daw_song_feel",         "daw_song_express",      "daw_song_harmony",
+    "daw_song_metrics",       "daw_song_medley_mix",   "daw_deco_clip",         "daw_deco_variations",
+    "daw_cycle_plan",         "daw_cycle_shapes",      "daw_tune_check",        "daw_song_reference",
 };
 
 DawValue text(std::string s) { return DawValue::str(std::move(s)); }
@@ -159,6 +164,8 @@ DawReply song_builtins(DawState& st, std::string_view name, const DawArgs& args)
     if (name == "daw_song_genres") return song_genres(st, args);
     if (name == "daw_song_genre") return song_genre(st, args);
     if (name == "daw_song_tweak") return song_tweak(st, args);
+    if (name == "daw_song_build") return song_build(st, args);
+    if (auto reply = song_report_command(st, name, args)) return std::move(*reply);
     if (name == "daw_song_model_system") return text(song::song_model_system());
     if (name == "daw_song_model_prompt") return text(song::song_model_prompt(arg_str(args, 0), arg_str(args, 1)));
     // The editing agent's texts and readers live with the assistant.

@@ -84,6 +84,14 @@ bool label_matches_kind(std::string_view kind, std::string_view label) {
     return has(kind);
 }
 
+std::vector<const feel::SectionSpan*> sections_matching_word(const std::vector<feel::SectionSpan>& sections,
+                                                             std::string_view word) {
+    std::vector<const feel::SectionSpan*> out;
+    for (const feel::SectionSpan& s : sections)
+        if (section_word_test(s.name, word)) out.push_back(&s);
+    return out;
+}
+
 std::optional<double> number_with_unit(const std::vector<std::string>& words,
                                        const std::vector<std::string_view>& units) {
     const bool bpm_unit = std::find(units.begin(), units.end(), "bpm") != units.end();

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "feel/feel_types.h"
+
 namespace tovu::daw {
 struct Project;
 }
@@ -35,6 +37,14 @@ bool words_contain_any(const std::vector<std::string>& words, const std::vector<
 
 // Whether a ruler label (any case) stands for a section kind.
 bool label_matches_kind(std::string_view kind, std::string_view label);
+
+// The arrangement commands' test of a section name against a section word
+// ("chorus" finds "Hook 2", "build" a "riser").
+inline bool section_word_test(std::string_view name, std::string_view word) { return label_matches_kind(word, name); }
+
+// The sections whose names pass the test for the word, in order.
+std::vector<const feel::SectionSpan*> sections_matching_word(const std::vector<feel::SectionSpan>& sections,
+                                                             std::string_view word);
 
 // The first number followed by one of the units ("90 bpm", "3 times"), or
 // glued to "bpm" or "x" when those are units ("90bpm", "3x").

@@ -32,8 +32,9 @@ TEST_F(DawCommands, EveryRoutingRowOwnsItsNames) {
             for (const DawCommand& cmd : daw_core_commands()) EXPECT_FALSE(cmd.name.starts_with(p)) << cmd.name;
             // The sampler family answers a name it does not know on a
             // track that is not a sampler (here: no track) with an empty list,
-            // and the guide command a missing file the same way.
-            EXPECT_EQ(c(name), p == "daw_smp_" || p == "daw_song_guide" ? "[]" : unknown(name));
+            // and the guide command a missing file the same way, and the
+            // tuning check a missing track.
+            EXPECT_EQ(c(name), p == "daw_smp_" || p == "daw_song_guide" || p == "daw_tune_check" ? "[]" : unknown(name));
         }
     }
     EXPECT_EQ(prefixes, 41u);

@@ -138,7 +138,7 @@ TEST_F(DawSong, AgentCommandsKeepTheirAnswers) {
 }
 
 TEST_F(DawSong, UnknownNamesAreErrors) {
-    for (const char* name : {"daw_song_plans", "daw_song_build", "daw_deco_clip", "daw_cycle_plan", "daw_tune_check"})
+    for (const char* name : {"daw_song_plans", "daw_song_builds", "daw_deco_clips", "daw_cycle_plans", "daw_tune_checks"})
         EXPECT_EQ(c(name), std::string("error: unknown builtin ") + name);
 }
 

@@ -70,5 +70,25 @@ TEST(RequestPhrases, RulerSectionsKeepGoodPiecesInOrder) {
     EXPECT_EQ(got[2].end, 96.5);
 }
 
+TEST(RequestPhrases, SectionsMatchingAWord) {
+    const std::vector<feel::SectionSpan> spans = {{"Intro", 0, 16},     {"Verse 1", 16, 48}, {"Hook", 48, 64},
+                                                  {"Riser", 64, 72},    {"Break", 72, 80},   {"Chorus 2", 80, 96},
+                                                  {"Middle 8", 96, 128}, {"Ending", 128, 144}};
+    struct Case {
+        const char* word;
+        std::vector<std::size_t> found;
+    };
+    const Case cases[] = {{"chorus", {2, 5}}, {"build", {3}},  {"breakdown", {4}}, {"bridge", {6}},
+                          {"outro", {7}},     {"intro", {0}},  {"drop", {}},       {"verse", {1}}};
+    for (const Case& c : cases) {
+        std::vector<std::size_t> got;
+        for (const feel::SectionSpan* s : sections_matching_word(spans, c.word)) got.push_back(static_cast<std::size_t>(s - spans.data()));
+        EXPECT_EQ(got, c.found) << c.word;
+    }
+    EXPECT_TRUE(section_word_test("HOOK B", "chorus"));
+    EXPECT_FALSE(section_word_test("breakbeat", "breakdown"));
+    EXPECT_TRUE(sections_matching_word({}, "chorus").empty());
+}
+
 }  // namespace
 }  // namespace tovu::songan

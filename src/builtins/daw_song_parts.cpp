@@ -1,0 +1,174 @@
+#include "builtins/daw_song_parts.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "arrange/expression_pass.h"
+#include "builtins/daw_args.h"
+#include "builtins/daw_commands.h"
+#include "builtins/daw_song_build.h"
+#include "builtins/daw_state.h"
+#include "daw/patch/preset_lookup.h"
+#include "music/genre_tables.h"
+#include "song/part_gestures.h"
+#include "song/part_writer.h"
+#include "song/section_writer.h"
+#include "song/song_lyrics.h"
+#include "song/song_steps.h"
+
+namespace tovu::runtime {
+
+namespace {
+
+using music::TheoryNote;
+
+DawValue num(double d) { return DawValue::num(d); }
+DawValue str(std::string s) { return DawValue::str(std::move(s)); }
+
+std::string trimmed(std::string_view s) {
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+    return std::string(s);
+}
+
+DawValue note_list(const std::vector<TheoryNote>& notes) {
+    std::vector<DawValue> out;
+    for (const TheoryNote& n : notes)
+        for (double v : {n.start, n.length, static_cast<double>(n.key), n.weight, 0.0, 0.5, 0.5}) out.push_back(num(v));
+    return DawValue::items(std::move(out));
+}
+
+std::pair<int, int> voice_key_range(std::string_view voice) {
+    if (voice == "kai" || voice == "ren" || voice == "robot") return {48, 67};
+    if (voice == "choir") return {55, 74};
+    return {60, 79};
+}
+
+bool sung_section(const std::string& lyrics, const std::string& block, std::string_view name) {
+    if (trimmed(lyrics).empty()) return name == "drop" || name == "theme" || name == "chorus" || name == "climax";
+    return !trimmed(block).empty();
+}
+
+}  // namespace
+
+void apply_part_gestures(DawState& st, const music::GeneratedSong& song, std::size_t part, std::size_t section,
+                         std::size_t track, std::size_t clip, const std::vector<TheoryNote>& notes) {
+    const auto gestures = song::assign_part_gestures(song, part, section, notes);
+    if (gestures.empty()) return;
+    auto g = st.lock();
+    auto& tracks = st.engine().project.tracks;
+    if (track >= tracks.size() || clip >= tracks[track].clips.size() || tracks[track].clips[clip].is_audio()) return;
+    auto& target = tracks[track].clips[clip].notes;
+    for (const auto& [index, curve] : gestures) {
+        if (index >= target.size()) continue;
+        target[index].bend.clear();
+        for (const compose::CurvePoint& p : curve) target[index].bend.push_back(daw::ExprPoint{p.t, p.v});
+    }
+}
+
+double build_vocal(DawState& st, const music::GeneratedSong& song, const std::vector<double>& starts,
+                   const std::vector<double>& ends, const std::string& lyrics, const std::vector<std::string>& blocks,
+                   assist::EmotionArc& arc, float amount, const std::vector<BuiltTrack>& created) {
+    std::optional<std::string> patch = daw::find_instrument_preset("voice", song.voice);
+    if (!patch) patch = daw::find_instrument_preset("voice", "aria");
+    const double t = dispatch_number(st, "daw_track_add", {str("voice"), str(patch.value_or(""))});
+    if (t < 0) return -1;
+    daw_dispatch(st, "daw_track_set_name", {num(t), str("Vocal (" + song.voice + ")")});
+    music::GeneratedSong sung = song;
+    sung.instruments.push_back("voice");
+    const std::size_t voice_part = sung.instruments.size() - 1;
+    const auto [low, high] = voice_key_range(song.voice);
+    const std::uint32_t variation = song::variation_voice_word(static_cast<std::uint8_t>(low), static_cast<std::uint8_t>(high));
+    const bool no_lyrics = trimmed(lyrics).empty();
+    std::vector<std::pair<double, double>> sung_spans;
+    for (std::size_t s = 0; s < sung.sections.size(); ++s) {
+        const std::string block = s < blocks.size() ? blocks[s] : std::string();
+        if (!sung_section(lyrics, block, sung.sections[s].name)) continue;
+        std::vector<TheoryNote> notes = song::write_song_parts(sung, voice_part, s, variation);
+        const double c = dispatch_number(st, "daw_clip_add_midi", {num(t), num(starts[s]), num(ends[s] - starts[s])});
+        if (c < 0 || notes.empty()) continue;
+        const std::string words = no_lyrics ? std::string("oh oh oh oh\nah ah ah ah") : block;
+        song::fit_line_to_syllables(notes, song::count_lyric_syllables(words).first);
+        const float push = s < arc.feels.size() ? arc.feels[s].vocal : 0.5f;
+        for (TheoryNote& n : notes) {
+            double v = (0.55 + 0.5 * push) * n.weight;
+            if (std::fmod(n.start, 4.0) < 0.05) v += 0.08 * push;
+            n.weight = std::clamp(v, 0.15, 1.0);
+            sung_spans.emplace_back(starts[s] + n.start, starts[s] + n.start + n.length);
+        }
+        daw_dispatch(st, "daw_clip_set_notes", {num(t), num(c), note_list(notes)});
+        daw_dispatch(st, "daw_clip_set_name", {num(t), num(c), str(sung.sections[s].name)});
+        daw_dispatch(st, "daw_lyrf_apply", {num(t), num(c), str(words), str("fit:shape:0:0.3:all:1.0:auto")});
+    }
+    auto g = st.lock();
+    auto& tracks = st.engine().project.tracks;
+    const std::size_t vt = static_cast<std::size_t>(t);
+    if (vt >= tracks.size()) return t;
+    daw::Track& vocal = tracks[vt];
+    if (vocal.instrument) {
+        struct Row {
+            const char* name;
+            float (*value)(const assist::SectionFeel&);
+        };
+        static constexpr Row kRows[] = {
+            {"breath", [](const assist::SectionFeel& f) { return 0.45f * f.ease + 0.12f; }},
+            {"vib depth", [](const assist::SectionFeel& f) { return 0.45f * f.vocal + 0.2f; }},
+            {"bright", [](const assist::SectionFeel& f) { return std::clamp(0.1f * f.valence + 0.4f * f.vocal + 0.35f, 0.1f, 0.95f); }},
+            {"scoop", [](const assist::SectionFeel& f) { return std::min(0.3f * f.vocal + 0.1f + (f.valence < -0.2f ? 0.1f : 0.0f), 0.6f); }},
+        };
+        for (const Row& row : kRows) {
+            if (!vocal.instrument->get_param(row.name)) continue;
+            std::vector<daw::AutoPoint> pts;
+            for (std::size_t s = 0; s < song.sections.size() && s < arc.feels.size(); ++s) {
+                const float v = row.value(arc.feels[s]);
+                pts.push_back({s == 0 ? starts[s] : starts[s] + 0.5, v});
+                pts.push_back({ends[s] - 0.01, v});
+            }
+            std::erase_if(vocal.auto_lanes, [&](const daw::AutoLane& l) { return l.param == row.name; });
+            vocal.auto_lanes.push_back(daw::AutoLane{row.name, std::move(pts)});
+        }
+    }
+    if (amount > 0) {
+        std::vector<arrange::VoiceSection> sections;
+        for (std::size_t s = 0; s < song.sections.size() && s < arc.feels.size(); ++s) {
+            const assist::SectionFeel& f = arc.feels[s];
+            sections.push_back({starts[s], ends[s], f.valence, f.arousal, f.articulation, f.vocal, f.ease, f.lead_room});
+        }
+        for (std::string& line : arrange::express_sung_track(vocal, sections, song.tempo, amount, song.seed))
+            arc.notes.push_back(std::move(line));
+    }
+    // The lead leaves room for the voice.
+    std::size_t removed = 0;
+    for (const BuiltTrack& c : created) {
+        const music::PartRole role = music::role_of_instrument_name(c.part);
+        if (role == music::kRoleBass || role == music::kRoleDrums || c.part == "riser" || c.track >= tracks.size()) continue;
+        for (daw::Clip& clip : tracks[c.track].clips) {
+            if (clip.is_audio()) continue;
+            std::vector<daw::Note> kept;
+            for (daw::Note n : clip.notes) {
+                const double a = clip.start + n.start, b = a + n.len;
+                double overlap = 0;
+                for (const auto& [x, y] : sung_spans) overlap += std::max(0.0, std::min(b, y) - std::max(a, x));
+                if (overlap <= 0) {
+                    kept.push_back(std::move(n));
+                    continue;
+                }
+                float room = 0.4f;
+                for (std::size_t s = 0; s < starts.size(); ++s)
+                    if (a >= starts[s] && a < ends[s] && s < arc.feels.size()) room = arc.feels[s].lead_room;
+                if (role == music::kRoleLead && room > 0.6f && overlap > 0.5 * n.len) {
+                    ++removed;
+                    continue;
+                }
+                n.vel = std::max((1.0f - 0.35f * room) * n.vel, 0.1f);
+                kept.push_back(std::move(n));
+            }
+            clip.notes = std::move(kept);
+        }
+    }
+    if (removed > 0)
+        arc.notes.push_back("the lead answers the voice (" + std::to_string(removed) + " notes moved out of its way)");
+    return t;
+}
+
+}  // namespace tovu::runtime
