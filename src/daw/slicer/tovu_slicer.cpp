@@ -83,15 +83,8 @@ std::optional<std::string> TovuSlicer::load_audio(const std::string& path, bool 
     } else if (auto measured = measure_tempo(*audio_, source_rate_); measured && measured->confidence > 0.05) {
         source_bpm_ = measured->bpm;
     }
-    const std::uint64_t frames = audio_frames();
     if (keep && !slices_.empty()) {
-        for (SlicerSlice& s : slices_) {
-            const std::uint64_t start = frames == 0 ? 0 : std::min<std::uint64_t>(s.start, frames - 1);
-            const std::uint64_t end = s.end > s.start ? std::min<std::uint64_t>(s.end, std::max(frames, start + 1))
-                                                      : start + 1;
-            s.start = static_cast<std::uint32_t>(std::min<std::uint64_t>(start, UINT32_MAX - 1));
-            s.end = static_cast<std::uint32_t>(std::min<std::uint64_t>(end, UINT32_MAX));
-        }
+        fit_slices_to_audio();
         compute_slice_pitches();
     } else {
         reanalyse();
@@ -99,6 +92,17 @@ std::optional<std::string> TovuSlicer::load_audio(const std::string& path, bool 
     keep_slices_ = false;
     rebuild_stretch();
     return std::nullopt;
+}
+
+void TovuSlicer::fit_slices_to_audio() {
+    const std::uint64_t frames = audio_frames();
+    for (SlicerSlice& s : slices_) {
+        const std::uint64_t start = frames == 0 ? 0 : std::min<std::uint64_t>(s.start, frames - 1);
+        const std::uint64_t end =
+            s.end > s.start ? std::min<std::uint64_t>(s.end, std::max(frames, start + 1)) : start + 1;
+        s.start = static_cast<std::uint32_t>(std::min<std::uint64_t>(start, UINT32_MAX - 1));
+        s.end = static_cast<std::uint32_t>(std::min<std::uint64_t>(end, UINT32_MAX));
+    }
 }
 
 void TovuSlicer::reanalyse() {
