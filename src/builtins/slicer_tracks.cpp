@@ -1,7 +1,9 @@
 #include "builtins/slicer_tracks.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
+#include <compare>
 #include <cmath>
 #include <map>
 #include <mutex>

@@ -57,7 +57,7 @@ protected:
 };
 
 TEST_F(SlicerCommands, NewTracksNamesAndUnknownNames) {
-    EXPECT_EQ(outcome(call_builtin(*in, "daw_slc_nothing", {N(0)})), "error: unknown builtin daw_slc_nothing");
+    EXPECT_EQ(c("daw_slc_nothing", {N(0)}), "error: unknown builtin daw_slc_nothing");
     EXPECT_EQ(num("daw_slc_new", {S("loops/amen.break.wav")}), 0);
     EXPECT_EQ(track_name(0), "amen.break (slicer)");
     EXPECT_EQ(num("daw_track_add", {S("synth"), S("")}), 1);
@@ -67,7 +67,7 @@ TEST_F(SlicerCommands, NewTracksNamesAndUnknownNames) {
     EXPECT_EQ(num("daw_slc_get_ref", {N(2)}), -1);
     EXPECT_EQ(num("daw_slc_get_ref", {N(9)}), -1);
     // The refs list names the pitched tracks other than slicers and drums.
-    BuiltinResult refs = call_builtin(*in, "daw_slc_refs", {N(2)});
+    BuiltinResult refs = raw("daw_slc_refs", {N(2)});
     ASSERT_TRUE(refs.ok());
     ASSERT_EQ(refs.value().as_list().items().size(), 2u);
     EXPECT_EQ(refs.value().as_list().items()[0].as_number(), 1);
@@ -91,6 +91,8 @@ TEST_F(SlicerCommands, OpenSliceAndReport) {
     EXPECT_EQ(nums("daw_slc_set_all", {N(s), N(12), N(1)}), std::vector<double>{1});
     EXPECT_EQ(nums("daw_slc_reslice", {N(s)}), std::vector<double>{16});
 
+    // The edits left the slicer in manual mode; equal parts again, two of them.
+    c("daw_inst_set", {N(s), S("mode"), N(0.75)});
     c("daw_inst_set", {N(s), S("count"), N(0)});
     EXPECT_EQ(num("daw_slc_open", {N(s), S(wav(dir() / "tone.wav", 1.0))}), 2);
     const auto slices = nums("daw_slc_slices", {N(s)});
@@ -142,7 +144,8 @@ TEST_F(SlicerCommands, SyncOnlyWhenSomethingChanged) {
     for (double k : {60.0, 64.0, 67.0}) c("daw_note_add", {N(lead), N(0), N(0), N(4), N(k), N(0.8)});
     for (double k : {57.0, 60.0, 64.0}) c("daw_note_add", {N(lead), N(0), N(4), N(4), N(k), N(0.8)});
     const double s = num("daw_slc_new", {S("")});
-    const auto first = nums("daw_slc_sync", {N(s), N(0)});
+    // The table of synced revisions lives as long as the process: force once.
+    const auto first = nums("daw_slc_sync", {N(s), N(1)});
     ASSERT_GE(first.size(), 3u);
     EXPECT_GE(first[0], 1);  // spans
     EXPECT_TRUE(nums("daw_slc_sync", {N(s), N(0)}).empty());
@@ -161,6 +164,9 @@ TEST_F(SlicerCommands, SyncOnlyWhenSomethingChanged) {
 }
 
 TEST_F(SlicerCommands, ClipsBecomeSlicerTracks) {
+    const fs::path folder = fs::temp_directory_path() / "tovudesk_audio";
+    fs::remove(folder / "Beat slice.wav");
+    fs::remove(folder / "Beat slice 2.wav");
     const double lead = num("daw_track_add", {S("synth"), S("")});
     c("daw_clip_add_midi", {N(lead), N(0), N(4)});
     EXPECT_EQ(num("daw_slc_from_clip", {N(lead), N(0)}), -1);
@@ -177,7 +183,6 @@ TEST_F(SlicerCommands, ClipsBecomeSlicerTracks) {
     EXPECT_EQ(num("daw_slc_from_clip", {N(lead), N(0), N(1)}), 2);
     EXPECT_EQ(clip_count(lead), 0u);
     EXPECT_NE(state().status.find("(the original clip was removed)"), std::string::npos);
-    const fs::path folder = fs::temp_directory_path() / "tovudesk_audio";
     EXPECT_TRUE(fs::exists(folder / "Beat slice.wav"));
     EXPECT_TRUE(fs::exists(folder / "Beat slice 2.wav"));
     fs::remove(folder / "Beat slice.wav");

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdlib>
 #include <system_error>
+#include <vector>
 
 #include "daw/inst/preset_names.h"
 #include "platform/executable.h"
@@ -105,7 +106,7 @@ bool same_ignoring_ascii_case(std::string_view a, std::string_view b) {
     return true;
 }
 
-bool exists(const std::filesystem::path& p) {
+bool path_exists(const std::filesystem::path& p) {
     std::error_code ec;
     return std::filesystem::exists(p, ec) && !ec;
 }
@@ -161,9 +162,9 @@ std::filesystem::path workstation_asset_dir() {
 
 std::string resolve_sample_path(const std::string& path) {
     if (path.empty()) return {};
-    if (exists(path)) return path;
+    if (path_exists(path)) return path;
     const std::filesystem::path inside = workstation_asset_dir() / path;
-    if (exists(inside)) return forward_slashes(inside.string());
+    if (path_exists(inside)) return forward_slashes(inside.string());
     return path;
 }
 

@@ -8,6 +8,7 @@
 #include "daw/analysis/sample_pitch.h"
 #include "daw/analysis/slice_points.h"
 #include "daw/analysis/tempo_estimate.h"
+#include "daw/chops/chop_slicing.h"
 #include "daw/sampler/time_stretch.h"
 #include "daw/slicer/slicer_audio_cache.h"
 #include "platform/number_cast.h"
@@ -123,8 +124,11 @@ void TovuSlicer::reanalyse() {
         break;
     }
     case 2: {
-        // Each sung or spoken onset starts a syllable.
-        for (const AudioOnset& o : find_audio_onsets(samples, source_rate_)) starts.push_back(o.frame);
+        // The vocal chopper's syllables; plain onsets when it finds none.
+        for (const chops::Chop& c : chops::build_vocal_chops(samples, source_rate_, 120.0, 0.0, {}).chops)
+            starts.push_back(c.start_frame);
+        if (starts.empty())
+            for (const AudioOnset& o : find_audio_onsets(samples, source_rate_)) starts.push_back(o.frame);
         std::sort(starts.begin(), starts.end());
         starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
         break;
