@@ -142,14 +142,14 @@ std::optional<std::uint64_t> roll_slicer_clip(DawState& st, std::uint64_t track,
 }
 
 std::optional<std::vector<double>> sync_slicer_track(DawState& st, std::uint64_t revision, std::uint64_t track) {
-    std::vector<double> timeline, sync;
+    std::vector<double> sync;
+    std::vector<music::TheoryNote> reference;
     {
         auto g = st.lock();
         const daw::Project& p = st.engine().project;
         if (track >= p.tracks.size() || p.tracks[track].instrument_kind != "slicer") return std::nullopt;
         const daw::Track& t = p.tracks[track];
         const std::uint64_t k = t.instrument ? reference_number(t.instrument->query("ref")) : 0;
-        std::vector<music::TheoryNote> reference;
         if (k >= 1) {
             if (k - 1 < p.tracks.size()) reference = track_notes(p.tracks[k - 1]);
         } else {
@@ -163,13 +163,15 @@ std::optional<std::vector<double>> sync_slicer_track(DawState& st, std::uint64_t
                 reference.insert(reference.end(), notes.begin(), notes.end());
             }
         }
-        timeline = timeline_numbers(daw::build_chord_timeline(reference, 4.0));
         sync.push_back(p.tempo_bpm);
         for (const music::TheoryNote& n : track_notes(t)) {
             sync.push_back(n.start);
             sync.push_back(n.key);
         }
     }
+    // The harmony is read off the copied notes, so the render thread never
+    // waits for it.
+    const std::vector<double> timeline = timeline_numbers(daw::build_chord_timeline(reference, 4.0));
     std::vector<double> out = slicer_command(st, track, "timeline", timeline, "");
     const std::vector<double> synced = slicer_command(st, track, "sync", sync, "");
     out.insert(out.end(), synced.begin(), synced.end());

@@ -368,6 +368,9 @@ TEST_F(SlicerState, AssetFolderWithoutTheVariable) {
     fs::current_path(keep);
     // The executable's folders come first; the test runner has no samples beside it.
     EXPECT_EQ(fs::canonical(found), fs::canonical(dir_ / "work"));
+    // A value that is not UTF-8 counts as unset.
+    ::setenv("TDQ_DIR", "/tmp/\xff\xfe", 1);
+    EXPECT_NE(workstation_asset_dir(), fs::path("/tmp/\xff\xfe"));
 }
 
 }  // namespace

@@ -245,5 +245,37 @@ TEST_F(SlicerCommands, HypeUsesTheNoiseSweepEnds) {
     EXPECT_NEAR(tr.clips[0].start + end, 16, 1e-9);
 }
 
+// Without a reference the sync reads the pitched parts that do not sing and
+// are not muted; a note lyric beginning with "@" is no sung word.
+TEST_F(SlicerCommands, SyncReadsThePitchedPartsThatDoNotSing) {
+    const auto part = [&](std::vector<double> keys) {
+        const double t = num("daw_track_add", {S("synth"), S("")});
+        c("daw_clip_add_midi", {N(t), N(0), N(4)});
+        for (double k : keys) c("daw_note_add", {N(t), N(0), N(0), N(4), N(k), N(0.8)});
+        return static_cast<std::size_t>(t);
+    };
+    const std::size_t sung = part({62, 65, 69});
+    const std::size_t muted = part({64, 68, 71});
+    const std::size_t marked = part({60, 64, 67});
+    {
+        auto g = state().lock();
+        auto& tracks = state().engine().project.tracks;
+        tracks[sung].clips[0].notes[0].lyric = "la";
+        tracks[muted].muted = true;
+        tracks[marked].clips[0].notes[0].lyric = "@x";
+    }
+    const double s = num("daw_slc_new", {S("")});
+    const std::string tl = c("daw_slc_timeline", {N(s)});
+    EXPECT_NE(tl.find("\tC E G"), std::string::npos) << tl;
+    EXPECT_EQ(tl.find("D"), std::string::npos) << tl;
+    // A reference takes its track whatever it is.
+    nums("daw_slc_ref", {N(s), N(static_cast<double>(muted))});
+    EXPECT_NE(c("daw_slc_timeline", {N(s)}).find("E G# B"), std::string::npos);
+    // The reply: the span count, then the plan length and the cached shifts.
+    const auto reply = nums("daw_slc_sync", {N(s), N(1)});
+    ASSERT_EQ(reply.size(), 3u);
+    EXPECT_GE(reply[0], 1);
+}
+
 }  // namespace
 }  // namespace daw_cmd_test

@@ -7,6 +7,7 @@
 
 #include "daw/inst/preset_names.h"
 #include "platform/executable.h"
+#include "text/utf8.h"
 
 namespace tovu::daw {
 namespace {
@@ -143,7 +144,8 @@ std::string_view slicer_preset_category(const SlicerPreset& preset) {
 }
 
 std::filesystem::path workstation_asset_dir() {
-    if (const char* env = std::getenv("TDQ_DIR")) return std::filesystem::path(env);
+    // A value that is not valid UTF-8 counts as unset.
+    if (const char* env = std::getenv("TDQ_DIR"); env && text::utf8_valid(env)) return std::filesystem::path(env);
     std::vector<std::filesystem::path> candidates;
     if (auto exe = platform::executable_path(); exe && exe->has_parent_path()) {
         candidates.push_back(exe->parent_path() / "..");
