@@ -12,6 +12,7 @@
 #include "builtins/daw_jobs.h"
 #include "builtins/daw_lookup.h"
 #include "builtins/daw_state.h"
+#include "builtins/slicer_tracks.h"
 #include "daw/audio_io/audio_writer.h"
 #include "daw/engine/engine_load.h"
 #include "daw/engine/render.h"
@@ -70,6 +71,7 @@ DawReply render_start(DawState& st, const DawArgs& a) {
     RenderSlot& slot = st.part<RenderSlot>();
     if (slot.job && slot.job->records->status.get().first == daw::RenderState::Running) return DawValue::num(0);
     daw::RenderRequest rq;
+    sync_all_slicers(st, st.revision);
     {
         auto g = st.lock();
         rq.document = daw::project_to_doc(st.engine().project);

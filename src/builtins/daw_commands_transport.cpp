@@ -6,6 +6,7 @@
 
 #include "builtins/daw_commands.h"
 #include "builtins/daw_state.h"
+#include "builtins/slicer_tracks.h"
 #include "daw/engine/engine.h"
 #include "daw/project/model.h"
 
@@ -20,8 +21,8 @@ constexpr double kMinBpm = 20.0, kMaxBpm = 400.0;
 constexpr double kSameBeat = 0.000001;
 
 DawReply play(DawState& st, const DawArgs&) {
-    // Slicer tracks would be brought up to date here before playing; no
-    // track kind needs it in this build.
+    // Slicers take the song's chords, tempo and their notes before they play.
+    sync_all_slicers(st, st.revision);
     auto g = st.lock();
     st.engine().playing = true;
     return DawValue::none();

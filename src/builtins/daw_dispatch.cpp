@@ -15,6 +15,7 @@
 #include "builtins/daw_rvc_family.h"
 #include "builtins/daw_fix_family.h"
 #include "builtins/daw_script_family.h"
+#include "builtins/daw_slc_family.h"
 #include "builtins/daw_smp_family.h"
 #include "builtins/daw_songan_family.h"
 #include "builtins/daw_key_family.h"
@@ -50,7 +51,7 @@ DawReply assist_or_unknown(DawState&, std::string_view name, const DawArgs& args
 const DawRoute kRoutes[] = {
     {{"daw_chopx_"}, chopx_builtins, false, chopx_command_names},
     {{"daw_vox_"}, vox_builtins, false, vox_command_names},
-    {{"daw_slc_"}, nullptr},
+    {{"daw_slc_"}, slc_builtins, false, slc_command_names},
     {{"daw_imp_"}, nullptr},
     {{"daw_mix_"}, nullptr},
     {{"daw_script_"}, script_builtins, false, script_command_names},

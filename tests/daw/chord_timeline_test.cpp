@@ -81,5 +81,43 @@ TEST(ChordTimeline, SpansFromNumbersAndBackToLines) {
     EXPECT_EQ(chord_span_lines(t), (std::vector<std::string>{"2.00\t\t", "4.00\tEb major\tC# D# G#"}));
 }
 
+music::TheoryNote tl_note(double start, double length, std::uint8_t key) { return {start, length, 0.8, key}; }
+
+TEST(ChordTimeline, BuiltFromTheSongsNotes) {
+    EXPECT_TRUE(build_chord_timeline({}, 4).empty());
+    // C major for two bars, then A minor: two spans, the last one open.
+    std::vector<music::TheoryNote> notes;
+    for (std::uint8_t k : {48, 60, 64, 67}) notes.push_back(tl_note(0, 4, k));
+    for (std::uint8_t k : {45, 57, 60, 64}) notes.push_back(tl_note(4, 4, k));
+    const auto t = build_chord_timeline(notes, 4);
+    ASSERT_EQ(t.size(), 2u);
+    EXPECT_EQ(t[0].start, 0);
+    EXPECT_EQ(t[0].classes, (std::vector<std::uint8_t>{0, 4, 7}));
+    EXPECT_NEAR(t[0].end, 4, 1e-9);
+    EXPECT_EQ(t[1].classes, (std::vector<std::uint8_t>{0, 4, 9}));
+    EXPECT_EQ(t[1].end, kOpen);
+    EXPECT_LT(t[0].quality, 2);
+    // Every later beat finds the last span.
+    EXPECT_EQ(find_chord_span(t, 1e9), &t[1]);
+
+    // A short melody note over a held chord cuts the span, but the pieces
+    // hold the same chord and merge again.
+    std::vector<music::TheoryNote> held;
+    for (std::uint8_t k : {48, 52, 55}) held.push_back(tl_note(0, 8, k));
+    held.push_back(tl_note(2, 0.5, 72));
+    held.push_back(tl_note(5, 0.25, 74));
+    const auto merged = build_chord_timeline(held, 4);
+    ASSERT_EQ(merged.size(), 1u);
+    EXPECT_EQ(merged[0].classes, (std::vector<std::uint8_t>{0, 4, 7}));
+    EXPECT_EQ(merged[0].end, kOpen);
+
+    // After the last note nothing sounds: a span without classes.
+    std::vector<music::TheoryNote> gap = {tl_note(0, 2, 60), tl_note(0, 2, 64), tl_note(0, 2, 67), tl_note(4, 2, 62)};
+    const auto with_gap = build_chord_timeline(gap, 4);
+    ASSERT_GE(with_gap.size(), 3u);
+    EXPECT_TRUE(with_gap[1].classes.empty());
+    EXPECT_NEAR(with_gap[1].start, 2, 1e-9);
+}
+
 }  // namespace
 }  // namespace tovu::daw

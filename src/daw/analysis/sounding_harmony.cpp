@@ -5,6 +5,8 @@
 namespace tovu::daw {
 
 std::array<std::uint8_t, 3> diatonic_triad_of_bass(std::uint8_t mode, std::uint8_t tonic, std::uint8_t bass) {
+    if (mode > 1) return {static_cast<std::uint8_t>(bass % 12), static_cast<std::uint8_t>((bass + 4) % 12),
+                          static_cast<std::uint8_t>((bass + 7) % 12)};
     const int m = mode ? 1 : 0;
     const int steps[7] = {0, 2, 4 - m, 5, 7, 9 - m, 11 - m};
     std::array<std::uint8_t, 7> scale{};

@@ -12,7 +12,8 @@
 namespace tovu::daw {
 
 // The diatonic triad on the bass when the bass is a degree of the key (mode
-// 0 major, 1 natural minor), else the major triad on the bass.
+// 0 major, 1 natural minor), else the major triad on the bass; without a key
+// (any other mode) the major triad on the bass as well.
 std::array<std::uint8_t, 3> diatonic_triad_of_bass(std::uint8_t mode, std::uint8_t tonic, std::uint8_t bass);
 
 // Notes with start <= beat + 1e-6 < start + length, in list order.

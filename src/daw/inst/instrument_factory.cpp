@@ -16,6 +16,7 @@
 #include "daw/inst/zarad.h"
 #include "daw/sampler/sampler.h"
 #include "daw/script/script_devices.h"
+#include "daw/slicer/tovu_slicer.h"
 
 namespace tovu::daw {
 namespace {
@@ -71,6 +72,7 @@ std::unique_ptr<Instrument> make_instrument(std::string_view kind, float sample_
     if (kind == "nova") return std::make_unique<TovuNova>(sample_rate);
     if (kind == "script") return std::make_unique<ScriptSynth>(sample_rate);
     if (kind == "pluck") return std::make_unique<TovuPluck>(sample_rate);
+    if (kind == "slicer") return std::make_unique<TovuSlicer>(sample_rate);
     for (const auto& row : kKinds)
         if (row.kind == kind) return std::make_unique<StandInInstrument>(stand_in_kind(row));
     return nullptr;

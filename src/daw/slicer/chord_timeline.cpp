@@ -5,6 +5,9 @@
 #include <cstdio>
 
 #include "daw/analysis/chop_tuning.h"
+#include "daw/analysis/sounding_harmony.h"
+#include "music/key_detect.h"
+#include "music/key_regions.h"
 
 namespace tovu::daw {
 
@@ -96,6 +99,68 @@ std::vector<std::string> chord_span_lines(std::span<const SlicerChordSpan> timel
         lines.push_back(std::move(line));
     }
     return lines;
+}
+
+std::vector<SlicerChordSpan> build_chord_timeline(const std::vector<music::TheoryNote>& notes, double span_beats) {
+    std::vector<SlicerChordSpan> out;
+    if (notes.empty() || !(span_beats > 0)) return out;
+    double end = 0;
+    std::vector<Note> sounding;
+    sounding.reserve(notes.size());
+    for (const music::TheoryNote& n : notes) {
+        if (!std::isfinite(n.start) || !std::isfinite(n.length)) continue;
+        end = std::max(end, n.start + n.length);
+        Note x;
+        x.start = n.start;
+        x.len = n.length;
+        x.key = n.key;
+        x.vel = static_cast<float>(n.weight);
+        sounding.push_back(std::move(x));
+    }
+    const std::vector<music::KeyRegion> regions =
+        music::merge_short_key_regions(music::span_harmony_analysis(notes, end, span_beats), 2 * span_beats);
+    const music::MusicKey whole = music::detect_key_in_span(notes, 0, end).key;
+
+    std::vector<double> marks = {0};
+    for (const Note& n : sounding) {
+        marks.push_back(n.start);
+        marks.push_back(n.start + n.len);
+    }
+    for (const music::KeyRegion& r : regions) marks.push_back(r.start);
+    std::sort(marks.begin(), marks.end());
+    std::vector<double> bounds;
+    for (double m : marks)
+        if (bounds.empty() || m - bounds.back() >= 0.000001) bounds.push_back(m);
+
+    for (std::size_t i = 0; i + 1 < bounds.size(); ++i) {
+        const double b0 = bounds[i], b1 = bounds[i + 1];
+        if (b1 - b0 < 0.000001) continue;
+        const double t = b0 + 0.000001;
+        music::MusicKey key = whole;
+        if (!regions.empty()) {
+            const music::KeyRegion* found = &regions.back();
+            for (const music::KeyRegion& r : regions)
+                if (r.start <= t && t < r.end) {
+                    found = &r;
+                    break;
+                }
+            if (found->key.present()) key = found->key;
+        }
+        std::vector<std::uint8_t> classes =
+            harmony_pitch_classes_at(key.mode, key.tonic, sounding, t).value_or(std::vector<std::uint8_t>{});
+        std::sort(classes.begin(), classes.end());
+        classes.erase(std::unique(classes.begin(), classes.end()), classes.end());
+        const std::uint8_t quality = key.present() ? key.mode : 2;
+        const std::uint8_t root = key.present() ? key.tonic % 12 : 0;
+        if (!out.empty() && out.back().quality == quality && out.back().root == root && out.back().classes == classes &&
+            std::abs(out.back().end - b0) <= 0.000001) {
+            out.back().end = b1;
+            continue;
+        }
+        out.push_back({std::move(classes), b0, b1, quality, root});
+    }
+    if (!out.empty()) out.back().end = std::numeric_limits<double>::max();
+    return out;
 }
 
 }  // namespace tovu::daw

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "music/theory_types.h"
+
 namespace tovu::daw {
 
 inline constexpr std::size_t kMaxChordSpans = 4096;
@@ -41,5 +43,12 @@ std::vector<SlicerChordSpan> chord_spans_from_numbers(std::span<const double> nu
 // One line per span: the start with two decimals, a tab, the key name, a tab,
 // the classes spelled with sharps and joined by spaces.
 std::vector<std::string> chord_span_lines(std::span<const SlicerChordSpan> timeline);
+
+// The song's harmony as spans for the slicer: the notes read in spans of
+// `span_beats` for their keys (short key regions merged up to twice that),
+// then cut at every note start and end and every key change, each piece
+// with its key and the classes sounding in it; neighbours that agree merge,
+// and the last span is unbounded.
+std::vector<SlicerChordSpan> build_chord_timeline(const std::vector<music::TheoryNote>& notes, double span_beats);
 
 }  // namespace tovu::daw

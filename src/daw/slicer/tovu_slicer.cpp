@@ -8,6 +8,7 @@
 #include "daw/analysis/sample_pitch.h"
 #include "daw/analysis/slice_points.h"
 #include "daw/analysis/tempo_estimate.h"
+#include "daw/chops/chop_slicing.h"
 #include "daw/sampler/time_stretch.h"
 #include "daw/slicer/slicer_audio_cache.h"
 #include "platform/number_cast.h"
@@ -83,15 +84,8 @@ std::optional<std::string> TovuSlicer::load_audio(const std::string& path, bool 
     } else if (auto measured = measure_tempo(*audio_, source_rate_); measured && measured->confidence > 0.05) {
         source_bpm_ = measured->bpm;
     }
-    const std::uint64_t frames = audio_frames();
     if (keep && !slices_.empty()) {
-        for (SlicerSlice& s : slices_) {
-            const std::uint64_t start = frames == 0 ? 0 : std::min<std::uint64_t>(s.start, frames - 1);
-            const std::uint64_t end = s.end > s.start ? std::min<std::uint64_t>(s.end, std::max(frames, start + 1))
-                                                      : start + 1;
-            s.start = static_cast<std::uint32_t>(std::min<std::uint64_t>(start, UINT32_MAX - 1));
-            s.end = static_cast<std::uint32_t>(std::min<std::uint64_t>(end, UINT32_MAX));
-        }
+        fit_slices_to_audio();
         compute_slice_pitches();
     } else {
         reanalyse();
@@ -99,6 +93,17 @@ std::optional<std::string> TovuSlicer::load_audio(const std::string& path, bool 
     keep_slices_ = false;
     rebuild_stretch();
     return std::nullopt;
+}
+
+void TovuSlicer::fit_slices_to_audio() {
+    const std::uint64_t frames = audio_frames();
+    for (SlicerSlice& s : slices_) {
+        const std::uint64_t start = frames == 0 ? 0 : std::min<std::uint64_t>(s.start, frames - 1);
+        const std::uint64_t end =
+            s.end > s.start ? std::min<std::uint64_t>(s.end, std::max(frames, start + 1)) : start + 1;
+        s.start = static_cast<std::uint32_t>(std::min<std::uint64_t>(start, UINT32_MAX - 1));
+        s.end = static_cast<std::uint32_t>(std::min<std::uint64_t>(end, UINT32_MAX));
+    }
 }
 
 void TovuSlicer::reanalyse() {
@@ -119,8 +124,11 @@ void TovuSlicer::reanalyse() {
         break;
     }
     case 2: {
-        // Each sung or spoken onset starts a syllable.
-        for (const AudioOnset& o : find_audio_onsets(samples, source_rate_)) starts.push_back(o.frame);
+        // The vocal chopper's syllables; plain onsets when it finds none.
+        for (const chops::Chop& c : chops::build_vocal_chops(samples, source_rate_, 120.0, 0.0, {}).chops)
+            starts.push_back(c.start_frame);
+        if (starts.empty())
+            for (const AudioOnset& o : find_audio_onsets(samples, source_rate_)) starts.push_back(o.frame);
         std::sort(starts.begin(), starts.end());
         starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
         break;

@@ -17,10 +17,18 @@
 #include <vector>
 
 #include "daw/inst/instrument.h"
+#include "daw/project/model.h"
 #include "daw/slicer/chord_timeline.h"
 #include "daw/slicer/slicer_types.h"
 
 namespace tovu::daw {
+
+struct BakedSlice {
+    std::vector<float> samples;  // mono
+    std::uint32_t rate = 0;
+    bool looping = false;
+    std::uint32_t loop_start = 0, loop_end = 0;
+};
 
 class TovuSlicer final : public Instrument {
 public:
@@ -44,6 +52,16 @@ public:
     void set_param(std::string_view name, float value) override;
     std::string_view name() const override { return "Tovu Slicer"; }
     std::string patch_name() const override { return loaded_path_; }
+    std::span<const std::string_view> preset_names() const override;
+    void load_preset(std::string_view name) override;
+    std::string preset_info(std::string_view name) const override;
+    std::vector<PresetEntry> preset_entries() const override;
+    // The editor's text commands and queries, and the saved state as pairs.
+    std::vector<double> command(std::string_view name, std::span<const double> numbers,
+                                std::string_view text) override;
+    std::string query(std::string_view key) const override;
+    OwnedParams params_owned() const override;
+    void set_params(std::span<const OwnedParam> pairs) override;
 
     // --- the slicer's own operations ---
     // Loads a file; with `keep` the present slices are fitted to it instead of
@@ -58,6 +76,12 @@ public:
     void rebuild_stretch();
     // The (slice, cents) pairs the song will play, from (beat, key) pairs.
     void set_plan(std::span<const std::pair<double, std::uint8_t>> notes);
+    // The slices as notes of a clip at `bpm` (the source tempo folded towards
+    // it when the audio follows the song): kind 0 in order, 1 shuffled, 2
+    // with rolls and repeats drawn from `seed`.
+    std::vector<Note> roll_pattern(double bpm, std::uint64_t kind, std::uint64_t seed) const;
+    // One slice rendered as it would play, transposed by `cents`, in mono.
+    std::optional<BakedSlice> bake_slice(std::size_t index, std::int32_t cents) const;
 
     const std::vector<SlicerChordSpan>& timeline() const { return timeline_; }
     void set_timeline(std::vector<SlicerChordSpan> timeline) { timeline_ = std::move(timeline); }
@@ -88,6 +112,12 @@ public:
     std::uint64_t tune_ref = 0;
 
 private:
+    std::vector<double> edit_command(std::string_view name, std::span<const double> numbers);
+    std::vector<double> slices_report() const;
+    std::vector<double> tracker_report(std::span<const double> numbers) const;
+    std::vector<double> peaks(std::span<const double> numbers) const;
+    std::optional<double> position_beat() const;
+    void fit_slices_to_audio();
     void start_voice(std::size_t index, std::uint8_t key, float velocity, float pan);
 
     float sample_rate_;
