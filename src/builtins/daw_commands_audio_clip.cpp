@@ -144,7 +144,7 @@ DawReply clip_wave(DawState& st, const DawArgs& a) {
 // does not have: no estimate is the answer.
 DawReply clip_detect_bpm(DawState&, const DawArgs&) { return DawValue::num(0); }
 
-const DawCommand kCommands[] = {
+const DawCommand kDawCommandsAudioClipCommands[] = {
     {"daw_clip_add_audio", clip_add_audio}, {"daw_clip_import_midi", clip_import_midi},
     {"daw_clip_file", clip_file},           {"daw_clip_peaks", clip_peaks},
     {"daw_clip_wave", clip_wave},           {"daw_clip_detect_bpm", clip_detect_bpm},
@@ -152,6 +152,6 @@ const DawCommand kCommands[] = {
 
 }  // namespace
 
-std::span<const DawCommand> daw_audio_clip_commands() { return kCommands; }
+std::span<const DawCommand> daw_audio_clip_commands() { return kDawCommandsAudioClipCommands; }
 
 }  // namespace tovu::runtime

@@ -155,7 +155,7 @@ DawReply set_loop(DawState& st, const DawArgs& a) {
     return DawValue::none();
 }
 
-const DawCommand kCommands[] = {
+const DawCommand kDawCommandsTransportCommands[] = {
     {"daw_play", play},
     {"daw_stop", stop},
     {"daw_pause", pause},
@@ -180,6 +180,6 @@ const DawCommand kCommands[] = {
 
 }  // namespace
 
-std::span<const DawCommand> daw_transport_commands() { return kCommands; }
+std::span<const DawCommand> daw_transport_commands() { return kDawCommandsTransportCommands; }
 
 }  // namespace tovu::runtime

@@ -25,7 +25,7 @@ struct KindRow {
     std::string_view display_name;
 };
 
-constexpr std::array kKinds = {
+constexpr std::array kInstrumentFactoryKinds = {
     KindRow{"synth", "Tovu Rodiv E"}, KindRow{"drums", "Tovu Rozuziro"},
     KindRow{"growl", "Tovu Zarad"},   KindRow{"voice", "Tovu Voice"},
     KindRow{"razuv", "Tovu Razuv"},   KindRow{"pluck", "Tovu Pluck"},
@@ -35,8 +35,8 @@ constexpr std::array kKinds = {
 };
 
 constexpr auto kKindNames = [] {
-    std::array<std::string_view, kKinds.size()> names{};
-    for (std::size_t i = 0; i < kKinds.size(); ++i) names[i] = kKinds[i].kind;
+    std::array<std::string_view, kInstrumentFactoryKinds.size()> names{};
+    for (std::size_t i = 0; i < kInstrumentFactoryKinds.size(); ++i) names[i] = kInstrumentFactoryKinds[i].kind;
     return names;
 }();
 
@@ -71,7 +71,7 @@ std::unique_ptr<Instrument> make_instrument(std::string_view kind, float sample_
     if (kind == "nova") return std::make_unique<TovuNova>(sample_rate);
     if (kind == "script") return std::make_unique<ScriptSynth>(sample_rate);
     if (kind == "pluck") return std::make_unique<TovuPluck>(sample_rate);
-    for (const auto& row : kKinds)
+    for (const auto& row : kInstrumentFactoryKinds)
         if (row.kind == kind) return std::make_unique<StandInInstrument>(stand_in_kind(row));
     return nullptr;
 }
@@ -79,7 +79,7 @@ std::unique_ptr<Instrument> make_instrument(std::string_view kind, float sample_
 std::span<const std::string_view> instrument_kinds() { return kKindNames; }
 
 std::string_view instrument_display_name(std::string_view kind) {
-    for (const auto& row : kKinds)
+    for (const auto& row : kInstrumentFactoryKinds)
         if (row.kind == kind) return row.display_name;
     return {};
 }

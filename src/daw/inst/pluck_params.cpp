@@ -9,7 +9,7 @@
 namespace tovu::daw {
 namespace {
 
-constexpr std::array<std::string_view, kPluckParamCount> kNames = {
+constexpr std::array<std::string_view, kPluckParamCount> kPluckParamsNames = {
     "type",   "tone",  "decay",   "damping", "pos",     "hardness", "stiffness", "detune",
     "buzz",   "sympathetic", "body", "bodytype", "glide", "bend",   "vibrato",   "vibrate",
     "strum",  "release", "width", "noise",   "level",   "scale",    "root",
@@ -50,9 +50,9 @@ constexpr PresetRow kPresets[kPluckPresetCount] = {
 };
 
 std::size_t param_index(std::string_view name) {
-    for (std::size_t i = 0; i < kNames.size(); ++i)
-        if (kNames[i] == name) return i;
-    return kNames.size();
+    for (std::size_t i = 0; i < kPluckParamsNames.size(); ++i)
+        if (kPluckParamsNames[i] == name) return i;
+    return kPluckParamsNames.size();
 }
 
 bool ascii_equal_nocase(std::string_view a, std::string_view b) {
@@ -75,7 +75,7 @@ float step_draw(std::uint32_t& x) {
 
 }  // namespace
 
-std::span<const std::string_view> pluck_parameter_names() { return kNames; }
+std::span<const std::string_view> pluck_parameter_names() { return kPluckParamsNames; }
 
 const std::array<float, kPluckParamCount>& pluck_preset_values(std::size_t index) {
     return kPresets[std::min(index, kPluckPresetCount - 1)].values;
@@ -103,21 +103,21 @@ PluckSettings pluck_settings(const std::array<float, kPluckParamCount>& p) {
 
 ParamViews TovuPluck::params() const {
     ParamViews out;
-    out.reserve(kNames.size());
-    for (std::size_t i = 0; i < kNames.size(); ++i) out.push_back({kNames[i], params_[i]});
+    out.reserve(kPluckParamsNames.size());
+    for (std::size_t i = 0; i < kPluckParamsNames.size(); ++i) out.push_back({kPluckParamsNames[i], params_[i]});
     return out;
 }
 
 std::optional<float> TovuPluck::get_param(std::string_view name) const {
     const std::size_t i = param_index(name);
-    if (i == kNames.size()) return std::nullopt;
+    if (i == kPluckParamsNames.size()) return std::nullopt;
     return params_[i];
 }
 
 void TovuPluck::set_param(std::string_view name, float value) {
     if (!std::isfinite(value)) return;
     const std::size_t i = param_index(name);
-    if (i == kNames.size()) return;
+    if (i == kPluckParamsNames.size()) return;
     params_[i] = clamp01(value);
     if (name == "bodytype" || name == "scale" || name == "root") retune();
 }
@@ -140,8 +140,8 @@ bool TovuPluck::randomize(std::uint32_t seed) {
     auto uniform = [&x] { return (step_draw(x) + 1.0f) * 0.5f; };
     const std::size_t base = std::min(static_cast<std::size_t>(std::floor(26.0f * uniform())), kPluckPresetCount - 1);
     std::array<float, kPluckParamCount> v = kPresets[base].values;
-    for (std::size_t i = 0; i < kNames.size(); ++i) {
-        const std::string_view n = kNames[i];
+    for (std::size_t i = 0; i < kPluckParamsNames.size(); ++i) {
+        const std::string_view n = kPluckParamsNames[i];
         if (n == "level" || n == "root") continue;
         if (n == "bodytype" || n == "scale") {
             if (uniform() >= 0.4f) continue;

@@ -11,7 +11,7 @@
 namespace tovu::daw {
 namespace {
 
-std::string lower(std::string_view s) {
+std::string preset_catalogue_lower(std::string_view s) {
     std::string out(s);
     for (char& c : out)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -21,7 +21,7 @@ std::string lower(std::string_view s) {
 std::string key_of(std::string_view kind, std::string_view preset) {
     std::string key(kind);
     key += '\t';
-    key += lower(preset);
+    key += preset_catalogue_lower(preset);
     return key;
 }
 

@@ -44,7 +44,7 @@ std::vector<std::pair<std::string, std::string>> aliases_for(const std::string& 
     return c.aliases;
 }
 
-void replace_all(std::string& s, const std::string& from, const std::string& to) {
+void page_raster_replace_all(std::string& s, const std::string& from, const std::string& to) {
     if (from.empty()) return;
     for (std::size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size())) {
         s.replace(at, from.size(), to);
@@ -56,7 +56,7 @@ void replace_all(std::string& s, const std::string& from, const std::string& to)
 std::variant<RasterSize, std::string> rasterize_page(const std::string& svg, std::uint32_t width,
                                                      const std::string& fonts_folder, const std::string& png_path) {
     std::string text = svg;
-    for (const auto& [css, face] : aliases_for(fonts_folder)) replace_all(text, css, face);
+    for (const auto& [css, face] : aliases_for(fonts_folder)) page_raster_replace_all(text, css, face);
     if (width == 0) return std::string("the page is too large to draw");
     gfx::ImageResult drawn = gfx::svg_rasterize(text, width, 0);
     if (!drawn.image) return "the page could not be drawn: " + drawn.error;

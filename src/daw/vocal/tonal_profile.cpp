@@ -14,7 +14,7 @@ namespace tovu::daw::vocal {
 namespace {
 
 constexpr std::size_t kFrame = 4096;
-constexpr std::size_t kHop = 2048;
+constexpr std::size_t kTonalProfileHop = 2048;
 
 bool is_local_peak(const std::vector<float>& mag, std::size_t k) { return mag[k] > mag[k - 1] && mag[k] >= mag[k + 1]; }
 
@@ -39,7 +39,7 @@ AudioTonalProfile detect_audio_key(std::span<const float> x, float sample_rate) 
     }
     out.rms = std::sqrt(sq / static_cast<double>(N));
 
-    const std::size_t possible = (N - kFrame) / kHop + 1;
+    const std::size_t possible = (N - kFrame) / kTonalProfileHop + 1;
     const std::size_t stride = std::max<std::size_t>(1, (possible + 299) / 300);
     const std::size_t lo = static_cast<std::size_t>(std::ceil(60.0 * kFrame / R));
     const std::size_t hi = std::min(static_cast<std::size_t>(std::floor(2500.0 * kFrame / R)), std::size_t{2046});
@@ -51,7 +51,7 @@ AudioTonalProfile detect_audio_key(std::span<const float> x, float sample_rate) 
     double poly_sum = 0.0, sin_sum = 0.0, cos_sum = 0.0;
     std::size_t poly_frames = 0;
     std::vector<double> peaks, kept;
-    for (std::size_t start = 0; start + kFrame <= N; start += stride * kHop) {
+    for (std::size_t start = 0; start + kFrame <= N; start += stride * kTonalProfileHop) {
         float frame_peak = 0.0f;
         for (std::size_t i = 0; i < kFrame; ++i) {
             frame_peak = std::max(frame_peak, std::fabs(y[start + i]));

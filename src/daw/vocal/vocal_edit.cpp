@@ -109,7 +109,7 @@ std::string new_edit_id() {
 
 namespace {
 
-std::string fixed(double v, int decimals) {
+std::string vocal_edit_fixed(double v, int decimals) {
     if (!std::isfinite(v)) v = 0.0;
     char buf[400];
     const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
@@ -154,9 +154,9 @@ void ved_state_save(Project& p, std::string_view id, const VocalEditState& s) {
     std::string blobs;
     for (const VocalBlob& b : s.blobs) {
         if (!blobs.empty()) blobs += '|';
-        blobs += fixed(b.src_start, 5) + "," + fixed(b.src_end, 5) + "," + fixed(b.start, 5) + "," + fixed(b.end, 5) +
-                 "," + fixed(b.pitch, 4) + "," + fixed(b.shift, 4) + "," + fixed(b.drift, 3) + "," + fixed(b.gain, 4) +
-                 "," + fixed(b.level, 3);
+        blobs += vocal_edit_fixed(b.src_start, 5) + "," + vocal_edit_fixed(b.src_end, 5) + "," + vocal_edit_fixed(b.start, 5) + "," + vocal_edit_fixed(b.end, 5) +
+                 "," + vocal_edit_fixed(b.pitch, 4) + "," + vocal_edit_fixed(b.shift, 4) + "," + vocal_edit_fixed(b.drift, 3) + "," + vocal_edit_fixed(b.gain, 4) +
+                 "," + vocal_edit_fixed(b.level, 3);
     }
     meta_set(p, key + ".blobs", std::move(blobs));
 }

@@ -9,14 +9,14 @@ namespace tovu::daw::vocal {
 
 namespace {
 
-double upper_median(std::vector<double> v) {
+double vocal_notes_upper_median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
 }
 
 double median_of_last(const std::vector<double>& values, std::size_t count) {
     std::vector<double> tail(values.end() - static_cast<std::ptrdiff_t>(count), values.end());
-    return upper_median(std::move(tail));
+    return vocal_notes_upper_median(std::move(tail));
 }
 
 }  // namespace
@@ -73,7 +73,7 @@ std::vector<VocalNote> pitch_curve_to_notes(const PitchCurve& curve) {
             VocalNote note;
             note.start = static_cast<double>(s) * period;
             note.end = static_cast<double>(last + 1) * period;
-            note.pitch = upper_median(accepted);
+            note.pitch = vocal_notes_upper_median(accepted);
             found.push_back(note);
         }
         p = std::max(ended, last + 1);
