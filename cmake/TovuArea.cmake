@@ -5,10 +5,12 @@
 # most of a library file's compile time goes to the templates and inline
 # functions of the headers it includes, instantiated and (in the sanitizer
 # builds) instrumented again in every file. As batches, the thirteen areas
-# marked so took 233 s of CPU instead of 532 s (runtime 70 s instead of 152 s,
-# platform 16 s instead of 41 s). Files of such an area share their
-# anonymous namespaces within a batch, so their file-local names must differ;
-# TOVU_UNITY=OFF builds every area file by file.
+# first marked so took 233 s of CPU instead of 532 s (runtime 70 s instead of
+# 152 s, platform 16 s instead of 41 s); six files of the built-in families
+# took 20 s instead of 38 s. Files of such an area share their anonymous
+# namespaces within a batch, so their file-local names must differ:
+# `scripts/unity_names.py --check` (a CTest entry) lists clashes and `--fix`
+# renames them. TOVU_UNITY=OFF builds every area file by file.
 function(tovu_area name)
   cmake_parse_arguments(A "RECURSE;UNITY" "" "DEPS;PRIVATE_DEPS" ${ARGN})
   if(A_RECURSE)

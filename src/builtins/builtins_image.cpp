@@ -20,7 +20,7 @@ namespace {
 gfx::ImageTable& images_of(Interpreter& in) { return graphics(in).images; }
 
 // A handle argument: truncated to i64; missing counts as -1.
-Result<int64_t> handle_arg(const Args& args, size_t i) {
+Result<int64_t> builtins_image_handle_arg(const Args& args, size_t i) {
     if (args.size() <= i) return int64_t{-1};
     auto v = value_as_number(args[i]);
     if (!v) return v.take_flow();
@@ -48,7 +48,7 @@ Value number(double d) { return Value::number(d); }
 gfx::Image* valid_image(Interpreter& in, int64_t h) { return images_of(in).get(h); }
 
 BuiltinResult pixel_channel(Interpreter& in, Args& args, int channel) {
-    auto h = handle_arg(args, 0);
+    auto h = builtins_image_handle_arg(args, 0);
     if (!h) return h.take_flow();
     auto xy = read_numbers<2>(args, {0, 0}, 1);
     if (!xy) return xy.take_flow();
@@ -88,7 +88,7 @@ BuiltinResult builtin_image_load(Interpreter& in, Args& args) {
 }
 
 BuiltinResult builtin_image_replace(Interpreter& in, Args& args) {
-    auto h = handle_arg(args, 0);
+    auto h = builtins_image_handle_arg(args, 0);
     if (!h) return h.take_flow();
     const std::string path = slashed(arg_text(args, 1));
     gfx::Image* im = valid_image(in, h.value());
@@ -110,7 +110,7 @@ BuiltinResult builtin_image_svg(Interpreter& in, Args& args) {
 }
 
 BuiltinResult builtin_image_tint(Interpreter& in, Args& args) {
-    auto h = handle_arg(args, 0);
+    auto h = builtins_image_handle_arg(args, 0);
     if (!h) return h.take_flow();
     auto c = arg_number(args, 1, 0);
     if (!c) return c.take_flow();
@@ -121,7 +121,7 @@ BuiltinResult builtin_image_tint(Interpreter& in, Args& args) {
 }
 
 BuiltinResult builtin_image_resized(Interpreter& in, Args& args) {
-    auto h = handle_arg(args, 0);
+    auto h = builtins_image_handle_arg(args, 0);
     if (!h) return h.take_flow();
     auto v = read_numbers<2>(args, {1, 1}, 1);
     if (!v) return v.take_flow();
@@ -134,14 +134,14 @@ BuiltinResult builtin_image_resized(Interpreter& in, Args& args) {
 }
 
 BuiltinResult builtin_image_width(Interpreter& in, Args& args) {
-    auto h = handle_arg(args, 0);
+    auto h = builtins_image_handle_arg(args, 0);
     if (!h) return h.take_flow();
     const gfx::Image* im = valid_image(in, h.value());
     return number(im ? im->width : 0);
 }
 
 BuiltinResult builtin_image_height(Interpreter& in, Args& args) {
-    auto h = handle_arg(args, 0);
+    auto h = builtins_image_handle_arg(args, 0);
     if (!h) return h.take_flow();
     const gfx::Image* im = valid_image(in, h.value());
     return number(im ? im->height : 0);
@@ -153,7 +153,7 @@ BuiltinResult builtin_image_pixel_b(Interpreter& in, Args& args) { return pixel_
 BuiltinResult builtin_image_pixel_a(Interpreter& in, Args& args) { return pixel_channel(in, args, 3); }
 
 BuiltinResult builtin_image_set_pixel(Interpreter& in, Args& args) {
-    auto h = handle_arg(args, 0);
+    auto h = builtins_image_handle_arg(args, 0);
     if (!h) return h.take_flow();
     auto v = read_numbers<6>(args, {0, 0, 0, 0, 0, 255}, 1);
     if (!v) return v.take_flow();
@@ -168,14 +168,14 @@ BuiltinResult builtin_image_set_pixel(Interpreter& in, Args& args) {
 }
 
 BuiltinResult builtin_image_free(Interpreter& in, Args& args) {
-    auto h = handle_arg(args, 0);
+    auto h = builtins_image_handle_arg(args, 0);
     if (!h) return h.take_flow();
     if (gfx::Image* im = valid_image(in, h.value())) *im = gfx::Image{};
     return Value::unit();
 }
 
 BuiltinResult builtin_image_save(Interpreter& in, Args& args) {
-    auto h = handle_arg(args, 0);
+    auto h = builtins_image_handle_arg(args, 0);
     if (!h) return h.take_flow();
     const std::string path = arg_text(args, 1);
     const gfx::Image* im = valid_image(in, h.value());
@@ -184,7 +184,7 @@ BuiltinResult builtin_image_save(Interpreter& in, Args& args) {
 }
 
 BuiltinResult builtin_image_draw(Interpreter& in, Args& args) {
-    auto h = handle_arg(args, 0);
+    auto h = builtins_image_handle_arg(args, 0);
     if (!h) return h.take_flow();
     auto v = read_numbers<4>(args, {0, 0, 0, 0}, 1);
     if (!v) return v.take_flow();

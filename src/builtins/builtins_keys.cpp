@@ -75,7 +75,7 @@ BuiltinResult plain_error(std::string_view name, const std::string& message) {
     return runtime_error_named(name, message);
 }
 Value err_value(std::string message) { return Value::err(Value::str(std::move(message))); }
-Value hex_value(std::span<const std::uint8_t> b) { return Value::str(codec::hex_encode_lower(b)); }
+Value builtins_keys_hex_value(std::span<const std::uint8_t> b) { return Value::str(codec::hex_encode_lower(b)); }
 
 void fill_handle_bytes(std::uint8_t* p, std::size_t n) { crypto::secure_fill_bytes(std::span<std::uint8_t>(p, n)); }
 
@@ -186,7 +186,7 @@ BuiltinResult builtin_qv_id_keypair(Interpreter& in, Args& a) {
 BuiltinResult builtin_qv_id_public(Interpreter& in, Args& a) {
     auto key = key_arg<IdentityKey>(in, a, 0, kIdentity, kNotIdentity);
     if (!key) return plain_error("qv_id_public", key.error());
-    return hex_value(key.value()->id.public_key);
+    return builtins_keys_hex_value(key.value()->id.public_key);
 }
 
 BuiltinResult builtin_qv_id_sign(Interpreter& in, Args& a) {
@@ -197,7 +197,7 @@ BuiltinResult builtin_qv_id_sign(Interpreter& in, Args& a) {
     if (!context) return plain_error(name, context.error());
     auto msg = arg_hex_bytes(a, 2);
     if (!msg) return plain_error(name, msg.error());
-    return hex_value(crypto::qv_id_sign(key.value()->id, context.value(), msg.value()));
+    return builtins_keys_hex_value(crypto::qv_id_sign(key.value()->id, context.value(), msg.value()));
 }
 
 BuiltinResult builtin_qv_id_verify(Interpreter&, Args& a) {
@@ -228,7 +228,7 @@ BuiltinResult builtin_qv_kem_keypair(Interpreter& in, Args& a) {
 BuiltinResult builtin_qv_kem_public(Interpreter& in, Args& a) {
     auto key = key_arg<KemKey>(in, a, 0, kKem, kNotKem);
     if (!key) return plain_error("qv_kem_public", key.error());
-    return hex_value(key.value()->keys.public_key);
+    return builtins_keys_hex_value(key.value()->keys.public_key);
 }
 
 BuiltinResult builtin_qv_kem_encaps(Interpreter&, Args& a) {
@@ -238,7 +238,7 @@ BuiltinResult builtin_qv_kem_encaps(Interpreter&, Args& a) {
     if (!context) return err_value(context.error());
     auto enc = crypto::kem_encapsulate(pk.value(), context.value());
     if (!enc) return err_value("invalid KEM public key");
-    return Value::ok(Value::list(std::vector<Value>{hex_value(enc->ciphertext), hex_value(enc->secret.span())}));
+    return Value::ok(Value::list(std::vector<Value>{builtins_keys_hex_value(enc->ciphertext), builtins_keys_hex_value(enc->secret.span())}));
 }
 
 BuiltinResult builtin_qv_kem_decaps(Interpreter& in, Args& a) {
@@ -251,7 +251,7 @@ BuiltinResult builtin_qv_kem_decaps(Interpreter& in, Args& a) {
     if (!context) return err_value(context.error());
     auto dec = crypto::kem1024_decapsulate(key.value()->keys, ct.value(), context.value());
     if (!dec.error.empty()) return err_value("malformed ciphertext");
-    return Value::ok(hex_value(dec.secret.span()));
+    return Value::ok(builtins_keys_hex_value(dec.secret.span()));
 }
 
 // ---- spend keys, one-time keys, ring signatures ----
@@ -265,7 +265,7 @@ BuiltinResult builtin_qv_spend_keypair(Interpreter& in, Args& a) {
 BuiltinResult builtin_qv_spend_public(Interpreter& in, Args& a) {
     auto key = key_arg<LatticeKey>(in, a, 0, kSpend, kNotSpend);
     if (!key) return plain_error("qv_spend_public", key.error());
-    return hex_value(crypto::qv_spend_public(key.value()->secret));
+    return builtins_keys_hex_value(crypto::qv_spend_public(key.value()->secret));
 }
 
 BuiltinResult builtin_qv_onetime_secret(Interpreter& in, Args& a) {
@@ -290,19 +290,19 @@ BuiltinResult builtin_qv_onetime_public(Interpreter&, Args& a) {
     auto out = crypto::onetime_public_from_spend(pk.value(), data.value().span(),
                                                  static_cast<std::uint32_t>(index.value()));
     if (!out) return err_value("invalid spend public key");
-    return Value::ok(hex_value(*out));
+    return Value::ok(builtins_keys_hex_value(*out));
 }
 
 BuiltinResult builtin_qv_onetime_public_of(Interpreter& in, Args& a) {
     auto key = key_arg<LatticeKey>(in, a, 0, kOneTime, kNotOneTime);
     if (!key) return plain_error("qv_onetime_public_of", key.error());
-    return hex_value(crypto::qv_spend_public(key.value()->secret));
+    return builtins_keys_hex_value(crypto::qv_spend_public(key.value()->secret));
 }
 
 BuiltinResult builtin_qv_onetime_key_image(Interpreter& in, Args& a) {
     auto key = key_arg<LatticeKey>(in, a, 0, kOneTime, kNotOneTime);
     if (!key) return plain_error("qv_onetime_key_image", key.error());
-    return hex_value(crypto::qv_onetime_key_image(key.value()->secret));
+    return builtins_keys_hex_value(crypto::qv_onetime_key_image(key.value()->secret));
 }
 
 BuiltinResult builtin_qv_ring_sign(Interpreter& in, Args& a) {
@@ -318,7 +318,7 @@ BuiltinResult builtin_qv_ring_sign(Interpreter& in, Args& a) {
     auto sig = crypto::lrs_sign_with_ring(key.value()->secret, msg.value().span(), views,
                                           static_cast<std::size_t>(signer.value()));
     if (!sig) return err_value(kCannotSign);
-    return Value::ok(hex_value(crypto::lrs_signature_bytes(*sig)));
+    return Value::ok(builtins_keys_hex_value(crypto::lrs_signature_bytes(*sig)));
 }
 
 BuiltinResult builtin_qv_ring_verify(Interpreter&, Args& a) {
@@ -362,7 +362,7 @@ BuiltinResult builtin_qv_aead_seal(Interpreter&, Args& a) {
     if (!aad) return plain_error(name, aad.error());
     auto plain = arg_hex_bytes(a, 3);
     if (!plain) return plain_error(name, plain.error());
-    return hex_value(crypto::xchacha_seal_aad(key.value().span(), nonce.value().span(), aad.value(), plain.value()));
+    return builtins_keys_hex_value(crypto::xchacha_seal_aad(key.value().span(), nonce.value().span(), aad.value(), plain.value()));
 }
 
 BuiltinResult builtin_qv_aead_open(Interpreter&, Args& a) {
@@ -376,7 +376,7 @@ BuiltinResult builtin_qv_aead_open(Interpreter&, Args& a) {
     if (!sealed) return err_value(sealed.error());
     auto plain = crypto::xchacha_open_aad(key.value().span(), nonce.value().span(), aad.value(), sealed.value());
     if (!plain) return err_value("authentication failed");
-    return Value::ok(hex_value(*plain));
+    return Value::ok(builtins_keys_hex_value(*plain));
 }
 
 BuiltinResult builtin_qv_h256(Interpreter&, Args& a) {
@@ -388,7 +388,7 @@ BuiltinResult builtin_qv_h256(Interpreter&, Args& a) {
     const auto views = part_views(parts.value());
     codec::FixedBytes<32> out;
     crypto::shake_kdf(label.value(), views, out.span());
-    return hex_value(out.span());
+    return builtins_keys_hex_value(out.span());
 }
 
 BuiltinResult builtin_qv_xof(Interpreter&, Args& a) {
@@ -402,7 +402,7 @@ BuiltinResult builtin_qv_xof(Interpreter&, Args& a) {
     const auto views = part_views(parts.value());
     codec::SecureBytes out(static_cast<std::size_t>(length.value()));
     crypto::shake_kdf(label.value(), views, out);
-    return hex_value(out);
+    return builtins_keys_hex_value(out);
 }
 
 BuiltinResult builtin_qv_random(Interpreter&, Args& a) {
@@ -410,7 +410,7 @@ BuiltinResult builtin_qv_random(Interpreter&, Args& a) {
     if (!length) return plain_error("qv_random", length.error());
     codec::SecureBytes out(static_cast<std::size_t>(length.value()));
     crypto::secure_fill_bytes(out);
-    return hex_value(out);
+    return builtins_keys_hex_value(out);
 }
 
 // ---- proof of work ----
@@ -418,7 +418,7 @@ BuiltinResult builtin_qv_random(Interpreter&, Args& a) {
 BuiltinResult builtin_qv_pow_hash(Interpreter& in, Args& a) {
     auto data = arg_hex_bytes(a, 0);
     if (!data) return plain_error("qv_pow_hash", data.error());
-    return hex_value(crypto::hypertorus_mix(pow_table(in), data.value()));
+    return builtins_keys_hex_value(crypto::hypertorus_mix(pow_table(in), data.value()));
 }
 
 BuiltinResult builtin_qv_pow_trace(Interpreter& in, Args& a) {
@@ -437,7 +437,7 @@ BuiltinResult builtin_qv_pow_trace(Interpreter& in, Args& a) {
         for (std::uint32_t w : t) five.push_back(Value::number(static_cast<double>(w)));
         steps.push_back(Value::list(std::move(five)));
     }
-    return Value::list(std::vector<Value>{hex_value(digest), Value::list(std::move(steps))});
+    return Value::list(std::vector<Value>{builtins_keys_hex_value(digest), Value::list(std::move(steps))});
 }
 
 BuiltinResult builtin_qv_meets_difficulty(Interpreter&, Args& a) {
@@ -479,7 +479,7 @@ BuiltinResult builtin_qv_mnemonic_to(Interpreter&, Args& a) {
     default:
         return err_value("invalid recovery phrase");
     }
-    return Value::ok(hex_value(parsed.entropy));
+    return Value::ok(builtins_keys_hex_value(parsed.entropy));
 }
 
 BuiltinResult builtin_qv_password_key(Interpreter&, Args& a) {
@@ -498,7 +498,7 @@ BuiltinResult builtin_qv_password_key(Interpreter&, Args& a) {
                                       static_cast<std::uint32_t>(lanes.value())};
     crypto::DerivedKey key = crypto::password_key(password.value(), salt.value().span(), params);
     if (!key.error.empty()) return err_value("invalid Argon2id parameters");
-    return Value::ok(hex_value(key.key));
+    return Value::ok(builtins_keys_hex_value(key.key));
 }
 
 BuiltinResult builtin_qv_qr(Interpreter&, Args& a) {

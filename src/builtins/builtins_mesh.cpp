@@ -23,7 +23,7 @@
 namespace tovu::runtime {
 namespace {
 
-gfx::GfxContext& ctx_of(Interpreter& in) { return graphics(in).ctx; }
+gfx::GfxContext& builtins_mesh_ctx_of(Interpreter& in) { return graphics(in).ctx; }
 
 // The numbers of a list value (non-numbers as 0; a non-list is empty).
 std::vector<double> list_numbers(const Value& v) {
@@ -33,7 +33,7 @@ std::vector<double> list_numbers(const Value& v) {
     return out;
 }
 
-Value number_list(const std::vector<double>& xs) {
+Value builtins_mesh_number_list(const std::vector<double>& xs) {
     std::vector<Value> items;
     items.reserve(xs.size());
     for (double x : xs) items.push_back(Value::number(x));
@@ -46,7 +46,7 @@ BuiltinResult bake_draw(Interpreter& in, Args& args, bool own_colours) {
     auto v = read_numbers<10>(args, {0, 0, 0, 1, 0, 0, 0, 1, 0, 1}, 1);
     if (!v) return v.take_flow();
     const auto& a = v.value();
-    gfx::draw_baked_mesh(ctx_of(in), slot.value(), {f32(a[0]), f32(a[1]), f32(a[2])},
+    gfx::draw_baked_mesh(builtins_mesh_ctx_of(in), slot.value(), {f32(a[0]), f32(a[1]), f32(a[2])},
                          {f32(a[3]), f32(a[4]), f32(a[5])}, {f32(a[6]), f32(a[7]), f32(a[8])}, f32(a[9]),
                          own_colours);
     return Value::unit();
@@ -57,12 +57,12 @@ BuiltinResult bake_draw(Interpreter& in, Args& args, bool own_colours) {
 // ---- baked meshes and the cache ----
 
 BuiltinResult builtin_mesh_bake_begin(Interpreter& in, Args&) {
-    ctx_of(in).mesh_being_baked.emplace();
+    builtins_mesh_ctx_of(in).mesh_being_baked.emplace();
     return Value::unit();
 }
 
 BuiltinResult builtin_mesh_bake_end(Interpreter& in, Args&) {
-    gfx::GfxContext& c = ctx_of(in);
+    gfx::GfxContext& c = builtins_mesh_ctx_of(in);
     std::vector<gfx::BakedTriangle> mesh;
     if (c.mesh_being_baked) mesh = std::move(*c.mesh_being_baked);
     c.mesh_being_baked.reset();
@@ -80,20 +80,20 @@ BuiltinResult builtin_mesh_cache_put(Interpreter& in, Args& args) {
     // A slot number beyond 32 bits names no slot; it is kept as one that
     // can never exist, so a flush never hands it out.
     const uint32_t s = static_cast<uint32_t>(std::min<uint64_t>(slot.value(), std::numeric_limits<uint32_t>::max()));
-    gfx::mesh_cache_insert(ctx_of(in), static_cast<uint64_t>(i64(key.value())), s);
+    gfx::mesh_cache_insert(builtins_mesh_ctx_of(in), static_cast<uint64_t>(i64(key.value())), s);
     return Value::unit();
 }
 
 BuiltinResult builtin_mesh_cache_get(Interpreter& in, Args& args) {
     auto key = arg_number(args, 0, 0);
     if (!key) return key.take_flow();
-    const gfx::GfxContext& c = ctx_of(in);
+    const gfx::GfxContext& c = builtins_mesh_ctx_of(in);
     auto it = c.mesh_cache.find(static_cast<uint64_t>(i64(key.value())));
     return Value::number(it == c.mesh_cache.end() ? -1.0 : static_cast<double>(it->second));
 }
 
 BuiltinResult builtin_mesh_cache_clear(Interpreter& in, Args&) {
-    gfx::mesh_cache_flush(ctx_of(in));
+    gfx::mesh_cache_flush(builtins_mesh_ctx_of(in));
     return Value::unit();
 }
 
@@ -146,7 +146,7 @@ BuiltinResult builtin_mesh_draw(Interpreter& in, Args& args) {
 BuiltinResult builtin_mesh_hue(Interpreter& in, Args& args) {
     auto v = read_numbers<2>(args, {0, 1});
     if (!v) return v.take_flow();
-    gfx::GfxContext& c = ctx_of(in);
+    gfx::GfxContext& c = builtins_mesh_ctx_of(in);
     c.mesh_hue_angle = f32(v.value()[0]);
     c.mesh_tint_gain = std::max(f32(v.value()[1]), 0.0f);
     return Value::unit();
@@ -163,7 +163,7 @@ BuiltinResult builtin_draw_mesh(Interpreter& in, Args& args) {
     const auto& a = v.value();
     const float x = f32(a[0]), y = f32(a[1]), z = f32(a[2]), scale = f32(a[3]);
     const bool rainbow = i64(a[4]) == 1;
-    gfx::GfxContext& c = ctx_of(in);
+    gfx::GfxContext& c = builtins_mesh_ctx_of(in);
     const gfx::ViewCamera& cam = c.camera;
     const size_t n = vs.size() / 3;
     std::vector<gfx::Point3> world(n), screen(n);
@@ -251,7 +251,7 @@ BuiltinResult builtin_mesh3d_project(Interpreter&, Args& args) {
         checksum += static_cast<double>(i % 13 + 1) * (1.31 * x + 2.17 * y + 3.07 * z);
     }
     std::vector<Value> result;
-    for (const auto& o : out) result.push_back(number_list(o));
+    for (const auto& o : out) result.push_back(builtins_mesh_number_list(o));
     result.push_back(Value::number(checksum));
     return Value::list(std::move(result));
 }
@@ -271,7 +271,7 @@ BuiltinResult builtin_orb_shell(Interpreter& in, Args& args) {
     auto v = read_numbers<10>(args, {0, 0, 0, 1, 0, 0, 10, 230, 230, 235});
     if (!v) return v.take_flow();
     const auto& a = v.value();
-    gfx::orb_shell(ctx_of(in), {f32(a[0]), f32(a[1]), f32(a[2]), f32(a[3])}, f32(a[4]), f32(a[5]), i32(a[6]),
+    gfx::orb_shell(builtins_mesh_ctx_of(in), {f32(a[0]), f32(a[1]), f32(a[2]), f32(a[3])}, f32(a[4]), f32(a[5]), i32(a[6]),
                    {channel_255(a[7]), channel_255(a[8]), channel_255(a[9])});
     return Value::unit();
 }
@@ -280,7 +280,7 @@ BuiltinResult builtin_orb_particles(Interpreter& in, Args& args) {
     auto v = read_numbers<9>(args, {0, 0, 0, 1, 160, 0, 255, 255, 255});
     if (!v) return v.take_flow();
     const auto& a = v.value();
-    gfx::orb_particles(ctx_of(in), {f32(a[0]), f32(a[1]), f32(a[2]), f32(a[3])}, i32(a[4]), f32(a[5]),
+    gfx::orb_particles(builtins_mesh_ctx_of(in), {f32(a[0]), f32(a[1]), f32(a[2]), f32(a[3])}, i32(a[4]), f32(a[5]),
                        {channel_255(a[6]), channel_255(a[7]), channel_255(a[8])});
     return Value::unit();
 }

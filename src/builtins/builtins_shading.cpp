@@ -16,7 +16,7 @@
 namespace tovu::runtime {
 namespace {
 
-gfx::GfxContext& ctx_of(Interpreter& in) { return graphics(in).ctx; }
+gfx::GfxContext& builtins_shading_ctx_of(Interpreter& in) { return graphics(in).ctx; }
 
 float clamp_f(float v, float lo, float hi) { return std::isnan(v) ? lo : std::clamp(v, lo, hi); }
 
@@ -28,7 +28,7 @@ uint32_t byte_of(double v) { return u32(std::isnan(v) ? 0.0 : std::min(v, 255.0)
 BuiltinResult builtin_set_fog(Interpreter& in, Args& args) {
     auto v = read_numbers<5>(args, {0, 0, 0, 0, 0});
     if (!v) return v.take_flow();
-    gfx::GfxContext& c = ctx_of(in);
+    gfx::GfxContext& c = builtins_shading_ctx_of(in);
     const auto& a = v.value();
     c.fog_colour = gfx::rgb(byte_of(a[0]), byte_of(a[1]), byte_of(a[2]));
     c.fog_start = f32(a[3]);
@@ -39,7 +39,7 @@ BuiltinResult builtin_set_fog(Interpreter& in, Args& args) {
 BuiltinResult builtin_set_ambient(Interpreter& in, Args& args) {
     auto v = arg_number(args, 0, 0.15);
     if (!v) return v.take_flow();
-    ctx_of(in).ambient = f32(v.value());
+    builtins_shading_ctx_of(in).ambient = f32(v.value());
     return Value::unit();
 }
 
@@ -61,33 +61,33 @@ BuiltinResult builtin_add_light(Interpreter& in, Args& args) {
     }
     l.intensity = f32(a[6]);
     l.range = f32(a[7]);
-    ctx_of(in).lights.push_back(l);
+    builtins_shading_ctx_of(in).lights.push_back(l);
     return Value::unit();
 }
 
 BuiltinResult builtin_clear_lights(Interpreter& in, Args&) {
-    ctx_of(in).lights.clear();
+    builtins_shading_ctx_of(in).lights.clear();
     return Value::unit();
 }
 
 BuiltinResult builtin_set_cel_bands(Interpreter& in, Args& args) {
     auto v = arg_number(args, 0, 4);
     if (!v) return v.take_flow();
-    ctx_of(in).shading.bands = std::max(u32(v.value()), 2u);
+    builtins_shading_ctx_of(in).shading.bands = std::max(u32(v.value()), 2u);
     return Value::unit();
 }
 
 BuiltinResult builtin_set_shade_mode(Interpreter& in, Args& args) {
     auto v = arg_number(args, 0, 2);
     if (!v) return v.take_flow();
-    ctx_of(in).shade_mode = static_cast<uint8_t>(byte_of(v.value()));
+    builtins_shading_ctx_of(in).shade_mode = static_cast<uint8_t>(byte_of(v.value()));
     return Value::unit();
 }
 
 BuiltinResult builtin_set_shadow_color(Interpreter& in, Args& args) {
     auto v = read_numbers<3>(args, {26, 33, 77});
     if (!v) return v.take_flow();
-    gfx::ShadeSettings& s = ctx_of(in).shading;
+    gfx::ShadeSettings& s = builtins_shading_ctx_of(in).shading;
     s.shadow_r = f32(v.value()[0]) / 255.0f;
     s.shadow_g = f32(v.value()[1]) / 255.0f;
     s.shadow_b = f32(v.value()[2]) / 255.0f;
@@ -97,7 +97,7 @@ BuiltinResult builtin_set_shadow_color(Interpreter& in, Args& args) {
 BuiltinResult builtin_set_rim(Interpreter& in, Args& args) {
     auto v = read_numbers<4>(args, {0.6, 115, 217, 255});
     if (!v) return v.take_flow();
-    gfx::ShadeSettings& s = ctx_of(in).shading;
+    gfx::ShadeSettings& s = builtins_shading_ctx_of(in).shading;
     s.rim_strength = f32(v.value()[0]);
     s.rim_r = f32(v.value()[1]) / 255.0f;
     s.rim_g = f32(v.value()[2]) / 255.0f;
@@ -118,14 +118,14 @@ BuiltinResult builtin_toon_highlight(Interpreter&, Args& args) {
 BuiltinResult builtin_set_flat_shade(Interpreter& in, Args& args) {
     auto v = arg_number(args, 0, 1);
     if (!v) return v.take_flow();
-    ctx_of(in).flat_shade = i64(v.value()) != 0 ? 1 : 0;
+    builtins_shading_ctx_of(in).flat_shade = i64(v.value()) != 0 ? 1 : 0;
     return Value::unit();
 }
 
 BuiltinResult builtin_set_ssao(Interpreter& in, Args& args) {
     auto v = read_numbers<3>(args, {0.35, 6, 12});
     if (!v) return v.take_flow();
-    gfx::PostPassSettings& p = ctx_of(in).post;
+    gfx::PostPassSettings& p = builtins_shading_ctx_of(in).post;
     p.occlusion_strength = clamp_f(f32(v.value()[0]), 0.0f, 1.0f);
     p.occlusion_radius = std::max(f32(v.value()[1]), 1.0f);
     p.occlusion_range = std::max(f32(v.value()[2]), 0.01f);
@@ -135,7 +135,7 @@ BuiltinResult builtin_set_ssao(Interpreter& in, Args& args) {
 BuiltinResult builtin_toon_outlines(Interpreter& in, Args& args) {
     auto v = read_numbers<3>(args, {0, 0, 0.05});
     if (!v) return v.take_flow();
-    gfx::PostPassSettings& p = ctx_of(in).post;
+    gfx::PostPassSettings& p = builtins_shading_ctx_of(in).post;
     p.outline_thickness = f32(v.value()[0]);
     p.outline_colour = u32(v.value()[1]);
     p.outline_threshold = f32(v.value()[2]);
@@ -145,7 +145,7 @@ BuiltinResult builtin_toon_outlines(Interpreter& in, Args& args) {
 BuiltinResult builtin_set_bloom(Interpreter& in, Args& args) {
     auto v = read_numbers<2>(args, {0.45, 0.74});
     if (!v) return v.take_flow();
-    gfx::PostPassSettings& p = ctx_of(in).post;
+    gfx::PostPassSettings& p = builtins_shading_ctx_of(in).post;
     p.bloom_strength = std::max(f32(v.value()[0]), 0.0f);
     p.bloom_threshold = clamp_f(f32(v.value()[1]), 0.0f, 0.99f);
     return Value::unit();
@@ -154,7 +154,7 @@ BuiltinResult builtin_set_bloom(Interpreter& in, Args& args) {
 BuiltinResult builtin_set_fxaa(Interpreter& in, Args& args) {
     auto v = arg_number(args, 0, 1);
     if (!v) return v.take_flow();
-    ctx_of(in).post.smoothing = i64(v.value()) != 0 ? 1 : 0;
+    builtins_shading_ctx_of(in).post.smoothing = i64(v.value()) != 0 ? 1 : 0;
     return Value::unit();
 }
 
@@ -162,7 +162,7 @@ BuiltinResult builtin_set_material(Interpreter& in, Args& args) {
     const std::string key = arg_text(args, 0);
     auto v = arg_number(args, 1, 0);
     if (!v) return v.take_flow();
-    gfx::GfxContext& c = ctx_of(in);
+    gfx::GfxContext& c = builtins_shading_ctx_of(in);
     if (!c.material) c.material.emplace();
     gfx::ShadingMaterial& m = *c.material;
     const float f = f32(v.value());
@@ -209,26 +209,26 @@ BuiltinResult builtin_set_material(Interpreter& in, Args& args) {
 }
 
 BuiltinResult builtin_reset_material(Interpreter& in, Args&) {
-    ctx_of(in).material.reset();
+    builtins_shading_ctx_of(in).material.reset();
     return Value::unit();
 }
 
 BuiltinResult builtin_set_normal_override(Interpreter& in, Args& args) {
     auto v = read_numbers<3>(args, {0, -1, 0});
     if (!v) return v.take_flow();
-    gfx::GfxContext& c = ctx_of(in);
+    gfx::GfxContext& c = builtins_shading_ctx_of(in);
     c.has_fixed_normal = true;
     c.fixed_normal = {f32(v.value()[0]), f32(v.value()[1]), f32(v.value()[2])};
     return Value::unit();
 }
 
 BuiltinResult builtin_reset_normal_override(Interpreter& in, Args&) {
-    ctx_of(in).has_fixed_normal = false;
+    builtins_shading_ctx_of(in).has_fixed_normal = false;
     return Value::unit();
 }
 
 BuiltinResult builtin_shadow_params(Interpreter& in, Args& args) {
-    gfx::ShadowSettings& s = ctx_of(in).shadows;
+    gfx::ShadowSettings& s = builtins_shading_ctx_of(in).shadows;
     float* fields[5] = {&s.base_radius, &s.radius_growth, &s.base_opacity, &s.opacity_fade, &s.softness};
     float values[5];
     const std::size_t n = std::min<std::size_t>(args.size(), 5);
@@ -259,24 +259,24 @@ float ramp_clamp(double v) {
 BuiltinResult builtin_tone_stop(Interpreter& in, Args& args) {
     auto v = read_numbers<2>(args, {0, 1});
     if (!v) return v.take_flow();
-    gfx::tone_ramp_add(ctx_of(in).post, ramp_clamp(v.value()[0]), ramp_clamp(v.value()[1]));
+    gfx::tone_ramp_add(builtins_shading_ctx_of(in).post, ramp_clamp(v.value()[0]), ramp_clamp(v.value()[1]));
     return Value::unit();
 }
 
 BuiltinResult builtin_tone_ramp_clear(Interpreter& in, Args&) {
-    ctx_of(in).post.bands.clear();
+    builtins_shading_ctx_of(in).post.bands.clear();
     return Value::unit();
 }
 
 BuiltinResult builtin_tone_ramp_reset(Interpreter& in, Args&) {
-    gfx::tone_ramp_reset(ctx_of(in).post);
+    gfx::tone_ramp_reset(builtins_shading_ctx_of(in).post);
     return Value::unit();
 }
 
 BuiltinResult builtin_tone_bezier(Interpreter& in, Args& args) {
     auto v = read_numbers<2>(args, {1.0 / 3.0, 2.0 / 3.0});
     if (!v) return v.take_flow();
-    gfx::PostPassSettings& p = ctx_of(in).post;
+    gfx::PostPassSettings& p = builtins_shading_ctx_of(in).post;
     p.curve_on = 1;
     p.curve_c1 = f32(v.value()[0]);
     p.curve_c2 = f32(v.value()[1]);
@@ -284,7 +284,7 @@ BuiltinResult builtin_tone_bezier(Interpreter& in, Args& args) {
 }
 
 BuiltinResult builtin_tone_bezier_off(Interpreter& in, Args&) {
-    gfx::PostPassSettings& p = ctx_of(in).post;
+    gfx::PostPassSettings& p = builtins_shading_ctx_of(in).post;
     p.curve_on = 0;
     p.curve_c1 = p.curve_c2 = 0.0f;
     return Value::unit();
@@ -293,7 +293,7 @@ BuiltinResult builtin_tone_bezier_off(Interpreter& in, Args&) {
 BuiltinResult builtin_tone_soft(Interpreter& in, Args& args) {
     auto v = read_numbers<2>(args, {0.32, 0.65});
     if (!v) return v.take_flow();
-    gfx::PostPassSettings& p = ctx_of(in).post;
+    gfx::PostPassSettings& p = builtins_shading_ctx_of(in).post;
     p.softness = ramp_clamp(v.value()[0]);
     p.highlight_keep = ramp_clamp(v.value()[1]);
     return Value::unit();
@@ -302,7 +302,7 @@ BuiltinResult builtin_tone_soft(Interpreter& in, Args& args) {
 BuiltinResult builtin_tone_smooth(Interpreter& in, Args& args) {
     auto v = arg_number(args, 0, 0);
     if (!v) return v.take_flow();
-    ctx_of(in).post.linear = f32(v.value()) > 0.5f ? 1 : 0;
+    builtins_shading_ctx_of(in).post.linear = f32(v.value()) > 0.5f ? 1 : 0;
     return Value::unit();
 }
 
@@ -316,7 +316,7 @@ BuiltinResult builtin_light_beam(Interpreter& in, Args& args) {
     auto v = read_floats<9>(args, {0, 0, 0, 0, 14, 255, 255, 255, 1});
     if (!v) return v.take_flow();
     const auto& a = v.value();
-    gfx::light_beam(ctx_of(in), {a[0], a[1], a[2]}, a[3], a[4], {a[5] / 255.0f, a[6] / 255.0f, a[7] / 255.0f}, a[8]);
+    gfx::light_beam(builtins_shading_ctx_of(in), {a[0], a[1], a[2]}, a[3], a[4], {a[5] / 255.0f, a[6] / 255.0f, a[7] / 255.0f}, a[8]);
     return Value::unit();
 }
 
@@ -324,7 +324,7 @@ BuiltinResult builtin_light_pool(Interpreter& in, Args& args) {
     auto v = read_floats<8>(args, {0, 0, 0, 20, 255, 255, 255, 1});
     if (!v) return v.take_flow();
     const auto& a = v.value();
-    gfx::light_pool(ctx_of(in), {a[0], a[1], a[2]}, a[3], {a[4] / 255.0f, a[5] / 255.0f, a[6] / 255.0f}, a[7]);
+    gfx::light_pool(builtins_shading_ctx_of(in), {a[0], a[1], a[2]}, a[3], {a[4] / 255.0f, a[5] / 255.0f, a[6] / 255.0f}, a[7]);
     return Value::unit();
 }
 
@@ -335,7 +335,7 @@ namespace tovu::runtime {
 BuiltinResult builtin_shadow_smooth(Interpreter& in, Args& args) {
     auto v = arg_number(args, 0, 0);
     if (!v) return v.take_flow();
-    gfx::PostPassSettings& p = ctx_of(in).post;
+    gfx::PostPassSettings& p = builtins_shading_ctx_of(in).post;
     const double amount = v.value();
     if (amount > 0.05) {
         p.linear = 1;

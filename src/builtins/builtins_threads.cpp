@@ -25,7 +25,7 @@ namespace tovu::runtime {
 namespace {
 
 namespace fs = std::filesystem;
-using Args = std::vector<Value>;
+using BuiltinsThreadsArgs = std::vector<Value>;
 
 // A failure raised on purpose inside an isolate; the isolate's thread turns
 // it into "panic: <message>".
@@ -42,12 +42,12 @@ BuiltinResult err(std::string text) { return Value::err(Value::str(std::move(tex
 
 std::string nth(std::size_t i) { return "argument " + std::to_string(i + 1); }
 
-Result<const std::string*> str_arg(std::string_view name, const Args& args, std::size_t i) {
+Result<const std::string*> str_arg(std::string_view name, const BuiltinsThreadsArgs& args, std::size_t i) {
     if (i >= args.size() || !args[i].is_str()) return fail(name, nth(i) + " must be a string");
     return &args[i].as_str();
 }
 
-Result<double> num_arg(std::string_view name, const Args& args, std::size_t i) {
+Result<double> num_arg(std::string_view name, const BuiltinsThreadsArgs& args, std::size_t i) {
     if (i >= args.size() || !args[i].is_number()) return fail(name, nth(i) + " must be a number");
     return args[i].as_number();
 }
@@ -62,7 +62,7 @@ Result<HandleEntry*> held_entry(Interpreter& in, std::string_view name, const Va
     return it->second.get();
 }
 
-Result<IsolateRecord*> thread_arg(Interpreter& in, std::string_view name, const Args& args) {
+Result<IsolateRecord*> thread_arg(Interpreter& in, std::string_view name, const BuiltinsThreadsArgs& args) {
     static const Value missing;
     auto e = held_entry(in, name, args.empty() ? missing : args[0], 0);
     if (!e) return e.take_flow();
@@ -85,7 +85,7 @@ Result<ChannelHandleEntry*> chan_arg(Interpreter& in, std::string_view name, con
     return ch;
 }
 
-const Value& arg_or_unit(const Args& args, std::size_t i) {
+const Value& builtins_threads_arg_or_unit(const BuiltinsThreadsArgs& args, std::size_t i) {
     static const Value unit;
     return i < args.size() ? args[i] : unit;
 }
@@ -123,18 +123,18 @@ FoundModule find_module(const Interpreter& in, const std::string& path) {
     return FoundModule{};
 }
 
-BuiltinResult thread_spawn(Interpreter& in, Args& args) {
+BuiltinResult thread_spawn(Interpreter& in, BuiltinsThreadsArgs& args) {
     constexpr std::string_view name = "thread_spawn";
     auto path = str_arg(name, args, 0);
     if (!path) return path.take_flow();
     auto entry = str_arg(name, args, 1);
     if (!entry) return entry.take_flow();
 
-    const Value& list = arg_or_unit(args, 2);
+    const Value& list = builtins_threads_arg_or_unit(args, 2);
     if (list.kind() != Value::List && list.kind() != Value::Unit) return fail(name, "args must be a list");
 
     std::set<std::string> caps;
-    const Value& cap_arg = arg_or_unit(args, 3);
+    const Value& cap_arg = builtins_threads_arg_or_unit(args, 3);
     if (cap_arg.kind() == Value::List) {
         for (const Value& c : cap_arg.as_list().items())
             if (!c.is_str()) return fail(name, "caps must be a list of strings");
@@ -179,7 +179,7 @@ BuiltinResult thread_spawn(Interpreter& in, Args& args) {
     return ok(Value::str(std::move(id)));
 }
 
-BuiltinResult thread_join(Interpreter& in, std::string_view name, Args& args, bool timed) {
+BuiltinResult thread_join(Interpreter& in, std::string_view name, BuiltinsThreadsArgs& args, bool timed) {
     auto rec = thread_arg(in, name, args);
     if (!rec) return rec.take_flow();
     std::optional<WaitClock::time_point> deadline;
@@ -208,7 +208,7 @@ BuiltinResult thread_caps(Interpreter& in) {
     return Value::list(std::move(out));
 }
 
-BuiltinResult isolate_sleep(Interpreter& in, Args& args) {
+BuiltinResult isolate_sleep(Interpreter& in, BuiltinsThreadsArgs& args) {
     double ms = 0;
     if (!args.empty()) {
         if (args[0].is_number()) ms = args[0].as_number();
@@ -221,7 +221,7 @@ BuiltinResult isolate_sleep(Interpreter& in, Args& args) {
 
 // ---- channels ----
 
-BuiltinResult chan_new(Interpreter& in, std::string_view name, Args& args, bool secure) {
+BuiltinResult chan_new(Interpreter& in, std::string_view name, BuiltinsThreadsArgs& args, bool secure) {
     auto cap = num_arg(name, args, 0);
     if (!cap) return cap.take_flow();
     const double c = cap.value();
@@ -233,13 +233,13 @@ BuiltinResult chan_new(Interpreter& in, std::string_view name, Args& args, bool 
     return Value::list({Value::str(std::move(send_id)), Value::str(std::move(recv_id))});
 }
 
-BuiltinResult chan_send(Interpreter& in, std::string_view name, Args& args, bool blocking) {
-    auto h = chan_arg(in, name, arg_or_unit(args, 0), 0, ChannelEnd::Send);
+BuiltinResult chan_send(Interpreter& in, std::string_view name, BuiltinsThreadsArgs& args, bool blocking) {
+    auto h = chan_arg(in, name, builtins_threads_arg_or_unit(args, 0), 0, ChannelEnd::Send);
     if (!h) return h.take_flow();
     std::shared_ptr<Channel> ch = h.value()->end.channel();
     TransferValue msg;
     std::uint64_t budget = 0;
-    if (auto e = to_transfer(in, arg_or_unit(args, 1), true, budget, msg)) {
+    if (auto e = to_transfer(in, builtins_threads_arg_or_unit(args, 1), true, budget, msg)) {
         if (ch->secure()) transfer_wipe(msg);
         return fail(name, *e);
     }
@@ -263,8 +263,8 @@ BuiltinResult recv_answer(Interpreter& in, Channel::RecvStatus st, TransferValue
     return Value::unit();
 }
 
-BuiltinResult chan_recv(Interpreter& in, std::string_view name, Args& args, bool blocking, bool timed) {
-    auto h = chan_arg(in, name, arg_or_unit(args, 0), 0, ChannelEnd::Recv);
+BuiltinResult chan_recv(Interpreter& in, std::string_view name, BuiltinsThreadsArgs& args, bool blocking, bool timed) {
+    auto h = chan_arg(in, name, builtins_threads_arg_or_unit(args, 0), 0, ChannelEnd::Recv);
     if (!h) return h.take_flow();
     std::optional<WaitClock::time_point> deadline;
     if (timed) {
@@ -280,7 +280,7 @@ BuiltinResult chan_recv(Interpreter& in, std::string_view name, Args& args, bool
     return recv_answer(in, st, v);
 }
 
-BuiltinResult chan_select(Interpreter& in, Args& args) {
+BuiltinResult chan_select(Interpreter& in, BuiltinsThreadsArgs& args) {
     constexpr std::string_view name = "chan_select";
     if (args.empty() || !args[0].is_list()) return fail(name, "first argument must be a list of receive handles");
     const auto& items = args[0].as_list().items();
@@ -326,8 +326,8 @@ BuiltinResult chan_select(Interpreter& in, Args& args) {
     }
 }
 
-BuiltinResult chan_close_or_len(Interpreter& in, std::string_view name, Args& args, bool close) {
-    auto h = chan_arg(in, name, arg_or_unit(args, 0), 0, ChannelEnd::None);
+BuiltinResult chan_close_or_len(Interpreter& in, std::string_view name, BuiltinsThreadsArgs& args, bool close) {
+    auto h = chan_arg(in, name, builtins_threads_arg_or_unit(args, 0), 0, ChannelEnd::None);
     if (!h) return h.take_flow();
     const ChannelEnd& end = h.value()->end;
     if (close) return Value::boolean(end.channel()->close(end.side() == ChannelEnd::Send));
@@ -336,25 +336,25 @@ BuiltinResult chan_close_or_len(Interpreter& in, std::string_view name, Args& ar
 
 // ---- shared store ----
 
-BuiltinResult shared_put(Interpreter& in, Args& args) {
+BuiltinResult shared_put(Interpreter& in, BuiltinsThreadsArgs& args) {
     constexpr std::string_view name = "shared_put";
     auto key = str_arg(name, args, 0);
     if (!key) return key.take_flow();
     TransferValue v;
     std::uint64_t budget = 0;
-    if (auto e = to_transfer(in, arg_or_unit(args, 1), false, budget, v)) return fail(name, *e);
+    if (auto e = to_transfer(in, builtins_threads_arg_or_unit(args, 1), false, budget, v)) return fail(name, *e);
     if (!shared_store_put(*key.value(), std::move(v))) return err("exists");
     return ok(Value::unit());
 }
 
-BuiltinResult shared_get(Interpreter& in, Args& args) {
+BuiltinResult shared_get(Interpreter& in, BuiltinsThreadsArgs& args) {
     auto key = str_arg("shared_get", args, 0);
     if (!key) return key.take_flow();
     if (auto stored = shared_store_get(*key.value())) return from_transfer(in, TransferValue(*stored));
     return args.size() > 1 ? args[1] : Value::unit();
 }
 
-BuiltinResult serve(Interpreter& in, std::string_view name, Args& args) {
+BuiltinResult serve(Interpreter& in, std::string_view name, BuiltinsThreadsArgs& args) {
     if (name == "thread_spawn") return thread_spawn(in, args);
     if (name == "thread_join") return thread_join(in, name, args, false);
     if (name == "thread_join_timeout") return thread_join(in, name, args, true);
@@ -408,7 +408,7 @@ bool is_sleep_name(std::string_view name) {
 
 FamilyAnswer sleep_builtin(Interpreter& in, std::string_view name, const std::vector<Value>& args) {
     if (name.starts_with("thread_") || name.starts_with("chan_") || name.starts_with("shared_")) {
-        Args copy = args;
+        BuiltinsThreadsArgs copy = args;
         return serve(in, name, copy);
     }
     if (!is_isolate(in)) return std::nullopt;
@@ -417,7 +417,7 @@ FamilyAnswer sleep_builtin(Interpreter& in, std::string_view name, const std::ve
         throw IsolatePanic(msg);
     }
     if (is_sleep_name(name)) {
-        Args copy = args;
+        BuiltinsThreadsArgs copy = args;
         return isolate_sleep(in, copy);
     }
     return std::nullopt;

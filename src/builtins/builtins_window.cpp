@@ -17,7 +17,7 @@ namespace {
 
 using platform::MouseButton;
 
-gfx::GfxContext& ctx_of(Interpreter& in) { return graphics(in).ctx; }
+gfx::GfxContext& builtins_window_ctx_of(Interpreter& in) { return graphics(in).ctx; }
 gfx::WindowHost& host_of(Interpreter& in) { return *graphics(in).host; }
 
 Result<float> arg_f32(const Args& args, std::size_t i, double def) {
@@ -36,7 +36,7 @@ int64_t to_i64(double v) {
     return static_cast<int64_t>(v);
 }
 
-Value number(double d) { return Value::number(d); }
+Value builtins_window_number(double d) { return Value::number(d); }
 
 }  // namespace
 
@@ -90,7 +90,7 @@ BuiltinResult builtin_show(Interpreter& in, Args&) {
 }
 
 BuiltinResult builtin_gfx_wait(Interpreter& in, Args&) {
-    gfx::gfx_wait(ctx_of(in), host_of(in));
+    gfx::gfx_wait(builtins_window_ctx_of(in), host_of(in));
     return Value::unit();
 }
 
@@ -101,113 +101,113 @@ BuiltinResult builtin_vsync(Interpreter& in, Args& args) {
         if (!v) return v.take_flow();
         on = to_i64(v.value()) != 0;
     }
-    gfx::set_vsync(ctx_of(in), host_of(in), on);
+    gfx::set_vsync(builtins_window_ctx_of(in), host_of(in), on);
     return Value::unit();
 }
 
 BuiltinResult builtin_set_fps(Interpreter& in, Args& args) {
     auto fps = arg_number(args, 0, 60);
     if (!fps) return fps.take_flow();
-    gfx::set_fps(ctx_of(in), fps.value());
+    gfx::set_fps(builtins_window_ctx_of(in), fps.value());
     return Value::unit();
 }
 
 BuiltinResult builtin_frame_count(Interpreter& in, Args&) {
-    return number(static_cast<double>(graphics(in).frame.frame_counter));
+    return builtins_window_number(static_cast<double>(graphics(in).frame.frame_counter));
 }
 
 BuiltinResult builtin_quit(Interpreter& in, Args&) {
-    ctx_of(in).quit = true;
+    builtins_window_ctx_of(in).quit = true;
     return Value::unit();
 }
 
-BuiltinResult builtin_is_open(Interpreter& in, Args&) { return Value::boolean(gfx::is_open(ctx_of(in), host_of(in))); }
+BuiltinResult builtin_is_open(Interpreter& in, Args&) { return Value::boolean(gfx::is_open(builtins_window_ctx_of(in), host_of(in))); }
 
-BuiltinResult builtin_get_width(Interpreter& in, Args&) { return number(static_cast<double>(ctx_of(in).canvas.width)); }
+BuiltinResult builtin_get_width(Interpreter& in, Args&) { return builtins_window_number(static_cast<double>(builtins_window_ctx_of(in).canvas.width)); }
 BuiltinResult builtin_get_height(Interpreter& in, Args&) {
-    return number(static_cast<double>(ctx_of(in).canvas.height));
+    return builtins_window_number(static_cast<double>(builtins_window_ctx_of(in).canvas.height));
 }
 
 BuiltinResult builtin_screen_width(Interpreter& in, Args&) {
-    return number(gfx::monitor_metrics(*graphics(in).system).width);
+    return builtins_window_number(gfx::monitor_metrics(*graphics(in).system).width);
 }
 BuiltinResult builtin_screen_height(Interpreter& in, Args&) {
-    return number(gfx::monitor_metrics(*graphics(in).system).height);
+    return builtins_window_number(gfx::monitor_metrics(*graphics(in).system).height);
 }
 BuiltinResult builtin_monitor_hz(Interpreter& in, Args&) {
-    return number(gfx::monitor_metrics(*graphics(in).system).refresh_hz);
+    return builtins_window_number(gfx::monitor_metrics(*graphics(in).system).refresh_hz);
 }
 BuiltinResult builtin_screen_info(Interpreter& in, Args&) {
     const gfx::MonitorMetrics m = gfx::monitor_metrics(*graphics(in).system);
-    return Value::list(std::vector<Value>{number(m.width), number(m.height), number(m.refresh_hz)});
+    return Value::list(std::vector<Value>{builtins_window_number(m.width), builtins_window_number(m.height), builtins_window_number(m.refresh_hz)});
 }
 BuiltinResult builtin_display_info(Interpreter& in, Args&) {
     const gfx::DisplayMetrics d = gfx::window_set_dpi_aware(*graphics(in).system);
-    return Value::list(std::vector<Value>{number(d.width), number(d.height), number(d.refresh_hz), number(d.dpi),
-                                          number(d.bits_per_pixel)});
+    return Value::list(std::vector<Value>{builtins_window_number(d.width), builtins_window_number(d.height), builtins_window_number(d.refresh_hz), builtins_window_number(d.dpi),
+                                          builtins_window_number(d.bits_per_pixel)});
 }
 
 // ---- captures ----
 
 BuiltinResult builtin_screenshot(Interpreter& in, Args& args) {
-    return Value::str(gfx::screenshot(ctx_of(in), host_of(in), arg_text(args, 0, "game")));
+    return Value::str(gfx::screenshot(builtins_window_ctx_of(in), host_of(in), arg_text(args, 0, "game")));
 }
 
 BuiltinResult builtin_record_frame(Interpreter& in, Args&) {
     GraphicsState& g = graphics(in);
     const std::optional<uint32_t> n = gfx::record_frame(g.ctx, g.frame, *g.host);
     if (!n) return Value::str("");  // the file could not be written
-    return number(*n);
+    return builtins_window_number(*n);
 }
 
 BuiltinResult builtin_record_count(Interpreter& in, Args&) {
-    return number(graphics(in).frame.recorded_frames);
+    return builtins_window_number(graphics(in).frame.recorded_frames);
 }
 
 // ---- cursor ----
 
 BuiltinResult builtin_cursor_hide(Interpreter& in, Args&) {
-    gfx::cursor_hide(ctx_of(in));
+    gfx::cursor_hide(builtins_window_ctx_of(in));
     return Value::unit();
 }
 BuiltinResult builtin_cursor_show(Interpreter& in, Args&) {
-    gfx::cursor_show(ctx_of(in));
+    gfx::cursor_show(builtins_window_ctx_of(in));
     return Value::unit();
 }
 BuiltinResult builtin_capture_mouse(Interpreter& in, Args&) {
-    gfx::capture_mouse(ctx_of(in));
+    gfx::capture_mouse(builtins_window_ctx_of(in));
     return Value::unit();
 }
 BuiltinResult builtin_release_mouse(Interpreter& in, Args&) {
-    gfx::release_mouse(ctx_of(in), host_of(in));
+    gfx::release_mouse(builtins_window_ctx_of(in), host_of(in));
     return Value::unit();
 }
 
 // ---- keyboard, mouse and text ----
 
 BuiltinResult builtin_key_down(Interpreter& in, Args& args) {
-    return Value::boolean(gfx::key_down(ctx_of(in), host_of(in), arg_text(args, 0)));
+    return Value::boolean(gfx::key_down(builtins_window_ctx_of(in), host_of(in), arg_text(args, 0)));
 }
 
 BuiltinResult builtin_key_pressed(Interpreter& in, Args& args) {
-    return Value::boolean(gfx::key_pressed(ctx_of(in), host_of(in), arg_text(args, 0), existing_gamepads()));
+    return Value::boolean(gfx::key_pressed(builtins_window_ctx_of(in), host_of(in), arg_text(args, 0), existing_gamepads()));
 }
 
-BuiltinResult builtin_mouse_x(Interpreter& in, Args&) { return number(gfx::mouse_x(ctx_of(in))); }
-BuiltinResult builtin_mouse_y(Interpreter& in, Args&) { return number(gfx::mouse_y(ctx_of(in))); }
-BuiltinResult builtin_mouse_dx(Interpreter& in, Args&) { return number(ctx_of(in).mouse_dx); }
-BuiltinResult builtin_mouse_dy(Interpreter& in, Args&) { return number(ctx_of(in).mouse_dy); }
+BuiltinResult builtin_mouse_x(Interpreter& in, Args&) { return builtins_window_number(gfx::mouse_x(builtins_window_ctx_of(in))); }
+BuiltinResult builtin_mouse_y(Interpreter& in, Args&) { return builtins_window_number(gfx::mouse_y(builtins_window_ctx_of(in))); }
+BuiltinResult builtin_mouse_dx(Interpreter& in, Args&) { return builtins_window_number(builtins_window_ctx_of(in).mouse_dx); }
+BuiltinResult builtin_mouse_dy(Interpreter& in, Args&) { return builtins_window_number(builtins_window_ctx_of(in).mouse_dy); }
 BuiltinResult builtin_mouse_down(Interpreter& in, Args&) {
-    return Value::boolean(gfx::mouse_down(ctx_of(in), host_of(in), MouseButton::Left));
+    return Value::boolean(gfx::mouse_down(builtins_window_ctx_of(in), host_of(in), MouseButton::Left));
 }
 BuiltinResult builtin_mouse_down_middle(Interpreter& in, Args&) {
-    return Value::boolean(gfx::mouse_down(ctx_of(in), host_of(in), MouseButton::Middle));
+    return Value::boolean(gfx::mouse_down(builtins_window_ctx_of(in), host_of(in), MouseButton::Middle));
 }
 BuiltinResult builtin_mouse_down_right(Interpreter& in, Args&) {
-    return Value::boolean(gfx::mouse_down(ctx_of(in), host_of(in), MouseButton::Right));
+    return Value::boolean(gfx::mouse_down(builtins_window_ctx_of(in), host_of(in), MouseButton::Right));
 }
-BuiltinResult builtin_mouse_scroll(Interpreter& in, Args&) { return number(gfx::mouse_scroll(ctx_of(in))); }
-BuiltinResult builtin_mouse_scroll_x(Interpreter&, Args&) { return number(0); }
+BuiltinResult builtin_mouse_scroll(Interpreter& in, Args&) { return builtins_window_number(gfx::mouse_scroll(builtins_window_ctx_of(in))); }
+BuiltinResult builtin_mouse_scroll_x(Interpreter&, Args&) { return builtins_window_number(0); }
 
 BuiltinResult builtin_text_get(Interpreter& in, Args&) { return Value::str(graphics(in).frame.text_input); }
 BuiltinResult builtin_text_set(Interpreter& in, Args& args) {
@@ -230,7 +230,7 @@ namespace {
 BuiltinResult pad_axis(Interpreter& in, Args& args, uint8_t axis) {
     auto pad = arg_count(args, 0, 0);
     if (!pad) return pad.take_flow();
-    return number(gfx::pad_axis_value(graphics(in).pads, pad.value(), axis));
+    return builtins_window_number(gfx::pad_axis_value(graphics(in).pads, pad.value(), axis));
 }
 BuiltinResult pad_button_query(Interpreter& in, Args& args, bool edge) {
     auto pad = arg_count(args, 0, 0);
@@ -252,7 +252,7 @@ BuiltinResult builtin_pad_rt(Interpreter& in, Args& args) { return pad_axis(in, 
 BuiltinResult builtin_pad_button(Interpreter& in, Args& args) { return pad_button_query(in, args, false); }
 BuiltinResult builtin_pad_pressed(Interpreter& in, Args& args) { return pad_button_query(in, args, true); }
 BuiltinResult builtin_pad_poll(Interpreter& in, Args&) {
-    return number(static_cast<double>(gfx::pad_poll(graphics(in).pads)));
+    return builtins_window_number(static_cast<double>(gfx::pad_poll(graphics(in).pads)));
 }
 BuiltinResult builtin_pad_connected(Interpreter& in, Args& args) {
     auto pad = arg_count(args, 0, 0);
@@ -260,7 +260,7 @@ BuiltinResult builtin_pad_connected(Interpreter& in, Args& args) {
     return Value::boolean(gfx::pad_connected(graphics(in).pads, pad.value()));
 }
 BuiltinResult builtin_pad_count(Interpreter& in, Args&) {
-    return number(static_cast<double>(gfx::pad_count(graphics(in).pads)));
+    return builtins_window_number(static_cast<double>(gfx::pad_count(graphics(in).pads)));
 }
 BuiltinResult builtin_pad_rumble(Interpreter& in, Args& args) {
     // The pad runtime has no rumble output: the arguments are checked and the
@@ -281,12 +281,12 @@ BuiltinResult builtin_gamepad_poll(Interpreter& in, Args&) {
     thread_gamepads(in).poll();
     return Value::unit();
 }
-BuiltinResult builtin_gamepad_any(Interpreter& in, Args&) { return number(thread_gamepads(in).any() ? 1 : 0); }
+BuiltinResult builtin_gamepad_any(Interpreter& in, Args&) { return builtins_window_number(thread_gamepads(in).any() ? 1 : 0); }
 BuiltinResult builtin_gamepad_button(Interpreter& in, Args& args) {
-    return number(thread_gamepads(in).button(arg_text(args, 0)) ? 1 : 0);
+    return builtins_window_number(thread_gamepads(in).button(arg_text(args, 0)) ? 1 : 0);
 }
 BuiltinResult builtin_gamepad_axis(Interpreter& in, Args& args) {
-    return number(thread_gamepads(in).axis(arg_text(args, 0)));
+    return builtins_window_number(thread_gamepads(in).axis(arg_text(args, 0)));
 }
 BuiltinResult builtin_gamepad_list(Interpreter& in, Args&) {
     std::string text;
@@ -314,7 +314,7 @@ BuiltinResult builtin_depth_triangle(Interpreter& in, Args& args) {
         if (!x) return x.take_flow();
         v[i] = x.value();
     }
-    gfx::depth_triangle_current(ctx_of(in), v[0], v[1], v[2], v[3], v[4], v[5], v[6]);
+    gfx::depth_triangle_current(builtins_window_ctx_of(in), v[0], v[1], v[2], v[3], v[4], v[5], v[6]);
     return Value::unit();
 }
 
@@ -325,17 +325,17 @@ BuiltinResult builtin_depth_line(Interpreter& in, Args& args) {
         if (!x) return x.take_flow();
         v[i] = x.value();
     }
-    gfx::depth_line_current(ctx_of(in), v[0], v[1], v[2], v[3], v[4]);
+    gfx::depth_line_current(builtins_window_ctx_of(in), v[0], v[1], v[2], v[3], v[4]);
     return Value::unit();
 }
 
 BuiltinResult builtin_flush_3d(Interpreter& in, Args&) {
-    gfx::flush_sequence(ctx_of(in));
+    gfx::flush_sequence(builtins_window_ctx_of(in));
     return Value::unit();
 }
 
 BuiltinResult builtin_post_now(Interpreter& in, Args&) {
-    gfx::post_now(ctx_of(in));
+    gfx::post_now(builtins_window_ctx_of(in));
     return Value::unit();
 }
 

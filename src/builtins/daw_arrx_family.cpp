@@ -19,7 +19,7 @@ namespace tovu::runtime {
 
 namespace {
 
-DawValue num(double v) { return DawValue::num(v); }
+DawValue daw_arrx_family_num(double v) { return DawValue::num(v); }
 
 std::uint64_t arg_count(const DawArgs& a, std::size_t i) { return platform::saturate_u64(std::max(arg_f64(a, i), 0.0)); }
 
@@ -34,7 +34,7 @@ auto edit(DawState& st, Fn fn) {
 DawReply fail_or_one(DawState& st, const arrange::EditError& e) {
     if (e) return DawReply::fail(*e);
     st.edited();
-    return num(1);
+    return daw_arrx_family_num(1);
 }
 
 DawReply arrx_swap(DawState& st, const DawArgs& a) {
@@ -59,14 +59,14 @@ DawReply arrx_remove(DawState& st, const DawArgs& a) {
         return 0;
     });
     st.edited();
-    return num(e - s);
+    return daw_arrx_family_num(e - s);
 }
 
 template <class T>
 DawReply number_or_fail(DawState& st, const std::variant<T, std::string>& r) {
     if (const auto* err = std::get_if<std::string>(&r)) return DawReply::fail(*err);
     st.edited();
-    return num(static_cast<double>(std::get<T>(r)));
+    return daw_arrx_family_num(static_cast<double>(std::get<T>(r)));
 }
 
 DawReply arrx_repeat(DawState& st, const DawArgs& a) {
@@ -91,7 +91,7 @@ DawReply arrx_build(DawState& st, const DawArgs& a) {
     if (const auto* err = std::get_if<std::string>(&r)) return DawReply::fail(*err);
     st.edited();
     const auto [s, e] = std::get<std::pair<double, double>>(r);
-    return DawValue::items({num(s), num(e)});
+    return DawValue::items({daw_arrx_family_num(s), daw_arrx_family_num(e)});
 }
 
 DawReply arrx_breakdown(DawState& st, const DawArgs& a) {
@@ -109,7 +109,7 @@ DawReply arrx_tempo(DawState& st, const DawArgs& a) {
         return 0;
     });
     st.edited();
-    return num(1);
+    return daw_arrx_family_num(1);
 }
 
 DawReply arrx_part(DawState& st, const DawArgs& a) {
@@ -125,7 +125,7 @@ DawReply arrx_drumfeel(DawState& st, const DawArgs& a) {
         return arrange::set_drum_feel(p, arg_f64(a, 0), arg_f64(a, 1), arg_f64(a, 2) > 0.5);
     });
     st.edited();
-    return num(static_cast<double>(n));
+    return daw_arrx_family_num(static_cast<double>(n));
 }
 
 DawReply arrx_auto(DawState& st, const DawArgs& a) {
@@ -211,7 +211,7 @@ DawReply arrx_layer(DawState& st, const DawArgs& a) {
         }
     }
     if (sources.empty()) return DawReply::fail("there are no notes to layer");
-    const DawReply dup = daw_dispatch(st, "daw_track_dup", {num(static_cast<double>(track)), num(0)});
+    const DawReply dup = daw_dispatch(st, "daw_track_dup", {daw_arrx_family_num(static_cast<double>(track)), daw_arrx_family_num(0)});
     if (dup.error) return dup;
     if (dup.value.kind != DawValue::Number || !(dup.value.number >= 0)) return DawReply::fail("could not add a track");
     const std::uint64_t fresh = platform::saturate_u64(dup.value.number);
@@ -237,7 +237,7 @@ DawReply arrx_layer(DawState& st, const DawArgs& a) {
         }
     }
     st.edited();
-    return DawValue::items({num(static_cast<double>(fresh)), num(static_cast<double>(total)), DawValue::str(label)});
+    return DawValue::items({daw_arrx_family_num(static_cast<double>(fresh)), daw_arrx_family_num(static_cast<double>(total)), DawValue::str(label)});
 }
 
 std::int64_t arg_signed(const DawArgs& a, std::size_t i) { return platform::saturate_i64(arg_f64(a, i)); }
@@ -250,7 +250,7 @@ DawReply arrx_find(DawState& st, const DawArgs& a) {
         s = arrange::find_named_section(st.engine().project, sentence, arg_f64(a, 1), arg_f64(a, 2));
     }
     if (!s) return DawValue::items({});
-    return DawValue::items({num(s->start), num(s->end), DawValue::str(s->label)});
+    return DawValue::items({daw_arrx_family_num(s->start), daw_arrx_family_num(s->end), DawValue::str(s->label)});
 }
 
 DawReply arrx_run(DawState& st, const DawArgs& a) {
@@ -269,9 +269,9 @@ DawReply arrx_run(DawState& st, const DawArgs& a) {
         }
         if (!track) return DawValue::str("Select a track first (click its name).");
         const double t = static_cast<double>(*track);
-        if (r.intent == "synth") return daw_dispatch(st, "daw_arrx_synth", {num(t), DawValue::str(r.sentence)});
+        if (r.intent == "synth") return daw_dispatch(st, "daw_arrx_synth", {daw_arrx_family_num(t), DawValue::str(r.sentence)});
         const double clip = static_cast<std::int64_t>(*track) == r.selected_track ? static_cast<double>(r.selected_clip) : -1;
-        const DawReply layered = daw_dispatch(st, "daw_arrx_layer", {num(t), num(clip), DawValue::str(r.sentence)});
+        const DawReply layered = daw_dispatch(st, "daw_arrx_layer", {daw_arrx_family_num(t), daw_arrx_family_num(clip), DawValue::str(r.sentence)});
         if (layered.error) return DawValue::str(*layered.error);
         if (layered.value.kind != DawValue::List) return DawValue::str("Nothing was layered.");
         const auto& l = layered.value.list;
@@ -280,8 +280,8 @@ DawReply arrx_run(DawState& st, const DawArgs& a) {
         const std::string label = l.size() > 2 && l[2].kind == DawValue::Text ? l[2].text : "";
         if (label == "choir" && fresh >= 0)
             (void)daw_dispatch(st, "daw_song_redesign",
-                               {num(fresh), DawValue::str(""), DawValue::str("warm choir pad"), DawValue::str(r.sentence),
-                                num(0.6), num(arg_f64(a, 5)), DawValue::str(""), num(0)});
+                               {daw_arrx_family_num(fresh), DawValue::str(""), DawValue::str("warm choir pad"), DawValue::str(r.sentence),
+                                daw_arrx_family_num(0.6), daw_arrx_family_num(arg_f64(a, 5)), DawValue::str(""), daw_arrx_family_num(0)});
         return DawValue::str("Layered " + label + " on a new track (" + daw_number_text(notes) +
                              " notes), under the same melody.");
     }
@@ -295,15 +295,15 @@ DawReply arrx_run(DawState& st, const DawArgs& a) {
 }
 
 DawReply arrx_is_pitch(DawState&, const DawArgs& a) {
-    return num(assist::is_pitch_param_name(arg_str(a, 0)) ? 1 : 0);
+    return daw_arrx_family_num(assist::is_pitch_param_name(arg_str(a, 0)) ? 1 : 0);
 }
 
-struct Entry {
+struct DawArrxFamilyEntry {
     std::string_view name;
     DawCommandFn fn;
 };
 
-constexpr Entry kEntries[] = {
+constexpr DawArrxFamilyEntry kEntries[] = {
     {"daw_arrx_swap", arrx_swap},       {"daw_arrx_move", arrx_move},         {"daw_arrx_remove", arrx_remove},
     {"daw_arrx_repeat", arrx_repeat},   {"daw_arrx_resize", arrx_resize},     {"daw_arrx_build", arrx_build},
     {"daw_arrx_breakdown", arrx_breakdown}, {"daw_arrx_tempo", arrx_tempo},   {"daw_arrx_part", arrx_part},
@@ -325,7 +325,7 @@ std::span<const std::string_view> arrx_command_names() { return kArrxNames; }
 
 DawReply arrx_builtins(DawState& st, std::string_view name, const DawArgs& args) {
     const std::shared_ptr<daw::SharedEngine> keep = st.shared_ref();
-    for (const Entry& e : kEntries)
+    for (const DawArrxFamilyEntry& e : kEntries)
         if (e.name == name) return e.fn(st, args);
     return daw_unknown(name);
 }

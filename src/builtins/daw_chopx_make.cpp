@@ -36,7 +36,7 @@
 namespace tovu::runtime {
 namespace {
 
-namespace ch = daw::chops;
+namespace daw_chopx_make_ch = daw::chops;
 
 // The longest vocal cut: it bounds the render and the analysis.
 constexpr double kMaxVocalSeconds = 1800;
@@ -50,14 +50,14 @@ struct VocalTake {
     std::vector<float> samples;  // interleaved stereo
     std::uint32_t rate = 0;
     double first_beat = 0;  // beat of the first frame
-    std::vector<ch::ChopSyllable> syllables;
+    std::vector<daw_chopx_make_ch::ChopSyllable> syllables;
     std::string label;
     std::string track_name;
 };
 
-std::vector<ch::ChopSyllable> syllables_of(const std::vector<ch::TimedLyricEvent>& timed) {
-    std::vector<ch::ChopSyllable> out;
-    for (const ch::TimedLyricEvent& e : timed) out.push_back({e.text, e.start, e.len, e.start_s, e.end_s, e.key});
+std::vector<daw_chopx_make_ch::ChopSyllable> syllables_of(const std::vector<daw_chopx_make_ch::TimedLyricEvent>& timed) {
+    std::vector<daw_chopx_make_ch::ChopSyllable> out;
+    for (const daw_chopx_make_ch::TimedLyricEvent& e : timed) out.push_back({e.text, e.start, e.len, e.start_s, e.end_s, e.key});
     return out;
 }
 
@@ -103,7 +103,7 @@ struct SectionResult {
     double level = 0;
     bool lead_in = false;
     std::vector<daw::Note> drums, chords;  // in section time
-    ch::ChopArrangement part;
+    daw_chopx_make_ch::ChopArrangement part;
     std::vector<daw::Note> edit_notes;
 };
 
@@ -142,23 +142,23 @@ DawReply chopx_make(DawState& st, const DawArgs& args) {
             take.first_beat = clip->start - clip->audio->offset_s * tempo / 60.0;
             take.label = "audio, cut at its transients";
             const bool plain = std::abs(clip->audio->pitch) < 1e-6f && std::abs(clip->audio->warp) < 1e-6f;
-            if (const auto partner = plain ? ch::find_lyric_track_for_vocal(p, t) : std::nullopt) {
-                const ch::TrackLyrics lyrics = ch::track_lyric_events(p, *partner);
+            if (const auto partner = plain ? daw_chopx_make_ch::find_lyric_track_for_vocal(p, t) : std::nullopt) {
+                const daw_chopx_make_ch::TrackLyrics lyrics = daw_chopx_make_ch::track_lyric_events(p, *partner);
                 take.syllables =
-                    syllables_of(ch::lyric_event_times(p, lyrics.events, clip->start, clip->audio->offset_s));
+                    syllables_of(daw_chopx_make_ch::lyric_event_times(p, lyrics.events, clip->start, clip->audio->offset_s));
                 if (!take.syllables.empty()) take.label = "audio with the syllables of its MIDI part";
             }
         } else {
-            const ch::TrackLyrics lyrics = ch::track_lyric_events(p, t);
+            const daw_chopx_make_ch::TrackLyrics lyrics = daw_chopx_make_ch::track_lyric_events(p, t);
             if (lyrics.events.empty())
                 return stop(st, "Vocal chops: the track has no sung notes (give the notes lyrics first)");
             double last = lyrics.events.front().start;
-            for (const ch::LyricEvent& ev : lyrics.events) last = std::max(last, ev.start + ev.len);
+            for (const daw_chopx_make_ch::LyricEvent& ev : lyrics.events) last = std::max(last, ev.start + ev.len);
             const double from = std::max(0.0, lyrics.events.front().start - 0.5);
             const double to = last + 0.5;
             if (!(daw::tempo_map_seconds(p, from, to) <= kMaxVocalSeconds))
                 return stop(st, "Vocal chops: that vocal is over 30 minutes");
-            const auto saved = ch::mute_solo_snapshot(p);
+            const auto saved = daw_chopx_make_ch::mute_solo_snapshot(p);
             for (std::size_t k = 0; k < p.tracks.size(); ++k) {
                 p.tracks[k].solo = k == t;
                 p.tracks[k].muted = k != t;
@@ -168,10 +168,10 @@ DawReply chopx_make(DawState& st, const DawArgs& args) {
             } catch (const std::bad_alloc&) {
                 take.samples.clear();
             }
-            ch::restore_mute_solo(p, saved);
+            daw_chopx_make_ch::restore_mute_solo(p, saved);
             take.rate = static_cast<std::uint32_t>(e.sample_rate);
             take.first_beat = from;
-            take.syllables = syllables_of(ch::lyric_event_times(p, lyrics.events, from));
+            take.syllables = syllables_of(daw_chopx_make_ch::lyric_event_times(p, lyrics.events, from));
             take.label = "Tovu Voice part, bounced alone";
         }
         if (!st.project_path.empty()) base = daw::project_base_folder(st.project_path);
@@ -181,37 +181,37 @@ DawReply chopx_make(DawState& st, const DawArgs& args) {
                                      [](float x) { return std::abs(x) >= 1e-5f; });
     if (take.samples.size() < 4 || !audible) return stop(st, "Vocal chops: the vocal is silent");
 
-    std::vector<ch::BeatSection> sections;
+    std::vector<daw_chopx_make_ch::BeatSection> sections;
     {
         auto g = st.lock();
         sections = chop_song_sections(st.engine().project);
     }
-    const ch::BeatSpans chorus = ch::peak_section_ranges(sections);
+    const daw_chopx_make_ch::BeatSpans chorus = daw_chopx_make_ch::peak_section_ranges(sections);
 
-    ch::ChopSet set;
+    daw_chopx_make_ch::ChopSet set;
     if (!take.syllables.empty()) {
-        std::vector<ch::ChopSyllable> syl = take.syllables;
+        std::vector<daw_chopx_make_ch::ChopSyllable> syl = take.syllables;
         const std::vector<daw::AudioOnset> onsets = daw::find_audio_onsets(take.samples, take.rate);
         if (!onsets.empty()) {
             double first_s = syl.front().start_s;
-            for (const ch::ChopSyllable& s : syl) first_s = std::min(first_s, s.start_s);
+            for (const daw_chopx_make_ch::ChopSyllable& s : syl) first_s = std::min(first_s, s.start_s);
             const double d = onsets.front().frame / static_cast<double>(take.rate) - first_s;
             if (d > -0.1 && d < 0.3 && std::abs(d) > 0.015)
-                for (ch::ChopSyllable& s : syl) {
+                for (daw_chopx_make_ch::ChopSyllable& s : syl) {
                     s.start_s += d;
                     s.end_s += d;
                 }
         }
-        set = ch::build_syllable_chops(take.samples, take.rate, std::move(syl), tempo, {3.0, true}, chorus);
+        set = daw_chopx_make_ch::build_syllable_chops(take.samples, take.rate, std::move(syl), tempo, {3.0, true}, chorus);
     } else {
-        set = ch::build_vocal_chops(take.samples, take.rate, tempo, take.first_beat, chorus);
+        set = daw_chopx_make_ch::build_vocal_chops(take.samples, take.rate, tempo, take.first_beat, chorus);
     }
     if (set.chops.size() < 2) return stop(st, "Vocal chops: found nothing to chop in that vocal");
 
     // The reversed hook copies follow the vocal in the file. A chop kit on a
     // slicer would play them from the vocal itself and the file could end with
     // the vocal, but the chop tracks here play on a sampler, which needs them.
-    std::vector<float> audio = ch::chop_slice_positions(set, take.samples);
+    std::vector<float> audio = daw_chopx_make_ch::chop_slice_positions(set, take.samples);
     float peak = 0;
     for (float x : audio) peak = std::max(peak, std::abs(x));
     if (peak > 1e-4f && peak < 0.7f)
@@ -233,9 +233,9 @@ DawReply chopx_make(DawState& st, const DawArgs& args) {
     {
         auto g = st.lock();
         const daw::Project& p = st.engine().project;
-        const std::vector<bool> mask = ch::vocal_track_mask(p, static_cast<std::size_t>(index));
-        drums = ch::drum_notes_of_project(p, mask);
-        harmony = ch::tonal_notes_of_project(p, mask);
+        const std::vector<bool> mask = daw_chopx_make_ch::vocal_track_mask(p, static_cast<std::size_t>(index));
+        drums = daw_chopx_make_ch::drum_notes_of_project(p, mask);
+        harmony = daw_chopx_make_ch::tonal_notes_of_project(p, mask);
         if (!genre_given)
             for (const auto& [k, v] : p.meta)
                 if (k == "ai.genre") {
@@ -253,14 +253,14 @@ DawReply chopx_make(DawState& st, const DawArgs& args) {
     }
     if (!(total > 1.0)) {
         profile = {};
-        for (const ch::ChopSyllable& s : take.syllables)
+        for (const daw_chopx_make_ch::ChopSyllable& s : take.syllables)
             if (std::isfinite(s.len_beats)) profile[s.key % 12] += std::max(s.len_beats, 0.1);
     }
     const music::MusicKey key = music::detect_key_from_profile(profile).key;
-    const std::vector<double> levels = ch::section_energies(sections, drums, harmony);
+    const std::vector<double> levels = daw_chopx_make_ch::section_energies(sections, drums, harmony);
 
     // Settings of the arrangement.
-    ch::ChopPartSettings settings;
+    daw_chopx_make_ch::ChopPartSettings settings;
     settings.style = genre;
     settings.density_scale = option_in(options, "density", 0.6, 0, 1);
     settings.busyness_scale = option_in(options, "stutter", 0.5, 0, 1);
@@ -277,22 +277,22 @@ DawReply chopx_make(DawState& st, const DawArgs& args) {
 
     std::vector<SectionResult> results;
     for (std::size_t i = 0; i < sections.size(); ++i) {
-        const ch::BeatSection& sec = sections[i];
-        const std::uint8_t cls = ch::section_energy_of_name(sec.name);
+        const daw_chopx_make_ch::BeatSection& sec = sections[i];
+        const std::uint8_t cls = daw_chopx_make_ch::section_energy_of_name(sec.name);
         const bool last = i + 1 == sections.size();
-        const std::uint8_t next_cls = last ? 3 : ch::section_energy_of_name(sections[i + 1].name);
+        const std::uint8_t next_cls = last ? 3 : daw_chopx_make_ch::section_energy_of_name(sections[i + 1].name);
         const bool next_peak = !last && next_cls == 0;
-        const bool selected = ch::section_matches_filter(sec.name, filter, settings.density_scale);
+        const bool selected = daw_chopx_make_ch::section_matches_filter(sec.name, filter, settings.density_scale);
         const double length = sec.end - sec.start;
         double riser = 0;
         if (selected && next_peak && settings.riser_mode != 0 && cls >= 2) riser = riser_length_for(length);
         if (!selected) {
             const bool next_selected =
-                !last && ch::section_matches_filter(sections[i + 1].name, filter, settings.density_scale);
+                !last && daw_chopx_make_ch::section_matches_filter(sections[i + 1].name, filter, settings.density_scale);
             if (!(settings.reverse_swell && !last && (next_cls == 0 || next_cls == 1) && next_selected)) continue;
         }
-        ch::ChopSectionRequest req;
-        req.riser_phrase = ch::phrase_ending_before(set, sec.end - 0.5);
+        daw_chopx_make_ch::ChopSectionRequest req;
+        req.riser_phrase = daw_chopx_make_ch::phrase_ending_before(set, sec.end - 0.5);
         req.section_name = sec.name;
         for (const daw::Note& n : drums)
             if (n.start >= sec.start && n.start < sec.end) {
@@ -315,7 +315,7 @@ DawReply chopx_make(DawState& st, const DawArgs& args) {
         req.key_mode = key.mode == 1 ? 1 : 0;
         req.lead_in = next_peak;
         req.pattern_off = !selected;
-        ch::ChopArrangement part = ch::arrange_vocal_chops(req);
+        daw_chopx_make_ch::ChopArrangement part = daw_chopx_make_ch::arrange_vocal_chops(req);
         if (part.notes.empty() && part.doubles.empty()) continue;
         results.push_back({sec.name, sec.start, length, levels[i], next_peak, std::move(req.drums),
                            std::move(req.chords), std::move(part), {}});
@@ -327,10 +327,10 @@ DawReply chopx_make(DawState& st, const DawArgs& args) {
     // chops play on a sampler, which reads neither the slicer's loop and
     // reverse letters nor its stretched slots, so the edits are chosen and
     // rendered as for a sampler.
-    const ch::ChopEditSettings edit_settings = daw::parse_selection_text(option_text(options, "edits").value_or("auto"));
-    std::vector<ch::SectionEditSlot> slots;
+    const daw_chopx_make_ch::ChopEditSettings edit_settings = daw::parse_selection_text(option_text(options, "edits").value_or("auto"));
+    std::vector<daw_chopx_make_ch::SectionEditSlot> slots;
     for (const SectionResult& r : results) {
-        ch::SectionEditSlot slot;
+        daw_chopx_make_ch::SectionEditSlot slot;
         slot.name = r.name;
         slot.length = r.length;
         slot.level = r.level;
@@ -340,17 +340,17 @@ DawReply chopx_make(DawState& st, const DawArgs& args) {
         slot.riser_rises = slot.has_riser && settings.riser_rise;
         slots.push_back(std::move(slot));
     }
-    const ch::ChopEditPlan plan =
-        ch::plan_chop_edits(slots, genre, edit_settings, ch::chop_source_traits(set, false, 1), seed);
+    const daw_chopx_make_ch::ChopEditPlan plan =
+        daw_chopx_make_ch::plan_chop_edits(slots, genre, edit_settings, daw_chopx_make_ch::chop_source_traits(set, false, 1), seed);
     std::vector<std::uint8_t> applied;
-    ch::BeatWindows edit_sweeps, echoes;
+    daw_chopx_make_ch::BeatWindows edit_sweeps, echoes;
     std::array<std::uint64_t, 4> earlier{};
     for (std::size_t i = 0; i < results.size(); ++i) {
         SectionResult& r = results[i];
-        const std::uint8_t cls = ch::section_energy_of_name(r.name);
+        const std::uint8_t cls = daw_chopx_make_ch::section_energy_of_name(r.name);
         const std::uint64_t before = earlier[cls]++;
         if (plan[i].empty()) continue;
-        ch::PhraseEditParams params;
+        daw_chopx_make_ch::PhraseEditParams params;
         params.drums = r.drums;
         params.chords = r.chords;
         params.genre = genre;
@@ -365,7 +365,7 @@ DawReply chopx_make(DawState& st, const DawArgs& args) {
         params.tonic = key.tonic;
         params.mode = key.mode == 1 ? 1 : 0;
         params.lead_in = r.lead_in;
-        ch::EditPassResult pass = ch::run_chop_edit_pass(params, plan[i], r.part.notes, r.part.doubles);
+        daw_chopx_make_ch::EditPassResult pass = daw_chopx_make_ch::run_chop_edit_pass(params, plan[i], r.part.notes, r.part.doubles);
         r.edit_notes = std::move(pass.extra);
         for (const auto& [a, b] : pass.sweep) edit_sweeps.emplace_back(r.start + a, r.start + b);
         for (const auto& [a, b] : pass.echoes) echoes.emplace_back(r.start + a, r.start + b);
@@ -443,11 +443,11 @@ DawReply chopx_make(DawState& st, const DawArgs& args) {
                     return std::strong_order(a.first, b.first) < 0;
                 });
                 if (std::optional<daw::FxSlot> f = daw::fx_slot_new("Vox Filter", e.sample_rate)) {
-                    ch::set_slot_param(*f, "hp", 0.0f);
-                    ch::set_slot_param(*f, "lp", 1.0f);
-                    ch::set_slot_param(*f, "res", 0.3f);
-                    ch::set_slot_param(*f, "dyn", 0.0f);
-                    ch::set_slot_param(*f, "mix", 1.0f);
+                    daw_chopx_make_ch::set_slot_param(*f, "hp", 0.0f);
+                    daw_chopx_make_ch::set_slot_param(*f, "lp", 1.0f);
+                    daw_chopx_make_ch::set_slot_param(*f, "res", 0.3f);
+                    daw_chopx_make_ch::set_slot_param(*f, "dyn", 0.0f);
+                    daw_chopx_make_ch::set_slot_param(*f, "mix", 1.0f);
                     std::optional<std::size_t> hp;
                     for (std::size_t k = 0; k < f->params.size(); ++k)
                         if (f->params[k].name == "hp") hp = k;
@@ -472,9 +472,9 @@ DawReply chopx_make(DawState& st, const DawArgs& args) {
         for (const Made& m : made) {
             if (m.track >= p.tracks.size()) continue;
             daw::Track& tr = p.tracks[m.track];
-            if (m.role == kEdits) ch::add_vox_filter_reverb(tr, e.sample_rate);
-            if (!edit_sweeps.empty()) ch::add_chop_cutoff_lane(tr, edit_sweeps);
-            if (m.role == kMain) ch::apply_chop_echo(tr, echoes, tempo, genre, e.sample_rate);
+            if (m.role == kEdits) daw_chopx_make_ch::add_vox_filter_reverb(tr, e.sample_rate);
+            if (!edit_sweeps.empty()) daw_chopx_make_ch::add_chop_cutoff_lane(tr, edit_sweeps);
+            if (m.role == kMain) daw_chopx_make_ch::apply_chop_echo(tr, echoes, tempo, genre, e.sample_rate);
         }
     }
 
@@ -492,7 +492,7 @@ DawReply chopx_make(DawState& st, const DawArgs& args) {
     st.edited();
 
     // The summary.
-    ch::RetuneStats totals;
+    daw_chopx_make_ch::RetuneStats totals;
     std::size_t notes = 0, builds = 0;
     std::uint64_t stutters = 0, swells = 0;
     for (const SectionResult& r : results) {
@@ -500,9 +500,9 @@ DawReply chopx_make(DawState& st, const DawArgs& args) {
         builds += r.part.sweep.empty() ? 0 : 1;
         stutters += r.part.stutters;
         swells += r.part.reverse_swells;
-        ch::add_tune_stats(totals, r.part);
+        daw_chopx_make_ch::add_tune_stats(totals, r.part);
     }
-    const std::string hook = ch::hook_phrase_text(set);
+    const std::string hook = daw_chopx_make_ch::hook_phrase_text(set);
     std::string tune;
     if (settings.tuning.mode == 0) {
         tune = "; not tuned (as sung)";
@@ -510,7 +510,7 @@ DawReply chopx_make(DawState& st, const DawArgs& args) {
         const std::uint64_t placed = totals.retuned + totals.fine + totals.unvoiced;
         tune = "; tuned to the " + std::string(settings.tuning.mode == 1 ? "key" : "chords") + ": " +
                std::to_string(totals.retuned) + " of " + std::to_string(placed) + " chop notes moved (median shift " +
-               whole_number(ch::tune_median_value(totals.shifts)) + " cents)";
+               whole_number(daw_chopx_make_ch::tune_median_value(totals.shifts)) + " cents)";
         if (totals.unvoiced) tune += ", " + std::to_string(totals.unvoiced) + " unvoiced as sung";
         if (totals.rekeyed)
             tune += ", " + std::to_string(totals.rekeyed) +
@@ -523,7 +523,7 @@ DawReply chopx_make(DawState& st, const DawArgs& args) {
                           " notes in " + std::to_string(results.size()) + " sections (" + std::to_string(builds) +
                           " builds), " + std::to_string(stutters) + " stutters, " + std::to_string(swells) +
                           " reverse swells, key " + music::format_key_name(key) + tune + "; on a Sampler";
-    if (const std::string edits = ch::describe_chop_edits(applied); !edits.empty()) summary += "; edits: " + edits;
+    if (const std::string edits = daw_chopx_make_ch::describe_chop_edits(applied); !edits.empty()) summary += "; edits: " + edits;
     st.status = summary;
     return DawValue::str(std::move(summary));
 }

@@ -151,7 +151,7 @@ DawReply clip_detect_bpm(DawState& st, const DawArgs& a) {
     return DawValue::num(static_cast<double>(daw::music_bpm(mono, src->rate())));
 }
 
-const DawCommand kCommands[] = {
+const DawCommand kDawCommandsAudioClipCommands[] = {
     {"daw_clip_add_audio", clip_add_audio}, {"daw_clip_import_midi", clip_import_midi},
     {"daw_clip_file", clip_file},           {"daw_clip_peaks", clip_peaks},
     {"daw_clip_wave", clip_wave},           {"daw_clip_detect_bpm", clip_detect_bpm},
@@ -159,6 +159,6 @@ const DawCommand kCommands[] = {
 
 }  // namespace
 
-std::span<const DawCommand> daw_audio_clip_commands() { return kCommands; }
+std::span<const DawCommand> daw_audio_clip_commands() { return kDawCommandsAudioClipCommands; }
 
 }  // namespace tovu::runtime

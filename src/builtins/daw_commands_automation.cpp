@@ -173,7 +173,7 @@ DawReply auto_rec(DawState& st, const DawArgs& a) {
 // file or one that is no such project does.
 DawReply midi_autos(DawState&, const DawArgs&) { return DawValue::items({}); }
 
-const DawCommand kCommands[] = {
+const DawCommand kDawCommandsAutomationCommands[] = {
     {"daw_auto_lanes", auto_lanes},
     {"daw_auto_lane_add", auto_lane_add},
     {"daw_auto_lane_remove", auto_lane_remove},
@@ -189,6 +189,6 @@ const DawCommand kCommands[] = {
 
 }  // namespace
 
-std::span<const DawCommand> daw_automation_commands() { return kCommands; }
+std::span<const DawCommand> daw_automation_commands() { return kDawCommandsAutomationCommands; }
 
 }  // namespace tovu::runtime

@@ -241,7 +241,7 @@ DawReply clip_to_track(DawState& st, const DawArgs& a) {
     return DawValue::num(static_cast<double>(index));
 }
 
-const DawCommand kCommands[] = {
+const DawCommand kDawCommandsClipCommands[] = {
     {"daw_clip_add_midi", clip_add_midi},
     {"daw_clip_count", clip_count},
     {"daw_clip_name", clip_name},
@@ -257,6 +257,6 @@ const DawCommand kCommands[] = {
 
 }  // namespace
 
-std::span<const DawCommand> daw_clip_commands() { return kCommands; }
+std::span<const DawCommand> daw_clip_commands() { return kDawCommandsClipCommands; }
 
 }  // namespace tovu::runtime

@@ -57,13 +57,13 @@ DawReply get_text(DawState&, const DawArgs&) {
     return DawValue::str(platform::system_clipboard().get_text().value_or(""));
 }
 
-const DawCommand kCommands[] = {
+const DawCommand kDawCommandsClipboardCommands[] = {
     {"daw_clipboard_copy", copy},   {"daw_clipboard_count", count}, {"daw_clipboard_info", info},
     {"daw_clipboard_paste", paste}, {"daw_clipboard_set", set_text}, {"daw_clipboard_get", get_text},
 };
 
 }  // namespace
 
-std::span<const DawCommand> daw_clipboard_commands() { return kCommands; }
+std::span<const DawCommand> daw_clipboard_commands() { return kDawCommandsClipboardCommands; }
 
 }  // namespace tovu::runtime

@@ -17,7 +17,7 @@ namespace tovu::runtime {
 
 namespace {
 
-namespace fs = std::filesystem;
+namespace daw_commands_files_fs = std::filesystem;
 
 DawReply cwd(DawState&, const DawArgs&) { return DawValue::str(text::utf8_lossy(platform::current_dir().value_or(""))); }
 
@@ -33,12 +33,12 @@ DawReply list(DawState&, const DawArgs& a) {
 }
 
 DawReply join(DawState&, const DawArgs& a) {
-    return DawValue::str(text::utf8_lossy((fs::path(arg_str(a, 0)) / arg_str(a, 1)).string()));
+    return DawValue::str(text::utf8_lossy((daw_commands_files_fs::path(arg_str(a, 0)) / arg_str(a, 1)).string()));
 }
 
 DawReply home(DawState&, const DawArgs&) { return DawValue::str(home_folder()); }
 
-DawReply copy(DawState&, const DawArgs& a) { return DawValue::flag(platform::copy_file(arg_str(a, 0), arg_str(a, 1))); }
+DawReply daw_commands_files_copy(DawState&, const DawArgs& a) { return DawValue::flag(platform::copy_file(arg_str(a, 0), arg_str(a, 1))); }
 
 DawReply mkdir(DawState&, const DawArgs& a) {
     const std::string path = arg_str(a, 0);
@@ -48,7 +48,7 @@ DawReply mkdir(DawState&, const DawArgs& a) {
 DawReply is_dir(DawState&, const DawArgs& a) { return DawValue::flag(platform::is_dir(arg_str(a, 0))); }
 
 DawReply parent(DawState&, const DawArgs& a) {
-    const fs::path p(arg_str(a, 0));
+    const daw_commands_files_fs::path p(arg_str(a, 0));
     if (!p.has_relative_path() || !p.has_parent_path()) return DawValue::str("");
     return DawValue::str(text::utf8_lossy(p.parent_path().string()));
 }
@@ -58,11 +58,11 @@ DawReply parent(DawState&, const DawArgs& a) {
 // are refused: they would mean the working folder or the whole system.
 DawReply remove(DawState&, const DawArgs& a) {
     const std::string path = arg_str(a, 0);
-    if (path.empty() || fs::path(path).lexically_normal() == fs::path("/")) return DawValue::num(0);
+    if (path.empty() || daw_commands_files_fs::path(path).lexically_normal() == daw_commands_files_fs::path("/")) return DawValue::num(0);
     std::error_code ec;
-    const fs::file_status s = fs::symlink_status(path, ec);
-    if (ec || !fs::exists(s)) return DawValue::num(0);
-    if (fs::is_directory(s)) return DawValue::flag(platform::remove_dir_all(path));
+    const daw_commands_files_fs::file_status s = daw_commands_files_fs::symlink_status(path, ec);
+    if (ec || !daw_commands_files_fs::exists(s)) return DawValue::num(0);
+    if (daw_commands_files_fs::is_directory(s)) return DawValue::flag(platform::remove_dir_all(path));
     return DawValue::flag(platform::remove_file(path));
 }
 
@@ -85,7 +85,7 @@ std::vector<std::string> extensions_of(const std::string& text) {
 }
 
 void remember_folder(DawState& st, const std::string& chosen) {
-    const fs::path p(chosen);
+    const daw_commands_files_fs::path p(chosen);
     if (p.has_parent_path()) st.last_dialog_folder = text::utf8_lossy(p.parent_path().string());
 }
 
@@ -111,7 +111,7 @@ DawReply dlg_save(DawState& st, const DawArgs& a) {
     std::optional<std::string> chosen = platform::show_file_dialog(rq);
     if (!chosen) return DawValue::str("");
     std::string path = *chosen;
-    if (!rq.extensions.empty() && !fs::path(path).has_extension()) path += "." + rq.extensions.front();
+    if (!rq.extensions.empty() && !daw_commands_files_fs::path(path).has_extension()) path += "." + rq.extensions.front();
     remember_folder(st, path);
     return DawValue::str(path);
 }
@@ -124,15 +124,15 @@ DawReply dlg_folder(DawState& st, const DawArgs& a) {
     return DawValue::str(platform::show_file_dialog(rq).value_or(""));
 }
 
-const DawCommand kCommands[] = {
+const DawCommand kDawCommandsFilesCommands[] = {
     {"fs_cwd", cwd},         {"fs_list", list},     {"fs_join", join},         {"fs_home", home},
-    {"fs_copy", copy},       {"fs_mkdir", mkdir},   {"fs_is_dir", is_dir},     {"fs_parent", parent},
+    {"fs_copy", daw_commands_files_copy},       {"fs_mkdir", mkdir},   {"fs_is_dir", is_dir},     {"fs_parent", parent},
     {"fs_delete", remove},   {"fs_reveal", reveal}, {"dlg_open", dlg_open},    {"dlg_save", dlg_save},
     {"dlg_folder", dlg_folder},
 };
 
 }  // namespace
 
-std::span<const DawCommand> daw_file_commands() { return kCommands; }
+std::span<const DawCommand> daw_file_commands() { return kDawCommandsFilesCommands; }
 
 }  // namespace tovu::runtime

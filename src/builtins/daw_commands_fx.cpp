@@ -41,7 +41,7 @@ std::string lane_name(std::uint64_t slot, std::string_view what) {
     return "fx" + std::to_string(slot) + "." + std::string(what);
 }
 
-float arg_f32(const DawArgs& a, std::size_t i) { return static_cast<float>(arg_f64(a, i)); }
+float daw_commands_fx_arg_f32(const DawArgs& a, std::size_t i) { return static_cast<float>(arg_f64(a, i)); }
 
 DawReply fx_types(DawState&, const DawArgs&) {
     std::vector<std::string> names(kEffectTypes.begin(), kEffectTypes.end());
@@ -131,7 +131,7 @@ DawReply fx_wet(DawState& st, const DawArgs& a) {
 }
 
 DawReply fx_set_wet(DawState& st, const DawArgs& a) {
-    const float wet = std::clamp(arg_f32(a, 2), 0.0f, 1.0f);
+    const float wet = std::clamp(daw_commands_fx_arg_f32(a, 2), 0.0f, 1.0f);
     {
         auto g = st.lock();
         daw::DawEngine& e = st.engine();
@@ -143,7 +143,7 @@ DawReply fx_set_wet(DawState& st, const DawArgs& a) {
 }
 
 DawReply fx_set(DawState& st, const DawArgs& a) {
-    const float value = arg_f32(a, 3);
+    const float value = daw_commands_fx_arg_f32(a, 3);
     {
         auto g = st.lock();
         daw::DawEngine& e = st.engine();
@@ -267,7 +267,7 @@ DawReply fx_view(DawState& st, const DawArgs& a) {
     return daw_number_list(std::vector<double>(meters.begin(), meters.end()));
 }
 
-const DawCommand kCommands[] = {
+const DawCommand kDawCommandsFxCommands[] = {
     {"daw_fx_types", fx_types},     {"daw_fx_add", fx_add},         {"daw_fx_remove", fx_remove},
     {"daw_fx_move", fx_move},       {"daw_fx_count", fx_count},     {"daw_fx_name", fx_name},
     {"daw_fx_bypass", fx_bypass},   {"daw_fx_bypassed", fx_bypassed}, {"daw_fx_wet", fx_wet},
@@ -280,6 +280,6 @@ const DawCommand kCommands[] = {
 
 }  // namespace
 
-std::span<const DawCommand> daw_fx_commands() { return kCommands; }
+std::span<const DawCommand> daw_fx_commands() { return kDawCommandsFxCommands; }
 
 }  // namespace tovu::runtime

@@ -33,7 +33,7 @@ namespace {
 
 constexpr std::size_t kMaxTracks = 256;
 
-std::span<const std::uint8_t> bytes_of(const std::string& s) {
+std::span<const std::uint8_t> daw_commands_import_bytes_of(const std::string& s) {
     return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
 
@@ -166,8 +166,8 @@ std::optional<std::size_t> part_by_name(const std::vector<daw::ImportedTrack>& p
 // other file, or one that cannot be read.
 std::vector<daw::flp::AutomationLaneImport> read_automation(const std::string& path) {
     platform::FileReadResult read = platform::read_file(path, daw::kMaxSongFileBytes);
-    if (!read.ok() || !daw::flp::is_flp_file(bytes_of(read.bytes))) return {};
-    return daw::flp::read_flp_automation(bytes_of(read.bytes));
+    if (!read.ok() || !daw::flp::is_flp_file(daw_commands_import_bytes_of(read.bytes))) return {};
+    return daw::flp::read_flp_automation(daw_commands_import_bytes_of(read.bytes));
 }
 
 AutoCounts place_automation(DawState& st, const std::vector<daw::flp::AutomationLaneImport>& clips,
@@ -235,7 +235,7 @@ DawReply cmd_midi_import(DawState& st, const DawArgs& args) {
     if (!prepared || !prepared->song) {
         platform::FileReadResult read = platform::read_file(path, daw::kMaxSongFileBytes);
         if (!read.ok()) return DawReply::fail(path + ": " + *read.error);
-        daw::ImportOutcome outcome = daw::import_file(path, bytes_of(read.bytes));
+        daw::ImportOutcome outcome = daw::import_file(path, daw_commands_import_bytes_of(read.bytes));
         if (auto* err = std::get_if<std::string>(&outcome)) {
             st.status = "MIDI import failed: " + *err;
             return DawValue::num(-1);
@@ -374,7 +374,7 @@ DawReply cmd_midi_scan(DawState& st, const DawArgs& args) {
     if (!prepared || !prepared->song) {
         platform::FileReadResult read = platform::read_file(path, daw::kMaxSongFileBytes);
         if (!read.ok()) return DawValue::items({});
-        daw::ImportOutcome outcome = daw::import_file(path, bytes_of(read.bytes));
+        daw::ImportOutcome outcome = daw::import_file(path, daw_commands_import_bytes_of(read.bytes));
         if (auto* err = std::get_if<std::string>(&outcome)) {
             st.status = "MIDI import failed: " + *err;
             return DawValue::items({});
@@ -398,13 +398,13 @@ DawReply cmd_midi_scan(DawState& st, const DawArgs& args) {
     return DawValue::items(std::move(out));
 }
 
-const DawCommand kCommands[] = {
+const DawCommand kDawCommandsImportCommands[] = {
     {"daw_midi_import", cmd_midi_import},
     {"daw_midi_scan", cmd_midi_scan},
 };
 
 }  // namespace
 
-std::span<const DawCommand> daw_import_commands() { return kCommands; }
+std::span<const DawCommand> daw_import_commands() { return kDawCommandsImportCommands; }
 
 }  // namespace tovu::runtime

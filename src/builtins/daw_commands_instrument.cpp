@@ -304,7 +304,7 @@ DawReply rig_presets(DawState& st, const DawArgs& a) {
     return names ? daw_text_list(*names) : DawValue::items({});
 }
 
-const DawCommand kCommands[] = {
+const DawCommand kDawCommandsInstrumentCommands[] = {
     {"daw_inst_get", inst_get},
     {"daw_inst_get_many", inst_get_many},
     {"daw_inst_set", inst_set},
@@ -331,6 +331,6 @@ const DawCommand kCommands[] = {
 
 }  // namespace
 
-std::span<const DawCommand> daw_instrument_commands() { return kCommands; }
+std::span<const DawCommand> daw_instrument_commands() { return kDawCommandsInstrumentCommands; }
 
 }  // namespace tovu::runtime

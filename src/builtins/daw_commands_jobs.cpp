@@ -235,7 +235,7 @@ DawReply import_poll(DawState&, const DawArgs&) {
     return DawValue::items({DawValue::num(p.state), DawValue::num(p.progress), DawValue::str(p.text)});
 }
 
-const DawCommand kCommands[] = {
+const DawCommand kDawCommandsJobsCommands[] = {
     {"daw_render_start", render_start},
     {"daw_render_state", render_state},
     {"daw_render_progress", render_progress},
@@ -252,6 +252,6 @@ const DawCommand kCommands[] = {
 
 }  // namespace
 
-std::span<const DawCommand> daw_job_commands() { return kCommands; }
+std::span<const DawCommand> daw_job_commands() { return kDawCommandsJobsCommands; }
 
 }  // namespace tovu::runtime

@@ -136,7 +136,7 @@ DawReply test_tone(DawState& st, const DawArgs&) {
     return DawValue::none();
 }
 
-const DawCommand kCommands[] = {
+const DawCommand kDawCommandsMasterCommands[] = {
     {"daw_master_get", master_get}, {"daw_master_set", master_set},   {"daw_limiter_get", limiter_get},
     {"daw_limiter_set", limiter_set}, {"daw_limiter_gr", limiter_gr}, {"daw_route_add", route_add},
     {"daw_route_count", route_count}, {"daw_route_get", route_get},   {"daw_route_set", route_set},
@@ -145,6 +145,6 @@ const DawCommand kCommands[] = {
 
 }  // namespace
 
-std::span<const DawCommand> daw_master_commands() { return kCommands; }
+std::span<const DawCommand> daw_master_commands() { return kDawCommandsMasterCommands; }
 
 }  // namespace tovu::runtime

@@ -76,7 +76,7 @@ DawReply rec_arm(DawState& st, const DawArgs& a) {
     return DawValue::none();
 }
 
-constexpr DawCommand kCommands[] = {
+constexpr DawCommand kDawCommandsMidiCommands[] = {
     {"daw_midi_inputs", midi_inputs},
     {"daw_midi_open", midi_open},
     {"daw_midi_close", midi_close},
@@ -89,6 +89,6 @@ constexpr DawCommand kCommands[] = {
 
 }  // namespace
 
-std::span<const DawCommand> daw_midi_commands() { return kCommands; }
+std::span<const DawCommand> daw_midi_commands() { return kDawCommandsMidiCommands; }
 
 }  // namespace tovu::runtime

@@ -95,7 +95,7 @@ std::optional<double> element(const DawValue& list, std::size_t i) {
 
 // A number list argument; a missing or non-list argument is empty and
 // elements that are not numbers count as 0.
-std::vector<double> number_list(const DawArgs& a, std::size_t i) {
+std::vector<double> daw_commands_note_number_list(const DawArgs& a, std::size_t i) {
     std::vector<double> out;
     if (i >= a.size() || a[i].kind != DawValue::List) return out;
     for (const DawValue& v : a[i].list) out.push_back(v.kind == DawValue::Number ? v.number : 0.0);
@@ -145,7 +145,7 @@ DawReply notes_apply(DawState& st, const DawArgs& a) {
     const double x = raw(6), y = raw(7);
     if (!std::isfinite(x) || !std::isfinite(y)) return DawValue::none();
     const std::string mode = arg_str(a, 2);
-    const std::vector<double> sel = number_list(a, 3), pos = number_list(a, 4), len = number_list(a, 5);
+    const std::vector<double> sel = daw_commands_note_number_list(a, 3), pos = daw_commands_note_number_list(a, 4), len = daw_commands_note_number_list(a, 5);
     {
         auto g = st.lock();
         if (daw::Clip* c = midi_clip_arg(st.engine().project, a)) {
@@ -239,7 +239,7 @@ DawReply lyric_script(DawState&, const DawArgs& a) {
     return DawValue::str(std::string(name.empty() ? "latin" : name));
 }
 
-const DawCommand kCommands[] = {
+const DawCommand kDawCommandsNoteCommands[] = {
     {"daw_note_add", note_add},
     {"daw_note_set", note_set},
     {"daw_note_remove", note_remove},
@@ -256,6 +256,6 @@ const DawCommand kCommands[] = {
 
 }  // namespace
 
-std::span<const DawCommand> daw_note_commands() { return kCommands; }
+std::span<const DawCommand> daw_note_commands() { return kDawCommandsNoteCommands; }
 
 }  // namespace tovu::runtime

@@ -252,7 +252,7 @@ DawReply perf_auto(DawState& st, const DawArgs& a) {
     return DawValue::num(count);
 }
 
-constexpr DawCommand kCommands[] = {
+constexpr DawCommand kDawCommandsPerfCommands[] = {
     {"daw_perf_auto", perf_auto},
     {"daw_perf_scenes", scenes},
     {"daw_perf_scene_add", scene_add},
@@ -279,6 +279,6 @@ constexpr DawCommand kCommands[] = {
 
 }  // namespace
 
-std::span<const DawCommand> daw_perf_commands() { return kCommands; }
+std::span<const DawCommand> daw_perf_commands() { return kDawCommandsPerfCommands; }
 
 }  // namespace tovu::runtime

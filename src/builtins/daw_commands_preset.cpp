@@ -135,7 +135,7 @@ DawReply inst_save(DawState& st, const DawArgs& a) {
     return DawValue::num(1);
 }
 
-const DawCommand kCommands[] = {
+const DawCommand kDawCommandsPresetCommands[] = {
     {"daw_inst_presets", inst_presets},
     {"daw_inst_categories", inst_categories},
     {"daw_inst_preset", inst_preset},
@@ -148,6 +148,6 @@ const DawCommand kCommands[] = {
 
 }  // namespace
 
-std::span<const DawCommand> daw_preset_commands() { return kCommands; }
+std::span<const DawCommand> daw_preset_commands() { return kDawCommandsPresetCommands; }
 
 }  // namespace tovu::runtime

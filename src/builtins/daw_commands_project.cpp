@@ -211,7 +211,7 @@ DawReply meta_set(DawState& st, const DawArgs& a) {
 
 DawReply palette(DawState&, const DawArgs&) { return daw_number_list({std::begin(kPalette), std::end(kPalette)}); }
 
-const DawCommand kCommands[] = {
+const DawCommand kDawCommandsProjectCommands[] = {
     {"daw_new", new_project},
     {"daw_project_load", project_load},
     {"daw_project_save", project_save},
@@ -236,6 +236,6 @@ const DawCommand kCommands[] = {
 
 }  // namespace
 
-std::span<const DawCommand> daw_project_commands() { return kCommands; }
+std::span<const DawCommand> daw_project_commands() { return kDawCommandsProjectCommands; }
 
 }  // namespace tovu::runtime

@@ -183,7 +183,7 @@ DawReply rec_stop(DawState& st, const DawArgs&) {
     return place_take(st, live, std::move(take));
 }
 
-constexpr DawCommand kCommands[] = {
+constexpr DawCommand kDawCommandsRecordCommands[] = {
     {"daw_audio_inputs", inputs},
     {"daw_audio_input_get", input_get},
     {"daw_audio_input_set", input_set},
@@ -201,6 +201,6 @@ constexpr DawCommand kCommands[] = {
 
 }  // namespace
 
-std::span<const DawCommand> daw_record_commands() { return kCommands; }
+std::span<const DawCommand> daw_record_commands() { return kDawCommandsRecordCommands; }
 
 }  // namespace tovu::runtime

@@ -28,7 +28,7 @@ namespace tovu::runtime {
 
 namespace {
 
-constexpr std::size_t kMaxTracks = 256;
+constexpr std::size_t kDawCommandsTrackMaxTracks = 256;
 constexpr std::uint32_t kAsleepFrames = 0x20000;
 
 std::string file_stem(const std::string& path) {
@@ -76,7 +76,7 @@ DawReply track_add(DawState& st, const DawArgs& a) {
         auto g = st.lock();
         daw::Project& p = st.engine().project;
         n = p.tracks.size();
-        if (n >= kMaxTracks) return DawValue::num(-1);
+        if (n >= kDawCommandsTrackMaxTracks) return DawValue::num(-1);
         if (audio) name = "Audio " + std::to_string(n + 1);
         else if (kind != "sf2") {
             name = !patch.name.empty()            ? patch.name
@@ -298,7 +298,7 @@ DawReply track_set_kind(DawState& st, const DawArgs& a) {
 // does not ship; every lookup finds nothing.
 DawReply sound_profile(DawState&, const DawArgs&) { return DawValue::str(""); }
 
-const DawCommand kCommands[] = {
+const DawCommand kDawCommandsTrackCommands[] = {
     {"daw_track_add", track_add},
     {"daw_track_count", track_count},
     {"daw_track_dup", track_dup},
@@ -317,6 +317,6 @@ const DawCommand kCommands[] = {
 
 }  // namespace
 
-std::span<const DawCommand> daw_track_commands() { return kCommands; }
+std::span<const DawCommand> daw_track_commands() { return kDawCommandsTrackCommands; }
 
 }  // namespace tovu::runtime

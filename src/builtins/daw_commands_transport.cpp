@@ -28,7 +28,7 @@ DawReply play(DawState& st, const DawArgs&) {
     return DawValue::none();
 }
 
-DawReply stop(DawState& st, const DawArgs&) {
+DawReply daw_commands_transport_stop(DawState& st, const DawArgs&) {
     auto g = st.lock();
     daw::engine_stop(st.engine());
     return DawValue::none();
@@ -156,9 +156,9 @@ DawReply set_loop(DawState& st, const DawArgs& a) {
     return DawValue::none();
 }
 
-const DawCommand kCommands[] = {
+const DawCommand kDawCommandsTransportCommands[] = {
     {"daw_play", play},
-    {"daw_stop", stop},
+    {"daw_stop", daw_commands_transport_stop},
     {"daw_pause", pause},
     {"daw_seek", seek},
     {"daw_live", live},
@@ -181,6 +181,6 @@ const DawCommand kCommands[] = {
 
 }  // namespace
 
-std::span<const DawCommand> daw_transport_commands() { return kCommands; }
+std::span<const DawCommand> daw_transport_commands() { return kDawCommandsTransportCommands; }
 
 }  // namespace tovu::runtime

@@ -14,7 +14,7 @@
 namespace tovu::runtime {
 namespace {
 
-constexpr std::string_view kNames[] = {"daw_duck_add",  "daw_duck_set",  "daw_duck_get",   "daw_duck_keys",
+constexpr std::string_view kDawDuckFamilyNames[] = {"daw_duck_add",  "daw_duck_set",  "daw_duck_get",   "daw_duck_keys",
                                        "daw_duck_list", "daw_duck_shape", "daw_duck_remove"};
 
 // A single-precision value as the decimal number it shows (0.15f is 0.15).
@@ -193,7 +193,7 @@ DawReply duck_remove(DawState& st, const DawArgs& a) {
 
 }  // namespace
 
-std::span<const std::string_view> duck_command_names() { return kNames; }
+std::span<const std::string_view> duck_command_names() { return kDawDuckFamilyNames; }
 
 DawReply duck_builtins(DawState& st, std::string_view name, const DawArgs& args) {
     if (name == "daw_duck_add") return duck_add(st, args);

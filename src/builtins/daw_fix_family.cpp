@@ -29,17 +29,17 @@ struct FixReport {
     std::vector<DawValue> rows;
 };
 
-DawValue num(double v) { return DawValue::num(v); }
+DawValue daw_fix_family_num(double v) { return DawValue::num(v); }
 DawValue unum(std::uint64_t v) { return DawValue::num(static_cast<double>(v)); }
 
 // Number reading: finite numbers and decimal texts, else 0; a missing
 // argument takes the default.
-double arg_number(const DawArgs& a, std::size_t i, double missing) { return has_arg(a, i) ? arg_f64(a, i) : missing; }
-std::uint64_t arg_count(const DawArgs& a, std::size_t i, std::uint64_t missing) {
+double daw_fix_family_arg_number(const DawArgs& a, std::size_t i, double missing) { return has_arg(a, i) ? arg_f64(a, i) : missing; }
+std::uint64_t daw_fix_family_arg_count(const DawArgs& a, std::size_t i, std::uint64_t missing) {
     return has_arg(a, i) ? platform::saturate_u64(std::max(arg_f64(a, i), 0.0)) : missing;
 }
 std::uint8_t arg_mask8(const DawArgs& a, std::size_t i) {
-    return static_cast<std::uint8_t>(arg_count(a, i, 0) & 0xFF);
+    return static_cast<std::uint8_t>(daw_fix_family_arg_count(a, i, 0) & 0xFF);
 }
 
 void push_fix_row(std::vector<DawValue>& out, const arrange::FixableClip& c, const arrange::FixCounts& counts) {
@@ -72,7 +72,7 @@ DawReply fix_scan(DawState& st, const DawArgs& a) {
 
 DawReply fix_run(DawState& st, const DawArgs& a) {
     const std::uint8_t mask = arg_mask8(a, 0);
-    const std::uint64_t passes = std::clamp<std::uint64_t>(arg_count(a, 1, 0), 1, 12);
+    const std::uint64_t passes = std::clamp<std::uint64_t>(daw_fix_family_arg_count(a, 1, 0), 1, 12);
     const double strength = a.size() < 3 ? 0.75 : std::clamp(arg_f64(a, 2), 0.0, 1.0);
     std::vector<arrange::FixableClip> clips;
     std::vector<std::optional<arrange::ChordContext>> kept;
@@ -122,7 +122,7 @@ DawReply fix_run(DawState& st, const DawArgs& a) {
     st.part<FixReport>().rows = std::move(report);
     std::uint64_t sum = 0;
     for (std::uint64_t t : totals) sum += t;
-    std::vector<DawValue> out{num(converged ? 1 : 0), unum(totals.size()), unum(sum)};
+    std::vector<DawValue> out{daw_fix_family_num(converged ? 1 : 0), unum(totals.size()), unum(sum)};
     for (std::uint64_t t : totals) out.push_back(unum(t));
     return DawValue::items(std::move(out));
 }
@@ -143,7 +143,7 @@ DawReply arr_scan(DawState& st, const DawArgs& a) {
         const daw::Track& t = p.tracks[f.track];
         const daw::Clip& c = t.clips[f.clip];
         out.insert(out.end(), {unum(f.track), unum(f.clip), DawValue::str(arrange::clip_label(t, c)), unum(f.flags),
-                               num(c.start), num(c.len), num(f.start), num(f.length)});
+                               daw_fix_family_num(c.start), daw_fix_family_num(c.len), daw_fix_family_num(f.start), daw_fix_family_num(f.length)});
     }
     return DawValue::items(std::move(out));
 }
@@ -177,11 +177,11 @@ DawReply arr_sections(DawState& st, const DawArgs&) {
     }
     std::vector<DawValue> out;
     for (const music::SectionSpan& sec : s.sections)
-        out.insert(out.end(), {num(static_cast<double>(sec.start) * 4.0), num(static_cast<double>(sec.end) * 4.0),
-                               DawValue::str(sec.name), num(sec.score)});
+        out.insert(out.end(), {daw_fix_family_num(static_cast<double>(sec.start) * 4.0), daw_fix_family_num(static_cast<double>(sec.end) * 4.0),
+                               DawValue::str(sec.name), daw_fix_family_num(sec.score)});
     for (const auto& f : s.fills)
-        out.insert(out.end(), {num(static_cast<double>(f.first) * 4.0), num(static_cast<double>(f.first + 1) * 4.0),
-                               DawValue::str("fill"), num(1)});
+        out.insert(out.end(), {daw_fix_family_num(static_cast<double>(f.first) * 4.0), daw_fix_family_num(static_cast<double>(f.first + 1) * 4.0),
+                               DawValue::str("fill"), daw_fix_family_num(1)});
     return DawValue::items(std::move(out));
 }
 
@@ -193,7 +193,7 @@ DawReply arr_tags(DawState& st, const DawArgs&) {
     }
     std::vector<DawValue> out;
     for (const arrange::SectionTag& t : arrange::parse_section_tags(text))
-        out.insert(out.end(), {num(t.start), num(t.end), DawValue::str(t.name)});
+        out.insert(out.end(), {daw_fix_family_num(t.start), daw_fix_family_num(t.end), DawValue::str(t.name)});
     return DawValue::items(std::move(out));
 }
 
@@ -208,7 +208,7 @@ DawReply arr_tags_set(DawState& st, const DawArgs& a) {
 }
 
 DawReply arr_name(DawState& st, const DawArgs& a) {
-    const std::uint64_t mask = arg_count(a, 0, 0);
+    const std::uint64_t mask = daw_fix_family_arg_count(a, 0, 0);
     std::uint64_t written = 0;
     {
         auto g = st.lock();
@@ -219,13 +219,13 @@ DawReply arr_name(DawState& st, const DawArgs& a) {
 }
 
 arrange::GlueOptions glue_options(const DawArgs& a) {
-    return {std::max(arg_number(a, 0, 0), 0.0), std::max(arg_number(a, 1, 0), 0.0) * 4.0, arg_number(a, 2, 0) > 0.5};
+    return {std::max(daw_fix_family_arg_number(a, 0, 0), 0.0), std::max(daw_fix_family_arg_number(a, 1, 0), 0.0) * 4.0, daw_fix_family_arg_number(a, 2, 0) > 0.5};
 }
 
 // Every track, or the one the fourth argument names.
 std::pair<std::size_t, std::size_t> glue_tracks(const DawArgs& a, std::size_t count) {
     if (!has_arg(a, 3) || arg_f64(a, 3) < 0) return {0, count};
-    const std::uint64_t t = arg_count(a, 3, 0);
+    const std::uint64_t t = daw_fix_family_arg_count(a, 3, 0);
     if (t >= count) return {count, count};
     return {static_cast<std::size_t>(t), static_cast<std::size_t>(t) + 1};
 }
@@ -262,7 +262,7 @@ DawReply arr_glue_scan(DawState& st, const DawArgs& a) { return arr_glue(st, a, 
 DawReply arr_glue_apply(DawState& st, const DawArgs& a) { return arr_glue(st, a, true); }
 
 DawReply arr_slice_scan(DawState& st, const DawArgs& a) {
-    const std::uint64_t shortest = arg_count(a, 0, 2);
+    const std::uint64_t shortest = daw_fix_family_arg_count(a, 0, 2);
     std::vector<DawValue> out;
     auto g = st.lock();
     const daw::Project& p = st.engine().project;
@@ -276,7 +276,7 @@ DawReply arr_slice_scan(DawState& st, const DawArgs& a) {
 }
 
 DawReply arr_slice_apply(DawState& st, const DawArgs& a) {
-    const std::uint64_t shortest = arg_count(a, 0, 2);
+    const std::uint64_t shortest = daw_fix_family_arg_count(a, 0, 2);
     std::uint64_t made = 0;
     {
         auto g = st.lock();
@@ -288,12 +288,12 @@ DawReply arr_slice_apply(DawState& st, const DawArgs& a) {
 }
 
 DawReply arr_struct_scan(DawState& st, const DawArgs& a) {
-    const std::uint64_t mask = arg_count(a, 0, 0);
+    const std::uint64_t mask = daw_fix_family_arg_count(a, 0, 0);
     std::vector<DawValue> out;
     auto g = st.lock();
     for (const arrange::StructureCandidate& c : arrange::find_structure_candidates(st.engine().project, mask)) {
         const bool riff = c.kind == arrange::StructureCandidate::Riff;
-        out.insert(out.end(), {unum(c.track), riff ? num(-1) : unum(c.clip), DawValue::str(c.label),
+        out.insert(out.end(), {unum(c.track), riff ? daw_fix_family_num(-1) : unum(c.clip), DawValue::str(c.label),
                                DawValue::str(riff                                            ? "riff"
                                              : c.kind == arrange::StructureCandidate::Page ? "pages"
                                                                                            : "skip"),
@@ -303,7 +303,7 @@ DawReply arr_struct_scan(DawState& st, const DawArgs& a) {
 }
 
 DawReply arr_struct_apply(DawState& st, const DawArgs& a) {
-    const std::uint64_t mask = arg_count(a, 0, 0);
+    const std::uint64_t mask = daw_fix_family_arg_count(a, 0, 0);
     std::uint64_t made = 0;
     {
         auto g = st.lock();
@@ -314,12 +314,12 @@ DawReply arr_struct_apply(DawState& st, const DawArgs& a) {
     return unum(made);
 }
 
-struct Entry {
+struct DawFixFamilyEntry {
     std::string_view name;
     DawCommandFn fn;
 };
 
-constexpr Entry kEntries[] = {
+constexpr DawFixFamilyEntry kDawFixFamilyEntries[] = {
     {"daw_fix_scan", fix_scan},          {"daw_fix_run", fix_run},
     {"daw_fix_report", fix_report},      {"daw_arr_scan", arr_scan},
     {"daw_arr_fix", arr_fix},            {"daw_arr_sections", arr_sections},
@@ -336,7 +336,7 @@ std::span<const std::string_view> fix_command_names() { return kFixNames; }
 
 DawReply fix_builtins(DawState& st, std::string_view name, const DawArgs& args) {
     const std::shared_ptr<daw::SharedEngine> keep = st.shared_ref();
-    for (const Entry& e : kEntries)
+    for (const DawFixFamilyEntry& e : kDawFixFamilyEntries)
         if (e.name.size() == name.size() && e.name == name) return e.fn(st, args);
     return daw_unknown(name);
 }

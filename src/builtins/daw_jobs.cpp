@@ -27,7 +27,7 @@ struct ImportSlot {
     std::string path;
 };
 
-ImportSlot& slot() {
+ImportSlot& daw_jobs_slot() {
     static ImportSlot s;
     return s;
 }
@@ -78,14 +78,14 @@ void start_import_job(const std::string& path) {
         }
         cells->done.store(true, std::memory_order_release);
     }).detach();
-    ImportSlot& s = slot();
+    ImportSlot& s = daw_jobs_slot();
     std::lock_guard<std::mutex> g(s.lock);
     s.job = std::move(cells);
     s.path = path;
 }
 
 ImportPoll poll_import_job() {
-    ImportSlot& s = slot();
+    ImportSlot& s = daw_jobs_slot();
     std::lock_guard<std::mutex> g(s.lock);
     if (!s.job) return {};
     if (s.job->done.load(std::memory_order_acquire)) {
@@ -99,7 +99,7 @@ ImportPoll poll_import_job() {
 std::shared_ptr<PreparedImport> import_job_take(DawState& st, const std::string& path, bool take) {
     std::shared_ptr<PreparedImport> ready;
     {
-        ImportSlot& s = slot();
+        ImportSlot& s = daw_jobs_slot();
         std::lock_guard<std::mutex> g(s.lock);
         if (!s.job || s.path != path || !s.job->done.load(std::memory_order_acquire)) return nullptr;
         auto* prepared = std::get_if<std::shared_ptr<PreparedImport>>(&s.job->outcome);

@@ -27,7 +27,7 @@ namespace tovu::runtime {
 namespace {
 
 namespace nt = daw::notation;
-namespace fs = std::filesystem;
+namespace daw_kar_family_fs = std::filesystem;
 
 constexpr std::size_t kMostFontBytes = std::size_t{64} << 20;
 
@@ -71,7 +71,7 @@ std::string two_decimals(double v) {
 }
 
 
-std::optional<std::string> write_in(const fs::path& folder, const std::string& name, const std::string& text) {
+std::optional<std::string> write_in(const daw_kar_family_fs::path& folder, const std::string& name, const std::string& text) {
     std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
     int err = platform::write_file_atomic((folder / name).string(), bytes);
     if (err != 0) return name + ": " + std::strerror(err);
@@ -134,9 +134,9 @@ DawReply kar_write(DawState& st, const DawArgs& args) {
     nt::KaraokeStyle style = nt::parse_karaoke_style(options);
     if (style.title.empty()) style.title = tl.title;
     std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (ec || !fs::is_directory(folder)) return DawReply::fail(folder + ": " + (ec ? ec.message() : std::strerror(ENOTDIR)));
-    fs::path dir(folder);
+    daw_kar_family_fs::create_directories(folder, ec);
+    if (ec || !daw_kar_family_fs::is_directory(folder)) return DawReply::fail(folder + ": " + (ec ? ec.message() : std::strerror(ENOTDIR)));
+    daw_kar_family_fs::path dir(folder);
     std::vector<nt::KaraokeFont> fonts;
     std::string font_name = style.font;
     if (!style.fontfile.empty()) {
@@ -144,9 +144,9 @@ DawReply kar_write(DawState& st, const DawArgs& args) {
         if (file.ok()) {
             std::string family = nt::font_family_name(file.bytes).value_or("Custom");
             font_name = family;
-            fs::path src(style.fontfile);
+            daw_kar_family_fs::path src(style.fontfile);
             std::string file_name = src.filename().empty() ? std::string("font.ttf") : src.filename().string();
-            fs::create_directories(dir / "fonts", ec);
+            daw_kar_family_fs::create_directories(dir / "fonts", ec);
             std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(file.bytes.data()), file.bytes.size());
             (void)platform::write_file_atomic((dir / "fonts" / file_name).string(), bytes);
             std::string stem = src.stem().string();
@@ -154,9 +154,9 @@ DawReply kar_write(DawState& st, const DawArgs& args) {
         }
     }
     if (std::string fontsdir = karaoke_option(options, "fontsdir"); !fontsdir.empty()) {
-        std::vector<fs::path> entries;
-        for (fs::directory_iterator it(fontsdir, ec), end; !ec && it != end; it.increment(ec)) entries.push_back(it->path());
-        for (const fs::path& e : entries) {
+        std::vector<daw_kar_family_fs::path> entries;
+        for (daw_kar_family_fs::directory_iterator it(fontsdir, ec), end; !ec && it != end; it.increment(ec)) entries.push_back(it->path());
+        for (const daw_kar_family_fs::path& e : entries) {
             std::string ext = e.extension().string();
             for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
             if (ext != ".otf" && ext != ".ttf") continue;
@@ -209,17 +209,17 @@ DawReply kar_video(DawState& st, const DawArgs& args) {
         const daw::Project& p = st.engine().project;
         duration = daw::tempo_map_seconds(p, 0.0, daw::project_end_beat(p)) + 2.0;
     }
-    fs::path dir(folder);
+    daw_kar_family_fs::path dir(folder);
     std::error_code ec;
     // The subtitles go to ffmpeg under a fixed name: a base name holding
     // ':', ',', '\'' or '[' would otherwise change the filter graph.
-    fs::copy_file(dir / (base + ".ass"), dir / kVideoSubtitleName, fs::copy_options::overwrite_existing, ec);
+    daw_kar_family_fs::copy_file(dir / (base + ".ass"), dir / kVideoSubtitleName, daw_kar_family_fs::copy_options::overwrite_existing, ec);
     if (ec) return DawReply::fail(base + ".ass: " + ec.message());
     auto job = std::make_shared<daw::RenderStatus>();
     daw::VideoRequest run;
     run.program = ffmpeg;
     run.folder = folder;
-    if (!style.audio.empty() && fs::exists(dir / style.audio, ec)) {
+    if (!style.audio.empty() && daw_kar_family_fs::exists(dir / style.audio, ec)) {
         run.audio_path = style.audio;
         run.with_audio = true;
     }
@@ -234,7 +234,7 @@ DawReply kar_video(DawState& st, const DawArgs& args) {
                      ":x0=0:y0=0:x1=0:y1=" + std::to_string(style.h) + ":speed=0.0001:rate=30:duration=" + d;
     }
     run.video_filter =
-        std::string("ass=") + kVideoSubtitleName + (fs::is_directory(dir / "fonts", ec) ? ":fontsdir=fonts" : "");
+        std::string("ass=") + kVideoSubtitleName + (daw_kar_family_fs::is_directory(dir / "fonts", ec) ? ":fontsdir=fonts" : "");
     // The output name is an argument of its own, never part of a filter.
     run.output_name = base + ".mp4";
     run.status = job;
@@ -278,18 +278,18 @@ std::string find_ffmpeg_for_karaoke(const platform::Environment& env) {
         while (at <= path->size()) {
             std::size_t end = path->find(':', at);
             if (end == std::string::npos) end = path->size();
-            fs::path dir = end > at ? fs::path(path->substr(at, end - at)) : fs::path(".");
+            daw_kar_family_fs::path dir = end > at ? daw_kar_family_fs::path(path->substr(at, end - at)) : daw_kar_family_fs::path(".");
             at = end + 1;
             // This system's program is "ffmpeg"; the Windows build's name
             // is looked for beside it.
             for (const char* name : {"ffmpeg", "ffmpeg.exe"}) {
-                if (fs::is_regular_file(dir / name, ec)) return (dir / name).string();
+                if (daw_kar_family_fs::is_regular_file(dir / name, ec)) return (dir / name).string();
             }
         }
     }
     for (const char* p : {"C:/ffmpeg/bin/ffmpeg.exe", "C:/Program Files/ffmpeg/bin/ffmpeg.exe", "/usr/bin/ffmpeg",
                           "/usr/local/bin/ffmpeg", "/opt/homebrew/bin/ffmpeg"}) {
-        if (fs::exists(p, ec)) return p;
+        if (daw_kar_family_fs::exists(p, ec)) return p;
     }
     return {};
 }

@@ -26,7 +26,7 @@ namespace vocal = daw::vocal;
 using music::MusicKey;
 using music::PitchProfile;
 
-constexpr std::string_view kNames[] = {"daw_key_get", "daw_key_set", "daw_key_detect", "daw_key_tracks",
+constexpr std::string_view kDawKeyFamilyNames[] = {"daw_key_get", "daw_key_set", "daw_key_detect", "daw_key_tracks",
                                        "daw_key_apply"};
 
 struct AudioKeyAnalysis {
@@ -407,7 +407,7 @@ DawReply key_apply(DawState& st, const DawArgs& a) {
 
 }  // namespace
 
-std::span<const std::string_view> key_command_names() { return kNames; }
+std::span<const std::string_view> key_command_names() { return kDawKeyFamilyNames; }
 
 DawReply key_builtins(DawState& st, std::string_view name, const DawArgs& args) {
     if (name == "daw_key_get") return key_get(st, args);

@@ -11,7 +11,7 @@
 namespace tovu::runtime {
 namespace {
 
-constexpr std::string_view kNames[] = {"daw_lyrf_system", "daw_lyrf_prompt",  "daw_lyrf_accept",
+constexpr std::string_view kDawLyrfFamilyNames[] = {"daw_lyrf_system", "daw_lyrf_prompt",  "daw_lyrf_accept",
                                        "daw_lyrf_prepare", "daw_lyrf_info", "daw_lyrf_apply"};
 
 DawReply fit_clip(DawState& st, const DawArgs& a, bool write) {
@@ -73,7 +73,7 @@ std::vector<daw::Note> notes_from_summaries(const std::vector<lyrics::LyricNote>
     return out;
 }
 
-std::span<const std::string_view> lyrf_command_names() { return kNames; }
+std::span<const std::string_view> lyrf_command_names() { return kDawLyrfFamilyNames; }
 
 DawReply lyrf_builtins(DawState& st, std::string_view name, const DawArgs& args) {
     if (name == "daw_lyrf_system") return DawValue::str(lyrics::syllabify_prompt());

@@ -18,7 +18,7 @@ namespace {
 using recipes::Recipe;
 using recipes::RecipeLibrary;
 
-constexpr std::string_view kNames[] = {"daw_recipe_list",    "daw_recipe_info",    "daw_recipe_apply",
+constexpr std::string_view kDawRecipeFamilyNames[] = {"daw_recipe_list",    "daw_recipe_info",    "daw_recipe_apply",
                                        "daw_recipe_agent",   "daw_recipe_genres",  "daw_recipe_reload",
                                        "daw_recipe_suggest", "daw_recipe_problems", "daw_recipe_apply_part"};
 
@@ -207,7 +207,7 @@ DawReply recipe_suggest(const DawArgs& a) {
 
 }  // namespace
 
-std::span<const std::string_view> recipe_command_names() { return kNames; }
+std::span<const std::string_view> recipe_command_names() { return kDawRecipeFamilyNames; }
 
 DawReply recipe_builtins(DawState& st, std::string_view name, const DawArgs& args) {
     switch (name.size()) {

@@ -31,13 +31,13 @@
 namespace tovu::runtime {
 namespace {
 
-namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+namespace daw_rvc_family_fs = std::filesystem;
+using DawRvcFamilyClock = std::chrono::steady_clock;
 
-constexpr std::string_view kNames[] = {"daw_rvc_info",     "daw_rvc_models",   "daw_rvc_start",
+constexpr std::string_view kDawRvcFamilyNames[] = {"daw_rvc_info",     "daw_rvc_models",   "daw_rvc_start",
                                        "daw_rvc_poll",     "daw_rvc_cancel",   "daw_rvc_original",
                                        "daw_rvc_restore",  "daw_singer_start", "daw_singer_zedidud"};
-constexpr std::size_t kMaxTracks = 256;
+constexpr std::size_t kDawRvcFamilyMaxTracks = 256;
 
 enum class Target : std::uint8_t { ReplaceClip, NewTrack };
 
@@ -84,7 +84,7 @@ struct VoiceJob {
     platform::ChildProcess child;
     std::unique_ptr<RenderRunner> render;  // set while the part is rendered
     std::string input, output, log, model;
-    Clock::time_point started = Clock::now();
+    DawRvcFamilyClock::time_point started = DawRvcFamilyClock::now();
 };
 
 struct Slot {
@@ -92,39 +92,39 @@ struct Slot {
     std::optional<VoiceJob> job;
 };
 
-Slot& slot() {
+Slot& daw_rvc_family_slot() {
     static Slot s;
     return s;
 }
 
 bool slot_busy() {
-    std::lock_guard<std::mutex> g(slot().mutex);
-    return slot().job.has_value();
+    std::lock_guard<std::mutex> g(daw_rvc_family_slot().mutex);
+    return daw_rvc_family_slot().job.has_value();
 }
 
 // Stores a job only into an empty slot: a job stored over another would
 // leave the other's child running with nobody to follow or stop it.
 bool store_job(VoiceJob job) {
-    std::lock_guard<std::mutex> g(slot().mutex);
-    if (slot().job) return false;
-    slot().job = std::move(job);
+    std::lock_guard<std::mutex> g(daw_rvc_family_slot().mutex);
+    if (daw_rvc_family_slot().job) return false;
+    daw_rvc_family_slot().job = std::move(job);
     return true;
 }
 
 void remove_quietly(const std::string& path) {
     std::error_code ec;
-    if (!path.empty()) fs::remove(path, ec);
+    if (!path.empty()) daw_rvc_family_fs::remove(path, ec);
 }
 
 std::string absolute_text(const std::string& p) {
     std::error_code ec;
-    const fs::path a = fs::absolute(fs::path(p), ec);
+    const daw_rvc_family_fs::path a = daw_rvc_family_fs::absolute(daw_rvc_family_fs::path(p), ec);
     return ec ? p : a.string();
 }
 
 bool is_file(const std::string& p) {
     std::error_code ec;
-    return fs::is_regular_file(p, ec);
+    return daw_rvc_family_fs::is_regular_file(p, ec);
 }
 
 std::string path_variable() { return platform::process_environment().get("PATH").value_or(""); }
@@ -141,14 +141,14 @@ std::variant<std::string, std::string> apply_result(DawState& st, VoiceJob& job)
     if (auto* err = std::get_if<std::string>(&loaded)) return R(std::in_place_index<1>, *err);
     daw::AudioSourcePtr src = std::get<daw::AudioSourcePtr>(loaded);
     daw_dispatch(st, "daw_undo_push", {});
-    const double secs = std::chrono::duration<double>(Clock::now() - job.started).count();
+    const double secs = std::chrono::duration<double>(DawRvcFamilyClock::now() - job.started).count();
     std::string message;
     daw::AudioSourcePtr placed;
     {
         auto g = st.lock();
         daw::Project& p = st.engine().project;
         if (job.target == Target::NewTrack) {
-            if (p.tracks.size() >= kMaxTracks) return R(std::in_place_index<1>, "no room for another track");
+            if (p.tracks.size() >= kDawRvcFamilyMaxTracks) return R(std::in_place_index<1>, "no room for another track");
             const bool source_exists = job.track < p.tracks.size();
             const std::uint32_t color = source_exists ? p.tracks[job.track].color : 0x9a53d6;
             const std::string name = job.original_or_part + " (" + job.model + ")";
@@ -194,10 +194,10 @@ std::variant<std::string, std::string> apply_result(DawState& st, VoiceJob& job)
 }
 
 DawReply rvc_poll(DawState& st) {
-    std::unique_lock<std::mutex> g(slot().mutex);
-    if (!slot().job) return poll_answer(0, "", 0, 0);
-    VoiceJob& job = *slot().job;
-    const double secs = std::chrono::duration<double>(Clock::now() - job.started).count();
+    std::unique_lock<std::mutex> g(daw_rvc_family_slot().mutex);
+    if (!daw_rvc_family_slot().job) return poll_answer(0, "", 0, 0);
+    VoiceJob& job = *daw_rvc_family_slot().job;
+    const double secs = std::chrono::duration<double>(DawRvcFamilyClock::now() - job.started).count();
     if (job.render) {
         RenderShared& sh = *job.render->shared;
         std::unique_lock<std::mutex> rg(sh.mutex);
@@ -216,7 +216,7 @@ DawReply rvc_poll(DawState& st) {
         }
         const std::string why = result ? std::get<std::string>(*result) : std::string("the render stopped");
         const std::string input = job.input;
-        slot().job.reset();
+        daw_rvc_family_slot().job.reset();
         g.unlock();
         remove_quietly(input);
         st.status = "Voice skin failed: " + why;
@@ -226,7 +226,7 @@ DawReply rvc_poll(DawState& st) {
     auto ended = job.child.try_wait();
     if (std::holds_alternative<std::monostate>(ended)) return poll_answer(1, message, secs, percent);
     VoiceJob done = std::move(job);
-    slot().job.reset();
+    daw_rvc_family_slot().job.reset();
     g.unlock();
     remove_quietly(done.input);
     std::string error;
@@ -249,8 +249,8 @@ DawReply rvc_poll(DawState& st) {
 DawReply rvc_cancel(DawState& st) {
     std::optional<VoiceJob> job;
     {
-        std::lock_guard<std::mutex> g(slot().mutex);
-        job.swap(slot().job);
+        std::lock_guard<std::mutex> g(daw_rvc_family_slot().mutex);
+        job.swap(daw_rvc_family_slot().job);
     }
     if (job) {
         if (job->render) job->render->abandon();
@@ -290,13 +290,13 @@ DawReply rvc_restore(DawState& st, const DawArgs& a) {
 }
 
 DawReply rvc_info(const DawArgs& a) {
-    const fs::path folder(arg_str(a, 0));
+    const daw_rvc_family_fs::path folder(arg_str(a, 0));
     const auto python = daw::find_python(folder);
     std::error_code ec;
-    const bool pipeline = fs::is_regular_file(folder / "vc_infer_pipeline.py", ec) || fs::is_directory(folder / "infer", ec);
+    const bool pipeline = daw_rvc_family_fs::is_regular_file(folder / "vc_infer_pipeline.py", ec) || daw_rvc_family_fs::is_directory(folder / "infer", ec);
     return DawValue::items({DawValue::str(python && pipeline ? *python : std::string()),
-                            DawValue::num(fs::is_regular_file(folder / "hubert_base.pt", ec) ? 1 : 0),
-                            DawValue::num(fs::is_regular_file(folder / "rmvpe.pt", ec) ? 1 : 0), DawValue::num(0)});
+                            DawValue::num(daw_rvc_family_fs::is_regular_file(folder / "hubert_base.pt", ec) ? 1 : 0),
+                            DawValue::num(daw_rvc_family_fs::is_regular_file(folder / "rmvpe.pt", ec) ? 1 : 0), DawValue::num(0)});
 }
 
 DawReply rvc_models(const DawArgs& a) {
@@ -311,11 +311,11 @@ DawReply rvc_models(const DawArgs& a) {
 
 // The job's cache folder, made absolute and created; an error text when it
 // cannot be created.
-std::variant<fs::path, std::string> job_folder(DawState& st) {
+std::variant<daw_rvc_family_fs::path, std::string> job_folder(DawState& st) {
     std::error_code ec;
-    fs::path dir = fs::absolute(daw::voice_cache_dir(st.project_path), ec);
+    daw_rvc_family_fs::path dir = daw_rvc_family_fs::absolute(daw::voice_cache_dir(st.project_path), ec);
     if (ec) return ec.message();
-    fs::create_directories(dir, ec);
+    daw_rvc_family_fs::create_directories(dir, ec);
     if (ec) return ec.message();
     return dir;
 }
@@ -344,7 +344,7 @@ DawReply rvc_start(DawState& st, const DawArgs& a) {
     const std::string stamp = daw::voice_job_stamp();
     auto dir = job_folder(st);
     if (auto* err = std::get_if<std::string>(&dir)) return DawReply::fail(*err);
-    const fs::path cache = std::get<fs::path>(dir);
+    const daw_rvc_family_fs::path cache = std::get<daw_rvc_family_fs::path>(dir);
     const std::string name = daw::file_stem_text(model);
     std::string file_name = name;
     std::replace(file_name.begin(), file_name.end(), ' ', '_');
@@ -526,8 +526,8 @@ DawReply singer_start(DawState& st, const DawArgs& a) {
         return DawValue::num(0);
     }
     const std::string R = absolute_text(arg_str(a, 1)), V = arg_str(a, 2), S = absolute_text(arg_str(a, 3));
-    const std::string pth = (fs::path(R) / "weights" / (V + ".pth")).string();
-    const std::string pt = (fs::path(S) / "singer.pt").string();
+    const std::string pth = (daw_rvc_family_fs::path(R) / "weights" / (V + ".pth")).string();
+    const std::string pt = (daw_rvc_family_fs::path(S) / "singer.pt").string();
     if (!is_file(pth) || !is_file(pt)) {
         st.status = "Tovu Singer: not trained yet (needs " + pth + " and " + pt + ")";
         return DawValue::num(0);
@@ -564,7 +564,7 @@ DawReply singer_start(DawState& st, const DawArgs& a) {
     }
     auto dir = job_folder(st);
     if (auto* err = std::get_if<std::string>(&dir)) return DawReply::fail(*err);
-    const fs::path cache = std::get<fs::path>(dir);
+    const daw_rvc_family_fs::path cache = std::get<daw_rvc_family_fs::path>(dir);
     const std::string stamp = daw::voice_job_stamp();
     VoiceJob job;
     job.target = Target::NewTrack;
@@ -600,7 +600,7 @@ DawReply singer_zedidud(DawState& st, const DawArgs& a) {
     std::string model_dir = arg_str(a, 2);
     if (model_dir.empty()) model_dir = "models/zedidud";
     model_dir = absolute_text(model_dir);
-    const std::string script = (fs::path(model_dir) / "sing_onnx.py").string();
+    const std::string script = (daw_rvc_family_fs::path(model_dir) / "sing_onnx.py").string();
     if (!is_file(script)) {
         st.status = "ZediDUD: no sing_onnx.py in " + model_dir;
         return DawValue::num(0);
@@ -664,7 +664,7 @@ DawReply singer_zedidud(DawState& st, const DawArgs& a) {
     }
     auto dir = job_folder(st);
     if (auto* err = std::get_if<std::string>(&dir)) return DawReply::fail(*err);
-    const fs::path cache = std::get<fs::path>(dir);
+    const daw_rvc_family_fs::path cache = std::get<daw_rvc_family_fs::path>(dir);
     const std::string stamp = daw::voice_job_stamp();
     VoiceJob job;
     job.target = Target::NewTrack;
@@ -689,7 +689,7 @@ DawReply singer_zedidud(DawState& st, const DawArgs& a) {
 
 }  // namespace
 
-std::span<const std::string_view> rvc_command_names() { return kNames; }
+std::span<const std::string_view> rvc_command_names() { return kDawRvcFamilyNames; }
 
 DawReply rvc_builtins(DawState& st, std::string_view name, const DawArgs& args) {
     if (name == "daw_rvc_info") return rvc_info(args);

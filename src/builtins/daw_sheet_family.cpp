@@ -30,13 +30,13 @@ namespace tovu::runtime {
 
 namespace {
 
-namespace nt = daw::notation;
+namespace daw_sheet_family_nt = daw::notation;
 
 DawReply sheet_scan(DawState& st) {
     auto guard = st.lock();
     const daw::Project& p = st.engine().project;
-    std::vector<DawValue> out{DawValue::num(double(nt::song_bar_count(p)))};
-    auto lyric = nt::tracks_with_lyrics(p);
+    std::vector<DawValue> out{DawValue::num(double(daw_sheet_family_nt::song_bar_count(p)))};
+    auto lyric = daw_sheet_family_nt::tracks_with_lyrics(p);
     for (std::size_t i = 0; i < p.tracks.size(); ++i) {
         const daw::Track& t = p.tracks[i];
         if (t.is_audio) continue;
@@ -140,8 +140,8 @@ std::optional<std::string> write_named(const std::filesystem::path& folder, cons
 }
 
 // Sung syllables of a track of the locked project.
-nt::LyricProvider lyric_provider(const daw::Project& p) {
-    return [&p](std::size_t track) { return nt::track_lyric_syllables(p, track); };
+daw_sheet_family_nt::LyricProvider lyric_provider(const daw::Project& p) {
+    return [&p](std::size_t track) { return daw_sheet_family_nt::track_lyric_syllables(p, track); };
 }
 
 std::optional<std::string> make_folder(const std::string& folder) {
@@ -157,7 +157,7 @@ std::optional<std::string> make_folder(const std::string& folder) {
 // project's edit counters so that any edit makes them stale.
 struct SheetCaches {
     std::string layout_key;
-    std::shared_ptr<const nt::SheetLayout> layout;
+    std::shared_ptr<const daw_sheet_family_nt::SheetLayout> layout;
     std::vector<std::pair<std::string, std::vector<DawValue>>> previews;
     std::uint64_t preview_counter = 0;
 };
@@ -169,14 +169,14 @@ SheetCaches& sheet_caches(DawState& st) {
     return st.part<SheetCaches>();
 }
 
-std::shared_ptr<const nt::SheetLayout> cached_sheet_layout(DawState& st, const std::string& options_text) {
+std::shared_ptr<const daw_sheet_family_nt::SheetLayout> cached_sheet_layout(DawState& st, const std::string& options_text) {
     SheetCaches& c = sheet_caches(st);
     auto guard = st.lock();
     std::string key = std::to_string(st.revision) + "." + std::to_string(st.engine().revision) + "|" + options_text;
     if (c.layout && c.layout_key == key) return c.layout;
     const daw::Project& p = st.engine().project;
-    c.layout = std::make_shared<const nt::SheetLayout>(
-        nt::layout_score_pages(p, nt::parse_sheet_options(options_text), lyric_provider(p)));
+    c.layout = std::make_shared<const daw_sheet_family_nt::SheetLayout>(
+        daw_sheet_family_nt::layout_score_pages(p, daw_sheet_family_nt::parse_sheet_options(options_text), lyric_provider(p)));
     c.layout_key = std::move(key);
     return c.layout;
 }
@@ -186,23 +186,23 @@ DawReply sheet_geo(DawState& st, const DawArgs& args) {
     std::uint64_t page = arg_usize(args, 1);
     auto layout = cached_sheet_layout(st, options_text);
     if (page >= layout->marks.size()) return DawValue::items({});
-    bool landscape = nt::parse_sheet_options(options_text).landscape;
+    bool landscape = daw_sheet_family_nt::parse_sheet_options(options_text).landscape;
     std::vector<DawValue> out{DawValue::num(landscape ? 1400 : 990), DawValue::num(landscape ? 990 : 1400)};
-    const nt::PageMarks& m = layout->marks[std::size_t(page)];
+    const daw_sheet_family_nt::PageMarks& m = layout->marks[std::size_t(page)];
     out.push_back(DawValue::num(double(m.staves.size())));
-    for (const nt::StaffPlacement& s : m.staves) {
+    for (const daw_sheet_family_nt::StaffPlacement& s : m.staves) {
         for (double v : {double(s.track_index), s.start_beat, s.end_beat, s.first_bar_x, s.bar_width, s.top, s.bottom,
                          double(s.staves.size())}) {
             out.push_back(DawValue::num(v));
         }
-        for (const nt::PlacedStaff& p : s.staves) {
+        for (const daw_sheet_family_nt::PlacedStaff& p : s.staves) {
             out.push_back(DawValue::num(double(p.clef)));
             out.push_back(DawValue::num(p.y));
             out.push_back(DawValue::num(double(p.bottom_diatonic)));
         }
     }
     out.push_back(DawValue::num(double(m.heads.size())));
-    for (const nt::HeadPlacement& h : m.heads) {
+    for (const daw_sheet_family_nt::HeadPlacement& h : m.heads) {
         for (double v : {double(h.track_index), double(h.key), h.beat, h.x, h.y}) out.push_back(DawValue::num(v));
     }
     return DawValue::items(std::move(out));
@@ -234,19 +234,19 @@ DawReply sheet_png(DawState& st, const DawArgs& args) {
         return DawValue::items({});
     }
     std::size_t p = std::size_t(std::min<std::uint64_t>(page, layout->pages.size() - 1));
-    bool landscape = nt::parse_sheet_options(options_text).landscape;
-    std::string svg = nt::svg_document(layout->pages[p], landscape, "");
+    bool landscape = daw_sheet_family_nt::parse_sheet_options(options_text).landscape;
+    std::string svg = daw_sheet_family_nt::svg_document(layout->pages[p], landscape, "");
     ++c.preview_counter;
     std::error_code ec;
     std::filesystem::path tmp = std::filesystem::temp_directory_path(ec);
     if (ec) tmp = "/tmp";
     std::string path = (tmp / ("tdq_sheet_" + std::to_string(::getpid()) + "_p" + std::to_string(p) + ".png")).string();
-    auto drawn = nt::rasterize_page(svg, width, fonts, path);
+    auto drawn = daw_sheet_family_nt::rasterize_page(svg, width, fonts, path);
     if (auto* err = std::get_if<std::string>(&drawn)) {
         st.status = "Sheet music: " + *err;
         return DawValue::items({});
     }
-    const auto& size = std::get<nt::RasterSize>(drawn);
+    const auto& size = std::get<daw_sheet_family_nt::RasterSize>(drawn);
     std::vector<DawValue> out{DawValue::num(double(layout->pages.size())), DawValue::num(double(layout->bar_count)),
                               DawValue::num(double(layout->part_count)), DawValue::num(size.width),
                               DawValue::num(size.height), DawValue::num(double(c.preview_counter)), DawValue::str(path)};
@@ -261,13 +261,13 @@ DawReply sheet_png(DawState& st, const DawArgs& args) {
 DawReply sheet_write(DawState& st, const DawArgs& args) {
     std::string folder = arg_str(args, 0), name = arg_str(args, 1), options_text = arg_str(args, 2);
     std::string fonts = arg_str(args, 3), formats = arg_str(args, 4);
-    nt::SheetOptions options = nt::parse_sheet_options(options_text);
-    nt::SheetLayout layout;
+    daw_sheet_family_nt::SheetOptions options = daw_sheet_family_nt::parse_sheet_options(options_text);
+    daw_sheet_family_nt::SheetLayout layout;
     std::string project_name;
     {
         auto guard = st.lock();
         const daw::Project& p = st.engine().project;
-        layout = nt::layout_score_pages(p, options, lyric_provider(p));
+        layout = daw_sheet_family_nt::layout_score_pages(p, options, lyric_provider(p));
         project_name = p.name;
     }
     if (layout.part_count == 0) {
@@ -275,26 +275,26 @@ DawReply sheet_write(DawState& st, const DawArgs& args) {
         return DawValue::items({});
     }
     if (auto e = make_folder(folder)) return DawReply::fail(*e);
-    std::string style = nt::font_css_from_folder(fonts);
+    std::string style = daw_sheet_family_nt::font_css_from_folder(fonts);
     std::string title = options.title.empty() ? name : options.title;
     std::vector<DawValue> written;
     for (std::size_t i = 0; i < layout.pages.size(); ++i) {
         std::string file = layout.pages.size() == 1 ? name + ".svg" : name + "_p" + std::to_string(i + 1) + ".svg";
-        if (auto e = write_named(folder, file, nt::svg_document(layout.pages[i], options.landscape, style))) {
+        if (auto e = write_named(folder, file, daw_sheet_family_nt::svg_document(layout.pages[i], options.landscape, style))) {
             return DawReply::fail(*e);
         }
         written.push_back(DawValue::str(file));
     }
     std::string html = name + ".html";
-    if (auto e = write_named(folder, html, nt::print_page_html(title, layout.pages, options.landscape, style))) {
+    if (auto e = write_named(folder, html, daw_sheet_family_nt::print_page_html(title, layout.pages, options.landscape, style))) {
         return DawReply::fail(*e);
     }
     written.push_back(DawValue::str(html));
     if (formats.find("xml") != std::string::npos) {
-        nt::MusicXmlScore score;
+        daw_sheet_family_nt::MusicXmlScore score;
         {
             auto guard = st.lock();
-            score = nt::write_musicxml(st.engine().project, options, lyric_provider(st.engine().project));
+            score = daw_sheet_family_nt::write_musicxml(st.engine().project, options, lyric_provider(st.engine().project));
         }
         if (score.parts > 0) {
             if (auto e = write_named(folder, name + ".musicxml", score.text)) return DawReply::fail(*e);
@@ -304,7 +304,7 @@ DawReply sheet_write(DawState& st, const DawArgs& args) {
     std::filesystem::path dir(folder);
     std::string pdf_error;
     if (formats.find("pdf") != std::string::npos) {
-        pdf_error = nt::print_html_to_pdf(dir / html, dir / (name + ".pdf"));
+        pdf_error = daw_sheet_family_nt::print_html_to_pdf(dir / html, dir / (name + ".pdf"));
         if (pdf_error.empty()) written.push_back(DawValue::str(name + ".pdf"));
     }
     if (formats.find("parts") != std::string::npos && pdf_error.empty()) {
@@ -314,9 +314,9 @@ DawReply sheet_write(DawState& st, const DawArgs& args) {
             for (std::size_t i = 0; i < st.engine().project.tracks.size(); ++i) list.push_back(i);
         }
         for (std::uint64_t index : list) {
-            nt::SheetLayout part;
+            daw_sheet_family_nt::SheetLayout part;
             std::string track_name;
-            nt::SheetOptions one = options;
+            daw_sheet_family_nt::SheetOptions one = options;
             {
                 auto guard = st.lock();
                 const daw::Project& p = st.engine().project;
@@ -324,17 +324,17 @@ DawReply sheet_write(DawState& st, const DawArgs& args) {
                 track_name = p.tracks[std::size_t(index)].name;
                 one.tracks = {index};
                 one.title = title + " - " + track_name;
-                part = nt::layout_score_pages(p, one, lyric_provider(p));
+                part = daw_sheet_family_nt::layout_score_pages(p, one, lyric_provider(p));
             }
             if (part.part_count == 0) continue;
             std::filesystem::path hidden = dir / ("." + name + "_part" + std::to_string(index) + ".html");
-            std::string page = nt::print_page_html(one.title, part.pages, options.landscape, style);
+            std::string page = daw_sheet_family_nt::print_page_html(one.title, part.pages, options.landscape, style);
             std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(page.data()), page.size());
             if (int err = platform::write_file_atomic(hidden.string(), bytes); err != 0) {
                 return DawReply::fail(io_error_text(hidden.string(), err));
             }
             std::string pdf = name + " - " + daw::sanitize_file_name(track_name) + ".pdf";
-            pdf_error = nt::print_html_to_pdf(hidden, dir / pdf);
+            pdf_error = daw_sheet_family_nt::print_html_to_pdf(hidden, dir / pdf);
             std::error_code ec;
             std::filesystem::remove(hidden, ec);
             if (!pdf_error.empty()) break;
@@ -351,21 +351,21 @@ DawReply sheet_write(DawState& st, const DawArgs& args) {
 }
 
 DawReply sheet_musescore_find() {
-    auto exe = nt::find_musescore(platform::process_environment());
+    auto exe = daw_sheet_family_nt::find_musescore(platform::process_environment());
     return DawValue::str(exe ? exe->string() : std::string());
 }
 
 DawReply sheet_musescore_open(DawState& st, const DawArgs& args) {
     std::string path = arg_str(args, 0);
-    nt::MuseScoreOpen r = nt::open_in_musescore(path);
+    daw_sheet_family_nt::MuseScoreOpen r = daw_sheet_family_nt::open_in_musescore(path);
     switch (r.outcome) {
-        case nt::MuseScoreOutcome::file_missing:
+        case daw_sheet_family_nt::MuseScoreOutcome::file_missing:
             st.status = "MuseScore: " + path + " does not exist";
             return DawValue::num(0);
-        case nt::MuseScoreOutcome::not_found:
+        case daw_sheet_family_nt::MuseScoreOutcome::not_found:
             st.status = "MuseScore was not found on this computer; open the .mxl in it yourself (https://musescore.org)";
             return DawValue::num(0);
-        case nt::MuseScoreOutcome::start_failed:
+        case daw_sheet_family_nt::MuseScoreOutcome::start_failed:
             st.status = r.error;
             return DawValue::num(0);
         default:
@@ -376,11 +376,11 @@ DawReply sheet_musescore_open(DawState& st, const DawArgs& args) {
 
 DawReply sheet_xml(DawState& st, const DawArgs& args) {
     std::string folder = arg_str(args, 0), name = arg_str(args, 1);
-    nt::SheetOptions options = nt::parse_sheet_options(arg_str(args, 2));
-    nt::MusicXmlScore score;
+    daw_sheet_family_nt::SheetOptions options = daw_sheet_family_nt::parse_sheet_options(arg_str(args, 2));
+    daw_sheet_family_nt::MusicXmlScore score;
     {
         auto guard = st.lock();
-        score = nt::write_musicxml(st.engine().project, options, lyric_provider(st.engine().project));
+        score = daw_sheet_family_nt::write_musicxml(st.engine().project, options, lyric_provider(st.engine().project));
     }
     if (score.parts == 0) {
         st.status = "MusicXML: no notes in that range";
@@ -389,7 +389,7 @@ DawReply sheet_xml(DawState& st, const DawArgs& args) {
     if (auto e = make_folder(folder)) return DawReply::fail(*e);
     std::string xml_name = name + ".musicxml", mxl_name = name + ".mxl";
     if (auto e = write_named(folder, xml_name, score.text)) return DawReply::fail(*e);
-    if (auto e = write_named(folder, mxl_name, nt::write_mxl_container(score.text))) return DawReply::fail(*e);
+    if (auto e = write_named(folder, mxl_name, daw_sheet_family_nt::write_mxl_container(score.text))) return DawReply::fail(*e);
     st.status = "MusicXML written: " + xml_name + " and " + mxl_name + " (open either in MuseScore)";
     return DawValue::items({DawValue::str(xml_name), DawValue::str(mxl_name)});
 }

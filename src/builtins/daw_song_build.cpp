@@ -44,8 +44,8 @@ namespace {
 
 using music::TheoryNote;
 
-DawValue num(double d) { return DawValue::num(d); }
-DawValue str(std::string s) { return DawValue::str(std::move(s)); }
+DawValue daw_song_build_num(double d) { return DawValue::num(d); }
+DawValue daw_song_build_str(std::string s) { return DawValue::str(std::move(s)); }
 
 std::string trimmed(std::string_view s) {
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
@@ -66,7 +66,7 @@ std::string title_case_words(std::string_view name) {
     return out;
 }
 
-std::string join(const std::vector<std::string>& v, std::string_view sep) {
+std::string daw_song_build_join(const std::vector<std::string>& v, std::string_view sep) {
     std::string out;
     for (std::size_t i = 0; i < v.size(); ++i) out += (i ? std::string(sep) : "") + v[i];
     return out;
@@ -82,7 +82,7 @@ DawValue note_list(const std::vector<TheoryNote>& notes) {
     std::vector<DawValue> out;
     out.reserve(notes.size() * 7);
     for (const TheoryNote& n : notes) {
-        for (double v : {n.start, n.length, static_cast<double>(n.key), n.weight, 0.0, 0.5, 0.5}) out.push_back(num(v));
+        for (double v : {n.start, n.length, static_cast<double>(n.key), n.weight, 0.0, 0.5, 0.5}) out.push_back(daw_song_build_num(v));
     }
     return DawValue::items(std::move(out));
 }
@@ -206,19 +206,19 @@ void track_automation(DawState& st, BuildRun& run) {
 
 double add_named_track(DawState& st, BuildRun& run, const std::string& kind, const std::string& patch,
                        const std::string& name) {
-    const double t = dispatch_number(st, "daw_track_add", {str(kind), str(patch)});
+    const double t = dispatch_number(st, "daw_track_add", {daw_song_build_str(kind), daw_song_build_str(patch)});
     if (t < 0) return t;
     ++run.added;
-    daw_dispatch(st, "daw_track_set_name", {num(t), str(name)});
+    daw_dispatch(st, "daw_track_set_name", {daw_song_build_num(t), daw_song_build_str(name)});
     return t;
 }
 
 double add_clip(DawState& st, double track, double start, double length, const std::vector<TheoryNote>& notes,
                 const std::string& name) {
-    const double c = dispatch_number(st, "daw_clip_add_midi", {num(track), num(start), num(length)});
+    const double c = dispatch_number(st, "daw_clip_add_midi", {daw_song_build_num(track), daw_song_build_num(start), daw_song_build_num(length)});
     if (c < 0) return c;
-    daw_dispatch(st, "daw_clip_set_notes", {num(track), num(c), note_list(notes)});
-    daw_dispatch(st, "daw_clip_set_name", {num(track), num(c), str(name)});
+    daw_dispatch(st, "daw_clip_set_notes", {daw_song_build_num(track), daw_song_build_num(c), note_list(notes)});
+    daw_dispatch(st, "daw_clip_set_name", {daw_song_build_num(track), daw_song_build_num(c), daw_song_build_str(name)});
     return c;
 }
 
@@ -352,9 +352,9 @@ void articulation(DawState& st, BuildRun& run, const std::string& request) {
         if (c.part.find("wobble") != std::string::npos || c.part.find("growl") != std::string::npos)
             words = "wobble on the drops " + request;
         const double n = dispatch_number(st, "daw_artic_begin",
-                                         {str("song"), num(static_cast<double>(c.track)), num(2),
-                                          num(static_cast<double>(run.song.seed)), num(0.55), str(words)});
-        for (double step = 0; step < n; ++step) daw_dispatch(st, "daw_artic_apply", {num(step), str("")});
+                                         {daw_song_build_str("song"), daw_song_build_num(static_cast<double>(c.track)), daw_song_build_num(2),
+                                          daw_song_build_num(static_cast<double>(run.song.seed)), daw_song_build_num(0.55), daw_song_build_str(words)});
+        for (double step = 0; step < n; ++step) daw_dispatch(st, "daw_artic_apply", {daw_song_build_num(step), daw_song_build_str("")});
         daw_dispatch(st, "daw_artic_end", {});
         if (role == music::kRoleBass) {
             auto g = st.lock();
@@ -402,11 +402,11 @@ DawReply song_build(DawState& st, const DawArgs& a) {
     const float vocal_amount = a.size() < 12 ? 0.7f : static_cast<float>(std::clamp(arg_f64(a, 11), 0.0, 1.0));
     const music::GenrePreset& preset = music::find_genre_preset(song.genre);
 
-    dispatch_number(st, "daw_set_bpm", {num(song.tempo)});
+    dispatch_number(st, "daw_set_bpm", {daw_song_build_num(song.tempo)});
     daw_dispatch(st, "daw_tempo_clear", {});
     const auto tempo_points = song::tempo_map_from_movements(song);
-    for (const auto& [beat, bpm] : tempo_points) daw_dispatch(st, "daw_tempo_add", {num(beat), num(bpm)});
-    dispatch_number(st, "daw_key_set", {num(song.tonic), num(song.mode == 1 ? 1 : 0)});
+    for (const auto& [beat, bpm] : tempo_points) daw_dispatch(st, "daw_tempo_add", {daw_song_build_num(beat), daw_song_build_num(bpm)});
+    dispatch_number(st, "daw_key_set", {daw_song_build_num(song.tonic), daw_song_build_num(song.mode == 1 ? 1 : 0)});
 
     double at = 0;
     for (const music::SongSection& s : song.sections) {
@@ -461,7 +461,7 @@ DawReply song_build(DawState& st, const DawArgs& a) {
     std::vector<std::string> tags;
     for (std::size_t i = 0; i < song.sections.size(); ++i)
         tags.push_back(daw_number_text(run.starts[i]) + ":" + daw_number_text(run.ends[i]) + ":" + song.sections[i].name);
-    daw_dispatch(st, "daw_arr_tags_set", {str(join(tags, ";"))});
+    daw_dispatch(st, "daw_arr_tags_set", {daw_song_build_str(daw_song_build_join(tags, ";"))});
     {
         auto g = st.lock();
         auto& meta = st.engine().project.meta;
@@ -484,24 +484,24 @@ DawReply song_build(DawState& st, const DawArgs& a) {
                           music::format_key_name(music::MusicKey{song.mode, song.tonic}) + ": " +
                           std::to_string(total_bars) + " bars, " + std::to_string(run.added) + " tracks";
     if (vocal >= 0) summary += ", sung by " + song.voice;
-    if (!tuning.empty()) summary += ". Tune check: " + join(tuning, "; ");
-    if (!raised.empty()) summary += ". Bass up an octave: " + join(raised, ", ");
+    if (!tuning.empty()) summary += ". Tune check: " + daw_song_build_join(tuning, "; ");
+    if (!raised.empty()) summary += ". Bass up an octave: " + daw_song_build_join(raised, ", ");
     const auto movements = song::plan_movements(song);
     if (movements.size() >= 2) {
         std::vector<std::string> labels;
         for (const music::Movement& m : movements) labels.push_back(m.role + " " + fixed0(m.tempo) + " bpm");
-        summary += ". Movements: " + join(labels, " > ") + " (" + std::to_string(tempo_points.size()) + " tempo changes)";
+        summary += ". Movements: " + daw_song_build_join(labels, " > ") + " (" + std::to_string(tempo_points.size()) + " tempo changes)";
     }
     summary += ". Feel: " + assist::describe_emotion_arc(arc, section_names);
-    if (!run.design.empty()) summary += ". Sound design: " + join(run.design, "; ");
+    if (!run.design.empty()) summary += ". Sound design: " + daw_song_build_join(run.design, "; ");
     if (run.sweeps > 0) summary += ". " + std::to_string(run.sweeps) + " noise sweep(s) into the drops";
-    if (!run.expression.empty()) summary += ". Expression: " + join(run.expression, "; ");
-    if (!run.recipes.empty()) summary += ". Sound recipes: " + join(run.recipes, "; ");
+    if (!run.expression.empty()) summary += ". Expression: " + daw_song_build_join(run.expression, "; ");
+    if (!run.recipes.empty()) summary += ". Sound recipes: " + daw_song_build_join(run.recipes, "; ");
     st.status = "AI song: " + summary;
     double tilt = 0;
     if (const std::string ref = arg_str(a, 3); !ref.empty())
         if (auto reading = songan::reference_table_get(ref)) tilt = std::clamp((reading->high_share - 0.16) * 5, -1.0, 1.0);
-    return DawValue::items({num(static_cast<double>(run.added)), num(vocal), num(preset.loudness), num(tilt), str(summary)});
+    return DawValue::items({daw_song_build_num(static_cast<double>(run.added)), daw_song_build_num(vocal), daw_song_build_num(preset.loudness), daw_song_build_num(tilt), daw_song_build_str(summary)});
 }
 
 }  // namespace tovu::runtime

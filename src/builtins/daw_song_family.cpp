@@ -123,7 +123,7 @@ std::optional<std::uint64_t> whole_index(std::string_view t) {
     return n;
 }
 
-std::string_view trimmed(std::string_view s) {
+std::string_view daw_song_family_trimmed(std::string_view s) {
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
     return s;
@@ -137,8 +137,8 @@ std::optional<std::vector<music::TheoryNote>> theme_from_text(DawState& st, std:
     if (auto notes = song::read_notes_text(t)) return notes;
     const std::size_t colon = t.find(':');
     if (colon == std::string_view::npos) return std::nullopt;
-    const auto track = whole_index(trimmed(t.substr(0, colon)));
-    const auto clip = whole_index(trimmed(t.substr(colon + 1)));
+    const auto track = whole_index(daw_song_family_trimmed(t.substr(0, colon)));
+    const auto clip = whole_index(daw_song_family_trimmed(t.substr(colon + 1)));
     if (!track || !clip) return std::nullopt;
     auto g = st.lock();
     const auto& tracks = st.engine().project.tracks;

@@ -20,7 +20,7 @@
 namespace tovu::runtime {
 namespace {
 
-constexpr std::string_view kNames[] = {"daw_song_an_acapella", "daw_song_an_info", "daw_song_an_place",
+constexpr std::string_view kDawSonganFamilyNames[] = {"daw_song_an_acapella", "daw_song_an_info", "daw_song_an_place",
                                         "daw_song_an_duck"};
 constexpr std::string_view kGuideNames[] = {"daw_song_guide"};
 
@@ -32,7 +32,7 @@ std::string fixed(double v, int decimals) {
     return buf;
 }
 
-DawValue number_list(const std::vector<double>& values) {
+DawValue daw_songan_family_number_list(const std::vector<double>& values) {
     std::vector<DawValue> out;
     out.reserve(values.size());
     for (double v : values) out.push_back(DawValue::num(v));
@@ -105,7 +105,7 @@ DawValue song_info_list(const music::SongReport& r, std::string first, std::stri
         DawValue::str(r.mood),
         DawValue::str(r.story),
         DawValue::str(r.arc),
-        number_list(songan::rounded_value_list(r.bar_energy)),
+        daw_songan_family_number_list(songan::rounded_value_list(r.bar_energy)),
         DawValue::str(std::move(second)),
         DawValue::str(std::move(third)),
         DawValue::num(n1),
@@ -115,7 +115,7 @@ DawValue song_info_list(const music::SongReport& r, std::string first, std::stri
     });
 }
 
-DawReply info(DawState&, const DawArgs& a) {
+DawReply daw_songan_family_info(DawState&, const DawArgs& a) {
     const std::string kind = arg_str(a, 0);
     const std::string path = arg_str(a, 1);
     if (kind == "midi") {
@@ -152,12 +152,12 @@ std::string describe_guide_song(const music::GuideSong& g) {
 
 }  // namespace
 
-std::span<const std::string_view> songan_command_names() { return kNames; }
+std::span<const std::string_view> songan_command_names() { return kDawSonganFamilyNames; }
 std::span<const std::string_view> song_guide_command_names() { return kGuideNames; }
 
 DawReply songan_builtins(DawState& st, std::string_view name, const DawArgs& args) {
     if (name == "daw_song_an_acapella") return acapella(st, args);
-    if (name == "daw_song_an_info") return info(st, args);
+    if (name == "daw_song_an_info") return daw_songan_family_info(st, args);
     if (name == "daw_song_an_place") return acapella_place(st, args);
     if (name == "daw_song_an_duck") return acapella_duck(st, args);
     return daw_unknown(name);

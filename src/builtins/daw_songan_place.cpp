@@ -24,7 +24,7 @@ namespace tovu::runtime {
 
 namespace {
 
-namespace fs = std::filesystem;
+namespace daw_songan_place_fs = std::filesystem;
 
 constexpr std::string_view kLyricFit = "fit:fit:0:0.3:all:1.0:auto";
 
@@ -40,7 +40,7 @@ std::string signed_fixed1(double v) {
     return buf;
 }
 
-std::string fixed0(double v) {
+std::string daw_songan_place_fixed0(double v) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.0f", v);
     return buf;
@@ -97,7 +97,7 @@ double place_part(DawState& st, const std::vector<PlacedNote>& all, const std::s
 }
 
 std::string stem_of(const std::string& path) {
-    const fs::path p(path);
+    const daw_songan_place_fs::path p(path);
     if (!p.has_filename()) return "acapella";
     const std::string stem = p.stem().string();
     return stem.empty() ? "acapella" : stem;
@@ -108,7 +108,7 @@ std::string stem_of(const std::string& path) {
 std::string acapella_wav_name(std::string_view stem, double tempo, int shift) {
     std::string name(stem);
     std::replace(name.begin(), name.end(), ' ', '_');
-    std::string out = "acapella_" + name + "_" + fixed0(tempo) + "bpm";
+    std::string out = "acapella_" + name + "_" + daw_songan_place_fixed0(tempo) + "bpm";
     if (shift != 0) out += "_" + std::string(shift > 0 ? "+" : "") + std::to_string(shift) + "st";
     return out + ".wav";
 }
@@ -162,12 +162,12 @@ DawReply acapella_place(DawState& st, const DawArgs& a) {
     const std::uint32_t rate = audio.audio.rate;
 
     const std::string stem = stem_of(path);
-    const fs::path folder(daw::acapella_samples_dir(st.project_path));
+    const daw_songan_place_fs::path folder(daw::acapella_samples_dir(st.project_path));
     std::error_code ec;
-    fs::create_directories(folder, ec);
+    daw_songan_place_fs::create_directories(folder, ec);
     const std::string base = acapella_wav_name(stem, tempo, shift);
-    fs::path file = folder / base;
-    for (int n = 2; fs::exists(file, ec); ++n)
+    daw_songan_place_fs::path file = folder / base;
+    for (int n = 2; daw_songan_place_fs::exists(file, ec); ++n)
         file = folder / (base.substr(0, base.size() - 4) + "_" + std::to_string(n) + ".wav");
     if (auto err = daw::write_wav_samples(file.string(), samples, rate)) {
         st.status = "Acapella: " + *err;
@@ -216,7 +216,7 @@ DawReply acapella_place(DawState& st, const DawArgs& a) {
 
     std::string message = "the acapella on its own track";
     if (std::fabs(ratio - 1) > 0.004)
-        message += ", stretched " + signed_fixed1((ratio - 1) * 100) + "% to " + fixed0(tempo) + " bpm";
+        message += ", stretched " + signed_fixed1((ratio - 1) * 100) + "% to " + daw_songan_place_fixed0(tempo) + " bpm";
     if (shift != 0)
         message += ", moved " + std::string(shift > 0 ? "+" : "") + std::to_string(shift) + " semitone(s) into " +
                    music::format_key_name(key);

@@ -17,7 +17,7 @@ DawStore& store_of(Interpreter& in) {
     return *in.store;
 }
 
-std::string key_of(const std::vector<Value>& args) { return args.empty() ? std::string() : value_to_string(args[0]); }
+std::string daw_store_key_of(const std::vector<Value>& args) { return args.empty() ? std::string() : value_to_string(args[0]); }
 
 double number_arg(const std::vector<Value>& args, std::size_t i) {
     if (i >= args.size()) return 0;
@@ -28,11 +28,11 @@ double number_arg(const std::vector<Value>& args, std::size_t i) {
     return 0;
 }
 
-std::uint64_t index_arg(const std::vector<Value>& args, std::size_t i) {
+std::uint64_t daw_store_index_arg(const std::vector<Value>& args, std::size_t i) {
     return platform::saturate_u64(number_arg(args, i));
 }
 
-Value arg_or_unit(const std::vector<Value>& args, std::size_t i) {
+Value daw_store_arg_or_unit(const std::vector<Value>& args, std::size_t i) {
     return i < args.size() ? deep_copy_value(args[i]) : Value::unit();
 }
 
@@ -73,39 +73,39 @@ FamilyAnswer store_builtin(Interpreter& in, std::string_view name, const std::ve
     const std::string_view op = name.substr(3);
     auto& entries = store_of(in).entries;
     if (op == "set") {
-        entries[key_of(args)] = arg_or_unit(args, 1);
+        entries[daw_store_key_of(args)] = daw_store_arg_or_unit(args, 1);
         return done(Value::unit());
     }
     if (op == "get") {
-        auto it = entries.find(key_of(args));
+        auto it = entries.find(daw_store_key_of(args));
         if (it != entries.end()) return done(deep_copy_value(it->second));
         return done(args.size() > 1 ? deep_copy_value(args[1]) : Value::number(0));
     }
-    if (op == "has") return done(Value::number(entries.count(key_of(args)) ? 1 : 0));
+    if (op == "has") return done(Value::number(entries.count(daw_store_key_of(args)) ? 1 : 0));
     if (op == "add") {
-        Value& slot = entries[key_of(args)];
+        Value& slot = entries[daw_store_key_of(args)];
         const double sum = (slot.kind() == Value::Number ? slot.as_number() : 0) + number_arg(args, 1);
         slot = Value::number(sum);
         return done(Value::number(sum));
     }
-    if (op == "del") return done(Value::number(entries.erase(key_of(args)) ? 1 : 0));
+    if (op == "del") return done(Value::number(entries.erase(daw_store_key_of(args)) ? 1 : 0));
     if (op == "lpush") {
-        auto [it, fresh] = entries.try_emplace(key_of(args), Value::list(std::vector<Value>{}));
-        if (it->second.kind() == Value::List) list_make_mut(it->second.as_list()).push_back(arg_or_unit(args, 1));
+        auto [it, fresh] = entries.try_emplace(daw_store_key_of(args), Value::list(std::vector<Value>{}));
+        if (it->second.kind() == Value::List) list_make_mut(it->second.as_list()).push_back(daw_store_arg_or_unit(args, 1));
         return done(Value::unit());
     }
     if (op == "lget") {
-        auto it = entries.find(key_of(args));
+        auto it = entries.find(daw_store_key_of(args));
         if (it == entries.end() || it->second.kind() != Value::List) return done(Value::number(0));
         const auto& items = it->second.as_list().items();
-        const std::uint64_t i = index_arg(args, 1);
+        const std::uint64_t i = daw_store_index_arg(args, 1);
         return done(i < items.size() ? deep_copy_value(items[i]) : Value::number(0));
     }
     if (op == "lset") {
-        const std::uint64_t i = index_arg(args, 1);
+        const std::uint64_t i = daw_store_index_arg(args, 1);
         if (i > kMaxListIndex) return done(Value::unit());
-        Value value = arg_or_unit(args, 2);
-        auto [it, fresh] = entries.try_emplace(key_of(args), Value::list(std::vector<Value>{}));
+        Value value = daw_store_arg_or_unit(args, 2);
+        auto [it, fresh] = entries.try_emplace(daw_store_key_of(args), Value::list(std::vector<Value>{}));
         if (it->second.kind() == Value::List) {
             auto& items = list_make_mut(it->second.as_list());
             if (items.size() <= i) items.resize(i + 1, Value::number(0));
@@ -114,9 +114,9 @@ FamilyAnswer store_builtin(Interpreter& in, std::string_view name, const std::ve
         return done(Value::unit());
     }
     if (op == "ldel") {
-        auto it = entries.find(key_of(args));
+        auto it = entries.find(daw_store_key_of(args));
         if (it != entries.end() && it->second.kind() == Value::List) {
-            const std::uint64_t i = index_arg(args, 1);
+            const std::uint64_t i = daw_store_index_arg(args, 1);
             if (i < it->second.as_list().size()) {
                 auto& items = list_make_mut(it->second.as_list());
                 items.erase(items.begin() + static_cast<std::ptrdiff_t>(i));
@@ -125,12 +125,12 @@ FamilyAnswer store_builtin(Interpreter& in, std::string_view name, const std::ve
         return done(Value::unit());
     }
     if (op == "llen") {
-        auto it = entries.find(key_of(args));
+        auto it = entries.find(daw_store_key_of(args));
         const bool list = it != entries.end() && it->second.kind() == Value::List;
         return done(Value::number(list ? static_cast<double>(it->second.as_list().size()) : 0));
     }
     if (op == "lclear") {
-        entries[key_of(args)] = Value::list(std::vector<Value>{});
+        entries[daw_store_key_of(args)] = Value::list(std::vector<Value>{});
         return done(Value::unit());
     }
     return std::nullopt;

@@ -56,7 +56,7 @@ music::MusicKey key_at(const ClipAnalysis& a, double t) {
     return a.regions.empty() ? a.key : music::key_at_time(a.regions, t);
 }
 
-DawValue num(double v) { return DawValue::num(v); }
+DawValue daw_theory_family_num(double v) { return DawValue::num(v); }
 
 DawReply th_vocab(DawState&, const DawArgs&) { return DawValue::str(music::vocabulary_text()); }
 
@@ -73,10 +73,10 @@ DawReply th_keys(DawState& st, const DawArgs& a) {
     return records_of(st, a, [](const ClipAnalysis& an, std::vector<DawValue>& out) {
         const double cap = std::max(an.clip_length, 4.0);
         for (const music::KeyRegion& r : an.regions) {
-            out.push_back(num(r.start));
-            out.push_back(num(std::min(r.end, cap)));
-            out.push_back(num(r.key.tonic));
-            out.push_back(num(r.key.mode));
+            out.push_back(daw_theory_family_num(r.start));
+            out.push_back(daw_theory_family_num(std::min(r.end, cap)));
+            out.push_back(daw_theory_family_num(r.key.tonic));
+            out.push_back(daw_theory_family_num(r.key.mode));
             out.push_back(DawValue::str(music::format_key_name(r.key)));
         }
     });
@@ -86,14 +86,14 @@ DawReply th_chords(DawState& st, const DawArgs& a) {
     return records_of(st, a, [](const ClipAnalysis& an, std::vector<DawValue>& out) {
         for (const music::ChordSpan& c : an.chords) {
             const music::MusicKey k = key_at(an, c.start);
-            out.push_back(num(c.start));
-            out.push_back(num(c.length));
-            out.push_back(num(c.root));
-            out.push_back(num(c.quality));
+            out.push_back(daw_theory_family_num(c.start));
+            out.push_back(daw_theory_family_num(c.length));
+            out.push_back(daw_theory_family_num(c.root));
+            out.push_back(daw_theory_family_num(c.quality));
             out.push_back(DawValue::str(music::chord_symbol(c, k.mode == 1, k.tonic)));
             out.push_back(DawValue::str(music::roman_numeral_label(c, k.mode == 1, k.tonic)));
-            out.push_back(num(music::chord_is_diatonic(c, k.mode, k.tonic) ? 1 : 0));
-            out.push_back(num(c.tag));
+            out.push_back(daw_theory_family_num(music::chord_is_diatonic(c, k.mode, k.tonic) ? 1 : 0));
+            out.push_back(daw_theory_family_num(c.tag));
         }
     });
 }
@@ -101,8 +101,8 @@ DawReply th_chords(DawState& st, const DawArgs& a) {
 DawReply th_roles(DawState& st, const DawArgs& a) {
     return records_of(st, a, [](const ClipAnalysis& an, std::vector<DawValue>& out) {
         for (const music::NoteClass& c : an.classes) {
-            out.push_back(num(c.cls));
-            out.push_back(num(c.suggestion));
+            out.push_back(daw_theory_family_num(c.cls));
+            out.push_back(daw_theory_family_num(c.suggestion));
         }
     });
 }
@@ -110,8 +110,8 @@ DawReply th_roles(DawState& st, const DawArgs& a) {
 DawReply th_phrases(DawState& st, const DawArgs& a) {
     return records_of(st, a, [](const ClipAnalysis& an, std::vector<DawValue>& out) {
         for (const music::MusicalDevice& d : an.devices) {
-            out.push_back(num(d.start));
-            out.push_back(num(d.end));
+            out.push_back(daw_theory_family_num(d.start));
+            out.push_back(daw_theory_family_num(d.end));
             out.push_back(DawValue::str(std::string(d.kind)));
             out.push_back(DawValue::str(d.label));
         }
@@ -125,16 +125,16 @@ DawReply th_summary(DawState& st, const DawArgs& a) {
     for (const music::NoteClass& c : an->classes) ++counts[std::min<std::size_t>(c.cls, 4)];
     return DawValue::items({
         DawValue::str(music::format_key_name(an->key)),
-        num(an->key.tonic),
-        num(an->key.mode),
-        num(an->key_score),
-        num(static_cast<double>(an->chords.size())),
-        num(static_cast<double>(counts[4])),
-        num(static_cast<double>(counts[3])),
-        num(static_cast<double>(counts[2])),
-        num(an->single_line),
-        num(an->regions.empty() ? 0.0 : static_cast<double>(an->regions.size() - 1)),
-        num(an->chords_from_context),
+        daw_theory_family_num(an->key.tonic),
+        daw_theory_family_num(an->key.mode),
+        daw_theory_family_num(an->key_score),
+        daw_theory_family_num(static_cast<double>(an->chords.size())),
+        daw_theory_family_num(static_cast<double>(counts[4])),
+        daw_theory_family_num(static_cast<double>(counts[3])),
+        daw_theory_family_num(static_cast<double>(counts[2])),
+        daw_theory_family_num(an->single_line),
+        daw_theory_family_num(an->regions.empty() ? 0.0 : static_cast<double>(an->regions.size() - 1)),
+        daw_theory_family_num(an->chords_from_context),
     });
 }
 
@@ -156,9 +156,9 @@ DawReply th_next(DawState& st, const DawArgs& a) {
         chord.bass = s.root;
         out.push_back(DawValue::str(s.label));
         out.push_back(DawValue::str(music::chord_symbol(chord, k.mode == 1, k.tonic)));
-        out.push_back(num(s.root));
-        out.push_back(num(s.quality));
-        out.push_back(num(s.weight));
+        out.push_back(daw_theory_family_num(s.root));
+        out.push_back(daw_theory_family_num(s.quality));
+        out.push_back(daw_theory_family_num(s.weight));
     }
     return DawValue::items(std::move(out));
 }
@@ -173,10 +173,10 @@ daw::Clip* midi_clip(DawState& st, std::uint64_t t, std::uint64_t c) {
 DawReply th_retune(DawState& st, const DawArgs& a) {
     const std::uint64_t t = arg_usize(a, 0), c = arg_usize(a, 1);
     const AnalysisRef an = cached_clip_analysis(st, t, c);
-    if (!an) return num(0);
+    if (!an) return daw_theory_family_num(0);
     const auto tonic = static_cast<std::uint8_t>((arg_usize(a, 2) % 256) % 12);
     const bool minor = arg_f64(a, 3) > 0.5;
-    if (tonic == an->key.tonic && (minor ? 1 : 0) == an->key.mode) return num(0);
+    if (tonic == an->key.tonic && (minor ? 1 : 0) == an->key.mode) return daw_theory_family_num(0);
     const std::vector<music::TheoryNote> moved =
         music::move_notes_to_key(an->notes, an->key.mode == 1, an->key.tonic, minor, tonic);
     std::size_t count = 0;
@@ -192,7 +192,7 @@ DawReply th_retune(DawState& st, const DawArgs& a) {
         }
     }
     st.edited();
-    return num(static_cast<double>(count));
+    return daw_theory_family_num(static_cast<double>(count));
 }
 
 DawReply th_autocorrect(DawState& st, const DawArgs& a) {
@@ -231,19 +231,19 @@ DawReply th_autocorrect(DawState& st, const DawArgs& a) {
         }
         st.edited();
     }
-    return DawValue::items({num(static_cast<double>(total)), num(static_cast<double>(rep.out_of_key_fixed)),
-                            num(static_cast<double>(rep.clashes_fixed)), num(static_cast<double>(rep.quantised)),
-                            num(static_cast<double>(rep.overlaps_fixed)), num(static_cast<double>(rep.passing_fixed))});
+    return DawValue::items({daw_theory_family_num(static_cast<double>(total)), daw_theory_family_num(static_cast<double>(rep.out_of_key_fixed)),
+                            daw_theory_family_num(static_cast<double>(rep.clashes_fixed)), daw_theory_family_num(static_cast<double>(rep.quantised)),
+                            daw_theory_family_num(static_cast<double>(rep.overlaps_fixed)), daw_theory_family_num(static_cast<double>(rep.passing_fixed))});
 }
 
-struct Entry {
+struct DawTheoryFamilyEntry {
     std::string_view name;
     DawCommandFn fn;
 };
 
 // Matched by length first, then by name; the other names of the family's
 // prefixes are not built here and stay unknown.
-constexpr Entry kEntries[] = {
+constexpr DawTheoryFamilyEntry kDawTheoryFamilyEntries[] = {
     {"daw_th_keys", th_keys},         {"daw_th_next", th_next},       {"daw_th_roles", th_roles},
     {"daw_th_vocab", th_vocab},       {"daw_th_chords", th_chords},   {"daw_th_retune", th_retune},
     {"daw_th_summary", th_summary},   {"daw_th_phrases", th_phrases}, {"daw_th_autocorrect", th_autocorrect},
@@ -261,7 +261,7 @@ DawReply theory_builtins(DawState& st, std::string_view name, const DawArgs& arg
     // The engine stays alive for the whole call even if the state swaps it.
     const std::shared_ptr<daw::SharedEngine> keep = st.shared_ref();
     if (name.size() >= 11 && name.size() <= 20) {
-        for (const Entry& e : kEntries)
+        for (const DawTheoryFamilyEntry& e : kDawTheoryFamilyEntries)
             if (e.name.size() == name.size() && e.name == name) return e.fn(st, args);
     }
     return daw_unknown(name);

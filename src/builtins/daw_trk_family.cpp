@@ -27,7 +27,7 @@ namespace tovu::runtime {
 
 namespace {
 
-constexpr std::string_view kNames[] = {"daw_trk_length", "daw_trk_channels", "daw_trk_page", "daw_trk_ring",
+constexpr std::string_view kDawTrkFamilyNames[] = {"daw_trk_length", "daw_trk_channels", "daw_trk_page", "daw_trk_ring",
                                        "daw_trk_set", "daw_trk_export", "daw_trk_pdf"};
 
 // The view of the project as of an edit revision; rebuilt by the first
@@ -226,10 +226,10 @@ DawReply trk_pdf(DawState& st, const daw::TrackerView& view, const DawArgs& args
 
 }  // namespace
 
-std::span<const std::string_view> trk_command_names() { return kNames; }
+std::span<const std::string_view> trk_command_names() { return kDawTrkFamilyNames; }
 
 DawReply trk_builtins(DawState& st, std::string_view name, const DawArgs& args) {
-    if (std::find(std::begin(kNames), std::end(kNames), name) == std::end(kNames)) return daw_unknown(name);
+    if (std::find(std::begin(kDawTrkFamilyNames), std::end(kDawTrkFamilyNames), name) == std::end(kDawTrkFamilyNames)) return daw_unknown(name);
     if (name == "daw_trk_export") return trk_export(st, args);
     const std::shared_ptr<const daw::TrackerView> view = trk_view(st);
     if (name == "daw_trk_length") return DawValue::num(view->length);

@@ -25,11 +25,11 @@
 namespace tovu::runtime {
 namespace {
 
-namespace vocal = daw::vocal;
-using vocal::VocalBlob;
-using vocal::VocalEditState;
+namespace daw_ve_family_vocal = daw::vocal;
+using daw_ve_family_vocal::VocalBlob;
+using daw_ve_family_vocal::VocalEditState;
 
-constexpr std::string_view kNames[] = {"daw_ve_analyze", "daw_ve_info",    "daw_ve_blobs",   "daw_ve_curve",
+constexpr std::string_view kDawVeFamilyNames[] = {"daw_ve_analyze", "daw_ve_info",    "daw_ve_blobs",   "daw_ve_curve",
                                        "daw_ve_set",     "daw_ve_opt",     "daw_ve_split",   "daw_ve_merge",
                                        "daw_ve_reset",   "daw_ve_correct", "daw_ve_quantize", "daw_ve_render",
                                        "daw_ve_compare", "daw_ve_guides",  "daw_ve_align",   "daw_ve_to_midi"};
@@ -37,7 +37,7 @@ constexpr std::string_view kNames[] = {"daw_ve_analyze", "daw_ve_info",    "daw_
 // Analyses of recordings, shared by every workstation of the process.
 struct AnalysisCache {
     std::mutex lock;
-    std::map<std::string, std::shared_ptr<const vocal::VocalAnalysis>> entries;
+    std::map<std::string, std::shared_ptr<const daw_ve_family_vocal::VocalAnalysis>> entries;
 };
 
 AnalysisCache& analysis_cache() {
@@ -47,7 +47,7 @@ AnalysisCache& analysis_cache() {
 
 struct SourceAnalysis {
     daw::AudioSourcePtr source;
-    std::shared_ptr<const vocal::VocalAnalysis> analysis;
+    std::shared_ptr<const daw_ve_family_vocal::VocalAnalysis> analysis;
 };
 
 std::variant<SourceAnalysis, std::string> vedit_source_analysis(DawState& st, const std::string& path) {
@@ -62,8 +62,8 @@ std::variant<SourceAnalysis, std::string> vedit_source_analysis(DawState& st, co
             return out;
         }
     }
-    auto made = std::make_shared<const vocal::VocalAnalysis>(
-        vocal::analyse_vocal(out.source->samples(), static_cast<float>(out.source->rate())));
+    auto made = std::make_shared<const daw_ve_family_vocal::VocalAnalysis>(
+        daw_ve_family_vocal::analyse_vocal(out.source->samples(), static_cast<float>(out.source->rate())));
     {
         std::lock_guard<std::mutex> g(cache.lock);
         cache.entries[path] = made;
@@ -77,7 +77,7 @@ struct EditView {
     VocalEditState state;
     double offset_s = 0.0, spb = 0.5, clip_start = 0.0, clip_len = 0.0;
     double beat_of(double t) const { return clip_start + (t - offset_s) / spb; }
-    vocal::VeditWindow window() const { return {offset_s, spb, clip_start, clip_len}; }
+    daw_ve_family_vocal::VeditWindow window() const { return {offset_s, spb, clip_start, clip_len}; }
     double time_of(double b) const { return (b - clip_start) * spb + offset_s; }
 };
 
@@ -88,11 +88,11 @@ std::optional<EditView> vedit_open(DawState& st, std::uint64_t ti, std::uint64_t
     const daw::Clip& c = p.tracks[ti].clips[ci];
     if (!c.is_audio()) return std::nullopt;
     // Ids name render files: only the all-digit form new edits take counts.
-    const auto id = vocal::safe_take_id(c.tag, "ved:");
+    const auto id = daw_ve_family_vocal::safe_take_id(c.tag, "ved:");
     if (!id) return std::nullopt;
     EditView v;
     v.id = *id;
-    auto s = vocal::ved_state_load(p, v.id);
+    auto s = daw_ve_family_vocal::ved_state_load(p, v.id);
     if (!s) return std::nullopt;
     v.state = std::move(*s);
     v.offset_s = c.audio->offset_s;
@@ -105,7 +105,7 @@ std::optional<EditView> vedit_open(DawState& st, std::uint64_t ti, std::uint64_t
 void vedit_save(DawState& st, const std::string& id, const VocalEditState& s) {
     {
         auto g = st.lock();
-        vocal::ved_state_save(st.engine().project, id, s);
+        daw_ve_family_vocal::ved_state_save(st.engine().project, id, s);
     }
     st.edited();
 }
@@ -142,12 +142,12 @@ std::vector<std::size_t> selection(const DawArgs& a, std::size_t i, std::size_t 
 
 int whole_root(double v) {
     if (std::isnan(v)) return 0;
-    return vocal::pitch_class(static_cast<long long>(std::clamp(std::trunc(v), -2147483648.0, 2147483647.0)));
+    return daw_ve_family_vocal::pitch_class(static_cast<long long>(std::clamp(std::trunc(v), -2147483648.0, 2147483647.0)));
 }
 
 double tempered(std::uint64_t temp, std::int32_t troot, int key) {
-    return key + vocal::temperament_cents(std::min<std::uint64_t>(temp, 4),
-                                          vocal::pitch_class(static_cast<long long>(key) - troot)) / 100.0;
+    return key + daw_ve_family_vocal::temperament_cents(std::min<std::uint64_t>(temp, 4),
+                                          daw_ve_family_vocal::pitch_class(static_cast<long long>(key) - troot)) / 100.0;
 }
 
 DawReply ve_analyze(DawState& st, const DawArgs& a) {
@@ -164,11 +164,11 @@ DawReply ve_analyze(DawState& st, const DawArgs& a) {
         }
         // Only an all-digit id (the form new ids take) is kept: ids end up in
         // render file names.
-        if (auto old = vocal::safe_take_id(c.tag, "ved:")) {
-            if (auto s = vocal::ved_state_load(p, *old); s && !s->src.empty()) id = *old, src = s->src;
+        if (auto old = daw_ve_family_vocal::safe_take_id(c.tag, "ved:")) {
+            if (auto s = daw_ve_family_vocal::ved_state_load(p, *old); s && !s->src.empty()) id = *old, src = s->src;
         }
         if (id.empty()) {
-            id = vocal::new_edit_id();
+            id = daw_ve_family_vocal::new_edit_id();
             src = c.audio->source->path();
             if (src.empty()) {
                 src = "mem:vedit:" + id;
@@ -179,14 +179,14 @@ DawReply ve_analyze(DawState& st, const DawArgs& a) {
     auto got = vedit_source_analysis(st, src);
     if (auto* err = std::get_if<std::string>(&got)) return DawReply::fail(*err);
     const SourceAnalysis& sa = std::get<SourceAnalysis>(got);
-    const auto notes = vocal::pitch_curve_to_notes(sa.analysis->curve);
+    const auto notes = daw_ve_family_vocal::pitch_curve_to_notes(sa.analysis->curve);
     if (notes.empty()) {
         st.status = "Vocal editor: no sung notes found in that clip";
         return DawValue::num(0);
     }
     VocalEditState fresh;
     fresh.src = src;
-    fresh.blobs = vocal::blobs_from_vocal_notes(notes, *sa.analysis);
+    fresh.blobs = daw_ve_family_vocal::blobs_from_vocal_notes(notes, *sa.analysis);
     {
         auto g = st.lock();
         daw::Project& p = st.engine().project;
@@ -195,8 +195,8 @@ DawReply ve_analyze(DawState& st, const DawArgs& a) {
             c.tag = "ved:" + id;
             if (c.is_audio()) c.audio->source = sa.source;
         }
-        if (auto old = vocal::ved_state_load(p, id)) fresh.rev = old->rev;
-        vocal::ved_state_save(p, id, fresh);
+        if (auto old = daw_ve_family_vocal::ved_state_load(p, id)) fresh.rev = old->rev;
+        daw_ve_family_vocal::ved_state_save(p, id, fresh);
     }
     st.edited();
     st.status = "Vocal editor: " + std::to_string(fresh.blobs.size()) + " notes";
@@ -241,7 +241,7 @@ DawReply ve_curve(DawState& st, const DawArgs& a) {
     if (i >= v->state.blobs.size()) return DawValue::items({});
     auto got = vedit_source_analysis(st, v->state.src);
     if (auto* err = std::get_if<std::string>(&got)) return DawReply::fail(*err);
-    const vocal::VocalAnalysis& an = *std::get<SourceAnalysis>(got).analysis;
+    const daw_ve_family_vocal::VocalAnalysis& an = *std::get<SourceAnalysis>(got).analysis;
     const VocalBlob& b = v->state.blobs[i];
     const double T = an.curve.frame_period > 0.0 ? an.curve.frame_period : 0.005;
     std::vector<double> out;
@@ -252,7 +252,7 @@ DawReply ve_curve(DawState& st, const DawArgs& a) {
         if (f >= 0.0 && f < static_cast<double>(an.curve.hz.size())) {
             const double h = an.curve.hz[static_cast<std::size_t>(f)];
             if (h > 0.0) {
-                const double m = vocal::hz_to_midi(h);
+                const double m = daw_ve_family_vocal::hz_to_midi(h);
                 pitch = m + (b.pitch - m) * b.drift + b.shift;
             }
         }
@@ -279,7 +279,7 @@ DawReply ve_set(DawState& st, const DawArgs& a) {
     {
         auto got = audio_source_cached(st, v->state.src);
         if (auto* src = std::get_if<daw::AudioSourcePtr>(&got); src && (*src)->rate() > 0)
-            limit = static_cast<double>((*src)->frames()) / (*src)->rate() + vocal::kMaxRenderOverhang_s;
+            limit = static_cast<double>((*src)->frames()) / (*src)->rate() + daw_ve_family_vocal::kMaxRenderOverhang_s;
     }
     if (field == "on" || field == "off") {
         if (sel.empty()) return DawValue::num(0);
@@ -325,7 +325,7 @@ DawReply ve_set(DawState& st, const DawArgs& a) {
     } else {
         return DawValue::num(0);
     }
-    vocal::normalise_blobs(blobs);
+    daw_ve_family_vocal::normalise_blobs(blobs);
     vedit_save(st, v->id, v->state);
     return DawValue::num(1);
 }
@@ -357,16 +357,16 @@ DawReply ve_split(DawState& st, const DawArgs& a) {
     if (!(at >= old.start + 0.03 - 1e-12 && at <= old.end - 0.03 + 1e-12)) return DawValue::num(0);
     auto got = vedit_source_analysis(st, v->state.src);
     if (auto* err = std::get_if<std::string>(&got)) return DawReply::fail(*err);
-    const vocal::PitchCurve& curve = std::get<SourceAnalysis>(got).analysis->curve;
+    const daw_ve_family_vocal::PitchCurve& curve = std::get<SourceAnalysis>(got).analysis->curve;
     const double x = old.src_start + (old.src_end - old.src_start) * (at - old.start) / (old.end - old.start);
     VocalBlob& first = blobs[i];
     first.src_end = x;
     first.end = at;
-    first.pitch = vocal::median_sung_pitch(curve, old.src_start, x, old.pitch);
+    first.pitch = daw_ve_family_vocal::median_sung_pitch(curve, old.src_start, x, old.pitch);
     VocalBlob second = old;
     second.src_start = x;
     second.start = at;
-    second.pitch = vocal::median_sung_pitch(curve, x, old.src_end, old.pitch);
+    second.pitch = daw_ve_family_vocal::median_sung_pitch(curve, x, old.src_end, old.pitch);
     blobs.insert(blobs.begin() + static_cast<std::ptrdiff_t>(i) + 1, second);
     vedit_save(st, v->id, v->state);
     return DawValue::num(1);
@@ -380,7 +380,7 @@ DawReply ve_merge(DawState& st, const DawArgs& a) {
     if (i >= blobs.size() || i + 1 >= blobs.size()) return DawValue::num(0);
     auto got = vedit_source_analysis(st, v->state.src);
     if (auto* err = std::get_if<std::string>(&got)) return DawReply::fail(*err);
-    const vocal::PitchCurve& curve = std::get<SourceAnalysis>(got).analysis->curve;
+    const daw_ve_family_vocal::PitchCurve& curve = std::get<SourceAnalysis>(got).analysis->curve;
     VocalBlob& A = blobs[i];
     const VocalBlob B = blobs[i + 1];
     const double dA = A.end - A.start, dB = B.end - B.start;
@@ -390,7 +390,7 @@ DawReply ve_merge(DawState& st, const DawArgs& a) {
     A.drift = std::max(A.drift, B.drift);
     A.gain = (B.gain * dB + A.gain * dA) / std::max(dA + dB, 1e-6);
     A.level = std::max(A.level, B.level);
-    A.pitch = vocal::median_sung_pitch(curve, A.src_start, A.src_end, A.pitch);
+    A.pitch = daw_ve_family_vocal::median_sung_pitch(curve, A.src_start, A.src_end, A.pitch);
     blobs.erase(blobs.begin() + static_cast<std::ptrdiff_t>(i) + 1);
     vedit_save(st, v->id, v->state);
     return DawValue::num(1);
@@ -404,7 +404,7 @@ DawReply ve_reset(DawState& st, const DawArgs& a) {
         VocalBlob& b = blobs[i];
         b.start = b.src_start, b.end = b.src_end, b.shift = 0.0, b.drift = 0.0, b.gain = 1.0;
     }
-    vocal::normalise_blobs(blobs);
+    daw_ve_family_vocal::normalise_blobs(blobs);
     vedit_save(st, v->id, v->state);
     return DawValue::num(1);
 }
@@ -418,13 +418,13 @@ DawReply ve_correct(DawState& st, const DawArgs& a) {
     const double drift = arg_f64(a, 4);
     const std::size_t scale = std::min<std::uint64_t>(arg_usize(a, 5), 8);
     const int root = whole_root(arg_f64(a, 6));
-    const vocal::ScaleMask mask = vocal::vocal_scale_at_root(scale, root);
+    const daw_ve_family_vocal::ScaleMask mask = daw_ve_family_vocal::vocal_scale_at_root(scale, root);
     std::optional<int> prev;
     std::size_t changed = 0;
     for (std::size_t i : sel) {
         VocalBlob& b = s.blobs[i];
         const double p = b.pitch + b.shift;
-        const int target = vocal::snap_to_scale_with_hold(p, mask, prev);
+        const int target = daw_ve_family_vocal::snap_to_scale_with_hold(p, mask, prev);
         prev = target;
         const double t = tempered(s.temp, s.troot, target);
         const double shift = b.shift + (t - p) * amount;
@@ -452,7 +452,7 @@ DawReply ve_quantize(DawState& st, const DawArgs& a) {
         const double d = (v->time_of(q) - b.start) * strength;
         if (std::fabs(d) > 1e-4) b.start += d, b.end += d, ++moved;
     }
-    vocal::normalise_blobs(blobs);
+    daw_ve_family_vocal::normalise_blobs(blobs);
     vedit_save(st, v->id, v->state);
     return DawValue::num(static_cast<double>(moved));
 }
@@ -476,12 +476,12 @@ std::variant<std::size_t, std::string> vedit_render(DawState& st, std::uint64_t 
         return std::size_t{0};
     }
     // Render files are named by the id: only the all-digit ids new edits get.
-    if (!vocal::safe_take_id("ved:" + id, "ved:")) return std::string("the vocal edit has an unusable id");
-    vocal::VocalRenderParams prm;
+    if (!daw_ve_family_vocal::safe_take_id("ved:" + id, "ved:")) return std::string("the vocal edit has an unusable id");
+    daw_ve_family_vocal::VocalRenderParams prm;
     prm.vibrato_cents = std::clamp(s.vdepth, 0.0, 100.0);
     prm.vibrato_hz = std::clamp(s.vrate, 2.0, 9.0);
     prm.smooth_ms = std::clamp(s.retune, 1.0, 200.0);
-    auto audio = vocal::render_vocal_edit(sa.source->samples(), static_cast<float>(sa.source->rate()),
+    auto audio = daw_ve_family_vocal::render_vocal_edit(sa.source->samples(), static_cast<float>(sa.source->rate()),
                                           sa.analysis->curve, s.blobs, prm);
     if (!audio) return std::string("the edited notes reach too far past the recording");
     const std::string folder = vocal_output_folder(st, "cache/vox");
@@ -591,16 +591,16 @@ DawReply ve_align(DawState& st, const DawArgs& a) {
         if (gi >= p.tracks.size()) return DawValue::num(-1);
         const daw::Track& t = p.tracks[gi];
         if (!t.is_audio) {
-            for (const vocal::NoteSpan& n : vocal::track_note_spans(t.clips))
+            for (const daw_ve_family_vocal::NoteSpan& n : daw_ve_family_vocal::track_note_spans(t.clips))
                 guides.push_back({n.start, n.end, static_cast<double>(n.key)});
         } else {
             for (const daw::Clip& c : t.clips) {
                 if (c.tag.substr(0, 4) != "ved:" || !c.is_audio()) continue;
-                const auto state = vocal::ved_state_load(p, c.tag.substr(4));
+                const auto state = daw_ve_family_vocal::ved_state_load(p, c.tag.substr(4));
                 if (!state) continue;
-                const vocal::VeditWindow other{c.audio->offset_s, audio_clip_spb(c, p.tempo_bpm), c.start, c.len};
+                const daw_ve_family_vocal::VeditWindow other{c.audio->offset_s, audio_clip_spb(c, p.tempo_bpm), c.start, c.len};
                 std::vector<std::tuple<double, double, double>> spans;
-                vocal::vedit_note_spans(state->blobs, other, spans);
+                daw_ve_family_vocal::vedit_note_spans(state->blobs, other, spans);
                 for (const auto& [sb, eb, pitch] : spans) guides.push_back({sb, eb, pitch});
             }
         }
@@ -610,10 +610,10 @@ DawReply ve_align(DawState& st, const DawArgs& a) {
     });
     if (guides.empty()) return DawValue::num(-1);
     auto& blobs = v->state.blobs;
-    std::vector<vocal::NoteSpan> spans;
+    std::vector<daw_ve_family_vocal::NoteSpan> spans;
     for (const GuideNote& gn : guides) spans.push_back({gn.start, gn.end, 0});
     std::vector<long long> match;
-    for (const auto& m : vocal::vedit_guide_matches(blobs, v->window(), spans))
+    for (const auto& m : daw_ve_family_vocal::vedit_guide_matches(blobs, v->window(), spans))
         match.push_back(m ? static_cast<long long>(*m) : -1);
     std::size_t count = 0;
     const auto& s = v->state;
@@ -640,13 +640,13 @@ DawReply ve_align(DawState& st, const DawArgs& a) {
             for (std::size_t j = i; j <= k; ++j) {
                 const double cur = blobs[j].pitch + blobs[j].shift;
                 double target = round_half_away((cur - gn.pitch) / 12.0) * 12.0 + gn.pitch;
-                if (std::fabs(gn.pitch - std::trunc(gn.pitch)) < 1e-6) target = tempered(s.temp, s.troot, vocal::round_pitch(target));
+                if (std::fabs(gn.pitch - std::trunc(gn.pitch)) < 1e-6) target = tempered(s.temp, s.troot, daw_ve_family_vocal::round_pitch(target));
                 blobs[j].shift += (target - cur) * strength;
             }
         count += k - i + 1;
         i = k + 1;
     }
-    vocal::normalise_blobs(blobs);
+    daw_ve_family_vocal::normalise_blobs(blobs);
     vedit_save(st, v->id, v->state);
     return DawValue::num(static_cast<double>(count));
 }
@@ -655,7 +655,7 @@ DawReply ve_to_midi(DawState& st, const DawArgs& a) {
     const std::uint64_t ti = arg_usize(a, 0), ci = arg_usize(a, 1);
     auto v = vedit_open(st, ti, ci);
     if (!v) return DawValue::num(-1);
-    std::vector<daw::Note> notes = vocal::vedit_notes_to_clip_notes(v->state.blobs, v->window());
+    std::vector<daw::Note> notes = daw_ve_family_vocal::vedit_notes_to_clip_notes(v->state.blobs, v->window());
     if (notes.empty()) {
         st.status = "Vocal editor: no notes inside the clip";
         return DawValue::num(-1);
@@ -694,7 +694,7 @@ DawReply ve_to_midi(DawState& st, const DawArgs& a) {
 
 }  // namespace
 
-std::span<const std::string_view> ve_command_names() { return kNames; }
+std::span<const std::string_view> ve_command_names() { return kDawVeFamilyNames; }
 
 DawReply ve_builtins(DawState& st, std::string_view name, const DawArgs& args) {
     using Fn = DawReply (*)(DawState&, const DawArgs&);

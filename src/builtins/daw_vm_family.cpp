@@ -20,9 +20,9 @@
 namespace tovu::runtime {
 namespace {
 
-namespace vocal = daw::vocal;
+namespace daw_vm_family_vocal = daw::vocal;
 
-constexpr std::string_view kNames[] = {"daw_vm_convert", "daw_vm_snap",   "daw_vm_quantize", "daw_vm_set",
+constexpr std::string_view kDawVmFamilyNames[] = {"daw_vm_convert", "daw_vm_snap",   "daw_vm_quantize", "daw_vm_set",
                                        "daw_vm_info",    "daw_vm_render", "daw_vm_scales",   "daw_vm_temperaments"};
 
 daw::Clip* clip_of(daw::Project& p, const DawArgs& a) {
@@ -52,19 +52,19 @@ DawReply vm_convert(DawState& st, const DawArgs& a) {
         clip_name = c->name;
         track_name = p.tracks[arg_usize(a, 0)].name;
     }
-    const std::vector<float> mono = vocal::downmix_to_mono(src->samples());
+    const std::vector<float> mono = daw_vm_family_vocal::downmix_to_mono(src->samples());
     if (mono.size() < src->rate() / 5) {
         st.status = "Vocal to MIDI: that clip is too short";
         return DawValue::num(-1);
     }
     const float rate = static_cast<float>(src->rate());
-    std::vector<vocal::VocalNote> notes = vocal::pitch_curve_to_notes(vocal::track_vocal_pitch(mono, rate));
-    const std::vector<double> levels = vocal::vocal_note_rms(notes, rate, mono);
+    std::vector<daw_vm_family_vocal::VocalNote> notes = daw_vm_family_vocal::pitch_curve_to_notes(daw_vm_family_vocal::track_vocal_pitch(mono, rate));
+    const std::vector<double> levels = daw_vm_family_vocal::vocal_note_rms(notes, rate, mono);
     double peak = 1e-6;
     for (double l : levels) peak = std::max(peak, l);
     for (std::size_t i = 0; i < notes.size(); ++i)
         notes[i].velocity = static_cast<float>(0.35 + 0.65 * std::clamp(levels[i] / peak, 0.0, 1.0));
-    std::vector<daw::Note> clip_notes = vocal::vocal_notes_to_clip_notes(notes, off, clen * spb, spb);
+    std::vector<daw::Note> clip_notes = daw_vm_family_vocal::vocal_notes_to_clip_notes(notes, off, clen * spb, spb);
     if (clip_notes.empty()) {
         st.status = "Vocal to MIDI: no sung notes found in that clip";
         return DawValue::num(-1);
@@ -74,7 +74,7 @@ DawReply vm_convert(DawState& st, const DawArgs& a) {
         auto g = st.lock();
         engine_rate = st.sample_rate();
     }
-    const std::string id = vocal::new_take_id();
+    const std::string id = daw_vm_family_vocal::new_take_id();
     std::size_t index = 0;
     const std::size_t count = clip_notes.size();
     {
@@ -94,37 +94,37 @@ DawReply vm_convert(DawState& st, const DawArgs& a) {
         c.notes = std::move(clip_notes);
         t.clips.push_back(std::move(c));
         p.tracks.push_back(std::move(t));
-        vocal::vox_record_store(p, id,
-                                "src=" + src->path() + ";off=" + vocal::number_text(off) +
-                                    ";spb=" + vocal::number_text(spb) + ";tname=" + track_name +
-                                    ";cstart=" + vocal::number_text(cstart));
+        daw_vm_family_vocal::vox_record_store(p, id,
+                                "src=" + src->path() + ";off=" + daw_vm_family_vocal::number_text(off) +
+                                    ";spb=" + daw_vm_family_vocal::number_text(spb) + ";tname=" + track_name +
+                                    ";cstart=" + daw_vm_family_vocal::number_text(cstart));
     }
     st.edited();
     st.status = "Vocal to MIDI: " + std::to_string(count) + " notes from " + clip_name;
     return DawValue::num(static_cast<double>(index));
 }
 
-double clamp01(double v) { return std::clamp(v, 0.0, 1.0); }
+double daw_vm_family_clamp01(double v) { return std::clamp(v, 0.0, 1.0); }
 
 DawReply vm_snap(DawState& st, const DawArgs& a) {
     const std::size_t scale = std::min<std::uint64_t>(arg_usize(a, 2), 8);
     const double root_arg = arg_f64(a, 3);
-    const int root = vocal::pitch_class(static_cast<long long>(std::clamp(std::trunc(root_arg), -1e15, 1e15)));
-    const double strength = clamp01(arg_f64(a, 4));
+    const int root = daw_vm_family_vocal::pitch_class(static_cast<long long>(std::clamp(std::trunc(root_arg), -1e15, 1e15)));
+    const double strength = daw_vm_family_clamp01(arg_f64(a, 4));
     std::size_t changed = 0;
     {
         auto g = st.lock();
         daw::Clip* c = clip_of(st.engine().project, a);
         if (!c || c->is_audio()) return DawValue::num(0);
-        const vocal::ScaleMask mask = vocal::vocal_scale_at_root(scale, root);
+        const daw_vm_family_vocal::ScaleMask mask = daw_vm_family_vocal::vocal_scale_at_root(scale, root);
         bool first = true;
         int prev = 0;
         for (daw::Note& n : c->notes) {
-            const int target = vocal::snap_pitch_to_mask(n.key, mask, !first, prev);
+            const int target = daw_vm_family_vocal::snap_pitch_to_mask(n.key, mask, !first, prev);
             first = false;
             prev = target;
             const double moved = n.key + strength * (target - n.key);
-            const int key = std::clamp(static_cast<int>(vocal::round_pitch(moved)), 0, 127);
+            const int key = std::clamp(static_cast<int>(daw_vm_family_vocal::round_pitch(moved)), 0, 127);
             if (key != n.key) {
                 n.key = static_cast<std::uint8_t>(key);
                 ++changed;
@@ -138,7 +138,7 @@ DawReply vm_snap(DawState& st, const DawArgs& a) {
 DawReply vm_quantize(DawState& st, const DawArgs& a) {
     const double grid_arg = arg_f64(a, 2);
     const double grid = grid_arg > 1.0 / 32 ? grid_arg : 1.0 / 32;
-    const double strength = clamp01(arg_f64(a, 3));
+    const double strength = daw_vm_family_clamp01(arg_f64(a, 3));
     const bool ends = arg_f64(a, 4) > 0.5;
     std::size_t moved = 0;
     {
@@ -170,11 +170,11 @@ DawReply vm_set(DawState& st, const DawArgs& a) {
         daw::Project& p = st.engine().project;
         daw::Clip* c = clip_of(p, a);
         if (!c) return DawValue::num(0);
-        const auto id = vocal::vox_tag_id(c->tag);
+        const auto id = daw_vm_family_vocal::vox_tag_id(c->tag);
         if (!id) return DawValue::num(0);
         if (std::find(std::begin(kSettable), std::end(kSettable), name) == std::end(kSettable)) return DawValue::num(0);
-        const std::string record = vocal::vox_record_load(p, *id).value_or("");
-        vocal::vox_record_store(p, *id, vocal::vox_settings_with(record, name, vocal::number_text(arg_f64(a, 3))));
+        const std::string record = daw_vm_family_vocal::vox_record_load(p, *id).value_or("");
+        daw_vm_family_vocal::vox_record_store(p, *id, daw_vm_family_vocal::vox_settings_with(record, name, daw_vm_family_vocal::number_text(arg_f64(a, 3))));
     }
     st.edited();
     return DawValue::num(1);
@@ -185,14 +185,14 @@ DawReply vm_info(DawState& st, const DawArgs& a) {
     daw::Project& p = st.engine().project;
     daw::Clip* c = clip_of(p, a);
     if (!c) return DawValue::items({});
-    const auto id = vocal::vox_tag_id(c->tag);
+    const auto id = daw_vm_family_vocal::vox_tag_id(c->tag);
     if (!id) return DawValue::items({});
-    const std::string r = vocal::vox_record_load(p, *id).value_or("");
+    const std::string r = daw_vm_family_vocal::vox_record_load(p, *id).value_or("");
     std::vector<DawValue> out{DawValue::str(*id)};
     const std::pair<std::string_view, double> fields[] = {{"strength", 1}, {"retune", 25}, {"align", 1}, {"vdepth", 0},
                                                           {"vrate", 5.5},  {"tdepth", 0},  {"trate", 5}, {"fin", 0},
                                                           {"fout", 0},     {"temp", 0},    {"troot", 0}};
-    for (const auto& [name, fallback] : fields) out.push_back(DawValue::num(vocal::vox_setting_number(r, name, fallback)));
+    for (const auto& [name, fallback] : fields) out.push_back(DawValue::num(daw_vm_family_vocal::vox_setting_number(r, name, fallback)));
     out.push_back(DawValue::num(c->is_audio() ? 0.0 : static_cast<double>(c->notes.size())));
     const std::string voice = p.tracks[arg_usize(a, 0)].name + " voice";
     out.push_back(DawValue::flag(track_index_by_name(p.tracks, voice).has_value()));
@@ -212,11 +212,11 @@ DawReply vm_render(DawState& st, const DawArgs& a) {
         if (ci >= p.tracks[ti].clips.size()) return daw_fail_list("no such clip");
         const daw::Clip& c = p.tracks[ti].clips[ci];
         // Only digit ids may become part of a file name.
-        const auto tag_id = vocal::safe_take_id(c.tag, "vox:");
+        const auto tag_id = daw_vm_family_vocal::safe_take_id(c.tag, "vox:");
         if (!tag_id) return daw_fail_list("that clip is not a vocal's notes");
         if (c.is_audio()) return daw_fail_list("that clip is not MIDI");
         id = *tag_id;
-        record = vocal::vox_record_load(p, id).value_or("");
+        record = daw_vm_family_vocal::vox_record_load(p, id).value_or("");
         notes = c.notes;
         cstart = c.start;
         clen = c.len;
@@ -224,21 +224,21 @@ DawReply vm_render(DawState& st, const DawArgs& a) {
         track_name = p.tracks[ti].name;
         colour = p.tracks[ti].color;
     }
-    const std::string src_path = vocal::vox_setting_text(record, "src").value_or("");
-    const double off = vocal::vox_setting_number(record, "off", 0.0);
-    double spb = vocal::vox_setting_number(record, "spb", 0.5);
+    const std::string src_path = daw_vm_family_vocal::vox_setting_text(record, "src").value_or("");
+    const double off = daw_vm_family_vocal::vox_setting_number(record, "off", 0.0);
+    double spb = daw_vm_family_vocal::vox_setting_number(record, "spb", 0.5);
     if (!(spb > 0.05)) spb = 0.05;
     auto got = audio_source_cached(st, src_path);
     if (auto* err = std::get_if<std::string>(&got)) return daw_fail_list("the recording is gone (" + *err + ")");
     const daw::AudioSourcePtr src = std::get<daw::AudioSourcePtr>(got);
-    const double temp = vocal::vox_setting_number(record, "temp", 0.0);
-    const double troot = vocal::vox_setting_number(record, "troot", 0.0);
+    const double temp = daw_vm_family_vocal::vox_setting_number(record, "temp", 0.0);
+    const double troot = daw_vm_family_vocal::vox_setting_number(record, "troot", 0.0);
     const std::size_t row = temp > 0.0 ? static_cast<std::size_t>(std::min(temp, 4.0)) : 0;
     const int root = std::isfinite(troot) ? static_cast<int>(std::clamp(std::trunc(troot), -2147483648.0, 2147483647.0)) : 0;
-    const auto targets = vocal::vox_note_targets(notes, off, spb, row, root);
+    const auto targets = daw_vm_family_vocal::vox_note_targets(notes, off, spb, row, root);
     if (notes.empty()) return daw_fail_list("the clip has no notes");
-    const vocal::TuneResult res =
-        vocal::tune_audio_to_notes(src->samples(), static_cast<float>(src->rate()), targets, vocal::vox_tuning_params(record));
+    const daw_vm_family_vocal::TuneResult res =
+        daw_vm_family_vocal::tune_audio_to_notes(src->samples(), static_cast<float>(src->rate()), targets, daw_vm_family_vocal::vox_tuning_params(record));
     const std::string folder = vocal_output_folder(st, "cache/vox");
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
@@ -263,19 +263,19 @@ DawReply vm_render(DawState& st, const DawArgs& a) {
         daw::AudioClipContent content;
         content.source = tuned;
         content.offset_s = off;
-        content.warp = static_cast<float>(vocal::vox_setting_number(record, "warp", 0.0));
+        content.warp = static_cast<float>(daw_vm_family_vocal::vox_setting_number(record, "warp", 0.0));
         c.audio = std::move(content);
         c.loop_len = 0.0;
         voice.clips.push_back(std::move(c));
-        if (!vocal::vox_setting_text(record, "muted")) {
-            const std::string tname = vocal::vox_setting_text(record, "tname").value_or("");
+        if (!daw_vm_family_vocal::vox_setting_text(record, "muted")) {
+            const std::string tname = daw_vm_family_vocal::vox_setting_text(record, "tname").value_or("");
             for (daw::Track& t : p.tracks)
                 if (t.name == tname && t.is_audio) {
                     t.muted = true;
                     break;
                 }
-            const std::string now = vocal::vox_record_load(p, id).value_or(record);
-            vocal::vox_record_store(p, id, vocal::vox_settings_with(now, "muted", "1"));
+            const std::string now = daw_vm_family_vocal::vox_record_load(p, id).value_or(record);
+            daw_vm_family_vocal::vox_record_store(p, id, daw_vm_family_vocal::vox_settings_with(now, "muted", "1"));
         }
         (void)daw::project_retime_audio_clips(p);
     }
@@ -289,19 +289,19 @@ DawReply vm_render(DawState& st, const DawArgs& a) {
 
 DawReply vm_scales(DawState&, const DawArgs&) {
     std::vector<std::string> names;
-    for (std::size_t i = 0; i < vocal::kVocalScaleCount; ++i) names.emplace_back(vocal::vocal_scale_name(i));
+    for (std::size_t i = 0; i < daw_vm_family_vocal::kVocalScaleCount; ++i) names.emplace_back(daw_vm_family_vocal::vocal_scale_name(i));
     return daw_text_list(names);
 }
 
 DawReply vm_temperaments(DawState&, const DawArgs&) {
     std::vector<std::string> names;
-    for (std::size_t i = 0; i < vocal::kTemperamentCount; ++i) names.emplace_back(vocal::temperament_name(i));
+    for (std::size_t i = 0; i < daw_vm_family_vocal::kTemperamentCount; ++i) names.emplace_back(daw_vm_family_vocal::temperament_name(i));
     return daw_text_list(names);
 }
 
 }  // namespace
 
-std::span<const std::string_view> vm_command_names() { return kNames; }
+std::span<const std::string_view> vm_command_names() { return kDawVmFamilyNames; }
 
 DawReply vm_builtins(DawState& st, std::string_view name, const DawArgs& args) {
     if (name == "daw_vm_convert") return vm_convert(st, args);

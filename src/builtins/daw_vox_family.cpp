@@ -14,9 +14,9 @@
 namespace tovu::runtime {
 namespace {
 
-namespace vocal = daw::vocal;
+namespace daw_vox_family_vocal = daw::vocal;
 
-constexpr std::string_view kNames[] = {"daw_vox_sources", "daw_vox_tune"};
+constexpr std::string_view kDawVoxFamilyNames[] = {"daw_vox_sources", "daw_vox_tune"};
 
 DawReply vox_sources(DawState& st, const DawArgs& a) {
     auto g = st.lock();
@@ -43,7 +43,7 @@ DawReply vox_sources(DawState& st, const DawArgs& a) {
 
 DawReply vox_tune(DawState& st, const DawArgs& a) {
     const std::uint64_t ti = arg_usize(a, 0), ci = arg_usize(a, 1), ni = arg_usize(a, 2);
-    vocal::TuneParams prm;
+    daw_vox_family_vocal::TuneParams prm;
     prm.strength = std::clamp(arg_f64(a, 3), 0.0, 1.0);
     prm.retune_ms = std::clamp(arg_f64(a, 4), 0.0, 400.0);
     prm.align = arg_f64(a, 5) > 0.5;
@@ -59,7 +59,7 @@ DawReply vox_tune(DawState& st, const DawArgs& a) {
     daw::AudioSourcePtr src;
     float gain = 1.0f, pitch = 0.0f, warp = 0.0f;
     double offset = 0.0;
-    std::vector<vocal::TuneTarget> targets;
+    std::vector<daw_vox_family_vocal::TuneTarget> targets;
     {
         auto g = st.lock();
         daw::Project& p = st.engine().project;
@@ -83,8 +83,8 @@ DawReply vox_tune(DawState& st, const DawArgs& a) {
             }
     }
     if (targets.empty()) return daw_fail_list("the chosen track has no notes under this clip");
-    const vocal::TuneResult res =
-        vocal::tune_audio_to_notes(src->samples(), static_cast<float>(src->rate()), targets, prm);
+    const daw_vox_family_vocal::TuneResult res =
+        daw_vox_family_vocal::tune_audio_to_notes(src->samples(), static_cast<float>(src->rate()), targets, prm);
     const std::string folder = vocal_output_folder(st, "cache/vox");
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
@@ -114,7 +114,7 @@ DawReply vox_tune(DawState& st, const DawArgs& a) {
 
 }  // namespace
 
-std::span<const std::string_view> vox_command_names() { return kNames; }
+std::span<const std::string_view> vox_command_names() { return kDawVoxFamilyNames; }
 
 DawReply vox_builtins(DawState& st, std::string_view name, const DawArgs& args) {
     if (name == "daw_vox_sources") return vox_sources(st, args);

@@ -60,7 +60,7 @@ struct RegexState {
     void touch(std::size_t id) { recent.splice(recent.begin(), recent, table[id].use); }
 };
 
-RegexState& state() {
+RegexState& jsre_state() {
     thread_local RegexState s;
     return s;
 }
@@ -211,7 +211,7 @@ std::string jsre_engine_pattern(std::string_view pattern, std::string_view flags
 }
 
 double jsre_translate(std::string_view pattern, std::string_view flags) {
-    RegexState& s = state();
+    RegexState& s = jsre_state();
     std::string key;
     key.reserve(flags.size() + 1 + pattern.size());
     key.append(flags).append(1, '\x01').append(pattern);
@@ -232,10 +232,10 @@ double jsre_translate(std::string_view pattern, std::string_view flags) {
     return static_cast<double>(id);
 }
 
-std::size_t jsre_compiled_count() { return state().recent.size(); }
+std::size_t jsre_compiled_count() { return jsre_state().recent.size(); }
 
 std::optional<std::vector<Value>> jsre_exec(std::uint64_t id, std::string_view text, std::uint64_t start) {
-    RegexState& s = state();
+    RegexState& s = jsre_state();
     pcre2_code* re = expression(s, id);
     if (!re) return std::nullopt;
 
@@ -274,7 +274,7 @@ std::optional<std::vector<Value>> jsre_exec(std::uint64_t id, std::string_view t
 }
 
 std::optional<std::vector<std::string>> jsre_group_names(std::uint64_t id) {
-    pcre2_code* re = expression(state(), id);
+    pcre2_code* re = expression(jsre_state(), id);
     if (!re) return std::nullopt;
     std::uint32_t captures = 0, name_count = 0, entry_size = 0;
     PCRE2_SPTR table = nullptr;
@@ -291,6 +291,6 @@ std::optional<std::vector<std::string>> jsre_group_names(std::uint64_t id) {
     return names;
 }
 
-const std::string& jsre_last_error() { return state().last_error; }
+const std::string& jsre_last_error() { return jsre_state().last_error; }
 
 }  // namespace tovu::runtime

@@ -52,7 +52,7 @@ bool blank(std::string_view s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
 }
 
-const std::string* meta_value(const daw::Project& p, std::string_view key) {
+const std::string* nova_layers_meta_value(const daw::Project& p, std::string_view key) {
     for (const auto& [k, v] : p.meta)
         if (k == key) return &v;
     return nullptr;
@@ -76,7 +76,7 @@ daw::Note layer_note(double start, double len, std::uint8_t key, float vel) {
     return n;
 }
 
-std::string fixed0(double v) {
+std::string nova_layers_fixed0(double v) {
     char buf[48];
     std::snprintf(buf, sizeof buf, "%.0f", v);
     return buf;
@@ -93,7 +93,7 @@ std::string joined(const std::vector<std::string>& items, std::string_view sep) 
 
 NovaSongContext song_context(const daw::Project& p, const NovaPreset& preset, std::uint64_t seed) {
     NovaSongContext ctx;
-    const std::string* genre = meta_value(p, "ai.genre");
+    const std::string* genre = nova_layers_meta_value(p, "ai.genre");
     if (genre && !blank(*genre))
         ctx.genre = *genre;
     else if (!preset.genres.empty())
@@ -103,7 +103,7 @@ NovaSongContext song_context(const daw::Project& p, const NovaPreset& preset, st
     ctx.tempo = zori::context_tempo(p.tempo_bpm);
     ctx.seed = seed;
     ctx.pump = zori::genre_pump(ctx.genre);
-    const std::string* key_text = meta_value(p, "song_key");
+    const std::string* key_text = nova_layers_meta_value(p, "song_key");
     std::optional<music::MusicKey> key = key_text ? music::parse_key_name(*key_text) : std::nullopt;
     if (key) {
         ctx.tonic = static_cast<std::uint8_t>(key->tonic % 12);
@@ -206,7 +206,7 @@ LayerResult add_bass_layers(DawState& st, std::uint64_t main, const NovaPreset& 
             if (i < p.tracks.size() && p.tracks[i].instrument) p.tracks[i].instrument->set_param("sub on", 0.0f);
         const std::string shown = *sub < p.tracks.size() ? p.tracks[*sub].name : std::string();
         out.notes.push_back("the sub on " + shown + ", its own sub off and cut below " +
-                            fixed0(zori::layer_cut_hz(preset.name)) + " Hz");
+                            nova_layers_fixed0(zori::layer_cut_hz(preset.name)) + " Hz");
     }
     {
         auto g = st.lock();
@@ -555,7 +555,7 @@ std::pair<std::vector<std::uint64_t>, std::string> nova_layers(DawState& st, std
             }
     }
     if (ducked > 0)
-        notes.push_back(std::to_string(ducked) + " Zori track(s) duck under the kick (up to " + fixed0(max_db) + " dB)");
+        notes.push_back(std::to_string(ducked) + " Zori track(s) duck under the kick (up to " + nova_layers_fixed0(max_db) + " dB)");
 
     std::string line = main_name + ": Zori ";
     line += accepted ? variant.title + " (" + joined(variant.notes, ", ") + ")"

@@ -13,7 +13,7 @@ std::string normalise_slashes(std::string_view path) {
 
 namespace {
 
-std::string_view last_component(std::string_view path) {
+std::string_view path_text_last_component(std::string_view path) {
     for (;;) {
         while (!path.empty() && path.back() == '/') path.remove_suffix(1);
         std::size_t slash = path.rfind('/');
@@ -30,10 +30,10 @@ std::string_view last_component(std::string_view path) {
 
 }  // namespace
 
-std::string path_file_name(std::string_view path) { return lang::utf8_lossy(last_component(path)); }
+std::string path_file_name(std::string_view path) { return lang::utf8_lossy(path_text_last_component(path)); }
 
 std::string path_extension(std::string_view path) {
-    std::string_view name = last_component(path);
+    std::string_view name = path_text_last_component(path);
     std::size_t dot = name.rfind('.');
     if (dot == std::string_view::npos || dot == 0) return {};
     return lang::utf8_lossy(name.substr(dot + 1));

@@ -16,7 +16,7 @@
 namespace tovu::runtime {
 namespace {
 
-double num(const std::vector<Value>& a, std::size_t i, double def = 0) {
+double px_text_num(const std::vector<Value>& a, std::size_t i, double def = 0) {
     if (i >= a.size()) return def;
     const Value& v = a[i];
     if (v.is_number()) return v.as_number();
@@ -49,12 +49,12 @@ std::vector<gfx::Contour> contours_of(const font::LaidOutGlyph& g, float dx, flo
 
 void px_text(Interpreter& in, const std::vector<Value>& args) {
     GraphicsState& g = graphics(in);
-    const int64_t f = font_index(g, num(args, 0));
-    const float x = static_cast<float>(num(args, 1)), y = static_cast<float>(num(args, 2));
-    const float size = static_cast<float>(num(args, 3));
-    const uint32_t colour = gfx::px_colour(num(args, 4), g.px_theme);
+    const int64_t f = font_index(g, px_text_num(args, 0));
+    const float x = static_cast<float>(px_text_num(args, 1)), y = static_cast<float>(px_text_num(args, 2));
+    const float size = static_cast<float>(px_text_num(args, 3));
+    const uint32_t colour = gfx::px_colour(px_text_num(args, 4), g.px_theme);
     const std::string text = text_of(args, 5);
-    const bool crisp = num(args, 6, 0) > 0;
+    const bool crisp = px_text_num(args, 6, 0) > 0;
     if (f < 0 || !(size > 0) || text.empty()) return;
     gfx::Canvas& canvas = g.ctx.canvas;
     const gfx::ClipRect clip = gfx::px_effective_clip(canvas, g.px_clip);
@@ -124,9 +124,9 @@ void px_text(Interpreter& in, const std::vector<Value>& args) {
 
 std::string px_fit(Interpreter& in, const std::vector<Value>& args) {
     GraphicsState& g = graphics(in);
-    const int64_t f = font_index(g, num(args, 0));
-    const float size = static_cast<float>(num(args, 1));
-    const float max_w = static_cast<float>(num(args, 2));
+    const int64_t f = font_index(g, px_text_num(args, 0));
+    const float size = static_cast<float>(px_text_num(args, 1));
+    const float max_w = static_cast<float>(px_text_num(args, 2));
     std::string text = text_of(args, 3);
     if (f < 0) return text;
     const std::size_t font = static_cast<std::size_t>(f);

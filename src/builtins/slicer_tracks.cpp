@@ -29,7 +29,7 @@ std::map<std::uint64_t, std::uint64_t>& sync_table() {
     return table;
 }
 
-bool blank(std::string_view s) {
+bool slicer_tracks_blank(std::string_view s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; });
 }
 
@@ -54,9 +54,9 @@ std::vector<music::TheoryNote> track_notes(const daw::Track& t) {
 
 bool sings(const daw::Track& t) {
     for (const daw::Clip& c : t.clips) {
-        if (!blank(c.lyric_text)) return true;
+        if (!slicer_tracks_blank(c.lyric_text)) return true;
         for (const daw::Note& n : c.notes)
-            if (!blank(n.lyric) && !n.lyric.starts_with('@')) return true;
+            if (!slicer_tracks_blank(n.lyric) && !n.lyric.starts_with('@')) return true;
     }
     return false;
 }

@@ -22,10 +22,10 @@ constexpr std::uint64_t kRows[4][4] = {
 constexpr std::uint32_t kMix = 0x9E3779B1u;
 constexpr std::uint64_t kIndexMask = kHypertorusWords - 1;
 
-std::uint32_t load32(const std::uint8_t* p) {
+std::uint32_t hypertorus_load32(const std::uint8_t* p) {
     return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24);
 }
-void store32(std::uint8_t* p, std::uint32_t v) {
+void hypertorus_store32(std::uint8_t* p, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 void store64(std::uint8_t* p, std::uint64_t v) {
@@ -77,8 +77,8 @@ std::array<std::uint8_t, 32> hypertorus_pow(HypertorusTable& table, std::span<co
     shake_kdf(labels::kPowSeed, {input}, seed.span());
     hypertorus_fill(table, seed.span());
     std::uint64_t* T = table.words.get();
-    std::uint32_t d = load32(seed.data + 32), c = load32(seed.data + 36), b = load32(seed.data + 40),
-                  h = load32(seed.data + 44), e = 0;
+    std::uint32_t d = hypertorus_load32(seed.data + 32), c = hypertorus_load32(seed.data + 36), b = hypertorus_load32(seed.data + 40),
+                  h = hypertorus_load32(seed.data + 44), e = 0;
     std::uint64_t countdown = interval;
     for (std::uint32_t i = 0; i < kHypertorusSteps; ++i) {
         const std::uint64_t* row = kRows[h >> 30];
@@ -108,11 +108,11 @@ std::array<std::uint8_t, 32> hypertorus_pow(HypertorusTable& table, std::span<co
         }
     }
     std::uint8_t state[16], eb[4], td[8], tb[8];
-    store32(state, d);
-    store32(state + 4, c);
-    store32(state + 8, b);
-    store32(state + 12, h);
-    store32(eb, e);
+    hypertorus_store32(state, d);
+    hypertorus_store32(state + 4, c);
+    hypertorus_store32(state + 8, b);
+    hypertorus_store32(state + 12, h);
+    hypertorus_store32(eb, e);
     store64(td, T[d & kIndexMask]);
     store64(tb, T[b & kIndexMask]);
     codec::FixedBytes<32> digest =

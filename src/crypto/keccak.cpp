@@ -22,7 +22,7 @@ inline std::uint64_t rol(std::uint64_t x, unsigned n) { return n == 0 ? x : (x <
 // Rotation offsets and the pi lane order, walked as one cycle.
 constexpr unsigned kRho[24] = {1, 3, 6, 10, 15, 21, 28, 36, 45, 55, 2, 14,
                                27, 41, 56, 8, 25, 43, 62, 18, 39, 61, 20, 44};
-constexpr unsigned kPi[24] = {10, 7, 11, 17, 18, 3, 5, 16, 8, 21, 24, 4,
+constexpr unsigned kKeccakPi[24] = {10, 7, 11, 17, 18, 3, 5, 16, 8, 21, 24, 4,
                               15, 23, 19, 13, 12, 2, 20, 14, 22, 9, 6, 1};
 
 inline std::uint8_t lane_byte(const std::uint64_t* s, std::size_t i) {
@@ -44,7 +44,7 @@ void keccak_f1600(std::uint64_t a[25]) noexcept {
         }
         std::uint64_t t = a[1];
         for (int i = 0; i < 24; ++i) {
-            unsigned j = kPi[i];
+            unsigned j = kKeccakPi[i];
             std::uint64_t next = a[j];
             a[j] = rol(t, kRho[i]);
             t = next;

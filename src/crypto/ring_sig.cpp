@@ -20,7 +20,7 @@ using lattice::SignedPolyVec;
 
 namespace {
 
-[[noreturn]] void stop(const std::string& message) {
+[[noreturn]] void ring_sig_stop(const std::string& message) {
     std::fprintf(stderr, "%s\n", message.c_str());
     std::fflush(stderr);
     std::abort();
@@ -138,21 +138,21 @@ LrsSignature lrs_sign(std::span<const Poly> secret, std::span<const std::uint8_t
     secure_fill_bytes(rnd.span());
     const std::size_t n_members = ring.size();
     if (n_members < 1 || n_members > kRingMaxMembers)
-        stop("lrs::sign: ring size must be 1..=" + std::to_string(kRingMaxMembers));
-    if (signer >= n_members) stop("lrs::sign: signer index out of range");
+        ring_sig_stop("lrs::sign: ring size must be 1..=" + std::to_string(kRingMaxMembers));
+    if (signer >= n_members) ring_sig_stop("lrs::sign: signer index out of range");
 
     ChallengeContext ctx{message, {}, {}, {}, {}};
     ctx.members_hat.reserve(n_members);
     for (RingBytes m : ring) {
         auto p = decode_member(m);
-        if (!p) stop("lrs::sign: malformed ring member");
+        if (!p) ring_sig_stop("lrs::sign: malformed ring member");
         ctx.members_hat.push_back(std::move(*p));
     }
     {
         const std::vector<std::uint8_t> pub = qv_spend_public(secret);
         const RingBytes mine = ring[signer];
         if (pub.size() != mine.size() || std::memcmp(pub.data(), mine.data(), pub.size()) != 0)
-            stop("lrs::sign: secret does not match ring[signer]");
+            ring_sig_stop("lrs::sign: secret does not match ring[signer]");
     }
     PolyVec image = lattice::mat_vec_mul(lattice::matrix_b(), secret);
     ctx.image_bytes = lattice::encode_polyvec(image);
@@ -198,7 +198,7 @@ LrsSignature lrs_sign(std::span<const Poly> secret, std::span<const std::uint8_t
             for (std::size_t i = 0; i < kN; ++i) {
                 const std::int32_t tc = t.c[i] >= kHalfQ ? static_cast<std::int32_t>(t.c[i]) - static_cast<std::int32_t>(kQ)
                                                          : static_cast<std::int32_t>(t.c[i]);
-                if (tc > 240 || tc < -240) stop("lrs::sign: one-time secret out of range");
+                if (tc > 240 || tc < -240) ring_sig_stop("lrs::sign: one-time secret out of range");
                 const std::int32_t v = y[k].c[i] + tc;
                 if (v > lattice::kResponseBound || v < -lattice::kResponseBound) ok = false;
                 zn[k].c[i] = v;
@@ -277,7 +277,7 @@ PolyVec qv_onetime_secret(std::span<const Poly> spend_secret, std::span<const st
 std::vector<std::uint8_t> derive_onetime_public(RingBytes spend_public, std::span<const std::uint8_t, 32> r,
                                                 std::uint32_t index) {
     auto p = lattice::unpack_polyvec(spend_public, lattice::kPublicPolys);
-    if (!p) stop("derive_onetime_public: malformed spend public key");
+    if (!p) ring_sig_stop("derive_onetime_public: malformed spend public key");
     PolyVec a_delta;
     {
         PolyVec delta = one_time_delta(r, index);

@@ -26,7 +26,7 @@ uint32_t trunc_channel(float v) {
   return v >= 255.0f ? 255u : static_cast<uint32_t>(v);
 }
 
-float chan(uint32_t c, int shift) { return static_cast<float>((c >> shift) & 0xFF); }
+float gradient_chan(uint32_t c, int shift) { return static_cast<float>((c >> shift) & 0xFF); }
 
 // Float bound to a 32-bit integer, saturating (NaN 0).
 int64_t bound(float v) { return sat_i32(v); }
@@ -49,7 +49,7 @@ void grad_rect(const PixelWindow& w, const BlendSettings& s, float x, float y, f
     if (s.perceptual)
       return rgb_from_oklab({la.l + t * (lb.l - la.l), la.a + t * (lb.a - la.a), la.b + t * (lb.b - la.b)});
     auto mix = [&](int sh) {
-      const float a = chan(colour_a, sh), b = chan(colour_b, sh);
+      const float a = gradient_chan(colour_a, sh), b = gradient_chan(colour_b, sh);
       return trunc_channel(a + t * (b - a));
     };
     return rgb(mix(16), mix(8), mix(0));
@@ -104,7 +104,7 @@ void grad_triangle(const PixelWindow& w, const BlendSettings& s, const GradVerte
                             k0 * l0.b + k1 * l1.b + k2 * l2.b});
       } else {
         auto mix = [&](int sh) {
-          const float v = k0 * chan(v0.colour, sh) + k1 * chan(v1.colour, sh) + k2 * chan(v2.colour, sh);
+          const float v = k0 * gradient_chan(v0.colour, sh) + k1 * gradient_chan(v1.colour, sh) + k2 * gradient_chan(v2.colour, sh);
           return trunc_channel(std::clamp(v, 0.0f, 255.0f));
         };
         c = rgb(mix(16), mix(8), mix(0));
@@ -227,7 +227,7 @@ void depth_blur(const PixelWindow& w, const float* depth, size_t depth_count, fl
       if (std::isnan(c)) c = 1.0f;
       if (c <= 0.003f) continue;
       const uint32_t px = w.pixels[i];
-      const float R = chan(px, 16), G = chan(px, 8), B = chan(px, 0);
+      const float R = gradient_chan(px, 16), G = gradient_chan(px, 8), B = gradient_chan(px, 0);
       const float fxp = static_cast<float>(x), fyp = static_cast<float>(y);
       float r2, g2, b2;
       if (fr == 0.0f) {

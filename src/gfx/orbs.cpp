@@ -9,7 +9,7 @@
 namespace tovu::gfx {
 namespace {
 
-constexpr float kPi = 3.14159265f;
+constexpr float kOrbsPi = 3.14159265f;
 
 struct OrbPoint {
   Point3 p;
@@ -42,14 +42,14 @@ void orb_shell(GfxContext& ctx, const OrbPlacement& at, float turn, float tilt, 
   const float ca = std::cos(turn), sa = std::sin(turn), cb = std::cos(tilt), sb = std::sin(tilt);
   const float q = inverse_radius(at.radius);
   auto curve = [&](float t, float theta, float sign) {
-    const float phi = kPi * t, lambda = sign * 6.0f * 2.0f * kPi * t + theta;
+    const float phi = kOrbsPi * t, lambda = sign * 6.0f * 2.0f * kOrbsPi * t + theta;
     const Point3 p{at.radius * std::sin(phi) * std::cos(lambda), at.radius * std::cos(phi),
                    at.radius * std::sin(phi) * std::sin(lambda)};
     return orb_place(at, p, ca, sa, cb, sb, q, 0.0f);
   };
   for (float sign : {1.0f, -1.0f}) {
     for (int32_t m = 0; m < meridians; ++m) {
-      const float theta = 2.0f * kPi * static_cast<float>(m) / static_cast<float>(meridians);
+      const float theta = 2.0f * kOrbsPi * static_cast<float>(m) / static_cast<float>(meridians);
       OrbPoint prev = curve(0.0f, theta, sign);
       for (int s = 1; s <= 96; ++s) {
         const OrbPoint next = curve(static_cast<float>(s) / 96.0f, theta, sign);
@@ -77,7 +77,7 @@ void orb_particles(GfxContext& ctx, const OrbPlacement& at, int32_t count, float
   for (int32_t i = 0; i < count; ++i, a += 0x85B7671Fu, b += 0x380145F3u) {
     const float u1 = u(a - 0x5924EF6Au), u2 = u(a - 0x2C9277B5u), u3 = u(b), u4 = u(a);
     const float rho = std::cbrt(u1) * at.radius * (0.85f + 0.15f * std::sin(static_cast<float>(i) + 1.3f * time));
-    const float lambda = 2.0f * kPi * u2 + (0.3f + 0.5f * u3) * time;
+    const float lambda = 2.0f * kOrbsPi * u2 + (0.3f + 0.5f * u3) * time;
     const float phi = std::acos(2.0f * u4 - 1.0f);
     const Point3 p{rho * std::sin(phi) * std::cos(lambda), rho * std::cos(phi), rho * std::sin(phi) * std::sin(lambda)};
     const OrbPoint o = orb_place(at, p, ca, sa, cb, sb, q, 0.15f);

@@ -115,7 +115,7 @@ void draw_edges(GfxContext& ctx, const ShapeMesh& m, float bias) {
   }
 }
 
-float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+float shape_draw_clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 
 uint32_t hue_rotated(const std::array<uint8_t, 3>& c, float angle, float gain) {
   if (angle == 0.0f && gain == 1.0f) return rgb(c[0], c[1], c[2]);
@@ -219,15 +219,15 @@ void draw_loaded_mesh(GfxContext& ctx, const LoadedMesh& mesh, const MeshPose& p
       const V3& v = mesh.vertices[3 * t + i];
       const float ax = std::fabs(v[0]), ay = std::fabs(v[1]);
       const float side = v[0] < 0.0f ? -1.0f : 1.0f;
-      const float w0 = clamp01((0.45f * h - ay) / (0.45f * h));
-      const float w1 = clamp01((ay / h - 0.4f) / 0.45f);
-      const float w2 = clamp01((ax - 0.29f * h) / (0.28f * h));
-      const float w3 = clamp01((ax - 0.13f * h) / (0.4f * h));
-      const float g = clamp01(1.0f - std::fabs(v[1] + 0.68f * h) / (0.3f * h));
+      const float w0 = shape_draw_clamp01((0.45f * h - ay) / (0.45f * h));
+      const float w1 = shape_draw_clamp01((ay / h - 0.4f) / 0.45f);
+      const float w2 = shape_draw_clamp01((ax - 0.29f * h) / (0.28f * h));
+      const float w3 = shape_draw_clamp01((ax - 0.13f * h) / (0.4f * h));
+      const float g = shape_draw_clamp01(1.0f - std::fabs(v[1] + 0.68f * h) / (0.3f * h));
       const float arm = w3 * g, fore = w2 * g, legs = w0 * (1.0f - arm);
       const float q = pose.bow * h * (w1 * w1 - 0.6f * arm);
       const float G = pose.stride * side * legs;
-      const float L = G > 0.0f ? -0.45f * h * G * clamp01((0.16f * h - ay) / (0.16f * h)) * (1.0f - arm) : 0.0f;
+      const float L = G > 0.0f ? -0.45f * h * G * shape_draw_clamp01((0.16f * h - ay) / (0.16f * h)) * (1.0f - arm) : 0.0f;
       const float E = pose.crouch * legs;
       const float xp = v[0] + ay * pose.lean;
       const float yp = v[1] + L - 0.22f * h * E;

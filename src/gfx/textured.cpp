@@ -21,7 +21,7 @@ Texel fetch(const SampledImage& img, int64_t x, int64_t y) {
           static_cast<float>(p & 0xFF)};
 }
 
-Texel lerp(const Texel& p, const Texel& q, float t) {
+Texel textured_lerp(const Texel& p, const Texel& q, float t) {
   return {p.a + (q.a - p.a) * t, p.r + (q.r - p.r) * t, p.g + (q.g - p.g) * t, p.b + (q.b - p.b) * t};
 }
 
@@ -31,12 +31,12 @@ Texel bilinear(const SampledImage& img, float u, float v) {
   const int64_t ix = platform::saturate_i64(std::floor(tx));
   const int64_t iy = platform::saturate_i64(std::floor(ty));
   const float fx = tx - static_cast<float>(ix), fy = ty - static_cast<float>(iy);
-  const Texel top = lerp(fetch(img, ix, iy), fetch(img, ix + 1, iy), fx);
-  const Texel bottom = lerp(fetch(img, ix, iy + 1), fetch(img, ix + 1, iy + 1), fx);
-  return lerp(top, bottom, fy);
+  const Texel top = textured_lerp(fetch(img, ix, iy), fetch(img, ix + 1, iy), fx);
+  const Texel bottom = textured_lerp(fetch(img, ix, iy + 1), fetch(img, ix + 1, iy + 1), fx);
+  return textured_lerp(top, bottom, fy);
 }
 
-float channel(uint32_t c, int shift) { return static_cast<float>((c >> shift) & 0xFF); }
+float textured_channel(uint32_t c, int shift) { return static_cast<float>((c >> shift) & 0xFF); }
 
 uint32_t out_channel(float v) {
   if (!(v > 0.0f)) return 0;
@@ -115,9 +115,9 @@ void fill_triangle_textured(const PixelWindow& w, const DepthWindow* depth, cons
       alpha *= s * s * (3.0f - 2.0f * s) * 0.88f + 0.12f;
     }
     if (!(alpha > 0.004f)) return;
-    float col[3] = {t.r * (channel(st.tint, 16) / 255.0f) * bright + sparkle,
-                    t.g * (channel(st.tint, 8) / 255.0f) * bright + sparkle,
-                    t.b * (channel(st.tint, 0) / 255.0f) * bright + sparkle};
+    float col[3] = {t.r * (textured_channel(st.tint, 16) / 255.0f) * bright + sparkle,
+                    t.g * (textured_channel(st.tint, 8) / 255.0f) * bright + sparkle,
+                    t.b * (textured_channel(st.tint, 0) / 255.0f) * bright + sparkle};
     if (lit) {
       float light[3] = {env->ambient, env->ambient, env->ambient};
       for (const PointLight& l : env->lights) {
@@ -135,11 +135,11 @@ void fill_triangle_textured(const PixelWindow& w, const DepthWindow* depth, cons
     }
     if (fog) {
       const float m = std::clamp((z - env->fog_start) / (env->fog_end - env->fog_start), 0.0f, 1.0f);
-      const float fc[3] = {channel(env->fog_colour, 16), channel(env->fog_colour, 8), channel(env->fog_colour, 0)};
+      const float fc[3] = {textured_channel(env->fog_colour, 16), textured_channel(env->fog_colour, 8), textured_channel(env->fog_colour, 0)};
       for (int k = 0; k < 3; ++k) col[k] += (fc[k] - col[k]) * m;
     }
     const uint32_t dst = w.pixels[i];
-    const float dc[3] = {channel(dst, 16), channel(dst, 8), channel(dst, 0)};
+    const float dc[3] = {textured_channel(dst, 16), textured_channel(dst, 8), textured_channel(dst, 0)};
     uint32_t outc[3];
     for (int k = 0; k < 3; ++k) {
       const float v2 = st.mode == kBlendAdd ? std::min(dc[k] + col[k] * alpha, 255.0f) : dc[k] + (col[k] - dc[k]) * alpha;

@@ -8,7 +8,7 @@
 namespace tovu::gfx {
 namespace {
 
-float clamp01(float v) { return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f); }
+float toon_pass_clamp01(float v) { return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f); }
 float smooth(float a) { return (3.0f - 2.0f * a) * a * a; }
 
 uint32_t ch(uint32_t p, int shift) { return (p >> shift) & 0xFFu; }
@@ -137,7 +137,7 @@ void tone_step(const PostPassSettings& s, std::vector<uint32_t>& px, size_t w, s
       if (L < 1.5f) continue;
       float f = tone_ramp_eval(s, L / 255.0f);
       if (s.highlight_keep > 0.0f) {
-        const float t = clamp01((L / 255.0f - 0.72f) / 0.2f);
+        const float t = toon_pass_clamp01((L / 255.0f - 0.72f) / 0.2f);
         f = f + (L / 255.0f - f) * (3.0f - 2.0f * t) * t * t * s.highlight_keep;
       }
       const float cap = L < 14.0f ? 2.2f : 4.0f;
@@ -167,7 +167,7 @@ void bloom(const PostPassSettings& s, std::vector<uint32_t>& px, size_t w, size_
           c[2] += static_cast<float>(ch(p, 0)) * 0.25f;
         }
       const float l = (0.299f * c[0] + 0.587f * c[1] + 0.114f * c[2]) / 255.0f;
-      float b = clamp01((l - T) / (1.0f - T));
+      float b = toon_pass_clamp01((l - T) / (1.0f - T));
       b *= b;
       for (int i = 0; i < 3; ++i) planes[i][yq * qw + xq] = c[i] * b;
     }
@@ -244,10 +244,10 @@ void smoothing(std::vector<uint32_t>& px, size_t w, size_t h, WorkerPool& pool) 
 }  // namespace
 
 float tone_ramp_eval(const PostPassSettings& s, float x) {
-  x = clamp01(x);
+  x = toon_pass_clamp01(x);
   if (s.curve_on) {
     const float u = 1.0f - x;
-    x = clamp01(x * x * x + 3.0f * x * x * u * s.curve_c2 + 3.0f * x * u * u * s.curve_c1);
+    x = toon_pass_clamp01(x * x * x + 3.0f * x * x * u * s.curve_c2 + 3.0f * x * u * u * s.curve_c1);
   }
   const auto& b = s.bands;
   if (b.empty()) return x;
@@ -268,14 +268,14 @@ float tone_ramp_eval(const PostPassSettings& s, float x) {
     if (i + 1 < n) gap = std::min(gap, b[i + 1].threshold - b[i].threshold);
     const float wu = 0.5f * soft * gap;
     if (wu > 1e-6f && x > b[i].threshold - wu) {
-      const float a = clamp01((x - (b[i].threshold - wu)) / (2.0f * wu));
+      const float a = toon_pass_clamp01((x - (b[i].threshold - wu)) / (2.0f * wu));
       return b[i - 1].level + (b[i].level - b[i - 1].level) * smooth(a);
     }
     if (i >= 2) {
       const float wl =
           0.5f * soft * std::min(b[i].threshold - b[i - 1].threshold, b[i - 1].threshold - b[i - 2].threshold);
       if (wl > 1e-6f && x < b[i - 1].threshold + wl) {
-        const float a = clamp01((x - (b[i - 1].threshold - wl)) / (2.0f * wl));
+        const float a = toon_pass_clamp01((x - (b[i - 1].threshold - wl)) / (2.0f * wl));
         return b[i - 2].level + (b[i - 1].level - b[i - 2].level) * smooth(a);
       }
     }
@@ -295,7 +295,7 @@ void toon_post_pass(const PostPassSettings& s, std::vector<uint32_t>& px, const 
 }
 
 void tone_ramp_add(PostPassSettings& s, float threshold, float level) {
-  s.bands.push_back({clamp01(threshold), clamp01(level)});
+  s.bands.push_back({toon_pass_clamp01(threshold), toon_pass_clamp01(level)});
   std::stable_sort(s.bands.begin(), s.bands.end(),
                    [](const ToneBand& a, const ToneBand& b) { return a.threshold < b.threshold; });
 }

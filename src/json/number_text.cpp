@@ -39,7 +39,7 @@ Digits shortest(F v) {
     return d;
 }
 
-void append_plain(std::string& out, const Digits& d) {
+void number_text_append_plain(std::string& out, const Digits& d) {
     if (d.negative) out.push_back('-');
     if (d.exp10 < 0) {
         out += "0.";
@@ -82,7 +82,7 @@ void append_number(std::string& out, F v, int lo, int hi) {
         return;
     }
     Digits d = shortest(v);
-    if (d.exp10 >= lo && d.exp10 <= hi) append_plain(out, d);
+    if (d.exp10 >= lo && d.exp10 <= hi) number_text_append_plain(out, d);
     else append_scientific(out, d);
 }
 
@@ -108,7 +108,7 @@ std::string plain_decimal(double v) {
     if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
     if (v == 0) return std::signbit(v) ? "-0.0" : "0.0";
     std::string s;
-    append_plain(s, shortest(v));
+    number_text_append_plain(s, shortest(v));
     return s;
 }
 

@@ -41,7 +41,7 @@ int hex_val(char c) {
     return -1;
 }
 
-void append_utf8(std::string& out, std::uint32_t cp) {
+void reader_append_utf8(std::string& out, std::uint32_t cp) {
     if (cp < 0x80) {
         out.push_back(static_cast<char>(cp));
     } else if (cp < 0x800) {
@@ -226,7 +226,7 @@ void Reader::scan_string(std::string* out) {
             if (lo < 0xDC00 || lo > 0xDFFF) fail_at_last("lone leading surrogate in hex escape");
             cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
         }
-        if (out) append_utf8(*out, cp);
+        if (out) reader_append_utf8(*out, cp);
     }
 }
 

@@ -11,7 +11,7 @@ namespace {
 
 struct Row { std::string_view from, to; };
 
-constexpr Row kInitials[] = {{"zh", "ʈʂ"}, {"ch", "ʈʂʰ"}, {"sh", "ʂ"}, {"b", "p"}, {"p", "pʰ"}, {"m", "m"},
+constexpr Row kMandarinIpaInitials[] = {{"zh", "ʈʂ"}, {"ch", "ʈʂʰ"}, {"sh", "ʂ"}, {"b", "p"}, {"p", "pʰ"}, {"m", "m"},
                              {"f", "f"},   {"d", "t"},    {"t", "tʰ"}, {"n", "n"}, {"l", "l"},  {"g", "k"},
                              {"k", "kʰ"},  {"h", "x"},    {"j", "tɕ"}, {"q", "tɕʰ"}, {"x", "ɕ"}, {"r", "ɻ"},
                              {"z", "ts"},  {"c", "tsʰ"},  {"s", "s"}};
@@ -20,7 +20,7 @@ constexpr Row kWhole[] = {{"yu", "v"},   {"yi", "i"},    {"wu", "u"},     {"yan"
                           {"yue", "ve"}, {"yun", "vn"},  {"wen", "un"},   {"wei", "ui"},
                           {"you", "iu"}, {"yuan", "van"}, {"weng", "ueng"}, {"yong", "iong"}};
 
-constexpr Row kFinals[] = {
+constexpr Row kMandarinIpaFinals[] = {
     {"a", "a"},     {"e", "ɤ"},     {"u", "u"},     {"v", "y"},     {"ai", "ai"},   {"ei", "ei"},
     {"ao", "au"},   {"ou", "ou"},   {"an", "an"},   {"er", "əɻ"},   {"ia", "ja"},   {"ie", "je"},
     {"iu", "jou"},  {"in", "in"},   {"ua", "wa"},   {"uo", "wo"},   {"ui", "wei"},  {"un", "wən"},
@@ -57,7 +57,7 @@ std::string final_ipa(std::string_view initial, std::string_view fin) {
         for (std::string_view b : {"b", "p", "m", "f"}) if (initial == b) return "wo";
         return "o";
     }
-    for (const Row& r : kFinals) if (r.from == fin) return std::string(r.to);
+    for (const Row& r : kMandarinIpaFinals) if (r.from == fin) return std::string(r.to);
     return latin_to_ipa(fin);
 }
 
@@ -84,7 +84,7 @@ std::string pinyin_to_ipa(std::string_view syllable) {
         }
     }
     std::string out;
-    for (const Row& r : kInitials) if (r.from == initial) { out = r.to; break; }
+    for (const Row& r : kMandarinIpaInitials) if (r.from == initial) { out = r.to; break; }
     return out + final_ipa(initial, fin);
 }
 

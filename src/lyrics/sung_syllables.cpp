@@ -31,7 +31,7 @@ bool is_vowel6(char32_t c) {
     return l == 'a' || l == 'e' || l == 'i' || l == 'o' || l == 'u' || l == 'y';
 }
 
-void replace_all(std::string& s, std::string_view from, std::string_view to) {
+void sung_syllables_replace_all(std::string& s, std::string_view from, std::string_view to) {
     std::size_t at = 0;
     while ((at = s.find(from, at)) != std::string::npos) {
         s.replace(at, from.size(), to);
@@ -212,14 +212,14 @@ std::string respell_syllable(std::string_view syllable) {
     static constexpr std::array<std::pair<std::string_view, std::string_view>, 13> kRepl = {{
         {"ee", "i"}, {"ea", "i"}, {"oo", "u"}, {"ou", "au"}, {"ai", "ei"}, {"ay", "ei"}, {"oa", "ou"},
         {"oy", "oi"}, {"ie", "i"}, {"tion", "shon"}, {"sion", "shon"}, {"eigh", "ei"}, {"igh", "ai"}}};
-    for (const auto& [from, to] : kRepl) replace_all(r, from, to);
+    for (const auto& [from, to] : kRepl) sung_syllables_replace_all(r, from, to);
     return simplify_consonants(r);
 }
 
 std::string simplify_consonants(std::string s) {
-    replace_all(s, "ph", "f");
-    replace_all(s, "ck", "k");
-    replace_all(s, "gh", "");
+    sung_syllables_replace_all(s, "ph", "f");
+    sung_syllables_replace_all(s, "ck", "k");
+    sung_syllables_replace_all(s, "gh", "");
     if (s.size() > 1 && (s.rfind("kn", 0) == 0 || s.rfind("wr", 0) == 0)) s.erase(0, 1);
     if (s.rfind("wh", 0) == 0) s.replace(0, 2, "w");
     return s;

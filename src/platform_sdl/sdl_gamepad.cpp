@@ -12,7 +12,7 @@
 namespace tovu::platform {
 namespace {
 
-SDL_GameControllerButton to_sdl(PadButton b) {
+SDL_GameControllerButton sdl_gamepad_to_sdl(PadButton b) {
   switch (b) {
     case PadButton::South: return SDL_CONTROLLER_BUTTON_A;
     case PadButton::East: return SDL_CONTROLLER_BUTTON_B;
@@ -132,7 +132,7 @@ class Context final : public GamepadContext {
     if (!c) return false;
     if (b == PadButton::LeftTrigger) return axis_value(c, SDL_CONTROLLER_AXIS_TRIGGERLEFT) > 0.5f;
     if (b == PadButton::RightTrigger) return axis_value(c, SDL_CONTROLLER_AXIS_TRIGGERRIGHT) > 0.5f;
-    const SDL_GameControllerButton sb = to_sdl(b);
+    const SDL_GameControllerButton sb = sdl_gamepad_to_sdl(b);
     return sb != SDL_CONTROLLER_BUTTON_INVALID && SDL_GameControllerGetButton(c, sb) == 1;
   }
 

@@ -14,11 +14,11 @@ namespace {
 using namespace std::string_view_literals;
 
 template <std::size_t N>
-bool one_of(std::string_view w, const std::array<std::string_view, N>& words) {
+bool performance_plan_one_of(std::string_view w, const std::array<std::string_view, N>& words) {
     return std::find(words.begin(), words.end(), w) != words.end();
 }
 
-bool contains(std::string_view s, std::string_view part) { return s.find(part) != std::string_view::npos; }
+bool performance_plan_contains(std::string_view s, std::string_view part) { return s.find(part) != std::string_view::npos; }
 
 std::string one_decimal(double v) {
     char buf[32];
@@ -33,27 +33,27 @@ float genre_vibrato_amount(std::string_view g) {
     static constexpr std::array k07{"pop"sv,     "dub"sv,      "rock"sv,     "disco"sv,     "hip hop"sv,
                                     "ambient"sv, "afrobeat"sv, "chiptune"sv, "synthwave"sv, "reggaeton"sv};
     static constexpr std::array k045{"house"sv, "trance"sv, "garage"sv, "deep house"sv, "hyperpop"sv, "future bass"sv};
-    if (one_of(g, k10)) return 1.0f;
-    if (one_of(g, k07)) return 0.7f;
-    if (one_of(g, k045)) return 0.45f;
+    if (performance_plan_one_of(g, k10)) return 1.0f;
+    if (performance_plan_one_of(g, k07)) return 0.7f;
+    if (performance_plan_one_of(g, k045)) return 0.45f;
     return 0.0f;
 }
 
 bool is_organic_genre(std::string_view g) {
     static constexpr std::array kOrganic{"dub"sv,    "lofi"sv,    "jazz"sv,     "folk"sv,      "rock"sv,       "disco"sv,
                                          "ballad"sv, "hip hop"sv, "afrobeat"sv, "synthwave"sv, "witch house"sv};
-    return one_of(g, kOrganic);
+    return performance_plan_one_of(g, kOrganic);
 }
 
 bool is_lead_instrument_name(std::string_view name) {
-    return contains(name, "lead") || name == "brass" || name == "woodwind";
+    return performance_plan_contains(name, "lead") || name == "brass" || name == "woodwind";
 }
 
 PartPerformance plan_part_performance(std::string_view genre, std::string_view instrument_name,
                                       music::PartRole role, double tempo) {
     PartPerformance p;
     const std::string name = text::utf8_to_lower(instrument_name);
-    if (contains(name, "riser")) {
+    if (performance_plan_contains(name, "riser")) {
         p.riser = true;
         return p;
     }
@@ -63,14 +63,14 @@ PartPerformance plan_part_performance(std::string_view genre, std::string_view i
     }
     const double t = std::isnan(tempo) ? 120.0 : std::clamp(tempo, 40.0, 240.0);
     const double spb = 60.0 / t;
-    const bool growly = contains(name, "growl") || contains(name, "wobble") || contains(name, "reese");
+    const bool growly = performance_plan_contains(name, "growl") || performance_plan_contains(name, "wobble") || performance_plan_contains(name, "reese");
     switch (role) {
         case music::kRoleChords:
         case music::kRoleArp: p.detune = std::pair{0.0f, 0.5f}; break;
         case music::kRoleDrums: break;
         case music::kRoleBass:
             p.mono = true;
-            if (contains(name, "acid") || genre == "acid techno") {
+            if (performance_plan_contains(name, "acid") || genre == "acid techno") {
                 p.glide_s = static_cast<float>(std::min(0.2 * spb, 0.08));
                 p.slide_max = 12;
                 p.slides = 0.3;
@@ -80,7 +80,7 @@ PartPerformance plan_part_performance(std::string_view genre, std::string_view i
                 p.glide_s = static_cast<float>(0.12 * spb);
                 p.slides = 0.2;
                 p.notes.push_back("the bass slides between held notes");
-            } else if ((genre == "trap" || genre == "hip hop" || genre == "future bass") && contains(name, "sub")) {
+            } else if ((genre == "trap" || genre == "hip hop" || genre == "future bass") && performance_plan_contains(name, "sub")) {
                 p.glide_s = static_cast<float>(0.15 * spb);
                 p.slide_max = 12;
                 p.slides = 0.15;
@@ -88,7 +88,7 @@ PartPerformance plan_part_performance(std::string_view genre, std::string_view i
                 p.slide_gestures = true;
                 p.notes.push_back("808 glides (per-note pitch gestures)");
             }
-            if (contains(name, "sub")) p.detune = std::pair{0.0f, 0.1f};
+            if (performance_plan_contains(name, "sub")) p.detune = std::pair{0.0f, 0.1f};
             else if (growly) p.detune = std::pair{0.0f, 1.0f};
             else p.detune = std::pair{0.0f, 0.2f};
             break;
@@ -105,8 +105,8 @@ PartPerformance plan_part_performance(std::string_view genre, std::string_view i
             p.mono = true;
             static constexpr std::array kGlideGenres{"trance"sv,   "hardstyle"sv,   "synthwave"sv,
                                                      "hyperpop"sv, "future bass"sv, "chiptune"sv};
-            if (one_of(genre, kGlideGenres) &&
-                (contains(name, "supersaw") || contains(name, "synth lead") || contains(name, "hyper lead"))) {
+            if (performance_plan_one_of(genre, kGlideGenres) &&
+                (performance_plan_contains(name, "supersaw") || performance_plan_contains(name, "synth lead") || performance_plan_contains(name, "hyper lead"))) {
                 p.glide_s = static_cast<float>(0.08 * spb);
                 p.slides = 0.15;
                 p.slide_max = 5;
@@ -114,7 +114,7 @@ PartPerformance plan_part_performance(std::string_view genre, std::string_view i
                 p.notes.push_back("slides on the held lead notes (per-note pitch gestures)");
             }
             const float a = genre_vibrato_amount(genre);
-            if (a > 0.0f && !contains(name, "laser")) {
+            if (a > 0.0f && !performance_plan_contains(name, "laser")) {
                 float factor = 0.25f;
                 if (is_lead_instrument_name(name) && name != "brass" && name != "woodwind")
                     factor = genre == "chiptune" ? 0.35f : 0.22f;
@@ -125,7 +125,7 @@ PartPerformance plan_part_performance(std::string_view genre, std::string_view i
                 p.vibrato = VibratoPlan{0.33, std::max(1.0, 0.45 / spb), rate, a * factor};
                 p.notes.push_back("delayed vibrato on held notes (" + one_decimal(rate) + " Hz)");
             }
-            p.detune = contains(name, "supersaw") ? std::pair{0.2f, 0.5f} : std::pair{0.0f, 0.4f};
+            p.detune = performance_plan_contains(name, "supersaw") ? std::pair{0.2f, 0.5f} : std::pair{0.0f, 0.4f};
             break;
         }
     }

@@ -33,7 +33,7 @@ constexpr std::array kVoicings{"single"sv, "octave"sv, "spread"sv, "fifth"sv, "t
                                "seventh"sv, "add9"sv,  "open"sv,   "sus2"sv};
 
 template <std::size_t N>
-bool one_of(std::string_view w, const std::array<std::string_view, N>& words) {
+bool recipe_check_one_of(std::string_view w, const std::array<std::string_view, N>& words) {
     return std::find(words.begin(), words.end(), w) != words.end();
 }
 
@@ -131,7 +131,7 @@ CheckResult check_recipe(Recipe r) {
     }
     if (r.name.empty()) r.name = replace_underscores(r.id);
     r.role = text::utf8_to_lower(text::utf8_trim(r.role));
-    if (!one_of(std::string_view(r.role), kRoles)) {
+    if (!recipe_check_one_of(std::string_view(r.role), kRoles)) {
         say("role '" + r.role + "' is not one of bass, lead, chord, pad, arp, fx");
         return out;
     }
@@ -174,7 +174,7 @@ CheckResult check_recipe(Recipe r) {
     std::vector<FxStep> chain;
     for (FxStep& step : r.fx_chain) {
         const auto defaults = daw::effect_default_params(step.effect);
-        if (defaults.empty() || !one_of(std::string_view(step.effect), kRecipeEffects)) {
+        if (defaults.empty() || !recipe_check_one_of(std::string_view(step.effect), kRecipeEffects)) {
             say("unknown effect '" + step.effect + "' (dropped)");
             continue;
         }
@@ -241,7 +241,7 @@ CheckResult check_recipe(Recipe r) {
     r.automation = std::move(templates);
 
     // 11-14: composition words and ranges.
-    if (!one_of(std::string_view(c.mode), kModes)) {
+    if (!recipe_check_one_of(std::string_view(c.mode), kModes)) {
         say("composition mode '" + c.mode + "' unknown (pattern used)");
         c.mode = "pattern";
     }
@@ -252,7 +252,7 @@ CheckResult check_recipe(Recipe r) {
             c.register_keys.clear();
         }
     }
-    if (!one_of(std::string_view(c.voicing), kVoicings)) {
+    if (!recipe_check_one_of(std::string_view(c.voicing), kVoicings)) {
         say("voicing '" + c.voicing + "' unknown (single used)");
         c.voicing = "single";
     }

@@ -66,7 +66,7 @@ const std::array<SongGenre, 30> kSongGenres{{
     {"breakbeat", kBreakbeat, 132},   {"ballad", kBallad, 72},
 }};
 
-bool has(std::span<const std::string> list, std::string_view word) {
+bool recipe_select_has(std::span<const std::string> list, std::string_view word) {
     return std::find(list.begin(), list.end(), word) != list.end();
 }
 
@@ -75,7 +75,7 @@ bool is_one_of(std::string_view w, const std::array<std::string_view, N>& words)
     return std::find(words.begin(), words.end(), w) != words.end();
 }
 
-bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+bool recipe_select_contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
 std::string trimmed_lower(std::string_view s) { return text::utf8_to_lower(text::utf8_trim(s)); }
 
@@ -141,7 +141,7 @@ RequestMood mood_of_request(std::string_view text) {
 double genre_match_score(const Recipe& r, std::string_view genre) {
     const std::string g = trimmed_lower(genre);
     if (g.empty()) return 0.5;
-    if (has(r.genres, g)) return 1.0;
+    if (recipe_select_has(r.genres, g)) return 1.0;
     if (const SongGenre* row = find_song_genre(g)) {
         for (const std::string& s : r.styles) {
             if (s == g) return 0.8;
@@ -150,7 +150,7 @@ double genre_match_score(const Recipe& r, std::string_view genre) {
         }
         return 0.0;
     }
-    return has(r.styles, g) ? 0.8 : 0.0;
+    return recipe_select_has(r.styles, g) ? 0.8 : 0.0;
 }
 
 std::string recipe_role_of_text(std::string_view text) {
@@ -166,8 +166,8 @@ std::string recipe_role_of_text(std::string_view text) {
         if (is_one_of(std::string_view(t).substr(start, end - start), kNoRecipe)) return {};
         start = end + 1;
     }
-    if (contains(t, "riser") || contains(t, "sweep") || contains(t, "impact") || contains(t, "sfx")) return "fx";
-    if (contains(t, "chord") || contains(t, "stab")) return "chord";
+    if (recipe_select_contains(t, "riser") || recipe_select_contains(t, "sweep") || recipe_select_contains(t, "impact") || recipe_select_contains(t, "sfx")) return "fx";
+    if (recipe_select_contains(t, "chord") || recipe_select_contains(t, "stab")) return "chord";
     switch (music::role_of_instrument_name(text)) {
         case music::kRoleLead: return "lead";
         case music::kRoleChords: return "chord";
@@ -191,26 +191,26 @@ std::optional<double> score_recipe(const Recipe& r, std::string_view role_text, 
     const std::string role_lower = text::utf8_to_lower(role_text);
     auto query_has = [&](std::initializer_list<std::string_view> ws) {
         for (std::string_view w : ws)
-            if (has(query, w)) return true;
+            if (recipe_select_has(query, w)) return true;
         return false;
     };
-    const bool tagged_impact = has(r.tags, "impact");
-    const bool tagged_riser = has(r.tags, "riser");
+    const bool tagged_impact = recipe_select_has(r.tags, "impact");
+    const bool tagged_riser = recipe_select_has(r.tags, "riser");
     if (r.role == "fx") {
         if (tagged_impact && !query_has({"impact", "boom", "hit"})) return std::nullopt;
-        if (contains(role_lower, "riser") && !tagged_riser) return std::nullopt;
+        if (recipe_select_contains(role_lower, "riser") && !tagged_riser) return std::nullopt;
     }
     if (r.role == "bass") {
-        const bool asks_sub = contains(role_lower, "sub") || contains(role_lower, "808");
-        const bool is_sub = has(r.tags, "sub") || has(r.tags, "808");
+        const bool asks_sub = recipe_select_contains(role_lower, "sub") || recipe_select_contains(role_lower, "808");
+        const bool is_sub = recipe_select_has(r.tags, "sub") || recipe_select_has(r.tags, "808");
         if (asks_sub != is_sub) {
             if (asks_sub) return std::nullopt;
             if (!query_has({"sub", "808"})) return std::nullopt;
         }
     }
-    if (has(r.tags, "soundscape")) {
+    if (recipe_select_has(r.tags, "soundscape")) {
         const bool wanted =
-            contains(role_lower, "texture") || query_has({"ambience", "soundscape", "drone", "atmosphere", "atmospheric"});
+            recipe_select_contains(role_lower, "texture") || query_has({"ambience", "soundscape", "drone", "atmosphere", "atmospheric"});
         if (!wanted) return std::nullopt;
     }
 
@@ -222,15 +222,15 @@ std::optional<double> score_recipe(const Recipe& r, std::string_view role_text, 
     auto add_words = [&](const std::vector<std::string>& words, double weight) {
         for (const std::string& w : words) {
             if (is_one_of(std::string_view(w), kStop)) continue;
-            if (has(r.styles, w)) score += 3.0 * weight;
-            else if (has(r.tags, w)) score += 2.5 * weight;
-            else if (has(name_words, w)) score += 1.5 * weight;
+            if (recipe_select_has(r.styles, w)) score += 3.0 * weight;
+            else if (recipe_select_has(r.tags, w)) score += 2.5 * weight;
+            else if (recipe_select_has(name_words, w)) score += 1.5 * weight;
         }
     };
     add_words(text_words(request_lower), 1.0);
     add_words(text_words(role_lower), 1.5);
     for (const std::string& s : r.styles)
-        if (s.find(' ') != std::string::npos && contains(request_lower, s)) score += 2.0;
+        if (s.find(' ') != std::string::npos && recipe_select_contains(request_lower, s)) score += 2.0;
     const RequestMood mood = mood_of_request(request);
     if (mood.valence) score += 1.5 * (1.0 - 0.5 * std::fabs(double(*mood.valence) - double(r.mood.valence)));
     if (mood.energy) score += 1.0 - std::fabs(double(*mood.energy) - double(r.mood.energy));

@@ -21,11 +21,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool tagged(const Recipe& r, std::string_view tag) {
+bool recipe_sound_tagged(const Recipe& r, std::string_view tag) {
     return std::find(r.tags.begin(), r.tags.end(), tag) != r.tags.end();
 }
 
-bool contains(std::string_view s, std::string_view part) { return s.find(part) != std::string_view::npos; }
+bool recipe_sound_contains(std::string_view s, std::string_view part) { return s.find(part) != std::string_view::npos; }
 
 std::string two_decimals(double v) {
     char buf[48];
@@ -71,23 +71,23 @@ std::string recipe_sound_word(const Recipe& r) {
     if (r.role == "arp") return "arp";
     if (r.role == "chord") return "stab chord";
     if (r.role == "bass") {
-        if (tagged(r, "sub") || tagged(r, "808")) return "sub bass";
-        if (tagged(r, "reese")) return "reese bass";
-        if (tagged(r, "wobble")) return "wobble bass";
+        if (recipe_sound_tagged(r, "sub") || recipe_sound_tagged(r, "808")) return "sub bass";
+        if (recipe_sound_tagged(r, "reese")) return "reese bass";
+        if (recipe_sound_tagged(r, "wobble")) return "wobble bass";
         return "growl bass";
     }
-    if (r.role == "lead") return tagged(r, "supersaw") ? "supersaw lead" : "synth lead";
-    if (r.composition.pitch.riser || tagged(r, "riser")) return "riser";
+    if (r.role == "lead") return recipe_sound_tagged(r, "supersaw") ? "supersaw lead" : "synth lead";
+    if (r.composition.pitch.riser || recipe_sound_tagged(r, "riser")) return "riser";
     return "fx";
 }
 
 std::uint8_t mix_role_of_name(std::string_view name, music::PartRole role) {
     const std::string n = text::utf8_to_lower(name);
-    if (contains(n, "riser") || contains(n, "sfx") || contains(n, "fx") || contains(n, "noise")) return 6;
-    if (n == "voice" || contains(n, "vocal") || n == "choir") return 5;
+    if (recipe_sound_contains(n, "riser") || recipe_sound_contains(n, "sfx") || recipe_sound_contains(n, "fx") || recipe_sound_contains(n, "noise")) return 6;
+    if (n == "voice" || recipe_sound_contains(n, "vocal") || n == "choir") return 5;
     switch (role) {
         case music::kRoleLead: return 3;
-        case music::kRoleChords: return contains(n, "pad") || contains(n, "string") ? 2 : 4;
+        case music::kRoleChords: return recipe_sound_contains(n, "pad") || recipe_sound_contains(n, "string") ? 2 : 4;
         case music::kRoleBass: return 1;
         case music::kRoleArp: return 4;
         case music::kRolePad: return 2;
@@ -210,7 +210,7 @@ std::vector<std::string> apply_recipe_sound(daw::Track& track, const Recipe& r, 
 
     if (m.reverb - 0.01 > rev)
         lines.push_back("reverb " + two_decimals(rev) + " (the " + g + " space caps " + two_decimals(m.reverb) + ")");
-    const bool riser = r.composition.pitch.riser || tagged(r, "riser");
+    const bool riser = r.composition.pitch.riser || recipe_sound_tagged(r, "riser");
     const auto edits = daw::fx_moves_for_track(space.amount, space.dub, mix_role, r.instrument, riser);
     const std::size_t changed = daw::apply_param_edits(*track.instrument, edits);
     if (changed > 0)

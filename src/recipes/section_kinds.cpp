@@ -11,7 +11,7 @@ namespace {
 using namespace std::string_view_literals;
 
 template <std::size_t N>
-bool one_of(std::string_view w, const std::array<std::string_view, N>& words) {
+bool section_kinds_one_of(std::string_view w, const std::array<std::string_view, N>& words) {
     return std::find(words.begin(), words.end(), w) != words.end();
 }
 
@@ -33,10 +33,10 @@ SectionKind recipe_section_of_word(std::string_view w) {
     static constexpr std::array kBuild{"pre"sv, "rise"sv, "build"sv, "buildup"sv, "prechorus"sv, "pre-chorus"sv};
     static constexpr std::array kDrop{"drop"sv, "hook"sv, "drop2"sv, "final"sv, "chorus"sv};
     static constexpr std::array kOut{"end"sv, "outro"sv};
-    if (one_of(w, kLow)) return SectionKind::Low;
-    if (one_of(w, kBuild)) return SectionKind::Build;
-    if (one_of(w, kDrop)) return SectionKind::Drop;
-    if (one_of(w, kOut)) return SectionKind::Out;
+    if (section_kinds_one_of(w, kLow)) return SectionKind::Low;
+    if (section_kinds_one_of(w, kBuild)) return SectionKind::Build;
+    if (section_kinds_one_of(w, kDrop)) return SectionKind::Drop;
+    if (section_kinds_one_of(w, kOut)) return SectionKind::Out;
     return SectionKind::Mid;
 }
 
@@ -47,18 +47,18 @@ double genre_sidechain_amount(std::string_view g) {
     static constexpr std::array k40{"dub"sv,    "pop"sv,      "disco"sv,     "hip hop"sv,
                                     "afrobeat"sv, "chiptune"sv, "reggaeton"sv, "deep house"sv};
     static constexpr std::array k25{"lofi"sv, "ambient"sv, "cinematic"sv};
-    if (one_of(g, k85)) return 0.85;
+    if (section_kinds_one_of(g, k85)) return 0.85;
     if (g == "breakbeat") return 0.7;
-    if (one_of(g, k60)) return 0.6;
-    if (one_of(g, k40)) return 0.4;
-    if (one_of(g, k25)) return 0.25;
+    if (section_kinds_one_of(g, k60)) return 0.6;
+    if (section_kinds_one_of(g, k40)) return 0.4;
+    if (section_kinds_one_of(g, k25)) return 0.25;
     return 0.0;
 }
 
 std::optional<ArpStyle> genre_arp_style(std::string_view g, double amount) {
     const double a = std::isnan(amount) ? 0.0 : std::clamp(amount, 0.0, 1.0);
     static constexpr std::array kPopLike{"pop"sv, "house"sv, "deep house"sv, "hyperpop"sv, "future bass"sv};
-    if (one_of(g, kPopLike)) return a >= 0.6 ? ArpStyle{"pingpong", 1.0 / 3.0, 2} : ArpStyle{"up", 0.5, 1};
+    if (section_kinds_one_of(g, kPopLike)) return a >= 0.6 ? ArpStyle{"pingpong", 1.0 / 3.0, 2} : ArpStyle{"up", 0.5, 1};
     if (g == "trance") {
         if (a >= 0.75) return ArpStyle{"updown", 0.25, 2};
         if (a >= 0.45) return ArpStyle{"up", 0.25, 1};

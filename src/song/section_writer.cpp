@@ -35,7 +35,7 @@ std::uint64_t name_hash(std::string_view name) {
 
 bool in_key(std::uint8_t mode, std::uint8_t tonic, int key) { return key_fits(mode, tonic, key); }
 
-bool chord_tone(const compose::ChordSlot& c, int key) {
+bool section_writer_chord_tone(const compose::ChordSlot& c, int key) {
     if (c.quality >= music::kChordQualityCount) return false;
     const music::ChordQualityRow& row = music::chord_quality(c.quality);
     const int r = ((key - c.root) % 12 + 12) % 12;
@@ -54,7 +54,7 @@ const compose::ChordSlot* slot_at(const std::vector<compose::ChordSlot>& slots, 
 std::optional<int> nearest_chord_tone(const compose::ChordSlot& c, int key) {
     for (int d = 1; d <= 6; ++d)
         for (int k : {key - d, key + d})
-            if (k >= 0 && k <= 127 && chord_tone(c, k)) return k;
+            if (k >= 0 && k <= 127 && section_writer_chord_tone(c, k)) return k;
     return std::nullopt;
 }
 
@@ -193,7 +193,7 @@ void hook_lead(const music::GeneratedSong& song, std::size_t part, std::size_t i
     for (TheoryNote& x : placed) {
         if (!slots.empty() && std::abs(x.start / 2 - std::round(x.start / 2)) <= 0.01)
             if (const compose::ChordSlot* c = slot_at(slots, x.start))
-                if (!chord_tone(*c, x.key) && near_chord_tone_clash(*c, x.key))
+                if (!section_writer_chord_tone(*c, x.key) && near_chord_tone_clash(*c, x.key))
                     if (auto k = nearest_chord_tone(*c, x.key)) x.key = clamp_key(*k);
         if (!in_key(song.mode, song.tonic, x.key)) x.key = clamp_key(scale_note_near(song.mode, song.tonic, x.key, 0));
         x.key = clamp_key(fold_above(x.key, top));
@@ -285,7 +285,7 @@ void motif_lead(const music::GeneratedSong& song, std::size_t part, std::size_t 
                 for (const auto& [a, b] : zones)
                     if (a - 1e-6 <= x.start && x.start < b - 1e-6) {
                         if (const compose::ChordSlot* c = slot_at(slots, x.start))
-                            if (!chord_tone(*c, x.key))
+                            if (!section_writer_chord_tone(*c, x.key))
                                 if (auto k = nearest_chord_tone(*c, x.key)) x.key = clamp_key(*k);
                         break;
                     }
@@ -304,11 +304,11 @@ void motif_lead(const music::GeneratedSong& song, std::size_t part, std::size_t 
                 if (s.notes[j].start >= start - 1e-6 && s.notes[j].start < e - 1e-6) last = j;
             if (!last) continue;
             TheoryNote& x = s.notes[*last];
-            if (const compose::ChordSlot* c = slot_at(slots, x.start); c && !chord_tone(*c, x.key)) {
+            if (const compose::ChordSlot* c = slot_at(slots, x.start); c && !section_writer_chord_tone(*c, x.key)) {
                 bool done = false;
                 for (int d = 1; d <= 4 && !done; ++d)
                     for (int k : {x.key - d, x.key + d})
-                        if (k >= 0 && k <= 127 && chord_tone(*c, k) && (in_key(mode, tonic, k) || k % 12 == tonic)) {
+                        if (k >= 0 && k <= 127 && section_writer_chord_tone(*c, k) && (in_key(mode, tonic, k) || k % 12 == tonic)) {
                             x.key = clamp_key(k);
                             done = true;
                             break;

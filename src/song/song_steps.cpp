@@ -16,14 +16,14 @@ namespace tovu::song {
 
 namespace {
 
-bool in_key(int pc, music::MusicKey k) {
+bool song_steps_in_key(int pc, music::MusicKey k) {
     const int d = ((pc - k.tonic) % 12 + 12) % 12;
     if (d == 0 || d == 2 || d == 5 || d == 7) return true;
     if (k.mode == 0) return d == 4 || d == 9 || d == 11;
     return d == 3 || d == 8 || d == 10 || d == 9 || d == 11;
 }
 
-bool chord_tone(int pc, const music::ChordSpan& c) {
+bool song_steps_chord_tone(int pc, const music::ChordSpan& c) {
     const auto& row = music::chord_quality(c.quality);
     const int d = ((pc - c.root) % 12 + 12) % 12;
     for (std::uint8_t k = 0; k < row.tone_count; ++k)
@@ -63,7 +63,7 @@ std::optional<std::uint8_t> nearest_chord_tone_in_key(std::uint8_t key, const mu
                                                       int lo, int hi) {
     for (int d = lo; d <= hi; ++d)
         for (int k : {key - d, key + d})
-            if (k >= 0 && k <= 127 && chord_tone(k, chord) && in_key(k, in)) return static_cast<std::uint8_t>(k);
+            if (k >= 0 && k <= 127 && song_steps_chord_tone(k, chord) && song_steps_in_key(k, in)) return static_cast<std::uint8_t>(k);
     return std::nullopt;
 }
 

@@ -11,9 +11,9 @@ namespace tovu::song {
 
 namespace {
 
-using SV = std::string_view;
+using SongWordsSV = std::string_view;
 
-#define TOVU_WORDS(name, ...) constexpr SV name[] = {__VA_ARGS__};
+#define TOVU_WORDS(name, ...) constexpr SongWordsSV name[] = {__VA_ARGS__};
 TOVU_WORDS(kQuartetP, "string quartet", "quartet of strings")
 TOVU_WORDS(kQuartetM, "violin", "second violin", "viola", "cello")
 TOVU_WORDS(kWindP, "woodwind quintet", "wind quintet", "woodwinds")
@@ -81,7 +81,7 @@ const Ensemble kEnsembles[] = {
     {"acoustic duo", "folk", kDuoP, kDuoM},
 };
 
-constexpr SV kPlanRoles[] = {
+constexpr SongWordsSV kPlanRoles[] = {
     "drums",       "sub bass", "rolling bass", "wobble bass", "growl bass",  "acid bass", "pluck bass", "supersaw lead",
     "synth lead",  "laser lead", "vocal lead", "pluck",       "arp",         "warm pad",  "dark pad",   "ambient pad",
     "strings",     "brass",    "stab chord",   "keys",        "piano",       "organ",     "bell",       "choir",
@@ -89,8 +89,8 @@ constexpr SV kPlanRoles[] = {
 };
 
 struct StandIn {
-    SV word;
-    SV part;
+    SongWordsSV word;
+    SongWordsSV part;
 };
 constexpr StandIn kStandIns[] = {
     {"guitars", "guitar"}, {"violin", "strings"},   {"cello", "strings"},  {"orchestra", "strings"},
@@ -127,16 +127,16 @@ bool text_has_phrase(std::string_view text, std::string_view phrase) {
 const Ensemble* ensemble_of_text(std::string_view text) {
     const std::string t = prepared_phrase_text(text);
     for (const Ensemble& e : kEnsembles)
-        for (SV p : e.phrases)
+        for (SongWordsSV p : e.phrases)
             if (padded_has(t, p)) return &e;
     return nullptr;
 }
 
 std::vector<std::string> instrument_names_of_text(std::string_view text) {
     const std::string t = prepared_phrase_text(text);
-    std::vector<std::pair<SV, std::size_t>> found;
+    std::vector<std::pair<SongWordsSV, std::size_t>> found;
     for (const music::InstrumentInfo& row : music::instrument_table()) {
-        for (SV alias : row.aliases()) {
+        for (SongWordsSV alias : row.aliases()) {
             if (!padded_has(t, alias)) continue;
             found.emplace_back(row.name, alias.size());
             break;
@@ -153,13 +153,13 @@ std::span<const std::string_view> plan_role_names() { return kPlanRoles; }
 std::vector<std::string> instrument_words_of_text(std::string_view text) {
     const std::string t = " " + assist::lower(text) + " ";
     std::vector<std::string> out;
-    auto take = [&](SV word, SV part) {
+    auto take = [&](SongWordsSV word, SongWordsSV part) {
         std::string probe = " ";
         probe += word;
         if (t.find(probe) == std::string::npos) return;
         if (std::find(out.begin(), out.end(), part) == out.end()) out.emplace_back(part);
     };
-    for (SV name : kPlanRoles) take(name, name);
+    for (SongWordsSV name : kPlanRoles) take(name, name);
     for (const StandIn& s : kStandIns) take(s.word, s.part);
     return out;
 }
@@ -203,8 +203,8 @@ std::string voice_of_request(std::string_view lowered, bool lyrics) {
 
 std::string_view opening_of_request(std::string_view lowered) {
     struct Group {
-        SV opening;
-        std::initializer_list<SV> phrases;
+        SongWordsSV opening;
+        std::initializer_list<SongWordsSV> phrases;
     };
     static const Group kGroups[] = {
         {"cold", {"cold open", "start with the chorus", "starts with the chorus", "open on the chorus", "straight into"}},
@@ -246,7 +246,7 @@ std::string choose_song_opening(const music::GeneratedSong& song) {
     if (assist::is_one_of(song.intro, {"swell", "solo", "beat", "theme", "cold", "drone"})) return song.intro;
     if (song.sections.empty() || song.sections.front().name != "intro") return "swell";
     struct Base {
-        SV arc;
+        SongWordsSV arc;
         std::array<double, 6> w;  // swell, solo, theme, cold, drone, beat
     };
     static const Base kBases[] = {
@@ -291,7 +291,7 @@ std::string choose_song_opening(const music::GeneratedSong& song) {
     const double sum = swell + solo + theme + cold + drone + beat;
     if (!(sum > 0)) return "swell";
     double rest = sum * opening_draw(song.seed);
-    const std::pair<SV, double> order[] = {{"swell", swell}, {"solo", solo}, {"beat", beat},
+    const std::pair<SongWordsSV, double> order[] = {{"swell", swell}, {"solo", solo}, {"beat", beat},
                                            {"theme", theme}, {"cold", cold}, {"drone", drone}};
     for (const auto& [word, weight] : order) {
         if (weight > rest) return std::string(word);

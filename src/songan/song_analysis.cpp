@@ -15,9 +15,9 @@ namespace tovu::songan {
 
 namespace {
 
-constexpr double kMaxSeconds = 240.0;
+constexpr double kSongAnalysisMaxSeconds = 240.0;
 
-std::size_t saturating_count(double v) {
+std::size_t song_analysis_saturating_count(double v) {
     if (!(v > 0)) return 0;
     if (v >= 1.8e19) return static_cast<std::size_t>(-1);
     return static_cast<std::size_t>(v);
@@ -30,7 +30,7 @@ music::SongAnalysis analyse_song(std::span<const float> stereo, std::uint32_t sa
     music::SongAnalysis out;
     out.bpm = tempo;
     const double rate = static_cast<double>(sample_rate);
-    const std::size_t n = std::min(stereo.size(), 2 * saturating_count(kMaxSeconds * rate));
+    const std::size_t n = std::min(stereo.size(), 2 * song_analysis_saturating_count(kSongAnalysisMaxSeconds * rate));
     if (!(tempo >= 30) || sample_rate == 0 || static_cast<double>(n) < 8 * rate) return out;
     const std::span<const float> used = stereo.first(n);
 

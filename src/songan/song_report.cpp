@@ -142,7 +142,7 @@ double dice(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t
     return 2.0 * static_cast<double>(common) / static_cast<double>(a.size() + b.size());
 }
 
-double mean_over(const std::vector<double>& v, std::uint64_t from, std::uint64_t count) {
+double song_report_mean_over(const std::vector<double>& v, std::uint64_t from, std::uint64_t count) {
     double sum = 0;
     std::uint64_t used = 0;
     for (std::uint64_t b = from; b < from + count && b < v.size(); ++b, ++used) sum += v[static_cast<std::size_t>(b)];
@@ -205,16 +205,16 @@ music::SongReport song_report(const std::vector<ReportPart>& parts, std::uint64_
 
     std::vector<music::SectionStats> sections;
     for (const Block& block : blocks) {
-        const double a = mean_over(features.energy, block.start, block.bars);
-        const double b = mean_over(features.drums, block.start, block.bars);
+        const double a = song_report_mean_over(features.energy, block.start, block.bars);
+        const double b = song_report_mean_over(features.drums, block.start, block.bars);
         bool empty = true;
         for (std::uint64_t i = block.start; i < block.start + block.bars; ++i)
             if (!tokens[static_cast<std::size_t>(i)].empty()) empty = false;
         bool open = sections.empty();
         if (!open) {
             const auto& cur = sections.back();
-            const double cur_b = mean_over(features.drums, cur.start_bar, cur.bars);
-            const double cur_a = mean_over(features.energy, cur.start_bar, cur.bars);
+            const double cur_b = song_report_mean_over(features.drums, cur.start_bar, cur.bars);
+            const double cur_a = song_report_mean_over(features.energy, cur.start_bar, cur.bars);
             open = (b > 0.6 && cur_b < 0.25) || (cur_b > 0.6 && b < 0.25) || block.group != cur.group ||
                    empty != cur.empty || std::fabs(a - cur_a) > 0.2 || cur.bars + block.bars > 16;
         }
@@ -232,10 +232,10 @@ music::SongReport song_report(const std::vector<ReportPart>& parts, std::uint64_
         }
     }
     for (auto& s : sections) {
-        s.energy = mean_over(features.energy, s.start_bar, s.bars);
-        s.activity = mean_over(features.drums, s.start_bar, s.bars);
+        s.energy = song_report_mean_over(features.energy, s.start_bar, s.bars);
+        s.activity = song_report_mean_over(features.drums, s.start_bar, s.bars);
         const std::uint64_t h = std::max<std::uint64_t>(1, s.bars / 2);
-        s.rise = mean_over(features.energy, s.start_bar + s.bars - h, h) - mean_over(features.energy, s.start_bar, h);
+        s.rise = song_report_mean_over(features.energy, s.start_bar + s.bars - h, h) - song_report_mean_over(features.energy, s.start_bar, h);
         s.build = 0;
         if (s.bars >= 2) {
             const double last = features.drum_hits[static_cast<std::size_t>(s.start_bar + s.bars - 1)];

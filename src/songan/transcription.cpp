@@ -26,7 +26,7 @@ std::size_t to_index(double x) {
     return static_cast<std::size_t>(x);
 }
 
-double positive_mod(double x, double m) {
+double transcription_positive_mod(double x, double m) {
     double r = std::fmod(x, m);
     if (r < 0) r += m;
     return r;
@@ -105,11 +105,11 @@ double estimate_grid_origin(const std::vector<music::SungNote>& notes, double te
         total += w;
     }
     double t0 = 0;
-    if (total > 0) t0 = h * positive_mod(std::atan2(sn, cs), kTwoPi) / kTwoPi;
+    if (total > 0) t0 = h * transcription_positive_mod(std::atan2(sn, cs), kTwoPi) / kTwoPi;
     auto on_beat = [&](double t) {
         double sum = 0;
         for (const auto& n : notes) {
-            const double f = positive_mod((n.start - t) / g, 1.0);
+            const double f = transcription_positive_mod((n.start - t) / g, 1.0);
             if (f < 0.15 || f > 0.85) sum += std::min(n.end - n.start, 2.0);
         }
         return sum;
@@ -123,7 +123,7 @@ double estimate_grid_origin(const std::vector<music::SungNote>& notes, double te
         const double c = beat + k * g;
         double score = 0;
         for (double x : phrases) {
-            const double p = positive_mod((x - c) / g, 4.0);
+            const double p = transcription_positive_mod((x - c) / g, 4.0);
             if (p < 0.25 || p > 3.85)
                 score += 3.0;
             else if (p >= 3.0)
@@ -132,7 +132,7 @@ double estimate_grid_origin(const std::vector<music::SungNote>& notes, double te
                 score += 0.5;
         }
         for (const auto& n : notes) {
-            const double p = positive_mod((n.start - c) / g, 4.0);
+            const double p = transcription_positive_mod((n.start - c) / g, 4.0);
             if (p < 0.15 || p > 3.9) score += 0.5 * std::min(n.end - n.start, 2.0);
         }
         if (k == 0 || score > best_score) {

@@ -14,22 +14,22 @@ namespace tovu::zori {
 
 namespace {
 
-using SV = std::string_view;
+using PatchChoiceSV = std::string_view;
 
-bool one_of(SV w, std::initializer_list<SV> words) { return std::find(words.begin(), words.end(), w) != words.end(); }
+bool patch_choice_one_of(PatchChoiceSV w, std::initializer_list<PatchChoiceSV> words) { return std::find(words.begin(), words.end(), w) != words.end(); }
 
-bool dnb_family(SV g) { return one_of(g, {"breakbeat", "neurofunk", "drum and bass"}); }
-bool house_family(SV g) { return one_of(g, {"house", "garage", "deep house", "bass house"}); }
+bool dnb_family(PatchChoiceSV g) { return patch_choice_one_of(g, {"breakbeat", "neurofunk", "drum and bass"}); }
+bool house_family(PatchChoiceSV g) { return patch_choice_one_of(g, {"house", "garage", "deep house", "bass house"}); }
 
 }  // namespace
 
-bool is_nova_genre(SV g) {
-    return one_of(g, {"edm", "trap", "house", "riddim", "trance", "garage", "dubstep", "hyperpop", "big room",
+bool is_nova_genre(PatchChoiceSV g) {
+    return patch_choice_one_of(g, {"edm", "trap", "house", "riddim", "trance", "garage", "dubstep", "hyperpop", "big room",
                       "breakbeat", "hardstyle", "neurofunk", "deep house", "bass house", "future bass", "colour bass",
                       "drum and bass", "melodic dubstep"});
 }
 
-std::uint64_t word_salt(SV text) { return codec::fnv1a64(text) * 0x9E3779B97F4A7C15ull; }
+std::uint64_t word_salt(PatchChoiceSV text) { return codec::fnv1a64(text) * 0x9E3779B97F4A7C15ull; }
 
 float seeded_unit(std::uint64_t seed, std::uint64_t salt) {
     std::uint64_t x = seed ^ salt;
@@ -39,16 +39,16 @@ float seeded_unit(std::uint64_t seed, std::uint64_t salt) {
     return static_cast<float>(u) / 65535.0f;
 }
 
-std::vector<SV> family_words_for_sound(SV g, SV s) {
+std::vector<PatchChoiceSV> family_words_for_sound(PatchChoiceSV g, PatchChoiceSV s) {
     if (s == "arp" || s == "pluck") return {"pluck"};
-    if (s == "keys") return house_family(g) ? std::vector<SV>{"stab", "keys"} : std::vector<SV>{};
-    if (s == "chords") return house_family(g) ? std::vector<SV>{"stab", "keys"} : std::vector<SV>{"chord"};
+    if (s == "keys") return house_family(g) ? std::vector<PatchChoiceSV>{"stab", "keys"} : std::vector<PatchChoiceSV>{};
+    if (s == "chords") return house_family(g) ? std::vector<PatchChoiceSV>{"stab", "keys"} : std::vector<PatchChoiceSV>{"chord"};
     if (s == "brass") return {"brass"};
     if (s == "stab chord") return {"stab", "chord"};
     if (s == "sub bass") return {"sub"};
     if (s == "acid bass") return {"mid"};
     if (s == "pluck bass" || s == "rolling bass")
-        return house_family(g) ? std::vector<SV>{"mid"} : std::vector<SV>{"mid", "reese"};
+        return house_family(g) ? std::vector<PatchChoiceSV>{"mid"} : std::vector<PatchChoiceSV>{"mid", "reese"};
     if (s == "growl bass") {
         if (dnb_family(g)) return {"neuro", "reese"};
         if (g == "future bass") return {"colour", "fm"};
@@ -57,15 +57,15 @@ std::vector<SV> family_words_for_sound(SV g, SV s) {
     }
     if (s == "wobble bass") return {"wobble", "growl", "fm"};
     if (s == "laser lead") return {"screech"};
-    if (s == "synth lead") return dnb_family(g) ? std::vector<SV>{"supersaw", "lead"}
-                                                : std::vector<SV>{"lead", "pluck lead", "supersaw", "chip"};
+    if (s == "synth lead") return dnb_family(g) ? std::vector<PatchChoiceSV>{"supersaw", "lead"}
+                                                : std::vector<PatchChoiceSV>{"lead", "pluck lead", "supersaw", "chip"};
     if (s == "supersaw lead") return {"supersaw"};
-    if (one_of(s, {"warm pad", "dark pad", "ambient pad"}))
-        return (g == "dubstep" || g == "future bass" || dnb_family(g)) ? std::vector<SV>{"pad"} : std::vector<SV>{};
+    if (patch_choice_one_of(s, {"warm pad", "dark pad", "ambient pad"}))
+        return (g == "dubstep" || g == "future bass" || dnb_family(g)) ? std::vector<PatchChoiceSV>{"pad"} : std::vector<PatchChoiceSV>{};
     return {};
 }
 
-std::vector<SV> named_presets_for_sound(SV g, SV s) {
+std::vector<PatchChoiceSV> named_presets_for_sound(PatchChoiceSV g, PatchChoiceSV s) {
     const bool pop = g == "pop" || g == "reggaeton";
     if (pop && s == "pluck") return {"Tropical Pluck", "Kalimba Pluck", "Crystal Pluck", "Water Pluck"};
     if (pop && s == "warm pad") return {"Aurora Pad", "Breathing Pad", "Shimmer Pad"};
@@ -109,7 +109,7 @@ struct Pick {
     int best = 0;
 };
 
-Pick pick_among(const std::vector<const NovaPreset*>& candidates, SV sound, std::uint64_t variant, std::uint64_t seed,
+Pick pick_among(const std::vector<const NovaPreset*>& candidates, PatchChoiceSV sound, std::uint64_t variant, std::uint64_t seed,
                 VoiceClass cls) {
     int best = 0;
     for (const NovaPreset* p : candidates) best = std::max(best, voice_fit_score(*p, cls));
@@ -126,12 +126,12 @@ bool any_poly(const std::vector<const NovaPreset*>& list) {
 
 }  // namespace
 
-std::optional<std::string> pick_nova_patch_for_role(SV genre, SV sound, std::uint64_t variant, std::uint64_t seed,
+std::optional<std::string> pick_nova_patch_for_role(PatchChoiceSV genre, PatchChoiceSV sound, std::uint64_t variant, std::uint64_t seed,
                                                     VoiceClass cls) {
     if (is_nova_genre(genre)) {
         (void)daw::nova_factory_preset_list();
         std::optional<std::string> remembered;
-        for (SV family : family_words_for_sound(genre, sound)) {
+        for (PatchChoiceSV family : family_words_for_sound(genre, sound)) {
             const std::vector<const NovaPreset*> primary = daw::presets_of_family_for_genre(family, genre);
             const std::vector<const NovaPreset*> wide = daw::presets_of_family(family);
             const bool widen = primary.empty() || (cls == VoiceClass::Chordal && !any_poly(primary) && any_poly(wide));
@@ -144,58 +144,58 @@ std::optional<std::string> pick_nova_patch_for_role(SV genre, SV sound, std::uin
         return remembered;
     }
     std::vector<const NovaPreset*> candidates;
-    for (SV name : named_presets_for_sound(genre, sound))
+    for (PatchChoiceSV name : named_presets_for_sound(genre, sound))
         if (const NovaPreset* p = daw::nova_preset_named(name)) candidates.push_back(p);
     if (candidates.empty()) return std::nullopt;
     return pick_among(candidates, sound, variant, seed, cls).preset->name;
 }
 
-std::optional<std::string> pick_nova_patch_for_sound(SV genre, SV sound, std::uint64_t variant, std::uint64_t seed) {
+std::optional<std::string> pick_nova_patch_for_sound(PatchChoiceSV genre, PatchChoiceSV sound, std::uint64_t variant, std::uint64_t seed) {
     return pick_nova_patch_for_role(genre, sound, variant, seed, daw::role_poly_class(sound));
 }
 
-std::optional<std::string> pick_nova_patch_unseeded(SV genre, SV sound, std::uint64_t variant) {
+std::optional<std::string> pick_nova_patch_unseeded(PatchChoiceSV genre, PatchChoiceSV sound, std::uint64_t variant) {
     return pick_nova_patch_for_sound(genre, sound, variant, 0);
 }
 
-std::optional<std::string> nova_part_preset_label(SV genre, SV sound, std::uint64_t variant, std::uint64_t seed) {
+std::optional<std::string> nova_part_preset_label(PatchChoiceSV genre, PatchChoiceSV sound, std::uint64_t variant, std::uint64_t seed) {
     const std::optional<std::string> name = pick_nova_patch_for_sound(genre, sound, variant, seed);
     if (!name) return std::nullopt;
     std::string words;
-    SV rest = sound;
+    PatchChoiceSV rest = sound;
     while (!rest.empty()) {
         const std::size_t blank = rest.find(' ');
-        const SV word = rest.substr(0, blank);
+        const PatchChoiceSV word = rest.substr(0, blank);
         if (!word.empty()) {
             if (!words.empty()) words += ' ';
             words += word;
         }
-        if (blank == SV::npos) break;
+        if (blank == PatchChoiceSV::npos) break;
         rest.remove_prefix(blank + 1);
     }
     return words + " " + *name;
 }
 
-const NovaPreset* find_nova_preset(SV patch_path) {
+const NovaPreset* find_nova_preset(PatchChoiceSV patch_path) {
     if (!patch_path.empty()) {
         const platform::FileReadResult read = platform::read_file(std::string(patch_path), 16u << 20);
         if (read.ok())
             if (const std::optional<std::string> name = daw::preset_name_line(read.bytes))
                 if (const NovaPreset* p = daw::nova_preset_named(*name)) return p;
     }
-    SV file = patch_path;
-    if (const std::size_t slash = file.find_last_of('/'); slash != SV::npos) file.remove_prefix(slash + 1);
-    if (const std::size_t dot = file.find_last_of('.'); dot != SV::npos && dot > 0) file = file.substr(0, dot);
+    PatchChoiceSV file = patch_path;
+    if (const std::size_t slash = file.find_last_of('/'); slash != PatchChoiceSV::npos) file.remove_prefix(slash + 1);
+    if (const std::size_t dot = file.find_last_of('.'); dot != PatchChoiceSV::npos && dot > 0) file = file.substr(0, dot);
     std::string stem(file);
     std::replace(stem.begin(), stem.end(), '_', ' ');
     if (stem.starts_with("Zori ")) stem.erase(0, 5);
     return daw::nova_preset_named(stem);
 }
 
-SV pick_sub_preset(SV genre, std::uint64_t seed) {
+PatchChoiceSV pick_sub_preset(PatchChoiceSV genre, std::uint64_t seed) {
     const bool house = house_family(genre);
-    const SV first = house ? "Warm Sub" : "Clean Sub";
-    const SV second = house ? "Clean Sub" : "Warm Sub";
+    const PatchChoiceSV first = house ? "Warm Sub" : "Clean Sub";
+    const PatchChoiceSV second = house ? "Clean Sub" : "Warm Sub";
     const float u = seeded_unit(seed, 0x96AF9CCB49675251ull);
     return std::trunc(u * 2.0f) == 0.0f ? first : second;
 }
@@ -203,9 +203,9 @@ SV pick_sub_preset(SV genre, std::uint64_t seed) {
 std::vector<std::string> switch_partner_presets(const NovaPreset& preset, std::uint64_t seed) {
     std::vector<std::string> out;
     if (preset.switch_word.empty() || preset.role != "bass" || preset.family == "sub") return out;
-    const SV w = preset.switch_word;
-    SV partner;
-    if (one_of(w, {"fm", "growl", "talk", "wobble"}))
+    const PatchChoiceSV w = preset.switch_word;
+    PatchChoiceSV partner;
+    if (patch_choice_one_of(w, {"fm", "growl", "talk", "wobble"}))
         partner = "riddim";
     else if (w == "riddim" || w == "colour")
         partner = "growl";
@@ -213,7 +213,7 @@ std::vector<std::string> switch_partner_presets(const NovaPreset& preset, std::u
         partner = "reese";
     else if (w == "reese")
         partner = "neuro";
-    const auto take = [&](SV word) {
+    const auto take = [&](PatchChoiceSV word) {
         const std::vector<const NovaPreset*> list = daw::bass_presets_with_switch(word, preset);
         if (!list.empty()) out.push_back(list[(seed * 7) % list.size()]->name);
     };
@@ -222,7 +222,7 @@ std::vector<std::string> switch_partner_presets(const NovaPreset& preset, std::u
     return out;
 }
 
-bool supersaw_in_nova_genre(const NovaPreset& preset, SV genre) {
+bool supersaw_in_nova_genre(const NovaPreset& preset, PatchChoiceSV genre) {
     return preset.family == "supersaw" && is_nova_genre(genre);
 }
 

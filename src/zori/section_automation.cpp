@@ -13,7 +13,7 @@ namespace tovu::zori {
 
 namespace {
 
-using SV = std::string_view;
+using SectionAutomationSV = std::string_view;
 
 void sort_points(std::vector<daw::AutoPoint>& pts) {
     std::stable_sort(pts.begin(), pts.end(), [](const daw::AutoPoint& a, const daw::AutoPoint& b) {
@@ -26,7 +26,7 @@ float macro_current(const daw::NovaPreset& p, std::size_t m) {
     return idx < p.values.size() ? p.values[idx] : 0.5f;
 }
 
-double step_of_suffix(SV suffix) {
+double step_of_suffix(SectionAutomationSV suffix) {
     if (suffix == "4") return 1.0;
     if (suffix == "16") return 0.25;
     if (suffix == "32") return 0.125;
@@ -71,9 +71,9 @@ std::optional<Window> measure(const AutoLane& lane, double from, double to) {
 
 }  // namespace
 
-int section_kind_number(SV name) { return static_cast<int>(recipes::recipe_section_of_word(name)); }
+int section_kind_number(SectionAutomationSV name) { return static_cast<int>(recipes::recipe_section_of_word(name)); }
 
-float macro_word_level(SV word, float current) {
+float macro_word_level(SectionAutomationSV word, float current) {
     if (word == "high") return 0.92f;
     if (word == "hold") return current;
     if (word == "low") return 0.1f;
@@ -103,7 +103,7 @@ std::vector<AutoLane> nova_macro_lanes(const daw::NovaPreset& preset, std::span<
                 pts.push_back({e - 0.01, level});
             };
             if (kind == 1) {
-                const SV second = rule.moves[1];
+                const SectionAutomationSV second = rule.moves[1];
                 const float v = macro_word_level(rule.moves[2], current);
                 const bool moving = (second.size() >= 3 && second.starts_with("wob")) ||
                                     (second.size() >= 4 && second.starts_with("step")) || second == "rise";
@@ -111,7 +111,7 @@ std::vector<AutoLane> nova_macro_lanes(const daw::NovaPreset& preset, std::span<
                 hold(v + 0.4f * (o - v));
                 continue;
             }
-            const SV word = kind == 2 ? SV(rule.moves[0]) : kind == 3 ? SV(rule.moves[1]) : SV(rule.moves[2]);
+            const SectionAutomationSV word = kind == 2 ? SectionAutomationSV(rule.moves[0]) : kind == 3 ? SectionAutomationSV(rule.moves[1]) : SectionAutomationSV(rule.moves[2]);
             const bool wob = word.size() >= 3 && word.starts_with("wob");
             const bool step = !wob && word.size() >= 4 && word.starts_with("step");
             if (!wob && (word == "rise" || word == "fall")) {
@@ -187,7 +187,7 @@ std::vector<AutoLane> nova_variant_lanes(const daw::NovaPreset& preset, const No
     if (preset.role == "fx" || sections.empty()) return lanes;
     const daw::NovaLayout& L = daw::nova_layout();
     const std::vector<float> v = nova_variant_values(variant, preset);
-    const auto get = [&](SV name) { return v[nova_param_index(name)]; };
+    const auto get = [&](SectionAutomationSV name) { return v[nova_param_index(name)]; };
     const float g = is_nova_genre(ctx.genre) ? 1.0f : 0.6f;
     const bool bass = preset.role == "bass";
     const auto add = [&](std::string name, const SectionShapeFn& fn) {

@@ -14,10 +14,10 @@ namespace tovu::zori {
 
 namespace {
 
-using SV = std::string_view;
+using SongVariantSV = std::string_view;
 using daw::nova_layout;
 
-bool one_of(SV w, std::initializer_list<SV> words) { return std::find(words.begin(), words.end(), w) != words.end(); }
+bool song_variant_one_of(SongVariantSV w, std::initializer_list<SongVariantSV> words) { return std::find(words.begin(), words.end(), w) != words.end(); }
 
 std::string fixed(const char* fmt, double v) {
     char buf[48];
@@ -27,14 +27,14 @@ std::string fixed(const char* fmt, double v) {
 
 bool is_lowpass(std::size_t type) { return type == 0 || type == 1 || type == 7 || type == 8; }
 
-constexpr SV kPitchNames[] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
+constexpr SongVariantSV kPitchNames[] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
 
 struct Work {
     std::vector<float>& v;
     std::vector<std::pair<std::string, float>>& overrides;
     bool set(std::size_t i, float x) { return set_variant_param(i, x, v, overrides); }
-    bool set(SV name, float x) { return set(nova_param_index(name), x); }
-    float get(SV name) const { return v[nova_param_index(name)]; }
+    bool set(SongVariantSV name, float x) { return set(nova_param_index(name), x); }
+    float get(SongVariantSV name) const { return v[nova_param_index(name)]; }
 };
 
 struct Slot {
@@ -59,7 +59,7 @@ std::vector<Slot> active_slots(std::span<const float> v) {
 
 }  // namespace
 
-std::size_t nova_param_index(SV name) { return *nova_layout().find(name); }
+std::size_t nova_param_index(SongVariantSV name) { return *nova_layout().find(name); }
 
 bool set_variant_param(std::size_t index, float value, std::vector<float>& values,
                        std::vector<std::pair<std::string, float>>& overrides) {
@@ -93,11 +93,11 @@ NovaVariant make_nova_variant(const daw::NovaPreset& preset, const NovaSongConte
     const std::uint64_t h = codec::fnv1a64(preset.name) ^ ctx.seed;
     const auto draw = [&](std::uint64_t n) { return seeded_unit(h, n * 0x9E3779B97F4A7C15ull); };
     const auto sdraw = [&](std::uint64_t n) { return 2.0f * draw(n) - 1.0f; };
-    const SV g = ctx.genre;
-    const SV role = preset.role;
+    const SongVariantSV g = ctx.genre;
+    const SongVariantSV role = preset.role;
     const bool slow = g == "cinematic" || g == "ambient";
     const float beat = static_cast<float>(60.0 / (std::isnan(ctx.tempo) ? 120.0 : std::clamp(ctx.tempo, 40.0, 220.0)));
-    const bool tonal_role = one_of(role, {"pad", "lead", "chord", "pluck"});
+    const bool tonal_role = song_variant_one_of(role, {"pad", "lead", "chord", "pluck"});
 
     // 1. Oscillator nudges.
     float a_change = 0.0f;
@@ -120,11 +120,11 @@ NovaVariant make_nova_variant(const daw::NovaPreset& preset, const NovaSongConte
 
     // 2. Unison by genre.
     float s1 = 0.0f;
-    if (one_of(g, {"edm", "trance", "hyperpop", "big room", "hardstyle", "future bass", "melodic dubstep"}))
+    if (song_variant_one_of(g, {"edm", "trance", "hyperpop", "big room", "hardstyle", "future bass", "melodic dubstep"}))
         s1 = 0.05f;
     else if (g == "synthwave")
         s1 = 0.02f;
-    else if (one_of(g, {"lofi", "hip hop", "ambient", "cinematic"}))
+    else if (song_variant_one_of(g, {"lofi", "hip hop", "ambient", "cinematic"}))
         s1 = -0.05f;
     if (tonal_role) {
         bool treated = false;
@@ -142,9 +142,9 @@ NovaVariant make_nova_variant(const daw::NovaPreset& preset, const NovaSongConte
 
     // 3. Filters by genre.
     float s2 = 0.0f;
-    if (one_of(g, {"edm", "trance", "hyperpop", "big room", "hardstyle", "future bass"}))
+    if (song_variant_one_of(g, {"edm", "trance", "hyperpop", "big room", "hardstyle", "future bass"}))
         s2 = 0.05f;
-    else if (one_of(g, {"dub", "lofi", "hip hop", "ambient", "cinematic", "deep house"}))
+    else if (song_variant_one_of(g, {"dub", "lofi", "hip hop", "ambient", "cinematic", "deep house"}))
         s2 = -0.12f;
     else if (g == "synthwave" || g == "garage")
         s2 = -0.04f;
@@ -203,7 +203,7 @@ NovaVariant make_nova_variant(const daw::NovaPreset& preset, const NovaSongConte
         for (const Slot& s : slots) {
             if (s.source != src && s.aux != src) continue;
             used = true;
-            if (s.destination < 4 || SV(L.dest_names[s.destination]).ends_with(" fine")) pitch = true;
+            if (s.destination < 4 || SongVariantSV(L.dest_names[s.destination]).ends_with(" fine")) pitch = true;
         }
         if (!used || pitch) continue;
         const double rate = std::max(0.02 * std::exp2(11.0 * std::clamp(values[lf.rate], 0.0f, 1.0f)), 0.001);
@@ -239,7 +239,7 @@ NovaVariant make_nova_variant(const daw::NovaPreset& preset, const NovaSongConte
     }
 
     // 8. The three presets whose sub sits highest give way to a sub layer.
-    if (one_of(preset.name, {"Wet Gargle", "Hungry Zarad", "Laser Wobble"}) && w.get("sub on") > 0.5f) {
+    if (song_variant_one_of(preset.name, {"Wet Gargle", "Hungry Zarad", "Laser Wobble"}) && w.get("sub on") > 0.5f) {
         w.set("sub level", 0.75f * w.get("sub level"));
         out.notes.push_back("its sub down");
     }
@@ -270,7 +270,7 @@ NovaVariant make_nova_variant(const daw::NovaPreset& preset, const NovaSongConte
     const bool f1_low = values[f1.on] > 0.5f &&
                         is_lowpass(static_cast<std::size_t>(std::lround(std::clamp(values[f1.type], 0.0f, 1.0f) * 13.0f))) &&
                         values[f1.cut] < 0.85f;
-    SV dest = "a pos";
+    SongVariantSV dest = "a pos";
     float amount = 0.56f;
     if (role == "pad")
         dest = f1_low ? "f1 cut" : "a pos", amount = f1_low ? 0.575f : 0.6f;

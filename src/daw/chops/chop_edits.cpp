@@ -39,7 +39,7 @@ double half_beats(double seconds, double beat) {
     return std::round(2 * seconds / beat) * 0.5;  // to the half beat, halves away from zero
 }
 
-bool reverse_swell(EditContext& ctx, EditPassResult&) {
+bool chop_edits_reverse_swell(EditContext& ctx, EditPassResult&) {
     const ChopSet& set = *ctx.chops;
     const PhraseEditParams& p = *ctx.params;
     const double L = p.length;
@@ -325,7 +325,7 @@ std::vector<Note> chop_span_notes(const PhraseEditParams& p, const ChopSet& set,
 bool render_chop_edit(EditContext& ctx, std::uint8_t kind, EditPassResult& result) {
     if (!ctx.params || !ctx.chops || !ctx.lead || !ctx.doubles) return false;
     switch (kind) {
-        case 0: return reverse_swell(ctx, result);
+        case 0: return chop_edits_reverse_swell(ctx, result);
         case 1: return tape_stop(ctx, result);
         case 2: return pitch_dive(ctx, result);
         case 3: return pitch_riser(ctx, result);

@@ -47,7 +47,7 @@ std::uint32_t to_frame(std::int64_t x) {
     return static_cast<std::uint32_t>(std::clamp<std::int64_t>(x, 0, std::numeric_limits<std::uint32_t>::max()));
 }
 
-std::size_t char_count(std::string_view s) {
+std::size_t chop_slicing_char_count(std::string_view s) {
     std::size_t n = 0;
     for (std::size_t i = 0; i < s.size();) {
         text::utf8_decode(s, i);
@@ -120,10 +120,10 @@ std::vector<Piece> syllable_pieces(std::vector<ChopSyllable>& syllables) {
             from = dash + 1;
         }
         double total = 0;
-        for (std::string_view p : parts) total += static_cast<double>(std::max<std::size_t>(1, char_count(p)));
+        for (std::string_view p : parts) total += static_cast<double>(std::max<std::size_t>(1, chop_slicing_char_count(p)));
         double before = 0;
         for (std::size_t k = 0; k < parts.size(); ++k) {
-            const double share = static_cast<double>(std::max<std::size_t>(1, char_count(parts[k]))) / total;
+            const double share = static_cast<double>(std::max<std::size_t>(1, chop_slicing_char_count(parts[k]))) / total;
             Piece p;
             p.text = std::string(parts[k]);
             p.start_beat = s.start_beat + before * s.len_beats;

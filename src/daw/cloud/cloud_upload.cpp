@@ -23,7 +23,7 @@ namespace {
 constexpr std::array<std::string_view, 5> kSkippedFolders = {"cache", ".tovu-build", "screenshots", "renders",
                                                              "backups"};
 
-std::string errno_text(int e) { return std::generic_category().message(e); }
+std::string cloud_upload_errno_text(int e) { return std::generic_category().message(e); }
 
 using Perform = std::function<HttpOutcome(const HttpRequest&)>;
 
@@ -40,14 +40,14 @@ public:
     }
     std::optional<std::string> create(const fs::path& temp) {
         std::string tmpl = (temp / "tovu-cloud-XXXXXX").string();
-        if (!::mkdtemp(tmpl.data())) return errno_text(errno);
+        if (!::mkdtemp(tmpl.data())) return cloud_upload_errno_text(errno);
         folder_ = tmpl;
         file_ = (fs::path(folder_) / ("tdq-cloud-" + std::to_string(::getpid()) + ".zip")).string();
         fd_ = ::open(file_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd_ < 0) {
             int e = errno;
             file_.clear();
-            return errno_text(e);
+            return cloud_upload_errno_text(e);
         }
         return std::nullopt;
     }
@@ -136,18 +136,18 @@ CloudOutcome cloud_upload(const std::string& site, const std::string& token, con
         for (std::size_t i = 0; i < files.size(); ++i) {
             const auto& [name, path] = files[i];
             int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-            if (in < 0) return fail(path.string() + ": " + errno_text(errno));
+            if (in < 0) return fail(path.string() + ": " + cloud_upload_errno_text(errno));
             struct stat st {};
             std::uint64_t hint = ::fstat(in, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
             bool ok = zip.add_from_fd(name, in, hint, ZipMethod::Deflated);
             ::close(in);
-            if (!ok) return fail(out.error() ? errno_text(out.error()) : zip.error());
+            if (!ok) return fail(out.error() ? cloud_upload_errno_text(out.error()) : zip.error());
             progress.store(static_cast<std::uint32_t>(i * 30 / files.size()));
         }
-        if (!zip.finish()) return fail(out.error() ? errno_text(out.error()) : zip.error());
+        if (!zip.finish()) return fail(out.error() ? cloud_upload_errno_text(out.error()) : zip.error());
     }
     struct stat st {};
-    if (::fstat(archive.fd(), &st) != 0) return fail(errno_text(errno));
+    if (::fstat(archive.fd(), &st) != 0) return fail(cloud_upload_errno_text(errno));
     const std::uint64_t archive_size = static_cast<std::uint64_t>(st.st_size);
 
     std::uint64_t ns = setup.boundary_time.value_or([] {
@@ -165,7 +165,7 @@ CloudOutcome cloud_upload(const std::string& site, const std::string& token, con
     head += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"artifact\"; filename=\"" + stem +
             ".zip\"\r\nContent-Type: application/zip\r\n\r\n";
     std::string tail = "\r\n--" + boundary + "--\r\n";
-    if (::lseek(archive.fd(), 0, SEEK_SET) < 0) return fail(errno_text(errno));
+    if (::lseek(archive.fd(), 0, SEEK_SET) < 0) return fail(cloud_upload_errno_text(errno));
 
     const std::uint64_t total = head.size() + archive_size + tail.size();
     std::uint64_t sent = 0;

@@ -138,7 +138,7 @@ void render_stem_worker(StemWork& w) {
     }
 }
 
-std::string two_digits(std::size_t n) {
+std::string render_job_two_digits(std::size_t n) {
     std::string s = std::to_string(n);
     return s.size() < 2 ? "0" + s : s;
 }
@@ -178,7 +178,7 @@ void render_stems(RenderRequest& rq, JobRecords& rec) {
     w.start = start;
     w.end = end;
     for (std::size_t t : stems)
-        w.file_names.push_back(base + "_" + two_digits(t + 1) + "_" + safe_file_name(names[t]) + "." + ext);
+        w.file_names.push_back(base + "_" + render_job_two_digits(t + 1) + "_" + safe_file_name(names[t]) + "." + ext);
 
     unsigned procs = platform::logical_processor_count();
     if (procs == 0) procs = 1;

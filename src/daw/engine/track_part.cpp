@@ -18,7 +18,7 @@ namespace {
 constexpr double kPartTailSeconds = 1.0;
 constexpr double kMinClipBeats = 0.25;
 constexpr double kNoteBeats = 2.0;
-constexpr float kSilence = 0.00001f;
+constexpr float kTrackPartSilence = 0.00001f;
 
 // The track as the only one of a project with nothing else around it: no
 // tempo changes, master effects or automation, routes, scenes or slots, the
@@ -108,7 +108,7 @@ std::variant<std::vector<float>, std::string> render_track_part(SharedEngine& li
     } catch (const std::bad_alloc&) {
         return std::string("the part is too long to render");
     }
-    const bool audible = std::any_of(out.begin(), out.end(), [](float x) { return std::fabs(x) >= kSilence; });
+    const bool audible = std::any_of(out.begin(), out.end(), [](float x) { return std::fabs(x) >= kTrackPartSilence; });
     if (!audible) return std::string("it renders silent");
     return out;
 }

@@ -33,18 +33,18 @@ constexpr Pattern kPatterns[12] = {
 constexpr double kStepBeats[5] = {1.0, 0.5, 1.0 / 3.0, 0.25, 0.125};
 constexpr double kCycleBeats[8] = {16.0, 8.0, 4.0, 2.0, 1.0, 0.5, 0.25, 0.125};
 
-unsigned index_of(float v, unsigned n) { return std::min(static_cast<unsigned>(std::round(v * static_cast<float>(n))), n); }
+unsigned articulator_index_of(float v, unsigned n) { return std::min(static_cast<unsigned>(std::round(v * static_cast<float>(n))), n); }
 
 }  // namespace
 
 void Articulator::set_param(std::string_view name, float value) {
     if (!param_value_usable(value)) return;
     const float v = clamp01(value);
-    if (name == "mode") mode_ = index_of(v, 4);
-    else if (name == "rate") rate_ = index_of(v, 7);
-    else if (name == "shape") shape_ = index_of(v, 4);
-    else if (name == "pattern") pattern_ = index_of(v, 11);
-    else if (name == "steps") steps_ = index_of(v, 4);
+    if (name == "mode") mode_ = articulator_index_of(v, 4);
+    else if (name == "rate") rate_ = articulator_index_of(v, 7);
+    else if (name == "shape") shape_ = articulator_index_of(v, 4);
+    else if (name == "pattern") pattern_ = articulator_index_of(v, 11);
+    else if (name == "steps") steps_ = articulator_index_of(v, 4);
     else if (name == "cutoff") cutoff_ = v;
     else if (name == "res") res_ = v;
     else if (name == "drive") drive_ = v;

@@ -8,16 +8,16 @@
 namespace tovu::daw {
 namespace {
 
-float clamp_unit(float x) { return std::clamp(x, 0.0f, 1.0f); }
+float ducker_clamp_unit(float x) { return std::clamp(x, 0.0f, 1.0f); }
 
 // The gain `t` seconds into a duck from `start` down to `target`.
 float envelope_gain(const DuckerSettings& s, float start, float target, float t) {
     if (t < s.attack) {
-        const float x = clamp_unit(t / std::max(s.attack, 0.0001f));
+        const float x = ducker_clamp_unit(t / std::max(s.attack, 0.0001f));
         return start + (target - start) * x * x * (3.0f - 2.0f * x);
     }
     if (t - s.attack < s.hold) return target;
-    const float x = clamp_unit((t - s.attack - s.hold) / std::max(s.release, 0.001f));
+    const float x = ducker_clamp_unit((t - s.attack - s.hold) / std::max(s.release, 0.001f));
     return target + (1.0f - target) * std::pow(x, s.curve);
 }
 
@@ -123,7 +123,7 @@ void Ducker::process(std::span<float> block) {
     for (std::size_t i = 0; i < frames; ++i) {
         if (j < points_.size() && points_[j].frame <= i) {
             while (j + 1 < points_.size() && points_[j + 1].frame <= i) ++j;
-            const float v = clamp_unit(points_[j].value);
+            const float v = ducker_clamp_unit(points_[j].value);
             ++j;
             start_ = prev;
             target_ = std::min(std::pow(10.0f, -(0.55f + 0.45f * v) * s_.depth_db / 20.0f), start_);

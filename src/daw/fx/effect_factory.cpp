@@ -77,7 +77,7 @@ constexpr std::array kRows = {
     FactoryRow{"Reverb", build<CombReverb>},          FactoryRow{"Delay", build<Delay>},
 };
 
-constexpr auto kNames = [] {
+constexpr auto kEffectFactoryNames = [] {
     std::array<std::string_view, kRows.size()> names{};
     for (std::size_t i = 0; i < kRows.size(); ++i) names[i] = kRows[i].name;
     return names;
@@ -111,6 +111,6 @@ std::span<const ParamDefault> effect_default_params(std::string_view display_nam
     return t ? t->params : std::span<const ParamDefault>{};
 }
 
-std::span<const std::string_view> effect_display_names() { return kNames; }
+std::span<const std::string_view> effect_display_names() { return kEffectFactoryNames; }
 
 }  // namespace tovu::daw

@@ -13,9 +13,9 @@
 namespace tovu::daw {
 namespace {
 
-enum { kSize, kDensity, kPitch, kSpread, kQuantize, kJitter, kPosition, kReverse, kFreeze, kFeedback, kWidth, kMix };
+enum { kSize, kDensity, kPitch, kSpread, kQuantize, kJitter, kPosition, kReverse, kFreeze, kFeedback, kWidth, kGranularCloudMix };
 
-constexpr std::array<std::string_view, 12> kNames = {"size",    "density",  "pitch",  "spread",
+constexpr std::array<std::string_view, 12> kGranularCloudNames = {"size",    "density",  "pitch",  "spread",
                                                      "quantize", "jitter",  "position", "reverse",
                                                      "freeze",  "feedback", "width",  "mix"};
 
@@ -49,8 +49,8 @@ GranularCloud::GranularCloud(float sample_rate) : sample_rate_(sample_rate) {
 
 void GranularCloud::set_param(std::string_view name, float value) {
     if (!param_value_usable(value)) return;
-    for (std::size_t i = 0; i < kNames.size(); ++i)
-        if (kNames[i] == name) p_[i] = clamp01(value);
+    for (std::size_t i = 0; i < kGranularCloudNames.size(); ++i)
+        if (kGranularCloudNames[i] == name) p_[i] = clamp01(value);
 }
 
 std::size_t GranularCloud::active_grains() const {
@@ -118,7 +118,7 @@ void GranularCloud::process(std::span<float> block) {
     const float overlap = 0.01f * std::exp2(5.6f * p_[kSize]) * per_second;
     const float cloud_gain = 1.0f / std::sqrt(std::max(overlap, 1.0f));
     const float fb_amount = 0.85f * p_[kFeedback];
-    const float mix = p_[kMix];
+    const float mix = p_[kGranularCloudMix];
     const bool frozen = p_[kFreeze] > 0.5f;
     constexpr double two_pi = 2.0 * std::numbers::pi;
     const std::size_t frames = block.size() / 2;

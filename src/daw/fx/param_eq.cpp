@@ -25,7 +25,7 @@ int band_of(std::string_view name, std::string_view& field) {
     return static_cast<int>(n) - 1;
 }
 
-unsigned index_of(float v, unsigned steps) {
+unsigned param_eq_index_of(float v, unsigned steps) {
     return std::min(static_cast<unsigned>(std::floor(static_cast<float>(steps) * v)), steps - 1);
 }
 
@@ -91,7 +91,7 @@ void ParamEq::set_param(std::string_view name, float value) {
     if (bi < 0) return;
     ParamEqBand& b = bands_[static_cast<std::size_t>(bi)];
     if (field == "type")
-        b.type = index_of(v, 8);
+        b.type = param_eq_index_of(v, 8);
     else if (field == "freq")
         b.freq = 20.0f * std::exp2(10.0f * v);
     else if (field == "gain")
@@ -99,7 +99,7 @@ void ParamEq::set_param(std::string_view name, float value) {
     else if (field == "q")
         b.q = 0.1f * std::pow(100.0f, v);
     else if (field == "ch")
-        b.channel = index_of(v, 3);
+        b.channel = param_eq_index_of(v, 3);
     else
         return;
     dirty_ = true;

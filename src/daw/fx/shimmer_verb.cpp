@@ -11,9 +11,9 @@
 namespace tovu::daw {
 namespace {
 
-enum Param { kMix, kSize, kDecay, kShimmer, kInterval, kDamp, kMod, kPredelay, kLowCut, kFreeze, kWidth };
+enum Param { kShimmerVerbMix, kShimmerVerbSize, kDecay, kShimmer, kInterval, kDamp, kMod, kPredelay, kLowCut, kShimmerVerbFreeze, kShimmerVerbWidth };
 
-constexpr std::array<std::string_view, 11> kNames = {
+constexpr std::array<std::string_view, 11> kShimmerVerbNames = {
     "mix", "size", "decay", "shimmer", "interval", "damp", "mod", "predelay", "low cut", "freeze", "width",
 };
 
@@ -25,11 +25,11 @@ constexpr float kDampingK = 1.4f;
 
 float decay_seconds(float decay) { return 0.5f * std::exp2(6.0f * decay); }
 
-struct Coeffs {
+struct ShimmerVerbCoeffs {
     float a1, a2, a3;
 };
 
-Coeffs filter_coeffs(float f, float rate) {
+ShimmerVerbCoeffs filter_coeffs(float f, float rate) {
     const float g = std::tan(std::numbers::pi_v<float> * f / rate);
     const float a1 = 1.0f / (1.0f + g * (g + kDampingK));
     const float a2 = g * a1;
@@ -39,7 +39,7 @@ Coeffs filter_coeffs(float f, float rate) {
 // One trapezoidal high-pass step; a state that stops being finite restarts
 // from zero, the output already computed stands.
 template <class F>
-float high_pass(F& s, float x, const Coeffs& c) {
+float shimmer_verb_high_pass(F& s, float x, const ShimmerVerbCoeffs& c) {
     const float u = x - s.s2;
     const float bp = c.a1 * s.s1 + c.a2 * u;
     const float lp = s.s2 + c.a2 * s.s1 + c.a3 * u;
@@ -62,13 +62,13 @@ ShimmerVerb::ShimmerVerb(float sample_rate)
       predelay_{DelayLine(std::max<std::size_t>(16, floor_count(0.25f * sample_rate))),
                 DelayLine(std::max<std::size_t>(16, floor_count(0.25f * sample_rate)))},
       sample_rate_(sample_rate) {
-    reverb_core_set(core_, p_[kSize], decay_seconds(p_[kDecay]), 0.8f * p_[kDamp]);
+    reverb_core_set(core_, p_[kShimmerVerbSize], decay_seconds(p_[kDecay]), 0.8f * p_[kDamp]);
 }
 
 void ShimmerVerb::set_param(std::string_view name, float value) {
     if (!param_value_usable(value)) return;
-    for (std::size_t i = 0; i < kNames.size(); ++i) {
-        if (kNames[i] == name) {
+    for (std::size_t i = 0; i < kShimmerVerbNames.size(); ++i) {
+        if (kShimmerVerbNames[i] == name) {
             p_[i] = clamp01(value);
             return;
         }
@@ -77,9 +77,9 @@ void ShimmerVerb::set_param(std::string_view name, float value) {
 
 void ShimmerVerb::process(std::span<float> block) {
     const float rate = sample_rate_;
-    reverb_core_set(core_, p_[kSize], decay_seconds(p_[kDecay]), 0.8f * p_[kDamp]);
+    reverb_core_set(core_, p_[kShimmerVerbSize], decay_seconds(p_[kDecay]), 0.8f * p_[kDamp]);
     core_.depth = p_[kMod];
-    const bool frozen = p_[kFreeze] > 0.5f;
+    const bool frozen = p_[kShimmerVerbFreeze] > 0.5f;
     core_.freeze = frozen;
 
     const int step = std::min(static_cast<int>(std::floor(5.0f * p_[kInterval])), 4);
@@ -88,13 +88,13 @@ void ShimmerVerb::process(std::span<float> block) {
     const float ffb = std::min(120.0f, 0.45f * rate);
     const float feed = 0.55f * p_[kShimmer];
     core_.feed_compensation = 0.12f * feed * feed;
-    const Coeffs low_cut = filter_coeffs(fc, rate);
-    const Coeffs fb_cut = filter_coeffs(ffb, rate);
+    const ShimmerVerbCoeffs low_cut = filter_coeffs(fc, rate);
+    const ShimmerVerbCoeffs fb_cut = filter_coeffs(ffb, rate);
     const float predelay = std::max(1.0f, 1.0f + 0.2f * p_[kPredelay] * rate);
-    const float mix = p_[kMix];
+    const float mix = p_[kShimmerVerbMix];
     const float dry = 1.0f - 0.5f * mix;
     const float blend = 0.7f * p_[kShimmer];
-    const float width = p_[kWidth];
+    const float width = p_[kShimmerVerbWidth];
     constexpr float pi = std::numbers::pi_v<float>;
 
     const std::size_t frames = block.size() / 2;
@@ -104,8 +104,8 @@ void ShimmerVerb::process(std::span<float> block) {
         for (int ch = 0; ch < 2; ++ch) {
             predelay_[ch].write(x[ch]);
             const float p = delay_line_read(predelay_[ch], predelay);
-            const float h = high_pass(low_cut_[ch], p, low_cut);
-            const float fb = high_pass(feedback_cut_[ch], last_shift_[ch], fb_cut);
+            const float h = shimmer_verb_high_pass(low_cut_[ch], p, low_cut);
+            const float fb = shimmer_verb_high_pass(feedback_cut_[ch], last_shift_[ch], fb_cut);
             tank_in[ch] = frozen ? 0.0f : h + std::tanh(feed * fb);
         }
         const auto [wet_l, wet_r] = cinefx_tick(core_, tank_in[0], tank_in[1]);

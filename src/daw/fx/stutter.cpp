@@ -10,7 +10,7 @@
 namespace tovu::daw {
 namespace {
 
-constexpr double kStepBeats[5] = {0.5, 1.0, 2.0, 4.0, 8.0};
+constexpr double kStutterStepBeats[5] = {0.5, 1.0, 2.0, 4.0, 8.0};
 constexpr double kRepeatBeats[11] = {2.0,       1.0,       0.5,       0.25,     0.125, 1.0 / 16.0,
                                      2.0 / 3.0, 1.0 / 3.0, 1.0 / 6.0, 0.75,     0.375};
 
@@ -18,7 +18,7 @@ double hash_unit(std::uint64_t g) {
     return static_cast<double>(((g ^ (g >> 31)) * 0xBF58476D1CE4E5B9ull) >> 40) / 16777216.0;
 }
 
-unsigned index_of(float x, float n, unsigned top) { return std::min(static_cast<unsigned>(std::floor(n * x)), top); }
+unsigned stutter_index_of(float x, float n, unsigned top) { return std::min(static_cast<unsigned>(std::floor(n * x)), top); }
 
 std::size_t clamp_round(double v, std::size_t lo, std::size_t hi) {
     const double r = std::round(v);
@@ -50,10 +50,10 @@ void Stutter::set_param(std::string_view name, float value) {
     if (!param_value_usable(value)) return;
     const float x = clamp01(value);
     if (name == "mix") mix_ = x;
-    else if (name == "rate") rate_ = index_of(x, 11.0f, 10);
-    else if (name == "grid") grid_ = index_of(x, 5.0f, 4);
-    else if (name == "mode") mode_ = index_of(x, 5.0f, 4);
-    else if (name == "pattern") pattern_ = index_of(x, 5.0f, 4);
+    else if (name == "rate") rate_ = stutter_index_of(x, 11.0f, 10);
+    else if (name == "grid") grid_ = stutter_index_of(x, 5.0f, 4);
+    else if (name == "mode") mode_ = stutter_index_of(x, 5.0f, 4);
+    else if (name == "pattern") pattern_ = stutter_index_of(x, 5.0f, 4);
     else if (name == "gate") gate_ = x;
     else if (name == "decay") decay_ = 0.5f * x;
     else if (name == "chance") chance_ = x;
@@ -62,7 +62,7 @@ void Stutter::set_param(std::string_view name, float value) {
 }
 
 GateStep Stutter::gate_step(std::int64_t n) const {
-    const double b = kStepBeats[grid_];
+    const double b = kStutterStepBeats[grid_];
     const double nb = static_cast<double>(n) * b;
     double c = std::fmod(nb, 4.0);
     if (c < 0.0) c += 4.0;
@@ -121,7 +121,7 @@ std::size_t Stutter::fade_samples() const {
 void Stutter::process(std::span<float> block) {
     const std::size_t len = buf_[0].size();
     const double per_sample = clock_.tempo / 60.0 / sample_rate_;
-    const double step_beats = kStepBeats[grid_];
+    const double step_beats = kStutterStepBeats[grid_];
     const std::size_t X = slice_samples();
     const std::size_t T = clamp_round(step_beats / per_sample, 16, len - 1);
     const std::size_t O = fade_samples();

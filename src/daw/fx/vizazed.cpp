@@ -10,13 +10,13 @@ namespace tovu::daw {
 namespace {
 
 constexpr float kPi = 3.14159265f;
-constexpr float kTwoPi = 6.2831853f;
+constexpr float kVizazedTwoPi = 6.2831853f;
 
 enum : std::size_t {
-    kDrive, kFold, kBias, kCrush, kRing, kRingHz, kTable, kTableB, kBlend, kPos, kRes, kShift, kSpread, kTilt,
-    kBody, kComb, kCTune, kCMod, kRate, kMotion, kShape, kSteps, kFollow, kDrift, kWobble, kGMix, kGTime,
+    kDrive, kFold, kBias, kCrush, kVizazedRing, kVizazedRingHz, kTable, kTableB, kBlend, kPos, kRes, kShift, kVizazedSpread, kTilt,
+    kBody, kVizazedComb, kCTune, kCMod, kVizazedRate, kMotion, kShape, kVizazedSteps, kFollow, kDrift, kWobble, kGMix, kGTime,
     kGSize, kGDens, kGSpray, kGPitch, kGRand, kGRev, kGFb, kGWidth, kSquash, kFocus, kSShift, kSGate, kBlur,
-    kSTilt, kWidth, kLevel, kMix, kSMix, kSPos, kSScan, kXSyn, kFreeze, kGSrc, kSub, kWarm,
+    kSTilt, kVizazedWidth, kLevel, kVizazedMix, kSMix, kSPos, kSScan, kXSyn, kVizazedFreeze, kGSrc, kSub, kWarm,
 };
 
 float fract(float x) { return x - std::floor(x); }
@@ -38,10 +38,10 @@ float band_shape_gain(unsigned shape, float a, float m) {
                    0.5f * std::exp(-(a - f2 - 0.14f) * (a - f2 - 0.14f) / 0.0032f) + 0.03f;
         }
         case 1: {
-            const float c = 0.5f + 0.5f * std::cos(kTwoPi * a * (14.0f * m + 2.0f));
+            const float c = 0.5f + 0.5f * std::cos(kVizazedTwoPi * a * (14.0f * m + 2.0f));
             return 1.4f * c * c + 0.03f;
         }
-        case 2: return 1.6f * std::pow(0.5f + 0.5f * std::cos(kTwoPi * a * (20.0f * m + 3.0f)), 6.0f) + 0.02f;
+        case 2: return 1.6f * std::pow(0.5f + 0.5f * std::cos(kVizazedTwoPi * a * (20.0f * m + 3.0f)), 6.0f) + 0.02f;
         case 3: return 1.0f - 0.97f * std::exp(-(a - m) * (a - m) / 0.0098f);
         case 4: {
             float s = 0.0f;
@@ -68,11 +68,11 @@ float band_shape_gain(unsigned shape, float a, float m) {
         case 6: return std::max(0.03f, 1.5f * std::clamp(2.0f * (a - 0.5f) * (2.0f * m - 1.0f) + 0.5f, 0.0f, 1.0f));
         case 7: return 1.7f * std::exp(-(a - m) * (a - m) / 0.00245f) + 0.02f;
         case 8: {
-            const float p1 = 0.26f + 0.07f * std::sin(kTwoPi * m), p2 = 0.55f * m + 0.47f, p3 = 0.55f * m + 0.3f;
+            const float p1 = 0.26f + 0.07f * std::sin(kVizazedTwoPi * m), p2 = 0.55f * m + 0.47f, p3 = 0.55f * m + 0.3f;
             return 1.3f * std::exp(-(a - p1) * (a - p1) / 0.005f) + 0.6f * std::exp(-(a - p2) * (a - p2) / 0.00245f) +
                    1.5f * std::exp(-(a - p3) * (a - p3) / 0.0032f) + 0.02f;
         }
-        case 9: return 1.2f * std::max(0.02f, 0.55f + 0.45f * std::sin(kTwoPi * (3.0f * m + a * (6.0f * m + 2.0f))));
+        case 9: return 1.2f * std::max(0.02f, 0.55f + 0.45f * std::sin(kVizazedTwoPi * (3.0f * m + a * (6.0f * m + 2.0f))));
         case 10: {
             float s = 0.0f;
             for (int j = 0; j < 3; ++j) {
@@ -89,7 +89,7 @@ RainbowRurarevadi::RainbowRurarevadi(float sample_rate)
     : sample_rate_(std::isfinite(sample_rate) ? std::clamp(sample_rate, 8000.0f, 384000.0f) : 48000.0f) {
     const float sr = sample_rate_;
     for (std::size_t j = 0; j < 2048; ++j)
-        window_[j] = std::sqrt(0.5f - 0.5f * std::cos(kTwoPi * static_cast<float>(j) / 2048.0f));
+        window_[j] = std::sqrt(0.5f - 0.5f * std::cos(kVizazedTwoPi * static_cast<float>(j) / 2048.0f));
     for (Channel& c : ch_) {
         c.comb.assign(static_cast<std::size_t>(0.06f * sr) + 4, 0.0f);
         c.history.assign(static_cast<std::size_t>(2.0f * sr) + 8, 0.0f);
@@ -135,13 +135,13 @@ float RainbowRurarevadi::lfo_value(unsigned shape, float p) const {
     if (h < 0.0f) h += 1.0f;
     float v;
     switch (shape) {
-        case 0: v = 0.5f + 0.5f * std::sin(kTwoPi * h); break;
+        case 0: v = 0.5f + 0.5f * std::sin(kVizazedTwoPi * h); break;
         case 1: v = 1.0f - std::fabs(2.0f * h - 1.0f); break;
         case 2: v = h; break;
         case 3: v = h < 0.5f ? 1.0f : 0.0f; break;
         default: v = sh_value_; break;
     }
-    const float steps = params_[kSteps];
+    const float steps = params_[kVizazedSteps];
     if (steps > 0.03f) {
         const float n = (1.0f - steps) * 14.0f + 2.0f;
         v = std::clamp(std::floor(v * n) / (n - 1.0f), 0.0f, 1.0f);
@@ -155,7 +155,7 @@ void RainbowRurarevadi::control_update() {
     if (counter_ % 2048 == 0) drift_target_ = draw() * 2.0f - 1.0f;
     drift_ += (drift_target_ - drift_) * 0.0008f;
     lfo_out_ = lfo_value(shape, lfo_phase_);
-    lfo2_ = 0.5f + 0.5f * std::sin(kTwoPi * (0.37f * lfo_phase_ + 0.2f));
+    lfo2_ = 0.5f + 0.5f * std::sin(kVizazedTwoPi * (0.37f * lfo_phase_ + 0.2f));
     const auto A = static_cast<unsigned>(std::min(std::floor(12.0f * params_[kTable]), 11.0f));
     const auto B = static_cast<unsigned>(std::min(std::floor(12.0f * params_[kTableB]), 11.0f));
     if (counter_ % 128 == 0 && params_[kXSyn] > 0.01f)
@@ -164,7 +164,7 @@ void RainbowRurarevadi::control_update() {
     const float k = 1.0f / (45.0f * res * res + 0.7f);
     const float shift_term = 3.0f * (params_[kShift] - 0.5f);
     const float tilt_amount = 2.0f * (params_[kTilt] - 0.5f);
-    const float spread = params_[kSpread], blend = params_[kBlend], smix = params_[kSMix];
+    const float spread = params_[kVizazedSpread], blend = params_[kBlend], smix = params_[kSMix];
     for (int s = 0; s < 2; ++s) {
         const float L = s == 0 ? lfo_out_ : lfo_value(shape, lfo_phase_ + 0.5f * spread);
         const float D = s == 0 ? -0.12f : 0.12f;
@@ -279,7 +279,7 @@ void RainbowRurarevadi::spectral_frame(Channel& ch) {
     const auto W = static_cast<int>(std::min(1024.0f, std::max(1.0f, std::trunc((1.0f - params_[kFocus]) * (1.0f - params_[kFocus]) * 40.0f + 2.0f))));
     const float squash = params_[kSquash] * 0.9f, tilt = 2.0f * (params_[kSTilt] - 0.5f);
     const float sgate = params_[kSGate], xsyn = params_[kXSyn], blur = params_[kBlur] * 0.92f;
-    const float freeze = std::min(params_[kFreeze], 1.0f);
+    const float freeze = std::min(params_[kVizazedFreeze], 1.0f);
     auto& re = work_re_;
     auto& im = work_im_;
     for (std::size_t j = 0; j < 2048; ++j) {
@@ -335,9 +335,9 @@ void RainbowRurarevadi::spectral_frame(Channel& ch) {
         re[k] = br * g;
         im[k] = bi * g;
         if (freeze >= 0.02f) {
-            float ph = ch.frozen_phase[k] + kTwoPi * static_cast<float>(k) * 512.0f / 2048.0f;
-            ph = std::fmod(ph, kTwoPi);
-            if (ph < 0.0f) ph += kTwoPi;
+            float ph = ch.frozen_phase[k] + kVizazedTwoPi * static_cast<float>(k) * 512.0f / 2048.0f;
+            ph = std::fmod(ph, kVizazedTwoPi);
+            if (ph < 0.0f) ph += kVizazedTwoPi;
             ch.frozen_phase[k] = ph;
             re[k] = re[k] * (1.0f - freeze) + ch.frozen_mag[k] * std::cos(ph) * freeze;
             im[k] = im[k] * (1.0f - freeze) + ch.frozen_mag[k] * std::sin(ph) * freeze;
@@ -364,13 +364,13 @@ void RainbowRurarevadi::process(std::span<float> block) {
     const float kw = p[kWarm] * 0.35f, fold = p[kFold];
     const float levels = std::exp2(16.0f - 13.0f * p[kCrush]) * 0.5f;
     const auto hold_len = static_cast<std::uint32_t>(p[kCrush] * p[kCrush] * 20.0f);
-    const float lfo_step = 0.05f * std::pow(200.0f, p[kRate]) / sr;
-    const float ring_step = 20.0f * std::pow(100.0f, p[kRingHz]) / sr;
+    const float lfo_step = 0.05f * std::pow(200.0f, p[kVizazedRate]) / sr;
+    const float ring_step = 20.0f * std::pow(100.0f, p[kVizazedRingHz]) / sr;
     const float c = 1.0f - std::exp(-879.646f / sr);
     const float go = 2.2f * std::pow(10.0f, 1.2f * (p[kLevel] - 0.5f));
     const float spawn_step = 2.0f * std::pow(60.0f, p[kGDens]) / sr;
     const float G = 1.2f / std::sqrt(std::max(1.0f, 0.01f * std::pow(30.0f, p[kGSize]) * 2.0f * std::pow(60.0f, p[kGDens])));
-    const float comb_base = 40.0f * std::pow(50.0f, p[kCTune]), comb_fb = p[kComb] * 0.88f;
+    const float comb_base = 40.0f * std::pow(50.0f, p[kCTune]), comb_fb = p[kVizazedComb] * 0.88f;
     const std::size_t N = ch_[0].comb.size(), H = ch_[0].history.size();
     for (std::size_t f = 0; f < frames; ++f) {
         if (counter_ % 16 == 0) control_update();
@@ -389,7 +389,7 @@ void RainbowRurarevadi::process(std::span<float> block) {
         env_ += (e - env_) * (e > env_ ? 0.02f : 0.0015f);
         ring_phase_ += ring_step;
         ring_phase_ -= std::floor(ring_phase_);
-        const float carrier = std::sin(kTwoPi * ring_phase_);
+        const float carrier = std::sin(kVizazedTwoPi * ring_phase_);
         float P[2];
         for (int s = 0; s < 2; ++s) {
             Channel& ch = ch_[s];
@@ -401,7 +401,7 @@ void RainbowRurarevadi::process(std::span<float> block) {
             float y = 0.25f * y1 + 0.5f * y2 + 0.25f * ch.prev_y1;
             ch.prev_b = b;
             ch.prev_y1 = y1;
-            if (p[kRing] > 0.001f) y = y * (1.0f - p[kRing]) + y * carrier * p[kRing] * 1.4f;
+            if (p[kVizazedRing] > 0.001f) y = y * (1.0f - p[kVizazedRing]) + y * carrier * p[kVizazedRing] * 1.4f;
             if (p[kCrush] > 0.001f) {
                 if (ch.crush_left == 0) {
                     y = std::round(y * levels) / levels;
@@ -436,7 +436,7 @@ void RainbowRurarevadi::process(std::span<float> block) {
                 ch.m2 += (ch.m1 - ch.m2) * 0.02f;
                 r += ch.m2 * p[kSub] * 1.4f * std::min(3.0f * env_, 1.0f);
             }
-            if (p[kComb] > 0.002f) {
+            if (p[kVizazedComb] > 0.002f) {
                 const float fc = std::clamp(comb_base * std::exp2((lfo2_ - 0.5f) * p[kCMod] * 1.5f), 30.0f, 0.4f * sr);
                 const float d = std::clamp(sr / fc, 2.0f, static_cast<float>(N) - 3.0f);
                 const float pos = std::fmod(static_cast<float>(comb_w_) + static_cast<float>(N) - d, static_cast<float>(N));
@@ -444,7 +444,7 @@ void RainbowRurarevadi::process(std::span<float> block) {
                 const float t = pos - std::trunc(pos);
                 const float q = ch.comb[i0] + (ch.comb[(i0 + 1) % N] - ch.comb[i0]) * t;
                 ch.comb[comb_w_] = std::clamp(comb_fb * q + r, -6.0f, 6.0f);
-                r = r * (1.0f - p[kComb] * 0.4f) + q * p[kComb] * 0.9f;
+                r = r * (1.0f - p[kVizazedComb] * 0.4f) + q * p[kVizazedComb] * 0.9f;
             }
             P[s] = r;
         }
@@ -459,7 +459,7 @@ void RainbowRurarevadi::process(std::span<float> block) {
             float sum[2] = {0.0f, 0.0f};
             for (Grain& g : grains_) {
                 if (!g.active) continue;
-                const float w = 0.5f - 0.5f * std::cos(kTwoPi * static_cast<float>(g.age) / static_cast<float>(g.length));
+                const float w = 0.5f - 0.5f * std::cos(kVizazedTwoPi * static_cast<float>(g.age) / static_cast<float>(g.length));
                 const std::size_t len = g.from_table ? source_.samples.size() : H;
                 if (len == 0) {
                     g.active = false;
@@ -508,7 +508,7 @@ void RainbowRurarevadi::process(std::span<float> block) {
             wet[0] = wet[1] = 0.0f;
         }
         const float M = (wet[0] + wet[1]) / 2.0f, S = (wet[0] - wet[1]) / 2.0f;
-        const float width = p[kWidth], mix = p[kMix];
+        const float width = p[kVizazedWidth], mix = p[kVizazedMix];
         const float out[2] = {std::tanh((M + 2.0f * width * S) * go), std::tanh((M - 2.0f * width * S) * go)};
         for (int s = 0; s < 2; ++s) {
             Channel& ch = ch_[s];

@@ -7,8 +7,8 @@
 namespace tovu::daw {
 namespace {
 
-constexpr float kTwoPi = 6.28318530717958647692f;
-constexpr float kLfoRates[4] = {0.31f, 0.77f, 1.13f, 0.53f};
+constexpr float kVocalHaloTwoPi = 6.28318530717958647692f;
+constexpr float kVocalHaloLfoRates[4] = {0.31f, 0.77f, 1.13f, 0.53f};
 
 float halo_rate(float sr) { return std::isfinite(sr) ? std::clamp(sr, 8000.0f, 384000.0f) : 44100.0f; }
 
@@ -130,11 +130,11 @@ void VocalHalo::process(std::span<float> block) {
         doubler_buffer_[doubler_pos_] = m4;
         doubler_pos_ = doubler_pos_ + 1 == n ? 0 : doubler_pos_ + 1;
         for (int k = 0; k < 4; ++k) {
-            lfo_phase_[k] += kLfoRates[k] / sr;
+            lfo_phase_[k] += kVocalHaloLfoRates[k] / sr;
             lfo_phase_[k] -= std::floor(lfo_phase_[k]);
         }
-        doubler_mod_[0] = 0.7f * std::sin(kTwoPi * lfo_phase_[0]) + 0.3f * std::sin(kTwoPi * lfo_phase_[2]);
-        doubler_mod_[1] = 0.7f * std::sin(kTwoPi * lfo_phase_[1]) + 0.3f * std::sin(kTwoPi * lfo_phase_[3]);
+        doubler_mod_[0] = 0.7f * std::sin(kVocalHaloTwoPi * lfo_phase_[0]) + 0.3f * std::sin(kVocalHaloTwoPi * lfo_phase_[2]);
+        doubler_mod_[1] = 0.7f * std::sin(kVocalHaloTwoPi * lfo_phase_[1]) + 0.3f * std::sin(kVocalHaloTwoPi * lfo_phase_[3]);
         const float top = static_cast<float>(n) - 2.0f;
         const float d1 = std::clamp((doubler_mod_[0] * 0.0012f + 0.017f) * sr, 1.0f, top);
         const float d2 = std::clamp((doubler_mod_[1] * 0.0016f + 0.027f) * sr, 1.0f, top);

@@ -9,11 +9,11 @@
 namespace tovu::daw {
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
+constexpr float kVocoderPi = 3.14159265358979f;
 
 enum : std::size_t {
-    kSource, kBands, kLo, kHi, kQ, kAttack, kRelease, kFormant, kWidth, kHiss, kFlatten, kModGain,
-    kCarGain, kFreeze, kPitch, kRate, kVowel, kShape, kCons, kGate, kGrate, kOut, kMix,
+    kSource, kBands, kLo, kHi, kQ, kAttack, kRelease, kFormant, kVocoderWidth, kHiss, kFlatten, kModGain,
+    kCarGain, kVocoderFreeze, kVocoderPitch, kVocoderRate, kVowel, kVocoderShape, kCons, kVocoderGate, kGrate, kVocoderOut, kVocoderMix,
 };
 
 constexpr float kVowels[8][3] = {
@@ -54,7 +54,7 @@ int band_count_of(float bands) { return static_cast<int>(clampf(std::round(bands
 }  // namespace
 
 SvfCoeffs svf_coeffs(float freq, float k, float sample_rate) {
-    const float g = std::tan(kPi * freq / sample_rate);
+    const float g = std::tan(kVocoderPi * freq / sample_rate);
     SvfCoeffs c;
     c.a1 = 1.0f / (1.0f + g * (g + k));
     c.a2 = g * c.a1;
@@ -87,7 +87,7 @@ void Vocoder::retune() {
     const float q = clampf((0.6f + 1.8f * params_[kQ]) / (r - 1.0f / r), 1.5f, 40.0f);
     const float k = 1.0f / q;
     const float shift = std::exp2(2.0f * (params_[kFormant] - 0.5f));
-    const float width = params_[kWidth];
+    const float width = params_[kVocoderWidth];
     for (int i = 0; i < n; ++i) {
         const float c = f_lo * std::pow(span, static_cast<float>(i) / static_cast<float>(n - 1));
         analysis_[i] = svf_coeffs(clampf(c, 20.0f, 0.45f * sr), k, sr);
@@ -107,7 +107,7 @@ void Vocoder::set_param(std::string_view name, float value) {
         const float v = clamp01(value);
         if (v == params_[i]) return;
         params_[i] = v;
-        if (i == kBands || i == kLo || i == kHi || i == kQ || i == kFormant || i == kWidth) retune_pending_ = true;
+        if (i == kBands || i == kLo || i == kHi || i == kQ || i == kFormant || i == kVocoderWidth) retune_pending_ = true;
         return;
     }
 }
@@ -135,14 +135,14 @@ void Vocoder::prepare_voice() {
     VoicePrep& p = prep_;
     const float sr = sample_rate_;
     p.mode = std::min(static_cast<int>(params_[kSource] * 6.0f), 5);
-    p.f0 = 55.0f * std::exp2(3.0f * params_[kPitch]);
-    p.step_rate = params_[kRate] < 0.02f ? 0.0f : 8.0f * params_[kRate];
+    p.f0 = 55.0f * std::exp2(3.0f * params_[kVocoderPitch]);
+    p.step_rate = params_[kVocoderRate] < 0.02f ? 0.0f : 8.0f * params_[kVocoderRate];
     const float pos = clampf(params_[kVowel] * 7.0f, 0.0f, 7.0f);
     p.a0 = std::min(static_cast<int>(std::floor(pos)), 6);
     p.t0 = pos - static_cast<float>(p.a0);
-    p.gate_depth = p.mode == 5 ? std::max(params_[kGate], 0.9f) : params_[kGate];
+    p.gate_depth = p.mode == 5 ? std::max(params_[kVocoderGate], 0.9f) : params_[kVocoderGate];
     p.gate_freq = std::pow(24.0f, params_[kGrate]);
-    p.shape = p.mode == 3 ? 0.85f : params_[kShape];
+    p.shape = p.mode == 3 ? 0.85f : params_[kVocoderShape];
     p.vibrato = p.mode != 3;
     p.noise = p.mode == 4;
     p.a_gate = std::exp(-1.0f / (0.0015f * sr));
@@ -195,7 +195,7 @@ float Vocoder::voice_sample() {
         formant_coeffs_[3] = svf_coeffs(std::min(0.45f * sr, 3500.0f), 0.0857143f, sr);
     }
     ++formant_counter_;
-    const float vib = p.vibrato ? 0.25f * std::sin(2.0f * kPi * vibrato_phase_) : 0.0f;
+    const float vib = p.vibrato ? 0.25f * std::sin(2.0f * kVocoderPi * vibrato_phase_) : 0.0f;
     vibrato_phase_ += 5.5f / sr;
     if (vibrato_phase_ > 1.0f) vibrato_phase_ -= 1.0f;
     const float f = clampf(p.f0 * std::exp2(vib / 12.0f), 20.0f, 0.4f * sr);
@@ -207,8 +207,8 @@ float Vocoder::voice_sample() {
         e = 3.0f * draw31(rng_voice_);
     } else {
         float pulse = 0.0f;
-        if (phi < 0.6f) pulse = 0.5f * (1.0f - std::cos(kPi * phi / 0.6f));
-        else if (phi < 0.8f) pulse = std::cos((phi - 0.6f) * (kPi / 2.0f) / 0.2f);
+        if (phi < 0.6f) pulse = 0.5f * (1.0f - std::cos(kVocoderPi * phi / 0.6f));
+        else if (phi < 0.8f) pulse = std::cos((phi - 0.6f) * (kVocoderPi / 2.0f) / 0.2f);
         const float d = (pulse - pulse_prev_) * (sr / f) * 0.4f;
         pulse_prev_ = pulse;
         const float saw = 0.6f * (1.0f - 2.0f * phi);
@@ -248,11 +248,11 @@ void Vocoder::process(std::span<float> block) {
     const float a_att = a_of(att_ms / 1000.0f), a_rel = a_of(rel_ms / 1000.0f);
     const float mod_gain = std::pow(10.0f, (48.0f * params_[kModGain] - 24.0f) / 20.0f);
     const float car_gain = std::pow(10.0f, (48.0f * params_[kCarGain] - 24.0f) / 20.0f);
-    const float out_gain = std::pow(10.0f, (36.0f * params_[kOut] - 24.0f) / 20.0f);
+    const float out_gain = std::pow(10.0f, (36.0f * params_[kVocoderOut] - 24.0f) / 20.0f);
     const float a20 = a_of(0.02f);
-    const float a_hi = std::exp(-2.0f * kPi * std::min(0.3f * sr, 5000.0f) / sr);
-    const bool frozen = params_[kFreeze] > 0.5f;
-    const float hiss = params_[kHiss], flatten = params_[kFlatten], mix = params_[kMix];
+    const float a_hi = std::exp(-2.0f * kVocoderPi * std::min(0.3f * sr, 5000.0f) / sr);
+    const bool frozen = params_[kVocoderFreeze] > 0.5f;
+    const float hiss = params_[kHiss], flatten = params_[kFlatten], mix = params_[kVocoderMix];
     const std::size_t n = band_count_;
     if (!use_sidechain) prepare_voice();
     for (std::size_t i = 0; i < frames; ++i) {

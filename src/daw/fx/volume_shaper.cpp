@@ -12,7 +12,7 @@
 namespace tovu::daw {
 namespace {
 
-constexpr double kCycleBeats[15] = {16.0, 8.0,       4.0,       2.0,       1.0,       0.5, 0.25, 0.125,
+constexpr double kVolumeShaperCycleBeats[15] = {16.0, 8.0,       4.0,       2.0,       1.0,       0.5, 0.25, 0.125,
                                     4.0 / 3.0, 2.0 / 3.0, 1.0 / 3.0, 1.0 / 6.0, 1.5, 0.75, 0.375};
 
 struct Gate {
@@ -94,7 +94,7 @@ void VolumeShaper::set_param(std::string_view name, float value) {
 }
 
 void VolumeShaper::process(std::span<float> block) {
-    const double cycle = kCycleBeats[rate_];
+    const double cycle = kVolumeShaperCycleBeats[rate_];
     const double per_frame = clock_.tempo / 60.0 / sample_rate_;
     const float s = smooth_ < 0.005f ? 1.0f : 1.0f - std::exp(-1.0f / ((0.012f * smooth_ + 0.0002f) * sample_rate_));
     const std::size_t frames = block.size() / 2;

@@ -7,7 +7,7 @@ namespace tovu::daw {
 namespace {
 
 // 2 pi as the f32 value widened, as the designs compute it.
-constexpr double kTwoPi = 6.2831854820251465;
+constexpr double kVoxBiquadTwoPi = 6.2831854820251465;
 
 void set(VoxBiquad& s, double b0, double b1, double b2, double a0, double a1, double a2) {
     s.b0 = b0 / a0;
@@ -21,7 +21,7 @@ double hold(double f, double sr) { return std::clamp(f, 10.0, std::max(10.0, 0.4
 
 // A high- or low-pass with the given alpha.
 void pass(VoxBiquad& s, double f, double sr, double alpha_div, bool high) {
-    const double w = kTwoPi * f / sr;
+    const double w = kVoxBiquadTwoPi * f / sr;
     const double c = std::cos(w), alpha = std::sin(w) / alpha_div;
     if (high) set(s, (1 + c) / 2, -(1 + c), (1 + c) / 2, 1 + alpha, -2 * c, 1 - alpha);
     else set(s, (1 - c) / 2, 1 - c, (1 - c) / 2, 1 + alpha, -2 * c, 1 - alpha);
@@ -33,13 +33,13 @@ void vox_highpass(VoxBiquad& s, double f, double q, double sr) { pass(s, f, sr, 
 void vox_lowpass(VoxBiquad& s, double f, double q, double sr) { pass(s, f, sr, 2.0 * q, false); }
 
 void vox_bandpass(VoxBiquad& s, double f, double q, double sr) {
-    const double w = kTwoPi * f / sr;
+    const double w = kVoxBiquadTwoPi * f / sr;
     const double alpha = std::sin(w) / (2.0 * q);
     set(s, alpha, 0.0, -alpha, 1 + alpha, -2 * std::cos(w), 1 - alpha);
 }
 
 void vox_low_shelf(VoxBiquad& s, double f, double gain_db, double sr) {
-    const double w = kTwoPi * f / sr;
+    const double w = kVoxBiquadTwoPi * f / sr;
     const double A = std::pow(10.0, gain_db / 40.0), c = std::cos(w);
     const double alpha = std::sin(w) * 0.70710678, r = 2.0 * std::sqrt(A) * alpha;
     set(s, A * ((A + 1) - (A - 1) * c + r), 2 * A * ((A - 1) - (A + 1) * c), A * ((A + 1) - (A - 1) * c - r),
@@ -47,7 +47,7 @@ void vox_low_shelf(VoxBiquad& s, double f, double gain_db, double sr) {
 }
 
 void vox_high_shelf(VoxBiquad& s, double f, double gain_db, double sr) {
-    const double w = kTwoPi * f / sr;
+    const double w = kVoxBiquadTwoPi * f / sr;
     const double A = std::pow(10.0, gain_db / 40.0), c = std::cos(w);
     const double alpha = std::sin(w) * 0.70710678, r = 2.0 * std::sqrt(A) * alpha;
     set(s, A * ((A + 1) + (A - 1) * c + r), -2 * A * ((A - 1) + (A + 1) * c), A * ((A + 1) + (A - 1) * c - r),

@@ -10,7 +10,7 @@ namespace {
 constexpr float kFdnLengths[8] = {1031, 1327, 1523, 1789, 2029, 2347, 2713, 3109};
 constexpr float kTapTimes[6] = {0.0073f, 0.0119f, 0.0171f, 0.0237f, 0.0313f, 0.0419f};
 constexpr float kTapWeights[6] = {0.6f, 0.5f, 0.42f, 0.36f, 0.28f, 0.2f};
-constexpr float kTwoPi = 6.28318530717958647692f;
+constexpr float kVoxReverbTwoPi = 6.28318530717958647692f;
 
 std::size_t samples(float v) { return v > 0.0f ? static_cast<std::size_t>(v) : 0; }
 
@@ -99,7 +99,7 @@ void VoxReverb::process(std::span<float> block) {
             ln.lfo_phase += ln.lfo_rate / sr;
             ln.lfo_phase -= std::floor(ln.lfo_phase);
             const float delay = std::clamp(kFdnLengths[k] * scale * size_ +
-                                               std::sin(kTwoPi * ln.lfo_phase) * mod_depth_ * 5.0f * scale,
+                                               std::sin(kVoxReverbTwoPi * ln.lfo_phase) * mod_depth_ * 5.0f * scale,
                                            8.0f, static_cast<float>(n) - 4.0f);
             const double q = static_cast<double>(ln.pos + n) - delay;
             const double kf = std::floor(q);

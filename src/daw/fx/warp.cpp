@@ -31,9 +31,9 @@ const std::array<std::string, WarpEffect::kParamCount>& param_names() {
     return names;
 }
 
-enum : std::size_t { kSlot, kSwitch, kWarp, kDepth, kSwing, kHuman, kVary, kSeed, kXfade, kRes, kMix };
+enum : std::size_t { kSlot, kSwitch, kWarp, kDepth, kSwing, kHuman, kVary, kWarpSeed, kXfade, kWarpRes, kWarpMix };
 
-double frac(double v) { return v - std::floor(v); }
+double warp_frac(double v) { return v - std::floor(v); }
 
 // floor(v) held to the 64-bit range, so a far-off host beat cannot overflow.
 std::int64_t floor_i64(double v) {
@@ -59,7 +59,7 @@ double table_read(const std::array<float, 64>& t, double pos, bool always_interp
     return a + (pos - static_cast<double>(i)) * (b - a);
 }
 
-double pulse(double v, double d) { return frac(v) < d ? 1.0 : 0.0; }
+double pulse(double v, double d) { return warp_frac(v) < d ? 1.0 : 0.0; }
 
 // Fill rows: the map a fill plays from its threshold on.
 constexpr std::uint64_t kFillMap[7] = {13, 14, 12, 5, 9, 1, 16};
@@ -150,13 +150,13 @@ double warp_gate_shape(std::uint64_t shape, double x, const std::array<float, 64
     x = std::clamp(x, 0.0, kTopPhase);
     switch (shape) {
         case 0: return 1.0;
-        case 1: return (1.0 - std::exp(-7.0 * frac(4.0 * x))) / 0.9990881;
+        case 1: return (1.0 - std::exp(-7.0 * warp_frac(4.0 * x))) / 0.9990881;
         case 2: {
-            const double g = std::clamp((frac(4.0 * x) - 0.06) / 0.62, 0.0, 1.0);
+            const double g = std::clamp((warp_frac(4.0 * x) - 0.06) / 0.62, 0.0, 1.0);
             return (3.0 - 2.0 * g) * g * g;
         }
-        case 3: return (1.0 - std::exp(-7.0 * frac(4.0 * x))) / 0.9990881 * 0.55 + 0.45;
-        case 4: return (1.0 - std::exp(-7.0 * frac(8.0 * x))) / 0.9990881;
+        case 3: return (1.0 - std::exp(-7.0 * warp_frac(4.0 * x))) / 0.9990881 * 0.55 + 0.45;
+        case 4: return (1.0 - std::exp(-7.0 * warp_frac(8.0 * x))) / 0.9990881;
         case 5: return pulse(8.0 * x, 0.55);
         case 6: return pulse(16.0 * x, 0.5);
         case 7: {
@@ -202,7 +202,7 @@ void WarpEffect::set_param(std::string_view name, float value) {
     params_[i] = v;
     if (i == kSlot) target_slot_ = pick(v, 8.0, 7);
     if (i == kSwitch) switch_mode_ = pick(v, 3.0, 2);
-    if (i == kSeed) seed_ = static_cast<std::uint32_t>(std::floor(v * 1000.0f));
+    if (i == kWarpSeed) seed_ = static_cast<std::uint32_t>(std::floor(v * 1000.0f));
     if (i < 11) return;
     WarpSlot& s = slots_[(i - 11) / 5];
     switch ((i - 11) % 5) {
@@ -228,7 +228,7 @@ WarpEffect::Eval WarpEffect::slot_eval(const WarpSlot& s, double x, std::int64_t
     const double o = 0.25 * swing + 0.5;
     double xr = x;
     if (swing > 0.0) {
-        const double d = x * c * 0.5, f = frac(d);
+        const double d = x * c * 0.5, f = warp_frac(d);
         xr = ((f < o ? f : f - (o - 0.5)) + std::floor(d)) * 2.0 / c;
     }
     double m = warp_time_map(s.time_map, xr, s.time_table);
@@ -238,7 +238,7 @@ WarpEffect::Eval WarpEffect::slot_eval(const WarpSlot& s, double x, std::int64_t
     }
     double xg = x;
     if (swing > 0.0) {
-        const double h = x * c * 0.5, f = frac(h);
+        const double h = x * c * 0.5, f = warp_frac(h);
         xg = (std::floor(h) + (f < o ? f * 0.5 / o : (f - o) * 0.5 / (1.0 - o) + 0.5)) * 2.0 / c;
     }
     double level = 1.0;
@@ -282,9 +282,9 @@ void WarpEffect::process(std::span<float> block) {
     const double a1 = 1.0 - std::exp(-1.0 / (0.0012 * sr));
     const double a4 = 1.0 - std::exp(-1.0 / (0.004 * sr));
     const double a12 = 1.0 - std::exp(-1.0 / (0.012 * sr));
-    const double k = 2.0 - 1.85 * param(kRes);
+    const double k = 2.0 - 1.85 * param(kWarpRes);
     const double per_frame = bpm_ / 60.0 / sr;
-    const double mix = param(kMix), vary = param(kVary);
+    const double mix = param(kWarpMix), vary = param(kVary);
     const std::uint64_t u = seed_;
     for (std::size_t f = 0; f < frames; ++f) {
         float in[2];

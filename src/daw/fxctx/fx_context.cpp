@@ -70,7 +70,7 @@ std::string lower_trimmed(std::string_view s) {
     return out;
 }
 
-float clamp_unit(float v) { return std::clamp(v, 0.0f, 1.0f); }
+float fx_context_clamp_unit(float v) { return std::clamp(v, 0.0f, 1.0f); }
 
 // Keys 0..63 and 64..127.
 struct KeySet {
@@ -160,24 +160,24 @@ std::vector<ParamEdit> fx_moves_for_track(float space_amount, bool dub, std::uin
     const bool short_release = a.amp_release < 1.0f;
     const float release = std::max(a.amp_release, 0.0f);
     if (kind == "chip") {
-        add("echo", clamp_unit(a.delay_mix), ParamEdit::AtMost);
-        add("echo fb", clamp_unit(a.delay_feedback), ParamEdit::AtMost);
+        add("echo", fx_context_clamp_unit(a.delay_mix), ParamEdit::AtMost);
+        add("echo fb", fx_context_clamp_unit(a.delay_feedback), ParamEdit::AtMost);
         if (short_release) add("amp r", release, ParamEdit::AtMost);
     } else if (kind == "cinema") {
         add("space", std::clamp(a.reverb_mix * 1.5f, 0.2f, 1.0f), ParamEdit::AtMost);
     } else if (kind == "razuv") {
-        add("rv mix", clamp_unit(a.reverb_mix), ParamEdit::AtMost);
-        add("rv size", clamp_unit(a.reverb_size), ParamEdit::AtMost);
-        add("dl mix", clamp_unit(a.delay_mix), ParamEdit::AtMost);
-        add("dl fb", clamp_unit(a.delay_feedback), ParamEdit::AtMost);
-        add("ch mix", clamp_unit(a.mod_mix), ParamEdit::AtMost);
-        add("ph mix", clamp_unit(a.mod_mix), ParamEdit::AtMost);
+        add("rv mix", fx_context_clamp_unit(a.reverb_mix), ParamEdit::AtMost);
+        add("rv size", fx_context_clamp_unit(a.reverb_size), ParamEdit::AtMost);
+        add("dl mix", fx_context_clamp_unit(a.delay_mix), ParamEdit::AtMost);
+        add("dl fb", fx_context_clamp_unit(a.delay_feedback), ParamEdit::AtMost);
+        add("ch mix", fx_context_clamp_unit(a.mod_mix), ParamEdit::AtMost);
+        add("ph mix", fx_context_clamp_unit(a.mod_mix), ParamEdit::AtMost);
         if (style != 6) add("drift", 0.2f, ParamEdit::AtMost);
         if (short_release) add("amp r", release, ParamEdit::AtMost);
         if (a.amp_attack > 0.0f) add("amp a", a.amp_attack, ParamEdit::AtLeast);
     } else if (kind == "growl") {
-        add("verb", clamp_unit(a.reverb_mix), ParamEdit::AtMost);
-        add("dely", clamp_unit(a.delay_mix), ParamEdit::AtMost);
+        add("verb", fx_context_clamp_unit(a.reverb_mix), ParamEdit::AtMost);
+        add("dely", fx_context_clamp_unit(a.delay_mix), ParamEdit::AtMost);
         if (short_release) add("amp r", release, ParamEdit::AtMost);
     }
     if (!keep_motion) {

@@ -13,7 +13,7 @@ namespace tovu::daw::flp {
 
 namespace {
 
-namespace fs = std::filesystem;
+namespace flp_import_fs = std::filesystem;
 
 bool any_word_contains(const std::vector<std::string>& words, std::initializer_list<std::string_view> needles) {
     for (const std::string& w : words)
@@ -89,14 +89,14 @@ std::optional<std::uint8_t> drum_key(std::string_view text) {
 
 std::optional<std::string> find_sample(const std::string& stored, const std::optional<std::string>& folder) {
     if (stored.empty()) return std::nullopt;
-    std::vector<fs::path> candidates;
+    std::vector<flp_import_fs::path> candidates;
     candidates.emplace_back(stored);
     std::string slashed = stored;
     std::replace(slashed.begin(), slashed.end(), '\\', '/');
-    fs::path file_name = fs::path(slashed).filename();
+    flp_import_fs::path file_name = flp_import_fs::path(slashed).filename();
     if (folder && !file_name.empty()) {
-        candidates.push_back(fs::path(*folder) / file_name);
-        candidates.push_back(fs::path(*folder) / "Samples" / file_name);
+        candidates.push_back(flp_import_fs::path(*folder) / file_name);
+        candidates.push_back(flp_import_fs::path(*folder) / "Samples" / file_name);
     }
     std::size_t open_pct = stored.find('%');
     if (open_pct != std::string::npos) {
@@ -107,9 +107,9 @@ std::optional<std::string> find_sample(const std::string& stored, const std::opt
             rest.erase(0, rest.find_first_not_of('/') == std::string::npos ? rest.size() : rest.find_first_not_of('/'));
             for (const char* root : {"C:/Program Files/Image-Line", "C:/Program Files (x86)/Image-Line"}) {
                 std::error_code ec;
-                fs::directory_iterator it(root, ec);
+                flp_import_fs::directory_iterator it(root, ec);
                 if (ec) continue;
-                for (; it != fs::directory_iterator(); it.increment(ec)) {
+                for (; it != flp_import_fs::directory_iterator(); it.increment(ec)) {
                     if (ec) break;
                     std::string lower;
                     for (char c : it->path().filename().string())
@@ -120,9 +120,9 @@ std::optional<std::string> find_sample(const std::string& stored, const std::opt
             }
         }
     }
-    for (const fs::path& c : candidates) {
+    for (const flp_import_fs::path& c : candidates) {
         std::error_code ec;
-        if (fs::is_regular_file(c, ec)) return text::utf8_lossy(c.string());
+        if (flp_import_fs::is_regular_file(c, ec)) return text::utf8_lossy(c.string());
     }
     return std::nullopt;
 }

@@ -60,7 +60,7 @@ std::vector<std::uint8_t> mono16_wav(const std::vector<std::int16_t>& pcm, std::
     return b;
 }
 
-std::string two_digits(std::size_t n) {
+std::string tracker_import_two_digits(std::size_t n) {
     std::string s = std::to_string(n);
     return s.size() < 2 ? "0" + s : s;
 }
@@ -139,7 +139,7 @@ ModulePatchOutcome decode_module_samples(const ModuleInstrument& in, std::size_t
         while (h + 1 < keys && in.sample_map[h + 1] == s && note_at(h + 1) == t) ++h;
         const ModuleSample& smp = in.samples[s];
         if (!paths[s]) {
-            std::string name = two_digits(index + 1) + "_" + two_digits(s) + "_";
+            std::string name = tracker_import_two_digits(index + 1) + "_" + tracker_import_two_digits(s) + "_";
             sanitize_name_strict(smp.name, name);
             name += ".wav";
             std::string file = text::utf8_lossy((std::filesystem::path(folder) / name).string());

@@ -14,7 +14,7 @@ constexpr std::uint16_t kModPeriods[36] = {856, 808, 762, 720, 678, 640, 604, 57
                                            428, 404, 381, 360, 339, 320, 302, 285, 269, 254, 240, 226,
                                            214, 202, 190, 180, 170, 160, 151, 143, 135, 127, 120, 113};
 
-class Out {
+class TrackerWritersOut {
 public:
     std::vector<std::uint8_t> b;
     std::size_t size() const { return b.size(); }
@@ -64,7 +64,7 @@ public:
 long round_away(double v) { return std::lround(v); }
 
 template <typename T>
-T clamp_round(double v, T lo, T hi) {
+T tracker_writers_clamp_round(double v, T lo, T hi) {
     if (!std::isfinite(v)) return lo;
     return static_cast<T>(std::clamp<double>(static_cast<double>(round_away(std::clamp(v, -1e12, 1e12))), lo, hi));
 }
@@ -158,7 +158,7 @@ WrittenModule write_tracker_module(const TrackerExport& e, TrackerFormat f) {
 WrittenModule write_it(const TrackerExport& e, bool mptm) {
     const Patterns pats = split_patterns(e, mptm ? TrackerFormat::Mptm : TrackerFormat::It);
     const std::size_t P = pats.spans.size(), I = e.instruments.size(), S = e.samples.size();
-    Out o;
+    TrackerWritersOut o;
     o.tag("IMPM");
     o.text(e.title, 26);
     o.u8(e.rows_per_beat & 0xFF);
@@ -172,7 +172,7 @@ WrittenModule write_it(const TrackerExport& e, bool mptm) {
     o.le16(0x000D);
     o.le16(0);
     o.u8(128);
-    o.u8(clamp_round<int>(96.0 * std::sqrt(6.0 / std::max<double>(e.channels, 6)), 32, 128));
+    o.u8(tracker_writers_clamp_round<int>(96.0 * std::sqrt(6.0 / std::max<double>(e.channels, 6)), 32, 128));
     o.u8(e.speed);
     o.u8(e.tempo);
     o.u8(128);
@@ -181,7 +181,7 @@ WrittenModule write_it(const TrackerExport& e, bool mptm) {
     o.le32(0);
     o.le32(0);
     for (std::size_t k = 0; k < 64; ++k)
-        o.u8(k < e.channels && k < e.channel_pans.size() ? clamp_round<int>(e.channel_pans[k] * 32.0 + 32.0, 0, 64)
+        o.u8(k < e.channels && k < e.channel_pans.size() ? tracker_writers_clamp_round<int>(e.channel_pans[k] * 32.0 + 32.0, 0, 64)
              : k < e.channels                         ? 32
                                                       : 160);
     for (std::size_t k = 0; k < 64; ++k) o.u8(64);
@@ -198,17 +198,17 @@ WrittenModule write_it(const TrackerExport& e, bool mptm) {
         std::memcpy(&o.b[at], "IMPI", 4);
         o.b[at + 17] = 3;
         const std::uint32_t fade =
-            in.release <= 0 ? 0 : clamp_round<std::uint32_t>(5120.0 / (in.release * e.tempo * 1.5), 1, 1024);
+            in.release <= 0 ? 0 : tracker_writers_clamp_round<std::uint32_t>(5120.0 / (in.release * e.tempo * 1.5), 1, 1024);
         o.set16(at + 20, fade);
         o.b[at + 23] = 60;
         o.b[at + 24] = 128;
-        o.b[at + 25] = clamp_round<std::uint8_t>(in.pan * 32.0 + 32.0, 0, 64);
+        o.b[at + 25] = tracker_writers_clamp_round<std::uint8_t>(in.pan * 32.0 + 32.0, 0, 64);
         o.set16(at + 28, 0x0214);
         std::set<std::uint64_t> distinct;
         for (std::uint64_t s : in.key_map)
             if (s != kNoSample) distinct.insert(s);
         o.b[at + 30] = static_cast<std::uint8_t>(std::min<std::size_t>(distinct.size(), 255));
-        Out name;
+        TrackerWritersOut name;
         name.text(in.name, 26);
         std::copy(name.b.begin(), name.b.end(), o.b.begin() + static_cast<std::ptrdiff_t>(at + 32));
         for (std::size_t k = 0; k < 120; ++k) {
@@ -235,7 +235,7 @@ WrittenModule write_it(const TrackerExport& e, bool mptm) {
         o.le32(static_cast<std::uint32_t>(s.pcm.size()));
         o.le32(loop && !s.sustain ? s.loop_start : 0);
         o.le32(loop && !s.sustain ? s.loop_end : 0);
-        o.le32(clamp_round<std::uint32_t>(rate_at_60(s), 256, 9999999));
+        o.le32(tracker_writers_clamp_round<std::uint32_t>(rate_at_60(s), 256, 9999999));
         o.le32(loop && s.sustain ? s.loop_start : 0);
         o.le32(loop && s.sustain ? s.loop_end : 0);
         o.le32(0);
@@ -244,7 +244,7 @@ WrittenModule write_it(const TrackerExport& e, bool mptm) {
     for (const auto& [first, count] : pats.spans) {
         o.set32(slot, static_cast<std::uint32_t>(o.size()));
         slot += 4;
-        Out packed;
+        TrackerWritersOut packed;
         for (std::size_t r = first; r < first + count; ++r) {
             for (std::size_t ch = 0; ch < e.channels && ch < 64; ++ch) {
                 const TrackerCell& c = cell_at(e, r, ch);
@@ -280,7 +280,7 @@ WrittenModule write_xm(const TrackerExport& e) {
     const std::size_t P = pats.spans.size();
     std::uint32_t C = std::max<std::uint32_t>(e.channels, 2);
     C += C % 2;
-    Out o;
+    TrackerWritersOut o;
     o.tag("Extended Module: ");
     o.text(e.title, 20);
     o.u8(0x1A);
@@ -297,7 +297,7 @@ WrittenModule write_xm(const TrackerExport& e) {
     o.le16(e.tempo);
     for (std::size_t j = 0; j < 256; ++j) o.u8(j < P ? static_cast<std::uint32_t>(j) : 0);
     for (const auto& [first, count] : pats.spans) {
-        Out packed;
+        TrackerWritersOut packed;
         for (std::size_t r = first; r < first + count; ++r)
             for (std::size_t ch = 0; ch < C; ++ch) {
                 const TrackerCell& c = ch < e.channels ? cell_at(e, r, ch) : TrackerCell{};
@@ -370,22 +370,22 @@ WrittenModule write_xm(const TrackerExport& e) {
         o.zeros(48);
         for (std::uint32_t v : {2u, 0u, 1u, 0u, 0u, 0u, 0u, 0u, 3u, 0u}) o.u8(v);
         o.zeros(4);
-        o.le16(in.release <= 0 ? 0 : clamp_round<std::uint32_t>(81920.0 / (in.release * e.tempo * 1.5), 1, 4095));
+        o.le16(in.release <= 0 ? 0 : tracker_writers_clamp_round<std::uint32_t>(81920.0 / (in.release * e.tempo * 1.5), 1, 4095));
         o.le16(0);
         o.zeros(263 - (o.size() - at));
         for (std::size_t j = 0; j < n; ++j) {
             const TrackerSample& s = e.samples[L[j]];
             const bool loop = s.loop_mode != 0;
             const double x = 12.0 * std::log2(std::max(rate_at_60(s), 1e-9) / 8363.0);
-            const int rel = clamp_round<int>(x, -96, 95);
-            const int fine = clamp_round<int>((x - rel) * 128.0, -128, 127);
+            const int rel = tracker_writers_clamp_round<int>(x, -96, 95);
+            const int fine = tracker_writers_clamp_round<int>((x - rel) * 128.0, -128, 127);
             o.le32(static_cast<std::uint32_t>(s.pcm.size() * 2));
             o.le32(loop ? s.loop_start * 2 : 0);
             o.le32(loop ? (s.loop_end - std::min(s.loop_start, s.loop_end)) * 2 : 0);
             o.u8(64);
             o.u8(static_cast<std::uint8_t>(static_cast<std::int8_t>(fine)));
             o.u8(loop ? 0x11 : 0x10);
-            o.u8(clamp_round<int>(in.pan * 127.0 + 128.0, 0, 255));
+            o.u8(tracker_writers_clamp_round<int>(in.pan * 127.0 + 128.0, 0, 255));
             o.u8(static_cast<std::uint8_t>(static_cast<std::int8_t>(rel)));
             o.u8(0);
             o.text(s.name, 22);
@@ -441,7 +441,7 @@ WrittenModule write_mod(const TrackerExport& e) {
                 const double pos = static_cast<double>(k) * s.rate / target;
                 const std::size_t h = std::min(static_cast<std::size_t>(pos), last);
                 const double v = s.pcm[h] + (s.pcm[std::min(h + 1, last)] - s.pcm[h]) * (pos - static_cast<double>(h));
-                p.pcm[k] = clamp_round<std::int16_t>(v, -32768, 32767);
+                p.pcm[k] = tracker_writers_clamp_round<std::int16_t>(v, -32768, 32767);
             }
         }
         if (s.loop_mode & 1) {
@@ -458,7 +458,7 @@ WrittenModule write_mod(const TrackerExport& e) {
         if (p.pcm.size() > 131070) p.pcm.resize(131070);
         if (p.pcm.size() % 2) p.pcm.push_back(0);
     }
-    Out o;
+    TrackerWritersOut o;
     o.text(e.title, 20);
     for (std::size_t i = 0; i < 31; ++i) {
         if (i < e.samples.size()) {
@@ -547,7 +547,7 @@ WrittenModule write_s3m(const TrackerExport& e) {
     const std::size_t O = P % 2 ? P + 1 : P + 2;
     const std::size_t ninst = e.instruments.size();
     auto pan_of = [&](std::size_t ch) { return ch < e.channel_pans.size() ? e.channel_pans[ch] : 0.0f; };
-    Out o;
+    TrackerWritersOut o;
     o.text(e.title, 28);
     o.u8(0x1A);
     o.u8(16);
@@ -562,7 +562,7 @@ WrittenModule write_s3m(const TrackerExport& e) {
     o.u8(64);
     o.u8(e.speed);
     o.u8(e.tempo);
-    o.u8(std::min(clamp_round<int>(80.0 * std::sqrt(6.0 / std::max<double>(e.channels, 6)), 32, 128), 127) | 0x80);
+    o.u8(std::min(tracker_writers_clamp_round<int>(80.0 * std::sqrt(6.0 / std::max<double>(e.channels, 6)), 32, 128), 127) | 0x80);
     o.u8(0);
     o.u8(252);
     o.zeros(8);
@@ -577,7 +577,7 @@ WrittenModule write_s3m(const TrackerExport& e) {
     const std::size_t pat_ptrs = o.size();
     o.zeros(2 * P);
     for (std::uint32_t i = 0; i < 32; ++i) {
-        if (i < C) o.u8(0x20 | clamp_round<int>(pan_of(i) * 7.5 + 7.5, 0, 15));
+        if (i < C) o.u8(0x20 | tracker_writers_clamp_round<int>(pan_of(i) * 7.5 + 7.5, 0, 15));
         else if (i < C + E) o.u8(0x28);
         else o.u8(0);
     }
@@ -598,7 +598,7 @@ WrittenModule write_s3m(const TrackerExport& e) {
         o.u8(0);
         o.u8(0);
         o.u8(s.loop_mode != 0 ? 5 : 4);
-        o.le32(clamp_round<std::uint32_t>(rate_at_60(s), 1000, 999999));
+        o.le32(tracker_writers_clamp_round<std::uint32_t>(rate_at_60(s), 1000, 999999));
         o.zeros(12);
         o.text(s.name, 28);
         o.tag("SCRS");
@@ -607,7 +607,7 @@ WrittenModule write_s3m(const TrackerExport& e) {
         o.align16();
         o.set16(pat_ptrs + 2 * pi, static_cast<std::uint32_t>(o.size() / 16));
         const auto [first, count] = pats.spans[pi];
-        Out packed;
+        TrackerWritersOut packed;
         for (std::size_t r = 0; r < 64; ++r) {
             if (r < count) {
                 if (E && pi + 1 == P && r + 1 == count) {

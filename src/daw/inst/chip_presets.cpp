@@ -189,12 +189,12 @@ constexpr std::array<PresetSample, 8> kPresetSamples = {{
     {"Voice Ah", "voice ah"},
 }};
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+char chip_presets_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
 bool ascii_iequals(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i])) return false;
+        if (chip_presets_lower(a[i]) != chip_presets_lower(b[i])) return false;
     return true;
 }
 

@@ -16,7 +16,7 @@ using namespace chip;
 
 namespace {
 
-constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
+constexpr float kChipRenderTwoPi = 2.0f * std::numbers::pi_v<float>;
 constexpr std::array<float, 4> kFourStepDuty = {0.125f, 0.25f, 0.5f, 0.75f};
 constexpr std::array<float, 6> kSyncDivisions = {16.0f, 12.0f, 8.0f, 6.0f, 4.0f, 2.0f};
 constexpr std::array<float, 6> kFrameSteps = {1.0f, 2.0f, 3.0f, 4.0f, 6.0f, 8.0f};
@@ -142,12 +142,12 @@ void Chip::render(std::span<float> block) {
     b.sweep_duration = 3.0f * P[kSweepTime] * P[kSweepTime] + 0.01f;
     b.sweep_unlimited = P[kSweepTime] > 0.99f;
     b.vib_depth = P[kVib];
-    b.vib_speed = kTwoPi * (11.5f * P[kVibRate] + 0.5f);
+    b.vib_speed = kChipRenderTwoPi * (11.5f * P[kVibRate] + 0.5f);
     b.vib_delay = 1.5f * P[kVibDelay];
     const float gl = P[kGlide];
     b.glide = gl > 0.01f ? 1.0f - std::exp(-1.0f / (sr * (0.6f * gl * gl + 0.003f))) : 1.0f;
     b.pwm_depth = 0.45f * P[kPwm];
-    b.pwm_speed = kTwoPi * (6.0f * P[kPwmRate] + 0.05f);
+    b.pwm_speed = kChipRenderTwoPi * (6.0f * P[kPwmRate] + 0.05f);
     b.filter = round_index(3.0f * P[kFilter], 3);
     const float fc = std::min(40.0f * std::exp2(9.0f * P[kCutoff]), 0.45f * sr);
     b.g = std::tan(std::numbers::pi_v<float> * fc / sr);
@@ -171,8 +171,8 @@ void Chip::render(std::span<float> block) {
         q.first_step = at + 2;
     }
     const float gain = P[kLevel] * P[kLevel];
-    const float c90 = 1.0f - std::exp(-kTwoPi * 90.0f / sr);
-    const float c_hi = 1.0f - std::exp(-kTwoPi * std::min(0.45f * sr, 14000.0f) / sr);
+    const float c90 = 1.0f - std::exp(-kChipRenderTwoPi * 90.0f / sr);
+    const float c_hi = 1.0f - std::exp(-kChipRenderTwoPi * std::min(0.45f * sr, 14000.0f) / sr);
     const bool chip_output_filter = b.model == 0 || b.model == 2;
     const bool stepped_amp = chip_output_filter;
     const float rate = P[kRate];

@@ -10,7 +10,7 @@
 namespace tovu::daw {
 namespace {
 
-constexpr std::array<std::string_view, Cinema::kParamCount> kNames = {
+constexpr std::array<std::string_view, Cinema::kParamCount> kCinemaNames = {
     "engine", "length", "sync",    "amount",  "curve",  "bright",  "noise",   "grit",    "space",
     "width",  "shepard", "motion", "sub",     "crack",  "metal",   "pre",     "tail",    "detune",
     "doppler", "density", "shimmer", "wind",  "attack", "release", "seed",    "level",
@@ -20,9 +20,9 @@ constexpr std::array<float, Cinema::kParamCount> kDefaults = {
     0.5f, 0.3f,        0.0f, 0.5f, 0.4f, 0.6f,  0.5f, 0.3f, 0.4f,  0.0f, 0.15f, 0.0f, 0.7f,
 };
 enum : int {
-    kEngine, kLength, kSync, kAmount, kCurve, kBright, kNoise, kGrit, kSpace, kWidth, kShepard,
-    kMotion, kSub, kCrack, kMetal, kPre, kTail, kDetune, kDoppler, kDensity, kShimmer, kWind,
-    kAttack, kRelease, kSeed, kLevel,
+    kEngine, kLength, kCinemaSync, kAmount, kCurve, kBright, kCinemaNoise, kGrit, kSpace, kCinemaWidth, kShepard,
+    kCinemaMotion, kCinemaSub, kCrack, kMetal, kPre, kTail, kCinemaDetune, kDoppler, kCinemaDensity, kCinemaShimmer, kWind,
+    kCinemaAttack, kCinemaRelease, kCinemaSeed, kCinemaLevel,
 };
 
 constexpr std::array<std::string_view, 11> kEngines = {
@@ -30,7 +30,7 @@ constexpr std::array<std::string_view, 11> kEngines = {
     "reverse", "laser",    "glitch", "tape stop", "ambience",
 };
 
-struct PresetValue {
+struct CinemaPresetValue {
     std::string_view name;
     float value;
 };
@@ -38,10 +38,10 @@ struct CinemaPreset {
     std::string_view name;
     std::string_view category;
     std::string_view description;
-    std::vector<PresetValue> values;
+    std::vector<CinemaPresetValue> values;
 };
 
-const std::vector<CinemaPreset>& presets() {
+const std::vector<CinemaPreset>& cinema_presets() {
     static const std::vector<CinemaPreset> table = {
     {"White Noise Riser", "Risers",
      "white noise sweeping up from the lows to the air, swelling into the drop - the classic EDM build",
@@ -170,7 +170,7 @@ const std::vector<CinemaPreset>& presets() {
     return table;
 }
 
-bool ascii_iequals(std::string_view a, std::string_view b) {
+bool cinema_ascii_iequals(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
         auto low = [](char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch + 32) : ch; };
@@ -179,20 +179,20 @@ bool ascii_iequals(std::string_view a, std::string_view b) {
     return true;
 }
 
-const CinemaPreset* find_preset(std::string_view name) {
-    for (const auto& pr : presets())
-        if (ascii_iequals(pr.name, name)) return &pr;
+const CinemaPreset* cinema_find_preset(std::string_view name) {
+    for (const auto& pr : cinema_presets())
+        if (cinema_ascii_iequals(pr.name, name)) return &pr;
     return nullptr;
 }
 
-std::uint32_t xorshift(std::uint32_t x) {
+std::uint32_t cinema_xorshift(std::uint32_t x) {
     x ^= x << 13;
     x ^= x >> 17;
     x ^= x << 5;
     return x;
 }
 
-float unit(std::uint32_t x) { return static_cast<float>(static_cast<double>(x) / 4294967296.0); }
+float cinema_unit(std::uint32_t x) { return static_cast<float>(static_cast<double>(x) / 4294967296.0); }
 
 // Saturating conversion: NaN and negatives give 0.
 std::uint32_t to_u32(float v) {
@@ -202,12 +202,12 @@ std::uint32_t to_u32(float v) {
 }
 
 
-constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
+constexpr float kCinemaTwoPi = 2.0f * std::numbers::pi_v<float>;
 
 float sine_osc(float& phase, float d) {
     phase += std::min(d, 0.49f);
     phase -= std::trunc(phase);
-    return std::sin(kTwoPi * phase);
+    return std::sin(kCinemaTwoPi * phase);
 }
 
 // A band-limited saw: the step is smoothed by a two-sample polynomial.
@@ -249,7 +249,7 @@ SvfOut svf_with_g(std::array<float, 2>& s, float x, float g, float k) {
 }
 
 // The same with cutoff c in Hz.
-SvfOut svf(std::array<float, 2>& s, float x, float c, float k, float sr) {
+SvfOut cinema_svf(std::array<float, 2>& s, float x, float c, float k, float sr) {
     return svf_with_g(s, x, svf_g(c, sr), k);
 }
 
@@ -257,8 +257,8 @@ SvfOut svf(std::array<float, 2>& s, float x, float c, float k, float sr) {
 float saw_dt(float& phase, float inc, float sr) { return saw_osc(phase, inc * sr, sr); }
 
 float random_unit(std::uint32_t& state) {
-    state = xorshift(state);
-    return unit(state);
+    state = cinema_xorshift(state);
+    return cinema_unit(state);
 }
 float noise_sample(std::uint32_t& state) { return 2.0f * random_unit(state) - 1.0f; }
 
@@ -282,14 +282,14 @@ unsigned Cinema::engine_index() const { return cinema_engine_index(params_[kEngi
 ParamViews Cinema::params() const {
     ParamViews out;
     out.reserve(kParamCount);
-    for (int i = 0; i < kParamCount; ++i) out.push_back({kNames[i], params_[i]});
+    for (int i = 0; i < kParamCount; ++i) out.push_back({kCinemaNames[i], params_[i]});
     return out;
 }
 
 void Cinema::set_param(std::string_view name, float value) {
     if (!param_value_usable(value)) return;
     for (int i = 0; i < kParamCount; ++i)
-        if (kNames[i] == name) {
+        if (kCinemaNames[i] == name) {
             params_[i] = clamp01(value);
             return;
         }
@@ -299,13 +299,13 @@ std::span<const std::string_view> Cinema::preset_names() const { return cinema_p
 
 std::vector<PresetEntry> Cinema::preset_entries() const {
     std::vector<PresetEntry> out;
-    out.reserve(presets().size());
-    for (const auto& pr : presets()) out.push_back({std::string(pr.name), std::string(pr.category)});
+    out.reserve(cinema_presets().size());
+    for (const auto& pr : cinema_presets()) out.push_back({std::string(pr.name), std::string(pr.category)});
     return out;
 }
 
 void Cinema::load_preset(std::string_view name) {
-    const CinemaPreset* pr = find_preset(name);
+    const CinemaPreset* pr = cinema_find_preset(name);
     if (!pr) return;
     params_ = kDefaults;
     for (const auto& [n, v] : pr->values) set_param(n, v);
@@ -313,7 +313,7 @@ void Cinema::load_preset(std::string_view name) {
 }
 
 std::string Cinema::preset_info(std::string_view name) const {
-    const CinemaPreset* pr = find_preset(name);
+    const CinemaPreset* pr = cinema_find_preset(name);
     return pr ? std::string(pr->description) : std::string();
 }
 
@@ -328,7 +328,7 @@ std::string Cinema::query(std::string_view key) const {
     }
     if (key == "engine") return std::string(kEngines[engine_index()]);
     if (key == "preset") {
-        for (const auto& pr : presets())
+        for (const auto& pr : cinema_presets())
             if (pr.name == preset_) return std::string(pr.description);
         return {};
     }
@@ -346,7 +346,7 @@ void Cinema::start_note(std::uint8_t key, float velocity, float hint) {
     const float sr = sample_rate_;
     const unsigned engine = engine_index();
     float duration = 0.0f;
-    if (hint > 16.0f && params_[kSync] > 0.5f)
+    if (hint > 16.0f && params_[kCinemaSync] > 0.5f)
         duration = hint;
     else
         duration = std::exp2(7.0f * std::clamp(params_[kLength], 0.0f, 1.0f)) * 0.25f * 60.0f /
@@ -368,7 +368,7 @@ void Cinema::start_note(std::uint8_t key, float velocity, float hint) {
     ++note_counter_;
     const std::uint32_t c = engine == 8 ? 0u : note_counter_ * 0x9E3779B1u;
     const std::uint32_t s =
-        to_u32(params_[kSeed] * 1000.0f) * 7919u + static_cast<std::uint32_t>(key) * 131u + c + 17u;
+        to_u32(params_[kCinemaSeed] * 1000.0f) * 7919u + static_cast<std::uint32_t>(key) * 131u + c + 17u;
 
     CinemaVoice& v = *slot;
     v = CinemaVoice{};
@@ -376,14 +376,14 @@ void Cinema::start_note(std::uint8_t key, float velocity, float hint) {
     v.velocity = velocity > 0.0f ? std::min(velocity, 1.0f) : 0.0f;
     v.engine = engine;
     v.duration = duration;
-    const float rel = params_[kRelease];
+    const float rel = params_[kCinemaRelease];
     v.release_factor = std::exp(-1.0f / ((6.0f * rel * rel + 0.005f) * sr));
     v.active = true;
     v.gate = true;
     std::uint32_t x = s | 1u;
     for (float& ph : v.phases) {
-        x = xorshift(x);
-        ph = unit(x);
+        x = cinema_xorshift(x);
+        ph = cinema_unit(x);
     }
     v.random_state = x;
 }
@@ -468,7 +468,7 @@ std::vector<float> Cinema::plot(std::string_view view, unsigned n) const {
                 break;
             case 7:
                 if (env) {
-                    const float m = params_[kMotion];
+                    const float m = params_[kCinemaMotion];
                     float t = x;
                     if (m > 0.02f) {
                         const float r = x * (12.0f * m + 3.0f);
@@ -482,7 +482,7 @@ std::vector<float> Cinema::plot(std::string_view view, unsigned n) const {
             case 8:
                 if (env) {
                     const float r = 999.0f * std::sin(37.0f * x);
-                    y = 0.25f + 0.75f * params_[kDensity] > std::fabs(r - std::trunc(r)) ? 0.8f : 0.1f;
+                    y = 0.25f + 0.75f * params_[kCinemaDensity] > std::fabs(r - std::trunc(r)) ? 0.8f : 0.1f;
                 }
                 break;
             case 9: {
@@ -502,13 +502,13 @@ std::vector<float> Cinema::plot(std::string_view view, unsigned n) const {
 bool Cinema::randomize(std::uint32_t seed) {
     std::uint32_t x = seed * 0x9E3779B1u + 11u;
     if (x == 0) x = 1;
-    x = xorshift(x);
-    const auto index = std::min<std::size_t>(static_cast<std::size_t>(unit(x) * 41.0f), 40);
-    load_preset(presets()[index].name);
-    for (int i : {kAmount, kCurve, kBright, kNoise, kDetune, kMotion, kMetal, kCrack, kShimmer,
-                  kWind, kDensity, kSeed}) {
-        x = xorshift(x);
-        params_[i] = std::clamp(params_[i] + (2.0f * unit(x) - 1.0f) * 0.2f, 0.0f, 1.0f);
+    x = cinema_xorshift(x);
+    const auto index = std::min<std::size_t>(static_cast<std::size_t>(cinema_unit(x) * 41.0f), 40);
+    load_preset(cinema_presets()[index].name);
+    for (int i : {kAmount, kCurve, kBright, kCinemaNoise, kCinemaDetune, kCinemaMotion, kMetal, kCrack, kCinemaShimmer,
+                  kWind, kCinemaDensity, kCinemaSeed}) {
+        x = cinema_xorshift(x);
+        params_[i] = std::clamp(params_[i] + (2.0f * cinema_unit(x) - 1.0f) * 0.2f, 0.0f, 1.0f);
     }
     return true;
 }
@@ -554,10 +554,10 @@ void Cinema::render(std::span<float> block) {
             }
         }
         const float mid = (L + R) * 0.5f;
-        const float side = (L - R) * 0.5f * params_[kWidth] * 1.6f;
+        const float side = (L - R) * 0.5f * params_[kCinemaWidth] * 1.6f;
         const float l2 = mid + side, r2 = mid - side;
         const auto [wl, wr] = cinefx_tick(reverb_, l2, r2);
-        const float level = params_[kLevel];
+        const float level = params_[kCinemaLevel];
         const float g = 0.9f * level * level;
         const float out_l = std::tanh((l2 + wl * 0.55f * space) * g);
         const float out_r = std::tanh((r2 + wr * 0.55f * space) * g);
@@ -603,7 +603,7 @@ std::pair<float, float> Cinema::voice_frame(CinemaVoice& v) {
         }
     }
     if (e == 0 || e == 1 || e == 3 || e == 5 || e == 6 || e == 9) {
-        const float attack = params_[kAttack];
+        const float attack = params_[kCinemaAttack];
         v.fade = std::min(v.fade + 1.0f / (sr * (4.0f * attack * attack + 0.001f)), 1.0f);
         L *= v.fade;
         R *= v.fade;
@@ -620,7 +620,7 @@ std::pair<float, float> Cinema::voice_frame(CinemaVoice& v) {
 std::pair<float, float> Cinema::sweep_engine(CinemaVoice& v, float t, float f) {
     const float sr = sample_rate_;
     const float amount = params_[kAmount], curve = params_[kCurve], bright = params_[kBright];
-    const float noise = params_[kNoise], motion = params_[kMotion], detune = params_[kDetune];
+    const float noise = params_[kCinemaNoise], motion = params_[kCinemaMotion], detune = params_[kCinemaDetune];
     auto& ph = v.phases;
     auto& fs = v.filters;
     const float age = static_cast<float>(v.age);
@@ -649,17 +649,17 @@ std::pair<float, float> Cinema::sweep_engine(CinemaVoice& v, float t, float f) {
                 const float cut = (14.0f * bright + 2.0f) * g;
                 const float a = saw_osc(ph[0], g, sr), b = saw_osc(ph[1], g * d, sr);
                 const float c = saw_osc(ph[2], g / d, sr), e = saw_osc(ph[3], 2.0f * g, sr);
-                tone_l = svf(fs[0], 0.32f * (a + 0.7f * b), cut, 1.0f, sr).low;
-                tone_r = svf(fs[1], 0.32f * (c + 0.35f * e), cut, 1.0f, sr).low;
+                tone_l = cinema_svf(fs[0], 0.32f * (a + 0.7f * b), cut, 1.0f, sr).low;
+                tone_r = cinema_svf(fs[1], 0.32f * (c + 0.35f * e), cut, 1.0f, sr).low;
             }
             const float o = riser ? s : 1.0f - s;
             const float c = 120.0f * std::exp2((6.5f * bright + 4.0f) * o);
             const float na = noise_sample(v.random_state), nb = noise_sample(v.random_state);
-            const float noise_l = svf(fs[2], na, c, 0.7f, sr).band + 0.08f * o * svf(fs[3], na, c, 1.6f, sr).high;
-            const float noise_r = svf(fs[4], nb, c, 0.7f, sr).band + 0.08f * o * svf(fs[5], nb, c, 1.6f, sr).high;
+            const float noise_l = cinema_svf(fs[2], na, c, 0.7f, sr).band + 0.08f * o * cinema_svf(fs[3], na, c, 1.6f, sr).high;
+            const float noise_r = cinema_svf(fs[4], nb, c, 0.7f, sr).band + 0.08f * o * cinema_svf(fs[5], nb, c, 1.6f, sr).high;
             v.lfo_phase += (18.0f * o * o + 1.5f) * motion / sr;
             v.lfo_phase -= std::floor(v.lfo_phase);
-            const float flutter = 1.0f - 0.45f * motion * (0.5f - 0.5f * std::cos(kTwoPi * v.lfo_phase));
+            const float flutter = 1.0f - 0.45f * motion * (0.5f - 0.5f * std::cos(kCinemaTwoPi * v.lfo_phase));
             const float level = riser ? 0.06f + 0.94f * std::pow(t, 2.0f * curve + 1.0f)
                                       : std::pow(1.0f - t, 2.0f * curve + 0.8f) *
                                             std::min(age / (0.01f * sr), 1.0f);
@@ -677,10 +677,10 @@ std::pair<float, float> Cinema::sweep_engine(CinemaVoice& v, float t, float f) {
             const float e = std::sin(y * std::numbers::pi_v<float> / 2.0f);
             const float c = 250.0f * std::exp2((4.5f * bright + 2.5f) * e * e);
             const float na = noise_sample(v.random_state), nb = noise_sample(v.random_state);
-            const float air = svf(fs[0], na, c, 0.9f, sr).band + 0.4f * svf(fs[1], nb, 2.3f * c, 1.4f, sr).band;
+            const float air = cinema_svf(fs[0], na, c, 0.9f, sr).band + 0.4f * cinema_svf(fs[1], nb, 2.3f * c, 1.4f, sr).band;
             const float g = f * std::exp2(std::tanh(6.0f * (0.5f - t)) * amount * 48.0f * 0.25f / 12.0f);
             const float sum = saw_osc(ph[0], g, sr) + saw_osc(ph[1], 1.007f * g, sr);
-            const float tone = svf(fs[2], sum, 4.0f * g, 0.8f, sr).low;
+            const float tone = cinema_svf(fs[2], sum, 4.0f * g, 0.8f, sr).low;
             const float body = 1.3f * e * e * ((1.0f - noise) * 0.25f * tone + noise * air);
             const float theta = ((2.0f * t - 1.0f) * params_[kDoppler] + 1.0f) * std::numbers::pi_v<float> / 4.0f;
             L = 1.414f * std::cos(theta) * body;
@@ -711,7 +711,7 @@ std::pair<float, float> Cinema::sweep_engine(CinemaVoice& v, float t, float f) {
             const float vib = sine_osc(ph[0], std::min(37.0f / sr, 0.49f));
             const float sine = sine_osc(ph[1], (1.0f + 0.004f * vib) * ratio * f / sr);
             const float tone = std::tanh(sine * (12.0f * params_[kGrit] + 1.0f));
-            const float filtered = svf(fs[0], tone, 12000.0f * bright + 800.0f, 1.0f, sr).low;
+            const float filtered = cinema_svf(fs[0], tone, 12000.0f * bright + 800.0f, 1.0f, sr).low;
             L = R = 0.8f * filtered * std::pow(r, 1.4f) * std::min(in_shot / (0.002f * sr), 1.0f);
             break;
         }
@@ -726,8 +726,8 @@ std::pair<float, float> Cinema::sweep_engine(CinemaVoice& v, float t, float f) {
                                        0.4f * saw_osc(ph[5], 2.0f * d * g, sr)) + h;
             const float c = std::max((9000.0f * bright + 400.0f) * s, 40.0f);
             const float level = std::pow(s, 0.3f);
-            L = svf(fs[0], in_l, c, 0.9f, sr).low * level;
-            R = svf(fs[1], in_r, c, 0.9f, sr).low * level;
+            L = cinema_svf(fs[0], in_l, c, 0.9f, sr).low * level;
+            R = cinema_svf(fs[1], in_r, c, 0.9f, sr).low * level;
             break;
         }
     }
@@ -752,19 +752,19 @@ std::pair<float, float> Cinema::impact(CinemaVoice& v, float f) {
         const float na = noise_sample(v.random_state), nb = noise_sample(v.random_state);
         const float m = 0.3f * metal * (sine_osc(ph[0], 3.01f * f / sr) + sine_osc(ph[1], 4.37f * f / sr));
         const float s = 0.9f * x * x * x;
-        return {s * (svf(fs[0], na, c, 0.9f, sr).band + m), s * (svf(fs[1], nb, c, 0.9f, sr).band + m)};
+        return {s * (cinema_svf(fs[0], na, c, 0.9f, sr).band + m), s * (cinema_svf(fs[1], nb, c, 0.9f, sr).band + m)};
     }
     const float th = (age - pre_n) / sr;
     float b = f;
     while (b > 90.0f) b *= 0.5f;
     const float boom_hz = b * std::exp2(amount * 48.0f * 0.5f * std::exp(-th / 0.045f) / 12.0f);
     const float boom = std::tanh(std::exp(-th / (0.3f * T)) * sine_osc(ph[2], boom_hz / sr) *
-                                 params_[kSub] * 1.1f * (4.0f * params_[kGrit] + 1.0f));
+                                 params_[kCinemaSub] * 1.1f * (4.0f * params_[kGrit] + 1.0f));
     const float na = noise_sample(v.random_state), nb = noise_sample(v.random_state);
     const float crack_env = std::exp(-th / 0.035f) * params_[kCrack] * 1.3f;
     const float crack_c = 5000.0f * bright + 1200.0f;
-    const float crack_l = svf(fs[2], na, crack_c, 0.8f, sr).high * crack_env;
-    const float crack_r = svf(fs[3], nb, crack_c, 0.8f, sr).high * crack_env;
+    const float crack_l = cinema_svf(fs[2], na, crack_c, 0.8f, sr).high * crack_env;
+    const float crack_r = cinema_svf(fs[3], nb, crack_c, 0.8f, sr).high * crack_env;
     float m0 = b;
     while (m0 < 180.0f) m0 *= 2.0f;
     while (m0 > 1800.0f) m0 *= 0.5f;
@@ -776,8 +776,8 @@ std::pair<float, float> Cinema::impact(CinemaVoice& v, float f) {
     const float mt = 0.35f * metal * std::exp(-th / (0.25f * T + 0.12f)) * ring * partials;
     const float c = std::max(std::exp(-th / T), 0.15f) * (2500.0f * bright + 300.0f);
     const float level = std::min(th / 0.01f, 1.0f) * std::exp(-th / (0.45f * T)) * 0.45f;
-    const float tail_l = svf(fs[0], na, c, 1.2f, sr).low * level;
-    const float tail_r = svf(fs[1], nb, c, 1.2f, sr).low * level;
+    const float tail_l = cinema_svf(fs[0], na, c, 1.2f, sr).low * level;
+    const float tail_r = cinema_svf(fs[1], nb, c, 1.2f, sr).low * level;
     if (th > 1.6f * T) {
         v.gate = false;
         v.envelope = std::min(v.envelope, 0.999f);
@@ -789,7 +789,7 @@ std::pair<float, float> Cinema::braam(CinemaVoice& v, float t, float f) {
     const float sr = sample_rate_;
     auto& ph = v.phases;
     auto& fs = v.filters;
-    const float d = 0.018f * params_[kDetune];
+    const float d = 0.018f * params_[kCinemaDetune];
     constexpr float kOffset[5] = {0.0f, -12.0f, 7.0f, 12.0f, -24.0f};
     float sum_a = 0.0f, sum_b = 0.0f;
     for (int i = 0; i < 5; ++i) {
@@ -798,7 +798,7 @@ std::pair<float, float> Cinema::braam(CinemaVoice& v, float t, float f) {
         sum_a += w * saw_osc(ph[2 * i], h * (1.0f + d), sr);
         sum_b += w * saw_osc(ph[2 * i + 1], h * (1.0f - d), sr);
     }
-    const float z = 0.6f * params_[kNoise] * noise_sample(v.random_state);
+    const float z = 0.6f * params_[kCinemaNoise] * noise_sample(v.random_state);
     const float drive = 5.0f * params_[kGrit] + 1.0f;
     const float xl = std::tanh((0.22f * sum_a + z) * drive);
     const float xr = std::tanh((0.22f * sum_b + z) * drive);
@@ -807,7 +807,7 @@ std::pair<float, float> Cinema::braam(CinemaVoice& v, float t, float f) {
     const float g = svf_g(c, sr);
     const float low_l = svf_with_g(fs[1], svf_with_g(fs[0], xl, g, 0.55f).low, g, 1.2f).low;
     const float low_r = svf_with_g(fs[3], svf_with_g(fs[2], xr, g, 0.55f).low, g, 1.2f).low;
-    const float s = 0.35f * params_[kSub] * sine_osc(ph[10], 0.5f * f / sr);
+    const float s = 0.35f * params_[kCinemaSub] * sine_osc(ph[10], 0.5f * f / sr);
     const float a = std::min(static_cast<float>(v.age) / (0.04f * sr), 1.0f);
     return {a * (s + 0.8f * low_l), a * (s + 0.8f * low_r)};
 }
@@ -816,7 +816,7 @@ std::pair<float, float> Cinema::reverse(CinemaVoice& v, float t, float f) {
     const float sr = sample_rate_;
     auto& ph = v.phases;
     auto& fs = v.filters;
-    const float bright = params_[kBright], noise = params_[kNoise];
+    const float bright = params_[kBright], noise = params_[kCinemaNoise];
     const float k = std::clamp(f / 261.6f, 0.5f, 3.0f);
     constexpr float kSq[6] = {205.3f, 304.4f, 369.6f, 522.7f, 540.0f, 800.0f};
     float sum = 0.0f;
@@ -827,13 +827,13 @@ std::pair<float, float> Cinema::reverse(CinemaVoice& v, float t, float f) {
     }
     const float cymbal = 0.15f * sum;
     const float mc = 5000.0f * bright + 3000.0f;
-    const float mr = 2.0f * params_[kMetal] * svf(fs[0], cymbal, mc, 0.9f, sr).high;
+    const float mr = 2.0f * params_[kMetal] * cinema_svf(fs[0], cymbal, mc, 0.9f, sr).high;
     const float na = noise_sample(v.random_state), nb = noise_sample(v.random_state);
     const float air_c = 1500.0f * std::exp2((2.5f * bright + 1.5f) * t);
-    const float air_l = svf(fs[2], svf(fs[1], na, mc, 1.0f, sr).high, air_c, 0.8f, sr).low;
-    const float air_r = svf(fs[4], svf(fs[3], nb, mc, 1.0f, sr).high, air_c, 0.8f, sr).low;
+    const float air_l = cinema_svf(fs[2], cinema_svf(fs[1], na, mc, 1.0f, sr).high, air_c, 0.8f, sr).low;
+    const float air_r = cinema_svf(fs[4], cinema_svf(fs[3], nb, mc, 1.0f, sr).high, air_c, 0.8f, sr).low;
     const float saws = saw_osc(ph[6], f, sr) + saw_osc(ph[7], 1.005f * f, sr);
-    const float tone = svf(fs[5], 0.25f * saws, (8.0f * t + 1.0f) * f, 1.0f, sr).low;
+    const float tone = cinema_svf(fs[5], 0.25f * saws, (8.0f * t + 1.0f) * f, 1.0f, sr).low;
     if (t >= 1.0f) {
         v.gate = false;
         v.envelope = 0.0f;
@@ -846,12 +846,12 @@ std::pair<float, float> Cinema::reverse(CinemaVoice& v, float t, float f) {
 
 std::pair<float, float> Cinema::glitch(CinemaVoice& v, float t, float f) {
     const float sr = sample_rate_;
-    const float motion = params_[kMotion], grit = params_[kGrit];
+    const float motion = params_[kCinemaMotion], grit = params_[kGrit];
     std::uint32_t& rs = v.random_state;
     if (v.glitch_countdown == 0) {
         const float base = ((1.0f - motion) * (1.0f - motion) * 0.11f + 0.004f) * sr;
         v.glitch_countdown = static_cast<std::uint32_t>((random_unit(rs) + 0.5f) * base);
-        if (random_unit(rs) < 0.75f * params_[kDensity] + 0.25f)
+        if (random_unit(rs) < 0.75f * params_[kCinemaDensity] + 0.25f)
             v.glitch_amplitude = 0.5f + 0.5f * random_unit(rs);
         else
             v.glitch_amplitude = 0.0f;
@@ -881,7 +881,7 @@ std::pair<float, float> Cinema::glitch(CinemaVoice& v, float t, float f) {
             const float sweep = 1.0f + static_cast<float>(v.age % 512) / 512.0f;
             phase += std::min(sweep * inc, 0.49f);
             phase -= std::trunc(phase);
-            x = std::sin(kTwoPi * phase);
+            x = std::sin(kCinemaTwoPi * phase);
             break;
         }
     }
@@ -890,7 +890,7 @@ std::pair<float, float> Cinema::glitch(CinemaVoice& v, float t, float f) {
         const float q = std::exp2(v.bit_depth - 1.0f);
         v.held = std::round(x * q) / q;
     }
-    const float y = svf(v.filters[0], v.held, 14000.0f * params_[kBright] + 1500.0f, 1.2f, sr).low;
+    const float y = cinema_svf(v.filters[0], v.held, 14000.0f * params_[kBright] + 1500.0f, 1.2f, sr).low;
     v.smooth += (y * v.glitch_amplitude - v.smooth) * 0.3f;
     const float spin = inc * 977.0f;
     const float pan = (spin - std::trunc(spin) - 0.5f) * 1.2f;
@@ -906,7 +906,7 @@ std::pair<float, float> Cinema::ambience(CinemaVoice& v, float f) {
     auto& ph = v.phases;
     auto& fs = v.filters;
     std::uint32_t& rs = v.random_state;
-    const float m = 1.0f - params_[kMotion];
+    const float m = 1.0f - params_[kCinemaMotion];
     const float span = (3.5f * m + 0.4f) * sr;
     const float rate = 1.0f / ((1.5f * m + 0.2f) * sr);
     for (auto& d : v.drift) {
@@ -918,9 +918,9 @@ std::pair<float, float> Cinema::ambience(CinemaVoice& v, float f) {
         d.value += (d.target - d.value) * rate;
     }
     const auto D = [&](int i) { return v.drift[i].value; };
-    const float detune = params_[kDetune];
+    const float detune = params_[kCinemaDetune];
     constexpr float kOffset[6] = {0.0f, 7.0f, 12.0f, 19.0f, -12.0f, 0.0f};
-    const float weights[6] = {1.0f, 0.45f, 0.6f, 0.25f, 0.9f * params_[kSub], 0.8f};
+    const float weights[6] = {1.0f, 0.45f, 0.6f, 0.25f, 0.9f * params_[kCinemaSub], 0.8f};
     float left = 0.0f, right = 0.0f;
     for (int i = 0; i < 6; ++i) {
         const float cents = (i % 2 == 0 ? 9.0f : -9.0f) * detune + 6.0f * detune * D(i);
@@ -942,13 +942,13 @@ std::pair<float, float> Cinema::ambience(CinemaVoice& v, float f) {
     const float band_r = svf_with_g(fs[3], nb, 1.07f * gw, 0.35f).band;
     const float wind = params_[kWind];
     const float wind_l = 0.5f * wind * gust * band_l, wind_r = 0.5f * wind * gust * band_r;
-    const float dark = 1.0f - 0.6f * params_[kNoise];
+    const float dark = 1.0f - 0.6f * params_[kCinemaNoise];
     float grains_l = 0.0f, grains_r = 0.0f;
-    const float shimmer = params_[kShimmer];
+    const float shimmer = params_[kCinemaShimmer];
     if (shimmer > 0.0f) {
         v.grain_timer -= 1.0f;
         if (v.grain_timer <= 0.0f) {
-            v.grain_timer = (0.4f + 1.2f * random_unit(rs)) * sr / (14.0f * params_[kDensity] + 1.0f);
+            v.grain_timer = (0.4f + 1.2f * random_unit(rs)) * sr / (14.0f * params_[kCinemaDensity] + 1.0f);
             for (auto& gr : v.grains) {
                 if (gr.active) continue;
                 constexpr float kInterval[5] = {12.0f, 19.0f, 24.0f, 31.0f, 36.0f};
@@ -972,7 +972,7 @@ std::pair<float, float> Cinema::ambience(CinemaVoice& v, float f) {
             if (++gr.age >= gr.length) gr.active = false;
         }
     }
-    const float attack = params_[kAttack];
+    const float attack = params_[kCinemaAttack];
     const float o = std::min(static_cast<float>(v.age) / ((6.0f * attack * attack + 0.02f) * sr), 1.0f);
     return {2.0f * o * (wind_l + dark * drone_l + grains_l), 2.0f * o * (wind_r + dark * drone_r + grains_r)};
 }

@@ -8,7 +8,7 @@
 namespace tovu::daw {
 namespace {
 
-constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
+constexpr float kDrumKitTwoPi = 2.0f * std::numbers::pi_v<float>;
 
 constexpr std::array<std::string_view, kPieceParamCount> kParamNames = {
     "tune",  "decay", "tension", "hardness", "body",   "level",   "click",    "tone",
@@ -17,9 +17,9 @@ constexpr std::array<std::string_view, kPieceParamCount> kParamNames = {
     "snap",  "ring",  "fold",    "vary",
 };
 enum : int {
-    kTune, kDecay, kTension, kHardness, kBody, kLevel, kClick, kTone, kDamp, kPurity,
-    kSweep, kDrive, kGate, kAnalog, kSwell, kPan, kStrike, kShell, kWires, kTail,
-    kHuman, kVeltune, kDynamics, kSub, kSnap, kRing, kFold, kVary,
+    kTune, kDrumKitDecay, kTension, kHardness, kDrumKitBody, kDrumKitLevel, kDrumKitClick, kTone, kDrumKitDamp, kPurity,
+    kDrumKitSweep, kDrumKitDrive, kDrumKitGate, kAnalog, kDrumKitSwell, kPan, kStrike, kShell, kWires, kDrumKitTail,
+    kDrumKitHuman, kVeltune, kDynamics, kDrumKitSub, kSnap, kDrumKitRing, kDrumKitFold, kDrumKitVary,
 };
 
 constexpr std::array<std::string_view, 8> kPieceNames = {
@@ -122,11 +122,11 @@ const std::array<KitHit, 48> kKeyMap = [] {
     return m;
 }();
 
-float wrap(float p) { return p - std::trunc(p); }
-float sin2pi(float p) { return std::sin(kTwoPi * p); }
+float drum_kit_wrap(float p) { return p - std::trunc(p); }
+float sin2pi(float p) { return std::sin(kDrumKitTwoPi * p); }
 float decay_coeff(float seconds, float sr) { return std::exp(-6.9f / (seconds * sr)); }
 
-float follow(float e, float k, float attack, float release, float sr) {
+float drum_kit_follow(float e, float k, float attack, float release, float sr) {
     const float time = k > e ? attack : release;
     return e + (1.0f - std::exp(-1.0f / (time * sr))) * (k - e);
 }
@@ -142,9 +142,9 @@ bool voice_spent(const DrumVoice& v) {
     const PieceParams& p = v.p;
     switch (v.piece) {
         case kKick:
-        case kTom: return p[kSub] <= 0.0f || v.env_body < kTiny;
+        case kTom: return p[kDrumKitSub] <= 0.0f || v.env_body < kTiny;
         case kSnare:
-            return v.env_snare < kTiny && (p[kSub] <= 0.0f || v.env_body < kTiny) &&
+            return v.env_snare < kTiny && (p[kDrumKitSub] <= 0.0f || v.env_body < kTiny) &&
                    (p[kAnalog] <= 0.0f || (v.env_011 < kTiny && v.env_007 < kTiny));
         case kClap: return v.env_clap < kTiny;
         default: return v.env_metal < kTiny;
@@ -170,7 +170,7 @@ void flush_tiny(DrumVoice& v) {
 
 // tanh through expf, several times cheaper than the library's tanhf here;
 // its absolute error stays near 1e-7. Tiny values pass as they are.
-float soft_clip(float y) {
+float drum_kit_soft_clip(float y) {
     const float a = std::fabs(y);
     if (a < 1e-4f) return y;
     return std::copysign(1.0f - 2.0f / (std::exp(2.0f * a) + 1.0f), y);
@@ -195,7 +195,7 @@ PieceParams piece_defaults(std::uint8_t piece) {
                      0.15f, 0.0f, 0.5f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
     switch (piece) {
         case kKick: p[kTune] = 0.45f; break;
-        case kSnare: p[kBody] = 0.55f; break;
+        case kSnare: p[kDrumKitBody] = 0.55f; break;
         case kTom: p[kPan] = 0.42f; break;
         case kClosedHat: p[kHardness] = 0.8f; p[kPan] = 0.62f; break;
         case kCrash: p[kPan] = 0.35f; break;
@@ -240,7 +240,7 @@ void DrumKit::tune_modes(DrumVoice& v) {
     const float sr = sample_rate_;
     for (int i = 0; i < v.mode_count; ++i) {
         DrumMode& md = v.modes[i];
-        const float w = kTwoPi * std::min(md.ratio * v.f * v.m, 0.45f * sr) / sr;
+        const float w = kDrumKitTwoPi * std::min(md.ratio * v.f * v.m, 0.45f * sr) / sr;
         md.cos_w = std::cos(w);
         md.sin_w = std::sin(w);
         md.r = std::exp(-6.9f / (std::max(md.decay, 0.005f) * sr));
@@ -268,14 +268,14 @@ void DrumKit::trigger(std::uint8_t piece, float velocity, const KitHit& h) {
 
     PieceParams p = pieces_[piece];
     const float u1 = draw();
-    if (p[kVary] > 0.0f) {
+    if (p[kDrumKitVary] > 0.0f) {
         const float u2 = draw();
         const float u3 = draw();
         const float u4 = draw();
-        const float vary = p[kVary];
+        const float vary = p[kDrumKitVary];
         p[kHardness] = std::clamp(p[kHardness] + 0.25f * vary * u3, 0.0f, 1.0f);
-        p[kDecay] = std::clamp(p[kDecay] * (1.0f + 0.3f * vary * u2), 0.0f, 1.0f);
-        p[kLevel] = p[kLevel] * (1.0f + 0.18f * vary * u4);
+        p[kDrumKitDecay] = std::clamp(p[kDrumKitDecay] * (1.0f + 0.3f * vary * u2), 0.0f, 1.0f);
+        p[kDrumKitLevel] = p[kDrumKitLevel] * (1.0f + 0.18f * vary * u4);
     }
     v.piece = piece;
     v.p = p;
@@ -296,10 +296,10 @@ void DrumKit::trigger(std::uint8_t piece, float velocity, const KitHit& h) {
         v.f = 1000.0f;
     } else {
         v.f = pc.base * std::exp2(1.6f * (p[kTune] - 0.5f)) * std::exp2(h.semitones / 12.0f) *
-              (1.0f + 0.1f * p[kHuman] * u1) * std::exp2(0.5f * p[kVeltune] * (v.vc - 0.5f));
+              (1.0f + 0.1f * p[kDrumKitHuman] * u1) * std::exp2(0.5f * p[kVeltune] * (v.vc - 0.5f));
     }
     v.pitch_factor = std::exp2(1.6f * (p[kTune] - 0.5f)) * std::exp2(h.semitones / 12.0f);
-    const float dk = (1.9f * p[kDecay] + 0.35f) * h.decay_scale;
+    const float dk = (1.9f * p[kDrumKitDecay] + 0.35f) * h.decay_scale;
     const float bd = pc.decay_c * dk;
     v.body_time = std::max(1.5f * bd, 0.05f);
     switch (piece) {
@@ -308,7 +308,7 @@ void DrumKit::trigger(std::uint8_t piece, float velocity, const KitHit& h) {
         case kTom: v.sweep_a = 0.7f * p[kTension] + 0.1f; break;
         default: v.sweep_a = 0.0f; break;
     }
-    v.sweep_t = (1.6f * p[kSweep] + 0.2f) * pc.sweep_factor;
+    v.sweep_t = (1.6f * p[kDrumKitSweep] + 0.2f) * pc.sweep_factor;
     v.m = 1.0f + v.sweep_a;
     v.modal_gain = 1.0f + 1.3f * p[kPurity];
 
@@ -319,7 +319,7 @@ void DrumKit::trigger(std::uint8_t piece, float velocity, const KitHit& h) {
             const float tilt = std::max(1.0f + 1.2f * (p[kStrike] - 0.5f) * i, 0.05f);
             DrumMode& md = v.modes[v.mode_count++];
             md.amp = tilt / (1.0f + 0.9f * i) * (i >= 1 ? 1.0f - p[kPurity] : 1.0f);
-            md.decay = bd / (1.0f + (2.5f * p[kDamp] + 0.7f) * i);
+            md.decay = bd / (1.0f + (2.5f * p[kDrumKitDamp] + 0.7f) * i);
             md.ratio = kMembraneRatios[i];
         }
         if (p[kShell] > 0.0f) {
@@ -339,17 +339,17 @@ void DrumKit::trigger(std::uint8_t piece, float velocity, const KitHit& h) {
     }
     tune_modes(v);
 
-    const float tail_f = std::exp2(2.0f * p[kTail] - 1.0f);
-    v.snare_time = (0.55f * p[kDecay] + 0.1f) * h.decay_scale * tail_f;
+    const float tail_f = std::exp2(2.0f * p[kDrumKitTail] - 1.0f);
+    v.snare_time = (0.55f * p[kDrumKitDecay] + 0.1f) * h.decay_scale * tail_f;
     if (piece == kClap)
-        v.tail_time = tail_f * (0.2f * p[kDecay] + 0.14f);
+        v.tail_time = tail_f * (0.2f * p[kDrumKitDecay] + 0.14f);
     else if (is_metal(piece))
         v.tail_time = tail_f * pc.tail * dk;
     else
         v.tail_time = tail_f * pc.tail;
-    v.swell_time = 0.12f * p[kSwell] * p[kSwell];
+    v.swell_time = 0.12f * p[kDrumKitSwell] * p[kDrumKitSwell];
     v.swell = v.swell_time > 0.0f ? 0.0f : 1.0f;
-    v.gate_time = p[kGate] > 0.001f ? 0.4f * p[kGate] + 0.03f : -1.0f;
+    v.gate_time = p[kDrumKitGate] > 0.001f ? 0.4f * p[kDrumKitGate] + 0.03f : -1.0f;
     v.pan_pos = std::clamp(2.0f * p[kPan] - 1.0f, -1.0f, 1.0f);
     v.filt_a.mode = kSvfBandPass;
     v.filt_b.mode = kSvfHighPass;
@@ -408,25 +408,25 @@ float DrumKit::voice_step(DrumVoice& v) {
 
     const float m_eff = v.sweep_a > 0.0f ? v.m : 1.0f;
     const float t = v.t;
-    if (piece != kClap && p[kRing] > 0.0f) {
-        v.ph_ring = wrap(v.ph_ring + 1.47f * v.f * m_eff / sr);
-        modal *= (1.0f - p[kRing]) + 1.6f * p[kRing] * sin2pi(v.ph_ring);
+    if (piece != kClap && p[kDrumKitRing] > 0.0f) {
+        v.ph_ring = drum_kit_wrap(v.ph_ring + 1.47f * v.f * m_eff / sr);
+        modal *= (1.0f - p[kDrumKitRing]) + 1.6f * p[kDrumKitRing] * sin2pi(v.ph_ring);
     }
     float extra = 0.0f;
-    if (is_membrane(piece) && p[kSub] > 0.0f) {
-        v.ph_sub = wrap(v.ph_sub + v.f * m_eff / sr);
-        extra = 1.1f * p[kSub] * sin2pi(v.ph_sub) * std::min(t / 0.002f, 1.0f) * v.env_body;
+    if (is_membrane(piece) && p[kDrumKitSub] > 0.0f) {
+        v.ph_sub = drum_kit_wrap(v.ph_sub + v.f * m_eff / sr);
+        extra = 1.1f * p[kDrumKitSub] * sin2pi(v.ph_sub) * std::min(t / 0.002f, 1.0f) * v.env_body;
     }
     if (p[kSnap] > 0.0f && t < 0.03f) {
-        v.ph_snap = wrap(v.ph_snap +
+        v.ph_snap = drum_kit_wrap(v.ph_snap +
                          std::min(v.f * (1.0f + 40.0f * std::exp(-t / 0.002f)), 0.45f * sr) / sr);
         extra += 2.2f * p[kSnap] * sin2pi(v.ph_snap) * std::exp(-t / 0.004f);
     }
     const float tf = 0.6f + 0.8f * p[kTone];
     if (v.swell < 1.0f)
         v.swell = std::min(v.swell + (1.0f / sr) / std::max(v.swell_time, 0.0001f), 1.0f);
-    const float K = v.hit.click_scale * p[kClick];
-    const float body = p[kBody];
+    const float K = v.hit.click_scale * p[kDrumKitClick];
+    const float body = p[kDrumKitBody];
 
     float sig = 0.0f;
     switch (piece) {
@@ -448,8 +448,8 @@ float DrumKit::voice_step(DrumVoice& v) {
                 if (t < 0.004f) sig += draw() * 0.9f * K * (1.0f - t / 0.004f);
             }
             if (p[kAnalog] > 0.0f) {
-                v.ph_twin1 = wrap(v.ph_twin1 + v.f * (1.0f + 0.6f * v.env_60) / sr);
-                v.ph_twin2 = wrap(v.ph_twin2 + 1.83f * v.f / sr);
+                v.ph_twin1 = drum_kit_wrap(v.ph_twin1 + v.f * (1.0f + 0.6f * v.env_60) / sr);
+                v.ph_twin2 = drum_kit_wrap(v.ph_twin2 + 1.83f * v.f / sr);
                 const float osc =
                     sin2pi(v.ph_twin1) * v.env_011 + 0.6f * sin2pi(v.ph_twin2) * v.env_007;
                 sig = sig * (1.0f - 0.35f * p[kAnalog]) + 0.9f * p[kAnalog] * osc;
@@ -479,8 +479,8 @@ float DrumKit::voice_step(DrumVoice& v) {
             const float pf = v.pitch_factor;
             float s = 0.0f;
             if (v.hit.variant == V::Cowbell) {
-                v.ph_cow_a = wrap(v.ph_cow_a + 540.0f * pf / sr);
-                v.ph_cow_b = wrap(v.ph_cow_b + 800.0f * pf / sr);
+                v.ph_cow_a = drum_kit_wrap(v.ph_cow_a + 540.0f * pf / sr);
+                v.ph_cow_b = drum_kit_wrap(v.ph_cow_b + 800.0f * pf / sr);
                 const float square =
                     (v.ph_cow_a < 0.5f ? 1.0f : -1.0f) + (v.ph_cow_b < 0.5f ? 1.0f : -1.0f);
                 const float bp =
@@ -494,7 +494,7 @@ float DrumKit::voice_step(DrumVoice& v) {
                                                           522.7f, 540.0f, 800.0f};
                     float sum = 0.0f;
                     for (int i = 0; i < 6; ++i) {
-                        v.ph_sq[i] = wrap(v.ph_sq[i] + 2.0f * kSq[i] * pf / sr);
+                        v.ph_sq[i] = drum_kit_wrap(v.ph_sq[i] + 2.0f * kSq[i] * pf / sr);
                         sum += v.ph_sq[i] < 0.5f ? 1.0f : -1.0f;
                     }
                     const float h =
@@ -526,15 +526,15 @@ float DrumKit::voice_step(DrumVoice& v) {
     if (v.t > kPiece[piece].max_len) v.active = false;
 
     float y = extra + sig;
-    if (p[kFold] > 0.0f) {
-        const float fold = p[kFold];
+    if (p[kDrumKitFold] > 0.0f) {
+        const float fold = p[kDrumKitFold];
         y = 0.85f * fold * std::sin(1.3f * y * (1.0f + 5.0f * fold)) + (1.0f - fold) * y;
     }
-    y *= v.vc * p[kLevel] * v.hit.gain * gate_gain;
-    if (p[kDrive] > 0.0f)
-        y = soft_clip(y * (1.0f + 5.0f * p[kDrive])) / (1.0f + 1.5f * p[kDrive]);
+    y *= v.vc * p[kDrumKitLevel] * v.hit.gain * gate_gain;
+    if (p[kDrumKitDrive] > 0.0f)
+        y = drum_kit_soft_clip(y * (1.0f + 5.0f * p[kDrumKitDrive])) / (1.0f + 1.5f * p[kDrumKitDrive]);
     else
-        y = soft_clip(y);
+        y = drum_kit_soft_clip(y);
     return y;
 }
 
@@ -581,7 +581,7 @@ void DrumKit::render(std::span<float> block) {
             const float kl = sums[kKick][0], kr = sums[kKick][1];
             float g = 1.0f;
             if (b[kDuck] > 0.0f) {
-                st.duck = follow(st.duck, std::max(std::fabs(kl), std::fabs(kr)), 0.001f, 0.14f, sr);
+                st.duck = drum_kit_follow(st.duck, std::max(std::fabs(kl), std::fabs(kr)), 0.001f, 0.14f, sr);
                 g = 1.0f - 0.85f * b[kDuck] * std::min(2.5f * st.duck, 1.0f);
             }
             L = kl + g * rl;
@@ -600,7 +600,7 @@ void DrumKit::render(std::span<float> block) {
             }
             if (b[kGlue] > 0.0f) {
                 const float glue = b[kGlue];
-                st.glue = follow(st.glue, std::max(std::fabs(L), std::fabs(R)), 0.01f, 0.15f, sr);
+                st.glue = drum_kit_follow(st.glue, std::max(std::fabs(L), std::fabs(R)), 0.01f, 0.15f, sr);
                 const float level = 20.0f * std::log10(std::max(st.glue, 1e-9f));
                 const float over = level - (-8.0f - 16.0f * glue);
                 const float ratio = 1.5f + 2.5f * glue;
@@ -613,7 +613,7 @@ void DrumKit::render(std::span<float> block) {
             if (b[kSmash] > 0.0f) {
                 const float smash = b[kSmash];
                 st.smash =
-                    follow(st.smash, std::max(std::fabs(L), std::fabs(R)), 0.0008f, 0.06f, sr);
+                    drum_kit_follow(st.smash, std::max(std::fabs(L), std::fabs(R)), 0.0008f, 0.06f, sr);
                 const float level = 20.0f * std::log10(std::max(st.smash, 1e-9f)) + 32.0f;
                 const float drive = level > 0.0f
                                         ? std::pow(10.0f, -(11.0f / 12.0f) * level / 20.0f) * 7.943282f
@@ -625,14 +625,14 @@ void DrumKit::render(std::span<float> block) {
             if (b[kTape] > 0.0f) {
                 const float tape = b[kTape];
                 const float d = 1.0f + 3.0f * tape;
-                const float a = 1.0f - std::exp(-kTwoPi * (18000.0f - 9000.0f * tape) / sr);
+                const float a = 1.0f - std::exp(-kDrumKitTwoPi * (18000.0f - 9000.0f * tape) / sr);
                 for (int c = 0; c < 2; ++c) {
                     st.tape[c] += a * (std::tanh(d * x[c]) / std::sqrt(d) - st.tape[c]);
                     x[c] = x[c] * (1.0f - tape) + 1.25f * tape * st.tape[c];
                 }
             }
             if (std::fabs(b[kBoom] - 0.5f) >= 0.005f) {
-                const float a = 1.0f - std::exp(-kTwoPi * 80.0f / sr);
+                const float a = 1.0f - std::exp(-kDrumKitTwoPi * 80.0f / sr);
                 const float k = std::pow(10.0f, 18.0f * (b[kBoom] - 0.5f) / 20.0f) - 1.0f;
                 for (int c = 0; c < 2; ++c) {
                     st.boom[c] += a * (x[c] - st.boom[c]);
@@ -640,7 +640,7 @@ void DrumKit::render(std::span<float> block) {
                 }
             }
             if (std::fabs(b[kAir] - 0.5f) >= 0.005f) {
-                const float a = 1.0f - std::exp(-kTwoPi * 8000.0f / sr);
+                const float a = 1.0f - std::exp(-kDrumKitTwoPi * 8000.0f / sr);
                 const float k = std::pow(10.0f, 16.0f * (b[kAir] - 0.5f) / 20.0f) - 1.0f;
                 for (int c = 0; c < 2; ++c) {
                     st.air[c] += a * (x[c] - st.air[c]);

@@ -21,27 +21,27 @@
 namespace tovu::daw {
 namespace {
 
-struct KindRow {
+struct InstrumentFactoryKindRow {
     std::string_view kind;
     std::string_view display_name;
 };
 
-constexpr std::array kKinds = {
-    KindRow{"synth", "Tovu Rodiv E"}, KindRow{"drums", "Tovu Rozuziro"},
-    KindRow{"growl", "Tovu Zarad"},   KindRow{"voice", "Tovu Voice"},
-    KindRow{"razuv", "Tovu Razuv"},   KindRow{"pluck", "Tovu Pluck"},
-    KindRow{"cinema", "Tovu Cinema"}, KindRow{"slicer", "Tovu Slicer"},
-    KindRow{"script", "Script Synth"}, KindRow{"sampler", "Sampler"},
-    KindRow{"chip", "Tovu Chip"},     KindRow{"nova", "Tovu Zori"},
+constexpr std::array kInstrumentFactoryKinds = {
+    InstrumentFactoryKindRow{"synth", "Tovu Rodiv E"}, InstrumentFactoryKindRow{"drums", "Tovu Rozuziro"},
+    InstrumentFactoryKindRow{"growl", "Tovu Zarad"},   InstrumentFactoryKindRow{"voice", "Tovu Voice"},
+    InstrumentFactoryKindRow{"razuv", "Tovu Razuv"},   InstrumentFactoryKindRow{"pluck", "Tovu Pluck"},
+    InstrumentFactoryKindRow{"cinema", "Tovu Cinema"}, InstrumentFactoryKindRow{"slicer", "Tovu Slicer"},
+    InstrumentFactoryKindRow{"script", "Script Synth"}, InstrumentFactoryKindRow{"sampler", "Sampler"},
+    InstrumentFactoryKindRow{"chip", "Tovu Chip"},     InstrumentFactoryKindRow{"nova", "Tovu Zori"},
 };
 
 constexpr auto kKindNames = [] {
-    std::array<std::string_view, kKinds.size()> names{};
-    for (std::size_t i = 0; i < kKinds.size(); ++i) names[i] = kKinds[i].kind;
+    std::array<std::string_view, kInstrumentFactoryKinds.size()> names{};
+    for (std::size_t i = 0; i < kInstrumentFactoryKinds.size(); ++i) names[i] = kInstrumentFactoryKinds[i].kind;
     return names;
 }();
 
-StandInKind stand_in_kind(const KindRow& row) {
+StandInKind stand_in_kind(const InstrumentFactoryKindRow& row) {
     StandInKind k{row.kind, row.display_name, {}, {}, false, true};
     const std::string_view kind = row.kind;
     // These kinds load a whole state: every parameter returns to its
@@ -73,7 +73,7 @@ std::unique_ptr<Instrument> make_instrument(std::string_view kind, float sample_
     if (kind == "script") return std::make_unique<ScriptSynth>(sample_rate);
     if (kind == "pluck") return std::make_unique<TovuPluck>(sample_rate);
     if (kind == "slicer") return std::make_unique<TovuSlicer>(sample_rate);
-    for (const auto& row : kKinds)
+    for (const auto& row : kInstrumentFactoryKinds)
         if (row.kind == kind) return std::make_unique<StandInInstrument>(stand_in_kind(row));
     return nullptr;
 }
@@ -81,7 +81,7 @@ std::unique_ptr<Instrument> make_instrument(std::string_view kind, float sample_
 std::span<const std::string_view> instrument_kinds() { return kKindNames; }
 
 std::string_view instrument_display_name(std::string_view kind) {
-    for (const auto& row : kKinds)
+    for (const auto& row : kInstrumentFactoryKinds)
         if (row.kind == kind) return row.display_name;
     return {};
 }

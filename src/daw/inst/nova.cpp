@@ -19,7 +19,7 @@ namespace {
 
 using namespace nova_detail;
 
-constexpr float kPi = std::numbers::pi_v<float>;
+constexpr float kNovaPi = std::numbers::pi_v<float>;
 
 std::string join_lines(std::span<const std::string_view> items) {
     std::string out;
@@ -42,14 +42,14 @@ long key_number(std::string_view rest, long fallback) {
 
 float lfo_preview(std::size_t shape, float f, std::span<const float, 8> pts, float m) {
     switch (shape) {
-        case 0: return 0.5f - 0.5f * std::cos(2.0f * kPi * f);
+        case 0: return 0.5f - 0.5f * std::cos(2.0f * kNovaPi * f);
         case 1: return 1.0f - std::abs(2.0f * f - 1.0f);
         case 2: return f;
         case 3: return 1.0f - f;
         case 4: return f < 0.5f ? 1.0f : 0.0f;
         case 5: return f < 0.25f ? 1.0f : 0.0f;
         case 6: return 0.8f;
-        case 7: return (0.5f - 0.5f * std::cos(kPi * f)) * 0.5f + 0.3f;
+        case 7: return (0.5f - 0.5f * std::cos(kNovaPi * f)) * 0.5f + 0.3f;
         default: {
             const float s = 8.0f * f;
             const int j = std::min(static_cast<int>(s), 7);
@@ -57,7 +57,7 @@ float lfo_preview(std::size_t shape, float f, std::span<const float, 8> pts, flo
             const float h = g + r * (g2 - g);
             float v;
             if (m < 0.5f) v = g + (h - g) * 2.0f * m;
-            else v = h + (m - 0.5f) * 2.0f * (g + (0.5f - 0.5f * std::cos(kPi * r)) * (g2 - g) - h);
+            else v = h + (m - 0.5f) * 2.0f * (g + (0.5f - 0.5f * std::cos(kNovaPi * r)) * (g2 - g) - h);
             return std::clamp(v, 0.0f, 1.0f);
         }
     }
@@ -511,7 +511,7 @@ std::vector<float> TovuNova::plot(std::string_view key, unsigned points) const {
             const std::size_t N = std::clamp<std::size_t>(static_cast<std::size_t>(4.0f * sr / f), 600, 2400);
             double in_sum = 0.0, out_sum = 0.0;
             for (std::size_t t = 0; t < N; ++t) {
-                const float x = 0.1f * std::sin(2.0f * kPi * f * static_cast<float>(t) / sr);
+                const float x = 0.1f * std::sin(2.0f * kNovaPi * f * static_cast<float>(t) / sr);
                 float l = x, r = x;
                 nova_filter_process(s, st, l, r);
                 if (t >= N / 2) {

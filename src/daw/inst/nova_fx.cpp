@@ -11,7 +11,7 @@
 namespace tovu::daw {
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
+constexpr float kNovaFxPi = std::numbers::pi_v<float>;
 
 // The workstation effect each reused module runs, and its parameter names
 // in module slot order.
@@ -56,9 +56,9 @@ struct Svf {
     }
 };
 
-float one_pole(float f, float sr) { return 1.0f - std::exp(-2.0f * kPi * f / sr); }
+float one_pole(float f, float sr) { return 1.0f - std::exp(-2.0f * kNovaFxPi * f / sr); }
 
-float shape(std::size_t mode, float x, float c) {
+float nova_fx_shape(std::size_t mode, float x, float c) {
     switch (mode) {
         case 0: return std::tanh(x + 0.15f + c) - std::tanh(0.15f + c);
         case 1: return x / (1.0f + std::abs(x));
@@ -69,7 +69,7 @@ float shape(std::size_t mode, float x, float c) {
             if (t < 0.0f) t += 4.0f;
             return t < 2.0f ? t - 1.0f : 3.0f - t;
         }
-        case 5: return std::sin((x + c) * kPi / 2.0f);
+        case 5: return std::sin((x + c) * kNovaFxPi / 2.0f);
         default: return (x > 0.0f ? std::tanh(1.5f * x) : std::tanh(0.6f * x)) + 0.5f * c * std::abs(x);
     }
 }
@@ -161,7 +161,7 @@ void NovaFx::distortion(std::span<float> run, const float* v) {
     const float H = 1.0f + 40.0f * d * d;
     const float f = std::clamp(40.0f * std::pow(400.0f, v[3]), 10.0f, 0.45f * sr_);
     const float k = 2.0f - 1.9f * v[4];
-    const Svf svf(std::tan(kPi * f / sr_), k);
+    const Svf svf(std::tan(kNovaFxPi * f / sr_), k);
     const float comp = (mode == 4 || mode == 5) ? 0.8f : (mode == 6 || mode == 7) ? 1.0f : 1.0f / (1.0f + 0.3f * d);
     const auto taps = halfband_taps();
     auto pick = [&](std::size_t which, float x, std::array<float, 2>& s) {
@@ -188,8 +188,8 @@ void NovaFx::distortion(std::span<float> run, const float* v) {
                 const float u = 0.5f * (dist_.prev[ch] + x) * G, w = x * G;
                 auto& h = dist_.hist[ch];
                 std::move(h.begin() + 2, h.end(), h.begin());
-                h[29] = shape(mode, u, c);
-                h[30] = shape(mode, w, c);
+                h[29] = nova_fx_shape(mode, u, c);
+                h[30] = nova_fx_shape(mode, w, c);
                 float acc = 0.0f;
                 for (std::size_t t = 0; t < 31; ++t) acc += taps[t] * h[t];
                 y = acc * comp;
@@ -207,7 +207,7 @@ void NovaFx::filter(std::span<float> run, const float* v) {
     const float fc = std::clamp(20.0f * std::pow(1000.0f, v[0]), 10.0f, 0.45f * sr_);
     const float k = 2.0f - 1.95f * std::sqrt(v[1]);
     const float D = 1.0f + 8.0f * v[2];
-    const Svf svf(std::tan(kPi * fc / sr_), k);
+    const Svf svf(std::tan(kNovaFxPi * fc / sr_), k);
     for (std::size_t i = 0; i < run.size(); ++i) {
         const int ch = static_cast<int>(i & 1);
         float x = run[i];

@@ -94,11 +94,11 @@ std::vector<SV>& table_choices_storage() {
     return v;
 }
 
-class Builder {
+class NovaLayoutBuilder {
 public:
     NovaLayout& L;
     std::vector<std::pair<std::size_t, std::uint8_t>> pending;
-    explicit Builder(NovaLayout& l) : L(l) {}
+    explicit NovaLayoutBuilder(NovaLayout& l) : L(l) {}
 
     std::size_t add(std::string name, NovaParamKind kind, float def, std::span<const SV> choices = {},
                     bool dest = false, bool fx = false) {
@@ -119,7 +119,7 @@ public:
 NovaLayout build_layout() {
     NovaLayout L;
     L.params.reserve(kNovaParamCount);
-    Builder b(L);
+    NovaLayoutBuilder b(L);
     const std::span<const SV> tables = table_choices_storage();
     const char* osc_labels[] = {"a", "b", "c"};
     const std::size_t table_defaults[] = {0, 1, 4};

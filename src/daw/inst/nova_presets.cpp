@@ -14,22 +14,22 @@ namespace {
 
 using namespace nova_detail;
 
-using SV = std::string_view;
+using NovaPresetsSV = std::string_view;
 
-std::vector<std::string> split_trimmed(SV value, char sep, bool keep_empty) {
+std::vector<std::string> split_trimmed(NovaPresetsSV value, char sep, bool keep_empty) {
     std::vector<std::string> out;
     while (true) {
         const std::size_t at = value.find(sep);
-        const SV piece = trim(value.substr(0, at));
+        const NovaPresetsSV piece = trim(value.substr(0, at));
         if (keep_empty || !piece.empty()) out.emplace_back(piece);
-        if (at == SV::npos) break;
+        if (at == NovaPresetsSV::npos) break;
         value.remove_prefix(at + 1);
     }
     return out;
 }
 
-std::vector<SV> words_of(SV s) {
-    std::vector<SV> out;
+std::vector<NovaPresetsSV> words_of(NovaPresetsSV s) {
+    std::vector<NovaPresetsSV> out;
     std::size_t i = 0;
     while (i < s.size()) {
         while (i < s.size() && (s[i] == ' ' || (s[i] >= '\t' && s[i] <= '\r'))) ++i;
@@ -40,7 +40,7 @@ std::vector<SV> words_of(SV s) {
     return out;
 }
 
-std::optional<double> read_number(SV s) {
+std::optional<double> read_number(NovaPresetsSV s) {
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
     double d = 0.0;
     const auto r = std::from_chars(s.data(), s.data() + s.size(), d);
@@ -50,20 +50,20 @@ std::optional<double> read_number(SV s) {
 
 std::string where(std::size_t line) { return "nova_presets.txt:" + std::to_string(line) + ": "; }
 
-void read_auto(NovaPreset& p, SV value) {
+void read_auto(NovaPreset& p, NovaPresetsSV value) {
     p.autos.clear();
     for (const std::string& piece : split_trimmed(value, ';', true)) {
-        const std::vector<SV> w = words_of(piece);
+        const std::vector<NovaPresetsSV> w = words_of(piece);
         if (w.size() < 2 || w[0].size() < 2 || w[0][0] != 'm') continue;
         unsigned n = 0;
         const auto r = std::from_chars(w[0].data() + 1, w[0].data() + w[0].size(), n);
         if (r.ec != std::errc() || r.ptr != w[0].data() + w[0].size() || n < 1 || n > 8) continue;
         std::vector<std::string> moves;
-        SV rest = w[1];
+        NovaPresetsSV rest = w[1];
         while (true) {
             const std::size_t at = rest.find('/');
             moves.emplace_back(rest.substr(0, at));
-            if (at == SV::npos) break;
+            if (at == NovaPresetsSV::npos) break;
             rest.remove_prefix(at + 1);
         }
         if (moves.size() != 3 || std::any_of(moves.begin(), moves.end(), [](const std::string& m) { return m.empty(); }))
@@ -72,16 +72,16 @@ void read_auto(NovaPreset& p, SV value) {
     }
 }
 
-void read_mod(NovaPreset& p, SV value, std::size_t line, std::vector<std::string>& warnings) {
+void read_mod(NovaPreset& p, NovaPresetsSV value, std::size_t line, std::vector<std::string>& warnings) {
     const NovaLayout& L = nova_layout();
     const std::size_t colon = value.find(':');
-    if (colon == SV::npos) return;
-    const SV head = value.substr(0, colon);
+    if (colon == NovaPresetsSV::npos) return;
+    const NovaPresetsSV head = value.substr(0, colon);
     const std::size_t gt = head.find('>');
-    if (gt == SV::npos) return;
-    const SV source = trim(head.substr(0, gt));
-    const SV dest = trim(head.substr(gt + 1));
-    const std::vector<SV> w = words_of(value.substr(colon + 1));
+    if (gt == NovaPresetsSV::npos) return;
+    const NovaPresetsSV source = trim(head.substr(0, gt));
+    const NovaPresetsSV dest = trim(head.substr(gt + 1));
+    const std::vector<NovaPresetsSV> w = words_of(value.substr(colon + 1));
     float amount = 0.5f;
     if (!w.empty())
         if (auto a = read_number(w[0])) amount = static_cast<float>(*a * 0.5 + 0.5);
@@ -139,7 +139,7 @@ void take_base(NovaPreset& p, const NovaPreset& b) {
     if (p.cat.empty()) p.cat = b.cat;
 }
 
-NovaPreset fresh_preset(SV name) {
+NovaPreset fresh_preset(NovaPresetsSV name) {
     NovaPreset p;
     p.name = std::string(trim(name));
     const auto defaults = nova_default_values();
@@ -147,7 +147,7 @@ NovaPreset fresh_preset(SV name) {
     return p;
 }
 
-std::string join(std::span<const std::string> items, SV sep) {
+std::string join(std::span<const std::string> items, NovaPresetsSV sep) {
     std::string out;
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (i) out += sep;
@@ -165,11 +165,11 @@ std::vector<NovaPreset> nova_factory_presets(std::string_view text, std::vector<
     std::size_t line_no = 0;
     while (!text.empty()) {
         const std::size_t nl = text.find('\n');
-        SV raw = text.substr(0, nl);
-        text = nl == SV::npos ? SV{} : text.substr(nl + 1);
+        NovaPresetsSV raw = text.substr(0, nl);
+        text = nl == NovaPresetsSV::npos ? NovaPresetsSV{} : text.substr(nl + 1);
         ++line_no;
         if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
-        const SV line = trim(raw);
+        const NovaPresetsSV line = trim(raw);
         if (line.empty() || line.front() == '#') continue;
         if (line.front() == '[' && line.back() == ']' && line.size() >= 2) {
             if (cur) out.push_back(std::move(*cur));
@@ -178,12 +178,12 @@ std::vector<NovaPreset> nova_factory_presets(std::string_view text, std::vector<
         }
         if (!cur) continue;
         const std::size_t eq = line.find('=');
-        if (eq == SV::npos) {
+        if (eq == NovaPresetsSV::npos) {
             warnings.push_back(where(line_no) + "no '=' in " + std::string(line));
             continue;
         }
-        const SV key = trim(line.substr(0, eq));
-        const SV value = trim(line.substr(eq + 1));
+        const NovaPresetsSV key = trim(line.substr(0, eq));
+        const NovaPresetsSV value = trim(line.substr(eq + 1));
         NovaPreset& p = *cur;
         if (key == "cat") p.cat = value;
         else if (key == "desc") p.desc = value;
@@ -199,7 +199,7 @@ std::vector<NovaPreset> nova_factory_presets(std::string_view text, std::vector<
         else if (key == "macros") p.macros = split_trimmed(value, '|', true);
         else if (key == "range") {
             const std::size_t dash = value.find('-');
-            if (dash != SV::npos) {
+            if (dash != NovaPresetsSV::npos) {
                 const auto a = note_name_to_key(value.substr(0, dash));
                 const auto b = note_name_to_key(value.substr(dash + 1));
                 if (a && b) {
@@ -258,7 +258,7 @@ const NovaPreset* nova_preset_named(std::string_view name) {
 }
 
 std::string nova_note_name(std::uint8_t key) {
-    static constexpr SV kNames[] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
+    static constexpr NovaPresetsSV kNames[] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
     return std::string(kNames[key % 12]) + std::to_string(static_cast<int>(key / 12) - 1);
 }
 
@@ -293,7 +293,7 @@ std::optional<std::uint8_t> note_name_to_key(std::string_view text) {
 }
 
 std::string_view nova_voice_mode_name(const NovaPreset& preset) {
-    static constexpr SV kWords[] = {"poly", "mono", "legato"};
+    static constexpr NovaPresetsSV kWords[] = {"poly", "mono", "legato"};
     const auto idx = nova_layout().find("voice mode");
     if (!idx || *idx >= preset.values.size()) return "poly";
     return kWords[nova_choice_index(preset.values[*idx], 3)];
@@ -367,7 +367,7 @@ std::string nova_presets_guide() {
             g += "- **Role:** " + p.role + " (" + p.family + "); **genres:** " + join(p.genres, ", ") + "\n";
             g += "- **Range:** " + nova_note_name(p.range_low) + " to " + nova_note_name(p.range_high) +
                  "; **play:** " + p.play + "\n";
-            const SV word = nova_voice_mode_name(p);
+            const NovaPresetsSV word = nova_voice_mode_name(p);
             if (word == "poly")
                 g += "- **Voices:** poly (plays chords and overlapping notes)\n";
             else

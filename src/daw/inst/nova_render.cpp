@@ -19,7 +19,7 @@ namespace {
 
 using namespace nova_detail;
 
-constexpr float kPi = std::numbers::pi_v<float>;
+constexpr float kNovaRenderPi = std::numbers::pi_v<float>;
 
 void add_route(std::uint64_t route, float l, float r, float* f1, float* f2, float* dry, bool* used) {
     switch (route) {
@@ -87,7 +87,7 @@ float step_env(NovaEnvState& e, float dt) {
     return e.level;
 }
 
-void ramp(float& cur, float target, float& step) {
+void nova_render_ramp(float& cur, float target, float& step) {
     if (step == 0.0f) return;
     cur += step;
     if ((step > 0.0f && cur >= target) || (step < 0.0f && cur <= target)) {
@@ -141,9 +141,9 @@ void TovuNova::voice_chunk(NovaVoice& v, std::size_t frames, std::span<const Wav
             v.countdown = 16;
         }
         v.countdown -= 1;
-        ramp(v.bend, v.bend_target, v.bend_step);
-        ramp(v.pressure, v.pressure_target, v.pressure_step);
-        ramp(v.timbre, v.timbre_target, v.timbre_step);
+        nova_render_ramp(v.bend, v.bend_target, v.bend_step);
+        nova_render_ramp(v.pressure, v.pressure_target, v.pressure_step);
+        nova_render_ramp(v.timbre, v.timbre_target, v.timbre_step);
         const float level = step_env(v.env[0], dt);
         float bus[2][3][2] = {};  // run, bus (f1, f2, dry), channel
         bool used[3] = {false, false, false};
@@ -199,7 +199,7 @@ void TovuNova::voice_chunk(NovaVoice& v, std::size_t frames, std::span<const Wav
                                 break;
                             }
                             case 6: phase = phase + a * ((1.0f - std::abs(2.0f * phase - 1.0f)) / 2.0f - phase); break;
-                            case 7: phase = frac(phase + 0.15f * a * std::sin(-2.0f * kPi * phase)); break;
+                            case 7: phase = frac(phase + 0.15f * a * std::sin(-2.0f * kNovaRenderPi * phase)); break;
                             case 8: {
                                 const float N = std::exp2((1.0f - a) * 9.0f + 2.0f);
                                 phase = std::floor(phase * N) / N;
@@ -258,14 +258,14 @@ void TovuNova::voice_chunk(NovaVoice& v, std::size_t frames, std::span<const Wav
             const float p = v.sub_phase, d = std::max(v.sub_inc, 1e-6f);
             float wave;
             switch (v.sub_shape) {
-                case 1: wave = std::sin(2.0f * kPi * p); break;
+                case 1: wave = std::sin(2.0f * kNovaRenderPi * p); break;
                 case 2: wave = 1.0f - 4.0f * std::abs(p - 0.5f); break;
                 case 3: wave = 0.8f * ((p < 0.5f ? 1.0f : -1.0f) + poly_blep(p, d) - poly_blep(frac(p + 0.5f), d)); break;
                 default: wave = 0.8f * (2.0f * p - 1.0f - poly_blep(p, d)); break;
             }
             v.feedback[3] = wave;
             const float o = v.sub_level * wave * 0.8f;
-            const float th = (v.sub_pan + 1.0f) * kPi / 4.0f;
+            const float th = (v.sub_pan + 1.0f) * kNovaRenderPi / 4.0f;
             add_route(v.sub_route, o * std::cos(th) * 1.4142135f, o * std::sin(th) * 1.4142135f, f1, f2, dry, used);
         }
         if (v.noise_type != 0) {
@@ -312,7 +312,7 @@ void TovuNova::voice_chunk(NovaVoice& v, std::size_t frames, std::span<const Wav
             v.noise_y += (raw - v.noise_y) * (v.noise_color * v.noise_color * 0.98f + 0.02f);
             v.feedback[4] = v.noise_y;
             const float o = v.noise_level * v.noise_y * 0.7f;
-            const float th = (v.noise_pan + 1.0f) * kPi / 4.0f;
+            const float th = (v.noise_pan + 1.0f) * kNovaRenderPi / 4.0f;
             add_route(v.noise_route, o * std::cos(th) * 1.414f, o * std::sin(th) * 1.414f, f1, f2, dry, used);
         }
         float res[2];

@@ -11,7 +11,7 @@
 namespace tovu::daw {
 namespace {
 
-std::string lower_trimmed(std::string_view s) {
+std::string nova_steps_lower_trimmed(std::string_view s) {
     return text::utf8_to_lower(text::utf8_trim(s));
 }
 
@@ -257,7 +257,7 @@ std::uint8_t chop_edit_code(std::string_view word) {
     }};
     // Spacing and punctuation do not count: "Tape Stop", "tape-stop" and
     // "tapestop" are one word.
-    const std::string lowered = lower_trimmed(word);
+    const std::string lowered = nova_steps_lower_trimmed(word);
     std::string w;
     for (std::size_t i = 0; i < lowered.size();) {
         const std::size_t from = i;
@@ -300,7 +300,7 @@ std::vector<std::uint8_t> parse_edit_list(std::string_view text) {
 }
 
 EditSelection parse_selection_text(std::string_view text) {
-    const std::string t = lower_trimmed(text);
+    const std::string t = nova_steps_lower_trimmed(text);
     for (std::string_view w : {"", "1", "on", "yes", "auto", "true"})
         if (t == w) return {{}, 1.0, true};
     for (std::string_view w : {"0", "no", "off", "none", "false"})
@@ -325,7 +325,7 @@ bool selection_contains(const EditSelection& s, std::uint8_t index) {
 }
 
 std::uint8_t parse_vocal_layer_mode(std::string_view text) {
-    const std::string t = lower_trimmed(text);
+    const std::string t = nova_steps_lower_trimmed(text);
     if (t == "harm" || t == "harmony" || t == "harmonies") return 1;
     if (t == "voc" || t == "vocoder") return 2;
     if (t == "dbl" || t == "double" || t == "doubles" || t == "octave") return 3;

@@ -15,7 +15,7 @@ namespace {
 
 using namespace nova_detail;
 
-constexpr float kPi = std::numbers::pi_v<float>;
+constexpr float kNovaVoicePi = std::numbers::pi_v<float>;
 
 struct Stage {
     float a1, a2, a3, k;
@@ -638,7 +638,7 @@ void TovuNova::control_update(NovaVoice& v) const {
             float px = s * wdt;
             if (m % 2 == 1) px = -px;
             px = std::clamp(px + pan, -1.0f, 1.0f);
-            const float angle = (px + 1.0f) * kPi / 4.0f;
+            const float angle = (px + 1.0f) * kNovaVoicePi / 4.0f;
             o.gain_l[m] = std::cos(angle);
             o.gain_r[m] = std::sin(angle);
         }
@@ -702,20 +702,20 @@ void TovuNova::control_update(NovaVoice& v) const {
         else v.cutoff[n] += 0.6f * (target - v.cutoff[n]);
         const float fc = std::clamp(v.cutoff[n], 15.0f, nyq);
         const float r = mv(x.res), var = mv(x.var);
-        s.g = std::tan(kPi * fc / sr);
+        s.g = std::tan(kNovaVoicePi * fc / sr);
         s.k = 2.0f - 1.96f * std::sqrt(r);
         s.drive = 1.0f + 15.0f * mv(x.drive);
         s.fat = mv(x.fat);
         s.mix = mv(x.mix);
         if (s.type == 7 || s.type == 8) {
-            const float t = std::tan(kPi * std::min(fc, 0.42f * sr) / sr);
+            const float t = std::tan(kNovaVoicePi * std::min(fc, 0.42f * sr) / sr);
             s.G = t / (1.0f + t);
             s.res = r * (s.type == 7 ? 4.2f : 3.6f);
         } else if (s.type >= 9 && s.type <= 11) {
             const float len = static_cast<float>(v.filter_state[n].line1.size());
             s.delay = std::clamp(sr / std::max(fc, 12.0f), 1.0f, std::max(len - 2.0f, 1.0f));
             s.feedback = std::min(0.97f * r, 0.97f);
-            s.damp = 1.0f - std::exp(-2.0f * kPi * std::min(500.0f * std::pow(40.0f, 1.0f - var), nyq) / sr);
+            s.damp = 1.0f - std::exp(-2.0f * kNovaVoicePi * std::min(500.0f * std::pow(40.0f, 1.0f - var), nyq) / sr);
             if (s.type == 11) {
                 s.k = var >= 0.5f ? 1.0f : -1.0f;
                 s.feedback *= s.k * 0.92f;
@@ -726,7 +726,7 @@ void TovuNova::control_update(NovaVoice& v) const {
             static constexpr float kSteps[6] = {-1.25f, -0.75f, -0.25f, 0.25f, 0.75f, 1.25f};
             for (int k = 0; k < 6; ++k) {
                 const float fr = std::clamp(fc * std::exp2(spread * kSteps[k]), 20.0f, nyq);
-                const float t = std::tan(kPi * fr / sr);
+                const float t = std::tan(kNovaVoicePi * fr / sr);
                 s.ap[k] = t / (1.0f + t);
             }
             s.feedback = 0.9f * r;
@@ -739,7 +739,7 @@ void TovuNova::control_update(NovaVoice& v) const {
                 const float F0 = kVowels[i][2 * b], F1 = kVowels[i + 1][2 * b];
                 const float G0 = kVowels[i][2 * b + 1], G1 = kVowels[i + 1][2 * b + 1];
                 const float F = std::clamp(F0 * std::pow(F1 / F0, t) * shift, 10.0f, nyq);
-                s.fg[b] = std::tan(kPi * F / sr);
+                s.fg[b] = std::tan(kNovaVoicePi * F / sr);
                 s.fw[b] = G0 + t * (G1 - G0);
             }
             s.k = 0.5f - 0.42f * r;

@@ -11,14 +11,14 @@
 namespace tovu::daw {
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
+constexpr float kPluckPi = 3.14159265358979f;
 constexpr std::size_t kChunkFrames = 256;
 
 float key_to_freq(float k) { return 440.0f * std::exp2((k - 69.0f) / 12.0f); }
 
-float clampf(float x, float lo, float hi) { return std::min(std::max(x, lo), hi); }
+float pluck_clampf(float x, float lo, float hi) { return std::min(std::max(x, lo), hi); }
 
-inline float draw(std::uint32_t& x) {
+inline float pluck_draw(std::uint32_t& x) {
     x ^= x << 13;
     x ^= x >> 17;
     x ^= x << 5;
@@ -60,7 +60,7 @@ inline float line_step(StringLine& ln, float noise, float cross, float buzz) {
         const float t = ln.buzz_env * (1.0f - 0.9f * buzz);
         if (z > t) z = t - (z - t) * 0.6f * buzz;
     }
-    z = clampf(z * ln.loop_gain, -4.0f, 4.0f);
+    z = pluck_clampf(z * ln.loop_gain, -4.0f, 4.0f);
     if (!std::isfinite(z)) z = 0.0f;
     ln.buffer[ln.write_pos & ln.mask] = z + noise + cross;
     ++ln.write_pos;
@@ -72,8 +72,8 @@ inline float line_step(StringLine& ln, float noise, float cross, float buzz) {
 void tune_string_line(StringLine& line, float frequency, float sample_rate, const PluckSettings& s,
                       float release_time) {
     const float n = static_cast<float>(line.mask + 1);
-    const float f = clampf(frequency, 20.0f, 0.1f * sample_rate);
-    const float w = 2.0f * kPi * f / sample_rate;
+    const float f = pluck_clampf(frequency, 20.0f, 0.1f * sample_rate);
+    const float w = 2.0f * kPluckPi * f / sample_rate;
     const float g = 0.5f + 0.5f * std::pow(std::max(1.0f - s.damping, 0.0f), 0.7f);
     float a = 0.0f;
     if (s.stiffness >= 0.02f) {
@@ -88,12 +88,12 @@ void tune_string_line(StringLine& line, float frequency, float sample_rate, cons
     float d_phase = -std::atan2(-(1.0f - g) * sw, g + (1.0f - g) * cw) / w;
     if (line.stages == 3) d_phase += -3.0f * (std::atan2(-sw, a + cw) - std::atan2(-a * sw, 1.0f + a * cw)) / w;
     const float period = sample_rate / f;
-    const float d = clampf(period - d_phase, 1.6f, n - 7.0f);
+    const float d = pluck_clampf(period - d_phase, 1.6f, n - 7.0f);
     const float di = std::floor(d - 0.5f);
     line.delay_int = static_cast<std::uint64_t>(di);
     const float delta = d - di;
     line.frac_coef = (1.0f - delta) / (1.0f + delta);
-    const float t60 = std::max(s.decay_time * clampf(std::pow(261.63f / f, 0.45f), 0.12f, 4.0f), 0.02f);
+    const float t60 = std::max(s.decay_time * pluck_clampf(std::pow(261.63f / f, 0.45f), 0.12f, 4.0f), 0.02f);
     float gain = std::exp(-6.908f * period / (sample_rate * t60));
     if (release_time > 0.0f) gain *= std::exp(-6.908f * period / (sample_rate * release_time));
     line.loop_gain = std::min(gain, 0.99995f);
@@ -101,7 +101,7 @@ void tune_string_line(StringLine& line, float frequency, float sample_rate, cons
 }
 
 TovuPluck::TovuPluck(float sample_rate, std::size_t voices) {
-    sample_rate_ = std::isfinite(sample_rate) ? clampf(sample_rate, 8000.0f, 192000.0f) : 44100.0f;
+    sample_rate_ = std::isfinite(sample_rate) ? pluck_clampf(sample_rate, 8000.0f, 192000.0f) : 44100.0f;
     const auto need = static_cast<std::uint64_t>(std::floor(sample_rate_ / 28.0f * 1.05f) + 16.0f);
     capacity_ = static_cast<std::size_t>(std::bit_ceil(need));
     voices_.resize(voices);
@@ -143,7 +143,7 @@ void TovuPluck::note_on_expr(std::uint8_t key, float velocity, float pan, float 
     const float glide_start = (chord || s.glide_time == 0.0f) ? k : (held_ ? last_key_ : k);
     const float attack_bend = (0.5f - params_[13]) * 8.0f;
     std::uint32_t x = rng_;
-    (void)draw(x);
+    (void)pluck_draw(x);
     rng_ = x;
 
     Voice* pick = nullptr;
@@ -163,8 +163,8 @@ void TovuPluck::note_on_expr(std::uint8_t key, float velocity, float pan, float 
     v.stamp = note_counter_;
 
     const float width = params_[18];
-    const float p = clampf(0.8f * pan + 0.7f * width * clampf((k - 60.0f) / 30.0f, -1.0f, 1.0f), -1.0f, 1.0f);
-    const float theta = (p + 1.0f) * kPi / 4.0f;
+    const float p = pluck_clampf(0.8f * pan + 0.7f * width * pluck_clampf((k - 60.0f) / 30.0f, -1.0f, 1.0f), -1.0f, 1.0f);
+    const float theta = (p + 1.0f) * kPluckPi / 4.0f;
     v.gain_l = std::sqrt(2.0f) * std::cos(theta);
     v.gain_r = std::sqrt(2.0f) * std::sin(theta);
 
@@ -229,23 +229,23 @@ std::size_t TovuPluck::active_voices() const {
 
 void TovuPluck::pluck(Voice& v, const PluckSettings& s) {
     const float sr = sample_rate_;
-    const float f0 = clampf(key_to_freq(v.glide_note + v.attack_bend), 28.0f, 0.1f * sr);
+    const float f0 = pluck_clampf(key_to_freq(v.glide_note + v.attack_bend), 28.0f, 0.1f * sr);
     const std::size_t len = static_cast<std::size_t>(
-        clampf(std::round(sr / f0), 8.0f, static_cast<float>(capacity_ - 1)));
+        pluck_clampf(std::round(sr / f0), 8.0f, static_cast<float>(capacity_ - 1)));
     const float lf = static_cast<float>(len);
     const float amp = 0.12f * (0.85f * v.velocity + 0.15f);
     const float b = (0.45f * v.velocity + 0.55f) * s.hardness;
     const float c = 0.96f * b * b + 0.04f;
     const float w = std::max(((1.0f - s.hardness) * 0.2f + 0.04f) * lf, 1.5f);
     const std::size_t pick = static_cast<std::size_t>(
-        clampf(std::round((0.02f + 0.48f * s.pos) * lf), 1.0f, lf - 1.0f));
+        pluck_clampf(std::round((0.02f + 0.48f * s.pos) * lf), 1.0f, lf - 1.0f));
     float* e = scratch_a_.data();
     float* h = scratch_b_.data();
     StringLine* lines[2] = {&v.line_a, &v.line_b};
     for (int which = 0; which < 2; ++which) {
         float y1 = 0.0f, y2 = 0.0f;
         for (std::size_t k = 0; k < len; ++k) {
-            const float u = draw(v.rng);
+            const float u = pluck_draw(v.rng);
             y1 += c * (u - y1);
             y2 += c * (y1 - y2);
             e[k] = y2;
@@ -254,7 +254,7 @@ void TovuPluck::pluck(Voice& v, const PluckSettings& s) {
         if (s.type > 0.001f) {
             for (std::size_t k = 0; k < len; ++k) {
                 const float dist = static_cast<float>(k) - lf / 2.0f;
-                h[k] = std::fabs(dist) < w ? 0.5f * (1.0f + std::cos(kPi * dist / w)) : 0.0f;
+                h[k] = std::fabs(dist) < w ? 0.5f * (1.0f + std::cos(kPluckPi * dist / w)) : 0.0f;
             }
             normalise(h, len, 1.0f);
             for (std::size_t k = 0; k < len; ++k) e[k] = (1.0f - s.type) * e[k] + s.type * h[k];
@@ -288,22 +288,22 @@ void TovuPluck::control_update(Voice& v, const PluckSettings& s) {
     }
     pitch += v.bend;
     if (s.vib_depth > 0.01f) {
-        v.vib_phase += s.vib_rate * 2.0f * kPi * k16;
-        if (v.vib_phase > 2.0f * kPi) v.vib_phase -= 2.0f * kPi;
-        const float fade = clampf((static_cast<float>(v.age) / sample_rate_ - 0.2f) / 0.4f, 0.0f, 1.0f);
+        v.vib_phase += s.vib_rate * 2.0f * kPluckPi * k16;
+        if (v.vib_phase > 2.0f * kPluckPi) v.vib_phase -= 2.0f * kPluckPi;
+        const float fade = pluck_clampf((static_cast<float>(v.age) / sample_rate_ - 0.2f) / 0.4f, 0.0f, 1.0f);
         pitch += std::sin(v.vib_phase) * s.vib_depth * 0.01f * fade;
     }
-    const float f = clampf(key_to_freq(pitch), 28.0f, 0.1f * sample_rate_);
+    const float f = pluck_clampf(key_to_freq(pitch), 28.0f, 0.1f * sample_rate_);
     const float r = v.released ? s.release_time : 0.0f;
     const float d = s.detune_cents;
     tune_string_line(v.line_a, f * std::exp2(-d / 2400.0f), sample_rate_, s, r);
     tune_string_line(v.line_b, f * std::exp2(d / 2400.0f), sample_rate_, s, r);
     float t = s.tone + v.tone_offset;
     if (v.pressure != 0.0f || v.timbre != 0.5f) t += 0.3f * v.pressure + 0.6f * (v.timbre - 0.5f);
-    t = clampf(t, 0.0f, 1.0f);
+    t = pluck_clampf(t, 0.0f, 1.0f);
     const float fc = 350.0f * std::pow(45.0f, t);
     const float kt = 0.7f + 0.5f * f / 261.63f;
-    v.tone_coef = clampf(1.0f - std::exp(-2.0f * kPi * fc * kt / sample_rate_), 0.001f, 1.0f);
+    v.tone_coef = pluck_clampf(1.0f - std::exp(-2.0f * kPluckPi * fc * kt / sample_rate_), 0.001f, 1.0f);
 }
 
 void TovuPluck::render(std::span<float> block) {
@@ -332,7 +332,7 @@ void TovuPluck::render(std::span<float> block) {
                 }
                 float n = 0.0f;
                 if (v.noise_env > 1e-4f) {
-                    n = draw(v.rng) * 0.25f * s.noise * (0.85f * v.velocity + 0.15f) * v.noise_env;
+                    n = pluck_draw(v.rng) * 0.25f * s.noise * (0.85f * v.velocity + 0.15f) * v.noise_env;
                     v.noise_env *= v.noise_decay;
                 }
                 const float oa = line_step(v.line_a, n, 0.02f * (v.last_b - v.last_a), s.buzz);

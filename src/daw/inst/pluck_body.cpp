@@ -28,7 +28,7 @@ constexpr int kScales[4][12] = {
     {0, 7, 12, 19, 24, 7, 12, 19, 0, 12, 7, 24},
 };
 
-constexpr float kTwoPi = 6.28318530717958647692f;
+constexpr float kPluckBodyTwoPi = 6.28318530717958647692f;
 
 }  // namespace
 
@@ -40,7 +40,7 @@ void TovuPluck::retune() {
         BodyFilter* filters[2] = {&body_left_[m], &body_right_[m]};
         const float freqs[2] = {std::min(0.975f * mode.f, 0.4f * sr), std::min(1.025f * mode.f, 0.4f * sr)};
         for (int ch = 0; ch < 2; ++ch) {
-            const float w = kTwoPi * freqs[ch] / sr;
+            const float w = kPluckBodyTwoPi * freqs[ch] / sr;
             const float alpha = std::sin(w) / (2.0f * mode.q);
             const float a0 = 1.0f + alpha;
             *filters[ch] = BodyFilter{alpha / a0, -2.0f * std::cos(w) / a0, (1.0f - alpha) / a0, 0.0f, 0.0f};
@@ -53,7 +53,7 @@ void TovuPluck::retune() {
     for (std::size_t k = 0; k < 12; ++k) {
         const float key = static_cast<float>(root + kScales[scale][k]);
         const float f = std::min(440.0f * std::exp2((key - 69.0f) / 12.0f), 0.4f * sr);
-        const float w = kTwoPi * f / sr;
+        const float w = kPluckBodyTwoPi * f / sr;
         res_freq_[k] = f;
         resonators_[k] = Resonator{2.0f * (1.0f - r) * std::sin(w), 2.0f * r * std::cos(w), r * r, 0.0f, 0.0f};
     }

@@ -9,7 +9,7 @@
 namespace tovu::daw {
 namespace {
 
-constexpr std::array<std::string_view, kPluckParamCount> kNames = {
+constexpr std::array<std::string_view, kPluckParamCount> kPluckParamsNames = {
     "type",   "tone",  "decay",   "damping", "pos",     "hardness", "stiffness", "detune",
     "buzz",   "sympathetic", "body", "bodytype", "glide", "bend",   "vibrato",   "vibrate",
     "strum",  "release", "width", "noise",   "level",   "scale",    "root",
@@ -49,10 +49,10 @@ constexpr PresetRow kPresets[kPluckPresetCount] = {
     {"Hammered Bell String", {1.0f, 0.65f, 0.8f, 0.2f, 0.4f, 0.7f, 0.75f, 0.3f, 0.0f, 0.3f, 0.35f, 0.4f, 0.0f, 0.5f, 0.0f, 0.4f, 0.0f, 0.0f, 0.7f, 0.3f, 0.6f, 0.0f, 0.0f}},
 };
 
-std::size_t param_index(std::string_view name) {
-    for (std::size_t i = 0; i < kNames.size(); ++i)
-        if (kNames[i] == name) return i;
-    return kNames.size();
+std::size_t pluck_params_param_index(std::string_view name) {
+    for (std::size_t i = 0; i < kPluckParamsNames.size(); ++i)
+        if (kPluckParamsNames[i] == name) return i;
+    return kPluckParamsNames.size();
 }
 
 bool ascii_equal_nocase(std::string_view a, std::string_view b) {
@@ -75,7 +75,7 @@ float step_draw(std::uint32_t& x) {
 
 }  // namespace
 
-std::span<const std::string_view> pluck_parameter_names() { return kNames; }
+std::span<const std::string_view> pluck_parameter_names() { return kPluckParamsNames; }
 
 const std::array<float, kPluckParamCount>& pluck_preset_values(std::size_t index) {
     return kPresets[std::min(index, kPluckPresetCount - 1)].values;
@@ -103,21 +103,21 @@ PluckSettings pluck_settings(const std::array<float, kPluckParamCount>& p) {
 
 ParamViews TovuPluck::params() const {
     ParamViews out;
-    out.reserve(kNames.size());
-    for (std::size_t i = 0; i < kNames.size(); ++i) out.push_back({kNames[i], params_[i]});
+    out.reserve(kPluckParamsNames.size());
+    for (std::size_t i = 0; i < kPluckParamsNames.size(); ++i) out.push_back({kPluckParamsNames[i], params_[i]});
     return out;
 }
 
 std::optional<float> TovuPluck::get_param(std::string_view name) const {
-    const std::size_t i = param_index(name);
-    if (i == kNames.size()) return std::nullopt;
+    const std::size_t i = pluck_params_param_index(name);
+    if (i == kPluckParamsNames.size()) return std::nullopt;
     return params_[i];
 }
 
 void TovuPluck::set_param(std::string_view name, float value) {
     if (!std::isfinite(value)) return;
-    const std::size_t i = param_index(name);
-    if (i == kNames.size()) return;
+    const std::size_t i = pluck_params_param_index(name);
+    if (i == kPluckParamsNames.size()) return;
     params_[i] = clamp01(value);
     if (name == "bodytype" || name == "scale" || name == "root") retune();
 }
@@ -140,8 +140,8 @@ bool TovuPluck::randomize(std::uint32_t seed) {
     auto uniform = [&x] { return (step_draw(x) + 1.0f) * 0.5f; };
     const std::size_t base = std::min(static_cast<std::size_t>(std::floor(26.0f * uniform())), kPluckPresetCount - 1);
     std::array<float, kPluckParamCount> v = kPresets[base].values;
-    for (std::size_t i = 0; i < kNames.size(); ++i) {
-        const std::string_view n = kNames[i];
+    for (std::size_t i = 0; i < kPluckParamsNames.size(); ++i) {
+        const std::string_view n = kPluckParamsNames[i];
         if (n == "level" || n == "root") continue;
         if (n == "bodytype" || n == "scale") {
             if (uniform() >= 0.4f) continue;
@@ -152,7 +152,7 @@ bool TovuPluck::randomize(std::uint32_t seed) {
         v[i] = std::clamp(v[i] + 0.25f * step_draw(x), 0.0f, 1.0f);
     }
     auto limit = [&v](std::string_view n, float lo, float hi) {
-        const std::size_t i = param_index(n);
+        const std::size_t i = pluck_params_param_index(n);
         v[i] = std::clamp(v[i], lo, hi);
     };
     limit("decay", 0.1f, 0.95f);
@@ -170,10 +170,10 @@ std::vector<float> TovuPluck::plot(std::string_view what, unsigned points) const
     if (what != "wave" || points == 0) return {};
     TovuPluck preview(sample_rate_, 1);
     preview.params_ = params_;
-    preview.params_[param_index("strum")] = 0.0f;
-    preview.params_[param_index("glide")] = 0.0f;
-    preview.params_[param_index("bend")] = 0.5f;
-    preview.params_[param_index("vibrato")] = 0.0f;
+    preview.params_[pluck_params_param_index("strum")] = 0.0f;
+    preview.params_[pluck_params_param_index("glide")] = 0.0f;
+    preview.params_[pluck_params_param_index("bend")] = 0.5f;
+    preview.params_[pluck_params_param_index("vibrato")] = 0.0f;
     preview.retune();
     preview.note_on_expr(60, 0.8f, 0.0f, 0.5f, 0.0f);
     const float sr = sample_rate_;

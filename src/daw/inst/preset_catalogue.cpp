@@ -11,7 +11,7 @@
 namespace tovu::daw {
 namespace {
 
-std::string lower(std::string_view s) {
+std::string preset_catalogue_lower(std::string_view s) {
     std::string out(s);
     for (char& c : out)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -21,11 +21,11 @@ std::string lower(std::string_view s) {
 std::string key_of(std::string_view kind, std::string_view preset) {
     std::string key(kind);
     key += '\t';
-    key += lower(preset);
+    key += preset_catalogue_lower(preset);
     return key;
 }
 
-std::vector<std::string_view> split(std::string_view s, char sep) {
+std::vector<std::string_view> preset_catalogue_split(std::string_view s, char sep) {
     std::vector<std::string_view> out;
     std::size_t at = 0;
     while (true) {
@@ -43,9 +43,9 @@ std::vector<std::string_view> split(std::string_view s, char sep) {
 
 PresetCatalogue PresetCatalogue::parse(std::string_view text) {
     PresetCatalogue c;
-    for (std::string_view line : split(text, '\n')) {
+    for (std::string_view line : preset_catalogue_split(text, '\n')) {
         if (line.ends_with('\r')) line.remove_suffix(1);
-        const std::vector<std::string_view> f = split(line, '\t');
+        const std::vector<std::string_view> f = preset_catalogue_split(line, '\t');
         if (f.size() < 4) continue;
         float level = 0.0f;
         if (!parse_patch_number(f[3], level) || !std::isfinite(level)) level = 0.0f;

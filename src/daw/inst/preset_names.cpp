@@ -255,7 +255,7 @@ constexpr std::array<std::string_view, 141> kZarad = {
     "yoi comb",
 };
 
-constexpr std::array<std::string_view, 14> kSlicer = {
+constexpr std::array<std::string_view, 14> kPresetNamesSlicer = {
     "Trap Yo Roll",      "Hype MC Shouts",     "Hype MC Clean",     "Festival MC",
     "Deep Ad-Libs",      "Raspy Countdown",    "Demon Hype",        "Amen-ish Break 170",
     "Breakbeat 140",     "Boom Bap 90",        "Vocal Phrase Chops", "Sung Hook Chops",
@@ -267,7 +267,7 @@ constexpr std::array<std::string_view, 14> kSlicer = {
 std::span<const std::string_view> growl_preset_names() { return kZarad; }
 std::span<const std::string_view> chip_preset_names() { return kChip; }
 std::span<const std::string_view> cinema_preset_names() { return kCinema; }
-std::span<const std::string_view> slicer_preset_names() { return kSlicer; }
+std::span<const std::string_view> slicer_preset_names() { return kPresetNamesSlicer; }
 
 std::span<const std::string_view> voice_preset_names() {
     static constexpr std::array<std::string_view, 11> kVoice = {

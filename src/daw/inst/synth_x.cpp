@@ -13,7 +13,7 @@ namespace {
 
 using namespace synth_x_detail;
 
-constexpr std::array<std::string_view, SynthX::kParamCount> kNames = {
+constexpr std::array<std::string_view, SynthX::kParamCount> kSynthXNames = {
     "wave",        "sub",        "add",          "fm",        "cutoff",     "reso",
     "filt env",    "partials",   "rolloff",      "odd/even",  "fm ratio",   "fm index",
     "detune",      "noise",      "attack",       "decay",     "sustain",    "release",
@@ -41,7 +41,7 @@ struct Preset {
     std::initializer_list<PresetChange> changes;
 };
 
-const std::array<Preset, 4>& presets() {
+const std::array<Preset, 4>& synth_x_presets() {
     static const std::array<Preset, 4> table = {
         Preset{"Sub Bass", {{kDetune, 0.1f}, {kCutoff, 0.3f}, {kReso, 0.4f}, {kRelease, 0.1f}}},
         Preset{"Additive Organ",
@@ -60,9 +60,9 @@ const std::array<Preset, 4>& presets() {
     return table;
 }
 
-int param_index(std::string_view name) {
+int synth_x_param_index(std::string_view name) {
     for (int i = 0; i < SynthX::kParamCount; ++i)
-        if (kNames[i] == name) return i;
+        if (kSynthXNames[i] == name) return i;
     return -1;
 }
 
@@ -102,7 +102,7 @@ float synth_x_filter(SynthXFilter& f, float x, float cutoff, float sample_rate, 
     return hp;
 }
 
-std::span<const std::string_view> synth_x_param_names() { return kNames; }
+std::span<const std::string_view> synth_x_param_names() { return kSynthXNames; }
 
 SynthX::SynthX(float sample_rate)
     : sample_rate_(sample_rate), scratch_(std::make_unique<SynthXScratch>()) {
@@ -134,7 +134,7 @@ float SynthX::noise() {
 
 void SynthX::set_param(std::string_view name, float value) {
     if (!std::isfinite(value)) return;
-    const int i = param_index(name);
+    const int i = synth_x_param_index(name);
     if (i < 0) return;
     const float v = std::clamp(value, 0.0f, 1.0f);
     constants_stale_ = true;
@@ -149,7 +149,7 @@ void SynthX::set_param(std::string_view name, float value) {
 }
 
 float SynthX::stored(std::string_view name) const {
-    const int i = param_index(name);
+    const int i = synth_x_param_index(name);
     if (i < 0) return std::nanf("");
     if (i == kFiltMode) return filter_mode_;
     return p_[i];
@@ -164,7 +164,7 @@ ParamViews SynthX::params() const {
             v = std::sqrt(p_[i] / scale);
         else if (i == kFiltMode)
             v = filter_mode_ == 0 ? 0.0f : (filter_mode_ == 1 ? 1.0f : 0.5f);
-        out.push_back({kNames[i], v});
+        out.push_back({kSynthXNames[i], v});
     }
     return out;
 }
@@ -173,7 +173,7 @@ std::span<const std::string_view> SynthX::preset_names() const { return synth_pr
 
 void SynthX::load_preset(std::string_view name) {
     reset_to_init();
-    for (const auto& preset : presets()) {
+    for (const auto& preset : synth_x_presets()) {
         if (preset.name != name) continue;
         for (const auto& c : preset.changes) p_[c.param] = c.stored;
     }

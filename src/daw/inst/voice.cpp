@@ -10,7 +10,7 @@ namespace tovu::daw {
 namespace {
 
 // round(x) half away from zero as an index, clamped to 0..top.
-unsigned pick(float x, unsigned top) {
+unsigned voice_pick(float x, unsigned top) {
     const float r = std::round(x);
     if (!(r > 0.0f)) return 0;
     return r >= float(top) ? top : static_cast<unsigned>(r);
@@ -28,7 +28,7 @@ TovuVoice::TovuVoice(float sample_rate)
     started_.resize(1);
 }
 
-unsigned TovuVoice::singer_count() const { return pick(params_[kVpVoices] * 7.0f, 7) + 1; }
+unsigned TovuVoice::singer_count() const { return voice_pick(params_[kVpVoices] * 7.0f, 7) + 1; }
 
 void TovuVoice::sync_slots() {
     const unsigned n = singer_count();
@@ -230,18 +230,18 @@ void TovuVoice::arp_step() {
     }
     static constexpr double kDivisions[] = {1.0, 2.0, 3.0, 4.0, 6.0, 8.0};
     const double beat = double(sample_rate_) * 60.0 / std::clamp(tempo_, 20.0, 400.0);
-    const double exact = beat / kDivisions[pick(params_[kVpArpRate] * 5.0f, 5)];
+    const double exact = beat / kDivisions[voice_pick(params_[kVpArpRate] * 5.0f, 5)];
     const std::uint64_t step = std::max<std::uint64_t>(32, static_cast<std::uint64_t>(exact));
     arp_until_step_ = step;
     release_arp_note();
 
-    const unsigned mode = pick(params_[kVpArpMode] * 4.0f, 4);
+    const unsigned mode = voice_pick(params_[kVpArpMode] * 4.0f, 4);
     std::vector<VoiceArpNote> order = arp_held_;
     if (mode != 4)
         std::stable_sort(order.begin(), order.end(),
                          [](const VoiceArpNote& a, const VoiceArpNote& b) { return a.key < b.key; });
     std::vector<VoiceArpNote> pattern;
-    const unsigned octaves = pick(params_[kVpArpOct] * 2.0f, 2);
+    const unsigned octaves = voice_pick(params_[kVpArpOct] * 2.0f, 2);
     for (unsigned k = 0; k <= octaves; ++k)
         for (const auto& n : order)
             if (n.key + 12u * k <= 127u) {

@@ -7,38 +7,38 @@
 namespace tovu::daw {
 namespace {
 
-constexpr std::array<std::string_view, kVoiceParamCount> kNames = {
+constexpr std::array<std::string_view, kVoiceParamCount> kVoiceEngineNames = {
     "vowel", "gender", "bright", "breath", "whisp",    "vib rate", "vib depth", "vib delay",
     "attack", "release", "glide", "cons",  "gain",     "pan",      "voices",    "choir",
     "open",  "fry",    "drift",  "scoop",  "ring",     "trem",     "nasal",     "arp",
     "arp mode", "arp rate", "arp gate", "arp oct", "tune", "expr",
 };
 
-constexpr VoiceParams kDefaults = {
+constexpr VoiceParams kVoiceEngineDefaults = {
     0.0f, 0.5f, 0.55f, 0.12f, 0.0f, 0.5f, 0.3f, 0.4f, 0.15f, 0.25f, 0.15f, 0.5f, 0.7f, 0.5f, 0.0f,
     0.0f, 0.5f, 0.0f,  0.3f,  0.0f, 0.0f, 0.0f, 0.0f, 0.0f,  0.0f,  0.6f,  0.6f, 0.0f, 0.5f, 1.0f,
 };
 
-constexpr float kPi = std::numbers::pi_v<float>;
+constexpr float kVoiceEnginePi = std::numbers::pi_v<float>;
 
-struct Coeffs {
+struct VoiceEngineCoeffs {
     float a = 1.0f, b = 0.0f, c = 0.0f;  // y = a x + b y1 - c y2
 };
 
-Coeffs resonator(float freq, float radius, float sr) {
-    Coeffs k;
+VoiceEngineCoeffs resonator(float freq, float radius, float sr) {
+    VoiceEngineCoeffs k;
     k.c = radius * radius;
-    k.b = 2.0f * radius * std::cos(2.0f * kPi * freq / sr);
+    k.b = 2.0f * radius * std::cos(2.0f * kVoiceEnginePi * freq / sr);
     k.a = 1.0f - k.b + k.c;
     return k;
 }
 
-float radius_of(float bandwidth, float sr) { return std::exp(-kPi * bandwidth / sr); }
+float radius_of(float bandwidth, float sr) { return std::exp(-kVoiceEnginePi * bandwidth / sr); }
 
 // Runs a resonator whose centre may move every frame.
 inline float run_tracking(VoiceResonator& r, float centre, float bandwidth, float sr, float x) {
     if (centre != r.centre || bandwidth != r.bandwidth) {
-        const Coeffs k = resonator(centre, radius_of(bandwidth, sr), sr);
+        const VoiceEngineCoeffs k = resonator(centre, radius_of(bandwidth, sr), sr);
         r.centre = centre, r.bandwidth = bandwidth;
         r.a = k.a, r.b = k.b, r.c = k.c;
     }
@@ -48,7 +48,7 @@ inline float run_tracking(VoiceResonator& r, float centre, float bandwidth, floa
     return y;
 }
 
-inline float run(VoiceResonator& r, const Coeffs& k, float x) {
+inline float voice_engine_run(VoiceResonator& r, const VoiceEngineCoeffs& k, float x) {
     const float y = k.a * x + k.b * r.y1 - k.c * r.y2;
     r.y2 = r.y1;
     r.y1 = y;
@@ -57,11 +57,11 @@ inline float run(VoiceResonator& r, const Coeffs& k, float x) {
 
 // The glottal flow over one period: a raised-cosine opening, a quarter-cosine
 // closing, closed for the rest.
-inline float pulse(float p, float open_quotient) {
+inline float voice_engine_pulse(float p, float open_quotient) {
     if (p >= open_quotient) return 0.0f;
     const float x = p / open_quotient;
-    if (x < 0.7f) return 0.5f * (1.0f - std::cos(kPi * x / 0.7f));
-    return std::cos(0.5f * kPi * (x - 0.7f) / 0.3f);
+    if (x < 0.7f) return 0.5f * (1.0f - std::cos(kVoiceEnginePi * x / 0.7f));
+    return std::cos(0.5f * kVoiceEnginePi * (x - 0.7f) / 0.3f);
 }
 
 inline float advance(float& value, float target, float k) {
@@ -78,17 +78,17 @@ std::uint32_t samples_of(double v) {
     return v >= 4294967295.0 ? 4294967295u : static_cast<std::uint32_t>(v);
 }
 
-float clamp_unit(float v, float lo) {
+float voice_engine_clamp_unit(float v, float lo) {
     if (!std::isfinite(v)) return 0.0f;
     return std::clamp(v, lo, 1.0f);
 }
 
 }  // namespace
 
-std::span<const std::string_view> voice_param_names() { return kNames; }
-const VoiceParams& voice_param_defaults() { return kDefaults; }
+std::span<const std::string_view> voice_param_names() { return kVoiceEngineNames; }
+const VoiceParams& voice_param_defaults() { return kVoiceEngineDefaults; }
 
-VoiceEngine::VoiceEngine(float sr) : params(kDefaults), sample_rate(sr) {}
+VoiceEngine::VoiceEngine(float sr) : params(kVoiceEngineDefaults), sample_rate(sr) {}
 
 float VoiceEngine::noise() {
     random ^= random << 13;
@@ -115,7 +115,7 @@ void voice_note_on_syllable(VoiceEngine& e, std::uint8_t key, float velocity, fl
     remove_key(e.held, key);
     e.held.push_back(key);
     e.target_pitch = key;
-    e.velocity = clamp_unit(velocity, 0.0f);
+    e.velocity = voice_engine_clamp_unit(velocity, 0.0f);
     e.pan = std::isfinite(pan) ? std::clamp(pan, -1.0f, 1.0f) : 0.0f;
 
     const bool tilde = !lyric.empty() && lyric.front() == '~';
@@ -221,7 +221,7 @@ void voice_render_engine(VoiceEngine& e, std::span<float> block) {
     const float d = 0.5f * p[kVpGender] + 0.82f;
     const float root_d = std::sqrt(d);
     const auto lowpass_k = [&](float bright) {
-        return 1.0f - std::exp(-2.0f * kPi * (1200.0f + 7000.0f * bright) / sr);
+        return 1.0f - std::exp(-2.0f * kVoiceEnginePi * (1200.0f + 7000.0f * bright) / sr);
     };
     float k_lp = lowpass_k(p[kVpBright]);
     const float attack_time = 0.4f * p[kVpAttack] * p[kVpAttack] + 0.004f;
@@ -230,19 +230,19 @@ void voice_render_engine(VoiceEngine& e, std::span<float> block) {
     const float release_step = 1.0f / (sr * release_time);
     const float k_glide =
         1.0f - std::exp(-1.0f / (sr * (0.3f * p[kVpGlide] * p[kVpGlide] + 0.002f)));
-    const float omega = 2.0f * kPi * (4.0f * p[kVpVibRate] + 3.5f);
+    const float omega = 2.0f * kVoiceEnginePi * (4.0f * p[kVpVibRate] + 3.5f);
     const float vib_depth = 70.0f * p[kVpVibDepth];
     const float vib_delay = 1.2f * p[kVpVibDelay];
     const float out_factor = 2.0f * p[kVpGain] * e.gain;
     const float open_quotient = 0.54f * p[kVpOpen] + 0.35f;
 
-    const Coeffs c4 = resonator(band(3300.0f * root_d), radius_of(220.0f, sr), sr);
-    const Coeffs c5 = resonator(band(3750.0f * root_d), radius_of(300.0f, sr), sr);
-    const Coeffs c_ring = resonator(band(2850.0f * root_d), radius_of(380.0f, sr), sr);
-    const Coeffs c_nasal = resonator(std::min(nyquist_guard, 260.0f), radius_of(90.0f, sr), sr);
+    const VoiceEngineCoeffs c4 = resonator(band(3300.0f * root_d), radius_of(220.0f, sr), sr);
+    const VoiceEngineCoeffs c5 = resonator(band(3750.0f * root_d), radius_of(300.0f, sr), sr);
+    const VoiceEngineCoeffs c_ring = resonator(band(2850.0f * root_d), radius_of(380.0f, sr), sr);
+    const VoiceEngineCoeffs c_nasal = resonator(std::min(nyquist_guard, 260.0f), radius_of(90.0f, sr), sr);
 
     const float tune_target = (p[kVpTune] - 0.5f) * 400.0f;
-    const float pan_angle = (e.pan + 1.0f) * kPi / 4.0f;
+    const float pan_angle = (e.pan + 1.0f) * kVoiceEnginePi / 4.0f;
     const float left_gain = std::numbers::sqrt2_v<float> * std::cos(pan_angle);
     const float right_gain = std::numbers::sqrt2_v<float> * std::sin(pan_angle);
 
@@ -250,7 +250,7 @@ void voice_render_engine(VoiceEngine& e, std::span<float> block) {
     const float k_slow = 1.0f - std::exp(-1.0f / (0.012f * sr));
     const float scoop_decay = std::exp(-1.0f / (0.09f * sr));
     const float dt = 1.0f / sr;
-    const float tracker_k = 2.0f * kPi * 25.0f / sr;
+    const float tracker_k = 2.0f * kVoiceEnginePi * 25.0f / sr;
     const float ring_amount = 1.2f * p[kVpRing];
     const float choir = p[kVpChoir];
     const float fry = p[kVpFry];
@@ -348,7 +348,7 @@ void voice_render_engine(VoiceEngine& e, std::span<float> block) {
             }
         }
         const float strength = 9.0f * std::sqrt(f0 / 110.0f);
-        const float shape = pulse(e.phase, open_quotient);
+        const float shape = voice_engine_pulse(e.phase, open_quotient);
         float s = (shape - e.previous_pulse) * strength * e.period_gain;
         e.previous_pulse = shape;
 
@@ -364,7 +364,7 @@ void voice_render_engine(VoiceEngine& e, std::span<float> block) {
             ph2 += increment * (1.0f - 0.000578f * c2);
             ph1 -= std::floor(ph1);
             ph2 -= std::floor(ph2);
-            const float p1 = pulse(ph1, open_quotient), p2 = pulse(ph2, open_quotient);
+            const float p1 = voice_engine_pulse(ph1, open_quotient), p2 = voice_engine_pulse(ph2, open_quotient);
             s += strength * ((p1 - e.choir_previous[0]) + (p2 - e.choir_previous[1])) * choir * 0.7f;
             e.choir_previous = {p1, p2};
             s /= 0.9f * choir + 1.0f;
@@ -380,20 +380,20 @@ void voice_render_engine(VoiceEngine& e, std::span<float> block) {
         float y = run_tracking(e.formant[0], band(d * e.f1), 70.0f, sr, excitation);
         y = run_tracking(e.formant[1], band(d * e.f2), 90.0f, sr, y);
         y = run_tracking(e.formant[2], band(d * e.f3), 140.0f, sr, y);
-        y = run(e.formant[3], c4, y);
-        y = run(e.formant[4], c5, y);
+        y = voice_engine_run(e.formant[3], c4, y);
+        y = voice_engine_run(e.formant[4], c5, y);
 
         if (e.smooth_voicing > 0.3f) {
             e.mean_square += (y * y - e.mean_square) * 100.0f / sr;
             const float goal = std::clamp(0.09f / (std::sqrt(e.mean_square) + 0.0001f), 0.05f, 8.0f);
             e.level_gain += (goal - e.level_gain) * (goal < e.level_gain ? 0.03f : 0.002f);
         }
-        if (ring_amount > 0.001f) y += ring_amount * run(e.ring, c_ring, y);
+        if (ring_amount > 0.001f) y += ring_amount * voice_engine_run(e.ring, c_ring, y);
         y *= e.level_gain;
 
         const float nasality = std::min(1.0f, e.nasal + (1.0f - e.nasal) * 0.6f * p[kVpNasal]);
         y *= 1.0f - 0.55f * nasality;
-        if (nasality > 0.01f) y += 0.3f * nasality * run(e.nasal_res, c_nasal, 3.0f * voiced);
+        if (nasality > 0.01f) y += 0.3f * nasality * voice_engine_run(e.nasal_res, c_nasal, 3.0f * voiced);
 
         if (e.smooth_noise > 0.001f) {
             y += 0.45f * e.smooth_noise *

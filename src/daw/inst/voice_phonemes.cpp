@@ -170,7 +170,7 @@ bool apply_modifier(char32_t c, std::vector<VoicePhoneme>& out) {
     }
 }
 
-std::uint32_t samples(float factor, float seconds, float sample_rate) {
+std::uint32_t voice_phonemes_samples(float factor, float seconds, float sample_rate) {
     const float v = factor * seconds * sample_rate;
     const float t = v > 8.0f ? std::trunc(v) : 8.0f;
     return t >= 4294967295.0f ? 4294967295u : static_cast<std::uint32_t>(t);
@@ -290,7 +290,7 @@ VoiceSyllable voice_split_syllable(std::string_view text) {
 std::vector<VoiceSegment> voice_consonant_segments(const VoicePhoneme& p, VoiceFormants t,
                                                    float sr, float consonant, bool coda) {
     const float f = std::max(consonant, 0.3f);
-    const auto L = [&](float seconds) { return samples(f, seconds, sr); };
+    const auto L = [&](float seconds) { return voice_phonemes_samples(f, seconds, sr); };
     std::vector<VoiceSegment> out;
     switch (p.cls) {
     case kVoiceVowel: break;

@@ -19,12 +19,12 @@ namespace {
 
 using namespace gz;
 
-constexpr float kPi = std::numbers::pi_v<float>;
+constexpr float kZaradRenderPi = std::numbers::pi_v<float>;
 constexpr float kUniOffset[9] = {-1.0f, 1.0f, 0.35f, -0.5f, 0.5f, -0.8f, 0.8f, -0.2f, 0.2f};
 constexpr float kStackCents[5][3] = {
     {0, 0, 0}, {0, 700, 1200}, {0, 1200, -1200}, {0, 300, 700}, {0, 400, 700},
 };
-constexpr float kFmRatio[16] = {0.5f, 1, 1.5f, 2, 2.5f, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 16};
+constexpr float kZaradFmRatio[16] = {0.5f, 1, 1.5f, 2, 2.5f, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 16};
 constexpr float kBRatio[8] = {0.5f, 1, 1.5f, 2, 3, 4, 5, 7};
 constexpr float kFormantHz[5][3] = {
     {300.0f, 870.0f, 2240.0f}, {570.0f, 840.0f, 2410.0f}, {730.0f, 1090.0f, 2440.0f},
@@ -35,14 +35,14 @@ constexpr float kApB[4] = {0.16175847f, 0.7330289f, 0.9453495f, 0.99059916f};
 constexpr double kLfoLengths[6] = {0.5, 1, 2, 4, 8, 16};
 constexpr double kTalkRates[5] = {0.5, 1, 2, 4, 8};
 
-int choice(float v, int k) { return std::min(static_cast<int>(std::round(v * static_cast<float>(k))), k); }
+int zarad_render_choice(float v, int k) { return std::min(static_cast<int>(std::round(v * static_cast<float>(k))), k); }
 
 inline float wrap01(float x) { return x - std::floor(x); }
 
-struct SvfOut {
+struct ZaradRenderSvfOut {
     float b, l;
 };
-inline SvfOut svf(GrowlSvf& s, float g, float k, float x) {
+inline ZaradRenderSvfOut zarad_render_svf(GrowlSvf& s, float g, float k, float x) {
     const float a1 = 1.0f / (1.0f + g * (g + k));
     const float a2 = g * a1;
     const float a3 = g * a2;
@@ -56,7 +56,7 @@ inline SvfOut svf(GrowlSvf& s, float g, float k, float x) {
 
 // Fixed corner frequencies (the compressor's 160 Hz, the multiband
 // crossover) would pass Nyquist at very low rates; the filters stay stable.
-inline float tan_g(float fc, float sr) { return std::tan(kPi * std::min(fc, 0.49f * sr) / sr); }
+inline float tan_g(float fc, float sr) { return std::tan(kZaradRenderPi * std::min(fc, 0.49f * sr) / sr); }
 
 inline float sine_read(std::span<const float> table, float x) {
     const float p = (x - std::floor(x)) * 2048.0f;
@@ -179,7 +179,7 @@ void Zarad::step_clocks(double b, float r_cents) {
 
 void Zarad::step_talk(double b) {
     if (!(patch_[talk] > 0.002f)) return;
-    talk_clock_ += kTalkRates[choice(patch_[t_rate], 4)] * b;
+    talk_clock_ += kTalkRates[zarad_render_choice(patch_[t_rate], 4)] * b;
     const int n = static_cast<int>(std::round(patch_[t_len] * 15.0f)) + 1;
     const auto step = static_cast<std::size_t>(static_cast<std::int64_t>(std::floor(talk_clock_)) % n);
     const float g = patch_[t_glid];
@@ -190,13 +190,13 @@ void Zarad::step_talk(double b) {
 void Zarad::compute_lfo_values() {
     for (std::size_t k = 0; k < 4; ++k) {
         const int d = std::min(static_cast<int>(std::round(patch_[l1_div + k] * 16.0f)), 16);
-        const double len = d >= 1 ? static_cast<double>(kTempoDivisions[static_cast<std::size_t>(d - 1)].beats) : kLfoLengths[choice(patch_[lfo_len(k)], 5)];
+        const double len = d >= 1 ? static_cast<double>(kTempoDivisions[static_cast<std::size_t>(d - 1)].beats) : kLfoLengths[zarad_render_choice(patch_[lfo_len(k)], 5)];
         const double x = lfo_clock_[k] / len;
-        const int interp = choice(patch_[lfo_int(k)], 2);
+        const int interp = zarad_render_choice(patch_[lfo_int(k)], 2);
         auto pt = [&](std::size_t i) { return patch_[lfo_point(k, i)]; };
         auto blend = [&](float a, float b, double h, std::size_t i) {
             float t = static_cast<float>(h - static_cast<double>(i));
-            if (interp == 2) t = (1.0f - std::cos(kPi * t)) / 2.0f;
+            if (interp == 2) t = (1.0f - std::cos(kZaradRenderPi * t)) / 2.0f;
             return a + (b - a) * t;
         };
         float v;
@@ -250,8 +250,8 @@ float Zarad::voice_sources(GrowlVoice& v, const Frame& fr, const std::array<floa
     const float p = std::clamp(sum[tw] + patch_[pos], 0.0f, 1.0f);
     if (p != v.last_pos) {
         v.last_pos = p;
-        v.pos_c0 = std::cos(p * kPi / 2.0f);
-        v.pos_c1 = std::sin(p * kPi / 2.0f);
+        v.pos_c0 = std::cos(p * kZaradRenderPi / 2.0f);
+        v.pos_c1 = std::sin(p * kZaradRenderPi / 2.0f);
     }
     const float c0 = v.pos_c0, c1 = v.pos_c1;
     const float depth = 6.0f * std::clamp(sum[tf] + patch_[b_fm], 0.0f, 1.0f);
@@ -415,7 +415,7 @@ float Zarad::voice_shape(GrowlVoice& v, const Frame& fr, const std::array<float,
     }
     // 1. Filter.
     if (fr.ftype < 4) {
-        const SvfOut o = svf(v.filt, v.filt_g, v.filt_k, x);
+        const ZaradRenderSvfOut o = zarad_render_svf(v.filt, v.filt_g, v.filt_k, x);
         const float bp = v.filt_k * o.b;
         switch (fr.ftype) {
             case 0: x = o.l; break;
@@ -424,17 +424,17 @@ float Zarad::voice_shape(GrowlVoice& v, const Frame& fr, const std::array<float,
             default: x = x - bp; break;
         }
     } else {
-        const float b1 = v.vowel_k * svf(v.vowel[0], v.vowel_g[0], v.vowel_k, x).b;
-        const float b2 = v.vowel_k * svf(v.vowel[1], v.vowel_g[1], v.vowel_k, x).b;
-        const float b3 = v.vowel_k * svf(v.vowel[2], v.vowel_g[2], v.vowel_k, x).b;
+        const float b1 = v.vowel_k * zarad_render_svf(v.vowel[0], v.vowel_g[0], v.vowel_k, x).b;
+        const float b2 = v.vowel_k * zarad_render_svf(v.vowel[1], v.vowel_g[1], v.vowel_k, x).b;
+        const float b3 = v.vowel_k * zarad_render_svf(v.vowel[2], v.vowel_g[2], v.vowel_k, x).b;
         x = 1.6f * b1 + 1.1f * b2 + 0.7f * b3;
     }
     // 2. Talk formants.
     const float talk_amount = patch_[talk];
     if (talk_amount > 0.002f) {
-        const float b1 = v.talk_k * svf(v.talk[0], v.talk_g[0], v.talk_k, x).b;
-        const float b2 = v.talk_k * svf(v.talk[1], v.talk_g[1], v.talk_k, x).b;
-        const float b3 = v.talk_k * svf(v.talk[2], v.talk_g[2], v.talk_k, x).b;
+        const float b1 = v.talk_k * zarad_render_svf(v.talk[0], v.talk_g[0], v.talk_k, x).b;
+        const float b2 = v.talk_k * zarad_render_svf(v.talk[1], v.talk_g[1], v.talk_k, x).b;
+        const float b3 = v.talk_k * zarad_render_svf(v.talk[2], v.talk_g[2], v.talk_k, x).b;
         x = x * (1.0f - talk_amount) + (1.6f * b1 + 1.1f * b2 + 0.7f * b3) * talk_amount * 1.8f;
     }
     // 3. Comb.
@@ -494,12 +494,12 @@ float Zarad::voice_shape(GrowlVoice& v, const Frame& fr, const std::array<float,
     const float w = std::clamp(sum[to] + fr.fold_base, 0.0f, 1.0f);
     const float gain = 1.0f + std::max(0.0f, fr.gain_base + sum[td]);
     auto shaped = [&](float z) {
-        if (w > 0.001f) z = z * (1.0f - w) + w * std::sin(z * (1.0f + 5.0f * w) * kPi / 2.0f);
+        if (w > 0.001f) z = z * (1.0f - w) + w * std::sin(z * (1.0f + 5.0f * w) * kZaradRenderPi / 2.0f);
         const float u = z * gain + fr.bias;
         float s;
         switch (fr.shape) {
             case 0: s = std::tanh(2.5f * u) / 0.9866143f; break;
-            case 1: s = std::sin(u * 3.5f * kPi / 24.0f); break;
+            case 1: s = std::sin(u * 3.5f * kZaradRenderPi / 24.0f); break;
             default: s = std::clamp(4.0f * u, -1.0f, 1.0f); break;
         }
         return 0.4f * s;
@@ -528,15 +528,15 @@ float Zarad::voice_shape(GrowlVoice& v, const Frame& fr, const std::array<float,
     // 8. Multiband drive.
     if (fr.mb > 0.002f) {
         const float m = fr.mb;
-        const float low = svf(v.mb[0], fr.mb_g_lo, 1.414f, x).l;
+        const float low = zarad_render_svf(v.mb[0], fr.mb_g_lo, 1.414f, x).l;
         const float rest = x - low;
-        const float mid = svf(v.mb[1], fr.mb_g_hi, 1.414f, rest).l;
+        const float mid = zarad_render_svf(v.mb[1], fr.mb_g_hi, 1.414f, rest).l;
         const float high = rest - mid;
         const float gm = 1.0f + 14.0f * m, gh = 1.0f + 5.0f * m;
         x = low + (1.0f - m) * (mid + high) + m * (std::tanh(mid * gm) / std::sqrt(gm) + std::tanh(high * gh) / std::sqrt(gh));
     }
     // 9. Anti-aliasing low-pass.
-    return svf(v.aa, fr.aa_g, 1.4144272f, x).l;
+    return zarad_render_svf(v.aa, fr.aa_g, 1.4144272f, x).l;
 }
 
 void Zarad::voice_frame(std::size_t index, const Frame& fr, float& out_l, float& out_r) {
@@ -584,7 +584,7 @@ void Zarad::voice_frame(std::size_t index, const Frame& fr, float& out_l, float&
     v.dc2_x = a;
     v.dc2_y = o;
     const float p = std::clamp(sum[tn], -1.0f, 1.0f);
-    const float angle = (p + 1.0f) * kPi / 4.0f;
+    const float angle = (p + 1.0f) * kZaradRenderPi / 4.0f;
     out_l += std::numbers::sqrt2_v<float> * std::cos(angle) * o;
     out_r += std::numbers::sqrt2_v<float> * std::sin(angle) * o;
 }
@@ -612,9 +612,9 @@ void Zarad::output_frame(const Frame& fr, float& l, float& r) {
         float* ch[2] = {&l, &r};
         for (std::size_t c = 0; c < 2; ++c) {
             const float x = *ch[c];
-            const float lo = svf(ott_filt_[c][0], fr.ott_g_lo, 1.414f, x).l;
+            const float lo = zarad_render_svf(ott_filt_[c][0], fr.ott_g_lo, 1.414f, x).l;
             const float rest = x - lo;
-            const float mid = svf(ott_filt_[c][1], fr.ott_g_mid, 1.414f, rest).l;
+            const float mid = zarad_render_svf(ott_filt_[c][1], fr.ott_g_mid, 1.414f, rest).l;
             band[c][0] = lo;
             band[c][1] = mid;
             band[c][2] = rest - mid;
@@ -676,7 +676,7 @@ void Zarad::render(std::span<float> block) {
     fr.sr = sr;
     const double bpm = 60.0 + 140.0 * P[tempo];
     fr.beats = bpm / 60.0 / sr;
-    const int m = choice(P[poly], 5);
+    const int m = zarad_render_choice(P[poly], 5);
     fr.mono = m == 0;
     constexpr int kPoly[5] = {2, 3, 4, 6, 8};
     fr.n_poly = fr.mono ? 1 : kPoly[m - 1];
@@ -709,12 +709,12 @@ void Zarad::render(std::span<float> block) {
     }
     fr.newest = std::clamp(newest_.load(std::memory_order_acquire), 0, kGrowlVoices - 1);
     // Sources.
-    fr.b_ratio = kBRatio[choice(P[b_rat], 7)];
-    fr.b_wave = choice(P[b_wave], 3);
+    fr.b_ratio = kBRatio[zarad_render_choice(P[b_rat], 7)];
+    fr.b_wave = zarad_render_choice(P[b_wave], 3);
     fr.wt_on = P[fm] > 0.998f ? 0.0f : 1.0f;
     constexpr int kUni[4] = {3, 5, 7, 9};
-    fr.n_uni = kUni[choice(P[uni], 3)];
-    const int st = choice(P[stack], 4);
+    fr.n_uni = kUni[zarad_render_choice(P[uni], 3)];
+    const int st = zarad_render_choice(P[stack], 4);
     for (std::size_t j = 0; j < 9; ++j)
         fr.uni_ratio[j] = std::exp2((kUniOffset[j] * P[detn] * 40.0f + kStackCents[st][j % 3]) / 1200.0f);
     const float fmt = (P[formant] - 0.5f) * 2.0f;
@@ -722,11 +722,11 @@ void Zarad::render(std::span<float> block) {
     fr.formant_on = std::fabs(fmt) > 0.004f;
     const WavetablePtr user_hold = user_table_;  // the block's own reference
     if (P[user] > 0.5f && user_hold && !user_hold->frames.empty()) fr.user = user_hold.get();
-    fr.builtin = &growl_builtin_tables().cycles[static_cast<std::size_t>(std::min(choice(P[table], 3), 3))];
+    fr.builtin = &growl_builtin_tables().cycles[static_cast<std::size_t>(std::min(zarad_render_choice(P[table], 3), 3))];
     fr.sine = sine_table();
     fr.fm_on = P[fm] > 0.002f;
-    for (std::size_t k = 0; k < 4; ++k) fr.fm_ratio[k] = kFmRatio[choice(P[fm_r1 + k], 15)];
-    fr.fm_alg = choice(P[fm_alg], 3);
+    for (std::size_t k = 0; k < 4; ++k) fr.fm_ratio[k] = kZaradFmRatio[zarad_render_choice(P[fm_r1 + k], 15)];
+    fr.fm_alg = zarad_render_choice(P[fm_alg], 3);
     fr.sub_ratio = P[sub_oct] > 0.5f ? 1.0f : 0.5f;
     fr.sub_sat = P[sub_sat] > 0.002f;
     fr.sub_g = 1.0f + 5.0f * P[sub_sat];
@@ -734,11 +734,11 @@ void Zarad::render(std::span<float> block) {
     fr.pe_amount = (P[penv] - 0.5f) * 96.0f;
     fr.pe_time = 0.8f * P[pdec] * P[pdec] + 0.004f;
     // Shaping.
-    fr.ftype = choice(P[ftype], 4);
+    fr.ftype = zarad_render_choice(P[ftype], 4);
     fr.fold_base = P[fold];
     fr.gain_base = 30.0f * P[drv];
     fr.bias = 0.8f * P[asym];
-    fr.shape = choice(P[shaper], 2);
+    fr.shape = zarad_render_choice(P[shaper], 2);
     if (P[crush] > 0.001f) {
         const float c = P[crush];
         fr.crush_hold = static_cast<std::uint32_t>(std::floor(24.0f * c * c)) + 1;
@@ -759,7 +759,7 @@ void Zarad::render(std::span<float> block) {
     fr.ott_g_mid = tan_g(std::min(0.4f * sr, 2500.0f), sr);
     fr.ott_att = {std::exp(-1.0f / (0.004f * sr)), std::exp(-1.0f / (0.0015f * sr)), std::exp(-1.0f / (0.0015f * sr))};
     fr.ott_rel = {std::exp(-1.0f / (0.08f * sr)), std::exp(-1.0f / (0.05f * sr)), std::exp(-1.0f / (0.05f * sr))};
-    auto one_pole = [sr](float hz) { return 1.0f - std::exp(-2.0f * kPi * hz / sr); };
+    auto one_pole = [sr](float hz) { return 1.0f - std::exp(-2.0f * kZaradRenderPi * hz / sr); };
     fr.tilt_on = std::fabs(2.0f * (P[tilt] - 0.5f)) > 0.004f;
     fr.tilt_coef = one_pole(std::min(0.45f * sr, 700.0f));
     fr.tilt_gain = std::pow(10.0f, 2.0f * (P[tilt] - 0.5f) * 6.0f / 20.0f);

@@ -14,10 +14,10 @@ namespace {
 
 // Parameter positions, in the order of the chain's default table.
 enum : int {
-    kInput = 0, kBands, kX1, kX2, kX3, kAttack, kRelease, kMonoBelow, kSat, kClip,
+    kInput = 0, kMasterChainBands, kX1, kX2, kX3, kMasterChainAttack, kMasterChainRelease, kMonoBelow, kSat, kClip,
     kPush, kCeiling, kLimRel, kLook, kOutput, kBandBase
 };
-enum : int { kThresh = 0, kRatio, kUp, kGain, kWidth, kSolo, kBandStride };
+enum : int { kThresh = 0, kRatio, kUp, kGain, kMasterChainWidth, kSolo, kBandStride };
 
 inline int band_param(int band, int field) { return kBandBase + band * kBandStride + field; }
 
@@ -26,7 +26,7 @@ std::span<const ParamDefault> chain_table() {
     return table;
 }
 
-int param_index(std::string_view name) {
+int master_chain_param_index(std::string_view name) {
     const auto table = chain_table();
     for (std::size_t i = 0; i < table.size(); ++i)
         if (table[i].name == name) return static_cast<int>(i);
@@ -54,13 +54,13 @@ MasterChain::MasterChain(float sample_rate)
 }
 
 float MasterChain::param(std::string_view name) const {
-    const int i = param_index(name);
+    const int i = master_chain_param_index(name);
     return i < 0 ? std::nanf("") : v_[i];
 }
 
 void MasterChain::set_param(std::string_view name, float value) {
     if (!param_value_usable(value)) return;
-    const int i = param_index(name);
+    const int i = master_chain_param_index(name);
     if (i < 0) return;
     const float v = clamp01(value);
     v_[i] = v;
@@ -86,10 +86,10 @@ void MasterChain::process(std::span<float> block) {
     const float g1 = std::tan(pi * f1 / sr);
     const float g2 = std::tan(pi * f2 / sr);
     const float g3 = std::tan(pi * f3 / sr);
-    const float ta = 0.0005f * std::pow(100.0f, v_[kAttack]);
-    const float tr = 0.02f * std::pow(40.0f, v_[kRelease]);
+    const float ta = 0.0005f * std::pow(100.0f, v_[kMasterChainAttack]);
+    const float tr = 0.02f * std::pow(40.0f, v_[kMasterChainRelease]);
 
-    const int nb = v_[kBands] >= 0.5f ? 4 : 3;
+    const int nb = v_[kMasterChainBands] >= 0.5f ? 4 : 3;
     float ca[4], cr[4], thresh[4], ratio[4], up[4], gain_db[4], width[4];
     bool solo[4], active[4];
     bool any_solo = false;
@@ -101,13 +101,13 @@ void MasterChain::process(std::span<float> block) {
         ratio[b] = 1.0f + 9.0f * v_[band_param(b, kRatio)];
         up[b] = v_[band_param(b, kUp)];
         gain_db[b] = 24.0f * v_[band_param(b, kGain)] - 12.0f;
-        width[b] = 2.0f * v_[band_param(b, kWidth)];
+        width[b] = 2.0f * v_[band_param(b, kMasterChainWidth)];
         solo[b] = v_[band_param(b, kSolo)] >= 0.5f;
         if (b < nb) {
             any_solo = any_solo || solo[b];
             engage_on = engage_on || v_[band_param(b, kRatio)] >= 0.001f || up[b] >= 0.001f ||
                         std::abs(v_[band_param(b, kGain)] - 0.5f) >= 0.001f ||
-                        std::abs(v_[band_param(b, kWidth)] - 0.5f) >= 0.001f || solo[b];
+                        std::abs(v_[band_param(b, kMasterChainWidth)] - 0.5f) >= 0.001f || solo[b];
         }
         bands_[b].low_gc = 0.0f;
         bands_[b].high_gc = 0.0f;
@@ -266,7 +266,7 @@ std::vector<float> MasterChain::meters() const {
     const float xf[3] = {40.0f * std::pow(10.0f, v_[kX1]), 300.0f * std::pow(10.0f, v_[kX2]),
                          2000.0f * std::pow(6.0f, v_[kX3])};
     for (int i = 0; i < 3; ++i) m[13 + i] = std::min(std::max(0.0f, std::log10(xf[i] / 20.0f) / 3.0f), 1.0f);
-    m[16] = v_[kBands] >= 0.5f ? 4.0f : 3.0f;
+    m[16] = v_[kMasterChainBands] >= 0.5f ? 4.0f : 3.0f;
     m[17] = static_cast<float>(latency_frames()) * 1000.0f / sample_rate_;
     m[18] = level_meter(20.0f * std::log10(std::max(input_peak_hold_, 1e-9f)));
     m[19] = level_meter(limiter_.ceiling_db());

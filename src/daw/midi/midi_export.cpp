@@ -13,7 +13,7 @@ namespace tovu::daw::midi {
 
 namespace {
 
-std::uint32_t tick_of(double beats) {
+std::uint32_t midi_export_tick_of(double beats) {
     double t = std::round(beats * 480.0);
     if (!(t > 0)) return 0;
     if (t >= 4294967295.0) return 4294967295u;
@@ -30,8 +30,8 @@ void add_note(std::vector<ExportEvent>& ev, const Clip& clip, const Note& n, boo
     double L = clip.len - n.start;
     L = std::isnan(L) ? n.len : std::min(n.len, L);
     if (!(L >= 0.03)) L = 0.03;
-    std::uint32_t st = tick_of(s);
-    std::uint32_t et = tick_of(s + L);
+    std::uint32_t st = midi_export_tick_of(s);
+    std::uint32_t et = midi_export_tick_of(s + L);
     if (et < st + 1ull) et = st == 4294967295u ? st : st + 1;
     std::uint8_t key = n.key & 0x7F;
     float velf = n.vel * 127.0f;

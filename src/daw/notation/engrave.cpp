@@ -25,7 +25,7 @@ constexpr Candidate kCandidates[] = {{4, 0, false},   {3, 1, true},    {2, 1, fa
                                      {1, 2, false},   {0.75, 3, true}, {0.5, 3, false},  {0.375, 4, true},
                                      {0.25, 4, false}, {0.125, 5, false}};
 
-bool ascii_equal_nocase(std::string_view a, std::string_view b) {
+bool engrave_ascii_equal_nocase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
         auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
@@ -34,13 +34,13 @@ bool ascii_equal_nocase(std::string_view a, std::string_view b) {
     return true;
 }
 
-std::u32string decode(std::string_view s) {
+std::u32string engrave_decode(std::string_view s) {
     std::u32string out;
     for (std::size_t i = 0; i < s.size();) out.push_back(text::utf8_decode(s, i));
     return out;
 }
 
-std::string encode(std::u32string_view s) {
+std::string engrave_encode(std::u32string_view s) {
     std::string out;
     for (char32_t c : s) text::utf8_append(out, c);
     return out;
@@ -178,9 +178,9 @@ std::vector<std::string> part_name_lines(std::string_view raw) {
     if (!name.empty() && name.back() == ')' && p != std::string_view::npos) {
         std::string_view outer = text::utf8_trim(name.substr(0, p));
         std::string_view inner = text::utf8_trim(name.substr(p + 2, name.size() - 1 - (p + 2)));
-        if (ascii_equal_nocase(outer, inner)) name = outer;
+        if (engrave_ascii_equal_nocase(outer, inner)) name = outer;
     }
-    std::u32string chars = decode(name);
+    std::u32string chars = engrave_decode(name);
     std::vector<std::u32string> words;
     for (std::size_t i = 0; i < chars.size();) {
         while (i < chars.size() && text::is_unicode_space(chars[i])) ++i;
@@ -202,7 +202,7 @@ std::vector<std::string> part_name_lines(std::string_view raw) {
     std::vector<std::string> out;
     for (std::u32string& l : lines) {
         if (l.size() >= 19) l = l.substr(0, 17) + U"\u2026";
-        out.push_back(encode(l));
+        out.push_back(engrave_encode(l));
     }
     return out;
 }

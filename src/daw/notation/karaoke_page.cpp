@@ -17,7 +17,7 @@ constexpr const char* kTemplate =
 #include "daw/notation/karaoke_page_template.inc"
     ;
 
-std::string fixed(double v, int decimals) {
+std::string karaoke_page_fixed(double v, int decimals) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
     return buf;
@@ -100,7 +100,7 @@ std::string write_lyric_html(const KaraokeTimeline& tl, const KaraokeStyle& s, c
         for (std::size_t j = 0; j < tl.lines[i].size(); ++j) {
             const KaraokeSyllable& y = tl.lines[i][j];
             if (j) data += ",";
-            data += "[" + fixed(y.start, 3) + "," + fixed(y.end, 3) + "," + karaoke_json_string(y.text) + "," +
+            data += "[" + karaoke_page_fixed(y.start, 3) + "," + karaoke_page_fixed(y.end, 3) + "," + karaoke_json_string(y.text) + "," +
                     (y.word_start ? "1" : "0") + "," + std::to_string(y.key) + "]";
         }
         data += "]";
@@ -108,11 +108,11 @@ std::string write_lyric_html(const KaraokeTimeline& tl, const KaraokeStyle& s, c
     data += "],\"notes\":[";
     for (std::size_t i = 0; i < tl.notes.size(); ++i) {
         if (i) data += ",";
-        data += "[" + fixed(tl.notes[i].start, 3) + "," + fixed(tl.notes[i].end, 3) + "," +
+        data += "[" + karaoke_page_fixed(tl.notes[i].start, 3) + "," + karaoke_page_fixed(tl.notes[i].end, 3) + "," +
                 std::to_string(tl.notes[i].key) + "]";
     }
-    data += "],\"length\":" + fixed(tl.duration, 3) + ",\"title\":" + karaoke_json_string(tl.title) +
-            ",\"bpm\":" + fixed(tl.bpm, 2) + "}";
+    data += "],\"length\":" + karaoke_page_fixed(tl.duration, 3) + ",\"title\":" + karaoke_json_string(tl.title) +
+            ",\"bpm\":" + karaoke_page_fixed(tl.bpm, 2) + "}";
 
     auto flag = [](bool b) { return b ? "true" : "false"; };
     std::string settings = "{\"font\":" + karaoke_json_string(s.font) + ",\"size\":" + shortest_float(s.size) +

@@ -15,15 +15,15 @@ namespace tovu::daw::notation {
 
 namespace {
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool karaoke_timing_is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
-    while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
+std::string_view karaoke_timing_trim(std::string_view s) {
+    while (!s.empty() && karaoke_timing_is_space(s.front())) s.remove_prefix(1);
+    while (!s.empty() && karaoke_timing_is_space(s.back())) s.remove_suffix(1);
     return s;
 }
 
-bool blank(std::string_view s) { return trim(s).empty(); }
+bool karaoke_timing_blank(std::string_view s) { return karaoke_timing_trim(s).empty(); }
 
 double max_ignoring_nan(double a, double b) { return std::isnan(a) ? b : std::isnan(b) ? a : std::max(a, b); }
 double min_ignoring_nan(double a, double b) { return std::isnan(a) ? b : std::isnan(b) ? a : std::min(a, b); }
@@ -89,7 +89,7 @@ std::vector<std::size_t> daw_collect_split_values(std::string_view text, char se
         std::size_t end = text.find(separator, at);
         if (end == std::string_view::npos) end = text.size();
         std::uint64_t v = 0;
-        if (parse_unsigned_decimal(trim(text.substr(at, end - at)), v)) out.push_back(std::size_t(v));
+        if (parse_unsigned_decimal(karaoke_timing_trim(text.substr(at, end - at)), v)) out.push_back(std::size_t(v));
         at = end + 1;
     }
     return out;
@@ -127,7 +127,7 @@ KaraokeTimeline karaoke_line_timing(const Project& project, const std::vector<st
         for (TimedSyllable& it : items) {
             if (!kept.empty() && std::fabs(it.start_beat - kept.back().start_beat) < 1e-6) {
                 TimedSyllable& k = kept.back();
-                if (blank(k.text) && !blank(it.text)) k.text = it.text;
+                if (karaoke_timing_blank(k.text) && !karaoke_timing_blank(it.text)) k.text = it.text;
                 k.end_beat = std::max(k.end_beat, it.end_beat);
                 continue;
             }
@@ -146,12 +146,12 @@ KaraokeTimeline karaoke_line_timing(const Project& project, const std::vector<st
                 KaraokeSyllable& prev = syllables[last_pushed];
                 prev.end = std::max(prev.end, end);
                 last_end = std::max(last_end, end);
-                if (blank(text)) {
+                if (karaoke_timing_blank(text)) {
                     tl.notes.push_back(note);
                     continue;
                 }
             }
-            if (blank(text)) {
+            if (karaoke_timing_blank(text)) {
                 tl.notes.push_back(note);
                 continue;
             }
@@ -161,7 +161,7 @@ KaraokeTimeline karaoke_line_timing(const Project& project, const std::vector<st
                 std::size_t dash = text.find('-', at);
                 if (dash == std::string_view::npos) dash = text.size();
                 std::string_view piece = text.substr(at, dash - at);
-                if (!blank(piece)) pieces.push_back(piece);
+                if (!karaoke_timing_blank(piece)) pieces.push_back(piece);
                 at = dash + 1;
             }
             const double P = double(pieces.size());
@@ -171,7 +171,7 @@ KaraokeTimeline karaoke_line_timing(const Project& project, const std::vector<st
                 s.line_break = piece.find('\n') != std::string_view::npos;
                 std::string joined = daw_replace_char_with_str(piece, '\n', "");
                 s.word_start = (!joined.empty() && joined.front() == ' ') || (w == 0 && syllables.empty());
-                s.text = std::string(trim(joined));
+                s.text = std::string(karaoke_timing_trim(joined));
                 s.start = start + (end - start) * double(w) / P;
                 s.end = start + (end - start) * double(w + 1) / P;
                 s.start_beat = it.start_beat + (it.end_beat - it.start_beat) * double(w) / P;

@@ -35,7 +35,7 @@ std::string ass_colour(std::uint32_t rgb, float opacity) {
     return buf;
 }
 
-std::string fixed(double v, int decimals) {
+std::string karaoke_writers_fixed(double v, int decimals) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
     return buf;
@@ -152,12 +152,12 @@ std::string write_ass(const KaraokeTimeline& tl, const KaraokeStyle& s, std::str
     std::string secondary = s.cursor == KaraokeCursor::none ? primary : ass_colour(s.unsung, s.texta);
     std::string outline = ass_colour(s.outline, s.outa);
     std::string back = ass_colour(0, s.outa * 0.6f);
-    out += "Style: Karaoke," + font + "," + fixed(fs, 0) + "," + primary + "," + secondary + "," + outline + "," + back +
-           "," + (s.bold ? "-1" : "0") + ",0,0,0,100,100,0,0,1," + fixed(outline_w, 1) + "," + fixed(shadow, 1) +
+    out += "Style: Karaoke," + font + "," + karaoke_writers_fixed(fs, 0) + "," + primary + "," + secondary + "," + outline + "," + back +
+           "," + (s.bold ? "-1" : "0") + ",0,0,0,100,100,0,0,1," + karaoke_writers_fixed(outline_w, 1) + "," + karaoke_writers_fixed(shadow, 1) +
            ",5,20,20,20,1\n";
     std::string sung = ass_colour(s.sung, 1.0f);
-    out += "Style: Count," + font + "," + fixed(fs * 0.8f, 0) + "," + sung + "," + sung + "," + outline +
-           ",&H80000000,-1,0,0,0,100,100,0,0,1," + fixed(outline_w, 1) + ",0,5,20,20,20,1\n\n";
+    out += "Style: Count," + font + "," + karaoke_writers_fixed(fs * 0.8f, 0) + "," + sung + "," + sung + "," + outline +
+           ",&H80000000,-1,0,0,0,100,100,0,0,1," + karaoke_writers_fixed(outline_w, 1) + ",0,5,20,20,20,1\n\n";
     out += "[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n";
     std::size_t n = std::max<std::uint32_t>(s.lines, 1);
     n = std::min<std::size_t>(n, 4);

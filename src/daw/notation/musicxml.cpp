@@ -144,7 +144,7 @@ std::string type_and_dot(std::int64_t piece) {
 std::string staff_tags(const Staff& s) { return "<staff>" + std::to_string(s.number) + "</staff>"; }
 std::string voice_tag(const Staff& s) { return "<voice>" + std::to_string(s.voice) + "</voice>"; }
 
-void write_rests(std::string& out, const Staff& s, std::int64_t length, std::int64_t position) {
+void musicxml_write_rests(std::string& out, const Staff& s, std::int64_t length, std::int64_t position) {
     for (std::int64_t piece : split_duration(length, position)) {
         out += "<note><rest/><duration>" + std::to_string(piece) + "</duration>" + voice_tag(s) + type_and_dot(piece) +
                staff_tags(s) + "</note>\n";
@@ -222,7 +222,7 @@ struct PartWriter {
             const ScoreChord& c = s.chords[i];
             std::int64_t r = std::max(c.start, w);
             std::int64_t e = std::min(c.end, w + kBar);
-            if (u < r) write_rests(out, s, r - u, u - w);
+            if (u < r) musicxml_write_rests(out, s, r - u, u - w);
             std::vector<std::int64_t> pieces = split_duration(e - r, r - w);
             for (std::size_t x = 0; x < pieces.size(); ++x) {
                 for (std::size_t k = 0; k < c.keys.size(); ++k) note(s, c, k, x, pieces.size(), pieces[x], w);
@@ -232,7 +232,7 @@ struct PartWriter {
         if (u == w) {
             out += "<note><rest measure=\"yes\"/><duration>16</duration>" + voice_tag(s) + staff_tags(s) + "</note>\n";
         } else if (u < w + kBar) {
-            write_rests(out, s, w + kBar - u, u - w);
+            musicxml_write_rests(out, s, w + kBar - u, u - w);
         }
     }
 };

@@ -61,7 +61,7 @@ std::vector<std::pair<std::string, std::string>> aliases_for(const std::string& 
     return c.aliases;
 }
 
-void replace_all(std::string& s, const std::string& from, const std::string& to) {
+void page_raster_replace_all(std::string& s, const std::string& from, const std::string& to) {
     if (from.empty()) return;
     for (std::size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size())) {
         s.replace(at, from.size(), to);
@@ -79,7 +79,7 @@ std::uint64_t score_font_cache_builds() {
 std::variant<RasterSize, std::string> rasterize_page(const std::string& svg, std::uint32_t width,
                                                      const std::string& fonts_folder, const std::string& png_path) {
     std::string text = svg;
-    for (const auto& [css, face] : aliases_for(fonts_folder)) replace_all(text, css, face);
+    for (const auto& [css, face] : aliases_for(fonts_folder)) page_raster_replace_all(text, css, face);
     // A page of many systems at 3200 pixels takes seconds, not the
     // fraction a picture gets.
     const gfx::SvgBounds bounds{30, 90, std::uint64_t{1} << 30};

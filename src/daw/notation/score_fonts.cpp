@@ -79,7 +79,7 @@ std::string utf8_repaired(std::string_view s) {
     return out;
 }
 
-bool blank(const std::string& s) { return s.find_first_not_of(" \t\r\n\v\f") == std::string::npos; }
+bool score_fonts_blank(const std::string& s) { return s.find_first_not_of(" \t\r\n\v\f") == std::string::npos; }
 
 
 }  // namespace
@@ -145,7 +145,7 @@ std::optional<std::string> font_family_name(std::string_view bytes) {
         if (at + len > bytes.size()) return std::nullopt;
         std::string_view raw = bytes.substr(at, len);
         std::string text = (platform_id == 0 || platform_id == 3) ? utf16be(raw) : utf8_repaired(raw);
-        if (blank(text)) continue;
+        if (score_fonts_blank(text)) continue;
         std::optional<std::string>& slot = id == 16 ? typographic : family;
         if (!slot) slot = text;
     }

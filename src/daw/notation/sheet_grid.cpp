@@ -23,7 +23,7 @@ constexpr const char* kLetters[12] = {"C", "C", "D", "D", "E", "F", "F", "G", "G
 
 bool black_key(int pc) { return pc == 1 || pc == 3 || pc == 6 || pc == 8 || pc == 10; }
 
-struct Lane {
+struct SheetGridLane {
     const GridPart* part;
     double row = 11.0;
     double height = 88.0;
@@ -44,7 +44,7 @@ struct LaneDraw {
     std::uint64_t n;
 };
 
-double row_top(const Lane& l, double Y, int key) { return Y + double(l.highest + 1 - key) * l.row; }
+double row_top(const SheetGridLane& l, double Y, int key) { return Y + double(l.highest + 1 - key) * l.row; }
 
 void drum_symbol(std::string& out, char letter, double cx, double cy, double a, const std::string& c,
                  const std::string& o) {
@@ -87,7 +87,7 @@ void drum_symbol(std::string& out, char letter, double cx, double cy, double a, 
     }
 }
 
-void draw_lane(std::string& out, const LaneDraw& d, const Lane& l, double Y) {
+void draw_lane(std::string& out, const LaneDraw& d, const SheetGridLane& l, double Y) {
     const SheetOptions& o = d.ctx.options;
     const SheetPalette& pal = d.ctx.palette;
     const Track& track = d.project.tracks[l.part->track];
@@ -242,9 +242,9 @@ std::size_t lay_out_grid_style(const Project& project, const std::vector<GridPar
                                double page_w, double page_h, std::uint64_t first_bar, std::uint64_t last_bar,
                                const LyricProvider& lyrics, const GridPageSink& sink) {
     const SheetOptions& o = ctx.options;
-    std::vector<Lane> lanes;
+    std::vector<SheetGridLane> lanes;
     for (const GridPart& p : parts) {
-        Lane l{&p};
+        SheetGridLane l{&p};
         if (!p.drums) {
             l.lowest = 127, l.highest = 0;
             for (const SheetNote& n : p.notes) {
@@ -263,7 +263,7 @@ std::size_t lay_out_grid_style(const Project& project, const std::vector<GridPar
     }
     double bw = (page_w - 200.0) / double(o.bars);
     double system_h = 16.0;
-    for (const Lane& l : lanes) system_h += l.height + 7.0;
+    for (const SheetGridLane& l : lanes) system_h += l.height + 7.0;
     double y = 206.0;
     bool first_page = true;
     for (std::uint64_t bar = first_bar; bar < last_bar;) {

@@ -23,9 +23,9 @@ constexpr const char* kGridLegend[4] = {
     "BRIGHT is loud, faded is soft; the small number is the octave",
 };
 constexpr const char* kDrumLegend = "DRUMS: K kick  S snare  H hat  O open hat  T tom  C crash  R ride  P perc";
-constexpr const char kLetters[12] = {'C', 'C', 'D', 'D', 'E', 'F', 'F', 'G', 'G', 'A', 'A', 'B'};
+constexpr const char kSheetHeaderLetters[12] = {'C', 'C', 'D', 'D', 'E', 'F', 'F', 'G', 'G', 'A', 'A', 'B'};
 
-bool black_key(int pc) { return pc == 1 || pc == 3 || pc == 6 || pc == 8 || pc == 10; }
+bool sheet_header_black_key(int pc) { return pc == 1 || pc == 3 || pc == 6 || pc == 8 || pc == 10; }
 
 std::string minutes_seconds(double seconds) {
     std::uint32_t m = platform::saturate_u32(seconds / 60.0);
@@ -74,8 +74,8 @@ void draw_page_header(std::string& out, const EngraveContext& ctx, double page_w
         out += "<rect x=\"" + f1(x) + "\" y=\"" + f1(T + 16.0) + "\" width=\"34\" height=\"28\" rx=\"" +
                (o.square ? "0" : "6") + "\" fill=\"" + hex_colour(c.fill) + "\" stroke=\"" + hex_colour(c.accent) +
                "\" stroke-width=\"1.2\"/>\n";
-        bool sharp = black_key(i);
-        std::string name(1, kLetters[i]);
+        bool sharp = sheet_header_black_key(i);
+        std::string name(1, kSheetHeaderLetters[i]);
         svg_text(out, x + 17.0 - (sharp ? 4.0 : 0.0), T + 37.0, 20, letter, "middle", chosen, name, "");
         if (sharp) {
             double S = x + 26.0, U = T + 25.0;

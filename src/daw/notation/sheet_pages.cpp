@@ -15,7 +15,7 @@ constexpr const char* kSvgNs = "http://www.w3.org/2000/svg";
 
 const char* page_box(bool landscape) { return landscape ? "0 0 1400 990" : "0 0 990 1400"; }
 
-void add_note(std::vector<SheetNote>& out, double at, double length, const Note& n) {
+void sheet_pages_add_note(std::vector<SheetNote>& out, double at, double length, const Note& n) {
     length = std::max(length, 0.05);
     out.push_back({at, at + length, n.vel, n.key});
 }
@@ -32,12 +32,12 @@ std::vector<SheetNote> extract_sheet_notes(const std::vector<Clip>& clips) {
             for (std::uint64_t j = 0; j < passes; ++j) {
                 double w = std::min(g, len - double(j) * g);
                 for (const Note& n : c.notes) {
-                    if (n.start < w) add_note(out, c.start + double(j) * g + n.start, std::min(n.len, w - n.start), n);
+                    if (n.start < w) sheet_pages_add_note(out, c.start + double(j) * g + n.start, std::min(n.len, w - n.start), n);
                 }
             }
         } else {
             for (const Note& n : c.notes) {
-                if (n.start < len) add_note(out, c.start + n.start, std::min(n.len, len - n.start), n);
+                if (n.start < len) sheet_pages_add_note(out, c.start + n.start, std::min(n.len, len - n.start), n);
             }
         }
     }

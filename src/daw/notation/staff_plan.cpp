@@ -12,13 +12,13 @@ constexpr int kLetter[12] = {0, 0, 1, 1, 2, 3, 3, 4, 4, 5, 5, 6};
 constexpr bool kSharp[12] = {false, true, false, true, false, false, true, false, true, false, true, false};
 
 double rise(double s) { return std::max(0.0, 4.75 * s - 4.75); }
-double drop(double s) { return std::max(0.0, 33.25 - 4.75 * s); }
+double staff_plan_drop(double s) { return std::max(0.0, 33.25 - 4.75 * s); }
 
 struct Reach {
     double up = 0.0, down = 0.0;
     void add(double s) {
         up = std::max(up, rise(s));
-        down = std::max(down, drop(s));
+        down = std::max(down, staff_plan_drop(s));
     }
 };
 

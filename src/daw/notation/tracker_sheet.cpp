@@ -16,7 +16,7 @@ namespace {
 constexpr const char* kSans = "'Segoe UI',Arial,sans-serif";
 constexpr const char* kNoteNames[12] = {"C-", "C#", "D-", "D#", "E-", "F-", "F#", "G-", "G#", "A-", "A#", "B-"};
 
-std::string_view trim(std::string_view s) {
+std::string_view tracker_sheet_trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n')) s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
     return s;
@@ -39,7 +39,7 @@ const char* mono_stack(int font) {
     }
 }
 
-std::string two_digits(std::uint64_t v, bool hex) {
+std::string tracker_sheet_two_digits(std::uint64_t v, bool hex) {
     char buf[32];
     std::snprintf(buf, sizeof buf, hex ? "%02llX" : "%02llu", static_cast<unsigned long long>(v));
     return buf;
@@ -87,7 +87,7 @@ TrackerSheetOptions parse_tracker_sheet_options(std::string_view text) {
         at = end + 1;
         std::size_t eq = piece.find('=');
         if (eq == std::string_view::npos) continue;
-        std::string_view key = trim(piece.substr(0, eq)), v = trim(piece.substr(eq + 1));
+        std::string_view key = tracker_sheet_trim(piece.substr(0, eq)), v = tracker_sheet_trim(piece.substr(eq + 1));
         std::uint64_t n = 0;
         if (key == "title") o.title = v;
         else if (key == "tracks") {
@@ -96,7 +96,7 @@ TrackerSheetOptions parse_tracker_sheet_options(std::string_view text) {
             while (p <= v.size()) {
                 std::size_t e = v.find(',', p);
                 if (e == std::string_view::npos) e = v.size();
-                if (!parse_unsigned_decimal(trim(v.substr(p, e - p)), n)) break;
+                if (!parse_unsigned_decimal(tracker_sheet_trim(v.substr(p, e - p)), n)) break;
                 o.tracks.push_back(std::size_t(n));
                 p = e + 1;
             }
@@ -168,8 +168,8 @@ std::vector<std::string> tracker_svg(const Project& project, const TrackerView& 
                    escape_svg_text(title) + "</text>\n";
             char rpb_text[32];
             auto r = std::to_chars(rpb_text, rpb_text + sizeof rpb_text, rpb);
-            std::string sub = "PATTERN " + two_digits(p, o.hex) + "   rows " + two_digits(0, o.hex) + "-" +
-                              two_digits(o.rows - 1, o.hex) + "   bars " +
+            std::string sub = "PATTERN " + tracker_sheet_two_digits(p, o.hex) + "   rows " + tracker_sheet_two_digits(0, o.hex) + "-" +
+                              tracker_sheet_two_digits(o.rows - 1, o.hex) + "   bars " +
                               std::to_string(platform::saturate_u64(std::floor(b / 4.0)) + 1) + "-" +
                               std::to_string(platform::saturate_u64(std::ceil((b + span) / 4.0))) + "   " +
                               shortest(std::round(project.tempo_bpm)) + " BPM   " + std::string(rpb_text, r.ptr) +
@@ -192,7 +192,7 @@ std::vector<std::string> tracker_svg(const Project& project, const TrackerView& 
                 if (ch.lane == 0) {
                     std::size_t m = std::max<std::size_t>(platform::saturate_u64(std::floor((cw - 6.0) / (0.62 * fs))), 4);
                     if (!name.empty()) cell_text(out, x + 3.0, 126.0, 0.95 * fs, pal.text, kSans, shortened(name, m));
-                    cell_text(out, x + 3.0, 139.0, 0.8 * fs, pal.dim, kSans, "ins " + two_digits(ch.track + 1, o.hex));
+                    cell_text(out, x + 3.0, 139.0, 0.8 * fs, pal.dim, kSans, "ins " + tracker_sheet_two_digits(ch.track + 1, o.hex));
                 } else {
                     cell_text(out, x + 3.0, 139.0, 0.8 * fs, pal.dim, kSans, "+ voice " + std::to_string(ch.lane + 1));
                 }
@@ -210,7 +210,7 @@ std::vector<std::string> tracker_svg(const Project& project, const TrackerView& 
                            pal.text + "\" fill-opacity=\"0.07\"/>\n";
                     number_colour = pal.text;
                 }
-                cell_text(out, 43.0, base, fs, number_colour, mono, two_digits(row, o.hex));
+                cell_text(out, 43.0, base, fs, number_colour, mono, tracker_sheet_two_digits(row, o.hex));
                 for (std::size_t j = 0; j < group.size(); ++j) {
                     const TrackerGridCell& c = cells[std::size_t(row) * group.size() + j];
                     double sx = x0 + double(j) * cw + 3.0;
@@ -229,7 +229,7 @@ std::vector<std::string> tracker_svg(const Project& project, const TrackerView& 
                         const TrackerChannel& ch = view.channels[group[j]];
                         cell_text(out, sx, base, fs, pal.text, mono,
                                   std::string(kNoteNames[c.key % 12]) + std::to_string(c.key / 12));
-                        cell_text(out, sx + 2.2 * fs, base, fs, pal.ins, mono, two_digits(ch.track + 1, o.hex));
+                        cell_text(out, sx + 2.2 * fs, base, fs, pal.ins, mono, tracker_sheet_two_digits(ch.track + 1, o.hex));
                         char vol[32];
                         std::snprintf(vol, sizeof vol, "v%02lld", static_cast<long long>(std::llround(double(c.velocity) * 64.0)));
                         cell_text(out, sx + 4.0 * fs, base, fs, pal.vol, mono, vol);

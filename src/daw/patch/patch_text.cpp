@@ -38,7 +38,7 @@ std::size_t space_len_before(std::string_view s, std::size_t end) {
     return 0;
 }
 
-std::string_view trim(std::string_view s) {
+std::string_view patch_text_trim(std::string_view s) {
     std::size_t b = 0, e = s.size();
     while (b < e) {
         std::size_t n = space_len(s, b);
@@ -77,7 +77,7 @@ std::string_view strip_quotes(std::string_view s) {
     return s;
 }
 
-std::string replace_all(std::string_view s, std::string_view from, std::string_view to) {
+std::string patch_text_replace_all(std::string_view s, std::string_view from, std::string_view to) {
     std::string out;
     std::size_t i = 0;
     while (i < s.size()) {
@@ -116,7 +116,7 @@ bool keyword_line(std::string_view line, std::string_view word, std::string& out
         i += n;
     }
     if (i >= line.size() || line[i] != '=') return false;
-    out = std::string(strip_quotes(trim(line.substr(i + 1))));
+    out = std::string(strip_quotes(patch_text_trim(line.substr(i + 1))));
     return true;
 }
 
@@ -201,7 +201,7 @@ std::string writable_name(std::string_view name) {
         std::string_view view = line;
         if (std::size_t hash = comment_start(view); hash != std::string_view::npos) view = view.substr(0, hash);
         std::string back;
-        if (keyword_line(trim(view), "name", back) && back == name) return std::string(name);
+        if (keyword_line(patch_text_trim(view), "name", back) && back == name) return std::string(name);
     }
     std::string out(name);
     for (char& c : out) {
@@ -262,7 +262,7 @@ PatchText parse_patch_text(std::string_view text) {
         std::string_view line = raw;
         std::size_t hash = comment_start(line);
         if (hash != std::string_view::npos) line = line.substr(0, hash);
-        line = trim(line);
+        line = patch_text_trim(line);
         if (line.empty()) continue;
         if (line.substr(0, 3) == "fx ") {
             std::vector<std::string_view> words = split_ws(line.substr(3));
@@ -288,14 +288,14 @@ PatchText parse_patch_text(std::string_view text) {
             p.name = std::move(value);
             continue;
         }
-        std::string norm = replace_all(line, " = ", "=");
-        norm = replace_all(norm, "= ", "=");
-        norm = replace_all(norm, " =", "=");
+        std::string norm = patch_text_replace_all(line, " = ", "=");
+        norm = patch_text_replace_all(norm, "= ", "=");
+        norm = patch_text_replace_all(norm, " =", "=");
         for (std::string_view word : split_ws(norm)) {
             std::size_t eq = word.find('=');
             if (eq == std::string_view::npos) continue;
             std::string_view key = word.substr(0, eq);
-            std::string_view val = strip_quotes(trim(word.substr(eq + 1)));
+            std::string_view val = strip_quotes(patch_text_trim(word.substr(eq + 1)));
             if (key == "type") {
                 p.type = std::string(val);
                 continue;

@@ -19,7 +19,7 @@ constexpr double kAudioStartSlack = 0.01;
 
 double nearest_bar(double beat) { return 4.0 * std::round(beat / 4.0); }
 
-std::vector<std::string_view> split(std::string_view text, char sep) {
+std::vector<std::string_view> performance_plan_split(std::string_view text, char sep) {
     std::vector<std::string_view> out;
     std::size_t from = 0;
     for (;;) {
@@ -36,8 +36,8 @@ std::vector<double> section_starts(const Project& p) {
     std::vector<double> starts;
     auto it = std::find_if(p.meta.begin(), p.meta.end(), [](const auto& kv) { return kv.first == "sections"; });
     if (it == p.meta.end()) return starts;
-    for (std::string_view mark : split(it->second, ';')) {
-        std::vector<std::string_view> pieces = split(mark, ':');
+    for (std::string_view mark : performance_plan_split(it->second, ';')) {
+        std::vector<std::string_view> pieces = performance_plan_split(mark, ':');
         if (pieces.size() != 3 || pieces[2] == "fill") continue;
         if (std::optional<double> x = json::parse_decimal(pieces[0])) starts.push_back(*x);
     }

@@ -11,7 +11,7 @@ namespace {
 constexpr std::array<float, 9> kSineWeights = {0.0f,       0.14644662f, 0.5f, 0.8535534f, 1.0f,
                                                0.8535534f, 0.5f,        0.14644662f, 0.0f};
 
-std::uint32_t xorshift32(std::uint32_t& s) {
+std::uint32_t automation_shape_xorshift32(std::uint32_t& s) {
     s ^= s << 13;
     s ^= s >> 17;
     s ^= s << 5;
@@ -55,7 +55,7 @@ std::vector<AutoPoint> automation_shape(std::string_view name, double start, dou
             }
         } else {
             for (int q = 0; q < 4; ++q) {
-                const float r = static_cast<float>(xorshift32(s) & 0xFFFFu) / 65535.0f;
+                const float r = static_cast<float>(automation_shape_xorshift32(s) & 0xFFFFu) / 65535.0f;
                 const float v = lo + r * diff;
                 add(m + q * len / 4.0, v);
                 add(m + (q + 1) * len / 4.0 - 0.01, v);

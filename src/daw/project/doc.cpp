@@ -131,7 +131,7 @@ std::vector<NamedValue> read_named_values(Reader& r) {
     });
 }
 
-std::vector<PointPair> read_points(Reader& r) {
+std::vector<PointPair> doc_read_points(Reader& r) {
     return read_list<PointPair>(r, [](Reader& rr) {
         PointPair p{};
         json::read_pair(rr, [&](int k) { p[k] = rr.read_f32(); });
@@ -464,9 +464,9 @@ NoteDoc read_note_doc(Reader& r) {
             case 5: d.cutoff = f32_field(r, 0.5f); break;
             case 6: d.reso = f32_field(r, 0.5f); break;
             case 7: r.read_string_into(d.lyric); break;
-            case 8: d.bend = read_points(r); break;
-            case 9: d.press = read_points(r); break;
-            case 10: d.timbre = read_points(r); break;
+            case 8: d.bend = doc_read_points(r); break;
+            case 9: d.press = doc_read_points(r); break;
+            case 10: d.timbre = doc_read_points(r); break;
         }
     });
     return d;

@@ -8,15 +8,15 @@ namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 
-std::string_view trim(std::string_view s) {
+std::string_view duck_routes_trim(std::string_view s) {
     while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
     while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
     return s;
 }
 
 // A whole number 0..255 with at most one leading "+".
-std::optional<unsigned> read_number(std::string_view s) {
-    s = trim(s);
+std::optional<unsigned> duck_routes_read_number(std::string_view s) {
+    s = duck_routes_trim(s);
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
     if (s.empty()) return std::nullopt;
     unsigned v = 0;
@@ -33,7 +33,7 @@ void read_token(std::string_view token, std::vector<std::uint8_t>& keys) {
     std::size_t count = 0;
     while (count < 3) {
         const std::size_t dash = token.find('-');
-        const auto v = read_number(token.substr(0, dash));
+        const auto v = duck_routes_read_number(token.substr(0, dash));
         if (!v) break;
         nums[count++] = *v;
         if (dash == std::string_view::npos) break;

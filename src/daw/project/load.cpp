@@ -35,7 +35,7 @@ bool path_exists(const std::string& p) {
     return !p.empty() && fs::exists(fs::path(p), ec);
 }
 
-std::string join(const std::string& base, const std::string& rel) {
+std::string load_join(const std::string& base, const std::string& rel) {
     if (base.empty()) return rel;
     return (fs::path(base) / fs::path(rel)).string();
 }
@@ -158,7 +158,7 @@ std::string resolve_project_path(const std::string& stored, const std::optional<
     if (stored.empty()) return stored;
     if (path_exists(stored)) return stored;
     if (base) {
-        std::string joined = join(*base, stored);
+        std::string joined = load_join(*base, stored);
         if (path_exists(joined)) return joined;
     }
     return stored;
@@ -170,9 +170,9 @@ AudioSourcePtr audio_cache_get_or_load(const std::string& stored, const std::opt
     if (it != cache.end()) return it->second;
     std::vector<std::string> candidates{stored};
     if (base) {
-        candidates.push_back(join(*base, stored));
+        candidates.push_back(load_join(*base, stored));
         std::string file = fs::path(stored).filename().string();
-        if (!file.empty()) candidates.push_back(join(join(*base, "audio"), file));
+        if (!file.empty()) candidates.push_back(load_join(load_join(*base, "audio"), file));
     }
     for (const std::string& c : candidates) {
         auto res = load_audio_source(c);

@@ -18,15 +18,15 @@ namespace {
 constexpr float kOverlapShare = 0.1f;
 constexpr float kOverlapStartShare = 0.08f;
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+bool polyphony_is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
-    while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
+std::string_view polyphony_trim(std::string_view s) {
+    while (!s.empty() && polyphony_is_space(s.front())) s.remove_prefix(1);
+    while (!s.empty() && polyphony_is_space(s.back())) s.remove_suffix(1);
     return s;
 }
 
-std::optional<float> parse_float(std::string_view s) {
+std::optional<float> polyphony_parse_float(std::string_view s) {
     float v = 0.0f;
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
     const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
@@ -188,14 +188,14 @@ std::optional<std::string> patch_text_voice_mode(std::string_view text) {
     std::string type, name;
     while (true) {
         const std::size_t nl = text.find('\n');
-        const std::string_view line = trim(text.substr(0, nl));
+        const std::string_view line = polyphony_trim(text.substr(0, nl));
         const std::size_t eq = line.find('=');
         if (eq != std::string_view::npos) {
-            const std::string_view key = trim(line.substr(0, eq));
-            const std::string_view value = trim(line.substr(eq + 1));
+            const std::string_view key = polyphony_trim(line.substr(0, eq));
+            const std::string_view value = polyphony_trim(line.substr(eq + 1));
             if (key == "voice mode" || key == "voice_mode") {
                 const std::string word = text::ascii_lower(value);
-                if (std::optional<float> v = parse_float(value))
+                if (std::optional<float> v = polyphony_parse_float(value))
                     mode = *v;
                 else if (word == "poly")
                     mode = 0.0f;

@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string errno_text(int err) { return std::generic_category().message(err); }
+std::string save_errno_text(int err) { return std::generic_category().message(err); }
 
 std::span<const std::uint8_t> as_bytes(const std::string& s) {
     return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
@@ -344,7 +344,7 @@ std::optional<std::string> save_project(const Project& p, const std::string& pat
         return std::string("out of memory");
     }
     if (!folder.empty()) platform::make_dirs(folder);
-    if (int err = platform::write_file_atomic(path, as_bytes(text))) return path + ": " + errno_text(err);
+    if (int err = platform::write_file_atomic(path, as_bytes(text))) return path + ": " + save_errno_text(err);
     if (gather && has_parent) write_track_files(p, path);
     return std::nullopt;
 }

@@ -7,7 +7,7 @@
 namespace tovu::daw {
 namespace {
 
-constexpr std::array<std::string_view, 14> kNames = {
+constexpr std::array<std::string_view, 14> kInsertChainNames = {
     "fx filter", "fx cutoff", "fx reso", "fx drive", "fx crush", "fx rate", "fx punch",
     "fx squash", "fx echo",   "fx time", "fx fb",    "fx verb",  "fx size", "fx widen",
 };
@@ -34,20 +34,20 @@ auto& field(P& p, std::size_t i) {
 
 }  // namespace
 
-std::span<const std::string_view> insert_param_names() { return kNames; }
+std::span<const std::string_view> insert_param_names() { return kInsertChainNames; }
 
 float& insert_param_at(InsertParams& p, std::size_t index) { return field(p, index); }
 float insert_param_at(const InsertParams& p, std::size_t index) { return field(p, index); }
 
 std::array<ParamView, 14> insert_params_list(const InsertParams& p) {
     std::array<ParamView, 14> out{};
-    for (std::size_t i = 0; i < kNames.size(); ++i) out[i] = {kNames[i], field(p, i)};
+    for (std::size_t i = 0; i < kInsertChainNames.size(); ++i) out[i] = {kInsertChainNames[i], field(p, i)};
     return out;
 }
 
 bool insert_params_set(InsertParams& p, std::string_view name, float value) {
-    for (std::size_t i = 0; i < kNames.size(); ++i) {
-        if (kNames[i] != name) continue;
+    for (std::size_t i = 0; i < kInsertChainNames.size(); ++i) {
+        if (kInsertChainNames[i] != name) continue;
         if (param_value_usable(value)) field(p, i) = clamp01(value);
         return true;
     }
@@ -55,7 +55,7 @@ bool insert_params_set(InsertParams& p, std::string_view name, float value) {
 }
 
 bool insert_params_set_index(InsertParams& p, std::size_t index, float value) {
-    if (index >= kNames.size()) return false;
+    if (index >= kInsertChainNames.size()) return false;
     if (param_value_usable(value)) field(p, index) = clamp01(value);
     return true;
 }
@@ -76,7 +76,7 @@ namespace {
 
 constexpr unsigned kCombBases[4] = {1116, 1188, 1277, 1356};
 constexpr unsigned kAllPassBases[2] = {556, 441};
-constexpr std::size_t kStereoSpread = 23;
+constexpr std::size_t kInsertChainStereoSpread = 23;
 
 std::size_t insert_line_length(unsigned base, float scale, std::size_t extra) {
     return std::max<std::size_t>(static_cast<std::size_t>(std::floor(static_cast<float>(base) * scale)), 8) + extra;
@@ -86,10 +86,10 @@ void make_reverb(InsertChain& c) {
     const float z = std::max(c.sample_rate / 44100.0f, 0.25f);
     for (std::size_t side = 0; side < 2; ++side)
         for (unsigned b : kCombBases)
-            c.combs.push_back({std::vector<float>(insert_line_length(b, z, side * kStereoSpread)), 0, 0.0f});
+            c.combs.push_back({std::vector<float>(insert_line_length(b, z, side * kInsertChainStereoSpread)), 0, 0.0f});
     for (std::size_t side = 0; side < 2; ++side)
         for (unsigned b : kAllPassBases)
-            c.all_passes.push_back({std::vector<float>(insert_line_length(b, z, side * kStereoSpread)), 0});
+            c.all_passes.push_back({std::vector<float>(insert_line_length(b, z, side * kInsertChainStereoSpread)), 0});
 }
 
 float comb_step(CombLine& comb, float in, float feedback) {

@@ -20,7 +20,7 @@
 namespace tovu::daw {
 namespace {
 
-namespace fs = std::filesystem;
+namespace sample_decode_fs = std::filesystem;
 
 bool regular_file(const std::string& p) {
     struct stat st {};
@@ -47,7 +47,7 @@ std::optional<std::string> private_cache_folder(std::string& why) {
 }
 
 std::string lower_extension(const std::string& path) {
-    std::string ext = fs::path(path).extension().string();
+    std::string ext = sample_decode_fs::path(path).extension().string();
     if (!ext.empty() && ext[0] == '.') ext.erase(0, 1);
     for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return ext;
@@ -176,7 +176,7 @@ std::variant<SamplePtr, std::string> decode_sample_file(const std::string& path)
 }
 
 std::variant<std::size_t, std::string> Sampler::add_zone_from_file(const std::string& path) {
-    std::string stem = text::utf8_lossy(fs::path(path).stem().string());
+    std::string stem = text::utf8_lossy(sample_decode_fs::path(path).stem().string());
     if (stem.empty()) stem = "sample";
     auto decoded = decode_sample_file(path);
     if (auto* err = std::get_if<std::string>(&decoded)) return std::move(*err);
@@ -194,8 +194,8 @@ std::variant<std::unique_ptr<Sampler>, std::string> Sampler::load_patch(std::str
     if (!parsed.ok) return "sampler config: " + parsed.error;
     if (folder)
         for (Zone& z : parsed.config.zones) {
-            if (z.file.empty() || fs::path(z.file).is_absolute()) continue;
-            std::string joined = text::utf8_lossy((fs::path(*folder) / z.file).string());
+            if (z.file.empty() || sample_decode_fs::path(z.file).is_absolute()) continue;
+            std::string joined = text::utf8_lossy((sample_decode_fs::path(*folder) / z.file).string());
             std::replace(joined.begin(), joined.end(), '\\', '/');
             z.file = std::move(joined);
         }

@@ -12,7 +12,7 @@
 namespace tovu::daw {
 namespace {
 
-namespace fs = std::filesystem;
+namespace sample_search_fs = std::filesystem;
 
 bool audio_extension(std::string ext) {
     for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -51,7 +51,7 @@ std::vector<Scored> score_files(const std::vector<SampleFile>& files, const std:
     return out;
 }
 
-void replace_all(std::string& s, std::string_view from, std::string_view to) {
+void sample_search_replace_all(std::string& s, std::string_view from, std::string_view to) {
     for (std::size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
         s.replace(at, from.size(), to);
 }
@@ -79,16 +79,16 @@ std::vector<SampleFile> list_audio_files(const std::vector<std::string>& folders
     // (folder, levels below the given folder). Links to folders are not
     // entered and the depth is bounded, so a link cycle or a folder chain
     // without audio files cannot keep the walk going.
-    std::vector<std::pair<fs::path, std::size_t>> stack;
+    std::vector<std::pair<sample_search_fs::path, std::size_t>> stack;
     for (const std::string& f : folders) stack.emplace_back(f, 0);
     std::size_t count = 0;
     while (!stack.empty()) {
         const auto [dir, depth] = std::move(stack.back());
         stack.pop_back();
         std::error_code ec;
-        fs::directory_iterator it(dir, ec);
+        sample_search_fs::directory_iterator it(dir, ec);
         if (ec) continue;
-        for (; it != fs::directory_iterator(); it.increment(ec)) {
+        for (; it != sample_search_fs::directory_iterator(); it.increment(ec)) {
             if (ec) break;
             std::error_code kind_ec;
             if (it->is_directory(kind_ec)) {
@@ -119,7 +119,7 @@ std::optional<std::string> match_kit_pieces(const std::vector<SampleFile>& files
                                                    "one", "shot", "oneshot", "1", "2", "3"};
     std::string joined;
     for (const std::string& w : words) joined += (joined.empty() ? "" : " ") + w;
-    for (const auto& [from, to] : kPhrases) replace_all(joined, from, to);
+    for (const auto& [from, to] : kPhrases) sample_search_replace_all(joined, from, to);
     const std::vector<std::string> normal = sample_query_words(joined);
     std::vector<std::string> keys;
     for (const std::string& w : normal)

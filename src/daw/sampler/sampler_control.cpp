@@ -28,7 +28,7 @@ std::uint32_t frame_field(double x, std::size_t frames) {
     return static_cast<std::uint32_t>(std::min<double>(static_cast<double>(frames), std::trunc(c)));
 }
 
-std::string join_lines(const std::vector<Zone>& zones, std::string Zone::*field) {
+std::string sampler_control_join_lines(const std::vector<Zone>& zones, std::string Zone::*field) {
     std::string out;
     for (std::size_t i = 0; i < zones.size(); ++i) {
         if (i) out += '\n';
@@ -81,8 +81,8 @@ void Sampler::set_param(std::string_view name, float value) {
 
 std::string Sampler::query(std::string_view key) const {
     if (key == "config") return write_sampler_config(config_);
-    if (key == "names") return join_lines(config_.zones, &Zone::name);
-    if (key == "files") return join_lines(config_.zones, &Zone::file);
+    if (key == "names") return sampler_control_join_lines(config_.zones, &Zone::name);
+    if (key == "files") return sampler_control_join_lines(config_.zones, &Zone::file);
     if (key == "error") return last_error_;
     return {};
 }

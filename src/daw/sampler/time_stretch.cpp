@@ -9,7 +9,7 @@ namespace tovu::daw {
 namespace {
 
 constexpr std::size_t kGrain = 2048;
-constexpr std::size_t kHop = 512;
+constexpr std::size_t kTimeStretchHop = 512;
 constexpr std::size_t kRadius = 384;
 
 std::size_t to_index(double x) { return x > 0 ? static_cast<std::size_t>(x) : 0; }
@@ -30,13 +30,13 @@ std::vector<float> time_stretch(std::span<const float> in, double factor) {
     std::vector<float> m(in.size() / 8);
     for (std::size_t k = 0; k < m.size(); ++k) m[k] = (in[8 * k] + in[8 * k + 1]) * 0.5f;
     const std::size_t last = f - kGrain;
-    const double in_hop = static_cast<double>(kHop) / factor;
+    const double in_hop = static_cast<double>(kTimeStretchHop) / factor;
     std::size_t prev = 0;
-    for (std::size_t u = 0, o = 0; o < c; ++u, o += kHop) {
+    for (std::size_t u = 0, o = 0; o < c; ++u, o += kTimeStretchHop) {
         const std::size_t g = to_index(std::floor(static_cast<double>(u) * in_hop));
         std::size_t p = std::min(last, g);
         if (u > 0) {
-            const std::size_t r = std::min(last, prev + kHop);
+            const std::size_t r = std::min(last, prev + kTimeStretchHop);
             const std::size_t first = g > kRadius ? g - kRadius : 0;
             const std::size_t end = std::min(last, g + kRadius);
             float best = -3.4028235e38f;

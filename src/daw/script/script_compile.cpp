@@ -30,7 +30,7 @@ constexpr std::array<FnRow, kScriptFnCount> kFns = {{
     {"adsr", 5}, {"lfo", 1},   {"sah", 2},
 }};
 
-constexpr float kPi = 3.14159274f;
+constexpr float kScriptCompilePi = 3.14159274f;
 constexpr float kTau = 6.28318548f;
 
 struct Token {
@@ -49,7 +49,7 @@ bool is_name_char(char32_t c) {
     return text::is_unicode_alphabetic(c) || text::is_unicode_numeric(c);
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool script_compile_is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Decimal text to f32; false when the text is not one whole number. Values
 // beyond f32 become infinity (or 0 when too small), as a literal should.
@@ -57,17 +57,17 @@ bool parse_number(std::string_view s, float& out) {
     if (s.empty()) return false;
     // The scanner only takes digits, '.', one exponent mark and its sign.
     std::size_t i = 0, digits = 0;
-    while (i < s.size() && is_digit(s[i])) ++i, ++digits;
+    while (i < s.size() && script_compile_is_digit(s[i])) ++i, ++digits;
     if (i < s.size() && s[i] == '.') {
         ++i;
-        while (i < s.size() && is_digit(s[i])) ++i, ++digits;
+        while (i < s.size() && script_compile_is_digit(s[i])) ++i, ++digits;
     }
     if (digits == 0) return false;
     if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
         ++i;
         if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
         std::size_t exp_digits = 0;
-        while (i < s.size() && is_digit(s[i])) ++i, ++exp_digits;
+        while (i < s.size() && script_compile_is_digit(s[i])) ++i, ++exp_digits;
         if (exp_digits == 0) return false;
     }
     if (i != s.size()) return false;
@@ -123,13 +123,13 @@ std::variant<std::vector<Token>, std::string> tokenize(std::string_view line) {
             continue;
         }
         const char b = line[i];
-        if (is_digit(b) || (b == '.' && i + 1 < line.size() && is_digit(line[i + 1]))) {
+        if (script_compile_is_digit(b) || (b == '.' && i + 1 < line.size() && script_compile_is_digit(line[i + 1]))) {
             std::size_t j = i;
-            while (j < line.size() && (is_digit(line[j]) || line[j] == '.')) ++j;
+            while (j < line.size() && (script_compile_is_digit(line[j]) || line[j] == '.')) ++j;
             if (j + 1 < line.size() && (line[j] == 'e' || line[j] == 'E') &&
-                (is_digit(line[j + 1]) || line[j + 1] == '+' || line[j + 1] == '-')) {
+                (script_compile_is_digit(line[j + 1]) || line[j + 1] == '+' || line[j + 1] == '-')) {
                 j += 2;
-                while (j < line.size() && is_digit(line[j])) ++j;
+                while (j < line.size() && script_compile_is_digit(line[j])) ++j;
             }
             const std::string_view text = line.substr(i, j - i);
             Token t{Token::Num, 0.0f, {}};
@@ -318,7 +318,7 @@ private:
             }
             ++pos_;
             if (name == "pi" || name == "tau") {
-                code.push_back(ScriptOp{ScriptOpcode::Const, 0, name == "pi" ? kPi : kTau, 0});
+                code.push_back(ScriptOp{ScriptOpcode::Const, 0, name == "pi" ? kScriptCompilePi : kTau, 0});
                 return;
             }
             auto idx = names_.find(name);

@@ -9,7 +9,7 @@ namespace tovu::daw {
 namespace {
 
 // A device rate that keeps the delay lines bounded and the divisions sane.
-float usable_rate(float sr) {
+float script_devices_usable_rate(float sr) {
     if (!std::isfinite(sr) || sr < 1000.0f) return 44100.0f;
     return std::min(sr, 384000.0f);
 }
@@ -78,7 +78,7 @@ bool ScriptKnobs::set(const ScriptProgram* p, std::string_view name, float value
 
 // ---------------------------------------------------------------- synth
 
-ScriptSynth::ScriptSynth(float sample_rate) : sample_rate_(usable_rate(sample_rate)) {}
+ScriptSynth::ScriptSynth(float sample_rate) : sample_rate_(script_devices_usable_rate(sample_rate)) {}
 
 std::string ScriptSynth::compile(std::string_view source) {
     auto compiled = script_compile(source, true);
@@ -264,7 +264,7 @@ std::variant<std::unique_ptr<ScriptSynth>, std::string> load_script_source(float
 
 // ---------------------------------------------------------------- effect
 
-ScriptFx::ScriptFx(float sample_rate) : sample_rate_(usable_rate(sample_rate)) {}
+ScriptFx::ScriptFx(float sample_rate) : sample_rate_(script_devices_usable_rate(sample_rate)) {}
 
 std::string ScriptFx::compile(std::string_view source) {
     auto compiled = script_compile(source, false);

@@ -6,7 +6,7 @@
 namespace tovu::daw {
 namespace {
 
-constexpr float kTwoPi = 6.28318530717958647692f;
+constexpr float kScriptRuntimeTwoPi = 6.28318530717958647692f;
 
 // Limits that also send NaN to the lower bound, so that a bad argument
 // cannot lodge in a phase or a filter state for good.
@@ -68,7 +68,7 @@ float call(std::uint8_t fn, const float* x, ScriptStateSlot& s, ScriptRuntime& r
         case ScriptFn::Lp:
         case ScriptFn::Hp: {
             const float c = limit(x[1], 1.0f, k.sr45);
-            const float g = 1.0f - std::exp(-kTwoPi * c * k.inv_sr);
+            const float g = 1.0f - std::exp(-kScriptRuntimeTwoPi * c * k.inv_sr);
             s.a = keep_finite(s.a + g * (x[0] - s.a));
             return static_cast<ScriptFn>(fn) == ScriptFn::Lp ? s.a : x[0] - s.a;
         }
@@ -101,11 +101,11 @@ float call(std::uint8_t fn, const float* x, ScriptStateSlot& s, ScriptRuntime& r
             s.position = w + 1 == n ? 0 : w + 1;
             return b0 + (pos - fl) * (b1 - b0);
         }
-        case ScriptFn::Osc: return std::sin(kTwoPi * osc_phase(s, x[0], k));
+        case ScriptFn::Osc: return std::sin(kScriptRuntimeTwoPi * osc_phase(s, x[0], k));
         case ScriptFn::Saw: return 2.0f * osc_phase(s, x[0], k) - 1.0f;
         case ScriptFn::Sqr: return osc_phase(s, x[0], k) < 0.5f ? 1.0f : -1.0f;
         case ScriptFn::Tri: return 4.0f * std::fabs(osc_phase(s, x[0], k) - 0.5f) - 1.0f;
-        case ScriptFn::Lfo: return 0.5f + 0.5f * std::sin(kTwoPi * osc_phase(s, x[0], k));
+        case ScriptFn::Lfo: return 0.5f + 0.5f * std::sin(kScriptRuntimeTwoPi * osc_phase(s, x[0], k));
         case ScriptFn::Noise: {
             std::uint32_t v = rt.noise;
             v ^= v << 13;

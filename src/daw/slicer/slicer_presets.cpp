@@ -30,7 +30,7 @@ struct Row {
 };
 
 // In the order of slicer_preset_names(), which holds the names.
-constexpr Row kRows[] = {
+constexpr Row kSlicerPresetsRows[] = {
     {"Shouts/MC/yo_roll_mc_1.wav",
      "A gritty hype MC rolling 'yo, yo, yo yo yo yo' - the trap ad-lib run, one 'yo' per key.",
      "Syllables mode: one 'yo' per key. Tuning off (it's a shout). Play the yo's on the 8th-note hats, roll the "
@@ -87,13 +87,13 @@ constexpr Row kRows[] = {
      kFx},
 };
 
-const std::array<SlicerPreset, std::size(kRows)>& table() {
+const std::array<SlicerPreset, std::size(kSlicerPresetsRows)>& table() {
     static const auto presets = [] {
-        std::array<SlicerPreset, std::size(kRows)> out{};
+        std::array<SlicerPreset, std::size(kSlicerPresetsRows)> out{};
         const auto names = slicer_preset_names();
         for (std::size_t i = 0; i < out.size(); ++i)
-            out[i] = {i < names.size() ? names[i] : std::string_view{}, kRows[i].file, kRows[i].description,
-                      kRows[i].how, kRows[i].params};
+            out[i] = {i < names.size() ? names[i] : std::string_view{}, kSlicerPresetsRows[i].file, kSlicerPresetsRows[i].description,
+                      kSlicerPresetsRows[i].how, kSlicerPresetsRows[i].params};
         return out;
     }();
     return presets;
@@ -107,7 +107,7 @@ bool same_ignoring_ascii_case(std::string_view a, std::string_view b) {
     return true;
 }
 
-bool path_exists(const std::filesystem::path& p) {
+bool slicer_presets_path_exists(const std::filesystem::path& p) {
     std::error_code ec;
     return std::filesystem::exists(p, ec) && !ec;
 }
@@ -164,9 +164,9 @@ std::filesystem::path workstation_asset_dir() {
 
 std::string resolve_sample_path(const std::string& path) {
     if (path.empty()) return {};
-    if (path_exists(path)) return path;
+    if (slicer_presets_path_exists(path)) return path;
     const std::filesystem::path inside = workstation_asset_dir() / path;
-    if (path_exists(inside)) return forward_slashes(inside.string());
+    if (slicer_presets_path_exists(inside)) return forward_slashes(inside.string());
     return path;
 }
 

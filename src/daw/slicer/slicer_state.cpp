@@ -17,7 +17,7 @@ constexpr std::string_view kFieldNames[kSliceFieldCount] = {
     "gate", "loop", "choke"};
 
 // Decimal digits after an optional "+"; nothing for anything else.
-std::optional<std::uint64_t> read_index(std::string_view s) {
+std::optional<std::uint64_t> slicer_state_read_index(std::string_view s) {
     if (s.starts_with('+')) s.remove_prefix(1);
     if (s.empty()) return std::nullopt;
     std::uint64_t v = 0;
@@ -101,7 +101,7 @@ void TovuSlicer::set_params(std::span<const OwnedParam> pairs) {
         } else if (name == "tune.ref") {
             tune_ref = v > 0 ? platform::saturate_u64(std::trunc(v)) : 0;
         } else if (name.starts_with("plan")) {
-            if (!read_index(name.substr(4))) continue;
+            if (!slicer_state_read_index(name.substr(4))) continue;
             if (plan.size() >= kSlicerMaxPlan) continue;  // the plan never grows past its bound
             const std::int64_t a = platform::saturate_i64(std::trunc(v));
             plan.push_back({static_cast<std::uint64_t>(std::max<std::int64_t>(a / 10000, 0)),
@@ -109,7 +109,7 @@ void TovuSlicer::set_params(std::span<const OwnedParam> pairs) {
         } else if (name.starts_with("tl")) {
             const std::size_t dot = name.find('.');
             if (dot == std::string_view::npos || dot + 2 != name.size()) continue;
-            const auto index = read_index(name.substr(2, dot - 2));
+            const auto index = slicer_state_read_index(name.substr(2, dot - 2));
             // Saved timelines count from 0 in steps of one; an index past the
             // bound is outside input and would allocate without limit.
             if (!index || *index >= kMaxChordSpans) continue;
@@ -125,7 +125,7 @@ void TovuSlicer::set_params(std::span<const OwnedParam> pairs) {
         } else if (name.starts_with("s")) {
             const std::size_t dot = name.find('.');
             if (dot == std::string_view::npos) continue;
-            const auto index = read_index(name.substr(1, dot - 1));
+            const auto index = slicer_state_read_index(name.substr(1, dot - 1));
             if (!index || *index >= kSlicerMaxSlices) continue;
             const std::string_view field = name.substr(dot + 1);
             const auto f = std::find(std::begin(kFieldNames), std::end(kFieldNames), field);

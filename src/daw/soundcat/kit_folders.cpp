@@ -12,7 +12,7 @@ namespace tovu::daw {
 
 namespace {
 
-namespace fs = std::filesystem;
+namespace kit_folders_fs = std::filesystem;
 
 constexpr std::size_t kMaxDepth = 4;
 constexpr std::size_t kMaxExamined = 40000;
@@ -23,7 +23,7 @@ struct Marks {
     std::size_t depth = 0;
 };
 
-bool audio_extension(const fs::path& p) {
+bool kit_folders_audio_extension(const kit_folders_fs::path& p) {
     std::string ext = text::utf8_to_lower(p.extension().string());
     for (std::string_view e : {".wav", ".aif", ".aiff", ".flac", ".ogg", ".mp3", ".wv"})
         if (ext == e) return true;
@@ -43,22 +43,22 @@ std::vector<std::string> find_drum_kit_folders(const std::vector<std::string>& f
     for (const std::string& folder : folders) {
         std::string root = slashes(folder);
         while (!root.empty() && root.back() == '/') root.pop_back();
-        std::vector<std::pair<fs::path, std::size_t>> stack{{fs::path(folder), 0}};
+        std::vector<std::pair<kit_folders_fs::path, std::size_t>> stack{{kit_folders_fs::path(folder), 0}};
         while (!stack.empty()) {
             const auto [dir, depth] = std::move(stack.back());
             stack.pop_back();
             std::error_code ec;
-            fs::directory_iterator it(dir, ec);
+            kit_folders_fs::directory_iterator it(dir, ec);
             if (ec) continue;
             bool abandoned = false;
-            for (; it != fs::directory_iterator() && !abandoned; it.increment(ec)) {
+            for (; it != kit_folders_fs::directory_iterator() && !abandoned; it.increment(ec)) {
                 if (ec) break;
                 std::error_code kind_ec;
                 if (it->is_directory(kind_ec)) {
                     if (depth < kMaxDepth) stack.emplace_back(it->path(), depth + 1);
                     continue;
                 }
-                if (!audio_extension(it->path())) continue;
+                if (!kit_folders_audio_extension(it->path())) continue;
                 if (++examined > kMaxExamined) {
                     abandoned = true;
                     break;

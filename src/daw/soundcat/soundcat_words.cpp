@@ -11,11 +11,11 @@ namespace tovu::daw {
 
 namespace {
 
-bool holds(std::string_view s, std::string_view part) { return s.find(part) != std::string_view::npos; }
+bool soundcat_words_holds(std::string_view s, std::string_view part) { return s.find(part) != std::string_view::npos; }
 
 bool holds_any(std::string_view s, std::initializer_list<std::string_view> parts) {
     for (std::string_view p : parts)
-        if (holds(s, p)) return true;
+        if (soundcat_words_holds(s, p)) return true;
     return false;
 }
 
@@ -39,7 +39,7 @@ std::optional<std::string> soundcat_role_of_description(std::string_view d) {
 
 std::string soundcat_role_of_name(std::string_view name) {
     const std::string n = " " + text::utf8_to_lower(name) + " ";
-    if (holds(n, " kit ")) return "drums";
+    if (soundcat_words_holds(n, " kit ")) return "drums";
     if (holds_any(n, {"bass", " sub", "808", "reese", "wobble", "growl", " wob"})) return "bass";
     if (holds_any(n, {"riser", "impact", " fx", " hit", "sweep", "noise", "whoosh", " drop", "downlifter", " boom"}))
         return "fx";
@@ -55,11 +55,11 @@ std::string soundcat_role_of_name(std::string_view name) {
 std::string role_of_part_name(std::string_view name) {
     const std::string n = text::utf8_to_lower(name);
     if (n == "drums" || n == "drum sample") return "drums";
-    if (holds(n, "bass")) return "bass";
+    if (soundcat_words_holds(n, "bass")) return "bass";
     if (n == "voice" || n == "vocal lead") return "voice";
-    if (holds(n, "lead") || n == "brass" || n == "woodwind") return "lead";
-    if (holds(n, "pad") || n == "choir" || n == "strings") return "pad";
-    if (holds(n, "chord") || holds(n, "stab")) return "chords";
+    if (soundcat_words_holds(n, "lead") || n == "brass" || n == "woodwind") return "lead";
+    if (soundcat_words_holds(n, "pad") || n == "choir" || n == "strings") return "pad";
+    if (soundcat_words_holds(n, "chord") || soundcat_words_holds(n, "stab")) return "chords";
     if (n == "fx" || n == "riser" || n == "texture") return "fx";
     return "pluck";
 }

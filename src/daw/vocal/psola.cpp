@@ -17,7 +17,7 @@ long long floor_index(double v) {
     return static_cast<long long>(std::floor(v));
 }
 
-double lookup(std::span<const TimeAnchor> a, double x, bool forward) {
+double psola_lookup(std::span<const TimeAnchor> a, double x, bool forward) {
     if (a.empty()) return x;
     auto xs = [&](std::size_t k) { return forward ? a[k].out_time : a[k].src_time; };
     auto ys = [&](std::size_t k) { return forward ? a[k].src_time : a[k].out_time; };
@@ -41,11 +41,11 @@ std::vector<TimeAnchor> time_anchors_from_blobs(std::span<const TimeSegment> seg
     return out;
 }
 
-double map_out_to_src(std::span<const TimeAnchor> map, double out_time) { return lookup(map, out_time, true); }
+double map_out_to_src(std::span<const TimeAnchor> map, double out_time) { return psola_lookup(map, out_time, true); }
 
 double output_time_of_source(std::span<const TimeSegment> segments, double src_time) {
     const auto anchors = time_anchors_from_blobs(segments);
-    return lookup(anchors, src_time, false);
+    return psola_lookup(anchors, src_time, false);
 }
 
 std::vector<long long> pitch_marks(std::span<const float> x, double r, const PitchCurve& curve) {

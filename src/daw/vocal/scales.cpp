@@ -18,7 +18,7 @@ constexpr std::uint16_t bits_of(std::initializer_list<int> pcs) {
     return b;
 }
 
-constexpr std::array<ScaleRow, kVocalScaleCount> kScales{{
+constexpr std::array<ScaleRow, kVocalScaleCount> kScalesScales{{
     {"major", bits_of({0, 2, 4, 5, 7, 9, 11})},
     {"minor", bits_of({0, 2, 3, 5, 7, 8, 10})},
     {"harmonic minor", bits_of({0, 2, 3, 5, 7, 8, 11})},
@@ -43,10 +43,10 @@ constexpr double kCents[kTemperamentCount][12] = {
 
 }  // namespace
 
-std::string_view vocal_scale_name(std::size_t index) { return index < kScales.size() ? kScales[index].name : ""; }
+std::string_view vocal_scale_name(std::size_t index) { return index < kScalesScales.size() ? kScalesScales[index].name : ""; }
 
 ScaleMask vocal_scale_mask(std::size_t index) {
-    const std::uint16_t bits = kScales[index < kScales.size() ? index : kScales.size() - 1].bits;
+    const std::uint16_t bits = kScalesScales[index < kScalesScales.size() ? index : kScalesScales.size() - 1].bits;
     ScaleMask m{};
     for (int p = 0; p < 12; ++p) m[static_cast<std::size_t>(p)] = (bits >> p) & 1u;
     return m;

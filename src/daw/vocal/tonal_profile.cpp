@@ -15,8 +15,8 @@ namespace tovu::daw::vocal {
 
 namespace {
 
-constexpr std::size_t kFrame = 4096;
-constexpr std::size_t kHop = 2048;
+constexpr std::size_t kTonalProfileFrame = 4096;
+constexpr std::size_t kTonalProfileHop = 2048;
 
 bool is_local_peak(const std::vector<float>& mag, std::size_t k) { return mag[k] > mag[k - 1] && mag[k] >= mag[k + 1]; }
 
@@ -38,7 +38,7 @@ AudioTonalProfile detect_audio_key(std::span<const float> x, float sample_rate) 
     const double R = static_cast<double>(sample_rate) / D;
     const std::size_t chunk = 2 * static_cast<std::size_t>(D);
     const std::size_t N = x.size() / chunk;
-    if (N < kFrame) return out;
+    if (N < kTonalProfileFrame) return out;
     std::vector<float> y(N);
     double sq = 0.0, peak = 0.0;
     for (std::size_t i = 0; i < N; ++i) {
@@ -50,22 +50,22 @@ AudioTonalProfile detect_audio_key(std::span<const float> x, float sample_rate) 
     }
     out.rms = std::sqrt(sq / static_cast<double>(N));
 
-    const std::size_t possible = (N - kFrame) / kHop + 1;
+    const std::size_t possible = (N - kTonalProfileFrame) / kTonalProfileHop + 1;
     const std::size_t stride = std::max<std::size_t>(1, (possible + 299) / 300);
-    const std::size_t lo = static_cast<std::size_t>(std::ceil(60.0 * kFrame / R));
-    const std::size_t hi = std::min(static_cast<std::size_t>(std::floor(2500.0 * kFrame / R)), std::size_t{2046});
+    const std::size_t lo = static_cast<std::size_t>(std::ceil(60.0 * kTonalProfileFrame / R));
+    const std::size_t hi = std::min(static_cast<std::size_t>(std::floor(2500.0 * kTonalProfileFrame / R)), std::size_t{2046});
     const std::size_t from = std::max<std::size_t>(lo, 1);
 
-    RealFft fft(kFrame);
-    std::vector<float> window(kFrame), frame(kFrame), re(kFrame / 2 + 1), im(kFrame / 2 + 1);
-    std::vector<std::complex<float>> spectrum(kFrame / 2 + 1);
+    RealFft fft(kTonalProfileFrame);
+    std::vector<float> window(kTonalProfileFrame), frame(kTonalProfileFrame), re(kTonalProfileFrame / 2 + 1), im(kTonalProfileFrame / 2 + 1);
+    std::vector<std::complex<float>> spectrum(kTonalProfileFrame / 2 + 1);
     hann_window(window);
     double poly_sum = 0.0, sin_sum = 0.0, cos_sum = 0.0;
     std::size_t poly_frames = 0;
     std::vector<double> kept, counted;
-    for (std::size_t start = 0; start + kFrame <= N; start += stride * kHop) {
+    for (std::size_t start = 0; start + kTonalProfileFrame <= N; start += stride * kTonalProfileHop) {
         float frame_peak = 0.0f;
-        for (std::size_t i = 0; i < kFrame; ++i) {
+        for (std::size_t i = 0; i < kTonalProfileFrame; ++i) {
             frame_peak = std::max(frame_peak, std::fabs(y[start + i]));
             frame[i] = y[start + i] * window[i];
         }
@@ -95,14 +95,14 @@ AudioTonalProfile detect_audio_key(std::span<const float> x, float sample_rate) 
         counted.clear();
         for (std::size_t k = from; k <= hi; ++k) {
             if (!(mag[k] >= 0.04f * B) || !is_local_peak(mag, k)) continue;
-            const double bin_hz = static_cast<double>(k) * R / kFrame;
+            const double bin_hz = static_cast<double>(k) * R / kTonalProfileFrame;
             if (is_overtone_of_any(bin_hz, counted)) continue;
             counted.push_back(bin_hz);
             const double a = std::log(std::max<double>(mag[k - 1], 1e-9));
             const double b = std::log(std::max<double>(mag[k], 1e-9));
             const double c = std::log(std::max<double>(mag[k + 1], 1e-9));
             const double delta = std::clamp(0.5 * (a - c) / std::min(a - 2.0 * b + c, -1e-9), -0.5, 0.5);
-            const double f = (static_cast<double>(k) + delta) * R / kFrame;
+            const double f = (static_cast<double>(k) + delta) * R / kTonalProfileFrame;
             const double m = 69.0 + 12.0 * std::log2(f / 440.0);
             const double rm = std::round(m);
             const int pc = ((static_cast<int>(rm) % 12) + 12) % 12;

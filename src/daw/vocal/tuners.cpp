@@ -13,9 +13,9 @@ namespace tovu::daw::vocal {
 
 namespace {
 
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
+constexpr double kTunersTwoPi = 2.0 * std::numbers::pi;
 
-long long to_index(double v) {
+long long tuners_to_index(double v) {
     if (!(v > 0.0)) return 0;
     if (v >= 9.0e18) return std::numeric_limits<long long>::max();
     return static_cast<long long>(v);
@@ -29,7 +29,7 @@ struct Envelope {
 
 Envelope level_envelope(std::span<const float> mono, double rate) {
     Envelope e;
-    e.hop = static_cast<std::size_t>(std::max<long long>(1, to_index(std::floor(0.001 * rate))));
+    e.hop = static_cast<std::size_t>(std::max<long long>(1, tuners_to_index(std::floor(0.001 * rate))));
     const std::size_t n = mono.size();
     const std::vector<float> rms = centred_frame_rms(mono, e.hop, 4 * e.hop, 0, n / e.hop);
     e.level.assign(rms.begin(), rms.end());
@@ -48,8 +48,8 @@ std::vector<double> voice_onsets(const PitchCurve& curve, std::span<const float>
     for (std::size_t k = 1; k < curve.hz.size(); ++k) {
         if (!(curve.hz[k] > 0.0f) || curve.hz[k - 1] != 0.0f) continue;
         const double t = static_cast<double>(k) * curve.frame_period;
-        const long long lo = to_index(std::floor(std::max((t - 0.045) / step, 0.0)));
-        const long long hi = std::min(to_index(std::floor((t + 0.06) / step)), frames - 1);
+        const long long lo = tuners_to_index(std::floor(std::max((t - 0.045) / step, 0.0)));
+        const long long hi = std::min(tuners_to_index(std::floor((t + 0.06) / step)), frames - 1);
         if (lo + 3 < hi) {
             double top = 0.0;
             for (long long i = lo; i <= hi; ++i) top = std::max(top, env.level[static_cast<std::size_t>(i)]);
@@ -92,7 +92,7 @@ TuneResult tune_audio_to_notes(std::span<const float> stereo, float sample_rate,
         const std::vector<double> vo = voice_onsets(curve, mono, rate);
         const Envelope env = level_envelope(mono, rate);
         const double step = static_cast<double>(env.hop) / rate;
-        const long long w = to_index(std::floor(0.06 / step));
+        const long long w = tuners_to_index(std::floor(0.06 / step));
         std::vector<double> eo;
         long long last = -1;
         for (long long i = w; i + 5 < static_cast<long long>(env.level.size()); ++i) {
@@ -126,7 +126,7 @@ TuneResult tune_audio_to_notes(std::span<const float> stereo, float sample_rate,
     }
 
     const std::size_t n = mono.size();
-    const long long F = to_index(std::floor(static_cast<double>(n) / rate / T));
+    const long long F = tuners_to_index(std::floor(static_cast<double>(n) / rate / T));
     const std::size_t frames = static_cast<std::size_t>(F) + 2;
     std::vector<double> raw(frames, 0.0);
     std::vector<char> active(frames, 0), src_voiced(frames, 0);
@@ -178,12 +178,12 @@ TuneResult tune_audio_to_notes(std::span<const float> stereo, float sample_rate,
     if (prm.vibrato) {
         for (const TuneTarget& t : targets) {
             if (t.end - t.start < prm.vibrato_min_s) continue;
-            const long long from = to_index(std::floor((t.start + 0.18) / T));
-            const long long to = std::min(static_cast<long long>(frames), to_index(std::floor((t.end - 0.04) / T)));
+            const long long from = tuners_to_index(std::floor((t.start + 0.18) / T));
+            const long long to = std::min(static_cast<long long>(frames), tuners_to_index(std::floor((t.end - 0.04) / T)));
             for (long long f = from; f < to; ++f) {
                 if (!src_voiced[static_cast<std::size_t>(f)]) continue;
                 const double tt = static_cast<double>(f) * T, u = tt - t.start - 0.18;
-                y[static_cast<std::size_t>(f)] += std::sin(kTwoPi * prm.vibrato_hz * u) * prm.vibrato_cents *
+                y[static_cast<std::size_t>(f)] += std::sin(kTunersTwoPi * prm.vibrato_hz * u) * prm.vibrato_cents *
                                                   std::clamp(u / 0.3, 0.0, 1.0) *
                                                   std::clamp((t.end - tt) / 0.12, 0.0, 1.0);
             }
@@ -195,13 +195,13 @@ TuneResult tune_audio_to_notes(std::span<const float> stereo, float sample_rate,
 
     if (prm.tremolo_depth > 0.0 || prm.fade_in_s > 0.0 || prm.fade_out_s > 0.0) {
         for (const TuneTarget& t : targets) {
-            const std::size_t from = static_cast<std::size_t>(std::min<long long>(to_index(std::floor(rate * t.start)), static_cast<long long>(n)));
-            const std::size_t to = std::min(n, static_cast<std::size_t>(to_index(std::floor(t.end * rate))));
+            const std::size_t from = static_cast<std::size_t>(std::min<long long>(tuners_to_index(std::floor(rate * t.start)), static_cast<long long>(n)));
+            const std::size_t to = std::min(n, static_cast<std::size_t>(tuners_to_index(std::floor(t.end * rate))));
             for (std::size_t j = from; j < to; ++j) {
                 const double s = static_cast<double>(j) / rate;
                 double k = 1.0;
                 if (prm.tremolo_depth > 0.0)
-                    k *= 1.0 - (1.0 - std::cos(kTwoPi * prm.tremolo_hz * (s - t.start))) * 0.5 * std::min(prm.tremolo_depth, 1.0);
+                    k *= 1.0 - (1.0 - std::cos(kTunersTwoPi * prm.tremolo_hz * (s - t.start))) * 0.5 * std::min(prm.tremolo_depth, 1.0);
                 if (prm.fade_in_s > 0.0) k *= std::clamp((s - t.start) / prm.fade_in_s, 0.0, 1.0);
                 if (prm.fade_out_s > 0.0) k *= std::clamp((t.end - s) / prm.fade_out_s, 0.0, 1.0);
                 res.audio[2 * j] = static_cast<float>(res.audio[2 * j] * k);
@@ -305,7 +305,7 @@ TuneResult tune_audio_to_scale(std::span<const float> stereo, float sample_rate,
     for (const ScaleNote& note : notes)
         for (std::size_t k = note.first; k < std::min(note.end, cents.size()); ++k) cents[k] = note.applied;
     if (notes.size() >= 2) {
-        const long long h = to_index(std::floor(std::max(glide_ms / 1000.0, 0.004) / curve.frame_period)) / 2;
+        const long long h = tuners_to_index(std::floor(std::max(glide_ms / 1000.0, 0.004) / curve.frame_period)) / 2;
         for (std::size_t i = 0; i + 1 < notes.size(); ++i) {
             const ScaleNote &A = notes[i], &B = notes[i + 1];
             const std::size_t gap = B.first > A.end ? B.first - A.end : 0;

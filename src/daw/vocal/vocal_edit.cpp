@@ -21,7 +21,7 @@ std::size_t frame_index(double v) {
     return static_cast<std::size_t>(v);
 }
 
-bool total_less(double a, double b) {
+bool vocal_edit_total_less(double a, double b) {
     // A total order: NaNs after every number.
     if (std::isnan(a)) return false;
     if (std::isnan(b)) return true;
@@ -55,7 +55,7 @@ std::vector<VocalBlob> blobs_from_vocal_notes(std::span<const VocalNote> notes, 
 }
 
 void normalise_blobs(std::vector<VocalBlob>& blobs) {
-    std::stable_sort(blobs.begin(), blobs.end(), [](const VocalBlob& a, const VocalBlob& b) { return total_less(a.start, b.start); });
+    std::stable_sort(blobs.begin(), blobs.end(), [](const VocalBlob& a, const VocalBlob& b) { return vocal_edit_total_less(a.start, b.start); });
     for (std::size_t i = 0; i < blobs.size(); ++i) {
         VocalBlob& b = blobs[i];
         b.start = std::max(b.start, 0.0);
@@ -98,7 +98,7 @@ std::string new_edit_id() {
 
 namespace {
 
-std::string fixed(double v, int decimals) {
+std::string vocal_edit_fixed(double v, int decimals) {
     if (!std::isfinite(v)) v = 0.0;
     char buf[400];
     const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
@@ -143,9 +143,9 @@ void ved_state_save(Project& p, std::string_view id, const VocalEditState& s) {
     std::string blobs;
     for (const VocalBlob& b : s.blobs) {
         if (!blobs.empty()) blobs += '|';
-        blobs += fixed(b.src_start, 5) + "," + fixed(b.src_end, 5) + "," + fixed(b.start, 5) + "," + fixed(b.end, 5) +
-                 "," + fixed(b.pitch, 4) + "," + fixed(b.shift, 4) + "," + fixed(b.drift, 3) + "," + fixed(b.gain, 4) +
-                 "," + fixed(b.level, 3);
+        blobs += vocal_edit_fixed(b.src_start, 5) + "," + vocal_edit_fixed(b.src_end, 5) + "," + vocal_edit_fixed(b.start, 5) + "," + vocal_edit_fixed(b.end, 5) +
+                 "," + vocal_edit_fixed(b.pitch, 4) + "," + vocal_edit_fixed(b.shift, 4) + "," + vocal_edit_fixed(b.drift, 3) + "," + vocal_edit_fixed(b.gain, 4) +
+                 "," + vocal_edit_fixed(b.level, 3);
     }
     meta_set(p, key + ".blobs", std::move(blobs));
 }
@@ -199,7 +199,7 @@ std::optional<std::vector<float>> render_vocal_edit(std::span<const float> stere
     const double r = sample_rate;
     const double M = static_cast<double>(mono.size());
     std::vector<VocalBlob> blobs = valid_warp_segments(given);
-    std::stable_sort(blobs.begin(), blobs.end(), [](const VocalBlob& a, const VocalBlob& b) { return total_less(a.start, b.start); });
+    std::stable_sort(blobs.begin(), blobs.end(), [](const VocalBlob& a, const VocalBlob& b) { return vocal_edit_total_less(a.start, b.start); });
     const std::vector<TimeSegment> segs = blob_segments(blobs);
     const std::vector<TimeAnchor> map = time_anchors_from_blobs(segs);
     const double src_len = r > 0.0 ? M / r : 0.0;

@@ -32,7 +32,7 @@ std::string lower_ascii(std::string s) {
 bool has_pth_extension(const fs::path& p) { return lower_ascii(p.extension().string()) == ".pth"; }
 
 // The shortest decimal that reads back as the same number ("0", "-12", "0.5").
-std::string shortest(double v) {
+std::string voice_tools_shortest(double v) {
     char buf[64];
     const auto r = std::to_chars(buf, buf + sizeof buf, v);
     return std::string(buf, r.ptr);
@@ -72,11 +72,11 @@ std::vector<std::string> conversion_argv(const ConversionRequest& r) {
             r.output,
             r.model,
             r.index.empty() ? "-" : r.index,
-            shortest(r.pitch_shift),
+            voice_tools_shortest(r.pitch_shift),
             r.pitch_method.empty() ? "rmvpe" : r.pitch_method,
-            shortest(std::clamp(r.index_rate, 0.0, 1.0)),
-            shortest(std::clamp(r.protect, 0.0, 0.5)),
-            shortest(std::clamp(r.mix_rate, 0.0, 1.0)),
+            voice_tools_shortest(std::clamp(r.index_rate, 0.0, 1.0)),
+            voice_tools_shortest(std::clamp(r.protect, 0.0, 0.5)),
+            voice_tools_shortest(std::clamp(r.mix_rate, 0.0, 1.0)),
             r.switch_on ? "1" : "0"};
 }
 

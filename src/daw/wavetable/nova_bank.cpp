@@ -33,7 +33,7 @@ constexpr NovaTableEntry kNovaTables[48] = {
     {"Reso Saw", "phase"},        {"Comb Saw", "phase"},         {"Formant Pulse", "phase"},
 };
 
-constexpr float kVowels[5][6] = {
+constexpr float kNovaBankVowels[5][6] = {
     {800, 1.0f, 1150, 0.5f, 2900, 0.12f}, {400, 1.0f, 1700, 0.35f, 2600, 0.15f},
     {280, 1.0f, 2250, 0.25f, 2950, 0.15f}, {450, 1.0f, 800, 0.6f, 2830, 0.05f},
     {325, 1.0f, 700, 0.2f, 2530, 0.03f},
@@ -118,8 +118,8 @@ Formants vowel_formants(float p) {
     const float u = pp - static_cast<float>(i);
     Formants out;
     for (std::size_t k = 0; k < 3; ++k) {
-        const float f0 = kVowels[i][2 * k], f1 = kVowels[i + 1][2 * k];
-        const float a0 = kVowels[i][2 * k + 1], a1 = kVowels[i + 1][2 * k + 1];
+        const float f0 = kNovaBankVowels[i][2 * k], f1 = kNovaBankVowels[i + 1][2 * k];
+        const float a0 = kNovaBankVowels[i][2 * k + 1], a1 = kNovaBankVowels[i + 1][2 * k + 1];
         out[k] = {f0 * std::pow(f1 / f0, u), a0 + (a1 - a0) * u};
     }
     return out;

@@ -9,23 +9,23 @@
 namespace tovu::daw {
 namespace {
 
-constexpr std::size_t kN = kWavetableFrameSize;
+constexpr std::size_t kWavetableN = kWavetableFrameSize;
 
-inline float clamp_unit(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
+inline float wavetable_clamp_unit(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 
 // Index of a sample in a 2048-sample cycle and the fraction past it; the
 // phase may be any finite number.
 inline std::size_t cycle_index(float phase, float& frac) {
-    const float x = phase * static_cast<float>(kN);
+    const float x = phase * static_cast<float>(kWavetableN);
     const float fl = std::floor(x);
     frac = x - fl;
-    const auto i = static_cast<std::int64_t>(std::fmod(fl, static_cast<float>(kN)));
-    return static_cast<std::size_t>(i & static_cast<std::int64_t>(kN - 1));
+    const auto i = static_cast<std::int64_t>(std::fmod(fl, static_cast<float>(kWavetableN)));
+    return static_cast<std::size_t>(i & static_cast<std::int64_t>(kWavetableN - 1));
 }
 
 inline float read_cycle(const WavetableFrame& f, std::size_t i0, float t) {
     const float a = f[i0];
-    const float b = f[(i0 + 1) & (kN - 1)];
+    const float b = f[(i0 + 1) & (kWavetableN - 1)];
     return a + (b - a) * t;
 }
 
@@ -95,13 +95,13 @@ std::variant<Wavetable, std::string> wavetable_from_samples(
         for (float s : f) frame_peak = std::max(frame_peak, std::fabs(s));
         if (frame_peak > 1e30f)
             for (float& s : f) s = static_cast<float>(static_cast<double>(s) / frame_peak);
-        table.frames.push_back(f.size() == kN ? std::move(f) : resample_cycle(f, kN));
+        table.frames.push_back(f.size() == kWavetableN ? std::move(f) : resample_cycle(f, kWavetableN));
     }
     float peak = 0.0f;
     for (auto& f : table.frames) {
         double sum = 0.0;
         for (float s : f) sum += s;
-        const auto mean = static_cast<float>(sum / static_cast<double>(kN));
+        const auto mean = static_cast<float>(sum / static_cast<double>(kWavetableN));
         for (float& s : f) {
             s -= mean;
             peak = std::max(peak, std::fabs(s));
@@ -110,7 +110,7 @@ std::variant<Wavetable, std::string> wavetable_from_samples(
     if (!(peak >= 1e-6f)) return std::string("the table is silent");
     for (auto& f : table.frames)
         for (float& s : f) s /= peak;
-    std::vector<float> re(kN), im(kN), lre(kN), lim(kN);
+    std::vector<float> re(kWavetableN), im(kWavetableN), lre(kWavetableN), lim(kWavetableN);
     table.mips.reserve(table.frames.size() * kWavetableLevels);
     for (const auto& f : table.frames) {
         std::copy(f.begin(), f.end(), re.begin());
@@ -123,8 +123,8 @@ std::variant<Wavetable, std::string> wavetable_from_samples(
             for (std::size_t k = 1; k <= h; ++k) {
                 lre[k] = re[k];
                 lim[k] = im[k];
-                lre[kN - k] = re[kN - k];
-                lim[kN - k] = im[kN - k];
+                lre[kWavetableN - k] = re[kWavetableN - k];
+                lim[kWavetableN - k] = im[kWavetableN - k];
             }
             fft_radix2(lre, lim, true);
             table.mips.push_back(lre);
@@ -139,7 +139,7 @@ float wavetable_read(const Wavetable& table, float position, std::size_t level, 
     std::size_t k = 0;
     float blend = 0.0f;
     if (frames > 1) {
-        const float p = static_cast<float>(frames - 1) * clamp_unit(position);
+        const float p = static_cast<float>(frames - 1) * wavetable_clamp_unit(position);
         k = std::min(static_cast<std::size_t>(p), frames - 2);
         blend = p - static_cast<float>(k);
     }
@@ -179,11 +179,11 @@ std::vector<float> wavetable_cycle_warped(const Wavetable& table, float position
 
 std::vector<WavetableFrame> spectral_frames(std::span<const double> numbers) {
     const std::size_t h_count = numbers.size() / 2;
-    std::vector<WavetableFrame> frames(16, WavetableFrame(kN, 0.0f));
+    std::vector<WavetableFrame> frames(16, WavetableFrame(kWavetableN, 0.0f));
     constexpr double kTwoPi = 6.283185307179586476925286766559;
     for (std::size_t f = 0; f < 16; ++f) {
         const double x = static_cast<double>(f) / 15.0;
-        for (std::size_t n = 0; n < kN; ++n) {
+        for (std::size_t n = 0; n < kWavetableN; ++n) {
             double sum = 0.0;
             for (std::size_t h = 0; h < h_count; ++h) {
                 const double a = (1.0 - x) * numbers[h] + x * numbers[h + h_count];
@@ -197,14 +197,14 @@ std::vector<WavetableFrame> spectral_frames(std::span<const double> numbers) {
 }
 
 WavetableFrame cut_cycle(std::span<const float> audio, double start, double period) {
-    WavetableFrame out(kN, 0.0f);
+    WavetableFrame out(kWavetableN, 0.0f);
     if (audio.empty()) return out;
     const auto last = static_cast<std::int64_t>(audio.size()) - 1;
     auto at = [&](double i) {
         const double c = std::isfinite(i) ? std::clamp(i, 0.0, static_cast<double>(last)) : 0.0;
         return audio[static_cast<std::size_t>(c)];
     };
-    for (std::size_t i = 0; i < kN; ++i) {
+    for (std::size_t i = 0; i < kWavetableN; ++i) {
         const double p = start + static_cast<double>(i) * period / 2048.0;
         const double g = std::floor(p);
         const auto t = static_cast<float>(p - g);

@@ -16,15 +16,15 @@
 namespace tovu::daw {
 namespace {
 
-std::uint32_t le32(const unsigned char* p) {
+std::uint32_t wavetable_file_le32(const unsigned char* p) {
     return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
-std::uint16_t le16(const unsigned char* p) {
+std::uint16_t wavetable_file_le16(const unsigned char* p) {
     return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
 }
 
-struct CacheEntry {
+struct WavetableFileCacheEntry {
     std::string path;
     std::filesystem::file_time_type written;
     WavetablePtr table;
@@ -35,8 +35,8 @@ std::mutex& cache_mutex() {
     return m;
 }
 // Most recently used first.
-std::list<CacheEntry>& cache() {
-    static std::list<CacheEntry> entries;
+std::list<WavetableFileCacheEntry>& wavetable_file_cache() {
+    static std::list<WavetableFileCacheEntry> entries;
     return entries;
 }
 
@@ -57,7 +57,7 @@ std::variant<std::vector<float>, std::string> read_wav_mono(const WavByteReader&
     while (pos + 8 <= size) {
         unsigned char ch[8];
         if (!read(pos, 8, reinterpret_cast<char*>(ch))) break;
-        const std::uint64_t len = le32(ch + 4);
+        const std::uint64_t len = wavetable_file_le32(ch + 4);
         const std::uint64_t body = pos + 8;
         const std::uint64_t avail = std::min<std::uint64_t>(len, size - body);
         if (std::memcmp(ch, "fmt ", 4) == 0 && avail >= 16) {
@@ -65,10 +65,10 @@ std::variant<std::vector<float>, std::string> read_wav_mono(const WavByteReader&
             if (!read(body, static_cast<std::size_t>(std::min<std::uint64_t>(avail, 26)),
                       reinterpret_cast<char*>(f)))
                 break;
-            fmt = le16(f);
-            channels = le16(f + 2);
-            bits = le16(f + 14);
-            if (fmt == 0xFFFE && avail >= 26) fmt = le16(f + 24);
+            fmt = wavetable_file_le16(f);
+            channels = wavetable_file_le16(f + 2);
+            bits = wavetable_file_le16(f + 14);
+            if (fmt == 0xFFFE && avail >= 26) fmt = wavetable_file_le16(f + 24);
             have_fmt = true;
         } else if (std::memcmp(ch, "data", 4) == 0 && !have_data) {
             data_at = body;
@@ -126,7 +126,7 @@ std::variant<WavetablePtr, std::string> load_wavetable_file(const std::string& p
     if (ec) return path + ": " + ec.message();
     {
         std::lock_guard lock(cache_mutex());
-        auto& c = cache();
+        auto& c = wavetable_file_cache();
         for (auto it = c.begin(); it != c.end(); ++it)
             if (it->path == path && it->written == written) {
                 c.splice(c.begin(), c, it);
@@ -157,8 +157,8 @@ std::variant<WavetablePtr, std::string> load_wavetable_file(const std::string& p
     if (auto* err = std::get_if<std::string>(&built)) return *err;
     auto table = std::make_shared<const Wavetable>(std::move(std::get<Wavetable>(built)));
     std::lock_guard lock(cache_mutex());
-    auto& c = cache();
-    c.remove_if([&](const CacheEntry& e) { return e.path == path; });
+    auto& c = wavetable_file_cache();
+    c.remove_if([&](const WavetableFileCacheEntry& e) { return e.path == path; });
     c.push_front({path, written, table});
     while (c.size() > kWavetableCacheEntries) c.pop_back();
     return WavetablePtr(table);
@@ -235,7 +235,7 @@ std::string note_label(std::uint8_t key) {
 
 std::size_t wavetable_cache_size() {
     std::lock_guard lock(cache_mutex());
-    return cache().size();
+    return wavetable_file_cache().size();
 }
 
 }  // namespace tovu::daw

@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::size_t kMaxAvailable = 64;
 
-struct Entry {
+struct LocalCseEntry {
     MirStatement rhs;
     LocalId value;
     bool fresh = false;  // appended or matched by the statement being visited
@@ -30,7 +30,7 @@ public:
         bool changed = false;
         std::vector<LocalId> writes;
         for (auto& b : f.blocks) {
-            std::vector<Entry> avail;
+            std::vector<LocalCseEntry> avail;
             for (auto& s : b.statements) {
                 writes.clear();
                 statement_writes(s, writes);
@@ -61,7 +61,7 @@ public:
                 }
                 if (keep) avail[*keep].fresh = true;
                 for (LocalId w : writes)
-                    std::erase_if(avail, [&](const Entry& e) {
+                    std::erase_if(avail, [&](const LocalCseEntry& e) {
                         return reads_local(e.rhs, w) || (e.value == w && !e.fresh);
                     });
                 for (auto& e : avail) e.fresh = false;

@@ -30,12 +30,12 @@ namespace {
 
 constexpr std::uint64_t kLanes = 4;
 
-bool is_one(const MirOperand& o) {
+bool vectorize_is_one(const MirOperand& o) {
     return (o.tag == MirConstant::Int && o.constant.i == 1) || (o.tag == MirConstant::Float && o.constant.f == 1.0);
 }
-bool is_induction(const MirStatement& s) {
+bool vectorize_is_induction(const MirStatement& s) {
     return s.kind == MirStatementKind::Binary && s.bin_op() == MirBinOp::Add && s.operands[0].tag == MirOperand::kCopy &&
-           s.operands[0].local == s.dest && is_one(s.operands[1]);
+           s.operands[0].local == s.dest && vectorize_is_one(s.operands[1]);
 }
 bool is_vector_kind(MirStatementKind k) {
     return k == MirStatementKind::Splat || k == MirStatementKind::VecLoad || k == MirStatementKind::VecStore ||
@@ -46,23 +46,23 @@ bool is_lane_arith(MirBinOp op) {
     return op == MirBinOp::Add || op == MirBinOp::Sub || op == MirBinOp::Mul || op == MirBinOp::Div;
 }
 
-struct Candidate {
+struct VectorizeCandidate {
     BlockId header = 0, latch = 0;
     LocalId x = 0;
     std::size_t test = 0;  // position of the test in the header
 };
 
 // The selection's own conditions, in order; the loop's counter on success.
-std::optional<Candidate> select(const MirFunction& f, const LoopInfo& loop) {
+std::optional<VectorizeCandidate> select(const MirFunction& f, const LoopInfo& loop) {
     for (BlockId b : loop.body)
         for (const auto& s : f.blocks[b].statements)
             if (is_vector_kind(s.kind)) return std::nullopt;
-    Candidate c;
+    VectorizeCandidate c;
     c.header = loop.header;
     c.latch = loop.latches.at(0);
     std::size_t inductions = 0;
     for (const auto& s : f.blocks[c.latch].statements)
-        if (is_induction(s)) {
+        if (vectorize_is_induction(s)) {
             ++inductions;
             c.x = s.dest;
         }
@@ -88,7 +88,7 @@ std::optional<Candidate> select(const MirFunction& f, const LoopInfo& loop) {
 }
 
 // Lane independence and the other facts the rewrite relies on.
-bool proven(const MirFunction& f, const LoopInfo& loop, const Candidate& c) {
+bool vectorize_proven(const MirFunction& f, const LoopInfo& loop, const VectorizeCandidate& c) {
     if (c.header == 0 || loop.body.size() != 2 || c.header == c.latch) return false;
     const MirBlock& h = f.blocks[c.header];
     if (h.statements.size() != 1) return false;
@@ -98,7 +98,7 @@ bool proven(const MirFunction& f, const LoopInfo& loop, const Candidate& c) {
     if (switch_target(sw, true) != c.latch || loop.body.count(switch_target(sw, false))) return false;
     const MirBlock& l = f.blocks[c.latch];
     if (!l.terminator || l.terminator->kind != MirTerminator::Goto || l.terminator->target != c.header) return false;
-    if (l.statements.empty() || !is_induction(l.statements.back())) return false;
+    if (l.statements.empty() || !vectorize_is_induction(l.statements.back())) return false;
 
     std::set<LocalId> written_in_loop;  // by anything but the stores
     std::vector<LocalId> w;
@@ -180,7 +180,7 @@ MirStatement spanned(MirStatement s, Span span) {
     return s;
 }
 
-void transform(MirFunction& f, const LoopInfo& loop, const Candidate& c) {
+void transform(MirFunction& f, const LoopInfo& loop, const VectorizeCandidate& c) {
     const BlockId h = c.header;
     const std::map<BlockId, BlockId> copies = copy_loop_blocks(f, loop.body);
     std::set<BlockId> copy_blocks;
@@ -290,7 +290,7 @@ void transform(MirFunction& f, const LoopInfo& loop, const Candidate& c) {
     }
 
     for (auto& s : f.blocks[c.latch].statements)
-        if (is_induction(s) && s.dest == c.x) s.operands[1] = MirOperand::integer(4);
+        if (vectorize_is_induction(s) && s.dest == c.x) s.operands[1] = MirOperand::integer(4);
 }
 
 class Vectorize final : public MirPass {
@@ -300,8 +300,8 @@ public:
     bool run(MirFunction& f) const override {
         if (!lowers_vectors_) return false;
         for (const LoopInfo& loop : find_loops(f)) {
-            std::optional<Candidate> c = select(f, loop);
-            if (!c || !proven(f, loop, *c)) continue;
+            std::optional<VectorizeCandidate> c = select(f, loop);
+            if (!c || !vectorize_proven(f, loop, *c)) continue;
             transform(f, loop, *c);
             return true;
         }

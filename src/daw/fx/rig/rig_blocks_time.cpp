@@ -108,7 +108,7 @@ private:
     bool started_ = false, swell_on_ = false, armed_ = true;
 };
 
-constexpr unsigned char kPatterns[8] = {0xAA, 0xCC, 0x92, 0xEE, 0xB6, 0xF0, 0x88, 0xDA};
+constexpr unsigned char kRigBlocksTimePatterns[8] = {0xAA, 0xCC, 0x92, 0xEE, 0xB6, 0xF0, 0x88, 0xDA};
 
 struct SlicerChannel {
     float position = 0.0f, inc = 0.0f, depth = 0.9f, smoothing = 0.05f, gain = 1.0f, offset = 0.0f, side;
@@ -120,7 +120,7 @@ struct SlicerChannel {
         depth = p[1];
         smoothing = time_coeff(0.0005f * std::pow(60.0f, clamp01(p[2])), sr);
         const float row = 7.99f * p[3];
-        pattern = kPatterns[std::min(row > 0.0f ? static_cast<unsigned>(row) : 0u, 7u)];
+        pattern = kRigBlocksTimePatterns[std::min(row > 0.0f ? static_cast<unsigned>(row) : 0u, 7u)];
         offset = 4.0f * p[4] * side;
     }
     float tick(float x) {

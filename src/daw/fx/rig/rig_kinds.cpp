@@ -34,7 +34,7 @@ constexpr RigParamDef kOct[] = {{"sub", 0.6f}, {"up", 0.3f}, {"dry", 0.6f}, {"to
 constexpr RigParamDef kVol[] = {{"volume", 1.0f}, {"boost", 0.0f}, {"pan", 0.5f}, {"swell", 0.0f}, {"sens", 0.5f}};
 constexpr RigParamDef kSlicer[] = {{"rate", 0.4f}, {"depth", 0.9f}, {"smooth", 0.3f}, {"pattern", 0.0f}, {"stereo", 0.0f}};
 
-const std::array<RigKindInfo, kRigKindCount> kKinds = {{
+const std::array<RigKindInfo, kRigKindCount> kRigKindsKinds = {{
     {"Noise Gate", kGate}, {"Compressor", kComp}, {"Boost", kBoost},     {"Overdrive", kOd},   {"Distortion", kDist},
     {"Fuzz", kFuzz},       {"Amp", kAmp},         {"Cab", kCab},         {"EQ", kEq},          {"Wah", kWah},
     {"Chorus", kChorus},   {"Flanger", kFlanger}, {"Phaser", kPhaser},   {"Tremolo", kTrem},   {"Vibrato", kVib},
@@ -52,7 +52,7 @@ char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' +
 
 }  // namespace
 
-const std::array<RigKindInfo, kRigKindCount>& rig_kinds() { return kKinds; }
+const std::array<RigKindInfo, kRigKindCount>& rig_kinds() { return kRigKindsKinds; }
 
 std::string_view trim_blank(std::string_view s) {
     auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
@@ -71,13 +71,13 @@ bool same_ascii_folded(std::string_view a, std::string_view b) {
 std::optional<unsigned> find_rig_kind(std::string_view text) {
     const std::string_view t = trim_blank(text);
     for (unsigned k = 0; k < kRigKindCount; ++k)
-        if (same_ascii_folded(kKinds[k].name, t)) return k;
+        if (same_ascii_folded(kRigKindsKinds[k].name, t)) return k;
     return std::nullopt;
 }
 
 std::optional<std::size_t> find_rig_param(unsigned kind, std::string_view text) {
     const std::string_view t = trim_blank(text);
-    const auto params = kKinds[kind].params;
+    const auto params = kRigKindsKinds[kind].params;
     for (std::size_t i = 0; i < params.size(); ++i)
         if (params[i].name == t) return i;
     return std::nullopt;
@@ -85,7 +85,7 @@ std::optional<std::size_t> find_rig_param(unsigned kind, std::string_view text) 
 
 RigNode rig_factory(unsigned kind, float sample_rate) {
     RigNode n;
-    for (const RigParamDef& p : kKinds[kind].params) n.params.push_back(p.def);
+    for (const RigParamDef& p : kRigKindsKinds[kind].params) n.params.push_back(p.def);
     n.block = kMakers[kind](sample_rate);
     n.kind = kind;
     return n;

@@ -19,7 +19,7 @@ RigPreset chain(std::string_view name, std::vector<Block> blocks) {
     return p;
 }
 
-std::vector<RigPreset> build() {
+std::vector<RigPreset> rig_presets_build() {
     std::vector<RigPreset> v;
     v.push_back(chain("Clean Sparkle", {{"Compressor", {{"sustain", 0.35f}, {"attack", 0.4f}}},
                                         {"Amp", {{"gain", 0.35f}, {"treble", 0.6f}, {"bright", 0.5f}, {"presence", 0.5f}, {"channel", 0.0f}}},
@@ -132,7 +132,7 @@ std::vector<RigPreset> build() {
 }  // namespace
 
 std::span<const RigPreset> rig_presets() {
-    static const std::vector<RigPreset> presets = build();
+    static const std::vector<RigPreset> presets = rig_presets_build();
     return presets;
 }
 
