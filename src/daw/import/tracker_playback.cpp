@@ -76,7 +76,7 @@ class Player {
 public:
     explicit Player(const TrackerModule& m) : m_(m), ch_(m.channels), expressive_(m.channels, false) {}
 
-    PlayedModule tracker_playback_run();
+    PlayedModule run();
 
 private:
     const TrackerModule& m_;

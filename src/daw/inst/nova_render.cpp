@@ -269,7 +269,7 @@ void TovuNova::voice_chunk(NovaVoice& v, std::size_t frames, std::span<const Wav
             add_route(v.sub_route, o * std::cos(th) * 1.4142135f, o * std::sin(th) * 1.4142135f, f1, f2, dry, used);
         }
         if (v.noise_type != 0) {
-            const float w = unit(xorshift(v.rng)) * 2.0f - 1.0f;
+            const float w = nova_detail::unit(xorshift(v.rng)) * 2.0f - 1.0f;
             float raw = 0.0f;
             switch (v.noise_type) {
                 case 1: raw = w; break;
@@ -288,7 +288,7 @@ void TovuNova::voice_chunk(NovaVoice& v, std::size_t frames, std::span<const Wav
                 case 3: v.brown = (v.brown + 0.04f * w) * 0.995f; raw = 3.0f * v.brown; break;
                 case 4:
                     if ((w + 1.0f) / 2.0f > 0.9993f - 0.004f * v.noise_color)
-                        raw = 1.5f * (2.0f * unit(xorshift(v.rng)) - 1.0f);
+                        raw = 1.5f * (2.0f * nova_detail::unit(xorshift(v.rng)) - 1.0f);
                     break;
                 case 5:
                     v.digital_count += 4.0f * v.noise_inc;
