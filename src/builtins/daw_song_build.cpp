@@ -10,6 +10,7 @@
 #include "builtins/daw_args.h"
 #include "builtins/daw_song_family.h"
 #include "builtins/daw_song_parts.h"
+#include "text/ascii_case.h"
 #include "builtins/daw_state.h"
 #include "daw/fxctx/fx_context.h"
 #include "daw/import/flp_automation.h"
@@ -44,14 +45,6 @@ namespace {
 
 using music::TheoryNote;
 
-DawValue daw_song_build_num(double d) { return DawValue::num(d); }
-DawValue daw_song_build_str(std::string s) { return DawValue::str(std::move(s)); }
-
-std::string trimmed(std::string_view s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-    return std::string(s);
-}
 
 std::string title_case_words(std::string_view name) {
     std::string out(name);
@@ -66,25 +59,10 @@ std::string title_case_words(std::string_view name) {
     return out;
 }
 
-std::string daw_song_build_join(const std::vector<std::string>& v, std::string_view sep) {
-    std::string out;
-    for (std::size_t i = 0; i < v.size(); ++i) out += (i ? std::string(sep) : "") + v[i];
-    return out;
-}
-
 std::string fixed0(double v) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.0f", v);
     return buf;
-}
-
-DawValue note_list(const std::vector<TheoryNote>& notes) {
-    std::vector<DawValue> out;
-    out.reserve(notes.size() * 7);
-    for (const TheoryNote& n : notes) {
-        for (double v : {n.start, n.length, static_cast<double>(n.key), n.weight, 0.0, 0.5, 0.5}) out.push_back(daw_song_build_num(v));
-    }
-    return DawValue::items(std::move(out));
 }
 
 // The sound of a part: its instrument kind and an optional patch file. The
@@ -206,19 +184,19 @@ void track_automation(DawState& st, BuildRun& run) {
 
 double add_named_track(DawState& st, BuildRun& run, const std::string& kind, const std::string& patch,
                        const std::string& name) {
-    const double t = dispatch_number(st, "daw_track_add", {daw_song_build_str(kind), daw_song_build_str(patch)});
+    const double t = dispatch_number(st, "daw_track_add", {DawValue::str(kind), DawValue::str(patch)});
     if (t < 0) return t;
     ++run.added;
-    daw_dispatch(st, "daw_track_set_name", {daw_song_build_num(t), daw_song_build_str(name)});
+    daw_dispatch(st, "daw_track_set_name", {DawValue::num(t), DawValue::str(name)});
     return t;
 }
 
 double add_clip(DawState& st, double track, double start, double length, const std::vector<TheoryNote>& notes,
                 const std::string& name) {
-    const double c = dispatch_number(st, "daw_clip_add_midi", {daw_song_build_num(track), daw_song_build_num(start), daw_song_build_num(length)});
+    const double c = dispatch_number(st, "daw_clip_add_midi", {DawValue::num(track), DawValue::num(start), DawValue::num(length)});
     if (c < 0) return c;
-    daw_dispatch(st, "daw_clip_set_notes", {daw_song_build_num(track), daw_song_build_num(c), note_list(notes)});
-    daw_dispatch(st, "daw_clip_set_name", {daw_song_build_num(track), daw_song_build_num(c), daw_song_build_str(name)});
+    daw_dispatch(st, "daw_clip_set_notes", {DawValue::num(track), DawValue::num(c), song_note_list(notes)});
+    daw_dispatch(st, "daw_clip_set_name", {DawValue::num(track), DawValue::num(c), DawValue::str(name)});
     return c;
 }
 
@@ -277,16 +255,11 @@ void cinematic_cues(DawState& st, BuildRun& run) {
     }
 }
 
-std::string lowered(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 // Sound recipes chosen for the parts, and the master recipes of the genre.
 void sound_recipes(DawState& st, BuildRun& run, const std::string& request) {
     const recipes::RecipeLibrary library = recipes::cached_recipes();
     if (!library || library->recipes.empty()) return;
-    const std::string words = lowered(request);
+    const std::string words = text::ascii_lower(request);
     auto g = st.lock();
     daw::Project& p = st.engine().project;
     for (const Created& c : run.created) {
@@ -352,9 +325,9 @@ void articulation(DawState& st, BuildRun& run, const std::string& request) {
         if (c.part.find("wobble") != std::string::npos || c.part.find("growl") != std::string::npos)
             words = "wobble on the drops " + request;
         const double n = dispatch_number(st, "daw_artic_begin",
-                                         {daw_song_build_str("song"), daw_song_build_num(static_cast<double>(c.track)), daw_song_build_num(2),
-                                          daw_song_build_num(static_cast<double>(run.song.seed)), daw_song_build_num(0.55), daw_song_build_str(words)});
-        for (double step = 0; step < n; ++step) daw_dispatch(st, "daw_artic_apply", {daw_song_build_num(step), daw_song_build_str("")});
+                                         {DawValue::str("song"), DawValue::num(static_cast<double>(c.track)), DawValue::num(2),
+                                          DawValue::num(static_cast<double>(run.song.seed)), DawValue::num(0.55), DawValue::str(words)});
+        for (double step = 0; step < n; ++step) daw_dispatch(st, "daw_artic_apply", {DawValue::num(step), DawValue::str("")});
         daw_dispatch(st, "daw_artic_end", {});
         if (role == music::kRoleBass) {
             auto g = st.lock();
@@ -402,11 +375,11 @@ DawReply song_build(DawState& st, const DawArgs& a) {
     const float vocal_amount = a.size() < 12 ? 0.7f : static_cast<float>(std::clamp(arg_f64(a, 11), 0.0, 1.0));
     const music::GenrePreset& preset = music::find_genre_preset(song.genre);
 
-    dispatch_number(st, "daw_set_bpm", {daw_song_build_num(song.tempo)});
+    dispatch_number(st, "daw_set_bpm", {DawValue::num(song.tempo)});
     daw_dispatch(st, "daw_tempo_clear", {});
     const auto tempo_points = song::tempo_map_from_movements(song);
-    for (const auto& [beat, bpm] : tempo_points) daw_dispatch(st, "daw_tempo_add", {daw_song_build_num(beat), daw_song_build_num(bpm)});
-    dispatch_number(st, "daw_key_set", {daw_song_build_num(song.tonic), daw_song_build_num(song.mode == 1 ? 1 : 0)});
+    for (const auto& [beat, bpm] : tempo_points) daw_dispatch(st, "daw_tempo_add", {DawValue::num(beat), DawValue::num(bpm)});
+    dispatch_number(st, "daw_key_set", {DawValue::num(song.tonic), DawValue::num(song.mode == 1 ? 1 : 0)});
 
     double at = 0;
     for (const music::SongSection& s : song.sections) {
@@ -450,7 +423,7 @@ DawReply song_build(DawState& st, const DawArgs& a) {
     }
     assist::EmotionArc arc =
         assist::plan_emotion_arc(arc_sections, song.arc, song.genre, blocks, song.harmony.contrast, song.seed);
-    if (const std::string feel = trimmed(arg_str(a, 10)); !feel.empty()) assist::apply_emotion_feel(arc, arc_sections, feel);
+    if (const std::string feel = song_trimmed(arg_str(a, 10)); !feel.empty()) assist::apply_emotion_feel(arc, arc_sections, feel);
 
     double vocal = -1;
     if (!song.voice.empty() && song.voice != "none")
@@ -461,7 +434,7 @@ DawReply song_build(DawState& st, const DawArgs& a) {
     std::vector<std::string> tags;
     for (std::size_t i = 0; i < song.sections.size(); ++i)
         tags.push_back(daw_number_text(run.starts[i]) + ":" + daw_number_text(run.ends[i]) + ":" + song.sections[i].name);
-    daw_dispatch(st, "daw_arr_tags_set", {daw_song_build_str(daw_song_build_join(tags, ";"))});
+    daw_dispatch(st, "daw_arr_tags_set", {DawValue::str(song_join(tags, ";"))});
     {
         auto g = st.lock();
         auto& meta = st.engine().project.meta;
@@ -484,24 +457,44 @@ DawReply song_build(DawState& st, const DawArgs& a) {
                           music::format_key_name(music::MusicKey{song.mode, song.tonic}) + ": " +
                           std::to_string(total_bars) + " bars, " + std::to_string(run.added) + " tracks";
     if (vocal >= 0) summary += ", sung by " + song.voice;
-    if (!tuning.empty()) summary += ". Tune check: " + daw_song_build_join(tuning, "; ");
-    if (!raised.empty()) summary += ". Bass up an octave: " + daw_song_build_join(raised, ", ");
+    if (!tuning.empty()) summary += ". Tune check: " + song_join(tuning, "; ");
+    if (!raised.empty()) summary += ". Bass up an octave: " + song_join(raised, ", ");
     const auto movements = song::plan_movements(song);
     if (movements.size() >= 2) {
         std::vector<std::string> labels;
         for (const music::Movement& m : movements) labels.push_back(m.role + " " + fixed0(m.tempo) + " bpm");
-        summary += ". Movements: " + daw_song_build_join(labels, " > ") + " (" + std::to_string(tempo_points.size()) + " tempo changes)";
+        summary += ". Movements: " + song_join(labels, " > ") + " (" + std::to_string(tempo_points.size()) + " tempo changes)";
     }
     summary += ". Feel: " + assist::describe_emotion_arc(arc, section_names);
-    if (!run.design.empty()) summary += ". Sound design: " + daw_song_build_join(run.design, "; ");
+    if (!run.design.empty()) summary += ". Sound design: " + song_join(run.design, "; ");
     if (run.sweeps > 0) summary += ". " + std::to_string(run.sweeps) + " noise sweep(s) into the drops";
-    if (!run.expression.empty()) summary += ". Expression: " + daw_song_build_join(run.expression, "; ");
-    if (!run.recipes.empty()) summary += ". Sound recipes: " + daw_song_build_join(run.recipes, "; ");
+    if (!run.expression.empty()) summary += ". Expression: " + song_join(run.expression, "; ");
+    if (!run.recipes.empty()) summary += ". Sound recipes: " + song_join(run.recipes, "; ");
     st.status = "AI song: " + summary;
     double tilt = 0;
     if (const std::string ref = arg_str(a, 3); !ref.empty())
         if (auto reading = songan::reference_table_get(ref)) tilt = std::clamp((reading->high_share - 0.16) * 5, -1.0, 1.0);
-    return DawValue::items({daw_song_build_num(static_cast<double>(run.added)), daw_song_build_num(vocal), daw_song_build_num(preset.loudness), daw_song_build_num(tilt), daw_song_build_str(summary)});
+    return DawValue::items({DawValue::num(static_cast<double>(run.added)), DawValue::num(vocal), DawValue::num(preset.loudness), DawValue::num(tilt), DawValue::str(summary)});
+}
+
+DawValue song_note_list(const std::vector<TheoryNote>& notes) {
+    std::vector<DawValue> out;
+    out.reserve(notes.size() * 7);
+    for (const TheoryNote& n : notes)
+        for (double v : {n.start, n.length, static_cast<double>(n.key), n.weight, 0.0, 0.5, 0.5}) out.push_back(DawValue::num(v));
+    return DawValue::items(std::move(out));
+}
+
+std::string song_trimmed(std::string_view s) {
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+    return std::string(s);
+}
+
+std::string song_join(const std::vector<std::string>& v, std::string_view sep) {
+    std::string out;
+    for (std::size_t i = 0; i < v.size(); ++i) out += (i ? std::string(sep) : "") + v[i];
+    return out;
 }
 
 }  // namespace tovu::runtime

@@ -22,21 +22,6 @@ namespace {
 
 using music::TheoryNote;
 
-DawValue daw_song_parts_num(double d) { return DawValue::num(d); }
-DawValue daw_song_parts_str(std::string s) { return DawValue::str(std::move(s)); }
-
-std::string daw_song_parts_trimmed(std::string_view s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-    return std::string(s);
-}
-
-DawValue daw_song_parts_note_list(const std::vector<TheoryNote>& notes) {
-    std::vector<DawValue> out;
-    for (const TheoryNote& n : notes)
-        for (double v : {n.start, n.length, static_cast<double>(n.key), n.weight, 0.0, 0.5, 0.5}) out.push_back(daw_song_parts_num(v));
-    return DawValue::items(std::move(out));
-}
 
 std::pair<int, int> voice_key_range(std::string_view voice) {
     if (voice == "kai" || voice == "ren" || voice == "robot") return {48, 67};
@@ -45,8 +30,8 @@ std::pair<int, int> voice_key_range(std::string_view voice) {
 }
 
 bool sung_section(const std::string& lyrics, const std::string& block, std::string_view name) {
-    if (daw_song_parts_trimmed(lyrics).empty()) return name == "drop" || name == "theme" || name == "chorus" || name == "climax";
-    return !daw_song_parts_trimmed(block).empty();
+    if (song_trimmed(lyrics).empty()) return name == "drop" || name == "theme" || name == "chorus" || name == "climax";
+    return !song_trimmed(block).empty();
 }
 
 }  // namespace
@@ -71,21 +56,21 @@ double build_vocal(DawState& st, const music::GeneratedSong& song, const std::ve
                    assist::EmotionArc& arc, float amount, const std::vector<BuiltTrack>& created) {
     std::optional<std::string> patch = daw::find_instrument_preset("voice", song.voice);
     if (!patch) patch = daw::find_instrument_preset("voice", "aria");
-    const double t = dispatch_number(st, "daw_track_add", {daw_song_parts_str("voice"), daw_song_parts_str(patch.value_or(""))});
+    const double t = dispatch_number(st, "daw_track_add", {DawValue::str("voice"), DawValue::str(patch.value_or(""))});
     if (t < 0) return -1;
-    daw_dispatch(st, "daw_track_set_name", {daw_song_parts_num(t), daw_song_parts_str("Vocal (" + song.voice + ")")});
+    daw_dispatch(st, "daw_track_set_name", {DawValue::num(t), DawValue::str("Vocal (" + song.voice + ")")});
     music::GeneratedSong sung = song;
     sung.instruments.push_back("voice");
     const std::size_t voice_part = sung.instruments.size() - 1;
     const auto [low, high] = voice_key_range(song.voice);
     const std::uint32_t variation = song::variation_voice_word(static_cast<std::uint8_t>(low), static_cast<std::uint8_t>(high));
-    const bool no_lyrics = daw_song_parts_trimmed(lyrics).empty();
+    const bool no_lyrics = song_trimmed(lyrics).empty();
     std::vector<std::pair<double, double>> sung_spans;
     for (std::size_t s = 0; s < sung.sections.size(); ++s) {
         const std::string block = s < blocks.size() ? blocks[s] : std::string();
         if (!sung_section(lyrics, block, sung.sections[s].name)) continue;
         std::vector<TheoryNote> notes = song::write_song_parts(sung, voice_part, s, variation);
-        const double c = dispatch_number(st, "daw_clip_add_midi", {daw_song_parts_num(t), daw_song_parts_num(starts[s]), daw_song_parts_num(ends[s] - starts[s])});
+        const double c = dispatch_number(st, "daw_clip_add_midi", {DawValue::num(t), DawValue::num(starts[s]), DawValue::num(ends[s] - starts[s])});
         if (c < 0 || notes.empty()) continue;
         const std::string words = no_lyrics ? std::string("oh oh oh oh\nah ah ah ah") : block;
         song::fit_line_to_syllables(notes, song::count_lyric_syllables(words).first);
@@ -96,9 +81,9 @@ double build_vocal(DawState& st, const music::GeneratedSong& song, const std::ve
             n.weight = std::clamp(v, 0.15, 1.0);
             sung_spans.emplace_back(starts[s] + n.start, starts[s] + n.start + n.length);
         }
-        daw_dispatch(st, "daw_clip_set_notes", {daw_song_parts_num(t), daw_song_parts_num(c), daw_song_parts_note_list(notes)});
-        daw_dispatch(st, "daw_clip_set_name", {daw_song_parts_num(t), daw_song_parts_num(c), daw_song_parts_str(sung.sections[s].name)});
-        daw_dispatch(st, "daw_lyrf_apply", {daw_song_parts_num(t), daw_song_parts_num(c), daw_song_parts_str(words), daw_song_parts_str("fit:shape:0:0.3:all:1.0:auto")});
+        daw_dispatch(st, "daw_clip_set_notes", {DawValue::num(t), DawValue::num(c), song_note_list(notes)});
+        daw_dispatch(st, "daw_clip_set_name", {DawValue::num(t), DawValue::num(c), DawValue::str(sung.sections[s].name)});
+        daw_dispatch(st, "daw_lyrf_apply", {DawValue::num(t), DawValue::num(c), DawValue::str(words), DawValue::str("fit:shape:0:0.3:all:1.0:auto")});
     }
     auto g = st.lock();
     auto& tracks = st.engine().project.tracks;

@@ -9,6 +9,7 @@
 #include "assist/emotion_arc.h"
 #include "builtins/daw_args.h"
 #include "builtins/daw_song_build.h"
+#include "text/ascii_case.h"
 #include "builtins/daw_song_family.h"
 #include "builtins/daw_state.h"
 #include "daw/inst/instrument_factory.h"
@@ -37,32 +38,13 @@ namespace {
 
 using music::TheoryNote;
 
-DawValue daw_song_reports_num(double d) { return DawValue::num(d); }
-DawValue daw_song_reports_str(std::string s) { return DawValue::str(std::move(s)); }
-
-std::string daw_song_reports_trimmed(std::string_view s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-    return std::string(s);
-}
-
-std::string daw_song_reports_lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
-std::string daw_song_reports_join(const std::vector<std::string>& v, std::string_view sep) {
-    std::string out;
-    for (std::size_t i = 0; i < v.size(); ++i) out += (i ? std::string(sep) : "") + v[i];
-    return out;
-}
 
 // A count from a number argument: below 0 is 0, truncated, saturating.
 std::uint64_t daw_song_reports_arg_count(const DawArgs& a, std::size_t i) { return arg_usize(a, i); }
 
 bool has_sections_entry(const daw::Project& p) {
     for (const auto& [k, v] : p.meta)
-        if (k == "sections") return !daw_song_reports_trimmed(v).empty();
+        if (k == "sections") return !song_trimmed(v).empty();
     return false;
 }
 
@@ -103,7 +85,7 @@ DawReply song_feel(DawState& st, const DawArgs& a) {
             first = static_cast<std::size_t>(std::min<std::uint64_t>(arg_usize(a, 3), p.tracks.size()));
             end = static_cast<std::size_t>(std::min<std::uint64_t>(first + std::min<std::uint64_t>(arg_usize(a, 4), p.tracks.size()), p.tracks.size()));
         }
-        if (first >= end) return daw_song_reports_str("No tracks to play with feel");
+        if (first >= end) return DawValue::str("No tracks to play with feel");
         std::vector<std::size_t> indices;
         for (std::size_t i = first; i < end; ++i) indices.push_back(i);
         std::vector<feel::SectionSpan> sections;
@@ -130,7 +112,7 @@ DawReply song_feel(DawState& st, const DawArgs& a) {
                 genre = v;
                 break;
             }
-        std::string arc_word = daw_song_reports_lower(daw_song_reports_trimmed(word));
+        std::string arc_word = text::ascii_lower(song_trimmed(word));
         if (arc_word == "music" || arc_word == "auto") arc_word.clear();
         if (!arc_word.empty()) {
             if (auto named = feel::arc_of_text(arc_word)) arc_word = std::string(*named);
@@ -145,10 +127,10 @@ DawReply song_feel(DawState& st, const DawArgs& a) {
         p.meta.emplace_back("feel.arc", arc.shape);
         answer = "Feel: " + arc.shape + (arc_word.empty() ? " (read from the music)" : "") + " over " +
                  std::to_string(sections.size()) + " sections (" + summary + ")" +
-                 (lines.empty() ? "" : "; " + daw_song_reports_join(lines, "; ")) + (detected ? "; sections tagged on the ruler" : "");
+                 (lines.empty() ? "" : "; " + song_join(lines, "; ")) + (detected ? "; sections tagged on the ruler" : "");
     }
     st.edited();
-    return daw_song_reports_str(answer);
+    return DawValue::str(answer);
 }
 
 DawReply song_express(DawState& st, const DawArgs& a) {
@@ -170,7 +152,7 @@ DawReply song_express(DawState& st, const DawArgs& a) {
         }
         const std::uint64_t seed = std::max<std::uint64_t>(arg_usize(a, 3), 1);
         const assist::EmotionArc arc =
-            assist::plan_emotion_arc(arc_sections, daw_song_reports_trimmed(arg_str(a, 2)), "", texts, 0.4, seed);
+            assist::plan_emotion_arc(arc_sections, song_trimmed(arg_str(a, 2)), "", texts, 0.4, seed);
         if (index >= p.tracks.size()) return DawReply::fail("no such track");
         std::vector<arrange::VoiceSection> voiced;
         for (std::size_t s = 0; s < sections.size() && s < arc.feels.size(); ++s) {
@@ -181,11 +163,11 @@ DawReply song_express(DawState& st, const DawArgs& a) {
         const std::vector<std::string> lines =
             arrange::express_sung_track(p.tracks[static_cast<std::size_t>(index)], voiced, p.tempo_bpm, amount, seed);
         message = lines.empty() ? std::string("no sung notes on that track")
-                                : assist::describe_emotion_arc(arc, names_of(arc_sections)) + "; " + daw_song_reports_join(lines, "; ");
+                                : assist::describe_emotion_arc(arc, names_of(arc_sections)) + "; " + song_join(lines, "; ");
     }
     st.edited();
     st.status = "Expression: " + message;
-    return daw_song_reports_str(message);
+    return DawValue::str(message);
 }
 
 DawReply song_harmony(DawState& st, const DawArgs& a) {
@@ -195,12 +177,12 @@ DawReply song_harmony(DawState& st, const DawArgs& a) {
         const auto [mode, tonic] = song::section_key(song, i);
         const int d = ((tonic - song.tonic) % 12 + 12) % 12;
         const int f = (7 * d) % 12;
-        out.push_back(daw_song_reports_str(song.sections[i].name));
-        out.push_back(daw_song_reports_str(music::format_key_name(music::MusicKey{mode, tonic})));
-        out.push_back(daw_song_reports_num(tonic));
-        out.push_back(daw_song_reports_num(mode == 1 ? 1 : 0));
-        out.push_back(daw_song_reports_str(song::section_progression(song, i)));
-        out.push_back(daw_song_reports_num(f < 7 ? f : f - 12));
+        out.push_back(DawValue::str(song.sections[i].name));
+        out.push_back(DawValue::str(music::format_key_name(music::MusicKey{mode, tonic})));
+        out.push_back(DawValue::num(tonic));
+        out.push_back(DawValue::num(mode == 1 ? 1 : 0));
+        out.push_back(DawValue::str(song::section_progression(song, i)));
+        out.push_back(DawValue::num(f < 7 ? f : f - 12));
     }
     return DawValue::items(std::move(out));
 }
@@ -209,7 +191,7 @@ DawReply song_metrics_command(DawState& st, const DawArgs& a) {
     music::GeneratedSong song = song_of_request(st, a);
     if (auto theme = theme_from_text(st, arg_str(a, 9))) song.hook_melody = std::move(*theme);
     std::vector<DawValue> out;
-    for (double m : song::song_metrics(song)) out.push_back(daw_song_reports_num(m));
+    for (double m : song::song_metrics(song)) out.push_back(DawValue::num(m));
     return DawValue::items(std::move(out));
 }
 
@@ -234,7 +216,7 @@ std::optional<ClipNotes> midi_clip_notes(DawState& st, std::uint64_t track, std:
 DawReply deco_clip(DawState& st, const DawArgs& a) {
     const std::uint64_t track = daw_song_reports_arg_count(a, 0), clip = daw_song_reports_arg_count(a, 1);
     const std::optional<ClipNotes> c = midi_clip_notes(st, track, clip);
-    if (!c || c->notes.empty()) return daw_song_reports_num(0);
+    if (!c || c->notes.empty()) return DawValue::num(0);
     const music::MusicKey key = music::detect_key_in_span(c->notes, 0, std::max(c->length, 1.0)).key;
     const std::vector<TheoryNote> fresh =
         song::decorate_melody(c->notes, key.mode, key.tonic, {}, arg_f64(a, 2), daw_song_reports_arg_count(a, 3));
@@ -243,7 +225,7 @@ DawReply deco_clip(DawState& st, const DawArgs& a) {
         auto g = st.lock();
         auto& tracks = st.engine().project.tracks;
         if (track >= tracks.size() || clip >= tracks[track].clips.size() || tracks[track].clips[clip].is_audio())
-            return daw_song_reports_num(0);
+            return DawValue::num(0);
         std::vector<daw::Note> notes;
         for (const TheoryNote& n : fresh) {
             daw::Note x;
@@ -260,33 +242,30 @@ DawReply deco_clip(DawState& st, const DawArgs& a) {
     }
     st.status = "Decorated: " + std::to_string(count) + " notes, in " + music::format_key_name(key);
     st.edited();
-    return daw_song_reports_num(static_cast<double>(count));
+    return DawValue::num(static_cast<double>(count));
 }
 
 DawReply deco_variations(DawState& st, const DawArgs& a) {
     const std::uint64_t track = daw_song_reports_arg_count(a, 0), clip = daw_song_reports_arg_count(a, 1);
     const std::size_t count = static_cast<std::size_t>(std::clamp<std::uint64_t>(daw_song_reports_arg_count(a, 2), 2, 7));
     const std::optional<ClipNotes> c = midi_clip_notes(st, track, clip);
-    if (!c || c->notes.empty()) return daw_song_reports_num(0);
+    if (!c || c->notes.empty()) return DawValue::num(0);
     const music::MusicKey key = music::detect_key_in_span(c->notes, 0, std::max(c->length, 1.0)).key;
     const auto variations = song::develop_motif(c->notes, key.mode, key.tonic, count, arg_f64(a, 3), daw_song_reports_arg_count(a, 4));
     const double span = std::max(std::ceil(c->length / 4.0), 1.0) * 4.0;
     std::size_t written = 0;
     for (std::size_t j = 1; j < variations.size(); ++j) {
         const double t = static_cast<double>(track);
-        const double made = dispatch_number(st, "daw_clip_add_midi", {daw_song_reports_num(t), daw_song_reports_num(c->start + static_cast<double>(j) * span), daw_song_reports_num(span)});
+        const double made = dispatch_number(st, "daw_clip_add_midi", {DawValue::num(t), DawValue::num(c->start + static_cast<double>(j) * span), DawValue::num(span)});
         if (made < 0) continue;
-        std::vector<DawValue> list;
-        for (const TheoryNote& n : variations[j].notes)
-            for (double v : {n.start, n.length, static_cast<double>(n.key), n.weight, 0.0, 0.5, 0.5}) list.push_back(daw_song_reports_num(v));
-        daw_dispatch(st, "daw_clip_set_notes", {daw_song_reports_num(t), daw_song_reports_num(made), DawValue::items(std::move(list))});
+        daw_dispatch(st, "daw_clip_set_notes", {DawValue::num(t), DawValue::num(made), song_note_list(variations[j].notes)});
         daw_dispatch(st, "daw_clip_set_name",
-                     {daw_song_reports_num(t), daw_song_reports_num(made), daw_song_reports_str("Var " + std::to_string(j + 1) + " - " + variations[j].name)});
+                     {DawValue::num(t), DawValue::num(made), DawValue::str("Var " + std::to_string(j + 1) + " - " + variations[j].name)});
         ++written;
     }
     st.status = "Theme and " + std::to_string(written) + " variation(s) in " + music::format_key_name(key);
     st.edited();
-    return daw_song_reports_num(static_cast<double>(written));
+    return DawValue::num(static_cast<double>(written));
 }
 
 DawReply cycle_plan(DawState&, const DawArgs& a) {
@@ -295,23 +274,23 @@ DawReply cycle_plan(DawState&, const DawArgs& a) {
     const std::uint64_t asked = arg_usize(a, 2);
     const song::SongCycle cycle =
         song::plan_song_cycle(arg_str(a, 0), arg_str(a, 1), static_cast<std::uint32_t>(std::min<std::uint64_t>(asked, 1000)),
-                              daw_song_reports_trimmed(arg_str(a, 3)), factor, seed);
+                              song_trimmed(arg_str(a, 3)), factor, seed);
     std::vector<std::string> names;
     std::vector<DawValue> movements;
     for (const song::CycleMovement& m : cycle.movements) {
         names.push_back(m.name);
-        movements.push_back(DawValue::items({daw_song_reports_str(m.name), daw_song_reports_str(m.settings), daw_song_reports_str(m.lyrics), daw_song_reports_str(m.scene), daw_song_reports_str(m.motif_text),
-                                             daw_song_reports_str(m.title), daw_song_reports_str(music::format_key_name(music::MusicKey{m.mode, m.tonic})),
-                                             daw_song_reports_num(m.tempo), daw_song_reports_str(m.arc)}));
+        movements.push_back(DawValue::items({DawValue::str(m.name), DawValue::str(m.settings), DawValue::str(m.lyrics), DawValue::str(m.scene), DawValue::str(m.motif_text),
+                                             DawValue::str(m.title), DawValue::str(music::format_key_name(music::MusicKey{m.mode, m.tonic})),
+                                             DawValue::num(m.tempo), DawValue::str(m.arc)}));
     }
-    std::string summary = cycle.theme + " cycle, " + std::to_string(cycle.movements.size()) + " songs: " + daw_song_reports_join(names, " -> ");
-    if (!cycle.remarks.empty()) summary += " (" + daw_song_reports_join(cycle.remarks, "; ") + ")";
-    return DawValue::items({daw_song_reports_str(summary), daw_song_reports_str(cycle.theme), DawValue::items(std::move(movements))});
+    std::string summary = cycle.theme + " cycle, " + std::to_string(cycle.movements.size()) + " songs: " + song_join(names, " -> ");
+    if (!cycle.remarks.empty()) summary += " (" + song_join(cycle.remarks, "; ") + ")";
+    return DawValue::items({DawValue::str(summary), DawValue::str(cycle.theme), DawValue::items(std::move(movements))});
 }
 
 DawReply cycle_shapes(DawState&, const DawArgs&) {
     std::vector<DawValue> out;
-    for (std::string_view t : {"winter journey", "love story", "hero", "seasons", "grief", "dawn"}) out.push_back(daw_song_reports_str(std::string(t)));
+    for (std::string_view t : {"winter journey", "love story", "hero", "seasons", "grief", "dawn"}) out.push_back(DawValue::str(std::string(t)));
     return DawValue::items(std::move(out));
 }
 
@@ -342,7 +321,7 @@ DawReply tune_check(DawState& st, const DawArgs& a) {
     const bool numbers = std::isfinite(t.median_cents) && std::isfinite(t.worst_cents);
     const bool ok = t.pitched_ratio < 0.25f ||
                     (numbers && std::abs(t.median_cents) <= 30.0f && std::abs(t.worst_cents) <= 55.0f);
-    return DawValue::items({daw_song_reports_num(t.median_cents), daw_song_reports_num(t.worst_cents), daw_song_reports_num(t.pitched_ratio), daw_song_reports_num(ok ? 1 : 0)});
+    return DawValue::items({DawValue::num(t.median_cents), DawValue::num(t.worst_cents), DawValue::num(t.pitched_ratio), DawValue::num(ok ? 1 : 0)});
 }
 
 // A reference recording is read once per path; the planner and the builder
@@ -361,12 +340,12 @@ DawReply song_reference(DawState& st, const DawArgs& a) {
     }
     const std::string key = reading->mode == 2 ? std::string()
                                                : music::format_key_name(music::MusicKey{reading->mode, reading->tonic});
-    return DawValue::items({daw_song_reports_str(songan::describe_reference_sketch(*reading)), daw_song_reports_num(reading->tempo), daw_song_reports_str(key),
-                            daw_song_reports_str(reading->chords), daw_song_reports_str(reading->genre)});
+    return DawValue::items({DawValue::str(songan::describe_reference_sketch(*reading)), DawValue::num(reading->tempo), DawValue::str(key),
+                            DawValue::str(reading->chords), DawValue::str(reading->genre)});
 }
 
 DawReply medley_mix(DawState&, const DawArgs& a) {
-    return DawValue::items({daw_song_reports_num(music::find_genre_preset(arg_str(a, 0)).loudness), daw_song_reports_num(0)});
+    return DawValue::items({DawValue::num(music::find_genre_preset(arg_str(a, 0)).loudness), DawValue::num(0)});
 }
 
 }  // namespace
