@@ -333,20 +333,6 @@ std::vector<std::uint32_t> collect_i32_from_bytes(std::span<const std::uint8_t> 
     return out;
 }
 
-std::vector<std::string> astviz_collect_lines(std::span<const std::pair<std::string, std::string>> pairs) {
-    std::vector<std::string> out;
-    out.reserve(pairs.size());
-    for (const auto& [name, value] : pairs) out.push_back("\u25C7 " + name + " = " + value);
-    return out;
-}
-
-std::vector<std::string> astviz_collect_lines_2(std::span<const std::pair<std::string, std::string>> pairs) {
-    std::vector<std::string> out;
-    out.reserve(pairs.size());
-    for (const auto& [name, value] : pairs) out.push_back("\u25C7 " + name + "=" + value);
-    return out;
-}
-
 std::vector<std::uint8_t> collect_bytes_lowercase(std::span<const std::uint8_t> bytes) {
     std::vector<std::uint8_t> out(bytes.begin(), bytes.end());
     for (std::uint8_t& c : out)

@@ -91,8 +91,6 @@ std::optional<std::vector<float>> collect_f32_range(std::uint64_t a, std::uint64
 std::vector<std::uint32_t> collect_i32_from_bytes(std::span<const std::uint8_t> rgba);
 
 // ---- texts and bytes ----
-std::vector<std::string> astviz_collect_lines(std::span<const std::pair<std::string, std::string>> pairs);
-std::vector<std::string> astviz_collect_lines_2(std::span<const std::pair<std::string, std::string>> pairs);
 std::vector<std::uint8_t> collect_bytes_lowercase(std::span<const std::uint8_t> bytes);
 std::vector<std::uint8_t> collect_bytes_from_range(std::span<const std::uint8_t> bytes, std::uint8_t from,
                                                    std::uint8_t to);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "viz/collect_steps.h"
 #include "viz/svg_text.h"
 
 namespace tovu::viz {
@@ -47,8 +48,7 @@ std::string tile_footer(const FnSummary& fn) {
 }
 
 std::string declaration_line(const ModuleSummary& m) {
-    std::vector<std::string> parts;
-    for (const DeclSummary& d : m.decls) parts.push_back("\xE2\x97\x87 " + d.name + " = " + d.text);
+    std::vector<std::string> parts = astviz_collect_lines(m.decls);
     for (const std::string& u : m.uses) parts.push_back("\xE2\x87\xA5 use " + u);
     std::string out;
     for (std::size_t i = 0; i < parts.size(); ++i) out += (i ? "     " : "") + parts[i];

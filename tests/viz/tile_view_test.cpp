@@ -13,6 +13,8 @@
 #include "lang/parser.h"
 #include "viz_parse.h"
 #include "platform/process_runner.h"
+#include "viz/astviz.h"
+#include "viz/program_view.h"
 #include "viz/svg_text.h"
 
 namespace tovu::viz {
@@ -21,12 +23,6 @@ namespace {
 std::string tile_doc_of(const std::string& src, std::string title = "demo") {
     const lang::Program items = parse_viz_source(src);
     return astviz_tile_render(std::move(title), {SourceModule{"p/main.tovu", &items}});
-}
-
-std::size_t count_of(const std::string& text, const std::string& needle) {
-    std::size_t n = 0;
-    for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
-    return n;
 }
 
 TEST(VizText, NumbersAndEscapes) {
@@ -121,20 +117,33 @@ TEST(VizTileView, WorkstationProgramIsValidSvg) {
     for (std::size_t i = 0; i < paths.size(); ++i) modules.push_back({paths[i], &programs[i]});
     const std::string doc = astviz_tile_render("tovu workstation", modules);
     EXPECT_NE(doc.find(">\xE2\x96\xA6 main.tovu</text>"), std::string::npos);
+    EXPECT_EQ(astviz_render(7, "tovu workstation", modules), doc);
 
-    const std::filesystem::path out = std::filesystem::temp_directory_path() / ("tovu_viz_workstation_" + std::to_string(::getpid()) + ".svg");
-    {
-        std::ofstream f(out, std::ios::binary);
-        f << doc;
+    const std::pair<std::string, std::string> docs[] = {
+        {"tiles", doc},
+        {"technical", astviz_render(0, "tovu workstation", modules)},
+        {"galaxy", astviz_render(1, "tovu workstation", modules)},
+        {"program", visualize_render(paths.front(), programs.front())},
+    };
+    for (const auto& [name, text] : docs) {
+        SCOPED_TRACE(name);
+        const std::filesystem::path out = std::filesystem::temp_directory_path() /
+                                          ("tovu_viz_" + name + "_" + std::to_string(::getpid()) + ".svg");
+        {
+            std::ofstream f(out, std::ios::binary);
+            f << text;
+        }
+        const auto lint = platform::run_process({"xmllint", "--noout", out.string()});
+        if (lint.started) {
+            EXPECT_EQ(lint.exit_code, 0);
+        }
+        const auto png = platform::run_process({"rsvg-convert", out.string()});
+        if (png.started) {
+            EXPECT_EQ(png.exit_code, 0);
+            EXPECT_TRUE(png.out.starts_with("\x89PNG")) << png.out.size();
+        }
+        if (!std::getenv("TOVU_VIZ_KEEP")) std::filesystem::remove(out);
     }
-    const auto lint = platform::run_process({"xmllint", "--noout", out.string()});
-    if (lint.started) EXPECT_EQ(lint.exit_code, 0);
-    const auto png = platform::run_process({"rsvg-convert", out.string()});
-    if (png.started) {
-        EXPECT_EQ(png.exit_code, 0);
-        EXPECT_TRUE(png.out.starts_with("\x89PNG")) << png.out.size();
-    }
-    if (!std::getenv("TOVU_VIZ_KEEP")) std::filesystem::remove(out);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Parsing a test program for the visualisers.
+// Parsing a test program for the visualisers, and counting in their output.
 #pragma once
 
 #include <string>
@@ -8,6 +8,12 @@
 #include "lang/parser.h"
 
 namespace tovu::viz {
+
+inline std::size_t count_of(const std::string& text, const std::string& needle) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
+    return n;
+}
 
 inline lang::Program parse_viz_source(const std::string& src) {
     lang::ParseResult r = lang::tokenize_and_parse(src);
