@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "daw/dsp/fft.h"
+#include "seqhelp/wavetable_frames.h"
 
 namespace tovu::daw {
 namespace {
@@ -39,16 +40,11 @@ constexpr float kNovaBankVowels[5][6] = {
     {325, 1.0f, 700, 0.2f, 2530, 0.03f},
 };
 
-inline float nb_frac(float u) { return u - std::trunc(u); }
-inline float nb_saw(float u) { return 2.0f * nb_frac(u + 0.5f) - 1.0f; }
+inline float nb_frac(float u) { return seqhelp::frame_frac(u); }
+inline float nb_saw(float u) { return seqhelp::frame_saw(u); }
 inline float nb_sq(float u) { return nb_frac(u) < 0.5f ? 1.0f : -1.0f; }
 inline float nb_tri(float u) { return 1.0f - 4.0f * std::fabs(nb_frac(u) - 0.5f); }
 inline float nb_round(float v) { return std::round(v); }  // halves away from zero
-inline float nb_fold(float v) {
-    float r = std::fmod(v + 1.0f, 4.0f);
-    if (r < 0.0f) r += 4.0f;
-    return r < 2.0f ? r - 1.0f : 3.0f - r;
-}
 inline float nb_clamp(float v, float lo, float hi) { return std::min(std::max(v, lo), hi); }
 inline std::size_t nb_index(float v, std::size_t max) {
     const float f = std::floor(v);
@@ -70,6 +66,15 @@ template <class F>
 WavetableFrame nb_drawn(F&& f) {
     WavetableFrame out(kNb);
     for (std::size_t n = 0; n < kNb; ++n) out[n] = f(static_cast<float>(n) * (1.0f / 2048.0f));
+    return out;
+}
+
+// A frame from one of the per-sample generators, over the whole cycle.
+template <class G, class... P>
+WavetableFrame nb_generated(G&& generator, const P&... params) {
+    WavetableFrame out;
+    out.reserve(kNb);
+    generator(params..., 0, static_cast<seqhelp::FrameIndex>(kNb), out);
     return out;
 }
 
@@ -165,11 +170,11 @@ WavetableFrame nova_bank_frame(unsigned i, float x) {
     }
     if (name == "Pulse Width") {
         const float w = 0.5f - 0.47f * x;
-        return nb_drawn([&](float t) { return t < w ? 1.0f : -1.0f; });
+        return nb_generated(seqhelp::nova_frame_pulse_width, w);
     }
     if (name == "Mirror Saw") {
         const float w = 0.999f - 0.499f * x;
-        return nb_drawn([&](float t) { return t < w ? 2.0f * t / w - 1.0f : 1.0f - 2.0f * (t - w) / (1.0f - w); });
+        return nb_generated(seqhelp::nova_frame_mirror_saw, w);
     }
     if (name == "Harmonic Sweep") {
         const float n = 1.0f + 63.0f * x;
@@ -196,27 +201,22 @@ WavetableFrame nova_bank_frame(unsigned i, float x) {
         if (n < 17) a[n] += 0.7f * f;
         return harmonics_to_frame(a);
     }
-    if (name == "Saw Octaves")
-        return nb_drawn([&](float t) {
-            return (nb_saw(t) + 0.7f * x * nb_saw(2.0f * t) + 0.5f * x * x * nb_saw(4.0f * t)) / (1.0f + 1.2f * x);
-        });
+    if (name == "Saw Octaves") return nb_generated(seqhelp::nova_frame_saw_octaves, x);
     if (name == "Hollow Saw") {
         const float w = 0.05f + 0.45f * x;
-        return nb_drawn([&](float t) { return nb_saw(t) - nb_saw(t + w); });
+        return nb_generated(seqhelp::nova_frame_hollow_saw, w);
     }
     if (name == "Sync Saw") {
         const float k = 1.0f + 7.0f * x;
-        return nb_drawn([&](float t) {
-            return std::pow(1.0f - t, 0.15f) * (2.0f * nb_frac(nb_frac(k * t) + 0.5f) - 1.0f);
-        });
+        return nb_generated(seqhelp::nova_frame_sync_saw, k);
     }
     if (name == "Sync Sine") {
         const float k = 1.0f + 6.0f * x;
-        return nb_drawn([&](float t) { return std::sin(kNbTwoPi * k * t) * std::pow(std::sin(kNbPi * t), 0.3f); });
+        return nb_generated(seqhelp::nova_frame_sync_sine, k);
     }
     if (name == "Sync Square") {
         const float k = 1.0f + 5.0f * x;
-        return nb_drawn([&](float t) { return nb_frac(k * t) < 0.5f ? 0.8f : -0.8f; });
+        return nb_generated(seqhelp::nova_frame_sync_square, k);
     }
     if (name == "Vowel AEIOU") {
         const auto f = vowel_formants(x);
@@ -265,10 +265,7 @@ WavetableFrame nova_bank_frame(unsigned i, float x) {
     }
     if (name == "Neuro Grind") {
         const float r = nb_round(1.0f + 11.0f * x), e = 0.9f * x;
-        return nb_drawn([&](float t) {
-            const float s = nb_frac(0.5f * r * t) < 0.5f ? 0.15f * x : -0.15f * x;
-            return (1.0f - e + e * std::sin(kNbTwoPi * r * t)) * nb_saw(t) + s;
-        });
+        return nb_generated(seqhelp::nova_frame_neuro_grind, e, r, x);
     }
     if (name == "Screech") {
         const float F = 1200.0f * std::pow(3.0f, x);
@@ -287,33 +284,23 @@ WavetableFrame nova_bank_frame(unsigned i, float x) {
     }
     if (name == "FM 1:1") {
         const float I = 6.0f * x;
-        return nb_drawn([&](float t) { return std::sin(kNbTwoPi * t + I * std::sin(kNbTwoPi * t)); });
+        return nb_generated(seqhelp::nova_frame_fm_one_one, I);
     }
     if (name == "FM 2:1") {
         const float I = 5.0f * x;
-        return nb_drawn([&](float t) { return std::sin(kNbTwoPi * t + I * std::sin(2.0f * kNbTwoPi * t)); });
+        return nb_generated(seqhelp::nova_frame_fm_two_one, I);
     }
     if (name == "FM 3:2") {
         const float I = 4.0f * x;
-        return nb_drawn([&](float t) {
-            return 0.4f * std::sin(kNbTwoPi * t) + 0.6f * std::sin(2.0f * kNbTwoPi * t + I * std::sin(3.0f * kNbTwoPi * t));
-        });
+        return nb_generated(seqhelp::nova_frame_fm_three_two, I);
     }
     if (name == "FM Feedback") {
         const float b = 1.4f * x;
-        return nb_drawn([&](float t) {
-            const float th = kNbTwoPi * t;
-            float y = std::sin(th);
-            for (int i = 0; i < 11; ++i) y = std::sin(th + b * y);
-            return y;
-        });
+        return nb_generated(seqhelp::nova_frame_fm_feedback, b);
     }
     if (name == "FM Bass") {
         const float a = 3.0f * x, b = 2.5f * x * x;
-        return nb_drawn([&](float t) {
-            const float th = kNbTwoPi * t;
-            return std::sin(th + a * std::sin(th) + b * std::sin(2.0f * kNbTwoPi * t + 0.5f * std::sin(th)));
-        });
+        return nb_generated(seqhelp::nova_frame_fm_bass, a, b);
     }
     if (name == "Metallic") {
         std::vector<float> a(128, 0.0f);
@@ -361,42 +348,35 @@ WavetableFrame nova_bank_frame(unsigned i, float x) {
     }
     if (name == "4-bit Ramp") {
         const float L = 16.0f - 12.0f * x;
-        return nb_drawn([&](float t) { return nb_round(nb_saw(t) * L) / L; });
+        return nb_generated(seqhelp::nova_frame_four_bit_ramp, L);
     }
     if (name == "Bitcrush Saw") {
         const float L = std::exp2(7.0f - 6.5f * x);
-        return nb_drawn([&](float t) { return nb_round((0.3f * std::sin(kNbTwoPi * t) + 0.98f * nb_saw(t)) * L) / L; });
+        return nb_generated(seqhelp::nova_frame_bitcrush_saw, L);
     }
     if (name == "Digital Steps") {
         const float S = std::max(64.0f * std::exp2(-4.0f * x), 3.0f);
-        return nb_drawn([&](float t) { return std::sin(kNbTwoPi * (std::floor(t * S) / S + 0.5f / S)); });
+        return nb_generated(seqhelp::nova_frame_digital_steps, S);
     }
     if (name == "Fold Sine") {
         const float g = 1.0f + 7.0f * x;
-        return nb_drawn([&](float t) { return nb_fold(g * std::sin(kNbTwoPi * t)); });
+        return nb_generated(seqhelp::nova_frame_fold_sine, g);
     }
     if (name == "Fold Saw") {
         const float g = 1.0f + 5.0f * x;
-        return nb_drawn([&](float t) { return nb_fold(0.2f * x + g * nb_saw(t)); });
+        return nb_generated(seqhelp::nova_frame_fold_saw, g, x);
     }
     if (name == "Tanh Drive") {
         const float d = 1.0f + 20.0f * x;
-        return nb_drawn([&](float t) { return std::tanh((0.3f * nb_saw(t) + std::sin(kNbTwoPi * t)) * d); });
+        return nb_generated(seqhelp::nova_frame_tanh_drive, d);
     }
     if (name == "Asym Drive") {
         const float d = 1.0f + 10.0f * x;
-        return nb_drawn([&](float t) {
-            const float v = 1.5f * x + d * std::sin(kNbTwoPi * t);
-            return v > 0.0f ? std::tanh(v) : 1.6f * std::tanh(0.4f * v);
-        });
+        return nb_generated(seqhelp::nova_frame_asym_drive, d, x);
     }
     if (name == "Dirty Square") {
         const float d = 1.0f + 8.0f * x, L = std::exp2(10.0f - 6.0f * x);
-        return nb_drawn([&](float t) {
-            const float s = t < 0.5f ? 0.7f : -0.7f;
-            const float y = std::tanh((0.3f * x * (2.0f * nb_frac(2.0f * t) - 1.0f) + s) * d);
-            return nb_round(y * L) / L;
-        });
+        return nb_generated(seqhelp::nova_frame_dirty_square, x, d, L);
     }
     if (name == "Organ Drawbars") {
         constexpr std::size_t kBars[9] = {1, 2, 3, 4, 6, 8, 10, 12, 16};
@@ -427,14 +407,11 @@ WavetableFrame nova_bank_frame(unsigned i, float x) {
     }
     if (name == "Phase Distort") {
         const float d = 0.5f - 0.48f * x;
-        return nb_drawn([&](float t) {
-            const float phi = t < d ? 0.5f * t / d : 0.5f + 0.5f * (t - d) / (1.0f - d);
-            return -std::cos(kNbTwoPi * phi);
-        });
+        return nb_generated(seqhelp::nova_frame_phase_distort, d);
     }
     if (name == "Reso Saw") {
         const float r = 1.0f + 12.0f * x;
-        return nb_drawn([&](float t) { return 1.2f * (1.0f - t) * std::sin(kNbTwoPi * r * t); });
+        return nb_generated(seqhelp::nova_frame_reso_saw, r);
     }
     if (name == "Comb Saw") {
         const float c = 0.02f + 0.3f * x;
