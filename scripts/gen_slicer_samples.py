@@ -1,20 +1,17 @@
 #!/usr/bin/env python3
-"""Writes the fourteen audio files that the slicer's built-in kits cut.
+"""Writes the spoken recordings of the slicer's built-in kits.
 
     python3 scripts/gen_slicer_samples.py SAMPLES_FOLDER
 
-The drum breaks, the chord stabs, the effect hits and the sung hook are
-synthesised here from sines, saws, seeded noise and vowel formants (standard
-library only), so the same script always writes the same bytes and the files
-carry no licence question. The spoken shouts, the ad-lib and the phrase are
-voiced by espeak-ng (run with an argument list, never through a shell) and
-then shaped here: gain, drive, an octave down for the demon. Without
-espeak-ng they are built from formant vowel bursts instead, one per word, so
-the kits still cut into words.
+The shouts, the ad-lib and the spoken phrase are voiced by espeak-ng (run
+with an argument list, never through a shell) and then shaped here: gain,
+drive, an octave down for the demon. Without espeak-ng they are built from
+formant vowel bursts instead, one per word, so the kits still cut into
+words. The breaks, stabs, effect hits and sung hook are rendered through the
+workstation's own instruments by tovu_kit_samples (src/app/kitgen).
 
 Files are 16-bit stereo WAV at 44,100 Hz below SAMPLES_FOLDER, in the folders
-and under the names the kits give ("Breaks/break_amenish_170bpm.wav", ...);
-the tempo written in a break's name is the tempo it is played at.
+and under the names the kits give ("Shouts/MC/yo_roll_mc_1.wav", ...).
 """
 import math
 import os
@@ -44,101 +41,6 @@ def write_wav(path, left, right=None, peak=0.89):
         w.setsampwidth(2)
         w.setframerate(RATE)
         w.writeframes(bytes(frames))
-
-
-def mix_into(buf, sound, at, gain=1.0):
-    start = int(at)
-    for i, s in enumerate(sound):
-        j = start + i
-        if j >= len(buf):
-            break
-        buf[j] += gain * s
-
-
-def lowpass(x, hz):
-    a = 1.0 - math.exp(-TWO_PI * hz / RATE)
-    y, out = 0.0, []
-    for s in x:
-        y += a * (s - y)
-        out.append(y)
-    return out
-
-
-# --- drums -----------------------------------------------------------------
-
-def kick(rng, length=0.35):
-    n = int(length * RATE)
-    out, phase = [], 0.0
-    for i in range(n):
-        t = i / RATE
-        f = 48 + 110 * math.exp(-t * 28)
-        phase += TWO_PI * f / RATE
-        out.append(math.sin(phase) * math.exp(-t * 9) + (rng.uniform(-1, 1) * 0.3 * math.exp(-t * 300)))
-    return out
-
-
-def snare(rng, length=0.25, level=1.0):
-    n = int(length * RATE)
-    noise = lowpass([rng.uniform(-1, 1) for _ in range(n)], 6000)
-    out = []
-    for i in range(n):
-        t = i / RATE
-        body = math.sin(TWO_PI * 185 * t) * math.exp(-t * 30)
-        out.append(level * (0.6 * body + noise[i] * math.exp(-t * 18)))
-    return out
-
-
-def hat(rng, length=0.06, level=0.35):
-    n = int(length * RATE)
-    prev, out = 0.0, []
-    for i in range(n):
-        s = rng.uniform(-1, 1)
-        out.append(level * (s - prev) * math.exp(-i / RATE * 70))
-        prev = s
-    return out
-
-
-def ride(rng, length=0.45, level=0.25):
-    n = int(length * RATE)
-    out = []
-    for i in range(n):
-        t = i / RATE
-        metal = sum(math.sin(TWO_PI * f * t) for f in (3120, 4410, 5230, 6870)) * 0.25
-        out.append(level * (metal + 0.5 * rng.uniform(-1, 1)) * math.exp(-t * 9))
-    return out
-
-
-def drum_break(bpm, bars, pattern, seed):
-    """pattern: 16 steps a bar of strings over "k" kick, "s" snare, "g" ghost
-    snare, "h" hat, "r" ride."""
-    rng = random.Random(seed)
-    step = 60.0 / bpm / 4 * RATE
-    n = int(bars * 16 * step)
-    buf = [0.0] * n
-    sounds = {"k": kick(rng), "s": snare(rng), "g": snare(rng, 0.12, 0.3), "h": hat(rng), "r": ride(rng)}
-    for bar in range(bars):
-        for i, hits in enumerate(pattern):
-            for h in hits:
-                mix_into(buf, sounds[h], (bar * 16 + i) * step, 1.0 if h != "h" else 0.8)
-    return buf
-
-
-# --- tones -----------------------------------------------------------------
-
-def saw_chord(midis, length, seed):
-    rng = random.Random(seed)
-    n = int(length * RATE)
-    out = [0.0] * n
-    for m in midis:
-        for detune in (-0.08, 0.08):
-            f = 440.0 * 2 ** ((m - 69 + detune) / 12)
-            ph = rng.random()
-            for i in range(n):
-                ph += f / RATE
-                ph -= math.floor(ph)
-                out[i] += 2 * ph - 1
-    env = [math.exp(-i / RATE * 6) * min(1.0, i / 80.0) for i in range(n)]
-    return lowpass([s * e for s, e in zip(out, env)], 2500)
 
 
 VOWELS = {  # the first three formants, Hz
@@ -230,69 +132,9 @@ def voice(text, seed, **kw):
     return [0.0] * int(0.05 * RATE) + said + [0.0] * int(0.2 * RATE)
 
 
-# --- the kits ----------------------------------------------------------------
-
-AMEN = ["kh", "h", "kh", "h", "sh", "h", "gh", "kh", "gh", "kh", "kh", "h", "sh", "h", "gh", "h"]
-AMEN = [s.replace("h", "r") if i % 2 else s for i, s in enumerate(AMEN)]
-FUNKY = ["kh", "h", "gh", "kh", "sh", "h", "gh", "h", "h", "kh", "gh", "h", "sh", "h", "gh", "kh"]
-BOOMBAP = ["kh", "", "h", "g", "sh", "", "h", "k", "", "kh", "h", "", "sh", "", "h", "g"]
-
-
-def stabs():
-    progression = [(57, 60, 64), (53, 57, 60), (48, 52, 55), (55, 59, 62),
-                   (57, 60, 64), (50, 53, 57), (52, 55, 59), (57, 60, 64)]
-    buf = [0.0] * int(8 * 0.5 * RATE + 0.6 * RATE)
-    for k, chord in enumerate(progression):
-        mix_into(buf, saw_chord(chord, 0.45, 40 + k), k * 0.5 * RATE)
-    return buf
-
-
-def fx_hits():
-    rng = random.Random(77)
-    buf = [0.0] * int(6 * 1.8 * RATE)
-    n = int(1.6 * RATE)
-    impact = lowpass([rng.uniform(-1, 1) * math.exp(-i / RATE * 3) for i in range(n)], 900)
-    impact = [s + math.sin(TWO_PI * 45 * i / RATE) * math.exp(-i / RATE * 2.5) for i, s in enumerate(impact)]
-    ph, sub = 0.0, []
-    for i in range(n):
-        t = i / RATE
-        ph += TWO_PI * (90 * math.exp(-t * 1.5) + 30) / RATE
-        sub.append(math.sin(ph) * math.exp(-t * 1.2))
-    tail = lowpass([rng.uniform(-1, 1) * math.exp(-i / RATE * 4) for i in range(n)], 4000)
-    ph, laser = 0.0, []
-    for i in range(int(0.5 * RATE)):
-        t = i / RATE
-        ph += TWO_PI * (3000 * math.exp(-t * 9) + 200) / RATE
-        laser.append((1 if math.sin(ph) > 0 else -1) * 0.5 * math.exp(-t * 5))
-    glitch = []
-    for k in range(12):
-        f = rng.choice([220, 440, 880, 1760, 110])
-        glitch += [0.6 * math.sin(TWO_PI * f * i / RATE) for i in range(int(0.04 * RATE))] + [0.0] * int(0.01 * RATE)
-    boom = lowpass(impact, 300)
-    for k, hit in enumerate([impact, sub, tail, laser, glitch, boom]):
-        mix_into(buf, hit, k * 1.8 * RATE)
-    return buf
-
-
-def sung_hook():
-    beat = 60.0 / 128
-    notes = [("o", 69, 1), ("ah", 72, 1), ("e", 76, 2), ("o", 74, 1), ("ah", 72, 1), ("e", 69, 2)]
-    out = []
-    for k, (v, m, beats) in enumerate(notes):
-        out += sung_vowel(v, m, beats * beat * 0.92, breath=0.05, seed=k)
-        out += [0.0] * int(beats * beat * 0.08 * RATE)
-    return out
-
-
 def main():
     root = sys.argv[1]
     kits = {
-        "Breaks/break_amenish_170bpm.wav": lambda: drum_break(170, 2, AMEN, 1),
-        "Breaks/break_funky_140bpm.wav": lambda: drum_break(140, 2, FUNKY, 2),
-        "Breaks/break_boombap_90bpm.wav": lambda: lowpass(drum_break(90, 2, BOOMBAP, 3), 7000),
-        "Stabs/stabs_razuv_minor_chords.wav": stabs,
-        "FX/fx_hits_cinema.wav": fx_hits,
-        "Vocal Phrases/sung_hook_aria_128bpm.wav": sung_hook,
         "Vocal Phrases/phrase_feel_narr_1.wav":
             lambda: voice("Can you feel it? Can you feel the bass?", 10, voice="en-us", pitch=55, speed=140, gap=8),
         "Shouts/MC/yo_roll_mc_1.wav":

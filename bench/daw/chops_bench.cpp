@@ -1,6 +1,7 @@
-// The vocal chop tools: cutting ten seconds of a sung phrase into chops (as a
-// real-time factor, "realtime": seconds of 44.1 kHz stereo audio per second
-// of processing) and arranging a 64-beat chorus from the chops.
+// The vocal chop tools: finding the onsets of ten seconds of a sung phrase
+// and cutting it into chops (as real-time factors, "realtime": seconds of
+// 44.1 kHz stereo audio per second of processing) and arranging a 64-beat
+// chorus from the chops.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "block_loop.h"
+#include "daw/analysis/audio_onsets.h"
 #include "daw/chops/chop_arrange.h"
 #include "daw/chops/chop_slicing.h"
 
@@ -43,6 +45,12 @@ void cb_cut(benchmark::State& state) {
     tovu::bench::count_realtime(state, kCbSeconds);
 }
 
+void cb_onsets(benchmark::State& state) {
+    const auto x = cb_phrase();
+    for (auto _ : state) benchmark::DoNotOptimize(tovu::daw::find_audio_onsets(x, kCbRate));
+    tovu::bench::count_realtime(state, kCbSeconds);
+}
+
 void cb_arrange(benchmark::State& state) {
     const auto x = cb_phrase();
     const ch::ChopSet set = ch::build_vocal_chops(x, kCbRate, 120, 0, {});
@@ -57,5 +65,6 @@ void cb_arrange(benchmark::State& state) {
 
 }  // namespace
 
+BENCHMARK(cb_onsets)->Unit(benchmark::kMillisecond);
 BENCHMARK(cb_cut)->Unit(benchmark::kMillisecond);
 BENCHMARK(cb_arrange)->Unit(benchmark::kMillisecond);

@@ -1,7 +1,8 @@
 // daw_chopx_make: take one sung vocal of the project (an audio clip, an audio
 // clip with the sung MIDI part laid over it, or a sung MIDI part rendered
 // alone), cut it into chops, write the chops audio beside the project,
-// arrange the chops section by section and put them on sampler tracks with
+// arrange the chops section by section and put them on sampler tracks (or
+// play them as a chop kit on Tovu Slicer) with
 // their filter sweep and ducking under the kick.
 #include <algorithm>
 #include <array>
@@ -15,6 +16,7 @@
 #include "builtins/daw_chopx_family.h"
 #include "builtins/daw_state.h"
 #include "builtins/daw_steps.h"
+#include "builtins/slicer_tracks.h"
 #include "daw/analysis/audio_onsets.h"
 #include "daw/audio_io/audio_writer.h"
 #include "daw/chops/chop_arrange.h"
@@ -208,10 +210,14 @@ DawReply chopx_make(DawState& st, const DawArgs& args) {
     }
     if (set.chops.size() < 2) return stop(st, "Vocal chops: found nothing to chop in that vocal");
 
-    // The reversed hook copies follow the vocal in the file. A chop kit on a
-    // slicer would play them from the vocal itself and the file could end with
-    // the vocal, but the chop tracks here play on a sampler, which needs them.
+    // The reversed hook copies follow the vocal in the file. A chop kit plays
+    // them from the vocal itself, backwards, so with the slicer the file ends
+    // with the vocal; a sampler needs the copies.
+    const bool slicer = option_flag(options, "slicer", true);
     std::vector<float> audio = daw_chopx_make_ch::chop_slice_positions(set, take.samples);
+    const auto vocal_frames = static_cast<std::uint32_t>(std::min<std::size_t>(take.samples.size() / 2, UINT32_MAX));
+    const daw_chopx_make_ch::ChopSliceMap slice_map = daw_chopx_make_ch::chop_slice_map(set, vocal_frames);
+    if (slicer) audio.resize(std::min(audio.size(), take.samples.size()));
     float peak = 0;
     for (float x : audio) peak = std::max(peak, std::abs(x));
     if (peak > 1e-4f && peak < 0.7f)
@@ -323,10 +329,9 @@ DawReply chopx_make(DawState& st, const DawArgs& args) {
     if (results.empty())
         return stop(st, "Vocal chops: no section to put chops in (tag the sections on the ruler, or choose \"all\")");
 
-    // Production edits, planned over the song and rendered per section. The
-    // chops play on a sampler, which reads neither the slicer's loop and
-    // reverse letters nor its stretched slots, so the edits are chosen and
-    // rendered as for a sampler.
+    // Production edits, planned over the song and rendered per section. Only
+    // a chop kit reads the loop, reverse and choke letters and stretched
+    // slots, so without the slicer the edits are chosen as for a sampler.
     const daw_chopx_make_ch::ChopEditSettings edit_settings = daw::parse_selection_text(option_text(options, "edits").value_or("auto"));
     std::vector<daw_chopx_make_ch::SectionEditSlot> slots;
     for (const SectionResult& r : results) {
@@ -341,7 +346,7 @@ DawReply chopx_make(DawState& st, const DawArgs& args) {
         slots.push_back(std::move(slot));
     }
     const daw_chopx_make_ch::ChopEditPlan plan =
-        daw_chopx_make_ch::plan_chop_edits(slots, genre, edit_settings, daw_chopx_make_ch::chop_source_traits(set, false, 1), seed);
+        daw_chopx_make_ch::plan_chop_edits(slots, genre, edit_settings, daw_chopx_make_ch::chop_source_traits(set, slicer, 1), seed);
     std::vector<std::uint8_t> applied;
     daw_chopx_make_ch::BeatWindows edit_sweeps, echoes;
     std::array<std::uint64_t, 4> earlier{};
@@ -365,6 +370,7 @@ DawReply chopx_make(DawState& st, const DawArgs& args) {
         params.tonic = key.tonic;
         params.mode = key.mode == 1 ? 1 : 0;
         params.lead_in = r.lead_in;
+        params.slicer = slicer;
         daw_chopx_make_ch::EditPassResult pass = daw_chopx_make_ch::run_chop_edit_pass(params, plan[i], r.part.notes, r.part.doubles);
         r.edit_notes = std::move(pass.extra);
         for (const auto& [a, b] : pass.sweep) edit_sweeps.emplace_back(r.start + a, r.start + b);
@@ -463,6 +469,14 @@ DawReply chopx_make(DawState& st, const DawArgs& args) {
         }
     }
 
+    // The chop kit: every slice variant the chop notes play on its own key.
+    ChopKitCounts kit;
+    if (slicer) {
+        std::vector<std::uint64_t> kit_tracks;
+        for (const Made& m : made) kit_tracks.push_back(m.track);
+        kit = build_chop_kit_track(st, kit_tracks, path, {slice_map, key}, settings.tuning.mode);
+    }
+
     // What the edits leave on the tracks: the vocal filter and reverb on the
     // edits track, the cutoff dips of the filter sweeps, the echo throws.
     if (edit_settings.enabled) {
@@ -517,12 +531,17 @@ DawReply chopx_make(DawState& st, const DawArgs& args) {
                     " moved an octave / to another chord tone to stay within " +
                     whole_number(settings.tuning.max_shift) + " semitones";
     }
+    std::string kit_text = "; on a Sampler";
+    if (slicer) {
+        kit_text = "; on Tovu Slicer: " + std::to_string(kit.slices) + " slices from C2 up (a key each)";
+        if (kit.shared) kit_text += " (" + std::to_string(kit.shared) + " rare variants share a neighbour's key)";
+    }
     std::string summary = "Vocal chops: " + std::to_string(set.chops.size()) + " syllables / " +
                           std::to_string(set.words.size()) + " words of " + take.track_name + " (" + take.label +
                           "); hook: \"" + (hook.empty() ? std::string("-") : hook) + "\"; " + std::to_string(notes) +
                           " notes in " + std::to_string(results.size()) + " sections (" + std::to_string(builds) +
                           " builds), " + std::to_string(stutters) + " stutters, " + std::to_string(swells) +
-                          " reverse swells, key " + music::format_key_name(key) + tune + "; on a Sampler";
+                          " reverse swells, key " + music::format_key_name(key) + tune + kit_text;
     if (const std::string edits = daw_chopx_make_ch::describe_chop_edits(applied); !edits.empty()) summary += "; edits: " + edits;
     st.status = summary;
     return DawValue::str(std::move(summary));

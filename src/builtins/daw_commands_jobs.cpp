@@ -146,6 +146,7 @@ DawReply render_ack(DawState& st, const DawArgs&) {
 // playback and other commands go on while it works.
 DawReply bounce(DawState& st, const DawArgs& a) {
     const RenderArgs r = read_render_args(a);
+    sync_all_slicers(st, st.revision);
     daw::ProjectDoc doc;
     double end = r.end;
     {

@@ -5,12 +5,18 @@
 #include <charconv>
 #include <compare>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <mutex>
 
 #include "builtins/daw_commands.h"
 #include "builtins/daw_state.h"
+#include "daw/analysis/audio_onsets.h"
+#include "daw/chops/chop_kit.h"
 #include "daw/slicer/chord_timeline.h"
+#include "daw/slicer/slicer_audio_cache.h"
+#include "daw/slicer/slicer_presets.h"
+#include "daw/slicer/tovu_slicer.h"
 #include "daw/theory/clip_analysis.h"
 #include "platform/number_cast.h"
 
@@ -59,6 +65,21 @@ bool sings(const daw::Track& t) {
             if (!slicer_tracks_blank(n.lyric) && !n.lyric.starts_with('@')) return true;
     }
     return false;
+}
+
+// The notes of the tracks that carry the song's harmony, leaving out
+// `track`, audio, muted, drum, slicer and effect tracks and sung parts.
+std::vector<music::TheoryNote> harmony_notes(const daw::Project& p, std::uint64_t track) {
+    std::vector<music::TheoryNote> out;
+    for (std::size_t i = 0; i < p.tracks.size(); ++i) {
+        const daw::Track& o = p.tracks[i];
+        const std::string& kind = o.instrument_kind;
+        if (i == track || o.is_audio || o.muted || kind == "drums" || kind == "slicer" || kind == "cinema" || sings(o))
+            continue;
+        const auto notes = track_notes(o);
+        out.insert(out.end(), notes.begin(), notes.end());
+    }
+    return out;
 }
 
 std::vector<double> timeline_numbers(const std::vector<daw::SlicerChordSpan>& spans) {
@@ -153,15 +174,7 @@ std::optional<std::vector<double>> sync_slicer_track(DawState& st, std::uint64_t
         if (k >= 1) {
             if (k - 1 < p.tracks.size()) reference = track_notes(p.tracks[k - 1]);
         } else {
-            for (std::size_t i = 0; i < p.tracks.size(); ++i) {
-                const daw::Track& o = p.tracks[i];
-                const std::string& kind = o.instrument_kind;
-                if (i == track || o.is_audio || o.muted || kind == "drums" || kind == "slicer" || kind == "cinema" ||
-                    sings(o))
-                    continue;
-                const auto notes = track_notes(o);
-                reference.insert(reference.end(), notes.begin(), notes.end());
-            }
+            reference = harmony_notes(p, track);
         }
         sync.push_back(p.tempo_bpm);
         for (const music::TheoryNote& n : track_notes(t)) {
@@ -246,6 +259,88 @@ std::optional<McShouts> add_mc_shouts(DawState& st, std::span<const double> targ
         }
     }
     return McShouts{preset, *track, w};
+}
+
+namespace {
+
+// The harmony's spans as key regions for the kit's tuning; a span without a
+// key of its own takes the song's.
+std::vector<daw::chops::SnapRegion> kit_regions(const std::vector<daw::SlicerChordSpan>& spans, music::MusicKey key) {
+    std::vector<daw::chops::SnapRegion> out;
+    for (const daw::SlicerChordSpan& s : spans) {
+        daw::chops::SnapRegion r;
+        r.start = s.start;
+        r.end = s.end;
+        r.key = s.quality < 2 ? music::MusicKey{s.quality, static_cast<std::uint8_t>(s.root % 12)} : key;
+        r.pitches = s.classes;
+        out.push_back(std::move(r));
+    }
+    if (out.empty() && key.present())
+        out.push_back({std::numeric_limits<double>::lowest(), std::numeric_limits<double>::max(), key, {}});
+    return out;
+}
+
+}  // namespace
+
+ChopKitCounts build_chop_kit_track(DawState& st, std::span<const std::uint64_t> tracks, const std::string& path,
+                                   const ChopKitTrackOptions& options, std::uint64_t mode) {
+    ChopKitCounts counts;
+    auto got = daw::slicer_audio_for(daw::resolve_sample_path(path));
+    const auto* audio = std::get_if<daw::SlicerAudio>(&got);
+    if (!audio || !audio->buffer) return counts;
+    const std::vector<float> mono = daw::mix_to_mono(*audio->buffer);
+    const auto pitch_mode = static_cast<std::uint8_t>(std::min<std::uint64_t>(mode, 2));
+    const auto params = daw::chops::chop_kit_params(pitch_mode);
+    float rate = 48000;
+    {
+        auto g = st.lock();
+        auto& list = st.engine().project.tracks;
+        for (std::uint64_t t : tracks)
+            if (t < list.size()) list[t].instrument_kind = "slicer";
+        rate = st.engine().sample_rate;
+    }
+    // Each track's notes are copied, planned without the engine lock (pitch
+    // detection is slow) and written back; a track listed twice sees what
+    // the first pass left.
+    for (std::uint64_t t : tracks) {
+        std::vector<std::pair<double, daw::Note>> pairs;
+        std::vector<music::TheoryNote> harmony;
+        {
+            auto g = st.lock();
+            const daw::Project& p = st.engine().project;
+            if (t >= p.tracks.size()) continue;
+            harmony = harmony_notes(p, t);
+            for (const daw::Clip& c : p.tracks[t].clips) {
+                if (c.is_audio()) continue;
+                for (const daw::Note& n : c.notes) pairs.emplace_back(c.start + n.start, n);
+            }
+        }
+        const auto regions = kit_regions(daw::build_chord_timeline(harmony, 4.0), options.key);
+        const daw::chops::ChopKit kit =
+            daw::chops::build_chop_kit(pairs, options.slice_map, mono, audio->rate, regions, pitch_mode, 36);
+        std::unique_ptr<daw::Instrument> slicer = daw::slicer_with_slices(rate, path, kit.slots, params);
+        auto g = st.lock();
+        auto& list = st.engine().project.tracks;
+        if (t >= list.size()) continue;
+        std::size_t k = 0;
+        for (daw::Clip& c : list[t].clips) {
+            if (c.is_audio()) continue;
+            std::vector<daw::Note> kept;
+            for (daw::Note& n : c.notes) {
+                const std::size_t i = k++;
+                if (i >= kit.note_keys.size() || !kit.note_keys[i].first) continue;
+                n.key = kit.note_keys[i].second;
+                kept.push_back(std::move(n));
+            }
+            counts.kept += kept.size();
+            c.notes = std::move(kept);
+        }
+        counts.slices += kit.slots.size();
+        counts.shared += kit.remapped;
+        list[t].instrument = std::move(slicer);
+    }
+    for (std::uint64_t t : tracks) sync_slicer_track(st, st.revision, t);
+    return counts;
 }
 
 }  // namespace tovu::runtime

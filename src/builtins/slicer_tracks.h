@@ -11,6 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "daw/chops/chop_finish.h"
+#include "music/theory_types.h"
+
 namespace tovu::runtime {
 
 struct DawState;
@@ -52,5 +55,26 @@ struct McShouts {
 // at least a beat apart, whose phrase ends on it. Nothing without targets
 // or when no track could be added. The revision is left to the caller.
 std::optional<McShouts> add_mc_shouts(DawState& st, std::span<const double> targets, bool shouts);
+
+struct ChopKitCounts {
+    std::uint64_t slices = 0;  // slots of the kits
+    std::uint64_t kept = 0;    // notes kept and re-keyed
+    std::uint64_t shared = 0;  // rare variants played by a neighbour's slot
+    bool operator==(const ChopKitCounts&) const = default;
+};
+
+struct ChopKitTrackOptions {
+    daw::chops::ChopSliceMap slice_map;  // where the chops lie in the file
+    music::MusicKey key = music::kNoKey;  // the song's key where the harmony names none
+};
+
+// Turns each listed track into a chop kit: a slicer playing the chops of
+// the audio file at `path` its notes use, one slot per key from C2 up, and
+// the notes re-keyed to their slots (notes whose chop is not in the file
+// are dropped). `mode` picks the tuning: 0 as sung, 1 to the key, 2 (or
+// more) to the chords. Indices that name no track are skipped; an audio file
+// that does not decode changes nothing. The counts sum over the tracks.
+ChopKitCounts build_chop_kit_track(DawState& st, std::span<const std::uint64_t> tracks, const std::string& path,
+                                   const ChopKitTrackOptions& options, std::uint64_t mode);
 
 }  // namespace tovu::runtime

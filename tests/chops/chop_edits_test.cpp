@@ -201,7 +201,9 @@ TEST(ChopEdits, PassRunsTheKindsInOrder) {
         lead[i].lyric = "@0:100:0";
     }
     const EditPassResult r = run_chop_edit_pass(p, {18, 1, 10, 4, 1}, lead, doubles);
-    EXPECT_EQ(r.applied, (std::vector<std::uint8_t>{1, 10, 18}));  // the octave jump is a bar edit
+    // Pass order, each kind once: the octave jump (on bar 2's downbeat) first.
+    EXPECT_EQ(r.applied, (std::vector<std::uint8_t>{4, 1, 10, 18}));
+    EXPECT_EQ(lead[2].key, 72);
     EXPECT_TRUE(std::is_sorted(lead.begin(), lead.end(), [](const Note& a, const Note& b) { return a.start < b.start; }));
     std::vector<Note> none;
     p.length = 0.5;

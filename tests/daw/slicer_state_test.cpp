@@ -125,6 +125,34 @@ TEST_F(SlicerState, StateLoadKeepsItsBounds) {
     EXPECT_EQ(t.command("timeline", many, "")[0], static_cast<double>(kMaxChordSpans));
 }
 
+TEST_F(SlicerState, GivenSlicesSurviveTheLoad) {
+    const std::string file = wav(dir_ / "kit.wav", 44100);
+    std::vector<SlicerSlice> given(130);
+    for (std::size_t i = 0; i < given.size(); ++i) {
+        given[i].start = static_cast<std::uint32_t>(i * 300);
+        given[i].end = static_cast<std::uint32_t>(i * 300 + 250);
+        given[i].semis = 2;
+    }
+    const std::vector<std::pair<std::string, float>> params = {
+        {"mode", 0.0f}, {"root", 36.0f / 127}, {"stretch", 3.0f}, {"nothing", 1.0f}};
+    const auto slicer = slicer_with_slices(44100, file, given, params);
+    EXPECT_EQ(slicer->mode(), 4);  // manual, whatever was asked
+    EXPECT_EQ(slicer->root_key(), 36);
+    EXPECT_EQ(slicer->param(kSlcStretch), 1.0f);
+    ASSERT_EQ(slicer->slices().size(), 128u);
+    EXPECT_EQ(slicer->slices()[5].start, 1500u);
+    EXPECT_EQ(slicer->slices()[5].end, 1750u);
+    EXPECT_EQ(slicer->slices()[5].semis, 2);
+    EXPECT_NE(slicer->audio(), nullptr);
+    EXPECT_FALSE(slicer->keep_slices());  // the load used them
+
+    const auto missing = slicer_with_slices(44100, "C:\\vox\\gone.wav", {given[0], given[1]}, {});
+    EXPECT_EQ(missing->loaded_path(), "C:/vox/gone.wav");
+    EXPECT_EQ(missing->slices().size(), 2u);
+    EXPECT_TRUE(missing->keep_slices());
+    EXPECT_EQ(missing->audio(), nullptr);
+}
+
 TEST_F(SlicerState, QueriesAndUnknownNames) {
     TovuSlicer s(48000);
     EXPECT_EQ(s.query("modes"), "transients\nbeats\nsyllables\nequal\nmanual");

@@ -130,7 +130,7 @@ std::string sox_info(const std::string& flag, const fs::path& file) {
 TEST_F(DawChopx, ChopsAudioIsWrittenBesideTheSavedProject) {
     const std::size_t vox = audio_vocal("Lead Vox", four_notes());
     state().project_path = (dir() / "song.tovu").string();
-    const std::string summary = make(static_cast<double>(vox), "seed=1007");
+    const std::string summary = make(static_cast<double>(vox), "seed=1007; slicer=off");
     EXPECT_EQ(c("daw_status"), summary);
     EXPECT_EQ(summary.rfind("Vocal chops: 4 syllables / 4 words of Lead Vox (audio, cut at its transients); hook: \"", 0),
               0u)
@@ -179,6 +179,50 @@ TEST_F(DawChopx, ChopsAudioIsWrittenBesideTheSavedProject) {
     EXPECT_EQ(sox_info("-s", wav), std::to_string(s.values.size() / 2));
     EXPECT_EQ(sox_info("-c", longer), "2");
     EXPECT_GT(std::stoul(sox_info("-s", longer)), four_notes().size() / 2 + 2205);
+}
+
+// With the slicer (the default) the chops become a kit: the file holds only
+// the vocal, each slice variant sits on its own key from C2 up, and the kit
+// plays.
+TEST_F(DawChopx, ChopKitOnTheSlicer) {
+    const std::size_t vox = audio_vocal("Lead Vox", four_notes());
+    state().project_path = (dir() / "song.tovu").string();
+    const std::string summary = make(static_cast<double>(vox), "seed=5; sections=all; density=1");
+    ASSERT_NE(summary, "") << c("daw_status");
+    const std::size_t at = summary.find("; on Tovu Slicer: ");
+    ASSERT_NE(at, std::string::npos) << summary;
+    const std::size_t slices = std::stoul(summary.substr(at + 18));
+    EXPECT_NE(summary.find(" slices from C2 up (a key each)"), std::string::npos) << summary;
+    EXPECT_EQ(summary.find("; on a Sampler"), std::string::npos);
+    auto decoded = tovu::daw::decode_sample_file((dir() / "samples" / "chops_Lead_Vox_5.wav").string());
+    ASSERT_TRUE(std::holds_alternative<tovu::daw::SamplePtr>(decoded));
+    EXPECT_EQ(std::get<tovu::daw::SamplePtr>(decoded)->values.size(), four_notes().size());
+    std::vector<float> out;
+    {
+        auto g = state().lock();
+        tovu::daw::Project& p = state().engine().project;
+        ASSERT_GE(p.tracks.size(), 2u);
+        std::size_t notes = 0;
+        for (std::size_t t = 1; t < p.tracks.size(); ++t) {
+            EXPECT_EQ(p.tracks[t].instrument_kind, "slicer");
+            ASSERT_TRUE(p.tracks[t].instrument);
+            EXPECT_EQ(p.tracks[t].instrument->name(), "Tovu Slicer");
+            for (const tovu::daw::Clip& clip : p.tracks[t].clips)
+                for (const tovu::daw::Note& n : clip.notes) {
+                    ++notes;
+                    EXPECT_GE(n.key, 36);
+                    EXPECT_LE(n.key, 127);
+                }
+        }
+        EXPECT_GT(notes, 0u);
+        EXPECT_GT(slices, 0u);
+        p.tracks[vox].muted = true;
+        out = tovu::daw::render_offline(state().engine(), 0, 16, 0.5);
+    }
+    float peak = 0;
+    for (float x : out) peak = std::max(peak, std::abs(x));
+    EXPECT_GT(peak, 0.05f);
+    EXPECT_LT(peak, 4.0f);
 }
 
 TEST_F(DawChopx, CalmSongsNeedTheirSectionsChosen) {

@@ -6,6 +6,10 @@
 
 #include "builtins/daw_state.h"
 #include "builtins/slicer_tracks.h"
+#include "daw/analysis/tempo_estimate.h"
+#include "daw/engine/engine_load.h"
+#include "daw/project/convert.h"
+#include "daw/slicer/tovu_slicer.h"
 #include "daw/slicer/slicer_audio_cache.h"
 #include "daw/util/sample_reductions.h"
 #include "daw_fixture.h"
@@ -104,6 +108,101 @@ TEST_F(SlicerCommands, OpenSliceAndReport) {
 
     EXPECT_EQ(num("daw_slc_open", {N(s), S((dir() / "gone.wav").string())}), -1);
     EXPECT_EQ(state().status.rfind("Tovu Slicer: " + (dir() / "gone.wav").string() + ": ", 0), 0u) << state().status;
+}
+
+// A loop that follows the song is stretched for the song's tempo from the
+// moment the project opens, and in an offline render, not for a default
+// tempo until the next sync.
+TEST_F(SlicerCommands, TheSongTempoHoldsThroughSaveLoadAndRender) {
+    const std::string loop = wav(dir() / "loop_140bpm.wav", 2.0, 11025);
+    const double s = num("daw_slc_new", {S(loop)});
+    c("daw_inst_set", {N(s), S("stretch"), N(1)});
+    c("daw_set_bpm", {N(90)});
+    const double fitted = tovu::daw::fit_tempo(140, 90).ratio;
+    const auto stretch_of = [](const tovu::daw::Track& t) {
+        const auto* slicer = dynamic_cast<const tovu::daw::TovuSlicer*>(t.instrument.get());
+        return slicer ? std::pair{slicer->song_bpm(), slicer->stretch_ratio()} : std::pair{0.0, 0.0};
+    };
+    const fs::path project = dir() / "loop.tovudaw";
+    ASSERT_EQ(num("daw_project_save", {S(project.string())}), 1);
+    ASSERT_EQ(num("daw_project_load", {S(project.string())}), 1) << state().status;
+    tovu::daw::ProjectDoc doc;
+    {
+        auto g = state().lock();
+        const auto& tracks = state().engine().project.tracks;
+        ASSERT_EQ(tracks.size(), 1u);
+        EXPECT_EQ(stretch_of(tracks[0]).first, 90);
+        EXPECT_NEAR(stretch_of(tracks[0]).second, fitted, 1e-9);
+        doc = tovu::daw::project_to_doc(state().engine().project);
+    }
+    tovu::daw::AudioCache cache;
+    const tovu::daw::DawEngine offline = tovu::daw::build_offline_engine(44100, doc, dir().string(), cache);
+    ASSERT_EQ(offline.project.tracks.size(), 1u);
+    EXPECT_EQ(stretch_of(offline.project.tracks[0]).first, 90);
+    EXPECT_NEAR(stretch_of(offline.project.tracks[0]).second, fitted, 1e-9);
+    EXPECT_EQ(num("daw_bounce", {S((dir() / "loop_out.wav").string()), N(0), N(4)}), 1) << state().status;
+}
+
+// A MIDI track of chop notes becomes a kit: one slot per slice variant from
+// C2 up, the notes re-keyed to their slots, notes without a chop dropped.
+TEST_F(SlicerCommands, ChopKitTracks) {
+    const std::string vox = wav(dir() / "vox.wav", 1.0);
+    const double t = num("daw_track_add", {S("synth"), S("")});
+    c("daw_clip_add_midi", {N(t), N(0), N(4)});
+    c("daw_clip_add_midi", {N(t), N(4), N(4)});
+    struct Row {
+        double clip, start, key;
+        const char* lyric;
+    };
+    const Row rows[] = {{0, 0, 60, "@0:4410:0"},  {0, 1, 62, "la"},          {0, 2, 62, "@4410:8820:0"},
+                        {1, 0, 61, "@0:4410:0"},  {1, 1, 60, "@8820:13230:0:x"}};
+    std::size_t in_clip[2] = {0, 0};
+    for (const Row& r : rows) {
+        c("daw_note_add", {N(t), N(r.clip), N(r.start), N(0.5), N(r.key), N(0.9)});
+        c("daw_note_lyric_set", {N(t), N(r.clip), N(static_cast<double>(in_clip[int(r.clip)]++)), S(r.lyric)});
+    }
+    tovu::runtime::ChopKitTrackOptions options;
+    options.slice_map.frames = 44100;
+    options.slice_map.chops = {{0, 4410}, {4410, 8820}, {8820, 13230}};
+    const std::uint64_t gone[] = {0};
+    EXPECT_EQ(tovu::runtime::build_chop_kit_track(state(), gone, (dir() / "none.wav").string(), options, 2),
+              tovu::runtime::ChopKitCounts{});
+    {
+        auto g = state().lock();
+        EXPECT_EQ(state().engine().project.tracks[0].instrument_kind, "synth");  // nothing changed
+    }
+    const std::uint64_t listed[] = {0, 9};
+    const auto counts = tovu::runtime::build_chop_kit_track(state(), listed, vox, options, 5);
+    EXPECT_EQ(counts, (tovu::runtime::ChopKitCounts{4, 4, 0}));
+    auto keys_of = [&](std::size_t clip) {
+        std::vector<int> out;
+        auto g = state().lock();
+        for (const auto& n : state().engine().project.tracks[0].clips[clip].notes) out.push_back(n.key);
+        return out;
+    };
+    // Variants in frame order, then by transposition: C2 and C#2 play frames
+    // 0..4410 a semitone apart.
+    EXPECT_EQ(keys_of(0), (std::vector<int>{36, 38}));
+    EXPECT_EQ(keys_of(1), (std::vector<int>{37, 39}));
+    {
+        auto g = state().lock();
+        const tovu::daw::Track& tr = state().engine().project.tracks[0];
+        EXPECT_EQ(tr.instrument_kind, "slicer");
+        const auto* slicer = dynamic_cast<const tovu::daw::TovuSlicer*>(tr.instrument.get());
+        ASSERT_NE(slicer, nullptr);
+        ASSERT_EQ(slicer->slices().size(), 4u);
+        EXPECT_EQ(slicer->slices()[1].semis, 1);
+        EXPECT_EQ(slicer->slices()[3].start, 8820u);
+        EXPECT_EQ(slicer->root_key(), 36);
+        EXPECT_EQ(slicer->mode(), 4);
+        EXPECT_EQ(slicer->param(tovu::daw::kSlcTune), 1.0f);  // mode 5 tunes as mode 2
+        EXPECT_NE(slicer->audio(), nullptr);
+    }
+    // Listed twice: the second pass plans from the notes the first one kept.
+    const std::uint64_t twice[] = {0, 0};
+    EXPECT_EQ(tovu::runtime::build_chop_kit_track(state(), twice, vox, options, 0),
+              (tovu::runtime::ChopKitCounts{8, 8, 0}));
+    EXPECT_EQ(keys_of(0), (std::vector<int>{36, 38}));
 }
 
 TEST_F(SlicerCommands, KitsThroughTheInstrumentCommands) {

@@ -48,6 +48,14 @@ TEST(RecipeSound, SoundWords) {
     EXPECT_EQ(mix_role_of_name("Choir", music::kRolePad), 5);
     EXPECT_EQ(mix_role_of_name("string pad", music::kRoleChords), 2);
     EXPECT_EQ(mix_role_of_name("stab chord", music::kRoleChords), 4);
+    // "fx" is tested before the part role; "choir" counts only as the whole name.
+    EXPECT_EQ(mix_role_of_name("FX Bass", music::kRoleBass), 6);
+    EXPECT_EQ(mix_role_of_name("Choir Pad", music::kRolePad), 2);
+    EXPECT_EQ(mix_role_of_name("Keys", music::kRoleChords), 4);
+    EXPECT_EQ(mix_role_of_name("String Section", music::kRoleChords), 2);
+    EXPECT_EQ(mix_role_of_name("Lead Vocal", music::kRoleLead), 5);
+    EXPECT_EQ(mix_role_of_name("Pluck", music::kRoleArp), 4);
+    EXPECT_EQ(mix_role_of_name("Kit", music::kRoleDrums), 0);
 }
 
 TEST(RecipeSound, ChainOrderLevelsAndLines) {

@@ -17,11 +17,18 @@ ChopRng::ChopRng(std::uint64_t seed, std::uint64_t salt) {
     x_ ^= 0xD1B54A32D192ED03ULL;
 }
 
-double ChopRng::next() {
+std::uint64_t ChopRng::step() {
     x_ ^= x_ >> 12;
     x_ ^= x_ << 25;
     x_ ^= x_ >> 27;
-    return static_cast<double>((x_ * 0x2545F4914F6CDD1DULL) >> 11) * 0x1.0p-53;
+    return x_;
+}
+
+double ChopRng::next() { return static_cast<double>((step() * 0x2545F4914F6CDD1DULL) >> 11) * 0x1.0p-53; }
+
+std::uint64_t ChopRng::pick(std::uint64_t n) {
+    const std::uint64_t x = step() * 0x2545F4914F6CDD1DULL;
+    return n == 0 ? 0 : x % n;
 }
 
 ChopStyleProfile chop_style_profile(std::string_view style) {

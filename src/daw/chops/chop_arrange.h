@@ -27,6 +27,10 @@ public:
     // Each chop tool mixes its own constant into the seed.
     ChopRng(std::uint64_t seed, std::uint64_t salt);
     double next();  // [0, 1)
+    // One xorshift step; the raw state, before the output multiply.
+    std::uint64_t step();
+    // A whole number below n (0 for n = 0).
+    std::uint64_t pick(std::uint64_t n);
 
 private:
     std::uint64_t x_;

@@ -333,7 +333,8 @@ bool render_chop_edit(EditContext& ctx, std::uint8_t kind, EditPassResult& resul
         case 13: return vocal_pad(ctx, result);
         case 17: return air_pocket(ctx, result);
         case 18: return echo_throw(ctx, result);
-        default: return false;  // the bar edits and call and response are not rendered here
+        case 15: return false;
+        default: return render_bar_edit(ctx, kind, result);
     }
 }
 

@@ -76,9 +76,15 @@ std::vector<Note> chop_span_notes(const PhraseEditParams& params, const ChopSet&
                                   const std::vector<ExprPoint>& curve, bool head);
 void add_slice_flags(Note& note, std::string_view letters);
 
-// One edit kind on the context's phrase; true when placed. The kinds that
-// pick bars or notes inside the phrase answer false here.
+// One edit kind on the context's phrase; true when placed. Call and
+// response (15) is never placed.
 bool render_chop_edit(EditContext& ctx, std::uint8_t kind, EditPassResult& result);
+
+// The kinds that pick bars or notes inside the phrase (octave jump 4,
+// chipmunk double 5, decaying stutter 6, half-time 7, double-time 8, trance
+// gate 9, glide 11, sample flip 12, ear candy fill 14, choke cut 16); the
+// same contract as render_chop_edit.
+bool render_bar_edit(EditContext& ctx, std::uint8_t kind, EditPassResult& result);
 
 // The planned kinds of one phrase in their fixed order, each at most once.
 EditPassResult run_chop_edit_pass(const PhraseEditParams& params, const std::vector<std::uint8_t>& kinds,

@@ -342,7 +342,7 @@ std::unique_ptr<Instrument> make_instrument_with_file(std::string_view kind, flo
 
 namespace {
 
-Track track_from_doc(const TrackDoc& d, const LoadContext& ctx) {
+Track track_from_doc(const TrackDoc& d, const LoadContext& ctx, double bpm) {
     const bool is_audio = d.kind == "audio";
     std::string kind = d.instrument;
     std::vector<NamedValue> params = d.state;
@@ -369,6 +369,10 @@ Track track_from_doc(const TrackDoc& d, const LoadContext& ctx) {
             inst = make_instrument(kind.empty() ? "synth" : kind, ctx.sample_rate);
         }
         if (inst) {
+            // The song's tempo before the state: an instrument that builds
+            // tempo-fitted audio from its state (the slicer's stretched
+            // file) builds it for this song, not for a default tempo.
+            inst->set_tempo(bpm);
             OwnedParams owned;
             owned.reserve(params.size());
             for (const auto& [n, v] : params) owned.push_back({n, v});
@@ -427,7 +431,10 @@ Project project_from_doc(const ProjectDoc& d, const LoadContext& ctx) {
     p.slots = d.slots;
     p.performance_launch_quantize_beats = finite_or_clamp(d.performance_launch_quantize_beats, 4.0, 0.0, 64.0);
     p.tracks.reserve(d.tracks.size());
-    for (const TrackDoc& t : d.tracks) p.tracks.push_back(track_from_doc(t, ctx));
+    double start_bpm = p.tempo_bpm;
+    for (const TempoPoint& tp : p.tempo_map)
+        if (tp.beat <= 0) start_bpm = tp.bpm;
+    for (const TrackDoc& t : d.tracks) p.tracks.push_back(track_from_doc(t, ctx, start_bpm));
     project_retime_audio_clips(p);
     const std::size_t n = p.tracks.size();
     std::vector<Route> kept;

@@ -11,6 +11,7 @@
 #include "daw/chops/chop_slicing.h"
 #include "daw/sampler/time_stretch.h"
 #include "daw/slicer/slicer_audio_cache.h"
+#include "daw/slicer/slicer_presets.h"
 #include "platform/number_cast.h"
 
 namespace tovu::daw {
@@ -235,6 +236,23 @@ void TovuSlicer::set_plan(std::span<const std::pair<double, std::uint8_t>> notes
         if (plan.size() >= kSlicerMaxPlan) break;
     }
     plan_ = std::move(plan);
+}
+
+std::unique_ptr<TovuSlicer> slicer_with_slices(float sample_rate, const std::string& path,
+                                               std::vector<SlicerSlice> slices,
+                                               std::span<const std::pair<std::string, float>> params) {
+    auto slicer = std::make_unique<TovuSlicer>(sample_rate);
+    for (const auto& [name, value] : params) slicer->set_param(name, value);
+    slicer->set_param("mode", 1.0f);
+    if (slices.size() > kSlicerMaxSlices) slices.resize(kSlicerMaxSlices);
+    slicer->slices_mut() = std::move(slices);
+    slicer->set_keep_slices(true);
+    if (!path.empty() && slicer->load_audio(resolve_sample_path(path), true)) {
+        std::string given = path;
+        std::replace(given.begin(), given.end(), '\\', '/');
+        slicer->set_loaded_path(std::move(given));
+    }
+    return slicer;
 }
 
 }  // namespace tovu::daw

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -99,6 +100,7 @@ public:
     std::uint32_t source_rate() const { return source_rate_; }
     const std::string& error() const { return error_; }
     const std::string& loaded_path() const { return loaded_path_; }
+    void set_loaded_path(std::string path) { loaded_path_ = std::move(path); }
     double source_bpm() const { return source_bpm_; }
     void set_source_bpm(double bpm) { source_bpm_ = bpm; }
     double song_bpm() const { return song_bpm_; }
@@ -140,6 +142,14 @@ private:
     std::optional<std::pair<double, std::uint64_t>> position_anchor_;
     bool keep_slices_ = false;
 };
+
+// A slicer in manual mode playing the given slices (the first 128) of the
+// file at `path`: each named parameter set (limited to 0..1), the slices
+// kept when the file loads. A file that does not load leaves its path, with
+// forward slashes, as the slicer's file.
+std::unique_ptr<TovuSlicer> slicer_with_slices(float sample_rate, const std::string& path,
+                                               std::vector<SlicerSlice> slices,
+                                               std::span<const std::pair<std::string, float>> params);
 
 // Round half away from zero of v limited to 0..1, times `steps`.
 int slicer_step(float v, int steps);
