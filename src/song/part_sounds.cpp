@@ -38,11 +38,19 @@ std::optional<std::string> preset_under(std::string_view kind, std::string_view 
     return daw::find_instrument_preset(kind, name, ctx.root);
 }
 
-// Drums take the genre's kit; any other part any sound at all, which then
-// falls to its General MIDI program.
+// Drums take the genre's kit and the riser the cinematic instrument's own
+// riser; a part with a General MIDI program of its own ("strings", "piano")
+// any sound, which then falls to that program; any other part (a sub bass, a
+// synth lead) the General MIDI synth sound of its role rather than a piano.
 CatalogueSound plain_catalogue(const music::GenrePreset& preset, std::string_view part) {
     if (part == "drums") return {"drums", std::string(preset.kit)};
-    return {"auto", ""};
+    if (part == "riser") return {"cinema", "White Noise Riser"};
+    if (part == "piano" || part_gm_program(part) != 0) return {"auto", ""};
+    static constexpr std::string_view kByRole[] = {"Saw Lead", "Electric Piano 1", "Synth Bass 1", "Square Lead",
+                                                   "Warm Pad"};
+    const music::PartRole role = music::role_of_instrument_name(part);
+    if (role < std::size(kByRole)) return {"synth", std::string(kByRole[role])};
+    return {"synth", ""};
 }
 
 std::unique_ptr<daw::Instrument> candidate_instrument(const SoundChoice& c, float rate) {

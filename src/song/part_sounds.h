@@ -34,9 +34,11 @@ using CatalogueAsk =
 using TuningAsk = std::function<daw::vocal::TuningCheck(daw::Instrument&, float sample_rate)>;
 
 // Where the picks look. `root` is the folder holding "instruments" (the
-// working folder when empty). Without a catalogue, drums take the genre's kit
-// and every other part any sound (a General MIDI program). Without a tuning
-// measure, the pitch tracker's check runs.
+// working folder when empty). Without a catalogue, drums take the genre's
+// kit, the riser the cinematic riser, parts with a General MIDI program of
+// their own that program and every other part the General MIDI synth sound
+// of its role.
+// Without a tuning measure, the pitch tracker's check runs.
 struct SoundPickContext {
     std::string root;
     CatalogueAsk catalogue;

@@ -115,6 +115,25 @@ TEST(PartSounds, CapitalDrumsAsksTheCatalogueWithTheAliasedGenre) {
     EXPECT_EQ(pick_kit_candidate(genre("afrobeat"), "strings", 0, 1, ctx), (SoundChoice{"razuv", std::nullopt}));
 }
 
+TEST(PartSounds, WithoutACatalogue) {
+    PresetRoot r({"001 Acoustic_Grand_Piano.tovu", "049 String_Ensemble_1.tovu"});
+    const SoundChoice riser = pick_kit_candidate(genre("trance"), "riser", 0, 1, r.ctx());
+    EXPECT_EQ(riser, (SoundChoice{"cinema", std::nullopt}));
+    EXPECT_EQ(pick_in_tune_sound(genre("trance"), "riser", 0, 1, 1, 44100, r.ctx()).sound, riser);
+    // Parts with a program of their own take it; others keep the synth's own
+    // sound instead of falling to the piano.
+    EXPECT_EQ(pick_kit_candidate(genre("folk"), "strings", 0, 1, r.ctx()),
+              (SoundChoice{"synth", r.gm("049 String_Ensemble_1.tovu")}));
+    EXPECT_EQ(pick_kit_candidate(genre("folk"), "piano", 0, 1, r.ctx()),
+              (SoundChoice{"synth", r.gm("001 Acoustic_Grand_Piano.tovu")}));
+    EXPECT_EQ(pick_kit_candidate(genre("folk"), "sub bass", 0, 1, r.ctx()), (SoundChoice{"synth", std::nullopt}));
+    PresetRoot roles({"039 Synth_Bass_1.tovu", "082 Saw_Lead.tovu"});
+    EXPECT_EQ(pick_kit_candidate(genre("folk"), "sub bass", 0, 1, roles.ctx()),
+              (SoundChoice{"synth", roles.gm("039 Synth_Bass_1.tovu")}));
+    EXPECT_EQ(pick_kit_candidate(genre("folk"), "synth lead", 0, 1, roles.ctx()),
+              (SoundChoice{"synth", roles.gm("082 Saw_Lead.tovu")}));
+}
+
 TEST(PartSounds, EmptyGeneralMidiFolderGivesABareSynth) {
     PresetRoot r;
     SoundPickContext ctx = r.ctx();
