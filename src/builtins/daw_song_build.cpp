@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,11 +16,14 @@
 #include "daw/fxctx/fx_context.h"
 #include "daw/import/flp_automation.h"
 #include "daw/inst/preset_catalogue.h"
+#include "daw/project/fx_specs.h"
 #include "daw/project/low_bass.h"
 #include "daw/project/model.h"
 #include "music/genre_tables.h"
 #include "music/keys.h"
 #include "song/generate_song.h"
+#include "song/generated_lanes.h"
+#include "song/part_sounds.h"
 #include "song/part_writer.h"
 #include "song/plan_text.h"
 #include "song/section_writer.h"
@@ -33,6 +37,7 @@
 #include "builtins/nova_layers.h"
 #include "daw/project/polyphony.h"
 #include "recipes/performance_apply.h"
+#include "recipes/part_mix_plan.h"
 #include "recipes/performance_plan.h"
 #include "recipes/recipe_apply.h"
 #include "recipes/recipe_library.h"
@@ -65,18 +70,25 @@ std::string fixed0(double v) {
     return buf;
 }
 
-// The sound of a part: its instrument kind and an optional patch file. The
-// in-tune sound picker of the project tools takes this place when it joins
-// the build; until then parts play the factory's own kinds.
+// The sound of a part: its instrument kind, an optional patch file, and a
+// word on candidates passed over for playing out of tune.
 struct PartSound {
     std::string kind;
     std::string patch;
     std::string tuning_note;
 };
-PartSound sound_for_part(const music::GenrePreset&, std::string_view part) {
-    if (music::role_of_instrument_name(part) == music::kRoleDrums) return {"drums", "", ""};
-    if (part == "riser") return {"cinema", "", ""};
-    return {"synth", "", ""};
+PartSound sound_for_part(const music::GenrePreset& preset, std::string_view part, std::size_t index,
+                         std::uint64_t seed, float rate) {
+    const song::InTuneSound pick = song::pick_in_tune_sound(preset, part, index, seed % 3, seed, rate);
+    return {pick.sound.kind, pick.sound.path.value_or(""), pick.note};
+}
+
+// The patch's name as the bass raiser reads it.
+std::string patch_display_name(const std::string& patch) {
+    if (patch.empty()) return "";
+    std::string stem = std::filesystem::path(patch).stem().string();
+    std::replace(stem.begin(), stem.end(), '_', ' ');
+    return stem;
 }
 
 void replace_lane(daw::Track& t, const std::string& param, std::vector<daw::AutoPoint> points) {
@@ -92,7 +104,7 @@ struct BuildRun {
     std::vector<Created> created;
     std::size_t added = 0;
     std::vector<std::string> design, expression, recipes;
-    std::vector<std::size_t> with_recipe;
+    std::vector<std::size_t> with_recipe, with_design, layers;
     std::size_t sweeps = 0;
 };
 
@@ -280,6 +292,45 @@ void sound_recipes(DawState& st, BuildRun& run, const std::string& request) {
     }
 }
 
+// Effects, mix settings and effect automation for the parts without a
+// recipe, planned from the genre, the part and the song's design amount.
+void sound_design(DawState& st, BuildRun& run, const std::string& request) {
+    const music::GeneratedSong& song = run.song;
+    if (!(song.design > 0.04)) return;
+    std::vector<recipes::SectionSpan> sections;
+    for (std::size_t i = 0; i < song.sections.size(); ++i)
+        sections.push_back({song.sections[i].name, run.starts[i], run.ends[i]});
+    const std::string words = text::ascii_lower(request);
+    const float rate = st.sample_rate();
+    auto g = st.lock();
+    auto& tracks = st.engine().project.tracks;
+    for (const Created& c : run.created) {
+        if (c.track >= tracks.size() || has_recipe(run, c.track)) continue;
+        daw::Track& t = tracks[c.track];
+        const music::PartRole role =
+            c.part == "voice" ? music::PartRole{music::kRoleLead} : music::role_of_instrument_name(c.part);
+        std::vector<std::string> existing;
+        for (const daw::FxSlot& f : t.effects) existing.push_back(f.name);
+        const recipes::PartMixPlan plan = recipes::genre_mix_plan(song.genre, words, c.part, role, t.instrument_kind,
+                                                                  song.design, song.tonic, sections, existing);
+        bool templates = false;
+        std::vector<daw::FxSpec> specs;
+        for (const recipes::MixStep& step : plan.steps) {
+            daw::FxSpec spec{step.effect, step.params, {}};
+            for (const recipes::MixLane& lane : step.lanes) spec.automation.push_back({lane.param, lane.points});
+            templates = templates || !spec.automation.empty();
+            specs.push_back(std::move(spec));
+        }
+        if (specs.empty()) continue;
+        daw::fx_chain_from_specs(t, specs, rate);
+        if (t.instrument && !plan.instrument_edits.empty()) daw::apply_param_edits(*t.instrument, plan.instrument_edits);
+        for (daw::FxSlot& f : t.effects)
+            if (std::find(plan.bypass.begin(), plan.bypass.end(), f.name) != plan.bypass.end()) f.bypass = true;
+        run.design.push_back(recipes::describe_part_mix_plan(title_case_words(c.part), plan));
+        if (templates) run.with_design.push_back(c.track);
+    }
+}
+
 // How each part without a recipe is played: glides, vibrato, detune.
 void performance(DawState& st, BuildRun& run) {
     auto g = st.lock();
@@ -312,6 +363,7 @@ void voice_modes_and_layers(DawState& st, BuildRun& run) {
         const bool bass = music::role_of_instrument_name(c.part) == music::kRoleBass;
         auto [added, line] = nova_layers(st, c.track, spans, run.song.seed + 31 * c.track, bass);
         run.added += added.size();
+        for (std::uint64_t l : added) run.layers.push_back(static_cast<std::size_t>(l));
         if (!line.empty()) run.expression.push_back(line);
     }
 }
@@ -392,7 +444,7 @@ DawReply song_build(DawState& st, const DawArgs& a) {
 
     for (std::size_t p = 0; p < song.instruments.size(); ++p) {
         const std::string& part = song.instruments[p];
-        const PartSound sound = sound_for_part(preset, part);
+        const PartSound sound = sound_for_part(preset, part, p, song.seed, st.sample_rate());
         if (!sound.tuning_note.empty()) tuning.push_back(sound.tuning_note);
         const double t = add_named_track(st, run, sound.kind, sound.patch, title_case_words(part));
         if (t < 0) continue;
@@ -408,7 +460,7 @@ DawReply song_build(DawState& st, const DawArgs& a) {
         if (music::role_of_instrument_name(part) == music::kRoleBass) {
             auto g = st.lock();
             auto& tracks = st.engine().project.tracks;
-            if (static_cast<std::size_t>(t) < tracks.size() && daw::track_raise_low_part(tracks[static_cast<std::size_t>(t)], ""))
+            if (static_cast<std::size_t>(t) < tracks.size() && daw::track_raise_low_part(tracks[static_cast<std::size_t>(t)], patch_display_name(sound.patch)))
                 raised.push_back(title_case_words(part));
         }
     }
@@ -446,9 +498,21 @@ DawReply song_build(DawState& st, const DawArgs& a) {
     noise_sweeps(st, run);
     cinematic_cues(st, run);
     if (a.size() >= 13 && arg_f64(a, 12) > 0.5) sound_recipes(st, run, request);
+    sound_design(st, run, request);
     articulation(st, run, request);
     performance(st, run);
     voice_modes_and_layers(st, run);
+    {
+        // The lanes written here are the articulation's to rewrite later.
+        std::vector<std::size_t> owned;
+        for (const Created& c : run.created)
+            if (!has_recipe(run, c.track) &&
+                std::find(run.with_design.begin(), run.with_design.end(), c.track) == run.with_design.end())
+                owned.push_back(c.track);
+        owned.insert(owned.end(), run.layers.begin(), run.layers.end());
+        auto g = st.lock();
+        song::mark_generated_lanes_owned(st.engine().project, owned);
+    }
     st.edited();
 
     std::uint64_t total_bars = 0;

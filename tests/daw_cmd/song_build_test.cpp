@@ -53,6 +53,21 @@ TEST_F(DawSongBuild, DefaultBuildAnswersAndRecordsTheSong) {
     EXPECT_NE(c("daw_arr_tags"), "[]");
 }
 
+// The design amount decides whether the parts get designed effect chains;
+// the lanes the build wrote are marked as the articulation's own.
+TEST_F(DawSongBuild, SoundDesignFollowsTheDesignAmount) {
+    const std::string designed = c("daw_song_build");
+    EXPECT_NE(designed.find(". Sound design: "), std::string::npos) << designed;
+    {
+        auto g = state().lock();
+        const auto& meta = state().engine().project.meta;
+        EXPECT_TRUE(std::any_of(meta.begin(), meta.end(), [](const auto& kv) { return kv.first == "artic.owned" && !kv.second.empty(); }));
+    }
+    in = interp_new();
+    const std::string plain = c("daw_song_build", {S("design=0.04")});
+    EXPECT_EQ(plain.find(". Sound design: "), std::string::npos) << plain;
+}
+
 TEST_F(DawSongBuild, SameSeedSameNotes) {
     const std::vector<Value> args = {S(""), S("a dark house track about the night"), S(""), S(""), N(7)};
     c("daw_song_build", args);
