@@ -4,54 +4,13 @@
 #include <cmath>
 #include <deque>
 #include <limits>
-#include <numbers>
 #include <utility>
 
+#include "daw/analysis/mix_measure.h"
 #include "daw/dsp/true_peak.h"
 
 namespace tovu::mix {
 namespace {
-
-// One biquad in transposed direct form II, in single precision as the
-// scan's figures assume.
-struct ScanBiquad {
-    float b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0, s1 = 0, s2 = 0;
-    float tick(float x) {
-        const float y = b0 * x + s1;
-        s1 = b1 * x - a1 * y + s2;
-        s2 = b2 * x - a2 * y;
-        return y;
-    }
-};
-
-ScanBiquad normalised(float b0, float b1, float b2, float a0, float a1, float a2) {
-    ScanBiquad q;
-    q.b0 = b0 / a0;
-    q.b1 = b1 / a0;
-    q.b2 = b2 / a0;
-    q.a1 = a1 / a0;
-    q.a2 = a2 / a0;
-    return q;
-}
-
-// The K-weighting shelf, designed with the audio-cookbook formulas.
-ScanBiquad kweight_shelf(float rate) {
-    const float w = 10568.157f / rate;
-    const float a = 1.2589139f;
-    const float alpha = std::sin(w) / 1.41435f;
-    const float c = std::cos(w);
-    const float root2a_alpha = 2.2440267f * alpha;
-    return normalised(a * ((a + 1) + (a - 1) * c + root2a_alpha), -2 * a * ((a - 1) + (a + 1) * c),
-                      a * ((a + 1) + (a - 1) * c - root2a_alpha), (a + 1) - (a - 1) * c + root2a_alpha,
-                      2 * ((a - 1) - (a + 1) * c), (a + 1) - (a - 1) * c - root2a_alpha);
-}
-
-ScanBiquad kweight_high_pass(float rate) {
-    const float w = 239.61224f / rate;
-    const float alpha = std::sin(w) / 1.000654f;
-    const float c = std::cos(w);
-    return normalised((1 + c) / 2, -(1 + c), (1 + c) / 2, 1 + alpha, -2 * c, 1 - alpha);
-}
 
 inline void raise_to(float& slot, float v) {
     if (v > slot) slot = v;
@@ -77,16 +36,15 @@ LoudnessScan measure_loudness_true_peak(std::span<const float> stereo, float sam
     scan.rate = sample_rate;
     if (frames == 0) return scan;
     const float rate = sample_rate > 0 ? sample_rate : 48000.0f;
-    ScanBiquad shelf_l = kweight_shelf(rate), shelf_r = shelf_l;
-    ScanBiquad hp_l = kweight_high_pass(rate), hp_r = hp_l;
+    daw::KWeightChannel kl = daw::kweight_channel(rate), kr = kl;
     daw::TruePeakFir fir = daw::oversample_fir_new();
     for (std::size_t j = 0; j < frames + 7; ++j) {
         const float l = j < frames ? stereo[2 * j] : 0.0f;
         const float r = j < frames ? stereo[2 * j + 1] : 0.0f;
         const float t = daw::lookahead_ring_push(fir, l, r);
         if (j < frames) {
-            const float yl = hp_l.tick(shelf_l.tick(l));
-            const float yr = hp_r.tick(shelf_r.tick(r));
+            const float yl = kl.tick(l);
+            const float yr = kr.tick(r);
             scan.energy[j / 8] += yl * yl + yr * yr;
         }
         if (j >= 6) {
