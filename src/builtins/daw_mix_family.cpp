@@ -112,7 +112,7 @@ std::optional<double> value_arg(const DawArgs& a, std::size_t i) {
     return std::nullopt;
 }
 
-DawValue num(double v) { return DawValue::num(v); }
+DawValue mix_num(double v) { return DawValue::num(v); }
 
 const mix::MixStyle kDefaultStyle{};
 
@@ -142,7 +142,7 @@ std::vector<mix::MixTrackInfo> mix_rows(const MixState& m, const daw::Project& p
 
 DawReply mix_start(DawState& st, const DawArgs& a) {
     MixState& m = mix_state(st);
-    if (m.job && m.job->running()) return num(0);
+    if (m.job && m.job->running()) return mix_num(0);
     sync_all_slicers(st, st.revision);
     mix::MixRequest rq;
     std::vector<std::string> names;
@@ -166,13 +166,13 @@ DawReply mix_start(DawState& st, const DawArgs& a) {
         m.job.reset();
         return DawReply::fail(*err);
     }
-    return num(1);
+    return mix_num(1);
 }
 
 DawReply mix_poll(DawState& st, const DawArgs&) {
     MixState& m = mix_state(st);
-    if (!m.job) return DawValue::items({num(0), num(1), DawValue::str("")});
-    if (m.job->running()) return DawValue::items({num(m.job->progress.load() / 1000.0), num(0), DawValue::str("")});
+    if (!m.job) return DawValue::items({mix_num(0), mix_num(1), DawValue::str("")});
+    if (m.job->running()) return DawValue::items({mix_num(m.job->progress.load() / 1000.0), mix_num(0), DawValue::str("")});
     mix::MixJob::Result r = m.job->take();
     m.job.reset();
     if (auto* done = std::get_if<std::shared_ptr<const mix::MixAnalysis>>(&r)) {
@@ -180,20 +180,20 @@ DawReply mix_poll(DawState& st, const DawArgs&) {
         m.analysed_names.clear();
         for (const auto& [index, measure] : m.analysis->tracks)
             m.analysed_names.push_back(index < m.job_names.size() ? m.job_names[index] : std::string());
-        return DawValue::items({num(1), num(1), DawValue::str("")});
+        return DawValue::items({mix_num(1), mix_num(1), DawValue::str("")});
     }
     const std::string* text = std::get_if<std::string>(&r);
-    return DawValue::items({num(0), num(1), DawValue::str(text ? *text : std::string("the analysis crashed"))});
+    return DawValue::items({mix_num(0), mix_num(1), DawValue::str(text ? *text : std::string("the analysis crashed"))});
 }
 
 DawReply mix_cancel(DawState& st, const DawArgs&) {
     MixState& m = mix_state(st);
     if (m.job) m.job->cancel.store(true);
-    return num(1);
+    return mix_num(1);
 }
 
 void push_bands(std::vector<DawValue>& out, const daw::MixMeasure& x) {
-    for (float b : {x.band_sub, x.band_low, x.band_low_mid, x.band_mid, x.band_presence, x.band_air}) out.push_back(num(b));
+    for (float b : {x.band_sub, x.band_low, x.band_low_mid, x.band_mid, x.band_presence, x.band_air}) out.push_back(mix_num(b));
 }
 
 DawReply mix_tracks(DawState& st, const DawArgs&) {
@@ -202,10 +202,10 @@ DawReply mix_tracks(DawState& st, const DawArgs&) {
     auto g = st.lock();
     for (const mix::MixTrackInfo& r : mix_rows(m, st.engine().project)) {
         const daw::MixMeasure& x = r.measure;
-        out.push_back(num(static_cast<double>(r.track)));
+        out.push_back(mix_num(static_cast<double>(r.track)));
         out.push_back(DawValue::str(std::string(mix::mix_role_word(r.role))));
         for (float v : {x.active_level_db, x.peak_db, x.crest_db, x.centroid_hz, x.side_to_mid_db, x.active_share})
-            out.push_back(num(v));
+            out.push_back(mix_num(v));
         push_bands(out, x);
     }
     return DawValue::items(std::move(out));
@@ -217,11 +217,11 @@ DawReply mix_master(DawState& st, const DawArgs&) {
     const daw::MixMeasure& x = m.analysis->master;
     std::vector<DawValue> out;
     for (float v : {x.loudness_lufs, x.peak_db, x.rms_db, x.crest_db, x.centroid_hz, x.side_to_mid_db, x.correlation})
-        out.push_back(num(v));
-    out.push_back(num(m.analysis->seconds));
-    out.push_back(num(static_cast<double>(x.clipped_frames)));
+        out.push_back(mix_num(v));
+    out.push_back(mix_num(m.analysis->seconds));
+    out.push_back(mix_num(static_cast<double>(x.clipped_frames)));
     push_bands(out, x);
-    out.push_back(num(x.true_peak_db));
+    out.push_back(mix_num(x.true_peak_db));
     return DawValue::items(std::move(out));
 }
 
@@ -229,8 +229,8 @@ DawReply mix_loud_presets(DawState&, const DawArgs&) {
     std::vector<DawValue> out;
     for (const mix::LoudnessPreset& p : mix::mix_loudness_presets()) {
         out.push_back(DawValue::str(std::string(p.name)));
-        out.push_back(num(std::isfinite(p.target) ? p.target : 0.0));
-        out.push_back(num(p.ceiling));
+        out.push_back(mix_num(std::isfinite(p.target) ? p.target : 0.0));
+        out.push_back(mix_num(p.ceiling));
         out.push_back(DawValue::str(std::string(p.description)));
     }
     return DawValue::items(std::move(out));
@@ -244,7 +244,7 @@ DawReply mix_loud_set(DawState& st, const DawArgs& a) {
                                                                           : static_cast<std::size_t>(v);
     m.loudness = mix::loudness_preset_setting(index);
     auto g = st.lock();
-    return num(mix::resolve_mix_loudness(m.loudness, st.engine().project).target);
+    return mix_num(mix::resolve_mix_loudness(m.loudness, st.engine().project).target);
 }
 
 DawReply mix_loud_info(DawState& st, const DawArgs&) {
@@ -253,16 +253,16 @@ DawReply mix_loud_info(DawState& st, const DawArgs&) {
     const daw::Project& p = st.engine().project;
     const mix::ResolvedLoudness r = mix::resolve_mix_loudness(m.loudness, p);
     const float genre_target = mix::genre_loudness_target(mix::guess_song_genre(p).name);
-    return DawValue::items({num(r.target), num(r.ceiling), DawValue::str(r.label), num(m.loudness ? 1 : 0),
-                            num(genre_target)});
+    return DawValue::items({mix_num(r.target), mix_num(r.ceiling), DawValue::str(r.label), mix_num(m.loudness ? 1 : 0),
+                            mix_num(genre_target)});
 }
 
 DawReply mix_set_role(DawState& st, const DawArgs& a) {
     MixState& m = mix_state(st);
     const mix::MixRole role = mix::mix_role_of_word(a.size() >= 2 ? arg_str(a, 1) : std::string());
-    if (role == mix::kNoRole) return num(0);
+    if (role == mix::kNoRole) return mix_num(0);
     m.roles[static_cast<std::size_t>(arg_usize(a, 0))] = role;
-    return num(1);
+    return mix_num(1);
 }
 
 DawReply mix_style(DawState& st, const DawArgs& a) {
@@ -277,7 +277,7 @@ DawReply mix_style(DawState& st, const DawArgs& a) {
     s.punch = part(2, 0, 1);
     s.width = part(3, 0, 1);
     m.style = s;
-    return num(1);
+    return mix_num(1);
 }
 
 DawReply mix_system(DawState&, const DawArgs&) { return DawValue::str(std::string(mix::mix_system_text())); }
@@ -298,21 +298,21 @@ DawReply mix_prompt(DawState& st, const DawArgs&) {
 
 DawReply mix_parse(DawState& st, const DawArgs& a) {
     MixState& m = mix_state(st);
-    if (a.size() != 1) return num(0);
+    if (a.size() != 1) return mix_num(0);
     const mix::MixReply reply = mix::read_mix_reply(arg_str(a, 0));
-    if (!reply.read) return num(0);
+    if (!reply.read) return mix_num(0);
     for (const auto& [track, role] : reply.roles) m.roles[track] = role;
     if (reply.style) m.style = reply.style;
-    return num(static_cast<double>(reply.taken));
+    return mix_num(static_cast<double>(reply.taken));
 }
 
 DawValue listing(const std::vector<PlanEntry>& plan) {
     std::vector<DawValue> out;
     for (const PlanEntry& e : plan) {
-        out.push_back(num(e.move.track));
+        out.push_back(mix_num(e.move.track));
         out.push_back(DawValue::str(e.move.kind));
         out.push_back(DawValue::str(e.move.text));
-        for (std::size_t i = 0; i < 3; ++i) out.push_back(num(i < e.move.values.size() ? e.move.values[i] : 0.0));
+        for (std::size_t i = 0; i < 3; ++i) out.push_back(mix_num(i < e.move.values.size() ? e.move.values[i] : 0.0));
     }
     return DawValue::items(std::move(out));
 }
@@ -404,7 +404,7 @@ DawReply mix_apply(DawState& st, const DawArgs& a) {
         }
     }
     if (applied > 0) st.edited();
-    return num(static_cast<double>(applied));
+    return mix_num(static_cast<double>(applied));
 }
 
 DawReply mix_riser_width(DawState& st, const DawArgs& a) {
@@ -429,7 +429,7 @@ DawReply mix_riser_width(DawState& st, const DawArgs& a) {
         }
     }
     if (count > 0) st.edited();
-    return num(static_cast<double>(count));
+    return mix_num(static_cast<double>(count));
 }
 
 }  // namespace
