@@ -17,7 +17,7 @@ protected:
             ADD_FAILURE() << name << " answered " << outcome(std::move(r));
             return {};
         }
-        return r.value().as_list()->items();
+        return r.value().as_list().items();
     }
     // Polls until the job ends (a minute at most); the last poll.
     std::vector<Value> wait() {

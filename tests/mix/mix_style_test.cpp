@@ -65,12 +65,23 @@ daw::Project beat(double bpm, std::size_t hits, double length) {
     daw::Track drums = daw::track_new("Drums", false, 0, nullptr);
     drums.instrument_kind = "drums";
     daw::Clip c = daw::clip_new("beat", 0, 16);
-    for (std::size_t i = 0; i < hits; ++i) c.notes.push_back({static_cast<double>(i) * 16 / hits, 0.1, 36});
+    for (std::size_t i = 0; i < hits; ++i) {
+        daw::Note n;
+        n.start = static_cast<double>(i) * 16 / hits;
+        n.len = 0.1;
+        n.key = 36;
+        c.notes.push_back(n);
+    }
     drums.clips.push_back(c);
     daw::Track synth = daw::track_new("Synth", false, 0, nullptr);
     synth.instrument_kind = "synth";
     daw::Clip s = daw::clip_new("line", 0, 16);
-    for (int i = 0; i < 4; ++i) s.notes.push_back({i * 4.0, length, 60});
+    for (int i = 0; i < 4; ++i) {
+        daw::Note n;
+        n.start = i * 4.0;
+        n.len = length;
+        s.notes.push_back(n);
+    }
     synth.clips.push_back(s);
     p.tracks.push_back(std::move(drums));
     p.tracks.push_back(std::move(synth));
