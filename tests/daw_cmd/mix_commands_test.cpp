@@ -60,7 +60,10 @@ TEST_F(MixCommands, NothingBeforeAnAnalysis) {
     EXPECT_EQ(c("daw_mix_nothing"), "error: unknown builtin daw_mix_nothing");
     // An empty project has nothing to analyse.
     EXPECT_EQ(num("daw_mix_start"), 1);
-    EXPECT_EQ(c("daw_mix_poll").find("[0, 1, there is nothing to analyse: no clips]"), 0u) << c("daw_mix_poll");
+    const auto end = wait();
+    ASSERT_EQ(end.size(), 3u);
+    EXPECT_EQ(end[0].as_number(), 0);
+    EXPECT_EQ(end[2].as_str(), "there is nothing to analyse: no clips");
 }
 
 TEST_F(MixCommands, LoudnessPresetsTargetsAndStyle) {
