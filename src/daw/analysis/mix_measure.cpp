@@ -7,7 +7,6 @@
 #include <numbers>
 #include <vector>
 
-#include "daw/dsp/loudness_meter.h"
 #include "daw/dsp/real_fft.h"
 
 namespace tovu::daw {
@@ -60,13 +59,77 @@ void measure_spectrum(std::span<const float> stereo, std::size_t frames, float r
     m.centroid_hz = static_cast<float>(weighted / std::max(total_power, 1e-30));
 }
 
+KWeightBiquad kw_normalised(float b0, float b1, float b2, float a0, float a1, float a2) {
+    KWeightBiquad q;
+    q.b0 = b0 / a0;
+    q.b1 = b1 / a0;
+    q.b2 = b2 / a0;
+    q.a1 = a1 / a0;
+    q.a2 = a2 / a0;
+    return q;
+}
+
 }  // namespace
+
+KWeightChannel kweight_channel(float rate) {
+    KWeightChannel c;
+    {
+        // Shelf: w0 = 10568.157 rad/s, A = 10^(3.99984 / 40), 2Q = 1.41435, 2 sqrt(A) = 2.2440267.
+        const float w = 10568.157f / rate;
+        const float a = 1.2589139f;
+        const float root2a_alpha = 2.2440267f * (std::sin(w) / 1.41435f);
+        const float k = std::cos(w);
+        c.shelf = kw_normalised(a * ((a + 1) + (a - 1) * k + root2a_alpha), -2 * a * ((a - 1) + (a + 1) * k),
+                                a * ((a + 1) + (a - 1) * k - root2a_alpha), (a + 1) - (a - 1) * k + root2a_alpha,
+                                2 * ((a - 1) - (a + 1) * k), (a + 1) - (a - 1) * k - root2a_alpha);
+    }
+    {
+        // High-pass: w0 = 239.61224 rad/s, 2Q = 1.000654.
+        const float w = 239.61224f / rate;
+        const float alpha = std::sin(w) / 1.000654f;
+        const float k = std::cos(w);
+        c.high_pass = kw_normalised((1 + k) / 2, -(1 + k), (1 + k) / 2, 1 + alpha, -2 * k, 1 - alpha);
+    }
+    return c;
+}
 
 float analysis_loudness(std::span<const float> stereo, float sample_rate) {
     if (!(sample_rate > 0)) return -70.0f;
-    LoudnessMeter meter = edm_fx_core_new(sample_rate);
-    for (std::size_t i = 0; i + 1 < stereo.size(); i += 2) kweight_filter(meter, stereo[i], stereo[i + 1]);
-    return loudness_integrated(meter);
+    const std::size_t frames = stereo.size() / 2;
+    const std::size_t block = static_cast<std::size_t>(std::floor(0.4 * sample_rate));
+    const std::size_t hop = static_cast<std::size_t>(std::floor(0.1 * sample_rate));
+    if (block == 0 || hop == 0 || frames < block) return -70.0f;
+    // The running sum of the K-weighted frame energies, kept only where a
+    // block starts or ends: memory follows the block count, not the frames.
+    const std::size_t count_blocks = (frames - block) / hop + 1;
+    std::vector<double> at_start(count_blocks), at_end(count_blocks);
+    KWeightChannel left = kweight_channel(sample_rate), right = left;
+    double running = 0;
+    std::size_t next_start = 0, next_end = 0;
+    for (std::size_t f = 0; f <= frames; ++f) {
+        while (next_start < count_blocks && next_start * hop == f) at_start[next_start++] = running;
+        while (next_end < count_blocks && next_end * hop + block == f) at_end[next_end++] = running;
+        if (f == frames) break;
+        const float yl = left.tick(stereo[2 * f]);
+        const float yr = right.tick(stereo[2 * f + 1]);
+        running += static_cast<double>(yl * yl + yr * yr);
+    }
+    std::vector<float> powers(count_blocks);
+    for (std::size_t b = 0; b < count_blocks; ++b)
+        powers[b] = static_cast<float>((at_end[b] - at_start[b]) / static_cast<double>(block));
+    auto lufs = [](float g) { return 10.0f * std::log10(std::max(g, 1e-12f)) - 0.691f; };
+    double kept_sum = 0;
+    std::size_t kept = 0;
+    for (float g : powers)
+        if (lufs(g) > -70.0f) kept_sum += g, ++kept;
+    if (kept == 0) return -70.0f;
+    const double gate = db_power(kept_sum / static_cast<double>(kept)) - 0.691 - 10.0;
+    double sum = 0;
+    std::size_t count = 0;
+    for (float g : powers)
+        if (lufs(g) > -70.0f && lufs(g) > gate) sum += g, ++count;
+    if (count == 0) return -70.0f;
+    return static_cast<float>(db_power(sum / static_cast<double>(count)) - 0.691);
 }
 
 MixMeasure measure_mix(std::span<const float> stereo, float sample_rate) {
