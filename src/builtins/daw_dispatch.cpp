@@ -11,6 +11,7 @@
 #include "builtins/daw_arrx_family.h"
 #include "builtins/daw_cloud_family.h"
 #include "builtins/daw_duck_family.h"
+#include "builtins/daw_imp_family.h"
 #include "builtins/daw_lyrf_family.h"
 #include "builtins/daw_mix_family.h"
 #include "builtins/daw_rvc_family.h"
@@ -53,7 +54,7 @@ const DawRoute kRoutes[] = {
     {{"daw_chopx_"}, chopx_builtins, false, chopx_command_names},
     {{"daw_vox_"}, vox_builtins, false, vox_command_names},
     {{"daw_slc_"}, slc_builtins, false, slc_command_names},
-    {{"daw_imp_"}, nullptr},
+    {{"daw_imp_"}, import_builtins, false, import_command_names},
     {{"daw_mix_"}, mix_builtins, false, mix_command_names},
     {{"daw_script_"}, script_builtins, false, script_command_names},
     {{"daw_nx_"}, nx_builtins, false, nx_command_names},
