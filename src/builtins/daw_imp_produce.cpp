@@ -50,7 +50,7 @@ std::string one_decimal(double v) {
     return buf;
 }
 
-std::string join(const std::vector<std::string>& items, std::string_view sep) {
+std::string produce_join(const std::vector<std::string>& items, std::string_view sep) {
     std::string out;
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (i > 0) out += sep;
@@ -59,7 +59,7 @@ std::string join(const std::vector<std::string>& items, std::string_view sep) {
     return out;
 }
 
-std::string meta_value(const daw::Project& p, std::string_view key) {
+std::string produce_meta_value(const daw::Project& p, std::string_view key) {
     for (const auto& [k, v] : p.meta)
         if (k == key) return v;
     return {};
@@ -144,7 +144,7 @@ std::string analyse_stage(daw::Project& p, const music::KeyEstimate& key, double
             items = feel::daw_format_items(
                 feel::detect_energy_sections(p.tracks, std::max(feel::finite_song_length(p.tracks), 0.0)));
         }
-        std::string text = join(items, ";");
+        std::string text = produce_join(items, ";");
         if (!text.empty()) {
             meta_replace(p, "sections", std::move(text));
             ruler = "tagged on the ruler";
@@ -180,7 +180,7 @@ std::string performance_stage(daw::Project& p, std::size_t a, std::size_t b, con
         if (artic > 0 && track.instrument_kind != "drums" && track.instrument) candidates.push_back({t, artic * o.amount});
     }
     if (parts == 0) return {};
-    return "performance: " + join(used, " / ") + " at " + no_decimals(o.amount * 100.0) + "% on " +
+    return "performance: " + produce_join(used, " / ") + " at " + no_decimals(o.amount * 100.0) + "% on " +
            std::to_string(parts) + " part(s) (" + std::to_string(moved) + " notes moved, " + std::to_string(pulled) +
            " pulled towards the grid)";
 }
@@ -223,7 +223,7 @@ std::string roles_stage(DawState& st, const std::vector<mix::TrackRoleEntry>& ro
         else ++it->second;
     }
     if (counts.empty()) return {};
-    return "roles: " + join(imp::role_count_texts(counts), ", ");
+    return "roles: " + produce_join(imp::role_count_texts(counts), ", ");
 }
 
 std::string nova_stage(DawState& st, const std::vector<mix::TrackRoleEntry>& roles, std::uint64_t seed,
@@ -251,7 +251,7 @@ std::string nova_stage(DawState& st, const std::vector<mix::TrackRoleEntry>& rol
         if (!note.empty()) notes.push_back(std::move(note));
     }
     if (notes.empty()) return {};
-    return "Zori: " + join(notes, "; ");
+    return "Zori: " + produce_join(notes, "; ");
 }
 
 std::optional<std::size_t> find_kick(const daw::Project& p) {
@@ -401,7 +401,7 @@ std::string produce_imported(DawState& st, double first, double count, std::stri
     {
         auto g = st.lock();
         daw::Project& p = st.engine().project;
-        if (genre.empty()) genre = std::string(text::utf8_trim(meta_value(p, "ai.genre")));
+        if (genre.empty()) genre = std::string(text::utf8_trim(produce_meta_value(p, "ai.genre")));
         if (genre.empty()) genre = "pop";
         std::tie(a, b) = imported_range(p.tracks.size(), first, count);
         if (o.records_genre()) meta_replace(p, "ai.genre", genre);
@@ -454,7 +454,7 @@ std::string produce_imported(DawState& st, double first, double count, std::stri
     if (!added.empty()) add(std::to_string(added.size()) + " layer track(s) added");
     st.edited();
     if (report.empty()) return "Imported as written (no production stage on)";
-    return "Produced as " + genre + ": " + join(report, "; ");
+    return "Produced as " + genre + ": " + produce_join(report, "; ");
 }
 
 }  // namespace tovu::runtime
