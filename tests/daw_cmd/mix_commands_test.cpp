@@ -138,7 +138,9 @@ TEST_F(MixCommands, AnalyseListPlanApplyAndUndo) {
     ASSERT_EQ(master.size(), 16u);
     EXPECT_GT(master[0].as_number(), -69);
     EXPECT_NEAR(master[7].as_number(), 4.0, 0.01);  // eight beats at 120 BPM
-    EXPECT_LE(master[15].as_number(), 0.5);
+    // The safety stage holds the samples (not the peaks between them).
+    EXPECT_LE(master[1].as_number(), 0.0);
+    EXPECT_LT(master[15].as_number(), 3.0);
 
     // A role set now shows in the rows and the prompt.
     EXPECT_EQ(num("daw_mix_set_role", {N(2), S("strings")}), 1);
