@@ -55,14 +55,16 @@ TEST(LoudnessScan, EmptyAndShortBuffers) {
     EXPECT_EQ(measure_loudness_true_peak(odd, 48000).peaks.size(), 3u);
 }
 
+// The K-weighting follows the standard (as ffmpeg's ebur128 does): a
+// full-scale 997 Hz sine reads 0 LUFS in both channels, -3.01 in one.
 TEST(LoudnessScan, FullScaleSineBothAndOneChannel) {
     const auto both = sine(997, 5, 48000, 1.0f);
-    EXPECT_NEAR(loudness_after_master(measure_loudness_true_peak(both, 48000), 0, kOpen, 0.1f, 0.002f), -0.26, 0.05);
+    EXPECT_NEAR(loudness_after_master(measure_loudness_true_peak(both, 48000), 0, kOpen, 0.1f, 0.002f), 0.0, 0.05);
     const auto left = sine(997, 5, 48000, 1.0f, false);
-    EXPECT_NEAR(loudness_after_master(measure_loudness_true_peak(left, 48000), 0, kOpen, 0.1f, 0.002f), -3.27, 0.05);
+    EXPECT_NEAR(loudness_after_master(measure_loudness_true_peak(left, 48000), 0, kOpen, 0.1f, 0.002f), -3.01, 0.05);
     // Gain moves an unlimited song by the same number of decibels.
     const LoudnessScan s = measure_loudness_true_peak(both, 48000);
-    EXPECT_NEAR(loudness_after_master(s, -10, kOpen, 0.1f, 0.002f), -10.26, 0.05);
+    EXPECT_NEAR(loudness_after_master(s, -10, kOpen, 0.1f, 0.002f), -10.0, 0.05);
 }
 
 TEST(LoudnessScan, QuarterRateSineHasATruePeakAboveItsSamples) {

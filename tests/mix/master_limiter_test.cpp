@@ -9,14 +9,14 @@
 namespace tovu::mix {
 namespace {
 
-daw::FxSlot slot(std::string_view name, bool bypass = false) {
+daw::FxSlot limiter_slot(std::string_view name, bool bypass = false) {
     std::optional<daw::FxSlot> s = daw::fx_slot_new(name, 48000);
     EXPECT_TRUE(s) << name;
     s->bypass = bypass;
     return std::move(*s);
 }
 
-void set(daw::FxSlot& s, std::string_view name, float v) {
+void limiter_set(daw::FxSlot& s, std::string_view name, float v) {
     for (std::size_t i = 0; i < s.params.size(); ++i)
         if (s.params[i].name == name) daw::fx_slot_set_param(s, i, v);
 }
@@ -24,31 +24,31 @@ void set(daw::FxSlot& s, std::string_view name, float v) {
 TEST(FindMasterLimiter, ActiveMasterFirstThenLimiterThenAny) {
     std::vector<daw::FxSlot> chain;
     EXPECT_FALSE(find_master_limiter(chain));
-    chain.push_back(slot("Limiter", true));
+    chain.push_back(limiter_slot("Limiter", true));
     EXPECT_EQ(find_master_limiter(chain), 0u);
-    chain.push_back(slot("Tovu Master"));
-    chain.push_back(slot("Limiter"));
+    chain.push_back(limiter_slot("Tovu Master"));
+    chain.push_back(limiter_slot("Limiter"));
     EXPECT_EQ(find_master_limiter(chain), 1u);
     chain[1].bypass = true;
     EXPECT_EQ(find_master_limiter(chain), 2u);
     chain[2].bypass = true;
     EXPECT_EQ(find_master_limiter(chain), 2u);
     std::vector<daw::FxSlot> other;
-    other.push_back(slot("EQ"));
+    other.push_back(limiter_slot("EQ"));
     EXPECT_FALSE(find_master_limiter(other));
 }
 
 TEST(MasterFxSettings, TovuMasterInLimiterWordsAndTiming) {
-    daw::FxSlot m = slot("Tovu Master");
-    set(m, "push", 0.25f);
-    set(m, "output", 0.5f);
+    daw::FxSlot m = limiter_slot("Tovu Master");
+    limiter_set(m, "push", 0.25f);
+    limiter_set(m, "output", 0.5f);
     const LimiterSettings s = master_fx_settings(m);
     ASSERT_EQ(s.params.size(), 4u);
     EXPECT_EQ(s.params[0].name, "gain");
     EXPECT_FLOAT_EQ(s.params[0].value, 0.25f);
     EXPECT_EQ(s.params[3].name, "lookahead");
     EXPECT_NEAR(s.output_gain, std::pow(10.0, -6.0 / 20), 1e-5);
-    daw::FxSlot lim = slot("Limiter");
+    daw::FxSlot lim = limiter_slot("Limiter");
     EXPECT_EQ(master_fx_settings(lim).params, lim.params);
     EXPECT_EQ(master_fx_settings(lim).output_gain, 1.0f);
 
@@ -109,7 +109,7 @@ TEST(MasterLimiterMove, PushAfterFaderCuts) {
 TEST(MasterLimiterMove, MasterDownAfterTheLimiter) {
     daw::Project p = daw::project_new();
     p.master_effects.clear();
-    p.master_effects.push_back(slot("Limiter"));
+    p.master_effects.push_back(limiter_slot("Limiter"));
     auto move = master_limiter_move(p, {}, {}, mix_at(-8, 0), -3, -11, -11, -1, "Loud streaming -11");
     ASSERT_TRUE(move);
     EXPECT_NEAR(move->values[0], 0.708, 1e-3);
@@ -120,11 +120,11 @@ TEST(MasterLimiterMove, MasterDownAfterTheLimiter) {
 TEST(MasterLimiterMove, NothingWhenTheChainAlreadyDoesIt) {
     daw::Project p = daw::project_new();
     p.master_effects.clear();
-    daw::FxSlot m = slot("Tovu Master");
-    set(m, "push", 8.0f / 24);
-    set(m, "ceiling", 5.0f / 6);
-    set(m, "lim rel", 0.5f);
-    set(m, "output", 1);
+    daw::FxSlot m = limiter_slot("Tovu Master");
+    limiter_set(m, "push", 8.0f / 24);
+    limiter_set(m, "ceiling", 5.0f / 6);
+    limiter_set(m, "lim rel", 0.5f);
+    limiter_set(m, "output", 1);
     p.master_effects.push_back(std::move(m));
     p.master_level = 1;
     EXPECT_FALSE(master_limiter_move(p, {}, {}, mix_at(-14, -1), 8, -14, -14, -1, "x"));
@@ -164,9 +164,9 @@ TEST(SetMasterLimiter, AddsOrReusesOneActiveLimiter) {
 
     daw::Project q = daw::project_new();
     q.master_effects.clear();
-    q.master_effects.push_back(slot("Limiter", true));
-    q.master_effects.push_back(slot("Limiter"));
-    q.master_effects.push_back(slot("EQ"));
+    q.master_effects.push_back(limiter_slot("Limiter", true));
+    q.master_effects.push_back(limiter_slot("Limiter"));
+    q.master_effects.push_back(limiter_slot("EQ"));
     set_master_limiter(q, 48, -10, 2, 48000);
     ASSERT_EQ(q.master_effects.size(), 3u);
     EXPECT_TRUE(q.master_effects[0].bypass);

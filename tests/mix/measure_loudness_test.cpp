@@ -25,13 +25,17 @@ TEST(AnalysisLoudness, ShortSilentSteadyAndGaps) {
     EXPECT_EQ(daw::analysis_loudness(std::vector<float>(2 * 48000 * 2, 0.0f), 48000), -70.0f);
     EXPECT_EQ(daw::analysis_loudness(tone(1, 48000, 997, 1), 0), -70.0f);
     const float steady = daw::analysis_loudness(tone(5, 48000, 997, 1), 48000);
-    EXPECT_NEAR(steady, -0.26, 0.05);
-    // Silence between two passages does not pull the loudness down.
+    EXPECT_NEAR(steady, 0.0, 0.05);
+    // Silence between two passages is gated away: only the blocks that
+    // straddle its edges lower the figure (to -3 dB it would fall if the
+    // silent half counted).
     std::vector<float> gaps = tone(2, 48000, 997, 1);
     gaps.resize(gaps.size() * 2, 0.0f);
     const auto again = tone(2, 48000, 997, 1);
     gaps.insert(gaps.end(), again.begin(), again.end());
-    EXPECT_NEAR(daw::analysis_loudness(gaps, 48000), steady, 0.1);
+    const float gapped = daw::analysis_loudness(gaps, 48000);
+    EXPECT_LT(gapped, steady);
+    EXPECT_GT(gapped, steady - 0.7);
     // The same figure as the scan's model without gain or limiting.
     std::vector<float> varied = tone(3, 44100, 220, 0.3f);
     const auto bright = tone(3, 44100, 4000, 0.05f);

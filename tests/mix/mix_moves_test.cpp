@@ -199,11 +199,11 @@ TEST(PlanMixMoves, MasterMoveAndOrder) {
     MixTrackInfo pad = playing("Pad", kRolePad, -27);  // no change
     MixStyle s;
     s.loudness = -14;
-    auto moves = plan_mix_moves({pad}, mix, 1.0f, s);
+    auto moves = plan_mix_moves({pad}, mix, 0.5f, s);
     ASSERT_EQ(moves.size(), 1u);
     EXPECT_EQ(moves[0].kind, "master");
     EXPECT_EQ(moves[0].track, -1);
-    EXPECT_NEAR(moves[0].values[0], std::pow(10.0, 6.0 / 20), 1e-4);
+    EXPECT_NEAR(moves[0].values[0], 0.5 * std::pow(10.0, 6.0 / 20), 1e-4);
     EXPECT_EQ(moves[0].text,
               "the mix is at about -20.0 LUFS after these moves; the master goes +6.0 dB toward -14 LUFS (the limiter "
               "stays on)");

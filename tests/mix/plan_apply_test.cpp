@@ -8,7 +8,7 @@
 namespace tovu::mix {
 namespace {
 
-float param(const daw::FxSlot& s, std::string_view name) { return daw::param_value_by_name(s.params, name); }
+float apply_param(const daw::FxSlot& s, std::string_view name) { return daw::param_value_by_name(s.params, name); }
 
 daw::Project two_tracks() {
     daw::Project p = daw::project_new();
@@ -24,13 +24,13 @@ TEST(ApplyMixMove, EqMovesEachBandByDecibels) {
     ASSERT_EQ(p.tracks[0].effects.size(), 1u);
     const daw::FxSlot& eq = p.tracks[0].effects[0];
     EXPECT_EQ(eq.name, "EQ");
-    EXPECT_FLOAT_EQ(param(eq, "low"), 0.625f);
-    EXPECT_FLOAT_EQ(param(eq, "mid"), 0.5f);
-    EXPECT_FLOAT_EQ(param(eq, "high"), 0.375f);
+    EXPECT_FLOAT_EQ(apply_param(eq, "low"), 0.625f);
+    EXPECT_FLOAT_EQ(apply_param(eq, "mid"), 0.5f);
+    EXPECT_FLOAT_EQ(apply_param(eq, "high"), 0.375f);
     // The same EQ again, held to 0..1.
     ASSERT_TRUE(apply_mix_move(p, {"eq", {48, 0, 0}, "", 0}, 48000));
     EXPECT_EQ(p.tracks[0].effects.size(), 1u);
-    EXPECT_FLOAT_EQ(param(p.tracks[0].effects[0], "low"), 1.0f);
+    EXPECT_FLOAT_EQ(apply_param(p.tracks[0].effects[0], "low"), 1.0f);
     EXPECT_FALSE(apply_mix_move(p, {"eq", {3, 0}, "", 0}, 48000));
 }
 
@@ -39,13 +39,13 @@ TEST(ApplyMixMove, CompressorDefaultsAndTiming) {
     ASSERT_TRUE(apply_mix_move(p, {"comp", {-18, 4}, "", 1}, 48000));
     const daw::FxSlot& c = p.tracks[1].effects.at(0);
     EXPECT_EQ(c.name, "Compressor");
-    EXPECT_FLOAT_EQ(param(c, "threshold"), 0.7f);
-    EXPECT_NEAR(param(c, "ratio"), 3.0 / 19, 1e-6);
-    EXPECT_FLOAT_EQ(param(c, "attack"), 0.08f);
-    EXPECT_FLOAT_EQ(param(c, "release"), 0.18f);
+    EXPECT_FLOAT_EQ(apply_param(c, "threshold"), 0.7f);
+    EXPECT_NEAR(apply_param(c, "ratio"), 3.0 / 19, 1e-6);
+    EXPECT_FLOAT_EQ(apply_param(c, "attack"), 0.08f);
+    EXPECT_FLOAT_EQ(apply_param(c, "release"), 0.18f);
     ASSERT_TRUE(apply_mix_move(p, {"comp", {-18, 4, 0.3f, NAN}, "", 1}, 48000));
-    EXPECT_FLOAT_EQ(param(p.tracks[1].effects[0], "attack"), 0.3f);
-    EXPECT_FLOAT_EQ(param(p.tracks[1].effects[0], "release"), 0.18f);  // NaN ignored
+    EXPECT_FLOAT_EQ(apply_param(p.tracks[1].effects[0], "attack"), 0.3f);
+    EXPECT_FLOAT_EQ(apply_param(p.tracks[1].effects[0], "release"), 0.18f);  // NaN ignored
     EXPECT_FALSE(apply_mix_move(p, {"comp", {-18}, "", 1}, 48000));
 }
 
@@ -72,7 +72,7 @@ TEST(ApplyMixMove, MasterLevelLimiterAndBus) {
     EXPECT_TRUE(apply_mix_move(p, {"master", {0.8f, 6, -1, 0.5f}, "", -1}, 48000));
     ASSERT_EQ(p.master_effects.size(), 1u);
     EXPECT_EQ(p.master_effects[0].name, "Tovu Master");
-    EXPECT_FLOAT_EQ(param(p.master_effects[0], "push"), 0.25f);
+    EXPECT_FLOAT_EQ(apply_param(p.master_effects[0], "push"), 0.25f);
     EXPECT_FALSE(apply_mix_move(p, {"master", {}, "", -1}, 48000));
     EXPECT_FALSE(apply_mix_move(p, {"space", {0.1f, 0.2f, 0.3f}, "", -1}, 48000));
     EXPECT_TRUE(apply_mix_move(p, {"space", {0.1f, 0.2f, 0.3f, 0.4f}, "", -1}, 48000));

@@ -10,15 +10,15 @@
 namespace tovu::mix {
 namespace {
 
-daw::FxSlot slot(std::string_view name) {
+daw::FxSlot space_slot(std::string_view name) {
     std::optional<daw::FxSlot> s = daw::fx_slot_new(name, 48000);
     EXPECT_TRUE(s) << name;
     return std::move(*s);
 }
 
-float param(const daw::FxSlot& s, std::string_view name) { return daw::param_value_by_name(s.params, name); }
+float space_param(const daw::FxSlot& s, std::string_view name) { return daw::param_value_by_name(s.params, name); }
 
-void set(daw::FxSlot& s, std::string_view name, float v) { set_slot_param_by_name(s, name, v); }
+void space_set(daw::FxSlot& s, std::string_view name, float v) { set_slot_param_by_name(s, name, v); }
 
 MixTrackInfo info(std::size_t track, std::string name, MixRole role) {
     MixTrackInfo t;
@@ -54,13 +54,13 @@ TEST(SpaceWords, CodesNamesAndLabels) {
 }
 
 TEST(SlotParams, ClampNanAndUnknownNames) {
-    daw::FxSlot r = slot("Reverb");
-    set(r, "mix", 3);
-    EXPECT_EQ(param(r, "mix"), 1.0f);
-    set(r, "mix", NAN);
-    EXPECT_EQ(param(r, "mix"), 1.0f);
+    daw::FxSlot r = space_slot("Reverb");
+    space_set(r, "mix", 3);
+    EXPECT_EQ(space_param(r, "mix"), 1.0f);
+    space_set(r, "mix", NAN);
+    EXPECT_EQ(space_param(r, "mix"), 1.0f);
     const auto before = r.params;
-    set(r, "nosuch", 0.5f);
+    space_set(r, "nosuch", 0.5f);
     EXPECT_EQ(r.params, before);
 }
 
@@ -81,7 +81,7 @@ TEST(PlanSpaceMoves, PadGetsAReverbUnlessItSends) {
     apply_space_move(p, 0, m.values, 48000);
     ASSERT_EQ(p.tracks[0].effects.size(), 1u);
     EXPECT_EQ(p.tracks[0].effects[0].name, "Reverb");
-    EXPECT_FLOAT_EQ(param(p.tracks[0].effects[0], "mix"), prof.reverb_mix);
+    EXPECT_FLOAT_EQ(space_param(p.tracks[0].effects[0], "mix"), prof.reverb_mix);
 
     // With a send: no reverb to add, the move caps the send.
     daw::Project q = one_track("Pad");
@@ -102,7 +102,7 @@ TEST(PlanSpaceMoves, PadGetsAReverbUnlessItSends) {
 
 TEST(PlanSpaceMoves, WhichTracksGetAMove) {
     daw::Project p = one_track("Drums");
-    p.tracks[0].effects.push_back(slot("Compressor"));
+    p.tracks[0].effects.push_back(space_slot("Compressor"));
     EXPECT_EQ(plan_space_moves(p, genre(0.5f), {info(0, "Drums", kRoleDrums)}).size(), 1u);
     // A chords track in a dry genre whose reverb would be tiny: no move.
     const daw::FxAmountPreset dry = daw::fx_amount_preset({0.0f, false}, 4);
@@ -110,8 +110,8 @@ TEST(PlanSpaceMoves, WhichTracksGetAMove) {
     auto moves = plan_space_moves(q, genre(0.0f), {info(0, "Keys", kRoleChords)});
     EXPECT_EQ(moves.empty(), dry.reverb_mix < 0.08f);
     // A track with a Delay always gets one; so does the master bus with a Reverb.
-    q.tracks[0].effects.push_back(slot("Delay"));
-    q.master_effects.push_back(slot("Reverb"));
+    q.tracks[0].effects.push_back(space_slot("Delay"));
+    q.master_effects.push_back(space_slot("Reverb"));
     moves = plan_space_moves(q, genre(0.5f, "pop"), {info(0, "Keys", kRoleChords)});
     ASSERT_EQ(moves.size(), 2u);
     EXPECT_EQ(moves[1].track, -1);
@@ -127,35 +127,35 @@ TEST(PlanSpaceMoves, WhichTracksGetAMove) {
 TEST(ApplySpaceMove, ReverbBandDelayTimeCompressorAndBadTargets) {
     daw::Project p = one_track("Lead");
     p.tempo_bpm = 120;
-    p.tracks[0].effects.push_back(slot("Reverb"));
-    p.tracks[0].effects.push_back(slot("Delay"));
-    p.tracks[0].effects.push_back(slot("Compressor"));
+    p.tracks[0].effects.push_back(space_slot("Reverb"));
+    p.tracks[0].effects.push_back(space_slot("Delay"));
+    p.tracks[0].effects.push_back(space_slot("Compressor"));
     std::vector<float> v = {0.4f, 0.2f, 0.1f, 0.05f, 0.3f, 0.5f, 0.75f, 0.25f, 0.75f, 0.5f, 3, 0, 0};
     struct Case {
         float before, after;
     };
     for (const Case& c : {Case{0.9f, 0.5f}, Case{0.1f, 0.2f}, Case{0.3f, 0.3f}}) {
-        set(p.tracks[0].effects[0], "mix", c.before);
+        space_set(p.tracks[0].effects[0], "mix", c.before);
         apply_space_move(p, 0, v, 48000);
-        EXPECT_FLOAT_EQ(param(p.tracks[0].effects[0], "mix"), c.after) << c.before;
+        EXPECT_FLOAT_EQ(space_param(p.tracks[0].effects[0], "mix"), c.after) << c.before;
     }
-    EXPECT_FLOAT_EQ(param(p.tracks[0].effects[0], "size"), 0.1f);
-    EXPECT_NEAR(param(p.tracks[0].effects[1], "time"), (0.375 - 0.02) / 1.5, 1e-5);
-    EXPECT_FLOAT_EQ(param(p.tracks[0].effects[1], "feedback"), 0.1f);
-    EXPECT_FLOAT_EQ(param(p.tracks[0].effects[2], "attack"), 0.25f);
-    EXPECT_FLOAT_EQ(param(p.tracks[0].effects[2], "release"), 0.75f);
+    EXPECT_FLOAT_EQ(space_param(p.tracks[0].effects[0], "size"), 0.1f);
+    EXPECT_NEAR(space_param(p.tracks[0].effects[1], "time"), (0.375 - 0.02) / 1.5, 1e-5);
+    EXPECT_FLOAT_EQ(space_param(p.tracks[0].effects[1], "feedback"), 0.1f);
+    EXPECT_FLOAT_EQ(space_param(p.tracks[0].effects[2], "attack"), 0.25f);
+    EXPECT_FLOAT_EQ(space_param(p.tracks[0].effects[2], "release"), 0.75f);
     p.tempo_bpm = 20;
     apply_space_move(p, 0, v, 48000);
-    EXPECT_NEAR(param(p.tracks[0].effects[1], "time"), (1.5 - 0.02) / 1.5, 1e-5);
+    EXPECT_NEAR(space_param(p.tracks[0].effects[1], "time"), (1.5 - 0.02) / 1.5, 1e-5);
 
     // A negative or NaN target leaves the mix alone rather than clamping to an empty band.
-    set(p.tracks[0].effects[0], "mix", 0.6f);
+    space_set(p.tracks[0].effects[0], "mix", 0.6f);
     v[0] = -1;
     apply_space_move(p, 0, v, 48000);
-    EXPECT_FLOAT_EQ(param(p.tracks[0].effects[0], "mix"), 0.6f);
+    EXPECT_FLOAT_EQ(space_param(p.tracks[0].effects[0], "mix"), 0.6f);
     v[0] = NAN;
     apply_space_move(p, 0, v, 48000);
-    EXPECT_FLOAT_EQ(param(p.tracks[0].effects[0], "mix"), 0.6f);
+    EXPECT_FLOAT_EQ(space_param(p.tracks[0].effects[0], "mix"), 0.6f);
     // Too few values, or a track index past the end: nothing but the send cap.
     apply_space_move(p, 0, std::vector<float>(12, 0.0f), 48000);
     apply_space_move(p, 9, v, 48000);
@@ -165,16 +165,16 @@ TEST(ApplySpaceMove, ReverbBandDelayTimeCompressorAndBadTargets) {
 TEST(MasterSpaceMove, CapsAndTimes) {
     daw::Project p = daw::project_new();
     p.master_effects.clear();
-    p.master_effects.push_back(slot("Reverb"));
-    p.master_effects.push_back(slot("Delay"));
-    p.master_effects.push_back(slot("Compressor"));
-    set(p.master_effects[0], "mix", 0.1f);
-    set(p.master_effects[1], "mix", 0.5f);
+    p.master_effects.push_back(space_slot("Reverb"));
+    p.master_effects.push_back(space_slot("Delay"));
+    p.master_effects.push_back(space_slot("Compressor"));
+    space_set(p.master_effects[0], "mix", 0.1f);
+    space_set(p.master_effects[1], "mix", 0.5f);
     apply_master_space_move(p, std::vector<float>{0.2f, 0.4f, 0.3f, 0.05f});
-    EXPECT_FLOAT_EQ(param(p.master_effects[0], "mix"), 0.1f);  // the cap is above it
-    EXPECT_FLOAT_EQ(param(p.master_effects[1], "mix"), 0.05f);
-    EXPECT_FLOAT_EQ(param(p.master_effects[2], "attack"), 0.2f);
-    EXPECT_FLOAT_EQ(param(p.master_effects[2], "release"), 0.4f);
+    EXPECT_FLOAT_EQ(space_param(p.master_effects[0], "mix"), 0.1f);  // the cap is above it
+    EXPECT_FLOAT_EQ(space_param(p.master_effects[1], "mix"), 0.05f);
+    EXPECT_FLOAT_EQ(space_param(p.master_effects[2], "attack"), 0.2f);
+    EXPECT_FLOAT_EQ(space_param(p.master_effects[2], "release"), 0.4f);
 }
 
 TEST(CompressorMoves, TimingAppendedForMeasuredTracks) {
@@ -199,9 +199,9 @@ TEST(WidthMoves, RisersWithClipsInSongsWithBuilds) {
     p.tracks.push_back(daw::track_new("Sweep", false, 0, nullptr));  // no clips
     p.tracks.push_back(daw::track_new("Whoosh", false, 0, nullptr));
     p.tracks[2].clips.push_back(daw::clip_new("w", 0, 8));
-    p.tracks[2].effects.push_back(slot("EQ"));
-    p.tracks[2].effects.push_back(slot("EQ"));
-    p.tracks[2].effects.push_back(slot("Imager"));
+    p.tracks[2].effects.push_back(space_slot("EQ"));
+    p.tracks[2].effects.push_back(space_slot("EQ"));
+    p.tracks[2].effects.push_back(space_slot("Imager"));
     p.tracks[2].auto_lanes.push_back({"fx2.width", {}});
     EXPECT_TRUE(plan_width_moves(p).empty());  // no sections
     p.meta.emplace_back("sections", "0:16:intro;16:32:build;40:56:Build 2");

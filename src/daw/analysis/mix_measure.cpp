@@ -7,6 +7,7 @@
 #include <numbers>
 #include <vector>
 
+#include "daw/dsp/loudness_meter.h"
 #include "daw/dsp/real_fft.h"
 
 namespace tovu::daw {
@@ -59,37 +60,25 @@ void measure_spectrum(std::span<const float> stereo, std::size_t frames, float r
     m.centroid_hz = static_cast<float>(weighted / std::max(total_power, 1e-30));
 }
 
-KWeightBiquad kw_normalised(float b0, float b1, float b2, float a0, float a1, float a2) {
+KWeightBiquad kw_from_section(const KWeightSection& k) {
     KWeightBiquad q;
-    q.b0 = b0 / a0;
-    q.b1 = b1 / a0;
-    q.b2 = b2 / a0;
-    q.a1 = a1 / a0;
-    q.a2 = a2 / a0;
+    q.b0 = k.b0;
+    q.b1 = k.b1;
+    q.b2 = k.b2;
+    q.a1 = k.a1;
+    q.a2 = k.a2;
     return q;
 }
 
 }  // namespace
 
+// The running meter's filter design, which agrees with the standard (and
+// with ffmpeg's ebur128) at every rate.
 KWeightChannel kweight_channel(float rate) {
+    const LoudnessMeter meter = edm_fx_core_new(rate);
     KWeightChannel c;
-    {
-        // Shelf: w0 = 10568.157 rad/s, A = 10^(3.99984 / 40), 2Q = 1.41435, 2 sqrt(A) = 2.2440267.
-        const float w = 10568.157f / rate;
-        const float a = 1.2589139f;
-        const float root2a_alpha = 2.2440267f * (std::sin(w) / 1.41435f);
-        const float k = std::cos(w);
-        c.shelf = kw_normalised(a * ((a + 1) + (a - 1) * k + root2a_alpha), -2 * a * ((a - 1) + (a + 1) * k),
-                                a * ((a + 1) + (a - 1) * k - root2a_alpha), (a + 1) - (a - 1) * k + root2a_alpha,
-                                2 * ((a - 1) - (a + 1) * k), (a + 1) - (a - 1) * k - root2a_alpha);
-    }
-    {
-        // High-pass: w0 = 239.61224 rad/s, 2Q = 1.000654.
-        const float w = 239.61224f / rate;
-        const float alpha = std::sin(w) / 1.000654f;
-        const float k = std::cos(w);
-        c.high_pass = kw_normalised((1 + k) / 2, -(1 + k), (1 + k) / 2, 1 + alpha, -2 * k, 1 - alpha);
-    }
+    c.shelf = kw_from_section(meter.sections[0]);
+    c.high_pass = kw_from_section(meter.sections[1]);
     return c;
 }
 

@@ -31,9 +31,9 @@ struct MixMeasure {
     float true_peak_db = 0;  // left for the caller that oversamples
 };
 
-// The K-weighting of ITU-R BS.1770 as the mix measurements run it: a high
-// shelf then a high-pass, designed with the audio-cookbook formulas at the
-// buffer's rate and run in single precision (transposed direct form II).
+// The K-weighting of ITU-R BS.1770 as the mix measurements run it: the
+// pre-filter shelf then the high-pass, designed at the buffer's rate and run
+// in single precision (transposed direct form II).
 struct KWeightBiquad {
     float b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0, s1 = 0, s2 = 0;
     float tick(float x) {
