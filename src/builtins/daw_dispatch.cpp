@@ -11,7 +11,9 @@
 #include "builtins/daw_arrx_family.h"
 #include "builtins/daw_cloud_family.h"
 #include "builtins/daw_duck_family.h"
+#include "builtins/daw_imp_family.h"
 #include "builtins/daw_lyrf_family.h"
+#include "builtins/daw_mix_family.h"
 #include "builtins/daw_rvc_family.h"
 #include "builtins/daw_fix_family.h"
 #include "builtins/daw_script_family.h"
@@ -52,8 +54,8 @@ const DawRoute kRoutes[] = {
     {{"daw_chopx_"}, chopx_builtins, false, chopx_command_names},
     {{"daw_vox_"}, vox_builtins, false, vox_command_names},
     {{"daw_slc_"}, slc_builtins, false, slc_command_names},
-    {{"daw_imp_"}, nullptr},
-    {{"daw_mix_"}, nullptr},
+    {{"daw_imp_"}, import_builtins, false, import_command_names},
+    {{"daw_mix_"}, mix_builtins, false, mix_command_names},
     {{"daw_script_"}, script_builtins, false, script_command_names},
     {{"daw_nx_"}, nx_builtins, false, nx_command_names},
     {{"daw_wt_"}, wt_builtins, false, wt_command_names},

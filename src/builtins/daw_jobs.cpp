@@ -1,10 +1,9 @@
 #include "builtins/daw_jobs.h"
 
-#include <atomic>
 #include <mutex>
-#include <thread>
 
 #include "builtins/daw_state.h"
+#include "daw/engine/background_job.h"
 #include "daw/import/import_job.h"
 #include "json/number_text.h"
 
@@ -12,18 +11,11 @@ namespace tovu::runtime {
 
 namespace {
 
-// Shared by the job thread and the slot.
-struct ImportCells {
-    std::atomic<unsigned> progress{0};
-    std::mutex stage_lock;
-    std::string stage = "reading the file";
-    std::atomic<bool> done{false};
-    ImportOutcome outcome = std::string(kImportCrashed);
-};
+using ImportJob = daw::BackgroundJob<std::shared_ptr<PreparedImport>>;
 
 struct ImportSlot {
     std::mutex lock;
-    std::shared_ptr<ImportCells> job;  // null: no job
+    std::shared_ptr<ImportJob> job;  // null: no job
     std::string path;
 };
 
@@ -63,37 +55,57 @@ void set_import_body_for_test(ImportBody body) {
 }
 
 void start_import_job(const std::string& path) {
-    auto cells = std::make_shared<ImportCells>();
+    auto job = std::make_shared<ImportJob>();
+    job->ticker.set_stage("reading the file");
     ImportBody body = current_body();
-    std::thread([cells, body, path] {
-        auto stage = [&](std::string_view s) {
-            std::lock_guard<std::mutex> g(cells->stage_lock);
-            cells->stage = s;
-        };
-        auto progress = [&](unsigned p) { cells->progress.store(std::min(p, 1000u)); };
-        try {
-            cells->outcome = body(path, stage, progress);
-        } catch (...) {
-            cells->outcome = std::string(kImportCrashed);
-        }
-        cells->done.store(true, std::memory_order_release);
-    }).detach();
+    daw::start_background_job<std::shared_ptr<PreparedImport>>(
+        "tovu-import", job,
+        [body, path](daw::JobTicker& t) -> ImportJob::Outcome {
+            auto stage = [&](std::string_view s) {
+                daw::stop_if_cancelled(t);
+                t.set_stage(s);
+            };
+            auto progress = [&](unsigned p) {
+                daw::stop_if_cancelled(t);
+                t.set_progress(p);
+            };
+            ImportOutcome got = body(path, stage, progress);
+            // A cancel that came too late to stop the reading still wins:
+            // the program asked for nothing to arrive.
+            daw::stop_if_cancelled(t);
+            if (auto* err = std::get_if<std::string>(&got)) return ImportJob::Outcome(std::in_place_index<1>, *err);
+            return ImportJob::Outcome(std::in_place_index<0>, std::get<0>(std::move(got)));
+        },
+        kImportCrashed);
     ImportSlot& s = daw_jobs_slot();
     std::lock_guard<std::mutex> g(s.lock);
-    s.job = std::move(cells);
+    s.job = std::move(job);
     s.path = path;
 }
 
-ImportPoll poll_import_job() {
+void cancel_import_job() {
     ImportSlot& s = daw_jobs_slot();
     std::lock_guard<std::mutex> g(s.lock);
-    if (!s.job) return {};
-    if (s.job->done.load(std::memory_order_acquire)) {
-        if (std::holds_alternative<std::shared_ptr<PreparedImport>>(s.job->outcome)) return {2, 1, "ready"};
-        return {-1, 0, std::get<std::string>(s.job->outcome)};
+    if (s.job) s.job->ticker.cancel();
+}
+
+ImportPoll poll_import_job() {
+    std::shared_ptr<ImportJob> job;
+    {
+        ImportSlot& s = daw_jobs_slot();
+        std::lock_guard<std::mutex> g(s.lock);
+        job = s.job;
     }
-    std::lock_guard<std::mutex> sg(s.job->stage_lock);
-    return {1, s.job->progress.load() / 1000.0, s.job->stage};
+    if (!job) return {};
+    const daw::JobPoll p = job->poll("ready");
+    switch (p.state) {
+        case daw::JobState::None: return {};
+        case daw::JobState::Running: return {1, p.fraction, p.text};
+        case daw::JobState::Done: return {2, 1, p.text};
+        case daw::JobState::Failed:
+        case daw::JobState::Cancelled: return {-1, 0, p.text};
+    }
+    return {};
 }
 
 std::shared_ptr<PreparedImport> import_job_take(DawState& st, const std::string& path, bool take) {
@@ -101,11 +113,12 @@ std::shared_ptr<PreparedImport> import_job_take(DawState& st, const std::string&
     {
         ImportSlot& s = daw_jobs_slot();
         std::lock_guard<std::mutex> g(s.lock);
-        if (!s.job || s.path != path || !s.job->done.load(std::memory_order_acquire)) return nullptr;
-        auto* prepared = std::get_if<std::shared_ptr<PreparedImport>>(&s.job->outcome);
-        if (!prepared) return nullptr;
-        ready = *prepared;
+        if (!s.job || s.path != path) return nullptr;
+        if (s.job->poll().state != daw::JobState::Done) return nullptr;
+        auto out = take ? s.job->take() : s.job->peek();
         if (take) s.job.reset();
+        if (!out || out->index() != 0) return nullptr;
+        ready = std::get<0>(std::move(*out));
     }
     for (const auto& [file, audio] : ready->audio) st.audio_cache[file] = audio;
     return ready;

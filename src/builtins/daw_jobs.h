@@ -36,6 +36,9 @@ void set_import_body_for_test(ImportBody body);
 
 // Replaces whatever the slot held with a new running job for the path.
 void start_import_job(const std::string& path);
+// Asks the running job to stop: it ends failed with "cancelled" at its
+// next stage or progress report, or when it finishes.
+void cancel_import_job();
 
 struct ImportPoll {
     double state = 0;  // 0 none, 1 running, 2 ready, -1 failed

@@ -20,7 +20,8 @@ struct SectionSpan {
     double end = 0.0;
 };
 
-// The "sections" meta entry ("name:start:end;..."), or one "verse" from 0 to
+// The "sections" meta entry ("start:end:name;..." as the workstation writes
+// it, or "name:start:end;..."), or one "verse" from 0 to
 // the larger of 16 and the last clip end. Never empty.
 std::vector<SectionSpan> project_sections_from_meta(const daw::Project& p);
 // As above, but without a usable "sections" entry the whole song is a drop.

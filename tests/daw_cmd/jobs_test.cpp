@@ -1,4 +1,5 @@
 // Render job, bounce, MIDI export and the import job slot.
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -168,6 +169,31 @@ TEST_F(DawJobs, ImportSlotPollAndTake) {
     set_import_body_for_test(nullptr);
     EXPECT_EQ(num("daw_import_prepare", {S((dir() / "missing.mid").string())}), 1);
     EXPECT_EQ(wait_import(), -1);
+}
+
+TEST_F(DawJobs, ImportCancelEndsAsCancelledAndDeliversNothing) {
+    std::atomic<bool> waiting{false};
+    set_import_body_for_test([&](const std::string& path, const auto& stage, const auto& progress) -> ImportOutcome {
+        stage("decoding the audio");
+        waiting = true;
+        for (unsigned k = 0;; k = (k + 1) % 1000) {
+            progress(k);  // the job stops here once cancelled
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        auto p = std::make_shared<PreparedImport>();
+        p->path = path;
+        return p;
+    });
+    EXPECT_EQ(num("daw_import_prepare", {S("long.mid")}), 1);
+    while (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const std::string running = c("daw_import_poll");
+    EXPECT_EQ(running.rfind("[1, ", 0), 0u) << running;
+    EXPECT_NE(running.find("decoding the audio"), std::string::npos) << running;
+    cancel_import_job();
+    EXPECT_EQ(wait_import(), -1);
+    EXPECT_EQ(c("daw_import_poll"), "[-1, 0, cancelled]");
+    EXPECT_EQ(import_job_take(state(), "long.mid", true), nullptr);
+    set_import_body_for_test(nullptr);
 }
 
 TEST(DawJobHelpers, TextHelpers) {

@@ -98,6 +98,13 @@ TEST(SectionsFromMeta, ReadAndFallback) {
     ASSERT_EQ(s.size(), 2u);
     EXPECT_EQ(s[1].name, "drop");
     EXPECT_DOUBLE_EQ(s[1].end, 48.0);
+    // The form the ruler and the song tools store reads the same way.
+    p.meta.back().second = "0:16:intro;16:48.5:drop";
+    const auto w = project_sections_from_meta(p);
+    ASSERT_EQ(w.size(), 2u);
+    EXPECT_EQ(w[0].name, "intro");
+    EXPECT_DOUBLE_EQ(w[1].start, 16.0);
+    EXPECT_DOUBLE_EQ(w[1].end, 48.5);
 }
 
 TEST(AutomationLanes, TargetsOnATrackAndTheMaster) {

@@ -60,13 +60,65 @@ void measure_spectrum(std::span<const float> stereo, std::size_t frames, float r
     m.centroid_hz = static_cast<float>(weighted / std::max(total_power, 1e-30));
 }
 
+KWeightBiquad kw_from_section(const KWeightSection& k) {
+    KWeightBiquad q;
+    q.b0 = k.b0;
+    q.b1 = k.b1;
+    q.b2 = k.b2;
+    q.a1 = k.a1;
+    q.a2 = k.a2;
+    return q;
+}
+
 }  // namespace
+
+// The running meter's filter design, which agrees with the standard (and
+// with ffmpeg's ebur128) at every rate.
+KWeightChannel kweight_channel(float rate) {
+    const LoudnessMeter meter = edm_fx_core_new(rate);
+    KWeightChannel c;
+    c.shelf = kw_from_section(meter.sections[0]);
+    c.high_pass = kw_from_section(meter.sections[1]);
+    return c;
+}
 
 float analysis_loudness(std::span<const float> stereo, float sample_rate) {
     if (!(sample_rate > 0)) return -70.0f;
-    LoudnessMeter meter = edm_fx_core_new(sample_rate);
-    for (std::size_t i = 0; i + 1 < stereo.size(); i += 2) kweight_filter(meter, stereo[i], stereo[i + 1]);
-    return loudness_integrated(meter);
+    const std::size_t frames = stereo.size() / 2;
+    const std::size_t block = static_cast<std::size_t>(std::floor(0.4 * sample_rate));
+    const std::size_t hop = static_cast<std::size_t>(std::floor(0.1 * sample_rate));
+    if (block == 0 || hop == 0 || frames < block) return -70.0f;
+    // The running sum of the K-weighted frame energies, kept only where a
+    // block starts or ends: memory follows the block count, not the frames.
+    const std::size_t count_blocks = (frames - block) / hop + 1;
+    std::vector<double> at_start(count_blocks), at_end(count_blocks);
+    KWeightChannel left = kweight_channel(sample_rate), right = left;
+    double running = 0;
+    std::size_t next_start = 0, next_end = 0;
+    for (std::size_t f = 0; f <= frames; ++f) {
+        while (next_start < count_blocks && next_start * hop == f) at_start[next_start++] = running;
+        while (next_end < count_blocks && next_end * hop + block == f) at_end[next_end++] = running;
+        if (f == frames) break;
+        const float yl = left.tick(stereo[2 * f]);
+        const float yr = right.tick(stereo[2 * f + 1]);
+        running += static_cast<double>(yl * yl + yr * yr);
+    }
+    std::vector<float> powers(count_blocks);
+    for (std::size_t b = 0; b < count_blocks; ++b)
+        powers[b] = static_cast<float>((at_end[b] - at_start[b]) / static_cast<double>(block));
+    auto lufs = [](float g) { return 10.0f * std::log10(std::max(g, 1e-12f)) - 0.691f; };
+    double kept_sum = 0;
+    std::size_t kept = 0;
+    for (float g : powers)
+        if (lufs(g) > -70.0f) kept_sum += g, ++kept;
+    if (kept == 0) return -70.0f;
+    const double gate = db_power(kept_sum / static_cast<double>(kept)) - 0.691 - 10.0;
+    double sum = 0;
+    std::size_t count = 0;
+    for (float g : powers)
+        if (lufs(g) > -70.0f && lufs(g) > gate) sum += g, ++count;
+    if (count == 0) return -70.0f;
+    return static_cast<float>(db_power(sum / static_cast<double>(count)) - 0.691);
 }
 
 MixMeasure measure_mix(std::span<const float> stereo, float sample_rate) {

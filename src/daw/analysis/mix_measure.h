@@ -31,6 +31,27 @@ struct MixMeasure {
     float true_peak_db = 0;  // left for the caller that oversamples
 };
 
+// The K-weighting of ITU-R BS.1770 as the mix measurements run it: the
+// pre-filter shelf then the high-pass, designed at the buffer's rate and run
+// in single precision (transposed direct form II).
+struct KWeightBiquad {
+    float b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0, s1 = 0, s2 = 0;
+    float tick(float x) {
+        const float y = b0 * x + s1;
+        s1 = b1 * x - a1 * y + s2;
+        s2 = b2 * x - a2 * y;
+        return y;
+    }
+};
+
+// One channel's filter pair, state at zero.
+struct KWeightChannel {
+    KWeightBiquad shelf, high_pass;
+    float tick(float x) { return high_pass.tick(shelf.tick(x)); }
+};
+
+KWeightChannel kweight_channel(float sample_rate);
+
 // Interleaved stereo; an odd last value is ignored.
 MixMeasure measure_mix(std::span<const float> stereo, float sample_rate);
 

@@ -11,6 +11,7 @@
 
 #include "daw/audio_io/audio_writer.h"
 #include "daw/bundle/stems_bundle.h"
+#include "daw/engine/background_job.h"
 #include "daw/engine/render.h"
 #include "daw/util/workstation_text.h"
 #include "platform/audio_thread.h"
@@ -180,9 +181,7 @@ void render_stems(RenderRequest& rq, JobRecords& rec) {
     for (std::size_t t : stems)
         w.file_names.push_back(base + "_" + render_job_two_digits(t + 1) + "_" + safe_file_name(names[t]) + "." + ext);
 
-    unsigned procs = platform::logical_processor_count();
-    if (procs == 0) procs = 1;
-    const std::size_t workers = std::max<std::size_t>(1, std::min<std::size_t>(stems.size(), procs));
+    const std::size_t workers = job_worker_count(stems.size());
     std::vector<std::thread> threads;
     for (std::size_t i = 0; i < workers; ++i) {
         try {

@@ -1,0 +1,139 @@
+#include "mix/loudness_scan.h"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <limits>
+#include <utility>
+
+#include "daw/analysis/mix_measure.h"
+#include "daw/dsp/true_peak.h"
+
+namespace tovu::mix {
+namespace {
+
+inline void raise_to(float& slot, float v) {
+    if (v > slot) slot = v;
+}
+
+std::uint64_t saturating_frames(double seconds_times_rate) {
+    if (!(seconds_times_rate > 0)) return 0;
+    if (seconds_times_rate >= 1.8e19) return std::numeric_limits<std::uint64_t>::max();
+    return static_cast<std::uint64_t>(std::floor(seconds_times_rate));
+}
+
+double block_lufs(double z) { return 10.0 * std::log10(std::max(z, 1e-12)) - 0.691; }
+
+}  // namespace
+
+LoudnessScan measure_loudness_true_peak(std::span<const float> stereo, float sample_rate) {
+    LoudnessScan scan;
+    const std::size_t frames = stereo.size() / 2;
+    const std::size_t blocks = (frames + 7) / 8;
+    scan.peaks.assign(blocks + 1, 0.0f);
+    scan.energy.assign(blocks + 1, 0.0f);
+    scan.frames = frames;
+    scan.rate = sample_rate;
+    if (frames == 0) return scan;
+    const float rate = sample_rate > 0 ? sample_rate : 48000.0f;
+    daw::KWeightChannel kl = daw::kweight_channel(rate), kr = kl;
+    daw::TruePeakFir fir = daw::oversample_fir_new();
+    for (std::size_t j = 0; j < frames + 7; ++j) {
+        const float l = j < frames ? stereo[2 * j] : 0.0f;
+        const float r = j < frames ? stereo[2 * j + 1] : 0.0f;
+        const float t = daw::lookahead_ring_push(fir, l, r);
+        if (j < frames) {
+            const float yl = kl.tick(l);
+            const float yr = kr.tick(r);
+            scan.energy[j / 8] += yl * yl + yr * yr;
+        }
+        if (j >= 6) {
+            if (j - 6 < frames) raise_to(scan.peaks[(j - 6) / 8], t);
+            if (j - 5 < frames) raise_to(scan.peaks[(j - 5) / 8], t);
+        }
+    }
+    return scan;
+}
+
+float loudness_after_master(const LoudnessScan& scan, float gain_db, float ceiling_db, float release_s,
+                            float lookahead_s) {
+    const std::size_t p = scan.peaks.size();
+    if (p == 0 || !(scan.rate > 0)) return -70.0f;
+    const double rate = scan.rate;
+    const double g = std::pow(10.0, gain_db / 20.0);
+    const double c = std::pow(10.0, (ceiling_db - 0.1) / 20.0);
+    const std::uint64_t u = std::max<std::uint64_t>(saturating_frames(static_cast<double>(lookahead_s) * rate), 1);
+    // A window longer than the song behaves as one that covers it.
+    const std::size_t w = static_cast<std::size_t>(std::min<std::uint64_t>(u / 8 + (u % 8 != 0), p + 1));
+    const double k = 1.0 - std::exp(-8.0 / (std::max(static_cast<double>(release_s), 0.001) * rate));
+
+    std::vector<double> e(p, 0.0);
+    std::deque<std::pair<std::size_t, double>> window;
+    std::vector<double> ring(w, 1.0);
+    double ring_sum = static_cast<double>(w);
+    std::size_t ring_pos = 0;
+    double smoothed = 1.0;
+    for (std::size_t n = 0; n < p + w; ++n) {
+        double need = 1.0;
+        if (n < p) {
+            const double level = static_cast<double>(scan.peaks[n]) * g;
+            if (level > c) need = c / level;
+        }
+        while (!window.empty() && window.back().second >= need) window.pop_back();
+        window.emplace_back(n, need);
+        while (!window.empty() && window.front().first + w <= n) window.pop_front();
+        const double q = window.empty() ? 1.0 : window.front().second;
+        smoothed = q < smoothed ? q : smoothed + (q - smoothed) * k;
+        ring_sum += smoothed - ring[ring_pos];
+        ring[ring_pos] = smoothed;
+        ring_pos = (ring_pos + 1) % w;
+        if (n + 1 >= w) {
+            const std::size_t m = n + 1 - w;
+            if (m < p) {
+                const double gain = g * std::min(1.0, ring_sum / static_cast<double>(w));
+                e[m] = static_cast<double>(scan.energy[m]) * gain * gain;
+            }
+        }
+    }
+
+    const std::size_t step = std::max<std::size_t>(static_cast<std::size_t>(std::floor(0.1 * rate)) / 8, 1);
+    const std::size_t steps = p / step;
+    if (steps <= 3) return -70.0f;
+    std::vector<double> sums(steps, 0.0);
+    for (std::size_t s = 0; s < steps; ++s)
+        for (std::size_t b = s * step; b < s * step + step; ++b) sums[s] += e[b];
+    std::vector<double> z(steps - 3);
+    for (std::size_t j = 0; j + 3 < steps; ++j)
+        z[j] = (sums[j] + sums[j + 1] + sums[j + 2] + sums[j + 3]) / (32.0 * static_cast<double>(step));
+    double kept_sum = 0;
+    std::size_t kept = 0;
+    for (double v : z)
+        if (block_lufs(v) > -70.0) kept_sum += v, ++kept;
+    if (kept == 0) return -70.0f;
+    const double gate = block_lufs(kept_sum / static_cast<double>(kept)) - 10.0;
+    double sum = 0;
+    std::size_t count = 0;
+    for (double v : z)
+        if (block_lufs(v) > -70.0 && block_lufs(v) > gate) sum += v, ++count;
+    if (count == 0) return -70.0f;
+    return static_cast<float>(block_lufs(sum / static_cast<double>(count)));
+}
+
+GainMatch match_master_gain(const LoudnessScan& scan, float target_lufs, float ceiling_db, float release_s,
+                            float lookahead_s) {
+    auto f = [&](float x) { return loudness_after_master(scan, x, ceiling_db, release_s, lookahead_s); };
+    const float top = f(24.0f);
+    if (top <= target_lufs) return {24.0f, top};
+    const float bottom = f(-20.0f);
+    if (bottom >= target_lufs) return {-20.0f, bottom};
+    float lo = -20.0f, hi = 24.0f;
+    for (int i = 0; i < 22; ++i) {
+        const float mid = (lo + hi) / 2;
+        if (f(mid) < target_lufs) lo = mid;
+        else hi = mid;
+    }
+    const float gain = (lo + hi) / 2;
+    return {gain, f(gain)};
+}
+
+}  // namespace tovu::mix

@@ -1,0 +1,217 @@
+#include "mix/master_limiter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "daw/fx/effect_factory.h"
+#include "mix/mix_text.h"
+
+namespace tovu::mix {
+namespace {
+
+constexpr std::string_view kTovuMaster = "Tovu Master";
+constexpr std::string_view kLimiter = "Limiter";
+
+float param_or(std::span<const daw::OwnedParam> params, std::string_view name, float fallback) {
+    const float v = daw::param_value_by_name(params, name);
+    return std::isnan(v) ? fallback : v;
+}
+
+// Writes a value into the slot's list and the live effect, only when the
+// slot has that parameter.
+void write_param(daw::FxSlot& slot, std::string_view name, float value) {
+    for (std::size_t i = 0; i < slot.params.size(); ++i)
+        if (slot.params[i].name == name) {
+            daw::fx_slot_set_param(slot, i, value);
+            return;
+        }
+}
+
+bool skipped_track(const MixTrackInfo& t) {
+    return t.measure.active_level_db < -80 || t.measure.active_share < 0.02f;
+}
+
+}  // namespace
+
+std::optional<std::size_t> find_master_limiter(std::span<const daw::FxSlot> slots) {
+    auto last = [&](auto pred) -> std::optional<std::size_t> {
+        for (std::size_t i = slots.size(); i-- > 0;)
+            if (pred(slots[i])) return i;
+        return std::nullopt;
+    };
+    if (auto i = last([](const daw::FxSlot& s) { return s.name == kTovuMaster && !s.bypass; })) return i;
+    if (auto i = last([](const daw::FxSlot& s) { return s.name == kLimiter && !s.bypass; })) return i;
+    return last([](const daw::FxSlot& s) { return s.name == kLimiter || s.name == kTovuMaster; });
+}
+
+LimiterSettings master_fx_settings(const daw::FxSlot& slot) {
+    LimiterSettings s;
+    if (slot.name != kTovuMaster) {
+        s.params = slot.params;
+        return s;
+    }
+    s.params = {{"gain", param_or(slot.params, "push", 0.0f)},
+                {"ceiling", param_or(slot.params, "ceiling", 0.8333333f)},
+                {"release", param_or(slot.params, "lim rel", 0.5f)},
+                {"lookahead", param_or(slot.params, "look", 0.3f)}};
+    const float o = daw::param_value_by_name(slot.params, "output");
+    s.output_gain = std::isnan(o) ? 1.0f : static_cast<float>(std::pow(10.0, (o * 12.0 - 12.0) / 20.0));
+    return s;
+}
+
+LimiterTiming limiter_timing(std::span<const daw::OwnedParam> params) {
+    LimiterTiming t;
+    const float r = daw::param_value_by_name(params, "release");
+    if (!std::isnan(r)) t.release_s = static_cast<float>(std::pow(100.0, r) * 0.01);
+    const float x = daw::param_value_by_name(params, "lookahead");
+    if (!std::isnan(x)) t.lookahead_s = x * 0.0045f + 0.0005f;
+    return t;
+}
+
+namespace {
+
+struct LimiterChoice {
+    LimiterSettings settings;
+    std::string words;
+    bool to_add = false;
+    bool bypassed = false;
+};
+
+LimiterChoice choose_limiter(const daw::Project& project) {
+    LimiterChoice c;
+    if (auto s = find_master_limiter(project.master_effects)) {
+        const daw::FxSlot& slot = project.master_effects[*s];
+        c.settings = master_fx_settings(slot);
+        c.words = slot.name == kLimiter ? "the true-peak Limiter" : "Tovu Master's limiter";
+        c.bypassed = slot.bypass;
+        return c;
+    }
+    for (const daw::ParamDefault& d : daw::effect_default_params(kLimiter))
+        c.settings.params.push_back({std::string(d.name), d.value});
+    c.words = "Tovu Master's limiter";
+    c.to_add = true;
+    return c;
+}
+
+float release_value(float target) { return target >= -9 ? 0.3f : 0.5f; }
+
+LimiterTiming planned_timing(const LimiterSettings& settings, float release) {
+    daw::OwnedParams copy = settings.params;
+    auto it = std::find_if(copy.begin(), copy.end(), [](const daw::OwnedParam& p) { return p.name == "release"; });
+    if (it != copy.end()) it->value = release;
+    else copy.push_back({"release", release});
+    return limiter_timing(copy);
+}
+
+}  // namespace
+
+std::optional<MixMove> master_limiter_move(const daw::Project& project, const std::vector<MixTrackInfo>& tracks,
+                                           const std::vector<MixMove>& planned, const daw::MixMeasure& mix,
+                                           float push_db, float reached_lufs, float target, float ceiling,
+                                           std::string_view label) {
+    const LimiterChoice choice = choose_limiter(project);
+    const float release = release_value(target);
+    double a = 0, w = 0;
+    for (const MixTrackInfo& t : tracks) {
+        if (skipped_track(t)) continue;
+        const double p = std::pow(10.0, t.measure.rms_db / 10.0);
+        double e = 1.0;
+        for (const MixMove& m : planned)
+            if (m.kind == "gain" && m.track == static_cast<std::int32_t>(t.track) && !m.values.empty()) {
+                e = m.values[0] / std::max(t.level, 0.0001f);
+                break;
+            }
+        a += p * e * e;
+        w += p;
+    }
+    const double l = w > 0 && a > 0 ? 10.0 * std::log10(a / w) : 0.0;
+    const float q = static_cast<float>(push_db - l);
+    const float level = q >= 0 ? 1.0f : static_cast<float>(std::pow(10.0, q / 20.0));
+    const float push = q >= 0 ? std::min(q, 24.0f) : 0.0f;
+
+    const auto& own = choice.settings.params;
+    const float u = param_or(own, "gain", 0.0f) * 24;
+    const float t = daw::param_value_by_name(own, "ceiling");
+    const float current_ceiling = std::isnan(t) ? -1.0f : t * 6 - 6;
+    const float o = param_or(own, "release", 0.5f);
+    if (!choice.to_add && !choice.bypassed && std::fabs(choice.settings.output_gain - 1) < 0.001f &&
+        std::fabs(u - push) < 0.3f && std::fabs(current_ceiling - ceiling) < 0.05f && std::fabs(o - release) < 0.01f &&
+        std::fabs(project.master_level - level) < 0.02f)
+        return std::nullopt;
+
+    const std::string push_text = q >= 0 ? signed_fixed(push, 1) + " dB into " + choice.words
+                                         : "the master down " + fixed(-q, 1) + " dB after " + choice.words;
+    const std::string reach =
+        std::fabs(reached_lufs - target) > 0.6f ? " (it can reach about " + fixed(reached_lufs, 1) + " LUFS)" : "";
+    MixMove move;
+    move.kind = "master";
+    move.values = {level, push, ceiling, release};
+    move.track = -1;
+    move.text = "the master is at " + fixed(mix.loudness_lufs, 1) + " LUFS, " + fixed(mix.true_peak_db, 1) +
+                " dBTP; for " + fixed(target, 1) + " LUFS (" + std::string(label) + "): " + push_text + ", ceiling " +
+                fixed(ceiling, 1) + " dBTP" + reach;
+    return move;
+}
+
+std::optional<MixMove> plan_master_limiter(const daw::Project& project, const std::vector<MixTrackInfo>& tracks,
+                                           const std::vector<MixMove>& planned, const daw::MixMeasure& mix,
+                                           const LoudnessScan& scan, float target, float ceiling,
+                                           std::string_view label) {
+    const LimiterChoice choice = choose_limiter(project);
+    const LimiterTiming timing = planned_timing(choice.settings, release_value(target));
+    const GainMatch found = match_master_gain(scan, target, ceiling, timing.release_s, timing.lookahead_s);
+    const float reached = loudness_after_master(scan, found.gain_db, ceiling, timing.release_s, timing.lookahead_s);
+    return master_limiter_move(project, tracks, planned, mix, found.gain_db, reached, target, ceiling, label);
+}
+
+void set_master_limiter(daw::Project& project, float push_db, float ceiling_db, float release, float sample_rate) {
+    std::optional<std::size_t> s = find_master_limiter(project.master_effects);
+    if (!s) {
+        std::optional<daw::FxSlot> made = daw::fx_slot_new(kTovuMaster, sample_rate);
+        if (!made) return;
+        project.master_effects.push_back(std::move(*made));
+        s = project.master_effects.size() - 1;
+    }
+    for (daw::FxSlot& slot : project.master_effects)
+        if (slot.name == kLimiter || slot.name == kTovuMaster) slot.bypass = true;
+    daw::FxSlot& slot = project.master_effects[*s];
+    slot.bypass = false;
+    const bool master = slot.name == kTovuMaster;
+    write_param(slot, master ? "push" : "gain", std::clamp(push_db / 24.0f, 0.0f, 1.0f));
+    write_param(slot, "ceiling", std::clamp((ceiling_db + 6.0f) / 6.0f, 0.0f, 1.0f));
+    write_param(slot, master ? "lim rel" : "release", std::clamp(release, 0.0f, 1.0f));
+    if (master) write_param(slot, "output", 1.0f);
+}
+
+std::size_t run_limiter_on_buffer(std::span<float> stereo, float sample_rate,
+                                  const std::optional<daw::OwnedParams>& params, float gain, bool safety) {
+    const std::size_t frames = stereo.size() / 2;
+    const std::span<float> whole = stereo.first(frames * 2);
+    if (params) {
+        if (std::unique_ptr<daw::Effect> limiter = daw::make_effect(kLimiter, sample_rate)) {
+            for (const daw::OwnedParam& p : *params) limiter->set_param(p.name, p.value);
+            for (std::size_t i = 0; i < whole.size(); i += 2048)
+                limiter->process(whole.subspan(i, std::min<std::size_t>(2048, whole.size() - i)));
+        }
+    }
+    const double k = 1.0 - std::exp(-1.0 / (0.06 * sample_rate));
+    double e = 1.0;
+    for (std::size_t f = 0; f < frames; ++f) {
+        float l = whole[2 * f] * gain, r = whole[2 * f + 1] * gain;
+        if (safety) {
+            float pk = 0.0f;
+            if (std::fabs(l) > pk) pk = std::fabs(l);
+            if (std::fabs(r) > pk) pk = std::fabs(r);
+            if (e * pk > 0.97) e = 0.97 / std::max(static_cast<double>(pk), 1e-9);
+            else e = e + (1.0 - e) * k;
+            l = static_cast<float>(l * e);
+            r = static_cast<float>(r * e);
+        }
+        whole[2 * f] = std::isfinite(l) ? std::clamp(l, -1.0f, 1.0f) : 0.0f;
+        whole[2 * f + 1] = std::isfinite(r) ? std::clamp(r, -1.0f, 1.0f) : 0.0f;
+    }
+    return 2 * frames;
+}
+
+}  // namespace tovu::mix

@@ -1,0 +1,61 @@
+// The master step of the mixing assistant: which slot of the master chain
+// limits, what push, ceiling and release meet the loudness target, writing
+// them into the chain, and the offline model of the master stage that the
+// mix analysis runs over a rendered mix.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "daw/analysis/mix_measure.h"
+#include "daw/param.h"
+#include "daw/project/model.h"
+#include "mix/loudness_scan.h"
+#include "mix/mix_moves.h"
+
+namespace tovu::mix {
+
+// From the last slot back: an active "Tovu Master", else an active
+// "Limiter", else any "Limiter" or "Tovu Master".
+std::optional<std::size_t> find_master_limiter(std::span<const daw::FxSlot> slots);
+
+struct LimiterSettings {
+    daw::OwnedParams params;  // in the Limiter's words: gain, ceiling, release, lookahead
+    float output_gain = 1.0f;
+};
+LimiterSettings master_fx_settings(const daw::FxSlot& slot);
+
+struct LimiterTiming {
+    float release_s = 0.1f;
+    float lookahead_s = 0.00185f;
+};
+LimiterTiming limiter_timing(std::span<const daw::OwnedParam> params);
+
+// The master move for a push H already found (and the loudness P it
+// reaches); nothing when the chain already does what it asks.
+std::optional<MixMove> master_limiter_move(const daw::Project& project, const std::vector<MixTrackInfo>& tracks,
+                                           const std::vector<MixMove>& planned, const daw::MixMeasure& mix,
+                                           float push_db, float reached_lufs, float target, float ceiling,
+                                           std::string_view label);
+
+// Searches the push on the scan, then as master_limiter_move.
+std::optional<MixMove> plan_master_limiter(const daw::Project& project, const std::vector<MixTrackInfo>& tracks,
+                                           const std::vector<MixMove>& planned, const daw::MixMeasure& mix,
+                                           const LoudnessScan& scan, float target, float ceiling,
+                                           std::string_view label);
+
+// Leaves exactly one limiter active (a "Tovu Master" is added when the
+// chain has none) and writes push, ceiling and release into it.
+void set_master_limiter(daw::Project& project, float push_db, float ceiling_db, float release, float sample_rate);
+
+// A fresh Limiter with the settings (when given), then the gain, then the
+// safety stage (0.97 with a 60 ms recovery) when switched on; every sample
+// ends finite and within -1..1. The number of values processed.
+std::size_t run_limiter_on_buffer(std::span<float> stereo, float sample_rate,
+                                  const std::optional<daw::OwnedParams>& params, float gain, bool safety);
+
+}  // namespace tovu::mix

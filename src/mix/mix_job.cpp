@@ -1,0 +1,232 @@
+#include "mix/mix_job.h"
+
+#include <algorithm>
+#include <cmath>
+#include <system_error>
+#include <thread>
+
+#include "daw/dsp/true_peak.h"
+#include "daw/engine/engine_load.h"
+#include "daw/engine/render.h"
+#include "mix/master_limiter.h"
+#include "platform/audio_thread.h"
+
+namespace tovu::mix {
+
+void MixJob::finish(Result r) {
+    std::lock_guard g(lock_);
+    if (ended_) return;
+    result_ = std::move(r);
+    ended_ = true;
+}
+
+MixJob::Result MixJob::take() {
+    std::lock_guard g(lock_);
+    Result r = std::move(result_);
+    result_ = Running{};
+    return r;
+}
+
+bool MixJob::running() const {
+    std::lock_guard g(lock_);
+    return !ended_;
+}
+
+float true_peak_db(std::span<const float> stereo) {
+    daw::TruePeakFir fir = daw::oversample_fir_new();
+    float peak = 0.0f;
+    const std::size_t frames = stereo.size() / 2;
+    for (std::size_t f = 0; f < frames; ++f) {
+        const float v = daw::lookahead_ring_push(fir, stereo[2 * f], stereo[2 * f + 1]);
+        if (v > peak) peak = v;
+    }
+    for (int i = 0; i < 12; ++i) {
+        const float v = daw::lookahead_ring_push(fir, 0.0f, 0.0f);
+        if (v > peak) peak = v;
+    }
+    return static_cast<float>(20.0 * std::log10(std::max(static_cast<double>(peak), 1e-9)));
+}
+
+namespace {
+
+std::vector<std::size_t> analysed_tracks(const daw::Project& p) {
+    std::vector<std::size_t> out;
+    for (std::size_t i = 0; i < p.tracks.size(); ++i) {
+        const daw::Track& t = p.tracks[i];
+        if (!t.clips.empty() || (t.instrument && !t.session.empty())) out.push_back(i);
+    }
+    return out;
+}
+
+struct SharedWork {
+    const MixRequest* request = nullptr;
+    const std::vector<std::size_t>* tracks = nullptr;
+    double span_end = 4.0;
+    std::atomic<std::size_t> next{0};
+    std::atomic<std::size_t> done{0};
+    std::mutex results_lock;
+    std::vector<std::pair<std::size_t, daw::MixMeasure>> results;
+};
+
+void mix_track_worker(SharedWork& w) {
+    const MixRequest& rq = *w.request;
+    const std::size_t n = w.tracks->size();
+    for (;;) {
+        const std::size_t k = w.next.fetch_add(1);
+        if (k >= n || rq.job->cancel.load()) return;
+        const std::size_t t = (*w.tracks)[k];
+        daw::AudioCache cache = rq.audio_cache;
+        daw::DawEngine e = daw::build_offline_engine(rq.sample_rate, rq.document, rq.project_folder, cache);
+        daw::Project& p = e.project;
+        std::vector<bool> keep(p.tracks.size(), false);
+        for (const daw::Route& r : p.routes)
+            if (r.to == t && r.from < keep.size()) keep[r.from] = true;
+        for (std::size_t i = 0; i < p.tracks.size(); ++i) {
+            daw::Track& tr = p.tracks[i];
+            tr.muted = i != t;
+            tr.solo = false;
+            if (i != t && !keep[i]) {
+                tr.clips.clear();
+                tr.session.clear();
+            }
+        }
+        p.master_effects.clear();
+        p.master_level = 1.0f;
+        p.limiter = false;
+        std::atomic<std::uint32_t> local{0};
+        std::optional<std::vector<float>> buf = daw::render_span(e, 0.0, w.span_end, 1.0, &local, &rq.job->cancel, 0, 1000);
+        if (buf) {
+            daw::MixMeasure m = daw::measure_mix(*buf, rq.sample_rate);
+            std::lock_guard g(w.results_lock);
+            w.results.emplace_back(t, m);
+        }
+        const std::size_t before = w.done.fetch_add(1);
+        rq.job->progress.store(static_cast<std::uint32_t>((before * 900 + 900) / (n + 1)));
+    }
+}
+
+// Takes the limiting stage out of the master chain for the master pass:
+// the settings and output gain of the active stage, if any.
+std::optional<LimiterSettings> prepare_master_chain(daw::Project& p) {
+    auto& chain = p.master_effects;
+    const std::optional<std::size_t> stage = find_master_limiter(chain);
+    if (!stage) return std::nullopt;
+    const bool bypassed = chain[*stage].bypass;
+    std::optional<LimiterSettings> settings;
+    if (!bypassed) settings = master_fx_settings(chain[*stage]);
+    for (daw::FxSlot& s : chain)
+        if (s.name == "Limiter") s.bypass = true;
+    if (!bypassed && chain[*stage].name == "Tovu Master" && chain[*stage].effect) {
+        const double on[] = {1.0};
+        (void)chain[*stage].effect->command("prelimit", on, "");
+    }
+    return settings;
+}
+
+}  // namespace
+
+void mix_analysis_job(MixRequest rq) {
+    MixJob& job = *rq.job;
+    daw::AudioCache first_cache = rq.audio_cache;
+    daw::DawEngine probe = daw::build_offline_engine(rq.sample_rate, rq.document, rq.project_folder, first_cache);
+    double clip_end = 0.0;
+    for (const daw::Track& t : probe.project.tracks)
+        for (const daw::Clip& c : t.clips)
+            if (c.start + c.len > clip_end) clip_end = c.start + c.len;
+    const double bpm = std::max(probe.project.tempo_bpm, 20.0);
+    double by_time = rq.longest_seconds * bpm / 60.0;
+    if (std::isnan(by_time)) by_time = clip_end;
+    const double span_end = std::max(4.0, std::min(clip_end, by_time));
+    const std::vector<std::size_t> tracks = analysed_tracks(probe.project);
+    if (tracks.empty()) {
+        job.finish(std::string("there is nothing to analyse: no clips"));
+        return;
+    }
+
+    SharedWork work;
+    work.request = &rq;
+    work.tracks = &tracks;
+    work.span_end = span_end;
+    {
+        const unsigned cpus = std::max(1u, std::thread::hardware_concurrency());
+        const std::size_t count = std::max<std::size_t>(1, std::min<std::size_t>(tracks.size(), cpus));
+        std::vector<std::jthread> workers;
+        for (std::size_t i = 1; i < count; ++i) {
+            try {
+                workers.emplace_back([&work] {
+                    // A worker that fails leaves its track unmeasured; the others go on.
+                    try {
+                        mix_track_worker(work);
+                    } catch (...) {
+                    }
+                });
+            } catch (const std::system_error&) {
+                break;  // the threads already started and this one share the work
+            }
+        }
+        mix_track_worker(work);
+    }
+    if (job.cancel.load()) {
+        job.finish(std::string("cancelled"));
+        return;
+    }
+
+    auto analysis = std::make_shared<MixAnalysis>();
+    daw::AudioCache cache = rq.audio_cache;
+    daw::DawEngine e = daw::build_offline_engine(rq.sample_rate, rq.document, rq.project_folder, cache);
+    const std::optional<LimiterSettings> settings = prepare_master_chain(e.project);
+    const float master_level = e.project.master_level;
+    const bool safety = e.project.limiter;
+    e.project.master_level = 0.125f;
+    e.project.limiter = false;
+    std::atomic<std::uint32_t> local{0};
+    std::optional<std::vector<float>> buf = daw::render_span(e, 0.0, span_end, 1.0, &local, &job.cancel, 0, 1000);
+    if (buf) {
+        for (float& s : *buf) s *= 8.0f;
+        analysis->loudness = measure_loudness_true_peak(*buf, rq.sample_rate);
+        const float gain = (settings ? settings->output_gain : 1.0f) * master_level;
+        run_limiter_on_buffer(*buf, rq.sample_rate, settings ? std::optional(settings->params) : std::nullopt, gain,
+                              safety);
+        analysis->master = daw::measure_mix(*buf, rq.sample_rate);
+        analysis->master.true_peak_db = true_peak_db(*buf);
+    } else {
+        analysis->master = daw::MixMeasure{};
+        analysis->master.band_sub = analysis->master.band_low = analysis->master.band_low_mid = 0;
+        analysis->master.band_mid = analysis->master.band_presence = analysis->master.band_air = 0;
+        analysis->master.peak_db = analysis->master.rms_db = analysis->master.active_level_db = 0;
+        analysis->master.loudness_lufs = 0;
+    }
+    {
+        std::lock_guard g(work.results_lock);
+        analysis->tracks = std::move(work.results);
+    }
+    std::sort(analysis->tracks.begin(), analysis->tracks.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    job.progress.store(1000);
+    analysis->seconds = span_end * 60.0 / bpm;
+    job.finish(std::shared_ptr<const MixAnalysis>(std::move(analysis)));
+}
+
+std::optional<std::string> start_mix_job(MixRequest request) {
+    std::shared_ptr<MixJob> job = request.job;
+    try {
+        std::thread th([rq = std::move(request)]() mutable {
+            std::shared_ptr<MixJob> keep = rq.job;
+            platform::name_current_thread("tovu-mix");
+            try {
+                mix_analysis_job(std::move(rq));
+            } catch (...) {
+                keep->finish(std::string("the analysis crashed"));
+            }
+            // A job that returned without an end has failed too.
+            keep->finish(std::string("the analysis crashed"));
+        });
+        th.detach();
+        return std::nullopt;
+    } catch (const std::system_error& e) {
+        job->finish(std::string(e.what()));
+        return std::string(e.what());
+    }
+}
+
+}  // namespace tovu::mix

@@ -1,0 +1,73 @@
+// The mix analysis job: every track with material rendered alone and
+// measured (one worker per processor), then the whole mix through the
+// master chain with its limiting stage taken out, scanned for loudness and
+// true peak, passed through a model of that stage and measured again. It
+// works on a document snapshot and never touches the workstation state.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "daw/analysis/mix_measure.h"
+#include "daw/project/doc.h"
+#include "daw/project/load.h"
+#include "mix/loudness_scan.h"
+
+namespace tovu::mix {
+
+struct MixAnalysis {
+    std::vector<std::pair<std::size_t, daw::MixMeasure>> tracks;  // by track index
+    std::optional<LoudnessScan> loudness;  // the mix before limiting, at unity master gain
+    daw::MixMeasure master;                // after the limiter model; true_peak_db filled
+    double seconds = 0.0;
+};
+
+// Shared by the command side and the job thread.
+class MixJob {
+public:
+    struct Running {};
+    using Result = std::variant<Running, std::string, std::shared_ptr<const MixAnalysis>>;
+
+    std::atomic<std::uint32_t> progress{0};  // thousandths
+    std::atomic<bool> cancel{false};
+
+    void finish(Result r);
+    // The end result once, then Running again.
+    Result take();
+    bool running() const;
+
+private:
+    mutable std::mutex lock_;
+    Result result_ = Running{};
+    bool ended_ = false;
+};
+
+struct MixRequest {
+    daw::ProjectDoc document;
+    std::optional<std::string> project_folder;
+    daw::AudioCache audio_cache;
+    std::shared_ptr<MixJob> job;
+    double longest_seconds = 150.0;
+    float sample_rate = 48000.0f;
+};
+
+// The job's body; its outcome is the job's result.
+void mix_analysis_job(MixRequest request);
+// Runs mix_analysis_job on a thread named "tovu-mix" that nobody joins; an
+// unexpected failure ends it with "the analysis crashed". The system's
+// error text when no thread could be started.
+std::optional<std::string> start_mix_job(MixRequest request);
+
+// The true peak (dBTP) of interleaved stereo through the limiter's 4x
+// detector, its interpolators flushed with 12 silent frames.
+float true_peak_db(std::span<const float> stereo);
+
+}  // namespace tovu::mix

@@ -1,0 +1,163 @@
+// The loudness scan and the gain search: block figures, the documented
+// sine loudness, limiting near peaks, and agreement with ffmpeg's ebur128
+// on sox tones.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <numbers>
+#include <regex>
+#include <vector>
+
+#include <unistd.h>
+
+#include "daw/audio_io/audio_decoder.h"
+#include "mix/loudness_scan.h"
+#include "platform/process_runner.h"
+
+namespace tovu::mix {
+namespace {
+
+// No limiting: a ceiling far above any peak.
+constexpr float kOpen = 40.0f;
+
+std::vector<float> sine(double hz, double seconds, float rate, float amp, bool right = true) {
+    const std::size_t frames = static_cast<std::size_t>(seconds * rate);
+    std::vector<float> out(frames * 2);
+    for (std::size_t i = 0; i < frames; ++i) {
+        const float v = amp * static_cast<float>(std::sin(2 * std::numbers::pi * hz * static_cast<double>(i) / rate));
+        out[2 * i] = v;
+        out[2 * i + 1] = right ? v : 0.0f;
+    }
+    return out;
+}
+
+TEST(LoudnessScan, EmptyAndShortBuffers) {
+    const LoudnessScan empty = measure_loudness_true_peak({}, 48000);
+    EXPECT_EQ(empty.peaks, std::vector<float>{0.0f});
+    EXPECT_EQ(empty.energy, std::vector<float>{0.0f});
+    for (float g : {-20.0f, 0.0f, 24.0f}) EXPECT_EQ(loudness_after_master(empty, g, -1, 0.1f, 0.002f), -70.0f);
+    const GainMatch m = match_master_gain(empty, -14, -1, 0.1f, 0.002f);
+    EXPECT_EQ(m.gain_db, 24.0f);
+    EXPECT_EQ(m.loudness, -70.0f);
+
+    // 0.35 s at 48 kHz: three 100 ms steps, no gating block.
+    const auto short_song = sine(997, 0.35, 48000, 1.0f);
+    const LoudnessScan s = measure_loudness_true_peak(short_song, 48000);
+    EXPECT_EQ(s.frames, 16800u);
+    EXPECT_EQ(s.peaks.size(), 16800u / 8 + 1);
+    EXPECT_EQ(s.energy.back(), 0.0f);
+    EXPECT_EQ(loudness_after_master(s, 0, kOpen, 0.1f, 0.002f), -70.0f);
+    // An odd value at the end is ignored.
+    std::vector<float> odd(2 * 9 + 1, 0.5f);
+    EXPECT_EQ(measure_loudness_true_peak(odd, 48000).frames, 9u);
+    EXPECT_EQ(measure_loudness_true_peak(odd, 48000).peaks.size(), 3u);
+}
+
+// The K-weighting follows the standard (as ffmpeg's ebur128 does): a
+// full-scale 997 Hz sine reads 0 LUFS in both channels, -3.01 in one.
+TEST(LoudnessScan, FullScaleSineBothAndOneChannel) {
+    const auto both = sine(997, 5, 48000, 1.0f);
+    EXPECT_NEAR(loudness_after_master(measure_loudness_true_peak(both, 48000), 0, kOpen, 0.1f, 0.002f), 0.0, 0.05);
+    const auto left = sine(997, 5, 48000, 1.0f, false);
+    EXPECT_NEAR(loudness_after_master(measure_loudness_true_peak(left, 48000), 0, kOpen, 0.1f, 0.002f), -3.01, 0.05);
+    // Gain moves an unlimited song by the same number of decibels.
+    const LoudnessScan s = measure_loudness_true_peak(both, 48000);
+    EXPECT_NEAR(loudness_after_master(s, -10, kOpen, 0.1f, 0.002f), -10.0, 0.05);
+}
+
+TEST(LoudnessScan, QuarterRateSineHasATruePeakAboveItsSamples) {
+    std::vector<float> x;
+    for (int i = 0; i < 4000; ++i) {
+        const float v = (i % 4 < 2) ? 0.7071f : -0.7071f;
+        x.push_back(v);
+        x.push_back(v);
+    }
+    const LoudnessScan s = measure_loudness_true_peak(x, 48000);
+    const float top = *std::max_element(s.peaks.begin(), s.peaks.end());
+    EXPECT_NEAR(top, 1.016f, 0.01f);
+}
+
+TEST(LoudnessScan, CeilingAndGainSearch) {
+    // Quiet verses with loud hits: limiting touches only the blocks near
+    // the hits, so it lowers the loudness a little, not by the full gap.
+    std::vector<float> song = sine(220, 8, 48000, 0.1f);
+    for (std::size_t f = 0; f < song.size() / 2; f += 24000)
+        for (std::size_t k = 0; k < 480 && f + k < song.size() / 2; ++k) song[2 * (f + k)] = song[2 * (f + k) + 1] = 0.9f;
+    const LoudnessScan s = measure_loudness_true_peak(song, 48000);
+    const float open = loudness_after_master(s, 0, kOpen, 0.1f, 0.002f);
+    const float limited = loudness_after_master(s, 0, -12, 0.1f, 0.002f);
+    EXPECT_LT(limited, open);
+    EXPECT_GT(limited, open - 6);
+    // Pushing into the limiter raises the prediction ever more slowly.
+    const float a = loudness_after_master(s, 12, -1, 0.1f, 0.002f);
+    const float b = loudness_after_master(s, 18, -1, 0.1f, 0.002f);
+    const float c = loudness_after_master(s, 24, -1, 0.1f, 0.002f);
+    EXPECT_LT(a, b);
+    EXPECT_LT(b, c);
+    EXPECT_LT(c - b, 6.0f);
+
+    const GainMatch m = match_master_gain(s, -14, -1, 0.1f, 0.002f);
+    EXPECT_GT(m.gain_db, -20);
+    EXPECT_LT(m.gain_db, 24);
+    EXPECT_NEAR(m.loudness, -14, 0.01);
+    // Louder than +24 dB can make it: +24 and what that reaches.
+    const GainMatch loud = match_master_gain(s, 10, -1, 0.1f, 0.002f);
+    EXPECT_EQ(loud.gain_db, 24.0f);
+    EXPECT_EQ(loud.loudness, c);
+    // Quieter than -20 dB: -20.
+    EXPECT_EQ(match_master_gain(s, -80, -1, 0.1f, 0.002f).gain_db, -20.0f);
+    // A look-ahead beyond any song still ends.
+    EXPECT_LE(loudness_after_master(s, 0, -1, 0.1f, 1e30f), open);
+}
+
+bool has_tool(const std::string& name) {
+    const auto r = platform::run_process({"sh", "-c", "command -v " + name});
+    return r.started && r.exit_code == 0;
+}
+
+TEST(LoudnessScan, AgreesWithFfmpegEbur128) {
+    if (!has_tool("sox") || !has_tool("ffmpeg")) GTEST_SKIP() << "sox or ffmpeg is not installed";
+    const auto dir = std::filesystem::temp_directory_path() / ("tovu-mixscan-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    // Tones, noise and a song-like mix of a bass and a hat pattern with gaps.
+    const std::vector<std::vector<std::string>> sounds = {
+        {"synth", "6", "sine", "1000", "gain", "-6"},
+        {"synth", "6", "sine", "100", "gain", "-20"},
+        {"synth", "6", "pinknoise", "gain", "-15"},
+        {"synth", "8", "sine", "55", "sine", "6000", "tremolo", "2", "90", "gain", "-9"},
+        {"-r", "44100", "synth", "6", "sine", "440", "gain", "-3"},
+    };
+    int n = 0;
+    for (const auto& args : sounds) {
+        const std::string path = (dir / (std::to_string(n++) + ".wav")).string();
+        std::vector<std::string> cmd = {"sox", "-n", "-r", "48000", "-c", "2", "-b", "24", path};
+        std::vector<std::string> effect = args;
+        if (effect.front() == "-r") {
+            cmd[3] = effect[1];
+            effect.erase(effect.begin(), effect.begin() + 2);
+        }
+        cmd.insert(cmd.end(), effect.begin(), effect.end());
+        auto made = platform::run_process(cmd);
+        ASSERT_TRUE(made.started && made.exit_code == 0) << made.error;
+        auto oracle = platform::run_process(
+            {"sh", "-c", "ffmpeg -hide_banner -nostats -i \"$0\" -af ebur128 -f null - 2>&1", path});
+        ASSERT_TRUE(oracle.started);
+        const std::regex integrated(R"(I:\s+(-?[0-9.]+) LUFS)");
+        std::string last;
+        for (auto it = std::sregex_iterator(oracle.out.begin(), oracle.out.end(), integrated);
+             it != std::sregex_iterator(); ++it)
+            last = (*it)[1].str();
+        ASSERT_FALSE(last.empty()) << oracle.out;
+        auto head = daw::decode_audio_head(path, 60);
+        ASSERT_TRUE(std::holds_alternative<daw::AudioHead>(head));
+        const auto& a = std::get<daw::AudioHead>(head).audio;
+        const LoudnessScan s = measure_loudness_true_peak(a.stereo, static_cast<float>(a.rate));
+        EXPECT_NEAR(loudness_after_master(s, 0, kOpen, 0.1f, 0.002f), std::stod(last), 0.1) << path;
+    }
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace tovu::mix
