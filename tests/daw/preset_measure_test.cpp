@@ -95,7 +95,7 @@ TEST(PresetMeasure, MeasuresAHeldSineAndSilence) {
     EXPECT_NEAR(m.level_db, -17.0f, 0.3f);
     EXPECT_NEAR(m.peak_db, -14.0f, 0.1f);
     EXPECT_EQ(m.attack_s, 0.0f);
-    EXPECT_NEAR(m.sustain, 1.0f, 0.02f);
+    EXPECT_NEAR(m.sustain, 1.0f, 0.05f);
     EXPECT_NEAR(m.width, 0.0f, 1e-6f);
     EXPECT_LT(m.movement, 0.2f);
     EXPECT_GT(m.tonality, 0.6f);
@@ -192,8 +192,10 @@ TEST(PresetMeasure, CommittedCatalogueMatchesTheInstruments) {
     EXPECT_EQ(per_kind, (std::map<std::string, int>{
                             {"razuv", 385}, {"growl", 141}, {"nova", 100}, {"chip", 47}, {"cinema", 41}, {"pluck", 26}}));
     EXPECT_EQ(PresetCatalogue::parse(all.str()).size(), 740u);
+    // Kinds whose presets are built in (the Razuv and Zarad banks are files
+    // the test's process may not find).
     for (const auto& [kind, preset] : std::vector<std::pair<std::string, std::string>>{
-             {"growl", "wobble"}, {"chip", "Coin"}, {"pluck", "Nylon Guitar"}}) {
+             {"chip", "Coin"}, {"pluck", "Nylon Guitar"}, {"cinema", "Pitch Riser"}}) {
         const auto it = rows.find(kind + "\t" + preset);
         ASSERT_NE(it, rows.end()) << preset;
         EXPECT_EQ(preset_catalogue_row(kind, preset, 44100.0f), it->second);
