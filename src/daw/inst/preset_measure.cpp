@@ -12,8 +12,10 @@
 namespace tovu::daw {
 namespace {
 
-constexpr float kTargetLevelDb = -18.0f;
-constexpr float kLevelTolerance = 1.5f;
+// About the middle of the factory presets' held loudness: corrections pull
+// the outliers toward it and leave the bulk alone.
+constexpr float kTargetLevelDb = -23.0f;
+constexpr float kLevelTolerance = 3.0f;
 
 float db_of(double v, double floor) { return static_cast<float>(20.0 * std::log10(std::max(v, floor))); }
 
