@@ -15,6 +15,8 @@
 #include "daw/engine/engine_load.h"
 #include "daw/inst/instrument_factory.h"
 #include "daw/patch/patch_file.h"
+#include "daw/patch/preset_lookup.h"
+#include "daw/soundcat/role_glossary.h"
 #include "daw/patch/patch_text.h"
 #include "daw/project/convert.h"
 #include "daw/project/default_chains.h"
@@ -294,9 +296,14 @@ DawReply track_set_kind(DawState& st, const DawArgs& a) {
     return DawValue::num(1);
 }
 
-// Presets with a sound profile live in preset folders, which this build
-// does not ship; every lookup finds nothing.
-DawReply sound_profile(DawState&, const DawArgs&) { return DawValue::str(""); }
+// The preset's name and, once its patch file has been measured (or can be),
+// its sound words; "" for a preset without a patch file.
+DawReply sound_profile(DawState&, const DawArgs& a) {
+    const std::string kind = arg_str(a, 0), name = arg_str(a, 1);
+    const std::optional<std::string> path = daw::find_instrument_preset(kind, name);
+    if (!path) return DawValue::str("");
+    return DawValue::str(daw::label_with_sound_words(name, *path));
+}
 
 const DawCommand kDawCommandsTrackCommands[] = {
     {"daw_track_add", track_add},

@@ -21,6 +21,7 @@
 #include "song/song_length.h"
 #include "song/song_metrics.h"
 #include "song/song_prompts.h"
+#include "zori/layer_mix.h"
 
 namespace tovu::runtime {
 
@@ -76,6 +77,7 @@ DawReply song_plan(DawState& st, const DawArgs& a) {
         s.hook_melody = std::move(*theme);
         s.notes.push_back("the lead plays the selected theme in variations");
     }
+    if (auto zori_line = zori::nova_presets_line(s.instruments, s.genre, rq.seed)) s.notes.push_back(std::move(*zori_line));
     std::string lines;
     for (std::size_t i = 0; i < s.notes.size(); ++i) lines += (i ? "; " : "") + s.notes[i];
     std::vector<DawValue> measures;

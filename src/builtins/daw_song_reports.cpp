@@ -268,6 +268,18 @@ DawReply deco_variations(DawState& st, const DawArgs& a) {
     return DawValue::num(static_cast<double>(written));
 }
 
+// Nine values per movement: name, settings, lyrics, scene, motif, title,
+// key name, tempo and arc.
+std::vector<DawValue> cycle_movement_values(const std::vector<song::CycleMovement>& movements) {
+    std::vector<DawValue> out;
+    for (const song::CycleMovement& m : movements)
+        out.push_back(DawValue::items({DawValue::str(m.name), DawValue::str(m.settings), DawValue::str(m.lyrics),
+                                       DawValue::str(m.scene), DawValue::str(m.motif_text), DawValue::str(m.title),
+                                       DawValue::str(music::format_key_name(music::MusicKey{m.mode, m.tonic})),
+                                       DawValue::num(m.tempo), DawValue::str(m.arc)}));
+    return out;
+}
+
 DawReply cycle_plan(DawState&, const DawArgs& a) {
     const double factor = arg_f64(a, 4) > 0 ? arg_f64(a, 4) : 1.0;
     const std::uint64_t seed = std::max<std::uint64_t>(daw_song_reports_arg_count(a, 5), 1);
@@ -276,13 +288,8 @@ DawReply cycle_plan(DawState&, const DawArgs& a) {
         song::plan_song_cycle(arg_str(a, 0), arg_str(a, 1), static_cast<std::uint32_t>(std::min<std::uint64_t>(asked, 1000)),
                               song_trimmed(arg_str(a, 3)), factor, seed);
     std::vector<std::string> names;
-    std::vector<DawValue> movements;
-    for (const song::CycleMovement& m : cycle.movements) {
-        names.push_back(m.name);
-        movements.push_back(DawValue::items({DawValue::str(m.name), DawValue::str(m.settings), DawValue::str(m.lyrics), DawValue::str(m.scene), DawValue::str(m.motif_text),
-                                             DawValue::str(m.title), DawValue::str(music::format_key_name(music::MusicKey{m.mode, m.tonic})),
-                                             DawValue::num(m.tempo), DawValue::str(m.arc)}));
-    }
+    for (const song::CycleMovement& m : cycle.movements) names.push_back(m.name);
+    std::vector<DawValue> movements = cycle_movement_values(cycle.movements);
     std::string summary = cycle.theme + " cycle, " + std::to_string(cycle.movements.size()) + " songs: " + song_join(names, " -> ");
     if (!cycle.remarks.empty()) summary += " (" + song_join(cycle.remarks, "; ") + ")";
     return DawValue::items({DawValue::str(summary), DawValue::str(cycle.theme), DawValue::items(std::move(movements))});

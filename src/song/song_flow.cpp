@@ -1,5 +1,7 @@
 #include "song/song_flow.h"
 
+#include "recipes/performance_plan.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -67,8 +69,24 @@ std::vector<std::string> describe_stops(const music::GeneratedSong& song) {
     return out;
 }
 
-// The expression line joins these once the parts' performance techniques
-// are part of the workstation.
+std::vector<std::string> performance_glide_lines(std::string_view genre, double tempo,
+                                                 const std::vector<std::string>& parts) {
+    std::vector<std::string> out;
+    for (const std::string& name : parts) {
+        const recipes::PartPerformance plan =
+            recipes::apply_performance_glide(genre, name, music::role_of_instrument_name(name), tempo);
+        // Sung parts get their expression from the singer, not from glides.
+        if (plan.notes.empty() || name == "voice" || name == "choir") continue;
+        std::string line = name + ": ";
+        for (std::size_t i = 0; i < plan.notes.size(); ++i) {
+            if (i) line += ", ";
+            line += plan.notes[i];
+        }
+        out.push_back(std::move(line));
+    }
+    return out;
+}
+
 std::vector<std::string> describe_flow(const music::GeneratedSong& song) {
     std::vector<std::string> out{
         "flow: a drum fill into every new section (a beat, two or a bar as the feeling pushes) and a crash on its "
@@ -80,6 +98,15 @@ std::vector<std::string> describe_flow(const music::GeneratedSong& song) {
     const auto [mode, tonic] = section_key(song, last);
     out.push_back("the ending resolves: the last bar is a " + music::format_key_name(music::MusicKey{mode, tonic}) +
                   " chord");
+    const std::vector<std::string> played = performance_glide_lines(song.genre, song.tempo, song.instruments);
+    if (!played.empty()) {
+        std::string line = "expression: ";
+        for (std::size_t i = 0; i < played.size(); ++i) {
+            if (i) line += "; ";
+            line += played[i];
+        }
+        out.push_back(std::move(line));
+    }
     return out;
 }
 

@@ -21,6 +21,11 @@ struct FxCue {
 
 std::vector<music::TheoryNote> build_roll_notes(std::uint32_t bars, double end_offset, float intensity);
 std::vector<std::string> describe_stops(const music::GeneratedSong& song);
+// One line per part with performance techniques ("bass: ..."), sung parts
+// ("voice", "choir") left out.
+std::vector<std::string> performance_glide_lines(std::string_view genre, double tempo,
+                                                 const std::vector<std::string>& parts);
+// The flow lines; the last, "expression: ...", joins the parts' lines.
 std::vector<std::string> describe_flow(const music::GeneratedSong& song);
 std::vector<FxCue> plan_fx_cues(const music::GeneratedSong& song);
 std::string_view cinema_fx_name(std::string_view cue, std::string_view genre);

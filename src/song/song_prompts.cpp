@@ -3,28 +3,17 @@
 #include <algorithm>
 
 #include "assist/word_match.h"
+#include "daw/soundcat/role_glossary.h"
 #include "music/genre_tables.h"
 #include "song/song_words.h"
 
 namespace tovu::song {
 
-std::string_view role_glossary() {
-    return "Roles: drums = a drum kit; sub bass = deep sine/triangle low end; rolling bass = moving synth bass line; "
-           "wobble bass / growl bass = dubstep and DnB bass (single notes); acid bass = squelchy resonant bass; "
-           "pluck bass = short plucked bass; supersaw lead = wide bright trance/pop lead; synth lead = simple "
-           "square/saw lead; laser lead = sharp electro lead; vocal lead = voice-like lead; pluck = short plucked "
-           "chord/arp sound; arp = bright repeating arpeggio; warm pad = soft sustained chords; dark pad = low "
-           "brooding sustained chords; ambient pad = slow wide texture chords; strings = string ensemble chords; "
-           "brass = brass stabs/lines; stab chord = short chord hits; keys = electric piano/keys; piano = "
-           "acoustic-style piano; organ = organ chords; bell = bell/glass tones; choir = sung 'ah' chords; voice = a "
-           "sung line; riser = rising noise sweep before a drop; texture = quiet noise/atmosphere; guitar = plucked "
-           "guitar; woodwind = flute/clarinet-like line; hyper lead = very bright pop lead.";
-}
+std::string_view role_glossary() { return daw::role_glossary_text(); }
 
-// The instrument guide of the sound catalogue joins this text once the
-// catalogue is part of the workstation.
 std::string song_model_system() {
     std::string out = "You plan songs for a music program. Reply with one JSON object only, no other text.\n";
+    out += daw::plugin_guide_text();
     out += role_glossary();
     return out;
 }

@@ -48,7 +48,7 @@ TEST_F(SoundcatFolder, EmptyFoldersGiveTheSampleKitAlone) {
 }
 
 TEST_F(SoundcatFolder, EntriesOfEverySource) {
-    put("instruments/Zori/Zori_Qq_Pluck_Thing.tovu", "type = nova\n");
+    put("instruments/Zori/Zori_Qq_Zz.tovu", "type = nova\n");
     put("instruments/Zori/Zori_Other.tovu", "type = nova\nname = \"Qq Bass Two\"\n");
     put("instruments/Chip/Chip Qq Square Lead.tovu", "type = chip\n");
     put("instruments/Cinema/Cinema Qq Lead Riser.tovu", "type = cinema\n");
@@ -72,10 +72,10 @@ TEST_F(SoundcatFolder, EntriesOfEverySource) {
                                                   {"c1", "Stabs", "chord", "nova", {}}};
     const auto all = build_soundcat("", recipes);
 
-    const SoundCatEntry* zori = find(all, ": Qq Pluck Thing");
+    const SoundCatEntry* zori = find(all, ": Qq Zz");
     ASSERT_TRUE(zori) << "no role word in the name: any";
-    EXPECT_EQ(zori->alias, "Qq Pluck Thing");
-    EXPECT_EQ(zori->path, "instruments/Zori/Zori_Qq_Pluck_Thing.tovu");
+    EXPECT_EQ(zori->alias, "Qq Zz");
+    EXPECT_EQ(zori->path, "instruments/Zori/Zori_Qq_Zz.tovu");
     const SoundCatEntry* named = find(all, "Bass: Qq Bass Two");
     ASSERT_TRUE(named);
     EXPECT_EQ(named->alias, "Other");

@@ -56,6 +56,18 @@ TEST_F(DawSong, TweakAmountsAndRefusals) {
     }
 }
 
+TEST_F(DawSong, PlanNamesExpressionAndZoriPresets) {
+    // A dubstep plan plays its bass and lead on Zori presets and says how
+    // its parts are played; a piano ballad names no Zori preset.
+    const std::string club = c("daw_song_plan", {S("a dubstep song with a wobble bass and a supersaw lead")});
+    EXPECT_NE(club.find("Zori presets: "), std::string::npos) << club;
+    EXPECT_NE(club.find("(each gets its own song variant)"), std::string::npos) << club;
+    const std::string sung = c("daw_song_plan", {S("acid techno with an acid bass")});
+    EXPECT_NE(sung.find("; expression: "), std::string::npos) << sung;
+    EXPECT_NE(sung.find("303 slides on the tied notes"), std::string::npos) << sung;
+    EXPECT_EQ(c("daw_song_plan", {S("a folk song for a guitar and a piano")}).find("Zori presets"), std::string::npos);
+}
+
 TEST_F(DawSong, PlanFallsBackAndLeavesTheProjectAlone) {
     const std::uint64_t rev = state().revision;
     const std::string bare = c("daw_song_plan");
@@ -123,7 +135,10 @@ TEST_F(DawSong, ModelTexts) {
     EXPECT_NE(prompt.find("dubstep, hardstyle"), std::string::npos);
     EXPECT_NE(prompt.find("hip hop, witch house, lofi"), std::string::npos);
     const std::string system = c("daw_song_model_system");
-    EXPECT_EQ(system.rfind("You plan songs for a music program. Reply with one JSON object only, no other text.\nRoles: drums", 0), 0u);
+    // The request line, the instrument guide, then the role glossary.
+    EXPECT_EQ(system.rfind("You plan songs for a music program. Reply with one JSON object only, no other text.\n"
+                           "Instruments available (choose a role; each role is played by the plugin that suits it):\n- Tovu Razuv", 0), 0u);
+    EXPECT_NE(system.find("detuned or clangorous sounds for harmony parts.\nRoles: drums"), std::string::npos);
     EXPECT_TRUE(system.ends_with("hyper lead = very bright pop lead."));
 }
 

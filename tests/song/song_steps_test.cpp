@@ -1,4 +1,5 @@
 #include "song/song_steps.h"
+#include "song/song_flow.h"
 
 #include <gtest/gtest.h>
 
@@ -136,3 +137,11 @@ TEST(SongSteps, NumeralsAndSummary) {
 }
 
 }  // namespace
+
+TEST(PerformanceGlideLines, SungPartsAndTechniques) {
+    const std::vector<std::string> lines =
+        tovu::song::performance_glide_lines("acid techno", 130.0, {"voice", "Voice", "acid bass", "drums", "choir"});
+    EXPECT_EQ(lines, (std::vector<std::string>{"Voice: the singer's own portamento and vibrato",
+                                               "acid bass: 303 slides on the tied notes"}));
+    EXPECT_TRUE(tovu::song::performance_glide_lines("pop", 120.0, {}).empty());
+}

@@ -12,8 +12,10 @@
 namespace tovu::daw {
 namespace {
 
-constexpr float kTargetLevelDb = -18.0f;
-constexpr float kLevelTolerance = 1.5f;
+// About the middle of the factory presets' held loudness: corrections pull
+// the outliers toward it and leave the bulk alone.
+constexpr float kTargetLevelDb = -23.0f;
+constexpr float kLevelTolerance = 3.0f;
 
 float db_of(double v, double floor) { return static_cast<float>(20.0 * std::log10(std::max(v, floor))); }
 
@@ -46,6 +48,22 @@ std::string level_text(float db) {
     std::snprintf(buf, sizeof buf, "%.1f", static_cast<double>(db));
     std::string s(buf);
     return s == "-0.0" ? "0.0" : s;
+}
+
+// The role a Razuv bank category names; empty for the genre categories,
+// whose presets keep their measured role.
+std::string_view category_role(std::string_view category_lower) {
+    struct Row {
+        std::string_view word, role;
+    };
+    static constexpr Row kRows[] = {{"lead", "lead"},          {"bass", "bass"},           {"pad", "pad"},
+                                    {"string", "pad"},         {"atmos", "pad"},           {"vocal", "pad"},
+                                    {"pluck", "pluck / keys"}, {"arp", "pluck / keys"},    {"bell", "pluck / keys"},
+                                    {"keys", "pluck / keys"},  {"stab", "pluck / keys"},   {"fx", "fx / percussion"},
+                                    {"drum", "fx / percussion"}};
+    for (const Row& r : kRows)
+        if (category_lower.find(r.word) != std::string_view::npos) return r.role;
+    return {};
 }
 
 }  // namespace
@@ -241,8 +259,10 @@ std::string preset_catalogue_row(std::string_view kind, std::string_view preset,
                 break;
             }
         const std::string measured = describe_preset(m, {});
-        const std::string word = measured.substr(0, measured.find(", "));
-        role = category.empty() ? word : measure_lower_ascii(category) + " - " + word;
+        std::string word = measured.substr(0, measured.find(", "));
+        const std::string lower = measure_lower_ascii(category);
+        if (const std::string_view named = category_role(lower); !named.empty()) word = named;
+        role = category.empty() ? word : lower + " - " + word;
     }
     std::string description = describe_preset(m, role);
     std::string authored = inst->preset_info(preset);

@@ -59,8 +59,9 @@ PresetMeasure measure_preset(Instrument& inst, float rate);
 std::string describe_preset(const PresetMeasure& m, std::string_view role);
 
 // The level correction in dB that brings a preset's held loudness to the
-// catalogue's target, in tenths of a dB within -6..6; 0 for presets within
-// 1.5 dB of it and for silent ones, and never raising the peak above -1 dBFS.
+// catalogue's target (-23 dB), in tenths of a dB within -6..6; 0 for presets
+// within 3 dB of it and for silent ones, and never raising the peak above
+// -1 dBFS.
 float preset_level_correction(const PresetMeasure& m);
 
 // One catalogue line (kind TAB name TAB description TAB level, no line
