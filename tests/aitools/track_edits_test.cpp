@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
+#include "aitools/genre_context.h"
 #include "aitools/growl_apply.h"
 #include "aitools/plan_edits.h"
 #include "fake_instrument.h"
@@ -104,4 +106,16 @@ TEST(PlanEdits, EditsAndBypasses) {
     EXPECT_TRUE(t.effects[0].bypass && t.effects[2].bypass);
     EXPECT_FALSE(t.effects[1].bypass || t.effects[3].bypass);
     EXPECT_EQ(apply_plan_edits(t, plan), 0u);
+}
+
+TEST(GenreContextTest, TempoKeyAndPump) {
+    const GenreContext house = genre_context("house", 124, 14, 9);
+    EXPECT_EQ(house.tempo, 124);
+    EXPECT_EQ(house.key, 2);
+    EXPECT_EQ(house.seed, 9u);
+    EXPECT_GT(house.pump, 0.0f);
+    EXPECT_LE(house.pump, 1.0f);
+    EXPECT_EQ(genre_context("x", 20, -1, 0).tempo, 120);
+    EXPECT_EQ(genre_context("x", std::nan(""), -1, 0).key, 11);
+    EXPECT_EQ(genre_context("polka", 100, 0, 0).pump, 0.0f);
 }
