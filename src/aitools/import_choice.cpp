@@ -50,7 +50,7 @@ std::string_view trim_spaces(std::string_view s) {
 
 bool contains(std::string_view s, std::string_view w) { return s.find(w) != std::string_view::npos; }
 
-const std::pair<std::initializer_list<std::string_view>, std::string_view> kNameWords[] = {
+const std::pair<std::vector<std::string_view>, std::string_view> kNameWords[] = {
     {{"wobble", "wub"}, "wobble bass"},
     {{"reese", "neuro", "growl", "riddim", "tearout"}, "growl bass"},
     {{"acid", "303"}, "acid bass"},

@@ -1,7 +1,6 @@
 #include "aitools/part_palette.h"
 
 #include <algorithm>
-#include <initializer_list>
 
 #include "daw/inst/nova_presets.h"
 #include "text/ascii_case.h"
@@ -11,10 +10,13 @@ namespace tovu::aitools {
 
 namespace {
 
+// Vectors, not initializer lists: a list's array would not outlive the
+// statement that builds the table.
+using PaletteRowEntries = std::vector<std::pair<std::string_view, std::string_view>>;
 struct PaletteRow {
-    std::initializer_list<std::string_view> genres;
-    std::initializer_list<std::string_view> roles;
-    std::initializer_list<std::pair<std::string_view, std::string_view>> entries;
+    std::vector<std::string_view> genres;
+    std::vector<std::string_view> roles;
+    PaletteRowEntries entries;
 };
 
 #define TOVU_LEADS "supersaw lead", "synth lead", "laser lead", "hyper lead"
@@ -76,7 +78,7 @@ const std::vector<PaletteRow>& genre_rows() {
 
 struct DefaultRow {
     std::string_view role;
-    std::initializer_list<std::pair<std::string_view, std::string_view>> entries;
+    PaletteRowEntries entries;
 };
 
 const std::vector<DefaultRow>& default_rows() {
@@ -121,7 +123,7 @@ bool listed(const List& list, std::string_view w) {
     return std::find(list.begin(), list.end(), w) != list.end();
 }
 
-Palette palette_of(std::initializer_list<std::pair<std::string_view, std::string_view>> entries) {
+Palette palette_of(const PaletteRowEntries& entries) {
     Palette out;
     for (const auto& [k, p] : entries) out.emplace_back(std::string(k), std::string(p));
     return out;

@@ -34,8 +34,8 @@ daw::Clip clip(double start, double len, std::vector<std::pair<double, double>> 
     return c;
 }
 
-// A lead with four automatable parameters and a level, a bass without an
-// instrument, and a drum kit; two ruler sections over 32 beats.
+// A lead with four automatable parameters and a level, and a drum kit,
+// over 32 beats of even music (one section).
 daw::Project small_project() {
     daw::Project p;
     daw::Track lead = track("Lead", fake("Test Synth", {{"cutoff", 0.6f}, {"res", 0.3f}, {"gain", 0.8f}, {"drive", 0.2f}}));
@@ -49,6 +49,11 @@ daw::Project small_project() {
     drums.clips.push_back(clip(0, 32, hits, 36));
     p.tracks.push_back(std::move(lead));
     p.tracks.push_back(std::move(drums));
+    return p;
+}
+
+daw::Project tagged_project() {
+    daw::Project p = small_project();
     p.meta.emplace_back("sections", "0:16:Verse; 16:32:Chorus");
     return p;
 }
@@ -125,7 +130,7 @@ TEST(ArticSpan, NoteSpansUnrollLoopsAndMerge) {
 }
 
 TEST(ArticSections, SourcesInOrder) {
-    daw::Project p = small_project();
+    daw::Project p = tagged_project();
     FoundSections f = find_song_sections(p);
     EXPECT_EQ(f.source, "the ruler tags");
     ASSERT_EQ(f.sections.size(), 2u);
@@ -193,7 +198,8 @@ TEST(ArticSession, RecordedRepliesWriteLanesAndSpareHandDrawnOnes) {
     std::vector<std::string> offered;
     for (const auto& prm : s.jobs[0]) offered.push_back(prm.lane_id);
     EXPECT_EQ(offered, (std::vector<std::string>{"cutoff", "res", "drive", "pan"}));
-    EXPECT_EQ(s.section_source, "the ruler tags");
+    EXPECT_EQ(s.section_source, "the music");
+    ASSERT_EQ(s.sections.size(), 1u);
 
     const std::string prompt = artic_prompt(p, s, 0);
     EXPECT_NE(prompt.find("Lead (Test Synth)"), std::string::npos);
@@ -228,8 +234,8 @@ TEST(ArticSession, RecordedRepliesWriteLanesAndSpareHandDrawnOnes) {
     EXPECT_EQ(again.session.jobs[0].size(), 3u);
     EXPECT_EQ(artic_apply(p, again.session, 0, kReply), 3u);
     EXPECT_EQ(*lane_of(p.tracks[0], "cutoff"), hand);
-    EXPECT_EQ(artic_info(again.session).substr(0, 60),
-              "3 automation lanes on 1 track (1 you drew yourself left alone)");
+    EXPECT_EQ(artic_info(again.session).rfind("3 automation lanes on 1 track (1 you drew yourself left alone)", 0), 0u)
+        << artic_info(again.session);
 }
 
 TEST(ArticSession, LanesDrawnDuringTheSessionAreKept) {
@@ -250,7 +256,7 @@ TEST(ArticSession, LanesDrawnDuringTheSessionAreKept) {
 }
 
 TEST(ArticSession, SongModeClearsOnlyItsOwnLanes) {
-    daw::Project p = small_project();
+    daw::Project p = tagged_project();
     // A hand lane and an owned lane of a parameter the role choice may not take.
     p.tracks[0].auto_lanes.push_back({"gain", {{0, 0.1f}, {4, 0.2f}}});
     ArticBeginArgs a;

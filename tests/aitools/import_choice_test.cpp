@@ -41,7 +41,7 @@ std::vector<std::tuple<double, double, int>> chords(int root, double len) {
 }  // namespace
 
 TEST(ImportPalette, Picks) {
-    const ImportCatalogue plain = no_nova();
+    const ImportCatalogue plain;
     struct Case {
         const char* style;
         const char* role;
@@ -61,6 +61,8 @@ TEST(ImportPalette, Picks) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(pick_palette_entry(plain, c.style, c.role, c.part, c.tempo), c.want) << c.style << " / " << c.role;
+    // A catalogue that refuses the Zori entries shortens the dubstep palette to seven.
+    EXPECT_EQ(pick_palette_entry(no_nova(), "dubstep", "wobble bass", 10, 140), (PaletteEntry{"growl", "comb growl"}));
     EXPECT_EQ(pick_role_default("drums", 0, 100).second, "Kit Electro 808");
     EXPECT_EQ(pick_role_default("drums", 0, 0).second, "Kit House 909");
     EXPECT_EQ(pick_role_default("drums", 0, 112).second, "Kit House 909");

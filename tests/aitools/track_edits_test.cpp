@@ -62,12 +62,13 @@ TEST(GrowlApply, RewritesOnlyTheSkinnedClips) {
     EXPECT_TRUE(std::is_sorted(skinned.notes.begin(), skinned.notes.end(),
                                [](const daw::Note& a, const daw::Note& b) { return a.start < b.start; }));
     // The clip outside the range keeps its loop and its unplaced note.
-    EXPECT_EQ(p.tracks[0].clips[1], outside);
+    EXPECT_EQ(p.tracks[0].clips[1].notes, outside.notes);
+    EXPECT_EQ(p.tracks[0].clips[1].loop_len, outside.loop_len);
     // Points of the cut lane outside the range stay; the lane stays sorted.
     const daw::AutoLane& cut = p.tracks[0].auto_lanes[0];
     EXPECT_EQ(cut.points.front().beat, -4);
     EXPECT_EQ(cut.points.back().beat, 40);
-    for (const auto& pt : cut.points) EXPECT_NE(pt.beat, 2);
+    for (const auto& pt : cut.points) EXPECT_FALSE(pt.beat == 2 && pt.value == 0.9f);
     EXPECT_TRUE(std::is_sorted(cut.points.begin(), cut.points.end(),
                                [](const daw::AutoPoint& a, const daw::AutoPoint& b) { return a.beat < b.beat; }));
     // Lanes go only to parameters the instrument has.

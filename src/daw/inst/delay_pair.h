@@ -9,13 +9,13 @@
 
 namespace tovu::daw {
 
-struct DelayLine {
+struct ShiftDelayLine {
     std::vector<float> buffer;
     std::size_t position = 0;
     float phase = 0.0f;
 };
 
 // Each buffer holds floor(rate * 0.12) + 8 samples.
-std::array<DelayLine, 2> stereo_delay_pair(float rate);
+std::array<ShiftDelayLine, 2> stereo_delay_pair(float rate);
 
 }  // namespace tovu::daw

@@ -51,7 +51,7 @@ TovuRazuv::TovuRazuv(float sample_rate) : sample_rate_(sample_rate > 0.0f ? samp
     voices_.reserve(kVoices);
     for (int i = 0; i < kVoices; ++i) voices_.emplace_back(sr);
     for (std::size_t k = 0; k < shift_lines_.size(); ++k) {
-        std::array<DelayLine, 2> pair = stereo_delay_pair(sr);
+        std::array<ShiftDelayLine, 2> pair = stereo_delay_pair(sr);
         for (std::size_t ch = 0; ch < 2; ++ch) {
             shift_lines_[k][ch] = std::move(pair[ch].buffer);
             shift_index_[k][ch] = pair[ch].position;
