@@ -77,6 +77,13 @@ float preset_level_lookup(const PresetCatalogue& c, std::string_view kind, std::
     return info ? info->level_db : 0.0f;
 }
 
+std::vector<std::string> preset_description_lines(const PresetCatalogue& c, std::span<const std::string_view> names,
+                                                  std::string_view kind) {
+    std::vector<std::string> out;
+    for (std::string_view name : names) out.push_back(std::string(name) + "\t" + preset_info_lookup(c, kind, name));
+    return out;
+}
+
 std::optional<std::pair<std::string_view, float>> level_param_of_kind(std::string_view kind) {
     if (kind == "chip" || kind == "nova" || kind == "cinema" || kind == "slicer")
         return std::pair<std::string_view, float>{"level", 2.0f};

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <optional>
+#include <span>
+#include <vector>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -44,6 +46,11 @@ const PresetCatalogue& preset_catalogue();
 std::string preset_info_lookup(const PresetCatalogue& c, std::string_view kind, std::string_view preset);
 // The level in dB, 0 when the preset is not catalogued.
 float preset_level_lookup(const PresetCatalogue& c, std::string_view kind, std::string_view preset);
+
+// "<name>\t<description>" for each preset name of an instrument kind, in
+// order (the description empty when the preset is not catalogued).
+std::vector<std::string> preset_description_lines(const PresetCatalogue& c, std::span<const std::string_view> names,
+                                                  std::string_view kind);
 
 // The output-level parameter of an instrument kind and its curve exponent.
 std::optional<std::pair<std::string_view, float>> level_param_of_kind(std::string_view kind);

@@ -39,11 +39,13 @@ std::string sound_label(std::string_view category, std::string_view name);
 // What an analysed sound is like, in the catalogue's words.
 struct SoundTraits {
     bool pitched = false;
-    float deviation = 0.0f;   // from the nearest 12-tone pitch
-    float clash = 0.0f;       // clashing partials
-    float brightness = 0.0f;
-    float attack = 0.0f;
-    float sustain = 0.0f;
+    float deviation = 0.0f;   // cents from the nearest 12-tone pitch
+    float clash = 0.0f;       // share of partial energy off the harmonics, 0..1
+    float brightness = 0.0f;  // spectral centroid of a middle C, Hz
+    float attack = 0.0f;      // ms to 90 % of the peak
+    float sustain = 0.0f;     // level one second in, relative to the peak
+    float low_share = 0.0f;   // share of a low C's energy below 250 Hz
+    bool operator==(const SoundTraits&) const = default;
 };
 std::vector<std::string> sound_traits_describe(const SoundTraits& t);
 // (is an ordinal, number): "second" gives (true, 2); "2 bars" (false, 2);
