@@ -1,5 +1,7 @@
 #include "aitools/import_catalogue.h"
 
+#include "daw/soundcat/role_glossary.h"
+#include "recipes/preset_listing.h"
 #include "text/ascii_case.h"
 
 namespace tovu::aitools {
@@ -17,6 +19,24 @@ std::string_view trim_ws(std::string_view s) {
 }  // namespace
 
 ImportCatalogue plain_import_catalogue() { return {}; }
+
+ImportCatalogue workstation_import_catalogue() {
+    ImportCatalogue c;
+    if (recipes::SoundCatalogue listed = recipes::list_instrument_presets("")) {
+        c.entries.reserve(listed->size());
+        for (const daw::SoundCatEntry& e : *listed) {
+            const bool gm = e.group == "GM" || e.group == "Electronic GM";
+            c.entries.push_back({std::string(e.kind), e.name, gm ? e.label : e.name, e.alias, e.path, std::string(e.group)});
+        }
+    }
+    c.suits = [](std::string_view role, std::string_view kind, std::string_view preset) {
+        return daw::soundcat_instrument_for_role(role, kind, preset);
+    };
+    c.kit_for = [](std::string_view style, std::string_view words, double tempo) {
+        return daw::kit_for_style_words(style, words, tempo);
+    };
+    return c;
+}
 
 bool catalogue_suits(const ImportCatalogue& c, std::string_view role, std::string_view kind, std::string_view preset) {
     return c.suits ? c.suits(role, kind, preset) : true;

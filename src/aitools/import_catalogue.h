@@ -30,6 +30,9 @@ struct ImportCatalogue {
 
 // The catalogue as the import sees it when none is given.
 ImportCatalogue plain_import_catalogue();
+// The workstation's sound catalogue (the shared preset listing), its role
+// fits and its kit choice.
+ImportCatalogue workstation_import_catalogue();
 
 bool catalogue_suits(const ImportCatalogue& c, std::string_view role, std::string_view kind, std::string_view preset);
 std::string catalogue_kit(const ImportCatalogue& c, std::string_view style, std::string_view words, double tempo);

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "aitools/import_choice.h"
+#include "aitools/role_palette.h"
 #include "assist/commands.h"
 #include "assist/import_describe.h"
 #include "assist/import_prompt.h"
@@ -85,7 +86,8 @@ assist::ImportSong assist_song_of(const daw::ImportResult& r) {
 
 std::span<const std::string_view> assist_daw_command_names() {
     static const std::vector<std::string_view> names = [] {
-        std::vector<std::string_view> v = {"daw_ai_prompt", "daw_ai_genre_prompt", "daw_ai_guess_genre", "daw_ai_choose"};
+        std::vector<std::string_view> v = {"daw_ai_prompt", "daw_ai_genre_prompt", "daw_ai_guess_genre", "daw_ai_choose",
+                                           "daw_ai_palette"};
         for (std::string_view n : assist::assist_command_names()) v.push_back(n);
         return v;
     }();
@@ -110,7 +112,7 @@ std::optional<DawValue> run_assist_daw_command(std::string_view name, const std:
         const std::string style = args.size() > 2 ? arg_text(args[2]) : std::string();
         const std::uint64_t seed = args.size() >= 4 ? platform::saturate_u64(std::fabs(arg_number(args, 3))) : 0;
         for (const aitools::PartInstrumentChoice& c :
-             aitools::choose_import_instruments(*song, reply, style, seed, aitools::plain_import_catalogue())) {
+             aitools::choose_import_instruments(*song, reply, style, seed, aitools::workstation_import_catalogue())) {
             DawValue index;
             index.number = static_cast<double>(c.part);
             out.list.push_back(index);
@@ -118,6 +120,9 @@ std::optional<DawValue> run_assist_daw_command(std::string_view name, const std:
         }
         return out;
     }
+    if (name == "daw_ai_palette")
+        return text_value(aitools::describe_song_roles(args.empty() ? std::string() : arg_text(args[0]),
+                                                       aitools::workstation_import_catalogue()));
     if (!assist::is_assist_command(name)) return std::nullopt;
     std::vector<std::string> texts;
     texts.reserve(args.size());

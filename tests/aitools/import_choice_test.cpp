@@ -2,6 +2,7 @@
 
 #include "aitools/import_choice.h"
 #include "aitools/part_palette.h"
+#include "aitools/role_palette.h"
 #include "recipes/recipe_types.h"
 
 using namespace tovu;
@@ -193,4 +194,17 @@ TEST(ImportChoice, UsageCapAndRecipeGates) {
     const InstrumentChoice found = instrument_choice_for(cat, "razuv", " warm sub ");
     EXPECT_EQ(found.spec, "instruments/Razuv/Warm Sub.tovu");
     EXPECT_EQ(found.label, "bass: Warm Sub");
+}
+
+TEST(RolePalette, OneLinePerRole) {
+    ImportCatalogue c = no_nova();
+    const std::string text = describe_song_roles("orchestral", c);
+    EXPECT_NE(text.find("Roles: drums = a drum kit;"), std::string::npos);
+    EXPECT_NE(text.find("\n- strings: General MIDI soundfont (real sampled instruments)\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n- hyper lead: "), std::string::npos);
+    std::size_t lines = 0;
+    for (std::size_t at = text.find("\n- "); at != std::string::npos; at = text.find("\n- ", at + 1)) ++lines;
+    // The instrument guide's ten and the sound recipes and drum kits lines, then 30 roles.
+    EXPECT_GE(lines, 30u);
+    EXPECT_TRUE(text.ends_with("\n"));
 }

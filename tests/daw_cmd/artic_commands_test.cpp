@@ -96,5 +96,12 @@ TEST_F(DawCommands, ImportThroughARecordedReplyBuildsTheTracks) {
     EXPECT_EQ(c("daw_track_kind", {N(1)}), "drums");
 }
 
+TEST_F(DawCommands, PaletteNamesEveryRole) {
+    const std::string text = c("daw_ai_palette", {S("house")});
+    EXPECT_EQ(text.rfind("Instruments available", 0), 0u) << text.substr(0, 80);
+    for (const char* role : {"\n- drums: ", "\n- sub bass: ", "\n- hyper lead: "})
+        EXPECT_NE(text.find(role), std::string::npos) << role;
+}
+
 }  // namespace
 }  // namespace daw_cmd_test
