@@ -16,18 +16,14 @@ std::vector<Value> items(BuiltinResult r) {
     return r.value().as_list().items();
 }
 
-// A synth track with one clip of notes over eight bars.
-void lead_track(DawCommands& t) {
-    ASSERT_EQ(t.num("daw_track_add", {S("synth")}), 0);
-    ASSERT_EQ(t.num("daw_clip_add_midi", {N(0), N(0), N(32)}), 0);
-    for (int b = 0; b < 32; b += 2) t.c("daw_note_add", {N(0), N(0), N(b), N(1), N(60 + (b % 5)), N(0.8)});
-}
-
 TEST_F(DawCommands, ArticulationSessionWritesAndReportsLanes) {
     EXPECT_EQ(c("daw_artic_system").size(), 750u);
     EXPECT_EQ(c("daw_artic_info"), "");
     EXPECT_EQ(num("daw_artic_apply", {N(0), S(kReply)}), 0);
-    lead_track(*this);
+    // A synth track with one clip of notes over eight bars.
+    ASSERT_EQ(num("daw_track_add", {S("synth")}), 0);
+    ASSERT_EQ(num("daw_clip_add_midi", {N(0), N(0), N(32)}), 0);
+    for (int b = 0; b < 32; b += 2) c("daw_note_add", {N(0), N(0), N(b), N(1), N(60 + (b % 5)), N(0.8)});
     const double rev = num("daw_rev");
     const double jobs = num("daw_artic_begin", {S("single"), N(0), N(0), N(5), N(0.5), S("wobble the filter"), N(0)});
     ASSERT_GE(jobs, 1);
