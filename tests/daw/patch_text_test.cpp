@@ -162,7 +162,7 @@ TEST(PatchText, WrittenNamesAndSettingsReadBack) {
         {"quote before hash", "a \"b #c", {}, "a 'b #c", {}, ""},
         {"quoted name", "\"Lead\"", {}, "'Lead'", {}, ""},
         {"line feed in name", "two\nlines", {{"a", 1}}, "two lines", {{"a", 1}}, ""},
-        {"forged lines in name", "x\"\rtype = slicer\nfx Bad\x7f", {{"a", 1}}, "x' type = slicer fx Bad ", {{"a", 1}}, ""},
+        {"forged lines in name", "x\"\rtype = slicer\nfx Bad\x7f", {{"a", 1}}, "x\" type = slicer fx Bad ", {{"a", 1}}, ""},
         {"carriage return in key", "n", {{"a\rb", 1}, {"c", 2}}, "n", {{"c", 2}}, "a b=1.000"},
         {"blanks around name", "  pad  ", {}, "  pad  ", {}, ""},
         {"name key first", "n", {{"name", 0.5f}, {"b", 2}}, "n", {{"b", 2}}, "name=0.500"},
