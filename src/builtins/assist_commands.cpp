@@ -1,15 +1,19 @@
 #include "builtins/assist_commands.h"
 
 #include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <span>
 
+#include "aitools/import_choice.h"
+#include "aitools/role_palette.h"
 #include "assist/commands.h"
 #include "assist/import_describe.h"
 #include "assist/import_prompt.h"
 #include "assist/import_style.h"
 #include "daw/import/import_file.h"
 #include "json/number_text.h"
+#include "platform/number_cast.h"
 #include "platform/file_read.h"
 #include "text/utf8.h"
 
@@ -82,7 +86,8 @@ assist::ImportSong assist_song_of(const daw::ImportResult& r) {
 
 std::span<const std::string_view> assist_daw_command_names() {
     static const std::vector<std::string_view> names = [] {
-        std::vector<std::string_view> v = {"daw_ai_prompt", "daw_ai_genre_prompt", "daw_ai_guess_genre"};
+        std::vector<std::string_view> v = {"daw_ai_prompt", "daw_ai_genre_prompt", "daw_ai_guess_genre", "daw_ai_choose",
+                                           "daw_ai_palette"};
         for (std::string_view n : assist::assist_command_names()) v.push_back(n);
         return v;
     }();
@@ -98,6 +103,26 @@ std::optional<DawValue> run_assist_daw_command(std::string_view name, const std:
         if (name == "daw_ai_genre_prompt") return text_value(assist::build_genre_prompt(file_name_of(path), *song));
         return text_value(assist::guess_import_style(*song));
     }
+    if (name == "daw_ai_choose") {
+        DawValue out;
+        out.kind = DawValue::List;
+        const auto song = import_song_of(args.empty() ? std::string() : arg_text(args[0]));
+        if (!song) return out;
+        const assist::ImportReply reply = assist::parse_import_reply(args.size() > 1 ? arg_text(args[1]) : std::string());
+        const std::string style = args.size() > 2 ? arg_text(args[2]) : std::string();
+        const std::uint64_t seed = args.size() >= 4 ? platform::saturate_u64(std::fabs(arg_number(args, 3))) : 0;
+        for (const aitools::PartInstrumentChoice& c :
+             aitools::choose_import_instruments(*song, reply, style, seed, aitools::workstation_import_catalogue())) {
+            DawValue index;
+            index.number = static_cast<double>(c.part);
+            out.list.push_back(index);
+            for (const std::string* t : {&c.kind, &c.name, &c.line}) out.list.push_back(text_value(*t));
+        }
+        return out;
+    }
+    if (name == "daw_ai_palette")
+        return text_value(aitools::describe_song_roles(args.empty() ? std::string() : arg_text(args[0]),
+                                                       aitools::workstation_import_catalogue()));
     if (!assist::is_assist_command(name)) return std::nullopt;
     std::vector<std::string> texts;
     texts.reserve(args.size());

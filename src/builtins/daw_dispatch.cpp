@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "builtins/assist_commands.h"
+#include "builtins/daw_artic_family.h"
 #include "builtins/daw_arrx_family.h"
 #include "builtins/daw_cloud_family.h"
 #include "builtins/daw_duck_family.h"
@@ -43,13 +44,6 @@ namespace tovu::runtime {
 
 namespace {
 
-// Families whose words the assistant layer already answers; the rest of
-// their names stay unknown until the family itself is built.
-DawReply assist_or_unknown(DawState&, std::string_view name, const DawArgs& args) {
-    if (auto v = run_assist_daw_command(name, args)) return std::move(*v);
-    return daw_unknown(name);
-}
-
 const DawRoute kRoutes[] = {
     {{"daw_chopx_"}, chopx_builtins, false, chopx_command_names},
     {{"daw_vox_"}, vox_builtins, false, vox_command_names},
@@ -74,7 +68,7 @@ const DawRoute kRoutes[] = {
     {{"daw_duck_"}, duck_builtins, false, duck_command_names},
     {{"daw_key_"}, key_builtins, false, key_command_names},
     {{"daw_lyrf_"}, lyrf_builtins, false, lyrf_command_names},
-    {{"daw_artic_"}, assist_or_unknown, false, assist_daw_command_names},
+    {{"daw_artic_"}, artic_builtins, false, artic_command_names},
     {{"daw_arrx_"}, arrx_builtins, false, arrx_command_names},
     {{"daw_fix_", "daw_arr_"}, fix_builtins, false, fix_command_names},
     {{"daw_th_spec", "daw_th_generate", "daw_th_harm", "daw_th_insert_chord", "daw_roll_arp"}, compose_builtins, false, compose_command_names},

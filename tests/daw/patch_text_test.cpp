@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tovu::daw {
@@ -161,6 +162,8 @@ TEST(PatchText, WrittenNamesAndSettingsReadBack) {
         {"quote before hash", "a \"b #c", {}, "a 'b #c", {}, ""},
         {"quoted name", "\"Lead\"", {}, "'Lead'", {}, ""},
         {"line feed in name", "two\nlines", {{"a", 1}}, "two lines", {{"a", 1}}, ""},
+        {"forged lines in name", "x\"\rtype = slicer\nfx Bad\x7f", {{"a", 1}}, "x\" type = slicer fx Bad ", {{"a", 1}}, ""},
+        {"carriage return in key", "n", {{"a\rb", 1}, {"c", 2}}, "n", {{"c", 2}}, "a b=1.000"},
         {"blanks around name", "  pad  ", {}, "  pad  ", {}, ""},
         {"name key first", "n", {{"name", 0.5f}, {"b", 2}}, "n", {{"b", 2}}, "name=0.500"},
         {"file key first", "n", {{"file", 0.5f}}, "n", {}, "file=0.500"},
@@ -170,7 +173,7 @@ TEST(PatchText, WrittenNamesAndSettingsReadBack) {
         {"type key", "n", {{"a", 1}, {"type", 0.5f}}, "n", {{"a", 1}}, "type=0.500"},
         {"hash in key", "n", {{"a#b", 1}, {"c", 2}}, "n", {{"c", 2}}, "a#b=1.000"},
         {"equals in key", "n", {{"a=b", 1}}, "n", {}, "a=b=1.000"},
-        {"tab in key", "n", {{"a\tb", 1}, {"c", 2}}, "n", {{"c", 2}}, "a\tb=1.000"},
+        {"tab in key", "n", {{"a\tb", 1}, {"c", 2}}, "n", {{"c", 2}}, "a b=1.000"},
         {"blank in dotted key", "n", {{"a.b c", 1}}, "n", {}, "a.b c=1.000"},
         {"line feed in key", "n", {{"a\nb", 1}}, "n", {}, "a b=1.000"},
     };
@@ -181,6 +184,17 @@ TEST(PatchText, WrittenNamesAndSettingsReadBack) {
         EXPECT_EQ(back.type, "growl") << c.label;
         EXPECT_EQ(back.params, c.want_params) << c.label;
         EXPECT_EQ(back.fx.size(), 1u) << c.label;
+        // Every line is one of the writer's own: no name starts a line.
+        std::size_t type_lines = 0, fx_lines = 0;
+        for (std::size_t at = 0; at < text.size();) {
+            type_lines += text.compare(at, 7, "type = ") == 0;
+            fx_lines += text.compare(at, 3, "fx ") == 0;
+            const std::size_t nl = text.find('\n', at);
+            at = nl == std::string::npos ? text.size() : nl + 1;
+        }
+        EXPECT_EQ(type_lines, 1u) << c.label << "\n" << text;
+        EXPECT_EQ(fx_lines, 1u) << c.label << "\n" << text;
+        EXPECT_EQ(text.find('\r'), std::string::npos) << c.label;
         const std::string comment = "\n# not written, the text has no form for: " + c.left_out + "\n";
         EXPECT_EQ(text.find(comment) != std::string::npos, !c.left_out.empty()) << c.label << "\n" << text;
     }

@@ -166,6 +166,37 @@ TEST_F(VoiceTools, ListsVoiceModels) {
     EXPECT_EQ(folder_list(" a ;; b;"), (std::vector<fs::path>{"a", "b"}));
 }
 
+// The index beside a model: its own folder first, then a folder named
+// after it, then logs/<name>; a trained ("added") index wins.
+TEST_F(VoiceTools, VoiceModelIndexFiles) {
+    struct Case {
+        const char* label;
+        std::vector<const char*> files;  // the model is voices/alto.pth
+        const char* want;               // relative to the test folder, "" for none
+    };
+    const Case cases[] = {
+        {"own folder first", {"voices/alto_v2.index", "voices/alto/x.index"}, "voices/alto_v2.index"},
+        {"another model's index does not count", {"voices/other.index", "voices/alto/x.index"}, "voices/alto/x.index"},
+        {"added wins", {"voices/alto_v1.index", "voices/alto_added.index"}, "voices/alto_added.index"},
+        {"ADDED gets no preference", {"voices/alto_v1.index", "voices/alto_ADDED.index"}, "voices/alto_ADDED.index"},
+        {"logs folder", {"logs/alto/any.index"}, "logs/alto/any.index"},
+        {"none", {"voices/alto.txt"}, ""},
+    };
+    for (const Case& c : cases) {
+        std::error_code ec;
+        fs::remove_all(dir_ / "voices", ec);
+        fs::remove_all(dir_ / "logs", ec);
+        put("voices/alto.pth");
+        for (const char* f : c.files) put(f);
+        std::vector<VoiceModelEntry> out;
+        describe_voice_model(dir_ / "voices/alto.pth", out);
+        ASSERT_EQ(out.size(), 1u) << c.label;
+        EXPECT_EQ(out[0].index, *c.want ? (dir_ / c.want).string() : std::string()) << c.label;
+        describe_voice_model(dir_ / "voices/ALTO.pth", out);
+        EXPECT_EQ(out.size(), 1u) << c.label;
+    }
+}
+
 TEST_F(VoiceTools, CacheFolderStampAndClipFiles) {
     EXPECT_EQ(voice_cache_dir(""), fs::path("cache") / "rvc");
     EXPECT_EQ(voice_cache_dir("song.tovu"), fs::path("cache") / "rvc");

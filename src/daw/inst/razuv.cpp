@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "daw/fx/comb_reverb.h"
+#include "daw/inst/delay_pair.h"
 #include "daw/inst/param_names.h"
 #include "daw/wavetable/wavetable_file.h"
 
@@ -49,9 +50,14 @@ TovuRazuv::TovuRazuv(float sample_rate) : sample_rate_(sample_rate > 0.0f ? samp
     std::copy_n(razuv_params_default().begin(), kRazuvParams, params_.begin());
     voices_.reserve(kVoices);
     for (int i = 0; i < kVoices; ++i) voices_.emplace_back(sr);
-    const std::size_t shift_len = static_cast<std::size_t>(std::floor(0.12f * sr)) + 8;
-    for (auto& pair : shift_lines_)
-        for (auto& line : pair) line.assign(shift_len, 0.0f);
+    for (std::size_t k = 0; k < shift_lines_.size(); ++k) {
+        std::array<ShiftDelayLine, 2> pair = stereo_delay_pair(sr);
+        for (std::size_t ch = 0; ch < 2; ++ch) {
+            shift_lines_[k][ch] = std::move(pair[ch].buffer);
+            shift_index_[k][ch] = pair[ch].position;
+            shift_phase_[k][ch] = pair[ch].phase;
+        }
+    }
     const std::size_t chorus_len = std::max<std::size_t>(16, static_cast<std::size_t>(std::floor(0.06f * sr)));
     for (auto& line : chorus_lines_) line.assign(chorus_len, 0.0f);
     const std::size_t delay_len = std::max<std::size_t>(16, static_cast<std::size_t>(std::floor(2.2f * sr)));

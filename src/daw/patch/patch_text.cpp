@@ -165,8 +165,18 @@ std::string spaces_for_underscores(std::string_view s) {
     return out;
 }
 
-std::string underscores_for_spaces(std::string_view s) {
+// Names come from tracks, presets and files: a line feed, carriage return
+// or other control byte in one would start a line of its own in the text
+// (a forged "type =" or "fx" line), so each becomes a blank.
+std::string spaces_for_controls(std::string_view s) {
     std::string out(s);
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+    return out;
+}
+
+std::string underscores_for_spaces(std::string_view s) {
+    std::string out = spaces_for_controls(s);
     for (char& c : out)
         if (c == ' ') c = '_';
     return out;
@@ -193,10 +203,12 @@ std::string effect_key_from_text(std::string_view effect, std::string_view word)
 
 // The name line holds the name between double quotes, and the reader ends a
 // line at its first '#' outside quotes: a name whose own quotes would move
-// that point, or that holds a line feed, could not come back. Such a name is
-// written with its quotes as apostrophes and its line feeds as blanks.
-std::string writable_name(std::string_view name) {
-    if (name.find('\n') == std::string_view::npos) {
+// that point could not come back. Such a name is written with its quotes as
+// apostrophes; control bytes are blanks in every name.
+std::string writable_name(std::string_view raw) {
+    const std::string cleaned = spaces_for_controls(raw);
+    const std::string_view name = cleaned;
+    {
         const std::string line = "name = \"" + std::string(name) + "\"";
         std::string_view view = line;
         if (std::size_t hash = comment_start(view); hash != std::string_view::npos) view = view.substr(0, hash);
@@ -204,10 +216,8 @@ std::string writable_name(std::string_view name) {
         if (keyword_line(patch_text_trim(view), "name", back) && back == name) return std::string(name);
     }
     std::string out(name);
-    for (char& c : out) {
+    for (char& c : out)
         if (c == '"') c = '\'';
-        else if (c == '\n') c = ' ';
-    }
     return out;
 }
 
@@ -332,7 +342,7 @@ std::string write_patch_text(std::string_view type, std::string_view name,
     out += "name = \"";
     out += writable_name(name);
     out += "\"\ntype = ";
-    out += type;
+    out += spaces_for_controls(type);
     out += '\n';
     std::string line;
     // Settings the text has no form for are listed in a comment rather than
@@ -356,7 +366,7 @@ std::string write_patch_text(std::string_view type, std::string_view name,
         piece += ' ';
         const bool starts_line = line.empty() || line.size() + piece.size() > 88;
         if (!setting_reads_back(std::string_view(piece).substr(0, key_size), starts_line)) {
-            for (char c : piece) left_out.push_back(c == '\n' ? ' ' : c);
+            left_out += spaces_for_controls(piece);
             continue;
         }
         if (!line.empty() && line.size() + piece.size() > 88) flush();

@@ -176,7 +176,9 @@ void describe_voice_model(const fs::path& model, std::vector<VoiceModelEntry>& o
     for (const VoiceModelEntry& e : out) if (lower_ascii(e.name) == lname) return;
     std::string index;
     const fs::path f = model.parent_path();
-    for (const fs::path& dir : {f, f / name, f.parent_path() / "logs" / name}) {
+    std::vector<fs::path> dirs = {f, f / name};
+    if (f.has_parent_path()) dirs.push_back(f.parent_path() / "logs" / name);
+    for (const fs::path& dir : dirs) {
         std::vector<fs::path> found;
         std::error_code ec;
         for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
@@ -187,7 +189,12 @@ void describe_voice_model(const fs::path& model, std::vector<VoiceModelEntry>& o
                 found.push_back(it->path());
         }
         if (!found.empty()) {
+            // Listing order differs between file systems: names decide,
+            // and a file marked "added" (the trained index) comes first.
             std::sort(found.begin(), found.end());
+            std::stable_partition(found.begin(), found.end(), [](const fs::path& p) {
+                return p.filename().string().find("added") != std::string::npos;
+            });
             index = path_text(found.front());
             break;
         }

@@ -1,0 +1,1 @@
+tovu_area_tests(aitools DEPS tovu::aitools)
