@@ -238,8 +238,8 @@ InstrumentChoice instrument_choice_for(const ImportCatalogue& c, std::string_vie
     if (const CatalogueEntry* e = catalogue_match_word(c, kind, name))
         return {e->kind, e->name, e->reference, catalogue_entry_label(*e)};
     InstrumentChoice out{std::string(kind), std::string(name), {}, std::string(kind) + ": " + std::string(name)};
-    if (kind == "recipe") out.spec = "recipe:" + std::string(name);
-    else out.spec = daw::find_instrument_preset(kind, name).value_or("kind:" + std::string(kind));
+    if (kind == "recipe") out.sound_ref = "recipe:" + std::string(name);
+    else out.sound_ref = daw::find_instrument_preset(kind, name).value_or("kind:" + std::string(kind));
     return out;
 }
 
@@ -259,10 +259,10 @@ InstrumentChoice resolve_part_instrument(const ImportCatalogue& c, std::string_v
 }
 
 PartVoice choice_voice_mode(const InstrumentChoice& c) {
-    if (c.kind == "recipe" || (c.spec.size() >= 7 && c.spec.starts_with("recipe:")))
-        return voice_of(zori::preset_is_mono("recipe", c.spec));
+    if (c.kind == "recipe" || (c.sound_ref.size() >= 7 && c.sound_ref.starts_with("recipe:")))
+        return voice_of(zori::preset_is_mono("recipe", c.sound_ref));
     if (c.kind == "nova") {
-        PartVoice v = voice_of(zori::preset_is_mono("nova", c.spec));
+        PartVoice v = voice_of(zori::preset_is_mono("nova", c.sound_ref));
         if (v != PartVoice::Unknown) return v;
         std::string_view n = c.name;
         if (std::size_t at = n.rfind(": "); at != std::string_view::npos) n = n.substr(at + 2);
@@ -332,7 +332,7 @@ std::vector<PartInstrumentChoice> choose_import_instruments(const assist::Import
                          " voice" + (poly && v == PartVoice::Mono ? ": set to poly on import" : "") + ")";
         }
         const std::string line = word + (guessed ? " (guessed from name and range)" : "") + " - " + c.label + voice_note;
-        out.push_back({word, c.kind, c.name, c.spec, line, i});
+        out.push_back({word, c.kind, c.name, c.sound_ref, line, i});
     }
     return out;
 }

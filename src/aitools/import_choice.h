@@ -20,7 +20,7 @@ namespace tovu::aitools {
 struct InstrumentChoice {
     std::string kind;
     std::string name;
-    std::string spec;
+    std::string sound_ref;
     std::string label;
 };
 
@@ -28,7 +28,7 @@ struct PartInstrumentChoice {
     std::string word;
     std::string kind;
     std::string name;
-    std::string spec;
+    std::string sound_ref;
     std::string line;
     std::uint64_t part = 0;
 };

@@ -30,8 +30,8 @@ std::string describe_song_roles(std::string_view genre, const ImportCatalogue& c
             continue;
         }
         std::string words;
-        if (c.spec.size() >= 5 && c.spec.ends_with(".tovu")) {
-            if (auto traits = daw::soundcat_traits(c.spec)) {
+        if (c.sound_ref.size() >= 5 && c.sound_ref.ends_with(".tovu")) {
+            if (auto traits = daw::soundcat_traits(c.sound_ref)) {
                 std::string joined;
                 for (const std::string& w : daw::sound_traits_describe(*traits)) {
                     if (w == "in tune") continue;

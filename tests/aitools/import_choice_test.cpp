@@ -185,14 +185,14 @@ TEST(ImportChoice, UsageCapAndRecipeGates) {
     EXPECT_FALSE(pick_import_recipe("dubstep", "strings", 0, 0, "pad", {}, PartVoice::Unknown));
     EXPECT_FALSE(pick_import_recipe("  ", "warm pad", 0, 0, "pad", {}, PartVoice::Unknown));
     const InstrumentChoice fallback = instrument_choice_for(ImportCatalogue{}, "recipe", "abc");
-    EXPECT_EQ(fallback.spec, "recipe:abc");
+    EXPECT_EQ(fallback.sound_ref, "recipe:abc");
     EXPECT_EQ(fallback.label, "recipe: abc");
     const InstrumentChoice unknown = instrument_choice_for(ImportCatalogue{}, "nosuchkind", "x");
-    EXPECT_EQ(unknown.spec, "kind:nosuchkind");
+    EXPECT_EQ(unknown.sound_ref, "kind:nosuchkind");
     ImportCatalogue cat;
     cat.entries.push_back({"razuv", "Warm Sub", "Warm Sub", "", "instruments/Razuv/Warm Sub.tovu", "bass"});
     const InstrumentChoice found = instrument_choice_for(cat, "razuv", " warm sub ");
-    EXPECT_EQ(found.spec, "instruments/Razuv/Warm Sub.tovu");
+    EXPECT_EQ(found.sound_ref, "instruments/Razuv/Warm Sub.tovu");
     EXPECT_EQ(found.label, "bass: Warm Sub");
 }
 
