@@ -8,18 +8,21 @@
 // `MedleyBuild::lock` holds the engine lock and touch the project directly.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "assist/emotion_arc.h"
 #include "builtins/daw_commands.h"
 #include "daw/project/model.h"
+#include "medley/cinema_cues.h"
 #include "medley/medley_options.h"
 #include "medley/medley_plan.h"
 #include "medley/phrase.h"
@@ -59,12 +62,18 @@ struct PartInstance {
     std::optional<std::size_t> track;
 };
 
-// A cinematic effect event placed on the timeline.
-struct CinemaEvent {
-    std::uint8_t kind = 0;  // impact, sub drop, downlifter, swell, whoosh, ambience, braam
-    double beat = 0.0;
-    double length = 0.0;
+// The cinematic cue kinds: cue word, track name, level factor.
+struct CinemaKind {
+    std::string_view word, track;
+    float level;
 };
+inline constexpr std::array<CinemaKind, 7> kCinemaKinds{{{"impact", "Impact", 0.8f},
+                                                         {"sub drop", "Sub Drop", 0.75f},
+                                                         {"downlifter", "Downlifter", 0.8f},
+                                                         {"swell", "Vocal Swell", 0.7f},
+                                                         {"whoosh", "Swipe", 0.6f},
+                                                         {"ambience", "Ambience", 0.55f},
+                                                         {"braam", "Braam", 0.8f}}};
 
 struct DrumClipRef {
     std::size_t timeline = 0, track = 0, clip = 0;
@@ -129,6 +138,7 @@ struct MedleyBuild {
     std::vector<std::string> section_vocal_names;        // per timeline section: its a-cappella's name
     std::size_t lead_count = 0;                          // a-cappellas that may lead
     std::vector<std::string> acapella_lines;             // one description per a-cappella
+    std::vector<std::size_t> vocal_mix_tracks;           // a-cappella tracks, then layer tracks: the vocal mix
     std::vector<std::string> vocal_line_notes;           // treated lines for the summary
     std::vector<std::vector<AcapSectionChops>> acap_chops;  // [a-cappella][timeline section]
     std::vector<AcapChopTracks> acap_tracks;             // per a-cappella
@@ -141,6 +151,7 @@ struct MedleyBuild {
     std::size_t chops_moved = 0, chops_unmoved = 0, chops_removed = 0;
     std::vector<double> tune_offsets;  // cents
     std::string edit_codes;
+    std::string edit_names;  // the edit codes in words, for the summary
     std::size_t chop_kit_slices = 0;
     std::string hype_shout;
 
@@ -151,9 +162,10 @@ struct MedleyBuild {
     // Risers and cinematic effects.
     std::optional<std::size_t> riser_track, sweep_track;
     std::vector<std::size_t> riser_sections;  // plan sections a riser leads into
-    std::vector<std::pair<double, double>> sweep_windows;
-    std::vector<CinemaEvent> cinema_events;
-    std::vector<std::optional<std::size_t>> cinema_tracks;  // per kind
+    std::vector<std::pair<std::size_t, double>> drop_gaps;  // (timeline section, gap beats)
+    std::vector<std::pair<double, double>> sweep_windows;   // (start, width)
+    std::vector<medley::CinemaCue> cinema_events;
+    std::vector<std::optional<std::size_t>> cinema_tracks;  // per kCinemaKinds entry
 
     // Clips.
     std::vector<DrumClipRef> drum_clip_registry;

@@ -102,7 +102,7 @@ std::vector<Phrase> extract_phrases(const std::vector<PhraseTrack>& tracks, doub
         if (e.role != PhraseRole::Drums)
             for (const daw::Note& n : *e.notes) profile[n.key % 12] += std::max(n.len, 0.1);
     const music::MusicKey key = music::detect_key_from_profile(profile).key;
-    const double bpm = tempo.value_or(120.0);
+    const double bpm = tempo && std::isfinite(*tempo) ? *tempo : 120.0;
 
     for (std::size_t m = 0; m < windows.size(); ++m) {
         const auto [ws, we] = windows[m];
