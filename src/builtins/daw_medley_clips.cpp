@@ -20,7 +20,7 @@ constexpr const char* kMedleyDot = " \xC2\xB7 ";
 daw::Project& medley_project(MedleyBuild& b) { return b.st.engine().project; }
 
 // Appends a MIDI clip; a track that does not exist drops it.
-std::optional<std::size_t> append_clip(MedleyBuild& b, std::optional<std::size_t> track, std::string name,
+std::optional<std::size_t> append_medley_clip(MedleyBuild& b, std::optional<std::size_t> track, std::string name,
                                        double start, double len, std::vector<daw::Note> notes) {
     auto& tracks = medley_project(b).tracks;
     if (!track || *track >= tracks.size()) return std::nullopt;
@@ -93,20 +93,20 @@ void medley_part_clips(MedleyBuild& b) {
                 std::string name = f.source + " #" + std::to_string(f.index + 1);
                 if (p.main) name += kMedleyDot + medley::phrase_tag(f.fingerprint);
                 else name += " " + std::string(medley::medley_role_name(p.role));
-                const auto c = append_clip(b, track, std::move(name), s, sec.beats,
+                const auto c = append_medley_clip(b, track, std::move(name), s, sec.beats,
                                            medley::render_medley_part(b.phrases, p, sec.beats));
                 if (c && p.role == medley::MedleyRole::Drums) b.drum_clip_registry.push_back({k, *track, *c});
             }
             if (j < b.section_chops.size()) {
                 const SectionChops& sc = b.section_chops[j];
-                if (!sc.chops.empty()) append_clip(b, b.chops_track, "chops", s, sec.beats, sc.chops);
-                if (!sc.layer.empty()) append_clip(b, b.chops_layer_track, "chops layer", s, sec.beats, sc.layer);
+                if (!sc.chops.empty()) append_medley_clip(b, b.chops_track, "chops", s, sec.beats, sc.chops);
+                if (!sc.layer.empty()) append_medley_clip(b, b.chops_layer_track, "chops layer", s, sec.beats, sc.layer);
                 if (!sc.breaks.empty())
-                    if (auto c = append_clip(b, b.breaks_track, "breaks", s, sec.beats, sc.breaks))
+                    if (auto c = append_medley_clip(b, b.breaks_track, "breaks", s, sec.beats, sc.breaks))
                         b.drum_clip_registry.push_back({k, *b.breaks_track, *c});
             }
             if (j < b.edited_chops.size() && !b.edited_chops[j].empty())
-                append_clip(b, b.chop_edits_track, "chop edits", s, sec.beats, b.edited_chops[j]);
+                append_medley_clip(b, b.chop_edits_track, "chop edits", s, sec.beats, b.edited_chops[j]);
         } else {
             const std::size_t j = ts.related_index;
             const medley::MedleySection& sec = secs[j];
@@ -118,19 +118,19 @@ void medley_part_clips(MedleyBuild& b) {
                 if (!track) continue;
                 const medley::Phrase& f = b.phrases[p.phrase];
                 auto notes = medley::roll_notes(medley::render_medley_part(b.phrases, p, sec.beats), sec.beats, kind);
-                const auto c = append_clip(b, track, f.source + " #" + std::to_string(f.index + 1) + " roll", s, 32.0,
+                const auto c = append_medley_clip(b, track, f.source + " #" + std::to_string(f.index + 1) + " roll", s, 32.0,
                                            std::move(notes));
                 if (c && p.role == medley::MedleyRole::Drums) b.drum_clip_registry.push_back({k, *track, *c});
             }
             if (j < b.section_chops.size()) {
                 const SectionChops& sc = b.section_chops[j];
                 if (!sc.chops.empty())
-                    append_clip(b, b.chops_track, "chops roll", s, 32.0, medley::roll_notes(sc.chops, sec.beats, kind));
+                    append_medley_clip(b, b.chops_track, "chops roll", s, 32.0, medley::roll_notes(sc.chops, sec.beats, kind));
                 if (!sc.layer.empty())
-                    append_clip(b, b.chops_layer_track, "chops layer roll", s, 32.0,
+                    append_medley_clip(b, b.chops_layer_track, "chops layer roll", s, 32.0,
                                 medley::roll_notes(sc.layer, sec.beats, kind));
                 if (!sc.breaks.empty())
-                    if (auto c = append_clip(b, b.breaks_track, "breaks roll", s, 32.0,
+                    if (auto c = append_medley_clip(b, b.breaks_track, "breaks roll", s, 32.0,
                                              medley::roll_notes(sc.breaks, sec.beats, kind)))
                         b.drum_clip_registry.push_back({k, *b.breaks_track, *c});
             }
@@ -139,7 +139,7 @@ void medley_part_clips(MedleyBuild& b) {
             if (kind == 1 && b.riser_track &&
                 std::find(b.riser_sections.begin(), b.riser_sections.end(), r) != b.riser_sections.end()) {
                 const medley::MedleySection& after = secs[std::min(r + 1, secs.size() - 1)];
-                append_clip(b, b.riser_track, "riser", s, 32.0, medley::riser_melody(after.tonic, after.minor, 32.0));
+                append_medley_clip(b, b.riser_track, "riser", s, 32.0, medley::riser_melody(after.tonic, after.minor, 32.0));
             }
             b.transition_marks.emplace_back(s, kind);
         }
@@ -149,11 +149,11 @@ void medley_part_clips(MedleyBuild& b) {
             const AcapSectionChops& ac = b.acap_chops[a][k];
             const AcapChopTracks tracks = a < b.acap_tracks.size() ? b.acap_tracks[a] : AcapChopTracks{};
             const std::uint8_t mode = k < b.vocal_modes.size() ? b.vocal_modes[k] : 0;
-            if (!ac.chops.empty()) append_clip(b, tracks.chops, kModeNames[std::min<std::size_t>(mode, 2)], s, len, ac.chops);
+            if (!ac.chops.empty()) append_medley_clip(b, tracks.chops, kModeNames[std::min<std::size_t>(mode, 2)], s, len, ac.chops);
             if (!ac.layer.empty())
-                append_clip(b, tracks.layer, k < b.vocal_modes.size() && mode == 1 ? "into the vocal" : "chops layer", s,
+                append_medley_clip(b, tracks.layer, k < b.vocal_modes.size() && mode == 1 ? "into the vocal" : "chops layer", s,
                             len, ac.layer);
-            if (!ac.edits.empty()) append_clip(b, tracks.edits, "chop edits", s, len, ac.edits);
+            if (!ac.edits.empty()) append_medley_clip(b, tracks.edits, "chop edits", s, len, ac.edits);
         }
     }
 }
@@ -193,7 +193,7 @@ void medley_flow(MedleyBuild& b) {
                         ref ? std::optional<std::size_t>(ref->track)
                             : (b.drum_clip_registry.empty() ? std::nullopt
                                                             : std::optional<std::size_t>(b.drum_clip_registry[0].track));
-                    if (track && append_clip(b, track, "build roll", ts.start, ts.end - ts.start, roll)) ++b.build_rolls;
+                    if (track && append_medley_clip(b, track, "build roll", ts.start, ts.end - ts.start, roll)) ++b.build_rolls;
                 }
             }
             if (g > 0.0) {
@@ -254,7 +254,7 @@ void medley_effect_clips(MedleyBuild& b) {
             n.key = 72;
             n.vel = 0.9f;
             n.pan = 0.0f;
-            append_clip(b, b.sweep_track, "sweep", start, width, {n});
+            append_medley_clip(b, b.sweep_track, "sweep", start, width, {n});
         }
         daw::Track& t = tracks[*b.sweep_track];
         if (t.instrument) {
@@ -285,7 +285,7 @@ void medley_effect_clips(MedleyBuild& b) {
             n.key = e.note;
             n.vel = e.level;
             n.pan = 0.0f;
-            append_clip(b, track, e.name, e.start, e.length, {n});
+            append_medley_clip(b, track, e.name, e.start, e.length, {n});
         }
         daw::Track& t = tracks[*track];
         if (t.instrument) {

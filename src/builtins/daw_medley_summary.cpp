@@ -22,7 +22,7 @@ std::string whole_text(double v) {
     return buf;
 }
 
-std::string joined(const std::vector<std::string>& v, std::string_view sep) {
+std::string medley_joined(const std::vector<std::string>& v, std::string_view sep) {
     std::string out;
     for (const std::string& s : v) {
         if (!out.empty()) out += sep;
@@ -61,7 +61,7 @@ std::string medley_summary(const MedleyBuild& b) {
     std::string out = std::string(b.layering > 0.05 ? "Mashup" : "Medley") + ": " + std::to_string(secs.size()) +
                       " phrases from " + std::to_string(b.files) + " files (" + std::to_string(b.phrases.size()) +
                       " in all) at " + whole_text(b.tempo) + " bpm, " + whole_text(bars) + " bars; story: " +
-                      b.plan.arc + "; keys: " + joined(keys, " > ") + "; " + std::to_string(clips) + " clips (" +
+                      b.plan.arc + "; keys: " + medley_joined(keys, " > ") + "; " + std::to_string(clips) + " clips (" +
                       std::to_string(borrowed) + " layered from other files) on " + std::to_string(instruments) +
                       " instruments; " + std::to_string(b.transition_marks.size()) + " loop rolls";
 
@@ -93,20 +93,20 @@ std::string medley_summary(const MedleyBuild& b) {
             if (b.chops_removed > 0)
                 tuning += ", " + std::to_string(b.chops_removed) + " left out to answer the vocal between its lines";
         }
-        out += "; acapellas: " + joined(b.acapella_lines, ", ") + "; vocal plan" +
+        out += "; acapellas: " + medley_joined(b.acapella_lines, ", ") + "; vocal plan" +
                (b.replace ? " (the chops replace the vocal, its level back up on the downbeat they end)" : "") + ": " +
-               joined(lines, " > ") + tuning;
-        if (!b.vocal_line_notes.empty()) out += "; stressed lines: " + joined(b.vocal_line_notes, "; ");
+               medley_joined(lines, " > ") + tuning;
+        if (!b.vocal_line_notes.empty()) out += "; stressed lines: " + medley_joined(b.vocal_line_notes, "; ");
         else if (b.stress > 0.0) out += "; no line stressed";
     }
     if (b.chop_kit_slices > 0)
         out += "; chops on Tovu Slicer: " + std::to_string(b.chop_kit_slices) +
                " slices, a key each, tuned at every beat they play";
-    if (!b.skipped_notes.empty()) out += "; " + joined(b.skipped_notes, ", ");
+    if (!b.skipped_notes.empty()) out += "; " + medley_joined(b.skipped_notes, ", ");
     out += b.feel_piece;
     if (!b.plan.notes.empty()) out += "; arrangement: " + medley::count_names(b.plan.notes);
     out += b.mix_summary;
-    if (!b.recipe_lines.empty()) out += "; sound recipes: " + joined(b.recipe_lines, ", ");
+    if (!b.recipe_lines.empty()) out += "; sound recipes: " + medley_joined(b.recipe_lines, ", ");
     if (medley::medley_switch(b.options, "flow", true) &&
         b.fills + b.accents + b.build_rolls + b.sweep_windows.size() > 0)
         out += "; flow: " + std::to_string(b.fills) + " fill(s), " + std::to_string(b.accents) + " crash(es), " +
@@ -121,7 +121,7 @@ std::string medley_summary(const MedleyBuild& b) {
                                          [&](const medley::CinemaCue& c) { return c.name == kind; });
             if (n > 0) parts.push_back(std::to_string(n) + " " + std::string(kind));
         }
-        out += "; cinema fx: " + joined(parts, ", ");
+        out += "; cinema fx: " + medley_joined(parts, ", ");
     }
     out += b.hype_shout;
     if (!b.edit_names.empty()) out += "; edits: " + b.edit_names;
