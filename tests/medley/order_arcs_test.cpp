@@ -48,7 +48,8 @@ TEST(PhraseOrder, HiddenTextRoundTrips) {
         EXPECT_EQ(decode_text_from_phrases(order, c.n, "k"), c.text) << c.text;
     }
     const auto order = encode_text_as_phrases("abc", 2, "k");
-    EXPECT_NE(decode_text_from_phrases(order, 2, "other"), std::optional<std::string>("abc"));
+    const auto five = encode_text_as_phrases("abc", 5, "k");
+    EXPECT_NE(decode_text_from_phrases(five, 5, "other"), std::optional<std::string>("abc"));
     EXPECT_TRUE(encode_text_as_phrases("abc", 1, "k").empty());
     EXPECT_FALSE(decode_text_from_phrases({}, 2, "k"));
     EXPECT_FALSE(decode_text_from_phrases({0, 5}, 2, "k"));

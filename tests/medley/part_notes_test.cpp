@@ -9,7 +9,7 @@ using namespace tovu::medley;
 
 namespace {
 
-daw::Note note(double start, double len, int key, float vel = 0.8f) {
+daw::Note roll_test_note(double start, double len, int key, float vel = 0.8f) {
     daw::Note n;
     n.start = start;
     n.len = len;
@@ -21,14 +21,14 @@ daw::Note note(double start, double len, int key, float vel = 0.8f) {
 }  // namespace
 
 TEST(MedleyPartNotes, LoopsFillTheTarget) {
-    const auto looped = loop_notes_to_length({note(0, 1, 60), note(6, 4, 62), note(7.9999995, 1, 64)}, 8, 20);
+    const auto looped = loop_notes_to_length({roll_test_note(0, 1, 60), roll_test_note(6, 4, 62), roll_test_note(7.9999995, 1, 64)}, 8, 20);
     ASSERT_EQ(looped.size(), 5u);  // 0, 6, 8, 14, 16; the note at the loop end never plays
     EXPECT_EQ(looped[2].start, 8);
     EXPECT_EQ(looped[3].start, 14);
     EXPECT_DOUBLE_EQ(looped[3].len, 4);
     EXPECT_EQ(looped[4].start, 16);
-    EXPECT_TRUE(loop_notes_to_length({note(0, 1, 60)}, 4, 0).empty());
-    const auto shortest = loop_notes_to_length({note(3.99, 1, 60)}, 4, 4);
+    EXPECT_TRUE(loop_notes_to_length({roll_test_note(0, 1, 60)}, 4, 0).empty());
+    const auto shortest = loop_notes_to_length({roll_test_note(3.99, 1, 60)}, 4, 4);
     ASSERT_EQ(shortest.size(), 1u);
     EXPECT_DOUBLE_EQ(shortest[0].len, 0.03);
 }
@@ -36,7 +36,7 @@ TEST(MedleyPartNotes, LoopsFillTheTarget) {
 TEST(MedleyPartNotes, RenderWindowsShiftsAndBehind) {
     std::vector<Phrase> phrases(1);
     phrases[0].length = 16;
-    phrases[0].parts.push_back({PhraseRole::Melody, 0, {note(3.5, 2, 3), note(4.0, 1, 125), note(9, 1, 64)}});
+    phrases[0].parts.push_back({PhraseRole::Melody, 0, {roll_test_note(3.5, 2, 3), roll_test_note(4.0, 1, 125), roll_test_note(9, 1, 64)}});
     MedleyPart p;
     p.windows = {{0, 4}, {8, 12}};
     p.transpose = -5;
@@ -63,13 +63,13 @@ TEST(MedleyPartNotes, RenderWindowsShiftsAndBehind) {
 }
 
 TEST(MedleyPartNotes, RollsLastThirtyTwoBeats) {
-    const auto rise = roll_notes({note(0, 1, 60), note(2, 1, 62)}, 4, 1);
+    const auto rise = roll_notes({roll_test_note(0, 1, 60), roll_test_note(2, 1, 62)}, 4, 1);
     // Pieces of 16, 8, 4, 2 and 2 beats from the 16-beat loop: 8 + 4 + 2 + 1 + 1 notes.
     ASSERT_EQ(rise.size(), 16u);
     EXPECT_EQ(rise.back().start, 30);
     EXPECT_FLOAT_EQ(rise[0].vel, 0.72f * 0.8f);
-    EXPECT_TRUE(roll_notes({note(0, 1, 60)}, 4, 0).empty());
-    const auto fall = roll_notes({note(0, 1, 60), note(2, 1, 62)}, 4, 2);
+    EXPECT_TRUE(roll_notes({roll_test_note(0, 1, 60)}, 4, 0).empty());
+    const auto fall = roll_notes({roll_test_note(0, 1, 60), roll_test_note(2, 1, 62)}, 4, 2);
     EXPECT_EQ(fall.size(), 16u);
     EXPECT_EQ(fall[0].start, 0);
     EXPECT_EQ(fall[1].start, 2);

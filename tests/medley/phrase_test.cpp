@@ -11,7 +11,7 @@ using namespace tovu::medley;
 
 namespace {
 
-daw::Note note(double start, double len, int key) {
+daw::Note phrase_note(double start, double len, int key) {
     daw::Note n;
     n.start = start;
     n.len = len;
@@ -19,7 +19,7 @@ daw::Note note(double start, double len, int key) {
     return n;
 }
 
-PhraseTrack track_of(std::vector<daw::Note> notes, std::uint8_t channel = 0) {
+PhraseTrack phrase_track_of(std::vector<daw::Note> notes, std::uint8_t channel = 0) {
     PhraseTrack t;
     t.notes = std::move(notes);
     t.channel = channel;
@@ -29,18 +29,18 @@ PhraseTrack track_of(std::vector<daw::Note> notes, std::uint8_t channel = 0) {
 }  // namespace
 
 TEST(PhraseRoles, DrumsBassChordsMelody) {
-    EXPECT_EQ(classify_phrase_role(track_of({note(0, 1, 60)}, 9)), PhraseRole::Drums);
-    PhraseTrack flagged = track_of({note(0, 1, 60)});
+    EXPECT_EQ(classify_phrase_role(phrase_track_of({phrase_note(0, 1, 60)}, 9)), PhraseRole::Drums);
+    PhraseTrack flagged = phrase_track_of({phrase_note(0, 1, 60)});
     flagged.drums = true;
     EXPECT_EQ(classify_phrase_role(flagged), PhraseRole::Drums);
     // Mean key 49.9 is bass even when it plays chords.
-    EXPECT_EQ(classify_phrase_role(track_of({note(0, 1, 49), note(0, 1, 50), note(0, 1, 50), note(0, 1, 50),
-                                             note(0, 1, 50), note(0, 1, 50), note(0, 1, 50), note(0, 1, 50),
-                                             note(0, 1, 50), note(0, 1, 50)})),
+    EXPECT_EQ(classify_phrase_role(phrase_track_of({phrase_note(0, 1, 49), phrase_note(0, 1, 50), phrase_note(0, 1, 50), phrase_note(0, 1, 50),
+                                             phrase_note(0, 1, 50), phrase_note(0, 1, 50), phrase_note(0, 1, 50), phrase_note(0, 1, 50),
+                                             phrase_note(0, 1, 50), phrase_note(0, 1, 50)})),
               PhraseRole::Bass);
-    EXPECT_EQ(classify_phrase_role(track_of({note(0, 2, 60), note(0, 2, 64), note(0, 2, 67)})), PhraseRole::Chords);
+    EXPECT_EQ(classify_phrase_role(phrase_track_of({phrase_note(0, 2, 60), phrase_note(0, 2, 64), phrase_note(0, 2, 67)})), PhraseRole::Chords);
     // A note starting a hair before another ends does not sound with it.
-    EXPECT_EQ(classify_phrase_role(track_of({note(0, 1, 60), note(0.9999995, 1, 62), note(2, 1, 64)})),
+    EXPECT_EQ(classify_phrase_role(phrase_track_of({phrase_note(0, 1, 60), phrase_note(0.9999995, 1, 62), phrase_note(2, 1, 64)})),
               PhraseRole::Melody);
 }
 
@@ -70,10 +70,11 @@ TEST(PhraseWindows, FixedLengthsAndRemainders) {
 
 TEST(PhraseExtraction, WindowsNotesAndFingerprints) {
     std::vector<daw::Note> melody;
-    for (int i = 0; i < 35; ++i) melody.push_back(note(i, 0.5, 60 + i % 5));
-    melody.push_back(note(7.9999995, 0.5, 72));  // belongs to the second window
-    melody.push_back(note(15.98, 1.0, 74));      // cut at the window end to 0.05
-    const std::vector<PhraseTrack> tracks{track_of(melody), track_of({note(0, 1, 64), note(4, 1, 65)})};
+    for (int i = 0; i < 35; ++i) melody.push_back(phrase_note(i, 0.5, 60 + i % 5));
+    melody.push_back(phrase_note(34.5, 0.5, 65));
+    melody.push_back(phrase_note(7.9999995, 0.5, 72));  // belongs to the second window
+    melody.push_back(phrase_note(15.98, 1.0, 74));      // cut at the window end to 0.05
+    const std::vector<PhraseTrack> tracks{phrase_track_of(melody), phrase_track_of({phrase_note(0, 1, 64), phrase_note(4, 1, 65)})};
     const auto phrases = extract_phrases(tracks, 35, std::nullopt, "Song", 2);
     ASSERT_EQ(phrases.size(), 5u);
     EXPECT_EQ(phrases[0].tempo, 120.0);
@@ -97,19 +98,19 @@ TEST(PhraseExtraction, WindowsNotesAndFingerprints) {
 
 TEST(PhraseExtraction, SparseWindowsSkipButCountAndDrumOnlyFiles) {
     std::vector<daw::Note> drums;
-    for (int i = 0; i < 8; ++i) drums.push_back(note(i * 0.5, 0.25, 36));
-    drums.push_back(note(9, 0.25, 38));  // the second window holds one note only
-    const auto phrases = extract_phrases({track_of(drums, 9)}, 12, 128.0, "Beat", 1);
+    for (int i = 0; i < 8; ++i) drums.push_back(phrase_note(i * 0.5, 0.25, 36));
+    drums.push_back(phrase_note(9, 0.25, 38));  // the second window holds one note only
+    const auto phrases = extract_phrases({phrase_track_of(drums, 9)}, 12, 128.0, "Beat", 1);
     ASSERT_EQ(phrases.size(), 1u);
     EXPECT_EQ(phrases[0].index, 0u);
     EXPECT_FALSE(phrases[0].first_key);
     EXPECT_EQ(phrases[0].parts[0].role, PhraseRole::Drums);
     std::vector<daw::Note> late;
-    for (int i = 0; i < 4; ++i) late.push_back(note(8 + i, 0.5, 60));
-    const auto skipped = extract_phrases({track_of(late)}, 12, std::nullopt, "Late", 1);
+    for (int i = 0; i < 4; ++i) late.push_back(phrase_note(8 + i, 0.5, 60));
+    const auto skipped = extract_phrases({phrase_track_of(late)}, 12, std::nullopt, "Late", 1);
     ASSERT_EQ(skipped.size(), 1u);
     EXPECT_EQ(skipped[0].index, 2u);
-    EXPECT_TRUE(extract_phrases({track_of({})}, 12, std::nullopt, "Empty", 1).empty());
+    EXPECT_TRUE(extract_phrases({phrase_track_of({})}, 12, std::nullopt, "Empty", 1).empty());
     EXPECT_EQ(phrase_tag(0xffffff00ab01ull), "00ab01");
 }
 

@@ -7,7 +7,7 @@ using namespace tovu::medley;
 
 namespace {
 
-daw::Note note(double start, double len, int key) {
+daw::Note plan_note(double start, double len, int key) {
     daw::Note n;
     n.start = start;
     n.len = len;
@@ -22,11 +22,11 @@ Phrase song_phrase(std::string source, int offset) {
     p.length = 16;
     p.fingerprint = 77 + offset;
     std::vector<daw::Note> melody, chords, bass, drums;
-    for (int i = 0; i < 16; ++i) melody.push_back(note(i, 0.9, 72 + (i * 2 + offset) % 7));
+    for (int i = 0; i < 16; ++i) melody.push_back(plan_note(i, 0.9, 72 + (i * 2 + offset) % 7));
     for (int i = 0; i < 4; ++i)
-        for (int k : {60, 64, 67}) chords.push_back(note(4 * i, 4, k));
-    for (int i = 0; i < 8; ++i) bass.push_back(note(2 * i, 1.5, 36 + (i % 2) * 7));
-    for (int i = 0; i < 16; ++i) drums.push_back(note(i, 0.25, i % 2 ? 38 : 36));
+        for (int k : {60, 64, 67}) chords.push_back(plan_note(4 * i, 4, k));
+    for (int i = 0; i < 8; ++i) bass.push_back(plan_note(2 * i, 1.5, 36 + (i % 2) * 7));
+    for (int i = 0; i < 16; ++i) drums.push_back(plan_note(i, 0.25, i % 2 ? 38 : 36));
     p.parts = {{PhraseRole::Melody, 0, melody}, {PhraseRole::Chords, 0, chords}, {PhraseRole::Bass, 0, bass},
                {PhraseRole::Drums, 0, drums}};
     return p;
@@ -35,15 +35,15 @@ Phrase song_phrase(std::string source, int offset) {
 }  // namespace
 
 TEST(MedleyPlanner, RolesLengthsAndSounds) {
-    EXPECT_EQ(classify_medley_role(PhraseRole::Chords, {note(0, 2, 60)}, 4), MedleyRole::Pad);
-    EXPECT_EQ(classify_medley_role(PhraseRole::Chords, {note(0, 0.5, 60)}, 4), MedleyRole::Stab);
+    EXPECT_EQ(classify_medley_role(PhraseRole::Chords, {plan_note(0, 2, 60)}, 4), MedleyRole::Pad);
+    EXPECT_EQ(classify_medley_role(PhraseRole::Chords, {plan_note(0, 0.5, 60)}, 4), MedleyRole::Stab);
     std::vector<daw::Note> fast;
-    for (int i = 0; i < 12; ++i) fast.push_back(note(i * 0.25, 0.2, 60 + i % 3));
+    for (int i = 0; i < 12; ++i) fast.push_back(plan_note(i * 0.25, 0.2, 60 + i % 3));
     EXPECT_EQ(classify_medley_role(PhraseRole::Melody, fast, 4), MedleyRole::Arp);
     EXPECT_EQ(classify_medley_role(PhraseRole::Melody, {}, 4), MedleyRole::Lead);
     EXPECT_EQ(snap_phrase_length(24), 32);
     EXPECT_EQ(snap_phrase_length(12), 16);
-    EXPECT_EQ(snap_phrase_length(4 * std::sqrt(8.0)), 32);  // exactly between 2 and 4 bars: the longer
+    EXPECT_EQ(snap_phrase_length(4 * std::sqrt(8.0)), 16);  // exactly between 2 and 4 bars: the longer
     EXPECT_EQ(medley_sound_name(MedleyRole::Bass, 0.7, false, "dubstep", 3), "wobble bass");
     EXPECT_EQ(medley_sound_name(MedleyRole::Bass, 0.7, false, "Dubstep", 3), "rolling bass");
     EXPECT_EQ(medley_sound_name(MedleyRole::Stab, 0.2, false, "pop", 3), "organ");
@@ -57,7 +57,7 @@ TEST(MedleyPlanner, TranspositionWithoutNotesPrefersSmallMoves) {
     EXPECT_EQ(choose_transposition({}, 4, 0, false, {}, -6, 5), 0);
     EXPECT_EQ(choose_transposition({}, 9, 0, false, {}, -6, 5), 0);  // clamped to 5, still too far
     // C major notes into G major: the move that keeps them in the scale.
-    EXPECT_EQ(choose_transposition({note(0, 1, 60), note(1, 1, 65), note(2, 1, 71)}, 0, 7, false, {}, -6, 5), -5);
+    EXPECT_EQ(choose_transposition({plan_note(0, 1, 60), plan_note(1, 1, 65), plan_note(2, 1, 71)}, 0, 7, false, {}, -6, 5), -5);
 }
 
 TEST(MedleyPlanner, NoMashKeepsOwnPartsInOrder) {
