@@ -150,8 +150,7 @@ struct MedleyBuild {
     std::size_t vocal_chop_count = 0, vocal_pitched = 0;
     std::size_t chops_moved = 0, chops_unmoved = 0, chops_removed = 0;
     std::vector<double> tune_offsets;  // cents
-    std::string edit_codes;
-    std::string edit_names;  // the edit codes in words, for the summary
+    std::string edit_codes;  // the chop edits applied, in words (the summary's edits piece)
     std::size_t chop_kit_slices = 0;
     std::string hype_shout;
 

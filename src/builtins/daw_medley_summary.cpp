@@ -124,7 +124,7 @@ std::string medley_summary(const MedleyBuild& b) {
         out += "; cinema fx: " + medley_joined(parts, ", ");
     }
     out += b.hype_shout;
-    if (!b.edit_names.empty()) out += "; edits: " + b.edit_names;
+    if (!b.edit_codes.empty()) out += "; edits: " + b.edit_codes;
     out += b.expression_piece;
     out += "; order: " + b.order_text.value_or("");
     if (b.order_method == 2 && !b.cipher_text.empty())
