@@ -1,0 +1,166 @@
+// The medley's instrument tracks (one per distinct planned sound) and the
+// riser, noise sweep and cinematic effect tracks.
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "builtins/daw_args.h"
+#include "builtins/daw_medley_steps.h"
+#include "builtins/daw_song_build.h"
+#include "builtins/daw_state.h"
+#include "daw/patch/preset_lookup.h"
+#include "medley/cinema_cues.h"
+#include "music/genre_tables.h"
+
+namespace tovu::runtime {
+
+namespace {
+
+constexpr std::string_view kDrumKits[] = {"Kit House 909", "Kit Electro 808", "Kit UK Garage", "Kit Trap",
+                                          "Kit New Wave", "Kit Hyperpop", "Kit Boom Bap"};
+
+struct PartSoundChoice {
+    std::string kind;
+    std::optional<std::string> preset;
+};
+
+// The factory instrument that plays a planned sound word.
+PartSoundChoice choose_part_instrument(std::string_view instrument) {
+    if (instrument.find("growl") != std::string_view::npos || instrument.find("wobble") != std::string_view::npos)
+        return {"growl", std::nullopt};
+    if (instrument.find("pluck") != std::string_view::npos || instrument == "arp") return {"pluck", std::nullopt};
+    return {"synth", std::nullopt};
+}
+
+std::optional<std::size_t> add_medley_track(MedleyBuild& b, const std::string& kind, const std::string& patch,
+                                            const std::string& name) {
+    const double t = dispatch_number(b.st, "daw_track_add", {DawValue::str(kind), DawValue::str(patch)});
+    if (t < 0) return std::nullopt;
+    daw_dispatch(b.st, "daw_track_set_name", {DawValue::num(t), DawValue::str(name)});
+    return static_cast<std::size_t>(t);
+}
+
+}  // namespace
+
+void medley_part_tracks(MedleyBuild& b) {
+    struct Instance {
+        std::string kind;
+        medley::MedleyRole role;
+        std::optional<std::string> preset;
+        std::string sound;
+    };
+    std::vector<Instance> list;
+    const std::string_view genre_kit = b.genre_row ? b.genre_row->kit : std::string_view{};
+    std::vector<std::string_view> kits;
+    if (!genre_kit.empty()) kits.push_back(genre_kit);
+    for (std::string_view k : kDrumKits)
+        if (k != genre_kit) kits.push_back(k);
+    for (const medley::MedleySection& s : b.plan.sections) {
+        std::vector<std::optional<std::size_t>> slots;
+        for (const medley::MedleyPart& p : s.parts) {
+            Instance want;
+            want.role = p.role;
+            want.sound = p.instrument;
+            if (p.role == medley::MedleyRole::Drums) {
+                want.kind = "drums";
+                want.preset = daw::find_instrument_preset("drums", kits[p.ordinal % kits.size()]);
+            } else {
+                PartSoundChoice c = choose_part_instrument(p.instrument);
+                want.kind = std::move(c.kind);
+                want.preset = std::move(c.preset);
+            }
+            std::optional<std::size_t> used;
+            for (std::size_t i = 0; i < list.size() && !used; ++i)
+                if (list[i].role == want.role && list[i].kind == want.kind && list[i].preset == want.preset) used = i;
+            if (!used && list.size() >= 24)
+                for (std::size_t i = 0; i < list.size() && !used; ++i)
+                    if (list[i].role == want.role) used = i;
+            if (!used) {
+                list.push_back(want);
+                used = list.size() - 1;
+            }
+            slots.push_back(used);
+        }
+        b.part_tracks.push_back(std::move(slots));
+    }
+    for (const Instance& in : list) {
+        PartInstance pi;
+        pi.sound = in.sound;
+        pi.role = in.role;
+        std::string display = in.kind;
+        if (in.preset) {
+            std::string stem = std::filesystem::path(*in.preset).stem().string();
+            if (!stem.empty()) {
+                std::replace(stem.begin(), stem.end(), '_', ' ');
+                display = stem;
+            }
+        }
+        pi.name = std::string(medley::medley_role_name(in.role)) + " \xC2\xB7 " + display;
+        const double t =
+            dispatch_number(b.st, "daw_track_add", {DawValue::str(in.kind), DawValue::str(in.preset.value_or(""))});
+        if (t >= 0) {
+            daw_dispatch(b.st, "daw_track_set_name", {DawValue::num(t), DawValue::str(pi.name)});
+            pi.track = static_cast<std::size_t>(t);
+        }
+        b.instances.push_back(std::move(pi));
+    }
+    // Slots hold instance indices until here; the clip step wants tracks.
+    for (auto& slots : b.part_tracks)
+        for (auto& slot : slots)
+            if (slot) slot = b.instances[*slot].track;
+}
+
+void medley_effect_tracks(MedleyBuild& b) {
+    const auto& secs = b.plan.sections;
+    for (std::size_t i = 0; i + 1 < secs.size(); ++i)
+        if (secs[i].transition == 1 && secs[i + 1].energy >= 0.7) b.riser_sections.push_back(i);
+    if (!b.riser_sections.empty() && medley::medley_switch(b.options, "risers", true))
+        b.riser_track = add_medley_track(b, "cinema", "", "Riser");
+
+    const bool flow = medley::medley_switch(b.options, "flow", true);
+    static constexpr std::string_view kNoSweep[] = {"folk", "jazz",    "rock",      "lofi",
+                                                    "ballad", "ambient", "cinematic", "orchestral"};
+    const bool sweep_gate = std::find(std::begin(kNoSweep), std::end(kNoSweep), b.genre) == std::end(kNoSweep);
+    if (flow) {
+        for (std::size_t k = 0; k + 1 < b.timeline.size(); ++k) {
+            const medley::TimelineSection& ts = b.timeline[k];
+            if (ts.tag != 0 || ts.transition != 1 || b.timeline[k + 1].energy < 0.7) continue;
+            const double t = k < b.emotion.feels.size() ? b.emotion.feels[k].articulation : 0.4;
+            const double gap = t >= 0.7 ? 2.0 : (t >= 0.45 ? 1.0 : 0.5);
+            b.drop_gaps.emplace_back(k, gap);
+            if (sweep_gate) {
+                double w = (std::round(3.0 * t) + 1.0) * 4.0;
+                const double room = (ts.end - ts.start) - gap;
+                if (!std::isnan(room)) w = std::min(w, room);
+                b.sweep_windows.emplace_back(ts.end - gap - w, w);
+            }
+        }
+        if (!b.sweep_windows.empty()) b.sweep_track = add_medley_track(b, "cinema", "", "Noise Sweep");
+    }
+
+    if (medley::medley_switch(b.options, "cinema", true)) {
+        std::vector<medley::CinemaSection> views;
+        for (const medley::TimelineSection& ts : b.timeline) {
+            medley::CinemaSection v;
+            if (ts.tag == 1) v.source = b.phrases[secs[ts.plan_index].phrase].source;
+            v.name = ts.name;
+            v.start = ts.start;
+            v.end = ts.end;
+            v.energy = ts.energy;
+            v.tonic = ts.tonic;
+            views.push_back(std::move(v));
+        }
+        std::vector<bool> vocal;
+        if (b.acapella_count > 0)
+            for (std::uint8_t m : b.vocal_modes) vocal.push_back(m != 0);
+        b.cinema_events = medley::medley_cinema_events(views, vocal, b.genre);
+    }
+    for (std::size_t kind = 0; kind < kCinemaKinds.size(); ++kind) {
+        const bool any = std::any_of(b.cinema_events.begin(), b.cinema_events.end(),
+                                     [&](const medley::CinemaCue& c) { return c.name == kCinemaKinds[kind].word; });
+        b.cinema_tracks.push_back(any ? add_medley_track(b, "cinema", "", std::string(kCinemaKinds[kind].track))
+                                      : std::nullopt);
+    }
+}
+
+}  // namespace tovu::runtime
