@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "daw/chops/chop_set.h"
+#include "daw/project/audio_source.h"
 #include "music/theory_types.h"
 
 namespace tovu::medley {
@@ -27,7 +28,7 @@ struct Acapella {
     std::string patch_text;
     std::string bank_path;
     std::string tempo_source;              // "from its name", "measured" or "unknown"
-    std::map<int, std::string> stems;      // transposition (semitones) -> written file
+    std::map<std::int32_t, daw::AudioSourcePtr> stems;  // by transposition in semitones
     double bpm = 0;                        // 0 when unknown
     double stretch = 1;
     double bar_phase = 0;                  // beat in [0, 4) where its bars begin
