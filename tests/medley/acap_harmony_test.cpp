@@ -12,18 +12,18 @@
 namespace tovu::medley {
 namespace {
 
-constexpr std::uint32_t kRate = 44100;
+constexpr std::uint32_t kHarmRate = 44100;
 
 // Interleaved stereo: each piece is (seconds, Hz), 0 Hz for silence.
 std::vector<float> sung(const std::vector<std::pair<double, double>>& pieces) {
     std::vector<float> out;
     double phase = 0;
     for (const auto& [seconds, hz] : pieces) {
-        const auto frames = static_cast<std::size_t>(seconds * kRate);
+        const auto frames = static_cast<std::size_t>(seconds * kHarmRate);
         for (std::size_t i = 0; i < frames; ++i) {
             float v = 0;
             if (hz > 0) {
-                phase += 2 * 3.14159265358979 * hz / kRate;
+                phase += 2 * 3.14159265358979 * hz / kHarmRate;
                 v = 0.5f * static_cast<float>(std::sin(phase) + 0.3 * std::sin(2 * phase));
             }
             out.push_back(v);
@@ -54,26 +54,26 @@ TEST(AcapHarmony, HarmonyPitchTable) {
 
 TEST(AcapHarmony, ShortRangesGiveNothing) {
     const std::vector<float> audio = sung({{0.5, 220}});
-    EXPECT_TRUE(segment_vocal_lines(audio, kRate, 1000, 1064).empty());
-    EXPECT_FALSE(segment_vocal_lines(audio, kRate, 0, 90000).empty());
-    EXPECT_TRUE(segment_vocal_lines(audio, kRate, 22050, 22050 + 64).empty());
-    EXPECT_TRUE(segment_vocal_lines(audio, kRate, 90000, 99000).empty());  // clamped past the end
-    const HarmonyVoice v = render_harmony_voice(audio, kRate, 0, 64, [](const VocalSegment&) { return 70; });
+    EXPECT_TRUE(segment_vocal_lines(audio, kHarmRate, 1000, 1064).empty());
+    EXPECT_FALSE(segment_vocal_lines(audio, kHarmRate, 0, 90000).empty());
+    EXPECT_TRUE(segment_vocal_lines(audio, kHarmRate, 22050, 22050 + 64).empty());
+    EXPECT_TRUE(segment_vocal_lines(audio, kHarmRate, 90000, 99000).empty());  // clamped past the end
+    const HarmonyVoice v = render_harmony_voice(audio, kHarmRate, 0, 64, [](const VocalSegment&) { return 70; });
     EXPECT_EQ(v.samples, std::vector<float>(audio.size(), 0.0f));
     EXPECT_TRUE(v.segments.empty());
 }
 
 TEST(AcapHarmony, LinesOfSteadyPitch) {
     const std::vector<float> audio = sung({{0.3, 0}, {0.5, 220}, {0.5, 330}, {0.3, 0}});
-    const auto segs = segment_vocal_lines(audio, kRate, 0, audio.size() / 2);
+    const auto segs = segment_vocal_lines(audio, kHarmRate, 0, audio.size() / 2);
     std::vector<VocalSegment> pitched;
     for (const VocalSegment& s : segs)
         if (s.pitched) pitched.push_back(s);
     ASSERT_EQ(pitched.size(), 2u);
     EXPECT_NEAR(pitched[0].pitch, midi_of(220), 0.3);
     EXPECT_NEAR(pitched[1].pitch, midi_of(330), 0.3);
-    EXPECT_NEAR(pitched[0].start_frame / double(kRate), 0.3, 0.06);
-    EXPECT_NEAR(pitched[1].start_frame / double(kRate), 0.8, 0.06);
+    EXPECT_NEAR(pitched[0].start_frame / double(kHarmRate), 0.3, 0.06);
+    EXPECT_NEAR(pitched[1].start_frame / double(kHarmRate), 0.8, 0.06);
     EXPECT_FALSE(segs.front().pitched);
     EXPECT_FALSE(segs.back().pitched);
     // Segments follow one another and stay inside the range.
@@ -84,7 +84,7 @@ TEST(AcapHarmony, LinesOfSteadyPitch) {
 TEST(AcapHarmony, RenderedVoiceMovesEachLine) {
     const std::vector<float> audio = sung({{0.3, 0}, {0.6, 220}, {0.3, 0}});
     int asked = 0;
-    const HarmonyVoice v = render_harmony_voice(audio, kRate, 0, audio.size() / 2, [&](const VocalSegment& s) {
+    const HarmonyVoice v = render_harmony_voice(audio, kHarmRate, 0, audio.size() / 2, [&](const VocalSegment& s) {
         ++asked;
         return std::optional<std::int32_t>(static_cast<std::int32_t>(std::lround(s.pitch)) + 4);
     });
@@ -100,10 +100,10 @@ TEST(AcapHarmony, RenderedVoiceMovesEachLine) {
     for (const HarmonySegment& s : v.segments) EXPECT_FLOAT_EQ(s.shift, shift);
 
     // The middle of the line sounds a major third up (C sharp 4 for A 3).
-    const std::size_t a = kRate * 2 * 45 / 100, b = kRate * 2 * 75 / 100;
+    const std::size_t a = kHarmRate * 2 * 45 / 100, b = kHarmRate * 2 * 75 / 100;
     const std::vector<float> mid(v.samples.begin() + a, v.samples.begin() + b);
     const daw::vocal::PitchCurve curve =
-        daw::vocal::track_vocal_pitch(daw::vocal::downmix_to_mono(mid), static_cast<float>(kRate));
+        daw::vocal::track_vocal_pitch(daw::vocal::downmix_to_mono(mid), static_cast<float>(kHarmRate));
     std::vector<float> hz;
     for (float f : curve.hz)
         if (f > 0) hz.push_back(f);
@@ -111,22 +111,22 @@ TEST(AcapHarmony, RenderedVoiceMovesEachLine) {
     std::sort(hz.begin(), hz.end());
     EXPECT_NEAR(midi_of(hz[hz.size() / 2]), 61, 0.3);
     // Far from the line the voice is silent.
-    for (std::size_t i = 0; i < kRate * 2 / 10; ++i) ASSERT_EQ(v.samples[i], 0.0f);
+    for (std::size_t i = 0; i < kHarmRate * 2 / 10; ++i) ASSERT_EQ(v.samples[i], 0.0f);
 
     // A rule that finds nothing leaves the voice silent.
     const HarmonyVoice none =
-        render_harmony_voice(audio, kRate, 0, audio.size() / 2, [](const VocalSegment&) { return std::nullopt; });
+        render_harmony_voice(audio, kHarmRate, 0, audio.size() / 2, [](const VocalSegment&) { return std::nullopt; });
     EXPECT_EQ(none.samples, std::vector<float>(audio.size(), 0.0f));
     EXPECT_TRUE(none.segments.empty());
 }
 
 TEST(AcapHarmony, MedleyRuleUsesTheSectionScale) {
     MedleyHarmonyRule rule;
-    rule.rate = kRate;
+    rule.rate = kHarmRate;
     rule.seconds_per_beat = 0.5;
     rule.tuning.mode = 1;
     rule.tonic = 12;  // C, any octave
-    VocalSegment s{true, 64.0f, 0, kRate};
+    VocalSegment s{true, 64.0f, 0, kHarmRate};
     EXPECT_EQ(rule(s), 67);
     rule.direction = HarmonyDirection::Below;
     EXPECT_EQ(rule(s), 60);
@@ -146,7 +146,7 @@ TEST(AcapHarmony, MedleyRuleUsesTheSectionScale) {
         n.key = k;
         rule.harmony.push_back(n);
     }
-    const VocalSegment line{true, 62.0f, 0, kRate};  // middle 0.5 s = beat 1 of the clip = beat 5
+    const VocalSegment line{true, 62.0f, 0, kHarmRate};  // middle 0.5 s = beat 1 of the clip = beat 5
     EXPECT_EQ(rule(line), 65);                      // F, the chord's third above D
 }
 

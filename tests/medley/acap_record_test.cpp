@@ -162,15 +162,15 @@ TEST(AcapRecord, PathsNamesAndMedleyTempo) {
     EXPECT_DOUBLE_EQ(acapella_stretch(90, 1), 1.0);
 }
 
-bool have(const std::string& tool) {
+bool record_have(const std::string& tool) {
     const auto r = platform::run_process({"sh", "-c", "command -v " + tool});
     return r.started && r.exit_code == 0;
 }
 
-struct TempDir {
+struct RecordDir {
     fs::path path = fs::temp_directory_path() / ("tovu_acap_" + std::to_string(::getpid()));
-    TempDir() { fs::create_directories(path); }
-    ~TempDir() { fs::remove_all(path); }
+    RecordDir() { fs::create_directories(path); }
+    ~RecordDir() { fs::remove_all(path); }
 };
 
 std::vector<float> decode(const std::string& path, std::uint32_t& rate) {
@@ -182,8 +182,8 @@ std::vector<float> decode(const std::string& path, std::uint32_t& rate) {
 
 // sox click tracks; aubio's beat tracker hears the pulse independently.
 TEST(AcapRecord, ClickTrackTempoAgreesWithAubio) {
-    if (!have("sox")) GTEST_SKIP() << "sox is not installed";
-    TempDir dir;
+    if (!record_have("sox")) GTEST_SKIP() << "sox is not installed";
+    RecordDir dir;
     const std::string path = (dir.path / "clicks.wav").string();
     const auto made = platform::run_process({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", path, "synth", "0.08",
                                              "whitenoise", "fade", "0", "0.08", "0.06", "gain", "-3", "pad", "0",
@@ -204,7 +204,7 @@ TEST(AcapRecord, ClickTrackTempoAgreesWithAubio) {
     // Too short to measure.
     EXPECT_EQ(acapella_tempo("clicks", std::span(audio).first(2 * 3 * rate), rate).source, "unknown");
 
-    if (!have("aubio")) return;
+    if (!record_have("aubio")) return;
     const auto r = platform::run_process({"aubio", "beat", path});
     ASSERT_TRUE(r.started && r.exit_code == 0) << r.error;
     std::istringstream lines(r.out);
@@ -222,8 +222,8 @@ TEST(AcapRecord, ClickTrackTempoAgreesWithAubio) {
 // A sung take from espeak-ng, its tempo in the name, through the whole
 // analysis: fitted, chopped, keyed and phased.
 TEST(AcapRecord, SpokenTakeThroughTheAnalysis) {
-    if (!have("sox") || !have("espeak-ng")) GTEST_SKIP() << "sox or espeak-ng is not installed";
-    TempDir dir;
+    if (!record_have("sox") || !record_have("espeak-ng")) GTEST_SKIP() << "sox or espeak-ng is not installed";
+    RecordDir dir;
     const std::string raw = (dir.path / "raw.wav").string();
     const std::string take = (dir.path / "vox_62bpm.wav").string();
     auto r = platform::run_process({"espeak-ng", "-s", "120", "-w", raw,

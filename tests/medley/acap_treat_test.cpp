@@ -14,26 +14,26 @@ namespace tovu::medley {
 namespace {
 
 namespace fs = std::filesystem;
-constexpr std::uint32_t kRate = 8000;
+constexpr std::uint32_t kTreatRate = 8000;
 
-struct TempDir {
+struct TreatDir {
     fs::path path = fs::temp_directory_path() / ("tovu_acap_treat_" + std::to_string(::getpid()));
-    TempDir() { fs::create_directories(path); }
-    ~TempDir() { fs::remove_all(path); }
+    TreatDir() { fs::create_directories(path); }
+    ~TreatDir() { fs::remove_all(path); }
 };
 
 // A sung A3 for 4 s at 120 BPM: phrases of two beats from beat 0.
 std::vector<Acapella> one_take() {
     Acapella a;
     a.name = "Lead Vocal";
-    a.sample_rate = kRate;
-    for (std::uint32_t i = 0; i < 4 * kRate; ++i) {
-        const float v = 0.4f * static_cast<float>(std::sin(2 * 3.14159265358979 * 220 * i / kRate));
+    a.sample_rate = kTreatRate;
+    for (std::uint32_t i = 0; i < 4 * kTreatRate; ++i) {
+        const float v = 0.4f * static_cast<float>(std::sin(2 * 3.14159265358979 * 220 * i / kTreatRate));
         a.samples.push_back(v);
         a.samples.push_back(v);
     }
     for (int p = 0; p < 3; ++p) a.chops.phrases.push_back({0, 0, 2.0 * p, 2.0 * p + 2});
-    a.stems[0] = daw::audio_source_new("Lead Vocal +0", "mem", kRate, a.samples);
+    a.stems[0] = daw::audio_source_new("Lead Vocal +0", "mem", kTreatRate, a.samples);
     return {a};
 }
 
@@ -69,7 +69,7 @@ VocalLineSlot line_of(std::size_t section, std::size_t phrase, double start, flo
 }
 
 TEST(AcapTreat, HarmonyPassesFollowEnergyAndStress) {
-    TempDir dir;
+    TreatDir dir;
     const std::vector<Acapella> records = one_take();
     struct Case {
         float energy;
@@ -101,7 +101,7 @@ TEST(AcapTreat, HarmonyPassesFollowEnergyAndStress) {
 }
 
 TEST(AcapTreat, StemLayersSpansAndNotes) {
-    TempDir dir;
+    TreatDir dir;
     const std::vector<Acapella> records = one_take();
     MedleyCase s = two_sections();
     s.plan.lines = {line_of(0, 0, 16, 0.5f, true), line_of(0, 1, 18), line_of(0, 2, 20), line_of(0, 1, 22),
@@ -134,7 +134,7 @@ TEST(AcapTreat, StemLayersSpansAndNotes) {
     // The octave copy: rendered, as long as its window, an octave down.
     EXPECT_EQ(t.layers[3].kind, 3);
     EXPECT_EQ(t.layers[3].source->name(), "Lead Vocal octave");
-    EXPECT_NEAR(static_cast<double>(t.layers[3].source->samples().size()), 2 * 1.12 * kRate, 2 * 0.02 * kRate);
+    EXPECT_NEAR(static_cast<double>(t.layers[3].source->samples().size()), 2 * 1.12 * kTreatRate, 2 * 0.02 * kTreatRate);
     EXPECT_TRUE(fs::exists(dir.path / "acap_Lead_Vocal_oct_0_2.wav"));
 
     ASSERT_EQ(t.notes.size(), 5u);  // the line without a placement has none
