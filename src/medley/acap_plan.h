@@ -28,6 +28,9 @@ struct VocalPlanSection {
     std::uint8_t tonic = 0;
     std::uint8_t minor = 0;
     std::vector<daw::Note> harmony;  // the section's bass, pad and stab notes
+    std::vector<daw::Note> drums;    // the section's drum notes (section beats)
+    double energy = 0.5;             // the planned energy 0..1
+    std::size_t song = 0;            // index of the section's source song
 };
 
 // The shift (lowest..highest) that fits sung notes to a section: (notes,

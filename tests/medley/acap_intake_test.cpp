@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
+#include "daw/import/import_helpers.h"
 #include "daw/sampler/sampler_config.h"
+#include "medley/acap_harmony.h"
 #include "medley/acap_intake.h"
 #include "medley/acap_stems.h"
 #include "platform/process_runner.h"
@@ -196,6 +199,62 @@ TEST(AcapIntake, StemsAndBankFiles) {
     EXPECT_TRUE(lost[0].patch_text.empty());
     ASSERT_EQ(lost[0].stems.size(), 1u);
     EXPECT_EQ(lost[0].stems.at(0)->samples(), lost[0].samples);
+}
+
+// `sox <file> -n stats`: one named figure, NaN when missing.
+double sox_stat(const std::string& path, const std::string& label) {
+    // sox prints its figures on standard error; the path goes in as an argument.
+    const auto r = platform::run_process({"sh", "-c", "sox \"$1\" -n stats 2>&1", "sh", path});
+    if (!r.started || r.exit_code != 0) return NAN;
+    const std::string& text = r.out;
+    const std::size_t at = text.find(label);
+    if (at == std::string::npos) return NAN;
+    return std::stod(text.substr(at + label.size()));
+}
+
+// The take and its harmony voice a third to a fifth above, mixed and
+// written as a 16-bit stem that sox measures: the voice is audible, does
+// not clip, and is silent where the take is. TOVU_ACAP_LISTEN names a
+// folder to keep the files in for listening.
+TEST(AcapIntake, HarmonyVoiceOverASpokenTake) {
+    if (!have("sox") || !have("espeak-ng")) GTEST_SKIP() << "sox or espeak-ng is not installed";
+    TempDir dir;
+    const std::string take = spoken_take(dir.path, "vox_96bpm.wav", "la la la, oh oh oh, sing it again");
+    ASSERT_FALSE(take.empty());
+    AcapellaIntake in = load_acapellas(take, "");
+    ASSERT_EQ(in.records.size(), 1u);
+    prepare_acapellas(in.records, 96, music::MusicKey{0, 0});
+    const Acapella& a = in.records[0];
+
+    MedleyHarmonyRule rule;
+    rule.rate = a.sample_rate;
+    rule.seconds_per_beat = 60.0 / 96;
+    rule.tuning.mode = 1;
+    const HarmonyVoice voice = render_harmony_voice(a.samples, a.sample_rate, 0, a.samples.size() / 2, rule);
+    ASSERT_FALSE(voice.segments.empty());
+    for (const HarmonySegment& s : voice.segments) {
+        EXPECT_GE(s.shift, 2.5f) << s.start_frame;  // a third up at least, tuned to the scale
+        EXPECT_LE(s.shift, 7.5f) << s.start_frame;
+    }
+    std::vector<float> mix(a.samples.size());
+    for (std::size_t i = 0; i < mix.size(); ++i) mix[i] = 0.6f * a.samples[i] + 0.4f * voice.samples[i];
+
+    const char* keep = std::getenv("TOVU_ACAP_LISTEN");
+    const fs::path out_dir = keep && *keep ? fs::path(keep) : dir.path;
+    const std::string harmony_path = (out_dir / "acap_harmony.wav").string();
+    const std::string mix_path = (out_dir / "acap_harmony_mix.wav").string();
+    ASSERT_FALSE(daw::write_wav_samples(harmony_path, voice.samples, a.sample_rate));
+    ASSERT_FALSE(daw::write_wav_samples(mix_path, mix, a.sample_rate));
+    EXPECT_EQ(sox_info(mix_path).bits, 16);
+    EXPECT_EQ(sox_info(mix_path).channels, 2);
+    const double harmony_rms = sox_stat(harmony_path, "RMS lev dB");
+    const double mix_peak = sox_stat(mix_path, "Pk lev dB");
+    EXPECT_GT(harmony_rms, -40) << "the harmony voice is too quiet";
+    EXPECT_LT(mix_peak, 0.0) << "the mix clips";
+    // Nothing sounds before the first line (less its 15 ms lead).
+    const std::size_t first = voice.segments.front().start_frame;
+    const std::size_t pad = a.sample_rate * 15 / 1000;
+    for (std::size_t f = 0; f + pad < first; ++f) ASSERT_EQ(voice.samples[2 * f], 0.0f) << f;
 }
 
 }  // namespace
