@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "daw/chops/chop_inserts.h"
+#include "daw/patch/preset_lookup.h"
 #include "medley/acap_gate.h"
 #include "medley/acap_stems.h"
 #include "music/keys.h"
@@ -74,6 +75,36 @@ AcapellaTrackMaps add_acapella_tracks(const std::vector<Acapella>& records, cons
             maps.vocoder_tracks[span.acapella] = *t;
     }
     return maps;
+}
+
+std::string break_kit_name(std::string_view genre_kit) {
+    return genre_kit.find("Drum and Bass") != std::string_view::npos ? "Kit Drum and Bass" : "Kit Industrial";
+}
+
+ChopTrackSlots add_chop_tracks(const std::vector<Acapella>& records, const ChopTrackInputs& in,
+                               const TrackAdder& add, std::string_view preset_root) {
+    ChopTrackSlots slots;
+    if (in.single_name) {
+        slots.chops = add("sampler", "", "Chops · " + *in.single_name);
+        slots.layer = add("sampler", "", "Chops layer · " + *in.single_name);
+        if (in.single_edits) slots.edits = add("sampler", "", "Chops edits · " + *in.single_name);
+    }
+    if (in.breaks) {
+        const std::string kit = break_kit_name(in.genre_kit);
+        const std::string preset = daw::find_instrument_preset("drums", kit, preset_root).value_or("");
+        slots.breaks = add("drums", preset, "Breaks · " + kit);
+    }
+    slots.acap_chops.resize(records.size());
+    slots.acap_layer.resize(records.size());
+    slots.acap_edits.resize(records.size());
+    for (std::size_t a = 0; a < records.size(); ++a) {
+        if (records[a].patch_text.empty()) continue;
+        const std::string& name = records[a].name;
+        if (a < in.acap_edits.size() && in.acap_edits[a]) slots.acap_edits[a] = add("sampler", "", "Chops edits · " + name);
+        slots.acap_chops[a] = add("sampler", "", "Chops · " + name);
+        if (a < in.acap_layer.size() && in.acap_layer[a]) slots.acap_layer[a] = add("sampler", "", "Chops layer · " + name);
+    }
+    return slots;
 }
 
 double vocal_return_fade(std::string_view vocret) { return vocret == "cut" ? 0.02 : 0.5; }

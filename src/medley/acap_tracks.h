@@ -50,6 +50,29 @@ std::vector<std::string> write_acapella_clips(daw::Project& project, const std::
                                               const std::vector<std::string>& labels, const VocalTreatments& treated,
                                               double medley_tempo, double return_fade, float sample_rate);
 
+struct ChopTrackSlots {
+    std::optional<std::size_t> chops, layer, breaks, edits;  // the single vocal's and the breaks
+    std::vector<std::optional<std::size_t>> acap_chops, acap_layer, acap_edits;
+};
+
+struct ChopTrackInputs {
+    std::optional<std::string> single_name;  // the single chop source's name, when there is one
+    bool single_edits = false;               // some section holds edited chop notes of it
+    bool breaks = false;                     // some section holds break notes
+    std::string genre_kit;                   // the genre row's kit name
+    std::vector<bool> acap_edits, acap_layer;  // per a-cappella: edited, layer notes somewhere
+};
+
+// "Kit Drum and Bass" for a kit whose name holds "Drum and Bass", else "Kit Industrial".
+std::string break_kit_name(std::string_view genre_kit);
+
+// The empty chop and break tracks, in the order single chops, its layer, its
+// edits, breaks, then per a-cappella with a patch its edits, chops, layer.
+// `preset_root` is where drum kit presets are looked up (the working folder
+// when empty).
+ChopTrackSlots add_chop_tracks(const std::vector<Acapella>& records, const ChopTrackInputs& in,
+                               const TrackAdder& add, std::string_view preset_root = {});
+
 // "name (120 bpm measured, A minor; +0 / +2 semitones by section)".
 std::string acapella_description(const Acapella& a, const std::vector<std::int32_t>& shifts);
 

@@ -24,11 +24,12 @@ Acapella named(const std::string& name, bool leads, bool with_stem = true) {
 
 struct FakeDesk {
     daw::Project project = daw::project_new();
-    std::vector<std::string> kinds;
+    std::vector<std::string> kinds, patches;
     TrackAdder adder() {
-        return [this](std::string_view kind, std::string_view, std::string_view name) -> std::optional<std::size_t> {
+        return [this](std::string_view kind, std::string_view patch, std::string_view name) -> std::optional<std::size_t> {
             if (name.find("refuse") != std::string_view::npos) return std::nullopt;
             kinds.emplace_back(kind);
+            patches.emplace_back(patch);
             project.tracks.push_back(daw::track_new(std::string(name), kind == "audio", 0, nullptr));
             return project.tracks.size() - 1;
         };
@@ -160,6 +161,39 @@ TEST(AcapTracks, DescriptionLines) {
     EXPECT_EQ(acapella_description(a, {0}), "Take (62 bpm from its name, F# minor; +0 semitones by section)");
     EXPECT_EQ(vocal_return_fade("cut"), 0.02);
     EXPECT_EQ(vocal_return_fade("Cut"), 0.5);
+}
+
+TEST(AcapTracks, ChopAndBreakTracks) {
+    std::vector<Acapella> records{named("Lead", true), named("Back", false), named("No bank", true)};
+    records[0].patch_text = "{}";
+    records[1].patch_text = "{}";
+    ChopTrackInputs in;
+    in.single_name = "voice";
+    in.single_edits = true;
+    in.breaks = true;
+    in.genre_kit = "Kit Drum and Bass 2";
+    in.acap_edits = {true, false, true};
+    in.acap_layer = {false, true, true};
+    FakeDesk desk;
+    const ChopTrackSlots slots = add_chop_tracks(records, in, desk.adder(), "/nonexistent/presets");
+    std::vector<std::string> names;
+    for (const daw::Track& t : desk.project.tracks) names.push_back(t.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Chops · voice", "Chops layer · voice", "Chops edits · voice",
+                                               "Breaks · Kit Drum and Bass", "Chops edits · Lead", "Chops · Lead",
+                                               "Chops · Back", "Chops layer · Back"}));
+    EXPECT_EQ(desk.kinds[3], "drums");
+    EXPECT_EQ(desk.patches[3], "");
+    EXPECT_EQ(slots.breaks, 3u);
+    EXPECT_EQ(slots.acap_chops, (std::vector<std::optional<std::size_t>>{5, 6, std::nullopt}));
+    EXPECT_EQ(slots.acap_layer, (std::vector<std::optional<std::size_t>>{std::nullopt, 7, std::nullopt}));
+    EXPECT_EQ(slots.acap_edits, (std::vector<std::optional<std::size_t>>{4, std::nullopt, std::nullopt}));
+    EXPECT_EQ(break_kit_name("Kit Trap"), "Kit Industrial");
+
+    // Chops off and no a-cappella: nothing is added.
+    FakeDesk empty;
+    const ChopTrackSlots none = add_chop_tracks({}, ChopTrackInputs{}, empty.adder());
+    EXPECT_TRUE(empty.project.tracks.empty());
+    EXPECT_FALSE(none.chops || none.breaks);
 }
 
 }  // namespace
