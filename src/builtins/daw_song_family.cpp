@@ -8,6 +8,7 @@
 #include "assist/word_edits.h"
 #include "builtins/assist_commands.h"
 #include "builtins/daw_args.h"
+#include "builtins/daw_medley_build.h"
 #include "builtins/daw_song_build.h"
 #include "builtins/daw_song_reports.h"
 #include "builtins/daw_state.h"
@@ -32,6 +33,7 @@ constexpr std::string_view kSongNames[] = {
     "daw_song_build",         "daw_song_feel",         "daw_song_express",      "daw_song_harmony",
     "daw_song_metrics",       "daw_song_medley_mix",   "daw_deco_clip",         "daw_deco_variations",
     "daw_cycle_plan",         "daw_cycle_shapes",      "daw_tune_check",        "daw_song_reference",
+    "daw_song_medley_build",  "daw_song_medley_decode",
 };
 
 DawValue text(std::string s) { return DawValue::str(std::move(s)); }
@@ -165,6 +167,8 @@ DawReply song_builtins(DawState& st, std::string_view name, const DawArgs& args)
     if (name == "daw_song_genre") return song_genre(st, args);
     if (name == "daw_song_tweak") return song_tweak(st, args);
     if (name == "daw_song_build") return song_build(st, args);
+    if (name == "daw_song_medley_build") return medley_build_command(st, args);
+    if (name == "daw_song_medley_decode") return medley_decode_command(st, args);
     if (auto reply = song_report_command(st, name, args)) return std::move(*reply);
     if (name == "daw_song_model_system") return text(song::song_model_system());
     if (name == "daw_song_model_prompt") return text(song::song_model_prompt(arg_str(args, 0), arg_str(args, 1)));
