@@ -98,9 +98,13 @@ TEST(AcapChops, LeadInsJoinTheChopNotes) {
     add_lead_ins(stage, {{{}, {n, n}}});
     EXPECT_TRUE(stage.acapellas[0].sections[0].first.empty());
     EXPECT_EQ(stage.acapellas[0].sections[1].first.size(), 2u);
-    EXPECT_EQ(medley_chop_style(MedleyChopOptions{"house", true}).style, "breakcore");
-    EXPECT_DOUBLE_EQ(medley_chop_style(MedleyChopOptions{"house", true}).busyness_scale, 0.9);
-    EXPECT_DOUBLE_EQ(medley_chop_style(MedleyChopOptions{"house", false}).busyness_scale, 0.55);
+    MedleyChopOptions house;
+    house.genre = "house";
+    EXPECT_EQ(medley_chop_style(house).style, "house");
+    EXPECT_DOUBLE_EQ(medley_chop_style(house).busyness_scale, 0.55);
+    house.breakcore = true;
+    EXPECT_EQ(medley_chop_style(house).style, "breakcore");
+    EXPECT_DOUBLE_EQ(medley_chop_style(house).busyness_scale, 0.9);
 }
 
 }  // namespace

@@ -51,7 +51,14 @@ TEST(AcapGate, PointsBySection) {
          {{0, 0.8f}, {15.75, 0.8f}, {16, 0}, {32, 0}, {32.5, 0.8f}, {48, 0.8f}}},
         {"a hole outside every section", {1, 1, 1}, 0.5, {{60, 61}}, {{0, 0.8f}, {48, 0.8f}}},
     };
-    for (const Case& c : cases) EXPECT_EQ(vocal_gate_points(three, c.on, 0.8f, c.fade_in, c.holes), c.points) << c.what;
+    for (const Case& c : cases) {
+        const Points got = vocal_gate_points(three, c.on, 0.8f, c.fade_in, c.holes);
+        ASSERT_EQ(got.size(), c.points.size()) << c.what;
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_NEAR(got[i].beat, c.points[i].beat, 1e-9) << c.what << " " << i;
+            EXPECT_EQ(got[i].value, c.points[i].value) << c.what << " " << i;
+        }
+    }
 }
 
 TEST(AcapGate, EdgesAndCoincidentPoints) {

@@ -82,7 +82,9 @@ TEST(AcapIntake, LoadPrepareAndHomeKey) {
         EXPECT_GE(r.bar_phase, 0) << r.name;
         EXPECT_LT(r.bar_phase, 4) << r.name;
         EXPECT_LT(r.key_tonic, 12) << r.name;
-        if (r.chops.hook_phrase) EXPECT_FALSE(r.hook_phrases.empty()) << r.name;
+        if (r.chops.hook_phrase) {
+            EXPECT_FALSE(r.hook_phrases.empty()) << r.name;
+        }
     }
     EXPECT_DOUBLE_EQ(in.records[0].stretch, 1.0);  // 62 doubled is the medley tempo
     const music::MusicKey home = medley_home_key(in.records, music::MusicKey{1, 9});

@@ -156,6 +156,12 @@ TEST(AcapPlan, LinesNeedHalfABeatInsideTheWindow) {
 TEST(AcapPlan, StutterLeadIns) {
     std::vector<Acapella> one{take(true)};
     one[0].repeats.assign(8, 2);  // every phrase repeated: offered a stutter
+    // Phrases two beats into their bars, so the lead-ins fit in the section.
+    for (auto& c : one[0].chops.chops) c.start_beat += 2;
+    for (auto& p : one[0].chops.phrases) {
+        p.start_beat += 2;
+        p.end_beat += 2;
+    }
     std::vector<VocalPlanSection> sections{section("verse", 0, 16, 0.2f), section("verse", 16, 32, 0.2f)};
     VocalPlanOptions o;
     o.stress = 1;

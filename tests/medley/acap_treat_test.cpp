@@ -90,7 +90,9 @@ TEST(AcapTreat, HarmonyPassesFollowEnergyAndStress) {
         EXPECT_EQ(t.layers[0].source->name(), "Lead Vocal harmony");
         EXPECT_TRUE(fs::exists(dir.path / "acap_Lead_Vocal_harmup_0_1.wav"));
         EXPECT_EQ(fs::exists(dir.path / "acap_Lead_Vocal_harmdown_0_1.wav"), c.layers == 2);
-        if (c.layers == 2) EXPECT_EQ(t.layers[1].variant, 1u);
+        if (c.layers == 2) {
+            EXPECT_EQ(t.layers[1].variant, 1u);
+        }
         EXPECT_EQ(cache.size(), c.layers);
         // The window: the phrase (beats 2..4, 1..2 s) with 60 ms either side.
         EXPECT_NEAR(t.layers[0].length, (1.12) / 0.5, 1e-9);

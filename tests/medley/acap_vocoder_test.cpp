@@ -42,8 +42,8 @@ TEST(AcapVocoder, AChordThatHoldsIsOneNotePerKey) {
 
 TEST(AcapVocoder, ChordChangesOnTheBeatWalk) {
     VocalPlanSection s = section_at(16);
-    // C major for four beats, then F major (section beats).
-    s.harmony = {held(48, 0, 4), held(52, 0, 4), held(55, 0, 4), held(53, 4, 4), held(57, 4, 4), held(60, 4, 4)};
+    // C major for four beats, then F major past the clip's end (section beats).
+    s.harmony = {held(48, 0, 4), held(52, 0, 4), held(55, 0, 4), held(53, 4, 5), held(57, 4, 5), held(60, 4, 5)};
     const daw::Clip clip = vocoder_chord_clip(16, 24, s);
     ASSERT_EQ(clip.notes.size(), 8u);
     // The walk 15.9, 16.15, 17, ... 20 meets F at 20: the C chord lasts 4.1.
