@@ -15,7 +15,7 @@ namespace {
 constexpr std::uint32_t kHarmRate = 44100;
 
 // Interleaved stereo: each piece is (seconds, Hz), 0 Hz for silence.
-std::vector<float> sung(const std::vector<std::pair<double, double>>& pieces) {
+std::vector<float> sung_tones(const std::vector<std::pair<double, double>>& pieces) {
     std::vector<float> out;
     double phase = 0;
     for (const auto& [seconds, hz] : pieces) {
@@ -53,7 +53,7 @@ TEST(AcapHarmony, HarmonyPitchTable) {
 }
 
 TEST(AcapHarmony, ShortRangesGiveNothing) {
-    const std::vector<float> audio = sung({{0.5, 220}});
+    const std::vector<float> audio = sung_tones({{0.5, 220}});
     EXPECT_TRUE(segment_vocal_lines(audio, kHarmRate, 1000, 1064).empty());
     EXPECT_FALSE(segment_vocal_lines(audio, kHarmRate, 0, 90000).empty());
     EXPECT_TRUE(segment_vocal_lines(audio, kHarmRate, 22050, 22050 + 64).empty());
@@ -64,7 +64,7 @@ TEST(AcapHarmony, ShortRangesGiveNothing) {
 }
 
 TEST(AcapHarmony, LinesOfSteadyPitch) {
-    const std::vector<float> audio = sung({{0.3, 0}, {0.5, 220}, {0.5, 330}, {0.3, 0}});
+    const std::vector<float> audio = sung_tones({{0.3, 0}, {0.5, 220}, {0.5, 330}, {0.3, 0}});
     const auto segs = segment_vocal_lines(audio, kHarmRate, 0, audio.size() / 2);
     std::vector<VocalSegment> pitched;
     for (const VocalSegment& s : segs)
@@ -82,7 +82,7 @@ TEST(AcapHarmony, LinesOfSteadyPitch) {
 }
 
 TEST(AcapHarmony, RenderedVoiceMovesEachLine) {
-    const std::vector<float> audio = sung({{0.3, 0}, {0.6, 220}, {0.3, 0}});
+    const std::vector<float> audio = sung_tones({{0.3, 0}, {0.6, 220}, {0.3, 0}});
     int asked = 0;
     const HarmonyVoice v = render_harmony_voice(audio, kHarmRate, 0, audio.size() / 2, [&](const VocalSegment& s) {
         ++asked;

@@ -22,15 +22,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool have(const std::string& tool) {
+bool intake_have(const std::string& tool) {
     const auto r = platform::run_process({"sh", "-c", "command -v " + tool});
     return r.started && r.exit_code == 0;
 }
 
-struct TempDir {
+struct IntakeDir {
     fs::path path = fs::temp_directory_path() / ("tovu_acap_in_" + std::to_string(::getpid()));
-    TempDir() { fs::create_directories(path); }
-    ~TempDir() { fs::remove_all(path); }
+    IntakeDir() { fs::create_directories(path); }
+    ~IntakeDir() { fs::remove_all(path); }
 };
 
 // An 8-second take of espeak-ng speech, stereo at 44.1 kHz.
@@ -45,8 +45,8 @@ std::string spoken_take(const fs::path& dir, const std::string& file, const std:
 }
 
 TEST(AcapIntake, LoadPrepareAndHomeKey) {
-    if (!have("sox") || !have("espeak-ng")) GTEST_SKIP() << "sox or espeak-ng is not installed";
-    TempDir dir;
+    if (!intake_have("sox") || !intake_have("espeak-ng")) GTEST_SKIP() << "sox or espeak-ng is not installed";
+    IntakeDir dir;
     const std::string a = spoken_take(dir.path, "vox_62bpm.wav", "oh la la, sing it again, oh la la, sing it again");
     const std::string b = spoken_take(dir.path, "b_take.wav", "hey hey, one more time, hey hey, one more time");
     ASSERT_FALSE(a.empty());
@@ -145,8 +145,8 @@ TEST(AcapIntake, StemNames) {
 }
 
 TEST(AcapIntake, StemsAndBankFiles) {
-    if (!have("sox")) GTEST_SKIP() << "sox is not installed";
-    TempDir dir;
+    if (!intake_have("sox")) GTEST_SKIP() << "sox is not installed";
+    IntakeDir dir;
     const std::string folder = dir.path.string();
     std::vector<Acapella> records{tone_take("Lead Vocal"), tone_take("Back up"), tone_take("Unused")};
     daw::AudioCache cache;
@@ -219,8 +219,8 @@ double sox_stat(const std::string& path, const std::string& label) {
 // not clip, and is silent where the take is. TOVU_ACAP_LISTEN names a
 // folder to keep the files in for listening.
 TEST(AcapIntake, HarmonyVoiceOverASpokenTake) {
-    if (!have("sox") || !have("espeak-ng")) GTEST_SKIP() << "sox or espeak-ng is not installed";
-    TempDir dir;
+    if (!intake_have("sox") || !intake_have("espeak-ng")) GTEST_SKIP() << "sox or espeak-ng is not installed";
+    IntakeDir dir;
     const std::string take = spoken_take(dir.path, "vox_96bpm.wav", "la la la, oh oh oh, sing it again");
     ASSERT_FALSE(take.empty());
     AcapellaIntake in = load_acapellas(take, "");

@@ -9,7 +9,7 @@
 namespace tovu::medley {
 namespace {
 
-VocalLineSlot line(std::size_t placement, double start, float energy = 0.5f, float push = 0.3f, bool hook = false,
+VocalLineSlot line_slot(std::size_t placement, double start, float energy = 0.5f, float push = 0.3f, bool hook = false,
                    std::size_t repeats = 0, float valence = 0.0f, float tension = 0.4f, std::uint8_t mode = 1) {
     VocalLineSlot s;
     s.placement = placement;
@@ -23,7 +23,7 @@ VocalLineSlot line(std::size_t placement, double start, float energy = 0.5f, flo
 }
 
 TEST(AcapLines, ScoreWeighsHookPushRepeatsModeAndFinale) {
-    VocalLineSlot s = line(0, 0, 0.5f, 0.5f);
+    VocalLineSlot s = line_slot(0, 0, 0.5f, 0.5f);
     EXPECT_DOUBLE_EQ(vocal_line_score(s), 0.8 * 0.5 + 1.2 * 0.5 + 1.0);
     s.hook = true;
     s.repeats = 7;  // counts as 3
@@ -34,7 +34,7 @@ TEST(AcapLines, ScoreWeighsHookPushRepeatsModeAndFinale) {
 
 TEST(AcapLines, QuotaFollowsStress) {
     std::vector<VocalLineSlot> ten;
-    for (std::size_t i = 0; i < 10; ++i) ten.push_back(line(i, 4.0 * i));
+    for (std::size_t i = 0; i < 10; ++i) ten.push_back(line_slot(i, 4.0 * i));
     struct Case {
         double stress;
         std::size_t count;
@@ -45,9 +45,9 @@ TEST(AcapLines, QuotaFollowsStress) {
 
 TEST(AcapLines, TwoLinesPerPlacementAndTimeOrder) {
     // Three hook lines in one placement, two plain ones elsewhere; quota 3.
-    const std::vector<VocalLineSlot> slots = {line(0, 12, 0.5f, 0.3f, true), line(0, 4, 0.5f, 0.3f, true),
-                                              line(0, 8, 0.5f, 0.3f, true), line(1, 20, 0.5f, 0.3f),
-                                              line(2, 16, 0.9f, 0.9f)};
+    const std::vector<VocalLineSlot> slots = {line_slot(0, 12, 0.5f, 0.3f, true), line_slot(0, 4, 0.5f, 0.3f, true),
+                                              line_slot(0, 8, 0.5f, 0.3f, true), line_slot(1, 20, 0.5f, 0.3f),
+                                              line_slot(2, 16, 0.9f, 0.9f)};
     const auto chosen = choose_vocal_lines(slots, 1.0, LineRequest::Automatic);
     ASSERT_EQ(chosen.size(), 3u);
     // The first two hook lines by index, then the better plain line, by start.
@@ -56,7 +56,7 @@ TEST(AcapLines, TwoLinesPerPlacementAndTimeOrder) {
     EXPECT_EQ(chosen[2].slot, 4u);
 
     // Equal scores: the lower index wins the only place.
-    const auto one = choose_vocal_lines({line(0, 8), line(1, 0)}, 0.1, LineRequest::Automatic);
+    const auto one = choose_vocal_lines({line_slot(0, 8), line_slot(1, 0)}, 0.1, LineRequest::Automatic);
     ASSERT_EQ(one.size(), 1u);
     EXPECT_EQ(one[0].slot, 0u);
 }
@@ -64,10 +64,10 @@ TEST(AcapLines, TwoLinesPerPlacementAndTimeOrder) {
 TEST(AcapLines, TreatmentsVaryFromLineToLine) {
     // Both offer "an intense line", "the story's push", "a line to lift".
     const auto two =
-        choose_vocal_lines({line(0, 0, 0.7f, 0.6f), line(1, 8, 0.7f, 0.6f)}, 1.0, LineRequest::Automatic);
+        choose_vocal_lines({line_slot(0, 0, 0.7f, 0.6f), line_slot(1, 8, 0.7f, 0.6f)}, 1.0, LineRequest::Automatic);
     ASSERT_EQ(two.size(), 1u);  // round(2 x 0.6) = 1
-    const auto three = choose_vocal_lines({line(0, 0, 0.7f, 0.6f), line(1, 8, 0.7f, 0.6f), line(2, 16, 0.5f, 0.3f),
-                                           line(3, 24, 0.5f, 0.3f), line(4, 32, 0.5f, 0.3f)},
+    const auto three = choose_vocal_lines({line_slot(0, 0, 0.7f, 0.6f), line_slot(1, 8, 0.7f, 0.6f), line_slot(2, 16, 0.5f, 0.3f),
+                                           line_slot(3, 24, 0.5f, 0.3f), line_slot(4, 32, 0.5f, 0.3f)},
                                           0.7, LineRequest::Automatic);
     ASSERT_EQ(three.size(), 2u);
     EXPECT_EQ(three[0], (VocalLineChoice{0, VocalTreatment::Double, "an intense line"}));
@@ -75,7 +75,7 @@ TEST(AcapLines, TreatmentsVaryFromLineToLine) {
 
     // A line that offers only "a line to lift" keeps it after a double.
     const auto lift = choose_vocal_lines(
-        {line(0, 0, 0.7f, 0.3f), line(1, 8, 0.5f, 0.3f), line(2, 16, 0.4f, 0.3f), line(3, 24, 0.4f, 0.3f)}, 1.0,
+        {line_slot(0, 0, 0.7f, 0.3f), line_slot(1, 8, 0.5f, 0.3f), line_slot(2, 16, 0.4f, 0.3f), line_slot(3, 24, 0.4f, 0.3f)}, 1.0,
         LineRequest::Automatic);
     ASSERT_EQ(lift.size(), 2u);
     EXPECT_EQ(lift[0], (VocalLineChoice{0, VocalTreatment::Double, "an intense line"}));
@@ -88,14 +88,14 @@ TEST(AcapLines, AutomaticTreatmentWords) {
         VocalLineSlot slot;
         VocalLineChoice expected;
     } cases[] = {
-        {"drop comeback", line(0, 0, 0.5f, 0.3f, false, 0, 0, 0.4f, 2), {0, VocalTreatment::Vocoder, "the vocal back in a drop"}},
-        {"dark and tense", line(0, 0, 0.5f, 0.3f, false, 0, 0.0f, 0.7f), {0, VocalTreatment::Vocoder, "a dark, tense line"}},
-        {"the hook", line(0, 0, 0.5f, 0.3f, true), {0, VocalTreatment::Harmonies, "the hook"}},
-        {"a sad hook at the peak", line(0, 0, 0.7f, 0.3f, true, 0, -0.5f), {0, VocalTreatment::OctaveLayer, "the hook at the peak"}},
-        {"quiet", line(0, 0, 0.2f, 0.3f), {0, VocalTreatment::Telephone, "a distant, quiet line"}},
-        {"repeated", line(0, 0, 0.5f, 0.3f, false, 2), {0, VocalTreatment::Stutter, "a repeated phrase"}},
-        {"push", line(0, 0, 0.5f, 0.6f), {0, VocalTreatment::Harmonies, "the story's push"}},
-        {"plain", line(0, 0, 0.5f, 0.3f), {0, VocalTreatment::Double, "a line to lift"}},
+        {"drop comeback", line_slot(0, 0, 0.5f, 0.3f, false, 0, 0, 0.4f, 2), {0, VocalTreatment::Vocoder, "the vocal back in a drop"}},
+        {"dark and tense", line_slot(0, 0, 0.5f, 0.3f, false, 0, 0.0f, 0.7f), {0, VocalTreatment::Vocoder, "a dark, tense line"}},
+        {"the hook", line_slot(0, 0, 0.5f, 0.3f, true), {0, VocalTreatment::Harmonies, "the hook"}},
+        {"a sad hook at the peak", line_slot(0, 0, 0.7f, 0.3f, true, 0, -0.5f), {0, VocalTreatment::OctaveLayer, "the hook at the peak"}},
+        {"quiet", line_slot(0, 0, 0.2f, 0.3f), {0, VocalTreatment::Telephone, "a distant, quiet line"}},
+        {"repeated", line_slot(0, 0, 0.5f, 0.3f, false, 2), {0, VocalTreatment::Stutter, "a repeated phrase"}},
+        {"push", line_slot(0, 0, 0.5f, 0.6f), {0, VocalTreatment::Harmonies, "the story's push"}},
+        {"plain", line_slot(0, 0, 0.5f, 0.3f), {0, VocalTreatment::Double, "a line to lift"}},
     };
     for (const Case& c : cases) {
         const auto chosen = choose_vocal_lines({c.slot}, 1.0, LineRequest::Automatic);
@@ -106,7 +106,7 @@ TEST(AcapLines, AutomaticTreatmentWords) {
 
 TEST(AcapLines, AskedForTreatments) {
     std::vector<VocalLineSlot> slots;
-    for (std::size_t i = 0; i < 5; ++i) slots.push_back(line(i, 4.0 * i, 0.7f, 0.5f, i == 2));
+    for (std::size_t i = 0; i < 5; ++i) slots.push_back(line_slot(i, 4.0 * i, 0.7f, 0.5f, i == 2));
     for (const VocalLineChoice& c : choose_vocal_lines(slots, 1.0, LineRequest::Vocoder))
         EXPECT_EQ(c.reason, "vocoder asked for");
     for (const VocalLineChoice& c : choose_vocal_lines(slots, 1.0, LineRequest::Harmonies))

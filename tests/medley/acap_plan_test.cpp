@@ -13,7 +13,7 @@ using daw::chops::Chop;
 using daw::chops::ChopPhrase;
 
 // Phrases of 8 beats every 8 beats, one sung chop each, 64 beats long at 120.
-Acapella take(bool leads, std::uint8_t tonic = 0, std::uint8_t minor = 0) {
+Acapella plan_take(bool leads, std::uint8_t tonic = 0, std::uint8_t minor = 0) {
     Acapella a;
     a.leads_tempo = leads;
     a.sample_rate = 1000;
@@ -38,7 +38,7 @@ Acapella take(bool leads, std::uint8_t tonic = 0, std::uint8_t minor = 0) {
     return a;
 }
 
-VocalPlanSection section(const std::string& name, double start, double end, float push = 0.5f) {
+VocalPlanSection plan_section(const std::string& name, double start, double end, float push = 0.5f) {
     VocalPlanSection s;
     s.name = name;
     s.start = start;
@@ -55,10 +55,10 @@ std::int32_t keep_preferred(const std::vector<daw::Note>&, std::int32_t preferre
 }
 
 TEST(AcapPlan, SectionsTakeTheLeadersInTurn) {
-    const std::vector<Acapella> two{take(true), take(true)};
-    const std::vector<VocalPlanSection> sections{section("verse", 0, 8), section("build", 8, 16),
-                                                 section("verse", 16, 24), section("drop", 24, 32, 0.9f),
-                                                 section("verse", 32, 40)};
+    const std::vector<Acapella> two{plan_take(true), plan_take(true)};
+    const std::vector<VocalPlanSection> sections{plan_section("verse", 0, 8), plan_section("build", 8, 16),
+                                                 plan_section("verse", 16, 24), plan_section("drop", 24, 32, 0.9f),
+                                                 plan_section("verse", 32, 40)};
     VocalPlanOptions o;
     const VocalPlan plan = plan_medley_vocals(two, sections, o, keep_preferred);
     EXPECT_EQ(plan.modes, (std::vector<std::uint8_t>{1, 0, 1, 2, 1}));
@@ -87,9 +87,9 @@ TEST(AcapPlan, SectionsTakeTheLeadersInTurn) {
 }
 
 TEST(AcapPlan, ASingleFollowerLeadsAndChopsAlone) {
-    std::vector<Acapella> one{take(true)};
-    const std::vector<VocalPlanSection> sections{section("intro", 0, 8, 0.1f), section("verse", 8, 16),
-                                                 section("outro", 16, 24, 0.1f)};
+    std::vector<Acapella> one{plan_take(true)};
+    const std::vector<VocalPlanSection> sections{plan_section("intro", 0, 8, 0.1f), plan_section("verse", 8, 16),
+                                                 plan_section("outro", 16, 24, 0.1f)};
     const VocalPlan plan = plan_medley_vocals(one, sections, VocalPlanOptions{}, keep_preferred);
     EXPECT_EQ(plan.modes, (std::vector<std::uint8_t>{0, 1, 0}));
     EXPECT_EQ(plan.chop_acapella, (std::vector<std::size_t>{0, 0, 0}));
@@ -106,8 +106,8 @@ TEST(AcapPlan, PreferredShifts) {
 }
 
 TEST(AcapPlan, KeyShiftsAskTheChooser) {
-    std::vector<Acapella> one{take(true, 0, 0)};
-    std::vector<VocalPlanSection> sections{section("verse", 0, 8), section("verse", 8, 16)};
+    std::vector<Acapella> one{plan_take(true, 0, 0)};
+    std::vector<VocalPlanSection> sections{plan_section("verse", 0, 8), plan_section("verse", 8, 16)};
     sections[0].tonic = 2;  // D major: preferred +2
     sections[1].tonic = 9;  // A major: preferred -3
     int asked = 0;
@@ -138,14 +138,14 @@ TEST(AcapPlan, KeyShiftsAskTheChooser) {
 }
 
 TEST(AcapPlan, LinesNeedHalfABeatInsideTheWindow) {
-    std::vector<Acapella> one{take(true)};
+    std::vector<Acapella> one{plan_take(true)};
     // A take of 1.2 beats: the window ends there. Phrase 0 lasts half a beat;
     // phrase 1 starts a quarter beat or less before the window's end.
     one[0].samples.assign(2 * 600, 0.1f);
     one[0].chops.phrases[0].end_beat = 0.5;
     one[0].chops.phrases[1].start_beat = 1.0;
     one[0].chops.phrases[1].end_beat = 3.0;
-    const std::vector<VocalPlanSection> sections{section("verse", 0, 8)};
+    const std::vector<VocalPlanSection> sections{plan_section("verse", 0, 8)};
     const VocalPlan plan = plan_medley_vocals(one, sections, VocalPlanOptions{}, keep_preferred);
     ASSERT_TRUE(plan.placements[0]);
     EXPECT_EQ(plan.placements[0]->phrases, (std::vector<std::size_t>{0, 1}));
@@ -154,7 +154,7 @@ TEST(AcapPlan, LinesNeedHalfABeatInsideTheWindow) {
 }
 
 TEST(AcapPlan, StutterLeadIns) {
-    std::vector<Acapella> one{take(true)};
+    std::vector<Acapella> one{plan_take(true)};
     one[0].repeats.assign(8, 2);  // every phrase repeated: offered a stutter
     // Phrases two beats into their bars, so the lead-ins fit in the section.
     for (auto& c : one[0].chops.chops) c.start_beat += 2;
@@ -162,7 +162,7 @@ TEST(AcapPlan, StutterLeadIns) {
         p.start_beat += 2;
         p.end_beat += 2;
     }
-    std::vector<VocalPlanSection> sections{section("verse", 0, 16, 0.2f), section("verse", 16, 32, 0.2f)};
+    std::vector<VocalPlanSection> sections{plan_section("verse", 0, 16, 0.2f), plan_section("verse", 16, 32, 0.2f)};
     VocalPlanOptions o;
     o.stress = 1;
     const VocalPlan plan = plan_medley_vocals(one, sections, o, keep_preferred);

@@ -173,7 +173,7 @@ struct RecordDir {
     ~RecordDir() { fs::remove_all(path); }
 };
 
-std::vector<float> decode(const std::string& path, std::uint32_t& rate) {
+std::vector<float> decode_take(const std::string& path, std::uint32_t& rate) {
     auto decoded = daw::decode_sample_file(path);
     if (!std::holds_alternative<daw::SamplePtr>(decoded)) return {};
     rate = std::get<daw::SamplePtr>(decoded)->rate;
@@ -190,7 +190,7 @@ TEST(AcapRecord, ClickTrackTempoAgreesWithAubio) {
                                              "0.42", "repeat", "29"});
     ASSERT_TRUE(made.started && made.exit_code == 0) << made.error;
     std::uint32_t rate = 0;
-    const std::vector<float> audio = decode(path, rate);
+    const std::vector<float> audio = decode_take(path, rate);
     ASSERT_FALSE(audio.empty());
 
     // Without a tempo in the name the measurement decides.
@@ -236,7 +236,7 @@ TEST(AcapRecord, SpokenTakeThroughTheAnalysis) {
     Acapella a;
     a.name = acapella_name_of_path(take);
     EXPECT_EQ(a.name, "vox 62bpm");
-    a.samples = decode(take, a.sample_rate);
+    a.samples = decode_take(take, a.sample_rate);
     ASSERT_FALSE(a.samples.empty());
     const AcapellaTempo t = acapella_tempo(a.name, a.samples, a.sample_rate);
     EXPECT_EQ(t.bpm, 62);

@@ -14,7 +14,7 @@ namespace {
 using daw::chops::Chop;
 using daw::chops::ChopPhrase;
 
-SectionView view(const std::string& name, float push = 0.5f, float energy = 0.5f, bool inserted = false) {
+SectionView section_view(const std::string& name, float push = 0.5f, float energy = 0.5f, bool inserted = false) {
     SectionView v;
     v.name = name;
     v.emotion[1] = energy;
@@ -30,21 +30,21 @@ TEST(AcapSections, VocalSectionModes) {
         bool replace;
         std::vector<std::uint8_t> modes;
     } cases[] = {
-        {"the vocal throughout", {view("verse"), view("build"), view("drop")}, false, {1, 2, 2}},
-        {"an inserted drop is plain", {view("drop", 0.5f, 0.5f, true), view("outro")}, false, {1, 1}},
+        {"the vocal throughout", {section_view("verse"), section_view("build"), section_view("drop")}, false, {1, 2, 2}},
+        {"an inserted drop is plain", {section_view("drop", 0.5f, 0.5f, true), section_view("outro")}, false, {1, 1}},
         {"replace: last of several drops",
-         {view("intro", 0.8f), view("verse"), view("build"), view("drop"), view("drop"), view("outro", 0.3f)},
+         {section_view("intro", 0.8f), section_view("verse"), section_view("build"), section_view("drop"), section_view("drop"), section_view("outro", 0.3f)},
          true,
          {1, 1, 0, 0, 2, 0}},
-        {"replace: a strong single drop", {view("verse"), view("drop", 0.9f)}, true, {1, 2}},
-        {"replace: a weak single drop", {view("verse"), view("drop", 0.6f)}, true, {1, 0}},
-        {"replace: a quiet break drops out", {view("break", 0.2f, 0.2f), view("break", 0.2f, 0.4f)}, true, {0, 1}},
-        {"replace: inserted sections are silent", {view("verse", 0.5f, 0.5f, true), view("chorus")}, true, {0, 1}},
-        {"replace: fallback to the highest push", {view("intro", 0.3f), view("build", 0.9f), view("outro", 0.5f)}, true,
+        {"replace: a strong single drop", {section_view("verse"), section_view("drop", 0.9f)}, true, {1, 2}},
+        {"replace: a weak single drop", {section_view("verse"), section_view("drop", 0.6f)}, true, {1, 0}},
+        {"replace: a quiet break drops out", {section_view("break", 0.2f, 0.2f), section_view("break", 0.2f, 0.4f)}, true, {0, 1}},
+        {"replace: inserted sections are silent", {section_view("verse", 0.5f, 0.5f, true), section_view("chorus")}, true, {0, 1}},
+        {"replace: fallback to the highest push", {section_view("intro", 0.3f), section_view("build", 0.9f), section_view("outro", 0.5f)}, true,
          {0, 0, 1}},
-        {"replace: fallback ties go to the later", {view("intro", 0.4f), view("outro", 0.4f)}, true, {0, 1}},
-        {"replace: a failed drop as fallback gets 2", {view("intro", 0.1f), view("drop", 0.6f)}, true, {0, 2}},
-        {"replace: nothing eligible", {view("build"), view("drop", 0.9f, 0.5f, true)}, true, {0, 0}},
+        {"replace: fallback ties go to the later", {section_view("intro", 0.4f), section_view("outro", 0.4f)}, true, {0, 1}},
+        {"replace: a failed drop as fallback gets 2", {section_view("intro", 0.1f), section_view("drop", 0.6f)}, true, {0, 2}},
+        {"replace: nothing eligible", {section_view("build"), section_view("drop", 0.9f, 0.5f, true)}, true, {0, 0}},
     };
     for (const Case& c : cases) EXPECT_EQ(vocal_section_modes(c.sections, c.replace), c.modes) << c.what;
 }

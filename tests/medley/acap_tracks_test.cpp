@@ -10,7 +10,7 @@
 namespace tovu::medley {
 namespace {
 
-Acapella named(const std::string& name, bool leads, bool with_stem = true) {
+Acapella named_take(const std::string& name, bool leads, bool with_stem = true) {
     Acapella a;
     a.name = name;
     a.leads_tempo = leads;
@@ -37,8 +37,8 @@ struct FakeDesk {
 };
 
 TEST(AcapTracks, TracksAndNames) {
-    const std::vector<Acapella> records{named("Lead", true), named("Back", false), named("Silent", true, false),
-                                        named("refuse", true)};
+    const std::vector<Acapella> records{named_take("Lead", true), named_take("Back", false), named_take("Silent", true, false),
+                                        named_take("refuse", true)};
     const std::vector<VocalLayer> layers{{nullptr, 0, 0, 1, 0, 0, 0}, {nullptr, 1, 0, 1, 0, 0, 0},
                                          {nullptr, 0, 4, 1, 0, 0, 0}, {nullptr, 0, 0, 1, 0, 0, 1},
                                          {nullptr, 0, 0, 1, 0, 1, 2}};
@@ -57,7 +57,7 @@ TEST(AcapTracks, TracksAndNames) {
 }
 
 TEST(AcapTracks, ClipsLanesLooksAndLines) {
-    std::vector<Acapella> records{named("Lead", true), named("Back", false)};
+    std::vector<Acapella> records{named_take("Lead", true), named_take("Back", false)};
     records[0].bpm = 120;
     records[0].tempo_source = "measured";
     records[0].key_tonic = 9;
@@ -142,7 +142,7 @@ TEST(AcapTracks, ClipsLanesLooksAndLines) {
 }
 
 TEST(AcapTracks, DescriptionLines) {
-    Acapella a = named("Take", true);
+    Acapella a = named_take("Take", true);
     a.bpm = 0;
     a.tempo_source = "unknown";
     a.stretch = 1.0;
@@ -164,7 +164,7 @@ TEST(AcapTracks, DescriptionLines) {
 }
 
 TEST(AcapTracks, ChopAndBreakTracks) {
-    std::vector<Acapella> records{named("Lead", true), named("Back", false), named("No bank", true)};
+    std::vector<Acapella> records{named_take("Lead", true), named_take("Back", false), named_take("No bank", true)};
     records[0].patch_text = "{}";
     records[1].patch_text = "{}";
     ChopTrackInputs in;

@@ -9,7 +9,7 @@
 namespace tovu::medley {
 namespace {
 
-daw::Note held(std::uint8_t key, double start, double len) {
+daw::Note held_note(std::uint8_t key, double start, double len) {
     daw::Note n;
     n.key = key;
     n.start = start;
@@ -43,7 +43,7 @@ TEST(AcapVocoder, AChordThatHoldsIsOneNotePerKey) {
 TEST(AcapVocoder, ChordChangesOnTheBeatWalk) {
     VocalPlanSection s = section_at(16);
     // C major for four beats, then F major past the clip's end (section beats).
-    s.harmony = {held(48, 0, 4), held(52, 0, 4), held(55, 0, 4), held(53, 4, 5), held(57, 4, 5), held(60, 4, 5)};
+    s.harmony = {held_note(48, 0, 4), held_note(52, 0, 4), held_note(55, 0, 4), held_note(53, 4, 5), held_note(57, 4, 5), held_note(60, 4, 5)};
     const daw::Clip clip = vocoder_chord_clip(16, 24, s);
     ASSERT_EQ(clip.notes.size(), 8u);
     // The walk 15.9, 16.15, 17, ... 20 meets F at 20: the C chord lasts 4.1.
@@ -56,7 +56,7 @@ TEST(AcapVocoder, ChordChangesOnTheBeatWalk) {
 
     // A chord that arrives just before the clip's end still lasts 0.1.
     VocalPlanSection late = section_at(0);
-    late.harmony = {held(53, 7.5, 1), held(57, 7.5, 1), held(60, 7.5, 1)};
+    late.harmony = {held_note(53, 7.5, 1), held_note(57, 7.5, 1), held_note(60, 7.5, 1)};
     const daw::Clip tail = vocoder_chord_clip(0, 7.8, late);  // ends at 8.05; F arrives at 8
     ASSERT_FALSE(tail.notes.empty());
     EXPECT_NEAR(tail.notes.back().len, 0.1, 1e-12);
