@@ -6,6 +6,7 @@
 #include "builtins/daw_medley_acap.h"
 #include "builtins/daw_medley_acap_state.h"
 #include "builtins/daw_state.h"
+#include "daw/chops/chop_edit_plan.h"
 #include "medley/acap_intake.h"
 #include "medley/acap_stems.h"
 
@@ -133,6 +134,10 @@ void medley_acap_chop_parts(MedleyBuild& b) {
     b.chops_unmoved += s.chops.totals[1];
     b.chops_removed += s.chops.removed_under_vocal;
     for (float c : s.chops.shifts) b.tune_offsets.push_back(c);
+    if (!s.chops.applied.empty()) {
+        if (!b.edit_codes.empty()) b.edit_codes += ", ";
+        b.edit_codes += daw::chops::describe_chop_edits(s.chops.applied);
+    }
 }
 
 void medley_acap_stems(MedleyBuild& b) {

@@ -6,6 +6,8 @@
 #include "builtins/daw_medley_acap.h"
 #include "builtins/daw_medley_acap_state.h"
 #include "builtins/daw_state.h"
+#include "builtins/slicer_tracks.h"
+#include "medley/acap_finish.h"
 #include "medley/acap_sampler.h"
 #include "medley/acap_vocoder.h"
 #include "music/genre_tables.h"
@@ -95,7 +97,59 @@ void medley_acap_vocoder(MedleyBuild& b) {
                                s.treated.vocoder, s.sections, b.st.sample_rate());
 }
 
-// Zori layers, chop kits, chop finishing and the MC shout are still to come.
-void medley_acap_extra_layers(MedleyBuild&) {}
+// The chop finishing and the MC shout; the Zori layers and the chop kits
+// are still to come.
+void medley_acap_extra_layers(MedleyBuild& b) {
+    MedleyAcapState& s = medley_acap_state(b);
+    if (!b.edit_codes.empty()) {
+        std::vector<medley::ChopFinishGroup> groups;
+        medley::ChopFinishGroup single;
+        single.edits = b.chop_edits_track;
+        single.chops = b.chops_track;
+        single.layer = b.chops_layer_track;
+        groups.push_back(single);
+        for (std::size_t a = 0; a < s.records.size() && a < b.acap_tracks.size(); ++a) {
+            medley::ChopFinishGroup g;
+            g.edits = b.acap_tracks[a].edits;
+            g.chops = b.acap_tracks[a].chops;
+            g.layer = b.acap_tracks[a].layer;
+            if (a < s.chops.acapellas.size()) {
+                g.cutoff = s.chops.acapellas[a].sweeps;
+                g.echo = s.chops.acapellas[a].echoes;
+                g.throws = s.chops.acapellas[a].throws;
+            }
+            if (a < s.tracks.acapella_tracks.size()) g.acapella_track = s.tracks.acapella_tracks[a];
+            groups.push_back(std::move(g));
+        }
+        medley::ChopFinishOptions o;
+        o.genre = b.genre;
+        o.tempo = b.tempo;
+        o.sample_rate = b.st.sample_rate();
+        o.timeline_start = b.timeline_start;
+        auto lock = b.st.lock();
+        medley::finish_medley_chops(b.st.engine().project, groups, s.chops.shared, o);
+    }
+
+    const auto [on, explicit_set] = medley::hype_word(medley::medley_option(b.options, "hype").value_or(""));
+    if (!on || !medley::is_hype_genre(b.genre)) return;
+    std::vector<std::pair<std::string, double>> named;
+    for (const medley::TimelineSection& t : b.timeline) named.emplace_back(t.name ? t.name : "", t.start);
+    const std::vector<double> drops = medley::drop_beats(named);
+    const std::optional<McShouts> shout = add_mc_shouts(b.st, drops, explicit_set);
+    if (!shout) return;
+    std::vector<std::size_t> chop_tracks;
+    for (const auto& t : {b.chop_edits_track, b.chops_track, b.chops_layer_track})
+        if (t) chop_tracks.push_back(*t);
+    for (const AcapChopTracks& a : b.acap_tracks)
+        for (const auto& t : {a.edits, a.chops, a.layer})
+            if (t) chop_tracks.push_back(*t);
+    std::size_t removed = 0;
+    {
+        auto lock = b.st.lock();
+        removed = medley::clear_before_drops(b.st.engine().project, chop_tracks, drops, shout->phrase_end);
+    }
+    (void)sync_slicer_track(b.st, b.st.revision, shout->track);
+    b.hype_shout = medley::hype_shout_text(shout->preset, drops.size(), removed);
+}
 
 }  // namespace tovu::runtime
