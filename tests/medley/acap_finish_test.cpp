@@ -77,7 +77,7 @@ TEST(AcapFinish, EffectsAndLanesOnTheChopTracks) {
     g.chops = 1;
     g.layer = 9;  // gone: skipped
     g.cutoff = {{4, 8}, {12, 16}};
-    g.echo = {{6, 7}};
+    g.echo = {{4, 8}};
     g.acapella_track = 3;
     g.throws = {{20, 24}};
     ChopFinishOptions o;
