@@ -25,6 +25,7 @@
 #include "daw/chops/chop_finish.h"
 #include "daw/chops/chop_inserts.h"
 #include "daw/chops/chop_notes.h"
+#include "daw/chops/chop_patch.h"
 #include "daw/chops/chop_slicing.h"
 #include "daw/chops/vocal_sources.h"
 #include "daw/engine/render.h"
@@ -379,20 +380,9 @@ DawReply chopx_make(DawState& st, const DawArgs& args) {
     }
 
     // The sampler patch that plays the written chops.
-    daw::SamplerConfig config;
-    config.name = "Vocal Chops";
-    config.attack = 0.003f;
-    config.decay = 0.3f;
-    config.sustain = 1.0f;
-    config.release = 0.06f;
-    daw::Zone zone;
-    zone.name = "vocal";
-    zone.file = std::filesystem::absolute(path, ec).string();
-    if (ec) zone.file = path;
-    std::replace(zone.file.begin(), zone.file.end(), '\\', '/');
-    zone.root = 60;
-    config.zones.push_back(zone);
-    const std::string patch = daw::write_sampler_config(config);
+    std::string absolute = std::filesystem::absolute(path, ec).string();
+    if (ec) absolute = path;
+    const std::string patch = daw::write_sampler_config(daw::chops::vocal_chop_defaults(absolute));
 
     // Tracks: main, layer (when any section has doubles), edits (when any
     // section has edit notes).
