@@ -50,28 +50,6 @@ std::string_view trim_spaces(std::string_view s) {
 
 bool contains(std::string_view s, std::string_view w) { return s.find(w) != std::string_view::npos; }
 
-const std::pair<std::vector<std::string_view>, std::string_view> kNameWords[] = {
-    {{"wobble", "wub"}, "wobble bass"},
-    {{"reese", "neuro", "growl", "riddim", "tearout"}, "growl bass"},
-    {{"acid", "303"}, "acid bass"},
-    {{"sub", "808"}, "sub bass"},
-    {{"bass"}, "rolling bass"},
-    {{"riser", "sweep", "uplift"}, "riser"},
-    {{"arp", "sequence"}, "arp"},
-    {{"bell", "chime", "glock", "mallet", "marimba"}, "bell"},
-    {{"choir", "aah", "ooh"}, "choir"},
-    {{"vox", "voice", "vocal"}, "voice"},
-    {{"string", "violin", "cello", "orchestra", "viola"}, "strings"},
-    {{"trumpet", "brass", "horn", "trombone"}, "brass"},
-    {{"flute", "oboe", "clarinet", "sax"}, "woodwind"},
-    {{"piano"}, "piano"},
-    {{"organ"}, "organ"},
-    {{"guitar", "banjo", "harp"}, "guitar"},
-    {{"keys", "rhodes", "epiano"}, "keys"},
-    {{"pad", "atmos", "ambient", "drone"}, "warm pad"},
-    {{"pluck", "pizz", "stab"}, "pluck"},
-    {{"lead", "solo"}, "supersaw lead"},
-};
 
 std::vector<std::pair<double, double>> spans_of(const assist::ImportPart& p) {
     std::vector<std::pair<double, double>> s;
@@ -154,20 +132,6 @@ std::uint8_t median_part_key(const assist::ImportPart& p) {
     return keys[keys.size() / 2];
 }
 
-std::string instrument_for_part_words(const assist::ImportPart& p) {
-    if (!p.has_program) return "drums";
-    const std::string name = text::ascii_lower(p.name);
-    for (const auto& [words, role] : kNameWords)
-        for (std::string_view w : words)
-            if (contains(name, w)) return std::string(role);
-    const std::uint8_t k = p.notes.empty() ? 60 : median_part_key(p);
-    const double L = mean_length(p);
-    const std::uint32_t v = assist::note_overlap_stats(spans_of(p)).largest;
-    if (k < 48) return L < 0.6 ? "rolling bass" : "sub bass";
-    if (v >= 3) return L > 1.5 ? "warm pad" : "stab chord";
-    if (L < 0.35) return "arp";
-    return k >= 64 ? "supersaw lead" : "pluck";
-}
 
 std::string sample_display_name(const assist::ImportPart& p, const assist::ImportReply& reply, std::uint64_t index) {
     for (const auto& [i, text] : reply.samples) {

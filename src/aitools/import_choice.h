@@ -14,6 +14,7 @@
 #include "aitools/part_palette.h"
 #include "assist/import_reply.h"
 #include "assist/import_song.h"
+#include "assist/part_instrument_words.h"
 
 namespace tovu::aitools {
 
@@ -38,7 +39,8 @@ std::vector<PartInstrumentChoice> choose_import_instruments(const assist::Import
                                                             std::uint64_t seed, const ImportCatalogue& catalogue);
 
 std::optional<std::string> canonical_instrument_word(std::string_view text);
-std::string instrument_for_part_words(const assist::ImportPart& p);
+// The name-word and note guess of one part.
+using assist::instrument_for_part_words;
 std::uint8_t median_part_key(const assist::ImportPart& p);
 std::string sample_display_name(const assist::ImportPart& p, const assist::ImportReply& reply, std::uint64_t index);
 

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "assist/import_song.h"
+#include "assist/part_instrument_words.h"
 #include "assist/import_style.h"
 #include "daw/import/import_file.h"
 #include "music/genre_tables.h"
@@ -40,60 +41,12 @@ music::GuideSong build_guide(const music::AudioTranscription& grid) {
 }
 
 std::string instrument_for_part_words(const daw::ImportedTrack& track) {
-    if (!track.melodic) return "drums";
-    std::string name = track.name;
-    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    struct Row {
-        std::initializer_list<std::string_view> keys;
-        std::string_view word;
-    };
-    static const Row kRows[] = {
-        {{"wobble", "wub"}, "wobble bass"},
-        {{"reese", "neuro", "growl", "riddim", "tearout"}, "growl bass"},
-        {{"acid", "303"}, "acid bass"},
-        {{"sub", "808"}, "sub bass"},
-        {{"bass"}, "rolling bass"},
-        {{"riser", "sweep", "uplift"}, "riser"},
-        {{"arp", "sequence"}, "arp"},
-        {{"bell", "chime", "glock", "mallet", "marimba"}, "bell"},
-        {{"choir", "aah", "ooh"}, "choir"},
-        {{"vox", "voice", "vocal"}, "voice"},
-        {{"string", "violin", "cello", "orchestra", "viola"}, "strings"},
-        {{"trumpet", "brass", "horn", "trombone"}, "brass"},
-        {{"flute", "oboe", "clarinet", "sax"}, "woodwind"},
-        {{"piano"}, "piano"},
-        {{"organ"}, "organ"},
-        {{"guitar", "banjo", "harp"}, "guitar"},
-        {{"keys", "rhodes", "epiano"}, "keys"},
-        {{"pad", "atmos", "ambient", "drone"}, "warm pad"},
-        {{"pluck", "pizz", "stab"}, "pluck"},
-        {{"lead", "solo"}, "supersaw lead"},
-    };
-    for (const auto& row : kRows)
-        for (std::string_view k : row.keys)
-            if (name.find(k) != std::string::npos) return std::string(row.word);
-    std::vector<std::uint8_t> keys;
-    double total = 0;
-    for (const auto& n : track.notes) {
-        keys.push_back(n.key);
-        total += n.len;
-    }
-    std::sort(keys.begin(), keys.end());
-    const int k = keys.empty() ? 60 : keys[keys.size() / 2];
-    const double mean = total / static_cast<double>(std::max<std::size_t>(1, keys.size()));
-    // The most notes sounding at once.
-    std::vector<std::pair<double, int>> edges;
-    for (const auto& n : track.notes) {
-        edges.emplace_back(n.start, 1);
-        edges.emplace_back(n.start + n.len, -1);
-    }
-    std::sort(edges.begin(), edges.end());
-    int now = 0, most = 0;
-    for (const auto& e : edges) most = std::max(most, now += e.second);
-    if (k < 48) return mean < 0.6 ? "rolling bass" : "sub bass";
-    if (most >= 3) return mean > 1.5 ? "warm pad" : "stab chord";
-    if (mean < 0.35) return "arp";
-    return k >= 64 ? "supersaw lead" : "pluck";
+    assist::ImportPart part;
+    part.name = track.name;
+    part.has_program = track.melodic;
+    part.notes.reserve(track.notes.size());
+    for (const auto& n : track.notes) part.notes.push_back({n.start, n.len, n.key, 0.8f});
+    return assist::instrument_for_part_words(part);
 }
 
 namespace {
