@@ -35,7 +35,8 @@ std::vector<GatePoint> vocal_gate_points(const std::vector<std::pair<double, dou
                 break;
             }
         if (!home || !is_on(*home)) continue;
-        std::erase_if(points, [&](const GatePoint& p) { return p.beat >= hs - 0.06 && p.beat <= he + 0.06; });
+        const double lo = hs - 0.06, hi = he + 0.06;
+        std::erase_if(points, [lo, hi](const GatePoint& p) { return p.beat >= lo && p.beat <= hi; });
         points.push_back({hs - 0.05, level});
         points.push_back({hs, 0.0f});
         points.push_back({he, 0.0f});
