@@ -142,7 +142,7 @@ std::vector<mix::MixTrackInfo> mix_rows(const MixState& m, const daw::Project& p
 
 DawReply mix_start(DawState& st, const DawArgs& a) {
     MixState& m = mix_state(st);
-    if (m.job && m.job->running()) return mix_num(0);
+    if (m.job && m.job->pending()) return mix_num(0);
     sync_all_slicers(st, st.revision);
     mix::MixRequest rq;
     std::vector<std::string> names;
@@ -172,23 +172,22 @@ DawReply mix_start(DawState& st, const DawArgs& a) {
 DawReply mix_poll(DawState& st, const DawArgs&) {
     MixState& m = mix_state(st);
     if (!m.job) return DawValue::items({mix_num(0), mix_num(1), DawValue::str("")});
-    if (m.job->running()) return DawValue::items({mix_num(m.job->progress.load() / 1000.0), mix_num(0), DawValue::str("")});
-    mix::MixJob::Result r = m.job->take();
+    std::optional<mix::MixJob::Outcome> r = m.job->take();
+    if (!r) return DawValue::items({mix_num(m.job->ticker.fraction()), mix_num(0), DawValue::str("")});
     m.job.reset();
-    if (auto* done = std::get_if<std::shared_ptr<const mix::MixAnalysis>>(&r)) {
-        m.analysis = std::make_shared<mix::MixAnalysis>(**done);
+    if (r->index() == 0) {
+        m.analysis = std::make_shared<mix::MixAnalysis>(*std::get<0>(*r));
         m.analysed_names.clear();
         for (const auto& [index, measure] : m.analysis->tracks)
             m.analysed_names.push_back(index < m.job_names.size() ? m.job_names[index] : std::string());
         return DawValue::items({mix_num(1), mix_num(1), DawValue::str("")});
     }
-    const std::string* text = std::get_if<std::string>(&r);
-    return DawValue::items({mix_num(0), mix_num(1), DawValue::str(text ? *text : std::string("the analysis crashed"))});
+    return DawValue::items({mix_num(0), mix_num(1), DawValue::str(std::get<1>(*r))});
 }
 
 DawReply mix_cancel(DawState& st, const DawArgs&) {
     MixState& m = mix_state(st);
-    if (m.job) m.job->cancel.store(true);
+    if (m.job) m.job->ticker.cancel();
     return mix_num(1);
 }
 

@@ -9,28 +9,8 @@
 #include "daw/engine/engine_load.h"
 #include "daw/engine/render.h"
 #include "mix/master_limiter.h"
-#include "platform/audio_thread.h"
 
 namespace tovu::mix {
-
-void MixJob::finish(Result r) {
-    std::lock_guard g(lock_);
-    if (ended_) return;
-    result_ = std::move(r);
-    ended_ = true;
-}
-
-MixJob::Result MixJob::take() {
-    std::lock_guard g(lock_);
-    Result r = std::move(result_);
-    result_ = Running{};
-    return r;
-}
-
-bool MixJob::running() const {
-    std::lock_guard g(lock_);
-    return !ended_;
-}
 
 float true_peak_db(std::span<const float> stereo) {
     daw::TruePeakFir fir = daw::oversample_fir_new();
@@ -60,6 +40,7 @@ std::vector<std::size_t> analysed_tracks(const daw::Project& p) {
 
 struct SharedWork {
     const MixRequest* request = nullptr;
+    daw::JobTicker* ticker = nullptr;
     const std::vector<std::size_t>* tracks = nullptr;
     double span_end = 4.0;
     std::atomic<std::size_t> next{0};
@@ -73,7 +54,7 @@ void mix_track_worker(SharedWork& w) {
     const std::size_t n = w.tracks->size();
     for (;;) {
         const std::size_t k = w.next.fetch_add(1);
-        if (k >= n || rq.job->cancel.load()) return;
+        if (k >= n || w.ticker->cancelled()) return;
         const std::size_t t = (*w.tracks)[k];
         daw::AudioCache cache = rq.audio_cache;
         daw::DawEngine e = daw::build_offline_engine(rq.sample_rate, rq.document, rq.project_folder, cache);
@@ -94,14 +75,14 @@ void mix_track_worker(SharedWork& w) {
         p.master_level = 1.0f;
         p.limiter = false;
         std::atomic<std::uint32_t> local{0};
-        std::optional<std::vector<float>> buf = daw::render_span(e, 0.0, w.span_end, 1.0, &local, &rq.job->cancel, 0, 1000);
+        std::optional<std::vector<float>> buf = daw::render_span(e, 0.0, w.span_end, 1.0, &local, &w.ticker->cancel_flag(), 0, 1000);
         if (buf) {
             daw::MixMeasure m = daw::measure_mix(*buf, rq.sample_rate);
             std::lock_guard g(w.results_lock);
             w.results.emplace_back(t, m);
         }
         const std::size_t before = w.done.fetch_add(1);
-        rq.job->progress.store(static_cast<std::uint32_t>((before * 900 + 900) / (n + 1)));
+        w.ticker->set_progress(static_cast<std::uint32_t>((before * 900 + 900) / (n + 1)));
     }
 }
 
@@ -125,8 +106,7 @@ std::optional<LimiterSettings> prepare_master_chain(daw::Project& p) {
 
 }  // namespace
 
-void mix_analysis_job(MixRequest rq) {
-    MixJob& job = *rq.job;
+MixJob::Outcome mix_analysis_job(const MixRequest& rq, daw::JobTicker& ticker) {
     daw::AudioCache first_cache = rq.audio_cache;
     daw::DawEngine probe = daw::build_offline_engine(rq.sample_rate, rq.document, rq.project_folder, first_cache);
     double clip_end = 0.0;
@@ -138,13 +118,11 @@ void mix_analysis_job(MixRequest rq) {
     if (std::isnan(by_time)) by_time = clip_end;
     const double span_end = std::max(4.0, std::min(clip_end, by_time));
     const std::vector<std::size_t> tracks = analysed_tracks(probe.project);
-    if (tracks.empty()) {
-        job.finish(std::string("there is nothing to analyse: no clips"));
-        return;
-    }
+    if (tracks.empty()) return std::string("there is nothing to analyse: no clips");
 
     SharedWork work;
     work.request = &rq;
+    work.ticker = &ticker;
     work.tracks = &tracks;
     work.span_end = span_end;
     {
@@ -166,10 +144,7 @@ void mix_analysis_job(MixRequest rq) {
         }
         mix_track_worker(work);
     }
-    if (job.cancel.load()) {
-        job.finish(std::string("cancelled"));
-        return;
-    }
+    daw::stop_if_cancelled(ticker);
 
     auto analysis = std::make_shared<MixAnalysis>();
     daw::AudioCache cache = rq.audio_cache;
@@ -180,7 +155,9 @@ void mix_analysis_job(MixRequest rq) {
     e.project.master_level = 0.125f;
     e.project.limiter = false;
     std::atomic<std::uint32_t> local{0};
-    std::optional<std::vector<float>> buf = daw::render_span(e, 0.0, span_end, 1.0, &local, &job.cancel, 0, 1000);
+    std::optional<std::vector<float>> buf = daw::render_span(e, 0.0, span_end, 1.0, &local, &ticker.cancel_flag(), 0, 1000);
+    // A render the cancel cut short measures nothing worth reporting.
+    daw::stop_if_cancelled(ticker);
     if (buf) {
         for (float& s : *buf) s *= 8.0f;
         analysis->loudness = measure_loudness_true_peak(*buf, rq.sample_rate);
@@ -202,31 +179,20 @@ void mix_analysis_job(MixRequest rq) {
     }
     std::sort(analysis->tracks.begin(), analysis->tracks.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
-    job.progress.store(1000);
+    ticker.set_progress(1000);
     analysis->seconds = span_end * 60.0 / bpm;
-    job.finish(std::shared_ptr<const MixAnalysis>(std::move(analysis)));
+    return std::shared_ptr<const MixAnalysis>(std::move(analysis));
 }
 
 std::optional<std::string> start_mix_job(MixRequest request) {
     std::shared_ptr<MixJob> job = request.job;
-    try {
-        std::thread th([rq = std::move(request)]() mutable {
-            std::shared_ptr<MixJob> keep = rq.job;
-            platform::name_current_thread("tovu-mix");
-            try {
-                mix_analysis_job(std::move(rq));
-            } catch (...) {
-                keep->finish(std::string("the analysis crashed"));
-            }
-            // A job that returned without an end has failed too.
-            keep->finish(std::string("the analysis crashed"));
-        });
-        th.detach();
+    auto shared = std::make_shared<const MixRequest>(std::move(request));
+    if (daw::start_background_job<std::shared_ptr<const MixAnalysis>>(
+            "tovu-mix", job, [shared](daw::JobTicker& t) { return mix_analysis_job(*shared, t); },
+            "the analysis crashed"))
         return std::nullopt;
-    } catch (const std::system_error& e) {
-        job->finish(std::string(e.what()));
-        return std::string(e.what());
-    }
+    const auto failed = job->peek();
+    return failed && failed->index() == 1 ? std::get<1>(*failed) : std::string("failed to spawn thread");
 }
 
 }  // namespace tovu::mix

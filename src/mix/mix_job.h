@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "daw/analysis/mix_measure.h"
+#include "daw/engine/background_job.h"
 #include "daw/project/doc.h"
 #include "daw/project/load.h"
 #include "mix/loudness_scan.h"
@@ -30,25 +31,9 @@ struct MixAnalysis {
     double seconds = 0.0;
 };
 
-// Shared by the command side and the job thread.
-class MixJob {
-public:
-    struct Running {};
-    using Result = std::variant<Running, std::string, std::shared_ptr<const MixAnalysis>>;
-
-    std::atomic<std::uint32_t> progress{0};  // thousandths
-    std::atomic<bool> cancel{false};
-
-    void finish(Result r);
-    // The end result once, then Running again.
-    Result take();
-    bool running() const;
-
-private:
-    mutable std::mutex lock_;
-    Result result_ = Running{};
-    bool ended_ = false;
-};
+// The job's shared record: progress, stage text, cancel and the analysis
+// or the error text it ended with.
+using MixJob = daw::BackgroundJob<std::shared_ptr<const MixAnalysis>>;
 
 struct MixRequest {
     daw::ProjectDoc document;
@@ -59,11 +44,11 @@ struct MixRequest {
     float sample_rate = 48000.0f;
 };
 
-// The job's body; its outcome is the job's result.
-void mix_analysis_job(MixRequest request);
-// Runs mix_analysis_job on a thread named "tovu-mix" that nobody joins; an
-// unexpected failure ends it with "the analysis crashed". The system's
-// error text when no thread could be started.
+// The job's body: the analysis, or the reason it has none.
+MixJob::Outcome mix_analysis_job(const MixRequest& request, daw::JobTicker& ticker);
+// Runs mix_analysis_job on a background job thread named "tovu-mix"; an
+// unexpected failure ends it with "the analysis crashed". The error text
+// when no thread could be started.
 std::optional<std::string> start_mix_job(MixRequest request);
 
 // The true peak (dBTP) of interleaved stereo through the limiter's 4x
