@@ -6,6 +6,7 @@
 #include "assist/word_match.h"
 #include "daw/theory/clip_analysis.h"
 #include "platform/number_cast.h"
+#include "text/split.h"
 
 namespace tovu::arrange {
 
@@ -56,28 +57,10 @@ SongSections song_sections(const daw::Project& p) {
     return SongSections{std::move(map.sections), std::move(map.fills), bars.size()};
 }
 
-namespace {
-
-std::vector<std::string_view> split_all(std::string_view s, char sep) {
-    std::vector<std::string_view> out;
-    std::size_t at = 0;
-    while (true) {
-        const std::size_t k = s.find(sep, at);
-        if (k == std::string_view::npos) {
-            out.push_back(s.substr(at));
-            return out;
-        }
-        out.push_back(s.substr(at, k - at));
-        at = k + 1;
-    }
-}
-
-}  // namespace
-
 std::vector<SectionTag> parse_section_tags(std::string_view text) {
     std::vector<SectionTag> out;
-    for (std::string_view item : split_all(text, ';')) {
-        const auto f = split_all(item, ':');
+    for (std::string_view item : text::split(text, ';')) {
+        const auto f = text::split(item, ':');
         if (f.size() != 3) continue;
         double a = 0, b = 0;
         if (!assist::read_decimal(f[0], a) || !assist::read_decimal(f[1], b)) continue;

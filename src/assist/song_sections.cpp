@@ -5,6 +5,7 @@
 
 #include "assist/word_match.h"
 #include "platform/number_cast.h"
+#include "text/split.h"
 
 namespace tovu::assist {
 
@@ -18,20 +19,6 @@ constexpr std::string_view kKindWords[9] = {"intro", "verse",  "pre-chorus", "bu
                                             "drop",  "break", "bridge",     "outro"};
 constexpr float kDefaultEnergy[9] = {0.3f, 0.5f, 0.6f, 0.7f, 0.85f, 1.0f, 0.3f, 0.5f, 0.3f};
 constexpr float kEnergyBase[9] = {0.15f, 0.25f, 0.3f, 0.35f, 0.425f, 0.5f, 0.15f, 0.25f, 0.15f};
-
-std::vector<std::string_view> split(std::string_view s, char sep) {
-    std::vector<std::string_view> out;
-    std::size_t i = 0;
-    for (;;) {
-        std::size_t j = s.find(sep, i);
-        if (j == std::string_view::npos) {
-            out.push_back(s.substr(i));
-            return out;
-        }
-        out.push_back(s.substr(i, j - i));
-        i = j + 1;
-    }
-}
 
 }  // namespace
 
@@ -76,8 +63,8 @@ std::vector<RawSection> ruler_tag_sections(const std::vector<std::string>& value
     for (const auto& v : values) {
         const std::string_view value = trim(v);
         if (value.empty()) continue;
-        for (auto entry : split(value, ';')) {
-            const auto pieces = split(entry, ':');
+        for (auto entry : text::split(value, ';')) {
+            const auto pieces = text::split(entry, ':');
             if (pieces.size() < 3) continue;
             double a = 0, b = 0;
             if (!read_decimal(trim(pieces[0]), a) || !read_decimal(trim(pieces[1]), b)) continue;

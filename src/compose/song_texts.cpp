@@ -4,27 +4,14 @@
 
 #include "json/number_text.h"
 #include "text/text_case.h"
+#include "text/split.h"
 
 namespace tovu::compose {
 
-namespace {
-
-std::vector<std::string_view> split_at(std::string_view s, char sep) {
-    std::vector<std::string_view> out;
-    for (std::size_t at = 0;;) {
-        const std::size_t end = s.find(sep, at);
-        out.push_back(s.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at));
-        if (end == std::string_view::npos) return out;
-        at = end + 1;
-    }
-}
-
-}  // namespace
-
 std::vector<std::pair<double, double>> build_spans_of_sections(std::string_view sections) {
     std::vector<std::pair<double, double>> out;
-    for (std::string_view item : split_at(sections, ';')) {
-        const std::vector<std::string_view> parts = split_at(item, ':');
+    for (std::string_view item : text::split(sections, ';')) {
+        const std::vector<std::string_view> parts = text::split(item, ':');
         if (parts.size() < 3) continue;
         const std::optional<double> a = json::parse_decimal(text::utf8_trim(parts[0]));
         const std::optional<double> b = json::parse_decimal(text::utf8_trim(parts[1]));

@@ -3,6 +3,7 @@
 #include "json/number_text.h"
 #include "recipes/section_kinds.h"
 #include "text/text_case.h"
+#include "music/step_copies.h"
 
 #include <algorithm>
 #include <cmath>
@@ -83,9 +84,7 @@ std::vector<SectionSpan> recipe_song_sections(const daw::Project& p) {
 }
 
 bool template_covers_section(const std::vector<std::string>& words, const SectionSpan& s) {
-    const std::string_view kind = section_kind_text(recipe_section_of_word(s.name));
-    return std::any_of(words.begin(), words.end(),
-                       [&](const std::string& w) { return w == "any" || w == kind || w == s.name; });
+    return music::template_covers_section(words, music::TimedSpan{s.name, s.start, s.end});
 }
 
 std::vector<daw::AutoPoint> template_points(const AutoTpl& t, const std::vector<SectionSpan>& sections, float base) {

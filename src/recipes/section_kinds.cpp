@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 
+#include "music/step_copies.h"
+
 namespace tovu::recipes {
 
 namespace {
@@ -29,14 +31,13 @@ std::string_view section_kind_text(SectionKind k) {
 }
 
 SectionKind recipe_section_of_word(std::string_view w) {
-    static constexpr std::array kLow{"intro"sv, "break"sv, "bridge"sv, "breakdown"sv, "interlude"sv};
-    static constexpr std::array kBuild{"pre"sv, "rise"sv, "build"sv, "buildup"sv, "prechorus"sv, "pre-chorus"sv};
-    static constexpr std::array kDrop{"drop"sv, "hook"sv, "drop2"sv, "final"sv, "chorus"sv};
-    static constexpr std::array kOut{"end"sv, "outro"sv};
-    if (section_kinds_one_of(w, kLow)) return SectionKind::Low;
-    if (section_kinds_one_of(w, kBuild)) return SectionKind::Build;
-    if (section_kinds_one_of(w, kDrop)) return SectionKind::Drop;
-    if (section_kinds_one_of(w, kOut)) return SectionKind::Out;
+    // The word table lives with the theory core, where the note filters of
+    // the workstation read it too.
+    const std::string_view kind = music::recipe_section_of_word(w);
+    if (kind == "low") return SectionKind::Low;
+    if (kind == "build") return SectionKind::Build;
+    if (kind == "drop") return SectionKind::Drop;
+    if (kind == "out") return SectionKind::Out;
     return SectionKind::Mid;
 }
 

@@ -4,22 +4,11 @@
 #include <array>
 
 #include "json/number_text.h"
+#include "text/split.h"
 
 namespace tovu::songan {
 
 namespace {
-
-std::vector<std::string_view> split(std::string_view text, char sep) {
-    std::vector<std::string_view> out;
-    std::size_t pos = 0;
-    while (true) {
-        const std::size_t at = text.find(sep, pos);
-        out.push_back(text.substr(pos, at == std::string_view::npos ? std::string_view::npos : at - pos));
-        if (at == std::string_view::npos) break;
-        pos = at + 1;
-    }
-    return out;
-}
 
 bool kept(const std::vector<std::uint8_t>& keep, std::size_t i) { return i >= keep.size() || keep[i] != 0; }
 
@@ -27,8 +16,8 @@ bool kept(const std::vector<std::uint8_t>& keep, std::size_t i) { return i >= ke
 
 std::vector<DuckSection> parse_duck_sections(std::string_view stored) {
     std::vector<DuckSection> out;
-    for (std::string_view item : split(stored, ';')) {
-        const auto fields = split(item, ':');
+    for (std::string_view item : text::split(stored, ';')) {
+        const auto fields = text::split(item, ':');
         if (fields.size() < 3) continue;
         const auto start = json::parse_decimal(fields[0]);
         const auto end = json::parse_decimal(fields[1]);

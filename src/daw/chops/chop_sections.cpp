@@ -6,22 +6,13 @@
 
 #include "json/number_text.h"
 #include "text/text_case.h"
+#include "text/split.h"
 
 namespace tovu::daw::chops {
 
 namespace {
 
 bool has(std::string_view s, std::string_view w) { return s.find(w) != std::string_view::npos; }
-
-std::vector<std::string_view> split(std::string_view s, char sep) {
-    std::vector<std::string_view> out;
-    for (std::size_t from = 0;;) {
-        const std::size_t at = s.find(sep, from);
-        out.push_back(s.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from));
-        if (at == std::string_view::npos) return out;
-        from = at + 1;
-    }
-}
 
 }  // namespace
 
@@ -63,8 +54,8 @@ void sort_sections(std::vector<BeatSection>& sections) {
 
 std::vector<BeatSection> parse_sections_text(std::string_view text) {
     std::vector<BeatSection> out;
-    for (std::string_view entry : split(text, ';')) {
-        const std::vector<std::string_view> pieces = split(entry, ':');
+    for (std::string_view entry : text::split(text, ';')) {
+        const std::vector<std::string_view> pieces = text::split(entry, ':');
         if (pieces.size() < 3) continue;
         const std::optional<double> s = json::parse_decimal(pieces[0]);
         const std::optional<double> e = json::parse_decimal(pieces[1]);

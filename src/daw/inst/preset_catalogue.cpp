@@ -7,6 +7,7 @@
 
 #include "daw/patch/gm_bank.h"
 #include "daw/patch/patch_text.h"
+#include "text/split.h"
 
 namespace tovu::daw {
 namespace {
@@ -25,27 +26,13 @@ std::string key_of(std::string_view kind, std::string_view preset) {
     return key;
 }
 
-std::vector<std::string_view> preset_catalogue_split(std::string_view s, char sep) {
-    std::vector<std::string_view> out;
-    std::size_t at = 0;
-    while (true) {
-        const std::size_t next = s.find(sep, at);
-        if (next == std::string_view::npos) {
-            out.push_back(s.substr(at));
-            return out;
-        }
-        out.push_back(s.substr(at, next - at));
-        at = next + 1;
-    }
-}
-
 }  // namespace
 
 PresetCatalogue PresetCatalogue::parse(std::string_view text) {
     PresetCatalogue c;
-    for (std::string_view line : preset_catalogue_split(text, '\n')) {
+    for (std::string_view line : text::split(text, '\n')) {
         if (line.ends_with('\r')) line.remove_suffix(1);
-        const std::vector<std::string_view> f = preset_catalogue_split(line, '\t');
+        const std::vector<std::string_view> f = text::split(line, '\t');
         if (f.size() < 4) continue;
         float level = 0.0f;
         if (!parse_patch_number(f[3], level) || !std::isfinite(level)) level = 0.0f;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "json/number_text.h"
+#include "text/split.h"
 
 namespace tovu::daw {
 
@@ -19,25 +20,14 @@ constexpr double kAudioStartSlack = 0.01;
 
 double nearest_bar(double beat) { return 4.0 * std::round(beat / 4.0); }
 
-std::vector<std::string_view> performance_plan_split(std::string_view text, char sep) {
-    std::vector<std::string_view> out;
-    std::size_t from = 0;
-    for (;;) {
-        const std::size_t at = text.find(sep, from);
-        out.push_back(text.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from));
-        if (at == std::string_view::npos) return out;
-        from = at + 1;
-    }
-}
-
 // Section starts of the "sections" entry ("start:end:name;..."); fills and
 // marks whose start does not read as a number are passed over.
 std::vector<double> section_starts(const Project& p) {
     std::vector<double> starts;
     auto it = std::find_if(p.meta.begin(), p.meta.end(), [](const auto& kv) { return kv.first == "sections"; });
     if (it == p.meta.end()) return starts;
-    for (std::string_view mark : performance_plan_split(it->second, ';')) {
-        std::vector<std::string_view> pieces = performance_plan_split(mark, ':');
+    for (std::string_view mark : text::split(it->second, ';')) {
+        std::vector<std::string_view> pieces = text::split(mark, ':');
         if (pieces.size() != 3 || pieces[2] == "fill") continue;
         if (std::optional<double> x = json::parse_decimal(pieces[0])) starts.push_back(*x);
     }

@@ -10,6 +10,7 @@
 #include "platform/file_ops.h"
 #include "platform/file_read.h"
 #include "text/utf8.h"
+#include "text/split.h"
 
 namespace tovu::daw {
 namespace {
@@ -17,20 +18,6 @@ namespace {
 // The cache grows a line per analysed patch; a file far beyond any real
 // collection is not read.
 constexpr std::size_t kMaxCacheBytes = std::size_t{64} << 20;
-
-std::vector<std::string_view> soundcat_cache_split(std::string_view s, char sep) {
-    std::vector<std::string_view> out;
-    std::size_t at = 0;
-    while (true) {
-        const std::size_t next = s.find(sep, at);
-        if (next == std::string_view::npos) {
-            out.push_back(s.substr(at));
-            return out;
-        }
-        out.push_back(s.substr(at, next - at));
-        at = next + 1;
-    }
-}
 
 float soundcat_cache_float(std::string_view s) {
     float v = 0.0f;
@@ -51,7 +38,7 @@ SoundCatalogueMap parse_sound_catalogue(std::string_view text) {
         std::string_view line = text.substr(start, nl - start);
         start = nl + 1;
         if (line.ends_with('\r')) line.remove_suffix(1);
-        const std::vector<std::string_view> f = soundcat_cache_split(line, '\t');
+        const std::vector<std::string_view> f = text::split(line, '\t');
         if (f.size() < 3) continue;
         CatalogueEntry entry{std::string(f[1]), std::nullopt};
         if (f[2] != "none") {
