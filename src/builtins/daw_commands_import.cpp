@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "builtins/daw_commands.h"
+#include "seqhelp/param_steps.h"
 #include "builtins/daw_jobs.h"
 #include "builtins/daw_state.h"
 #include "builtins/daw_track_state.h"
@@ -279,8 +280,7 @@ DawReply cmd_midi_import(DawState& st, const DawArgs& args) {
     if (!has_clips && result.tempo_bpm) {
         p.tempo_bpm = std::clamp(*result.tempo_bpm, 20.0, 300.0);
         p.tempo_map.clear();
-        for (std::size_t i = 1; i < result.tempo_map.size(); ++i)
-            p.tempo_map.push_back({result.tempo_map[i].beat + at, std::clamp(result.tempo_map[i].bpm, 20.0, 400.0)});
+        seqhelp::tempo_map_shifted(std::span(result.tempo_map), 1, at, p.tempo_map);
     }
     daw::ensure_master_compressor(p, rate);
 

@@ -1,4 +1,5 @@
 #include "builtins/daw_derive_family.h"
+#include "seqhelp/param_steps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,7 +25,6 @@ constexpr std::string_view kPreferred[] = {
     "amp a",  "amp d",   "amp s",    "amp r",  "flt d",  "fenv",    "a det",   "b det",  "a wave",
     "b wave", "a uni",   "sub",      "noise",  "hz mix", "ch mix",  "dl mix",  "rv mix", "rv size",
     "ph mix", "glide",   "cutoff",   "resonance", "attack", "decay", "sustain", "release", "detune"};
-constexpr float kExampleSteps[] = {0.18f, -0.15f, 0.22f, -0.12f, 0.14f, -0.20f};
 constexpr std::size_t kMaxShown = 24;
 constexpr std::size_t kMaxPreferred = 14;
 constexpr std::size_t kMaxReplyChanges = 48;
@@ -78,13 +78,9 @@ DawReply derive_example(DawState& st, const DawArgs& a) {
     const daw::Instrument* inst = track_instrument(st, arg_usize(a, 0));
     if (!inst) return DawValue::str("");
     const daw::OwnedParams pick = pick_variable_params(*inst, arg_usize(a, 1) + 101);
-    daw::OwnedParams varied = pick;
-    for (std::size_t i = 0; i < varied.size(); ++i) {
-        const float v = pick[i].value, e = kExampleSteps[i % 6];
-        float w = std::clamp(v + e, 0.0f, 1.0f);
-        if (w == v) w = std::clamp(v - e, 0.0f, 1.0f);
-        varied[i].value = w;
-    }
+    daw::OwnedParams varied;
+    varied.reserve(pick.size());
+    seqhelp::parameter_variation(std::span(pick), 0, varied);
     return DawValue::str("<|user|>\n" + instrument_display_name(*inst) +
                          " parameters (each 0 to 1): " + param_values_text(pick) +
                          "\nRequest: a similar but different sound\n<|assistant|>\n" + param_values_text(varied) +

@@ -197,16 +197,6 @@ std::vector<BeatRange> ranges_shifted(const std::vector<BeatRange>& ranges, doub
     return out;
 }
 
-std::vector<daw::TempoPoint> imported_tempo_points(const std::vector<daw::TempoPoint>& points, std::size_t skip,
-                                                   double offset) {
-    std::vector<daw::TempoPoint> out;
-    for (std::size_t i = skip; i < points.size(); ++i) {
-        const double bpm = points[i].bpm;
-        out.push_back({points[i].beat + offset, std::isnan(bpm) ? bpm : std::clamp(bpm, 20.0, 400.0)});
-    }
-    return out;
-}
-
 std::vector<daw::AutoLane> bend_lanes(const std::vector<daw::AutoLane>& lanes) {
     std::vector<daw::AutoLane> out;
     for (const daw::AutoLane& l : lanes) {

@@ -64,8 +64,6 @@ struct BeatRange {
     bool operator==(const BeatRange&) const = default;
 };
 std::vector<BeatRange> ranges_shifted(const std::vector<BeatRange>& ranges, double offset);
-std::vector<daw::TempoPoint> imported_tempo_points(const std::vector<daw::TempoPoint>& points, std::size_t skip,
-                                                   double offset);
 std::vector<daw::AutoLane> bend_lanes(const std::vector<daw::AutoLane>& lanes);
 // Drops each record within 0.001 beat of the last kept one.
 template <class T, class BeatOf>

@@ -84,8 +84,6 @@ TEST(DawSteps, PointSteps) {
     std::vector<daw::AutoPoint> wild{{INFINITY, 0.5f}, {1, static_cast<float>(1e40)}, {1, 1}};
     keep_finite_points(wild);
     EXPECT_EQ(wild, (std::vector<daw::AutoPoint>{{1, 1}}));
-    auto tempo = imported_tempo_points({{0, 128}, {16, 500}, {32, 10}}, 1, 8);
-    EXPECT_EQ(tempo, (std::vector<daw::TempoPoint>{{24, 400}, {40, 20}}));
     std::vector<daw::AutoLane> lanes{{"bend", {{1, 1}}}, {"Bend", {}}, {"vol", {}}};
     EXPECT_EQ(bend_lanes(lanes).size(), 1u);
     std::vector<double> beats{0, 0.0005, 0.0012};

@@ -1,4 +1,5 @@
 #include "daw/import/tracker_module.h"
+#include "seqhelp/tracker_fields.h"
 
 #include <cmath>
 
@@ -18,11 +19,7 @@ bool is_digit(std::uint8_t c) { return c >= '0' && c <= '9'; }
 
 std::string module_text_field(std::span<const std::uint8_t> bytes, std::size_t start, std::size_t width) {
     std::string out;
-    for (std::size_t i = start; i < bytes.size() && i - start < width; ++i) {
-        std::uint8_t c = bytes[i];
-        if (c == 0) break;
-        out.push_back(c >= 0x20 && c <= 0x7E ? static_cast<char>(c) : ' ');
-    }
+    if (start < bytes.size()) seqhelp::printable_field_text(bytes.subspan(start, std::min(width, bytes.size() - start)), out);
     std::size_t a = out.find_first_not_of(" \t\r\n\f\v");
     if (a == std::string::npos) return {};
     std::size_t e = out.find_last_not_of(" \t\r\n\f\v");

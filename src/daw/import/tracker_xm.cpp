@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "daw/import/tracker_read.h"
+#include "seqhelp/tracker_fields.h"
 
 namespace tovu::daw::tracker {
 
@@ -77,10 +78,8 @@ TrackerModule read_xm(Bytes d, std::string& error) {
     m.channel_pan.assign(channels, 0.0f);
     const std::uint32_t song_len = std::min<std::uint32_t>(d.le16(64), 256);
     const std::uint32_t npat = d.le16(70), ninst = d.le16(72);
-    for (std::uint32_t i = 0; i < song_len; ++i) {
-        std::uint8_t v = d.u8(80 + i);
-        if (v < std::max<std::uint32_t>(npat, 1)) m.orders.push_back(v);
-    }
+    std::size_t order_at = 0;
+    while (const auto v = seqhelp::next_valid_order_entry(d.b, order_at, song_len, npat)) m.orders.push_back(*v);
     std::size_t pos = 60 + static_cast<std::size_t>(d.le32(60));
     m.patterns.reserve(std::min<std::size_t>(npat, 256));
     for (std::uint32_t p = 0; p < npat; ++p) {

@@ -1,4 +1,5 @@
 #include "daw/inst/cinema.h"
+#include "seqhelp/voice_pick.h"
 
 #include <algorithm>
 #include <cmath>
@@ -361,9 +362,9 @@ void Cinema::start_note(std::uint8_t key, float velocity, float hint) {
             break;
         }
     if (!slot) {
-        slot = &voices_[0];
-        for (auto& v : voices_)
-            if (v.age >= slot->age) slot = &v;
+        seqhelp::VoicePick<CinemaVoice, std::uint32_t> oldest{voices_[0].age, 0, &voices_[0]};
+        seqhelp::cinema_oldest_voice_index(std::span<CinemaVoice>(voices_), 0, voices_.size(), oldest);
+        slot = oldest.voice;
     }
     ++note_counter_;
     const std::uint32_t c = engine == 8 ? 0u : note_counter_ * 0x9E3779B1u;

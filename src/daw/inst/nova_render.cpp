@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "daw/dsp/poly_blep.h"
+#include "seqhelp/voice_pick.h"
 #include "daw/dsp/tables.h"
 #include "daw/wavetable/nova_bank.h"
 #include "daw/inst/nova_math.h"
@@ -363,13 +364,13 @@ void TovuNova::render(std::span<float> block) {
     while (done < frames) {
         const std::size_t n = std::min<std::size_t>(256, frames - done);
         std::fill(mix_.begin(), mix_.begin() + 2 * n, 0.0f);
-        const NovaVoice* newest = nullptr;
         for (NovaVoice& v : voices_) {
             if (!v.active) continue;
             voice_chunk(v, n, tables);
         }
-        for (const NovaVoice& v : voices_)
-            if (v.active && (!newest || v.serial > newest->serial)) newest = &v;
+        seqhelp::SerialPick<const NovaVoice> pick;
+        seqhelp::nova_newest_voice(std::span<const NovaVoice>(voices_), pick);
+        const NovaVoice* newest = pick.voice;
         if (newest) {
             mod_sources_ = newest->sources;
         } else {

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "daw/fx/comb_reverb.h"
+#include "seqhelp/voice_pick.h"
 #include "daw/inst/razuv.h"
 #include "daw/inst/razuv_block.h"
 #include "daw/inst/synth_support.h"
@@ -127,11 +128,10 @@ void TovuRazuv::render(std::span<float> buffer) {
     }
     b.any_global = b.global_modulated[0] || b.global_modulated[1] || b.global_modulated[2] ||
                    b.global_modulated[3];
-    for (const auto& v : voices_)
-        if (v.active && (!b.has_newest || v.serial > b.newest_serial)) {
-            b.newest_serial = v.serial;
-            b.has_newest = true;
-        }
+    seqhelp::SerialPick<const RazuvVoice> newest;
+    seqhelp::razuv_newest_voice(std::span<const RazuvVoice>(voices_), newest);
+    b.has_newest = newest.voice != nullptr;
+    b.newest_serial = newest.key;
     // The block keeps its own reference: a table replaced between blocks
     // stays alive until this block is done with it.
     const WavetablePtr table = user_table_;

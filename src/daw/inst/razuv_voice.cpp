@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "daw/inst/razuv.h"
+#include "seqhelp/voice_pick.h"
 #include "daw/inst/razuv_block.h"
 
 namespace tovu::daw {
@@ -119,14 +120,9 @@ std::size_t TovuRazuv::pick_voice(std::uint8_t key) const {
             if (v.active && !v.gate && (!best || v.amp_level < voices_[*best].amp_level)) best = i;
         }
         if (best) return *best;
-        std::size_t oldest = 0;
-        bool found = false;
-        for (std::size_t i = 0; i < voices_.size(); ++i)
-            if (voices_[i].active && (!found || voices_[i].serial < voices_[oldest].serial)) {
-                oldest = i;
-                found = true;
-            }
-        return oldest;
+        seqhelp::SerialPick<const RazuvVoice> oldest;
+        seqhelp::razuv_oldest_voice(std::span<const RazuvVoice>(voices_), oldest);
+        return oldest.voice ? oldest.index : std::size_t{0};
     };
     const auto& p = params_;
     const int n_a = std::min(static_cast<int>(std::lround(p[rzp::a_uni] * 6)), 6) +
@@ -206,9 +202,9 @@ void TovuRazuv::start_voice(std::uint8_t key, float velocity) {
 }
 
 void TovuRazuv::note_off(std::uint8_t key) {
-    RazuvVoice* latest = nullptr;
-    for (auto& v : voices_)
-        if (v.active && v.gate && v.key == key && (!latest || v.serial > latest->serial)) latest = &v;
+    seqhelp::SerialPick<RazuvVoice> pick;
+    seqhelp::razuv_newest_voice_of_key(std::span<RazuvVoice>(voices_), key, pick);
+    RazuvVoice* latest = pick.voice;
     if (!latest) return;
     latest->gate = false;
     if (latest->amp_stage != 0) latest->amp_stage = 4;

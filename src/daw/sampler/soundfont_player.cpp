@@ -1,4 +1,5 @@
 #include "daw/sampler/soundfont_player.h"
+#include "seqhelp/voice_pick.h"
 
 #include <algorithm>
 #include <cmath>
@@ -109,10 +110,9 @@ void SoundFontPlayer::set_param(std::string_view name, float value) {
 std::size_t SoundFontPlayer::choose_voice() const {
     for (std::size_t i = 0; i < kVoices; ++i)
         if (voices_[i].state == 6) return i;
-    std::optional<std::size_t> best;
-    for (std::size_t i = 0; i < kVoices; ++i)
-        if (voices_[i].state == 5 && (!best || voices_[i].age < voices_[*best].age)) best = i;
-    if (best) return *best;
+    seqhelp::SerialPick<const SfVoice> released;
+    seqhelp::soundfont_oldest_released_voice(std::span<const SfVoice>(voices_), released);
+    if (released.voice) return released.index;
     std::size_t oldest = 0;
     for (std::size_t i = 1; i < kVoices; ++i)
         if (voices_[i].age < voices_[oldest].age) oldest = i;
