@@ -15,18 +15,13 @@
 #include "assist/section_moves.h"
 #include "platform/number_cast.h"
 #include "text/ascii_case.h"
+#include "text/ascii_trim.h"
 
 namespace tovu::aitools {
 
 namespace {
 
 std::string plural(std::uint64_t n) { return n == 1 ? "" : "s"; }
-
-std::string_view trim_space(std::string_view s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-    return s;
-}
 
 std::uint64_t abs_u64(double v) { return platform::saturate_u64(std::isfinite(v) || std::isinf(v) ? std::fabs(v) : 0); }
 
@@ -128,7 +123,7 @@ std::optional<std::uint64_t> artic_apply(daw::Project& p, ArticSession& s, std::
     const auto in_span = assist::clip_sections_to_span(s.sections, start, end);
     const bool plan_sections = s.song_mode || in_span.size() > 1;
     const auto specs = pick_reply_specs(rows, params.size());
-    const bool has_reply_text = !trim_space(reply).empty();
+    const bool has_reply_text = !text::ascii_trim(reply).empty();
     const float amount = s.reading.amount > 0 ? s.reading.amount : s.amount;
 
     WrittenLanes written;
@@ -215,7 +210,7 @@ std::string artic_info(const ArticSession& s) {
         const std::string summary = assist::section_kind_summary(s.sections);
         if (!summary.empty()) out += ": " + summary;
         out += " (sections from " + s.section_source;
-        const std::string_view genre = trim_space(s.genre);
+        const std::string_view genre = text::ascii_trim(s.genre);
         if (!genre.empty()) out += ", " + std::string(genre);
         out += ")";
         if (s.kept_lanes > 0)

@@ -21,6 +21,7 @@
 #include "daw/notation/score_fonts.h"
 #include "platform/atomic_file.h"
 #include "platform/file_read.h"
+#include "text/ascii_trim.h"
 
 namespace tovu::runtime {
 
@@ -30,12 +31,6 @@ namespace nt = daw::notation;
 namespace daw_kar_family_fs = std::filesystem;
 
 constexpr std::size_t kMostFontBytes = std::size_t{64} << 20;
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-    return s;
-}
 
 // Index list of a comma-separated text, up to the first piece that is not
 // a number.
@@ -47,7 +42,7 @@ std::vector<std::size_t> leading_indices(std::string_view text) {
         std::size_t end = text.find(',', at);
         if (end == std::string_view::npos) end = text.size();
         std::uint64_t v = 0;
-        if (!nt::parse_unsigned_decimal(trim(text.substr(at, end - at)), v)) break;
+        if (!nt::parse_unsigned_decimal(text::ascii_trim(text.substr(at, end - at)), v)) break;
         out.push_back(std::size_t(v));
         at = end + 1;
     }
@@ -174,7 +169,7 @@ DawReply kar_write(DawState& st, const DawArgs& args) {
     while (at <= kinds.size()) {
         std::size_t end = kinds.find(',', at);
         if (end == std::string_view::npos) end = kinds.size();
-        std::string_view kind = trim(kinds.substr(at, end - at));
+        std::string_view kind = text::ascii_trim(kinds.substr(at, end - at));
         at = end + 1;
         std::vector<std::pair<std::string, std::string>> files;
         if (kind == "ass") files.emplace_back(base + ".ass", nt::write_ass(tl, style, font_name));
@@ -300,7 +295,7 @@ std::string karaoke_option(std::string_view options, std::string_view name) {
     while (at <= options.size()) {
         std::size_t end = options.find(';', at);
         if (end == std::string_view::npos) end = options.size();
-        std::string_view piece = trim(options.substr(at, end - at));
+        std::string_view piece = text::ascii_trim(options.substr(at, end - at));
         at = end + 1;
         if (piece.substr(0, prefix.size()) == prefix) return std::string(piece.substr(prefix.size()));
     }

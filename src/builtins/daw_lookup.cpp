@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "text/text_case.h"
+#include "text/ascii_trim.h"
 
 namespace tovu::runtime {
 
@@ -13,13 +14,6 @@ namespace {
 template <class T>
 T* at_index(std::vector<T>& list, std::uint64_t i) {
     return i < list.size() ? &list[static_cast<std::size_t>(i)] : nullptr;
-}
-
-std::string_view daw_lookup_trim(std::string_view s) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-    return s;
 }
 
 }  // namespace
@@ -153,7 +147,7 @@ void meta_put(MetaList& meta, std::string key, std::string value) {
 std::string unique_copy_name(const std::vector<daw::Track>& tracks, std::string_view name) {
     std::string_view base = name;
     if (std::size_t at = name.rfind(" copy"); at != std::string_view::npos) {
-        std::string_view rest = daw_lookup_trim(name.substr(at + 5));
+        std::string_view rest = text::ascii_trim(name.substr(at + 5));
         if (std::all_of(rest.begin(), rest.end(), [](char c) { return c >= '0' && c <= '9'; })) base = name.substr(0, at);
     }
     std::string candidate = std::string(base) + " copy";
@@ -169,7 +163,7 @@ std::vector<std::size_t> index_list_from_text(std::string_view text) {
     while (start <= text.size()) {
         std::size_t comma = text.find(',', start);
         if (comma == std::string_view::npos) comma = text.size();
-        std::string_view piece = daw_lookup_trim(text.substr(start, comma - start));
+        std::string_view piece = text::ascii_trim(text.substr(start, comma - start));
         if (!piece.empty() && piece.front() == '+') piece.remove_prefix(1);
         std::uint64_t v = 0;
         if (!piece.empty() && piece.front() != '+' && piece.front() != '-') {

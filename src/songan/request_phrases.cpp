@@ -5,17 +5,11 @@
 #include "daw/project/model.h"
 #include "json/number_text.h"
 #include "text/text_case.h"
+#include "text/ascii_trim.h"
 
 namespace tovu::songan {
 
 namespace {
-
-std::string_view trim_space(std::string_view s) {
-    const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-    while (!s.empty() && space(s.front())) s.remove_prefix(1);
-    while (!s.empty() && space(s.back())) s.remove_suffix(1);
-    return s;
-}
 
 bool ends_with(std::string_view s, std::string_view tail) {
     return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
@@ -121,10 +115,10 @@ std::vector<RulerSection> parse_ruler_sections(std::string_view stored) {
         const auto c1 = piece.find(':');
         const auto c2 = c1 == std::string_view::npos ? c1 : piece.find(':', c1 + 1);
         if (c2 == std::string_view::npos || piece.find(':', c2 + 1) != std::string_view::npos) continue;
-        const auto start = json::parse_decimal(trim_space(piece.substr(0, c1)));
-        const auto stop = json::parse_decimal(trim_space(piece.substr(c1 + 1, c2 - c1 - 1)));
+        const auto start = json::parse_decimal(text::ascii_trim(piece.substr(0, c1)));
+        const auto stop = json::parse_decimal(text::ascii_trim(piece.substr(c1 + 1, c2 - c1 - 1)));
         if (!start || !stop) continue;
-        out.push_back({std::string(trim_space(piece.substr(c2 + 1))), *start, *stop});
+        out.push_back({std::string(text::ascii_trim(piece.substr(c2 + 1))), *start, *stop});
     }
     return out;
 }

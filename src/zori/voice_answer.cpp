@@ -8,17 +8,11 @@
 #include "recipes/recipe_library.h"
 #include "recipes/recipe_select.h"
 #include "text/text_case.h"
+#include "text/ascii_trim.h"
 
 namespace tovu::zori {
 
 namespace {
-
-std::string_view trim(std::string_view s) {
-    const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
-    while (!s.empty() && space(s.front())) s.remove_prefix(1);
-    while (!s.empty() && space(s.back())) s.remove_suffix(1);
-    return s;
-}
 
 VoiceAnswer answer_of_word(std::string_view word) { return word == "poly" ? VoiceAnswer::Poly : VoiceAnswer::Mono; }
 
@@ -28,7 +22,7 @@ constexpr int kMaxRecipeLinks = 8;
 VoiceAnswer recipe_answer(const recipes::Recipe& r, int depth);
 
 VoiceAnswer preset_answer(std::string_view kind, std::string_view raw_name, int depth) {
-    const std::string_view name = trim(raw_name);
+    const std::string_view name = text::ascii_trim(raw_name);
     if (kind == "recipe" || name.starts_with("recipe:")) {
         const std::string_view ref = name.starts_with("recipe:") ? name.substr(7) : name;
         const recipes::RecipeLibrary lib = recipes::cached_recipes();

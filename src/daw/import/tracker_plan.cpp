@@ -12,6 +12,7 @@
 #include "daw/import/tracker_plan_detail.h"
 #include "daw/project/model.h"
 #include "platform/number_cast.h"
+#include "text/ascii_trim.h"
 
 namespace tovu::daw::tracker {
 
@@ -124,12 +125,6 @@ using namespace detail;
 
 namespace {
 
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-    return s;
-}
-
 std::optional<long long> whole_number(std::string_view v) {
     long long n = 0;
     auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
@@ -159,8 +154,8 @@ TrackerExportOptions parse_tracker_export_options(std::string_view text) {
         const std::string_view piece = text.substr(0, semi);
         const std::size_t eq = piece.find('=');
         if (eq != std::string_view::npos) {
-            const std::string_view key = trim(piece.substr(0, eq));
-            const std::string_view value = trim(piece.substr(eq + 1));
+            const std::string_view key = text::ascii_trim(piece.substr(0, eq));
+            const std::string_view value = text::ascii_trim(piece.substr(eq + 1));
             if (key == "title") {
                 o.title = std::string(value);
             } else if (key == "roots") {

@@ -7,6 +7,7 @@
 
 #include "daw/inst/nova_math.h"
 #include "daw/wavetable/nova_bank.h"
+#include "text/ascii_trim.h"
 
 namespace tovu::daw {
 namespace {
@@ -320,7 +321,7 @@ std::optional<float> nova_value_of_text(std::size_t index, std::string_view text
     const NovaLayout& L = nova_layout();
     if (index >= L.params.size()) return std::nullopt;
     const NovaParamDef& p = L.params[index];
-    text = trim(text);
+    text = text::ascii_trim(text);
     if (p.kind == NovaParamKind::Choice) {
         for (std::size_t i = 0; i < p.choices.size(); ++i)
             if (ascii_iequal(p.choices[i], text)) return choice_default(i, p.choices.size());

@@ -18,12 +18,6 @@ inline std::uint32_t xorshift(std::uint32_t& x) {
 inline float unit(std::uint32_t x) { return static_cast<float>(x) * 2.3283064e-10f; }
 inline float frac(float x) { return x - std::floor(x); }
 
-inline bool is_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-inline std::string_view trim(std::string_view s) {
-    while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
-    return s;
-}
 // Equal when A-Z and a-z are taken as the same; every other byte exact.
 inline bool ascii_iequal(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;

@@ -8,6 +8,7 @@
 
 #include "daw/inst/nova_math.h"
 #include "daw/inst/nova_layout.h"
+#include "text/ascii_trim.h"
 
 namespace tovu::daw {
 namespace {
@@ -20,7 +21,7 @@ std::vector<std::string> split_trimmed(NovaPresetsSV value, char sep, bool keep_
     std::vector<std::string> out;
     while (true) {
         const std::size_t at = value.find(sep);
-        const NovaPresetsSV piece = trim(value.substr(0, at));
+        const NovaPresetsSV piece = text::ascii_trim(value.substr(0, at));
         if (keep_empty || !piece.empty()) out.emplace_back(piece);
         if (at == NovaPresetsSV::npos) break;
         value.remove_prefix(at + 1);
@@ -79,8 +80,8 @@ void read_mod(NovaPreset& p, NovaPresetsSV value, std::size_t line, std::vector<
     const NovaPresetsSV head = value.substr(0, colon);
     const std::size_t gt = head.find('>');
     if (gt == NovaPresetsSV::npos) return;
-    const NovaPresetsSV source = trim(head.substr(0, gt));
-    const NovaPresetsSV dest = trim(head.substr(gt + 1));
+    const NovaPresetsSV source = text::ascii_trim(head.substr(0, gt));
+    const NovaPresetsSV dest = text::ascii_trim(head.substr(gt + 1));
     const std::vector<NovaPresetsSV> w = words_of(value.substr(colon + 1));
     float amount = 0.5f;
     if (!w.empty())
@@ -141,7 +142,7 @@ void take_base(NovaPreset& p, const NovaPreset& b) {
 
 NovaPreset fresh_preset(NovaPresetsSV name) {
     NovaPreset p;
-    p.name = std::string(trim(name));
+    p.name = std::string(text::ascii_trim(name));
     const auto defaults = nova_default_values();
     p.values.assign(defaults.begin(), defaults.end());
     return p;
@@ -169,7 +170,7 @@ std::vector<NovaPreset> nova_factory_presets(std::string_view text, std::vector<
         text = nl == NovaPresetsSV::npos ? NovaPresetsSV{} : text.substr(nl + 1);
         ++line_no;
         if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
-        const NovaPresetsSV line = trim(raw);
+        const NovaPresetsSV line = text::ascii_trim(raw);
         if (line.empty() || line.front() == '#') continue;
         if (line.front() == '[' && line.back() == ']' && line.size() >= 2) {
             if (cur) out.push_back(std::move(*cur));
@@ -182,8 +183,8 @@ std::vector<NovaPreset> nova_factory_presets(std::string_view text, std::vector<
             warnings.push_back(where(line_no) + "no '=' in " + std::string(line));
             continue;
         }
-        const NovaPresetsSV key = trim(line.substr(0, eq));
-        const NovaPresetsSV value = trim(line.substr(eq + 1));
+        const NovaPresetsSV key = text::ascii_trim(line.substr(0, eq));
+        const NovaPresetsSV value = text::ascii_trim(line.substr(eq + 1));
         NovaPreset& p = *cur;
         if (key == "cat") p.cat = value;
         else if (key == "desc") p.desc = value;
@@ -263,7 +264,7 @@ std::string nova_note_name(std::uint8_t key) {
 }
 
 std::optional<std::uint8_t> note_name_to_key(std::string_view text) {
-    text = trim(text);
+    text = text::ascii_trim(text);
     if (text.empty()) return std::nullopt;
     static constexpr int kBase[] = {21, 23, 12, 14, 16, 17, 19};  // A..G
     char c = text.front();

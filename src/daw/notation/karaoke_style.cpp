@@ -6,20 +6,13 @@
 #include <limits>
 
 #include "daw/notation/karaoke_timing.h"
+#include "text/ascii_trim.h"
 
 namespace tovu::daw::notation {
 
 namespace {
 
 constexpr const char* kCursorNames[8] = {"sweep", "pop", "fill", "ball", "underline", "block", "arrow", "none"};
-
-bool karaoke_style_is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
-std::string_view karaoke_style_trim(std::string_view s) {
-    while (!s.empty() && karaoke_style_is_space(s.front())) s.remove_prefix(1);
-    while (!s.empty() && karaoke_style_is_space(s.back())) s.remove_suffix(1);
-    return s;
-}
 
 std::optional<float> parse_float(std::string_view v) {
     if (v.empty()) return std::nullopt;
@@ -49,7 +42,7 @@ void set_colour(std::uint32_t& field, std::string_view v) {
 const char* karaoke_cursor_name(KaraokeCursor c) { return kCursorNames[static_cast<int>(c) & 7]; }
 
 std::optional<std::uint32_t> parse_hex_colour(std::string_view text) {
-    std::string_view v = karaoke_style_trim(text);
+    std::string_view v = text::ascii_trim(text);
     while (!v.empty() && v.front() == '#') v.remove_prefix(1);
     if (!v.empty() && v.front() == '+') v.remove_prefix(1);
     if (v.empty()) return std::nullopt;
@@ -73,7 +66,7 @@ KaraokeStyle parse_karaoke_style(std::string_view text) {
         at = end + 1;
         std::size_t eq = piece.find('=');
         if (eq == std::string_view::npos) continue;
-        std::string_view key = karaoke_style_trim(piece.substr(0, eq)), v = karaoke_style_trim(piece.substr(eq + 1));
+        std::string_view key = text::ascii_trim(piece.substr(0, eq)), v = text::ascii_trim(piece.substr(eq + 1));
         if (key == "font") s.font = v;
         else if (key == "fontfile") s.fontfile = v;
         else if (key == "audio") s.audio = v;

@@ -10,20 +10,13 @@
 #include "text/text_case.h"
 #include "daw/notation/svg_format.h"
 #include "platform/number_cast.h"
+#include "text/ascii_trim.h"
 
 namespace tovu::daw::notation {
 
 namespace {
 
-bool karaoke_timing_is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
-std::string_view karaoke_timing_trim(std::string_view s) {
-    while (!s.empty() && karaoke_timing_is_space(s.front())) s.remove_prefix(1);
-    while (!s.empty() && karaoke_timing_is_space(s.back())) s.remove_suffix(1);
-    return s;
-}
-
-bool karaoke_timing_blank(std::string_view s) { return karaoke_timing_trim(s).empty(); }
+bool karaoke_timing_blank(std::string_view s) { return text::ascii_trim(s).empty(); }
 
 double max_ignoring_nan(double a, double b) { return std::isnan(a) ? b : std::isnan(b) ? a : std::max(a, b); }
 double min_ignoring_nan(double a, double b) { return std::isnan(a) ? b : std::isnan(b) ? a : std::min(a, b); }
@@ -89,7 +82,7 @@ std::vector<std::size_t> daw_collect_split_values(std::string_view text, char se
         std::size_t end = text.find(separator, at);
         if (end == std::string_view::npos) end = text.size();
         std::uint64_t v = 0;
-        if (parse_unsigned_decimal(karaoke_timing_trim(text.substr(at, end - at)), v)) out.push_back(std::size_t(v));
+        if (parse_unsigned_decimal(text::ascii_trim(text.substr(at, end - at)), v)) out.push_back(std::size_t(v));
         at = end + 1;
     }
     return out;
@@ -171,7 +164,7 @@ KaraokeTimeline karaoke_line_timing(const Project& project, const std::vector<st
                 s.line_break = piece.find('\n') != std::string_view::npos;
                 std::string joined = daw_replace_char_with_str(piece, '\n', "");
                 s.word_start = (!joined.empty() && joined.front() == ' ') || (w == 0 && syllables.empty());
-                s.text = std::string(karaoke_timing_trim(joined));
+                s.text = std::string(text::ascii_trim(joined));
                 s.start = start + (end - start) * double(w) / P;
                 s.end = start + (end - start) * double(w + 1) / P;
                 s.start_beat = it.start_beat + (it.end_beat - it.start_beat) * double(w) / P;

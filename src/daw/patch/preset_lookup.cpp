@@ -7,6 +7,7 @@
 #include "platform/file_read.h"
 #include "text/text_case.h"
 #include "text/utf8.h"
+#include "text/ascii_trim.h"
 
 namespace tovu::daw {
 
@@ -30,18 +31,12 @@ std::vector<PresetFolder> folders_of_kind(std::string_view kind) {
 
 bool preset_lookup_is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
-std::string_view preset_lookup_trim(std::string_view s) {
-    while (!s.empty() && preset_lookup_is_space(s.front())) s.remove_prefix(1);
-    while (!s.empty() && preset_lookup_is_space(s.back())) s.remove_suffix(1);
-    return s;
-}
-
 template <class Fn>
 void each_line(std::string_view text, Fn fn) {
     while (!text.empty()) {
         const std::size_t nl = text.find('\n');
         const std::string_view line = text.substr(0, nl);
-        if (fn(preset_lookup_trim(line))) return;
+        if (fn(text::ascii_trim(line))) return;
         if (nl == std::string_view::npos) return;
         text.remove_prefix(nl + 1);
     }
@@ -59,7 +54,7 @@ std::string preset_type_line(std::string_view text) {
         if (!line.starts_with("type")) return false;
         std::string_view v = line.substr(4);
         while (!v.empty() && (v.front() == '=' || v.front() == ' ')) v.remove_prefix(1);
-        v = preset_lookup_trim(v);
+        v = text::ascii_trim(v);
         std::size_t end = 0;
         while (end < v.size() && !preset_lookup_is_space(v[end])) ++end;
         out = std::string(v.substr(0, end));
@@ -88,7 +83,7 @@ std::string preset_stem_name(std::string_view file_stem) {
     std::replace(s.begin(), s.end(), '_', ' ');
     std::size_t digits = 0;
     while (digits < s.size() && s[digits] >= '0' && s[digits] <= '9') ++digits;
-    std::string_view v = preset_lookup_trim(std::string_view(s).substr(digits));
+    std::string_view v = text::ascii_trim(std::string_view(s).substr(digits));
     for (std::string_view prefix : {"Zarad ", "Voice ", "Razuv ", "Chip ", "Cinema ", "Zori "})
         if (v.starts_with(prefix)) v.remove_prefix(prefix.size());
     return std::string(v);

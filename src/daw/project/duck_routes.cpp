@@ -3,20 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "text/ascii_trim.h"
+
 namespace tovu::daw {
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
-
-std::string_view duck_routes_trim(std::string_view s) {
-    while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
-    return s;
-}
-
 // A whole number 0..255 with at most one leading "+".
 std::optional<unsigned> duck_routes_read_number(std::string_view s) {
-    s = duck_routes_trim(s);
+    s = text::ascii_trim(s);
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
     if (s.empty()) return std::nullopt;
     unsigned v = 0;

@@ -10,6 +10,7 @@
 #include "platform/file_read.h"
 #include "text/ascii_case.h"
 #include "text/text_case.h"
+#include "text/ascii_trim.h"
 
 namespace tovu::daw {
 
@@ -17,14 +18,6 @@ namespace {
 
 constexpr float kOverlapShare = 0.1f;
 constexpr float kOverlapStartShare = 0.08f;
-
-bool polyphony_is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
-
-std::string_view polyphony_trim(std::string_view s) {
-    while (!s.empty() && polyphony_is_space(s.front())) s.remove_prefix(1);
-    while (!s.empty() && polyphony_is_space(s.back())) s.remove_suffix(1);
-    return s;
-}
 
 std::optional<float> polyphony_parse_float(std::string_view s) {
     float v = 0.0f;
@@ -188,11 +181,11 @@ std::optional<std::string> patch_text_voice_mode(std::string_view text) {
     std::string type, name;
     while (true) {
         const std::size_t nl = text.find('\n');
-        const std::string_view line = polyphony_trim(text.substr(0, nl));
+        const std::string_view line = text::ascii_trim(text.substr(0, nl));
         const std::size_t eq = line.find('=');
         if (eq != std::string_view::npos) {
-            const std::string_view key = polyphony_trim(line.substr(0, eq));
-            const std::string_view value = polyphony_trim(line.substr(eq + 1));
+            const std::string_view key = text::ascii_trim(line.substr(0, eq));
+            const std::string_view value = text::ascii_trim(line.substr(eq + 1));
             if (key == "voice mode" || key == "voice_mode") {
                 const std::string word = text::ascii_lower(value);
                 if (std::optional<float> v = polyphony_parse_float(value))

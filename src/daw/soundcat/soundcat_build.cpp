@@ -11,6 +11,7 @@
 #include "daw/soundcat/soundcat_words.h"
 #include "platform/file_read.h"
 #include "text/utf8.h"
+#include "text/ascii_trim.h"
 
 namespace tovu::daw {
 namespace {
@@ -24,13 +25,6 @@ std::string catalogue_lower(std::string_view s) {
     for (char& c : out)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return out;
-}
-
-std::string_view catalogue_trim(std::string_view s) {
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; };
-    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-    return s;
 }
 
 // The entries of one folder whose extension is one of `exts` (any case), in
@@ -126,7 +120,7 @@ std::optional<std::string> patch_text_name(std::string_view text) {
     while (at <= text.size()) {
         std::size_t nl = text.find('\n', at);
         if (nl == std::string_view::npos) nl = text.size();
-        const std::string_view line = catalogue_trim(text.substr(at, nl - at));
+        const std::string_view line = text::ascii_trim(text.substr(at, nl - at));
         at = nl + 1;
         if (!line.starts_with("name")) continue;
         const std::size_t q1 = line.find('"', 4);
@@ -143,12 +137,12 @@ std::string patch_text_type(std::string_view text) {
     while (at <= text.size()) {
         std::size_t nl = text.find('\n', at);
         if (nl == std::string_view::npos) nl = text.size();
-        const std::string_view line = catalogue_trim(text.substr(at, nl - at));
+        const std::string_view line = text::ascii_trim(text.substr(at, nl - at));
         at = nl + 1;
         if (!line.starts_with("type")) continue;
         std::string_view rest = line.substr(4);
         while (!rest.empty() && (rest.front() == '=' || rest.front() == ' ')) rest.remove_prefix(1);
-        rest = catalogue_trim(rest);
+        rest = text::ascii_trim(rest);
         std::size_t end = 0;
         while (end < rest.size() && rest[end] != ' ' && rest[end] != '\t') ++end;
         return std::string(rest.substr(0, end));
@@ -162,7 +156,7 @@ std::vector<std::string> split_sample_folders(std::string_view text) {
     while (at <= text.size()) {
         std::size_t bar = text.find('|', at);
         if (bar == std::string_view::npos) bar = text.size();
-        const std::string_view piece = catalogue_trim(text.substr(at, bar - at));
+        const std::string_view piece = text::ascii_trim(text.substr(at, bar - at));
         at = bar + 1;
         std::error_code ec;
         if (!piece.empty() && cfs::is_directory(cfs::path(std::string(piece)), ec)) out.emplace_back(piece);

@@ -3,20 +3,9 @@
 #include <algorithm>
 
 #include "text/ascii_case.h"
+#include "text/ascii_trim.h"
 
 namespace tovu::daw {
-
-namespace {
-
-bool workstation_text_is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-std::string_view workstation_text_trim(std::string_view s) {
-    while (!s.empty() && workstation_text_is_space(s.front())) s.remove_prefix(1);
-    while (!s.empty() && workstation_text_is_space(s.back())) s.remove_suffix(1);
-    return s;
-}
-
-}  // namespace
 
 std::string explain_fs_error(std::string_view text) {
     std::string out(text);
@@ -34,7 +23,7 @@ void set_job_progress(JobStage& job, std::uint32_t progress, std::string_view st
 }
 
 std::optional<int> tracker_format_from_ext(std::string_view ext) {
-    ext = workstation_text_trim(ext);
+    ext = text::ascii_trim(ext);
     while (!ext.empty() && ext.front() == '.') ext.remove_prefix(1);
     const std::string e = text::ascii_lower(ext);
     static constexpr std::string_view kNames[] = {"mod", "s3m", "xm", "it", "mptm"};
@@ -49,7 +38,7 @@ std::string read_fixed_text(std::span<const std::uint8_t> bytes, std::size_t off
     std::string out;
     for (std::size_t i = offset; i < end && bytes[i] != 0; ++i)
         out += (bytes[i] >= 32 && bytes[i] <= 126) ? static_cast<char>(bytes[i]) : ' ';
-    return std::string(workstation_text_trim(out));
+    return std::string(text::ascii_trim(out));
 }
 
 bool name_matches_any(std::span<const std::string> aliases, std::string_view query) {
