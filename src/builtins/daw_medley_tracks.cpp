@@ -10,15 +10,13 @@
 #include "builtins/daw_state.h"
 #include "daw/patch/preset_lookup.h"
 #include "medley/cinema_cues.h"
+#include "medley/part_instances.h"
 #include "music/genre_tables.h"
 #include "song/role_instruments.h"
 
 namespace tovu::runtime {
 
 namespace {
-
-constexpr std::string_view kDrumKits[] = {"Kit House 909", "Kit Electro 808", "Kit UK Garage", "Kit Trap",
-                                          "Kit New Wave", "Kit Hyperpop", "Kit Boom Bap"};
 
 std::optional<std::size_t> add_medley_track(MedleyBuild& b, const std::string& kind, const std::string& patch,
                                             const std::string& name) {
@@ -31,60 +29,19 @@ std::optional<std::size_t> add_medley_track(MedleyBuild& b, const std::string& k
 }  // namespace
 
 void medley_part_tracks(MedleyBuild& b) {
-    struct Instance {
-        std::string kind;
-        medley::MedleyRole role;
-        std::optional<std::string> preset;
-        std::string sound;
-    };
-    std::vector<Instance> list;
     const music::GenrePreset& genre = b.genre_row ? *b.genre_row : music::find_genre_preset(b.genre);
-    const std::string_view genre_kit = genre.kit;
-    std::vector<std::string_view> kits;
-    if (!genre_kit.empty()) kits.push_back(genre_kit);
-    for (std::string_view k : kDrumKits)
-        if (k != genre_kit) kits.push_back(k);
-    for (const medley::MedleySection& s : b.plan.sections) {
-        std::vector<std::optional<std::size_t>> slots;
-        for (const medley::MedleyPart& p : s.parts) {
-            Instance want;
-            want.role = p.role;
-            want.sound = p.instrument;
-            if (p.role == medley::MedleyRole::Drums) {
-                want.kind = "drums";
-                want.preset = daw::find_instrument_preset("drums", kits[p.ordinal % kits.size()]);
-            } else {
-                song::SoundChoice c = song::choose_part_instrument(genre, p.instrument, p.ordinal / 3, b.seed);
-                want.kind = std::move(c.kind);
-                want.preset = std::move(c.path);
-            }
-            std::optional<std::size_t> used;
-            for (std::size_t i = 0; i < list.size() && !used; ++i)
-                if (list[i].role == want.role && list[i].kind == want.kind && list[i].preset == want.preset) used = i;
-            if (!used && list.size() >= 24)
-                for (std::size_t i = 0; i < list.size() && !used; ++i)
-                    if (list[i].role == want.role) used = i;
-            if (!used) {
-                list.push_back(want);
-                used = list.size() - 1;
-            }
-            slots.push_back(used);
-        }
-        b.part_tracks.push_back(std::move(slots));
-    }
-    for (const Instance& in : list) {
+    const medley::PartInstancePlan chosen = medley::plan_part_instances(
+        b.plan, genre.kit,
+        [&](const medley::MedleyPart& p) {
+            song::SoundChoice c = song::choose_part_instrument(genre, p.instrument, p.ordinal / 3, b.seed);
+            return medley::PartSound{std::move(c.kind), std::move(c.path)};
+        },
+        [](std::string_view kit) { return daw::find_instrument_preset("drums", kit); });
+    for (const medley::PartInstanceChoice& in : chosen.instances) {
         PartInstance pi;
         pi.sound = in.sound;
         pi.role = in.role;
-        std::string display = in.kind;
-        if (in.preset) {
-            std::string stem = std::filesystem::path(*in.preset).stem().string();
-            if (!stem.empty()) {
-                std::replace(stem.begin(), stem.end(), '_', ' ');
-                display = stem;
-            }
-        }
-        pi.name = std::string(medley::medley_role_name(in.role)) + " \xC2\xB7 " + display;
+        pi.name = medley::part_instance_track_name(in);
         const double t =
             dispatch_number(b.st, "daw_track_add", {DawValue::str(in.kind), DawValue::str(in.preset.value_or(""))});
         if (t >= 0) {
@@ -93,10 +50,12 @@ void medley_part_tracks(MedleyBuild& b) {
         }
         b.instances.push_back(std::move(pi));
     }
-    // Slots hold instance indices until here; the clip step wants tracks.
-    for (auto& slots : b.part_tracks)
-        for (auto& slot : slots)
-            if (slot) slot = b.instances[*slot].track;
+    // The clip step finds each part's track.
+    for (const auto& slots : chosen.section_instances) {
+        std::vector<std::optional<std::size_t>> tracks;
+        for (std::size_t slot : slots) tracks.push_back(b.instances[slot].track);
+        b.part_tracks.push_back(std::move(tracks));
+    }
 }
 
 void medley_effect_tracks(MedleyBuild& b) {
