@@ -10,27 +10,13 @@
 #include "builtins/daw_state.h"
 #include "daw/patch/preset_lookup.h"
 #include "medley/cinema_cues.h"
+#include "medley/part_instances.h"
 #include "music/genre_tables.h"
+#include "song/role_instruments.h"
 
 namespace tovu::runtime {
 
 namespace {
-
-constexpr std::string_view kDrumKits[] = {"Kit House 909", "Kit Electro 808", "Kit UK Garage", "Kit Trap",
-                                          "Kit New Wave", "Kit Hyperpop", "Kit Boom Bap"};
-
-struct PartSoundChoice {
-    std::string kind;
-    std::optional<std::string> preset;
-};
-
-// The factory instrument that plays a planned sound word.
-PartSoundChoice choose_part_instrument(std::string_view instrument) {
-    if (instrument.find("growl") != std::string_view::npos || instrument.find("wobble") != std::string_view::npos)
-        return {"growl", std::nullopt};
-    if (instrument.find("pluck") != std::string_view::npos || instrument == "arp") return {"pluck", std::nullopt};
-    return {"synth", std::nullopt};
-}
 
 std::optional<std::size_t> add_medley_track(MedleyBuild& b, const std::string& kind, const std::string& patch,
                                             const std::string& name) {
@@ -43,59 +29,19 @@ std::optional<std::size_t> add_medley_track(MedleyBuild& b, const std::string& k
 }  // namespace
 
 void medley_part_tracks(MedleyBuild& b) {
-    struct Instance {
-        std::string kind;
-        medley::MedleyRole role;
-        std::optional<std::string> preset;
-        std::string sound;
-    };
-    std::vector<Instance> list;
-    const std::string_view genre_kit = b.genre_row ? b.genre_row->kit : std::string_view{};
-    std::vector<std::string_view> kits;
-    if (!genre_kit.empty()) kits.push_back(genre_kit);
-    for (std::string_view k : kDrumKits)
-        if (k != genre_kit) kits.push_back(k);
-    for (const medley::MedleySection& s : b.plan.sections) {
-        std::vector<std::optional<std::size_t>> slots;
-        for (const medley::MedleyPart& p : s.parts) {
-            Instance want;
-            want.role = p.role;
-            want.sound = p.instrument;
-            if (p.role == medley::MedleyRole::Drums) {
-                want.kind = "drums";
-                want.preset = daw::find_instrument_preset("drums", kits[p.ordinal % kits.size()]);
-            } else {
-                PartSoundChoice c = choose_part_instrument(p.instrument);
-                want.kind = std::move(c.kind);
-                want.preset = std::move(c.preset);
-            }
-            std::optional<std::size_t> used;
-            for (std::size_t i = 0; i < list.size() && !used; ++i)
-                if (list[i].role == want.role && list[i].kind == want.kind && list[i].preset == want.preset) used = i;
-            if (!used && list.size() >= 24)
-                for (std::size_t i = 0; i < list.size() && !used; ++i)
-                    if (list[i].role == want.role) used = i;
-            if (!used) {
-                list.push_back(want);
-                used = list.size() - 1;
-            }
-            slots.push_back(used);
-        }
-        b.part_tracks.push_back(std::move(slots));
-    }
-    for (const Instance& in : list) {
+    const music::GenrePreset& genre = b.genre_row ? *b.genre_row : music::find_genre_preset(b.genre);
+    const medley::PartInstancePlan chosen = medley::plan_part_instances(
+        b.plan, genre.kit,
+        [&](const medley::MedleyPart& p) {
+            song::SoundChoice c = song::choose_part_instrument(genre, p.instrument, p.ordinal / 3, b.seed);
+            return medley::PartSound{std::move(c.kind), std::move(c.path)};
+        },
+        [](std::string_view kit) { return daw::find_instrument_preset("drums", kit); });
+    for (const medley::PartInstanceChoice& in : chosen.instances) {
         PartInstance pi;
         pi.sound = in.sound;
         pi.role = in.role;
-        std::string display = in.kind;
-        if (in.preset) {
-            std::string stem = std::filesystem::path(*in.preset).stem().string();
-            if (!stem.empty()) {
-                std::replace(stem.begin(), stem.end(), '_', ' ');
-                display = stem;
-            }
-        }
-        pi.name = std::string(medley::medley_role_name(in.role)) + " \xC2\xB7 " + display;
+        pi.name = medley::part_instance_track_name(in);
         const double t =
             dispatch_number(b.st, "daw_track_add", {DawValue::str(in.kind), DawValue::str(in.preset.value_or(""))});
         if (t >= 0) {
@@ -104,18 +50,29 @@ void medley_part_tracks(MedleyBuild& b) {
         }
         b.instances.push_back(std::move(pi));
     }
-    // Slots hold instance indices until here; the clip step wants tracks.
-    for (auto& slots : b.part_tracks)
-        for (auto& slot : slots)
-            if (slot) slot = b.instances[*slot].track;
+    // The clip step finds each part's track.
+    for (const auto& slots : chosen.section_instances) {
+        std::vector<std::optional<std::size_t>> tracks;
+        for (std::size_t slot : slots) tracks.push_back(b.instances[slot].track);
+        b.part_tracks.push_back(std::move(tracks));
+    }
 }
 
 void medley_effect_tracks(MedleyBuild& b) {
     const auto& secs = b.plan.sections;
     for (std::size_t i = 0; i + 1 < secs.size(); ++i)
         if (secs[i].transition == 1 && secs[i + 1].energy >= 0.7) b.riser_sections.push_back(i);
-    if (!b.riser_sections.empty() && medley::medley_switch(b.options, "risers", true))
-        b.riser_track = add_medley_track(b, "cinema", "", "Riser");
+    if (!b.riser_sections.empty() && medley::medley_switch(b.options, "risers", true)) {
+        const music::GenrePreset& genre = b.genre_row ? *b.genre_row : music::find_genre_preset(b.genre);
+        const song::RoleInstrument riser = song::pick_role_instrument(genre, "riser", 0, false);
+        b.riser_track = add_medley_track(b, riser.kind, riser.patch.value_or(""), "Riser");
+        if (b.riser_track && riser.preset) {
+            auto g = b.st.lock();
+            auto& tracks = b.st.engine().project.tracks;
+            if (*b.riser_track < tracks.size() && tracks[*b.riser_track].instrument)
+                tracks[*b.riser_track].instrument->load_preset(*riser.preset);
+        }
+    }
 
     const bool flow = medley::medley_switch(b.options, "flow", true);
     static constexpr std::string_view kNoSweep[] = {"folk", "jazz",    "rock",      "lofi",

@@ -1,7 +1,17 @@
 // The medley build command's arguments and placement: the seed, section
-// count and tempo readings, the story split of the option text, and a
-// medley appended after an existing song (ruler tags and tempo kept).
+// count and tempo readings, the story split of the option text, a medley
+// appended after an existing song (ruler tags and tempo kept), the sounds
+// its parts and riser get, the recipe and genre-mix paths of the sound
+// design and the filter sweep lanes over the transitions.
 #include "daw_fixture.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <optional>
+
+#include "daw/inst/cinema.h"
+#include "recipes/recipe_library.h"
 
 namespace daw_cmd_test {
 namespace {
@@ -27,6 +37,79 @@ protected:
         return c("daw_song_medley_build", {S(folder), N(2), std::move(sections), S(""), S(""), S(""), std::move(seed),
                                            std::move(tempo), S(options)});
     }
+    // Three songs of 16 beats with a lead, a bass, a chord part and (in
+    // the second) drums, so the plan has every role to give a sound.
+    std::string band_folder() {
+        const std::filesystem::path m = dir() / "band";
+        std::filesystem::create_directories(m);
+        const int roots[] = {60, 62, 65};
+        for (int s = 0; s < 3; ++s) {
+            const int root = roots[s];
+            c("daw_new");
+            const double lead = num("daw_track_add", {S("synth"), S("")});
+            c("daw_clip_add_midi", {N(lead), N(0), N(16)});
+            for (int i = 0; i < 16; ++i)
+                c("daw_note_add", {N(lead), N(0), N(i), N(0.75), N(root + 12 + (i % 4) * 2), N(0.8)});
+            const double bass = num("daw_track_add", {S("synth"), S("")});
+            c("daw_clip_add_midi", {N(bass), N(0), N(16)});
+            for (int i = 0; i < 8; ++i)
+                c("daw_note_add", {N(bass), N(0), N(i * 2), N(1.5), N(root - 24 + (i % 2) * 7), N(0.9)});
+            const double pad = num("daw_track_add", {S("synth"), S("")});
+            c("daw_clip_add_midi", {N(pad), N(0), N(16)});
+            for (int i = 0; i < 4; ++i)
+                for (int d : {0, 4, 7}) c("daw_note_add", {N(pad), N(0), N(i * 4), N(4), N(root + d), N(0.6)});
+            if (root == 62) {
+                const double kit = num("daw_track_add", {S("drums"), S("")});
+                c("daw_clip_add_midi", {N(kit), N(0), N(16)});
+                for (int i = 0; i < 16; ++i) {
+                    c("daw_note_add", {N(kit), N(0), N(i), N(0.25), N(36 + (i % 2) * 2), N(0.9)});
+                    c("daw_note_add", {N(kit), N(0), N(i + 0.5), N(0.25), N(42), N(0.6)});
+                }
+            }
+            EXPECT_EQ(num("daw_midi_export_project", {S((m / ("s" + std::to_string(s) + ".mid")).string())}), 1);
+        }
+        c("daw_new");
+        return m.string();
+    }
+    // The tracks the medley made for its planned parts ("Lead · ...").
+    std::vector<std::size_t> part_tracks() {
+        std::vector<std::size_t> out;
+        auto g = state().lock();
+        const auto& tracks = state().engine().project.tracks;
+        for (std::size_t i = 0; i < tracks.size(); ++i)
+            for (const char* role : {"Drums", "Bass", "Pad", "Stab", "Lead", "Arp"})
+                if (tracks[i].name.rfind(std::string(role) + " \xC2\xB7 ", 0) == 0) out.push_back(i);
+        return out;
+    }
+    // A recipe library of the test's own: a pad, a bass and a lead recipe
+    // for pop, a drum recipe the medley must never use and a master recipe.
+    void use_recipe_library() {
+        std::ofstream(dir() / "medley_recipes.json") << R"([
+  {"id": "glass", "name": "Glass", "role": "pad", "instrument": "synth", "genres": ["pop"],
+   "fx_chain": [{"effect": "EQ"}], "composition": {"mode": "hold"}},
+  {"id": "sub", "name": "Sub", "role": "bass", "instrument": "synth", "genres": ["pop"],
+   "fx_chain": [{"effect": "Drive"}], "composition": {"mode": "hold"}},
+  {"id": "lead1", "name": "Lead One", "role": "lead", "instrument": "synth", "genres": ["pop"],
+   "composition": {"mode": "hold"}},
+  {"id": "kit", "name": "Kit Recipe", "role": "drums", "instrument": "drums", "genres": ["pop"],
+   "composition": {"mode": "none"}},
+  {"id": "m", "name": "Pop Master", "role": "fx", "instrument": "none", "genres": ["pop"], "composition": {"mode": "none"}}
+])";
+        ::setenv("TOVU_RECIPES", dir().c_str(), 1);
+        tovu::recipes::reload_recipes();
+        own_recipes_ = true;
+    }
+    void TearDown() override {
+        if (own_recipes_) {
+            ::unsetenv("TOVU_RECIPES");
+            tovu::recipes::reload_recipes();
+        }
+        DawCommands::TearDown();
+    }
+    static bool built(const std::string& summary) {
+        return summary.rfind("Medley: ", 0) == 0 || summary.rfind("Mashup: ", 0) == 0;
+    }
+    bool own_recipes_ = false;
     static constexpr const char* kQuiet = "feel=0;design=0;expr=off;flow=off;risers=off;cinema=off";
 };
 
@@ -81,6 +164,188 @@ TEST_F(DawMedley, AppendsAfterTheSongAndKeepsItsTempo) {
     const double clips = num("daw_clip_count", {N(t + 1)});
     EXPECT_GE(clips, 1);
     EXPECT_NE(c("daw_clip_name", {N(t + 1), N(0)}).find(" \xC2\xB7 "), std::string::npos);
+}
+
+// Each planned sound is a track of a kind the factory builds, never two
+// tracks for one kind and preset of one role, and the riser is a riser.
+TEST_F(DawMedley, PartsAndRiserPlayChosenSounds) {
+    const std::string m = band_folder();
+    for (const char* genre : {"pop", "dubstep", "jazz"}) {
+        c("daw_new");
+        const std::string got =
+            build(m, N(6), N(3), N(0), std::string("genre=") + genre + ";rolls=1;feel=0;design=0;cinema=off");
+        ASSERT_TRUE(built(got)) << got;
+        const auto parts = part_tracks();
+        ASSERT_GE(parts.size(), 3u) << genre;
+        auto g = state().lock();
+        const auto& tracks = state().engine().project.tracks;
+        std::vector<std::string> seen;
+        for (std::size_t t : parts) {
+            const auto& tr = tracks[t];
+            EXPECT_TRUE(tr.instrument) << tr.name;
+            const std::string key = tr.name.substr(0, tr.name.find(' ')) + "|" + tr.instrument_kind + "|" + tr.patch;
+            EXPECT_EQ(std::count(seen.begin(), seen.end(), key), 0) << genre << ": " << key;
+            seen.push_back(key);
+            if (!tr.patch.empty()) {
+                EXPECT_TRUE(std::filesystem::is_regular_file(tr.patch)) << tr.patch;
+            }
+            EXPECT_EQ(tr.name.rfind("Drums", 0) == 0, tr.instrument_kind == "drums") << tr.name;
+        }
+        for (const auto& tr : tracks) {
+            if (tr.name != "Riser") continue;
+            ASSERT_TRUE(tr.instrument);
+            if (const auto* cinema = dynamic_cast<const tovu::daw::Cinema*>(tr.instrument.get())) {
+                EXPECT_NE(cinema->stored_preset().find("Riser"), std::string::npos) << cinema->stored_preset();
+            }
+        }
+    }
+}
+
+// The sound design stage: no design and no recipes add nothing; "Yes" is
+// not an on word; recipes never go to the drums, write the notes of chord
+// and bass parts but not of leads, and the master recipe joins them; the
+// genre mix reaches the drums too.
+TEST_F(DawMedley, SoundDesignRecipesAndGenreMix) {
+    const std::string m = band_folder();
+    use_recipe_library();
+    const std::string base = "rolls=0;feel=0;expr=off;flow=off;risers=off;cinema=off;";
+    // Effect names per part track, by track name.
+    const auto chains = [&] {
+        std::map<std::string, std::vector<std::string>> out;
+        const auto parts = part_tracks();
+        auto g = state().lock();
+        for (std::size_t t : parts) {
+            const auto& tr = state().engine().project.tracks[t];
+            auto& names = out[tr.name];
+            for (const auto& fx : tr.effects) names.push_back(fx.name);
+        }
+        return out;
+    };
+    // A seed whose plan has a drum part, so the drums' side is seen.
+    std::string plain;
+    std::map<std::string, std::vector<std::string>> plain_chains;
+    double seed = 1;
+    for (; seed <= 12; ++seed) {
+        c("daw_new");
+        plain = build(m, N(6), N(seed), N(0), base + "design=0");
+        plain_chains = chains();
+        if (std::any_of(plain_chains.begin(), plain_chains.end(),
+                        [](const auto& kv) { return kv.first.rfind("Drums", 0) == 0; }))
+            break;
+    }
+    ASSERT_LE(seed, 12) << "no plan with drums";
+    ASSERT_TRUE(built(plain)) << plain;
+    EXPECT_EQ(plain.find("; sound design: "), std::string::npos) << plain;
+    EXPECT_EQ(plain.find("; sound recipes: "), std::string::npos) << plain;
+    struct Case {
+        const char* options;
+        bool design_piece, recipe_piece, drums_mixed;
+    };
+    const Case cases[] = {
+        {"design=0;recipes=Yes", false, false, false},
+        {"design=0;recipes=on", true, true, false},
+        {"design=0.8", true, false, true},
+        {"design=0.8;recipes=true", true, true, true},
+    };
+    for (const Case& k : cases) {
+        c("daw_new");
+        const std::string got = build(m, N(6), N(seed), N(0), base + k.options);
+        EXPECT_EQ(got.find("; sound design: pop (") != std::string::npos, k.design_piece) << k.options << "\n" << got;
+        EXPECT_EQ(got.find("track(s) on sound recipes") != std::string::npos, k.recipe_piece) << k.options << "\n" << got;
+        EXPECT_EQ(got.find("; sound recipes: ") != std::string::npos, k.recipe_piece) << k.options << "\n" << got;
+        EXPECT_EQ(got.find("master: Pop Master") != std::string::npos, k.recipe_piece) << k.options << "\n" << got;
+        EXPECT_EQ(got.find("Kit Recipe"), std::string::npos) << got;
+        if (k.recipe_piece) {
+            const std::size_t pad = got.find("Pad \xC2\xB7 ");
+            ASSERT_NE(pad, std::string::npos) << got;
+            EXPECT_NE(got.find("clips written its way", pad), std::string::npos) << got;
+            const std::size_t lead = got.find("Lead One");
+            if (lead != std::string::npos) {
+                const std::string tail = got.substr(lead, got.find(',', lead) - lead);
+                EXPECT_EQ(tail.find("clips written"), std::string::npos) << tail;
+            }
+        }
+        const auto now = chains();
+        bool changed = false, drums_changed = false;
+        for (const auto& [name, list] : now) {
+            const auto it = plain_chains.find(name);
+            if (it != plain_chains.end() && list == it->second) continue;
+            changed = true;
+            if (name.rfind("Drums", 0) == 0) drums_changed = true;
+        }
+        EXPECT_EQ(changed, k.design_piece) << k.options;
+        EXPECT_EQ(drums_changed, k.drums_mixed) << k.options;
+    }
+}
+
+// Over inserted transitions every part track ends its chain with a filter
+// whose high-pass lane starts shut and low-pass lane starts open, named by
+// the slot's place after the effects already there; without transitions
+// no filter is added.
+TEST_F(DawMedley, TransitionSweepLanes) {
+    const std::string m = band_folder();
+    for (const char* design : {"0", "0.8"}) {
+        c("daw_new");
+        const std::string got = build(m, N(6), N(3), N(0), std::string("rolls=1;feel=0;expr=off;cinema=off;design=") + design);
+        ASSERT_EQ(got.find(" 0 loop rolls"), std::string::npos) << got;
+        const auto parts = part_tracks();
+        ASSERT_FALSE(parts.empty());
+        auto g = state().lock();
+        const auto& tracks = state().engine().project.tracks;
+        for (std::size_t t : parts) {
+            const auto& tr = tracks[t];
+            std::optional<std::size_t> slot;
+            for (std::size_t i = 0; i < tr.effects.size(); ++i)
+                if (tr.effects[i].name == "Vox Filter") slot = i;
+            ASSERT_TRUE(slot) << tr.name;
+            const std::string prefix = "fx" + std::to_string(*slot) + ".";
+            const auto lane = [&](const std::string& name) -> const tovu::daw::AutoLane* {
+                for (const auto& l : tr.auto_lanes)
+                    if (l.param == name) return &l;
+                return nullptr;
+            };
+            const auto* hp = lane(prefix + "0");
+            const auto* lp = lane(prefix + "2");
+            ASSERT_TRUE(hp && lp) << tr.name << " " << prefix;
+            ASSERT_FALSE(hp->points.empty());
+            ASSERT_FALSE(lp->points.empty());
+            EXPECT_EQ(hp->points.front().value, 0.0f) << tr.name;
+            EXPECT_EQ(lp->points.front().value, 1.0f) << tr.name;
+            EXPECT_EQ(tr.effects[*slot].params[0].name, "hp");
+            EXPECT_EQ(tr.effects[*slot].params[2].name, "lp");
+        }
+    }
+    c("daw_new");
+    const std::string plain = build(m, N(1), N(3), N(0), kQuiet);
+    ASSERT_NE(plain.find(" 0 loop rolls"), std::string::npos) << plain;
+    auto g = state().lock();
+    for (const auto& tr : state().engine().project.tracks)
+        for (const auto& fx : tr.effects) EXPECT_NE(fx.name, "Vox Filter") << tr.name;
+}
+
+// Feel: 0 leaves the piece out, 2 works as 1; expression rules skip parts
+// that took a sound recipe.
+TEST_F(DawMedley, FeelAmountAndExpression) {
+    const std::string m = band_folder();
+    use_recipe_library();
+    const std::string base = "rolls=0;flow=off;risers=off;cinema=off;design=0;";
+    c("daw_new");
+    EXPECT_EQ(build(m, N(4), N(2), N(0), base + "feel=0").find("; feel: "), std::string::npos);
+    c("daw_new");
+    const std::string one = build(m, N(4), N(2), N(0), base + "feel=1");
+    EXPECT_NE(one.find("; feel: "), std::string::npos) << one;
+    c("daw_new");
+    EXPECT_EQ(build(m, N(4), N(2), N(0), base + "feel=2"), one);
+    c("daw_new");
+    const std::string plain = build(m, N(4), N(2), N(0), base + "feel=0");
+    c("daw_new");
+    const std::string recipes = build(m, N(4), N(2), N(0), base + "feel=0;recipes=on");
+    const auto count = [](const std::string& s) -> int {
+        const std::size_t at = s.find("; expression rules on ");
+        return at == std::string::npos ? 0 : std::atoi(s.c_str() + at + 22);
+    };
+    EXPECT_GT(count(plain), 0) << plain;
+    EXPECT_LT(count(recipes), count(plain)) << recipes;
 }
 
 }  // namespace
