@@ -11,6 +11,7 @@
 #include "daw/patch/preset_lookup.h"
 #include "medley/cinema_cues.h"
 #include "music/genre_tables.h"
+#include "song/role_instruments.h"
 
 namespace tovu::runtime {
 
@@ -18,19 +19,6 @@ namespace {
 
 constexpr std::string_view kDrumKits[] = {"Kit House 909", "Kit Electro 808", "Kit UK Garage", "Kit Trap",
                                           "Kit New Wave", "Kit Hyperpop", "Kit Boom Bap"};
-
-struct PartSoundChoice {
-    std::string kind;
-    std::optional<std::string> preset;
-};
-
-// The factory instrument that plays a planned sound word.
-PartSoundChoice choose_part_instrument(std::string_view instrument) {
-    if (instrument.find("growl") != std::string_view::npos || instrument.find("wobble") != std::string_view::npos)
-        return {"growl", std::nullopt};
-    if (instrument.find("pluck") != std::string_view::npos || instrument == "arp") return {"pluck", std::nullopt};
-    return {"synth", std::nullopt};
-}
 
 std::optional<std::size_t> add_medley_track(MedleyBuild& b, const std::string& kind, const std::string& patch,
                                             const std::string& name) {
@@ -50,7 +38,8 @@ void medley_part_tracks(MedleyBuild& b) {
         std::string sound;
     };
     std::vector<Instance> list;
-    const std::string_view genre_kit = b.genre_row ? b.genre_row->kit : std::string_view{};
+    const music::GenrePreset& genre = b.genre_row ? *b.genre_row : music::find_genre_preset(b.genre);
+    const std::string_view genre_kit = genre.kit;
     std::vector<std::string_view> kits;
     if (!genre_kit.empty()) kits.push_back(genre_kit);
     for (std::string_view k : kDrumKits)
@@ -65,9 +54,9 @@ void medley_part_tracks(MedleyBuild& b) {
                 want.kind = "drums";
                 want.preset = daw::find_instrument_preset("drums", kits[p.ordinal % kits.size()]);
             } else {
-                PartSoundChoice c = choose_part_instrument(p.instrument);
+                song::SoundChoice c = song::choose_part_instrument(genre, p.instrument, p.ordinal / 3, b.seed);
                 want.kind = std::move(c.kind);
-                want.preset = std::move(c.preset);
+                want.preset = std::move(c.path);
             }
             std::optional<std::size_t> used;
             for (std::size_t i = 0; i < list.size() && !used; ++i)
@@ -114,8 +103,17 @@ void medley_effect_tracks(MedleyBuild& b) {
     const auto& secs = b.plan.sections;
     for (std::size_t i = 0; i + 1 < secs.size(); ++i)
         if (secs[i].transition == 1 && secs[i + 1].energy >= 0.7) b.riser_sections.push_back(i);
-    if (!b.riser_sections.empty() && medley::medley_switch(b.options, "risers", true))
-        b.riser_track = add_medley_track(b, "cinema", "", "Riser");
+    if (!b.riser_sections.empty() && medley::medley_switch(b.options, "risers", true)) {
+        const music::GenrePreset& genre = b.genre_row ? *b.genre_row : music::find_genre_preset(b.genre);
+        const song::RoleInstrument riser = song::pick_role_instrument(genre, "riser", 0, false);
+        b.riser_track = add_medley_track(b, riser.kind, riser.patch.value_or(""), "Riser");
+        if (b.riser_track && riser.preset) {
+            auto g = b.st.lock();
+            auto& tracks = b.st.engine().project.tracks;
+            if (*b.riser_track < tracks.size() && tracks[*b.riser_track].instrument)
+                tracks[*b.riser_track].instrument->load_preset(*riser.preset);
+        }
+    }
 
     const bool flow = medley::medley_switch(b.options, "flow", true);
     static constexpr std::string_view kNoSweep[] = {"folk", "jazz",    "rock",      "lofi",
