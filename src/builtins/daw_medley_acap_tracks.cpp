@@ -17,6 +17,7 @@
 #include "medley/acap_vocoder.h"
 #include "music/genre_tables.h"
 #include "runtime/value.h"
+#include "song/role_instruments.h"
 
 namespace tovu::runtime {
 
@@ -114,9 +115,16 @@ void medley_acap_chop_tracks(MedleyBuild& b) {
 void medley_acap_add_tracks(MedleyBuild& b) {
     MedleyAcapState& s = medley_acap_state(b);
     if (s.records.empty()) return;
-    // The carrier plays a plain synth pad until the genre's pad choice is wired.
-    s.tracks = medley::add_acapella_tracks(s.records, s.treated.layers, s.treated.vocoder, "synth", "",
-                                           medley_track_adder(b.st));
+    // The vocoder carriers play the genre's pad.
+    const music::GenrePreset& genre = b.genre_row ? *b.genre_row : music::find_genre_preset(b.genre);
+    const song::RoleInstrument pad = song::pick_role_instrument(genre, "pad", 1, false);
+    s.tracks = medley::add_acapella_tracks(s.records, s.treated.layers, s.treated.vocoder, pad.kind,
+                                           pad.patch.value_or(""), medley_track_adder(b.st));
+    if (!pad.preset) return;
+    auto lock = b.st.lock();
+    auto& tracks = b.st.engine().project.tracks;
+    for (const auto& [acapella, carrier] : s.tracks.vocoder_tracks)
+        if (carrier < tracks.size() && tracks[carrier].instrument) tracks[carrier].instrument->load_preset(*pad.preset);
 }
 
 void medley_acap_load_chop_patches(MedleyBuild& b) {
