@@ -140,13 +140,15 @@ TEST(AcapPlan, KeyShiftsAskTheChooser) {
 TEST(AcapPlan, TheMedleyKeyFitKeepsTheSungNotesInKey) {
     // A take singing E in C major. G major prefers -5, out of reach: held to
     // -3 the E would become C sharp, out of key; the fit finds a shift inside
-    // the range that keeps it in G major. D major wants +2 and gets it.
+    // the range that keeps it in G major. In D major the E already fits and
+    // stays; in F sharp major the nearest step into the key (down to D sharp)
+    // wins over the far end of the range.
     std::vector<Acapella> one{plan_take(true, 0, 0)};
     struct Case {
         std::uint8_t tonic;
         bool exact;
         std::int32_t shift;
-    } cases[] = {{7, false, 0}, {2, true, 2}, {0, true, 0}};
+    } cases[] = {{7, false, 0}, {2, true, 0}, {6, true, -1}, {0, true, 0}};
     for (const Case& c : cases) {
         std::vector<VocalPlanSection> sections{plan_section("verse", 0, 8)};
         sections[0].tonic = c.tonic;
