@@ -1,7 +1,10 @@
 // The a-cappella tools of the medley on ten seconds of a sung-like phrase at
 // 44.1 kHz stereo, as real-time factors ("realtime": seconds of audio per
 // second of processing): fitting the take to a tempo ten percent slower, and
-// rendering a harmony voice a third to a fifth above each line.
+// rendering a harmony voice a third to a fifth above each line; and the
+// analysis of a take whose name carries no tempo: the tempo measured, the
+// chops cut, the key, the bar phase and the hook phrases found
+// (bench/medley/acap_compare.sh sets it beside aubio).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -10,6 +13,7 @@
 #include <vector>
 
 #include "../daw/block_loop.h"
+#include "daw/chops/chop_slicing.h"
 #include "medley/acap_harmony.h"
 #include "medley/acap_record.h"
 
@@ -54,7 +58,21 @@ void ab_harmony(benchmark::State& state) {
     tovu::bench::count_realtime(state, kAbSeconds);
 }
 
+void ab_analysis(benchmark::State& state) {
+    const auto x = ab_phrase();
+    for (auto _ : state) {
+        const tovu::medley::AcapellaTempo tempo = tovu::medley::acapella_tempo("take", x, kAbRate);
+        const double bpm = tempo.bpm > 1 ? tempo.bpm : 120.0;
+        const tovu::daw::chops::ChopSet set = tovu::daw::chops::build_vocal_chops(x, kAbRate, bpm, 0, {});
+        benchmark::DoNotOptimize(tovu::medley::key_from_chops(set));
+        benchmark::DoNotOptimize(tovu::medley::find_bar_phase(set));
+        benchmark::DoNotOptimize(tovu::medley::hook_phrase_list(set));
+    }
+    tovu::bench::count_realtime(state, kAbSeconds);
+}
+
 }  // namespace
 
+BENCHMARK(ab_analysis)->Unit(benchmark::kMillisecond);
 BENCHMARK(ab_fit)->Unit(benchmark::kMillisecond);
 BENCHMARK(ab_harmony)->Unit(benchmark::kMillisecond);

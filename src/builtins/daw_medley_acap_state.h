@@ -13,8 +13,10 @@
 #include "medley/acap_chops.h"
 #include "medley/acap_plan.h"
 #include "medley/acap_record.h"
+#include "medley/acap_sampler.h"
 #include "medley/acap_tracks.h"
 #include "medley/acap_treat.h"
+#include "medley/section_chops.h"
 
 namespace tovu::runtime {
 
@@ -27,6 +29,8 @@ struct MedleyAcapState {
     medley::AcapellaTrackMaps tracks;
     medley::ChopTrackSlots chop_tracks;
     daw::ChopTuning tuning;
+    std::optional<medley::SingleChopSource> source;  // chops without a-cappella
+    medley::SectionChopStage section_chops;
 };
 
 // The state, made on first use.

@@ -19,13 +19,6 @@ MedleyAcapState& medley_acap_state(MedleyBuild& b) {
 
 namespace {
 
-// Stands in for the medley's own key fit until it lands: the preferred
-// shift, held to the range.
-std::int32_t preferred_shift_in_range(const std::vector<daw::Note>&, std::int32_t preferred, std::uint8_t, std::uint8_t,
-                                      const std::vector<daw::Note>&, std::int32_t lo, std::int32_t hi) {
-    return std::clamp(preferred, lo, hi);
-}
-
 medley::LineRequest line_request_of(int ways) {
     switch (ways) {
         case 1: return medley::LineRequest::Harmonies;
@@ -97,7 +90,7 @@ void medley_acap_place_vocals(MedleyBuild& b) {
     o.stress = b.stress;
     o.request = line_request_of(b.stress_ways);
     o.medley_tempo = b.tempo;
-    s.plan = medley::plan_medley_vocals(s.records, s.sections, o, preferred_shift_in_range);
+    s.plan = medley::plan_medley_vocals(s.records, s.sections, o, medley::medley_key_fit);
     b.vocal_modes = s.plan.modes;
     b.section_vocal_names.clear();
     for (std::size_t k = 0; k < s.plan.vocal_acapella.size(); ++k)

@@ -55,6 +55,7 @@ void prepare_acapellas(std::vector<Acapella>& records, double medley_tempo, musi
         a.key_minor = k.mode == 1 ? 1 : 0;
         a.bar_phase = find_bar_phase(a.chops);
         a.bank_samples = daw::chops::chop_slice_positions(a.chops, a.samples);
+        a.node_points = daw::chops::chop_slice_map(a.chops, static_cast<std::uint32_t>(a.samples.size() / 2));
         a.repeats = daw::chops::count_phrase_repeats(a.chops);
         a.hook_phrases = hook_phrase_list(a.chops);
     }

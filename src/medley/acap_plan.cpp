@@ -3,8 +3,15 @@
 #include <algorithm>
 
 #include "daw/analysis/chop_tuning.h"
+#include "medley/medley_planner.h"
 
 namespace tovu::medley {
+
+std::int32_t medley_key_fit(const std::vector<daw::Note>& sung, std::int32_t preferred, std::uint8_t tonic,
+                            std::uint8_t minor, const std::vector<daw::Note>& harmony, std::int32_t lowest,
+                            std::int32_t highest) {
+    return choose_transposition(sung, preferred, tonic, minor != 0, harmony, lowest, highest);
+}
 
 std::int32_t preferred_vocal_shift(std::uint8_t acap_tonic, std::uint8_t acap_minor, std::uint8_t section_tonic,
                                    std::uint8_t section_minor) {

@@ -37,6 +37,10 @@ struct VocalPlanSection {
 // preferred shift, tonic, minor, harmony notes, lowest, highest).
 using ShiftChooser = std::function<std::int32_t(const std::vector<daw::Note>&, std::int32_t, std::uint8_t, std::uint8_t,
                                                 const std::vector<daw::Note>&, std::int32_t, std::int32_t)>;
+// The medley's own key fit (the one that fits its parts to their sections).
+std::int32_t medley_key_fit(const std::vector<daw::Note>& sung, std::int32_t preferred, std::uint8_t tonic,
+                            std::uint8_t minor, const std::vector<daw::Note>& harmony, std::int32_t lowest,
+                            std::int32_t highest);
 
 struct VocalPlan {
     std::vector<SectionView> views;

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "daw/chops/chop_finish.h"
 #include "daw/chops/chop_set.h"
 #include "daw/project/audio_source.h"
 #include "music/theory_types.h"
@@ -25,6 +26,7 @@ struct Acapella {
     std::vector<std::size_t> hook_phrases;  // phrases that repeat the hook phrase
     std::vector<std::size_t> repeats;       // per phrase: how many others repeat it
     std::vector<float> bank_samples;       // the audio, then the reversed hook chops
+    daw::chops::ChopSliceMap node_points;  // where each chop lies in the bank audio
     std::string patch_text;
     std::string bank_path;
     std::string tempo_source;              // "from its name", "measured" or "unknown"

@@ -7,7 +7,14 @@
 #include <system_error>
 #include <variant>
 
+#include "daw/chops/chop_patch.h"
+#include "daw/chops/medley_chops.h"
+#include "daw/import/import_helpers.h"
+#include "daw/sampler/sample_decode.h"
 #include "daw/sampler/sampler.h"
+#include "daw/sampler/sampler_config.h"
+#include "medley/acap_record.h"
+#include "platform/number_cast.h"
 #include "text/ascii_case.h"
 #include "text/text_case.h"
 
@@ -60,6 +67,43 @@ std::optional<std::string> chop_source_file(std::string_view vocal, const std::s
     }
     if (found.empty()) return std::nullopt;
     return *std::min_element(found.begin(), found.end());
+}
+
+std::optional<SingleChopSource> cut_single_chop_source(std::string_view vocal, const std::string& folder,
+                                                       const std::string& project_path, float sample_rate,
+                                                       std::uint64_t seed, const ChopCutSettings& cut) {
+    SingleChopSource src;
+    std::vector<float> samples;
+    if (const std::optional<std::string> file = chop_source_file(vocal, folder)) {
+        auto decoded = daw::decode_sample_file(*file);
+        const auto* sample = std::get_if<daw::SamplePtr>(&decoded);
+        if (!sample || !*sample || (*sample)->values.empty() || (*sample)->rate == 0) return std::nullopt;
+        samples = (*sample)->values;
+        src.sample_rate = (*sample)->rate;
+        src.path = *file;
+    } else {
+        samples = daw::chops::sing_scratch_phrase(sample_rate, seed);
+        if (samples.empty()) return std::nullopt;
+        const std::string cache = chop_cache_folder(project_path);
+        std::error_code ec;
+        std::filesystem::create_directories(cache, ec);
+        src.sample_rate = platform::saturate_u32(sample_rate);
+        src.path = (std::filesystem::path(cache) / voice_chop_file_name(seed)).string();
+        if (daw::write_wav_samples(src.path, samples, src.sample_rate)) return std::nullopt;
+    }
+    std::replace(src.path.begin(), src.path.end(), '\\', '/');
+    samples.resize(samples.size() / 2 * 2);
+    daw::chops::MedleyChopOptions o;
+    o.count = cut.count;
+    o.length = cut.length;
+    o.variation = cut.variation;
+    o.random_pick = cut.pick;
+    src.slices = daw::chops::cut_medley_chops(samples, src.sample_rate, o, seed);
+    if (src.slices.empty()) return std::nullopt;
+    src.name = acapella_name_of_path(src.path);
+    src.frames = static_cast<std::uint32_t>(samples.size() / 2);
+    src.patch_text = daw::write_sampler_config(daw::chops::vocal_chop_defaults(src.path));
+    return src;
 }
 
 void load_chop_patches(daw::Project& project, const std::vector<ChopPatchLoad>& loads, float sample_rate) {

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "daw/chops/chop_set.h"
 #include "daw/project/model.h"
 
 namespace tovu::medley {
@@ -32,6 +33,23 @@ std::string voice_chop_file_name(std::uint64_t seed);
 // The `vocal` file when it exists, else the first audio file of the folder
 // by path; nothing when neither is there.
 std::optional<std::string> chop_source_file(std::string_view vocal, const std::string& folder);
+
+// The medley's one chop source when it has no a-cappella: the chosen file,
+// or a sung scratch phrase written to the chop cache, cut into slices and
+// turned into a sampler patch (empty text when the patch cannot be written).
+struct SingleChopSource {
+    std::string name;  // the file stem, "_" read as a space
+    std::string path;  // "/" as the separator
+    std::vector<daw::chops::ChopSlice> slices;
+    std::uint32_t frames = 0;
+    std::uint32_t sample_rate = 44100;
+    std::string patch_text;
+};
+// Nothing when the file does not decode, the phrase cannot be written or
+// no slice is found.
+std::optional<SingleChopSource> cut_single_chop_source(std::string_view vocal, const std::string& folder,
+                                                       const std::string& project_path, float sample_rate,
+                                                       std::uint64_t seed, const ChopCutSettings& cut);
 
 // One patch and the tracks that play it.
 struct ChopPatchLoad {

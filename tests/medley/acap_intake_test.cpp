@@ -79,6 +79,13 @@ TEST(AcapIntake, LoadPrepareAndHomeKey) {
         EXPECT_EQ(r.repeats.size(), r.chops.phrases.size()) << r.name;
         EXPECT_GE(r.bank_samples.size(), r.samples.size()) << r.name;
         EXPECT_TRUE(std::equal(r.samples.begin(), r.samples.end(), r.bank_samples.begin())) << r.name;
+        // Node points: every chop's frames inside the take, one pair per chop.
+        EXPECT_EQ(r.node_points.frames, r.samples.size() / 2) << r.name;
+        ASSERT_EQ(r.node_points.chops.size(), r.chops.chops.size()) << r.name;
+        for (const auto& [from, to] : r.node_points.chops) {
+            EXPECT_LT(from, to) << r.name;
+            EXPECT_LE(to, r.node_points.frames) << r.name;
+        }
         EXPECT_GE(r.bar_phase, 0) << r.name;
         EXPECT_LT(r.bar_phase, 4) << r.name;
         EXPECT_LT(r.key_tonic, 12) << r.name;

@@ -137,6 +137,35 @@ TEST(AcapPlan, KeyShiftsAskTheChooser) {
     EXPECT_EQ(asked, 0);
 }
 
+TEST(AcapPlan, TheMedleyKeyFitKeepsTheSungNotesInKey) {
+    // A take singing E in C major. G major prefers -5, out of reach: held to
+    // -3 the E would become C sharp, out of key; the fit finds a shift inside
+    // the range that keeps it in G major. In D major the E already fits and
+    // stays; in F sharp major the nearest step into the key (down to D sharp)
+    // wins over the far end of the range.
+    std::vector<Acapella> one{plan_take(true, 0, 0)};
+    struct Case {
+        std::uint8_t tonic;
+        bool exact;
+        std::int32_t shift;
+    } cases[] = {{7, false, 0}, {2, true, 0}, {6, true, -1}, {0, true, 0}};
+    for (const Case& c : cases) {
+        std::vector<VocalPlanSection> sections{plan_section("verse", 0, 8)};
+        sections[0].tonic = c.tonic;
+        const VocalPlan plan = plan_medley_vocals(one, sections, VocalPlanOptions{}, medley_key_fit);
+        ASSERT_EQ(plan.shifts.size(), 1u);
+        const std::int32_t shift = plan.shifts[0];
+        EXPECT_GE(shift, -3);
+        EXPECT_LE(shift, 3);
+        if (c.exact) {
+            EXPECT_EQ(shift, c.shift) << int(c.tonic);
+        }
+        const int pc = ((64 + shift - c.tonic) % 12 + 12) % 12;  // degree above the section tonic
+        EXPECT_TRUE(pc == 0 || pc == 2 || pc == 4 || pc == 5 || pc == 7 || pc == 9 || pc == 11)
+            << int(c.tonic) << " shift " << shift;
+    }
+}
+
 TEST(AcapPlan, LinesNeedHalfABeatInsideTheWindow) {
     std::vector<Acapella> one{plan_take(true)};
     // A take of 1.2 beats: the window ends there. Phrase 0 lasts half a beat;
