@@ -32,7 +32,7 @@ TEST(ZoriSteps, PresetTestsOfTheLists) {
                          Case{"siren screech", "screech", "dubstep", true, true},  // exact name only
                          Case{"Other", "screech", "DUBSTEP", true, true},
                          Case{"Other", "screech", "bass", true, true},    // inside "drum and bass"
-                         Case{"Other", "screech", "dubstep 2", true, false},
+                         Case{"Other", "screech", "dubstep 2", true, true},  // "dubstep" lies inside it
                          Case{"Other", "Screech", "dubstep", false, false},
                          Case{"Other", "screech", "polka", true, false}}) {
         p.name = c.name;

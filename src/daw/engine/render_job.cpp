@@ -224,6 +224,9 @@ RenderOutcome render_stems(RenderRequest& rq, JobTicker& rec) {
     if (rec.cancelled()) return render_failed(std::string(kJobCancelledText));
     if (w.error) return render_failed(*w.error);
     const std::string count = std::to_string(stems.size());
+    // The loop above may have ended before its last reading: every stem is
+    // written, so the bar stands where the stems end.
+    rec.set_progress(980);
     rec.set_stage(stems_stage(stems.size(), stems.size()));
     if (!rq.bundle) {
         rec.set_progress(1000);
