@@ -15,6 +15,8 @@
 #include "json/number_text.h"
 #include "platform/number_cast.h"
 #include "platform/file_read.h"
+#include "text/ascii_case.h"
+#include "text/text_case.h"
 #include "text/utf8.h"
 
 namespace tovu::runtime {
@@ -64,6 +66,33 @@ std::string file_name_of(const std::string& path) {
 
 }  // namespace
 
+DawValue choose_file_instruments(const std::vector<DawValue>& args, bool pick) {
+    DawValue out;
+    out.kind = DawValue::List;
+    const auto song = import_song_of(args.empty() ? std::string() : arg_text(args[0]));
+    if (!song) return out;
+    const assist::ImportReply reply = assist::parse_import_reply(args.size() > 1 ? arg_text(args[1]) : std::string());
+    std::string style = args.size() > 2 ? arg_text(args[2]) : std::string();
+    if (pick) {
+        // The production side wants a genre it can act on: a blank one is
+        // guessed from the song, a given one folded like every genre word.
+        style = text::ascii_lower(text::utf8_trim(style));
+        if (style.empty()) style = assist::guess_import_style(*song);
+    }
+    const std::uint64_t seed = args.size() >= 4 ? platform::saturate_u64(std::fabs(arg_number(args, 3))) : 0;
+    for (const aitools::PartInstrumentChoice& c :
+         aitools::choose_import_instruments(*song, reply, style, seed, aitools::workstation_import_catalogue())) {
+        DawValue index;
+        index.number = static_cast<double>(c.part);
+        out.list.push_back(index);
+        if (pick)
+            for (const std::string* t : {&c.kind, &c.name, &c.sound_ref, &c.line, &c.word}) out.list.push_back(text_value(*t));
+        else
+            for (const std::string* t : {&c.kind, &c.name, &c.line}) out.list.push_back(text_value(*t));
+    }
+    return out;
+}
+
 assist::ImportSong assist_song_of(const daw::ImportResult& r) {
     assist::ImportSong song;
     song.tempo = r.tempo_bpm;
@@ -103,23 +132,7 @@ std::optional<DawValue> run_assist_daw_command(std::string_view name, const std:
         if (name == "daw_ai_genre_prompt") return text_value(assist::build_genre_prompt(file_name_of(path), *song));
         return text_value(assist::guess_import_style(*song));
     }
-    if (name == "daw_ai_choose") {
-        DawValue out;
-        out.kind = DawValue::List;
-        const auto song = import_song_of(args.empty() ? std::string() : arg_text(args[0]));
-        if (!song) return out;
-        const assist::ImportReply reply = assist::parse_import_reply(args.size() > 1 ? arg_text(args[1]) : std::string());
-        const std::string style = args.size() > 2 ? arg_text(args[2]) : std::string();
-        const std::uint64_t seed = args.size() >= 4 ? platform::saturate_u64(std::fabs(arg_number(args, 3))) : 0;
-        for (const aitools::PartInstrumentChoice& c :
-             aitools::choose_import_instruments(*song, reply, style, seed, aitools::workstation_import_catalogue())) {
-            DawValue index;
-            index.number = static_cast<double>(c.part);
-            out.list.push_back(index);
-            for (const std::string* t : {&c.kind, &c.name, &c.line}) out.list.push_back(text_value(*t));
-        }
-        return out;
-    }
+    if (name == "daw_ai_choose") return choose_file_instruments(args, false);
     if (name == "daw_ai_palette")
         return text_value(aitools::describe_song_roles(args.empty() ? std::string() : arg_text(args[0]),
                                                        aitools::workstation_import_catalogue()));

@@ -17,6 +17,13 @@ namespace tovu::runtime {
 // The song a workstation file reader delivered, as the import assistant reads it.
 assist::ImportSong assist_song_of(const daw::ImportResult& result);
 
+// The instrument of every playable part of a song file from a model's
+// reply (arguments: path, reply, style, seed): four values per part (index,
+// kind, name, line), or with `pick` six (index, kind, name, load reference,
+// line, role word), the style then trimmed, lower-cased and guessed from the
+// song when blank. The empty list when the file is no readable song.
+DawValue choose_file_instruments(const std::vector<DawValue>& args, bool pick);
+
 std::optional<DawValue> run_assist_daw_command(std::string_view name, const std::vector<DawValue>& args);
 
 // Every name run_assist_daw_command answers.

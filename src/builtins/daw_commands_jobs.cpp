@@ -69,7 +69,7 @@ std::optional<std::string> project_folder(const DawState& st) {
 
 DawReply render_start(DawState& st, const DawArgs& a) {
     RenderSlot& slot = st.part<RenderSlot>();
-    if (slot.job && slot.job->records->status.get().first == daw::RenderState::Running) return DawValue::num(0);
+    if (slot.job && slot.job->records->pending()) return DawValue::num(0);
     daw::RenderRequest rq;
     sync_all_slicers(st, st.revision);
     {
@@ -97,7 +97,7 @@ DawReply render_start(DawState& st, const DawArgs& a) {
     rq.stems = arg_flag(a, 7) || rq.bundle;
     auto records = std::make_shared<daw::JobRecords>();
     rq.records = records;
-    if (!daw::start_render_job(std::move(rq))) return DawReply::fail(records->status.get().second);
+    if (!daw::start_render_job(std::move(rq))) return DawReply::fail(records->poll().text);
     slot.job = RenderJob{records, Clock::now()};
     return DawValue::num(1);
 }
@@ -105,16 +105,18 @@ DawReply render_start(DawState& st, const DawArgs& a) {
 DawReply render_state(DawState& st, const DawArgs&) {
     RenderSlot* slot = st.find_part<RenderSlot>();
     if (!slot || !slot->job) return DawValue::num(0);
-    auto [state, text] = slot->job->records->status.get();
-    if (state == daw::RenderState::Running) return DawValue::num(1);
-    if (state == daw::RenderState::Done) return DawValue::num(2);
-    return DawValue::num(text == "cancelled" ? 4 : 3);
+    switch (slot->job->records->poll().state) {
+        case daw::JobState::Running: return DawValue::num(1);
+        case daw::JobState::Done: return DawValue::num(2);
+        case daw::JobState::Cancelled: return DawValue::num(4);
+        default: return DawValue::num(3);
+    }
 }
 
 DawReply render_progress(DawState& st, const DawArgs&) {
     RenderSlot* slot = st.find_part<RenderSlot>();
     if (!slot || !slot->job) return DawValue::num(0);
-    return DawValue::num(slot->job->records->progress.load() / 1000.0);
+    return DawValue::num(slot->job->records->ticker.fraction());
 }
 
 DawReply render_elapsed(DawState& st, const DawArgs&) {
@@ -126,14 +128,21 @@ DawReply render_elapsed(DawState& st, const DawArgs&) {
 DawReply render_message(DawState& st, const DawArgs&) {
     RenderSlot* slot = st.find_part<RenderSlot>();
     if (!slot || !slot->job) return DawValue::str("");
-    auto [state, text] = slot->job->records->status.get();
-    if (state == daw::RenderState::Running) return DawValue::str("");
-    if (state == daw::RenderState::Done) return DawValue::str("Rendered " + text);
-    return DawValue::str("Render failed: " + text);
+    const std::optional<daw::JobRecords::Outcome> end = slot->job->records->peek();
+    if (!end) return DawValue::str("");
+    if (end->index() == 0) return DawValue::str("Rendered " + std::get<0>(*end));
+    return DawValue::str("Render failed: " + std::get<1>(*end));
+}
+
+// What the screen shows beside the progress bar while a render runs.
+DawReply render_stage(DawState& st, const DawArgs&) {
+    RenderSlot* slot = st.find_part<RenderSlot>();
+    if (!slot || !slot->job || !slot->job->records->pending()) return DawValue::str("");
+    return DawValue::str(slot->job->records->ticker.stage());
 }
 
 DawReply render_cancel(DawState& st, const DawArgs&) {
-    if (RenderSlot* slot = st.find_part<RenderSlot>(); slot && slot->job) slot->job->records->cancel.store(true);
+    if (RenderSlot* slot = st.find_part<RenderSlot>(); slot && slot->job) slot->job->records->ticker.cancel();
     return DawValue::none();
 }
 
@@ -242,6 +251,7 @@ const DawCommand kDawCommandsJobsCommands[] = {
     {"daw_render_progress", render_progress},
     {"daw_render_elapsed", render_elapsed},
     {"daw_render_message", render_message},
+    {"daw_render_stage", render_stage},
     {"daw_render_cancel", render_cancel},
     {"daw_render_ack", render_ack},
     {"daw_bounce", bounce},

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "builtins/assist_commands.h"
 #include "builtins/daw_args.h"
 #include "builtins/daw_state.h"
 #include "daw/soundcat/role_glossary.h"
@@ -18,6 +19,7 @@ namespace {
 constexpr std::string_view kImportFamilyNames[] = {
     "daw_imp_kit",       "daw_imp_sounds",      "daw_imp_choice",        "daw_imp_version", "daw_imp_catalog",
     "daw_imp_produce",   "daw_imp_mix_style",   "daw_imp_perf_styles",   "daw_imp_master_preset",
+    "daw_imp_pick",
 };
 
 // The catalogue of the folder text given, else of the workstation's own.
@@ -31,17 +33,8 @@ DawReply imp_kit(const DawArgs& a) {
 }
 
 DawReply imp_sounds(const DawState& st, const DawArgs& a) {
-    const std::string kind = arg_str(a, 0);
     const recipes::SoundCatalogue cat = catalogue_for(st, arg_str(a, 1));
-    std::vector<DawValue> out;
-    for (const daw::SoundCatEntry& e : *cat) {
-        if (e.kind != kind) continue;
-        out.push_back(DawValue::str(e.name));
-        out.push_back(DawValue::str(e.path));
-        out.push_back(DawValue::str(e.label));
-        out.push_back(DawValue::str(std::string(e.group)));
-    }
-    return DawValue::items(std::move(out));
+    return daw_text_list(daw::catalogue_sounds_of_role(*cat, arg_str(a, 0)));
 }
 
 DawReply imp_choice(const DawState& st, const DawArgs& a) {
@@ -88,6 +81,7 @@ std::span<const std::string_view> import_command_names() { return kImportFamilyN
 
 DawReply import_builtins(DawState& st, std::string_view name, const DawArgs& args) {
     if (name == "daw_imp_kit") return imp_kit(args);
+    if (name == "daw_imp_pick") return choose_file_instruments(args, true);
     if (name == "daw_imp_sounds") return imp_sounds(st, args);
     if (name == "daw_imp_choice") return imp_choice(st, args);
     if (name == "daw_imp_catalog") return imp_catalog(st, args);

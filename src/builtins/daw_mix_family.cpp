@@ -119,25 +119,8 @@ const mix::MixStyle kDefaultStyle{};
 // The rows of the stored analysis whose tracks still exist under the name
 // they were measured with.
 std::vector<mix::MixTrackInfo> mix_rows(const MixState& m, const daw::Project& p) {
-    std::vector<mix::MixTrackInfo> rows;
-    if (!m.analysis) return rows;
-    for (std::size_t i = 0; i < m.analysis->tracks.size(); ++i) {
-        const auto& [index, measure] = m.analysis->tracks[i];
-        if (index >= p.tracks.size()) continue;
-        const daw::Track& t = p.tracks[index];
-        if (i < m.analysed_names.size() && m.analysed_names[i] != t.name) continue;
-        mix::MixTrackInfo r;
-        r.track = index;
-        r.name = t.name;
-        r.measure = measure;
-        r.level = t.level;
-        r.pan = t.pan;
-        r.has_eq = mix::chain_has_effect(t, "EQ");
-        r.has_compressor = mix::chain_has_effect(t, "Compressor");
-        r.role = mix::mix_role_of_track(m.roles, m.analysis->tracks, p, index);
-        rows.push_back(std::move(r));
-    }
-    return rows;
+    if (!m.analysis) return {};
+    return mix::mix_snapshot(m.analysis->tracks, m.analysed_names, m.roles, p);
 }
 
 DawReply mix_start(DawState& st, const DawArgs& a) {
@@ -192,7 +175,7 @@ DawReply mix_cancel(DawState& st, const DawArgs&) {
 }
 
 void push_bands(std::vector<DawValue>& out, const daw::MixMeasure& x) {
-    for (float b : {x.band_sub, x.band_low, x.band_low_mid, x.band_mid, x.band_presence, x.band_air}) out.push_back(mix_num(b));
+    numbers_of_f32(out, {x.band_sub, x.band_low, x.band_low_mid, x.band_mid, x.band_presence, x.band_air});
 }
 
 DawReply mix_tracks(DawState& st, const DawArgs&) {
@@ -203,8 +186,7 @@ DawReply mix_tracks(DawState& st, const DawArgs&) {
         const daw::MixMeasure& x = r.measure;
         out.push_back(mix_num(static_cast<double>(r.track)));
         out.push_back(DawValue::str(std::string(mix::mix_role_word(r.role))));
-        for (float v : {x.active_level_db, x.peak_db, x.crest_db, x.centroid_hz, x.side_to_mid_db, x.active_share})
-            out.push_back(mix_num(v));
+        numbers_of_f32(out, {x.active_level_db, x.peak_db, x.crest_db, x.centroid_hz, x.side_to_mid_db, x.active_share});
         push_bands(out, x);
     }
     return DawValue::items(std::move(out));
@@ -215,8 +197,7 @@ DawReply mix_master(DawState& st, const DawArgs&) {
     if (!m.analysis) return DawValue::items({});
     const daw::MixMeasure& x = m.analysis->master;
     std::vector<DawValue> out;
-    for (float v : {x.loudness_lufs, x.peak_db, x.rms_db, x.crest_db, x.centroid_hz, x.side_to_mid_db, x.correlation})
-        out.push_back(mix_num(v));
+    numbers_of_f32(out, {x.loudness_lufs, x.peak_db, x.rms_db, x.crest_db, x.centroid_hz, x.side_to_mid_db, x.correlation});
     out.push_back(mix_num(m.analysis->seconds));
     out.push_back(mix_num(static_cast<double>(x.clipped_frames)));
     push_bands(out, x);
@@ -330,7 +311,7 @@ DawReply mix_plan(DawState& st, const DawArgs&) {
         const daw::MixMeasure& master = m.analysis->master;
         std::vector<mix::MixMove> first = mix::plan_mix_moves(rows, master, p.master_level, style);
         if (m.analysis->loudness && master.loudness_lufs > -69) {
-            std::erase_if(first, [](const mix::MixMove& x) { return x.kind == "master"; });
+            mix::drop_master_moves(first);
             if (auto move = mix::plan_master_limiter(p, rows, first, master, *m.analysis->loudness, loud.target,
                                                      loud.ceiling, loud.label))
                 first.push_back(std::move(*move));

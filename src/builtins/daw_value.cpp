@@ -38,6 +38,11 @@ Value value_from_daw_value(DawValue v) {
     return Value::unit();
 }
 
+void numbers_of_f32(std::vector<DawValue>& out, std::span<const float> values) {
+    out.reserve(out.size() + values.size());
+    for (float v : values) out.push_back(DawValue::num(static_cast<double>(v)));
+}
+
 DawValue daw_number_list(const std::vector<double>& values) {
     DawValue out = DawValue::items({});
     out.list.reserve(values.size());

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -38,5 +40,10 @@ Value value_from_daw_value(DawValue v);
 // List builders for the common shapes of answers.
 DawValue daw_number_list(const std::vector<double>& values);
 DawValue daw_text_list(const std::vector<std::string>& values);
+// Appends each value as a number (widened, never rounded again).
+void numbers_of_f32(std::vector<DawValue>& out, std::span<const float> values);
+inline void numbers_of_f32(std::vector<DawValue>& out, std::initializer_list<float> values) {
+    numbers_of_f32(out, std::span<const float>(values.begin(), values.size()));
+}
 
 }  // namespace tovu::runtime

@@ -42,16 +42,13 @@ bool step_count_at_least_half(std::span<const std::uint64_t, 16> counts, std::ui
     return 2 * counts[step % 16] >= total;
 }
 
-bool nova_param_pair_active(std::span<const float> values, std::size_t a, std::size_t b) {
-    if (a >= values.size() || b >= values.size()) return false;
-    const float r = std::max(std::round(values[a] * 24.0f), 0.0f);
-    if (r == 0.0f) return false;
-    return std::abs(values[b] - 0.5f) > 0.002f;
-}
-
 bool not_plain_articulation_word(bool any_word, std::string_view word) {
     if (any_word) return true;
     return word != "open" && word != "gate" && word != "swell" && word != "pluck";
+}
+
+bool list_empty_or_contains(std::string_view text, const std::vector<std::string>& list) {
+    return list.empty() || !not_in_list(list, text);
 }
 
 bool not_in_list(const std::vector<std::string>& list, std::string_view text) {

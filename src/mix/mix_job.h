@@ -18,6 +18,7 @@
 
 #include "daw/analysis/mix_measure.h"
 #include "daw/engine/background_job.h"
+#include "daw/engine/engine_load.h"
 #include "daw/project/doc.h"
 #include "daw/project/load.h"
 #include "mix/loudness_scan.h"

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "mix/mix_text.h"
+#include "mix/space_moves.h"
 #include "text/ascii_case.h"
 
 namespace tovu::mix {
@@ -171,6 +172,33 @@ std::vector<MixMove> plan_mix_moves(const std::vector<MixTrackInfo>& tracks, con
                          -1});
     }
     return moves;
+}
+
+void drop_master_moves(std::vector<MixMove>& moves) {
+    std::erase_if(moves, [](const MixMove& m) { return m.kind == "master"; });
+}
+
+std::vector<MixTrackInfo> mix_snapshot(const std::vector<std::pair<std::size_t, daw::MixMeasure>>& measured,
+                                       const std::vector<std::string>& measured_names,
+                                       const std::map<std::size_t, MixRole>& roles, const daw::Project& project) {
+    std::vector<MixTrackInfo> rows;
+    for (std::size_t i = 0; i < measured.size(); ++i) {
+        const auto& [index, measure] = measured[i];
+        if (index >= project.tracks.size()) continue;
+        const daw::Track& t = project.tracks[index];
+        if (i < measured_names.size() && measured_names[i] != t.name) continue;
+        MixTrackInfo r;
+        r.track = index;
+        r.name = t.name;
+        r.measure = measure;
+        r.level = t.level;
+        r.pan = t.pan;
+        r.has_eq = chain_has_effect(t, "EQ");
+        r.has_compressor = chain_has_effect(t, "Compressor");
+        r.role = mix_role_of_track(roles, measured, project, index);
+        rows.push_back(std::move(r));
+    }
+    return rows;
 }
 
 }  // namespace tovu::mix

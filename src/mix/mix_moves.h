@@ -53,6 +53,18 @@ MixRole mix_role_of_track(const std::map<std::size_t, MixRole>& roles,
                           const std::vector<std::pair<std::size_t, daw::MixMeasure>>& measured,
                           const daw::Project& project, std::size_t track);
 
+// Drops the moves of kind exactly "master": the limiter plan brings its own.
+void drop_master_moves(std::vector<MixMove>& moves);
+
+// The measured tracks as the planners read them: each (index, measure) pair
+// whose track still exists, with the track's name, level, pan, EQ and
+// Compressor slots and role. `measured_names` (parallel to `measured`, may
+// be shorter) holds the names the tracks had when measured: a track renamed
+// since is left out, its numbers are someone else's.
+std::vector<MixTrackInfo> mix_snapshot(const std::vector<std::pair<std::size_t, daw::MixMeasure>>& measured,
+                                       const std::vector<std::string>& measured_names,
+                                       const std::map<std::size_t, MixRole>& roles, const daw::Project& project);
+
 std::vector<MixMove> plan_mix_moves(const std::vector<MixTrackInfo>& tracks, const daw::MixMeasure& mix,
                                     float master_level, const MixStyle& style);
 

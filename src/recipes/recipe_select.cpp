@@ -239,6 +239,15 @@ std::optional<double> score_recipe(const Recipe& r, std::string_view role_text, 
     return score;
 }
 
+bool recipe_no_instrument_for_genre(std::string_view genre, const Recipe& r) {
+    return r.instrument == "none" && genre_match_score(r, genre) > 0.0;
+}
+
+const Recipe* recipe_if_fits(const Recipe& r, std::string_view role_text, std::string_view genre,
+                             std::string_view request, double energy_hint) {
+    return score_recipe(r, role_text, genre, request, energy_hint) ? &r : nullptr;
+}
+
 std::vector<RankedRecipe> rank_recipes(std::span<const Recipe> recipes, std::string_view role_text,
                                        std::string_view genre, std::string_view request, double energy_hint) {
     std::vector<RankedRecipe> out;

@@ -37,6 +37,10 @@ RequestMood mood_of_request(std::string_view text);
 // 0, 0.5, 0.8 or 1.0.
 double genre_match_score(const Recipe& r, std::string_view genre);
 
+// A recipe that brings no instrument of its own (only its mix and part
+// rules) and whose genres suit the genre at all.
+bool recipe_no_instrument_for_genre(std::string_view genre, const Recipe& r);
+
 // "bass", "lead", "chord", "pad", "arp", "fx", or empty for parts that take
 // no recipe (drums, keys, vocals...).
 std::string recipe_role_of_text(std::string_view text);
@@ -44,6 +48,11 @@ std::string recipe_role_of_text(std::string_view text);
 // Nothing when the recipe cannot serve the request.
 std::optional<double> score_recipe(const Recipe& r, std::string_view role_text, std::string_view genre,
                                    std::string_view request, double energy_hint);
+
+// The recipe when it can serve the request (score_recipe scores it), else
+// nothing.
+const Recipe* recipe_if_fits(const Recipe& r, std::string_view role_text, std::string_view genre,
+                             std::string_view request, double energy_hint);
 
 struct RankedRecipe {
     double score = 0.0;

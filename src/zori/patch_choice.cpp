@@ -9,6 +9,8 @@
 #include "daw/inst/nova_steps.h"
 #include "daw/patch/preset_lookup.h"
 #include "platform/file_read.h"
+#include "text/text_case.h"
+#include "text/utf8.h"
 
 namespace tovu::zori {
 
@@ -174,6 +176,40 @@ std::optional<std::string> nova_part_preset_label(PatchChoiceSV genre, PatchChoi
         rest.remove_prefix(blank + 1);
     }
     return words + " " + *name;
+}
+
+std::optional<std::string> nova_role_patch_label(PatchChoiceSV genre, std::uint64_t shift, std::uint64_t seed,
+                                                 std::size_t i, PatchChoiceSV role) {
+    const std::optional<std::string> name = pick_nova_patch_for_sound(genre, role, i + shift, seed);
+    if (!name) return std::nullopt;
+    std::string titled;
+    bool piece_start = true;
+    for (std::size_t at = 0; at < role.size();) {
+        if (role[at] == ' ') {
+            titled += ' ';
+            piece_start = true;
+            ++at;
+            continue;
+        }
+        const std::size_t len = text::utf8_valid_len(role, at);
+        if (len == 0) {  // a stray byte stays as it is
+            titled += role[at++];
+            piece_start = false;
+            continue;
+        }
+        const PatchChoiceSV ch = role.substr(at, len);
+        titled += piece_start ? text::utf8_to_upper(ch) : std::string(ch);
+        piece_start = false;
+        at += len;
+    }
+    return titled + " " + *name;
+}
+
+std::vector<std::string> nova_role_labels(PatchChoiceSV genre, std::uint64_t seed, std::span<const std::string> roles) {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < roles.size(); ++i)
+        if (auto label = nova_role_patch_label(genre, seed % 3, seed, i, roles[i])) out.push_back(std::move(*label));
+    return out;
 }
 
 const NovaPreset* find_nova_preset(PatchChoiceSV patch_path) {

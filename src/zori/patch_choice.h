@@ -49,6 +49,16 @@ std::optional<std::string> pick_nova_patch_unseeded(std::string_view genre, std:
 std::optional<std::string> nova_part_preset_label(std::string_view genre, std::string_view sound,
                                                   std::uint64_t variant, std::uint64_t seed);
 
+// "<Role> <preset>" for the role at position i of a role list: the preset
+// the seeded pick gives the role at variant i + shift, the role's pieces
+// between single blanks each with an upper-case first letter (two blanks in
+// a row stay two); nothing without a preset.
+std::optional<std::string> nova_role_patch_label(std::string_view genre, std::uint64_t shift, std::uint64_t seed,
+                                                 std::size_t i, std::string_view role);
+// The labels of a role list (shift seed % 3), roles without one skipped.
+std::vector<std::string> nova_role_labels(std::string_view genre, std::uint64_t seed,
+                                          std::span<const std::string> roles);
+
 // The factory preset a patch file holds: its quoted name line, else its
 // file stem (blanks for '_', a leading "Zori " dropped).
 const NovaPreset* find_nova_preset(std::string_view patch_path);

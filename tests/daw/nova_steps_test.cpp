@@ -14,6 +14,58 @@ AutoLane zstep_lane(std::string name, std::vector<float> values) {
     for (std::size_t i = 0; i < values.size(); ++i) l.points.push_back({static_cast<double>(i), values[i]});
     return l;
 }
+// The preset tests the family, genre and switch lists apply, one by one.
+TEST(ZoriSteps, PresetTestsOfTheLists) {
+    NovaPreset p;
+    p.name = "Siren Screech";
+    p.family = "screech";
+    p.role = "bass";
+    p.switch_word = "wail";
+    p.genres = {"dubstep", "drum and bass"};
+    struct Case {
+        const char* name;
+        const char* family;
+        const char* genre;
+        bool in_family, for_genre;
+    };
+    for (const Case c : {Case{"Siren Screech", "screech", "dubstep", false, false},
+                         Case{"siren screech", "screech", "dubstep", true, true},  // exact name only
+                         Case{"Other", "screech", "DUBSTEP", true, true},
+                         Case{"Other", "screech", "bass", true, true},    // inside "drum and bass"
+                         Case{"Other", "screech", "dubstep 2", true, true},  // "dubstep" lies inside it
+                         Case{"Other", "Screech", "dubstep", false, false},
+                         Case{"Other", "screech", "polka", true, false}}) {
+        p.name = c.name;
+        SCOPED_TRACE(std::string(c.name) + "/" + c.family + "/" + c.genre);
+        EXPECT_EQ(nova_preset_in_family(c.family, p), c.in_family);
+        EXPECT_EQ(nova_preset_in_family_for_genre(c.family, c.genre, p), c.for_genre);
+    }
+    p.name = "Q";
+    EXPECT_TRUE(nova_bass_switch_partner("wail", "Current", p));
+    EXPECT_FALSE(nova_bass_switch_partner("wail", "Q", p));
+    EXPECT_FALSE(nova_bass_switch_partner("Wail", "Current", p));
+    p.role = "lead";
+    EXPECT_FALSE(nova_bass_switch_partner("wail", "Current", p));
+    // The lists are the factory presets that pass the tests.
+    for (const NovaPreset* q : presets_of_family_for_genre("growl", "Dubstep"))
+        EXPECT_TRUE(nova_preset_in_family_for_genre("growl", "Dubstep", *q)) << q->name;
+}
+
+TEST(ZoriSteps, MatrixSlotInUse) {
+    struct Case {
+        float source, amount;
+        bool active;
+    };
+    for (const Case c : {Case{0.02f, 0.9f, false}, Case{0.021f, 0.5015f, false}, Case{0.021f, 0.503f, true},
+                         Case{-0.5f, 0.9f, false}, Case{1.0f, 0.497f, true}, Case{1.0f, 0.5f, false}}) {
+        const std::vector<float> v = {c.source, c.amount};
+        EXPECT_EQ(nova_param_pair_active(v, 0, 1), c.active) << c.source << " " << c.amount;
+    }
+    const std::vector<float> v = {1.0f, 0.9f};
+    EXPECT_FALSE(nova_param_pair_active(v, 0, 2));
+    EXPECT_FALSE(nova_param_pair_active(v, 5, 1));
+}
+
 }  // namespace
 
 TEST(ZoriSteps, WordsNumbersAndLabels) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <fstream>
 #include <thread>
 
@@ -64,6 +65,14 @@ ProjectDoc three_track_doc() {
     return d;
 }
 
+// The end state of a render and its text: the written path or summary
+// when done, the failure text otherwise.
+std::pair<JobState, std::string> status_of(const JobRecords& rec) {
+    const JobPoll p = rec.poll();
+    if (p.state != JobState::Done) return {p.state, p.text};
+    return {p.state, std::get<0>(*rec.peek())};
+}
+
 RenderRequest request_for(const ProjectDoc& d, const std::string& out, const char* format) {
     RenderRequest r;
     r.document = d;
@@ -82,10 +91,10 @@ TEST(RenderJob, WholeMixIsWrittenAndMatchesTheEngine) {
     RenderRequest r = request_for(three_track_doc(), out, "wav");
     auto rec = r.records;
     render_job(r);
-    auto [state, text] = rec->status.get();
-    ASSERT_EQ(state, RenderState::Done) << text;
+    auto [state, text] = status_of(*rec);
+    ASSERT_EQ(state, JobState::Done) << text;
     EXPECT_EQ(text, out);
-    EXPECT_EQ(rec->progress.load(), 1000u);
+    EXPECT_EQ(rec->ticker.progress(), 1000u);
     // The file holds exactly what an offline engine of the document renders.
     AudioCache cache = r.audio_cache;
     DawEngine e = build_offline_engine(48000.0f, r.document, std::nullopt, cache);
@@ -105,11 +114,53 @@ TEST(RenderJob, CancelWritesNothing) {
     TempDir dir;
     const std::string out = (dir.path / "mix.wav").string();
     RenderRequest r = request_for(three_track_doc(), out, "wav");
-    r.records->cancel = true;
+    r.records->ticker.cancel();
     auto rec = r.records;
     render_job(r);
-    EXPECT_EQ(rec->status.get(), std::make_pair(RenderState::Failed, std::string("cancelled")));
+    EXPECT_EQ(status_of(*rec), std::make_pair(JobState::Cancelled, std::string("cancelled")));
     EXPECT_FALSE(fs::exists(out));
+}
+
+// The stage a render ends in tells what it did last; a bundle writer that
+// takes its time shows the screen the bundle stage, with the stems done.
+TEST(RenderJob, StageTextFollowsTheWork) {
+    TempDir dir;
+    struct Case {
+        bool stems;
+        const char* stage;
+    };
+    for (const Case c : {Case{false, "rendering the mix"}, Case{true, "rendering stems: 2 of 2 stems"}}) {
+        RenderRequest r = request_for(three_track_doc(), (dir.path / "s.wav").string(), "wav");
+        r.stems = c.stems;
+        auto rec = r.records;
+        EXPECT_EQ(rec->ticker.stage(), "");
+        render_job(r);
+        EXPECT_EQ(status_of(*rec).first, JobState::Done) << status_of(*rec).second;
+        EXPECT_EQ(rec->ticker.stage(), c.stage);
+    }
+
+    std::promise<void> release;
+    std::shared_future<void> go = release.get_future().share();
+    set_stems_bundle_writer([go](DawEngine&, const std::string&, std::span<const BundleStem>, double, double, double,
+                                 std::uint32_t) {
+        go.wait();
+        return WriteResult{true, "held"};
+    });
+    RenderRequest b = request_for(three_track_doc(), (dir.path / "b.wav").string(), "wav");
+    b.stems = b.bundle = true;
+    auto rec = b.records;
+    ASSERT_TRUE(start_render_job(std::move(b)));
+    for (int i = 0; i < 3000 && rec->ticker.stage() != kRenderStageBundle; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const JobPoll running = rec->poll();
+    EXPECT_EQ(running.state, JobState::Running);
+    EXPECT_EQ(running.text, "writing the stems bundle");
+    EXPECT_NEAR(running.fraction, 0.98, 0.011);
+    release.set_value();
+    for (int i = 0; i < 3000 && rec->pending(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(status_of(*rec).first, JobState::Done);
+    EXPECT_NE(status_of(*rec).second.find("(held)"), std::string::npos);
+    set_stems_bundle_writer(nullptr);
 }
 
 TEST(RenderJob, StemsAreNamedByTrackPositionAndHearOnlyTheirTrack) {
@@ -120,8 +171,8 @@ TEST(RenderJob, StemsAreNamedByTrackPositionAndHearOnlyTheirTrack) {
     r.bit_depth = 20;
     auto rec = r.records;
     render_job(r);
-    auto [state, text] = rec->status.get();
-    ASSERT_EQ(state, RenderState::Done) << text;
+    auto [state, text] = status_of(*rec);
+    ASSERT_EQ(state, JobState::Done) << text;
     EXPECT_EQ(text, "2 stems in " + dir.path.string());
     const fs::path a = dir.path / "song_01_Lead_Vox _2.flac";
     const fs::path b = dir.path / "song_03_Bass.flac";
@@ -144,11 +195,11 @@ TEST(RenderJob, StemsWithoutClipsOrExtension) {
     RenderRequest r = request_for(none, (dir.path / "out.wav").string(), "wav");
     r.stems = true;
     render_job(r);
-    EXPECT_EQ(r.records->status.get().second, "no tracks with clips to render");
+    EXPECT_EQ(status_of(*r.records).second, "no tracks with clips to render");
     RenderRequest o = request_for(three_track_doc(), (dir.path / "out").string(), "ogg");
     o.stems = true;
     render_job(o);
-    ASSERT_EQ(o.records->status.get().first, RenderState::Done) << o.records->status.get().second;
+    ASSERT_EQ(status_of(*o.records).first, JobState::Done) << status_of(*o.records).second;
     EXPECT_TRUE(fs::exists(dir.path / "out_01_Lead_Vox _2.ogg"));
 }
 
@@ -165,8 +216,8 @@ TEST(RenderJob, BundleWriterFailureAndCrash) {
     RenderRequest r = request_for(three_track_doc(), out, "wav");
     r.stems = r.bundle = true;
     render_job(r);
-    auto [state, text] = r.records->status.get();
-    ASSERT_EQ(state, RenderState::Done) << text;
+    auto [state, text] = status_of(*r.records);
+    ASSERT_EQ(state, JobState::Done) << text;
     EXPECT_EQ(text, "2 stems in " + (dir.path / "song bundle").string() + " (2 stems, 1 MIDI files, 0 instruments)");
     EXPECT_TRUE(fs::exists(dir.path / "song bundle" / "audio" / "song_03_Bass.wav"));
 
@@ -176,9 +227,9 @@ TEST(RenderJob, BundleWriterFailureAndCrash) {
     c.stems = c.bundle = true;
     auto rec = c.records;
     ASSERT_TRUE(start_render_job(std::move(c)));
-    for (int i = 0; i < 3000 && rec->status.get().first == RenderState::Running; ++i)
+    for (int i = 0; i < 3000 && rec->pending(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(rec->status.get(), std::make_pair(RenderState::Failed, std::string("the render crashed")));
+    EXPECT_EQ(status_of(*rec), std::make_pair(JobState::Failed, std::string("the render crashed")));
     set_stems_bundle_writer(nullptr);
 }
 
@@ -224,11 +275,11 @@ TEST(RenderJob, StemsBundleIsWrittenByTheProjectWriter) {
     r.stems = r.bundle = true;
     r.bit_depth = 16;
     render_job(r);
-    auto [state, text] = r.records->status.get();
-    ASSERT_EQ(state, RenderState::Done) << text;
+    auto [state, text] = status_of(*r.records);
+    ASSERT_EQ(state, JobState::Done) << text;
     const fs::path bundle = dir.path / "song bundle";
     EXPECT_EQ(text, "2 stems in " + bundle.string() + " (2 stems, 1 MIDI files, 2 instruments)");
-    EXPECT_EQ(r.records->progress.load(), 1000u);
+    EXPECT_EQ(r.records->ticker.progress(), 1000u);
 
     // Stems: valid for sox, sounding, each one beat of music plus the tail.
     for (const char* stem : {"song_01_Lead_Top.wav", "song_02_Drums.wav"}) {
@@ -285,8 +336,8 @@ TEST(RenderJob, StemsBundleFailureKeepsTheStemsAndSaysWhy) {
     RenderRequest r = request_for(three_track_doc(), (dir.path / "song.wav").string(), "wav");
     r.stems = r.bundle = true;
     render_job(r);
-    auto [state, text] = r.records->status.get();
-    EXPECT_EQ(state, RenderState::Failed);
+    auto [state, text] = status_of(*r.records);
+    EXPECT_EQ(state, JobState::Failed);
     EXPECT_NE(text.find("midi"), std::string::npos) << text;
     EXPECT_TRUE(fs::exists(dir.path / "song bundle" / "audio" / "song_01_Lead_Vox _2.wav"));
 }
@@ -296,10 +347,10 @@ TEST(RenderJob, WriteFailuresAreReportedAndKeepTheTarget) {
     fs::create_directories(dir.path / "taken.wav" / "inside");
     RenderRequest r = request_for(three_track_doc(), (dir.path / "taken.wav").string(), "wav");
     render_job(r);
-    auto [state, text] = r.records->status.get();
-    EXPECT_EQ(state, RenderState::Failed);
+    auto [state, text] = status_of(*r.records);
+    EXPECT_EQ(state, JobState::Failed);
     EXPECT_FALSE(text.empty());
-    EXPECT_EQ(r.records->progress.load(), 1000u);
+    EXPECT_EQ(r.records->ticker.progress(), 1000u);
     EXPECT_TRUE(fs::exists(dir.path / "taken.wav" / "inside"));
 }
 

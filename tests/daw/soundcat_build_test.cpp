@@ -145,6 +145,21 @@ TEST_F(SoundcatFolder, EntriesOfEverySource) {
     const auto za = std::find(all.begin(), all.end(), *zori) - all.begin();
     EXPECT_LT(zb, za);
 
+    // A sound list of one kind: four texts per entry of exactly that kind.
+    const std::vector<std::string> synths = catalogue_sounds_of_role(all, "synth");
+    ASSERT_FALSE(synths.empty());
+    ASSERT_EQ(synths.size() % 4, 0u);
+    std::size_t want = 0;
+    for (const SoundCatEntry& e : all) want += e.kind == "synth" ? 1 : 0;
+    EXPECT_EQ(synths.size(), 4 * want);
+    const auto first_synth = std::find_if(all.begin(), all.end(), [](const SoundCatEntry& e) { return e.kind == "synth"; });
+    EXPECT_EQ(synths[0], first_synth->name);
+    EXPECT_EQ(synths[1], first_synth->path);
+    EXPECT_EQ(synths[2], first_synth->label);
+    EXPECT_EQ(synths[3], first_synth->group);
+    EXPECT_TRUE(catalogue_sounds_of_role(all, "Synth").empty());
+    EXPECT_TRUE(catalogue_sounds_of_role(all, "").empty());
+
     const auto groups = count_catalogue_groups(all);
     EXPECT_EQ(groups.front(), (std::pair<std::string, std::size_t>{"Chip", 1}));
     const auto gm = std::find_if(groups.begin(), groups.end(), [](const auto& g) { return g.first == "GM"; });

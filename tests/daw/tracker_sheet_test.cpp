@@ -62,5 +62,34 @@ TEST(TrackerSheet, SkipsEmptyPatternsAndNamesCells) {
     EXPECT_TRUE(tracker_svg(p, view, parse_tracker_sheet_options("tracks=3")).empty());
 }
 
+TEST(TrackerSheet, ColumnChoice) {
+    std::vector<TrackerChannel> cols(3);
+    cols[0].track = 0;
+    cols[0].events.push_back({});
+    cols[1].track = 1;
+    cols[2].track = 2;
+    cols[2].events.push_back({});
+    struct Case {
+        std::vector<std::size_t> tracks;
+        bool empty;
+        std::vector<bool> chosen;
+    };
+    const Case cases[] = {
+        {{}, false, {true, false, true}},
+        {{}, true, {true, true, true}},
+        {{2}, false, {false, false, true}},
+        {{1, 2}, true, {false, true, true}},
+        {{1}, false, {false, false, false}},
+    };
+    for (const Case& c : cases) {
+        TrackerSheetOptions o;
+        o.tracks = c.tracks;
+        o.empty = c.empty;
+        for (std::size_t i = 0; i < cols.size(); ++i)
+            EXPECT_EQ(tracker_column_chosen(cols, o, i), c.chosen[i]) << i << " empty " << c.empty;
+        EXPECT_FALSE(tracker_column_chosen(cols, o, 3));
+    }
+}
+
 }  // namespace
 }  // namespace tovu::daw::notation

@@ -92,6 +92,50 @@ TEST_F(DawCommands, ImportThroughARecordedReplyBuildsTheTracks) {
     EXPECT_EQ(c("daw_track_kind", {N(1)}), "drums");
 }
 
+// The production pick answers what the assistant's choice answers, plus the
+// load reference and the role word, with the genre folded or guessed.
+TEST_F(DawCommands, ImportPickAddsReferenceAndWordAndFoldsTheGenre) {
+    const std::string file = (dir() / "song.mid").string();
+    std::ofstream(file, std::ios::binary) << two_part_song();
+    const std::string reply = R"({"parts": [{"part": 0, "role": "rolling bass"}, {"part": 1, "role": "drums"}]})";
+    const std::string guessed = c("daw_ai_guess_genre", {S(file)});
+    ASSERT_FALSE(guessed.empty());
+    struct Case {
+        const char* style;
+        std::string as_chosen;  // the style daw_ai_choose must be given for the same parts
+    };
+    for (const Case& k : {Case{"house", "house"}, Case{"  HOUSE\t", "house"}, Case{"Orchestral", "orchestral"},
+                          Case{"", guessed}, Case{"   ", guessed}}) {
+        SCOPED_TRACE(k.style);
+        const std::vector<Value> pick = items(raw("daw_imp_pick", {S(file), S(reply), S(k.style), N(-3)}));
+        const std::vector<Value> chosen = items(raw("daw_ai_choose", {S(file), S(reply), S(k.as_chosen), N(3)}));
+        ASSERT_EQ(pick.size(), 12u);
+        ASSERT_EQ(chosen.size(), 8u);
+        for (std::size_t p = 0; p < 2; ++p) {
+            EXPECT_EQ(pick[6 * p].as_number(), static_cast<double>(p));
+            EXPECT_EQ(pick[6 * p].as_number(), chosen[4 * p].as_number());
+            EXPECT_EQ(value_to_string(pick[6 * p + 1]), value_to_string(chosen[4 * p + 1]));  // kind
+            EXPECT_EQ(value_to_string(pick[6 * p + 2]), value_to_string(chosen[4 * p + 2]));  // name
+            EXPECT_EQ(value_to_string(pick[6 * p + 4]), value_to_string(chosen[4 * p + 3]));  // line
+            EXPECT_FALSE(value_to_string(pick[6 * p + 3]).empty());                           // load reference
+        }
+        EXPECT_EQ(value_to_string(pick[11]), "drums");
+    }
+    // The bass is the model's word in a club style; a drum part is drums.
+    const std::vector<Value> house = items(raw("daw_imp_pick", {S(file), S(reply), S("house")}));
+    ASSERT_EQ(house.size(), 12u);
+    EXPECT_EQ(value_to_string(house[5]), "rolling bass");
+    EXPECT_EQ(value_to_string(house[7]), "drums");
+    // No song: the empty list, never a failure.
+    for (const std::string& bad : {(dir() / "none.mid").string(), std::string(), dir().string()})
+        EXPECT_TRUE(items(raw("daw_imp_pick", {S(bad), S(reply), S("house"), N(1)})).empty()) << bad;
+    const std::string junk = (dir() / "junk.mid").string();
+    std::ofstream(junk, std::ios::binary) << "MThd but not really";
+    EXPECT_TRUE(items(raw("daw_imp_pick", {S(junk), S(reply)})).empty());
+    // A reply that does not parse still picks from the parts themselves.
+    EXPECT_EQ(items(raw("daw_imp_pick", {S(file), S("no json here"), S("pop")})).size(), 12u);
+}
+
 TEST_F(DawCommands, PaletteNamesEveryRole) {
     const std::string text = c("daw_ai_palette", {S("house")});
     EXPECT_EQ(text.rfind("Instruments available", 0), 0u) << text.substr(0, 80);

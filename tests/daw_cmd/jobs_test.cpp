@@ -97,6 +97,7 @@ TEST_F(DawJobs, BounceFormatFollowsTheArgumentOrTheEnding) {
 TEST_F(DawJobs, RenderJobLifecycle) {
     EXPECT_EQ(num("daw_render_state"), 0);
     EXPECT_EQ(c("daw_render_message"), "");
+    EXPECT_EQ(c("daw_render_stage"), "");
     EXPECT_EQ(num("daw_render_progress"), 0);
     EXPECT_EQ(num("daw_render_elapsed"), 0);
     song();
@@ -104,6 +105,7 @@ TEST_F(DawJobs, RenderJobLifecycle) {
     EXPECT_EQ(num("daw_render_start", {S(path.string()), N(0), N(0)}), 1);
     EXPECT_EQ(wait_render(), 2);
     EXPECT_EQ(c("daw_render_message"), "Rendered " + path.string());
+    EXPECT_EQ(c("daw_render_stage"), "");  // the message takes over once it ended
     EXPECT_EQ(num("daw_render_progress"), 1);
     EXPECT_EQ(slurp(path).substr(0, 4), "RIFF");
     const double t1 = num("daw_render_elapsed");

@@ -87,5 +87,51 @@ TEST(SelectionSteps, OrderingsAndSums) {
     EXPECT_EQ(s.keys, "35,36");
 }
 
+TEST(SelectionSteps, RecordAndListTests) {
+    struct Span {
+        double a, b;
+    };
+    EXPECT_TRUE(span_has_length(Span{1, 2}));
+    EXPECT_FALSE(span_has_length(Span{2, 2}));
+    EXPECT_FALSE(span_has_length(Span{1, std::nan("")}));
+    struct Clock {
+        double time;
+    };
+    daw::Note n;
+    n.start = 3;
+    EXPECT_TRUE(note_starts_before_record_time(Clock{3.5}, n));
+    EXPECT_FALSE(note_starts_before_record_time(Clock{3}, n));
+    EXPECT_TRUE(is_x_mark({4, 'x'}));
+    EXPECT_FALSE(is_x_mark({4, 'X'}));
+    EXPECT_TRUE(is_nonzero_int(-1));
+    EXPECT_FALSE(is_nonzero_int(0));
+    EXPECT_FALSE(is_not_seven(7));
+    EXPECT_TRUE(is_not_seven(-7));
+    struct Marked {
+        bool flag;
+    };
+    const std::vector<Marked> marks = {{true}, {false}, {true}};
+    EXPECT_TRUE(entry_flag_set(marks[0]));
+    EXPECT_TRUE(entry_flag_clear(marks[1]));
+    EXPECT_TRUE(flagged_and_not_last<Marked>(marks, 3, 0));
+    EXPECT_FALSE(flagged_and_not_last<Marked>(marks, 3, 1));
+    EXPECT_FALSE(flagged_and_not_last<Marked>(marks, 3, 2));  // marked, but the last
+    EXPECT_TRUE(flagged_and_not_last<Marked>(marks, 4, 2));
+    EXPECT_FALSE(flagged_and_not_last<Marked>(marks, 9, 3));  // outside the list
+    EXPECT_TRUE(leading_list_nonempty(std::make_pair(std::string("a"), 1)));
+    EXPECT_FALSE(leading_list_nonempty(std::make_pair(std::vector<int>{}, 1)));
+    EXPECT_TRUE(matches_first_or_third(5, std::make_tuple(5, 1, 2)));
+    EXPECT_TRUE(matches_first_or_third(2, std::make_tuple(5, 1, 2)));
+    EXPECT_FALSE(matches_first_or_third(1, std::make_tuple(5, 1, 2)));
+    const std::vector<std::pair<std::string, int>> words = {{"kick", 1}, {"snare", 2}};
+    EXPECT_TRUE((entry_has_first_word<std::pair<std::string, int>>(words, std::string("snare"), 1)));
+    EXPECT_FALSE((entry_has_first_word<std::pair<std::string, int>>(words, std::string("snare"), 0)));
+    EXPECT_FALSE((entry_has_first_word<std::pair<std::string, int>>(words, std::string("snare"), 2)));
+    EXPECT_TRUE(list_empty_or_contains("x", {}));
+    EXPECT_TRUE(list_empty_or_contains("b", {"a", "b"}));
+    EXPECT_FALSE(list_empty_or_contains("B", {"a", "b"}));
+    EXPECT_FALSE(list_empty_or_contains("", {"a"}));
+}
+
 }  // namespace
 }  // namespace tovu::imp

@@ -237,5 +237,66 @@ TEST(PlanMixMoves, OrderPerTrackThenPansThenMaster) {
     EXPECT_EQ(kinds, (std::vector<std::string>{"gain0", "comp0", "gain1", "eq1", "pan1", "pan2", "master-1"}));
 }
 
+TEST(DropMasterMoves, OnlyTheExactKindGoes) {
+    std::vector<MixMove> moves;
+    for (const char* kind : {"gain", "master", "Master", "master bus", "master", "pan"}) moves.push_back({kind, {}, "", 0});
+    drop_master_moves(moves);
+    ASSERT_EQ(moves.size(), 4u);
+    EXPECT_EQ(moves[0].kind, "gain");
+    EXPECT_EQ(moves[1].kind, "Master");
+    EXPECT_EQ(moves[2].kind, "master bus");
+    EXPECT_EQ(moves[3].kind, "pan");
+}
+
+// The snapshot keeps the measured tracks that still exist under the name
+// they were measured with, with what the planners read of the track.
+TEST(MixSnapshot, SkipsGoneAndRenamedTracksAndReadsTheChain) {
+    daw::Project p;
+    for (const char* name : {"Kick", "Bass", "Pad"}) {
+        daw::Track t = daw::track_new(name, false, 0, nullptr);
+        p.tracks.push_back(std::move(t));
+    }
+    p.tracks[1].level = 0.5f;
+    p.tracks[1].pan = -0.25f;
+    p.tracks[1].effects.push_back(*daw::fx_slot_new("EQ", 48000.0f));
+    p.tracks[2].effects.push_back(*daw::fx_slot_new("Compressor", 48000.0f));
+    daw::MixMeasure m;
+    m.active_level_db = -12;
+    const std::vector<std::pair<std::size_t, daw::MixMeasure>> measured = {{0, m}, {1, m}, {2, m}, {7, m}};
+    const std::map<std::size_t, MixRole> roles = {{2, 5}};
+    struct Case {
+        const char* what;
+        std::vector<std::string> names;
+        std::vector<std::size_t> kept;
+    };
+    const Case cases[] = {
+        {"names unknown", {}, {0, 1, 2}},
+        {"same names", {"Kick", "Bass", "Pad", "Gone"}, {0, 1, 2}},
+        {"bass renamed since", {"Kick", "Sub", "Pad"}, {0, 2}},
+        {"names cover the first only", {"Kick"}, {0, 1, 2}},
+        {"first renamed", {"Snare"}, {1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<MixTrackInfo> rows = mix_snapshot(measured, c.names, roles, p);
+        ASSERT_EQ(rows.size(), c.kept.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(rows[i].track, c.kept[i]);
+            EXPECT_EQ(rows[i].name, p.tracks[c.kept[i]].name);
+            EXPECT_EQ(rows[i].measure.active_level_db, -12);
+        }
+    }
+    const std::vector<MixTrackInfo> rows = mix_snapshot(measured, {}, roles, p);
+    EXPECT_EQ(rows[1].level, 0.5f);
+    EXPECT_EQ(rows[1].pan, -0.25f);
+    EXPECT_TRUE(rows[1].has_eq);
+    EXPECT_FALSE(rows[1].has_compressor);
+    EXPECT_TRUE(rows[2].has_compressor);
+    EXPECT_FALSE(rows[2].has_eq);
+    EXPECT_EQ(rows[2].role, 5);  // the role the user set wins
+    EXPECT_EQ(rows[0].role, mix_role_of_track(roles, measured, p, 0));
+    EXPECT_TRUE(mix_snapshot({}, {}, roles, p).empty());
+}
+
 }  // namespace
 }  // namespace tovu::mix

@@ -165,5 +165,23 @@ TEST(RecipeSelect, Find) {
     EXPECT_EQ(find_recipe(lib, "nope"), nullptr);
 }
 
+TEST(RecipeSteps, NoInstrumentForGenreAndFits) {
+    Recipe mixonly = make("mix-only", "fx", {"house"});
+    mixonly.instrument = "none";
+    EXPECT_TRUE(recipe_no_instrument_for_genre("house", mixonly));
+    EXPECT_FALSE(recipe_no_instrument_for_genre("polka", mixonly));
+    Recipe synth = make("synth-one", "fx", {"house"});
+    EXPECT_FALSE(recipe_no_instrument_for_genre("house", synth));
+    mixonly.instrument = "None";
+    EXPECT_FALSE(recipe_no_instrument_for_genre("house", mixonly));
+
+    const Recipe bass = make("bass-one", "bass", {"house"});
+    for (const char* role : {"bass", "lead", "drums"}) {
+        const bool fits = score_recipe(bass, role, "house", "", -1.0).has_value();
+        EXPECT_EQ(recipe_if_fits(bass, role, "house", "", -1.0), fits ? &bass : nullptr) << role;
+    }
+    EXPECT_EQ(recipe_if_fits(bass, "bass", "house", "", -1.0), &bass);
+}
+
 }  // namespace
 }  // namespace tovu::recipes

@@ -127,3 +127,31 @@ TEST(ZoriChoice, SubPresetAndPartners) {
     EXPECT_TRUE(z::supersaw_in_nova_genre(*tovu::daw::nova_preset_named("Neon Supersaw"), "trance"));
     EXPECT_FALSE(z::supersaw_in_nova_genre(*tovu::daw::nova_preset_named("Neon Supersaw"), "pop"));
 }
+
+TEST(NovaRoleLabels, TitledRoleAndThePickedPreset) {
+    struct Case {
+        const char* genre;
+        const char* role;
+        const char* titled;
+        std::size_t i;
+        std::uint64_t seed;
+    };
+    for (const Case c : {Case{"dubstep", "sub bass", "Sub Bass", 0, 5}, Case{"dubstep", "sub  bass", "Sub  Bass", 1, 5},
+                         Case{"house", "lead", "Lead", 2, 9}, Case{"trance", "élan pad", "Élan Pad", 0, 1},
+                         Case{"dubstep", "no such sound at all", "No Such Sound At All", 0, 3}}) {
+        SCOPED_TRACE(c.role);
+        const auto want = z::pick_nova_patch_for_sound(c.genre, c.role, c.i + c.seed % 3, c.seed);
+        const auto got = z::nova_role_patch_label(c.genre, c.seed % 3, c.seed, c.i, c.role);
+        ASSERT_EQ(got.has_value(), want.has_value());
+        if (got) EXPECT_EQ(*got, std::string(c.titled) + " " + *want);
+    }
+    ASSERT_TRUE(z::nova_role_patch_label("dubstep", 0, 5, 0, "sub bass"));
+    // The list step: positions count every role, roles without a preset drop.
+    const std::vector<std::string> roles = {"sub bass", "lead", "pad"};
+    std::vector<std::string> want;
+    for (std::size_t i = 0; i < roles.size(); ++i)
+        if (auto l = z::nova_role_patch_label("dubstep", 11 % 3, 11, i, roles[i])) want.push_back(*l);
+    EXPECT_EQ(z::nova_role_labels("dubstep", 11, roles), want);
+    EXPECT_FALSE(want.empty());
+    EXPECT_TRUE(z::nova_role_labels("dubstep", 11, {}).empty());
+}

@@ -21,8 +21,6 @@
 #include <utility>
 #include <variant>
 
-#include "daw/engine/render_job.h"
-
 namespace tovu::daw {
 
 // What the command side reads of a running or finished job.

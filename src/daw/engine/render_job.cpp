@@ -64,24 +64,27 @@ double span_end(const DawEngine& e, double start, double end) {
 }
 
 
+using RenderOutcome = JobRecords::Outcome;
+
+RenderOutcome render_failed(std::string text) { return RenderOutcome(std::in_place_index<1>, std::move(text)); }
+RenderOutcome render_done(std::string text) { return RenderOutcome(std::in_place_index<0>, std::move(text)); }
+
 // The whole-mix render, streamed into the file as it is rendered.
-void render_single(RenderRequest& rq, JobRecords& rec) {
+RenderOutcome render_single(RenderRequest& rq, JobTicker& t) {
     DawEngine e = build_offline_engine(rq.sample_rate, rq.document, rq.project_folder, rq.audio_cache);
     const double start = rq.start_beat;
     const double end = span_end(e, start, rq.end_beat);
-    WriteResult w = stream_render_file(e, start, end, rq.tail_s, &rec.progress, &rec.cancel, 980, rq.sample_rate,
-                                       rq.format, rq.bit_depth, rq.quality, rq.output_path);
-    if (w.cancelled) {
-        rec.status.set(RenderState::Failed, "cancelled");
-        return;
-    }
-    rec.progress.store(1000);
-    rec.status.set(w.ok ? RenderState::Done : RenderState::Failed, std::move(w.text));
+    t.set_stage(kRenderStageMix);
+    WriteResult w = stream_render_file(e, start, end, rq.tail_s, &t.progress_counter(), &t.cancel_flag(), 980,
+                                       rq.sample_rate, rq.format, rq.bit_depth, rq.quality, rq.output_path);
+    if (w.cancelled) return render_failed(std::string(kJobCancelledText));
+    t.set_progress(1000);
+    return w.ok ? render_done(std::move(w.text)) : render_failed(std::move(w.text));
 }
 
 struct StemWork {
     RenderRequest* rq = nullptr;
-    JobRecords* rec = nullptr;
+    JobTicker* ticker = nullptr;
     std::vector<std::size_t> stems;        // track indices
     std::vector<std::string> names;        // every track's name
     std::vector<std::string> file_names;   // per stem
@@ -107,7 +110,7 @@ void render_stem_worker(StemWork& w) {
     for (;;) {
         const std::size_t k = w.next.fetch_add(1);
         if (k >= w.stems.size()) return;
-        if (w.rec->cancel.load() || w.has_error()) return;
+        if (w.ticker->cancelled() || w.has_error()) return;
         const std::size_t t = w.stems[k];
         DawEngine e = build_offline_engine(w.rq->sample_rate, w.rq->document, w.rq->project_folder,
                                            w.rq->audio_cache);
@@ -128,7 +131,7 @@ void render_stem_worker(StemWork& w) {
         e.project.master_effects.clear();
         e.project.limiter = false;
         const std::string path = (fs::path(w.stems_folder) / w.file_names[k]).string();
-        WriteResult res = stream_render_file(e, w.start, w.end, w.rq->tail_s, &w.counters[k], &w.rec->cancel, 1000,
+        WriteResult res = stream_render_file(e, w.start, w.end, w.rq->tail_s, &w.counters[k], &w.ticker->cancel_flag(), 1000,
                                              w.rq->sample_rate, w.rq->format, w.rq->bit_depth, w.rq->quality, path);
         if (res.cancelled) return;
         if (!res.ok) {
@@ -144,7 +147,11 @@ std::string render_job_two_digits(std::size_t n) {
     return s.size() < 2 ? "0" + s : s;
 }
 
-void render_stems(RenderRequest& rq, JobRecords& rec) {
+std::string stems_stage(std::size_t done, std::size_t count) {
+    return std::string(kRenderStageStems) + std::to_string(done) + " of " + std::to_string(count) + " stems";
+}
+
+RenderOutcome render_stems(RenderRequest& rq, JobTicker& rec) {
     double start = rq.start_beat, end = 0.0;
     std::vector<std::size_t> stems;
     std::vector<std::string> names;
@@ -156,10 +163,7 @@ void render_stems(RenderRequest& rq, JobRecords& rec) {
             if (!e.project.tracks[i].clips.empty()) stems.push_back(i);
         }
     }
-    if (stems.empty()) {
-        rec.status.set(RenderState::Failed, "no tracks with clips to render");
-        return;
-    }
+    if (stems.empty()) return render_failed("no tracks with clips to render");
     const fs::path out(rq.output_path);
     std::string base = text::utf8_lossy(out.stem().string());
     if (base.empty()) base = "stem";
@@ -172,7 +176,8 @@ void render_stems(RenderRequest& rq, JobRecords& rec) {
 
     StemWork w(stems.size());
     w.rq = &rq;
-    w.rec = &rec;
+    w.ticker = &rec;
+    rec.set_stage(stems_stage(0, stems.size()));
     w.stems = stems;
     w.names = names;
     w.stems_folder = stems_folder.string();
@@ -201,32 +206,33 @@ void render_stems(RenderRequest& rq, JobRecords& rec) {
     while (w.next.load() < stems.size() + started) {
         bool all_done = true;
         std::uint64_t sum = 0;
+        std::size_t finished = 0;
         for (auto& c : w.counters) {
             const std::uint32_t v = c.load();
             all_done = all_done && v > 999;
+            finished += v > 999 ? 1 : 0;
             sum += v;
         }
-        if (all_done || rec.cancel.load() || w.has_error()) break;
+        if (all_done || rec.cancelled() || w.has_error()) break;
         const std::uint64_t div = std::max<std::uint64_t>(stems.size() * 1000, 1);
-        rec.progress.store(static_cast<std::uint32_t>(sum * 980 / div));
+        rec.set_progress(static_cast<std::uint32_t>(sum * 980 / div));
+        rec.set_stage(stems_stage(finished, stems.size()));
         std::this_thread::sleep_for(std::chrono::milliseconds(40));
     }
     for (auto& th : threads) th.join();
 
-    if (rec.cancel.load()) {
-        rec.status.set(RenderState::Failed, "cancelled");
-        return;
-    }
-    if (w.error) {
-        rec.status.set(RenderState::Failed, *w.error);
-        return;
-    }
+    if (rec.cancelled()) return render_failed(std::string(kJobCancelledText));
+    if (w.error) return render_failed(*w.error);
     const std::string count = std::to_string(stems.size());
+    // The loop above may have ended before its last reading: every stem is
+    // written, so the bar stands where the stems end.
+    rec.set_progress(980);
+    rec.set_stage(stems_stage(stems.size(), stems.size()));
     if (!rq.bundle) {
-        rec.progress.store(1000);
-        rec.status.set(RenderState::Done, count + " stems in " + stems_folder.string());
-        return;
+        rec.set_progress(1000);
+        return render_done(count + " stems in " + stems_folder.string());
     }
+    rec.set_stage(kRenderStageBundle);
     StemsBundleWriter writer;
     {
         std::lock_guard<std::mutex> hold(g_bundle_mutex);
@@ -236,13 +242,17 @@ void render_stems(RenderRequest& rq, JobRecords& rec) {
     std::vector<BundleStem> list;
     for (std::size_t k = 0; k < stems.size(); ++k) list.push_back({"audio/" + w.file_names[k], stems[k]});
     WriteResult res = writer(e, bundle_folder.string(), list, start, end, rq.tail_s, rate_as_u32(rq.sample_rate));
-    if (!res.ok) {
-        rec.status.set(RenderState::Failed, explain_fs_error(res.text));
-        return;
-    }
-    rec.progress.store(1000);
-    rec.status.set(RenderState::Done, count + " stems in " + bundle_folder.string() + " (" + res.text + ")");
+    if (!res.ok) return render_failed(explain_fs_error(res.text));
+    rec.set_progress(1000);
+    return render_done(count + " stems in " + bundle_folder.string() + " (" + res.text + ")");
 }
+
+RenderOutcome render_body(RenderRequest& rq, JobTicker& t) {
+    t.set_stage(kRenderStagePreparing);
+    return rq.stems ? render_stems(rq, t) : render_single(rq, t);
+}
+
+constexpr const char* kRenderCrashText = "the render crashed";
 
 }  // namespace
 
@@ -299,32 +309,17 @@ std::string safe_file_name(std::string_view name) {
 }
 
 void render_job(RenderRequest request) {
-    JobRecords& rec = *request.records;
-    if (request.stems) render_stems(request, rec);
-    else render_single(request, rec);
+    std::shared_ptr<JobRecords> rec = request.records;
+    run_background_job<std::string>(
+        *rec, [&request](JobTicker& t) { return render_body(request, t); }, kRenderCrashText);
 }
 
 bool start_render_job(RenderRequest request) {
     std::shared_ptr<JobRecords> rec = request.records;
-    try {
-        std::thread th([rq = std::move(request)]() mutable {
-            std::shared_ptr<JobRecords> keep = rq.records;
-            platform::name_current_thread("tovu-render");
-            try {
-                render_job(std::move(rq));
-            } catch (...) {
-                keep->status.set(RenderState::Failed, "the render crashed");
-            }
-            // A job that returned without an end state has failed too.
-            if (keep->status.get().first == RenderState::Running)
-                keep->status.set(RenderState::Failed, "the render crashed");
-        });
-        th.detach();
-        return true;
-    } catch (...) {
-        rec->status.set(RenderState::Failed, "failed to spawn thread");
-        return false;
-    }
+    // The request moves into the body: the thread owns the snapshot.
+    auto owned = std::make_shared<RenderRequest>(std::move(request));
+    return start_background_job<std::string>(
+        "tovu-render", rec, [owned](JobTicker& t) { return render_body(*owned, t); }, kRenderCrashText);
 }
 
 }  // namespace tovu::daw

@@ -1,7 +1,8 @@
 // The render job ("bounce"): the whole mix into one file, or one file per
 // track (stems), optionally inside a stems bundle. A job never touches the
 // live engine: it renders on offline engines built from a document snapshot
-// and reports through the shared records below.
+// and runs on the shared job runner, so the screen reads its progress and
+// stage text like any other job's.
 #pragma once
 
 #include <atomic>
@@ -16,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "daw/engine/background_job.h"
 #include "daw/engine/engine_load.h"
 
 namespace tovu::daw {
@@ -34,13 +36,19 @@ private:
     std::string text_;
 };
 
-// What the starting command shares with a job: progress in thousandths,
-// the cancel flag and the end state.
-struct JobRecords {
-    std::atomic<std::uint32_t> progress{0};
-    std::atomic<bool> cancel{false};
-    RenderStatus status;
-};
+// What the starting command shares with a render job: progress in
+// thousandths, the stage text and the cancel flag on its ticker; the
+// outcome is the end text of a finished render (the written path, or the
+// stems and where they went) or the failure text ("cancelled" after a
+// cancel).
+using JobRecords = BackgroundJob<std::string>;
+
+// The stage texts of a render job, in the order they can appear.
+inline constexpr std::string_view kRenderStagePreparing = "preparing the project";
+inline constexpr std::string_view kRenderStageMix = "rendering the mix";
+// followed by "<done> of <count> stems"
+inline constexpr std::string_view kRenderStageStems = "rendering stems: ";
+inline constexpr std::string_view kRenderStageBundle = "writing the stems bundle";
 
 struct RenderRequest {
     ProjectDoc document;
@@ -59,12 +67,13 @@ struct RenderRequest {
     bool bundle = false;
 };
 
-// The job's thread body; its outcome is the final status and the files.
+// Runs the job on the calling thread; its outcome lands in the request's
+// record (a throw ends it failed with "the render crashed").
 void render_job(RenderRequest request);
 
-// Starts render_job on a thread named "tovu-render" that nobody joins. A
-// thread that fails ends the job as Failed("the render crashed"). False
-// when no thread could be started (the status is then Failed too).
+// Starts the job on the shared runner, on a thread named "tovu-render"
+// that nobody joins. False when no thread could be started (the record
+// then holds that failure).
 bool start_render_job(RenderRequest request);
 
 // A written file: its path, or the writer's error with the folder-access

@@ -91,11 +91,18 @@ std::vector<std::string> macro_lines(std::span<const std::string> names, std::sp
     return out;
 }
 
+bool nova_param_pair_active(std::span<const float> values, std::size_t a, std::size_t b) {
+    if (a >= values.size() || b >= values.size()) return false;
+    const float r = std::max(std::round(values[a] * 24.0f), 0.0f);
+    if (r == 0.0f) return false;
+    return std::abs(values[b] - 0.5f) > 0.002f;
+}
+
 std::vector<ModRoute> active_mod_routes(std::span<const float> v, std::size_t dests) {
     std::vector<ModRoute> out;
     for (const NovaModSlotIndex& x : nova_layout().mod_slot) {
+        if (!nova_param_pair_active(v, x.src, x.amt)) continue;
         const long s = std::max(std::lround(24.0f * v[x.src]), 0L);
-        if (s < 1 || !(std::abs(v[x.amt] - 0.5f) > 0.002f)) continue;
         ModRoute r;
         r.source = static_cast<std::uint32_t>(std::min(s, 24L));
         if (dests > 0) {
@@ -180,24 +187,36 @@ std::vector<const NovaPreset*> presets_by_names(std::span<const std::string> nam
     return out;
 }
 
+bool nova_preset_in_family(std::string_view family, const NovaPreset& p) {
+    return p.family == family && p.name != "Siren Screech";
+}
+
+bool nova_preset_in_family_for_genre(std::string_view family, std::string_view genre, const NovaPreset& p) {
+    return nova_preset_in_family(family, p) && genre_matches(p.genres, genre);
+}
+
+bool nova_bass_switch_partner(std::string_view switch_word, std::string_view name, const NovaPreset& q) {
+    return q.switch_word == switch_word && q.name != name && q.role == "bass";
+}
+
 std::vector<const NovaPreset*> presets_of_family(std::string_view family) {
     std::vector<const NovaPreset*> out;
     for (const NovaPreset& p : nova_factory_preset_list())
-        if (p.family == family && p.name != "Siren Screech") out.push_back(&p);
+        if (nova_preset_in_family(family, p)) out.push_back(&p);
     return out;
 }
 
 std::vector<const NovaPreset*> presets_of_family_for_genre(std::string_view family, std::string_view genre) {
     std::vector<const NovaPreset*> out;
-    for (const NovaPreset* p : presets_of_family(family))
-        if (genre_matches(p->genres, genre)) out.push_back(p);
+    for (const NovaPreset& p : nova_factory_preset_list())
+        if (nova_preset_in_family_for_genre(family, genre, p)) out.push_back(&p);
     return out;
 }
 
 std::vector<const NovaPreset*> bass_presets_with_switch(std::string_view word, const NovaPreset& current) {
     std::vector<const NovaPreset*> out;
     for (const NovaPreset& p : nova_factory_preset_list())
-        if (p.switch_word == word && p.name != current.name && p.role == "bass") out.push_back(&p);
+        if (nova_bass_switch_partner(word, current.name, p)) out.push_back(&p);
     return out;
 }
 

@@ -36,6 +36,10 @@ struct ModRoute {
 };
 // The matrix slots in use (a source and an amount off the middle by more
 // than 0.002), in slot order; `dests` is the number of destinations.
+// A matrix slot is in use when its source (values[a] x 24, rounded, halves
+// away from zero) is set and its amount (values[b]) is off the middle by
+// more than 0.002; positions outside the list are not in use.
+bool nova_param_pair_active(std::span<const float> values, std::size_t a, std::size_t b);
 std::vector<ModRoute> active_mod_routes(std::span<const float> values, std::size_t dests);
 std::vector<ModRoute> routes_using_source(std::span<const ModRoute> routes, std::uint32_t source);
 
@@ -62,6 +66,14 @@ struct ClipDropNotes {
 };
 // Per MIDI clip with notes inside a drop section: its span and those notes.
 std::vector<ClipDropNotes> drop_notes_by_clip(std::span<const Clip> clips, std::span<const SectionSpan> sections);
+
+// The preset tests the lists below apply: a family never offers "Siren
+// Screech" (exact name only); a genre suits when one of the preset's genres
+// contains it or lies inside it (lower-cased); a switch partner is another
+// bass of the same switch group.
+bool nova_preset_in_family(std::string_view family, const NovaPreset& p);
+bool nova_preset_in_family_for_genre(std::string_view family, std::string_view genre, const NovaPreset& p);
+bool nova_bass_switch_partner(std::string_view switch_word, std::string_view name, const NovaPreset& q);
 
 std::vector<const NovaPreset*> presets_by_names(std::span<const std::string> names);
 std::vector<const NovaPreset*> presets_of_family(std::string_view family);

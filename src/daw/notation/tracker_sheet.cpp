@@ -122,6 +122,13 @@ TrackerSheetOptions parse_tracker_sheet_options(std::string_view text) {
     return o;
 }
 
+bool tracker_column_chosen(std::span<const TrackerChannel> columns, const TrackerSheetOptions& o, std::size_t i) {
+    if (i >= columns.size()) return false;
+    const TrackerChannel& ch = columns[i];
+    const bool wanted = o.tracks.empty() || std::find(o.tracks.begin(), o.tracks.end(), ch.track) != o.tracks.end();
+    return wanted && (o.empty || !ch.events.empty());
+}
+
 std::vector<std::string> tracker_svg(const Project& project, const TrackerView& view, const TrackerSheetOptions& o) {
     std::vector<std::string> pages;
     const double W = o.landscape ? 1400.0 : 990.0, H = o.landscape ? 990.0 : 1400.0;
@@ -135,11 +142,8 @@ std::vector<std::string> tracker_svg(const Project& project, const TrackerView& 
     const char* mono = mono_stack(o.font);
 
     std::vector<std::size_t> selected;
-    for (std::size_t i = 0; i < view.channels.size(); ++i) {
-        const TrackerChannel& ch = view.channels[i];
-        bool wanted = o.tracks.empty() || std::find(o.tracks.begin(), o.tracks.end(), ch.track) != o.tracks.end();
-        if (wanted && (o.empty || !ch.events.empty())) selected.push_back(i);
-    }
+    for (std::size_t i = 0; i < view.channels.size(); ++i)
+        if (tracker_column_chosen(view.channels, o, i)) selected.push_back(i);
     if (selected.empty()) return pages;
     std::vector<std::vector<std::size_t>> groups;
     for (std::size_t i = 0; i < selected.size(); i += cols) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,10 @@ struct TrackerSheetOptions {
 };
 
 TrackerSheetOptions parse_tracker_sheet_options(std::string_view text);
+
+// Whether the sheet draws column i: its track is among the chosen ones (all
+// when none are), and it has events unless empty columns are asked for.
+bool tracker_column_chosen(std::span<const TrackerChannel> columns, const TrackerSheetOptions& options, std::size_t i);
 
 // The page bodies (inside an svg element); none when nothing is printed.
 std::vector<std::string> tracker_svg(const Project& project, const TrackerView& view, const TrackerSheetOptions& options);

@@ -301,6 +301,18 @@ std::vector<SoundCatEntry> build_soundcat(std::string_view sample_folders,
     return out;
 }
 
+std::vector<std::string> catalogue_sounds_of_role(std::span<const SoundCatEntry> entries, std::string_view role) {
+    std::vector<std::string> out;
+    for (const SoundCatEntry& e : entries) {
+        if (e.kind != role) continue;
+        out.push_back(e.name);
+        out.push_back(e.path);
+        out.push_back(e.label);
+        out.push_back(std::string(e.group));
+    }
+    return out;
+}
+
 std::vector<std::pair<std::string, std::size_t>> count_catalogue_groups(std::span<const SoundCatEntry> entries) {
     std::vector<std::pair<std::string, std::size_t>> out;
     for (const SoundCatEntry& e : entries) {

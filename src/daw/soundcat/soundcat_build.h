@@ -51,5 +51,9 @@ std::vector<SoundCatEntry> build_soundcat(std::string_view sample_folders,
 
 // The distinct groups with their entry counts, in order of first appearance.
 std::vector<std::pair<std::string, std::size_t>> count_catalogue_groups(std::span<const SoundCatEntry> entries);
+// The sounds a list of one kind word offers ("synth", "nova", "GM", ...:
+// the word the import assistant asks a sound list by), in catalogue order:
+// name, load reference, label and group of each, flattened.
+std::vector<std::string> catalogue_sounds_of_role(std::span<const SoundCatEntry> entries, std::string_view role);
 
 }  // namespace tovu::daw
