@@ -4,13 +4,18 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "aitools/import_catalogue.h"
+#include "aitools/part_palette.h"
 #include "assist/emotion_arc.h"
 #include "builtins/daw_args.h"
 #include "builtins/daw_song_family.h"
+#include "builtins/daw_song_level.h"
 #include "builtins/daw_song_parts.h"
+#include "builtins/daw_song_redesign.h"
 #include "text/ascii_case.h"
 #include "builtins/daw_state.h"
 #include "daw/fxctx/fx_context.h"
@@ -31,6 +36,7 @@
 #include "song/song_grid.h"
 #include "song/song_layers.h"
 #include "song/song_length.h"
+#include "song/song_list_steps.h"
 #include "song/song_lyrics.h"
 #include "song/song_movements.h"
 #include "song/song_steps.h"
@@ -78,9 +84,21 @@ struct PartSound {
     std::string tuning_note;
 };
 PartSound sound_for_part(const music::GenrePreset& preset, std::string_view part, std::size_t index,
-                         std::uint64_t seed, float rate) {
-    const song::InTuneSound pick = song::pick_in_tune_sound(preset, part, index, seed % 3, seed, rate);
+                         std::uint64_t seed, float rate, const song::SoundPickContext& ctx) {
+    const song::InTuneSound pick = song::pick_in_tune_sound(preset, part, index, seed % 3, seed, rate, ctx);
     return {pick.sound.kind, pick.sound.path.value_or(""), pick.note};
+}
+
+// Parts that no Zori patch plays take the sound catalogue's palette entry
+// for their genre and part word ("drums" a kit for the genre and tempo).
+song::SoundPickContext catalogue_pick_context() {
+    auto catalogue = std::make_shared<const aitools::ImportCatalogue>(aitools::workstation_import_catalogue());
+    song::SoundPickContext ctx;
+    ctx.catalogue = [catalogue](std::string_view genre, std::string_view part, std::uint64_t index, double tempo) {
+        aitools::PaletteEntry entry = aitools::pick_palette_entry(*catalogue, genre, part, index, tempo);
+        return song::CatalogueSound{std::move(entry.first), std::move(entry.second)};
+    };
+    return ctx;
 }
 
 // The patch's name as the bass raiser reads it.
@@ -327,7 +345,11 @@ void sound_design(DawState& st, BuildRun& run, const std::string& request) {
         for (daw::FxSlot& f : t.effects)
             if (std::find(plan.bypass.begin(), plan.bypass.end(), f.name) != plan.bypass.end()) f.bypass = true;
         run.design.push_back(recipes::describe_part_mix_plan(title_case_words(c.part), plan));
-        if (templates) run.with_design.push_back(c.track);
+        if (!templates) continue;
+        run.with_design.push_back(c.track);
+        if (plan.skin)
+            skin_drops(st.engine().project, c.track, sections, *plan.skin, static_cast<float>(0.5 + 0.4 * song.design),
+                       c.track + song.seed);
     }
 }
 
@@ -385,7 +407,7 @@ void articulation(DawState& st, BuildRun& run, const std::string& request) {
             auto g = st.lock();
             auto& tracks = st.engine().project.tracks;
             if (c.track < tracks.size()) {
-                std::erase_if(tracks[c.track].auto_lanes, [](const daw::AutoLane& l) { return l.param == "pan"; });
+                song::drop_pan_lanes(tracks[c.track].auto_lanes);
                 tracks[c.track].pan = 0;
             }
         }
@@ -441,17 +463,22 @@ DawReply song_build(DawState& st, const DawArgs& a) {
     }
     const song::LayerPlan layers = song::plan_section_layers(song);
     std::vector<std::string> tuning, raised;
+    const song::SoundPickContext pick_context = catalogue_pick_context();
+    // The guide (read once and kept by the cache) lends the parts its bars.
+    std::shared_ptr<const music::GuideSong> guide;
+    if (const std::string path = arg_str(a, 5); !path.empty() && song.guide_strength > 0)
+        guide = songan::reference_cache_get(path);
 
     for (std::size_t p = 0; p < song.instruments.size(); ++p) {
         const std::string& part = song.instruments[p];
-        const PartSound sound = sound_for_part(preset, part, p, song.seed, st.sample_rate());
+        const PartSound sound = sound_for_part(preset, part, p, song.seed, st.sample_rate(), pick_context);
         if (!sound.tuning_note.empty()) tuning.push_back(sound.tuning_note);
         const double t = add_named_track(st, run, sound.kind, sound.patch, title_case_words(part));
         if (t < 0) continue;
         run.created.push_back({static_cast<std::size_t>(t), part});
         for (std::size_t s = 0; s < song.sections.size(); ++s) {
             if (p >= layers.playing.size() || s >= layers.playing[p].size() || !layers.playing[p][s]) continue;
-            const std::vector<TheoryNote> notes = song::write_song_parts(song, p, s, 0);
+            const std::vector<TheoryNote> notes = song::write_song_parts(song, p, s, 0, guide.get());
             if (notes.empty()) continue;
             const double c = add_clip(st, t, run.starts[s], 4.0 * song.sections[s].bars, notes, song.sections[s].name);
             if (c < 0) continue;
@@ -483,9 +510,7 @@ DawReply song_build(DawState& st, const DawArgs& a) {
     if (vocal >= 0) ++run.added;
 
     // Arrangement tags and the genre the assistant reads back.
-    std::vector<std::string> tags;
-    for (std::size_t i = 0; i < song.sections.size(); ++i)
-        tags.push_back(daw_number_text(run.starts[i]) + ":" + daw_number_text(run.ends[i]) + ":" + song.sections[i].name);
+    const std::vector<std::string> tags = song::ruler_section_texts(song.sections, run.starts);
     daw_dispatch(st, "daw_arr_tags_set", {DawValue::str(song_join(tags, ";"))});
     {
         auto g = st.lock();
@@ -514,6 +539,10 @@ DawReply song_build(DawState& st, const DawArgs& a) {
         song::mark_generated_lanes_owned(st.engine().project, owned);
     }
     st.edited();
+    // The parts were written and designed one by one; the assistant now
+    // hears them together and sets the levels (the whole song: the job
+    // reads its seconds at the song's first tempo).
+    if (song_level_pass_wanted()) song_level_pass(st, at * 60.0 / std::max(song.tempo, 20.0) + 1.0);
 
     std::uint64_t total_bars = 0;
     for (const music::SongSection& s : song.sections) total_bars += s.bars;

@@ -13,6 +13,7 @@
 #include "song/part_gestures.h"
 #include "song/part_writer.h"
 #include "song/section_writer.h"
+#include "song/song_list_steps.h"
 #include "song/song_lyrics.h"
 #include "song/song_steps.h"
 
@@ -123,33 +124,15 @@ double build_vocal(DawState& st, const music::GeneratedSong& song, const std::ve
             arc.notes.push_back(std::move(line));
     }
     // The lead leaves room for the voice.
+    std::vector<float> rooms;
+    for (const assist::SectionFeel& f : arc.feels) rooms.push_back(f.lead_room);
     std::size_t removed = 0;
     for (const BuiltTrack& c : created) {
         const music::PartRole role = music::role_of_instrument_name(c.part);
         if (role == music::kRoleBass || role == music::kRoleDrums || c.part == "riser" || c.track >= tracks.size()) continue;
-        for (daw::Clip& clip : tracks[c.track].clips) {
-            if (clip.is_audio()) continue;
-            std::vector<daw::Note> kept;
-            for (daw::Note n : clip.notes) {
-                const double a = clip.start + n.start, b = a + n.len;
-                double overlap = 0;
-                for (const auto& [x, y] : sung_spans) overlap += std::max(0.0, std::min(b, y) - std::max(a, x));
-                if (overlap <= 0) {
-                    kept.push_back(std::move(n));
-                    continue;
-                }
-                float room = 0.4f;
-                for (std::size_t s = 0; s < starts.size(); ++s)
-                    if (a >= starts[s] && a < ends[s] && s < arc.feels.size()) room = arc.feels[s].lead_room;
-                if (role == music::kRoleLead && room > 0.6f && overlap > 0.5 * n.len) {
-                    ++removed;
-                    continue;
-                }
-                n.vel = std::max((1.0f - 0.35f * room) * n.vel, 0.1f);
-                kept.push_back(std::move(n));
-            }
-            clip.notes = std::move(kept);
-        }
+        for (daw::Clip& clip : tracks[c.track].clips)
+            if (!clip.is_audio())
+                removed += song::make_room_for_vocal(clip.notes, clip.start, sung_spans, rooms, starts, role);
     }
     if (removed > 0)
         arc.notes.push_back("the lead answers the voice (" + std::to_string(removed) + " notes moved out of its way)");

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "aitools/growl_apply.h"
 #include "assist/genre_words.h"
 #include "assist/sound_words.h"
 #include "assist/word_edits.h"
@@ -16,6 +17,7 @@
 #include "recipes/part_mix_plan.h"
 #include "recipes/recipe_automation.h"
 #include "recipes/section_kinds.h"
+#include "song/song_list_steps.h"
 #include "song/track_tonic.h"
 #include "text/ascii_case.h"
 
@@ -39,6 +41,18 @@ std::string redesign_genre(const daw::Project& p, const DawArgs& a, std::string_
 }
 
 }  // namespace
+
+void skin_drops(daw::Project& p, std::size_t track, const std::vector<recipes::SectionSpan>& sections,
+                std::string_view skin, float strength, std::uint64_t first_seed) {
+    // Every section moves the seed on, drop or not, so a section's hits do
+    // not change when another section is renamed.
+    std::uint64_t seed = first_seed;
+    for (const recipes::SectionSpan& s : sections) {
+        if (recipes::recipe_section_of_word(s.name) == recipes::SectionKind::Drop)
+            aitools::apply_growl_skin(p, track, s.start, s.end, skin, strength, 0.4f, seed);
+        seed += 977;
+    }
+}
 
 DawReply song_redesign(DawState& st, const DawArgs& a) {
     const std::uint64_t asked_index = arg_usize(a, 0);
@@ -77,6 +91,7 @@ DawReply song_redesign(DawState& st, const DawArgs& a) {
 
     std::size_t changed = 0;
     std::vector<std::string> effects;
+    std::string skin_note;
     {
         auto g = st.lock();
         daw::Project& p = st.engine().project;
@@ -93,7 +108,7 @@ DawReply song_redesign(DawState& st, const DawArgs& a) {
             changed = edits.size();
         }
         t.effects.clear();
-        std::erase_if(t.auto_lanes, [](const daw::AutoLane& l) { return l.param.starts_with("fx"); });
+        song::drop_fx_lanes(t.auto_lanes);
         const double side = arg_f64(a, 7);
         const double sidechain = side > 0 ? side : std::max(recipes::genre_sidechain_amount(genre), 0.35);
         const recipes::PartMixPlan plan =
@@ -111,6 +126,10 @@ DawReply song_redesign(DawState& st, const DawArgs& a) {
             if (std::find(plan.bypass.begin(), plan.bypass.end(), f.name) != plan.bypass.end()) f.bypass = true;
             effects.push_back(f.name);
         }
+        if (plan.skin) {
+            skin_note = ", " + *plan.skin + " skin in the drops";
+            skin_drops(p, index, sections, *plan.skin, static_cast<float>(0.5 + 0.4 * sidechain), seed + 1);
+        }
     }
     st.edited();
 
@@ -119,7 +138,7 @@ DawReply song_redesign(DawState& st, const DawArgs& a) {
         std::vector<std::string> labels(words.labels.begin(), words.labels.end());
         out += " made " + redesign_joined(labels) + " (" + std::to_string(changed) + " parameters)";
     }
-    out += "; effects: " + (effects.empty() ? std::string("none") : redesign_joined(effects));
+    out += "; effects: " + (effects.empty() ? std::string("none") : redesign_joined(effects)) + skin_note;
     return DawValue::str(out);
 }
 

@@ -26,6 +26,7 @@
 #include "song/motif_variations.h"
 #include "song/song_cycle.h"
 #include "song/song_harmony.h"
+#include "song/song_list_steps.h"
 #include "song/song_metrics.h"
 #include "song/song_steps.h"
 #include "songan/reference_reading.h"
@@ -123,7 +124,7 @@ DawReply song_feel(DawState& st, const DawArgs& a) {
         const std::vector<std::string> lines = feel::render_feel_plan(p.tracks, indices, sections, arc, amount);
         const auto arc_sections = arc_sections_of(sections);
         const std::string summary = assist::describe_emotion_arc(arc, names_of(arc_sections));
-        std::erase_if(p.meta, [](const auto& kv) { return kv.first == "feel.arc"; });
+        song::drop_feel_arc_meta(p.meta);
         p.meta.emplace_back("feel.arc", arc.shape);
         answer = "Feel: " + arc.shape + (arc_word.empty() ? " (read from the music)" : "") + " over " +
                  std::to_string(sections.size()) + " sections (" + summary + ")" +

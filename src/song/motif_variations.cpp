@@ -5,6 +5,7 @@
 
 #include "music/chord_read.h"
 #include "song/melody_decoration.h"
+#include "song/motif_steps.h"
 #include "song/note_order.h"
 #include "song/song_grid.h"
 
@@ -29,7 +30,8 @@ std::vector<MotifVariation> develop_motif(const std::vector<TheoryNote>& motif_i
     const double L = std::max(std::floor(bars * 4.0), 1.0);
     const std::vector<music::ChordSpan> harmony = music::read_chord_spans(motif, L, 1.0, 1);
     const bool chordal = is_chordal_part(motif);
-    const int first = motif.front().key;
+    const std::uint8_t first = motif.front().key;
+    const music::MusicKey key{mode, tonic};
     const double finale_amount = std::min(amount + 0.25, 1.0);
     // Ornaments fall back to the notes' own chords when given none.
     const std::vector<DecorationChord> no_chords;
@@ -40,36 +42,12 @@ std::vector<MotifVariation> develop_motif(const std::vector<TheoryNote>& motif_i
         switch (kind) {
             case 0: v = motif; break;
             case 1: v = decorate_melody(motif, mode, tonic, no_chords, amount, seed_i); break;
-            case 2:
-                v = motif;
-                for (TheoryNote& n : v) n.key = clamp_key(scale_note_near(mode, tonic, n.key, 1));
-                break;
-            case 3:
-                v = motif;
-                for (TheoryNote& n : v) {
-                    if (!chordal) n.key = clamp_key(mirror_scale_note(mode, tonic, n.key, first));
-                    else if (n.key < first + 5 && n.key + 12 <= 108) n.key = clamp_key(n.key + 12);
-                }
-                break;
-            case 4:
-                for (TheoryNote n : motif)
-                    if (n.start < L / 2) {
-                        n.start *= 2;
-                        n.length *= 2;
-                        v.push_back(n);
-                    }
-                break;
-            case 5:
-                for (int copy = 0; copy < 2; ++copy)
-                    for (TheoryNote n : motif) {
-                        n.start = n.start / 2 + copy * (L / 2);
-                        n.length /= 2;
-                        v.push_back(n);
-                    }
-                break;
+            case 2: v = notes_up_one_step(motif, key); break;
+            case 3: v = chordal ? notes_lift_low_octave(motif, first) : notes_mirrored(motif, key, first); break;
+            case 4: v = notes_augmented(motif, L); break;
+            case 5: v = notes_played_twice(notes_halved(motif), L); break;
             default:
-                v = decorate_melody(motif, mode, tonic, no_chords, finale_amount, seed_i);
-                for (TheoryNote& n : v) n.key = clamp_key(scale_note_near(mode, tonic, n.key, n.start >= L / 2 ? 1 : 0));
+                v = notes_step_second_half(decorate_melody(motif, mode, tonic, no_chords, finale_amount, seed_i), key, L);
                 break;
         }
         if (!chordal) {

@@ -1,4 +1,5 @@
 #include "song/part_writer.h"
+#include "song/part_note_steps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -93,7 +94,7 @@ void drum_rules(const music::GeneratedSong& song, std::size_t i, double L, doubl
         const bool crash = built || (rise && (music::is_chorus_name(secs[i].name) || new_name)) || (!rise && new_name);
         const bool loud = built || (rise && crash);
         if (crash) {
-            std::erase_if(notes, [](const TheoryNote& n) { return n.key == 49 && n.start < 0.05; });
+            drop_opening_crash(notes);
             notes.push_back(TheoryNote{0, 2, loud ? 1.0 : 0.72 + 0.25 * arousal, 49});
         }
         const bool has_kick = std::any_of(notes.begin(), notes.end(), [](const TheoryNote& n) { return n.key == 36; });
@@ -333,22 +334,13 @@ void kick_lock(const music::GeneratedSong& song, std::size_t index, const PartSk
     for (std::size_t j = 0; j < song.instruments.size() && !drums; ++j)
         if (music::role_of_instrument_name(song.instruments[j]) == music::kRoleDrums) drums = j;
     if (!drums || !plays(plan_section_layers(song), *drums, index)) return;
-    std::vector<double> kicks;
-    for (const TheoryNote& n : sketch_section_part(song, *drums, index, 0).notes)
-        if (n.key == 36) kicks.push_back(n.start);
-    std::sort(kicks.begin(), kicks.end());
-    std::vector<double> kept;
-    for (double t : kicks)
-        if (kept.empty() || std::abs(t - kept.back()) >= 0.05) kept.push_back(t);
-    if (kept.size() < song.sections[index].bars) return;
+    std::vector<double> kept = kick_times(sketch_section_part(song, *drums, index, 0).notes);
+    std::sort(kept.begin(), kept.end());
+    dedup_times(kept);
+    // A part with no notes has no line to lock to the kick.
+    if (kept.size() < song.sections[index].bars || notes.empty()) return;
     sort_notes_by_start(notes);
-    std::vector<TheoryNote> fresh;
-    for (double t : kept) {
-        std::uint8_t key = notes.front().key;
-        for (const TheoryNote& n : notes)
-            if (n.start <= t + 0.05) key = n.key;
-        fresh.push_back(TheoryNote{t, 1.0, 0.92, key});
-    }
+    std::vector<TheoryNote> fresh = notes_on_times(kept, notes, notes.front().key);
     std::uint64_t x = seeded_state((sketch.spec.seed ^ 0xBA55ULL) * kGolden);
     const double keep = 0.2 + 0.4 * sketch.spec.density;
     for (TheoryNote n : notes) {
@@ -458,8 +450,73 @@ void voice_lead_section(const music::GeneratedSong& song, std::size_t part, std:
     notes = std::move(kept);
 }
 
+namespace {
+
+// Bars of the guide song's matching part replace the written bars: every
+// bar from guide_strength 0.98 on, else the bars whose hash draw falls under
+// the strength. The guide part is moved into the song's key and the part's
+// register (drums as they are).
+void borrow_guide_bars(const music::GeneratedSong& song, const music::GuideSong& guide, std::size_t part,
+                       const PartSketch& sketch, std::uint64_t start_bar, std::uint32_t bars, double L,
+                       std::vector<TheoryNote>& notes) {
+    if (!(song.guide_strength > 0) || guide.bars < 1) return;
+    const music::PartRole role = sketch.role;
+    std::size_t ordinal = 0;
+    for (std::size_t j = 0; j < part; ++j)
+        if (song_part_role(song, j) == role) ++ordinal;
+    std::vector<const music::GuidePart*> matching;
+    for (const music::GuidePart& g : guide.parts)
+        if (g.role == role) matching.push_back(&g);
+    std::stable_sort(matching.begin(), matching.end(), [](const music::GuidePart* a, const music::GuidePart* b) {
+        return a->notes.size() > b->notes.size();
+    });
+    if (ordinal >= matching.size()) return;
+    const music::GuidePart& source = *matching[ordinal];
+    const bool drums = role == music::kRoleDrums;
+    int t = 0, o = 0;
+    if (!drums) {
+        const int r = guide.key.mode == song.mode ? guide.key.tonic
+                                                  : (guide.key.mode == 0 ? (guide.key.tonic + 9) % 12 : (guide.key.tonic + 3) % 12);
+        const int d = ((song.tonic - r) % 12 + 12) % 12;
+        t = d < 7 ? d : d - 12;
+        if (!source.notes.empty()) {
+            std::vector<int> keys;
+            for (const TheoryNote& n : source.notes) keys.push_back(n.key + t);
+            std::sort(keys.begin(), keys.end());
+            const int middle = (sketch.spec.range_low + sketch.spec.range_high) / 2;
+            o = 12 * static_cast<int>(std::round((middle - keys[keys.size() / 2]) / 12.0));
+        }
+    }
+    for (std::uint32_t b = 0; b < bars; ++b) {
+        const std::uint64_t g = static_cast<std::uint32_t>(start_bar + b);
+        if (song.guide_strength < 0.98) {
+            std::uint64_t h = (g * 0xBF58476D1CE4E5B9ULL) ^ ((part * 0x9E3779B97F4A7C15ULL) ^ song.seed);
+            h ^= h >> 30;
+            h *= 0xBF58476D1CE4E5B9ULL;
+            h ^= h >> 27;
+            h *= 0x94D049BB133111EBULL;
+            h ^= h >> 31;
+            const double u = static_cast<double>(h >> 11) * 0x1.0p-53;
+            if (!(song.guide_strength > u)) continue;
+        }
+        const double s = 4.0 * static_cast<double>(g % guide.bars);
+        const double at = 4.0 * b;
+        std::erase_if(notes, [&](const TheoryNote& n) { return n.start >= at && n.start < at + 4.0; });
+        for (const TheoryNote& n : source.notes) {
+            if (!(n.start >= s && n.start < s + 4.0)) continue;
+            TheoryNote copy = n;
+            copy.start = at + (n.start - s);
+            copy.key = clamp_key(n.key + o + t);
+            copy.length = std::max(std::min(n.length, L - copy.start), 0.05);
+            notes.push_back(copy);
+        }
+    }
+}
+
+}  // namespace
+
 std::vector<TheoryNote> write_song_parts(const music::GeneratedSong& song, std::size_t part, std::size_t index,
-                                         std::uint32_t variation) {
+                                         std::uint32_t variation, const music::GuideSong* guide) {
     if (part >= song.instruments.size()) return {};
     const PartSketch sketch = write_section_part(song, part, index, variation);
     std::vector<TheoryNote> notes = sketch.notes;
@@ -474,6 +531,7 @@ std::vector<TheoryNote> write_song_parts(const music::GeneratedSong& song, std::
         if (found && sketch.role == music::kRoleBass && pattern != "rolling" && pattern != "offbeat" &&
             pattern != "walking" && !notes.empty())
             kick_lock(song, index, sketch, L, notes);
+        if (found && guide) borrow_guide_bars(song, *guide, part, sketch, start_bar, song.sections[index].bars, L, notes);
         if (found) {
             const auto feel = feel_of(song, index);
             const double s = gap_before_next_section(song, index);

@@ -310,8 +310,11 @@ std::vector<std::string> entry_lines(const std::vector<std::pair<std::string, st
 }
 
 void sort_parts_lead_first(std::vector<std::size_t>& idx, const std::vector<music::PartRole>& roles, double v) {
-    std::stable_sort(idx.begin(), idx.end(),
-                     [&](std::size_t a, std::size_t b) { return layer_rank(roles[a], v) < layer_rank(roles[b], v); });
+    // Within one role the lower part index leads, whatever order came in.
+    std::stable_sort(idx.begin(), idx.end(), [&](std::size_t a, std::size_t b) {
+        const int ra = layer_rank(roles[a], v), rb = layer_rank(roles[b], v);
+        return ra != rb ? ra < rb : a < b;
+    });
 }
 
 void sort_parts_pad_first(std::vector<std::size_t>& idx, const std::vector<music::PartRole>& roles) {

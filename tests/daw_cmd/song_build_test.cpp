@@ -6,8 +6,14 @@
 #include <cmath>
 #include <set>
 #include <sstream>
+#include <thread>
+#include <chrono>
+#include <cstdlib>
 
+#include "builtins/daw_commands.h"
+#include "builtins/daw_song_level.h"
 #include "daw_fixture.h"
+#include "mix/master_limiter.h"
 #include "platform/process_runner.h"
 
 namespace daw_cmd_test {
@@ -15,6 +21,16 @@ namespace {
 
 class DawSongBuild : public DawCommands {
 protected:
+    // The level step measures every track of the song; one test asks for it.
+    void SetUp() override {
+        setenv("TOVU_SONG_LEVEL", "off", 1);
+        DawCommands::SetUp();
+    }
+    void TearDown() override {
+        unsetenv("TOVU_SONG_LEVEL");
+        DawCommands::TearDown();
+    }
+
     // Every note of every clip: track, clip start, note start, length, key.
     std::string note_dump() {
         auto g = state().lock();
@@ -53,6 +69,45 @@ TEST_F(DawSongBuild, DefaultBuildAnswersAndRecordsTheSong) {
     EXPECT_NE(c("daw_arr_tags"), "[]");
 }
 
+TEST(SongLevelPass, OnlyLevelMovesAreTaken) {
+    const std::pair<const char*, bool> kinds[] = {{"gain", true},   {"comp", true},  {"master", true}, {"eq", false},
+                                                  {"pan", false},   {"space", false}, {"width", false}, {"", false},
+                                                  {"Gain", false}};
+    for (const auto& [kind, level] : kinds) EXPECT_EQ(tovu::runtime::is_song_level_move(kind), level) << kind;
+}
+
+// The build ends with the mixing assistant: it measured the built song,
+// set the master limiter and the levels, and the song now sits near the
+// genre's loudness target without clipping.
+TEST_F(DawSongBuild, TheBuildEndsWithTheMixingAssistantsLevelMoves) {
+    unsetenv("TOVU_SONG_LEVEL");
+    c("daw_song_build", {S(""), S("a pop song"), S(""), S(""), N(4), S(""), N(0), S("0:45")});
+    {
+        auto g = state().lock();
+        const auto& p = state().engine().project;
+        EXPECT_TRUE(p.limiter);
+        EXPECT_TRUE(tovu::mix::find_master_limiter(p.master_effects).has_value());
+    }
+    // Measure the built song again, as the user would.
+    using tovu::runtime::daw_dispatch;
+    ASSERT_EQ(num("daw_mix_start", {N(600)}), 1);
+    bool done = false;
+    for (int i = 0; i < 120000 && !done; ++i) {
+        const auto poll = daw_dispatch(state(), "daw_mix_poll", {});
+        ASSERT_FALSE(poll.error);
+        ASSERT_EQ(poll.value.list.size(), 3u);
+        done = poll.value.list[1].number == 1;
+        if (done) ASSERT_EQ(poll.value.list[0].number, 1) << poll.value.list[2].text;
+        else std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(done);
+    const auto master = daw_dispatch(state(), "daw_mix_master", {});
+    ASSERT_GE(master.value.list.size(), 2u);
+    const double lufs = master.value.list[0].number, peak = master.value.list[1].number;
+    EXPECT_NEAR(lufs, -9.0, 2.0);  // pop's target
+    EXPECT_LE(peak, 0.0);
+}
+
 // The design amount decides whether the parts get designed effect chains;
 // the lanes the build wrote are marked as the articulation's own.
 TEST_F(DawSongBuild, SoundDesignFollowsTheDesignAmount) {
@@ -66,6 +121,18 @@ TEST_F(DawSongBuild, SoundDesignFollowsTheDesignAmount) {
     in = interp_new();
     const std::string plain = c("daw_song_build", {S("design=0.04")});
     EXPECT_EQ(plain.find(". Sound design: "), std::string::npos) << plain;
+}
+
+// A part that no Zori patch plays takes the sound catalogue's palette entry
+// for its genre and part: a jazz rolling bass is a Razuv bass, not the
+// General MIDI synth bass it fell back to before.
+TEST_F(DawSongBuild, PartsWithoutAZoriPatchTakeTheCataloguesSound) {
+    c("daw_song_build", {S("genre=jazz"), S("a jazz song"), S(""), S(""), N(2)});
+    auto g = state().lock();
+    const auto& tracks = state().engine().project.tracks;
+    const auto bass = std::find_if(tracks.begin(), tracks.end(), [](const auto& t) { return t.name == "Rolling Bass"; });
+    ASSERT_NE(bass, tracks.end());
+    EXPECT_EQ(bass->instrument_kind, "razuv");
 }
 
 TEST_F(DawSongBuild, SameSeedSameNotes) {

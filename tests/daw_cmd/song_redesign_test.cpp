@@ -73,5 +73,47 @@ TEST_F(DawRedesign, KindChangeRules) {
     EXPECT_EQ(kind(0), "chip");
 }
 
+
+// A heavy genre's growl bass is cut into the skin's hits in the drops only;
+// other genres, and the bars outside the drops, keep their notes.
+TEST_F(DawRedesign, HeavyGrowlBassGetsTheSkinInTheDrops) {
+    struct Case {
+        const char* genre;
+        const char* request;
+        const char* skin;  // "" for none
+    } cases[] = {
+        {"dubstep", "heavier", "brostep"},
+        {"dubstep", "heavier riddim", "riddim"},
+        {"drum and bass", "heavier", "neuro"},
+        {"house", "heavier", ""},
+    };
+    for (const Case& k : cases) {
+        in = interp_new();
+        ASSERT_EQ(num("daw_track_add", {S("growl")}), 0);
+        c("daw_track_set_name", {N(0), S("Wobble Bass")});
+        c("daw_clip_add_midi", {N(0), N(0), N(32)});
+        for (int b = 0; b < 32; b += 2) c("daw_note_add", {N(0), N(0), N(b), N(2), N(36), N(0.8)});
+        c("daw_arr_tags_set", {S("0:16:intro;16:32:drop")});
+        const std::string said =
+            c("daw_song_redesign", {N(0), S(""), S("wobble bass"), S(k.request), N(1), N(5), S(k.genre), N(0.8)});
+        const std::string note = std::string(", ") + k.skin + " skin in the drops";
+        EXPECT_EQ(said.find(note) != std::string::npos, *k.skin != 0) << k.genre << ": " << said;
+        if (*k.skin == 0) EXPECT_EQ(said.find(" skin in the drops"), std::string::npos) << said;
+        auto g = state().lock();
+        const auto& notes = state().engine().project.tracks[0].clips[0].notes;
+        std::size_t intro = 0, drop_plain = 0, drop = 0;
+        for (const auto& n : notes) {
+            if (n.start < 16) intro += n.len == 2 && n.key == 36;
+            else {
+                ++drop;
+                drop_plain += n.len == 2 && n.key == 36 && static_cast<int>(n.start) % 2 == 0;
+            }
+        }
+        EXPECT_EQ(intro, 8u) << k.genre;
+        if (*k.skin) EXPECT_FALSE(drop == 8 && drop_plain == 8) << k.genre << ": the drop kept its notes";
+        else EXPECT_EQ(drop_plain, 8u) << k.genre;
+    }
+}
+
 }  // namespace
 }  // namespace daw_cmd_test

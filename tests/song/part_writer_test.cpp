@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
 
 #include "song/generate_song.h"
 #include "song/section_writer.h"
@@ -155,6 +157,75 @@ TEST(PartWriter, VariationVoiceStaysInItsRegister) {
         ASSERT_FALSE(notes.empty());
         for (const TheoryNote& n : notes) EXPECT_LE(n.key, 79 + 2) << int(n.key);
     }
+}
+
+}  // namespace
+
+namespace {
+
+using tovu::music::GuidePart;
+using tovu::music::GuideSong;
+
+// A two-bar guide whose drums play a cowbell (key 56) half a beat into
+// every bar, which no drum pattern of the writer uses.
+std::shared_ptr<const GuideSong> cowbell_guide(bool with_drums) {
+    auto g = std::make_shared<GuideSong>();
+    g->bars = 2;
+    g->key = {0, 0};
+    GuidePart drums;
+    drums.role = tovu::music::kRoleDrums;
+    drums.notes = {{0.5, 0.25, 0.9, 56}, {4.5, 0.25, 0.9, 56}};
+    GuidePart keys;
+    keys.role = tovu::music::kRoleChords;
+    keys.notes = {{0, 4, 0.5, 60}};
+    if (with_drums) g->parts.push_back(drums);
+    g->parts.push_back(keys);
+    return g;
+}
+
+std::size_t bars_with_cowbell(const std::vector<TheoryNote>& notes, std::uint32_t bars) {
+    std::size_t n = 0;
+    for (std::uint32_t b = 0; b < bars; ++b)
+        n += std::any_of(notes.begin(), notes.end(), [&](const TheoryNote& x) {
+            return x.key == 56 && std::abs(x.start - (4.0 * b + 0.5)) < 0.1;
+        });
+    return n;
+}
+
+TEST(GuideBorrowing, StrengthDecidesHowManyBarsComeFromTheGuide) {
+    GeneratedSong s = song_of("house", {"drums", "stab chord"}, {{"intro", 0.3, 4}, {"verse", 0.5, 8}});
+    std::shared_ptr<const GuideSong> guide;
+    const std::vector<TheoryNote> plain = write_song_parts(s, 0, 1, 0, guide.get());
+    EXPECT_EQ(bars_with_cowbell(plain, 8), 0u);
+    guide = cowbell_guide(true);
+    struct Case {
+        double strength;
+        std::size_t low, high;
+    } cases[] = {{0.0, 0, 0}, {1.0, 7, 7}, {0.98, 7, 7}, {0.5, 1, 6}};
+    for (const Case& c : cases) {
+        s.guide_strength = c.strength;
+        // The last bar is left out: the drum rules that follow the borrowing
+        // may turn it into a fill.
+        const std::size_t got = bars_with_cowbell(write_song_parts(s, 0, 1, 0, guide.get()), 7);
+        EXPECT_GE(got, c.low) << c.strength;
+        EXPECT_LE(got, c.high) << c.strength;
+    }
+    // Borrowing is part of the song's seed: the same inputs borrow the same bars.
+    s.guide_strength = 0.5;
+    EXPECT_EQ(write_song_parts(s, 0, 1, 0, guide.get()), write_song_parts(s, 0, 1, 0, guide.get()));
+}
+
+TEST(GuideBorrowing, AGuideWithoutThePartsRoleChangesNothing) {
+    GeneratedSong s = song_of("house", {"drums"}, {{"verse", 0.5, 8}});
+    std::shared_ptr<const GuideSong> guide;
+    const std::vector<TheoryNote> plain = write_song_parts(s, 0, 0, 0, guide.get());
+    guide = cowbell_guide(false);
+    s.guide_strength = 1.0;
+    EXPECT_EQ(write_song_parts(s, 0, 0, 0, guide.get()), plain);
+    auto empty = std::make_shared<GuideSong>(*cowbell_guide(true));
+    empty->bars = 0;  // a guide shorter than a bar lends nothing
+    guide = empty;
+    EXPECT_EQ(write_song_parts(s, 0, 0, 0, guide.get()), plain);
 }
 
 }  // namespace
