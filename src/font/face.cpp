@@ -1,5 +1,7 @@
 #include "font/face.h"
 
+#include "font/freetype_library.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_MULTIPLE_MASTERS_H
@@ -11,24 +13,26 @@
 #include <vector>
 
 namespace tovu::font {
-namespace {
 
 // One FreeType library per thread: fonts are used on their interpreter's
 // thread only, and FreeType libraries must not be shared unlocked.
-struct Library {
-  FT_Library lib = nullptr;
-  Library() {
-    if (FT_Init_FreeType(&lib) != 0) lib = nullptr;
-  }
-  ~Library() {
-    if (lib) FT_Done_FreeType(lib);
-  }
-};
-
-FT_Library library() {
+FT_Library freetype_library() {
+  struct Library {
+    FT_Library lib = nullptr;
+    Library() {
+      if (FT_Init_FreeType(&lib) != 0) lib = nullptr;
+    }
+    ~Library() {
+      if (lib) FT_Done_FreeType(lib);
+    }
+  };
   thread_local Library l;
   return l.lib;
 }
+
+namespace {
+
+FT_Library library() { return freetype_library(); }
 
 struct Face {
   FT_Face face = nullptr;

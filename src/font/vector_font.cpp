@@ -15,10 +15,6 @@
 
 namespace tovu::font {
 
-// Far above the largest fonts (a full CJK face is some 20 MB); keeps a
-// device or a stray huge file from being read whole.
-constexpr size_t kMaxFontFileBytes = size_t{64} << 20;
-
 namespace {
 
 int32_t weight_i32(float w) {

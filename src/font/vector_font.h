@@ -3,6 +3,7 @@
 // it so far (em units, y up), their flattened polylines per tolerance and
 // the answers to "has this character a glyph". Outlines are also kept in a
 // per-font cache folder, one small text file per character.
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -14,6 +15,10 @@
 #include "font/outline.h"
 
 namespace tovu::font {
+
+// Far above the largest fonts (a full CJK face is some 20 MB); keeps a
+// device or a stray huge file from being read whole.
+inline constexpr std::size_t kMaxFontFileBytes = std::size_t{64} << 20;
 
 struct VectorFont {
   std::string data;  // the whole font file; parsed again on every glyph miss

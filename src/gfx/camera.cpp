@@ -64,7 +64,8 @@ Point3 camera_screen_point(const ViewCamera& c, float x, float y, float z) {
   return {c.centre_x + c.focal * rx / true_depth, c.centre_y + c.focal * ry / true_depth, f.depth};
 }
 
-bool queue_world_segment(DrawList& list, const ViewCamera& cam, uint32_t colour, Point3 a, Point3 b) {
+bool queue_world_segment(DrawList& list, const ViewCamera& cam, uint32_t colour, Point3 a, Point3 b,
+                         float depth_bias) {
   const float near = camera_near_depth(cam);
   const float da = camera_view_depth(cam, a[0], a[1], a[2]);
   const float db = camera_view_depth(cam, b[0], b[1], b[2]);
@@ -78,7 +79,7 @@ bool queue_world_segment(DrawList& list, const ViewCamera& cam, uint32_t colour,
   else if (db <= near) move_to_near(b, a, db, da);
   const Point3 pa = camera_screen_point(cam, a[0], a[1], a[2]);
   const Point3 pb = camera_screen_point(cam, b[0], b[1], b[2]);
-  queue_depth_segment(list, (pa[2] + pb[2]) / 2.0f, colour, pa[0], pa[1], pb[0], pb[1]);
+  queue_depth_segment(list, (pa[2] + pb[2]) / 2.0f - depth_bias, colour, pa[0], pa[1], pb[0], pb[1]);
   return true;
 }
 

@@ -49,7 +49,10 @@ inline float camera_near_depth(const ViewCamera& cam) { return 0.05f - cam.depth
 
 // Clips a world segment to the near plane (an end behind it moves along the
 // segment to the crossing), projects both ends and queues the segment at the
-// mean of their depths. False when the whole segment lies behind.
-bool queue_world_segment(DrawList& list, const ViewCamera& cam, uint32_t colour, Point3 a, Point3 b);
+// mean of their depths less `depth_bias` (a positive bias sorts the segment
+// in front of a surface at the same depth). False when the whole segment
+// lies behind.
+bool queue_world_segment(DrawList& list, const ViewCamera& cam, uint32_t colour, Point3 a, Point3 b,
+                         float depth_bias = 0.0f);
 
 }  // namespace tovu::gfx

@@ -103,6 +103,8 @@ ShapeMesh octahedron_mesh() {
   return m;
 }
 
+}  // namespace
+
 ShapeMesh icosahedron_base() {
   const float s = 0.525731087f, l = 0.850650787f;
   ShapeMesh m;
@@ -113,6 +115,8 @@ ShapeMesh icosahedron_base() {
                  {3, 8, 9},  {4, 9, 5},  {2, 4, 11}, {6, 2, 10}, {8, 6, 7},   {9, 8, 1}};
   return m;
 }
+
+namespace {
 
 ShapeMesh icosphere_mesh(float a) {
   const int32_t level = shape_count(a, 1, 0, 4);

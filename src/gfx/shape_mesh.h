@@ -38,6 +38,10 @@ void mesh_append(ShapeMesh& dst, const ShapeMesh& src);
 // Scales, rotates about X, Y, Z and translates every position.
 void place_positions(ShapeMesh& m, const ShapePlacement& p);
 
+// The 12 unit corners and 20 outward-wound faces of the icosahedron that
+// both icosphere builders subdivide.
+ShapeMesh icosahedron_base();
+
 // Generators reached on their own (parameters clamped inside).
 ShapeMesh torus_mesh(float ring_segments, float tube_segments, float tube_radius);
 ShapeMesh capsule_mesh(float segments, float bands);
