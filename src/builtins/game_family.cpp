@@ -1,0 +1,243 @@
+// The game family: the tm_, coll_ and pfx_ names and ten utility names,
+// adapted from the game area (src/game) to tovu values.
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <string_view>
+
+#include "builtins/families.h"
+#include "builtins/game_args.h"
+#include "codec/hex.h"
+#include "game/game_state.h"
+#include "game/local_address.h"
+#include "platform/atomic_file.h"
+#include "platform/process_runner.h"
+#include "platform/text_clipboard.h"
+#include "runtime/interpreter.h"
+#include "text/utf8.h"
+
+namespace tovu::runtime {
+
+namespace {
+
+using GameArgs = std::vector<Value>;
+
+game::GameState& game_state_of(Interpreter& in) {
+    if (!in.game) in.game = std::make_shared<game::GameState>();
+    return *in.game;
+}
+
+// A path that exists is used as given; otherwise it is looked up in the
+// running module's folder.
+std::string resolve_asset_path(const Interpreter& in, const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::file_status st = std::filesystem::status(path, ec);
+    if (!ec && std::filesystem::exists(st)) return path;
+    if (!in.base_dir) return path;
+    return text::utf8_lossy((std::filesystem::path(*in.base_dir) / path).string());
+}
+
+const game::GameMesh* mesh_at(Interpreter& in, const GameArgs& args) {
+    game::GameState& g = game_state_of(in);
+    const std::uint64_t m = game_arg_index(args, 0);
+    return m < g.meshes.size() ? &g.meshes[m] : nullptr;
+}
+
+const game::MeshPart* part_at(Interpreter& in, const GameArgs& args) {
+    const game::GameMesh* mesh = mesh_at(in, args);
+    const std::uint64_t p = game_arg_index(args, 1);
+    return mesh != nullptr && p < mesh->parts.size() ? &mesh->parts[p] : nullptr;
+}
+
+// ---- meshes ----
+
+BuiltinResult tm_load(Interpreter& in, const GameArgs& args) {
+    const std::string path = resolve_asset_path(in, game_arg_text(args, 0));
+    auto read = game::read_ttm1_file(path);
+    if (auto* err = std::get_if<std::string>(&read)) {
+        std::fprintf(stderr, "tm_load: %s\n", err->c_str());
+        return Value::number(-1);
+    }
+    game::GameState& g = game_state_of(in);
+    g.meshes.push_back(std::move(std::get<game::GameMesh>(read)));
+    return Value::number(static_cast<double>(g.meshes.size() - 1));
+}
+
+BuiltinResult tm_group(Interpreter& in, const GameArgs& args) {
+    const game::GameMesh* mesh = mesh_at(in, args);
+    if (mesh == nullptr) return Value::number(-1);
+    return Value::number(static_cast<double>(game::find_part(*mesh, game_arg_text(args, 1))));
+}
+
+BuiltinResult tm_groups(Interpreter& in, const GameArgs& args) {
+    const game::GameMesh* mesh = mesh_at(in, args);
+    return Value::number(mesh != nullptr ? static_cast<double>(mesh->parts.size()) : 0.0);
+}
+
+BuiltinResult tm_group_name(Interpreter& in, const GameArgs& args) {
+    const game::MeshPart* part = part_at(in, args);
+    return Value::str(part != nullptr ? part->name : std::string());
+}
+
+BuiltinResult tm_group_tris(Interpreter& in, const GameArgs& args) {
+    const game::MeshPart* part = part_at(in, args);
+    return Value::number(part != nullptr ? static_cast<double>(part->triangles.size()) : 0.0);
+}
+
+BuiltinResult tm_tex_count(Interpreter& in, const GameArgs&) {
+    return Value::number(static_cast<double>(game_state_of(in).textures.size()));
+}
+
+// ---- system and text utilities ----
+
+BuiltinResult tm_sys_os(Interpreter&, const GameArgs&) { return Value::str("linux"); }
+BuiltinResult tm_sys_arch(Interpreter&, const GameArgs&) {
+#if defined(__aarch64__)
+    return Value::str("aarch64");
+#else
+    return Value::str("x86_64");
+#endif
+}
+
+// Opens a file or folder with the desktop's handler. The path is one
+// argument of an argument vector, never shell text; a path starting with
+// "-" is made relative ("./-x") so the opener cannot read it as an option.
+BuiltinResult tm_sys_run(Interpreter&, const GameArgs& args) {
+    std::string path = game_arg_text(args, 0);
+    if (path.empty()) return Value::boolean(false);
+    std::replace(path.begin(), path.end(), '\\', '/');
+    if (path.front() == '-') path.insert(0, "./");
+    return Value::boolean(platform::start_detached({"xdg-open", path}));
+}
+
+BuiltinResult rand_seed(Interpreter& in, const GameArgs& args) {
+    const std::uint64_t seed = game_index(game_arg_f64(args, 0, 1.0));
+    in.rng_state = (seed * 0x9E3779B97F4A7C15ull) | 1u;
+    return Value::unit();
+}
+
+BuiltinResult random_hex(Interpreter&, const GameArgs& args) {
+    const std::uint64_t n = game_index(game_arg_f64(args, 0, 32.0));
+    const std::size_t count = n == 0 ? 1 : static_cast<std::size_t>(std::min<std::uint64_t>(n, 256));
+    std::vector<std::uint8_t> bytes(count);
+    platform::os_random_fill(bytes.data(), bytes.size());
+    return Value::str(codec::hex_encode_lower(bytes));
+}
+
+BuiltinResult str_to_hex(Interpreter&, const GameArgs& args) {
+    return Value::str(codec::hex_encode_lower(std::string_view(game_arg_text(args, 0))));
+}
+
+int game_hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+BuiltinResult hex_to_str(Interpreter&, const GameArgs& args) {
+    const std::string text = game_arg_text(args, 0);
+    auto boundary = [&](std::size_t i) {
+        return i >= text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+    };
+    std::string bytes;
+    for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
+        if (!boundary(i) || !boundary(i + 2)) continue;
+        const int hi = text[i] == '+' ? 0 : game_hex_digit(text[i]);
+        const int lo = game_hex_digit(text[i + 1]);
+        if (hi < 0 || lo < 0) continue;
+        bytes += static_cast<char>(hi * 16 + lo);
+    }
+    return Value::str(text::utf8_lossy(bytes));
+}
+
+BuiltinResult clipboard_set(Interpreter&, const GameArgs& args) {
+    return Value::boolean(platform::system_clipboard().set_text(game_arg_text(args, 0)));
+}
+
+BuiltinResult clipboard_get(Interpreter&, const GameArgs&) {
+    std::optional<std::string> got = platform::system_clipboard().get_text();
+    if (!got) return Value::str("");
+    std::string_view t = *got;
+    while (!t.empty() && std::isspace(static_cast<unsigned char>(t.front()))) t.remove_prefix(1);
+    while (!t.empty() && std::isspace(static_cast<unsigned char>(t.back()))) t.remove_suffix(1);
+    return Value::str(text::utf8_lossy(t));
+}
+
+// ---- network utilities ----
+
+// Router port mapping is not part of this build: a mapping request ends at
+// once with a "fail|" status that says so.
+std::mutex g_upnp_lock;
+std::string g_upnp_status;
+
+BuiltinResult net_local_ip(Interpreter&, const GameArgs&) { return Value::str(game::local_outgoing_address()); }
+
+BuiltinResult net_upnp_map(Interpreter&, const GameArgs&) {
+    std::lock_guard<std::mutex> hold(g_upnp_lock);
+    g_upnp_status = "fail|UPnP port mapping is not available in this build";
+    return Value::unit();
+}
+
+BuiltinResult net_upnp_poll(Interpreter&, const GameArgs&) {
+    std::lock_guard<std::mutex> hold(g_upnp_lock);
+    return Value::str(g_upnp_status);
+}
+
+BuiltinResult net_upnp_unmap(Interpreter&, const GameArgs&) { return Value::unit(); }
+
+// Sound voices need the sound engine, which this build does not have: the
+// voice stays silent.
+BuiltinResult tm_voice(Interpreter&, const GameArgs&) { return Value::unit(); }
+
+using GameArm = BuiltinResult (*)(Interpreter&, const GameArgs&);
+struct GameRoute {
+    std::string_view name;
+    GameArm arm;  // null: named by the family but not built yet
+};
+
+constexpr GameRoute kGameRoutes[] = {
+    {"tm_fov", nullptr},          {"tm_load", tm_load},           {"tm_hole", nullptr},
+    {"tm_draw", nullptr},         {"tm_wire", nullptr},           {"tm_quad", nullptr},
+    {"pfx_max", nullptr},         {"tm_voice", tm_voice},         {"tm_group", tm_group},
+    {"tm_edges", nullptr},        {"tm_solid", nullptr},          {"tm_glyph", nullptr},
+    {"coll_ray", nullptr},        {"pfx_emit", nullptr},          {"pfx_rain", nullptr},
+    {"pfx_step", nullptr},        {"pfx_draw", nullptr},          {"rand_seed", rand_seed},
+    {"tm_sys_os", tm_sys_os},     {"tm_groups", tm_groups},       {"tm_bounds", nullptr},
+    {"tm_sprite", nullptr},       {"tm_ripple", nullptr},         {"coll_tris", nullptr},
+    {"pfx_burst", nullptr},       {"pfx_clear", nullptr},         {"pfx_count", nullptr},
+    {"tm_collide", nullptr},      {"str_to_hex", str_to_hex},     {"hex_to_str", hex_to_str},
+    {"random_hex", random_hex},   {"tm_sys_run", tm_sys_run},     {"coll_build", nullptr},
+    {"tm_sys_arch", tm_sys_arch}, {"tm_tex_load", nullptr},       {"coll_sphere", nullptr},
+    {"tm_wave_grid", nullptr},    {"tm_field_tex", nullptr},      {"net_local_ip", net_local_ip},
+    {"net_upnp_map", net_upnp_map}, {"tm_tex_count", tm_tex_count}, {"tm_billboard", nullptr},
+    {"net_upnp_poll", net_upnp_poll}, {"clipboard_set", clipboard_set}, {"clipboard_get", clipboard_get},
+    {"tm_lens_guard", nullptr},   {"tm_group_name", tm_group_name}, {"tm_group_tris", tm_group_tris},
+    {"tm_wall_spots", nullptr},   {"tm_ripple_use", nullptr},     {"tm_screen_lens", nullptr},
+    {"net_upnp_unmap", net_upnp_unmap}, {"tm_screen_trail", nullptr}, {"tm_ripple_clear", nullptr},
+};
+static_assert(std::size(kGameRoutes) == 54);
+
+bool game_takes(std::string_view name) {
+    if (name.starts_with("tm_") || name.starts_with("coll_") || name.starts_with("pfx_")) return true;
+    static constexpr std::string_view kExact[] = {"rand_seed",    "random_hex",    "str_to_hex",     "hex_to_str",
+                                                  "net_local_ip", "net_upnp_map",  "net_upnp_poll",  "net_upnp_unmap",
+                                                  "clipboard_set", "clipboard_get"};
+    return std::find(std::begin(kExact), std::end(kExact), name) != std::end(kExact);
+}
+
+}  // namespace
+
+FamilyAnswer game3d_builtin(Interpreter& in, std::string_view name, const std::vector<Value>& args) {
+    if (!game_takes(name)) return std::nullopt;
+    for (const GameRoute& r : kGameRoutes) {
+        if (r.name != name) continue;
+        if (r.arm == nullptr) return BuiltinResult(Flow::runtime("game3d builtin '" + std::string(name) + "' is not built yet"));
+        return r.arm(in, args);
+    }
+    return BuiltinResult(Flow::runtime("unknown game3d builtin '" + std::string(name) + "'"));
+}
+
+}  // namespace tovu::runtime

@@ -1,0 +1,1 @@
+tovu_area_tests(game DEPS tovu::game tovu::platform)
