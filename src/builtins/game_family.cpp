@@ -12,7 +12,6 @@
 #include "codec/hex.h"
 #include "game/game_state.h"
 #include "game/local_address.h"
-#include "platform/atomic_file.h"
 #include "platform/process_runner.h"
 #include "platform/text_clipboard.h"
 #include "runtime/interpreter.h"
@@ -90,6 +89,91 @@ BuiltinResult tm_tex_count(Interpreter& in, const GameArgs&) {
     return Value::number(static_cast<double>(game_state_of(in).textures.size()));
 }
 
+// ---- collision ----
+
+// A list of nine numbers (others count as 0), else an angle about the
+// vertical axis.
+game::Mat3f game_arg_rotation(const GameArgs& args, std::size_t i) {
+    if (i < args.size() && args[i].is_list() && args[i].as_list().size() >= 9) {
+        game::Mat3f m{};
+        const auto& items = args[i].as_list().items();
+        for (std::size_t k = 0; k < 9; ++k) m[k] = items[k].is_number() ? static_cast<float>(items[k].as_number()) : 0.0f;
+        return m;
+    }
+    return game::rotation_about_y(game_arg_f32(args, i, 0.0f));
+}
+
+game::CollisionSet* set_at(Interpreter& in, const GameArgs& args) {
+    const double n = game_arg_f64(args, 0, -1);
+    if (n < 0) return nullptr;
+    game::GameState& g = game_state_of(in);
+    const std::uint64_t i = game_index(n);
+    return i < g.colliders.size() ? &g.colliders[i] : nullptr;
+}
+
+BuiltinResult coll_build(Interpreter& in, const GameArgs& args) {
+    const double m = game_arg_f64(args, 0, -1);
+    game::GameState& g = game_state_of(in);
+    if (!(m >= 0) || game_index(m) >= g.meshes.size()) return Value::number(-1);
+    const double part = game_arg_f64(args, 1, -1);
+    const std::int64_t part_index =
+        !(part >= 0) ? -1 : static_cast<std::int64_t>(std::min<std::uint64_t>(game_index(part), INT64_MAX));
+    const game::Vec3f t{game_arg_f32(args, 2, 0), game_arg_f32(args, 3, 0), game_arg_f32(args, 4, 0)};
+    g.colliders.push_back(game::CollisionSet::build(g.meshes[game_index(m)], part_index, t, game_arg_f32(args, 5, 1),
+                                                    game_arg_rotation(args, 6), game_arg_f32(args, 7, 8)));
+    return Value::number(static_cast<double>(g.colliders.size() - 1));
+}
+
+BuiltinResult coll_tris(Interpreter& in, const GameArgs& args) {
+    game::GameState& g = game_state_of(in);
+    const std::uint64_t i = game_arg_index(args, 0);
+    return Value::number(i < g.colliders.size() ? static_cast<double>(g.colliders[i].triangle_count()) : 0.0);
+}
+
+BuiltinResult coll_ray(Interpreter& in, const GameArgs& args) {
+    game::CollisionSet* set = set_at(in, args);
+    if (set == nullptr) return game_number_list({-1, 0, 0, 0});
+    const game::RayHit hit =
+        set->ray({game_arg_f32(args, 1, 0), game_arg_f32(args, 2, 0), game_arg_f32(args, 3, 0)},
+                 {game_arg_f32(args, 4, 0), game_arg_f32(args, 5, 0), game_arg_f32(args, 6, 1)},
+                 game_arg_f32(args, 7, 1000));
+    return game_number_list({hit.t, hit.normal[0], hit.normal[1], hit.normal[2]});
+}
+
+BuiltinResult coll_sphere(Interpreter& in, const GameArgs& args) {
+    const game::Vec3f c{game_arg_f32(args, 1, 0), game_arg_f32(args, 2, 0), game_arg_f32(args, 3, 0)};
+    game::CollisionSet* set = set_at(in, args);
+    if (set == nullptr) return game_number_list({c[0], c[1], c[2], 0, 0, 0, 0, 0});
+    const game::SpherePush s = set->sphere(c, game_arg_f32(args, 4, 1));
+    return game_number_list({s.centre[0], s.centre[1], s.centre[2], s.normal[0], s.normal[1], s.normal[2],
+                             static_cast<float>(s.hits), s.depth});
+}
+
+// Every element as a number (others 0); a non-list is empty.
+std::vector<float> game_list_or_empty(const GameArgs& args, std::size_t i) {
+    std::vector<float> out;
+    if (i >= args.size() || !args[i].is_list()) return out;
+    for (const Value& e : args[i].as_list().items()) out.push_back(e.is_number() ? static_cast<float>(e.as_number()) : 0.0f);
+    return out;
+}
+
+std::vector<float> game_radii(const GameArgs& args, std::size_t i, std::size_t count) {
+    if (i < args.size() && args[i].is_number()) return std::vector<float>(count, static_cast<float>(args[i].as_number()));
+    if (i < args.size() && args[i].is_list()) return game_list_or_empty(args, i);
+    return std::vector<float>(count, 0.0f);
+}
+
+BuiltinResult tm_collide(Interpreter&, const GameArgs& args) {
+    const std::vector<float> ax = game_list_or_empty(args, 0), ay = game_list_or_empty(args, 1);
+    const std::vector<float> bx = game_list_or_empty(args, 3), by = game_list_or_empty(args, 4);
+    const std::vector<std::uint32_t> pairs =
+        game::overlapping_circles(ax, ay, game_radii(args, 2, ax.size()), bx, by, game_radii(args, 5, bx.size()));
+    std::vector<Value> out;
+    out.reserve(pairs.size());
+    for (std::uint32_t v : pairs) out.push_back(Value::number(v));
+    return Value::list(std::move(out));
+}
+
 // ---- system and text utilities ----
 
 BuiltinResult tm_sys_os(Interpreter&, const GameArgs&) { return Value::str("linux"); }
@@ -116,14 +200,6 @@ BuiltinResult rand_seed(Interpreter& in, const GameArgs& args) {
     const std::uint64_t seed = game_index(game_arg_f64(args, 0, 1.0));
     in.rng_state = (seed * 0x9E3779B97F4A7C15ull) | 1u;
     return Value::unit();
-}
-
-BuiltinResult random_hex(Interpreter&, const GameArgs& args) {
-    const std::uint64_t n = game_index(game_arg_f64(args, 0, 32.0));
-    const std::size_t count = n == 0 ? 1 : static_cast<std::size_t>(std::min<std::uint64_t>(n, 256));
-    std::vector<std::uint8_t> bytes(count);
-    platform::os_random_fill(bytes.data(), bytes.size());
-    return Value::str(codec::hex_encode_lower(bytes));
 }
 
 BuiltinResult str_to_hex(Interpreter&, const GameArgs& args) {
@@ -203,14 +279,14 @@ constexpr GameRoute kGameRoutes[] = {
     {"tm_draw", nullptr},         {"tm_wire", nullptr},           {"tm_quad", nullptr},
     {"pfx_max", nullptr},         {"tm_voice", tm_voice},         {"tm_group", tm_group},
     {"tm_edges", nullptr},        {"tm_solid", nullptr},          {"tm_glyph", nullptr},
-    {"coll_ray", nullptr},        {"pfx_emit", nullptr},          {"pfx_rain", nullptr},
+    {"coll_ray", coll_ray},        {"pfx_emit", nullptr},          {"pfx_rain", nullptr},
     {"pfx_step", nullptr},        {"pfx_draw", nullptr},          {"rand_seed", rand_seed},
     {"tm_sys_os", tm_sys_os},     {"tm_groups", tm_groups},       {"tm_bounds", nullptr},
-    {"tm_sprite", nullptr},       {"tm_ripple", nullptr},         {"coll_tris", nullptr},
+    {"tm_sprite", nullptr},       {"tm_ripple", nullptr},         {"coll_tris", coll_tris},
     {"pfx_burst", nullptr},       {"pfx_clear", nullptr},         {"pfx_count", nullptr},
-    {"tm_collide", nullptr},      {"str_to_hex", str_to_hex},     {"hex_to_str", hex_to_str},
-    {"random_hex", random_hex},   {"tm_sys_run", tm_sys_run},     {"coll_build", nullptr},
-    {"tm_sys_arch", tm_sys_arch}, {"tm_tex_load", nullptr},       {"coll_sphere", nullptr},
+    {"tm_collide", tm_collide},      {"str_to_hex", str_to_hex},     {"hex_to_str", hex_to_str},
+    {"tm_sys_run", tm_sys_run},     {"coll_build", coll_build},
+    {"tm_sys_arch", tm_sys_arch}, {"tm_tex_load", nullptr},       {"coll_sphere", coll_sphere},
     {"tm_wave_grid", nullptr},    {"tm_field_tex", nullptr},      {"net_local_ip", net_local_ip},
     {"net_upnp_map", net_upnp_map}, {"tm_tex_count", tm_tex_count}, {"tm_billboard", nullptr},
     {"net_upnp_poll", net_upnp_poll}, {"clipboard_set", clipboard_set}, {"clipboard_get", clipboard_get},
@@ -218,11 +294,13 @@ constexpr GameRoute kGameRoutes[] = {
     {"tm_wall_spots", nullptr},   {"tm_ripple_use", nullptr},     {"tm_screen_lens", nullptr},
     {"net_upnp_unmap", net_upnp_unmap}, {"tm_screen_trail", nullptr}, {"tm_ripple_clear", nullptr},
 };
-static_assert(std::size(kGameRoutes) == 54);
+// random_hex is also a core built-in (default 16 bytes, 0 gives the empty
+// text) that programs already rely on: the family leaves it to the core.
+static_assert(std::size(kGameRoutes) == 53);
 
 bool game_takes(std::string_view name) {
     if (name.starts_with("tm_") || name.starts_with("coll_") || name.starts_with("pfx_")) return true;
-    static constexpr std::string_view kExact[] = {"rand_seed",    "random_hex",    "str_to_hex",     "hex_to_str",
+    static constexpr std::string_view kExact[] = {"rand_seed",    "str_to_hex",    "hex_to_str",
                                                   "net_local_ip", "net_upnp_map",  "net_upnp_poll",  "net_upnp_unmap",
                                                   "clipboard_set", "clipboard_get"};
     return std::find(std::begin(kExact), std::end(kExact), name) != std::end(kExact);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "game/collision.h"
 #include "game/ttm1_mesh.h"
 
 namespace tovu::game {
@@ -19,6 +20,7 @@ struct GameImage {
 struct GameState {
     std::vector<std::shared_ptr<const GameImage>> textures;
     std::vector<GameMesh> meshes;
+    std::vector<CollisionSet> colliders;
     std::uint64_t rng_state = 0x9E3779B97F4A7C15ull;
 };
 
