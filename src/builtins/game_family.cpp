@@ -174,6 +174,101 @@ BuiltinResult tm_collide(Interpreter&, const GameArgs& args) {
     return Value::list(std::move(out));
 }
 
+// ---- particles ----
+
+std::uint32_t game_color(const GameArgs& args, std::size_t i, double def) {
+    return static_cast<std::uint32_t>(game_index(game_arg_f64(args, i, def)) & 0xFFFFFF);
+}
+
+std::uint32_t game_u32(double v) { return static_cast<std::uint32_t>(std::min<std::uint64_t>(game_index(v), UINT32_MAX)); }
+std::uint8_t game_u8(double v) { return static_cast<std::uint8_t>(std::min<std::uint64_t>(game_index(v), 255)); }
+
+BuiltinResult pfx_max(Interpreter& in, const GameArgs& args) {
+    game_state_of(in).particles.set_cap(game_arg_f64(args, 0, 6000));
+    return Value::unit();
+}
+
+BuiltinResult pfx_emit(Interpreter& in, const GameArgs& args) {
+    game::Particle p;
+    p.x = game_arg_f32(args, 0, 0);
+    p.y = game_arg_f32(args, 1, 0);
+    p.z = game_arg_f32(args, 2, 0);
+    p.vx = game_arg_f32(args, 3, 0);
+    p.vy = game_arg_f32(args, 4, 0);
+    p.vz = game_arg_f32(args, 5, 0);
+    p.life = game_arg_f32(args, 6, 1);
+    p.max_life = std::max(p.life, 0.001f);
+    p.size = game_arg_f32(args, 7, 0.2f);
+    p.end_size = game_arg_f32(args, 8, 0);
+    const double color = game_arg_f64(args, 9, 0xFFFFFF);
+    p.color = game_color(args, 9, 0xFFFFFF);
+    p.end_color = game_color(args, 10, color);
+    p.mode = game_u8(game_arg_f64(args, 11, 0));
+    p.texture = game_u32(game_arg_f64(args, 12, 0));
+    p.gravity_scale = game_arg_f32(args, 13, 1);
+    p.alpha = game_arg_f32(args, 14, 1);
+    game_state_of(in).particles.push(p);
+    return Value::unit();
+}
+
+BuiltinResult pfx_burst(Interpreter& in, const GameArgs& args) {
+    game::BurstSpec s;
+    s.x = game_arg_f32(args, 0, 0);
+    s.y = game_arg_f32(args, 1, 0);
+    s.z = game_arg_f32(args, 2, 0);
+    s.count = game_arg_index(args, 3, 16);
+    s.speed = game_arg_f32(args, 4, 5);
+    s.life = game_arg_f32(args, 5, 1);
+    s.size = game_arg_f32(args, 6, 0.2f);
+    s.end_size = game_arg_f32(args, 7, 0);
+    const double color = game_arg_f64(args, 8, 0xFFFFFF);
+    s.color = game_color(args, 8, 0xFFFFFF);
+    s.end_color = game_color(args, 9, color);
+    s.mode = game_u8(game_arg_f64(args, 10, 0));
+    s.gravity_scale = game_arg_f32(args, 11, 1);
+    s.base_vx = game_arg_f32(args, 12, 0);
+    s.base_vy = game_arg_f32(args, 13, 0);
+    s.base_vz = game_arg_f32(args, 14, 0);
+    game_state_of(in).particles.burst(s);
+    return Value::unit();
+}
+
+BuiltinResult pfx_rain(Interpreter& in, const GameArgs& args) {
+    game::RainSpec s;
+    s.x0 = game_arg_f32(args, 0, 0);
+    s.z0 = game_arg_f32(args, 1, 0);
+    s.x1 = game_arg_f32(args, 2, 0);
+    s.z1 = game_arg_f32(args, 3, 0);
+    s.y = game_arg_f32(args, 4, 0);
+    s.count = game_arg_index(args, 5, 1);
+    s.fall_speed = game_arg_f32(args, 6, 90);
+    s.life = game_arg_f32(args, 7, 3);
+    s.size = game_arg_f32(args, 8, 6);
+    s.end_size = game_arg_f32(args, 9, 1);
+    s.first_texture = game_u32(game_arg_f64(args, 10, 0));
+    s.frames = game_u32(game_arg_f64(args, 11, 1));
+    s.alpha = game_arg_f32(args, 12, 0.5f);
+    s.color = game_color(args, 13, 0xFFFFFF);
+    s.spread = args.size() >= 16 ? game_arg_f32(args, 15, 0) : 0.0f;
+    game_state_of(in).particles.rain(s);
+    return Value::unit();
+}
+
+BuiltinResult pfx_step(Interpreter& in, const GameArgs& args) {
+    game_state_of(in).particles.step(game_arg_f32(args, 0, 0.016666668f), game_arg_f32(args, 1, 9.8f),
+                                     game_arg_f32(args, 2, 0), game_arg_f32(args, 3, 1e9f), game_arg_f32(args, 4, 0.4f));
+    return Value::unit();
+}
+
+BuiltinResult pfx_clear(Interpreter& in, const GameArgs&) {
+    game_state_of(in).particles.clear();
+    return Value::unit();
+}
+
+BuiltinResult pfx_count(Interpreter& in, const GameArgs&) {
+    return Value::number(static_cast<double>(game_state_of(in).particles.particles().size()));
+}
+
 // ---- system and text utilities ----
 
 BuiltinResult tm_sys_os(Interpreter&, const GameArgs&) { return Value::str("linux"); }
@@ -277,13 +372,13 @@ struct GameRoute {
 constexpr GameRoute kGameRoutes[] = {
     {"tm_fov", nullptr},          {"tm_load", tm_load},           {"tm_hole", nullptr},
     {"tm_draw", nullptr},         {"tm_wire", nullptr},           {"tm_quad", nullptr},
-    {"pfx_max", nullptr},         {"tm_voice", tm_voice},         {"tm_group", tm_group},
+    {"pfx_max", pfx_max},         {"tm_voice", tm_voice},         {"tm_group", tm_group},
     {"tm_edges", nullptr},        {"tm_solid", nullptr},          {"tm_glyph", nullptr},
-    {"coll_ray", coll_ray},        {"pfx_emit", nullptr},          {"pfx_rain", nullptr},
-    {"pfx_step", nullptr},        {"pfx_draw", nullptr},          {"rand_seed", rand_seed},
+    {"coll_ray", coll_ray},        {"pfx_emit", pfx_emit},          {"pfx_rain", pfx_rain},
+    {"pfx_step", pfx_step},        {"pfx_draw", nullptr},          {"rand_seed", rand_seed},
     {"tm_sys_os", tm_sys_os},     {"tm_groups", tm_groups},       {"tm_bounds", nullptr},
     {"tm_sprite", nullptr},       {"tm_ripple", nullptr},         {"coll_tris", coll_tris},
-    {"pfx_burst", nullptr},       {"pfx_clear", nullptr},         {"pfx_count", nullptr},
+    {"pfx_burst", pfx_burst},       {"pfx_clear", pfx_clear},         {"pfx_count", pfx_count},
     {"tm_collide", tm_collide},      {"str_to_hex", str_to_hex},     {"hex_to_str", hex_to_str},
     {"tm_sys_run", tm_sys_run},     {"coll_build", coll_build},
     {"tm_sys_arch", tm_sys_arch}, {"tm_tex_load", nullptr},       {"coll_sphere", coll_sphere},

@@ -1,5 +1,5 @@
 // What the game built-ins keep for one interpreter: loaded meshes and
-// textures, and the particle generator. Entries are never removed, so a
+// textures, collision sets and particles. Entries are never removed, so a
 // number handed out stays valid.
 #pragma once
 
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/collision.h"
+#include "game/particles.h"
 #include "game/ttm1_mesh.h"
 
 namespace tovu::game {
@@ -21,7 +22,7 @@ struct GameState {
     std::vector<std::shared_ptr<const GameImage>> textures;
     std::vector<GameMesh> meshes;
     std::vector<CollisionSet> colliders;
-    std::uint64_t rng_state = 0x9E3779B97F4A7C15ull;
+    ParticlePool particles;
 };
 
 }  // namespace tovu::game
