@@ -9,6 +9,8 @@
 #include "game/dense_net.h"
 #include "runtime/args.h"
 #include "runtime/builtin_fns.h"
+#include "platform/atomic_file.h"
+#include "platform/file_read.h"
 #include "runtime/interpreter.h"
 
 namespace tovu::runtime {
@@ -84,6 +86,24 @@ BuiltinResult builtin_nn_train(Interpreter&, Args& args) {
     const float loss = nn_networks().with(ai_handle(args), 0.0f,
                                           [&](game::DenseNet& n) { return n.train_step(input, target, r); });
     return Value::number(loss);
+}
+
+BuiltinResult builtin_nn_save(Interpreter&, Args& args) {
+    const std::string path = arg_text(args, 1, "model.tnn");
+    std::optional<std::string> bytes = nn_networks().with(
+        ai_handle(args), std::optional<std::string>{}, [](game::DenseNet& n) { return std::optional(n.to_tnn1()); });
+    if (!bytes) return Value::boolean(false);
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes->data());
+    return Value::boolean(platform::write_file_atomic(path, {data, bytes->size()}) == 0);
+}
+
+BuiltinResult builtin_nn_load(Interpreter&, Args& args) {
+    constexpr std::size_t kMaxNetworkFile = std::size_t{1} << 30;
+    platform::FileReadResult file = platform::read_file(arg_text(args, 0, "model.tnn"), kMaxNetworkFile);
+    if (!file.ok()) return Value::number(-1);
+    std::optional<game::DenseNet> net = game::DenseNet::from_tnn1(file.bytes);
+    if (!net) return Value::number(-1);
+    return Value::number(static_cast<double>(nn_networks().add(std::move(*net))));
 }
 
 BuiltinResult builtin_bt_build(Interpreter&, Args& args) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 namespace tovu::game {
@@ -126,6 +127,73 @@ float DenseNet::train_step(const std::vector<float>& input, const std::vector<fl
         d = std::move(e);
     }
     return loss;
+}
+
+std::string DenseNet::to_tnn1() const {
+    std::string out = "TNN1";
+    auto put32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) out += static_cast<char>(v >> (8 * i));
+    };
+    auto put_f = [&](float f) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &f, 4);
+        put32(bits);
+    };
+    put32(static_cast<std::uint32_t>(input_size_));
+    put32(static_cast<std::uint32_t>(layers_.size()));
+    for (const DenseLayer& l : layers_) {
+        put32(static_cast<std::uint32_t>(l.in));
+        put32(static_cast<std::uint32_t>(l.out));
+        out += static_cast<char>(l.activation);
+        for (float w : l.weights) put_f(w);
+        for (float b : l.biases) put_f(b);
+    }
+    return out;
+}
+
+std::optional<DenseNet> DenseNet::from_tnn1(std::string_view bytes) {
+    if (bytes.size() < 12 || bytes.substr(0, 4) != "TNN1") return std::nullopt;
+    std::size_t pos = 4;
+    auto get32 = [&](std::uint32_t& v) {
+        if (bytes.size() - pos < 4) return false;
+        v = 0;
+        for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(bytes[pos + i]);
+        pos += 4;
+        return true;
+    };
+    auto get_floats = [&](std::uint64_t n, std::vector<float>& out) {
+        if (n > (bytes.size() - pos) / 4) return false;
+        out.resize(n);
+        for (float& f : out) {
+            std::uint32_t bits = 0;
+            get32(bits);
+            std::memcpy(&f, &bits, 4);
+        }
+        return true;
+    };
+    std::uint32_t input_size = 0, count = 0;
+    get32(input_size);
+    get32(count);
+    // The padded input is held whole: sizes beyond what a network may hold
+    // are refused rather than allocated.
+    if (input_size > kMaxWeights) return std::nullopt;
+    DenseNet net(input_size, 0);
+    for (std::uint32_t k = 0; k < count; ++k) {
+        if (bytes.size() - pos < 9) return std::nullopt;
+        DenseLayer l;
+        std::uint32_t in = 0, out = 0;
+        get32(in);
+        get32(out);
+        const auto code = static_cast<std::uint8_t>(bytes[pos++]);
+        l.in = in;
+        l.out = out;
+        l.activation = code < 4 ? static_cast<Activation>(code) : Activation::Identity;
+        if (l.in > kMaxWeights || l.out > kMaxWeights) return std::nullopt;
+        if (!get_floats(std::uint64_t{in} * out, l.weights) || !get_floats(out, l.biases)) return std::nullopt;
+        net.weights_ += l.weights.size();
+        net.layers_.push_back(std::move(l));
+    }
+    return net;
 }
 
 }  // namespace tovu::game

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -32,6 +34,14 @@ public:
     std::vector<float> forward(const std::vector<float>& input) const;
     // One gradient step towards `target`; answers the loss before it.
     float train_step(const std::vector<float>& input, const std::vector<float>& target, float rate);
+
+    // The TNN1 bytes: magic, input size, layer count, then per layer in,
+    // out, activation byte, weights and biases (little-endian).
+    std::string to_tnn1() const;
+    // Nothing for bytes that are not a whole TNN1 network, or whose sizes
+    // exceed what a network may hold; counts are checked against the bytes
+    // left before anything is reserved.
+    static std::optional<DenseNet> from_tnn1(std::string_view bytes);
 
     std::uint64_t input_size() const { return input_size_; }
     const std::vector<DenseLayer>& layers() const { return layers_; }

@@ -68,3 +68,42 @@ TEST(DenseNet, ReluOfNanIsZeroAndHugeLayersAreRefused) {
 
 }  // namespace
 }  // namespace tovu::game
+
+namespace tovu::game {
+namespace {
+
+TEST(DenseNetFile, RoundTripsBitForBit) {
+    DenseNet n(2, 5);
+    n.add_layer(1, Activation::Identity);
+    const std::string bytes = n.to_tnn1();
+    EXPECT_EQ(bytes.size(), 33u);
+    std::optional<DenseNet> back = DenseNet::from_tnn1(bytes + "extra");
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->layers()[0].weights, n.layers()[0].weights);
+    EXPECT_EQ(back->to_tnn1(), bytes);
+    EXPECT_EQ(DenseNet(4, 1).to_tnn1().size(), 12u);
+}
+
+TEST(DenseNetFile, RefusesShortOrForeignBytes) {
+    std::string one_layer_declared = DenseNet(2, 1).to_tnn1();
+    one_layer_declared[8] = 1;
+    std::string code7 = [] {
+        DenseNet n(1, 1);
+        n.add_layer(1, Activation::Relu);
+        std::string b = n.to_tnn1();
+        b[20] = 7;
+        return b;
+    }();
+    EXPECT_FALSE(DenseNet::from_tnn1(one_layer_declared));
+    EXPECT_FALSE(DenseNet::from_tnn1("tnn1" + std::string(8, '\0')));
+    EXPECT_FALSE(DenseNet::from_tnn1("TNN1"));
+    // A layer claiming 2^32-1 by 2^32-1 weights in a few bytes.
+    EXPECT_FALSE(DenseNet::from_tnn1(std::string("TNN1\x01\0\0\0\x01\0\0\0\xff\xff\xff\xff\xff\xff\xff\xff\0", 21)));
+    std::optional<DenseNet> linear = DenseNet::from_tnn1(code7);
+    ASSERT_TRUE(linear);
+    EXPECT_EQ(linear->layers()[0].activation, Activation::Identity);
+    EXPECT_EQ(linear->to_tnn1()[20], 0);
+}
+
+}  // namespace
+}  // namespace tovu::game

@@ -1,3 +1,4 @@
+find_package(Python3 COMPONENTS Interpreter QUIET)
 tovu_area_tests(gltf DEPS tovu::gltf tovu::gfx tovu::platform)
 # The fixtures are real glTF: assimp (assimp-utils) reads them too and
 # finds the same faces.
