@@ -12,6 +12,9 @@
 #include "codec/hex.h"
 #include "game/game_state.h"
 #include "game/local_address.h"
+#include "game/texture_image.h"
+#include "gfx/image.h"
+#include "platform/file_read.h"
 #include "platform/process_runner.h"
 #include "platform/text_clipboard.h"
 #include "runtime/interpreter.h"
@@ -83,6 +86,30 @@ BuiltinResult tm_group_name(Interpreter& in, const GameArgs& args) {
 BuiltinResult tm_group_tris(Interpreter& in, const GameArgs& args) {
     const game::MeshPart* part = part_at(in, args);
     return Value::number(part != nullptr ? static_cast<double>(part->triangles.size()) : 0.0);
+}
+
+BuiltinResult tm_tex_load(Interpreter& in, const GameArgs& args) {
+    const std::string path = resolve_asset_path(in, game_arg_text(args, 0));
+    const float side = game_arg_f32(args, 1, 256);
+    const auto requested = static_cast<std::uint32_t>(std::min<std::uint64_t>(game_index(side), UINT32_MAX));
+    const std::uint32_t n = game::texture_side(requested);
+    constexpr std::size_t kMaxTextureFile = std::size_t{1} << 28;
+    platform::FileReadResult file = platform::read_file(path, kMaxTextureFile);
+    gfx::ImageResult decoded;
+    if (file.ok()) {
+        std::string lower = path;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const bool svg = lower.ends_with(".svg") || lower.ends_with(".svgz");
+        decoded = svg ? gfx::svg_rasterize(file.bytes, n, n) : gfx::decode_image(file.bytes);
+    }
+    if (!file.ok() || !decoded.image) {
+        std::fprintf(stderr, "tm_tex_load: %s: %s\n", path.c_str(), file.ok() ? decoded.error.c_str() : file.error->c_str());
+        return Value::number(-1);
+    }
+    const gfx::Image& img = *decoded.image;
+    game::GameState& g = game_state_of(in);
+    g.textures.push_back(std::make_shared<const game::GameImage>(game::resample_square(img.rgba, img.width, img.height, n)));
+    return Value::number(static_cast<double>(g.textures.size() - 1));
 }
 
 BuiltinResult tm_tex_count(Interpreter& in, const GameArgs&) {
@@ -381,7 +408,7 @@ constexpr GameRoute kGameRoutes[] = {
     {"pfx_burst", pfx_burst},       {"pfx_clear", pfx_clear},         {"pfx_count", pfx_count},
     {"tm_collide", tm_collide},      {"str_to_hex", str_to_hex},     {"hex_to_str", hex_to_str},
     {"tm_sys_run", tm_sys_run},     {"coll_build", coll_build},
-    {"tm_sys_arch", tm_sys_arch}, {"tm_tex_load", nullptr},       {"coll_sphere", coll_sphere},
+    {"tm_sys_arch", tm_sys_arch}, {"tm_tex_load", tm_tex_load},       {"coll_sphere", coll_sphere},
     {"tm_wave_grid", nullptr},    {"tm_field_tex", nullptr},      {"net_local_ip", net_local_ip},
     {"net_upnp_map", net_upnp_map}, {"tm_tex_count", tm_tex_count}, {"tm_billboard", nullptr},
     {"net_upnp_poll", net_upnp_poll}, {"clipboard_set", clipboard_set}, {"clipboard_get", clipboard_get},
