@@ -41,6 +41,8 @@ packages=(
   espeak-ng
   # independent module players that open the tracker modules the workstation writes
   openmpt123 xmp mikmod
+  # an independent reader of the glTF and GLB test models
+  assimp-utils
   # networking
   libcurl4-openssl-dev
   # fuzzing flavour

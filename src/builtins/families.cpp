@@ -7,7 +7,6 @@ namespace tovu::runtime {
 FamilyAnswer keys_builtin(Interpreter&, std::string_view, const std::vector<Value>&) { return std::nullopt; }
 FamilyAnswer p2p_builtin(Interpreter&, std::string_view, const std::vector<Value>&) { return std::nullopt; }
 FamilyAnswer body_builtin(Interpreter&, std::string_view, const std::vector<Value>&) { return std::nullopt; }
-FamilyAnswer game3d_builtin(Interpreter&, std::string_view, const std::vector<Value>&) { return std::nullopt; }
 
 // Video playback is not built in: the video names answer fixed values so
 // that programs probing for it keep running.

@@ -78,6 +78,14 @@ struct ScriptRegistry;
 struct DawState;
 struct DawStore;
 
+// The game built-ins' meshes, textures and generators (game/game_state.h),
+// made on first use.
+}  // namespace tovu::runtime
+namespace tovu::game {
+struct GameState;
+}  // namespace tovu::game
+namespace tovu::runtime {
+
 // The interpreter's sound output (builtins/sound_state.h), started at the
 // first built-in that plays a sound.
 struct SoundOutput;
@@ -133,6 +141,7 @@ struct Interpreter {
     std::shared_ptr<DawState> daw;
     std::shared_ptr<DawStore> store;
     std::shared_ptr<SoundOutput> sound;
+    std::shared_ptr<game::GameState> game;
 
     bool cancelled() const { return cancel_flag && cancel_flag->load(std::memory_order_relaxed); }
     // Freezes the call-name stack as the trace unless one is already saved.

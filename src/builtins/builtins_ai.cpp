@@ -1,0 +1,135 @@
+// The small-network and behaviour-tree built-ins. Their objects live in
+// process-wide tables (a handle is an index; nothing is ever removed), each
+// under its own lock, so isolates never use one object at once.
+#include <mutex>
+#include <optional>
+
+#include "builtins/game_args.h"
+#include "game/behavior_tree.h"
+#include "game/dense_net.h"
+#include "runtime/args.h"
+#include "runtime/builtin_fns.h"
+#include "platform/atomic_file.h"
+#include "platform/file_read.h"
+#include "runtime/interpreter.h"
+
+namespace tovu::runtime {
+namespace {
+
+template <class T>
+struct AiTable {
+    std::mutex lock;
+    std::vector<std::unique_ptr<T>> items;
+
+    std::int64_t add(T item) {
+        std::lock_guard<std::mutex> hold(lock);
+        items.push_back(std::make_unique<T>(std::move(item)));
+        return static_cast<std::int64_t>(items.size() - 1);
+    }
+    // Runs f on the object under the table's lock; `none` for an unknown handle.
+    template <class F, class R>
+    R with(double handle, R none, F f) {
+        if (!(handle >= 0)) return none;
+        std::lock_guard<std::mutex> hold(lock);
+        const std::uint64_t i = game_index(handle);
+        if (i >= items.size()) return none;
+        return f(*items[i]);
+    }
+};
+
+AiTable<game::DenseNet>& nn_networks() {
+    static AiTable<game::DenseNet> t;
+    return t;
+}
+
+AiTable<game::BehaviorTree>& bt_trees() {
+    static AiTable<game::BehaviorTree> t;
+    return t;
+}
+
+double ai_handle(const Args& args) { return game_arg_f64(args, 0, -1.0); }
+
+}  // namespace
+
+BuiltinResult builtin_nn_new(Interpreter&, Args& args) {
+    auto inputs = arg_count(args, 0, 1);
+    if (!inputs) return inputs.take_flow();
+    auto seed = arg_count(args, 1, 1);
+    if (!seed) return seed.take_flow();
+    // The padded input is held whole: an input size beyond what any network
+    // may hold is refused instead of exhausting memory on the first pass.
+    if (inputs.value() > game::DenseNet::kMaxWeights) return Value::number(-1);
+    return Value::number(static_cast<double>(nn_networks().add(game::DenseNet(inputs.value(), seed.value()))));
+}
+
+BuiltinResult builtin_nn_dense(Interpreter&, Args& args) {
+    auto size = arg_count(args, 1, 1);
+    if (!size) return size.take_flow();
+    const game::Activation act = game::activation_from_name(arg_text(args, 2, "relu"));
+    const std::uint64_t out = std::max<std::uint64_t>(size.value(), 1);
+    nn_networks().with(ai_handle(args), false, [&](game::DenseNet& n) { return n.add_layer(out, act); });
+    return Value::unit();
+}
+
+BuiltinResult builtin_nn_forward(Interpreter&, Args& args) {
+    const std::vector<float> input = game_arg_floats(args, 1);
+    std::vector<float> out = nn_networks().with(ai_handle(args), std::vector<float>{},
+                                                [&](game::DenseNet& n) { return n.forward(input); });
+    return game_number_list(out);
+}
+
+BuiltinResult builtin_nn_train(Interpreter&, Args& args) {
+    auto rate = arg_number(args, 3, 0.01);
+    if (!rate) return rate.take_flow();
+    const std::vector<float> input = game_arg_floats(args, 1), target = game_arg_floats(args, 2);
+    const float r = static_cast<float>(rate.value());
+    const float loss = nn_networks().with(ai_handle(args), 0.0f,
+                                          [&](game::DenseNet& n) { return n.train_step(input, target, r); });
+    return Value::number(loss);
+}
+
+BuiltinResult builtin_nn_save(Interpreter&, Args& args) {
+    const std::string path = arg_text(args, 1, "model.tnn");
+    std::optional<std::string> bytes = nn_networks().with(
+        ai_handle(args), std::optional<std::string>{}, [](game::DenseNet& n) { return std::optional(n.to_tnn1()); });
+    if (!bytes) return Value::boolean(false);
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes->data());
+    return Value::boolean(platform::write_file_atomic(path, {data, bytes->size()}) == 0);
+}
+
+BuiltinResult builtin_nn_load(Interpreter&, Args& args) {
+    constexpr std::size_t kMaxNetworkFile = std::size_t{1} << 30;
+    platform::FileReadResult file = platform::read_file(arg_text(args, 0, "model.tnn"), kMaxNetworkFile);
+    if (!file.ok()) return Value::number(-1);
+    std::optional<game::DenseNet> net = game::DenseNet::from_tnn1(file.bytes);
+    if (!net) return Value::number(-1);
+    return Value::number(static_cast<double>(nn_networks().add(std::move(*net))));
+}
+
+BuiltinResult builtin_bt_build(Interpreter&, Args& args) {
+    std::optional<game::BehaviorTree> tree = game::BehaviorTree::parse(arg_text(args, 0));
+    if (!tree) return Value::number(-1);
+    return Value::number(static_cast<double>(bt_trees().add(std::move(*tree))));
+}
+
+BuiltinResult builtin_bt_set(Interpreter&, Args& args) {
+    auto value = arg_number(args, 2, 0);
+    if (!value) return value.take_flow();
+    const std::string name = arg_text(args, 1);
+    const float v = static_cast<float>(value.value());
+    bt_trees().with(ai_handle(args), 0, [&](game::BehaviorTree& t) {
+        t.set_fact(name, v);
+        return 0;
+    });
+    return Value::unit();
+}
+
+BuiltinResult builtin_bt_tick(Interpreter&, Args& args) {
+    return Value::str(bt_trees().with(ai_handle(args), std::string(), [](game::BehaviorTree& t) { return t.tick(); }));
+}
+
+BuiltinResult builtin_bt_status(Interpreter&, Args& args) {
+    return Value::number(bt_trees().with(ai_handle(args), 0.0, [](game::BehaviorTree& t) { return t.status() ? 1.0 : 0.0; }));
+}
+
+}  // namespace tovu::runtime

@@ -1,0 +1,46 @@
+// A glTF or GLB model flattened into coloured triangle parts in world
+// space: node transforms applied, one colour per triangle (texture,
+// vertex colours or base colour), texture coordinates per corner.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "gltf/container.h"
+
+namespace tovu::gltf {
+
+struct Part {
+    std::string name;
+    std::vector<float> xs, ys, zs;       // one entry per used vertex, in order of first use
+    std::vector<std::uint32_t> indices;  // three per kept triangle
+    std::vector<std::uint32_t> face_colors;  // 0xRRGGBB per triangle
+    std::vector<float> corner_uvs;       // u and 1 - v per corner
+};
+
+struct Texture {
+    std::uint32_t width = 0, height = 0;
+    std::vector<std::uint8_t> rgba;  // rows from the top
+};
+
+// Decodes image bytes into RGBA, or nothing when they cannot be read.
+using ImageDecoder = std::function<std::optional<Texture>(std::string_view bytes)>;
+
+struct ReadOptions {
+    ImageDecoder decode_image;               // none: textures are unusable
+    FileReader read_file = &read_beside;     // buffers and images beside the model
+};
+
+using ReadResult = std::variant<std::vector<Part>, std::string>;
+
+// Reads the model file at `path` (backslashes already turned into "/").
+ReadResult read_glb(const std::string& path, const ReadOptions& options);
+// The same from bytes already in memory, relative uris read from `base`.
+ReadResult read_glb_bytes(std::string_view bytes, const std::string& base, const ReadOptions& options);
+
+}  // namespace tovu::gltf
