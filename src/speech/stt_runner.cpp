@@ -117,6 +117,10 @@ void run_job(std::vector<std::string> argv, std::shared_ptr<SttJob> job) {
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) break;
         pending.append(buf, static_cast<std::size_t>(got));
+        // No answer line is this long; a recogniser that never ends its line
+        // must not grow this buffer without end.
+        constexpr std::size_t kMaxLine = std::size_t{16} << 20;
+        if (pending.size() > kMaxLine && pending.find('\n') == std::string::npos) break;
         std::size_t nl;
         while ((nl = pending.find('\n')) != std::string::npos) {
             std::string_view line(pending.data(), nl);

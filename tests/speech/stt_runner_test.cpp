@@ -138,6 +138,21 @@ TEST_F(SttRunner, DataFolderFallsBackToAPrivateFolder) {
     EXPECT_NE(fallback.find("tovudesk-stt-" + std::to_string(::getuid())), std::string::npos);
     env.vars["TOVU_STT_PYTHON"] = "/x/py";
     EXPECT_EQ(find_stt_python(env), "/x/py");
+
+    // Without HOME the script goes to a folder of this user's own, and a
+    // folder that others can enter is refused, since a script is run from it.
+    remember("TMPDIR");
+    ::setenv("TMPDIR", dir_.c_str(), 1);
+    env.vars.clear();
+    std::string error;
+    const std::string script = write_stt_script(error, env);
+    ASSERT_FALSE(script.empty()) << error;
+    const fs::path folder = fs::path(script).parent_path();
+    EXPECT_EQ(folder.parent_path(), dir_);
+    EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+    fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+    EXPECT_EQ(write_stt_script(error, env), "");
+    EXPECT_NE(error.find("is not a private folder of this user"), std::string::npos) << error;
 }
 
 TEST_F(SttRunner, AvailabilityAndModelsThroughTheInterpreter) {
