@@ -6,9 +6,13 @@
 
 namespace tovu::runtime {
 
-sound::SoundEngine* sound_engine(Interpreter& interp) {
+SoundOutput& sound_output(Interpreter& interp) {
     if (!interp.sound) interp.sound = std::make_shared<SoundOutput>();
-    SoundOutput& out = *interp.sound;
+    return *interp.sound;
+}
+
+sound::SoundEngine* sound_engine(Interpreter& interp) {
+    SoundOutput& out = sound_output(interp);
     if (!out.tried) {
         out.tried = true;
         const builtins::Devices devices = builtins::installed_devices();

@@ -4,19 +4,51 @@
 // leaves the interpreter without sound; the built-ins then do nothing.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <vector>
 
+#include "audioan/lyric_timing.h"
+#include "audioan/spectrum_analyser.h"
+#include "daw/live/mic_capture.h"
 #include "sound/sound_engine.h"
 
 namespace tovu::runtime {
 
 struct Interpreter;
 
+// A decoded song of the music table: its handle is its index.
+struct DecodedSong {
+    std::vector<float> stereo;  // interleaved left/right
+    std::vector<float> mono;    // mean of the channels
+    std::uint32_t channels = 0;
+    std::uint32_t sample_rate = 0;
+    float duration = 0.0f;  // mono length / max(rate, 1)
+};
+
 struct SoundOutput {
+    // The music and lyrics tables only grow; an index is a handle.
+    std::vector<DecodedSong> songs;
+    std::vector<std::vector<audioan::LyricLine>> lyrics;
+    // The fft_ built-ins' running spectrum (2048 samples at 44100 Hz) and
+    // the band levels fft_bands gave last.
+    audioan::SpectrumAnalyser analyser;
+    std::optional<std::vector<float>> last_bands;
+    // The microphone of mic_open (its host outlives its stream) and the
+    // samples mic_capture collected, at most 96,000.
+    std::unique_ptr<platform::AudioHost> mic_host;
+    std::unique_ptr<daw::MicCapture> mic;
+    std::vector<float> mic_buffer;
+
     bool tried = false;
     std::unique_ptr<platform::AudioHost> host;  // outlives the engine's stream
     std::unique_ptr<sound::SoundEngine> engine;
 };
+
+// The interpreter's sound state, made (without starting the engine) on
+// first use.
+SoundOutput& sound_output(Interpreter& interp);
 
 // The engine, or nullptr when the interpreter has no sound.
 sound::SoundEngine* sound_engine(Interpreter& interp);

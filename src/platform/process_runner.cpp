@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 extern char** environ;
 
@@ -128,6 +129,38 @@ ProcessResult run_process(const std::vector<std::string>& argv, const std::strin
     }
     r.exit_code = wait_exit(pid);
     return r;
+}
+
+std::variant<PipedChild, std::string> start_piped_child(const std::vector<std::string>& argv) {
+    if (argv.empty() || argv[0].empty()) return std::string("no program");
+    Pipe out, err;
+    if (!out.open() || !err.open()) return std::string(std::strerror(errno));
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&fa, out.fd[1], 1);
+    posix_spawn_file_actions_adddup2(&fa, err.fd[1], 2);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attr, 0);
+    std::vector<char*> args = argv_pointers(argv);
+    pid_t pid = -1;
+    const int rc = posix_spawnp(&pid, args[0], &fa, &attr, args.data(), environ);
+    posix_spawnattr_destroy(&attr);
+    posix_spawn_file_actions_destroy(&fa);
+    if (rc != 0) return std::string(std::strerror(rc));
+    PipedChild child;
+    child.pid = pid;
+    child.out_fd = std::exchange(out.fd[0], -1);
+    child.err_fd = std::exchange(err.fd[0], -1);
+    return child;
+}
+
+int wait_child(pid_t pid) { return wait_exit(pid); }
+
+void kill_process_group(pid_t pid) {
+    if (pid > 0) ::killpg(pid, SIGKILL);
 }
 
 bool start_detached(const std::vector<std::string>& argv) {

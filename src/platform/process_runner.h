@@ -2,8 +2,11 @@
 // never a shell, so no argument is ever read as shell syntax.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace tovu::platform {
@@ -24,5 +27,25 @@ ProcessResult run_process(const std::vector<std::string>& argv, const std::strin
 // Starts argv[0] without waiting for it; the child is reaped in the
 // background. False when it could not be started.
 bool start_detached(const std::vector<std::string>& argv);
+
+// A child whose output the caller reads as it comes: standard input on
+// /dev/null, standard output and standard error on pipes (close-on-exec
+// here), in a process group of its own so that stopping it also stops
+// whatever it started.
+struct PipedChild {
+    pid_t pid = -1;
+    int out_fd = -1;
+    int err_fd = -1;
+};
+
+// The started child, or the system's reason why it could not start.
+std::variant<PipedChild, std::string> start_piped_child(const std::vector<std::string>& argv);
+
+// Waits for the child: its exit status, -1 when it ended by a signal or
+// the wait failed.
+int wait_child(pid_t pid);
+
+// SIGKILL to the child's whole process group (the child leads it).
+void kill_process_group(pid_t pid);
 
 }  // namespace tovu::platform

@@ -40,6 +40,16 @@ void SoundEngine::queue_blips(std::span<const BlipRequest> blips) {
     for (const BlipRequest& b : blips) queue_blip(shared_->mixer, b);
 }
 
+void SoundEngine::set_volume(float volume) {
+    std::lock_guard<std::mutex> hold(shared_->lock);
+    shared_->mixer.master_volume = volume;
+}
+
+void SoundEngine::set_lowpass(float cutoff) {
+    std::lock_guard<std::mutex> hold(shared_->lock);
+    shared_->mixer.cutoff_target = std::isnan(cutoff) ? 0.0f : std::clamp(cutoff, 0.0f, 1.0f);
+}
+
 std::variant<std::unique_ptr<SoundEngine>, std::string> start_sound_engine(platform::AudioHost& host,
                                                                            SoundEngine::ErrorSink errors) {
     using Result = std::variant<std::unique_ptr<SoundEngine>, std::string>;

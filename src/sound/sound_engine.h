@@ -25,6 +25,10 @@ public:
     std::uint32_t sample_rate() const { return rate_; }
     // Queues the blips under one lock, so they start on the same frame.
     void queue_blips(std::span<const BlipRequest> blips);
+    // Master volume, stored unclamped.
+    void set_volume(float volume);
+    // The low-pass cutoff the filter glides to, clamped to 0..1.
+    void set_lowpass(float cutoff);
 
     // Mixer and lock, shared with the device's callbacks.
     struct Shared {

@@ -3,8 +3,20 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <string>
 
 namespace tovu::sound {
+
+WaveShape waveform_from_name(std::string_view name) {
+    std::string lower(name);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (lower == "sq" || lower == "square") return WaveShape::Square;
+    if (lower == "saw" || lower == "sawtooth") return WaveShape::Saw;
+    if (lower == "tri" || lower == "triangle") return WaveShape::Triangle;
+    if (lower == "noise" || lower == "wn" || lower == "ns") return WaveShape::Noise;
+    return WaveShape::Sine;
+}
 namespace {
 
 constexpr float kTwoPi = 6.283185307179586f;

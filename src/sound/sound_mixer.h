@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace tovu::sound {
@@ -32,6 +33,10 @@ struct MixerState {
 
     static constexpr std::size_t kMaxBlips = 32;
 };
+
+// A wave by name, after ASCII lower-casing: "sq"/"square", "saw"/
+// "sawtooth", "tri"/"triangle", "noise"/"wn"/"ns"; anything else is a sine.
+WaveShape waveform_from_name(std::string_view name);
 
 // The noise seed of a source: the bits of its frequency times 0x9E3779B1,
 // plus 1.

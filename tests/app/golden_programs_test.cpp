@@ -8,7 +8,9 @@
 //                    it (input scripts) and holds no main.tovu
 //   stdout, stderr   expected bytes
 //   status           expected exit status
-//   env              optional KEY=VALUE lines added to the child's environment
+//   env              optional KEY=VALUE lines added to the child's environment;
+//                    @CASE_DIR@ and @WORK_DIR@ in them stand for the case's
+//                    folder and the run's fresh working folder
 //   log              optional expected tovudesk.log beside the executable
 //   files/           optional files the run must leave beside the executable,
 //                    at the same relative paths, with the same bytes
@@ -74,7 +76,14 @@ TEST_P(GoldenProgram, OutputStatusAndLogMatch) {
     fs::create_directory(exe_dir_ / "assets");
     fs::create_directory(exe_dir_ / "instruments");
 
-    ChildOutcome got = run_child(exe, work_dir_, child_environment(case_dir / "env"));
+    std::vector<std::string> env = child_environment(case_dir / "env");
+    for (std::string& entry : env) {
+        for (const auto& [mark, value] : {std::pair<std::string, std::string>{"@CASE_DIR@", case_dir.string()},
+                                          std::pair<std::string, std::string>{"@WORK_DIR@", work_dir_.string()}}) {
+            for (std::size_t at; (at = entry.find(mark)) != std::string::npos;) entry.replace(at, mark.size(), value);
+        }
+    }
+    ChildOutcome got = run_child(exe, work_dir_, env);
     ASSERT_TRUE(got.failure.empty()) << got.failure;
 
     EXPECT_EQ(got.out, read_file(case_dir / "stdout"));

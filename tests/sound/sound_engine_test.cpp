@@ -132,6 +132,16 @@ TEST(SoundMixer, LoudSumsAreSoftClipped) {
     EXPECT_LE(f.left, 1.0f);
 }
 
+TEST(SoundMixer, WaveformNames) {
+    const std::pair<const char*, WaveShape> cases[] = {
+        {"SQUARE", WaveShape::Square}, {"sq", WaveShape::Square},     {"Triangle", WaveShape::Triangle},
+        {"tri", WaveShape::Triangle},  {"sawtooth", WaveShape::Saw},  {"SAW", WaveShape::Saw},
+        {"wn", WaveShape::Noise},      {"Ns", WaveShape::Noise},      {"noise", WaveShape::Noise},
+        {"pulse", WaveShape::Sine},    {"", WaveShape::Sine},         {"square ", WaveShape::Sine},
+    };
+    for (auto [name, wave] : cases) EXPECT_EQ(waveform_from_name(name), wave) << name;
+}
+
 TEST(SoundOutput, DeviceBuffersByChannelCount) {
     struct Case {
         std::uint16_t channels;
@@ -236,6 +246,30 @@ TEST(SoundEngine, PlaysQueuedBlipsOnTheDefaultDevice) {
         }
         engine.reset();
         EXPECT_FALSE(dev->output_live());
+    }
+}
+
+TEST(SoundEngine, VolumeAndLowPassReachTheMixer) {
+    struct Case {
+        float volume, cutoff, want_cutoff;
+    };
+    for (Case c : {Case{2.5f, 3.0f, 1.0f}, Case{-1.0f, -0.5f, 0.0f}, Case{0.3f, std::nanf(""), 0.0f}}) {
+        FakeAudioHost host;
+        auto dev = host.add_output(device(SampleFormat::F32));
+        host.set_default_output(dev);
+        auto r = start_sound_engine(host);
+        ASSERT_EQ(r.index(), 0u);
+        auto engine = std::get<0>(std::move(r));
+        engine->set_volume(c.volume);
+        engine->set_lowpass(c.cutoff);
+        MixerState ref(44100);
+        ref.master_volume = c.volume;  // unclamped
+        ref.cutoff_target = c.want_cutoff;
+        const BlipRequest blip{440, 0.5f, 0.05f, WaveShape::Saw};
+        engine->queue_blips(std::span<const BlipRequest>(&blip, 1));
+        queue_blip(ref, blip);
+        const std::vector<float> got = dev->pull_f32(512, 9.0f);
+        for (int k = 0; k < 256; ++k) ASSERT_EQ(got[2 * k], mix_frame(ref).left) << c.volume << " " << k;
     }
 }
 

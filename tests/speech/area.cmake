@@ -1,0 +1,1 @@
+tovu_area_tests(speech DEPS tovu::speech)
