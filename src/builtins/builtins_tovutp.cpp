@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "net/transport_handshake.h"
 #include "net/transport_server.h"
@@ -18,6 +20,32 @@
 namespace tovu::runtime {
 
 namespace {
+
+// A tovutp_route: requests starting with the prefix go to the handler.
+struct TransportRoute {
+    std::string prefix;
+    Value handler;
+};
+
+// The interpreter's tovutp_serve routes and its last tovutp_get/post
+// outcome, kept in its handle table under a key that is never a handle id
+// (those are 32 hexadecimal digits), so every handle built-in refuses it.
+struct TovutpInterpState final : HandleEntry {
+    std::vector<TransportRoute> routes;  // registration order
+    std::int32_t last_status = 0;
+};
+constexpr const char* kTovutpStateKey = "tovutp:state";
+
+TovutpInterpState& tovutp_state_of(Interpreter& in) {
+    auto& slot = in.handles[kTovutpStateKey];
+    auto* state = dynamic_cast<TovutpInterpState*>(slot.get());
+    if (!state) {
+        auto made = std::make_shared<TovutpInterpState>();
+        state = made.get();
+        slot = std::move(made);
+    }
+    return *state;
+}
 
 // A port argument: truncated toward zero and clamped into 0..65535, NaN 0.
 Result<std::uint16_t> tovutp_port_arg(const Args& args, std::size_t i) {
@@ -38,7 +66,7 @@ const TransportRoute* tovutp_route_lookup(const std::vector<TransportRoute>& rou
 
 BuiltinResult tovutp_call(Interpreter& in, const std::string& host, std::uint16_t port, const std::string& request) {
     net::ConnectResult r = net::transport_connect(host, port, request);
-    in.tovutp_last_status = r.code;
+    tovutp_state_of(in).last_status = r.code;
     return Value::str(r.code == net::kTransportOk ? std::move(r.reply) : std::string());
 }
 
@@ -52,14 +80,15 @@ BuiltinResult builtin_tovutp_config(Interpreter&, Args& args) {
 }
 
 BuiltinResult builtin_tovutp_route(Interpreter& in, Args& args) {
-    in.tovutp_routes.push_back(TransportRoute{arg_text(args, 0), args.size() > 1 ? clone_value(args[1]) : Value::unit()});
+    tovutp_state_of(in).routes.push_back(
+        TransportRoute{arg_text(args, 0), args.size() > 1 ? clone_value(args[1]) : Value::unit()});
     return Value::unit();
 }
 
 BuiltinResult builtin_tovutp_serve(Interpreter& in, Args&) {
     if (!net::transport_listen()) return Value::boolean(false);
-    std::vector<TransportRoute> routes = std::move(in.tovutp_routes);
-    in.tovutp_routes.clear();
+    std::vector<TransportRoute> routes = std::move(tovutp_state_of(in).routes);
+    tovutp_state_of(in).routes.clear();
     for (;;) {
         std::optional<net::TransportRequest> req = net::transport_next_request();
         if (!req) {
@@ -115,7 +144,7 @@ BuiltinResult builtin_tovutp_post(Interpreter& in, Args& args) {
 }
 
 BuiltinResult builtin_tovutp_get_status(Interpreter& in, Args&) {
-    return Value::number(in.tovutp_last_status);
+    return Value::number(tovutp_state_of(in).last_status);
 }
 
 }  // namespace tovu::runtime

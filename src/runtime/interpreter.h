@@ -82,12 +82,6 @@ struct DawStore;
 // first built-in that plays a sound.
 struct SoundOutput;
 
-// A tovutp_route: requests starting with the prefix go to the handler.
-struct TransportRoute {
-    std::string prefix;
-    Value handler;
-};
-
 struct Interpreter {
     Interpreter();
     ~Interpreter();
@@ -139,8 +133,6 @@ struct Interpreter {
     std::shared_ptr<DawState> daw;
     std::shared_ptr<DawStore> store;
     std::shared_ptr<SoundOutput> sound;
-    std::vector<TransportRoute> tovutp_routes;               // registration order
-    std::int32_t tovutp_last_status = 0;                     // of this interpreter's last tovutp_get/post
 
     bool cancelled() const { return cancel_flag && cancel_flag->load(std::memory_order_relaxed); }
     // Freezes the call-name stack as the trace unless one is already saved.

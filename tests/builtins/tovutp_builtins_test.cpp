@@ -100,8 +100,16 @@ TEST_F(TovutpBuiltins, ServeAnswersThroughTheLongestMatchingRoute) {
     EXPECT_EQ(served, "true");
     EXPECT_EQ(client.eval("tovutp_status()"), "0");
     EXPECT_EQ(client.eval("tovutp_client_count()"), "0");
-    // The routes were handed to the server: a second serve starts without any.
-    EXPECT_TRUE(server.interp().tovutp_routes.empty());
+    // The routes were handed to the server: a second serve starts without
+    // any, and answers every request with the empty text.
+    EXPECT_EQ(server.eval("tovutp_config(" + p + ", \"keys/host\")"), "()");
+    std::thread second([&] { served = server.eval("tovutp_serve()"); });
+    wait_for_status(client, "1");
+    EXPECT_EQ(client.eval(get + "\"/abc\")"), "");
+    EXPECT_EQ(client.eval("tovutp_get_status()"), "1");
+    EXPECT_EQ(client.eval("tovutp_stop()"), "()");
+    second.join();
+    EXPECT_EQ(served, "true");
 
     // Nothing listens any more.
     EXPECT_EQ(client.eval(get + "\"/a\")"), "");
