@@ -19,7 +19,6 @@ namespace tovu::net {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 constexpr const char* kSearchTargets[3] = {
@@ -182,8 +181,8 @@ Found ssdp_discover(const UpnpDiscovery& d) {
         for (int attempt = 0; attempt < 2; ++attempt) {
             std::string msg = ssdp_search_message(target);
             ::sendto(fd, msg.data(), msg.size(), 0, reinterpret_cast<sockaddr*>(&dest), sizeof dest);
-            const auto end = Clock::now() + d.attempt;
-            while (Clock::now() < end) {
+            const auto end = std::chrono::steady_clock::now() + d.attempt;
+            while (std::chrono::steady_clock::now() < end) {
                 char buf[2048];
                 sockaddr_in from{};
                 socklen_t len = sizeof from;
