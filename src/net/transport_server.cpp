@@ -103,7 +103,7 @@ void accept_loop(int listener, std::shared_ptr<TransportServerState> state) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             continue;
         }
-        if (state->open_connections.load() >= kTransportConnectionLimit) {
+        if (state->open_connections.load() >= state->connection_limit) {
             tcp_close(fd);
             continue;
         }

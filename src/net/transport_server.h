@@ -67,6 +67,7 @@ struct TransportServerState {
     std::vector<std::uint8_t> host_public;
     codec::SecureBytes host_signing;
     std::chrono::milliseconds handshake_limit{30000};
+    int connection_limit = kTransportConnectionLimit;
     std::uint16_t port = 0;  // the bound port
 
     std::atomic<bool> stop{false};

@@ -295,5 +295,47 @@ TEST(TransportHandshake, StoppedServerAnswersQueuedRequestsEmpty) {
     EXPECT_EQ(state->status.load(), 0);
 }
 
+TEST(TransportServerLimits, SilentClientMeetsTheHandshakeDeadline) {
+    NetTestDir dir;
+    LoopbackServer server(dir.file("host"));
+    server.state->handshake_limit = 300ms;
+    int fd = server.raw_connect();
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(server.events(1), (std::vector<std::string>{"handshake_failed:1:read_client_hello"}));
+    tcp_close(fd);
+}
+
+TEST(TransportServerLimits, ConnectionsBeyondTheLimitAreClosedAtOnce) {
+    NetTestDir dir;
+    LoopbackServer server(dir.file("host"));
+    server.state->connection_limit = 2;
+    int a = server.raw_connect(), b = server.raw_connect();
+    for (int i = 0; i < 500 && server.state->open_connections.load() < 2; ++i) std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(server.state->open_connections.load(), 2);
+    int c = server.raw_connect();
+    ASSERT_GE(c, 0);
+    FdStream s(c);
+    s.set_deadline(std::chrono::steady_clock::now() + 5s);
+    std::uint8_t byte[1];
+    EXPECT_EQ(s.read_exact(byte), "end of stream");
+    tcp_close(a);
+    tcp_close(b);
+    tcp_close(c);
+}
+
+TEST(TransportServerLimits, FullInboxDropsItsOldestRequestWithAnEmptyReply) {
+    TransportServerState state;
+    auto first = std::make_shared<ReplySlot>();
+    state.push_request(TransportRequest{1, "first", ReplySender(first)});
+    for (std::size_t i = 1; i < kTransportInboxLimit; ++i) state.push_request(TransportRequest{1, "x", ReplySender()});
+    EXPECT_FALSE(first->closed);
+    state.push_request(TransportRequest{2, "last", ReplySender()});
+    EXPECT_TRUE(first->closed);
+    EXPECT_FALSE(first->reply.has_value());
+    auto next = state.pop_request();
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->text, "x");
+}
+
 }  // namespace
 }  // namespace tovu::net
