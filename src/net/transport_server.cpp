@@ -146,6 +146,12 @@ TransportSlot& slot() {
     return s;
 }
 
+// Waits (briefly) until a stopped server's listener has let go of its
+// port, so that a server started next can bind it.
+void await_listener_closed(const TransportServerState& s) {
+    for (int i = 0; i < 25 && !s.listener_closed.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
 std::shared_ptr<TransportServerState> take_published() {
     std::lock_guard<std::mutex> g(slot().lock);
     return std::move(slot().state);
@@ -206,8 +212,7 @@ bool transport_listen() {
     // on the same port can take it over.
     if (auto old = take_published()) {
         old->shut_down();
-        for (int i = 0; i < 25 && !old->listener_closed.load(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        await_listener_closed(*old);
     }
     {
         std::lock_guard<std::mutex> g(slot().lock);
@@ -217,7 +222,10 @@ bool transport_listen() {
 }
 
 void transport_stop() {
-    if (auto old = take_published()) old->shut_down();
+    if (auto old = take_published()) {
+        old->shut_down();
+        await_listener_closed(*old);
+    }
 }
 
 std::shared_ptr<TransportServerState> transport_state_lock() {

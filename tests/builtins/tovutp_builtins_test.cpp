@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <thread>
 
 #include "net/tcp.h"
@@ -63,7 +64,8 @@ TEST_F(TovutpBuiltins, ServeAnswersThroughTheLongestMatchingRoute) {
         "fn h_bad(r) { nosuch(r) }\n"
         "bind start = do { 0 }\n");
     EXPECT_EQ(server.eval("tovutp_config(" + p + ", \"keys/host\")"), "()");
-    for (const char* route : {"\"/a\", h_a", "\"/ab\", h_ab", "\"/ab\", h_ab2", "\"/n\", h_num", "\"/e\", h_bad"})
+    for (const char* route : {"\"/a\", |r| h_a(r)", "\"/ab\", |r| h_ab(r)", "\"/ab\", |r| h_ab2(r)",
+                              "\"/n\", |r| h_num(r)", "\"/e\", |r| h_bad(r)"})
         EXPECT_EQ(server.eval(std::string("tovutp_route(") + route + ")"), "()");
     std::string served;
     std::thread serving([&] { served = server.eval("tovutp_serve()"); });
@@ -93,8 +95,21 @@ TEST_F(TovutpBuiltins, ServeAnswersThroughTheLongestMatchingRoute) {
 
     for (int i = 0; i < 500 && client.eval("tovutp_client_count()") != "0"; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // One connect and one disconnect per call, numbered alike.
     std::string events = client.eval("tovutp_events()");
-    EXPECT_EQ(events.substr(0, 22), "connect:1\ndisconnect:1");
+    std::multiset<std::string> lines;
+    for (std::size_t at = 0; at <= events.size();) {
+        std::size_t end = events.find('\n', at);
+        lines.insert(events.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        if (end == std::string::npos) break;
+        at = end + 1;
+    }
+    std::multiset<std::string> want;
+    for (int i = 1; i <= 7; ++i) {
+        want.insert("connect:" + std::to_string(i));
+        want.insert("disconnect:" + std::to_string(i));
+    }
+    EXPECT_EQ(lines, want) << events;
     EXPECT_EQ(client.eval("tovutp_events()"), "");
 
     EXPECT_EQ(client.eval("tovutp_stop()"), "()");
