@@ -36,12 +36,14 @@ std::string handshake_read_file(const std::string& path) {
 // answers each request with "echo:" and its text.
 class LoopbackServer {
 public:
-    explicit LoopbackServer(const std::string& key_path) {
+    explicit LoopbackServer(const std::string& key_path, std::chrono::milliseconds handshake_limit = 5s,
+                            int connection_limit = kTransportConnectionLimit) {
         HostKey key = transport_load_host_key(key_path);
         state = std::make_shared<TransportServerState>();
         state->host_public = key.public_key;
         state->host_signing = std::move(key.signing_key);
-        state->handshake_limit = 5s;
+        state->handshake_limit = handshake_limit;
+        state->connection_limit = connection_limit;
         started = transport_start_listener(state, 0, true);
         answerer = std::thread([this] {
             while (!done.load()) {
@@ -297,8 +299,7 @@ TEST(TransportHandshake, StoppedServerAnswersQueuedRequestsEmpty) {
 
 TEST(TransportServerLimits, SilentClientMeetsTheHandshakeDeadline) {
     NetTestDir dir;
-    LoopbackServer server(dir.file("host"));
-    server.state->handshake_limit = 300ms;
+    LoopbackServer server(dir.file("host"), 300ms);
     int fd = server.raw_connect();
     ASSERT_GE(fd, 0);
     EXPECT_EQ(server.events(1), (std::vector<std::string>{"handshake_failed:1:read_client_hello"}));
@@ -307,8 +308,7 @@ TEST(TransportServerLimits, SilentClientMeetsTheHandshakeDeadline) {
 
 TEST(TransportServerLimits, ConnectionsBeyondTheLimitAreClosedAtOnce) {
     NetTestDir dir;
-    LoopbackServer server(dir.file("host"));
-    server.state->connection_limit = 2;
+    LoopbackServer server(dir.file("host"), 5s, 2);
     int a = server.raw_connect(), b = server.raw_connect();
     for (int i = 0; i < 500 && server.state->open_connections.load() < 2; ++i) std::this_thread::sleep_for(10ms);
     ASSERT_EQ(server.state->open_connections.load(), 2);
