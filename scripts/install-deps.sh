@@ -45,6 +45,8 @@ packages=(
   assimp-utils
   # networking
   libcurl4-openssl-dev
+  # the SSH built-ins, and the independent SSH peers their tests talk to
+  libssh-dev openssh-client openssh-server sshpass python3-paramiko
   # fuzzing flavour
   clang-14 libfuzzer-14-dev libclang-rt-14-dev
 )

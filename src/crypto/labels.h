@@ -55,7 +55,21 @@ inline constexpr std::string_view kPurposeEncryption = "tovu-encryptkey-v1";  //
 inline constexpr std::string_view kPurposeKem = "tovu-kem-v1";           // 11
 inline constexpr std::string_view kPatternExpand = "tovu-x";             // 6
 
+// The six connection keys of the tovutp-v1 transport (HKDF info labels).
+inline constexpr std::string_view kTransportClientFinished = "tovutp-v1/client-finished";        // 25
+inline constexpr std::string_view kTransportServerFinished = "tovutp-v1/server-finished";        // 25
+inline constexpr std::string_view kTransportClientAead = "tovutp-v1/c2s-aead-key-v01";           // 26
+inline constexpr std::string_view kTransportServerAead = "tovutp-v1/s2c-aead-key-v01";           // 26
+inline constexpr std::string_view kTransportClientZivari = "tovutp-v1/c2s-zivari-deder-key-v1";  // 33
+inline constexpr std::string_view kTransportServerZivari = "tovutp-v1/s2c-zivari-deder-key-v1";  // 33
+
 // The widths are part of the format.
+static_assert(kTransportClientFinished.size() == 25);
+static_assert(kTransportServerFinished.size() == 25);
+static_assert(kTransportClientAead.size() == 26);
+static_assert(kTransportServerAead.size() == 26);
+static_assert(kTransportClientZivari.size() == 33);
+static_assert(kTransportServerZivari.size() == 33);
 static_assert(kKem1024.size() == 7);
 static_assert(kIdentitySigPrefix.size() == 8);
 static_assert(kIdentityFingerprint.size() == 15);

@@ -1,0 +1,148 @@
+// The SSH module: libssh's client, configured with a fixed set of
+// algorithms and never reading the user's ~/.ssh files.
+#include <libssh/libssh.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "net/module/ssh_ops.h"
+
+namespace {
+
+void ssh_module_init() {
+    static std::once_flag once;
+    std::call_once(once, [] { ssh_init(); });
+}
+
+void* ssh_module_open(const char* host, std::uint16_t port, int timeout_s, char* key_type, char* key_b64,
+                      std::size_t b64_cap, int* is_cert) {
+    ssh_module_init();
+    ssh_session s = ssh_new();
+    if (!s) return nullptr;
+    unsigned int p = port;
+    long timeout = timeout_s;
+    int no = 0;
+    std::uint64_t rekey_data = 1ull << 30;
+    std::uint32_t rekey_time = 3600;
+    ssh_options_set(s, SSH_OPTIONS_PROCESS_CONFIG, &no);
+    ssh_options_set(s, SSH_OPTIONS_HOST, host);
+    ssh_options_set(s, SSH_OPTIONS_PORT, &p);
+    ssh_options_set(s, SSH_OPTIONS_TIMEOUT, &timeout);
+    ssh_options_set(s, SSH_OPTIONS_PUBKEY_AUTH, &no);
+    ssh_options_set(s, SSH_OPTIONS_KNOWNHOSTS, "/dev/null");
+    ssh_options_set(s, SSH_OPTIONS_GLOBAL_KNOWNHOSTS, "/dev/null");
+    ssh_options_set(s, SSH_OPTIONS_KEY_EXCHANGE,
+                    "curve25519-sha256,curve25519-sha256@libssh.org,diffie-hellman-group-exchange-sha256,"
+                    "diffie-hellman-group18-sha512,diffie-hellman-group16-sha512,diffie-hellman-group14-sha256");
+    ssh_options_set(s, SSH_OPTIONS_HOSTKEYS,
+                    "ssh-ed25519,ecdsa-sha2-nistp256,ecdsa-sha2-nistp384,ecdsa-sha2-nistp521,rsa-sha2-512,"
+                    "rsa-sha2-256,ssh-rsa");
+    const char* ciphers = "chacha20-poly1305@openssh.com,aes256-gcm@openssh.com,aes256-ctr,aes192-ctr,aes128-ctr";
+    ssh_options_set(s, SSH_OPTIONS_CIPHERS_C_S, ciphers);
+    ssh_options_set(s, SSH_OPTIONS_CIPHERS_S_C, ciphers);
+    const char* macs = "hmac-sha2-512-etm@openssh.com,hmac-sha2-256-etm@openssh.com,hmac-sha2-512,hmac-sha2-256";
+    ssh_options_set(s, SSH_OPTIONS_HMAC_C_S, macs);
+    ssh_options_set(s, SSH_OPTIONS_HMAC_S_C, macs);
+    ssh_options_set(s, SSH_OPTIONS_REKEY_DATA, &rekey_data);
+    ssh_options_set(s, SSH_OPTIONS_REKEY_TIME, &rekey_time);
+    if (ssh_connect(s) != SSH_OK) {
+        ssh_free(s);
+        return nullptr;
+    }
+    ssh_key key = nullptr;
+    if (ssh_get_server_publickey(s, &key) != SSH_OK || !key) {
+        ssh_disconnect(s);
+        ssh_free(s);
+        return nullptr;
+    }
+    enum ssh_keytypes_e type = ssh_key_type(key);
+    *is_cert = (type == SSH_KEYTYPE_ED25519_CERT01 || type == SSH_KEYTYPE_RSA_CERT01 ||
+                type == SSH_KEYTYPE_ECDSA_P256_CERT01 || type == SSH_KEYTYPE_ECDSA_P384_CERT01 ||
+                type == SSH_KEYTYPE_ECDSA_P521_CERT01)
+                   ? 1
+                   : 0;
+    const char* name = ssh_key_type_to_char(type);
+    std::snprintf(key_type, 64, "%s", name ? name : "");
+    char* b64 = nullptr;
+    bool ok = ssh_pki_export_pubkey_base64(key, &b64) == SSH_OK && b64 && std::strlen(b64) < b64_cap;
+    if (ok) std::memcpy(key_b64, b64, std::strlen(b64) + 1);
+    if (b64) ssh_string_free_char(b64);
+    ssh_key_free(key);
+    if (!ok) {
+        ssh_disconnect(s);
+        ssh_free(s);
+        return nullptr;
+    }
+    return s;
+}
+
+int ssh_module_auth(void* session, const char* user, const char* password) {
+    auto s = static_cast<ssh_session>(session);
+    if (ssh_options_set(s, SSH_OPTIONS_USER, user) != SSH_OK) return -1;
+    int rc = ssh_userauth_password(s, user, password);
+    if (rc == SSH_AUTH_SUCCESS) return 1;
+    if (rc == SSH_AUTH_DENIED || rc == SSH_AUTH_PARTIAL) return 0;
+    return ssh_is_connected(s) ? 0 : -1;
+}
+
+long long ssh_module_exec(void* session, const char* command, void (*append)(void*, const char*, std::size_t),
+                          void* ctx, std::size_t cap, int* over_cap) {
+    auto s = static_cast<ssh_session>(session);
+    *over_cap = 0;
+    ssh_channel ch = ssh_channel_new(s);
+    if (!ch) return -1;
+    if (ssh_channel_open_session(ch) != SSH_OK || ssh_channel_request_exec(ch, command) != SSH_OK) {
+        ssh_channel_free(ch);
+        return -1;
+    }
+    char buf[16384];
+    std::size_t total = 0;
+    for (;;) {
+        int n = ssh_channel_read_timeout(ch, buf, sizeof buf, 0, 1000);
+        if (n > 0) {
+            total += static_cast<std::size_t>(n);
+            if (total > cap) {
+                *over_cap = 1;
+                break;
+            }
+            append(ctx, buf, static_cast<std::size_t>(n));
+            continue;
+        }
+        // Standard error is not collected, but it must be drained so the
+        // server's window never stalls the command.
+        while (ssh_channel_read_nonblocking(ch, buf, sizeof buf, 1) > 0) {
+        }
+        if (n < 0 || ssh_channel_is_closed(ch) || ssh_channel_is_eof(ch) || !ssh_is_connected(s)) break;
+    }
+    long long status = -1;
+    if (!*over_cap && ssh_is_connected(s)) {
+        int st = ssh_channel_get_exit_status(ch);
+        status = st < 0 ? -1 : st;
+    }
+    ssh_channel_close(ch);
+    ssh_channel_free(ch);
+    return status;
+}
+
+void ssh_module_close(void* session) {
+    auto s = static_cast<ssh_session>(session);
+    ssh_disconnect(s);
+    ssh_free(s);
+}
+
+bool ssh_module_hmac_sha1(const std::uint8_t* key, std::size_t key_len, const std::uint8_t* data, std::size_t len,
+                          std::uint8_t* out20) {
+    unsigned int out_len = 0;
+    return HMAC(EVP_sha1(), key, static_cast<int>(key_len), data, len, out20, &out_len) != nullptr && out_len == 20;
+}
+
+const tovu::net::SshOps kOps{ssh_module_open, ssh_module_auth, ssh_module_exec, ssh_module_close,
+                             ssh_module_hmac_sha1};
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) const tovu::net::SshOps* tovu_ssh_ops() { return &kOps; }

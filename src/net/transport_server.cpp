@@ -1,0 +1,247 @@
+#include "net/transport_server.h"
+
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <thread>
+
+#include "net/tcp.h"
+#include "net/transport_handshake.h"
+#include "net/transport_host_keys.h"
+
+namespace tovu::net {
+
+void ReplySlot::send(std::string text) {
+    {
+        std::lock_guard<std::mutex> g(lock);
+        if (closed || reply) return;
+        reply = std::move(text);
+    }
+    ready.notify_all();
+}
+
+void ReplySlot::close() {
+    {
+        std::lock_guard<std::mutex> g(lock);
+        closed = true;
+    }
+    ready.notify_all();
+}
+
+void ReplySender::send(std::string text) {
+    if (!slot_) return;
+    slot_->send(std::move(text));
+    slot_.reset();
+}
+
+void ReplySender::release() {
+    if (slot_) slot_->close();
+    slot_.reset();
+}
+
+void TransportServerState::push_request(TransportRequest r) {
+    std::optional<TransportRequest> dropped;
+    {
+        std::lock_guard<std::mutex> g(inbox_lock_);
+        if (inbox_.size() >= kTransportInboxLimit) {
+            dropped.emplace(std::move(inbox_.front()));
+            inbox_.pop_front();
+        }
+        inbox_.push_back(std::move(r));
+    }
+    // The dropped request's channel closes here, outside the lock.
+}
+
+std::optional<TransportRequest> TransportServerState::pop_request() {
+    std::lock_guard<std::mutex> g(inbox_lock_);
+    if (inbox_.empty()) return std::nullopt;
+    std::optional<TransportRequest> out(std::move(inbox_.front()));
+    inbox_.pop_front();
+    return out;
+}
+
+void TransportServerState::client_added(std::uint64_t n) {
+    std::lock_guard<std::mutex> g(clients_lock_);
+    clients_.insert(n);
+    if (!stop.load()) status.store(2);
+}
+
+void TransportServerState::client_removed(std::uint64_t n) {
+    std::lock_guard<std::mutex> g(clients_lock_);
+    clients_.erase(n);
+    if (clients_.empty() && !stop.load()) status.store(1);
+}
+
+std::size_t TransportServerState::client_count() {
+    std::lock_guard<std::mutex> g(clients_lock_);
+    return clients_.size();
+}
+
+void TransportServerState::shut_down() {
+    stop.store(true);
+    status.store(0);
+    std::deque<TransportRequest> pending;
+    {
+        std::lock_guard<std::mutex> g(inbox_lock_);
+        pending.swap(inbox_);
+    }
+    // Dropping them closes their channels: each waiting connection answers
+    // its client with the empty reply.
+}
+
+namespace {
+
+// Connections beyond the limit are closed at once, before any handshake
+// work is spent on them.
+void accept_loop(int listener, std::shared_ptr<TransportServerState> state) {
+    name_this_thread("tovutp-listen");
+    while (!state->stop.load()) {
+        int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) {
+            // Nothing pending, or a failure (descriptor limit, aborted
+            // connection): wait a little either way instead of spinning.
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            continue;
+        }
+        if (state->open_connections.load() >= state->connection_limit) {
+            tcp_close(fd);
+            continue;
+        }
+        tcp_set_blocking(fd, true);
+        tcp_set_nodelay(fd);
+        std::uint64_t number = state->next_connection.fetch_add(1);
+        state->open_connections.fetch_add(1);
+        try {
+            std::thread([fd, number, state] {
+                name_this_thread("tovutp-conn");
+                transport_accept(fd, number, state);
+                state->open_connections.fetch_sub(1);
+            }).detach();
+        } catch (const std::system_error&) {
+            state->open_connections.fetch_sub(1);
+            tcp_close(fd);
+        }
+    }
+    tcp_close(listener);
+    state->listener_closed.store(true);
+}
+
+struct TransportConfig {
+    std::mutex lock;
+    bool set = false;
+    std::string path;
+    std::uint16_t port = kDefaultTransportPort;
+};
+TransportConfig& config() {
+    static TransportConfig c;
+    return c;
+}
+
+struct TransportSlot {
+    std::mutex lock;
+    std::shared_ptr<TransportServerState> state;
+};
+TransportSlot& slot() {
+    static TransportSlot s;
+    return s;
+}
+
+// Waits (briefly) until a stopped server's listener has let go of its
+// port, so that a server started next can bind it.
+void await_listener_closed(const TransportServerState& s) {
+    for (int i = 0; i < 25 && !s.listener_closed.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+std::shared_ptr<TransportServerState> take_published() {
+    std::lock_guard<std::mutex> g(slot().lock);
+    return std::move(slot().state);
+}
+
+}  // namespace
+
+bool transport_start_listener(const std::shared_ptr<TransportServerState>& state, std::uint16_t port,
+                              bool loopback_only) {
+    int fd = tcp_listen(port, loopback_only);
+    if (fd < 0) {
+        state->status.store(0);
+        state->listener_closed.store(true);
+        return false;
+    }
+    state->port = tcp_local_port(fd);
+    try {
+        std::thread(accept_loop, fd, state).detach();
+    } catch (const std::system_error&) {
+        tcp_close(fd);
+        state->status.store(0);
+        state->listener_closed.store(true);
+        return false;
+    }
+    return true;
+}
+
+void transport_configure(std::uint16_t port, const std::string& host_key_path) {
+    std::lock_guard<std::mutex> g(config().lock);
+    config().set = true;
+    config().port = port;
+    config().path = host_key_path.empty() ? std::string(kDefaultHostKeyPath) : host_key_path;
+}
+
+void transport_reset_config() {
+    std::lock_guard<std::mutex> g(config().lock);
+    config().set = false;
+    config().path.clear();
+    config().port = kDefaultTransportPort;
+}
+
+bool transport_listen() {
+    std::string path;
+    std::uint16_t port = 0;
+    {
+        std::lock_guard<std::mutex> g(config().lock);
+        if (!config().set) return false;
+        path = config().path;
+        port = config().port;
+    }
+    HostKey key = transport_load_host_key(path);
+    if (!key.error.empty()) return false;
+    auto state = std::make_shared<TransportServerState>();
+    state->host_public = std::move(key.public_key);
+    state->host_signing = std::move(key.signing_key);
+
+    // An earlier server is stopped before the new one binds, so a restart
+    // on the same port can take it over.
+    if (auto old = take_published()) {
+        old->shut_down();
+        await_listener_closed(*old);
+    }
+    {
+        std::lock_guard<std::mutex> g(slot().lock);
+        slot().state = state;
+    }
+    return transport_start_listener(state, port);
+}
+
+void transport_stop() {
+    if (auto old = take_published()) {
+        old->shut_down();
+        await_listener_closed(*old);
+    }
+}
+
+std::shared_ptr<TransportServerState> transport_state_lock() {
+    std::lock_guard<std::mutex> g(slot().lock);
+    return slot().state;
+}
+
+std::uint8_t tovutp_server_state() {
+    auto s = transport_state_lock();
+    return s ? s->status.load() : 0;
+}
+
+std::optional<TransportRequest> transport_next_request() {
+    auto s = transport_state_lock();
+    if (!s) return std::nullopt;
+    return s->pop_request();
+}
+
+}  // namespace tovu::net

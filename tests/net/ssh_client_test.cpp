@@ -1,0 +1,260 @@
+// The SSH client against independent servers on loopback: paramiko (a
+// Python SSH implementation) for authentication and commands, OpenSSH's
+// sshd for the known-hosts entry, which OpenSSH's own ssh-keygen then finds.
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "codec/base64.h"
+#include "net/ssh_client.h"
+#include "net/ssh_known_hosts.h"
+#include "net/tcp.h"
+#include "net_test_dir.h"
+#include "platform/child_process.h"
+#include "platform/process_runner.h"
+
+namespace tovu::net {
+namespace {
+
+using testing::NetTestDir;
+using namespace std::chrono_literals;
+
+std::string ssh_read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::uint16_t ssh_free_port() {
+    int fd = tcp_listen(0, true);
+    std::uint16_t p = tcp_local_port(fd);
+    tcp_close(fd);
+    return p;
+}
+
+bool ssh_wait_file(const std::string& path) {
+    for (int i = 0; i < 400; ++i) {
+        if (std::filesystem::exists(path) && std::filesystem::file_size(path) > 0) return true;
+        std::this_thread::sleep_for(50ms);
+    }
+    return false;
+}
+
+class SshPeer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ssh_client_close();
+        port = ssh_free_port();
+        platform::ChildSpec spec;
+        spec.argv = {"/usr/bin/python3", std::string(TOVU_TESTDATA_DIR) + "/net/ssh_paramiko_server.py",
+                     std::to_string(port), dir.file("ready"), dir.file("hostkey")};
+        spec.log_path = dir.file("server.log");
+        auto started = platform::start_child(spec);
+        if (auto* err = std::get_if<std::string>(&started)) GTEST_SKIP() << "python3 cannot start: " << *err;
+        server = std::move(std::get<platform::ChildProcess>(started));
+        if (!ssh_wait_file(dir.file("ready")))
+            GTEST_SKIP() << "paramiko server did not start: " << ssh_read_file(dir.file("server.log"));
+        std::string line = ssh_read_file(dir.file("ready"));
+        host_key = line.substr(0, line.find('\n'));  // "type base64"
+        known = dir.file(".tovu-ssh/known_hosts");
+    }
+    void TearDown() override {
+        ssh_client_close();
+        server.kill_and_wait();
+    }
+    int connect(const std::string& user, const std::string& password) {
+        return ssh_client_connect("127.0.0.1", port, user, password, known);
+    }
+
+    NetTestDir dir;
+    platform::ChildProcess server;
+    std::uint16_t port = 0;
+    std::string host_key, known;
+};
+
+TEST_F(SshPeer, NoSessionAnswersEmpty) {
+    EXPECT_EQ(ssh_client_exec("echo hello"), "");
+    EXPECT_EQ(ssh_client_exit_code(), -1);
+    EXPECT_EQ(ssh_client_status(), 0);
+    ssh_client_close();
+}
+
+TEST_F(SshPeer, PasswordCommandsAndExitStatus) {
+    // A refused password still records the host key, the file starting with
+    // the line feed written because it was empty.
+    EXPECT_EQ(connect("tovu", "wrong"), 0);
+    EXPECT_EQ(ssh_client_status(), 0);
+    const std::string entry = "[127.0.0.1]:" + std::to_string(port) + " " + host_key + "\n";
+    EXPECT_EQ(ssh_read_file(known), "\n" + entry);
+
+    ASSERT_EQ(connect("tovu", "secret"), 1);
+    EXPECT_EQ(ssh_read_file(known), "\n" + entry);  // a known key adds nothing
+    EXPECT_EQ(ssh_client_status(), 2);
+    EXPECT_EQ(ssh_client_exit_code(), -1);
+    struct Case {
+        const char* command;
+        std::string out;
+        std::int64_t status;
+    };
+    const Case cases[] = {
+        {"echo hello", "hello\n", 0},
+        {"fail3", "", 3},  // standard error is not collected
+        {"bad-utf8", "a\xEF\xBF\xBD" "b", 0},
+        {"print-exit-print", "one two", 0},
+        {"unknown", "", 127},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ssh_client_exec(c.command), c.out) << c.command;
+        EXPECT_EQ(ssh_client_exit_code(), c.status) << c.command;
+    }
+    EXPECT_EQ(ssh_client_exec("big").size(), 1u << 20);
+
+    // A failed second connect leaves the first session.
+    EXPECT_EQ(connect("tovu", "wrong"), 0);
+    EXPECT_EQ(ssh_client_status(), 2);
+    EXPECT_EQ(ssh_client_connect("127.0.0.1", ssh_free_port(), "tovu", "secret", known), -1);
+    EXPECT_EQ(ssh_client_status(), 2);
+    ssh_client_close();
+    ssh_client_close();
+    EXPECT_EQ(ssh_client_status(), 0);
+    EXPECT_EQ(ssh_client_exit_code(), -1);
+}
+
+TEST_F(SshPeer, ChangedKeyIsRefusedAndHashedEntryHonoured) {
+    // The stored key with one byte of its key data changed: same algorithm,
+    // another key.
+    std::string b64 = host_key.substr(host_key.find(' ') + 1);
+    auto blob = codec::base64_decode(b64);
+    ASSERT_TRUE(blob.ok());
+    blob.value().back() ^= 1;
+    const std::string name = "[127.0.0.1]:" + std::to_string(port);
+    const std::string changed = name + " " + host_key.substr(0, host_key.find(' ')) + " " +
+                                codec::base64_encode(blob.value()) + "\n";
+    std::filesystem::create_directories(dir.file(".tovu-ssh"));
+    std::ofstream(known, std::ios::binary) << changed;
+    EXPECT_EQ(connect("tovu", "secret"), -2);
+    EXPECT_EQ(ssh_read_file(known), changed);
+
+    // The right key, hashed by OpenSSH's ssh-keygen.
+    std::ofstream(known, std::ios::binary) << name << " " << host_key << "\n";
+    platform::run_process({"ssh-keygen", "-H", "-f", known});
+    std::string hashed = ssh_read_file(known);
+    if (hashed.rfind("|1|", 0) != 0) GTEST_SKIP() << "ssh-keygen -H unavailable";
+    EXPECT_EQ(connect("tovu", "secret"), 1);
+    EXPECT_EQ(ssh_read_file(known), hashed);
+
+    // A known-hosts path that cannot be read refuses.
+    ssh_client_close();
+    std::filesystem::remove(known);
+    std::filesystem::create_directories(known);
+    EXPECT_EQ(connect("tovu", "secret"), -2);
+}
+
+TEST(SshKnownHosts, DecideTable) {
+    const auto no_hmac = [](std::span<const std::uint8_t>, std::span<const std::uint8_t>, std::uint8_t*) {
+        return false;
+    };
+    // Blobs: a 4-byte length, the algorithm name, then key bytes.
+    auto blob = [](const std::string& alg, const std::string& key) {
+        std::string b;
+        b.push_back(0);
+        b.push_back(0);
+        b.push_back(0);
+        b.push_back(static_cast<char>(alg.size()));
+        b += alg + key;
+        return codec::base64_encode(codec::ByteView(reinterpret_cast<const std::uint8_t*>(b.data()), b.size()));
+    };
+    const std::string ed_a = blob("ssh-ed25519", "AAAA"), ed_b = blob("ssh-ed25519", "BBBB");
+    const std::string ec_a = blob("ecdsa-sha2-nistp256", "AAAA");
+    struct Case {
+        std::string text;
+        SshHostDecision want;
+    };
+    const Case cases[] = {
+        {"", SshHostDecision::Unknown},
+        {"h ssh-ed25519 " + ed_a + "\n", SshHostDecision::Match},
+        {"x,h ssh-ed25519 " + ed_a + " comment\n", SshHostDecision::Match},
+        {"h ssh-ed25519 " + ed_b + "\n", SshHostDecision::Refuse},
+        {"h ssh-ed25519 " + ed_a + "\nh ssh-ed25519 " + ed_b + "\n", SshHostDecision::Refuse},  // any change refuses
+        {"h ecdsa-sha2-nistp256 " + ec_a + "\n", SshHostDecision::Unknown},  // other algorithm
+        {"H ssh-ed25519 " + ed_b + "\n", SshHostDecision::Unknown},          // case matters
+        {"#h ssh-ed25519 " + ed_b + "\n", SshHostDecision::Unknown},
+        {"h ssh-ed25519\n", SshHostDecision::Unknown},                       // fewer than three fields
+        {"h ssh-ed25519 !!!!\n", SshHostDecision::Refuse},                   // undecodable key
+        {"other ssh-ed25519 !!!!\n", SshHostDecision::Unknown},
+        {"|1|AAAA|BBBB ssh-ed25519 " + ed_b + "\n", SshHostDecision::Unknown},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ssh_known_hosts_decide(c.text, "h", "ssh-ed25519", ed_a, no_hmac), c.want) << c.text;
+    EXPECT_EQ(ssh_lookup_name("example", 22), "example");
+    EXPECT_EQ(ssh_lookup_name("example", 822), "[example]:822");
+}
+
+TEST(SshKnownHosts, RecordingAddsALineFeedWhenMissing) {
+    NetTestDir dir;
+    const std::string path = dir.file("kh");
+    std::ofstream(path, std::ios::binary) << "# no line end";
+    const auto no_hmac = [](std::span<const std::uint8_t>, std::span<const std::uint8_t>, std::uint8_t*) {
+        return false;
+    };
+    const std::string key = "AAAAC3NzaC1lZDI1NTE5AAAAIBBB";
+    EXPECT_TRUE(ssh_known_hosts_accept(path, "[h]:2", "ssh-ed25519", key, no_hmac));
+    EXPECT_EQ(ssh_read_file(path), "# no line end\n[h]:2 ssh-ed25519 " + key + "\n");
+}
+
+// OpenSSH's server, run as an unprivileged user: it cannot check any
+// password, so every login is refused, but the key exchange is real.
+TEST(SshOpenSsh, KnownHostsEntryIsOpenSshsOwn) {
+    if (::access("/usr/sbin/sshd", X_OK) != 0) GTEST_SKIP() << "sshd is not installed";
+    NetTestDir dir;
+    ::chmod(dir.path().c_str(), 0755);
+    platform::run_process({"ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f", dir.file("host")});
+    ASSERT_TRUE(std::filesystem::exists(dir.file("host.pub")));
+    const std::uint16_t port = ssh_free_port();
+    std::ofstream(dir.file("sshd_config")) << "ListenAddress 127.0.0.1\nPort " << port << "\nHostKey "
+                                           << dir.file("host") << "\nPidFile none\nUsePAM no\nStrictModes no\n"
+                                           << "PasswordAuthentication yes\nKbdInteractiveAuthentication no\n";
+    std::vector<std::string> argv = {"/usr/sbin/sshd", "-D", "-e", "-f", dir.file("sshd_config")};
+    if (::geteuid() == 0) {
+        struct passwd* nobody = ::getpwnam("nobody");
+        if (!nobody) GTEST_SKIP() << "no unprivileged user to run sshd as";
+        for (const char* f : {"host", "host.pub", "sshd_config"})
+            ASSERT_EQ(::chown(dir.file(f).c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+        argv.insert(argv.begin(), {"setpriv", "--reuid=" + std::to_string(nobody->pw_uid),
+                                   "--regid=" + std::to_string(nobody->pw_gid), "--clear-groups"});
+    }
+    platform::ChildSpec spec;
+    spec.argv = argv;
+    spec.log_path = dir.file("sshd.log");
+    auto started = platform::start_child(spec);
+    if (auto* err = std::get_if<std::string>(&started)) GTEST_SKIP() << "sshd cannot start: " << *err;
+    auto sshd = std::move(std::get<platform::ChildProcess>(started));
+    bool listening = false;
+    for (int i = 0; i < 100 && !listening; ++i) {
+        int fd = tcp_connect("127.0.0.1", port, 200ms);
+        listening = fd >= 0;
+        tcp_close(fd);
+        if (!listening) std::this_thread::sleep_for(50ms);
+    }
+    if (!listening) GTEST_SKIP() << "sshd did not start: " << ssh_read_file(dir.file("sshd.log"));
+
+    const std::string known = dir.file(".tovu-ssh/known_hosts");
+    EXPECT_EQ(ssh_client_connect("127.0.0.1", port, "tovu-nobody", "wrong", known), 0);
+    std::string pub = ssh_read_file(dir.file("host.pub"));
+    pub = pub.substr(0, pub.find(' ', pub.find(' ') + 1));  // type and key, no comment
+    const std::string name = "[127.0.0.1]:" + std::to_string(port);
+    EXPECT_EQ(ssh_read_file(known), "\n" + name + " " + pub + "\n");
+    platform::ProcessResult found = platform::run_process({"ssh-keygen", "-F", name, "-f", known});
+    EXPECT_EQ(found.exit_code, 0) << found.out;
+    sshd.kill_and_wait();
+}
+
+}  // namespace
+}  // namespace tovu::net
