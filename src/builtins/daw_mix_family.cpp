@@ -156,7 +156,9 @@ DawReply mix_poll(DawState& st, const DawArgs&) {
     MixState& m = mix_state(st);
     if (!m.job) return DawValue::items({mix_num(0), mix_num(1), DawValue::str("")});
     std::optional<mix::MixJob::Outcome> r = m.job->take();
-    if (!r) return DawValue::items({mix_num(m.job->ticker.fraction()), mix_num(0), DawValue::str("")});
+    // The job sets its bar full just before it hands over the analysis: a
+    // job still running never reads as complete.
+    if (!r) return DawValue::items({mix_num(std::min(m.job->ticker.fraction(), 0.999)), mix_num(0), DawValue::str("")});
     m.job.reset();
     if (r->index() == 0) {
         m.analysis = std::make_shared<mix::MixAnalysis>(*std::get<0>(*r));
