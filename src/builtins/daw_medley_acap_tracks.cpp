@@ -164,24 +164,15 @@ void medley_acap_vocoder(MedleyBuild& b) {
 
 namespace {
 
-// The planned parts' tracks with their sound words, then the breaks and the
-// riser: the tracks the sound recipes were asked for.
-std::vector<std::pair<std::size_t, std::string>> medley_sound_targets(const MedleyBuild& b) {
-    std::vector<std::pair<std::size_t, std::string>> out;
-    for (const PartInstance& in : b.instances)
-        if (in.track) out.emplace_back(*in.track, in.sound);
-    if (b.breaks_track) out.emplace_back(*b.breaks_track, "drums");
-    if (b.riser_track) out.emplace_back(*b.riser_track, "riser");
-    return out;
-}
-
 // Zori layers for the parts without a sound recipe, the voice mode of those
 // with one.
 void medley_zori_layers(MedleyBuild& b) {
     std::vector<daw::SectionSpan> spans;
     for (const medley::TimelineSection& t : b.timeline) spans.push_back({t.name ? t.name : "", t.start, t.end});
     std::vector<std::string> lines;
-    for (const auto& [track, sound] : medley_sound_targets(b)) {
+    for (const RecipeTarget& target : recipe_targets(b)) {
+        const std::size_t track = target.track;
+        const std::string& sound = target.name;
         if (std::find(b.recipe_tracks.begin(), b.recipe_tracks.end(), track) != b.recipe_tracks.end()) {
             std::string mode;
             {

@@ -180,6 +180,14 @@ struct MedleyBuild {
     std::shared_ptr<MedleyAcapState> acap;
 };
 
+// The planned parts' tracks with their sound words, then the breaks
+// ("drums") and the riser ("riser"): the tracks sound recipes are asked for.
+struct RecipeTarget {
+    std::size_t track;
+    std::string name;
+};
+std::vector<RecipeTarget> recipe_targets(const MedleyBuild& b);
+
 DawReply medley_build_command(DawState& st, const DawArgs& args);
 DawReply medley_decode_command(DawState& st, const DawArgs& args);
 

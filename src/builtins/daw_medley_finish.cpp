@@ -27,20 +27,6 @@ namespace tovu::runtime {
 
 namespace {
 
-struct RecipeTarget {
-    std::size_t track;
-    std::string name;
-};
-
-std::vector<RecipeTarget> recipe_targets(const MedleyBuild& b) {
-    std::vector<RecipeTarget> out;
-    for (const PartInstance& in : b.instances)
-        if (in.track) out.push_back({*in.track, in.sound});
-    if (b.breaks_track) out.push_back({*b.breaks_track, "drums"});
-    if (b.riser_track) out.push_back({*b.riser_track, "riser"});
-    return out;
-}
-
 std::string recipe_genre(const MedleyBuild& b) { return b.breakcore ? "breakbeat" : b.genre; }
 
 std::vector<recipes::SectionSpan> recipe_spans(const MedleyBuild& b) {
@@ -250,6 +236,15 @@ void medley_feel(MedleyBuild& b) {
             if (lp) t.auto_lanes.push_back({prefix + std::to_string(*lp), to_points(lane_b)});
         }
     }
+}
+
+std::vector<RecipeTarget> recipe_targets(const MedleyBuild& b) {
+    std::vector<RecipeTarget> out;
+    for (const PartInstance& in : b.instances)
+        if (in.track) out.push_back({*in.track, in.sound});
+    if (b.breaks_track) out.push_back({*b.breaks_track, "drums"});
+    if (b.riser_track) out.push_back({*b.riser_track, "riser"});
+    return out;
 }
 
 }  // namespace tovu::runtime
