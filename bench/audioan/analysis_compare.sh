@@ -34,7 +34,7 @@ pitch=$(cpu aubio pitch -m yinfft "$work/minute.wav")
 /usr/bin/python3 - "$json" "$tempo" "$pitch" <<'PY'
 import json, sys
 d = json.load(open(sys.argv[1]))
-per = {b["name"].rsplit("_", 1)[0]: b["per_minute"] for b in d["benchmarks"] if b["name"].endswith("_median")}
+per = {b["name"].rsplit("_", 1)[0].split("/")[0]: b["per_minute"] for b in d["benchmarks"] if b["name"].endswith("_median")}
 tempo, pitch = float(sys.argv[2]), float(sys.argv[3])
 t_tempo, t_pitch = per["BM_TempoOnsetsAndGrid"], per["BM_PitchTrack"]
 print(f"tempo+onsets+grid  tovu {t_tempo:.4f} s/min   aubio tempo         {tempo:.4f} s/min   ratio {t_tempo / tempo:.2f}")

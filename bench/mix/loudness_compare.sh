@@ -36,8 +36,8 @@ for f in song pad; do
   json="$work/$f.json"
   TOVU_LOUDNESS_FILE="$file" "$bench" --benchmark_filter='File' --benchmark_repetitions="$runs" \
     --benchmark_report_aggregates_only=true --benchmark_format=json >"$json"
-  ebur="$(ffmpeg -nostdin -hide_banner -nostats -i "$file" -af ebur128=peak=true -f null - 2>&1)"
-  with=$(cpu ffmpeg -nostdin -hide_banner -nostats -i "$file" -af ebur128=peak=true -f null -)
+  ebur="$(ffmpeg -nostdin -hide_banner -nostats -i "$file" -af ebur128=peak=true:framelog=verbose -f null - 2>&1)"
+  with=$(cpu ffmpeg -nostdin -hide_banner -nostats -i "$file" -af ebur128=peak=true:framelog=verbose -f null -)
   decode=$(cpu ffmpeg -nostdin -hide_banner -nostats -i "$file" -f null -)
   EBUR="$ebur" /usr/bin/python3 - "$f" "$json" "$with" "$decode" <<'PY'
 import json, os, re, sys
