@@ -11,7 +11,9 @@
 #include <optional>
 
 #include "daw/inst/cinema.h"
+#include "music/genre_tables.h"
 #include "recipes/recipe_library.h"
+#include "song/role_instruments.h"
 
 namespace daw_cmd_test {
 namespace {
@@ -199,6 +201,39 @@ TEST_F(DawMedley, PartsAndRiserPlayChosenSounds) {
             }
         }
     }
+}
+
+// A sung take with a vocoder line: its carrier plays the genre's pad as the
+// role chooser gives it (a Zori pad in dubstep), the parts get Zori layers,
+// and the chops play as a kit on the slicer.
+TEST_F(DawMedley, VocoderCarrierZoriLayersAndChopKits) {
+    const std::string m = band_folder();
+    const std::string take = (dir() / "vox_62bpm.wav").string();
+    c("daw_new");
+    const double v = num("daw_track_add", {S("voice"), S("")});
+    c("daw_clip_add_midi", {N(v), N(0), N(16)});
+    for (int line = 0; line < 4; ++line)
+        for (int k = 0; k < 3; ++k)
+            c("daw_note_add", {N(v), N(0), N(line * 4 + k), N(0.9), N(57 + k * 4 - (k == 2) * (line % 2) * 2), N(0.9)});
+    ASSERT_EQ(num("daw_bounce", {S(take), N(0), N(16), N(0)}), 1);
+    for (const char* genre : {"dubstep", "house"}) {
+        c("daw_new");
+        const std::string got = build(m, N(2), N(1), N(0),
+                                      std::string(kQuiet) + ";genre=" + genre + ";stress=1;stressways=vocoder;acap=" + take);
+        ASSERT_TRUE(built(got)) << got;
+        EXPECT_NE(got.find("vocoder (vocoder asked for)"), std::string::npos) << got;
+        EXPECT_NE(got.find("; Zori: "), std::string::npos) << genre;
+        EXPECT_NE(got.find("chops on Tovu Slicer: "), std::string::npos) << genre;
+        const auto pad = tovu::song::pick_role_instrument(tovu::music::find_genre_preset(genre), "pad", 1, false);
+        auto g = state().lock();
+        const auto& tracks = state().engine().project.tracks;
+        const auto carrier = std::find_if(tracks.begin(), tracks.end(),
+                                          [](const auto& t) { return t.name == "Vocoder \xC2\xB7 vox 62bpm"; });
+        ASSERT_NE(carrier, tracks.end()) << genre;
+        EXPECT_EQ(carrier->instrument_kind, pad.kind) << genre;
+        if (pad.patch) EXPECT_EQ(carrier->patch, *pad.patch) << genre;
+    }
+    EXPECT_EQ(tovu::song::pick_role_instrument(tovu::music::find_genre_preset("dubstep"), "pad", 1, false).kind, "nova");
 }
 
 // The sound design stage: no design and no recipes add nothing; "Yes" is
