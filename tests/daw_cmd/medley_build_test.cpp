@@ -207,6 +207,17 @@ TEST_F(DawMedley, PartsAndRiserPlayChosenSounds) {
 // role chooser gives it (a Zori pad in dubstep), the parts get Zori layers,
 // and the chops play as a kit on the slicer.
 TEST_F(DawMedley, VocoderCarrierZoriLayersAndChopKits) {
+    // The sounds are looked up in ./instruments: run in the test's folder
+    // with the shipped instruments linked in, so the build's caches stay
+    // there too.
+    std::filesystem::create_directory_symlink(std::filesystem::path(TOVU_SOURCE_DIR) / "instruments",
+                                              dir() / "instruments");
+    const std::filesystem::path was = std::filesystem::current_path();
+    std::filesystem::current_path(dir());
+    struct Back {
+        std::filesystem::path to;
+        ~Back() { std::filesystem::current_path(to); }
+    } back{was};
     const std::string m = band_folder();
     const std::string take = (dir() / "vox_62bpm.wav").string();
     c("daw_new");
