@@ -432,7 +432,7 @@ music::GeneratedSong song_of_request(DawState&, const DawArgs& a) {
     rq.length_factor = 1.0;
     rq.seed = std::max<std::uint64_t>(arg_usize(a, 4), 1);
     if (const std::string guide = arg_str(a, 5); !guide.empty())
-        if (auto g = songan::reference_cache_get(guide)) rq.guide = songan::song_source_of_guide(*g);
+        rq.guide = songan::reference_cache_get(guide);
     rq.guide_strength = arg_f64(a, 6);
     rq.length = song::parse_song_length(arg_str(a, 7));
     rq.story = arg_str(a, 8);
@@ -464,10 +464,6 @@ DawReply song_build(DawState& st, const DawArgs& a) {
     const song::LayerPlan layers = song::plan_section_layers(song);
     std::vector<std::string> tuning, raised;
     const song::SoundPickContext pick_context = catalogue_pick_context();
-    // The guide (read once and kept by the cache) lends the parts its bars.
-    std::shared_ptr<const music::GuideSong> guide;
-    if (const std::string path = arg_str(a, 5); !path.empty() && song.guide_strength > 0)
-        guide = songan::reference_cache_get(path);
 
     for (std::size_t p = 0; p < song.instruments.size(); ++p) {
         const std::string& part = song.instruments[p];
@@ -478,7 +474,7 @@ DawReply song_build(DawState& st, const DawArgs& a) {
         run.created.push_back({static_cast<std::size_t>(t), part});
         for (std::size_t s = 0; s < song.sections.size(); ++s) {
             if (p >= layers.playing.size() || s >= layers.playing[p].size() || !layers.playing[p][s]) continue;
-            const std::vector<TheoryNote> notes = song::write_song_parts(song, p, s, 0, guide.get());
+            const std::vector<TheoryNote> notes = song::write_song_parts(song, p, s, 0);
             if (notes.empty()) continue;
             const double c = add_clip(st, t, run.starts[s], 4.0 * song.sections[s].bars, notes, song.sections[s].name);
             if (c < 0) continue;

@@ -41,11 +41,7 @@ constexpr std::string_view kSongNames[] = {
 
 DawValue text(std::string s) { return DawValue::str(std::move(s)); }
 
-DawReply song_genres(DawState&, const DawArgs&) {
-    std::vector<DawValue> out;
-    for (const music::GenrePreset& p : music::genre_presets()) out.push_back(text(std::string(p.name)));
-    return DawValue::items(std::move(out));
-}
+DawReply song_genres(DawState&, const DawArgs&) { return DawValue::items(genre_name_values(music::genre_presets())); }
 
 DawReply song_genre(DawState& st, const DawArgs&) {
     auto g = st.lock();
@@ -68,7 +64,7 @@ DawReply song_plan(DawState& st, const DawArgs& a) {
     if (const std::string ref = arg_str(a, 3); !ref.empty())
         if (auto reading = songan::reference_table_get(ref)) rq.reference = songan::song_source_of_reference(*reading);
     if (const std::string guide_path = arg_str(a, 6); !guide_path.empty())
-        if (auto guide = songan::reference_cache_get(guide_path)) rq.guide = songan::song_source_of_guide(*guide);
+        rq.guide = songan::reference_cache_get(guide_path);
     rq.length_factor = std::max(arg_f64(a, 4), 0.25);
     rq.seed = std::max<std::uint64_t>(arg_usize(a, 5), 1);
     rq.guide_strength = arg_f64(a, 7);
@@ -138,6 +134,12 @@ std::string_view daw_song_family_trimmed(std::string_view s) {
 }  // namespace
 
 std::span<const std::string_view> song_command_names() { return kSongNames; }
+
+std::vector<DawValue> genre_name_values(std::span<const music::GenrePreset> table) {
+    std::vector<DawValue> out;
+    for (const music::GenrePreset& p : table) out.push_back(DawValue::str(std::string(p.name)));
+    return out;
+}
 
 std::optional<std::vector<music::TheoryNote>> theme_from_text(DawState& st, std::string_view t) {
     if (auto notes = song::read_notes_text(t)) return notes;

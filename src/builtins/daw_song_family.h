@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "builtins/daw_commands.h"
+#include "music/genre_tables.h"
 #include "music/theory_types.h"
 
 namespace tovu::runtime {
@@ -17,6 +18,10 @@ namespace tovu::runtime {
 std::span<const std::string_view> song_command_names();
 
 DawReply song_builtins(DawState& st, std::string_view name, const DawArgs& args);
+
+// One text value per row of the genre table, its genre name, in table
+// order (the answer of daw_song_genres).
+std::vector<DawValue> genre_name_values(std::span<const music::GenrePreset> table);
 
 // A theme: a "notes:" text, or "track:clip" naming a MIDI clip whose first
 // 32 beats (from the bar line before its first note) are taken.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "arrange/expression_pass.h"
+#include "arrange/section_feels.h"
 #include "builtins/daw_args.h"
 #include "builtins/daw_commands.h"
 #include "builtins/daw_song_build.h"
@@ -61,6 +62,9 @@ double build_vocal(DawState& st, const music::GeneratedSong& song, const std::ve
     if (t < 0) return -1;
     daw_dispatch(st, "daw_track_set_name", {DawValue::num(t), DawValue::str("Vocal (" + song.voice + ")")});
     music::GeneratedSong sung = song;
+    // The sung line keeps its own melody, fitted to the syllables below;
+    // guide bars would put an instrument's line in its place.
+    sung.guide = nullptr;
     sung.instruments.push_back("voice");
     const std::size_t voice_part = sung.instruments.size() - 1;
     const auto [low, high] = voice_key_range(song.voice);
@@ -115,11 +119,7 @@ double build_vocal(DawState& st, const music::GeneratedSong& song, const std::ve
         }
     }
     if (amount > 0) {
-        std::vector<arrange::VoiceSection> sections;
-        for (std::size_t s = 0; s < song.sections.size() && s < arc.feels.size(); ++s) {
-            const assist::SectionFeel& f = arc.feels[s];
-            sections.push_back({starts[s], ends[s], f.valence, f.arousal, f.articulation, f.vocal, f.ease, f.lead_room});
-        }
+        const std::vector<arrange::VoiceSection> sections = arrange::section_feels(song.sections, starts, arc.feels);
         for (std::string& line : arrange::express_sung_track(vocal, sections, song.tempo, amount, song.seed))
             arc.notes.push_back(std::move(line));
     }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "arrange/expression_pass.h"
+#include "arrange/section_feels.h"
 #include "assist/emotion_arc.h"
 #include "builtins/daw_args.h"
 #include "builtins/daw_song_build.h"
@@ -155,12 +156,7 @@ DawReply song_express(DawState& st, const DawArgs& a) {
         const assist::EmotionArc arc =
             assist::plan_emotion_arc(arc_sections, song_trimmed(arg_str(a, 2)), "", texts, 0.4, seed);
         if (index >= p.tracks.size()) return DawReply::fail("no such track");
-        std::vector<arrange::VoiceSection> voiced;
-        for (std::size_t s = 0; s < sections.size() && s < arc.feels.size(); ++s) {
-            const assist::SectionFeel& f = arc.feels[s];
-            voiced.push_back({sections[s].start, sections[s].end, f.valence, f.arousal, f.articulation, f.vocal, f.ease,
-                              f.lead_room});
-        }
+        const std::vector<arrange::VoiceSection> voiced = arrange::ruler_section_feels(sections, arc.feels);
         const std::vector<std::string> lines =
             arrange::express_sung_track(p.tracks[static_cast<std::size_t>(index)], voiced, p.tempo_bpm, amount, seed);
         message = lines.empty() ? std::string("no sung notes on that track")

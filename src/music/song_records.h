@@ -117,7 +117,7 @@ struct Movement {
     bool key_lean = false;
 };
 
-struct SongAnalysis;
+struct GuideSong;
 
 // Every decision of the song generator.
 struct GeneratedSong {
@@ -136,7 +136,9 @@ struct GeneratedSong {
     HarmonyProfile harmony;
     double tempo = 120;
     std::uint64_t seed = 0;
-    std::shared_ptr<const SongAnalysis> guide;
+    // The guide song the parts borrow bars from; kept only when
+    // guide_strength is above 0.
+    std::shared_ptr<const GuideSong> guide;
     double guide_strength = 0;
     double human_feel = 0;
     double energy_offset = 0;

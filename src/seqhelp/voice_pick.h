@@ -71,6 +71,15 @@ void razuv_newest_voice_of_key(std::span<Voice> voices, std::uint8_t key, Serial
                        [](const auto& v) { return std::uint64_t(v.serial); }, best);
 }
 
+// The newest sounding voice of the subtractive synth: held, its amplitude
+// envelope not idle (stage 4); the later of equal stamps wins. A gliding
+// note-on retunes it instead of starting a voice.
+template <class Voice>
+void pick_newest_sounding_voice(std::span<Voice> voices, SerialPick<Voice>& best) {
+    keep_largest_voice(voices, [](const auto& v) { return v.held && static_cast<std::uint32_t>(v.amp_stage) != 4; },
+                       [](const auto& v) { return std::uint64_t(v.serial); }, best);
+}
+
 // The newest sounding Zori voice: its modulation sources are the
 // instrument's.
 template <class Voice>

@@ -94,6 +94,17 @@ std::vector<music::TheoryNote> notes_at_indices(std::span<const music::TheoryNot
     return out;
 }
 
+std::vector<music::ProgressionChord> tile_pattern(const std::vector<std::pair<std::uint8_t, music::ChordQuality>>& pattern,
+                                                  std::int64_t b, std::int64_t c, double slot, double end) {
+    return music::progression_chords_over_slots(pattern, slot, end, b, c);
+}
+
+std::vector<std::uint8_t> note_keys_at_indices(std::span<const daw::Note> notes, std::span<const std::uint64_t> indices) {
+    std::vector<std::uint8_t> out;
+    for (std::uint64_t i : indices) out.push_back(notes[i].key);
+    return out;
+}
+
 std::vector<std::uint8_t> keys_at_indices(std::span<const music::TheoryNote> notes,
                                           std::span<const std::uint64_t> indices) {
     std::vector<std::uint8_t> out;

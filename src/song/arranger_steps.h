@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "daw/project/model.h"
+#include "music/compose_steps.h"
 #include "music/song_records.h"
 
 namespace tovu::song {
@@ -54,11 +56,27 @@ std::vector<std::string_view> section_names_between(std::span<const music::SongS
 std::vector<std::size_t> indices_where(std::size_t from, std::size_t to, const std::function<bool(std::size_t)>& test);
 std::vector<std::string> part_names_at(std::span<const std::size_t> parts, std::span<const std::string> names);
 
+// A chord pattern laid over slots b..c-1 of `slot` beats from beat 0: entry
+// k mod (pattern length) in slot k, the last slot cut at `end` (a NaN cut
+// keeps the slot length). The chord writer's tiling of a section.
+std::vector<music::ProgressionChord> tile_pattern(const std::vector<std::pair<std::uint8_t, music::ChordQuality>>& pattern,
+                                                  std::int64_t b, std::int64_t c, double slot, double end);
+
 // ---- Gathers and pitch classes ----
 std::vector<music::TheoryNote> notes_at_indices(std::span<const music::TheoryNote> notes,
                                                 std::span<const std::uint64_t> indices);
 std::vector<std::uint8_t> keys_at_indices(std::span<const music::TheoryNote> notes,
                                           std::span<const std::uint64_t> indices);
+std::vector<std::uint8_t> note_keys_at_indices(std::span<const daw::Note> notes, std::span<const std::uint64_t> indices);
+// The entries whose one-byte class (read by `class_of`) is `c`, by
+// reference, in table order.
+template <class Entry, class ClassOf>
+std::vector<const Entry*> entries_of_class(std::span<const Entry> table, std::uint8_t c, ClassOf class_of) {
+    std::vector<const Entry*> out;
+    for (const Entry& e : table)
+        if (static_cast<std::uint8_t>(class_of(e)) == c) out.push_back(&e);
+    return out;
+}
 // (interval + root) mod 12 for each interval of a chord's quality.
 std::vector<std::uint8_t> chord_pitch_classes(std::span<const std::uint8_t> intervals, std::uint8_t root);
 std::vector<std::uint8_t> pitch_classes_of_keys(std::span<const std::uint8_t> keys);

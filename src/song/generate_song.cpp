@@ -140,7 +140,10 @@ music::GeneratedSong generate_song(const SongRequest& rq) {
     const std::string lowered = assist::lower(rq.prompt);
     const bool lyrics = !assist::trim(rq.lyrics).empty();
     const double strength = std::isnan(rq.guide_strength) ? 0.0 : std::clamp(rq.guide_strength, 0.0, 1.0);
-    const SongSource* guide = rq.guide && strength > 0 ? &*rq.guide : nullptr;
+    const std::optional<SongSource> guide_source =
+        rq.guide ? std::optional<SongSource>(song_source_of_guide(*rq.guide)) : std::nullopt;
+    const SongSource* given_guide = guide_source ? &*guide_source : nullptr;
+    const SongSource* guide = given_guide && strength > 0 ? given_guide : nullptr;
     const SongSource* reference = rq.reference ? &*rq.reference : nullptr;
     const std::uint8_t kind = rq.length.kind;
 
@@ -177,8 +180,8 @@ music::GeneratedSong generate_song(const SongRequest& rq) {
     // 3. Tempo.
     double tempo = preset->bpm;
     if (auto t = tempo_of_prompt(lowered)) tempo = *t;
-    else if (guide || (kind == 2 && rq.guide)) {
-        tempo = rq.guide->tempo;
+    else if (guide || (kind == 2 && given_guide)) {
+        tempo = given_guide->tempo;
         notes.push_back(fixed0(tempo) + " bpm from the guide MIDI");
     } else if (const std::string* b = last_field(rq.plan, "bpm"); b && first_word_number(*b)) {
         tempo = *first_word_number(*b);
@@ -242,8 +245,8 @@ music::GeneratedSong generate_song(const SongRequest& rq) {
     // 6. Form.
     std::vector<SongSection> form;
     bool guide_form = false;
-    if (kind == 2 && rq.guide && !rq.guide->sections.empty()) {
-        form = rq.guide->sections;
+    if (kind == 2 && given_guide && !given_guide->sections.empty()) {
+        form = given_guide->sections;
         guide_form = true;
         notes.push_back("the form and length of the guide MIDI (" + std::to_string(total_bars(form)) + " bars)");
     } else if (auto f = read_song_form(rq.prompt, preset->form)) {
@@ -264,7 +267,7 @@ music::GeneratedSong generate_song(const SongRequest& rq) {
         else if (assist::contains_any(lowered, {"long", "extended"})) factor = 1.5;
         form = music::form_of_genre_kind(preset->form, factor);
     }
-    if (kind == 2 && !rq.guide) notes.push_back("no guide MIDI to fit to: the form's length is used");
+    if (kind == 2 && !given_guide) notes.push_back("no guide MIDI to fit to: the form's length is used");
     (void)guide_form;
 
     // 7. Length in seconds.
@@ -408,6 +411,7 @@ music::GeneratedSong generate_song(const SongRequest& rq) {
     song.harmony = genre_harmony_profile(song.genre);
     song.seed = rq.seed;
     song.guide_strength = strength;
+    if (strength > 0) song.guide = rq.guide;
     song.energy_offset = 0.0;
     song.density_factor = 0.5;
 
@@ -416,7 +420,7 @@ music::GeneratedSong generate_song(const SongRequest& rq) {
         double mean = 0;
         for (const auto& s : form) mean += s.energy;
         mean /= static_cast<double>(form.size());
-        const bool given = (reference && form == reference->sections) || (rq.guide && form == rq.guide->sections);
+        const bool given = (reference && form == reference->sections) || (given_guide && form == given_guide->sections);
         const double factor = given ? 1.0 : 1.0 + (song.harmony.contrast - 0.35) * 0.8;
         for (auto& s : form) s.energy = std::clamp((s.energy - mean) * factor + mean, 0.05, 1.0);
     }
@@ -463,6 +467,48 @@ music::GeneratedSong generate_song(const SongRequest& rq) {
     for (const SongSection& s : song.sections) names.push_back(s.name);
     notes.push_back("feel: " + assist::describe_emotion_arc(emotion, names));
     return song;
+}
+
+SongSource song_source_of_guide(const music::GuideSong& guide) {
+    SongSource out;
+    out.tempo = guide.bpm;
+    out.key = guide.key;
+    out.progression = guide.progression;
+    out.sections = guide.sections;
+    for (const music::GuidePart& p : guide.parts) out.parts.push_back({p.name, p.instrument, p.role});
+    return out;
+}
+
+music::GeneratedSong generate_song_with_length(std::string prompt, std::string lyrics, PlanFields plan,
+                                               std::optional<SongSource> reference, double length_factor,
+                                               std::uint64_t seed, std::shared_ptr<const music::GuideSong> guide,
+                                               double guide_strength, music::SongLengthTarget length) {
+    SongRequest rq;
+    rq.prompt = std::move(prompt);
+    rq.lyrics = std::move(lyrics);
+    rq.plan = std::move(plan);
+    rq.reference = std::move(reference);
+    rq.length_factor = length_factor;
+    rq.seed = seed;
+    rq.guide = std::move(guide);
+    rq.guide_strength = guide_strength;
+    rq.length = length;
+    return generate_song(rq);
+}
+
+music::GeneratedSong generate_song_with_guide(std::string prompt, std::string lyrics, PlanFields plan,
+                                              std::optional<SongSource> reference, double length_factor,
+                                              std::uint64_t seed, std::shared_ptr<const music::GuideSong> guide,
+                                              double guide_strength) {
+    return generate_song_with_length(std::move(prompt), std::move(lyrics), std::move(plan), std::move(reference),
+                                     length_factor, seed, std::move(guide), guide_strength, {});
+}
+
+music::GeneratedSong generate_song_defaults(std::string prompt, std::string lyrics, PlanFields plan,
+                                            std::optional<SongSource> reference, double length_factor,
+                                            std::uint64_t seed) {
+    return generate_song_with_guide(std::move(prompt), std::move(lyrics), std::move(plan), std::move(reference),
+                                    length_factor, seed, nullptr, 0.0);
 }
 
 }  // namespace tovu::song

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -40,7 +41,7 @@ struct SongRequest {
     std::optional<SongSource> reference;
     double length_factor = 0.25;
     std::uint64_t seed = 1;
-    std::optional<SongSource> guide;
+    std::shared_ptr<const music::GuideSong> guide;
     double guide_strength = 0;
     music::SongLengthTarget length;
     std::string story;
@@ -48,5 +49,24 @@ struct SongRequest {
 
 // The same request and seed always give the same song.
 music::GeneratedSong generate_song(const SongRequest& request);
+
+// What the generator reads of a guide song: its tempo, key, progression,
+// sections and parts by track name, instrument and role (a guide names no
+// genre).
+SongSource song_source_of_guide(const music::GuideSong& guide);
+
+// Shorter forms of the request: the inputs they do not take are no guide,
+// the plain length request (kind 0, no seconds) and no story.
+music::GeneratedSong generate_song_defaults(std::string prompt, std::string lyrics, PlanFields plan,
+                                            std::optional<SongSource> reference, double length_factor,
+                                            std::uint64_t seed);
+music::GeneratedSong generate_song_with_guide(std::string prompt, std::string lyrics, PlanFields plan,
+                                              std::optional<SongSource> reference, double length_factor,
+                                              std::uint64_t seed, std::shared_ptr<const music::GuideSong> guide,
+                                              double guide_strength);
+music::GeneratedSong generate_song_with_length(std::string prompt, std::string lyrics, PlanFields plan,
+                                               std::optional<SongSource> reference, double length_factor,
+                                               std::uint64_t seed, std::shared_ptr<const music::GuideSong> guide,
+                                               double guide_strength, music::SongLengthTarget length);
 
 }  // namespace tovu::song

@@ -11,6 +11,7 @@
 #include "song/section_writer.h"
 #include "song/song_flow.h"
 #include "song/song_form.h"
+#include "song/arranger_steps.h"
 #include "song/note_order.h"
 #include "song/song_grid.h"
 #include "song/song_harmony.h"
@@ -464,9 +465,8 @@ void borrow_guide_bars(const music::GeneratedSong& song, const music::GuideSong&
     std::size_t ordinal = 0;
     for (std::size_t j = 0; j < part; ++j)
         if (song_part_role(song, j) == role) ++ordinal;
-    std::vector<const music::GuidePart*> matching;
-    for (const music::GuidePart& g : guide.parts)
-        if (g.role == role) matching.push_back(&g);
+    std::vector<const music::GuidePart*> matching = entries_of_class(
+        std::span<const music::GuidePart>(guide.parts), role, [](const music::GuidePart& g) { return g.role; });
     std::stable_sort(matching.begin(), matching.end(), [](const music::GuidePart* a, const music::GuidePart* b) {
         return a->notes.size() > b->notes.size();
     });
@@ -516,7 +516,7 @@ void borrow_guide_bars(const music::GeneratedSong& song, const music::GuideSong&
 }  // namespace
 
 std::vector<TheoryNote> write_song_parts(const music::GeneratedSong& song, std::size_t part, std::size_t index,
-                                         std::uint32_t variation, const music::GuideSong* guide) {
+                                         std::uint32_t variation) {
     if (part >= song.instruments.size()) return {};
     const PartSketch sketch = write_section_part(song, part, index, variation);
     std::vector<TheoryNote> notes = sketch.notes;
@@ -531,7 +531,7 @@ std::vector<TheoryNote> write_song_parts(const music::GeneratedSong& song, std::
         if (found && sketch.role == music::kRoleBass && pattern != "rolling" && pattern != "offbeat" &&
             pattern != "walking" && !notes.empty())
             kick_lock(song, index, sketch, L, notes);
-        if (found && guide) borrow_guide_bars(song, *guide, part, sketch, start_bar, song.sections[index].bars, L, notes);
+        if (found && song.guide) borrow_guide_bars(song, *song.guide, part, sketch, start_bar, song.sections[index].bars, L, notes);
         if (found) {
             const auto feel = feel_of(song, index);
             const double s = gap_before_next_section(song, index);

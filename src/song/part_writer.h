@@ -14,11 +14,11 @@
 
 namespace tovu::song {
 
-// With a guide song, bars of its part of the same role replace the written
-// ones (the song's guide_strength of them; all from 0.98 on).
+// With a guide song (the song's `guide`), bars of its part of the same role
+// replace the written ones (the song's guide_strength of them; all from 0.98
+// on).
 std::vector<music::TheoryNote> write_song_parts(const music::GeneratedSong& song, std::size_t part,
-                                                std::size_t section, std::uint32_t variation,
-                                                const music::GuideSong* guide = nullptr);
+                                                std::size_t section, std::uint32_t variation);
 
 // Appends a fill of `f` beats ending the section of `L` beats.
 void write_drum_fill(double L, double f, double arousal, std::vector<music::TheoryNote>& notes);

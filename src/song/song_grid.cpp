@@ -7,6 +7,7 @@
 #include "assist/song_feel.h"
 #include "music/genre_tables.h"
 #include "music/roman.h"
+#include "song/arranger_steps.h"
 #include "song/song_harmony.h"
 #include "song/song_movements.h"
 #include "song/song_steps.h"
@@ -60,12 +61,12 @@ SectionChords chord_spans_of_section(const music::GeneratedSong& song, std::size
     const double L = song.sections[i].bars * 4.0;
     const double slot = 4.0 / std::clamp(std::isnan(rate) ? 1.0 : rate, 0.25, 4.0);
     const std::size_t n = static_cast<std::size_t>(std::ceil(L / slot));
-    for (std::size_t k = 0; k < n; ++k) {
+    for (const music::ProgressionChord& c : tile_pattern(chords, 0, static_cast<std::int64_t>(n), slot, L)) {
         music::ChordSpan s;
-        s.start = static_cast<double>(k) * slot;
-        s.length = std::min(slot, L - s.start);
-        s.root = chords[k % chords.size()].first;
-        s.quality = chords[k % chords.size()].second;
+        s.start = c.start;
+        s.length = c.length;
+        s.root = c.root;
+        s.quality = c.quality;
         s.bass = s.root;
         out.spans.push_back(s);
     }
@@ -145,7 +146,7 @@ std::vector<std::pair<double, double>> tempo_map_from_movements(const music::Gen
 std::vector<std::vector<std::size_t>> chord_groups(const std::vector<music::TheoryNote>& notes) {
     std::vector<std::size_t> idx(notes.size());
     for (std::size_t i = 0; i < idx.size(); ++i) idx[i] = i;
-    sort_note_indices_by_start(idx, notes);
+    order_notes_by_time(idx, notes);
     std::vector<std::vector<std::size_t>> groups, out;
     for (std::size_t i : idx) {
         if (groups.empty() || std::fabs(notes[i].start - notes[groups.back().front()].start) >= 0.03) groups.push_back({});

@@ -125,7 +125,7 @@ LayerPlan plan_section_layers(const music::GeneratedSong& song) {
                 for (std::size_t p = 0; p < np; ++p)
                     if (on[p][0]) players.push_back(p);
                 if (players.size() >= 3) {
-                    sort_parts_pad_first(players, roles);
+                    order_parts_by_layer(players, roles);
                     for (std::size_t k = 2; k < players.size(); ++k) on[players[k]][0] = false;
                     plan.lines.push_back("the intro starts with the " + names[players[0]] + " and the " +
                                          names[players[1]]);
@@ -221,7 +221,7 @@ LayerPlan plan_section_layers(const music::GeneratedSong& song) {
             std::vector<std::size_t> players;
             for (std::size_t p = 0; p < np; ++p)
                 if (on[p][s]) players.push_back(p);
-            sort_parts_lead_first(players, roles, E);
+            order_parts_by_energy(players, roles, E);
             std::vector<bool> kept(np, false);
             std::size_t kept_count = 0, new_count = 0;
             for (std::size_t p : players) {

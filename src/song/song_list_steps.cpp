@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 
 namespace tovu::song {
 
@@ -107,6 +108,12 @@ std::vector<std::string> movement_tempo_texts(std::span<const std::pair<std::str
         out.push_back(label + " " + list_step_number(std::nearbyint(tempo)) + " bpm");
     }
     return out;
+}
+
+std::string colour_hex(std::uint32_t colour) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%06x", static_cast<unsigned>(colour & 0xFFFFFFu));
+    return buf;
 }
 
 }  // namespace tovu::song

@@ -280,17 +280,19 @@ void movement_names(std::vector<std::string>& lines, const std::vector<music::Mo
         if (!m.line.starts_with("main movement")) lines.push_back(m.line);
 }
 
+std::string roman_numeral_label_4_beats(std::uint8_t root, music::ChordQuality quality, music::MusicKey key) {
+    music::ChordSpan span;
+    span.start = 0;
+    span.length = 4;
+    span.root = root;
+    span.quality = quality;
+    return music::roman_numeral_label(span, key.mode == 1, key.tonic);
+}
+
 std::vector<std::string> roman_labels(const std::vector<std::pair<std::uint8_t, music::ChordQuality>>& chords,
                                       music::MusicKey key) {
     std::vector<std::string> out;
-    for (const auto& [root, quality] : chords) {
-        music::ChordSpan span;
-        span.start = 0;
-        span.length = 4;
-        span.root = root;
-        span.quality = quality;
-        out.push_back(music::roman_numeral_label(span, key.mode == 1, key.tonic));
-    }
+    for (const auto& [root, quality] : chords) out.push_back(roman_numeral_label_4_beats(root, quality, key));
     return out;
 }
 
@@ -309,7 +311,7 @@ std::vector<std::string> entry_lines(const std::vector<std::pair<std::string, st
     return out;
 }
 
-void sort_parts_lead_first(std::vector<std::size_t>& idx, const std::vector<music::PartRole>& roles, double v) {
+void order_parts_by_energy(std::vector<std::size_t>& idx, const std::vector<music::PartRole>& roles, double v) {
     // Within one role the lower part index leads, whatever order came in.
     std::stable_sort(idx.begin(), idx.end(), [&](std::size_t a, std::size_t b) {
         const int ra = layer_rank(roles[a], v), rb = layer_rank(roles[b], v);
@@ -317,17 +319,17 @@ void sort_parts_lead_first(std::vector<std::size_t>& idx, const std::vector<musi
     });
 }
 
-void sort_parts_pad_first(std::vector<std::size_t>& idx, const std::vector<music::PartRole>& roles) {
+void order_parts_by_layer(std::vector<std::size_t>& idx, const std::vector<music::PartRole>& roles) {
     static constexpr int kRank[6] = {3, 1, 4, 2, 0, 5};
     auto rank = [&](std::size_t i) { return roles[i] < 6 ? kRank[roles[i]] : kRank[1]; };
     std::stable_sort(idx.begin(), idx.end(), [&](std::size_t a, std::size_t b) { return rank(a) < rank(b); });
 }
 
-void sort_note_indices_by_key(std::vector<std::size_t>& idx, const std::vector<music::TheoryNote>& notes) {
+void order_notes_by_key(std::vector<std::size_t>& idx, const std::vector<music::TheoryNote>& notes) {
     std::stable_sort(idx.begin(), idx.end(), [&](std::size_t a, std::size_t b) { return notes[a].key < notes[b].key; });
 }
 
-void sort_note_indices_by_start(std::vector<std::size_t>& idx, const std::vector<music::TheoryNote>& notes) {
+void order_notes_by_time(std::vector<std::size_t>& idx, const std::vector<music::TheoryNote>& notes) {
     std::stable_sort(idx.begin(), idx.end(), [&](std::size_t a, std::size_t b) {
         const auto ka = total_order_key(notes[a].start), kb = total_order_key(notes[b].start);
         if (ka != kb) return ka < kb;

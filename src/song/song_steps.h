@@ -45,6 +45,8 @@ std::vector<std::string> movement_lines(const std::vector<music::Movement>& move
 std::vector<std::pair<std::string, std::string>> plan_overrides(const std::vector<std::pair<std::string, std::string>>& pairs);
 std::vector<std::string_view> form_words(std::string_view text);
 void movement_names(std::vector<std::string>& lines, const std::vector<music::Movement>& movements);
+// The Roman numeral of a chord lasting 4 beats from beat 0, in the key.
+std::string roman_numeral_label_4_beats(std::uint8_t root, music::ChordQuality quality, music::MusicKey key);
 std::vector<std::string> roman_labels(const std::vector<std::pair<std::uint8_t, music::ChordQuality>>& chords,
                                       music::MusicKey key);
 std::vector<std::string> section_value_lines(const std::vector<music::SongSection>& sections,
@@ -52,10 +54,10 @@ std::vector<std::string> section_value_lines(const std::vector<music::SongSectio
 std::vector<std::string> entry_lines(const std::vector<std::pair<std::string, std::string>>& entries, std::size_t n);
 
 // ---- Orderings ----
-void sort_parts_lead_first(std::vector<std::size_t>& indices, const std::vector<music::PartRole>& roles, double energy);
-void sort_parts_pad_first(std::vector<std::size_t>& indices, const std::vector<music::PartRole>& roles);
-void sort_note_indices_by_key(std::vector<std::size_t>& indices, const std::vector<music::TheoryNote>& notes);
-void sort_note_indices_by_start(std::vector<std::size_t>& indices, const std::vector<music::TheoryNote>& notes);
+void order_parts_by_energy(std::vector<std::size_t>& indices, const std::vector<music::PartRole>& roles, double energy);
+void order_parts_by_layer(std::vector<std::size_t>& indices, const std::vector<music::PartRole>& roles);
+void order_notes_by_key(std::vector<std::size_t>& indices, const std::vector<music::TheoryNote>& notes);
+void order_notes_by_time(std::vector<std::size_t>& indices, const std::vector<music::TheoryNote>& notes);
 
 // ---- Key names, numerals, summaries ----
 std::vector<std::string> roman_numeral_table(const std::vector<std::uint8_t>& degrees, bool minor);

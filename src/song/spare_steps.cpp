@@ -52,6 +52,19 @@ std::uint64_t count_notes_starting_in(std::span<const daw::Note> notes, double s
     return count;
 }
 
+std::vector<music::ProgressionChord> lay_repeating_entries(
+    const std::vector<std::pair<std::uint8_t, music::ChordQuality>>& entries, double L, double T, std::int64_t a,
+    std::int64_t b) {
+    return music::progression_chords_over_slots(entries, L, T, a, b);
+}
+
+std::vector<music::TheoryNote> song_notes_at_indices(std::span<const std::uint64_t> indices,
+                                                     std::span<const music::TheoryNote> notes) {
+    return notes_at_indices(notes, indices);
+}
+
+std::vector<std::uint8_t> keys_to_pitch_classes(std::span<const std::uint8_t> keys) { return pitch_classes_of_keys(keys); }
+
 std::vector<std::string> part_names_at_indices(std::span<const std::size_t> indices, const music::GeneratedSong& song) {
     return part_names_at(indices, song.instruments);
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "daw/project/model.h"
+#include "music/compose_steps.h"
 #include "music/song_records.h"
 #include "music/voicing.h"
 
@@ -36,6 +37,17 @@ NearestFold nearest_scale_degree(const std::array<std::uint8_t, 7>& scale, std::
 using StartLength = std::pair<double, double>;
 std::uint64_t count_spans_overlapping(std::span<const StartLength> spans, double s, double e, std::uint64_t count);
 std::uint64_t count_notes_starting_in(std::span<const daw::Note> notes, double s, double e, std::uint64_t count);
+
+// Entry i mod n in slot i (a <= i < b) of L beats, the last cut at T: the
+// chord tiling of the progression and chord writers.
+std::vector<music::ProgressionChord> lay_repeating_entries(
+    const std::vector<std::pair<std::uint8_t, music::ChordQuality>>& entries, double L, double T, std::int64_t a,
+    std::int64_t b);
+// Gathers by index and pitch classes in the argument order of this family
+// (the same rules as the arranger's notes_at_indices and pitch_classes_of_keys).
+std::vector<music::TheoryNote> song_notes_at_indices(std::span<const std::uint64_t> indices,
+                                                     std::span<const music::TheoryNote> notes);
+std::vector<std::uint8_t> keys_to_pitch_classes(std::span<const std::uint8_t> keys);
 
 std::vector<std::string> part_names_at_indices(std::span<const std::size_t> indices, const music::GeneratedSong& song);
 std::vector<std::string> names_at_indices(std::span<const std::size_t> indices, std::span<const std::string> names);

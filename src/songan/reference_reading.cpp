@@ -111,14 +111,4 @@ song::SongSource song_source_of_reference(const music::ReferenceAnalysis& readin
     return out;
 }
 
-song::SongSource song_source_of_guide(const music::GuideSong& guide) {
-    song::SongSource out;
-    out.tempo = guide.bpm;
-    out.key = guide.key;
-    out.progression = guide.progression;
-    out.sections = guide.sections;
-    for (const music::GuidePart& p : guide.parts) out.parts.push_back({p.name, p.instrument, p.role});
-    return out;
-}
-
 }  // namespace tovu::songan

@@ -46,9 +46,8 @@ void reference_table_put(const std::string& path, music::ReferenceAnalysis readi
 std::shared_ptr<const music::GuideSong> reference_cache_get(const std::string& name);
 
 // What the song generator reads of a reference reading (its chord loop is
-// the progression; mode 2 is no key) and of a guide song (its parts by
-// track name, instrument and role; a guide names no genre).
+// the progression; mode 2 is no key). A guide song is read by the
+// generator itself (song::song_source_of_guide).
 song::SongSource song_source_of_reference(const music::ReferenceAnalysis& reading);
-song::SongSource song_source_of_guide(const music::GuideSong& guide);
 
 }  // namespace tovu::songan

@@ -2,6 +2,7 @@
 // records, how a sound tweak reads its amount and refuses, what the plan's
 // arguments fall back to, and the model's request text.
 #include "daw_fixture.h"
+#include "builtins/daw_song_family.h"
 #include "music/song_records.h"
 #include "songan/reference_reading.h"
 
@@ -30,6 +31,14 @@ TEST_F(DawSong, GenreIsTheFirstRecordedOne) {
     }
     EXPECT_EQ(c("daw_song_genre"), "trance");
     EXPECT_EQ(c("daw_song_genres").substr(0, 15), "[trance, house,");
+    // All 30 rows in table order, each a text value.
+    const std::vector<tovu::runtime::DawValue> names = tovu::runtime::genre_name_values(tovu::music::genre_presets());
+    ASSERT_EQ(names.size(), 30u);
+    EXPECT_EQ(names[11].text, "pop");
+    EXPECT_EQ(names[17].text, "drum and bass");
+    EXPECT_EQ(names[29].text, "ballad");
+    for (const auto& v : names) EXPECT_EQ(v.kind, tovu::runtime::DawValue::Text);
+    EXPECT_TRUE(tovu::runtime::genre_name_values({}).empty());
 }
 
 TEST_F(DawSong, TweakAmountsAndRefusals) {

@@ -32,6 +32,27 @@ TEST(VoicePick, EqualSerialsKeepTheFirstForOldestAndTheLastForNewest) {
     EXPECT_EQ(nova.key, 9u);
 }
 
+struct SubtractiveVoice {
+    bool held = false;
+    std::uint32_t amp_stage = 0;
+    std::uint64_t serial = 0;
+};
+
+TEST(VoicePick, TheNewestSoundingVoiceSkipsIdleEnvelopesAndReleasedVoices) {
+    // Voice 2 has the largest stamp but its envelope is idle (stage 4);
+    // voice 3 is released; of the equal stamps 5 the later voice wins.
+    std::vector<SubtractiveVoice> v{{true, 1, 5}, {true, 2, 5}, {true, 4, 9}, {false, 1, 8}};
+    SerialPick<SubtractiveVoice> pick;
+    pick_newest_sounding_voice(std::span(v), pick);
+    ASSERT_NE(pick.voice, nullptr);
+    EXPECT_EQ(pick.index, 1u);
+    EXPECT_EQ(pick.key, 5u);
+    std::vector<SubtractiveVoice> silent{{true, 4, 3}, {false, 0, 7}};
+    SerialPick<SubtractiveVoice> none;
+    pick_newest_sounding_voice(std::span(silent), none);
+    EXPECT_EQ(none.voice, nullptr);
+}
+
 TEST(VoicePick, ANoteOffReleasesTheLastStrikeOfAHeldKey) {
     std::vector<SynthVoice> v{{1, 1, 60, 3}, {1, 1, 60, 5}, {1, 0, 60, 8}, {1, 1, 61, 9}};
     SerialPick<SynthVoice> pick;

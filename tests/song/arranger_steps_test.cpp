@@ -72,23 +72,23 @@ TEST(ArrangerSteps, PartOrdersByEnergyAndLayer) {
     };
     for (const Case& c : cases) {
         Order parts = {5, 4, 3, 2, 1, 0};
-        sort_parts_lead_first(parts, kRoles, c.energy);
+        order_parts_by_energy(parts, kRoles, c.energy);
         EXPECT_EQ(parts, c.want) << c.energy;
     }
     // Two parts of one role: the lower index first by energy, input order by layer.
     const std::vector<PartRole> two_pads = {4, 0, 4};
     Order by_energy = {2, 1, 0};
-    sort_parts_lead_first(by_energy, two_pads, 0.2);
+    order_parts_by_energy(by_energy, two_pads, 0.2);
     EXPECT_EQ(by_energy, (Order{1, 0, 2}));
     Order by_layer = {2, 1, 0};
-    sort_parts_pad_first(by_layer, two_pads);
+    order_parts_by_layer(by_layer, two_pads);
     EXPECT_EQ(by_layer, (Order{2, 0, 1}));
     Order all = {0, 1, 2, 3, 4, 5};
-    sort_parts_pad_first(all, kRoles);
+    order_parts_by_layer(all, kRoles);
     EXPECT_EQ(all, (Order{4, 1, 3, 0, 2, 5}));
     Order empty;
-    sort_parts_pad_first(empty, kRoles);
-    sort_parts_lead_first(empty, kRoles, 1);
+    order_parts_by_layer(empty, kRoles);
+    order_parts_by_energy(empty, kRoles, 1);
     EXPECT_TRUE(empty.empty());
 }
 
@@ -98,11 +98,11 @@ TEST(ArrangerSteps, NoteOrders) {
         {1, 1, 0.5, 64}, {0.0, 1, 0.5, 67}, {-0.0, 1, 0.5, 67}, {1, 1, 0.5, 60}, {nan, 1, 0.5, 50},
         {-nan, 1, 0.5, 50}, {1, 1, 0.5, 60}};
     Order by_time = {0, 1, 2, 3, 4, 5, 6};
-    sort_note_indices_by_start(by_time, notes);
+    order_notes_by_time(by_time, notes);
     // -NaN first, -0 before +0, equal starts by key, equal notes keep order, +NaN last.
     EXPECT_EQ(by_time, (Order{5, 2, 1, 3, 6, 0, 4}));
     Order by_key = {0, 1, 2, 3, 4, 5, 6};
-    sort_note_indices_by_key(by_key, notes);
+    order_notes_by_key(by_key, notes);
     EXPECT_EQ(by_key, (Order{4, 5, 3, 6, 0, 1, 2}));
 }
 
@@ -155,6 +155,45 @@ TEST(ArrangerSelections, GathersAndPitchClasses) {
     EXPECT_EQ(keys_in_middle_register(classes), (std::vector<std::uint8_t>{60, 61, 62, 63, 64, 65, 66, 55, 56, 57, 58, 59}));
     EXPECT_TRUE(keys_in_middle_register({}).empty());
     EXPECT_TRUE(chord_pitch_classes({}, 3).empty());
+    const std::vector<tovu::daw::Note> project_notes = {{0, 1, 48}, {1, 1, 50}, {2, 1, 55}};
+    EXPECT_EQ(note_keys_at_indices(project_notes, idx), (std::vector<std::uint8_t>{55, 48}));
+    EXPECT_TRUE(note_keys_at_indices(project_notes, {}).empty());
+}
+
+TEST(ArrangerSelections, TilePatternCutsTheLastSlotAtTheSpanEnd) {
+    const std::vector<std::pair<std::uint8_t, tovu::music::ChordQuality>> pattern = {{0, 0}, {5, 1}, {7, 2}};
+    const auto slots = tile_pattern(pattern, 0, 4, 2.0, 7.0);
+    ASSERT_EQ(slots.size(), 4u);
+    const double starts[] = {0, 2, 4, 6}, lengths[] = {2, 2, 2, 1};
+    const std::uint8_t roots[] = {0, 5, 7, 0};
+    for (std::size_t k = 0; k < 4; ++k) {
+        EXPECT_EQ(slots[k].start, starts[k]) << k;
+        EXPECT_EQ(slots[k].length, lengths[k]) << k;
+        EXPECT_EQ(slots[k].root, roots[k]) << k;
+        EXPECT_EQ(slots[k].quality, pattern[k % 3].second) << k;
+    }
+    // Slots start where asked; a NaN end keeps the slot length.
+    const auto later = tile_pattern(pattern, 2, 3, 2.0, std::numeric_limits<double>::quiet_NaN());
+    ASSERT_EQ(later.size(), 1u);
+    EXPECT_EQ(later[0].start, 4);
+    EXPECT_EQ(later[0].length, 2);
+    EXPECT_EQ(later[0].root, 7);
+    EXPECT_TRUE(tile_pattern(pattern, 3, 3, 2.0, 7.0).empty());
+}
+
+TEST(ArrangerSelections, EntriesOfAClassByReferenceInTableOrder) {
+    struct Entry {
+        const char* name;
+        PartRole role;
+    };
+    const std::vector<Entry> table = {{"a", 2}, {"b", 0}, {"c", 2}, {"d", 5}};
+    const auto role_of = [](const Entry& e) { return e.role; };
+    const auto bass = entries_of_class(std::span<const Entry>(table), 2, role_of);
+    ASSERT_EQ(bass.size(), 2u);
+    EXPECT_EQ(bass[0], &table[0]);
+    EXPECT_EQ(bass[1], &table[2]);
+    EXPECT_TRUE(entries_of_class(std::span<const Entry>(table), 4, role_of).empty());
+    EXPECT_TRUE(entries_of_class(std::span<const Entry>(), 2, role_of).empty());
 }
 
 }  // namespace

@@ -160,9 +160,17 @@ TEST(GenerateSong, InstrumentListIsCutToNine) {
 TEST(GenerateSong, GuideParts) {
     SongRequest rq;
     rq.prompt = "techno";
-    rq.guide = SongSource{"", 128, {1, 2}, "i VII", {{"intro", 0.3, 8}, {"drop", 1.0, 8}}, {{"Lead 1", "violin", 0}}};
+    auto guide = std::make_shared<tovu::music::GuideSong>();
+    guide->bpm = 128;
+    guide->key = {1, 2};
+    guide->progression = "i VII";
+    guide->sections = {{"intro", 0.3, 8}, {"drop", 1.0, 8}};
+    guide->parts = {{"Lead 1", {}, "violin", tovu::music::kRoleLead}};
+    rq.guide = guide;
     rq.guide_strength = 0.5;
     const GeneratedSong s = generate_song(rq);
+    // The song keeps the guide its parts borrow from, only while it is used.
+    EXPECT_EQ(s.guide, guide);
     EXPECT_EQ(s.tempo, 128);
     EXPECT_TRUE(has_line(s, "128 bpm from the guide MIDI"));
     EXPECT_TRUE(has_line(s, "key D minor from the guide MIDI"));
@@ -171,6 +179,14 @@ TEST(GenerateSong, GuideParts) {
     EXPECT_TRUE(has_line(s, "added a violin part like the guide's \"Lead 1\""));
     rq.guide_strength = 0;
     EXPECT_FALSE(has_line(generate_song(rq), "128 bpm from the guide MIDI"));
+    EXPECT_EQ(generate_song(rq).guide, nullptr);
+    // The shorter entry forms fill what they do not take with the plain values.
+    EXPECT_EQ(generate_song_defaults("techno", "", {}, std::nullopt, 0.25, 1).notes, generate_song(SongRequest{"techno"}).notes);
+    const GeneratedSong guided = generate_song_with_guide("techno", "", {}, std::nullopt, 0.25, 1, guide, 0.5);
+    EXPECT_EQ(guided.notes, s.notes);
+    EXPECT_EQ(guided.guide, guide);
+    const GeneratedSong fitted = generate_song_with_length("techno", "", {}, std::nullopt, 0.25, 1, guide, 0.5, {2, 0});
+    EXPECT_TRUE(has_line(fitted, "the form and length of the guide MIDI (16 bars)"));
 }
 
 TEST(GenerateSong, SameSeedSamePlan) {

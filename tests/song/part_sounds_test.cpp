@@ -2,6 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
+#include "daw/inst/drum_kit.h"
+#include "daw/sampler/insert_chain.h"
+#include "daw/patch/patch_file.h"
+#include "daw/patch/patch_text.h"
+#include "daw/patch/preset_lookup.h"
+
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -90,6 +98,46 @@ TEST(PartSounds, DrumPartsTakeTheKits) {
 
     PresetRoot none;
     EXPECT_EQ(pick_kit_candidate(house, "drums", 0, 1, none.ctx()), (SoundChoice{"drums", std::nullopt}));
+}
+
+// The kits shipped in instruments/: every kit a genre or the catalogue names
+// is found by that name, is a drum kit, and sets only settings the kit has.
+TEST(PartSounds, ShippedKitsAreFoundByTheirNames) {
+    const std::string root = TOVU_SOURCE_DIR;
+    std::set<std::string> names = {"Kit LoFi", "Deep 808"};
+    for (const tovu::music::GenrePreset& p : tovu::music::genre_presets()) names.insert(std::string(p.kit));
+    tovu::daw::DrumKit kit(48000.0f);
+    std::set<std::string> known;
+    for (const auto& [name, value] : kit.params_owned()) known.insert(name);
+    for (const auto& name : tovu::daw::insert_param_names())
+        for (const auto& prefix : tovu::daw::kit_piece_prefixes()) known.insert(std::string(prefix) + "." + std::string(name));
+    std::set<std::string> files;
+    for (const std::string& name : names) {
+        const auto path = tovu::daw::find_instrument_preset("drums", name, root);
+        ASSERT_TRUE(path) << name;
+        files.insert(*path);
+        const auto text = tovu::daw::read_patch_file(*path);
+        ASSERT_EQ(text.index(), 0u) << *path;
+        const tovu::daw::PatchText patch = tovu::daw::parse_patch_text(std::get<0>(text));
+        EXPECT_EQ(patch.type, "drums") << name;
+        EXPECT_FALSE(patch.params.empty()) << name;
+        for (const auto& [key, value] : patch.params) {
+            EXPECT_TRUE(known.count(key)) << name << ": " << key;
+            EXPECT_TRUE(value >= 0.0f && value <= 1.0f) << name << ": " << key;
+        }
+        // The name itself, not a longer kit that happens to end with it.
+        const auto entries = tovu::daw::instrument_preset_entries("drums", root);
+        bool exact = false;
+        for (const auto& e : entries) exact = exact || (e.path == *path && e.display == name);
+        EXPECT_TRUE(exact) << name;
+    }
+    // One file per kit; the lo-fi kit answers to both of its names.
+    EXPECT_EQ(files.size(), names.size() - 1);
+    EXPECT_EQ(tovu::daw::find_instrument_preset("drums", "Kit LoFi", root),
+              tovu::daw::find_instrument_preset("drums", "Kit Lo-Fi Hip-Hop", root));
+    // The kits are drums only: a synth lookup never lands on one.
+    for (const auto& e : tovu::daw::instrument_preset_entries("synth", root))
+        EXPECT_EQ(e.path.find("Kit_"), std::string::npos) << e.path;
 }
 
 TEST(PartSounds, CapitalDrumsAsksTheCatalogueWithTheAliasedGenre) {

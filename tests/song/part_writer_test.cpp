@@ -192,10 +192,15 @@ std::size_t bars_with_cowbell(const std::vector<TheoryNote>& notes, std::uint32_
     return n;
 }
 
+GeneratedSong with_guide(GeneratedSong s, std::shared_ptr<const GuideSong> guide) {
+    s.guide = std::move(guide);
+    return s;
+}
+
 TEST(GuideBorrowing, StrengthDecidesHowManyBarsComeFromTheGuide) {
     GeneratedSong s = song_of("house", {"drums", "stab chord"}, {{"intro", 0.3, 4}, {"verse", 0.5, 8}});
     std::shared_ptr<const GuideSong> guide;
-    const std::vector<TheoryNote> plain = write_song_parts(s, 0, 1, 0, guide.get());
+    const std::vector<TheoryNote> plain = write_song_parts(with_guide(s, guide), 0, 1, 0);
     EXPECT_EQ(bars_with_cowbell(plain, 8), 0u);
     guide = cowbell_guide(true);
     struct Case {
@@ -206,26 +211,26 @@ TEST(GuideBorrowing, StrengthDecidesHowManyBarsComeFromTheGuide) {
         s.guide_strength = c.strength;
         // The last bar is left out: the drum rules that follow the borrowing
         // may turn it into a fill.
-        const std::size_t got = bars_with_cowbell(write_song_parts(s, 0, 1, 0, guide.get()), 7);
+        const std::size_t got = bars_with_cowbell(write_song_parts(with_guide(s, guide), 0, 1, 0), 7);
         EXPECT_GE(got, c.low) << c.strength;
         EXPECT_LE(got, c.high) << c.strength;
     }
     // Borrowing is part of the song's seed: the same inputs borrow the same bars.
     s.guide_strength = 0.5;
-    EXPECT_EQ(write_song_parts(s, 0, 1, 0, guide.get()), write_song_parts(s, 0, 1, 0, guide.get()));
+    EXPECT_EQ(write_song_parts(with_guide(s, guide), 0, 1, 0), write_song_parts(with_guide(s, guide), 0, 1, 0));
 }
 
 TEST(GuideBorrowing, AGuideWithoutThePartsRoleChangesNothing) {
     GeneratedSong s = song_of("house", {"drums"}, {{"verse", 0.5, 8}});
     std::shared_ptr<const GuideSong> guide;
-    const std::vector<TheoryNote> plain = write_song_parts(s, 0, 0, 0, guide.get());
+    const std::vector<TheoryNote> plain = write_song_parts(with_guide(s, guide), 0, 0, 0);
     guide = cowbell_guide(false);
     s.guide_strength = 1.0;
-    EXPECT_EQ(write_song_parts(s, 0, 0, 0, guide.get()), plain);
+    EXPECT_EQ(write_song_parts(with_guide(s, guide), 0, 0, 0), plain);
     auto empty = std::make_shared<GuideSong>(*cowbell_guide(true));
     empty->bars = 0;  // a guide shorter than a bar lends nothing
     guide = empty;
-    EXPECT_EQ(write_song_parts(s, 0, 0, 0, guide.get()), plain);
+    EXPECT_EQ(write_song_parts(with_guide(s, guide), 0, 0, 0), plain);
 }
 
 }  // namespace

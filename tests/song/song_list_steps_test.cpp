@@ -95,4 +95,31 @@ TEST(SongListSteps, ClearingAndTempoTexts) {
     EXPECT_EQ(movement_tempo_texts(movements), (std::vector<std::string>{"opening 120 bpm", "main 122 bpm", "end 97 bpm"}));
 }
 
+TEST(SongListSteps, RowsByNameAndEntriesByColour) {
+    struct Row {
+        std::string name;
+        int value;
+    };
+    const std::vector<Row> rows = {{"house", 1}, {"House", 2}, {"house", 3}, {"techno", 4}};
+    const auto name_of = [](const Row& r) -> const std::string& { return r.name; };
+    const auto named = table_rows_named(std::span<const Row>(rows), "house", name_of);
+    ASSERT_EQ(named.size(), 2u);  // exact: "House" is another name
+    EXPECT_EQ(named[0], &rows[0]);
+    EXPECT_EQ(named[1], &rows[2]);
+    EXPECT_TRUE(table_rows_named(std::span<const Row>(rows), "hous", name_of).empty());
+
+    EXPECT_EQ(colour_hex(0xFF0A0B0Cu), "0a0b0c");
+    struct Tagged {
+        std::uint32_t colour;
+    };
+    const std::vector<Tagged> entries = {{0x0A0B0C}, {0xFF8800}, {0x110A0B0C}};
+    const auto colour_of = [](const Tagged& e) { return e.colour; };
+    const std::vector<std::string> texts = {"ff8800", "0a0b0c", "FF8800", "123456"};
+    // The first entry of a colour; an uppercase text and an unknown colour give nothing.
+    EXPECT_EQ(entries_by_colour(std::span<const std::string>(texts), std::span<const Tagged>(entries), colour_of),
+              (std::vector<std::size_t>{1, 0}));
+    const std::vector<std::string> none = {"000000"};
+    EXPECT_TRUE(entries_by_colour(std::span<const std::string>(none), std::span<const Tagged>(entries), colour_of).empty());
+}
+
 }  // namespace

@@ -84,6 +84,7 @@ TEST(SongSteps, TextAndListSteps) {
     movement_names(lines, {main, theme});
     EXPECT_EQ(lines, (V{"movements=2", "main theme"}));
     EXPECT_EQ(roman_labels({{7, 0}, {9, 1}}, {0, 0}), (V{"V", "vi"}));
+    EXPECT_EQ(roman_numeral_label_4_beats(9, 1, {0, 0}), "vi");
     EXPECT_EQ(section_value_lines({{"intro", 0.3, 4}, {"verse", 0.5, 8}}, {"The Call"}), (V{"intro = The Call"}));
     EXPECT_EQ(entry_lines({{"a", "1"}, {"b", "2"}}, 1), (V{"a (1)"}));
 }
@@ -91,20 +92,20 @@ TEST(SongSteps, TextAndListSteps) {
 TEST(SongSteps, Orderings) {
     const std::vector<tovu::music::PartRole> roles = {5, 1, 2};  // drums, chords, bass
     std::vector<std::size_t> idx = {0, 1, 2};
-    sort_parts_lead_first(idx, roles, 0.5);
+    order_parts_by_energy(idx, roles, 0.5);
     EXPECT_EQ(idx, (std::vector<std::size_t>{2, 0, 1}));
     idx = {0, 1, 2};
-    sort_parts_lead_first(idx, roles, 0.49);
+    order_parts_by_energy(idx, roles, 0.49);
     EXPECT_EQ(idx, (std::vector<std::size_t>{1, 2, 0}));
     idx = {0, 1, 2};
-    sort_parts_pad_first(idx, {0, 4, 5});
+    order_parts_by_layer(idx, {0, 4, 5});
     EXPECT_EQ(idx, (std::vector<std::size_t>{1, 0, 2}));
     const std::vector<TheoryNote> notes = {{1, 1, 1, 64}, {-0.0, 1, 1, 62}, {0.0, 1, 1, 60}, {-1, 1, 1, 70}};
     idx = {0, 1, 2, 3};
-    sort_note_indices_by_start(idx, notes);
+    order_notes_by_time(idx, notes);
     EXPECT_EQ(idx, (std::vector<std::size_t>{3, 1, 2, 0}));
     idx = {0, 1, 2, 3};
-    sort_note_indices_by_key(idx, notes);
+    order_notes_by_key(idx, notes);
     EXPECT_EQ(idx, (std::vector<std::size_t>{2, 1, 0, 3}));
 }
 

@@ -42,6 +42,26 @@ TEST(SpareSteps, NearestFolds) {
     EXPECT_EQ(nearest_scale_degree(major, 7, 0, none), none);
 }
 
+TEST(SpareSteps, RepeatingEntriesGathersAndPitchClasses) {
+    const std::vector<std::pair<std::uint8_t, tovu::music::ChordQuality>> entries = {{2, 1}, {9, 0}};
+    const auto laid = lay_repeating_entries(entries, 4.0, 10.0, 1, 3);
+    ASSERT_EQ(laid.size(), 2u);
+    EXPECT_EQ(laid[0].start, 4);
+    EXPECT_EQ(laid[0].root, 9);
+    EXPECT_EQ(laid[1].start, 8);
+    EXPECT_EQ(laid[1].length, 2);  // cut at the total length
+    EXPECT_EQ(laid[1].root, 2);
+    const std::vector<tovu::music::TheoryNote> notes = {{0, 1, 0.5, 60}, {1, 1, 0.5, 64}};
+    const std::vector<std::uint64_t> idx = {1, 1, 0};
+    const auto picked = song_notes_at_indices(idx, notes);
+    ASSERT_EQ(picked.size(), 3u);
+    EXPECT_EQ(picked[0].key, 64);
+    EXPECT_EQ(picked[2].key, 60);
+    const std::vector<std::uint8_t> keys = {127, 12, 61};
+    EXPECT_EQ(keys_to_pitch_classes(keys), (std::vector<std::uint8_t>{7, 0, 1}));
+    EXPECT_TRUE(keys_to_pitch_classes({}).empty());
+}
+
 TEST(SpareSteps, Counts) {
     const std::vector<StartLength> spans = {{0, 4}, {4, 4}, {8, 1}, {2, 1}};
     EXPECT_EQ(count_spans_overlapping(spans, 4, 8, 10), 11u);  // (0,4) ends at 4 and (8,1) starts at 8

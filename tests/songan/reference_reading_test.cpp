@@ -116,7 +116,7 @@ TEST(ReferenceReading, SourcesForTheGenerator) {
     g.bpm = 90;
     g.key = {1, 4};
     g.parts = {{"Lead", {}, "synth lead", music::kRoleLead}};
-    const auto gs = song_source_of_guide(g);
+    const auto gs = song::song_source_of_guide(g);
     EXPECT_EQ(gs.tempo, 90);
     EXPECT_EQ(gs.key, (music::MusicKey{1, 4}));
     ASSERT_EQ(gs.parts.size(), 1u);

@@ -7,6 +7,7 @@
 #include "daw/fx/sample_count.h"
 #include "daw/inst/preset_names.h"
 #include "daw/inst/synth_x_detail.h"
+#include "seqhelp/voice_pick.h"
 
 namespace tovu::daw {
 namespace {
@@ -182,13 +183,9 @@ void SynthX::load_preset(std::string_view name) {
 void SynthX::note_on(std::uint8_t key, float velocity) {
     const std::uint64_t serial = ++note_counter_;
     if (p_[kGlide] > 0.0f) {
-        int legato = -1;
-        for (int i = 0; i < kVoices; ++i) {
-            const SynthXVoice& v = voices_[i];
-            if (v.held && v.amp_stage != EnvStage::Idle &&
-                (legato < 0 || v.serial > voices_[legato].serial))
-                legato = i;
-        }
+        seqhelp::SerialPick<SynthXVoice> newest;
+        seqhelp::pick_newest_sounding_voice(std::span<SynthXVoice>(voices_), newest);
+        const int legato = newest.voice ? static_cast<int>(newest.index) : -1;
         if (legato >= 0) {
             SynthXVoice& v = voices_[legato];
             float start = v.glide_hz > 0.0f ? v.glide_hz : v.target_hz;
