@@ -19,6 +19,22 @@ TEST(BodySignature, ConvolutionCases) {
     EXPECT_TRUE(fft_convolve({}, {1}).empty());
 }
 
+TEST(BodySignature, ConvolutionMatchesTheDirectSum) {
+    std::vector<float> a(300), b(77);
+    std::uint32_t st = 1;
+    auto next = [&] { st = st * 1664525u + 1013904223u; return static_cast<float>(st >> 8) / 8388608.0f - 1.0f; };
+    for (float& x : a) x = next();
+    for (float& x : b) x = next();
+    auto c = fft_convolve(a, b);
+    ASSERT_EQ(c.size(), a.size() + b.size() - 1);
+    for (std::size_t n = 0; n < c.size(); ++n) {
+        double s = 0;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (n >= i && n - i < b.size()) s += static_cast<double>(a[i]) * b[n - i];
+        ASSERT_NEAR(c[n], s, 1e-3) << n;
+    }
+}
+
 TEST(BodySignature, SpectrumFrameSizes) {
     EXPECT_EQ(spectrum_frame_analyze(1000, {1, 2}).size(), 513u);
     EXPECT_EQ(spectrum_frame_analyze(3, {}).size(), 5u);
