@@ -59,7 +59,7 @@ void BM_WaveGridSerialLoop(benchmark::State& st) {
     st.SetItemsProcessed(static_cast<std::int64_t>(st.iterations() * w.geometry.points()));
 }
 
-BENCHMARK(BM_WaveGridPool)->Arg(64)->Arg(128)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WaveGridSerialLoop)->Arg(64)->Arg(128)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WaveGridPool)->Arg(64)->Arg(128)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WaveGridSerialLoop)->Arg(64)->Arg(128)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
