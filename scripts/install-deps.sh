@@ -43,6 +43,8 @@ packages=(
   openmpt123 xmp mikmod
   # an independent reader of the glTF and GLB test models
   assimp-utils
+  # the body exports' readers: facets and open edges of meshes, body WAV files
+  admesh python3-soundfile
   # networking
   libcurl4-openssl-dev
   # the SSH built-ins, and the independent SSH peers their tests talk to

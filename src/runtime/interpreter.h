@@ -84,6 +84,10 @@ struct DawStore;
 namespace tovu::game {
 struct GameState;
 }  // namespace tovu::game
+// The body sculpting session (body/kit.h), made at the first body_ call.
+namespace tovu::body {
+struct BodyKit;
+}  // namespace tovu::body
 namespace tovu::runtime {
 
 // The interpreter's sound output (builtins/sound_state.h), started at the
@@ -142,6 +146,8 @@ struct Interpreter {
     std::shared_ptr<DawStore> store;
     std::shared_ptr<SoundOutput> sound;
     std::shared_ptr<game::GameState> game;
+    std::shared_ptr<::tovu::body::BodyKit> body;
+    std::string body_last_message;  // the body session's last message
 
     bool cancelled() const { return cancel_flag && cancel_flag->load(std::memory_order_relaxed); }
     // Freezes the call-name stack as the trace unless one is already saved.

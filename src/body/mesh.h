@@ -1,0 +1,43 @@
+// The body's triangle mesh and the passes that follow its extraction:
+// normals, planar texture coordinates, adjacency, Taubin smoothing and
+// vertex-cluster decimation.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "body/grid.h"
+
+namespace tovu::body {
+
+struct BodyMesh {
+    std::vector<float> positions;  // 3 per vertex
+    std::vector<float> normals;    // 3 per vertex
+    std::vector<float> uvs;        // 2 per vertex
+    std::vector<std::uint32_t> indices;  // 3 per triangle, each below the vertex count
+    std::size_t vertex_count() const { return positions.size() / 3; }
+    std::size_t triangle_count() const { return indices.size() / 3; }
+};
+
+void mesh_compute_normals(BodyMesh& m);
+// u from x, v from y over the mesh's bounds.
+void mesh_bounds(BodyMesh& m);
+// Undirected edges used by a number of triangles other than two.
+std::size_t mesh_open_edge_count(const BodyMesh& m);
+
+struct VertexNeighbours {
+    std::vector<std::uint64_t> offsets;
+    std::vector<std::uint32_t> list;
+};
+VertexNeighbours vertex_neighbours(std::size_t vertex_count, const std::vector<std::uint32_t>& indices);
+void taubin_smooth(BodyMesh& m, std::uint64_t iterations);
+BodyMesh cluster_decimate(const BodyMesh& m, float cell);
+
+// Marching tetrahedra of a field (negative inside) at the iso level;
+// positions and indices only, triangles facing out.
+BodyMesh march_tetrahedra(const std::vector<float>& values, const GridGeometry& g, float iso);
+// Extraction, smoothing, decimation, normals and texture coordinates.
+BodyMesh body_mesh_from_field(const std::vector<float>& values, const GridGeometry& g, float iso,
+                              std::uint64_t smooth, float decimate);
+
+}  // namespace tovu::body

@@ -1,0 +1,37 @@
+// Models a body can be shaped from: named triangle-soup parts in world
+// space (body or prop) and rig joints, read from glTF/GLB, OBJ or TMSH.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace tovu::body {
+
+struct BodyModelPart {
+    std::string name;
+    std::vector<float> positions;  // nine per triangle
+    bool is_body = true;
+};
+struct BodyModelJoint {
+    std::string name;
+    std::array<float, 3> position{};
+};
+struct BodyModel {
+    std::string source;
+    std::vector<BodyModelPart> parts;
+    std::vector<BodyModelJoint> joints;
+};
+
+std::variant<BodyModel, std::string> body_model_load_file(const std::string& path);
+// Parsers of file bytes (the path only names the file in messages).
+std::variant<BodyModel, std::string> body_model_from_obj(std::string_view text, const std::string& path);
+std::variant<BodyModel, std::string> body_model_from_tmsh(std::string_view bytes, const std::string& path);
+bool model_is_prop_name(std::string_view name);
+// The signed vertex number before the first slash, or nothing.
+bool obj_face_token_index(std::string_view token, long long& out);
+std::vector<float> body_model_body_soup(const BodyModel& m);
+
+}  // namespace tovu::body

@@ -1,0 +1,32 @@
+// glTF and GLB models through the project's one glTF layer: its parts come
+// in world space already; each becomes a soup of the part's triangles.
+#include "body/model.h"
+#include "gltf/model.h"
+
+namespace tovu::body {
+
+std::variant<BodyModel, std::string> body_model_gltf(const std::string& path) {
+    gltf::ReadOptions opts;  // no image decoder: textures play no part in a body
+    gltf::ReadResult r = gltf::read_glb(path, opts);
+    if (auto* e = std::get_if<std::string>(&r)) return *e;
+    BodyModel m;
+    m.source = path;
+    for (const gltf::Part& p : std::get<std::vector<gltf::Part>>(r)) {
+        BodyModelPart part;
+        part.name = p.name;
+        part.is_body = !model_is_prop_name(p.name);
+        part.positions.reserve(p.indices.size() * 3);
+        for (std::size_t t = 0; t + 2 < p.indices.size(); t += 3)
+            for (int c = 0; c < 3; ++c) {
+                std::uint32_t i = p.indices[t + c];
+                if (i >= p.xs.size()) continue;
+                part.positions.insert(part.positions.end(), {p.xs[i], p.ys[i], p.zs[i]});
+            }
+        m.parts.push_back(std::move(part));
+    }
+    for (const BodyModelPart& p : m.parts)
+        if (!p.positions.empty()) return m;
+    return path + ": no triangles";
+}
+
+}  // namespace tovu::body

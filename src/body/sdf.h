@@ -1,0 +1,24 @@
+// Signed distances on a grid: the exact Euclidean distance transform, a
+// mask's signed distance, dilation, smoothing, and the voxelisation of a
+// triangle soup that closes small gaps before telling inside from outside.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "body/grid.h"
+
+namespace tovu::body {
+
+// Lower envelope of parabolas: d[q] = min over p of (q - p)^2 + f[p].
+void distance_transform_1d(const float* f, float* d, std::size_t n, std::vector<std::int64_t>& v,
+                           std::vector<float>& z);
+// Distance in cells to the nearest set node (1e10 everywhere without one).
+std::vector<float> distance_transform_3d(const std::vector<std::uint8_t>& mask, const GridGeometry& g);
+std::vector<float> signed_distance_from_mask(const std::vector<std::uint8_t>& inside, const GridGeometry& g);
+void dilate_mask(std::vector<std::uint8_t>& mask, const GridGeometry& g, std::uint64_t steps);
+void smooth_field(std::vector<float>& field, const GridGeometry& g, std::uint64_t passes);
+// Nine floats per triangle; negative inside, world units.
+std::vector<float> mesh_to_sdf_grid(const std::vector<float>& soup, const GridGeometry& g, std::uint64_t seal);
+
+}  // namespace tovu::body

@@ -1,0 +1,258 @@
+#include "body/signature.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "body/files.h"
+#include "body/sdf.h"
+#include "body/sim.h"
+#include "body/skeleton.h"
+#include "body/wav_file.h"
+#include "daw/dsp/real_fft.h"
+
+namespace tovu::body {
+
+namespace {
+
+std::size_t next_pow2(std::size_t n) {
+    std::size_t p = 1;
+    while (p < n) p <<= 1;
+    return p;
+}
+
+}  // namespace
+
+std::vector<float> fft_convolve(const std::vector<float>& a, const std::vector<float>& b) {
+    std::size_t L = a.size() + b.size();
+    if (L < 2) return {};
+    std::size_t n = std::max<std::size_t>(next_pow2(L), 2);
+    daw::RealFft fft(n);
+    std::vector<float> xa(n, 0.0f), xb(n, 0.0f);
+    std::copy(a.begin(), a.end(), xa.begin());
+    std::copy(b.begin(), b.end(), xb.begin());
+    std::vector<std::complex<float>> A(fft.bins()), B(fft.bins());
+    fft.forward(xa, A);
+    fft.forward(xb, B);
+    for (std::size_t k = 0; k < A.size(); ++k) A[k] *= B[k];
+    fft.inverse(A, xa);
+    std::vector<float> out(L - 1);
+    for (std::size_t i = 0; i + 1 < L; ++i) out[i] = xa[i] / static_cast<float>(n);
+    return out;
+}
+
+std::vector<std::complex<float>> spectrum_frame_analyze(std::size_t n, const std::vector<float>& samples) {
+    std::size_t N = std::max<std::size_t>(next_pow2(n), 8);
+    daw::RealFft fft(N);
+    std::vector<float> x(N);
+    for (std::size_t i = 0; i < N; ++i) {
+        float w = 0.5f - 0.5f * std::cos(6.2831855f * static_cast<float>(i) / static_cast<float>(N));
+        x[i] = (i < samples.size() ? samples[i] : 0.0f) * w;
+    }
+    std::vector<std::complex<float>> out(fft.bins());
+    fft.forward(x, out);
+    return out;
+}
+
+std::vector<Resonance> spectrum_resonances(const std::vector<float>& P, std::size_t N, std::uint32_t sr) {
+    std::vector<Resonance> peaks;
+    if (P.empty() || sr == 0) return peaks;
+    float maxp = *std::max_element(P.begin(), P.end());
+    if (!(maxp > 0)) return peaks;
+    std::size_t bins = P.size();
+    std::size_t lo = std::max<std::size_t>(2, static_cast<std::size_t>(std::ceil(40.0 * static_cast<double>(N) / sr)));
+    std::size_t hi = std::min<std::size_t>(bins >= 2 ? bins - 2 : 0, static_cast<std::size_t>(std::floor(0.45 * static_cast<double>(N))));
+    for (std::size_t k = lo; k < hi; ++k) {
+        if (!(P[k] > 0.001f * maxp && P[k] > P[k - 1] && P[k] >= P[k + 1])) continue;
+        float a = std::log(std::max(P[k - 1], 1e-30f)), b = std::log(std::max(P[k], 1e-30f)),
+              c = std::log(std::max(P[k + 1], 1e-30f));
+        float curv = a - 2 * b + c;
+        float delta = 0;
+        if (std::fabs(curv) >= 1e-12f) delta = std::clamp(0.5f * (a - c) / curv, -0.5f, 0.5f);
+        float half = P[k] * 0.5f;
+        std::size_t l = k, r = k;
+        while (l > 0 && P[l - 1] > half) --l;
+        while (r + 1 < bins && P[r + 1] > half) ++r;
+        Resonance res;
+        res.bin = k;
+        res.freq = (static_cast<float>(k) + delta) * static_cast<float>(sr) / static_cast<float>(N);
+        res.power = P[k];
+        res.bandwidth = static_cast<float>(r - l) / (static_cast<float>(k) + delta);
+        peaks.push_back(res);
+    }
+    std::stable_sort(peaks.begin(), peaks.end(), [](const Resonance& x, const Resonance& y) { return x.power > y.power; });
+    std::vector<Resonance> kept;
+    for (const Resonance& p : peaks) {
+        bool near = false;
+        for (const Resonance& k : kept) near |= !(std::fabs(p.freq - k.freq) > std::max(40.0f, 0.06f * k.freq));
+        if (!near) kept.push_back(p);
+        if (kept.size() == 6) break;
+    }
+    return kept;
+}
+
+std::variant<BodyListen, std::string> body_signature(const BodyMesh& mesh, const ParamMap& params) {
+    if (mesh.indices.empty()) return std::string("no mesh to listen to; preview a body or simulate first");
+    float sig_sr = body_param_f32(params, "sig_sr"), c_air = body_param_f32(params, "c_air");
+    float dt = 1.0f / sig_sr;
+    if (mesh.positions.size() < 3) return std::string("mesh has no vertices");
+    Vec3 lo, hi;
+    points_bounds(mesh.positions, lo, hi);
+    float dx = c_air * dt * 1.7320508f / 0.9f;
+    float m = 14 * dx;
+    GridGeometry g;
+    g.cell = dx;
+    std::uint64_t n[3];
+    for (int a = 0; a < 3; ++a) {
+        g.origin[a] = lo[a] - m;
+        float k = std::ceil((hi[a] + m - g.origin[a]) / dx);
+        n[a] = (k > 0 ? static_cast<std::uint64_t>(std::min(k, 1e12f)) : 0) + 1;
+    }
+    constexpr std::uint64_t kLimit = 20'000'000;
+    if (n[0] > kLimit || n[1] > kLimit || n[2] > kLimit || n[0] * n[1] > kLimit || n[0] * n[1] * n[2] > kLimit)
+        return std::string("signature grid is too large; lower sig_sr");
+    g.nx = n[0];
+    g.ny = n[1];
+    g.nz = n[2];
+    std::vector<float> soup;
+    std::size_t nv = mesh.vertex_count();
+    for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3)
+        for (int c = 0; c < 3; ++c) {
+            std::uint32_t i = mesh.indices[t + c];
+            if (i >= nv) i = 0;
+            soup.insert(soup.end(), {mesh.positions[3 * i], mesh.positions[3 * i + 1], mesh.positions[3 * i + 2]});
+        }
+    std::vector<float> sdf = mesh_to_sdf_grid(soup, g, 1);
+    std::vector<std::uint8_t> solid(sdf.size());
+    for (std::size_t i = 0; i < sdf.size(); ++i) solid[i] = sdf[i] < 0;
+    float top = hi[1], H = hi[1] - lo[1];
+    float sx = 0, sz = 0, maxdx = 0, maxz = -INFINITY;
+    std::size_t count = 0;
+    for (std::size_t v = 0; v < nv; ++v) {
+        float x = mesh.positions[3 * v], y = mesh.positions[3 * v + 1], z = mesh.positions[3 * v + 2];
+        if (y >= top - 0.12f * H && y <= top && std::fabs(x) < 0.12f * H) {
+            sx += x;
+            sz += z;
+            ++count;
+        }
+    }
+    float cx, cz, w, front;
+    if (count > 0) {
+        cx = sx / static_cast<float>(count);
+        cz = sz / static_cast<float>(count);
+        for (std::size_t v = 0; v < nv; ++v) {
+            float x = mesh.positions[3 * v], y = mesh.positions[3 * v + 1], z = mesh.positions[3 * v + 2];
+            if (y >= top - 0.12f * H && y <= top && std::fabs(x) < 0.12f * H) {
+                maxdx = std::max(maxdx, std::fabs(x - cx));
+                maxz = std::max(maxz, z);
+            }
+        }
+        w = std::max(0.05f * H, maxdx);
+        front = std::max(cz + 0.05f * H, maxz);
+    } else {
+        cx = 0;
+        cz = (lo[2] + hi[2]) / 2;
+        w = 0.05f * H;
+        front = cz + 0.05f * H;
+    }
+    std::vector<std::array<float, 3>> mics = {{cx + w + 0.03f, top - 0.06f * H, cz}, {cx - w - 0.03f, top - 0.06f * H, cz}};
+    BodySource mouth;
+    mouth.name = "mouth";
+    mouth.pos[0] = cx;
+    mouth.pos[1] = top - 0.075f * H;
+    mouth.pos[2] = front + 0.04f;
+    mouth.waveform = 2;
+    mouth.freq = 1000;
+    WaveMedium med;
+    med.sponge = 8;
+    med.c_air = c_air;
+    med.c_body = 1.0f;
+    med.rho_body = body_param_f32(params, "sig_rho");
+    med.damping = 0.0003f;
+    med.dt = dt;
+    med.drive_tau = 0.01f;
+    BodyListen l;
+    l.grid = wave_grid_new(g, solid, med, {mouth}, mics);
+    double steps = std::round(body_param_get(params, "sig_dur") * static_cast<double>(sig_sr));
+    l.total_steps = std::max<std::uint64_t>(64, round_count(steps));
+    l.sample_rate = round_u32(sig_sr);
+    l.excite = static_cast<std::uint8_t>(std::min<std::uint64_t>(round_count(body_param_get(params, "sig_excite")), 255));
+    return l;
+}
+
+void listen_advance(BodyListen& l, float budget_ms) {
+    double start = monotonic_ms();
+    while (l.grid.step < l.total_steps) {
+        wave_grid_step(l.grid, std::min<std::uint64_t>(l.total_steps - l.grid.step, 32));
+        if (monotonic_ms() - start >= budget_ms) break;
+    }
+}
+
+std::variant<SignatureResult, std::string> body_signature_finish(const BodyListen& l, const std::string& path) {
+    if (l.grid.recordings.size() != 2 || l.grid.recordings[0].empty()) return std::string("signature has not run");
+    const std::uint32_t sr = l.sample_rate;
+    const float srf = static_cast<float>(sr);
+    std::vector<float> x;
+    if (l.excite == 1) {
+        std::size_t N = static_cast<std::size_t>(std::floor(0.04 * sr));
+        std::uint32_t state = 305419896u;
+        for (std::size_t i = 0; i < N; ++i) {
+            state = state * 1664525u + 1013904223u;
+            float r = static_cast<float>(state >> 8) / 16777216.0f;
+            x.push_back((2 * r - 1) * std::exp(-static_cast<float>(i) / (0.008f * srf)));
+        }
+    } else if (l.excite == 2) {
+        std::size_t N = static_cast<std::size_t>(std::floor(0.6 * sr));
+        float phi = 0;
+        for (std::size_t i = 0; i < N; ++i) {
+            float t = static_cast<float>(i) / srf;
+            float f0 = 140 * (1 + 0.012f * std::sin(34.55752f * t)) * (1 + 0.15f * std::exp(-6 * t));
+            phi += f0 / srf;
+            phi -= std::floor(phi);
+            float s = 0;
+            for (int k = 1; k <= 12; ++k) s += std::sin(6.2831855f * static_cast<float>(k) * phi) / static_cast<float>(k);
+            float env = std::min(t / 0.03f, 1.0f) * std::max(0.0f, 1 - t / 0.6f);
+            x.push_back(0.5f * env * s);
+        }
+    } else {
+        x.push_back(1.0f);
+    }
+    SignatureResult res;
+    res.sample_rate = sr;
+    res.left = fft_convolve(x, l.grid.recordings[0]);
+    res.right = fft_convolve(x, l.grid.recordings[1]);
+    float peak = stereo_peak(res.left, res.right, 1e-12f);
+    stereo_scale_to_peak(res.left, res.right, peak);
+    Bytes wav = wav_write(sr, {res.left, res.right}, 16, {});
+    if (auto err = write_file_with_dirs(path, wav)) return *err;
+    const auto& r0 = l.grid.recordings[0];
+    const auto& r1 = l.grid.recordings[1];
+    std::size_t n = std::min(r0.size(), r1.size());
+    std::vector<float> mono(n);
+    for (std::size_t i = 0; i < n; ++i) mono[i] = (r0[i] + r1[i]) * 0.5f;
+    std::size_t N = n <= 1 ? 256 : std::clamp<std::size_t>(next_pow2(n), 256, 8192);
+    auto bins = spectrum_frame_analyze(N, mono);
+    std::vector<float> P(bins.size());
+    for (std::size_t k = 0; k < bins.size(); ++k) P[k] = std::norm(bins[k]);
+    res.bands.assign(48, 0.0f);
+    float fmax = 0.46f * srf;
+    for (std::size_t k = 0; k < P.size(); ++k) {
+        float f = static_cast<float>(k) * srf / static_cast<float>(N);
+        if (f < 80 || f >= fmax) continue;
+        auto b = static_cast<std::size_t>(std::min(47.0f, std::floor(48 * std::log(f / 80) / std::log(fmax / 80))));
+        res.bands[b] = std::max(res.bands[b], std::sqrt(P[k]));
+    }
+    float top = std::max(*std::max_element(res.bands.begin(), res.bands.end()), 1e-12f);
+    for (float& b : res.bands) b /= top;
+    auto peaks = spectrum_resonances(P, N, sr);
+    res.lines.push_back("signature: " + std::to_string(peaks.size()) + " resonances");
+    for (const Resonance& p : peaks) {
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "resonance %.0f Hz  level %.2f", static_cast<double>(p.freq),
+                      static_cast<double>(std::sqrt(p.power / peaks[0].power)));
+        res.lines.push_back(buf);
+    }
+    return res;
+}
+
+}  // namespace tovu::body

@@ -1,0 +1,95 @@
+#include "builtins/body_args.h"
+
+#include <cmath>
+
+#include "runtime/args.h"
+#include "runtime/display.h"
+#include "text/text_case.h"
+#include "text/utf8.h"
+
+namespace tovu::runtime {
+
+namespace {
+
+std::string body_trim(const std::string& s) {
+    std::size_t b = 0, e = s.size();
+    while (b < e) {
+        std::size_t i = b;
+        char32_t c = text::utf8_decode(s, i);
+        if (!text::is_unicode_space(c)) break;
+        b = i;
+    }
+    while (e > b) {
+        std::size_t start = e - 1;
+        while (start > b && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
+        std::size_t i = start;
+        char32_t c = text::utf8_decode(s, i);
+        if (!text::is_unicode_space(c)) break;
+        e = start;
+    }
+    return s.substr(b, e - b);
+}
+
+}  // namespace
+
+double body_arg_num(const std::vector<Value>& args, std::size_t i, double def) {
+    if (i >= args.size()) return def;
+    const Value& v = args[i];
+    if (v.is_number()) return v.as_number();
+    if (v.kind() == Value::Bool) return v.as_bool() ? 1.0 : 0.0;
+    if (v.is_str()) {
+        double out = 0;
+        if (parse_decimal(body_trim(v.as_str()), out)) return out;
+    }
+    return def;
+}
+
+std::string body_arg_text(const std::vector<Value>& args, std::size_t i) {
+    if (i >= args.size()) return {};
+    if (args[i].is_str()) return args[i].as_str();
+    std::string out;
+    value_display(args[i], out);
+    return out;
+}
+
+std::optional<std::uint64_t> body_arg_index(const std::vector<Value>& args, std::size_t i) {
+    double v = body_arg_num(args, i, -1);
+    if (!(v >= 0)) return std::nullopt;
+    if (v >= 18446744073709551616.0) return UINT64_MAX;
+    return static_cast<std::uint64_t>(v);
+}
+
+std::uint64_t body_arg_count(const std::vector<Value>& args, std::size_t i, double def) {
+    double v = body_arg_num(args, i, def);
+    if (!(v > 0)) return 0;
+    if (v >= 18446744073709551616.0) return UINT64_MAX;
+    return static_cast<std::uint64_t>(v);
+}
+
+std::int64_t body_arg_int(const std::vector<Value>& args, std::size_t i, double def) {
+    double v = body_arg_num(args, i, def);
+    if (std::isnan(v)) return 0;
+    if (v >= 9223372036854775808.0) return INT64_MAX;
+    if (v <= -9223372036854775808.0) return INT64_MIN;
+    return static_cast<std::int64_t>(v);
+}
+
+bool body_arg_flag(const std::vector<Value>& args, std::size_t i, double def) {
+    double v = body_arg_num(args, i, def);
+    return v != 0 || std::isnan(v);
+}
+
+Value body_num_list(const std::vector<float>& xs) {
+    std::vector<Value> items;
+    items.reserve(xs.size());
+    for (float x : xs) items.push_back(Value::number(x));
+    return Value::list(std::move(items));
+}
+
+Value body_num_list(std::initializer_list<double> xs) {
+    std::vector<Value> items;
+    for (double x : xs) items.push_back(Value::number(x));
+    return Value::list(std::move(items));
+}
+
+}  // namespace tovu::runtime
