@@ -5,6 +5,7 @@
 #include "assist/import_describe.h"
 #include "assist/import_reply.h"
 #include "assist/word_match.h"
+#include "seqhelp/note_patterns.h"
 
 namespace tovu::assist {
 
@@ -13,6 +14,11 @@ namespace {
 // Notes as a standard MIDI file without controllers delivers them.
 ImportNote note(double start, double length, unsigned key, float velocity) {
     return {start, length, static_cast<std::uint8_t>(key), velocity};
+}
+
+ImportNote pattern_note(seqhelp::NotePattern pattern, int step) {
+    const seqhelp::PatternStep s = seqhelp::pattern_step(pattern, step);
+    return {s.start, s.length, s.key, s.velocity};
 }
 
 ImportPart part(std::string name, std::optional<std::uint8_t> program) {
@@ -36,13 +42,13 @@ ImportSong dubstep_song() {
         drums.notes.push_back(note(b + 1.5, 0.1, 42, 0.85f));
     }
     ImportPart wub = part("Wub", 38);
-    for (int n = 0; n < 32; ++n) wub.notes.push_back(note(2.0 * n, 1.5, 40 + n % 3, 0.9f));
+    for (int n = 0; n < 32; ++n) wub.notes.push_back(pattern_note(seqhelp::NotePattern::LowChromatic, n));
     ImportPart low = part("Low", 38);
-    for (int n = 0; n < 16; ++n) low.notes.push_back(note(4.0 * n, 3.5, n % 2 == 0 ? 28 : 31, 0.85f));
+    for (int n = 0; n < 16; ++n) low.notes.push_back(pattern_note(seqhelp::NotePattern::BassMinorThird, n));
     ImportPart lead = part("Lead", 81);
-    for (int n = 0; n < 32; ++n) lead.notes.push_back(note(2.0 * n, 1.0, 74 + n % 5, 0.85f));
+    for (int n = 0; n < 32; ++n) lead.notes.push_back(pattern_note(seqhelp::NotePattern::HighChromatic, n));
     ImportPart seq = part("Seq", 5);
-    for (int n = 0; n < 128; ++n) seq.notes.push_back(note(0.5 * n, 0.2, 64 + 3 * (n % 4), 0.7f));
+    for (int n = 0; n < 128; ++n) seq.notes.push_back(pattern_note(seqhelp::NotePattern::DiminishedArp, n));
     ImportPart atmos = part("Atmos", 89);
     for (int c = 0; c < 8; ++c)
         for (unsigned k : {52u, 55u, 59u, 62u}) atmos.notes.push_back(note(8.0 * c, 7.8, k, 0.6f));
@@ -62,14 +68,14 @@ ImportSong house_song() {
         kit.notes.push_back(note(b + 0.75, 0.1, 42, 0.8f));
     }
     ImportPart bass = part("Bass", 38);
-    for (int n = 0; n < 64; ++n) bass.notes.push_back(note(0.5 * n, 0.3, 36 + 2 * (n % 4), 0.9f));
+    for (int n = 0; n < 64; ++n) bass.notes.push_back(pattern_note(seqhelp::NotePattern::LowWholeTone, n));
     ImportPart chords = part("Chords", 89);
     for (int c = 0; c < 8; ++c)
         for (unsigned k : {52u, 59u, 64u, 67u}) chords.notes.push_back(note(4.0 * c, 3.8, k, 0.7f));
     ImportPart melody = part("Melody", 80);
-    for (int n = 0; n < 32; ++n) melody.notes.push_back(note(n, 0.5, 72 + n % 5, 0.85f));
+    for (int n = 0; n < 32; ++n) melody.notes.push_back(pattern_note(seqhelp::NotePattern::MidChromatic, n));
     ImportPart keys = part("Part 5", 0);
-    for (int n = 0; n < 128; ++n) keys.notes.push_back(note(0.25 * n, 0.15, 60 + 4 * (n % 4), 0.7f));
+    for (int n = 0; n < 128; ++n) keys.notes.push_back(pattern_note(seqhelp::NotePattern::AugmentedArp, n));
     s.parts = {kit, bass, chords, melody, keys};
     return s;
 }

@@ -9,6 +9,7 @@
 #include <numeric>
 
 #include "builtins/daw_args.h"
+#include "seqhelp/note_patterns.h"
 #include "json/number_text.h"
 #include "platform/number_cast.h"
 #include "text/text_case.h"
@@ -94,36 +95,12 @@ std::vector<float> blend_velocity_line(const std::vector<float>& current, const 
     return out;
 }
 
-namespace {
-
-daw::Note pattern_note(double start, double len, int key, float vel) {
-    daw::Note n;
-    n.start = start;
-    n.len = len;
-    n.key = static_cast<std::uint8_t>(key);
-    n.vel = vel;
-    n.pan = 0;
-    n.cutoff = 0.5f;
-    n.reso = 0.5f;
-    return n;
-}
-
-}  // namespace
-
 std::vector<daw::Note> pattern_notes_two_beat(std::int64_t a, std::int64_t b) {
-    std::vector<daw::Note> out;
-    for (std::int64_t e = a; e < b; ++e) {
-        out.push_back(pattern_note(2.0 * static_cast<double>(e), 1.5, static_cast<int>(40 + e % 3), 0.9f));
-    }
-    return out;
+    return seqhelp::pattern_notes_low_chromatic<daw::Note>(a, b);
 }
 
 std::vector<daw::Note> pattern_notes_four_beat(std::int64_t a, std::int64_t b) {
-    std::vector<daw::Note> out;
-    for (std::int64_t e = a; e < b; ++e) {
-        out.push_back(pattern_note(4.0 * static_cast<double>(e), 3.5, static_cast<int>(28 + 3 * (e % 2)), 0.85f));
-    }
-    return out;
+    return seqhelp::pattern_notes_bass_minor_third<daw::Note>(a, b);
 }
 
 std::vector<assist::TheoryNote> track_theory_notes(const daw::Track& t) {

@@ -1,22 +1,12 @@
 #include "song/song_list_steps.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 
+#include "seqhelp/section_lines.h"
+
 namespace tovu::song {
-
-namespace {
-
-// The shortest fixed-point digits that read back as the same double.
-std::string list_step_number(double v) {
-    char buf[400];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
-    return std::string(buf, r.ptr);
-}
-
-}  // namespace
 
 std::size_t make_room_for_vocal(std::vector<daw::Note>& notes, double clip_start, std::span<const BeatSpan> sung,
                                 std::span<const float> rooms, std::span<const double> section_starts,
@@ -75,11 +65,7 @@ std::vector<BeatSpan> build_up_spans(std::span<const music::SongSection> section
 
 std::vector<std::string> ruler_section_texts(std::span<const music::SongSection> sections,
                                              std::span<const double> starts) {
-    std::vector<std::string> out;
-    for (std::size_t i = 0; i < sections.size() && i < starts.size(); ++i)
-        out.push_back(list_step_number(starts[i]) + ":" + list_step_number(starts[i] + 4.0 * sections[i].bars) + ":" +
-                      sections[i].name);
-    return out;
+    return seqhelp::section_span_lines(sections, starts);
 }
 
 void drop_pan_lanes(std::vector<daw::AutoLane>& lanes) {
@@ -105,7 +91,7 @@ std::vector<std::string> movement_tempo_texts(std::span<const std::pair<std::str
     std::vector<std::string> out;
     for (const auto& [label, tempo] : movements) {
         // nearbyint rounds half to even in the default rounding mode.
-        out.push_back(label + " " + list_step_number(std::nearbyint(tempo)) + " bpm");
+        out.push_back(label + " " + seqhelp::section_number_text(std::nearbyint(tempo)) + " bpm");
     }
     return out;
 }

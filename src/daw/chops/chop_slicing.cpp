@@ -8,6 +8,7 @@
 
 #include "daw/analysis/audio_onsets.h"
 #include "daw/chops/chop_finish.h"
+#include "seqhelp/analysis_steps.h"
 #include "text/text_case.h"
 #include "text/utf8.h"
 
@@ -178,28 +179,9 @@ std::vector<float> chop_clarities(const ChopSet& set, std::span<const float> mon
     std::vector<float> out;
     const std::size_t count = std::min(set.chops.size(), estimates.size());
     for (std::size_t i = 0; i < count; ++i) {
-        const Chop& c = set.chops[i];
-        const std::size_t start = c.start_frame;
-        const std::size_t end = std::min<std::size_t>(mono.size(), c.end_frame);
-        if (start + 8 >= end) {
-            out.push_back(0);
-            continue;
-        }
-        const std::size_t n = end - start;
-        double base = 0;
-        if (estimates[i]) {
-            base = 0.5 + 0.5 * estimates[i]->confidence;
-        } else {
-            std::size_t changes = 0;
-            for (std::size_t j = start + 1; j < end; ++j)
-                if ((mono[j] >= 0) != (mono[j - 1] >= 0)) ++changes;
-            base = static_cast<double>(changes) / static_cast<double>(n) > 0.12 ? 0.05 : 0.3;
-        }
-        const double seconds = static_cast<double>(n) / std::max<std::uint32_t>(set.sample_rate, 1);
-        if (seconds < 0.06) base *= 0.5;
-        else if (seconds >= 0.15) base += 0.1;
-        if (median > 0 && c.loudness < 0.35f * median) base *= 0.4;
-        out.push_back(static_cast<float>(std::clamp(base, 0.0, 1.0)));
+        std::optional<float> hint;
+        if (estimates[i]) hint = static_cast<float>(estimates[i]->confidence);
+        out.push_back(seqhelp::chop_score(mono, set.sample_rate, set.chops[i], hint, median));
     }
     return out;
 }
