@@ -6,7 +6,7 @@
 
 namespace tovu::app {
 
-// Call once, first thing in main. Reserves the heap's growth in large steps
+// Call once, before a large program is parsed. Reserves the heap's growth in large steps
 // (virtual only: nothing is touched until used) and marks the reserved
 // range for huge pages. Without the kernel's support, or under a
 // sanitizer's own allocator, it changes nothing.

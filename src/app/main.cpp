@@ -3,12 +3,10 @@
 #include <cstdio>
 
 #include "app/driver.h"
-#include "app/heap_pages.h"
 #include "app/startup.h"
 #include "platform/fatal_error.h"
 
 int main() {
-    tovu::app::prefer_huge_heap_pages();
     tovu::platform::install_fatal_error_handler();
     tovu::app::install_builtins();
     tovu::app::run_main_file();

@@ -28,6 +28,7 @@
 #include "jit/backend.h"
 #include "jit/constant_word.h"
 #include "jit/frames.h"
+#include "mir/loop_utils.h"
 
 namespace tovu::jit {
 
@@ -308,16 +309,19 @@ private:
         }
         return double_of(o);
     }
-    // Marks the blocks between a backward jump's target and its source (the
-    // lowering numbers a loop's blocks after its header).
+    // The blocks of natural loops. Only a function with a jump to a block
+    // numbered no later than its source can have one (every cycle has such
+    // a jump), so the others skip the dominator walk.
     void find_loop_blocks(const std::vector<bool>& reachable) {
         in_loop_.assign(f_.blocks.size() + 1, false);
-        for (std::size_t b = 0; b < f_.blocks.size(); ++b) {
+        bool backward = false;
+        for (std::size_t b = 0; b < f_.blocks.size() && !backward; ++b) {
             if (!reachable[b]) continue;
-            for (BlockId t : successors(f_.blocks[b]))
-                if (t <= b)
-                    for (std::size_t k = t; k <= b; ++k) in_loop_[k] = true;
+            for (BlockId t : successors(f_.blocks[b])) backward |= t <= b;
         }
+        if (!backward) return;
+        for (BlockId b : mir::loop_blocks(f_))
+            if (b < f_.blocks.size()) in_loop_[b] = true;
     }
     x86::Gp text_address(const std::string& s, std::uint64_t* len = nullptr) {
         code_.texts.push_back(s);
