@@ -323,7 +323,7 @@ std::optional<lang::CompileError> run_compiled(const lang::Program& merged, cons
                                                const platform::Environment& env, lang::Program* take) {
     if (auto why = loading_differs(original)) return decline(*why);
     install_builtins();
-    const mir::MirProgram program = mir::lower_and_optimize(merged, opt_level);
+    const mir::MirProgram program = mir::lower_reached_and_optimize(merged, opt_level);
     if (auto bc = env.get("TOVU_BYTECODE"); bc && *bc == "1")
         return run_bytecode(program, original, module_folder, jit::parse_trace(env.get("TOVU_JIT_TRACE")));
 

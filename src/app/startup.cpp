@@ -7,6 +7,7 @@
 #include <string>
 #include <system_error>
 
+#include "app/heap_pages.h"
 #include "lang/source_text.h"
 #include "platform/environment.h"
 #include "platform/executable.h"
@@ -17,6 +18,9 @@ namespace tovu::app {
 namespace {
 
 constexpr const char* kMainFile = "tovu/main.tovu";
+// From this size of main file on, the syntax trees outweigh what huge pages
+// cost a small program (a first touch of a huge page clears 2 MiB).
+constexpr std::size_t kLargeSource = std::size_t{256} << 10;
 
 void move_to_executable_folder() {
     std::optional<std::filesystem::path> exe = platform::executable_path();
@@ -34,6 +38,7 @@ void run_main_file(const Roads& roads) {
         fatal_exit(std::string("cannot read ") + kMainFile + ": " + *source.error +
                    " (keep the exe next to its tovu, assets and instruments folders)");
     }
+    if (source.text.size() >= kLargeSource) prefer_huge_heap_pages();
     platform::process_environment().set(platform::kBacktraceVariable, "1");
     DriverResult r = run_source(source.text, std::filesystem::path("tovu"), std::string(kMainFile), roads);
     if (!r.ok()) fatal_exit(*r.failure);

@@ -28,6 +28,7 @@
 #include "jit/backend.h"
 #include "jit/constant_word.h"
 #include "jit/frames.h"
+#include "mir/loop_utils.h"
 
 namespace tovu::jit {
 
@@ -162,12 +163,15 @@ public:
             }
         }
         tracked_ = f_.name != "__main__";
-        if (tracked_) push_frame();
-        next_statement();
-
         // Only blocks reachable from the entry are emitted: the others never
         // run.
         const std::vector<bool> reachable = reachable_blocks(f_);
+        find_loop_blocks(reachable);
+        block_ = f_.blocks.size();
+        if (tracked_) push_frame();
+        next_statement();
+        entry_cursor_ = cc_.cursor();
+
         labels_.resize(f_.blocks.size());
         for (auto& l : labels_) l = cc_.newLabel();
         const FusedBranches* fused = nullptr;
@@ -183,6 +187,7 @@ public:
             next_ = i + 1;
             while (next_ < f_.blocks.size() && !reachable[next_]) ++next_;
             cc_.bind(labels_[i]);
+            block_ = i;
             const MirBlock& blk = f_.blocks[i];
             if (!blk.terminator) {
                 cc_.ud2();
@@ -264,6 +269,9 @@ private:
         return it == known_.end() ? nullptr : &it->second;
     }
     x86::Xmm imm_double(double d) {
+        if (in_loop_[block_]) {
+            if (auto h = hoisted_double(d)) return *h;
+        }
         x86::Xmm r = double_reg();
         if (std::bit_cast<std::uint64_t>(d) == 0) {
             cc_.xorpd(r, r);
@@ -271,6 +279,49 @@ private:
             cc_.movsd(r, cc_.newDoubleConst(a::ConstPoolScope::kGlobal, d));
         }
         return r;
+    }
+    // A number constant read inside a loop is loaded once, at the entry,
+    // into a register of its own (the allocator spills it where registers
+    // run short). A few per function: each such register lives through the
+    // whole function, and the allocator's work grows with them.
+    std::optional<x86::Xmm> hoisted_double(double d) {
+        const std::uint64_t bits = std::bit_cast<std::uint64_t>(d);
+        for (const auto& [b, r] : hoisted_)
+            if (b == bits) return r;
+        if (hoisted_.size() >= kMaxHoisted) return std::nullopt;
+        x86::Xmm r = cc_.newXmmSd();
+        a::BaseNode* here = cc_.cursor();
+        const bool at_entry = here == entry_cursor_;
+        cc_.setCursor(entry_cursor_);
+        if (bits == 0) cc_.xorpd(r, r);
+        else cc_.movsd(r, cc_.newDoubleConst(a::ConstPoolScope::kGlobal, d));
+        entry_cursor_ = cc_.cursor();
+        if (!at_entry) cc_.setCursor(here);
+        hoisted_.emplace_back(bits, r);
+        return r;
+    }
+    // The right operand of an arithmetic instruction: a constant is read
+    // from memory (or its hoisted register), without a load of its own.
+    a::Operand arith_operand(const MirOperand& o) {
+        if (o.is_constant() && !in_loop_[block_]) {
+            const double d = constant_double(o);
+            if (std::bit_cast<std::uint64_t>(d) != 0) return cc_.newDoubleConst(a::ConstPoolScope::kGlobal, d);
+        }
+        return double_of(o);
+    }
+    // The blocks of natural loops. Only a function with a jump to a block
+    // numbered no later than its source can have one (every cycle has such
+    // a jump), so the others skip the dominator walk.
+    void find_loop_blocks(const std::vector<bool>& reachable) {
+        in_loop_.assign(f_.blocks.size() + 1, false);
+        bool backward = false;
+        for (std::size_t b = 0; b < f_.blocks.size() && !backward; ++b) {
+            if (!reachable[b]) continue;
+            for (BlockId t : successors(f_.blocks[b])) backward |= t <= b;
+        }
+        if (!backward) return;
+        for (BlockId b : mir::loop_blocks(f_))
+            if (b < f_.blocks.size()) in_loop_[b] = true;
     }
     x86::Gp text_address(const std::string& s, std::uint64_t* len = nullptr) {
         code_.texts.push_back(s);
@@ -636,6 +687,23 @@ private:
             assign_word(s.dest, bool_to_word(both));
             return;
         }
+        if (operand_number(l) && operand_number(r) && op < 4) {
+            // Straight into a number local unless the right operand reads
+            // it (the left one is copied in first).
+            const bool into_dest = number_[s.dest] && !(r.reads_local() && r.local == s.dest);
+            x86::Xmm da = double_of(l);
+            a::Operand db = arith_operand(r);
+            x86::Xmm out = into_dest ? nums_[s.dest] : double_reg();
+            if (out.id() != da.id()) cc_.movapd(out, da);
+            switch (op) {
+                case 0: cc_.emit(x86::Inst::kIdAddsd, out, db); break;
+                case 1: cc_.emit(x86::Inst::kIdSubsd, out, db); break;
+                case 2: cc_.emit(x86::Inst::kIdMulsd, out, db); break;
+                default: cc_.emit(x86::Inst::kIdDivsd, out, db); break;
+            }
+            if (!into_dest) assign_double(s.dest, out);
+            return;
+        }
         if (operand_number(l) && operand_number(r)) {
             x86::Xmm da = double_of(l);
             x86::Xmm db = double_of(r);
@@ -896,6 +964,12 @@ private:
     std::vector<x86::Xmm> xmm_pool_;
     std::size_t gp_next_ = 0, xmm_next_ = 0;
     std::string refused_;
+    // Loop blocks, with one more entry (false) for the code before block 0.
+    std::vector<bool> in_loop_;
+    std::size_t block_ = 0;
+    a::BaseNode* entry_cursor_ = nullptr;
+    std::vector<std::pair<std::uint64_t, x86::Xmm>> hoisted_;
+    static constexpr std::size_t kMaxHoisted = 6;
 };
 
 // Why the translation would refuse a function, found without translating

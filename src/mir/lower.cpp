@@ -1,6 +1,7 @@
 #include "mir/lower.h"
 
 #include "mir/pass_manager.h"
+#include "mir/reach.h"
 
 #include <algorithm>
 #include <map>
@@ -799,7 +800,7 @@ std::vector<std::string> free_variables(const Expr& body, const std::vector<std:
     return {out.begin(), out.end()};
 }
 
-MirProgram lower_program(const Program& items, bool standalone) {
+MirProgram lower_program(const Program& items, bool standalone, const std::vector<bool>* keep) {
     ProgramState prog;
     prog.standalone = standalone;
     const std::optional<std::string> entry = find_entry_point(items);
@@ -808,9 +809,9 @@ MirProgram lower_program(const Program& items, bool standalone) {
             prog.globals.insert(b->name);
 
     MirProgram out;
-    for (const Item& it : items) {
-        const auto* fd = std::get_if<FnItem>(&it.node);
-        if (!fd) continue;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const auto* fd = std::get_if<FnItem>(&items[i].node);
+        if (!fd || (keep && !(*keep)[i])) continue;
         MirFunction fn(fd->name, fd->params.size());
         fn.params = fd->params;
         Ctx c(fn, prog);
@@ -862,6 +863,17 @@ MirProgram lower_program(const Program& items, bool standalone) {
 
 MirProgram lower_and_optimize(const Program& items, std::uint8_t opt_level) {
     MirProgram program = lower_program(items, false);
+    if (opt_level > 0) mir_pass_manager_run(mir_pass_manager_new(opt_level), program.functions);
+    return program;
+}
+
+}  // namespace tovu::mir
+
+namespace tovu::mir {
+
+MirProgram lower_reached_and_optimize(const Program& items, std::uint8_t opt_level) {
+    const std::vector<bool> keep = reached_items(items);
+    MirProgram program = lower_program(items, false, &keep);
     if (opt_level > 0) mir_pass_manager_run(mir_pass_manager_new(opt_level), program.functions);
     return program;
 }

@@ -40,11 +40,20 @@ namespace tovu::mir {
 
 // Lowers the items; `standalone` adds the global and form set-up to
 // "__main__" and the `try` rewrite.
-MirProgram lower_program(const lang::Program& items, bool standalone);
+// `keep`, when given, holds one flag per item: function items without it
+// are skipped.
+MirProgram lower_program(const lang::Program& items, bool standalone, const std::vector<bool>* keep = nullptr);
 
 // The driver's entry: lower_program without standalone set-up, then, for a
 // level above 0, the optimiser (mir/pass_manager.h) over every function.
 MirProgram lower_and_optimize(const lang::Program& items, std::uint8_t opt_level);
+
+// As lower_and_optimize, for the JIT road: only the functions the entry code
+// reaches by name (mir/reach.h) are lowered. The others are no part of the
+// MIR program; a call that still finds one at run time (a name computed
+// from a text) goes to the interpreter, which holds every item. So a large
+// program's start-up does not grow with functions it never calls.
+MirProgram lower_reached_and_optimize(const lang::Program& items, std::uint8_t opt_level);
 
 // The names a closure body reads from its surroundings, sorted byte-wise.
 std::vector<std::string> free_variables(const lang::Expr& body, const std::vector<std::string>& params);

@@ -1,0 +1,49 @@
+#include "app/heap_pages.h"
+
+#include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace tovu::app {
+
+namespace {
+
+// The heap grows in steps of this much; the first step is marked.
+constexpr std::size_t kHeapStep = std::size_t{64} << 20;
+constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+
+}  // namespace
+
+void prefer_huge_heap_pages() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return;
+#else
+    if (const char* off = std::getenv("TOVU_HUGE_HEAP"); off && off[0] == '0') return;
+    // Growth in large steps, never given back: the heap of a run only grows
+    // to what its program holds, and the process ends with the program.
+    mallopt(M_TOP_PAD, static_cast<int>(kHeapStep));
+    mallopt(M_TRIM_THRESHOLD, static_cast<int>(2 * kHeapStep));
+    // Blocks just below the size malloc maps on its own come from the heap;
+    // the first that does not fit makes it take its next step from the
+    // system.
+    const auto before = reinterpret_cast<std::uintptr_t>(sbrk(0));
+    void* probes[8] = {};
+    std::uintptr_t end = before;
+    for (void*& p : probes) {
+        p = std::malloc(std::size_t{120} << 10);
+        end = reinterpret_cast<std::uintptr_t>(sbrk(0));
+        if (p == nullptr || end != before) break;
+    }
+    for (void* p : probes) std::free(p);
+    const std::uintptr_t from = (before + kHugePage - 1) & ~(kHugePage - 1);
+    if (end <= from + kHugePage) return;
+    // Advice only: a kernel without huge pages refuses it, and nothing else
+    // changes.
+    (void)madvise(reinterpret_cast<void*>(from), end - from, MADV_HUGEPAGE);
+#endif
+}
+
+}  // namespace tovu::app
