@@ -27,7 +27,7 @@ Result<std::uint64_t> slot_arg(const Args& args, std::size_t i, double def) {
     return platform::saturate_u64(v.value());
 }
 
-bool flag(double v) { return v > 0.5; }
+bool loop_flag(double v) { return v > 0.5; }
 
 // A loaded WAV file as looping stereo frames; mono files are doubled and
 // channels past the second dropped.
@@ -162,7 +162,7 @@ BuiltinResult builtin_audio_sample_play(Interpreter& in, Args& args) {
     const auto& a = v.value();
     sound::SoundEngine* engine = sound_engine(in);
     if (!engine) return Value::number(0);
-    const sound::PlayRequest play{slot.value(), f32(a[0]), f32(a[1]), f32(a[2]), f32(a[4]), flag(a[5]), f32(a[6]), true};
+    const sound::PlayRequest play{slot.value(), f32(a[0]), f32(a[1]), f32(a[2]), f32(a[4]), loop_flag(a[5]), f32(a[6]), true};
     return Value::number(static_cast<double>(engine->play_sample(play)));
 }
 
@@ -174,7 +174,7 @@ BuiltinResult builtin_audio_sample_play_flat(Interpreter& in, Args& args) {
     const auto& a = v.value();
     sound::SoundEngine* engine = sound_engine(in);
     if (!engine) return Value::number(0);
-    const sound::PlayRequest play{slot.value(), 0, 0, 0, f32(a[0]), flag(a[1]), f32(a[2]), false};
+    const sound::PlayRequest play{slot.value(), 0, 0, 0, f32(a[0]), loop_flag(a[1]), f32(a[2]), false};
     return Value::number(static_cast<double>(engine->play_sample(play)));
 }
 
