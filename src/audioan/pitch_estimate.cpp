@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <vector>
+
+#include "daw/dsp/real_fft.h"
 
 namespace tovu::audioan {
 
@@ -17,14 +20,26 @@ std::optional<float> music_pitch_estimate(std::span<const float> x, std::uint32_
     const std::size_t lag_min = std::max<std::size_t>(static_cast<std::size_t>(std::max(0.0f, std::floor(fr / fmax))), 2);
     const std::size_t lag_max = std::min<std::size_t>(static_cast<std::size_t>(std::max(0.0f, std::ceil(fr / fmin))), n / 2);
     if (lag_max <= lag_min) return std::nullopt;
+    // The lag products of every lag at once through the FFT (zero-padded so
+    // that no lag wraps around), and the energies of the two overlapping
+    // spans from running sums of squares.
+    std::size_t size = 2;
+    while (size < 2 * n) size <<= 1;
+    std::vector<float> padded(size, 0.0f);
+    std::copy(x.begin(), x.end(), padded.begin());
+    const daw::RealFft fft(size);
+    std::vector<std::complex<float>> spectrum(fft.bins());
+    fft.forward(padded, spectrum);
+    for (std::complex<float>& c : spectrum) c = std::norm(c);
+    fft.inverse(spectrum, padded);  // padded[tau] = size * sum x[i] x[i + tau]
+    std::vector<double> squares(n + 1, 0.0);
+    for (std::size_t i = 0; i < n; ++i) squares[i + 1] = squares[i] + double{x[i]} * x[i];
+    const float scale = 1.0f / static_cast<float>(size);
     std::vector<float> r(lag_max + 2, 0.0f);
     float rmax = 0;
     for (std::size_t tau = lag_min; tau <= lag_max; ++tau) {
-        float acf = 0, m = 0;
-        for (std::size_t i = 0; i + tau < n; ++i) {
-            acf += x[i] * x[i + tau];
-            m += x[i] * x[i] + x[i + tau] * x[i + tau];
-        }
+        const float acf = padded[tau] * scale;
+        const float m = static_cast<float>(squares[n - tau] + (squares[n] - squares[tau]));
         r[tau] = m > 0 ? 2.0f * acf / m : 0.0f;
         if (r[tau] > rmax) rmax = r[tau];
     }

@@ -6,6 +6,7 @@
 
 #include "builtins/canvas_args.h"
 #include "builtins/graphics_state.h"
+#include "builtins/sound_state.h"
 #include "gfx/camera.h"
 #include "gfx/face_light.h"
 #include "gfx/window_session.h"
@@ -54,6 +55,7 @@ BuiltinResult builtin_set_camera_pos(Interpreter& in, Args& args) {
     cam.pos_x = v.value()[0];
     cam.pos_y = v.value()[1];
     cam.pos_z = v.value()[2];
+    set_listener_position(in, cam.pos_x, cam.pos_y, cam.pos_z);
     return Value::unit();
 }
 

@@ -2,10 +2,8 @@
 // song analysis (tempo, key, onsets, beat grid, band groups), note names
 // and frequencies, and the scores of singing games. Decoding is the
 // workstation's (daw/audio_io), the analysis is audioan's.
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 
 #include "audioan/lyric_timing.h"
@@ -14,10 +12,10 @@
 #include "audioan/song_analysis.h"
 #include "builtins/canvas_args.h"
 #include "builtins/list_convert.h"
+#include "builtins/music_inputs.h"
 #include "builtins/sound_state.h"
 #include "builtins/std_output.h"
 #include "daw/analysis/music_tempo.h"
-#include "daw/audio_io/audio_decoder.h"
 #include "platform/file_read.h"
 #include "platform/number_cast.h"
 #include "runtime/builtin_fns.h"
@@ -27,14 +25,6 @@
 namespace tovu::runtime {
 
 namespace {
-
-// A file the program names: as written when something exists there, else
-// under the module folder when there is one.
-std::string music_asset_path(const Interpreter& in, const std::string& text) {
-    std::error_code ec;
-    if (std::filesystem::exists(text, ec) || !in.base_dir) return text;
-    return (std::filesystem::path(*in.base_dir) / text).string();
-}
 
 // The index a handle argument names in a table of `size` entries, if any.
 Result<std::optional<std::size_t>> table_handle(const Args& args, std::size_t i, std::size_t size) {
@@ -52,16 +42,6 @@ Result<const DecodedSong*> song_arg(Interpreter& in, const Args& args) {
     return h.value() ? &songs[*h.value()] : nullptr;
 }
 
-// A note argument: a Number truncated (saturating, NaN 0), a Str read as a
-// note name or a rounded number; anything else, or nothing, the default.
-std::int32_t arg_note_number(const Args& args, std::size_t i, std::int32_t def) {
-    if (i >= args.size()) return def;
-    const Value& v = args[i];
-    if (v.is_number()) return platform::saturate_i32(std::trunc(v.as_number()));
-    if (v.is_str()) return audioan::note_arg_parse(v.as_str()).value_or(def);
-    return def;
-}
-
 Value music_number_list(std::span<const float> xs) { return Value::list(collect_number_values_from_f32(xs)); }
 
 // Tempi are tenths and beat times milliseconds: the number handed to the
@@ -74,30 +54,6 @@ Value decimal_list(std::span<const float> xs, double scale) {
     out.reserve(xs.size());
     for (float x : xs) out.push_back(Value::number(decimal_of(x, scale)));
     return Value::list(std::move(out));
-}
-
-// The song as the decoder gives it, with the mono mix and duration. A file
-// that cannot be opened at all is reported with the system's reason under
-// the name the program gave (`shown`), with or without the codec libraries.
-std::variant<DecodedSong, std::string> decode_song(const std::string& path, const std::string& shown) {
-    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-        std::fclose(f);
-    } else {
-        return shown + ": " + std::strerror(errno);
-    }
-    auto got = daw::decode_audio_file(path);
-    if (auto* err = std::get_if<std::string>(&got)) return std::move(*err);
-    auto& audio = std::get<daw::DecodedAudio>(got);
-    DecodedSong song;
-    song.stereo = std::move(audio.stereo);
-    const std::size_t frames = song.stereo.size() / 2;
-    if (frames == 0) return std::string("decoded zero samples");
-    song.mono.resize(frames);
-    for (std::size_t f = 0; f < frames; ++f) song.mono[f] = (song.stereo[2 * f] + song.stereo[2 * f + 1]) * 0.5f;
-    song.channels = audio.channels;
-    song.sample_rate = audio.rate;
-    song.duration = static_cast<float>(frames) / static_cast<float>(std::max<std::uint32_t>(song.sample_rate, 1));
-    return song;
 }
 
 }  // namespace

@@ -1,35 +1,13 @@
-#include <unicode/uchar.h>
-
 #include <cmath>
 #include <cstdio>
 
-#include "lang/utf8.h"
 #include "runtime/collect.h"
 #include "runtime/interpreter.h"
+#include "speech/stt_results.h"
 
 namespace tovu::runtime {
 
-namespace {
-
-bool is_letter_or_number(char32_t c) {
-    if (c < 0x80) return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-    const std::int8_t t = u_charType(static_cast<UChar32>(c));
-    return t == U_UPPERCASE_LETTER || t == U_LOWERCASE_LETTER || t == U_TITLECASE_LETTER || t == U_MODIFIER_LETTER ||
-           t == U_OTHER_LETTER || t == U_DECIMAL_DIGIT_NUMBER || t == U_LETTER_NUMBER || t == U_OTHER_NUMBER;
-}
-
-}  // namespace
-
-std::vector<char32_t> stt_collect_chars(std::string_view text) {
-    std::vector<char32_t> out;
-    out.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        char32_t c = lang::utf8_decode(text, i);
-        if (is_letter_or_number(c)) out.push_back(static_cast<char32_t>(u_tolower(static_cast<UChar32>(c))));
-    }
-    return out;
-}
+std::vector<char32_t> stt_collect_chars(std::string_view text) { return speech::stt_letters(text); }
 
 std::vector<std::string> convert_svg_collect_paths(const std::vector<std::string>& elements, std::string_view attr) {
     std::string marker(attr);

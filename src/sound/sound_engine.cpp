@@ -1,36 +1,20 @@
 #include "sound/sound_engine.h"
 
+#include "sound/device_output.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 
 namespace tovu::sound {
-namespace {
-
-template <class T, class Convert>
-void fill_frames(MixerState& m, T* out, std::size_t samples, std::uint16_t channels, Convert convert) {
-    const std::size_t ch = std::max<std::uint16_t>(channels, 1);
-    for (std::size_t at = 0; at < samples; at += ch) {
-        const Frame f = mix_frame(m);
-        const std::size_t n = std::min(ch, samples - at);
-        for (std::size_t c = 0; c < n; ++c) out[at + c] = convert(c == 0 ? f.left : c == 1 ? f.right : 0.0f);
-    }
-}
-
-std::int16_t to_i16(float v) {
-    const float scaled = std::clamp(v * 32767.0f, -32768.0f, 32767.0f);
-    return std::isnan(scaled) ? 0 : static_cast<std::int16_t>(scaled);
-}
-
-}  // namespace
 
 void fill_output_f32(MixerState& m, float* out, std::size_t samples, std::uint16_t channels) {
-    fill_frames(m, out, samples, channels, [](float v) { return v; });
+    fill_interleaved(out, samples, channels, [&m] { return mix_frame(m); }, [](float v) { return v; });
 }
 
 void fill_output_i16(MixerState& m, std::int16_t* out, std::size_t samples, std::uint16_t channels) {
-    fill_frames(m, out, samples, channels, to_i16);
+    fill_interleaved(out, samples, channels, [&m] { return mix_frame(m); }, output_i16);
 }
 
 SoundEngine::~SoundEngine() { stream_.reset(); }
@@ -46,44 +30,114 @@ void SoundEngine::set_volume(float volume) {
 }
 
 void SoundEngine::set_lowpass(float cutoff) {
-    std::lock_guard<std::mutex> hold(shared_->lock);
-    shared_->mixer.cutoff_target = std::isnan(cutoff) ? 0.0f : std::clamp(cutoff, 0.0f, 1.0f);
+    with_mixer([&](MixerState& m) { sound::set_lowpass(m, cutoff); });
+}
+
+void SoundEngine::set_tone(std::uint64_t voice, const ToneRequest& tone) {
+    with_mixer([&](MixerState& m) { sound::set_tone(m, voice, tone); });
+}
+
+void SoundEngine::queue_sfx(const SfxRequest& sfx) {
+    with_mixer([&](MixerState& m) { sound::queue_sfx(m, sfx); });
+}
+
+void SoundEngine::queue_morph(const MorphRequest& note) {
+    with_mixer([&](MixerState& m) { sound::queue_morph(m, note); });
+}
+
+std::uint64_t SoundEngine::load_sample(std::vector<float> mono, std::uint32_t rate) {
+    return with_mixer([&](MixerState& m) { return sound::load_sample(m, std::move(mono), rate); });
+}
+
+std::uint32_t SoundEngine::play_sample(const PlayRequest& play) {
+    return with_mixer([&](MixerState& m) { return sound::play_sample(m, play); });
+}
+
+void SoundEngine::stop_sample(std::uint32_t id) {
+    with_mixer([&](MixerState& m) { sound::stop_sample(m, id); });
+}
+
+void SoundEngine::adjust_sample(std::uint32_t id, float volume, float pitch) {
+    with_mixer([&](MixerState& m) { sound::adjust_sample(m, id, volume, pitch); });
+}
+
+float SoundEngine::sample_duration(std::uint64_t slot) {
+    return with_mixer([&](MixerState& m) { return sound::sample_duration(m, slot); });
+}
+
+void SoundEngine::stop_effects() {
+    // The morph notes' string buffers are released outside the lock.
+    std::vector<MorphNote> released;
+    with_mixer([&](MixerState& m) {
+        released.swap(m.morph);
+        m.sfx.clear();
+        m.plays.clear();
+    });
+}
+
+void SoundEngine::set_delay(float time, float feedback, float mix) {
+    with_mixer([&](MixerState& m) { sound::set_delay(m, time, feedback, mix); });
+}
+
+void SoundEngine::set_reverb(float mix) {
+    with_mixer([&](MixerState& m) { sound::set_reverb(m, mix); });
+}
+
+void SoundEngine::set_listener(float a, float b, float c, float d) {
+    with_mixer([&](MixerState& m) {
+        m.listener.a = a;
+        m.listener.b = b;
+        m.listener.c = c;
+        m.listener.d = d;
+    });
+}
+
+void SoundEngine::set_listener_position(float x, float y, float z) {
+    with_mixer([&](MixerState& m) {
+        m.listener.x = x;
+        m.listener.y = y;
+        m.listener.z = z;
+    });
+}
+
+void SoundEngine::set_bgm(BgmTrack track) {
+    track.position = 0.0;
+    std::optional<BgmTrack> old;  // the old track is freed outside the lock
+    with_mixer([&](MixerState& m) {
+        old = std::move(m.bgm);
+        m.bgm = std::move(track);
+    });
+}
+
+void SoundEngine::set_bgm_volume(float volume) {
+    with_mixer([&](MixerState& m) {
+        if (m.bgm) m.bgm->volume = volume;
+    });
 }
 
 std::variant<std::unique_ptr<SoundEngine>, std::string> start_sound_engine(platform::AudioHost& host,
                                                                            SoundEngine::ErrorSink errors) {
     using Result = std::variant<std::unique_ptr<SoundEngine>, std::string>;
-    platform::AudioDevicePtr device = host.default_output();
-    if (!device) return Result(std::in_place_index<1>, "no default audio output device");
-    std::optional<platform::StreamConfig> config = device->default_output_config();
-    if (!config) return Result(std::in_place_index<1>, "the output device has no default configuration");
-    const std::uint32_t rate = config->sample_rate == 0 ? 1 : config->sample_rate;
-    auto shared = std::make_shared<SoundEngine::Shared>(rate);
-    const bool as_float = config->format == platform::SampleFormat::F32;
-    platform::StreamRequest request;
-    request.channels = config->channels;
-    request.sample_rate = rate;
-    request.format = as_float ? platform::SampleFormat::F32 : platform::SampleFormat::I16;
-    platform::OutputDataCallback data;
-    if (as_float)
-        data = [shared](void* out, std::size_t samples, std::uint16_t channels) {
-            std::lock_guard<std::mutex> hold(shared->lock);
-            fill_output_f32(shared->mixer, static_cast<float*>(out), samples, channels);
-        };
-    else
-        data = [shared](void* out, std::size_t samples, std::uint16_t channels) {
+    std::shared_ptr<SoundEngine::Shared> shared;
+    auto make_callback = [&shared](std::uint32_t rate, bool as_float) -> platform::OutputDataCallback {
+        shared = std::make_shared<SoundEngine::Shared>(rate);
+        if (as_float)
+            return [shared](void* out, std::size_t samples, std::uint16_t channels) {
+                std::lock_guard<std::mutex> hold(shared->lock);
+                fill_output_f32(shared->mixer, static_cast<float*>(out), samples, channels);
+            };
+        return [shared](void* out, std::size_t samples, std::uint16_t channels) {
             std::lock_guard<std::mutex> hold(shared->lock);
             fill_output_i16(shared->mixer, static_cast<std::int16_t*>(out), samples, channels);
         };
+    };
     if (!errors)
         errors = [](const std::string& text) { std::fprintf(stderr, "audio stream error: %s\n", text.c_str()); };
-    std::string error;
-    std::unique_ptr<platform::AudioStream> stream = device->build_output(request, std::move(data), errors, error);
-    if (!stream) return Result(std::in_place_index<1>, error.empty() ? "the output stream could not be built" : error);
-    if (!stream->start(error))
-        return Result(std::in_place_index<1>, error.empty() ? "the output stream could not be started" : error);
-    std::unique_ptr<SoundEngine> engine(new SoundEngine(std::move(shared), rate));
-    engine->stream_ = std::move(stream);
+    auto opened = open_default_output(host, "no default audio output device", make_callback, std::move(errors));
+    if (auto* err = std::get_if<std::string>(&opened)) return Result(std::in_place_index<1>, std::move(*err));
+    OpenedOutput& out = std::get<OpenedOutput>(opened);
+    std::unique_ptr<SoundEngine> engine(new SoundEngine(std::move(shared), out.rate));
+    engine->stream_ = std::move(out.stream);
     return Result(std::in_place_index<0>, std::move(engine));
 }
 

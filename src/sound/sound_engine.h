@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "platform/audio_host.h"
 #include "sound/sound_mixer.h"
@@ -29,6 +30,36 @@ public:
     void set_volume(float volume);
     // The low-pass cutoff the filter glides to, clamped to 0..1.
     void set_lowpass(float cutoff);
+
+    // Each of these takes the lock for its one change (sound_mixer.h says
+    // what it does).
+    void set_tone(std::uint64_t voice, const ToneRequest& tone);
+    void queue_sfx(const SfxRequest& sfx);
+    void queue_morph(const MorphRequest& note);
+    std::uint64_t load_sample(std::vector<float> mono, std::uint32_t rate);
+    std::uint32_t play_sample(const PlayRequest& play);
+    void stop_sample(std::uint32_t id);
+    // Changes a running playback: a volume of 0 or more and a pitch above 0
+    // are taken, -1 keeps the value (what a game's voice handle calls).
+    void adjust_sample(std::uint32_t id, float volume, float pitch);
+    float sample_duration(std::uint64_t slot);
+    void stop_effects();
+    void set_delay(float time, float feedback, float mix);
+    void set_reverb(float mix);
+    void set_listener(float a, float b, float c, float d);
+    void set_listener_position(float x, float y, float z);
+    // Replaces the looping music (read before the call, so the old track
+    // plays on while the new one loads).
+    void set_bgm(BgmTrack track);
+    // The music's volume, unclamped; nothing without a track.
+    void set_bgm_volume(float volume);
+
+    // Runs `f` on the mixer under the lock (tests and state reads).
+    template <class F>
+    auto with_mixer(F&& f) {
+        std::lock_guard<std::mutex> hold(shared_->lock);
+        return f(shared_->mixer);
+    }
 
     // Mixer and lock, shared with the device's callbacks.
     struct Shared {

@@ -200,4 +200,9 @@ std::vector<Cue> stt_align(const SttJobData& job, std::string_view text) {
     return out;
 }
 
+std::vector<char32_t> stt_letters(std::string_view text) {
+    const std::vector<UChar32> cps = normalised(text);
+    return std::vector<char32_t>(cps.begin(), cps.end());
+}
+
 }  // namespace tovu::speech

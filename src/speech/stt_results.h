@@ -27,6 +27,10 @@ std::string srt_text(const std::vector<Cue>& cues);
 // 0 or there are no words; every cue lasts at least 0.2 s.
 std::vector<Cue> stt_srt_cues(const SttJobData& job, std::uint64_t max_chars);
 
+// The letters (the Alphabetic property) and numbers of `text`, each as the
+// first character of its lower case: what the alignment compares.
+std::vector<char32_t> stt_letters(std::string_view text);
+
 // The non-empty trimmed lines of `text` with times taken from the
 // recognised characters they match; unmatched lines are spread between
 // their neighbours.

@@ -128,5 +128,49 @@ TEST(PitchEstimate, FindsTonesAndRejectsWeakInput) {
     EXPECT_FALSE(music_mic_pitch(noise, 44100));
 }
 
+// The normalised lag products summed directly, lag by lag: what the
+// estimate computes through the FFT.
+std::optional<float> direct_pitch(const std::vector<float>& x, std::uint32_t rate) {
+    const std::size_t n = x.size(), lo = std::max<std::size_t>(rate / 1000, 2);
+    const std::size_t hi = std::min<std::size_t>(static_cast<std::size_t>(std::ceil(rate / 55.0f)), n / 2);
+    std::vector<float> r(hi + 2, 0.0f);
+    float rmax = 0;
+    for (std::size_t tau = lo; tau <= hi; ++tau) {
+        double acf = 0, m = 0;
+        for (std::size_t i = 0; i + tau < n; ++i) {
+            acf += double{x[i]} * x[i + tau];
+            m += double{x[i]} * x[i] + double{x[i + tau]} * x[i + tau];
+        }
+        r[tau] = m > 0 ? static_cast<float>(2 * acf / m) : 0.0f;
+        rmax = std::max(rmax, r[tau]);
+    }
+    for (std::size_t tau = lo + 1; tau + 1 <= hi; ++tau)
+        if (r[tau] > 0.85f * rmax && r[tau] >= r[tau - 1] && r[tau] >= r[tau + 1]) {
+            const float a = r[tau - 1], b = r[tau], c = r[tau + 1];
+            return static_cast<float>(rate) / (static_cast<float>(tau) + 0.5f * (a - c) / (a - 2 * b + c));
+        }
+    return std::nullopt;
+}
+
+TEST(PitchEstimate, MatchesTheDirectSums) {
+    // A plain tone, a tone with a louder second harmonic, a pulse train and
+    // a short buffer: the FFT's sums pick the same peak.
+    std::vector<float> rich = sine(196, 3000);
+    const std::vector<float> second = sine(392, 3000);
+    for (std::size_t i = 0; i < rich.size(); ++i) rich[i] = 0.4f * rich[i] + 0.6f * second[i];
+    std::vector<float> pulses(2048, 0.0f);
+    for (std::size_t i = 0; i < pulses.size(); i += 100) pulses[i] = 1.0f;
+    for (const std::vector<float>* x : {&rich, &pulses}) {
+        const auto want = direct_pitch(*x, 44100);
+        const auto got = music_mic_pitch(*x, 44100);
+        ASSERT_EQ(got.has_value(), want.has_value());
+        if (want) EXPECT_NEAR(*got, *want, 0.02f * *want / 100.0f);
+    }
+    for (std::size_t n : {300u, 2048u, 4096u}) {
+        const auto x = sine(523.25f, n);
+        EXPECT_NEAR(*music_mic_pitch(x, 44100), *direct_pitch(x, 44100), 0.05f) << n;
+    }
+}
+
 }  // namespace
 }  // namespace tovu::audioan

@@ -14,6 +14,9 @@ TEST(CollectSteps, SttCharsKeepLettersAndNumbersLowered) {
     EXPECT_EQ(stt_collect_chars("A-b 1é"), (std::vector<char32_t>{U'a', U'b', U'1', U'é'}));
     EXPECT_EQ(stt_collect_chars("Ä٣!"), (std::vector<char32_t>{U'ä', U'٣'}));
     EXPECT_TRUE(stt_collect_chars(" -,").empty());
+    // Letters are the Alphabetic property, as the alignment reads them: a
+    // circled letter is a symbol by category but alphabetic.
+    EXPECT_EQ(stt_collect_chars("\u24B6x"), (std::vector<char32_t>{U'\u24D0', U'x'}));
 }
 
 TEST(CollectSteps, SvgPaths) {
