@@ -166,17 +166,18 @@ BuiltinResult builtin_draw_mesh(Interpreter& in, Args& args) {
     gfx::GfxContext& c = builtins_mesh_ctx_of(in);
     const gfx::ViewCamera& cam = c.camera;
     const size_t n = vs.size() / 3;
+    std::vector<float> flat(3 * n), projected(3 * n, 0.0f);
+    for (size_t k = 0; k < n; ++k) {
+        flat[3 * k] = f32(vs[3 * k]) * scale + x;
+        flat[3 * k + 1] = f32(vs[3 * k + 1]) * scale + y;
+        flat[3 * k + 2] = f32(vs[3 * k + 2]) * scale + z;
+    }
+    // Projected by the backend, without roll or lens warp.
+    gfx::gpu_backend().project_points(flat, gfx::gpu_camera_of(cam), projected);
     std::vector<gfx::Point3> world(n), screen(n);
     for (size_t k = 0; k < n; ++k) {
-        world[k] = {f32(vs[3 * k]) * scale + x, f32(vs[3 * k + 1]) * scale + y, f32(vs[3 * k + 2]) * scale + z};
-        // Projection without roll or lens warp.
-        const float dx = world[k][0] - cam.pos_x, dy = world[k][1] - cam.pos_y, dz = world[k][2] - cam.pos_z;
-        const float forward = cam.yaw_cos * dz + cam.yaw_sin * dx;
-        const float side = cam.yaw_cos * dx - cam.yaw_sin * dz;
-        const float up = cam.pitch_cos * dy - cam.pitch_sin * forward;
-        const float depth = cam.pitch_cos * forward + cam.pitch_sin * dy;
-        const float t = depth + cam.depth_offset;
-        screen[k] = {cam.centre_x + cam.focal * side / t, cam.centre_y + cam.focal * up / t, depth};
+        world[k] = {flat[3 * k], flat[3 * k + 1], flat[3 * k + 2]};
+        screen[k] = {projected[3 * k], projected[3 * k + 1], projected[3 * k + 2]};
     }
     const float near = 0.02f - cam.depth_offset;
     const std::vector<Value>& idx = args[1].as_list().items();

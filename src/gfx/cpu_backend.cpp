@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <string>
+
+#include "gfx/camera.h"
+#include "gfx/worker_pool.h"
 
 namespace tovu::gfx {
 namespace {
@@ -22,10 +26,77 @@ Collector& collector() {
 float min3(float a, float b, float c) { return std::fmin(std::fmin(a, b), c); }
 float max3(float a, float b, float c) { return std::fmax(std::fmax(a, b), c); }
 
+class CpuBackend final : public GpuBackend {
+ public:
+  std::string_view name() const override { return name_; }
+  bool is_gpu() const override { return false; }
+  uint32_t second_flag() const override { return 0; }
+
+  void gravity_accelerations(std::span<const float> pos, std::span<const float> masses, float g, float softening,
+                             std::span<float> out) const override {
+    const size_t n = masses.size();
+    if (n == 0 || pos.size() < 3 * n || out.size() < 3 * n) return;
+    const float soft2 = softening * softening;
+    shared_pool().run(n, [&](size_t i) {
+      const float xi = pos[3 * i], yi = pos[3 * i + 1], zi = pos[3 * i + 2];
+      float ax = 0, ay = 0, az = 0;
+      for (size_t j = 0; j < n; ++j) {
+        if (j == i) continue;
+        const float dx = pos[3 * j] - xi, dy = pos[3 * j + 1] - yi, dz = pos[3 * j + 2] - zi;
+        const float r2 = dz * dz + (dy * dy + dx * dx) + soft2;
+        const float inv = 1.0f / std::sqrt(r2);
+        const float f = (g * masses[j]) * (inv * inv * inv);
+        ax += dx * f;
+        ay += dy * f;
+        az += dz * f;
+      }
+      out[3 * i] = ax;
+      out[3 * i + 1] = ay;
+      out[3 * i + 2] = az;
+    });
+  }
+
+  void project_points(std::span<const float> points, const GpuCamera& c, std::span<float> out) const override {
+    const size_t n = std::min(out.size() / 3, points.size() / 3);
+    if (n == 0) return;
+    shared_pool().run(n, [&](size_t k) {
+      const float dx = points[3 * k] - c.eye_x, dy = points[3 * k + 1] - c.eye_y, dz = points[3 * k + 2] - c.eye_z;
+      const float zr = dz * c.cos_yaw + dx * c.sin_yaw;
+      const float xr = dx * c.cos_yaw - dz * c.sin_yaw;
+      const float depth = c.cos_pitch * zr + dy * c.sin_pitch;
+      const float yr = dy * c.cos_pitch - zr * c.sin_pitch;
+      const float w = c.depth_offset + depth;
+      out[3 * k] = xr * c.scale / w + c.centre_x;
+      out[3 * k + 1] = yr * c.scale / w + c.centre_y;
+      out[3 * k + 2] = depth;
+    });
+  }
+
+  void raster_triangles(const RasterJob& job, std::vector<uint32_t>& pixels) const override {
+    gfx::raster_triangles(job, pixels);
+  }
+
+ private:
+  std::string name_ = "CPU";
+};
+
 }  // namespace
 
-std::string_view gpu_name() { return "CPU"; }
-bool gpu_active() { return false; }
+GpuCamera gpu_camera_of(const ViewCamera& v) {
+  return {v.yaw_cos, v.yaw_sin, v.pitch_cos, v.pitch_sin, v.centre_x, v.centre_y,
+          v.focal,   v.depth_offset, v.pos_x, v.pos_y, v.pos_z};
+}
+
+const GpuBackend& gpu_backend() {
+  // A function-local static is initialised once, with concurrent first
+  // callers waiting for it.
+  static const GpuBackend* const backend = new CpuBackend();
+  return *backend;
+}
+
+std::string_view gpu_name() { return gpu_backend().name(); }
+bool gpu_active() { return gpu_backend().is_gpu(); }
+uint32_t gpu_second_flag() { return gpu_backend().second_flag(); }
 
 void raster_triangles(const RasterJob& job, std::vector<uint32_t>& pixels) {
   if (job.width == 0 || job.height == 0) return;

@@ -182,6 +182,44 @@ uint32_t shade_material_colour(const ShadingMaterial& m, const Point3& normal, c
   return pack_capped(acc[0] * 255.0f, acc[1] * 255.0f, acc[2] * 255.0f);
 }
 
+std::array<uint32_t, 3> shade_polygon_colour_3(uint32_t colour, const Point3& normal, const std::array<Point3, 3>& points,
+                                               const std::vector<PointLight>& lights, float ambient) {
+  return {shade_polygon_colour(colour, normal, points[0], lights, ambient),
+          shade_polygon_colour(colour, normal, points[1], lights, ambient),
+          shade_polygon_colour(colour, normal, points[2], lights, ambient)};
+}
+
+std::array<uint32_t, 3> shade_polygon_colour_3n(uint32_t colour, const std::array<Point3, 3>& normals,
+                                                const std::array<Point3, 3>& points,
+                                                const std::vector<PointLight>& lights, float ambient) {
+  return {shade_polygon_colour(colour, normals[0], points[0], lights, ambient),
+          shade_polygon_colour(colour, normals[1], points[1], lights, ambient),
+          shade_polygon_colour(colour, normals[2], points[2], lights, ambient)};
+}
+
+namespace {
+
+Point3 toward_eye(const Point3& eye, const Point3& p) { return {eye[0] - p[0], eye[1] - p[1], eye[2] - p[2]}; }
+
+}  // namespace
+
+std::array<uint32_t, 3> shade_material_3(const ShadingMaterial& m, const std::array<Point3, 3>& normals,
+                                         const std::array<Point3, 3>& points, const Point3& eye,
+                                         const std::vector<PointLight>& lights, float ambient) {
+  std::array<uint32_t, 3> out{};
+  for (size_t k = 0; k < 3; ++k)
+    out[k] = shade_material_colour(m, normals[k], toward_eye(eye, points[k]), points[k], lights, ambient);
+  return out;
+}
+
+void shade_material_points(const ShadingMaterial& m, const std::vector<Point3>& normals,
+                           const std::vector<Point3>& points, const Point3& eye, const std::vector<PointLight>& lights,
+                           float ambient, std::vector<uint32_t>& out) {
+  const size_t n = std::min({normals.size(), points.size(), out.size()});
+  for (size_t k = 0; k < n; ++k)
+    out[k] = shade_material_colour(m, normals[k], toward_eye(eye, points[k]), points[k], lights, ambient);
+}
+
 Point3 camera_eye_point(const ViewCamera& c) {
   // The view axis: the direction whose relative depth grows one per unit.
   const Point3 forward{c.pitch_cos * c.yaw_sin, c.pitch_sin, c.pitch_cos * c.yaw_cos};

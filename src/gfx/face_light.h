@@ -3,6 +3,7 @@
 // the triangle pipeline (lighting, near-plane clip, projection, fog, one or
 // two per-vertex-colour commands) and the convex polygon path. Baked meshes
 // go through the same triangle pipeline.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -24,6 +25,22 @@ uint32_t shade_mesh_colour(uint32_t colour, const Point3& normal, const Point3& 
 // The material model; `view` points from the shaded point towards the eye.
 uint32_t shade_material_colour(const ShadingMaterial& m, const Point3& normal, const Point3& view,
                                const Point3& point, const std::vector<PointLight>& lights, float ambient);
+
+// Several points at once, for callers that light whole triangles: three
+// points sharing one normal, three with their own normals, three vertices
+// under the material with the eye at `eye`, and the points of lists (as
+// many as the shortest of normals, points and out holds).
+std::array<uint32_t, 3> shade_polygon_colour_3(uint32_t colour, const Point3& normal, const std::array<Point3, 3>& points,
+                                               const std::vector<PointLight>& lights, float ambient);
+std::array<uint32_t, 3> shade_polygon_colour_3n(uint32_t colour, const std::array<Point3, 3>& normals,
+                                                const std::array<Point3, 3>& points,
+                                                const std::vector<PointLight>& lights, float ambient);
+std::array<uint32_t, 3> shade_material_3(const ShadingMaterial& m, const std::array<Point3, 3>& normals,
+                                         const std::array<Point3, 3>& points, const Point3& eye,
+                                         const std::vector<PointLight>& lights, float ambient);
+void shade_material_points(const ShadingMaterial& m, const std::vector<Point3>& normals,
+                           const std::vector<Point3>& points, const Point3& eye, const std::vector<PointLight>& lights,
+                           float ambient, std::vector<uint32_t>& out);
 
 // The eye in world units: the camera distance back from the camera position
 // along the view axis.

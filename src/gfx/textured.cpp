@@ -161,4 +161,14 @@ void fill_triangle_textured(const PixelWindow& pixels, const DepthWindow* depth,
   fill_triangle_textured(pixels, depth, cmd.tex[0], cmd.tex[1], cmd.tex[2], *cmd.image, st, cmd.environment.get());
 }
 
+std::string sampled_image_text(const SampledImage& image) {
+  return "TexData(" + std::to_string(image.width) + "x" + std::to_string(image.height) + ")";
+}
+
+void fill_triangle_textured_plain(const PixelWindow& pixels, const DepthWindow* depth, const TexturedVertex& a,
+                                  const TexturedVertex& b, const TexturedVertex& c, const SampledImage& image,
+                                  const TexturedStyle& style) {
+  fill_triangle_textured(pixels, depth, a, b, c, image, style, nullptr);
+}
+
 }  // namespace tovu::gfx

@@ -4,6 +4,7 @@
 // from a shared scene environment, a see-through hole, and alpha or additive
 // blending with an optional depth test and depth write.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "gfx/draw_list.h"
@@ -23,6 +24,11 @@ struct SampledImage {
     return width != 0 && height != 0 && pixels.size() / width >= height;
   }
 };
+
+using TexData = SampledImage;
+
+// "TexData(<width>x<height>)", as in TexData(64x64).
+std::string sampled_image_text(const SampledImage& image);
 
 struct Ripple {
   float cx = 0, cz = 0, radius = 0, amplitude = 0, wavelength = 1, width = 1;
@@ -50,6 +56,11 @@ struct TexturedStyle {
 void fill_triangle_textured(const PixelWindow& pixels, const DepthWindow* depth, const TexturedVertex& a,
                             const TexturedVertex& b, const TexturedVertex& c, const SampledImage& image,
                             const TexturedStyle& style, const SceneEnvironment* env);
+
+// The same without a scene environment (no ripples, lights or fog).
+void fill_triangle_textured_plain(const PixelWindow& pixels, const DepthWindow* depth, const TexturedVertex& a,
+                                  const TexturedVertex& b, const TexturedVertex& c, const SampledImage& image,
+                                  const TexturedStyle& style);
 
 // The routine of a queued image triangle.
 void fill_triangle_textured(const PixelWindow& pixels, const DepthWindow* depth, const DrawCmd& cmd);

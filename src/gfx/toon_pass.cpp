@@ -294,6 +294,11 @@ void toon_post_pass(const PostPassSettings& s, std::vector<uint32_t>& px, const 
   if (s.smoothing == 1) smoothing(px, w, h, pool);
 }
 
+void tone_pass_only(std::vector<uint32_t>& px, size_t w, size_t h, const PostPassSettings& s, WorkerPool& pool) {
+  if (w == 0 || h == 0 || px.size() / w < h) return;
+  tone_step(s, px, w, h, pool);
+}
+
 void tone_ramp_add(PostPassSettings& s, float threshold, float level) {
   s.bands.push_back({toon_pass_clamp01(threshold), toon_pass_clamp01(level)});
   std::stable_sort(s.bands.begin(), s.bands.end(),

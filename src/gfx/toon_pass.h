@@ -20,6 +20,11 @@ float tone_ramp_eval(const PostPassSettings& s, float x);
 void toon_post_pass(const PostPassSettings& s, std::vector<uint32_t>& pixels, const std::vector<float>& depth,
                     size_t width, size_t height, WorkerPool& pool = shared_pool());
 
+// The tone step alone (keep markers cleared, every other pixel banded);
+// nothing when a size is 0 or the canvas is shorter than width x height.
+void tone_pass_only(std::vector<uint32_t>& pixels, size_t width, size_t height, const PostPassSettings& ramp,
+                    WorkerPool& pool = shared_pool());
+
 // Appends a band (both values clamped to 0..1, NaN 0), keeping the list
 // sorted by threshold (stable); and the ramp's defaults.
 void tone_ramp_add(PostPassSettings& s, float threshold, float level);

@@ -111,6 +111,13 @@ float ease_eval(EaseFunction f, float t) {
   return t;
 }
 
+float ease_eval(gfx::EaseFunction f, float t) {
+  EaseFunction same = static_cast<EaseFunction>(f);
+  if (f == gfx::EaseFunction::BounceOut) same = EaseFunction::BounceOut;
+  if (f == gfx::EaseFunction::BounceIn) same = EaseFunction::BounceIn;
+  return ease_eval(same, t);
+}
+
 Easing parse_easing(std::string_view name) {
   std::string key(name);
   for (char& c : key) {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "gfx/scene_ease.h"
+
 namespace tovu::ui {
 
 enum class EaseFunction : uint8_t {
@@ -16,6 +18,8 @@ enum class EaseFunction : uint8_t {
 // looks the word up; anything unknown is Linear.
 EaseFunction parse_ease(std::string_view name);
 float ease_eval(EaseFunction f, float t);
+// The scene library's curves: the same, with the two bounce tags swapped.
+float ease_eval(gfx::EaseFunction f, float t);
 
 enum class Easing : uint8_t {
   Linear, QuadIn, QuadOut, QuadInOut, CubicIn, CubicOut, CubicInOut, QuartOut, SineInOut, ExpoOut, BackOut,

@@ -1,5 +1,8 @@
-// The processor backend's flat triangle rasteriser.
+// The processor backend: its identity, gravity, point projection and flat
+// triangle rasteriser.
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "gfx/cpu_backend.h"
 
@@ -27,4 +30,91 @@ TEST(CpuBackend, RasterTrianglesKeepsTheNearest) {
   raster_triangles(moved, px);
   EXPECT_EQ(px[0], 0u);
   EXPECT_EQ(px[3 * 8 + 3], 0xFF112233u);
+}
+
+TEST(CpuBackend, IdentityAndOneBackend) {
+  const GpuBackend& a = gpu_backend();
+  EXPECT_EQ(&a, &gpu_backend());
+  EXPECT_EQ(gpu_name(), "CPU");
+  EXPECT_FALSE(gpu_active());
+  EXPECT_EQ(gpu_second_flag(), 0u);
+}
+
+TEST(CpuBackend, GravityAccelerations) {
+  const GpuBackend& b = gpu_backend();
+  std::vector<float> out(6, 9.0f);
+  b.gravity_accelerations({}, {}, 1.0f, 0.0f, out);
+  EXPECT_EQ(out, std::vector<float>(6, 9.0f));  // no masses: untouched
+  const std::vector<float> one{1, 2, 3};
+  const std::vector<float> m1{5};
+  b.gravity_accelerations(one, m1, 1.0f, 0.0f, out);
+  EXPECT_EQ(out[0], 0.0f);
+  EXPECT_EQ(out[1], 0.0f);
+  EXPECT_EQ(out[2], 0.0f);
+  EXPECT_EQ(out[3], 9.0f);  // only the first 3n floats are written
+  // Two unit masses one apart pull each other with magnitude g.
+  const std::vector<float> two{0, 0, 0, 1, 0, 0};
+  const std::vector<float> m2{1, 1};
+  b.gravity_accelerations(two, m2, 2.5f, 0.0f, out);
+  EXPECT_FLOAT_EQ(out[0], 2.5f);
+  EXPECT_FLOAT_EQ(out[3], -2.5f);
+  EXPECT_EQ(out[1], 0.0f);
+  // Softening weakens the pull; coincident bodies without it do not give finite numbers.
+  b.gravity_accelerations(two, m2, 1.0f, 1.0f, out);
+  EXPECT_FLOAT_EQ(out[0], 1.0f / (2.0f * std::sqrt(2.0f)));
+  const std::vector<float> same{1, 1, 1, 1, 1, 1};
+  b.gravity_accelerations(same, m2, 1.0f, 0.0f, out);
+  EXPECT_FALSE(std::isfinite(out[0]));
+  // Short buffers are refused rather than overrun.
+  std::vector<float> short_out(5, 4.0f);
+  b.gravity_accelerations(two, m2, 1.0f, 0.0f, short_out);
+  EXPECT_EQ(short_out, std::vector<float>(5, 4.0f));
+}
+
+TEST(CpuBackend, GravityDoesNotDependOnWorkers) {
+  // Many bodies: the pool splits the items, each body's sum keeps its order.
+  std::vector<float> pos, mass;
+  for (int i = 0; i < 300; ++i) {
+    pos.insert(pos.end(), {std::sin(i * 1.3f) * 7, std::cos(i * 0.7f) * 5, i * 0.01f});
+    mass.push_back(1.0f + (i % 7));
+  }
+  std::vector<float> out(pos.size()), again(pos.size());
+  gpu_backend().gravity_accelerations(pos, mass, 0.5f, 0.1f, out);
+  gpu_backend().gravity_accelerations(pos, mass, 0.5f, 0.1f, again);
+  EXPECT_EQ(out, again);
+  // Body 17 recomputed alone in the same order.
+  float ax = 0;
+  for (size_t j = 0; j < mass.size(); ++j) {
+    if (j == 17) continue;
+    const float dx = pos[3 * j] - pos[51], dy = pos[3 * j + 1] - pos[52], dz = pos[3 * j + 2] - pos[53];
+    const float r2 = dz * dz + (dy * dy + dx * dx) + 0.01f;
+    const float inv = 1.0f / std::sqrt(r2);
+    ax += dx * ((0.5f * mass[j]) * (inv * inv * inv));
+  }
+  EXPECT_EQ(out[51], ax);
+}
+
+TEST(CpuBackend, ProjectPoints) {
+  GpuCamera cam;
+  cam.scale = 100;
+  cam.depth_offset = 5;
+  cam.centre_x = 320;
+  cam.centre_y = 240;
+  const std::vector<float> pts{1, 2, 0, 0, 0, -5, 9, 9};  // the trailing pair is not a point
+  std::vector<float> out(6, 0.0f);
+  gpu_backend().project_points(pts, cam, out);
+  EXPECT_FLOAT_EQ(out[0], 340.0f);
+  EXPECT_FLOAT_EQ(out[1], 280.0f);
+  EXPECT_EQ(out[2], 0.0f);
+  // w = 0: plain division, no clipping; the depth is reported without the offset.
+  EXPECT_EQ(out[5], -5.0f);
+  EXPECT_TRUE(std::isnan(out[0 + 3]));  // 0 / 0
+  // A turned camera: a quarter turn about the vertical axis puts +x ahead.
+  cam.cos_yaw = 0;
+  cam.sin_yaw = 1;
+  const std::vector<float> ahead{2, 0, 0};
+  std::vector<float> o(3);
+  gpu_backend().project_points(ahead, cam, o);
+  EXPECT_FLOAT_EQ(o[2], 2.0f);
+  EXPECT_FLOAT_EQ(o[0], 320.0f);
 }

@@ -211,3 +211,28 @@ TEST(BakedMesh, BehindTheCameraQueuesNothing) {
   draw_baked_mesh(c, slot, {0, 0, -20}, {1, 0, 0}, {0, 1, 0}, 1.0f, false);
   EXPECT_TRUE(c.draw_list.commands.empty());
 }
+
+TEST(FaceLight, ManyPointFormsMatchTheSingleOnes) {
+  const std::vector<PointLight> lights{{0, 4, 0, 1, 0.8f, 0.6f, 1.2f, 10}, {3, 0, 2, 0.2f, 0.5f, 1, 0.7f, 0}};
+  const std::array<Point3, 3> points{Point3{0, 0, 0}, Point3{1, 0.5f, 0}, Point3{-2, 0, 1}};
+  const std::array<Point3, 3> normals{Point3{0, 1, 0}, Point3{1, 1, 0}, Point3{0, 0, 0}};
+  const uint32_t colour = 0xC08040;
+  const auto shared = shade_polygon_colour_3(colour, normals[1], points, lights, 0.15f);
+  const auto own = shade_polygon_colour_3n(colour, normals, points, lights, 0.15f);
+  ShadingMaterial m;
+  const Point3 eye{0, 2, 6};
+  const auto mat = shade_material_3(m, normals, points, eye, lights, 0.15f);
+  std::vector<uint32_t> listed(2, 7);  // the shortest list: two points
+  shade_material_points(m, {normals.begin(), normals.end()}, {points.begin(), points.end()}, eye, lights, 0.15f,
+                        listed);
+  for (size_t k = 0; k < 3; ++k) {
+    EXPECT_EQ(shared[k], shade_polygon_colour(colour, normals[1], points[k], lights, 0.15f)) << k;
+    EXPECT_EQ(own[k], shade_polygon_colour(colour, normals[k], points[k], lights, 0.15f)) << k;
+    const Point3 view{eye[0] - points[k][0], eye[1] - points[k][1], eye[2] - points[k][2]};
+    EXPECT_EQ(mat[k], shade_material_colour(m, normals[k], view, points[k], lights, 0.15f)) << k;
+    if (k < 2) {
+      EXPECT_EQ(listed[k], mat[k]) << k;
+    }
+  }
+  EXPECT_NE(own[0], own[1]);  // the normals do count
+}

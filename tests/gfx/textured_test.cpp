@@ -146,3 +146,15 @@ TEST(TexturedTriangle, EnvironmentRipplesLightsAndFog) {
   EXPECT_LE((rippled >> 16) & 0xFF, 255u);  // brightness and sparkle stay bounded
   EXPECT_EQ((rippled >> 16) & 0xFF, 255u);
 }
+
+TEST(TexturedTriangle, PlainFormHasNoEnvironment) {
+  TexCanvas with(16, 16), plain(16, 16);
+  TexturedVertex v[3];
+  big_triangle(v, 2.0f);
+  const SampledImage img = solid_image(0xFF808080);
+  fill_triangle_textured(with.win(), nullptr, v[0], v[1], v[2], img, {}, nullptr);
+  fill_triangle_textured_plain(plain.win(), nullptr, v[0], v[1], v[2], img, {});
+  EXPECT_EQ(plain.px, with.px);
+  EXPECT_EQ(plain.at(6, 6), 0x808080u);
+  EXPECT_EQ(sampled_image_text(solid_image(0, 64)), "TexData(64x64)");
+}

@@ -144,3 +144,20 @@ TEST(ToonPass, NeedsADepthBufferCoveringTheCanvas) {
   toon_post_pass({}, px, depth, 4, 4);
   EXPECT_EQ(px[0], 0x808080u);
 }
+
+TEST(ToonPass, TonePassOnlyNeedsNoDepth) {
+  // Outlines and occlusion are on, but the tone step alone runs.
+  PostPassSettings s;
+  s.outline_thickness = 2;
+  s.occlusion_strength = 1;
+  std::vector<uint32_t> px(6 * 3, 0x808080);
+  px[4] = 0x01404040;
+  tone_pass_only(px, 6, 3, s);
+  EXPECT_EQ(px[0], 0x7F7F7Fu);
+  EXPECT_EQ(px[4], 0x404040u);  // marker cleared, colour kept
+  EXPECT_EQ(px[17], 0x7F7F7Fu);
+  std::vector<uint32_t> short_px(17, 0x808080);
+  tone_pass_only(short_px, 6, 3, s);
+  EXPECT_EQ(short_px, std::vector<uint32_t>(17, 0x808080));
+  tone_pass_only(px, 0, 3, s);
+}

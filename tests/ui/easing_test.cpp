@@ -90,3 +90,19 @@ TEST(Easing, TweenRecord) {
   EXPECT_EQ(nan_duration.elapsed, 3.0f);
   EXPECT_FLOAT_EQ(eased_lerp(Easing::QuadIn, 0, 100, 0.5f), 25);
 }
+
+TEST(SceneEase, SameCurvesWithTheBounceTagsSwapped) {
+  EXPECT_EQ(static_cast<int>(tovu::gfx::EaseFunction::BounceOut), 19);
+  EXPECT_EQ(static_cast<int>(tovu::gfx::EaseFunction::BounceIn), 20);
+  for (float t : {0.1f, 0.35f, 0.8f, 1.7f}) {
+    EXPECT_EQ(ease_eval(tovu::gfx::EaseFunction::BounceOut, t), ease_eval(EaseFunction::BounceOut, t));
+    EXPECT_EQ(ease_eval(tovu::gfx::EaseFunction::BounceIn, t), ease_eval(EaseFunction::BounceIn, t));
+    EXPECT_EQ(ease_eval(tovu::gfx::EaseFunction::ElasticIn, t), ease_eval(EaseFunction::ElasticIn, t));
+  }
+  using tovu::gfx::progress_ratio;
+  EXPECT_EQ(progress_ratio({3, 99, 4}), 0.75f);
+  EXPECT_EQ(progress_ratio({3, 0, 0}), 0.0f);
+  EXPECT_EQ(progress_ratio({3, 0, -2}), 0.0f);
+  EXPECT_EQ(progress_ratio({9, 0, 4}), 1.0f);
+  EXPECT_EQ(progress_ratio({-1, 0, 4}), 0.0f);
+}
