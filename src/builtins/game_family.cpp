@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
-#include <mutex>
 #include <string_view>
 
 #include "builtins/families.h"
@@ -15,6 +14,7 @@
 #include "game/local_address.h"
 #include "game/texture_image.h"
 #include "gfx/image.h"
+#include "net/upnp.h"
 #include "platform/file_read.h"
 #include "platform/process_runner.h"
 #include "platform/text_clipboard.h"
@@ -365,25 +365,24 @@ BuiltinResult clipboard_get(Interpreter&, const GameArgs&) {
 
 // ---- network utilities ----
 
-// Router port mapping is not part of this build: a mapping request ends at
-// once with a "fail|" status that says so.
-std::mutex g_upnp_lock;
-std::string g_upnp_status;
-
+// Router port mapping through the network runtime: the map request runs
+// as a background job whose outcome ("ok|", "cgnat|" or "fail|" and a
+// text) the poll reads without waiting.
 BuiltinResult net_local_ip(Interpreter&, const GameArgs&) { return Value::str(game::local_outgoing_address()); }
 
-BuiltinResult net_upnp_map(Interpreter&, const GameArgs&) {
-    std::lock_guard<std::mutex> hold(g_upnp_lock);
-    g_upnp_status = "fail|UPnP port mapping is not available in this build";
+BuiltinResult net_upnp_map(Interpreter&, const GameArgs& args) {
+    const double port = game_arg_f64(args, 0, net::kDefaultUpnpPort);
+    const auto p = static_cast<std::uint16_t>(std::min<std::uint64_t>(game_index(port), 65535));
+    net::upnp_map(p, game_arg_text(args, 1));
     return Value::unit();
 }
 
-BuiltinResult net_upnp_poll(Interpreter&, const GameArgs&) {
-    std::lock_guard<std::mutex> hold(g_upnp_lock);
-    return Value::str(g_upnp_status);
-}
+BuiltinResult net_upnp_poll(Interpreter&, const GameArgs&) { return Value::str(net::upnp_poll()); }
 
-BuiltinResult net_upnp_unmap(Interpreter&, const GameArgs&) { return Value::unit(); }
+BuiltinResult net_upnp_unmap(Interpreter&, const GameArgs&) {
+    net::upnp_unmap();
+    return Value::unit();
+}
 
 // Sound voices need the sound engine, which this build does not have: the
 // voice stays silent.
