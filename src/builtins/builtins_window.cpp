@@ -10,6 +10,8 @@
 #include "runtime/args.h"
 #include "runtime/builtin_fns.h"
 #include "builtins/graphics_state.h"
+#include "builtins/install.h"
+#include "game/input_state.h"
 #include "runtime/profiler.h"
 
 namespace tovu::runtime {
@@ -252,7 +254,14 @@ BuiltinResult builtin_pad_rt(Interpreter& in, Args& args) { return pad_axis(in, 
 BuiltinResult builtin_pad_button(Interpreter& in, Args& args) { return pad_button_query(in, args, false); }
 BuiltinResult builtin_pad_pressed(Interpreter& in, Args& args) { return pad_button_query(in, args, true); }
 BuiltinResult builtin_pad_poll(Interpreter& in, Args&) {
-    return builtins_window_number(static_cast<double>(gfx::pad_poll(graphics(in).pads)));
+    // The game runtime's input library serves the pad built-ins; a library
+    // that cannot start leaves no state, so the next poll tries again.
+    gfx::PadInput& pads = graphics(in).pads;
+    if (!pads.runtime) {
+        const builtins::Devices devices = builtins::installed_devices();
+        if (devices.gamepad_library) pads.runtime = game::input_runtime_open(devices.gamepad_library());
+    }
+    return builtins_window_number(static_cast<double>(gfx::pad_poll(pads)));
 }
 BuiltinResult builtin_pad_connected(Interpreter& in, Args& args) {
     auto pad = arg_count(args, 0, 0);

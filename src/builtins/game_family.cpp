@@ -4,16 +4,17 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
-#include <mutex>
 #include <string_view>
 
 #include "builtins/families.h"
 #include "builtins/game_args.h"
+#include "builtins/game_draw_arms.h"
 #include "codec/hex.h"
 #include "game/game_state.h"
 #include "game/local_address.h"
 #include "game/texture_image.h"
 #include "gfx/image.h"
+#include "net/upnp.h"
 #include "platform/file_read.h"
 #include "platform/process_runner.h"
 #include "platform/text_clipboard.h"
@@ -22,14 +23,24 @@
 
 namespace tovu::runtime {
 
-namespace {
-
 using GameArgs = std::vector<Value>;
 
 game::GameState& game_state_of(Interpreter& in) {
     if (!in.game) in.game = std::make_shared<game::GameState>();
     return *in.game;
 }
+
+game::Mat3f game_arg_rotation(const GameArgs& args, std::size_t i) {
+    if (i < args.size() && args[i].is_list() && args[i].as_list().size() >= 9) {
+        game::Mat3f m{};
+        const auto& items = args[i].as_list().items();
+        for (std::size_t k = 0; k < 9; ++k) m[k] = items[k].is_number() ? static_cast<float>(items[k].as_number()) : 0.0f;
+        return m;
+    }
+    return game::rotation_about_y(game_arg_f32(args, i, 0.0f));
+}
+
+namespace {
 
 // A path that exists is used as given; otherwise it is looked up in the
 // running module's folder.
@@ -117,18 +128,6 @@ BuiltinResult tm_tex_count(Interpreter& in, const GameArgs&) {
 }
 
 // ---- collision ----
-
-// A list of nine numbers (others count as 0), else an angle about the
-// vertical axis.
-game::Mat3f game_arg_rotation(const GameArgs& args, std::size_t i) {
-    if (i < args.size() && args[i].is_list() && args[i].as_list().size() >= 9) {
-        game::Mat3f m{};
-        const auto& items = args[i].as_list().items();
-        for (std::size_t k = 0; k < 9; ++k) m[k] = items[k].is_number() ? static_cast<float>(items[k].as_number()) : 0.0f;
-        return m;
-    }
-    return game::rotation_about_y(game_arg_f32(args, i, 0.0f));
-}
 
 game::CollisionSet* set_at(Interpreter& in, const GameArgs& args) {
     const double n = game_arg_f64(args, 0, -1);
@@ -366,25 +365,24 @@ BuiltinResult clipboard_get(Interpreter&, const GameArgs&) {
 
 // ---- network utilities ----
 
-// Router port mapping is not part of this build: a mapping request ends at
-// once with a "fail|" status that says so.
-std::mutex g_upnp_lock;
-std::string g_upnp_status;
-
+// Router port mapping through the network runtime: the map request runs
+// as a background job whose outcome ("ok|", "cgnat|" or "fail|" and a
+// text) the poll reads without waiting.
 BuiltinResult net_local_ip(Interpreter&, const GameArgs&) { return Value::str(game::local_outgoing_address()); }
 
-BuiltinResult net_upnp_map(Interpreter&, const GameArgs&) {
-    std::lock_guard<std::mutex> hold(g_upnp_lock);
-    g_upnp_status = "fail|UPnP port mapping is not available in this build";
+BuiltinResult net_upnp_map(Interpreter&, const GameArgs& args) {
+    const double port = game_arg_f64(args, 0, net::kDefaultUpnpPort);
+    const auto p = static_cast<std::uint16_t>(std::min<std::uint64_t>(game_index(port), 65535));
+    net::upnp_map(p, game_arg_text(args, 1));
     return Value::unit();
 }
 
-BuiltinResult net_upnp_poll(Interpreter&, const GameArgs&) {
-    std::lock_guard<std::mutex> hold(g_upnp_lock);
-    return Value::str(g_upnp_status);
-}
+BuiltinResult net_upnp_poll(Interpreter&, const GameArgs&) { return Value::str(net::upnp_poll()); }
 
-BuiltinResult net_upnp_unmap(Interpreter&, const GameArgs&) { return Value::unit(); }
+BuiltinResult net_upnp_unmap(Interpreter&, const GameArgs&) {
+    net::upnp_unmap();
+    return Value::unit();
+}
 
 // Sound voices need the sound engine, which this build does not have: the
 // voice stays silent.
@@ -397,24 +395,24 @@ struct GameRoute {
 };
 
 constexpr GameRoute kGameRoutes[] = {
-    {"tm_fov", nullptr},          {"tm_load", tm_load},           {"tm_hole", nullptr},
-    {"tm_draw", nullptr},         {"tm_wire", nullptr},           {"tm_quad", nullptr},
+    {"tm_fov", tm_fov},          {"tm_load", tm_load},           {"tm_hole", tm_hole},
+    {"tm_draw", tm_draw},         {"tm_wire", tm_wire},           {"tm_quad", tm_quad},
     {"pfx_max", pfx_max},         {"tm_voice", tm_voice},         {"tm_group", tm_group},
-    {"tm_edges", nullptr},        {"tm_solid", nullptr},          {"tm_glyph", nullptr},
+    {"tm_edges", tm_edges},        {"tm_solid", tm_solid},          {"tm_glyph", tm_glyph},
     {"coll_ray", coll_ray},        {"pfx_emit", pfx_emit},          {"pfx_rain", pfx_rain},
-    {"pfx_step", pfx_step},        {"pfx_draw", nullptr},          {"rand_seed", rand_seed},
-    {"tm_sys_os", tm_sys_os},     {"tm_groups", tm_groups},       {"tm_bounds", nullptr},
-    {"tm_sprite", nullptr},       {"tm_ripple", nullptr},         {"coll_tris", coll_tris},
+    {"pfx_step", pfx_step},        {"pfx_draw", pfx_draw},          {"rand_seed", rand_seed},
+    {"tm_sys_os", tm_sys_os},     {"tm_groups", tm_groups},       {"tm_bounds", tm_bounds},
+    {"tm_sprite", tm_sprite},       {"tm_ripple", tm_ripple},         {"coll_tris", coll_tris},
     {"pfx_burst", pfx_burst},       {"pfx_clear", pfx_clear},         {"pfx_count", pfx_count},
     {"tm_collide", tm_collide},      {"str_to_hex", str_to_hex},     {"hex_to_str", hex_to_str},
     {"tm_sys_run", tm_sys_run},     {"coll_build", coll_build},
     {"tm_sys_arch", tm_sys_arch}, {"tm_tex_load", tm_tex_load},       {"coll_sphere", coll_sphere},
-    {"tm_wave_grid", nullptr},    {"tm_field_tex", nullptr},      {"net_local_ip", net_local_ip},
-    {"net_upnp_map", net_upnp_map}, {"tm_tex_count", tm_tex_count}, {"tm_billboard", nullptr},
+    {"tm_wave_grid", tm_wave_grid},    {"tm_field_tex", nullptr},      {"net_local_ip", net_local_ip},
+    {"net_upnp_map", net_upnp_map}, {"tm_tex_count", tm_tex_count}, {"tm_billboard", tm_billboard},
     {"net_upnp_poll", net_upnp_poll}, {"clipboard_set", clipboard_set}, {"clipboard_get", clipboard_get},
-    {"tm_lens_guard", nullptr},   {"tm_group_name", tm_group_name}, {"tm_group_tris", tm_group_tris},
-    {"tm_wall_spots", nullptr},   {"tm_ripple_use", nullptr},     {"tm_screen_lens", nullptr},
-    {"net_upnp_unmap", net_upnp_unmap}, {"tm_screen_trail", nullptr}, {"tm_ripple_clear", nullptr},
+    {"tm_lens_guard", tm_lens_guard},   {"tm_group_name", tm_group_name}, {"tm_group_tris", tm_group_tris},
+    {"tm_wall_spots", nullptr},   {"tm_ripple_use", tm_ripple_use},     {"tm_screen_lens", tm_screen_lens},
+    {"net_upnp_unmap", net_upnp_unmap}, {"tm_screen_trail", tm_screen_trail}, {"tm_ripple_clear", tm_ripple_clear},
 };
 // random_hex is also a core built-in (default 16 bytes, 0 gives the empty
 // text) that programs already rely on: the family leaves it to the core.

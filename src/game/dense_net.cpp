@@ -97,7 +97,7 @@ std::vector<std::vector<float>> DenseNet::trace(const std::vector<float>& input)
 std::vector<float> DenseNet::forward(const std::vector<float>& input) const { return trace(input).back(); }
 
 float DenseNet::train_step(const std::vector<float>& input, const std::vector<float>& target, float rate) {
-    std::vector<std::vector<float>> t = trace(input);
+    const std::vector<std::vector<float>> t = trace(input);
     const std::vector<float>& y = t.back();
     std::vector<float> d(y.size());
     float loss = 0;
@@ -106,8 +106,14 @@ float DenseNet::train_step(const std::vector<float>& input, const std::vector<fl
         loss = loss + d[o] * d[o];
     }
     loss = 0.5f * loss;
-    if (layers_.empty()) return loss;
-    for (std::size_t o = 0; o < d.size(); ++o) d[o] = derivative(layers_.back().activation, y[o]) * d[o];
+    backprop(t, std::move(d), rate);
+    return loss;
+}
+
+std::vector<float> DenseNet::backprop(const std::vector<std::vector<float>>& t, std::vector<float> d, float rate) {
+    if (layers_.empty() || t.size() != layers_.size() + 1) return std::vector<float>(input_size_, 0.0f);
+    const std::vector<float>& y = t.back();
+    for (std::size_t o = 0; o < d.size() && o < y.size(); ++o) d[o] = derivative(layers_.back().activation, y[o]) * d[o];
     for (std::size_t h = layers_.size(); h-- > 0;) {
         DenseLayer& l = layers_[h];
         const std::vector<float>& x = t[h];
@@ -126,7 +132,7 @@ float DenseNet::train_step(const std::vector<float>& input, const std::vector<fl
         }
         d = std::move(e);
     }
-    return loss;
+    return d;
 }
 
 std::string DenseNet::to_tnn1() const {

@@ -43,6 +43,15 @@ public:
     // left before anything is reserved.
     static std::optional<DenseNet> from_tnn1(std::string_view bytes);
 
+    // Every layer's values for one input: the (padded or cut) input first,
+    // the output last.
+    std::vector<std::vector<float>> trace(const std::vector<float>& input) const;
+    // One gradient step from a trace and the loss gradient at the outputs
+    // (the last activation's derivative is applied here); answers the
+    // gradient at the input.
+    std::vector<float> backprop(const std::vector<std::vector<float>>& trace, std::vector<float> output_gradient,
+                                float rate);
+
     std::uint64_t input_size() const { return input_size_; }
     const std::vector<DenseLayer>& layers() const { return layers_; }
 
@@ -50,8 +59,6 @@ public:
     static constexpr std::uint64_t kMaxWeights = std::uint64_t{1} << 26;
 
 private:
-    std::vector<std::vector<float>> trace(const std::vector<float>& input) const;
-
     std::vector<DenseLayer> layers_;
     std::uint64_t input_size_;
     std::uint64_t rng_;

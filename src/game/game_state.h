@@ -9,20 +9,26 @@
 
 #include "game/collision.h"
 #include "game/particles.h"
+#include "game/ripples.h"
 #include "game/ttm1_mesh.h"
+#include "gfx/textured.h"
 
 namespace tovu::game {
 
-struct GameImage {
-    std::vector<std::uint32_t> pixels;  // 0xAARRGGBB, row by row
-    std::uint32_t width = 0, height = 0;
-};
+// 0xAARRGGBB texels row by row; the rasteriser samples the same record, so
+// queued draw commands share a texture instead of copying it.
+using GameImage = gfx::SampledImage;
 
 struct GameState {
     std::vector<std::shared_ptr<const GameImage>> textures;
     std::vector<GameMesh> meshes;
     std::vector<CollisionSet> colliders;
     ParticlePool particles;
+    RippleSet ripples;
+    bool ripples_on = false;
+    float hole[4] = {0, 0, 0, 0};  // x, y, z, radius; radius 0 or less: no hole
+    std::vector<std::uint32_t> trail_buffer;  // the accumulated trail image
+    std::vector<std::uint32_t> lens_buffer;   // the frame before the last lens
 };
 
 }  // namespace tovu::game
