@@ -84,6 +84,11 @@ struct DawStore;
 namespace tovu::game {
 struct GameState;
 }  // namespace tovu::game
+// The physics built-ins' glTF model, soft-body and liquid tables and the
+// rigid world (physics/physics_state.h), made on first use.
+namespace tovu::physics {
+struct PhysicsTables;
+}  // namespace tovu::physics
 namespace tovu::runtime {
 
 // The interpreter's sound output (builtins/sound_state.h), started at the
@@ -142,6 +147,7 @@ struct Interpreter {
     std::shared_ptr<DawStore> store;
     std::shared_ptr<SoundOutput> sound;
     std::shared_ptr<game::GameState> game;
+    std::shared_ptr<physics::PhysicsTables> physics;
 
     bool cancelled() const { return cancel_flag && cancel_flag->load(std::memory_order_relaxed); }
     // Freezes the call-name stack as the trace unless one is already saved.
