@@ -88,6 +88,11 @@ struct GameState;
 namespace tovu::body {
 struct BodyKit;
 }  // namespace tovu::body
+// The physics built-ins' glTF model, soft-body and liquid tables and the
+// rigid world (physics/physics_state.h), made on first use.
+namespace tovu::physics {
+struct PhysicsTables;
+}  // namespace tovu::physics
 namespace tovu::runtime {
 
 // The interpreter's sound output (builtins/sound_state.h), started at the
@@ -148,6 +153,7 @@ struct Interpreter {
     std::shared_ptr<game::GameState> game;
     std::shared_ptr<::tovu::body::BodyKit> body;
     std::string body_last_message;  // the body session's last message
+    std::shared_ptr<physics::PhysicsTables> physics;
 
     bool cancelled() const { return cancel_flag && cancel_flag->load(std::memory_order_relaxed); }
     // Freezes the call-name stack as the trace unless one is already saved.
