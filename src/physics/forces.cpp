@@ -3,41 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "gfx/worker_pool.h"
+#include "gfx/cpu_backend.h"
 
 namespace tovu::physics {
-
-namespace {
-
-// The same sums as the rendering backend's n-body pass: p holds x, y, z of
-// each body.
-void nbody_pass(const std::vector<float>& p, const std::vector<float>& m, std::size_t n, float g, float soft,
-                std::vector<float>& out) {
-    if (n == 0) return;
-    const float soft2 = soft * soft;
-    constexpr std::size_t kBlock = 64;
-    const std::size_t blocks = (n + kBlock - 1) / kBlock;
-    gfx::shared_pool().run(blocks, [&](std::size_t blk) {
-        const std::size_t end = std::min(n, (blk + 1) * kBlock);
-        for (std::size_t i = blk * kBlock; i < end; ++i) {
-            float ax = 0, ay = 0, az = 0;
-            for (std::size_t j = 0; j < n; ++j) {
-                if (j == i) continue;
-                const float dx = p[3 * j] - p[3 * i], dy = p[3 * j + 1] - p[3 * i + 1], dz = p[3 * j + 2] - p[3 * i + 2];
-                const float r2 = dx * dx + dy * dy + dz * dz + soft2;
-                const float k = g * m[j] / (r2 * std::sqrt(r2));
-                ax += k * dx;
-                ay += k * dy;
-                az += k * dz;
-            }
-            out[3 * i] = ax;
-            out[3 * i + 1] = ay;
-            out[3 * i + 2] = az;
-        }
-    });
-}
-
-}  // namespace
 
 std::vector<Vec3> nbody_accelerations(const std::vector<Vec3>& positions, const std::vector<float>& masses, float g,
                                       float softening) {
@@ -49,7 +17,9 @@ std::vector<Vec3> nbody_accelerations(const std::vector<Vec3>& positions, const 
         flat[3 * i + 1] = positions[i].y;
         flat[3 * i + 2] = positions[i].z;
     }
-    nbody_pass(flat, masses, n, g, softening, out);
+    // The rendering backend owns the n-body pass, so a program gets the same
+    // sums whichever built-in asks.
+    gfx::gpu_backend().gravity_accelerations(flat, std::span<const float>(masses.data(), n), g, softening, out);
     std::vector<Vec3> acc(n);
     for (std::size_t i = 0; i < n; ++i) acc[i] = {out[3 * i], out[3 * i + 1], out[3 * i + 2]};
     return acc;
