@@ -9,6 +9,7 @@
 #include "builtins/families.h"
 #include "builtins/game_args.h"
 #include "builtins/game_draw_arms.h"
+#include "builtins/sound_state.h"
 #include "codec/hex.h"
 #include "game/game_state.h"
 #include "game/local_address.h"
@@ -16,6 +17,7 @@
 #include "gfx/image.h"
 #include "net/upnp.h"
 #include "platform/file_read.h"
+#include "platform/number_cast.h"
 #include "platform/process_runner.h"
 #include "platform/text_clipboard.h"
 #include "runtime/interpreter.h"
@@ -384,9 +386,15 @@ BuiltinResult net_upnp_unmap(Interpreter&, const GameArgs&) {
     return Value::unit();
 }
 
-// Sound voices need the sound engine, which this build does not have: the
-// voice stays silent.
-BuiltinResult tm_voice(Interpreter&, const GameArgs&) { return Value::unit(); }
+// Only a sound that is playing can be changed, and none plays before the
+// engine has started: a voice change never starts the engine itself.
+BuiltinResult tm_voice(Interpreter& in, const GameArgs& a) {
+    sound::SoundEngine* engine = sound_output(in).engine.get();
+    if (engine)
+        engine->adjust_sample(platform::saturate_u32(game_arg_f64(a, 0, 0)), game_arg_f32(a, 1, -1.0f),
+                              game_arg_f32(a, 2, -1.0f));
+    return Value::unit();
+}
 
 using GameArm = BuiltinResult (*)(Interpreter&, const GameArgs&);
 struct GameRoute {

@@ -263,4 +263,24 @@ TEST_F(SoundBuiltins, RenderedTonesHaveTheirPitchAndPlace) {
     }
 }
 
+TEST_F(SoundBuiltins, GameVoiceChangesAPlayingSample) {
+    // Without an engine the call does nothing and starts none.
+    EXPECT_EQ(c("tm_voice", {N(1), N(0)}), "()");
+    EXPECT_TRUE(!in->sound || !in->sound->tried);
+    with_device();
+    std::vector<float> tone(2 * kRate);
+    for (std::size_t f = 0; f < kRate; ++f) tone[2 * f] = tone[2 * f + 1] = 0.5f * std::sin(2 * M_PI * 440.0 * f / kRate);
+    EXPECT_EQ(c("audio_sample_load", {S(wav("tone.wav", tone))}), "0");
+    EXPECT_EQ(c("audio_sample_play_flat", {N(0), N(1), N(0), N(1)}), "1");
+    const double loud = rms(pull(0.1), 0);
+    EXPECT_GT(loud, 0.05);
+    // Ids that match nothing and values below the limits change nothing.
+    EXPECT_EQ(c("tm_voice", {N(7), N(0)}), "()");
+    EXPECT_EQ(c("tm_voice", {N(1), N(-1), N(0)}), "()");
+    EXPECT_NEAR(rms(pull(0.1), 0), loud, 0.02);
+    // Volume 0 silences it.
+    EXPECT_EQ(c("tm_voice", {N(1), N(0)}), "()");
+    EXPECT_LT(rms(pull(0.1), 0), 1e-6);
+}
+
 }  // namespace
