@@ -5,7 +5,6 @@ namespace tovu::runtime {
 // Families whose built-ins are not part of this build yet decline every name;
 // each is replaced by its real dispatcher when that family lands.
 FamilyAnswer keys_builtin(Interpreter&, std::string_view, const std::vector<Value>&) { return std::nullopt; }
-FamilyAnswer p2p_builtin(Interpreter&, std::string_view, const std::vector<Value>&) { return std::nullopt; }
 
 // Video playback is not built in: the video names answer fixed values so
 // that programs probing for it keep running.

@@ -10,50 +10,12 @@
 #include "codec/hex.h"
 #include "crypto/mldsa.h"
 #include "crypto/random.h"
-#include "platform/atomic_file.h"
+#include "net/private_file.h"
 #include "text/utf8.h"
 
 namespace tovu::net {
 
 namespace {
-
-// Makes the folder (and missing ancestors) for a file; new folders 0700.
-void make_private_parent(const std::string& path) {
-    std::filesystem::path parent = std::filesystem::path(path).parent_path();
-    if (parent.empty()) return;
-    std::error_code ec;
-    std::filesystem::path walk;
-    for (const auto& part : parent) {
-        walk /= part;
-        if (std::filesystem::exists(walk, ec)) continue;
-        ::mkdir(walk.c_str(), 0700);
-    }
-}
-
-// 0 with the whole file, ENOENT when absent, else the errno.
-int read_whole(const std::string& path, std::string& out) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return EINVAL;
-    }
-    char buf[8192];
-    for (;;) {
-        ssize_t r = ::read(fd, buf, sizeof buf);
-        if (r < 0) {
-            if (errno == EINTR) continue;
-            int e = errno;
-            ::close(fd);
-            return e;
-        }
-        if (r == 0) break;
-        out.append(buf, static_cast<std::size_t>(r));
-    }
-    ::close(fd);
-    return 0;
-}
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
@@ -73,7 +35,7 @@ HostKey transport_load_host_key(const std::string& path) {
     HostKey out;
     codec::FixedBytes<32> seed;
     std::string text;
-    int err = read_whole(path, text);
+    int err = read_private_file(path, text);
     if (err == 0) {
         bool ok = transport_parse_host_seed(text, seed);
         codec::wipe_bytes(reinterpret_cast<std::uint8_t*>(text.data()), text.size());
@@ -83,13 +45,9 @@ HostKey transport_load_host_key(const std::string& path) {
         }
     } else if (err == ENOENT) {
         crypto::secure_fill_bytes(seed.span());
-        make_private_parent(path);
         std::string hex = codec::hex_encode_lower(seed.span());
-        platform::AtomicFileWriter w(path);
-        int e = w.error();
-        if (e == 0) e = w.set_permissions(0600);
-        if (e == 0) e = w.write(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(hex.data()), hex.size()));
-        if (e == 0) e = w.commit();
+        int e = write_private_file(
+            path, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(hex.data()), hex.size()));
         codec::wipe_bytes(reinterpret_cast<std::uint8_t*>(hex.data()), hex.size());
         if (e != 0) {
             out.error = "cannot write host key file " + path;
@@ -131,7 +89,7 @@ KnownHost known_hosts_lookup(std::string_view text, std::string_view name, std::
 
 KnownHost known_hosts_check(const std::string& path, std::string_view name, std::string_view key_hex) {
     std::string text;
-    int err = read_whole(path, text);
+    int err = read_private_file(path, text);
     if (err == ENOENT) return KnownHost::NotFound;
     if (err != 0 || !tovu::text::utf8_valid(text)) return KnownHost::Unreadable;
     return known_hosts_lookup(text, name, key_hex);

@@ -1,5 +1,6 @@
-// The SSH module: libssh's client, configured with a fixed set of
-// algorithms and never reading the user's ~/.ssh files.
+// The SSH module: libssh's client (the server is ssh_libssh_server.cpp),
+// configured with a fixed set of algorithms and never reading the user's
+// ~/.ssh files.
 #include <libssh/libssh.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
@@ -9,14 +10,20 @@
 #include <mutex>
 #include <string>
 
-#include "net/module/ssh_ops.h"
+#include "net/module/ssh_module_parts.h"
 
-namespace {
+namespace tovu::net::sshmod {
 
 void ssh_module_init() {
     static std::once_flag once;
     std::call_once(once, [] { ssh_init(); });
 }
+
+}  // namespace tovu::net::sshmod
+
+namespace {
+
+using namespace tovu::net::sshmod;
 
 void* ssh_module_open(const char* host, std::uint16_t port, int timeout_s, char* key_type, char* key_b64,
                       std::size_t b64_cap, int* is_cert) {
@@ -35,18 +42,14 @@ void* ssh_module_open(const char* host, std::uint16_t port, int timeout_s, char*
     ssh_options_set(s, SSH_OPTIONS_PUBKEY_AUTH, &no);
     ssh_options_set(s, SSH_OPTIONS_KNOWNHOSTS, "/dev/null");
     ssh_options_set(s, SSH_OPTIONS_GLOBAL_KNOWNHOSTS, "/dev/null");
-    ssh_options_set(s, SSH_OPTIONS_KEY_EXCHANGE,
-                    "curve25519-sha256,curve25519-sha256@libssh.org,diffie-hellman-group-exchange-sha256,"
-                    "diffie-hellman-group18-sha512,diffie-hellman-group16-sha512,diffie-hellman-group14-sha256");
+    ssh_options_set(s, SSH_OPTIONS_KEY_EXCHANGE, kSshKeyExchanges);
     ssh_options_set(s, SSH_OPTIONS_HOSTKEYS,
                     "ssh-ed25519,ecdsa-sha2-nistp256,ecdsa-sha2-nistp384,ecdsa-sha2-nistp521,rsa-sha2-512,"
                     "rsa-sha2-256,ssh-rsa");
-    const char* ciphers = "chacha20-poly1305@openssh.com,aes256-gcm@openssh.com,aes256-ctr,aes192-ctr,aes128-ctr";
-    ssh_options_set(s, SSH_OPTIONS_CIPHERS_C_S, ciphers);
-    ssh_options_set(s, SSH_OPTIONS_CIPHERS_S_C, ciphers);
-    const char* macs = "hmac-sha2-512-etm@openssh.com,hmac-sha2-256-etm@openssh.com,hmac-sha2-512,hmac-sha2-256";
-    ssh_options_set(s, SSH_OPTIONS_HMAC_C_S, macs);
-    ssh_options_set(s, SSH_OPTIONS_HMAC_S_C, macs);
+    ssh_options_set(s, SSH_OPTIONS_CIPHERS_C_S, kSshCiphers);
+    ssh_options_set(s, SSH_OPTIONS_CIPHERS_S_C, kSshCiphers);
+    ssh_options_set(s, SSH_OPTIONS_HMAC_C_S, kSshMacs);
+    ssh_options_set(s, SSH_OPTIONS_HMAC_S_C, kSshMacs);
     ssh_options_set(s, SSH_OPTIONS_REKEY_DATA, &rekey_data);
     ssh_options_set(s, SSH_OPTIONS_REKEY_TIME, &rekey_time);
     if (ssh_connect(s) != SSH_OK) {
@@ -140,8 +143,9 @@ bool ssh_module_hmac_sha1(const std::uint8_t* key, std::size_t key_len, const st
     return HMAC(EVP_sha1(), key, static_cast<int>(key_len), data, len, out20, &out_len) != nullptr && out_len == 20;
 }
 
-const tovu::net::SshOps kOps{ssh_module_open, ssh_module_auth, ssh_module_exec, ssh_module_close,
-                             ssh_module_hmac_sha1};
+const tovu::net::SshOps kOps{ssh_module_open,      ssh_module_auth,       ssh_module_exec,
+                             ssh_module_close,     ssh_module_hmac_sha1,  host_key_usable,
+                             server_new,           server_free,           serve_connection};
 
 }  // namespace
 

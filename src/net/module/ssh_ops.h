@@ -1,4 +1,4 @@
-// What the SSH module (tovu_ssh.so) offers: the client side of libssh as
+// What the SSH module (tovu_ssh.so) offers: libssh's client and server as
 // plain functions, so that processes which never use SSH do not load
 // libssh and libcrypto at start-up.
 #pragma once
@@ -7,6 +7,33 @@
 #include <cstdint>
 
 namespace tovu::net {
+
+// One queued message to a client's session channel.
+enum class SshOutKind : int { data = 1, exit_status = 2, eof = 3, close = 4 };
+
+// What the server side of one connection asks of its owner. Every call
+// comes from the connection's own thread.
+struct SshServerCallbacks {
+    void* ctx;
+    // 1 to accept the login, 0 to refuse it.
+    int (*auth_password)(void* ctx, const char* user, const char* password);
+    // A session channel was opened; `channel` numbers it within the
+    // connection (0, 1, ...).
+    void (*session_open)(void* ctx, std::uint32_t channel);
+    void (*exec)(void* ctx, const char* command, std::size_t n);
+    void (*data)(void* ctx, const char* data, std::size_t n);
+    // The oldest queued outbound message, 0 when none waits; `data` stays
+    // valid until `pop_out`.
+    int (*front_out)(void* ctx, SshOutKind* kind, std::uint32_t* channel, std::uint32_t* code, const char** data,
+                     std::size_t* n);
+    void (*pop_out)(void* ctx);
+    // Non-zero once the server is stopping.
+    int (*stopping)(void* ctx);
+    // Readable when outbound messages wait (an eventfd the owner writes).
+    int wake_fd;
+    int kex_timeout_s;
+    int idle_timeout_s;
+};
 
 struct SshOps {
     // TCP connection and key exchange, each wait bounded by `timeout_s`.
@@ -27,6 +54,16 @@ struct SshOps {
     // HMAC-SHA1 (hashed known-hosts names); false when libcrypto fails.
     bool (*hmac_sha1)(const std::uint8_t* key, std::size_t key_len, const std::uint8_t* data, std::size_t len,
                       std::uint8_t* out20);
+
+    // Whether the text is a private key in OpenSSH's form that can serve as
+    // a host key (never decrypted: a passphrase makes it fail).
+    bool (*host_key_usable)(const char* text);
+    // Server settings around the host key; null when the key does not load.
+    void* (*server_new)(const char* key_text);
+    void (*server_free)(void* server);
+    // Runs one accepted connection (the descriptor is the module's to close)
+    // until it ends: key exchange, password login, session channels.
+    void (*serve_connection)(void* server, int fd, const SshServerCallbacks* cb);
 };
 
 }  // namespace tovu::net

@@ -1,0 +1,124 @@
+// The SSH server's shared record and the program's side of each client
+// connection: numbering, the password check, the client table, and how
+// exec commands and channel data become inbox lines. The SSH protocol
+// itself runs in the SSH module (net/module/ssh_ops.h).
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "net/event_queue.h"
+#include "net/module/ssh_ops.h"
+
+namespace tovu::net {
+
+inline constexpr std::size_t kSshInboxLimit = 4096;
+inline constexpr std::size_t kSshAuthfailUserLimit = 256;
+
+// The messages queued to one connection, sent by the connection's own
+// thread (a libssh session is used by one thread at a time).
+class SshOutbound {
+public:
+    static constexpr std::size_t kCapacity = 1024;
+    SshOutbound();
+    ~SshOutbound();
+    SshOutbound(const SshOutbound&) = delete;
+    SshOutbound& operator=(const SshOutbound&) = delete;
+
+    struct Message {
+        SshOutKind kind;
+        std::uint32_t channel;
+        std::uint32_t code;
+        std::string data;
+    };
+    // Waits (at most `wait`) while the queue is full; false when the
+    // connection has ended or the wait ran out.
+    bool push(Message m, std::chrono::milliseconds wait);
+    bool front(Message& out);
+    void pop();
+    // The connection is gone: pushes fail from now on.
+    void end();
+    int wake_fd() const { return wake_fd_; }
+
+private:
+    std::mutex lock_;
+    std::condition_variable room_;
+    std::deque<Message> queue_;
+    bool ended_ = false;
+    int wake_fd_ = -1;
+};
+
+struct SshClientEntry {
+    std::shared_ptr<SshOutbound> handle;
+    std::uint32_t channel = 0;
+};
+
+struct SshServerHandle {
+    std::string user;
+    std::string password;
+    std::mutex inbox_lock;
+    std::deque<std::pair<std::uint64_t, std::string>> inbox;
+    NetEventQueue events;
+    std::mutex clients_lock;
+    std::map<std::uint64_t, SshClientEntry> clients;
+    std::atomic<std::uint64_t> next_client_id{1};
+    std::atomic<std::uint8_t> status{1};
+    // Set when the server stops: open connections end too.
+    std::atomic<bool> stopping{false};
+    // The port the serve task listens on, 0 until it does.
+    std::atomic<std::uint16_t> bound_port{0};
+    ~SshServerHandle();
+};
+
+// Equal length and bytes, in time that depends only on the lengths.
+bool ssh_login_matches(const SshServerHandle& server, std::string_view user, std::string_view password);
+// The "authfail:" event for a user name as a client sent it: lossy UTF-8,
+// control characters as U+FFFD, at most 256 bytes of name.
+std::string ssh_authfail_event(std::string_view user);
+// The inbox text of one data message: lossy UTF-8 without the line ends at
+// its end; empty when nothing else is left.
+std::string ssh_data_line(std::string_view data);
+void ssh_inbox_push(SshServerHandle& server, std::uint64_t client, std::string text);
+
+// One accepted connection: its number, its outbound queue and the
+// callbacks the module calls on the connection's thread.
+class SshSessionHandler {
+public:
+    SshSessionHandler(std::shared_ptr<SshServerHandle> server, int kex_timeout_s, int idle_timeout_s);
+    // Removes the client from the table and pushes "disconnect:".
+    ~SshSessionHandler();
+    SshSessionHandler(const SshSessionHandler&) = delete;
+    SshSessionHandler& operator=(const SshSessionHandler&) = delete;
+
+    std::uint64_t client_id() const { return client_id_; }
+    const SshServerCallbacks* callbacks() const { return &cb_; }
+    // Pause after a refused password, so guessing costs time.
+    static void set_refusal_delay(std::chrono::milliseconds d);
+
+private:
+    static int auth_password(void* ctx, const char* user, const char* password);
+    static void session_open(void* ctx, std::uint32_t channel);
+    static void exec(void* ctx, const char* command, std::size_t n);
+    static void data(void* ctx, const char* data, std::size_t n);
+    static int front_out(void* ctx, SshOutKind* kind, std::uint32_t* channel, std::uint32_t* code,
+                         const char** data, std::size_t* n);
+    static void pop_out(void* ctx);
+    static int stopping(void* ctx);
+
+    std::shared_ptr<SshServerHandle> server_;
+    std::uint64_t client_id_;
+    std::shared_ptr<SshOutbound> out_;
+    SshOutbound::Message front_{};
+    SshServerCallbacks cb_{};
+};
+
+}  // namespace tovu::net

@@ -1,0 +1,107 @@
+#!/usr/bin/env python3
+"""An SSH client on paramiko, independent of libssh, for the tests of the
+SSH server: it walks through the requests the server must answer and prints
+one line per outcome.
+
+    ssh_paramiko_client.py PORT session|brute
+"""
+import logging
+import socket
+import sys
+import time
+
+sys.stderr = sys.stdout  # a failure shows in what the test compares
+try:
+    import paramiko
+except ImportError:
+    print("skip")
+    sys.exit(0)
+logging.getLogger("paramiko").setLevel(logging.CRITICAL)
+
+port = int(sys.argv[1])
+mode = sys.argv[2]
+
+
+def say(text):
+    print(text, flush=True)
+
+
+def transport():
+    sock = socket.create_connection(("127.0.0.1", port), timeout=20)
+    t = paramiko.Transport(sock)
+    t.banner_timeout = 20
+    t.start_client(timeout=20)
+    return t
+
+
+def read_line(ch):
+    data = b""
+    while not data.endswith(b"\n"):
+        part = ch.recv(1024)
+        if not part:
+            break
+        data += part
+    return data.decode("utf-8", "replace").rstrip("\n")
+
+
+def refused(fn):
+    try:
+        fn()
+        return "ok"
+    except Exception:
+        return "refused"
+
+
+if mode == "brute":
+    t = transport()
+    for i in range(10):
+        say("attempt:" + refused(lambda: t.auth_password("tovu", "wrong%d" % i)))
+    say("eleventh:" + refused(lambda: t.auth_password("tovu", "secret")))
+    for _ in range(100):
+        if not t.is_active():
+            break
+        time.sleep(0.05)
+    say("active:%d" % int(t.is_active()))
+    t.close()
+    sys.exit(0)
+
+t = transport()
+try:
+    t.auth_none("tovu")
+    say("none:ok")
+except paramiko.BadAuthenticationType as e:
+    say("none:refused:" + ",".join(e.allowed_types))
+except paramiko.AuthenticationException:
+    say("none:refused")
+say("root:" + refused(lambda: t.auth_password("root", "x")))
+say("case:" + refused(lambda: t.auth_password("tovu", "Secret")))
+t.auth_password("tovu", "secret")
+say("login:%d" % int(t.is_authenticated()))
+
+say("forward:" + ("refused" if t.global_request("tcpip-forward", None, wait=True) is None else "ok"))
+say("direct:" + refused(lambda: t.open_channel("direct-tcpip", ("127.0.0.1", 9), ("127.0.0.1", 0))))
+
+x11 = t.open_session()
+say("x11:" + refused(lambda: x11.request_x11()))
+sub = t.open_session()
+say("subsystem:" + refused(lambda: sub.invoke_subsystem("sftp")))
+
+ex = t.open_session()
+ex.exec_command("run me")
+say("exec-out:" + read_line(ex))
+say("exec-exit:%d" % ex.recv_exit_status())
+
+sh = t.open_session()
+say("pty:" + refused(lambda: sh.get_pty()))
+sh.set_environment_variable("LANG", "C")
+sh.invoke_shell()
+sh.send(b"ping\r\n")
+say("reply:" + read_line(sh))
+sh.send(b"x\xffy\n")
+sh.send(b"\r\n\r\n")
+sh.send(b"two\nlines\n")
+sh.send_stderr(b"not queued\n")
+sh.send(b"  spaced \t\n")
+sh.send(b"bye\n")
+say("shell-exit:%d" % sh.recv_exit_status())
+t.close()

@@ -1,0 +1,382 @@
+// The SSH server against independent clients on loopback: OpenSSH's ssh
+// (through sshpass) for logins, commands and the host key it records, and
+// paramiko for the requests the server must answer or refuse.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "codec/base64.h"
+#include "crypto/ed25519.h"
+#include "net/ssh_client.h"
+#include "net/ssh_host_key.h"
+#include "net/ssh_module.h"
+#include "net/ssh_server.h"
+#include "net/ssh_server_session.h"
+#include "net_test_dir.h"
+#include "platform/process_runner.h"
+
+namespace tovu::net {
+namespace {
+
+using testing::NetTestDir;
+using namespace std::chrono_literals;
+
+std::string srv_read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+bool srv_key_usable(const std::string& text) { return ssh_ops().host_key_usable(text.c_str()); }
+
+// Polls until the condition holds or about five seconds pass.
+template <class F>
+bool srv_eventually(F f) {
+    for (int i = 0; i < 500; ++i) {
+        if (f()) return true;
+        std::this_thread::sleep_for(10ms);
+    }
+    return f();
+}
+
+// The server's events until one holds `until`, the drains joined by line
+// feeds as one drain would give them.
+std::string srv_events_until(const std::string& until) {
+    std::string events;
+    srv_eventually([&] {
+        std::string more = ssh_server_events();
+        if (!more.empty()) events += (events.empty() ? "" : "\n") + more;
+        return events.find(until) != std::string::npos;
+    });
+    return events;
+}
+
+std::vector<std::string> srv_lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::stringstream ss(text);
+    for (std::string line; std::getline(ss, line);) out.push_back(line);
+    return out;
+}
+
+TEST(SshHostKey, WrittenKeyIsOpensshsOwn) {
+    NetTestDir dir;
+    const std::string path = dir.file(".tovu-ssh/host_ed25519");
+    auto text = ssh_load_or_create_host_key(path, srv_key_usable);
+    ASSERT_TRUE(text.has_value());
+    EXPECT_EQ(srv_read_file(path), *text);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat(dir.file(".tovu-ssh").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    for (const std::string& line : srv_lines(*text)) EXPECT_LE(line.size(), 70u);
+
+    // OpenSSH reads it as an unencrypted Ed25519 key with an empty comment.
+    auto pub = platform::run_process({"ssh-keygen", "-y", "-f", path});
+    ASSERT_TRUE(pub.started);
+    EXPECT_EQ(pub.exit_code, 0);
+    EXPECT_EQ(pub.out.rfind("ssh-ed25519 ", 0), 0u) << pub.out;
+    auto comment = platform::run_process({"ssh-keygen", "-l", "-f", path});
+    EXPECT_NE(comment.out.find("  (ED25519)"), std::string::npos) << comment.out;  // the comment is empty
+
+    // A second load reads the same key and leaves the file.
+    EXPECT_EQ(ssh_load_or_create_host_key(path, srv_key_usable), text);
+    EXPECT_EQ(srv_read_file(path), *text);
+}
+
+TEST(SshHostKey, FixedSeedGivesTheSamePublicKeyAsOpenssh) {
+    NetTestDir dir;
+    std::array<std::uint8_t, 32> seed{};
+    for (std::size_t i = 0; i < seed.size(); ++i) seed[i] = static_cast<std::uint8_t>(i * 7 + 1);
+    crypto::Ed25519Key key = crypto::ed25519_keygen_from_seed(seed);
+    std::ofstream(dir.file("k"), std::ios::binary) << ssh_host_key_text(key, 0x01020304u);
+    ::chmod(dir.file("k").c_str(), 0600);
+    auto pub = platform::run_process({"ssh-keygen", "-y", "-f", dir.file("k")});
+    ASSERT_EQ(pub.exit_code, 0);
+    // The public blob: the length-prefixed name and the 32 key bytes.
+    std::vector<std::uint8_t> blob{0, 0, 0, 11};
+    for (char c : std::string("ssh-ed25519")) blob.push_back(static_cast<std::uint8_t>(c));
+    blob.insert(blob.end(), {0, 0, 0, 32});
+    blob.insert(blob.end(), key.public_key.span().begin(), key.public_key.span().end());
+    EXPECT_EQ(pub.out, "ssh-ed25519 " + codec::base64_encode(blob) + "\n");
+}
+
+TEST(SshHostKey, ExistingFilesAreNeverReplaced) {
+    NetTestDir dir;
+    // Text that is not a key: refused and left as it was.
+    const std::string junk = dir.file("junk");
+    std::ofstream(junk) << "not a key\n";
+    EXPECT_FALSE(ssh_load_or_create_host_key(junk, srv_key_usable).has_value());
+    EXPECT_EQ(srv_read_file(junk), "not a key\n");
+    // A folder where the file should be.
+    std::filesystem::create_directories(dir.file("folder"));
+    EXPECT_FALSE(ssh_load_or_create_host_key(dir.file("folder"), srv_key_usable).has_value());
+    // A key made by OpenSSH is taken unchanged; one with a passphrase is not.
+    const std::string made = dir.file("made");
+    auto gen = platform::run_process({"ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-C", "x", "-f", made});
+    ASSERT_EQ(gen.exit_code, 0);
+    std::string before = srv_read_file(made);
+    EXPECT_EQ(ssh_load_or_create_host_key(made, srv_key_usable), before);
+    const std::string locked = dir.file("locked");
+    platform::run_process({"ssh-keygen", "-q", "-t", "ed25519", "-N", "pass phrase", "-f", locked});
+    EXPECT_FALSE(ssh_load_or_create_host_key(locked, srv_key_usable).has_value());
+    // A folder that cannot be written: nothing.
+    std::filesystem::create_directories(dir.file("ro"));
+    ::chmod(dir.file("ro").c_str(), 0500);
+    if (::access(dir.file("ro").c_str(), W_OK) != 0) {
+        EXPECT_FALSE(ssh_load_or_create_host_key(dir.file("ro/key"), srv_key_usable).has_value());
+    }
+    ::chmod(dir.file("ro").c_str(), 0700);
+}
+
+TEST(SshServerText, LoginLinesAndEvents) {
+    SshServerHandle h;
+    h.user = "tovu";
+    h.password = "secret";
+    struct Login {
+        const char* user;
+        const char* password;
+        bool ok;
+    };
+    const Login logins[] = {
+        {"tovu", "secret", true},   {"tovu", "Secret", false}, {"tovu", "secret\n", false},
+        {"root", "secret", false},  {"tov", "secret", false},  {"", "secret", false},
+    };
+    for (const Login& l : logins) EXPECT_EQ(ssh_login_matches(h, l.user, l.password), l.ok) << l.user << l.password;
+    h.user = "";
+    EXPECT_TRUE(ssh_login_matches(h, "", "secret"));
+    EXPECT_FALSE(ssh_login_matches(h, "x", "secret"));
+
+    EXPECT_EQ(ssh_authfail_event("root"), "authfail:root");
+    EXPECT_EQ(ssh_authfail_event("a\nb\x1b[2J\x7f"), "authfail:a\xEF\xBF\xBD" "b\xEF\xBF\xBD[2J\xEF\xBF\xBD");
+    EXPECT_EQ(ssh_authfail_event("\xff"), "authfail:\xEF\xBF\xBD");
+    EXPECT_EQ(ssh_authfail_event(std::string(1000, 'u')).size(), 9u + 256u);
+    EXPECT_EQ(ssh_authfail_event(std::string(255, 'u') + "\xC3\xA9").size(), 9u + 255u);  // no half letter
+
+    struct Data {
+        std::string in, out;
+    };
+    const Data data[] = {
+        {"ls\r\n", "ls"},         {"\r\n\n\r", ""},           {"\nfirst\n", "\nfirst"},
+        {"two\nlines\n", "two\nlines"}, {"tab\t \n", "tab\t "}, {"x\xffy", "x\xEF\xBF\xBDy"},
+    };
+    for (const Data& d : data) EXPECT_EQ(ssh_data_line(d.in), d.out);
+
+    for (int i = 0; i < 4097; ++i) ssh_inbox_push(h, 1, std::to_string(i));
+    ASSERT_EQ(h.inbox.size(), kSshInboxLimit);
+    EXPECT_EQ(h.inbox.front().second, "1");
+}
+
+class SshServe : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ssh_server_stop();
+        key = dir.file(".tovu-ssh/host_ed25519");
+    }
+    void TearDown() override { ssh_server_stop(); }
+    std::uint16_t serve(const std::string& user = "tovu", const std::string& password = "secret") {
+        ssh_server_config({user, password, key, 0});
+        if (!ssh_server_serve({true, 30, 3600})) return 0;
+        srv_eventually([] { return ssh_server_local_port() != 0 || ssh_server_status() == 0; });
+        return ssh_server_local_port();
+    }
+    std::vector<std::string> openssh(std::uint16_t port, const std::string& password, const std::string& command) {
+        return {"timeout", "60", "sshpass", "-p", password, "ssh", "-F", "/dev/null", "-o", "BatchMode=no",
+                "-o", "StrictHostKeyChecking=accept-new", "-o", "UserKnownHostsFile=" + dir.file("known"),
+                "-o", "PubkeyAuthentication=no", "-o", "PreferredAuthentications=password",
+                "-o", "NumberOfPasswordPrompts=1", "-p", std::to_string(port), "tovu@127.0.0.1", command};
+    }
+    NetTestDir dir;
+    std::string key;
+};
+
+TEST_F(SshServe, RefusesToStartWithoutPasswordOrKey) {
+    EXPECT_EQ(ssh_server_status(), 0);
+    EXPECT_EQ(ssh_server_recv(), "");
+    EXPECT_EQ(ssh_server_events(), "");
+    EXPECT_EQ(ssh_server_clients(), "");
+    EXPECT_EQ(ssh_server_client_count(), 0u);
+    ssh_server_send(1, "x");
+    ssh_server_exit(1, 0);
+    ssh_server_config({"tovu", "", key, 0});
+    EXPECT_FALSE(ssh_server_serve({true}));
+    std::filesystem::create_directories(dir.file(".tovu-ssh"));
+    std::ofstream(key) << "junk";
+    ssh_server_config({"tovu", "secret", key, 0});
+    EXPECT_FALSE(ssh_server_serve({true}));
+    EXPECT_EQ(srv_read_file(key), "junk");
+    EXPECT_EQ(ssh_server_status(), 0);
+}
+
+TEST_F(SshServe, OpensshRunsACommandAndSeesTheHostKey) {
+    std::uint16_t port = serve();
+    ASSERT_NE(port, 0);
+    EXPECT_EQ(ssh_server_status(), 1);
+    platform::ProcessResult result;
+    std::thread client([&] { result = platform::run_process(openssh(port, "secret", "echo hi")); });
+    std::string line;
+    srv_eventually([&] { return !(line = ssh_server_recv()).empty(); });
+    EXPECT_EQ(line, "1|echo hi");
+    EXPECT_EQ(ssh_server_status(), 2);
+    EXPECT_EQ(ssh_server_clients(), "1");
+    EXPECT_EQ(ssh_server_client_count(), 1u);
+    ssh_server_send(1, "hello");
+    ssh_server_send(99, "nobody");
+    ssh_server_exit(1, 3);
+    client.join();
+    ASSERT_TRUE(result.started);
+    EXPECT_EQ(result.out, "hello\n");
+    EXPECT_EQ(result.exit_code, 3);
+    EXPECT_TRUE(srv_eventually([] { return ssh_server_client_count() == 0; }));
+    EXPECT_EQ(ssh_server_status(), 1);
+    EXPECT_TRUE(srv_eventually([] { return ssh_server_events().find("disconnect:1") != std::string::npos; }));
+
+    // The key OpenSSH recorded is the one in the host key file.
+    auto pub = platform::run_process({"ssh-keygen", "-y", "-f", key});
+    std::string known = srv_read_file(dir.file("known"));
+    EXPECT_NE(known.find(pub.out.substr(0, pub.out.find_first_of(" \n", 12))), std::string::npos) << known;
+
+    // A wrong password: refused after the delay, one event with the name.
+    auto started = std::chrono::steady_clock::now();
+    auto refused = platform::run_process(openssh(port, "wrong", "echo hi"));
+    EXPECT_NE(refused.exit_code, 0);
+    EXPECT_GE(std::chrono::steady_clock::now() - started, 1s);
+    std::string events = srv_events_until("disconnect:2");
+    EXPECT_EQ(events, "authfail:tovu\ndisconnect:2");
+    EXPECT_EQ(ssh_server_recv(), "");
+
+    // Stopped: the status reads 0 and the port refuses connections.
+    ssh_server_stop();
+    EXPECT_EQ(ssh_server_status(), 0);
+    EXPECT_TRUE(srv_eventually([&] {
+        return platform::run_process({"timeout", "10", "python3", "-c",
+                                      "import socket;socket.create_connection(('127.0.0.1'," +
+                                          std::to_string(port) + "),timeout=2)"})
+                   .exit_code != 0;
+    }));
+}
+
+TEST_F(SshServe, TheOwnClientRunsACommandOnIt) {
+    std::uint16_t port = serve("tovu", "pass word");
+    ASSERT_NE(port, 0);
+    const std::string known = dir.file("client/known_hosts");
+    EXPECT_EQ(ssh_client_connect("127.0.0.1", port, "someone", "pass word", known), 0);
+    ASSERT_EQ(ssh_client_connect("127.0.0.1", port, "tovu", "pass word", known), 1);
+    std::thread answer([] {
+        std::string line;
+        if (!srv_eventually([&] { return !(line = ssh_server_recv()).empty(); })) return;
+        std::uint64_t id = std::stoull(line.substr(0, line.find('|')));
+        ssh_server_send(id, line);
+        ssh_server_exit(id, 5);
+    });
+    std::string out = ssh_client_exec("uptime");
+    answer.join();
+    EXPECT_EQ(out, "2|uptime\n");  // the refused login was connection 1
+    EXPECT_EQ(ssh_client_exit_code(), 5);
+    ssh_client_close();
+    std::string events = srv_events_until("disconnect:2");
+    EXPECT_EQ(events, "authfail:someone\ndisconnect:1\nconnect:2\ndisconnect:2");
+}
+
+// Answers what the paramiko client sends until it ends.
+std::vector<std::string> srv_respond_until(platform::ProcessResult& result, std::thread& client) {
+    std::vector<std::string> inbox;
+    bool done = false;
+    std::thread waiter([&] {
+        client.join();
+        done = true;
+    });
+    for (int i = 0; i < 6000 && !done; ++i) {
+        std::string line = ssh_server_recv();
+        if (line.empty()) {
+            std::this_thread::sleep_for(10ms);
+            continue;
+        }
+        std::uint64_t id = std::stoull(line.substr(0, line.find('|')));
+        std::string text = line.substr(line.find('|') + 1);
+        inbox.push_back(text);
+        if (text == "run me") {
+            ssh_server_send(id, "ran");
+            ssh_server_exit(id, 0);
+        } else if (text == "ping") {
+            ssh_server_send(id, "pong");
+        } else if (text == "bye") {
+            ssh_server_exit(id, 7);
+        }
+    }
+    waiter.join();
+    (void)result;
+    return inbox;
+}
+
+TEST_F(SshServe, ParamikoRequestsAreAnsweredAsTheServerDecides) {
+    std::uint16_t port = serve();
+    ASSERT_NE(port, 0);
+    platform::ProcessResult result;
+    std::thread client([&] {
+        result = platform::run_process({"timeout", "60", "/usr/bin/python3",
+                                        std::string(TOVU_TESTDATA_DIR) + "/net/ssh_paramiko_client.py",
+                                        std::to_string(port), "session"});
+    });
+    std::vector<std::string> inbox = srv_respond_until(result, client);
+    ASSERT_TRUE(result.started);
+    if (result.out == "skip\n") GTEST_SKIP() << "paramiko unavailable";
+    EXPECT_EQ(result.out,
+              "none:refused:password\n"
+              "root:refused\n"
+              "case:refused\n"
+              "login:1\n"
+              "forward:refused\n"
+              "direct:refused\n"
+              "x11:refused\n"
+              "subsystem:refused\n"
+              "exec-out:ran\n"
+              "exec-exit:0\n"
+              "pty:ok\n"
+              "reply:pong\n"
+              "shell-exit:7\n");
+    const std::vector<std::string> want{"run me", "ping", "x\xEF\xBF\xBDy", "two\nlines", "  spaced \t", "bye"};
+    EXPECT_EQ(inbox, want);
+    std::string events = srv_events_until("disconnect:1");
+    EXPECT_EQ(events, "authfail:root\nauthfail:tovu\nconnect:1\nconnect:1\nconnect:1\nconnect:1\ndisconnect:1");
+    EXPECT_EQ(ssh_server_status(), 1);
+}
+
+TEST_F(SshServe, TenRefusalsEndTheConnection) {
+    SshSessionHandler::set_refusal_delay(10ms);
+    std::uint16_t port = serve();
+    ASSERT_NE(port, 0);
+    auto result = platform::run_process({"timeout", "60", "/usr/bin/python3",
+                                         std::string(TOVU_TESTDATA_DIR) + "/net/ssh_paramiko_client.py",
+                                         std::to_string(port), "brute"});
+    SshSessionHandler::set_refusal_delay(1000ms);
+    if (result.out == "skip\n") GTEST_SKIP() << "paramiko unavailable";
+    std::string want;
+    for (int i = 0; i < 10; ++i) want += "attempt:refused\n";
+    EXPECT_EQ(result.out, want + "eleventh:refused\nactive:0\n");
+    std::string events = srv_events_until("disconnect:1");
+    std::string want_events;
+    for (int i = 0; i < 10; ++i) want_events += "authfail:tovu\n";
+    EXPECT_EQ(events, want_events + "disconnect:1");
+}
+
+TEST_F(SshServe, BusyPortEndsWithStatusZero) {
+    std::uint16_t port = serve();
+    ASSERT_NE(port, 0);
+    // A second server on the same port: it cannot bind, the first serves on.
+    ssh_server_config({"tovu", "secret", key, port});
+    ASSERT_TRUE(ssh_server_serve({true}));
+    EXPECT_TRUE(srv_eventually([] { return ssh_server_status() == 0; }));
+    EXPECT_EQ(ssh_server_events(), "");
+}
+
+}  // namespace
+}  // namespace tovu::net

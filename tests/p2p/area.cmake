@@ -1,0 +1,1 @@
+tovu_area_tests(p2p DEPS tovu::p2p)
