@@ -222,8 +222,11 @@ void GamepadBridge::poll(InputState& state) {
     for (const platform::PadInfo& p : list)
         if (p.connected) known(state, p.id, list, pending);
     while (std::optional<std::uint64_t> pad = ctx_->next_event()) translate(*pad, known(state, *pad, list, pending), pending);
-    for (auto& [pad, seen] : ids_) {
-        const bool listed = std::any_of(list.begin(), list.end(), [&](const platform::PadInfo& p) { return p.id == pad && p.connected; });
+    for (auto& [pad_id, seen] : ids_) {
+        // Copied: clang 14 cannot capture a structured binding.
+        const auto pad = pad_id;
+        const bool listed =
+            std::any_of(list.begin(), list.end(), [&](const platform::PadInfo& p) { return p.id == pad && p.connected; });
         const DeviceInfo* d = state.devices().find_device(seen.dev);
         if (listed || d == nullptr || !d->connected) continue;
         state.devices().mark_device_disconnected(seen.dev);
