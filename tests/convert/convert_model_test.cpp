@@ -77,7 +77,7 @@ TEST(BlendExportScript, PathIsAnExactPythonLiteral) {
 class ConvertBlend : public testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fresh_dir("blend");
+        dir_ = fresh_dir(std::string("blend_") + testing::UnitTest::GetInstance()->current_test_info()->name());
         old_path_ = std::getenv("PATH") ? std::getenv("PATH") : "";
         const char* b = std::getenv("BLENDER");
         had_blender_ = b != nullptr;
