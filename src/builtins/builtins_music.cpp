@@ -106,6 +106,13 @@ BuiltinResult builtin_music_beat_grid(Interpreter& in, Args& args) {
     return decimal_list(audioan::music_beat_grid(song.mono, song.sample_rate, bpm), 1000);
 }
 
+// Where the music player is in its song, in seconds; 0 while no player runs
+// (asking never starts one).
+static float playback_position(Interpreter& in) {
+    sound::MusicPlayer* p = running_music_player(in);
+    return p ? p->position() : 0.0f;
+}
+
 BuiltinResult builtin_music_fft_groups(Interpreter& in, Args& args) {
     auto s = song_arg(in, args);
     if (!s) return s.take_flow();
@@ -115,8 +122,7 @@ BuiltinResult builtin_music_fft_groups(Interpreter& in, Args& args) {
     const double g = std::isnan(v.value()[1]) ? 1 : std::clamp(v.value()[1], 1.0, 256.0);
     const std::size_t groups = static_cast<std::size_t>(g);
     if (!s.value()) return music_number_list(std::vector<float>(groups, 0.0f));
-    // Without a player the position is the start of the song.
-    const float time = 0.0f;
+    const float time = playback_position(in);
     return music_number_list(audioan::music_fft_groups(s.value()->mono, s.value()->sample_rate, time,
                                                  platform::saturate_u64(size), groups));
 }
@@ -155,8 +161,7 @@ BuiltinResult builtin_music_fft(Interpreter& in, Args& args) {
     auto s = song_arg(in, args);
     if (!s) return s.take_flow();
     if (const DecodedSong* song = s.value()) {
-        // Without a player the position is the start of the song.
-        const double pos = 0.0;
+        const double pos = playback_position(in);
         const std::uint64_t start = platform::saturate_u64(pos * song->sample_rate);
         const std::uint64_t end = std::min<std::uint64_t>(start + 2048, song->mono.size());
         if (start + 64 < end)

@@ -19,10 +19,8 @@ struct Interpreter;
 // under the module folder when there is one.
 std::string music_asset_path(const Interpreter& in, const std::string& text);
 
-// The song as the decoder gives it, with the mono mix and duration, or the
-// decoder's error. A file that cannot be opened at all is reported with
-// the system's reason under the name the program gave (`shown`).
-std::variant<DecodedSong, std::string> decode_song(const std::string& path, const std::string& shown);
+// The song as the decoder gives it (audioan/decoded_song.h).
+using audioan::decode_song;
 
 // A note argument: a Number truncated (saturating, NaN 0), a Str read as a
 // note name or a rounded number; anything else, or nothing, the default.

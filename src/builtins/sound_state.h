@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "audioan/decoded_song.h"
 #include "audioan/lyric_timing.h"
 #include "audioan/midi_song.h"
 #include "audioan/spectrum_analyser.h"
@@ -21,13 +22,7 @@ namespace tovu::runtime {
 struct Interpreter;
 
 // A decoded song of the music table: its handle is its index.
-struct DecodedSong {
-    std::vector<float> stereo;  // interleaved left/right
-    std::vector<float> mono;    // mean of the channels
-    std::uint32_t channels = 0;
-    std::uint32_t sample_rate = 0;
-    float duration = 0.0f;  // mono length / max(rate, 1)
-};
+using DecodedSong = audioan::DecodedSong;
 
 struct SoundOutput {
     // The music and lyrics tables only grow; an index is a handle.

@@ -45,10 +45,10 @@ Result<std::vector<std::uint8_t>> zlib_inflate(ByteView data, std::size_t max_ou
     return out;
 }
 
-std::vector<std::uint8_t> zlib_deflate(ByteView data) {
+std::vector<std::uint8_t> zlib_deflate(ByteView data, int level) {
     uLongf cap = compressBound(static_cast<uLong>(data.size()));
     std::vector<std::uint8_t> out(cap);
-    if (compress(out.data(), &cap, data.data(), static_cast<uLong>(data.size())) != Z_OK) return {};
+    if (compress2(out.data(), &cap, data.data(), static_cast<uLong>(data.size()), level) != Z_OK) return {};
     out.resize(cap);
     return out;
 }

@@ -18,7 +18,8 @@ inline constexpr const char* kInflateTruncated = "unexpected end of stream";
 // max_out bytes.
 Result<std::vector<std::uint8_t>> zlib_inflate(ByteView data, std::size_t max_out);
 
-// A zlib stream holding `data` (tests and tools).
-std::vector<std::uint8_t> zlib_deflate(ByteView data);
+// A zlib stream holding `data` (tests and tools) at the given level (-1:
+// zlib's default, 9: smallest); empty when the encoder fails.
+std::vector<std::uint8_t> zlib_deflate(ByteView data, int level = -1);
 
 }  // namespace tovu::codec

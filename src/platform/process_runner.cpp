@@ -131,6 +131,23 @@ ProcessResult run_process(const std::vector<std::string>& argv, const std::strin
     return r;
 }
 
+ProcessResult run_inherited(const std::vector<std::string>& argv) {
+    ProcessResult r;
+    if (argv.empty() || argv[0].empty()) {
+        r.error = "no program";
+        return r;
+    }
+    std::vector<char*> args = argv_pointers(argv);
+    pid_t pid = 0;
+    if (int rc = posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ); rc != 0) {
+        r.error = std::strerror(rc);
+        return r;
+    }
+    r.started = true;
+    r.exit_code = wait_exit(pid);
+    return r;
+}
+
 std::variant<PipedChild, std::string> start_piped_child(const std::vector<std::string>& argv) {
     if (argv.empty() || argv[0].empty()) return std::string("no program");
     Pipe out, err;

@@ -24,6 +24,11 @@ struct ProcessResult {
 ProcessResult run_process(const std::vector<std::string>& argv, const std::string& input = {},
                           std::size_t max_out = std::size_t{1} << 20);
 
+// Runs argv[0] with this process's standard input, output and error, so
+// that the user sees what it prints, and waits for the end (`out` stays
+// empty).
+ProcessResult run_inherited(const std::vector<std::string>& argv);
+
 // Starts argv[0] without waiting for it; the child is reaped in the
 // background. False when it could not be started.
 bool start_detached(const std::vector<std::string>& argv);

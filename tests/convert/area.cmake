@@ -1,0 +1,1 @@
+tovu_area_tests(convert DEPS tovu::convert)
