@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "body/audio_estimate.h"
 #include "body/crease_export.h"
 #include "body/detail.h"
 #include "body/files.h"
@@ -353,7 +354,17 @@ Outcome BodyKit::import_wav(const std::string& path, bool analyse) {
     recording = BodyRecording{c.left, c.right, c.sample_rate};
     creases.clear();
     crease_state.reset();
-    if (analyse || !c.params) return Outcome::failure("estimating a body from audio is not available in this build");
+    if (analyse || !c.params) {
+        auto e = body_params_from_audio(c.left, c.right, c.sample_rate, params);
+        if (auto* err = std::get_if<std::string>(&e)) return Outcome::failure(*err);
+        AudioBodyEstimate& est = std::get<AudioBodyEstimate>(e);
+        params = std::move(est.params);
+        sources = std::move(est.sources);
+        notes = std::move(est.notes);
+        mesh.reset();
+        mesh_from_file = false;
+        return Outcome::success("estimated from audio, " + std::to_string(sources.size()) + " sources, " + fixed(secs, 2) + " s");
+    }
     params = std::move(c.params->params);
     sources = std::move(c.params->sources);
     mesh = std::move(c.mesh);
