@@ -263,17 +263,7 @@ Outcome BodyKit::crease_detect() {
     BodyMesh base = crease_state ? crease_state->base_mesh : *mesh;
     bool single = body_param_get(params, "crease_mode") >= 0.5;
     std::vector<float> field = body_sim_surface_field(*sim, base.positions, !single);
-    VertexNeighbours nb = vertex_neighbours(base.vertex_count(), base.indices);
-    for (int pass = 0; pass < 4; ++pass) {
-        std::vector<float> copy = field;
-        for (std::size_t v = 0; v < field.size() && v + 1 < nb.offsets.size(); ++v) {
-            std::uint64_t from = nb.offsets[v], to = nb.offsets[v + 1];
-            if (from == to) continue;
-            float sum = 0;
-            for (std::uint64_t k = from; k < to; ++k) sum += copy[nb.list[k]];
-            field[v] = 0.5f * (sum / static_cast<float>(to - from)) + 0.5f * copy[v];
-        }
-    }
+    vertex_field_smooth(field, vertex_neighbours(base.vertex_count(), base.indices), 4);
     creases = crease_curves_detect(base.positions, base.indices, field, round_count(body_param_get(params, "crease_levels")),
                                    body_param_f32(params, "crease_tol") / 1000, body_param_f32(params, "crease_min") / 1000,
                                    single);
