@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "body/audio_estimate.h"
+#include "body/crease_export.h"
+#include "body/detail.h"
 #include "body/files.h"
 #include "body/mesh_export.h"
 #include "body/wav_file.h"
@@ -131,7 +134,7 @@ void BodyKit::model_use(std::optional<std::uint64_t> index) {
     else model_in_use.reset();
     invalidate();
     creases.clear();
-    crease_state = false;
+    crease_state.reset();
     mesh_from_file = false;
 }
 
@@ -169,7 +172,7 @@ std::optional<std::string> BodyKit::ensure_rest() {
 void BodyKit::replace_mesh(BodyMesh m) {
     mesh = std::move(m);
     creases.clear();
-    crease_state = false;
+    crease_state.reset();
     mesh_from_file = false;
 }
 
@@ -257,30 +260,56 @@ Outcome BodyKit::listen_finish(const std::string& path) {
 Outcome BodyKit::crease_detect() {
     if (!sim) return Outcome::failure("simulate first: creases come from the pressure field");
     if (!crease_state && !mesh) return Outcome::failure("no mesh; simulate first");
-    return Outcome::failure("crease detection is not available in this build");
+    BodyMesh base = crease_state ? crease_state->base_mesh : *mesh;
+    bool single = body_param_get(params, "crease_mode") >= 0.5;
+    std::vector<float> field = body_sim_surface_field(*sim, base.positions, !single);
+    vertex_field_smooth(field, vertex_neighbours(base.vertex_count(), base.indices), 4);
+    creases = crease_curves_detect(base.positions, base.indices, field, round_count(body_param_get(params, "crease_levels")),
+                                   body_param_f32(params, "crease_tol") / 1000, body_param_f32(params, "crease_min") / 1000,
+                                   single);
+    crease_state = CreaseState{std::move(base), std::move(field), sim->membrane.field, sim->membrane.geometry};
+    std::size_t segs = 0;
+    for (const CreaseCurve& c : creases) segs += c.segments.size();
+    return Outcome::success(std::to_string(creases.size()) + " crease curves, " + std::to_string(segs) + " Bezier segments");
 }
 
 Outcome BodyKit::crease_apply() {
     if (!crease_state) return Outcome::failure("find creases first");
-    return Outcome::failure("surface detail is not available in this build");
+    DetailSettings s;
+    s.subdivisions = round_count(body_param_get(params, "detail_level"));
+    s.depth = body_param_f32(params, "crease_depth") / 1000;
+    s.width = body_param_f32(params, "crease_width") / 1000;
+    s.noise_amp = body_param_f32(params, "noise_amp") / 1000;
+    s.noise_freq = body_param_f32(params, "noise_freq");
+    const CreaseState& c = *crease_state;
+    mesh = mesh_detail_apply(c.base_mesh, c.vertex_field, c.level_set, c.geometry, creases, s);
+    vertex_displacement.clear();
+    mesh_from_file = false;
+    return Outcome::success("detail added: " + std::to_string(mesh->triangle_count()) + " triangles");
 }
 
 Outcome BodyKit::detail_reset() {
     if (!crease_state) return Outcome::failure("no detail to remove");
+    mesh = crease_state->base_mesh;
+    vertex_displacement.clear();
     return Outcome::success("smooth mesh restored");
 }
 
 void BodyKit::crease_clear() {
     if (crease_state) detail_reset();
     creases.clear();
-    crease_state = false;
+    crease_state.reset();
 }
 
 Outcome BodyKit::crease_export(const std::string& path) {
     if (creases.empty()) return Outcome::failure("no creases to export; find creases first");
-    if (!path_ends_with(path, ".py") && !path_ends_with(path, ".json"))
-        return Outcome::failure("crease export must be .json or .py");
-    return Outcome::failure("crease export is not available in this build");
+    std::string text;
+    if (path_ends_with(path, ".py")) text = body_crease_script_export(creases);
+    else if (path_ends_with(path, ".json")) text = crease_json_export(creases);
+    else return Outcome::failure("crease export must be .json or .py");
+    if (auto err = write_file_with_dirs(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())))
+        return Outcome::failure(*err);
+    return Outcome::success(std::to_string(creases.size()) + " curves \u2192 " + path);
 }
 
 Outcome BodyKit::export_wav(const std::string& path) {
@@ -314,8 +343,18 @@ Outcome BodyKit::import_wav(const std::string& path, bool analyse) {
     double secs = static_cast<double>(c.left.size()) / std::max<std::uint32_t>(c.sample_rate, 1);
     recording = BodyRecording{c.left, c.right, c.sample_rate};
     creases.clear();
-    crease_state = false;
-    if (analyse || !c.params) return Outcome::failure("estimating a body from audio is not available in this build");
+    crease_state.reset();
+    if (analyse || !c.params) {
+        auto e = body_params_from_audio(c.left, c.right, c.sample_rate, params);
+        if (auto* err = std::get_if<std::string>(&e)) return Outcome::failure(*err);
+        AudioBodyEstimate& est = std::get<AudioBodyEstimate>(e);
+        params = std::move(est.params);
+        sources = std::move(est.sources);
+        notes = std::move(est.notes);
+        mesh.reset();
+        mesh_from_file = false;
+        return Outcome::success("estimated from audio, " + std::to_string(sources.size()) + " sources, " + fixed(secs, 2) + " s");
+    }
     params = std::move(c.params->params);
     sources = std::move(c.params->sources);
     mesh = std::move(c.mesh);

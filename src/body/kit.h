@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "body/crease.h"
 #include "body/mesh.h"
 #include "body/model.h"
 #include "body/params.h"
@@ -23,8 +24,13 @@ struct BodyRecording {
     std::uint32_t sample_rate = 0;
 };
 
-struct CreaseCurve {
-    std::vector<std::array<std::array<float, 3>, 4>> segments;
+// What crease detection worked on, so detail always starts from the
+// smooth mesh.
+struct CreaseState {
+    BodyMesh base_mesh;
+    std::vector<float> vertex_field;
+    std::vector<float> level_set;
+    GridGeometry geometry;
 };
 
 // Success with a message, or failure with a text.
@@ -48,7 +54,7 @@ struct BodyKit {
     std::optional<BodySim> sim;
     std::optional<BodyMesh> mesh;
     std::optional<BodyRecording> recording;
-    bool crease_state = false;  // crease detection is not part of this build
+    std::optional<CreaseState> crease_state;
     std::optional<BodyListen> listen;
     bool mesh_from_file = false;
 

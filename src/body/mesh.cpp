@@ -302,4 +302,17 @@ BodyMesh body_mesh_from_field(const std::vector<float>& values, const GridGeomet
     return m;
 }
 
+void vertex_field_smooth(std::vector<float>& field, const VertexNeighbours& nb, int passes) {
+    for (int pass = 0; pass < passes; ++pass) {
+        std::vector<float> copy = field;
+        for (std::size_t v = 0; v < field.size() && v + 1 < nb.offsets.size(); ++v) {
+            std::uint64_t from = nb.offsets[v], to = nb.offsets[v + 1];
+            float sum = 0, count = 0;
+            for (std::uint64_t k = from; k < to && k < nb.list.size(); ++k)
+                if (nb.list[k] < copy.size()) sum += copy[nb.list[k]], count += 1;
+            if (count > 0) field[v] = 0.5f * (sum / count) + 0.5f * copy[v];
+        }
+    }
+}
+
 }  // namespace tovu::body

@@ -30,6 +30,9 @@ struct VertexNeighbours {
     std::vector<std::uint32_t> list;
 };
 VertexNeighbours vertex_neighbours(std::size_t vertex_count, const std::vector<std::uint32_t>& indices);
+// Each pass: every vertex with neighbours becomes half its value and half
+// its neighbours' mean, all read from the previous pass.
+void vertex_field_smooth(std::vector<float>& field, const VertexNeighbours& nb, int passes);
 void taubin_smooth(BodyMesh& m, std::uint64_t iterations);
 BodyMesh cluster_decimate(const BodyMesh& m, float cell);
 

@@ -30,6 +30,8 @@ std::variant<BodyModel, std::string> body_model_load_file(const std::string& pat
 std::variant<BodyModel, std::string> body_model_from_obj(std::string_view text, const std::string& path);
 std::variant<BodyModel, std::string> body_model_from_tmsh(std::string_view bytes, const std::string& path);
 bool model_is_prop_name(std::string_view name);
+// Rig joints: names beginning "J_Bip" (that case) or holding "bip01" (any case).
+bool is_rig_joint_name(std::string_view name);
 // The signed vertex number before the first slash, or nothing.
 bool obj_face_token_index(std::string_view token, long long& out);
 std::vector<float> body_model_body_soup(const BodyModel& m);

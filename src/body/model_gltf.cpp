@@ -5,12 +5,25 @@
 
 namespace tovu::body {
 
+bool is_rig_joint_name(std::string_view name) {
+    // The two rig conventions: a case-sensitive prefix and a marker in any case.
+    if (name.size() >= 5 && name.substr(0, 5) == "J_Bip") return true;
+    std::string lower(name);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return lower.find("bip01") != std::string::npos;
+}
+
 std::variant<BodyModel, std::string> body_model_gltf(const std::string& path) {
     gltf::ReadOptions opts;  // no image decoder: textures play no part in a body
+    std::vector<gltf::NodeOrigin> nodes;
+    opts.node_origins = &nodes;
     gltf::ReadResult r = gltf::read_glb(path, opts);
     if (auto* e = std::get_if<std::string>(&r)) return *e;
     BodyModel m;
     m.source = path;
+    for (const gltf::NodeOrigin& n : nodes)
+        if (is_rig_joint_name(n.name)) m.joints.push_back({n.name, {n.origin[0], n.origin[1], n.origin[2]}});
     for (const gltf::Part& p : std::get<std::vector<gltf::Part>>(r)) {
         BodyModelPart part;
         part.name = p.name;

@@ -70,9 +70,10 @@ std::vector<Resonance> spectrum_resonances(const std::vector<float>& P, std::siz
         float delta = 0;
         if (std::fabs(curv) >= 1e-12f) delta = std::clamp(0.5f * (a - c) / curv, -0.5f, 0.5f);
         float half = P[k] * 0.5f;
+        // Each edge is the first bin at or below half power, or the range limit.
         std::size_t l = k, r = k;
-        while (l > 0 && P[l - 1] > half) --l;
-        while (r + 1 < bins && P[r + 1] > half) ++r;
+        while (l > lo && P[l] > half) --l;
+        while (r < hi && P[r] > half) ++r;
         Resonance res;
         res.bin = k;
         res.freq = (static_cast<float>(k) + delta) * static_cast<float>(sr) / static_cast<float>(N);

@@ -132,16 +132,8 @@ void body_draw_crease_curves(Interpreter& in, const body::BodyKit& kit, const st
     gfx::GfxContext& ctx = graphics(in).ctx;
     for (const body::CreaseCurve& cv : kit.creases) {
         std::vector<gfx::Point3> pts;
-        for (const auto& seg : cv.segments)
-            for (int k = 0; k < 8; ++k) {
-                float u = static_cast<float>(k) / 8, v = 1 - u;
-                float w[4] = {v * v * v, 3 * u * v * v, 3 * u * u * v, u * u * u};
-                float p[3];
-                for (int ax = 0; ax < 3; ++ax)
-                    p[ax] = w[0] * seg[0][ax] + w[1] * seg[1][ax] + w[2] * seg[2][ax] + w[3] * seg[3][ax];
-                pts.push_back(pl.point(p));
-            }
-        if (!cv.segments.empty()) pts.push_back(pl.point(cv.segments.back()[3].data()));
+        std::vector<float> xyz = body::crease_curve_sample(cv, 8);
+        for (std::size_t i = 0; i + 2 < xyz.size(); i += 3) pts.push_back(pl.point(&xyz[i]));
         for (std::size_t i = 1; i < pts.size(); ++i) body_queue_segment(ctx, pts[i - 1], pts[i]);
     }
 }

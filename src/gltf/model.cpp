@@ -288,6 +288,16 @@ ReadResult ModelReader::run() {
             if (const std::optional<std::uint64_t> c = index_of(element(children, k)); c && *c < node_count)
                 parent_[*c] = i;
     }
+    if (options_.node_origins) {
+        options_.node_origins->clear();
+        for (std::uint64_t i = 0; i < node_count; ++i) {
+            NodeOrigin o;
+            if (const std::string* name = string_of(member(element(nodes, i), "name"))) o.name = *name;
+            const Mat4& w = world(i, 0);
+            for (int a = 0; a < 3; ++a) o.origin[a] = static_cast<float>(w[12 + a]);
+            options_.node_origins->push_back(std::move(o));
+        }
+    }
     const Value* mats = member(&doc_, "materials");
     for (std::uint64_t i = 0; i < array_size(mats); ++i) materials_.push_back(read_material(element(mats, i)));
     const std::string kNoMeshes = "the file has no triangle meshes";

@@ -31,9 +31,16 @@ struct Texture {
 // Decodes image bytes into RGBA, or nothing when they cannot be read.
 using ImageDecoder = std::function<std::optional<Texture>(std::string_view bytes)>;
 
+// A node's name ("" when it has none) and where its world matrix puts the origin.
+struct NodeOrigin {
+    std::string name;
+    float origin[3] = {0, 0, 0};
+};
+
 struct ReadOptions {
     ImageDecoder decode_image;               // none: textures are unusable
     FileReader read_file = &read_beside;     // buffers and images beside the model
+    std::vector<NodeOrigin>* node_origins = nullptr;  // when given, every node in document order
 };
 
 using ReadResult = std::variant<std::vector<Part>, std::string>;

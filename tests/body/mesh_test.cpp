@@ -115,3 +115,28 @@ TEST(BodyMesher, NormalsAndTextureCoordinates) {
 
 }  // namespace
 }  // namespace tovu::body
+
+namespace tovu::body {
+namespace {
+
+TEST(BodyMesher, FieldSmoothing) {
+    // Vertex 3 belongs to no triangle and keeps its value.
+    std::vector<std::uint32_t> tri = {0, 1, 2};
+    struct Case {
+        const char* name;
+        int passes;
+        std::vector<float> in, want;
+    } cases[] = {
+        {"no passes", 0, {3, 0, 0, 7}, {3, 0, 0, 7}},
+        {"one pass from the copy", 1, {3, 0, 0, 7}, {1.5f, 0.75f, 0.75f, 7}},
+        {"constant stays", 4, {2, 2, 2, 9}, {2, 2, 2, 9}},
+    };
+    for (const Case& c : cases) {
+        std::vector<float> f = c.in;
+        vertex_field_smooth(f, vertex_neighbours(4, tri), c.passes);
+        EXPECT_EQ(f, c.want) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace tovu::body

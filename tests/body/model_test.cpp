@@ -1,0 +1,58 @@
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "body/model.h"
+
+namespace tovu::body {
+namespace {
+
+// One triangle held by a node under a rig whose joints sit at known offsets.
+const char* kRiggedScene = R"({
+  "asset": {"version": "2.0"},
+  "buffers": [{"byteLength": 36, "uri": "data:application/octet-stream;base64,AAAAAAAAAAAAAAAAAACAPwAAAAAAAAAAAAAAAAAAgD8AAAAA"}],
+  "bufferViews": [{"buffer": 0, "byteLength": 36}],
+  "accessors": [{"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3"}],
+  "meshes": [{"name": "Body", "primitives": [{"attributes": {"POSITION": 0}}]}],
+  "nodes": [
+    {"name": "J_Bip_C_Hips", "translation": [0, 1, 0], "children": [1, 2, 3]},
+    {"name": "Rig_Bip01_Spine", "translation": [0, 0.5, 0]},
+    {"name": "j_bip_c_hips", "translation": [2, 0, 0]},
+    {"name": "Torso", "mesh": 0},
+    {"name": "J_Bi"}
+  ],
+  "scenes": [{"nodes": [0, 4]}]
+})";
+
+TEST(BodyModel, GltfRigJoints) {
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("body-model-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::string path = (dir / "rig.GLTF").string();
+    std::ofstream(path) << kRiggedScene;
+    auto r = body_model_load_file(path);
+    std::filesystem::remove_all(dir);
+    ASSERT_TRUE(std::holds_alternative<BodyModel>(r)) << std::get<std::string>(r);
+    const BodyModel& m = std::get<BodyModel>(r);
+    ASSERT_EQ(m.joints.size(), 2u);
+    EXPECT_EQ(m.joints[0].name, "J_Bip_C_Hips");
+    EXPECT_EQ(m.joints[0].position, (std::array<float, 3>{0, 1, 0}));
+    EXPECT_EQ(m.joints[1].name, "Rig_Bip01_Spine");
+    EXPECT_EQ(m.joints[1].position, (std::array<float, 3>{0, 1.5f, 0}));  // world, through its parent
+    ASSERT_EQ(m.parts.size(), 1u);
+    EXPECT_TRUE(m.parts[0].is_body);
+    EXPECT_EQ(m.parts[0].positions.size(), 9u);
+    EXPECT_FLOAT_EQ(m.parts[0].positions[1], 1.0f);  // the triangle moved with the hips
+}
+
+TEST(BodyModel, RigJointNames) {
+    struct Case {
+        const char* name;
+        bool joint;
+    } cases[] = {{"J_Bip_C_Hips", true}, {"J_Bip", true}, {"J_Bi", false}, {"j_bip_c_hips", false},
+                 {"Rig_Bip01_Spine", true}, {"BIP01 Head", true}, {"", false}, {"Torso", false}};
+    for (const Case& c : cases) EXPECT_EQ(is_rig_joint_name(c.name), c.joint) << c.name;
+}
+
+}  // namespace
+}  // namespace tovu::body
