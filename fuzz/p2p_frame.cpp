@@ -1,4 +1,4 @@
-// Frame bodies from outside bytes: opening never crashes and a refused body
+// Frame bodies (and kind-4 address lists) from outside bytes: opening never crashes and a refused body
 // leaves the receive state where it was. Choice byte 1 seals the rest as a
 // payload first and flips one byte of the frame, so the checks behind each
 // layer are reached too.
@@ -8,6 +8,7 @@
 
 #include "fuzz_input.h"
 #include "p2p/frame.h"
+#include "p2p/peer_messages.h"
 
 using namespace tovu::p2p;
 
@@ -30,6 +31,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         auto rest = in.rest();
         body.assign(rest.begin(), rest.end());
+    }
+    // The same bytes as a kind-4 payload: a list that parses encodes back to them.
+    if (auto list = address_list_parse(body)) {
+        std::vector<std::string> texts;
+        for (const auto& a : *list) texts.push_back(peer_address_to_text(a));
+        FUZZ_CHECK(list->size() <= kAddressListMax && address_list_parse(address_list_encode(texts)).has_value());
     }
     FrameOpened opened = qvp_frame_open(receive, body);
     if (!opened.error.empty()) {
