@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 
 #include <cstdio>
+#include <cstring>
 
 namespace tovu::p2p {
 
@@ -145,6 +146,71 @@ std::string peer_address_to_text(const PeerAddr& a) {
     if (a.v6) return "[" + ipv6_text(a.ip) + "]" + port;
     return std::to_string(a.ip[0]) + "." + std::to_string(a.ip[1]) + "." + std::to_string(a.ip[2]) + "." +
            std::to_string(a.ip[3]) + port;
+}
+
+PeerAddr ip_canonical(const PeerAddr& a) {
+    if (a.kind != PeerAddrKind::Ip || !a.v6) return a;
+    static constexpr std::uint8_t kMapped[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
+    if (std::memcmp(a.ip.data(), kMapped, 12) != 0) return a;
+    PeerAddr out = a;
+    out.v6 = false;
+    out.ip = {};
+    std::memcpy(out.ip.data(), a.ip.data() + 12, 4);
+    return out;
+}
+
+namespace {
+
+bool v4_in(const std::array<std::uint8_t, 16>& ip, std::uint32_t net, int bits) {
+    const std::uint32_t v = static_cast<std::uint32_t>(ip[0]) << 24 | static_cast<std::uint32_t>(ip[1]) << 16 |
+                            static_cast<std::uint32_t>(ip[2]) << 8 | ip[3];
+    const std::uint32_t mask = bits == 0 ? 0 : ~std::uint32_t{0} << (32 - bits);
+    return (v & mask) == (net & mask);
+}
+
+bool v6_all_zero_then(const std::array<std::uint8_t, 16>& ip, std::uint8_t last) {
+    for (int i = 0; i < 15; ++i)
+        if (ip[i] != 0) return false;
+    return ip[15] == last;
+}
+
+}  // namespace
+
+bool ip_is_local(const PeerAddr& addr) {
+    if (addr.kind != PeerAddrKind::Ip) return false;
+    const PeerAddr a = ip_canonical(addr);
+    const auto& ip = a.ip;
+    if (!a.v6)
+        return v4_in(ip, 0, 32) || v4_in(ip, 0x0A000000, 8) || v4_in(ip, 0x7F000000, 8) ||
+               v4_in(ip, 0xA9FE0000, 16) || v4_in(ip, 0xAC100000, 12) || v4_in(ip, 0xC0A80000, 16);
+    return v6_all_zero_then(ip, 0) || v6_all_zero_then(ip, 1) || (ip[0] & 0xfe) == 0xfc ||
+           (ip[0] == 0xfe && (ip[1] & 0xc0) == 0x80);
+}
+
+bool ip_is_routable(const PeerAddr& addr) {
+    if (addr.kind != PeerAddrKind::Ip || ip_is_local(addr)) return false;
+    const PeerAddr a = ip_canonical(addr);
+    const auto& ip = a.ip;
+    if (!a.v6)
+        return !(v4_in(ip, 0, 8) || v4_in(ip, 0x64400000, 10) || v4_in(ip, 0xC0000200, 24) ||
+                 v4_in(ip, 0xC6336400, 24) || v4_in(ip, 0xCB007100, 24) || v4_in(ip, 0xE0000000, 4) ||
+                 v4_in(ip, 0xF0000000, 4));
+    const bool doc = ip[0] == 0x20 && ip[1] == 0x01 && ip[2] == 0x0d && ip[3] == 0xb8;
+    return !doc && ip[0] != 0xff;
+}
+
+std::string peer_address_net_group(const PeerAddr& addr) {
+    switch (addr.kind) {
+    case PeerAddrKind::Onion: return "onion:" + addr.host;
+    case PeerAddrKind::Name: return "name:" + addr.host;
+    case PeerAddrKind::Ip: break;
+    }
+    if (ip_is_local(addr)) return "local:" + peer_address_to_text(addr);
+    const PeerAddr a = ip_canonical(addr);
+    if (!a.v6) return "v4:" + std::to_string(a.ip[0]) + "." + std::to_string(a.ip[1]);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "v6:%x:%x", a.ip[0] << 8 | a.ip[1], a.ip[2] << 8 | a.ip[3]);
+    return buf;
 }
 
 }  // namespace tovu::p2p

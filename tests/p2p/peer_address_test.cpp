@@ -64,3 +64,55 @@ TEST(PeerAddress, ParseAndCanonicalText) {
 
 }  // namespace
 }  // namespace tovu::p2p
+
+namespace tovu::p2p {
+namespace {
+
+TEST(PeerAddress, LocalRoutableAndNetGroups) {
+    struct Case {
+        const char* text;
+        bool local;
+        bool routable;
+        const char* group;
+    };
+    const Case cases[] = {
+        {"[::1]:80", true, false, "local:[::1]:80"},
+        {"0.0.0.0:1", true, false, "local:0.0.0.0:1"},
+        {"0.1.2.3:1", false, false, "v4:0.1"},
+        {"127.0.0.1:1", true, false, "local:127.0.0.1:1"},
+        {"127.0.0.1:2", true, false, "local:127.0.0.1:2"},
+        {"100.64.0.1:1", false, false, "v4:100.64"},
+        {"100.127.255.255:1", false, false, "v4:100.127"},
+        {"100.128.0.1:1", false, true, "v4:100.128"},
+        {"203.0.113.7:4747", false, false, "v4:203.0"},
+        {"8.8.4.4:53", false, true, "v4:8.8"},
+        {"172.31.0.1:5", true, false, "local:172.31.0.1:5"},
+        {"172.32.0.1:5", false, true, "v4:172.32"},
+        {"255.255.255.255:5", false, false, "v4:255.255"},
+        {"[2001:db8::1]:80", false, false, "v6:2001:db8"},
+        {"[2001:db9::1]:80", false, true, "v6:2001:db9"},
+        {"[fe80::1]:80", true, false, "local:[fe80::1]:80"},
+        {"[fd00::1]:80", true, false, "local:[fd00::1]:80"},
+        {"[ff02::1]:80", false, false, "v6:ff02:0"},
+        {"[::ffff:10.1.2.3]:80", true, false, "local:10.1.2.3:80"},
+        {"Peer-1.Lan:80", false, false, "name:peer-1.lan"},
+        {"abc.onion:9", false, false, "onion:abc.onion"},
+    };
+    for (const Case& c : cases) {
+        auto a = peer_address_parse(c.text);
+        ASSERT_TRUE(a.has_value()) << c.text;
+        EXPECT_EQ(ip_is_local(*a), c.local) << c.text;
+        EXPECT_EQ(ip_is_routable(*a), c.routable) << c.text;
+        EXPECT_EQ(peer_address_net_group(*a), c.group) << c.text;
+    }
+    PeerAddr mapped;
+    mapped.v6 = true;
+    mapped.ip = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff, 1, 2, 3, 4};
+    mapped.port = 7;
+    PeerAddr plain = ip_canonical(mapped);
+    EXPECT_FALSE(plain.v6);
+    EXPECT_EQ(peer_address_to_text(plain), "1.2.3.4:7");
+}
+
+}  // namespace
+}  // namespace tovu::p2p
