@@ -154,10 +154,18 @@ MixJob::Outcome mix_analysis_job(const MixRequest& rq, daw::JobTicker& ticker) {
     if (tracks.empty()) return std::string("there is nothing to analyse: no clips");
 
     // The whole mix first: it also carries the tracks heard as alone.
-    const std::vector<bool> alone = heard_as_alone(e.project);
+    // Each part caught is a whole track's render held at once: no more of
+    // them than the workers would hold side by side, or than fit in 512 MiB.
+    const std::size_t samples = static_cast<std::size_t>(daw::offline_frame_count(e, 0.0, span_end, 1.0)) * 2;
+    const std::size_t cpus = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t most_caught =
+        std::max(cpus, (std::size_t{512} << 20) / std::max<std::size_t>(samples * sizeof(float), 1));
+    std::vector<bool> alone = heard_as_alone(e.project);
     std::vector<std::size_t> caught;
-    for (std::size_t t : tracks)
+    for (std::size_t t : tracks) {
+        if (alone[t] && caught.size() >= most_caught) alone[t] = false;
         if (alone[t]) caught.push_back(t);
+    }
     std::vector<std::vector<float>> parts(caught.size());
     const std::size_t track_count = e.project.tracks.size();
     const std::optional<LimiterSettings> settings = prepare_master_chain(e.project);
@@ -165,7 +173,6 @@ MixJob::Outcome mix_analysis_job(const MixRequest& rq, daw::JobTicker& ticker) {
     const bool safety = e.project.limiter;
     e.project.master_level = 0.125f;
     e.project.limiter = false;
-    const std::size_t samples = static_cast<std::size_t>(daw::offline_frame_count(e, 0.0, span_end, 1.0)) * 2;
     std::vector<float> mixed;
     mixed.reserve(samples);
     for (std::vector<float>& part : parts) part.reserve(samples);
@@ -207,7 +214,6 @@ MixJob::Outcome mix_analysis_job(const MixRequest& rq, daw::JobTicker& ticker) {
     work.tracks = &rest;
     work.span_end = span_end;
     if (!rest.empty()) {
-        const unsigned cpus = std::max(1u, std::thread::hardware_concurrency());
         const std::size_t count = std::max<std::size_t>(1, std::min<std::size_t>(rest.size(), cpus));
         std::vector<std::jthread> workers;
         for (std::size_t i = 1; i < count; ++i) {
