@@ -58,6 +58,10 @@ void mix_track_worker(SharedWork& w) {
         const std::size_t t = (*w.tracks)[k];
         daw::AudioCache cache = rq.audio_cache;
         daw::DawEngine e = daw::build_offline_engine(rq.sample_rate, rq.document, rq.project_folder, cache);
+        // The tracks already render side by side, one per worker: handing
+        // each engine's one sounding track to the shared pool as well only
+        // wakes its threads for tracks that are skipped.
+        e.pool = nullptr;
         daw::Project& p = e.project;
         std::vector<bool> keep(p.tracks.size(), false);
         for (const daw::Route& r : p.routes)
@@ -86,6 +90,35 @@ void mix_track_worker(SharedWork& w) {
     }
 }
 
+// The tracks whose sound alone is exactly their part of the whole mix, so
+// the master pass can measure them and no worker renders them again. That
+// holds when nothing crosses between tracks (no routes, no effect that
+// follows other tracks' notes), the master fader does not move (a track
+// rendered alone plays through it), and the track is heard in the mix.
+std::vector<bool> heard_as_alone(const daw::Project& p) {
+    std::vector<bool> out(p.tracks.size(), false);
+    if (!p.routes.empty() || !p.master_auto.empty()) return out;
+    bool solo = false;
+    for (const daw::Track& t : p.tracks) solo = solo || t.solo;
+    for (std::size_t i = 0; i < p.tracks.size(); ++i) {
+        const daw::Track& t = p.tracks[i];
+        bool linked = false;
+        for (const daw::FxSlot& s : t.effects) linked = linked || (s.effect && s.effect->link().has_value());
+        out[i] = !t.muted && (!solo || t.solo) && !linked;
+    }
+    return out;
+}
+
+// A track's part of the mix as its render alone leaves the master stage:
+// summed onto silence, through unity gain, then clamped to full scale.
+void append_alone(std::vector<float>& to, std::span<const float> part) {
+    const float unity = 1.0f;
+    for (float x : part) {
+        const float v = (0.0f + x) * unity;
+        to.push_back(std::isfinite(v) ? std::clamp(v, -1.0f, 1.0f) : 0.0f);
+    }
+}
+
 // Takes the limiting stage out of the master chain for the master pass:
 // the settings and output gain of the active stage, if any.
 std::optional<LimiterSettings> prepare_master_chain(daw::Project& p) {
@@ -107,27 +140,81 @@ std::optional<LimiterSettings> prepare_master_chain(daw::Project& p) {
 }  // namespace
 
 MixJob::Outcome mix_analysis_job(const MixRequest& rq, daw::JobTicker& ticker) {
-    daw::AudioCache first_cache = rq.audio_cache;
-    daw::DawEngine probe = daw::build_offline_engine(rq.sample_rate, rq.document, rq.project_folder, first_cache);
+    daw::AudioCache cache = rq.audio_cache;
+    daw::DawEngine e = daw::build_offline_engine(rq.sample_rate, rq.document, rq.project_folder, cache);
     double clip_end = 0.0;
-    for (const daw::Track& t : probe.project.tracks)
+    for (const daw::Track& t : e.project.tracks)
         for (const daw::Clip& c : t.clips)
             if (c.start + c.len > clip_end) clip_end = c.start + c.len;
-    const double bpm = std::max(probe.project.tempo_bpm, 20.0);
+    const double bpm = std::max(e.project.tempo_bpm, 20.0);
     double by_time = rq.longest_seconds * bpm / 60.0;
     if (std::isnan(by_time)) by_time = clip_end;
     const double span_end = std::max(4.0, std::min(clip_end, by_time));
-    const std::vector<std::size_t> tracks = analysed_tracks(probe.project);
+    const std::vector<std::size_t> tracks = analysed_tracks(e.project);
     if (tracks.empty()) return std::string("there is nothing to analyse: no clips");
+
+    // The whole mix first: it also carries the tracks heard as alone.
+    // Each part caught is a whole track's render held at once: no more of
+    // them than the workers would hold side by side, or than fit in 512 MiB.
+    const std::size_t samples = static_cast<std::size_t>(daw::offline_frame_count(e, 0.0, span_end, 1.0)) * 2;
+    const std::size_t cpus = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t most_caught =
+        std::max(cpus, (std::size_t{512} << 20) / std::max<std::size_t>(samples * sizeof(float), 1));
+    std::vector<bool> alone = heard_as_alone(e.project);
+    std::vector<std::size_t> caught;
+    for (std::size_t t : tracks) {
+        if (alone[t] && caught.size() >= most_caught) alone[t] = false;
+        if (alone[t]) caught.push_back(t);
+    }
+    std::vector<std::vector<float>> parts(caught.size());
+    const std::size_t track_count = e.project.tracks.size();
+    const std::optional<LimiterSettings> settings = prepare_master_chain(e.project);
+    const float master_level = e.project.master_level;
+    const bool safety = e.project.limiter;
+    e.project.master_level = 0.125f;
+    e.project.limiter = false;
+    std::vector<float> mixed;
+    mixed.reserve(samples);
+    for (std::vector<float>& part : parts) part.reserve(samples);
+    bool parts_whole = true;
+    std::atomic<std::uint32_t> local{0};
+    const daw::SpanEnd ended =
+        daw::render_span_to(e, 0.0, span_end, 1.0, &local, &ticker.cancel_flag(), 0, 1000, [&](std::span<const float> chunk) {
+            mixed.insert(mixed.end(), chunk.begin(), chunk.end());
+            // The tracks' own outputs of the chunk are there only when it
+            // was rendered track by track; otherwise the workers measure them.
+            const auto& out = e.schedule.span_out;
+            if (parts_whole && out.size() == track_count) {
+                for (std::size_t k = 0; k < caught.size() && parts_whole; ++k)
+                    parts_whole = out[caught[k]].size() == chunk.size();
+            } else {
+                parts_whole = false;
+            }
+            if (parts_whole)
+                for (std::size_t k = 0; k < caught.size(); ++k) append_alone(parts[k], e.schedule.span_out[caught[k]]);
+            return true;
+        });
+    // A render the cancel cut short measures nothing worth reporting.
+    daw::stop_if_cancelled(ticker);
+    std::vector<std::size_t> rest;
+    for (std::size_t t : tracks)
+        if (!parts_whole || !alone[t]) rest.push_back(t);
+
+    auto analysis = std::make_shared<MixAnalysis>();
+    if (parts_whole)
+        for (std::size_t k = 0; k < caught.size(); ++k) {
+            analysis->tracks.emplace_back(caught[k], daw::measure_mix(parts[k], rq.sample_rate));
+            std::vector<float>().swap(parts[k]);
+        }
+    parts.clear();
 
     SharedWork work;
     work.request = &rq;
     work.ticker = &ticker;
-    work.tracks = &tracks;
+    work.tracks = &rest;
     work.span_end = span_end;
-    {
-        const unsigned cpus = std::max(1u, std::thread::hardware_concurrency());
-        const std::size_t count = std::max<std::size_t>(1, std::min<std::size_t>(tracks.size(), cpus));
+    if (!rest.empty()) {
+        const std::size_t count = std::max<std::size_t>(1, std::min<std::size_t>(rest.size(), cpus));
         std::vector<std::jthread> workers;
         for (std::size_t i = 1; i < count; ++i) {
             try {
@@ -146,26 +233,15 @@ MixJob::Outcome mix_analysis_job(const MixRequest& rq, daw::JobTicker& ticker) {
     }
     daw::stop_if_cancelled(ticker);
 
-    auto analysis = std::make_shared<MixAnalysis>();
-    daw::AudioCache cache = rq.audio_cache;
-    daw::DawEngine e = daw::build_offline_engine(rq.sample_rate, rq.document, rq.project_folder, cache);
-    const std::optional<LimiterSettings> settings = prepare_master_chain(e.project);
-    const float master_level = e.project.master_level;
-    const bool safety = e.project.limiter;
-    e.project.master_level = 0.125f;
-    e.project.limiter = false;
-    std::atomic<std::uint32_t> local{0};
-    std::optional<std::vector<float>> buf = daw::render_span(e, 0.0, span_end, 1.0, &local, &ticker.cancel_flag(), 0, 1000);
-    // A render the cancel cut short measures nothing worth reporting.
-    daw::stop_if_cancelled(ticker);
-    if (buf) {
-        for (float& s : *buf) s *= 8.0f;
-        analysis->loudness = measure_loudness_true_peak(*buf, rq.sample_rate);
+    if (ended == daw::SpanEnd::Done) {
+        std::vector<float>& buf = mixed;
+        for (float& s : buf) s *= 8.0f;
+        analysis->loudness = measure_loudness_true_peak(buf, rq.sample_rate);
         const float gain = (settings ? settings->output_gain : 1.0f) * master_level;
-        run_limiter_on_buffer(*buf, rq.sample_rate, settings ? std::optional(settings->params) : std::nullopt, gain,
+        run_limiter_on_buffer(buf, rq.sample_rate, settings ? std::optional(settings->params) : std::nullopt, gain,
                               safety);
-        analysis->master = daw::measure_mix(*buf, rq.sample_rate);
-        analysis->master.true_peak_db = true_peak_db(*buf);
+        analysis->master = daw::measure_mix(buf, rq.sample_rate);
+        analysis->master.true_peak_db = true_peak_db(buf);
     } else {
         analysis->master = daw::MixMeasure{};
         analysis->master.band_sub = analysis->master.band_low = analysis->master.band_low_mid = 0;
@@ -175,7 +251,7 @@ MixJob::Outcome mix_analysis_job(const MixRequest& rq, daw::JobTicker& ticker) {
     }
     {
         std::lock_guard g(work.results_lock);
-        analysis->tracks = std::move(work.results);
+        for (auto& r : work.results) analysis->tracks.push_back(std::move(r));
     }
     std::sort(analysis->tracks.begin(), analysis->tracks.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });

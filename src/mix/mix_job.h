@@ -1,8 +1,10 @@
-// The mix analysis job: every track with material rendered alone and
-// measured (one worker per processor), then the whole mix through the
-// master chain with its limiting stage taken out, scanned for loudness and
-// true peak, passed through a model of that stage and measured again. It
-// works on a document snapshot and never touches the workstation state.
+// The mix analysis job: every track with material measured as it sounds
+// alone, and the whole mix through the master chain with its limiting
+// stage taken out, scanned for loudness and true peak, passed through a
+// model of that stage and measured again. The whole mix renders first and
+// gives the tracks whose part of it is exactly their sound alone; only the
+// others are rendered alone again (one worker per processor). It works on
+// a document snapshot and never touches the workstation state.
 #pragma once
 
 #include <atomic>
