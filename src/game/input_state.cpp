@@ -123,6 +123,7 @@ void InputState::apply_event(const InputEvent& e) {
             else touch_move(touches_, t.id, t.x, t.y, t.pressure);
             break;
         }
+        case InputEvent::MotionEvent: motion_filter_update(motion_, e.motion); break;
         default: break;
     }
     frame_events_.push_back(e);
@@ -133,6 +134,7 @@ void InputState::update(float dt) {
     for (GamepadRecord& g : gamepads_)
         for (std::size_t k = 0; k < kPadButtons; ++k) button_update(g.buttons[k], g.raw[k], dt);
     gesture_update(gestures_, touches_, dt);
+    on_screen_controls_update(controls_, touches_, dt);
     const ActionContext ctx{gamepads_.empty() ? nullptr : &gamepads_.front(), &keyboard_, &mouse_};
     action_sets_update(actions_, ctx, dt);
 }

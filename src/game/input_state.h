@@ -14,8 +14,10 @@
 
 #include "game/input_actions.h"
 #include "game/input_button.h"
+#include "game/input_controls.h"
 #include "game/input_gesture.h"
 #include "game/input_keys.h"
+#include "game/input_motion.h"
 #include "gfx/gamepad_state.h"
 #include "platform/gamepad.h"
 
@@ -49,7 +51,7 @@ private:
 };
 
 struct InputEvent {
-    enum Kind : std::uint8_t { Connected, Disconnected, Button, Axis, TouchEvent };
+    enum Kind : std::uint8_t { Connected, Disconnected, Button, Axis, TouchEvent, MotionEvent = 6 };
     Kind kind = Connected;
     DeviceInfo device;         // Connected
     std::uint32_t dev = 0;     // Disconnected, Button, Axis
@@ -57,6 +59,7 @@ struct InputEvent {
     bool pressed = false;      // Button
     float value = 0;           // Axis
     Touch touch;               // TouchEvent
+    MotionSample motion;       // MotionEvent
 };
 
 class InputState {
@@ -77,6 +80,9 @@ public:
     Keyboard& keyboard() { return keyboard_; }
     Mouse& mouse() { return mouse_; }
     ActionSets& actions() { return actions_; }
+    OnScreenControls& controls() { return controls_; }
+    const MotionFilter& motion() const { return motion_; }
+    Xr& xr() { return xr_; }
     const std::vector<InputEvent>& frame_events() const { return frame_events_; }
     float clock() const { return clock_; }
 
@@ -90,6 +96,9 @@ private:
     Keyboard keyboard_;
     Mouse mouse_;
     ActionSets actions_;
+    OnScreenControls controls_;
+    MotionFilter motion_;
+    Xr xr_;
     std::vector<InputEvent> frame_events_;
     float clock_ = 0;
 };
