@@ -5,9 +5,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "game/collision.h"
+#include "game/dialog_pages.h"
 #include "game/particles.h"
 #include "game/ripples.h"
 #include "game/ttm1_mesh.h"
@@ -29,6 +31,7 @@ struct GameState {
     float hole[4] = {0, 0, 0, 0};  // x, y, z, radius; radius 0 or less: no hole
     std::vector<std::uint32_t> trail_buffer;  // the accumulated trail image
     std::vector<std::uint32_t> lens_buffer;   // the frame before the last lens
+    std::optional<DialogBox> dialog;          // the typewriter box on show
 };
 
 }  // namespace tovu::game

@@ -93,12 +93,9 @@ InputState::InputState(std::size_t slots) : gamepads_(std::max<std::size_t>(slot
 
 void InputState::frame_reset() {
     frame_events_.clear();
-    std::erase_if(touches_, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Cancelled; });
-    for (Touch& t : touches_) {
-        t.prev_x = t.x;
-        t.prev_y = t.y;
-        t.phase = TouchPhase::Stationary;
-    }
+    touches_begin_frame(touches_);
+    keyboard_.text.clear();
+    mouse_.dx = mouse_.dy = mouse_.wheel_x = mouse_.wheel_y = 0;
 }
 
 std::size_t InputState::slot_of(std::uint32_t dev) const {
@@ -120,25 +117,13 @@ void InputState::apply_event(const InputEvent& e) {
         }
         case InputEvent::TouchEvent: {
             const Touch& t = e.touch;
-            auto first = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& x) { return x.id == t.id; });
-            if (t.phase == TouchPhase::Began) {
-                std::erase_if(touches_, [&](const Touch& x) { return x.id == t.id; });
-                Touch n = t;
-                n.start_x = n.prev_x = t.x;
-                n.start_y = n.prev_y = t.y;
-                touches_.push_back(n);
-            } else if (first != touches_.end()) {
-                if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Cancelled) {
-                    first->phase = t.phase;
-                } else {
-                    first->x = t.x;
-                    first->y = t.y;
-                    first->pressure = t.pressure;
-                    if (first->phase != TouchPhase::Began) first->phase = TouchPhase::Moved;
-                }
-            }
+            if (t.phase == TouchPhase::Began) touch_begin(touches_, t.id, t.x, t.y, t.pressure);
+            else if (t.phase == TouchPhase::Ended) touch_end(touches_, t.id);
+            else if (t.phase == TouchPhase::Cancelled) touch_cancel(touches_, t.id);
+            else touch_move(touches_, t.id, t.x, t.y, t.pressure);
             break;
         }
+        case InputEvent::MotionEvent: motion_filter_update(motion_, e.motion); break;
         default: break;
     }
     frame_events_.push_back(e);
@@ -148,6 +133,10 @@ void InputState::update(float dt) {
     clock_ += dt;
     for (GamepadRecord& g : gamepads_)
         for (std::size_t k = 0; k < kPadButtons; ++k) button_update(g.buttons[k], g.raw[k], dt);
+    gesture_update(gestures_, touches_, dt);
+    on_screen_controls_update(controls_, touches_, dt);
+    const ActionContext ctx{gamepads_.empty() ? nullptr : &gamepads_.front(), &keyboard_, &mouse_};
+    action_sets_update(actions_, ctx, dt);
 }
 
 namespace {

@@ -12,31 +12,16 @@
 #include <string>
 #include <vector>
 
+#include "game/input_actions.h"
+#include "game/input_button.h"
+#include "game/input_controls.h"
+#include "game/input_gesture.h"
+#include "game/input_keys.h"
+#include "game/input_motion.h"
 #include "gfx/gamepad_state.h"
 #include "platform/gamepad.h"
 
 namespace tovu::game {
-
-struct InputButton {
-    float held = 0, repeat_delay = 0, repeat_interval = 0, repeat_accum = 0;
-    bool down = false, was_down = false, repeat = false;
-    bool pressed() const { return down && !was_down; }
-    bool released() const { return was_down && !down; }
-};
-void button_update(InputButton& b, bool down, float dt);
-inline void button_update_analog(InputButton& b, float value, float threshold, float dt) {
-    button_update(b, value >= threshold, dt);
-}
-
-constexpr std::size_t kPadButtons = 23;
-constexpr std::size_t kPadAxes = 6;  // left x, left y, right x, right y, left trigger, right trigger
-
-struct GamepadRecord {
-    std::array<float, kPadAxes> axes{};
-    std::array<InputButton, kPadButtons> buttons{};
-    std::uint8_t layout = 3;
-    std::array<bool, kPadButtons> raw{};
-};
 
 struct DeviceInfo {
     std::string name;
@@ -65,16 +50,8 @@ private:
     std::uint32_t next_id_ = 0;
 };
 
-enum class TouchPhase : std::uint8_t { Began, Moved, Stationary, Ended, Cancelled };
-
-struct Touch {
-    std::uint64_t id = 0;
-    float x = 0, y = 0, start_x = 0, start_y = 0, prev_x = 0, prev_y = 0, pressure = 0;
-    TouchPhase phase = TouchPhase::Began;
-};
-
 struct InputEvent {
-    enum Kind : std::uint8_t { Connected, Disconnected, Button, Axis, TouchEvent };
+    enum Kind : std::uint8_t { Connected, Disconnected, Button, Axis, TouchEvent, MotionEvent = 6 };
     Kind kind = Connected;
     DeviceInfo device;         // Connected
     std::uint32_t dev = 0;     // Disconnected, Button, Axis
@@ -82,6 +59,7 @@ struct InputEvent {
     bool pressed = false;      // Button
     float value = 0;           // Axis
     Touch touch;               // TouchEvent
+    MotionSample motion;       // MotionEvent
 };
 
 class InputState {
@@ -96,6 +74,15 @@ public:
     const DeviceRegistry& devices() const { return devices_; }
     const std::vector<GamepadRecord>& gamepads() const { return gamepads_; }
     const std::vector<Touch>& touches() const { return touches_; }
+    // What a host of the library feeds and game code reads between updates.
+    TouchList& touches() { return touches_; }
+    const GestureRecognizer& gestures() const { return gestures_; }
+    Keyboard& keyboard() { return keyboard_; }
+    Mouse& mouse() { return mouse_; }
+    ActionSets& actions() { return actions_; }
+    OnScreenControls& controls() { return controls_; }
+    const MotionFilter& motion() const { return motion_; }
+    Xr& xr() { return xr_; }
     const std::vector<InputEvent>& frame_events() const { return frame_events_; }
     float clock() const { return clock_; }
 
@@ -105,6 +92,13 @@ private:
     DeviceRegistry devices_;
     std::vector<GamepadRecord> gamepads_;
     std::vector<Touch> touches_;
+    GestureRecognizer gestures_;
+    Keyboard keyboard_;
+    Mouse mouse_;
+    ActionSets actions_;
+    OnScreenControls controls_;
+    MotionFilter motion_;
+    Xr xr_;
     std::vector<InputEvent> frame_events_;
     float clock_ = 0;
 };
