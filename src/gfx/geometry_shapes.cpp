@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 
 #include "gfx/shape_mesh.h"
 
@@ -212,28 +211,7 @@ GeometryMesh geometry_icosphere(float radius, uint32_t subdivisions) {
   const ShapeMesh base = icosahedron_base();
   std::vector<GeoVec3> unit = base.positions;
   std::vector<std::array<uint32_t, 3>> faces = base.triangles;
-  std::unordered_map<uint64_t, uint32_t> mids;
-  auto midpoint = [&](uint32_t x, uint32_t y) {
-    const uint64_t key = static_cast<uint64_t>(std::min(x, y)) << 32 | std::max(x, y);
-    if (auto it = mids.find(key); it != mids.end()) return it->second;
-    const GeoVec3 m = {unit[x][0] + unit[y][0], unit[x][1] + unit[y][1], unit[x][2] + unit[y][2]};
-    unit.push_back(geoshape::scaled(m, 1.0f / std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2])));
-    const auto index = static_cast<uint32_t>(unit.size() - 1);
-    mids.emplace(key, index);
-    return index;
-  };
-  for (uint32_t level = 0; level < std::min<uint32_t>(subdivisions, 8); ++level) {
-    std::vector<std::array<uint32_t, 3>> next;
-    next.reserve(faces.size() * 4);
-    for (const auto& f : faces) {
-      const uint32_t ab = midpoint(f[0], f[1]), bc = midpoint(f[1], f[2]), ca = midpoint(f[2], f[0]);
-      next.push_back({f[0], ab, ca});
-      next.push_back({f[1], bc, ab});
-      next.push_back({f[2], ca, bc});
-      next.push_back({ab, bc, ca});
-    }
-    faces = std::move(next);
-  }
+  for (uint32_t level = 0; level < std::min<uint32_t>(subdivisions, 8); ++level) icosphere_subdivide(unit, faces);
   std::vector<GeometryVertex> v;
   v.reserve(unit.size());
   for (const GeoVec3& d : unit) {

@@ -116,38 +116,41 @@ ShapeMesh icosahedron_base() {
   return m;
 }
 
+std::array<float, 3> icosphere_midpoint(const std::array<float, 3>& p, const std::array<float, 3>& q) {
+  float x = (p[0] + q[0]) * 0.5f, y = (p[1] + q[1]) * 0.5f, z = (p[2] + q[2]) * 0.5f;
+  const float len = std::sqrt(x * x + y * y + z * z);
+  return {x / len, y / len, z / len};
+}
+
+void icosphere_subdivide(std::vector<std::array<float, 3>>& positions,
+                         std::vector<std::array<uint32_t, 3>>& triangles) {
+  std::map<std::pair<uint32_t, uint32_t>, uint32_t> mids;
+  auto mid = [&](uint32_t i, uint32_t j) {
+    const auto key = std::minmax(i, j);
+    if (auto it = mids.find(key); it != mids.end()) return it->second;
+    positions.push_back(icosphere_midpoint(positions[i], positions[j]));
+    const auto n = static_cast<uint32_t>(positions.size() - 1);
+    mids.emplace(key, n);
+    return n;
+  };
+  std::vector<std::array<uint32_t, 3>> next;
+  next.reserve(triangles.size() * 4);
+  for (const auto& t : triangles) {
+    const uint32_t ab = mid(t[0], t[1]), bc = mid(t[1], t[2]), ca = mid(t[2], t[0]);
+    next.push_back({t[0], ab, ca});
+    next.push_back({t[1], bc, ab});
+    next.push_back({t[2], ca, bc});
+    next.push_back({ab, bc, ca});
+  }
+  triangles = std::move(next);
+}
+
 namespace {
 
 ShapeMesh icosphere_mesh(float a) {
   const int32_t level = shape_count(a, 1, 0, 4);
   ShapeMesh m = icosahedron_base();
-  for (int32_t l = 0; l < level; ++l) {
-    ShapeMesh next;
-    next.positions = m.positions;
-    std::map<std::pair<uint32_t, uint32_t>, uint32_t> mids;
-    auto mid = [&](uint32_t i, uint32_t j) {
-      const auto key = std::minmax(i, j);
-      if (auto it = mids.find(key); it != mids.end()) return it->second;
-      const auto& p = next.positions[i];
-      const auto& q = next.positions[j];
-      float x = (p[0] + q[0]) * 0.5f, y = (p[1] + q[1]) * 0.5f, z = (p[2] + q[2]) * 0.5f;
-      const float len = std::sqrt(x * x + y * y + z * z);
-      x /= len;
-      y /= len;
-      z /= len;
-      const uint32_t n = push_position(next, x, y, z);
-      mids.emplace(key, n);
-      return n;
-    };
-    for (const auto& t : m.triangles) {
-      const uint32_t ab = mid(t[0], t[1]), bc = mid(t[1], t[2]), ca = mid(t[2], t[0]);
-      next.triangles.push_back({t[0], ab, ca});
-      next.triangles.push_back({t[1], bc, ab});
-      next.triangles.push_back({t[2], ca, bc});
-      next.triangles.push_back({ab, bc, ca});
-    }
-    m = std::move(next);
-  }
+  for (int32_t l = 0; l < level; ++l) icosphere_subdivide(m.positions, m.triangles);
   mesh_edges_from_triangles(m);
   return m;
 }

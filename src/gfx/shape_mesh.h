@@ -41,6 +41,12 @@ void place_positions(ShapeMesh& m, const ShapePlacement& p);
 // The 12 unit corners and 20 outward-wound faces of the icosahedron that
 // both icosphere builders subdivide.
 ShapeMesh icosahedron_base();
+// The point of the unit sphere halfway between two of its points.
+std::array<float, 3> icosphere_midpoint(const std::array<float, 3>& p, const std::array<float, 3>& q);
+// One icosphere level: every triangle split in four through its edges'
+// midpoints, each edge's midpoint appended once, in the order first met.
+void icosphere_subdivide(std::vector<std::array<float, 3>>& positions,
+                         std::vector<std::array<uint32_t, 3>>& triangles);
 
 // Generators reached on their own (parameters clamped inside).
 ShapeMesh torus_mesh(float ring_segments, float tube_segments, float tube_radius);

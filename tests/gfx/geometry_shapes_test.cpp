@@ -1,11 +1,13 @@
 // The ready-made solids: vertex and index counts (with the raised minimum
 // counts), bounds, the worked vertices, normals and winding of each builder.
 #include "gfx/geometry_shapes.h"
+#include "gfx/shape_mesh.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
+#include <optional>
 
 using namespace tovu::gfx;
 
@@ -148,4 +150,23 @@ TEST(GeometryShapes, IcosphereLevelsAreCapped) {
   // Each level quadruples the faces; a huge count stops at level 8 rather
   // than exhausting memory.
   EXPECT_EQ(geometry_icosphere(1, 1000).vertices.size(), 655362u);
+}
+
+// The mesh icosphere and the shape-call icosphere subdivide through the same
+// step: the same points, met in the same order, on the same faces.
+TEST(GeometryShapes, BothIcospheresShareTheirSubdivision) {
+  for (uint32_t level : {1u, 2u, 4u}) {
+    const GeometryMesh g = geometry_icosphere(1, level);
+    const std::optional<ShapeMesh> s = shape_mesh("icosphere", static_cast<float>(level), 0, 0);
+    ASSERT_TRUE(s) << level;
+    ASSERT_EQ(g.vertices.size(), s->positions.size()) << level;
+    for (size_t i = 0; i < g.vertices.size(); ++i) EXPECT_EQ(g.vertices[i].position, s->positions[i]) << level << " " << i;
+    ASSERT_EQ(g.indices.size(), s->triangles.size() * 3) << level;
+    for (size_t t = 0; t < s->triangles.size(); ++t)
+      for (size_t k = 0; k < 3; ++k) EXPECT_EQ(g.indices[t * 3 + k], s->triangles[t][k]) << level << " " << t;
+  }
+  const std::array<float, 3> m = icosphere_midpoint({1, 0, 0}, {0, 1, 0});
+  EXPECT_FLOAT_EQ(m[0], std::sqrt(0.5f));
+  EXPECT_FLOAT_EQ(m[1], std::sqrt(0.5f));
+  EXPECT_EQ(m[2], 0.0f);
 }

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "canvas_fixture.h"
 #include "float_specials.h"
@@ -296,4 +298,104 @@ TEST(MixColour, FixedPointMix) {
   EXPECT_EQ(mix_colour(0x000000, 255, 0, 0, 0.5f), 0x7F0000u);
   EXPECT_EQ(mix_colour(0xFF00FF | kKeepMarker, 0, 0, 0, 0.0f), 0xFF00FFu);
   EXPECT_EQ(mix_colour(0x000000, 300, 255, 0, 1.0f), 0xFFFF00u);
+}
+
+namespace {
+
+struct Tri {
+  float x0, y0, x1, y1, x2, y2;
+};
+
+// Exact orientation of a float-vertex edge against a pixel centre: the
+// differences and products below fit the 64-bit long double significand for
+// the coordinates these cases use, so the comparison has no rounding.
+int edge_sign(float ax, float ay, float bx, float by, long double px, long double py) {
+  const long double p = (py - ay) * (static_cast<long double>(bx) - ax);
+  const long double q = (px - ax) * (static_cast<long double>(by) - ay);
+  return p > q ? 1 : (p < q ? -1 : 0);
+}
+
+bool centre_in(const Tri& t, size_t x, size_t y) {
+  const long double px = x + 0.5L, py = y + 0.5L;
+  const int a = edge_sign(t.x0, t.y0, t.x1, t.y1, px, py);
+  const int b = edge_sign(t.x1, t.y1, t.x2, t.y2, px, py);
+  const int c = edge_sign(t.x2, t.y2, t.x0, t.y0, px, py);
+  return (a >= 0 && b >= 0 && c >= 0) || (a <= 0 && b <= 0 && c <= 0);
+}
+
+// Draws every triangle additively with 1 per pixel and checks each pixel got
+// one count per triangle holding its centre: nothing missed, nothing extra.
+void expect_exact_cover(const std::vector<Tri>& tris, size_t w, size_t h, const char* what) {
+  TestCanvas c(w, h);
+  for (const Tri& t : tris) fill_triangle_blend(c.view(), 1, kBlendAdd, 1.0f, t.x0, t.y0, t.x1, t.y1, t.x2, t.y2);
+  size_t inside = 0, shared = 0;
+  for (size_t y = 0; y < h; ++y)
+    for (size_t x = 0; x < w; ++x) {
+      uint32_t want = 0;
+      for (const Tri& t : tris) want += centre_in(t, x, y);
+      inside += want > 0;
+      shared += want > 1;
+      EXPECT_EQ(c.at(x, y), want) << what << " at " << x << "," << y;
+    }
+  EXPECT_GT(inside, 400u) << what;
+  EXPECT_GT(shared, 4u) << what;  // the cases do put centres on their shared edges
+}
+
+}  // namespace
+
+// Pixel centres lying exactly on an edge between two triangles whose corners
+// are not on the pixel grid: neither triangle may lose them to rounding.
+TEST(TriangleSpans, SharedEdgesThroughCentresMissNoPixel) {
+  struct Case {
+    const char* what;
+    float ax, ay, bx, by;  // the shared edge, through pixel centres
+    float px, py, qx, qy;  // the far corners, one either side
+    size_t size;
+  };
+  // Each shared edge's ends are computed so they lie exactly on a line of
+  // pixel centres while carrying many fraction bits.
+  const float s1 = 2 * 10.3f - 20.5f, s2 = 2 * 29.9f - 20.5f;
+  const Case cases[] = {
+      {"falling diagonal", 0.3f, 0.3f, 37.7f, 37.7f, 39.1f, 0.2f, 0.1f, 39.3f, 40},
+      {"rising diagonal", 39.7f, 40 - 39.7f, 40 - 38.9f, 38.9f, 0.2f, 0.1f, 39.6f, 39.9f, 40},
+      {"steep", 10.3f, s1, 29.9f, s2, 0.1f, 39.9f, 39.8f, 0.3f, 40},
+      {"vertical", 17.5f, 0.37f, 17.5f, 39.71f, 0.13f, 20.3f, 39.9f, 18.1f, 40},
+      {"horizontal", 0.21f, 22.5f, 39.83f, 22.5f, 20.1f, 0.17f, 19.3f, 39.7f, 40},
+      {"far from the origin", 200.3f, 200.3f, 237.7f, 237.7f, 239.1f, 200.2f, 200.1f, 239.3f, 240},
+  };
+  for (const Case& k : cases) {
+    const std::vector<Tri> tris = {{k.ax, k.ay, k.bx, k.by, k.px, k.py}, {k.bx, k.by, k.ax, k.ay, k.qx, k.qy}};
+    expect_exact_cover(tris, k.size, k.size, k.what);
+    // Either winding of either triangle covers the same pixels.
+    std::vector<Tri> flipped = tris;
+    for (Tri& t : flipped) std::swap(t.x1, t.x2), std::swap(t.y1, t.y2);
+    expect_exact_cover(flipped, k.size, k.size, k.what);
+  }
+}
+
+// A fan of triangles around one off-grid corner, its spokes running through
+// pixel centres in eight directions.
+TEST(TriangleSpans, FanAroundOneCornerCoversEachCentreOnce) {
+  const float cx = 20.5f, cy = 20.5f;
+  const float r = 17.3f;
+  const float dirs[][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
+  std::vector<Tri> fan;
+  for (size_t i = 0; i < 8; ++i) {
+    const float* a = dirs[i];
+    const float* b = dirs[(i + 1) % 8];
+    fan.push_back({cx, cy, cx + a[0] * r, cy + a[1] * r, cx + b[0] * r, cy + b[1] * r});
+  }
+  expect_exact_cover(fan, 41, 41, "fan");
+  // The same fan with its hub off the pixel grid and every other triangle
+  // wound the other way.
+  std::vector<Tri> off;
+  const float hx = 20.37f, hy = 20.37f;
+  for (size_t i = 0; i < 8; ++i) {
+    const float* a = dirs[i];
+    const float* b = dirs[(i + 1) % 8];
+    Tri t{hx, hy, hx + a[0] * r, hy + a[1] * r, hx + b[0] * r, hy + b[1] * r};
+    if (i % 2) std::swap(t.x1, t.x2), std::swap(t.y1, t.y2);
+    off.push_back(t);
+  }
+  expect_exact_cover(off, 41, 41, "off-grid fan");
 }
