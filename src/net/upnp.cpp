@@ -7,7 +7,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
+#include <deque>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -41,6 +45,10 @@ UpnpState& upnp_state() {
     static UpnpState s;
     return s;
 }
+
+// Set when the process is leaving: the search stops listening early so
+// the worker can be joined without waiting out every attempt.
+std::atomic<bool> g_upnp_stopping{false};
 
 std::string_view trim_ws(std::string_view s) {
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
@@ -171,7 +179,9 @@ struct Found {
 Found ssdp_discover(const UpnpDiscovery& d) {
     int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return Found{{}, std::strerror(errno)};
-    timeval tv{0, 400000};
+    // No single wait outlasts an attempt (nor 400 ms).
+    const auto wait_us = std::chrono::duration_cast<std::chrono::microseconds>(std::min(d.attempt, 400ms)).count();
+    timeval tv{0, static_cast<suseconds_t>(std::max<long long>(wait_us, 1000))};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
     sockaddr_in dest{};
     dest.sin_family = AF_INET;
@@ -182,7 +192,7 @@ Found ssdp_discover(const UpnpDiscovery& d) {
             std::string msg = ssdp_search_message(target);
             ::sendto(fd, msg.data(), msg.size(), 0, reinterpret_cast<sockaddr*>(&dest), sizeof dest);
             const auto end = std::chrono::steady_clock::now() + d.attempt;
-            while (std::chrono::steady_clock::now() < end) {
+            while (!g_upnp_stopping && std::chrono::steady_clock::now() < end) {
                 char buf[2048];
                 sockaddr_in from{};
                 socklen_t len = sizeof from;
@@ -277,8 +287,7 @@ MapResult upnp_map_port(std::uint16_t port, const std::string& description, cons
     return MapResult{*address, control, wan->service_type, {}};
 }
 
-void upnp_worker(std::uint16_t port, std::string description, UpnpDiscovery d) {
-    name_this_thread("upnp-worker");
+void upnp_run_job(std::uint16_t port, const std::string& description, const UpnpDiscovery& d) {
     MapResult r = upnp_map_port(port, description, d);
     std::lock_guard<std::mutex> g(upnp_state().lock);
     if (!r.error.empty()) {
@@ -287,6 +296,78 @@ void upnp_worker(std::uint16_t port, std::string description, UpnpDiscovery d) {
     }
     upnp_state().status = (ipv4_is_private_or_cgnat(r.address) ? "cgnat|" : "ok|") + r.address;
     upnp_state().mapping = UpnpMapping{r.control_url, r.service_type, port};
+}
+
+struct UpnpJob {
+    std::uint16_t port = 0;
+    std::string description;
+    UpnpDiscovery discovery;
+};
+
+// One thread does every map request in turn, started on the first one and
+// joined when the process exits (requests still waiting are dropped then).
+class UpnpWorker {
+public:
+    ~UpnpWorker() {
+        {
+            std::lock_guard<std::mutex> g(lock_);
+            stop_ = true;
+            jobs_.clear();
+        }
+        g_upnp_stopping = true;
+        wake_.notify_all();
+        if (thread_.joinable()) thread_.join();
+    }
+    // False when the queue is full or the thread cannot start.
+    bool push(UpnpJob job) {
+        std::lock_guard<std::mutex> g(lock_);
+        if (stop_ || jobs_.size() >= kUpnpQueueLimit) return false;
+        if (!thread_.joinable()) {
+            try {
+                thread_ = std::thread([this] { run(); });
+            } catch (const std::system_error&) {
+                return false;
+            }
+        }
+        jobs_.push_back(std::move(job));
+        wake_.notify_one();
+        return true;
+    }
+    std::size_t pending() {
+        std::lock_guard<std::mutex> g(lock_);
+        return jobs_.size() + (busy_ ? 1 : 0);
+    }
+
+private:
+    void run() {
+        name_this_thread("upnp-worker");
+        for (;;) {
+            UpnpJob job;
+            {
+                std::unique_lock<std::mutex> l(lock_);
+                busy_ = false;
+                wake_.wait(l, [this] { return stop_ || !jobs_.empty(); });
+                if (stop_) return;
+                job = std::move(jobs_.front());
+                jobs_.pop_front();
+                busy_ = true;
+            }
+            upnp_run_job(job.port, job.description, job.discovery);
+        }
+    }
+
+    std::mutex lock_;
+    std::condition_variable wake_;
+    std::deque<UpnpJob> jobs_;
+    bool busy_ = false;
+    bool stop_ = false;
+    std::thread thread_;
+};
+
+UpnpWorker& upnp_worker() {
+    upnp_state();  // built first, so it outlives the worker's join at exit
+    static UpnpWorker w;
+    return w;
 }
 
 }  // namespace
@@ -405,20 +486,20 @@ void upnp_set_discovery(const UpnpDiscovery& d) {
     upnp_state().discovery = d;
 }
 
-void upnp_map(std::uint16_t port, const std::string& description) {
-    UpnpDiscovery d;
+bool upnp_map(std::uint16_t port, const std::string& description) {
+    UpnpJob job{port, description.empty() ? std::string("Tovu game") : description, {}};
     {
         std::lock_guard<std::mutex> g(upnp_state().lock);
         upnp_state().status.clear();
-        d = upnp_state().discovery;
+        job.discovery = upnp_state().discovery;
     }
-    try {
-        std::thread(upnp_worker, port, description.empty() ? std::string("Tovu game") : description, d).detach();
-    } catch (const std::system_error&) {
-        std::lock_guard<std::mutex> g(upnp_state().lock);
-        upnp_state().status = "fail|cannot start the UPnP worker";
-    }
+    if (upnp_worker().push(std::move(job))) return true;
+    std::lock_guard<std::mutex> g(upnp_state().lock);
+    upnp_state().status = "fail|too many UPnP requests are waiting";
+    return false;
 }
+
+std::size_t upnp_pending() { return upnp_worker().pending(); }
 
 std::string upnp_poll() {
     std::lock_guard<std::mutex> g(upnp_state().lock);

@@ -1,8 +1,9 @@
 // UPnP port mapping for game hosts behind a home router: SSDP search for an
 // Internet Gateway Device, its description over HTTP, then SOAP calls to
 // its WAN connection service (AddPortMapping, GetExternalIPAddress,
-// DeletePortMapping). A worker thread does the network work; the status
-// text reports the outcome ("ok|addr", "cgnat|addr" or "fail|why").
+// DeletePortMapping). One worker thread takes the map requests from a
+// bounded queue and is joined at exit; the status text reports the
+// outcome ("ok|addr", "cgnat|addr" or "fail|why").
 #pragma once
 
 #include <chrono>
@@ -17,7 +18,13 @@ namespace tovu::net {
 inline constexpr std::uint16_t kDefaultUpnpPort = 4747;
 inline constexpr std::size_t kUpnpReplyLimit = 1u << 20;  // 1 MiB
 
-void upnp_map(std::uint16_t port, const std::string& description);  // "" means "Tovu game"
+inline constexpr std::size_t kUpnpQueueLimit = 4;  // map requests waiting behind the running one
+
+// "" means "Tovu game". False when kUpnpQueueLimit requests already wait:
+// the status then reads "fail|too many UPnP requests are waiting".
+bool upnp_map(std::uint16_t port, const std::string& description);
+// Map requests waiting or running.
+std::size_t upnp_pending();
 std::string upnp_poll();
 void upnp_unmap();
 

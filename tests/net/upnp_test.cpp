@@ -9,10 +9,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
 #include "net/tcp.h"
+#include "platform/process_runner.h"
 #include "net/upnp.h"
 
 namespace tovu::net {
@@ -171,6 +174,74 @@ TEST(Upnp, MapsThroughTheRoutersExchanges) {
     upnp_unmap();  // no mapping left: nothing is sent
     std::this_thread::sleep_for(50ms);
     EXPECT_EQ(router.requests().size(), before);
+}
+
+int upnp_worker_threads() {
+    int n = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        n += name == "upnp-worker";
+    }
+    return n;
+}
+
+TEST(Upnp, OneBoundedWorkerForEveryRequest) {
+    RouterScript silent;
+    silent.answer_ssdp = false;
+    FakeRouter router(silent);
+    point_at(router, 40ms);
+    // The first request keeps the worker busy while the rest fill the queue.
+    std::size_t accepted = 0;
+    bool refused = false;
+    for (std::size_t i = 0; i < kUpnpQueueLimit + 2 && !refused; ++i) {
+        if (upnp_map(5000, "")) {
+            ++accepted;
+        } else {
+            refused = true;
+        }
+    }
+    ASSERT_TRUE(refused);
+    EXPECT_GE(accepted, kUpnpQueueLimit);
+    EXPECT_LE(accepted, kUpnpQueueLimit + 1);
+    EXPECT_EQ(upnp_poll(), "fail|too many UPnP requests are waiting");
+    EXPECT_EQ(upnp_worker_threads(), 1);
+    for (int i = 0; i < 1000 && upnp_pending() > 0; ++i) std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(upnp_pending(), 0u);
+    EXPECT_EQ(upnp_poll(), "fail|no UPnP router answered (UPnP may be switched off in the router)");
+
+    // Room again once the queue drained, and still the one thread.
+    FakeRouter good(RouterScript{});
+    point_at(good, 100ms);
+    EXPECT_TRUE(upnp_map(5001, ""));
+    EXPECT_EQ(upnp_wait_status(), "ok|203.0.113.7");
+    EXPECT_EQ(upnp_worker_threads(), 1);
+    upnp_unmap();
+}
+
+// Run by the next test in a child process: leaves while the worker is in
+// the middle of a long search.
+TEST(Upnp, DISABLED_ExitWhileSearching) {
+    RouterScript silent;
+    silent.answer_ssdp = false;
+    FakeRouter router(silent);
+    point_at(router, 1500ms);  // six attempts: 9 s if nothing cut it short
+    ASSERT_TRUE(upnp_map(5000, ""));
+    ASSERT_TRUE(upnp_map(5001, ""));  // still waiting at exit: dropped
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(upnp_pending(), 2u);
+}
+
+TEST(Upnp, WorkerIsJoinedPromptlyAtExit) {
+    const auto start = std::chrono::steady_clock::now();
+    auto r = platform::run_process({"/proc/self/exe", "--gtest_also_run_disabled_tests",
+                                    "--gtest_filter=Upnp.DISABLED_ExitWhileSearching"});
+    const auto took = std::chrono::steady_clock::now() - start;
+    ASSERT_TRUE(r.started) << r.error;
+    EXPECT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out;
+    EXPECT_LT(took, 5s);
 }
 
 TEST(Upnp, RouterAnswersTable) {
