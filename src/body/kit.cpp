@@ -386,7 +386,7 @@ std::string BodyKit::project_save() const {
         const BodyModel& m = models[*model_in_use];
         v.set("model", json::Value::string(m.source));
         json::Value parts = json::Value::array();
-        for (const BodyModelPart& p : m.parts) parts.push_back(json::Value::boolean(p.is_body));
+        for (bool flag : body_part_flags(m.parts)) parts.push_back(json::Value::boolean(flag));
         v.set("parts", std::move(parts));
     } else {
         v.set("model", json::Value());
