@@ -157,9 +157,7 @@ std::vector<std::vector<Vec3d>> trace_level(const std::vector<float>& pos, const
         }
         const auto& last = nb[chain.back()];
         closed.push_back(chain.size() >= 3 && std::find(last.begin(), last.end(), start) != last.end());
-        std::vector<Vec3d> c;
-        for (std::size_t i : chain) c.push_back(pts[i]);
-        chains.push_back(std::move(c));
+        chains.push_back(gather_points(pts, chain));
     };
     for (std::size_t i = 0; i < pts.size(); ++i)
         if (!seen[i] && nb[i].size() == 1) walk(i);
@@ -203,6 +201,20 @@ std::vector<double> bezier_reparameterize(const BezierD& seg, const std::vector<
                                           std::size_t b, const std::vector<double>& u) {
     std::vector<double> out;
     for (std::size_t i = a; i < b && i < points.size() && i < u.size(); ++i) out.push_back(newton_step(seg, points[i], u[i]));
+    return out;
+}
+
+std::vector<Vec3d> homogeneous_to_points(const std::vector<std::array<double, 4>>& h) {
+    std::vector<Vec3d> out;
+    out.reserve(h.size());
+    for (const auto& p : h) out.push_back({p[0] / p[3], p[1] / p[3], p[2] / p[3]});
+    return out;
+}
+
+std::vector<Vec3d> gather_points(const std::vector<Vec3d>& points, const std::vector<std::size_t>& indices) {
+    std::vector<Vec3d> out;
+    out.reserve(indices.size());
+    for (std::size_t i : indices) out.push_back(points[i]);
     return out;
 }
 

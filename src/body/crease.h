@@ -27,6 +27,10 @@ Vec3d bezier_point(const BezierD& b, double t);
 // with its parameter u[a..b); the new parameters in order.
 std::vector<double> bezier_reparameterize(const BezierD& seg, const std::vector<Vec3d>& points, std::size_t a,
                                           std::size_t b, const std::vector<double>& u);
+// (x / w, y / w, z / w) of each (x, y, z, w).
+std::vector<Vec3d> homogeneous_to_points(const std::vector<std::array<double, 4>>& h);
+// points[i] for each i of indices, in that order; every index must be in range.
+std::vector<Vec3d> gather_points(const std::vector<Vec3d>& points, const std::vector<std::size_t>& indices);
 // (threshold, weight) for levels [from, to) of n over ascending values.
 std::vector<std::pair<float, float>> crease_level_quantiles(std::uint64_t n, const std::vector<float>& sorted,
                                                             std::uint64_t from, std::uint64_t to);

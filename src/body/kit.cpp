@@ -9,6 +9,7 @@
 #include "body/detail.h"
 #include "body/files.h"
 #include "body/mesh_export.h"
+#include "body/vertex_sampling.h"
 #include "body/wav_file.h"
 #include "json/error.h"
 #include "json/value.h"
@@ -207,12 +208,7 @@ Outcome BodyKit::mesh_update() {
     const MembraneState& mem = sim->membrane;
     BodyMesh m = body_mesh_from_field(mem.field, mem.geometry, body_param_f32(params, "iso"),
                                       trunc_count(body_param_get(params, "smooth")), body_param_f32(params, "decimate"));
-    std::vector<float> disp;
-    disp.reserve(m.vertex_count());
-    for (std::size_t v = 0; v < m.vertex_count(); ++v) {
-        const float* p = &m.positions[3 * v];
-        disp.push_back((grid_sample_world(mem.geometry, mem.aux, p) - grid_sample_world(mem.geometry, mem.field, p)) * 1000);
-    }
+    std::vector<float> disp = vertex_displacement_mm(m.positions, mem.geometry, mem.aux, mem.field);
     replace_mesh(std::move(m));
     vertex_displacement = std::move(disp);
     if (sim->grid.step >= sim->total_steps && sim->grid.recordings.size() == 2)
@@ -390,7 +386,7 @@ std::string BodyKit::project_save() const {
         const BodyModel& m = models[*model_in_use];
         v.set("model", json::Value::string(m.source));
         json::Value parts = json::Value::array();
-        for (const BodyModelPart& p : m.parts) parts.push_back(json::Value::boolean(p.is_body));
+        for (bool flag : body_part_flags(m.parts)) parts.push_back(json::Value::boolean(flag));
         v.set("parts", std::move(parts));
     } else {
         v.set("model", json::Value());

@@ -8,6 +8,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "body/vertex_sampling.h"
+
 namespace tovu::body {
 
 void mesh_compute_normals(BodyMesh& m) {
@@ -54,13 +56,9 @@ void mesh_bounds(BodyMesh& m) {
         if (!std::isnan(x)) lx = std::min(lx, x), hx = std::max(hx, x);
         if (!std::isnan(y)) ly = std::min(ly, y), hy = std::max(hy, y);
     }
-    float rx = hx - lx > 1e-6f ? hx - lx : 1e-6f;
-    float ry = hy - ly > 1e-6f ? hy - ly : 1e-6f;
-    m.uvs.resize(nv * 2);
-    for (std::size_t v = 0; v < nv; ++v) {
-        m.uvs[2 * v] = (m.positions[3 * v] - lx) / rx;
-        m.uvs[2 * v + 1] = (m.positions[3 * v + 1] - ly) / ry;
-    }
+    const float lo[2] = {lx, ly};
+    const float size[2] = {hx - lx > 1e-6f ? hx - lx : 1e-6f, hy - ly > 1e-6f ? hy - ly : 1e-6f};
+    m.uvs = planar_uvs(m.positions, lo, size);
 }
 
 std::size_t mesh_open_edge_count(const BodyMesh& m) {

@@ -129,6 +129,22 @@ std::vector<float> body_model_body_soup(const BodyModel& m) {
     return out;
 }
 
+BodyPartSummary body_part_summary(const BodyModelPart& p) { return {p.name, p.positions.size() / 9, p.is_body}; }
+
+std::vector<BodyPartSummary> body_part_summaries(const std::vector<BodyModelPart>& parts) {
+    std::vector<BodyPartSummary> out;
+    out.reserve(parts.size());
+    for (const BodyModelPart& p : parts) out.push_back(body_part_summary(p));
+    return out;
+}
+
+std::vector<bool> body_part_flags(const std::vector<BodyModelPart>& parts) {
+    std::vector<bool> out;
+    out.reserve(parts.size());
+    for (const BodyModelPart& p : parts) out.push_back(p.is_body);
+    return out;
+}
+
 std::variant<BodyModel, std::string> body_model_gltf(const std::string& path);
 
 std::variant<BodyModel, std::string> body_model_load_file(const std::string& path) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -35,5 +36,16 @@ bool is_rig_joint_name(std::string_view name);
 // The signed vertex number before the first slash, or nothing.
 bool obj_face_token_index(std::string_view token, long long& out);
 std::vector<float> body_model_body_soup(const BodyModel& m);
+
+// What queries report of a part: a partial trailing triangle does not count.
+struct BodyPartSummary {
+    std::string name;
+    std::size_t triangles = 0;
+    bool is_body = true;
+};
+BodyPartSummary body_part_summary(const BodyModelPart& p);
+std::vector<BodyPartSummary> body_part_summaries(const std::vector<BodyModelPart>& parts);
+// The is_body flag of each part, in order.
+std::vector<bool> body_part_flags(const std::vector<BodyModelPart>& parts);
 
 }  // namespace tovu::body

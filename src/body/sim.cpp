@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "body/sdf.h"
+#include "body/vertex_sampling.h"
 
 namespace tovu::body {
 
@@ -191,10 +192,7 @@ std::vector<float> body_sim_surface_field(const BodySim& s, const std::vector<fl
     for (std::uint32_t c : s.surface_cells) norm += energy ? f[c] : f[c] * f[c];
     norm = energy ? norm / cells : std::sqrt(norm / cells);
     float scale = norm > 1e-30f ? 1 / norm : 0;
-    std::vector<float> out;
-    out.reserve(points.size() / 3);
-    for (std::size_t i = 0; i + 2 < points.size(); i += 3) out.push_back(grid_sample_world(s.grid.geometry, f, &points[i]) * scale);
-    return out;
+    return vertex_field_scaled(points, s.grid.geometry, f, scale);
 }
 
 }  // namespace tovu::body

@@ -282,7 +282,7 @@ const std::unordered_map<std::string_view, BodyFn>& body_table() {
          }},
         {"body_model_part_tris", [](BodyCall& c) {
              auto p = body_part_args(c.kit, c.a);
-             return body_ret(Value::number(p ? static_cast<double>(c.kit.models[p->first].parts[p->second].positions.size() / 9) : 0.0));
+             return body_ret(Value::number(p ? static_cast<double>(body::body_part_summary(c.kit.models[p->first].parts[p->second]).triangles) : 0.0));
          }},
         {"body_model_part_enabled", [](BodyCall& c) {
              auto p = body_part_args(c.kit, c.a);

@@ -45,6 +45,25 @@ TEST(BodyModel, GltfRigJoints) {
     EXPECT_FLOAT_EQ(m.parts[0].positions[1], 1.0f);  // the triangle moved with the hips
 }
 
+TEST(BodyModel, PartSummariesAndFlags) {
+    std::vector<BodyModelPart> parts = {
+        {"torso", std::vector<float>(18, 0.0f), true},   // two triangles
+        {"sword", std::vector<float>(17, 0.0f), false},  // a partial second triangle counts not
+        {"empty", {}, true},
+    };
+    auto s = body_part_summaries(parts);
+    ASSERT_EQ(s.size(), 3u);
+    std::size_t tris[] = {2, 1, 0};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(s[i].name, parts[i].name);
+        EXPECT_EQ(s[i].triangles, tris[i]) << parts[i].name;
+        EXPECT_EQ(s[i].is_body, parts[i].is_body) << parts[i].name;
+    }
+    EXPECT_EQ(body_part_flags(parts), (std::vector<bool>{true, false, true}));
+    EXPECT_TRUE(body_part_summaries({}).empty());
+    EXPECT_TRUE(body_part_flags({}).empty());
+}
+
 TEST(BodyModel, RigJointNames) {
     struct Case {
         const char* name;
