@@ -206,6 +206,8 @@ TEST(Upnp, OneBoundedWorkerForEveryRequest) {
     EXPECT_GE(accepted, kUpnpQueueLimit);
     EXPECT_LE(accepted, kUpnpQueueLimit + 1);
     EXPECT_EQ(upnp_poll(), "fail|too many UPnP requests are waiting");
+    // The worker names itself once it runs; give it a moment to do so.
+    for (int i = 0; i < 200 && upnp_worker_threads() == 0; ++i) std::this_thread::sleep_for(5ms);
     EXPECT_EQ(upnp_worker_threads(), 1);
     for (int i = 0; i < 1000 && upnp_pending() > 0; ++i) std::this_thread::sleep_for(10ms);
     EXPECT_EQ(upnp_pending(), 0u);
