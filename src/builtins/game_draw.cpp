@@ -2,11 +2,13 @@
 // texture and hand the work to the game area's scene drawer
 // (game/scene_draw.h) on the interpreter's graphics context.
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "builtins/game_args.h"
 #include "builtins/game_draw_arms.h"
 #include "builtins/graphics_state.h"
+#include "game/field_texture.h"
 #include "game/scene_draw.h"
 #include "game/scene_shapes.h"
 #include "game/screen_effects.h"
@@ -226,6 +228,38 @@ BuiltinResult tm_wave_grid(Interpreter& in, const DrawArgs& args) {
     w.uv_scale = {game_arg_f32(args, 14, 1), game_arg_f32(args, 15, 1)};
     game::draw_wave_grid(graphics(in).ctx, image, w);
     return Value::unit();
+}
+
+// Sources and spots come as lists of numbers, four to a group.
+static std::vector<std::array<double, 4>> field_arg_groups(const DrawArgs& args, std::size_t i) {
+    std::vector<double> xs;
+    if (i < args.size() && args[i].is_list())
+        for (const Value& v : args[i].as_list().items()) xs.push_back(v.is_number() ? v.as_number() : 0.0);
+    return game::field_groups_of_four(xs);
+}
+
+BuiltinResult tm_field_tex(Interpreter& in, const DrawArgs& args) {
+    game::FieldPaint p;
+    const double target = game_arg_f64(args, 0, -1);
+    p.side = game::field_texture_side(game_arg_f64(args, 1, 128));
+    p.x0 = game_arg_f64(args, 2, 0);
+    p.y0 = game_arg_f64(args, 3, 0);
+    p.extent = game_arg_f64(args, 4, 64);
+    p.time = game_arg_f64(args, 5, 0);
+    p.sources = field_arg_groups(args, 6);
+    p.contrast = game_arg_f64(args, 7, 1.35);
+    p.gamma = game_arg_f64(args, 8, 0.85);
+    p.frequency = game_arg_f64(args, 9, 9);
+    p.spots = field_arg_groups(args, 10);
+    p.base_alpha = game_arg_f64(args, 11, 1);
+    auto image = std::make_shared<const game::GameImage>(game::paint_field_texture(p));
+    game::GameState& g = game_state_of(in);
+    if (target >= 0 && game_index(target) < g.textures.size()) {
+        g.textures[game_index(target)] = std::move(image);
+        return Value::number(target);
+    }
+    g.textures.push_back(std::move(image));
+    return Value::number(static_cast<double>(g.textures.size() - 1));
 }
 
 BuiltinResult tm_billboard(Interpreter& in, const DrawArgs& args) {

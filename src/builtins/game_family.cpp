@@ -2,6 +2,7 @@
 // adapted from the game area (src/game) to tovu values.
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string_view>
@@ -14,6 +15,7 @@
 #include "game/game_state.h"
 #include "game/local_address.h"
 #include "game/texture_image.h"
+#include "game/wall_spots.h"
 #include "gfx/image.h"
 #include "net/upnp.h"
 #include "platform/file_read.h"
@@ -99,6 +101,15 @@ BuiltinResult tm_group_name(Interpreter& in, const GameArgs& args) {
 BuiltinResult tm_group_tris(Interpreter& in, const GameArgs& args) {
     const game::MeshPart* part = part_at(in, args);
     return Value::number(part != nullptr ? static_cast<double>(part->triangles.size()) : 0.0);
+}
+
+BuiltinResult tm_wall_spots(Interpreter& in, const GameArgs& args) {
+    const double m = game_arg_f64(args, 0, -1);
+    game::GameState& g = game_state_of(in);
+    if (m < 0 || std::isnan(m) || game_index(m) >= g.meshes.size()) return game_number_list({});
+    const double part = game_arg_f64(args, 1, -1);
+    const std::int64_t p = part < 0 || std::isnan(part) ? -1 : static_cast<std::int64_t>(std::min<std::uint64_t>(game_index(part), INT64_MAX));
+    return game_number_list(game::find_wall_spots(g.meshes[game_index(m)], p, game_arg_f32(args, 2, 30), game_arg_f32(args, 3, 6)));
 }
 
 BuiltinResult tm_tex_load(Interpreter& in, const GameArgs& args) {
@@ -415,11 +426,11 @@ constexpr GameRoute kGameRoutes[] = {
     {"tm_collide", tm_collide},      {"str_to_hex", str_to_hex},     {"hex_to_str", hex_to_str},
     {"tm_sys_run", tm_sys_run},     {"coll_build", coll_build},
     {"tm_sys_arch", tm_sys_arch}, {"tm_tex_load", tm_tex_load},       {"coll_sphere", coll_sphere},
-    {"tm_wave_grid", tm_wave_grid},    {"tm_field_tex", nullptr},      {"net_local_ip", net_local_ip},
+    {"tm_wave_grid", tm_wave_grid},    {"tm_field_tex", tm_field_tex},      {"net_local_ip", net_local_ip},
     {"net_upnp_map", net_upnp_map}, {"tm_tex_count", tm_tex_count}, {"tm_billboard", tm_billboard},
     {"net_upnp_poll", net_upnp_poll}, {"clipboard_set", clipboard_set}, {"clipboard_get", clipboard_get},
     {"tm_lens_guard", tm_lens_guard},   {"tm_group_name", tm_group_name}, {"tm_group_tris", tm_group_tris},
-    {"tm_wall_spots", nullptr},   {"tm_ripple_use", tm_ripple_use},     {"tm_screen_lens", tm_screen_lens},
+    {"tm_wall_spots", tm_wall_spots}, {"tm_ripple_use", tm_ripple_use},     {"tm_screen_lens", tm_screen_lens},
     {"net_upnp_unmap", net_upnp_unmap}, {"tm_screen_trail", tm_screen_trail}, {"tm_ripple_clear", tm_ripple_clear},
 };
 // random_hex is also a core built-in (default 16 bytes, 0 gives the empty
