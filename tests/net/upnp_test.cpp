@@ -237,7 +237,10 @@ TEST(Upnp, DISABLED_ExitWhileSearching) {
 
 TEST(Upnp, WorkerIsJoinedPromptlyAtExit) {
     const auto start = std::chrono::steady_clock::now();
-    auto r = platform::run_process({"/proc/self/exe", "--gtest_also_run_disabled_tests",
+    // A sharded run must not shard the child's one test away.
+    auto r = platform::run_process({"/usr/bin/env", "GTEST_TOTAL_SHARDS=1", "GTEST_SHARD_INDEX=0",
+                                    std::filesystem::read_symlink("/proc/self/exe").string(),
+                                    "--gtest_also_run_disabled_tests",
                                     "--gtest_filter=Upnp.DISABLED_ExitWhileSearching"});
     const auto took = std::chrono::steady_clock::now() - start;
     ASSERT_TRUE(r.started) << r.error;
