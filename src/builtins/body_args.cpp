@@ -2,8 +2,7 @@
 
 #include <cmath>
 
-#include "runtime/args.h"
-#include "runtime/display.h"
+#include "builtins/lenient_args.h"
 #include "text/text_case.h"
 #include "text/utf8.h"
 
@@ -33,24 +32,10 @@ std::string body_trim(const std::string& s) {
 }  // namespace
 
 double body_arg_num(const std::vector<Value>& args, std::size_t i, double def) {
-    if (i >= args.size()) return def;
-    const Value& v = args[i];
-    if (v.is_number()) return v.as_number();
-    if (v.kind() == Value::Bool) return v.as_bool() ? 1.0 : 0.0;
-    if (v.is_str()) {
-        double out = 0;
-        if (parse_decimal(body_trim(v.as_str()), out)) return out;
-    }
-    return def;
+    return lenient_arg_number(args, i, def, body_trim);
 }
 
-std::string body_arg_text(const std::vector<Value>& args, std::size_t i) {
-    if (i >= args.size()) return {};
-    if (args[i].is_str()) return args[i].as_str();
-    std::string out;
-    value_display(args[i], out);
-    return out;
-}
+std::string body_arg_text(const std::vector<Value>& args, std::size_t i) { return lenient_arg_text(args, i); }
 
 std::optional<std::uint64_t> body_arg_index(const std::vector<Value>& args, std::size_t i) {
     double v = body_arg_num(args, i, -1);

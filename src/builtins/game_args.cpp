@@ -1,7 +1,6 @@
 #include "builtins/game_args.h"
 
-#include "runtime/args.h"
-#include "runtime/display.h"
+#include "builtins/lenient_args.h"
 
 namespace tovu::runtime {
 
@@ -25,28 +24,14 @@ std::string_view game_trim(std::string_view s) {
 }  // namespace
 
 double game_arg_f64(const std::vector<Value>& args, std::size_t i, double def) {
-    if (i >= args.size()) return def;
-    const Value& v = args[i];
-    if (v.is_number()) return v.as_number();
-    if (v.kind() == Value::Bool) return v.as_bool() ? 1.0 : 0.0;
-    if (v.is_str()) {
-        double out = 0;
-        if (parse_decimal(std::string(game_trim(v.as_str())), out)) return out;
-    }
-    return def;
+    return lenient_arg_number(args, i, def, game_trim);
 }
 
 float game_arg_f32(const std::vector<Value>& args, std::size_t i, float def) {
     return static_cast<float>(game_arg_f64(args, i, def));
 }
 
-std::string game_arg_text(const std::vector<Value>& args, std::size_t i) {
-    if (i >= args.size()) return {};
-    if (args[i].is_str()) return args[i].as_str();
-    std::string out;
-    value_display(args[i], out);
-    return out;
-}
+std::string game_arg_text(const std::vector<Value>& args, std::size_t i) { return lenient_arg_text(args, i); }
 
 std::uint64_t game_index(double v) {
     if (!(v > 0)) return 0;
