@@ -21,7 +21,7 @@ std::vector<float> welch_power_spectrum(std::size_t n, std::span<const float> sa
 struct AudioBodyEstimate {
     ParamMap params;
     std::vector<BodySource> sources;
-    std::vector<Resonance> peaks;
+    std::vector<SpectralPeak> peaks;
     std::vector<std::string> notes;
 };
 

@@ -3,6 +3,7 @@
 // vertex-cluster decimation.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -21,9 +22,18 @@ struct BodyMesh {
 
 void mesh_compute_normals(BodyMesh& m);
 // u from x, v from y over the mesh's bounds.
-void mesh_bounds(BodyMesh& m);
+void mesh_compute_uvs(BodyMesh& m);
 // Undirected edges used by a number of triangles other than two.
 std::size_t mesh_open_edge_count(const BodyMesh& m);
+// Triangles, and every edge shared by exactly two of them.
+bool mesh_is_watertight(const BodyMesh& m);
+// Appends the nine coordinates of the corners a, b, c in that order.
+void push_triangle_vertices(std::vector<float>& out, const float a[3], const float b[3], const float c[3]);
+// Appends a, b, c, or a, c, b, whichever turns the normal toward dir.
+void push_oriented_triangle(const std::vector<float>& positions, std::vector<std::uint32_t>& indices, std::uint32_t a,
+                            std::uint32_t b, std::uint32_t c, const std::array<float, 3>& dir);
+// Every position becomes position * scale + offset.
+void mesh_transform(std::vector<float>& positions, float scale, const float offset[3]);
 
 struct VertexNeighbours {
     std::vector<std::uint64_t> offsets;
