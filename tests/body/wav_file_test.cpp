@@ -67,6 +67,18 @@ TEST(BodyWav, ChunkWalk) {
     EXPECT_TRUE(std::holds_alternative<std::string>(wav_chunks_read(bad)));
 }
 
+TEST(BodyWav, FindChunkTakesTheFirst) {
+    Bytes w = wav_write(8000, {std::vector<float>{0}}, 16, {{"TBDY", Bytes{1}}, {"TBDY", Bytes{2, 3}}});
+    auto first = wav_find_chunk(w, "TBDY");
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(std::vector<std::uint8_t>(first->begin(), first->end()), (std::vector<std::uint8_t>{1}));
+    EXPECT_EQ(wav_find_chunk(w, "data")->size(), 2u);
+    EXPECT_FALSE(wav_find_chunk(w, "TBMS").has_value());
+    Bytes bad = w;
+    bad[0] = 'X';
+    EXPECT_FALSE(wav_find_chunk(bad, "TBDY").has_value());
+}
+
 TEST(BodyWav, BodyFileRoundTrip) {
     ParamMap p = param_defaults();
     body_param_set_value(p, "height", 2.0);
