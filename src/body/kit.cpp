@@ -41,14 +41,10 @@ void BodyKit::param_reset() {
 }
 
 std::size_t BodyKit::src_add(float x, float y, float z, long long kind, float freq) {
-    BodySource s;
-    s.name = "src" + std::to_string(sources.size());
-    s.pos[0] = x;
-    s.pos[1] = y;
-    s.pos[2] = z;
-    s.freq = std::isnan(freq) ? 1.0f : std::max(freq, 1.0f);
-    s.waveform = kind == 1 ? 1 : kind == 2 ? 2 : 0;
-    sources.push_back(std::move(s));
+    const float pos[3] = {x, y, z};
+    sources.push_back(body_source_new("src" + std::to_string(sources.size()), pos,
+                                      std::isnan(freq) ? 1.0f : std::max(freq, 1.0f),
+                                      kind == 1 ? 1 : kind == 2 ? 2 : 0));
     sim.reset();
     return sources.size() - 1;
 }
@@ -354,7 +350,7 @@ Outcome BodyKit::import_wav(const std::string& path, bool analyse) {
         mesh_from_file = false;
         return Outcome::success("estimated from audio, " + std::to_string(sources.size()) + " sources, " + fixed(secs, 2) + " s");
     }
-    params = std::move(c.params->params);
+    params = std::move(c.params->values);
     sources = std::move(c.params->sources);
     mesh = std::move(c.mesh);
     mesh_from_file = mesh.has_value();
@@ -407,9 +403,9 @@ Outcome BodyKit::project_load(const std::string& text) {
     }
     auto r = body_params_from_json(v);
     if (auto* e = std::get_if<std::string>(&r)) return Outcome::failure(*e);
-    BodyParamsRead& pr = std::get<BodyParamsRead>(r);
+    BodyParams& pr = std::get<BodyParams>(r);
     sources = std::move(pr.sources);
-    params = std::move(pr.params);
+    params = std::move(pr.values);
     body_kit_invalidate(*this);
     mesh.reset();
     model_in_use.reset();

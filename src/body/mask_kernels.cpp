@@ -33,6 +33,13 @@ void mask_to_distance_seed(std::span<const std::uint8_t> mask, std::vector<float
     for (std::uint8_t v : mask) out.push_back(v ? 0.0f : 1e20f);
 }
 
+std::vector<std::uint64_t> unflagged_indices(std::span<const std::uint8_t> flags, std::uint64_t from, std::uint64_t to) {
+    std::vector<std::uint64_t> out;
+    for (std::uint64_t i = from; i < to && i < flags.size(); ++i)
+        if (flags[i] == 0) out.push_back(i);
+    return out;
+}
+
 void signed_distance_combine(std::span<const std::uint8_t> inside, std::span<const float> d_in,
                              std::span<const float> d_out, float h, std::size_t from, std::size_t to,
                              std::span<float> out) {

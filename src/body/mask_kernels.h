@@ -32,6 +32,8 @@ Mask mask_from_records(std::span<const Record> records, Flag flag) {
     for (const Record& r : records) out.push_back(static_cast<std::uint8_t>(flag(r)));
     return out;
 }
+// Every index of [from, to) whose flag byte is 0, ascending.
+std::vector<std::uint64_t> unflagged_indices(std::span<const std::uint8_t> flags, std::uint64_t from, std::uint64_t to);
 // out[i] for i in [from, to): -(d_out - 0.5) h inside, (d_in - 0.5) h
 // elsewhere; distances in cells, the result in world units.
 void signed_distance_combine(std::span<const std::uint8_t> inside, std::span<const float> d_in,

@@ -144,13 +144,21 @@ json::Value body_params_to_json(const ParamMap& params, const std::vector<BodySo
     return root;
 }
 
-std::variant<BodyParamsRead, std::string> body_params_from_json(const json::Value& v) {
-    BodyParamsRead out;
-    out.params = param_defaults();
+BodySource body_source_new(std::string name, const float pos[3], float freq, std::uint8_t waveform) {
+    BodySource s;
+    s.name = std::move(name);
+    std::copy(pos, pos + 3, s.pos);
+    s.freq = freq;
+    s.waveform = waveform;
+    return s;
+}
+
+std::variant<BodyParams, std::string> body_params_from_json(const json::Value& v) {
+    BodyParams out;
     const json::Value* p = v.is_object() ? v.find("params") : nullptr;
     if (!p || !p->is_object()) return std::string("missing params");
     for (const json::Value::Member* m : p->sorted_members())
-        if (m->second.is_number()) body_param_set_value(out.params, m->first, m->second.as_double());
+        if (m->second.is_number()) body_param_set_value(out.values, m->first, m->second.as_double());
     const json::Value* srcs = v.find("sources");
     if (srcs && srcs->is_array()) {
         for (const json::Value& e : srcs->items()) {

@@ -170,13 +170,8 @@ std::variant<BodyListen, std::string> body_signature(const BodyMesh& mesh, const
         front = cz + 0.05f * H;
     }
     std::vector<std::array<float, 3>> mics = {{cx + w + 0.03f, top - 0.06f * H, cz}, {cx - w - 0.03f, top - 0.06f * H, cz}};
-    BodySource mouth;
-    mouth.name = "mouth";
-    mouth.pos[0] = cx;
-    mouth.pos[1] = top - 0.075f * H;
-    mouth.pos[2] = front + 0.04f;
-    mouth.waveform = 2;
-    mouth.freq = 1000;
+    const float mouth_at[3] = {cx, top - 0.075f * H, front + 0.04f};
+    BodySource mouth = body_source_new("mouth", mouth_at, 1000, 2);
     WaveMedium med;
     med.sponge = 8;
     med.c_air = c_air;

@@ -150,7 +150,7 @@ std::variant<BodyWavContents, std::string> body_wav_decode(std::span<const std::
                 }
                 auto p = body_params_from_json(v);
                 if (auto* e = std::get_if<std::string>(&p)) return *e;
-                out.params = std::move(std::get<BodyParamsRead>(p));
+                out.params = std::move(std::get<BodyParams>(p));
             }
         }
     }

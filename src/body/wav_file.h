@@ -37,7 +37,7 @@ std::optional<std::span<const std::uint8_t>> wav_find_chunk(std::span<const std:
 
 struct BodyWavContents {
     std::vector<float> left, right;
-    std::optional<BodyParamsRead> params;
+    std::optional<BodyParams> params;
     std::optional<BodyMesh> mesh;
     std::uint32_t sample_rate = 0;
 };

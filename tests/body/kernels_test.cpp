@@ -96,7 +96,10 @@ TEST(BodyKernels, MasksAndSeeds) {
         bool flag;
     };
     std::vector<Rec> recs = {{1, true}, {2, false}, {3, true}};
-    EXPECT_EQ(mask_from_records<Rec>(recs, [](const Rec& r) { return r.flag; }), (Mask{1, 0, 1}));
+    Mask flags = mask_from_records<Rec>(recs, [](const Rec& r) { return r.flag; });
+    EXPECT_EQ(flags, (Mask{1, 0, 1}));
+    EXPECT_EQ(unflagged_indices(Mask{0, 1, 0, 0, 1}, 1, 5), (std::vector<std::uint64_t>{2, 3}));
+    EXPECT_TRUE(unflagged_indices(flags, 0, 1).empty());
 }
 
 TEST(BodyKernels, SignedCombineAndCellCorners) {

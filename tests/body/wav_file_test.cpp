@@ -96,7 +96,7 @@ TEST(BodyWav, BodyFileRoundTrip) {
     ASSERT_EQ(c.left.size(), 4u);
     EXPECT_NEAR(c.right[1], -0.5f, 1e-4);  // the loudest sample at the gain
     ASSERT_TRUE(c.params);
-    EXPECT_DOUBLE_EQ(body_param_get(c.params->params, "height"), 2.0);
+    EXPECT_DOUBLE_EQ(body_param_get(c.params->values, "height"), 2.0);
     ASSERT_TRUE(c.mesh);
     EXPECT_EQ(c.mesh->indices, m.indices);
     // a broken TBMS anywhere fails the whole read
