@@ -57,7 +57,7 @@ std::variant<AudioBodyEstimate, std::string> body_params_from_audio(std::span<co
     left = left.first(frames);
     right = right.first(frames);
     float sr = static_cast<float>(sample_rate);
-    std::vector<float> m = channel_average(left, right, 0, frames);
+    std::vector<float> m = stereo_to_mono(left, right);
     std::size_t N = 1;
     while (N < frames) N <<= 1;
     N = std::clamp<std::size_t>(N, 256, 2048);
@@ -73,13 +73,7 @@ std::variant<AudioBodyEstimate, std::string> body_params_from_audio(std::span<co
     float ref = est.peaks.empty() ? 1.0f : est.peaks[0].power;
 
     // Envelope: attack, decay rate and burst length.
-    std::vector<float> env;
-    for (std::size_t i = 0; i < frames; i += 256) {
-        std::size_t end = std::min(frames, i + 256);
-        float s = 0;
-        for (std::size_t k = i; k < end; ++k) s += m[k] * m[k];
-        env.push_back(std::sqrt(s / static_cast<float>(end - i)));
-    }
+    std::vector<float> env = frame_rms(m, 256);
     float hop_t = 256.0f / sr;
     float emax = *std::max_element(env.begin(), env.end());
     std::size_t attack = 0;

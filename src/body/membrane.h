@@ -17,6 +17,9 @@ struct MembraneState {
     GridGeometry geometry;
 };
 
+// The name the deformation code gives the membrane's level-set state.
+using Rozuziro = MembraneState;
+
 struct MembraneParams {
     float tension = 0.5f, coupling = 1, threshold = 0, stiffness = 1, relief = 0.008f, band = 6;
 };

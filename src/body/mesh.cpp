@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "body/mask_kernels.h"
+#include "body/skeleton.h"
 #include "body/vertex_sampling.h"
 
 namespace tovu::body {
@@ -83,6 +84,19 @@ void push_oriented_triangle(const std::vector<float>& positions, std::vector<std
     float nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
     if (nx * dir[0] + ny * dir[1] + nz * dir[2] >= 0) indices.insert(indices.end(), {a, b, c});
     else indices.insert(indices.end(), {a, c, b});
+}
+
+std::optional<std::pair<std::array<float, 3>, std::array<float, 3>>> mesh_bounds(const std::vector<float>& positions) {
+    if (positions.empty()) return std::nullopt;
+    std::array<float, 3> lo, hi;
+    points_bounds(positions, lo, hi);
+    return std::pair{lo, hi};
+}
+
+std::vector<std::array<float, 3>> cube_corners(float h, std::int32_t a, std::int32_t b) {
+    std::vector<std::array<float, 3>> out;
+    for (std::int32_t k = a; k < b; ++k) out.push_back({k & 1 ? h : -h, k & 2 ? h : -h, k & 4 ? h : -h});
+    return out;
 }
 
 bool mesh_is_watertight(const BodyMesh& m) { return m.triangle_count() > 0 && mesh_open_edge_count(m) == 0; }
@@ -217,12 +231,16 @@ BodyMesh cluster_decimate(const BodyMesh& m, float cell) {
 
 namespace {
 
+// The vertex on the segment between two grid points, keyed by the pair of
+// point indices (smaller first, 32 bits each), for one extraction.
+using EdgeVertexMap = std::unordered_map<std::uint64_t, std::uint32_t>;
+
 struct Extraction {
     const std::vector<float>& values;
     const GridGeometry& g;
     float iso;
     BodyMesh mesh;
-    std::unordered_map<std::uint64_t, std::uint32_t> edges;
+    EdgeVertexMap edges;
 
     float shifted(std::uint64_t i) const {
         float d = values[i] - iso;

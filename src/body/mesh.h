@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "body/grid.h"
@@ -23,6 +25,12 @@ struct BodyMesh {
 void mesh_compute_normals(BodyMesh& m);
 // u from x, v from y over the mesh's bounds.
 void mesh_compute_uvs(BodyMesh& m);
+// The smallest and largest corner over the complete triples (NaN skipped);
+// none for an empty list.
+std::optional<std::pair<std::array<float, 3>, std::array<float, 3>>> mesh_bounds(const std::vector<float>& positions);
+// Corners a..b-1 of the cube of half size h about the origin: bit 0 of the
+// corner number picks +x, bit 1 +y, bit 2 +z (the mesher's cell numbering).
+std::vector<std::array<float, 3>> cube_corners(float h, std::int32_t a, std::int32_t b);
 // Undirected edges used by a number of triangles other than two.
 std::size_t mesh_open_edge_count(const BodyMesh& m);
 // Triangles, and every edge shared by exactly two of them.

@@ -1,5 +1,6 @@
 #include "body/signal_kernels.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tovu::body {
@@ -89,6 +90,23 @@ std::vector<float> noise_burst_fill(std::uint32_t& state, float sr, std::size_t 
         out.push_back(std::exp(-static_cast<float>(i) / (0.008f * sr)) * (2 * u - 1));
     }
     return out;
+}
+
+std::vector<float> frame_rms(std::span<const float> x, std::size_t m) {
+    m = std::max<std::size_t>(m, 1);
+    std::vector<float> out;
+    out.reserve((x.size() + m - 1) / m);
+    for (std::size_t i = 0; i < x.size(); i += m) {
+        std::size_t end = std::min(x.size(), i + m);
+        float s = 0;
+        for (std::size_t k = i; k < end; ++k) s += x[k] * x[k];
+        out.push_back(std::sqrt(s / static_cast<float>(end - i)));
+    }
+    return out;
+}
+
+std::vector<float> stereo_to_mono(std::span<const float> left, std::span<const float> right) {
+    return channel_average(left, right, 0, std::min(left.size(), right.size()));
 }
 
 void widen_indices(std::span<const std::uint32_t> in, std::vector<std::uint64_t>& out) {

@@ -42,6 +42,11 @@ void divide_list(std::span<const double> x, double s, std::vector<double>& out);
 // A decaying white-noise burst from a 32-bit linear congruential generator
 // (state updated in place): exp(-i / (0.008 sr)) * (2u - 1) for i in [from, to).
 std::vector<float> noise_burst_fill(std::uint32_t& state, float sr, std::size_t from, std::size_t to);
+// sqrt(mean of x^2) over consecutive frames of m samples (m at least 1),
+// the last frame possibly shorter.
+std::vector<float> frame_rms(std::span<const float> x, std::size_t m);
+// (left[i] + right[i]) * 0.5 over the frames both channels have.
+std::vector<float> stereo_to_mono(std::span<const float> left, std::span<const float> right);
 void widen_indices(std::span<const std::uint32_t> in, std::vector<std::uint64_t>& out);
 // base + i for i in [from, to).
 void offset_range(std::uint64_t base, std::uint64_t from, std::uint64_t to, std::vector<std::uint64_t>& out);

@@ -44,7 +44,7 @@ std::vector<float> fft_convolve(const std::vector<float>& a, const std::vector<f
 SpectrumFrame spectrum_frame_new(std::size_t n) {
     SpectrumFrame f;
     f.size = std::max<std::size_t>(next_pow2(n), 8);
-    f.window = hann_window_values(f.size, 0, f.size);
+    f.window = hann_window(f.size);
     f.fft = std::make_shared<const daw::RealFft>(f.size);
     return f;
 }
@@ -102,6 +102,31 @@ void resonance_notes_extend(const std::vector<SpectralPeak>& peaks, const std::v
                       static_cast<double>(std::sqrt(p.power / reference[0].power)));
         notes.push_back(buf);
     }
+}
+
+std::vector<std::string> resonance_lines(const std::vector<SpectralPeak>& peaks) {
+    std::vector<std::string> lines = {"signature: " + std::to_string(peaks.size()) + " resonances"};
+    if (!peaks.empty()) resonance_notes_extend(peaks, peaks, lines);
+    return lines;
+}
+
+std::vector<float> buzz_excitation(std::uint32_t sr) {
+    const float srf = static_cast<float>(sr);
+    std::size_t n = static_cast<std::size_t>(std::floor(0.6 * sr));
+    std::vector<float> x;
+    x.reserve(n);
+    float phi = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        float t = static_cast<float>(i) / srf;
+        float f0 = 140 * (1 + 0.012f * std::sin(34.55752f * t)) * (1 + 0.15f * std::exp(-6 * t));
+        phi += f0 / srf;
+        phi -= std::floor(phi);
+        float s = 0;
+        for (int k = 1; k <= 12; ++k) s += std::sin(6.2831855f * static_cast<float>(k) * phi) / static_cast<float>(k);
+        float env = std::min(t / 0.03f, 1.0f) * std::max(0.0f, 1 - t / 0.6f);
+        x.push_back(0.5f * env * s);
+    }
+    return x;
 }
 
 std::vector<std::size_t> head_top_vertices(std::span<const float> positions, float lo, float hi, float r) {
@@ -207,18 +232,7 @@ std::variant<SignatureResult, std::string> body_signature_finish(const BodyListe
         std::uint32_t state = 305419896u;
         x = noise_burst_fill(state, srf, 0, N);
     } else if (l.excite == 2) {
-        std::size_t N = static_cast<std::size_t>(std::floor(0.6 * sr));
-        float phi = 0;
-        for (std::size_t i = 0; i < N; ++i) {
-            float t = static_cast<float>(i) / srf;
-            float f0 = 140 * (1 + 0.012f * std::sin(34.55752f * t)) * (1 + 0.15f * std::exp(-6 * t));
-            phi += f0 / srf;
-            phi -= std::floor(phi);
-            float s = 0;
-            for (int k = 1; k <= 12; ++k) s += std::sin(6.2831855f * static_cast<float>(k) * phi) / static_cast<float>(k);
-            float env = std::min(t / 0.03f, 1.0f) * std::max(0.0f, 1 - t / 0.6f);
-            x.push_back(0.5f * env * s);
-        }
+        x = buzz_excitation(sr);
     } else {
         x.push_back(1.0f);
     }
@@ -248,8 +262,7 @@ std::variant<SignatureResult, std::string> body_signature_finish(const BodyListe
     float top = std::max(*std::max_element(res.bands.begin(), res.bands.end()), 1e-12f);
     for (float& b : res.bands) b /= top;
     auto peaks = spectral_peaks_pick(P, N, srf);
-    res.lines.push_back("signature: " + std::to_string(peaks.size()) + " resonances");
-    if (!peaks.empty()) resonance_notes_extend(peaks, peaks, res.lines);
+    res.lines = resonance_lines(peaks);
     return res;
 }
 

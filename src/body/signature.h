@@ -64,6 +64,11 @@ std::vector<SpectralPeak> spectral_peaks_pick(const std::vector<float>& power, s
 // the reference list must not be empty.
 void resonance_notes_extend(const std::vector<SpectralPeak>& peaks, const std::vector<SpectralPeak>& reference,
                             std::vector<std::string>& notes);
+// "signature: {n} resonances", then one note per peak against the strongest.
+std::vector<std::string> resonance_lines(const std::vector<SpectralPeak>& peaks);
+// 0.6 s of a voiced buzz: twelve harmonics of a 140 Hz tone with a 5.5 Hz
+// vibrato and a falling start, faded in over 30 ms and out to the end.
+std::vector<float> buzz_excitation(std::uint32_t sr);
 // Vertices (by index, in order) with lo <= y <= hi and |x| < 0.12 r.
 std::vector<std::size_t> head_top_vertices(std::span<const float> positions, float lo, float hi, float r);
 

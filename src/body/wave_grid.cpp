@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "body/signal_kernels.h"
+
 namespace tovu::body {
 
 PointStencil grid_sample_trilinear(const GridGeometry& g, const std::array<float, 3>& p) {
@@ -165,6 +167,8 @@ void wave_grid_step(WaveGrid& w, std::uint64_t n) {
         }
     }
 }
+
+std::vector<float> hann_window(std::size_t n) { return hann_window_values(n, 0, n); }
 
 float wave_sources_end_time(const WaveGrid& w) {
     float end = 0;

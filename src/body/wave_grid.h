@@ -51,5 +51,7 @@ WaveGrid wave_grid_new(const GridGeometry& g, const std::vector<std::uint8_t>& s
                        const std::vector<BodySource>& sources, const std::vector<std::array<float, 3>>& mics);
 void wave_grid_step(WaveGrid& w, std::uint64_t n);
 float wave_sources_end_time(const WaveGrid& w);
+// The periodic Hann window of n points.
+std::vector<float> hann_window(std::size_t n);
 
 }  // namespace tovu::body

@@ -215,6 +215,23 @@ TEST(BodyMeshUtilities, WatertightTransformAndPushes) {
     EXPECT_EQ(idx, (std::vector<std::uint32_t>{0, 1, 2, 0, 2, 1}));
 }
 
+TEST(BodyMeshUtilities, BoundsAndCubeCorners) {
+    EXPECT_FALSE(mesh_bounds({}).has_value());
+    auto b = mesh_bounds({1, NAN, 3, -1, 2, 5, 9});  // the trailing partial triple is ignored
+    ASSERT_TRUE(b.has_value());
+    EXPECT_EQ(b->first, (std::array<float, 3>{-1, 2, 3}));
+    EXPECT_EQ(b->second, (std::array<float, 3>{1, 2, 5}));
+    auto open = mesh_bounds({1, 2});
+    ASSERT_TRUE(open.has_value());
+    EXPECT_TRUE(std::isinf(open->first[0]) && open->first[0] > 0);
+    std::vector<std::array<float, 3>> c = cube_corners(0.5f, 0, 8);
+    ASSERT_EQ(c.size(), 8u);
+    EXPECT_EQ(c[0], (std::array<float, 3>{-0.5f, -0.5f, -0.5f}));
+    EXPECT_EQ(c[5], (std::array<float, 3>{0.5f, -0.5f, 0.5f}));
+    EXPECT_EQ(cube_corners(1, 6, 7), (std::vector<std::array<float, 3>>{{-1, 1, 1}}));
+    EXPECT_TRUE(cube_corners(1, 3, 3).empty());
+}
+
 TEST(BodyDistanceRows, RowPassTransformsWholeRows) {
     SdfRowScratch s;
     s.out.resize(5);
@@ -261,6 +278,19 @@ TEST(BodySignatureSteps, NotesAndHeadTop) {
     std::vector<float> v = {0, 1.0f, 0, 0.1f, 1.65f, 0, 0.5f, 1.7f, 0, -0.2f, 1.69f, 0.3f};
     EXPECT_EQ(head_top_vertices(v, 1.5f, 1.7f, 1.7f), (std::vector<std::size_t>{1, 3}));
     EXPECT_TRUE(head_top_vertices(v, 1.8f, 2.0f, 1.7f).empty());
+    EXPECT_EQ(resonance_lines({}), (std::vector<std::string>{"signature: 0 resonances"}));
+    EXPECT_EQ(resonance_lines({ref, half}).size(), 3u);
+    std::vector<float> buzz = buzz_excitation(1000);
+    ASSERT_EQ(buzz.size(), 600u);
+    EXPECT_EQ(buzz[0], 0.0f);  // faded in from silence
+    float peak = 0;
+    for (float x : buzz) peak = std::max(peak, std::fabs(x));
+    EXPECT_GT(peak, 0.1f);
+    EXPECT_LT(peak, 2.0f);
+    EXPECT_LT(std::fabs(buzz[599]), 0.01f);  // faded out at the end
+    std::vector<float> w = hann_window(16);
+    EXPECT_EQ(w.size(), 16u);
+    EXPECT_FLOAT_EQ(w[8], 1.0f);
 }
 
 TEST(BodyGlbAccessors, BlocksAreAlignedAndIndexed) {

@@ -59,6 +59,17 @@ TEST(BodyKernels, ListArithmetic) {
     EXPECT_EQ(idx, (std::vector<std::uint64_t>{0, 4000000000ull, 12, 13}));
 }
 
+TEST(BodyKernels, FrameRmsAndMono) {
+    EXPECT_TRUE(frame_rms(std::vector<float>{}, 4).empty());
+    std::vector<float> r = frame_rms(std::vector<float>{3, 4, 1, 1, 2}, 2);
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_FLOAT_EQ(r[0], std::sqrt(12.5f));
+    EXPECT_FLOAT_EQ(r[1], 1.0f);
+    EXPECT_FLOAT_EQ(r[2], 2.0f);  // the last frame holds one sample
+    EXPECT_EQ(frame_rms(std::vector<float>{-2}, 0), (std::vector<float>{2}));  // m taken as 1
+    EXPECT_EQ(stereo_to_mono(std::vector<float>{1, 2, 3}, std::vector<float>{3, 4}), (std::vector<float>{2, 3}));
+}
+
 TEST(BodyKernels, NoiseBurstGeneratorAndEnvelope) {
     std::uint32_t state = 0;
     std::vector<float> v = noise_burst_fill(state, 1000, 0, 64);
