@@ -20,7 +20,9 @@ void frame_bins(const SpectrumFrame& plan, std::span<const float> x, std::size_t
     plan.fft->forward(frame, bins);
 }
 
-std::vector<float> welch_with(const SpectrumFrame& plan, std::span<const float> x) {
+}  // namespace
+
+std::vector<float> welch_power_spectrum(const SpectrumFrame& plan, std::span<const float> x) {
     std::size_t n = plan.size;
     std::vector<float> acc(n / 2 + 1, 0.0f), frame, power;
     std::vector<std::complex<float>> bins(plan.fft->bins());
@@ -36,6 +38,8 @@ std::vector<float> welch_with(const SpectrumFrame& plan, std::span<const float> 
     return acc;
 }
 
+namespace {
+
 std::string fixed_text(double v, int digits) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.*f", digits, v);
@@ -43,10 +47,6 @@ std::string fixed_text(double v, int digits) {
 }
 
 }  // namespace
-
-std::vector<float> welch_power_spectrum(std::size_t n, std::span<const float> samples) {
-    return welch_with(spectrum_frame_new(n), samples);
-}
 
 std::variant<AudioBodyEstimate, std::string> body_params_from_audio(std::span<const float> left,
                                                                     std::span<const float> right,
@@ -62,7 +62,7 @@ std::variant<AudioBodyEstimate, std::string> body_params_from_audio(std::span<co
     while (N < frames) N <<= 1;
     N = std::clamp<std::size_t>(N, 256, 2048);
     SpectrumFrame plan = spectrum_frame_new(N);
-    std::vector<float> P = welch_with(plan, m), PL = welch_with(plan, left), PR = welch_with(plan, right);
+    std::vector<float> P = welch_power_spectrum(plan, m), PL = welch_power_spectrum(plan, left), PR = welch_power_spectrum(plan, right);
 
     AudioBodyEstimate est;
     est.peaks = spectral_peaks_pick(P, N, sr);

@@ -94,8 +94,8 @@ TEST(BodyAudioEstimate, RateOutsideTheRangeIsClamped) {
 TEST(BodyAudioEstimate, WelchFrames) {
     // Shorter than N: one zero-padded frame; 1.5 N: two frames.
     std::vector<float> ones(384, 1.0f);
-    auto one = welch_power_spectrum(256, std::span<const float>(ones).first(100));
-    auto two = welch_power_spectrum(256, ones);
+    auto one = welch_power_spectrum(spectrum_frame_new(256), std::span<const float>(ones).first(100));
+    auto two = welch_power_spectrum(spectrum_frame_new(256), ones);
     ASSERT_EQ(one.size(), 129u);
     ASSERT_EQ(two.size(), 129u);
     EXPECT_NEAR(two[0], 128.0f * 128.0f, 1.0f);  // a full Hann frame of ones sums to N/2
