@@ -5,37 +5,40 @@
 #include <complex>
 #include <cstdio>
 
+#include "body/signal_kernels.h"
 #include "daw/dsp/real_fft.h"
 
 namespace tovu::body {
 
 namespace {
 
-std::vector<float> periodic_hann(std::size_t n) {
-    std::vector<float> w(n);
-    for (std::size_t i = 0; i < n; ++i)
-        w[i] = 0.5f - 0.5f * std::cos(6.2831855f * static_cast<float>(i) / static_cast<float>(n));
-    return w;
+// One windowed frame at `offset` through the frame's transform.
+void frame_bins(const SpectrumFrame& plan, std::span<const float> x, std::size_t offset, std::vector<float>& frame,
+                std::vector<std::complex<float>>& bins) {
+    frame.clear();
+    fft_window_extend(plan.window, x.subspan(std::min(offset, x.size())), 0, plan.size, frame);
+    plan.fft->forward(frame, bins);
 }
 
-void windowed_frame(std::span<const float> x, std::size_t offset, const std::vector<float>& w, std::vector<float>& out) {
-    for (std::size_t i = 0; i < w.size(); ++i) out[i] = (offset + i < x.size() ? x[offset + i] : 0.0f) * w[i];
-}
+}  // namespace
 
-std::vector<float> welch_with(daw::RealFft& fft, const std::vector<float>& w, std::span<const float> x) {
-    std::size_t n = w.size();
-    std::vector<float> acc(n / 2 + 1, 0.0f), frame(n);
-    std::vector<std::complex<float>> bins(fft.bins());
+std::vector<float> welch_power_spectrum(const SpectrumFrame& plan, std::span<const float> x) {
+    std::size_t n = plan.size;
+    std::vector<float> acc(n / 2 + 1, 0.0f), frame, power;
+    std::vector<std::complex<float>> bins(plan.fft->bins());
     std::size_t frames = 0;
     for (std::size_t off = 0; off == 0 || off + n <= x.size(); off += n / 2) {
-        windowed_frame(x, off, w, frame);
-        fft.forward(frame, bins);
-        for (std::size_t k = 0; k < acc.size(); ++k) acc[k] += std::norm(bins[k]);
+        frame_bins(plan, x, off, frame, bins);
+        power.clear();
+        power_spectrum(bins, power);
+        for (std::size_t k = 0; k < acc.size(); ++k) acc[k] += power[k];
         ++frames;
     }
     for (float& v : acc) v /= static_cast<float>(frames);
     return acc;
 }
+
+namespace {
 
 std::string fixed_text(double v, int digits) {
     char buf[64];
@@ -44,11 +47,6 @@ std::string fixed_text(double v, int digits) {
 }
 
 }  // namespace
-
-std::vector<float> welch_power_spectrum(std::size_t n, std::span<const float> samples) {
-    daw::RealFft fft(n);
-    return welch_with(fft, periodic_hann(n), samples);
-}
 
 std::variant<AudioBodyEstimate, std::string> body_params_from_audio(std::span<const float> left,
                                                                     std::span<const float> right,
@@ -59,17 +57,15 @@ std::variant<AudioBodyEstimate, std::string> body_params_from_audio(std::span<co
     left = left.first(frames);
     right = right.first(frames);
     float sr = static_cast<float>(sample_rate);
-    std::vector<float> m(frames);
-    for (std::size_t i = 0; i < frames; ++i) m[i] = (left[i] + right[i]) * 0.5f;
+    std::vector<float> m = stereo_to_mono(left, right);
     std::size_t N = 1;
     while (N < frames) N <<= 1;
     N = std::clamp<std::size_t>(N, 256, 2048);
-    daw::RealFft fft(N);
-    std::vector<float> w = periodic_hann(N);
-    std::vector<float> P = welch_with(fft, w, m), PL = welch_with(fft, w, left), PR = welch_with(fft, w, right);
+    SpectrumFrame plan = spectrum_frame_new(N);
+    std::vector<float> P = welch_power_spectrum(plan, m), PL = welch_power_spectrum(plan, left), PR = welch_power_spectrum(plan, right);
 
     AudioBodyEstimate est;
-    est.peaks = spectrum_resonances(P, N, sample_rate);
+    est.peaks = spectral_peaks_pick(P, N, sr);
     est.params = current;
     float height = static_cast<float>(body_param_get(current, "height"));
     float arm_span = static_cast<float>(body_param_get(current, "arm_span"));
@@ -77,13 +73,7 @@ std::variant<AudioBodyEstimate, std::string> body_params_from_audio(std::span<co
     float ref = est.peaks.empty() ? 1.0f : est.peaks[0].power;
 
     // Envelope: attack, decay rate and burst length.
-    std::vector<float> env;
-    for (std::size_t i = 0; i < frames; i += 256) {
-        std::size_t end = std::min(frames, i + 256);
-        float s = 0;
-        for (std::size_t k = i; k < end; ++k) s += m[k] * m[k];
-        env.push_back(std::sqrt(s / static_cast<float>(end - i)));
-    }
+    std::vector<float> env = frame_rms(m, 256);
     float hop_t = 256.0f / sr;
     float emax = *std::max_element(env.begin(), env.end());
     std::size_t attack = 0;
@@ -116,15 +106,14 @@ std::variant<AudioBodyEstimate, std::string> body_params_from_audio(std::span<co
     std::size_t hop = std::max<std::size_t>(1, N / 4);
     // Only the peaks' bins of each frame are kept, so long recordings stay small.
     std::vector<std::vector<std::complex<float>>> at_peak(est.peaks.size());
-    std::vector<float> frame(N);
-    std::vector<std::complex<float>> bins(fft.bins());
+    std::vector<float> frame;
+    std::vector<std::complex<float>> bins(plan.fft->bins());
     for (std::size_t off = 0; off < frames && !est.peaks.empty(); off += hop) {
-        windowed_frame(m, off, w, frame);
-        fft.forward(frame, bins);
+        frame_bins(plan, m, off, frame, bins);
         for (std::size_t k = 0; k < est.peaks.size(); ++k) at_peak[k].push_back(bins[est.peaks[k].bin]);
     }
     for (std::size_t k = 0; k < est.peaks.size(); ++k) {
-        const Resonance& pk = est.peaks[k];
+        const SpectralPeak& pk = est.peaks[k];
         std::size_t b = pk.bin;
         const auto& series = at_peak[k];
         float top = 0;
@@ -146,7 +135,7 @@ std::variant<AudioBodyEstimate, std::string> body_params_from_audio(std::span<co
         src.phase = series.empty() ? 0.0f : std::arg(series[onset]);
         src.start = static_cast<float>(onset * hop) / sr;
         src.dur = std::max(burst, 4.0f / pk.freq);
-        src.waveform = pk.bandwidth < 0.02f ? 1 : 0;
+        src.waveform = pk.rel_bandwidth < 0.02f ? 1 : 0;
         est.notes.push_back("peak " + fixed_text(pk.freq, 1) + " Hz  level " + fixed_text(src.amp, 2) + "  " +
                             waveform_name(src.waveform));
         est.sources.push_back(std::move(src));

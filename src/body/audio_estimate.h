@@ -14,14 +14,14 @@
 
 namespace tovu::body {
 
-// The mean power spectrum (n/2 + 1 bins, n a power of two) over
-// half-overlapping Hann frames; the first frame is always taken.
-std::vector<float> welch_power_spectrum(std::size_t n, std::span<const float> samples);
+// The mean power spectrum (N/2 + 1 bins) over half-overlapping frames of
+// the plan's window; the first frame is always taken.
+std::vector<float> welch_power_spectrum(const SpectrumFrame& plan, std::span<const float> samples);
 
 struct AudioBodyEstimate {
     ParamMap params;
     std::vector<BodySource> sources;
-    std::vector<Resonance> peaks;
+    std::vector<SpectralPeak> peaks;
     std::vector<std::string> notes;
 };
 

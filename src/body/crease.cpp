@@ -19,6 +19,13 @@ Vec3d unit_or_zero(const Vec3d& a) {
     return l < 1e-12 ? Vec3d{0, 0, 0} : mul(a, 1 / l);
 }
 
+std::array<double, 12> flat12(const BezierD& b) {
+    std::array<double, 12> m;
+    for (std::size_t k = 0; k < 4; ++k)
+        for (std::size_t a = 0; a < 3; ++a) m[3 * k + a] = b[k][a];
+    return m;
+}
+
 double newton_step(const BezierD& s, const Vec3d& p, double u) {
     Vec3d q = bezier_point(s, u);
     double v = 1 - u;
@@ -157,7 +164,7 @@ std::vector<std::vector<Vec3d>> trace_level(const std::vector<float>& pos, const
         }
         const auto& last = nb[chain.back()];
         closed.push_back(chain.size() >= 3 && std::find(last.begin(), last.end(), start) != last.end());
-        chains.push_back(gather_points(pts, chain));
+        chains.push_back(gather_by_index(pts, chain));
     };
     for (std::size_t i = 0; i < pts.size(); ++i)
         if (!seen[i] && nb[i].size() == 1) walk(i);
@@ -182,12 +189,34 @@ void smooth_chain(std::vector<Vec3d>& c, bool closed) {
 
 }  // namespace
 
+Vec3d weighted_point_sum4(const std::array<double, 12>& m, const std::array<double, 4>& w) {
+    Vec3d r;
+    for (std::size_t i = 0; i < 3; ++i) r[i] = m[i] * w[0] + m[i + 3] * w[1] + m[i + 6] * w[2] + m[i + 9] * w[3];
+    return r;
+}
+
+std::array<float, 12> doubles_to_floats_12(const std::array<double, 12>& d) {
+    std::array<float, 12> f;
+    for (std::size_t i = 0; i < 12; ++i) f[i] = static_cast<float>(d[i]);
+    return f;
+}
+
+std::array<double, 12> floats_to_doubles_12(const std::array<float, 12>& f) {
+    std::array<double, 12> d;
+    for (std::size_t i = 0; i < 12; ++i) d[i] = f[i];
+    return d;
+}
+
+std::vector<Vec3d> gather_by_index(const std::vector<Vec3d>& items, const std::vector<std::size_t>& indices) {
+    std::vector<Vec3d> out;
+    out.reserve(indices.size());
+    for (std::size_t i : indices) out.push_back(items[i]);
+    return out;
+}
+
 Vec3d bezier_point(const BezierD& b, double t) {
     double v = 1 - t;
-    double w[4] = {v * v * v, 3 * v * v * t, 3 * v * t * t, t * t * t};
-    Vec3d r{0, 0, 0};
-    for (int k = 0; k < 4; ++k) r = add(r, mul(b[static_cast<std::size_t>(k)], w[k]));
-    return r;
+    return weighted_point_sum4(flat12(b), {v * v * v, 3 * v * v * t, 3 * v * t * t, t * t * t});
 }
 
 std::array<float, 3> crease_segment_point(const CreaseSegment& s, double t) {
@@ -212,10 +241,7 @@ std::vector<Vec3d> homogeneous_to_points(const std::vector<std::array<double, 4>
 }
 
 std::vector<Vec3d> gather_points(const std::vector<Vec3d>& points, const std::vector<std::size_t>& indices) {
-    std::vector<Vec3d> out;
-    out.reserve(indices.size());
-    for (std::size_t i : indices) out.push_back(points[i]);
-    return out;
+    return gather_by_index(points, indices);
 }
 
 std::vector<std::pair<float, float>> crease_level_quantiles(std::uint64_t n, const std::vector<float>& sorted,
@@ -274,10 +300,11 @@ std::vector<CreaseCurve> crease_curves_detect(const std::vector<float>& position
             fit_cubic(kept, unit_or_zero(sub(kept[1], kept[0])), unit_or_zero(sub(kept[n - 2], kept[n - 1])), limit, segs);
             CreaseCurve cv;
             for (const BezierD& s : segs) {
-                CreaseSegment f;
+                std::array<float, 12> f = doubles_to_floats_12(flat12(s));
+                CreaseSegment seg;
                 for (std::size_t k = 0; k < 4; ++k)
-                    for (std::size_t a = 0; a < 3; ++a) f[k][a] = static_cast<float>(s[k][a]);
-                cv.segments.push_back(f);
+                    for (std::size_t a = 0; a < 3; ++a) seg[k][a] = f[3 * k + a];
+                cv.segments.push_back(seg);
             }
             cv.level = level;
             cv.weight = weight;

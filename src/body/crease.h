@@ -22,6 +22,13 @@ struct CreaseCurve {
 using Vec3d = std::array<double, 3>;
 using BezierD = std::array<Vec3d, 4>;
 
+// Four points of three doubles stored point after point, weighted and summed.
+Vec3d weighted_point_sum4(const std::array<double, 12>& m, const std::array<double, 4>& w);
+std::array<float, 12> doubles_to_floats_12(const std::array<double, 12>& d);
+std::array<double, 12> floats_to_doubles_12(const std::array<float, 12>& f);
+// items[i] for each i of indices, in that order; every index must be in range.
+std::vector<Vec3d> gather_by_index(const std::vector<Vec3d>& items, const std::vector<std::size_t>& indices);
+
 Vec3d bezier_point(const BezierD& b, double t);
 // One Newton step toward the closest curve point for points[a..b), each
 // with its parameter u[a..b); the new parameters in order.
@@ -29,7 +36,7 @@ std::vector<double> bezier_reparameterize(const BezierD& seg, const std::vector<
                                           std::size_t b, const std::vector<double>& u);
 // (x / w, y / w, z / w) of each (x, y, z, w).
 std::vector<Vec3d> homogeneous_to_points(const std::vector<std::array<double, 4>>& h);
-// points[i] for each i of indices, in that order; every index must be in range.
+// The same gather under the name the curve fitting uses.
 std::vector<Vec3d> gather_points(const std::vector<Vec3d>& points, const std::vector<std::size_t>& indices);
 // (threshold, weight) for levels [from, to) of n over ascending values.
 std::vector<std::pair<float, float>> crease_level_quantiles(std::uint64_t n, const std::vector<float>& sorted,

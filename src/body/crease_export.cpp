@@ -3,16 +3,12 @@
 #include <cmath>
 #include <cstdio>
 
-#include "json/writer.h"
+#include "body/json_records.h"
+#include "body/params.h"
 
 namespace tovu::body {
 
 namespace {
-
-void number(json::Writer& w, float f) {
-    if (std::isfinite(f)) w.f64(static_cast<double>(f));
-    else w.null();
-}
 
 const char kScriptHeader[] =
     "import bpy\n\n# Creases from tovu-body. Y-up metres converted to Blender Z-up.\n"
@@ -43,51 +39,15 @@ std::string z_up(const std::array<float, 3>& p) {
 }  // namespace
 
 std::string crease_json_export(const std::vector<CreaseCurve>& curves) {
-    json::Writer w(json::Layout::Pretty);
-    w.begin_object();
-    w.key("curves");
-    w.begin_array();
-    for (const CreaseCurve& c : curves) {
-        w.element();
-        w.begin_object();
-        w.key("closed");
-        w.boolean(c.closed);
-        w.key("length");
-        number(w, c.length);
-        w.key("level");
-        number(w, c.level);
-        w.key("segments");
-        w.begin_array();
-        for (const CreaseSegment& s : c.segments) {
-            w.element();
-            w.begin_array();
-            for (const auto& p : s) {
-                w.element();
-                w.begin_array();
-                for (float v : p) {
-                    w.element();
-                    number(w, v);
-                }
-                w.end_array();
-            }
-            w.end_array();
-        }
-        w.end_array();
-        w.key("weight");
-        number(w, c.weight);
-        w.end_object();
-    }
-    w.end_array();
-    w.key("format");
-    w.string("tovu-body/creases");
-    w.key("forward");
-    w.string("z");
-    w.key("units");
-    w.string("m");
-    w.key("up");
-    w.string("y");
-    w.end_object();
-    return w.take();
+    json::Value doc = json::Value::object();
+    json::Value list = json::Value::array();
+    for (json::Value& o : crease_json_objects(curves)) list.push_back(std::move(o));
+    doc.set("curves", std::move(list));
+    doc.set("format", json::Value::string("tovu-body/creases"));
+    doc.set("forward", json::Value::string("z"));
+    doc.set("units", json::Value::string("m"));
+    doc.set("up", json::Value::string("y"));
+    return json_sorted_text(doc, json::Layout::Pretty);
 }
 
 std::string body_crease_script_export(const std::vector<CreaseCurve>& curves) {

@@ -175,7 +175,7 @@ BodyMesh mesh_detail_apply(const BodyMesh& mesh, const std::vector<float>& value
     for (std::size_t i = 0; i < std::min(nd, m.normals.size() / 3); ++i)
         for (int k = 0; k < 3; ++k) m.positions[3 * i + k] += m.normals[3 * i + k] * d[i];
     mesh_compute_normals(m);
-    mesh_bounds(m);
+    mesh_compute_uvs(m);
     return m;
 }
 

@@ -9,9 +9,13 @@
 
 namespace tovu::body {
 
+std::string body_io_error_text(const std::string& path, std::string_view message) {
+    return path + ": " + std::string(message);
+}
+
 std::optional<std::string> write_file_plain(const std::string& path, std::span<const std::uint8_t> bytes) {
     int err = platform::write_file_atomic(path, bytes);
-    if (err != 0) return path + ": " + std::strerror(err);
+    if (err != 0) return body_io_error_text(path, std::strerror(err));
     return std::nullopt;
 }
 
@@ -20,14 +24,14 @@ std::optional<std::string> write_file_with_dirs(const std::string& path, std::sp
     if (!parent.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(parent, ec);
-        if (ec) return path + ": " + ec.message();
+        if (ec) return body_io_error_text(path, ec.message());
     }
     return write_file_plain(path, bytes);
 }
 
 std::optional<std::string> read_whole_file(const std::string& path, std::string& out) {
     platform::FileReadResult r = platform::read_regular_file(path, std::size_t{1} << 30);
-    if (!r.ok()) return path + ": " + *r.error;
+    if (!r.ok()) return body_io_error_text(path, *r.error);
     out = std::move(r.bytes);
     return std::nullopt;
 }

@@ -4,11 +4,14 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "body/bytes_le.h"
 
 namespace tovu::body {
 
+// "{path}: {message}", the text of every file failure.
+std::string body_io_error_text(const std::string& path, std::string_view message);
 // Creates missing parent folders, then replaces the file atomically;
 // failure: "{path}: {system error}".
 std::optional<std::string> write_file_with_dirs(const std::string& path, std::span<const std::uint8_t> bytes);

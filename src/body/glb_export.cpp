@@ -14,34 +14,6 @@ namespace {
 
 using json::Value;
 
-struct GlbBuild {
-    Bytes buffer;
-    Value views = Value::array();
-    Value accessors = Value::array();
-
-    std::int64_t add(const Bytes& data, std::optional<int> target, int component, std::size_t count, const char* type,
-                     const Value* min = nullptr, const Value* max = nullptr) {
-        while (buffer.size() % 4) buffer.push_back(0);
-        std::size_t offset = buffer.size();
-        buffer.insert(buffer.end(), data.begin(), data.end());
-        Value view = Value::object();
-        view.set("buffer", Value::integer(0));
-        view.set("byteOffset", Value::integer(static_cast<std::int64_t>(offset)));
-        view.set("byteLength", Value::integer(static_cast<std::int64_t>(data.size())));
-        if (target) view.set("target", Value::integer(*target));
-        views.push_back(std::move(view));
-        Value acc = Value::object();
-        acc.set("bufferView", Value::integer(static_cast<std::int64_t>(views.items().size() - 1)));
-        acc.set("componentType", Value::integer(component));
-        acc.set("count", Value::integer(static_cast<std::int64_t>(count)));
-        acc.set("type", Value::string(type));
-        if (min) acc.set("min", *min);
-        if (max) acc.set("max", *max);
-        accessors.push_back(std::move(acc));
-        return static_cast<std::int64_t>(accessors.items().size() - 1);
-    }
-};
-
 Value vec3_value(const float v[3]) {
     Value a = Value::array();
     for (int i = 0; i < 3; ++i) a.push_back(Value::number(static_cast<double>(v[i])));
@@ -49,6 +21,29 @@ Value vec3_value(const float v[3]) {
 }
 
 }  // namespace
+
+std::int64_t gltf_add_accessor(json::Value& views, json::Value& accessors, Bytes& buffer, const Bytes& data,
+                               std::optional<int> target, int component, std::size_t count, const char* type,
+                               const json::Value* min, const json::Value* max) {
+    while (buffer.size() % 4) buffer.push_back(0);
+    std::size_t offset = buffer.size();
+    buffer.insert(buffer.end(), data.begin(), data.end());
+    Value view = Value::object();
+    view.set("buffer", Value::integer(0));
+    view.set("byteOffset", Value::integer(static_cast<std::int64_t>(offset)));
+    view.set("byteLength", Value::integer(static_cast<std::int64_t>(data.size())));
+    if (target) view.set("target", Value::integer(*target));
+    views.push_back(std::move(view));
+    Value acc = Value::object();
+    acc.set("bufferView", Value::integer(static_cast<std::int64_t>(views.items().size() - 1)));
+    acc.set("componentType", Value::integer(component));
+    acc.set("count", Value::integer(static_cast<std::int64_t>(count)));
+    acc.set("type", Value::string(type));
+    if (min) acc.set("min", *min);
+    if (max) acc.set("max", *max);
+    accessors.push_back(std::move(acc));
+    return static_cast<std::int64_t>(accessors.items().size() - 1);
+}
 
 Bytes body_gltf_write(const BodyMesh& m, const BodySkeleton* sk) {
     if (sk && (sk->joints.empty() || sk->joints.size() > 256)) sk = nullptr;  // no skin without joints
@@ -62,7 +57,15 @@ Bytes body_gltf_write(const BodyMesh& m, const BodySkeleton* sk) {
             hi[a] = std::isfinite(h[a]) ? h[a] : 0;
         }
     }
-    GlbBuild g;
+    struct {
+        Bytes buffer;
+        Value views = Value::array();
+        Value accessors = Value::array();
+        std::int64_t add(const Bytes& data, std::optional<int> target, int component, std::size_t count,
+                         const char* type, const Value* min = nullptr, const Value* max = nullptr) {
+            return gltf_add_accessor(views, accessors, buffer, data, target, component, count, type, min, max);
+        }
+    } g;
     Value attributes = Value::object();
     Bytes block;
     for (std::size_t i = 0; i < nv * 3; ++i) put_f32(block, m.positions[i]);
@@ -115,14 +118,10 @@ Bytes body_gltf_write(const BodyMesh& m, const BodySkeleton* sk) {
             const BodyJoint& jt = sk->joints[j];
             Value n = Value::object();
             n.set("name", Value::string(jt.name));
-            float t[3];
-            for (int a = 0; a < 3; ++a)
-                t[a] = jt.parent && *jt.parent < sk->joints.size() ? jt.position[a] - sk->joints[*jt.parent].position[a]
-                                                                   : jt.position[a];
-            n.set("translation", vec3_value(t));
+            Vec3 t = jt.parent && *jt.parent < sk->joints.size() ? joint_offset(jt, sk->joints[*jt.parent]) : jt.position;
+            n.set("translation", vec3_value(t.data()));
             Value kids = Value::array();
-            for (std::size_t c = 0; c < sk->joints.size(); ++c)
-                if (sk->joints[c].parent && *sk->joints[c].parent == j) kids.push_back(Value::integer(static_cast<std::int64_t>(1 + c)));
+            for (std::uint64_t c : child_joint_indices(sk->joints, j, 1)) kids.push_back(Value::integer(static_cast<std::int64_t>(c)));
             if (!kids.items().empty()) n.set("children", std::move(kids));
             nodes.push_back(std::move(n));
         }

@@ -33,6 +33,51 @@ float grid_sample_world(const GridGeometry& g, const std::vector<float>& field, 
                                (p[2] - g.origin[2]) / g.cell);
 }
 
+std::vector<float> grid_field_at_points(std::span<const float> points, const GridSpec& g,
+                                        const std::vector<float>& field, float gain) {
+    std::vector<float> out;
+    out.reserve(points.size() / 3);
+    for (std::size_t i = 0; i + 2 < points.size(); i += 3) out.push_back(gain * grid_sample_world(g, field, &points[i]));
+    return out;
+}
+
+std::array<float, 3> clamp_point_to_box(const std::array<float, 3>& p, const std::array<float, 3>& lo,
+                                        const std::array<float, 3>& hi) {
+    std::array<float, 3> out;
+    for (int a = 0; a < 3; ++a) out[a] = std::clamp(p[a], lo[a], std::max(lo[a], hi[a]));
+    return out;
+}
+
+namespace {
+
+// Rows r < h, columns c < w, the value of node at(r, c).
+template <class At>
+GridSlice collect_slice(std::uint64_t w, std::uint64_t h, const std::vector<float>& f, At at) {
+    GridSlice s{w, h, {}};
+    s.values.reserve(w * h);
+    for (std::uint64_t r = 0; r < h; ++r)
+        for (std::uint64_t c = 0; c < w; ++c) s.values.push_back(f[at(r, c)]);
+    return s;
+}
+
+}  // namespace
+
+GridSlice grid_slice_at_x(std::uint64_t nx, std::uint64_t ny, std::uint64_t nz, const std::vector<float>& f,
+                          std::uint64_t k) {
+    return collect_slice(nz, ny, f, [&](std::uint64_t r, std::uint64_t c) { return k + nx * (r + ny * c); });
+}
+
+GridSlice grid_slice_at_y(std::uint64_t nx, std::uint64_t ny, std::uint64_t nz, const std::vector<float>& f,
+                          std::uint64_t k) {
+    return collect_slice(nx, nz, f, [&](std::uint64_t r, std::uint64_t c) { return c + nx * (k + ny * r); });
+}
+
+GridSlice grid_slice_at_z(std::uint64_t nx, std::uint64_t ny, std::uint64_t nz, const std::vector<float>& f,
+                          std::uint64_t k) {
+    (void)nz;  // the plane is chosen by k alone
+    return collect_slice(nx, ny, f, [&](std::uint64_t r, std::uint64_t c) { return c + nx * (r + ny * k); });
+}
+
 void parallel_for(std::size_t n, const std::function<void(std::size_t)>& task) {
     if (n == 0) return;
     if (n == 1) {

@@ -29,7 +29,7 @@ std::string fixed(double v, int digits) {
 bool BodyKit::param_set(std::string_view name, double value) {
     if (!body_param_set_value(params, name, value)) return false;
     std::string_view g = body_param_info(name)->group;
-    if (g == "body" || g == "sim" || name == "c_air" || name == "c_body") invalidate();
+    if (g == "body" || g == "sim" || name == "c_air" || name == "c_body") body_kit_invalidate(*this);
     else if (g == "medium" || g == "mic" || g == "membrane") sim.reset();
     return true;
 }
@@ -37,18 +37,14 @@ bool BodyKit::param_set(std::string_view name, double value) {
 void BodyKit::param_reset() {
     params = param_defaults();
     sources.clear();
-    invalidate();
+    body_kit_invalidate(*this);
 }
 
 std::size_t BodyKit::src_add(float x, float y, float z, long long kind, float freq) {
-    BodySource s;
-    s.name = "src" + std::to_string(sources.size());
-    s.pos[0] = x;
-    s.pos[1] = y;
-    s.pos[2] = z;
-    s.freq = std::isnan(freq) ? 1.0f : std::max(freq, 1.0f);
-    s.waveform = kind == 1 ? 1 : kind == 2 ? 2 : 0;
-    sources.push_back(std::move(s));
+    const float pos[3] = {x, y, z};
+    sources.push_back(body_source_new("src" + std::to_string(sources.size()), pos,
+                                      std::isnan(freq) ? 1.0f : std::max(freq, 1.0f),
+                                      kind == 1 ? 1 : kind == 2 ? 2 : 0));
     sim.reset();
     return sources.size() - 1;
 }
@@ -101,9 +97,15 @@ void BodyKit::src_clear() {
     sim.reset();
 }
 
-std::vector<BodyJoint> BodyKit::joints() const {
-    if (rest) return rest->skeleton.joints;
-    if (auto pts = model_points(); pts && !pts->empty()) {
+void body_kit_invalidate(BodyKit& kit) {
+    kit.rest.reset();
+    kit.sim.reset();
+}
+
+std::vector<BodyJoint> body_humanoid_build(const BodyKit& kit) {
+    const ParamMap& params = kit.params;
+    if (kit.rest) return kit.rest->skeleton.joints;
+    if (auto pts = body_model_points(kit); pts && !pts->empty()) {
         Vec3 lo, hi;
         points_bounds(*pts, lo, hi);
         return body_humanoid_fit(lo, hi).joints;
@@ -114,7 +116,7 @@ std::vector<BodyJoint> BodyKit::joints() const {
 }
 
 long long BodyKit::src_at_joint(std::string_view name, long long kind, float freq) {
-    for (const BodyJoint& j : joints())
+    for (const BodyJoint& j : body_humanoid_build(*this))
         if (j.name == name) {
             std::size_t i = src_add(j.position[0], j.position[1], j.position[2], kind, freq);
             sources[i].name = j.name;
@@ -133,7 +135,7 @@ std::variant<std::size_t, std::string> BodyKit::model_load(const std::string& pa
 void BodyKit::model_use(std::optional<std::uint64_t> index) {
     if (index && *index < models.size()) model_in_use = static_cast<std::size_t>(*index);
     else model_in_use.reset();
-    invalidate();
+    body_kit_invalidate(*this);
     creases.clear();
     crease_state.reset();
     mesh_from_file = false;
@@ -142,28 +144,25 @@ void BodyKit::model_use(std::optional<std::uint64_t> index) {
 void BodyKit::model_part_set(std::uint64_t model, std::uint64_t part, bool enabled) {
     if (model >= models.size() || part >= models[model].parts.size()) return;
     models[model].parts[part].is_body = enabled;
-    if (model_in_use && *model_in_use == model) invalidate();
+    if (model_in_use && *model_in_use == model) body_kit_invalidate(*this);
 }
 
-std::optional<std::vector<float>> BodyKit::model_points() const {
-    if (!model_in_use || *model_in_use >= models.size()) return std::nullopt;
-    std::vector<float> pts = body_model_body_soup(models[*model_in_use]);
-    if (pts.empty()) return pts;
-    Vec3 lo, hi;
-    points_bounds(pts, lo, hi);
-    float scale = body_param_f32(params, "height") / std::max(hi[1] - lo[1], 1e-6f);
-    float cx = (lo[0] + hi[0]) / 2, cz = (lo[2] + hi[2]) / 2;
-    for (std::size_t i = 0; i + 2 < pts.size(); i += 3) {
-        pts[i] = (pts[i] - cx) * scale;
-        pts[i + 1] = (pts[i + 1] - lo[1]) * scale;
-        pts[i + 2] = (pts[i + 2] - cz) * scale;
-    }
+std::vector<BodyPartSummary> body_part_indices_copy(const BodyKit& kit, std::uint64_t model) {
+    if (model >= kit.models.size()) return {};
+    return body_part_summaries(kit.models[model].parts);
+}
+
+std::optional<BodyModelPoints> body_model_points(const BodyKit& kit) {
+    if (!kit.model_in_use || *kit.model_in_use >= kit.models.size()) return std::nullopt;
+    BodyModelPoints pts = body_model_body_soup(kit.models[*kit.model_in_use]);
+    std::vector<BodyModelJoint> no_joints;
+    body_model_fit(pts, no_joints, true, body_param_f32(kit.params, "height"));
     return pts;
 }
 
 std::optional<std::string> BodyKit::ensure_rest() {
     if (rest) return std::nullopt;
-    std::optional<std::vector<float>> pts = model_points();
+    std::optional<BodyModelPoints> pts = body_model_points(*this);
     auto r = body_rest_shape_build(params, pts ? &*pts : nullptr);
     if (auto* e = std::get_if<std::string>(&r)) return *e;
     rest = std::move(std::get<BodyRestShape>(r));
@@ -183,7 +182,7 @@ Outcome BodyKit::preview() {
     replace_mesh(body_mesh_from_field(rest->sdf, rest->geometry, body_param_f32(params, "iso"),
                                       trunc_count(body_param_get(params, "smooth")), body_param_f32(params, "decimate")));
     vertex_displacement.clear();
-    return Outcome::success("rest shape ready");
+    return Outcome::success(msg_rest_shape_ready());
 }
 
 std::variant<std::uint64_t, std::string> BodyKit::sim_begin() {
@@ -213,7 +212,7 @@ Outcome BodyKit::mesh_update() {
     vertex_displacement = std::move(disp);
     if (sim->grid.step >= sim->total_steps && sim->grid.recordings.size() == 2)
         recording = BodyRecording{sim->grid.recordings[0], sim->grid.recordings[1], round_u32(body_param_get(params, "sr"))};
-    return Outcome::success("mesh updated");
+    return Outcome::success(msg_mesh_updated());
 }
 
 std::string BodyKit::grid_info() const {
@@ -335,7 +334,7 @@ Outcome BodyKit::import_wav(const std::string& path, bool analyse) {
     if (auto* e = std::get_if<std::string>(&d)) return Outcome::failure(*e);
     BodyWavContents& c = std::get<BodyWavContents>(d);
     notes.clear();
-    invalidate();
+    body_kit_invalidate(*this);
     double secs = static_cast<double>(c.left.size()) / std::max<std::uint32_t>(c.sample_rate, 1);
     recording = BodyRecording{c.left, c.right, c.sample_rate};
     creases.clear();
@@ -351,7 +350,7 @@ Outcome BodyKit::import_wav(const std::string& path, bool analyse) {
         mesh_from_file = false;
         return Outcome::success("estimated from audio, " + std::to_string(sources.size()) + " sources, " + fixed(secs, 2) + " s");
     }
-    params = std::move(c.params->params);
+    params = std::move(c.params->values);
     sources = std::move(c.params->sources);
     mesh = std::move(c.mesh);
     mesh_from_file = mesh.has_value();
@@ -404,10 +403,10 @@ Outcome BodyKit::project_load(const std::string& text) {
     }
     auto r = body_params_from_json(v);
     if (auto* e = std::get_if<std::string>(&r)) return Outcome::failure(*e);
-    BodyParamsRead& pr = std::get<BodyParamsRead>(r);
+    BodyParams& pr = std::get<BodyParams>(r);
     sources = std::move(pr.sources);
-    params = std::move(pr.params);
-    invalidate();
+    params = std::move(pr.values);
+    body_kit_invalidate(*this);
     mesh.reset();
     model_in_use.reset();
     const json::Value* model = v.find("model");

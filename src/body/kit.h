@@ -58,11 +58,6 @@ struct BodyKit {
     std::optional<BodyListen> listen;
     bool mesh_from_file = false;
 
-    void invalidate() {
-        rest.reset();
-        sim.reset();
-    }
-
     // Parameters and sources.
     bool param_set(std::string_view name, double value);
     void param_reset();
@@ -73,14 +68,12 @@ struct BodyKit {
     void src_clear();
 
     // Skeleton.
-    std::vector<BodyJoint> joints() const;
     long long src_at_joint(std::string_view name, long long kind, float freq);
 
     // Models.
     std::variant<std::size_t, std::string> model_load(const std::string& path);
     void model_use(std::optional<std::uint64_t> index);
     void model_part_set(std::uint64_t model, std::uint64_t part, bool enabled);
-    std::optional<std::vector<float>> model_points() const;
 
     // Rest shape, simulation and mesh.
     Outcome preview();
@@ -113,5 +106,21 @@ private:
     std::optional<std::string> ensure_rest();
     void replace_mesh(BodyMesh m);
 };
+
+// The messages of a successful preview and mesh update.
+inline const char* msg_rest_shape_ready() { return "rest shape ready"; }
+inline const char* msg_mesh_updated() { return "mesh updated"; }
+
+// The part summaries of model `model`; empty for an index out of range.
+std::vector<BodyPartSummary> body_part_indices_copy(const BodyKit& kit, std::uint64_t model);
+
+// Drops the rest shape and the simulation, nothing else.
+void body_kit_invalidate(BodyKit& kit);
+// The session's joints: the rest shape's figure, else one fitted to the
+// model in use, else the parametric figure.
+std::vector<BodyJoint> body_humanoid_build(const BodyKit& kit);
+// The body parts of the model in use, standing on y = 0, centred on x and
+// z and scaled to the height parameter; nothing without a model in use.
+std::optional<BodyModelPoints> body_model_points(const BodyKit& kit);
 
 }  // namespace tovu::body

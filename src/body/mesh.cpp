@@ -8,6 +8,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "body/mask_kernels.h"
+#include "body/skeleton.h"
 #include "body/vertex_sampling.h"
 
 namespace tovu::body {
@@ -46,7 +48,7 @@ void mesh_compute_normals(BodyMesh& m) {
     }
 }
 
-void mesh_bounds(BodyMesh& m) {
+void mesh_compute_uvs(BodyMesh& m) {
     if (m.positions.empty()) return;
     const float inf = std::numeric_limits<float>::infinity();
     float lx = inf, hx = -inf, ly = inf, hy = -inf;
@@ -72,6 +74,42 @@ std::size_t mesh_open_edge_count(const BodyMesh& m) {
     std::size_t open = 0;
     for (const auto& [k, n] : uses) open += n != 2;
     return open;
+}
+
+void push_oriented_triangle(const std::vector<float>& positions, std::vector<std::uint32_t>& indices, std::uint32_t a,
+                            std::uint32_t b, std::uint32_t c, const std::array<float, 3>& dir) {
+    const float* P = positions.data();
+    float ux = P[3 * b] - P[3 * a], uy = P[3 * b + 1] - P[3 * a + 1], uz = P[3 * b + 2] - P[3 * a + 2];
+    float vx = P[3 * c] - P[3 * a], vy = P[3 * c + 1] - P[3 * a + 1], vz = P[3 * c + 2] - P[3 * a + 2];
+    float nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+    if (nx * dir[0] + ny * dir[1] + nz * dir[2] >= 0) indices.insert(indices.end(), {a, b, c});
+    else indices.insert(indices.end(), {a, c, b});
+}
+
+std::optional<std::pair<std::array<float, 3>, std::array<float, 3>>> mesh_bounds(const std::vector<float>& positions) {
+    if (positions.empty()) return std::nullopt;
+    std::array<float, 3> lo, hi;
+    points_bounds(positions, lo, hi);
+    return std::pair{lo, hi};
+}
+
+std::vector<std::array<float, 3>> cube_corners(float h, std::int32_t a, std::int32_t b) {
+    std::vector<std::array<float, 3>> out;
+    for (std::int32_t k = a; k < b; ++k) out.push_back({k & 1 ? h : -h, k & 2 ? h : -h, k & 4 ? h : -h});
+    return out;
+}
+
+bool mesh_is_watertight(const BodyMesh& m) { return m.triangle_count() > 0 && mesh_open_edge_count(m) == 0; }
+
+void push_triangle_vertices(std::vector<float>& out, const float a[3], const float b[3], const float c[3]) {
+    out.insert(out.end(), a, a + 3);
+    out.insert(out.end(), b, b + 3);
+    out.insert(out.end(), c, c + 3);
+}
+
+void mesh_transform(std::vector<float>& positions, float scale, const float offset[3]) {
+    for (std::size_t i = 0; i + 2 < positions.size(); i += 3)
+        for (int a = 0; a < 3; ++a) positions[i + a] = positions[i + a] * scale + offset[a];
 }
 
 VertexNeighbours vertex_neighbours(std::size_t nv, const std::vector<std::uint32_t>& idx) {
@@ -193,12 +231,16 @@ BodyMesh cluster_decimate(const BodyMesh& m, float cell) {
 
 namespace {
 
+// The vertex on the segment between two grid points, keyed by the pair of
+// point indices (smaller first, 32 bits each), for one extraction.
+using EdgeVertexMap = std::unordered_map<std::uint64_t, std::uint32_t>;
+
 struct Extraction {
     const std::vector<float>& values;
     const GridGeometry& g;
     float iso;
     BodyMesh mesh;
-    std::unordered_map<std::uint64_t, std::uint32_t> edges;
+    EdgeVertexMap edges;
 
     float shifted(std::uint64_t i) const {
         float d = values[i] - iso;
@@ -209,27 +251,6 @@ struct Extraction {
         return {static_cast<float>(x) * g.cell + g.origin[0], static_cast<float>(y) * g.cell + g.origin[1],
                 static_cast<float>(z) * g.cell + g.origin[2]};
     }
-    std::uint32_t edge(std::uint64_t a, std::uint64_t b) {
-        std::uint64_t lo = std::min(a, b), hi = std::max(a, b);
-        std::uint64_t key = (lo << 32) | (hi & 0xFFFFFFFFull);
-        auto it = edges.find(key);
-        if (it != edges.end()) return it->second;
-        float da = shifted(a), db = shifted(b);
-        float t = da / (da - db);
-        auto pa = pos(a), pb = pos(b);
-        auto idx = static_cast<std::uint32_t>(mesh.positions.size() / 3);
-        for (int k = 0; k < 3; ++k) mesh.positions.push_back(pa[k] + t * (pb[k] - pa[k]));
-        edges.emplace(key, idx);
-        return idx;
-    }
-    void triangle(std::uint32_t a, std::uint32_t b, std::uint32_t c, const std::array<float, 3>& dir) {
-        const float* P = mesh.positions.data();
-        float ux = P[3 * b] - P[3 * a], uy = P[3 * b + 1] - P[3 * a + 1], uz = P[3 * b + 2] - P[3 * a + 2];
-        float vx = P[3 * c] - P[3 * a], vy = P[3 * c + 1] - P[3 * a + 1], vz = P[3 * c + 2] - P[3 * a + 2];
-        float nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
-        if (nx * dir[0] + ny * dir[1] + nz * dir[2] >= 0) mesh.indices.insert(mesh.indices.end(), {a, b, c});
-        else mesh.indices.insert(mesh.indices.end(), {a, c, b});
-    }
     std::array<float, 3> centroid(const std::uint64_t* pts, int n) const {
         std::array<float, 3> c{0, 0, 0};
         for (int i = 0; i < n; ++i) {
@@ -239,27 +260,51 @@ struct Extraction {
         for (int k = 0; k < 3; ++k) c[k] /= static_cast<float>(n);
         return c;
     }
-    void tetra(const std::uint64_t corner[4]) {
-        std::uint64_t in[4], out[4];
-        int ni = 0, no = 0;
-        for (int i = 0; i < 4; ++i) (shifted(corner[i]) < 0 ? in[ni++] : out[no++]) = corner[i];
-        if (ni == 0 || no == 0) return;
-        auto ci = centroid(in, ni), co = centroid(out, no);
-        std::array<float, 3> dir{co[0] - ci[0], co[1] - ci[1], co[2] - ci[2]};
-        if (ni == 1) {
-            std::uint32_t a = edge(in[0], out[0]), b = edge(in[0], out[1]), c = edge(in[0], out[2]);
-            triangle(a, b, c, dir);
-        } else if (ni == 3) {
-            std::uint32_t a = edge(out[0], in[0]), b = edge(out[0], in[1]), c = edge(out[0], in[2]);
-            triangle(a, b, c, dir);
-        } else {
-            std::uint32_t a = edge(in[0], out[0]), b = edge(in[0], out[1]), c = edge(in[1], out[1]),
-                          d = edge(in[1], out[0]);
-            triangle(a, b, c, dir);
-            triangle(a, c, d, dir);
-        }
-    }
 };
+
+// The vertex on the segment between grid points a and b where the field
+// crosses the level, made on first request and shared afterwards.
+std::uint32_t tetra_edge_vertex(Extraction& ex, std::uint64_t a, std::uint64_t b) {
+    std::uint64_t lo = std::min(a, b), hi = std::max(a, b);
+    std::uint64_t key = (lo << 32) | (hi & 0xFFFFFFFFull);
+    auto it = ex.edges.find(key);
+    if (it != ex.edges.end()) return it->second;
+    float da = ex.shifted(a), db = ex.shifted(b);
+    float t = da / (da - db);
+    auto pa = ex.pos(a), pb = ex.pos(b);
+    auto idx = static_cast<std::uint32_t>(ex.mesh.positions.size() / 3);
+    for (int k = 0; k < 3; ++k) ex.mesh.positions.push_back(pa[k] + t * (pb[k] - pa[k]));
+    ex.edges.emplace(key, idx);
+    return idx;
+}
+
+// One tetrahedron of a cell: its corner numbers split by side, each the
+// grid index of that corner of the cell.
+void tetra_triangles(Extraction& ex, const std::vector<int>& inside, const std::vector<int>& outside,
+                     const std::uint64_t cell[8]) {
+    std::uint64_t in[4], out[4];
+    int ni = 0, no = 0;
+    for (int k : inside) in[ni++] = cell[k];
+    for (int k : outside) out[no++] = cell[k];
+    if (ni == 0 || no == 0) return;
+    auto ci = ex.centroid(in, ni), co = ex.centroid(out, no);
+    std::array<float, 3> dir{co[0] - ci[0], co[1] - ci[1], co[2] - ci[2]};
+    auto vertex = [&](std::uint64_t a, std::uint64_t b) { return tetra_edge_vertex(ex, a, b); };
+    std::vector<float>& P = ex.mesh.positions;
+    std::vector<std::uint32_t>& I = ex.mesh.indices;
+    if (ni == 1) {
+        std::uint32_t a = vertex(in[0], out[0]), b = vertex(in[0], out[1]), c = vertex(in[0], out[2]);
+        push_oriented_triangle(P, I, a, b, c, dir);
+    } else if (ni == 3) {
+        std::uint32_t a = vertex(out[0], in[0]), b = vertex(out[0], in[1]), c = vertex(out[0], in[2]);
+        push_oriented_triangle(P, I, a, b, c, dir);
+    } else {
+        std::uint32_t a = vertex(in[0], out[0]), b = vertex(in[0], out[1]), c = vertex(in[1], out[1]),
+                      d = vertex(in[1], out[0]);
+        push_oriented_triangle(P, I, a, b, c, dir);
+        push_oriented_triangle(P, I, a, c, d, dir);
+    }
+}
 
 constexpr int kTetra[6][4] = {{0, 1, 3, 7}, {0, 1, 5, 7}, {0, 2, 3, 7}, {0, 2, 6, 7}, {0, 4, 5, 7}, {0, 4, 6, 7}};
 
@@ -274,18 +319,17 @@ BodyMesh march_tetrahedra(const std::vector<float>& values, const GridGeometry& 
             for (std::uint64_t x = 0; x + 1 < g.nx; ++x) {
                 std::uint64_t base = x + g.nx * (y + g.ny * z);
                 std::uint64_t c[8];
+                std::array<float, 8> d;
                 float lo = INFINITY, hi = -INFINITY;
                 for (int k = 0; k < 8; ++k) {
                     c[k] = base + ((k & 1) ? sx : 0) + ((k & 2) ? sy : 0) + ((k & 4) ? sz : 0);
-                    float d = ex.shifted(c[k]);
-                    lo = std::min(lo, d);
-                    hi = std::max(hi, d);
+                    d[static_cast<std::size_t>(k)] = ex.shifted(c[k]);
+                    lo = std::min(lo, d[static_cast<std::size_t>(k)]);
+                    hi = std::max(hi, d[static_cast<std::size_t>(k)]);
                 }
                 if (!(lo < 0) || hi < 0) continue;
-                for (const auto& t : kTetra) {
-                    std::uint64_t q[4] = {c[t[0]], c[t[1]], c[t[2]], c[t[3]]};
-                    ex.tetra(q);
-                }
+                for (const auto& t : kTetra)
+                    tetra_triangles(ex, cell_corners_inside(t, d), cell_corners_outside(t, d), c);
             }
     return std::move(ex.mesh);
 }
@@ -296,7 +340,7 @@ BodyMesh body_mesh_from_field(const std::vector<float>& values, const GridGeomet
     taubin_smooth(m, smooth);
     m = cluster_decimate(m, decimate);
     mesh_compute_normals(m);
-    mesh_bounds(m);
+    mesh_compute_uvs(m);
     return m;
 }
 

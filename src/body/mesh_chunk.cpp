@@ -142,7 +142,7 @@ std::variant<BodyMesh, std::string> mesh_chunk_decode(std::span<const std::uint8
         m.indices.push_back(static_cast<std::uint32_t>(idx));
     }
     mesh_compute_normals(m);
-    mesh_bounds(m);
+    mesh_compute_uvs(m);
     return m;
 }
 

@@ -109,13 +109,7 @@ float segment_point_distance(const Vec3& p, const Vec3& s, const Vec3& e) {
 }
 
 SkinWeights mesh_skin_weights(const BodySkeleton& s, const std::vector<float>& pos) {
-    struct Bone {
-        std::size_t joint;
-        Vec3 a, b;
-    };
-    std::vector<Bone> bones;
-    for (const BodyJoint& j : s.joints)
-        if (j.parent && *j.parent < s.joints.size()) bones.push_back({*j.parent, s.joints[*j.parent].position, j.position});
+    const std::vector<BoneSegment> bones = bone_segments(s.joints);
     SkinWeights out;
     std::size_t nv = pos.size() / 3;
     out.joints.reserve(nv);
@@ -123,7 +117,7 @@ SkinWeights mesh_skin_weights(const BodySkeleton& s, const std::vector<float>& p
     std::vector<std::pair<float, std::size_t>> d(bones.size());
     for (std::size_t v = 0; v < nv; ++v) {
         Vec3 p{pos[3 * v], pos[3 * v + 1], pos[3 * v + 2]};
-        for (std::size_t b = 0; b < bones.size(); ++b) d[b] = {segment_point_distance(p, bones[b].a, bones[b].b), bones[b].joint};
+        for (std::size_t b = 0; b < bones.size(); ++b) d[b] = {segment_point_distance(p, bones[b].a, bones[b].b), static_cast<std::size_t>(bones[b].parent)};
         std::stable_sort(d.begin(), d.end(), [](const auto& x, const auto& y) {
             // total order of floats: NaN last
             if (std::isnan(x.first)) return false;

@@ -1,10 +1,13 @@
 #include "body/model.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
 #include "body/bytes_le.h"
 #include "body/files.h"
+#include "body/mesh.h"
+#include "body/skeleton.h"
 #include "text/text_case.h"
 
 namespace tovu::body {
@@ -22,11 +25,6 @@ std::vector<std::string_view> words(std::string_view line) {
         if (i > s) out.push_back(line.substr(s, i - s));
     }
     return out;
-}
-
-bool parse_f32(std::string_view w, float& out) {
-    auto r = std::from_chars(w.data(), w.data() + w.size(), out);
-    return r.ec == std::errc() && r.ptr == w.data() + w.size();
 }
 
 bool no_triangles(const BodyModel& m) {
@@ -55,6 +53,31 @@ bool obj_face_token_index(std::string_view token, long long& out) {
     return r.ec == std::errc() && r.ptr == t.data() + t.size();
 }
 
+std::vector<float> text_floats_collect(std::span<const std::string_view> words) {
+    std::vector<float> out;
+    for (std::string_view w : words) {
+        float f;
+        auto r = std::from_chars(w.data(), w.data() + w.size(), f);
+        if (r.ec == std::errc() && r.ptr == w.data() + w.size()) out.push_back(f);
+    }
+    return out;
+}
+
+std::vector<std::uint64_t> obj_face_indices(std::span<const std::string_view> words, std::uint64_t count) {
+    std::vector<std::uint64_t> out;
+    for (std::string_view w : words) {
+        long long k;
+        if (!obj_face_token_index(w, k)) continue;
+        out.push_back(k > 0 ? static_cast<std::uint64_t>(k) - 1 : k < 0 ? count + static_cast<std::uint64_t>(k) : UINT64_MAX);
+    }
+    return out;
+}
+
+std::array<float, 3> tmesh_read_corner(std::string_view bytes, std::size_t offset, int corner) {
+    const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data()) + offset + 12 * corner;
+    return {get_f32(p), -get_f32(p + 4), get_f32(p + 8)};
+}
+
 std::variant<BodyModel, std::string> body_model_from_obj(std::string_view text, const std::string& path) {
     BodyModel m;
     m.source = path;
@@ -68,29 +91,17 @@ std::variant<BodyModel, std::string> body_model_from_obj(std::string_view text, 
         pos = nl == std::string_view::npos ? text.size() + 1 : nl + 1;
         auto w = words(line);
         if (w.empty()) continue;
+        std::span<const std::string_view> rest = std::span(w).subspan(1);
         if (w[0] == "v") {
-            float xyz[3];
-            int n = 0;
-            for (std::size_t i = 1; i < w.size() && n < 3; ++i) {
-                float f;
-                if (parse_f32(w[i], f)) xyz[n++] = f;
-            }
-            if (n == 3) verts.insert(verts.end(), xyz, xyz + 3);
+            std::vector<float> xyz = text_floats_collect(rest);
+            if (xyz.size() >= 3) verts.insert(verts.end(), xyz.begin(), xyz.begin() + 3);
         } else if (w[0] == "f") {
-            long long count = static_cast<long long>(verts.size() / 3);
-            std::vector<long long> idx;
-            for (std::size_t i = 1; i < w.size(); ++i) {
-                long long k;
-                if (!obj_face_token_index(w[i], k)) continue;
-                idx.push_back(k >= 1 ? k - 1 : k < 0 ? count + k : -1);
-            }
+            std::uint64_t count = verts.size() / 3;
+            std::vector<std::uint64_t> idx = obj_face_indices(rest, count);
             for (std::size_t j = 2; j < idx.size(); ++j) {
-                long long tri[3] = {idx[0], idx[j - 1], idx[j]};
-                bool ok = true;
-                for (long long t : tri) ok &= t >= 0 && t < count;
-                if (!ok) continue;
-                for (long long t : tri)
-                    for (int a = 0; a < 3; ++a) part.positions.push_back(verts[static_cast<std::size_t>(3 * t + a)]);
+                std::uint64_t a = idx[0], b = idx[j - 1], c = idx[j];
+                if (a >= count || b >= count || c >= count) continue;
+                push_triangle_vertices(part.positions, &verts[3 * a], &verts[3 * b], &verts[3 * c]);
             }
         }
     }
@@ -110,11 +121,9 @@ std::variant<BodyModel, std::string> body_model_from_tmsh(std::string_view b, co
     part.name = "body";
     part.positions.reserve(9 * n);
     for (std::uint64_t t = 0; t < n; ++t) {
-        const std::uint8_t* rec = p + 16 + 39 * t;
         for (int c = 0; c < 3; ++c) {
-            part.positions.push_back(get_f32(rec + 12 * c));
-            part.positions.push_back(-get_f32(rec + 12 * c + 4));
-            part.positions.push_back(get_f32(rec + 12 * c + 8));
+            std::array<float, 3> xyz = tmesh_read_corner(b, 16 + 39 * t, c);
+            part.positions.insert(part.positions.end(), xyz.begin(), xyz.end());
         }
     }
     m.parts.push_back(std::move(part));
@@ -127,6 +136,24 @@ std::vector<float> body_model_body_soup(const BodyModel& m) {
     for (const BodyModelPart& p : m.parts)
         if (p.is_body) out.insert(out.end(), p.positions.begin(), p.positions.end());
     return out;
+}
+
+std::size_t body_model_body_triangles(const BodyModel& m) {
+    std::size_t n = 0;
+    for (const BodyModelPart& p : m.parts)
+        if (p.is_body) n += p.positions.size() / 9;
+    return n;
+}
+
+float body_model_fit(std::vector<float>& positions, std::vector<BodyModelJoint>& joints, bool to_height, float height) {
+    Vec3 lo, hi;
+    if (positions.empty() || !points_bounds(positions, lo, hi)) return 1;
+    float s = to_height ? height / std::max(hi[1] - lo[1], 1e-6f) : 1.0f;
+    const float offset[3] = {-s * (lo[0] + hi[0]) / 2, -s * lo[1], -s * (lo[2] + hi[2]) / 2};
+    mesh_transform(positions, s, offset);
+    for (BodyModelJoint& j : joints)
+        for (int a = 0; a < 3; ++a) j.position[a] = j.position[a] * s + offset[a];
+    return s;
 }
 
 BodyPartSummary body_part_summary(const BodyModelPart& p) { return {p.name, p.positions.size() / 9, p.is_body}; }

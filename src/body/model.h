@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -26,6 +28,9 @@ struct BodyModel {
     std::vector<BodyModelJoint> joints;
 };
 
+// The body parts of a model prepared for the body: nine floats a triangle.
+using BodyModelPoints = std::vector<float>;
+
 std::variant<BodyModel, std::string> body_model_load_file(const std::string& path);
 // Parsers of file bytes (the path only names the file in messages).
 std::variant<BodyModel, std::string> body_model_from_obj(std::string_view text, const std::string& path);
@@ -35,7 +40,19 @@ bool model_is_prop_name(std::string_view name);
 bool is_rig_joint_name(std::string_view name);
 // The signed vertex number before the first slash, or nothing.
 bool obj_face_token_index(std::string_view token, long long& out);
+// The words that read as decimal f32, in order; others skipped.
+std::vector<float> text_floats_collect(std::span<const std::string_view> words);
+// Zero-based vertex numbers of a face line's words: k > 0 gives k - 1, k < 0
+// gives count + k, both wrapped to unsigned (0 and indices before the first
+// vertex wrap to numbers no vertex has); words that do not parse are skipped.
+std::vector<std::uint64_t> obj_face_indices(std::span<const std::string_view> words, std::uint64_t count);
+// Corner 0..2 of the TMSH triangle record at `offset`, as (x, -y, z).
+std::array<float, 3> tmesh_read_corner(std::string_view bytes, std::size_t offset, int corner);
 std::vector<float> body_model_body_soup(const BodyModel& m);
+std::size_t body_model_body_triangles(const BodyModel& m);
+// Centres the points on x and z with their lowest point at y = 0, scaled to
+// `height` when asked, and moves the joints the same way; the scale applied.
+float body_model_fit(std::vector<float>& positions, std::vector<BodyModelJoint>& joints, bool to_height, float height);
 
 // What queries report of a part: a partial trailing triangle does not count.
 struct BodyPartSummary {

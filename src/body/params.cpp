@@ -1,5 +1,7 @@
 #include "body/params.h"
 
+#include "body/json_records.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -35,8 +37,6 @@ constexpr ParamRow kRows[kParamCount] = {
     {"sig_sr", 16000, 8000, 32000, "listen"},  {"sig_rho", 40, 1, 200, "listen"},
     {"sig_excite", 1.0, 0.0, 2.0, "listen"},
 };
-
-json::Value json_f32(float f) { return json::Value::number(static_cast<double>(f)); }
 
 float json_member_f32(const json::Value& obj, std::string_view key, float def) {
     const json::Value* v = obj.find(key);
@@ -79,7 +79,7 @@ const ParamRow* body_param_info(std::string_view name) {
 
 ParamMap param_defaults() {
     ParamMap m;
-    for (const ParamRow& r : kRows) m.emplace(r.name, r.def);
+    for (auto& [name, def] : param_default_pairs()) m.emplace(std::move(name), def);
     return m;
 }
 
@@ -136,34 +136,29 @@ json::Value body_params_to_json(const ParamMap& params, const std::vector<BodySo
     json::Value root = json::Value::object();
     root.set("format", json::Value::string("tovu-body/1"));
     json::Value p = json::Value::object();
-    for (const ParamRow& r : kRows) p.set(r.name, json::Value::number(body_param_get(params, r.name)));
+    for (auto& [name, value] : param_json_entries(params)) p.set(std::move(name), json::Value::number(value));
     root.set("params", std::move(p));
     json::Value arr = json::Value::array();
-    for (const BodySource& s : sources) {
-        json::Value o = json::Value::object();
-        o.set("amp", json_f32(s.amp));
-        o.set("duration", json_f32(s.dur));
-        o.set("freq", json_f32(s.freq));
-        o.set("name", json::Value::string(s.name));
-        o.set("phase", json_f32(s.phase));
-        json::Value pos = json::Value::array();
-        for (float c : s.pos) pos.push_back(json_f32(c));
-        o.set("pos", std::move(pos));
-        o.set("start", json_f32(s.start));
-        o.set("waveform", json::Value::string(waveform_name(s.waveform)));
-        arr.push_back(std::move(o));
-    }
+    for (json::Value& o : source_json_objects(sources)) arr.push_back(std::move(o));
     root.set("sources", std::move(arr));
     return root;
 }
 
-std::variant<BodyParamsRead, std::string> body_params_from_json(const json::Value& v) {
-    BodyParamsRead out;
-    out.params = param_defaults();
+BodySource body_source_new(std::string name, const float pos[3], float freq, std::uint8_t waveform) {
+    BodySource s;
+    s.name = std::move(name);
+    std::copy(pos, pos + 3, s.pos);
+    s.freq = freq;
+    s.waveform = waveform;
+    return s;
+}
+
+std::variant<BodyParams, std::string> body_params_from_json(const json::Value& v) {
+    BodyParams out;
     const json::Value* p = v.is_object() ? v.find("params") : nullptr;
     if (!p || !p->is_object()) return std::string("missing params");
     for (const json::Value::Member* m : p->sorted_members())
-        if (m->second.is_number()) body_param_set_value(out.params, m->first, m->second.as_double());
+        if (m->second.is_number()) body_param_set_value(out.values, m->first, m->second.as_double());
     const json::Value* srcs = v.find("sources");
     if (srcs && srcs->is_array()) {
         for (const json::Value& e : srcs->items()) {
@@ -172,9 +167,10 @@ std::variant<BodyParamsRead, std::string> body_params_from_json(const json::Valu
                 const json::Value* name = e.find("name");
                 if (name && name->is_string()) s.name = name->as_string();
                 const json::Value* pos = e.find("pos");
-                if (pos && pos->is_array())
-                    for (std::size_t i = 0; i < 3 && i < pos->items().size(); ++i)
-                        if (pos->items()[i].is_number()) s.pos[i] = static_cast<float>(pos->items()[i].as_double());
+                if (pos && pos->is_array()) {
+                    std::vector<float> xyz = json_numbers_or_defaults(pos->items(), s.pos);
+                    std::copy(xyz.begin(), xyz.end(), s.pos);
+                }
                 const json::Value* wf = e.find("waveform");
                 if (wf && wf->is_string()) {
                     if (wf->as_string() == "impulse") s.waveform = 2;

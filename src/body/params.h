@@ -52,14 +52,19 @@ struct BodySource {
 
 const char* waveform_name(std::uint8_t kind);
 
-struct BodyParamsRead {
-    ParamMap params;
+// A source with amp 1, phase 0, start 0 and duration 0.02.
+BodySource body_source_new(std::string name, const float pos[3], float freq, std::uint8_t waveform);
+
+// Parameter values and sources together; a new one holds the 47 defaults
+// and no sources.
+struct BodyParams {
     std::vector<BodySource> sources;
+    ParamMap values = param_defaults();
 };
 
 json::Value body_params_to_json(const ParamMap& params, const std::vector<BodySource>& sources);
 // Fails with "missing params" when the value has no "params" object.
-std::variant<BodyParamsRead, std::string> body_params_from_json(const json::Value& v);
+std::variant<BodyParams, std::string> body_params_from_json(const json::Value& v);
 // The compact text of body_params_to_json.
 std::string body_params_json_text(const ParamMap& params, const std::vector<BodySource>& sources);
 // A JSON value whose object members are written in ascending key order.

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "body/mask_kernels.h"
+
 namespace tovu::body {
 
 namespace {
@@ -45,22 +47,30 @@ void distance_transform_1d(const float* f, float* d, std::size_t n, std::vector<
     }
 }
 
+SdfRowScratch& sdf_row_pass(SdfRowScratch& scratch, std::span<float> rows) {
+    const std::size_t n = scratch.out.size();
+    if (n == 0) return scratch;
+    for (std::size_t r = 0; r + n <= rows.size(); r += n) {
+        float* row = rows.data() + r;
+        distance_transform_1d(row, scratch.out.data(), n, scratch.apex, scratch.bounds);
+        std::copy(scratch.out.begin(), scratch.out.end(), row);
+    }
+    return scratch;
+}
+
 std::vector<float> distance_transform_3d(const std::vector<std::uint8_t>& mask, const GridGeometry& g) {
     std::size_t nx = g.nx, ny = g.ny, nz = g.nz, n = nx * ny * nz;
-    std::vector<float> f(n);
-    for (std::size_t i = 0; i < n; ++i) f[i] = mask[i] ? 0.0f : 1e20f;
+    std::vector<float> f;
+    f.reserve(n);
+    mask_to_distance_seed(std::span(mask).first(std::min(mask.size(), n)), f);
     if (n == 0) return f;
     std::size_t rows = ny * nz;
     std::size_t tasks = std::min<std::size_t>(rows, 64);
     parallel_for(tasks, [&](std::size_t t) {
-        std::vector<float> out(nx);
-        std::vector<std::int64_t> v;
-        std::vector<float> z;
-        for (std::size_t r = t * rows / tasks; r < (t + 1) * rows / tasks; ++r) {
-            float* row = f.data() + r * nx;
-            distance_transform_1d(row, out.data(), nx, v, z);
-            std::copy(out.begin(), out.end(), row);
-        }
+        SdfRowScratch scratch;
+        scratch.out.resize(nx);
+        std::size_t from = t * rows / tasks, to = (t + 1) * rows / tasks;
+        sdf_row_pass(scratch, std::span<float>(f.data() + from * nx, (to - from) * nx));
     });
     std::size_t longest = std::max({nx, ny, nz});
     std::vector<float> in(longest), out(longest);
@@ -85,16 +95,12 @@ std::vector<float> distance_transform_3d(const std::vector<std::uint8_t>& mask, 
 }
 
 std::vector<float> signed_distance_from_mask(const std::vector<std::uint8_t>& inside, const GridGeometry& g) {
-    std::vector<std::uint8_t> outside(inside.size());
-    for (std::size_t i = 0; i < inside.size(); ++i) outside[i] = inside[i] ? 0 : 1;
+    Mask outside = mask_not(inside);
     std::vector<float> din = distance_transform_3d(inside, g);
     std::vector<float> dout = distance_transform_3d(outside, g);
     std::vector<float> out(inside.size());
     std::size_t slab = g.nx * g.ny;
-    parallel_for(g.nz, [&](std::size_t k) {
-        for (std::size_t i = k * slab; i < (k + 1) * slab; ++i)
-            out[i] = inside[i] ? -(dout[i] - 0.5f) * g.cell : (din[i] - 0.5f) * g.cell;
-    });
+    parallel_for(g.nz, [&](std::size_t k) { signed_distance_combine(inside, din, dout, g.cell, k * slab, (k + 1) * slab, out); });
     return out;
 }
 
@@ -198,20 +204,18 @@ std::vector<float> mesh_to_sdf_grid(const std::vector<float>& soup, const GridGe
         if (k > 0) visit(c - nx * ny);
         if (k + 1 < nz) visit(c + nx * ny);
     }
-    std::vector<std::uint8_t> inside(total);
-    for (std::size_t i = 0; i < total; ++i) inside[i] = outside[i] ? 0 : 1;
+    Mask inside = mask_not(outside);
     std::vector<float> field = signed_distance_from_mask(inside, g);
     float off = (static_cast<float>(seal) + 0.5f) * h;
     for (float& v : field) v += off;
-    std::vector<std::uint8_t> interior(total);
-    for (std::size_t i = 0; i < total; ++i) interior[i] = inside[i] && !sealed[i];
+    Mask interior;
+    interior.reserve(total);
+    mask_and_not(inside, sealed, interior);
     dilate_mask(interior, g, seal + 1);
-    std::vector<std::uint8_t> stray(total);
-    bool any = false;
-    for (std::size_t i = 0; i < total; ++i) {
-        stray[i] = shell[i] && !interior[i];
-        any |= stray[i] != 0;
-    }
+    Mask stray;
+    stray.reserve(total);
+    mask_and_not(shell, interior, stray);
+    bool any = std::find(stray.begin(), stray.end(), 1) != stray.end();
     if (any) {
         std::vector<float> d = distance_transform_3d(stray, g);
         for (std::size_t i = 0; i < total; ++i) field[i] = nanmin(field[i], (d[i] - 0.75f) * h);

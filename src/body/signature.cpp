@@ -5,7 +5,10 @@
 #include <cstdio>
 
 #include "body/files.h"
+#include "body/mask_kernels.h"
+#include "body/mesh.h"
 #include "body/sdf.h"
+#include "body/signal_kernels.h"
 #include "body/sim.h"
 #include "body/skeleton.h"
 #include "body/wav_file.h"
@@ -34,33 +37,32 @@ std::vector<float> fft_convolve(const std::vector<float>& a, const std::vector<f
     std::vector<std::complex<float>> A(fft.bins()), B(fft.bins());
     fft.forward(xa, A);
     fft.forward(xb, B);
-    for (std::size_t k = 0; k < A.size(); ++k) A[k] *= B[k];
-    fft.inverse(A, xa);
-    std::vector<float> out(L - 1);
-    for (std::size_t i = 0; i + 1 < L; ++i) out[i] = xa[i] / static_cast<float>(n);
+    fft.inverse(spectrum_product(A, B, 0, A.size()), xa);
+    return convolution_output(xa, L - 1, n);
+}
+
+SpectrumFrame spectrum_frame_new(std::size_t n) {
+    SpectrumFrame f;
+    f.size = std::max<std::size_t>(next_pow2(n), 8);
+    f.window = hann_window(f.size);
+    f.fft = std::make_shared<const daw::RealFft>(f.size);
+    return f;
+}
+
+std::vector<std::complex<float>> spectrum_frame_analyze(const SpectrumFrame& frame, const std::vector<float>& samples) {
+    std::vector<std::complex<float>> out(frame.fft->bins());
+    frame.fft->forward(fft_window_collect(samples, frame.window, 0, frame.size), out);
     return out;
 }
 
-std::vector<std::complex<float>> spectrum_frame_analyze(std::size_t n, const std::vector<float>& samples) {
-    std::size_t N = std::max<std::size_t>(next_pow2(n), 8);
-    daw::RealFft fft(N);
-    std::vector<float> x(N);
-    for (std::size_t i = 0; i < N; ++i) {
-        float w = 0.5f - 0.5f * std::cos(6.2831855f * static_cast<float>(i) / static_cast<float>(N));
-        x[i] = (i < samples.size() ? samples[i] : 0.0f) * w;
-    }
-    std::vector<std::complex<float>> out(fft.bins());
-    fft.forward(x, out);
-    return out;
-}
-
-std::vector<Resonance> spectrum_resonances(const std::vector<float>& P, std::size_t N, std::uint32_t sr) {
-    std::vector<Resonance> peaks;
-    if (P.empty() || sr == 0) return peaks;
-    float maxp = *std::max_element(P.begin(), P.end());
+std::vector<SpectralPeak> spectral_peaks_pick(const std::vector<float>& P, std::size_t N, float sr) {
+    std::vector<SpectralPeak> peaks;
+    if (P.empty() || !(sr > 0)) return peaks;
+    float maxp = 0;
+    for (float v : P) maxp = std::fmax(maxp, v);
     if (!(maxp > 0)) return peaks;
     std::size_t bins = P.size();
-    std::size_t lo = std::max<std::size_t>(2, static_cast<std::size_t>(std::ceil(40.0 * static_cast<double>(N) / sr)));
+    std::size_t lo = std::max<std::size_t>(2, static_cast<std::size_t>(std::ceil(40.0 * static_cast<double>(N) / static_cast<double>(sr))));
     std::size_t hi = std::min<std::size_t>(bins >= 2 ? bins - 2 : 0, static_cast<std::size_t>(std::floor(0.45 * static_cast<double>(N))));
     for (std::size_t k = lo; k < hi; ++k) {
         if (!(P[k] > 0.001f * maxp && P[k] > P[k - 1] && P[k] >= P[k + 1])) continue;
@@ -68,28 +70,72 @@ std::vector<Resonance> spectrum_resonances(const std::vector<float>& P, std::siz
               c = std::log(std::max(P[k + 1], 1e-30f));
         float curv = a - 2 * b + c;
         float delta = 0;
-        if (std::fabs(curv) >= 1e-12f) delta = std::clamp(0.5f * (a - c) / curv, -0.5f, 0.5f);
+        if (std::fabs(curv) > 1e-12f) delta = std::clamp(0.5f * (a - c) / curv, -0.5f, 0.5f);
         float half = P[k] * 0.5f;
         // Each edge is the first bin at or below half power, or the range limit.
         std::size_t l = k, r = k;
         while (l > lo && P[l] > half) --l;
         while (r < hi && P[r] > half) ++r;
-        Resonance res;
+        SpectralPeak res;
         res.bin = k;
-        res.freq = (static_cast<float>(k) + delta) * static_cast<float>(sr) / static_cast<float>(N);
+        res.freq = (static_cast<float>(k) + delta) * sr / static_cast<float>(N);
         res.power = P[k];
-        res.bandwidth = static_cast<float>(r - l) / (static_cast<float>(k) + delta);
+        res.rel_bandwidth = static_cast<float>(r - l) / (static_cast<float>(k) + delta);
         peaks.push_back(res);
     }
-    std::stable_sort(peaks.begin(), peaks.end(), [](const Resonance& x, const Resonance& y) { return x.power > y.power; });
-    std::vector<Resonance> kept;
-    for (const Resonance& p : peaks) {
+    std::stable_sort(peaks.begin(), peaks.end(), [](const SpectralPeak& x, const SpectralPeak& y) { return x.power > y.power; });
+    std::vector<SpectralPeak> kept;
+    for (const SpectralPeak& p : peaks) {
         bool near = false;
-        for (const Resonance& k : kept) near |= !(std::fabs(p.freq - k.freq) > std::max(40.0f, 0.06f * k.freq));
+        for (const SpectralPeak& k : kept) near |= !(std::fabs(p.freq - k.freq) > std::max(40.0f, 0.06f * k.freq));
         if (!near) kept.push_back(p);
         if (kept.size() == 6) break;
     }
     return kept;
+}
+
+void resonance_notes_extend(const std::vector<SpectralPeak>& peaks, const std::vector<SpectralPeak>& reference,
+                            std::vector<std::string>& notes) {
+    for (const SpectralPeak& p : peaks) {
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "resonance %.0f Hz  level %.2f", static_cast<double>(p.freq),
+                      static_cast<double>(std::sqrt(p.power / reference[0].power)));
+        notes.push_back(buf);
+    }
+}
+
+std::vector<std::string> resonance_lines(const std::vector<SpectralPeak>& peaks) {
+    std::vector<std::string> lines = {"signature: " + std::to_string(peaks.size()) + " resonances"};
+    if (!peaks.empty()) resonance_notes_extend(peaks, peaks, lines);
+    return lines;
+}
+
+std::vector<float> buzz_excitation(std::uint32_t sr) {
+    const float srf = static_cast<float>(sr);
+    std::size_t n = static_cast<std::size_t>(std::floor(0.6 * sr));
+    std::vector<float> x;
+    x.reserve(n);
+    float phi = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        float t = static_cast<float>(i) / srf;
+        float f0 = 140 * (1 + 0.012f * std::sin(34.55752f * t)) * (1 + 0.15f * std::exp(-6 * t));
+        phi += f0 / srf;
+        phi -= std::floor(phi);
+        float s = 0;
+        for (int k = 1; k <= 12; ++k) s += std::sin(6.2831855f * static_cast<float>(k) * phi) / static_cast<float>(k);
+        float env = std::min(t / 0.03f, 1.0f) * std::max(0.0f, 1 - t / 0.6f);
+        x.push_back(0.5f * env * s);
+    }
+    return x;
+}
+
+std::vector<std::size_t> head_top_vertices(std::span<const float> positions, float lo, float hi, float r) {
+    std::vector<std::size_t> out;
+    for (std::size_t v = 0; 3 * v + 2 < positions.size(); ++v) {
+        float x = positions[3 * v], y = positions[3 * v + 1];
+        if (y >= lo && y <= hi && std::fabs(x) < 0.12f * r) out.push_back(v);
+    }
+    return out;
 }
 
 std::variant<BodyListen, std::string> body_signature(const BodyMesh& mesh, const ParamMap& params) {
@@ -117,36 +163,28 @@ std::variant<BodyListen, std::string> body_signature(const BodyMesh& mesh, const
     g.nz = n[2];
     std::vector<float> soup;
     std::size_t nv = mesh.vertex_count();
+    auto corner = [&](std::size_t t) {
+        std::uint32_t i = mesh.indices[t];
+        if (i >= nv) i = 0;
+        return &mesh.positions[3 * i];
+    };
     for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3)
-        for (int c = 0; c < 3; ++c) {
-            std::uint32_t i = mesh.indices[t + c];
-            if (i >= nv) i = 0;
-            soup.insert(soup.end(), {mesh.positions[3 * i], mesh.positions[3 * i + 1], mesh.positions[3 * i + 2]});
-        }
-    std::vector<float> sdf = mesh_to_sdf_grid(soup, g, 1);
-    std::vector<std::uint8_t> solid(sdf.size());
-    for (std::size_t i = 0; i < sdf.size(); ++i) solid[i] = sdf[i] < 0;
+        push_triangle_vertices(soup, corner(t), corner(t + 1), corner(t + 2));
+    Mask solid = mask_from_field(mesh_to_sdf_grid(soup, g, 1));
     float top = hi[1], H = hi[1] - lo[1];
+    std::vector<std::size_t> head = head_top_vertices(mesh.positions, top - 0.12f * H, top, H);
     float sx = 0, sz = 0, maxdx = 0, maxz = -INFINITY;
-    std::size_t count = 0;
-    for (std::size_t v = 0; v < nv; ++v) {
-        float x = mesh.positions[3 * v], y = mesh.positions[3 * v + 1], z = mesh.positions[3 * v + 2];
-        if (y >= top - 0.12f * H && y <= top && std::fabs(x) < 0.12f * H) {
-            sx += x;
-            sz += z;
-            ++count;
-        }
+    for (std::size_t v : head) {
+        sx += mesh.positions[3 * v];
+        sz += mesh.positions[3 * v + 2];
     }
     float cx, cz, w, front;
-    if (count > 0) {
-        cx = sx / static_cast<float>(count);
-        cz = sz / static_cast<float>(count);
-        for (std::size_t v = 0; v < nv; ++v) {
-            float x = mesh.positions[3 * v], y = mesh.positions[3 * v + 1], z = mesh.positions[3 * v + 2];
-            if (y >= top - 0.12f * H && y <= top && std::fabs(x) < 0.12f * H) {
-                maxdx = std::max(maxdx, std::fabs(x - cx));
-                maxz = std::max(maxz, z);
-            }
+    if (!head.empty()) {
+        cx = sx / static_cast<float>(head.size());
+        cz = sz / static_cast<float>(head.size());
+        for (std::size_t v : head) {
+            maxdx = std::max(maxdx, std::fabs(mesh.positions[3 * v] - cx));
+            maxz = std::max(maxz, mesh.positions[3 * v + 2]);
         }
         w = std::max(0.05f * H, maxdx);
         front = std::max(cz + 0.05f * H, maxz);
@@ -157,13 +195,8 @@ std::variant<BodyListen, std::string> body_signature(const BodyMesh& mesh, const
         front = cz + 0.05f * H;
     }
     std::vector<std::array<float, 3>> mics = {{cx + w + 0.03f, top - 0.06f * H, cz}, {cx - w - 0.03f, top - 0.06f * H, cz}};
-    BodySource mouth;
-    mouth.name = "mouth";
-    mouth.pos[0] = cx;
-    mouth.pos[1] = top - 0.075f * H;
-    mouth.pos[2] = front + 0.04f;
-    mouth.waveform = 2;
-    mouth.freq = 1000;
+    const float mouth_at[3] = {cx, top - 0.075f * H, front + 0.04f};
+    BodySource mouth = body_source_new("mouth", mouth_at, 1000, 2);
     WaveMedium med;
     med.sponge = 8;
     med.c_air = c_air;
@@ -197,24 +230,9 @@ std::variant<SignatureResult, std::string> body_signature_finish(const BodyListe
     if (l.excite == 1) {
         std::size_t N = static_cast<std::size_t>(std::floor(0.04 * sr));
         std::uint32_t state = 305419896u;
-        for (std::size_t i = 0; i < N; ++i) {
-            state = state * 1664525u + 1013904223u;
-            float r = static_cast<float>(state >> 8) / 16777216.0f;
-            x.push_back((2 * r - 1) * std::exp(-static_cast<float>(i) / (0.008f * srf)));
-        }
+        x = noise_burst_fill(state, srf, 0, N);
     } else if (l.excite == 2) {
-        std::size_t N = static_cast<std::size_t>(std::floor(0.6 * sr));
-        float phi = 0;
-        for (std::size_t i = 0; i < N; ++i) {
-            float t = static_cast<float>(i) / srf;
-            float f0 = 140 * (1 + 0.012f * std::sin(34.55752f * t)) * (1 + 0.15f * std::exp(-6 * t));
-            phi += f0 / srf;
-            phi -= std::floor(phi);
-            float s = 0;
-            for (int k = 1; k <= 12; ++k) s += std::sin(6.2831855f * static_cast<float>(k) * phi) / static_cast<float>(k);
-            float env = std::min(t / 0.03f, 1.0f) * std::max(0.0f, 1 - t / 0.6f);
-            x.push_back(0.5f * env * s);
-        }
+        x = buzz_excitation(sr);
     } else {
         x.push_back(1.0f);
     }
@@ -229,12 +247,10 @@ std::variant<SignatureResult, std::string> body_signature_finish(const BodyListe
     const auto& r0 = l.grid.recordings[0];
     const auto& r1 = l.grid.recordings[1];
     std::size_t n = std::min(r0.size(), r1.size());
-    std::vector<float> mono(n);
-    for (std::size_t i = 0; i < n; ++i) mono[i] = (r0[i] + r1[i]) * 0.5f;
+    std::vector<float> mono = channel_average(r0, r1, 0, n);
     std::size_t N = n <= 1 ? 256 : std::clamp<std::size_t>(next_pow2(n), 256, 8192);
-    auto bins = spectrum_frame_analyze(N, mono);
-    std::vector<float> P(bins.size());
-    for (std::size_t k = 0; k < bins.size(); ++k) P[k] = std::norm(bins[k]);
+    std::vector<float> P;
+    power_spectrum(spectrum_frame_analyze(spectrum_frame_new(N), mono), P);
     res.bands.assign(48, 0.0f);
     float fmax = 0.46f * srf;
     for (std::size_t k = 0; k < P.size(); ++k) {
@@ -245,14 +261,8 @@ std::variant<SignatureResult, std::string> body_signature_finish(const BodyListe
     }
     float top = std::max(*std::max_element(res.bands.begin(), res.bands.end()), 1e-12f);
     for (float& b : res.bands) b /= top;
-    auto peaks = spectrum_resonances(P, N, sr);
-    res.lines.push_back("signature: " + std::to_string(peaks.size()) + " resonances");
-    for (const Resonance& p : peaks) {
-        char buf[96];
-        std::snprintf(buf, sizeof buf, "resonance %.0f Hz  level %.2f", static_cast<double>(p.freq),
-                      static_cast<double>(std::sqrt(p.power / peaks[0].power)));
-        res.lines.push_back(buf);
-    }
+    auto peaks = spectral_peaks_pick(P, N, srf);
+    res.lines = resonance_lines(peaks);
     return res;
 }
 

@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "body/sdf.h"
-#include "body/vertex_sampling.h"
 
 namespace tovu::body {
 
@@ -97,13 +96,12 @@ std::variant<BodySim, std::string> body_wave_grid_setup(const ParamMap& p, const
     std::vector<std::array<float, 3>> mics = {{head[0] + sep / 2, head[1], head[2] + dist},
                                               {head[0] - sep / 2, head[1], head[2] + dist}};
     const std::uint64_t an[3] = {ag.nx, ag.ny, ag.nz};
-    for (auto& mic : mics)
-        for (int a = 0; a < 3; ++a) {
-            float lo = ag.origin[a] + (sponge + 1) * ag.cell;
-            float hi = ag.origin[a] + static_cast<float>(an[a] - 1) * ag.cell - (sponge + 1) * ag.cell;
-            hi = std::max(lo, hi);
-            mic[a] = std::clamp(mic[a], lo, hi);
-        }
+    std::array<float, 3> box_lo, box_hi;
+    for (int a = 0; a < 3; ++a) {
+        box_lo[a] = ag.origin[a] + (sponge + 1) * ag.cell;
+        box_hi[a] = ag.origin[a] + static_cast<float>(an[a] - 1) * ag.cell - (sponge + 1) * ag.cell;
+    }
+    for (auto& mic : mics) mic = clamp_point_to_box(mic, box_lo, box_hi);
     WaveMedium med;
     med.sponge = body_param_count(p, "sponge");
     med.c_air = body_param_f32(p, "c_air");
@@ -117,7 +115,7 @@ std::variant<BodySim, std::string> body_wave_grid_setup(const ParamMap& p, const
     sim.mem_every = std::max<std::uint64_t>(body_param_count(p, "mem_every"), 1);
     std::uint64_t updates = (sim.total_steps + sim.mem_every - 1) / sim.mem_every;
     sim.mem_dt = body_param_f32(p, "mem_time") / static_cast<float>(updates);
-    sim.membrane = level_set_new(fine, rest.sdf);
+    sim.membrane = membrane_new(fine, rest.sdf);
     sim.drive.assign(ag.points(), 0.0f);
     sim.acoustic_geometry = ag;
     sim.mp = {body_param_f32(p, "tension"),   body_param_f32(p, "coupling"), body_param_f32(p, "threshold"),
@@ -151,9 +149,9 @@ void body_sim_advance(BodySim& s, float budget_ms) {
         }
         membrane_advance(s.membrane, s.mp, s.mem_dt, s.acoustic_geometry, s.drive);
         ++s.membrane_updates;
-        if (s.membrane_updates % s.reinit_every == 0) level_set_reinit(s.membrane, 3, s.reinit_band);
+        if (s.membrane_updates % s.reinit_every == 0) membrane_reinit(s.membrane, 3, s.reinit_band);
         if (s.grid.step >= s.total_steps) {
-            level_set_reinit(s.membrane, 6, s.reinit_band);
+            membrane_reinit(s.membrane, 6, s.reinit_band);
             return;
         }
         if (monotonic_ms() - start >= budget_ms) return;
@@ -166,23 +164,10 @@ GridSlice body_sim_slice(const BodySim& s, std::uint64_t axis, float t) {
     if (axis > 2) axis = 2;
     const std::uint64_t n[3] = {g.nx, g.ny, g.nz};
     std::uint64_t plane = std::min<std::uint64_t>(n[axis] - 1, static_cast<std::uint64_t>(std::round(t * static_cast<float>(n[axis] - 1))));
-    GridSlice out;
     const auto& P = s.grid.pressure;
-    auto at = [&](std::uint64_t x, std::uint64_t y, std::uint64_t z) { return P[x + g.nx * (y + g.ny * z)]; };
-    if (axis == 0) {
-        out.w = g.nz, out.h = g.ny;
-        for (std::uint64_t y = 0; y < g.ny; ++y)
-            for (std::uint64_t z = 0; z < g.nz; ++z) out.values.push_back(at(plane, y, z));
-    } else if (axis == 1) {
-        out.w = g.nx, out.h = g.nz;
-        for (std::uint64_t z = 0; z < g.nz; ++z)
-            for (std::uint64_t x = 0; x < g.nx; ++x) out.values.push_back(at(x, plane, z));
-    } else {
-        out.w = g.nx, out.h = g.ny;
-        for (std::uint64_t y = 0; y < g.ny; ++y)
-            for (std::uint64_t x = 0; x < g.nx; ++x) out.values.push_back(at(x, y, plane));
-    }
-    return out;
+    if (axis == 0) return grid_slice_at_x(g.nx, g.ny, g.nz, P, plane);
+    if (axis == 1) return grid_slice_at_y(g.nx, g.ny, g.nz, P, plane);
+    return grid_slice_at_z(g.nx, g.ny, g.nz, P, plane);
 }
 
 std::vector<float> body_sim_surface_field(const BodySim& s, const std::vector<float>& points, bool energy) {
@@ -192,7 +177,7 @@ std::vector<float> body_sim_surface_field(const BodySim& s, const std::vector<fl
     for (std::uint32_t c : s.surface_cells) norm += energy ? f[c] : f[c] * f[c];
     norm = energy ? norm / cells : std::sqrt(norm / cells);
     float scale = norm > 1e-30f ? 1 / norm : 0;
-    return vertex_field_scaled(points, s.grid.geometry, f, scale);
+    return grid_field_at_points(points, s.grid.geometry, f, scale);
 }
 
 }  // namespace tovu::body

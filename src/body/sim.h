@@ -44,10 +44,6 @@ std::variant<BodySim, std::string> body_wave_grid_setup(const ParamMap& p, const
 // Steps in chunks of mem_every until done or the budget (milliseconds) is spent.
 void body_sim_advance(BodySim& s, float budget_ms);
 
-struct GridSlice {
-    std::uint64_t w = 0, h = 0;
-    std::vector<float> values;
-};
 GridSlice body_sim_slice(const BodySim& s, std::uint64_t axis, float t);
 // The field at points, normalised over the surface cells.
 std::vector<float> body_sim_surface_field(const BodySim& s, const std::vector<float>& points, bool energy);

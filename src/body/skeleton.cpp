@@ -154,4 +154,22 @@ bool points_bounds(const std::vector<float>& xyz, Vec3& lo, Vec3& hi) {
     return lo[0] <= hi[0] && lo[1] <= hi[1] && lo[2] <= hi[2];
 }
 
+std::vector<BoneSegment> bone_segments(const std::vector<BodyJoint>& joints) {
+    std::vector<BoneSegment> out;
+    for (const BodyJoint& j : joints)
+        if (j.parent && *j.parent < joints.size()) out.push_back({*j.parent, joints[*j.parent].position, j.position});
+    return out;
+}
+
+std::vector<std::uint64_t> child_joint_indices(const std::vector<BodyJoint>& joints, std::size_t r, std::uint64_t base) {
+    std::vector<std::uint64_t> out;
+    for (std::size_t i = 0; i < joints.size(); ++i)
+        if (joints[i].parent && *joints[i].parent == r) out.push_back(base + i);
+    return out;
+}
+
+Vec3 joint_offset(const BodyJoint& a, const BodyJoint& b) {
+    return {a.position[0] - b.position[0], a.position[1] - b.position[1], a.position[2] - b.position[2]};
+}
+
 }  // namespace tovu::body

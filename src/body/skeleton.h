@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,6 +41,17 @@ void skeleton_translate(BodySkeleton& s, const Vec3& offset);
 std::optional<std::size_t> skeleton_find_joint(const BodySkeleton& s, std::string_view name);
 // The parent of joint i of every figure; -1 for the root or an index out of range.
 long long body_joint_parent(long long i);
+
+// One segment per joint with a parent, in joint order.
+struct BoneSegment {
+    std::uint64_t parent = 0;
+    Vec3 a{}, b{};  // parent position, joint position
+};
+std::vector<BoneSegment> bone_segments(const std::vector<BodyJoint>& joints);
+// base + i for every joint i whose parent is r, ascending.
+std::vector<std::uint64_t> child_joint_indices(const std::vector<BodyJoint>& joints, std::size_t r, std::uint64_t base);
+// a's position minus b's.
+Vec3 joint_offset(const BodyJoint& a, const BodyJoint& b);
 
 // Signed distance of the smooth union of the capsules, negative inside.
 float skeleton_distance(const BodySkeleton& s, const Vec3& p);

@@ -13,10 +13,7 @@ std::vector<float> vertex_displacement_mm(const std::vector<float>& positions, c
 
 std::vector<float> vertex_field_scaled(const std::vector<float>& positions, const GridGeometry& g,
                                        const std::vector<float>& field, float scale) {
-    std::vector<float> out;
-    out.reserve(positions.size() / 3);
-    for (std::size_t i = 0; i + 2 < positions.size(); i += 3) out.push_back(grid_sample_world(g, field, &positions[i]) * scale);
-    return out;
+    return grid_field_at_points(positions, g, field, scale);
 }
 
 std::vector<float> planar_uvs(const std::vector<float>& positions, const float min[2], const float size[2]) {

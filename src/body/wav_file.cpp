@@ -83,6 +83,14 @@ std::variant<std::vector<WavChunkView>, std::string> wav_chunks_read(std::span<c
     return out;
 }
 
+std::optional<std::span<const std::uint8_t>> wav_find_chunk(std::span<const std::uint8_t> file, std::string_view id) {
+    auto walked = wav_chunks_read(file);
+    if (auto* chunks = std::get_if<std::vector<WavChunkView>>(&walked))
+        for (const WavChunkView& c : *chunks)
+            if (c.id == id) return c.data;
+    return std::nullopt;
+}
+
 float stereo_peak(const std::vector<float>& a, const std::vector<float>& b, float start) {
     float p = start;
     for (const auto* ch : {&a, &b})
@@ -142,7 +150,7 @@ std::variant<BodyWavContents, std::string> body_wav_decode(std::span<const std::
                 }
                 auto p = body_params_from_json(v);
                 if (auto* e = std::get_if<std::string>(&p)) return *e;
-                out.params = std::move(std::get<BodyParamsRead>(p));
+                out.params = std::move(std::get<BodyParams>(p));
             }
         }
     }

@@ -31,9 +31,13 @@ Bytes wav_write(std::uint32_t rate, const std::vector<std::vector<float>>& chann
 void wav_write_chunk(Bytes& out, std::string_view id, std::span<const std::uint8_t> data);
 std::variant<std::vector<WavChunkView>, std::string> wav_chunks_read(std::span<const std::uint8_t> file);
 
+// The data of the first chunk with that id, or nothing (also for bytes that
+// are not a RIFF/WAVE file).
+std::optional<std::span<const std::uint8_t>> wav_find_chunk(std::span<const std::uint8_t> file, std::string_view id);
+
 struct BodyWavContents {
     std::vector<float> left, right;
-    std::optional<BodyParamsRead> params;
+    std::optional<BodyParams> params;
     std::optional<BodyMesh> mesh;
     std::uint32_t sample_rate = 0;
 };

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "body/signal_kernels.h"
+
 namespace tovu::body {
 
 PointStencil grid_sample_trilinear(const GridGeometry& g, const std::array<float, 3>& p) {
@@ -25,6 +27,31 @@ PointStencil grid_sample_trilinear(const GridGeometry& g, const std::array<float
         s.weight[k] = ((k & 1) ? f[0] : 1 - f[0]) * ((k & 2) ? f[1] : 1 - f[1]) * ((k & 4) ? f[2] : 1 - f[2]);
     }
     return s;
+}
+
+std::vector<GridSource> grid_sources_build(const std::vector<BodySource>& sources, const GridSpec& g) {
+    std::vector<GridSource> out;
+    out.reserve(sources.size());
+    for (const BodySource& s : sources) {
+        GridSource ws;
+        ws.at = grid_sample_trilinear(g, {s.pos[0], s.pos[1], s.pos[2]});
+        ws.freq = std::max(s.freq, 1.0f);
+        if (std::isnan(ws.freq)) ws.freq = 1;
+        ws.amp = s.amp;
+        ws.phase = s.phase;
+        ws.start = s.start;
+        ws.duration = s.dur;
+        ws.kind = s.waveform;
+        out.push_back(ws);
+    }
+    return out;
+}
+
+std::vector<TrilinearStencil> grid_stencils_build(const std::vector<std::array<float, 3>>& points, const GridSpec& g) {
+    std::vector<TrilinearStencil> out;
+    out.reserve(points.size());
+    for (const auto& p : points) out.push_back(grid_sample_trilinear(g, p));
+    return out;
 }
 
 WaveGrid wave_grid_new(const GridGeometry& g, const std::vector<std::uint8_t>& solid, const WaveMedium& m,
@@ -53,22 +80,9 @@ WaveGrid wave_grid_new(const GridGeometry& g, const std::vector<std::uint8_t>& s
                 sigma = std::min(sigma, 1.0f);
                 w.damp[i] = 1 - sigma / 2;
             }
-    for (const BodySource& s : sources) {
-        WaveSource ws;
-        ws.at = grid_sample_trilinear(g, {s.pos[0], s.pos[1], s.pos[2]});
-        ws.freq = std::max(s.freq, 1.0f);
-        if (std::isnan(ws.freq)) ws.freq = 1;
-        ws.amp = s.amp;
-        ws.phase = s.phase;
-        ws.start = s.start;
-        ws.duration = s.dur;
-        ws.kind = s.waveform;
-        w.sources.push_back(ws);
-    }
-    for (const auto& p : mics) {
-        w.mics.push_back(grid_sample_trilinear(g, p));
-        w.recordings.emplace_back();
-    }
+    w.sources = grid_sources_build(sources, g);
+    w.mics = grid_stencils_build(mics, g);
+    w.recordings.resize(w.mics.size());
     w.dt = m.dt;
     w.dt_over_dx = m.dt / g.cell;
     w.smooth = m.drive_tau > 0 ? 1 - std::exp(-m.dt / m.drive_tau) : 1.0f;
@@ -153,6 +167,8 @@ void wave_grid_step(WaveGrid& w, std::uint64_t n) {
         }
     }
 }
+
+std::vector<float> hann_window(std::size_t n) { return hann_window_values(n, 0, n); }
 
 float wave_sources_end_time(const WaveGrid& w) {
     float end = 0;

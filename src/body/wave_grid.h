@@ -28,6 +28,10 @@ struct WaveSource {
     std::uint8_t kind = 0;
 };
 
+// The names the meshing code uses for a stencil and a bound source.
+using TrilinearStencil = PointStencil;
+using GridSource = WaveSource;
+
 struct WaveGrid {
     std::vector<float> pressure, vel_x, vel_y, vel_z, pressure_sq_avg, bulk, density, damp;
     std::vector<WaveSource> sources;
@@ -39,9 +43,15 @@ struct WaveGrid {
 };
 
 PointStencil grid_sample_trilinear(const GridGeometry& g, const std::array<float, 3>& p);
+// One bound source per body source, in order: the stencil at its position,
+// freq raised to at least 1, the rest copied.
+std::vector<GridSource> grid_sources_build(const std::vector<BodySource>& sources, const GridSpec& g);
+std::vector<TrilinearStencil> grid_stencils_build(const std::vector<std::array<float, 3>>& points, const GridSpec& g);
 WaveGrid wave_grid_new(const GridGeometry& g, const std::vector<std::uint8_t>& solid, const WaveMedium& medium,
                        const std::vector<BodySource>& sources, const std::vector<std::array<float, 3>>& mics);
 void wave_grid_step(WaveGrid& w, std::uint64_t n);
 float wave_sources_end_time(const WaveGrid& w);
+// The periodic Hann window of n points.
+std::vector<float> hann_window(std::size_t n);
 
 }  // namespace tovu::body

@@ -77,4 +77,33 @@ Value body_num_list(std::initializer_list<double> xs) {
     return Value::list(std::move(items));
 }
 
+bool body_src_set_args(body::BodyKit& kit, const std::vector<Value>& args, std::uint64_t index) {
+    std::string key = args.size() >= 2 ? body_arg_text(args, 1) : std::string();
+    return kit.src_set(index, key, body_arg_num(args, 2, 0));
+}
+
+std::optional<std::string> body_joint_name_at(const body::BodyKit& kit, std::uint64_t i) {
+    std::vector<body::BodyJoint> j = body::body_humanoid_build(kit);
+    if (i >= j.size()) return std::nullopt;
+    return j[i].name;
+}
+
+std::optional<std::array<float, 3>> body_joint_pos_at(const body::BodyKit& kit, std::uint64_t i) {
+    std::vector<body::BodyJoint> j = body::body_humanoid_build(kit);
+    if (i >= j.size()) return std::nullopt;
+    return j[i].position;
+}
+
+std::optional<body::BodyPartSummary> body_part_entry_at(const body::BodyKit& kit, std::uint64_t a, std::uint64_t b) {
+    std::vector<body::BodyPartSummary> parts = body::body_part_indices_copy(kit, a);
+    if (b >= parts.size()) return std::nullopt;
+    return std::move(parts[b]);
+}
+
+std::optional<std::string> body_project_load_text(body::BodyKit& kit, std::string text) {
+    body::Outcome o = kit.project_load(text);
+    if (o.ok) return std::nullopt;
+    return o.text;
+}
+
 }  // namespace tovu::runtime

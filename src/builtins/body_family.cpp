@@ -59,13 +59,12 @@ const body::ParamRow* body_row_arg(const BodyArgs& a) {
 
 // Part queries: both arguments present, each a number whose non-numeric
 // fallback is -1.
-std::optional<std::pair<std::uint64_t, std::uint64_t>> body_part_args(const BodyKit& kit, const BodyArgs& a) {
+std::optional<body::BodyPartSummary> body_part_args(const BodyKit& kit, const BodyArgs& a) {
     if (a.size() < 2) return std::nullopt;
     double m = body_arg_num(a, 0, -1), p = body_arg_num(a, 1, -1);
     if (!(m >= 0) || !(p >= 0)) return std::nullopt;
     auto mi = static_cast<std::uint64_t>(std::min(m, 1.8e19)), pi = static_cast<std::uint64_t>(std::min(p, 1.8e19));
-    if (mi >= kit.models.size() || pi >= kit.models[mi].parts.size()) return std::nullopt;
-    return std::pair{mi, pi};
+    return body_part_entry_at(kit, mi, pi);
 }
 
 Value body_pair(std::pair<std::uint64_t, std::uint64_t> p) {
@@ -98,8 +97,7 @@ const std::unordered_map<std::string_view, BodyFn>& body_table() {
         {"body_src_set", [](BodyCall& c) {
              auto i = body_arg_index(c.a, 0);
              if (!i) return body_ret(Value::number(0));
-             std::string key = c.a.size() >= 2 ? body_arg_text(c.a, 1) : std::string();
-             return body_ret(Value::number(c.kit.src_set(*i, key, body_arg_num(c.a, 2, 0)) ? 1 : 0));
+             return body_ret(Value::number(body_src_set_args(c.kit, c.a, *i) ? 1 : 0));
          }},
         {"body_src_get", [](BodyCall& c) {
              auto i = body_arg_index(c.a, 0);
@@ -123,18 +121,17 @@ const std::unordered_map<std::string_view, BodyFn>& body_table() {
              return body_ret(Value::list(std::move(items)));
          }},
         // Skeleton.
-        {"body_joint_count", [](BodyCall& c) { return body_ret(Value::number(static_cast<double>(c.kit.joints().size()))); }},
+        {"body_joint_count", [](BodyCall& c) { return body_ret(Value::number(static_cast<double>(body::body_humanoid_build(c.kit).size()))); }},
         {"body_joint_name", [](BodyCall& c) {
              auto i = body_arg_index(c.a, 0);
-             auto j = c.kit.joints();
-             return body_ret(Value::str(i && *i < j.size() ? j[*i].name : std::string()));
+             auto name = i ? body_joint_name_at(c.kit, *i) : std::nullopt;
+             return body_ret(Value::str(name ? *name : std::string()));
          }},
         {"body_joint_pos", [](BodyCall& c) {
              auto i = body_arg_index(c.a, 0);
-             auto j = c.kit.joints();
-             if (!i || *i >= j.size()) return body_ret(body_num_list({0, 0, 0}));
-             const auto& p = j[*i].position;
-             return body_ret(body_num_list(std::vector<float>{p[0], p[1], p[2]}));
+             auto p = i ? body_joint_pos_at(c.kit, *i) : std::nullopt;
+             if (!p) return body_ret(body_num_list({0, 0, 0}));
+             return body_ret(body_num_list(std::vector<float>{(*p)[0], (*p)[1], (*p)[2]}));
          }},
         {"body_joint_parent", [](BodyCall& c) {
              auto i = body_arg_index(c.a, 0);
@@ -185,7 +182,7 @@ const std::unordered_map<std::string_view, BodyFn>& body_table() {
              double file = c.kit.mesh_from_file ? 1 : 0;
              if (!c.kit.mesh) return body_ret(body_num_list({0, 0, 0, file}));
              const auto& m = *c.kit.mesh;
-             bool closed = m.triangle_count() > 0 && body::mesh_open_edge_count(m) == 0;
+             bool closed = body::mesh_is_watertight(m);
              return body_ret(body_num_list({static_cast<double>(m.vertex_count()), static_cast<double>(m.triangle_count()),
                                             closed ? 1.0 : 0.0, file}));
          }},
@@ -250,12 +247,12 @@ const std::unordered_map<std::string_view, BodyFn>& body_table() {
                  return body_ret(Value::number(0));
              }
              if (!text::utf8_valid(text)) {
-                 c.in.body_last_message = path + ": stream did not contain valid UTF-8";
+                 c.in.body_last_message = body::body_io_error_text(path, "stream did not contain valid UTF-8");
                  return body_ret(Value::number(0));
              }
-             body::Outcome o = c.kit.project_load(text);
-             c.in.body_last_message = o.ok ? "loaded " + path : o.text;
-             return body_ret(Value::number(o.ok ? 1 : 0));
+             auto err = body_project_load_text(c.kit, std::move(text));
+             c.in.body_last_message = err ? *err : "loaded " + path;
+             return body_ret(Value::number(err ? 0 : 1));
          }},
         // Models.
         {"body_model_load", [](BodyCall& c) {
@@ -278,15 +275,15 @@ const std::unordered_map<std::string_view, BodyFn>& body_table() {
          }},
         {"body_model_part_name", [](BodyCall& c) {
              auto p = body_part_args(c.kit, c.a);
-             return body_ret(Value::str(p ? c.kit.models[p->first].parts[p->second].name : std::string()));
+             return body_ret(Value::str(p ? p->name : std::string()));
          }},
         {"body_model_part_tris", [](BodyCall& c) {
              auto p = body_part_args(c.kit, c.a);
-             return body_ret(Value::number(p ? static_cast<double>(body::body_part_summary(c.kit.models[p->first].parts[p->second]).triangles) : 0.0));
+             return body_ret(Value::number(p ? static_cast<double>(p->triangles) : 0.0));
          }},
         {"body_model_part_enabled", [](BodyCall& c) {
              auto p = body_part_args(c.kit, c.a);
-             return body_ret(Value::number(p && c.kit.models[p->first].parts[p->second].is_body ? 1 : 0));
+             return body_ret(Value::number(p && p->is_body ? 1 : 0));
          }},
         {"body_model_part_set", [](BodyCall& c) {
              auto m = body_arg_index(c.a, 0), p = body_arg_index(c.a, 1);

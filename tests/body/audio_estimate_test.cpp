@@ -94,8 +94,8 @@ TEST(BodyAudioEstimate, RateOutsideTheRangeIsClamped) {
 TEST(BodyAudioEstimate, WelchFrames) {
     // Shorter than N: one zero-padded frame; 1.5 N: two frames.
     std::vector<float> ones(384, 1.0f);
-    auto one = welch_power_spectrum(256, std::span<const float>(ones).first(100));
-    auto two = welch_power_spectrum(256, ones);
+    auto one = welch_power_spectrum(spectrum_frame_new(256), std::span<const float>(ones).first(100));
+    auto two = welch_power_spectrum(spectrum_frame_new(256), ones);
     ASSERT_EQ(one.size(), 129u);
     ASSERT_EQ(two.size(), 129u);
     EXPECT_NEAR(two[0], 128.0f * 128.0f, 1.0f);  // a full Hann frame of ones sums to N/2
@@ -110,22 +110,22 @@ TEST(BodyPeaks, PickerEdgeCases) {
         for (auto [k, v] : bins) p[k] = v;
         return p;
     };
-    EXPECT_TRUE(spectrum_resonances({0, 1, 0, 0}, N, sr).empty());
-    auto single = spectrum_resonances(spec({{10, 1.0f}}), N, sr);
+    EXPECT_TRUE(spectral_peaks_pick({0, 1, 0, 0}, N, sr).empty());
+    auto single = spectral_peaks_pick(spec({{10, 1.0f}}), N, sr);
     ASSERT_EQ(single.size(), 1u);
     EXPECT_EQ(single[0].bin, 10u);
-    EXPECT_NEAR(single[0].bandwidth, 2.0f / 10.0f, 1e-6);  // neighbours at zero are the edges
+    EXPECT_NEAR(single[0].rel_bandwidth, 2.0f / 10.0f, 1e-6);  // neighbours at zero are the edges
     // Exactly a thousandth of the top is not a peak; just above it is.
-    EXPECT_EQ(spectrum_resonances(spec({{5, 1.0f}, {20, 0.001f}}), N, sr).size(), 1u);
-    EXPECT_EQ(spectrum_resonances(spec({{5, 1.0f}, {20, 0.0011f}}), N, sr).size(), 2u);
+    EXPECT_EQ(spectral_peaks_pick(spec({{5, 1.0f}, {20, 0.001f}}), N, sr).size(), 1u);
+    EXPECT_EQ(spectral_peaks_pick(spec({{5, 1.0f}, {20, 0.0011f}}), N, sr).size(), 2u);
     // Too close to a stronger peak; bins 0, 1 and from 0.45 N up never count.
-    EXPECT_EQ(spectrum_resonances(spec({{10, 1.0f}, {12, 0.5f}}), N, 640).size(), 1u);  // 20 Hz apart
-    EXPECT_EQ(spectrum_resonances(spec({{10, 1.0f}, {12, 0.5f}}), N, sr).size(), 2u);   // 200 Hz apart
-    EXPECT_TRUE(spectrum_resonances(spec({{1, 1.0f}, {29, 1.0f}}), N, sr).empty());
-    auto seven = spectrum_resonances(spec({{3, 1}, {6, 0.9f}, {9, 0.8f}, {12, 0.7f}, {15, 0.6f}, {18, 0.5f}, {21, 0.4f}}), N, sr);
+    EXPECT_EQ(spectral_peaks_pick(spec({{10, 1.0f}, {12, 0.5f}}), N, 640).size(), 1u);  // 20 Hz apart
+    EXPECT_EQ(spectral_peaks_pick(spec({{10, 1.0f}, {12, 0.5f}}), N, sr).size(), 2u);   // 200 Hz apart
+    EXPECT_TRUE(spectral_peaks_pick(spec({{1, 1.0f}, {29, 1.0f}}), N, sr).empty());
+    auto seven = spectral_peaks_pick(spec({{3, 1}, {6, 0.9f}, {9, 0.8f}, {12, 0.7f}, {15, 0.6f}, {18, 0.5f}, {21, 0.4f}}), N, sr);
     ASSERT_EQ(seven.size(), 6u);
     EXPECT_EQ(seven[5].bin, 18u);
-    for (const Resonance& r : seven) EXPECT_LE(std::fabs(r.freq - r.bin * 100.0f), 50.0f);
+    for (const SpectralPeak& r : seven) EXPECT_LE(std::fabs(r.freq - r.bin * 100.0f), 50.0f);
 }
 
 }  // namespace

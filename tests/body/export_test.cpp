@@ -21,7 +21,7 @@ TEST(BodyExport, ObjForms) {
     mesh_compute_normals(m);
     std::string with_n = export_text(mesh_obj_write(m));
     EXPECT_NE(with_n.find("\nf 1//1 2//2 3//3\n"), std::string::npos);
-    mesh_bounds(m);
+    mesh_compute_uvs(m);
     std::string all = export_text(mesh_obj_write(m));
     EXPECT_NE(all.find("\nvt 0.000000 0.000000\n"), std::string::npos);
     EXPECT_NE(all.find("\nf 1/1/1 2/2/2 3/3/3\n"), std::string::npos);

@@ -51,7 +51,7 @@ TEST(BodyKitSession, SourcesAndJoints) {
     EXPECT_EQ(k.sources[0].name, "src1");
     EXPECT_EQ(k.src_at_joint("nobody", 0, 220), -1);
     EXPECT_EQ(k.sources.size(), 1u);
-    EXPECT_EQ(k.joints().size(), 21u);
+    EXPECT_EQ(body_humanoid_build(k).size(), 21u);
 }
 
 TEST(BodyKitSession, FailuresLeaveTheSessionAsItWas) {

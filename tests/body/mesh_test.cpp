@@ -105,7 +105,7 @@ TEST(BodyMesher, NormalsAndTextureCoordinates) {
     m.indices = {0, 1, 2};
     mesh_compute_normals(m);
     EXPECT_EQ(m.normals, (std::vector<float>{0, 0, 1, 0, 0, 1, 0, 0, 1}));
-    mesh_bounds(m);
+    mesh_compute_uvs(m);
     EXPECT_EQ(m.uvs, (std::vector<float>{0, 0, 1, 0, 0, 1}));
     BodyMesh few;
     few.positions = {1, 1, 1};

@@ -42,12 +42,12 @@ TEST(BodyParams, JsonReadsClampsAndDefaults) {
     }
     auto r = read(R"({"params":{"height":"2","bogus":1,"steps":1e9,"sr":100},
                      "sources":[5,{"pos":[1],"freq":0,"start":-2,"waveform":"Impulse"},{"waveform":"sine_burst","duration":-1}]})");
-    ASSERT_TRUE(std::holds_alternative<BodyParamsRead>(r));
-    const auto& p = std::get<BodyParamsRead>(r);
-    EXPECT_DOUBLE_EQ(body_param_get(p.params, "height"), 1.7);
-    EXPECT_DOUBLE_EQ(body_param_get(p.params, "steps"), 40000);
-    EXPECT_DOUBLE_EQ(body_param_get(p.params, "sr"), 8000);
-    EXPECT_EQ(p.params.count("bogus"), 0u);
+    ASSERT_TRUE(std::holds_alternative<BodyParams>(r));
+    const auto& p = std::get<BodyParams>(r);
+    EXPECT_DOUBLE_EQ(body_param_get(p.values, "height"), 1.7);
+    EXPECT_DOUBLE_EQ(body_param_get(p.values, "steps"), 40000);
+    EXPECT_DOUBLE_EQ(body_param_get(p.values, "sr"), 8000);
+    EXPECT_EQ(p.values.count("bogus"), 0u);
     ASSERT_EQ(p.sources.size(), 3u);
     EXPECT_EQ(p.sources[0].name, "src");
     EXPECT_FLOAT_EQ(p.sources[0].freq, 220);
@@ -76,14 +76,32 @@ TEST(BodyParams, JsonTextIsSortedAndRoundTrips) {
         << text;
     s.amp = 0.5f;
     auto back = body_params_from_json(json::parse(body_params_json_text(m, {s})));
-    const auto& p = std::get<BodyParamsRead>(back);
-    EXPECT_EQ(p.params, m);
+    const auto& p = std::get<BodyParams>(back);
+    EXPECT_EQ(p.values, m);
     ASSERT_EQ(p.sources.size(), 1u);
     EXPECT_EQ(p.sources[0].name, "mouth");
     EXPECT_EQ(p.sources[0].pos[0], 0.1f);
     EXPECT_EQ(p.sources[0].dur, 0.02f);
     EXPECT_EQ(p.sources[0].amp, 0.5f);
     EXPECT_EQ(p.sources[0].waveform, 2);
+}
+
+TEST(BodyParams, NewRecordsHoldTheDefaults) {
+    BodyParams p;
+    EXPECT_EQ(p.values, param_defaults());
+    EXPECT_TRUE(p.sources.empty());
+    const float at[3] = {0.1f, 1.5f, -0.2f};
+    BodySource s = body_source_new("ear", at, 440, 1);
+    EXPECT_EQ(s.name, "ear");
+    EXPECT_EQ(s.pos[2], -0.2f);
+    EXPECT_EQ(s.freq, 440.0f);
+    EXPECT_EQ(s.waveform, 1);
+    // The rest as the JSON reader fills a source without those keys.
+    auto read = std::get<BodyParams>(body_params_from_json(json::parse(R"({"params":{},"sources":[{}]})")));
+    EXPECT_EQ(s.amp, read.sources[0].amp);
+    EXPECT_EQ(s.phase, read.sources[0].phase);
+    EXPECT_EQ(s.start, read.sources[0].start);
+    EXPECT_EQ(s.dur, read.sources[0].dur);
 }
 
 }  // namespace

@@ -36,9 +36,9 @@ TEST(BodySignature, ConvolutionMatchesTheDirectSum) {
 }
 
 TEST(BodySignature, SpectrumFrameSizes) {
-    EXPECT_EQ(spectrum_frame_analyze(1000, {1, 2}).size(), 513u);
-    EXPECT_EQ(spectrum_frame_analyze(3, {}).size(), 5u);
-    EXPECT_EQ(spectrum_frame_analyze(9, {}).size(), 9u);
+    EXPECT_EQ(spectrum_frame_analyze(spectrum_frame_new(1000), {1, 2}).size(), 513u);
+    EXPECT_EQ(spectrum_frame_analyze(spectrum_frame_new(3), {}).size(), 5u);
+    EXPECT_EQ(spectrum_frame_analyze(spectrum_frame_new(9), {}).size(), 9u);
 }
 
 TEST(BodySignature, ResonancePicking) {
@@ -46,12 +46,12 @@ TEST(BodySignature, ResonancePicking) {
     P[100] = 10, P[99] = 5, P[101] = 5;
     P[103] = 8;  // within 40 Hz of the first at 8 kHz / 1024: dropped
     P[300] = 1, P[299] = 0.3f, P[301] = 0.3f;
-    auto r = spectrum_resonances(P, 1024, 8000);
+    auto r = spectral_peaks_pick(P, 1024, 8000);
     ASSERT_EQ(r.size(), 2u);
     EXPECT_EQ(r[0].bin, 100u);
     EXPECT_NEAR(r[0].freq, 100 * 8000.0f / 1024, 1e-3);
     EXPECT_EQ(r[1].bin, 300u);
-    EXPECT_TRUE(spectrum_resonances(std::vector<float>(513, 0), 1024, 8000).empty());
+    EXPECT_TRUE(spectral_peaks_pick(std::vector<float>(513, 0), 1024, 8000).empty());
 }
 
 TEST(BodySignature, BeginFailures) {

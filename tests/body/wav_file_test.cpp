@@ -67,6 +67,18 @@ TEST(BodyWav, ChunkWalk) {
     EXPECT_TRUE(std::holds_alternative<std::string>(wav_chunks_read(bad)));
 }
 
+TEST(BodyWav, FindChunkTakesTheFirst) {
+    Bytes w = wav_write(8000, {std::vector<float>{0}}, 16, {{"TBDY", Bytes{1}}, {"TBDY", Bytes{2, 3}}});
+    auto first = wav_find_chunk(w, "TBDY");
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(std::vector<std::uint8_t>(first->begin(), first->end()), (std::vector<std::uint8_t>{1}));
+    EXPECT_EQ(wav_find_chunk(w, "data")->size(), 2u);
+    EXPECT_FALSE(wav_find_chunk(w, "TBMS").has_value());
+    Bytes bad = w;
+    bad[0] = 'X';
+    EXPECT_FALSE(wav_find_chunk(bad, "TBDY").has_value());
+}
+
 TEST(BodyWav, BodyFileRoundTrip) {
     ParamMap p = param_defaults();
     body_param_set_value(p, "height", 2.0);
@@ -84,7 +96,7 @@ TEST(BodyWav, BodyFileRoundTrip) {
     ASSERT_EQ(c.left.size(), 4u);
     EXPECT_NEAR(c.right[1], -0.5f, 1e-4);  // the loudest sample at the gain
     ASSERT_TRUE(c.params);
-    EXPECT_DOUBLE_EQ(body_param_get(c.params->params, "height"), 2.0);
+    EXPECT_DOUBLE_EQ(body_param_get(c.params->values, "height"), 2.0);
     ASSERT_TRUE(c.mesh);
     EXPECT_EQ(c.mesh->indices, m.indices);
     // a broken TBMS anywhere fails the whole read
