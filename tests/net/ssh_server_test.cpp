@@ -338,6 +338,11 @@ TEST_F(SshServe, ParamikoRequestsAreAnsweredAsTheServerDecides) {
               "direct:refused\n"
               "x11:refused\n"
               "subsystem:refused\n"
+              "env:ok\n"
+              "window-change:ok\n"
+              "signal:noreply\n"  // libssh answers no signal request
+              "agent:refused\n"
+              "unknown:refused\n"
               "exec-out:ran\n"
               "exec-exit:0\n"
               "pty:ok\n"
@@ -346,7 +351,9 @@ TEST_F(SshServe, ParamikoRequestsAreAnsweredAsTheServerDecides) {
     const std::vector<std::string> want{"run me", "ping", "x\xEF\xBF\xBDy", "two\nlines", "  spaced \t", "bye"};
     EXPECT_EQ(inbox, want);
     std::string events = srv_events_until("disconnect:1");
-    EXPECT_EQ(events, "authfail:root\nauthfail:tovu\nconnect:1\nconnect:1\nconnect:1\nconnect:1\ndisconnect:1");
+    std::string connects;
+    for (int i = 0; i < 9; ++i) connects += "connect:1\n";  // one per session channel
+    EXPECT_EQ(events, "authfail:root\nauthfail:tovu\n" + connects + "disconnect:1");
     EXPECT_EQ(ssh_server_status(), 1);
 }
 
