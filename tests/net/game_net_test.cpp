@@ -281,7 +281,9 @@ TEST(GameLines, SplitterTable) {
         EXPECT_EQ(ok, c.ok) << c.chunks[0];
         auto last = s.finish();
         EXPECT_EQ(last.has_value(), c.last != nullptr) << c.chunks[0];
-        if (last && c.last) EXPECT_EQ(*last, c.last);
+        if (last && c.last) {
+            EXPECT_EQ(*last, c.last);
+        }
     }
 }
 
