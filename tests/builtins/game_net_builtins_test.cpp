@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <set>
 #include <string>
 #include <thread>
@@ -46,6 +48,23 @@ std::string gnb_read(int fd) {
         out.append(buf, static_cast<std::size_t>(r));
     }
     return out;
+}
+
+// UDP ports bound in this namespace (/proc/net/udp).
+std::set<std::uint16_t> gnb_udp_ports() {
+    std::set<std::uint16_t> ports;
+    std::ifstream udp("/proc/net/udp");
+    std::string line;
+    std::getline(udp, line);
+    while (std::getline(udp, line)) {
+        std::istringstream fields(line);
+        std::string slot, local;
+        fields >> slot >> local;
+        std::size_t colon = local.find(':');
+        if (colon != std::string::npos)
+            ports.insert(static_cast<std::uint16_t>(std::stoul(local.substr(colon + 1), nullptr, 16)));
+    }
+    return ports;
 }
 
 void gnb_send(int fd, const std::string& bytes) {
@@ -137,7 +156,8 @@ TEST(GameNetBuiltins, DISABLED_DefaultPortsClampingAndBroadcast) {
     EXPECT_EQ(in.eval("net_test()").rfind("TCP bind 0.0.0.0:7777: FAILED -- ", 0), 0u);
     EXPECT_EQ(in.eval("net_close()"), "()");
     ASSERT_TRUE(listening({}));
-    EXPECT_EQ(in.eval("net_test()").rfind("TCP bind 0.0.0.0:7777: OK (host can listen)\n", 0), 0u);
+    // The namespace has no route to the internet: no LAN address line.
+    EXPECT_EQ(in.eval("net_test()"), "TCP bind 0.0.0.0:7777: OK (host can listen)\n");
 
     // An announcement to the broadcast address, heard on the default port.
     EXPECT_EQ(in.eval("net_discover()"), "");
@@ -145,7 +165,19 @@ TEST(GameNetBuiltins, DISABLED_DefaultPortsClampingAndBroadcast) {
     std::string seen;
     ASSERT_TRUE(gnb_eventually([&] { return !(seen = in.eval("net_discover()")).empty(); }));
     EXPECT_EQ(seen, "127.0.0.1|my game\n");
+    // The listener stays on the port of the first call.
+    EXPECT_EQ(in.eval("net_discover(9000)"), "127.0.0.1|my game\n");
+    const std::set<std::uint16_t> udp = gnb_udp_ports();
+    EXPECT_EQ(udp.count(7778), 1u);
+    EXPECT_EQ(udp.count(9000), 0u);
+    // A host that stopped announcing drops out of the list after 5 s.
     EXPECT_EQ(in.eval("net_announce_stop()"), "()");
+    bool gone = false;
+    for (int i = 0; i < 80 && !gone; ++i) {
+        std::this_thread::sleep_for(100ms);
+        gone = in.eval("net_discover()").empty();
+    }
+    EXPECT_TRUE(gone);
 }
 
 }  // namespace
