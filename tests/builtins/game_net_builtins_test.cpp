@@ -6,8 +6,6 @@
 #include <sys/socket.h>
 
 #include <chrono>
-#include <fstream>
-#include <sstream>
 #include <set>
 #include <string>
 #include <thread>
@@ -22,15 +20,6 @@ using namespace std::chrono_literals;
 namespace {
 
 const char* const kGameStart = "bind start = do { 0 }\n";
-
-template <class F>
-bool gnb_eventually(F f) {
-    for (int i = 0; i < 500; ++i) {
-        if (f()) return true;
-        std::this_thread::sleep_for(10ms);
-    }
-    return f();
-}
 
 // What arrives on a raw socket within about two seconds; "<eof>" appended
 // when the peer closed.
@@ -48,23 +37,6 @@ std::string gnb_read(int fd) {
         out.append(buf, static_cast<std::size_t>(r));
     }
     return out;
-}
-
-// UDP ports bound in this namespace (/proc/net/udp).
-std::set<std::uint16_t> gnb_udp_ports() {
-    std::set<std::uint16_t> ports;
-    std::ifstream udp("/proc/net/udp");
-    std::string line;
-    std::getline(udp, line);
-    while (std::getline(udp, line)) {
-        std::istringstream fields(line);
-        std::string slot, local;
-        fields >> slot >> local;
-        std::size_t colon = local.find(':');
-        if (colon != std::string::npos)
-            ports.insert(static_cast<std::uint16_t>(std::stoul(local.substr(colon + 1), nullptr, 16)));
-    }
-    return ports;
 }
 
 void gnb_send(int fd, const std::string& bytes) {
@@ -87,11 +59,9 @@ TEST(GameNetBuiltins, NothingOpenAndArgumentFaults) {
 }
 
 TEST(GameNetBuiltins, HostJoinAndDiscoverInAPrivateNetwork) {
-    tovu::testing::PrivateNetRun run =
-        tovu::testing::private_net_rerun("GameNetBuiltins.DISABLED_DefaultPortsClampingAndBroadcast");
-    if (!run.ran) GTEST_SKIP() << run.why_not;
-    ASSERT_TRUE(run.result.started) << run.result.error;
-    EXPECT_TRUE(run.passed()) << run.result.out;
+    if (std::string why = tovu::testing::private_net_check("GameNetBuiltins.DISABLED_DefaultPortsClampingAndBroadcast");
+        !why.empty())
+        GTEST_SKIP() << why;
 }
 
 // Run by the test above inside its namespace.
@@ -100,7 +70,7 @@ TEST(GameNetBuiltins, DISABLED_DefaultPortsClampingAndBroadcast) {
     const std::string other_address = "10.77.0.1";
     ASSERT_TRUE(tovu::testing::private_net_bring_up(other_address));
     auto listening = [](const std::set<std::uint16_t>& want) {
-        return gnb_eventually([&] { return tovu::testing::private_net_listening_ports() == want; });
+        return tovu::testing::private_net_eventually([&] { return tovu::testing::private_net_listening_ports() == want; });
     };
     SourceProbe in(kGameStart);
 
@@ -110,23 +80,23 @@ TEST(GameNetBuiltins, DISABLED_DefaultPortsClampingAndBroadcast) {
     EXPECT_EQ(in.eval("net_status()"), "1");
     int a = tovu::net::tcp_connect(other_address, 65535, 2000ms);
     ASSERT_GE(a, 0);
-    ASSERT_TRUE(gnb_eventually([&] { return in.eval("net_clients()") == "1"; }));
+    ASSERT_TRUE(tovu::testing::private_net_eventually([&] { return in.eval("net_clients()") == "1"; }));
     EXPECT_EQ(in.eval("net_status()"), "2");
     gnb_send(a, "hi\r\n\r\n");
     std::string first;
-    ASSERT_TRUE(gnb_eventually([&] { return !(first = in.eval("net_recv_from()")).empty(); }));
+    ASSERT_TRUE(tovu::testing::private_net_eventually([&] { return !(first = in.eval("net_recv_from()")).empty(); }));
     EXPECT_EQ(first, "1|hi");
-    ASSERT_TRUE(gnb_eventually([&] { return (first = in.eval("net_recv_from()")) == "1|"; }));
+    ASSERT_TRUE(tovu::testing::private_net_eventually([&] { return (first = in.eval("net_recv_from()")) == "1|"; }));
     EXPECT_EQ(in.eval("net_send_to(1.9, \"yo\")"), "()");
     EXPECT_EQ(gnb_read(a), "yo\n");
     tovu::net::tcp_close(a);
-    ASSERT_TRUE(gnb_eventually([&] { return in.eval("net_status()") == "1"; }));
+    ASSERT_TRUE(tovu::testing::private_net_eventually([&] { return in.eval("net_status()") == "1"; }));
     EXPECT_EQ(in.eval("net_events()"), "connect:1\ndisconnect:1");
 
     // -5 is port 0: the system picks one; the old host's listener closes.
     EXPECT_EQ(in.eval("net_host(-5)"), "()");
     std::set<std::uint16_t> ports;
-    ASSERT_TRUE(gnb_eventually([&] {
+    ASSERT_TRUE(tovu::testing::private_net_eventually([&] {
         ports = tovu::testing::private_net_listening_ports();
         return ports.size() == 1 && !ports.count(65535);
     }));
@@ -139,11 +109,11 @@ TEST(GameNetBuiltins, DISABLED_DefaultPortsClampingAndBroadcast) {
     ASSERT_GE(host, 0);
     EXPECT_EQ(in.eval("net_join()"), "()");
     int joined = -1;
-    ASSERT_TRUE(gnb_eventually([&] { return (joined = ::accept(host, nullptr, nullptr)) >= 0; }));
+    ASSERT_TRUE(tovu::testing::private_net_eventually([&] { return (joined = ::accept(host, nullptr, nullptr)) >= 0; }));
     tovu::net::tcp_set_blocking(joined, true);
-    ASSERT_TRUE(gnb_eventually([&] { return in.eval("net_status()") == "2"; }));
+    ASSERT_TRUE(tovu::testing::private_net_eventually([&] { return in.eval("net_status()") == "2"; }));
     gnb_send(joined, "welcome\n");
-    ASSERT_TRUE(gnb_eventually([&] { return (first = in.eval("net_recv_from()")) == "0|welcome"; }));
+    ASSERT_TRUE(tovu::testing::private_net_eventually([&] { return (first = in.eval("net_recv_from()")) == "0|welcome"; }));
     EXPECT_EQ(in.eval("net_send(\"back\")"), "()");
     EXPECT_EQ(gnb_read(joined), "back\n");
     EXPECT_EQ(in.eval("net_close()"), "()");
@@ -163,11 +133,11 @@ TEST(GameNetBuiltins, DISABLED_DefaultPortsClampingAndBroadcast) {
     EXPECT_EQ(in.eval("net_discover()"), "");
     EXPECT_EQ(in.eval("net_announce(7778, \"my\\ngame\")"), "()");
     std::string seen;
-    ASSERT_TRUE(gnb_eventually([&] { return !(seen = in.eval("net_discover()")).empty(); }));
+    ASSERT_TRUE(tovu::testing::private_net_eventually([&] { return !(seen = in.eval("net_discover()")).empty(); }));
     EXPECT_EQ(seen, "127.0.0.1|my game\n");
     // The listener stays on the port of the first call.
     EXPECT_EQ(in.eval("net_discover(9000)"), "127.0.0.1|my game\n");
-    const std::set<std::uint16_t> udp = gnb_udp_ports();
+    const std::set<std::uint16_t> udp = tovu::testing::private_net_ports("/proc/net/udp");
     EXPECT_EQ(udp.count(7778), 1u);
     EXPECT_EQ(udp.count(9000), 0u);
     // A host that stopped announcing drops out of the list after 5 s.

@@ -4,8 +4,10 @@
 // namespace's own loopback, so no socket opens on the machine's network.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +15,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/process_runner.h"
@@ -60,22 +63,36 @@ inline bool private_net_bring_up(const std::string& extra_address) {
     return true;
 }
 
-// TCP ports in the listening state in this namespace.
-inline std::set<std::uint16_t> private_net_listening_ports() {
+// Local ports in this namespace's socket table ("/proc/net/tcp" or
+// "/proc/net/udp"); with `state`, only sockets in that state ("0A" is a
+// listening TCP socket).
+inline std::set<std::uint16_t> private_net_ports(const char* table, const std::string& state = {}) {
     std::set<std::uint16_t> ports;
-    std::ifstream tcp("/proc/net/tcp");
+    std::ifstream in(table);
     std::string line;
-    std::getline(tcp, line);
-    while (std::getline(tcp, line)) {
+    std::getline(in, line);
+    while (std::getline(in, line)) {
         std::istringstream fields(line);
-        std::string slot, local, remote, state;
-        fields >> slot >> local >> remote >> state;
-        if (state != "0A") continue;
+        std::string slot, local, remote, st;
+        fields >> slot >> local >> remote >> st;
+        if (!state.empty() && st != state) continue;
         std::size_t colon = local.find(':');
         if (colon == std::string::npos) continue;
         ports.insert(static_cast<std::uint16_t>(std::stoul(local.substr(colon + 1), nullptr, 16)));
     }
     return ports;
+}
+
+inline std::set<std::uint16_t> private_net_listening_ports() { return private_net_ports("/proc/net/tcp", "0A"); }
+
+// Polls until the condition holds or about ten seconds pass.
+template <class F>
+bool private_net_eventually(F f) {
+    for (int i = 0; i < 1000; ++i) {
+        if (f()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return f();
 }
 
 struct PrivateNetRun {
@@ -102,6 +119,16 @@ inline PrivateNetRun private_net_rerun(const std::string& name) {
          "GTEST_SHARD_INDEX=0", std::filesystem::read_symlink("/proc/self/exe").string(),
          "--gtest_also_run_disabled_tests", "--gtest_filter=" + name});
     return run;
+}
+
+// Runs the child test `name` in its namespace and checks that it passed.
+// Returns why it could not run (the caller skips with that), else "".
+inline std::string private_net_check(const std::string& name) {
+    PrivateNetRun run = private_net_rerun(name);
+    if (!run.ran) return run.why_not;
+    EXPECT_TRUE(run.result.started) << run.result.error;
+    EXPECT_TRUE(run.passed()) << run.result.out;
+    return {};
 }
 
 }  // namespace tovu::testing

@@ -26,16 +26,6 @@ namespace {
 
 const char* const kSshStart = "bind start = do { 0 }\n";
 
-// Polls until the condition holds or about ten seconds pass.
-template <class F>
-bool ssh_bi_eventually(F f) {
-    for (int i = 0; i < 1000; ++i) {
-        if (f()) return true;
-        std::this_thread::sleep_for(10ms);
-    }
-    return f();
-}
-
 // Each test in a folder of its own: the key and known-hosts files lie
 // relative to the current folder.
 class SshBuiltins : public ::testing::Test {
@@ -63,12 +53,12 @@ protected:
     // The server program's next inbox line, "" when none came.
     static std::string next_line(SourceProbe& server) {
         std::string line;
-        ssh_bi_eventually([&] { return !(line = server.eval("ssh_serve_recv()")).empty(); });
+        tovu::testing::private_net_eventually([&] { return !(line = server.eval("ssh_serve_recv()")).empty(); });
         return line;
     }
     static std::string events_until(SourceProbe& server, const std::string& until) {
         std::string events;
-        ssh_bi_eventually([&] {
+        tovu::testing::private_net_eventually([&] {
             std::string more = server.eval("ssh_serve_events()");
             if (!more.empty()) events += (events.empty() ? "" : "\n") + more;
             return events.find(until) != std::string::npos;
@@ -100,11 +90,9 @@ TEST_F(SshBuiltins, WithoutAServerOrSession) {
 }
 
 TEST_F(SshBuiltins, ServeAndConnectInAPrivateNetwork) {
-    tovu::testing::PrivateNetRun run =
-        tovu::testing::private_net_rerun("SshBuiltins.DISABLED_ServeOnEveryInterfaceAndClampPorts");
-    if (!run.ran) GTEST_SKIP() << run.why_not;
-    ASSERT_TRUE(run.result.started) << run.result.error;
-    EXPECT_TRUE(run.passed()) << run.result.out;
+    if (std::string why = tovu::testing::private_net_check("SshBuiltins.DISABLED_ServeOnEveryInterfaceAndClampPorts");
+        !why.empty())
+        GTEST_SKIP() << why;
 }
 
 // Run by the test above inside its namespace.
@@ -113,7 +101,7 @@ TEST_F(SshBuiltins, DISABLED_ServeOnEveryInterfaceAndClampPorts) {
     const std::string other_address = "10.77.0.1";
     ASSERT_TRUE(tovu::testing::private_net_bring_up(other_address));
     auto listening = [](const std::set<std::uint16_t>& want) {
-        return ssh_bi_eventually([&] { return tovu::testing::private_net_listening_ports() == want; });
+        return tovu::testing::private_net_eventually([&] { return tovu::testing::private_net_listening_ports() == want; });
     };
 
     SourceProbe server(kSshStart);
@@ -140,7 +128,7 @@ TEST_F(SshBuiltins, DISABLED_ServeOnEveryInterfaceAndClampPorts) {
     first.join();
     EXPECT_EQ(ssh.out, "hello\n");
     EXPECT_EQ(ssh.exit_code, 3);
-    EXPECT_TRUE(ssh_bi_eventually([&] { return server.eval("ssh_serve_client_count()") == "0"; }));
+    EXPECT_TRUE(tovu::testing::private_net_eventually([&] { return server.eval("ssh_serve_client_count()") == "0"; }));
     EXPECT_EQ(server.eval("ssh_serve_status()"), "1");
     EXPECT_EQ(events_until(server, "disconnect:1"), "connect:1\ndisconnect:1");
     // The host key OpenSSH recorded is the key file's.
@@ -204,7 +192,7 @@ TEST_F(SshBuiltins, DISABLED_ServeOnEveryInterfaceAndClampPorts) {
     EXPECT_EQ(server.eval("ssh_config(-3, \"tovu\", \"secret\")"), "()");
     EXPECT_EQ(server.eval("ssh_serve()"), "true");
     std::set<std::uint16_t> ports;
-    ASSERT_TRUE(ssh_bi_eventually([&] { return (ports = tovu::testing::private_net_listening_ports()).size() == 1; }));
+    ASSERT_TRUE(tovu::testing::private_net_eventually([&] { return (ports = tovu::testing::private_net_listening_ports()).size() == 1; }));
     const std::uint16_t picked = *ports.begin();
     EXPECT_NE(picked, 0);
     EXPECT_NE(picked, 22);

@@ -164,11 +164,8 @@ TEST_F(TovutpBuiltins, ArgumentFaultsAndUnparsableHostKey) {
 // Serving on the default port 7780 and on clamped ports listens on every
 // interface: in a private network namespace only.
 TEST_F(TovutpBuiltins, DefaultAndClampedPortsInAPrivateNetwork) {
-    tovu::testing::PrivateNetRun run =
-        tovu::testing::private_net_rerun("TovutpBuiltins.DISABLED_DefaultAndClampedPorts");
-    if (!run.ran) GTEST_SKIP() << run.why_not;
-    ASSERT_TRUE(run.result.started) << run.result.error;
-    EXPECT_TRUE(run.passed()) << run.result.out;
+    if (std::string why = tovu::testing::private_net_check("TovutpBuiltins.DISABLED_DefaultAndClampedPorts"); !why.empty())
+        GTEST_SKIP() << why;
 }
 
 TEST_F(TovutpBuiltins, DISABLED_DefaultAndClampedPorts) {
@@ -193,8 +190,8 @@ TEST_F(TovutpBuiltins, DISABLED_DefaultAndClampedPorts) {
         std::string served;
         std::thread serving([&] { served = server.eval("tovutp_serve()"); });
         std::set<std::uint16_t> ports;
-        for (int i = 0; i < 500 && (ports = tovu::testing::private_net_listening_ports()).size() != 1; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        tovu::testing::private_net_eventually(
+            [&] { return (ports = tovu::testing::private_net_listening_ports()).size() == 1; });
         ASSERT_EQ(ports.size(), 1u) << c.config;
         const std::uint16_t port = *ports.begin();
         if (c.port != 0) {
@@ -208,17 +205,13 @@ TEST_F(TovutpBuiltins, DISABLED_DefaultAndClampedPorts) {
         EXPECT_EQ(client.eval("tovutp_stop()"), "()");
         serving.join();
         EXPECT_EQ(served, "true");
-        for (int i = 0; i < 500 && !tovu::testing::private_net_listening_ports().empty(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        tovu::testing::private_net_eventually([] { return tovu::testing::private_net_listening_ports().empty(); });
     }
     // A second serve on the port the running server holds fails and leaves
     // that server serving; one that binds replaces it and stops it.
     auto only_port = [](std::uint16_t port) {
-        for (int i = 0; i < 500; ++i) {
-            if (tovu::testing::private_net_listening_ports() == std::set<std::uint16_t>{port}) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
+        return tovu::testing::private_net_eventually(
+            [&] { return tovu::testing::private_net_listening_ports() == std::set<std::uint16_t>{port}; });
     };
     EXPECT_EQ(server.eval("tovutp_config(7780)"), "()");
     EXPECT_EQ(server.eval("tovutp_route(\"/\", |r| h_echo(r))"), "()");

@@ -5,8 +5,6 @@
 #include <sys/socket.h>
 
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <set>
 #include <functional>
 #include <string>
@@ -16,6 +14,7 @@
 #include "net/game_lines.h"
 #include "net/game_net.h"
 #include "net/tcp.h"
+#include "net_test_probes.h"
 
 namespace tovu::net {
 namespace {
@@ -182,18 +181,12 @@ TEST_F(GameNet, FullInboxDropsTheOldestAndThreadsAreNamed) {
     ASSERT_TRUE(game_wait([&] { return (a = tcp_connect("127.0.0.1", port, 1000ms)) >= 0; }));
     ASSERT_TRUE(game_wait([] { return game_net_client_count() == 1; }));
     // Each thread names itself once it runs.
-    std::set<std::string> names;
+    std::multiset<std::string> names;
     game_wait([&] {
-        names.clear();
-        for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-            std::ifstream comm(task.path() / "comm");
-            std::string name;
-            std::getline(comm, name);
-            names.insert(name);
-        }
+        names = testing::thread_names();
         return names.count("gamenet-read") && names.count("gamenet-write");
     });
-    for (const char* name : {"gamenet-accept", "gamenet-read", "gamenet-write"}) EXPECT_EQ(names.count(name), 1u) << name;
+    for (const char* name : {"gamenet-accept", "gamenet-read", "gamenet-write"}) EXPECT_GE(names.count(name), 1u) << name;
 
     std::string lines;
     for (std::size_t i = 0; i <= kGameInboxLimit; ++i) lines += std::to_string(i) + "\n";

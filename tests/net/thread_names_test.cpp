@@ -5,8 +5,6 @@
 #include <sys/socket.h>
 
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <set>
 #include <string>
 #include <thread>
@@ -18,44 +16,22 @@
 #include "net/transport_host_keys.h"
 #include "net/transport_server.h"
 #include "net_test_dir.h"
+#include "net_test_probes.h"
 
 namespace tovu::net {
 namespace {
 
 using namespace std::chrono_literals;
 
-std::set<std::string> thread_names() {
-    std::set<std::string> names;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::ifstream comm(task.path() / "comm");
-        std::string name;
-        std::getline(comm, name);
-        names.insert(name);
-    }
-    return names;
-}
-
 bool names_include(const std::set<std::string>& want) {
     for (int i = 0; i < 500; ++i) {
-        std::set<std::string> have = thread_names();
+        std::multiset<std::string> have = testing::thread_names();
         bool all = true;
         for (const std::string& w : want) all = all && have.count(w) > 0;
         if (all) return true;
         std::this_thread::sleep_for(10ms);
     }
     return false;
-}
-
-std::uint16_t names_free_udp_port() {
-    int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
 }
 
 TEST(NetThreads, EveryThreadIsNamed) {
@@ -76,7 +52,7 @@ TEST(NetThreads, EveryThreadIsNamed) {
 
     // LAN announce and discovery, on loopback.
     lan_set_announce_address("127.0.0.1");
-    const std::uint16_t lan_port = names_free_udp_port();
+    const std::uint16_t lan_port = testing::free_udp_port();
     lan_announce(lan_port, "names");
     lan_discover(lan_port);
 
@@ -92,7 +68,7 @@ TEST(NetThreads, EveryThreadIsNamed) {
                                "tovu-ssh-serve", "tovu-ssh-conn"}))
         << [] {
                std::string all;
-               for (const std::string& n : thread_names()) all += n + " ";
+               for (const std::string& n : testing::thread_names()) all += n + " ";
                return all;
            }();
 
