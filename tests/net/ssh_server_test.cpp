@@ -19,6 +19,7 @@
 #include "net/ssh_module.h"
 #include "net/ssh_server.h"
 #include "net/ssh_server_session.h"
+#include "net/tcp.h"
 #include "net_test_dir.h"
 #include "platform/process_runner.h"
 
@@ -373,6 +374,32 @@ TEST_F(SshServe, TenRefusalsEndTheConnection) {
     std::string want_events;
     for (int i = 0; i < 10; ++i) want_events += "authfail:tovu\n";
     EXPECT_EQ(events, want_events + "disconnect:1");
+}
+
+TEST_F(SshServe, ASecondServerLeavesTheFirstServingUntilStop) {
+    const std::uint16_t first = serve();
+    ASSERT_NE(first, 0);
+    ssh_server_config({"tovu", "secret", key, 0});
+    ASSERT_TRUE(ssh_server_serve({true, 30, 3600}));
+    std::uint16_t second = 0;
+    ASSERT_TRUE(srv_eventually([&] { return (second = ssh_server_local_port()) != 0 && second != first; }));
+    EXPECT_EQ(ssh_server_status(), 1);
+    // The first still answers its clients (a refusal needs a server), but
+    // its events belong to its own record, which the queries no longer see.
+    const std::string known = dir.file("client/known_hosts");
+    EXPECT_EQ(ssh_client_connect("127.0.0.1", first, "tovu", "wrong", known), 0);
+    EXPECT_EQ(ssh_client_connect("127.0.0.1", second, "tovu", "wrong", known), 0);
+    EXPECT_EQ(srv_events_until("disconnect:1"), "authfail:tovu\ndisconnect:1");
+    // One stop ends both.
+    ssh_server_stop();
+    EXPECT_EQ(ssh_server_status(), 0);
+    for (std::uint16_t port : {first, second}) {
+        EXPECT_TRUE(srv_eventually([&] {
+            int fd = tcp_connect("127.0.0.1", port, 1000ms);
+            if (fd >= 0) tcp_close(fd);
+            return fd < 0;
+        })) << port;
+    }
 }
 
 TEST_F(SshServe, BusyPortEndsWithStatusZero) {
