@@ -106,9 +106,10 @@ struct PrivateNetRun {
 // new user and network namespace, unsharded.
 inline PrivateNetRun private_net_rerun(const std::string& name) {
     PrivateNetRun run;
-    auto probe = platform::run_process({"unshare", "-rn", "true"});
+    // The probe also brings a loopback up, as the child must.
+    auto probe = platform::run_process({"unshare", "-rn", "ip", "link", "set", "lo", "up"});
     if (!probe.started || probe.exit_code != 0) {
-        run.why_not = "no private network namespace here (`unshare -rn`: " +
+        run.why_not = "no private network namespace here (`unshare -rn ip link set lo up`: " +
                       (probe.started ? "exit status " + std::to_string(probe.exit_code) : probe.error) +
                       "); these built-ins listen on every interface, so they run only inside one";
         return run;
