@@ -116,6 +116,14 @@ TEST_F(SshPeer, PasswordCommandsAndExitStatus) {
         EXPECT_EQ(ssh_client_exit_code(), c.status) << c.command;
     }
     EXPECT_EQ(ssh_client_exec("big").size(), 1u << 20);
+    // Output past 64 MiB ends the command: what came so far, exit status -1,
+    // and the session still runs the next command.
+    std::string capped = ssh_client_exec("over-cap");
+    EXPECT_LE(capped.size(), kSshOutputLimit);
+    EXPECT_EQ(capped.find_first_not_of('y'), std::string::npos);
+    EXPECT_EQ(ssh_client_exit_code(), -1);
+    EXPECT_EQ(ssh_client_exec("echo hello"), "hello\n");
+    EXPECT_EQ(ssh_client_exit_code(), 0);
 
     // A failed second connect leaves the first session.
     EXPECT_EQ(connect("tovu", "wrong"), 0);
