@@ -122,6 +122,7 @@ say("exec-out:" + read_line(ex))
 say("exec-exit:%d" % ex.recv_exit_status())
 
 sh = t.open_session()
+sh.send(b"early\n")  # before any shell request: queued all the same
 say("pty:" + refused(lambda: sh.get_pty()))
 sh.set_environment_variable("LANG", "C")
 sh.invoke_shell()

@@ -349,7 +349,7 @@ TEST_F(SshServe, ParamikoRequestsAreAnsweredAsTheServerDecides) {
               "pty:ok\n"
               "reply:pong\n"
               "shell-exit:7\n");
-    const std::vector<std::string> want{"run me", "ping", "x\xEF\xBF\xBDy", "two\nlines", "  spaced \t", "bye"};
+    const std::vector<std::string> want{"run me", "early", "ping", "x\xEF\xBF\xBDy", "two\nlines", "  spaced \t", "bye"};
     EXPECT_EQ(inbox, want);
     std::string events = srv_events_until("disconnect:1");
     std::string connects;
@@ -390,6 +390,11 @@ TEST_F(SshServe, ASecondServerLeavesTheFirstServingUntilStop) {
     EXPECT_EQ(ssh_client_connect("127.0.0.1", first, "tovu", "wrong", known), 0);
     EXPECT_EQ(ssh_client_connect("127.0.0.1", second, "tovu", "wrong", known), 0);
     EXPECT_EQ(srv_events_until("disconnect:1"), "authfail:tovu\ndisconnect:1");
+    // Logged in, then gone without a session channel: only the disconnect.
+    ASSERT_EQ(ssh_client_connect("127.0.0.1", second, "tovu", "secret", known), 1);
+    ssh_client_close();
+    EXPECT_EQ(srv_events_until("disconnect:2"), "disconnect:2");
+    EXPECT_EQ(ssh_server_status(), 1);
     // One stop ends both.
     ssh_server_stop();
     EXPECT_EQ(ssh_server_status(), 0);
