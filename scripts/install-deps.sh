@@ -49,6 +49,8 @@ packages=(
   libcurl4-openssl-dev
   # the SSH built-ins, and the independent SSH peers their tests talk to
   libssh-dev openssh-client openssh-server sshpass python3-paramiko
+  # a private network namespace for the tests of listening built-ins
+  iproute2 util-linux
   # fuzzing flavour
   clang-14 libfuzzer-14-dev libclang-rt-14-dev
 )

@@ -34,19 +34,27 @@ struct GameConn {
     int fd;
 };
 
-// Unbounded outgoing queue of one connection; closing it ends its writer.
+// Outgoing queue of one connection; closing it ends its writer. A peer
+// that stops reading would let it grow without end, so past its limits the
+// push fails and the caller ends that connection: the peer sees the
+// connection close rather than a stream with messages missing.
 struct OutChannel {
     std::mutex lock;
     std::condition_variable ready;
     std::deque<std::string> items;
+    std::size_t bytes = 0;
     bool closed = false;
-    void push(std::string s) {
+    // False when the queue is over its limits (nothing is queued then).
+    bool push(std::string s) {
         {
             std::lock_guard<std::mutex> g(lock);
-            if (closed) return;
+            if (closed) return true;
+            if (items.size() >= kGameOutMessageLimit || bytes + s.size() > kGameOutByteLimit) return false;
+            bytes += s.size();
             items.push_back(std::move(s));
         }
         ready.notify_one();
+        return true;
     }
     void close() {
         {
@@ -62,6 +70,7 @@ struct OutChannel {
         if (items.empty()) return std::nullopt;
         std::string s = std::move(items.front());
         items.pop_front();
+        bytes -= s.size();
         return s;
     }
 };
@@ -306,14 +315,32 @@ void game_net_join(const std::string& host, std::uint16_t port) {
     }
 }
 
+namespace {
+
+// Queues for one client; one that has fallen too far behind is
+// disconnected (its reader then removes it and reports it).
+void send_to_client(ClientEntry& entry, const std::string& message) {
+    if (entry.out->push(message)) return;
+    entry.out->close();
+    entry.conn->shut();
+}
+
+}  // namespace
+
 void game_net_send(const std::string& message) {
     std::lock_guard<std::mutex> g(state_lock());
     if (!state()) return;
     if (auto* host = std::get_if<HostMode>(&state()->mode)) {
         std::lock_guard<std::mutex> t(host->table->lock);
-        for (auto& [id, entry] : host->table->clients) entry.out->push(message);
+        for (auto& [id, entry] : host->table->clients) send_to_client(entry, message);
     } else {
-        std::get<JoinMode>(state()->mode).out->push(message);
+        auto& join = std::get<JoinMode>(state()->mode);
+        if (join.out->push(message)) return;
+        state()->shared->status.store(0);
+        join.out->close();
+        std::lock_guard<std::mutex> c(join.slot->lock);
+        join.slot->closed = true;
+        if (join.slot->conn) join.slot->conn->shut();
     }
 }
 
@@ -322,7 +349,8 @@ void game_net_send_to(std::uint64_t client, const std::string& message) {
     if (!state()) return;
     if (auto* host = std::get_if<HostMode>(&state()->mode)) {
         std::lock_guard<std::mutex> t(host->table->lock);
-        if (auto it = host->table->clients.find(client); it != host->table->clients.end()) it->second.out->push(message);
+        if (auto it = host->table->clients.find(client); it != host->table->clients.end())
+            send_to_client(it->second, message);
     }
 }
 

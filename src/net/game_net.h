@@ -4,6 +4,7 @@
 // the network; threads report through the status, inbox and events.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -12,6 +13,10 @@ namespace tovu::net {
 inline constexpr std::uint16_t kDefaultGamePort = 7777;
 inline constexpr std::size_t kGameClientLimit = 64;
 inline constexpr std::size_t kGameInboxLimit = 4096;
+// What may wait to be sent to one connection; a peer that falls further
+// behind is disconnected.
+inline constexpr std::size_t kGameOutMessageLimit = 65536;
+inline constexpr std::size_t kGameOutByteLimit = std::size_t{64} << 20;
 
 // Each replaces any open game network.
 void game_net_host(std::uint16_t port);

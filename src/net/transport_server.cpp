@@ -208,17 +208,22 @@ bool transport_listen() {
     state->host_public = std::move(key.public_key);
     state->host_signing = std::move(key.signing_key);
 
-    // An earlier server is stopped before the new one binds, so a restart
-    // on the same port can take it over.
-    if (auto old = take_published()) {
+    // The new server binds before anything else changes: when it cannot
+    // (the port is taken, also by the running server itself), the running
+    // server keeps serving and stays the one the built-ins reach. Only a
+    // bound server replaces it, and then the earlier one stops.
+    if (!transport_start_listener(state, port)) return false;
+    std::shared_ptr<TransportServerState> old;
+    {
+        std::lock_guard<std::mutex> g(slot().lock);
+        old = std::move(slot().state);
+        slot().state = state;
+    }
+    if (old) {
         old->shut_down();
         await_listener_closed(*old);
     }
-    {
-        std::lock_guard<std::mutex> g(slot().lock);
-        slot().state = state;
-    }
-    return transport_start_listener(state, port);
+    return true;
 }
 
 void transport_stop() {

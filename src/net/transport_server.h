@@ -108,9 +108,10 @@ bool transport_start_listener(const std::shared_ptr<TransportServerState>& state
 // Stores the port and host key path (empty: the default path) for the next
 // start.
 void transport_configure(std::uint16_t port, const std::string& host_key_path);
-// Starts a server from the configuration and publishes it (an earlier one
-// is stopped first). False without a configuration, when the host key
-// cannot be loaded or made, or when the port cannot be bound.
+// Starts a server from the configuration; once it listens it is published
+// and an earlier one is stopped. False without a configuration, when the
+// host key cannot be loaded or made, or when the port cannot be bound (an
+// earlier server then stays published and serving).
 bool transport_listen();
 void transport_stop();
 std::shared_ptr<TransportServerState> transport_state_lock();

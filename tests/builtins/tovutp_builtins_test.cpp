@@ -12,6 +12,7 @@
 
 #include "net/tcp.h"
 #include "net/transport_server.h"
+#include "private_net.h"
 #include "source_probe.h"
 
 using tovu::runtime::testing::SourceProbe;
@@ -158,6 +159,87 @@ TEST_F(TovutpBuiltins, ArgumentFaultsAndUnparsableHostKey) {
     std::ifstream check(dir / "k/host");
     std::string kept((std::istreambuf_iterator<char>(check)), std::istreambuf_iterator<char>());
     EXPECT_EQ(kept, "not a seed");
+}
+
+// Serving on the default port 7780 and on clamped ports listens on every
+// interface: in a private network namespace only.
+TEST_F(TovutpBuiltins, DefaultAndClampedPortsInAPrivateNetwork) {
+    if (std::string why = tovu::testing::private_net_check("TovutpBuiltins.DISABLED_DefaultAndClampedPorts"); !why.empty())
+        GTEST_SKIP() << why;
+}
+
+TEST_F(TovutpBuiltins, DISABLED_DefaultAndClampedPorts) {
+    ASSERT_TRUE(tovu::testing::private_net_inside()) << "listens only inside a private network namespace";
+    ASSERT_TRUE(tovu::testing::private_net_bring_up("10.77.0.1"));
+    SourceProbe server("fn h_echo(r) { \"got:\" + r }\nbind start = do { 0 }\n");
+    SourceProbe client("bind start = do { 0 }\n");
+    struct Case {
+        std::string config;     // the tovutp_config call
+        int port;               // where it must listen; 0: any one port
+        std::string get;        // the call that reaches it ("PORT" stands for the port)
+        std::string reply;
+    };
+    const Case cases[] = {
+        {"tovutp_config()", 7780, "tovutp_get(\"10.77.0.1\")", "got:/"},
+        {"tovutp_config(70000, \"keys/host\")", 65535, "tovutp_get(\"127.0.0.1\", 70000, \"/x\")", "got:/x"},
+        {"tovutp_config(-5, \"keys/host\")", 0, "tovutp_post(\"127.0.0.1\", PORT, \"/p\", \"x\")", "got:/p\nx"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(server.eval(c.config), "()") << c.config;
+        EXPECT_EQ(server.eval("tovutp_route(\"/\", |r| h_echo(r))"), "()");
+        std::string served;
+        std::thread serving([&] { served = server.eval("tovutp_serve()"); });
+        std::set<std::uint16_t> ports;
+        tovu::testing::private_net_eventually(
+            [&] { return (ports = tovu::testing::private_net_listening_ports()).size() == 1; });
+        ASSERT_EQ(ports.size(), 1u) << c.config;
+        const std::uint16_t port = *ports.begin();
+        if (c.port != 0) {
+            EXPECT_EQ(port, c.port) << c.config;
+        }
+        std::string get = c.get;
+        if (auto at = get.find("PORT"); at != std::string::npos) get.replace(at, 4, std::to_string(port));
+        wait_for_status(client, "1");
+        EXPECT_EQ(client.eval(get), c.reply) << get;
+        EXPECT_EQ(client.eval("tovutp_get_status()"), "1") << get;
+        EXPECT_EQ(client.eval("tovutp_stop()"), "()");
+        serving.join();
+        EXPECT_EQ(served, "true");
+        tovu::testing::private_net_eventually([] { return tovu::testing::private_net_listening_ports().empty(); });
+    }
+    // A second serve on the port the running server holds fails and leaves
+    // that server serving; one that binds replaces it and stops it.
+    auto only_port = [](std::uint16_t port) {
+        return tovu::testing::private_net_eventually(
+            [&] { return tovu::testing::private_net_listening_ports() == std::set<std::uint16_t>{port}; });
+    };
+    EXPECT_EQ(server.eval("tovutp_config(7780)"), "()");
+    EXPECT_EQ(server.eval("tovutp_route(\"/\", |r| h_echo(r))"), "()");
+    std::string first_served, second_served;
+    std::thread first([&] { first_served = server.eval("tovutp_serve()"); });
+    ASSERT_TRUE(only_port(7780));
+    SourceProbe second("fn h_two(r) { \"two:\" + r }\nbind start = do { 0 }\n");
+    EXPECT_EQ(second.eval("tovutp_route(\"/\", |r| h_two(r))"), "()");
+    EXPECT_EQ(second.eval("tovutp_serve()"), "false");
+    EXPECT_EQ(client.eval("tovutp_status()"), "1");
+    EXPECT_EQ(client.eval("tovutp_get(\"127.0.0.1\", 7780, \"/k\")"), "got:/k");
+    EXPECT_EQ(second.eval("tovutp_config(7781)"), "()");
+    EXPECT_EQ(second.eval("tovutp_route(\"/\", |r| h_two(r))"), "()");
+    std::thread replacing([&] { second_served = second.eval("tovutp_serve()"); });
+    ASSERT_TRUE(only_port(7781));
+    EXPECT_EQ(client.eval("tovutp_get(\"127.0.0.1\", 7780, \"/k\")"), "");
+    // Both serving loops take requests of the one published server.
+    const std::string reply = client.eval("tovutp_get(\"127.0.0.1\", 7781, \"/m\")");
+    EXPECT_TRUE(reply == "got:/m" || reply == "two:/m") << reply;
+    EXPECT_EQ(client.eval("tovutp_stop()"), "()");
+    first.join();
+    replacing.join();
+    EXPECT_EQ(first_served, "true");
+    EXPECT_EQ(second_served, "true");
+
+    // The default key path is relative to the current folder.
+    EXPECT_TRUE(fs::exists(dir / ".tovutp/host_mldsa87"));
+    EXPECT_TRUE(fs::exists(dir / "keys/host"));
 }
 
 }  // namespace

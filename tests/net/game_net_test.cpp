@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 
 #include <chrono>
+#include <set>
 #include <functional>
 #include <string>
 #include <thread>
@@ -13,6 +14,7 @@
 #include "net/game_lines.h"
 #include "net/game_net.h"
 #include "net/tcp.h"
+#include "net_test_probes.h"
 
 namespace tovu::net {
 namespace {
@@ -148,6 +150,61 @@ TEST_F(GameNet, SixtyFifthClientIsClosedAtOnce) {
     for (int fd : fds) tcp_close(fd);
 }
 
+TEST_F(GameNet, AClientThatStopsReadingIsDisconnected) {
+    const std::uint16_t port = game_free_port();
+    game_net_host(port);
+    int a = -1;
+    ASSERT_TRUE(game_wait([&] { return (a = tcp_connect("127.0.0.1", port, 1000ms)) >= 0; }));
+    ASSERT_TRUE(game_wait([] { return game_net_client_count() == 1; }));
+    // The client reads nothing: once the socket buffers are full the host's
+    // queue for it grows until it passes its limit.
+    const std::string big(1u << 20, 'x');
+    for (std::size_t i = 0; i < 2 * (kGameOutByteLimit >> 20) && game_net_client_count() == 1; ++i) game_net_send(big);
+    ASSERT_TRUE(game_wait([] { return game_net_client_count() == 0; }));
+    EXPECT_EQ(game_net_events(), "connect:1\ndisconnect:1");
+    EXPECT_EQ(game_net_status(), 1);
+    // What reached the client ends in a closed stream, never mid-message.
+    std::string got;
+    for (std::string more; (more = game_read_raw(a, 500ms)).size() > 0;) {
+        got += more;
+        if (got.size() >= 5 && got.compare(got.size() - 5, 5, "<eof>") == 0) break;
+    }
+    ASSERT_GE(got.size(), 5u);
+    EXPECT_EQ(got.substr(got.size() - 5), "<eof>");
+    tcp_close(a);
+}
+
+TEST_F(GameNet, FullInboxDropsTheOldestAndThreadsAreNamed) {
+    const std::uint16_t port = game_free_port();
+    game_net_host(port);
+    int a = -1;
+    ASSERT_TRUE(game_wait([&] { return (a = tcp_connect("127.0.0.1", port, 1000ms)) >= 0; }));
+    ASSERT_TRUE(game_wait([] { return game_net_client_count() == 1; }));
+    // Each thread names itself once it runs.
+    std::multiset<std::string> names;
+    game_wait([&] {
+        names = testing::thread_names();
+        return names.count("gamenet-read") && names.count("gamenet-write");
+    });
+    for (const char* name : {"gamenet-accept", "gamenet-read", "gamenet-write"}) EXPECT_GE(names.count(name), 1u) << name;
+
+    std::string lines;
+    for (std::size_t i = 0; i <= kGameInboxLimit; ++i) lines += std::to_string(i) + "\n";
+    game_send_raw(a, lines + "end\n");
+    tcp_close(a);  // the reader has taken every line once it reports the end
+    ASSERT_TRUE(game_wait([] { return game_net_events().find("disconnect:1") != std::string::npos; }));
+    // 4,098 lines sent, 4,096 kept: the first two were dropped.
+    EXPECT_EQ(game_net_recv(), "2");
+    std::string last, m;
+    std::size_t count = 1;
+    while (!(m = game_net_recv()).empty()) {
+        last = m;
+        ++count;
+    }
+    EXPECT_EQ(count, kGameInboxLimit);
+    EXPECT_EQ(last, "end");
+}
+
 TEST_F(GameNet, OverlongLineEndsTheConnection) {
     const std::uint16_t port = game_free_port();
     game_net_host(port);
@@ -217,7 +274,9 @@ TEST(GameLines, SplitterTable) {
         EXPECT_EQ(ok, c.ok) << c.chunks[0];
         auto last = s.finish();
         EXPECT_EQ(last.has_value(), c.last != nullptr) << c.chunks[0];
-        if (last && c.last) EXPECT_EQ(*last, c.last);
+        if (last && c.last) {
+            EXPECT_EQ(*last, c.last);
+        }
     }
 }
 

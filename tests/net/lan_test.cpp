@@ -9,27 +9,16 @@
 
 #include "net/lan.h"
 #include "net/tcp.h"
+#include "net_test_probes.h"
 
 namespace tovu::net {
 namespace {
 
 using namespace std::chrono_literals;
 
-std::uint16_t lan_free_udp_port() {
-    int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
-
 TEST(Lan, AnnouncementIsDiscoveredAsOneLineAndStops) {
     lan_set_announce_address("127.0.0.1");
-    const std::uint16_t port = lan_free_udp_port();
+    const std::uint16_t port = testing::free_udp_port();
     EXPECT_EQ(lan_discover(port), "");
     lan_announce(port, "game\nname\r7777");
     std::string seen;

@@ -1,6 +1,7 @@
 // The SSH client against independent servers on loopback: paramiko (a
 // Python SSH implementation) for authentication and commands, OpenSSH's
-// sshd for the known-hosts entry, which OpenSSH's own ssh-keygen then finds.
+// sshd for commands and the known-hosts entry, which OpenSSH's own
+// ssh-keygen then finds (and hashes).
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -116,6 +117,14 @@ TEST_F(SshPeer, PasswordCommandsAndExitStatus) {
         EXPECT_EQ(ssh_client_exit_code(), c.status) << c.command;
     }
     EXPECT_EQ(ssh_client_exec("big").size(), 1u << 20);
+    // Output past 64 MiB ends the command: what came so far, exit status -1,
+    // and the session still runs the next command.
+    std::string capped = ssh_client_exec("over-cap");
+    EXPECT_LE(capped.size(), kSshOutputLimit);
+    EXPECT_EQ(capped.find_first_not_of('y'), std::string::npos);
+    EXPECT_EQ(ssh_client_exit_code(), -1);
+    EXPECT_EQ(ssh_client_exec("echo hello"), "hello\n");
+    EXPECT_EQ(ssh_client_exit_code(), 0);
 
     // A failed second connect leaves the first session.
     EXPECT_EQ(connect("tovu", "wrong"), 0);
@@ -253,6 +262,107 @@ TEST(SshOpenSsh, KnownHostsEntryIsOpenSshsOwn) {
     EXPECT_EQ(ssh_read_file(known), "\n" + name + " " + pub + "\n");
     platform::ProcessResult found = platform::run_process({"ssh-keygen", "-F", name, "-f", known});
     EXPECT_EQ(found.exit_code, 0) << found.out;
+    sshd.kill_and_wait();
+}
+
+// OpenSSH's server with a login it can check: in a mount and network
+// namespace of its own, where a password file of the test's own is mounted
+// over the system's (sshd reads no other), and only a loopback exists. It
+// needs real root: sshd sets its groups, which a user namespace forbids.
+constexpr const char* kSshdDirVar = "TOVU_TEST_SSHD_DIR";
+constexpr const char* kSshdMountNsVar = "TOVU_TEST_SSHD_PARENT_MNT";
+
+std::string ssh_mount_namespace() {
+    std::error_code ec;
+    return std::filesystem::read_symlink("/proc/self/ns/mnt", ec).string();
+}
+
+TEST(SshOpenSsh, RunsACommandOnALocalSshd) {
+    if (::access("/usr/sbin/sshd", X_OK) != 0) GTEST_SKIP() << "sshd is not installed";
+    if (::geteuid() != 0) GTEST_SKIP() << "sshd with a login of its own needs root (in a private namespace)";
+    auto probe = platform::run_process({"unshare", "-nm", "--propagation", "private", "true"});
+    if (!probe.started || probe.exit_code != 0)
+        GTEST_SKIP() << "no private mount and network namespace here (`unshare -nm`)";
+    NetTestDir dir;
+    ::chmod(dir.path().c_str(), 0755);
+    platform::run_process({"ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f", dir.file("host")});
+    auto hash = platform::run_process({"openssl", "passwd", "-6", "pass word"});
+    ASSERT_EQ(hash.exit_code, 0);
+    hash.out.erase(hash.out.find_last_not_of('\n') + 1);
+    // Every account is root inside: sshd's own separation user as well.
+    std::ofstream(dir.file("passwd")) << "root:x:0:0:root:/root:/bin/sh\ntovu:x:0:0::" << dir.path()
+                                      << ":/bin/sh\nsshd:x:0:0::/run/sshd:/usr/sbin/nologin\n";
+    std::ofstream(dir.file("shadow")) << "root:*:19000::::::\ntovu:" << hash.out << ":19000::::::\nsshd:*:19000::::::\n";
+    std::ofstream(dir.file("sshd_config")) << "ListenAddress 127.0.0.1\nPort 22\nHostKey " << dir.file("host")
+                                           << "\nPidFile none\nUsePAM no\nStrictModes no\nPermitRootLogin yes\n"
+                                           << "PasswordAuthentication yes\nKbdInteractiveAuthentication no\n";
+    auto r = platform::run_process(
+        {"timeout", "120", "unshare", "-nm", "--propagation", "private", "/usr/bin/env",
+         std::string(kSshdDirVar) + "=" + dir.path(), std::string(kSshdMountNsVar) + "=" + ssh_mount_namespace(),
+         "GTEST_TOTAL_SHARDS=1", "GTEST_SHARD_INDEX=0", std::filesystem::read_symlink("/proc/self/exe").string(),
+         "--gtest_also_run_disabled_tests", "--gtest_filter=SshOpenSsh.DISABLED_CommandsInItsNamespace"});
+    ASSERT_TRUE(r.started) << r.error;
+    EXPECT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out;
+}
+
+TEST(SshOpenSsh, DISABLED_CommandsInItsNamespace) {
+    const char* dir_env = std::getenv(kSshdDirVar);
+    const char* parent_ns = std::getenv(kSshdMountNsVar);
+    ASSERT_TRUE(dir_env && parent_ns) << "runs only as the child of RunsACommandOnALocalSshd";
+    // Never mount over the system's password files outside a namespace.
+    ASSERT_NE(ssh_mount_namespace(), parent_ns);
+    const std::string dir = dir_env;
+    for (const std::vector<std::string>& step :
+         {std::vector<std::string>{"ip", "link", "set", "lo", "up"},
+          std::vector<std::string>{"mount", "--bind", dir + "/passwd", "/etc/passwd"},
+          std::vector<std::string>{"mount", "--bind", dir + "/shadow", "/etc/shadow"}}) {
+        auto r = platform::run_process(step);
+        ASSERT_TRUE(r.started && r.exit_code == 0) << step[0] << " " << step[1];
+    }
+    std::filesystem::create_directories("/run/sshd");
+    platform::ChildSpec spec;
+    spec.argv = {"/usr/sbin/sshd", "-D", "-e", "-f", dir + "/sshd_config"};
+    spec.log_path = dir + "/sshd.log";
+    auto started = platform::start_child(spec);
+    ASSERT_TRUE(std::holds_alternative<platform::ChildProcess>(started));
+    auto sshd = std::move(std::get<platform::ChildProcess>(started));
+    bool listening = false;
+    for (int i = 0; i < 100 && !listening; ++i) {
+        int fd = tcp_connect("127.0.0.1", 22, 200ms);
+        listening = fd >= 0;
+        tcp_close(fd);
+        if (!listening) std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_TRUE(listening) << ssh_read_file(dir + "/sshd.log");
+
+    const std::string known = dir + "/.tovu-ssh/known_hosts";
+    EXPECT_EQ(ssh_client_connect("127.0.0.1", 22, "tovu", "wrong", known), 0);
+    ASSERT_EQ(ssh_client_connect("127.0.0.1", 22, "tovu", "pass word", known), 1);
+    struct Case {
+        const char* command;
+        std::string out;
+        std::int64_t status;
+    };
+    const Case cases[] = {
+        {"echo hi; echo err >&2; exit 3", "hi\n", 3},  // standard error is not collected
+        {"printf 'a\\377b'", "a\xEF\xBF\xBD" "b", 0},
+        {"exit 255", "", 255},
+        {"kill -TERM $$", "", -1},  // ended by a signal: no exit status
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ssh_client_exec(c.command), c.out) << c.command;
+        EXPECT_EQ(ssh_client_exit_code(), c.status) << c.command;
+    }
+    ssh_client_close();
+    // Port 22 is recorded under the bare host name, which OpenSSH finds;
+    // after ssh-keygen hashes the file the entry still matches.
+    EXPECT_EQ(platform::run_process({"ssh-keygen", "-F", "127.0.0.1", "-f", known}).exit_code, 0);
+    ASSERT_EQ(platform::run_process({"ssh-keygen", "-H", "-f", known}).exit_code, 0);
+    const std::string hashed = ssh_read_file(known);
+    ASSERT_EQ(ssh_client_connect("127.0.0.1", 22, "tovu", "pass word", known), 1);
+    EXPECT_EQ(ssh_read_file(known), hashed);
+    ssh_client_close();
     sshd.kill_and_wait();
 }
 

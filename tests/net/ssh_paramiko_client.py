@@ -86,12 +86,43 @@ say("x11:" + refused(lambda: x11.request_x11()))
 sub = t.open_session()
 say("subsystem:" + refused(lambda: sub.invoke_subsystem("sftp")))
 
+
+
+def asked(kind, *fields):
+    """A channel request with want-reply set, on a fresh session: ok,
+    refused, or noreply when no answer comes."""
+    ch = t.open_session()
+    m = paramiko.Message()
+    m.add_byte(paramiko.common.cMSG_CHANNEL_REQUEST)
+    m.add_int(ch.remote_chanid)
+    m.add_string(kind)
+    m.add_boolean(True)
+    for f in fields:
+        if isinstance(f, int):
+            m.add_int(f)
+        else:
+            m.add_string(f)
+    ch._event_pending()
+    t._send_user_message(m)
+    ch.event.wait(3)
+    if not ch.event.is_set():
+        return "noreply"
+    return "ok" if ch.event_ready else "refused"
+
+
+say("env:" + asked("env", "LANG", "C"))
+say("window-change:" + asked("window-change", 80, 24, 0, 0))
+say("signal:" + asked("signal", "TERM"))
+say("agent:" + asked("auth-agent-req@openssh.com"))
+say("unknown:" + asked("no-such-request@example.com"))
+
 ex = t.open_session()
 ex.exec_command("run me")
 say("exec-out:" + read_line(ex))
 say("exec-exit:%d" % ex.recv_exit_status())
 
 sh = t.open_session()
+sh.send(b"early\n")  # before any shell request: queued all the same
 say("pty:" + refused(lambda: sh.get_pty()))
 sh.set_environment_variable("LANG", "C")
 sh.invoke_shell()

@@ -71,6 +71,17 @@ def run_command(chan, command):
         for _ in range(16):
             chan.sendall(chunk)
         chan.send_exit_status(0)
+    elif command == "over-cap":
+        # One byte more than the client keeps (64 MiB); the client stops
+        # reading, so a send may fail once it has closed the channel.
+        chunk = b"y" * (1 << 20)
+        try:
+            for _ in range(64):
+                chan.sendall(chunk)
+            chan.sendall(b"!")
+            chan.send_exit_status(0)
+        except Exception:
+            pass
     else:
         chan.send_exit_status(127)
     chan.close()

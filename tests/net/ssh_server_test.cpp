@@ -19,6 +19,7 @@
 #include "net/ssh_module.h"
 #include "net/ssh_server.h"
 #include "net/ssh_server_session.h"
+#include "net/tcp.h"
 #include "net_test_dir.h"
 #include "platform/process_runner.h"
 
@@ -338,15 +339,22 @@ TEST_F(SshServe, ParamikoRequestsAreAnsweredAsTheServerDecides) {
               "direct:refused\n"
               "x11:refused\n"
               "subsystem:refused\n"
+              "env:ok\n"
+              "window-change:ok\n"
+              "signal:noreply\n"  // libssh answers no signal request
+              "agent:refused\n"
+              "unknown:refused\n"
               "exec-out:ran\n"
               "exec-exit:0\n"
               "pty:ok\n"
               "reply:pong\n"
               "shell-exit:7\n");
-    const std::vector<std::string> want{"run me", "ping", "x\xEF\xBF\xBDy", "two\nlines", "  spaced \t", "bye"};
+    const std::vector<std::string> want{"run me", "early", "ping", "x\xEF\xBF\xBDy", "two\nlines", "  spaced \t", "bye"};
     EXPECT_EQ(inbox, want);
     std::string events = srv_events_until("disconnect:1");
-    EXPECT_EQ(events, "authfail:root\nauthfail:tovu\nconnect:1\nconnect:1\nconnect:1\nconnect:1\ndisconnect:1");
+    std::string connects;
+    for (int i = 0; i < 9; ++i) connects += "connect:1\n";  // one per session channel
+    EXPECT_EQ(events, "authfail:root\nauthfail:tovu\n" + connects + "disconnect:1");
     EXPECT_EQ(ssh_server_status(), 1);
 }
 
@@ -366,6 +374,37 @@ TEST_F(SshServe, TenRefusalsEndTheConnection) {
     std::string want_events;
     for (int i = 0; i < 10; ++i) want_events += "authfail:tovu\n";
     EXPECT_EQ(events, want_events + "disconnect:1");
+}
+
+TEST_F(SshServe, ASecondServerLeavesTheFirstServingUntilStop) {
+    const std::uint16_t first = serve();
+    ASSERT_NE(first, 0);
+    ssh_server_config({"tovu", "secret", key, 0});
+    ASSERT_TRUE(ssh_server_serve({true, 30, 3600}));
+    std::uint16_t second = 0;
+    ASSERT_TRUE(srv_eventually([&] { return (second = ssh_server_local_port()) != 0 && second != first; }));
+    EXPECT_EQ(ssh_server_status(), 1);
+    // The first still answers its clients (a refusal needs a server), but
+    // its events belong to its own record, which the queries no longer see.
+    const std::string known = dir.file("client/known_hosts");
+    EXPECT_EQ(ssh_client_connect("127.0.0.1", first, "tovu", "wrong", known), 0);
+    EXPECT_EQ(ssh_client_connect("127.0.0.1", second, "tovu", "wrong", known), 0);
+    EXPECT_EQ(srv_events_until("disconnect:1"), "authfail:tovu\ndisconnect:1");
+    // Logged in, then gone without a session channel: only the disconnect.
+    ASSERT_EQ(ssh_client_connect("127.0.0.1", second, "tovu", "secret", known), 1);
+    ssh_client_close();
+    EXPECT_EQ(srv_events_until("disconnect:2"), "disconnect:2");
+    EXPECT_EQ(ssh_server_status(), 1);
+    // One stop ends both.
+    ssh_server_stop();
+    EXPECT_EQ(ssh_server_status(), 0);
+    for (std::uint16_t port : {first, second}) {
+        EXPECT_TRUE(srv_eventually([&] {
+            int fd = tcp_connect("127.0.0.1", port, 1000ms);
+            if (fd >= 0) tcp_close(fd);
+            return fd < 0;
+        })) << port;
+    }
 }
 
 TEST_F(SshServe, BusyPortEndsWithStatusZero) {

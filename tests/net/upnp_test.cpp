@@ -17,6 +17,7 @@
 #include "net/tcp.h"
 #include "platform/process_runner.h"
 #include "net/upnp.h"
+#include "net_test_probes.h"
 
 namespace tovu::net {
 namespace {
@@ -176,16 +177,7 @@ TEST(Upnp, MapsThroughTheRoutersExchanges) {
     EXPECT_EQ(router.requests().size(), before);
 }
 
-int upnp_worker_threads() {
-    int n = 0;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::ifstream comm(task.path() / "comm");
-        std::string name;
-        std::getline(comm, name);
-        n += name == "upnp-worker";
-    }
-    return n;
-}
+int upnp_worker_threads() { return static_cast<int>(testing::thread_names().count("upnp-worker")); }
 
 TEST(Upnp, OneBoundedWorkerForEveryRequest) {
     RouterScript silent;

@@ -1,10 +1,12 @@
 // The SSH module: libssh's client (the server is ssh_libssh_server.cpp),
 // configured with a fixed set of algorithms and never reading the user's
 // ~/.ssh files.
+#include <libssh/callbacks.h>
 #include <libssh/libssh.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -85,7 +87,9 @@ void* ssh_module_open(const char* host, std::uint16_t port, int timeout_s, char*
 
 int ssh_module_auth(void* session, const char* user, const char* password) {
     auto s = static_cast<ssh_session>(session);
-    if (ssh_options_set(s, SSH_OPTIONS_USER, user) != SSH_OK) return -1;
+    // libssh refuses an empty user name as an option; the request itself
+    // carries the name as given, the empty one too.
+    if (user[0] != '\0' && ssh_options_set(s, SSH_OPTIONS_USER, user) != SSH_OK) return -1;
     int rc = ssh_userauth_password(s, user, password);
     if (rc == SSH_AUTH_SUCCESS) return 1;
     if (rc == SSH_AUTH_DENIED || rc == SSH_AUTH_PARTIAL) return 0;
@@ -98,6 +102,21 @@ long long ssh_module_exec(void* session, const char* command, void (*append)(voi
     *over_cap = 0;
     ssh_channel ch = ssh_channel_new(s);
     if (!ch) return -1;
+    // libssh reports an exit status as an int with -1 for "none", which
+    // hides the status 4294967295; the callback sees every one.
+    struct ExitSeen {
+        bool seen = false;
+        std::uint32_t code = 0;
+    } exit_seen;
+    ssh_channel_callbacks_struct exit_cb{};
+    exit_cb.userdata = &exit_seen;
+    exit_cb.channel_exit_status_function = [](ssh_session, ssh_channel, int status, void* userdata) {
+        auto* e = static_cast<ExitSeen*>(userdata);
+        e->seen = true;
+        e->code = static_cast<std::uint32_t>(status);
+    };
+    ssh_callbacks_init(&exit_cb);
+    ssh_set_channel_callbacks(ch, &exit_cb);
     if (ssh_channel_open_session(ch) != SSH_OK || ssh_channel_request_exec(ch, command) != SSH_OK) {
         ssh_channel_free(ch);
         return -1;
@@ -123,8 +142,8 @@ long long ssh_module_exec(void* session, const char* command, void (*append)(voi
     }
     long long status = -1;
     if (!*over_cap && ssh_is_connected(s)) {
-        int st = ssh_channel_get_exit_status(ch);
-        status = st < 0 ? -1 : st;
+        ssh_channel_get_exit_status(ch);  // waits for the status or the close
+        if (exit_seen.seen) status = exit_seen.code;
     }
     ssh_channel_close(ch);
     ssh_channel_free(ch);

@@ -86,6 +86,13 @@ int on_auth_pubkey(ssh_session, const char*, struct ssh_key_struct*, char signat
 int on_message(ssh_session, ssh_message msg, void* userdata) {
     SshConnection* c = conn_of(userdata);
     if (ssh_message_type(msg) == SSH_REQUEST_AUTH && !over_limit(c)) ++c->refusals;
+    // libssh's window-change callback sends no reply, also when the client
+    // asked for one; taken here, it is answered (nothing is recorded).
+    if (ssh_message_type(msg) == SSH_REQUEST_CHANNEL &&
+        ssh_message_subtype(msg) == SSH_CHANNEL_REQUEST_WINDOW_CHANGE) {
+        ssh_message_channel_request_reply_success(msg);
+        return 0;
+    }
     return 1;
 }
 
@@ -103,7 +110,6 @@ int on_exec(ssh_session, ssh_channel, const char* command, void* userdata) {
 
 int on_shell(ssh_session, ssh_channel, void*) { return 0; }
 int on_pty(ssh_session, ssh_channel, const char*, int, int, int, int, void*) { return 0; }
-int on_window_change(ssh_session, ssh_channel, int, int, int, int, void*) { return 0; }
 int on_env(ssh_session, ssh_channel, const char*, const char*, void*) { return 0; }
 
 ssh_channel on_session_open(ssh_session session, void* userdata) {
@@ -282,7 +288,6 @@ void serve_connection(void* server, int fd, const SshServerCallbacks* cb) {
     c.channel_cb.channel_exec_request_function = on_exec;
     c.channel_cb.channel_shell_request_function = on_shell;
     c.channel_cb.channel_pty_request_function = on_pty;
-    c.channel_cb.channel_pty_window_change_function = on_window_change;
     c.channel_cb.channel_env_request_function = on_env;
     ssh_callbacks_init(&c.channel_cb);
 
