@@ -17,6 +17,13 @@ using namespace tovu::runtime::testing;
 
 namespace {
 
+tovu::platform::FakeDeviceSpec mic_spec(const char* name, std::uint16_t channels, tovu::platform::SampleFormat format) {
+    tovu::platform::FakeDeviceSpec s;
+    s.name = name;
+    s.default_input = tovu::platform::StreamConfig{channels, 16000, format, std::nullopt};
+    return s;
+}
+
 class MicBuiltins : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -40,26 +47,26 @@ protected:
         tovu::builtins::install(d);
         in = interp_new();
     }
+    // One device, the default input, opened by mic_open.
+    std::shared_ptr<tovu::platform::FakeAudioDevice> open_one(const char* name, std::uint16_t channels,
+                                                             tovu::platform::SampleFormat format) {
+        std::shared_ptr<tovu::platform::FakeAudioDevice> dev;
+        with_host([&dev, name, channels, format](tovu::platform::FakeAudioHost& h) {
+            dev = h.add_input(mic_spec(name, channels, format));
+            h.set_default_input(dev);
+        });
+        EXPECT_EQ(c("mic_open"), "1");
+        EXPECT_TRUE(dev && dev->input_live());
+        return dev;
+    }
     std::string c(std::string_view name) { return call(*in, name, {}); }
     tovu::builtins::Devices saved;
     std::unique_ptr<Interpreter> in;
 };
 
-tovu::platform::FakeDeviceSpec mic_spec(const char* name, std::uint16_t channels, tovu::platform::SampleFormat format) {
-    tovu::platform::FakeDeviceSpec s;
-    s.name = name;
-    s.default_input = tovu::platform::StreamConfig{channels, 16000, format, std::nullopt};
-    return s;
-}
-
 TEST_F(MicBuiltins, StereoSixteenBitLevels) {
-    std::shared_ptr<tovu::platform::FakeAudioDevice> dev;
-    with_host([&dev](tovu::platform::FakeAudioHost& h) {
-        dev = h.add_input(mic_spec("desk", 2, tovu::platform::SampleFormat::I16));
-        h.set_default_input(dev);
-    });
-    EXPECT_EQ(c("mic_open"), "1");
-    ASSERT_TRUE(dev && dev->input_live());
+    const auto dev = open_one("desk", 2, tovu::platform::SampleFormat::I16);
+    ASSERT_TRUE(dev);
     ASSERT_TRUE(dev->push(std::vector<std::int16_t>{16384, -16384, 16384, -16384}));
     EXPECT_EQ(c("mic_peak"), "0.5");
     EXPECT_EQ(c("mic_rms"), "0.5");
@@ -68,12 +75,8 @@ TEST_F(MicBuiltins, StereoSixteenBitLevels) {
 }
 
 TEST_F(MicBuiltins, MonoHistoryOfPartialFramesStaysBounded) {
-    std::shared_ptr<tovu::platform::FakeAudioDevice> dev;
-    with_host([&dev](tovu::platform::FakeAudioHost& h) {
-        dev = h.add_input(mic_spec("three", 3, tovu::platform::SampleFormat::F32));
-        h.set_default_input(dev);
-    });
-    EXPECT_EQ(c("mic_open"), "1");
+    const auto dev = open_one("three", 3, tovu::platform::SampleFormat::F32);
+    ASSERT_TRUE(dev);
     // Ten samples on three channels: three frames and a short fourth one.
     ASSERT_TRUE(dev->push(std::vector<float>(10, 0.3f)));
     EXPECT_EQ(c("mic_capture"), "4");
@@ -105,12 +108,8 @@ TEST_F(MicBuiltins, NoDeviceStillAnswersOne) {
 }
 
 TEST_F(MicBuiltins, StreamErrorsGoToStandardError) {
-    std::shared_ptr<tovu::platform::FakeAudioDevice> dev;
-    with_host([&dev](tovu::platform::FakeAudioHost& h) {
-        dev = h.add_input(mic_spec("desk", 1, tovu::platform::SampleFormat::F32));
-        h.set_default_input(dev);
-    });
-    EXPECT_EQ(c("mic_open"), "1");
+    const auto dev = open_one("desk", 1, tovu::platform::SampleFormat::F32);
+    ASSERT_TRUE(dev);
     ::testing::internal::CaptureStderr();
     dev->raise_input_error("buffer overrun");
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[tovu-mic] stream error: buffer overrun\n");
