@@ -63,7 +63,10 @@ double terrain_hills_uv(double u, double v) {
 double terrain_height_uv(double u, double v) {
     const double m = terrain_hills_uv(u, v);
     double s[11];
-    for (int k = 0; k < 11; ++k) s[k] = kTerrainRipples[k].amplitude * std::sin(kTerrainRipples[k].kv * v + kTerrainRipples[k].ku * u);
+    for (int k = 0; k < 11; ++k) {
+        const TerrainRipple& r = kTerrainRipples[k];
+        s[k] = r.amplitude * std::sin(r.kv * v + r.ku * u);
+    }
     const double roughness = 0.3 + 0.7 * std::clamp(m - 0.5, 0.0, 1.0);
     return (m - 0.66) + 0.5 * std::max(-0.55, s[0] + s[1]) + s[6] + s[7] + s[8] +
            (s[2] + s[3] + s[4] + s[5] + s[9] + s[10]) * roughness;

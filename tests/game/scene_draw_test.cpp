@@ -284,8 +284,8 @@ TEST(SceneFrame, TranslucentTrianglesRespectNearerOpaqueOnes) {
         ctx.depth_test = true;
         const float r = c.red_depth, b = c.blue_depth;
         // Red covers the centre only; blue also covers (75, 50).
-        const auto red = std::array<ScenePoint, 3>{ScenePoint{-0.1f * r, -0.1f * r, r}, ScenePoint{0.1f * r, -0.1f * r, r},
-                                                   ScenePoint{0, 0.1f * r, r}};
+        const auto red = std::array<ScenePoint, 3>{ScenePoint{-0.1f * r, -0.1f * r, r},
+                                                   ScenePoint{0.1f * r, -0.1f * r, r}, ScenePoint{0, 0.1f * r, r}};
         const auto blue = std::array<ScenePoint, 3>{ScenePoint{-0.45f * b, -0.3f * b, b},
                                                     ScenePoint{0.45f * b, -0.3f * b, b}, ScenePoint{0, 0.45f * b, b}};
         const std::array<SceneUv, 3> uv{SceneUv{0, 0}, SceneUv{1, 0}, SceneUv{0, 1}};
