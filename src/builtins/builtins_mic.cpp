@@ -34,11 +34,9 @@ BuiltinResult builtin_mic_open(Interpreter& in, Args&) {
     const builtins::Devices devices = builtins::installed_devices();
     out.mic_host = devices.audio_host ? devices.audio_host() : platform::make_empty_audio_host();
     out.mic = std::make_unique<daw::MicCapture>();
-    if (out.mic_host) {
-        daw::LiveOptions options;
-        options.log = [](std::string_view) {};  // an unopened device is not reported
-        (void)daw::capture_open(*out.mic, *out.mic_host, nullptr, options);
-    }
+    // A device that cannot be opened leaves a silent microphone without a
+    // word; errors of a running stream are told on standard error.
+    if (out.mic_host) (void)daw::capture_open(*out.mic, *out.mic_host, nullptr, daw::LiveOptions{});
     return Value::number(1);
 }
 

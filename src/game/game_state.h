@@ -12,6 +12,7 @@
 #include "game/dialog_pages.h"
 #include "game/particles.h"
 #include "game/ripples.h"
+#include "game/terrain_jobs.h"
 #include "game/ttm1_mesh.h"
 #include "gfx/textured.h"
 
@@ -32,6 +33,7 @@ struct GameState {
     std::vector<std::uint32_t> trail_buffer;  // the accumulated trail image
     std::vector<std::uint32_t> lens_buffer;   // the frame before the last lens
     std::optional<DialogBox> dialog;          // the typewriter box on show
+    std::unique_ptr<TerrainJobs> terrain;     // made at the first terrain job
 };
 
 }  // namespace tovu::game

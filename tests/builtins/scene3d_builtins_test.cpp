@@ -13,6 +13,7 @@
 #include "builtins/call_table.h"
 #include "builtins/graphics_state.h"
 #include "builtins/std_output.h"
+#include "game/scene_draw.h"
 #include "gfx/flush.h"
 #include "runtime/test_support.h"
 
@@ -380,6 +381,22 @@ TEST_F(Scene3dBuiltins, ProgramSideFacesAndTheBackend) {
     EXPECT_NE(ctx().canvas.pixels[10 * 32 + 10], 0u);
     EXPECT_EQ(ctx().canvas.pixels[0], 0u);
     c("gpu_raster_begin");
+}
+
+TEST_F(Scene3dBuiltins, QuadTextureMinusTwoIsTheSoftDisc) {
+    canvas(64, 64);
+    struct Case {
+        double texture;
+        bool disc;
+    };
+    for (const Case k : {Case{-2, true}, Case{-1.5, true}, Case{-1.4, false}, Case{-1, false}}) {
+        ctx().draw_list.commands.clear();
+        c("tm_quad", {N(k.texture), N(0), N(0), N(9), N(2), N(0), N(0), N(0), N(0), N(2)});
+        ASSERT_FALSE(ctx().draw_list.commands.empty()) << k.texture;
+        const bool disc = ctx().draw_list.commands[0].image == tovu::game::soft_disc_sprite();
+        EXPECT_EQ(disc, k.disc) << k.texture;
+    }
+    ctx().draw_list.commands.clear();
 }
 
 TEST_F(Scene3dBuiltins, ShadowSmoothSetsTheToneCurve) {

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "game/scene_draw.h"
 #include "game/scene_shapes.h"
+#include "gfx/flush.h"
 #include "gfx/light_shapes.h"
 
 namespace tovu::game {
@@ -227,6 +229,76 @@ TEST(SceneWaveGrid, TwoTrianglesACellAndWavesLiftTheSurface) {
     w.waves = {0, 0, 0, 0.5f, 1.5707964f, 9, 9};  // one whole wave, two left-over numbers
     draw_wave_grid(waved, sprite(), w);
     EXPECT_NE(flat.draw_list.commands[0].tex[0].y, waved.draw_list.commands[0].tex[0].y);
+}
+
+TEST(SceneSprite, SoftDiscIsBuiltOnceAndFadesToTheRim) {
+    const auto a = soft_disc_sprite();
+    const auto b = soft_disc_sprite();
+    ASSERT_EQ(a.get(), b.get());
+    ASSERT_EQ(a->width, 64u);
+    ASSERT_EQ(a->height, 64u);
+    ASSERT_EQ(a->pixels.size(), 4096u);
+    const auto at = [&](std::size_t row, std::size_t col) { return a->pixels[row * 64 + col]; };
+    struct Case {
+        std::size_t row, col;
+        std::uint32_t want;
+    };
+    const Case cases[] = {
+        {0, 0, 0x00FFFFFFu},   {0, 63, 0x00FFFFFFu},  {63, 0, 0x00FFFFFFu},  {63, 63, 0x00FFFFFFu},
+        {31, 31, 0xFEFFFFFFu}, {31, 32, 0xFEFFFFFFu}, {32, 31, 0xFEFFFFFFu}, {32, 32, 0xFEFFFFFFu},
+    };
+    for (const Case& c : cases) EXPECT_EQ(at(c.row, c.col), c.want) << c.row << "," << c.col;
+    // Every texel follows the smoothstep of 1 - r, in single precision.
+    for (std::size_t i = 0; i < 64; ++i)
+        for (std::size_t j = 0; j < 64; ++j) {
+            const float x = (static_cast<float>(j) + 0.5f) / 64.0f * 2.0f - 1.0f;
+            const float y = (static_cast<float>(i) + 0.5f) / 64.0f * 2.0f - 1.0f;
+            const float d = std::clamp(1.0f - std::sqrt(x * x + y * y), 0.0f, 1.0f);
+            const auto alpha = static_cast<std::uint32_t>((3.0f - 2.0f * d) * d * d * 255.0f);
+            ASSERT_EQ(at(i, j), (alpha << 24) | 0xFFFFFFu) << i << "," << j;
+        }
+    // The alpha falls from the centre outwards along a row.
+    for (std::size_t j = 32; j < 63; ++j) EXPECT_GE(at(32, j) >> 24, at(32, j + 1) >> 24);
+}
+
+// A small frame through the rasteriser's flush: an opaque red triangle and
+// a half-transparent blue one, in either order of depth, with the depth
+// test on. Translucent game triangles are drawn after every opaque one and
+// tested against their depth, so they never cover a nearer opaque surface.
+TEST(SceneFrame, TranslucentTrianglesRespectNearerOpaqueOnes) {
+    auto solid = std::make_shared<GameImage>();
+    solid->width = solid->height = 4;
+    solid->pixels.assign(16, 0xFFFFFFFFu);
+    struct Case {
+        float red_depth, blue_depth;
+        std::uint32_t centre, blue_only;
+    };
+    const Case cases[] = {
+        {2, 4, 0xFF0000, 0x00007F},  // red in front: the centre stays red
+        {4, 2, 0x7F007F, 0x00007F},  // blue in front: blended over red
+    };
+    for (const Case& c : cases) {
+        gfx::GfxContext ctx = flat_camera_context();
+        ctx.canvas.width = ctx.canvas.height = 100;
+        ctx.canvas.pixels.assign(100 * 100, 0);
+        ctx.depth_test = true;
+        const float r = c.red_depth, b = c.blue_depth;
+        // Red covers the centre only; blue also covers (75, 50).
+        const auto red = std::array<ScenePoint, 3>{ScenePoint{-0.1f * r, -0.1f * r, r},
+                                                   ScenePoint{0.1f * r, -0.1f * r, r}, ScenePoint{0, 0.1f * r, r}};
+        const auto blue = std::array<ScenePoint, 3>{ScenePoint{-0.45f * b, -0.3f * b, b},
+                                                    ScenePoint{0.45f * b, -0.3f * b, b}, ScenePoint{0, 0.45f * b, b}};
+        const std::array<SceneUv, 3> uv{SceneUv{0, 0}, SceneUv{1, 0}, SceneUv{0, 1}};
+        // Queued translucent first, so the draw order comes from the flush.
+        ctx.draw_list.opacity = 0.5f;
+        ASSERT_EQ(draw_scene_triangle(ctx, blue, uv, solid, 0x0000FF, {}, false, 0, nullptr), 1);
+        ctx.draw_list.opacity = 1.0f;
+        ASSERT_EQ(draw_scene_triangle(ctx, red, uv, solid, 0xFF0000, {}, true, 0, nullptr), 1);
+        gfx::flush_sequence(ctx);
+        EXPECT_EQ(ctx.canvas.pixels[50 * 100 + 50] & 0xFFFFFFu, c.centre) << r << " " << b;
+        EXPECT_EQ(ctx.canvas.pixels[50 * 100 + 75] & 0xFFFFFFu, c.blue_only) << r << " " << b;
+        EXPECT_EQ(ctx.canvas.pixels[5 * 100 + 5], 0u);
+    }
 }
 
 }  // namespace

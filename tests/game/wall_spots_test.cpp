@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "game/wall_spots.h"
 
 namespace tovu::game {

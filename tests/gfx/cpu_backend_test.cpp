@@ -118,3 +118,61 @@ TEST(CpuBackend, ProjectPoints) {
   EXPECT_FLOAT_EQ(o[2], 2.0f);
   EXPECT_FLOAT_EQ(o[0], 320.0f);
 }
+
+// The process-wide batch of program-side triangles drawn into a rectangle.
+class RasterBatch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    collector_clear();
+    px.assign(40 * 8, 0x123456u);
+  }
+  void TearDown() override { collector_clear(); }
+  size_t draw(int64_t x, int64_t y, int64_t w, int64_t h) {
+    return collector_draw(PixelWindow{px.data(), px.size(), 40, 8}, x, y, w, h, INT64_MIN, INT64_MIN, INT64_MAX,
+                          INT64_MAX);
+  }
+  uint32_t at(size_t x, size_t y) const { return px[y * 40 + x]; }
+  // A rectangle over the whole canvas as one fan of four points.
+  static void cover(uint32_t colour, float depth) {
+    collector_add_fan({-1, -1, 41, -1, 41, 9, -1, 9}, {depth, depth, depth, depth}, colour);
+  }
+  std::vector<uint32_t> px;
+};
+
+TEST_F(RasterBatch, EmptyBatchOrRectangleDrawsNothing) {
+  EXPECT_EQ(draw(0, 0, 40, 8), 0u);
+  cover(0xFF0000, 1);
+  EXPECT_EQ(draw(5, 0, 0, 8), 0u);
+  EXPECT_EQ(draw(40, 0, 10, 8), 0u);
+  EXPECT_EQ(draw(0, 0, 40, 8), 2u);
+  for (uint32_t p : px) ASSERT_EQ(p, 0xFF0000u);
+}
+
+TEST_F(RasterBatch, FansRectanglesAndDepth) {
+  // A quadrilateral adds the triangles (0, 1, 2) and (0, 2, 3).
+  cover(0x00FF00, 1);
+  EXPECT_EQ(draw(-10, 0, 30, 8), 2u);
+  for (size_t y = 0; y < 8; ++y) {
+    EXPECT_EQ(at(0, y), 0x00FF00u);
+    EXPECT_EQ(at(19, y), 0x00FF00u);
+    EXPECT_EQ(at(20, y), 0x123456u) << "only columns 0 to 19";
+  }
+  // Fewer depths than points, or fewer than three points, add nothing.
+  collector_add_fan({0, 0, 10, 0, 10, 10}, {5, 5}, 0xFFFFFF);
+  collector_add_fan({0, 0, 10, 0}, {5, 5}, 0xFFFFFF);
+  EXPECT_EQ(draw(0, 0, 40, 8), 2u);
+  // Nearer (larger depth) wins; at equal depth the later triangle wins; a
+  // triangle at depth 0 or below never shows. Black counts as drawn.
+  collector_clear();
+  cover(0x0000FF, 2);
+  cover(0xFF0000, 1);
+  cover(0x000000, 2);
+  cover(0xFFFFFF, 0);
+  EXPECT_EQ(draw(0, 0, 40, 8), 8u);
+  EXPECT_EQ(at(3, 3), 0x000000u);
+  // The batch is kept: drawing again draws the same triangles.
+  px.assign(px.size(), 0x123456u);
+  EXPECT_EQ(draw(0, 0, 5, 5), 8u);
+  EXPECT_EQ(at(4, 4), 0x000000u);
+  EXPECT_EQ(at(5, 5), 0x123456u);
+}

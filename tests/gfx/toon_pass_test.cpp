@@ -64,8 +64,19 @@ TEST(ToonPass, RampSteppedSoftAndLinear) {
   EXPECT_EQ(s.bands[0].threshold, 0.0f);
   EXPECT_EQ(s.bands[0].level, 1.0f);
   EXPECT_EQ(s.bands[1].level, 0.9f);
+  s.softness = 0.9f;
+  s.highlight_keep = 0.1f;
+  s.curve_on = 1;
   tone_ramp_reset(s);
-  EXPECT_EQ(s.bands.size(), 4u);
+  ASSERT_EQ(s.bands.size(), 4u);
+  const float edges[] = {0.0f, 0.25f, 0.6f, 1.0f}, levels[] = {0.08f, 0.5f, 1.0f, 1.0f};
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(s.bands[i].threshold, edges[i]);
+    EXPECT_EQ(s.bands[i].level, levels[i]);
+  }
+  EXPECT_EQ(s.softness, 0.32f);
+  EXPECT_EQ(s.highlight_keep, 0.65f);
+  EXPECT_EQ(s.curve_on, 0u);
   EXPECT_EQ(s.linear, 0u);
 }
 
