@@ -25,19 +25,6 @@ void times_apart(std::vector<double>& times, double distance) {
     keep_apart(times, distance, [](double t) { return t; });
 }
 
-void merged_close_hits(std::vector<std::pair<double, double>>& hits) {
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < hits.size(); ++i) {
-        if (kept > 0 && std::fabs(hits[i].first - hits[kept - 1].first) < 0.06) {
-            // fmax keeps the kept strength when the later one is not a number.
-            hits[kept - 1].second = std::fmax(hits[kept - 1].second, hits[i].second);
-            continue;
-        }
-        hits[kept++] = hits[i];
-    }
-    hits.resize(kept);
-}
-
 void pairs_shifted_in_time(std::span<const std::pair<double, double>> pairs, double offset,
                            std::vector<std::pair<double, double>>& out) {
     for (const auto& [t, v] : pairs) out.emplace_back(t + offset, v);

@@ -109,9 +109,38 @@ void records_with_distinct_starts(std::vector<R>& records) {
     keep_apart(records, 1e-6, [](const R& r) { return static_cast<double>(r.start); });
 }
 
-// (time, strength) hits: a hit within 0.06 of the last kept one is merged
-// into it, which keeps the larger strength.
-void merged_close_hits(std::vector<std::pair<double, double>>& hits);
+// Hits are (time, strength) pairs, or records with `start` and `length`
+// (the note spans word-driven automation gathers, weighed by length).
+template <class H>
+double& hit_time(H& h) {
+    if constexpr (requires { h.start; })
+        return h.start;
+    else
+        return h.first;
+}
+template <class H>
+double& hit_strength(H& h) {
+    if constexpr (requires { h.length; })
+        return h.length;
+    else
+        return h.second;
+}
+
+// A hit within 0.06 of the last kept one is merged into it, which keeps the
+// larger strength (fmax: a not-a-number strength never wins).
+template <class H>
+void merged_close_hits(std::vector<H>& hits) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < hits.size(); ++i) {
+        if (kept > 0 && std::fabs(hit_time(hits[i]) - hit_time(hits[kept - 1])) < 0.06) {
+            hit_strength(hits[kept - 1]) = std::fmax(hit_strength(hits[kept - 1]), hit_strength(hits[i]));
+            continue;
+        }
+        if (kept != i) hits[kept] = std::move(hits[i]);
+        ++kept;
+    }
+    hits.resize(kept);
+}
 
 void pairs_shifted_in_time(std::span<const std::pair<double, double>> pairs, double offset,
                            std::vector<std::pair<double, double>>& out);

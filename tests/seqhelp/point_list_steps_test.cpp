@@ -130,6 +130,15 @@ TEST(PointListSteps, DistanceFamilyAndHitMerge) {
     hits = {{1, 1}};
     merged_close_hits(hits);
     EXPECT_EQ(hits.size(), 1u);
+    // Note spans weighed by length merge the same way.
+    struct NoteSpan {
+        double start = 0, length = 0;
+    };
+    std::vector<NoteSpan> spans{{0, 0.5}, {0.05, 2.0}, {0.1, 0.25}, {0.2, 1.0}};
+    merged_close_hits(spans);
+    ASSERT_EQ(spans.size(), 3u);
+    EXPECT_EQ(spans[0].length, 2.0);
+    EXPECT_EQ(spans[1].start, 0.1);  // 0.1 is measured from the kept hit at 0, not from 0.05
 }
 
 TEST(PointListSteps, Reshaping) {
