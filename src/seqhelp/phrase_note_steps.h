@@ -80,18 +80,19 @@ void phrase_ending_thinned(std::vector<N>& notes, double end, std::uint64_t& cou
 }
 
 // (clip start + note start, note length).
-template <class N, class C>
-void absolute_note_spans(std::span<const N> notes, const C& clip, std::vector<std::pair<double, double>>& out) {
-    for (const N& n : notes) out.emplace_back(n.start + clip.start, note_length_of(n));
+// The spans are (start, length) pairs or any record built from the two.
+template <class N, class C, class Span>
+void absolute_note_spans(std::span<const N> notes, const C& clip, std::vector<Span>& out) {
+    for (const N& n : notes) out.push_back(Span{n.start + clip.start, note_length_of(n)});
 }
 
 // The notes that start inside the clip (start < clip length), their lengths
 // cut at the clip's end; a not-a-number operand of the cut gives the other.
-template <class N, class C>
-void clip_bounded_note_spans(std::span<const N> notes, const C& clip, std::vector<std::pair<double, double>>& out) {
+template <class N, class C, class Span>
+void clip_bounded_note_spans(std::span<const N> notes, const C& clip, std::vector<Span>& out) {
     for (const N& n : notes) {
         if (!(n.start < clip.len)) continue;
-        out.emplace_back(clip.start + n.start, std::fmin(note_length_of(n), clip.len - n.start));
+        out.push_back(Span{clip.start + n.start, std::fmin(note_length_of(n), clip.len - n.start)});
     }
 }
 
@@ -100,9 +101,15 @@ void absolute_note_records(std::span<const N> notes, const C& clip, std::vector<
     for (const N& n : notes) out.push_back({n.start + clip.start, note_length_of(n), n.key, note_velocity_of(n)});
 }
 
-// root + 12 + interval for every interval but the perfect fifth (7).
-void chord_tones_without_fifth(std::span<const std::uint32_t> intervals, std::int32_t root,
-                               std::vector<std::int32_t>& out);
+// root + 12 + interval for every interval but the perfect fifth (7), in
+// wrapping 32-bit arithmetic; intervals are any whole-number type.
+template <class Interval>
+void chord_tones_without_fifth(std::span<const Interval> intervals, std::int32_t root, std::vector<std::int32_t>& out) {
+    for (const Interval i : intervals)
+        if (i != 7)
+            out.push_back(static_cast<std::int32_t>(static_cast<std::uint32_t>(root) + static_cast<std::uint32_t>(i) +
+                                                    12u));
+}
 
 // Per span, its phrase notes with span start - 1e-6 <= start < span end,
 // re-timed to the span's start; the flags are not carried over.

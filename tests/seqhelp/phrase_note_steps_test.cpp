@@ -90,7 +90,8 @@ TEST(PhraseNoteSteps, ClipNotesOnTheSongsBeats) {
 
 TEST(PhraseNoteSteps, ChordTonesWithoutFifth) {
     std::vector<std::int32_t> tones;
-    chord_tones_without_fifth(std::vector<std::uint32_t>{0, 4, 7, 10}, 48, tones);
+    const std::vector<std::uint32_t> intervals{0, 4, 7, 10};
+    chord_tones_without_fifth(std::span<const std::uint32_t>(intervals), 48, tones);
     EXPECT_EQ(tones, (std::vector<std::int32_t>{60, 64, 70}));
 }
 
