@@ -8,6 +8,7 @@
 #include "assist/track_role.h"
 #include "feel/energy_sections.h"
 #include "feel/feel_plan.h"
+#include "seqhelp/point_list_steps.h"
 
 namespace tovu::aitools {
 
@@ -58,16 +59,8 @@ std::vector<assist::NoteSpan> track_note_spans(const daw::Track& t) {
             }
     }
     std::stable_sort(spans.begin(), spans.end(), [](const auto& a, const auto& b) { return a.start < b.start; });
-    std::vector<assist::NoteSpan> merged;
-    merged.reserve(spans.size());
-    for (const auto& s : spans) {
-        if (!merged.empty() && std::fabs(s.start - merged.back().start) < 0.06) {
-            merged.back().length = std::max(merged.back().length, s.length);
-            continue;
-        }
-        merged.push_back(s);
-    }
-    return merged;
+    seqhelp::merged_close_hits(spans);
+    return spans;
 }
 
 assist::TrackRole track_role_of(const daw::Track& t) {

@@ -9,6 +9,7 @@
 #include "daw/theory/clip_analysis.h"
 #include "music/part_role.h"
 #include "platform/number_cast.h"
+#include "seqhelp/phrase_note_steps.h"
 
 namespace tovu::arrange {
 
@@ -199,12 +200,9 @@ std::uint64_t apply_riff(daw::Project& p, const StructureCandidate& c) {
                 if (n.start < len - 1e-6) notes.push_back(n);
             // The ending turns: every third note in the last bar that sits off
             // the beat is left out.
-            std::vector<music::TheoryNote> kept;
-            for (std::size_t i = 0; i < notes.size(); ++i) {
-                const music::TheoryNote& n = notes[i];
-                if (n.start >= len - 4.0 && (i + 1) % 3 == 0 && std::fmod(n.start, 1.0) > 0.01) continue;
-                kept.push_back(n);
-            }
+            std::vector<music::TheoryNote> kept = notes;
+            std::uint64_t visited = 0;
+            seqhelp::phrase_ending_thinned(kept, len, visited);
             if (!kept.empty() && kept.back().key <= 115) kept.back().key = static_cast<std::uint8_t>(kept.back().key + 12);
             daw::Clip clip = daw::clip_new(base, st.start, len);
             for (const auto& n : kept) clip.notes.push_back(note_of(n));

@@ -8,6 +8,7 @@
 #include "assist/patterns.h"
 #include "assist/phrase_map.h"
 #include "platform/number_cast.h"
+#include "seqhelp/point_list_steps.h"
 
 namespace tovu::assist {
 
@@ -364,7 +365,7 @@ SkinPlan growl_skin_plan(const std::vector<SkinNote>& input, double from, double
             std::vector<std::vector<AutoPoint>> aside(std::size(window_lanes));
             for (std::size_t li = 0; li < std::size(window_lanes); ++li) {
                 auto& v = window_lanes[li]->pts;
-                std::erase_if(v, [&](const AutoPoint& pt) { return pt.beat >= ws - 0.005 && pt.beat < we + 0.002; });
+                seqhelp::points_outside_window(v, ws, we, seqhelp::PointWindow::SkinSegment);
                 const auto cut_at = std::stable_partition(v.begin(), v.end(), [&](const AutoPoint& pt) { return !(pt.beat >= we); });
                 aside[li].assign(cut_at, v.end());
                 v.erase(cut_at, v.end());

@@ -8,6 +8,7 @@
 
 #include "assist/word_match.h"
 #include "platform/number_cast.h"
+#include "seqhelp/timing_steps.h"
 
 namespace tovu::assist {
 
@@ -113,7 +114,7 @@ std::optional<RegisterProfile> choose_part_register(const std::vector<ImportNote
     for (const ImportNote& n : notes) {
         const std::uint8_t key = std::min<std::uint8_t>(n.key, 127);
         keys.push_back(key);
-        onsets.insert(platform::round_i64(n.start * 48));
+        onsets.insert(seqhelp::note_tick_48(n.start));
         const double w = n.length >= 0.05 ? n.length : 0.05;  // NaN lengths weigh the least
         total += w;
         key_sum += key * w;

@@ -10,6 +10,7 @@
 #include "assist/patterns.h"
 #include "assist/phrase_map.h"
 #include "assist/section_moves.h"
+#include "seqhelp/span_steps.h"
 
 namespace tovu::assist {
 
@@ -103,10 +104,7 @@ void Render::answer(std::size_t i) {
     append_points(pts, automation_shape("sine", p0, mid, rate, a, b, h));
     if (mid < p1 - 1e-6) {
         // The response: the same motion upside down at 60% depth.
-        for (AutoPoint p : automation_shape("sine", mid, p1, rate, a, b, h)) {
-            p.value = c - 0.6f * (p.value - c);
-            pts.push_back(p);
-        }
+        append_points(pts, seqhelp::mirrored_points(automation_shape("sine", mid, p1, rate, a, b, h), c));
     }
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "assist/word_match.h"
+#include "seqhelp/point_list_steps.h"
 
 namespace tovu::assist {
 
@@ -43,13 +44,8 @@ NoteStats note_stats(std::vector<RoleNote> notes) {
     onsets.reserve(notes.size());
     for (const auto& n : notes) onsets.push_back(n.onset);
     std::sort(onsets.begin(), onsets.end());
-    std::size_t kept = 0;
-    double last = 0;
-    for (double o : onsets) {
-        if (kept > 0 && std::fabs(o - last) < 0.06) continue;
-        last = o;
-        ++kept;
-    }
+    seqhelp::times_apart(onsets, seqhelp::kWordAutomationSpacing);
+    const std::size_t kept = onsets.size();
     const double c = (1.0 - static_cast<double>(kept) / static_cast<double>(notes.size())) * 2.0;
     s.chordiness = static_cast<float>(std::clamp(c, 0.0, 1.0));
     return s;

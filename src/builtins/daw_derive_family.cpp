@@ -1,5 +1,7 @@
 #include "builtins/daw_derive_family.h"
+#include "seqhelp/key_register_steps.h"
 #include "seqhelp/param_steps.h"
+#include "seqhelp/word_steps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,21 +31,6 @@ constexpr std::size_t kMaxShown = 24;
 constexpr std::size_t kMaxPreferred = 14;
 constexpr std::size_t kMaxReplyChanges = 48;
 constexpr float kSmallestChange = 0.002f;
-
-bool is_plain_param_name(std::string_view n) {
-    if (n.starts_with("x ")) return false;
-    if (n.size() >= 4 && n[0] == 'm' && n[1] >= '0' && n[1] <= '9' && n[2] == ' ') return false;
-    return true;
-}
-
-bool param_may_vary(std::string_view n) {
-    if (n.size() >= 2 && n[0] == 't' &&
-        std::all_of(n.begin() + 1, n.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return false;
-    static constexpr std::string_view kFixed[] = {"whl",   "out",   "bpm",   "vol",   "pan",    "root",
-                                                  "gain",  "scale", "level", "tempo", "volume", "stretch"};
-    return std::find(std::begin(kFixed), std::end(kFixed), n) == std::end(kFixed);
-}
 
 // The instrument of track t, or null; the caller holds the lock.
 daw::Instrument* track_instrument(DawState& st, std::uint64_t t) {
@@ -87,11 +74,6 @@ DawReply derive_example(DawState& st, const DawArgs& a) {
                          "\n");
 }
 
-std::string with_char(std::string s, char from, char to) {
-    std::replace(s.begin(), s.end(), from, to);
-    return s;
-}
-
 DawReply derive_apply(DawState& st, const DawArgs& a) {
     const std::string reply = a.size() >= 2 ? arg_str(a, 1) : std::string();
     const double amount = a.size() >= 3 ? std::clamp(arg_f64(a, 2), 0.0, 4.0) : 0.0;
@@ -108,10 +90,10 @@ DawReply derive_apply(DawState& st, const DawArgs& a) {
             if (changed >= kMaxReplyChanges) break;
             const std::optional<double> v = json::parse_decimal(text::utf8_trim(text));
             if (!v) continue;
-            const std::string spaced = with_char(key, '_', ' ');
+            const std::string spaced = seqhelp::bytes_replaced(key, '_', ' ');
             std::size_t at = current.size();
             for (std::size_t i = 0; i < current.size(); ++i) {
-                if (lowered[i] == spaced || with_char(lowered[i], ' ', '_') == key) {
+                if (lowered[i] == spaced || seqhelp::bytes_replaced(lowered[i], ' ', '_') == key) {
                     at = i;
                     break;
                 }
@@ -156,7 +138,9 @@ DawReply derive_local(DawState& st, const DawArgs& a) {
 
 }  // namespace
 
-bool derive_param_changeable(std::string_view name) { return is_plain_param_name(name) && param_may_vary(name); }
+bool derive_param_changeable(std::string_view name) {
+    return !seqhelp::is_progression_marker(name) && seqhelp::is_not_setting_word(name);
+}
 
 daw::OwnedParams pick_variable_params(const daw::Instrument& inst, std::uint64_t variant) {
     daw::OwnedParams all = inst.params_owned();

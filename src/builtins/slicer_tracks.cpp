@@ -19,6 +19,7 @@
 #include "daw/slicer/tovu_slicer.h"
 #include "daw/theory/clip_analysis.h"
 #include "platform/number_cast.h"
+#include "seqhelp/point_list_steps.h"
 
 namespace tovu::runtime {
 namespace {
@@ -241,9 +242,8 @@ std::optional<McShouts> add_mc_shouts(DawState& st, std::span<const double> targ
 
     std::vector<double> sorted(targets.begin(), targets.end());
     std::sort(sorted.begin(), sorted.end(), [](double a, double b) { return std::strong_order(a, b) < 0; });
-    std::vector<double> kept;
-    for (double m : sorted)
-        if (kept.empty() || std::abs(m - kept.back()) >= 1) kept.push_back(m);
+    std::vector<double> kept = std::move(sorted);
+    seqhelp::times_apart(kept, seqhelp::kShoutSpacing);
     {
         auto g = st.lock();
         auto& tracks = st.engine().project.tracks;

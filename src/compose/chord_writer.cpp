@@ -3,6 +3,7 @@
 
 #include "compose/part_writers.h"
 #include "music/voicing.h"
+#include "seqhelp/timing_steps.h"
 
 namespace tovu::compose {
 
@@ -45,11 +46,11 @@ std::vector<TheoryNote> write_chord_part(const ComposeSpec& spec, const std::vec
         std::vector<ChordHit> hits;
         if (pattern == "sustain") {
             hits.push_back({0, 0.97 * d, 0.8});
-        } else if (pattern == "pump") {
-            for (std::int64_t m = 0; m < chord_trunc(d); ++m)
-                hits.push_back({static_cast<double>(m), 0.85, m % 2 == 0 ? 0.85 : 0.7});
-        } else if (pattern == "stabs") {
-            for (std::int64_t m = 0; m < chord_trunc(d); ++m) hits.push_back({m + 0.5, 0.4, 0.8});
+        } else if (pattern == "pump" || pattern == "stabs") {
+            const auto beats = static_cast<std::uint64_t>(chord_trunc(d));
+            for (const seqhelp::RhythmHit& h :
+                 pattern == "pump" ? seqhelp::pump_rhythm_hits(0, beats) : seqhelp::stab_rhythm_hits(0, beats))
+                hits.push_back({h.start, h.length, static_cast<double>(h.level)});
         } else if (pattern == "synco") {
             for (double g = 0; d + 0.01 > g + 1 && g < 1e6; g += 4) {
                 hits.push_back({g, 1.25, 0.8});

@@ -1,4 +1,5 @@
 #include "medley/acap_gate.h"
+#include "seqhelp/point_list_steps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,18 +36,15 @@ std::vector<GatePoint> vocal_gate_points(const std::vector<std::pair<double, dou
                 break;
             }
         if (!home || !is_on(*home)) continue;
-        const double lo = hs - 0.06, hi = he + 0.06;
-        std::erase_if(points, [lo, hi](const GatePoint& p) { return p.beat >= lo && p.beat <= hi; });
+        seqhelp::points_outside_window(points, hs, he, seqhelp::PointWindow::Duck);
         points.push_back({hs - 0.05, level});
         points.push_back({hs, 0.0f});
         points.push_back({he, 0.0f});
         points.push_back({he + 0.05, level});
     }
     std::stable_sort(points.begin(), points.end(), [](const GatePoint& a, const GatePoint& b) { return a.beat < b.beat; });
-    std::vector<GatePoint> out;
-    for (const GatePoint& p : points)
-        if (out.empty() || !(std::abs(p.beat - out.back().beat) <= 1e-9)) out.push_back(p);
-    return out;
+    seqhelp::points_with_distinct_beats_fine(points);
+    return points;
 }
 
 }  // namespace tovu::medley

@@ -1,6 +1,7 @@
 #include "recipes/performance_apply.h"
 
 #include "assist/param_class.h"
+#include "seqhelp/phrase_note_steps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -212,11 +213,7 @@ std::string apply_part_performance(daw::Track& track, const PartPerformance& pla
     if (plan.vibrato && pe.lane) {
         std::vector<NoteSpan> spans;
         for (const daw::Clip& c : track.clips) {
-            if (c.is_audio()) continue;
-            for (const daw::Note& n : c.notes) {
-                if (!(n.start < c.len)) continue;
-                spans.push_back({c.start + n.start, std::min(n.len, c.len - n.start)});
-            }
+            if (!c.is_audio()) seqhelp::clip_bounded_note_spans(std::span<const daw::Note>(c.notes), c, spans);
         }
         std::vector<daw::AutoPoint> pts =
             vibrato_lane_points(std::move(spans), plan.vibrato->onset, plan.vibrato->min_beats, pe.rest, pe.peak);

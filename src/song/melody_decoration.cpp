@@ -9,6 +9,7 @@
 #include "song/note_order.h"
 #include "song/song_grid.h"
 #include "song/song_rng.h"
+#include "seqhelp/timing_steps.h"
 
 namespace tovu::song {
 
@@ -185,8 +186,8 @@ bool key_fits(std::uint8_t mode, std::uint8_t tonic, int key) {
 
 bool is_chordal_part(const std::vector<TheoryNote>& notes) {
     if (notes.empty()) return false;
-    std::set<long long> onsets;
-    for (const TheoryNote& n : notes) onsets.insert(std::llround(n.start * 48));
+    std::set<std::int64_t> onsets;
+    for (const TheoryNote& n : notes) onsets.insert(seqhelp::note_tick_48(n.start));
     return static_cast<double>(notes.size()) / static_cast<double>(onsets.size()) >= 2.5;
 }
 

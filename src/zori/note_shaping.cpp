@@ -5,6 +5,7 @@
 
 #include "recipes/section_kinds.h"
 #include "zori/patch_choice.h"
+#include "seqhelp/phrase_note_steps.h"
 
 namespace tovu::zori {
 
@@ -103,8 +104,7 @@ std::vector<int> open_voicing(std::vector<int> input, int lo, int hi) {
     std::vector<int> v{root};
     const bool fifth = std::find(tones.begin(), tones.end(), 7) != tones.end();
     if (fifth) v.push_back(root + 7);
-    for (int t : tones)
-        if (t != 7) v.push_back(root + 12 + t);
+    seqhelp::chord_tones_without_fifth(std::span<const int>(tones), root, v);
     if (v.size() <= 4 && root + 24 > v.back() + 2) v.push_back(root + 24);
     int s = 0;
     if (root < lo) s = (lo - root + 11) / 12 * 12;

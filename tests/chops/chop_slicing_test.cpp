@@ -390,6 +390,35 @@ TEST(ChopFinish, Choosers) {
     EXPECT_FALSE(span_overlaps_any(1, 2, {{2, 3}}));
 }
 
+TEST(ChopFinish, UsableWords) {
+    ChopSet set;
+    set.chops.resize(5);
+    const float scores[] = {1.0f, 1.0f, 1.0f, 0.0f, 1.0f};
+    for (std::size_t c = 0; c < 5; ++c) {
+        set.chops[c].score = scores[c];
+        set.chops[c].len_beats = 0.5;
+    }
+    set.clarity = {1.0f, 0.9f, 0.3f, 1.0f};  // chop 4 has no entry and counts as clear
+    set.words = {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 4}, {4, 5}};
+    set.word_texts = {"the", "shine", "dim", "mute", "gone", "bright"};
+    EXPECT_NEAR(chop_word_score(set, 1), 0.45, 1e-6);
+    struct Case {
+        std::size_t pinned, word;
+        bool usable;
+    };
+    const Case cases[] = {
+        {0, 0, true},    // the pinned word, stop word or not
+        {9, 0, false},   // a stop word
+        {9, 1, true},
+        {9, 2, false},   // mean clarity below 0.35
+        {9, 3, false},   // a score of 0
+        {9, 4, false},   // no chops
+        {9, 5, true},
+        {9, 6, false},   // no such word
+    };
+    for (const Case& c : cases) EXPECT_EQ(chop_word_usable(set, c.pinned, c.word), c.usable) << c.word;
+}
+
 // sox writes a train of eight 350 ms tones half a second apart; aubio's onset
 // detector and our onset finder must agree on where each starts, and each
 // tone becomes one chop.

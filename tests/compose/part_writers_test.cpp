@@ -158,7 +158,7 @@ TEST(ChordWriter, PatternHits) {
     ComposeRng rng = compose_rng_of_seed(1);
     const auto pump = write_chord_part(writer_spec("pattern=pump", 1), {slot_of(0, 4, 0)}, rng);
     EXPECT_EQ(pump.size(), 12u);
-    EXPECT_DOUBLE_EQ(pump[3].weight, 0.7);
+    EXPECT_DOUBLE_EQ(pump[3].weight, double{0.7f});  // the hit levels are single precision
     const auto set = keys_of(pump);
     EXPECT_EQ(std::set<int>(set.begin(), set.end()).size(), 3u);
 }

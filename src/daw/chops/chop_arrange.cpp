@@ -297,10 +297,7 @@ void Arranger::choose_words() {
     std::vector<std::pair<std::size_t, double>> words;
     for (std::size_t w = w0; w <= w1 && w < set_.words.size(); ++w) {
         if (w == hook_word_) continue;
-        double weight = 0;
-        for (std::size_t c = set_.words[w].first; c < set_.words[w].second; ++c)
-            weight += set_.chops[c].score * set_.chops[c].len_beats;
-        words.emplace_back(w, weight * word_mean_clarity(set_, w));
+        words.emplace_back(w, chop_word_score(set_, w));
     }
     std::stable_sort(words.begin(), words.end(), [](const auto& a, const auto& b) { return total_less(b.second, a.second); });
     if (words.empty()) {
@@ -310,9 +307,7 @@ void Arranger::choose_words() {
     answers_ = {words[0].first};
     for (std::size_t i = 1; i < words.size() && answers_.size() < 2; ++i) {
         const std::size_t w = words[i].first;
-        if (is_chop_stop_word(set_.word_texts[w]) || word_mean_clarity(set_, w) < 0.35f || !(words[i].second > 0))
-            continue;
-        answers_.push_back(w);
+        if (chop_word_usable(set_, hook_word_, w)) answers_.push_back(w);
     }
 }
 

@@ -263,6 +263,21 @@ float word_mean_clarity(const ChopSet& set, std::size_t word) {
     return static_cast<float>(sum / static_cast<double>(end - first));
 }
 
+double chop_word_score(const ChopSet& set, std::size_t word) {
+    if (word >= set.words.size()) return 0;
+    double weight = 0;
+    for (std::size_t c = set.words[word].first; c < set.words[word].second && c < set.chops.size(); ++c)
+        weight += set.chops[c].score * set.chops[c].len_beats;
+    return weight * word_mean_clarity(set, word);
+}
+
+bool chop_word_usable(const ChopSet& set, std::size_t pinned, std::size_t word) {
+    if (word == pinned) return true;
+    if (word >= set.words.size() || word >= set.word_texts.size()) return false;
+    if (is_chop_stop_word(set.word_texts[word]) || word_mean_clarity(set, word) < 0.35f) return false;
+    return chop_word_score(set, word) > 0;
+}
+
 std::optional<std::size_t> phrase_ending_before(const ChopSet& set, double beat) {
     std::optional<std::size_t> found;
     for (std::size_t p = 0; p < set.phrases.size(); ++p)

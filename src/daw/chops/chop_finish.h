@@ -38,6 +38,13 @@ std::size_t clear_chop_in(const ChopSet& set, std::size_t first, std::size_t end
 std::optional<std::size_t> best_sustained_chop(const ChopSet& set);
 // Mean clarity of one word's chops; 0 for an unknown word.
 float word_mean_clarity(const ChopSet& set, std::size_t word);
+// A sung word's weight as a chop: its chops' score x length, summed, times
+// its mean clarity.
+double chop_word_score(const ChopSet& set, std::size_t word);
+// Whether a sung word may become a chop: the pinned word always; any other
+// when it is no stop word, has chops, a mean clarity of 0.35 or more and a
+// score above 0.
+bool chop_word_usable(const ChopSet& set, std::size_t pinned, std::size_t word);
 // The last phrase ending at most one beat after `beat`, else the hook phrase.
 std::optional<std::size_t> phrase_ending_before(const ChopSet& set, double beat);
 // Whether (a, b) overlaps one of the ranges.

@@ -5,6 +5,7 @@
 
 #include "daw/dsp/fft.h"
 #include "daw/fx/effect_factory.h"
+#include "seqhelp/peak_meter_steps.h"
 
 namespace tovu::daw {
 namespace {
@@ -206,7 +207,8 @@ std::vector<float> RainbowRurarevadi::meters() const {
     for (std::size_t b = 0; b < kBands; ++b) m.push_back(std::clamp(gains_[0][b] / 1.6f, 0.0f, 1.0f));
     m.push_back(lfo_out_);
     m.push_back(static_cast<float>(active_grains()) / 32.0f);
-    for (std::size_t b = 0; b < kBands; ++b) m.push_back(std::clamp(source_band_at(source_, scan_[0], b) / 1.6f, 0.0f, 1.0f));
+    seqhelp::morph_band_meters([this](float at, std::size_t b) { return source_band_at(source_, at, b); }, scan_[0], 0,
+                               kBands, m);
     m.push_back(scan_[0]);
     return m;
 }

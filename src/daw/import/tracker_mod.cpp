@@ -64,7 +64,7 @@ TrackerModule read_mod(Bytes d, std::uint32_t channels) {
         s.loop_end = std::min<std::uint32_t>(s.loop_end, static_cast<std::uint32_t>(s.pcm.size()));
         if (s.loop_start >= s.loop_end) s.looped = false;
     }
-    m.instruments = instruments_from_samples(std::move(samples));
+    m.instruments = module_instruments_from_headers(std::move(samples));
     return m;
 }
 

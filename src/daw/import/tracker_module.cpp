@@ -73,7 +73,7 @@ ModuleInstrument module_instrument_from_header(ModuleSample sample) {
     return in;
 }
 
-std::vector<ModuleInstrument> instruments_from_samples(std::vector<ModuleSample> samples) {
+std::vector<ModuleInstrument> module_instruments_from_headers(std::vector<ModuleSample> samples) {
     std::vector<ModuleInstrument> out;
     out.reserve(samples.size());
     for (ModuleSample& s : samples) out.push_back(module_instrument_from_header(std::move(s)));

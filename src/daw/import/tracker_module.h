@@ -146,7 +146,7 @@ std::optional<std::uint32_t> detect_mod_channels(std::span<const std::uint8_t> b
 std::string module_text_field(std::span<const std::uint8_t> bytes, std::size_t start, std::size_t width);
 
 ModuleInstrument module_instrument_from_header(ModuleSample sample);
-std::vector<ModuleInstrument> instruments_from_samples(std::vector<ModuleSample> samples);
+std::vector<ModuleInstrument> module_instruments_from_headers(std::vector<ModuleSample> samples);
 // The instrument that only keeps the numbering of those after it.
 ModuleInstrument empty_module_instrument(std::string name = {});
 ModulePattern repeat_module_row(const ModuleRow& row, std::size_t count);

@@ -7,6 +7,7 @@
 #include "daw/fx/effect_factory.h"
 #include "daw/project/expr_points.h"
 #include "platform/number_cast.h"
+#include "seqhelp/project_steps.h"
 
 namespace tovu::daw {
 
@@ -84,15 +85,11 @@ void project_move_track(Project& p, std::size_t from, std::size_t to) {
 void project_remove_track(Project& p, std::size_t index) {
     if (index >= p.tracks.size()) return;
     p.tracks.erase(p.tracks.begin() + static_cast<std::ptrdiff_t>(index));
-    std::vector<Route> kept;
-    kept.reserve(p.routes.size());
+    seqhelp::routes_off_track(p.routes, index);
     for (Route& r : p.routes) {
-        if (r.from == index || r.to == index) continue;
         if (r.from > index) --r.from;
         if (r.to > index) --r.to;
-        kept.push_back(std::move(r));
     }
-    p.routes = std::move(kept);
     for (auto& row : p.slots)
         if (index < row.size()) row.erase(row.begin() + static_cast<std::ptrdiff_t>(index));
 }

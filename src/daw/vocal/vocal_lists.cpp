@@ -1,5 +1,7 @@
 #include "daw/vocal/vocal_lists.h"
 
+#include "seqhelp/peak_meter_steps.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -80,7 +82,7 @@ std::vector<TuneTarget> sorted_guide_notes(std::span<const TuneTarget> guides) {
 }
 
 void peak_order(std::vector<SpectralPeak>& peaks) {
-    std::stable_sort(peaks.begin(), peaks.end(), [](const SpectralPeak& a, const SpectralPeak& b) { return a.hz < b.hz; });
+    seqhelp::peaks_by_frequency(peaks);
 }
 
 double segment_pitch(std::vector<double> values) {
