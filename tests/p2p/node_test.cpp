@@ -1,0 +1,422 @@
+// Running nodes on loopback with the fast timers: three nodes that connect,
+// exchange direct, broadcast and Dandelion-relayed messages; a raw peer
+// that breaks the rules and is banned; and shutdowns that leave no thread.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <thread>
+
+#include "codec/hex.h"
+#include "net/tcp.h"
+#include "p2p/frame.h"
+#include "p2p/node.h"
+#include "p2p/node_shared.h"
+
+namespace tovu::p2p {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+crypto::IdentityKeypair node_test_identity(std::uint8_t fill) {
+    std::array<std::uint8_t, 32> seed{};
+    seed.fill(fill);
+    return crypto::qv_id_keypair(seed);
+}
+
+std::string node_test_dir(const std::string& name) {
+    auto d = std::filesystem::temp_directory_path() /
+             ("tovu-p2p-node-" + std::to_string(::getpid()) + "-" + name);
+    std::filesystem::remove_all(d);
+    return d.string();
+}
+
+int node_test_threads() {
+    int n = 0;
+    if (DIR* d = ::opendir("/proc/self/task")) {
+        while (dirent* e = ::readdir(d))
+            if (e->d_name[0] != '.') ++n;
+        ::closedir(d);
+    }
+    return n;
+}
+
+struct TestNode {
+    std::string name;
+    std::unique_ptr<NodeHandle> handle;
+    std::string addr;
+    std::string fingerprint;
+    std::vector<PeerEvent> log;
+};
+
+TestNode node_test_start(const std::string& name, std::uint8_t fill, std::vector<std::string> peers,
+                         double stem_probability = 0.9) {
+    NodeConfig c;
+    c.network = 7;
+    c.magic = 0x31444556;
+    c.data_dir = node_test_dir(name);
+    c.identity = node_test_identity(fill);
+    c.peers = std::move(peers);
+    c.listen = parse_socket_address("127.0.0.1:0");
+    c.max_outbound = 0;  // only the configured peers, so the links are known
+    c.ephemeral_outbound = false;
+    NodeTuning t = node_tuning(true);
+    t.ratio_20 = stem_probability;
+    TestNode n;
+    n.name = name;
+    n.fingerprint = crypto::mldsa_key_fingerprint(c.identity.public_key);
+    NodeStartResult r = node_start(std::move(c), t);
+    EXPECT_TRUE(r.error.empty()) << r.error;
+    n.handle = std::move(r.handle);
+    if (n.handle) n.addr = node_local_addr(*n.handle).value_or("");
+    return n;
+}
+
+// Reads the node's events into its log until `done` holds or time runs out.
+bool node_test_pump(std::vector<TestNode*> nodes, const std::function<bool()>& done,
+                    const std::function<void(TestNode&, const PeerEvent&)>& on_event = {},
+                    std::chrono::milliseconds limit = 20s) {
+    const auto deadline = Clock::now() + limit;
+    while (Clock::now() < deadline) {
+        if (done()) return true;
+        for (TestNode* n : nodes) {
+            while (auto e = n->handle->next_event(Clock::now() + 5ms)) {
+                n->log.push_back(*e);
+                if (on_event) on_event(*n, n->log.back());
+            }
+        }
+    }
+    return done();
+}
+
+std::optional<std::uint64_t> node_test_peer_by_fp(TestNode& n, const std::string& fp) {
+    for (const PeerInfo& p : node_peers(*n.handle))
+        if (p.fingerprint == fp) return p.peer_id;
+    return std::nullopt;
+}
+
+std::vector<const PeerEvent*> node_test_messages(const TestNode& n, std::uint8_t kind) {
+    std::vector<const PeerEvent*> out;
+    for (const PeerEvent& e : n.log)
+        if (e.type == PeerEvent::Type::Message && e.kind == kind) out.push_back(&e);
+    return out;
+}
+
+std::vector<std::uint8_t> node_test_bytes(const std::string& s) { return {s.begin(), s.end()}; }
+
+MessageId node_test_id(const std::vector<std::uint8_t>& payload) {
+    MessageId id{};
+    for (std::size_t i = 0; i < payload.size(); ++i) id[i % 32] ^= payload[i];
+    return id;
+}
+
+TEST(P2pNode, ThreeNodesConnectAndExchangeMessages) {
+    const int threads_before = node_test_threads();
+    {
+        TestNode a = node_test_start("a", 0x11, {});
+        TestNode b = node_test_start("b", 0x22, {a.addr}, 1.0);
+        TestNode c = node_test_start("c", 0x33, {a.addr, b.addr});
+        ASSERT_TRUE(a.handle && b.handle && c.handle);
+        std::vector<TestNode*> all = {&a, &b, &c};
+        auto connected = [&] {
+            return node_peers(*a.handle).size() == 2 && node_peers(*b.handle).size() == 2 &&
+                   node_peers(*c.handle).size() == 2;
+        };
+        ASSERT_TRUE(node_test_pump(all, connected));
+        // The link directions are the configured ones, and identities are the
+        // node's own since outbound handshakes are not ephemeral here.
+        for (const PeerInfo& p : node_peers(*c.handle)) EXPECT_FALSE(p.inbound);
+        for (const PeerInfo& p : node_peers(*a.handle)) EXPECT_TRUE(p.inbound);
+        ASSERT_TRUE(node_test_peer_by_fp(c, a.fingerprint));
+        ASSERT_TRUE(node_test_peer_by_fp(a, c.fingerprint));
+        for (const PeerInfo& p : node_peers(*c.handle)) {
+            EXPECT_EQ(p.fingerprint.size(), 19u);
+            EXPECT_EQ(node_netgroup(*c.handle, p.peer_id), "local:" + p.address);
+        }
+        const std::uint64_t c_to_a = *node_test_peer_by_fp(c, a.fingerprint);
+
+        // Direct: from C to A only.
+        node_send(*c.handle, c_to_a, 20, node_test_bytes("direct"));
+        ASSERT_TRUE(node_test_pump(all, [&] { return !node_test_messages(a, 20).empty(); }));
+        EXPECT_EQ(node_test_messages(a, 20)[0]->payload, node_test_bytes("direct"));
+        EXPECT_EQ(node_test_messages(a, 20)[0]->peer_id, *node_test_peer_by_fp(a, c.fingerprint));
+
+        // Broadcast from A reaches B and C; an empty payload travels too.
+        node_broadcast(*a.handle, 21, {}, std::nullopt);
+        ASSERT_TRUE(node_test_pump(all, [&] {
+            return node_test_messages(b, 21).size() == 1 && node_test_messages(c, 21).size() == 1;
+        }));
+        EXPECT_TRUE(node_test_messages(c, 21)[0]->payload.empty());
+        // Kinds below 16 and unknown peers are dropped without a word.
+        node_send(*c.handle, c_to_a, 15, node_test_bytes("x"));
+        node_send(*c.handle, 999, 20, node_test_bytes("x"));
+
+        // Dandelion: C starts a message on the stem; whoever gets the stem
+        // relays it on, and every application marks what it saw fluffed.
+        const std::vector<std::uint8_t> story = node_test_bytes("a story told along the stem");
+        std::map<std::string, int> stems;
+        auto app = [&](TestNode& n, const PeerEvent& e) {
+            if (e.type == PeerEvent::Type::Stem) {
+                ++stems[n.name];
+                node_relay(*n.handle, node_test_id(e.payload), e.payload, 22, e.peer_id);
+            } else if (e.type == PeerEvent::Type::Message && e.kind == 22) {
+                node_mark_fluffed(*n.handle, node_test_id(e.payload));
+            }
+        };
+        node_relay(*c.handle, node_test_id(story), story, 22, std::nullopt);
+        ASSERT_TRUE(node_test_pump(
+            all, [&] { return !node_test_messages(a, 22).empty() || !node_test_messages(b, 22).empty(); }, app));
+        // The stem left C for exactly one of its outbound peers first.
+        EXPECT_EQ(stems["c"], 0);
+        EXPECT_GE(stems["a"] + stems["b"], 1);
+        // Wait past every embargo: each node fluffs at most once per id, and
+        // a relay of the same id again is a duplicate.
+        node_test_pump(all, [] { return false; }, app, 3s);
+        for (TestNode* n : all) EXPECT_LE(node_test_messages(*n, 22).size(), 2u) << n->name;
+        EXPECT_FALSE(node_test_messages(a, 22).empty() && node_test_messages(b, 22).empty());
+
+        // Events come in order: a peer's connected event before any of its
+        // messages, and the log of C holds two connections.
+        for (TestNode* n : all) {
+            std::set<std::uint64_t> seen;
+            for (const PeerEvent& e : n->log) {
+                if (e.type == PeerEvent::Type::Connected) seen.insert(e.peer_id);
+                if (e.type == PeerEvent::Type::Message || e.type == PeerEvent::Type::Stem) {
+                    EXPECT_TRUE(seen.count(e.peer_id)) << n->name;
+                }
+            }
+            EXPECT_EQ(seen.size(), 2u) << n->name;
+        }
+
+        // Shutdown of one node disconnects it from the others.
+        node_shutdown(*c.handle);
+        EXPECT_EQ(c.handle->shared().live_threads.load(), 0u);
+        ASSERT_TRUE(node_test_pump({&a, &b}, [&] {
+            return node_peers(*a.handle).size() == 1 && node_peers(*b.handle).size() == 1;
+        }));
+        node_shutdown(*c.handle);  // a second call changes nothing
+        node_shutdown(*a.handle);
+        node_shutdown(*b.handle);
+        EXPECT_EQ(a.handle->shared().live_threads.load(), 0u);
+        EXPECT_EQ(b.handle->shared().live_threads.load(), 0u);
+        // After the queued events the channel reports the end.
+        while (a.handle->next_event(Clock::now() + 50ms)) {
+        }
+        EXPECT_FALSE(a.handle->next_event(Clock::now() + 50ms));
+    }
+    // Counted threads have given their count back; let them finish leaving.
+    const auto deadline = Clock::now() + 2s;
+    while (node_test_threads() > threads_before && Clock::now() < deadline) std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(node_test_threads(), threads_before);
+}
+
+// A hand-driven peer: handshake as the initiator, then frames of our own.
+struct RawPeer {
+    OwnedFd fd;
+    crypto::IdentityKeypair id = node_test_identity(0x77);
+    HandshakeReplaySet replay;
+    HandshakeResult hs;
+
+    bool connect(const std::string& addr, std::uint32_t magic = 0x31444556, std::uint8_t network = 7) {
+        const auto colon = addr.rfind(':');
+        fd = OwnedFd(net::tcp_connect(addr.substr(0, colon), static_cast<std::uint16_t>(std::stoi(addr.substr(colon + 1))), 2s));
+        if (fd.get() < 0) return false;
+        HandshakeContext ctx;
+        ctx.deadline = Clock::now() + 5s;
+        ctx.replay = &replay;
+        ctx.own_public_key = id.public_key;
+        ctx.magic = magic;
+        ctx.network = network;
+        net::FdStream s(fd.get());
+        hs = qvp_handshake_initiator(s, ctx, id, std::nullopt);
+        return hs.ok();
+    }
+    std::optional<QvFrame> read(std::chrono::milliseconds limit = 3s) {
+        net::FdStream s(fd.get());
+        FrameBody b = qvp_frame_read(s, limit, limit);
+        if (!b.error.empty()) return std::nullopt;
+        FrameOpened f = qvp_frame_open(*hs.receive, b.body);
+        if (!f.error.empty()) return std::nullopt;
+        return f.frame;
+    }
+    // The next frame that is not cover traffic.
+    std::optional<QvFrame> read_useful(std::chrono::milliseconds limit = 3s) {
+        const auto deadline = Clock::now() + limit;
+        while (Clock::now() < deadline) {
+            auto f = read(limit);
+            if (!f) return f;
+            if (f->kind != kKindCover && f->kind != kKindPing) return f;
+        }
+        return std::nullopt;
+    }
+    bool send(std::uint8_t kind, const std::vector<std::uint8_t>& payload) {
+        net::FdStream s(fd.get());
+        return s.write_all(qvp_frame_seal(*hs.send, kind, payload)).empty();
+    }
+    // True when the node closes the connection within the limit.
+    bool closed_by_peer(std::chrono::milliseconds limit = 5s) {
+        const auto deadline = Clock::now() + limit;
+        while (Clock::now() < deadline)
+            if (!read(limit)) return true;
+        return false;
+    }
+};
+
+TEST(P2pNode, InboundConnectionAnswersAndServesOnce) {
+    TestNode a = node_test_start("raw-ok", 0x41, {});
+    ASSERT_TRUE(a.handle);
+    RawPeer raw;
+    ASSERT_TRUE(raw.connect(a.addr));
+    auto accept = raw.read();
+    ASSERT_TRUE(accept);
+    EXPECT_EQ(accept->kind, kKindAccept);
+    EXPECT_TRUE(accept->payload.empty());
+    const std::vector<std::uint8_t> ping = {1, 2, 3, 4, 5, 6, 7, 8};
+    ASSERT_TRUE(raw.send(kKindPing, ping));
+    auto pong = raw.read_useful();
+    ASSERT_TRUE(pong);
+    EXPECT_EQ(pong->kind, kKindPong);
+    EXPECT_EQ(pong->payload, ping);
+    // An empty database answers with a zero count, once per connection; a
+    // request with a payload does not use the answer up.
+    ASSERT_TRUE(raw.send(kKindGetAddresses, {9}));
+    ASSERT_TRUE(raw.send(kKindGetAddresses, {}));
+    ASSERT_TRUE(raw.send(kKindGetAddresses, {}));
+    ASSERT_TRUE(raw.send(kKindPing, ping));
+    auto list = raw.read_useful();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->kind, kKindAddresses);
+    EXPECT_EQ(list->payload, (std::vector<std::uint8_t>{0, 0}));
+    auto after = raw.read_useful();
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->kind, kKindPong);  // no second address answer
+    // A rekey keeps the connection; the next frame opens under new keys.
+    ASSERT_TRUE(raw.send(kKindRekey, {}));
+    qvp_rekey(*raw.hs.send);
+    ASSERT_TRUE(raw.send(30, node_test_bytes("after rekey")));
+    ASSERT_TRUE(node_test_pump({&a}, [&] { return !node_test_messages(a, 30).empty(); }));
+    ASSERT_EQ(a.log.front().type, PeerEvent::Type::Connected);
+    EXPECT_FALSE(a.log.front().info.inbound == false);
+    EXPECT_EQ(a.log.front().info.fingerprint, crypto::mldsa_key_fingerprint(raw.id.public_key));
+    // A second accept frame ends the connection without a ban.
+    ASSERT_TRUE(raw.send(kKindAccept, {}));
+    EXPECT_TRUE(raw.closed_by_peer());
+    ASSERT_TRUE(node_test_pump({&a}, [&] { return a.log.back().type == PeerEvent::Type::Disconnected; }));
+    EXPECT_TRUE(node_peers(*a.handle).empty());
+    EXPECT_FALSE(node_is_banned(a.handle->shared(), {ban_id_key(raw.id.public_key)}));
+}
+
+struct MisbehaviourCase {
+    const char* name;
+    std::uint8_t kind;
+    std::vector<std::uint8_t> payload;
+    int frames;  // enough to reach 100 points
+};
+
+TEST(P2pNode, MisbehavingPeerIsScoredAndBanned) {
+    const MisbehaviourCase cases[] = {
+        {"reserved kind", 9, {1, 2}, 10},
+        {"short ping", kKindPing, {1, 2, 3, 4, 5, 6, 7}, 10},
+        {"unasked addresses", kKindAddresses, {0, 0}, 20},
+    };
+    for (const MisbehaviourCase& mc : cases) {
+        SCOPED_TRACE(mc.name);
+        TestNode a = node_test_start(std::string("ban-") + mc.name, 0x51, {});
+        ASSERT_TRUE(a.handle);
+        RawPeer raw;
+        ASSERT_TRUE(raw.connect(a.addr));
+        ASSERT_TRUE(raw.read());  // accept
+        // One short of the limit keeps the connection.
+        for (int i = 0; i + 1 < mc.frames; ++i) ASSERT_TRUE(raw.send(mc.kind, mc.payload));
+        ASSERT_TRUE(raw.send(kKindPing, {1, 2, 3, 4, 5, 6, 7, 8}));
+        auto pong = raw.read_useful();
+        ASSERT_TRUE(pong);
+        EXPECT_EQ(pong->kind, kKindPong);
+        ASSERT_TRUE(raw.send(mc.kind, mc.payload));
+        EXPECT_TRUE(raw.closed_by_peer());
+        ASSERT_TRUE(node_test_pump({&a}, [&] { return !a.log.empty() && a.log.back().type == PeerEvent::Type::Disconnected; }));
+        const std::string key = ban_id_key(raw.id.public_key);
+        EXPECT_TRUE(node_is_banned(a.handle->shared(), {key}));
+        // Loopback is not routable: no "ip:" ban; the ban is on disk at once.
+        std::ifstream bans(std::filesystem::path(a.handle->shared().db.data_dir) / "bans.dat");
+        std::string line;
+        std::getline(bans, line);
+        EXPECT_EQ(line.substr(0, key.size()), key);
+        // The banned identity is refused at its next handshake.
+        RawPeer again;
+        if (again.connect(a.addr)) {
+            EXPECT_FALSE(again.read(1s));
+        }
+        node_shutdown(*a.handle);
+        EXPECT_EQ(a.handle->shared().live_threads.load(), 0u);
+    }
+}
+
+TEST(P2pNode, DamagedFrameEndsTheConnectionWithoutPoints) {
+    TestNode a = node_test_start("damaged", 0x61, {});
+    ASSERT_TRUE(a.handle);
+    RawPeer raw;
+    ASSERT_TRUE(raw.connect(a.addr));
+    ASSERT_TRUE(raw.read());
+    std::vector<std::uint8_t> frame = qvp_frame_seal(*raw.hs.send, 40, node_test_bytes("x"));
+    frame[frame.size() / 2] ^= 0x40;
+    net::FdStream s(raw.fd.get());
+    ASSERT_TRUE(s.write_all(frame).empty());
+    EXPECT_TRUE(raw.closed_by_peer());
+    EXPECT_FALSE(node_is_banned(a.handle->shared(), {ban_id_key(raw.id.public_key)}));
+}
+
+TEST(P2pNode, StartAndStopEdges) {
+    // Without a listen address there is no local address; a busy port fails
+    // with the bind error and starts nothing.
+    NodeConfig quiet;
+    quiet.data_dir = node_test_dir("quiet");
+    quiet.identity = node_test_identity(0x71);
+    NodeStartResult q = node_start(std::move(quiet), node_tuning(true));
+    ASSERT_TRUE(q.handle);
+    EXPECT_FALSE(node_local_addr(*q.handle));
+    EXPECT_TRUE(node_peers(*q.handle).empty());
+
+    TestNode a = node_test_start("busy", 0x72, {});
+    ASSERT_TRUE(a.handle);
+    NodeConfig busy;
+    busy.data_dir = node_test_dir("busy2");
+    busy.identity = node_test_identity(0x73);
+    busy.listen = parse_socket_address(a.addr);
+    NodeStartResult b = node_start(std::move(busy), node_tuning(true));
+    EXPECT_FALSE(b.handle);
+    EXPECT_FALSE(b.error.empty());
+    EXPECT_TRUE(a.handle->shared().advertise);
+    EXPECT_EQ(a.addr, "127.0.0.1:" + std::to_string(a.handle->shared().advertise_port));
+}
+
+TEST(P2pNode, RefusedDialIsBackedOff) {
+    // A configured peer that refuses connections is backed off.
+    const int port = [] {
+        int fd = net::tcp_listen(0, true);
+        const int p = net::tcp_local_port(fd);
+        net::tcp_close(fd);
+        return p;
+    }();
+    const std::string dead = "127.0.0.1:" + std::to_string(port);
+    TestNode a = node_test_start("dialer", 0x81, {dead});
+    ASSERT_TRUE(a.handle);
+    NodeShared& n = a.handle->shared();
+    const auto deadline = Clock::now() + 5s;
+    bool backed_off = false;
+    while (!backed_off && Clock::now() < deadline) {
+        std::this_thread::sleep_for(20ms);
+        std::lock_guard lock(n.db_mu);
+        backed_off = n.db.backoff.count(dead) > 0;
+    }
+    EXPECT_TRUE(backed_off);
+}
+
+}  // namespace
+}  // namespace tovu::p2p
