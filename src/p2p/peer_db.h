@@ -42,6 +42,11 @@ struct PeerDb {
     std::map<std::string, PeerRecord> peers;
     std::unordered_map<std::string, std::uint64_t> bans;
     std::unordered_map<std::string, DialBackoff> backoff;
+    // Peer-table entries per net group, so that learning an address does
+    // not recompute every stored address's group. Rebuilt from the table
+    // whenever its total no longer matches the table's size.
+    std::unordered_map<std::string, std::size_t> group_counts;
+    std::size_t group_indexed = 0;
 };
 
 // Never fails: missing or unreadable files give empty tables, bad lines are
