@@ -32,7 +32,6 @@ struct TickView {
     std::uint64_t outbound = 0;
     std::unordered_map<std::string, PendingDial> pending;
     std::unordered_set<std::string> self;
-    std::size_t peer_table = 0;
     std::chrono::steady_clock::time_point now;
 };
 
@@ -132,7 +131,6 @@ void manager_tick(const NodeRef& node) {
         std::lock_guard lock(n.db_mu);
         for (const auto& [text, addr] : n.configured)
             if (manager_eligible(n, v, text, addr)) configured.push_back({text, addr, std::nullopt, true});
-        v.peer_table = n.db.peers.size();
     }
     for (DialCandidate& c : configured) {
         if (in_progress >= kManagerMaxPending) return;

@@ -48,7 +48,15 @@ int node_test_threads() {
 }
 
 struct TestNode {
+    TestNode() = default;
+    TestNode(TestNode&&) = default;
+    ~TestNode() {
+        handle.reset();
+        std::error_code ec;
+        if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+    }
     std::string name;
+    std::string dir;
     std::unique_ptr<NodeHandle> handle;
     std::string addr;
     std::string fingerprint;
@@ -70,6 +78,7 @@ TestNode node_test_start(const std::string& name, std::uint8_t fill, std::vector
     t.ratio_20 = stem_probability;
     TestNode n;
     n.name = name;
+    n.dir = c.data_dir;
     n.fingerprint = crypto::mldsa_key_fingerprint(c.identity.public_key);
     NodeStartResult r = node_start(std::move(c), t);
     EXPECT_TRUE(r.error.empty()) << r.error;
