@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <atomic>
 #include <map>
 #include <set>
 #include <thread>
@@ -425,6 +426,54 @@ TEST(P2pNode, RefusedDialIsBackedOff) {
         backed_off = n.db.backoff.count(dead) > 0;
     }
     EXPECT_TRUE(backed_off);
+}
+
+TEST(P2pNode, DialWithoutAProperAcceptIsBackedOff) {
+    // A responder that completes the handshake but answers with another
+    // kind than the accept frame is refused, and the address backs off.
+    OwnedFd listener(net::tcp_listen(0, true));
+    ASSERT_GE(listener.get(), 0);
+    const std::string addr = "127.0.0.1:" + std::to_string(net::tcp_local_port(listener.get()));
+    std::atomic<bool> answered{false};
+    std::thread responder([&] {
+        const auto deadline = Clock::now() + 5s;
+        OwnedFd conn;
+        while (conn.get() < 0 && Clock::now() < deadline) {
+            conn = OwnedFd(::accept(listener.get(), nullptr, nullptr));
+            if (conn.get() < 0) std::this_thread::sleep_for(10ms);
+        }
+        listener.reset();  // later dials are refused at once
+        if (conn.get() < 0) return;
+        net::tcp_set_blocking(conn.get(), true);
+        crypto::IdentityKeypair id = node_test_identity(0x91);
+        HandshakeReplaySet replay;
+        HandshakeContext ctx;
+        ctx.deadline = Clock::now() + 5s;
+        ctx.replay = &replay;
+        ctx.own_public_key = id.public_key;
+        ctx.magic = 0x31444556;
+        ctx.network = 7;
+        net::FdStream s(conn.get());
+        HandshakeResult hs = qvp_handshake_responder(s, ctx, id);
+        if (!hs.ok()) return;
+        answered = s.write_all(qvp_frame_seal(*hs.send, 20, {})).empty();
+        std::this_thread::sleep_for(300ms);
+    });
+    TestNode a = node_test_start("bad-accept", 0x92, {addr});
+    ASSERT_TRUE(a.handle);
+    NodeShared& n = a.handle->shared();
+    bool backed_off = false;
+    const auto deadline = Clock::now() + 8s;
+    while (!backed_off && Clock::now() < deadline) {
+        std::this_thread::sleep_for(20ms);
+        std::lock_guard lock(n.db_mu);
+        backed_off = n.db.backoff.count(addr) > 0;
+    }
+    responder.join();
+    EXPECT_TRUE(answered.load());
+    EXPECT_TRUE(backed_off);
+    EXPECT_TRUE(node_peers(*a.handle).empty());
+    while (auto e = a.handle->next_event(Clock::now() + 20ms)) EXPECT_NE(e->type, PeerEvent::Type::Connected);
 }
 
 }  // namespace
