@@ -60,6 +60,7 @@ public:
     // threads stop waiting.
     void drop_events();
     NodeShared& shared() const { return *node_; }
+    const std::shared_ptr<NodeShared>& shared_ref() const { return node_; }
 
 private:
     std::shared_ptr<NodeShared> node_;

@@ -66,6 +66,8 @@ void manager_spawn_dial(const NodeRef& node, DialCandidate c) {
     }
 }
 
+}  // namespace
+
 void manager_refresh_anchors(NodeShared& n) {
     std::vector<std::pair<std::chrono::nanoseconds, std::string>> aged;
     const auto now = std::chrono::steady_clock::now();
@@ -85,13 +87,17 @@ void manager_refresh_anchors(NodeShared& n) {
     n.db.anchors = std::move(anchors);
 }
 
+namespace {
+
 void manager_save(NodeShared& n) {
     manager_refresh_anchors(n);
     std::lock_guard lock(n.db_mu);
     peerdb_save(n.db);
 }
 
-void manager_tick(const NodeRef& node) {
+}  // namespace
+
+void node_manager_tick(const NodeRef& node) {
     NodeShared& n = *node;
     std::vector<EmbargoEntry> expired;
     {
@@ -183,8 +189,6 @@ void manager_tick(const NodeRef& node) {
     }
 }
 
-}  // namespace
-
 void node_manager_loop(NodeRef node) {
     NodeShared& n = *node;
     auto last_save = std::chrono::steady_clock::now();
@@ -193,7 +197,7 @@ void node_manager_loop(NodeRef node) {
         while (std::chrono::steady_clock::now() < deadline && !n.stopping.load())
             std::this_thread::sleep_for(std::min<std::chrono::nanoseconds>(n.tuning.manager_tick(), kManagerLongestSleep));
         if (n.stopping.load()) break;
-        manager_tick(node);
+        node_manager_tick(node);
         if (std::chrono::steady_clock::now() - last_save >= n.tuning.save_period()) {
             manager_save(n);
             last_save = std::chrono::steady_clock::now();

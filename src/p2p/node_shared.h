@@ -195,6 +195,9 @@ std::optional<PeerAddr> peer_addr_from_sockaddr(const sockaddr_storage& ss);
 
 void node_listen_loop(NodeRef node, OwnedFd listener);
 void node_manager_loop(NodeRef node);
+// One tick of the manager and its anchor refresh, also run by tests.
+void node_manager_tick(const NodeRef& node);
+void manager_refresh_anchors(NodeShared& node);
 struct DialRequest {
     std::string address;
     PeerAddr target;
