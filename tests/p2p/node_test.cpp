@@ -51,6 +51,7 @@ int node_test_threads() {
 struct TestNode {
     TestNode() = default;
     TestNode(TestNode&&) = default;
+    TestNode& operator=(TestNode&&) = default;
     ~TestNode() {
         handle.reset();
         std::error_code ec;
@@ -474,6 +475,189 @@ TEST(P2pNode, DialWithoutAProperAcceptIsBackedOff) {
     EXPECT_TRUE(backed_off);
     EXPECT_TRUE(node_peers(*a.handle).empty());
     while (auto e = a.handle->next_event(Clock::now() + 20ms)) EXPECT_NE(e->type, PeerEvent::Type::Connected);
+}
+
+TEST(P2pNode, StemRateAndListenPortOnInboundConnections) {
+    TestNode a = node_test_start("stems", 0xa3, {});
+    ASSERT_TRUE(a.handle);
+    RawPeer raw;
+    ASSERT_TRUE(raw.connect(a.addr));
+    ASSERT_TRUE(raw.read());
+    // A full bucket passes 50 stems; the rest of the burst is dropped, and
+    // an empty stem uses a token without an event.
+    const auto burst = Clock::now();
+    ASSERT_TRUE(raw.send(kKindStem, {}));
+    for (int i = 0; i < 60; ++i) ASSERT_TRUE(raw.send(kKindStem, {static_cast<std::uint8_t>(i)}));
+    // Listen ports: a 1-byte one does not count, port 0 uses up the only
+    // announcement, so the later good one is not learned.
+    ASSERT_TRUE(raw.send(kKindListenPort, {1}));
+    ASSERT_TRUE(raw.send(kKindListenPort, {0, 0}));
+    ASSERT_TRUE(raw.send(kKindListenPort, {0x10, 0x27}));
+    ASSERT_TRUE(raw.send(kKindPing, {1, 2, 3, 4, 5, 6, 7, 8}));
+    ASSERT_TRUE(raw.read_useful());
+    // The bucket refills at 10 a second while the burst is read.
+    const auto refill = static_cast<std::size_t>(std::chrono::duration<double>(Clock::now() - burst).count() * 10) + 1;
+    auto stems = [&] {
+        std::size_t n = 0;
+        for (const PeerEvent& e : a.log) n += e.type == PeerEvent::Type::Stem;
+        return n;
+    };
+    node_test_pump({&a}, [&] { return stems() >= 49; }, {}, 3s);
+    node_test_pump({&a}, [] { return false; }, {}, 200ms);
+    EXPECT_GE(stems(), 49u);
+    EXPECT_LE(stems(), 49u + refill);
+    {
+        std::lock_guard lock(a.handle->shared().db_mu);
+        EXPECT_TRUE(a.handle->shared().db.peers.empty());
+    }
+    // A second connection announces a good port first: with fast timers
+    // the loopback address is learned.
+    RawPeer second;
+    second.id = node_test_identity(0x78);
+    ASSERT_TRUE(second.connect(a.addr));
+    ASSERT_TRUE(second.read());
+    ASSERT_TRUE(second.send(kKindListenPort, {0x10, 0x27}));
+    ASSERT_TRUE(second.send(kKindPing, {1, 2, 3, 4, 5, 6, 7, 8}));
+    ASSERT_TRUE(second.read_useful());
+    std::lock_guard lock(a.handle->shared().db_mu);
+    EXPECT_EQ(a.handle->shared().db.peers.size(), 1u);
+    EXPECT_TRUE(a.handle->shared().db.peers.count("127.0.0.1:10000"));
+}
+
+TEST(P2pNode, NoEventIsLostWhileTheApplicationDoesNotPoll) {
+    TestNode a = node_test_start("pressure", 0xa4, {});
+    ASSERT_TRUE(a.handle);
+    RawPeer raw;
+    ASSERT_TRUE(raw.connect(a.addr));
+    ASSERT_TRUE(raw.read());
+    for (int i = 0; i < 400; ++i) ASSERT_TRUE(raw.send(50, {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i >> 8)}));
+    std::this_thread::sleep_for(300ms);  // the channel fills up and holds the reader
+    ASSERT_TRUE(node_test_pump({&a}, [&] { return node_test_messages(a, 50).size() == 400; }));
+    const auto got = node_test_messages(a, 50);
+    for (int i = 0; i < 400; ++i)
+        EXPECT_EQ(got[static_cast<std::size_t>(i)]->payload[0], static_cast<std::uint8_t>(i)) << i;
+}
+
+TEST(P2pNode, InboundLimitAndRekeyWithPayload) {
+    // With no inbound slot every connection is dropped.
+    NodeConfig c;
+    c.network = 7;
+    c.magic = 0x31444556;
+    c.data_dir = node_test_dir("closed");
+    c.identity = node_test_identity(0xa5);
+    c.listen = parse_socket_address("127.0.0.1:0");
+    c.max_inbound = 0;
+    NodeStartResult closed = node_start(std::move(c), node_tuning(true));
+    ASSERT_TRUE(closed.handle);
+    RawPeer refused;
+    EXPECT_FALSE(refused.connect(*node_local_addr(*closed.handle)));
+    node_shutdown(*closed.handle);
+    std::filesystem::remove_all(closed.handle->shared().db.data_dir);
+
+    // A rekey frame that carries a payload ends the connection.
+    TestNode a = node_test_start("rekey", 0xa6, {});
+    ASSERT_TRUE(a.handle);
+    RawPeer raw;
+    ASSERT_TRUE(raw.connect(a.addr));
+    ASSERT_TRUE(raw.read());
+    ASSERT_TRUE(raw.send(kKindRekey, {1}));
+    EXPECT_TRUE(raw.closed_by_peer());
+    EXPECT_FALSE(node_is_banned(a.handle->shared(), {ban_id_key(raw.id.public_key)}));
+}
+
+// The node dials a hand-driven responder, which completes the handshake
+// and sends the accept frame.
+struct DialledRaw {
+    TestNode node;
+    std::unique_ptr<RawPeer> raw = std::make_unique<RawPeer>();
+    std::string addr;
+};
+
+void node_test_dialled(DialledRaw& d, const std::string& name, std::uint8_t fill) {
+    OwnedFd listener(net::tcp_listen(0, true));
+    d.addr = "127.0.0.1:" + std::to_string(net::tcp_local_port(listener.get()));
+    d.node = node_test_start(name, fill, {d.addr});
+    ASSERT_TRUE(d.node.handle);
+    OwnedFd conn;
+    const auto deadline = Clock::now() + 5s;
+    while (conn.get() < 0 && Clock::now() < deadline) {
+        conn = OwnedFd(::accept(listener.get(), nullptr, nullptr));
+        if (conn.get() < 0) std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_GE(conn.get(), 0);
+    net::tcp_set_blocking(conn.get(), true);
+    RawPeer& raw = *d.raw;
+    HandshakeContext ctx;
+    ctx.deadline = Clock::now() + 5s;
+    ctx.replay = &raw.replay;
+    ctx.own_public_key = raw.id.public_key;
+    ctx.magic = 0x31444556;
+    ctx.network = 7;
+    net::FdStream s(conn.get());
+    raw.hs = qvp_handshake_responder(s, ctx, raw.id);
+    ASSERT_TRUE(raw.hs.ok());
+    raw.fd = std::move(conn);
+    ASSERT_TRUE(raw.send(kKindAccept, {}));
+}
+
+std::uint32_t node_test_score(TestNode& n) {
+    auto peers = node_peers(*n.handle);
+    if (peers.size() != 1) return 0;
+    PeerConnRef c = node_peer_lookup(n.handle->shared(), peers[0].peer_id);
+    return c ? c->score.load() : 0;
+}
+
+TEST(P2pNode, OutboundConnectionAsksForAddressesAndAnnouncesItsPort) {
+    DialledRaw d;
+    node_test_dialled(d, "asks", 0xa7);
+    RawPeer& raw = *d.raw;
+    // The node's first frames: the address request and its listen port.
+    auto first = raw.read_useful();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->kind, kKindGetAddresses);
+    EXPECT_TRUE(first->payload.empty());
+    auto second = raw.read_useful();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->kind, kKindListenPort);
+    EXPECT_EQ(second->payload, listen_port_encode(d.node.handle->shared().advertise_port));
+    // The answer: a loopback address (learned with fast timers) and an
+    // onion one (never learned). A second answer is unasked: 5 points.
+    ASSERT_TRUE(raw.send(kKindAddresses, address_list_encode({"127.0.0.1:4000", "abc.onion:5"})));
+    ASSERT_TRUE(raw.send(kKindAddresses, address_list_encode({"127.0.0.1:4001"})));
+    ASSERT_TRUE(raw.send(kKindPing, {1, 2, 3, 4, 5, 6, 7, 8}));
+    ASSERT_TRUE(raw.read_useful());
+    NodeShared& n = d.node.handle->shared();
+    {
+        std::lock_guard lock(n.db_mu);
+        EXPECT_EQ(n.db.peers.size(), 1u);
+        EXPECT_TRUE(n.db.peers.count("127.0.0.1:4000"));
+    }
+    EXPECT_EQ(node_test_score(d.node), 5u);
+    EXPECT_EQ(node_peers(*d.node.handle)[0].address, d.addr);
+}
+
+TEST(P2pNode, MalformedAddressAnswerIsScoredAndRepeatedOnesBan) {
+    DialledRaw d;
+    node_test_dialled(d, "malformed", 0xa8);
+    RawPeer& raw = *d.raw;
+    // A count above 64: 20 points and nothing learned.
+    ASSERT_TRUE(raw.send(kKindAddresses, {0x41, 0}));
+    ASSERT_TRUE(raw.send(kKindPing, {1, 2, 3, 4, 5, 6, 7, 8}));
+    std::optional<QvFrame> f;
+    do f = raw.read_useful();
+    while (f && f->kind != kKindPong);
+    ASSERT_TRUE(f);
+    NodeShared& n = d.node.handle->shared();
+    EXPECT_EQ(node_test_score(d.node), 20u);
+    {
+        std::lock_guard lock(n.db_mu);
+        EXPECT_TRUE(n.db.peers.empty());
+    }
+    // Sixteen unasked answers add 80 more: banned, with the dialled address.
+    for (int i = 0; i < 16; ++i) ASSERT_TRUE(raw.send(kKindAddresses, {0, 0}));
+    EXPECT_TRUE(raw.closed_by_peer());
+    EXPECT_TRUE(node_is_banned(n, {ban_id_key(raw.id.public_key)}));
+    EXPECT_TRUE(node_is_banned(n, {"addr:" + d.addr}));
 }
 
 }  // namespace
