@@ -28,20 +28,6 @@ bool dandelion_continues(double probability) {
 
 }  // namespace
 
-MessageIdHash::MessageIdHash() : key(random_u64()) {}
-
-std::size_t MessageIdHash::operator()(const MessageId& id) const {
-    std::uint64_t h = key ^ 0x9e3779b97f4a7c15ull;
-    for (std::size_t i = 0; i < id.size(); i += 8) {
-        std::uint64_t w = 0;
-        std::memcpy(&w, id.data() + i, 8);
-        h ^= w + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
-        h *= 0xff51afd7ed558ccdull;
-        h ^= h >> 33;
-    }
-    return static_cast<std::size_t>(h);
-}
-
 DandelionState dandelion_new() { return DandelionState{}; }
 
 RelayDecision dandelion_relay(DandelionState& st, const MessageId& id, std::optional<std::uint64_t> source,

@@ -13,6 +13,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "p2p/keyed_hash.h"
+
 namespace tovu::p2p {
 
 using MessageId = std::array<std::uint8_t, 32>;
@@ -34,22 +36,14 @@ struct RelayDecision {
     std::uint64_t peer = 0;  // Stem
 };
 
-// Message ids are chosen by the application, so their table is keyed at
-// random.
-struct MessageIdHash {
-    MessageIdHash();
-    std::uint64_t key;
-    std::size_t operator()(const MessageId& id) const;
-};
-
 struct DandelionState {
     std::vector<std::uint64_t> stem_peers;
     std::deque<MessageId> seen_order;
     std::optional<std::chrono::steady_clock::time_point> epoch_start;
     // Source 0 stands for the local application: peer ids start at 1.
     std::unordered_map<std::uint64_t, std::uint64_t> routes;
-    std::unordered_set<MessageId, MessageIdHash> seen;
-    std::unordered_map<MessageId, EmbargoEntry, MessageIdHash> embargo;
+    std::unordered_set<MessageId, KeyedHash> seen;
+    std::unordered_map<MessageId, EmbargoEntry, KeyedHash> embargo;
 };
 
 DandelionState dandelion_new();

@@ -30,8 +30,8 @@ struct TickView {
     std::unordered_set<std::string> connected;
     std::unordered_set<std::string> groups;
     std::uint64_t outbound = 0;
-    std::unordered_map<std::string, PendingDial> pending;
-    std::unordered_set<std::string> self;
+    decltype(NodeShared::pending_dials) pending;
+    decltype(NodeShared::self_addresses) self;
     std::chrono::steady_clock::time_point now;
 };
 

@@ -20,6 +20,7 @@
 #include "p2p/dandelion.h"
 #include "net/stream.h"
 #include "p2p/handshake.h"
+#include "p2p/keyed_hash.h"
 #include "p2p/node.h"
 #include "p2p/node_config.h"
 #include "p2p/peer_address.h"
@@ -134,12 +135,12 @@ struct NodeShared {
     std::atomic<std::uint64_t> next_peer_id{1};
 
     std::mutex pending_mu;
-    std::unordered_map<std::string, PendingDial> pending_dials;
+    std::unordered_map<std::string, PendingDial, KeyedHash> pending_dials;
     std::mutex inbound_mu;
-    std::unordered_map<std::string, std::uint64_t> pending_inbound;  // canonical IP text
+    std::unordered_map<std::string, std::uint64_t, KeyedHash> pending_inbound;  // canonical IP text
     HandshakeReplaySet replay;
     std::mutex self_mu;
-    std::unordered_set<std::string> self_addresses;
+    std::unordered_set<std::string, KeyedHash> self_addresses;
     std::mutex db_mu;
     PeerDb db;
     std::mutex dandelion_mu;

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "p2p/dandelion.h"
+#include "p2p/keyed_hash.h"
 #include "p2p/random_draw.h"
 
 namespace tovu::p2p {
@@ -119,6 +120,21 @@ TEST(RandomDraw, DurationsStayWithinTheirBounds) {
     for (int i = 0; i < 400; ++i) seen.insert(random_below(3));
     EXPECT_EQ(seen, (std::set<std::uint64_t>{0, 1, 2}));
     EXPECT_EQ(random_below(0), 0u);
+}
+
+TEST(KeyedHash, SipHashVectorsAndFreshKeys) {
+    // The reference vectors: key 00..0f, messages 00..(n-1).
+    const std::array<std::uint64_t, 2> key = {0x0706050403020100ull, 0x0f0e0d0c0b0a0908ull};
+    std::vector<std::uint8_t> msg;
+    EXPECT_EQ(siphash24(key, msg), 0x726fdb47dd0e0e31ull);
+    for (std::uint8_t i = 0; i < 15; ++i) msg.push_back(i);
+    EXPECT_EQ(siphash24(key, msg), 0xa129ca6149be45e5ull);
+    msg.push_back(15);
+    EXPECT_EQ(siphash24(key, msg), 0x3f2acc7f57c29bdbull);
+    // Two tables hash the same text differently.
+    KeyedHash a, b;
+    EXPECT_NE(a.key, b.key);
+    EXPECT_EQ(a(std::string_view("ip:1.2.3.4")), a(std::string("ip:1.2.3.4")));
 }
 
 }  // namespace
