@@ -66,7 +66,7 @@ struct TestNode {
 };
 
 TestNode node_test_start(const std::string& name, std::uint8_t fill, std::vector<std::string> peers,
-                         double stem_probability = 0.9) {
+                         double stem_probability = 0.9, const std::function<void(NodeConfig&, NodeTuning&)>& adjust = {}) {
     NodeConfig c;
     c.network = 7;
     c.magic = 0x31444556;
@@ -78,6 +78,7 @@ TestNode node_test_start(const std::string& name, std::uint8_t fill, std::vector
     c.ephemeral_outbound = false;
     NodeTuning t = node_tuning(true);
     t.ratio_20 = stem_probability;
+    if (adjust) adjust(c, t);
     TestNode n;
     n.name = name;
     n.dir = c.data_dir;
@@ -254,6 +255,7 @@ struct RawPeer {
         if (!b.error.empty()) return std::nullopt;
         FrameOpened f = qvp_frame_open(*hs.receive, b.body);
         if (!f.error.empty()) return std::nullopt;
+        if (f.frame.kind == kKindRekey) qvp_rekey(*hs.receive);
         return f.frame;
     }
     // The next frame that is not cover traffic.
@@ -262,7 +264,7 @@ struct RawPeer {
         while (Clock::now() < deadline) {
             auto f = read(limit);
             if (!f) return f;
-            if (f->kind != kKindCover && f->kind != kKindPing) return f;
+            if (f->kind != kKindCover && f->kind != kKindPing && f->kind != kKindRekey) return f;
         }
         return std::nullopt;
     }
@@ -658,6 +660,80 @@ TEST(P2pNode, MalformedAddressAnswerIsScoredAndRepeatedOnesBan) {
     EXPECT_TRUE(raw.closed_by_peer());
     EXPECT_TRUE(node_is_banned(n, {ban_id_key(raw.id.public_key)}));
     EXPECT_TRUE(node_is_banned(n, {"addr:" + d.addr}));
+}
+
+TEST(P2pNode, WriterKeepsTheLineAliveAndRekeys) {
+    // Short timers: a ping every 200 ms, cover frames after 30 to 60 ms of
+    // quiet, and keys good for four frames in each direction.
+    TestNode a = node_test_start("alive", 0xb1, {}, 0.9, [](NodeConfig&, NodeTuning& t) {
+        t.durations[2] = std::chrono::milliseconds(200);
+        t.durations[3] = std::chrono::milliseconds(30);
+        t.durations[4] = std::chrono::milliseconds(60);
+        t.count_19 = 4;
+    });
+    ASSERT_TRUE(a.handle);
+    RawPeer raw;
+    ASSERT_TRUE(raw.connect(a.addr));
+    std::map<int, int> kinds;
+    std::size_t biggest_cover = 0;
+    int frames_since_rekey = 0;
+    int most_between_rekeys = 0;
+    const auto until = Clock::now() + 1100ms;
+    while (Clock::now() < until) {
+        auto f = raw.read(1s);
+        ASSERT_TRUE(f);
+        ++kinds[f->kind];
+        if (f->kind == kKindRekey) {
+            frames_since_rekey = 0;
+            continue;
+        }
+        most_between_rekeys = std::max(most_between_rekeys, ++frames_since_rekey);
+        if (f->kind == kKindCover) biggest_cover = std::max(biggest_cover, f->payload.size());
+        if (f->kind == kKindPing) {
+            EXPECT_EQ(f->payload.size(), 8u);
+        }
+    }
+    EXPECT_EQ(kinds[kKindAccept], 1);
+    EXPECT_GE(kinds[kKindPing], 4);
+    EXPECT_LE(kinds[kKindPing], 6);
+    EXPECT_GE(kinds[kKindCover], 5);
+    EXPECT_LT(biggest_cover, 3000u);
+    EXPECT_GE(kinds[kKindRekey], 5);
+    // With four frames a key, a rekey frame is the fourth: at most three
+    // other frames between two of them.
+    EXPECT_LE(most_between_rekeys, 3);
+    // A peer that never rekeys is cut off at its fourth frame.
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(raw.send(60, {static_cast<std::uint8_t>(i)}));
+    EXPECT_TRUE(raw.closed_by_peer());
+    ASSERT_TRUE(node_test_pump({&a}, [&] { return !a.log.empty() && a.log.back().type == PeerEvent::Type::Disconnected; }));
+    EXPECT_EQ(node_test_messages(a, 60).size(), 3u);
+}
+
+TEST(P2pNode, SeedsAreDialledWithTheirExpectedIdentity) {
+    TestNode a = node_test_start("seed-a", 0xc1, {});
+    ASSERT_TRUE(a.handle);
+    const std::vector<std::uint8_t> a_key = node_test_identity(0xc1).public_key;
+    // A seed whose key is right connects with its identity expected.
+    TestNode b = node_test_start("seed-b", 0xc2, {}, 0.9, [&](NodeConfig& c, NodeTuning&) {
+        c.max_outbound = 8;
+        c.seeds = {SeedEntry{a.addr, a_key}};
+    });
+    ASSERT_TRUE(b.handle);
+    ASSERT_TRUE(node_test_pump({&b}, [&] { return node_peers(*b.handle).size() == 1; }));
+    EXPECT_TRUE(node_peers(*b.handle)[0].identity_expected);
+    EXPECT_FALSE(node_peers(*b.handle)[0].inbound);
+    // One whose key is another node's never connects and is backed off.
+    TestNode c = node_test_start("seed-c", 0xc3, {}, 0.9, [&](NodeConfig& cfg, NodeTuning&) {
+        cfg.max_outbound = 8;
+        cfg.seeds = {SeedEntry{a.addr, node_test_identity(0xc9).public_key}};
+    });
+    ASSERT_TRUE(c.handle);
+    NodeShared& n = c.handle->shared();
+    ASSERT_TRUE(node_test_pump({&c}, [&] {
+        std::lock_guard lock(n.db_mu);
+        return n.db.backoff.count(a.addr) > 0;
+    }));
+    EXPECT_TRUE(node_peers(*c.handle).empty());
 }
 
 }  // namespace
