@@ -5,7 +5,7 @@
 #include <fstream>
 #include <limits>
 
-#include "crypto/random.h"
+#include "p2p/random_draw.h"
 #include "platform/atomic_file.h"
 #include "text/text_case.h"
 #include "text/utf8.h"
@@ -110,15 +110,6 @@ void peerdb_erase_peer(PeerDb& db, std::map<std::string, PeerRecord>::iterator i
 void peerdb_keep_aside(const std::string& path) {
     std::error_code ec;
     fs::rename(path, path + ".bad", ec);
-}
-
-std::uint32_t peerdb_random_below(std::uint32_t n) {
-    // Rejection keeps every index equally likely.
-    const std::uint32_t limit = std::numeric_limits<std::uint32_t>::max() - std::numeric_limits<std::uint32_t>::max() % n;
-    for (;;) {
-        const std::uint32_t r = crypto::random_u32();
-        if (r < limit) return r % n;
-    }
 }
 
 void peerdb_write(const std::string& path, const std::string& content) {
@@ -264,8 +255,7 @@ std::vector<std::string> peerdb_sample_addresses(const PeerDb& db, std::size_t m
     std::vector<std::string> out;
     for (const auto& [key, rec] : db.peers)
         if (rec.addr.kind == PeerAddrKind::Ip && (allow_local || ip_is_routable(rec.addr))) out.push_back(key);
-    for (std::size_t i = out.size(); i > 1; --i)
-        std::swap(out[i - 1], out[peerdb_random_below(static_cast<std::uint32_t>(i))]);
+    random_shuffle(out);
     if (out.size() > max) out.resize(max);
     return out;
 }
@@ -281,7 +271,7 @@ bool peerdb_add_learned(PeerDb& db, PeerAddr addr) {
         for (auto it = db.peers.begin(); it != db.peers.end(); ++it)
             if (it->second.last_success == 0) never_reached.push_back(it);
         if (never_reached.empty()) return false;
-        peerdb_erase_peer(db, never_reached[peerdb_random_below(static_cast<std::uint32_t>(never_reached.size()))]);
+        peerdb_erase_peer(db, never_reached[random_below(never_reached.size())]);
     }
     peerdb_put_peer(db, PeerRecord{std::move(addr), 0, 0});
     return true;
