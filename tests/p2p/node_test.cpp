@@ -736,5 +736,37 @@ TEST(P2pNode, SeedsAreDialledWithTheirExpectedIdentity) {
     EXPECT_TRUE(node_peers(*c.handle).empty());
 }
 
+TEST(P2pNode, PendingHandshakesAreLimitedAndTimedOut) {
+    TestNode a = node_test_start("pending", 0xd1, {}, 0.9, [](NodeConfig&, NodeTuning& t) {
+        t.handshake_timeout = std::chrono::milliseconds(1500);
+    });
+    ASSERT_TRUE(a.handle);
+    NodeShared& n = a.handle->shared();
+    const auto colon = a.addr.rfind(':');
+    const std::string host = a.addr.substr(0, colon);
+    const auto port = static_cast<std::uint16_t>(std::stoi(a.addr.substr(colon + 1)));
+    // Sixteen connections that say nothing fill the pending handshakes.
+    std::vector<OwnedFd> silent;
+    for (int i = 0; i < 16; ++i) silent.emplace_back(net::tcp_connect(host, port, 2s));
+    const auto filled = Clock::now() + 2s;
+    auto pending = [&] {
+        std::lock_guard lock(n.inbound_mu);
+        auto it = n.pending_inbound.find("127.0.0.1");
+        return it == n.pending_inbound.end() ? std::uint64_t{0} : it->second;
+    };
+    while (pending() < 16 && Clock::now() < filled) std::this_thread::sleep_for(5ms);
+    ASSERT_EQ(pending(), 16u);
+    // The seventeenth is closed at once although inbound slots are free.
+    RawPeer late;
+    EXPECT_FALSE(late.connect(a.addr));
+    // The silent ones are dropped at the handshake deadline and their
+    // pending counts are given back.
+    const auto deadline = Clock::now() + 4s;
+    while (pending() != 0 && Clock::now() < deadline) std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(pending(), 0u);
+    RawPeer later;
+    EXPECT_TRUE(later.connect(a.addr));
+}
+
 }  // namespace
 }  // namespace tovu::p2p
