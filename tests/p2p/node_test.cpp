@@ -642,6 +642,10 @@ TEST(P2pNode, MalformedAddressAnswerIsScoredAndRepeatedOnesBan) {
     DialledRaw d;
     node_test_dialled(d, "malformed", 0xa8);
     RawPeer& raw = *d.raw;
+    // Answer only once asked, as a peer would.
+    auto asked = raw.read_useful();
+    ASSERT_TRUE(asked);
+    ASSERT_EQ(asked->kind, kKindGetAddresses);
     // A count above 64: 20 points and nothing learned.
     ASSERT_TRUE(raw.send(kKindAddresses, {0x41, 0}));
     ASSERT_TRUE(raw.send(kKindPing, {1, 2, 3, 4, 5, 6, 7, 8}));
