@@ -149,10 +149,17 @@ void dial_thread(LiveThread live, DialRequest req) {
     const NodeRef node = live.ref();
     NodeShared& n = *node;
     Dialled d = node_dial(n, req.target, req.expected_identity);
-    {
-        std::lock_guard lock(n.pending_mu);
-        n.pending_dials.erase(req.address);
-    }
+    // The pending entry goes only once the outcome is recorded: taken out
+    // before registration, a manager tick in between would find the address
+    // neither pending nor connected and dial it a second time.
+    struct PendingRelease {
+        NodeShared& n;
+        const std::string& address;
+        ~PendingRelease() {
+            std::lock_guard lock(n.pending_mu);
+            n.pending_dials.erase(address);
+        }
+    } release{n, req.address};
     auto note_failure = [&] {
         std::lock_guard lock(n.db_mu);
         peerdb_note_dial_failure(n.db, req.address, to_ms(n.tuning.retry_base()), to_ms(n.tuning.retry_max()));
