@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <filesystem>
 #include <fstream>
@@ -770,6 +772,28 @@ TEST(P2pNode, PendingHandshakesAreLimitedAndTimedOut) {
     EXPECT_EQ(pending(), 0u);
     RawPeer later;
     EXPECT_TRUE(later.connect(a.addr));
+}
+
+TEST(P2pNode, Ipv6LoopbackListenAndDial) {
+    {
+        OwnedFd probe(::socket(AF_INET6, SOCK_STREAM, 0));
+        sockaddr_in6 any{};
+        any.sin6_family = AF_INET6;
+        any.sin6_addr = in6addr_loopback;
+        if (probe.get() < 0 || ::bind(probe.get(), reinterpret_cast<sockaddr*>(&any), sizeof any) != 0)
+            GTEST_SKIP() << "no IPv6 loopback here";
+    }
+    TestNode a = node_test_start("v6-a", 0xe1, {}, 0.9, [](NodeConfig& c, NodeTuning&) {
+        c.listen = parse_socket_address("[::1]:0");
+    });
+    ASSERT_TRUE(a.handle);
+    ASSERT_EQ(a.addr.rfind("[::1]:", 0), 0u) << a.addr;
+    TestNode b = node_test_start("v6-b", 0xe2, {a.addr});
+    ASSERT_TRUE(b.handle);
+    ASSERT_TRUE(node_test_pump({&a, &b}, [&] { return node_peers(*a.handle).size() == 1 && node_peers(*b.handle).size() == 1; }));
+    EXPECT_EQ(node_peers(*b.handle)[0].address, a.addr);
+    EXPECT_EQ(node_peers(*a.handle)[0].address.rfind("[::1]:", 0), 0u);
+    EXPECT_EQ(*node_netgroup(*b.handle, node_peers(*b.handle)[0].peer_id), "local:" + a.addr);
 }
 
 }  // namespace
