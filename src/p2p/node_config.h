@@ -40,6 +40,29 @@ struct NodeTuning {
     std::uint64_t count_22;
     std::uint64_t count_23;
     bool fast;
+
+    // The positions by what the node uses them for.
+    Duration manager_tick() const { return durations[0]; }
+    Duration header_timeout() const { return durations[1]; }
+    Duration ping_interval() const { return durations[2]; }
+    Duration cover_delay_min() const { return durations[3]; }
+    Duration cover_delay_max() const { return durations[4]; }
+    Duration body_timeout() const { return durations[5]; }
+    Duration send_timeout() const { return durations[6]; }
+    Duration rekey_age() const { return durations[7]; }
+    Duration embargo_min() const { return durations[8]; }
+    Duration embargo_max() const { return durations[9]; }
+    Duration dandelion_epoch() const { return durations[10]; }
+    Duration ban_duration() const { return durations[11]; }
+    Duration retry_base() const { return durations[12]; }
+    Duration retry_max() const { return durations[13]; }
+    Duration save_period() const { return durations[14]; }
+    Duration anchor_min_age() const { return durations[15]; }
+    std::uint64_t rekey_frames() const { return count_19; }
+    double stem_probability() const { return ratio_20; }
+    std::uint64_t max_pending_inbound() const { return count_21; }
+    std::uint64_t max_per_ip() const { return count_22; }
+    std::uint64_t send_budget() const { return count_23; }
 };
 
 NodeTuning node_tuning(bool fast);

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <limits>
 
-#include "crypto/random.h"
+#include "p2p/random_draw.h"
 #include "platform/atomic_file.h"
 #include "text/text_case.h"
 #include "text/utf8.h"
@@ -75,20 +75,41 @@ bool peerdb_parse_unsigned(std::string_view s, std::uint64_t limit, std::uint64_
     return true;
 }
 
+void peerdb_index(PeerDb& db) {
+    if (db.group_indexed == db.peers.size()) return;
+    db.group_counts.clear();
+    for (const auto& [key, rec] : db.peers) ++db.group_counts[peer_address_net_group(rec.addr)];
+    db.group_indexed = db.peers.size();
+}
+
+void peerdb_put_peer(PeerDb& db, PeerRecord rec) {
+    peerdb_index(db);
+    std::string key = peer_address_to_text(rec.addr);
+    auto it = db.peers.find(key);
+    if (it != db.peers.end()) {
+        auto g = db.group_counts.find(peer_address_net_group(it->second.addr));
+        if (g != db.group_counts.end() && --g->second == 0) db.group_counts.erase(g);
+        it->second = std::move(rec);
+    } else {
+        it = db.peers.emplace(std::move(key), std::move(rec)).first;
+        ++db.group_indexed;
+    }
+    ++db.group_counts[peer_address_net_group(it->second.addr)];
+}
+
+void peerdb_erase_peer(PeerDb& db, std::map<std::string, PeerRecord>::iterator it) {
+    peerdb_index(db);
+    auto g = db.group_counts.find(peer_address_net_group(it->second.addr));
+    if (g != db.group_counts.end() && --g->second == 0) db.group_counts.erase(g);
+    db.peers.erase(it);
+    --db.group_indexed;
+}
+
 // A file whose lines did not all read is moved beside itself, so the next
 // save cannot replace the only copy of it.
 void peerdb_keep_aside(const std::string& path) {
     std::error_code ec;
     fs::rename(path, path + ".bad", ec);
-}
-
-std::uint32_t peerdb_random_below(std::uint32_t n) {
-    // Rejection keeps every index equally likely.
-    const std::uint32_t limit = std::numeric_limits<std::uint32_t>::max() - std::numeric_limits<std::uint32_t>::max() % n;
-    for (;;) {
-        const std::uint32_t r = crypto::random_u32();
-        if (r < limit) return r % n;
-    }
 }
 
 void peerdb_write(const std::string& path, const std::string& content) {
@@ -114,7 +135,7 @@ void peerdb_load_peers(PeerDb& db) {
             continue;
         }
         if (db.peers.size() >= kPeerDbMaxPeers) continue;
-        db.peers[peer_address_to_text(*addr)] = PeerRecord{*addr, last, static_cast<std::uint32_t>(failures)};
+        peerdb_put_peer(db, PeerRecord{*addr, last, static_cast<std::uint32_t>(failures)});
     }
     if (bad) peerdb_keep_aside(path);
 }
@@ -213,7 +234,7 @@ void peerdb_note_dial_failure(PeerDb& db, const std::string& address, std::chron
     if (auto it = db.peers.find(address); it != db.peers.end()) {
         PeerRecord& rec = it->second;
         if (rec.failures != std::numeric_limits<std::uint32_t>::max()) ++rec.failures;
-        if (rec.failures >= 10 && rec.last_success == 0) db.peers.erase(it);
+        if (rec.failures >= 10 && rec.last_success == 0) peerdb_erase_peer(db, it);
     }
 }
 
@@ -234,8 +255,7 @@ std::vector<std::string> peerdb_sample_addresses(const PeerDb& db, std::size_t m
     std::vector<std::string> out;
     for (const auto& [key, rec] : db.peers)
         if (rec.addr.kind == PeerAddrKind::Ip && (allow_local || ip_is_routable(rec.addr))) out.push_back(key);
-    for (std::size_t i = out.size(); i > 1; --i)
-        std::swap(out[i - 1], out[peerdb_random_below(static_cast<std::uint32_t>(i))]);
+    random_shuffle(out);
     if (out.size() > max) out.resize(max);
     return out;
 }
@@ -243,19 +263,17 @@ std::vector<std::string> peerdb_sample_addresses(const PeerDb& db, std::size_t m
 bool peerdb_add_learned(PeerDb& db, PeerAddr addr) {
     const std::string key = peer_address_to_text(addr);
     if (db.peers.count(key)) return false;
-    const std::string group = peer_address_net_group(addr);
-    std::size_t same = 0;
-    std::vector<std::string> never_reached;
-    for (const auto& [k, rec] : db.peers) {
-        if (peer_address_net_group(rec.addr) == group) ++same;
-        if (rec.last_success == 0) never_reached.push_back(k);
-    }
-    if (same >= kPeerDbMaxGroup) return false;
+    peerdb_index(db);
+    auto g = db.group_counts.find(peer_address_net_group(addr));
+    if (g != db.group_counts.end() && g->second >= kPeerDbMaxGroup) return false;
     if (db.peers.size() >= kPeerDbMaxPeers) {
+        std::vector<std::map<std::string, PeerRecord>::iterator> never_reached;
+        for (auto it = db.peers.begin(); it != db.peers.end(); ++it)
+            if (it->second.last_success == 0) never_reached.push_back(it);
         if (never_reached.empty()) return false;
-        db.peers.erase(never_reached[peerdb_random_below(static_cast<std::uint32_t>(never_reached.size()))]);
+        peerdb_erase_peer(db, never_reached[random_below(never_reached.size())]);
     }
-    db.peers[key] = PeerRecord{std::move(addr), 0, 0};
+    peerdb_put_peer(db, PeerRecord{std::move(addr), 0, 0});
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "p2p/keyed_hash.h"
 #include "p2p/peer_address.h"
 
 namespace tovu::p2p {
@@ -40,8 +41,13 @@ struct PeerDb {
     std::string data_dir;
     std::vector<std::string> anchors;
     std::map<std::string, PeerRecord> peers;
-    std::unordered_map<std::string, std::uint64_t> bans;
-    std::unordered_map<std::string, DialBackoff> backoff;
+    std::unordered_map<std::string, std::uint64_t, KeyedHash> bans;
+    std::unordered_map<std::string, DialBackoff, KeyedHash> backoff;
+    // Peer-table entries per net group, so that learning an address does
+    // not recompute every stored address's group. Rebuilt from the table
+    // whenever its total no longer matches the table's size.
+    std::unordered_map<std::string, std::size_t, KeyedHash> group_counts;
+    std::size_t group_indexed = 0;
 };
 
 // Never fails: missing or unreadable files give empty tables, bad lines are

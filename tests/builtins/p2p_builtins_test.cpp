@@ -1,5 +1,6 @@
 // The p2p_ family: configuration messages, seed lists signed and verified
-// through the built-ins, fingerprints, and handles while no node can run.
+// through the built-ins, fingerprints, handles, and two running nodes in
+// one interpreter.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,7 +16,17 @@ namespace {
 
 Value p2p_pair(const char* key, Value v) { return L({S(key), std::move(v)}); }
 
-std::string p2p_start_of(Interpreter& in, std::vector<Value> pairs) { return call(in, "p2p_start", {L(std::move(pairs))}); }
+std::string p2p_start_of(Interpreter& in, std::vector<Value> pairs) {
+    std::string r = call(in, "p2p_start", {L(std::move(pairs))});
+    // A node that started answers with its handle; stop it again at once.
+    if (r.size() == 36 && r.rfind("Ok(", 0) == 0 && r.back() == ')') {
+        const std::string handle = r.substr(3, 32);
+        if (handle.find_first_not_of("0123456789abcdef") != std::string::npos) return r;
+        EXPECT_EQ(call(in, "p2p_shutdown", {S(handle)}), "true");
+        return "Ok(handle)";
+    }
+    return r;
+}
 
 TEST(P2pBuiltins, ConfigurationMessages) {
     auto in = interp_new();
@@ -55,11 +66,13 @@ TEST(P2pBuiltins, ConfigurationMessages) {
         {{p2p_pair("fast_timers", N(1))}, "Err(config fast_timers: expected a bool)"},
         {{magic, net, data, p2p_pair("seeds_hex", S("00"))}, "Err(config: seeds_hex needs authority_pk_hex)"},
         {{magic, net, data, p2p_pair("peers", L({S("x.ONION:9")}))}, "Err(config peers: onion addresses need a proxy)"},
-        // A complete configuration: no node can start in this build.
-        {{magic, net, data, p2p_pair("seeds_hex", S(""))}, "Err(start: the peer-to-peer node is not part of this build)"},
+        // Complete configurations start a node.
+        {{magic, net, data, p2p_pair("seeds_hex", S(""))}, "Ok(handle)"},
         {{magic, net, data, p2p_pair("proxy", S("127.0.0.1:9050")), p2p_pair("peers", L({S("x.onion:9")})),
           p2p_pair("listen", S("127.0.0.1:0")), p2p_pair("fast_timers", B(true))},
-         "Err(start: the peer-to-peer node is not part of this build)"},
+         "Ok(handle)"},
+        {{magic, net, data, p2p_pair("listen", S("256.0.0.1:0"))},
+         "Err(config listen: expected \"ip:port\" (e.g. 0.0.0.0:4747))"},
     };
     for (const Case& c : cases) EXPECT_EQ(p2p_start_of(*in, c.pairs), c.want);
     EXPECT_TRUE(std::filesystem::is_directory(dir));
@@ -110,8 +123,7 @@ TEST(P2pBuiltins, SeedListsAndFingerprints) {
     EXPECT_EQ(p2p_start_of(*in, {magic, p2p_pair("network", N(2)), data, seeds,
                                  p2p_pair("authority_pk_hex", S(peer_pk))}),
               "Err(config seeds_hex: bad signature)");
-    EXPECT_EQ(p2p_start_of(*in, {magic, p2p_pair("network", N(2)), data, seeds, authority}),
-              "Err(start: the peer-to-peer node is not part of this build)");
+    EXPECT_EQ(p2p_start_of(*in, {magic, p2p_pair("network", N(2)), data, seeds, authority}), "Ok(handle)");
     std::filesystem::remove_all(dir);
 
     const std::string sign = "error: p2p_seeds_sign: ";
@@ -144,6 +156,83 @@ TEST(P2pBuiltins, HandlesAndCapability) {
     EXPECT_EQ(call(*in, "p2p_fingerprint", {S(std::string(64, 'a'))}), "error: capability \"p2p\" not granted");
     in->granted_caps->insert("p2p");
     EXPECT_EQ(call(*in, "p2p_fingerprint", {S("")}), "");
+}
+
+TEST(P2pBuiltins, TwoNodesThroughTheBuiltIns) {
+    auto in = interp_new();
+    const std::string base = (std::filesystem::temp_directory_path() / "tovu-p2p-builtins-nodes").string();
+    auto start = [&](const std::string& name, std::vector<Value> more) {
+        std::vector<Value> pairs = {p2p_pair("network", N(4)), p2p_pair("magic_hex", S("01020304")),
+                                    p2p_pair("data_dir", S(base + "/" + name)), p2p_pair("fast_timers", B(true)),
+                                    p2p_pair("max_outbound", N(0))};
+        for (Value& v : more) pairs.push_back(std::move(v));
+        std::string r = call(*in, "p2p_start", {L(std::move(pairs))});
+        EXPECT_EQ(r.rfind("Ok(", 0), 0u) << r;
+        return r.size() == 36 ? r.substr(3, 32) : std::string();
+    };
+    const std::string a = start("a", {p2p_pair("listen", S("127.0.0.1:0"))});
+    const std::string addr = call(*in, "p2p_local_addr", {S(a)});
+    ASSERT_EQ(addr.rfind("127.0.0.1:", 0), 0u) << addr;
+    const std::string b = start("b", {p2p_pair("peers", L({S(addr)}))});
+    EXPECT_EQ(call(*in, "p2p_local_addr", {S(b)}), "");
+    // Wait for B's connected event; A's comes too.
+    std::string connected;
+    for (int i = 0; i < 100 && (connected.empty() || connected == "[]"); ++i) connected = call(*in, "p2p_poll", {S(b), N(5), N(100)});
+    ASSERT_EQ(connected.rfind("[[connected, 1, " + addr + ", false, ", 0), 0u) << connected;
+    EXPECT_EQ(connected.substr(connected.size() - 9), ", false]]");
+    const std::string peers = call(*in, "p2p_peers", {S(b)});
+    EXPECT_EQ(peers.rfind("[[1, " + addr + ", false, ", 0), 0u) << peers;
+    EXPECT_EQ(call(*in, "p2p_netgroup", {S(b), N(1)}), "local:" + addr);
+    EXPECT_EQ(call(*in, "p2p_netgroup", {S(b), N(0)}), "");
+    struct Case {
+        const char* name;
+        std::vector<Value> args;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"p2p_send", {S(b), N(1), N(16), S("6869")}, "true"},
+        {"p2p_send", {S(b), N(2), N(16), S("6869")}, "false"},  // not connected
+        {"p2p_send", {S(b), N(1), N(15), S("6869")}, "false"},
+        {"p2p_send", {S(b), N(1), N(256), S("6869")}, "false"},
+        {"p2p_send", {S(b), N(1), N(16), S("686")}, "false"},
+        {"p2p_send", {S(b), N(0), N(16), S("")}, "false"},
+        {"p2p_send", {S(b), N(1.5), N(16), S("")}, "false"},
+        {"p2p_broadcast", {S(b), N(17), S(""), N(-1)}, "true"},
+        {"p2p_broadcast", {S(b), N(17), S(""), S("x")}, "false"},
+        {"p2p_relay", {S(b), S(std::string(64, 'a')), S("6869"), N(18)}, "true"},
+        {"p2p_relay", {S(b), S(std::string(63, 'a')), S("6869"), N(18)}, "false"},
+        {"p2p_mark_fluffed", {S(b), S(std::string(64, 'b'))}, "true"},
+        {"p2p_misbehaving", {S(b), N(9), N(4294967295.0)}, "true"},
+        {"p2p_misbehaving", {S(b), N(1), N(4294967296.0)}, "false"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(call(*in, c.name, c.args), c.want) << c.name;
+    // A sees B's messages in order: the direct one, the broadcast, and the
+    // stem (A is B's only outbound peer).
+    std::string got;
+    for (int i = 0; i < 100 && got.find("stem") == std::string::npos; ++i)
+        got += call(*in, "p2p_poll", {S(a), N(0), N(100)});
+    EXPECT_NE(got.find("[[connected, 1, 127.0.0.1:"), std::string::npos) << got;
+    const auto direct = got.find("[[message, 1, 16, 6869]]");
+    const auto broadcast = got.find("[[message, 1, 17, ]]");
+    const auto stem = got.find("[[stem, 1, 6869]]");
+    EXPECT_NE(direct, std::string::npos) << got;
+    EXPECT_LT(direct, broadcast) << got;
+    EXPECT_LT(broadcast, stem) << got;
+
+    EXPECT_EQ(call(*in, "p2p_shutdown", {S(b)}), "true");
+    EXPECT_EQ(call(*in, "p2p_shutdown", {S(b)}), "false");
+    EXPECT_EQ(call(*in, "p2p_send", {S(b), N(1), N(16), S("")}), "false");
+    EXPECT_EQ(call(*in, "p2p_peers", {S(b)}), "[]");
+    EXPECT_EQ(call(*in, "p2p_poll", {S(b), N(5), N(10)}), "[]");
+    EXPECT_EQ(call(*in, "p2p_local_addr", {S(b)}), "");
+    // A hears of the disconnection.
+    got.clear();
+    for (int i = 0; i < 100 && got.find("disconnected") == std::string::npos; ++i)
+        got += call(*in, "p2p_poll", {S(a), N(5), N(100)});
+    EXPECT_NE(got.find("[[disconnected, 1]]"), std::string::npos) << got;
+    // Dropping the interpreter stops A.
+    in.reset();
+    std::filesystem::remove_all(base);
 }
 
 }  // namespace

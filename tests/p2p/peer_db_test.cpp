@@ -183,6 +183,22 @@ TEST(PeerDb, LearnedAddressLimits) {
     EXPECT_EQ(full.peers.size(), 4096u);
 }
 
+TEST(PeerDb, GroupRoomComesBackWhenPeersLeave) {
+    // A never-reached peer dropped by its tenth failure frees its group's
+    // place, and so does one evicted from a full table.
+    PeerDb db;
+    for (int i = 0; i < 32; ++i) ASSERT_TRUE(peerdb_add_learned(db, peerdb_addr("9.9.0." + std::to_string(i) + ":1")));
+    EXPECT_FALSE(peerdb_add_learned(db, peerdb_addr("9.9.5.5:1")));
+    for (int i = 0; i < 10; ++i) peerdb_note_dial_failure(db, "9.9.0.3:1", std::chrono::milliseconds(1), std::chrono::milliseconds(1));
+    EXPECT_FALSE(db.peers.count("9.9.0.3:1"));
+    EXPECT_TRUE(peerdb_add_learned(db, peerdb_addr("9.9.5.5:1")));
+    EXPECT_FALSE(peerdb_add_learned(db, peerdb_addr("9.9.5.6:1")));
+    // Entries put in by hand are counted too.
+    db.peers["9.9.7.7:1"] = PeerRecord{peerdb_addr("9.9.7.7:1"), 0, 0};
+    EXPECT_FALSE(peerdb_add_learned(db, peerdb_addr("9.9.5.6:1")));
+    EXPECT_TRUE(peerdb_add_learned(db, peerdb_addr("9.10.0.1:1")));
+}
+
 TEST(PeerDb, SampleAndBans) {
     PeerDb db;
     for (const char* t : {"8.8.8.8:1", "9.9.9.9:1", "127.0.0.1:5", "abc.onion:1", "peer.lan:1", "203.0.113.1:1"})
