@@ -391,7 +391,8 @@ TEST(P2pNode, StartAndStopEdges) {
     // Without a listen address there is no local address; a busy port fails
     // with the bind error and starts nothing.
     NodeConfig quiet;
-    quiet.data_dir = node_test_dir("quiet");
+    const std::string quiet_dir = node_test_dir("quiet");
+    quiet.data_dir = quiet_dir;
     quiet.identity = node_test_identity(0x71);
     NodeStartResult q = node_start(std::move(quiet), node_tuning(true));
     ASSERT_TRUE(q.handle);
@@ -409,6 +410,10 @@ TEST(P2pNode, StartAndStopEdges) {
     EXPECT_FALSE(b.error.empty());
     EXPECT_TRUE(a.handle->shared().advertise);
     EXPECT_EQ(a.addr, "127.0.0.1:" + std::to_string(a.handle->shared().advertise_port));
+    q.handle.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(quiet_dir, ec);
+    std::filesystem::remove_all(node_test_dir("busy2"), ec);
 }
 
 TEST(P2pNode, RefusedDialIsBackedOff) {
