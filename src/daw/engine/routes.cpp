@@ -7,6 +7,7 @@
 
 #include "daw/dsp/dsp_pool.h"
 #include "daw/engine/track_render.h"
+#include "seqhelp/clip_measures.h"
 
 namespace tovu::daw {
 
@@ -78,11 +79,8 @@ void engine_update_route_graph(DawEngine& e) {
     }
     bool solo = false;
     for (const Track& t : p.tracks) solo = solo || t.solo;
-    e.audible.assign(n, 0);
-    for (std::size_t i = 0; i < n; ++i) {
-        const Track& t = p.tracks[i];
-        e.audible[i] = (!t.muted && (!solo || t.solo)) ? 1 : 0;
-    }
+    e.audible.clear();
+    seqhelp::track_audible_flags(p.tracks, solo, e.audible);
 }
 
 void collect_duck_points(const Project& p, BlockContext& ctx) {

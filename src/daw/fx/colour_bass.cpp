@@ -8,6 +8,7 @@
 
 #include "daw/dsp/safe_sample.h"
 #include "daw/param.h"
+#include "seqhelp/effect_curves.h"
 
 namespace tovu::daw {
 namespace {
@@ -83,9 +84,10 @@ void ColourBass::set_link(std::span<const std::uint8_t> keys, double beat, doubl
 }
 
 std::vector<float> ColourBass::meters() const {
-    std::vector<float> out(13);
-    for (int p = 0; p < 12; ++p) out[p] = (mask_ >> p) & 1u ? 1.0f : 0.0f;
-    out[12] = std::clamp(20.0f * std::log10(std::max(ratio_, 1e-9f)) / 30.0f, 0.0f, 1.0f);
+    std::vector<float> out;
+    out.reserve(13);
+    seqhelp::pitch_class_flags(0, 12, mask_, out);
+    out.push_back(std::clamp(20.0f * std::log10(std::max(ratio_, 1e-9f)) / 30.0f, 0.0f, 1.0f));
     return out;
 }
 
