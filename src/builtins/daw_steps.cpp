@@ -12,6 +12,7 @@
 #include "seqhelp/clip_note_steps.h"
 #include "seqhelp/note_patterns.h"
 #include "seqhelp/result_values.h"
+#include "seqhelp/text_value_steps.h"
 #include "json/number_text.h"
 #include "platform/number_cast.h"
 #include "text/text_case.h"
@@ -246,7 +247,7 @@ DawValue param_values_by_name(const std::vector<std::string>& names, const daw::
 
 std::vector<std::string> texts_of_values(const std::vector<DawValue>& values) {
     std::vector<std::string> out;
-    for (const DawValue& v : values) out.push_back(v.kind == DawValue::Text ? v.text : std::string());
+    seqhelp::value_texts(values, out);
     return out;
 }
 

@@ -34,10 +34,11 @@ void nova_table_frame_set(Bank bank, std::uint32_t first, std::uint32_t end, std
 }
 
 // Samples i in [first, end) of one cycle of n samples: `lookup(position,
-// phase)` at phase i / n.
+// phase)` at phase i / n. A cycle of no samples reads nothing.
 template <class Lookup>
 void wavetable_cycle_at(Lookup lookup, const float& position, std::uint64_t n, std::uint64_t first, std::uint64_t end,
                         std::vector<float>& out) {
+    if (n == 0) return;
     for (std::uint64_t i = first; i < end; ++i)
         out.push_back(lookup(position, static_cast<float>(i) / static_cast<float>(n)));
 }

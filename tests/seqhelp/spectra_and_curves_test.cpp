@@ -88,6 +88,8 @@ TEST(PartialSpectra, FrameSetsAndCycles) {
     cycle.clear();
     wavetable_cycle_at(lookup, 0.5f, 4, 3, 3, cycle);
     EXPECT_TRUE(cycle.empty());
+    wavetable_cycle_at(lookup, 0.5f, 0, 0, 4, cycle);  // no cycle: no phases out of range
+    EXPECT_TRUE(cycle.empty());
 }
 
 TEST(EffectCurves, EqAndShaper) {

@@ -27,7 +27,7 @@ float note_hz(float note) { return 440.0f * std::exp2((note - 69.0f) / 12.0f); }
 ColourBass::ColourBass(float sample_rate) : sample_rate_(sample_rate) {
     keys_.link.kind = 1;  // the other tracks, until "follow" says otherwise
     lines_.reserve(12);
-    for (int i = 0; i < 12; ++i) lines_.emplace_back(comb_capacity(sample_rate));
+    seqhelp::delay_bank_min16(0, 12, comb_capacity(sample_rate), lines_);
 }
 
 std::string colour_bass_chord_text(const ColourBass& fx) {
