@@ -21,11 +21,12 @@ struct BeatSpan {
     double start = 0;
     double end = 0;
 };
-// `seconds(start, end)` measures one span under the project's tempo map (0
-// when the start is not before the end).
-template <class Seconds>
-void span_seconds(std::span<const BeatSpan> spans, Seconds seconds, std::vector<double>& out) {
-    for (const BeatSpan& s : spans) out.push_back(seconds(s.start, s.end));
+// `seconds(start, end)` measures one span (anything carrying start and end
+// in beats) under the project's tempo map (0 when the start is not before
+// the end).
+template <class Spans, class Seconds>
+void span_seconds(const Spans& spans, Seconds seconds, std::vector<double>& out) {
+    for (const auto& s : spans) out.push_back(seconds(s.start, s.end));
 }
 
 using BandFrame = std::array<float, 24>;
