@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "platform/number_cast.h"
+#include "seqhelp/onset_steps.h"
 
 namespace tovu::assist {
 
@@ -48,17 +49,7 @@ double boundary_score(const std::vector<NoteSpan>& notes, double W) {
 
 std::vector<std::uint32_t> onset_set(const std::vector<NoteSpan>& notes, double window_start, double from,
                                      double to) {
-    std::vector<std::uint32_t> out;
-    for (const auto& n : notes) {
-        if (!(n.start >= from && n.start < to)) continue;
-        const double steps = std::round((n.start - window_start) * 4);
-        std::uint32_t s = 0;
-        if (steps > 0) s = steps >= 4294967295.0 ? 4294967295u : static_cast<std::uint32_t>(steps);
-        out.push_back(s);
-    }
-    std::sort(out.begin(), out.end());
-    out.erase(std::unique(out.begin(), out.end()), out.end());
-    return out;
+    return seqhelp::onset_steps_between(notes, window_start, from, to);
 }
 
 double rhythm_similarity(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
@@ -111,7 +102,7 @@ std::vector<PhraseSpan> articulation_points(double start, double end, const std:
                 const double ws = start + static_cast<double>(k) * U;
                 const double we = start + static_cast<double>(k + 1) * U;
                 if (!(we <= end + 1e-9)) break;
-                windows.push_back(onset_set(in, ws, ws - 1e-6, we - 1e-6));
+                windows.push_back(seqhelp::onset_steps_in_span(in, ws, we));
             }
             double I = 0;
             if (windows.size() >= 2) {
@@ -145,8 +136,9 @@ std::vector<PhraseSpan> articulation_points(double start, double end, const std:
     bounds.push_back(end);
     const std::size_t n = bounds.size() - 1;
 
-    std::vector<std::vector<std::uint32_t>> sets(n);
-    for (std::size_t i = 0; i < n; ++i) sets[i] = onset_set(in, bounds[i], bounds[i] - 1e-6, bounds[i + 1] - 1e-6);
+    std::vector<std::vector<std::uint32_t>> sets;
+    sets.reserve(n);
+    seqhelp::onset_steps_per_span(in, bounds, sets);
 
     std::vector<std::uint8_t> labels(n, 0);
     if (!in.empty()) {

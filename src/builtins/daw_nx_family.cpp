@@ -9,6 +9,7 @@
 #include "compose/gestures.h"
 #include "compose/note_gestures.h"
 #include "platform/number_cast.h"
+#include "seqhelp/clip_note_steps.h"
 #include "text/text_case.h"
 
 namespace tovu::runtime {
@@ -109,7 +110,7 @@ DawReply nx_dispatch(DawState& st, std::string_view name, const DawArgs& a) {
         const Lane lane = lane_of(nx_text_arg(a, 2));
         for (daw::Note& n : clip->notes) {
             if (name == "daw_nx_flags") {
-                out.push_back(DawValue::num((n.bend.empty() ? 0 : 1) + (n.press.empty() ? 0 : 2) + (n.timbre.empty() ? 0 : 4)));
+                out.push_back(DawValue::num(seqhelp::note_expression_flag(n)));
                 continue;
             }
             const auto& pts = lane_points(n, lane);

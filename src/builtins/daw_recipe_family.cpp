@@ -10,6 +10,7 @@
 #include "recipes/recipe_library.h"
 #include "recipes/recipe_select.h"
 #include "recipes/recipe_words.h"
+#include "seqhelp/result_values.h"
 #include "text/text_case.h"
 
 namespace tovu::runtime {
@@ -199,8 +200,7 @@ DawReply recipe_suggest(const DawArgs& a) {
     const auto ranked = recipes::rank_recipes(lib->recipes, arg_str(a, 0), arg_str(a, 1), arg_str(a, 2), -1.0);
     std::vector<DawValue> out;
     for (std::size_t i = 0; i < ranked.size() && i < 12; ++i) {
-        out.push_back(DawValue::str(ranked[i].recipe->id));
-        out.push_back(DawValue::num(std::round(ranked[i].score * 100.0) / 100.0));
+        seqhelp::name_and_score_values(ranked[i].recipe->id, ranked[i].score, out);
     }
     return DawValue::items(std::move(out));
 }

@@ -25,6 +25,7 @@
 #include "daw/notation/sheet_pages.h"
 #include "platform/atomic_file.h"
 #include "platform/number_cast.h"
+#include "seqhelp/event_measures.h"
 
 namespace tovu::runtime {
 
@@ -70,14 +71,7 @@ void add_note(daw::Track& t, std::uint8_t key, double beat, double value) {
     double length = std::max(value, 0.0625);
     double start = beat - clip->start;
     if (clip->len < start + length) clip->len = std::ceil((start + length) / 4.0) * 4.0;
-    daw::Note n;
-    n.start = start;
-    n.len = length;
-    n.key = key;
-    n.vel = 0.8f;
-    n.pan = 0.0f;
-    n.cutoff = 0.5f;
-    n.reso = 0.5f;
+    daw::Note n = seqhelp::plain_note<daw::Note>(start, length, 0.8f, key);
     clip->notes.push_back(std::move(n));
 }
 

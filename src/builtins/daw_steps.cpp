@@ -9,7 +9,10 @@
 #include <numeric>
 
 #include "builtins/daw_args.h"
+#include "seqhelp/clip_note_steps.h"
 #include "seqhelp/note_patterns.h"
+#include "seqhelp/result_values.h"
+#include "seqhelp/text_value_steps.h"
 #include "json/number_text.h"
 #include "platform/number_cast.h"
 #include "text/text_case.h"
@@ -75,7 +78,7 @@ std::vector<std::uint8_t> distinct_note_keys(const std::vector<daw::Note>& notes
 std::vector<double> note_expression_flags(const std::vector<daw::Note>& notes) {
     std::vector<double> out;
     for (const daw::Note& n : notes) {
-        out.push_back((n.bend.empty() ? 0 : 1) + (n.press.empty() ? 0 : 2) + (n.timbre.empty() ? 0 : 4));
+        out.push_back(seqhelp::note_expression_flag(n));
     }
     return out;
 }
@@ -204,13 +207,13 @@ DawValue value_list_rounded_milli(const std::vector<double>& values) {
 
 DawValue lyric_values_of_notes(const std::vector<daw::Note>& notes) {
     DawValue out = DawValue::items({});
-    for (const daw::Note& n : notes) out.list.push_back(DawValue::str(n.lyric));
+    seqhelp::note_lyric_values(notes, out.list);
     return out;
 }
 
 DawValue lane_names_to_values(const std::vector<daw::AutoLane>& lanes) {
     DawValue out = DawValue::items({});
-    for (const daw::AutoLane& l : lanes) out.list.push_back(DawValue::str(l.param));
+    seqhelp::auto_lane_name_values(lanes, out.list);
     return out;
 }
 
@@ -244,7 +247,7 @@ DawValue param_values_by_name(const std::vector<std::string>& names, const daw::
 
 std::vector<std::string> texts_of_values(const std::vector<DawValue>& values) {
     std::vector<std::string> out;
-    for (const DawValue& v : values) out.push_back(v.kind == DawValue::Text ? v.text : std::string());
+    seqhelp::value_texts(values, out);
     return out;
 }
 

@@ -18,6 +18,7 @@
 #include "recipes/section_kinds.h"
 #include "text/text_case.h"
 #include "zori/layer_mix.h"
+#include "seqhelp/event_measures.h"
 #include "zori/patch_choice.h"
 #include "zori/section_automation.h"
 
@@ -65,15 +66,7 @@ std::vector<ClipSpan> clip_spans(const daw::Track& t) {
 }
 
 daw::Note layer_note(double start, double len, std::uint8_t key, float vel) {
-    daw::Note n;
-    n.start = start;
-    n.len = len;
-    n.key = key;
-    n.vel = vel;
-    n.pan = 0.0f;
-    n.cutoff = 0.5f;
-    n.reso = 0.5f;
-    return n;
+    return seqhelp::plain_note<daw::Note>(start, len, vel, key);
 }
 
 std::string nova_layers_fixed0(double v) {

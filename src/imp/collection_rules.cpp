@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "seqhelp/event_measures.h"
 #include "text/text_case.h"
 
 namespace tovu::imp {
@@ -14,15 +15,7 @@ void meta_drop_key(std::vector<std::pair<std::string, std::string>>& meta, std::
 }
 
 daw::Note plain_note(double start, double len, std::uint8_t key, float vel) {
-    daw::Note n;
-    n.start = start;
-    n.len = len;
-    n.key = key;
-    n.vel = vel;
-    n.pan = 0.0f;
-    n.cutoff = 0.5f;
-    n.reso = 0.5f;
-    return n;
+    return seqhelp::plain_note<daw::Note>(start, len, vel, key);
 }
 
 std::optional<std::uint8_t> small_whole_number(std::string_view piece) {

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
+
+#include "seqhelp/timing_key_steps.h"
 
 namespace tovu::medley {
 
@@ -197,10 +200,10 @@ std::vector<LadderStep> roll_ladder(double a, double v) {
     double total = 0.0;
     for (const LadderStep& s : out) total += static_cast<double>(s.count) * s.length;
     double start = std::max(a - total, 0.0);
-    for (LadderStep& s : out) {
-        s.start = start;
-        start += static_cast<double>(s.count) * s.length;
-    }
+    std::vector<std::tuple<double, double, std::uint64_t>> placed;
+    placed.reserve(out.size());
+    seqhelp::block_start_positions(out, start, placed);
+    for (std::size_t i = 0; i < out.size(); ++i) out[i].start = std::get<0>(placed[i]);
     return out;
 }
 

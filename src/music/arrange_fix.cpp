@@ -83,6 +83,11 @@ std::vector<ClipFix> tidy_clip_grid(const std::vector<ClipSpan>& clips, std::uin
     return out;
 }
 
+double bar_energy_score(const BarFeatures& b, double A, double N, double D) {
+    return 0.35 * static_cast<double>(b.tracks_playing) / A + 0.25 * static_cast<double>(b.notes) / N +
+           0.25 * static_cast<double>(b.drum_hits) / D + (b.kicks ? 0.15 : 0.0);
+}
+
 SectionMap arrange_sections(const std::vector<BarFeatures>& bars) {
     SectionMap map;
     const std::size_t n = bars.size();
@@ -96,11 +101,7 @@ SectionMap arrange_sections(const std::vector<BarFeatures>& bars) {
     const double ft = mt ? static_cast<double>(mt) : 1.0, fn = mn ? static_cast<double>(mn) : 1.0,
                  fd = md ? static_cast<double>(md) : 1.0;
     std::vector<double> score(n), smooth(n);
-    for (std::size_t k = 0; k < n; ++k) {
-        const BarFeatures& b = bars[k];
-        score[k] = 0.35 * static_cast<double>(b.tracks_playing) / ft + 0.25 * static_cast<double>(b.notes) / fn +
-                   0.25 * static_cast<double>(b.drum_hits) / fd + (b.kicks ? 0.15 : 0.0);
-    }
+    for (std::size_t k = 0; k < n; ++k) score[k] = bar_energy_score(bars[k], ft, fn, fd);
     for (std::size_t k = 0; k < n; ++k) {
         const std::size_t a = k > 0 ? k - 1 : 0, b = std::min(k + 1, n - 1);
         double s = 0;

@@ -40,6 +40,10 @@ struct BarFeatures {
     bool crash_on_downbeat = false;
 };
 
+// 0.35 x tracks / A + 0.25 x notes / N + 0.25 x drum hits / D, plus 0.15
+// with a kick; with the maxima (each at least 1) the score lies in 0..1.
+double bar_energy_score(const BarFeatures& bar, double A, double N, double D);
+
 struct SectionSpan {
     std::string name;
     std::uint64_t start = 0;

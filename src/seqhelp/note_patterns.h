@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "seqhelp/event_measures.h"
+
 namespace tovu::seqhelp {
 
 enum class NotePattern : std::uint8_t {
@@ -39,15 +41,7 @@ std::vector<Note> pattern_notes(NotePattern pattern, std::int64_t first, std::in
     if (end > first) out.reserve(static_cast<std::size_t>(end - first));
     for (std::int64_t a = first; a < end; ++a) {
         const PatternStep s = pattern_step(pattern, a);
-        Note n{};
-        n.start = s.start;
-        n.len = s.length;
-        n.vel = s.velocity;
-        n.pan = 0.0f;
-        n.cutoff = 0.5f;
-        n.reso = 0.5f;
-        n.key = s.key;
-        out.push_back(std::move(n));
+        out.push_back(plain_note<Note>(s.start, s.length, s.velocity, s.key));
     }
     return out;
 }

@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "seqhelp/clip_measures.h"
+
 namespace tovu::seqhelp {
 
 // Without the routes that start or end at track t.
@@ -62,11 +64,10 @@ void usable_chop_words(std::vector<std::uint64_t>& words, Usable usable) {
     std::erase_if(words, [&](std::uint64_t w) { return !usable(w); });
 }
 
-// Audible: not muted, and either no track is soloed or this one is. The
-// flags are any type a bool converts to (the engine keeps bytes).
+// The project-record name of the clip measures' `track_audible_flags`.
 template <class Track, class Flag>
 void audible_track_flags(std::span<const Track> tracks, bool any_solo, std::vector<Flag>& out) {
-    for (const Track& t : tracks) out.push_back(static_cast<Flag>(!t.muted && (!any_solo || t.solo)));
+    track_audible_flags(tracks, any_solo, out);
 }
 
 using MetadataPair = std::pair<std::string, std::string>;

@@ -1,5 +1,6 @@
 #include "seqhelp/section_scores.h"
 
+#include "music/arrange_fix.h"
 #include "platform/number_cast.h"
 
 namespace tovu::seqhelp {
@@ -22,8 +23,7 @@ std::vector<double> section_energy_scores(std::span<const SectionFeatures> secti
     std::vector<double> out;
     out.reserve(sections.size());
     for (const SectionFeatures& f : sections)
-        out.push_back(0.35 * static_cast<double>(f.a) / A + 0.25 * static_cast<double>(f.b) / B +
-                      0.25 * static_cast<double>(f.c) / C + (f.flag != 0 ? 0.15 : 0.0));
+        out.push_back(music::bar_energy_score({f.a, f.b, f.c, f.flag, false}, A, B, C));
     return out;
 }
 

@@ -9,6 +9,8 @@
 #include "compose/part_writers.h"
 #include "music/genre_tables.h"
 #include "music/key_detect.h"
+#include "seqhelp/note_generators.h"
+#include "seqhelp/phrase_transforms.h"
 #include "song/melody_decoration.h"
 #include "song/motif_variations.h"
 #include "song/part_recipes.h"
@@ -122,9 +124,7 @@ std::vector<TheoryNote> riser_notes(const music::GeneratedSong& song, std::size_
         }
     } else if (music::is_chorus_name(sec.name)) {
         if (found && index > 0 && section_builds_to_chorus(song, index - 1))
-            for (int d = 0; d < 8; ++d)
-                out.push_back(TheoryNote{static_cast<double>(d), 1, 0.7 - 0.07 * d,
-                                         clamp_key(scale_note_near(mode, tonic, base + 24, -2 * d))});
+            seqhelp::descending_scale_line({mode, tonic}, static_cast<std::uint8_t>(base), 0, 8, out);
     } else {
         out.push_back(TheoryNote{0, L, 0.7, clamp_key(base)});
     }
@@ -223,13 +223,13 @@ void motif_lead(const music::GeneratedSong& song, std::size_t part, std::size_t 
             if (x.start < 4) motif.push_back(x);
         if (!motif.empty()) {
             if (chorus) {
-                std::vector<TheoryNote> up = motif;
-                for (TheoryNote& x : up) x.key = clamp_key(scale_note_near(mode, tonic, x.key, 2));
+                std::vector<TheoryNote> up;
+                seqhelp::phrase_third_above(motif, {mode, tonic}, up);
                 replace_bar(s.notes, 0, up, L);
                 zones.emplace_back(0, 4);
             } else if (is_break_word(sec.name)) {
-                std::vector<TheoryNote> mirrored = motif;
-                for (TheoryNote& x : mirrored) x.key = clamp_key(mirror_scale_note(mode, tonic, x.key, motif.front().key));
+                std::vector<TheoryNote> mirrored;
+                seqhelp::phrase_invert(motif, {mode, tonic}, motif.front().key, mirrored);
                 replace_bar(s.notes, 0, mirrored, L);
                 zones.emplace_back(0, 4);
             }
@@ -248,11 +248,8 @@ void motif_lead(const music::GeneratedSong& song, std::size_t part, std::size_t 
         } else if (!motif.empty() && chorus) {
             const auto feels = assist::emotion_arc_of_song(song);
             const int k = index >= feels.size() || feels[index].arousal >= 0.5f ? 3 : 1;
-            std::vector<TheoryNote> answer = motif;
-            for (TheoryNote& x : answer) {
-                x.start += 8;
-                x.key = clamp_key(scale_note_near(mode, tonic, x.key, k));
-            }
+            std::vector<TheoryNote> answer;
+            seqhelp::phrase_answer(motif, {mode, tonic}, k, answer);
             replace_bar(s.notes, 2, answer, L);
             zones.emplace_back(8, 12);
         }

@@ -16,25 +16,6 @@ namespace tovu::song {
 
 namespace {
 
-std::vector<int> scale_keys(std::uint8_t mode, std::uint8_t tonic) {
-    static constexpr int kMajor[] = {0, 2, 4, 5, 7, 9, 11};
-    static constexpr int kMinor[] = {0, 2, 3, 5, 7, 8, 10};
-    std::vector<int> out;
-    for (int k = 0; k <= 127; ++k) {
-        const int d = ((k - tonic) % 12 + 12) % 12;
-        for (int s : mode == 1 ? kMinor : kMajor)
-            if (d == s) out.push_back(k);
-    }
-    return out;
-}
-
-int index_at_or_below(const std::vector<int>& scale, int key) {
-    int idx = 0;
-    for (std::size_t i = 0; i < scale.size(); ++i)
-        if (scale[i] <= key) idx = static_cast<int>(i);
-    return idx;
-}
-
 template <class Test>
 std::optional<int> nearest_in(int a, int b, int reference, Test test) {
     std::optional<int> best;
@@ -82,18 +63,6 @@ SectionChords chord_spans_of_section(const music::GeneratedSong& song, std::size
         out.spans.back().bass = out.spans.back().root;
     }
     return out;
-}
-
-int scale_note_near(std::uint8_t mode, std::uint8_t tonic, int key, int steps) {
-    const std::vector<int> scale = scale_keys(mode, tonic);
-    const int d = index_at_or_below(scale, key);
-    return scale[static_cast<std::size_t>(std::clamp(d + steps, 0, static_cast<int>(scale.size()) - 1))];
-}
-
-int mirror_scale_note(std::uint8_t mode, std::uint8_t tonic, int key, int axis) {
-    const std::vector<int> scale = scale_keys(mode, tonic);
-    const int a = index_at_or_below(scale, axis), d = index_at_or_below(scale, key);
-    return scale[static_cast<std::size_t>(std::clamp(2 * a - d, 0, static_cast<int>(scale.size()) - 1))];
 }
 
 std::optional<int> nearest_key_in_register(int pc, int low, int high, int reference) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "music/song_records.h"
+#include "seqhelp/scale_notes.h"
 
 namespace tovu::song {
 
@@ -21,8 +22,8 @@ struct SectionChords {
 SectionChords chord_spans_of_section(const music::GeneratedSong& song, std::size_t i, double rate);
 std::vector<std::pair<std::uint8_t, music::ChordQuality>> parse_chord_list(std::string_view text, std::uint8_t mode,
                                                                           std::uint8_t tonic);
-int scale_note_near(std::uint8_t mode, std::uint8_t tonic, int key, int steps);
-int mirror_scale_note(std::uint8_t mode, std::uint8_t tonic, int key, int axis);
+using seqhelp::scale_mirror_note;
+using seqhelp::scale_note_near;
 // The key of the pitch class nearest `reference` within [low - 2, high + 2].
 std::optional<int> nearest_key_in_register(int pitch_class, int low, int high, int reference);
 std::optional<int> nearest_key_in_range(int pitch_class, int a, int b, int reference);

@@ -9,6 +9,7 @@
 
 #include "music/key_detect.h"
 #include "music/voicing.h"
+#include "seqhelp/vocal_steps.h"
 #include "songan/song_report.h"
 
 namespace tovu::songan {
@@ -17,7 +18,7 @@ namespace {
 
 constexpr double kTwoPi = 2 * std::numbers::pi;
 
-double note_weight(const music::SungNote& n) { return (std::min(n.end - n.start, 1.0) + 0.5) * n.velocity; }
+double note_weight(const music::SungNote& n) { return seqhelp::sung_note_onset_strength(n); }
 
 // Float to a bin index: NaN and negatives read as 0, huge values saturate.
 std::size_t to_index(double x) {
@@ -152,21 +153,7 @@ std::vector<music::TheoryNote> notes_on_beat_grid(const std::vector<music::SungN
     const double beat = 60.0 / tempo;
     std::vector<music::TheoryNote> out;
     out.reserve(notes.size());
-    for (const auto& n : notes) {
-        const double b0 = (n.start - origin) / beat, b1 = (n.end - origin) / beat;
-        double start = std::round(4 * b0) / 4;
-        if (start < 0) start = 0;
-        const double qend = std::round(4 * b1) / 4;
-        const double least = start + 0.25;
-        const double end = std::isnan(least) ? qend : std::max(qend, least);
-        const double key = std::round(n.pitch);
-        music::TheoryNote t;
-        t.start = start;
-        t.length = end - start;
-        t.weight = n.velocity;
-        t.key = static_cast<std::uint8_t>(std::isnan(key) ? 0 : std::clamp(key, 0.0, 127.0));
-        out.push_back(t);
-    }
+    seqhelp::sung_notes_to_events(notes, origin, beat, out);
     std::stable_sort(out.begin(), out.end(), [](const music::TheoryNote& a, const music::TheoryNote& b) {
         if (std::strong_order(a.start, b.start) != 0) return std::strong_order(a.start, b.start) < 0;
         return std::strong_order(a.length, b.length) > 0;

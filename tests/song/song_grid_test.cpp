@@ -47,7 +47,7 @@ TEST(SongGrid, ScaleStepsAndSearches) {
     EXPECT_EQ(scale_note_near(0, 0, 61, 0), 60);
     EXPECT_EQ(scale_note_near(0, 0, 61, 1), 62);
     EXPECT_EQ(scale_note_near(0, 0, 61, -1), 59);
-    EXPECT_EQ(mirror_scale_note(0, 0, 64, 60), 57);
+    EXPECT_EQ(scale_mirror_note(0, 0, 64, 60), 57);
     EXPECT_EQ(nearest_key_in_range(0, 50, 80, 66), 60);
     EXPECT_FALSE(nearest_key_in_range(1, 60, 60, 60));
     EXPECT_EQ(nearest_key_in_register(2, 40, 52, 30), 38);

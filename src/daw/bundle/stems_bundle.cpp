@@ -11,6 +11,7 @@
 
 #include "daw/bundle/bundle_midi.h"
 #include "daw/bundle/zip_writer.h"
+#include "daw/project/doc_lists.h"
 #include "daw/project/save.h"
 #include "json/writer.h"
 #include "platform/atomic_file.h"
@@ -67,51 +68,26 @@ const std::string* find_entry(const std::vector<std::pair<std::size_t, std::stri
     return nullptr;
 }
 
-void write_lanes(json::Writer& w, const std::vector<AutoLane>& lanes, double start_beat) {
+template <class Objects>
+void write_objects(json::Writer& w, const Objects& objects) {
     w.begin_array();
-    for (const AutoLane& l : lanes) {
+    for (const json::Value& o : objects) {
         w.element();
-        w.begin_object();
-        w.key("param");
-        w.string(l.param);
-        w.key("points");
-        w.begin_array();
-        for (const AutoPoint& p : l.points) {
-            w.element();
-            w.begin_array();
-            w.element();
-            w.f64(p.beat - start_beat);
-            w.element();
-            w.f64(p.value);
-            w.end_array();
-        }
-        w.end_array();
-        w.end_object();
+        json::write(o, w);
     }
     w.end_array();
 }
 
+void write_lanes(json::Writer& w, const std::vector<AutoLane>& lanes, double start_beat) {
+    std::vector<json::Value> objects;
+    auto_lane_bundle_objects(lanes, start_beat, objects);
+    write_objects(w, objects);
+}
+
 void write_effects(json::Writer& w, const std::vector<FxSlot>& effects) {
-    w.begin_array();
-    for (const FxSlot& fx : effects) {
-        w.element();
-        w.begin_object();
-        w.key("bypass");
-        w.boolean(fx.bypass);
-        w.key("name");
-        w.string(fx.name);
-        w.key("params");
-        std::map<std::string, float> params;  // byte order; a later equal name wins
-        for (const OwnedParam& p : fx.params) params[p.name] = p.value;
-        w.begin_object();
-        for (const auto& [k, v] : params) {
-            w.key(k);
-            w.f64(v);
-        }
-        w.end_object();
-        w.end_object();
-    }
-    w.end_array();
+    std::vector<json::Value> objects;
+    fx_slot_bundle_objects(effects, objects);
+    write_objects(w, objects);
 }
 
 void string_or_null(json::Writer& w, const std::string* s) {

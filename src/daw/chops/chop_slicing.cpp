@@ -9,6 +9,7 @@
 #include "daw/analysis/audio_onsets.h"
 #include "daw/chops/chop_finish.h"
 #include "seqhelp/analysis_steps.h"
+#include "seqhelp/vocal_steps.h"
 #include "text/text_case.h"
 #include "text/utf8.h"
 
@@ -258,7 +259,7 @@ ChopSet build_chops_from_slices(std::span<const ChopSlice> slices, std::uint32_t
         c.loudness = s.loudness;
         c.key = chop_key_of_pitch(s.voiced != 0, s.pitch);
         set.chops.push_back(std::move(c));
-        set.clarity.push_back(s.voiced != 0 ? 0.8f : 0.3f);
+        set.clarity.push_back(seqhelp::chop_gain_of_voicing(s.voiced));
     }
     finish_chop_set(set, {});
     return set;

@@ -5,6 +5,7 @@
 
 #include "daw/dsp/dsp_pool.h"
 #include "daw/engine/launch.h"
+#include "seqhelp/event_measures.h"
 
 namespace tovu::daw {
 
@@ -127,15 +128,7 @@ void engine_record_note(DawEngine& e, std::size_t track, std::size_t clip, std::
     const double len = std::max(end - start, 0.06);
     const double at = std::max(start - c.start, 0.0);
     if (!c.is_audio()) {
-        Note n;
-        n.start = at;
-        n.len = len;
-        n.key = key;
-        n.vel = velocity;
-        n.pan = 0.0f;
-        n.cutoff = 0.5f;
-        n.reso = 0.5f;
-        c.notes.push_back(std::move(n));
+        c.notes.push_back(seqhelp::plain_note<Note>(at, len, velocity, key));
     }
     c.len = std::max(c.len, std::ceil((len + at) / 4.0) * 4.0);
 }

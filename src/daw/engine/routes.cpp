@@ -7,7 +7,7 @@
 
 #include "daw/dsp/dsp_pool.h"
 #include "daw/engine/track_render.h"
-#include "seqhelp/project_steps.h"
+#include "seqhelp/clip_measures.h"
 
 namespace tovu::daw {
 
@@ -81,7 +81,7 @@ void engine_update_route_graph(DawEngine& e) {
     for (const Track& t : p.tracks) solo = solo || t.solo;
     e.audible.clear();
     e.audible.reserve(n);
-    seqhelp::audible_track_flags(std::span<const Track>(p.tracks.data(), n), solo, e.audible);
+    seqhelp::track_audible_flags(p.tracks, solo, e.audible);
 }
 
 void collect_duck_points(const Project& p, BlockContext& ctx) {

@@ -8,6 +8,7 @@
 
 #include "daw/dsp/safe_sample.h"
 #include "daw/param.h"
+#include "seqhelp/effect_curves.h"
 
 namespace tovu::daw {
 namespace {
@@ -26,7 +27,7 @@ float note_hz(float note) { return 440.0f * std::exp2((note - 69.0f) / 12.0f); }
 ColourBass::ColourBass(float sample_rate) : sample_rate_(sample_rate) {
     keys_.link.kind = 1;  // the other tracks, until "follow" says otherwise
     lines_.reserve(12);
-    for (int i = 0; i < 12; ++i) lines_.emplace_back(comb_capacity(sample_rate));
+    seqhelp::delay_bank_min16(0, 12, comb_capacity(sample_rate), lines_);
 }
 
 std::string colour_bass_chord_text(const ColourBass& fx) {
@@ -83,9 +84,10 @@ void ColourBass::set_link(std::span<const std::uint8_t> keys, double beat, doubl
 }
 
 std::vector<float> ColourBass::meters() const {
-    std::vector<float> out(13);
-    for (int p = 0; p < 12; ++p) out[p] = (mask_ >> p) & 1u ? 1.0f : 0.0f;
-    out[12] = std::clamp(20.0f * std::log10(std::max(ratio_, 1e-9f)) / 30.0f, 0.0f, 1.0f);
+    std::vector<float> out;
+    out.reserve(13);
+    seqhelp::pitch_class_flags(0, 12, mask_, out);
+    out.push_back(std::clamp(20.0f * std::log10(std::max(ratio_, 1e-9f)) / 30.0f, 0.0f, 1.0f));
     return out;
 }
 

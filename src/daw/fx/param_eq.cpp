@@ -5,6 +5,7 @@
 
 #include "daw/dsp/reverb_core.h"
 #include "daw/param.h"
+#include "seqhelp/effect_curves.h"
 
 namespace tovu::daw {
 namespace {
@@ -165,11 +166,9 @@ std::vector<float> ParamEq::meters() const {
     // On a copy, so the running filter is not touched.
     ParamEq copy = *this;
     copy.dirty_ = true;
-    std::vector<float> out(64);
-    for (int i = 0; i < 64; ++i) {
-        const float f = 20.0f * std::pow(1000.0f, static_cast<float>(i) / 63.0f);
-        out[i] = std::clamp((copy.level_db(f) + 24.0f) / 48.0f, 0.0f, 1.0f);
-    }
+    std::vector<float> out;
+    out.reserve(64);
+    seqhelp::eq_response_curve(0, 64, [&copy](float f) { return copy.level_db(f); }, out);
     return out;
 }
 

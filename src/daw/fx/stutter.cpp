@@ -6,6 +6,7 @@
 #include "daw/dsp/safe_sample.h"
 #include "daw/fx/sample_count.h"
 #include "daw/param.h"
+#include "seqhelp/effect_curves.h"
 
 namespace tovu::daw {
 namespace {
@@ -100,10 +101,11 @@ GateStep Stutter::gate_step(std::int64_t n) const {
 }
 
 std::vector<float> Stutter::meters() const {
-    std::vector<float> out(17);
-    const std::int64_t from = std::max<std::int64_t>(step_, 0);
-    for (int i = 0; i < 16; ++i) out[i] = gate_step(from + i).fire ? 1.0f : 0.0f;
-    out[16] = current_.fire ? 1.0f : 0.0f;
+    std::vector<float> out;
+    out.reserve(17);
+    const auto fires = [this](std::uint64_t n) { return gate_step(static_cast<std::int64_t>(n)).fire; };
+    seqhelp::gate_step_flags(0, 16, step_, fires, out);
+    out.push_back(current_.fire ? 1.0f : 0.0f);
     return out;
 }
 

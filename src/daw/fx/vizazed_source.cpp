@@ -7,6 +7,7 @@
 
 #include "daw/audio_io/audio_decoder.h"
 #include "daw/dsp/fft.h"
+#include "seqhelp/timing_key_steps.h"
 
 namespace tovu::daw {
 namespace {
@@ -98,7 +99,6 @@ GrowlSource analyse_growl_source(std::vector<float> samples, std::string name, f
     const auto edges = growl_band_edges(sr);
     const Fft2048Plan& plan = fft2048_plan();
     std::vector<float> re(kN), im(kN), mag;
-    float g = 1e-9f;
     for (std::size_t f = 0; f < frames; ++f) {
         for (std::size_t j = 0; j < kN; ++j) {
             const std::size_t at = f * hop + j;
@@ -125,10 +125,9 @@ GrowlSource analyse_growl_source(std::vector<float> samples, std::string name, f
             float s = 0.0f;
             for (std::size_t j = lo; j <= hi; ++j) s += env[j];
             out.bands[f][b] = s / static_cast<float>(hi - lo + 1);
-            g = std::max(g, out.bands[f][b]);
         }
     }
-    out.bands = band_magnitudes(out.bands, g);
+    out.bands = band_magnitudes(out.bands, seqhelp::band_frames_peak(out.bands, 1e-9f));
     out.samples = std::move(samples);
     return out;
 }

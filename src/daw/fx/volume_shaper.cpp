@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "daw/param.h"
+#include "seqhelp/effect_curves.h"
 #include "json/error.h"
 #include "json/value.h"
 
@@ -117,14 +118,10 @@ void VolumeShaper::process(std::span<float> block) {
 }
 
 std::vector<float> VolumeShaper::meters() const {
-    std::vector<float> out(65);
-    for (int k = 0; k < 64; ++k) {
-        const float z = 256.0f * frac(static_cast<float>(k) / 64.0f + offset_);
-        const unsigned i = std::min(static_cast<unsigned>(z), 255u);
-        const float f = z - static_cast<float>(i);
-        out[k] = 1.0f - (1.0f - (table_[i] * (1.0f - f) + table_[i + 1] * f)) * depth_;
-    }
-    out[64] = last_phase_;
+    std::vector<float> out;
+    out.reserve(65);
+    seqhelp::shaper_gain_curve(0, 64, table_, offset_, depth_, out);
+    out.push_back(last_phase_);
     return out;
 }
 

@@ -12,6 +12,7 @@
 #include "daw/import/tracker_plan_detail.h"
 #include "daw/project/model.h"
 #include "platform/number_cast.h"
+#include "seqhelp/clip_measures.h"
 #include "text/ascii_trim.h"
 
 namespace tovu::daw::tracker {
@@ -83,7 +84,7 @@ std::vector<ExportTrack> collect_export_tracks(Project& p) {
     std::vector<ExportTrack> out;
     for (std::size_t i = 0; i < p.tracks.size(); ++i) {
         Track& t = p.tracks[i];
-        if (t.muted || (any_solo && !t.solo) || t.clips.empty()) continue;
+        if (!seqhelp::track_audible(t, any_solo) || t.clips.empty()) continue;
         ExportTrack et;
         et.name = t.name;
         et.track_index = i;

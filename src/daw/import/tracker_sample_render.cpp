@@ -11,6 +11,7 @@
 #include "daw/import/tracker_plan_detail.h"
 #include "daw/project/model.h"
 #include "platform/number_cast.h"
+#include "seqhelp/timing_key_steps.h"
 
 namespace tovu::daw::tracker {
 
@@ -90,7 +91,7 @@ double median_seconds(const Project& p, const std::vector<NoteEvent>& events) {
     if (events.empty()) return 0.5;
     std::vector<double> d;
     d.reserve(events.size());
-    for (const NoteEvent& e : events) d.push_back(tempo_map_seconds(p, e.start, e.end));
+    seqhelp::span_seconds(events, [&p](double a, double b) { return tempo_map_seconds(p, a, b); }, d);
     std::sort(d.begin(), d.end());
     return std::clamp(d[d.size() / 2], 0.4, 2.5);
 }

@@ -1,5 +1,7 @@
 #include "daw/project/convert.h"
 
+#include "daw/project/doc_lists.h"
+
 namespace tovu::daw {
 
 namespace {
@@ -11,12 +13,7 @@ std::vector<PointPair> points_to_doc(const std::vector<ExprPoint>& pts) {
     return out;
 }
 
-std::vector<NamedValue> params_to_doc(const OwnedParams& params) {
-    std::vector<NamedValue> out;
-    out.reserve(params.size());
-    for (const OwnedParam& p : params) out.emplace_back(p.name, p.value);
-    return out;
-}
+std::vector<NamedValue> params_to_doc(const OwnedParams& params) { return string_list_to_values(params); }
 
 }  // namespace
 
@@ -109,10 +106,10 @@ TrackDoc track_to_doc(const Track& t) {
     d.pan = t.pan;
     d.muted = t.muted;
     d.solo = t.solo;
-    for (const FxSlot& s : t.effects) d.effects.push_back(fx_slot_to_doc(s));
-    for (const Clip& c : t.clips) d.clips.push_back(clip_to_doc(c));
-    for (const Clip& c : t.session) d.session.push_back(clip_to_doc(c));
-    for (const AutoLane& l : t.auto_lanes) d.auto_lanes.push_back(auto_lane_to_doc(l));
+    fx_slots_to_docs(t.effects, d.effects);
+    clips_to_docs(t.clips, d.clips);
+    clips_to_docs(t.session, d.session);
+    auto_lanes_to_docs(t.auto_lanes, d.auto_lanes);
     return d;
 }
 
@@ -123,8 +120,8 @@ ProjectDoc project_to_doc(const Project& p) {
     for (const TempoPoint& tp : p.tempo_map) d.tempo_map.push_back({tp.beat, tp.bpm});
     d.master_level = p.master_level;
     d.limiter = p.limiter;
-    for (const FxSlot& s : p.master_effects) d.master_effects.push_back(fx_slot_to_doc(s));
-    for (const AutoLane& l : p.master_auto) d.master_auto.push_back(auto_lane_to_doc(l));
+    fx_slots_to_docs(p.master_effects, d.master_effects);
+    auto_lanes_to_docs(p.master_auto, d.master_auto);
     d.loop_on = p.loop_on;
     d.loop_start = p.loop_start;
     d.loop_end = p.loop_end;

@@ -8,6 +8,7 @@
 #include "daw/project/expr_points.h"
 #include "platform/number_cast.h"
 #include "seqhelp/project_steps.h"
+#include "seqhelp/clip_measures.h"
 
 namespace tovu::daw {
 
@@ -133,13 +134,7 @@ void project_set_scene_slot(Project& p, std::size_t scene, std::size_t track, st
 }
 
 double project_end_beat(const Project& p) {
-    double end = 0.0;
-    for (const Track& t : p.tracks)
-        for (const Clip& c : t.clips) {
-            double e = c.start + c.len;
-            if (!std::isnan(e) && e > end) end = e;
-        }
-    return end;
+    return seqhelp::tracks_latest_clip_end(p.tracks, 0.0);
 }
 
 double tempo_map_seconds(const Project& p, double a, double b) {

@@ -7,6 +7,7 @@
 #include "daw/analysis/tempo_estimate.h"
 #include "daw/sampler/time_stretch.h"
 #include "daw/slicer/tovu_slicer.h"
+#include "seqhelp/event_measures.h"
 
 namespace tovu::daw {
 namespace {
@@ -28,15 +29,7 @@ struct RollRandom {
 };
 
 Note slice_note(double start, double len, std::uint8_t key, float vel) {
-    Note n;
-    n.start = start;
-    n.len = len;
-    n.key = key;
-    n.vel = vel;
-    n.pan = 0;
-    n.cutoff = 0.5f;
-    n.reso = 0.5f;
-    return n;
+    return seqhelp::plain_note<Note>(start, len, vel, key);
 }
 
 }  // namespace

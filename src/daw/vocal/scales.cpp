@@ -1,5 +1,7 @@
 #include "daw/vocal/scales.h"
 
+#include "seqhelp/vocal_steps.h"
+
 #include <cmath>
 #include <limits>
 
@@ -33,13 +35,6 @@ constexpr std::array<ScaleRow, kVocalScaleCount> kScalesScales{{
 constexpr std::array<std::string_view, kTemperamentCount> kTemperamentNames{"Equal", "Just", "Pythagorean",
                                                                             "Meantone", "Werckmeister"};
 
-constexpr double kCents[kTemperamentCount][12] = {
-    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-    {0, 11.73, 3.91, 15.64, -13.69, -1.96, -9.78, 1.96, 13.69, -15.64, 17.6, -11.73},
-    {0, -9.78, 3.91, -5.87, 7.82, -1.96, 11.73, 1.96, -7.82, 5.87, -3.91, 9.78},
-    {0, -23.95, -6.84, 10.26, -13.69, 3.42, -20.53, -3.42, -27.37, -10.26, 6.84, -17.11},
-    {0, -9.78, -7.82, -5.87, -9.78, -1.96, -11.73, -3.91, -7.82, -11.73, -3.91, -7.82},
-};
 
 }  // namespace
 
@@ -65,8 +60,7 @@ std::string_view temperament_name(std::size_t index) {
 }
 
 double temperament_cents(std::size_t row, int degree) {
-    if (row >= kTemperamentCount) row = kTemperamentCount - 1;
-    return kCents[row][pitch_class(degree)];
+    return seqhelp::temperament_deviation_cents(row, degree);
 }
 
 int pitch_class(long long pitch) { return static_cast<int>(((pitch % 12) + 12) % 12); }

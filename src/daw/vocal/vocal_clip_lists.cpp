@@ -2,23 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <tuple>
 
 #include "daw/project/audio_source.h"
 #include "daw/theory/clip_analysis.h"
+#include "seqhelp/vocal_steps.h"
 
 namespace tovu::daw::vocal {
-
-namespace {
-
-std::size_t saturating_index(double v) {
-    if (!(v > 0.0)) return 0;
-    if (v >= static_cast<double>(std::numeric_limits<std::size_t>::max())) return std::numeric_limits<std::size_t>::max();
-    return static_cast<std::size_t>(v);
-}
-
-}  // namespace
 
 bool is_long_audio_source(const AudioSource& s) {
     return s.rate() > 0 && static_cast<double>(s.samples().size() / 2) / static_cast<double>(s.rate()) > 1.0;
@@ -111,24 +101,8 @@ std::vector<Note> vedit_notes_to_clip_notes(std::span<const VocalBlob> notes, co
 
 std::vector<VocalBlob> vedit_notes_from_detected(std::span<const VocalNote> detected, const LoudnessEnvelope& env) {
     std::vector<VocalBlob> out;
-    const std::size_t count = env.values.size();
-    for (const VocalNote& d : detected) {
-        const std::size_t first = saturating_index(std::floor(d.start / env.seconds_per_value));
-        const std::size_t last = std::min(saturating_index(std::floor(d.end / env.seconds_per_value)), count);
-        float m = 0.0f;
-        for (std::size_t k = first; k < last; ++k)
-            if (!std::isnan(env.values[k])) m = std::max(m, env.values[k]);
-        const float ratio = m / env.reference;
-        VocalBlob b;
-        b.src_start = b.start = d.start;
-        b.src_end = b.end = d.end;
-        b.pitch = d.pitch;
-        b.shift = 0.0;
-        b.drift = 0.0;
-        b.gain = 1.0;
-        b.level = std::min(1.0, std::max(0.05, static_cast<double>(ratio)));
-        out.push_back(b);
-    }
+    out.reserve(detected.size());
+    seqhelp::sung_note_blocks<VocalBlob>(detected, env.values, env.seconds_per_value, env.reference, out);
     return out;
 }
 

@@ -6,6 +6,7 @@
 
 #include "daw/theory/clip_analysis.h"
 #include "lyrics/list_steps.h"
+#include "seqhelp/vocal_steps.h"
 #include "text/text_case.h"
 #include "text/utf8.h"
 
@@ -54,10 +55,7 @@ namespace {
 float rms_from(std::span<const float> samples, std::size_t from, std::size_t length) {
     from = std::min(from, samples.size());
     const std::size_t to = length > samples.size() - from ? samples.size() : from + length;
-    if (from >= to) return 0.0f;
-    double sq = 0.0;
-    for (std::size_t k = from; k < to; ++k) sq += static_cast<double>(samples[k]) * samples[k];
-    return static_cast<float>(std::sqrt(sq / static_cast<double>(to - from)));
+    return static_cast<float>(seqhelp::samples_rms(samples, from, to));
 }
 
 std::size_t start_back(std::size_t centre, std::size_t back) { return centre > back ? centre - back : 0; }

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "daw/dsp/fft.h"
+#include "seqhelp/partial_spectra.h"
 #include "seqhelp/wavetable_frames.h"
 
 namespace tovu::daw {
@@ -78,6 +79,15 @@ WavetableFrame nb_generated(G&& generator, const P&... params) {
     return out;
 }
 
+// A frame from one of the partial-list steps over partials 1..count.
+template <class Step>
+WavetableFrame nb_partials(Step step, float x, seqhelp::Partial count) {
+    std::vector<float> a;
+    a.reserve(static_cast<std::size_t>(count));
+    step(x, 1, count, a);
+    return harmonics_to_frame(a);
+}
+
 WavetableFrame nb_spectrum(std::size_t count, const auto& law) {
     std::vector<float> a(count);
     for (std::size_t h = 1; h <= count; ++h) a[h - 1] = law(static_cast<float>(h), h);
@@ -88,14 +98,7 @@ WavetableFrame nb_spectrum(std::size_t count, const auto& law) {
 
 std::span<const NovaTableEntry> nova_table_list() { return kNovaTables; }
 
-float table_hash01(std::uint32_t n) {
-    std::uint32_t z = n * 0x9E3779B9u;
-    z ^= 0x85EBCA6Bu;
-    z ^= z >> 15;
-    z *= 0x2C1B3C6Du;
-    const std::uint32_t r = (z ^ (z >> 12)) & 0xFFFFu;
-    return static_cast<float>(r) / 65535.0f;
-}
+float table_hash01(std::uint32_t n) { return seqhelp::partial_noise(n * 0x9E3779B9u); }
 
 WavetableFrame harmonics_to_frame(std::span<const float> amps) {
     return harmonics_with_phases_to_frame(amps, {});
@@ -161,11 +164,9 @@ WavetableFrame nova_bank_frame(unsigned i, float x) {
         });
     }
     if (name == "Saw Stack") {
-        std::vector<float> a(256), ph(256);
-        for (std::uint32_t h = 1; h <= 256; ++h) {
-            a[h - 1] = (1.0f / static_cast<float>(h)) * std::min(1.0f + 1.5f * x * table_hash01(7 * h), 2.0f);
-            ph[h - 1] = kNbTwoPi * x * table_hash01(13 * h + 5);
-        }
+        std::vector<float> a, ph;
+        seqhelp::saw_stack_amplitude(x, 1, 256, a);
+        seqhelp::saw_stack_phase(x, 1, 256, ph);
         return harmonics_with_phases_to_frame(a, ph);
     }
     if (name == "Pulse Width") {
@@ -178,19 +179,13 @@ WavetableFrame nova_bank_frame(unsigned i, float x) {
     }
     if (name == "Harmonic Sweep") {
         const float n = 1.0f + 63.0f * x;
-        return nb_spectrum(64, [&](float h, std::size_t) { return nb_clamp(n - h + 1.0f, 0.0f, 1.0f) / h; });
+        return nb_partials(seqhelp::harmonic_sweep_amplitude, n, 64);
     }
     if (name == "Odd Harmonics") {
         const float n = 1.0f + 80.0f * x;
-        return nb_spectrum(81, [&](float h, std::size_t k) {
-            return k % 2 == 1 ? nb_clamp(n - h + 1.0f, 0.0f, 1.0f) / h : 0.0f;
-        });
+        return nb_partials(seqhelp::odd_harmonics_amplitude, n, 81);
     }
-    if (name == "Even Harmonics")
-        return nb_spectrum(64, [&](float h, std::size_t k) {
-            if (k == 1) return 1.0f;
-            return k % 2 == 1 ? 0.3f * (1.0f - x) / h : x / std::pow(h, 0.8f);
-        });
+    if (name == "Even Harmonics") return nb_partials(seqhelp::even_harmonics_amplitude, x, 64);
     if (name == "Sine Partials") {
         std::vector<float> a(17, 0.0f);
         a[0] = 1.0f;
@@ -330,11 +325,9 @@ WavetableFrame nova_bank_frame(unsigned i, float x) {
     }
     if (name == "Spectral Noise") {
         const auto s = static_cast<std::uint32_t>(nb_round(15.0f * x));
-        std::vector<float> a(250), ph(250);
-        for (std::uint32_t h = 1; h <= 250; ++h) {
-            a[h - 1] = table_hash01(7919 * s + 977 * h) / std::sqrt(static_cast<float>(h));
-            ph[h - 1] = kNbTwoPi * table_hash01(31 * s + 131 * h);
-        }
+        std::vector<float> a, ph;
+        seqhelp::spectral_noise_amplitude(s, 1, 250, a);
+        seqhelp::spectral_noise_phase(s, 1, 250, ph);
         return harmonics_with_phases_to_frame(a, ph);
     }
     if (name == "Chip Pulse") {
@@ -389,11 +382,7 @@ WavetableFrame nova_bank_frame(unsigned i, float x) {
             a[kBars[b] - 1] = (kReg[s][b] * (1.0f - f) + kReg[s + 1][b] * f) * 0.125f * 0.6f;
         return harmonics_to_frame(a);
     }
-    if (name == "Additive Pad")
-        return nb_spectrum(48, [&](float h, std::size_t k) {
-            const float r = k <= 4 ? 1.0f : 0.15f * std::fabs(std::sin(0.7f * h)) + x;
-            return (r / h) * std::exp(-h / (30.0f * x + 6.0f));
-        });
+    if (name == "Additive Pad") return nb_partials(seqhelp::additive_pad_amplitude, x, 48);
     if (name == "Brass Swell") {
         const float N = 3.0f + 40.0f * x;
         return nb_spectrum(120, [&](float h, std::size_t) {
@@ -431,7 +420,7 @@ WavetablePtr nova_bank_table(unsigned number) {
     static std::array<WavetablePtr, 48> slots;
     std::call_once(once[i], [i] {
         std::vector<WavetableFrame> frames;
-        for (int k = 0; k < 16; ++k) frames.push_back(nova_bank_frame(i, static_cast<float>(k) / 15.0f));
+        seqhelp::nova_table_frame_set([i](float position) { return nova_bank_frame(i, position); }, 0, 16, frames);
         auto built = wavetable_from_samples(frames, "");
         if (!std::holds_alternative<Wavetable>(built)) {
             WavetableFrame sine(kNb);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "daw/dsp/fft.h"
+#include "seqhelp/partial_spectra.h"
 
 namespace tovu::daw {
 namespace {
@@ -165,7 +166,11 @@ float knee_warp(float p, float w) {
 }
 
 std::vector<float> wavetable_cycle(const Wavetable& table, float position, std::size_t n) {
-    return wavetable_cycle_warped(table, position, 0.0f, n);
+    std::vector<float> out;
+    out.reserve(n);
+    seqhelp::wavetable_cycle_at([&table](float p, float phase) { return wavetable_lookup(table, p, phase); },
+                                position, n, 0, n, out);
+    return out;
 }
 
 std::vector<float> wavetable_cycle_warped(const Wavetable& table, float position, float warp,
