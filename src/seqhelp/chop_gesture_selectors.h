@@ -12,6 +12,8 @@
 #include <span>
 #include <vector>
 
+#include "seqhelp/span_steps.h"
+
 namespace tovu::seqhelp {
 
 // Bar b ends inside a span of the given length (1e-6 beat of tolerance).
@@ -40,8 +42,7 @@ inline bool gesture_reaches_end(double start, double length, double end) { retur
 
 template <class Note>
 bool notes_starting_in_span(std::size_t index, std::span<const Note> notes, double span_start, double span_end) {
-    const double s = notes[index].start;
-    return s >= span_start - 1e-6 && s < span_end;
+    return starts_in_window(notes[index].start, span_start, span_end);
 }
 
 // `slice_pitch(note)` gives the note's chop slice pitch when it is known.

@@ -2,7 +2,8 @@
 // commands, saved states and reports are made of. The value-building steps
 // are templates over the answer's value type (a workstation value with
 // `num` and `str` builders, or a JSON value with `string`), so this library
-// stays below the interpreter.
+// stays below the interpreter. Single-precision numbers as answer numbers
+// are the interpreter side's `runtime::numbers_of_f32`.
 //
 // Numbers print in the shortest form that reads back exactly, in fixed
 // notation, unless a step gives a precision.
@@ -76,14 +77,6 @@ std::vector<Value> rounded_daw_numbers(std::span<const double> values) {
     std::vector<Value> out;
     out.reserve(values.size());
     for (const double v : values) out.push_back(Value::num(round_to_thousandths(v)));
-    return out;
-}
-
-template <class Value>
-std::vector<Value> f32_to_daw_numbers(std::span<const float> values) {
-    std::vector<Value> out;
-    out.reserve(values.size());
-    for (const float v : values) out.push_back(Value::num(static_cast<double>(v)));
     return out;
 }
 

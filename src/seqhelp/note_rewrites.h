@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "music/theory_types.h"
+#include "seqhelp/span_steps.h"
 
 namespace tovu::seqhelp {
 
@@ -55,7 +56,7 @@ std::vector<std::uint8_t> clamped_keys(std::vector<std::int32_t> keys);
 
 template <class Note>
 bool note_starts_in_bar(const Note& note, double bar_start) {
-    return note.start >= bar_start - 1e-6 && note.start < bar_start + 4.0;
+    return starts_in_window(note.start, bar_start, bar_start + 4.0);
 }
 
 template <class Note>

@@ -53,9 +53,6 @@ TEST(CommandLines, ValueLists) {
     ASSERT_EQ(flat.size(), 4u);
     EXPECT_EQ(flat[2].number, 3.0);
 
-    const float f32s[] = {0.1f};
-    EXPECT_EQ(f32_to_daw_numbers<AnswerValue>(f32s)[0].number, static_cast<double>(0.1f));
-
     const std::string_view words[] = {"a", "b"};
     const auto json = texts_to_json_strings<json::Value>(std::span<const std::string_view>(words),
                                                          [](std::string_view w) { return w; });
