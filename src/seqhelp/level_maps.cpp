@@ -30,6 +30,8 @@ float octave_jump_fix(float x, float reference) {
     return x;
 }
 
+float meter_fraction(float x) { return clamp_nan_passes(x / 1.6f, 0.0f, 1.0f); }
+
 std::optional<float> sung_frequency_to_midi(float hz) {
     if (!(hz > 60.0f && hz < 1400.0f)) return std::nullopt;
     return 12.0f * std::log2(hz / 440.0f) + 69.0f;
@@ -89,7 +91,7 @@ std::vector<float> absolute_values(std::span<const float> values) {
 }
 
 std::vector<float> meter_fractions(std::span<const float> values) {
-    return level_map<float>(values, [](float x) { return clamp_nan_passes(x / 1.6f, 0.0f, 1.0f); });
+    return level_map<float>(values, meter_fraction);
 }
 
 std::vector<float> log_compressed_levels(std::span<const float> values, float r) {

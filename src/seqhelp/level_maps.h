@@ -14,6 +14,8 @@ namespace tovu::seqhelp {
 
 // The one-value forms the lists are made of.
 float octave_jump_fix(float x, float reference);
+// The meters' scale: x / 1.6 kept in 0..1.
+float meter_fraction(float x);
 std::optional<float> sung_frequency_to_midi(float hz);
 double frequency_to_midi(float hz);
 
@@ -30,7 +32,6 @@ std::vector<float> cents_to_ratios(std::span<const double> cents);
 std::vector<double> db_to_power(std::span<const float> db);
 std::vector<float> gained_values(std::span<const float> values, const float& gain);
 std::vector<float> absolute_values(std::span<const float> values);
-// The meters' scale: x / 1.6 kept in 0..1.
 std::vector<float> meter_fractions(std::span<const float> values);
 std::vector<float> log_compressed_levels(std::span<const float> values, float r);
 std::vector<float> peak_fractions(std::span<const float> values, float r);

@@ -9,11 +9,16 @@ namespace tovu::seqhelp {
 
 namespace {
 
-// The envelope's level at a time, 0 beyond it.
-float envelope_level_at(std::span<const float> envelope, double time) {
+std::size_t envelope_frame_of(double time) {
     const double f = std::floor(time / 0.005);
-    if (!(f >= 0.0) || f >= static_cast<double>(envelope.size())) return 0.0f;
-    return envelope[static_cast<std::size_t>(f)];
+    if (!(f > 0.0)) return 0;
+    if (f >= 1e15) return static_cast<std::size_t>(1e15);
+    return static_cast<std::size_t>(f);
+}
+
+float envelope_level_at(std::span<const float> envelope, double time) {
+    const std::size_t i = envelope_frame_of(time);
+    return i < envelope.size() ? envelope[i] : 0.0f;
 }
 
 }  // namespace
@@ -63,29 +68,33 @@ double latest_time_near(std::span<const double> times, double target, double ini
     return initial;
 }
 
+float quiet_gap_reference(std::span<const float> envelope, double range_start, double range_end) {
+    // The range lies inside a recording; the cap only keeps a runaway length from allocating.
+    const std::size_t n = std::min<std::size_t>(envelope_frame_of(range_end - range_start), 100000000);
+    if (n == 0) return 0.0f;
+    std::vector<float> levels(n);
+    for (std::size_t k = 0; k < n; ++k)
+        levels[k] = envelope_level_at(envelope, range_start + static_cast<double>(k) * 0.005);
+    std::nth_element(levels.begin(), levels.begin() + static_cast<std::ptrdiff_t>(n / 2), levels.end());
+    return levels[n / 2];
+}
+
+bool is_quiet_gap(double time, std::span<const float> envelope, double range_start, double range_end,
+                  float reference) {
+    if (!(range_start + 0.09 < time && time < range_end - 0.09)) return false;
+    double dip = INFINITY;
+    for (int k = 0; k < 12; ++k) {
+        const float level = envelope_level_at(envelope, time - 0.06 + 0.005 * k);
+        if (!std::isnan(level)) dip = std::min(dip, static_cast<double>(level));
+    }
+    return dip < std::max(static_cast<double>(reference), 1e-9) * 0.55;
+}
+
 std::optional<double> first_quiet_gap_time(std::span<const double> times, std::span<const float> envelope,
                                            double range_start, double range_end) {
-    std::optional<float> reference;  // computed once, on the first time that needs it
-    for (const double t : times) {
-        if (!(range_start + 0.09 < t && t < range_end - 0.09)) continue;
-        if (!reference) {
-            const double span = std::floor((range_end - range_start) / 0.005);
-            // The range lies inside the clip; the cap only guards a runaway length.
-            const std::size_t n = span > 0.0 ? static_cast<std::size_t>(std::min(span, 1e8)) : 0;
-            std::vector<float> levels;
-            levels.reserve(n);
-            for (std::size_t k = 0; k < n; ++k)
-                levels.push_back(envelope_level_at(envelope, static_cast<double>(k) * 0.005 + range_start));
-            std::sort(levels.begin(), levels.end(), [](float a, float b) { return a < b; });
-            reference = n ? levels[n / 2] : 0.0f;
-        }
-        float least = INFINITY;
-        for (int j = 12; j >= 1; --j) {
-            const float level = envelope_level_at(envelope, t - 0.005 * j);
-            if (!std::isnan(level)) least = std::min(least, level);
-        }
-        if (least < 0.55f * std::max(*reference, 1e-9f)) return t;
-    }
+    const float reference = quiet_gap_reference(envelope, range_start, range_end);
+    for (const double t : times)
+        if (is_quiet_gap(t, envelope, range_start, range_end, reference)) return t;
     return std::nullopt;
 }
 

@@ -38,9 +38,15 @@ bool time_near_target(std::span<const double> times, double target);
 // The latest time in the window (a later equal time wins), or `initial`.
 double latest_time_near(std::span<const double> times, double target, double initial);
 
-// The first time, 90 ms clear of either end of the range, at which the
-// 5 ms envelope dips below 0.55 of the range's median level over the 60 ms
-// before it.
+// The quiet-gap test of a cut point: the 5 ms envelope (frame floor(t /
+// 0.005), frame 0 for a time before 0, level 0 past the end) over the 60 ms
+// before the time, NaN levels passed over, dips below 0.55 of the range's
+// reference level, and the time lies 90 ms clear of either end of the range.
+// The reference is the median of the range's floor(length / 0.005) levels.
+float quiet_gap_reference(std::span<const float> envelope, double range_start, double range_end);
+bool is_quiet_gap(double time, std::span<const float> envelope, double range_start, double range_end,
+                  float reference);
+// The first time that passes the quiet-gap test.
 std::optional<double> first_quiet_gap_time(std::span<const double> times, std::span<const float> envelope,
                                            double range_start, double range_end);
 

@@ -94,25 +94,6 @@ std::vector<std::uint64_t> u32_to_u64_values(std::span<const std::uint32_t> valu
     return sample_format_map<std::uint32_t, std::uint64_t>(values, [](std::uint32_t v) { return std::uint64_t{v}; });
 }
 
-std::vector<EnvPoint> module_envelope_points(std::span<const ModuleEnvelopePoint> points, float seconds_per_tick) {
-    return sample_format_map<ModuleEnvelopePoint, EnvPoint>(points, [seconds_per_tick](const ModuleEnvelopePoint& p) {
-        return EnvPoint{static_cast<float>(p.tick) * seconds_per_tick, p.value};
-    });
-}
-
-std::vector<EnvPoint> module_byte_envelope_points(std::span<const ModuleByteEnvelopePoint> points,
-                                                  float seconds_per_tick) {
-    return sample_format_map<ModuleByteEnvelopePoint, EnvPoint>(
-        points, [seconds_per_tick](const ModuleByteEnvelopePoint& p) {
-            return EnvPoint{static_cast<float>(p.tick) * seconds_per_tick, static_cast<float>(p.value) * 0.015625f};
-        });
-}
-
-std::uint8_t peak_envelope_byte(std::span<const ModuleByteEnvelopePoint> points, std::uint8_t running) {
-    for (const ModuleByteEnvelopePoint& p : points) running = std::max(running, p.value);
-    return running;
-}
-
 std::vector<ControllerEvent> controller_events(std::span<const std::pair<std::uint8_t, std::uint8_t>> pairs) {
     return sample_format_map<std::pair<std::uint8_t, std::uint8_t>, ControllerEvent>(pairs, [](const auto& p) {
         return ControllerEvent{0, 0, static_cast<std::uint8_t>(p.first & 0x7F), static_cast<std::uint8_t>(p.second & 0x7F)};

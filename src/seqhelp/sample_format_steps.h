@@ -6,8 +6,10 @@
 // 16-bit widening is `pcm8_to_pcm16` in `sample_steps.h`.)
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <iterator>
 #include <span>
 #include <utility>
 #include <vector>
@@ -57,12 +59,30 @@ struct ModuleByteEnvelopePoint {
     std::uint8_t value = 0;  // 0..64
 };
 using EnvPoint = std::array<float, 2>;  // time in seconds, value
-// (tick * seconds per tick, value), in f32.
-std::vector<EnvPoint> module_envelope_points(std::span<const ModuleEnvelopePoint> points, float seconds_per_tick);
-// (tick * seconds per tick, value / 64).
-std::vector<EnvPoint> module_byte_envelope_points(std::span<const ModuleByteEnvelopePoint> points,
-                                                  float seconds_per_tick);
-std::uint8_t peak_envelope_byte(std::span<const ModuleByteEnvelopePoint> points, std::uint8_t running);
+// (tick * seconds per tick, value), in f32. Any point record with a 16-bit
+// `tick` and a float `value` serves (the module import's own included), in
+// any list.
+template <class Points>
+std::vector<EnvPoint> module_envelope_points(const Points& points, float seconds_per_tick) {
+    std::vector<EnvPoint> out;
+    out.reserve(std::size(points));
+    for (const auto& p : points) out.push_back({static_cast<float>(p.tick) * seconds_per_tick, p.value});
+    return out;
+}
+// (tick * seconds per tick, value / 64), the value a byte 0..64.
+template <class Points>
+std::vector<EnvPoint> module_byte_envelope_points(const Points& points, float seconds_per_tick) {
+    std::vector<EnvPoint> out;
+    out.reserve(std::size(points));
+    for (const auto& p : points)
+        out.push_back({static_cast<float>(p.tick) * seconds_per_tick, static_cast<float>(p.value) * 0.015625f});
+    return out;
+}
+template <class Points>
+std::uint8_t peak_envelope_byte(const Points& points, std::uint8_t running) {
+    for (const auto& p : points) running = std::max(running, p.value);
+    return running;
+}
 
 struct ControllerEvent {
     std::uint32_t delta = 0;

@@ -72,7 +72,7 @@ TEST(SampleFormatSteps, ModuleEnvelopes) {
     EXPECT_EQ(points[1], (EnvPoint{10.0f * 0.02f, 0.5f}));
     EXPECT_EQ(points[2][1], 0.0f);
     EXPECT_EQ(peak_envelope_byte(bytes, 0), 64);
-    EXPECT_EQ(peak_envelope_byte({}, 9), 9);
+    EXPECT_EQ(peak_envelope_byte(std::vector<ModuleByteEnvelopePoint>{}, 9), 9);
     const ModuleEnvelopePoint floats[] = {{3, 0.75f}};
     EXPECT_EQ(module_envelope_points(floats, 0.5f)[0], (EnvPoint{1.5f, 0.75f}));
 }
