@@ -1,56 +1,45 @@
 #include "seqhelp/field_copies.h"
 
 #include "music/punctuation_trim.h"
+#include "seqhelp/list_map.h"
 #include "text/utf8.h"
 
 namespace tovu::seqhelp {
 
-namespace {
-
-template <class Out, class In, class Field>
-std::vector<Out> column_of(std::span<const In> in, Field field) {
-    std::vector<Out> out;
-    out.reserve(in.size());
-    for (const In& x : in) out.push_back(field(x));
-    return out;
-}
-
-}  // namespace
-
 std::vector<std::string_view> section_name_views(std::span<const music::SongSection> sections) {
-    return column_of<std::string_view>(sections, [](const music::SongSection& s) { return std::string_view(s.name); });
+    return map_each<std::string_view>(sections, [](const music::SongSection& s) { return std::string_view(s.name); });
 }
 
 std::vector<std::uint32_t> section_bar_counts(std::span<const music::SongSection> sections) {
-    return column_of<std::uint32_t>(sections, [](const music::SongSection& s) { return s.bars; });
+    return map_each<std::uint32_t>(sections, [](const music::SongSection& s) { return s.bars; });
 }
 
 std::vector<std::pair<double, double>> medley_span_ranges(std::span<const MedleySpan> spans) {
-    return column_of<std::pair<double, double>>(spans, [](const MedleySpan& s) { return std::pair(s.start, s.end); });
+    return map_each<std::pair<double, double>>(spans, [](const MedleySpan& s) { return std::pair(s.start, s.end); });
 }
 
 std::vector<MedleySpanView> medley_span_views(std::span<const MedleySpan> spans) {
-    return column_of<MedleySpanView>(spans, [](const MedleySpan& s) { return MedleySpanView{s.name, s.start, s.end}; });
+    return map_each<MedleySpanView>(spans, [](const MedleySpan& s) { return MedleySpanView{s.name, s.start, s.end}; });
 }
 
 std::vector<std::string> text_views_to_texts(std::span<const std::string_view> views) {
-    return column_of<std::string>(views, [](std::string_view v) { return std::string(v); });
+    return map_each<std::string>(views, [](std::string_view v) { return std::string(v); });
 }
 
 std::vector<std::string_view> punctuation_trimmed_views(std::span<const std::string_view> words) {
-    return column_of<std::string_view>(words, music::trim_edge_punctuation);
+    return map_each<std::string_view>(words, music::trim_edge_punctuation);
 }
 
 std::vector<std::pair<std::uint32_t, std::uint32_t>> sign_biased_pairs(
     std::span<const std::pair<std::uint32_t, std::int32_t>> pairs) {
-    return column_of<std::pair<std::uint32_t, std::uint32_t>>(pairs, [](const auto& p) {
+    return map_each<std::pair<std::uint32_t, std::uint32_t>>(pairs, [](const auto& p) {
         return std::pair(p.first, static_cast<std::uint32_t>(p.second) ^ 0x80000000u);
     });
 }
 
 std::vector<std::pair<std::uint8_t, std::string>> tagged_text_copies(
     std::span<const std::pair<std::uint8_t, std::string_view>> pairs) {
-    return column_of<std::pair<std::uint8_t, std::string>>(
+    return map_each<std::pair<std::uint8_t, std::string>>(
         pairs, [](const auto& p) { return std::pair(p.first, std::string(p.second)); });
 }
 
@@ -59,12 +48,12 @@ void latin1_bytes_to_text(std::span<const std::uint8_t> bytes, std::string& text
 }
 
 std::vector<double> named_value_widths(std::span<const std::pair<std::string_view, float>> values) {
-    return column_of<double>(values, [](const auto& v) { return static_cast<double>(v.second); });
+    return map_each<double>(values, [](const auto& v) { return static_cast<double>(v.second); });
 }
 
 std::vector<std::pair<std::uint32_t, float>> negated_point_values(
     std::span<const std::pair<std::uint32_t, float>> points) {
-    return column_of<std::pair<std::uint32_t, float>>(points, [](const auto& p) { return std::pair(p.first, -p.second); });
+    return map_each<std::pair<std::uint32_t, float>>(points, [](const auto& p) { return std::pair(p.first, -p.second); });
 }
 
 std::vector<float> f32_copies(std::span<const float> values) { return {values.begin(), values.end()}; }

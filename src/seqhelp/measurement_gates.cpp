@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/total_order.h"
+#include "seqhelp/cycle_tables.h"
 
 namespace tovu::seqhelp {
 
@@ -131,6 +132,14 @@ std::vector<std::vector<float>> normalised_additive_frames(std::span<const std::
         out.push_back(std::move(frame));
     }
     return out;
+}
+
+std::vector<std::vector<float>> normalised_additive_frames(std::span<const std::vector<float>> harmonic_lists,
+                                                           float scale) {
+    std::vector<float> sine;
+    sine.reserve(2048);
+    sine_cycle_2048(0, 2048, sine);
+    return normalised_additive_frames(harmonic_lists, sine, scale);
 }
 
 std::vector<float> frames_to_mono(std::span<const float> samples, std::size_t channels) {

@@ -63,6 +63,9 @@ std::vector<float> additive_frame(std::size_t n, std::span<const float> amplitud
 // sample divided by the scale.
 std::vector<std::vector<float>> normalised_additive_frames(std::span<const std::vector<float>> harmonic_lists,
                                                            std::span<const float> table, float scale);
+// Over the 2048-point sine cycle (`sine_cycle_2048`).
+std::vector<std::vector<float>> normalised_additive_frames(std::span<const std::vector<float>> harmonic_lists,
+                                                           float scale);
 
 // (first + second) / 2 per frame of `channels` samples; a one-sample frame
 // gives the sample itself. `channels` 0 is taken as 1.

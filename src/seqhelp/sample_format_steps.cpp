@@ -4,21 +4,10 @@
 #include <cmath>
 
 #include "platform/number_cast.h"
+#include "seqhelp/list_map.h"
 #include "seqhelp/sample_steps.h"
 
 namespace tovu::seqhelp {
-
-namespace {
-
-template <class In, class Out, class Map>
-std::vector<Out> sample_format_map(std::span<const In> in, Map map) {
-    std::vector<Out> out;
-    out.reserve(in.size());
-    for (const In& x : in) out.push_back(map(x));
-    return out;
-}
-
-}  // namespace
 
 std::int16_t rounded_i16_sample(float x, float gain) {
     const double v = std::round(static_cast<double>(x) * static_cast<double>(gain) * 32767.0);
@@ -38,27 +27,27 @@ std::int32_t scaled_i32_sample(float x, double factor) {
 }
 
 std::vector<float> signed_bytes_to_samples(std::span<const std::uint8_t> bytes) {
-    return sample_format_map<std::uint8_t, float>(bytes, signed_byte_sample);
+    return map_each<float>(bytes, signed_byte_sample);
 }
 
 std::vector<float> unsigned_bytes_to_samples(std::span<const std::uint8_t> bytes) {
-    return sample_format_map<std::uint8_t, float>(bytes, unsigned_byte_sample);
+    return map_each<float>(bytes, unsigned_byte_sample);
 }
 
 std::vector<float> gained_f64_samples(std::span<const double> samples, float gain) {
-    return sample_format_map<double, float>(samples, [gain](double s) { return static_cast<float>(s) * gain; });
+    return map_each<float>(samples, [gain](double s) { return static_cast<float>(s) * gain; });
 }
 
 std::vector<std::int16_t> rounded_i16_samples(std::span<const float> samples, float gain) {
-    return sample_format_map<float, std::int16_t>(samples, [gain](float s) { return rounded_i16_sample(s, gain); });
+    return map_each<std::int16_t>(samples, [gain](float s) { return rounded_i16_sample(s, gain); });
 }
 
 std::vector<std::int16_t> clipped_i16_samples(std::span<const float> samples) {
-    return sample_format_map<float, std::int16_t>(samples, clipped_i16_sample);
+    return map_each<std::int16_t>(samples, clipped_i16_sample);
 }
 
 std::vector<std::int32_t> scaled_i32_samples(std::span<const float> samples, double factor) {
-    return sample_format_map<float, std::int32_t>(samples,
+    return map_each<std::int32_t>(samples,
                                                   [factor](float s) { return scaled_i32_sample(s, factor); });
 }
 
@@ -67,35 +56,35 @@ std::vector<std::int16_t> bytes_to_i16_samples(std::span<const std::uint8_t> byt
 }
 
 std::vector<float> i32_samples_to_f32(std::span<const std::int32_t> samples) {
-    return sample_format_map<std::int32_t, float>(samples, i32_sample_to_f32);
+    return map_each<float>(samples, i32_sample_to_f32);
 }
 
 std::vector<float> i16_samples_to_f32(std::span<const std::int16_t> samples) {
-    return sample_format_map<std::int16_t, float>(samples, i16_sample_to_f32);
+    return map_each<float>(samples, i16_sample_to_f32);
 }
 
 std::vector<float> u16_samples_to_f32(std::span<const std::uint16_t> samples) {
-    return sample_format_map<std::uint16_t, float>(samples, u16_sample_to_f32);
+    return map_each<float>(samples, u16_sample_to_f32);
 }
 
 std::vector<float> f64_to_f32_values(std::span<const double> values) {
-    return sample_format_map<double, float>(values, [](double v) { return static_cast<float>(v); });
+    return map_each<float>(values, [](double v) { return static_cast<float>(v); });
 }
 
 std::vector<double> f32_to_f64_values(std::span<const float> values) {
-    return sample_format_map<float, double>(values, [](float v) { return static_cast<double>(v); });
+    return map_each<double>(values, [](float v) { return static_cast<double>(v); });
 }
 
 std::vector<std::int32_t> bytes_to_i32_values(std::span<const std::uint8_t> values) {
-    return sample_format_map<std::uint8_t, std::int32_t>(values, [](std::uint8_t v) { return std::int32_t{v}; });
+    return map_each<std::int32_t>(values, [](std::uint8_t v) { return std::int32_t{v}; });
 }
 
 std::vector<std::uint64_t> u32_to_u64_values(std::span<const std::uint32_t> values) {
-    return sample_format_map<std::uint32_t, std::uint64_t>(values, [](std::uint32_t v) { return std::uint64_t{v}; });
+    return map_each<std::uint64_t>(values, [](std::uint32_t v) { return std::uint64_t{v}; });
 }
 
 std::vector<ControllerEvent> controller_events(std::span<const std::pair<std::uint8_t, std::uint8_t>> pairs) {
-    return sample_format_map<std::pair<std::uint8_t, std::uint8_t>, ControllerEvent>(pairs, [](const auto& p) {
+    return map_each<ControllerEvent>(pairs, [](const auto& p) {
         return ControllerEvent{0, 0, static_cast<std::uint8_t>(p.first & 0x7F), static_cast<std::uint8_t>(p.second & 0x7F)};
     });
 }

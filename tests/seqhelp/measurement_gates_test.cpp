@@ -94,6 +94,14 @@ TEST(MeasurementGates, AdditiveFrames) {
     ASSERT_EQ(frames.size(), 2u);
     EXPECT_EQ(frames[0][10], 5.0f);
     EXPECT_EQ(frames[1][10], 0.0f);
+
+    // Over the sine cycle: the second harmonic at half strength peaks a quarter of its period in.
+    const std::vector<std::vector<float>> second{{0.0f, 0.0f, 0.5f}};
+    const auto sine = normalised_additive_frames(second, 0.5f);
+    ASSERT_EQ(sine.size(), 1u);
+    EXPECT_NEAR(sine[0][256], 1.0f, 1e-6f);
+    EXPECT_NEAR(sine[0][512], 0.0f, 1e-6f);
+    EXPECT_NEAR(sine[0][768], -1.0f, 1e-6f);
 }
 
 TEST(MeasurementGates, FramesToMono) {
