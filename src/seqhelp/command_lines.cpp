@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "music/small_helpers.h"
-#include "seqhelp/section_lines.h"
 
 namespace tovu::seqhelp {
 
@@ -23,14 +22,6 @@ std::string fixed_decimals(double v, int decimals) {
 }
 
 }  // namespace
-
-std::vector<std::string> medley_span_lines(std::span<const MedleySpan> spans) {
-    std::vector<std::string> out;
-    out.reserve(spans.size());
-    for (const MedleySpan& s : spans)
-        out.push_back(section_number_text(s.start) + ":" + section_number_text(s.end) + ":" + s.name);
-    return out;
-}
 
 std::vector<std::string> vocal_note_csv_lines(std::span<const VocalNoteRecord> notes) {
     static constexpr int kDecimals[9] = {5, 5, 5, 5, 4, 4, 3, 4, 3};

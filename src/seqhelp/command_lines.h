@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "music/song_records.h"
+#include "music/step_copies.h"
+#include "seqhelp/section_lines.h"
 
 namespace tovu::seqhelp {
 
@@ -89,13 +91,12 @@ std::vector<JsonValue> texts_to_json_strings(std::span<const T> items, TextOf te
     return out;
 }
 
-struct MedleySpan {
-    std::string name;
-    double start = 0;
-    double end = 0;
-};
-// "start:end:name"
-std::vector<std::string> medley_span_lines(std::span<const MedleySpan> spans);
+// A medley span is a named span in beats; its line "start:end:name" is the
+// section lines' own.
+using MedleySpan = music::TimedSpan;
+inline std::vector<std::string> medley_span_lines(std::span<const MedleySpan> spans) {
+    return span_label_lines(spans);
+}
 
 // The nine numbers of a vocal-editor note with 5, 5, 5, 5, 4, 4, 3, 4 and 3
 // decimals, joined by ",".
