@@ -21,6 +21,7 @@
 
 #include "music/song_records.h"
 #include "music/step_copies.h"
+#include "seqhelp/list_map.h"
 #include "seqhelp/section_lines.h"
 
 namespace tovu::seqhelp {
@@ -29,10 +30,7 @@ namespace tovu::seqhelp {
 // record (the identity for lists of texts).
 template <class Value, class T, class TextOf>
 std::vector<Value> texts_to_daw_strings(std::span<const T> items, TextOf text_of) {
-    std::vector<Value> out;
-    out.reserve(items.size());
-    for (const T& t : items) out.push_back(Value::str(std::string(text_of(t))));
-    return out;
+    return map_each<Value>(items, [&](const T& t) { return Value::str(std::string(text_of(t))); });
 }
 template <class Value, class T>
 std::vector<Value> texts_to_daw_strings(std::span<const T> texts) {
@@ -76,19 +74,13 @@ inline double round_to_thousandths(double x) { return std::round(x * 1000.0) / 1
 
 template <class Value>
 std::vector<Value> rounded_daw_numbers(std::span<const double> values) {
-    std::vector<Value> out;
-    out.reserve(values.size());
-    for (const double v : values) out.push_back(Value::num(round_to_thousandths(v)));
-    return out;
+    return map_each<Value>(values, [](double v) { return Value::num(round_to_thousandths(v)); });
 }
 
 // JSON string values of each record's leading text.
 template <class JsonValue, class T, class TextOf>
 std::vector<JsonValue> texts_to_json_strings(std::span<const T> items, TextOf text_of) {
-    std::vector<JsonValue> out;
-    out.reserve(items.size());
-    for (const T& t : items) out.push_back(JsonValue::string(std::string(text_of(t))));
-    return out;
+    return map_each<JsonValue>(items, [&](const T& t) { return JsonValue::string(std::string(text_of(t))); });
 }
 
 // A medley span is a named span in beats; its line "start:end:name" is the
