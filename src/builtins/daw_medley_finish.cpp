@@ -20,6 +20,7 @@
 #include "recipes/recipe_library.h"
 #include "recipes/recipe_select.h"
 #include "recipes/section_kinds.h"
+#include "seqhelp/medley_steps.h"
 #include "text/ascii_case.h"
 #include "text/text_case.h"
 
@@ -133,10 +134,7 @@ void medley_ruler_and_recipes(MedleyBuild& b) {
                     const auto& cs = p.tracks[T].clips;
                     for (std::size_t c = 0; c < cs.size(); ++c) {
                         const daw::Clip& clip = cs[c];
-                        if (clip.is_audio() || clip.start < b.timeline_start - 1e-6) continue;
-                        if (clip.name.find(" \xC2\xB7 ") != std::string::npos) continue;
-                        if (clip.name.size() >= 4 && clip.name.compare(clip.name.size() - 4, 4, "roll") == 0) continue;
-                        clips.push_back(c);
+                        if (seqhelp::own_midi_clip_from(clip, b.timeline_start)) clips.push_back(c);
                     }
                 }
                 recipes::apply_recipe_to_track(p, T, *r, clips, genre, target.name, b.seed + T, b.st.sample_rate());

@@ -16,6 +16,7 @@
 #include "music/key_detect.h"
 #include "music/keys.h"
 #include "recipes/section_kinds.h"
+#include "seqhelp/note_rewrites.h"
 #include "text/text_case.h"
 #include "zori/layer_mix.h"
 #include "seqhelp/event_measures.h"
@@ -311,11 +312,7 @@ std::vector<zori::SubNote> drop_covered_notes(std::span<const zori::SubNote> can
 }
 
 std::vector<daw::Note> soften_double_notes(std::vector<daw::Note> notes) {
-    for (daw::Note& n : notes) {
-        n.vel *= 0.85f;
-        n.bend.clear();
-    }
-    return notes;
+    return seqhelp::layer_notes_softened(std::move(notes));
 }
 
 bool tuning_accepts(float median_cents, float worst_cents, float pitched_ratio) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "music/compose_steps.h"
+#include "seqhelp/chop_gesture_selectors.h"
 
 namespace tovu::compose {
 
@@ -23,7 +24,7 @@ std::vector<std::size_t> candidates(const std::vector<GestureNote>& notes, doubl
     for (std::size_t i = 0; i < notes.size(); ++i) {
         keys.push_back({notes[i].start, notes[i].key});
         const double s = notes[i].start;
-        if (s >= from - 1e-6 && s < to - 1e-6) out.push_back(i);
+        if (seqhelp::gesture_start_in_window(s, from, to)) out.push_back(i);
     }
     music::sort_clip_note_indices_by_start_then_key(out, keys);
     return out;
@@ -51,7 +52,7 @@ std::vector<std::size_t> choose_scoop(const std::vector<GestureNote>& n, const s
     std::vector<std::size_t> out;
     if (!chordal) {
         for (std::size_t i : c)
-            if (n[i].length >= 0.99) out.push_back(i);
+            if (seqhelp::gesture_length_is_long(n[i].length)) out.push_back(i);
         return out;
     }
     std::vector<std::uint8_t> previous;
@@ -91,7 +92,7 @@ std::vector<std::size_t> choose_riser(const std::vector<GestureNote>& n, const s
     for (std::size_t i : c) latest = std::max(latest, n[i].start + n[i].length);
     const double limit = std::min(latest, to);
     for (std::size_t i : c)
-        if (n[i].start + n[i].length >= limit - 0.05) out.push_back(i);
+        if (seqhelp::gesture_reaches_end(n[i].start, n[i].length, limit)) out.push_back(i);
     return out;
 }
 

@@ -6,6 +6,7 @@
 #include "json/lenient_string.h"
 #include "music/compose_steps.h"
 #include "music/genre_tables.h"
+#include "music/punctuation_trim.h"
 #include "music/roman.h"
 #include "text/text_case.h"
 #include "text/utf8.h"
@@ -77,10 +78,7 @@ void progression_pass(std::string_view original, SpecPairs& out) {
         run.clear();
     };
     for (std::string_view piece : music::split_chord_tokens(original)) {
-        while (!piece.empty() && (piece.front() == ',' || piece.front() == '.' || piece.front() == ';'))
-            piece.remove_prefix(1);
-        while (!piece.empty() && (piece.back() == ',' || piece.back() == '.' || piece.back() == ';'))
-            piece.remove_suffix(1);
+        piece = music::trim_edge_punctuation(piece);
         const bool lettered = std::any_of(piece.begin(), piece.end(), [](char c) {
             return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
         }) || has(piece, "\u00b0");

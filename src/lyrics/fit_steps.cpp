@@ -1,6 +1,7 @@
 #include "lyrics/fit_steps.h"
 
 #include "lyrics/lyric_chars.h"
+#include "platform/total_order.h"
 
 #include <algorithm>
 #include <bit>
@@ -11,11 +12,7 @@ namespace tovu::lyrics {
 
 namespace {
 
-// IEEE 754 total order of doubles.
-std::int64_t total_order_key(double d) {
-    const auto bits = std::bit_cast<std::int64_t>(d);
-    return bits < 0 ? bits ^ std::numeric_limits<std::int64_t>::max() : bits;
-}
+using platform::total_order_key;
 
 // Rounding half away from zero; a comparison with NaN is false.
 bool on_grid(double x) { return std::fabs(x - std::round(x)) < 0.02; }

@@ -6,6 +6,8 @@
 #include "daw/analysis/sounding_harmony.h"
 #include "daw/sampler/time_stretch.h"
 #include "daw/vocal/pitch_track.h"
+#include "seqhelp/level_maps.h"
+#include "seqhelp/measurement_gates.h"
 
 namespace tovu::medley {
 
@@ -45,8 +47,8 @@ std::vector<VocalSegment> segment_vocal_lines(std::span<const float> stereo, std
     std::vector<float> pitch(hops, 0.0f);
     for (std::size_t i = 0; i < hops; ++i) {
         const float f = curve.hz[i];
-        pitched[i] = f > 60.0f && f < 1400.0f;
-        if (pitched[i]) pitch[i] = static_cast<float>(12.0 * std::log2(f / 440.0) + 69.0);
+        pitched[i] = seqhelp::in_voice_range(f);
+        if (pitched[i]) pitch[i] = static_cast<float>(seqhelp::frequency_to_midi(f));
     }
 
     std::vector<HopRun> runs;

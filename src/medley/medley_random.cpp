@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "crypto/hmac_sha256.h"
+#include "seqhelp/medley_steps.h"
 
 namespace tovu::medley {
 
@@ -20,11 +21,8 @@ std::uint64_t medley_random_next(MedleyRandom& r) {
         ++r.counter;
         const crypto::Sha256Digest block = crypto::hmac_sha256(r.key, message);
         // Pending is consumed from the back, so store the words last first.
-        for (int w = 3; w >= 0; --w) {
-            std::uint64_t v = 0;
-            for (int b = 7; b >= 0; --b) v = (v << 8) | block[static_cast<std::size_t>(w * 8 + b)];
-            r.pending.push_back(v);
-        }
+        const std::vector<std::uint64_t> words = seqhelp::digest_words_from_end(block, 8);
+        r.pending.insert(r.pending.end(), words.begin(), words.end());
     }
     const std::uint64_t v = r.pending.back();
     r.pending.pop_back();

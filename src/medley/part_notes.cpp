@@ -7,6 +7,8 @@
 
 #include "seqhelp/timing_key_steps.h"
 
+#include "seqhelp/medley_steps.h"
+
 namespace tovu::medley {
 
 namespace {
@@ -170,17 +172,17 @@ std::vector<daw::Note> riser_melody(std::uint8_t tonic, bool minor, double lengt
 }
 
 std::vector<LadderStep> roll_ladder(double a, double v) {
-    static constexpr double kLen[] = {4, 2, 1, 0.5, 0.25, 0.125};
-    static constexpr std::uint64_t kCount[] = {2, 2, 4, 4, 8, 16};
+    const auto kLen = [](std::size_t i) { return seqhelp::note_value_length(i); };
     std::vector<std::size_t> steps;
-    for (std::size_t i = 0; i < 6; ++i)
-        if (kLen[i] >= v - 1e-9) steps.push_back(i);
+    for (std::size_t i = 0; i < seqhelp::kNoteValueCount; ++i)
+        if (kLen(i) >= v - 1e-9) steps.push_back(i);
+    const std::vector<std::uint64_t> counts = seqhelp::note_value_counts(steps);
     std::vector<LadderStep> out;
     // Sections are far shorter; the bound keeps the counts representable.
     if (!(a >= 0.125) || !(a <= 1e9) || steps.empty()) return out;
     const auto total_from = [&](std::size_t j) {
         double t = 0.0;
-        for (std::size_t s = j; s < steps.size(); ++s) t += kCount[steps[s]] * kLen[steps[s]];
+        for (std::size_t s = j; s < steps.size(); ++s) t += static_cast<double>(counts[s]) * kLen(steps[s]);
         return t;
     };
     std::size_t j = steps.size() - 1;
@@ -189,7 +191,7 @@ std::vector<LadderStep> roll_ladder(double a, double v) {
             j = s;
             break;
         }
-    for (std::size_t s = j; s < steps.size(); ++s) out.push_back({0.0, kLen[steps[s]], kCount[steps[s]]});
+    for (std::size_t s = j; s < steps.size(); ++s) out.push_back({0.0, kLen(steps[s]), counts[s]});
     const double t = total_from(j);
     LadderStep& first = out.front();
     if (t > a + 1e-9) {

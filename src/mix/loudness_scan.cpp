@@ -8,6 +8,7 @@
 
 #include "daw/analysis/mix_measure.h"
 #include "daw/dsp/true_peak.h"
+#include "seqhelp/measurement_gates.h"
 
 namespace tovu::mix {
 namespace {
@@ -22,7 +23,7 @@ std::uint64_t saturating_frames(double seconds_times_rate) {
     return static_cast<std::uint64_t>(std::floor(seconds_times_rate));
 }
 
-double block_lufs(double z) { return 10.0 * std::log10(std::max(z, 1e-12)) - 0.691; }
+double block_lufs(double z) { return seqhelp::block_loudness(z); }
 
 }  // namespace
 

@@ -10,17 +10,13 @@
 #include "music/roman.h"
 #include "text/text_case.h"
 #include "text/utf8.h"
+#include "platform/total_order.h"
 
 namespace tovu::music {
 
 namespace {
 
-// The IEEE total order as a signed integer key.
-std::int64_t total_order_key(double d) {
-    std::int64_t bits;
-    std::memcpy(&bits, &d, sizeof bits);
-    return bits < 0 ? bits ^ INT64_MAX : bits;
-}
+using platform::total_order_key;
 
 double beat_remainder(double x) { return x - std::trunc(x); }
 

@@ -4,6 +4,7 @@
 
 #include "music/chord_read.h"
 #include "music/keys.h"
+#include "music/punctuation_trim.h"
 #include "text/text_case.h"
 #include "text/utf8.h"
 
@@ -29,11 +30,7 @@ constexpr int kMajorOffsets[7] = {0, 2, 4, 5, 7, 9, 11};
 constexpr int kMinorOffsets[7] = {0, 2, 3, 5, 7, 8, 10};
 
 std::string_view trim_punct(std::string_view s) {
-    s = text::utf8_trim(s);
-    auto is_p = [](char c) { return c == ',' || c == '.' || c == ';'; };
-    while (!s.empty() && is_p(s.front())) s.remove_prefix(1);
-    while (!s.empty() && is_p(s.back())) s.remove_suffix(1);
-    return s;
+    return trim_edge_punctuation(text::utf8_trim(s));
 }
 
 }  // namespace

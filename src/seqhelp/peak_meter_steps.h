@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "seqhelp/level_maps.h"
+
 namespace tovu::seqhelp {
 
 // Ascending frequency (`hz`); peaks of equal frequency keep their order.
@@ -14,8 +16,8 @@ void peaks_by_frequency(std::vector<Peak>& peaks) {
     std::stable_sort(peaks.begin(), peaks.end(), [](const Peak& a, const Peak& b) { return a.hz < b.hz; });
 }
 
-// A band value as a meter: v / 1.6 held to 0..1.
-inline float band_meter(float v) { return std::clamp(v / 1.6f, 0.0f, 1.0f); }
+// A band value as a meter: the one meter fraction (v / 1.6 held to 0..1).
+inline float band_meter(float v) { return meter_fraction(v); }
 
 // One meter per band from..to - 1 (nothing when to <= from), from the band
 // value that band_at(position, band) reads off the morph table.

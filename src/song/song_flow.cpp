@@ -10,6 +10,7 @@
 #include "assist/word_match.h"
 #include "music/genre_tables.h"
 #include "music/keys.h"
+#include "seqhelp/section_plan_steps.h"
 #include "song/song_form.h"
 #include "song/song_harmony.h"
 #include "song/song_layers.h"
@@ -116,12 +117,8 @@ std::vector<FxCue> plan_fx_cues(const music::GeneratedSong& song) {
     const bool ambient = g == "ambient", cinematic = g == "cinematic";
     if (!ambient && !cinematic && (!music::genre_has_drops(g) || g == "chiptune")) return out;
     const auto& secs = song.sections;
-    std::vector<double> starts;
     double at = 0;
-    for (const auto& s : secs) {
-        starts.push_back(at);
-        at += 4.0 * s.bars;
-    }
+    const std::vector<double> starts = seqhelp::section_start_beats(secs, at);
     for (std::size_t i = 0; i < secs.size(); ++i) {
         const bool has_next = i + 1 < secs.size();
         const std::uint8_t tonic = section_key(song, i).second;

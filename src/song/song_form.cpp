@@ -7,6 +7,7 @@
 
 #include "assist/word_match.h"
 #include "music/genre_tables.h"
+#include "seqhelp/section_plan_steps.h"
 
 namespace tovu::song {
 
@@ -150,12 +151,28 @@ bool part_plays_in_section(std::string_view name, const music::SongSection& sect
 
 std::string structure_text(const std::vector<music::SongSection>& sections) {
     std::string out;
-    for (std::size_t i = 0; i < sections.size(); ++i) {
-        if (i) out += ", ";
-        out += sections[i].name;
-        out += ' ';
-        out += std::to_string(sections[i].bars);
+    for (const std::string& word : seqhelp::section_structure_words(sections)) {
+        if (!out.empty()) out += ", ";
+        out += word;
     }
+    return out;
+}
+
+std::vector<std::uint8_t> section_activity_flags(std::string_view name,
+                                                 std::span<const music::SongSection> sections,
+                                                 std::uint8_t form_kind, bool vocal) {
+    std::vector<std::uint8_t> out;
+    out.reserve(sections.size());
+    for (const music::SongSection& s : sections) out.push_back(part_plays_in_section(name, s, form_kind, vocal) ? 1 : 0);
+    return out;
+}
+
+std::vector<std::vector<std::uint8_t>> part_section_activity(std::span<const std::string> names,
+                                                             std::span<const music::SongSection> sections,
+                                                             std::uint8_t form_kind, bool vocal) {
+    std::vector<std::vector<std::uint8_t>> out;
+    out.reserve(names.size());
+    for (const std::string& n : names) out.push_back(section_activity_flags(n, sections, form_kind, vocal));
     return out;
 }
 

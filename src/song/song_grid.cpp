@@ -7,6 +7,7 @@
 #include "assist/song_feel.h"
 #include "music/genre_tables.h"
 #include "music/roman.h"
+#include "seqhelp/section_plan_steps.h"
 #include "song/arranger_steps.h"
 #include "song/song_harmony.h"
 #include "song/song_movements.h"
@@ -86,12 +87,8 @@ std::vector<std::pair<double, double>> tempo_map_from_movements(const music::Gen
     std::vector<std::pair<double, double>> out;
     const std::vector<music::Movement> ms = plan_movements(song);
     if (ms.size() < 2) return out;
-    std::vector<double> starts;
     double at = 0;
-    for (const auto& s : song.sections) {
-        starts.push_back(at);
-        at += s.bars * 4.0;
-    }
+    const std::vector<double> starts = seqhelp::section_start_beats(song.sections, at);
     if (std::fabs(ms[0].tempo - song.tempo) > 0.5) out.emplace_back(0, ms[0].tempo);
     for (std::size_t j = 1; j < ms.size(); ++j) {
         const std::size_t s = static_cast<std::size_t>(ms[j].first);

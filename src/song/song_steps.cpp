@@ -11,6 +11,7 @@
 #include "music/roman.h"
 #include "text/text_case.h"
 #include "text/utf8.h"
+#include "platform/total_order.h"
 
 namespace tovu::song {
 
@@ -51,11 +52,7 @@ void absorb(std::vector<music::TheoryNote>& line, std::size_t i) {
     line.erase(line.begin() + static_cast<std::ptrdiff_t>(i));
 }
 
-// The total order of doubles: -NaN < -inf < ... < -0 < +0 < ... < +inf < +NaN.
-std::int64_t total_order_key(double d) {
-    std::int64_t bits = std::bit_cast<std::int64_t>(d);
-    return bits < 0 ? bits ^ std::numeric_limits<std::int64_t>::max() : bits;
-}
+using platform::total_order_key;
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "daw/analysis/frame_rms.h"
 #include "daw/vocal/pitch_track.h"
 #include "daw/vocal/vocal_notes.h"
+#include "seqhelp/measurement_gates.h"
 #include "songan/transcription.h"
 
 namespace tovu::songan {
@@ -41,30 +42,15 @@ SungTranscription transcribe_sung_notes(std::span<const float> stereo, std::uint
 
     const std::size_t hop = std::max<std::size_t>(1, static_cast<std::size_t>(std::floor(sample_rate * 0.005)));
     const std::vector<float> env = daw::frame_rms(mono, hop, 2 * hop);
-    auto env_at = [&](double t) {
-        const std::size_t i = grid_index(t, 0.005);
-        return i < env.size() ? static_cast<double>(env[i]) : 0.0;
-    };
     const double h = curve.frame_period > 0 ? curve.frame_period : 0.005;
 
     std::vector<music::SungNote> notes;
     for (const auto& c : candidates) {
         const double s = c.start, e = c.end;
-        const std::size_t n = grid_index(e - s, 0.005);
-        double median = 0;
-        if (n > 0) {
-            std::vector<double> values(n);
-            for (std::size_t i = 0; i < n; ++i) values[i] = env_at(s + static_cast<double>(i) * 0.005);
-            std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(n / 2), values.end());
-            median = values[n / 2];
-        }
+        const float median = seqhelp::quiet_gap_reference(env, s, e);
         std::vector<double> splits;
-        for (double t : onsets) {
-            if (!(s + 0.09 < t && t < e - 0.09) || n == 0) continue;
-            double dip = env_at(t - 0.06);
-            for (int k = 1; k < 12; ++k) dip = std::min(dip, env_at(t - 0.06 + 0.005 * k));
-            if (dip < std::max(median, 1e-9) * 0.55) splits.push_back(t);
-        }
+        for (double t : onsets)
+            if (seqhelp::is_quiet_gap(t, env, s, e, median)) splits.push_back(t);
         std::vector<double> bounds{s};
         for (double t : splits)
             if (bounds.size() == 1 || t - bounds.back() >= 0.08) bounds.push_back(t);

@@ -9,6 +9,7 @@
 
 #include "daw/dsp/loudness_meter.h"
 #include "daw/dsp/real_fft.h"
+#include "seqhelp/measurement_gates.h"
 
 namespace tovu::daw {
 
@@ -106,7 +107,7 @@ float analysis_loudness(std::span<const float> stereo, float sample_rate) {
     std::vector<float> powers(count_blocks);
     for (std::size_t b = 0; b < count_blocks; ++b)
         powers[b] = static_cast<float>((at_end[b] - at_start[b]) / static_cast<double>(block));
-    auto lufs = [](float g) { return 10.0f * std::log10(std::max(g, 1e-12f)) - 0.691f; };
+    auto lufs = [](float g) { return seqhelp::block_loudness_f32(g); };
     double kept_sum = 0;
     std::size_t kept = 0;
     for (float g : powers)

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "daw/vocal/pitch_track.h"
+#include "seqhelp/level_maps.h"
 
 namespace tovu::daw {
 
@@ -40,16 +41,10 @@ std::optional<ChopPitch> detect_sample_pitch(std::span<const float> mono, std::s
     }
     const float m = median_of(kept);
     // An octave slip of the tracker counts as the same note.
-    for (float& t : kept) {
-        if (std::abs(t - m - 12) < 0.8f) t -= 12;
-        else if (std::abs(t - m + 12) < 0.8f) t += 12;
-    }
+    kept = seqhelp::octave_jump_fixes(kept, m);
     ChopPitch p;
     p.pitch = median_of(kept);
-    std::vector<float> dev;
-    dev.reserve(kept.size());
-    for (float t : kept) dev.push_back(std::abs(t - p.pitch) * 100.0f);
-    p.spread = median_of(dev);
+    p.spread = median_of(seqhelp::cent_deviations(kept, p.pitch));
     p.voiced = voiced;
     p.confidence = std::clamp(1.0f - (p.spread - 20.0f) / 80.0f, 0.0f, 1.0f) * std::min(1.4f * voiced, 1.0f);
     if (p.confidence < 0.3f) return std::nullopt;

@@ -12,32 +12,33 @@
 #include "daw/chops/chop_finish.h"
 #include "daw/chops/chop_inserts.h"
 #include "daw/sampler/sampler.h"
+#include "seqhelp/chop_gesture_selectors.h"
+#include "seqhelp/span_steps.h"
 
 namespace tovu::daw::chops {
 namespace {
 
 constexpr double kBarEps = 1e-6;
 
-using BarRule = std::function<bool(std::size_t)>;
+// A bar selector: the bar number and the phrase length in beats; each tests
+// its own pattern and that the bar ends inside the phrase.
+using BarRule = std::function<bool(std::uint64_t, double)>;
 
-// Bars whose rule holds and which fit in the phrase, backwards for an odd
-// number of earlier phrases; `skip` leaves one bar out.
-std::vector<std::size_t> bar_list(const EditContext& ctx, const BarRule& rule, std::optional<std::size_t> skip) {
+// Bars whose rule holds, backwards for an odd number of earlier phrases.
+std::vector<std::size_t> bar_list(const EditContext& ctx, const BarRule& rule) {
     std::vector<std::size_t> out;
     const double L = ctx.params->length;
     for (std::size_t b = 0; b < ctx.bars; ++b) {
-        if (static_cast<double>(b + 1) * 4 > L + kBarEps) break;
-        if (skip && b == *skip) continue;
-        if (rule(b)) out.push_back(b);
+        if (!seqhelp::bar_ends_inside(b, L)) break;
+        if (rule(b, L)) out.push_back(b);
     }
     if (ctx.params->earlier % 2 == 1) std::reverse(out.begin(), out.end());
     return out;
 }
 
-std::vector<std::size_t> bar_candidates(const EditContext& ctx, const BarRule& first, const BarRule& fallback,
-                                        std::optional<std::size_t> skip = std::nullopt) {
-    std::vector<std::size_t> out = bar_list(ctx, first, skip);
-    if (out.empty() && fallback) out = bar_list(ctx, fallback, skip);
+std::vector<std::size_t> bar_candidates(const EditContext& ctx, const BarRule& first, const BarRule& fallback) {
+    std::vector<std::size_t> out = bar_list(ctx, first);
+    if (out.empty() && fallback) out = bar_list(ctx, fallback);
     return out;
 }
 
@@ -111,7 +112,7 @@ std::vector<std::size_t> lead_between(const EditContext& ctx, double from, doubl
     std::vector<std::size_t> out;
     for (std::size_t i = 0; i < ctx.lead->size(); ++i) {
         const double s = (*ctx.lead)[i].start;
-        if (s >= from - kBarEps && s < to) out.push_back(i);
+        if (seqhelp::starts_in_window(s, from, to)) out.push_back(i);
     }
     return out;
 }
@@ -122,8 +123,7 @@ void clear_both(EditContext& ctx, double s, double e) {
 }
 
 bool octave_jump(EditContext& ctx) {
-    const auto bars = bar_candidates(
-        ctx, [](std::size_t b) { return b % 8 == 6; }, [](std::size_t b) { return b % 4 == 2; });
+    const auto bars = bar_candidates(ctx, seqhelp::edit_bars_6_of_8, seqhelp::edit_bars_2_of_4);
     for (std::size_t b : bars) {
         const double w = 4.0 * static_cast<double>(b);
         if (!window_free(ctx.claimed, w, w + 1)) continue;
@@ -140,8 +140,7 @@ bool octave_jump(EditContext& ctx) {
 }
 
 bool chipmunk_double(EditContext& ctx, EditPassResult& result) {
-    const auto bars = bar_candidates(
-        ctx, [](std::size_t b) { return b % 4 == 0 && b >= 4; }, [](std::size_t b) { return b % 4 == 0; });
+    const auto bars = bar_candidates(ctx, seqhelp::edit_bars_0_of_4_after_first, seqhelp::edit_bars_0_of_4);
     bool made = false;
     for (std::size_t k = 0; k < bars.size() && k < 2; ++k) {
         const double w = 4.0 * static_cast<double>(bars[k]);
@@ -165,7 +164,8 @@ bool decaying_stutter(EditContext& ctx) {
     std::optional<std::size_t> last;
     if (p.lead_in) last = ctx.bars == 0 ? 0 : ctx.bars - 1;
     const auto bars = bar_candidates(
-        ctx, [](std::size_t b) { return b % 8 == 7; }, [](std::size_t b) { return b % 4 == 3; }, last);
+        ctx, [last](std::uint64_t b, double L) { return seqhelp::edit_bars_7_of_8_free(b, L, last); },
+        [last](std::uint64_t b, double L) { return seqhelp::edit_bars_3_of_4_free(b, L, last); });
     double step = chop_style_profile(p.genre).grid;
     if (!(step > 0)) step = 0.25;
     const std::optional<std::size_t> chop = phrase_end_chop(*ctx.chops);
@@ -308,8 +308,7 @@ std::vector<std::uint8_t> flip_rhythm(std::uint8_t genre) {
 bool sample_flip(EditContext& ctx) {
     const PhraseEditParams& p = *ctx.params;
     const ChopSet& set = *ctx.chops;
-    const auto bars = bar_candidates(
-        ctx, [](std::size_t b) { return b % 8 == 5; }, [](std::size_t b) { return b % 4 == 1; });
+    const auto bars = bar_candidates(ctx, seqhelp::edit_bars_5_of_8, seqhelp::edit_bars_1_of_4);
     std::optional<double> w;
     for (std::size_t b : bars)
         if (window_free(ctx.claimed, 4.0 * b, 4.0 * b + 4)) {
@@ -366,7 +365,7 @@ bool sample_flip(EditContext& ctx) {
 bool ear_candy(EditContext& ctx, EditPassResult& result) {
     const PhraseEditParams& p = *ctx.params;
     const ChopSet& set = *ctx.chops;
-    const auto bars = bar_candidates(ctx, [](std::size_t b) { return b % 4 == 3; }, nullptr);
+    const auto bars = bar_candidates(ctx, seqhelp::edit_bars_3_of_4, nullptr);
     std::uint64_t fills = 0;
     const auto busy = [](const std::vector<Note>& notes, double a, double b) {
         return std::any_of(notes.begin(), notes.end(),
@@ -408,7 +407,7 @@ bool ear_candy(EditContext& ctx, EditPassResult& result) {
 }
 
 bool choke_cut(EditContext& ctx) {
-    const auto bars = bar_candidates(ctx, [](std::size_t b) { return b % 4 == 1; }, nullptr);
+    const auto bars = bar_candidates(ctx, seqhelp::edit_bars_1_of_4, nullptr);
     for (std::size_t b : bars) {
         const double w = 4.0 * static_cast<double>(b);
         if (!window_free(ctx.claimed, w, w + 4)) continue;

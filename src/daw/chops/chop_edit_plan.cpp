@@ -8,6 +8,7 @@
 #include "daw/chops/chop_arrange.h"
 #include "daw/chops/chop_inserts.h"
 #include "daw/chops/chop_sections.h"
+#include "seqhelp/chop_gesture_selectors.h"
 
 namespace tovu::daw::chops {
 
@@ -240,12 +241,7 @@ ChopEditPlan plan_chop_edits(const std::vector<SectionEditSlot>& slots, std::str
             const double raw = settings.amount < 1 ? std::floor(base * settings.amount) : std::round(base * settings.amount);
             const std::uint64_t picks = raw >= 0 && raw < 64 ? static_cast<std::uint64_t>(raw) : (raw >= 64 ? 64 : 0);
             std::vector<std::uint8_t> R;
-            const auto excluded = [&R](std::uint8_t k) {
-                if (k == 7 && (contains(R, 8) || contains(R, 12))) return true;
-                if ((k == 8 || k == 12) && contains(R, 7)) return true;
-                if ((k == 9 && contains(R, 13)) || (k == 13 && contains(R, 9))) return true;
-                return false;
-            };
+            const auto excluded = [&R](std::uint8_t k) { return seqhelp::edit_kind_excluded(k, R); };
             for (std::uint64_t n = 0; n < picks; ++n) {
                 std::vector<std::pair<std::uint8_t, double>> cands;
                 for (std::uint8_t k : pool)

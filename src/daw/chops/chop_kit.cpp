@@ -43,6 +43,29 @@ std::optional<std::size_t> rising_crossing(std::span<const float> mono, std::siz
 
 }  // namespace
 
+SlicerSlice kit_pad_from_chop(const KitSliceKey& k) {
+    SlicerSlice slot;
+    slot.start = k.start;
+    slot.end = k.end;
+    slot.gain = 0;
+    slot.semis = static_cast<float>(std::clamp(k.semis, -24, 24));
+    slot.cents = static_cast<float>(std::clamp(k.cents, -100, 100));
+    slot.fade_in = 3.0f;
+    slot.fade_out = 25.0f;
+    slot.reverse = k.reverse != 0;
+    slot.gate = (k.hold & 2) == 0;
+    slot.loop = (k.hold & 1) != 0;
+    slot.choke = k.trigger;
+    return slot;
+}
+
+std::vector<SlicerSlice> kit_pads_from_chops(std::span<const KitSliceKey> chops) {
+    std::vector<SlicerSlice> out;
+    out.reserve(chops.size());
+    for (const KitSliceKey& k : chops) out.push_back(kit_pad_from_chop(k));
+    return out;
+}
+
 bool kit_key_before(const KitSliceKey& a, const KitSliceKey& b) { return key_tuple(a) < key_tuple(b); }
 
 float scale_snap_offset(std::span<const SnapRegion> regions, std::uint8_t pitch_mode, float strength, float pitch,
@@ -228,21 +251,7 @@ ChopKit build_chop_kit(const std::vector<std::pair<double, Note>>& notes, const 
         slot_of[o] = best;
         ++kit.remapped;
     }
-    for (const KitSliceKey& k : kept) {
-        SlicerSlice slot;
-        slot.start = k.start;
-        slot.end = k.end;
-        slot.gain = 0;
-        slot.semis = static_cast<float>(std::clamp(k.semis, -24, 24));
-        slot.cents = static_cast<float>(std::clamp(k.cents, -100, 100));
-        slot.fade_in = 3.0f;
-        slot.fade_out = 25.0f;
-        slot.reverse = k.reverse != 0;
-        slot.gate = (k.hold & 2) == 0;
-        slot.loop = (k.hold & 1) != 0;
-        slot.choke = k.trigger;
-        kit.slots.push_back(slot);
-    }
+    kit.slots = kit_pads_from_chops(kept);
     kit.keys = kept;
     for (const auto& e : entries) {
         if (!e) {

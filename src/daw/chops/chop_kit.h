@@ -46,6 +46,12 @@ struct KitSliceKey {
 // start, end, reverse, semis, cents, trigger, hold.
 bool kit_key_before(const KitSliceKey& a, const KitSliceKey& b);
 
+// The kit pad of one chop: its cut, no gain or pan, the tuning kept within
+// two octaves and the fine tuning within a semitone, fades of 3 and 25 ms,
+// gated unless one-shot, looped when held, and its choke trigger.
+SlicerSlice kit_pad_from_chop(const KitSliceKey& chop);
+std::vector<SlicerSlice> kit_pads_from_chops(std::span<const KitSliceKey> chops);
+
 struct ChopKit {
     std::vector<SlicerSlice> slots;  // slot i plays on key root + i
     std::vector<KitSliceKey> keys;   // the variant of each slot

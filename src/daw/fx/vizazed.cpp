@@ -6,6 +6,7 @@
 #include "daw/dsp/fft.h"
 #include "daw/fx/effect_factory.h"
 #include "seqhelp/peak_meter_steps.h"
+#include "seqhelp/level_maps.h"
 
 namespace tovu::daw {
 namespace {
@@ -204,7 +205,7 @@ std::size_t RainbowRurarevadi::active_grains() const {
 std::vector<float> RainbowRurarevadi::meters() const {
     std::vector<float> m;
     m.reserve(51);
-    for (std::size_t b = 0; b < kBands; ++b) m.push_back(std::clamp(gains_[0][b] / 1.6f, 0.0f, 1.0f));
+    for (std::size_t b = 0; b < kBands; ++b) m.push_back(seqhelp::meter_fraction(gains_[0][b]));
     m.push_back(lfo_out_);
     m.push_back(static_cast<float>(active_grains()) / 32.0f);
     seqhelp::morph_band_meters([this](float at, std::size_t b) { return source_band_at(source_, at, b); }, scan_[0], 0,

@@ -11,6 +11,7 @@
 #include "daw/import/tracker_playback.h"
 #include "daw/sampler/sampler_config.h"
 #include "platform/atomic_file.h"
+#include "seqhelp/sample_format_steps.h"
 #include "text/text_case.h"
 #include "text/utf8.h"
 
@@ -73,7 +74,7 @@ Env patch_envelope(const std::vector<ModuleEnvelopePoint<float>>& pts, std::opti
                    std::optional<EnvLoop> loop, float tick_seconds) {
     Env e;
     if (pts.size() < 2) return e;
-    for (const auto& p : pts) e.pts.push_back({p.tick * tick_seconds, p.value});
+    e.pts = seqhelp::module_envelope_points(pts, tick_seconds);
     if (sustain) e.sustain = *sustain;
     if (loop) e.looped = std::array<std::uint64_t, 2>{loop->first, loop->second};
     return e;
@@ -175,8 +176,7 @@ ModulePatchOutcome decode_module_samples(const ModuleInstrument& in, std::size_t
     bool enveloped = in.vol_env.size() >= 2;
     if (enveloped) {
         auto time = [&](std::size_t i) { return in.vol_env[i].tick * static_cast<double>(tick_seconds); };
-        std::uint8_t peak = 0;
-        for (const auto& p : in.vol_env) peak = std::max(peak, p.value);
+        const std::uint8_t peak = seqhelp::peak_envelope_byte(in.vol_env, 0);
         const double R = peak < 2 ? 1.0 : peak;
         std::size_t k = 0;
         for (std::size_t i = 0; i < in.vol_env.size(); ++i)

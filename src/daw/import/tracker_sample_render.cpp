@@ -12,6 +12,7 @@
 #include "daw/project/model.h"
 #include "platform/number_cast.h"
 #include "seqhelp/timing_key_steps.h"
+#include "seqhelp/measurement_gates.h"
 
 namespace tovu::daw::tracker {
 
@@ -40,7 +41,7 @@ std::optional<std::pair<std::size_t, std::size_t>> find_sustain_loop(const std::
     const double periods = std::max(std::floor(std::min(0.33 * r, static_cast<double>(h - l) * 0.5) / k), 1.0);
     const std::size_t m = static_cast<std::size_t>(std::round(periods * k));
 
-    auto rising = [&](std::size_t i) { return i > 0 && i < data.size() && data[i - 1] <= 0.0f && data[i] > 0.0f; };
+    auto rising = [&](std::size_t i) { return seqhelp::rising_zero_crossing(i, data.size(), data); };
     const std::size_t reach = 2 * static_cast<std::size_t>(std::ceil(k));
     std::optional<std::size_t> end;
     for (std::size_t d = 0; d <= reach && !end; ++d) {

@@ -3,21 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
+#include "seqhelp/sample_format_steps.h"
+
 namespace tovu::daw {
 
 namespace {
-
-std::int16_t to_i16(float v) {
-    if (std::isnan(v)) return 0;
-    const float c = std::clamp(v, -1.0f, 1.0f) * 32767.0f;
-    return static_cast<std::int16_t>(std::clamp(std::trunc(c), -32768.0f, 32767.0f));
-}
 
 struct AsFloat {
     float operator()(float v) const { return v; }
 };
 struct AsI16 {
-    std::int16_t operator()(float v) const { return to_i16(v); }
+    std::int16_t operator()(float v) const { return seqhelp::clipped_i16_sample(v); }
 };
 
 template <class T, class Convert>

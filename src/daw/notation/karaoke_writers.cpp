@@ -6,6 +6,7 @@
 
 #include "daw/notation/note_colours.h"
 #include "platform/number_cast.h"
+#include "seqhelp/command_lines.h"
 #include "text/text_case.h"
 
 namespace tovu::daw::notation {
@@ -206,7 +207,7 @@ std::string write_ass(const KaraokeTimeline& tl, const KaraokeStyle& s, std::str
                 double t = T - 3.0 + double(k);
                 if (t < 0.0) continue;
                 std::string dots;
-                for (int m = 0; m < 3 - k; ++m) dots += m ? " \xE2\x97\x8F" : "\xE2\x97\x8F";
+                for (const std::string& dot : seqhelp::countdown_dots(0, 3 - k)) dots += (dots.empty() ? "" : " ") + dot;
                 out += "Dialogue: 1," + ass_stamp(t) + "," + ass_stamp(t + 1.0) + ",Count,,0,0,0,,{\\an5\\pos(" +
                        std::to_string(x) + "," + std::to_string(y) + ")\\fad(80,80)}" + dots + "\n";
             }

@@ -1,4 +1,5 @@
 #include "daw/sampler/soundfont_player.h"
+#include "seqhelp/command_lines.h"
 #include "seqhelp/voice_pick.h"
 
 #include <algorithm>
@@ -49,11 +50,7 @@ std::optional<std::size_t> SoundFontPlayer::find(std::uint16_t bank, std::uint16
 std::vector<std::string> SoundFontPlayer::sf_presets() const {
     std::vector<std::string> out;
     out.reserve(bank_->presets.size());
-    for (const SfPreset& p : bank_->presets) {
-        char head[32];
-        std::snprintf(head, sizeof head, "%03u:%03u  ", static_cast<unsigned>(p.bank), static_cast<unsigned>(p.program));
-        out.push_back(head + p.name);
-    }
+    for (const SfPreset& p : bank_->presets) out.push_back(seqhelp::soundfont_preset_line(p.bank, p.program, p.name));
     return out;
 }
 

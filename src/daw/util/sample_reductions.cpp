@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "daw/audio_io/audio_writer.h"
+#include "seqhelp/sample_format_steps.h"
 
 namespace tovu::daw {
 
@@ -55,17 +56,7 @@ std::vector<float> downmix_to_mono(std::span<const float> samples, std::size_t c
 
 std::optional<std::string> write_stereo_wav16(const std::string& path, std::span<const float> stereo,
                                               std::uint32_t sample_rate) {
-    std::vector<std::int16_t> codes;
-    codes.reserve(stereo.size());
-    for (float s : stereo) {
-        if (std::isnan(s)) {
-            codes.push_back(0);
-            continue;
-        }
-        const float v = std::clamp(std::clamp(s, -1.0f, 1.0f) * 32767.0f, -32768.0f, 32767.0f);
-        codes.push_back(static_cast<std::int16_t>(v));
-    }
-    return write_wav_pcm16(path, codes, sample_rate);
+    return write_wav_pcm16(path, seqhelp::clipped_i16_samples(stereo), sample_rate);
 }
 
 bool any_positive_in_range(std::span<const float> values, std::size_t from, std::size_t to) {
