@@ -57,6 +57,9 @@ struct FnShape {
     a::FuncNode* node = nullptr;  // in the code holder being filled
     std::vector<bool> number_params;
     bool number_result = false;
+    // A closure's function: its own parameters (`number_params`, all
+    // words), then the address of its captured words (jit/word.h).
+    bool closure = false;
 };
 
 struct NameHash {
@@ -152,8 +155,19 @@ public:
         // Every local is assigned before it is read (the checks decline
         // other programs), so only the result, which may stay unit, and the
         // words released at return need a first value.
+        const LocalId own_params = shape_.number_params.size();
+        x86::Gp captures;
+        if (shape_.closure) {
+            captures = cc_.newGpq();
+            shape_.node->setArg(own_params, captures);
+        }
         for (LocalId l = 0; l < n; ++l) {
-            if (l >= 1 && l <= f_.param_count) {
+            if (l > own_params && l <= f_.param_count) {
+                // A captured word, borrowed from the closure's record for
+                // the call, as arguments are.
+                if (number_[l]) refused_ = "captured number in " + f_.name;
+                else cc_.mov(words_[l], x86::qword_ptr(captures, static_cast<std::int32_t>(8 * (l - own_params - 1))));
+            } else if (l >= 1 && l <= f_.param_count) {
                 if (number_[l]) shape_.node->setArg(l - 1, nums_[l]);
                 else shape_.node->setArg(l - 1, words_[l]);
             } else if (number_[l]) {
@@ -750,9 +764,91 @@ private:
         return p;
     }
 
+    // A closure value: its function's slot (when compiled) and the
+    // captured words, which the runtime copies.
+    void make_closure(const MirStatement& s) {
+        const std::string& symbol = s.arg(0).constant.text;
+        const Callees& callees = code_.callees;
+        std::uint64_t slot = 0, params = 0;
+        if (auto it = callees.index.find(symbol); it != callees.index.end() && callees.shapes[it->second].closure) {
+            slot = reinterpret_cast<std::uint64_t>(&callees.slots[it->second]);
+            params = callees.shapes[it->second].number_params.size();
+        }
+        x86::Gp arr = store_args(s, 2);
+        std::uint64_t len = 0;
+        x86::Gp p = text_address(symbol, &len);
+        x86::Gp r = call_word(in_.runtime.make_closure, {w(p), w(imm_word(len)), w(imm_word(slot)), w(imm_word(params)),
+                                                         w(arr), w(imm_word(s.arg_count() - 1))});
+        release_temps();
+        assign_word(s.dest, r);
+    }
+
+    // A call through a value: a closure made by compiled code whose function
+    // takes this many arguments is called straight; anything else goes to
+    // the runtime.
+    void call_value(const MirStatement& s) {
+        const MirOperand& callee = s.callee();
+        const std::uint64_t n = s.arg_count();
+        std::string local_name;
+        if (callee.reads_local())
+            if (const MirLocalDecl* decl = f_.decl(callee.local); decl && decl->name) local_name = *decl->name;
+        x86::Gp fn = word_of(callee);
+        std::vector<x86::Gp> words;
+        for (std::size_t i = 0; i < n; ++i) words.push_back(word_of(s.arg(i)));
+        x86::Gp r = word_reg();
+        a::Label slow = cc_.newLabel(), done = cc_.newLabel();
+        if (n + 1 <= kMaxArgs) {
+            const x86::Gp& t = scratch_;
+            cc_.mov(t, fn);
+            cc_.shr(t, 48);
+            cc_.cmp(t, 0x7F00 | static_cast<int>(WordTag::Closure));
+            cc_.jne(slow);
+            x86::Gp rec = word_reg();
+            cc_.mov(rec, fn);
+            cc_.shl(rec, 16);
+            cc_.shr(rec, 16);
+            cc_.cmp(x86::qword_ptr(rec, static_cast<std::int32_t>(offsetof(JitClosure, params))), a::Imm(n));
+            cc_.jne(slow);
+            x86::Gp target = word_reg();
+            cc_.mov(target, x86::qword_ptr(rec, static_cast<std::int32_t>(offsetof(JitClosure, entry))));
+            cc_.mov(target, x86::qword_ptr(target));
+            x86::Gp caps = word_reg();
+            cc_.mov(caps, x86::qword_ptr(rec, static_cast<std::int32_t>(offsetof(JitClosure, captures))));
+            a::FuncSignatureBuilder sig(a::CallConvId::kHost);
+            sig.setRet(kWordType);
+            for (std::size_t i = 0; i <= n; ++i) sig.addArg(kWordType);
+            std::vector<a::BaseReg> args;
+            for (std::size_t i = 0; i < n; ++i) args.push_back(call_copy(words[i]));
+            args.push_back(call_copy(caps));
+            a::InvokeNode* node = nullptr;
+            cc_.invoke(&node, target, sig);
+            for (std::size_t i = 0; i <= n; ++i) node->setArg(i, args[i]);
+            node->setRet(0, r);
+            cc_.jmp(done);
+        }
+        cc_.bind(slow);
+        for (std::size_t i = 0; i < n; ++i) {
+            x86::Mem slot = args_;
+            slot.addOffset(static_cast<std::int64_t>(8 * i));
+            cc_.mov(slot, words[i]);
+        }
+        x86::Gp arr = word_reg();
+        cc_.lea(arr, args_);
+        std::uint64_t len = 0;
+        x86::Gp p = text_address(local_name, &len);
+        invoke(in_.runtime.call_value, kWordType, {w(fn), w(p), w(imm_word(len)), w(arr), w(imm_word(n))})->setRet(0, r);
+        cc_.bind(done);
+        release_temps();
+        assign_word(s.dest, r);
+    }
+
     void call(const MirStatement& s) {
         const MirOperand& callee = s.callee();
         const std::uint64_t n = s.arg_count();
+        if (callee.tag == MirConstant::FnRef && callee.constant.text == kMakeClosure) {
+            make_closure(s);
+            return;
+        }
         if (callee.tag == MirConstant::FnRef) {
             const std::string& name = callee.constant.text;
             const Callees& callees = code_.callees;
@@ -803,16 +899,7 @@ private:
             assign_word(s.dest, r);
             return;
         }
-        std::string local_name;
-        if (callee.reads_local())
-            if (const MirLocalDecl* decl = f_.decl(callee.local); decl && decl->name) local_name = *decl->name;
-        x86::Gp fn = word_of(callee);
-        x86::Gp arr = store_args(s, 1);
-        std::uint64_t len = 0;
-        x86::Gp p = text_address(local_name, &len);
-        x86::Gp r = call_word(in_.runtime.call_value, {w(fn), w(p), w(imm_word(len)), w(arr), w(imm_word(n))});
-        release_temps();
-        assign_word(s.dest, r);
+        call_value(s);
     }
 
     void statement(const MirStatement& s) {
@@ -892,7 +979,8 @@ private:
         const std::int32_t depth_at = static_cast<std::int32_t>(offsetof(CallFrames, depth));
         x86::Gp depth = word_reg();
         cc_.mov(depth, x86::qword_ptr(base, depth_at));
-        x86::Gp name = text_address(f_.name);
+        // Closures are named as the interpreter names them in a trace.
+        x86::Gp name = text_address(shape_.closure ? std::string("<closure>") : f_.name);
         cc_.mov(x86::qword_ptr(base, depth, 3, static_cast<std::int32_t>(offsetof(CallFrames, names))), name);
         cc_.add(depth, 1);
         cc_.mov(x86::qword_ptr(base, depth_at), depth);
@@ -1014,6 +1102,7 @@ std::string refusal(const MirFunction& f, const Callees& callees) {
 bool add_node(x86::Compiler& cc, FnShape& shape) {
     a::FuncSignatureBuilder sig(a::CallConvId::kHost);
     for (bool number : shape.number_params) sig.addArg(number ? kDoubleType : kWordType);
+    if (shape.closure) sig.addArg(kWordType);
     sig.setRet(shape.number_result ? kDoubleType : kWordType);
     return cc.newFuncNode(&shape.node, sig) == a::kErrorOk && shape.node;
 }
@@ -1025,10 +1114,17 @@ std::string collect_callees(const TranslationInput& in, Callees& callees) {
         if (!in.compiled.count(f.name) || callees.index.count(f.name)) continue;
         if (f.param_count > kMaxArgs) return "function " + f.name + " with more than 16 parameters";
         FnShape shape;
-        // Parameters and results proved numbers travel as doubles between
-        // compiled functions; "__main__" always returns a word.
-        for (LocalId p = 1; p <= f.param_count; ++p) shape.number_params.push_back(in.types.is_number(f.name, p));
-        shape.number_result = f.name != "__main__" && in.types.is_number(f.name, 0);
+        if (f.closure) {
+            if (f.params.size() + 1 > kMaxArgs || f.params.size() + f.captures.size() != f.param_count)
+                return "closure " + f.name + " with more than 15 parameters";
+            shape.closure = true;
+            shape.number_params.assign(f.params.size(), false);
+        } else {
+            // Parameters and results proved numbers travel as doubles
+            // between compiled functions; "__main__" always returns a word.
+            for (LocalId p = 1; p <= f.param_count; ++p) shape.number_params.push_back(in.types.is_number(f.name, p));
+            shape.number_result = f.name != "__main__" && in.types.is_number(f.name, 0);
+        }
         callees.index.emplace(f.name, callees.shapes.size());
         callees.shapes.push_back(std::move(shape));
         callees.functions.push_back(&f);

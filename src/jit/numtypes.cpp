@@ -82,6 +82,10 @@ NumericTypes infer_numeric_types(const MirProgram& program, const std::set<std::
         if (std::size_t e = entry_named(name); e != kNone) unset[e] = 1;
     for (const auto& name : compiled)
         if (std::size_t e = entry_named(name); e != kNone) is_compiled[e] = 1;
+    // A closure's function is called through values only: its parameters
+    // and result travel as words.
+    for (std::size_t i = 0; i < nf; ++i)
+        if (program.functions[i].closure) escaping[entry_of[i]] = unset[entry_of[i]] = 1;
     std::vector<std::vector<CallSite>> sites(ne);
     // Per entry, the assignments of each local: (local, assignment) pairs
     // first, then one flat list grouped by local (`from[l]` to `from[l + 1]`).

@@ -25,6 +25,11 @@ struct JitRuntime {
     // for a computed callee) and decides when the value is not a function.
     JitWord (*call_value)(JitWord callee, const char* name, std::uint64_t len, const JitWord* args,
                           std::uint64_t n) = nullptr;
+    // A closure value of the closure function `symbol` over borrowed
+    // captured words; `entry` and `params` go to its JitClosure (null and
+    // kNoClosureEntry when its function is not compiled).
+    JitWord (*make_closure)(const char* symbol, std::uint64_t len, void* const* entry, std::uint64_t params,
+                            const JitWord* captures, std::uint64_t n) = nullptr;
     // A name used as a value (function, constant, constructor...).
     JitWord (*resolve)(const char* name, std::uint64_t len) = nullptr;
     JitWord (*index_get)(JitWord base, JitWord index) = nullptr;

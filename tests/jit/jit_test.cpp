@@ -133,6 +133,15 @@ TEST(JitNumericTypes, ComparisonsAreBooleans) {
     EXPECT_GE(bools, 3);  // the comparison, c, d (and the result)
 }
 
+TEST(JitNumericTypes, ClosuresTakeAndGiveWords) {
+    // Called through values only, so no call site proves a parameter, and
+    // the result travels as a word even when it is always a number.
+    MirProgram p = lower_src("fn f() { bind k = 2\n bind g = |x| x * k\n g(3) }");
+    NumericTypes t = infer_numeric_types(p, all_names(p));
+    ASSERT_NE(p.find("__closure_0"), nullptr);
+    for (tovu::mir::LocalId l = 0; l <= 2; ++l) EXPECT_FALSE(t.is_number("__closure_0", l)) << l;
+}
+
 TEST(JitChecks, WhatIsDeclined) {
     struct Case {
         const char* src;
@@ -140,7 +149,10 @@ TEST(JitChecks, WhatIsDeclined) {
     };
     const Case cases[] = {
         {"fn f(x) { x + 1 }\nbind start = do { print(f(1)) }", false},
-        {"bind start = do { bind g = |x| x\n print(g(1)) }", true},
+        {"bind start = do { bind g = |x| x\n print(g(1)) }", false},
+        // A closure's function is reached through its values only.
+        {"bind start = do { bind g = |x| x\n print(__closure_0(1)) }", true},
+        {"fn __closure_0(x) { x }\nbind start = do { bind g = |y| y\n print(g(1)) }", true},
         {"bind start = do { print(1)\n return 2 }", true},
         {"fn f(a, b) { a }\nbind start = do { print(f(1)) }", true},
         {"fn f(c) { if c { bind y = 1 }\n y }\nbind start = do { print(f(true)) }", true},
