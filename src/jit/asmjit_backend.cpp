@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <unordered_set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -146,12 +147,28 @@ public:
         number_.resize(n);
         words_.resize(n);
         nums_.resize(n);
+        for (LocalId l = 0; l < n; ++l) number_[l] = in_.types.is_number(f_.name, l);
+        find_parameter_copies();
         for (LocalId l = 0; l < n; ++l) {
-            number_[l] = in_.types.is_number(f_.name, l);
+            if (alias_[l]) continue;
             if (number_[l]) nums_[l] = cc_.newXmmSd();
             else words_[l] = cc_.newGpq();
         }
+        for (LocalId l = 0; l < n; ++l) {
+            if (!alias_[l]) continue;
+            nums_[l] = nums_[alias_[l]];
+            words_[l] = words_[alias_[l]];
+        }
+        const FusedBranches* fused = nullptr;
+        FusedBranches own;
+        if (in_.fused) {
+            if (auto it = in_.fused->find(f_.name); it != in_.fused->end()) fused = &it->second;
+        } else if (in_.lazy) {
+            own = jit_branch_fuse(f_, in_.types);
+            fused = &own;
+        }
         find_plain_locals();
+        find_retargets(fused);
         // Every local is assigned before it is read (the checks decline
         // other programs), so only the result, which may stay unit, and the
         // words released at return need a first value.
@@ -170,6 +187,8 @@ public:
             } else if (l >= 1 && l <= f_.param_count) {
                 if (number_[l]) shape_.node->setArg(l - 1, nums_[l]);
                 else shape_.node->setArg(l - 1, words_[l]);
+            } else if (alias_[l]) {
+                continue;
             } else if (number_[l]) {
                 if (l == 0) cc_.xorpd(nums_[l], nums_[l]);
             } else if (l == 0 || !plain_[l]) {
@@ -188,14 +207,6 @@ public:
 
         labels_.resize(f_.blocks.size());
         for (auto& l : labels_) l = cc_.newLabel();
-        const FusedBranches* fused = nullptr;
-        FusedBranches own;
-        if (in_.fused) {
-            if (auto it = in_.fused->find(f_.name); it != in_.fused->end()) fused = &it->second;
-        } else if (in_.lazy) {
-            own = jit_branch_fuse(f_, in_.types);
-            fused = &own;
-        }
         for (std::size_t i = 0; i < f_.blocks.size(); ++i) {
             if (!reachable[i]) continue;
             next_ = i + 1;
@@ -211,11 +222,11 @@ public:
             if (fused)
                 if (auto it = fused->find(i); it != fused->end()) fb = &it->second;
             if (!fb || blk.terminator->kind != MirTerminator::Switch) {
-                for (const auto& s : blk.statements) statement(s);
+                for (std::size_t k = 0; k < blk.statements.size(); ++k) statement_at(blk, k);
                 terminator(*blk.terminator);
             } else {
                 for (std::size_t k = 0; k < blk.statements.size(); ++k)
-                    if (!fb->skipped.count(k)) statement(blk.statements[k]);
+                    if (!fb->skipped.count(k)) statement_at(blk, k);
                 const MirTerminator& t = *blk.terminator;
                 next_statement();
                 branch_on(fb->condition, labels_[mir::switch_target(t, true)], labels_[mir::switch_target(t, false)],
@@ -228,6 +239,78 @@ public:
     }
 
 private:
+    // A temporary assigned once and read once, by a copy into another local
+    // right after its assignment (the lowering's `_t = ...; x = copy _t`),
+    // is not made: the statement assigns the other local itself, and the
+    // copy (a retain, and a release of the temporary at return) goes.
+    void find_retargets(const FusedBranches* fused) {
+        const LocalId n = f_.local_count();
+        std::vector<std::uint32_t> reads(n, 0), defs(n, 0);
+        for (const auto& blk : f_.blocks) {
+            for (const auto& st : blk.statements) {
+                for (const auto& o : st.operands)
+                    if (o.reads_local() && o.local < n) ++reads[o.local];
+                if (is_assign(st.kind) && st.dest < n) ++defs[st.dest];
+            }
+            if (blk.terminator && blk.terminator->kind == MirTerminator::Switch && blk.terminator->discr.reads_local() &&
+                blk.terminator->discr.local < n)
+                ++reads[blk.terminator->discr.local];
+        }
+        retarget_.assign(f_.blocks.size(), {});
+        for (std::size_t b = 0; b < f_.blocks.size(); ++b) {
+            const auto& sts = f_.blocks[b].statements;
+            const std::unordered_set<std::size_t>* skipped = nullptr;
+            if (fused)
+                if (auto it = fused->find(b); it != fused->end()) skipped = &it->second.skipped;
+            for (std::size_t k = 0; k + 1 < sts.size(); ++k) {
+                const MirStatement& def = sts[k];
+                const MirStatement& copy = sts[k + 1];
+                if (!is_assign(def.kind) || copy.kind != MirStatementKind::Use || !copy.operands[0].reads_local()) continue;
+                const LocalId t = def.dest, d = copy.dest;
+                if (copy.operands[0].local != t || t == d || t <= f_.param_count || t >= n || d >= n) continue;
+                if (defs[t] != 1 || reads[t] != 1 || alias_[t] || alias_[d]) continue;
+                if (skipped && (skipped->count(k) || skipped->count(k + 1))) continue;
+                retarget_[b].emplace(k, d);
+                retarget_[b].emplace(k + 1, kSkipped);
+                plain_[t] = true;  // never assigned now, so never released
+            }
+        }
+    }
+    void statement_at(const MirBlock& blk, std::size_t k) {
+        const auto& where = retarget_[block_];
+        auto it = where.find(k);
+        if (it == where.end()) {
+            statement(blk.statements[k]);
+        } else if (it->second != kSkipped) {
+            MirStatement s = blk.statements[k];
+            s.dest = it->second;
+            statement(s);
+        }
+    }
+    static constexpr LocalId kSkipped = ~0ull;
+
+    // Locals whose one assignment copies a parameter (the lowering binds
+    // every parameter to a local of its name this way): a parameter never
+    // changes, so the local is the parameter's own register, borrowed like
+    // it, with no copy made and none released.
+    void find_parameter_copies() {
+        const LocalId n = f_.local_count();
+        alias_.assign(n, 0);
+        std::vector<std::uint32_t> defs(n, 0);
+        std::vector<LocalId> from(n, 0);
+        for (const auto& blk : f_.blocks)
+            for (const auto& st : blk.statements) {
+                if (!is_assign(st.kind) || st.dest >= n) continue;
+                ++defs[st.dest];
+                if (st.kind == MirStatementKind::Use && !st.operands.empty() && st.operands[0].reads_local())
+                    from[st.dest] = st.operands[0].local;
+            }
+        for (LocalId l = f_.param_count + 1; l < n; ++l) {
+            const LocalId p = from[l];
+            if (defs[l] == 1 && p >= 1 && p <= f_.param_count && number_[l] == number_[p]) alias_[l] = p;
+        }
+    }
+
     // Word locals whose every assignment is a constant that is no record
     // (unit, a boolean, a number with a word of its own): never released.
     void find_plain_locals() {
@@ -250,7 +333,7 @@ private:
             default: return false;
         }
     }
-    bool never_record(LocalId l) const { return plain_[l] || in_.types.is_bool(f_.name, l); }
+    bool never_record(LocalId l) const { return plain_[l] || alias_[l] || in_.types.is_bool(f_.name, l); }
 
     // ---- registers and constants ----
     // Registers for the values of one statement. Nothing a statement
@@ -907,6 +990,7 @@ private:
         switch (s.kind) {
             case MirStatementKind::Use: {
                 const MirOperand& o = s.operands[0];
+                if (alias_[s.dest]) break;
                 if (number_[s.dest]) {
                     cc_.movapd(nums_[s.dest], double_of(o));
                 } else if (o.reads_local() && number_[o.local]) {
@@ -1047,6 +1131,10 @@ private:
     std::vector<a::Label> labels_;
     std::vector<x86::Gp> temps_;
     std::vector<bool> plain_;
+    std::vector<LocalId> alias_;  // the parameter a local is, or 0
+    // Per block, statement index -> the local it assigns instead, or
+    // kSkipped for the copy that goes.
+    std::vector<std::unordered_map<std::size_t, LocalId>> retarget_;
     std::unordered_map<std::uint32_t, JitWord> known_;
     std::vector<x86::Gp> gp_pool_;
     std::vector<x86::Xmm> xmm_pool_;
