@@ -270,6 +270,10 @@ private:
                 if (copy.operands[0].local != t || t == d || t <= f_.param_count || t >= n || d >= n) continue;
                 if (defs[t] != 1 || reads[t] != 1 || alias_[t] || alias_[d]) continue;
                 if (skipped && (skipped->count(k) || skipped->count(k + 1))) continue;
+                // In a chain (`_t = ...; _u = copy _t; x = copy _u`) only the
+                // first copy goes: the second one reads the local the first
+                // one assigns.
+                if (retarget_[b].count(k)) continue;
                 retarget_[b].emplace(k, d);
                 retarget_[b].emplace(k + 1, kSkipped);
                 plain_[t] = true;  // never assigned now, so never released
