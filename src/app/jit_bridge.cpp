@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/bytecode_road.h"
@@ -266,6 +267,25 @@ JitWord h_call_named(const char* name, std::uint64_t len, const JitWord* args, s
     return out;
 }
 
+JitWord h_call_named_taking(const char* name, std::uint64_t len, const JitWord* args, std::uint64_t n,
+                            std::uint64_t taken) {
+    JitWord out = 0;
+    bool ok = guarded([&] {
+        std::vector<Value> values;
+        values.reserve(n);
+        for (std::uint64_t i = 0; i < n; ++i) {
+            const Record* r = (i < 64 && ((taken >> i) & 1u)) ? record_of(args[i]) : nullptr;
+            // The caller releases this word right after the call: its value
+            // moves, so the callee holds the only reference.
+            if (r && !r->constant) values.push_back(std::exchange(const_cast<Record*>(r)->v, Value::unit()));
+            else values.push_back(decode(args[i]));
+        }
+        return take(mir_calls::call_named(interp(), std::string_view(name, len), values), out);
+    });
+    if (!ok) jit::jit_raise();
+    return out;
+}
+
 JitWord h_call_value(JitWord callee, const char* name, std::uint64_t len, const JitWord* args, std::uint64_t n) {
     JitWord out = 0;
     bool ok = guarded([&] {
@@ -361,6 +381,7 @@ jit::JitRuntime bridge_runtime() {
     rt.binop = h_binop;
     rt.truthy = h_truthy;
     rt.call_named = h_call_named;
+    rt.call_named_taking = h_call_named_taking;
     rt.call_value = h_call_value;
     rt.make_closure = h_make_closure;
     rt.resolve = h_resolve;

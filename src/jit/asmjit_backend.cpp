@@ -851,6 +851,24 @@ private:
         return p;
     }
 
+    // A call by name whose result overwrites the one local it reads
+    // (`xs = list_push(xs, v)`): the local's old value is released right
+    // after the call, so the helper may hand the value itself to the
+    // callee, which then holds the only reference and may change it in
+    // place, as the interpreter's own binding does. The bit of that
+    // argument, or 0.
+    std::uint64_t taken_argument(const MirStatement& s) const {
+        const LocalId d = s.dest;
+        if (number_[d] || alias_[d] || d <= f_.param_count) return 0;
+        std::uint64_t bit = 0;
+        for (std::size_t i = 0; i < s.arg_count(); ++i) {
+            if (!s.arg(i).reads_local() || s.arg(i).local != d) continue;
+            if (bit || i >= 64) return 0;  // read twice: neither may be emptied
+            bit = 1ull << i;
+        }
+        return bit;
+    }
+
     // A closure value: its function's slot (when compiled) and the
     // captured words, which the runtime copies.
     void make_closure(const MirStatement& s) {
@@ -981,7 +999,12 @@ private:
             x86::Gp arr = store_args(s, 1);
             std::uint64_t len = 0;
             x86::Gp p = text_address(name, &len);
-            x86::Gp r = call_word(in_.runtime.call_named, {w(p), w(imm_word(len)), w(arr), w(imm_word(n))});
+            x86::Gp r;
+            if (const std::uint64_t taken = taken_argument(s); taken && in_.runtime.call_named_taking)
+                r = call_word(in_.runtime.call_named_taking,
+                              {w(p), w(imm_word(len)), w(arr), w(imm_word(n)), w(imm_word(taken))});
+            else
+                r = call_word(in_.runtime.call_named, {w(p), w(imm_word(len)), w(arr), w(imm_word(n))});
             release_temps();
             assign_word(s.dest, r);
             return;
