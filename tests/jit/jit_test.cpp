@@ -143,7 +143,7 @@ TEST(JitNumericTypes, ArithmeticOtherThanAdditionGivesNumbers) {
         "fn f(a) { bind s = a + 1\n bind d = a - 1\n bind m = a * 2\n bind q = a / 2\n bind r = a % 2\n"
         " bind n = -a\n s }\nbind start = do { print(f(\"x\"), f(1)) }");
     NumericTypes t = infer_numeric_types(p, all_names(p));
-    const MirFunction* f = p.find("f");
+    const tovu::mir::MirFunction* f = p.find("f");
     ASSERT_NE(f, nullptr);
     std::map<std::string, bool> by_name;
     for (std::size_t i = 0; i < f->locals.size(); ++i)
