@@ -200,6 +200,7 @@ public:
         // run.
         const std::vector<bool> reachable = reachable_blocks(f_);
         find_loop_blocks(reachable);
+        find_single_assignments();
         block_ = f_.blocks.size();
         if (tracked_) push_frame();
         next_statement();
@@ -420,9 +421,33 @@ private:
             if (!reachable[b]) continue;
             for (BlockId t : successors(f_.blocks[b])) backward |= t <= b;
         }
+        acyclic_ = !backward;
         if (!backward) return;
         for (BlockId b : mir::loop_blocks(f_))
             if (b < f_.blocks.size()) in_loop_[b] = true;
+    }
+    // In a function without cycles every statement runs at most once a
+    // call, so a local assigned by one statement still holds its first
+    // value, unit, when that statement overwrites it: nothing to release.
+    void find_single_assignments() {
+        const LocalId n = f_.local_count();
+        single_.assign(n, false);
+        if (!acyclic_) return;
+        std::vector<std::uint32_t> defs(n, 0);
+        for (std::size_t b = 0; b < f_.blocks.size(); ++b)
+            for (std::size_t k = 0; k < f_.blocks[b].statements.size(); ++k) {
+                const MirStatement& st = f_.blocks[b].statements[k];
+                LocalId d = st.dest;
+                if (auto it = retarget_[b].find(k); it != retarget_[b].end()) {
+                    if (it->second == kSkipped) continue;
+                    d = it->second;
+                } else if (!is_assign(st.kind)) {
+                    continue;
+                }
+                if (d < n) ++defs[d];
+            }
+        for (LocalId l = 0; l < n; ++l)
+            single_[l] = defs[l] == 1 && (l == 0 || l > f_.param_count) && !alias_[l];
     }
     x86::Gp text_address(const std::string& s, std::uint64_t* len = nullptr) {
         code_.texts.push_back(s);
@@ -734,7 +759,7 @@ private:
             release_word(owned);
             return;
         }
-        if (never_record(dest)) {
+        if (never_record(dest) || single_[dest]) {
             cc_.mov(words_[dest], owned);
             return;
         }
@@ -1159,6 +1184,8 @@ private:
     std::vector<x86::Gp> temps_;
     std::vector<bool> plain_;
     std::vector<LocalId> alias_;  // the parameter a local is, or 0
+    bool acyclic_ = false;
+    std::vector<bool> single_;  // assigned by one statement that runs once
     // Per block, statement index -> the local it assigns instead, or
     // kSkipped for the copy that goes.
     std::vector<std::unordered_map<std::size_t, LocalId>> retarget_;
