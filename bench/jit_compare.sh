@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Whole-process times of the JIT benchmarks (recursive fib(35), a numeric
-# while loop of 10^8 steps) against LuaJIT and Lua 5.4: best of N runs, wall
+# while loop of 10^8 steps, 10^7 calls of a closure through a higher-order
+# function) against LuaJIT and Lua 5.4: best of N runs, wall
 # time and CPU time (user + system, which load on the machine disturbs
 # less), and the tovu/peer ratios. TOVU_JIT_OPT picks the code generator's
 # level (0, 1 or 2) and TOVU_JIT_LEVEL the MIR optimiser's (0 to 3).
@@ -10,7 +11,8 @@
 # median CPU time (task-clock) and page faults of each, and the medians of
 # the per-round ratios to LuaJIT and to Lua 5.4; the load average is printed
 # before and after, since on a shared machine it moves the figures.
-# Build first: bash scripts/build.sh release
+# BENCH_WORKLOADS picks the programs of bench/jit_programs (default: all
+# three). Build first: bash scripts/build.sh release
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 dist="${TOVU_DIST:-$root/build/release/dist}"
@@ -45,7 +47,7 @@ stat_run() {
 
 # The executable with its modules (the JIT's code generator among them,
 # unless the executable carries it).
-for w in fib35 while1e8; do
+for w in ${BENCH_WORKLOADS:-fib35 while1e8 closures}; do
   mkdir -p "$work/$w"
   cp "$dist"/tovudesk "$work/$w/"
   cp "$dist"/*.so "$work/$w/" 2>/dev/null || true
@@ -57,7 +59,7 @@ if [ "${BENCH_PAIRS:-0}" -gt 0 ]; then
   backends="${BENCH_BACKENDS:-llvm asmjit}"
   echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
   printf "%-10s %-8s %9s %7s %9s %9s\n" workload runner cpu_ms faults /luajit /lua5.4
-  for w in fib35 while1e8; do
+  for w in ${BENCH_WORKLOADS:-fib35 while1e8 closures}; do
     for _ in $(seq "$BENCH_PAIRS"); do
       line=""
       for b in $backends; do line="$line $(cd "$work/$w" && TOVU_JIT_BACKEND=$b stat_run ./tovudesk)"; done
@@ -83,7 +85,7 @@ if [ "${BENCH_PAIRS:-0}" -gt 0 ]; then
 fi
 
 printf "%-10s %-8s %8s %8s\n" workload runner wall_s cpu_s
-for w in fib35 while1e8; do
+for w in ${BENCH_WORKLOADS:-fib35 while1e8 closures}; do
   read -r tw tc < <(best "$work/$w/tovudesk")
   # The interpreter road takes minutes here; BENCH_INTERP=1 adds it.
   iw=-; ic=-

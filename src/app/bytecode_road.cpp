@@ -4,6 +4,7 @@
 #include <set>
 
 #include "app/bytecode_machine.h"
+#include "app/closure_values.h"
 #include "bytecode/compile.h"
 #include "bytecode/file.h"
 #include "jit/checks.h"
@@ -36,6 +37,8 @@ std::optional<lang::CompileError> run_bytecode(const mir::MirProgram& program, c
     BytecodeMachine machine;
     machine.load(std::move(std::get<bytecode::BytecodeProgram>(read)));
     std::optional<lang::CompileError> result;
+    const ClosureTable closures(program);
+    const CurrentClosures current(&closures);
     runtime::run_with_stack(runtime::kProgramStackBytes, [&] {
         auto in = runtime::interp_new();
         if (module_folder) in->base_dir = module_folder->string();

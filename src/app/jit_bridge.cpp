@@ -3,12 +3,15 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/bytecode_road.h"
+#include "app/closure_values.h"
 #include "app/mir_calls.h"
 #include "jit/engine.h"
 #include "jit/frames.h"
@@ -61,7 +64,45 @@ void delete_record(Record* r) {
     delete r;
 }
 
+// The record of a closure word: what compiled code reads first, then the
+// captured words it owns. Closure words are shared, not copied: a value
+// never changes, so a retain counts one more holder.
+struct ClosureRecord {
+    jit::JitClosure head;
+    std::uint64_t holders = 1;
+    const ClosureTable::Entry* entry = nullptr;
+    std::vector<JitWord> captures;
+    std::optional<Value> value;  // the interpreter's value, made when first asked for
+    ClosureRecord* prev = nullptr;
+    ClosureRecord* next = nullptr;
+};
+ClosureRecord* g_closures = nullptr;
+const ClosureTable* g_closure_table = nullptr;
+
+void release_word(JitWord w);
+
+void delete_closure(ClosureRecord* r) {
+    if (r->prev) r->prev->next = r->next;
+    else g_closures = r->next;
+    if (r->next) r->next->prev = r->prev;
+    for (JitWord w : r->captures) release_word(w);
+    delete r;
+}
+
+ClosureRecord* closure_of(JitWord w) {
+    if (!jit::is_record_word(w) || jit::word_tag(w) != WordTag::Closure) return nullptr;
+    return reinterpret_cast<ClosureRecord*>(jit::word_payload(w));
+}
+
 void delete_all_records() {
+    // Captured words are records of either list: free them without
+    // following one another.
+    while (g_closures) {
+        ClosureRecord* r = g_closures;
+        g_closures = r->next;
+        r->captures.clear();
+        delete r;
+    }
     while (g_records) delete_record(g_records);
 }
 
@@ -102,12 +143,25 @@ JitWord encode(Value v) {
 }
 
 const Record* record_of(JitWord w) {
-    if (!jit::is_record_word(w)) return nullptr;
+    if (!jit::is_record_word(w) || jit::word_tag(w) == WordTag::Closure) return nullptr;
     return reinterpret_cast<const Record*>(jit::word_payload(w));
+}
+
+Value decode(JitWord w);
+
+const Value& closure_value(ClosureRecord& r) {
+    if (!r.value) {
+        std::vector<Value> captured;
+        captured.reserve(r.captures.size());
+        for (JitWord c : r.captures) captured.push_back(decode(c));
+        r.value = g_closure_table->make(*r.entry, std::move(captured));
+    }
+    return *r.value;
 }
 
 Value decode(JitWord w) {
     if (jit::is_number_word(w)) return Value::number(std::bit_cast<double>(w));
+    if (ClosureRecord* c = closure_of(w)) return closure_value(*c);
     if (const Record* r = record_of(w)) return r->v;
     switch (jit::word_tag(w)) {
         case WordTag::False: return Value::boolean(false);
@@ -213,6 +267,25 @@ JitWord h_call_named(const char* name, std::uint64_t len, const JitWord* args, s
     return out;
 }
 
+JitWord h_call_named_taking(const char* name, std::uint64_t len, const JitWord* args, std::uint64_t n,
+                            std::uint64_t taken) {
+    JitWord out = 0;
+    bool ok = guarded([&] {
+        std::vector<Value> values;
+        values.reserve(n);
+        for (std::uint64_t i = 0; i < n; ++i) {
+            const Record* r = (i < 64 && ((taken >> i) & 1u)) ? record_of(args[i]) : nullptr;
+            // The caller releases this word right after the call: its value
+            // moves, so the callee holds the only reference.
+            if (r && !r->constant) values.push_back(std::exchange(const_cast<Record*>(r)->v, Value::unit()));
+            else values.push_back(decode(args[i]));
+        }
+        return take(mir_calls::call_named(interp(), std::string_view(name, len), values), out);
+    });
+    if (!ok) jit::jit_raise();
+    return out;
+}
+
 JitWord h_call_value(JitWord callee, const char* name, std::uint64_t len, const JitWord* args, std::uint64_t n) {
     JitWord out = 0;
     bool ok = guarded([&] {
@@ -242,14 +315,44 @@ JitWord h_list_new(const JitWord* elems, std::uint64_t n) {
 }
 
 JitWord h_retain(JitWord w) {
+    if (ClosureRecord* c = closure_of(w)) {
+        ++c->holders;
+        return w;
+    }
     const Record* r = record_of(w);
     if (!r) return w;
     return record_word(r->v, false);
 }
 
-void h_release(JitWord w) {
+void release_word(JitWord w) {
+    if (ClosureRecord* c = closure_of(w)) {
+        if (--c->holders == 0) delete_closure(c);
+        return;
+    }
     const Record* r = record_of(w);
     if (r && !r->constant) delete_record(const_cast<Record*>(r));
+}
+
+void h_release(JitWord w) { release_word(w); }
+
+JitWord h_make_closure(const char* symbol, std::uint64_t len, void* const* entry, std::uint64_t params,
+                       const JitWord* captures, std::uint64_t n) {
+    const ClosureTable::Entry* e = g_closure_table ? g_closure_table->find(std::string_view(symbol, len)) : nullptr;
+    if (!e) {
+        record_failure("internal error: closure without its function");
+        jit::jit_raise();
+    }
+    auto* r = new ClosureRecord;
+    r->entry = e;
+    r->captures.reserve(n);
+    for (std::uint64_t i = 0; i < n; ++i) r->captures.push_back(h_retain(captures[i]));
+    r->head.entry = entry;
+    r->head.params = entry ? params : jit::kNoClosureEntry;
+    r->head.captures = r->captures.data();
+    r->next = g_closures;
+    if (g_closures) g_closures->prev = r;
+    g_closures = r;
+    return jit::tagged_word(WordTag::Closure, reinterpret_cast<std::uint64_t>(r));
 }
 
 JitWord h_box_number(double d) { return record_word(Value::number(d), false); }
@@ -278,7 +381,9 @@ jit::JitRuntime bridge_runtime() {
     rt.binop = h_binop;
     rt.truthy = h_truthy;
     rt.call_named = h_call_named;
+    rt.call_named_taking = h_call_named_taking;
     rt.call_value = h_call_value;
+    rt.make_closure = h_make_closure;
     rt.resolve = h_resolve;
     rt.index_get = h_index_get;
     rt.list_new = h_list_new;
@@ -337,9 +442,15 @@ std::optional<lang::CompileError> run_compiled(const lang::Program& merged, cons
     if (auto lvl = env.get("TOVU_JIT_OPT"); lvl && lvl->size() == 1 && (*lvl)[0] >= '0' && (*lvl)[0] <= '2')
         options.opt_level = (*lvl)[0] - '0';
 
+    const ClosureTable closures(program);
+    const CurrentClosures current(&closures);
+    g_closure_table = &closures;
     static const jit::JitRuntime runtime_table = bridge_runtime();
     struct FreeRecords {
-        ~FreeRecords() { delete_all_records(); }
+        ~FreeRecords() {
+            delete_all_records();
+            g_closure_table = nullptr;
+        }
     } free_records;
     auto compiled = jit::jit_compile(program, runtime_table, options);
     if (auto* why = std::get_if<std::string>(&compiled)) return decline(*why);

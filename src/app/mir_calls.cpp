@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "app/closure_values.h"
 #include "lang/utf8.h"
 #include "runtime/call_wrapper.h"
 #include "runtime/display.h"
@@ -139,6 +140,14 @@ EvalResult call_named(Interpreter& in, std::string_view name, std::vector<Value>
         return Value::number(args[0].is_list() ? static_cast<double>(args[0].as_list().size()) : 0.0);
     }
     if (name == "__tovu_counts" && args.size() == 1) return Value::boolean(args[0].is_number());
+    if (name == mir::kMakeClosure) {
+        const ClosureTable* table = current_closures();
+        const ClosureTable::Entry* e =
+            table && !args.empty() && args[0].is_str() ? table->find(args[0].as_str()) : nullptr;
+        if (!e) return Flow::runtime("internal error: closure without its function");
+        args.erase(args.begin());
+        return table->make(*e, std::move(args));
+    }
     if (name == "__tovu_pat_test") return pattern_call(true, args);
     if (name == "__tovu_pat_part") return pattern_call(false, args);
     if (auto dot = name.find('.'); dot != std::string_view::npos && !args.empty()) {

@@ -58,7 +58,12 @@ BuiltinResult builtin_try_call(Interpreter& in, Args& args) {
     std::vector<Value> rest(std::make_move_iterator(args.begin() + 1), std::make_move_iterator(args.end()));
     auto r = call_value(in, args[0], std::move(rest));
     if (r) return Value::ok(r.take());
-    if (r.flow().kind == Flow::Runtime) return Value::err(Value::str(std::move(r.flow().message)));
+    if (r.flow().kind == Flow::Runtime) {
+        // A caught error does not end the program: a later one keeps its
+        // own trace.
+        in.error_trace.reset();
+        return Value::err(Value::str(std::move(r.flow().message)));
+    }
     return r.take_flow();
 }
 

@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <unordered_set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -57,6 +58,9 @@ struct FnShape {
     a::FuncNode* node = nullptr;  // in the code holder being filled
     std::vector<bool> number_params;
     bool number_result = false;
+    // A closure's function: its own parameters (`number_params`, all
+    // words), then the address of its captured words (jit/word.h).
+    bool closure = false;
 };
 
 struct NameHash {
@@ -143,19 +147,48 @@ public:
         number_.resize(n);
         words_.resize(n);
         nums_.resize(n);
+        for (LocalId l = 0; l < n; ++l) number_[l] = in_.types.is_number(f_.name, l);
+        find_parameter_copies();
         for (LocalId l = 0; l < n; ++l) {
-            number_[l] = in_.types.is_number(f_.name, l);
+            if (alias_[l]) continue;
             if (number_[l]) nums_[l] = cc_.newXmmSd();
             else words_[l] = cc_.newGpq();
         }
+        for (LocalId l = 0; l < n; ++l) {
+            if (!alias_[l]) continue;
+            nums_[l] = nums_[alias_[l]];
+            words_[l] = words_[alias_[l]];
+        }
+        const FusedBranches* fused = nullptr;
+        FusedBranches own;
+        if (in_.fused) {
+            if (auto it = in_.fused->find(f_.name); it != in_.fused->end()) fused = &it->second;
+        } else if (in_.lazy) {
+            own = jit_branch_fuse(f_, in_.types);
+            fused = &own;
+        }
         find_plain_locals();
+        find_retargets(fused);
         // Every local is assigned before it is read (the checks decline
         // other programs), so only the result, which may stay unit, and the
         // words released at return need a first value.
+        const LocalId own_params = shape_.number_params.size();
+        x86::Gp captures;
+        if (shape_.closure) {
+            captures = cc_.newGpq();
+            shape_.node->setArg(own_params, captures);
+        }
         for (LocalId l = 0; l < n; ++l) {
-            if (l >= 1 && l <= f_.param_count) {
+            if (l > own_params && l <= f_.param_count) {
+                // A captured word, borrowed from the closure's record for
+                // the call, as arguments are.
+                if (number_[l]) refused_ = "captured number in " + f_.name;
+                else cc_.mov(words_[l], x86::qword_ptr(captures, static_cast<std::int32_t>(8 * (l - own_params - 1))));
+            } else if (l >= 1 && l <= f_.param_count) {
                 if (number_[l]) shape_.node->setArg(l - 1, nums_[l]);
                 else shape_.node->setArg(l - 1, words_[l]);
+            } else if (alias_[l]) {
+                continue;
             } else if (number_[l]) {
                 if (l == 0) cc_.xorpd(nums_[l], nums_[l]);
             } else if (l == 0 || !plain_[l]) {
@@ -167,6 +200,7 @@ public:
         // run.
         const std::vector<bool> reachable = reachable_blocks(f_);
         find_loop_blocks(reachable);
+        find_single_assignments();
         block_ = f_.blocks.size();
         if (tracked_) push_frame();
         next_statement();
@@ -174,14 +208,6 @@ public:
 
         labels_.resize(f_.blocks.size());
         for (auto& l : labels_) l = cc_.newLabel();
-        const FusedBranches* fused = nullptr;
-        FusedBranches own;
-        if (in_.fused) {
-            if (auto it = in_.fused->find(f_.name); it != in_.fused->end()) fused = &it->second;
-        } else if (in_.lazy) {
-            own = jit_branch_fuse(f_, in_.types);
-            fused = &own;
-        }
         for (std::size_t i = 0; i < f_.blocks.size(); ++i) {
             if (!reachable[i]) continue;
             next_ = i + 1;
@@ -197,11 +223,11 @@ public:
             if (fused)
                 if (auto it = fused->find(i); it != fused->end()) fb = &it->second;
             if (!fb || blk.terminator->kind != MirTerminator::Switch) {
-                for (const auto& s : blk.statements) statement(s);
+                for (std::size_t k = 0; k < blk.statements.size(); ++k) statement_at(blk, k);
                 terminator(*blk.terminator);
             } else {
                 for (std::size_t k = 0; k < blk.statements.size(); ++k)
-                    if (!fb->skipped.count(k)) statement(blk.statements[k]);
+                    if (!fb->skipped.count(k)) statement_at(blk, k);
                 const MirTerminator& t = *blk.terminator;
                 next_statement();
                 branch_on(fb->condition, labels_[mir::switch_target(t, true)], labels_[mir::switch_target(t, false)],
@@ -214,6 +240,82 @@ public:
     }
 
 private:
+    // A temporary assigned once and read once, by a copy into another local
+    // right after its assignment (the lowering's `_t = ...; x = copy _t`),
+    // is not made: the statement assigns the other local itself, and the
+    // copy (a retain, and a release of the temporary at return) goes.
+    void find_retargets(const FusedBranches* fused) {
+        const LocalId n = f_.local_count();
+        std::vector<std::uint32_t> reads(n, 0), defs(n, 0);
+        for (const auto& blk : f_.blocks) {
+            for (const auto& st : blk.statements) {
+                for (const auto& o : st.operands)
+                    if (o.reads_local() && o.local < n) ++reads[o.local];
+                if (is_assign(st.kind) && st.dest < n) ++defs[st.dest];
+            }
+            if (blk.terminator && blk.terminator->kind == MirTerminator::Switch && blk.terminator->discr.reads_local() &&
+                blk.terminator->discr.local < n)
+                ++reads[blk.terminator->discr.local];
+        }
+        retarget_.assign(f_.blocks.size(), {});
+        for (std::size_t b = 0; b < f_.blocks.size(); ++b) {
+            const auto& sts = f_.blocks[b].statements;
+            const std::unordered_set<std::size_t>* skipped = nullptr;
+            if (fused)
+                if (auto it = fused->find(b); it != fused->end()) skipped = &it->second.skipped;
+            for (std::size_t k = 0; k + 1 < sts.size(); ++k) {
+                const MirStatement& def = sts[k];
+                const MirStatement& copy = sts[k + 1];
+                if (!is_assign(def.kind) || copy.kind != MirStatementKind::Use || !copy.operands[0].reads_local()) continue;
+                const LocalId t = def.dest, d = copy.dest;
+                if (copy.operands[0].local != t || t == d || t <= f_.param_count || t >= n || d >= n) continue;
+                if (defs[t] != 1 || reads[t] != 1 || alias_[t] || alias_[d]) continue;
+                if (skipped && (skipped->count(k) || skipped->count(k + 1))) continue;
+                // In a chain (`_t = ...; _u = copy _t; x = copy _u`) only the
+                // first copy goes: the second one reads the local the first
+                // one assigns.
+                if (retarget_[b].count(k)) continue;
+                retarget_[b].emplace(k, d);
+                retarget_[b].emplace(k + 1, kSkipped);
+                plain_[t] = true;  // never assigned now, so never released
+            }
+        }
+    }
+    void statement_at(const MirBlock& blk, std::size_t k) {
+        const auto& where = retarget_[block_];
+        auto it = where.find(k);
+        if (it == where.end()) {
+            statement(blk.statements[k]);
+        } else if (it->second != kSkipped) {
+            MirStatement s = blk.statements[k];
+            s.dest = it->second;
+            statement(s);
+        }
+    }
+    static constexpr LocalId kSkipped = ~0ull;
+
+    // Locals whose one assignment copies a parameter (the lowering binds
+    // every parameter to a local of its name this way): a parameter never
+    // changes, so the local is the parameter's own register, borrowed like
+    // it, with no copy made and none released.
+    void find_parameter_copies() {
+        const LocalId n = f_.local_count();
+        alias_.assign(n, 0);
+        std::vector<std::uint32_t> defs(n, 0);
+        std::vector<LocalId> from(n, 0);
+        for (const auto& blk : f_.blocks)
+            for (const auto& st : blk.statements) {
+                if (!is_assign(st.kind) || st.dest >= n) continue;
+                ++defs[st.dest];
+                if (st.kind == MirStatementKind::Use && !st.operands.empty() && st.operands[0].reads_local())
+                    from[st.dest] = st.operands[0].local;
+            }
+        for (LocalId l = f_.param_count + 1; l < n; ++l) {
+            const LocalId p = from[l];
+            if (defs[l] == 1 && p >= 1 && p <= f_.param_count && number_[l] == number_[p]) alias_[l] = p;
+        }
+    }
+
     // Word locals whose every assignment is a constant that is no record
     // (unit, a boolean, a number with a word of its own): never released.
     void find_plain_locals() {
@@ -236,7 +338,7 @@ private:
             default: return false;
         }
     }
-    bool never_record(LocalId l) const { return plain_[l] || in_.types.is_bool(f_.name, l); }
+    bool never_record(LocalId l) const { return plain_[l] || alias_[l] || in_.types.is_bool(f_.name, l); }
 
     // ---- registers and constants ----
     // Registers for the values of one statement. Nothing a statement
@@ -319,9 +421,33 @@ private:
             if (!reachable[b]) continue;
             for (BlockId t : successors(f_.blocks[b])) backward |= t <= b;
         }
+        acyclic_ = !backward;
         if (!backward) return;
         for (BlockId b : mir::loop_blocks(f_))
             if (b < f_.blocks.size()) in_loop_[b] = true;
+    }
+    // In a function without cycles every statement runs at most once a
+    // call, so a local assigned by one statement still holds its first
+    // value, unit, when that statement overwrites it: nothing to release.
+    void find_single_assignments() {
+        const LocalId n = f_.local_count();
+        single_.assign(n, false);
+        if (!acyclic_) return;
+        std::vector<std::uint32_t> defs(n, 0);
+        for (std::size_t b = 0; b < f_.blocks.size(); ++b)
+            for (std::size_t k = 0; k < f_.blocks[b].statements.size(); ++k) {
+                const MirStatement& st = f_.blocks[b].statements[k];
+                LocalId d = st.dest;
+                if (auto it = retarget_[b].find(k); it != retarget_[b].end()) {
+                    if (it->second == kSkipped) continue;
+                    d = it->second;
+                } else if (!is_assign(st.kind)) {
+                    continue;
+                }
+                if (d < n) ++defs[d];
+            }
+        for (LocalId l = 0; l < n; ++l)
+            single_[l] = defs[l] == 1 && (l == 0 || l > f_.param_count) && !alias_[l];
     }
     x86::Gp text_address(const std::string& s, std::uint64_t* len = nullptr) {
         code_.texts.push_back(s);
@@ -633,7 +759,7 @@ private:
             release_word(owned);
             return;
         }
-        if (never_record(dest)) {
+        if (never_record(dest) || single_[dest]) {
             cc_.mov(words_[dest], owned);
             return;
         }
@@ -750,9 +876,109 @@ private:
         return p;
     }
 
+    // A call by name whose result overwrites the one local it reads
+    // (`xs = list_push(xs, v)`): the local's old value is released right
+    // after the call, so the helper may hand the value itself to the
+    // callee, which then holds the only reference and may change it in
+    // place, as the interpreter's own binding does. The bit of that
+    // argument, or 0.
+    std::uint64_t taken_argument(const MirStatement& s) const {
+        const LocalId d = s.dest;
+        if (number_[d] || alias_[d] || d <= f_.param_count) return 0;
+        std::uint64_t bit = 0;
+        for (std::size_t i = 0; i < s.arg_count(); ++i) {
+            if (!s.arg(i).reads_local() || s.arg(i).local != d) continue;
+            if (bit || i >= 64) return 0;  // read twice: neither may be emptied
+            bit = 1ull << i;
+        }
+        return bit;
+    }
+
+    // A closure value: its function's slot (when compiled) and the
+    // captured words, which the runtime copies.
+    void make_closure(const MirStatement& s) {
+        const std::string& symbol = s.arg(0).constant.text;
+        const Callees& callees = code_.callees;
+        std::uint64_t slot = 0, params = 0;
+        if (auto it = callees.index.find(symbol); it != callees.index.end() && callees.shapes[it->second].closure) {
+            slot = reinterpret_cast<std::uint64_t>(&callees.slots[it->second]);
+            params = callees.shapes[it->second].number_params.size();
+        }
+        x86::Gp arr = store_args(s, 2);
+        std::uint64_t len = 0;
+        x86::Gp p = text_address(symbol, &len);
+        x86::Gp r = call_word(in_.runtime.make_closure, {w(p), w(imm_word(len)), w(imm_word(slot)), w(imm_word(params)),
+                                                         w(arr), w(imm_word(s.arg_count() - 1))});
+        release_temps();
+        assign_word(s.dest, r);
+    }
+
+    // A call through a value: a closure made by compiled code whose function
+    // takes this many arguments is called straight; anything else goes to
+    // the runtime.
+    void call_value(const MirStatement& s) {
+        const MirOperand& callee = s.callee();
+        const std::uint64_t n = s.arg_count();
+        std::string local_name;
+        if (callee.reads_local())
+            if (const MirLocalDecl* decl = f_.decl(callee.local); decl && decl->name) local_name = *decl->name;
+        x86::Gp fn = word_of(callee);
+        std::vector<x86::Gp> words;
+        for (std::size_t i = 0; i < n; ++i) words.push_back(word_of(s.arg(i)));
+        x86::Gp r = word_reg();
+        a::Label slow = cc_.newLabel(), done = cc_.newLabel();
+        if (n + 1 <= kMaxArgs) {
+            const x86::Gp& t = scratch_;
+            cc_.mov(t, fn);
+            cc_.shr(t, 48);
+            cc_.cmp(t, 0x7F00 | static_cast<int>(WordTag::Closure));
+            cc_.jne(slow);
+            x86::Gp rec = word_reg();
+            cc_.mov(rec, fn);
+            cc_.shl(rec, 16);
+            cc_.shr(rec, 16);
+            cc_.cmp(x86::qword_ptr(rec, static_cast<std::int32_t>(offsetof(JitClosure, params))), a::Imm(n));
+            cc_.jne(slow);
+            x86::Gp target = word_reg();
+            cc_.mov(target, x86::qword_ptr(rec, static_cast<std::int32_t>(offsetof(JitClosure, entry))));
+            cc_.mov(target, x86::qword_ptr(target));
+            x86::Gp caps = word_reg();
+            cc_.mov(caps, x86::qword_ptr(rec, static_cast<std::int32_t>(offsetof(JitClosure, captures))));
+            a::FuncSignatureBuilder sig(a::CallConvId::kHost);
+            sig.setRet(kWordType);
+            for (std::size_t i = 0; i <= n; ++i) sig.addArg(kWordType);
+            std::vector<a::BaseReg> args;
+            for (std::size_t i = 0; i < n; ++i) args.push_back(call_copy(words[i]));
+            args.push_back(call_copy(caps));
+            a::InvokeNode* node = nullptr;
+            cc_.invoke(&node, target, sig);
+            for (std::size_t i = 0; i <= n; ++i) node->setArg(i, args[i]);
+            node->setRet(0, r);
+            cc_.jmp(done);
+        }
+        cc_.bind(slow);
+        for (std::size_t i = 0; i < n; ++i) {
+            x86::Mem slot = args_;
+            slot.addOffset(static_cast<std::int64_t>(8 * i));
+            cc_.mov(slot, words[i]);
+        }
+        x86::Gp arr = word_reg();
+        cc_.lea(arr, args_);
+        std::uint64_t len = 0;
+        x86::Gp p = text_address(local_name, &len);
+        invoke(in_.runtime.call_value, kWordType, {w(fn), w(p), w(imm_word(len)), w(arr), w(imm_word(n))})->setRet(0, r);
+        cc_.bind(done);
+        release_temps();
+        assign_word(s.dest, r);
+    }
+
     void call(const MirStatement& s) {
         const MirOperand& callee = s.callee();
         const std::uint64_t n = s.arg_count();
+        if (callee.tag == MirConstant::FnRef && callee.constant.text == kMakeClosure) {
+            make_closure(s);
+            return;
+        }
         if (callee.tag == MirConstant::FnRef) {
             const std::string& name = callee.constant.text;
             const Callees& callees = code_.callees;
@@ -798,21 +1024,17 @@ private:
             x86::Gp arr = store_args(s, 1);
             std::uint64_t len = 0;
             x86::Gp p = text_address(name, &len);
-            x86::Gp r = call_word(in_.runtime.call_named, {w(p), w(imm_word(len)), w(arr), w(imm_word(n))});
+            x86::Gp r;
+            if (const std::uint64_t taken = taken_argument(s); taken && in_.runtime.call_named_taking)
+                r = call_word(in_.runtime.call_named_taking,
+                              {w(p), w(imm_word(len)), w(arr), w(imm_word(n)), w(imm_word(taken))});
+            else
+                r = call_word(in_.runtime.call_named, {w(p), w(imm_word(len)), w(arr), w(imm_word(n))});
             release_temps();
             assign_word(s.dest, r);
             return;
         }
-        std::string local_name;
-        if (callee.reads_local())
-            if (const MirLocalDecl* decl = f_.decl(callee.local); decl && decl->name) local_name = *decl->name;
-        x86::Gp fn = word_of(callee);
-        x86::Gp arr = store_args(s, 1);
-        std::uint64_t len = 0;
-        x86::Gp p = text_address(local_name, &len);
-        x86::Gp r = call_word(in_.runtime.call_value, {w(fn), w(p), w(imm_word(len)), w(arr), w(imm_word(n))});
-        release_temps();
-        assign_word(s.dest, r);
+        call_value(s);
     }
 
     void statement(const MirStatement& s) {
@@ -820,6 +1042,7 @@ private:
         switch (s.kind) {
             case MirStatementKind::Use: {
                 const MirOperand& o = s.operands[0];
+                if (alias_[s.dest]) break;
                 if (number_[s.dest]) {
                     cc_.movapd(nums_[s.dest], double_of(o));
                 } else if (o.reads_local() && number_[o.local]) {
@@ -892,7 +1115,8 @@ private:
         const std::int32_t depth_at = static_cast<std::int32_t>(offsetof(CallFrames, depth));
         x86::Gp depth = word_reg();
         cc_.mov(depth, x86::qword_ptr(base, depth_at));
-        x86::Gp name = text_address(f_.name);
+        // Closures are named as the interpreter names them in a trace.
+        x86::Gp name = text_address(shape_.closure ? std::string("<closure>") : f_.name);
         cc_.mov(x86::qword_ptr(base, depth, 3, static_cast<std::int32_t>(offsetof(CallFrames, names))), name);
         cc_.add(depth, 1);
         cc_.mov(x86::qword_ptr(base, depth_at), depth);
@@ -959,6 +1183,12 @@ private:
     std::vector<a::Label> labels_;
     std::vector<x86::Gp> temps_;
     std::vector<bool> plain_;
+    std::vector<LocalId> alias_;  // the parameter a local is, or 0
+    bool acyclic_ = false;
+    std::vector<bool> single_;  // assigned by one statement that runs once
+    // Per block, statement index -> the local it assigns instead, or
+    // kSkipped for the copy that goes.
+    std::vector<std::unordered_map<std::size_t, LocalId>> retarget_;
     std::unordered_map<std::uint32_t, JitWord> known_;
     std::vector<x86::Gp> gp_pool_;
     std::vector<x86::Xmm> xmm_pool_;
@@ -1014,6 +1244,7 @@ std::string refusal(const MirFunction& f, const Callees& callees) {
 bool add_node(x86::Compiler& cc, FnShape& shape) {
     a::FuncSignatureBuilder sig(a::CallConvId::kHost);
     for (bool number : shape.number_params) sig.addArg(number ? kDoubleType : kWordType);
+    if (shape.closure) sig.addArg(kWordType);
     sig.setRet(shape.number_result ? kDoubleType : kWordType);
     return cc.newFuncNode(&shape.node, sig) == a::kErrorOk && shape.node;
 }
@@ -1025,10 +1256,17 @@ std::string collect_callees(const TranslationInput& in, Callees& callees) {
         if (!in.compiled.count(f.name) || callees.index.count(f.name)) continue;
         if (f.param_count > kMaxArgs) return "function " + f.name + " with more than 16 parameters";
         FnShape shape;
-        // Parameters and results proved numbers travel as doubles between
-        // compiled functions; "__main__" always returns a word.
-        for (LocalId p = 1; p <= f.param_count; ++p) shape.number_params.push_back(in.types.is_number(f.name, p));
-        shape.number_result = f.name != "__main__" && in.types.is_number(f.name, 0);
+        if (f.closure) {
+            if (f.params.size() + 1 > kMaxArgs || f.params.size() + f.captures.size() != f.param_count)
+                return "closure " + f.name + " with more than 15 parameters";
+            shape.closure = true;
+            shape.number_params.assign(f.params.size(), false);
+        } else {
+            // Parameters and results proved numbers travel as doubles
+            // between compiled functions; "__main__" always returns a word.
+            for (LocalId p = 1; p <= f.param_count; ++p) shape.number_params.push_back(in.types.is_number(f.name, p));
+            shape.number_result = f.name != "__main__" && in.types.is_number(f.name, 0);
+        }
         callees.index.emplace(f.name, callees.shapes.size());
         callees.shapes.push_back(std::move(shape));
         callees.functions.push_back(&f);

@@ -89,8 +89,20 @@ std::optional<std::string> check_function(const FunctionIndex& functions, const 
             }
             for (const auto& o : s.operands) {
                 if (o.reads_local() && o.local >= nlocals) return "undeclared local in " + f.name;
-                if (o.tag == MirConstant::FnRef && is_closure_name(o.constant.text)) return "closure in " + f.name;
+                // A closure's function is reached only through the values
+                // "__tovu_closure" makes, never by its name.
+                if (o.tag == MirConstant::FnRef && is_closure_name(o.constant.text)) return "closure name in " + f.name;
                 if (o.tag == MirConstant::Name || o.tag == MirOperand::kAbsent) return "operand form in " + f.name;
+            }
+            if (s.kind == MirStatementKind::Call && s.callee().tag == MirConstant::FnRef &&
+                s.callee().constant.text == kMakeClosure) {
+                // The closure's function and one value per captured name.
+                const MirFunction* fn = nullptr;
+                if (s.arg_count() >= 1 && s.arg(0).tag == MirConstant::Str)
+                    if (auto it = functions.find(s.arg(0).constant.text); it != functions.end()) fn = it->second;
+                if (!fn || !fn->closure || fn->captures.size() + 1 != s.arg_count() ||
+                    fn->param_count != fn->params.size() + fn->captures.size())
+                    return "closure form in " + f.name;
             }
             if (s.kind == MirStatementKind::Call && s.callee().tag == MirConstant::FnRef &&
                 compiled.count(s.callee().constant.text)) {
@@ -152,15 +164,16 @@ std::optional<std::string> check_function(const FunctionIndex& functions, const 
 
 ProgramCheck check_program(const MirProgram& program, const std::set<std::string>& compiled) {
     ProgramCheck out;
+    FunctionIndex functions;
+    functions.reserve(program.functions.size());
     for (const auto& f : program.functions) {
-        if (is_closure_name(f.name)) {
-            out.decline = "closures";
+        auto [it, fresh] = functions.emplace(f.name, &f);
+        // A program function named like a closure's would shadow it.
+        if (!fresh && (f.closure || it->second->closure)) {
+            out.decline = "function named like a closure: " + f.name;
             return out;
         }
     }
-    FunctionIndex functions;
-    functions.reserve(program.functions.size());
-    for (const auto& f : program.functions) functions.emplace(f.name, &f);
     for (const auto& f : program.functions) {
         if (!compiled.count(f.name)) continue;
         bool maybe_unset = false;

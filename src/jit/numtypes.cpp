@@ -82,6 +82,10 @@ NumericTypes infer_numeric_types(const MirProgram& program, const std::set<std::
         if (std::size_t e = entry_named(name); e != kNone) unset[e] = 1;
     for (const auto& name : compiled)
         if (std::size_t e = entry_named(name); e != kNone) is_compiled[e] = 1;
+    // A closure's function is called through values only: its parameters
+    // and result travel as words.
+    for (std::size_t i = 0; i < nf; ++i)
+        if (program.functions[i].closure) escaping[entry_of[i]] = unset[entry_of[i]] = 1;
     std::vector<std::vector<CallSite>> sites(ne);
     // Per entry, the assignments of each local: (local, assignment) pairs
     // first, then one flat list grouped by local (`from[l]` to `from[l + 1]`).
@@ -166,10 +170,14 @@ NumericTypes infer_numeric_types(const MirProgram& program, const std::set<std::
             bool num = false;
             switch (s->kind) {
                 case MirStatementKind::Use: num = num_operand(self, s->operands[0]); break;
+                // Subtraction, multiplication, division and remainder give a
+                // number whatever they are given, or fail; so does negation
+                // (0 - x). Addition also joins texts.
                 case MirStatementKind::Binary:
-                    num = s->op < 5 && num_operand(self, s->operands[0]) && num_operand(self, s->operands[1]);
+                    num = (s->op >= 1 && s->op <= 4) ||
+                          (s->op == 0 && num_operand(self, s->operands[0]) && num_operand(self, s->operands[1]));
                     break;
-                case MirStatementKind::Unary: num = s->op == 0 && num_operand(self, s->operands[0]); break;
+                case MirStatementKind::Unary: num = s->op == 0; break;
                 case MirStatementKind::Call:
                     num = s->callee().tag == MirConstant::FnRef && d->callee_compiled && d->callee != kNone &&
                           local_number(d->callee, 0);

@@ -21,10 +21,20 @@ struct JitRuntime {
     // A call by name (a program function not compiled, a built-in, a method
     // "q.m", or one of the runtime's own "__tovu_" entry points).
     JitWord (*call_named)(const char* name, std::uint64_t len, const JitWord* args, std::uint64_t n) = nullptr;
+    // The same, where the argument words whose bits `taken` sets are about
+    // to be released by the caller: their values may be moved to the callee
+    // instead of copied (the words are released all the same).
+    JitWord (*call_named_taking)(const char* name, std::uint64_t len, const JitWord* args, std::uint64_t n,
+                                 std::uint64_t taken) = nullptr;
     // A call through a value; `name` is the local the value came from (empty
     // for a computed callee) and decides when the value is not a function.
     JitWord (*call_value)(JitWord callee, const char* name, std::uint64_t len, const JitWord* args,
                           std::uint64_t n) = nullptr;
+    // A closure value of the closure function `symbol` over borrowed
+    // captured words; `entry` and `params` go to its JitClosure (null and
+    // kNoClosureEntry when its function is not compiled).
+    JitWord (*make_closure)(const char* symbol, std::uint64_t len, void* const* entry, std::uint64_t params,
+                            const JitWord* captures, std::uint64_t n) = nullptr;
     // A name used as a value (function, constant, constructor...).
     JitWord (*resolve)(const char* name, std::uint64_t len) = nullptr;
     JitWord (*index_get)(JitWord base, JitWord index) = nullptr;

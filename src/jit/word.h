@@ -6,6 +6,7 @@
 //
 //   tag 0 unit, 1 false, 2 true (payload 0)
 //   tag 3 text, 4 list, 8 Ok, 9 Err, 10 any other value (payload: record)
+//   tag 11 a closure made by compiled code (payload: a JitClosure, below)
 //
 // Numbers whose pattern starts with 0x7F (+inf, NaNs with the sign bit
 // clear, magnitudes from 2^1009 up) have no word of their own: they travel
@@ -27,7 +28,9 @@ inline constexpr JitWord kFalseWord = 0x7F01000000000000ull;
 inline constexpr JitWord kTrueWord = 0x7F02000000000000ull;
 inline constexpr JitWord kPayloadMask = 0x0000FFFFFFFFFFFFull;
 
-enum class WordTag : std::uint8_t { Unit = 0, False = 1, True = 2, Text = 3, List = 4, Ok = 8, Err = 9, Boxed = 10 };
+enum class WordTag : std::uint8_t {
+    Unit = 0, False = 1, True = 2, Text = 3, List = 4, Ok = 8, Err = 9, Boxed = 10, Closure = 11,
+};
 
 constexpr bool is_number_word(JitWord w) { return (w >> 56) != 0x7F; }
 constexpr WordTag word_tag(JitWord w) { return static_cast<WordTag>((w >> 48) & 0xFF); }
@@ -43,5 +46,17 @@ constexpr JitWord bool_word(bool b) { return b ? kTrueWord : kFalseWord; }
 
 // The number's own word, or false when the number needs a box.
 constexpr bool number_fits_word(double d) { return is_number_word(std::bit_cast<JitWord>(d)); }
+
+// What compiled code reads of a closure word's record (the runtime side
+// owns the rest). The compiled function takes the closure's own parameters
+// as words, then the address of `captures`, and returns a word; a call with
+// another number of arguments, or of a closure whose function is not
+// compiled (`params` then matches no count), goes to the runtime.
+struct JitClosure {
+    void* const* entry = nullptr;  // the slot holding the function's address
+    std::uint64_t params = 0;
+    const JitWord* captures = nullptr;
+};
+inline constexpr std::uint64_t kNoClosureEntry = ~0ull;
 
 }  // namespace tovu::jit

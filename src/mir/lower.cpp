@@ -96,7 +96,6 @@ public:
 
     MirFunction& fn() { return fn_; }
     ProgramState& prog() { return prog_; }
-    std::map<std::string, ClosureInfo> closure_captures;
 
 private:
     MirFunction& fn_;
@@ -358,13 +357,21 @@ void finish_function(MirFunction& fn, Ctx& c, std::optional<MirOperand> value) {
 }
 
 // Builds the closure's function and appends it (then the closures made in
-// its body) to the context's output; returns its symbol and captures.
+// its body) to the context's output; returns its symbol and captures. A
+// closure captures, by value and when it is made, the locals of the names
+// its body reads that are visible here; every other name it reads means
+// inside what it means in any function body (a global, a function, a
+// built-in).
 ClosureInfo lower_closure_function(const ClosureExpr& cl, Ctx& c) {
     ClosureInfo info;
-    info.captures = free_variables(*cl.body, cl.params);
+    for (auto& n : free_variables(*cl.body, cl.params))
+        if (c.local_of(n)) info.captures.push_back(std::move(n));
     info.symbol = "__closure_" + std::to_string(c.prog().next_closure++);
     MirFunction fn(info.symbol, cl.params.size() + info.captures.size());
     fn.params = cl.params;
+    fn.closure = true;
+    fn.captures = info.captures;
+    fn.source = std::make_shared<const ClosureExpr>(ClosureExpr{cl.params, cl.body, nullptr, nullptr});
     Ctx d(fn, c.prog());
     for (std::size_t k = 0; k < cl.params.size(); ++k) {
         LocalId l = d.new_named(cl.params[k]);
@@ -378,6 +385,14 @@ ClosureInfo lower_closure_function(const ClosureExpr& cl, Ctx& c) {
     c.closures_out.push_back(std::move(fn));
     for (auto& f : inner) c.closures_out.push_back(std::move(f));
     return info;
+}
+
+// The closure value: its function and the captured values as they are now.
+MirOperand make_closure(const ClosureExpr& cl, Ctx& c) {
+    ClosureInfo info = lower_closure_function(cl, c);
+    std::vector<MirOperand> args{MirOperand::str(info.symbol)};
+    for (const auto& n : info.captures) args.push_back(MirOperand::copy(*c.local_of(n)));
+    return call_named(c, std::string(kMakeClosure), std::move(args));
 }
 
 // ---- statements and expressions ----
@@ -626,15 +641,6 @@ MirOperand lower_call(const CallExpr& call, Ctx& c) {
         }
     }
     if (const auto* id = callee.get_if<IdentExpr>()) {
-        if (auto it = c.closure_captures.find(id->name); it != c.closure_captures.end()) {
-            std::vector<MirOperand> args;
-            for (const auto& a : call.args) args.push_back(lower_expr(a, c));
-            for (const auto& cap : it->second.captures) {
-                auto l = c.local_of(cap);
-                args.push_back(l ? MirOperand::copy(*l) : MirOperand::unit());
-            }
-            return MirOperand::copy(call_into_temp(c, MirOperand::fn_ref(it->second.symbol), std::move(args)));
-        }
         MirOperand f = c.local_of(id->name) ? MirOperand::copy(*c.local_of(id->name)) : MirOperand::fn_ref(id->name);
         std::vector<MirOperand> args;
         for (const auto& a : call.args) args.push_back(lower_expr(a, c));
@@ -741,7 +747,7 @@ MirOperand lower_expr(const Expr& e, Ctx& c) {
             c.emit(MirStatement::index_get(t, std::move(base), std::move(index)));
             return MirOperand::copy(t);
         }
-        case Expr::Closure: return MirOperand::fn_ref(lower_closure_function(e.as<ClosureExpr>(), c).symbol);
+        case Expr::Closure: return make_closure(e.as<ClosureExpr>(), c);
         case Expr::Asm: {
             LocalId t = c.new_temp();
             c.emit(MirStatement::storage_live(t));
@@ -758,16 +764,9 @@ std::optional<MirOperand> lower_block(const Block& b, Ctx& c) {
         switch (s.kind()) {
             case Stmt::Bind: {
                 const auto& bs = std::get<BindStmt>(s.node);
-                if (const auto* cl = bs.value.get_if<ClosureExpr>(); cl && !free_variables(*cl->body, cl->params).empty()) {
-                    ClosureInfo info = lower_closure_function(*cl, c);
-                    c.closure_captures[bs.name] = info;
-                    LocalId l = c.declare_binding(bs.name);
-                    c.emit(MirStatement::use(l, MirOperand::fn_ref(info.symbol)));
-                } else {
-                    MirOperand v = lower_expr(bs.value, c);
-                    LocalId l = c.declare_binding(bs.name);
-                    c.emit(MirStatement::use(l, std::move(v)));
-                }
+                MirOperand v = lower_expr(bs.value, c);
+                LocalId l = c.declare_binding(bs.name);
+                c.emit(MirStatement::use(l, std::move(v)));
                 value.reset();
                 break;
             }

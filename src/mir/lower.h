@@ -20,6 +20,9 @@
 //    `await e` evaluates e.
 //  * a call of a name that is not a local is a call by name ("FnRef"), even
 //    when the name is a global: the runtime's dispatcher decides.
+//  * a closure is made by "__tovu_closure" (mir.h) from its function's
+//    symbol and the values it captures; a call of a local is a call through
+//    its value.
 // Other runtime entry points the lowered code calls by name:
 // "__tovu_global_read" (read a global; unlike the "__tovu_global" built-in it
 // falls back to functions and constants, as the evaluator's names do),

@@ -14,10 +14,16 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
+
+namespace tovu::lang {
+struct ClosureExpr;
+}
 
 namespace tovu::mir {
 
@@ -167,12 +173,25 @@ struct MirBlock {
     std::optional<MirTerminator> terminator;
 };
 
+// The runtime entry point that makes a closure value:
+// `__tovu_closure(symbol, captured values...)`, the symbol a text constant
+// naming the closure's function, the values in the order of its `captures`.
+inline constexpr std::string_view kMakeClosure = "__tovu_closure";
+
 struct MirFunction {
     std::string name;
     std::vector<MirLocalDecl> locals;
     std::vector<MirBlock> blocks;
     std::vector<std::string> params;
     std::uint64_t param_count = 0;
+    // The function of a closure: its own parameters come first (`params`),
+    // then one per captured name (`captures`, the values the closure was
+    // made with), and `source` is the closure's syntax tree, which the
+    // interpreter runs when the value reaches code that is not compiled.
+    // Such a function is only ever called through a closure value.
+    bool closure = false;
+    std::vector<std::string> captures;
+    std::shared_ptr<const lang::ClosureExpr> source;
 
     MirFunction() = default;
     // An empty function: no locals, no params, block 0 ending in Return.

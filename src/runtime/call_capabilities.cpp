@@ -103,16 +103,21 @@ CallNeeds call_needs(std::string_view name, const std::vector<Value>& args) {
 }
 
 std::optional<std::string> nul_path_refusal(std::string_view name, const std::vector<Value>& args) {
-    std::size_t first_nul = args.size();
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (holds_nul(args[i]) && !is_contents_argument(name, i)) {
-            first_nul = i;
-            break;
-        }
+    // Only a call that touches files or runs programs is refused. Text
+    // arguments are read first; the items of lists only for such a call:
+    // a list grown one push at a time would otherwise be read whole at
+    // every push.
+    bool found = false, lists = false;
+    for (std::size_t i = 0; i < args.size() && !found; ++i) {
+        if (args[i].is_list()) lists = true;
+        else found = has_nul(args[i]) && !is_contents_argument(name, i);
     }
-    if (first_nul == args.size()) return std::nullopt;
+    if (!found && !lists) return std::nullopt;
     const CallNeeds needs = call_needs(name, args);
     if (!needs.includes("fs") && !needs.includes("proc")) return std::nullopt;
+    for (std::size_t i = 0; i < args.size() && !found; ++i)
+        found = args[i].is_list() && holds_nul(args[i]) && !is_contents_argument(name, i);
+    if (!found) return std::nullopt;
     return std::string(name) + ": " + std::strerror(EINVAL);
 }
 

@@ -230,8 +230,9 @@ TEST_F(RunJitTest, NoModuleFolderMeansTheWorkingDirectory) {
 }
 
 TEST(DefaultRoads, JitBackendDeclinesWhatItCannotRunSoTheInterpreterRoadIsTaken) {
-    // A closure is left to the interpreter; nothing of the program has run.
-    auto parsed = tovu::lang::tokenize_and_parse("bind start = do { bind f = |x| x + 1\n print(f(1)) }");
+    // A return from the entry code is left to the interpreter; nothing of
+    // the program has run.
+    auto parsed = tovu::lang::tokenize_and_parse("bind start = do { print(1)\n return 2 }");
     ASSERT_TRUE(parsed.ok());
     auto err = default_jit_backend()(parsed.items, 0, std::nullopt);
     ASSERT_TRUE(err.has_value());

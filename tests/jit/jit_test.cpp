@@ -6,6 +6,7 @@
 #include <cmath>
 #include <deque>
 #include <limits>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -119,7 +120,9 @@ TEST(JitNumericTypes, ChainsSettle) {
     NumericTypes u = infer_numeric_types(text, all_names(text));
     EXPECT_FALSE(u.is_number("first", 1));
     EXPECT_FALSE(u.is_number("last", 1));
-    EXPECT_FALSE(u.is_number("last", 0));
+    // A quotient is a number whatever was divided (or the division fails),
+    // so last's result stays one; first adds it to a text.
+    EXPECT_TRUE(u.is_number("last", 0));
     EXPECT_FALSE(u.is_number("first", 0));
     EXPECT_FALSE(u.is_number("nothing", 0));
 }
@@ -133,6 +136,32 @@ TEST(JitNumericTypes, ComparisonsAreBooleans) {
     EXPECT_GE(bools, 3);  // the comparison, c, d (and the result)
 }
 
+TEST(JitNumericTypes, ArithmeticOtherThanAdditionGivesNumbers) {
+    // `a` may be a text: a + 1 may be one too, but a - 1, a * 2, a / 2,
+    // a % 2 and -a are numbers or fail.
+    MirProgram p = lower_src(
+        "fn f(a) { bind s = a + 1\n bind d = a - 1\n bind m = a * 2\n bind q = a / 2\n bind r = a % 2\n"
+        " bind n = -a\n s }\nbind start = do { print(f(\"x\"), f(1)) }");
+    NumericTypes t = infer_numeric_types(p, all_names(p));
+    const tovu::mir::MirFunction* f = p.find("f");
+    ASSERT_NE(f, nullptr);
+    std::map<std::string, bool> by_name;
+    for (std::size_t i = 0; i < f->locals.size(); ++i)
+        if (f->locals[i].name) by_name[*f->locals[i].name] = t.is_number("f", f->param_count + 1 + i);
+    EXPECT_FALSE(by_name["a"]);
+    EXPECT_FALSE(by_name["s"]);
+    for (const char* n : {"d", "m", "q", "r", "n"}) EXPECT_TRUE(by_name[n]) << n;
+}
+
+TEST(JitNumericTypes, ClosuresTakeAndGiveWords) {
+    // Called through values only, so no call site proves a parameter, and
+    // the result travels as a word even when it is always a number.
+    MirProgram p = lower_src("fn f() { bind k = 2\n bind g = |x| x * k\n g(3) }");
+    NumericTypes t = infer_numeric_types(p, all_names(p));
+    ASSERT_NE(p.find("__closure_0"), nullptr);
+    for (tovu::mir::LocalId l = 0; l <= 2; ++l) EXPECT_FALSE(t.is_number("__closure_0", l)) << l;
+}
+
 TEST(JitChecks, WhatIsDeclined) {
     struct Case {
         const char* src;
@@ -140,7 +169,10 @@ TEST(JitChecks, WhatIsDeclined) {
     };
     const Case cases[] = {
         {"fn f(x) { x + 1 }\nbind start = do { print(f(1)) }", false},
-        {"bind start = do { bind g = |x| x\n print(g(1)) }", true},
+        {"bind start = do { bind g = |x| x\n print(g(1)) }", false},
+        // A closure's function is reached through its values only.
+        {"bind start = do { bind g = |x| x\n print(__closure_0(1)) }", true},
+        {"fn __closure_0(x) { x }\nbind start = do { bind g = |y| y\n print(g(1)) }", true},
         {"bind start = do { print(1)\n return 2 }", true},
         {"fn f(a, b) { a }\nbind start = do { print(f(1)) }", true},
         {"fn f(c) { if c { bind y = 1 }\n y }\nbind start = do { print(f(true)) }", true},

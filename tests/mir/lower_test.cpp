@@ -224,15 +224,24 @@ TEST(MirLowering, MatchArms) {
     expect_well_formed(l);
 }
 
-TEST(MirLowering, ClosureCapturesAreSortedAndPassedAtCalls) {
-    MirProgram p = lower_src("fn f() {\n bind z = 1\n bind a = 2\n bind g = |x| x + z + a\n g(5)\n}");
+TEST(MirLowering, ClosuresCaptureVisibleLocalsWhenMade) {
+    MirProgram p = lower_src("fn f() {\n bind z = 1\n bind a = 2\n bind g = |x| x + z + a + w\n g(5)\n}");
     const MirFunction* cl = p.find("__closure_0");
     ASSERT_NE(cl, nullptr);
+    // x, then the captures in name order; w is no local, so it is read by
+    // name inside.
+    EXPECT_TRUE(cl->closure);
     EXPECT_EQ(cl->param_count, 3u);
+    EXPECT_EQ(cl->params, std::vector<std::string>{"x"});
+    EXPECT_EQ(cl->captures, (std::vector<std::string>{"a", "z"}));
+    ASSERT_NE(cl->source, nullptr);
     auto calls = calls_of(*p.find("f"));
-    ASSERT_EQ(calls.size(), 1u);
-    // The explicit argument, then a and z by name order.
-    EXPECT_EQ(calls[0], "fn __closure_0(5.0, copy _2, copy _1)");
+    ASSERT_EQ(calls.size(), 2u);
+    // The value is made from the locals as they are now; the call goes
+    // through the local holding it.
+    EXPECT_EQ(calls[0], "fn __tovu_closure(\"__closure_0\", copy _2, copy _1)");
+    EXPECT_EQ(calls[1], "copy _4(5.0)");
+    EXPECT_FALSE(p.find("f")->closure);
 
     EXPECT_EQ(free_variables(tovu::lang::Expr{tovu::lang::IdentExpr{"q"}}, {"q"}), std::vector<std::string>{});
 }

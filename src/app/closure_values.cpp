@@ -1,0 +1,59 @@
+#include "app/closure_values.h"
+
+#include <utility>
+
+#include "lang/ast.h"
+#include "runtime/resolve.h"
+#include "runtime/scope.h"
+
+namespace tovu::app {
+
+namespace {
+
+const ClosureTable* g_current = nullptr;
+
+}  // namespace
+
+ClosureTable::ClosureTable(const mir::MirProgram& program) {
+    for (const auto& f : program.functions)
+        if (f.closure && f.source) entries_.emplace(f.name, Entry{&f, nullptr});
+}
+
+const ClosureTable::Entry* ClosureTable::find(std::string_view symbol) const {
+    auto it = entries_.find(symbol);
+    return it == entries_.end() ? nullptr : &it->second;
+}
+
+runtime::Value ClosureTable::make(const Entry& e, std::vector<runtime::Value> captured) const {
+    if (!e.prototype) {
+        // The body as the evaluator runs a closure's: one expression
+        // statement, resolved as a frame of its own. Captured names have no
+        // slot there, so they are read from the captures.
+        const lang::ClosureExpr& src = *e.function->source;
+        auto proto = std::make_shared<runtime::FnValue>();
+        proto->params = src.params;
+        lang::Block body;
+        body.push_back(lang::Stmt{lang::ExprStmt{*src.body}});
+        proto->layout = runtime::resolve_body(body, src.params);
+        proto->body = std::make_shared<const lang::Block>(std::move(body));
+        e.prototype = std::move(proto);
+    }
+    const auto& names = e.function->captures;
+    std::vector<std::pair<std::string, runtime::Value>> bindings;
+    bindings.reserve(names.size());
+    for (std::size_t i = 0; i < names.size() && i < captured.size(); ++i)
+        bindings.emplace_back(names[i], std::move(captured[i]));
+    auto fv = std::make_shared<runtime::FnValue>();
+    fv->params = e.prototype->params;
+    fv->body = e.prototype->body;
+    fv->layout = e.prototype->layout;
+    fv->captures = std::make_shared<const runtime::Scope>(runtime::Scope::from_bindings(std::move(bindings)));
+    return runtime::Value::fn(std::move(fv));
+}
+
+const ClosureTable* current_closures() { return g_current; }
+
+CurrentClosures::CurrentClosures(const ClosureTable* t) : saved_(g_current) { g_current = t; }
+CurrentClosures::~CurrentClosures() { g_current = saved_; }
+
+}  // namespace tovu::app
