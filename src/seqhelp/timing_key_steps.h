@@ -17,7 +17,7 @@
 
 namespace tovu::seqhelp {
 
-struct BeatSpan {
+struct StartEndSpan {
     double start = 0;
     double end = 0;
 };

@@ -81,7 +81,7 @@ double lv_seconds(double tempo, const std::vector<std::pair<double, double>>& ma
 TEST(TimingKeySteps, SpansInSeconds) {
     const std::vector<std::pair<double, double>> map = {{2, 60}};
     const auto seconds = [&](double a, double b) { return lv_seconds(120, map, a, b); };
-    const std::vector<BeatSpan> spans = {{0, 4}, {0, 2}, {2, 4}, {4, 4}, {5, 3}};
+    const std::vector<StartEndSpan> spans = {{0, 4}, {0, 2}, {2, 4}, {4, 4}, {5, 3}};
     std::vector<double> out;
     span_seconds(spans, seconds, out);
     EXPECT_EQ(out, (std::vector<double>{3, 1, 2, 0, 0}));
