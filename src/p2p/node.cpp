@@ -334,6 +334,16 @@ void node_deliver_event(NodeShared& node, PeerEvent event) {
     }
 }
 
+HandshakeContext node_handshake_context(NodeShared& node) {
+    HandshakeContext ctx;
+    ctx.deadline = std::chrono::steady_clock::now() + node.tuning.handshake_timeout;
+    ctx.replay = &node.replay;
+    ctx.own_public_key = node.identity_public;
+    ctx.magic = node.magic;
+    ctx.network = node.network;
+    return ctx;
+}
+
 bool node_is_banned(NodeShared& node, const std::vector<std::string>& keys) {
     std::lock_guard lock(node.db_mu);
     for (const std::string& k : keys)

@@ -94,12 +94,7 @@ Dialled node_dial(NodeShared& n, const PeerAddr& target, const std::optional<std
     crypto::IdentityKeypair ephemeral;
     if (n.ephemeral_outbound) ephemeral = crypto::identity_keypair_random();
     const crypto::IdentityKeypair& signer = n.ephemeral_outbound ? ephemeral : n.identity;
-    HandshakeContext ctx;
-    ctx.deadline = std::chrono::steady_clock::now() + n.tuning.handshake_timeout;
-    ctx.replay = &n.replay;
-    ctx.own_public_key = n.identity_public;
-    ctx.magic = n.magic;
-    ctx.network = n.network;
+    const HandshakeContext ctx = node_handshake_context(n);
     net::FdStream stream(d.socket.get());
     d.result = qvp_handshake_initiator(stream, ctx, signer, expected);
     if (!d.result.ok()) {

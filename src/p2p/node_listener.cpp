@@ -39,12 +39,7 @@ void listen_release_pending(NodeShared& n, const std::string& key) {
 
 // The responder handshake; the socket is closed on refusal.
 std::optional<HandshakeResult> node_inbound_handshake(NodeShared& n, OwnedFd& socket) {
-    HandshakeContext ctx;
-    ctx.deadline = std::chrono::steady_clock::now() + n.tuning.handshake_timeout;
-    ctx.replay = &n.replay;
-    ctx.own_public_key = n.identity_public;
-    ctx.magic = n.magic;
-    ctx.network = n.network;
+    const HandshakeContext ctx = node_handshake_context(n);
     net::FdStream stream(socket.get());
     HandshakeResult r = qvp_handshake_responder(stream, ctx, n.identity);
     bool keep = r.ok() && !n.stopping.load() && !node_is_banned(n, {ban_id_key(r.peer_public_key)});

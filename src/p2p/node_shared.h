@@ -189,6 +189,9 @@ void node_broadcast_shared(NodeShared& node, std::uint8_t kind, const SharedByte
                            std::optional<std::uint64_t> excluded);
 void node_deliver_event(NodeShared& node, PeerEvent event);
 bool node_is_banned(NodeShared& node, const std::vector<std::string>& keys);
+// Both directions' handshakes: this node's keys, network and replay set,
+// due one handshake time-out from now.
+HandshakeContext node_handshake_context(NodeShared& node);
 PeerInfo peer_conn_info(const PeerConn& conn);
 std::string ip_text(const PeerAddr& ip);  // no port, IPv6 without brackets
 std::string socket_net_group(const PeerAddr& ip, std::uint16_t port);
