@@ -1,8 +1,11 @@
 #include "app/closure_values.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "lang/ast.h"
+#include "lang/free_names.h"
+#include "runtime/interpreter.h"
 #include "runtime/resolve.h"
 #include "runtime/scope.h"
 
@@ -24,7 +27,8 @@ const ClosureTable::Entry* ClosureTable::find(std::string_view symbol) const {
     return it == entries_.end() ? nullptr : &it->second;
 }
 
-runtime::Value ClosureTable::make(const Entry& e, std::vector<runtime::Value> captured) const {
+runtime::Value ClosureTable::make(const Entry& e, std::vector<runtime::Value> captured,
+                                  const runtime::Interpreter* in) const {
     if (!e.prototype) {
         // The body as the evaluator runs a closure's: one expression
         // statement, resolved as a frame of its own. Captured names have no
@@ -43,6 +47,12 @@ runtime::Value ClosureTable::make(const Entry& e, std::vector<runtime::Value> ca
     bindings.reserve(names.size());
     for (std::size_t i = 0; i < names.size() && i < captured.size(); ++i)
         bindings.emplace_back(names[i], std::move(captured[i]));
+    if (in && e.function->sees_globals) {
+        for (auto& n : lang::free_names(*e.function->source->body, e.function->source->params)) {
+            if (std::find(names.begin(), names.end(), n) != names.end()) continue;
+            if (auto it = in->globals.find(n); it != in->globals.end()) bindings.emplace_back(std::move(n), it->second);
+        }
+    }
     auto fv = std::make_shared<runtime::FnValue>();
     fv->params = e.prototype->params;
     fv->body = e.prototype->body;

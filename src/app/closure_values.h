@@ -16,6 +16,10 @@
 #include "mir/mir.h"
 #include "runtime/value.h"
 
+namespace tovu::runtime {
+struct Interpreter;
+}
+
 namespace tovu::app {
 
 class ClosureTable {
@@ -31,8 +35,10 @@ public:
 
     const Entry* find(std::string_view symbol) const;
     // The closure value of `e` with these captured values (one per name of
-    // the function's `captures`).
-    runtime::Value make(const Entry& e, std::vector<runtime::Value> captured) const;
+    // the function's `captures`). A closure made in the entry code also
+    // binds the globals of `in` its body reads, as the interpreter's does.
+    runtime::Value make(const Entry& e, std::vector<runtime::Value> captured,
+                        const runtime::Interpreter* in = nullptr) const;
 
 private:
     std::unordered_map<std::string_view, Entry> entries_;

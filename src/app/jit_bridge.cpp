@@ -154,7 +154,7 @@ const Value& closure_value(ClosureRecord& r) {
         std::vector<Value> captured;
         captured.reserve(r.captures.size());
         for (JitWord c : r.captures) captured.push_back(decode(c));
-        r.value = g_closure_table->make(*r.entry, std::move(captured));
+        r.value = g_closure_table->make(*r.entry, std::move(captured), g_bridge.in);
     }
     return *r.value;
 }

@@ -146,7 +146,7 @@ EvalResult call_named(Interpreter& in, std::string_view name, std::vector<Value>
             table && !args.empty() && args[0].is_str() ? table->find(args[0].as_str()) : nullptr;
         if (!e) return Flow::runtime("internal error: closure without its function");
         args.erase(args.begin());
-        return table->make(*e, std::move(args));
+        return table->make(*e, std::move(args), &in);
     }
     if (name == "__tovu_pat_test") return pattern_call(true, args);
     if (name == "__tovu_pat_part") return pattern_call(false, args);

@@ -6,6 +6,8 @@
 #include <map>
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "jit/backend.h"
@@ -118,12 +120,12 @@ public:
             if (fused)
                 if (auto it = fused->find(i); it != fused->end()) fb = &it->second;
             if (!fb || blk.terminator->kind != MirTerminator::Switch) {
-                for (const auto& s : blk.statements) statement(s);
+                for (std::size_t k = 0; k < blk.statements.size(); ++k) k = statement_at(i, k, nullptr);
                 terminator(*blk.terminator);
                 continue;
             }
             for (std::size_t k = 0; k < blk.statements.size(); ++k)
-                if (!fb->skipped.count(k)) statement(blk.statements[k]);
+                if (!fb->skipped.count(k)) k = statement_at(i, k, &fb->skipped);
             llvm::Value* c = fused_condition(fb->condition);
             release_temps();
             const MirTerminator& t = *blk.terminator;
@@ -388,6 +390,67 @@ private:
         return args_;
     }
 
+    // The statement at `k` of block `b`, and the index of the last one it
+    // took. A call by name into a temporary that is only copied into the
+    // local the call reads (the lowering's `_t = list_push(xs, v); xs =
+    // copy _t`) assigns that local itself: through the temporary the old
+    // list would still be held when the next call runs, and every push
+    // would copy it.
+    std::size_t statement_at(std::size_t b, std::size_t k, const std::unordered_set<std::size_t>* skipped) {
+        const auto& sts = f_.blocks[b].statements;
+        const MirStatement& s = sts[k];
+        if (k + 1 < sts.size() && s.kind == MirStatementKind::Call && !(skipped && skipped->count(k + 1))) {
+            const MirStatement& copy = sts[k + 1];
+            if (copy.kind == MirStatementKind::Use && copy.operands[0].reads_local() && copy.operands[0].local == s.dest &&
+                single_use(s.dest) && !number_[s.dest] && s.callee().tag == MirConstant::FnRef &&
+                !functions_.count(s.callee().constant.text)) {
+                MirStatement direct = s;
+                direct.dest = copy.dest;
+                if (taken_argument(direct)) {
+                    statement(direct);
+                    return k + 1;
+                }
+            }
+        }
+        statement(s);
+        return k;
+    }
+
+    // Assigned once and read once, and no parameter.
+    bool single_use(LocalId t) {
+        if (t <= f_.param_count) return false;
+        if (uses_.empty()) {
+            uses_.assign(f_.local_count(), {0, 0});
+            for (const auto& blk : f_.blocks) {
+                for (const auto& st : blk.statements) {
+                    for (const auto& o : st.operands)
+                        if (o.reads_local() && o.local < uses_.size()) ++uses_[o.local].second;
+                    if (mir::is_assign(st.kind) && st.dest < uses_.size()) ++uses_[st.dest].first;
+                }
+                if (blk.terminator && blk.terminator->discr.reads_local() && blk.terminator->discr.local < uses_.size())
+                    ++uses_[blk.terminator->discr.local].second;
+            }
+        }
+        return t < uses_.size() && uses_[t].first == 1 && uses_[t].second == 1;
+    }
+
+    // A call by name whose result overwrites the one local it reads
+    // (`xs = list_push(xs, v)`): the local owns its word and releases it
+    // right after the call, so the helper may hand the value itself to the
+    // callee, which then holds the only reference and may change it in
+    // place instead of copying it. The bit of that argument, or 0.
+    std::uint64_t taken_argument(const MirStatement& s) const {
+        const LocalId d = s.dest;
+        if (!in_.release || number_[d] || d <= f_.param_count || in_.types.is_bool(f_.name, d)) return 0;
+        std::uint64_t bit = 0;
+        for (std::size_t i = 0; i < s.arg_count(); ++i) {
+            if (!s.arg(i).reads_local() || s.arg(i).local != d) continue;
+            if (bit || i >= 64) return 0;  // read twice: neither may be emptied
+            bit = 1ull << i;
+        }
+        return bit;
+    }
+
     void call(const MirStatement& s) {
         const MirOperand& callee = s.callee();
         const std::uint64_t n = s.arg_count();
@@ -407,8 +470,13 @@ private:
             }
             llvm::Value* arr = store_args(s, 1);
             auto [p, len] = text_constant(name);
-            llvm::Value* r = helper(addr(in_.runtime.call_named), fty(i64_, {i64_, i64_, ptr_, i64_}),
-                                    {p, len, b_.CreateBitCast(arr, ptr_), c64(n)});
+            llvm::Value* r = nullptr;
+            if (const std::uint64_t taken = taken_argument(s); taken && in_.runtime.call_named_taking)
+                r = helper(addr(in_.runtime.call_named_taking), fty(i64_, {i64_, i64_, ptr_, i64_, i64_}),
+                           {p, len, b_.CreateBitCast(arr, ptr_), c64(n), c64(taken)});
+            else
+                r = helper(addr(in_.runtime.call_named), fty(i64_, {i64_, i64_, ptr_, i64_}),
+                           {p, len, b_.CreateBitCast(arr, ptr_), c64(n)});
             release_temps();
             assign_word(s.dest, r);
             return;
@@ -544,6 +612,7 @@ private:
     bool tracked_ = false;
     std::vector<llvm::AllocaInst*> slots_;
     std::vector<bool> number_;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> uses_;  // per local: assignments, reads
     std::vector<llvm::BasicBlock*> blocks_;
     std::vector<llvm::Value*> temps_;
 };

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "lang/entry_point.h"
+#include "lang/free_names.h"
 
 namespace tovu::mir {
 
@@ -253,100 +254,6 @@ MirOperand lower_ident(const std::string& n, Ctx& c) {
 
 // ---- closures ----
 
-void free_in_expr(const Expr& e, std::set<std::string> bound, std::set<std::string>& out);
-
-void free_in_block(const Block& b, const std::set<std::string>& bound, std::set<std::string>& out) {
-    for (const Stmt& s : b) {
-        switch (s.kind()) {
-            case Stmt::Bind: free_in_expr(std::get<BindStmt>(s.node).value, bound, out); break;
-            case Stmt::Expr: free_in_expr(std::get<ExprStmt>(s.node).expr, bound, out); break;
-            case Stmt::Return: free_in_expr(std::get<ReturnStmt>(s.node).value, bound, out); break;
-        }
-    }
-}
-
-void free_in_expr(const Expr& e, std::set<std::string> bound, std::set<std::string>& out) {
-    auto name = [&](const std::string& n) {
-        if (!bound.count(n)) out.insert(n);
-    };
-    switch (e.kind()) {
-        case Expr::Ident: name(e.as<IdentExpr>().name); break;
-        case Expr::Path:
-            for (const auto& s : e.as<PathExpr>().segments) name(s);
-            break;
-        case Expr::Do: free_in_block(e.as<DoExpr>().body, bound, out); break;
-        case Expr::If: {
-            const auto& f = e.as<IfExpr>();
-            free_in_expr(*f.cond, bound, out);
-            free_in_block(f.then, bound, out);
-            for (const auto& [cnd, b] : f.elseifs) {
-                free_in_expr(cnd, bound, out);
-                free_in_block(b, bound, out);
-            }
-            if (f.else_body) free_in_block(*f.else_body, bound, out);
-            break;
-        }
-        case Expr::For: {
-            const auto& f = e.as<ForExpr>();
-            free_in_expr(*f.iter, bound, out);
-            free_in_block(f.body, bound, out);
-            break;
-        }
-        case Expr::While: {
-            const auto& w = e.as<WhileExpr>();
-            free_in_expr(*w.cond, bound, out);
-            free_in_block(w.body, bound, out);
-            break;
-        }
-        case Expr::Match: {
-            const auto& m = e.as<MatchExpr>();
-            free_in_expr(*m.scrutinee, bound, out);
-            for (const auto& arm : m.arms) {
-                std::set<std::string> inner = bound;
-                if (const auto* ip = std::get_if<IdentPat>(&arm.pattern.node)) inner.insert(ip->name);
-                free_in_expr(arm.body, inner, out);
-            }
-            break;
-        }
-        case Expr::Call: {
-            const auto& cl = e.as<CallExpr>();
-            free_in_expr(*cl.callee, bound, out);
-            for (const auto& a : cl.args) free_in_expr(a, bound, out);
-            break;
-        }
-        case Expr::MethodCall: {
-            const auto& m = e.as<MethodCallExpr>();
-            free_in_expr(*m.receiver, bound, out);
-            for (const auto& a : m.args) free_in_expr(a, bound, out);
-            break;
-        }
-        case Expr::Range:
-            free_in_expr(*e.as<RangeExpr>().start, bound, out);
-            free_in_expr(*e.as<RangeExpr>().end, bound, out);
-            break;
-        case Expr::BinOp:
-            free_in_expr(*e.as<BinOpExpr>().left, bound, out);
-            free_in_expr(*e.as<BinOpExpr>().right, bound, out);
-            break;
-        case Expr::Index:
-            free_in_expr(*e.as<IndexExpr>().target, bound, out);
-            free_in_expr(*e.as<IndexExpr>().index, bound, out);
-            break;
-        case Expr::Ref: free_in_expr(*e.as<RefExpr>().inner, bound, out); break;
-        case Expr::Await: free_in_expr(*e.as<AwaitExpr>().inner, bound, out); break;
-        case Expr::Array:
-            for (const auto& x : e.as<ArrayExpr>().elems) free_in_expr(x, bound, out);
-            break;
-        case Expr::Closure: {
-            const auto& cl = e.as<ClosureExpr>();
-            std::set<std::string> inner = bound;
-            inner.insert(cl.params.begin(), cl.params.end());
-            free_in_expr(*cl.body, inner, out);
-            break;
-        }
-        default: break;
-    }
-}
 
 void finish_function(MirFunction& fn, Ctx& c, std::optional<MirOperand> value) {
     if (c.open()) {
@@ -371,6 +278,7 @@ ClosureInfo lower_closure_function(const ClosureExpr& cl, Ctx& c) {
     fn.params = cl.params;
     fn.closure = true;
     fn.captures = info.captures;
+    fn.sees_globals = c.fn().name == "__main__" || c.fn().sees_globals;
     fn.source = std::make_shared<const ClosureExpr>(ClosureExpr{cl.params, cl.body, nullptr, nullptr});
     Ctx d(fn, c.prog());
     for (std::size_t k = 0; k < cl.params.size(); ++k) {
@@ -794,9 +702,7 @@ Stmt call_stmt(const std::string& callee, std::vector<Expr> args) {
 }  // namespace
 
 std::vector<std::string> free_variables(const Expr& body, const std::vector<std::string>& params) {
-    std::set<std::string> out;
-    free_in_expr(body, std::set<std::string>(params.begin(), params.end()), out);
-    return {out.begin(), out.end()};
+    return lang::free_names(body, params);
 }
 
 MirProgram lower_program(const Program& items, bool standalone, const std::vector<bool>* keep) {

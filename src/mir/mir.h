@@ -192,6 +192,10 @@ struct MirFunction {
     bool closure = false;
     std::vector<std::string> captures;
     std::shared_ptr<const lang::ClosureExpr> source;
+    // Made in the entry code (or in a closure made there), where the
+    // interpreter's scope holds the globals: the closure's value then shows
+    // the globals its body reads beside its captures.
+    bool sees_globals = false;
 
     MirFunction() = default;
     // An empty function: no locals, no params, block 0 ending in Return.

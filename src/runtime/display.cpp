@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "lang/ast.h"
+#include "lang/free_names.h"
 #include "lang/token.h"
 #include "runtime/scope.h"
 
@@ -206,8 +207,14 @@ void value_debug(const Value& root, std::string& out) {
                 out += "], ";
                 if (f.body) out += lang::debug_text(*f.body);
                 out += ", {";
+                // Of the bindings the closure saw when it was made, those its
+                // body reads, by name: what the closure carries on either
+                // road (a compiled closure keeps only these), in an order
+                // that does not hang on how the scope was laid out.
                 std::vector<std::pair<std::string, const Value*>> captures;
-                f.captures->for_each([&](const std::string& name, const Value& cv) { captures.emplace_back(name, &cv); });
+                if (f.body)
+                    for (auto& name : lang::free_names(*f.body, f.params))
+                        if (const Value* cv = f.captures->find(name)) captures.emplace_back(std::move(name), cv);
                 push_text(work, "})");
                 push_items(work, captures, ", ", [&](const std::pair<std::string, const Value*>& c) {
                     push_value(work, *c.second);

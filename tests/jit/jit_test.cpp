@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "jit/asmjit_backend.h"
 #include "jit/checks.h"
@@ -395,6 +396,39 @@ TEST_P(JitEngine, DoubleComparisonsAndTruth) {
                     (std::isnan(n) && std::isnan(want)))
             << "neg(" << at << ") = " << n;
     }
+}
+
+// Calls of list_push, by whether the list word was handed over (the
+// built-in may then grow the list in place) or lent (the built-in must copy
+// it, which makes a loop of pushes quadratic).
+int g_pushes_handed = 0;
+int g_pushes_lent = 0;
+JitWord count_lent(const char* name, std::uint64_t len, const JitWord*, std::uint64_t) {
+    if (std::string_view(name, len) == "list_push") ++g_pushes_lent;
+    return kUnitWord;
+}
+JitWord count_handed(const char* name, std::uint64_t len, const JitWord*, std::uint64_t, std::uint64_t taken) {
+    if (std::string_view(name, len) == "list_push") ++(taken == 1 ? g_pushes_handed : g_pushes_lent);
+    return kUnitWord;
+}
+
+TEST_P(JitEngine, AListRebuiltByItsOwnPushIsHandedToTheBuiltIn) {
+    MirProgram p = lower_src(
+        "fn grow(n) {\n bind xs = list_new()\n bind i = 0\n"
+        " while i < n {\n  bind xs = list_push(xs, i)\n  bind i = i + 1\n }\n xs\n}\n"
+        "fn kept(n) {\n bind xs = list_new()\n bind ys = list_push(xs, n)\n bind xs = list_push(xs, xs)\n ys\n}\n"
+        "bind start = do { print(grow(5), kept(1)) }");
+    JitRuntime rt = stand_in();
+    rt.call_named = count_lent;
+    rt.call_named_taking = count_handed;
+    JitProgram prog = compile_or_fail(p, GetParam(), rt);
+    ASSERT_TRUE(prog.code);
+    g_pushes_handed = g_pushes_lent = 0;
+    EXPECT_EQ(jit_run_main(prog), EntryOutcome::Finished);
+    // Every push of the loop hands its list over; a list that another
+    // local goes on reading, or that is given twice, is lent.
+    EXPECT_EQ(g_pushes_handed, 5);
+    EXPECT_EQ(g_pushes_lent, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, JitEngine,

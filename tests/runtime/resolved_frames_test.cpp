@@ -166,7 +166,7 @@ bind start = do { print(nested()) })",
 }
 bind start = do { with_do() })",
          "8 3 7 [4, 5]\n"},
-        {"a closure's debug form lists every binding it saw, in order",
+        {"a closure's debug form lists the bindings it saw that its body reads, by name",
          R"(fn shown() {
     bind q = 1
     bind w = "two"
@@ -174,8 +174,8 @@ bind start = do { with_do() })",
     g + 1
 }
 bind start = do { shown() })",
-         "error: cannot add Fn([\"x\"], [Expr(BinOp(Add, Ident(\"x\"), Ident(\"q\")))], {\"w\": Str(\"two\"), "
-         "\"q\": Number(1.0)}) and Number(1.0)"},
+         "error: cannot add Fn([\"x\"], [Expr(BinOp(Add, Ident(\"x\"), Ident(\"q\")))], {\"q\": Number(1.0)}) "
+         "and Number(1.0)"},
         {"the debug form of a closure made by a closure",
          R"(fn shown_nested() {
     bind a = 2
@@ -185,7 +185,7 @@ bind start = do { shown() })",
 }
 bind start = do { shown_nested() })",
          "error: cannot add Fn([\"y\"], [Expr(BinOp(Add, BinOp(Add, Ident(\"x\"), Ident(\"y\")), Ident(\"a\")))], "
-         "{\"x\": Number(10.0), \"a\": Number(2.0)}) and Number(1.0)"},
+         "{\"a\": Number(2.0), \"x\": Number(10.0)}) and Number(1.0)"},
         {"a missing argument reads the global of the parameter's name",
          R"(bind b = 100
 fn add(a, b) { a + b }
