@@ -136,7 +136,6 @@ constexpr Constant kConstants[] = {
 
 EvalResult eval(Interpreter& in, const Expr& e, Frame& f);
 [[gnu::always_inline]] inline EvalResult eval_here(Interpreter& in, const Expr& e, Frame& f);
-[[gnu::always_inline]] inline EvalResult eval_if_here(Interpreter& in, const IfExpr& fe, Frame& f);
 Result<std::optional<Value>> exec_body(Interpreter& in, const Block& body, Frame& f);
 
 // The binding a slot or, failing that, the scope holds for a name.
@@ -298,11 +297,9 @@ TOVU_NOINLINE void end_stopped_call(Interpreter& in, EvalResult& r) {
     if (fl.kind == Flow::Return) r = EvalResult(std::move(fl.value));
 }
 
-// A body of one expression, its result built where the caller wants it. A
-// body that is one `if` (the usual shape of a recursive function) runs in
-// the call's own native frame instead of one more level below it.
+// A body of one expression, its result built where the caller wants it.
 [[gnu::always_inline]] inline EvalResult run_sole_expr(Interpreter& in, const Expr& e, Frame& callee) {
-    EvalResult r = e.kind() == Expr::If ? eval_if_here(in, e.known<IfExpr>(), callee) : eval_here(in, e, callee);
+    EvalResult r = eval_here(in, e, callee);
     if (!r) [[unlikely]] end_stopped_call(in, r);
     else in.call_stack.pop_back();
     return r;
@@ -734,7 +731,7 @@ TOVU_NOINLINE EvalResult eval_while(Interpreter& in, const WhileExpr& w, Frame& 
     return Value::unit();
 }
 
-[[gnu::always_inline]] inline EvalResult eval_if_here(Interpreter& in, const IfExpr& fe, Frame& f) {
+TOVU_NOINLINE EvalResult eval_if(Interpreter& in, const IfExpr& fe, Frame& f) {
     bool quick;
     if (quick_condition(*fe.cond, f, quick)) {
         if (quick) return run_block(in, fe.then, f);
@@ -751,8 +748,6 @@ TOVU_NOINLINE EvalResult eval_while(Interpreter& in, const WhileExpr& w, Frame& 
     if (fe.else_body) return run_block(in, *fe.else_body, f);
     return Value::unit();
 }
-
-TOVU_NOINLINE EvalResult eval_if(Interpreter& in, const IfExpr& fe, Frame& f) { return eval_if_here(in, fe, f); }
 
 TOVU_NOINLINE EvalResult eval_text(const StrExpr& s) { return Value::str(s.value); }
 
