@@ -102,6 +102,13 @@ bool Value::last_owner_of_nested() const noexcept {
 void Value::destroy_slow() noexcept {
     // Dropping one of several references frees nothing nested: the common
     // case (a function value or list read from a binding) needs no deferral.
+    // A shared function value, the one a closure call drops several times
+    // over, is let go here without the general checks.
+    if (kind_ == Fn && f_.use_count() > 1) {
+        f_.~FnPtr();
+        kind_ = Unit;
+        return;
+    }
     if (!last_owner_of_nested()) {
         destroy_members();
         return;
