@@ -5,6 +5,7 @@
 #include <complex>
 #include <cstdio>
 
+#include "body/fixed_text.h"
 #include "body/signal_kernels.h"
 #include "daw/dsp/real_fft.h"
 
@@ -37,16 +38,6 @@ std::vector<float> welch_power_spectrum(const SpectrumFrame& plan, std::span<con
     for (float& v : acc) v /= static_cast<float>(frames);
     return acc;
 }
-
-namespace {
-
-std::string fixed_text(double v, int digits) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", digits, v);
-    return buf;
-}
-
-}  // namespace
 
 std::variant<AudioBodyEstimate, std::string> body_params_from_audio(std::span<const float> left,
                                                                     std::span<const float> right,

@@ -8,6 +8,7 @@
 #include "body/crease_export.h"
 #include "body/detail.h"
 #include "body/files.h"
+#include "body/fixed_text.h"
 #include "body/mesh_export.h"
 #include "body/vertex_sampling.h"
 #include "body/wav_file.h"
@@ -15,16 +16,6 @@
 #include "json/value.h"
 
 namespace tovu::body {
-
-namespace {
-
-std::string fixed(double v, int digits) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", digits, v);
-    return buf;
-}
-
-}  // namespace
 
 bool BodyKit::param_set(std::string_view name, double value) {
     if (!body_param_set_value(params, name, value)) return false;
@@ -218,7 +209,7 @@ Outcome BodyKit::mesh_update() {
 std::string BodyKit::grid_info() const {
     if (!rest) return {};
     return std::to_string(rest->geometry.nx) + "x" + std::to_string(rest->geometry.ny) + "x" +
-           std::to_string(rest->geometry.nz) + " @ " + fixed(static_cast<double>(rest->geometry.cell) * 1000, 1) + " mm";
+           std::to_string(rest->geometry.nz) + " @ " + fixed_text(static_cast<double>(rest->geometry.cell) * 1000, 1) + " mm";
 }
 
 std::pair<float, float> BodyKit::displacement() const {
@@ -249,7 +240,7 @@ Outcome BodyKit::listen_finish(const std::string& path) {
     spectrum = s.bands;
     notes = s.lines;
     double secs = static_cast<double>(s.left.size()) / std::max<std::uint32_t>(s.sample_rate, 1);
-    return Outcome::success(fixed(secs, 2) + " s signature \u2192 " + path);
+    return Outcome::success(fixed_text(secs, 2) + " s signature \u2192 " + path);
 }
 
 Outcome BodyKit::crease_detect() {
@@ -324,7 +315,7 @@ Outcome BodyKit::export_wav(const std::string& path) {
                                   recording->sample_rate, round_u32(body_param_get(params, "wav_bits")),
                                   body_param_f32(params, "wav_gain"));
     if (auto err = write_file_with_dirs(path, bytes)) return Outcome::failure(*err);
-    return Outcome::success(fixed(secs, 2) + " s, " + std::to_string(bytes.size() / 1024) + " KB \u2192 " + path);
+    return Outcome::success(fixed_text(secs, 2) + " s, " + std::to_string(bytes.size() / 1024) + " KB \u2192 " + path);
 }
 
 Outcome BodyKit::import_wav(const std::string& path, bool analyse) {
@@ -348,7 +339,7 @@ Outcome BodyKit::import_wav(const std::string& path, bool analyse) {
         notes = std::move(est.notes);
         mesh.reset();
         mesh_from_file = false;
-        return Outcome::success("estimated from audio, " + std::to_string(sources.size()) + " sources, " + fixed(secs, 2) + " s");
+        return Outcome::success("estimated from audio, " + std::to_string(sources.size()) + " sources, " + fixed_text(secs, 2) + " s");
     }
     params = std::move(c.params->values);
     sources = std::move(c.params->sources);
@@ -356,7 +347,7 @@ Outcome BodyKit::import_wav(const std::string& path, bool analyse) {
     mesh_from_file = mesh.has_value();
     notes.push_back("parameters read from the file's TBDY chunk");
     if (mesh) notes.push_back("mesh restored from the TBMS chunk");
-    return Outcome::success("exact recipe, " + std::to_string(sources.size()) + " sources, " + fixed(secs, 2) + " s");
+    return Outcome::success("exact recipe, " + std::to_string(sources.size()) + " sources, " + fixed_text(secs, 2) + " s");
 }
 
 Outcome BodyKit::export_mesh(const std::string& path) {
