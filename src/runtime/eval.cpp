@@ -429,6 +429,24 @@ TOVU_NOINLINE EvalResult call_named(Interpreter& in, const IdentExpr& id, const 
 TOVU_NOINLINE EvalResult call_named_from_slots(Interpreter& in, const IdentExpr& id, const CallExpr& c, Frame& f,
                                                const FrameLayout& layout, Value* s, std::size_t count);
 
+// An argument that is no quick number, built over the callee's absent slot;
+// out of line, so that the argument loop keeps its registers for the quick
+// ones.
+TOVU_NOINLINE Result<bool> arg_into_slot(Interpreter& in, const Expr& a, Frame& f, Value* slot) {
+    // A bound local is copied in place, without a result around it.
+    if (a.kind() == Expr::Ident) {
+        const std::int32_t from = a.known<IdentExpr>().slot;
+        if (from >= 0 && f.slots && !f.slots[from].is_absent()) {
+            new (slot) Value(f.slots[from]);
+            return true;
+        }
+    }
+    auto r = eval_here(in, a, f);
+    if (!r) [[unlikely]] return r.pass<bool>();
+    new (slot) Value(std::move(r.value()));
+    return true;
+}
+
 // The arguments of a call evaluated straight into the callee's parameter
 // slots, which are fresh (absent) and written once each (the caller checked
 // that the parameters are distinct). A failed argument stops the call.
@@ -443,17 +461,7 @@ TOVU_NOINLINE EvalResult call_named_from_slots(Interpreter& in, const IdentExpr&
             new (slot) Value(Value::number(d));
             continue;
         }
-        // A bound local is copied in place, without a result around it.
-        if (a->kind() == Expr::Ident) {
-            const std::int32_t from = a->known<IdentExpr>().slot;
-            if (from >= 0 && f.slots && !f.slots[from].is_absent()) {
-                new (slot) Value(f.slots[from]);
-                continue;
-            }
-        }
-        auto r = eval_here(in, *a, f);
-        if (!r) [[unlikely]] return r.pass<bool>();
-        new (slot) Value(std::move(r.value()));
+        if (auto r = arg_into_slot(in, *a, f, slot); !r) [[unlikely]] return r;
     }
     return true;
 }
