@@ -316,19 +316,24 @@ bind start = do { go(|g, n| g(g, n + 1), 0) })",
         ASSERT_TRUE(parsed.ok()) << c.what;
         std::string out;
         set_stdout_capture(&out);
-        ProgramOutcome r = run_program_in_new_interpreter(parsed.items, std::nullopt);
+        Interpreter in;
+        auto err = run_program(in, parsed.items);
         set_stdout_capture(nullptr);
-        if (r.error) {
-            out += "error: " + *r.error;
-            // The depth case's trace is as deep as the limit: only its ends.
-            if (r.trace.size() > 8) {
-                EXPECT_EQ(r.trace.front(), "start") << c.what;
-                EXPECT_EQ(r.trace[1], "go") << c.what;
-                EXPECT_EQ(r.trace.back(), "<closure>") << c.what;
+        if (err) {
+            out += "error: " + *err;
+            ASSERT_TRUE(in.error_trace) << c.what;
+            const auto& trace = *in.error_trace;
+            // The depth case's trace is as deep as the stack allows: only its ends.
+            if (trace.size() > 8) {
+                EXPECT_EQ(trace.front(), "start") << c.what;
+                EXPECT_EQ(trace[1], "go") << c.what;
+                EXPECT_EQ(trace.back(), "<closure>") << c.what;
             } else {
-                for (std::size_t i = 0; i < r.trace.size(); ++i) out += (i ? " > " : " | ") + r.trace[i];
+                for (std::size_t i = 0; i < trace.size(); ++i) out += (i ? " > " : " | ") + trace[i];
             }
         }
+        EXPECT_TRUE(in.call_stack.empty()) << c.what;
+        EXPECT_EQ(in.call_depth, 0u) << c.what;
         EXPECT_EQ(out, c.expect) << c.what;
     }
 }
