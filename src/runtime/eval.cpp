@@ -20,8 +20,10 @@
 #include "runtime/stack_guard.h"
 
 // Kept out of line so that the evaluator's recursive frames stay small: every
-// tovu call level nests several of them on the native stack.
-#define TOVU_NOINLINE [[gnu::noinline]]
+// tovu call level nests several of them on the native stack. Each starts on
+// a cache line, so that where an unrelated change moves the code does not
+// change how fast the hot ones run (measured: a few per cent on `fib`).
+#define TOVU_NOINLINE [[gnu::noinline, gnu::aligned(64)]]
 
 namespace tovu::runtime {
 
