@@ -1,6 +1,7 @@
 #include "runtime/eval.h"
 
 #include <cmath>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -19,8 +20,10 @@
 #include "runtime/stack_guard.h"
 
 // Kept out of line so that the evaluator's recursive frames stay small: every
-// tovu call level nests several of them on the native stack.
-#define TOVU_NOINLINE [[gnu::noinline]]
+// tovu call level nests several of them on the native stack. Each starts on
+// a cache line, so that where an unrelated change moves the code does not
+// change how fast the hot ones run (measured: a few per cent on `fib`).
+#define TOVU_NOINLINE [[gnu::noinline, gnu::aligned(64)]]
 
 namespace tovu::runtime {
 
@@ -331,12 +334,17 @@ TOVU_NOINLINE EvalResult run_by_name(Interpreter& in, const Block& body, Scope& 
     return finish_call(in, exec_body(in, body, f));
 }
 
-// A closure's capture slots, filled from the values it was made with.
-inline void place_captures(const FnValue& fn, Value* slots) {
+// A closure's capture slots, filled from the values it was made with. They
+// come after every slot the body binds, so they are still absent here and
+// are built over, not assigned.
+[[gnu::always_inline]] inline void place_captures(const FnValue& fn, Value* slots) {
     const auto& caps = fn.layout->captures;
     if (fn.capture_values.size() != caps.size()) return;  // not made from slots: names are looked up
-    for (std::size_t i = 0; i < caps.size(); ++i)
-        if (!fn.capture_values[i].is_absent()) slots[caps[i].second] = fn.capture_values[i];
+    const Value* from = fn.capture_values.data();
+    for (const auto& cap : caps) {
+        if (!from->is_absent()) new (slots + cap.second) Value(*from);
+        ++from;
+    }
 }
 
 // The captures themselves, for a body that only reads its scope (it runs
@@ -423,49 +431,110 @@ TOVU_NOINLINE EvalResult call_named(Interpreter& in, const IdentExpr& id, const 
 TOVU_NOINLINE EvalResult call_named_from_slots(Interpreter& in, const IdentExpr& id, const CallExpr& c, Frame& f,
                                                const FrameLayout& layout, Value* s, std::size_t count);
 
+// An argument that is no quick number, built over the callee's absent slot;
+// out of line, so that the argument loop keeps its registers for the quick
+// ones.
+TOVU_NOINLINE Result<bool> arg_into_slot(Interpreter& in, const Expr& a, Frame& f, Value* slot) {
+    // A bound local is copied in place, without a result around it.
+    if (a.kind() == Expr::Ident) {
+        const std::int32_t from = a.known<IdentExpr>().slot;
+        if (from >= 0 && f.slots && !f.slots[from].is_absent()) {
+            new (slot) Value(f.slots[from]);
+            return true;
+        }
+    }
+    auto r = eval_here(in, a, f);
+    if (!r) [[unlikely]] return r.pass<bool>();
+    new (slot) Value(std::move(r.value()));
+    return true;
+}
+
 // The arguments of a call evaluated straight into the callee's parameter
 // slots, which are fresh (absent) and written once each (the caller checked
 // that the parameters are distinct). A failed argument stops the call.
 [[gnu::always_inline]] inline Result<bool> args_into_slots(Interpreter& in, const std::vector<Expr>& args,
                                                            const FrameLayout& layout, Frame& f, Value* s) {
-    const std::size_t n = args.size();
-    for (std::size_t i = 0; i < n; ++i) {
+    const std::int32_t* to = layout.param_slots.data();
+    for (const Expr* a = args.data(), *end = std::to_address(args.end()); a != end; ++a, ++to) {
         // An absent slot owns nothing: it is built over, not assigned.
-        Value* slot = s + layout.param_slots[i];
+        Value* slot = s + *to;
         double d;
-        if (quick_number(args[i], f, d)) {
+        if (quick_number(*a, f, d)) {
             new (slot) Value(Value::number(d));
             continue;
         }
-        auto r = eval_here(in, args[i], f);
-        if (!r) [[unlikely]] return r.pass<bool>();
-        new (slot) Value(r.take());
+        if (auto r = arg_into_slot(in, *a, f, slot); !r) [[unlikely]] return r;
     }
     return true;
 }
 
-// A call of a function value held in a local: the arguments go straight
-// into the closure's slots.
-TOVU_NOINLINE EvalResult call_local_value(Interpreter& in, const Value& local, const IdentExpr& id, const CallExpr& c,
-                                          Frame& f) {
-    const Value held = local;  // the arguments may rebind the name
+// No more arguments than the callee has parameters (compared without the
+// division a vector's size takes).
+[[gnu::always_inline]] inline bool fits_params(const std::vector<Expr>& args, const FrameLayout& layout) {
+    const auto bytes = reinterpret_cast<const char*>(std::to_address(args.end())) -
+                       reinterpret_cast<const char*>(args.data());
+    const auto params = reinterpret_cast<const char*>(std::to_address(layout.param_slots.end())) -
+                        reinterpret_cast<const char*>(layout.param_slots.data());
+    return static_cast<std::size_t>(bytes) <= static_cast<std::size_t>(params) / sizeof(std::int32_t) * sizeof(Expr);
+}
+
+// An argument whose evaluation cannot run code or bind a name.
+inline bool plain_operand(const Expr& e) {
+    switch (e.kind()) {
+        case Expr::Number:
+        case Expr::Str:
+        case Expr::Bool:
+        case Expr::Unit:
+        case Expr::Ident: return true;
+        default: return false;
+    }
+}
+
+// Arguments that only read bindings and apply operators to them: running
+// them calls nothing, so the called name keeps its binding meanwhile.
+inline bool plain_args(const std::vector<Expr>& args) {
+    for (const Expr& a : args) {
+        if (plain_operand(a)) continue;
+        if (a.kind() != Expr::BinOp) return false;
+        const auto& b = a.known<BinOpExpr>();
+        if (!plain_operand(*b.left) || !plain_operand(*b.right)) return false;
+    }
+    return true;
+}
+
+// The call of `held`, the function value the name meant before the
+// arguments ran; `recheck`: the arguments may have rebound the name.
+[[gnu::always_inline]] inline EvalResult call_held_value(Interpreter& in, const Value& held, const IdentExpr& id,
+                                                         const CallExpr& c, Frame& f, bool recheck) {
     const FnValue& fn = held.as_fn();
-    if (!fn.layout || !fn.layout->distinct_params || c.args.size() > fn.layout->param_slots.size())
+    if (!fn.layout || !fn.layout->distinct_params || !fits_params(c.args, *fn.layout))
         return call_named(in, id, c, f);
     const FrameLayout& layout = *fn.layout;
     FrameSlots slots(in, layout.names.size());
     Value* s = slots.data();
-    const std::size_t n = c.args.size();
     if (auto a = args_into_slots(in, c.args, layout, f, s); !a) return a.pass<Value>();
     // The named call looks the name up after its arguments: a name that now
     // means something else takes the general path with the same arguments.
-    const Value* now = find_local(f, id.slot, id.name);
-    if (!now || now->kind() != Value::Fn || now->fn_ptr() != held.fn_ptr()) [[unlikely]]
-        return call_named_from_slots(in, id, c, f, layout, s, n);
+    if (recheck) {
+        const Value* now = find_local(f, id.slot, id.name);
+        if (!now || now->kind() != Value::Fn || now->fn_ptr() != held.fn_ptr()) [[unlikely]]
+            return call_named_from_slots(in, id, c, f, layout, s, c.args.size());
+    }
     place_captures(fn, s);
     if (layout.scope_read_only) return enter_frame(in, *fn.body, layout, s, shared_captures(fn), "<closure>");
     Scope env = fn.captures->snapshot_const();
     return enter_frame(in, *fn.body, layout, s, env, "<closure>");
+}
+
+// A call of a function value held in a local: the arguments go straight
+// into the closure's slots. The local keeps the function alive through the
+// call (the callee cannot reach the caller's bindings) unless the arguments
+// may rebind it; then the call holds a copy of its own.
+TOVU_NOINLINE EvalResult call_local_value(Interpreter& in, const Value& local, const IdentExpr& id, const CallExpr& c,
+                                          Frame& f) {
+    if (plain_args(c.args)) return call_held_value(in, local, id, c, f, false);
+    const Value held = local;
+    return call_held_value(in, held, id, c, f, true);
 }
 
 // The arguments moved back out of a callee's slots, when the call turns out
@@ -506,8 +575,7 @@ TOVU_NOINLINE EvalResult eval_call(Interpreter& in, const CallExpr& c, Frame& f)
                 const FnDef* def = user_function_at(in, c.site, id->name);
                 // Surplus arguments and repeated parameter names take the
                 // general path.
-                if (def && def->layout && def->layout->distinct_params &&
-                    c.args.size() <= def->layout->param_slots.size())
+                if (def && def->layout && def->layout->distinct_params && fits_params(c.args, *def->layout))
                     return call_resolved(in, *def, *id, c, f);
             }
         }
@@ -677,18 +745,6 @@ TOVU_NOINLINE EvalResult eval_array(Interpreter& in, const ArrayExpr& a, Frame& 
     std::vector<Value> items;
     if (auto r = eval_args(in, a.elems, f, items); !r) return r;
     return Value::list(std::move(items));
-}
-
-// An argument whose evaluation cannot run code or bind a name.
-inline bool plain_operand(const Expr& e) {
-    switch (e.kind()) {
-        case Expr::Number:
-        case Expr::Str:
-        case Expr::Bool:
-        case Expr::Unit:
-        case Expr::Ident: return true;
-        default: return false;
-    }
 }
 
 TOVU_NOINLINE EvalResult eval_method(Interpreter& in, const MethodCallExpr& m, Frame& f) {
@@ -957,7 +1013,8 @@ Result<std::optional<Value>> exec_body(Interpreter& in, const Block& body, Frame
                 }
                 auto r = eval_here(in, b.value, f);
                 if (!r) return r.pass<std::optional<Value>>();
-                bind_local(f, b.slot, b.name, r.take());
+                if (b.slot >= 0 && f.slots) f.slots[b.slot] = std::move(r.value());
+                else f.scope->set(b.name, r.take());
                 last.reset();
                 break;
             }

@@ -251,6 +251,93 @@ TEST(ResolvedFrames, RedefinitionReachesRememberedCallSites) {
     EXPECT_TRUE(in.call_stack.empty());
 }
 
+// A function value called through a local runs without a copy of its own
+// when the arguments only read bindings: the local keeps it alive, and the
+// arguments cannot rebind the name. Values move between frames without
+// changing what anything else holds. Each case: what it printed, then the
+// error and the trace of calls, outermost first.
+TEST(ResolvedFrames, ClosureCallsThroughLocals) {
+    struct Case {
+        const char* what;
+        const char* src;
+        const char* expect;
+    };
+    const Case cases[] = {
+        {"plain arguments: locals, numbers, texts and operators on them",
+         R"(fn apply(f, a, b) { f(a, b * 2, "!") }
+bind start = do {
+    bind k = 5
+    bind join = |x, y, z| x + y + k + z
+    print(apply(join, "n", 1), " ", apply(|x, y, z| x - y, 10, 1))
+})",
+         "n25! 8\n"},
+        {"the callee's parameter holds the only reference to the closure",
+         R"(fn apply(f, x) { f(x) }
+fn make(k) { |x| [x, k] }
+bind start = do { print(apply(make("k"), 1), " ", apply(make(make(2)), 0)) })",
+         "[1, k] [0, <fn>]\n"},
+        {"an argument that rebinds the called name first: the new binding is called",
+         R"(fn g(f) { f(if true { bind f = |x| x * 100
+    2 } else { 0 }) }
+bind start = do { print(g(|x| x + 1)) })",
+         "200\n"},
+        {"a list handed through a closure and grown there leaves the caller's list alone",
+         R"(fn grow(xs, v) { bind xs = list_push(xs, v)
+    xs }
+fn apply(f, x) { f(x) }
+bind start = do {
+    bind xs = [1]
+    bind ys = apply(|v| grow(xs, v), 2)
+    bind zs = apply(|v| grow(ys, v), 3)
+    print(xs, ys, zs)
+})",
+         "[1][1, 2][1, 2, 3]\n"},
+        {"a global closure and a global it reads",
+         R"(bind base = 40
+bind add = |x| x + base
+fn apply(f, x) { f(x) }
+bind start = do { print(apply(add, 2)) })",
+         "42\n"},
+        {"an error inside a closure called through a parameter",
+         R"(fn apply(f, x) { f(x) }
+bind start = do { apply(|x| apply(|y| y - "a", x), 1) })",
+         "error: cannot convert 'a' to number | start > apply > <closure> > apply > <closure>"},
+        {"calling something that is no function through a parameter",
+         R"(fn apply(f, x) { f(x) }
+bind start = do { apply(3, 1) })",
+         "error: unknown function 'f' | start > apply"},
+        {"recursion through a closure handed to itself stops at the depth limit",
+         R"(fn go(g, n) { g(g, n) }
+bind start = do { go(|g, n| g(g, n + 1), 0) })",
+         "error: call depth limit exceeded"},
+    };
+    for (const auto& c : cases) {
+        auto parsed = tovu::lang::tokenize_and_parse(c.src);
+        ASSERT_TRUE(parsed.ok()) << c.what;
+        std::string out;
+        set_stdout_capture(&out);
+        Interpreter in;
+        auto err = run_program(in, parsed.items);
+        set_stdout_capture(nullptr);
+        if (err) {
+            out += "error: " + *err;
+            ASSERT_TRUE(in.error_trace) << c.what;
+            const auto& trace = *in.error_trace;
+            // The depth case's trace is as deep as the stack allows: only its ends.
+            if (trace.size() > 8) {
+                EXPECT_EQ(trace.front(), "start") << c.what;
+                EXPECT_EQ(trace[1], "go") << c.what;
+                EXPECT_EQ(trace.back(), "<closure>") << c.what;
+            } else {
+                for (std::size_t i = 0; i < trace.size(); ++i) out += (i ? " > " : " | ") + trace[i];
+            }
+        }
+        EXPECT_TRUE(in.call_stack.empty()) << c.what;
+        EXPECT_EQ(in.call_depth, 0u) << c.what;
+        EXPECT_EQ(out, c.expect) << c.what;
+    }
+}
+
 // The operators on numbers held in locals take a shorter road; it must give
 // the bits the general operator gives (signed zeros, NaN, tolerance).
 TEST(ResolvedFrames, NumberOperatorsMatchTheGeneralRule) {
