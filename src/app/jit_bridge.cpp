@@ -13,6 +13,7 @@
 #include "app/bytecode_road.h"
 #include "app/closure_values.h"
 #include "app/mir_calls.h"
+#include "app/named_call_sites.h"
 #include "jit/engine.h"
 #include "jit/frames.h"
 #include "jit/runtime.h"
@@ -23,6 +24,7 @@
 #include "runtime/display.h"
 #include "runtime/eval.h"
 #include "runtime/interpreter.h"
+#include "runtime/list_growth.h"
 #include "runtime/loader.h"
 #include "runtime/ops.h"
 #include "runtime/scope.h"
@@ -49,9 +51,24 @@ struct Record {
     Record* next = nullptr;
 };
 Record* g_records = nullptr;
+// Released records kept for the next ones (their values already dropped),
+// chained through `next`: most built-in calls make one and drop another.
+Record* g_spare_records = nullptr;
+std::size_t g_spare_count = 0;
+constexpr std::size_t kSpareRecords = 256;
 
-Record* new_record(Value v, bool constant) {
-    auto* r = new Record{std::move(v), constant, nullptr, g_records};
+Record* new_record(Value&& v, bool constant) {
+    Record* r = g_spare_records;
+    if (r) {
+        g_spare_records = r->next;
+        --g_spare_count;
+        r->v = std::move(v);
+        r->constant = constant;
+        r->prev = nullptr;
+        r->next = g_records;
+    } else {
+        r = new Record{std::move(v), constant, nullptr, g_records};
+    }
     if (g_records) g_records->prev = r;
     g_records = r;
     return r;
@@ -61,7 +78,22 @@ void delete_record(Record* r) {
     if (r->prev) r->prev->next = r->next;
     else g_records = r->next;
     if (r->next) r->next->prev = r->prev;
-    delete r;
+    if (g_spare_count == kSpareRecords) {
+        delete r;
+        return;
+    }
+    r->v = Value();
+    r->next = g_spare_records;
+    g_spare_records = r;
+    ++g_spare_count;
+}
+
+void delete_spare_records() {
+    while (Record* r = g_spare_records) {
+        g_spare_records = r->next;
+        delete r;
+    }
+    g_spare_count = 0;
 }
 
 // The record of a closure word: what compiled code reads first, then the
@@ -104,6 +136,7 @@ void delete_all_records() {
         delete r;
     }
     while (g_records) delete_record(g_records);
+    delete_spare_records();
 }
 
 struct BridgeState {
@@ -123,13 +156,13 @@ WordTag tag_for(const Value& v) {
     }
 }
 
-JitWord record_word(Value v, bool constant) {
+JitWord record_word(Value&& v, bool constant) {
     WordTag tag = tag_for(v);
     Record* r = new_record(std::move(v), constant);
     return jit::tagged_word(tag, reinterpret_cast<std::uint64_t>(r));
 }
 
-JitWord encode(Value v) {
+JitWord encode(Value&& v) {
     switch (v.kind()) {
         case Value::Number: {
             double d = v.as_number();
@@ -168,6 +201,13 @@ Value decode(JitWord w) {
         case WordTag::True: return Value::boolean(true);
         default: return Value::unit();
     }
+}
+
+// decode(w) appended to `out`: a record's value is copied straight into
+// its place.
+void decode_into(std::vector<Value>& out, JitWord w) {
+    if (const Record* r = record_of(w)) out.push_back(r->v);
+    else out.push_back(decode(w));
 }
 
 std::vector<Value> decode_all(const JitWord* args, std::uint64_t n) {
@@ -212,12 +252,12 @@ bool guarded(Work&& work) {
     return false;
 }
 
-bool take(runtime::EvalResult r, JitWord& out) {
+bool take(runtime::EvalResult&& r, JitWord& out) {
     if (!r) {
         record_flow(r.flow());
         return false;
     }
-    out = encode(r.take());
+    out = encode(std::move(r.value()));
     return true;
 }
 
@@ -243,9 +283,83 @@ lang::BinaryOp ast_op(std::uint64_t op) {
 
 runtime::EvalResult resolve(std::string_view name) { return mir_calls::resolve(interp(), name); }
 
-runtime::EvalResult named_call(std::string_view name, const JitWord* words, std::uint64_t n) {
-    std::vector<Value> args = decode_all(words, n);
-    return mir_calls::call_named(interp(), name, args);
+// The call sites of the running program's calls by name.
+NamedCallSites g_sites;
+
+// Argument lists for calls by name, kept with their room between calls; a
+// call made while another one runs takes the next list.
+class ArgList {
+public:
+    ArgList() : list_(depth_ < kKept ? &kept_[depth_] : &own_) { ++depth_; }
+    ~ArgList() {
+        list_->clear();
+        --depth_;
+    }
+    ArgList(const ArgList&) = delete;
+    ArgList& operator=(const ArgList&) = delete;
+    std::vector<Value>& operator*() { return *list_; }
+
+private:
+    static constexpr std::size_t kKept = 8;
+    static inline std::vector<Value> kept_[kKept];
+    static inline std::size_t depth_ = 0;
+    std::vector<Value> own_;
+    std::vector<Value>* list_;
+};
+
+// The record whose value a method reads in place (value_method runs no
+// program code, so the record outlives the call); null for a receiver
+// that takes the ordinary way (Ok and Err give their inner value).
+const Record* method_receiver(JitWord w) {
+    const Record* r = record_of(w);
+    return r && r->v.kind() != Value::Ok && r->v.kind() != Value::Err ? r : nullptr;
+}
+
+bool method_in_place(const NamedCallSite& site, const Record* r, const JitWord* words, std::uint64_t n,
+                     JitWord& out) {
+    ArgList list;
+    std::vector<Value>& args = *list;
+    for (std::uint64_t i = 1; i < n; ++i) decode_into(args, words[i]);
+    return take(runtime::value_method(r->v, site.method_id, site.method, args), out);
+}
+
+// `xs = list_push(xs, v)` with the list handed over: pushed in place, as
+// the evaluator does for the same statement, without the argument list.
+bool push_in_place(const NamedCallSite& site, const JitWord* words, std::uint64_t n, std::uint64_t taken,
+                   JitWord& out) {
+    if (site.core.id != runtime::BuiltinId::list_push || n != 2 || !(taken & 1u) ||
+        site.epoch != interp().names_epoch || interp().granted_caps)
+        return false;
+    const Record* r = record_of(words[0]);
+    if (!r || r->constant || !r->v.is_list()) return false;
+    Value& v = const_cast<Record*>(r)->v;
+    runtime::list_push_item(v.as_list(), decode(words[1]));
+    out = record_word(std::move(v), false);
+    v = Value();
+    return true;
+}
+
+// A call by name; the argument words whose bits `taken` sets are released
+// by the caller right after the call, so their values move to the callee.
+bool named_call(const char* name, std::uint64_t len, const JitWord* words, std::uint64_t n, std::uint64_t taken,
+                JitWord& out) {
+    NamedCallSite& site = g_sites.at(name, len);
+    if (site.kind == NamedCallSite::Kind::Method && n > 0)
+        if (const Record* r = method_receiver(words[0])) return method_in_place(site, r, words, n, out);
+    if (site.direct && push_in_place(site, words, n, taken, out)) return true;
+    ArgList list;
+    std::vector<Value>& args = *list;
+    for (std::uint64_t i = 0; i < n; ++i) {
+        const Record* r = (i < 64 && ((taken >> i) & 1u)) ? record_of(words[i]) : nullptr;
+        if (r && !r->constant) {
+            Value& v = const_cast<Record*>(r)->v;
+            args.push_back(std::move(v));
+            v = Value();
+        } else {
+            decode_into(args, words[i]);
+        }
+    }
+    return take(call_at_site(interp(), site, args), out);
 }
 
 // ---- the helpers compiled code calls ----
@@ -263,26 +377,14 @@ std::uint64_t h_truthy(JitWord a) {
 
 JitWord h_call_named(const char* name, std::uint64_t len, const JitWord* args, std::uint64_t n) {
     JitWord out = 0;
-    if (!guarded([&] { return take(named_call(std::string_view(name, len), args, n), out); })) jit::jit_raise();
+    if (!guarded([&] { return named_call(name, len, args, n, 0, out); })) jit::jit_raise();
     return out;
 }
 
 JitWord h_call_named_taking(const char* name, std::uint64_t len, const JitWord* args, std::uint64_t n,
                             std::uint64_t taken) {
     JitWord out = 0;
-    bool ok = guarded([&] {
-        std::vector<Value> values;
-        values.reserve(n);
-        for (std::uint64_t i = 0; i < n; ++i) {
-            const Record* r = (i < 64 && ((taken >> i) & 1u)) ? record_of(args[i]) : nullptr;
-            // The caller releases this word right after the call: its value
-            // moves, so the callee holds the only reference.
-            if (r && !r->constant) values.push_back(std::exchange(const_cast<Record*>(r)->v, Value::unit()));
-            else values.push_back(decode(args[i]));
-        }
-        return take(mir_calls::call_named(interp(), std::string_view(name, len), values), out);
-    });
-    if (!ok) jit::jit_raise();
+    if (!guarded([&] { return named_call(name, len, args, n, taken, out); })) jit::jit_raise();
     return out;
 }
 
@@ -304,7 +406,12 @@ JitWord h_resolve(const char* name, std::uint64_t len) {
 
 JitWord h_index_get(JitWord base, JitWord index) {
     JitWord out = 0;
-    if (!guarded([&] { return take(runtime::value_index(decode(base), decode(index)), out); })) jit::jit_raise();
+    bool ok = guarded([&] {
+        // A list or text in a record is read in place.
+        if (const Record* r = record_of(base)) return take(runtime::value_index(r->v, decode(index)), out);
+        return take(runtime::value_index(decode(base), decode(index)), out);
+    });
+    if (!ok) jit::jit_raise();
     return out;
 }
 
@@ -321,7 +428,7 @@ JitWord h_retain(JitWord w) {
     }
     const Record* r = record_of(w);
     if (!r) return w;
-    return record_word(r->v, false);
+    return record_word(Value(r->v), false);
 }
 
 void release_word(JitWord w) {
@@ -449,6 +556,7 @@ std::optional<lang::CompileError> run_compiled(const lang::Program& merged, cons
     struct FreeRecords {
         ~FreeRecords() {
             delete_all_records();
+            g_sites.clear();
             g_closure_table = nullptr;
         }
     } free_records;
@@ -461,6 +569,7 @@ std::optional<lang::CompileError> run_compiled(const lang::Program& merged, cons
         auto in = runtime::interp_new();
         if (module_folder) in->base_dir = module_folder->string();
         g_bridge = BridgeState{};
+        g_sites.clear();
         auto err = take ? runtime::interp_load_program(*in, std::move(*take))
                         : runtime::interp_load_program(*in, original);
         if (err) {

@@ -6,6 +6,7 @@
 #include "runtime/args.h"
 #include "runtime/builtin_fns.h"
 #include "runtime/eval.h"
+#include "runtime/list_growth.h"
 
 namespace tovu::runtime {
 
@@ -76,7 +77,7 @@ BuiltinResult builtin_list_push(Interpreter&, Args& args) {
     Value item = arg_or_unit(args, 1);
     if (args.empty() || !args[0].is_list()) return Value::list(std::vector<Value>{std::move(item)});
     ListRef list = std::move(args[0].as_list());
-    list_make_mut(list).push_back(std::move(item));
+    list_push_item(list, std::move(item));
     return Value::list(std::move(list));
 }
 

@@ -121,4 +121,11 @@ std::optional<std::string> nul_path_refusal(std::string_view name, const std::ve
     return std::string(name) + ": " + std::strerror(EINVAL);
 }
 
+bool may_refuse_paths(std::string_view name) {
+    // The workstation commands and image_fetch decide by their arguments.
+    if (name.starts_with("daw_") || name == "image_fetch") return true;
+    const CallNeeds needs{capability_for(name), second_capability_for(name)};
+    return needs.includes("fs") || needs.includes("proc");
+}
+
 }  // namespace tovu::runtime

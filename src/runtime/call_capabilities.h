@@ -45,5 +45,8 @@ const DawCapRow* workstation_capability_row(std::string_view name);
 // item of a list argument; the texts a writer stores as they are (the
 // contents of write_file) are exempt. Nothing otherwise.
 std::optional<std::string> nul_path_refusal(std::string_view name, const std::vector<Value>& args);
+// False when nul_path_refusal refuses no call of `name`, whatever its
+// arguments: its needs never include "fs" or "proc".
+bool may_refuse_paths(std::string_view name);
 
 }  // namespace tovu::runtime

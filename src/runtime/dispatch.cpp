@@ -122,4 +122,19 @@ BuiltinResult call_builtin(Interpreter& interp, std::string_view name, std::vect
     return Flow::runtime("unknown function '" + std::string(name) + "'");
 }
 
+std::optional<CoreCall> core_call_to_remember(const Interpreter& interp, std::string_view name) {
+    if (interp.granted_caps) return std::nullopt;
+    auto cached = interp.family_cache.find(name);
+    if (cached == interp.family_cache.end() || cached->second != kCoreFamily) return std::nullopt;
+    auto id = find_core_builtin(name);
+    if (!id) return std::nullopt;
+    return CoreCall{*id, may_refuse_paths(name)};
+}
+
+BuiltinResult call_core(Interpreter& interp, CoreCall call, std::string_view name, std::vector<Value>& args) {
+    if (call.checks_paths)
+        if (auto refused = nul_path_refusal(name, args)) return Flow::runtime(std::move(*refused));
+    return builtin_fn(call.id)(interp, args);
+}
+
 }  // namespace tovu::runtime

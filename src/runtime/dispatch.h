@@ -2,9 +2,11 @@
 // of a function value. User functions shadow built-ins.
 #pragma once
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
+#include "runtime/builtin_table.h"
 #include "runtime/value.h"
 
 namespace tovu::runtime {
@@ -15,5 +17,21 @@ struct Interpreter;
 // core built-in or a constructor; "unknown function '<name>'" otherwise.
 // The arguments belong to the callee, which may move them out.
 BuiltinResult call_builtin(Interpreter& interp, std::string_view name, std::vector<Value>& args);
+
+// A named call that went to the core table, as a call site may remember it
+// while the interpreter's names stay as they are (Interpreter::names_epoch):
+// no user function and no global function value has the name (the site has
+// checked both), no family takes it, and the interpreter is no isolate
+// (an isolate checks its capabilities at every call).
+struct CoreCall {
+    BuiltinId id;
+    bool checks_paths;  // some of its calls name files: the NUL refusal runs at every call
+};
+// After a call of `name` through call_builtin: the core call a site may
+// remember from now on, or nothing.
+std::optional<CoreCall> core_call_to_remember(const Interpreter& interp, std::string_view name);
+// A remembered core call with call_builtin's meaning (the caller checks the
+// names epoch and the profiler).
+BuiltinResult call_core(Interpreter& interp, CoreCall call, std::string_view name, std::vector<Value>& args);
 
 }  // namespace tovu::runtime

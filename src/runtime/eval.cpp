@@ -379,15 +379,12 @@ TOVU_NOINLINE EvalResult call_named_other(Interpreter& in, const CallSiteCache& 
     }
     auto r = call_builtin_profiled(in, name, args);
     // A name the families left to the core table keeps going there while the
-    // name tables stay as they are (isolates check capabilities every call).
-    if (!in.granted_caps) {
-        auto cached = in.family_cache.find(name);
-        if (cached != in.family_cache.end() && cached->second == kCoreFamily)
-            if (auto id = find_core_builtin(name); id && site.epoch == in.names_epoch) {
-                auto& s = const_cast<CallSiteCache&>(site);
-                s.kind = kSiteCore;
-                s.id = static_cast<std::uint32_t>(*id);
-            }
+    // name tables stay as they are (isolates check capabilities every call);
+    // a built-in whose calls may name files keeps its NUL check at every call.
+    if (auto core = core_call_to_remember(in, name); core && !core->checks_paths && site.epoch == in.names_epoch) {
+        auto& s = const_cast<CallSiteCache&>(site);
+        s.kind = kSiteCore;
+        s.id = static_cast<std::uint32_t>(core->id);
     }
     return r;
 }

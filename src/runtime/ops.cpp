@@ -118,27 +118,44 @@ EvalResult value_get_field(Value receiver, std::string_view name, std::vector<Va
     return value_method(receiver, name, args);
 }
 
-EvalResult value_method(const Value& receiver, std::string_view name, std::vector<Value>& args) {
+namespace {
+
+// Both entries below share one body, inlined into each.
+[[gnu::always_inline]] inline MethodId method_of_name(std::string_view name) {
+    if (name_in(name, kLenNames)) return MethodId::Len;
+    if (name_in(name, {"is_empty", "是空"})) return MethodId::IsEmpty;
+    if (name_in(name, {"contains", "包含"})) return MethodId::Contains;
+    if (name_in(name, {"push_str", "推_文"})) return MethodId::PushStr;
+    if (name_in(name, {"to_string", "转文"})) return MethodId::ToString;
+    if (name_in(name, {"push", "推", "添加", "追加", "추가", "เพิ่ม"})) return MethodId::Push;
+    if (name_in(name, {"tag", "标签", "タグ", "태그", "ป้าย"})) return MethodId::Tag;
+    return MethodId::Other;
+}
+
+[[gnu::always_inline]] inline EvalResult method_by_id(const Value& receiver, MethodId id, std::string_view name,
+                                                     std::vector<Value>& args) {
     switch (receiver.kind()) {
         case Value::Str: {
             const std::string& s = receiver.as_str();
-            if (name_in(name, kLenNames)) return Value::number(static_cast<double>(s.size()));
-            if (name_in(name, {"is_empty", "是空"})) return Value::boolean(s.empty());
-            if (name_in(name, {"contains", "包含"})) {
-                bool r = !args.empty() && args[0].is_str() && s.find(args[0].as_str()) != std::string::npos;
-                return Value::boolean(r);
+            switch (id) {
+                case MethodId::Len: return Value::number(static_cast<double>(s.size()));
+                case MethodId::IsEmpty: return Value::boolean(s.empty());
+                case MethodId::Contains: {
+                    bool r = !args.empty() && args[0].is_str() && s.find(args[0].as_str()) != std::string::npos;
+                    return Value::boolean(r);
+                }
+                case MethodId::PushStr: {
+                    std::string out = s;
+                    if (!args.empty() && args[0].is_str()) out += args[0].as_str();
+                    return Value::str(std::move(out));
+                }
+                case MethodId::ToString: return Value::str(s);
+                default: return no_method(name, receiver);
             }
-            if (name_in(name, {"push_str", "推_文"})) {
-                std::string out = s;
-                if (!args.empty() && args[0].is_str()) out += args[0].as_str();
-                return Value::str(std::move(out));
-            }
-            if (name_in(name, {"to_string", "转文"})) return Value::str(s);
-            return no_method(name, receiver);
         }
         case Value::List: {
-            if (name_in(name, kLenNames)) return Value::number(static_cast<double>(receiver.as_list().size()));
-            if (name_in(name, {"push", "推", "添加", "追加", "추가", "เพิ่ม"})) {
+            if (id == MethodId::Len) return Value::number(static_cast<double>(receiver.as_list().size()));
+            if (id == MethodId::Push) {
                 std::vector<Value> items = receiver.as_list().items();
                 if (!args.empty()) items.push_back(args[0]);
                 return Value::list(std::move(items));
@@ -154,11 +171,25 @@ EvalResult value_method(const Value& receiver, std::string_view name, std::vecto
             return Flow::runtime("no field '" + std::string(name) + "' on " + value_to_string(receiver));
         }
         case Value::Variant:
-            if (args.empty() && name_in(name, {"tag", "标签", "タグ", "태그", "ป้าย"}))
-                return Value::str(receiver.as_variant().variant);
+            if (args.empty() && id == MethodId::Tag) return Value::str(receiver.as_variant().variant);
             return no_method(name, receiver);
         default: return no_method(name, receiver);
     }
+}
+
+}  // namespace
+
+MethodId method_id(std::string_view name) { return method_of_name(name); }
+
+EvalResult value_method(const Value& receiver, std::string_view name, std::vector<Value>& args) {
+    // Only these kinds have methods by name.
+    const Value::Kind k = receiver.kind();
+    const bool named = k == Value::Str || k == Value::List || k == Value::Variant;
+    return method_by_id(receiver, named ? method_of_name(name) : MethodId::Other, name, args);
+}
+
+EvalResult value_method(const Value& receiver, MethodId id, std::string_view name, std::vector<Value>& args) {
+    return method_by_id(receiver, id, name, args);
 }
 
 namespace {

@@ -33,6 +33,15 @@ EvalResult value_get_field(Value receiver, std::string_view name, std::vector<Va
 // The same without taking the receiver: what it answers is copied out.
 EvalResult value_method(const Value& receiver, std::string_view name, std::vector<Value>& args);
 
+// The built-in method a name means, whatever the receiver (every name of a
+// method is the name of no other one); Other for any other name (a field
+// of a form, or no method at all).
+enum class MethodId : std::uint8_t { Other, Len, IsEmpty, Contains, PushStr, ToString, Push, Tag };
+MethodId method_id(std::string_view name);
+// value_method for a name whose method_id is `id`, for a caller that
+// looked the name up once.
+EvalResult value_method(const Value& receiver, MethodId id, std::string_view name, std::vector<Value>& args);
+
 using PatternBindings = std::vector<std::pair<std::string, Value>>;
 // Bindings on a match (later bindings of a name replace earlier ones when
 // applied in order), nullopt when the value does not match.

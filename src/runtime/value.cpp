@@ -104,39 +104,49 @@ bool Value::last_owner_of_nested() const noexcept {
 }
 
 void Value::destroy_slow() noexcept {
-    // Dropping one of several references frees nothing nested: the common
-    // case (a function value or list read from a binding) needs no deferral.
-    // A shared function value, the one a closure call drops several times
-    // over, is let go here without the general checks.
-    if (kind_ == Fn && f_.use_count() > 1) {
-        f_.~FnPtr();
+    // A list moved from holds nothing: the calls of built-ins move lists
+    // through several values on their way. Decided before the general
+    // drop below sets up its frame.
+    if (kind_ == List && !l_.get()) {
         kind_ = Unit;
         return;
     }
-    if (!last_owner_of_nested()) {
-        destroy_members();
-        return;
-    }
-    if (std::vector<Value>* deferred = t_deferred_drops) {
-        if (last_owner_of_nested()) {
-            try {
-                deferred->push_back(std::move(*this));
-            } catch (...) {
-                // No room to defer: drop in place.
-            }
+    [this]() __attribute__((noinline)) {
+        // Dropping one of several references frees nothing nested: the
+        // common case (a function value or list read from a binding) needs
+        // no deferral. A shared function value, the one a closure call
+        // drops several times over, is let go here without the general
+        // checks.
+        if (kind_ == Fn && f_.use_count() > 1) {
+            f_.~FnPtr();
+            kind_ = Unit;
+            return;
         }
+        if (!last_owner_of_nested()) {
+            destroy_members();
+            return;
+        }
+        if (std::vector<Value>* deferred = t_deferred_drops) {
+            if (last_owner_of_nested()) {
+                try {
+                    deferred->push_back(std::move(*this));
+                } catch (...) {
+                    // No room to defer: drop in place.
+                }
+            }
+            destroy_members();
+            return;
+        }
+        std::vector<Value> deferred;
+        t_deferred_drops = &deferred;
         destroy_members();
-        return;
-    }
-    std::vector<Value> deferred;
-    t_deferred_drops = &deferred;
-    destroy_members();
-    while (!deferred.empty()) {
-        Value next = std::move(deferred.back());
-        deferred.pop_back();
-        next.destroy_members();  // what it holds joins the list
-    }
-    t_deferred_drops = nullptr;
+        while (!deferred.empty()) {
+            Value next = std::move(deferred.back());
+            deferred.pop_back();
+            next.destroy_members();  // what it holds joins the list
+        }
+        t_deferred_drops = nullptr;
+    }();
 }
 
 void Value::destroy_members() noexcept {

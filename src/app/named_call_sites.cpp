@@ -1,0 +1,119 @@
+#include "app/named_call_sites.h"
+
+#include <memory>
+#include <utility>
+
+#include "app/mir_calls.h"
+#include "runtime/call_wrapper.h"
+#include "runtime/ops.h"
+#include "runtime/profiler.h"
+
+namespace tovu::app {
+
+using runtime::EvalResult;
+using runtime::Interpreter;
+using runtime::Value;
+
+namespace {
+
+NamedCallSite::Kind kind_of(std::string_view name) {
+    if (name.starts_with("__tovu_")) return NamedCallSite::Kind::Runtime;
+    if (name.find('.') != std::string_view::npos) return NamedCallSite::Kind::Method;
+    return NamedCallSite::Kind::Named;
+}
+
+// call_by_name, noting on the way what the name means now.
+EvalResult call_resolving(Interpreter& in, NamedCallSite& site, std::vector<Value>& args) {
+    site.epoch = in.names_epoch;
+    site.target = NamedCallSite::Target::None;
+    site.direct = nullptr;
+    if (auto it = in.functions.find(site.name); it != in.functions.end()) {
+        auto def = it->second;
+        site.target = NamedCallSite::Target::User;
+        site.def = def.get();
+        return runtime::call_user_function(in, def, site.name, args);
+    }
+    if (auto g = in.globals.find(site.name); g != in.globals.end() && g->second.kind() == Value::Fn) {
+        Value f = g->second;
+        return runtime::call_value(in, f, std::move(args));
+    }
+    auto r = runtime::call_builtin_profiled(in, site.name, args);
+    if (site.epoch == in.names_epoch)
+        if (auto core = runtime::core_call_to_remember(in, site.name)) {
+            site.target = NamedCallSite::Target::Core;
+            site.core = *core;
+            // The profiler is on or off for the whole run (TOVU_PROFILE).
+            if (!core->checks_paths && !runtime::profile_settings().enabled) site.direct = runtime::builtin_fn(core->id);
+        }
+    return r;
+}
+
+}  // namespace
+
+NamedCallSite& NamedCallSites::find_or_add(const char* text, std::uint64_t len) {
+    if (!index_.empty()) {
+        const std::size_t mask = index_.size() - 1;
+        for (std::size_t i = slot_of(text, mask);; i = (i + 1) & mask) {
+            NamedCallSite* s = index_[i];
+            if (!s) break;
+            if (s->key == text && s->name.size() == len) return *s;
+        }
+    }
+    if (2 * (sites_.size() + 1) > index_.size()) grow();
+    NamedCallSite& site = sites_.emplace_back();
+    site.key = text;
+    site.name = std::string_view(text, len);
+    site.kind = kind_of(site.name);
+    if (site.kind == NamedCallSite::Kind::Method) {
+        site.method = site.name.substr(site.name.find('.') + 1);
+        site.method_id = runtime::method_id(site.method);
+    }
+    const std::size_t mask = index_.size() - 1;
+    std::size_t i = slot_of(text, mask);
+    while (index_[i]) i = (i + 1) & mask;
+    index_[i] = &site;
+    return site;
+}
+
+void NamedCallSites::grow() {
+    std::vector<NamedCallSite*> bigger(index_.empty() ? 64 : 2 * index_.size(), nullptr);
+    const std::size_t mask = bigger.size() - 1;
+    for (NamedCallSite* s : index_) {
+        if (!s) continue;
+        std::size_t i = slot_of(s->key, mask);
+        while (bigger[i]) i = (i + 1) & mask;
+        bigger[i] = s;
+    }
+    index_ = std::move(bigger);
+}
+
+void NamedCallSites::clear() {
+    sites_.clear();
+    index_.clear();
+}
+
+EvalResult call_at_site_fully(Interpreter& in, NamedCallSite& site, std::vector<Value>& args) {
+    switch (site.kind) {
+        case NamedCallSite::Kind::Runtime: return mir_calls::call_named(in, site.name, args);
+        case NamedCallSite::Kind::Method:
+            if (args.empty()) return mir_calls::call_by_name(in, site.name, args);
+            {
+                Value receiver = std::move(args[0]);
+                args.erase(args.begin());
+                return runtime::value_get_field(std::move(receiver), site.method, args);
+            }
+        case NamedCallSite::Kind::Named: break;
+    }
+    // An isolate checks its capabilities at every call.
+    if (site.epoch == in.names_epoch && !in.granted_caps) {
+        if (site.target == NamedCallSite::Target::User)
+            return runtime::call_user_function(
+                in, std::shared_ptr<const runtime::FnDef>(std::shared_ptr<const runtime::FnDef>(), site.def), site.name,
+                args);
+        if (site.target == NamedCallSite::Target::Core && !runtime::profile_settings().enabled)
+            return runtime::call_core(in, site.core, site.name, args);
+    }
+    return call_resolving(in, site, args);
+}
+
+}  // namespace tovu::app

@@ -1,0 +1,77 @@
+// Calls by name from compiled code, each remembered at its call site. A
+// site is found by the address of its name's text, which the code passes
+// and which no other site shares while the compiled code lives. What a
+// plain name meant (a program function or a core built-in) is kept while
+// the interpreter's names stay as they are (Interpreter::names_epoch), as
+// the evaluator's own call sites keep it; everything else takes the whole
+// path of mir_calls::call_named at every call.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string_view>
+#include <vector>
+
+#include "runtime/builtin_fns.h"
+#include "runtime/dispatch.h"
+#include "runtime/eval.h"
+#include "runtime/interpreter.h"
+#include "runtime/ops.h"
+#include "runtime/value.h"
+
+namespace tovu::app {
+
+struct NamedCallSite {
+    // The runtime's own "__tovu_" entry points; a method "<receiver>.<m>";
+    // any other name.
+    enum class Kind : std::uint8_t { Runtime, Method, Named };
+    enum class Target : std::uint8_t { None, User, Core };
+
+    const char* key = nullptr;
+    std::string_view name;
+    Kind kind = Kind::Named;
+    std::string_view method;  // Method: the name after the dot
+    runtime::MethodId method_id = runtime::MethodId::Other;
+
+    // Named: what the name meant while the names epoch was `epoch`.
+    std::uint64_t epoch = 0;
+    Target target = Target::None;
+    const runtime::FnDef* def = nullptr;  // User; the interpreter keeps replaced definitions
+    runtime::CoreCall core{};            // Core
+    // Core, when its calls need no check at all (no path check, no
+    // profiler): the built-in itself.
+    runtime::BuiltinFn direct = nullptr;
+};
+
+class NamedCallSites {
+public:
+    // The site of the name at `text` (made on its first call). Sites stay
+    // where they are while others are added.
+    NamedCallSite& at(const char* text, std::uint64_t len) {
+        if (!index_.empty())
+            if (NamedCallSite* s = index_[slot_of(text, index_.size() - 1)]; s && s->key == text && s->name.size() == len)
+                return *s;
+        return find_or_add(text, len);
+    }
+    void clear();
+
+private:
+    static std::size_t slot_of(const char* key, std::size_t mask) {
+        return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(key) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+    }
+    NamedCallSite& find_or_add(const char* text, std::uint64_t len);
+    void grow();
+    std::deque<NamedCallSite> sites_;
+    std::vector<NamedCallSite*> index_;  // open addressing by key; size a power of two
+};
+
+// A call by name with mir_calls::call_named's meaning.
+runtime::EvalResult call_at_site_fully(runtime::Interpreter& in, NamedCallSite& site,
+                                       std::vector<runtime::Value>& args);
+inline runtime::EvalResult call_at_site(runtime::Interpreter& in, NamedCallSite& site,
+                                        std::vector<runtime::Value>& args) {
+    if (site.direct && site.epoch == in.names_epoch && !in.granted_caps) return site.direct(in, args);
+    return call_at_site_fully(in, site, args);
+}
+
+}  // namespace tovu::app
