@@ -248,7 +248,7 @@ class JitEngine : public ::testing::TestWithParam<Road> {
 protected:
     // Functions called here directly, outside run_guarded, start from an
     // empty trace (a test before may have left it full).
-    void SetUp() override { call_frames().depth = 0; }
+    void SetUp() override { reset_call_frames(); }
 };
 
 std::string backend_name(BackendChoice b) { return b == BackendChoice::Llvm ? "llvm" : "asmjit"; }
