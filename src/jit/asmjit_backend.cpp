@@ -81,10 +81,23 @@ struct Callees {
     std::vector<bool> translated;  // translation on first call: the slot holds the function
 };
 
+// A function of numbers that starts by returning a parameter or a
+// constant when a comparison of its parameters holds (the base case of a
+// recursion): `if n < 2 { return n }`. Operands name parameters (1 up) or
+// are constants.
+struct EarlyReturn {
+    std::uint8_t op = 0;  // the comparison's MirBinOp code
+    MirOperand left, right;
+    bool when = true;  // the comparison's value that returns
+    MirOperand result;
+};
+
 struct AsmCode {
     std::vector<void*> pieces;  // code added to the pool, released with it
     std::deque<std::string> texts;  // names the code points at
     Callees callees;
+    // Per function, its early return, worked out on its first call site.
+    std::unordered_map<const MirFunction*, std::optional<EarlyReturn>> early;
     // Translation on first call: what it reads, and why it failed.
     std::optional<TranslationInput> lazy;
     std::string failure;
@@ -475,9 +488,20 @@ private:
         }
         if (int_loops_.empty()) return;
         ints_.resize(n);
+        // A local first assigned inside the loop has no value at its entry
+        // check: it starts at 0 (nothing reads it before it is assigned), so
+        // that the check passes and decides the same way every run.
+        a::BaseNode* here = cc_.cursor();
+        const bool at_entry = here == entry_cursor_;
+        cc_.setCursor(entry_cursor_);
         for (const auto& loop : int_loops_)
-            for (LocalId l : loop.locals)
-                if (!ints_[l].isValid()) ints_[l] = cc_.newGpq();
+            for (LocalId l : loop.locals) {
+                if (ints_[l].isValid()) continue;
+                ints_[l] = cc_.newGpq();
+                if (l > f_.param_count) cc_.xorpd(nums_[l], nums_[l]);
+            }
+        entry_cursor_ = cc_.cursor();
+        if (!at_entry) cc_.setCursor(here);
     }
 
     // The copy of loop `li`: its entry check, its blocks, and the stubs
@@ -576,10 +600,11 @@ private:
             if (c == v) return r;
         x86::Gp r = cc_.newGpq();
         a::BaseNode* here = cc_.cursor();
+        const bool at_entry = here == loop.entry_cursor;
         cc_.setCursor(loop.entry_cursor);
         cc_.mov(r, a::Imm(v));
         loop.entry_cursor = cc_.cursor();
-        cc_.setCursor(here);
+        if (!at_entry) cc_.setCursor(here);
         loop.constants.emplace_back(v, r);
         return r;
     }
@@ -1407,6 +1432,89 @@ private:
         assign_word(s.dest, r);
     }
 
+    // The early return of compiled function `i`, when it has one and
+    // every parameter and its result are numbers.
+    const EarlyReturn* early_return(std::size_t i) {
+        const MirFunction* g = code_.callees.functions[i];
+        auto [it, fresh] = code_.early.try_emplace(g);
+        if (fresh) it->second = find_early_return(*g, code_.callees.shapes[i]);
+        return it->second ? &*it->second : nullptr;
+    }
+    std::optional<EarlyReturn> find_early_return(const MirFunction& g, const FnShape& shape) const {
+        if (shape.closure || !shape.number_result || g.blocks.empty() || !g.blocks[0].terminator) return std::nullopt;
+        for (bool number : shape.number_params)
+            if (!number) return std::nullopt;
+        // Block 0: copies of parameters (into locals of their names), then
+        // a branch on a comparison of them.
+        std::vector<LocalId> param_of(g.local_count(), 0);
+        for (LocalId p = 1; p <= g.param_count && p < param_of.size(); ++p) param_of[p] = p;
+        const FusedBranches fused = jit_branch_fuse(g, in_.types);
+        auto fb = fused.find(0);
+        if (fb == fused.end() || g.blocks[0].terminator->kind != MirTerminator::Switch) return std::nullopt;
+        const auto& sts = g.blocks[0].statements;
+        for (std::size_t k = 0; k < sts.size(); ++k) {
+            if (fb->second.skipped.count(k) || sts[k].kind == MirStatementKind::StorageLive) continue;
+            const MirStatement& st = sts[k];
+            if (st.kind != MirStatementKind::Use || !st.operands[0].reads_local() || st.dest >= param_of.size() ||
+                st.dest <= g.param_count || st.operands[0].local >= param_of.size() || !param_of[st.operands[0].local])
+                return std::nullopt;
+            param_of[st.dest] = param_of[st.operands[0].local];
+        }
+        auto parameter = [&](const MirOperand& o, MirOperand& out) {
+            if (o.reads_local()) {
+                if (o.local >= param_of.size() || !param_of[o.local]) return false;
+                out = MirOperand::copy(param_of[o.local]);
+                return true;
+            }
+            if (o.tag != MirConstant::Int && o.tag != MirConstant::Float) return false;
+            out = o;
+            return true;
+        };
+        const FusedCondition& c = fb->second.condition;
+        EarlyReturn e;
+        if (c.kind != FusedCondition::Compare || !parameter(c.left, e.left) || !parameter(c.right, e.right))
+            return std::nullopt;
+        e.op = c.op;
+        // One target returns a parameter or a number straight away.
+        for (bool when : {true, false}) {
+            BlockId b = mir::switch_target(*g.blocks[0].terminator, when);
+            for (std::size_t steps = 0; steps < g.blocks.size() && b < g.blocks.size(); ++steps) {
+                const MirBlock& blk = g.blocks[b];
+                if (!blk.statements.empty() || !blk.terminator || blk.terminator->kind != MirTerminator::Goto) break;
+                b = blk.terminator->target;
+            }
+            if (b >= g.blocks.size() || b == 0) continue;
+            const MirBlock& blk = g.blocks[b];
+            if (!blk.terminator || blk.terminator->kind != MirTerminator::Return || blk.statements.size() != 1) continue;
+            const MirStatement& st = blk.statements[0];
+            if (st.kind != MirStatementKind::Use || st.dest != 0 || !parameter(st.operands[0], e.result)) continue;
+            e.when = when;
+            return e;
+        }
+        return std::nullopt;
+    }
+    // At a call site: the callee's early return, on the arguments (`args`,
+    // doubles), into `result`; jumps to `called` when the callee must run
+    // (its comparison says so, or its frame would pass the depth limit).
+    // The callee's own code tests the comparison again: nothing else
+    // happens before, and nothing on the early path can fail, so a call
+    // that returns early leaves no trace.
+    void inline_early_return(const EarlyReturn& e, const std::vector<a::BaseReg>& args, const x86::Xmm& result,
+                             const a::Label& called) {
+        cc_.cmp(depth_, a::Imm(tracked_ ? kMaxCompiledDepth - 1 : kMaxCompiledDepth));
+        cc_.jae(called);
+        auto value = [&](const MirOperand& o) {
+            if (o.reads_local()) return args[o.local - 1].as<x86::Xmm>();
+            return imm_double(constant_double(o));
+        };
+        a::Label early = cc_.newLabel();
+        const x86::Xmm l = value(e.left), r = value(e.right);
+        if (e.when) compare_jump(e.op, l, r, early, called, early);
+        else compare_jump(e.op, l, r, called, early, early);
+        cc_.bind(early);
+        cc_.movapd(result, value(e.result));
+    }
+
     void call(const MirStatement& s) {
         const MirOperand& callee = s.callee();
         const std::uint64_t n = s.arg_count();
@@ -1426,11 +1534,22 @@ private:
                 a::FuncSignatureBuilder sig(a::CallConvId::kHost);
                 sig.setRet(target.number_result ? kDoubleType : kWordType);
                 for (std::size_t i = 0; i < n; ++i) sig.addArg(target.number_params[i] ? kDoubleType : kWordType);
-                std::vector<a::BaseReg> args;
+                std::vector<a::BaseReg> values;
                 for (std::size_t i = 0; i < n; ++i) {
-                    if (target.number_params[i]) args.push_back(call_copy(double_of(s.arg(i))));
-                    else args.push_back(call_copy(word_of(s.arg(i))));
+                    if (target.number_params[i]) values.push_back(double_of(s.arg(i)));
+                    else values.push_back(word_of(s.arg(i)));
                 }
+                const EarlyReturn* early = early_return(it->second);
+                a::Label called = cc_.newLabel(), done = cc_.newLabel();
+                x86::Xmm early_result;
+                if (early) {
+                    early_result = double_reg();
+                    inline_early_return(*early, values, early_result, called);
+                    cc_.jmp(done);
+                    cc_.bind(called);
+                }
+                std::vector<a::BaseReg> args;
+                for (const auto& v : values) args.push_back(call_copy(v));
                 set_callee_depth();
                 a::InvokeNode* node = nullptr;
                 if (name == f_.name) {
@@ -1444,7 +1563,12 @@ private:
                     cc_.invoke(&node, to, sig);
                 }
                 for (std::size_t i = 0; i < n; ++i) node->setArg(i, args[i]);
-                if (target.number_result) {
+                if (early) {
+                    node->setRet(0, early_result);
+                    cc_.bind(done);
+                    release_temps();
+                    assign_double(s.dest, early_result);
+                } else if (target.number_result) {
                     x86::Xmm r = double_reg();
                     node->setRet(0, r);
                     release_temps();
