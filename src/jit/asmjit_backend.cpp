@@ -183,6 +183,7 @@ public:
         }
         find_plain_locals();
         find_retargets(fused);
+        find_unassigned(fused);
         // Every local is assigned before it is read (the checks decline
         // other programs), so only the result, which may stay unit, and the
         // words released at return need a first value.
@@ -223,6 +224,7 @@ public:
         labels_.resize(f_.blocks.size());
         for (auto& l : labels_) l = cc_.newLabel();
         find_dead_stores();
+        fused_ = fused;
         find_int_loops(fused, reachable);
         std::vector<BlockId> order;
         for (BlockId i = 0; i < f_.blocks.size(); ++i)
@@ -376,6 +378,31 @@ private:
     };
 
     LocalId root(LocalId l) const { return l < alias_.size() && alias_[l] ? alias_[l] : l; }
+
+    // In an integer loop's copy, the jump back to a header that only
+    // tests its condition makes the test itself: the loop then runs one
+    // jump a round, not two.
+    bool test_header_here(BlockId to) {
+        if (int_mode_ == kNoLoop || !fused_) return false;
+        const BlockId h = threaded(to);
+        if (h != int_loops_[int_mode_].header) return false;
+        auto fb = fused_->find(h);
+        const MirBlock& blk = f_.blocks[h];
+        if (fb == fused_->end() || !blk.terminator || blk.terminator->kind != MirTerminator::Switch) return false;
+        for (std::size_t k = 0; k < blk.statements.size(); ++k) {
+            const bool skipped = fb->second.skipped.count(k) || dead_[h].count(k) ||
+                                 blk.statements[k].kind == MirStatementKind::StorageLive;
+            auto rt = retarget_[h].find(k);
+            if (!skipped && !(rt != retarget_[h].end() && rt->second == kSkipped)) return false;
+        }
+        next_statement();
+        const BlockId from = block_;
+        block_ = h;
+        branch_on(fb->second.condition, target_label(mir::switch_target(*blk.terminator, true)),
+                  target_label(mir::switch_target(*blk.terminator, false)), next_label());
+        block_ = from;
+        return true;
+    }
 
     // A whole-number constant within range, scaled.
     static bool int_constant(const MirOperand& o, std::int64_t* scaled) {
@@ -726,6 +753,32 @@ private:
                 plain_[t] = true;  // never assigned now, so never released
             }
         }
+    }
+    // Word locals no emitted statement assigns (a comparison the branch
+    // took over, a temporary whose statement assigns another local): never
+    // given a first value nor released.
+    void find_unassigned(const FusedBranches* fused) {
+        const LocalId n = f_.local_count();
+        std::vector<bool> assigned(n, false);
+        for (std::size_t b = 0; b < f_.blocks.size(); ++b) {
+            const MirBlock& blk = f_.blocks[b];
+            const std::unordered_set<std::size_t>* skipped = nullptr;
+            if (fused && blk.terminator && blk.terminator->kind == MirTerminator::Switch)
+                if (auto it = fused->find(b); it != fused->end()) skipped = &it->second.skipped;
+            for (std::size_t k = 0; k < blk.statements.size(); ++k) {
+                if (skipped && skipped->count(k)) continue;
+                LocalId d = blk.statements[k].dest;
+                if (auto it = retarget_[b].find(k); it != retarget_[b].end()) {
+                    if (it->second == kSkipped) continue;
+                    d = it->second;
+                } else if (!is_assign(blk.statements[k].kind)) {
+                    continue;
+                }
+                if (d < n) assigned[d] = true;
+            }
+        }
+        for (LocalId l = f_.param_count + 1; l < n; ++l)
+            if (!assigned[l] && !number_[l] && !alias_[l]) plain_[l] = true;
     }
     void statement_at(const MirBlock& blk, std::size_t k) {
         if (dead_[block_].count(k)) return;
@@ -1704,7 +1757,9 @@ private:
     void terminator(const MirTerminator& t) {
         next_statement();
         switch (t.kind) {
-            case MirTerminator::Goto: jump_to(target_label(t.target)); break;
+            case MirTerminator::Goto:
+                if (!test_header_here(t.target)) jump_to(target_label(t.target));
+                break;
             case MirTerminator::Switch: {
                 x86::Gp c = truth(t.discr);
                 release_temps();
@@ -1779,6 +1834,7 @@ private:
     std::vector<std::unordered_set<std::size_t>> dead_;
     std::vector<bool> empty_;
     std::vector<IntLoop> int_loops_;
+    const FusedBranches* fused_ = nullptr;
     std::vector<std::size_t> loop_at_header_;  // per block: the integer loop it heads, or kNoLoop
     std::size_t int_mode_ = kNoLoop;  // the integer loop whose copy is being emitted
     std::vector<char> is_int_;  // per local: an integer register in that copy
