@@ -290,6 +290,21 @@ TEST_P(JitEngine, AFailingHelperLeavesTheCompiledCode) {
     EXPECT_EQ(active_call_names().size(), 1u);
 }
 
+// Calls that returned before the failure are off the trace; the base case
+// a caller takes for its callee (`n < 1`) leaves nothing either.
+TEST_P(JitEngine, TheTraceHoldsOnlyTheCallsInProgress) {
+    MirProgram p = lower_src(
+        "fn leaf(n) { if n < 1 { return n }\n leaf(n - 1) + 1 }\n"
+        "fn g(x) { leaf(x) + leaf(0) }\n"
+        "fn f(x) { g(x) + g(2) - \"a\" }\n"
+        "bind start = do { print(f(3)) }");
+    JitProgram prog = compile_or_fail(p, GetParam());
+    EXPECT_EQ(jit_run_main(prog), EntryOutcome::Raised);
+    EXPECT_EQ(active_call_names(), std::vector<std::string>{"f"});
+    reset_call_frames();
+    EXPECT_TRUE(active_call_names().empty());
+}
+
 TEST_P(JitEngine, RunawayRecursionStopsAtTheDepthLimit) {
     MirProgram p = lower_src("fn down(n) { down(n + 1) }\nbind start = do { down(0) }");
     JitProgram prog = compile_or_fail(p, GetParam());
