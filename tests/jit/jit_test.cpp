@@ -316,6 +316,26 @@ TEST_P(JitEngine, RunawayRecursionStopsAtTheDepthLimit) {
     EXPECT_EQ(active_call_names().size(), kMaxCompiledDepth + 1);
 }
 
+// The deepest recursion that fits finishes and one call more fails, also
+// where the caller takes its callee's base case (`n < 1`) itself: the call
+// that would pass the limit is made. (The interpreter road stops as deep in
+// release builds, earlier where its native stack runs out first, so the
+// differential suite leaves the limit to this test.)
+TEST_P(JitEngine, BaseCasesTakenAtTheCallSiteStillStopAtTheDepthLimit) {
+    for (const char* arg : {"99999", "100000"}) {
+        MirProgram p = lower_src(std::string("fn down(n) { if n < 1 { return n }\n down(n - 1) + 1 }\n"
+                                             "bind start = do { down(") + arg + ") }");
+        JitProgram prog = compile_or_fail(p, GetParam());
+        g_too_deep = false;
+        EntryOutcome outcome = EntryOutcome::Missing;
+        on_big_stack([&] { outcome = jit_run_main(prog); });
+        const bool deepest = std::string(arg) == "99999";
+        EXPECT_EQ(outcome, deepest ? EntryOutcome::Finished : EntryOutcome::Raised) << arg;
+        EXPECT_EQ(g_too_deep, !deepest) << arg;
+        EXPECT_EQ(active_call_names().size(), deepest ? 0 : kMaxCompiledDepth + 1) << arg;
+    }
+}
+
 // Boxed numbers live in this table; their word holds the entry's address.
 std::deque<double> g_boxes;
 JitWord box_in_table(double d) {
