@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -80,10 +81,23 @@ struct Callees {
     std::vector<bool> translated;  // translation on first call: the slot holds the function
 };
 
+// A function of numbers that starts by returning a parameter or a
+// constant when a comparison of its parameters holds (the base case of a
+// recursion): `if n < 2 { return n }`. Operands name parameters (1 up) or
+// are constants.
+struct EarlyReturn {
+    std::uint8_t op = 0;  // the comparison's MirBinOp code
+    MirOperand left, right;
+    bool when = true;  // the comparison's value that returns
+    MirOperand result;
+};
+
 struct AsmCode {
     std::vector<void*> pieces;  // code added to the pool, released with it
     std::deque<std::string> texts;  // names the code points at
     Callees callees;
+    // Per function, its early return, worked out on its first call site.
+    std::unordered_map<const MirFunction*, std::optional<EarlyReturn>> early;
     // Translation on first call: what it reads, and why it failed.
     std::optional<TranslationInput> lazy;
     std::string failure;
@@ -169,6 +183,7 @@ public:
         }
         find_plain_locals();
         find_retargets(fused);
+        find_unassigned(fused);
         // Every local is assigned before it is read (the checks decline
         // other programs), so only the result, which may stay unit, and the
         // words released at return need a first value.
@@ -202,18 +217,34 @@ public:
         find_loop_blocks(reachable);
         find_single_assignments();
         block_ = f_.blocks.size();
-        if (tracked_) push_frame();
+        push_frame();
         next_statement();
         entry_cursor_ = cc_.cursor();
 
         labels_.resize(f_.blocks.size());
         for (auto& l : labels_) l = cc_.newLabel();
-        for (std::size_t i = 0; i < f_.blocks.size(); ++i) {
-            if (!reachable[i]) continue;
-            next_ = i + 1;
-            while (next_ < f_.blocks.size() && !reachable[next_]) ++next_;
-            cc_.bind(labels_[i]);
+        find_dead_stores();
+        fused_ = fused;
+        find_int_loops(fused, reachable);
+        std::vector<BlockId> order;
+        for (BlockId i = 0; i < f_.blocks.size(); ++i)
+            if (reachable[i]) order.push_back(i);
+        emit_blocks(order, fused);
+        for (std::size_t li = 0; li < int_loops_.size() && refused_.empty(); ++li) emit_int_loop(li, fused);
+        cc_.endFunc();
+        return refused_;
+    }
+
+private:
+    // ---- blocks ----
+    // Emits the blocks in `order`, each falling through to the next where
+    // it can.
+    void emit_blocks(const std::vector<BlockId>& order, const FusedBranches* fused) {
+        for (std::size_t j = 0; j < order.size() && refused_.empty(); ++j) {
+            const BlockId i = order[j];
+            next_ = j + 1 < order.size() ? order[j + 1] : f_.blocks.size();
             block_ = i;
+            cc_.bind(block_label(i));
             const MirBlock& blk = f_.blocks[i];
             if (!blk.terminator) {
                 cc_.ud2();
@@ -230,16 +261,458 @@ public:
                     if (!fb->skipped.count(k)) statement_at(blk, k);
                 const MirTerminator& t = *blk.terminator;
                 next_statement();
-                branch_on(fb->condition, labels_[mir::switch_target(t, true)], labels_[mir::switch_target(t, false)],
-                          next_label());
+                branch_on(fb->condition, target_label(mir::switch_target(t, true)),
+                          target_label(mir::switch_target(t, false)), next_label());
             }
-            if (!refused_.empty()) break;
         }
-        cc_.endFunc();
-        return refused_;
+    }
+    // The label a block has in the code being emitted: in an integer loop's
+    // copy, its own label there.
+    a::Label block_label(BlockId b) const {
+        if (int_mode_ != kNoLoop) return int_loops_[int_mode_].labels[b];
+        return labels_[b];
+    }
+    // Where a jump from the current block to `to` goes: past blocks that
+    // do nothing; into an integer loop through its entry check; out of an
+    // integer loop's copy through the stub that hands its numbers back.
+    a::Label target_label(BlockId to) {
+        to = threaded(to);
+        if (int_mode_ != kNoLoop) {
+            IntLoop& loop = int_loops_[int_mode_];
+            if (loop.body[to]) return loop.labels[to];
+            for (const auto& [b, l] : loop.exits)
+                if (b == to) return l;
+            loop.exits.emplace_back(to, cc_.newLabel());
+            return loop.exits.back().second;
+        }
+        return outer_label(to);
+    }
+    a::Label outer_label(BlockId to) const {
+        if (const std::size_t li = loop_at_header_[to]; li != kNoLoop && !int_loops_[li].body[block_])
+            return int_loops_[li].entry;
+        return labels_[to];
+    }
+    // A block with nothing to emit and a jump: its target (bounded, so a
+    // cycle of such blocks still ends).
+    BlockId threaded(BlockId b) const {
+        for (std::size_t steps = 0; steps < f_.blocks.size() && empty_[b]; ++steps) {
+            const BlockId t = f_.blocks[b].terminator->target;
+            if (t >= f_.blocks.size() || t == b) break;
+            b = t;
+        }
+        return b;
     }
 
-private:
+    // A constant stored into a local nothing reads (`_3 = unit` of an `if`
+    // without `else`) is not emitted: no record, nothing to release. Blocks
+    // left with nothing but a jump are jumped past.
+    void find_dead_stores() {
+        const LocalId n = f_.local_count();
+        std::vector<bool> read(n, false);
+        for (const auto& blk : f_.blocks) {
+            for (const auto& st : blk.statements)
+                for (const auto& o : st.operands)
+                    if (o.reads_local() && o.local < n) read[o.local] = true;
+            if (blk.terminator && blk.terminator->kind == MirTerminator::Switch && blk.terminator->discr.reads_local() &&
+                blk.terminator->discr.local < n)
+                read[blk.terminator->discr.local] = true;
+        }
+        dead_.assign(f_.blocks.size(), {});
+        empty_.assign(f_.blocks.size(), false);
+        for (std::size_t b = 0; b < f_.blocks.size(); ++b) {
+            const MirBlock& blk = f_.blocks[b];
+            bool empty = blk.terminator && blk.terminator->kind == MirTerminator::Goto;
+            for (std::size_t k = 0; k < blk.statements.size(); ++k) {
+                const MirStatement& st = blk.statements[k];
+                if (auto it = retarget_[b].find(k); it != retarget_[b].end() && it->second == kSkipped) continue;
+                if (st.kind == MirStatementKind::StorageLive) continue;
+                const bool dead = st.kind == MirStatementKind::Use && st.dest > f_.param_count && st.dest < n &&
+                                  !read[st.dest] && !retarget_[b].count(k) && plain_[st.dest] &&
+                                  !number_[st.dest] && known_plain(st.operands[0]);
+                if (dead) dead_[b].insert(k);
+                else empty = false;
+            }
+            empty_[b] = empty;
+        }
+    }
+
+    // ---- loops on integers ----
+    // A loop whose numbers only ever add and subtract whole numbers (a
+    // counter, a sum of counters) runs a second copy of itself on integer
+    // registers: a double addition takes three cycles, so a loop-carried
+    // sum of doubles can go no faster, where an integer addition takes one.
+    // Every whole number up to 2^53 in magnitude is a double, and adding or
+    // subtracting such numbers gives a double result exactly when the
+    // result is in that range too (and never -0), so the copy computes what
+    // the double code computes as long as every value stays there. A value
+    // is held scaled by 2^10 (kIntShift), so that leaving the range is the
+    // processor's own overflow flag. The loop's header is entered through a
+    // check that every such local holds a whole number in range (not -0);
+    // otherwise the double code runs. When a sum would leave the range, the
+    // copy hands its values back as doubles and the double code goes on at
+    // that very statement; so does every exit of the loop.
+    static constexpr int kIntShift = 10;
+    static constexpr std::int64_t kIntLimit = std::int64_t{1} << 53;
+    static constexpr std::size_t kNoLoop = ~std::size_t{0};
+    // Bounds on what is copied: a loop's statements and integer locals.
+    static constexpr std::size_t kMaxIntLoopStatements = 400;
+    static constexpr std::size_t kMaxIntLocals = 12;
+
+    struct Resume {
+        a::Label at;
+        std::uint8_t undo = 0xFF;  // MirBinOp code applied back to the destination, or none
+        LocalId dest = 0;
+        a::Operand by;  // what the undo adds or subtracts
+        a::Label to;    // the statement in the double code
+    };
+    struct IntLoop {
+        BlockId header = 0;
+        std::vector<bool> body;      // per block
+        std::vector<LocalId> locals;  // held as integers in the copy
+        std::vector<a::Label> labels;  // per block, in the copy
+        a::Label entry;                // the check before the copy
+        a::BaseNode* entry_cursor = nullptr;  // where constants of the copy are loaded
+        std::vector<std::pair<std::int64_t, x86::Gp>> constants;
+        std::vector<std::pair<BlockId, a::Label>> exits;
+        std::vector<Resume> resumes;
+    };
+
+    LocalId root(LocalId l) const { return l < alias_.size() && alias_[l] ? alias_[l] : l; }
+
+    // In an integer loop's copy, the jump back to a header that only
+    // tests its condition makes the test itself: the loop then runs one
+    // jump a round, not two.
+    bool test_header_here(BlockId to) {
+        if (int_mode_ == kNoLoop || !fused_) return false;
+        const BlockId h = threaded(to);
+        if (h != int_loops_[int_mode_].header) return false;
+        auto fb = fused_->find(h);
+        const MirBlock& blk = f_.blocks[h];
+        if (fb == fused_->end() || !blk.terminator || blk.terminator->kind != MirTerminator::Switch) return false;
+        for (std::size_t k = 0; k < blk.statements.size(); ++k) {
+            const bool skipped = fb->second.skipped.count(k) || dead_[h].count(k) ||
+                                 blk.statements[k].kind == MirStatementKind::StorageLive;
+            auto rt = retarget_[h].find(k);
+            if (!skipped && !(rt != retarget_[h].end() && rt->second == kSkipped)) return false;
+        }
+        next_statement();
+        const BlockId from = block_;
+        block_ = h;
+        branch_on(fb->second.condition, target_label(mir::switch_target(*blk.terminator, true)),
+                  target_label(mir::switch_target(*blk.terminator, false)), next_label());
+        block_ = from;
+        return true;
+    }
+
+    // A whole-number constant within range, scaled.
+    static bool int_constant(const MirOperand& o, std::int64_t* scaled) {
+        if (o.tag != MirConstant::Int && o.tag != MirConstant::Float) return false;
+        const double d = constant_double(o);
+        if (!(d > -static_cast<double>(kIntLimit) && d < static_cast<double>(kIntLimit)) || d != std::floor(d)) return false;
+        if (std::bit_cast<std::uint64_t>(d) == std::bit_cast<std::uint64_t>(-0.0)) return false;
+        if (scaled) *scaled = static_cast<std::int64_t>(d) * (std::int64_t{1} << kIntShift);
+        return true;
+    }
+    bool int_operand_ok(const MirOperand& o, const std::vector<char>& cand) const {
+        if (o.reads_local()) return o.local < cand.size() && cand[root(o.local)];
+        return int_constant(o, nullptr);
+    }
+    // The statement as the copy would run it on integers.
+    bool int_statement_ok(const MirStatement& st, const std::vector<char>& cand) const {
+        if (st.kind == MirStatementKind::Use) return int_operand_ok(st.operands[0], cand);
+        if (st.kind == MirStatementKind::Binary && (st.op == 0 || st.op == 1))
+            return int_operand_ok(st.operands[0], cand) && int_operand_ok(st.operands[1], cand);
+        return false;
+    }
+
+    // The statements a block emits, with the local each assigns.
+    template <class Visit>
+    void effective_statements(BlockId b, const FusedBranches* fused, Visit&& visit) const {
+        const MirBlock& blk = f_.blocks[b];
+        const std::unordered_set<std::size_t>* skipped = nullptr;
+        if (fused && blk.terminator && blk.terminator->kind == MirTerminator::Switch)
+            if (auto it = fused->find(b); it != fused->end()) skipped = &it->second.skipped;
+        for (std::size_t k = 0; k < blk.statements.size(); ++k) {
+            if ((skipped && skipped->count(k)) || dead_[b].count(k)) continue;
+            LocalId d = blk.statements[k].dest;
+            if (auto it = retarget_[b].find(k); it != retarget_[b].end()) {
+                if (it->second == kSkipped) continue;
+                d = it->second;
+            }
+            visit(k, blk.statements[k], d);
+        }
+    }
+
+    void find_int_loops(const FusedBranches* fused, const std::vector<bool>& reachable) {
+        loop_at_header_.assign(f_.blocks.size(), kNoLoop);
+        is_int_.assign(f_.local_count(), 0);
+        if (acyclic_) return;
+        const LocalId n = f_.local_count();
+        const std::vector<mir::LoopInfo> loops = mir::find_loops(f_);
+        std::vector<std::size_t> per_header(f_.blocks.size(), 0);
+        for (const auto& l : loops)
+            if (l.header < per_header.size()) ++per_header[l.header];
+        for (const auto& info : loops) {
+            const BlockId h = info.header;
+            if (h == 0 || h >= f_.blocks.size() || per_header[h] != 1 || !reachable[h]) continue;
+            // Innermost loops only: no other loop's header inside.
+            bool inner = true;
+            std::size_t statements = 0;
+            for (BlockId b : info.body) {
+                if (b >= f_.blocks.size() || !reachable[b]) inner = false;
+                else if (b != h && per_header[b]) inner = false;
+                else statements += f_.blocks[b].statements.size();
+            }
+            if (!inner || statements > kMaxIntLoopStatements) continue;
+            std::vector<bool> body(f_.blocks.size(), false);
+            for (BlockId b : info.body) body[b] = true;
+            // Locals assigned in the loop, then the fixed point: each must be
+            // assigned only by integer statements over integer operands.
+            std::vector<char> cand(n, 0), assigned(n, 0);
+            for (BlockId b : info.body)
+                effective_statements(b, fused, [&](std::size_t, const MirStatement& st, LocalId d) {
+                    if (is_assign(st.kind) && d < n) assigned[d] = 1;
+                });
+            for (LocalId l = 0; l < n; ++l) cand[l] = number_[l] && !alias_[l];
+            for (bool changed = true; changed;) {
+                changed = false;
+                for (BlockId b : info.body)
+                    effective_statements(b, fused, [&](std::size_t, const MirStatement& st, LocalId d) {
+                        if (!is_assign(st.kind) || d >= n || !cand[d] || int_statement_ok(st, cand)) return;
+                        cand[d] = 0;
+                        changed = true;
+                    });
+            }
+            // Kept: locals the integer statements assign or read, and only
+            // where some addition or subtraction carries a value.
+            std::vector<char> keep(n, 0);
+            bool arithmetic = false;
+            for (BlockId b : info.body)
+                effective_statements(b, fused, [&](std::size_t, const MirStatement& st, LocalId d) {
+                    if (!is_assign(st.kind) || d >= n || !cand[d]) return;
+                    keep[d] = 1;
+                    arithmetic |= st.kind == MirStatementKind::Binary;
+                    for (const auto& o : st.operands)
+                        if (o.reads_local() && o.local < n) keep[root(o.local)] = 1;
+                });
+            IntLoop loop;
+            for (LocalId l = 0; l < n; ++l)
+                if (keep[l] && cand[l]) loop.locals.push_back(l);
+            if (!arithmetic || loop.locals.empty() || loop.locals.size() > kMaxIntLocals) continue;
+            loop.header = h;
+            loop.body = std::move(body);
+            loop.labels.resize(f_.blocks.size());
+            for (BlockId b = 0; b < f_.blocks.size(); ++b)
+                if (loop.body[b]) loop.labels[b] = cc_.newLabel();
+            loop.entry = cc_.newLabel();
+            // Where the double code takes over from each integer addition.
+            for (BlockId b : info.body)
+                effective_statements(b, fused, [&](std::size_t k, const MirStatement& st, LocalId d) {
+                    if (st.kind == MirStatementKind::Binary && d < n && cand[d]) resume_.emplace(std::pair{b, k}, cc_.newLabel());
+                });
+            loop_at_header_[h] = int_loops_.size();
+            int_loops_.push_back(std::move(loop));
+        }
+        if (int_loops_.empty()) return;
+        ints_.resize(n);
+        // A local first assigned inside the loop has no value at its entry
+        // check: it starts at 0 (nothing reads it before it is assigned), so
+        // that the check passes and decides the same way every run.
+        a::BaseNode* here = cc_.cursor();
+        const bool at_entry = here == entry_cursor_;
+        cc_.setCursor(entry_cursor_);
+        for (const auto& loop : int_loops_)
+            for (LocalId l : loop.locals) {
+                if (ints_[l].isValid()) continue;
+                ints_[l] = cc_.newGpq();
+                if (l > f_.param_count) cc_.xorpd(nums_[l], nums_[l]);
+            }
+        entry_cursor_ = cc_.cursor();
+        if (!at_entry) cc_.setCursor(here);
+    }
+
+    // The copy of loop `li`: its entry check, its blocks, and the stubs
+    // that leave it.
+    void emit_int_loop(std::size_t li, const FusedBranches* fused) {
+        IntLoop& loop = int_loops_[li];
+        block_ = loop.header;
+        cc_.bind(loop.entry);
+        for (LocalId l : loop.locals) {
+            next_statement();
+            to_int(l, labels_[loop.header]);
+        }
+        loop.entry_cursor = cc_.cursor();
+        for (LocalId l : loop.locals) is_int_[l] = 1;
+        int_mode_ = li;
+        std::vector<BlockId> order;
+        for (BlockId b = loop.header; b < f_.blocks.size(); ++b)
+            if (loop.body[b]) order.push_back(b);
+        for (BlockId b = 0; b < loop.header; ++b)
+            if (loop.body[b]) order.push_back(b);
+        next_ = order.front();
+        jump_to(loop.labels[loop.header]);
+        emit_blocks(order, fused);
+        next_ = f_.blocks.size();
+        // Stubs: the integers go back to their doubles.
+        block_ = loop.header;
+        for (std::size_t k = 0; k < loop.exits.size(); ++k) {
+            const auto [to, label] = loop.exits[k];
+            cc_.bind(label);
+            hand_back(loop);
+            cc_.jmp(outer_label(to));
+        }
+        for (const Resume& r : loop.resumes) {
+            cc_.bind(r.at);
+            if (r.undo == 0) cc_.emit(x86::Inst::kIdAdd, ints_[r.dest], r.by);
+            else if (r.undo == 1) cc_.emit(x86::Inst::kIdSub, ints_[r.dest], r.by);
+            hand_back(loop);
+            cc_.jmp(r.to);
+        }
+        int_mode_ = kNoLoop;
+        for (LocalId l : loop.locals) is_int_[l] = 0;
+    }
+    void hand_back(const IntLoop& loop) {
+        for (LocalId l : loop.locals) {
+            next_statement();
+            x86::Gp t = word_reg();
+            cc_.mov(t, ints_[l]);
+            cc_.sar(t, kIntShift);
+            cc_.cvtsi2sd(nums_[l], t);
+        }
+    }
+    // Jumps to `fail` unless the number local holds a whole number within
+    // range that is not -0; else sets its integer register.
+    void to_int(LocalId l, const a::Label& fail) {
+        const x86::Xmm& x = nums_[l];
+        const x86::Gp& r = ints_[l];
+        x86::Gp t = word_reg();
+        // -0 is the one pattern whose negation overflows.
+        bits_of(t, x);
+        cc_.neg(t);
+        cc_.jo(fail);
+        cc_.cvttsd2si(r, x);
+        x86::Xmm back = double_reg();
+        cc_.xorpd(back, back);
+        cc_.cvtsi2sd(back, r);
+        cc_.ucomisd(x, back);
+        cc_.jne(fail);
+        cc_.jp(fail);
+        cc_.mov(t, r);
+        cc_.shl(t, kIntShift);
+        cc_.sar(t, kIntShift);
+        cc_.cmp(t, r);
+        cc_.jne(fail);
+        cc_.shl(r, kIntShift);
+    }
+    // The double of an integer local in the copy.
+    x86::Xmm int_to_double(LocalId l) {
+        x86::Gp t = word_reg();
+        cc_.mov(t, ints_[l]);
+        cc_.sar(t, kIntShift);
+        x86::Xmm r = double_reg();
+        cc_.xorpd(r, r);
+        cc_.cvtsi2sd(r, t);
+        return r;
+    }
+    // An integer operand of the copy: a local's register, a small
+    // constant as an immediate, a large one in a register loaded before
+    // the loop.
+    a::Operand int_operand(const MirOperand& o) {
+        if (o.reads_local()) return ints_[root(o.local)];
+        std::int64_t v = 0;
+        int_constant(o, &v);
+        if (v >= INT32_MIN && v <= INT32_MAX) return a::Imm(v);
+        IntLoop& loop = int_loops_[int_mode_];
+        for (const auto& [c, r] : loop.constants)
+            if (c == v) return r;
+        x86::Gp r = cc_.newGpq();
+        a::BaseNode* here = cc_.cursor();
+        const bool at_entry = here == loop.entry_cursor;
+        cc_.setCursor(loop.entry_cursor);
+        cc_.mov(r, a::Imm(v));
+        loop.entry_cursor = cc_.cursor();
+        if (!at_entry) cc_.setCursor(here);
+        loop.constants.emplace_back(v, r);
+        return r;
+    }
+    x86::Gp int_register(const MirOperand& o) {
+        a::Operand v = int_operand(o);
+        if (v.isReg()) return v.as<x86::Gp>();
+        x86::Gp r = word_reg();
+        cc_.mov(r, v.as<a::Imm>());
+        return r;
+    }
+    // An integer statement of the copy (statement `k` of the current
+    // block): on overflow the destination is restored and the double code
+    // runs the statement itself.
+    void int_statement(const MirStatement& s, std::size_t k) {
+        next_statement();
+        const LocalId d = root(s.dest);
+        if (s.kind == MirStatementKind::Use) {
+            const MirOperand& o = s.operands[0];
+            if (o.reads_local() && root(o.local) == d) return;
+            cc_.emit(x86::Inst::kIdMov, ints_[d], int_operand(o));
+            return;
+        }
+        const MirOperand& l = s.operands[0];
+        const MirOperand& r = s.operands[1];
+        const bool l_is_d = l.reads_local() && root(l.local) == d;
+        const bool r_is_d = r.reads_local() && root(r.local) == d;
+        const x86::Inst::Id inst = s.op == 0 ? x86::Inst::kIdAdd : x86::Inst::kIdSub;
+        Resume resume;
+        resume.at = cc_.newLabel();
+        resume.dest = d;
+        resume.to = resume_label(block_, k);
+        if (l_is_d && !r_is_d) {
+            resume.by = int_operand(r);
+            cc_.emit(inst, ints_[d], resume.by);
+            resume.undo = s.op == 0 ? 1 : 0;
+        } else if (s.op == 0 && r_is_d && !l_is_d) {
+            resume.by = int_operand(l);
+            cc_.emit(inst, ints_[d], resume.by);
+            resume.undo = 1;
+        } else {
+            x86::Gp t = word_reg();
+            cc_.emit(x86::Inst::kIdMov, t, int_operand(l));
+            cc_.emit(inst, t, int_operand(r));
+            cc_.jo(resume.at);
+            cc_.mov(ints_[d], t);
+            int_loops_[int_mode_].resumes.push_back(std::move(resume));
+            return;
+        }
+        cc_.jo(resume.at);
+        int_loops_[int_mode_].resumes.push_back(std::move(resume));
+    }
+    a::Label resume_label(BlockId b, std::size_t k) {
+        auto [it, fresh] = resume_.try_emplace({b, k});
+        if (fresh) refused_ = "integer loop resumes at an emitted statement";
+        return it->second;
+    }
+    // A comparison of two integer operands of the copy, as jumps (no
+    // NaN: the orders are the signed ones; equality is exact, which is the
+    // interpreter's tolerant equality on whole numbers).
+    bool int_compare_jump(const FusedCondition& c, const a::Label& yes, const a::Label& no, const a::Label& fall) {
+        if (int_mode_ == kNoLoop || !int_operand_ok(c.left, is_int_) || !int_operand_ok(c.right, is_int_)) return false;
+        x86::Gp l = int_register(c.left);
+        cc_.emit(x86::Inst::kIdCmp, l, int_operand(c.right));
+        x86::Inst::Id when = x86::Inst::kIdJe, unless = x86::Inst::kIdJne;
+        switch (c.op) {
+            case 5: break;
+            case 6: when = x86::Inst::kIdJne; unless = x86::Inst::kIdJe; break;
+            case 7: when = x86::Inst::kIdJl; unless = x86::Inst::kIdJge; break;
+            case 8: when = x86::Inst::kIdJle; unless = x86::Inst::kIdJg; break;
+            case 9: when = x86::Inst::kIdJg; unless = x86::Inst::kIdJle; break;
+            default: when = x86::Inst::kIdJge; unless = x86::Inst::kIdJl; break;
+        }
+        if (fall == yes) {
+            cc_.emit(unless, no);
+            return true;
+        }
+        cc_.emit(when, yes);
+        if (!(fall == no)) cc_.jmp(no);
+        return true;
+    }
+
     // A temporary assigned once and read once, by a copy into another local
     // right after its assignment (the lowering's `_t = ...; x = copy _t`),
     // is not made: the statement assigns the other local itself, and the
@@ -281,15 +754,52 @@ private:
             }
         }
     }
+    // Word locals no emitted statement assigns (a comparison the branch
+    // took over, a temporary whose statement assigns another local): never
+    // given a first value nor released.
+    void find_unassigned(const FusedBranches* fused) {
+        const LocalId n = f_.local_count();
+        std::vector<bool> assigned(n, false);
+        for (std::size_t b = 0; b < f_.blocks.size(); ++b) {
+            const MirBlock& blk = f_.blocks[b];
+            const std::unordered_set<std::size_t>* skipped = nullptr;
+            if (fused && blk.terminator && blk.terminator->kind == MirTerminator::Switch)
+                if (auto it = fused->find(b); it != fused->end()) skipped = &it->second.skipped;
+            for (std::size_t k = 0; k < blk.statements.size(); ++k) {
+                if (skipped && skipped->count(k)) continue;
+                LocalId d = blk.statements[k].dest;
+                if (auto it = retarget_[b].find(k); it != retarget_[b].end()) {
+                    if (it->second == kSkipped) continue;
+                    d = it->second;
+                } else if (!is_assign(blk.statements[k].kind)) {
+                    continue;
+                }
+                if (d < n) assigned[d] = true;
+            }
+        }
+        for (LocalId l = f_.param_count + 1; l < n; ++l)
+            if (!assigned[l] && !number_[l] && !alias_[l]) plain_[l] = true;
+    }
     void statement_at(const MirBlock& blk, std::size_t k) {
+        if (dead_[block_].count(k)) return;
         const auto& where = retarget_[block_];
         auto it = where.find(k);
-        if (it == where.end()) {
-            statement(blk.statements[k]);
-        } else if (it->second != kSkipped) {
-            MirStatement s = blk.statements[k];
-            s.dest = it->second;
-            statement(s);
+        if (it != where.end() && it->second == kSkipped) return;
+        MirStatement copy;
+        const MirStatement* s = &blk.statements[k];
+        if (it != where.end()) {
+            copy = blk.statements[k];
+            copy.dest = it->second;
+            s = &copy;
+        }
+        if (int_mode_ == kNoLoop) {
+            // An integer loop's copy leaves here when a sum outgrows 2^53.
+            if (auto l = resume_.find({block_, k}); l != resume_.end()) cc_.bind(l->second);
+            statement(*s);
+        } else if (is_assign(s->kind) && s->dest < number_.size() && is_int_[root(s->dest)]) {
+            int_statement(*s, k);
+        } else {
+            statement(*s);
         }
     }
     static constexpr LocalId kSkipped = ~0ull;
@@ -456,9 +966,9 @@ private:
         return imm_word(reinterpret_cast<std::uint64_t>(kept.c_str()));
     }
     // The label of the block emitted next (none after the last).
-    a::Label next_label() const { return next_ < labels_.size() ? labels_[next_] : a::Label(); }
-    void jump_to_next_or(const a::Label& l, BlockId target) {
-        if (target != next_) cc_.jmp(l);
+    a::Label next_label() const { return next_ < labels_.size() ? block_label(next_) : a::Label(); }
+    void jump_to(const a::Label& l) {
+        if (!(l == next_label())) cc_.jmp(l);
     }
 
     // ---- helper calls ----
@@ -588,6 +1098,7 @@ private:
     // read, never written.
     x86::Xmm double_of(const MirOperand& o) {
         if (o.reads_local()) {
+            if (int_mode_ != kNoLoop && is_int_[root(o.local)]) return int_to_double(root(o.local));
             if (number_[o.local]) return nums_[o.local];
             return word_to_double(words_[o.local]);
         }
@@ -599,7 +1110,7 @@ private:
     x86::Gp word_of(const MirOperand& o) {
         if (o.reads_local()) {
             if (!number_[o.local]) return words_[o.local];
-            x86::Gp r = double_to_word(nums_[o.local]);
+            x86::Gp r = double_to_word(double_of(o));
             temps_.push_back(r);
             return r;
         }
@@ -717,6 +1228,7 @@ private:
     void branch_on(const FusedCondition& c, const a::Label& yes, const a::Label& no, const a::Label& fall) {
         switch (c.kind) {
             case FusedCondition::Compare: {
+                if (int_compare_jump(c, yes, no, fall)) return;
                 x86::Xmm l = double_of(c.left), r = double_of(c.right);
                 release_temps();
                 compare_jump(c.op, l, r, yes, no, fall);
@@ -950,6 +1462,7 @@ private:
             std::vector<a::BaseReg> args;
             for (std::size_t i = 0; i < n; ++i) args.push_back(call_copy(words[i]));
             args.push_back(call_copy(caps));
+            set_callee_depth();
             a::InvokeNode* node = nullptr;
             cc_.invoke(&node, target, sig);
             for (std::size_t i = 0; i <= n; ++i) node->setArg(i, args[i]);
@@ -972,6 +1485,89 @@ private:
         assign_word(s.dest, r);
     }
 
+    // The early return of compiled function `i`, when it has one and
+    // every parameter and its result are numbers.
+    const EarlyReturn* early_return(std::size_t i) {
+        const MirFunction* g = code_.callees.functions[i];
+        auto [it, fresh] = code_.early.try_emplace(g);
+        if (fresh) it->second = find_early_return(*g, code_.callees.shapes[i]);
+        return it->second ? &*it->second : nullptr;
+    }
+    std::optional<EarlyReturn> find_early_return(const MirFunction& g, const FnShape& shape) const {
+        if (shape.closure || !shape.number_result || g.blocks.empty() || !g.blocks[0].terminator) return std::nullopt;
+        for (bool number : shape.number_params)
+            if (!number) return std::nullopt;
+        // Block 0: copies of parameters (into locals of their names), then
+        // a branch on a comparison of them.
+        std::vector<LocalId> param_of(g.local_count(), 0);
+        for (LocalId p = 1; p <= g.param_count && p < param_of.size(); ++p) param_of[p] = p;
+        const FusedBranches fused = jit_branch_fuse(g, in_.types);
+        auto fb = fused.find(0);
+        if (fb == fused.end() || g.blocks[0].terminator->kind != MirTerminator::Switch) return std::nullopt;
+        const auto& sts = g.blocks[0].statements;
+        for (std::size_t k = 0; k < sts.size(); ++k) {
+            if (fb->second.skipped.count(k) || sts[k].kind == MirStatementKind::StorageLive) continue;
+            const MirStatement& st = sts[k];
+            if (st.kind != MirStatementKind::Use || !st.operands[0].reads_local() || st.dest >= param_of.size() ||
+                st.dest <= g.param_count || st.operands[0].local >= param_of.size() || !param_of[st.operands[0].local])
+                return std::nullopt;
+            param_of[st.dest] = param_of[st.operands[0].local];
+        }
+        auto parameter = [&](const MirOperand& o, MirOperand& out) {
+            if (o.reads_local()) {
+                if (o.local >= param_of.size() || !param_of[o.local]) return false;
+                out = MirOperand::copy(param_of[o.local]);
+                return true;
+            }
+            if (o.tag != MirConstant::Int && o.tag != MirConstant::Float) return false;
+            out = o;
+            return true;
+        };
+        const FusedCondition& c = fb->second.condition;
+        EarlyReturn e;
+        if (c.kind != FusedCondition::Compare || !parameter(c.left, e.left) || !parameter(c.right, e.right))
+            return std::nullopt;
+        e.op = c.op;
+        // One target returns a parameter or a number straight away.
+        for (bool when : {true, false}) {
+            BlockId b = mir::switch_target(*g.blocks[0].terminator, when);
+            for (std::size_t steps = 0; steps < g.blocks.size() && b < g.blocks.size(); ++steps) {
+                const MirBlock& blk = g.blocks[b];
+                if (!blk.statements.empty() || !blk.terminator || blk.terminator->kind != MirTerminator::Goto) break;
+                b = blk.terminator->target;
+            }
+            if (b >= g.blocks.size() || b == 0) continue;
+            const MirBlock& blk = g.blocks[b];
+            if (!blk.terminator || blk.terminator->kind != MirTerminator::Return || blk.statements.size() != 1) continue;
+            const MirStatement& st = blk.statements[0];
+            if (st.kind != MirStatementKind::Use || st.dest != 0 || !parameter(st.operands[0], e.result)) continue;
+            e.when = when;
+            return e;
+        }
+        return std::nullopt;
+    }
+    // At a call site: the callee's early return, on the arguments (`args`,
+    // doubles), into `result`; jumps to `called` when the callee must run
+    // (its comparison says so, or its frame would pass the depth limit).
+    // The callee's own code tests the comparison again: nothing else
+    // happens before, and nothing on the early path can fail, so a call
+    // that returns early leaves no trace.
+    void inline_early_return(const EarlyReturn& e, const std::vector<a::BaseReg>& args, const x86::Xmm& result,
+                             const a::Label& called) {
+        cc_.cmp(depth_, a::Imm(tracked_ ? kMaxCompiledDepth - 1 : kMaxCompiledDepth));
+        cc_.jae(called);
+        auto value = [&](const MirOperand& o) {
+            if (o.reads_local()) return args[o.local - 1].as<x86::Xmm>();
+            return imm_double(constant_double(o));
+        };
+        a::Label early = cc_.newLabel();
+        const x86::Xmm l = value(e.left), r = value(e.right);
+        if (e.when) compare_jump(e.op, l, r, early, called, early);
+        else compare_jump(e.op, l, r, called, early, early);
+        cc_.bind(early);
+        cc_.movapd(result, value(e.result));
+    }
+
     void call(const MirStatement& s) {
         const MirOperand& callee = s.callee();
         const std::uint64_t n = s.arg_count();
@@ -991,11 +1587,23 @@ private:
                 a::FuncSignatureBuilder sig(a::CallConvId::kHost);
                 sig.setRet(target.number_result ? kDoubleType : kWordType);
                 for (std::size_t i = 0; i < n; ++i) sig.addArg(target.number_params[i] ? kDoubleType : kWordType);
-                std::vector<a::BaseReg> args;
+                std::vector<a::BaseReg> values;
                 for (std::size_t i = 0; i < n; ++i) {
-                    if (target.number_params[i]) args.push_back(call_copy(double_of(s.arg(i))));
-                    else args.push_back(call_copy(word_of(s.arg(i))));
+                    if (target.number_params[i]) values.push_back(double_of(s.arg(i)));
+                    else values.push_back(word_of(s.arg(i)));
                 }
+                const EarlyReturn* early = early_return(it->second);
+                a::Label called = cc_.newLabel(), done = cc_.newLabel();
+                x86::Xmm early_result;
+                if (early) {
+                    early_result = double_reg();
+                    inline_early_return(*early, values, early_result, called);
+                    cc_.jmp(done);
+                    cc_.bind(called);
+                }
+                std::vector<a::BaseReg> args;
+                for (const auto& v : values) args.push_back(call_copy(v));
+                set_callee_depth();
                 a::InvokeNode* node = nullptr;
                 if (name == f_.name) {
                     cc_.invoke(&node, shape_.node->label(), sig);
@@ -1008,7 +1616,12 @@ private:
                     cc_.invoke(&node, to, sig);
                 }
                 for (std::size_t i = 0; i < n; ++i) node->setArg(i, args[i]);
-                if (target.number_result) {
+                if (early) {
+                    node->setRet(0, early_result);
+                    cc_.bind(done);
+                    release_temps();
+                    assign_double(s.dest, early_result);
+                } else if (target.number_result) {
                     x86::Xmm r = double_reg();
                     node->setRet(0, r);
                     release_temps();
@@ -1046,7 +1659,7 @@ private:
                 if (number_[s.dest]) {
                     cc_.movapd(nums_[s.dest], double_of(o));
                 } else if (o.reads_local() && number_[o.local]) {
-                    assign_double(s.dest, nums_[o.local]);
+                    assign_double(s.dest, double_of(o));
                 } else {
                     x86::Gp owned = retain_word(word_of(o));
                     release_temps();
@@ -1109,35 +1722,51 @@ private:
         release_temps();
     }
 
+    // The call's frame: its index, read from the frames' `depth` (set by
+    // the caller), and its name there. The entry code has no frame of its
+    // own; its callees take the index it was started with.
     void push_frame() {
-        CallFrames& fr = call_frames();
-        x86::Gp base = imm_word(reinterpret_cast<std::uint64_t>(&fr));
-        const std::int32_t depth_at = static_cast<std::int32_t>(offsetof(CallFrames, depth));
-        x86::Gp depth = word_reg();
-        cc_.mov(depth, x86::qword_ptr(base, depth_at));
+        x86::Gp base = imm_word(reinterpret_cast<std::uint64_t>(&call_frames()));
+        depth_ = cc_.newGpq();
+        cc_.mov(depth_, x86::qword_ptr(base, kDepthAt));
+        if (!tracked_) return;
         // Closures are named as the interpreter names them in a trace.
         x86::Gp name = text_address(shape_.closure ? std::string("<closure>") : f_.name);
-        cc_.mov(x86::qword_ptr(base, depth, 3, static_cast<std::int32_t>(offsetof(CallFrames, names))), name);
-        cc_.add(depth, 1);
-        cc_.mov(x86::qword_ptr(base, depth_at), depth);
+        cc_.mov(x86::qword_ptr(base, depth_, 3, kNamesAt), name);
         a::Label ok = cc_.newLabel();
-        cc_.cmp(depth, a::Imm(kMaxCompiledDepth));
-        cc_.jbe(ok);
+        cc_.cmp(depth_, a::Imm(kMaxCompiledDepth));
+        cc_.jb(ok);
         invoke(in_.runtime.depth_exceeded, a::TypeId::kVoid, {});
         cc_.bind(ok);
     }
+    // Right before a call of a compiled function: the index its frame
+    // takes.
+    void set_callee_depth() {
+        x86::Gp base = imm_word(reinterpret_cast<std::uint64_t>(&call_frames()));
+        if (!tracked_) {
+            cc_.mov(x86::qword_ptr(base, kDepthAt), depth_);
+            return;
+        }
+        x86::Gp next = word_reg();
+        cc_.lea(next, x86::ptr(depth_, 1));
+        cc_.mov(x86::qword_ptr(base, kDepthAt), next);
+    }
+    static constexpr std::int32_t kDepthAt = static_cast<std::int32_t>(offsetof(CallFrames, depth));
+    static constexpr std::int32_t kNamesAt = static_cast<std::int32_t>(offsetof(CallFrames, names));
 
     void terminator(const MirTerminator& t) {
         next_statement();
         switch (t.kind) {
-            case MirTerminator::Goto: jump_to_next_or(labels_[t.target], t.target); break;
+            case MirTerminator::Goto:
+                if (!test_header_here(t.target)) jump_to(target_label(t.target));
+                break;
             case MirTerminator::Switch: {
                 x86::Gp c = truth(t.discr);
                 release_temps();
                 const BlockId yes = mir::switch_target(t, true), no = mir::switch_target(t, false);
                 cc_.test(c, c);
-                cc_.jnz(labels_[yes]);
-                jump_to_next_or(labels_[no], no);
+                cc_.jnz(target_label(yes));
+                jump_to(target_label(no));
                 break;
             }
             case MirTerminator::Return: {
@@ -1154,7 +1783,7 @@ private:
                 }
                 if (tracked_) {
                     x86::Gp base = imm_word(reinterpret_cast<std::uint64_t>(&call_frames()));
-                    cc_.sub(x86::qword_ptr(base, static_cast<std::int32_t>(offsetof(CallFrames, depth))), 1);
+                    cc_.mov(x86::qword_ptr(base, depth_, 3, kNamesAt), a::Imm(0));
                 }
                 if (shape_.number_result) cc_.ret(dresult);
                 else cc_.ret(wresult);
@@ -1176,6 +1805,7 @@ private:
     // of blocks, so every register saved counts in long functions.
     x86::Gp scratch_;
     bool tracked_ = false;
+    x86::Gp depth_;  // this call's frame index (the entry: its callees')
     std::size_t next_ = 0;  // the block emitted after the current one
     std::vector<bool> number_;
     std::vector<x86::Gp> words_;
@@ -1199,6 +1829,17 @@ private:
     std::size_t block_ = 0;
     a::BaseNode* entry_cursor_ = nullptr;
     std::vector<std::pair<std::uint64_t, x86::Xmm>> hoisted_;
+    // Per block, statements that store a constant nobody reads; blocks
+    // with nothing to emit but a jump.
+    std::vector<std::unordered_set<std::size_t>> dead_;
+    std::vector<bool> empty_;
+    std::vector<IntLoop> int_loops_;
+    const FusedBranches* fused_ = nullptr;
+    std::vector<std::size_t> loop_at_header_;  // per block: the integer loop it heads, or kNoLoop
+    std::size_t int_mode_ = kNoLoop;  // the integer loop whose copy is being emitted
+    std::vector<char> is_int_;  // per local: an integer register in that copy
+    std::vector<x86::Gp> ints_;
+    std::map<std::pair<BlockId, std::size_t>, a::Label> resume_;
     static constexpr std::size_t kMaxHoisted = 6;
 };
 

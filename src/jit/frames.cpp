@@ -16,16 +16,20 @@ CallFrames& call_frames() { return g_frames; }
 
 std::vector<std::string> active_call_names() {
     std::vector<std::string> out;
-    for (std::uint64_t i = 0; i < g_frames.depth && i <= kMaxCompiledDepth; ++i)
-        out.emplace_back(g_frames.names[i] ? g_frames.names[i] : "");
+    for (std::uint64_t i = 0; i <= kMaxCompiledDepth && g_frames.names[i]; ++i) out.emplace_back(g_frames.names[i]);
     return out;
+}
+
+void reset_call_frames() {
+    for (std::uint64_t i = 0; i <= kMaxCompiledDepth && g_frames.names[i]; ++i) g_frames.names[i] = nullptr;
+    g_frames.depth = 0;
 }
 
 bool run_guarded(std::uint64_t (*entry)(), std::uint64_t& result) {
     std::jmp_buf here;
     std::jmp_buf* outer = t_exit;
     t_exit = &here;
-    g_frames.depth = 0;
+    reset_call_frames();
     if (setjmp(here) != 0) {
         t_exit = outer;
         return false;

@@ -11,8 +11,14 @@ namespace tovu::jit {
 // Deepest nesting of compiled calls, as in the interpreter.
 inline constexpr std::uint64_t kMaxCompiledDepth = 100000;
 
-// Compiled code writes the called name at index `depth` and increments
-// `depth` on entry, decrements it on return.
+// A compiled call writes its name at the index `depth` holds when it
+// starts and clears it (null) when it returns, so the calls in progress are
+// the names before the first null. The caller sets `depth` to the callee's
+// index right before the call: its own index plus one, 0 from the entry.
+// (Code may also increment `depth` on entry and decrement it on return,
+// which keeps it right for the next call all the same.) Nothing reads
+// `depth` across a call, so its value never forms a chain from one call
+// to the next: only the depth of the recursion orders the loads.
 struct CallFrames {
     const char* names[kMaxCompiledDepth + 1];
     std::uint64_t depth;
@@ -20,6 +26,9 @@ struct CallFrames {
 CallFrames& call_frames();
 // The names of the calls in progress, outermost first.
 std::vector<std::string> active_call_names();
+// Forgets the calls a raised error left behind (run_guarded does it before
+// each run).
+void reset_call_frames();
 
 // Runs `entry` (a compiled function without parameters). Returns true when it
 // returned, false when a helper called jit_raise() on the way.

@@ -553,6 +553,7 @@ private:
         llvm::Value* depth_addr = b_.CreateIntToPtr(c64(reinterpret_cast<std::uint64_t>(&fr.depth)), i64_->getPointerTo());
         llvm::Value* names = b_.CreateIntToPtr(c64(reinterpret_cast<std::uint64_t>(&fr.names[0])), i64_->getPointerTo());
         depth_addr_ = depth_addr;
+        names_ = names;
         llvm::Value* depth = b_.CreateLoad(i64_, depth_addr);
         auto [p, len] = text_constant(f_.name);
         (void)len;
@@ -585,8 +586,11 @@ private:
                     }
                 }
                 if (tracked_) {
-                    llvm::Value* depth = b_.CreateLoad(i64_, depth_addr_);
-                    b_.CreateStore(b_.CreateSub(depth, c64(1)), depth_addr_);
+                    // The frame's name goes too: the calls in progress are
+                    // the names before the first null (jit/frames.h).
+                    llvm::Value* depth = b_.CreateSub(b_.CreateLoad(i64_, depth_addr_), c64(1));
+                    b_.CreateStore(depth, depth_addr_);
+                    b_.CreateStore(c64(0), b_.CreateGEP(i64_, names_, depth));
                 }
                 b_.CreateRet(result);
                 break;
@@ -609,6 +613,7 @@ private:
     llvm::Type* ptr_ = nullptr;
     llvm::Value* args_ = nullptr;
     llvm::Value* depth_addr_ = nullptr;
+    llvm::Value* names_ = nullptr;
     bool tracked_ = false;
     std::vector<llvm::AllocaInst*> slots_;
     std::vector<bool> number_;

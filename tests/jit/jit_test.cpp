@@ -248,7 +248,7 @@ class JitEngine : public ::testing::TestWithParam<Road> {
 protected:
     // Functions called here directly, outside run_guarded, start from an
     // empty trace (a test before may have left it full).
-    void SetUp() override { call_frames().depth = 0; }
+    void SetUp() override { reset_call_frames(); }
 };
 
 std::string backend_name(BackendChoice b) { return b == BackendChoice::Llvm ? "llvm" : "asmjit"; }
@@ -290,6 +290,21 @@ TEST_P(JitEngine, AFailingHelperLeavesTheCompiledCode) {
     EXPECT_EQ(active_call_names().size(), 1u);
 }
 
+// Calls that returned before the failure are off the trace; the base case
+// a caller takes for its callee (`n < 1`) leaves nothing either.
+TEST_P(JitEngine, TheTraceHoldsOnlyTheCallsInProgress) {
+    MirProgram p = lower_src(
+        "fn leaf(n) { if n < 1 { return n }\n leaf(n - 1) + 1 }\n"
+        "fn g(x) { leaf(x) + leaf(0) }\n"
+        "fn f(x) { g(x) + g(2) - \"a\" }\n"
+        "bind start = do { print(f(3)) }");
+    JitProgram prog = compile_or_fail(p, GetParam());
+    EXPECT_EQ(jit_run_main(prog), EntryOutcome::Raised);
+    EXPECT_EQ(active_call_names(), std::vector<std::string>{"f"});
+    reset_call_frames();
+    EXPECT_TRUE(active_call_names().empty());
+}
+
 TEST_P(JitEngine, RunawayRecursionStopsAtTheDepthLimit) {
     MirProgram p = lower_src("fn down(n) { down(n + 1) }\nbind start = do { down(0) }");
     JitProgram prog = compile_or_fail(p, GetParam());
@@ -299,6 +314,26 @@ TEST_P(JitEngine, RunawayRecursionStopsAtTheDepthLimit) {
     EXPECT_EQ(outcome, EntryOutcome::Raised);
     EXPECT_TRUE(g_too_deep);
     EXPECT_EQ(active_call_names().size(), kMaxCompiledDepth + 1);
+}
+
+// The deepest recursion that fits finishes and one call more fails, also
+// where the caller takes its callee's base case (`n < 1`) itself: the call
+// that would pass the limit is made. (The interpreter road stops as deep in
+// release builds, earlier where its native stack runs out first, so the
+// differential suite leaves the limit to this test.)
+TEST_P(JitEngine, BaseCasesTakenAtTheCallSiteStillStopAtTheDepthLimit) {
+    for (const char* arg : {"99999", "100000"}) {
+        MirProgram p = lower_src(std::string("fn down(n) { if n < 1 { return n }\n down(n - 1) + 1 }\n"
+                                             "bind start = do { down(") + arg + ") }");
+        JitProgram prog = compile_or_fail(p, GetParam());
+        g_too_deep = false;
+        EntryOutcome outcome = EntryOutcome::Missing;
+        on_big_stack([&] { outcome = jit_run_main(prog); });
+        const bool deepest = std::string(arg) == "99999";
+        EXPECT_EQ(outcome, deepest ? EntryOutcome::Finished : EntryOutcome::Raised) << arg;
+        EXPECT_EQ(g_too_deep, !deepest) << arg;
+        EXPECT_EQ(active_call_names().size(), deepest ? 0 : kMaxCompiledDepth + 1) << arg;
+    }
 }
 
 // Boxed numbers live in this table; their word holds the entry's address.
