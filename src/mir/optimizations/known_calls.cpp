@@ -48,6 +48,9 @@ constexpr std::size_t kMaxKnownCopies = 16;
 constexpr std::size_t kMaxKnownTrials = 16;
 // A trial of a caller this long counts as two, twice as long as three...
 constexpr std::size_t kTrialStatements = 500;
+// The copies may grow a caller to twice its length and this many
+// statements more, never past what the optimiser and the JIT take whole.
+constexpr std::size_t kMaxKnownGrowth = 512;
 constexpr std::size_t kMaxKnownNesting = 4;
 // Copies and closures followed back through assignments.
 constexpr std::size_t kMaxFactDepth = 8;
@@ -430,6 +433,7 @@ std::size_t inline_known_in(MirFunction& f, const KnownIndex& index, CleanCache&
     std::unordered_set<LocalId> own;
     std::size_t copies = 0, trials = 0;
     const LocalId first_new = f.local_count();
+    const std::size_t longest = std::min(kMaxOptimizedStatements, 2 * f.statement_count() + kMaxKnownGrowth);
     for (std::size_t sweep = 0; sweep < 2 && trials < kMaxKnownTrials && copies < kMaxKnownCopies; ++sweep) {
         const std::size_t copies_before = copies;
         std::vector<bool> done(f.blocks.size(), false);
@@ -470,7 +474,7 @@ std::size_t inline_known_in(MirFunction& f, const KnownIndex& index, CleanCache&
                 MirFunction trial = f;
                 std::unordered_set<LocalId> trial_own = own;
                 const BlockId region = copy_site(trial, {b, i}, *site, trial_own);
-                if (!complete_copy(trial, region, index, cache, trial_own)) continue;
+                if (!complete_copy(trial, region, index, cache, trial_own) || trial.statement_count() > longest) continue;
                 f = std::move(trial);
                 own = std::move(trial_own);
                 if (loops_found) in_loop.resize(f.blocks.size(), in_loop[b]);
