@@ -13,6 +13,7 @@
 #include "jit/word.h"
 #include "lang/parser.h"
 #include "mir/lower.h"
+#include "mir/optimizations/passes.h"
 
 namespace {
 
@@ -123,6 +124,45 @@ BENCHMARK(BM_JitCompileLongEntry)
     ->ArgsProduct({{25, 100}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
+
+// The inliner of known calls alone (it runs on every level of the JIT
+// road), per 1,000 lowered statements: on the compile benchmark's program
+// (argument 0: nothing to inline, so the cost of looking) and on one of
+// closures called through helpers in loops (argument 1: every call
+// copied).
+std::string closure_source() {
+    std::string src = "fn apply(f, x) { f(x) }\nfn make_adder(k) { |x| x + k }\n";
+    src += "fn compose(f, g) { |x| f(g(x)) }\nbind start = do {\n";
+    for (int f = 0; f < 10; ++f) {
+        const std::string n = std::to_string(f);
+        src += " bind a" + n + " = make_adder(" + n + ")\n bind c" + n + " = compose(a" + n + ", |x| x * 2)\n";
+        src += " bind t" + n + " = 0\n bind i" + n + " = 0\n while i" + n + " < 10 {\n";
+        src += "  bind t" + n + " = apply(a" + n + ", t" + n + ") + c" + n + "(i" + n + ")\n";
+        src += "  bind i" + n + " = i" + n + " + 1\n }\n print(t" + n + ")\n";
+    }
+    src += "}\n";
+    return src;
+}
+
+void BM_MirKnownCalls(benchmark::State& state) {
+    auto parsed = tovu::lang::tokenize_and_parse(state.range(0) == 0 ? generated_source() : closure_source());
+    if (!parsed.ok()) {
+        state.SkipWithError("parse failed");
+        return;
+    }
+    const tovu::mir::MirProgram lowered = tovu::mir::lower_program(parsed.items, false);
+    std::size_t statements = 0, copies = 0;
+    for (const auto& f : lowered.functions) statements += f.statement_count();
+    for (auto _ : state) {
+        std::vector<tovu::mir::MirFunction> functions = lowered.functions;
+        copies = tovu::mir::mir_inline_known_calls(functions);
+        benchmark::DoNotOptimize(functions);
+    }
+    state.counters["statements"] = static_cast<double>(statements);
+    state.counters["copies"] = static_cast<double>(copies);
+    count_per_1000(state, statements);
+}
+BENCHMARK(BM_MirKnownCalls)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 
 // Lowering plus the optimiser at each MIR level (level 0 is the lowering
 // alone).

@@ -1,5 +1,6 @@
 #include "mir/lower.h"
 
+#include "mir/optimizations/passes.h"
 #include "mir/pass_manager.h"
 #include "mir/reach.h"
 
@@ -779,6 +780,7 @@ namespace tovu::mir {
 MirProgram lower_reached_and_optimize(const Program& items, std::uint8_t opt_level) {
     const std::vector<bool> keep = reached_items(items);
     MirProgram program = lower_program(items, false, &keep);
+    mir_inline_known_calls(program.functions);
     if (opt_level > 0) mir_pass_manager_run(mir_pass_manager_new(opt_level), program.functions);
     return program;
 }

@@ -52,7 +52,9 @@ MirProgram lower_program(const lang::Program& items, bool standalone, const std:
 MirProgram lower_and_optimize(const lang::Program& items, std::uint8_t opt_level);
 
 // As lower_and_optimize, for the JIT road: only the functions the entry code
-// reaches by name (mir/reach.h) are lowered. The others are no part of the
+// reaches by name (mir/reach.h) are lowered, and on every level the known
+// calls are inlined first (mir_inline_known_calls in
+// mir/optimizations/passes.h). The others are no part of the
 // MIR program; a call that still finds one at run time (a name computed
 // from a text) goes to the interpreter, which holds every item. So a large
 // program's start-up does not grow with functions it never calls.

@@ -397,8 +397,18 @@ class Gen:
         if self.closures and k < 0.98:
             name = self.fresh("c")
             k2 = self.atom_num(sc)
-            return ["bind %s = |x| x * 2 + %s;" % (name, k2),
-                    "print(%s(%s), \" \", list_map([1, 2, 3], %s))" % (name, self.num(sc, 1), name)]
+            out = ["bind %s = |x| x * 2 + %s;" % (name, k2)]
+            # Called in a loop (the JIT road copies the body there), with the
+            # captured name bound again after the closure was made.
+            if self.chance(0.5):
+                if k2 in sc.of("num") and k2 not in sc.fixed:
+                    out.append("bind %s = %s + 1;" % (k2, k2))
+                w, acc = self.fresh("w"), self.fresh("n")
+                out += ["bind %s = 0;" % acc, "bind %s = 0;" % w, "while %s < 3 {" % w,
+                        "    bind %s = %s + %s(%s) - %s;" % (acc, acc, name, w, self.atom_num(sc)),
+                        "    bind %s = %s + 1;" % (w, w), "};", "print(%s);" % acc]
+            out.append("print(%s(%s), \" \", list_map([1, 2, 3], %s))" % (name, self.num(sc, 1), name))
+            return out
         return self.print_stmt(sc, 1)
 
     # Shapes the loop passes look for: counted loops of pure arithmetic,

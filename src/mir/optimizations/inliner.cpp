@@ -13,10 +13,12 @@
 // its run-time error.
 #include <algorithm>
 #include <set>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "mir/optimizations/facts.h"
+#include "mir/optimizations/inline_site.h"
 #include "mir/optimizations/passes.h"
 #include "mir/pass_manager.h"
 
@@ -28,10 +30,7 @@ constexpr std::size_t kMaxCalleeBlocks = 99;
 // Trial inlinings (each copies the caller) per caller, accepted or not.
 constexpr std::size_t kMaxTrials = 48;
 
-bool names_function(const MirOperand& o, const FunctionTable& table) {
-    if (o.tag != MirConstant::FnRef && o.tag != MirConstant::Name && o.tag != MirConstant::Str) return false;
-    return table.count(o.constant.text) != 0;
-}
+constexpr std::size_t kNoFunction = static_cast<std::size_t>(-1);
 
 bool has_call(const MirFunction& f) {
     for (const auto& b : f.blocks)
@@ -89,142 +88,9 @@ std::vector<std::size_t> components(const std::vector<std::vector<std::size_t>>&
     return comp;
 }
 
-// Renumbers every local a statement mentions by `base`.
-void shift_locals(MirStatement& s, LocalId base) {
-    if (is_assign(s.kind)) s.dest += base;
-    for (auto& o : s.operands)
-        if (o.reads_local()) o.local += base;
-    switch (s.kind) {
-        case MirStatementKind::Borrow:
-        case MirStatementKind::BorrowMut:
-        case MirStatementKind::StorageLive:
-        case MirStatementKind::StorageDead:
-        case MirStatementKind::Drop: s.local += base; break;
-        default: break;
-    }
-}
-
-MirStatement with_span(MirStatement s, Span span) {
-    s.span = span;
-    return s;
-}
-
-MirStatement storage_live(LocalId l, Span span) { return with_span(MirStatement::storage_live(l), span); }
-
-// The callee's shape allows inlining: a leaf of at most 99 terminated blocks
-// that never ends in Unreachable and assigns every local (the return slot
-// included) before reading it.
+// The callee's shape allows inlining here: a leaf of at most 99 blocks.
 bool callee_shape_ok(const MirFunction& c) {
-    if (c.blocks.empty() || c.blocks.size() > kMaxCalleeBlocks || has_call(c)) return false;
-    const std::size_t nb = c.blocks.size();
-    const LocalId n = c.local_count();
-    for (const auto& b : c.blocks) {
-        if (!b.terminator || b.terminator->kind == MirTerminator::Unreachable) return false;
-        for (BlockId t : successors(b))
-            if (t >= nb) return false;
-        for (const auto& s : b.statements) {
-            if (is_assign(s.kind) && s.dest >= n) return false;
-            for (const auto& o : s.operands)
-                if (o.reads_local() && o.local >= n) return false;
-        }
-        if (b.terminator->kind == MirTerminator::Switch && b.terminator->discr.reads_local() &&
-            b.terminator->discr.local >= n)
-            return false;
-    }
-    const std::vector<LocalSet> in = definitely_assigned_in(c);
-    for (BlockId b = 0; b < nb; ++b) {
-        LocalSet cur = in[b];
-        auto assigned = [&](const MirOperand& o) { return !o.reads_local() || cur.contains(o.local); };
-        for (const auto& s : c.blocks[b].statements) {
-            for (const auto& o : s.operands)
-                if (!assigned(o)) return false;
-            if (is_assign(s.kind)) cur.insert(s.dest);
-        }
-        const MirTerminator& t = *c.blocks[b].terminator;
-        if (t.kind == MirTerminator::Switch && !assigned(t.discr)) return false;
-        if (t.kind == MirTerminator::Return && !cur.contains(0)) return false;
-    }
-    return true;
-}
-
-// Inlines the call at statement `s` of block `b` (the caller's shape and the
-// callee's were checked). Returns the first and one past the last block that
-// hold the callee's copy.
-std::pair<BlockId, BlockId> inline_site(MirFunction& f, BlockId b, std::size_t s, const MirFunction& callee) {
-    const MirStatement call = f.blocks[b].statements[s];
-    const Span span = call.span;
-    const LocalId dest = call.dest;
-    const std::uint64_t params = callee.param_count;
-    const LocalId base = f.local_count();
-    const BlockId n = f.blocks.size();
-
-    for (std::uint64_t k = 0; k <= params; ++k) f.locals.push_back(MirLocalDecl{std::nullopt, MirType{}, true, true});
-    for (const auto& d : callee.locals) f.locals.push_back(d);
-
-    MirBlock cont;
-    auto& st = f.blocks[b].statements;
-    cont.statements.assign(std::make_move_iterator(st.begin() + static_cast<std::ptrdiff_t>(s) + 1),
-                           std::make_move_iterator(st.end()));
-    st.erase(st.begin() + static_cast<std::ptrdiff_t>(s), st.end());
-    cont.terminator = std::move(f.blocks[b].terminator);
-    MirTerminator jump = MirTerminator::go_to(n + 1);
-    jump.span = span;
-    f.blocks[b].terminator = std::move(jump);
-
-    std::vector<MirStatement> prologue;
-    for (std::uint64_t k = 1; k <= call.arg_count(); ++k) {
-        prologue.push_back(storage_live(base + k, span));
-        prologue.push_back(with_span(MirStatement::use(base + k, call.arg(k - 1)), span));
-    }
-    for (std::size_t k = 0; k < callee.locals.size(); ++k) prologue.push_back(storage_live(base + params + 1 + k, span));
-    prologue.push_back(storage_live(base, span));
-
-    std::vector<MirBlock> copies;
-    copies.reserve(callee.blocks.size());
-    for (BlockId j = 0; j < callee.blocks.size(); ++j) {
-        const MirBlock& src = callee.blocks[j];
-        MirBlock blk;
-        if (j == 0) blk.statements = prologue;
-        for (MirStatement cs : src.statements) {
-            shift_locals(cs, base);
-            blk.statements.push_back(std::move(cs));
-        }
-        if (!src.terminator) {
-            MirTerminator g = MirTerminator::go_to(n);
-            g.span = span;
-            blk.terminator = std::move(g);
-            copies.push_back(std::move(blk));
-            continue;
-        }
-        MirTerminator t = *src.terminator;
-        switch (t.kind) {
-            case MirTerminator::Goto: t.target += n + 1; break;
-            case MirTerminator::Switch:
-                for (auto& p : t.targets) p.second += n + 1;
-                t.default_target += n + 1;
-                if (t.discr.reads_local()) t.discr.local += base;
-                break;
-            case MirTerminator::Return: {
-                auto& bs = blk.statements;
-                bs.erase(std::remove_if(bs.begin(), bs.end(),
-                                        [&](const MirStatement& x) {
-                                            return x.kind == MirStatementKind::StorageDead && x.local == base;
-                                        }),
-                         bs.end());
-                bs.push_back(with_span(MirStatement::use(dest, MirOperand::copy(base)), t.span));
-                const Span rs = t.span;
-                t = MirTerminator::go_to(n);
-                t.span = rs;
-                break;
-            }
-            case MirTerminator::Unreachable: break;
-        }
-        blk.terminator = std::move(t);
-        copies.push_back(std::move(blk));
-    }
-    f.blocks.push_back(std::move(cont));
-    for (auto& c : copies) f.blocks.push_back(std::move(c));
-    return {n + 1, f.blocks.size()};
+    return !c.blocks.empty() && c.blocks.size() <= kMaxCalleeBlocks && !has_call(c) && inline_shape_ok(c);
 }
 
 // True when nothing the copy at blocks [first, last) does can fail, with
@@ -246,14 +112,22 @@ bool copy_cannot_fail(const MirFunction& f, BlockId first, BlockId last) {
 }  // namespace
 
 CallDepthFacts call_depth_facts(const FunctionTable& table) {
-    CallDepthFacts out;
     std::vector<const MirFunction*> fns;
-    std::unordered_map<std::string, std::size_t> index;
     fns.reserve(table.size());
-    for (const auto& [name, f] : table) {
-        index.emplace(name, fns.size());
-        fns.push_back(&f);
-    }
+    for (const auto& entry : table) fns.push_back(&entry.second);
+    return call_depth_facts(fns);
+}
+
+CallDepthFacts call_depth_facts(const std::vector<const MirFunction*>& fns) {
+    CallDepthFacts out;
+    std::unordered_map<std::string_view, std::size_t> index;
+    index.reserve(fns.size());
+    for (std::size_t k = 0; k < fns.size(); ++k) index.emplace(fns[k]->name, k);
+    auto named = [&](const MirOperand& o) -> std::size_t {
+        if (o.tag != MirConstant::FnRef && o.tag != MirConstant::Name && o.tag != MirConstant::Str) return kNoFunction;
+        auto it = index.find(o.constant.text);
+        return it == index.end() ? kNoFunction : it->second;
+    };
     const std::size_t n = fns.size();
     // Past this many functions a chain without cycles could itself reach the
     // depth limit.
@@ -266,8 +140,8 @@ CallDepthFacts call_depth_facts(const FunctionTable& table) {
     std::vector<std::size_t> taken;
     std::vector<bool> is_taken(n, false);
     auto take = [&](const MirOperand& o) {
-        if (!names_function(o, table)) return;
-        std::size_t k = index.at(o.constant.text);
+        const std::size_t k = named(o);
+        if (k == kNoFunction) return;
         if (!is_taken[k]) {
             is_taken[k] = true;
             taken.push_back(k);
@@ -286,8 +160,9 @@ CallDepthFacts call_depth_facts(const FunctionTable& table) {
                 }
                 if (s.kind != MirStatementKind::Call) continue;
                 const MirOperand& callee = s.callee();
-                if (callee.tag == MirConstant::FnRef && table.count(callee.constant.text))
-                    out_edges[u].push_back(index.at(callee.constant.text));
+                if (const std::size_t k = callee.tag == MirConstant::FnRef ? named(callee) : kNoFunction;
+                    k != kNoFunction)
+                    out_edges[u].push_back(k);
                 else
                     indirect[u] = true;
             }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "mir/pass.h"
 
@@ -48,10 +49,19 @@ struct CallDepthFacts {
     bool may_run_deep(const std::string& fn) const { return all_deep || deep.count(fn) != 0; }
 };
 CallDepthFacts call_depth_facts(const FunctionTable& table);
+// The same over the functions themselves (the first of a name counts);
+// functions left out count as calling none of them.
+CallDepthFacts call_depth_facts(const std::vector<const MirFunction*>& functions);
 
 // Inlines up to `limit` calls of leaf functions whose statements cannot fail
 // into `f`, which must not run deep; returns how many it inlined.
 std::size_t mir_inline(MirFunction& f, const FunctionTable& table, std::size_t limit, const CallDepthFacts& depth);
+
+// Inlines, into every function that cannot run deep, the calls of small
+// program functions and the calls through locals that hold a closure of a
+// known function, where nothing the copy runs can fail and the copy pays
+// (mir/optimizations/known_calls.cpp); returns how many it inlined.
+std::size_t mir_inline_known_calls(std::vector<MirFunction>& functions);
 
 // Replaces a list literal read only at constant in-range indexes by one local
 // per element read; true when it replaced one.
