@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "ast_builders.h"
 #include "builtins/std_output.h"
@@ -230,6 +231,21 @@ bind start = do { f(3) })",
          "error: unknown function 'missing'"},
     };
     for (const auto& c : cases) EXPECT_EQ(run_source(c.src), c.expect) << c.what;
+}
+
+// A frame of many names is indexed by hash once it grows past a few
+// dozen: names bound before and after that point, rebound, captured by a
+// closure and repeated as parameters must keep their slots.
+TEST(ResolvedFrames, LargeFramesKeepEveryName) {
+    std::string body;
+    for (int i = 1; i < 40; ++i)
+        body += "    bind v" + std::to_string(i) + " = v" + std::to_string(i - 1) + " + 1\n";
+    body += "    bind v2 = v2 * 100\n";
+    body += "    bind pick = | k | k + v3 + v38\n";
+    const std::string src = "fn f(v0, w, w) {\n" + body +
+                            "    print(v0, \" \", v2, \" \", v24, \" \", v25, \" \", v39, \" \", w, \" \", pick(1000))\n}\n"
+                            "bind start = do { f(0, 7, 8) }";
+    EXPECT_EQ(run_source(src), "0 200 24 25 39 8 1041\n");
 }
 
 TEST(ResolvedFrames, RedefinitionReachesRememberedCallSites) {
