@@ -4,11 +4,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <system_error>
-#include <thread>
 
 namespace tovu::app {
 
@@ -17,26 +14,13 @@ namespace {
 // The heap grows in steps of this much; the first step is marked.
 constexpr std::size_t kHeapStep = std::size_t{64} << 20;
 constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
-// Heap bytes the parse and the interpreter's tables fill per source byte
-// of plain functions (about 27 MB for 1 MB); more is cleared for nothing.
-constexpr std::size_t kHeapPerSourceByte = 24;
-
-// Faults in [from, from + bytes) without changing what it holds (the
-// kernel refuses a range that is not mapped, and so changes nothing).
-void populate(std::uintptr_t from, std::size_t bytes) {
-#ifdef MADV_POPULATE_WRITE
-    (void)madvise(reinterpret_cast<void*>(from), bytes, MADV_POPULATE_WRITE);
-#else
-    (void)from;
-    (void)bytes;
-#endif
-}
+constexpr std::size_t kMmapThreshold = std::size_t{32} << 20;
 
 }  // namespace
 
-void prefer_huge_heap_pages(std::size_t source_bytes) {
+void prefer_huge_heap_pages() {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    (void)source_bytes;
+    return;
 #else
     if (const char* off = std::getenv("TOVU_HUGE_HEAP"); off && off[0] == '0') return;
     // Growth in large steps, never given back: the heap of a run only grows
@@ -48,9 +32,13 @@ void prefer_huge_heap_pages(std::size_t source_bytes) {
     // function would miss the marked heap (some 800 page faults for a 1 MB
     // program). One arena for every thread.
     mallopt(M_ARENA_MAX, 1);
-    // Blocks just below the size malloc maps on its own come from the heap;
-    // the first that does not fit makes it take its next step from the
-    // system.
+    // Blocks of 128 KiB and more would each be a mapping of their own in
+    // ordinary pages, fresh at every growth of a large vector (the list of
+    // a program's items, the interpreter's tables): they come from the
+    // heap too, up to the largest threshold malloc accepts.
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(kMmapThreshold));
+    // Blocks of 120 KiB come from the heap (below either threshold); the
+    // first that does not fit makes it take its next step from the system.
     const auto before = reinterpret_cast<std::uintptr_t>(sbrk(0));
     void* probes[8] = {};
     std::uintptr_t end = before;
@@ -65,15 +53,6 @@ void prefer_huge_heap_pages(std::size_t source_bytes) {
     // Advice only: a kernel without huge pages refuses it, and nothing else
     // changes.
     (void)madvise(reinterpret_cast<void*>(from), end - from, MADV_HUGEPAGE);
-    const std::size_t ahead = std::min<std::size_t>(source_bytes * kHeapPerSourceByte, end - from);
-    if (ahead < kHugePage) return;
-    // The range lies inside the heap's reserved top, which malloc hands out
-    // from its start while the thread works further on: both only fault
-    // pages in. A thread that cannot start leaves the parse to fault them.
-    try {
-        std::thread(populate, from, ahead).detach();
-    } catch (const std::system_error&) {
-    }
 #endif
 }
 

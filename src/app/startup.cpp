@@ -38,7 +38,7 @@ void run_main_file(const Roads& roads) {
         fatal_exit(std::string("cannot read ") + kMainFile + ": " + *source.error +
                    " (keep the exe next to its tovu, assets and instruments folders)");
     }
-    if (source.text.size() >= kLargeSource) prefer_huge_heap_pages(source.text.size());
+    if (source.text.size() >= kLargeSource) prefer_huge_heap_pages();
     platform::process_environment().set(platform::kBacktraceVariable, "1");
     DriverResult r = run_source(source.text, std::filesystem::path("tovu"), std::string(kMainFile), roads);
     if (!r.ok()) fatal_exit(*r.failure);
