@@ -133,7 +133,10 @@ void keyword_kind_into(std::string_view word, Token& out) {
         return;
     }
     out.kind = TokenKind::Ident;
-    out.text.assign(word.data(), word.size());
+    // clear and append: the plain copy into the reused buffer (assign takes
+    // the general path for overlapping texts).
+    out.text.clear();
+    out.text.append(word.data(), word.size());
 }
 
 }  // namespace tovu::lang

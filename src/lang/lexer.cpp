@@ -218,7 +218,8 @@ void Lexer::lex_number(Token& out) {
         while (pos_ < n && has_class(static_cast<unsigned char>(src_[pos_]), kDigit)) ++pos_;
     }
     set_text_kind(out, TokenKind::Number);
-    out.text.assign(src_.data() + start, pos_ - start);
+    out.text.clear();
+    out.text.append(src_.data() + start, pos_ - start);
 }
 
 void Lexer::lex_identifier(std::size_t first_len, Token& out) {
