@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Times commands in paired rounds: per run, the wall time until the first
 line of standard output arrives, and the CPU time (user + system) of the
-whole process. Prints the medians per command, the median and the largest
+whole process, after one unmeasured run of each. Prints the medians per command, the median and the largest
 of the per-round ratios of each command's first-line time to the reference
 command's, and every round's ratios (so that "in every round" can be read
 off, not only "in most").
@@ -50,6 +50,11 @@ def main():
     if len(specs) >= 2 and specs[0] == "--ref":
         ref, specs = specs[1], specs[2:]
     commands = [parse(s) for s in specs]
+    # One unmeasured run of each first: the first start of a freshly copied
+    # executable pays for reading it into the page cache, which no later
+    # round does (it made the first round an outlier for every command).
+    for _, argv, env in commands:
+        run_once(argv, env)
     first = {n: [] for n, _, _ in commands}
     cpu = {n: [] for n, _, _ in commands}
     for _ in range(rounds):
