@@ -14,6 +14,7 @@ namespace {
 // The heap grows in steps of this much; the first step is marked.
 constexpr std::size_t kHeapStep = std::size_t{64} << 20;
 constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+constexpr std::size_t kMmapThreshold = std::size_t{32} << 20;
 
 }  // namespace
 
@@ -26,9 +27,18 @@ void prefer_huge_heap_pages() {
     // to what its program holds, and the process ends with the program.
     mallopt(M_TOP_PAD, static_cast<int>(kHeapStep));
     mallopt(M_TRIM_THRESHOLD, static_cast<int>(2 * kHeapStep));
-    // Blocks just below the size malloc maps on its own come from the heap;
-    // the first that does not fit makes it take its next step from the
-    // system.
+    // The program runs on a thread of its own, which would otherwise get an
+    // arena of its own in ordinary pages: the interpreter's tables of every
+    // function would miss the marked heap (some 800 page faults for a 1 MB
+    // program). One arena for every thread.
+    mallopt(M_ARENA_MAX, 1);
+    // Blocks of 128 KiB and more would each be a mapping of their own in
+    // ordinary pages, fresh at every growth of a large vector (the list of
+    // a program's items, the interpreter's tables): they come from the
+    // heap too, up to the largest threshold malloc accepts.
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(kMmapThreshold));
+    // Blocks of 120 KiB come from the heap (below either threshold); the
+    // first that does not fit makes it take its next step from the system.
     const auto before = reinterpret_cast<std::uintptr_t>(sbrk(0));
     void* probes[8] = {};
     std::uintptr_t end = before;

@@ -118,11 +118,25 @@ const Form* find_form(std::string_view word) {
 }  // namespace
 
 Token keyword_kind(std::string_view word) {
+    Token t;
+    keyword_kind_into(word, t);
+    return t;
+}
+
+void keyword_kind_into(std::string_view word, Token& out) {
+    out.ch = 0;
+    out.flag = false;
     if (const Form* f = find_form(word)) {
-        if (f->kind == TokenKind::Bool) return Token::boolean(f->value);
-        return Token::simple(f->kind);
+        out.kind = f->kind;
+        out.text.clear();
+        if (f->kind == TokenKind::Bool) out.flag = f->value;
+        return;
     }
-    return Token::with_text(TokenKind::Ident, std::string(word));
+    out.kind = TokenKind::Ident;
+    // clear and append: the plain copy into the reused buffer (assign takes
+    // the general path for overlapping texts).
+    out.text.clear();
+    out.text.append(word.data(), word.size());
 }
 
 }  // namespace tovu::lang

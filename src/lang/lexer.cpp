@@ -93,6 +93,20 @@ bool unicode_ident_continue(char32_t c) {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
+// A token without payload, written over whatever `out` held.
+void set_simple(Token& out, TokenKind k) {
+    out.kind = k;
+    out.text.clear();
+    out.ch = 0;
+    out.flag = false;
+}
+
+void set_text_kind(Token& out, TokenKind k) {
+    out.kind = k;
+    out.ch = 0;
+    out.flag = false;
+}
+
 }  // namespace
 
 char32_t Lexer::decode_at(std::size_t i, std::size_t& len) const {
@@ -133,9 +147,11 @@ void Lexer::skip_trivia() {
     }
 }
 
-Token Lexer::lex_string() {
+void Lexer::lex_string(Token& out) {
     const std::size_t n = src_.size();
-    std::string value;
+    set_text_kind(out, TokenKind::String);
+    std::string& value = out.text;
+    value.clear();
     std::size_t i = pos_ + 1;  // past the opening quote
     std::size_t chunk = i;     // start of the bytes not yet copied
     bool closed = false;
@@ -190,10 +206,9 @@ Token Lexer::lex_string() {
     }
     value.append(src_, chunk, i - chunk);
     pos_ = closed ? i + 1 : n;
-    return Token::with_text(TokenKind::String, std::move(value));
 }
 
-Token Lexer::lex_number() {
+void Lexer::lex_number(Token& out) {
     const std::size_t n = src_.size();
     const std::size_t start = pos_;
     while (pos_ < n && has_class(static_cast<unsigned char>(src_[pos_]), kDigit)) ++pos_;
@@ -202,10 +217,12 @@ Token Lexer::lex_number() {
         pos_ += 2;
         while (pos_ < n && has_class(static_cast<unsigned char>(src_[pos_]), kDigit)) ++pos_;
     }
-    return Token::with_text(TokenKind::Number, std::string(src_.substr(start, pos_ - start)));
+    set_text_kind(out, TokenKind::Number);
+    out.text.clear();
+    out.text.append(src_.data() + start, pos_ - start);
 }
 
-Token Lexer::lex_identifier(std::size_t first_len) {
+void Lexer::lex_identifier(std::size_t first_len, Token& out) {
     const std::size_t n = src_.size();
     const std::size_t start = pos_;
     std::size_t i = pos_ + first_len;
@@ -222,10 +239,10 @@ Token Lexer::lex_identifier(std::size_t first_len) {
         i += len;
     }
     pos_ = i;
-    return keyword_kind(src_.substr(start, i - start));
+    keyword_kind_into(src_.substr(start, i - start), out);
 }
 
-Token Lexer::lex_operator() {
+void Lexer::lex_operator(Token& out) {
     const std::size_t n = src_.size();
     const char c = src_[pos_];
     if (pos_ + 1 < n) {
@@ -248,7 +265,8 @@ Token Lexer::lex_operator() {
         }
         if (two != TokenKind::Eof) {
             pos_ += 2;
-            return Token::simple(two);
+            set_simple(out, two);
+            return;
         }
     }
     TokenKind one;
@@ -276,28 +294,44 @@ Token Lexer::lex_operator() {
         case '>': one = TokenKind::Gt; break;
         default: {
             // Anything else is one Error token per character.
-            std::string text;
-            utf8_append(text, *cursor_bump());
-            return Token::with_text(TokenKind::Error, std::move(text));
+            set_text_kind(out, TokenKind::Error);
+            out.text.clear();
+            utf8_append(out.text, *cursor_bump());
+            return;
         }
     }
     ++pos_;
-    return Token::simple(one);
+    set_simple(out, one);
+}
+
+bool Lexer::next_into(Token& out) {
+    skip_trivia();
+    if (pos_ >= src_.size()) return false;
+    auto b = static_cast<unsigned char>(src_[pos_]);
+    if (b == '"') {
+        lex_string(out);
+    } else if (has_class(b, kDigit)) {
+        lex_number(out);
+    } else if (has_class(b, kIdentStart)) {
+        lex_identifier(1, out);
+    } else {
+        if (b >= 0x80) {
+            std::size_t len;
+            char32_t c = decode_at(pos_, len);
+            if (unicode_ident_start(c)) {
+                lex_identifier(len, out);
+                return true;
+            }
+        }
+        lex_operator(out);
+    }
+    return true;
 }
 
 std::optional<Token> Lexer::next_token() {
-    skip_trivia();
-    if (pos_ >= src_.size()) return std::nullopt;
-    auto b = static_cast<unsigned char>(src_[pos_]);
-    if (b == '"') return lex_string();
-    if (has_class(b, kDigit)) return lex_number();
-    if (has_class(b, kIdentStart)) return lex_identifier(1);
-    if (b >= 0x80) {
-        std::size_t len;
-        char32_t c = decode_at(pos_, len);
-        if (unicode_ident_start(c)) return lex_identifier(len);
-    }
-    return lex_operator();
+    Token t;
+    if (!next_into(t)) return std::nullopt;
+    return t;
 }
 
 std::vector<Token> tokenize(std::string_view source) {
@@ -306,7 +340,8 @@ std::vector<Token> tokenize(std::string_view source) {
     // reservation saves most of the regrowth on large files.
     tokens.reserve(source.size() / 6 + 1);
     Lexer lexer(source);
-    while (auto t = lexer.next_token()) tokens.push_back(std::move(*t));
+    Token t;
+    while (lexer.next_into(t)) tokens.push_back(std::move(t));
     tokens.push_back(Token::simple(TokenKind::Eof));
     return tokens;
 }

@@ -16,6 +16,9 @@ public:
     explicit Lexer(std::string_view source) : src_(source) {}
     // The next token, or nullopt at the end of the text.
     std::optional<Token> next_token();
+    // The same into `out`, reusing its text buffer; false (and `out` as it
+    // was) at the end of the text.
+    bool next_into(Token& out);
 
 private:
     // Character at the position (advancing past it), or nullopt at the end.
@@ -26,10 +29,10 @@ private:
     char32_t decode_at(std::size_t i, std::size_t& len) const;
 
     void skip_trivia();
-    Token lex_string();
-    Token lex_number();
-    Token lex_identifier(std::size_t first_len);
-    Token lex_operator();
+    void lex_string(Token& out);
+    void lex_number(Token& out);
+    void lex_identifier(std::size_t first_len, Token& out);
+    void lex_operator(Token& out);
 
     std::string_view src_;
     std::size_t pos_ = 0;

@@ -194,9 +194,7 @@ private:
     // Fills the current window slot from the lexer; the end of the text
     // becomes an Eof token that stays current from then on.
     void pull() {
-        if (auto t = lexer_->next_token()) {
-            window_[slot_] = std::move(*t);
-        } else {
+        if (!lexer_->next_into(window_[slot_])) {
             window_[slot_] = Token::simple(TokenKind::Eof);
             lexer_ = nullptr;
         }

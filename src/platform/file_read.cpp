@@ -42,7 +42,10 @@ FileReadResult read_bounded(const std::filesystem::path& path, std::size_t max_b
     }
     FileReadResult r;
     // The file may grow after fstat, and /proc files report no size at all:
-    // the bound holds for what is read.
+    // the bound holds for what is read. The size it had is room made at
+    // once (one more byte sees the end without growing): a large file would
+    // otherwise be copied through every doubling of the text.
+    if (f.size > 0) r.bytes.reserve(static_cast<std::size_t>(f.size) + 1);
     int err = read_to_end(f.fd, max_bytes, r.bytes);
     ::close(f.fd);
     if (err == EFBIG) return failure(too_large);

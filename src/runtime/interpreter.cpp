@@ -2,9 +2,18 @@
 
 #include <chrono>
 
+#include "runtime/resolve.h"
 #include "runtime/wall_clock.h"
 
 namespace tovu::runtime {
+
+const lang::FrameLayout* FnLayout::resolve_now() const {
+    lang::Block* body = body_;
+    body_ = nullptr;
+    held_ = resolve_body(*body, *params_);
+    ready_ = held_.get();
+    return ready_;
+}
 
 void BindingTable::insert(std::string name, lang::Expr e) {
     auto it = index_.find(name);

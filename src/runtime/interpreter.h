@@ -22,13 +22,59 @@
 
 namespace tovu::runtime {
 
+// The frame layout of a user function's body, worked out the first time
+// it is asked for: a program registers its functions by the thousand at
+// start, and most of a large program's are never called. Asking resolves
+// the body in place, once. Like the function it belongs to, it is used by
+// its interpreter's thread only. Reads like the pointer it stands for;
+// null: the body runs by name.
+class FnLayout {
+public:
+    FnLayout() = default;
+    FnLayout(const FnLayout&) = delete;
+    FnLayout& operator=(const FnLayout&) = delete;
+    // A layout worked out already.
+    FnLayout& operator=(std::shared_ptr<const lang::FrameLayout> layout) {
+        held_ = std::move(layout);
+        ready_ = held_.get();
+        body_ = nullptr;
+        return *this;
+    }
+    // Resolves `body` with `params` when first asked; both must outlive
+    // this (they are the same FnDef's).
+    void defer(lang::Block* body, const std::vector<std::string>* params) {
+        body_ = body;
+        params_ = params;
+    }
+    [[gnu::always_inline]] const lang::FrameLayout* get() const {
+        if (ready_ != nullptr || body_ == nullptr) [[likely]]
+            return ready_;
+        return resolve_now();
+    }
+    explicit operator bool() const { return get() != nullptr; }
+    const lang::FrameLayout& operator*() const { return *get(); }
+    const lang::FrameLayout* operator->() const { return get(); }
+    operator std::shared_ptr<const lang::FrameLayout>() const {
+        get();
+        return held_;
+    }
+
+private:
+    [[gnu::noinline]] const lang::FrameLayout* resolve_now() const;
+
+    mutable const lang::FrameLayout* ready_ = nullptr;
+    mutable std::shared_ptr<const lang::FrameLayout> held_;
+    mutable lang::Block* body_ = nullptr;  // still to resolve
+    const std::vector<std::string>* params_ = nullptr;
+};
+
 // A user function as registered by name; replaced, never changed.
 struct FnDef {
     std::string name;  // own name, without module prefix
     std::vector<std::string> params;
     std::shared_ptr<const lang::Block> body;
     bool is_async = false;
-    std::shared_ptr<const lang::FrameLayout> layout;  // null: the body runs by name
+    FnLayout layout;
 };
 
 // Hash that lets maps keyed by std::string be searched with string_view.

@@ -54,8 +54,9 @@ void add_function(Interpreter& in, std::string key, std::string name, std::vecto
                   std::shared_ptr<lang::Block> body, bool is_async) {
     auto def = std::make_shared<FnDef>();
     def->name = std::move(name);
-    def->layout = resolve_body(*body, params);
     def->params = std::move(params);
+    // Resolved on the first call (or first use as a value), not here.
+    def->layout.defer(body.get(), &def->params);
     def->body = std::move(body);
     def->is_async = is_async;
     auto& slot = in.functions[std::move(key)];

@@ -19,7 +19,7 @@ public:
     explicit FrameResolver(const std::vector<std::string>& params, FrameResolver* outer = nullptr) : outer_(outer) {
         layout_ = std::make_shared<FrameLayout>();
         for (const auto& p : params) {
-            if (index_.count(p)) layout_->distinct_params = false;
+            if (find(p) >= 0) layout_->distinct_params = false;
             layout_->param_slots.push_back(slot_for(p));
         }
     }
@@ -39,13 +39,26 @@ public:
 
 private:
     std::int32_t slot_for(const std::string& name) {
-        auto [it, fresh] = index_.try_emplace(name, static_cast<std::int32_t>(layout_->names.size()));
-        if (fresh) layout_->names.push_back(name);
-        return it->second;
+        if (std::int32_t s = find(name); s >= 0) return s;
+        const auto s = static_cast<std::int32_t>(layout_->names.size());
+        layout_->names.push_back(name);
+        if (!index_.empty()) {
+            index_.emplace(name, s);
+        } else if (layout_->names.size() > kLinearNames) {
+            for (std::size_t i = 0; i < layout_->names.size(); ++i)
+                index_.emplace(layout_->names[i], static_cast<std::int32_t>(i));
+        }
+        return s;
     }
     std::int32_t find(const std::string& name) const {
-        auto it = index_.find(name);
-        return it == index_.end() ? -1 : it->second;
+        if (!index_.empty()) {
+            auto it = index_.find(name);
+            return it == index_.end() ? -1 : it->second;
+        }
+        const auto& names = layout_->names;
+        for (std::size_t i = 0; i < names.size(); ++i)
+            if (names[i] == name) return static_cast<std::int32_t>(i);
+        return -1;
     }
     // The slot of a name this frame reads: its own, or for a closure a
     // capture slot when an enclosing frame keeps the name in a slot (the
@@ -343,9 +356,14 @@ private:
         }
     }
 
+    // A frame of up to this many names is searched name by name (nearly
+    // every function: no hashing, no map to build at load); a larger one
+    // gets a hash index.
+    static constexpr std::size_t kLinearNames = 24;
+
     FrameResolver* outer_;
     std::shared_ptr<FrameLayout> layout_;
-    std::unordered_map<std::string, std::int32_t> index_;
+    std::unordered_map<std::string, std::int32_t> index_;  // empty while the names are few
     SlotList* writes_ = nullptr;
     bool copies_scope_ = false;
 };

@@ -1,5 +1,8 @@
 #include "text/utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace tovu::text {
 
 std::size_t utf8_seq_len(unsigned char b) {
@@ -71,6 +74,15 @@ std::size_t utf8_valid_len(std::string_view s, std::size_t i) {
 bool utf8_valid(std::string_view s) {
     std::size_t i = 0;
     while (i < s.size()) {
+        // Eight ASCII bytes at a time: a source file is nearly all ASCII.
+        if (i + 8 <= s.size()) {
+            std::uint64_t w;
+            std::memcpy(&w, s.data() + i, 8);
+            if ((w & 0x8080808080808080u) == 0) {
+                i += 8;
+                continue;
+            }
+        }
         if (static_cast<unsigned char>(s[i]) < 0x80) { ++i; continue; }
         std::size_t n = utf8_valid_len(s, i);
         if (n == 0) return false;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -210,6 +211,39 @@ TEST(Lexer, NextTokenStopsAtEndAndStaysThere) {
     EXPECT_EQ(token_debug(*first), "Ident(\"a\")");
     EXPECT_FALSE(lexer.next_token().has_value());
     EXPECT_FALSE(lexer.next_token().has_value());
+}
+
+// The parser reads every token into the same two buffers: whatever the
+// previous token held (a long text on the heap, a Bool flag, a Char) must
+// not show through in the next one.
+TEST(Lexer, ReusedTokenBufferMatchesFreshTokens) {
+    const std::vector<std::string> sources = {
+        "\"a text well past the short-string buffer\" + x",
+        "\"esc\\n\\\"\" 12.5 fn",
+        "true name false 3 ;",
+        "long_identifier_beyond_sixteen_bytes ( ) bind",
+        "若 x @ \"\" 0",
+        "\"unterminated text to the end",
+        "x // comment\n\"after\" ==",
+    };
+    for (const std::string& src : sources) {
+        Lexer fresh(src);
+        Lexer reused(src);
+        Token buffer;
+        std::size_t count = 0;
+        while (true) {
+            std::optional<Token> want = fresh.next_token();
+            const bool got = reused.next_into(buffer);
+            ASSERT_EQ(got, want.has_value()) << "source: " << src << ", token " << count;
+            if (!got) break;
+            EXPECT_EQ(buffer.kind, want->kind) << "source: " << src << ", token " << count;
+            EXPECT_EQ(buffer.text, want->text) << "source: " << src << ", token " << count;
+            EXPECT_EQ(buffer.ch, want->ch) << "source: " << src << ", token " << count;
+            EXPECT_EQ(buffer.flag, want->flag) << "source: " << src << ", token " << count;
+            ++count;
+        }
+        EXPECT_GT(count, 0u) << "source: " << src;
+    }
 }
 
 TEST(Lexer, TokenizeEndsWithExactlyOneEof) {

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "ast_builders.h"
 #include "builtins/std_output.h"
@@ -230,6 +231,83 @@ bind start = do { f(3) })",
          "error: unknown function 'missing'"},
     };
     for (const auto& c : cases) EXPECT_EQ(run_source(c.src), c.expect) << c.what;
+}
+
+// A frame of many names is indexed by hash once it grows past a few
+// dozen: names bound before and after that point, rebound, captured by a
+// closure and repeated as parameters must keep their slots.
+TEST(ResolvedFrames, LargeFramesKeepEveryName) {
+    std::string body;
+    for (int i = 1; i < 40; ++i)
+        body += "    bind v" + std::to_string(i) + " = v" + std::to_string(i - 1) + " + 1\n";
+    body += "    bind v2 = v2 * 100\n";
+    body += "    bind pick = | k | k + v3 + v38\n";
+    const std::string src = "fn f(v0, w, w) {\n" + body +
+                            "    print(v0, \" \", v2, \" \", v24, \" \", v25, \" \", v39, \" \", w, \" \", pick(1000))\n}\n"
+                            "bind start = do { f(0, 7, 8) }";
+    EXPECT_EQ(run_source(src), "0 200 24 25 39 8 1041\n");
+}
+
+// A function's frame is worked out when it is first called or first taken
+// as a value, not when the program is loaded: whichever comes first, the
+// body then runs with its slots as it always did.
+TEST(ResolvedFrames, FramesAreWorkedOutOnFirstUse) {
+    struct Case {
+        const char* what;
+        const char* src;
+        const char* expect;
+    };
+    const Case cases[] = {
+        {"taken as a value before any call",
+         R"(fn twice(x) { bind y = x * 2
+    y }
+bind start = do {
+    bind g = twice
+    print(g(3), " ", twice(4))
+})",
+         "6 8\n"},
+        {"handed to another function and called there",
+         R"(fn twice(x) { bind y = x * 2
+    y }
+fn apply(f, v) { f(v) }
+bind start = do { print(apply(twice, 5)) })",
+         "10\n"},
+        {"first called from inside its own first call",
+         R"(fn count(n) { bind m = n - 1
+    if n == 0 { 0 } else { 1 + count(m) } }
+bind start = do { print(count(4)) })",
+         "4\n"},
+        {"captured by a closure made in another function",
+         R"(fn scale(k) { bind f = | x | x * k
+    f }
+bind start = do {
+    bind by3 = scale(3)
+    print(by3(7))
+})",
+         "21\n"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(run_source(c.src), c.expect) << c.what;
+
+    // Loading leaves a function nobody calls as parsed.
+    auto parsed = tovu::lang::tokenize_and_parse(R"(fn unused(a) { bind b = a
+    b }
+fn used(a) { bind b = a
+    b }
+bind start = do { print(used(1)) })");
+    ASSERT_TRUE(parsed.ok());
+    std::string out;
+    set_stdout_capture(&out);
+    Interpreter in;
+    auto err = run_program(in, std::move(parsed.items));
+    set_stdout_capture(nullptr);
+    ASSERT_FALSE(err) << *err;
+    EXPECT_EQ(out, "1\n");
+    auto bind_slot = [&](const char* name) {
+        const tovu::lang::Block& body = *in.functions.at(name)->body;
+        return std::get<tovu::lang::BindStmt>(body.at(0).node).slot;
+    };
+    EXPECT_EQ(bind_slot("unused"), -1);
+    EXPECT_GE(bind_slot("used"), 0);
 }
 
 TEST(ResolvedFrames, RedefinitionReachesRememberedCallSites) {
