@@ -71,7 +71,18 @@ class FrameSlots {
 public:
     [[gnu::always_inline]] FrameSlots(Interpreter& in, std::size_t n)
         : in_(in), mark_(in.slots.mark()), n_(n), p_(in.slots.push(n)) {}
-    [[gnu::always_inline]] ~FrameSlots() { in_.slots.pop(mark_, p_, n_); }
+    [[gnu::always_inline]] ~FrameSlots() {
+        // A slot that owns nothing is marked absent in place; the general
+        // assignment would build and drop an absent value per slot.
+        for (Value *v = p_, *end = p_ + n_; v != end; ++v) {
+            const auto k = v->kind();
+            if (k == Value::Number || k == Value::Bool || k == Value::Unit || v->is_absent())
+                new (v) Value(Value::absent());
+            else
+                *v = Value::absent();
+        }
+        in_.slots.pop(mark_, p_, 0);
+    }
     FrameSlots(const FrameSlots&) = delete;
     FrameSlots& operator=(const FrameSlots&) = delete;
     Value* data() const { return p_; }
@@ -352,7 +363,9 @@ TOVU_NOINLINE EvalResult run_by_name(Interpreter& in, const Block& body, Scope& 
 inline Scope& shared_captures(const FnValue& fn) { return const_cast<Scope&>(*fn.captures); }
 
 // Call sites remember the user function or core built-in a name meant.
-enum SiteKind : std::uint8_t { kSiteNone, kSiteUser, kSiteCore };
+// kSiteUserFit: a user function whose frame takes the site's arguments
+// straight into its slots (checked once per names epoch).
+enum SiteKind : std::uint8_t { kSiteNone, kSiteUser, kSiteCore, kSiteUserFit };
 
 const FnDef* user_function_at(Interpreter& in, const CallSiteCache& site, std::string_view name) {
     if (site.epoch != in.names_epoch) {
@@ -364,7 +377,7 @@ const FnDef* user_function_at(Interpreter& in, const CallSiteCache& site, std::s
         s.kind = it != in.functions.end() ? kSiteUser : kSiteNone;
         s.target = it != in.functions.end() ? it->second.get() : nullptr;
     }
-    return site.kind == kSiteUser ? static_cast<const FnDef*>(site.target) : nullptr;
+    return site.kind == kSiteUser || site.kind == kSiteUserFit ? static_cast<const FnDef*>(site.target) : nullptr;
 }
 
 // A named call that is neither a local function value nor a user function.
@@ -518,7 +531,8 @@ inline bool plain_args(const std::vector<Expr>& args) {
             return call_named_from_slots(in, id, c, f, layout, s, c.args.size());
     }
     place_captures(fn, s);
-    if (layout.scope_read_only) return enter_frame(in, *fn.body, layout, s, shared_captures(fn), "<closure>");
+    // The common closure runs in this native frame.
+    if (layout.scope_read_only) [[likely]] return run_frame(in, *fn.body, layout, s, shared_captures(fn), "<closure>");
     Scope env = fn.captures->snapshot_const();
     return enter_frame(in, *fn.body, layout, s, env, "<closure>");
 }
@@ -554,11 +568,18 @@ TOVU_NOINLINE EvalResult call_named_from_slots(Interpreter& in, const IdentExpr&
     const std::uint64_t epoch = in.names_epoch;
     FrameSlots slots(in, layout.names.size());
     Value* s = slots.data();
-    if (auto a = args_into_slots(in, c.args, layout, f, s); !a) [[unlikely]] return a.pass<Value>();
-    // The arguments may have rebound the name or changed the functions;
-    // then the call is looked up again, as if it had not been remembered.
-    if (epoch != in.names_epoch || (id.slot >= 0 && f.slots && !f.slots[id.slot].is_absent())) [[unlikely]]
-        return call_named_from_slots(in, id, c, f, layout, s, c.args.size());
+    // The most common call: one argument that is a quick number. It runs
+    // nothing, so the name still means the function looked up.
+    double d;
+    if (c.args.size() == 1 && quick_number(c.args[0], f, d)) [[likely]] {
+        new (s + layout.param_slots[0]) Value(Value::number(d));
+    } else {
+        if (auto a = args_into_slots(in, c.args, layout, f, s); !a) [[unlikely]] return a.pass<Value>();
+        // The arguments may have rebound the name or changed the functions;
+        // then the call is looked up again, as if it had not been remembered.
+        if (epoch != in.names_epoch || (id.slot >= 0 && f.slots && !f.slots[id.slot].is_absent())) [[unlikely]]
+            return call_named_from_slots(in, id, c, f, layout, s, c.args.size());
+    }
     return run_frame(in, *def.body, layout, s, unused_scope(), id.name);
 }
 
@@ -569,11 +590,15 @@ TOVU_NOINLINE EvalResult eval_call(Interpreter& in, const CallExpr& c, Frame& f)
             if (const Value* local = find_local(f, id->slot, id->name)) {
                 if (local->kind() == Value::Fn) return call_local_value(in, *local, *id, c, f);
             } else {
+                if (c.site.kind == kSiteUserFit && c.site.epoch == in.names_epoch) [[likely]]
+                    return call_resolved(in, *static_cast<const FnDef*>(c.site.target), *id, c, f);
                 const FnDef* def = user_function_at(in, c.site, id->name);
                 // Surplus arguments and repeated parameter names take the
                 // general path.
-                if (def && def->layout && def->layout->distinct_params && fits_params(c.args, *def->layout))
+                if (def && def->layout && def->layout->distinct_params && fits_params(c.args, *def->layout)) {
+                    const_cast<CallSiteCache&>(c.site).kind = kSiteUserFit;
                     return call_resolved(in, *def, *id, c, f);
+                }
             }
         }
         return call_named(in, *id, c, f);
@@ -852,6 +877,8 @@ TOVU_NOINLINE EvalResult eval_binop(Interpreter& in, const BinOpExpr& b, Frame& 
             const auto& id = e.known<IdentExpr>();
             if (id.slot >= 0 && f.slots) {
                 const Value& v = f.slots[id.slot];
+                // A number is built straight into the result.
+                if (v.is_number()) return Value::number(v.as_number());
                 if (!v.is_absent()) return v;
             }
             return read_name(in, -1, id.name, f);

@@ -201,6 +201,30 @@ fn f() {
 }
 bind start = do { f() })",
          "user local\n"},
+        {"a remembered call site meets a local a later round binds to the name",
+         R"(fn twice(x) { x * 2 }
+fn f() {
+    bind total = 0
+    bind i = 0
+    while i < 4 {
+        bind total = total + twice(i)
+        bind twice = |x| x + 100
+        bind i = i + 1
+    }
+    total
+}
+bind start = do { print(f(), " ", f()) })",
+         "306 306\n"},
+        {"an argument that binds the called name: the call follows the new meaning",
+         R"(fn twice(x) { x * 2 }
+fn f(n) {
+    bind a = twice(n)
+    bind b = twice(if n > 0 { bind twice = |x| x + 100
+        n } else { 0 })
+    print(a, " ", b)
+}
+bind start = do { f(3) })",
+         "6 103\n"},
         {"a repeated parameter name takes the last argument",
          R"(fn f(a, a) { a }
 bind start = do { print(f(1, 2)) })",
