@@ -258,10 +258,12 @@ void forward_arguments(MirFunction& f, BlockId first, BlockId last, LocalId base
 // Deleting one such statement assigns nothing anything reads, so the
 // assignment facts hold throughout; a deletion may leave what it read
 // unread, and the sweeps go on while they delete.
-void drop_dead_copies(MirFunction& f, const KnownIndex& index) {
+// How often each local is read (statements and switch terminators), and,
+// given `defs`, how often each is assigned.
+std::vector<std::uint32_t> local_reads(const MirFunction& f, std::vector<std::uint32_t>* defs = nullptr) {
     const LocalId n = f.local_count();
     std::vector<std::uint32_t> reads(n, 0);
-    reads[0] = 1;
+    if (defs) defs->assign(n, 0);
     std::vector<LocalId> uses;
     for (const auto& b : f.blocks) {
         for (const auto& s : b.statements) {
@@ -269,11 +271,20 @@ void drop_dead_copies(MirFunction& f, const KnownIndex& index) {
             statement_uses(s, uses);
             for (LocalId l : uses)
                 if (l < n) ++reads[l];
+            if (defs && is_assign(s.kind) && s.dest < n) ++(*defs)[s.dest];
         }
         if (b.terminator && b.terminator->kind == MirTerminator::Switch && b.terminator->discr.reads_local() &&
             b.terminator->discr.local < n)
             ++reads[b.terminator->discr.local];
     }
+    return reads;
+}
+
+void drop_dead_copies(MirFunction& f, const KnownIndex& index) {
+    const LocalId n = f.local_count();
+    std::vector<std::uint32_t> reads = local_reads(f);
+    if (n > 0) reads[0] = 1;
+    std::vector<LocalId> uses;
     const std::vector<LocalSet> in = definitely_assigned_in(f);
     for (bool changed = true; changed;) {
         changed = false;
@@ -318,20 +329,8 @@ void drop_dead_copies(MirFunction& f, const KnownIndex& index) {
 // call's destination), and each link would be a move at run time.
 void join_copy_chains(MirFunction& f, LocalId first_new) {
     const LocalId n = f.local_count();
-    std::vector<std::uint32_t> reads(n, 0), defs(n, 0);
-    std::vector<LocalId> uses;
-    for (const auto& b : f.blocks) {
-        for (const auto& s : b.statements) {
-            uses.clear();
-            statement_uses(s, uses);
-            for (LocalId l : uses)
-                if (l < n) ++reads[l];
-            if (is_assign(s.kind) && s.dest < n) ++defs[s.dest];
-        }
-        if (b.terminator && b.terminator->kind == MirTerminator::Switch && b.terminator->discr.reads_local() &&
-            b.terminator->discr.local < n)
-            ++reads[b.terminator->discr.local];
-    }
+    std::vector<std::uint32_t> defs;
+    const std::vector<std::uint32_t> reads = local_reads(f, &defs);
     for (auto& b : f.blocks) {
         auto& st = b.statements;
         for (std::size_t i = 0; i + 1 < st.size();) {
