@@ -164,6 +164,10 @@ std::optional<std::string> check_function(const FunctionIndex& functions, const 
 
 ProgramCheck check_program(const MirProgram& program, const std::set<std::string>& compiled) {
     ProgramCheck out;
+    if (program.left_to_interpreter) {
+        out.decline = *program.left_to_interpreter;
+        return out;
+    }
     FunctionIndex functions;
     functions.reserve(program.functions.size());
     for (const auto& f : program.functions) {

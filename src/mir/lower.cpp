@@ -23,6 +23,9 @@ struct ProgramState {
     std::set<std::string> globals;
     std::uint64_t next_closure = 0;
     bool standalone = false;
+    // The first name whose compiled meaning would differ from the
+    // interpreter's (see Ctx::outer_meaning).
+    std::optional<std::string> left_to_interpreter;
 };
 
 struct Shadow {
@@ -88,6 +91,25 @@ public:
     }
     bool in_top_scope(const std::string& n) const { return scopes_.back().count(n) != 0; }
 
+    // ---- names a `while` binds in the scope it shares ----
+    // A loop's passes share one scope, so a name the loop binds is bound
+    // on the next pass where the first pass read its outer meaning (the
+    // program function, built-in or global). The code lowered here reads
+    // one meaning for all passes, so such a program is left to the
+    // interpreter rather than given a per-pass choice.
+    void enter_loop(std::vector<std::string> binds) { loop_binds_.push_back(std::move(binds)); }
+    void leave_loop() { loop_binds_.pop_back(); }
+    // Called where `n` is not a local and means what it means outside.
+    void outer_meaning(const std::string& n) {
+        if (prog_.left_to_interpreter) return;
+        for (const auto& binds : loop_binds_)
+            if (std::find(binds.begin(), binds.end(), n) != binds.end()) {
+                prog_.left_to_interpreter = "name bound by a loop after a use of its outer meaning: " + n + " in " +
+                                            fn_.name;
+                return;
+            }
+    }
+
     // ---- blocks ----
     BlockId new_block() { return fn_.add_block(); }
     void emit(MirStatement s) { push_statement(fn_, current_, std::move(s)); }
@@ -105,6 +127,7 @@ private:
     std::vector<std::set<std::string>> scopes_;
     std::vector<std::vector<Shadow>> shadows_;
     std::unordered_map<std::string, LocalId> names_;
+    std::vector<std::vector<std::string>> loop_binds_;
     BlockId current_ = 0;
 };
 
@@ -249,6 +272,7 @@ MirOperand name_value(const std::string& n, Ctx& c) {
 
 MirOperand lower_ident(const std::string& n, Ctx& c) {
     if (auto l = c.local_of(n)) return MirOperand::copy(*l);
+    c.outer_meaning(n);
     if (c.prog().globals.count(n)) return call_named(c, "__tovu_global_read", {MirOperand::str(n)});
     return name_value(n, c);
 }
@@ -272,8 +296,10 @@ void finish_function(MirFunction& fn, Ctx& c, std::optional<MirOperand> value) {
 // built-in).
 ClosureInfo lower_closure_function(const ClosureExpr& cl, Ctx& c) {
     ClosureInfo info;
-    for (auto& n : free_variables(*cl.body, cl.params))
+    for (auto& n : free_variables(*cl.body, cl.params)) {
         if (c.local_of(n)) info.captures.push_back(std::move(n));
+        else c.outer_meaning(n);
+    }
     info.symbol = "__closure_" + std::to_string(c.prog().next_closure++);
     MirFunction fn(info.symbol, cl.params.size() + info.captures.size());
     fn.params = cl.params;
@@ -550,6 +576,7 @@ MirOperand lower_call(const CallExpr& call, Ctx& c) {
         }
     }
     if (const auto* id = callee.get_if<IdentExpr>()) {
+        if (!c.local_of(id->name)) c.outer_meaning(id->name);
         MirOperand f = c.local_of(id->name) ? MirOperand::copy(*c.local_of(id->name)) : MirOperand::fn_ref(id->name);
         std::vector<MirOperand> args;
         for (const auto& a : call.args) args.push_back(lower_expr(a, c));
@@ -599,6 +626,9 @@ MirOperand lower_expr(const Expr& e, Ctx& c) {
         case Expr::For: lower_for(e.as<ForExpr>(), c); return MirOperand::unit();
         case Expr::While: {
             const auto& w = e.as<WhileExpr>();
+            std::vector<std::string> binds;
+            binds_in_expr(e, binds);
+            c.enter_loop(std::move(binds));
             BlockId header = c.new_block(), body = c.new_block(), exit = c.new_block();
             c.terminate(MirTerminator::go_to(header));
             c.set_current(header);
@@ -610,6 +640,7 @@ MirOperand lower_expr(const Expr& e, Ctx& c) {
             (void)lower_block(w.body, c);
             if (c.open()) c.terminate(MirTerminator::go_to(header));
             c.set_current(exit);
+            c.leave_loop();
             return MirOperand::unit();
         }
         case Expr::Match: return lower_match(e.as<MatchExpr>(), c);
@@ -764,6 +795,7 @@ MirProgram lower_program(const Program& items, bool standalone, const std::vecto
         fn.blocks[0].statements.push_back(MirStatement::use(0, MirOperand::unit()));
         out.functions.push_back(std::move(fn));
     }
+    out.left_to_interpreter = std::move(prog.left_to_interpreter);
     return out;
 }
 

@@ -214,6 +214,10 @@ struct MirFunction {
 
 struct MirProgram {
     std::vector<MirFunction> functions;
+    // Why compiled code of this program could not mean what the interpreter
+    // runs, found while lowering it: the program then runs on the
+    // interpreter as a whole.
+    std::optional<std::string> left_to_interpreter;
     const MirFunction* find(std::string_view name) const;
 };
 

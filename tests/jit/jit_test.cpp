@@ -178,6 +178,31 @@ TEST(JitChecks, WhatIsDeclined) {
         {"fn f(a, b) { a }\nbind start = do { print(f(1)) }", true},
         {"fn f(c) { if c { bind y = 1 }\n y }\nbind start = do { print(f(true)) }", true},
         {"fn f(c) { bind y = 0\n if c { bind y = 1 }\n y }\nbind start = do { print(f(true)) }", false},
+        // A name a `while` binds after a use of its outer meaning names the
+        // local from the next pass on: a call, a read, a closure made in
+        // the loop, the loop's condition, a loop nested in it, a branch.
+        {"fn g(x) { x }\nfn f() { bind i = 0\n while i < 2 { g(i)\n bind g = |x| x\n bind i = i + 1 } }\n"
+         "bind start = do { f() }", true},
+        {"fn f() { bind i = 0\n while i < 2 { len([])\n bind len = |x| x\n bind i = i + 1 } }\n"
+         "bind start = do { f() }", true},
+        {"fn g(x) { x }\nbind start = do { bind i = 0\n while i < 2 { bind h = g\n bind g = 1\n bind i = i + 1 } }",
+         true},
+        {"fn g(x) { x }\nbind start = do { bind i = 0\n while i < 2 { bind h = |x| g(x)\n bind g = 1\n"
+         " bind i = i + 1 } }", true},
+        {"fn g(x) { x }\nbind start = do { bind i = 0\n while g(i) < 2 { bind g = |x| 5 } }", true},
+        {"fn g(x) { x }\nbind start = do { bind i = 0\n while i < 2 { bind j = 0\n while j < 1 { g(j)\n"
+         " bind j = 1 }\n bind g = 1\n bind i = i + 1 } }", true},
+        {"fn g(x) { x }\nbind start = do { bind i = 0\n while i < 2 { g(i)\n if i == 0 { bind g = |x| 1 }\n"
+         " bind i = i + 1 } }", true},
+        {"fn g(x) { x }\nfn f(c) { if c { bind g = |x| 1 }\n g(2) }\nbind start = do { f(true) }", true},
+        // Scopes of their own each pass, and a name bound before the loop.
+        {"fn g(x) { x }\nbind start = do { for i in 0..2 { g(i)\n bind g = |x| 1 } }", false},
+        {"fn g(x) { x }\nbind start = do { bind i = 0\n while i < 2 { do { g(i)\n bind g = |x| 1 }\n"
+         " bind i = i + 1 } }", false},
+        {"fn g(x) { x }\nbind start = do { bind g = |x| 2\n bind i = 0\n while i < 2 { g(i)\n bind g = |x| 1\n"
+         " bind i = i + 1 } }", false},
+        {"fn g(x) { x }\nbind start = do { bind i = 0\n while i < 2 { bind g = |x| 1\n g(i)\n"
+         " bind i = i + 1 } }", false},
     };
     for (const auto& c : cases) {
         MirProgram p = lower_src(c.src);

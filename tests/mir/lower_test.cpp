@@ -268,6 +268,27 @@ TEST(MirLowering, DoBlocksWorkOnACopyOfTheScope) {
     EXPECT_EQ(mir_text(last.back()), "_0 = copy _" + std::to_string(xs[0]));
 }
 
+TEST(MirLowering, ALoopRebindingAnOuterNameAfterItsUseIsLeftToTheInterpreter) {
+    // The first pass calls the program function, later passes the local:
+    // one compiled callee cannot mean both. The reason names the first such
+    // name and its function, and outlives the inliner and the passes (the
+    // small `twice` would be inlined into the loop).
+    const std::string src =
+        "fn twice(x) { x * 2 }\nfn f() { bind t = 0\n bind i = 0\n while i < 4 { bind t = t + twice(i)\n"
+        " bind twice = |x| x + 100\n bind i = i + 1 }\n t }\nbind start = do { print(f()) }";
+    auto parsed = tovu::lang::tokenize_and_parse(src);
+    ASSERT_TRUE(parsed.ok());
+    for (std::uint8_t level : {0, 3}) {
+        MirProgram p = lower_reached_and_optimize(parsed.items, level);
+        ASSERT_TRUE(p.left_to_interpreter.has_value());
+        EXPECT_NE(p.left_to_interpreter->find("twice in f"), std::string::npos) << *p.left_to_interpreter;
+    }
+    // Bound before the loop, the name is the local on every pass.
+    EXPECT_FALSE(lower_src("fn twice(x) { x }\nfn f() { bind twice = |x| x\n bind i = 0\n"
+                           " while i < 2 { twice(i)\n bind twice = |x| 1\n bind i = i + 1 } }")
+                     .left_to_interpreter);
+}
+
 TEST(MirLowering, ForLoopCountsWithAHiddenCounter) {
     MirProgram p = lower_src("fn f() { for i in 0..3 { bind i = i * 10 } }");
     const auto& f = p.functions[0];
