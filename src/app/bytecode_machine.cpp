@@ -182,6 +182,8 @@ private:
     }
 
     void builtin(const std::string& name, std::size_t argc) {
+        // The machine's calls in progress, the entry's frame aside.
+        const mir_calls::OuterFrames outer(in_, frames_.size() - 1);
         if (name == bytecode::kIndirectCall) {
             Value local = pop();
             Value callee = pop();

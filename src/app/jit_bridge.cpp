@@ -375,22 +375,35 @@ std::uint64_t h_truthy(JitWord a) {
     return runtime::truthy(decode(a)) ? 1 : 0;
 }
 
+// The compiled calls in progress when a helper that may run program code is
+// called: the code sets `depth` to the index a callee would take first.
+std::uint64_t compiled_frames() { return jit::call_frames().depth; }
+
 JitWord h_call_named(const char* name, std::uint64_t len, const JitWord* args, std::uint64_t n) {
     JitWord out = 0;
-    if (!guarded([&] { return named_call(name, len, args, n, 0, out); })) jit::jit_raise();
+    if (!guarded([&] {
+            const mir_calls::OuterFrames outer(interp(), compiled_frames());
+            return named_call(name, len, args, n, 0, out);
+        }))
+        jit::jit_raise();
     return out;
 }
 
 JitWord h_call_named_taking(const char* name, std::uint64_t len, const JitWord* args, std::uint64_t n,
                             std::uint64_t taken) {
     JitWord out = 0;
-    if (!guarded([&] { return named_call(name, len, args, n, taken, out); })) jit::jit_raise();
+    if (!guarded([&] {
+            const mir_calls::OuterFrames outer(interp(), compiled_frames());
+            return named_call(name, len, args, n, taken, out);
+        }))
+        jit::jit_raise();
     return out;
 }
 
 JitWord h_call_value(JitWord callee, const char* name, std::uint64_t len, const JitWord* args, std::uint64_t n) {
     JitWord out = 0;
     bool ok = guarded([&] {
+        const mir_calls::OuterFrames outer(interp(), compiled_frames());
         return take(mir_calls::call_value(interp(), decode(callee), std::string_view(name, len), decode_all(args, n)),
                     out);
     });

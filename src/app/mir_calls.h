@@ -4,6 +4,7 @@
 // entry points), calls through values, name look-ups and indexing.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,24 @@ runtime::EvalResult call_named(runtime::Interpreter& in, std::string_view name, 
 // called by the name of the local that held it (when it had one).
 runtime::EvalResult call_value(runtime::Interpreter& in, const runtime::Value& callee, std::string_view local_name,
                                std::vector<runtime::Value> args);
+
+// The calls of the compiled code or the bytecode machine in progress count
+// toward the evaluator's depth limit while it runs a call of theirs, so
+// that recursion through the evaluator (a closure it runs, a function left
+// to it) stops at the same frame as on the interpreter road.
+class OuterFrames {
+public:
+    OuterFrames(runtime::Interpreter& in, std::uint64_t frames) : in_(in), saved_(in.call_depth) {
+        in.call_depth = static_cast<std::uint32_t>(saved_ + std::min<std::uint64_t>(frames, UINT32_MAX - saved_));
+    }
+    ~OuterFrames() { in_.call_depth = saved_; }
+    OuterFrames(const OuterFrames&) = delete;
+    OuterFrames& operator=(const OuterFrames&) = delete;
+
+private:
+    runtime::Interpreter& in_;
+    std::uint32_t saved_;
+};
 
 }  // namespace tovu::app::mir_calls
 

@@ -1479,6 +1479,8 @@ private:
         cc_.lea(arr, args_);
         std::uint64_t len = 0;
         x86::Gp p = text_address(local_name, &len);
+        // The helper may run program code: it counts this call's frame.
+        set_callee_depth();
         invoke(in_.runtime.call_value, kWordType, {w(fn), w(p), w(imm_word(len)), w(arr), w(imm_word(n))})->setRet(0, r);
         cc_.bind(done);
         release_temps();
@@ -1638,6 +1640,7 @@ private:
             std::uint64_t len = 0;
             x86::Gp p = text_address(name, &len);
             x86::Gp r;
+            set_callee_depth();
             if (const std::uint64_t taken = taken_argument(s); taken && in_.runtime.call_named_taking)
                 r = call_word(in_.runtime.call_named_taking,
                               {w(p), w(imm_word(len)), w(arr), w(imm_word(n)), w(imm_word(taken))});

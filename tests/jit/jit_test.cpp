@@ -361,6 +361,41 @@ TEST_P(JitEngine, BaseCasesTakenAtTheCallSiteStillStopAtTheDepthLimit) {
     }
 }
 
+// A helper that may run program code (a call by name, a call through a
+// value that is no compiled closure) finds the number of compiled calls in
+// progress in `depth`: the evaluator behind it counts them toward the depth
+// limit, as the interpreter road counts every frame.
+std::vector<std::uint64_t> g_named_depths, g_value_depths;
+JitWord record_named_depth(const char*, std::uint64_t, const JitWord*, std::uint64_t) {
+    g_named_depths.push_back(call_frames().depth);
+    return kUnitWord;
+}
+JitWord record_value_depth(JitWord, const char*, std::uint64_t, const JitWord*, std::uint64_t) {
+    g_value_depths.push_back(call_frames().depth);
+    return kUnitWord;
+}
+
+TEST_P(JitEngine, HelpersThatRunProgramCodeSeeTheCallsInProgress) {
+    // hop's third frame calls a number (no closure) and say's second
+    // calls print, each after a callee of its own has returned (which
+    // leaves `depth` where that callee's callees were).
+    MirProgram p = lower_src(
+        "fn leaf(n) { if n < 1 { return n }\n leaf(n - 1) + 1 }\n"
+        "fn hop(f, x) { if x < 1 { return leaf(3) + f(x) }\n hop(f, x - 1) }\n"
+        "fn say(x) { if x < 1 { return leaf(2) + print(x) }\n say(x - 1) }\n"
+        "bind start = do { hop(7, 2)\n say(1)\n print(0) }");
+    JitRuntime rt = stand_in();
+    rt.binop = unit_stand_in::binop;
+    rt.call_named = record_named_depth;
+    rt.call_value = record_value_depth;
+    JitProgram prog = compile_or_fail(p, GetParam(), rt);
+    g_named_depths.clear();
+    g_value_depths.clear();
+    EXPECT_EQ(jit_run_main(prog), EntryOutcome::Finished);
+    EXPECT_EQ(g_value_depths, std::vector<std::uint64_t>{3});
+    EXPECT_EQ(g_named_depths, (std::vector<std::uint64_t>{2, 0}));
+}
+
 // Boxed numbers live in this table; their word holds the entry's address.
 std::deque<double> g_boxes;
 JitWord box_in_table(double d) {
