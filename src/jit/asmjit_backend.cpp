@@ -9,8 +9,10 @@
 //
 // Compiled code carries no unwind information: helpers leave it only
 // through jit_raise(), which jumps back to run_guarded() without unwinding.
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -1294,12 +1296,87 @@ private:
     }
 
     // ---- statements ----
-    x86::Xmm float_op(std::uint8_t op, const x86::Xmm& l, const x86::Xmm& r) {
-        if (op == 4) {
-            x86::Xmm out = double_reg();
-            invoke(&remainder_of, kDoubleType, {d(l), d(r)})->setRet(0, out);
-            return out;
+    // `%`: fmod, with the integer remainder where both operands are whole
+    // numbers within the 64-bit range: fmod of two such doubles is exact,
+    // so it is that remainder, and truncating division gives it the
+    // dividend's sign as fmod does. Only a zero result loses the sign,
+    // so the dividend's sign bit is or-ed into every result. A divisor of
+    // 0 or -1 (whose quotient of -2^63 overflows) takes fmod. A constant
+    // divisor needs no checks; a power of two no division.
+    x86::Xmm remainder(const x86::Xmm& l, const x86::Xmm& r, const MirOperand* lo, const MirOperand* ro) {
+        x86::Xmm out = double_reg();
+        a::Label slow = cc_.newLabel(), done = cc_.newLabel();
+        x86::Gp ia = word_reg();
+        if (lo && lo->reads_local() && int_mode_ != kNoLoop && is_int_[root(lo->local)]) {
+            // An integer local of a counting loop's copy: whole, never -0.
+            cc_.mov(ia, ints_[root(lo->local)]);
+            cc_.sar(ia, kIntShift);
+        } else {
+            whole_or(ia, l, slow);
         }
+        std::int64_t c = 0;
+        const bool constant = ro && remainder_constant(*ro, &c);
+        const std::uint64_t mag = c < 0 ? 0 - static_cast<std::uint64_t>(c) : static_cast<std::uint64_t>(c);
+        x86::Gp rem = word_reg();
+        if (constant && std::has_single_bit(mag) && mag <= (std::uint64_t{1} << 31)) {
+            // Truncating remainder by 2^k: negative dividends are biased by
+            // 2^k - 1 before the mask and the bias taken off after.
+            x86::Gp bias = word_reg();
+            cc_.mov(bias, ia);
+            cc_.sar(bias, 63);
+            cc_.shr(bias, 64 - std::countr_zero(mag));
+            cc_.lea(rem, x86::ptr(ia, bias));
+            cc_.and_(rem, a::Imm(static_cast<std::int64_t>(mag - 1)));
+            cc_.sub(rem, bias);
+        } else {
+            x86::Gp ib = word_reg();
+            if (constant) {
+                cc_.mov(ib, a::Imm(c));
+            } else {
+                whole_or(ib, r, slow);
+                x86::Gp t = word_reg();
+                cc_.lea(t, x86::ptr(ib, 1));
+                cc_.cmp(t, 1);
+                cc_.jbe(slow);
+            }
+            cc_.cqo(rem, ia);
+            cc_.idiv(rem, ia, ib);
+        }
+        cc_.xorpd(out, out);
+        cc_.cvtsi2sd(out, rem);
+        x86::Xmm sign = double_reg();
+        cc_.movapd(sign, imm_double(-0.0));
+        cc_.andpd(sign, l);
+        cc_.orpd(out, sign);
+        cc_.jmp(done);
+        cc_.bind(slow);
+        invoke(&remainder_of, kDoubleType, {d(l), d(r)})->setRet(0, out);
+        cc_.bind(done);
+        return out;
+    }
+    // Jumps to `fail` unless `x` is a whole number within the 64-bit range
+    // (-0 passes as 0); else sets `out` to it.
+    void whole_or(const x86::Gp& out, const x86::Xmm& x, const a::Label& fail) {
+        cc_.cvttsd2si(out, x);
+        x86::Xmm back = double_reg();
+        cc_.xorpd(back, back);
+        cc_.cvtsi2sd(back, out);
+        cc_.ucomisd(x, back);
+        cc_.jne(fail);
+        cc_.jp(fail);
+    }
+    // A constant divisor the integer remainder takes without checks.
+    static bool remainder_constant(const MirOperand& o, std::int64_t* out) {
+        if (o.tag != MirConstant::Int && o.tag != MirConstant::Float) return false;
+        const double v = constant_double(o);
+        constexpr double kBound = 4611686018427387904.0;  // 2^62
+        if (!(std::fabs(v) >= 2 && std::fabs(v) <= kBound) || v != std::floor(v)) return false;
+        *out = static_cast<std::int64_t>(v);
+        return true;
+    }
+    x86::Xmm float_op(std::uint8_t op, const x86::Xmm& l, const x86::Xmm& r, const MirOperand* lo = nullptr,
+                      const MirOperand* ro = nullptr) {
+        if (op == 4) return remainder(l, r, lo, ro);
         x86::Xmm out = double_reg();
         cc_.movapd(out, l);
         switch (op) {
@@ -1345,7 +1422,7 @@ private:
         if (operand_number(l) && operand_number(r)) {
             x86::Xmm da = double_of(l);
             x86::Xmm db = double_of(r);
-            if (op < 5) assign_double(s.dest, float_op(op, da, db));
+            if (op < 5) assign_double(s.dest, float_op(op, da, db, &l, &r));
             else assign_word(s.dest, bool_to_word(compare_value(op, da, db)));
             return;
         }
@@ -1364,7 +1441,8 @@ private:
             x86::Xmm da = double_reg(), db = double_reg();
             double_of_bits(da, wa);
             double_of_bits(db, wb);
-            x86::Gp fast = op < 5 ? double_to_word(float_op(op, da, db)) : bool_to_word(compare_value(op, da, db));
+            x86::Gp fast =
+                op < 5 ? double_to_word(float_op(op, da, db, nullptr, &r)) : bool_to_word(compare_value(op, da, db));
             cc_.mov(result, fast);
             cc_.jmp(join);
         }

@@ -4,12 +4,15 @@
 
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <deque>
 #include <limits>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "jit/asmjit_backend.h"
 #include "jit/checks.h"
@@ -296,6 +299,46 @@ TEST_P(JitEngine, NumericCodeRunsNatively) {
     auto rem = reinterpret_cast<double (*)(double)>(prog.code->address("rem"));
     EXPECT_EQ(rem(-7.0), -1.0);
     EXPECT_EQ(prog.code->address("nothing"), nullptr);
+    EXPECT_EQ(jit_run_main(prog), EntryOutcome::Finished);
+}
+
+// `%` of proved numbers is fmod to the bit, whichever way the code
+// computes it: integer division for whole numbers within the 64-bit range
+// (a variable divisor, constant ones, powers of two), fmod for the rest.
+// Zeros keep the dividend's sign; -1 and -2^63 meet at the one quotient
+// that overflows.
+TEST_P(JitEngine, RemainderIsFmodToTheBit) {
+    MirProgram p = lower_src(
+        "fn rem(a, b) { a % b }\nfn by4(a) { a % 4 }\nfn by_minus8(a) { a % (0 - 8) }\n"
+        "fn by7(a) { a % 7 }\nfn by2p31(a) { a % 2147483648 }\nfn by_half(a) { a % 0.5 }\n"
+        "bind start = do { print(rem(7, 2), by4(1), by_minus8(1), by7(1), by2p31(1), by_half(1)) }");
+    JitProgram prog = compile_or_fail(p, GetParam());
+    ASSERT_TRUE(prog.code);
+    using Unary = double (*)(double);
+    auto rem = reinterpret_cast<double (*)(double, double)>(prog.code->address("rem"));
+    ASSERT_NE(rem, nullptr);
+    const double inf = std::numeric_limits<double>::infinity();
+    const double p31 = 2147483648.0, p53 = 9007199254740992.0, p63 = 9223372036854775808.0;
+    std::vector<double> values = {0.0, -0.0, 1, -1, 2, -2, 3, -3, 4, -4, 7, -7, 8, -8, 9, -9, 0.5, -0.5, 7.5, -7.5,
+                                  p31 - 1, p31, p31 + 1, -p31, -p31 - 1, p53 - 1, p53, p53 + 2, -p53, -p53 - 2,
+                                  std::ldexp(1.0, 62), std::nextafter(p63, 0.0), p63, -p63, std::nextafter(-p63, -inf),
+                                  std::ldexp(1.0, 64), 1e300, -1e300, std::numeric_limits<double>::max(),
+                                  std::numeric_limits<double>::denorm_min(), inf, -inf,
+                                  std::numeric_limits<double>::quiet_NaN()};
+    for (int k = 0; k < 40; ++k) values.push_back((k - 20) * 12345.0 + (k % 3) * 0.25);
+    auto same = [](double got, double want) {
+        return (std::isnan(got) && std::isnan(want)) || std::bit_cast<std::uint64_t>(got) == std::bit_cast<std::uint64_t>(want);
+    };
+    for (double a : values)
+        for (double b : values)
+            EXPECT_TRUE(same(rem(a, b), std::fmod(a, b))) << a << " % " << b << ": " << rem(a, b);
+    const std::pair<const char*, double> constants[] = {{"by4", 4}, {"by_minus8", -8}, {"by7", 7},
+                                                        {"by2p31", p31}, {"by_half", 0.5}};
+    for (const auto& [name, b] : constants) {
+        auto f = reinterpret_cast<Unary>(prog.code->address(name));
+        ASSERT_NE(f, nullptr) << name;
+        for (double a : values) EXPECT_TRUE(same(f(a), std::fmod(a, b))) << a << " % " << b << ": " << f(a);
+    }
     EXPECT_EQ(jit_run_main(prog), EntryOutcome::Finished);
 }
 
