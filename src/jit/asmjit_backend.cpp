@@ -592,13 +592,7 @@ private:
         bits_of(t, x);
         cc_.neg(t);
         cc_.jo(fail);
-        cc_.cvttsd2si(r, x);
-        x86::Xmm back = double_reg();
-        cc_.xorpd(back, back);
-        cc_.cvtsi2sd(back, r);
-        cc_.ucomisd(x, back);
-        cc_.jne(fail);
-        cc_.jp(fail);
+        whole_or(r, x, fail);
         cc_.mov(t, r);
         cc_.shl(t, kIntShift);
         cc_.sar(t, kIntShift);
@@ -1475,13 +1469,7 @@ private:
     std::uint64_t taken_argument(const MirStatement& s) const {
         const LocalId d = s.dest;
         if (number_[d] || alias_[d] || d <= f_.param_count) return 0;
-        std::uint64_t bit = 0;
-        for (std::size_t i = 0; i < s.arg_count(); ++i) {
-            if (!s.arg(i).reads_local() || s.arg(i).local != d) continue;
-            if (bit || i >= 64) return 0;  // read twice: neither may be emptied
-            bit = 1ull << i;
-        }
-        return bit;
+        return single_argument_reading(s, d);  // read twice: neither may be emptied
     }
 
     // A closure value: its function's slot (when compiled) and the

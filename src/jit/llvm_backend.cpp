@@ -442,13 +442,7 @@ private:
     std::uint64_t taken_argument(const MirStatement& s) const {
         const LocalId d = s.dest;
         if (!in_.release || number_[d] || d <= f_.param_count || in_.types.is_bool(f_.name, d)) return 0;
-        std::uint64_t bit = 0;
-        for (std::size_t i = 0; i < s.arg_count(); ++i) {
-            if (!s.arg(i).reads_local() || s.arg(i).local != d) continue;
-            if (bit || i >= 64) return 0;  // read twice: neither may be emptied
-            bit = 1ull << i;
-        }
-        return bit;
+        return single_argument_reading(s, d);  // read twice: neither may be emptied
     }
 
     void call(const MirStatement& s) {

@@ -158,6 +158,16 @@ std::vector<BlockId> successors(const MirBlock& b) {
     return out;
 }
 
+std::uint64_t single_argument_reading(const MirStatement& s, LocalId l) {
+    std::uint64_t bit = 0;
+    for (std::size_t i = 0; i < s.arg_count(); ++i) {
+        if (!s.arg(i).reads_local() || s.arg(i).local != l) continue;
+        if (bit || i >= 64) return 0;
+        bit = 1ull << i;
+    }
+    return bit;
+}
+
 void statement_uses(const MirStatement& s, std::vector<LocalId>& out) {
     switch (s.kind) {
         case MirStatementKind::Borrow:

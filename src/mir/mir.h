@@ -244,6 +244,10 @@ std::vector<BlockId> successors(const MirBlock& b);
 // The locals a statement reads (operands reading a local; the named local of
 // Borrow and BorrowMut), in operand order.
 void statement_uses(const MirStatement& s, std::vector<LocalId>& out);
+
+// The bit of the one argument of a call that reads local `l`, or 0 when
+// none does, more than one does, or it is past the 64th.
+std::uint64_t single_argument_reading(const MirStatement& s, LocalId l);
 // The local a statement defines: dest for the assign kinds, the named local
 // for StorageDead and Drop, nothing otherwise.
 std::optional<LocalId> statement_def(const MirStatement& s);
