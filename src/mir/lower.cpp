@@ -23,20 +23,44 @@ struct ProgramState {
     std::set<std::string> globals;
     std::uint64_t next_closure = 0;
     bool standalone = false;
-    // The first name whose compiled meaning would differ from the
-    // interpreter's (see Ctx::outer_meaning).
+    // The first shape whose compiled meaning could not be made the
+    // interpreter's (see Ctx::leave_to_interpreter).
     std::optional<std::string> left_to_interpreter;
+};
+
+// Whether a name's local binding holds at a point of the code. The
+// interpreter looks a name up when the code runs: until a binding of it
+// has run, the name means what it means outside (the program function,
+// built-in or global). Where the lowering cannot tell (a loop's passes
+// share one scope, so a pass sees what earlier passes bound; a branch may
+// or may not have run), the name keeps a flag local, true once bound, and
+// every use chooses by it.
+enum class Bound : std::uint8_t { Yes, No, Maybe };
+
+struct Binding {
+    LocalId local = 0;
+    LocalId flag = 0;       // 0: no flag, the binding holds wherever it is visible
+    std::size_t state = 0;  // with a flag: its state here, in Ctx::states_
 };
 
 struct Shadow {
     std::string name;
     bool had = false;
-    LocalId earlier = 0;
+    Binding earlier;
 };
 
 struct ClosureInfo {
     std::string symbol;
     std::vector<std::string> captures;
+};
+
+// A flag's own statements, dropped after the function is lowered when no
+// use ever chose by the flag (the usual loop or branch temporary, bound
+// before every use): its sets, and the statements that only gave the local
+// a value for the flag's sake.
+struct FlagRecord {
+    LocalId flag = 0;
+    std::vector<std::pair<BlockId, std::size_t>> seeds;
 };
 
 class Ctx {
@@ -54,23 +78,37 @@ public:
     LocalId new_mut() { return fn_.add_local(MirLocalDecl{std::nullopt, {}, true, true}); }
     LocalId new_named(const std::string& n) { return fn_.add_local(MirLocalDecl{n, {}, true, true}); }
 
+    // The local a binding of `name` in the innermost scope assigns; the
+    // binding holds from here on (a flag, where there is one, is set).
     LocalId declare_binding(const std::string& name) {
-        if (scopes_.back().count(name)) return names_.at(name);
-        Shadow sh{name, false, 0};
-        if (auto it = names_.find(name); it != names_.end()) {
-            sh.had = true;
-            sh.earlier = it->second;
+        if (scopes_.back().count(name)) {
+            Binding& b = names_.at(name);
+            if (b.flag && states_[b.state] != Bound::Yes) {
+                emit(MirStatement::use(b.flag, MirOperand::boolean(true)));
+                states_[b.state] = Bound::Yes;
+            }
+            return b.local;
         }
-        LocalId l = new_named(name);
-        names_[name] = l;
-        scopes_.back().insert(name);
-        shadows_.back().push_back(std::move(sh));
-        return l;
+        Binding b;
+        b.local = new_named(name);
+        add_binding(name, b);
+        return b.local;
     }
-    void bind_name(const std::string& name, LocalId l) {
-        names_[name] = l;
-        scopes_.back().insert(name);
+    // A binding with a flag in the innermost scope, in state `s`; the
+    // caller gives the local and the flag their values.
+    Binding declare_flagged(const std::string& name, Bound s) {
+        Binding b;
+        b.local = new_named(name);
+        b.flag = new_mut();
+        b.state = states_.size();
+        states_.push_back(s);
+        flags_.push_back(FlagRecord{b.flag, {}});
+        add_binding(name, b);
+        return b;
     }
+    // A name bound on entry to its scope (a parameter, a capture, a loop
+    // variable); closing the scope unbinds it again.
+    void bind_name(const std::string& name, LocalId l) { add_binding(name, Binding{l, 0, 0}); }
     void push_scope() {
         scopes_.emplace_back();
         shadows_.emplace_back();
@@ -84,30 +122,73 @@ public:
         shadows_.pop_back();
         scopes_.pop_back();
     }
-    std::optional<LocalId> local_of(const std::string& n) const {
+    const Binding* binding(const std::string& n) const {
         auto it = names_.find(n);
-        if (it == names_.end()) return std::nullopt;
-        return it->second;
+        return it == names_.end() ? nullptr : &it->second;
     }
+    Bound bound(const Binding* b) const {
+        if (!b) return Bound::No;
+        return b->flag ? states_[b->state] : Bound::Yes;
+    }
+    Bound bound(const std::string& n) const { return bound(binding(n)); }
     bool in_top_scope(const std::string& n) const { return scopes_.back().count(n) != 0; }
 
-    // ---- names a `while` binds in the scope it shares ----
-    // A loop's passes share one scope, so a name the loop binds is bound
-    // on the next pass where the first pass read its outer meaning (the
-    // program function, built-in or global). The code lowered here reads
-    // one meaning for all passes, so such a program is left to the
-    // interpreter rather than given a per-pass choice.
-    void enter_loop(std::vector<std::string> binds) { loop_binds_.push_back(std::move(binds)); }
-    void leave_loop() { loop_binds_.pop_back(); }
-    // Called where `n` is not a local and means what it means outside.
-    void outer_meaning(const std::string& n) {
-        if (prog_.left_to_interpreter) return;
-        for (const auto& binds : loop_binds_)
-            if (std::find(binds.begin(), binds.end(), n) != binds.end()) {
-                prog_.left_to_interpreter = "name bound by a loop after a use of its outer meaning: " + n + " in " +
-                                            fn_.name;
-                return;
+    // ---- names a branch or a loop binds in the scope it shares ----
+    // Before an `if` or a `while`: every name it binds there that is not
+    // bound yet gets its local and a false flag now, so that the uses after
+    // the branch and on the loop's later passes can choose.
+    void prepare_binds(const std::vector<std::string>& names) {
+        for (const auto& n : names) {
+            if (in_top_scope(n)) continue;
+            if (bound(n) != Bound::No) {
+                // Not met: a region with a scope of its own has a copy of
+                // every bound name it rebinds.
+                leave_to_interpreter("name bound in a branch or loop over a binding of an enclosing region: " + n);
+                continue;
             }
+            Binding b = declare_flagged(n, Bound::No);
+            seed(flags_.back(), MirStatement::use(b.local, MirOperand::unit()));
+            emit(MirStatement::use(b.flag, MirOperand::boolean(false)));
+        }
+    }
+    // Emits a statement that gives a flagged local its value only for the
+    // flag's sake (dropped with the flag).
+    void seed(FlagRecord& r, MirStatement s) {
+        r.seeds.emplace_back(current_, fn_.blocks[current_].statements.size());
+        emit(std::move(s));
+    }
+    FlagRecord& last_flag() { return flags_.back(); }
+    void set_state(const Binding& b, Bound s) {
+        if (b.flag) states_[b.state] = s;
+    }
+    std::vector<Bound> states() const { return states_; }
+    // Back to `saved` for the bindings it knew (later ones belong to scopes
+    // that are closed again).
+    void restore_states(const std::vector<Bound>& saved) {
+        for (std::size_t i = 0; i < saved.size() && i < states_.size(); ++i) states_[i] = saved[i];
+    }
+    // The states where several paths meet: a binding that holds on some
+    // of them only holds maybe.
+    void merge_states(const std::vector<std::vector<Bound>>& ends) {
+        if (ends.empty()) return;
+        std::size_t n = states_.size();
+        for (const auto& e : ends) n = std::min(n, e.size());
+        for (std::size_t i = 0; i < n; ++i) {
+            Bound v = ends[0][i];
+            for (const auto& e : ends)
+                if (e[i] != v) v = Bound::Maybe;
+            states_[i] = v;
+        }
+    }
+    // Drops the statements of every flag no use chose by (see FlagRecord),
+    // the flags of inner scopes first: their seeds are what read the outer
+    // flags they copy.
+    void drop_unread_flags();
+
+    // A shape the lowering cannot give the interpreter's meaning: the
+    // program then runs on the interpreter as a whole.
+    void leave_to_interpreter(const std::string& why) {
+        if (!prog_.left_to_interpreter) prog_.left_to_interpreter = why + " in " + fn_.name;
     }
 
     // ---- blocks ----
@@ -122,14 +203,70 @@ public:
     ProgramState& prog() { return prog_; }
 
 private:
+    void add_binding(const std::string& name, const Binding& b) {
+        Shadow sh{name, false, {}};
+        if (auto it = names_.find(name); it != names_.end()) {
+            sh.had = true;
+            sh.earlier = it->second;
+        }
+        names_[name] = b;
+        scopes_.back().insert(name);
+        shadows_.back().push_back(std::move(sh));
+    }
+
     MirFunction& fn_;
     ProgramState& prog_;
     std::vector<std::set<std::string>> scopes_;
     std::vector<std::vector<Shadow>> shadows_;
-    std::unordered_map<std::string, LocalId> names_;
-    std::vector<std::vector<std::string>> loop_binds_;
+    std::unordered_map<std::string, Binding> names_;
+    std::vector<Bound> states_;
+    std::vector<FlagRecord> flags_;
     BlockId current_ = 0;
 };
+
+void Ctx::drop_unread_flags() {
+    if (flags_.empty()) return;
+    const std::size_t nlocals = fn_.local_count();
+    std::vector<std::size_t> reads(nlocals, 0);
+    std::vector<std::vector<std::pair<BlockId, std::size_t>>> sets(nlocals);
+    std::vector<bool> is_flag(nlocals, false);
+    for (const auto& r : flags_) is_flag[r.flag] = true;
+    for (std::size_t b = 0; b < fn_.blocks.size(); ++b) {
+        const MirBlock& blk = fn_.blocks[b];
+        for (std::size_t i = 0; i < blk.statements.size(); ++i) {
+            const MirStatement& s = blk.statements[i];
+            for (const auto& o : s.operands)
+                if (o.reads_local() && o.local < nlocals) ++reads[o.local];
+            if (is_assign(s.kind) && s.dest < nlocals && is_flag[s.dest]) sets[s.dest].emplace_back(b, i);
+        }
+        if (blk.terminator && blk.terminator->kind == MirTerminator::Switch && blk.terminator->discr.reads_local() &&
+            blk.terminator->discr.local < nlocals)
+            ++reads[blk.terminator->discr.local];
+    }
+    std::vector<std::vector<bool>> dropped(fn_.blocks.size());
+    for (std::size_t b = 0; b < fn_.blocks.size(); ++b) dropped[b].assign(fn_.blocks[b].statements.size(), false);
+    auto drop = [&](BlockId b, std::size_t i) {
+        if (dropped[b][i]) return;
+        dropped[b][i] = true;
+        for (const auto& o : fn_.blocks[b].statements[i].operands)
+            if (o.reads_local() && o.local < nlocals) --reads[o.local];
+    };
+    for (auto it = flags_.rbegin(); it != flags_.rend(); ++it) {
+        if (reads[it->flag] != 0) continue;
+        for (const auto& [b, i] : sets[it->flag]) drop(b, i);
+        for (const auto& [b, i] : it->seeds) drop(b, i);
+    }
+    for (std::size_t b = 0; b < fn_.blocks.size(); ++b) {
+        auto& stmts = fn_.blocks[b].statements;
+        std::size_t w = 0;
+        for (std::size_t i = 0; i < stmts.size(); ++i) {
+            if (dropped[b][i]) continue;
+            if (w != i) stmts[w] = std::move(stmts[i]);
+            ++w;
+        }
+        stmts.resize(w);
+    }
+}
 
 MirBinOp map_op(BinaryOp op) {
     switch (op) {
@@ -234,18 +371,31 @@ void binds_in_expr(const Expr& e, std::vector<std::string>& out) {
     }
 }
 
-// Opens the scope of a region that works on a copy of its surroundings:
-// every name the region rebinds that is visible as a local gets its own
-// local now, seeded with the outer value, so the outer local is untouched.
-void enter_copy_scope(Ctx& c, const std::vector<std::string>& rebinds) {
-    c.push_scope();
+// For a region that works on a copy of its surroundings: every name the
+// region rebinds that is bound (or maybe bound) outside gets its own local
+// in the innermost scope, seeded with the outer value (and flag), so the
+// outer local is untouched.
+void copy_rebound_names(Ctx& c, const std::vector<std::string>& rebinds) {
     for (const auto& n : rebinds) {
         if (c.in_top_scope(n)) continue;
-        auto outer = c.local_of(n);
-        if (!outer) continue;
-        LocalId inner = c.declare_binding(n);
-        c.emit(MirStatement::use(inner, MirOperand::copy(*outer)));
+        const Binding* b = c.binding(n);
+        const Bound state = c.bound(b);
+        if (state == Bound::No) continue;
+        const Binding outer = *b;
+        if (state == Bound::Yes) {
+            LocalId inner = c.declare_binding(n);
+            c.emit(MirStatement::use(inner, MirOperand::copy(outer.local)));
+            continue;
+        }
+        Binding inner = c.declare_flagged(n, Bound::Maybe);
+        c.seed(c.last_flag(), MirStatement::use(inner.local, MirOperand::copy(outer.local)));
+        c.emit(MirStatement::use(inner.flag, MirOperand::copy(outer.flag)));
     }
+}
+
+void enter_copy_scope(Ctx& c, const std::vector<std::string>& rebinds) {
+    c.push_scope();
+    copy_rebound_names(c, rebinds);
 }
 
 MirOperand lower_expr(const Expr& e, Ctx& c);
@@ -270,9 +420,41 @@ MirOperand name_value(const std::string& n, Ctx& c) {
     return MirOperand::copy(t);
 }
 
-MirOperand lower_ident(const std::string& n, Ctx& c) {
-    if (auto l = c.local_of(n)) return MirOperand::copy(*l);
-    c.outer_meaning(n);
+// What a name that is no local here means, into `t`.
+void outer_value_into(LocalId t, const std::string& n, Ctx& c) {
+    if (c.prog().globals.count(n)) c.emit(MirStatement::call(t, MirOperand::fn_ref("__tovu_global_read"), {MirOperand::str(n)}));
+    else c.emit(MirStatement::use(t, MirOperand::fn_ref(n)));
+}
+
+// Runs `bound` where the flag of `b` says its local holds and `outer`
+// elsewhere; both continue at the block after.
+template <class Bound_, class Outer>
+void choose_by_flag(const Binding& b, Ctx& c, Bound_ bound, Outer outer) {
+    BlockId yes = c.new_block(), no = c.new_block(), join = c.new_block();
+    c.terminate(MirTerminator::branch(MirOperand::copy(b.flag), yes, no));
+    c.set_current(yes);
+    bound();
+    c.terminate(MirTerminator::go_to(join));
+    c.set_current(no);
+    outer();
+    c.terminate(MirTerminator::go_to(join));
+    c.set_current(join);
+}
+
+[[gnu::noinline]] MirOperand lower_ident(const std::string& n, Ctx& c) {
+    const Binding* b = c.binding(n);
+    switch (c.bound(b)) {
+        case Bound::Yes: return MirOperand::copy(b->local);
+        case Bound::No: break;
+        case Bound::Maybe: {
+            const Binding held = *b;
+            LocalId t = c.new_mut();
+            choose_by_flag(
+                held, c, [&] { c.emit(MirStatement::use(t, MirOperand::copy(held.local))); },
+                [&] { outer_value_into(t, n, c); });
+            return MirOperand::copy(t);
+        }
+    }
     if (c.prog().globals.count(n)) return call_named(c, "__tovu_global_read", {MirOperand::str(n)});
     return name_value(n, c);
 }
@@ -285,21 +467,19 @@ void finish_function(MirFunction& fn, Ctx& c, std::optional<MirOperand> value) {
         if (value) c.emit(MirStatement::use(0, std::move(*value)));
         c.terminate(MirTerminator::ret());
     }
+    c.drop_unread_flags();
     (void)fn;
 }
 
-// Builds the closure's function and appends it (then the closures made in
-// its body) to the context's output; returns its symbol and captures. A
-// closure captures, by value and when it is made, the locals of the names
-// its body reads that are visible here; every other name it reads means
-// inside what it means in any function body (a global, a function, a
-// built-in).
-ClosureInfo lower_closure_function(const ClosureExpr& cl, Ctx& c) {
+// Builds the closure's function for these captures and appends it (then
+// the closures made in its body) to the context's output; returns its
+// symbol. A closure captures, by value and when it is made, the locals of
+// the names its body reads that are bound there; every other name it reads
+// means inside what it means in any function body (a global, a function,
+// a built-in).
+ClosureInfo lower_closure_function(const ClosureExpr& cl, Ctx& c, std::vector<std::string> captures) {
     ClosureInfo info;
-    for (auto& n : free_variables(*cl.body, cl.params)) {
-        if (c.local_of(n)) info.captures.push_back(std::move(n));
-        else c.outer_meaning(n);
-    }
+    info.captures = std::move(captures);
     info.symbol = "__closure_" + std::to_string(c.prog().next_closure++);
     MirFunction fn(info.symbol, cl.params.size() + info.captures.size());
     fn.params = cl.params;
@@ -322,19 +502,70 @@ ClosureInfo lower_closure_function(const ClosureExpr& cl, Ctx& c) {
     return info;
 }
 
+// At most this many names a closure reads may be bound or not where it is
+// made (each doubles the closure's functions).
+constexpr std::size_t kMaxMaybeCaptures = 3;
+
 // The closure value: its function and the captured values as they are now.
-MirOperand make_closure(const ClosureExpr& cl, Ctx& c) {
-    ClosureInfo info = lower_closure_function(cl, c);
-    std::vector<MirOperand> args{MirOperand::str(info.symbol)};
-    for (const auto& n : info.captures) args.push_back(MirOperand::copy(*c.local_of(n)));
-    return call_named(c, std::string(kMakeClosure), std::move(args));
+// Where names it reads are maybe bound, each combination has a function of
+// its own (capturing the bound ones), and the flags choose which is made.
+[[gnu::noinline]] MirOperand make_closure(const ClosureExpr& cl, Ctx& c) {
+    std::vector<std::string> names = free_variables(*cl.body, cl.params);
+    std::vector<std::string> maybe;
+    for (const auto& n : names)
+        if (c.bound(n) == Bound::Maybe) maybe.push_back(n);
+    if (maybe.size() > kMaxMaybeCaptures) {
+        std::string list;
+        for (const auto& n : maybe) list += (list.empty() ? "" : ", ") + n;
+        c.leave_to_interpreter("closure reading more than " + std::to_string(kMaxMaybeCaptures) +
+                               " names bound on some passes or branches only: " + list);
+        maybe.clear();
+    }
+    auto captures_with = [&](std::size_t mask) {
+        std::vector<std::string> out;
+        for (const auto& n : names) {
+            const Bound s = c.bound(n);
+            auto at = std::find(maybe.begin(), maybe.end(), n);
+            if (s == Bound::Yes || (at != maybe.end() && (mask >> (at - maybe.begin())) & 1u)) out.push_back(n);
+        }
+        return out;
+    };
+    auto make = [&](LocalId t, const ClosureInfo& info) {
+        std::vector<MirOperand> args{MirOperand::str(info.symbol)};
+        for (const auto& n : info.captures) args.push_back(MirOperand::copy(c.binding(n)->local));
+        c.emit(MirStatement::call(t, MirOperand::fn_ref(std::string(kMakeClosure)), std::move(args)));
+    };
+    LocalId t = maybe.empty() ? c.new_temp() : c.new_mut();
+    if (maybe.empty()) {
+        make(t, lower_closure_function(cl, c, captures_with(0)));
+        return MirOperand::copy(t);
+    }
+    std::vector<ClosureInfo> variants;
+    for (std::size_t mask = 0; mask < (std::size_t{1} << maybe.size()); ++mask)
+        variants.push_back(lower_closure_function(cl, c, captures_with(mask)));
+    // The flags, one name at a time.
+    std::vector<Binding> flags;
+    for (const auto& n : maybe) flags.push_back(*c.binding(n));
+    auto choose = [&](auto& self, std::size_t i, std::size_t mask) -> void {
+        if (i == maybe.size()) {
+            make(t, variants[mask]);
+            return;
+        }
+        choose_by_flag(
+            flags[i], c, [&] { self(self, i + 1, mask | (std::size_t{1} << i)); }, [&] { self(self, i + 1, mask); });
+    };
+    choose(choose, 0, 0);
+    return MirOperand::copy(t);
 }
 
 // ---- statements and expressions ----
 
+// One branch after another; `ends` gets the binding states of each branch
+// that reaches the join.
 void lower_if(const Expr& cond, const Block& then, std::size_t elseif_from, const IfExpr& whole, LocalId r,
-              BlockId join, Ctx& c) {
+              BlockId join, Ctx& c, std::vector<std::vector<Bound>>& ends) {
     MirOperand cv = lower_expr(cond, c);
+    const std::vector<Bound> after_cond = c.states();
     BlockId tb = c.new_block();
     BlockId eb = c.new_block();
     c.terminate(MirTerminator::branch(std::move(cv), tb, eb));
@@ -343,11 +574,13 @@ void lower_if(const Expr& cond, const Block& then, std::size_t elseif_from, cons
     if (c.open()) {
         c.emit(MirStatement::use(r, tv ? std::move(*tv) : MirOperand::unit()));
         c.terminate(MirTerminator::go_to(join));
+        ends.push_back(c.states());
     }
+    c.restore_states(after_cond);
     c.set_current(eb);
     if (elseif_from < whole.elseifs.size()) {
         const auto& [ec, eblock] = whole.elseifs[elseif_from];
-        lower_if(ec, eblock, elseif_from + 1, whole, r, join, c);
+        lower_if(ec, eblock, elseif_from + 1, whole, r, join, c, ends);
         return;
     }
     std::optional<MirOperand> ev;
@@ -355,6 +588,7 @@ void lower_if(const Expr& cond, const Block& then, std::size_t elseif_from, cons
     if (c.open()) {
         c.emit(MirStatement::use(r, ev ? std::move(*ev) : MirOperand::unit()));
         c.terminate(MirTerminator::go_to(join));
+        ends.push_back(c.states());
     }
 }
 
@@ -364,17 +598,11 @@ void lower_loop_body(const ForExpr& f, Ctx& c, std::optional<MirStatement> bind_
     if (bind_item_into_var) c.emit(std::move(*bind_item_into_var));
     std::vector<std::string> rebinds;
     binds_in_block(f.body, rebinds);
-    for (const auto& n : rebinds) {
-        if (c.in_top_scope(n)) continue;
-        auto outer = c.local_of(n);
-        if (!outer) continue;
-        LocalId inner = c.declare_binding(n);
-        c.emit(MirStatement::use(inner, MirOperand::copy(*outer)));
-    }
+    copy_rebound_names(c, rebinds);
     (void)lower_block(f.body, c);
 }
 
-void lower_for(const ForExpr& f, Ctx& c) {
+[[gnu::noinline]] void lower_for(const ForExpr& f, Ctx& c) {
     if (const auto* rng = f.iter->get_if<RangeExpr>()) {
         MirOperand lo = lower_expr(*rng->start, c);
         MirOperand hi = lower_expr(*rng->end, c);
@@ -522,7 +750,7 @@ void lower_arm_body(const MatchArm& arm, Ctx& c, LocalId r, BlockId join,
     c.pop_scope();
 }
 
-MirOperand lower_match(const MatchExpr& m, Ctx& c) {
+[[gnu::noinline]] MirOperand lower_match(const MatchExpr& m, Ctx& c) {
     MirOperand sv = lower_expr(*m.scrutinee, c);
     LocalId s = c.new_temp();
     c.emit(MirStatement::use(s, std::move(sv)));
@@ -560,11 +788,11 @@ MirOperand lower_match(const MatchExpr& m, Ctx& c) {
     return MirOperand::copy(r);
 }
 
-MirOperand lower_call(const CallExpr& call, Ctx& c) {
+[[gnu::noinline]] MirOperand lower_call(const CallExpr& call, Ctx& c) {
     const Expr& callee = *call.callee;
     if (c.prog().standalone) {
         if (const auto* id = callee.get_if<IdentExpr>(); id && id->name == "try" && !call.args.empty()) {
-            if (const auto* g = call.args[0].get_if<IdentExpr>(); g && !c.local_of(g->name)) {
+            if (const auto* g = call.args[0].get_if<IdentExpr>(); g && c.bound(g->name) == Bound::No) {
                 CallExpr inner;
                 inner.callee = Box<Expr>(Expr{IdentExpr{g->name}});
                 for (std::size_t i = 1; i < call.args.size(); ++i) inner.args.push_back(call.args[i]);
@@ -576,11 +804,25 @@ MirOperand lower_call(const CallExpr& call, Ctx& c) {
         }
     }
     if (const auto* id = callee.get_if<IdentExpr>()) {
-        if (!c.local_of(id->name)) c.outer_meaning(id->name);
-        MirOperand f = c.local_of(id->name) ? MirOperand::copy(*c.local_of(id->name)) : MirOperand::fn_ref(id->name);
         std::vector<MirOperand> args;
         for (const auto& a : call.args) args.push_back(lower_expr(a, c));
-        return MirOperand::copy(call_into_temp(c, std::move(f), std::move(args)));
+        // The name is looked up after the arguments ran, as the evaluator
+        // does: a local bound (a function value or not: the runtime calls by
+        // name what is no function) or the name's outer meaning.
+        const Binding* b = c.binding(id->name);
+        switch (c.bound(b)) {
+            case Bound::Yes: return MirOperand::copy(call_into_temp(c, MirOperand::copy(b->local), std::move(args)));
+            case Bound::No: break;
+            case Bound::Maybe: {
+                const Binding held = *b;
+                LocalId t = c.new_mut();
+                choose_by_flag(
+                    held, c, [&] { c.emit(MirStatement::call(t, MirOperand::copy(held.local), args)); },
+                    [&] { c.emit(MirStatement::call(t, MirOperand::fn_ref(id->name), args)); });
+                return MirOperand::copy(t);
+            }
+        }
+        return MirOperand::copy(call_into_temp(c, MirOperand::fn_ref(id->name), std::move(args)));
     }
     if (const auto* p = callee.get_if<PathExpr>()) {
         std::vector<MirOperand> args;
@@ -592,6 +834,48 @@ MirOperand lower_call(const CallExpr& call, Ctx& c) {
     for (const auto& a : call.args) args.push_back(lower_expr(a, c));
     MirOperand f = lower_expr(callee, c);
     return MirOperand::copy(call_into_temp(c, std::move(f), std::move(args)));
+}
+
+// Kept out of line, as every construct with state of its own: lower_expr
+// recurses once per operand of a long operator chain, so its own frame
+// must stay small.
+[[gnu::noinline]] MirOperand lower_if_expr(const Expr& e, Ctx& c) {
+    const auto& f = e.as<IfExpr>();
+    std::vector<std::string> binds;
+    binds_in_expr(e, binds);
+    c.prepare_binds(binds);
+    LocalId r = c.new_mut();
+    BlockId join = c.new_block();
+    std::vector<std::vector<Bound>> ends;
+    lower_if(*f.cond, f.then, 0, f, r, join, c, ends);
+    c.merge_states(ends);
+    c.set_current(join);
+    return MirOperand::copy(r);
+}
+
+[[gnu::noinline]] MirOperand lower_while(const Expr& e, Ctx& c) {
+    const auto& w = e.as<WhileExpr>();
+    // A pass sees what the passes before bound: at the loop's head
+    // every name the loop binds holds maybe, unless it held before.
+    std::vector<std::string> binds;
+    binds_in_expr(e, binds);
+    c.prepare_binds(binds);
+    for (const auto& n : binds)
+        if (const Binding* b = c.binding(n); b && c.bound(b) == Bound::No) c.set_state(*b, Bound::Maybe);
+    BlockId header = c.new_block(), body = c.new_block(), exit = c.new_block();
+    c.terminate(MirTerminator::go_to(header));
+    c.set_current(header);
+    MirOperand cv = lower_expr(*w.cond, c);
+    const std::vector<Bound> leaving = c.states();
+    LocalId t = c.new_temp();
+    c.emit(MirStatement::use(t, std::move(cv)));
+    c.terminate(MirTerminator::branch(MirOperand::copy(t), body, exit));
+    c.set_current(body);
+    (void)lower_block(w.body, c);
+    if (c.open()) c.terminate(MirTerminator::go_to(header));
+    c.set_current(exit);
+    c.restore_states(leaving);
+    return MirOperand::unit();
 }
 
 MirOperand lower_expr(const Expr& e, Ctx& c) {
@@ -615,34 +899,9 @@ MirOperand lower_expr(const Expr& e, Ctx& c) {
             c.pop_scope();
             return v ? std::move(*v) : MirOperand::unit();
         }
-        case Expr::If: {
-            const auto& f = e.as<IfExpr>();
-            LocalId r = c.new_mut();
-            BlockId join = c.new_block();
-            lower_if(*f.cond, f.then, 0, f, r, join, c);
-            c.set_current(join);
-            return MirOperand::copy(r);
-        }
+        case Expr::If: return lower_if_expr(e, c);
         case Expr::For: lower_for(e.as<ForExpr>(), c); return MirOperand::unit();
-        case Expr::While: {
-            const auto& w = e.as<WhileExpr>();
-            std::vector<std::string> binds;
-            binds_in_expr(e, binds);
-            c.enter_loop(std::move(binds));
-            BlockId header = c.new_block(), body = c.new_block(), exit = c.new_block();
-            c.terminate(MirTerminator::go_to(header));
-            c.set_current(header);
-            MirOperand cv = lower_expr(*w.cond, c);
-            LocalId t = c.new_temp();
-            c.emit(MirStatement::use(t, std::move(cv)));
-            c.terminate(MirTerminator::branch(MirOperand::copy(t), body, exit));
-            c.set_current(body);
-            (void)lower_block(w.body, c);
-            if (c.open()) c.terminate(MirTerminator::go_to(header));
-            c.set_current(exit);
-            c.leave_loop();
-            return MirOperand::unit();
-        }
+        case Expr::While: return lower_while(e, c);
         case Expr::Match: return lower_match(e.as<MatchExpr>(), c);
         case Expr::Call: return lower_call(e.as<CallExpr>(), c);
         case Expr::MethodCall: {

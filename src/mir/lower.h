@@ -9,6 +9,15 @@
 //    the scope: names bound inside get their own locals (seeded from the
 //    outer local when the name was visible before) and the outer locals are
 //    visible again afterwards; `if` and `while` bodies share the scope.
+//  * a name means what it is bound to when its use runs: the local once a
+//    binding of it ran, its outer meaning (program function, built-in,
+//    global) before. Where only the running code can tell (a `while`'s
+//    passes see what earlier passes bound; an `if` branch may not have
+//    run), the name keeps a flag local set by its binding: each use tests
+//    it, and a closure made there has a function per combination of such
+//    names it captures (a program needing more than eight is left to the
+//    interpreter, MirProgram::left_to_interpreter). Flags no use tests are
+//    dropped again.
 //  * a `for` loop keeps a hidden counter, so assigning the loop variable does
 //    not change the iteration; range bounds are truncated by the runtime
 //    ("__tovu_range_start", "__tovu_range_rounds": the first item and the

@@ -179,25 +179,32 @@ TEST(JitChecks, WhatIsDeclined) {
         {"fn __closure_0(x) { x }\nbind start = do { bind g = |y| y\n print(g(1)) }", true},
         {"bind start = do { print(1)\n return 2 }", true},
         {"fn f(a, b) { a }\nbind start = do { print(f(1)) }", true},
-        {"fn f(c) { if c { bind y = 1 }\n y }\nbind start = do { print(f(true)) }", true},
+        {"fn f(c) { if c { bind y = 1 }\n y }\nbind start = do { print(f(true)) }", false},
         {"fn f(c) { bind y = 0\n if c { bind y = 1 }\n y }\nbind start = do { print(f(true)) }", false},
-        // A name a `while` binds after a use of its outer meaning names the
-        // local from the next pass on: a call, a read, a closure made in
-        // the loop, the loop's condition, a loop nested in it, a branch.
+        // A name a `while` or a branch binds after a use of its outer
+        // meaning names the local from the next pass on (or where the
+        // branch ran): the uses choose by the name's flag, so a call, a
+        // read, a closure made in the loop, the loop's condition, a loop
+        // nested in it and a branch are all compiled.
         {"fn g(x) { x }\nfn f() { bind i = 0\n while i < 2 { g(i)\n bind g = |x| x\n bind i = i + 1 } }\n"
-         "bind start = do { f() }", true},
+         "bind start = do { f() }", false},
         {"fn f() { bind i = 0\n while i < 2 { len([])\n bind len = |x| x\n bind i = i + 1 } }\n"
-         "bind start = do { f() }", true},
+         "bind start = do { f() }", false},
         {"fn g(x) { x }\nbind start = do { bind i = 0\n while i < 2 { bind h = g\n bind g = 1\n bind i = i + 1 } }",
-         true},
+         false},
         {"fn g(x) { x }\nbind start = do { bind i = 0\n while i < 2 { bind h = |x| g(x)\n bind g = 1\n"
-         " bind i = i + 1 } }", true},
-        {"fn g(x) { x }\nbind start = do { bind i = 0\n while g(i) < 2 { bind g = |x| 5 } }", true},
+         " bind i = i + 1 } }", false},
+        {"fn g(x) { x }\nbind start = do { bind i = 0\n while g(i) < 2 { bind g = |x| 5 } }", false},
         {"fn g(x) { x }\nbind start = do { bind i = 0\n while i < 2 { bind j = 0\n while j < 1 { g(j)\n"
-         " bind j = 1 }\n bind g = 1\n bind i = i + 1 } }", true},
+         " bind j = 1 }\n bind g = 1\n bind i = i + 1 } }", false},
         {"fn g(x) { x }\nbind start = do { bind i = 0\n while i < 2 { g(i)\n if i == 0 { bind g = |x| 1 }\n"
-         " bind i = i + 1 } }", true},
-        {"fn g(x) { x }\nfn f(c) { if c { bind g = |x| 1 }\n g(2) }\nbind start = do { f(true) }", true},
+         " bind i = i + 1 } }", false},
+        {"fn g(x) { x }\nfn f(c) { if c { bind g = |x| 1 }\n g(2) }\nbind start = do { f(true) }", false},
+        // A closure made where four names it reads are maybe bound would
+        // need sixteen functions.
+        {"fn f() { bind i = 0\n while i < 2 { bind h = |x| [a(x), b(x), c(x), d(x)]\n"
+         " if i == 0 { bind a = 1\n bind b = 1\n bind c = 1\n bind d = 1 }\n bind i = i + 1 } }\n"
+         "bind start = do { f() }", true},
         // Scopes of their own each pass, and a name bound before the loop.
         {"fn g(x) { x }\nbind start = do { for i in 0..2 { g(i)\n bind g = |x| 1 } }", false},
         {"fn g(x) { x }\nbind start = do { bind i = 0\n while i < 2 { do { g(i)\n bind g = |x| 1 }\n"

@@ -162,6 +162,32 @@ bind start = do {
     print(s)
 })",
      "__main__", {"call fn sq"}, {"call fn cube(2.0)"}},
+    // Two callers whose names do not fit a string's own buffer, the first
+    // copied into before the second is looked up by name.
+    {"callers_with_long_names",
+     R"(fn sq(x) { x * x }
+fn first_caller_with_a_long_name(n) {
+    bind s = 0
+    bind i = 0
+    while i < n {
+        bind s = s + sq(i)
+        bind i = i + 1
+    }
+    s
+}
+fn second_caller_with_a_long_name(n) {
+    bind s = 0
+    bind i = 0
+    while i < n {
+        bind s = s + first_caller_with_a_long_name(i) + sq(i)
+        bind i = i + 1
+    }
+    s
+}
+bind start = do {
+    print(second_caller_with_a_long_name(4))
+})",
+     "second_caller_with_a_long_name", {"call fn sq", "call fn first_caller_with_a_long_name"}, {}},
     // A recursive function may run at any depth: a call that disappears
     // there would move the depth limit.
     {"caller_on_a_cycle_keeps_its_calls",

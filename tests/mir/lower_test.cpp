@@ -268,11 +268,19 @@ TEST(MirLowering, DoBlocksWorkOnACopyOfTheScope) {
     EXPECT_EQ(mir_text(last.back()), "_0 = copy _" + std::to_string(xs[0]));
 }
 
-TEST(MirLowering, ALoopRebindingAnOuterNameAfterItsUseIsLeftToTheInterpreter) {
+// The statements that set or test a flag: Use of a boolean constant.
+std::size_t boolean_uses(const MirFunction& f) {
+    std::size_t n = 0;
+    for (const auto* s : of_kind(f, MirStatementKind::Use))
+        if (s->operands[0].tag == MirConstant::Bool) ++n;
+    return n;
+}
+
+TEST(MirLowering, ALoopRebindingAnOuterNameChoosesPerPass) {
     // The first pass calls the program function, later passes the local:
-    // one compiled callee cannot mean both. The reason names the first such
-    // name and its function, and outlives the inliner and the passes (the
-    // small `twice` would be inlined into the loop).
+    // both calls are there, behind a test of the name's flag, and nothing
+    // is left to the interpreter at any level (the small `twice` would be
+    // inlined into the loop).
     const std::string src =
         "fn twice(x) { x * 2 }\nfn f() { bind t = 0\n bind i = 0\n while i < 4 { bind t = t + twice(i)\n"
         " bind twice = |x| x + 100\n bind i = i + 1 }\n t }\nbind start = do { print(f()) }";
@@ -280,13 +288,72 @@ TEST(MirLowering, ALoopRebindingAnOuterNameAfterItsUseIsLeftToTheInterpreter) {
     ASSERT_TRUE(parsed.ok());
     for (std::uint8_t level : {0, 3}) {
         MirProgram p = lower_reached_and_optimize(parsed.items, level);
-        ASSERT_TRUE(p.left_to_interpreter.has_value());
-        EXPECT_NE(p.left_to_interpreter->find("twice in f"), std::string::npos) << *p.left_to_interpreter;
+        EXPECT_FALSE(p.left_to_interpreter.has_value()) << *p.left_to_interpreter;
     }
+    MirProgram p = lower_src(src);
+    const MirFunction& f = *p.find("f");
+    auto calls = calls_of(f);
+    LocalId local = 0;
+    for (std::size_t i = 0; i < f.locals.size(); ++i)
+        if (f.locals[i].name == std::string("twice")) local = f.param_count + 1 + i;
+    ASSERT_NE(local, 0u);
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("fn twice(", 0) == 0; }),
+              1)
+        << ::testing::PrintToString(calls);
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                            [&](const std::string& c) { return c.rfind("copy _" + std::to_string(local) + "(", 0) == 0; }),
+              1)
+        << ::testing::PrintToString(calls);
+    // Its flag: false before the loop, true where the binding runs.
+    EXPECT_EQ(boolean_uses(f), 2u);
+    expect_well_formed(p);
+
     // Bound before the loop, the name is the local on every pass.
-    EXPECT_FALSE(lower_src("fn twice(x) { x }\nfn f() { bind twice = |x| x\n bind i = 0\n"
-                           " while i < 2 { twice(i)\n bind twice = |x| 1\n bind i = i + 1 } }")
-                     .left_to_interpreter);
+    MirProgram before = lower_src("fn twice(x) { x }\nfn f() { bind twice = |x| x\n bind i = 0\n"
+                                  " while i < 2 { twice(i)\n bind twice = |x| 1\n bind i = i + 1 } }");
+    EXPECT_EQ(boolean_uses(before.functions[1]), 0u);
+    for (const auto& c : calls_of(before.functions[1])) EXPECT_EQ(c.find("fn twice"), std::string::npos) << c;
+}
+
+TEST(MirLowering, FlagsNoUseChoosesByAreDropped) {
+    // Loop and branch temporaries bound before every use of them, and a
+    // copy in a `do` block of a name a branch bound: no flag is left.
+    for (const char* src : {
+             "fn f() { bind i = 0\n while i < 3 { bind t = i * 2\n print(t)\n bind i = i + 1 } }",
+             "fn f(c) { if c { bind t = 1\n print(t) } else { bind t = 2\n print(t) }\n t }",
+             "fn f(c) { if c { bind t = 1 }\n do { bind t = 3\n print(t) } }",
+             "fn f() { for k in 0..3 { if k > 1 { bind t = k\n print(t) } } }",
+         }) {
+        MirProgram p = lower_src(src);
+        EXPECT_EQ(boolean_uses(p.functions[0]), 0u) << src << "\n" << mir_text(p.functions[0]);
+        expect_well_formed(p);
+    }
+    // Read after a branch that binds it on one side only, the name keeps
+    // its flag: false first, true in the branch.
+    MirProgram p = lower_src("fn f(c) { if c { bind t = 1 }\n t }");
+    EXPECT_EQ(boolean_uses(p.functions[0]), 2u) << mir_text(p.functions[0]);
+}
+
+TEST(MirLowering, ClosuresMadeWhereANameIsMaybeBoundHaveAFunctionPerCase) {
+    // One name maybe bound: a closure function that captures it and one
+    // that reads it by name.
+    MirProgram p = lower_src("fn g(x) { x }\nfn f() { bind out = []\n bind i = 0\n while i < 2 {\n"
+                             " bind out = list_push(out, |x| g(x) + i)\n bind g = |x| 0\n bind i = i + 1 }\n out }");
+    std::vector<std::vector<std::string>> captures;
+    for (const auto& fn : p.functions)
+        if (fn.closure && fn.params == std::vector<std::string>{"x"} && fn.captures != std::vector<std::string>{})
+            captures.push_back(fn.captures);
+    EXPECT_EQ(captures, (std::vector<std::vector<std::string>>{{"i"}, {"g", "i"}}));
+    EXPECT_FALSE(p.left_to_interpreter);
+    expect_well_formed(p);
+
+    // Four such names would take sixteen: the program is left to the
+    // interpreter, naming them.
+    MirProgram four = lower_src(
+        "fn f() { bind i = 0\n while i < 2 { bind h = |x| [a(x), b(x), c(x), d(x)]\n"
+        " if i == 0 { bind a = 1\n bind b = 1\n bind c = 1\n bind d = 1 }\n bind i = i + 1 } }");
+    ASSERT_TRUE(four.left_to_interpreter.has_value());
+    EXPECT_NE(four.left_to_interpreter->find("a, b, c, d in f"), std::string::npos) << *four.left_to_interpreter;
 }
 
 TEST(MirLowering, ForLoopCountsWithAHiddenCounter) {

@@ -474,7 +474,11 @@ std::size_t inline_known_in(MirFunction& f, const KnownIndex& index, CleanCache&
                 std::unordered_set<LocalId> trial_own = own;
                 const BlockId region = copy_site(trial, {b, i}, *site, trial_own);
                 if (!complete_copy(trial, region, index, cache, trial_own) || trial.statement_count() > longest) continue;
-                f = std::move(trial);
+                // Only the body changed; the name stays where the index's
+                // key points (a moved-in name longer than the string's own
+                // buffer would leave the key pointing into freed memory).
+                f.locals = std::move(trial.locals);
+                f.blocks = std::move(trial.blocks);
                 own = std::move(trial_own);
                 if (loops_found) in_loop.resize(f.blocks.size(), in_loop[b]);
                 known.reset();
