@@ -3,9 +3,12 @@
 #include <argon2.h>
 
 #include <charconv>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "crypto/random.h"
+#include "platform/loadable_module.h"
 
 namespace tovu::crypto {
 
@@ -72,6 +75,37 @@ bool parse_phc(std::string_view s, PhcFields& f) {
     return f.hash_len > 0;
 }
 
+// libargon2 is opened on the first hash instead of at every start.
+struct Argon2Api {
+    decltype(&::argon2_encodedlen) encodedlen = nullptr;
+    decltype(&::argon2id_hash_encoded) hash_encoded = nullptr;
+    decltype(&::argon2_verify) verify = nullptr;
+    decltype(&::argon2id_hash_raw) hash_raw = nullptr;
+};
+
+struct Argon2Library {
+    std::string error;
+    std::optional<Argon2Api> api;
+};
+
+const Argon2Library& argon2_library() {
+    static constexpr const char* kNames[] = {"argon2_encodedlen", "argon2id_hash_encoded", "argon2_verify",
+                                             "argon2id_hash_raw"};
+    static const Argon2Library lib = [] {
+        Argon2Library l;
+        l.api = platform::load_api<Argon2Api>("libargon2.so.1", kNames, l.error);
+        return l;
+    }();
+    return lib;
+}
+
+const Argon2Api* argon2_api() {
+    const Argon2Library& lib = argon2_library();
+    return lib.api ? &*lib.api : nullptr;
+}
+
+std::string argon2_missing() { return "argon2 library not available: " + argon2_library().error; }
+
 }  // namespace
 
 bool argon2_params_valid(const Argon2Params& a) {
@@ -84,11 +118,16 @@ PasswordHashResult password_hash(const Argon2Params& params, std::string_view pa
         r.error = "invalid argon2 params";
         return r;
     }
+    const Argon2Api* argon2 = argon2_api();
+    if (!argon2) {
+        r.error = argon2_missing();
+        return r;
+    }
     std::uint8_t salt[16];
     os_random_bytes(salt);
-    std::size_t len = argon2_encodedlen(params.t, params.m_kib, params.p, sizeof salt, 32, Argon2_id);
+    std::size_t len = argon2->encodedlen(params.t, params.m_kib, params.p, sizeof salt, 32, Argon2_id);
     std::string encoded(len, '\0');
-    int rc = argon2id_hash_encoded(params.t, params.m_kib, params.p, password.data(), password.size(), salt, sizeof salt,
+    int rc = argon2->hash_encoded(params.t, params.m_kib, params.p, password.data(), password.size(), salt, sizeof salt,
                                    32, encoded.data(), encoded.size());
     if (rc != ARGON2_OK) {
         r.error = "argon2 hashing failed";
@@ -104,8 +143,10 @@ std::string password_verify(std::string_view password, std::string_view hash) {
     if (!parse_phc(hash, f)) return "invalid hash string";
     if (f.m > kVerifyMaxMemoryKib || f.t > kVerifyMaxPasses || f.p > kVerifyMaxLanes || f.hash_len > kVerifyMaxOutput)
         return "password incorrect";
+    const Argon2Api* argon2 = argon2_api();
+    if (!argon2) return argon2_missing();
     std::string encoded(hash);
-    int rc = argon2_verify(encoded.c_str(), password.data(), password.size(), f.type);
+    int rc = argon2->verify(encoded.c_str(), password.data(), password.size(), f.type);
     if (rc == ARGON2_OK) return {};
     if (rc == ARGON2_DECODING_FAIL) return "invalid hash string";
     return "password incorrect";
@@ -118,8 +159,13 @@ DerivedKey argon2_derive_key(const Argon2Params& params, std::string_view passwo
         r.error = "invalid params";
         return r;
     }
+    const Argon2Api* argon2 = argon2_api();
+    if (!argon2) {
+        r.error = argon2_missing();
+        return r;
+    }
     r.key.resize(out_len);
-    int rc = argon2id_hash_raw(params.t, params.m_kib, params.p, password.data(), password.size(), salt.data(),
+    int rc = argon2->hash_raw(params.t, params.m_kib, params.p, password.data(), password.size(), salt.data(),
                                salt.size(), r.key.data(), r.key.size());
     if (rc != ARGON2_OK) {
         r.key.clear();  // the wiping allocator clears the memory on release

@@ -2,17 +2,28 @@
 
 #include "font/freetype_library.h"
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_MULTIPLE_MASTERS_H
-#include FT_OUTLINE_H
-#include FT_ADVANCES_H
-
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "platform/loadable_module.h"
+
 namespace tovu::font {
+
+const FreeTypeApi* freetype_api() {
+  static constexpr const char* kNames[] = {
+#define TOVU_FREETYPE_NAME(name) #name,
+      TOVU_FREETYPE_FUNCTIONS(TOVU_FREETYPE_NAME)
+#undef TOVU_FREETYPE_NAME
+  };
+  static const std::optional<FreeTypeApi> api = [] {
+    std::string error;
+    return platform::load_api<FreeTypeApi>("libfreetype.so.6", kNames, error);
+  }();
+  return api ? &*api : nullptr;
+}
 
 // One FreeType library per thread: fonts are used on their interpreter's
 // thread only, and FreeType libraries must not be shared unlocked.
@@ -20,10 +31,10 @@ FT_Library freetype_library() {
   struct Library {
     FT_Library lib = nullptr;
     Library() {
-      if (FT_Init_FreeType(&lib) != 0) lib = nullptr;
+      if (!freetype_api() || ft().FT_Init_FreeType(&lib) != 0) lib = nullptr;
     }
     ~Library() {
-      if (lib) FT_Done_FreeType(lib);
+      if (lib) ft().FT_Done_FreeType(lib);
     }
   };
   thread_local Library l;
@@ -39,16 +50,16 @@ struct Face {
   explicit Face(std::string_view data) {
     FT_Library lib = library();
     if (!lib || data.empty()) return;
-    if (FT_New_Memory_Face(lib, reinterpret_cast<const FT_Byte*>(data.data()), static_cast<FT_Long>(data.size()), 0,
+    if (ft().FT_New_Memory_Face(lib, reinterpret_cast<const FT_Byte*>(data.data()), static_cast<FT_Long>(data.size()), 0,
                            &face) != 0)
       face = nullptr;
     else if (!FT_IS_SCALABLE(face)) {
-      FT_Done_Face(face);
+      ft().FT_Done_Face(face);
       face = nullptr;
     }
   }
   ~Face() {
-    if (face) FT_Done_Face(face);
+    if (face) ft().FT_Done_Face(face);
   }
   Face(const Face&) = delete;
   Face& operator=(const Face&) = delete;
@@ -57,7 +68,7 @@ struct Face {
 void set_weight(FT_Face face, float weight) {
   if (!FT_HAS_MULTIPLE_MASTERS(face)) return;
   FT_MM_Var* mm = nullptr;
-  if (FT_Get_MM_Var(face, &mm) != 0 || !mm) return;
+  if (ft().FT_Get_MM_Var(face, &mm) != 0 || !mm) return;
   std::vector<FT_Fixed> coords(mm->num_axis);
   bool has = false;
   for (FT_UInt i = 0; i < mm->num_axis; ++i) {
@@ -68,8 +79,8 @@ void set_weight(FT_Face face, float weight) {
       has = true;
     }
   }
-  if (has) FT_Set_Var_Design_Coordinates(face, mm->num_axis, coords.data());
-  FT_Done_MM_Var(library(), mm);
+  if (has) ft().FT_Set_Var_Design_Coordinates(face, mm->num_axis, coords.data());
+  ft().FT_Done_MM_Var(library(), mm);
 }
 
 int move_to(const FT_Vector* to, void* user) {
@@ -103,7 +114,7 @@ std::optional<FaceMetrics> face_metrics(std::string_view data) {
 
 bool face_has_glyph(std::string_view data, uint32_t code) {
   Face f(data);
-  return f.face && FT_Get_Char_Index(f.face, code) != 0;
+  return f.face && ft().FT_Get_Char_Index(f.face, code) != 0;
 }
 
 FaceGlyph face_glyph(std::string_view data, std::optional<float> weight, uint32_t code, OutlineRecorder& rec) {
@@ -112,17 +123,17 @@ FaceGlyph face_glyph(std::string_view data, std::optional<float> weight, uint32_
   if (!f.face) return out;
   out.parsed = true;
   if (weight) set_weight(f.face, *weight);
-  const FT_UInt index = FT_Get_Char_Index(f.face, code);
+  const FT_UInt index = ft().FT_Get_Char_Index(f.face, code);
   if (index == 0) return out;
   out.found = true;
   const FT_Int32 flags = FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP;
   FT_Fixed adv = 0;
-  if (FT_Get_Advance(f.face, index, flags, &adv) == 0 && adv >= 0 && adv <= 0xFFFF)
+  if (ft().FT_Get_Advance(f.face, index, flags, &adv) == 0 && adv >= 0 && adv <= 0xFFFF)
     out.advance = static_cast<uint32_t>(adv);
-  if (FT_Load_Glyph(f.face, index, flags) != 0) return out;
+  if (ft().FT_Load_Glyph(f.face, index, flags) != 0) return out;
   if (f.face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) return out;
   const FT_Outline_Funcs funcs{move_to, line_to, conic_to, cubic_to, 0, 0};
-  FT_Outline_Decompose(&f.face->glyph->outline, &funcs, &rec);
+  ft().FT_Outline_Decompose(&f.face->glyph->outline, &funcs, &rec);
   return out;
 }
 

@@ -19,7 +19,7 @@ struct RasterFace {
   std::string bytes;
   FT_Face face = nullptr;
   ~RasterFace() {
-    if (face) FT_Done_Face(face);
+    if (face) ft().FT_Done_Face(face);
   }
 };
 
@@ -30,7 +30,7 @@ namespace rasterfont {
 constexpr float kMaxBitmapPx = 2048.0f;
 
 std::string freetype_error_text(FT_Error e) {
-  if (const char* s = FT_Error_String(e)) return s;
+  if (const char* s = ft().FT_Error_String(e)) return s;
   return "font data not recognised (FreeType error " + std::to_string(e) + ")";
 }
 
@@ -44,7 +44,7 @@ FaceResult open_face(std::string_view bytes) {
   if (!lib) return {nullptr, "the font rasteriser did not start"};
   auto f = std::make_shared<RasterFace>();
   f->bytes.assign(bytes);
-  const FT_Error e = FT_New_Memory_Face(lib, reinterpret_cast<const FT_Byte*>(f->bytes.data()),
+  const FT_Error e = ft().FT_New_Memory_Face(lib, reinterpret_cast<const FT_Byte*>(f->bytes.data()),
                                         static_cast<FT_Long>(f->bytes.size()), 0, &f->face);
   if (e != 0) {
     f->face = nullptr;
@@ -64,20 +64,20 @@ uint64_t glyph_key(uint32_t code, float px) {
 // Advance at px from the unscaled advance, so it does not depend on hinting.
 float advance_at(const RasterFace& f, FT_UInt index, float px) {
   FT_Fixed units = 0;
-  if (FT_Get_Advance(f.face, index, FT_LOAD_NO_SCALE, &units) != 0) return 0;
+  if (ft().FT_Get_Advance(f.face, index, FT_LOAD_NO_SCALE, &units) != 0) return 0;
   return static_cast<float>(units) * px / static_cast<float>(f.face->units_per_EM);
 }
 
 RasterGlyph rasterise(const RasterFace& f, uint32_t code, float px) {
   RasterGlyph g;
-  const FT_UInt index = FT_Get_Char_Index(f.face, code);
+  const FT_UInt index = ft().FT_Get_Char_Index(f.face, code);
   g.advance = advance_at(f, index, px);
   if (!(px > 0) || px > kMaxBitmapPx) return g;
   const auto size = static_cast<FT_F26Dot6>(std::lround(px * 64.0f));
-  if (size <= 0 || FT_Set_Char_Size(f.face, 0, size, 72, 72) != 0) return g;
-  if (FT_Load_Glyph(f.face, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) return g;
+  if (size <= 0 || ft().FT_Set_Char_Size(f.face, 0, size, 72, 72) != 0) return g;
+  if (ft().FT_Load_Glyph(f.face, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) return g;
   FT_GlyphSlot slot = f.face->glyph;
-  if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return g;
+  if (ft().FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return g;
   const FT_Bitmap& bm = slot->bitmap;
   if (bm.pixel_mode != FT_PIXEL_MODE_GRAY || bm.width == 0 || bm.rows == 0) return g;
   g.width = bm.width;
@@ -126,7 +126,7 @@ RasterFontResult raster_font_load(const std::string& path) {
 float raster_text_width(const RasterFont& font, std::string_view text, float px) {
   float w = 0;
   rasterfont::each_code(text, [&](uint32_t code) {
-    w += rasterfont::advance_at(*font.face, FT_Get_Char_Index(font.face->face, code), px);
+    w += rasterfont::advance_at(*font.face, ft().FT_Get_Char_Index(font.face->face, code), px);
   });
   return w;
 }

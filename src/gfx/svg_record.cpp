@@ -1,7 +1,5 @@
 #include "gfx/svg_record.h"
 
-#include <qrencode.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -9,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "gfx/qr_code.h"
 #include "platform/atomic_file.h"
 
 namespace tovu::gfx {
@@ -114,16 +113,13 @@ std::string svg_write(const SvgRecording& rec) {
 
 std::string qr_svg(std::string_view text) {
   if (text.empty()) return {};
-  QRcode* code = nullptr;
-  if (text.find('\0') == std::string_view::npos) {
-    const std::string s(text);
-    code = QRcode_encodeString(s.c_str(), 0, QR_ECLEVEL_M, QR_MODE_8, 1);
-  } else if (text.size() <= 0x7FFFFFFF) {
-    code = QRcode_encodeData(static_cast<int>(text.size()), reinterpret_cast<const unsigned char*>(text.data()), 0,
-                             QR_ECLEVEL_M);
-  }
-  if (!code) return {};
-  const int n = code->width, quiet = 4;
+  // The same symbol as the key built-ins' rows (qr_code.cpp holds the encoder).
+  const std::optional<std::vector<std::string>> rows = qr_module_rows(text);
+  if (!rows) return {};
+  const auto dark = [&](int y, int x) {
+    return (*rows)[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] == '1';
+  };
+  const int n = static_cast<int>(rows->size()), quiet = 4;
   const int total = n + 2 * quiet;
   const int module = std::max(1, (240 + total - 1) / total);
   const int side = total * module;
@@ -137,18 +133,17 @@ std::string qr_svg(std::string_view text) {
   for (int y = 0; y < n; ++y) {
     int x = 0;
     while (x < n) {
-      if (!(code->data[y * n + x] & 1)) {
+      if (!dark(y, x)) {
         ++x;
         continue;
       }
       const int start = x;
-      while (x < n && (code->data[y * n + x] & 1)) ++x;
+      while (x < n && dark(y, x)) ++x;
       out += "M" + std::to_string(start + quiet) + "," + std::to_string(y + quiet) + "h" + std::to_string(x - start) +
              "v1h-" + std::to_string(x - start) + "z";
     }
   }
   out += "\"/>\n</svg>\n";
-  QRcode_free(code);
   return out;
 }
 

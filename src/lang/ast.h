@@ -4,31 +4,36 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <utility>
 #include <variant>
 #include <vector>
 
+#include "lang/node_store.h"
+
 namespace tovu::lang {
 
-// A heap-held child with value semantics: copies are deep.
+// A heap-held child with value semantics: copies are deep. Small children
+// live in the node store (lang/node_store.h) rather than in blocks of
+// malloc's own.
 template <class T>
 class Box {
 public:
     Box() = default;
-    explicit Box(T v) : p_(std::make_unique<T>(std::move(v))) {}
-    Box(const Box& o) : p_(o.p_ ? std::make_unique<T>(*o.p_) : nullptr) {}
+    explicit Box(T v) : p_(create(std::move(v))) {}
+    Box(const Box& o) : p_(o.p_ ? create(*o.p_) : nullptr) {}
     // Builds the value directly on the heap, without a temporary.
     template <class... A>
     static Box make(A&&... args) {
         Box b;
-        b.p_ = std::make_unique<T>(std::forward<A>(args)...);
+        b.p_.reset(create(std::forward<A>(args)...));
         return b;
     }
     Box(Box&&) noexcept = default;
     Box& operator=(const Box& o) {
-        if (this != &o) p_ = o.p_ ? std::make_unique<T>(*o.p_) : nullptr;
+        if (this != &o) p_.reset(o.p_ ? create(*o.p_) : nullptr);
         return *this;
     }
     Box& operator=(Box&&) noexcept = default;
@@ -41,7 +46,34 @@ public:
     explicit operator bool() const { return p_ != nullptr; }
 
 private:
-    std::unique_ptr<T> p_;
+    static constexpr bool pooled() {
+        return node_store::kPooled && sizeof(T) <= node_store::kLargestBlock && alignof(T) <= 8;
+    }
+    template <class... A>
+    static T* create(A&&... args) {
+        if constexpr (pooled()) {
+            void* block = node_store::allocate(sizeof(T));
+            try {
+                return ::new (block) T(std::forward<A>(args)...);
+            } catch (...) {
+                node_store::release(block, sizeof(T));
+                throw;
+            }
+        } else {
+            return new T(std::forward<A>(args)...);
+        }
+    }
+    struct Release {
+        void operator()(T* p) const noexcept {
+            if constexpr (pooled()) {
+                p->~T();
+                node_store::release(p, sizeof(T));
+            } else {
+                delete p;
+            }
+        }
+    };
+    std::unique_ptr<T, Release> p_;
 };
 
 // Order is shared with the MIR and code generator.

@@ -56,3 +56,37 @@ void* open_module_symbol(std::string_view file_name, const ModulePlaces& places,
 }
 
 }  // namespace tovu::platform
+
+namespace tovu::platform {
+
+SystemLibrary::SystemLibrary(const char* soname) {
+    handle_ = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
+    if (!handle_) {
+        const char* why = dlerror();
+        error_ = why ? why : std::string("cannot open ") + soname;
+    }
+}
+
+void* SystemLibrary::symbol(const char* name) {
+    if (!handle_) return nullptr;
+    void* address = dlsym(handle_, name);
+    if (!address) error_ = std::string("no ") + name + " in the library";
+    return address;
+}
+
+bool load_symbols(const char* soname, std::span<const char* const> names, std::span<void*> table,
+                  std::string& error) {
+    SystemLibrary lib(soname);
+    bool ok = lib.ok() && names.size() == table.size();
+    for (std::size_t i = 0; ok && i < names.size(); ++i) {
+        table[i] = lib.symbol(names[i]);
+        ok = table[i] != nullptr;
+    }
+    if (!ok) {
+        for (void*& p : table) p = nullptr;
+        error = lib.error().empty() ? std::string(soname) + ": wrong symbol table" : lib.error();
+    }
+    return ok;
+}
+
+}  // namespace tovu::platform

@@ -3,7 +3,11 @@
 // code generator) do not pay for loading it at start-up.
 #pragma once
 
+#include <array>
+#include <cstring>
 #include <filesystem>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -23,5 +27,46 @@ struct ModulePlaces {
 // A module is never closed: code and data it made may live to the end.
 void* open_module_symbol(std::string_view file_name, const ModulePlaces& places, const char* symbol,
                          std::string& error);
+
+}  // namespace tovu::platform
+
+namespace tovu::platform {
+
+// A shared library of the system opened by its file name (a soname such as
+// "libfreetype.so.6", found on the loader's usual paths) on first use
+// instead of at start-up, where each library costs every process its
+// mappings, relocations and page faults. Opening one that is already loaded
+// (a module's dependency) yields that same copy, with its state. `error`
+// holds the loader's reason when it cannot be opened. Never closed.
+class SystemLibrary {
+public:
+    explicit SystemLibrary(const char* soname);
+    bool ok() const { return handle_ != nullptr; }
+    const std::string& error() const { return error_; }
+    // The address of `name`, or null (the reason then in error()).
+    void* symbol(const char* name);
+
+private:
+    void* handle_ = nullptr;
+    std::string error_;
+};
+
+// Fills `table`'s function pointers, in order, from `names` (as many as the
+// table has pointers); false, with the reason in `error`, when the library
+// or any name is missing, and then every pointer is null.
+bool load_symbols(const char* soname, std::span<const char* const> names, std::span<void*> table,
+                  std::string& error);
+
+// A struct of N function pointers filled, in order, from `names`; nullopt
+// (with the reason in `error`) when anything is missing.
+template <class Api, std::size_t N>
+std::optional<Api> load_api(const char* soname, const char* const (&names)[N], std::string& error) {
+    static_assert(sizeof(Api) == N * sizeof(void*), "one name per function pointer");
+    std::array<void*, N> raw{};
+    if (!load_symbols(soname, names, raw, error)) return std::nullopt;
+    Api api;
+    std::memcpy(static_cast<void*>(&api), raw.data(), sizeof api);
+    return api;
+}
 
 }  // namespace tovu::platform

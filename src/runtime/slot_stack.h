@@ -46,17 +46,21 @@ private:
         std::size_t cap = 0;
     };
     static constexpr std::size_t kChunkSlots = 4096;
+    // The first chunk is small: most programs never go deep, and a full
+    // chunk is some 40 fresh pages to fault in at every start.
+    static constexpr std::size_t kFirstChunkSlots = 256;
 
     [[gnu::noinline]] Value* push_slow(std::size_t n) {
         if (cur_ < chunks_.size() && top_ > 0) ++cur_;  // the current chunk is in use: start the next
-        if (cur_ == chunks_.size()) chunks_.push_back(make_chunk(n));
-        else if (chunks_[cur_].cap < n) chunks_[cur_] = make_chunk(n);
+        const std::size_t want = chunks_.empty() ? kFirstChunkSlots : kChunkSlots;
+        if (cur_ == chunks_.size()) chunks_.push_back(make_chunk(n, want));
+        else if (chunks_[cur_].cap < n) chunks_[cur_] = make_chunk(n, want);
         top_ = static_cast<std::uint32_t>(n);
         return chunks_[cur_].data.get();
     }
-    static Chunk make_chunk(std::size_t n) {
+    static Chunk make_chunk(std::size_t n, std::size_t want) {
         Chunk c;
-        c.cap = n > kChunkSlots ? n : kChunkSlots;
+        c.cap = n > want ? n : want;
         c.data = std::make_unique<Value[]>(c.cap);
         for (std::size_t i = 0; i < c.cap; ++i) c.data[i] = Value::absent();
         return c;

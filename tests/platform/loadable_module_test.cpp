@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "platform/executable.h"
@@ -79,3 +80,43 @@ TEST_F(ModuleFolder, NotAModuleIsARefusalNotACrash) {
 }
 
 }  // namespace
+
+// A system library's functions by name: every pointer filled in order, or
+// none (a caller must never call through half a table).
+TEST(SystemLibraryApi, FillsEveryPointerOrNone) {
+    struct Maths {
+        double (*cos)(double);
+        double (*sqrt)(double);
+    };
+    struct Row {
+        const char* what;
+        const char* soname;
+        const char* second;
+        const char* error_has;
+    };
+    const Row rows[] = {
+        {"both found", "libm.so.6", "sqrt", nullptr},
+        {"one name missing", "libm.so.6", "tovu_no_such_function", "tovu_no_such_function"},
+        {"no such library", "libtovu-no-such-library.so.9", "sqrt", "libtovu-no-such-library.so.9"},
+    };
+    for (const Row& r : rows) {
+        const char* const names[] = {"cos", r.second};
+        std::string error;
+        const std::optional<Maths> api = tovu::platform::load_api<Maths>(r.soname, names, error);
+        ASSERT_EQ(api.has_value(), r.error_has == nullptr) << r.what << ": " << error;
+        if (api) {
+            EXPECT_EQ(api->cos(0.0), 1.0) << r.what;
+            EXPECT_EQ(api->sqrt(16.0), 4.0) << r.what;
+        } else {
+            EXPECT_NE(error.find(r.error_has), std::string::npos) << r.what << ": " << error;
+        }
+    }
+    // The raw table is cleared when a later name is missing.
+    int sentinel = 0;
+    void* table[2] = {&sentinel, &sentinel};
+    const char* const names[] = {"cos", "tovu_no_such_function"};
+    std::string error;
+    EXPECT_FALSE(tovu::platform::load_symbols("libm.so.6", names, table, error));
+    EXPECT_EQ(table[0], nullptr);
+    EXPECT_EQ(table[1], nullptr);
+}

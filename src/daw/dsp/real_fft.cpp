@@ -4,10 +4,40 @@
 
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
+#include "platform/loadable_module.h"
+
 namespace tovu::daw {
+
+namespace {
+
+// kissfft is opened on the first transform instead of at every start.
+struct KissFft {
+    decltype(&::kiss_fftr_alloc) alloc = nullptr;
+    decltype(&::kiss_fftr) forward = nullptr;
+    decltype(&::kiss_fftri) inverse = nullptr;
+};
+
+const KissFft& kissfft() {
+    static constexpr const char* kNames[] = {"kiss_fftr_alloc", "kiss_fftr", "kiss_fftri"};
+    struct Loaded {
+        std::string error;
+        std::optional<KissFft> api;
+    };
+    static const Loaded lib = [] {
+        Loaded l;
+        l.api = platform::load_api<KissFft>("libkissfft-float.so.131", kNames, l.error);
+        return l;
+    }();
+    if (!lib.api) throw std::runtime_error("RealFft: " + lib.error);
+    return *lib.api;
+}
+
+}  // namespace
 
 static_assert(sizeof(kiss_fft_cpx) == sizeof(std::complex<float>),
               "kissfft must be built with float samples");
@@ -29,8 +59,8 @@ RealFft::RealFft(std::size_t n) : n_(n), plans_(std::make_unique<Plans>()) {
     if (n < 2 || n % 2 != 0 || n > (std::size_t{1} << 28)) {
         throw std::invalid_argument("RealFft: size must be even, from 2 to 2^28");
     }
-    plans_->fwd = kiss_fftr_alloc(static_cast<int>(n), 0, nullptr, nullptr);
-    plans_->inv = kiss_fftr_alloc(static_cast<int>(n), 1, nullptr, nullptr);
+    plans_->fwd = kissfft().alloc(static_cast<int>(n), 0, nullptr, nullptr);
+    plans_->inv = kissfft().alloc(static_cast<int>(n), 1, nullptr, nullptr);
     if (plans_->fwd == nullptr || plans_->inv == nullptr) throw std::bad_alloc();
     plans_->scratch.resize(n / 2 + 1);
 }
@@ -43,7 +73,7 @@ void RealFft::forward(std::span<const float> in, std::span<std::complex<float>> 
     if (in.size() != n_ || out.size() != bins()) {
         throw std::invalid_argument("RealFft::forward: wrong buffer sizes");
     }
-    kiss_fftr(plans_->fwd, in.data(), reinterpret_cast<kiss_fft_cpx*>(out.data()));
+    kissfft().forward(plans_->fwd, in.data(), reinterpret_cast<kiss_fft_cpx*>(out.data()));
 }
 
 void RealFft::inverse(std::span<const std::complex<float>> in, std::span<float> out) const {
@@ -54,7 +84,7 @@ void RealFft::inverse(std::span<const std::complex<float>> in, std::span<float> 
     for (std::size_t k = 0; k < s.size(); ++k) s[k] = {in[k].real(), in[k].imag()};
     s.front().i = 0.0f;
     s.back().i = 0.0f;
-    kiss_fftri(plans_->inv, s.data(), out.data());
+    kissfft().inverse(plans_->inv, s.data(), out.data());
 }
 
 void RealFft::magnitudes(std::span<const float> in, std::span<float> out) const {
@@ -62,7 +92,7 @@ void RealFft::magnitudes(std::span<const float> in, std::span<float> out) const 
         throw std::invalid_argument("RealFft::magnitudes: wrong buffer sizes");
     }
     auto& s = plans_->scratch;
-    kiss_fftr(plans_->fwd, in.data(), s.data());
+    kissfft().forward(plans_->fwd, in.data(), s.data());
     for (std::size_t k = 0; k < s.size(); ++k) out[k] = std::hypot(s[k].r, s[k].i);
 }
 
