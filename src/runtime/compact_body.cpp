@@ -1,6 +1,8 @@
 #include "runtime/compact_body.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
@@ -29,6 +31,12 @@ public:
     bool compile(const Block& body) {
         block(body, -1, true);
         out_.slots = max_;
+        static_assert(offsetof(Op, c) == offsetof(Op, b) + sizeof(std::int32_t), "b and c hold a pointer");
+        for (Op& op : out_.ops)
+            if (op.code == Code::kCall) {
+                const compact::Call* c = &out_.calls[static_cast<std::size_t>(op.b)];
+                std::memcpy(&op.b, &c, sizeof c);
+            }
         return ok_;
     }
 
@@ -255,6 +263,12 @@ private:
             // operation reads before it writes.
             const auto& b = e.known<BinOpExpr>();
             auto ops = operands({b.left.get(), b.right.get()});
+            if (b.op == BinaryOp::Add || b.op == BinaryOp::Sub) {
+                // Built straight into the caller's slot.
+                emit(b.op == BinaryOp::Add ? Code::kAddRet : Code::kSubRet, 0, ops[0], ops[1], b.op);
+                next_ = mark;
+                return;
+            }
             const std::int32_t dst = ops[0] >= out_.named ? ops[0] : ops[1] >= out_.named ? ops[1] : temp();
             emit(arith_code(b.op), dst, ops[0], ops[1], b.op);
             emit(Code::kRet, dst);

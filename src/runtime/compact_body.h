@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -42,10 +43,13 @@ enum Code : std::uint8_t {
     kCall,        // a <- call b
     kRet,         // the call's value is operand a
     kCancelled,   // stops with "cancelled" when the run was cancelled (a loop's round)
+    kAddRet,      // the call's value is operand b + operand c
+    kSubRet,      // the call's value is operand b - operand c
 };
 
 // Operands: a slot of the frame (named slots first, then temporaries), or
-// ~index into the constants.
+// ~index into the constants. A call op holds its Call's address in b and c
+// (set once the body is compiled), which saves the indexing on every call.
 struct Op {
     Code code;
     lang::BinaryOp bop = lang::BinaryOp::Add;
@@ -83,6 +87,15 @@ struct Call {
 
 enum ArgOp : std::uint8_t { kArgNone, kArgAdd, kArgSub };
 
+}  // namespace compact
+
+struct CompactFn;
+namespace compact {
+inline const Call* call_at(const Op& op) {
+    const Call* c;
+    std::memcpy(&c, &op.b, sizeof c);
+    return c;
+}
 }  // namespace compact
 
 struct CompactFn {

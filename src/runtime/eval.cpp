@@ -1067,6 +1067,7 @@ TOVU_NOINLINE EvalResult run_compact(Interpreter& in, const CompactFn* fn, Value
     static const void* const kLabels[] = {
         &&op_move, &&op_name, &&op_add, &&op_sub, &&op_mul, &&op_bin, &&op_jlt, &&op_jle, &&op_jgt,
         &&op_jge, &&op_jcmp, &&op_junless, &&op_jump, &&op_call, &&op_ret, &&op_cancelled,
+        &&op_add_ret, &&op_sub_ret,
     };
 #define TOVU_DISPATCH() goto* kLabels[pc->code]
 #define TOVU_NEXT()  \
@@ -1198,7 +1199,7 @@ op_jump:
     TOVU_DISPATCH();
 
 op_call:
-    cl = &fn->calls[pc->b];
+    cl = compact::call_at(*pc);
     closure = nullptr;
     x = cl->callee_slot;
     if (x < 0 || base[x].is_absent()) {
@@ -1307,6 +1308,25 @@ op_ret:
             *to = v;
         }
     }
+    goto returned;
+#define TOVU_ARITH_RET(OP)                                                               \
+    {                                                                                    \
+        to = depth == 0 ? &result : &rtop[-1].base[rtop[-1].dst];                       \
+        const Value& l = operand_at(base, consts, pc->b);                               \
+        const Value& r = operand_at(base, consts, pc->c);                               \
+        if (l.is_number() && r.is_number()) [[likely]] {                                 \
+            put_number(*to, l.as_number() OP r.as_number());                             \
+            goto returned;                                                               \
+        }                                                                                \
+        stop = compact_binop_slow(in, *fn, base, scope, *pc, pc->b, pc->c);             \
+        if (!stop) goto failed;                                                          \
+        *to = stop.take();                                                               \
+        goto returned;                                                                   \
+    }
+op_add_ret: TOVU_ARITH_RET(+)
+op_sub_ret: TOVU_ARITH_RET(-)
+#undef TOVU_ARITH_RET
+
 returned:
     // The value is in place: the caller's slot, or `result` for the first
     // frame.
