@@ -31,6 +31,8 @@ public:
     bool compile(const Block& body) {
         block(body, -1, true);
         out_.slots = max_;
+        for (const std::int32_t p : out_.layout->param_slots)
+            if (p >= 0 && p < 64 && !(written_ >> p & 1)) out_.lent_params |= std::uint64_t{1} << p;
         static_assert(offsetof(Op, c) == offsetof(Op, b) + sizeof(std::int32_t), "b and c hold a pointer");
         for (Op& op : out_.ops)
             if (op.code == Code::kCall) {
@@ -327,6 +329,7 @@ private:
                     // Written by the value's last operation only, so a value
                     // that fails leaves the binding as it was.
                     into(bs.value, bs.slot);
+                    if (bs.slot < 64) written_ |= std::uint64_t{1} << bs.slot;
                     if (last) unit_result(dst, tail);
                     break;
                 }
@@ -336,6 +339,7 @@ private:
 
     CompactFn& out_;
     bool is_call_;
+    std::uint64_t written_ = 0;  // named slots (below 64) some bind writes
     std::int32_t next_ = 0;
     std::int32_t max_ = 0;
     bool ok_ = true;

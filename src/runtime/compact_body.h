@@ -103,6 +103,11 @@ struct CompactFn {
     const FnDef* def = nullptr;    // the named function it was made for; null for a closure
     std::int32_t named = 0;        // the layout's slots; temporaries come after
     std::int32_t slots = 0;        // named slots and temporaries
+    // Parameter slots (below 64) the body never binds: a call from another
+    // compact body lends them an argument that owns something (the caller's
+    // slot, temporary or constant, none of which changes while the callee
+    // runs) instead of copying it, and the callee ends without dropping it.
+    std::uint64_t lent_params = 0;
     std::vector<compact::Op> ops;
     std::vector<Value> consts;
     std::vector<std::int32_t> args;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <optional>
@@ -909,11 +910,14 @@ struct CompactReturn {
     Value* base;
     Scope* scope;
     std::int32_t dst;
-    bool new_block;  // the callee's slots start a block; the fields below are set
+    std::uint8_t flags;  // kFrameNewBlock: the callee's slots start a block (the fields below are set);
+                         // kFrameLent: some parameter of the callee was lent its value
     Value* top;      // the caller's free slots and block end
     Value* limit;
     SlotStack::Mark block_mark;
 };
+enum : std::uint8_t { kFrameNewBlock = 1, kFrameLent = 2 };
+
 // The records of the thread's runs, each run using the ones above those it
 // found. Plain pointers, so that the hot path has no guard for the
 // thread-local's construction; the storage is owned below.
@@ -957,6 +961,17 @@ constexpr std::size_t kCompactBlockSlots = 64;
         else
             *v = Value::absent();
     }
+}
+
+// A value shown in a lent slot: the same bits, no reference of its own.
+[[gnu::always_inline]] inline void lend_value(Value* to, const Value& from) {
+    std::memcpy(static_cast<void*>(to), static_cast<const void*>(&from), sizeof(Value));
+}
+
+// Lent parameters marked absent without dropping what they show (their
+// owner drops it).
+[[gnu::always_inline]] inline void forget_lent(Value* p, std::uint64_t lent) {
+    for (; lent; lent &= lent - 1) new (p + __builtin_ctzll(lent)) Value(Value::absent());
 }
 
 // Where an operand is: a slot of the frame or a constant.
@@ -1252,7 +1267,8 @@ call_checked:
         const bool new_block = reinterpret_cast<std::uintptr_t>(top) + n * sizeof(Value) >
                                reinterpret_cast<std::uintptr_t>(limit);
         if (rtop == t_compact_returns.cap) [[unlikely]] rtop = grow_compact_returns(rtop);
-        *rtop++ = CompactReturn{fn, pc + 1, base, scope, pc->a, new_block, nullptr, nullptr, {}};
+        *rtop++ = CompactReturn{fn, pc + 1, base, scope, pc->a,
+                                static_cast<std::uint8_t>(new_block ? kFrameNewBlock : 0), nullptr, nullptr, {}};
         if (new_block) [[unlikely]] {
             CompactReturn& r = rtop[-1];
             r.top = top;
@@ -1269,9 +1285,17 @@ call_checked:
             const std::int32_t* args = fn->args.data() + cl->first_arg;
             for (std::uint32_t i = 0; i < cl->argc; ++i) {
                 const std::int32_t a = args[i];
-                Value* slot = callee_base + params[i];
-                if (a >= fn->named) new (slot) Value(std::move(base[a]));
-                else new (slot) Value(operand_at(base, consts, a));
+                const std::int32_t p = params[i];
+                Value* slot = callee_base + p;
+                const Value& from = operand_at(base, consts, a);
+                if (!from.is_number() && p < 64 && (callee->lent_params >> p & 1)) {
+                    lend_value(slot, from);
+                    rtop[-1].flags |= kFrameLent;
+                } else if (a >= fn->named) {
+                    new (slot) Value(std::move(base[a]));
+                } else {
+                    new (slot) Value(from);
+                }
             }
         }
         if (closure) place_captures(*closure, callee_base);
@@ -1341,9 +1365,10 @@ returned:
     --in.call_depth;
     {
         const CompactReturn& back = rtop[-1];
+        if (back.flags & kFrameLent) [[unlikely]] forget_lent(base, fn->lent_params);
         clear_compact_slots(base, fn->slots);
         top = base;
-        if (back.new_block) [[unlikely]] {
+        if (back.flags & kFrameNewBlock) [[unlikely]] {
             in.slots.pop(back.block_mark, base, 0);
             top = back.top;
             limit = back.limit;
@@ -1387,9 +1412,10 @@ failed:
         in.call_stack.pop_back();
         --in.call_depth;
         const CompactReturn& back = rtop[-1];
+        if (back.flags & kFrameLent) forget_lent(base, fn->lent_params);
         clear_compact_slots(base, fn->slots);
         top = base;
-        if (back.new_block) {
+        if (back.flags & kFrameNewBlock) {
             in.slots.pop(back.block_mark, base, 0);
             top = back.top;
             limit = back.limit;

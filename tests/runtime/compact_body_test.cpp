@@ -142,6 +142,28 @@ bind start = do {
     print(both(xs, "four"), " ", len(xs), " ", id(xs))
 })",
          "10 3 [1, 2, 3]\n"},
+        {"texts short and long, lists and functions handed to parameters; a parameter the body rebinds",
+         R"(fn id(x) { x }
+fn pass(a, b) { id(a) + id(b) }
+fn rebind(s) { bind s = s + "!"
+    s }
+fn keep(f, v) { f(v) }
+fn twice_text(t) { keep(id, t) + keep(id, t) }
+bind start = do {
+    bind short = "ab"
+    bind long = "a text long enough to live on the heap, not inside the value itself"
+    print(pass(short, long))
+    print(rebind(short), " ", short, " ", rebind(long))
+    print(twice_text(short), " ", len(twice_text(long)))
+    bind xs = [1, 2]
+    bind ys = id(xs)
+    bind xs = 0
+    print(ys, " ", xs, " ", keep(|v| v + 1, 2), " ", keep(id, "t"))
+})",
+         "aba text long enough to live on the heap, not inside the value itself\n"
+         "ab! ab a text long enough to live on the heap, not inside the value itself!\n"
+         "abab 134\n"
+         "[1, 2] 0 3 t\n"},
         {"an entry loop calling compact functions",
          R"(fn apply(f, x) { f(x) }
 fn make(k) { |x| x + k }
