@@ -1,6 +1,8 @@
 #include "runtime/eval.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <optional>
@@ -9,6 +11,7 @@
 #include "lang/utf8.h"
 #include "runtime/builtin_fns.h"
 #include "runtime/builtin_table.h"
+#include "runtime/compact_body.h"
 #include "runtime/call_wrapper.h"
 #include "runtime/dispatch.h"
 #include "runtime/display.h"
@@ -350,7 +353,15 @@ TOVU_NOINLINE EvalResult run_by_name(Interpreter& in, const Block& body, Scope& 
 // are built over, not assigned.
 [[gnu::always_inline]] inline void place_captures(const FnValue& fn, Value* slots) {
     const auto& caps = fn.layout->captures;
-    if (fn.capture_values.size() != caps.size()) return;  // not made from slots: names are looked up
+    // Not made from slots: names are looked up. (The sizes are compared in
+    // bytes, without the division a vector's size takes.)
+    const auto value_bytes = reinterpret_cast<const char*>(std::to_address(fn.capture_values.end())) -
+                             reinterpret_cast<const char*>(fn.capture_values.data());
+    const auto cap_bytes = reinterpret_cast<const char*>(std::to_address(caps.end())) -
+                           reinterpret_cast<const char*>(caps.data());
+    if (value_bytes * static_cast<std::ptrdiff_t>(sizeof(caps[0])) !=
+        cap_bytes * static_cast<std::ptrdiff_t>(sizeof(Value)))
+        return;
     const Value* from = fn.capture_values.data();
     for (const auto& cap : caps) {
         if (!from->is_absent()) new (slots + cap.second) Value(*from);
@@ -364,8 +375,9 @@ inline Scope& shared_captures(const FnValue& fn) { return const_cast<Scope&>(*fn
 
 // Call sites remember the user function or core built-in a name meant.
 // kSiteUserFit: a user function whose frame takes the site's arguments
-// straight into its slots (checked once per names epoch).
-enum SiteKind : std::uint8_t { kSiteNone, kSiteUser, kSiteCore, kSiteUserFit };
+// straight into its slots (checked once per names epoch); kSiteCompact: the
+// same for a function with a compact body (the target is that body).
+enum SiteKind : std::uint8_t { kSiteNone, kSiteUser, kSiteCore, kSiteUserFit, kSiteCompact };
 
 const FnDef* user_function_at(Interpreter& in, const CallSiteCache& site, std::string_view name) {
     if (site.epoch != in.names_epoch) {
@@ -377,6 +389,7 @@ const FnDef* user_function_at(Interpreter& in, const CallSiteCache& site, std::s
         s.kind = it != in.functions.end() ? kSiteUser : kSiteNone;
         s.target = it != in.functions.end() ? it->second.get() : nullptr;
     }
+    if (site.kind == kSiteCompact) return static_cast<const CompactFn*>(site.target)->def;
     return site.kind == kSiteUser || site.kind == kSiteUserFit ? static_cast<const FnDef*>(site.target) : nullptr;
 }
 
@@ -583,6 +596,9 @@ TOVU_NOINLINE EvalResult call_named_from_slots(Interpreter& in, const IdentExpr&
     return run_frame(in, *def.body, layout, s, unused_scope(), id.name);
 }
 
+TOVU_NOINLINE EvalResult call_compact(Interpreter& in, const CompactFn& code, const IdentExpr& id, const CallExpr& c,
+                                      Frame& f);
+
 TOVU_NOINLINE EvalResult eval_call(Interpreter& in, const CallExpr& c, Frame& f) {
     const Expr& callee = *c.callee;
     if (const auto* id = callee.get_if<IdentExpr>()) {
@@ -590,13 +606,23 @@ TOVU_NOINLINE EvalResult eval_call(Interpreter& in, const CallExpr& c, Frame& f)
             if (const Value* local = find_local(f, id->slot, id->name)) {
                 if (local->kind() == Value::Fn) return call_local_value(in, *local, *id, c, f);
             } else {
-                if (c.site.kind == kSiteUserFit && c.site.epoch == in.names_epoch) [[likely]]
-                    return call_resolved(in, *static_cast<const FnDef*>(c.site.target), *id, c, f);
+                if (c.site.epoch == in.names_epoch) [[likely]] {
+                    if (c.site.kind == kSiteCompact)
+                        return call_compact(in, *static_cast<const CompactFn*>(c.site.target), *id, c, f);
+                    if (c.site.kind == kSiteUserFit)
+                        return call_resolved(in, *static_cast<const FnDef*>(c.site.target), *id, c, f);
+                }
                 const FnDef* def = user_function_at(in, c.site, id->name);
                 // Surplus arguments and repeated parameter names take the
                 // general path.
                 if (def && def->layout && def->layout->distinct_params && fits_params(c.args, *def->layout)) {
-                    const_cast<CallSiteCache&>(c.site).kind = kSiteUserFit;
+                    auto& site = const_cast<CallSiteCache&>(c.site);
+                    if (const CompactFn* code = compact_of(in, *def)) {
+                        site.kind = kSiteCompact;
+                        site.target = code;
+                        return call_compact(in, *code, *id, c, f);
+                    }
+                    site.kind = kSiteUserFit;
                     return call_resolved(in, *def, *id, c, f);
                 }
             }
@@ -839,7 +865,7 @@ TOVU_NOINLINE EvalResult eval_binop_slow(BinaryOp op, EvalResult& l, EvalResult&
 }
 
 // Every operator on two numbers, as eval_binary_op computes it.
-[[gnu::always_inline]] inline EvalResult number_binop(BinaryOp op, double x, double y) {
+[[gnu::always_inline]] inline Value number_value(BinaryOp op, double x, double y) {
     switch (op) {
         case BinaryOp::Add: return Value::number(x + y);
         case BinaryOp::Sub: return Value::number(x - y);
@@ -856,6 +882,10 @@ TOVU_NOINLINE EvalResult eval_binop_slow(BinaryOp op, EvalResult& l, EvalResult&
     }
 }
 
+[[gnu::always_inline]] inline EvalResult number_binop(BinaryOp op, double x, double y) {
+    return number_value(op, x, y);
+}
+
 TOVU_NOINLINE EvalResult eval_binop(Interpreter& in, const BinOpExpr& b, Frame& f) {
     double x, y;
     if (quick_number(*b.left, f, x) && quick_number(*b.right, f, y)) return number_binop(b.op, x, y);
@@ -866,6 +896,581 @@ TOVU_NOINLINE EvalResult eval_binop(Interpreter& in, const BinOpExpr& b, Frame& 
     if (l.value().is_number() && r.value().is_number())
         return number_binop(b.op, l.value().as_number(), r.value().as_number());
     return eval_binop_slow(b.op, l, r);
+}
+
+// ---- compact bodies ----
+
+// A compact frame's caller, kept while the callee runs: calls from one
+// compact body to another take no native frame of their own. The frames'
+// slots are cut from blocks taken from the slot stack; a call that starts a
+// block gives it back when it returns.
+struct CompactReturn {
+    const CompactFn* fn;
+    const compact::Op* next;
+    Value* base;
+    Scope* scope;
+    std::int32_t dst;
+    std::uint8_t flags;  // kFrameNewBlock: the callee's slots start a block (the fields below are set);
+                         // kFrameLent: some parameter of the callee was lent its value
+    Value* top;      // the caller's free slots and block end
+    Value* limit;
+    SlotStack::Mark block_mark;
+};
+enum : std::uint8_t { kFrameNewBlock = 1, kFrameLent = 2 };
+
+// The records of the thread's runs, each run using the ones above those it
+// found. Plain pointers, so that the hot path has no guard for the
+// thread-local's construction; the storage is owned below.
+struct CompactReturns {
+    CompactReturn* begin;
+    CompactReturn* end;  // written back only where a nested run may start
+    CompactReturn* cap;
+};
+thread_local CompactReturns t_compact_returns = {nullptr, nullptr, nullptr};
+struct CompactReturnsOwner {
+    ~CompactReturnsOwner() { std::free(t_compact_returns.begin); }
+};
+
+// Room for more records; `top` is the caller's end, the same place in the
+// new storage is returned.
+TOVU_NOINLINE CompactReturn* grow_compact_returns(CompactReturn* top) {
+    thread_local CompactReturnsOwner owner;
+    auto& r = t_compact_returns;
+    const std::size_t used = static_cast<std::size_t>(top - r.begin);
+    const std::size_t cap = r.cap == r.begin ? 64 : static_cast<std::size_t>(r.cap - r.begin) * 2;
+    void* p = std::realloc(r.begin, cap * sizeof(CompactReturn));
+    if (!p) throw std::bad_alloc();
+    r.begin = static_cast<CompactReturn*>(p);
+    r.cap = r.begin + cap;
+    r.end = r.begin + used;
+    return r.end;
+}
+
+// Free slots a run starts with beyond its first frame's, so that its first
+// calls need no block of their own; more are taken from the slot stack a
+// block at a time.
+constexpr std::size_t kCompactFirstSlots = 32;
+constexpr std::size_t kCompactBlockSlots = 64;
+
+// A compact frame's slots, each marked absent again (as FrameSlots does).
+[[gnu::always_inline]] inline void clear_compact_slots(Value* p, std::int32_t n) {
+    for (Value *v = p, *end = p + n; v != end; ++v) {
+        const auto k = v->kind();
+        if (k == Value::Number || k == Value::Bool || k == Value::Unit || v->is_absent())
+            new (v) Value(Value::absent());
+        else
+            *v = Value::absent();
+    }
+}
+
+// A value shown in a lent slot: the same bits, no reference of its own.
+[[gnu::always_inline]] inline void lend_value(Value* to, const Value& from) {
+    std::memcpy(static_cast<void*>(to), static_cast<const void*>(&from), sizeof(Value));
+}
+
+// Lent parameters marked absent without dropping what they show (their
+// owner drops it).
+[[gnu::always_inline]] inline void forget_lent(Value* p, std::uint64_t lent) {
+    for (; lent; lent &= lent - 1) new (p + __builtin_ctzll(lent)) Value(Value::absent());
+}
+
+// Where an operand is: a slot of the frame or a constant.
+[[gnu::always_inline]] inline const Value& operand_at(const Value* base, const Value* consts, std::int32_t x) {
+    return x >= 0 ? base[x] : consts[~x];
+}
+
+// An operand's value as the tree walker would have it: a named slot that
+// holds nothing is read by name, a temporary is moved out (it is read once).
+TOVU_NOINLINE EvalResult operand_value(Interpreter& in, const CompactFn& fn, Value* base, Scope* scope,
+                                       std::int32_t x) {
+    if (x < 0) return fn.consts[~x];
+    if (x >= fn.named) return std::move(base[x]);
+    if (!base[x].is_absent()) return base[x];
+    return resolve_name(in, fn.layout->names[x], *scope);
+}
+
+// An operation on two operands that are not both numbers.
+TOVU_NOINLINE EvalResult compact_binop_slow(Interpreter& in, const CompactFn& fn, Value* base, Scope* scope,
+                                            const compact::Op& op, std::int32_t a, std::int32_t b) {
+    auto l = operand_value(in, fn, base, scope, a);
+    if (!l) return l;
+    auto r = operand_value(in, fn, base, scope, b);
+    if (!r) return r;
+    if (l.value().is_number() && r.value().is_number())
+        return number_value(op.bop, l.value().as_number(), r.value().as_number());
+    return eval_binop_slow(op.bop, l, r);
+}
+
+// A call the compact machine does not run itself: the arguments collected
+// in order, then the general named call (which looks the name up now, as
+// the tree walker does after the arguments).
+TOVU_NOINLINE EvalResult compact_call_general(Interpreter& in, const CompactFn& fn, Value* base, Scope* scope,
+                                              const compact::Call& cl) {
+    std::vector<Value> args;
+    args.reserve(cl.argc);
+    if (cl.arg_op != compact::kArgNone) {
+        // As the tree walker works out `slot + k` / `slot - k`.
+        auto l = operand_value(in, fn, base, scope, cl.arg_slot);
+        if (!l) return l;
+        const BinaryOp op = cl.arg_op == compact::kArgAdd ? BinaryOp::Add : BinaryOp::Sub;
+        EvalResult v = l.value().is_number() ? EvalResult(number_value(op, l.value().as_number(), cl.arg_k))
+                                             : eval_binary_op(op, l.take(), Value::number(cl.arg_k));
+        if (!v) return v;
+        args.push_back(v.take());
+        Frame f{scope, base, fn.layout};
+        return call_named_with(in, *cl.callee, *cl.expr, f, args);
+    }
+    const std::int32_t* from = fn.args.data() + cl.first_arg;
+    for (std::uint32_t i = 0; i < cl.argc; ++i) {
+        auto v = operand_value(in, fn, base, scope, from[i]);
+        if (!v) return v;
+        args.push_back(v.take());
+    }
+    Frame f{scope, base, fn.layout};
+    return call_named_with(in, *cl.callee, *cl.expr, f, args);
+}
+
+// What the call's name means now, when it is a body the machine runs:
+// a closure in a local (with its captures' scope) or a user function.
+TOVU_NOINLINE const CompactFn* compact_callee(Interpreter& in, const compact::Call& cl, const Value* base,
+                                              Scope* scope, Scope*& callee_scope, const FnValue*& closure) {
+    const IdentExpr& id = *cl.callee;
+    if (id.slot >= 0 && !base[id.slot].is_absent()) {
+        const Value& local = base[id.slot];
+        if (local.kind() != Value::Fn) return nullptr;
+        const FnValue& fv = local.as_fn();
+        if (!fv.layout) return nullptr;
+        if (cl.closure_body != fv.body.get() || cl.closure_layout != fv.layout.get()) {
+            // Surplus arguments take the general path.
+            cl.closure = fv.layout->param_slots.size() >= cl.argc ? compact_of_closure(in, fv.body, fv.layout) : nullptr;
+            cl.closure_body = fv.body.get();
+            cl.closure_layout = fv.layout.get();
+        }
+        callee_scope = &shared_captures(fv);
+        closure = &fv;
+        return cl.closure;
+    }
+    if (scope->has_bindings() && scope->find(id.name)) return nullptr;
+    if (cl.epoch != in.names_epoch) {
+        const FnDef* def = user_function_at(in, cl.expr->site, id.name);
+        cl.user = def && def->layout && def->layout->distinct_params && def->layout->param_slots.size() >= cl.argc
+                      ? compact_of(in, *def)
+                      : nullptr;
+        cl.epoch = in.names_epoch;
+    }
+    callee_scope = &unused_scope();
+    closure = nullptr;
+    return cl.user;
+}
+
+// A number written over a slot (a temporary or a named slot).
+[[gnu::always_inline]] inline void put_number(Value& v, double d) {
+    const auto k = v.kind();
+    if (k == Value::Number || k == Value::Bool || k == Value::Unit || v.is_absent())
+        new (&v) Value(Value::number(d));
+    else
+        v = Value::number(d);
+}
+
+// Runs a compact body whose parameters are already in `base` (slots the
+// caller owns), and every compact body it calls, to the value of the call.
+thread_local std::uint64_t t_compact_runs = 0;
+
+TOVU_NOINLINE EvalResult run_compact(Interpreter& in, const CompactFn* fn, Value* base, Scope* scope,
+                                     std::string_view name, Value* top, Value* limit, bool as_call = true) {
+    // In the order of compact::Code.
+    static const void* const kLabels[] = {
+        &&op_move, &&op_name, &&op_add, &&op_sub, &&op_mul, &&op_bin, &&op_jlt, &&op_jle, &&op_jgt,
+        &&op_jge, &&op_jcmp, &&op_junless, &&op_jump, &&op_call, &&op_ret, &&op_cancelled,
+        &&op_add_ret, &&op_sub_ret,
+    };
+#define TOVU_DISPATCH() goto* kLabels[pc->code]
+#define TOVU_NEXT()  \
+    do {             \
+        ++pc;        \
+        TOVU_DISPATCH(); \
+    } while (0)
+    // The first frame is a call's, or the program's entry block (no call
+    // of its own).
+    if (as_call) {
+        ++in.call_depth;
+        in.call_stack.emplace_back(name);
+        if (in.cancelled() || in.call_depth > kMaxCallDepth || stack_nearly_full()) [[unlikely]] {
+            EvalResult r = refused_call(in);
+            --in.call_depth;
+            return r;
+        }
+    }
+    const Scope* const first_scope = scope;
+    const std::uint64_t run = ++t_compact_runs;
+    CompactReturn* rtop = t_compact_returns.end;
+    std::size_t depth = 0;  // frames this run entered beyond the first
+    const compact::Op* pc = fn->ops.data();
+    const Value* consts = fn->consts.data();
+    EvalResult stop(Value::unit());
+    Value result;
+    const compact::Call* cl = nullptr;
+    const CompactFn* callee = nullptr;
+    Scope* callee_scope = nullptr;
+    const FnValue* closure = nullptr;
+    std::int32_t x = 0;
+    Value* to = nullptr;
+    std::string_view callee_name;
+    double arg_number = 0;
+    TOVU_DISPATCH();
+
+op_move: {
+    const Value& v = operand_at(base, consts, pc->b);
+    if (v.is_absent()) [[unlikely]] {
+        stop = resolve_name(in, fn->layout->names[pc->b], *scope);
+        if (!stop) goto failed;
+        base[pc->a] = stop.take();
+    } else {
+        base[pc->a] = v;
+    }
+    TOVU_NEXT();
+}
+op_name:
+    stop = resolve_name(in, fn->names[pc->b], *scope);
+    if (!stop) goto failed;
+    base[pc->a] = stop.take();
+    TOVU_NEXT();
+
+#define TOVU_ARITH(OP)                                                                   \
+    {                                                                                    \
+        const Value& l = operand_at(base, consts, pc->b);                               \
+        const Value& r = operand_at(base, consts, pc->c);                               \
+        if (l.is_number() && r.is_number()) [[likely]] {                                 \
+            put_number(base[pc->a], l.as_number() OP r.as_number());                     \
+            TOVU_NEXT();                                                                 \
+        }                                                                                \
+        goto bin_slow;                                                                   \
+    }
+op_add: TOVU_ARITH(+)
+op_sub: TOVU_ARITH(-)
+op_mul: TOVU_ARITH(*)
+#undef TOVU_ARITH
+op_bin: {
+    const Value& l = operand_at(base, consts, pc->b);
+    const Value& r = operand_at(base, consts, pc->c);
+    if (l.is_number() && r.is_number()) {
+        base[pc->a] = number_value(pc->bop, l.as_number(), r.as_number());
+        TOVU_NEXT();
+    }
+    goto bin_slow;
+}
+bin_slow:
+    stop = compact_binop_slow(in, *fn, base, scope, *pc, pc->b, pc->c);
+    if (!stop) goto failed;
+    base[pc->a] = stop.take();
+    TOVU_NEXT();
+
+#define TOVU_JUMP_CMP(OP)                                                                \
+    {                                                                                    \
+        const Value& l = operand_at(base, consts, pc->a);                               \
+        const Value& r = operand_at(base, consts, pc->b);                               \
+        if (l.is_number() && r.is_number()) [[likely]] {                                 \
+            pc = l.as_number() OP r.as_number() ? pc + 1 : fn->ops.data() + pc->c;       \
+            TOVU_DISPATCH();                                                             \
+        }                                                                                \
+        goto cmp_slow;                                                                   \
+    }
+op_jlt: TOVU_JUMP_CMP(<)
+op_jle: TOVU_JUMP_CMP(<=)
+op_jgt: TOVU_JUMP_CMP(>)
+op_jge: TOVU_JUMP_CMP(>=)
+#undef TOVU_JUMP_CMP
+op_jcmp: {
+    const Value& l = operand_at(base, consts, pc->a);
+    const Value& r = operand_at(base, consts, pc->b);
+    if (l.is_number() && r.is_number()) {
+        bool holds = false;
+        number_compare(pc->bop, l.as_number(), r.as_number(), holds);
+        pc = holds ? pc + 1 : fn->ops.data() + pc->c;
+        TOVU_DISPATCH();
+    }
+    goto cmp_slow;
+}
+cmp_slow:
+    stop = compact_binop_slow(in, *fn, base, scope, *pc, pc->a, pc->b);
+    if (!stop) goto failed;
+    pc = is_true(stop.value()) ? pc + 1 : fn->ops.data() + pc->c;
+    TOVU_DISPATCH();
+op_junless: {
+    const Value& v = operand_at(base, consts, pc->a);
+    bool holds;
+    if (v.kind() == Value::Bool) {
+        holds = v.as_bool();
+    } else {
+        stop = operand_value(in, *fn, base, scope, pc->a);
+        if (!stop) goto failed;
+        holds = is_true(stop.value());
+    }
+    pc = holds ? pc + 1 : fn->ops.data() + pc->c;
+    TOVU_DISPATCH();
+}
+op_jump:
+    pc = fn->ops.data() + pc->c;
+    TOVU_DISPATCH();
+
+op_call:
+    cl = compact::call_at(*pc);
+    closure = nullptr;
+    x = cl->callee_slot;
+    if (x < 0 || base[x].is_absent()) {
+        if (cl->epoch == in.names_epoch && cl->user &&
+            (scope == &g_unused_scope || (scope == first_scope && cl->scope_run == run) || !scope->has_bindings()))
+            [[likely]] {
+            callee = cl->user;
+            callee_scope = &g_unused_scope;
+            callee_name = cl->name;
+            goto call_checked;
+        }
+    } else if (base[x].kind() == Value::Fn) {
+        const FnValue& fv = base[x].as_fn();
+        if (fv.body.get() == cl->closure_body && fv.layout.get() == cl->closure_layout && cl->closure) [[likely]] {
+            callee = cl->closure;
+            callee_scope = &shared_captures(fv);
+            closure = &fv;
+            callee_name = "<closure>";
+            goto call_checked;
+        }
+    }
+    callee = compact_callee(in, *cl, base, scope, callee_scope, closure);
+    if (!callee) goto call_general;
+    if (!closure && scope == first_scope) cl->scope_run = run;
+    callee_name = closure ? std::string_view("<closure>") : cl->name;
+call_checked:
+    if (cl->arg_op != compact::kArgNone) {
+        const Value& v = base[cl->arg_slot];
+        if (!v.is_number()) [[unlikely]] goto call_general;
+        arg_number = cl->arg_op == compact::kArgAdd ? v.as_number() + cl->arg_k : v.as_number() - cl->arg_k;
+    }
+    // A named argument slot that holds nothing is read by name, in its
+    // place among the arguments: the general call does that.
+    if (cl->named_args) [[unlikely]] {
+        const std::int32_t* args = fn->args.data() + cl->first_arg;
+        for (std::uint32_t i = 0; i < cl->argc; ++i)
+            if (args[i] >= 0 && args[i] < fn->named && base[args[i]].is_absent()) goto call_general;
+    }
+    ++in.call_depth;
+    in.call_stack.emplace_back(callee_name);
+    // The native stack is as deep as at the run's start, where it was checked.
+    if (in.cancelled() || in.call_depth > kMaxCallDepth) [[unlikely]] {
+        stop = refused_call(in);
+        --in.call_depth;
+        goto failed;
+    }
+    {
+        const std::size_t n = static_cast<std::size_t>(callee->slots);
+        Value* callee_base = top;
+        const bool new_block = reinterpret_cast<std::uintptr_t>(top) + n * sizeof(Value) >
+                               reinterpret_cast<std::uintptr_t>(limit);
+        if (rtop == t_compact_returns.cap) [[unlikely]] rtop = grow_compact_returns(rtop);
+        *rtop++ = CompactReturn{fn, pc + 1, base, scope, pc->a,
+                                static_cast<std::uint8_t>(new_block ? kFrameNewBlock : 0), nullptr, nullptr, {}};
+        if (new_block) [[unlikely]] {
+            CompactReturn& r = rtop[-1];
+            r.top = top;
+            r.limit = limit;
+            r.block_mark = in.slots.mark();
+            const std::size_t size = n > kCompactBlockSlots ? n : kCompactBlockSlots;
+            callee_base = in.slots.push(size);
+            limit = callee_base + size;
+        }
+        const std::int32_t* params = callee->layout->param_slots.data();
+        if (cl->arg_op != compact::kArgNone) {
+            new (callee_base + params[0]) Value(Value::number(arg_number));
+        } else {
+            const std::int32_t* args = fn->args.data() + cl->first_arg;
+            for (std::uint32_t i = 0; i < cl->argc; ++i) {
+                const std::int32_t a = args[i];
+                const std::int32_t p = params[i];
+                Value* slot = callee_base + p;
+                const Value& from = operand_at(base, consts, a);
+                if (!from.is_number() && p < 64 && (callee->lent_params >> p & 1)) {
+                    lend_value(slot, from);
+                    rtop[-1].flags |= kFrameLent;
+                } else if (a >= fn->named) {
+                    new (slot) Value(std::move(base[a]));
+                } else {
+                    new (slot) Value(from);
+                }
+            }
+        }
+        if (closure) place_captures(*closure, callee_base);
+        ++depth;
+        fn = callee;
+        base = callee_base;
+        top = callee_base + n;
+        scope = callee_scope;
+        pc = fn->ops.data();
+        consts = fn->consts.data();
+    }
+    TOVU_DISPATCH();
+call_general:
+    // Runs started from here put their records above this run's.
+    t_compact_returns.end = rtop;
+    stop = compact_call_general(in, *fn, base, scope, *cl);
+    rtop = t_compact_returns.end;
+    if (!stop) goto failed;
+    base[pc->a] = stop.take();
+    TOVU_NEXT();
+
+op_ret:
+    x = pc->a;
+    to = depth == 0 ? &result : &rtop[-1].base[rtop[-1].dst];
+    if (x >= fn->named) {
+        *to = std::move(base[x]);
+    } else {
+        const Value& v = operand_at(base, consts, x);
+        if (v.is_absent()) [[unlikely]] {
+            stop = resolve_name(in, fn->layout->names[x], *scope);
+            if (!stop) goto failed;
+            *to = stop.take();
+        } else {
+            *to = v;
+        }
+    }
+    goto returned;
+#define TOVU_ARITH_RET(OP)                                                               \
+    {                                                                                    \
+        to = depth == 0 ? &result : &rtop[-1].base[rtop[-1].dst];                       \
+        const Value& l = operand_at(base, consts, pc->b);                               \
+        const Value& r = operand_at(base, consts, pc->c);                               \
+        if (l.is_number() && r.is_number()) [[likely]] {                                 \
+            put_number(*to, l.as_number() OP r.as_number());                             \
+            goto returned;                                                               \
+        }                                                                                \
+        stop = compact_binop_slow(in, *fn, base, scope, *pc, pc->b, pc->c);             \
+        if (!stop) goto failed;                                                          \
+        *to = stop.take();                                                               \
+        goto returned;                                                                   \
+    }
+op_add_ret: TOVU_ARITH_RET(+)
+op_sub_ret: TOVU_ARITH_RET(-)
+#undef TOVU_ARITH_RET
+
+returned:
+    // The value is in place: the caller's slot, or `result` for the first
+    // frame.
+    if (depth == 0) {
+        if (as_call) {
+            in.call_stack.pop_back();
+            --in.call_depth;
+        }
+        return result;
+    }
+    in.call_stack.pop_back();
+    --in.call_depth;
+    {
+        const CompactReturn& back = rtop[-1];
+        if (back.flags & kFrameLent) [[unlikely]] forget_lent(base, fn->lent_params);
+        clear_compact_slots(base, fn->slots);
+        top = base;
+        if (back.flags & kFrameNewBlock) [[unlikely]] {
+            in.slots.pop(back.block_mark, base, 0);
+            top = back.top;
+            limit = back.limit;
+        }
+        fn = back.fn;
+        base = back.base;
+        scope = back.scope;
+        pc = back.next;
+        consts = fn->consts.data();
+        --rtop;
+        --depth;
+    }
+    TOVU_DISPATCH();
+
+op_cancelled:
+    if (in.cancelled()) [[unlikely]] {
+        stop = Flow::runtime("cancelled");
+        goto failed;
+    }
+    TOVU_NEXT();
+
+failed:
+    // The frame stops as a tree-walker frame does: an error freezes the
+    // trace first; the stop is then the caller's.
+    for (;;) {
+        Flow& fl = stop.flow();
+        if (fl.kind == Flow::Runtime) in.save_trace_once();
+        if (fl.kind == Flow::Return) {
+            to = depth == 0 ? &result : &rtop[-1].base[rtop[-1].dst];
+            *to = std::move(fl.value);
+            stop = EvalResult(Value::unit());
+            goto returned;
+        }
+        if (depth == 0) {
+            if (as_call) {
+                in.call_stack.pop_back();
+                --in.call_depth;
+            }
+            return stop;
+        }
+        in.call_stack.pop_back();
+        --in.call_depth;
+        const CompactReturn& back = rtop[-1];
+        if (back.flags & kFrameLent) forget_lent(base, fn->lent_params);
+        clear_compact_slots(base, fn->slots);
+        top = base;
+        if (back.flags & kFrameNewBlock) {
+            in.slots.pop(back.block_mark, base, 0);
+            top = back.top;
+            limit = back.limit;
+        }
+        fn = back.fn;
+        base = back.base;
+        scope = back.scope;
+        consts = fn->consts.data();
+        --rtop;
+        --depth;
+    }
+#undef TOVU_NEXT
+#undef TOVU_DISPATCH
+}
+
+// The slots of a run's first frame and the free ones after them, freed
+// when the call ends however it ends (the free ones are absent again by
+// then: every frame marks its own slots absent when it ends).
+class CompactSlots {
+public:
+    [[gnu::always_inline]] CompactSlots(Interpreter& in, std::size_t n)
+        : in_(in), mark_(in.slots.mark()), n_(n), p_(in.slots.push(n + kCompactFirstSlots)) {}
+    [[gnu::always_inline]] ~CompactSlots() {
+        clear_compact_slots(p_, static_cast<std::int32_t>(n_));
+        in_.slots.pop(mark_, p_, 0);
+    }
+    CompactSlots(const CompactSlots&) = delete;
+    CompactSlots& operator=(const CompactSlots&) = delete;
+    Value* data() const { return p_; }
+    Value* free_begin() const { return p_ + n_; }
+    Value* free_end() const { return p_ + n_ + kCompactFirstSlots; }
+
+private:
+    Interpreter& in_;
+    SlotStack::Mark mark_;
+    std::size_t n_;
+    Value* p_;
+};
+
+// A named call of a user function with a compact body, from the tree walker.
+TOVU_NOINLINE EvalResult call_compact(Interpreter& in, const CompactFn& code, const IdentExpr& id, const CallExpr& c,
+                                      Frame& f) {
+    const FrameLayout& layout = *code.layout;
+    const std::uint64_t epoch = in.names_epoch;
+    CompactSlots slots(in, static_cast<std::size_t>(code.slots));
+    Value* s = slots.data();
+    double d;
+    if (c.args.size() == 1 && quick_number(c.args[0], f, d)) [[likely]] {
+        new (s + layout.param_slots[0]) Value(Value::number(d));
+    } else {
+        if (auto a = args_into_slots(in, c.args, layout, f, s); !a) [[unlikely]] return a.pass<Value>();
+        if (epoch != in.names_epoch || (id.slot >= 0 && f.slots && !f.slots[id.slot].is_absent())) [[unlikely]]
+            return call_named_from_slots(in, id, c, f, layout, s, c.args.size());
+    }
+    return run_compact(in, &code, s, &unused_scope(), id.name, slots.free_begin(), slots.free_end());
 }
 
 // The dispatch on the expression's kind. Inlined where the evaluator spends
@@ -1076,6 +1681,16 @@ EvalResult eval_expr(Interpreter& in, const Expr& e, Scope& scope) {
 }
 
 EvalResult eval_resolved(Interpreter& in, const Expr& e, const FrameLayout& layout, Scope& scope) {
+    // A `do` block (a program's entry) runs in compact form where it can:
+    // its frame is new, so the slots it saves and restores are all absent,
+    // and it binds nothing by name, so it reads its scope as is.
+    if (const auto* d = e.get_if<DoExpr>()) {
+        CompactFn code;
+        if (compact_compile_entry(code, d->body, layout)) {
+            CompactSlots slots(in, static_cast<std::size_t>(code.slots));
+            return run_compact(in, &code, slots.data(), &scope, {}, slots.free_begin(), slots.free_end(), false);
+        }
+    }
     FrameSlots slots(in, layout.names.size());
     Frame f{&scope, slots.data(), &layout};
     return eval(in, e, f);

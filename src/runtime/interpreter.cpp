@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "runtime/compact_body.h"
 #include "runtime/resolve.h"
 #include "runtime/wall_clock.h"
 
@@ -37,7 +38,7 @@ std::atomic<std::uint64_t> g_next_epoch{1};
 Interpreter::Interpreter() : names_epoch(g_next_epoch.fetch_add(1)), start_time(now_unix_secs()) {}
 
 void Interpreter::names_changed() { names_epoch = g_next_epoch.fetch_add(1); }
-Interpreter::~Interpreter() = default;
+Interpreter::~Interpreter() { compact_forget(this); }
 
 std::unique_ptr<Interpreter> interp_new() { return std::make_unique<Interpreter>(); }
 

@@ -1,0 +1,420 @@
+#include "runtime/compact_body.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+
+#include "runtime/interpreter.h"
+
+namespace tovu::runtime {
+
+using namespace tovu::lang;
+using compact::Code;
+using compact::Op;
+
+namespace {
+
+// Compiles one body; `ok` falls at the first construct the form does not
+// cover. Temporaries are taken and given back in stack order.
+class BodyCompiler {
+public:
+    BodyCompiler(CompactFn& out, const FrameLayout& layout, bool is_call = true) : out_(out), is_call_(is_call) {
+        out_.layout = &layout;
+        out_.named = static_cast<std::int32_t>(layout.names.size());
+        next_ = max_ = out_.named;
+    }
+
+    bool compile(const Block& body) {
+        block(body, -1, true);
+        out_.slots = max_;
+        for (const std::int32_t p : out_.layout->param_slots)
+            if (p >= 0 && p < 64 && !(written_ >> p & 1)) out_.lent_params |= std::uint64_t{1} << p;
+        static_assert(offsetof(Op, c) == offsetof(Op, b) + sizeof(std::int32_t), "b and c hold a pointer");
+        for (Op& op : out_.ops)
+            if (op.code == Code::kCall) {
+                const compact::Call* c = &out_.calls[static_cast<std::size_t>(op.b)];
+                std::memcpy(&op.b, &c, sizeof c);
+            }
+        return ok_;
+    }
+
+private:
+    std::int32_t temp() {
+        const std::int32_t t = next_++;
+        max_ = std::max(max_, next_);
+        return t;
+    }
+    std::int32_t konst(Value v) {
+        out_.consts.push_back(std::move(v));
+        return ~static_cast<std::int32_t>(out_.consts.size() - 1);
+    }
+    std::size_t emit(Code code, std::int32_t a, std::int32_t b = 0, std::int32_t c = 0,
+                     BinaryOp bop = BinaryOp::Add) {
+        out_.ops.push_back(Op{code, bop, a, b, c});
+        return out_.ops.size() - 1;
+    }
+    void patch_here(std::size_t at) { out_.ops[at].c = static_cast<std::int32_t>(out_.ops.size()); }
+
+    static Code arith_code(BinaryOp op) {
+        switch (op) {
+            case BinaryOp::Add: return Code::kAdd;
+            case BinaryOp::Sub: return Code::kSub;
+            case BinaryOp::Mul: return Code::kMul;
+            default: return Code::kBin;
+        }
+    }
+    static Code compare_code(BinaryOp op) {
+        switch (op) {
+            case BinaryOp::Lt: return Code::kJumpLt;
+            case BinaryOp::Le: return Code::kJumpLe;
+            case BinaryOp::Gt: return Code::kJumpGt;
+            case BinaryOp::Ge: return Code::kJumpGe;
+            default: return Code::kJumpCmp;
+        }
+    }
+
+    bool named_slot(const Expr& e) const {
+        if (e.kind() != Expr::Ident) return false;
+        const std::int32_t s = e.known<IdentExpr>().slot;
+        return s >= 0 && s < out_.named;
+    }
+    // Read where it is used: a constant, or a named slot (an absent slot is
+    // read by name then, which may fail).
+    bool deferrable(const Expr& e) const {
+        switch (e.kind()) {
+            case Expr::Number:
+            case Expr::Bool:
+            case Expr::Str:
+            case Expr::Unit: return true;
+            default: return named_slot(e);
+        }
+    }
+    std::int32_t constant_of(const Expr& e) {
+        switch (e.kind()) {
+            case Expr::Number: return konst(Value::number(e.known<NumberExpr>().value));
+            case Expr::Bool: return konst(Value::boolean(e.known<BoolExpr>().value));
+            case Expr::Str: return konst(Value::str(e.known<StrExpr>().value));
+            default: return konst(Value::unit());
+        }
+    }
+
+    // The operands of one operation, evaluated in order. A constant or a
+    // named slot after the last operand that runs code is read by the
+    // operation itself; one before it is read into a temporary where it
+    // stands, since the code after it may rebind the slot or fail first.
+    std::vector<std::int32_t> operands(const std::vector<const Expr*>& es) {
+        std::size_t last_run = 0;
+        bool any_run = false;
+        for (std::size_t i = 0; i < es.size(); ++i)
+            if (!deferrable(*es[i])) {
+                last_run = i;
+                any_run = true;
+            }
+        std::vector<std::int32_t> out;
+        out.reserve(es.size());
+        for (std::size_t i = 0; i < es.size(); ++i) {
+            const Expr& e = *es[i];
+            if (deferrable(e) && e.kind() != Expr::Ident) {
+                out.push_back(constant_of(e));
+            } else if (deferrable(e) && (!any_run || i > last_run)) {
+                out.push_back(e.known<IdentExpr>().slot);
+            } else {
+                const std::int32_t t = temp();
+                into(e, t);
+                out.push_back(t);
+            }
+        }
+        return out;
+    }
+
+    void into(const Expr& e, std::int32_t dst) {
+        if (!ok_) return;
+        switch (e.kind()) {
+            case Expr::Number:
+            case Expr::Bool:
+            case Expr::Str:
+            case Expr::Unit: emit(Code::kMove, dst, constant_of(e)); return;
+            case Expr::Ident: {
+                const auto& id = e.known<IdentExpr>();
+                if (named_slot(e)) {
+                    emit(Code::kMove, dst, id.slot);
+                    return;
+                }
+                out_.names.push_back(id.name);
+                emit(Code::kName, dst, static_cast<std::int32_t>(out_.names.size() - 1));
+                return;
+            }
+            case Expr::BinOp: {
+                const auto& b = e.known<BinOpExpr>();
+                const std::int32_t mark = next_;
+                auto ops = operands({b.left.get(), b.right.get()});
+                emit(arith_code(b.op), dst, ops[0], ops[1], b.op);
+                next_ = mark;
+                return;
+            }
+            case Expr::Call: call(e.known<CallExpr>(), dst); return;
+            case Expr::While: {
+                // Each round: the cancel check, the condition, the body's
+                // statements (their value is dropped); then Unit.
+                const auto& w = e.known<WhileExpr>();
+                const auto top = static_cast<std::int32_t>(out_.ops.size());
+                emit(Code::kCancelled, 0);
+                const std::size_t exit = jump_unless(*w.cond);
+                const std::int32_t mark = next_;
+                statements(w.body);
+                next_ = mark;
+                emit(Code::kJump, 0, 0, top);
+                patch_here(exit);
+                emit(Code::kMove, dst, konst(Value::unit()));
+                return;
+            }
+            case Expr::If: if_expr(e.known<IfExpr>(), dst, false); return;
+            case Expr::Ref: into(*e.known<RefExpr>().inner, dst); return;
+            case Expr::Await: into(*e.known<AwaitExpr>().inner, dst); return;
+            default: ok_ = false; return;
+        }
+    }
+
+    void call(const CallExpr& c, std::int32_t dst) {
+        const auto* id = c.callee->get_if<IdentExpr>();
+        if (!id) {
+            ok_ = false;
+            return;
+        }
+        if (c.args.size() == 1 && c.args[0].kind() == Expr::BinOp) {
+            const auto& b = c.args[0].known<BinOpExpr>();
+            if ((b.op == BinaryOp::Add || b.op == BinaryOp::Sub) && named_slot(*b.left) &&
+                b.right->kind() == Expr::Number) {
+                compact::Call cl{&c, id, id->name, id->slot, static_cast<std::uint32_t>(out_.args.size()), 1, false};
+                cl.arg_op = b.op == BinaryOp::Add ? compact::kArgAdd : compact::kArgSub;
+                cl.arg_slot = b.left->known<IdentExpr>().slot;
+                cl.arg_k = b.right->known<NumberExpr>().value;
+                out_.args.push_back(0);  // not read
+                out_.calls.push_back(cl);
+                emit(Code::kCall, dst, static_cast<std::int32_t>(out_.calls.size() - 1));
+                return;
+            }
+        }
+        const std::int32_t mark = next_;
+        std::vector<const Expr*> es;
+        es.reserve(c.args.size());
+        for (const Expr& a : c.args) es.push_back(&a);
+        auto ops = operands(es);
+        bool named_args = false;
+        for (std::int32_t o : ops) named_args = named_args || (o >= 0 && o < out_.named);
+        compact::Call cl{&c, id, id->name, id->slot, static_cast<std::uint32_t>(out_.args.size()),
+                         static_cast<std::uint32_t>(ops.size()), named_args};
+        out_.args.insert(out_.args.end(), ops.begin(), ops.end());
+        out_.calls.push_back(cl);
+        emit(Code::kCall, dst, static_cast<std::int32_t>(out_.calls.size() - 1));
+        next_ = mark;
+    }
+
+    // Jumps to the returned op's target (patched later) unless `cond` holds.
+    std::size_t jump_unless(const Expr& cond) {
+        const std::int32_t mark = next_;
+        std::size_t at;
+        if (cond.kind() == Expr::BinOp && cond.known<BinOpExpr>().op >= BinaryOp::Eq &&
+            cond.known<BinOpExpr>().op <= BinaryOp::Ge) {
+            const auto& b = cond.known<BinOpExpr>();
+            auto ops = operands({b.left.get(), b.right.get()});
+            at = emit(compare_code(b.op), ops[0], ops[1], 0, b.op);
+        } else {
+            auto ops = operands({&cond});
+            at = emit(Code::kJumpUnless, ops[0]);
+        }
+        next_ = mark;
+        return at;
+    }
+
+    void if_expr(const IfExpr& fe, std::int32_t dst, bool tail) {
+        std::vector<std::size_t> ends;
+        std::size_t next = jump_unless(*fe.cond);
+        block(fe.then, dst, tail);
+        if (!tail) ends.push_back(emit(Code::kJump, 0));
+        for (const auto& ei : fe.elseifs) {
+            patch_here(next);
+            next = jump_unless(ei.cond);
+            block(ei.body, dst, tail);
+            if (!tail) ends.push_back(emit(Code::kJump, 0));
+        }
+        patch_here(next);
+        if (fe.else_body) block(*fe.else_body, dst, tail);
+        else unit_result(dst, tail);
+        for (std::size_t at : ends) patch_here(at);
+    }
+
+    void unit_result(std::int32_t dst, bool tail) {
+        if (tail) emit(Code::kRet, konst(Value::unit()));
+        else emit(Code::kMove, dst, konst(Value::unit()));
+    }
+
+    // The value of the call's body, or of a branch in the last place.
+    void tail_expr(const Expr& e) {
+        if (e.kind() == Expr::If) {
+            if_expr(e.known<IfExpr>(), -1, true);
+            return;
+        }
+        const std::int32_t mark = next_;
+        if (e.kind() == Expr::BinOp) {
+            // The value is built over an operand's temporary, which the
+            // operation reads before it writes.
+            const auto& b = e.known<BinOpExpr>();
+            auto ops = operands({b.left.get(), b.right.get()});
+            if (b.op == BinaryOp::Add || b.op == BinaryOp::Sub) {
+                // Built straight into the caller's slot.
+                emit(b.op == BinaryOp::Add ? Code::kAddRet : Code::kSubRet, 0, ops[0], ops[1], b.op);
+                next_ = mark;
+                return;
+            }
+            const std::int32_t dst = ops[0] >= out_.named ? ops[0] : ops[1] >= out_.named ? ops[1] : temp();
+            emit(arith_code(b.op), dst, ops[0], ops[1], b.op);
+            emit(Code::kRet, dst);
+            next_ = mark;
+            return;
+        }
+        auto ops = operands({&e});
+        emit(Code::kRet, ops[0]);
+        next_ = mark;
+    }
+
+    // Statements whose value nobody reads (a loop's body).
+    void statements(const Block& b) {
+        if (b.empty()) return;
+        const std::int32_t t = temp();
+        block(b, t, false);
+    }
+
+    // Statements in order; the last expression statement's value goes to
+    // dst (or is the call's value in the last place), Unit when the block is
+    // empty or ends with a bind.
+    void block(const Block& b, std::int32_t dst, bool tail) {
+        if (b.empty()) unit_result(dst, tail);
+        for (std::size_t i = 0; i < b.size() && ok_; ++i) {
+            const bool last = i + 1 == b.size();
+            const Stmt& st = b[i];
+            switch (st.kind()) {
+                case Stmt::Expr: {
+                    const Expr& e = std::get<ExprStmt>(st.node).expr;
+                    if (last && tail) tail_expr(e);
+                    else if (last) into(e, dst);
+                    else {
+                        const std::int32_t mark = next_;
+                        into(e, temp());
+                        next_ = mark;
+                    }
+                    break;
+                }
+                case Stmt::Return: {
+                    if (!is_call_) {
+                        ok_ = false;
+                        return;
+                    }
+                    const std::int32_t mark = next_;
+                    auto ops = operands({&std::get<ReturnStmt>(st.node).value});
+                    emit(Code::kRet, ops[0]);
+                    next_ = mark;
+                    break;
+                }
+                case Stmt::Bind: {
+                    const auto& bs = std::get<BindStmt>(st.node);
+                    if (bs.list_op || bs.slot < 0 || bs.slot >= out_.named) {
+                        ok_ = false;
+                        return;
+                    }
+                    // Written by the value's last operation only, so a value
+                    // that fails leaves the binding as it was.
+                    into(bs.value, bs.slot);
+                    if (bs.slot < 64) written_ |= std::uint64_t{1} << bs.slot;
+                    if (last) unit_result(dst, tail);
+                    break;
+                }
+            }
+        }
+    }
+
+    CompactFn& out_;
+    bool is_call_;
+    std::uint64_t written_ = 0;  // named slots (below 64) some bind writes
+    std::int32_t next_ = 0;
+    std::int32_t max_ = 0;
+    bool ok_ = true;
+};
+
+struct PairHash {
+    std::size_t operator()(const std::pair<const void*, const void*>& p) const noexcept {
+        return std::hash<const void*>{}(p.first) * 31 + std::hash<const void*>{}(p.second);
+    }
+};
+
+// What one interpreter compiled, by body and layout. The body and the layout
+// are held, so that their addresses mean the same thing while this lives.
+struct CompiledBody {
+    std::shared_ptr<const Block> body;
+    std::shared_ptr<const FrameLayout> layout;
+    std::unique_ptr<CompactFn> code;  // null: the body is not covered
+};
+using CompactTable = std::unordered_map<std::pair<const void*, const void*>, CompiledBody, PairHash>;
+
+std::mutex& tables_mutex() {
+    static std::mutex m;
+    return m;
+}
+// Per interpreter; each table is used by its interpreter's thread only.
+std::unordered_map<const Interpreter*, std::unique_ptr<CompactTable>>& tables() {
+    static std::unordered_map<const Interpreter*, std::unique_ptr<CompactTable>> t;
+    return t;
+}
+
+CompactTable& table_of(const Interpreter& in) {
+    std::lock_guard<std::mutex> lock(tables_mutex());
+    auto& t = tables()[&in];
+    if (!t) t = std::make_unique<CompactTable>();
+    return *t;
+}
+
+const CompactFn* compile_once(Interpreter& in, const std::shared_ptr<const Block>& body,
+                              const std::shared_ptr<const FrameLayout>& layout, const FnDef* def) {
+    if (!body || !layout || !layout->distinct_params || !layout->scope_read_only) return nullptr;
+    auto& entry = table_of(in)[{body.get(), layout.get()}];
+    if (entry.body) return entry.code.get();
+    entry.body = body;
+    entry.layout = layout;
+    auto code = std::make_unique<CompactFn>();
+    code->def = def;
+    if (BodyCompiler(*code, *layout).compile(*body)) entry.code = std::move(code);
+    return entry.code.get();
+}
+
+}  // namespace
+
+const CompactFn* compact_of(Interpreter& in, const FnDef& def) {
+    const std::shared_ptr<const FrameLayout> layout = def.layout;
+    return compile_once(in, def.body, layout, &def);
+}
+
+const CompactFn* compact_of_closure(Interpreter& in, const std::shared_ptr<const Block>& body,
+                                    const std::shared_ptr<const FrameLayout>& layout) {
+    return compile_once(in, body, layout, nullptr);
+}
+
+bool compact_compile_entry(CompactFn& out, const Block& body, const FrameLayout& layout) {
+    return BodyCompiler(out, layout, false).compile(body);
+}
+
+void compact_forget(const Interpreter* in) {
+    std::unique_ptr<CompactTable> gone;
+    {
+        std::lock_guard<std::mutex> lock(tables_mutex());
+        auto it = tables().find(in);
+        if (it == tables().end()) return;
+        gone = std::move(it->second);
+        tables().erase(it);
+    }
+}
+
+}  // namespace tovu::runtime

@@ -1,0 +1,130 @@
+// The compact form of a plain function body: its expressions flattened
+// into a short list of operations on the frame's slots, with their operands
+// decoded once (a slot, a temporary after the named slots, or a constant)
+// and their call sites carrying what they last called. The evaluator runs
+// it instead of the syntax tree, and runs the calls from one compact body
+// to another without a native frame per call. A body is compiled at its
+// first call, not at start: most functions of a large program are never
+// called. A body with any construct the form does not cover has none and
+// runs on the tree walker.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "lang/ast.h"
+#include "runtime/value.h"
+
+namespace tovu::runtime {
+
+struct Interpreter;
+struct FnDef;
+struct CompactFn;
+
+namespace compact {
+
+enum Code : std::uint8_t {
+    kMove,        // a <- operand b
+    kName,        // a <- the name names[b], looked up as the tree walker reads a name
+    kAdd,         // a <- operand b + operand c (and so on; bop says which)
+    kSub,
+    kMul,
+    kBin,         // a <- operand b (bop) operand c, any other operator
+    kJumpLt,      // unless operand a < operand b: jump to c (and so on)
+    kJumpLe,
+    kJumpGt,
+    kJumpGe,
+    kJumpCmp,     // unless operand a (bop) operand b holds: jump to c, any other comparison
+    kJumpUnless,  // unless operand a is true: jump to c
+    kJump,        // jump to c
+    kCall,        // a <- call b
+    kRet,         // the call's value is operand a
+    kCancelled,   // stops with "cancelled" when the run was cancelled (a loop's round)
+    kAddRet,      // the call's value is operand b + operand c
+    kSubRet,      // the call's value is operand b - operand c
+};
+
+// Operands: a slot of the frame (named slots first, then temporaries), or
+// ~index into the constants. A call op holds its Call's address in b and c
+// (set once the body is compiled), which saves the indexing on every call.
+struct Op {
+    Code code;
+    lang::BinaryOp bop = lang::BinaryOp::Add;
+    std::int32_t a = 0, b = 0, c = 0;
+};
+
+// A call of a name. The arguments are evaluated before the call op, in
+// order, as the tree walker does before it looks the name up.
+struct Call {
+    const lang::CallExpr* expr;
+    const lang::IdentExpr* callee;
+    std::string_view name;     // the called name, as the trace shows it
+    std::int32_t callee_slot;  // the name's slot in the frame, or -1
+    std::uint32_t first_arg;   // into CompactFn::args
+    std::uint32_t argc;
+    bool named_args;           // some argument is read from a named slot by the call
+    // The one argument `slot + k` or `slot - k` (the common recursive step),
+    // worked out by the call itself instead of an operation and a temporary:
+    // kArgNone, or the operator.
+    std::uint8_t arg_op = 0;
+    std::int32_t arg_slot = -1;
+    double arg_k = 0;
+    // What the name meant while the names epoch stays the same: a user
+    // function with a compact body, or null (the general call).
+    mutable std::uint64_t epoch = 0;
+    mutable const CompactFn* user = nullptr;
+    // The last closure body called through a local, and its compact form.
+    mutable const lang::Block* closure_body = nullptr;
+    mutable const lang::FrameLayout* closure_layout = nullptr;
+    mutable const CompactFn* closure = nullptr;
+    // The run in which the first frame's scope was found not to bind the
+    // name (that scope does not change while the run lasts).
+    mutable std::uint64_t scope_run = 0;
+};
+
+enum ArgOp : std::uint8_t { kArgNone, kArgAdd, kArgSub };
+
+}  // namespace compact
+
+struct CompactFn;
+namespace compact {
+inline const Call* call_at(const Op& op) {
+    const Call* c;
+    std::memcpy(&c, &op.b, sizeof c);
+    return c;
+}
+}  // namespace compact
+
+struct CompactFn {
+    const lang::FrameLayout* layout = nullptr;
+    const FnDef* def = nullptr;    // the named function it was made for; null for a closure
+    std::int32_t named = 0;        // the layout's slots; temporaries come after
+    std::int32_t slots = 0;        // named slots and temporaries
+    // Parameter slots (below 64) the body never binds: a call from another
+    // compact body lends them an argument that owns something (the caller's
+    // slot, temporary or constant, none of which changes while the callee
+    // runs) instead of copying it, and the callee ends without dropping it.
+    std::uint64_t lent_params = 0;
+    std::vector<compact::Op> ops;
+    std::vector<Value> consts;
+    std::vector<std::int32_t> args;
+    std::vector<compact::Call> calls;
+    std::vector<std::string_view> names;  // into the body's nodes, which it keeps alive
+};
+
+// The compact form of a user function's body, or null when it has none.
+const CompactFn* compact_of(Interpreter& in, const FnDef& def);
+// The same for a closure's body (made with its own layout).
+const CompactFn* compact_of_closure(Interpreter& in, const std::shared_ptr<const lang::Block>& body,
+                                    const std::shared_ptr<const lang::FrameLayout>& layout);
+// Compiles a `do` block run as a program's entry into `out`, in the frame
+// of `layout` (not a call: a `return` in it is not covered); false when it
+// is not covered.
+bool compact_compile_entry(CompactFn& out, const lang::Block& body, const lang::FrameLayout& layout);
+// Drops what was compiled for `in` (when it goes away).
+void compact_forget(const Interpreter* in);
+
+}  // namespace tovu::runtime

@@ -1,0 +1,231 @@
+// Bodies run in compact form (and calls between them without a native
+// frame each) must end as the tree walker's do: the same value, the same
+// error and trace, and nothing left on the call stack or the depth count,
+// however a call ends; a name that means something else midway is looked
+// up again. Calls between compact bodies take no native stack, so deep
+// recursion stops at the depth limit itself (start and 100,001 calls), in
+// every build, as the tree walker does where the stack is large enough.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ast_builders.h"
+#include "builtins/std_output.h"
+#include "lang/parser.h"
+#include "runtime/builtin_fns.h"
+#include "runtime/eval.h"
+#include "runtime/interpreter.h"
+#include "runtime/loader.h"
+#include "runtime/runner.h"
+#include "test_support.h"
+
+using namespace tovu::runtime;
+using namespace tovu::runtime::testing;
+using namespace tovu::testing_ast;
+using tovu::lang::BinaryOp;
+
+namespace {
+
+// What the program printed, then "error: <text> | <trace>" when it failed.
+std::string run_traced(Interpreter& in, const std::string& src) {
+    auto parsed = tovu::lang::tokenize_and_parse(src);
+    if (!parsed.ok()) return "parse: " + *parsed.error;
+    std::string out;
+    set_stdout_capture(&out);
+    auto err = run_program(in, parsed.items);
+    set_stdout_capture(nullptr);
+    if (err) {
+        out += "error: " + *err;
+        if (in.error_trace) {
+            const auto& t = *in.error_trace;
+            if (t.size() > 8)
+                out += " | " + t.front() + " > " + t[1] + " > ... > " + t.back() + " (" + std::to_string(t.size()) +
+                       " names)";
+            else
+                for (std::size_t i = 0; i < t.size(); ++i) out += (i ? " > " : " | ") + t[i];
+        }
+    }
+    return out;
+}
+
+TEST(CompactBodies, EndLikeTreeWalkerFrames) {
+    struct Case {
+        const char* what;
+        const char* src;
+        const char* expect;
+    };
+    const Case cases[] = {
+        {"recursion with the step worked out by the call",
+         R"(fn fib(n) { if n < 2 { n } else { fib(n - 1) + fib(n - 2) } }
+bind start = do { print(fib(15)) })",
+         "610\n"},
+        {"an error three compact frames deep",
+         R"(fn a(x) { b(x) + 1 }
+fn b(x) { c(x) * 2 }
+fn c(x) { x - "q" }
+bind start = do { print(a(1)) })",
+         "error: cannot convert 'q' to number | start > a > b > c"},
+        {"an error in a closure called through a parameter, below compact frames",
+         R"(fn apply(f, x) { f(x) }
+fn run(x) { apply(|y| y + [1], x) }
+bind start = do { print(run(2)) })",
+         "error: cannot add Number(2.0) and List([Number(1.0)]) | start > run > apply > <closure>"},
+        {"a step argument that is no number",
+         R"(fn id(x) { x }
+fn dec(n) { id(n - 1) }
+bind start = do { print(dec([2])) })",
+         "error: expected number, got List([Number(2.0)]) | start > dec"},
+        {"recursion stops at the depth limit",
+         R"(fn down(n) { down(n + 1) }
+bind start = do { down(0) })",
+         "error: call depth limit exceeded | start > down > ... > down (100002 names)"},
+        {"recursion through a closure stops at the depth limit",
+         R"(fn go(g, n) { g(g, n + 1) }
+bind start = do { go(|g, n| go(g, n), 0) })",
+         "error: call depth limit exceeded | start > go > ... > go (100002 names)"},
+        {"a loop in a compact body, a return out of it",
+         R"(fn first_over(k) {
+    bind i = 0
+    while true {
+        if i * i > k { return i }
+        bind i = i + 1
+    }
+}
+bind start = do { print(first_over(50), " ", first_over(0)) })",
+         "8 1\n"},
+        {"a local takes the called name's place midway",
+         R"(fn helper(x) { x * 10 }
+fn f(x) {
+    bind a = helper(x)
+    bind helper = |y| y + 1
+    a + helper(x)
+}
+bind start = do { print(f(2)) })",
+         "23\n"},
+        {"an argument binds the called name before the call looks it up",
+         R"(fn helper(x) { x * 10 }
+fn f(x) { helper(if x > 0 { bind helper = |y| y - 1
+    x } else { x }) }
+bind start = do { print(f(5), " ", f(0 - 5)) })",
+         "4 -50\n"},
+        {"a local that is no function, called",
+         R"(fn f(x) { bind g = 3
+    g(x) }
+bind start = do { print(f(1)) })",
+         "error: unknown function 'g' | start > f"},
+        {"a parameter left unbound reads the global of that name",
+         R"(bind k = 7
+fn f(a, k) { k + 1 }
+fn g(a, k) { f(k + 1) }
+bind start = do { print(f(1), " ", g(1), " ", f(1, 2)) })",
+         "8 8 3\n"},
+        {"a closure keeps what it captured after the making call ended",
+         R"(fn make(k) { |x| x + k }
+fn apply(f, x) { f(x) }
+fn twice(f, x) { apply(f, apply(f, x)) }
+bind start = do {
+    bind add = make(5)
+    bind cat = make("!")
+    print(twice(add, 1), " ", twice(cat, "a"))
+})",
+         "11 a!!\n"},
+        {"texts and lists pass through compact frames unchanged",
+         R"(fn id(x) { x }
+fn both(a, b) { len(id(a)) + len(id(b)) + len(a) }
+bind start = do {
+    bind xs = [1, 2, 3]
+    print(both(xs, "four"), " ", len(xs), " ", id(xs))
+})",
+         "10 3 [1, 2, 3]\n"},
+        {"texts short and long, lists and functions handed to parameters; a parameter the body rebinds",
+         R"(fn id(x) { x }
+fn pass(a, b) { id(a) + id(b) }
+fn rebind(s) { bind s = s + "!"
+    s }
+fn keep(f, v) { f(v) }
+fn twice_text(t) { keep(id, t) + keep(id, t) }
+bind start = do {
+    bind short = "ab"
+    bind long = "a text long enough to live on the heap, not inside the value itself"
+    print(pass(short, long))
+    print(rebind(short), " ", short, " ", rebind(long))
+    print(twice_text(short), " ", len(twice_text(long)))
+    bind xs = [1, 2]
+    bind ys = id(xs)
+    bind xs = 0
+    print(ys, " ", xs, " ", keep(|v| v + 1, 2), " ", keep(id, "t"))
+})",
+         "aba text long enough to live on the heap, not inside the value itself\n"
+         "ab! ab a text long enough to live on the heap, not inside the value itself!\n"
+         "abab 134\n"
+         "[1, 2] 0 3 t\n"},
+        {"an entry loop calling compact functions",
+         R"(fn apply(f, x) { f(x) }
+fn make(k) { |x| x + k }
+bind start = do {
+    bind add = make(3)
+    bind total = 0
+    bind i = 0
+    while i < 100 {
+        bind total = apply(add, total) - 2
+        bind i = i + 1
+    }
+    print(total)
+})",
+         "100\n"},
+    };
+    for (const auto& c : cases) {
+        Interpreter in;
+        EXPECT_EQ(run_traced(in, c.src), c.expect) << c.what;
+        EXPECT_TRUE(in.call_stack.empty()) << c.what;
+        EXPECT_EQ(in.call_depth, 0u) << c.what;
+    }
+}
+
+// A function registered again reaches call sites in compact bodies that
+// remembered the one before.
+TEST(CompactBodies, RedefinitionReachesCompactCallSites) {
+    Interpreter in;
+    ASSERT_FALSE(register_item(in, "", fn_item("f", {}, {ret(num(1))})));
+    ASSERT_FALSE(register_item(in, "", fn_item("g", {"x"}, {expr_stmt(bin(BinaryOp::Add, call("f", {}), id("x")))})));
+    ASSERT_FALSE(register_item(in, "", fn_item("h", {}, {expr_stmt(call("g", {num(10)}))})));
+    std::vector<Value> none;
+    EXPECT_EQ(outcome(call_builtin(in, "h", none)), "11");
+    EXPECT_EQ(outcome(call_builtin(in, "h", none)), "11");
+    ASSERT_FALSE(register_item(in, "", fn_item("f", {}, {ret(num(2))})));
+    EXPECT_EQ(outcome(call_builtin(in, "h", none)), "12");
+    EXPECT_TRUE(in.call_stack.empty());
+    EXPECT_EQ(in.call_depth, 0u);
+}
+
+// A loop in a compact body stops when its run is cancelled, as a loop of the
+// tree walker does.
+TEST(CompactBodies, LoopStopsWhenCancelled) {
+    auto parsed = tovu::lang::tokenize_and_parse(R"(fn spin(n) {
+    bind i = 0
+    while i >= 0 { bind i = i + n }
+    i
+}
+bind start = do { spin(1) })");
+    ASSERT_TRUE(parsed.ok());
+    Interpreter in;
+    in.cancel_flag = std::make_shared<std::atomic<bool>>(false);
+    auto flag = in.cancel_flag;
+    std::thread canceller([flag] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        flag->store(true);
+    });
+    auto err = run_program(in, parsed.items);
+    canceller.join();
+    ASSERT_TRUE(err);
+    EXPECT_EQ(*err, "cancelled");
+    EXPECT_TRUE(in.call_stack.empty());
+    EXPECT_EQ(in.call_depth, 0u);
+}
+
+}  // namespace
