@@ -234,6 +234,15 @@ void FnAsm::call(const MirStatement& s) {
                 inline_early_return(*early, values, early_result, called);
                 cc_.jmp(done);
                 cc_.bind(called);
+                if (name == f_.name && may_inline_self()) {
+                    FnAsm copy(in_, f_, cc_, shape_, code_);
+                    const Inlined at{&values, depth_, early_result, done, inlined_ ? inlined_->level + 1 : 1};
+                    if (std::string why = copy.translate_inline(at); !why.empty()) refused_ = why;
+                    cc_.bind(done);
+                    release_temps();
+                    assign_double(s.dest, early_result);
+                    return;
+                }
             }
             std::vector<a::BaseReg> args;
             for (const auto& v : values) args.push_back(call_copy(v));
@@ -291,7 +300,9 @@ void FnAsm::call(const MirStatement& s) {
 void FnAsm::push_frame() {
     x86::Gp base = imm_word(reinterpret_cast<std::uint64_t>(&call_frames()));
     depth_ = cc_.newGpq();
-    cc_.mov(depth_, x86::qword_ptr(base, kDepthAt));
+    // A copy of the body at a call site takes the index the call would.
+    if (inlined_) cc_.lea(depth_, x86::ptr(inlined_->caller_depth, 1));
+    else cc_.mov(depth_, x86::qword_ptr(base, kDepthAt));
     if (!tracked_) return;
     // Closures are named as the interpreter names them in a trace.
     x86::Gp name = text_address(shape_.closure ? std::string("<closure>") : f_.name);

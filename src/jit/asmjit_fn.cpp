@@ -26,6 +26,32 @@ std::vector<bool> reachable_blocks(const MirFunction& f) {
 // Empty when translated, else why not.
 std::string FnAsm::translate() {
     cc_.addFunc(shape_.node);
+    std::string why = translate_body();
+    cc_.endFunc();
+    return why;
+}
+
+std::string FnAsm::translate_inline(const Inlined& at) {
+    inlined_ = &at;
+    return translate_body();
+}
+
+// Whether a call of this function to itself may run a copy of its body:
+// a function of numbers (not a closure, not itself such a copy) without
+// loops, whose copy can make no frame a call would not.
+bool FnAsm::may_inline_self() const {
+    if ((inlined_ && inlined_->level >= kInlineLevels) || shape_.closure || !shape_.number_result || !tracked_)
+        return false;
+    for (bool number : shape_.number_params)
+        if (!number) return false;
+    for (bool loop : in_loop_)
+        if (loop) return false;
+    std::size_t statements = 0;
+    for (const auto& blk : f_.blocks) statements += blk.statements.size();
+    return statements <= kMaxInlinedStatements;
+}
+
+std::string FnAsm::translate_body() {
     const LocalId n = f_.local_count();
     std::size_t max_args = 1;
     for (const auto& blk : f_.blocks)
@@ -76,6 +102,10 @@ std::string FnAsm::translate() {
             // the call, as arguments are.
             if (number_[l]) refused_ = "captured number in " + f_.name;
             else cc_.mov(words_[l], x86::qword_ptr(captures, static_cast<std::int32_t>(8 * (l - own_params - 1))));
+        } else if (l >= 1 && l <= f_.param_count && inlined_) {
+            // A copy's parameters are the call's arguments (all numbers).
+            if (!number_[l]) refused_ = "copied body with a word parameter in " + f_.name;
+            else cc_.movapd(nums_[l], (*inlined_->args)[l - 1].as<x86::Xmm>());
         } else if (l >= 1 && l <= f_.param_count) {
             if (number_[l]) shape_.node->setArg(l - 1, nums_[l]);
             else shape_.node->setArg(l - 1, words_[l]);
@@ -108,7 +138,6 @@ std::string FnAsm::translate() {
         if (reachable[i]) order.push_back(i);
     emit_blocks(order, fused);
     for (std::size_t li = 0; li < int_loops_.size() && refused_.empty(); ++li) emit_int_loop(li, fused);
-    cc_.endFunc();
     return refused_;
 }
 

@@ -121,7 +121,26 @@ public:
     // Empty when translated, else why not.
     std::string translate();
 
+    // A call of a function of numbers to itself, made where its base case
+    // does not return early, runs a copy of the function's body in place
+    // of the call (one level: the copy's own calls are calls), with a frame
+    // of its own at the next index, written, tested against the depth limit
+    // and cleared as the call's would be: no call, no spills of the
+    // caller's values around it, no return.
+    struct Inlined {
+        const std::vector<a::BaseReg>* args = nullptr;  // the call's arguments, doubles
+        x86::Gp caller_depth;                            // the caller's frame index
+        x86::Xmm result;
+        a::Label done;  // where the copy's returns go
+        int level = 1;  // copies around this one, itself included
+    };
+    std::string translate_inline(const Inlined& at);
+
 private:
+    std::string translate_body();
+    bool may_inline_self() const;
+    static constexpr std::size_t kMaxInlinedStatements = 24;
+    static constexpr int kInlineLevels = 1;
     // ---- blocks (asmjit_fn.cpp) ----
     void emit_blocks(const std::vector<BlockId>& order, const FusedBranches* fused);
     a::Label block_label(BlockId b) const;
@@ -184,10 +203,29 @@ private:
         std::vector<std::pair<std::int64_t, x86::Gp>> constants;
         std::vector<std::pair<BlockId, a::Label>> exits;
         std::vector<Resume> resumes;
+        // A loop of one block besides its header, which steps a counter by
+        // a constant and tests it against a bound the loop never changes,
+        // runs kUnrollRounds rounds to one test while that many remain
+        // (find_unrolling).
+        bool unrolled = false;
+        BlockId round_block = 0;
+        LocalId counter = 0;
+        std::size_t counter_step = 0;  // the statement of round_block that steps it
+        std::int64_t ahead = 0;        // the counter's change over kUnrollRounds rounds, scaled
+        bool up = true;                // counting up to the bound (or down)
+        MirOperand bound;
     };
 
     LocalId root(LocalId l) const { return l < alias_.size() && alias_[l] ? alias_[l] : l; }
+    const FusedBranch* header_test(BlockId h) const;
     bool test_header_here(BlockId to);
+    static constexpr int kUnrollRounds = 4;
+    static constexpr std::size_t kMaxUnrolledStatements = 16;
+    static constexpr std::size_t kNoStatement = ~std::size_t{0};
+    void find_unrolling(IntLoop& loop, const FusedBranches* fused);
+    void emit_unrolled_rounds(const IntLoop& loop);
+    void rounds_ahead_test(const IntLoop& loop, const a::Label& rounds, const a::Label& singles);
+    a::Operand int_immediate(std::int64_t v);
     static bool int_constant(const MirOperand& o, std::int64_t* scaled);
     bool int_operand_ok(const MirOperand& o, const std::vector<char>& cand) const;
     bool int_statement_ok(const MirStatement& st, const std::vector<char>& cand) const;
@@ -341,6 +379,7 @@ private:
     // of blocks, so every register saved counts in long functions.
     x86::Gp scratch_;
     bool tracked_ = false;
+    const Inlined* inlined_ = nullptr;  // this body is a copy at a call site
     x86::Gp depth_;  // this call's frame index (the entry: its callees')
     std::size_t next_ = 0;  // the block emitted after the current one
     std::vector<bool> number_;
@@ -376,6 +415,8 @@ private:
     std::vector<char> is_int_;  // per local: an integer register in that copy
     std::vector<x86::Gp> ints_;
     std::map<std::pair<BlockId, std::size_t>, a::Label> resume_;
+    // In an unrolled round: the counter's step, which needs no overflow test.
+    std::size_t unchecked_step_ = kNoStatement;
     static constexpr std::size_t kMaxHoisted = 6;
 };
 

@@ -15,25 +15,148 @@ namespace tovu::jit::asmjit_impl {
 // tests its condition makes the test itself: the loop then runs one
 // jump a round, not two.
 bool FnAsm::test_header_here(BlockId to) {
-    if (int_mode_ == kNoLoop || !fused_) return false;
+    if (int_mode_ == kNoLoop) return false;
     const BlockId h = threaded(to);
     if (h != int_loops_[int_mode_].header) return false;
+    const FusedBranch* fb = header_test(h);
+    if (!fb) return false;
+    const MirBlock& blk = f_.blocks[h];
+    next_statement();
+    const BlockId from = block_;
+    block_ = h;
+    branch_on(fb->condition, target_label(mir::switch_target(*blk.terminator, true)),
+              target_label(mir::switch_target(*blk.terminator, false)), next_label());
+    block_ = from;
+    return true;
+}
+
+// The fused branch of a block that does nothing but test it, or null.
+const FusedBranch* FnAsm::header_test(BlockId h) const {
+    if (!fused_) return nullptr;
     auto fb = fused_->find(h);
     const MirBlock& blk = f_.blocks[h];
-    if (fb == fused_->end() || !blk.terminator || blk.terminator->kind != MirTerminator::Switch) return false;
+    if (fb == fused_->end() || !blk.terminator || blk.terminator->kind != MirTerminator::Switch) return nullptr;
     for (std::size_t k = 0; k < blk.statements.size(); ++k) {
         const bool skipped = fb->second.skipped.count(k) || dead_[h].count(k) ||
                              blk.statements[k].kind == MirStatementKind::StorageLive;
         auto rt = retarget_[h].find(k);
-        if (!skipped && !(rt != retarget_[h].end() && rt->second == kSkipped)) return false;
+        if (!skipped && !(rt != retarget_[h].end() && rt->second == kSkipped)) return nullptr;
     }
+    return &fb->second;
+}
+
+// A counting loop's copy runs several rounds to one test: its header only
+// tests `counter < bound` (or <=, >, >=; either side), the bound is a
+// constant or an integer local the loop never assigns, and the one other
+// block with anything to emit is a round of integer statements that steps
+// the counter once, by a constant, towards the bound, and jumps back. While
+// the counter stepped kUnrollRounds times still passes the test (and stays
+// on the bound's side, so within range), that many rounds run without
+// their tests, the counter's steps without their overflow tests; the
+// single rounds at the header take the rest. An overflow of another sum in
+// any round hands back to the double code at that very statement, as in a
+// single round.
+void FnAsm::find_unrolling(IntLoop& loop, const FusedBranches* fused) {
+    const BlockId h = loop.header;
+    const FusedBranch* fb = header_test(h);
+    if (!fb || fb->condition.kind != FusedCondition::Compare || fb->condition.op < 7 || fb->condition.op > 10) return;
+    const FusedCondition& c = fb->condition;
+    const MirTerminator& test = *f_.blocks[h].terminator;
+    const BlockId round = threaded(mir::switch_target(test, true));
+    const BlockId out = threaded(mir::switch_target(test, false));
+    if (round == h || round >= f_.blocks.size() || !loop.body[round] || (out < loop.body.size() && loop.body[out]))
+        return;
+    for (BlockId b = 0; b < f_.blocks.size(); ++b)
+        if (loop.body[b] && b != h && b != round && !empty_[b]) return;
+    const MirBlock& rb = f_.blocks[round];
+    if (!rb.terminator || rb.terminator->kind != MirTerminator::Goto || threaded(rb.terminator->target) != h) return;
+    std::vector<char> in(f_.local_count(), 0);
+    for (LocalId l : loop.locals) in[l] = 1;
+    auto int_local = [&](const MirOperand& o) { return o.reads_local() && o.local < in.size() && in[root(o.local)]; };
+    const bool counter_left = int_local(c.left);
+    const MirOperand& counted = counter_left ? c.left : c.right;
+    const MirOperand& bound = counter_left ? c.right : c.left;
+    if (!int_local(counted)) return;
+    const LocalId counter = root(counted.local);
+    const bool bound_local = int_local(bound);
+    if (bound_local ? root(bound.local) == counter : !int_constant(bound, nullptr)) return;
+    // Lt/Le with the counter on the left count up, as Gt/Ge with it on the
+    // right.
+    const bool up = counter_left == (c.op == 7 || c.op == 8);
+    std::size_t statements = 0, steps = 0, at = 0;
+    std::int64_t step = 0;
+    bool ok = true;
+    effective_statements(round, fused, [&](std::size_t k, const MirStatement& st, LocalId d) {
+        if (st.kind == MirStatementKind::StorageLive) return;
+        ++statements;
+        if (!is_assign(st.kind) || d >= in.size() || !in[root(d)] || !int_statement_ok(st, in) ||
+            (bound_local && root(d) == root(bound.local))) {
+            ok = false;
+            return;
+        }
+        if (root(d) != counter) return;
+        ++steps;
+        at = k;
+        std::int64_t v = 0;
+        const MirOperand* l = &st.operands[0];
+        const MirOperand* r = st.operands.size() > 1 ? &st.operands[1] : nullptr;
+        const bool l_counter = l->reads_local() && root(l->local) == counter;
+        if (st.kind != MirStatementKind::Binary || !r) ok = false;
+        else if (l_counter && !r->reads_local() && int_constant(*r, &v)) step = st.op == 0 ? v : -v;
+        else if (st.op == 0 && r->reads_local() && root(r->local) == counter && int_constant(*l, &v)) step = v;
+        else ok = false;
+    });
+    constexpr std::int64_t kMaxStep = std::int64_t{1} << 58;
+    if (!ok || steps != 1 || statements > kMaxUnrolledStatements || step == 0 || (step > 0) != up ||
+        step > kMaxStep || step < -kMaxStep)
+        return;
+    loop.unrolled = true;
+    loop.round_block = round;
+    loop.counter = counter;
+    loop.counter_step = at;
+    loop.ahead = step * kUnrollRounds;
+    loop.up = up;
+    loop.bound = bound;
+}
+
+// Jumps to `rounds` while kUnrollRounds more rounds pass the header's
+// test with the counter staying on the bound's side: counter + ahead
+// within the bound (an overflow of that sum means they do not).
+void FnAsm::rounds_ahead_test(const IntLoop& loop, const a::Label& rounds, const a::Label& singles) {
     next_statement();
+    std::int64_t bound = 0, limit = 0;
+    if (!loop.bound.reads_local() && int_constant(loop.bound, &bound) &&
+        !__builtin_sub_overflow(bound, loop.ahead, &limit)) {
+        // A constant bound: the counter against bound - ahead.
+        cc_.emit(x86::Inst::kIdCmp, ints_[loop.counter], int_immediate(limit));
+    } else {
+        x86::Gp t = word_reg();
+        cc_.mov(t, ints_[loop.counter]);
+        cc_.emit(x86::Inst::kIdAdd, t, int_immediate(loop.ahead));
+        cc_.jo(singles);
+        cc_.emit(x86::Inst::kIdCmp, t, int_operand(loop.bound));
+    }
+    if (loop.up) cc_.jle(rounds);
+    else cc_.jge(rounds);
+}
+
+// The unrolled rounds, before the copy's header: the test ahead of them
+// falls through to the header's single rounds.
+void FnAsm::emit_unrolled_rounds(const IntLoop& loop) {
+    const a::Label& singles = loop.labels[loop.header];
+    a::Label rounds = cc_.newLabel(), test = cc_.newLabel();
+    cc_.jmp(test);
+    cc_.bind(rounds);
     const BlockId from = block_;
-    block_ = h;
-    branch_on(fb->second.condition, target_label(mir::switch_target(*blk.terminator, true)),
-              target_label(mir::switch_target(*blk.terminator, false)), next_label());
+    block_ = loop.round_block;
+    const MirBlock& blk = f_.blocks[loop.round_block];
+    unchecked_step_ = loop.counter_step;
+    for (int r = 0; r < kUnrollRounds && refused_.empty(); ++r)
+        for (std::size_t k = 0; k < blk.statements.size(); ++k) statement_at(blk, k);
+    unchecked_step_ = kNoStatement;
     block_ = from;
-    return true;
+    cc_.bind(test);
+    rounds_ahead_test(loop, rounds, singles);
 }
 
 // A whole-number constant within range, scaled.
@@ -126,6 +249,7 @@ void FnAsm::find_int_loops(const FusedBranches* fused, const std::vector<bool>& 
             effective_statements(b, fused, [&](std::size_t k, const MirStatement& st, LocalId d) {
                 if (st.kind == MirStatementKind::Binary && d < n && cand[d]) resume_.emplace(std::pair{b, k}, cc_.newLabel());
             });
+        find_unrolling(loop, fused);
         loop_at_header_[h] = int_loops_.size();
         int_loops_.push_back(std::move(loop));
     }
@@ -160,6 +284,7 @@ void FnAsm::emit_int_loop(std::size_t li, const FusedBranches* fused) {
     loop.entry_cursor = cc_.cursor();
     for (LocalId l : loop.locals) is_int_[l] = 1;
     int_mode_ = li;
+    if (loop.unrolled) emit_unrolled_rounds(loop);
     std::vector<BlockId> order;
     for (BlockId b = loop.header; b < f_.blocks.size(); ++b)
         if (loop.body[b]) order.push_back(b);
@@ -235,6 +360,9 @@ a::Operand FnAsm::int_operand(const MirOperand& o) {
     if (o.reads_local()) return ints_[root(o.local)];
     std::int64_t v = 0;
     int_constant(o, &v);
+    return int_immediate(v);
+}
+a::Operand FnAsm::int_immediate(std::int64_t v) {
     if (v >= INT32_MIN && v <= INT32_MAX) return a::Imm(v);
     IntLoop& loop = int_loops_[int_mode_];
     for (const auto& [c, r] : loop.constants)
@@ -296,6 +424,9 @@ void FnAsm::int_statement(const MirStatement& s, std::size_t k) {
         int_loops_[int_mode_].resumes.push_back(std::move(resume));
         return;
     }
+    // An unrolled round's counter step: the test ahead of the rounds
+    // bounds it.
+    if (k == unchecked_step_) return;
     cc_.jo(resume.at);
     int_loops_[int_mode_].resumes.push_back(std::move(resume));
 }

@@ -274,8 +274,14 @@ void FnAsm::terminator(const MirTerminator& t) {
                 x86::Gp base = imm_word(reinterpret_cast<std::uint64_t>(&call_frames()));
                 cc_.mov(x86::qword_ptr(base, depth_, 3, kNamesAt), a::Imm(0));
             }
-            if (shape_.number_result) cc_.ret(dresult);
-            else cc_.ret(wresult);
+            if (inlined_) {
+                cc_.movapd(inlined_->result, dresult);
+                cc_.jmp(inlined_->done);
+            } else if (shape_.number_result) {
+                cc_.ret(dresult);
+            } else {
+                cc_.ret(wresult);
+            }
             break;
         }
         case MirTerminator::Unreachable: cc_.ud2(); break;
