@@ -51,6 +51,14 @@ bool FnAsm::may_inline_self() const {
     return statements <= kMaxInlinedStatements;
 }
 
+// In a copy of the body at a call site, block `b`'s test when it is the
+// base case the call site tested on the same arguments.
+const EarlyReturn* FnAsm::copied_base_case(BlockId b) const {
+    if (!inlined_ || b != 0) return nullptr;
+    auto it = code_.early.find(&f_);
+    return it != code_.early.end() && it->second ? &*it->second : nullptr;
+}
+
 std::string FnAsm::translate_body() {
     const LocalId n = f_.local_count();
     std::size_t max_args = 1;
@@ -165,6 +173,12 @@ void FnAsm::emit_blocks(const std::vector<BlockId>& order, const FusedBranches* 
                 if (!fb->skipped.count(k)) statement_at(blk, k);
             const MirTerminator& t = *blk.terminator;
             next_statement();
+            if (const EarlyReturn* e = copied_base_case(i)) {
+                // The call site took the base case when it held, and a
+                // copy entered at the depth limit never gets here.
+                jump_to(target_label(mir::switch_target(t, !e->when)));
+                continue;
+            }
             branch_on(fb->condition, target_label(mir::switch_target(t, true)),
                       target_label(mir::switch_target(t, false)), next_label());
         }

@@ -139,6 +139,7 @@ public:
 private:
     std::string translate_body();
     bool may_inline_self() const;
+    const EarlyReturn* copied_base_case(BlockId b) const;
     static constexpr std::size_t kMaxInlinedStatements = 24;
     static constexpr int kInlineLevels = 1;
     // ---- blocks (asmjit_fn.cpp) ----
