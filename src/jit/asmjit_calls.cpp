@@ -188,7 +188,8 @@ std::optional<EarlyReturn> FnAsm::find_early_return(const MirFunction& g, const 
 // that returns early leaves no trace.
 void FnAsm::inline_early_return(const EarlyReturn& e, const std::vector<a::BaseReg>& args, const x86::Xmm& result,
                                 const a::Label& called) {
-    cc_.cmp(depth_, a::Imm(tracked_ ? kMaxCompiledDepth - 1 : kMaxCompiledDepth));
+    const std::int64_t limit = tracked_ ? kMaxCompiledDepth - 1 : kMaxCompiledDepth;
+    cc_.cmp(depth_, a::Imm(limit - depth_at_));
     cc_.jae(called);
     auto value = [&](const MirOperand& o) {
         if (o.reads_local()) return args[o.local - 1].as<x86::Xmm>();
@@ -236,7 +237,8 @@ void FnAsm::call(const MirStatement& s) {
                 cc_.bind(called);
                 if (name == f_.name && may_inline_self()) {
                     FnAsm copy(in_, f_, cc_, shape_, code_);
-                    const Inlined at{&values, depth_, early_result, done, inlined_ ? inlined_->level + 1 : 1};
+                    const int level = inlined_ ? inlined_->level + 1 : 1;
+                    const Inlined at{&values, depth_, depth_at_, early_result, done, level};
                     if (std::string why = copy.translate_inline(at); !why.empty()) refused_ = why;
                     cc_.bind(done);
                     release_temps();
@@ -299,16 +301,22 @@ void FnAsm::call(const MirStatement& s) {
 // own; its callees take the index it was started with.
 void FnAsm::push_frame() {
     x86::Gp base = imm_word(reinterpret_cast<std::uint64_t>(&call_frames()));
-    depth_ = cc_.newGpq();
-    // A copy of the body at a call site takes the index the call would.
-    if (inlined_) cc_.lea(depth_, x86::ptr(inlined_->caller_depth, 1));
-    else cc_.mov(depth_, x86::qword_ptr(base, kDepthAt));
+    if (inlined_) {
+        // A copy of the body at a call site takes the index the call would:
+        // its caller's plus one, kept as that register and an offset (one
+        // register less to keep across the copy's calls).
+        depth_ = inlined_->caller_depth;
+        depth_at_ = inlined_->caller_at + 1;
+    } else {
+        depth_ = cc_.newGpq();
+        cc_.mov(depth_, x86::qword_ptr(base, kDepthAt));
+    }
     if (!tracked_) return;
     // Closures are named as the interpreter names them in a trace.
     x86::Gp name = text_address(shape_.closure ? std::string("<closure>") : f_.name);
-    cc_.mov(x86::qword_ptr(base, depth_, 3, kNamesAt), name);
+    cc_.mov(frame_name(base), name);
     a::Label ok = cc_.newLabel();
-    cc_.cmp(depth_, a::Imm(kMaxCompiledDepth));
+    cc_.cmp(depth_, a::Imm(static_cast<std::int64_t>(kMaxCompiledDepth) - depth_at_));
     cc_.jb(ok);
     invoke(in_.runtime.depth_exceeded, a::TypeId::kVoid, {});
     cc_.bind(ok);
@@ -318,13 +326,19 @@ void FnAsm::push_frame() {
 // takes.
 void FnAsm::set_callee_depth() {
     x86::Gp base = imm_word(reinterpret_cast<std::uint64_t>(&call_frames()));
-    if (!tracked_) {
+    const std::int32_t step = depth_at_ + (tracked_ ? 1 : 0);
+    if (step == 0) {
         cc_.mov(x86::qword_ptr(base, kDepthAt), depth_);
         return;
     }
     x86::Gp next = word_reg();
-    cc_.lea(next, x86::ptr(depth_, 1));
+    cc_.lea(next, x86::ptr(depth_, step));
     cc_.mov(x86::qword_ptr(base, kDepthAt), next);
+}
+
+// This frame's name slot in the frames at `base`.
+x86::Mem FnAsm::frame_name(const x86::Gp& base) const {
+    return x86::qword_ptr(base, depth_, 3, kNamesAt + 8 * depth_at_);
 }
 
 }  // namespace tovu::jit::asmjit_impl

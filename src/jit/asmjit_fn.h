@@ -129,7 +129,8 @@ public:
     // caller's values around it, no return.
     struct Inlined {
         const std::vector<a::BaseReg>* args = nullptr;  // the call's arguments, doubles
-        x86::Gp caller_depth;                            // the caller's frame index
+        x86::Gp caller_depth;                            // the caller's frame index: this register
+        std::int32_t caller_at = 0;                      // plus this
         x86::Xmm result;
         a::Label done;  // where the copy's returns go
         int level = 1;  // copies around this one, itself included
@@ -365,6 +366,7 @@ private:
     void call(const MirStatement& s);
     void push_frame();
     void set_callee_depth();
+    x86::Mem frame_name(const x86::Gp& base) const;
     static constexpr std::int32_t kDepthAt = static_cast<std::int32_t>(offsetof(CallFrames, depth));
     static constexpr std::int32_t kNamesAt = static_cast<std::int32_t>(offsetof(CallFrames, names));
 
@@ -381,7 +383,8 @@ private:
     x86::Gp scratch_;
     bool tracked_ = false;
     const Inlined* inlined_ = nullptr;  // this body is a copy at a call site
-    x86::Gp depth_;  // this call's frame index (the entry: its callees')
+    x86::Gp depth_;  // this call's frame index (the entry: its callees'), plus depth_at_
+    std::int32_t depth_at_ = 0;
     std::size_t next_ = 0;  // the block emitted after the current one
     std::vector<bool> number_;
     std::vector<x86::Gp> words_;

@@ -272,7 +272,7 @@ void FnAsm::terminator(const MirTerminator& t) {
             }
             if (tracked_) {
                 x86::Gp base = imm_word(reinterpret_cast<std::uint64_t>(&call_frames()));
-                cc_.mov(x86::qword_ptr(base, depth_, 3, kNamesAt), a::Imm(0));
+                cc_.mov(frame_name(base), a::Imm(0));
             }
             if (inlined_) {
                 cc_.movapd(inlined_->result, dresult);
