@@ -123,7 +123,8 @@ public:
 
     // A call of a function of numbers to itself, made where its base case
     // does not return early, runs a copy of the function's body in place
-    // of the call (one level: the copy's own calls are calls), with a frame
+    // of the call (two levels: a copy's self-calls run copies in turn,
+    // theirs are calls; more levels ran no faster), with a frame
     // of its own at the next index, written, tested against the depth limit
     // and cleared as the call's would be: no call, no spills of the
     // caller's values around it, no return.
@@ -142,7 +143,7 @@ private:
     bool may_inline_self() const;
     const EarlyReturn* copied_base_case(BlockId b) const;
     static constexpr std::size_t kMaxInlinedStatements = 24;
-    static constexpr int kInlineLevels = 1;
+    static constexpr int kInlineLevels = 2;
     // ---- blocks (asmjit_fn.cpp) ----
     void emit_blocks(const std::vector<BlockId>& order, const FusedBranches* fused);
     a::Label block_label(BlockId b) const;

@@ -381,11 +381,11 @@ JitWord raise_named(const char*, std::uint64_t, const JitWord*, std::uint64_t) {
 
 // A helper that fails inside a function calling itself sees one frame per
 // call in progress, whether the failing frame is a call or (asmjit) a copy
-// of the body in its caller: 5 and 6 frames deep.
+// of the body at either level: 5, 6 and 7 frames deep.
 TEST_P(JitEngine, CopiesOfSelfCallsKeepTheirFrames) {
     JitRuntime rt = stand_in();
     rt.call_named = raise_named;
-    for (int k : {6, 7}) {
+    for (int k : {6, 7, 8}) {
         MirProgram p = lower_src("fn walk(n) { if n < 1 { return n }\n if n == 2 { print(n) }\n walk(n - 1) + 1 }\n"
                                  "bind start = do { walk(" + std::to_string(k) + ") }");
         JitProgram prog = compile_or_fail(p, GetParam(), rt);
@@ -411,11 +411,11 @@ TEST_P(JitEngine, RunawayRecursionStopsAtTheDepthLimit) {
 // that would pass the limit is made. (The interpreter road stops as deep in
 // release builds, earlier where its native stack runs out first, so the
 // differential suite leaves the limit to this test.)
-// Both parities: asmjit runs every other call of `down` as a copy of its
-// body in its caller, so the frame that passes the limit is a copy's in one
-// and a call's in the other.
+// Every phase: asmjit runs two calls of `down` in three as copies of its
+// body in their callers, so the frame that passes the limit is a call's or
+// a copy's at either level.
 TEST_P(JitEngine, BaseCasesTakenAtTheCallSiteStillStopAtTheDepthLimit) {
-    for (const char* arg : {"99998", "99999", "100000", "100001"}) {
+    for (const char* arg : {"99997", "99998", "99999", "100000", "100001", "100002"}) {
         MirProgram p = lower_src(std::string("fn down(n) { if n < 1 { return n }\n down(n - 1) + 1 }\n"
                                              "bind start = do { down(") + arg + ") }");
         JitProgram prog = compile_or_fail(p, GetParam());
