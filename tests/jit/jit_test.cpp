@@ -380,6 +380,28 @@ TEST_P(JitEngine, TheTraceHoldsOnlyTheCallsInProgress) {
     EXPECT_TRUE(active_call_names().empty());
 }
 
+std::vector<std::string> g_names_at_call;
+JitWord raise_named(const char*, std::uint64_t, const JitWord*, std::uint64_t) {
+    g_names_at_call = active_call_names();
+    jit_raise();
+}
+
+// A helper that fails inside a function calling itself sees one frame per
+// call in progress, whether the failing frame is a call or (asmjit) a copy
+// of the body at either level: 5, 6 and 7 frames deep.
+TEST_P(JitEngine, CopiesOfSelfCallsKeepTheirFrames) {
+    JitRuntime rt = stand_in();
+    rt.call_named = raise_named;
+    for (int k : {6, 7, 8}) {
+        MirProgram p = lower_src("fn walk(n) { if n < 1 { return n }\n if n == 2 { print(n) }\n walk(n - 1) + 1 }\n"
+                                 "bind start = do { walk(" + std::to_string(k) + ") }");
+        JitProgram prog = compile_or_fail(p, GetParam(), rt);
+        g_names_at_call.clear();
+        EXPECT_EQ(jit_run_main(prog), EntryOutcome::Raised) << k;
+        EXPECT_EQ(g_names_at_call, std::vector<std::string>(k - 1, "walk")) << k;
+    }
+}
+
 TEST_P(JitEngine, RunawayRecursionStopsAtTheDepthLimit) {
     MirProgram p = lower_src("fn down(n) { down(n + 1) }\nbind start = do { down(0) }");
     JitProgram prog = compile_or_fail(p, GetParam());
@@ -396,15 +418,18 @@ TEST_P(JitEngine, RunawayRecursionStopsAtTheDepthLimit) {
 // that would pass the limit is made. (The interpreter road stops as deep in
 // release builds, earlier where its native stack runs out first, so the
 // differential suite leaves the limit to this test.)
+// Every phase: asmjit runs two calls of `down` in three as copies of its
+// body in their callers, so the frame that passes the limit is a call's or
+// a copy's at either level.
 TEST_P(JitEngine, BaseCasesTakenAtTheCallSiteStillStopAtTheDepthLimit) {
-    for (const char* arg : {"99999", "100000"}) {
+    for (const char* arg : {"99997", "99998", "99999", "100000", "100001", "100002"}) {
         MirProgram p = lower_src(std::string("fn down(n) { if n < 1 { return n }\n down(n - 1) + 1 }\n"
                                              "bind start = do { down(") + arg + ") }");
         JitProgram prog = compile_or_fail(p, GetParam());
         g_too_deep = false;
         EntryOutcome outcome = EntryOutcome::Missing;
         on_big_stack([&] { outcome = jit_run_main(prog); });
-        const bool deepest = std::string(arg) == "99999";
+        const bool deepest = std::stoi(arg) <= 99999;
         EXPECT_EQ(outcome, deepest ? EntryOutcome::Finished : EntryOutcome::Raised) << arg;
         EXPECT_EQ(g_too_deep, !deepest) << arg;
         EXPECT_EQ(active_call_names().size(), deepest ? 0 : kMaxCompiledDepth + 1) << arg;

@@ -1,0 +1,199 @@
+// What FnAsm works out about a function before emitting it: dead stores
+// and empty blocks, temporaries assigned straight into their copies,
+// locals that are parameters or never hold a record, loop blocks, and
+// locals assigned once.
+#include "jit/asmjit_fn.h"
+#include "jit/constant_word.h"
+#include "mir/loop_utils.h"
+
+namespace tovu::jit::asmjit_impl {
+
+// A constant stored into a local nothing reads (`_3 = unit` of an `if`
+// without `else`) is not emitted: no record, nothing to release. Blocks
+// left with nothing but a jump are jumped past.
+void FnAsm::find_dead_stores() {
+    const LocalId n = f_.local_count();
+    std::vector<bool> read(n, false);
+    for (const auto& blk : f_.blocks) {
+        for (const auto& st : blk.statements)
+            for (const auto& o : st.operands)
+                if (o.reads_local() && o.local < n) read[o.local] = true;
+        if (blk.terminator && blk.terminator->kind == MirTerminator::Switch && blk.terminator->discr.reads_local() &&
+            blk.terminator->discr.local < n)
+            read[blk.terminator->discr.local] = true;
+    }
+    dead_.assign(f_.blocks.size(), {});
+    empty_.assign(f_.blocks.size(), false);
+    for (std::size_t b = 0; b < f_.blocks.size(); ++b) {
+        const MirBlock& blk = f_.blocks[b];
+        bool empty = blk.terminator && blk.terminator->kind == MirTerminator::Goto;
+        for (std::size_t k = 0; k < blk.statements.size(); ++k) {
+            const MirStatement& st = blk.statements[k];
+            if (auto it = retarget_[b].find(k); it != retarget_[b].end() && it->second == kSkipped) continue;
+            if (st.kind == MirStatementKind::StorageLive) continue;
+            const bool dead = st.kind == MirStatementKind::Use && st.dest > f_.param_count && st.dest < n &&
+                              !read[st.dest] && !retarget_[b].count(k) && plain_[st.dest] &&
+                              !number_[st.dest] && known_plain(st.operands[0]);
+            if (dead) dead_[b].insert(k);
+            else empty = false;
+        }
+        empty_[b] = empty;
+    }
+}
+
+// A temporary assigned once and read once, by a copy into another local
+// right after its assignment (the lowering's `_t = ...; x = copy _t`),
+// is not made: the statement assigns the other local itself, and the
+// copy (a retain, and a release of the temporary at return) goes.
+void FnAsm::find_retargets(const FusedBranches* fused) {
+    const LocalId n = f_.local_count();
+    std::vector<std::uint32_t> reads(n, 0), defs(n, 0);
+    for (const auto& blk : f_.blocks) {
+        for (const auto& st : blk.statements) {
+            for (const auto& o : st.operands)
+                if (o.reads_local() && o.local < n) ++reads[o.local];
+            if (is_assign(st.kind) && st.dest < n) ++defs[st.dest];
+        }
+        if (blk.terminator && blk.terminator->kind == MirTerminator::Switch && blk.terminator->discr.reads_local() &&
+            blk.terminator->discr.local < n)
+            ++reads[blk.terminator->discr.local];
+    }
+    retarget_.assign(f_.blocks.size(), {});
+    for (std::size_t b = 0; b < f_.blocks.size(); ++b) {
+        const auto& sts = f_.blocks[b].statements;
+        const std::unordered_set<std::size_t>* skipped = nullptr;
+        if (fused)
+            if (auto it = fused->find(b); it != fused->end()) skipped = &it->second.skipped;
+        for (std::size_t k = 0; k + 1 < sts.size(); ++k) {
+            const MirStatement& def = sts[k];
+            const MirStatement& copy = sts[k + 1];
+            if (!is_assign(def.kind) || copy.kind != MirStatementKind::Use || !copy.operands[0].reads_local()) continue;
+            const LocalId t = def.dest, d = copy.dest;
+            if (copy.operands[0].local != t || t == d || t <= f_.param_count || t >= n || d >= n) continue;
+            if (defs[t] != 1 || reads[t] != 1 || alias_[t] || alias_[d]) continue;
+            if (skipped && (skipped->count(k) || skipped->count(k + 1))) continue;
+            // In a chain (`_t = ...; _u = copy _t; x = copy _u`) only the
+            // first copy goes: the second one reads the local the first
+            // one assigns.
+            if (retarget_[b].count(k)) continue;
+            retarget_[b].emplace(k, d);
+            retarget_[b].emplace(k + 1, kSkipped);
+            plain_[t] = true;  // never assigned now, so never released
+        }
+    }
+}
+
+// Word locals no emitted statement assigns (a comparison the branch
+// took over, a temporary whose statement assigns another local): never
+// given a first value nor released.
+void FnAsm::find_unassigned(const FusedBranches* fused) {
+    const LocalId n = f_.local_count();
+    std::vector<bool> assigned(n, false);
+    for (std::size_t b = 0; b < f_.blocks.size(); ++b) {
+        const MirBlock& blk = f_.blocks[b];
+        const std::unordered_set<std::size_t>* skipped = nullptr;
+        if (fused && blk.terminator && blk.terminator->kind == MirTerminator::Switch)
+            if (auto it = fused->find(b); it != fused->end()) skipped = &it->second.skipped;
+        for (std::size_t k = 0; k < blk.statements.size(); ++k) {
+            if (skipped && skipped->count(k)) continue;
+            LocalId d = blk.statements[k].dest;
+            if (auto it = retarget_[b].find(k); it != retarget_[b].end()) {
+                if (it->second == kSkipped) continue;
+                d = it->second;
+            } else if (!is_assign(blk.statements[k].kind)) {
+                continue;
+            }
+            if (d < n) assigned[d] = true;
+        }
+    }
+    for (LocalId l = f_.param_count + 1; l < n; ++l)
+        if (!assigned[l] && !number_[l] && !alias_[l]) plain_[l] = true;
+}
+
+// Locals whose one assignment copies a parameter (the lowering binds
+// every parameter to a local of its name this way): a parameter never
+// changes, so the local is the parameter's own register, borrowed like
+// it, with no copy made and none released.
+void FnAsm::find_parameter_copies() {
+    const LocalId n = f_.local_count();
+    alias_.assign(n, 0);
+    std::vector<std::uint32_t> defs(n, 0);
+    std::vector<LocalId> from(n, 0);
+    for (const auto& blk : f_.blocks)
+        for (const auto& st : blk.statements) {
+            if (!is_assign(st.kind) || st.dest >= n) continue;
+            ++defs[st.dest];
+            if (st.kind == MirStatementKind::Use && !st.operands.empty() && st.operands[0].reads_local())
+                from[st.dest] = st.operands[0].local;
+        }
+    for (LocalId l = f_.param_count + 1; l < n; ++l) {
+        const LocalId p = from[l];
+        if (defs[l] == 1 && p >= 1 && p <= f_.param_count && number_[l] == number_[p]) alias_[l] = p;
+    }
+}
+
+// Word locals whose every assignment is a constant that is no record
+// (unit, a boolean, a number with a word of its own): never released.
+void FnAsm::find_plain_locals() {
+    plain_.assign(f_.local_count(), true);
+    for (LocalId l = 0; l <= f_.param_count && l < plain_.size(); ++l) plain_[l] = false;
+    for (const auto& blk : f_.blocks)
+        for (const auto& st : blk.statements) {
+            if (!is_assign(st.kind) || st.dest >= plain_.size()) continue;
+            const bool constant = st.kind == MirStatementKind::Use && !st.operands.empty() &&
+                                  known_plain(st.operands[0]);
+            if (!constant) plain_[st.dest] = false;
+        }
+}
+
+bool FnAsm::known_plain(const MirOperand& o) {
+    switch (o.tag) {
+        case MirConstant::Int:
+        case MirConstant::Float: return number_fits_word(constant_double(o));
+        case MirConstant::Bool:
+        case MirConstant::Unit: return true;
+        default: return false;
+    }
+}
+
+// The blocks of natural loops. Only a function with a jump to a block
+// numbered no later than its source can have one (every cycle has such
+// a jump), so the others skip the dominator walk.
+void FnAsm::find_loop_blocks(const std::vector<bool>& reachable) {
+    in_loop_.assign(f_.blocks.size() + 1, false);
+    bool backward = false;
+    for (std::size_t b = 0; b < f_.blocks.size() && !backward; ++b) {
+        if (!reachable[b]) continue;
+        for (BlockId t : successors(f_.blocks[b])) backward |= t <= b;
+    }
+    acyclic_ = !backward;
+    if (!backward) return;
+    for (BlockId b : mir::loop_blocks(f_))
+        if (b < f_.blocks.size()) in_loop_[b] = true;
+}
+
+// In a function without cycles every statement runs at most once a
+// call, so a local assigned by one statement still holds its first
+// value, unit, when that statement overwrites it: nothing to release.
+void FnAsm::find_single_assignments() {
+    const LocalId n = f_.local_count();
+    single_.assign(n, false);
+    if (!acyclic_) return;
+    std::vector<std::uint32_t> defs(n, 0);
+    for (std::size_t b = 0; b < f_.blocks.size(); ++b)
+        for (std::size_t k = 0; k < f_.blocks[b].statements.size(); ++k) {
+            const MirStatement& st = f_.blocks[b].statements[k];
+            LocalId d = st.dest;
+            if (auto it = retarget_[b].find(k); it != retarget_[b].end()) {
+                if (it->second == kSkipped) continue;
+                d = it->second;
+            } else if (!is_assign(st.kind)) {
+                continue;
+            }
+            if (d < n) ++defs[d];
+        }
+    for (LocalId l = 0; l < n; ++l)
+        single_[l] = defs[l] == 1 && (l == 0 || l > f_.param_count) && !alias_[l];
+}
+
+}  // namespace tovu::jit::asmjit_impl

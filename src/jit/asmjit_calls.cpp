@@ -1,0 +1,344 @@
+// FnAsm's calls: of compiled functions (straight, with the callee's base
+// case tested at the call site), by name through the runtime, through
+// values (closures made by compiled code called straight), and the call
+// frames that name the calls in progress for the trace and the depth
+// limit.
+#include <cstddef>
+
+#include "jit/asmjit_fn.h"
+#include "jit/constant_word.h"
+
+namespace tovu::jit::asmjit_impl {
+
+// Stores the operands from `from` on into the argument array; returns
+// its address.
+x86::Gp FnAsm::store_args(const MirStatement& s, std::size_t from) {
+    for (std::size_t i = from; i < s.operands.size(); ++i) {
+        x86::Gp word = word_of(s.operands[i]);
+        x86::Mem slot = args_;
+        slot.addOffset(static_cast<std::int64_t>(8 * (i - from)));
+        cc_.mov(slot, word);
+    }
+    x86::Gp p = word_reg();
+    cc_.lea(p, args_);
+    return p;
+}
+
+// A call by name whose result overwrites the one local it reads
+// (`xs = list_push(xs, v)`): the local's old value is released right
+// after the call, so the helper may hand the value itself to the
+// callee, which then holds the only reference and may change it in
+// place, as the interpreter's own binding does. The bit of that
+// argument, or 0.
+std::uint64_t FnAsm::taken_argument(const MirStatement& s) const {
+    const LocalId d = s.dest;
+    if (number_[d] || alias_[d] || d <= f_.param_count) return 0;
+    return single_argument_reading(s, d);  // read twice: neither may be emptied
+}
+
+// A closure value: its function's slot (when compiled) and the
+// captured words, which the runtime copies.
+void FnAsm::make_closure(const MirStatement& s) {
+    const std::string& symbol = s.arg(0).constant.text;
+    const Callees& callees = code_.callees;
+    std::uint64_t slot = 0, params = 0;
+    if (auto it = callees.index.find(symbol); it != callees.index.end() && callees.shapes[it->second].closure) {
+        slot = reinterpret_cast<std::uint64_t>(&callees.slots[it->second]);
+        params = callees.shapes[it->second].number_params.size();
+    }
+    x86::Gp arr = store_args(s, 2);
+    std::uint64_t len = 0;
+    x86::Gp p = text_address(symbol, &len);
+    x86::Gp r = call_word(in_.runtime.make_closure, {w(p), w(imm_word(len)), w(imm_word(slot)), w(imm_word(params)),
+                                                     w(arr), w(imm_word(s.arg_count() - 1))});
+    release_temps();
+    assign_word(s.dest, r);
+}
+
+// A call through a value: a closure made by compiled code whose function
+// takes this many arguments is called straight; anything else goes to
+// the runtime.
+void FnAsm::call_value(const MirStatement& s) {
+    const MirOperand& callee = s.callee();
+    const std::uint64_t n = s.arg_count();
+    std::string local_name;
+    if (callee.reads_local())
+        if (const MirLocalDecl* decl = f_.decl(callee.local); decl && decl->name) local_name = *decl->name;
+    x86::Gp fn = word_of(callee);
+    std::vector<x86::Gp> words;
+    for (std::size_t i = 0; i < n; ++i) words.push_back(word_of(s.arg(i)));
+    x86::Gp r = word_reg();
+    a::Label slow = cc_.newLabel(), done = cc_.newLabel();
+    if (n + 1 <= kMaxArgs) {
+        const x86::Gp& t = scratch_;
+        cc_.mov(t, fn);
+        cc_.shr(t, 48);
+        cc_.cmp(t, 0x7F00 | static_cast<int>(WordTag::Closure));
+        cc_.jne(slow);
+        x86::Gp rec = word_reg();
+        cc_.mov(rec, fn);
+        cc_.shl(rec, 16);
+        cc_.shr(rec, 16);
+        cc_.cmp(x86::qword_ptr(rec, static_cast<std::int32_t>(offsetof(JitClosure, params))), a::Imm(n));
+        cc_.jne(slow);
+        x86::Gp target = word_reg();
+        cc_.mov(target, x86::qword_ptr(rec, static_cast<std::int32_t>(offsetof(JitClosure, entry))));
+        cc_.mov(target, x86::qword_ptr(target));
+        x86::Gp caps = word_reg();
+        cc_.mov(caps, x86::qword_ptr(rec, static_cast<std::int32_t>(offsetof(JitClosure, captures))));
+        a::FuncSignatureBuilder sig(a::CallConvId::kHost);
+        sig.setRet(kWordType);
+        for (std::size_t i = 0; i <= n; ++i) sig.addArg(kWordType);
+        std::vector<a::BaseReg> args;
+        for (std::size_t i = 0; i < n; ++i) args.push_back(call_copy(words[i]));
+        args.push_back(call_copy(caps));
+        set_callee_depth();
+        a::InvokeNode* node = nullptr;
+        cc_.invoke(&node, target, sig);
+        for (std::size_t i = 0; i <= n; ++i) node->setArg(i, args[i]);
+        node->setRet(0, r);
+        cc_.jmp(done);
+    }
+    cc_.bind(slow);
+    for (std::size_t i = 0; i < n; ++i) {
+        x86::Mem slot = args_;
+        slot.addOffset(static_cast<std::int64_t>(8 * i));
+        cc_.mov(slot, words[i]);
+    }
+    x86::Gp arr = word_reg();
+    cc_.lea(arr, args_);
+    std::uint64_t len = 0;
+    x86::Gp p = text_address(local_name, &len);
+    // The helper may run program code: it counts this call's frame.
+    set_callee_depth();
+    invoke(in_.runtime.call_value, kWordType, {w(fn), w(p), w(imm_word(len)), w(arr), w(imm_word(n))})->setRet(0, r);
+    cc_.bind(done);
+    release_temps();
+    assign_word(s.dest, r);
+}
+
+// The early return of compiled function `i`, when it has one and
+// every parameter and its result are numbers.
+const EarlyReturn* FnAsm::early_return(std::size_t i) {
+    const MirFunction* g = code_.callees.functions[i];
+    auto [it, fresh] = code_.early.try_emplace(g);
+    if (fresh) it->second = find_early_return(*g, code_.callees.shapes[i]);
+    return it->second ? &*it->second : nullptr;
+}
+
+std::optional<EarlyReturn> FnAsm::find_early_return(const MirFunction& g, const FnShape& shape) const {
+    if (shape.closure || !shape.number_result || g.blocks.empty() || !g.blocks[0].terminator) return std::nullopt;
+    for (bool number : shape.number_params)
+        if (!number) return std::nullopt;
+    // Block 0: copies of parameters (into locals of their names), then
+    // a branch on a comparison of them.
+    std::vector<LocalId> param_of(g.local_count(), 0);
+    for (LocalId p = 1; p <= g.param_count && p < param_of.size(); ++p) param_of[p] = p;
+    const FusedBranches fused = jit_branch_fuse(g, in_.types);
+    auto fb = fused.find(0);
+    if (fb == fused.end() || g.blocks[0].terminator->kind != MirTerminator::Switch) return std::nullopt;
+    const auto& sts = g.blocks[0].statements;
+    for (std::size_t k = 0; k < sts.size(); ++k) {
+        if (fb->second.skipped.count(k) || sts[k].kind == MirStatementKind::StorageLive) continue;
+        const MirStatement& st = sts[k];
+        if (st.kind != MirStatementKind::Use || !st.operands[0].reads_local() || st.dest >= param_of.size() ||
+            st.dest <= g.param_count || st.operands[0].local >= param_of.size() || !param_of[st.operands[0].local])
+            return std::nullopt;
+        param_of[st.dest] = param_of[st.operands[0].local];
+    }
+    auto parameter = [&](const MirOperand& o, MirOperand& out) {
+        if (o.reads_local()) {
+            if (o.local >= param_of.size() || !param_of[o.local]) return false;
+            out = MirOperand::copy(param_of[o.local]);
+            return true;
+        }
+        if (o.tag != MirConstant::Int && o.tag != MirConstant::Float) return false;
+        out = o;
+        return true;
+    };
+    const FusedCondition& c = fb->second.condition;
+    EarlyReturn e;
+    if (c.kind != FusedCondition::Compare || !parameter(c.left, e.left) || !parameter(c.right, e.right))
+        return std::nullopt;
+    e.op = c.op;
+    // One target returns a parameter or a number straight away.
+    for (bool when : {true, false}) {
+        BlockId b = mir::switch_target(*g.blocks[0].terminator, when);
+        for (std::size_t steps = 0; steps < g.blocks.size() && b < g.blocks.size(); ++steps) {
+            const MirBlock& blk = g.blocks[b];
+            if (!blk.statements.empty() || !blk.terminator || blk.terminator->kind != MirTerminator::Goto) break;
+            b = blk.terminator->target;
+        }
+        if (b >= g.blocks.size() || b == 0) continue;
+        const MirBlock& blk = g.blocks[b];
+        if (!blk.terminator || blk.terminator->kind != MirTerminator::Return || blk.statements.size() != 1) continue;
+        const MirStatement& st = blk.statements[0];
+        if (st.kind != MirStatementKind::Use || st.dest != 0 || !parameter(st.operands[0], e.result)) continue;
+        e.when = when;
+        return e;
+    }
+    return std::nullopt;
+}
+
+// At a call site: the callee's early return, on the arguments (`args`,
+// doubles), into `result`; jumps to `called` when the callee must run
+// (its comparison says so, or its frame would pass the depth limit).
+// The callee's own code tests the comparison again: nothing else
+// happens before, and nothing on the early path can fail, so a call
+// that returns early leaves no trace.
+void FnAsm::inline_early_return(const EarlyReturn& e, const std::vector<a::BaseReg>& args, const x86::Xmm& result,
+                                const a::Label& called) {
+    const std::int64_t limit = tracked_ ? kMaxCompiledDepth - 1 : kMaxCompiledDepth;
+    cc_.cmp(depth_, a::Imm(limit - depth_at_));
+    cc_.jae(called);
+    auto value = [&](const MirOperand& o) {
+        if (o.reads_local()) return args[o.local - 1].as<x86::Xmm>();
+        return imm_double(constant_double(o));
+    };
+    a::Label early = cc_.newLabel();
+    const x86::Xmm l = value(e.left), r = value(e.right);
+    if (e.when) compare_jump(e.op, l, r, early, called, early);
+    else compare_jump(e.op, l, r, called, early, early);
+    cc_.bind(early);
+    cc_.movapd(result, value(e.result));
+}
+
+void FnAsm::call(const MirStatement& s) {
+    const MirOperand& callee = s.callee();
+    const std::uint64_t n = s.arg_count();
+    if (callee.tag == MirConstant::FnRef && callee.constant.text == kMakeClosure) {
+        make_closure(s);
+        return;
+    }
+    if (callee.tag == MirConstant::FnRef) {
+        const std::string& name = callee.constant.text;
+        const Callees& callees = code_.callees;
+        if (auto it = callees.index.find(name); it != callees.index.end()) {
+            const FnShape& target = callees.shapes[it->second];
+            if (n != target.number_params.size() || n > kMaxArgs) {
+                refused_ = "call of " + name + " with " + std::to_string(n) + " arguments";
+                return;
+            }
+            a::FuncSignatureBuilder sig(a::CallConvId::kHost);
+            sig.setRet(target.number_result ? kDoubleType : kWordType);
+            for (std::size_t i = 0; i < n; ++i) sig.addArg(target.number_params[i] ? kDoubleType : kWordType);
+            std::vector<a::BaseReg> values;
+            for (std::size_t i = 0; i < n; ++i) {
+                if (target.number_params[i]) values.push_back(double_of(s.arg(i)));
+                else values.push_back(word_of(s.arg(i)));
+            }
+            const EarlyReturn* early = early_return(it->second);
+            a::Label called = cc_.newLabel(), done = cc_.newLabel();
+            x86::Xmm early_result;
+            if (early) {
+                early_result = double_reg();
+                inline_early_return(*early, values, early_result, called);
+                cc_.jmp(done);
+                cc_.bind(called);
+                if (name == f_.name && may_inline_self()) {
+                    FnAsm copy(in_, f_, cc_, shape_, code_);
+                    const int level = inlined_ ? inlined_->level + 1 : 1;
+                    const Inlined at{&values, depth_, depth_at_, early_result, done, level};
+                    if (std::string why = copy.translate_inline(at); !why.empty()) refused_ = why;
+                    cc_.bind(done);
+                    release_temps();
+                    assign_double(s.dest, early_result);
+                    return;
+                }
+            }
+            std::vector<a::BaseReg> args;
+            for (const auto& v : values) args.push_back(call_copy(v));
+            set_callee_depth();
+            a::InvokeNode* node = nullptr;
+            if (name == f_.name) {
+                cc_.invoke(&node, shape_.node->label(), sig);
+            } else if (target.node) {
+                cc_.invoke(&node, target.node->label(), sig);
+            } else {
+                x86::Gp to = word_reg();
+                cc_.mov(to, a::Imm(reinterpret_cast<std::uint64_t>(&callees.slots[it->second])));
+                cc_.mov(to, x86::qword_ptr(to));
+                cc_.invoke(&node, to, sig);
+            }
+            for (std::size_t i = 0; i < n; ++i) node->setArg(i, args[i]);
+            if (early) {
+                node->setRet(0, early_result);
+                cc_.bind(done);
+                release_temps();
+                assign_double(s.dest, early_result);
+            } else if (target.number_result) {
+                x86::Xmm r = double_reg();
+                node->setRet(0, r);
+                release_temps();
+                assign_double(s.dest, r);
+            } else {
+                x86::Gp r = word_reg();
+                node->setRet(0, r);
+                release_temps();
+                assign_word(s.dest, r);
+            }
+            return;
+        }
+        x86::Gp arr = store_args(s, 1);
+        std::uint64_t len = 0;
+        x86::Gp p = text_address(name, &len);
+        x86::Gp r;
+        set_callee_depth();
+        if (const std::uint64_t taken = taken_argument(s); taken && in_.runtime.call_named_taking)
+            r = call_word(in_.runtime.call_named_taking,
+                          {w(p), w(imm_word(len)), w(arr), w(imm_word(n)), w(imm_word(taken))});
+        else
+            r = call_word(in_.runtime.call_named, {w(p), w(imm_word(len)), w(arr), w(imm_word(n))});
+        release_temps();
+        assign_word(s.dest, r);
+        return;
+    }
+    call_value(s);
+}
+
+// The call's frame: its index, read from the frames' `depth` (set by
+// the caller), and its name there. The entry code has no frame of its
+// own; its callees take the index it was started with.
+void FnAsm::push_frame() {
+    x86::Gp base = imm_word(reinterpret_cast<std::uint64_t>(&call_frames()));
+    if (inlined_) {
+        // A copy of the body at a call site takes the index the call would:
+        // its caller's plus one, kept as that register and an offset (one
+        // register less to keep across the copy's calls).
+        depth_ = inlined_->caller_depth;
+        depth_at_ = inlined_->caller_at + 1;
+    } else {
+        depth_ = cc_.newGpq();
+        cc_.mov(depth_, x86::qword_ptr(base, kDepthAt));
+    }
+    if (!tracked_) return;
+    // Closures are named as the interpreter names them in a trace.
+    x86::Gp name = text_address(shape_.closure ? std::string("<closure>") : f_.name);
+    cc_.mov(frame_name(base), name);
+    a::Label ok = cc_.newLabel();
+    cc_.cmp(depth_, a::Imm(static_cast<std::int64_t>(kMaxCompiledDepth) - depth_at_));
+    cc_.jb(ok);
+    invoke(in_.runtime.depth_exceeded, a::TypeId::kVoid, {});
+    cc_.bind(ok);
+}
+
+// Right before a call of a compiled function: the index its frame
+// takes.
+void FnAsm::set_callee_depth() {
+    x86::Gp base = imm_word(reinterpret_cast<std::uint64_t>(&call_frames()));
+    const std::int32_t step = depth_at_ + (tracked_ ? 1 : 0);
+    if (step == 0) {
+        cc_.mov(x86::qword_ptr(base, kDepthAt), depth_);
+        return;
+    }
+    x86::Gp next = word_reg();
+    cc_.lea(next, x86::ptr(depth_, step));
+    cc_.mov(x86::qword_ptr(base, kDepthAt), next);
+}
+
+// This frame's name slot in the frames at `base`.
+x86::Mem FnAsm::frame_name(const x86::Gp& base) const {
+    return x86::qword_ptr(base, depth_, 3, kNamesAt + 8 * depth_at_);
+}
+
+}  // namespace tovu::jit::asmjit_impl

@@ -1,0 +1,255 @@
+// FnAsm's frame: the translation of one function (its locals' registers,
+// parameters, first values and entry) and the emission of its blocks in
+// order, each falling through to the next where it can.
+#include "jit/asmjit_fn.h"
+#include "jit/word.h"
+
+namespace tovu::jit::asmjit_impl {
+
+// The blocks that run: only these are translated.
+std::vector<bool> reachable_blocks(const MirFunction& f) {
+    std::vector<bool> reachable(f.blocks.size(), false);
+    std::vector<BlockId> work{0};
+    if (!f.blocks.empty()) reachable[0] = true;
+    while (!work.empty()) {
+        BlockId b = work.back();
+        work.pop_back();
+        for (BlockId s : successors(f.blocks[b]))
+            if (s < reachable.size() && !reachable[s]) {
+                reachable[s] = true;
+                work.push_back(s);
+            }
+    }
+    return reachable;
+}
+
+// Empty when translated, else why not.
+std::string FnAsm::translate() {
+    cc_.addFunc(shape_.node);
+    std::string why = translate_body();
+    cc_.endFunc();
+    return why;
+}
+
+std::string FnAsm::translate_inline(const Inlined& at) {
+    inlined_ = &at;
+    return translate_body();
+}
+
+// Whether a call of this function to itself may run a copy of its body:
+// a function of numbers (not a closure, not itself such a copy) without
+// loops, whose copy can make no frame a call would not.
+bool FnAsm::may_inline_self() const {
+    if ((inlined_ && inlined_->level >= kInlineLevels) || shape_.closure || !shape_.number_result || !tracked_)
+        return false;
+    for (bool number : shape_.number_params)
+        if (!number) return false;
+    for (bool loop : in_loop_)
+        if (loop) return false;
+    std::size_t statements = 0;
+    for (const auto& blk : f_.blocks) statements += blk.statements.size();
+    return statements <= kMaxInlinedStatements;
+}
+
+// In a copy of the body at a call site, block `b`'s test when it is the
+// base case the call site tested on the same arguments.
+const EarlyReturn* FnAsm::copied_base_case(BlockId b) const {
+    if (!inlined_ || b != 0) return nullptr;
+    auto it = code_.early.find(&f_);
+    return it != code_.early.end() && it->second ? &*it->second : nullptr;
+}
+
+std::string FnAsm::translate_body() {
+    const LocalId n = f_.local_count();
+    std::size_t max_args = 1;
+    for (const auto& blk : f_.blocks)
+        for (const auto& s : blk.statements)
+            if (s.kind == MirStatementKind::Call || s.kind == MirStatementKind::Aggregate)
+                max_args = std::max(max_args, s.operands.size());
+    args_ = cc_.newStack(static_cast<std::uint32_t>(8 * max_args), 8);
+    bits_ = cc_.newStack(8, 8);
+    scratch_ = cc_.newGpq();
+    number_.resize(n);
+    words_.resize(n);
+    nums_.resize(n);
+    for (LocalId l = 0; l < n; ++l) number_[l] = in_.types.is_number(f_.name, l);
+    find_parameter_copies();
+    for (LocalId l = 0; l < n; ++l) {
+        if (alias_[l]) continue;
+        if (number_[l]) nums_[l] = cc_.newXmmSd();
+        else words_[l] = cc_.newGpq();
+    }
+    for (LocalId l = 0; l < n; ++l) {
+        if (!alias_[l]) continue;
+        nums_[l] = nums_[alias_[l]];
+        words_[l] = words_[alias_[l]];
+    }
+    const FusedBranches* fused = nullptr;
+    FusedBranches own;
+    if (in_.fused) {
+        if (auto it = in_.fused->find(f_.name); it != in_.fused->end()) fused = &it->second;
+    } else if (in_.lazy) {
+        own = jit_branch_fuse(f_, in_.types);
+        fused = &own;
+    }
+    find_plain_locals();
+    find_retargets(fused);
+    find_unassigned(fused);
+    // Every local is assigned before it is read (the checks decline
+    // other programs), so only the result, which may stay unit, and the
+    // words released at return need a first value.
+    const LocalId own_params = shape_.number_params.size();
+    x86::Gp captures;
+    if (shape_.closure) {
+        captures = cc_.newGpq();
+        shape_.node->setArg(own_params, captures);
+    }
+    for (LocalId l = 0; l < n; ++l) {
+        if (l > own_params && l <= f_.param_count) {
+            // A captured word, borrowed from the closure's record for
+            // the call, as arguments are.
+            if (number_[l]) refused_ = "captured number in " + f_.name;
+            else cc_.mov(words_[l], x86::qword_ptr(captures, static_cast<std::int32_t>(8 * (l - own_params - 1))));
+        } else if (l >= 1 && l <= f_.param_count && inlined_) {
+            // A copy's parameters are the call's arguments (all numbers).
+            if (!number_[l]) refused_ = "copied body with a word parameter in " + f_.name;
+            else cc_.movapd(nums_[l], (*inlined_->args)[l - 1].as<x86::Xmm>());
+        } else if (l >= 1 && l <= f_.param_count) {
+            if (number_[l]) shape_.node->setArg(l - 1, nums_[l]);
+            else shape_.node->setArg(l - 1, words_[l]);
+        } else if (alias_[l]) {
+            continue;
+        } else if (number_[l]) {
+            if (l == 0) cc_.xorpd(nums_[l], nums_[l]);
+        } else if (l == 0 || !plain_[l]) {
+            cc_.mov(words_[l], a::Imm(kUnitWord));
+        }
+    }
+    tracked_ = f_.name != "__main__";
+    // Only blocks reachable from the entry are emitted: the others never
+    // run.
+    const std::vector<bool> reachable = reachable_blocks(f_);
+    find_loop_blocks(reachable);
+    find_single_assignments();
+    block_ = f_.blocks.size();
+    push_frame();
+    next_statement();
+    entry_cursor_ = cc_.cursor();
+
+    labels_.resize(f_.blocks.size());
+    for (auto& l : labels_) l = cc_.newLabel();
+    find_dead_stores();
+    fused_ = fused;
+    find_int_loops(fused, reachable);
+    std::vector<BlockId> order;
+    for (BlockId i = 0; i < f_.blocks.size(); ++i)
+        if (reachable[i]) order.push_back(i);
+    emit_blocks(order, fused);
+    for (std::size_t li = 0; li < int_loops_.size() && refused_.empty(); ++li) emit_int_loop(li, fused);
+    return refused_;
+}
+
+// Emits the blocks in `order`, each falling through to the next where
+// it can.
+void FnAsm::emit_blocks(const std::vector<BlockId>& order, const FusedBranches* fused) {
+    for (std::size_t j = 0; j < order.size() && refused_.empty(); ++j) {
+        const BlockId i = order[j];
+        next_ = j + 1 < order.size() ? order[j + 1] : f_.blocks.size();
+        block_ = i;
+        cc_.bind(block_label(i));
+        const MirBlock& blk = f_.blocks[i];
+        if (!blk.terminator) {
+            cc_.ud2();
+            continue;
+        }
+        const FusedBranch* fb = nullptr;
+        if (fused)
+            if (auto it = fused->find(i); it != fused->end()) fb = &it->second;
+        if (!fb || blk.terminator->kind != MirTerminator::Switch) {
+            for (std::size_t k = 0; k < blk.statements.size(); ++k) statement_at(blk, k);
+            terminator(*blk.terminator);
+        } else {
+            for (std::size_t k = 0; k < blk.statements.size(); ++k)
+                if (!fb->skipped.count(k)) statement_at(blk, k);
+            const MirTerminator& t = *blk.terminator;
+            next_statement();
+            if (const EarlyReturn* e = copied_base_case(i)) {
+                // The call site took the base case when it held, and a
+                // copy entered at the depth limit never gets here.
+                jump_to(target_label(mir::switch_target(t, !e->when)));
+                continue;
+            }
+            branch_on(fb->condition, target_label(mir::switch_target(t, true)),
+                      target_label(mir::switch_target(t, false)), next_label());
+        }
+    }
+}
+
+// The label a block has in the code being emitted: in an integer loop's
+// copy, its own label there.
+a::Label FnAsm::block_label(BlockId b) const {
+    if (int_mode_ != kNoLoop) return int_loops_[int_mode_].labels[b];
+    return labels_[b];
+}
+
+// Where a jump from the current block to `to` goes: past blocks that
+// do nothing; into an integer loop through its entry check; out of an
+// integer loop's copy through the stub that hands its numbers back.
+a::Label FnAsm::target_label(BlockId to) {
+    to = threaded(to);
+    if (int_mode_ != kNoLoop) {
+        IntLoop& loop = int_loops_[int_mode_];
+        if (loop.body[to]) return loop.labels[to];
+        for (const auto& [b, l] : loop.exits)
+            if (b == to) return l;
+        loop.exits.emplace_back(to, cc_.newLabel());
+        return loop.exits.back().second;
+    }
+    return outer_label(to);
+}
+
+a::Label FnAsm::outer_label(BlockId to) const {
+    if (const std::size_t li = loop_at_header_[to]; li != kNoLoop && !int_loops_[li].body[block_])
+        return int_loops_[li].entry;
+    return labels_[to];
+}
+
+// A block with nothing to emit and a jump: its target (bounded, so a
+// cycle of such blocks still ends).
+BlockId FnAsm::threaded(BlockId b) const {
+    for (std::size_t steps = 0; steps < f_.blocks.size() && empty_[b]; ++steps) {
+        const BlockId t = f_.blocks[b].terminator->target;
+        if (t >= f_.blocks.size() || t == b) break;
+        b = t;
+    }
+    return b;
+}
+
+void FnAsm::statement_at(const MirBlock& blk, std::size_t k) {
+    if (dead_[block_].count(k)) return;
+    const auto& where = retarget_[block_];
+    auto it = where.find(k);
+    if (it != where.end() && it->second == kSkipped) return;
+    MirStatement copy;
+    const MirStatement* s = &blk.statements[k];
+    if (it != where.end()) {
+        copy = blk.statements[k];
+        copy.dest = it->second;
+        s = &copy;
+    }
+    if (int_mode_ == kNoLoop) {
+        // An integer loop's copy leaves here when a sum outgrows 2^53.
+        if (auto l = resume_.find({block_, k}); l != resume_.end()) cc_.bind(l->second);
+        statement(*s);
+    } else if (is_assign(s->kind) && s->dest < number_.size() && is_int_[root(s->dest)]) {
+        int_statement(*s, k);
+    } else {
+        statement(*s);
+    }
+}
+
+void FnAsm::jump_to(const a::Label& l) {
+    if (!(l == next_label())) cc_.jmp(l);
+}
+
+}  // namespace tovu::jit::asmjit_impl

@@ -1,0 +1,429 @@
+// The asmjit back end's own parts, shared by its files: the shapes of the
+// compiled functions, the code a program keeps, and FnAsm, which
+// translates one MIR function into asmjit's Compiler stream. Only the
+// back end's files include this header (it brings in asmjit's).
+//
+// FnAsm's members live by concern: asmjit_fn.cpp (the function, its blocks
+// and labels), asmjit_analysis.cpp (what is worked out before emitting),
+// asmjit_int_loops.cpp (counting loops' integer copies), asmjit_values.cpp
+// (registers, constants, word tests, conversions, operands, comparisons,
+// assignment), asmjit_statements.cpp (statements and terminators) and
+// asmjit_calls.cpp (calls, closures and call frames); asmjit_backend.cpp
+// assembles a program's functions and their first-call stubs.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include <asmjit/x86.h>
+
+#include "jit/backend.h"
+#include "jit/frames.h"
+
+// Hidden: nothing outside this library reaches these, so the executable
+// does not export them with the rest of tovu::jit.
+namespace tovu::jit {
+namespace asmjit_impl __attribute__((visibility("hidden"))) {
+
+using namespace tovu::mir;
+namespace a = asmjit;
+namespace x86 = asmjit::x86;
+
+// asmjit takes at most this many arguments in a signature; functions with
+// more parameters are refused (LLVM takes them under `auto`).
+constexpr std::size_t kMaxArgs = a::Globals::kMaxFuncArgs;
+
+constexpr a::TypeId kWordType = a::TypeId::kUInt64;
+constexpr a::TypeId kDoubleType = a::TypeId::kFloat64;
+
+// One executable-memory pool for the process; each program's code is
+// released from it when its CompiledCode dies. Never destroyed: compiled
+// code may outlive static destructors.
+a::JitRuntime& code_memory();
+
+// A compiled function's shape: which parameters and whether the result
+// travel as doubles.
+struct FnShape {
+    a::FuncNode* node = nullptr;  // in the code holder being filled
+    std::vector<bool> number_params;
+    bool number_result = false;
+    // A closure's function: its own parameters (`number_params`, all
+    // words), then the address of its captured words (jit/word.h).
+    bool closure = false;
+};
+
+struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+};
+
+// The functions of one program, by name, and how a call reaches them:
+// straight to the label of a function of the same code holder, else
+// through its slot, which holds a stub that translates the function on the
+// first call and then the function's own address.
+struct Callees {
+    std::unordered_map<std::string, std::size_t, NameHash, std::equal_to<>> index;
+    std::vector<FnShape> shapes;
+    std::vector<const MirFunction*> functions;
+    std::unique_ptr<void*[]> slots;
+    std::vector<bool> translated;  // translation on first call: the slot holds the function
+};
+
+// A function of numbers that starts by returning a parameter or a
+// constant when a comparison of its parameters holds (the base case of a
+// recursion): `if n < 2 { return n }`. Operands name parameters (1 up) or
+// are constants.
+struct EarlyReturn {
+    std::uint8_t op = 0;  // the comparison's MirBinOp code
+    MirOperand left, right;
+    bool when = true;  // the comparison's value that returns
+    MirOperand result;
+};
+
+struct AsmCode {
+    std::vector<void*> pieces;  // code added to the pool, released with it
+    std::deque<std::string> texts;  // names the code points at
+    Callees callees;
+    // Per function, its early return, worked out on its first call site.
+    std::unordered_map<const MirFunction*, std::optional<EarlyReturn>> early;
+    // Translation on first call: what it reads, and why it failed.
+    std::optional<TranslationInput> lazy;
+    std::string failure;
+
+    AsmCode() = default;
+    AsmCode(const AsmCode&) = delete;
+    AsmCode& operator=(const AsmCode&) = delete;
+    ~AsmCode() {
+        for (void* p : pieces) code_memory().release(p);
+    }
+};
+
+
+// The blocks that run: only these are translated.
+std::vector<bool> reachable_blocks(const MirFunction& f);
+
+// Translates one function into the compiler's stream.
+class FnAsm {
+public:
+    FnAsm(const TranslationInput& in, const MirFunction& f, x86::Compiler& cc, const FnShape& shape, AsmCode& code)
+        : in_(in), f_(f), cc_(cc), shape_(shape), code_(code) {}
+
+    // Empty when translated, else why not.
+    std::string translate();
+
+    // A call of a function of numbers to itself, made where its base case
+    // does not return early, runs a copy of the function's body in place
+    // of the call (two levels: a copy's self-calls run copies in turn,
+    // theirs are calls; more levels ran no faster), with a frame
+    // of its own at the next index, written, tested against the depth limit
+    // and cleared as the call's would be: no call, no spills of the
+    // caller's values around it, no return.
+    struct Inlined {
+        const std::vector<a::BaseReg>* args = nullptr;  // the call's arguments, doubles
+        x86::Gp caller_depth;                            // the caller's frame index: this register
+        std::int32_t caller_at = 0;                      // plus this
+        x86::Xmm result;
+        a::Label done;  // where the copy's returns go
+        int level = 1;  // copies around this one, itself included
+    };
+    std::string translate_inline(const Inlined& at);
+
+private:
+    std::string translate_body();
+    bool may_inline_self() const;
+    const EarlyReturn* copied_base_case(BlockId b) const;
+    static constexpr std::size_t kMaxInlinedStatements = 24;
+    static constexpr int kInlineLevels = 2;
+    // ---- blocks (asmjit_fn.cpp) ----
+    void emit_blocks(const std::vector<BlockId>& order, const FusedBranches* fused);
+    a::Label block_label(BlockId b) const;
+    a::Label target_label(BlockId to);
+    a::Label outer_label(BlockId to) const;
+    BlockId threaded(BlockId b) const;
+    void statement_at(const MirBlock& blk, std::size_t k);
+    // The label of the block emitted next (none after the last).
+    a::Label next_label() const { return next_ < labels_.size() ? block_label(next_) : a::Label(); }
+    void jump_to(const a::Label& l);
+
+    // ---- what is worked out before emitting (asmjit_analysis.cpp) ----
+    void find_dead_stores();
+    void find_retargets(const FusedBranches* fused);
+    void find_unassigned(const FusedBranches* fused);
+    void find_parameter_copies();
+    void find_plain_locals();
+    static bool known_plain(const MirOperand& o);
+    bool never_record(LocalId l) const { return plain_[l] || alias_[l] || in_.types.is_bool(f_.name, l); }
+    void find_loop_blocks(const std::vector<bool>& reachable);
+    void find_single_assignments();
+    static constexpr LocalId kSkipped = ~0ull;
+
+    // ---- loops on integers (asmjit_int_loops.cpp) ----
+    // A loop whose numbers only ever add and subtract whole numbers (a
+    // counter, a sum of counters) runs a second copy of itself on integer
+    // registers: a double addition takes three cycles, so a loop-carried
+    // sum of doubles can go no faster, where an integer addition takes one.
+    // Every whole number up to 2^53 in magnitude is a double, and adding or
+    // subtracting such numbers gives a double result exactly when the
+    // result is in that range too (and never -0), so the copy computes what
+    // the double code computes as long as every value stays there. A value
+    // is held scaled by 2^10 (kIntShift), so that leaving the range is the
+    // processor's own overflow flag. The loop's header is entered through a
+    // check that every such local holds a whole number in range (not -0);
+    // otherwise the double code runs. When a sum would leave the range, the
+    // copy hands its values back as doubles and the double code goes on at
+    // that very statement; so does every exit of the loop.
+    static constexpr int kIntShift = 10;
+    static constexpr std::int64_t kIntLimit = std::int64_t{1} << 53;
+    static constexpr std::size_t kNoLoop = ~std::size_t{0};
+    // Bounds on what is copied: a loop's statements and integer locals.
+    static constexpr std::size_t kMaxIntLoopStatements = 400;
+    static constexpr std::size_t kMaxIntLocals = 12;
+
+    struct Resume {
+        a::Label at;
+        std::uint8_t undo = 0xFF;  // MirBinOp code applied back to the destination, or none
+        LocalId dest = 0;
+        a::Operand by;  // what the undo adds or subtracts
+        a::Label to;    // the statement in the double code
+    };
+    struct IntLoop {
+        BlockId header = 0;
+        std::vector<bool> body;      // per block
+        std::vector<LocalId> locals;  // held as integers in the copy
+        std::vector<a::Label> labels;  // per block, in the copy
+        a::Label entry;                // the check before the copy
+        a::BaseNode* entry_cursor = nullptr;  // where constants of the copy are loaded
+        std::vector<std::pair<std::int64_t, x86::Gp>> constants;
+        std::vector<std::pair<BlockId, a::Label>> exits;
+        std::vector<Resume> resumes;
+        // A loop of one block besides its header, which steps a counter by
+        // a constant and tests it against a bound the loop never changes,
+        // runs kUnrollRounds rounds to one test while that many remain
+        // (find_unrolling).
+        bool unrolled = false;
+        BlockId round_block = 0;
+        LocalId counter = 0;
+        std::size_t counter_step = 0;  // the statement of round_block that steps it
+        std::int64_t ahead = 0;        // the counter's change over kUnrollRounds rounds, scaled
+        bool up = true;                // counting up to the bound (or down)
+        MirOperand bound;
+    };
+
+    LocalId root(LocalId l) const { return l < alias_.size() && alias_[l] ? alias_[l] : l; }
+    const FusedBranch* header_test(BlockId h) const;
+    bool test_header_here(BlockId to);
+    static constexpr int kUnrollRounds = 4;
+    static constexpr std::size_t kMaxUnrolledStatements = 16;
+    static constexpr std::size_t kNoStatement = ~std::size_t{0};
+    void find_unrolling(IntLoop& loop, const FusedBranches* fused);
+    void emit_unrolled_rounds(const IntLoop& loop);
+    void rounds_ahead_test(const IntLoop& loop, const a::Label& rounds, const a::Label& singles);
+    a::Operand int_immediate(std::int64_t v);
+    static bool int_constant(const MirOperand& o, std::int64_t* scaled);
+    bool int_operand_ok(const MirOperand& o, const std::vector<char>& cand) const;
+    bool int_statement_ok(const MirStatement& st, const std::vector<char>& cand) const;
+    // The statements a block emits, with the local each assigns.
+    template <class Visit>
+    void effective_statements(BlockId b, const FusedBranches* fused, Visit&& visit) const {
+        const MirBlock& blk = f_.blocks[b];
+        const std::unordered_set<std::size_t>* skipped = nullptr;
+        if (fused && blk.terminator && blk.terminator->kind == MirTerminator::Switch)
+            if (auto it = fused->find(b); it != fused->end()) skipped = &it->second.skipped;
+        for (std::size_t k = 0; k < blk.statements.size(); ++k) {
+            if ((skipped && skipped->count(k)) || dead_[b].count(k)) continue;
+            LocalId d = blk.statements[k].dest;
+            if (auto it = retarget_[b].find(k); it != retarget_[b].end()) {
+                if (it->second == kSkipped) continue;
+                d = it->second;
+            }
+            visit(k, blk.statements[k], d);
+        }
+    }
+    void find_int_loops(const FusedBranches* fused, const std::vector<bool>& reachable);
+    void emit_int_loop(std::size_t li, const FusedBranches* fused);
+    void hand_back(const IntLoop& loop);
+    void to_int(LocalId l, const a::Label& fail);
+    x86::Xmm int_to_double(LocalId l);
+    a::Operand int_operand(const MirOperand& o);
+    x86::Gp int_register(const MirOperand& o);
+    void int_statement(const MirStatement& s, std::size_t k);
+    a::Label resume_label(BlockId b, std::size_t k);
+    bool int_compare_jump(const FusedCondition& c, const a::Label& yes, const a::Label& no, const a::Label& fall);
+
+    // ---- registers and constants (asmjit_values.cpp) ----
+    // Registers for the values of one statement. Nothing a statement
+    // computes outlives it (locals take copies), so the next statement
+    // reuses them: the allocator's work grows with the number of registers
+    // times the number of blocks, which made long functions quadratic.
+    x86::Gp word_reg() {
+        if (gp_next_ == gp_pool_.size()) gp_pool_.push_back(cc_.newGpq());
+        return gp_pool_[gp_next_++];
+    }
+    x86::Xmm double_reg() {
+        if (xmm_next_ == xmm_pool_.size()) xmm_pool_.push_back(cc_.newXmmSd());
+        return xmm_pool_[xmm_next_++];
+    }
+    void next_statement() {
+        gp_next_ = 0;
+        xmm_next_ = 0;
+        known_.clear();
+    }
+    x86::Gp imm_word(std::uint64_t v);
+    const JitWord* known(const x86::Gp& r) const {
+        auto it = known_.find(r.id());
+        return it == known_.end() ? nullptr : &it->second;
+    }
+    x86::Xmm imm_double(double d);
+    std::optional<x86::Xmm> hoisted_double(double d);
+    a::Operand arith_operand(const MirOperand& o);
+    x86::Gp text_address(const std::string& s, std::uint64_t* len = nullptr);
+
+    // ---- helper calls (asmjit_values.cpp) ----
+    template <class F>
+    a::InvokeNode* invoke(F* fn, a::TypeId ret, std::initializer_list<std::pair<a::TypeId, a::BaseReg>> args) {
+        a::FuncSignatureBuilder sig(a::CallConvId::kHost);
+        sig.setRet(ret);
+        for (const auto& arg : args) sig.addArg(arg.first);
+        std::vector<a::BaseReg> copies;
+        for (const auto& arg : args) copies.push_back(call_copy(arg.second));
+        a::InvokeNode* node = nullptr;
+        cc_.invoke(&node, a::Imm(reinterpret_cast<std::uint64_t>(fn)), sig);
+        for (std::size_t i = 0; i < copies.size(); ++i) node->setArg(i, copies[i]);
+        return node;
+    }
+    a::BaseReg call_copy(const a::BaseReg& r);
+    template <class F>
+    x86::Gp call_word(F* fn, std::initializer_list<std::pair<a::TypeId, a::BaseReg>> args) {
+        x86::Gp r = word_reg();
+        invoke(fn, kWordType, args)->setRet(0, r);
+        return r;
+    }
+    static std::pair<a::TypeId, a::BaseReg> w(const x86::Gp& r) { return {kWordType, r}; }
+    static std::pair<a::TypeId, a::BaseReg> d(const x86::Xmm& r) { return {kDoubleType, r}; }
+
+    // ---- word tests and conversions (asmjit_values.cpp) ----
+    void unless_record(const x86::Gp& word, const a::Label& no);
+    void if_number_word(const x86::Gp& word, const a::Label& number);
+    void release_word(const x86::Gp& word);
+    x86::Gp retain_word(const x86::Gp& word);
+    void bits_of(const x86::Gp& out, const x86::Xmm& value);
+    void double_of_bits(const x86::Xmm& out, const x86::Gp& word);
+    x86::Gp double_to_word(const x86::Xmm& value);
+    x86::Xmm word_to_double(const x86::Gp& word);
+    x86::Gp bool_to_word(const x86::Gp& bit);
+
+    // ---- operands (asmjit_values.cpp) ----
+    bool operand_number(const MirOperand& o) const { return in_.types.operand_is_number(f_.name, o); }
+    bool operand_bool(const MirOperand& o) const { return in_.types.operand_is_bool(f_.name, o); }
+    x86::Xmm double_of(const MirOperand& o);
+    x86::Gp word_of(const MirOperand& o);
+    x86::Gp truth(const MirOperand& o);
+
+    // ---- comparisons of two doubles (asmjit_values.cpp) ----
+    // Sets the flags so that `above` means the comparison holds (`above`
+    // is false on unordered operands: every ordered comparison of a NaN is
+    // false). Returns true when the test is "above or equal" instead.
+    enum class Holds { Above, AboveOrEqual, BelowOrEqual };
+    Holds compare_flags(std::uint8_t op, const x86::Xmm& l, const x86::Xmm& r);
+    x86::Gp compare_value(std::uint8_t op, const x86::Xmm& l, const x86::Xmm& r);
+    void compare_jump(std::uint8_t op, const x86::Xmm& l, const x86::Xmm& r, const a::Label& yes, const a::Label& no,
+                      const a::Label& fall);
+    void branch_on(const FusedCondition& c, const a::Label& yes, const a::Label& no, const a::Label& fall);
+
+    // ---- assignment (asmjit_values.cpp) ----
+    void assign_word(LocalId dest, const x86::Gp& owned);
+    void assign_double(LocalId dest, const x86::Xmm& v);
+    void release_temps();
+
+    // ---- statements (asmjit_statements.cpp) ----
+    x86::Xmm remainder(const x86::Xmm& l, const x86::Xmm& r, const MirOperand* lo, const MirOperand* ro);
+    void whole_or(const x86::Gp& out, const x86::Xmm& x, const a::Label& fail);
+    static bool remainder_constant(const MirOperand& o, std::int64_t* out);
+    x86::Xmm float_op(std::uint8_t op, const x86::Xmm& l, const x86::Xmm& r, const MirOperand* lo = nullptr,
+                      const MirOperand* ro = nullptr);
+    void binary(const MirStatement& s);
+    void statement(const MirStatement& s);
+    void terminator(const MirTerminator& t);
+
+    // ---- calls and frames (asmjit_calls.cpp) ----
+    x86::Gp store_args(const MirStatement& s, std::size_t from);
+    std::uint64_t taken_argument(const MirStatement& s) const;
+    void make_closure(const MirStatement& s);
+    void call_value(const MirStatement& s);
+    const EarlyReturn* early_return(std::size_t i);
+    std::optional<EarlyReturn> find_early_return(const MirFunction& g, const FnShape& shape) const;
+    void inline_early_return(const EarlyReturn& e, const std::vector<a::BaseReg>& args, const x86::Xmm& result,
+                             const a::Label& called);
+    void call(const MirStatement& s);
+    void push_frame();
+    void set_callee_depth();
+    x86::Mem frame_name(const x86::Gp& base) const;
+    static constexpr std::int32_t kDepthAt = static_cast<std::int32_t>(offsetof(CallFrames, depth));
+    static constexpr std::int32_t kNamesAt = static_cast<std::int32_t>(offsetof(CallFrames, names));
+
+    const TranslationInput& in_;
+    const MirFunction& f_;
+    x86::Compiler& cc_;
+    const FnShape& shape_;
+    AsmCode& code_;
+    x86::Mem args_;
+    x86::Mem bits_;
+    // The word tests' own register, live only inside one test: the
+    // allocator's work grows with the number of registers times the number
+    // of blocks, so every register saved counts in long functions.
+    x86::Gp scratch_;
+    bool tracked_ = false;
+    const Inlined* inlined_ = nullptr;  // this body is a copy at a call site
+    x86::Gp depth_;  // this call's frame index (the entry: its callees'), plus depth_at_
+    std::int32_t depth_at_ = 0;
+    std::size_t next_ = 0;  // the block emitted after the current one
+    std::vector<bool> number_;
+    std::vector<x86::Gp> words_;
+    std::vector<x86::Xmm> nums_;
+    std::vector<a::Label> labels_;
+    std::vector<x86::Gp> temps_;
+    std::vector<bool> plain_;
+    std::vector<LocalId> alias_;  // the parameter a local is, or 0
+    bool acyclic_ = false;
+    std::vector<bool> single_;  // assigned by one statement that runs once
+    // Per block, statement index -> the local it assigns instead, or
+    // kSkipped for the copy that goes.
+    std::vector<std::unordered_map<std::size_t, LocalId>> retarget_;
+    std::unordered_map<std::uint32_t, JitWord> known_;
+    std::vector<x86::Gp> gp_pool_;
+    std::vector<x86::Xmm> xmm_pool_;
+    std::size_t gp_next_ = 0, xmm_next_ = 0;
+    std::string refused_;
+    // Loop blocks, with one more entry (false) for the code before block 0.
+    std::vector<bool> in_loop_;
+    std::size_t block_ = 0;
+    a::BaseNode* entry_cursor_ = nullptr;
+    std::vector<std::pair<std::uint64_t, x86::Xmm>> hoisted_;
+    // Per block, statements that store a constant nobody reads; blocks
+    // with nothing to emit but a jump.
+    std::vector<std::unordered_set<std::size_t>> dead_;
+    std::vector<bool> empty_;
+    std::vector<IntLoop> int_loops_;
+    const FusedBranches* fused_ = nullptr;
+    std::vector<std::size_t> loop_at_header_;  // per block: the integer loop it heads, or kNoLoop
+    std::size_t int_mode_ = kNoLoop;  // the integer loop whose copy is being emitted
+    std::vector<char> is_int_;  // per local: an integer register in that copy
+    std::vector<x86::Gp> ints_;
+    std::map<std::pair<BlockId, std::size_t>, a::Label> resume_;
+    // In an unrolled round: the counter's step, which needs no overflow test.
+    std::size_t unchecked_step_ = kNoStatement;
+    static constexpr std::size_t kMaxHoisted = 6;
+};
+
+}  // namespace asmjit_impl
+}  // namespace tovu::jit

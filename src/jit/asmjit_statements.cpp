@@ -1,0 +1,291 @@
+// FnAsm's statements: arithmetic (the remainder's integer path), the
+// statement kinds and the terminators.
+#include <bit>
+#include <cmath>
+
+#include "jit/asmjit_fn.h"
+#include "jit/constant_word.h"
+
+namespace tovu::jit::asmjit_impl {
+
+namespace {
+double remainder_of(double a, double b) { return std::fmod(a, b); }
+}  // namespace
+
+// `%`: fmod, with the integer remainder where both operands are whole
+// numbers within the 64-bit range: fmod of two such doubles is exact,
+// so it is that remainder, and truncating division gives it the
+// dividend's sign as fmod does. Only a zero result loses the sign,
+// so the dividend's sign bit is or-ed into every result. A divisor of
+// 0 or -1 (whose quotient of -2^63 overflows) takes fmod. A constant
+// divisor needs no checks; a power of two no division.
+x86::Xmm FnAsm::remainder(const x86::Xmm& l, const x86::Xmm& r, const MirOperand* lo, const MirOperand* ro) {
+    x86::Xmm out = double_reg();
+    a::Label slow = cc_.newLabel(), done = cc_.newLabel();
+    x86::Gp ia = word_reg();
+    if (lo && lo->reads_local() && int_mode_ != kNoLoop && is_int_[root(lo->local)]) {
+        // An integer local of a counting loop's copy: whole, never -0.
+        cc_.mov(ia, ints_[root(lo->local)]);
+        cc_.sar(ia, kIntShift);
+    } else {
+        whole_or(ia, l, slow);
+    }
+    std::int64_t c = 0;
+    const bool constant = ro && remainder_constant(*ro, &c);
+    const std::uint64_t mag = c < 0 ? 0 - static_cast<std::uint64_t>(c) : static_cast<std::uint64_t>(c);
+    x86::Gp rem = word_reg();
+    if (constant && std::has_single_bit(mag) && mag <= (std::uint64_t{1} << 31)) {
+        // Truncating remainder by 2^k: negative dividends are biased by
+        // 2^k - 1 before the mask and the bias taken off after.
+        x86::Gp bias = word_reg();
+        cc_.mov(bias, ia);
+        cc_.sar(bias, 63);
+        cc_.shr(bias, 64 - std::countr_zero(mag));
+        cc_.lea(rem, x86::ptr(ia, bias));
+        cc_.and_(rem, a::Imm(static_cast<std::int64_t>(mag - 1)));
+        cc_.sub(rem, bias);
+    } else {
+        x86::Gp ib = word_reg();
+        if (constant) {
+            cc_.mov(ib, a::Imm(c));
+        } else {
+            whole_or(ib, r, slow);
+            x86::Gp t = word_reg();
+            cc_.lea(t, x86::ptr(ib, 1));
+            cc_.cmp(t, 1);
+            cc_.jbe(slow);
+        }
+        cc_.cqo(rem, ia);
+        cc_.idiv(rem, ia, ib);
+    }
+    cc_.xorpd(out, out);
+    cc_.cvtsi2sd(out, rem);
+    x86::Xmm sign = double_reg();
+    cc_.movapd(sign, imm_double(-0.0));
+    cc_.andpd(sign, l);
+    cc_.orpd(out, sign);
+    cc_.jmp(done);
+    cc_.bind(slow);
+    invoke(&remainder_of, kDoubleType, {d(l), d(r)})->setRet(0, out);
+    cc_.bind(done);
+    return out;
+}
+
+// Jumps to `fail` unless `x` is a whole number within the 64-bit range
+// (-0 passes as 0); else sets `out` to it.
+void FnAsm::whole_or(const x86::Gp& out, const x86::Xmm& x, const a::Label& fail) {
+    cc_.cvttsd2si(out, x);
+    x86::Xmm back = double_reg();
+    cc_.xorpd(back, back);
+    cc_.cvtsi2sd(back, out);
+    cc_.ucomisd(x, back);
+    cc_.jne(fail);
+    cc_.jp(fail);
+}
+
+// A constant divisor the integer remainder takes without checks.
+bool FnAsm::remainder_constant(const MirOperand& o, std::int64_t* out) {
+    if (o.tag != MirConstant::Int && o.tag != MirConstant::Float) return false;
+    const double v = constant_double(o);
+    constexpr double kBound = 4611686018427387904.0;  // 2^62
+    if (!(std::fabs(v) >= 2 && std::fabs(v) <= kBound) || v != std::floor(v)) return false;
+    *out = static_cast<std::int64_t>(v);
+    return true;
+}
+
+x86::Xmm FnAsm::float_op(std::uint8_t op, const x86::Xmm& l, const x86::Xmm& r, const MirOperand* lo,
+                         const MirOperand* ro) {
+    if (op == 4) return remainder(l, r, lo, ro);
+    x86::Xmm out = double_reg();
+    cc_.movapd(out, l);
+    switch (op) {
+        case 0: cc_.addsd(out, r); break;
+        case 1: cc_.subsd(out, r); break;
+        case 2: cc_.mulsd(out, r); break;
+        default: cc_.divsd(out, r); break;
+    }
+    return out;
+}
+
+void FnAsm::binary(const MirStatement& s) {
+    const std::uint8_t op = s.op;
+    const MirOperand& l = s.operands[0];
+    const MirOperand& r = s.operands[1];
+    if (op == 11 || op == 12) {
+        x86::Gp ta = truth(l);
+        x86::Gp tb = truth(r);
+        x86::Gp both = word_reg();
+        cc_.mov(both, ta);
+        if (op == 11) cc_.and_(both, tb);
+        else cc_.or_(both, tb);
+        assign_word(s.dest, bool_to_word(both));
+        return;
+    }
+    if (operand_number(l) && operand_number(r) && op < 4) {
+        // Straight into a number local unless the right operand reads
+        // it (the left one is copied in first).
+        const bool into_dest = number_[s.dest] && !(r.reads_local() && r.local == s.dest);
+        x86::Xmm da = double_of(l);
+        a::Operand db = arith_operand(r);
+        x86::Xmm out = into_dest ? nums_[s.dest] : double_reg();
+        if (out.id() != da.id()) cc_.movapd(out, da);
+        switch (op) {
+            case 0: cc_.emit(x86::Inst::kIdAddsd, out, db); break;
+            case 1: cc_.emit(x86::Inst::kIdSubsd, out, db); break;
+            case 2: cc_.emit(x86::Inst::kIdMulsd, out, db); break;
+            default: cc_.emit(x86::Inst::kIdDivsd, out, db); break;
+        }
+        if (!into_dest) assign_double(s.dest, out);
+        return;
+    }
+    if (operand_number(l) && operand_number(r)) {
+        x86::Xmm da = double_of(l);
+        x86::Xmm db = double_of(r);
+        if (op < 5) assign_double(s.dest, float_op(op, da, db, &l, &r));
+        else assign_word(s.dest, bool_to_word(compare_value(op, da, db)));
+        return;
+    }
+    x86::Gp wa = word_of(l);
+    x86::Gp wb = word_of(r);
+    x86::Gp result = word_reg();
+    a::Label dyn = cc_.newLabel(), first_number = cc_.newLabel(), numbers = cc_.newLabel(),
+             join = cc_.newLabel();
+    if_number_word(wa, first_number);
+    cc_.jmp(dyn);
+    cc_.bind(first_number);
+    if_number_word(wb, numbers);
+    cc_.jmp(dyn);
+    cc_.bind(numbers);
+    {
+        x86::Xmm da = double_reg(), db = double_reg();
+        double_of_bits(da, wa);
+        double_of_bits(db, wb);
+        x86::Gp fast =
+            op < 5 ? double_to_word(float_op(op, da, db, nullptr, &r)) : bool_to_word(compare_value(op, da, db));
+        cc_.mov(result, fast);
+        cc_.jmp(join);
+    }
+    cc_.bind(dyn);
+    invoke(in_.runtime.binop, kWordType, {w(wa), w(wb), w(imm_word(op))})->setRet(0, result);
+    cc_.bind(join);
+    assign_word(s.dest, result);
+}
+
+void FnAsm::statement(const MirStatement& s) {
+    next_statement();
+    switch (s.kind) {
+        case MirStatementKind::Use: {
+            const MirOperand& o = s.operands[0];
+            if (alias_[s.dest]) break;
+            if (number_[s.dest]) {
+                cc_.movapd(nums_[s.dest], double_of(o));
+            } else if (o.reads_local() && number_[o.local]) {
+                assign_double(s.dest, double_of(o));
+            } else {
+                x86::Gp owned = retain_word(word_of(o));
+                release_temps();
+                assign_word(s.dest, owned);
+            }
+            break;
+        }
+        case MirStatementKind::Binary:
+            if (s.op > 12) {
+                refused_ = "operator " + std::to_string(s.op) + " in " + f_.name;
+                return;
+            }
+            binary(s);
+            break;
+        case MirStatementKind::Unary: {
+            const MirOperand& o = s.operands[0];
+            if (s.op == 1) {
+                x86::Gp t = truth(o);
+                cc_.xor_(t, 1);
+                assign_word(s.dest, bool_to_word(t));
+            } else if (s.op != 0) {
+                refused_ = "unary operator " + std::to_string(s.op) + " in " + f_.name;
+                return;
+            } else if (operand_number(o)) {
+                // 0 - x, as the interpreter negates (so -(0) is +0).
+                x86::Xmm out = double_reg();
+                cc_.xorpd(out, out);
+                cc_.subsd(out, double_of(o));
+                assign_double(s.dest, out);
+            } else {
+                x86::Gp word = word_of(o);
+                x86::Gp r = call_word(in_.runtime.binop,
+                                      {w(imm_word(std::bit_cast<std::uint64_t>(0.0))), w(word), w(imm_word(1))});
+                assign_word(s.dest, r);
+            }
+            break;
+        }
+        case MirStatementKind::Call: call(s); break;
+        case MirStatementKind::Aggregate: {
+            x86::Gp arr = store_args(s, 0);
+            x86::Gp r = call_word(in_.runtime.list_new, {w(arr), w(imm_word(s.operands.size()))});
+            assign_word(s.dest, r);
+            break;
+        }
+        case MirStatementKind::IndexGet: {
+            x86::Gp base = word_of(s.operands[0]);
+            x86::Gp index = word_of(s.operands[1]);
+            assign_word(s.dest, call_word(in_.runtime.index_get, {w(base), w(index)}));
+            break;
+        }
+        case MirStatementKind::InlineAsm:
+            // The interpreter gives unit for inline assembly.
+            assign_word(s.dest, imm_word(kUnitWord));
+            break;
+        case MirStatementKind::StorageLive: break;
+        default:
+            refused_ = "statement kind " + std::to_string(static_cast<int>(s.kind)) + " in " + f_.name;
+            return;
+    }
+    release_temps();
+}
+
+void FnAsm::terminator(const MirTerminator& t) {
+    next_statement();
+    switch (t.kind) {
+        case MirTerminator::Goto:
+            if (!test_header_here(t.target)) jump_to(target_label(t.target));
+            break;
+        case MirTerminator::Switch: {
+            x86::Gp c = truth(t.discr);
+            release_temps();
+            const BlockId yes = mir::switch_target(t, true), no = mir::switch_target(t, false);
+            cc_.test(c, c);
+            cc_.jnz(target_label(yes));
+            jump_to(target_label(no));
+            break;
+        }
+        case MirTerminator::Return: {
+            x86::Xmm dresult;
+            x86::Gp wresult;
+            if (!number_[0]) wresult = words_[0];
+            else if (shape_.number_result) dresult = nums_[0];
+            else wresult = double_to_word(nums_[0]);
+            if (in_.release) {
+                for (LocalId l = f_.param_count + 1; l < f_.local_count(); ++l) {
+                    if (number_[l] || never_record(l)) continue;
+                    release_word(words_[l]);
+                }
+            }
+            if (tracked_) {
+                x86::Gp base = imm_word(reinterpret_cast<std::uint64_t>(&call_frames()));
+                cc_.mov(frame_name(base), a::Imm(0));
+            }
+            if (inlined_) {
+                cc_.movapd(inlined_->result, dresult);
+                cc_.jmp(inlined_->done);
+            } else if (shape_.number_result) {
+                cc_.ret(dresult);
+            } else {
+                cc_.ret(wresult);
+            }
+            break;
+        }
+        case MirTerminator::Unreachable: cc_.ud2(); break;
+    }
+}
+
+}  // namespace tovu::jit::asmjit_impl

@@ -1,0 +1,369 @@
+// FnAsm's values: registers and constants, calls of helpers, tests of
+// value words, conversions between words and doubles, operands, truth,
+// comparisons of doubles and fused branches, and assignment into locals.
+#include <bit>
+
+#include "jit/asmjit_fn.h"
+#include "jit/constant_word.h"
+
+namespace tovu::jit::asmjit_impl {
+
+// A register holding a word known while compiling: tests of it are
+// decided here.
+x86::Gp FnAsm::imm_word(std::uint64_t v) {
+    x86::Gp r = word_reg();
+    cc_.mov(r, a::Imm(v));
+    known_[r.id()] = v;
+    return r;
+}
+
+x86::Xmm FnAsm::imm_double(double d) {
+    if (in_loop_[block_]) {
+        if (auto h = hoisted_double(d)) return *h;
+    }
+    x86::Xmm r = double_reg();
+    if (std::bit_cast<std::uint64_t>(d) == 0) {
+        cc_.xorpd(r, r);
+    } else {
+        cc_.movsd(r, cc_.newDoubleConst(a::ConstPoolScope::kGlobal, d));
+    }
+    return r;
+}
+
+// A number constant read inside a loop is loaded once, at the entry,
+// into a register of its own (the allocator spills it where registers
+// run short). A few per function: each such register lives through the
+// whole function, and the allocator's work grows with them.
+std::optional<x86::Xmm> FnAsm::hoisted_double(double d) {
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(d);
+    for (const auto& [b, r] : hoisted_)
+        if (b == bits) return r;
+    if (hoisted_.size() >= kMaxHoisted) return std::nullopt;
+    x86::Xmm r = cc_.newXmmSd();
+    a::BaseNode* here = cc_.cursor();
+    const bool at_entry = here == entry_cursor_;
+    cc_.setCursor(entry_cursor_);
+    if (bits == 0) cc_.xorpd(r, r);
+    else cc_.movsd(r, cc_.newDoubleConst(a::ConstPoolScope::kGlobal, d));
+    entry_cursor_ = cc_.cursor();
+    if (!at_entry) cc_.setCursor(here);
+    hoisted_.emplace_back(bits, r);
+    return r;
+}
+
+// The right operand of an arithmetic instruction: a constant is read
+// from memory (or its hoisted register), without a load of its own.
+a::Operand FnAsm::arith_operand(const MirOperand& o) {
+    if (o.is_constant() && !in_loop_[block_]) {
+        const double d = constant_double(o);
+        if (std::bit_cast<std::uint64_t>(d) != 0) return cc_.newDoubleConst(a::ConstPoolScope::kGlobal, d);
+    }
+    return double_of(o);
+}
+
+x86::Gp FnAsm::text_address(const std::string& s, std::uint64_t* len) {
+    code_.texts.push_back(s);
+    const std::string& kept = code_.texts.back();
+    if (len) *len = kept.size();
+    return imm_word(reinterpret_cast<std::uint64_t>(kept.c_str()));
+}
+
+// Arguments go to calls as fresh copies: asmjit's allocator keeps a
+// register passed to a call out of the caller-saved registers (all XMM
+// registers) over its whole life, which put loop variables on the stack
+// whenever a slow path passed them on.
+a::BaseReg FnAsm::call_copy(const a::BaseReg& r) {
+    if (r.isVec()) {
+        x86::Xmm c = double_reg();
+        cc_.movapd(c, r.as<x86::Xmm>());
+        return c;
+    }
+    x86::Gp c = word_reg();
+    cc_.mov(c, r.as<x86::Gp>());
+    return c;
+}
+
+// Jumps to `no` unless the word refers to a record: tag byte 0x7F, a
+// record tag (3 and up) and a payload.
+void FnAsm::unless_record(const x86::Gp& word, const a::Label& no) {
+    const x86::Gp& t = scratch_;
+    cc_.mov(t, word);
+    cc_.shr(t, 48);
+    cc_.cmp(t, 0x7F03);
+    cc_.jb(no);
+    cc_.cmp(t, 0x7FFF);
+    cc_.ja(no);
+    cc_.mov(t, word);
+    cc_.shl(t, 16);
+    cc_.jz(no);
+}
+
+// Jumps to `number` when the word is a number word.
+void FnAsm::if_number_word(const x86::Gp& word, const a::Label& number) {
+    const x86::Gp& t = scratch_;
+    cc_.mov(t, word);
+    cc_.shr(t, 56);
+    cc_.cmp(t, 0x7F);
+    cc_.jne(number);
+}
+
+void FnAsm::release_word(const x86::Gp& word) {
+    if (!in_.release) return;
+    if (const JitWord* k = known(word); k && !is_record_word(*k)) return;
+    a::Label skip = cc_.newLabel();
+    unless_record(word, skip);
+    invoke(in_.runtime.release, a::TypeId::kVoid, {w(word)});
+    cc_.bind(skip);
+}
+
+x86::Gp FnAsm::retain_word(const x86::Gp& word) {
+    if (const JitWord* k = known(word); k && !is_record_word(*k)) return word;
+    x86::Gp r = word_reg();
+    cc_.mov(r, word);
+    a::Label skip = cc_.newLabel();
+    unless_record(word, skip);
+    invoke(in_.runtime.retain, kWordType, {w(word)})->setRet(0, r);
+    cc_.bind(skip);
+    return r;
+}
+
+// Bit patterns move between the register files through a stack slot:
+// asmjit's allocator mis-encodes a movq between a general register and
+// a spilled XMM register.
+void FnAsm::bits_of(const x86::Gp& out, const x86::Xmm& value) {
+    cc_.movsd(bits_, value);
+    cc_.mov(out, bits_);
+}
+
+void FnAsm::double_of_bits(const x86::Xmm& out, const x86::Gp& word) {
+    cc_.mov(bits_, word);
+    cc_.movsd(out, bits_);
+}
+
+x86::Gp FnAsm::double_to_word(const x86::Xmm& value) {
+    x86::Gp r = word_reg();
+    bits_of(r, value);
+    a::Label done = cc_.newLabel();
+    if_number_word(r, done);
+    invoke(in_.runtime.box_number, kWordType, {d(value)})->setRet(0, r);
+    cc_.bind(done);
+    return r;
+}
+
+x86::Xmm FnAsm::word_to_double(const x86::Gp& word) {
+    x86::Xmm r = double_reg();
+    double_of_bits(r, word);
+    a::Label done = cc_.newLabel();
+    if_number_word(word, done);
+    invoke(in_.runtime.unbox_number, kDoubleType, {w(word)})->setRet(0, r);
+    cc_.bind(done);
+    return r;
+}
+
+// The word of a 0/1 register.
+x86::Gp FnAsm::bool_to_word(const x86::Gp& bit) {
+    x86::Gp r = word_reg();
+    cc_.mov(r, bit);
+    cc_.shl(r, 48);
+    x86::Gp f = imm_word(kFalseWord);
+    cc_.add(r, f);
+    return r;
+}
+
+// Only for operands proved numbers. A number local's own register:
+// read, never written.
+x86::Xmm FnAsm::double_of(const MirOperand& o) {
+    if (o.reads_local()) {
+        if (int_mode_ != kNoLoop && is_int_[root(o.local)]) return int_to_double(root(o.local));
+        if (number_[o.local]) return nums_[o.local];
+        return word_to_double(words_[o.local]);
+    }
+    return imm_double(constant_double(o));
+}
+
+// A borrowed word for the operand (a word local's own register: read,
+// never written); words made here are released after the statement.
+x86::Gp FnAsm::word_of(const MirOperand& o) {
+    if (o.reads_local()) {
+        if (!number_[o.local]) return words_[o.local];
+        x86::Gp r = double_to_word(double_of(o));
+        temps_.push_back(r);
+        return r;
+    }
+    if (auto word = constant_word(o, in_.runtime)) return imm_word(*word);
+    std::uint64_t len = 0;
+    x86::Gp p = text_address(o.constant.text, &len);
+    x86::Gp r = call_word(in_.runtime.resolve, {w(p), w(imm_word(len))});
+    temps_.push_back(r);
+    return r;
+}
+
+// 0/1 in a register: the operand's truth, with the interpreter's
+// truthiness (numbers are true unless 0; NaN is true).
+x86::Gp FnAsm::truth(const MirOperand& o) {
+    x86::Gp r = word_reg();
+    if (operand_bool(o)) {
+        x86::Gp t = imm_word(kTrueWord);
+        cc_.cmp(word_of(o), t);
+        cc_.sete(r.r8());
+        cc_.movzx(r.r32(), r.r8());
+        return r;
+    }
+    if (operand_number(o)) {
+        x86::Xmm v = double_of(o);
+        x86::Xmm zero = double_reg();
+        cc_.xorpd(zero, zero);
+        x86::Gp p = word_reg();
+        cc_.ucomisd(v, zero);
+        cc_.setne(r.r8());
+        cc_.setp(p.r8());
+        cc_.or_(r.r8(), p.r8());
+        cc_.movzx(r.r32(), r.r8());
+        return r;
+    }
+    x86::Gp word = word_of(o);
+    a::Label is_true = cc_.newLabel(), done = cc_.newLabel(), other = cc_.newLabel();
+    x86::Gp t = imm_word(kTrueWord);
+    cc_.cmp(word, t);
+    cc_.je(is_true);
+    cc_.xor_(r.r32(), r.r32());
+    x86::Gp f = imm_word(kFalseWord);
+    cc_.cmp(word, f);
+    cc_.je(done);
+    x86::Gp h = call_word(in_.runtime.truthy, {w(word)});
+    cc_.test(h, h);
+    cc_.setne(r.r8());
+    cc_.movzx(r.r32(), r.r8());
+    cc_.jmp(done);
+    cc_.bind(is_true);
+    cc_.mov(r.r32(), 1);
+    cc_.bind(done);
+    (void)other;
+    return r;
+}
+
+FnAsm::Holds FnAsm::compare_flags(std::uint8_t op, const x86::Xmm& l, const x86::Xmm& r) {
+    switch (op) {
+        case 5:
+        case 6: {
+            // Equality within 1e-12, as the interpreter compares numbers.
+            x86::Xmm diff = double_reg();
+            cc_.movapd(diff, l);
+            cc_.subsd(diff, r);
+            x86::Xmm mask = double_reg();
+            cc_.movsd(mask, cc_.newUInt64Const(a::ConstPoolScope::kGlobal, 0x7FFFFFFFFFFFFFFFull));
+            cc_.andpd(diff, mask);
+            x86::Xmm eps = imm_double(1e-12);
+            cc_.ucomisd(eps, diff);
+            return op == 5 ? Holds::Above : Holds::BelowOrEqual;
+        }
+        case 7: cc_.ucomisd(r, l); return Holds::Above;
+        case 8: cc_.ucomisd(r, l); return Holds::AboveOrEqual;
+        case 9: cc_.ucomisd(l, r); return Holds::Above;
+        default: cc_.ucomisd(l, r); return Holds::AboveOrEqual;
+    }
+}
+
+x86::Gp FnAsm::compare_value(std::uint8_t op, const x86::Xmm& l, const x86::Xmm& r) {
+    x86::Gp out = word_reg();
+    switch (compare_flags(op, l, r)) {
+        case Holds::Above: cc_.seta(out.r8()); break;
+        case Holds::AboveOrEqual: cc_.setae(out.r8()); break;
+        case Holds::BelowOrEqual: cc_.setbe(out.r8()); break;
+    }
+    cc_.movzx(out.r32(), out.r8());
+    return out;
+}
+
+// `fall` is the label bound right after: no jump to it is emitted.
+void FnAsm::compare_jump(std::uint8_t op, const x86::Xmm& l, const x86::Xmm& r, const a::Label& yes, const a::Label& no,
+                         const a::Label& fall) {
+    const Holds holds = compare_flags(op, l, r);
+    if (fall == yes) {
+        // Jump to `no` on the exact complement (unordered included).
+        switch (holds) {
+            case Holds::Above: cc_.jbe(no); break;
+            case Holds::AboveOrEqual: cc_.jb(no); break;
+            case Holds::BelowOrEqual: cc_.ja(no); break;
+        }
+        return;
+    }
+    switch (holds) {
+        case Holds::Above: cc_.ja(yes); break;
+        case Holds::AboveOrEqual: cc_.jae(yes); break;
+        case Holds::BelowOrEqual: cc_.jbe(yes); break;
+    }
+    if (fall != no) cc_.jmp(no);
+}
+
+// A fused condition as jumps; And/Or skip their right part when the
+// left decides (neither part can fail).
+void FnAsm::branch_on(const FusedCondition& c, const a::Label& yes, const a::Label& no, const a::Label& fall) {
+    switch (c.kind) {
+        case FusedCondition::Compare: {
+            if (int_compare_jump(c, yes, no, fall)) return;
+            x86::Xmm l = double_of(c.left), r = double_of(c.right);
+            release_temps();
+            compare_jump(c.op, l, r, yes, no, fall);
+            return;
+        }
+        case FusedCondition::Operand: {
+            x86::Gp t = truth(c.left);
+            release_temps();
+            cc_.test(t, t);
+            if (fall == yes) {
+                cc_.jz(no);
+                return;
+            }
+            cc_.jnz(yes);
+            if (fall != no) cc_.jmp(no);
+            return;
+        }
+        case FusedCondition::And:
+        case FusedCondition::Or: break;
+    }
+    if (!c.a || !c.b) {
+        refused_ = "fused condition without its parts in " + f_.name;
+        cc_.jmp(no);
+        return;
+    }
+    a::Label rhs = cc_.newLabel();
+    if (c.kind == FusedCondition::And) branch_on(*c.a, rhs, no, rhs);
+    else branch_on(*c.a, yes, rhs, rhs);
+    cc_.bind(rhs);
+    branch_on(*c.b, yes, no, fall);
+}
+
+// Stores an owned word (or, for number locals, its double) into the
+// local.
+void FnAsm::assign_word(LocalId dest, const x86::Gp& owned) {
+    if (number_[dest]) {
+        x86::Xmm v = word_to_double(owned);
+        cc_.movapd(nums_[dest], v);
+        release_word(owned);
+        return;
+    }
+    if (never_record(dest) || single_[dest]) {
+        cc_.mov(words_[dest], owned);
+        return;
+    }
+    x86::Gp old = word_reg();
+    cc_.mov(old, words_[dest]);
+    cc_.mov(words_[dest], owned);
+    release_word(old);
+}
+
+void FnAsm::assign_double(LocalId dest, const x86::Xmm& v) {
+    if (number_[dest]) {
+        cc_.movapd(nums_[dest], v);
+        return;
+    }
+    assign_word(dest, double_to_word(v));
+}
+
+void FnAsm::release_temps() {
+    for (const x86::Gp& t : temps_) release_word(t);
+    temps_.clear();
+}
+
+}  // namespace tovu::jit::asmjit_impl
