@@ -11,6 +11,9 @@
 # namespaces within a batch, so their file-local names must differ:
 # `scripts/unity_names.py --check` (a CTest entry) lists clashes and `--fix`
 # renames them. TOVU_UNITY=OFF builds every area file by file.
+# The clang syntax pass (scripts/check-clang.sh) reads larger batches: it
+# only parses, and parsing the shared headers is most of its work.
+set(TOVU_UNITY_BATCH_SIZE 16 CACHE STRING "Files per batch of the libraries marked UNITY")
 function(tovu_area name)
   cmake_parse_arguments(A "RECURSE;UNITY" "" "DEPS;PRIVATE_DEPS" ${ARGN})
   if(A_RECURSE)
@@ -24,7 +27,7 @@ function(tovu_area name)
   target_include_directories(tovu_${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(tovu_${name} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})
   if(A_UNITY AND TOVU_UNITY)
-    set_target_properties(tovu_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+    set_target_properties(tovu_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TOVU_UNITY_BATCH_SIZE})
     # Included into a batch, a file's types in an anonymous namespace draw
     # GCC's note about types of other files using them.
     target_compile_options(tovu_${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)

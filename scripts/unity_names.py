@@ -22,24 +22,32 @@ def digit_sep(src, i):
         j -= 1
     return j < i and src[j].isdigit()
 
+# The next place where a comment or a literal may start: a comment, a raw
+# string (a delimiter of up to 17 characters, as far as the old scan looked),
+# a string or a character literal.
+_LITERAL_START = re.compile(r'//|/\*|R"([^(\s]{0,17})\(|"|\'')
+
 def strip(src):
     # remove comments and string/char literals
     out=[];i=0;n=len(src)
     while i<n:
-        c=src[i]
-        if src.startswith('//',i):
+        m=_LITERAL_START.search(src,i)
+        if not m:
+            out.append(src[i:]); break
+        out.append(src[i:m.start()]); i=m.start()
+        t=m.group(0)
+        if t=='//':
             j=src.find('\n',i); i=n if j<0 else j; continue
-        if src.startswith('/*',i):
+        if t=='/*':
             j=src.find('*/',i+2); i=n if j<0 else j+2; continue
-        m=re.match(r'R"([^(\s]*)\(',src[i:i+20])
-        if m:
-            end=')'+m.group(1)+'"'; j=src.find(end,i+len(m.group(0))); i=n if j<0 else j+len(end); out.append('""'); continue
-        if c=='"' or (c=="'" and not digit_sep(src,i)):
-            q=c;j=i+1
-            while j<n and src[j]!=q:
-                j+=2 if src[j]=='\\' else 1
-            out.append(q+q); i=j+1; continue
-        out.append(c); i+=1
+        if t.startswith('R'):
+            end=')'+m.group(1)+'"'; j=src.find(end,m.end()); i=n if j<0 else j+len(end); out.append('""'); continue
+        if t=="'" and digit_sep(src,i):
+            out.append(t); i+=1; continue
+        q=t;j=i+1
+        while j<n and src[j]!=q:
+            j+=2 if src[j]=='\\' else 1
+        out.append(q+q); i=j+1
     return ''.join(out)
 
 def names(path):

@@ -68,7 +68,7 @@ PresetMeasure sounding() {
 
 TEST(PresetMeasure, HeldNoteReleasesInItsBlock) {
     HeldSine s(44100.0f, false, 0.0f);
-    const HeldNote n = render_held_note(s, 60, 0.1, 0.05, 44100.0f);
+    const RenderedNote n = render_held_note(s, 60, 0.1, 0.05, 44100.0f);
     EXPECT_EQ(n.stereo.size(), 2u * 6615u);
     EXPECT_EQ(n.note_off, 2u * 4410u);
     EXPECT_EQ(s.off_at_, 4096u);  // the start of the block holding frame 4410

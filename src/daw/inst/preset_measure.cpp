@@ -68,8 +68,8 @@ std::string_view category_role(std::string_view category_lower) {
 
 }  // namespace
 
-HeldNote render_held_note(Instrument& inst, std::uint8_t key, double hold_s, double tail_s, float rate) {
-    HeldNote out;
+RenderedNote render_held_note(Instrument& inst, std::uint8_t key, double hold_s, double tail_s, float rate) {
+    RenderedNote out;
     const std::size_t total = 2 * static_cast<std::size_t>(std::max(0.0, std::floor((hold_s + tail_s) * rate)));
     out.note_off = 2 * static_cast<std::size_t>(std::max(0.0, std::floor(hold_s * rate)));
     out.stereo.assign(total, 0.0f);
@@ -126,7 +126,7 @@ bool plays_in_tune(Instrument& inst, float rate) {
 PresetMeasure measure_preset(Instrument& inst, float rate) {
     PresetMeasure m;
     inst.all_notes_off();
-    const HeldNote a = render_held_note(inst, 48, 1.2, 0.6, rate);
+    const RenderedNote a = render_held_note(inst, 48, 1.2, 0.6, rate);
     const std::size_t held = a.note_off / 2;
     const std::vector<float> mid_all = mid_of(a.stereo, a.stereo.size() / 2);
     const std::vector<float> mid(mid_all.begin(), mid_all.begin() + static_cast<std::ptrdiff_t>(std::min(held, mid_all.size())));
@@ -171,7 +171,7 @@ PresetMeasure measure_preset(Instrument& inst, float rate) {
     m.low_share = spectrum_summary(mid, rate, 150.0f).low_share;
     m.sub_share = spectrum_summary(mid, rate, 98.1075f).low_share;
     inst.all_notes_off();
-    const HeldNote b = render_held_note(inst, 60, 0.8, 0.1, rate);
+    const RenderedNote b = render_held_note(inst, 60, 0.8, 0.1, rate);
     const std::vector<float> mid_b = mid_of(b.stereo, b.note_off / 2);
     const SpectrumSummary sb = spectrum_summary(mid_b, rate, 150.0f);
     m.centroid_hz = sb.centroid_hz;

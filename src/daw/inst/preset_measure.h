@@ -14,14 +14,16 @@
 
 namespace tovu::daw {
 
-struct HeldNote {
+// Not HeldNote: the engine's HeldNote (engine/engine.h) is another type of
+// this namespace, and two classes of one name break the one-definition rule.
+struct RenderedNote {
     std::vector<float> stereo;  // interleaved
     std::size_t note_off = 0;   // interleaved sample position of the note-off
 };
 
 // Note-on at velocity 0.8, blocks of at most 512 frames, the note-off sent
 // before the block in which 2 x floor(hold x rate) falls.
-HeldNote render_held_note(Instrument& inst, std::uint8_t key, double hold_s, double tail_s, float rate);
+RenderedNote render_held_note(Instrument& inst, std::uint8_t key, double hold_s, double tail_s, float rate);
 
 struct SpectrumSummary {
     float centroid_hz = 0.0f;
