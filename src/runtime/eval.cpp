@@ -911,12 +911,13 @@ struct CompactReturn {
     Scope* scope;
     std::int32_t dst;
     std::uint8_t flags;  // kFrameNewBlock: the callee's slots start a block (the fields below are set);
-                         // kFrameLent: some parameter of the callee was lent its value
+                         // kFrameLent: some parameter of the callee was lent its value;
+                         // kFrameClosure: the callee is a closure (the trace names it so)
     Value* top;      // the caller's free slots and block end
     Value* limit;
     SlotStack::Mark block_mark;
 };
-enum : std::uint8_t { kFrameNewBlock = 1, kFrameLent = 2 };
+enum : std::uint8_t { kFrameNewBlock = 1, kFrameLent = 2, kFrameClosure = 4 };
 
 // The records of the thread's runs, each run using the ones above those it
 // found. Plain pointers, so that the hot path has no guard for the
@@ -1072,6 +1073,22 @@ TOVU_NOINLINE const CompactFn* compact_callee(Interpreter& in, const compact::Ca
         v = Value::number(d);
 }
 
+// The trace names and call depth of a run's frames are written to the
+// interpreter only where something may read them (an error, a call the
+// machine does not run itself, a slow path): the names of frames
+// `named + 1 .. depth` are pushed here, from their return records (the
+// last `depth` below `rtop`), and the depth is made exact.
+[[gnu::cold]] TOVU_NOINLINE void sync_compact_frames(Interpreter& in, const CompactReturn* rtop, std::size_t depth,
+                                                     std::size_t& named, std::uint32_t first_depth) {
+    in.call_depth = first_depth + static_cast<std::uint32_t>(depth);
+    for (std::size_t level = named + 1; level <= depth; ++level) {
+        const CompactReturn& r = rtop[static_cast<std::ptrdiff_t>(level) - static_cast<std::ptrdiff_t>(depth) - 1];
+        in.call_stack.emplace_back(r.flags & kFrameClosure ? std::string_view("<closure>")
+                                                           : compact::call_at(r.next[-1])->name);
+    }
+    named = depth;
+}
+
 // Runs a compact body whose parameters are already in `base` (slots the
 // caller owns), and every compact body it calls, to the value of the call.
 thread_local std::uint64_t t_compact_runs = 0;
@@ -1085,6 +1102,7 @@ TOVU_NOINLINE EvalResult run_compact(Interpreter& in, const CompactFn* fn, Value
         &&op_add_ret, &&op_sub_ret,
     };
 #define TOVU_DISPATCH() goto* kLabels[pc->code]
+#define TOVU_SYNC() sync_compact_frames(in, rtop, depth, named, first_depth)
 #define TOVU_NEXT()  \
     do {             \
         ++pc;        \
@@ -1105,6 +1123,10 @@ TOVU_NOINLINE EvalResult run_compact(Interpreter& in, const CompactFn* fn, Value
     const std::uint64_t run = ++t_compact_runs;
     CompactReturn* rtop = t_compact_returns.end;
     std::size_t depth = 0;  // frames this run entered beyond the first
+    std::size_t named = 0;  // of those, the ones whose trace name was pushed (the outermost ones)
+    // While the run lasts, `in.call_depth` is the first frame's until a sync.
+    const std::uint32_t first_depth = in.call_depth;
+    const std::size_t depth_room = first_depth >= kMaxCallDepth ? 0 : kMaxCallDepth - first_depth;
     const compact::Op* pc = fn->ops.data();
     const Value* consts = fn->consts.data();
     EvalResult stop(Value::unit());
@@ -1122,6 +1144,7 @@ TOVU_NOINLINE EvalResult run_compact(Interpreter& in, const CompactFn* fn, Value
 op_move: {
     const Value& v = operand_at(base, consts, pc->b);
     if (v.is_absent()) [[unlikely]] {
+        TOVU_SYNC();
         stop = resolve_name(in, fn->layout->names[pc->b], *scope);
         if (!stop) goto failed;
         base[pc->a] = stop.take();
@@ -1131,6 +1154,7 @@ op_move: {
     TOVU_NEXT();
 }
 op_name:
+    TOVU_SYNC();
     stop = resolve_name(in, fn->names[pc->b], *scope);
     if (!stop) goto failed;
     base[pc->a] = stop.take();
@@ -1160,6 +1184,7 @@ op_bin: {
     goto bin_slow;
 }
 bin_slow:
+    TOVU_SYNC();
     stop = compact_binop_slow(in, *fn, base, scope, *pc, pc->b, pc->c);
     if (!stop) goto failed;
     base[pc->a] = stop.take();
@@ -1192,6 +1217,7 @@ op_jcmp: {
     goto cmp_slow;
 }
 cmp_slow:
+    TOVU_SYNC();
     stop = compact_binop_slow(in, *fn, base, scope, *pc, pc->a, pc->b);
     if (!stop) goto failed;
     pc = is_true(stop.value()) ? pc + 1 : fn->ops.data() + pc->c;
@@ -1202,6 +1228,7 @@ op_junless: {
     if (v.kind() == Value::Bool) {
         holds = v.as_bool();
     } else {
+        TOVU_SYNC();
         stop = operand_value(in, *fn, base, scope, pc->a);
         if (!stop) goto failed;
         holds = is_true(stop.value());
@@ -1253,12 +1280,11 @@ call_checked:
         for (std::uint32_t i = 0; i < cl->argc; ++i)
             if (args[i] >= 0 && args[i] < fn->named && base[args[i]].is_absent()) goto call_general;
     }
-    ++in.call_depth;
-    in.call_stack.emplace_back(callee_name);
     // The native stack is as deep as at the run's start, where it was checked.
-    if (in.cancelled() || in.call_depth > kMaxCallDepth) [[unlikely]] {
+    if (in.cancelled() || depth >= depth_room) [[unlikely]] {
+        TOVU_SYNC();
+        in.call_stack.emplace_back(callee_name);
         stop = refused_call(in);
-        --in.call_depth;
         goto failed;
     }
     {
@@ -1268,7 +1294,9 @@ call_checked:
                                reinterpret_cast<std::uintptr_t>(limit);
         if (rtop == t_compact_returns.cap) [[unlikely]] rtop = grow_compact_returns(rtop);
         *rtop++ = CompactReturn{fn, pc + 1, base, scope, pc->a,
-                                static_cast<std::uint8_t>(new_block ? kFrameNewBlock : 0), nullptr, nullptr, {}};
+                                static_cast<std::uint8_t>((new_block ? kFrameNewBlock : 0) |
+                                                          (closure ? kFrameClosure : 0)),
+                                nullptr, nullptr, {}};
         if (new_block) [[unlikely]] {
             CompactReturn& r = rtop[-1];
             r.top = top;
@@ -1311,6 +1339,7 @@ call_checked:
 call_general:
     // Runs started from here put their records above this run's.
     t_compact_returns.end = rtop;
+    TOVU_SYNC();
     stop = compact_call_general(in, *fn, base, scope, *cl);
     rtop = t_compact_returns.end;
     if (!stop) goto failed;
@@ -1325,6 +1354,7 @@ op_ret:
     } else {
         const Value& v = operand_at(base, consts, x);
         if (v.is_absent()) [[unlikely]] {
+            TOVU_SYNC();
             stop = resolve_name(in, fn->layout->names[x], *scope);
             if (!stop) goto failed;
             *to = stop.take();
@@ -1342,6 +1372,7 @@ op_ret:
             put_number(*to, l.as_number() OP r.as_number());                             \
             goto returned;                                                               \
         }                                                                                \
+        TOVU_SYNC();                                                                     \
         stop = compact_binop_slow(in, *fn, base, scope, *pc, pc->b, pc->c);             \
         if (!stop) goto failed;                                                          \
         *to = stop.take();                                                               \
@@ -1355,14 +1386,17 @@ returned:
     // The value is in place: the caller's slot, or `result` for the first
     // frame.
     if (depth == 0) {
+        in.call_depth = first_depth;
         if (as_call) {
             in.call_stack.pop_back();
             --in.call_depth;
         }
         return result;
     }
-    in.call_stack.pop_back();
-    --in.call_depth;
+    if (named == depth) [[unlikely]] {
+        in.call_stack.pop_back();
+        --named;
+    }
     {
         const CompactReturn& back = rtop[-1];
         if (back.flags & kFrameLent) [[unlikely]] forget_lent(base, fn->lent_params);
@@ -1385,6 +1419,7 @@ returned:
 
 op_cancelled:
     if (in.cancelled()) [[unlikely]] {
+        TOVU_SYNC();
         stop = Flow::runtime("cancelled");
         goto failed;
     }
@@ -1393,6 +1428,7 @@ op_cancelled:
 failed:
     // The frame stops as a tree-walker frame does: an error freezes the
     // trace first; the stop is then the caller's.
+    TOVU_SYNC();
     for (;;) {
         Flow& fl = stop.flow();
         if (fl.kind == Flow::Runtime) in.save_trace_once();
@@ -1403,14 +1439,17 @@ failed:
             goto returned;
         }
         if (depth == 0) {
+            in.call_depth = first_depth;
             if (as_call) {
                 in.call_stack.pop_back();
                 --in.call_depth;
             }
             return stop;
         }
+        // Every frame's name was pushed on the way in (the sync above).
         in.call_stack.pop_back();
         --in.call_depth;
+        --named;
         const CompactReturn& back = rtop[-1];
         if (back.flags & kFrameLent) forget_lent(base, fn->lent_params);
         clear_compact_slots(base, fn->slots);
@@ -1428,6 +1467,7 @@ failed:
         --depth;
     }
 #undef TOVU_NEXT
+#undef TOVU_SYNC
 #undef TOVU_DISPATCH
 }
 

@@ -75,6 +75,33 @@ bind start = do { print(a(1)) })",
 fn run(x) { apply(|y| y + [1], x) }
 bind start = do { print(run(2)) })",
          "error: cannot add Number(2.0) and List([Number(1.0)]) | start > run > apply > <closure>"},
+        {"an error in a tree-walker body below compact frames",
+         R"(fn a(x) { b(x) + 1 }
+fn b(x) { c(x) * 2 }
+fn c(x) { bind xs = [x]
+    x - "q" }
+bind start = do { print(a(1)) })",
+         "error: cannot convert 'q' to number | start > a > b > c"},
+        {"an unknown function called three compact frames deep",
+         R"(fn a(x) { b(x) + 1 }
+fn b(x) { c(x) * 2 }
+fn c(x) { nope(x) }
+bind start = do { print(a(1)) })",
+         "error: unknown function 'nope' | start > a > b > c"},
+        {"an error after deep calls returned names only the frames still running",
+         R"(fn down(n) { if n > 0 { down(n - 1) + 1 } else { 0 } }
+fn f(x) { bind d = down(40)
+    d - x }
+fn g(x) { f(x) + down(3) }
+bind start = do { print(g(2))
+    print(g("q")) })",
+         "41\nerror: cannot convert 'q' to number | start > g > f"},
+        {"an error through a closure after deep calls through closures returned",
+         R"(fn apply(f, x) { f(x) }
+fn deep(n) { if n > 0 { apply(|y| deep(y), n - 1) } else { 0 } }
+fn h(x) { deep(5) + apply(|y| y - "q", x) }
+bind start = do { print(h(1)) })",
+         "error: cannot convert 'q' to number | start > h > apply > <closure>"},
         {"a step argument that is no number",
          R"(fn id(x) { x }
 fn dec(n) { id(n - 1) }
