@@ -10,7 +10,11 @@
 # took 20 s instead of 38 s. Files of such an area share their anonymous
 # namespaces within a batch, so their file-local names must differ:
 # `scripts/unity_names.py --check` (a CTest entry) lists clashes and `--fix`
-# renames them. TOVU_UNITY=OFF builds every area file by file.
+# renames them. Names that reach the files after them in a batch clash too:
+# a `using` at namespace scope, a namespace-scope `using namespace`
+# (`unity_names.py --using` lists these), names of headers; raising
+# TOVU_UNITY_BATCH_SIZE is a cheap way to find them. TOVU_UNITY=OFF builds
+# every area file by file.
 # The clang syntax pass (scripts/check-clang.sh) reads larger batches: it
 # only parses, and parsing the shared headers is most of its work.
 set(TOVU_UNITY_BATCH_SIZE 16 CACHE STRING "Files per batch of the libraries marked UNITY")

@@ -8,6 +8,11 @@ clash, or worse, an overload of one file silently wins a call of another.
   unity_names.py --fix     gives each such name a spelling of its own file in
                            every file but the first (comments and strings are
                            left alone)
+  unity_names.py --using   lists the `using namespace` directives a file of an
+                           area writes at namespace scope (exit 1 if any): in a
+                           batch they reach every file after it, whose own
+                           names then clash with the nominated ones; the names
+                           of std's literal suffixes are left out
 
 The areas are those src/*/CMakeLists.txt mark UNITY; files the area's
 CMakeLists.txt names (per-file compile options keep them out of batches) are
@@ -110,6 +115,25 @@ def names(path):
     return {x for x in res if x not in kw and not x.isdigit()}
 
 
+_USING_SCAN = re.compile(r'\bnamespace\s*(?:[\w:]+\s*)?\{|[{}]|\busing\s+namespace\s+([\w:]+)\s*;')
+
+def using_directives(path):
+    # (line, namespace) of each directive outside any function or class body
+    s = strip(open(path, errors='replace').read())
+    out = []; stack = []  # True for a namespace's braces
+    for m in _USING_SCAN.finditer(s):
+        t = m.group(0)
+        if t.startswith('using'):
+            ns = m.group(1)
+            if all(stack) and not re.fullmatch(r'(?:::)?std::(?:\w+_)?literals(?:::\w+)?', ns):
+                out.append((s.count('\n', 0, m.start()) + 1, ns))
+        elif t == '}':
+            if stack: stack.pop()
+        else:
+            stack.append(t.startswith('namespace'))
+    return out
+
+
 def camel(stem):
     return ''.join(p[:1].upper()+p[1:] for p in re.split(r'[_\-]+', stem) if p)
 
@@ -187,10 +211,20 @@ def main():
     g = ap.add_mutually_exclusive_group(required=True)
     g.add_argument('--check', action='store_true')
     g.add_argument('--fix', action='store_true')
+    g.add_argument('--using', action='store_true')
     ap.add_argument('--src', default=os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'src'))
     args = ap.parse_args()
     src = os.path.normpath(args.src)
     found = 0
+    if args.using:
+        for area, files in unity_areas(src):
+            for f in files:
+                for line, ns in using_directives(f):
+                    found += 1
+                    print(f"{area}: {os.path.relpath(f, src)}:{line}: using namespace {ns}")
+        if found:
+            print(f"{found} namespace-scope using-directive(s) in batched areas: qualify the names or declare them one by one in a namespace of the file's own")
+        return 1 if found else 0
     for area, files in unity_areas(src):
         dup = clashes(files)
         if args.check:

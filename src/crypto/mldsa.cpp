@@ -13,8 +13,8 @@ constexpr std::int64_t Q = 8380417;
 constexpr unsigned N = 256;
 constexpr unsigned D = 13;
 
-using Poly = std::array<std::int32_t, N>;  // coefficients in 0..Q-1 unless noted
-using PolyVec = std::vector<Poly>;
+using MlDsaPoly = std::array<std::int32_t, N>;  // coefficients in 0..Q-1 unless noted
+using MlDsaPolyVec = std::vector<MlDsaPoly>;
 
 unsigned bitrev8(unsigned x) {
     unsigned r = 0;
@@ -52,7 +52,7 @@ inline std::int32_t mod_pm(std::int32_t r, std::int32_t alpha) {
 // The centred representative of a coefficient.
 inline std::int32_t centred(std::int32_t r) { return r > (Q - 1) / 2 ? r - static_cast<std::int32_t>(Q) : r; }
 
-void ntt(Poly& w) {
+void ntt(MlDsaPoly& w) {
     const auto& z = zetas().z;
     unsigned m = 0;
     for (unsigned len = 128; len >= 1; len /= 2) {
@@ -67,7 +67,7 @@ void ntt(Poly& w) {
     }
 }
 
-void inv_ntt(Poly& w) {
+void inv_ntt(MlDsaPoly& w) {
     const auto& z = zetas().z;
     unsigned m = 256;
     for (unsigned len = 1; len < 256; len *= 2) {
@@ -83,16 +83,16 @@ void inv_ntt(Poly& w) {
     for (auto& c : w) c = mulq(c, 8347681);
 }
 
-void pointwise_acc(Poly& acc, const Poly& a, const Poly& b) {
+void pointwise_acc(MlDsaPoly& acc, const MlDsaPoly& a, const MlDsaPoly& b) {
     for (unsigned i = 0; i < N; ++i) acc[i] = modq(acc[i] + static_cast<std::int64_t>(a[i]) * b[i]);
 }
 
-Poly rej_ntt_poly(std::span<const std::uint8_t, 32> rho, std::uint8_t s, std::uint8_t r) {
+MlDsaPoly rej_ntt_poly(std::span<const std::uint8_t, 32> rho, std::uint8_t s, std::uint8_t r) {
     Shake128 xof;
     xof.absorb(rho);
     std::uint8_t sr[2] = {s, r};
     xof.absorb(sr);
-    Poly a{};
+    MlDsaPoly a{};
     unsigned j = 0;
     std::uint8_t buf[Shake128::kRate];
     while (j < N) {
@@ -106,8 +106,8 @@ Poly rej_ntt_poly(std::span<const std::uint8_t, 32> rho, std::uint8_t s, std::ui
 }
 
 // A_hat as rows of k, each of l polynomials.
-std::vector<PolyVec> expand_a(const MlDsaParams& p, std::span<const std::uint8_t, 32> rho) {
-    std::vector<PolyVec> a(p.k, PolyVec(p.l));
+std::vector<MlDsaPolyVec> expand_a(const MlDsaParams& p, std::span<const std::uint8_t, 32> rho) {
+    std::vector<MlDsaPolyVec> a(p.k, MlDsaPolyVec(p.l));
     for (unsigned r = 0; r < p.k; ++r)
         for (unsigned s = 0; s < p.l; ++s)
             a[r][s] = rej_ntt_poly(rho, static_cast<std::uint8_t>(s), static_cast<std::uint8_t>(r));
@@ -115,12 +115,12 @@ std::vector<PolyVec> expand_a(const MlDsaParams& p, std::span<const std::uint8_t
 }
 
 // Coefficients in -eta..eta, stored reduced mod Q.
-Poly rej_bounded_poly(unsigned eta, std::span<const std::uint8_t, 64> rho, std::uint16_t nonce) {
+MlDsaPoly rej_bounded_poly(unsigned eta, std::span<const std::uint8_t, 64> rho, std::uint16_t nonce) {
     Shake256 xof;
     xof.absorb(rho);
     std::uint8_t nb[2] = {static_cast<std::uint8_t>(nonce), static_cast<std::uint8_t>(nonce >> 8)};
     xof.absorb(nb);
-    Poly a{};
+    MlDsaPoly a{};
     unsigned j = 0;
     std::uint8_t buf[Shake256::kRate];
     auto coeff = [&](unsigned b, std::int32_t& out) {
@@ -163,16 +163,16 @@ void unpack_bits(const std::uint8_t* in, unsigned count, unsigned bits, std::uin
 }
 
 // BitPack(w, a, b): each coefficient as b - w (w centred) in `bits` bits.
-void bit_pack(const Poly& w, std::int32_t b, unsigned bits, std::uint8_t* out) {
+void bit_pack(const MlDsaPoly& w, std::int32_t b, unsigned bits, std::uint8_t* out) {
     std::uint32_t v[N];
     for (unsigned i = 0; i < N; ++i) v[i] = static_cast<std::uint32_t>(b - centred(w[i]));
     pack_bits(v, N, bits, out);
     codec::wipe_bytes(v, sizeof v);
 }
-Poly bit_unpack(const std::uint8_t* in, std::int32_t b, unsigned bits) {
+MlDsaPoly bit_unpack(const std::uint8_t* in, std::int32_t b, unsigned bits) {
     std::uint32_t v[N];
     unpack_bits(in, N, bits, v);
-    Poly w;
+    MlDsaPoly w;
     for (unsigned i = 0; i < N; ++i) w[i] = modq(b - static_cast<std::int64_t>(v[i]));
     codec::wipe_bytes(v, sizeof v);
     return w;
@@ -198,8 +198,8 @@ std::int32_t use_hint(bool h, std::int32_t r, std::int32_t gamma2) {
 }
 
 // w1Encode for gamma2 = (q-1)/32: four bits a coefficient.
-void w1_encode(const PolyVec& w1, std::uint8_t* out) {
-    for (const Poly& p : w1) {
+void w1_encode(const MlDsaPolyVec& w1, std::uint8_t* out) {
+    for (const MlDsaPoly& p : w1) {
         std::uint32_t v[N];
         for (unsigned i = 0; i < N; ++i) v[i] = static_cast<std::uint32_t>(p[i]);
         pack_bits(v, N, 4, out);
@@ -207,14 +207,14 @@ void w1_encode(const PolyVec& w1, std::uint8_t* out) {
     }
 }
 
-Poly sample_in_ball(std::span<const std::uint8_t> seed, unsigned tau) {
+MlDsaPoly sample_in_ball(std::span<const std::uint8_t> seed, unsigned tau) {
     Shake256 xof;
     xof.absorb(seed);
     std::uint8_t s[8];
     xof.squeeze(s);
     std::uint64_t signs = 0;
     for (int i = 0; i < 8; ++i) signs |= static_cast<std::uint64_t>(s[i]) << (8 * i);
-    Poly c{};
+    MlDsaPoly c{};
     for (unsigned i = N - tau; i < N; ++i) {
         std::uint8_t j;
         do {
@@ -227,7 +227,7 @@ Poly sample_in_ball(std::span<const std::uint8_t> seed, unsigned tau) {
     return c;
 }
 
-std::int32_t inf_norm(const Poly& p) {
+std::int32_t inf_norm(const MlDsaPoly& p) {
     std::int32_t m = 0;
     for (std::int32_t c : p) {
         std::int32_t v = centred(c);
@@ -237,11 +237,11 @@ std::int32_t inf_norm(const Poly& p) {
     return m;
 }
 
-void wipe_polys(PolyVec& v) { codec::wipe_bytes(v.data(), v.size() * sizeof(Poly)); }
+void wipe_polys(MlDsaPolyVec& v) { codec::wipe_bytes(v.data(), v.size() * sizeof(MlDsaPoly)); }
 
 struct SecretKey {
     std::uint8_t rho[32], key[32], tr[64];
-    PolyVec s1, s2, t0;
+    MlDsaPolyVec s1, s2, t0;
     ~SecretKey() {
         codec::wipe_bytes(key, sizeof key);
         wipe_polys(s1);
@@ -291,19 +291,19 @@ MlDsaKeyPair mldsa_keygen(const MlDsaParams& p, std::span<const std::uint8_t, 32
     const std::uint8_t* key = seeds + 96;
 
     auto a = expand_a(p, rho);
-    PolyVec s1(p.l), s2(p.k);
+    MlDsaPolyVec s1(p.l), s2(p.k);
     for (unsigned r = 0; r < p.l; ++r) s1[r] = rej_bounded_poly(p.eta, rho_prime, static_cast<std::uint16_t>(r));
     for (unsigned r = 0; r < p.k; ++r) s2[r] = rej_bounded_poly(p.eta, rho_prime, static_cast<std::uint16_t>(r + p.l));
-    PolyVec s1_hat = s1;
+    MlDsaPolyVec s1_hat = s1;
     for (auto& s : s1_hat) ntt(s);
 
     MlDsaKeyPair kp;
     kp.pk.resize(p.pk_size());
     kp.sk.resize(p.sk_size());
     std::memcpy(kp.pk.data(), rho.data(), 32);
-    PolyVec t0(p.k);
+    MlDsaPolyVec t0(p.k);
     for (unsigned i = 0; i < p.k; ++i) {
-        Poly t{};
+        MlDsaPoly t{};
         for (unsigned j = 0; j < p.l; ++j) pointwise_acc(t, a[i][j], s1_hat[j]);
         inv_ntt(t);
         std::uint32_t t1[N];
@@ -367,7 +367,7 @@ std::vector<std::uint8_t> mldsa_sign(const MlDsaParams& p, std::span<const std::
     std::vector<std::uint8_t> sig(p.sig_size());
     std::vector<std::uint8_t> w1buf(128 * p.k);
     std::vector<std::uint8_t> ybuf(32 * 20);
-    PolyVec y(p.l), z(p.l), w(p.k), r0v(p.k);
+    MlDsaPolyVec y(p.l), z(p.l), w(p.k), r0v(p.k);
     std::vector<std::uint8_t> hints(p.k * N);
 
     for (std::uint32_t kappa = 0;; kappa += p.l) {
@@ -377,11 +377,11 @@ std::vector<std::uint8_t> mldsa_sign(const MlDsaParams& p, std::span<const std::
             h_bytes({std::span<const std::uint8_t>(rho2, 64), nb}, ybuf);
             y[r] = bit_unpack(ybuf.data(), gamma1, 20);
         }
-        PolyVec y_hat = y;
+        MlDsaPolyVec y_hat = y;
         for (auto& v : y_hat) ntt(v);
-        PolyVec w1(p.k);
+        MlDsaPolyVec w1(p.k);
         for (unsigned i = 0; i < p.k; ++i) {
-            Poly acc{};
+            MlDsaPoly acc{};
             for (unsigned j = 0; j < p.l; ++j) pointwise_acc(acc, a[i][j], y_hat[j]);
             inv_ntt(acc);
             w[i] = acc;
@@ -389,19 +389,19 @@ std::vector<std::uint8_t> mldsa_sign(const MlDsaParams& p, std::span<const std::
         }
         w1_encode(w1, w1buf.data());
         h_bytes({std::span<const std::uint8_t>(mu, 64), w1buf}, std::span<std::uint8_t>(sig.data(), ct_len));
-        Poly c_hat = sample_in_ball(std::span<const std::uint8_t>(sig.data(), ct_len), p.tau);
+        MlDsaPoly c_hat = sample_in_ball(std::span<const std::uint8_t>(sig.data(), ct_len), p.tau);
         ntt(c_hat);
 
         bool reject = false;
         for (unsigned j = 0; j < p.l && !reject; ++j) {
-            Poly cs1{};
+            MlDsaPoly cs1{};
             pointwise_acc(cs1, c_hat, sk.s1[j]);
             inv_ntt(cs1);
             for (unsigned c = 0; c < N; ++c) z[j][c] = modq(static_cast<std::int64_t>(y[j][c]) + cs1[c]);
             if (inf_norm(z[j]) >= gamma1 - beta) reject = true;
         }
         for (unsigned i = 0; i < p.k && !reject; ++i) {
-            Poly cs2{};
+            MlDsaPoly cs2{};
             pointwise_acc(cs2, c_hat, sk.s2[i]);
             inv_ntt(cs2);
             for (unsigned c = 0; c < N; ++c) {
@@ -412,7 +412,7 @@ std::vector<std::uint8_t> mldsa_sign(const MlDsaParams& p, std::span<const std::
         }
         unsigned ones = 0;
         for (unsigned i = 0; i < p.k && !reject; ++i) {
-            Poly ct0{};
+            MlDsaPoly ct0{};
             pointwise_acc(ct0, c_hat, sk.t0[i]);
             inv_ntt(ct0);
             if (inf_norm(ct0) >= gamma2) {
@@ -483,7 +483,7 @@ bool mldsa_verify(const MlDsaParams& p, std::span<const std::uint8_t> pk, std::s
     for (unsigned i = index; i < p.omega; ++i)
         if (hb[i] != 0) return false;
 
-    PolyVec z(p.l);
+    MlDsaPolyVec z(p.l);
     const std::uint8_t* q = sig.data() + ct_len;
     for (unsigned j = 0; j < p.l; ++j) {
         z[j] = bit_unpack(q, gamma1, 20);
@@ -498,18 +498,18 @@ bool mldsa_verify(const MlDsaParams& p, std::span<const std::uint8_t> pk, std::s
     std::uint8_t prefix[2] = {0, static_cast<std::uint8_t>(ctx.size())};
     std::uint8_t mu[64];
     h_bytes({std::span<const std::uint8_t>(tr, 64), prefix, ctx, message}, mu);
-    Poly c_hat = sample_in_ball(sig.subspan(0, ct_len), p.tau);
+    MlDsaPoly c_hat = sample_in_ball(sig.subspan(0, ct_len), p.tau);
     ntt(c_hat);
     for (auto& v : z) ntt(v);
 
-    PolyVec w1(p.k);
+    MlDsaPolyVec w1(p.k);
     for (unsigned i = 0; i < p.k; ++i) {
         std::uint32_t raw[N];
         unpack_bits(pk.data() + 32 + 320 * i, N, 10, raw);
-        Poly t1;
+        MlDsaPoly t1;
         for (unsigned c = 0; c < N; ++c) t1[c] = static_cast<std::int32_t>(raw[c] << D);
         ntt(t1);
-        Poly acc{};
+        MlDsaPoly acc{};
         for (unsigned j = 0; j < p.l; ++j) pointwise_acc(acc, a[i][j], z[j]);
         for (unsigned c = 0; c < N; ++c) acc[c] = modq(acc[c] - static_cast<std::int64_t>(c_hat[c]) * t1[c]);
         inv_ntt(acc);

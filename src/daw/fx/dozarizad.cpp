@@ -13,8 +13,6 @@
 namespace tovu::daw {
 namespace {
 
-using rig::RigNode;
-
 std::optional<std::size_t> index_arg(std::span<const double> n, std::size_t at, std::size_t count) {
     if (n.size() <= at || !std::isfinite(n[at]) || n[at] < 0.0) return std::nullopt;
     const double r = std::round(n[at]);
@@ -51,7 +49,7 @@ float soft_clip(float y) {
 
 void write_f32(json::Writer& w, float v) { w.f64(static_cast<double>(v)); }
 
-void write_node(json::Writer& w, const RigNode& n) {
+void write_node(json::Writer& w, const rig::RigNode& n) {
     const rig::RigKindInfo& info = rig::rig_kinds()[n.kind];
     w.begin_object();
     w.key("bypass");
@@ -99,19 +97,19 @@ void Dozarizad::set_param(std::string_view name, float value) {
 std::vector<float> Dozarizad::meters() const {
     std::vector<float> out;
     out.reserve(nodes_.size());
-    for (const RigNode& n : nodes_) out.push_back(n.peak);
+    for (const rig::RigNode& n : nodes_) out.push_back(n.peak);
     return out;
 }
 
 void Dozarizad::process(std::span<float> block) {
     const std::size_t frames = block.size() / 2;
     const float in_target = gain_of(input_), out_target = gain_of(level_), mix = mix_;
-    const bool any_out = std::any_of(nodes_.begin(), nodes_.end(), [](const RigNode& n) { return n.out; });
+    const bool any_out = std::any_of(nodes_.begin(), nodes_.end(), [](const rig::RigNode& n) { return n.out; });
     if (frames == 0) return;
     const std::size_t count = nodes_.size();
     for (std::size_t start = 0; start < frames; start += kChunk) {
         const std::size_t end = std::min(frames, start + kChunk);
-        for (RigNode& n : nodes_) n.block->set_params(n.params, sample_rate_);
+        for (rig::RigNode& n : nodes_) n.block->set_params(n.params, sample_rate_);
         chunk_peaks_.fill(0.0f);
         for (std::size_t f = start; f < end; ++f) {
             // A sample that is not a number would poison every block's
@@ -122,7 +120,7 @@ void Dozarizad::process(std::span<float> block) {
             const float gl = dl * in_gain_, gr = dr * in_gain_;
             float sl = 0.0f, sr = 0.0f;
             for (std::size_t k = 0; k < count; ++k) {
-                RigNode& n = nodes_[k];
+                rig::RigNode& n = nodes_[k];
                 auto [l, r] = n.input < 0 ? std::pair{gl, gr} : slots_[static_cast<std::size_t>(n.input)];
                 if (!n.bypass) std::tie(l, r) = n.block->tick(l, r);
                 if (!std::isfinite(l)) l = 0.0f;
@@ -140,7 +138,7 @@ void Dozarizad::process(std::span<float> block) {
             block[2 * f + 1] = orr * mix + dr * (1.0f - mix);
         }
         for (std::size_t k = 0; k < count; ++k) {
-            RigNode& n = nodes_[k];
+            rig::RigNode& n = nodes_[k];
             const float cp = chunk_peaks_[k];
             n.peak = std::isnan(cp) ? n.peak * 0.9f : std::min(1.0f, std::max(n.peak * 0.9f, cp));
             n.block_meter = n.block->meter();
@@ -161,7 +159,7 @@ std::vector<double> Dozarizad::add(std::span<const double> numbers, std::string_
         if (t < 0.0 || t >= static_cast<double>(rig::kRigKindCount)) return {};
         kind = static_cast<unsigned>(t);
     }
-    RigNode n = rig::rig_factory(kind, sample_rate_);
+    rig::RigNode n = rig::rig_factory(kind, sample_rate_);
     if (!nodes_.empty()) {
         n.input = static_cast<std::int32_t>(nodes_.size() - 1);
         nodes_.back().out = false;
@@ -189,7 +187,7 @@ std::vector<double> Dozarizad::move(std::size_t from, std::size_t to) {
     std::vector<std::int32_t> old_input(count);
     for (std::size_t k = 0; k < count; ++k) old_input[k] = nodes_[k].input;
 
-    std::vector<RigNode> moved;
+    std::vector<rig::RigNode> moved;
     moved.reserve(kMaxNodes);
     for (std::size_t p = 0; p < count; ++p) moved.push_back(std::move(nodes_[order[p]]));
     for (std::size_t p = 0; p < count; ++p) {
@@ -212,7 +210,7 @@ void Dozarizad::remove(std::size_t i) {
     const bool was_out = nodes_[i].out;
     nodes_.erase(nodes_.begin() + static_cast<std::ptrdiff_t>(i));
     const auto gone = static_cast<std::int32_t>(i);
-    for (RigNode& n : nodes_) {
+    for (rig::RigNode& n : nodes_) {
         if (n.input == gone)
             n.input = former;
         else if (n.input > gone)
@@ -225,12 +223,12 @@ std::vector<double> Dozarizad::load_preset(std::string_view text) {
     const std::string_view want = rig::trim_blank(text);
     for (const rig::RigPreset& p : rig::rig_presets()) {
         if (!rig::same_ascii_folded(p.name, want)) continue;
-        std::vector<RigNode> built;
+        std::vector<rig::RigNode> built;
         built.reserve(kMaxNodes);
         for (const rig::RigPresetNode& pn : p.nodes) {
             const auto kind = rig::find_rig_kind(pn.kind);
             if (!kind) continue;
-            RigNode n = rig::rig_factory(*kind, sample_rate_);
+            rig::RigNode n = rig::rig_factory(*kind, sample_rate_);
             const auto defs = rig::rig_kinds()[*kind].params;
             for (const auto& [name, value] : pn.params)
                 for (std::size_t i = 0; i < defs.size(); ++i)
@@ -261,7 +259,7 @@ std::vector<double> Dozarizad::load_config(std::string_view text) {
         array = doc.is_object() ? doc.find("nodes") : nullptr;
         if (!array || !array->is_array()) return {};
     }
-    std::vector<RigNode> built;
+    std::vector<rig::RigNode> built;
     built.reserve(kMaxNodes);
     std::vector<std::int32_t> map;
     const auto& items = array->items();
@@ -279,7 +277,7 @@ std::vector<double> Dozarizad::load_config(std::string_view text) {
             map.push_back(source);
             continue;
         }
-        RigNode n = rig::rig_factory(*kind, sample_rate_);
+        rig::RigNode n = rig::rig_factory(*kind, sample_rate_);
         n.input = source;
         const json::Value* b = e.find("bypass");
         n.bypass = b && b->is_bool() && b->as_bool();
@@ -380,7 +378,7 @@ std::vector<double> Dozarizad::command(std::string_view word, std::span<const do
 std::string Dozarizad::nodes_json() const {
     json::Writer w(json::Layout::Compact);
     w.begin_array();
-    for (const RigNode& n : nodes_) {
+    for (const rig::RigNode& n : nodes_) {
         w.element();
         write_node(w, n);
     }

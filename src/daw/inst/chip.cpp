@@ -179,7 +179,7 @@ void Chip::note_on(std::uint8_t key, float velocity) {
     bool legato = false;
     if (!poly) {
         if (arp_mode() > 4) key = *std::min_element(held_.begin(), held_.end());
-        legato = params_[kGlide] > 0.01f && v.gate;
+        legato = params_[chip::kGlide] > 0.01f && v.gate;
         if (legato && v.bend_current != 0.0f) v.pitch += v.bend_current;
     }
     v.bend_current = v.bend_target = v.bend_step = 0.0f;
@@ -221,7 +221,7 @@ void Chip::note_off(std::uint8_t key) {
                 v.bend_current = v.bend_target = v.bend_step = 0.0f;
             }
             v.fresh = true;
-            if (params_[kGlide] < 0.01f) v.pitch = k;
+            if (params_[chip::kGlide] < 0.01f) v.pitch = k;
         } else {
             v.gate = false;
             v.stage = 4;
@@ -338,7 +338,7 @@ std::vector<double> Chip::command(std::string_view name, std::span<const double>
         if (!s) return {0.0};
         file_ = std::string(text);
         sample_ = std::move(s);
-        params_[kWave] = 1.0f;
+        params_[chip::kWave] = 1.0f;
         return {1.0};
     }
     return {};
@@ -363,7 +363,7 @@ std::vector<float> Chip::plot(std::string_view view, unsigned n) const {
     if (view != "wave") return {};
     std::vector<float> out;
     out.reserve(n);
-    const unsigned w = round_index(5.0f * params_[kWave], 5);
+    const unsigned w = round_index(5.0f * params_[chip::kWave], 5);
     const float d = params_[kDuty];
     const std::vector<float>* data = sample_ ? sample_->data.get() : nullptr;
     for (unsigned i = 0; i < n; ++i) {

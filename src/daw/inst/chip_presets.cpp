@@ -268,7 +268,7 @@ bool Chip::randomize(std::uint32_t seed) {
     };
     const auto row = std::min<std::size_t>(static_cast<std::size_t>(std::floor(47.0 * draw())), 46);
     load_preset(presets()[row].name);
-    for (int p : {kDuty, kPwm, kArpSpeed, kVib, kCutoff, kRes, kEcho, kEchoTime, kAmpD, kAmpS}) {
+    for (int p : {kDuty, kPwm, kArpSpeed, kVib, chip::kCutoff, kRes, kEcho, kEchoTime, kAmpD, kAmpS}) {
         const auto u = static_cast<float>(draw());
         params_[p] = std::clamp(params_[p] + (2.0f * u - 1.0f) * 0.2f, 0.0f, 1.0f);
     }

@@ -126,7 +126,7 @@ void Chip::render(std::span<float> block) {
     const auto& P = params_;
     BlockSettings b;
     b.model = round_index(4.0f * P[kChip], 4);
-    b.wave = round_index(5.0f * P[kWave], 5);
+    b.wave = round_index(5.0f * P[chip::kWave], 5);
     b.arp = round_index(5.0f * P[kArp], 5);
     const unsigned speed = round_index(5.0f * P[kArpSpeed], 5);
     const float frame_rate = b.model == 1 ? 50.0f : 60.0f;
@@ -143,25 +143,25 @@ void Chip::render(std::span<float> block) {
     b.sweep_unlimited = P[kSweepTime] > 0.99f;
     b.vib_depth = P[kVib];
     b.vib_speed = kChipRenderTwoPi * (11.5f * P[kVibRate] + 0.5f);
-    b.vib_delay = 1.5f * P[kVibDelay];
-    const float gl = P[kGlide];
+    b.vib_delay = 1.5f * P[chip::kVibDelay];
+    const float gl = P[chip::kGlide];
     b.glide = gl > 0.01f ? 1.0f - std::exp(-1.0f / (sr * (0.6f * gl * gl + 0.003f))) : 1.0f;
     b.pwm_depth = 0.45f * P[kPwm];
     b.pwm_speed = kChipRenderTwoPi * (6.0f * P[kPwmRate] + 0.05f);
     b.filter = round_index(3.0f * P[kFilter], 3);
-    const float fc = std::min(40.0f * std::exp2(9.0f * P[kCutoff]), 0.45f * sr);
+    const float fc = std::min(40.0f * std::exp2(9.0f * P[chip::kCutoff]), 0.45f * sr);
     b.g = std::tan(std::numbers::pi_v<float> * fc / sr);
     b.k = 2.0f - 1.9f * P[kRes];
     b.a1 = 1.0f / (1.0f + b.g * (b.g + b.k));
     b.a2 = b.g * b.a1;
     b.ring = P[kRing];
-    b.noise = P[kNoise];
+    b.noise = P[chip::kNoise];
     b.noise_mix = b.noise > 0.001f && b.wave < 3;
     b.root = 24.0f + 72.0f * P[kSroot];
     b.width = P[kWidth];
     b.loop = P[kSloop] > 0.5f;
-    b.detune_ratio = 1.0f + 0.003f * P[kDetune];
-    b.detune = 0.3f * P[kDetune] > 0.001f;
+    b.detune_ratio = 1.0f + 0.003f * P[chip::kDetune];
+    b.detune = 0.3f * P[chip::kDetune] > 0.001f;
     for (int s = 0; s < 4; ++s) {
         const int at = kSeqStart + kSeqSize * s;
         Sequence& q = b.seq[s];
@@ -268,7 +268,7 @@ void Chip::render(std::span<float> block) {
                         }
                         case 4: {
                             random_ = xorshift32(random_);
-                            const auto at = static_cast<std::uint32_t>(std::floor(static_cast<float>(n) * unit(random_)));
+                            const auto at = static_cast<std::uint32_t>(std::floor(static_cast<float>(n) * chip::unit(random_)));
                             v.arp_pos = std::min(at, n - 1);
                             break;
                         }
@@ -326,7 +326,7 @@ void Chip::render(std::span<float> block) {
             }
             if (b.noise_mix) {
                 random_ = xorshift32(random_);
-                s = s * (1.0f - 0.6f * b.noise) + (2.0f * unit(random_) - 1.0f) * b.noise * 0.6f;
+                s = s * (1.0f - 0.6f * b.noise) + (2.0f * chip::unit(random_) - 1.0f) * b.noise * 0.6f;
             }
             if (b.filter != 0) {
                 const float band = b.a1 * v.filter[0] + b.a2 * (s - v.filter[1]);

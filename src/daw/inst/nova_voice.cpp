@@ -234,7 +234,7 @@ void TovuNova::start_voice(std::size_t slot, std::uint8_t key, float velocity, b
     note_serial_ += 1;
     next_rng();
     const float T = glide ? glide_time(key, from) : 0.0f;
-    const float r = unit(rng_) * 2.0f - 1.0f;
+    const float r = nova_detail::unit(rng_) * 2.0f - 1.0f;
     v.rng = (static_cast<std::uint32_t>(note_serial_ * 0x9E3779B1ull) ^ std::bit_cast<std::uint32_t>(r)) | 1u;
     v.active = 1;
     v.held = 1;
@@ -265,16 +265,16 @@ void TovuNova::start_voice(std::size_t slot, std::uint8_t key, float velocity, b
     v.cutoff = {-1.0f, -1.0f};
     for (int o = 0; o < 3; ++o) {
         const float phase = params_[L.osc[o].phase], rnd = params_[L.osc[o].rand];
-        for (int m = 0; m < 16; ++m) v.phases[o * 16 + m] = frac(phase + rnd * unit(xorshift(v.rng)));
+        for (int m = 0; m < 16; ++m) v.phases[o * 16 + m] = frac(phase + rnd * nova_detail::unit(xorshift(v.rng)));
     }
     for (int l = 0; l < 4; ++l) {
         v.lfo[l].phase = params_[L.lfo[l].phase];
-        v.lfo[l].held = unit(xorshift(v.rng));
-        v.lfo[l].next = unit(xorshift(v.rng));
+        v.lfo[l].held = nova_detail::unit(xorshift(v.rng));
+        v.lfo[l].next = nova_detail::unit(xorshift(v.rng));
         v.lfo[l].finished = 0;
         v.lfo[l].out = 0.0f;
     }
-    const float u = unit(xorshift(v.rng)), w = unit(xorshift(v.rng));
+    const float u = nova_detail::unit(xorshift(v.rng)), w = nova_detail::unit(xorshift(v.rng));
     v.random[0] = {0.0f, u, u};
     v.random[1] = {0.0f, w, w};
     if (glide && params_[L.voice.porta] > 0.001f) {
@@ -560,7 +560,7 @@ void TovuNova::control_update(NovaVoice& v) const {
                 s.phase = 0.99999f;
             } else {
                 s.held = s.next;
-                s.next = unit(xorshift(v.rng));
+                s.next = nova_detail::unit(xorshift(v.rng));
                 s.phase = frac(p);
             }
         }
@@ -581,7 +581,7 @@ void TovuNova::control_update(NovaVoice& v) const {
         s.phase += rate * dt;
         if (s.phase >= 1.0f) {
             s.phase = frac(s.phase);
-            s.target = unit(xorshift(v.rng));
+            s.target = nova_detail::unit(xorshift(v.rng));
         }
         const float sm = P[r.smooth];
         const float k = sm < 0.01f ? 1.0f : std::min(dt / (0.5f * sm * sm + 0.0001f), 1.0f);

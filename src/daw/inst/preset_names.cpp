@@ -19,7 +19,7 @@ constexpr std::array<std::string_view, 26> kPluck = {
     "Dreamy Pad Pluck", "Hammered Bell String",
 };
 
-constexpr std::array<std::string_view, 47> kChip = {
+constexpr std::array<std::string_view, 47> kChipPresetNames = {
     "Coin",
     "Jump",
     "Power Up",
@@ -265,7 +265,7 @@ constexpr std::array<std::string_view, 14> kPresetNamesSlicer = {
 }  // namespace
 
 std::span<const std::string_view> growl_preset_names() { return kZarad; }
-std::span<const std::string_view> chip_preset_names() { return kChip; }
+std::span<const std::string_view> chip_preset_names() { return kChipPresetNames; }
 std::span<const std::string_view> cinema_preset_names() { return kCinema; }
 std::span<const std::string_view> slicer_preset_names() { return kPresetNamesSlicer; }
 

@@ -44,18 +44,18 @@ struct Preset {
 
 const std::array<Preset, 4>& synth_x_presets() {
     static const std::array<Preset, 4> table = {
-        Preset{"Sub Bass", {{kDetune, 0.1f}, {kCutoff, 0.3f}, {kReso, 0.4f}, {kRelease, 0.1f}}},
+        Preset{"Sub Bass", {{synth_x_detail::kDetune, 0.1f}, {synth_x_detail::kCutoff, 0.3f}, {kReso, 0.4f}, {kRelease, 0.1f}}},
         Preset{"Additive Organ",
-               {{kSub, 0.0f}, {kAdd, 1.0f}, {kRolloff, 0.3f}, {kOddEven, 0.7f}, {kCutoff, 1.0f},
+               {{kSub, 0.0f}, {kAdd, 1.0f}, {kRolloff, 0.3f}, {kOddEven, 0.7f}, {synth_x_detail::kCutoff, 1.0f},
                 {kFiltEnv, 0.0f}, {kAttack, 0.01f}, {kDecay, 0.1f}, {kSustain, 0.9f},
                 {kRelease, 0.1f}}},
         Preset{"FM Bell",
-               {{kSub, 0.0f}, {kAdd, 0.0f}, {kFm, 1.0f}, {kCutoff, 1.0f}, {kFiltEnv, 0.0f},
+               {{kSub, 0.0f}, {kAdd, 0.0f}, {kFm, 1.0f}, {synth_x_detail::kCutoff, 1.0f}, {kFiltEnv, 0.0f},
                 {kFmRatio, 0.58f}, {kFmIndex, 0.5f}, {kFmEnv, 0.8f}, {kAttack, 0.002f},
                 {kDecay, 1.6f}, {kSustain, 0.0f}, {kRelease, 0.8f}}},
         Preset{"Hybrid Pad",
-               {{kSub, 0.6f}, {kAdd, 0.5f}, {kFm, 0.2f}, {kCutoff, 0.45f}, {kFiltEnv, 0.2f},
-                {kDetune, 0.4f}, {kLfoCut, 0.2f}, {kAttack, 0.5f}, {kDecay, 0.5f},
+               {{kSub, 0.6f}, {kAdd, 0.5f}, {kFm, 0.2f}, {synth_x_detail::kCutoff, 0.45f}, {kFiltEnv, 0.2f},
+                {synth_x_detail::kDetune, 0.4f}, {kLfoCut, 0.2f}, {kAttack, 0.5f}, {kDecay, 0.5f},
                 {kSustain, 0.8f}, {kRelease, 1.2f}}},
     };
     return table;
@@ -182,7 +182,7 @@ void SynthX::load_preset(std::string_view name) {
 
 void SynthX::note_on(std::uint8_t key, float velocity) {
     const std::uint64_t serial = ++note_counter_;
-    if (p_[kGlide] > 0.0f) {
+    if (p_[synth_x_detail::kGlide] > 0.0f) {
         seqhelp::SerialPick<SynthXVoice> newest;
         seqhelp::pick_newest_sounding_voice(std::span<SynthXVoice>(voices_), newest);
         const int legato = newest.voice ? static_cast<int>(newest.index) : -1;

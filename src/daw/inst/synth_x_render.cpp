@@ -328,24 +328,24 @@ void SynthX::update_block_constants() {
     const float vt = vowel - static_cast<float>(vi);
     k.f1_hz = kVowels[vi][0] + vt * (kVowels[vi + 1][0] - kVowels[vi][0]);
     k.f2_hz = kVowels[vi][1] + vt * (kVowels[vi + 1][1] - kVowels[vi][1]);
-    const float glide = p_[kGlide];
+    const float glide = p_[synth_x_detail::kGlide];
     k.glide_coeff = glide > 0.0f ? 1.0f - std::exp(-1.0f / (sr * (glide * glide * 0.8f + 0.002f))) : 1.0f;
     k.bend_factor = p_[kBend] != 0.5f
                         ? std::exp2((p_[kBendRange] * 23.0f + 1.0f) * (p_[kBend] - 0.5f) * 2.0f / 12.0f)
                         : 1.0f;
     k.amp_rates = env_rates(p_[kAttack], p_[kDecay], p_[kSustain], p_[kRelease], sr);
     k.fenv_rates = env_rates(p_[kFenvAttack], p_[kFenvDecay], p_[kFenvSustain], fenv_release_, sr);
-    k.w3 = p_[kWave] * 3.0f;
+    k.w3 = p_[synth_x_detail::kWave] * 3.0f;
     k.pulse = p_[kPulse];
     k.pulse_offset = (k.pulse * 2.0f - 1.0f) * 0.7f;
     k.inharm = p_[kInharm] * p_[kInharm] * p_[kInharm] * 0.25f;
     k.damp_rate = p_[kDamp] * 8.0f;
     k.fm_scale = p_[kFmIndex] * 8.0f;
-    k.detune_ratio = 1.0f + p_[kDetune] * 0.012f;
+    k.detune_ratio = 1.0f + p_[synth_x_detail::kDetune] * 0.012f;
     const float rolloff = p_[kRolloff] * 2.0f + 0.2f;
     k.pitch_depth = (p_[kPitchEnv] - 0.5f) * 48.0f;
     k.lfo_inc = (p_[kLfoRate] * 12.0f + 0.1f) / sr;
-    k.vib_delay = p_[kVibDelay] * p_[kVibDelay] * 1.5f;
+    k.vib_delay = p_[synth_x_detail::kVibDelay] * p_[synth_x_detail::kVibDelay] * 1.5f;
     k.nyquist_cap = 0.45f * sr;
     k.weight = {};
     for (std::size_t i = 2; i <= 16; ++i) {
@@ -423,7 +423,7 @@ void SynthX::render_chunk(float* out, std::size_t n) {
     const bool sub_on = p_[kSub] > 0.0f;
     const bool click_on = p_[kClick] > 0.0f;
     const bool breath_on = p_[kBreath] > 0.0f;
-    const bool sub_noise = sub_on && p_[kNoise] > 0.0f;
+    const bool sub_noise = sub_on && p_[synth_x_detail::kNoise] > 0.0f;
     if (sub_noise || click_on || breath_on) {
         for (std::size_t fr = 0; fr < n; ++fr)
             for (int i = 0; i < kVoices; ++i) {
@@ -485,7 +485,7 @@ void SynthX::render_chunk(float* out, std::size_t n) {
                 }
                 float f = v.glide_hz > 0.0f ? v.glide_hz : v.target_hz;
                 f *= k.bend_factor;
-                const float fade = p_[kVibDelay] > 0.0f ? std::min(1.0f, v.age / k.vib_delay) : 1.0f;
+                const float fade = p_[synth_x_detail::kVibDelay] > 0.0f ? std::min(1.0f, v.age / k.vib_delay) : 1.0f;
                 f *= 1.0f + s.vib[fr] * fade;
                 const float bend = ramp_value(v.bend, 0.0f);
                 if (bend != 0.0f) {
@@ -543,7 +543,7 @@ void SynthX::render_chunk(float* out, std::size_t n) {
                 v4f a = shape4(load4(s.phase_a + fr), k.w3, k.pulse, k.pulse_offset);
                 v4f b = shape4(load4(s.phase_b + fr), k.w3, k.pulse, k.pulse_offset);
                 if (sub_noise) {
-                    const v4f nz = (2.0f * load4(s.noise_sub[i] + fr) - 1.0f) * p_[kNoise];
+                    const v4f nz = (2.0f * load4(s.noise_sub[i] + fr) - 1.0f) * p_[synth_x_detail::kNoise];
                     a = a + nz;
                     b = b + nz;
                 }
@@ -729,7 +729,7 @@ void SynthX::render_chunk(float* out, std::size_t n) {
             float* cc = s.cc;
             // The terms are added in their written order; the first two and
             // the key and velocity terms hold for the chunk.
-            const float base = p_[kCutoff] + (v.cutoff - 0.5f) * 0.8f;
+            const float base = p_[synth_x_detail::kCutoff] + (v.cutoff - 0.5f) * 0.8f;
             const float key_term = p_[kKeyTrack] * (static_cast<float>(v.key) - 60.0f) * 0.0088f;
             const float vel_term = p_[kVelCut] * (v.velocity - 0.7f) * 0.5f;
             const float fenv_depth = p_[kFiltEnv];

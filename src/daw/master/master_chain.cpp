@@ -17,7 +17,7 @@ enum : int {
     kInput = 0, kMasterChainBands, kX1, kX2, kX3, kMasterChainAttack, kMasterChainRelease, kMonoBelow, kSat, kClip,
     kPush, kCeiling, kLimRel, kLook, kOutput, kBandBase
 };
-enum : int { kThresh = 0, kRatio, kUp, kGain, kMasterChainWidth, kSolo, kBandStride };
+enum : int { kThresh = 0, kRatio, kUp, kBandGain, kMasterChainWidth, kSolo, kBandStride };
 
 inline int band_param(int band, int field) { return kBandBase + band * kBandStride + field; }
 
@@ -100,13 +100,13 @@ void MasterChain::process(std::span<float> block) {
         thresh[b] = 48.0f * v_[band_param(b, kThresh)] - 48.0f;
         ratio[b] = 1.0f + 9.0f * v_[band_param(b, kRatio)];
         up[b] = v_[band_param(b, kUp)];
-        gain_db[b] = 24.0f * v_[band_param(b, kGain)] - 12.0f;
+        gain_db[b] = 24.0f * v_[band_param(b, kBandGain)] - 12.0f;
         width[b] = 2.0f * v_[band_param(b, kMasterChainWidth)];
         solo[b] = v_[band_param(b, kSolo)] >= 0.5f;
         if (b < nb) {
             any_solo = any_solo || solo[b];
             engage_on = engage_on || v_[band_param(b, kRatio)] >= 0.001f || up[b] >= 0.001f ||
-                        std::abs(v_[band_param(b, kGain)] - 0.5f) >= 0.001f ||
+                        std::abs(v_[band_param(b, kBandGain)] - 0.5f) >= 0.001f ||
                         std::abs(v_[band_param(b, kMasterChainWidth)] - 0.5f) >= 0.001f || solo[b];
         }
         bands_[b].low_gc = 0.0f;
