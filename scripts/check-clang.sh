@@ -3,14 +3,18 @@
 # clang 14 check every C++ file the fuzz targets compile, for syntax and
 # constant evaluation only (no code generation). That is where clang and GCC
 # part ways (builtins only one of them has, the budget for evaluating
-# constant expressions), and it costs a fraction of the build.
+# constant expressions), and it costs a fraction of the build. Its batches
+# are four times the build's: a quarter less work, and a file-local name
+# that two files of an area share fails here before a new file shifts the
+# build's own batches onto it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=build/clang-check
 jobs="${TOVU_JOBS:-$(nproc)}"
 cmake -S . -B "$dir" -G Ninja -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVU_FUZZ=ON -DTOVU_BUILD_TESTS=OFF -DTOVU_BUILD_BENCH=OFF \
-  -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DCMAKE_CXX_COMPILER_LAUNCHER= >/dev/null
+  -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DCMAKE_CXX_COMPILER_LAUNCHER= \
+  -DTOVU_UNITY_BATCH_SIZE=64 >/dev/null
 ninja -C "$dir" -t inputs fuzz_all >"$dir/fuzz_inputs.txt"
 # One shell command per file, NUL-separated: the compile command with the
 # object output replaced by a syntax-only run.

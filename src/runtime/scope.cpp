@@ -59,7 +59,7 @@ std::shared_ptr<const ScopeFrame> make_frame(std::shared_ptr<const ScopeFrame> p
 // frame, or the whole chain when the upper part has grown comparable to the
 // bottom. The cost is paid once per several copies and stays bounded by the
 // number of names written recently, not by the scope's size.
-std::shared_ptr<const ScopeFrame> compact(std::shared_ptr<const ScopeFrame> top) {
+std::shared_ptr<const ScopeFrame> merged_frames(std::shared_ptr<const ScopeFrame> top) {
     const ScopeFrame* bottom = top.get();
     std::size_t upper = 0;
     while (bottom->parent) {
@@ -93,7 +93,7 @@ void Scope::freeze() {
     if (own_.empty()) return;
     parent_ = make_frame(std::move(parent_), std::move(own_));
     own_.clear();
-    if (parent_->depth > kMaxDepth) parent_ = compact(std::move(parent_));
+    if (parent_->depth > kMaxDepth) parent_ = merged_frames(std::move(parent_));
 }
 
 Scope Scope::snapshot() {
