@@ -41,8 +41,8 @@ Value hex_value(std::span<const std::uint8_t> b) { return Value::str(codec::hex_
 // saturated, so a negative id is 0 and a huge one names no entry.
 Result<std::uint64_t> key_id(const Args& args) { return arg_count(args, 0, 0); }
 
-// The first 32 bytes of the decoded text, zero-padded: the reader of keys
-// that were sealed before exact lengths were required.
+// The first 32 bytes of the decoded text, zero-padded: sealing and opening
+// read a key text the same way, so whatever one seals the other opens.
 codec::FixedBytes<32> key32_padded(const std::string& text) {
     codec::SecureBytes b = codec::hex_decode_lenient(text);
     codec::FixedBytes<32> k;
@@ -50,8 +50,8 @@ codec::FixedBytes<32> key32_padded(const std::string& text) {
     return k;
 }
 
-// Exactly 32 decoded bytes, or nothing: a short key padded with zeros is a
-// weak key, so sealing and seeding refuse it.
+// Exactly 32 decoded bytes, or nothing: a seed padded with zeros would be a
+// weak key, so seeding refuses it.
 std::optional<codec::FixedBytes<32>> key32_exact(const std::string& text) {
     codec::SecureBytes b = codec::hex_decode_lenient(text);
     if (b.size() != 32) return std::nullopt;
@@ -136,10 +136,9 @@ BuiltinResult builtin_shake_hex(Interpreter&, Args& args) {
 }
 
 BuiltinResult builtin_crypto_seal(Interpreter&, Args& args) {
-    auto key = key32_exact(arg_text(args, 0));
-    if (!key) return Value::err(Value::str("key must be 32 bytes"));
+    codec::FixedBytes<32> key = key32_padded(arg_text(args, 0));
     std::string plain = arg_text(args, 1);
-    crypto::SealResult r = crypto::xchacha_seal_prefixed(key->span(), bytes_of(plain));
+    crypto::SealResult r = crypto::xchacha_seal_prefixed(key.span(), bytes_of(plain));
     codec::wipe_bytes(plain.data(), plain.size());
     if (!r.error.empty()) return Value::err(Value::str(r.error));
     return hex_value(r.bytes);

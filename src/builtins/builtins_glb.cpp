@@ -1,10 +1,16 @@
 // The glTF and GLB model built-ins: the model as nested lists of numbers,
 // and the text of the last failed read.
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <unordered_map>
 
 #include "builtins/glb_error.h"
 #include "gfx/image.h"
 #include "gltf/model.h"
+#include "platform/file_read.h"
 #include "runtime/args.h"
 #include "runtime/builtin_fns.h"
 #include "runtime/interpreter.h"
@@ -66,5 +72,52 @@ BuiltinResult builtin_glb_read(Interpreter&, Args& args) {
 }
 
 BuiltinResult builtin_glb_error(Interpreter&, Args&) { return Value::str(glb_error_text()); }
+
+// A mesh file as [height, xs, ys, zs, indices, colours]: corners whose twelve
+// coordinate bytes agree become one vertex (so 0.0 and -0.0 stay apart), and
+// any problem with the file answers the empty list.
+BuiltinResult builtin_tmesh_bin_read(Interpreter&, Args& args) {
+    std::string path = arg_text(args, 0);
+    std::replace(path.begin(), path.end(), '\\', '/');
+    // A mesh file larger than this is treated as unreadable rather than read whole.
+    constexpr std::size_t kMaxMeshFile = std::size_t{1} << 30;
+    platform::FileReadResult file = platform::read_file(path, kMaxMeshFile);
+    const std::string& b = file.bytes;
+    if (!file.ok() || b.size() < 16 || b.compare(0, 4, "TMSH") != 0) return Value::list(std::vector<Value>{});
+    auto u32_at = [&](std::size_t off) {
+        std::uint32_t v = 0;
+        for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<std::uint8_t>(b[off + static_cast<std::size_t>(i)]);
+        return v;
+    };
+    const std::size_t n = std::min<std::size_t>(u32_at(12), (b.size() - 16) / 39);
+    std::vector<Value> xs, ys, zs, indices, colours;
+    indices.reserve(3 * n);
+    colours.reserve(n);
+    std::unordered_map<std::string_view, std::size_t> seen;
+    for (std::size_t t = 0; t < n; ++t) {
+        const std::size_t rec = 16 + 39 * t;
+        for (std::size_t c = 0; c < 3; ++c) {
+            const std::size_t at = rec + 12 * c;
+            auto [it, fresh] = seen.try_emplace(std::string_view(b).substr(at, 12), xs.size());
+            if (fresh) {
+                xs.push_back(Value::number(static_cast<double>(std::bit_cast<float>(u32_at(at)))));
+                ys.push_back(Value::number(static_cast<double>(std::bit_cast<float>(u32_at(at + 4)))));
+                zs.push_back(Value::number(static_cast<double>(std::bit_cast<float>(u32_at(at + 8)))));
+            }
+            indices.push_back(Value::number(static_cast<double>(it->second)));
+        }
+        const auto byte = [&](std::size_t off) { return static_cast<double>(static_cast<std::uint8_t>(b[off])); };
+        colours.push_back(Value::number(byte(rec + 36) * 65536.0 + byte(rec + 37) * 256.0 + byte(rec + 38)));
+    }
+    std::vector<Value> out;
+    out.reserve(6);
+    out.push_back(Value::number(static_cast<double>(std::bit_cast<float>(u32_at(8)))));
+    out.push_back(Value::list(std::move(xs)));
+    out.push_back(Value::list(std::move(ys)));
+    out.push_back(Value::list(std::move(zs)));
+    out.push_back(Value::list(std::move(indices)));
+    out.push_back(Value::list(std::move(colours)));
+    return Value::list(std::move(out));
+}
 
 }  // namespace tovu::runtime

@@ -82,11 +82,22 @@ TEST(CryptoBuiltins, SealAndOpen) {
     auto empty = call(*in, "crypto_seal", {S(key), S("")});
     EXPECT_EQ(empty.size(), 80u);
     EXPECT_EQ(call(*in, "crypto_open", {S(key), S(empty)}), "");
-    // A key that is not exactly 32 bytes is refused instead of padded.
-    for (std::string bad : {std::string(), std::string("00"), std::string(62, '1'), std::string(66, '1')})
-        EXPECT_EQ(call(*in, "crypto_seal", {S(bad), S("x")}), "Err(key must be 32 bytes)") << bad.size();
-    // Opening stays lenient: a message sealed under the all-zero key opens
-    // with a short zero key text.
+    // Sealing reads the key text as opening does: zero-padded to 32 bytes,
+    // cut after 32. A message sealed under any spelling of a key opens under
+    // every other spelling of it.
+    struct KeyPair { std::string seal_key, open_key; };
+    const std::string long_a = std::string(64, '1') + "ab";
+    const std::string long_b = std::string(64, '1') + "cd";
+    for (const KeyPair& kp : {KeyPair{"00", ""}, KeyPair{"", std::string(64, '0')}, KeyPair{"", "0000"},
+                              KeyPair{long_a, long_b}, KeyPair{long_a, std::string(64, '1')},
+                              KeyPair{std::string(62, '1'), std::string(62, '1') + "00"}}) {
+        auto s = call(*in, "crypto_seal", {S(kp.seal_key), S("old")});
+        ASSERT_EQ(s.size(), 2u * (24 + 3 + 16)) << kp.seal_key << ": " << s;
+        EXPECT_EQ(call(*in, "crypto_open", {S(kp.open_key), S(s)}), "old") << kp.seal_key << " / " << kp.open_key;
+    }
+    // A key that differs within its first 32 bytes does not open it.
+    auto other = call(*in, "crypto_seal", {S("01"), S("old")});
+    EXPECT_EQ(call(*in, "crypto_open", {S("00"), S(other)}), "Err(decryption/auth failed)");
     auto zero_sealed = call(*in, "crypto_seal", {S(std::string(64, '0')), S("old")});
     EXPECT_EQ(call(*in, "crypto_open", {S("00"), S(zero_sealed)}), "old");
     EXPECT_EQ(call(*in, "crypto_open", {S(""), S(zero_sealed)}), "old");

@@ -242,6 +242,37 @@ TEST_F(Scene3dBuiltins, MeshFilesLoadOrReport) {
     EXPECT_EQ(ctx().mesh_tint_gain, 0.0f);
 }
 
+// The binary mesh reader answers lists: shared corners merge by their exact
+// bytes (-0.0 is a corner of its own), a count beyond the records reads the
+// whole records only, and a bad file answers the empty list.
+TEST_F(Scene3dBuiltins, BinaryMeshReadMergesCorners) {
+    auto write = [&](const std::string& name, const std::string& bytes) {
+        std::ofstream(dir / name, std::ios::binary) << bytes;
+        return (dir / name).string();
+    };
+    // Two records of the same three corners, then one with a -0.0 corner.
+    std::string b = scene3d_mesh_file(3, 2, 2.25f);
+    const float v[9] = {-0.0f, 0, 0, 1, 0, 0, 0, 1, 0};
+    b.append(reinterpret_cast<const char*>(v), sizeof v);
+    b += std::string("\xff\x00\x01", 3);
+    EXPECT_EQ(c("tmesh_bin_read", {S(write("m.tmsh", b))}),
+              "[2.25, [0, 1, 0, 0], [0, 0, 1, 0], [0, 0, 0, 0], [0, 1, 2, 0, 1, 2, 3, 1, 2], "
+              "[1056816, 1056816, 16711681]]");
+    // The count says five, the file holds three whole records and a part.
+    std::string counted = b;
+    counted[12] = 5;
+    counted += "partial";
+    EXPECT_EQ(c("tmesh_bin_read", {S(write("c.tmsh", counted))}), c("tmesh_bin_read", {S((dir / "m.tmsh").string())}));
+    // Backslashes are path separators.
+    std::string back = (dir / "m.tmsh").string();
+    std::replace(back.begin(), back.end(), '/', '\\');
+    EXPECT_EQ(c("tmesh_bin_read", {S(back)}), c("tmesh_bin_read", {S((dir / "m.tmsh").string())}));
+    for (const std::string& bad : {write("short.tmsh", "TMSH0000"), write("magic.tmsh", "TMSX" + b.substr(4)),
+                                   (dir / "none.tmsh").string(), dir.string()})
+        EXPECT_EQ(c("tmesh_bin_read", {S(bad)}), "[]") << bad;
+    EXPECT_EQ(c("tmesh_bin_read"), "[]");
+}
+
 TEST_F(Scene3dBuiltins, ListMeshesAndProjection) {
     const Value verts = L({N(0), N(0), N(0), N(1), N(0), N(0), N(0), N(1), N(0)});
     c("draw_mesh", {verts, L({N(0), N(1), N(2), N(0), N(1), N(9)})});  // the second triple is out of range
