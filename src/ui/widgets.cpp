@@ -452,8 +452,9 @@ Interaction<float> slider(const Theme& th, uint32_t c, const Pointer& p, float x
                           float min, float max) {
   Interaction<float> out{{}, value};
   const bool hovered = x - 8 <= p.x && p.x <= x + w + 8 && y - 10 <= p.y && p.y <= y + 10;
-  // A slider without width has no position to read: its value stays.
-  if (hovered && p.held && w != 0 && !std::isnan(w)) value = min + (max - min) * clamp01((p.x - x) / w);
+  // A slider without width divides by zero: an infinite fraction clamps to
+  // an end, and the pointer exactly at x makes the value NaN.
+  if (hovered && p.held) value = min + (max - min) * clamp01((p.x - x) / w);
   out.result = value;
   const float span = std::fabs(max - min);
   const float D = span > 0.000001f ? span : 0.000001f;

@@ -114,7 +114,7 @@ TEST_F(UiBuiltins, InteractiveWidgetsFollowTheMouse) {
         const char* result;
     } cases[] = {
         {"ui_slider", {N(0), N(100), N(160), N(0), N(0), N(1)}, "0.25"},
-        {"ui_slider", {N(0), N(100), N(0), N(0.5), N(0), N(1)}, "0.5"},  // zero width: unchanged
+        {"ui_slider", {N(0), N(100), N(0), N(0.5), N(0), N(1)}, "0.5"},  // zero width, pointer outside its zone
         {"ui_toggle", {N(30), N(90), N(52), N(24), N(0)}, "1"},
         {"ui_checkbox", {N(30), N(90), N(20), N(1)}, "0"},
         {"ui_stepper", {N(30), N(90), N(120), N(28), N(5), N(2)}, "3"},

@@ -186,9 +186,13 @@ TEST(Widgets, ToggleCheckboxSlider) {
   EXPECT_FLOAT_EQ(slider(th, C, at(40, 5, true, true), 0, 0, 160, 0, 0, 1).result, 0.25f);
   EXPECT_FLOAT_EQ(slider(th, C, at(200, 5, true), 0, 0, 160, 0.3f, 0, 1).result, 0.3f);  // outside the zone
   EXPECT_EQ(slider(th, C, Pointer{}, 0, 0, 160, 7, 0, 1).result, 7.0f);  // out of range stays
-  // A zero-width slider keeps its value whatever the pointer does.
-  EXPECT_EQ(slider(th, C, at(0, 0, true), 0, 0, 0, 0.4f, 0, 1).result, 0.4f);
-  EXPECT_EQ(slider(th, C, at(3, 0, true), 0, 0, 0, 0.4f, 0, 1).result, 0.4f);
+  // A zero-width slider held in its zone: right of x the fraction is
+  // +infinity (the maximum), left of it -infinity (the minimum), and at x
+  // 0/0 gives NaN. Not held, it keeps its value.
+  EXPECT_EQ(slider(th, C, at(3, 0, true), 0, 0, 0, 0.4f, 2, 6).result, 6.0f);
+  EXPECT_EQ(slider(th, C, at(-3, 0, true), 0, 0, 0, 0.4f, 2, 6).result, 2.0f);
+  EXPECT_TRUE(std::isnan(slider(th, C, at(0, 0, true), 0, 0, 0, 0.4f, 0, 1).result));
+  EXPECT_EQ(slider(th, C, at(0, 0, false), 0, 0, 0, 0.4f, 0, 1).result, 0.4f);
   const auto same = slider(th, C, Pointer{}, 10, 0, 100, 5, 5, 5);
   EXPECT_FLOAT_EQ(same.draw.fills[0].points[0].x, 10 + 6);  // knob at x (radius 6)
   EXPECT_EQ(slider(th, C, Pointer{}, 10, 0, 100, 0.1f, 0, 1).result, 0.1f);
