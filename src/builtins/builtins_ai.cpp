@@ -2,9 +2,9 @@
 // process-wide tables (a handle is an index; nothing is ever removed), each
 // under its own lock, so isolates never use one object at once.
 #include <cmath>
-#include <mutex>
 #include <optional>
 
+#include "builtins/ai_table.h"
 #include "builtins/game_args.h"
 #include "game/behavior_tree.h"
 #include "game/dense_net.h"
@@ -19,27 +19,6 @@
 
 namespace tovu::runtime {
 namespace {
-
-template <class T>
-struct AiTable {
-    std::mutex lock;
-    std::vector<std::unique_ptr<T>> items;
-
-    std::int64_t add(T item) {
-        std::lock_guard<std::mutex> hold(lock);
-        items.push_back(std::make_unique<T>(std::move(item)));
-        return static_cast<std::int64_t>(items.size() - 1);
-    }
-    // Runs f on the object under the table's lock; `none` for an unknown handle.
-    template <class F, class R>
-    R with(double handle, R none, F f) {
-        if (!(handle >= 0)) return none;
-        std::lock_guard<std::mutex> hold(lock);
-        const std::uint64_t i = game_index(handle);
-        if (i >= items.size()) return none;
-        return f(*items[i]);
-    }
-};
 
 AiTable<game::DenseNet>& nn_networks() {
     static AiTable<game::DenseNet> t;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "platform/headless_gamepad.h"
@@ -480,6 +481,20 @@ TEST_F(WindowBuiltins, ScreenshotDefaultNameAndAlias) {
     EXPECT_EQ(call(*in, "record_count", {}), "1");
     EXPECT_TRUE(std::filesystem::exists(dir / "recordings" / "frame_00000.ppm"));
     std::filesystem::remove_all(dir);
+}
+
+// A capture that cannot be written is not reported as written: no path,
+// no frame number, and the frame count stays where it was.
+TEST_F(WindowBuiltins, CapturesThatCannotBeWrittenSaySo) {
+    const auto blocker = std::filesystem::temp_directory_path() / ("tovu_rt_noshot_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(blocker);
+    std::ofstream(blocker) << "a file where the capture folder would go";
+    graphics(*in).host->capture_dir = blocker.string();
+    call(*in, "gfx_window", {N(3), N(2)});
+    EXPECT_EQ(call(*in, "screenshot", {}), "");
+    EXPECT_EQ(call(*in, "record_frame", {}), "");
+    EXPECT_EQ(call(*in, "record_count", {}), "0");
+    std::filesystem::remove_all(blocker);
 }
 
 TEST_F(WindowBuiltins, DrawListBuiltinArgumentOrder) {
