@@ -99,17 +99,29 @@ TEST(HashBuiltins, AgreeWithSystemTools) {
     if (!have_b3 || !have_sha) GTEST_SKIP() << "one of b3sum and sha256sum is missing; compared the other";
 }
 
+// Two built-ins answer to random_hex's names: the families are asked before
+// the core, so the exact name "random_hex" meets the game family's (1 to
+// 256 bytes, 32 by default, zero gives one), and the core's other names meet
+// the core's (16 bytes by default, zero gives none, too many is an error).
 TEST(HashBuiltins, RandomHex) {
     auto in = interp_new();
     const std::string a = call(*in, "random_hex", {});
-    const std::string b = call(*in, "무작위16진수", {});
-    ASSERT_EQ(a.size(), 32u);
+    ASSERT_EQ(a.size(), 64u);
     EXPECT_EQ(a.find_first_not_of("0123456789abcdef"), std::string::npos) << a;
-    EXPECT_NE(a, b);
-    EXPECT_EQ(call(*in, "random_hex", {N(3.9)}).size(), 6u);
-    EXPECT_EQ(call(*in, "random_hex", {N(0)}), "");
-    EXPECT_EQ(call(*in, "random_hex", {N(-4)}), "");
-    EXPECT_EQ(call(*in, "random_hex", {N(NAN)}), "");
-    EXPECT_EQ(call(*in, "random_hex", {N(1e300)}), "error: random_hex: byte count too large");
-    EXPECT_EQ(call(*in, "random_hex", {S("x")}), "error: cannot convert 'x' to number");
+    EXPECT_NE(a, call(*in, "random_hex", {}));
+    const struct {
+        double n;
+        std::size_t digits;
+    } game[] = {{0, 2}, {1, 2}, {3.9, 6}, {-4, 2}, {NAN, 2}, {256, 512}, {1000, 512}, {1e300, 512}};
+    for (const auto& g : game) EXPECT_EQ(call(*in, "random_hex", {N(g.n)}).size(), g.digits) << g.n;
+    EXPECT_EQ(call(*in, "random_hex", {B(true)}).size(), 2u);
+    const std::string core = call(*in, "무작위16진수", {});
+    ASSERT_EQ(core.size(), 32u);
+    EXPECT_EQ(core.find_first_not_of("0123456789abcdef"), std::string::npos) << core;
+    EXPECT_EQ(call(*in, "무작위16진수", {N(3.9)}).size(), 6u);
+    EXPECT_EQ(call(*in, "무작위16진수", {N(0)}), "");
+    EXPECT_EQ(call(*in, "무작위16진수", {N(-4)}), "");
+    EXPECT_EQ(call(*in, "무작위16진수", {N(NAN)}), "");
+    EXPECT_EQ(call(*in, "무작위16진수", {N(1e300)}), "error: random_hex: byte count too large");
+    EXPECT_EQ(call(*in, "무작위16진수", {S("x")}), "error: cannot convert 'x' to number");
 }

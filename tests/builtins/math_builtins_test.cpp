@@ -114,7 +114,7 @@ TEST(MathBuiltins, ConversionErrorsStopTheCall) {
         {"smoothstep", {N(0), N(1), Value::unit()}, "error: expected number, got Unit"},
         {"min", {S("a"), S("b")}, "error: cannot convert 'a' to number"},
         {"hash_int", {S("a"), S("m")}, "error: cannot convert 'm' to number"},
-        {"random_hex", {B(false)}, "error: expected number, got Bool(false)"},
+        {"무작위16진수", {B(false)}, "error: expected number, got Bool(false)"},
     });
 }
 

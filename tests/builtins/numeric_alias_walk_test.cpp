@@ -19,12 +19,14 @@ namespace {
 // The maths, time, random, hashing, list and motion built-ins take numbers
 // and lists: text samples alone would only show that every alias fails the
 // same conversion.
+// random_hex is left out: its exact name meets the game family's built-in
+// and its other names the core's (HashBuiltins.RandomHex checks both).
 const std::set<std::string_view> kNumericBuiltins = {
     "tau", "pi", "sin", "cos", "tan", "asin", "acos", "atan", "atan2", "tanh", "exp", "ln", "log10", "log2",
     "sqrt", "cbrt", "abs", "floor", "ceil", "round", "int", "fract", "sign", "hypot", "pow", "min", "max",
     "clamp", "lerp", "smoothstep", "rand", "time_now", "now_unix", "datetime", "Timer::now", "Timer::hour",
     "sleep", "to_number", "hex_to_number", "Vec::with_capacity", "Vec::from", "try", "Flow::parallel",
-    "__tovu_global", "hash_str", "hash_int", "hash_hex", "sha256_hex", "random_hex",
+    "__tovu_global", "hash_str", "hash_int", "hash_hex", "sha256_hex",
     "list_new", "list_push", "list_get", "list_set", "list_map", "list_filter", "list_find", "list_max",
     "list_min", "list_cat", "list_iota",
     "rack", "gear_couple", "gear_train", "piston", "spring_to", "wobble", "breathe", "gait_phase",
@@ -39,7 +41,7 @@ TEST(NumericAliasWalk, EveryAliasGivesTheCanonicalResult) {
         {N(0.3), N(2), N(5)},
         {L({N(3), N(1), N(2)}), N(1), N(9)},
         {N(0.5), L({N(10), N(20)}), N(4)},
-        {S("0.5"), S("7"), S("0.25")},  // a first argument under 1: random_hex draws no bytes
+        {S("0.5"), S("7"), S("0.25")},
     };
     std::size_t rows = 0;
     for (const BuiltinRow& row : builtin_rows()) {
