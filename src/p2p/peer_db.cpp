@@ -58,8 +58,6 @@ std::vector<std::string_view> peerdb_fields(std::string_view line, std::size_t w
     return out;
 }
 
-bool peerdb_blank(std::string_view line) { return text::utf8_trim(line).empty(); }
-
 // Unsigned decimal with an optional leading "+", no larger than `limit`.
 bool peerdb_parse_unsigned(std::string_view s, std::uint64_t limit, std::uint64_t& out) {
     if (!s.empty() && s[0] == '+') s.remove_prefix(1);
@@ -105,13 +103,6 @@ void peerdb_erase_peer(PeerDb& db, std::map<std::string, PeerRecord>::iterator i
     --db.group_indexed;
 }
 
-// A file whose lines did not all read is moved beside itself, so the next
-// save cannot replace the only copy of it.
-void peerdb_keep_aside(const std::string& path) {
-    std::error_code ec;
-    fs::rename(path, path + ".bad", ec);
-}
-
 void peerdb_write(const std::string& path, const std::string& content) {
     platform::write_file_atomic(
         path, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(content.data()), content.size()));
@@ -120,60 +111,41 @@ void peerdb_write(const std::string& path, const std::string& content) {
 void peerdb_load_peers(PeerDb& db) {
     const std::string path = peerdb_path(db, "peers.dat");
     const std::string content = peerdb_read_capped(path);
-    bool bad = false;
     for (std::string_view line : peerdb_lines(content)) {
         auto f = peerdb_fields(line, 3);
-        if (f.size() < 3) {
-            bad = bad || !peerdb_blank(line);
-            continue;
-        }
+        if (f.size() < 3) continue;
         auto addr = peer_address_parse(f[0]);
         std::uint64_t last = 0, failures = 0;
         if (!addr || !peerdb_parse_unsigned(f[1], std::numeric_limits<std::uint64_t>::max(), last) ||
-            !peerdb_parse_unsigned(f[2], std::numeric_limits<std::uint32_t>::max(), failures)) {
-            bad = true;
+            !peerdb_parse_unsigned(f[2], std::numeric_limits<std::uint32_t>::max(), failures))
             continue;
-        }
         if (db.peers.size() >= kPeerDbMaxPeers) continue;
         peerdb_put_peer(db, PeerRecord{*addr, last, static_cast<std::uint32_t>(failures)});
     }
-    if (bad) peerdb_keep_aside(path);
 }
 
 void peerdb_load_bans(PeerDb& db) {
     const std::string path = peerdb_path(db, "bans.dat");
     const std::string content = peerdb_read_capped(path);
     const std::uint64_t now = unix_now_seconds();
-    bool bad = false;
     for (std::string_view line : peerdb_lines(content)) {
         auto f = peerdb_fields(line, 2);
         std::uint64_t expiry = 0;
         if (f.size() < 2 || !peerdb_parse_unsigned(f[1], std::numeric_limits<std::uint64_t>::max(), expiry) ||
-            f[0].size() > kPeerDbMaxBanKey) {
-            bad = bad || !peerdb_blank(line);
+            f[0].size() > kPeerDbMaxBanKey)
             continue;
-        }
         if (expiry <= now || db.bans.size() >= kPeerDbMaxBans) continue;
         db.bans[std::string(f[0])] = expiry;
     }
-    if (bad) peerdb_keep_aside(path);
 }
 
 void peerdb_load_anchors(PeerDb& db) {
     const std::string path = peerdb_path(db, "anchors.dat");
     const std::string content = peerdb_read_capped(path);
-    bool bad = false;
     for (std::string_view line : peerdb_lines(content)) {
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        std::string_view t = text::utf8_trim(line);
-        if (t.empty()) continue;
-        if (auto addr = peer_address_parse(t)) {
-            db.anchors.push_back(peer_address_to_text(*addr));
-        } else {
-            bad = true;
-        }
+        if (auto addr = peer_address_parse(text::utf8_trim(line))) db.anchors.push_back(peer_address_to_text(*addr));
     }
-    if (bad) peerdb_keep_aside(path);
 }
 
 }  // namespace

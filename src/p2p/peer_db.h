@@ -51,8 +51,7 @@ struct PeerDb {
 };
 
 // Never fails: missing or unreadable files give empty tables, bad lines are
-// skipped. A file with bad lines is kept aside as "<name>.bad" so that the
-// next save does not replace the only copy of what it held.
+// skipped one by one and the files are left as they are.
 PeerDb peerdb_load(const std::string& data_dir);
 // Each file is replaced whole through the atomic write; a failed write
 // leaves the previous file. Failures are not reported.

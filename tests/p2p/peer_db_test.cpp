@@ -66,9 +66,9 @@ TEST(PeerDb, ReadsPeersLineByLine) {
     EXPECT_EQ(db.peers.at("1.2.3.4:80").failures, 2u);
     EXPECT_EQ(db.peers.at("5.6.7.8:1").last_success, 7u);
     EXPECT_EQ(db.peers.at("5.6.7.13:1").failures, 4294967295u);
-    // The bad lines are kept aside before any save can replace them.
-    EXPECT_TRUE(dir.exists("peers.dat.bad"));
-    EXPECT_NE(dir.read("peers.dat.bad").find("-5"), std::string::npos);
+    // Bad lines are skipped; the file stays where it is, untouched.
+    EXPECT_FALSE(dir.exists("peers.dat.bad"));
+    EXPECT_NE(dir.read("peers.dat").find("-5"), std::string::npos);
 }
 
 TEST(PeerDb, PeerTableCapAndReadCap) {
@@ -106,7 +106,8 @@ TEST(PeerDb, BansAndAnchorsFromFiles) {
     EXPECT_TRUE(db.bans.count(key300));
     EXPECT_FALSE(db.bans.count(key301));
     EXPECT_EQ(db.anchors, (std::vector<std::string>{"1.2.3.4:80", "[::1]:9"}));
-    EXPECT_TRUE(dir.exists("anchors.dat.bad"));
+    EXPECT_FALSE(dir.exists("anchors.dat.bad"));
+    EXPECT_NE(dir.read("anchors.dat").find("not an address"), std::string::npos);
 }
 
 TEST(PeerDb, SaveAndLoadAgain) {
