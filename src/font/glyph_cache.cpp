@@ -17,19 +17,6 @@ void num(std::string& out, float v) {
   out += buf;
 }
 
-std::string weight_text(const std::optional<float>& w) {
-  if (!w) return "none";
-  char buf[32];
-  const auto r = std::to_chars(buf, buf + sizeof buf, *w);
-  return std::string(buf, r.ptr);
-}
-
-std::string hash_text(uint64_t h) {
-  char buf[17];
-  std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
-  return buf;
-}
-
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // The decimal forms a number token may take, as in the files this system
@@ -81,33 +68,12 @@ std::vector<std::string_view> tokens(std::string_view s) {
 
 }  // namespace
 
-std::string escape_header_field(std::string_view s) {
-  std::string out;
-  for (size_t i = 0; i < s.size();) {
-    const size_t start = i;
-    const char32_t c = text::utf8_decode(s, i);
-    const bool control = c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F);
-    if (control || c == U' ' || c == U'\\' || c == 0x2028 || c == 0x2029 || c == 0xA0) {
-      char buf[16];
-      std::snprintf(buf, sizeof buf, "\\u{%X}", static_cast<unsigned>(c));
-      out += buf;
-    } else {
-      out.append(s.substr(start, i - start));
-    }
-  }
-  return out;
-}
-
-std::string glyph_cache_text(std::string_view font_name, uint32_t code, const GlyphOutline& g, const CacheStamp& stamp) {
-  std::string out = "# tovu glyph \xE2\x80\x94 font=" + escape_header_field(font_name) + " cp=" + std::to_string(code) +
-                    " char=";
-  std::string ch;
-  text::utf8_append(ch, code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF) ? static_cast<char32_t>(code) : U'\uFFFD');
-  out += escape_header_field(ch);
+std::string glyph_cache_text(std::string_view font_name, uint32_t code, const GlyphOutline& g) {
+  std::string out = "# tovu glyph \xE2\x80\x94 font=" + std::string(font_name) + " cp=" + std::to_string(code) + " char=";
+  text::utf8_append(out, code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF) ? static_cast<char32_t>(code) : U'\uFFFD');
   char adv[64];
-  std::snprintf(adv, sizeof adv, " adv=%.4f", static_cast<double>(g.advance));
+  std::snprintf(adv, sizeof adv, " adv=%.4f\n", static_cast<double>(g.advance));
   out += adv;
-  out += " hash=" + hash_text(stamp.hash) + " weight=" + weight_text(stamp.weight) + "\n";
   for (const OutlineContour& c : g.contours) {
     out += "M";
     num(out, c.start.x);
@@ -127,10 +93,9 @@ std::string glyph_cache_text(std::string_view font_name, uint32_t code, const Gl
   return out;
 }
 
-CacheRead read_glyph_cache(std::string_view text, const CacheStamp& stamp, GlyphOutline& result) {
+CacheRead read_glyph_cache(std::string_view text, GlyphOutline& result) {
   GlyphOutline g;
   std::optional<OutlineContour> open;
-  std::optional<std::string> seen_hash, seen_weight;
   size_t pos = 0;
   while (pos <= text.size()) {
     size_t nl = text.find('\n', pos);
@@ -144,23 +109,16 @@ CacheRead read_glyph_cache(std::string_view text, const CacheStamp& stamp, Glyph
       continue;
     }
     if (tok[0][0] == '#') {
-      std::optional<std::string> h, w;
-      for (std::string_view t : tok) {
-        if (t.starts_with("adv=")) {
-          float a = 0;
-          if (parse_f32(t.substr(4), a)) {
-            if (!std::isfinite(a)) return CacheRead::Malformed;
-            g.advance = a;
-          }
-        } else if (t.starts_with("hash=")) {
-          h = std::string(t.substr(5));
-        } else if (t.starts_with("weight=")) {
-          w = std::string(t.substr(7));
+      // The first "adv=" anywhere after the mark, and the token right after it.
+      const std::string_view rest = line.substr(line.find('#') + 1);
+      const size_t at = rest.find("adv=");
+      if (at != std::string_view::npos) {
+        const std::vector<std::string_view> after = tokens(rest.substr(at + 4));
+        float a = 0;
+        if (!after.empty() && parse_f32(after[0], a)) {
+          if (!std::isfinite(a)) return CacheRead::Malformed;
+          g.advance = a;
         }
-      }
-      if (h && w) {
-        seen_hash = h;
-        seen_weight = w;
       }
     } else {
       const std::string_view cmd = tok[0];
@@ -197,9 +155,22 @@ CacheRead read_glyph_cache(std::string_view text, const CacheStamp& stamp, Glyph
     if (nl == text.size()) break;
   }
   if (open) g.contours.push_back(std::move(*open));
-  if (seen_hash != hash_text(stamp.hash) || seen_weight != weight_text(stamp.weight)) return CacheRead::Stale;
   result = std::move(g);
   return CacheRead::Ok;
+}
+
+std::string cache_stamp_text(const CacheStamp& stamp) {
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "hash=%016llx weight=", static_cast<unsigned long long>(stamp.hash));
+  std::string out = buf;
+  if (stamp.weight) {
+    char w[32];
+    const auto r = std::to_chars(w, w + sizeof w, *stamp.weight);
+    out.append(w, r.ptr);
+  } else {
+    out += "none";
+  }
+  return out + "\n";
 }
 
 }  // namespace tovu::font

@@ -1,8 +1,12 @@
 #pragma once
-// The glyph cache file: a header line naming the font, the character, its
-// advance and the stamp (a hash of the font's bytes and its weight), then
-// one line per move, line, quadratic, cubic and close. A file whose stamp
-// differs from the font's is stale and is rewritten.
+// The glyph cache file: a header line naming the font, the character and its
+// advance, then one line per move, line, quadratic, cubic and close.
+//
+// A cache folder is named after the font file's stem, so two fonts with one
+// stem, or a font file replaced by a new version, would meet each other's
+// glyphs there. The folder therefore also holds a stamp (kCacheStampFile: a
+// hash of the font's bytes and its weight); a font whose stamp differs from
+// the folder's clears the folder's glyph files before using it.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,19 +16,18 @@
 
 namespace tovu::font {
 
+std::string glyph_cache_text(std::string_view font_name, uint32_t code, const GlyphOutline& g);
+
+enum class CacheRead { Ok, Malformed };
+// Reads a cache file's text; `out` is filled only for Ok.
+CacheRead read_glyph_cache(std::string_view text, GlyphOutline& out);
+
 struct CacheStamp {
   uint64_t hash = 0;
   std::optional<float> weight;
 };
-
-std::string glyph_cache_text(std::string_view font_name, uint32_t code, const GlyphOutline& g, const CacheStamp& stamp);
-
-enum class CacheRead { Ok, Malformed, Stale };
-// Reads a cache file's text; `out` is filled only for Ok.
-CacheRead read_glyph_cache(std::string_view text, const CacheStamp& stamp, GlyphOutline& out);
-
-// Control characters, blanks and backslashes of a header field as \u{HEX},
-// so the header stays one line of blank-separated fields.
-std::string escape_header_field(std::string_view s);
+inline constexpr const char* kCacheStampFile = "font.stamp";
+// The stamp file's whole text.
+std::string cache_stamp_text(const CacheStamp& stamp);
 
 }  // namespace tovu::font

@@ -28,6 +28,31 @@ std::string cache_file(const VectorFont& f, uint32_t code) { return f.cache_dir 
 
 CacheStamp stamp_of(const VectorFont& f) { return {f.data_hash, f.weight}; }
 
+void write_text(const std::string& path, const std::string& text) {
+  (void)platform::write_file_atomic(
+      path, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
+// Once per font: the folder's glyphs are this font's when its stamp is this
+// font's. A folder stamped by another font (another file with this stem, or
+// an earlier version of this one) loses its glyph files first; a folder
+// without a stamp keeps them and takes this font's.
+void claim_cache_folder(VectorFont& f) {
+  if (f.cache_claimed) return;
+  f.cache_claimed = true;
+  const std::string stamp_path = f.cache_dir + "/" + kCacheStampFile;
+  const std::string want = cache_stamp_text(stamp_of(f));
+  platform::FileReadResult stamp = platform::read_file(stamp_path, 4096);
+  if (stamp.ok() && stamp.bytes == want) return;
+  if (stamp.ok())
+    if (auto names = platform::dir_entries(f.cache_dir))
+      for (const std::string& n : *names)
+        if (n.ends_with(".tovu")) platform::remove_file(f.cache_dir + "/" + n);
+  // A cache that cannot be written only costs the next run an extraction.
+  platform::make_dirs(f.cache_dir);
+  write_text(stamp_path, want);
+}
+
 GlyphOutline extract(const VectorFont& f, uint32_t code) {
   GlyphOutline g;
   OutlineRecorder rec;
@@ -89,21 +114,19 @@ FontLoad vfont_from_bytes(std::string data, std::string name, std::optional<floa
 
 void vfont_ensure_glyph(VectorFont& f, uint32_t code) {
   if (f.outlines.contains(code)) return;
+  claim_cache_folder(f);
   const std::string path = cache_file(f, code);
   platform::FileReadResult r = platform::read_file(path, 1u << 24);
   if (r.ok() && text::utf8_valid(r.bytes)) {
     GlyphOutline g;
-    if (read_glyph_cache(r.bytes, stamp_of(f), g) == CacheRead::Ok) {
+    if (read_glyph_cache(r.bytes, g) == CacheRead::Ok) {
       f.outlines.emplace(code, std::move(g));
       return;
     }
   }
   GlyphOutline g = extract(f, code);
-  // A cache that cannot be written only costs the next run an extraction.
   platform::make_dirs(f.cache_dir);
-  const std::string text = glyph_cache_text(f.name, code, g, stamp_of(f));
-  (void)platform::write_file_atomic(
-      path, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  write_text(path, glyph_cache_text(f.name, code, g));
   f.outlines.emplace(code, std::move(g));
 }
 
