@@ -289,7 +289,7 @@ BuiltinResult builtin_screen_distort(Interpreter& in, Args& args) {
     auto v = read_numbers<3>(args, {8, 0, 1});
     if (!v) return v.take_flow();
     const auto& a = v.value();
-    const uint64_t step = u64(std::max(a[2], 1.0));
+    const uint64_t step = u64(std::max(a[2], 0.0));
     const auto start = std::chrono::steady_clock::now();
     gfx::GfxContext& c = builtins_canvas_ctx_of(in);
     gfx::screen_distort(c.canvas.view(), c.distort_pixels, f32(a[0]), f32(a[1]), step);
