@@ -22,8 +22,12 @@ std::variant<DecodedSong, std::string> decode_song(const std::string& path, cons
     song.stereo = std::move(audio.stereo);
     const std::size_t frames = song.stereo.size() / 2;
     if (frames == 0) return std::string("decoded zero samples");
-    song.mono.resize(frames);
-    for (std::size_t f = 0; f < frames; ++f) song.mono[f] = (song.stereo[2 * f] + song.stereo[2 * f + 1]) * 0.5f;
+    if (audio.mono.size() == frames) {
+        song.mono = std::move(audio.mono);
+    } else {
+        song.mono.resize(frames);
+        for (std::size_t f = 0; f < frames; ++f) song.mono[f] = (song.stereo[2 * f] + song.stereo[2 * f + 1]) * 0.5f;
+    }
     song.channels = audio.channels;
     song.sample_rate = audio.rate;
     song.duration = static_cast<float>(frames) / static_cast<float>(std::max<std::uint32_t>(song.sample_rate, 1));

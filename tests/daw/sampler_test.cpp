@@ -414,15 +414,16 @@ bool smp_has(const std::string& tool) {
     return r.started && r.exit_code == 0;
 }
 
-// A format the in-process decoder does not read goes through ffmpeg once:
-// the converted copy waits in a private cache folder, keyed by the file's
-// path, size and last write time. Slower than most (two ffmpeg runs, one
-// to make the file and one to convert it).
+// An M4A file decodes in process. A file of an outside format that the
+// in-process decoder rejects goes through an ffmpeg program once (here a
+// stand-in on PATH that writes a WAV file): the converted copy waits in a
+// private cache folder, keyed by the file's path, size and last write time.
 TEST(SampleDecode, OutsideFormatsGoThroughFfmpegOnce) {
     if (!smp_has("ffmpeg") || !smp_has("sox")) GTEST_SKIP() << "ffmpeg or sox missing";
-    const fs::path dir = fs::temp_directory_path() / "tovu_sample_decode_test";
+    const fs::path dir = fs::temp_directory_path() / ("tovu_sample_decode_test_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir / "tmp");
+    fs::create_directories(dir / "bin");
     const std::string wav = (dir / "a.wav").string(), m4a = (dir / "A.M4A").string();
     ASSERT_EQ(tovu::platform::run_process({"sox", "-n", "-r", "44100", "-c", "1", wav, "synth", "0.5", "sine", "440"})
                   .exit_code,
@@ -432,10 +433,23 @@ TEST(SampleDecode, OutsideFormatsGoThroughFfmpegOnce) {
               0);
     const char* old_tmp = std::getenv("TMPDIR");
     const std::string saved = old_tmp ? old_tmp : "";
+    const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
     ::setenv("TMPDIR", (dir / "tmp").c_str(), 1);
-    auto first = decode_sample_file(m4a);
+    auto direct = decode_sample_file(m4a);
+    ASSERT_TRUE(std::holds_alternative<SamplePtr>(direct)) << std::get<std::string>(direct);
+    EXPECT_NEAR(static_cast<double>(std::get<SamplePtr>(direct)->frames()), 22050.0, 2048.0);
+    EXPECT_TRUE(fs::is_empty(dir / "tmp")) << "read in process, no outside program";
+
+    // The stand-in answers every conversion with the sine as WAV.
+    const fs::path fake = dir / "bin" / "ffmpeg";
+    std::ofstream(fake) << "#!/bin/sh\nfor last; do :; done\ncp '" << wav << "' \"$last\"\n";
+    fs::permissions(fake, fs::perms::owner_all);
+    ::setenv("PATH", ((dir / "bin").string() + ":" + old_path).c_str(), 1);
+    const std::string wv = (dir / "odd.wv").string();
+    std::ofstream(wv) << "not a stream any library reads";
+    auto first = decode_sample_file(wv);
     ASSERT_TRUE(std::holds_alternative<SamplePtr>(first)) << std::get<std::string>(first);
-    EXPECT_NEAR(static_cast<double>(std::get<SamplePtr>(first)->frames()), 22050.0, 2048.0);
+    EXPECT_EQ(std::get<SamplePtr>(first)->frames(), 22050u);
     fs::path cache_dir;
     for (const auto& e : fs::directory_iterator(dir / "tmp")) cache_dir = e.path();
     ASSERT_FALSE(cache_dir.empty());
@@ -443,20 +457,21 @@ TEST(SampleDecode, OutsideFormatsGoThroughFfmpegOnce) {
     std::size_t cached = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(cache_dir)) ++cached;
     EXPECT_EQ(cached, 1u);
-    EXPECT_TRUE(std::holds_alternative<SamplePtr>(decode_sample_file(m4a)));
+    EXPECT_TRUE(std::holds_alternative<SamplePtr>(decode_sample_file(wv)));
     cached = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(cache_dir)) ++cached;
     EXPECT_EQ(cached, 1u) << "converted once";
     // A cache folder others may enter is refused, not used.
     fs::permissions(cache_dir, fs::perms::others_all, fs::perm_options::add);
     for (const auto& e : fs::directory_iterator(cache_dir)) fs::remove(e.path());
-    auto refused = decode_sample_file(m4a);
+    auto refused = decode_sample_file(wv);
     ASSERT_TRUE(std::holds_alternative<std::string>(refused));
     EXPECT_NE(std::get<std::string>(refused).find("not private"), std::string::npos);
     // Formats the decoder rejects for another reason keep its message.
     std::ofstream(dir / "junk.wav") << "junk";
     auto junk = decode_sample_file((dir / "junk.wav").string());
     ASSERT_TRUE(std::holds_alternative<std::string>(junk));
+    ::setenv("PATH", old_path.c_str(), 1);
     if (old_tmp) ::setenv("TMPDIR", saved.c_str(), 1);
     else ::unsetenv("TMPDIR");
     fs::remove_all(dir);

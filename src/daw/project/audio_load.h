@@ -14,9 +14,12 @@
 namespace tovu::daw {
 
 // What a decoder gives: interleaved stereo samples (mono doubled, channels
-// past the second dropped) and the rate; or its error text.
+// past the second dropped) and the rate; or its error text. A source of more
+// than two channels also gives `mono`, the mean of all of them per frame (for
+// one or two channels that is the mean of `stereo`, which is not repeated).
 struct DecodedAudio {
     std::vector<float> stereo;
+    std::vector<float> mono;
     std::uint32_t rate = 44100;
     std::uint32_t channels = 0;
 };

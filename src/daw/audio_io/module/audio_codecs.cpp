@@ -1,5 +1,5 @@
 // The codec work of the audio module (see daw/audio_io/codec_module.h):
-// decoding through libsndfile, FLAC and Vorbis encoding into memory, block by block. Built
+// decoding through libsndfile and FFmpeg, FLAC and Vorbis encoding into memory, block by block. Built
 // into tovu_audio.so only.
 #include <FLAC/stream_encoder.h>
 #include <ogg/ogg.h>
@@ -15,6 +15,7 @@
 #include <new>
 
 #include "daw/audio_io/codec_module.h"
+#include "daw/audio_io/module/ffmpeg_decode.h"
 
 namespace tovu::daw {
 
@@ -54,6 +55,11 @@ std::variant<DecodedAudio, std::string> read_all(SndFile f, const SF_INFO& info,
                 const float* fr = piece.data() + static_cast<std::size_t>(k) * ch;
                 out.stereo.push_back(fr[0]);
                 out.stereo.push_back(ch > 1 ? fr[1] : fr[0]);
+                if (ch > 2) {
+                    float sum = 0;
+                    for (std::size_t c = 0; c < ch; ++c) sum += fr[c];
+                    out.mono.push_back(sum / static_cast<float>(ch));
+                }
             }
         }
     } catch (const std::bad_alloc&) {
@@ -63,10 +69,15 @@ std::variant<DecodedAudio, std::string> read_all(SndFile f, const SF_INFO& info,
     return out;
 }
 
+// libsndfile reads what it knows; a file it cannot open, or whose stream it
+// cannot read to the end, goes to FFmpeg, which knows more containers and
+// steps over damaged packets.
 std::variant<DecodedAudio, std::string> decode(const std::string& path) {
     SF_INFO info{};
     SndFile f(sf_open(path.c_str(), SFM_READ, &info));
-    return read_all(std::move(f), info);
+    auto got = read_all(std::move(f), info);
+    if (std::holds_alternative<DecodedAudio>(got)) return got;
+    return ffmpeg_decode_file(path);
 }
 
 // At most the first max_seconds (and one frame more, so that a longer
@@ -77,8 +88,15 @@ std::variant<DecodedAudio, std::string> decode_head(const std::string& path, dou
     SF_INFO info{};
     SndFile f(sf_open(path.c_str(), SFM_READ, &info));
     header_frames = info.frames > 0 ? static_cast<std::uint64_t>(info.frames) : 0;
-    if (!f) return "probe failed: " + std::string(sf_strerror(nullptr));
-    if (info.channels <= 0 || info.samplerate <= 0) return std::string("probe failed: no audio stream");
+    if (!f || info.channels <= 0 || info.samplerate <= 0) {
+        // FFmpeg's decode is bounded by time: its rate is known only once a
+        // block decodes, so the bound is taken at the highest common rate.
+        const double limit = std::floor(max_seconds * 192000.0);
+        FfmpegLimit bound;
+        bound.max_frames = !(limit >= 0) ? 1 : limit >= 1e15 ? std::uint64_t{1000000000000000} : static_cast<std::uint64_t>(limit) + 1;
+        bound.header_frames = &header_frames;
+        return ffmpeg_decode_file(path, bound);
+    }
     const double limit = std::floor(max_seconds * info.samplerate);
     const std::uint64_t max_frames = !(limit >= 0) ? 1 : limit >= 1e15 ? std::uint64_t{1000000000000000} : static_cast<std::uint64_t>(limit) + 1;
     if (header_frames > max_frames) {
@@ -93,8 +111,12 @@ std::variant<DecodedAudio, std::string> decode_head(const std::string& path, dou
 std::variant<DecodedAudio, std::string> decode_prefix(const std::string& path, double max_seconds) {
     SF_INFO info{};
     SndFile f(sf_open(path.c_str(), SFM_READ, &info));
-    if (!f) return "probe failed: " + std::string(sf_strerror(nullptr));
-    if (info.channels <= 0 || info.samplerate <= 0) return std::string("probe failed: no audio stream");
+    if (!f || info.channels <= 0 || info.samplerate <= 0) {
+        const double limit = std::floor(max_seconds * 192000.0);
+        FfmpegLimit bound;
+        bound.max_frames = !(limit >= 0) ? 0 : limit >= 1e15 ? std::uint64_t{1000000000000000} : static_cast<std::uint64_t>(limit);
+        return ffmpeg_decode_file(path, bound);
+    }
     const double limit = std::floor(max_seconds * info.samplerate);
     const std::uint64_t max_frames =
         !(limit >= 0) ? 0 : limit >= 1e15 ? std::uint64_t{1000000000000000} : static_cast<std::uint64_t>(limit);
@@ -141,7 +163,9 @@ std::variant<DecodedAudio, std::string> decode_bytes(std::span<const std::uint8_
     ByteReader reader{bytes, 0};
     SF_INFO info{};
     SndFile f(sf_open_virtual(&io, SFM_READ, &info, &reader));
-    return read_all(std::move(f), info);
+    auto got = read_all(std::move(f), info);
+    if (std::holds_alternative<DecodedAudio>(got)) return got;
+    return ffmpeg_decode_bytes(bytes);
 }
 
 struct EncoderFree {

@@ -1,0 +1,246 @@
+#include "daw/audio_io/module/ffmpeg_decode.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/error.h>
+#include <libavutil/mem.h>
+}
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+namespace tovu::daw {
+
+namespace {
+
+std::string av_text(int code) {
+    char buf[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, buf, sizeof buf);
+    return buf;
+}
+
+struct FormatClose {
+    void operator()(AVFormatContext* f) const { avformat_close_input(&f); }
+};
+struct CodecFree {
+    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+};
+struct PacketFree {
+    void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+struct FrameFree {
+    void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+struct IoFree {
+    void operator()(AVIOContext* io) const {
+        if (!io) return;
+        av_freep(&io->buffer);
+        avio_context_free(&io);
+    }
+};
+
+// One sample of channel c, frame i, of a decoded block in any of the plain
+// sample formats, as f32.
+float sample_of(const AVFrame& f, AVSampleFormat fmt, int channels, int c, int i) {
+    const bool planar = av_sample_fmt_is_planar(fmt) != 0;
+    const int bytes = av_get_bytes_per_sample(fmt);
+    const std::uint8_t* base = planar ? f.extended_data[c] : f.extended_data[0];
+    const std::size_t at = static_cast<std::size_t>(planar ? i : i * channels + c) * static_cast<std::size_t>(bytes);
+    const std::uint8_t* p = base + at;
+    switch (av_get_packed_sample_fmt(fmt)) {
+        case AV_SAMPLE_FMT_U8: return (static_cast<float>(*p) - 128.0f) / 128.0f;
+        case AV_SAMPLE_FMT_S16: {
+            std::int16_t v;
+            std::memcpy(&v, p, 2);
+            return static_cast<float>(v) / 32768.0f;
+        }
+        case AV_SAMPLE_FMT_S32: {
+            std::int32_t v;
+            std::memcpy(&v, p, 4);
+            return static_cast<float>(static_cast<double>(v) / 2147483648.0);
+        }
+        case AV_SAMPLE_FMT_S64: {
+            std::int64_t v;
+            std::memcpy(&v, p, 8);
+            return static_cast<float>(static_cast<double>(v) / 9223372036854775808.0);
+        }
+        case AV_SAMPLE_FMT_FLT: {
+            float v;
+            std::memcpy(&v, p, 4);
+            return v;
+        }
+        case AV_SAMPLE_FMT_DBL: {
+            double v;
+            std::memcpy(&v, p, 8);
+            return static_cast<float>(v);
+        }
+        default: return 0.0f;
+    }
+}
+
+struct Collected {
+    std::vector<float> samples;  // interleaved at `channels`
+    int channels = 0;
+    int rate = 0;
+};
+
+// Appends a decoded block; false once the limit is reached.
+bool take_block(const AVFrame& f, Collected& out, std::uint64_t max_frames) {
+    const int ch = std::max(f.ch_layout.nb_channels, 1);
+    out.channels = ch;
+    out.rate = f.sample_rate;
+    const auto fmt = static_cast<AVSampleFormat>(f.format);
+    const std::uint64_t have = out.samples.size() / static_cast<std::size_t>(ch);
+    const std::uint64_t room = max_frames > have ? max_frames - have : 0;
+    const int n = static_cast<int>(std::min<std::uint64_t>(static_cast<std::uint64_t>(std::max(f.nb_samples, 0)), room));
+    out.samples.reserve(out.samples.size() + static_cast<std::size_t>(n) * static_cast<std::size_t>(ch));
+    for (int i = 0; i < n; ++i)
+        for (int c = 0; c < ch; ++c) out.samples.push_back(sample_of(f, fmt, ch, c, i));
+    return static_cast<std::uint64_t>(n) < room;
+}
+
+DecodedAudio mix_down(const Collected& got) {
+    const std::size_t ch = static_cast<std::size_t>(std::max(got.channels, 1));
+    const std::size_t frames = got.samples.size() / ch;
+    DecodedAudio out;
+    out.rate = static_cast<std::uint32_t>(std::max(got.rate, 0));
+    out.channels = static_cast<std::uint32_t>(ch);
+    out.stereo.resize(frames * 2);
+    if (ch > 2) out.mono.resize(frames);
+    for (std::size_t f = 0; f < frames; ++f) {
+        const float* fr = got.samples.data() + f * ch;
+        out.stereo[2 * f] = fr[0];
+        out.stereo[2 * f + 1] = ch > 1 ? fr[1] : fr[0];
+        if (ch > 2) {
+            float sum = 0;
+            for (std::size_t c = 0; c < ch; ++c) sum += fr[c];
+            out.mono[f] = sum / static_cast<float>(ch);
+        }
+    }
+    return out;
+}
+
+std::variant<DecodedAudio, std::string> decode_opened(AVFormatContext* fmt, FfmpegLimit limit) {
+    std::unique_ptr<AVFormatContext, FormatClose> hold(fmt);
+    (void)avformat_find_stream_info(fmt, nullptr);
+    const int track = av_find_best_stream(fmt, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    if (track < 0) return std::string("no audio track");
+    const AVStream* st = fmt->streams[track];
+    if (limit.header_frames) {
+        *limit.header_frames = 0;
+        if (st->duration > 0 && st->codecpar->sample_rate > 0)
+            *limit.header_frames = static_cast<std::uint64_t>(av_rescale_q(st->duration, st->time_base, AVRational{1, st->codecpar->sample_rate}));
+    }
+    const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);
+    if (!codec) return "decoder: " + av_text(AVERROR_DECODER_NOT_FOUND);
+    std::unique_ptr<AVCodecContext, CodecFree> dec(avcodec_alloc_context3(codec));
+    if (!dec) return "decoder: " + av_text(AVERROR(ENOMEM));
+    if (int e = avcodec_parameters_to_context(dec.get(), st->codecpar); e < 0) return "decoder: " + av_text(e);
+    if (int e = avcodec_open2(dec.get(), codec, nullptr); e < 0) return "decoder: " + av_text(e);
+    std::unique_ptr<AVPacket, PacketFree> pkt(av_packet_alloc());
+    std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
+    if (!pkt || !frame) return "decoder: " + av_text(AVERROR(ENOMEM));
+    Collected got;
+    bool more = true;
+    // Takes every block the decoder has ready; false when the stream must end.
+    auto drain = [&]() {
+        for (;;) {
+            const int e = avcodec_receive_frame(dec.get(), frame.get());
+            if (e == AVERROR(EAGAIN)) return true;
+            if (e == AVERROR_INVALIDDATA) continue;
+            if (e < 0) return false;
+            const bool room = take_block(*frame, got, limit.max_frames);
+            av_frame_unref(frame.get());
+            if (!room) return false;
+        }
+    };
+    try {
+        while (more) {
+            const int r = av_read_frame(fmt, pkt.get());
+            if (r == AVERROR_EOF || r == AVERROR(EIO)) break;
+            if (r < 0) return "read: " + av_text(r);
+            if (pkt->stream_index != track) {
+                av_packet_unref(pkt.get());
+                continue;
+            }
+            const int e = avcodec_send_packet(dec.get(), pkt.get());
+            av_packet_unref(pkt.get());
+            // Damaged data costs its own packet only; anything else ends the
+            // stream with what was decoded so far.
+            if (e == AVERROR_INVALIDDATA) continue;
+            if (e < 0 && e != AVERROR(EAGAIN)) break;
+            more = drain();
+        }
+        if (more && avcodec_send_packet(dec.get(), nullptr) >= 0) drain();
+    } catch (const std::bad_alloc&) {
+        return std::string("decode failed: out of memory");
+    }
+    if (got.samples.size() < static_cast<std::size_t>(std::max(got.channels, 1))) return std::string("decoded zero samples");
+    return mix_down(got);
+}
+
+struct MemoryReader {
+    std::span<const std::uint8_t> bytes;
+    std::int64_t at = 0;
+};
+
+int memory_read(void* user, std::uint8_t* buf, int size) {
+    auto* r = static_cast<MemoryReader*>(user);
+    const auto total = static_cast<std::int64_t>(r->bytes.size());
+    if (r->at >= total) return AVERROR_EOF;
+    const int n = static_cast<int>(std::min<std::int64_t>(size, total - r->at));
+    std::memcpy(buf, r->bytes.data() + r->at, static_cast<std::size_t>(n));
+    r->at += n;
+    return n;
+}
+
+std::int64_t memory_seek(void* user, std::int64_t offset, int whence) {
+    auto* r = static_cast<MemoryReader*>(user);
+    const auto total = static_cast<std::int64_t>(r->bytes.size());
+    if (whence & AVSEEK_SIZE) return total;
+    std::int64_t base = 0;
+    switch (whence & ~AVSEEK_FORCE) {
+        case SEEK_SET: base = 0; break;
+        case SEEK_CUR: base = r->at; break;
+        case SEEK_END: base = total; break;
+        default: return AVERROR(EINVAL);
+    }
+    if ((offset < 0 && -offset > base) || offset > total - base) return AVERROR(EINVAL);
+    r->at = base + offset;
+    return r->at;
+}
+
+}  // namespace
+
+std::variant<DecodedAudio, std::string> ffmpeg_decode_file(const std::string& path, FfmpegLimit limit) {
+    av_log_set_level(AV_LOG_QUIET);
+    AVFormatContext* fmt = nullptr;
+    if (int e = avformat_open_input(&fmt, path.c_str(), nullptr, nullptr); e < 0) return "probe failed: " + av_text(e);
+    return decode_opened(fmt, limit);
+}
+
+std::variant<DecodedAudio, std::string> ffmpeg_decode_bytes(std::span<const std::uint8_t> bytes) {
+    av_log_set_level(AV_LOG_QUIET);
+    constexpr int kBuffer = 65536;
+    MemoryReader reader{bytes, 0};
+    auto* buf = static_cast<std::uint8_t*>(av_malloc(kBuffer));
+    if (!buf) return "probe failed: " + av_text(AVERROR(ENOMEM));
+    std::unique_ptr<AVIOContext, IoFree> io(avio_alloc_context(buf, kBuffer, 0, &reader, memory_read, nullptr, memory_seek));
+    if (!io) {
+        av_free(buf);
+        return "probe failed: " + av_text(AVERROR(ENOMEM));
+    }
+    AVFormatContext* fmt = avformat_alloc_context();
+    if (!fmt) return "probe failed: " + av_text(AVERROR(ENOMEM));
+    fmt->pb = io.get();
+    fmt->flags |= AVFMT_FLAG_CUSTOM_IO;
+    if (int e = avformat_open_input(&fmt, nullptr, nullptr, nullptr); e < 0) return "probe failed: " + av_text(e);
+    return decode_opened(fmt, {});
+}
+
+}  // namespace tovu::daw

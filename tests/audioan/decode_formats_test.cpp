@@ -1,0 +1,138 @@
+// Songs in the containers and codecs people bring (AAC in MP4, Vorbis, MP3,
+// multichannel WAV and AAC), made by ffmpeg and read back through the
+// decoder the music built-ins use: lengths, the mono mix of every channel,
+// a damaged packet stepped over, and the texts of each failure.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "audioan/decoded_song.h"
+#include "platform/process_runner.h"
+
+namespace tovu::audioan {
+namespace {
+
+namespace fs = std::filesystem;
+
+class DecodeFormats : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!platform::run_process({"ffmpeg", "-version"}).started) GTEST_SKIP() << "ffmpeg is not installed";
+        char tmpl[] = "/tmp/tovu-decode-formats-XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        if (!dir_.empty()) fs::remove_all(dir_, ec);
+    }
+    // ffmpeg's lavfi source `source` written to `name` with the output options.
+    std::string make(const std::string& name, const std::string& source, std::vector<std::string> options) {
+        const std::string path = (dir_ / name).string();
+        std::vector<std::string> argv = {"ffmpeg", "-y", "-loglevel", "error", "-f", "lavfi", "-i", source};
+        argv.insert(argv.end(), options.begin(), options.end());
+        argv.push_back(path);
+        EXPECT_EQ(platform::run_process(argv).exit_code, 0) << name;
+        return path;
+    }
+    static double rms(const std::vector<float>& xs, std::size_t step = 1, std::size_t offset = 0) {
+        double sum = 0;
+        std::size_t n = 0;
+        for (std::size_t i = offset; i < xs.size(); i += step, ++n) sum += double(xs[i]) * xs[i];
+        return n ? std::sqrt(sum / double(n)) : 0.0;
+    }
+    fs::path dir_;
+};
+
+TEST_F(DecodeFormats, CompressedSongsDecodeToTheirLength) {
+    const std::string sine = "sine=frequency=440:sample_rate=44100:duration=1.5";
+    const struct {
+        const char* name;
+        std::vector<std::string> options;
+    } cases[] = {
+        {"aac.m4a", {"-c:a", "aac", "-b:a", "96k"}},
+        {"aac.mp4", {"-c:a", "aac"}},
+        {"raw.aac", {"-c:a", "aac"}},
+        {"vorbis.ogg", {"-c:a", "libvorbis"}},
+        {"song.mp3", {"-c:a", "libmp3lame"}},
+        {"song.flac", {"-c:a", "flac"}},
+    };
+    for (const auto& c : cases) {
+        auto got = decode_song(make(c.name, sine, c.options), c.name);
+        ASSERT_TRUE(std::holds_alternative<DecodedSong>(got)) << c.name << ": " << std::get<std::string>(got);
+        const DecodedSong& s = std::get<DecodedSong>(got);
+        EXPECT_EQ(s.sample_rate, 44100u) << c.name;
+        EXPECT_NEAR(s.duration, 1.5, 0.06) << c.name;
+        EXPECT_NEAR(rms(s.mono), 0.125 / std::sqrt(2.0), 0.03) << c.name;  // lavfi's sine peaks at 1/8
+    }
+}
+
+// Sound only on channels 3 to 6: the stereo pair is silent, the mono mix is
+// the mean of all six channels, whatever reads the file.
+TEST_F(DecodeFormats, SixChannelsMixIntoMonoFromEveryChannel) {
+    const std::string six =
+        "aevalsrc=0|0|0.5*sin(440*2*PI*t)|0.5*sin(440*2*PI*t)|0.5*sin(440*2*PI*t)|0.5*sin(440*2*PI*t):s=48000:d=0.5";
+    // AAC carries the fourth channel as low frequencies only, so the 440 Hz
+    // tone of that channel is gone there and the mix holds three of them.
+    const struct {
+        const char* name;
+        const char* codec;
+        double mono_rms;
+    } cases[] = {{"six.wav", "pcm_s16le", (4.0 / 12.0) / std::sqrt(2.0)}, {"six.m4a", "aac", (3.0 / 12.0) / std::sqrt(2.0)}};
+    for (const auto& [name, codec, mono_rms] : cases) {
+        auto got = decode_song(make(name, six, {"-c:a", codec}), name);
+        ASSERT_TRUE(std::holds_alternative<DecodedSong>(got)) << name << ": " << std::get<std::string>(got);
+        const DecodedSong& s = std::get<DecodedSong>(got);
+        EXPECT_EQ(s.channels, 6u) << name;
+        EXPECT_LT(rms(s.stereo), 0.01) << name;
+        EXPECT_NEAR(rms(s.mono), mono_rms, 0.02) << name;
+    }
+}
+
+TEST_F(DecodeFormats, ADamagedPacketInTheMiddleIsSteppedOver) {
+    const std::string path = make("hurt.ogg", "sine=frequency=330:sample_rate=44100:duration=3", {"-c:a", "libvorbis"});
+    std::string bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_GT(bytes.size(), 4000u);
+    // Scribble over a stretch in the middle of the stream, page headers and all.
+    for (std::size_t i = bytes.size() / 2; i < bytes.size() / 2 + 600; ++i) bytes[i] = static_cast<char>(i * 131);
+    std::ofstream(path, std::ios::binary) << bytes;
+    auto got = decode_song(path, "hurt.ogg");
+    ASSERT_TRUE(std::holds_alternative<DecodedSong>(got)) << std::get<std::string>(got);
+    const DecodedSong& s = std::get<DecodedSong>(got);
+    // The decode goes on past the damage: more than the first half is there,
+    // less than the whole (the pages around the damage are lost).
+    EXPECT_GT(s.duration, 1.8f);
+    EXPECT_LT(s.duration, 3.0f);
+}
+
+TEST_F(DecodeFormats, FailuresSayWhatWentWrong) {
+    std::ofstream(dir_ / "notes.txt") << "just some words, not a sound at all\n";
+    std::ofstream(dir_ / "empty.m4a");
+    const std::string video = make("picture.mp4", "testsrc=duration=0.2:size=32x32:rate=10", {"-c:v", "mpeg4"});
+    const struct {
+        std::string path;
+        const char* prefix;
+    } cases[] = {
+        {(dir_ / "notes.txt").string(), "probe failed: "},
+        {(dir_ / "empty.m4a").string(), "probe failed: "},
+        {video, "no audio track"},
+        {(dir_ / "missing.m4a").string(), "missing.m4a: No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        auto got = decode_song(c.path, fs::path(c.path).filename().string());
+        ASSERT_TRUE(std::holds_alternative<std::string>(got)) << c.path;
+        EXPECT_EQ(std::get<std::string>(got).rfind(c.prefix, 0), 0u) << std::get<std::string>(got);
+    }
+}
+
+}  // namespace
+}  // namespace tovu::audioan
