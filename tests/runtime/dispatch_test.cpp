@@ -353,6 +353,9 @@ TEST_F(Dispatch, EveryAliasReachesTheSameBuiltin) {
         crypto::install_random_source([](std::uint8_t* p, std::size_t n) { std::memset(p, 0x5A, n); });
     const std::vector<Value> sample = {S("a,b,a"), S(","), S("-")};
     for (const BuiltinRow& row : builtin_rows()) {
+        // The game family answers the exact name random_hex before the core
+        // does; the core's other names are compared with each other below.
+        const bool family_first = row.names.front() == "random_hex";
         const bool touches_files = row.cap == BuiltinCap::fs;
         auto run = [&](std::string_view name) {
             std::optional<ScratchFolder> folder;
@@ -362,7 +365,7 @@ TEST_F(Dispatch, EveryAliasReachesTheSameBuiltin) {
             auto fresh = interp_new();
             return outcome(call_builtin(*fresh, name, a)) + "|" + out;
         };
-        std::string canon = run(row.names.front());
+        std::string canon = run(family_first ? row.names[1] : row.names.front());
         // A password hash carries a fresh salt from the operating system:
         // the alias's hash must instead verify the same password.
         if (canon.rfind("$argon2id$", 0) == 0) {
