@@ -185,7 +185,7 @@ protected:
     void TearDown() override { ssh_server_stop(); }
     std::uint16_t serve(const std::string& user = "tovu", const std::string& password = "secret") {
         ssh_server_config({user, password, key, 0});
-        if (!ssh_server_serve({true, 30, 3600})) return 0;
+        if (!ssh_server_serve({true})) return 0;
         srv_eventually([] { return ssh_server_local_port() != 0 || ssh_server_status() == 0; });
         return ssh_server_local_port();
     }
@@ -194,6 +194,15 @@ protected:
                 "-o", "StrictHostKeyChecking=accept-new", "-o", "UserKnownHostsFile=" + dir.file("known"),
                 "-o", "PubkeyAuthentication=no", "-o", "PreferredAuthentications=password",
                 "-o", "NumberOfPasswordPrompts=1", "-p", std::to_string(port), "tovu@127.0.0.1", command};
+    }
+    // The client's known-hosts file holding this server's key for each port.
+    std::string known_for(std::initializer_list<std::uint16_t> ports) {
+        auto pub = platform::run_process({"ssh-keygen", "-y", "-f", key});
+        const std::string path = dir.file("client/known_hosts");
+        std::filesystem::create_directories(dir.file("client"));
+        std::ofstream out(path, std::ios::binary);
+        for (std::uint16_t port : ports) out << "[127.0.0.1]:" << port << " " << pub.out;
+        return path;
     }
     NetTestDir dir;
     std::string key;
@@ -268,7 +277,7 @@ TEST_F(SshServe, OpensshRunsACommandAndSeesTheHostKey) {
 TEST_F(SshServe, TheOwnClientRunsACommandOnIt) {
     std::uint16_t port = serve("tovu", "pass word");
     ASSERT_NE(port, 0);
-    const std::string known = dir.file("client/known_hosts");
+    const std::string known = known_for({port});
     EXPECT_EQ(ssh_client_connect("127.0.0.1", port, "someone", "pass word", known), 0);
     ASSERT_EQ(ssh_client_connect("127.0.0.1", port, "tovu", "pass word", known), 1);
     std::thread answer([] {
@@ -380,13 +389,13 @@ TEST_F(SshServe, ASecondServerLeavesTheFirstServingUntilStop) {
     const std::uint16_t first = serve();
     ASSERT_NE(first, 0);
     ssh_server_config({"tovu", "secret", key, 0});
-    ASSERT_TRUE(ssh_server_serve({true, 30, 3600}));
+    ASSERT_TRUE(ssh_server_serve({true}));
     std::uint16_t second = 0;
     ASSERT_TRUE(srv_eventually([&] { return (second = ssh_server_local_port()) != 0 && second != first; }));
     EXPECT_EQ(ssh_server_status(), 1);
     // The first still answers its clients (a refusal needs a server), but
     // its events belong to its own record, which the queries no longer see.
-    const std::string known = dir.file("client/known_hosts");
+    const std::string known = known_for({first, second});
     EXPECT_EQ(ssh_client_connect("127.0.0.1", first, "tovu", "wrong", known), 0);
     EXPECT_EQ(ssh_client_connect("127.0.0.1", second, "tovu", "wrong", known), 0);
     EXPECT_EQ(srv_events_until("disconnect:1"), "authfail:tovu\ndisconnect:1");
