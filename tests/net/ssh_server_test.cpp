@@ -183,9 +183,10 @@ protected:
         key = dir.file(".tovu-ssh/host_ed25519");
     }
     void TearDown() override { ssh_server_stop(); }
-    std::uint16_t serve(const std::string& user = "tovu", const std::string& password = "secret") {
+    std::uint16_t serve(const std::string& user = "tovu", const std::string& password = "secret",
+                        SshServeTimeouts timeouts = {}) {
         ssh_server_config({user, password, key, 0});
-        if (!ssh_server_serve({true})) return 0;
+        if (!ssh_server_serve({true, timeouts})) return 0;
         srv_eventually([] { return ssh_server_local_port() != 0 || ssh_server_status() == 0; });
         return ssh_server_local_port();
     }
@@ -383,6 +384,72 @@ TEST_F(SshServe, TenRefusalsEndTheConnection) {
     std::string want_events;
     for (int i = 0; i < 10; ++i) want_events += "authfail:tovu\n";
     EXPECT_EQ(events, want_events + "disconnect:1");
+}
+
+// What a NUL would cut short, and names or passwords longer than the
+// configured ones, are refused like any wrong login.
+TEST_F(SshServe, CredentialsAreComparedWhole) {
+    SshSessionHandler::set_refusal_delay(10ms);
+    std::uint16_t port = serve();
+    ASSERT_NE(port, 0);
+    auto result = platform::run_process({"timeout", "60", "/usr/bin/python3",
+                                         std::string(TOVU_TESTDATA_DIR) + "/net/ssh_paramiko_client.py",
+                                         std::to_string(port), "credentials"});
+    SshSessionHandler::set_refusal_delay(1000ms);
+    if (result.out == "skip\n") GTEST_SKIP() << "paramiko unavailable";
+    EXPECT_EQ(result.out,
+              "nul-password:refused\nnul-user:refused\nnul-end:refused\nlong-password:refused\n"
+              "long-user:refused\nprefix:refused\nright:ok\n");
+    std::string events = srv_events_until("disconnect:1");
+    EXPECT_EQ(events, "authfail:tovu\nauthfail:tovu\nauthfail:tovu\nauthfail:tovu\nauthfail:" + std::string(256, 'u') +
+                          "\nauthfail:tovu\ndisconnect:1");
+}
+
+// Refusals are paced across connections: ten guesses on ten connections at
+// once are answered one spacing apart, not all after the one delay.
+TEST_F(SshServe, RefusalsArePacedAcrossConnections) {
+    std::uint16_t port = serve();
+    ASSERT_NE(port, 0);
+    auto result = platform::run_process({"timeout", "60", "/usr/bin/python3",
+                                         std::string(TOVU_TESTDATA_DIR) + "/net/ssh_paramiko_client.py",
+                                         std::to_string(port), "guess"});
+    if (result.out == "skip\n") GTEST_SKIP() << "paramiko unavailable";
+    ASSERT_EQ(result.out.rfind("refused:10\nspread:", 0), 0u) << result.out;
+    const double spread = std::stod(result.out.substr(result.out.find("spread:") + 7));
+    // The last answer: the delay and nine spacings after the first guess.
+    EXPECT_GE(spread, 1.0 + 9 * 0.2 - 0.1) << result.out;
+}
+
+// A client that finished the key exchange but does not log in gives its
+// slot up at the login deadline.
+TEST_F(SshServe, NoLoginByTheDeadlineEndsTheConnection) {
+    std::uint16_t port = serve("tovu", "secret", SshServeTimeouts{10, 2, 3600});
+    ASSERT_NE(port, 0);
+    auto result = platform::run_process({"timeout", "60", "/usr/bin/python3",
+                                         std::string(TOVU_TESTDATA_DIR) + "/net/ssh_paramiko_client.py",
+                                         std::to_string(port), "linger"});
+    if (result.out == "skip\n") GTEST_SKIP() << "paramiko unavailable";
+    ASSERT_EQ(result.out.rfind("closed-after:", 0), 0u) << result.out;
+    const double after = std::stod(result.out.substr(13));
+    EXPECT_LT(after, 15.0) << result.out;  // not the hour of an idle session
+    EXPECT_EQ(srv_events_until("disconnect:1"), "disconnect:1");
+}
+
+TEST(SshLoginPacer, RefusalsQueueOneSpacingApart) {
+    using namespace std::chrono;
+    LoginPacer pacer(200ms);
+    const LoginPacer::Clock::time_point t0{seconds(100)};
+    struct Step {
+        milliseconds arrives;
+        milliseconds answered;
+    };
+    const Step steps[] = {
+        {0ms, 1000ms},     {0ms, 1200ms},   {10ms, 1400ms},  // a burst waits its turn
+        {5000ms, 6000ms},                                     // later ones only wait the delay
+        {5100ms, 6200ms}, {9000ms, 10000ms},
+    };
+    for (const Step& s : steps)
+        EXPECT_EQ(pacer.refusal_time(t0 + s.arrives, 1000ms), t0 + s.answered) << s.arrives.count();
 }
 
 TEST_F(SshServe, ASecondServerLeavesTheFirstServingUntilStop) {
