@@ -1,8 +1,13 @@
 #include "net/net_thread.h"
 
+#include <malloc.h>
 #include <pthread.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <memory>
+#include <mutex>
+#include <new>
 
 namespace tovu::net {
 
@@ -17,7 +22,8 @@ void* net_thread_entry(void* arg) {
 }  // namespace
 
 bool start_detached_thread(std::size_t stack_bytes, std::function<void()> body) {
-    auto* owned = new std::function<void()>(std::move(body));
+    auto* owned = new (std::nothrow) std::function<void()>(std::move(body));
+    if (!owned) return false;
     pthread_attr_t attr;
     if (pthread_attr_init(&attr) != 0) {
         delete owned;
@@ -30,6 +36,17 @@ bool start_detached_thread(std::size_t stack_bytes, std::function<void()> body) 
     pthread_attr_destroy(&attr);
     if (!started) delete owned;
     return started;
+}
+
+void fit_malloc_arenas_to_address_limit() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        rlimit as{};
+        if (::getrlimit(RLIMIT_AS, &as) != 0 || as.rlim_cur == RLIM_INFINITY) return;
+        constexpr rlim_t kArenaReserve = rlim_t{64} << 20;
+        const rlim_t arenas = std::max<rlim_t>(1, as.rlim_cur / 8 / kArenaReserve);
+        ::mallopt(M_ARENA_MAX, static_cast<int>(std::min<rlim_t>(arenas, 1024)));
+    });
 }
 
 }  // namespace tovu::net

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -99,7 +100,12 @@ void ssh_serve_task(std::shared_ptr<SshServerHandle> server, std::shared_ptr<Ssh
             tcp_close(fd);
             continue;
         }
-        std::shared_ptr<SourceSlots::Slot> slot = server->logging_in->take(tcp_peer_address(fd));
+        // Out of memory here refuses this connection, like a full server.
+        std::shared_ptr<SourceSlots::Slot> slot;
+        try {
+            slot = server->logging_in->take(tcp_peer_address(fd));
+        } catch (const std::bad_alloc&) {
+        }
         if (!slot) {
             tcp_close(fd);
             continue;
@@ -107,9 +113,13 @@ void ssh_serve_task(std::shared_ptr<SshServerHandle> server, std::shared_ptr<Ssh
         tcp_set_blocking(fd, true);
         tcp_set_nodelay(fd);
         ++g_connections;
-        bool started = start_detached_thread(kSshConnectionStack, [server, settings, fd, options, slot]() mutable {
-            ssh_connection_thread(server, settings, fd, options, std::move(slot));
-        });
+        bool started = false;
+        try {
+            started = start_detached_thread(kSshConnectionStack, [server, settings, fd, options, slot]() mutable {
+                ssh_connection_thread(server, settings, fd, options, std::move(slot));
+            });
+        } catch (const std::bad_alloc&) {
+        }
         if (!started) {
             --g_connections;
             tcp_close(fd);
@@ -140,6 +150,7 @@ void ssh_server_config(SshServeConfig config) {
 }
 
 bool ssh_server_serve(const SshServeOptions& options) {
+    fit_malloc_arenas_to_address_limit();
     SshServeConfig config;
     {
         std::lock_guard<std::mutex> g(g_config_lock);

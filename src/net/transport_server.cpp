@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 
 #include <cerrno>
+#include <new>
 #include <thread>
 
 #include "net/net_thread.h"
@@ -112,7 +113,12 @@ void accept_loop(int listener, std::shared_ptr<TransportServerState> state) {
             tcp_close(fd);
             continue;
         }
-        std::shared_ptr<SourceSlots::Slot> slot = state->handshaking->take(tcp_peer_address(fd));
+        // Out of memory here refuses this connection, like a full server.
+        std::shared_ptr<SourceSlots::Slot> slot;
+        try {
+            slot = state->handshaking->take(tcp_peer_address(fd));
+        } catch (const std::bad_alloc&) {
+        }
         if (!slot) {
             tcp_close(fd);
             continue;
@@ -121,11 +127,15 @@ void accept_loop(int listener, std::shared_ptr<TransportServerState> state) {
         tcp_set_nodelay(fd);
         std::uint64_t number = state->next_connection.fetch_add(1);
         state->open_connections.fetch_add(1);
-        bool started = start_detached_thread(kTransportConnectionStack, [fd, number, state, slot]() mutable {
-            name_this_thread("tovutp-conn");
-            transport_accept(fd, number, state, std::move(slot));
-            state->open_connections.fetch_sub(1);
-        });
+        bool started = false;
+        try {
+            started = start_detached_thread(kTransportConnectionStack, [fd, number, state, slot]() mutable {
+                name_this_thread("tovutp-conn");
+                transport_accept(fd, number, state, std::move(slot));
+                state->open_connections.fetch_sub(1);
+            });
+        } catch (const std::bad_alloc&) {
+        }
         if (!started) {
             state->open_connections.fetch_sub(1);
             tcp_close(fd);
@@ -176,6 +186,7 @@ bool transport_start_listener(const std::shared_ptr<TransportServerState>& state
 
 bool transport_start_listener_at(const std::shared_ptr<TransportServerState>& state, const std::string& address,
                                  std::uint16_t port) {
+    fit_malloc_arenas_to_address_limit();
     int fd = tcp_listen_at(address, port);
     if (fd < 0) {
         state->status.store(0);

@@ -38,26 +38,34 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char* kOtherAddress = "10.77.0.1";
 
-// `n` TCP connections to 127.0.0.1:port that never send a byte.
-std::vector<int> flood_open(std::uint16_t port, int n) {
+// `n` TCP connections to 127.0.0.1:port that never send a byte, from the
+// address `source` (empty: the system's choice).
+std::vector<int> flood_open(std::uint16_t port, int n, const std::string& source = {}) {
     std::vector<int> fds;
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(port);
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    if (!source.empty()) ::inet_pton(AF_INET, source.c_str(), &from.sin_addr);
     for (int i = 0; i < n; ++i) {
         int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         if (fd < 0) break;
+        if (!source.empty()) ::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from);
         ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
         fds.push_back(fd);
     }
     return fds;
 }
 
-// How many of the connections the server still keeps open.
+// How many of the connections are established and still kept open.
 int flood_held(const std::vector<int>& fds) {
     int held = 0;
     for (int fd : fds) {
+        sockaddr_in peer{};
+        socklen_t len = sizeof peer;
+        if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &len) != 0) continue;  // not yet accepted by the kernel
         char c;
         ssize_t r = ::recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT);
         if (r > 0 || (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))) ++held;
@@ -121,6 +129,29 @@ TEST(ServerFlood, DISABLED_IdleFloodFromOneAddress) {
     std::printf("ssh: %d of 300 idle connections held, %ld KB of address space for them, good client in %lld ms\n",
                 ssh_held, held_kb,
                 static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(ssh_latency).count()));
+    flood_close(flood);
+
+    // From 26 addresses, 10 each: the server holds its most (256), a
+    // thread each, and keeps serving once some leave.
+    for (int a = 1; a <= 26; ++a) {
+        const std::string source = "10.77.1." + std::to_string(a);
+        ASSERT_EQ(platform::run_process({"ip", "addr", "add", source + "/32", "dev", "lo"}).exit_code, 0);
+        std::vector<int> more = flood_open(ssh_port, 10, source);
+        flood.insert(flood.end(), more.begin(), more.end());
+    }
+    ASSERT_TRUE(tovu::testing::private_net_eventually(
+        [&] { return flood_held(flood) <= static_cast<int>(kSshMaxConnections); }));
+    std::this_thread::sleep_for(300ms);
+    const int many_held = flood_held(flood);
+    const long many_kb = address_space_kb() - before_kb;
+    for (int i = 0; i < 20; ++i) ::close(flood[i]);
+    flood.erase(flood.begin(), flood.begin() + 20);
+    EXPECT_TRUE(tovu::testing::private_net_eventually(
+        [&] { return ssh_client_connect(kOtherAddress, ssh_port, "tovu", "secret", known) == 1; }));
+    ssh_client_close();
+    EXPECT_EQ(ssh_server_status(), 1);
+    std::printf("ssh: %d of 260 idle connections from 26 addresses held, %ld KB of address space in all\n", many_held,
+                many_kb);
     flood_close(flood);
     ssh_server_stop();
 
