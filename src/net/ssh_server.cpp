@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "codec/wipe.h"
+#include "net/net_thread.h"
 #include "net/ssh_host_key.h"
 #include "net/ssh_module.h"
-#include "net/net_thread.h"
 #include "net/ssh_server_session.h"
 #include "net/tcp.h"
 

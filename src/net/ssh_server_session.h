@@ -24,15 +24,16 @@
 namespace tovu::net {
 
 inline constexpr std::size_t kSshInboxLimit = 4096;
+inline constexpr std::size_t kSshAuthfailUserLimit = 256;
 
-// How long a connection may take: identification and key exchange, the
-// login (counted from the connection's start), and silence afterwards.
+// How long a connection may take, in seconds: identification and key
+// exchange, the login (counted from the connection's start), and silence
+// afterwards.
 struct SshServeTimeouts {
     int kex_s = 10;
     int login_s = 60;
     int idle_s = 3600;
 };
-inline constexpr std::size_t kSshAuthfailUserLimit = 256;
 
 // The messages queued to one connection, sent by the connection's own
 // thread (a libssh session is used by one thread at a time).
