@@ -11,7 +11,8 @@ inline constexpr std::size_t kSshOutputLimit = 64u << 20;  // 64 MiB
 inline constexpr int kSshWaitSeconds = 30;
 
 // 1 connected and authenticated, 0 password refused, -2 host key refused
-// (or the known-hosts file unreadable), -1 any other failure. Only a 1
+// (not in the known-hosts file, changed, or the file unreadable; nothing is
+// recorded), -1 any other failure. Only a 1
 // replaces the stored session.
 int ssh_client_connect(const std::string& host, std::uint16_t port, const std::string& user,
                        const std::string& password, const std::string& known_hosts_path);

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -116,21 +115,10 @@ bool ssh_known_hosts_accept(const std::string& path, std::string_view name, std:
         }
         ::close(fd);
     }
-    SshHostDecision d = ssh_known_hosts_decide(text, name, key_type, key_b64, hmac);
-    if (d == SshHostDecision::Refuse) return false;
-    if (d == SshHostDecision::Match) return true;
-    std::error_code ec;
-    std::filesystem::path parent = std::filesystem::path(path).parent_path();
-    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-    std::string line;
-    if (text.empty() || text.back() != '\n') line.push_back('\n');
-    line.append(name).append(" ").append(key_type).append(" ").append(key_b64).append("\n");
-    int out = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-    if (out >= 0) {
-        [[maybe_unused]] ssize_t w = ::write(out, line.data(), line.size());
-        ::close(out);
-    }
-    return true;
+    // A key the file does not hold is refused like a changed one: nothing
+    // vouches for it, and trusting it silently would let whoever answers
+    // first stand in for the host from then on.
+    return ssh_known_hosts_decide(text, name, key_type, key_b64, hmac) == SshHostDecision::Match;
 }
 
 }  // namespace tovu::net

@@ -1,5 +1,6 @@
-// Trust on first use for the SSH client: the OpenSSH known-hosts format,
-// with plain and hashed ("|1|salt|hash") host patterns.
+// The SSH client's check of a server's host key against the OpenSSH
+// known-hosts format, with plain and hashed ("|1|salt|hash") host
+// patterns. Only a key the file holds for the host is accepted.
 #pragma once
 
 #include <cstdint>
@@ -23,14 +24,13 @@ bool ssh_host_pattern_matches(std::string_view pattern, std::string_view name, c
 enum class SshHostDecision { Match, Unknown, Refuse };
 // Over the file's text: Refuse when a matching line holds another key of
 // the same algorithm or a key that does not decode; Match when one holds
-// this key; else Unknown (record and accept).
+// this key; else Unknown.
 SshHostDecision ssh_known_hosts_decide(std::string_view text, std::string_view name, std::string_view key_type,
                                        std::string_view key_b64, const Sha1Hmac& hmac);
 
-// The decision for the file at `path`: a missing file is empty; a file that
-// exists but cannot be read refuses (it must not turn into "accept any
-// key"). Unknown keys are recorded (a line feed first when the file does
-// not end in one), and accepted even when recording fails.
+// The decision for the file at `path`: true only for Match. A missing file
+// holds no keys; an unreadable one refuses. Nothing is written: a host is
+// made known by adding its line (OpenSSH's `ssh-keyscan` writes them).
 bool ssh_known_hosts_accept(const std::string& path, std::string_view name, std::string_view key_type,
                             std::string_view key_b64, const Sha1Hmac& hmac);
 

@@ -8,11 +8,13 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <thread>
 #include <vector>
 
 #include "codec/wipe.h"
+#include "net/net_thread.h"
 #include "net/ssh_host_key.h"
 #include "net/ssh_module.h"
 #include "net/ssh_server_session.h"
@@ -23,6 +25,8 @@ namespace tovu::net {
 namespace {
 
 constexpr auto kSshSendWait = std::chrono::seconds(30);
+// libssh's key exchange and the session's callbacks run on this stack.
+constexpr std::size_t kSshConnectionStack = kStackScale * (512u << 10);
 
 // The module's server settings, freed with the last holder.
 struct SshServerSettingsRef {
@@ -55,19 +59,22 @@ std::shared_ptr<SshServerHandle> ssh_server_current() {
 std::atomic<int> g_connections{0};
 
 void ssh_connection_thread(std::shared_ptr<SshServerHandle> server, std::shared_ptr<SshServerSettingsRef> settings,
-                           int fd, SshServeOptions options) {
+                           int fd, const SshServeOptions& options, std::shared_ptr<SourceSlots::Slot> logging_in) {
     name_this_thread("tovu-ssh-conn");
     {
-        SshSessionHandler handler(std::move(server), options.kex_timeout_s, options.idle_timeout_s);
+        SshSessionHandler handler(std::move(server), options.timeouts, std::move(logging_in));
         ssh_ops().serve_connection(settings->settings, fd, handler.callbacks());
     }
     --g_connections;
 }
 
+// Accepts until stopped. A connection is closed at once when the server
+// holds its most connections, when its address already has its share of
+// logins in progress, or when no thread can be started for it.
 void ssh_serve_task(std::shared_ptr<SshServerHandle> server, std::shared_ptr<SshServerSettingsRef> settings,
-                    std::uint16_t port, SshServeOptions options) {
+                    std::uint16_t port, const std::string& address, SshServeOptions options) {
     name_this_thread("tovu-ssh-serve");
-    int listener = tcp_listen(port, options.loopback_only);
+    int listener = tcp_listen_at(options.loopback_only ? std::string("127.0.0.1") : address, port);
     if (listener < 0) {
         server->status = 0;
         return;
@@ -93,10 +100,30 @@ void ssh_serve_task(std::shared_ptr<SshServerHandle> server, std::shared_ptr<Ssh
             tcp_close(fd);
             continue;
         }
+        // Out of memory here refuses this connection, like a full server.
+        std::shared_ptr<SourceSlots::Slot> slot;
+        try {
+            slot = server->logging_in->take(tcp_peer_address(fd));
+        } catch (const std::bad_alloc&) {
+        }
+        if (!slot) {
+            tcp_close(fd);
+            continue;
+        }
         tcp_set_blocking(fd, true);
         tcp_set_nodelay(fd);
         ++g_connections;
-        std::thread(ssh_connection_thread, server, settings, fd, options).detach();
+        bool started = false;
+        try {
+            started = start_detached_thread(kSshConnectionStack, [server, settings, fd, options, slot]() mutable {
+                ssh_connection_thread(server, settings, fd, options, std::move(slot));
+            });
+        } catch (const std::bad_alloc&) {
+        }
+        if (!started) {
+            --g_connections;
+            tcp_close(fd);
+        }
     }
     tcp_close(listener);
     server->status = 0;
@@ -123,6 +150,7 @@ void ssh_server_config(SshServeConfig config) {
 }
 
 bool ssh_server_serve(const SshServeOptions& options) {
+    fit_malloc_arenas_to_address_limit();
     SshServeConfig config;
     {
         std::lock_guard<std::mutex> g(g_config_lock);
@@ -145,7 +173,14 @@ bool ssh_server_serve(const SshServeOptions& options) {
         std::lock_guard<std::mutex> g(g_server_lock);
         g_server = server;  // an earlier server keeps serving its clients
     }
-    std::thread(ssh_serve_task, server, settings, config.port, options).detach();
+    std::string address = config.bind_address.empty() ? std::string("0.0.0.0") : config.bind_address;
+    std::uint16_t port = config.port;
+    if (!start_detached_thread(kSshConnectionStack, [server, settings, port, address, options] {
+            ssh_serve_task(server, settings, port, address, options);
+        })) {
+        server->status = 0;
+        return false;
+    }
     return true;
 }
 

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "net/ssh_server_session.h"
+
 namespace tovu::net {
 
 struct SshServeConfig {
@@ -13,12 +15,12 @@ struct SshServeConfig {
     std::string password;
     std::string host_key_path;  // empty: ".tovu-ssh/host_ed25519"
     std::uint16_t port = 22;
+    std::string bind_address;  // empty: every IPv4 interface (0.0.0.0)
 };
 
 struct SshServeOptions {
-    bool loopback_only = false;  // tests listen on 127.0.0.1 only
-    int kex_timeout_s = 30;
-    int idle_timeout_s = 3600;
+    bool loopback_only = false;  // tests listen on 127.0.0.1 whatever the configuration says
+    SshServeTimeouts timeouts{};
 };
 
 inline constexpr std::size_t kSshMaxConnections = 256;

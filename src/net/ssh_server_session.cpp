@@ -103,11 +103,12 @@ void ssh_inbox_push(SshServerHandle& server, std::uint64_t client, std::string t
 
 void SshSessionHandler::set_refusal_delay(std::chrono::milliseconds d) { g_refusal_delay_ms = d.count(); }
 
-SshSessionHandler::SshSessionHandler(std::shared_ptr<SshServerHandle> server, int kex_timeout_s,
-                                     int idle_timeout_s)
+SshSessionHandler::SshSessionHandler(std::shared_ptr<SshServerHandle> server, const SshServeTimeouts& timeouts,
+                                     std::shared_ptr<SourceSlots::Slot> logging_in)
     : server_(std::move(server)),
       client_id_(server_->next_client_id.fetch_add(1)),
-      out_(std::make_shared<SshOutbound>()) {
+      out_(std::make_shared<SshOutbound>()),
+      logging_in_(std::move(logging_in)) {
     cb_.ctx = this;
     cb_.auth_password = auth_password;
     cb_.session_open = session_open;
@@ -117,8 +118,9 @@ SshSessionHandler::SshSessionHandler(std::shared_ptr<SshServerHandle> server, in
     cb_.pop_out = pop_out;
     cb_.stopping = stopping;
     cb_.wake_fd = out_->wake_fd();
-    cb_.kex_timeout_s = kex_timeout_s;
-    cb_.idle_timeout_s = idle_timeout_s;
+    cb_.kex_timeout_s = timeouts.kex_s;
+    cb_.login_timeout_s = timeouts.login_s;
+    cb_.idle_timeout_s = timeouts.idle_s;
 }
 
 SshSessionHandler::~SshSessionHandler() {
@@ -131,11 +133,18 @@ SshSessionHandler::~SshSessionHandler() {
     server_->events.push("disconnect:" + std::to_string(client_id_));
 }
 
-int SshSessionHandler::auth_password(void* ctx, const char* user, const char* password) {
+// `whole` is false when the request held more than the texts show (a NUL
+// inside the name or password): such a login is refused like a wrong one.
+int SshSessionHandler::auth_password(void* ctx, const char* user, const char* password, int whole) {
     auto* self = static_cast<SshSessionHandler*>(ctx);
-    if (ssh_login_matches(*self->server_, user, password)) return 1;
+    if (whole && ssh_login_matches(*self->server_, user, password)) {
+        if (self->logging_in_) self->logging_in_->release();
+        return 1;
+    }
     self->server_->events.push(ssh_authfail_event(user));
-    std::this_thread::sleep_for(std::chrono::milliseconds(g_refusal_delay_ms.load()));
+    auto at = self->server_->refusals.refusal_time(std::chrono::steady_clock::now(),
+                                                   std::chrono::milliseconds(g_refusal_delay_ms.load()));
+    std::this_thread::sleep_until(at);
     return 0;
 }
 

@@ -18,11 +18,22 @@
 
 #include "net/event_queue.h"
 #include "net/module/ssh_ops.h"
+#include "net/source_slots.h"
+#include "net/ssh_login_pacer.h"
 
 namespace tovu::net {
 
 inline constexpr std::size_t kSshInboxLimit = 4096;
 inline constexpr std::size_t kSshAuthfailUserLimit = 256;
+
+// How long a connection may take, in seconds: identification and key
+// exchange, the login (counted from the connection's start), and silence
+// afterwards.
+struct SshServeTimeouts {
+    int kex_s = 10;
+    int login_s = 60;
+    int idle_s = 3600;
+};
 
 // The messages queued to one connection, sent by the connection's own
 // thread (a libssh session is used by one thread at a time).
@@ -76,6 +87,9 @@ struct SshServerHandle {
     std::atomic<bool> stopping{false};
     // The port the serve task listens on, 0 until it does.
     std::atomic<std::uint16_t> bound_port{0};
+    // Connections not yet logged in, per peer address.
+    std::shared_ptr<SourceSlots> logging_in = std::make_shared<SourceSlots>();
+    LoginPacer refusals;
     ~SshServerHandle();
 };
 
@@ -93,7 +107,9 @@ void ssh_inbox_push(SshServerHandle& server, std::uint64_t client, std::string t
 // callbacks the module calls on the connection's thread.
 class SshSessionHandler {
 public:
-    SshSessionHandler(std::shared_ptr<SshServerHandle> server, int kex_timeout_s, int idle_timeout_s);
+    // `logging_in` is held until the client has logged in or gone.
+    SshSessionHandler(std::shared_ptr<SshServerHandle> server, const SshServeTimeouts& timeouts,
+                      std::shared_ptr<SourceSlots::Slot> logging_in = nullptr);
     // Removes the client from the table and pushes "disconnect:".
     ~SshSessionHandler();
     SshSessionHandler(const SshSessionHandler&) = delete;
@@ -105,7 +121,7 @@ public:
     static void set_refusal_delay(std::chrono::milliseconds d);
 
 private:
-    static int auth_password(void* ctx, const char* user, const char* password);
+    static int auth_password(void* ctx, const char* user, const char* password, int whole);
     static void session_open(void* ctx, std::uint32_t channel);
     static void exec(void* ctx, const char* command, std::size_t n);
     static void data(void* ctx, const char* data, std::size_t n);
@@ -117,6 +133,7 @@ private:
     std::shared_ptr<SshServerHandle> server_;
     std::uint64_t client_id_;
     std::shared_ptr<SshOutbound> out_;
+    std::shared_ptr<SourceSlots::Slot> logging_in_;
     SshOutbound::Message front_{};
     SshServerCallbacks cb_{};
 };

@@ -133,11 +133,13 @@ ServerHello parse_server_hello(std::span<const std::uint8_t> body) {
     return out;
 }
 
-void transport_accept(int fd, std::uint64_t number, std::shared_ptr<TransportServerState> state) {
+void transport_accept(int fd, std::uint64_t number, std::shared_ptr<TransportServerState> state,
+                      std::shared_ptr<SourceSlots::Slot> handshaking) {
     FdStream stream(fd);
     stream.set_deadline(std::chrono::steady_clock::now() + state->handshake_limit);
     std::optional<TransportKeys> keys;
     std::string failed = server_handshake(stream, *state, keys);
+    if (handshaking) handshaking->release();
     if (!failed.empty()) {
         state->events.push("handshake_failed:" + std::to_string(number) + ":" + failed);
         tcp_close(fd);

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "net/source_slots.h"
 #include "net/transport_host_keys.h"
 
 namespace tovu::net {
@@ -32,8 +33,10 @@ inline constexpr int kTransportSignatureInvalid = -1;
 inline constexpr int kTransportHostKeyChanged = -2;
 
 // The server side of one connection: the handshake, then the request loop.
-// Always closes the socket.
-void transport_accept(int fd, std::uint64_t number, std::shared_ptr<TransportServerState> state);
+// Always closes the socket. `handshaking` is given back once the handshake
+// has ended either way.
+void transport_accept(int fd, std::uint64_t number, std::shared_ptr<TransportServerState> state,
+                      std::shared_ptr<SourceSlots::Slot> handshaking = nullptr);
 
 struct ConnectOptions {
     std::string known_hosts_path{kDefaultKnownHostsPath};

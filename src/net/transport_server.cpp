@@ -3,8 +3,10 @@
 #include <sys/socket.h>
 
 #include <cerrno>
+#include <new>
 #include <thread>
 
+#include "net/net_thread.h"
 #include "net/tcp.h"
 #include "net/transport_handshake.h"
 #include "net/transport_host_keys.h"
@@ -91,8 +93,12 @@ void TransportServerState::shut_down() {
 
 namespace {
 
-// Connections beyond the limit are closed at once, before any handshake
-// work is spent on them.
+// The handshake's post-quantum signing runs on this stack.
+constexpr std::size_t kTransportConnectionStack = kStackScale * (1u << 20);
+
+// Connections beyond the limit, or from an address that already has its
+// share of handshakes in progress, are closed at once, before any
+// handshake work is spent on them; so is one whose thread cannot start.
 void accept_loop(int listener, std::shared_ptr<TransportServerState> state) {
     name_this_thread("tovutp-listen");
     while (!state->stop.load()) {
@@ -107,17 +113,30 @@ void accept_loop(int listener, std::shared_ptr<TransportServerState> state) {
             tcp_close(fd);
             continue;
         }
+        // Out of memory here refuses this connection, like a full server.
+        std::shared_ptr<SourceSlots::Slot> slot;
+        try {
+            slot = state->handshaking->take(tcp_peer_address(fd));
+        } catch (const std::bad_alloc&) {
+        }
+        if (!slot) {
+            tcp_close(fd);
+            continue;
+        }
         tcp_set_blocking(fd, true);
         tcp_set_nodelay(fd);
         std::uint64_t number = state->next_connection.fetch_add(1);
         state->open_connections.fetch_add(1);
+        bool started = false;
         try {
-            std::thread([fd, number, state] {
+            started = start_detached_thread(kTransportConnectionStack, [fd, number, state, slot]() mutable {
                 name_this_thread("tovutp-conn");
-                transport_accept(fd, number, state);
+                transport_accept(fd, number, state, std::move(slot));
                 state->open_connections.fetch_sub(1);
-            }).detach();
-        } catch (const std::system_error&) {
+            });
+        } catch (const std::bad_alloc&) {
+        }
+        if (!started) {
             state->open_connections.fetch_sub(1);
             tcp_close(fd);
         }
@@ -130,6 +149,7 @@ struct TransportConfig {
     std::mutex lock;
     bool set = false;
     std::string path;
+    std::string bind_address{kTransportBindAddress};
     std::uint16_t port = kDefaultTransportPort;
 };
 TransportConfig& config() {
@@ -161,16 +181,20 @@ std::shared_ptr<TransportServerState> take_published() {
 
 bool transport_start_listener(const std::shared_ptr<TransportServerState>& state, std::uint16_t port,
                               bool loopback_only) {
-    int fd = tcp_listen(port, loopback_only);
+    return transport_start_listener_at(state, loopback_only ? "127.0.0.1" : kTransportBindAddress, port);
+}
+
+bool transport_start_listener_at(const std::shared_ptr<TransportServerState>& state, const std::string& address,
+                                 std::uint16_t port) {
+    fit_malloc_arenas_to_address_limit();
+    int fd = tcp_listen_at(address, port);
     if (fd < 0) {
         state->status.store(0);
         state->listener_closed.store(true);
         return false;
     }
     state->port = tcp_local_port(fd);
-    try {
-        std::thread(accept_loop, fd, state).detach();
-    } catch (const std::system_error&) {
+    if (!start_detached_thread(kTransportConnectionStack, [fd, state] { accept_loop(fd, state); })) {
         tcp_close(fd);
         state->status.store(0);
         state->listener_closed.store(true);
@@ -179,27 +203,30 @@ bool transport_start_listener(const std::shared_ptr<TransportServerState>& state
     return true;
 }
 
-void transport_configure(std::uint16_t port, const std::string& host_key_path) {
+void transport_configure(std::uint16_t port, const std::string& host_key_path, const std::string& bind_address) {
     std::lock_guard<std::mutex> g(config().lock);
     config().set = true;
     config().port = port;
     config().path = host_key_path.empty() ? std::string(kDefaultHostKeyPath) : host_key_path;
+    config().bind_address = bind_address.empty() ? std::string(kTransportBindAddress) : bind_address;
 }
 
 void transport_reset_config() {
     std::lock_guard<std::mutex> g(config().lock);
     config().set = false;
     config().path.clear();
+    config().bind_address = kTransportBindAddress;
     config().port = kDefaultTransportPort;
 }
 
 bool transport_listen() {
-    std::string path;
+    std::string path, address;
     std::uint16_t port = 0;
     {
         std::lock_guard<std::mutex> g(config().lock);
         if (!config().set) return false;
         path = config().path;
+        address = config().bind_address;
         port = config().port;
     }
     HostKey key = transport_load_host_key(path);
@@ -212,7 +239,7 @@ bool transport_listen() {
     // (the port is taken, also by the running server itself), the running
     // server keeps serving and stays the one the built-ins reach. Only a
     // bound server replaces it, and then the earlier one stops.
-    if (!transport_start_listener(state, port)) return false;
+    if (!transport_start_listener_at(state, address, port)) return false;
     std::shared_ptr<TransportServerState> old;
     {
         std::lock_guard<std::mutex> g(slot().lock);

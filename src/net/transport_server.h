@@ -18,12 +18,16 @@
 
 #include "codec/wipe.h"
 #include "net/event_queue.h"
+#include "net/source_slots.h"
 
 namespace tovu::net {
 
 inline constexpr std::uint16_t kDefaultTransportPort = 7780;
 inline constexpr std::size_t kTransportInboxLimit = 4096;
 inline constexpr int kTransportConnectionLimit = 256;
+// The handshake takes milliseconds; a connection that has not finished it
+// by then gives its slot back.
+inline constexpr std::chrono::milliseconds kTransportHandshakeLimit{10000};
 
 // One-shot reply channel between the serving loop and a connection thread.
 struct ReplySlot {
@@ -66,9 +70,11 @@ struct TransportRequest {
 struct TransportServerState {
     std::vector<std::uint8_t> host_public;
     codec::SecureBytes host_signing;
-    std::chrono::milliseconds handshake_limit{30000};
+    std::chrono::milliseconds handshake_limit{kTransportHandshakeLimit};
     int connection_limit = kTransportConnectionLimit;
     std::uint16_t port = 0;  // the bound port
+    // Connections still in their handshake, per peer address.
+    std::shared_ptr<SourceSlots> handshaking = std::make_shared<SourceSlots>();
 
     std::atomic<bool> stop{false};
     std::atomic<std::uint8_t> status{1};  // 1 listening, 2 connected, 0 stopped
@@ -102,12 +108,19 @@ private:
 // cannot be bound (status 0). Used by transport_listen and by tests.
 bool transport_start_listener(const std::shared_ptr<TransportServerState>& state, std::uint16_t port,
                               bool loopback_only = false);
+// The same on the first address `address` resolves to that binds (empty:
+// 0.0.0.0).
+bool transport_start_listener_at(const std::shared_ptr<TransportServerState>& state, const std::string& address,
+                                 std::uint16_t port);
 
 // ---- process-wide configuration and slot ----
 
-// Stores the port and host key path (empty: the default path) for the next
-// start.
-void transport_configure(std::uint16_t port, const std::string& host_key_path);
+// The address a server listens on unless told otherwise: every IPv4
+// interface.
+inline constexpr const char* kTransportBindAddress = "0.0.0.0";
+// Stores the port, host key path (empty: the default path) and listening
+// address (empty: every IPv4 interface) for the next start.
+void transport_configure(std::uint16_t port, const std::string& host_key_path, const std::string& bind_address = {});
 // Starts a server from the configuration; once it listens it is published
 // and an earlier one is stopped. False without a configuration, when the
 // host key cannot be loaded or made, or when the port cannot be bound (an

@@ -146,12 +146,21 @@ TEST_F(SshBuiltins, DISABLED_ServeOnEveryInterfaceAndClampPorts) {
     EXPECT_EQ(ssh.out, "");
     EXPECT_EQ(ssh.exit_code, 0);
 
-    // The built-in client with only a host: port 22, the empty user name
-    // and password, refused.
+    // The built-in client refuses a host key its known-hosts file does not
+    // hold, and records nothing.
     SourceProbe client(kSshStart);
+    EXPECT_EQ(client.eval("ssh_connect(\"127.0.0.1\", 22, \"tovu\", \"secret\")"), "-2");
+    EXPECT_FALSE(fs::exists(".tovu-ssh/known_hosts"));
+    EXPECT_EQ(events_until(server, "disconnect:3"), "connect:2\ndisconnect:2\ndisconnect:3");
+    // Known under OpenSSH's names, for port 22 and for others.
+    const std::string host_pub = pub.out;
+    auto know = [&](const std::string& name) { std::ofstream(".tovu-ssh/known_hosts", std::ios::app) << name << " " << host_pub; };
+    know("127.0.0.1");
+    know("[127.0.0.1]:65535");
+    // With only a host: port 22, the empty user name and password, refused.
     EXPECT_EQ(client.eval("ssh_connect(\"127.0.0.1\")"), "0");
     EXPECT_EQ(client.eval("ssh_client_status()"), "0");
-    EXPECT_EQ(events_until(server, "disconnect:3"), "connect:2\ndisconnect:2\nauthfail:\ndisconnect:3");
+    EXPECT_EQ(events_until(server, "disconnect:4"), "authfail:\ndisconnect:4");
 
     // 70000 is port 65535, for the server and for the client.
     EXPECT_EQ(server.eval("ssh_stop()"), "()");
@@ -178,7 +187,7 @@ TEST_F(SshBuiltins, DISABLED_ServeOnEveryInterfaceAndClampPorts) {
     again.join();
     EXPECT_EQ(out, "");
     EXPECT_EQ(client.eval("ssh_exit_code()"), "4294967295");
-    // Trusted on first use under OpenSSH's name for a port other than 22.
+    // OpenSSH finds the entry the client looked up for a port other than 22.
     auto found = tovu::platform::run_process(
         {"ssh-keygen", "-F", "[127.0.0.1]:65535", "-f", (dir / ".tovu-ssh/known_hosts").string()});
     EXPECT_EQ(found.exit_code, 0) << found.out;
@@ -197,12 +206,26 @@ TEST_F(SshBuiltins, DISABLED_ServeOnEveryInterfaceAndClampPorts) {
     EXPECT_NE(picked, 0);
     EXPECT_NE(picked, 22);
     EXPECT_NE(picked, 65535);
+    know("[" + other_address + "]:" + std::to_string(picked));
     EXPECT_EQ(client.eval("ssh_connect(\"" + other_address + "\", " + std::to_string(picked) + ", \"tovu\", \"secret\")"),
               "1");
     EXPECT_EQ(client.eval("ssh_close()"), "()");
     EXPECT_EQ(server.eval("ssh_stop()"), "()");
     EXPECT_EQ(server.eval("ssh_serve_status()"), "0");
     EXPECT_EQ(server.eval("ssh_serve_events()"), "");  // the stopped record is gone
+    ASSERT_TRUE(listening({}));
+
+    // A fifth argument names the address to listen on: loopback only here,
+    // so the namespace's other address refuses the connection.
+    EXPECT_EQ(server.eval("ssh_config(2222, \"tovu\", \"secret\", \"\", \"127.0.0.1\")"), "()");
+    EXPECT_EQ(server.eval("ssh_serve()"), "true");
+    ASSERT_TRUE(listening({2222}));
+    know("[127.0.0.1]:2222");
+    know("[" + other_address + "]:2222");
+    EXPECT_EQ(client.eval("ssh_connect(\"" + other_address + "\", 2222, \"tovu\", \"secret\")"), "-1");
+    EXPECT_EQ(client.eval("ssh_connect(\"127.0.0.1\", 2222, \"tovu\", \"secret\")"), "1");
+    EXPECT_EQ(client.eval("ssh_close()"), "()");
+    EXPECT_EQ(server.eval("ssh_stop()"), "()");
     ASSERT_TRUE(listening({}));
 }
 

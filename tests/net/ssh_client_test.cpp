@@ -1,7 +1,7 @@
 // The SSH client against independent servers on loopback: paramiko (a
 // Python SSH implementation) for authentication and commands, OpenSSH's
-// sshd for commands and the known-hosts entry, which OpenSSH's own
-// ssh-keygen then finds (and hashes).
+// sshd for commands, with the known-hosts lines that OpenSSH's own
+// ssh-keyscan writes (and ssh-keygen hashes).
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -74,6 +74,16 @@ protected:
     int connect(const std::string& user, const std::string& password) {
         return ssh_client_connect("127.0.0.1", port, user, password, known);
     }
+    // Makes the server known the way a user would: OpenSSH's ssh-keyscan
+    // writes its line. Returns that line.
+    std::string keyscan_into_known() {
+        auto scan = platform::run_process(
+            {"timeout", "30", "ssh-keyscan", "-p", std::to_string(port), "-t", host_key.substr(0, host_key.find(' ')),
+             "127.0.0.1"});
+        std::filesystem::create_directories(dir.file(".tovu-ssh"));
+        std::ofstream(known, std::ios::binary | std::ios::app) << scan.out;
+        return scan.out;
+    }
 
     NetTestDir dir;
     platform::ChildProcess server;
@@ -88,16 +98,30 @@ TEST_F(SshPeer, NoSessionAnswersEmpty) {
     ssh_client_close();
 }
 
+TEST_F(SshPeer, AnUnknownHostKeyIsRefusedAndNotRecorded) {
+    // No known-hosts file: the key is reported as refused, nothing written.
+    EXPECT_EQ(connect("tovu", "secret"), -2);
+    EXPECT_EQ(ssh_client_status(), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir.file(".tovu-ssh")));
+    // A file that knows other hosts only: refused, the file unchanged.
+    std::filesystem::create_directories(dir.file(".tovu-ssh"));
+    const std::string others = "[127.0.0.1]:1 " + host_key + "\nexample.org " + host_key + "\n";
+    std::ofstream(known, std::ios::binary) << others;
+    EXPECT_EQ(connect("tovu", "secret"), -2);
+    EXPECT_EQ(ssh_read_file(known), others);
+    // Once the user adds the host's line, it connects.
+    std::string scanned = keyscan_into_known();
+    ASSERT_EQ(scanned, "[127.0.0.1]:" + std::to_string(port) + " " + host_key + "\n");
+    EXPECT_EQ(connect("tovu", "secret"), 1);
+    EXPECT_EQ(ssh_read_file(known), others + scanned);
+}
+
 TEST_F(SshPeer, PasswordCommandsAndExitStatus) {
-    // A refused password still records the host key, the file starting with
-    // the line feed written because it was empty.
+    const std::string entry = keyscan_into_known();
     EXPECT_EQ(connect("tovu", "wrong"), 0);
     EXPECT_EQ(ssh_client_status(), 0);
-    const std::string entry = "[127.0.0.1]:" + std::to_string(port) + " " + host_key + "\n";
-    EXPECT_EQ(ssh_read_file(known), "\n" + entry);
-
     ASSERT_EQ(connect("tovu", "secret"), 1);
-    EXPECT_EQ(ssh_read_file(known), "\n" + entry);  // a known key adds nothing
+    EXPECT_EQ(ssh_read_file(known), entry);  // a known key adds nothing
     EXPECT_EQ(ssh_client_status(), 2);
     EXPECT_EQ(ssh_client_exit_code(), -1);
     struct Case {
@@ -206,16 +230,20 @@ TEST(SshKnownHosts, DecideTable) {
     EXPECT_EQ(ssh_lookup_name("example", 822), "[example]:822");
 }
 
-TEST(SshKnownHosts, RecordingAddsALineFeedWhenMissing) {
+TEST(SshKnownHosts, UnknownKeysAreRefusedAndNeverRecorded) {
     NetTestDir dir;
-    const std::string path = dir.file("kh");
-    std::ofstream(path, std::ios::binary) << "# no line end";
     const auto no_hmac = [](std::span<const std::uint8_t>, std::span<const std::uint8_t>, std::uint8_t*) {
         return false;
     };
     const std::string key = "AAAAC3NzaC1lZDI1NTE5AAAAIBBB";
+    const std::string path = dir.file("kh");
+    EXPECT_FALSE(ssh_known_hosts_accept(path, "[h]:2", "ssh-ed25519", key, no_hmac));  // no file
+    EXPECT_FALSE(std::filesystem::exists(path));
+    std::ofstream(path, std::ios::binary) << "# no line end";
+    EXPECT_FALSE(ssh_known_hosts_accept(path, "[h]:2", "ssh-ed25519", key, no_hmac));
+    EXPECT_EQ(ssh_read_file(path), "# no line end");
+    std::ofstream(path, std::ios::binary | std::ios::app) << "\n[h]:2 ssh-ed25519 " << key << "\n";
     EXPECT_TRUE(ssh_known_hosts_accept(path, "[h]:2", "ssh-ed25519", key, no_hmac));
-    EXPECT_EQ(ssh_read_file(path), "# no line end\n[h]:2 ssh-ed25519 " + key + "\n");
 }
 
 // OpenSSH's server, run as an unprivileged user: it cannot check any
@@ -254,14 +282,21 @@ TEST(SshOpenSsh, KnownHostsEntryIsOpenSshsOwn) {
     }
     if (!listening) GTEST_SKIP() << "sshd did not start: " << ssh_read_file(dir.file("sshd.log"));
 
+    // Unknown: refused, nothing recorded. The line OpenSSH's ssh-keyscan
+    // writes makes it known; the key exchange then goes on to the login.
     const std::string known = dir.file(".tovu-ssh/known_hosts");
-    EXPECT_EQ(ssh_client_connect("127.0.0.1", port, "tovu-nobody", "wrong", known), 0);
+    EXPECT_EQ(ssh_client_connect("127.0.0.1", port, "tovu-nobody", "wrong", known), -2);
+    EXPECT_FALSE(std::filesystem::exists(known));
+    auto scan = platform::run_process({"timeout", "30", "ssh-keyscan", "-p", std::to_string(port), "-t", "ed25519",
+                                       "127.0.0.1"});
     std::string pub = ssh_read_file(dir.file("host.pub"));
     pub = pub.substr(0, pub.find(' ', pub.find(' ') + 1));  // type and key, no comment
     const std::string name = "[127.0.0.1]:" + std::to_string(port);
-    EXPECT_EQ(ssh_read_file(known), "\n" + name + " " + pub + "\n");
-    platform::ProcessResult found = platform::run_process({"ssh-keygen", "-F", name, "-f", known});
-    EXPECT_EQ(found.exit_code, 0) << found.out;
+    EXPECT_EQ(scan.out, name + " " + pub + "\n");
+    std::filesystem::create_directories(dir.file(".tovu-ssh"));
+    std::ofstream(known, std::ios::binary) << scan.out;
+    EXPECT_EQ(ssh_client_connect("127.0.0.1", port, "tovu-nobody", "wrong", known), 0);
+    EXPECT_EQ(ssh_read_file(known), scan.out);
     sshd.kill_and_wait();
 }
 
@@ -337,6 +372,9 @@ TEST(SshOpenSsh, DISABLED_CommandsInItsNamespace) {
     ASSERT_TRUE(listening) << ssh_read_file(dir + "/sshd.log");
 
     const std::string known = dir + "/.tovu-ssh/known_hosts";
+    auto scan = platform::run_process({"timeout", "30", "ssh-keyscan", "-t", "ed25519", "127.0.0.1"});
+    std::filesystem::create_directories(dir + "/.tovu-ssh");
+    std::ofstream(known, std::ios::binary) << scan.out;
     EXPECT_EQ(ssh_client_connect("127.0.0.1", 22, "tovu", "wrong", known), 0);
     ASSERT_EQ(ssh_client_connect("127.0.0.1", 22, "tovu", "pass word", known), 1);
     struct Case {
@@ -355,7 +393,7 @@ TEST(SshOpenSsh, DISABLED_CommandsInItsNamespace) {
         EXPECT_EQ(ssh_client_exit_code(), c.status) << c.command;
     }
     ssh_client_close();
-    // Port 22 is recorded under the bare host name, which OpenSSH finds;
+    // Port 22 goes under the bare host name, which both sides look up;
     // after ssh-keygen hashes the file the entry still matches.
     EXPECT_EQ(platform::run_process({"ssh-keygen", "-F", "127.0.0.1", "-f", known}).exit_code, 0);
     ASSERT_EQ(platform::run_process({"ssh-keygen", "-H", "-f", known}).exit_code, 0);

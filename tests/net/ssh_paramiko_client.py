@@ -3,7 +3,7 @@
 SSH server: it walks through the requests the server must answer and prints
 one line per outcome.
 
-    ssh_paramiko_client.py PORT session|brute
+    ssh_paramiko_client.py PORT session|brute|credentials|guess|linger
 """
 import logging
 import socket
@@ -51,6 +51,58 @@ def refused(fn):
     except Exception:
         return "refused"
 
+
+if mode == "credentials":
+    # Names and passwords that only look like the right ones to a reader
+    # that stops at a NUL or at a length of its own.
+    t = transport()
+    cases = [
+        ("nul-password", "tovu", "secret\0anything"),
+        ("nul-user", "tovu\0x", "secret"),
+        ("nul-end", "tovu", "secret\0"),
+        ("long-password", "tovu", "secret" + "x" * 40000),
+        ("long-user", "u" * 40000, "secret"),
+        ("prefix", "tovu", "secre"),
+    ]
+    for name, user, password in cases:
+        say(name + ":" + refused(lambda: t.auth_password(user, password)))
+    say("right:" + refused(lambda: t.auth_password("tovu", "secret")))
+    t.close()
+    sys.exit(0)
+
+if mode == "guess":
+    # One wrong password on each of ten connections at once: how long
+    # until the last refusal arrives.
+    import threading
+
+    ts = [transport() for _ in range(10)]
+    done = []
+
+    def guess(t, i):
+        refused(lambda: t.auth_password("tovu", "guess%d" % i))
+        done.append(time.monotonic())
+
+    start = time.monotonic()
+    threads = [threading.Thread(target=guess, args=(t, i)) for i, t in enumerate(ts)]
+    for th in threads:
+        th.start()
+    for th in threads:
+        th.join()
+    say("refused:%d" % len(done))
+    say("spread:%.2f" % (max(done) - start))
+    for t in ts:
+        t.close()
+    sys.exit(0)
+
+if mode == "linger":
+    # Key exchange, then no login: how long the server keeps the connection.
+    t = transport()
+    start = time.monotonic()
+    while t.is_active() and time.monotonic() - start < 20:
+        time.sleep(0.05)
+    say("closed-after:%.1f" % (time.monotonic() - start))
+    t.close()
+    sys.exit(0)
 
 if mode == "brute":
     t = transport()

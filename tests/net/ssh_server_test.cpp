@@ -183,9 +183,10 @@ protected:
         key = dir.file(".tovu-ssh/host_ed25519");
     }
     void TearDown() override { ssh_server_stop(); }
-    std::uint16_t serve(const std::string& user = "tovu", const std::string& password = "secret") {
-        ssh_server_config({user, password, key, 0});
-        if (!ssh_server_serve({true, 30, 3600})) return 0;
+    std::uint16_t serve(const std::string& user = "tovu", const std::string& password = "secret",
+                        SshServeTimeouts timeouts = {}) {
+        ssh_server_config({user, password, key, 0, ""});
+        if (!ssh_server_serve({true, timeouts})) return 0;
         srv_eventually([] { return ssh_server_local_port() != 0 || ssh_server_status() == 0; });
         return ssh_server_local_port();
     }
@@ -194,6 +195,15 @@ protected:
                 "-o", "StrictHostKeyChecking=accept-new", "-o", "UserKnownHostsFile=" + dir.file("known"),
                 "-o", "PubkeyAuthentication=no", "-o", "PreferredAuthentications=password",
                 "-o", "NumberOfPasswordPrompts=1", "-p", std::to_string(port), "tovu@127.0.0.1", command};
+    }
+    // The client's known-hosts file holding this server's key for each port.
+    std::string known_for(std::initializer_list<std::uint16_t> ports) {
+        auto pub = platform::run_process({"ssh-keygen", "-y", "-f", key});
+        const std::string path = dir.file("client/known_hosts");
+        std::filesystem::create_directories(dir.file("client"));
+        std::ofstream out(path, std::ios::binary);
+        for (std::uint16_t port : ports) out << "[127.0.0.1]:" << port << " " << pub.out;
+        return path;
     }
     NetTestDir dir;
     std::string key;
@@ -207,11 +217,11 @@ TEST_F(SshServe, RefusesToStartWithoutPasswordOrKey) {
     EXPECT_EQ(ssh_server_client_count(), 0u);
     ssh_server_send(1, "x");
     ssh_server_exit(1, 0);
-    ssh_server_config({"tovu", "", key, 0});
+    ssh_server_config({"tovu", "", key, 0, ""});
     EXPECT_FALSE(ssh_server_serve({true}));
     std::filesystem::create_directories(dir.file(".tovu-ssh"));
     std::ofstream(key) << "junk";
-    ssh_server_config({"tovu", "secret", key, 0});
+    ssh_server_config({"tovu", "secret", key, 0, ""});
     EXPECT_FALSE(ssh_server_serve({true}));
     EXPECT_EQ(srv_read_file(key), "junk");
     EXPECT_EQ(ssh_server_status(), 0);
@@ -268,7 +278,7 @@ TEST_F(SshServe, OpensshRunsACommandAndSeesTheHostKey) {
 TEST_F(SshServe, TheOwnClientRunsACommandOnIt) {
     std::uint16_t port = serve("tovu", "pass word");
     ASSERT_NE(port, 0);
-    const std::string known = dir.file("client/known_hosts");
+    const std::string known = known_for({port});
     EXPECT_EQ(ssh_client_connect("127.0.0.1", port, "someone", "pass word", known), 0);
     ASSERT_EQ(ssh_client_connect("127.0.0.1", port, "tovu", "pass word", known), 1);
     std::thread answer([] {
@@ -376,17 +386,83 @@ TEST_F(SshServe, TenRefusalsEndTheConnection) {
     EXPECT_EQ(events, want_events + "disconnect:1");
 }
 
+// What a NUL would cut short, and names or passwords longer than the
+// configured ones, are refused like any wrong login.
+TEST_F(SshServe, CredentialsAreComparedWhole) {
+    SshSessionHandler::set_refusal_delay(10ms);
+    std::uint16_t port = serve();
+    ASSERT_NE(port, 0);
+    auto result = platform::run_process({"timeout", "60", "/usr/bin/python3",
+                                         std::string(TOVU_TESTDATA_DIR) + "/net/ssh_paramiko_client.py",
+                                         std::to_string(port), "credentials"});
+    SshSessionHandler::set_refusal_delay(1000ms);
+    if (result.out == "skip\n") GTEST_SKIP() << "paramiko unavailable";
+    EXPECT_EQ(result.out,
+              "nul-password:refused\nnul-user:refused\nnul-end:refused\nlong-password:refused\n"
+              "long-user:refused\nprefix:refused\nright:ok\n");
+    std::string events = srv_events_until("disconnect:1");
+    EXPECT_EQ(events, "authfail:tovu\nauthfail:tovu\nauthfail:tovu\nauthfail:tovu\nauthfail:" + std::string(256, 'u') +
+                          "\nauthfail:tovu\ndisconnect:1");
+}
+
+// Refusals are paced across connections: ten guesses on ten connections at
+// once are answered one spacing apart, not all after the one delay.
+TEST_F(SshServe, RefusalsArePacedAcrossConnections) {
+    std::uint16_t port = serve();
+    ASSERT_NE(port, 0);
+    auto result = platform::run_process({"timeout", "60", "/usr/bin/python3",
+                                         std::string(TOVU_TESTDATA_DIR) + "/net/ssh_paramiko_client.py",
+                                         std::to_string(port), "guess"});
+    if (result.out == "skip\n") GTEST_SKIP() << "paramiko unavailable";
+    ASSERT_EQ(result.out.rfind("refused:10\nspread:", 0), 0u) << result.out;
+    const double spread = std::stod(result.out.substr(result.out.find("spread:") + 7));
+    // The last answer: the delay and nine spacings after the first guess.
+    EXPECT_GE(spread, 1.0 + 9 * 0.2 - 0.1) << result.out;
+}
+
+// A client that finished the key exchange but does not log in gives its
+// slot up at the login deadline.
+TEST_F(SshServe, NoLoginByTheDeadlineEndsTheConnection) {
+    std::uint16_t port = serve("tovu", "secret", SshServeTimeouts{10, 2, 3600});
+    ASSERT_NE(port, 0);
+    auto result = platform::run_process({"timeout", "60", "/usr/bin/python3",
+                                         std::string(TOVU_TESTDATA_DIR) + "/net/ssh_paramiko_client.py",
+                                         std::to_string(port), "linger"});
+    if (result.out == "skip\n") GTEST_SKIP() << "paramiko unavailable";
+    ASSERT_EQ(result.out.rfind("closed-after:", 0), 0u) << result.out;
+    const double after = std::stod(result.out.substr(13));
+    EXPECT_LT(after, 15.0) << result.out;  // not the hour of an idle session
+    EXPECT_EQ(srv_events_until("disconnect:1"), "disconnect:1");
+}
+
+TEST(SshLoginPacer, RefusalsQueueOneSpacingApart) {
+    using namespace std::chrono;
+    LoginPacer pacer(200ms);
+    const LoginPacer::Clock::time_point t0{seconds(100)};
+    struct Step {
+        milliseconds arrives;
+        milliseconds answered;
+    };
+    const Step steps[] = {
+        {0ms, 1000ms},     {0ms, 1200ms},   {10ms, 1400ms},  // a burst waits its turn
+        {5000ms, 6000ms},                                     // later ones only wait the delay
+        {5100ms, 6200ms}, {9000ms, 10000ms},
+    };
+    for (const Step& s : steps)
+        EXPECT_EQ(pacer.refusal_time(t0 + s.arrives, 1000ms), t0 + s.answered) << s.arrives.count();
+}
+
 TEST_F(SshServe, ASecondServerLeavesTheFirstServingUntilStop) {
     const std::uint16_t first = serve();
     ASSERT_NE(first, 0);
-    ssh_server_config({"tovu", "secret", key, 0});
-    ASSERT_TRUE(ssh_server_serve({true, 30, 3600}));
+    ssh_server_config({"tovu", "secret", key, 0, ""});
+    ASSERT_TRUE(ssh_server_serve({true}));
     std::uint16_t second = 0;
     ASSERT_TRUE(srv_eventually([&] { return (second = ssh_server_local_port()) != 0 && second != first; }));
     EXPECT_EQ(ssh_server_status(), 1);
     // The first still answers its clients (a refusal needs a server), but
     // its events belong to its own record, which the queries no longer see.
-    const std::string known = dir.file("client/known_hosts");
+    const std::string known = known_for({first, second});
     EXPECT_EQ(ssh_client_connect("127.0.0.1", first, "tovu", "wrong", known), 0);
     EXPECT_EQ(ssh_client_connect("127.0.0.1", second, "tovu", "wrong", known), 0);
     EXPECT_EQ(srv_events_until("disconnect:1"), "authfail:tovu\ndisconnect:1");
@@ -411,7 +487,7 @@ TEST_F(SshServe, BusyPortEndsWithStatusZero) {
     std::uint16_t port = serve();
     ASSERT_NE(port, 0);
     // A second server on the same port: it cannot bind, the first serves on.
-    ssh_server_config({"tovu", "secret", key, port});
+    ssh_server_config({"tovu", "secret", key, port, ""});
     ASSERT_TRUE(ssh_server_serve({true}));
     EXPECT_TRUE(srv_eventually([] { return ssh_server_status() == 0; }));
     EXPECT_EQ(ssh_server_events(), "");

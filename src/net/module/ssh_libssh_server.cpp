@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <utility>
@@ -38,7 +39,36 @@ struct SshConnection {
     std::vector<std::pair<ssh_channel, std::uint32_t>> channels;
     ssh_channel_callbacks_struct channel_cb{};
     std::size_t out_offset = 0;  // bytes of the front data message already written
+    std::chrono::steady_clock::time_point login_deadline{};
+    // The type and payload size of the packet being handled, read from
+    // libssh's packet log (no other interface tells a field's length).
+    int packet_type = -1;
+    long packet_payload = -1;
 };
+
+constexpr int kUserauthRequest = 50;
+// A password request's payload beside the name and password: the type
+// byte, four length fields, "ssh-connection", "password" and the flag.
+constexpr long kPasswordRequestOverhead = 1 + 4 + 4 + 14 + 4 + 8 + 1 + 4;
+
+// libssh hands the name and password over as C texts, so a NUL inside
+// either would cut it short unseen. The size of the request packet tells:
+// only a request exactly as long as the two texts imply is whole. A
+// request whose size was not seen counts as not whole.
+void on_log(int, const char*, const char* text, void* userdata) {
+    auto* c = static_cast<SshConnection*>(userdata);
+    const char* at = std::strstr(text, "packet: read type ");
+    if (!c || !at) return;
+    c->packet_type = std::atoi(at + std::strlen("packet: read type "));
+    const char* payload = std::strstr(at, "payload=");
+    c->packet_payload = payload ? std::atol(payload + std::strlen("payload=")) : -1;
+}
+
+bool request_whole(const SshConnection* c, const char* user, const char* password) {
+    return c->packet_type == kUserauthRequest &&
+           c->packet_payload ==
+               kPasswordRequestOverhead + static_cast<long>(std::strlen(user) + std::strlen(password));
+}
 
 SshConnection* conn_of(void* userdata) { return static_cast<SshConnection*>(userdata); }
 
@@ -58,8 +88,11 @@ int refuse(SshConnection* c) {
 int on_auth_password(ssh_session, const char* user, const char* password, void* userdata) {
     SshConnection* c = conn_of(userdata);
     if (c->authenticated || over_limit(c)) return SSH_AUTH_DENIED;
-    if (c->cb->auth_password(c->cb->ctx, user ? user : "", password ? password : "") == 1) {
+    const char* u = user ? user : "";
+    const char* p = password ? password : "";
+    if (c->cb->auth_password(c->cb->ctx, u, p, request_whole(c, u, p) ? 1 : 0) == 1) {
         c->authenticated = true;
+        ssh_set_log_level(SSH_LOG_NOLOG);  // nothing more to learn from the packet log
         return SSH_AUTH_SUCCESS;
     }
     return refuse(c);
@@ -187,6 +220,8 @@ void serve_loop(SshConnection& c) {
     auto last_activity = std::chrono::steady_clock::now();
     const auto idle_limit = std::chrono::seconds(c.cb->idle_timeout_s);
     while (!c.cb->stopping(c.cb->ctx)) {
+        // A client that has not logged in by its deadline gives its slot up.
+        if (!c.authenticated && std::chrono::steady_clock::now() >= c.login_deadline) break;
         int rc = ssh_event_dopoll(ev, 200);
         if (c.too_many) {
             ssh_session_set_disconnect_message(c.session, "Too many authentication attempts");
@@ -255,6 +290,7 @@ void serve_connection(void* server, int fd, const SshServerCallbacks* cb) {
     auto* settings = static_cast<SshServerSettings*>(server);
     SshConnection c;
     c.cb = cb;
+    c.login_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(cb->login_timeout_s);
     c.session = ssh_new();
     if (!c.session) {
         ::close(fd);
@@ -272,6 +308,11 @@ void serve_connection(void* server, int fd, const SshServerCallbacks* cb) {
     }
     long timeout = cb->kex_timeout_s;
     ssh_options_set(c.session, SSH_OPTIONS_TIMEOUT, &timeout);
+    // libssh's log settings belong to the calling thread, which serves only
+    // this connection.
+    ssh_set_log_userdata(&c);
+    ssh_set_log_callback(on_log);
+    ssh_set_log_level(SSH_LOG_PACKET);
 
     ssh_server_callbacks_struct server_cb{};
     server_cb.userdata = &c;
@@ -299,6 +340,8 @@ void serve_connection(void* server, int fd, const SshServerCallbacks* cb) {
     c.channels.clear();
     ssh_disconnect(c.session);
     ssh_free(c.session);
+    ssh_set_log_level(SSH_LOG_NOLOG);
+    ssh_set_log_userdata(nullptr);
 }
 
 }  // namespace tovu::net::sshmod

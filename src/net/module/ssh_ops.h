@@ -15,8 +15,10 @@ enum class SshOutKind : int { data = 1, exit_status = 2, eof = 3, close = 4 };
 // comes from the connection's own thread.
 struct SshServerCallbacks {
     void* ctx;
-    // 1 to accept the login, 0 to refuse it.
-    int (*auth_password)(void* ctx, const char* user, const char* password);
+    // 1 to accept the login, 0 to refuse it. `whole` is 0 when the request
+    // held more bytes than the two texts show (a NUL cut them short), or
+    // its size could not be confirmed.
+    int (*auth_password)(void* ctx, const char* user, const char* password, int whole);
     // A session channel was opened; `channel` numbers it within the
     // connection (0, 1, ...).
     void (*session_open)(void* ctx, std::uint32_t channel);
@@ -32,6 +34,7 @@ struct SshServerCallbacks {
     // Readable when outbound messages wait (an eventfd the owner writes).
     int wake_fd;
     int kex_timeout_s;
+    int login_timeout_s;  // from the start of the connection
     int idle_timeout_s;
 };
 

@@ -1,0 +1,211 @@
+// Both servers under a flood of idle connections from one address, in a
+// network namespace of their own (the servers listen on every interface):
+// the flood holds only its share of the login and handshake slots, and a
+// client from another address is served at once. Outside a sanitizer
+// build the child also runs under a 4 GB address-space limit, which a
+// thread per connection with the default stack could not stay within.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <arpa/inet.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../builtins/private_net.h"
+#include "net/source_slots.h"
+#include "net/ssh_client.h"
+#include "net/ssh_server.h"
+#include "net/transport_handshake.h"
+#include "net/transport_server.h"
+#include "net_test_dir.h"
+#include "platform/process_runner.h"
+
+namespace tovu::net {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kOtherAddress = "10.77.0.1";
+
+// `n` TCP connections to 127.0.0.1:port that never send a byte, from the
+// address `source` (empty: the system's choice).
+std::vector<int> flood_open(std::uint16_t port, int n, const std::string& source = {}) {
+    std::vector<int> fds;
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    if (!source.empty()) ::inet_pton(AF_INET, source.c_str(), &from.sin_addr);
+    for (int i = 0; i < n; ++i) {
+        int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd < 0) break;
+        if (!source.empty()) ::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from);
+        ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        fds.push_back(fd);
+    }
+    return fds;
+}
+
+// How many of the connections are established and still kept open.
+int flood_held(const std::vector<int>& fds) {
+    int held = 0;
+    for (int fd : fds) {
+        sockaddr_in peer{};
+        socklen_t len = sizeof peer;
+        if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &len) != 0) continue;  // not yet accepted by the kernel
+        char c;
+        ssize_t r = ::recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT);
+        if (r > 0 || (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))) ++held;
+    }
+    return held;
+}
+
+void flood_close(std::vector<int>& fds) {
+    for (int fd : fds) ::close(fd);
+    fds.clear();
+}
+
+// Kilobytes of address space this process has reserved.
+long address_space_kb() {
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("VmSize:", 0) == 0) return std::stol(line.substr(7));
+    return -1;
+}
+
+TEST(ServerFlood, IdleFloodInAPrivateNetwork) {
+    if (std::string why = tovu::testing::private_net_check("ServerFlood.DISABLED_IdleFloodFromOneAddress"); !why.empty())
+        GTEST_SKIP() << why;
+}
+
+TEST(ServerFlood, DISABLED_IdleFloodFromOneAddress) {
+    ASSERT_TRUE(tovu::testing::private_net_inside()) << "listens only inside a private network namespace";
+    ASSERT_TRUE(tovu::testing::private_net_bring_up(kOtherAddress));
+#if !defined(TOVU_SANITIZED_BUILD)
+    rlimit as{4ull << 30, 4ull << 30};
+    ASSERT_EQ(::setrlimit(RLIMIT_AS, &as), 0);
+#endif
+    testing::NetTestDir dir;
+
+    // SSH: 300 idle connections, then a good client from the other address.
+    const std::string key = dir.file("host_ed25519");
+    ssh_server_config({"tovu", "secret", key, 0, ""});
+    ASSERT_TRUE(ssh_server_serve());
+    ASSERT_TRUE(tovu::testing::private_net_eventually([] { return ssh_server_local_port() != 0; }));
+    const std::uint16_t ssh_port = ssh_server_local_port();
+    auto pub = platform::run_process({"ssh-keygen", "-y", "-f", key});
+    ASSERT_EQ(pub.exit_code, 0);
+    const std::string known = dir.file("known_hosts");
+    std::ofstream(known) << "[" << kOtherAddress << "]:" << ssh_port << " " << pub.out;
+
+    const long before_kb = address_space_kb();
+    std::vector<int> flood = flood_open(ssh_port, 300);
+    ASSERT_EQ(flood.size(), 300u);
+    // The server answers what it keeps with its banner and closes the rest.
+    ASSERT_TRUE(tovu::testing::private_net_eventually(
+        [&] { return flood_held(flood) <= static_cast<int>(kPreAuthPerSource); }));
+    std::this_thread::sleep_for(200ms);
+    const int ssh_held = flood_held(flood);
+    const long held_kb = address_space_kb() - before_kb;
+    auto start = Clock::now();
+    EXPECT_EQ(ssh_client_connect(kOtherAddress, ssh_port, "tovu", "secret", known), 1);
+    const auto ssh_latency = Clock::now() - start;
+    ssh_client_close();
+    EXPECT_LT(ssh_latency, 2s);
+    EXPECT_EQ(ssh_server_status(), 1);
+    std::printf("ssh: %d of 300 idle connections held, %ld KB of address space for them, good client in %lld ms\n",
+                ssh_held, held_kb,
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(ssh_latency).count()));
+    flood_close(flood);
+
+    // From 26 addresses, 10 each: the server holds its most (256), a
+    // thread each, and keeps serving once some leave.
+    for (int a = 1; a <= 26; ++a) {
+        const std::string source = "10.77.1." + std::to_string(a);
+        ASSERT_EQ(platform::run_process({"ip", "addr", "add", source + "/32", "dev", "lo"}).exit_code, 0);
+        std::vector<int> more = flood_open(ssh_port, 10, source);
+        flood.insert(flood.end(), more.begin(), more.end());
+    }
+    ASSERT_TRUE(tovu::testing::private_net_eventually(
+        [&] { return flood_held(flood) <= static_cast<int>(kSshMaxConnections); }));
+    std::this_thread::sleep_for(300ms);
+    const int many_held = flood_held(flood);
+    const long many_kb = address_space_kb() - before_kb;
+    for (int i = 0; i < 20; ++i) ::close(flood[i]);
+    flood.erase(flood.begin(), flood.begin() + 20);
+    EXPECT_TRUE(tovu::testing::private_net_eventually(
+        [&] { return ssh_client_connect(kOtherAddress, ssh_port, "tovu", "secret", known) == 1; }));
+    ssh_client_close();
+    EXPECT_EQ(ssh_server_status(), 1);
+    std::printf("ssh: %d of 260 idle connections from 26 addresses held, %ld KB of address space in all\n", many_held,
+                many_kb);
+    flood_close(flood);
+    ssh_server_stop();
+
+    // tovutp-v1: 500 idle connections (the cap is 256), then a good client.
+    transport_configure(0, dir.file("host_mldsa87"));
+    ASSERT_TRUE(transport_listen());
+    const std::uint16_t tp_port = transport_state_lock()->port;
+    std::atomic<bool> done{false};
+    std::thread answerer([&] {
+        while (!done.load()) {
+            if (auto r = transport_next_request()) {
+                r->reply.send("pong");
+            } else {
+                std::this_thread::sleep_for(2ms);
+            }
+        }
+    });
+    flood = flood_open(tp_port, 500);
+    ASSERT_EQ(flood.size(), 500u);
+    ASSERT_TRUE(tovu::testing::private_net_eventually(
+        [&] { return flood_held(flood) <= static_cast<int>(kPreAuthPerSource); }));
+    const int tp_held = flood_held(flood);
+    ConnectOptions options;
+    options.known_hosts_path = dir.file("tovutp_known_hosts");
+    start = Clock::now();
+    ConnectResult r = transport_connect(kOtherAddress, tp_port, "/ping", options);
+    const auto tp_latency = Clock::now() - start;
+    EXPECT_EQ(r.code, kTransportOk) << r.failure;
+    EXPECT_EQ(r.reply, "pong");
+    EXPECT_LT(tp_latency, 2s);
+    std::printf("tovutp: %d of 500 idle connections held, good client in %lld ms\n", tp_held,
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(tp_latency).count()));
+    flood_close(flood);
+    done = true;
+    answerer.join();
+    transport_stop();
+    transport_reset_config();
+}
+
+TEST(SourceSlots, EachAddressHoldsItsShare) {
+    auto slots = std::make_shared<SourceSlots>(2);
+    auto a1 = slots->take("10.0.0.1");
+    auto a2 = slots->take("10.0.0.1");
+    EXPECT_TRUE(a1 && a2);
+    EXPECT_EQ(slots->take("10.0.0.1"), nullptr);  // full
+    auto b1 = slots->take("10.0.0.2");              // another address is not
+    EXPECT_NE(b1, nullptr);
+    a1->release();
+    a1->release();  // once only
+    EXPECT_EQ(slots->held("10.0.0.1"), 1u);
+    EXPECT_NE(slots->take("10.0.0.1"), nullptr);  // taken and given back at once
+    a2.reset();
+    EXPECT_EQ(slots->held("10.0.0.1"), 0u);
+}
+
+}  // namespace
+}  // namespace tovu::net
