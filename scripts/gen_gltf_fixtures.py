@@ -123,6 +123,50 @@ def textured_glb():
     return glb(doc, binary)
 
 
+def shapes_glb(primitives):
+    """One mesh of the given primitives on one node; each primitive is
+    (mode, positions as a flat list, indices or None). Modes: 0 points,
+    1 lines, 4 triangles, 5 a triangle strip, 6 a triangle fan."""
+    binary = b""
+    views, accessors, prims = [], [], []
+    for mode, pos, idx in primitives:
+        data = floats(pos)
+        views.append({"buffer": 0, "byteOffset": len(binary), "byteLength": len(data)})
+        n = len(pos) // 3
+        accessors.append({"bufferView": len(views) - 1, "componentType": 5126, "count": n, "type": "VEC3",
+                          "min": [min(pos[i::3]) for i in range(3)], "max": [max(pos[i::3]) for i in range(3)]})
+        binary += data
+        prim = {"attributes": {"POSITION": len(accessors) - 1}, "mode": mode}
+        if idx is not None:
+            raw = pad4(struct.pack("<%dH" % len(idx), *idx))
+            views.append({"buffer": 0, "byteOffset": len(binary), "byteLength": 2 * len(idx)})
+            accessors.append({"bufferView": len(views) - 1, "componentType": 5123, "count": len(idx), "type": "SCALAR"})
+            binary += raw
+            prim["indices"] = len(accessors) - 1
+        prims.append(prim)
+    doc = {
+        "asset": {"version": "2.0"},
+        "scene": 0,
+        "scenes": [{"nodes": [0]}],
+        "nodes": [{"mesh": 0}],
+        "meshes": [{"name": "Shapes", "primitives": prims}],
+        "buffers": [{"byteLength": len(binary)}],
+        "bufferViews": views,
+        "accessors": accessors,
+    }
+    return glb(doc, binary)
+
+
+# A row of four corners: as a strip they make two triangles.
+STRIP = [0, 0, 0, 0, 1, 0, 1, 0, 0, 1, 1, 0]
+# A centre and four points round it: as a fan they make three triangles.
+FAN = [0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, -1, 1, 0]
+# The eight corners of a cube.
+CUBE = [x for c in range(8) for x in ((c & 1) * 1.0, (c >> 1 & 1) * 1.0, (c >> 2 & 1) * 1.0)]
+CUBE_EDGES = [0, 1, 1, 3, 3, 2, 2, 0, 4, 5, 5, 7, 7, 6, 6, 4, 0, 4, 1, 5, 2, 6, 3, 7]
+CUBE_BOTTOM = [0, 1, 3, 0, 3, 2]
+
+
 def main():
     OUT.mkdir(parents=True, exist_ok=True)
     models = {}
@@ -141,6 +185,22 @@ def main():
           assimp=False)
     write("quad_two_nodes.glb", quad_glb(), 4, 2)
     write("textured.glb", textured_glb(), 1, 1)
+    # Primitive modes: strips and fans are triangles, points and lines have
+    # none (assimp counts a point or a line as a face of its own).
+    write("strip.glb", shapes_glb([(5, STRIP, None)]), 2, 2)
+    write("fan_indexed.glb", shapes_glb([(6, FAN, [0, 1, 2, 3, 4])]), 3, 3)
+    write("edges_and_faces.glb", shapes_glb([(1, CUBE, CUBE_EDGES), (4, CUBE, CUBE_BOTTOM)]), 2, 12 + 2)
+    # Files the readers refuse, left out of the manifest: points only (no
+    # triangle at all), another version, a required extension, a buffer
+    # whose file is not there.
+    (OUT / "points.glb").write_bytes(shapes_glb([(0, CUBE, None)]))
+    old = triangle_doc(data_uri)
+    old["asset"] = {"version": "1.0"}
+    (OUT / "version_one.gltf").write_text(json.dumps(old, indent=1) + "\n")
+    draco = triangle_doc(data_uri)
+    draco["extensionsUsed"] = draco["extensionsRequired"] = ["KHR_draco_mesh_compression"]
+    (OUT / "draco_required.gltf").write_text(json.dumps(draco, indent=1) + "\n")
+    (OUT / "lost_bin.gltf").write_text(json.dumps(triangle_doc("not_here.bin"), indent=1) + "\n")
     (OUT / "manifest.json").write_text(json.dumps({"models": models}, indent=1, sort_keys=True) + "\n")
 
 

@@ -80,6 +80,9 @@ std::variant<AccessorData, std::string> read_accessor(const json::Value& doc, co
     const std::uint64_t buffer = index_of(member(view, "buffer")).value_or(0);
     if (buffer >= buffers.size()) return std::string("buffer missing");
     const Bytes& bytes = buffers[static_cast<std::size_t>(buffer)];
+    // A buffer whose file could not be read is empty: say so, rather than
+    // that the accessor asks for more than it holds.
+    if (bytes.empty() && count > 0) return std::string("buffer missing");
     const unsigned size = component_size(type);
     std::uint64_t stride = index_of(member(view, "byteStride")).value_or(0);
     if (stride == 0) stride = std::uint64_t{size} * out.components;

@@ -1,5 +1,6 @@
 #include "gltf/model.h"
 
+#include "gltf/primitive_shape.h"
 #include <array>
 #include <cmath>
 #include <unordered_map>
@@ -166,8 +167,9 @@ const Texture* ModelReader::texture(std::uint64_t t) {
 
 std::optional<std::string> ModelReader::primitive(const Value* node, const Value* mesh, const Value* prim,
                                                   const Mat4& m, double det, std::vector<Part>& parts) {
-    if (const std::optional<std::uint64_t> mode = index_of(member(prim, "mode")); mode && *mode != 4)
-        return std::nullopt;
+    // Points and lines have no faces to draw; strips and fans are triangles.
+    const std::optional<std::uint64_t> mode = index_of(member(prim, "mode"));
+    if (!mode_is_triangles(mode)) return std::nullopt;
     const Value* attrs = member(prim, "attributes");
     const std::optional<std::uint64_t> pos_index = index_of(member(attrs, "POSITION"));
     if (!pos_index) return std::nullopt;
@@ -187,6 +189,7 @@ std::optional<std::string> ModelReader::primitive(const Value* node, const Value
         indices.resize(n);
         for (std::size_t i = 0; i < n; ++i) indices[i] = static_cast<std::uint32_t>(std::min<std::size_t>(i, UINT32_MAX));
     }
+    indices = *triangle_list(mode, std::move(indices));
 
     const Material* material = nullptr;
     if (const std::optional<std::uint64_t> mi = index_of(member(prim, "material")); mi && *mi < materials_.size())
@@ -331,6 +334,7 @@ ReadResult read_glb_bytes(std::string_view bytes, const std::string& base, const
     } catch (const json::ParseError& e) {
         return std::string("not a glTF file: ") + e.what();
     }
+    if (std::optional<std::string> why = unreadable_document(doc)) return *why;
     std::vector<Bytes> buffers = load_buffers(doc, std::move(source.bin), base, options.read_file);
     return ModelReader(doc, std::move(buffers), base, options).run();
 }

@@ -5,6 +5,7 @@
 #include "gltf/accessor.h"
 #include "gltf/container.h"
 #include "gltf/document.h"
+#include "gltf/primitive_shape.h"
 #include "json/error.h"
 #include "physics/gltf_model.h"
 #include "platform/file_read.h"
@@ -24,6 +25,7 @@ struct ImportReader {
     const json::Value& doc;
     const std::vector<gltf::Bytes>& buffers;
     std::uint64_t vertices = 0, indices = 0;
+    std::uint64_t skipped_modes = 0;  // primitives of points or lines, which have no faces
 
     // The attribute's accessor, or nothing when the primitive has none.
     std::variant<gltf::AccessorData, std::string, std::monostate> attribute(const json::Value* prim,
@@ -36,6 +38,11 @@ struct ImportReader {
     }
 
     std::optional<std::string> primitive(const json::Value* prim, GltfMesh& mesh) {
+        const std::optional<std::uint64_t> mode = index_of(member(prim, "mode"));
+        if (!gltf::mode_is_triangles(mode)) {
+            ++skipped_modes;
+            return std::nullopt;
+        }
         auto pos = attribute(prim, "POSITION");
         if (std::holds_alternative<std::monostate>(pos)) return std::nullopt;
         if (auto* err = std::get_if<std::string>(&pos)) return *err;
@@ -62,7 +69,13 @@ struct ImportReader {
             for (double x : xs) local.push_back(static_cast<std::uint32_t>(std::clamp(x, 0.0, 4294967295.0)));
         } else if (n > kMaxModelIndices - indices) {
             return "the model has more than " + std::to_string(kMaxModelIndices) + " indices";
+        } else {
+            local.resize(static_cast<std::size_t>(n));
+            for (std::uint64_t k = 0; k < n; ++k) local[static_cast<std::size_t>(k)] = static_cast<std::uint32_t>(k);
         }
+        local = *gltf::triangle_list(mode, std::move(local));
+        if (local.size() > kMaxModelIndices - indices)
+            return "the model has more than " + std::to_string(kMaxModelIndices) + " indices";
         const auto base = static_cast<std::uint32_t>(mesh.vertices.size());
         const auto at = [](const gltf::AccessorData& a, std::uint64_t i, unsigned c) {
             return c < a.components ? static_cast<float>(a.values[i * a.components + c]) : 0.0f;
@@ -77,13 +90,9 @@ struct ImportReader {
             if (i < uv_count) v.uv = {at(uvs, i, 0), at(uvs, i, 1)};
             mesh.vertices.push_back(v);
         }
-        if (ia) {
-            for (std::uint32_t k : local) mesh.indices.push_back(base + k);  // wraps as 32-bit
-        } else {
-            for (std::uint64_t k = 0; k < n; ++k) mesh.indices.push_back(base + static_cast<std::uint32_t>(k));
-        }
+        for (std::uint32_t k : local) mesh.indices.push_back(base + k);  // wraps as 32-bit
         vertices += n;
-        indices += ia ? local.size() : n;
+        indices += local.size();
         if (!mesh.material)
             if (const std::optional<std::uint64_t> m = index_of(member(prim, "material"))) mesh.material = *m;
         return std::nullopt;
@@ -124,6 +133,7 @@ GltfImport gltf_import_bytes(std::string_view bytes, const std::string& base) {
         return std::string("not a glTF file: ") + e.what();
     }
     if (!doc.is_object()) return std::string("not a glTF file: the document is not an object");
+    if (std::optional<std::string> why = gltf::unreadable_document(doc)) return *why;
     const std::vector<gltf::Bytes> buffers = gltf::load_buffers(doc, std::move(source.bin), base, &gltf::read_beside);
     const json::Value* declared = member(&doc, "buffers");
     for (std::uint64_t i = 0; i < buffers.size(); ++i)
@@ -141,6 +151,8 @@ GltfImport gltf_import_bytes(std::string_view bytes, const std::string& base) {
             if (std::optional<std::string> err = reader.primitive(element(prims, p), out)) return *err;
         model.meshes.push_back(std::move(out));
     }
+    if (reader.indices == 0 && reader.skipped_modes > 0)
+        return std::string("the file has no triangle meshes (its primitives are points or lines)");
     const json::Value* nodes = member(&doc, "nodes");
     for (std::uint64_t i = 0; i < array_size(nodes); ++i) {
         const json::Value* node = element(nodes, i);
