@@ -47,7 +47,11 @@ public:
         fs::create_directory(dir_ / "sub");
         refill();
         watch_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        for (const fs::path& p : {dir_, dir_ / "sub"}) ::inotify_add_watch(watch_, p.c_str(), IN_ALL_EVENTS);
+        for (const fs::path& p : {dir_, dir_ / "sub"})
+            if (watch_ >= 0 && ::inotify_add_watch(watch_, p.c_str(), IN_ALL_EVENTS) < 0) {
+                ::close(watch_);
+                watch_ = -1;
+            }
         tcp_ = listener(SOCK_STREAM, tcp_port_);
         udp_ = listener(SOCK_DGRAM, udp_port_);
         (void)effects();
@@ -65,6 +69,9 @@ public:
     std::string out(std::string_view ending) const { return (dir_ / "sub" / ("out" + std::string(ending))).string(); }
     std::string folder() const { return dir_.string(); }
     int tcp_port() const { return tcp_port_; }
+    // Whether every watch and listener is in place: without them no effect
+    // could be seen.
+    bool watching() const { return watch_ >= 0 && tcp_ >= 0 && udp_ >= 0; }
     int udp_port() const { return udp_port_; }
 
     // What the last calls did: file events by name, connections, datagrams.
@@ -207,6 +214,7 @@ TEST(IsolateCensus, BareWorkerTouchesNoFileAndNoListener) {
     ASSERT_GT(names.size(), 1000u);
 
     CensusBait bait;
+    ASSERT_TRUE(bait.watching());
     const std::vector<std::vector<Value>> tries = census_arguments(bait);
     std::vector<std::string> faults;
     std::size_t calls = 0;
