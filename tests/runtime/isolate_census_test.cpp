@@ -152,8 +152,11 @@ std::vector<std::vector<Value>> census_arguments(const CensusBait& bait) {
         out.push_back({S(in), S(made)});
         out.push_back({N(0), S(in)});
         out.push_back({N(0), S(made)});
-        out.push_back({S("sf2"), S(in)});
-        out.push_back({N(0), S("load"), S(in)});
+        // The instrument commands, for the kinds that load a file.
+        if (e.empty() || e == ".sf2" || e == ".wav" || e == ".tovu") {
+            out.push_back({S("sf2"), S(in)});
+            out.push_back({N(0), S("load"), S(in)});
+        }
     }
     out.push_back({S(bait.folder())});
     out.push_back({S(bait.folder()), S(bait.out(""))});
@@ -179,12 +182,13 @@ std::string shown(const std::vector<Value>& args) {
 }
 
 // Built-ins whose every call is slow by design, whatever the arguments (a
-// password hash, a probe for speech models, a sculpting preview, a sleep
-// that takes a port number for milliseconds): these get the plain file
-// argument lists only, which still name every file a call could touch.
-constexpr std::string_view kCostlyNames[] = {"password_hash", "stt_available", "stt_models", "body_preview",
-                                             "sleep"};
-constexpr std::size_t kPlainTries = 7;
+// password hash, a probe for speech models, sculpting and simulation set-up,
+// a picture rendered, a plan computed, a sleep that takes a port number for
+// milliseconds): these get only the first lists, a file that exists and one
+// that does not, alone and as a pair.
+constexpr std::string_view kCostlyNames[] = {"password_hash",  "stt_available", "stt_models",     "body_preview",
+                                             "body_sim_begin", "image_svg",     "daw_cycle_plan", "sleep"};
+constexpr std::size_t kPlainTries = 3;
 
 // Standard output goes nowhere while the printing built-ins are called.
 class QuietStdout {
@@ -238,8 +242,11 @@ TEST(IsolateCensus, BareWorkerTouchesNoFileAndNoListener) {
             }
         }
     }
+    // A job a call left running may touch a file only later: whatever is
+    // seen once the walk is over fails too, if without a name.
+    for (const std::string& s : bait.effects()) faults.push_back("after the walk: " + s);
     for (const std::string& f : faults) ADD_FAILURE() << f;
-    EXPECT_GT(calls, 100000u);
+    EXPECT_GT(calls, 100000u);  // the walk was not cut short
 }
 
 }  // namespace
