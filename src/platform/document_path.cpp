@@ -4,6 +4,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "platform/file_read.h"
+
 namespace tovu::platform {
 
 namespace fs = std::filesystem;
@@ -32,7 +34,7 @@ std::variant<fs::path, std::string> document_member_path(const fs::path& folder,
     const fs::path target = fs::canonical(root / normal, ec);
     if (ec) return ec.message();
     if (!lies_inside_folder(root, target)) return std::string(kMemberOutside);
-    if (!fs::is_regular_file(target, ec)) return std::string(kMemberNotRegular);
+    if (!fs::is_regular_file(target, ec)) return std::string(kNotRegularFile);
     return target;
 }
 

@@ -1,7 +1,8 @@
-// Where a file that a document names may be read from. A model's buffers
-// and images, a project's patch, sample and SoundFont files are named by
-// the document itself, which may come from anywhere: the name is taken
-// relative to the document's folder and must stay inside it.
+// Where a file that a document names may be read from. A glTF model names
+// its buffers and images itself, and the model may come from anywhere: the
+// name is taken relative to the model's folder and must stay inside it. (The
+// workstation's projects and sampler patches name files anywhere by design,
+// absolute paths included, and resolve them as daw/project/load.h says.)
 #pragma once
 
 #include <filesystem>
@@ -14,7 +15,7 @@ namespace tovu::platform {
 // The reasons a name is refused.
 inline constexpr const char* kMemberAbsolute = "absolute path in document";
 inline constexpr const char* kMemberOutside = "path leaves the document's folder";
-inline constexpr const char* kMemberNotRegular = "not a regular file";
+// A folder, pipe or device: kNotRegularFile (platform/file_read.h).
 
 // True when `path` lies strictly inside `folder`, both already resolved
 // (absolute, without `..` or links); the folder itself is not inside.

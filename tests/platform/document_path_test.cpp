@@ -8,6 +8,8 @@
 #include <fstream>
 #include <string>
 
+#include "platform/file_read.h"
+
 namespace tovu::platform {
 namespace {
 
@@ -63,8 +65,8 @@ TEST(DocumentMemberPath, OnlyRegularFilesInsideTheDocumentsFolder) {
         {"sub/../../secret.txt", kMemberOutside},
         {"/etc/passwd", kMemberAbsolute},
         {(d.top() / "secret.txt").string(), kMemberAbsolute},
-        {"sub", kMemberNotRegular},
-        {"folder_link", kMemberNotRegular},
+        {"sub", kNotRegularFile},
+        {"folder_link", kNotRegularFile},
         {".", kMemberOutside},  // the folder itself
         {"", missing},
         {"nothing.bin", missing},
@@ -83,7 +85,7 @@ TEST(DocumentMemberPath, PipesAreRefused) {
     ASSERT_EQ(::mkfifo((d.doc() / "pipe.bin").c_str(), 0600), 0);
     const auto got = document_member_path(d.doc(), "pipe.bin");
     ASSERT_TRUE(std::holds_alternative<std::string>(got));
-    EXPECT_EQ(std::get<std::string>(got), kMemberNotRegular);
+    EXPECT_EQ(std::get<std::string>(got), kNotRegularFile);
 }
 
 }  // namespace
