@@ -301,6 +301,12 @@ const std::unordered_map<std::string_view, BodyFn>& body_table() {
 
 std::size_t body_family_name_count() { return body_table().size(); }
 
+std::vector<std::string_view> body_family_names() {
+    std::vector<std::string_view> names;
+    for (const auto& [name, fn] : body_table()) names.push_back(name);
+    return names;
+}
+
 FamilyAnswer body_builtin(Interpreter& in, std::string_view name, const std::vector<Value>& args) {
     if (name.size() < 9 || name.size() > 23 || !name.starts_with("body_")) return std::nullopt;
     const auto& t = body_table();

@@ -298,6 +298,8 @@ const std::set<std::string_view>& p2p_names() {
 
 }  // namespace
 
+std::vector<std::string_view> p2p_family_names() { return {p2p_names().begin(), p2p_names().end()}; }
+
 FamilyAnswer p2p_builtin(Interpreter& in, std::string_view name, const std::vector<Value>& args) {
     if (!p2p_names().count(name)) return std::nullopt;
     if (in.granted_caps && !in.granted_caps->count("p2p")) return p2p_error("capability \"p2p\" not granted");

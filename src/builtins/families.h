@@ -3,6 +3,9 @@
 // that are its own and declines every other name (nullopt).
 #pragma once
 
+#include <string_view>
+#include <vector>
+
 #include "runtime/families.h"
 
 namespace tovu::runtime {
@@ -15,5 +18,11 @@ FamilyAnswer keys_builtin(Interpreter&, std::string_view name, const std::vector
 FamilyAnswer p2p_builtin(Interpreter&, std::string_view name, const std::vector<Value>& args);     // 5
 FamilyAnswer body_builtin(Interpreter&, std::string_view name, const std::vector<Value>& args);    // 6
 FamilyAnswer game3d_builtin(Interpreter&, std::string_view name, const std::vector<Value>& args);  // 7
+
+// The exact names the table-driven families serve, for the tests that walk
+// every built-in (the workstation commands list theirs in daw_commands.h).
+std::vector<std::string_view> body_family_names();
+std::vector<std::string_view> game_family_names();
+std::vector<std::string_view> p2p_family_names();
 
 }  // namespace tovu::runtime

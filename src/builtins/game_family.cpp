@@ -458,6 +458,12 @@ bool game_takes(std::string_view name) {
 
 }  // namespace
 
+std::vector<std::string_view> game_family_names() {
+    std::vector<std::string_view> names;
+    for (const GameRoute& r : kGameRoutes) names.push_back(r.name);
+    return names;
+}
+
 FamilyAnswer game3d_builtin(Interpreter& in, std::string_view name, const std::vector<Value>& args) {
     if (!game_takes(name)) return std::nullopt;
     for (const GameRoute& r : kGameRoutes) {

@@ -2,6 +2,7 @@
 
 #include "codec/base64.h"
 #include "gltf/document.h"
+#include "platform/document_path.h"
 #include "platform/file_read.h"
 #include "text/utf8.h"
 
@@ -80,7 +81,11 @@ Bytes resolve_uri(std::string_view uri, const std::string& base, const FileReade
         }
     }
     if (!files) return {};
-    std::optional<Bytes> read = files(base + "/" + name);
+    // The model names the file: it is read only from the model's own folder.
+    const auto member = platform::document_member_path(base, name);
+    const auto* path = std::get_if<std::filesystem::path>(&member);
+    if (!path) return {};
+    std::optional<Bytes> read = files(path->string());
     return read ? std::move(*read) : Bytes{};
 }
 

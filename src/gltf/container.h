@@ -36,8 +36,10 @@ Source split_container(std::string_view bytes);
 // The folder of `path` with "/" separators; "." for a bare file name.
 std::string base_folder(std::string_view path);
 
-// A buffer's bytes: the base64 payload after "base64,", or the file
-// base + "/" + uri (with "%20" read as a space). Empty when neither serves.
+// A buffer's bytes: the base64 payload after "base64,", or the file the uri
+// names (with "%20" read as a space) inside the folder `base`, as
+// platform::document_member_path allows it; `files` gets the resolved path.
+// Empty when neither serves.
 Bytes resolve_uri(std::string_view uri, const std::string& base, const FileReader& files);
 
 // One byte array per element of the document's "buffers": its uri's bytes,

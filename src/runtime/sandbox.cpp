@@ -4,6 +4,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/document_path.h"
 #include "runtime/interpreter.h"
 
 namespace tovu::runtime {
@@ -44,12 +45,7 @@ bool inside_program_folder(const fs::path& path) {
     const fs::path root = program_folder();
     const fs::path p = resolved(path);
     if (root.empty() || p.empty()) return false;
-    auto r = root.begin(), q = p.begin();
-    for (; r != root.end(); ++r, ++q) {
-        if (r->empty()) continue;  // a trailing separator
-        if (q == p.end() || *q != *r) return false;
-    }
-    return q != p.end();  // the folder itself is no file of it
+    return platform::lies_inside_folder(root, p);
 }
 
 std::optional<std::vector<fs::path>> confined_candidates(const std::vector<fs::path>& all) {

@@ -12,6 +12,7 @@
 #include "builtins/daw_commands.h"
 #include "daw_fixture.h"
 #include "runtime/call_capabilities.h"
+#include "runtime/name_census.h"
 
 namespace daw_cmd_test {
 namespace {
@@ -19,20 +20,12 @@ namespace {
 namespace fs = std::filesystem;
 
 std::set<std::string> routed_workstation_names() {
-    std::set<std::string> names;
-    for (const DawCommand& cmd : daw_core_commands())
-        if (cmd.name.starts_with("daw_")) names.emplace(cmd.name);
-    for (std::string_view n : assist_daw_command_names()) names.emplace(n);
-    for (const DawRoute& row : daw_routes()) {
-        if (!row.handler) continue;
-        if (!row.names) {
-            ADD_FAILURE() << "the routing row of \"" << row.prefixes[0]
-                          << "\" has a handler but no name list (DawRoute::names): list its commands, and give "
-                             "each a row in src/runtime/workstation_caps.inc";
-            continue;
-        }
-        for (std::string_view n : row.names()) names.emplace(n);
-    }
+    std::vector<std::string> unlisted;
+    std::set<std::string> names = census::routed_workstation_names(&unlisted);
+    for (const std::string& prefix : unlisted)
+        ADD_FAILURE() << "the routing row of \"" << prefix
+                      << "\" has a handler but no name list (DawRoute::names): list its commands, and give "
+                         "each a row in src/runtime/workstation_caps.inc";
     return names;
 }
 

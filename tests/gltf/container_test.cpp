@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "gltf/accessor.h"
@@ -57,19 +61,85 @@ TEST(GltfContainer, BaseFolder) {
     for (auto [path, folder] : cases) EXPECT_EQ(base_folder(path), folder) << path;
 }
 
+// A model's folder in the temporary folder, removed afterwards.
+class ModelFolder {
+public:
+    ModelFolder() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "tovu-gltf-XXXXXX").string();
+        top_ = ::mkdtemp(tmpl.data());
+        std::filesystem::create_directories(top_ / "model");
+    }
+    ~ModelFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(top_, ec);
+    }
+    ModelFolder(const ModelFolder&) = delete;
+    ModelFolder& operator=(const ModelFolder&) = delete;
+    std::string model() const { return (top_ / "model").string(); }
+    std::string top() const { return top_.string(); }
+    void put(const std::string& path, const std::string& bytes) const { std::ofstream(path, std::ios::binary) << bytes; }
+
+private:
+    std::filesystem::path top_;
+};
+
 TEST(GltfContainer, ResolvesDataUrisAndFilesBeside) {
+    ModelFolder m;
+    m.put(m.model() + "/my file.bin", std::string{7, 8});
     std::string asked;
-    FileReader files = [&](const std::string& p) -> std::optional<Bytes> {
+    FileReader files = [&](const std::string& p) {
         asked = p;
-        if (p == "dir/my file.bin") return Bytes{7, 8};
-        return std::nullopt;
+        return read_beside(p);
     };
-    EXPECT_EQ(resolve_uri("data:application/octet-stream;base64,AAAA", "dir", files), (Bytes{0, 0, 0}));
-    EXPECT_EQ(resolve_uri("whatever base64,AAAA", "dir", files), (Bytes{0, 0, 0}));
-    EXPECT_TRUE(resolve_uri("data:x;base64,A!==", "dir", files).empty());
-    EXPECT_EQ(resolve_uri("my%20file.bin", "dir", files), (Bytes{7, 8}));
-    EXPECT_TRUE(resolve_uri("my%41file.bin", "dir", files).empty());
-    EXPECT_EQ(asked, "dir/my%41file.bin");
+    EXPECT_EQ(resolve_uri("data:application/octet-stream;base64,AAAA", m.model(), files), (Bytes{0, 0, 0}));
+    EXPECT_EQ(resolve_uri("whatever base64,AAAA", m.model(), files), (Bytes{0, 0, 0}));
+    EXPECT_TRUE(resolve_uri("data:x;base64,A!==", m.model(), files).empty());
+    EXPECT_EQ(resolve_uri("my%20file.bin", m.model(), files), (Bytes{7, 8}));
+    EXPECT_EQ(asked, std::filesystem::canonical(m.model() + "/my file.bin").string());
+    asked.clear();
+    EXPECT_TRUE(resolve_uri("my%41file.bin", m.model(), files).empty());
+    EXPECT_EQ(asked, "");  // no such file: nothing is opened
+}
+
+// A uri names a file inside the model's folder or nothing: the reader is
+// never handed a file above it, an absolute one, or one that is no regular
+// file, whichever way the name or a link leads there.
+TEST(GltfContainer, UrisStayInsideTheModelsFolder) {
+    ModelFolder m;
+    m.put(m.top() + "/secret.bin", "secret");
+    m.put(m.model() + "/good.bin", "good");
+    std::filesystem::create_directory(m.model() + "/sub");
+    std::filesystem::create_symlink(m.top() + "/secret.bin", m.model() + "/link_out.bin");
+    std::filesystem::create_symlink("good.bin", m.model() + "/link_in.bin");
+    const struct {
+        std::string uri;
+        std::string want;
+    } cases[] = {
+        {"good.bin", "good"},
+        {"sub/../good.bin", "good"},
+        {"link_in.bin", "good"},
+        {"data:application/octet-stream;base64,Z29vZA==", "good"},
+        {"../secret.bin", ""},
+        {"../../../../../../../../etc/passwd", ""},
+        {"/etc/passwd", ""},
+        {m.top() + "/secret.bin", ""},
+        {"link_out.bin", ""},
+        {"sub", ""},
+        {"sub/..%20", ""},
+    };
+    std::vector<std::string> asked;
+    FileReader files = [&](const std::string& p) {
+        asked.push_back(p);
+        return read_beside(p);
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(as_text(resolve_uri(c.uri, m.model(), files)), c.want) << c.uri;
+        const json::Value doc = json::parse("{\"buffers\":[{\"uri\":\"" + c.uri + "\"}]}");
+        const std::vector<Bytes> b = load_buffers(doc, {}, m.model(), files);
+        ASSERT_EQ(b.size(), 1u) << c.uri;
+        EXPECT_EQ(as_text(b[0]), c.want) << c.uri;
+    }
+    for (const std::string& p : asked) EXPECT_NE(p.find("/model/good.bin"), std::string::npos) << p;
 }
 
 TEST(GltfContainer, BuffersWithoutUriShareOneBinaryChunk) {

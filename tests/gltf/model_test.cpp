@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "gfx/image.h"
@@ -168,6 +171,46 @@ TEST(GltfModel, ParentCyclesEndAfterABoundedWalk) {
         R"(,"nodes":[{"mesh":0,"children":[1],"translation":[1,0,0]},{"children":[0],"translation":[1,0,0]}])")));
     ASSERT_EQ(p.size(), 1u);
     EXPECT_TRUE(std::isfinite(p[0].xs[0]));
+}
+
+}  // namespace
+}  // namespace tovu::gltf
+
+namespace tovu::gltf {
+namespace {
+
+// The same triangle read from a file beside the model works; the same bytes
+// above the model's folder, or named by an absolute path, are never read,
+// so a model cannot show another file's bytes as its positions.
+TEST(GltfModel, BufferFilesComeFromTheModelsFolderOnly) {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "tovu-gltf-model-XXXXXX").string();
+    const std::filesystem::path top = ::mkdtemp(tmpl.data());
+    std::filesystem::create_directory(top / "model");
+    const float tri[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    const std::string bytes(reinterpret_cast<const char*>(tri), sizeof tri);
+    std::ofstream(top / "model" / "tri.bin", std::ios::binary) << bytes;
+    std::ofstream(top / "outside.bin", std::ios::binary) << bytes;
+    const std::pair<std::string, bool> cases[] = {
+        {"tri.bin", true},
+        {"../outside.bin", false},
+        {"../../../../../../../../" + (top / "outside.bin").relative_path().string(), false},
+        {(top / "outside.bin").string(), false},
+    };
+    for (const auto& [uri, read] : cases) {
+        const std::string doc = R"({"buffers":[{"uri":")" + uri + R"("}],"bufferViews":[{"buffer":0}],
+            "accessors":[{"bufferView":0,"count":3,"type":"VEC3"}],
+            "meshes":[{"primitives":[{"attributes":{"POSITION":0}}]}],"nodes":[{"mesh":0}]})";
+        std::ofstream(top / "model" / "m.gltf", std::ios::binary) << doc;
+        const ReadResult r = read_glb((top / "model" / "m.gltf").string(), ReadOptions{});
+        if (read) {
+            const std::vector<Part> parts = parts_of(r);
+            ASSERT_EQ(parts.size(), 1u) << uri;
+            EXPECT_EQ(parts[0].xs, (std::vector<float>{0, 1, 0})) << uri;
+        } else {
+            EXPECT_TRUE(std::holds_alternative<std::string>(r)) << uri << " was read";
+        }
+    }
+    std::filesystem::remove_all(top);
 }
 
 }  // namespace

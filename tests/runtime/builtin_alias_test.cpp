@@ -17,41 +17,16 @@
 #include "runtime/capability.h"
 #include "runtime/dispatch.h"
 #include "runtime/interpreter.h"
+#include "runtime/name_census.h"
 #include "runtime/shapes.h"
 
 using namespace tovu::runtime;
 
 namespace {
 
-struct AliasRow {
-    std::string_view id;
-    BuiltinCap cap;
-    bool built;
-    std::vector<std::string_view> names;
-};
-
-struct AliasTable {
-    std::vector<AliasRow> rows;
-    std::map<std::string_view, std::string_view> arm_owner;  // row id -> owner id
-    std::set<std::string_view> family;                        // ids outside the core built-ins
-};
-
-const AliasTable& alias_table() {
-    static const AliasTable table = [] {
-        AliasTable t;
-#define TOVU_BUILTIN(id, cap, ...) t.rows.push_back({#id, BuiltinCap::cap, true, {__VA_ARGS__}});
-#define TOVU_BUILTIN_PENDING(id, cap, ...) t.rows.push_back({#id, BuiltinCap::cap, false, {__VA_ARGS__}});
-#define TOVU_BUILTIN_ARM_OF(id, owner) t.arm_owner.emplace(#id, #owner);
-#define TOVU_BUILTIN_FAMILY(id) t.family.insert(#id);
-#include "runtime/builtin_names.inc"
-#undef TOVU_BUILTIN
-#undef TOVU_BUILTIN_PENDING
-#undef TOVU_BUILTIN_ARM_OF
-#undef TOVU_BUILTIN_FAMILY
-        return t;
-    }();
-    return table;
-}
+using census::AliasRow;
+using census::AliasTable;
+using census::alias_table;
 
 TEST(BuiltinAliasTable, CountsOfBuiltinsAndNames) {
     const AliasTable& t = alias_table();

@@ -71,7 +71,9 @@ TEST(CapabilityFor, PrefixesListsAndNone) {
 TEST(CapabilityFor, FileAndProcessStartersAreGuarded) {
     EXPECT_EQ(capability_for("stt_start").value_or(""), "fs");
     for (const char* n : {"nn_save", "dialog_save", "dialog_load", "dialog_load_model", "gltf_load", "glb_read",
-                          "tmesh_bin_read", "audio_bgm"})
+                          "tmesh_bin_read", "audio_bgm", "tm_load", "tm_tex_load", "body_model_load",
+                          "body_project_load", "body_project_save", "body_import_wav", "body_export_wav",
+                          "body_export_mesh", "body_crease_export", "body_listen_finish"})
         EXPECT_EQ(capability_for(n).value_or(""), "fs") << n;
 }
 
