@@ -248,5 +248,25 @@ TEST(ChopArrange, FarSectionEndsAreBounded) {
     EXPECT_LE(b.sweep.back().first, kMaxChopSectionBeats);
 }
 
+// Sung notes may come without a place on the beat axis (NaN or infinite
+// beats): such chops are left out, and every note the sections place lies
+// inside the section.
+TEST(ChopArrange, ChopsWithoutABeatPlaceNoNotes) {
+    for (double beat : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+        ChopSet set = six_chops();
+        set.chops[1].start_beat = beat;
+        set.chops[4].start_beat = beat;
+        for (const char* name : {"Chorus", "Build", "Bridge", "Verse", "Drop", "Pre-Chorus"}) {
+            ChopSectionRequest r = request(set, name, 6.5, 0.6);
+            r.lead_in = true;
+            r.riser_length = 4;
+            r.settings.style = "all";
+            r.settings.riser_mode = 1;
+            for (const Note& n : arrange_vocal_chops(r).notes)
+                EXPECT_TRUE(n.start >= 0 && n.start < r.length) << name << " " << beat << ": " << n.start;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tovu::daw::chops
