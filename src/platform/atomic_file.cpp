@@ -123,10 +123,12 @@ AtomicFileWriter::AtomicFileWriter(std::string path, RandomFill fill) : path_(st
     tmp_ = temporary_name(path_, fill);
     const std::string folder = folder_of(path_);
     remove_stale_temporaries(folder);
-    // The file is made without a name where the file system allows it, so
-    // a writer killed before commit() leaves nothing behind; the name is
-    // given only when the contents are complete.
-    fd_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    // The file is made without a name where the file system allows it (and
+    // /proc/self/fd, through which it is named, is there), so a writer
+    // killed before commit() leaves nothing behind; the name is given only
+    // when the contents are complete.
+    if (::access("/proc/self/fd", X_OK) == 0) fd_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    else errno = EOPNOTSUPP;
     if (fd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
         fd_ = ::open(tmp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         named_ = fd_ >= 0;
