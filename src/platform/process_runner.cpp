@@ -75,14 +75,14 @@ int wait_exit(pid_t pid, int* signal = nullptr) {
 // Feeds `input` and collects the output of a started child until its
 // output ends, or, with a deadline or `kill_when_cut`, until the child is
 // killed for running over.
-struct Exchange {
+struct ChildExchange {
     const std::string& input;
     std::size_t max_out;
     std::optional<std::chrono::steady_clock::time_point> deadline;
     bool kill_when_cut = false;
 };
 
-void exchange(Pipe& in, Pipe& out, const Exchange& x, pid_t pid, ProcessResult& r) {
+void exchange_with_child(Pipe& in, Pipe& out, const ChildExchange& x, pid_t pid, ProcessResult& r) {
     // A child that stops reading must not end this process: SIGPIPE is
     // held back on this thread while writing and dropped afterwards.
     sigset_t pipe_set, old_mask;
@@ -146,7 +146,7 @@ void exchange(Pipe& in, Pipe& out, const Exchange& x, pid_t pid, ProcessResult& 
     r.exit_code = wait_exit(pid, &r.signal);
 }
 
-ProcessResult run_with(const std::vector<std::string>& argv, const Exchange& x, bool close_others) {
+ProcessResult run_with(const std::vector<std::string>& argv, const ChildExchange& x, bool close_others) {
     ProcessResult r;
     if (argv.empty() || argv[0].empty()) {
         r.error = "no program";
@@ -165,14 +165,14 @@ ProcessResult run_with(const std::vector<std::string>& argv, const Exchange& x, 
     r.started = true;
     in.close_end(0);
     out.close_end(1);
-    exchange(in, out, x, pid, r);
+    exchange_with_child(in, out, x, pid, r);
     return r;
 }
 
 }  // namespace
 
 ProcessResult run_process(const std::vector<std::string>& argv, const std::string& input, std::size_t max_out) {
-    return run_with(argv, Exchange{input, max_out, std::nullopt, false}, false);
+    return run_with(argv, ChildExchange{input, max_out, std::nullopt, false}, false);
 }
 
 ProcessResult run_process_bounded(const std::vector<std::string>& argv, const std::string& input,
@@ -180,7 +180,7 @@ ProcessResult run_process_bounded(const std::vector<std::string>& argv, const st
     const auto deadline = std::chrono::steady_clock::now() +
                           std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                               std::chrono::duration<double>(std::clamp(std::isnan(wall_seconds) ? 0.0 : wall_seconds, 0.0, 1e7)));
-    return run_with(argv, Exchange{input, max_out, deadline, true}, true);
+    return run_with(argv, ChildExchange{input, max_out, deadline, true}, true);
 }
 
 ProcessResult run_inherited(const std::vector<std::string>& argv) {
