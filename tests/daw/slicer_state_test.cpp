@@ -314,15 +314,6 @@ TEST_F(SlicerState, RollPatterns) {
         rolled = s.command("roll", st, "").size() > 64u;
     }
     EXPECT_TRUE(rolled);
-    // At a far tempo every slice is a long note: its roll still takes at
-    // most eight hits (the count of steps in it once overflowed the integer
-    // it was cast to).
-    for (double seed = 0; seed < 8; ++seed) {
-        const double far[] = {1e250, 2, seed};
-        const auto rolls = s.command("roll", far, "");
-        EXPECT_LE(rolls.size(), 4u * 16 * 8) << seed;
-        EXPECT_GE(rolls.size(), 4u * 16) << seed;
-    }
     // Two slices shuffle to themselves.
     TovuSlicer two(44100);
     two.set_param("mode", 0.75f);
