@@ -98,6 +98,7 @@ DawReply inst_load(DawState& st, const DawArgs& a) {
     auto read = daw::read_patch_file(path);
     if (read.index() == 1) return DawReply::fail(std::get<1>(read));
     const daw::PatchText patch = daw::parse_patch_text(std::get<0>(read));
+    if (auto too_many = daw::patch_fx_count_error(patch)) return DawReply::fail(path + ": " + *too_many);
     std::unique_ptr<daw::Instrument> inst = daw::build_preset_instrument(patch, st.sample_rate());
     std::vector<daw::FxSlot> chain = daw::fx_slots_from_patch(patch.fx, st.sample_rate());
     const bool keep_name = arg_f64(a, 2) >= 0.5;

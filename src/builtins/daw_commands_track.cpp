@@ -66,6 +66,7 @@ DawReply track_add(DawState& st, const DawArgs& a) {
             platform::FileReadResult read = platform::read_file(file, daw::kMaxPatchFileBytes);
             if (!read.ok()) return DawReply::fail(file + ": " + *read.error);
             patch = daw::parse_patch_text(read.bytes);
+            if (auto too_many = daw::patch_fx_count_error(patch)) return DawReply::fail(file + ": " + *too_many);
         }
         inst = daw::build_preset_instrument(patch, rate);
         if (!inst) return DawReply::fail("unknown instrument type '" + patch.type + "'");

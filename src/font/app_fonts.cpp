@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "font/font_check.h"
+#include "gfx/image.h"
 #include "platform/file_read.h"
 #include "platform/loadable_module.h"
 
@@ -14,8 +15,7 @@ namespace tovu::font {
 
 namespace {
 
-// Opened on the first font lent, not at start-up. The SVG module's librsvg
-// links the same library by the same name, so it sees the fonts lent here.
+// Opened on the first font lent, not at start-up.
 #define TOVU_FONTCONFIG_FUNCTIONS(X)                                                                               \
   X(FcFreeTypeQuery) X(FcPatternGetString) X(FcPatternDestroy) X(FcFini) X(FcConfigGetCurrent)                    \
   X(FcConfigAppFontClear) X(FcConfigAppFontAddFile)
@@ -67,12 +67,17 @@ std::vector<std::string> lend_font_files(const std::vector<std::string>& paths) 
     FcConfig* config = fc.FcConfigGetCurrent();
     if (config == nullptr) return families;
     fc.FcConfigAppFontClear(config);
+    std::vector<std::string> lent;
     for (std::size_t i = 0; i < paths.size(); ++i) {
         const platform::FileReadResult file = platform::read_file(paths[i], kMostFontBytes);
         if (!file.ok() || check_font_bytes(file.bytes)) continue;
         if (!fc.FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(paths[i].c_str()))) continue;
         families[i] = first_family(fc, paths[i]);
+        lent.push_back(paths[i]);
     }
+    // The SVG renderer draws in a process of its own, which lends itself
+    // the same files.
+    gfx::lend_svg_fonts(std::move(lent));
     return families;
 }
 

@@ -1,8 +1,7 @@
 #pragma once
 // Font files lent to the system text renderer (fontconfig, which librsvg and
-// pango draw with) for the rest of the process, next to the installed fonts.
-// Processes forked afterwards inherit them, so the SVG renderer's child sees
-// them without loading the installed fonts again.
+// pango draw with) next to the installed fonts: in this process, and in the
+// SVG renderer's helper process for every picture drawn afterwards.
 #include <string>
 #include <vector>
 

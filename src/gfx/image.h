@@ -70,13 +70,18 @@ Image image_resized(const Image& image, uint32_t width, uint32_t height);
 // Renders SVG bytes at width x height (0 for the natural size, or keeping the
 // aspect ratio when the other side is given); each side limited to
 // 1..kMaxResizeSide. External files are never loaded. The render runs in a
-// child process within these bounds and fails when it passes one.
+// helper process of its own within these bounds and fails when it passes
+// one.
 struct SvgBounds {
   double cpu_seconds = 4;
   double wall_seconds = 10;
   uint64_t memory_bytes = uint64_t{1} << 30;
 };
 ImageResult svg_rasterize(std::string_view svg, uint64_t width, uint64_t height, const SvgBounds& bounds = {});
+
+// Font files the SVG renderer lends to fontconfig, beside the installed
+// fonts, for every picture from now on (each call replaces the last list).
+void lend_svg_fonts(std::vector<std::string> font_files);
 
 // A document page drawn `width` pixels wide, its height following the
 // aspect ratio. Unlike svg_rasterize it never squeezes a side: a width of 0,

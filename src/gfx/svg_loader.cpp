@@ -1,56 +1,60 @@
-// svg_rasterize through the SVG module, opened on the first picture: librsvg
-// with cairo and glib cost every process tens of milliseconds of start-up,
-// and most programs never render an SVG.
+// svg_rasterize through the SVG helper program (svg_helper/): librsvg with
+// cairo, glib and fontconfig cost a process tens of milliseconds of start-up
+// and most programs never render an SVG, and outside SVG text can keep the
+// renderer busy for hours or make it allocate without end. Each picture is
+// drawn by a fresh helper process under CPU, memory and wall-clock bounds,
+// so a hostile picture fails like an unreadable one. The helper is started
+// from its own executable file, not forked from this process: a copy of a
+// process with threads may hold a lock some other thread had taken (inside
+// malloc, glib or the image libraries) and wait on it for ever.
 #include <algorithm>
+#include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "gfx/image.h"
-#include "platform/bounded_child.h"
 #include "platform/loadable_module.h"
+#include "platform/process_runner.h"
 
 namespace tovu::gfx {
 
 namespace {
 
-using Rasterize = void (*)(const char*, size_t, uint64_t, uint64_t, ImageResult*);
-using RasterizePage = void (*)(const char*, size_t, uint64_t, uint32_t, uint64_t, ImageResult*);
-
-struct SvgModule {
-  Rasterize rasterize = nullptr;
-  RasterizePage rasterize_page = nullptr;
+struct SvgHelper {
+  std::string path;
   std::string error;
 };
 
-const SvgModule& svg_module() {
-  static SvgModule m;
+const SvgHelper& svg_helper() {
+  static SvgHelper h;
   static std::once_flag once;
   std::call_once(once, [] {
-    const platform::ModulePlaces places{TOVU_BUILD_ROOT, TOVU_SVG_MODULE_BUILD_FOLDER};
-    void* f = platform::open_module_symbol(TOVU_SVG_MODULE_FILE, places, "tovu_svg_rasterize", m.error);
-    m.rasterize = reinterpret_cast<Rasterize>(f);
-    if (f) {
-      std::string err;
-      void* g = platform::open_module_symbol(TOVU_SVG_MODULE_FILE, places, "tovu_svg_rasterize_page", err);
-      m.rasterize_page = reinterpret_cast<RasterizePage>(g);
-    }
+    const platform::ModulePlaces places{TOVU_BUILD_ROOT, TOVU_SVG_HELPER_BUILD_FOLDER};
+    if (auto found = platform::find_module_file(TOVU_SVG_HELPER_FILE, places, h.error)) h.path = found->string();
   });
+  return h;
+}
+
+std::mutex& fonts_mutex() {
+  static std::mutex m;
   return m;
 }
 
-// The picture as the child sends it: a flag byte, then the error text or the
-// width, the height and the pixels.
-std::string pack(const ImageResult& r) {
-  std::string out(1, r.image ? '\1' : '\0');
-  if (!r.image) return out + r.error;
-  const uint32_t size[2] = {r.image->width, r.image->height};
-  out.append(reinterpret_cast<const char*>(size), sizeof size);
-  out.append(reinterpret_cast<const char*>(r.image->rgba.data()), r.image->rgba.size());
-  return out;
+std::vector<std::string>& lent_fonts() {
+  static std::vector<std::string> fonts;
+  return fonts;
 }
 
-ImageResult unpack(const std::string& bytes, uint32_t max_side = kMaxResizeSide) {
+std::string number_text(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", v);
+  return buf;
+}
+
+ImageResult unpack(const std::string& bytes, uint32_t max_side) {
   if (bytes.empty()) return {std::nullopt, "no SVG result"};
   if (bytes[0] == '\0') return {std::nullopt, bytes.substr(1)};
   uint32_t size[2] = {0, 0};
@@ -67,44 +71,53 @@ ImageResult unpack(const std::string& bytes, uint32_t max_side = kMaxResizeSide)
   return {std::move(im), {}};
 }
 
+// Runs the helper with the drawing's own arguments and reads its answer:
+// the length (8 bytes) and at most `most` bytes of result.
+ImageResult run_helper(std::string_view svg, std::vector<std::string> drawing, const SvgBounds& bounds,
+                       size_t most, uint32_t max_side) {
+  const SvgHelper& h = svg_helper();
+  if (h.path.empty()) return {std::nullopt, "no SVG renderer: " + h.error};
+  std::vector<std::string> argv = {h.path, number_text(bounds.cpu_seconds), std::to_string(bounds.memory_bytes)};
+  argv.insert(argv.end(), drawing.begin(), drawing.end());
+  {
+    std::lock_guard<std::mutex> lock(fonts_mutex());
+    argv.insert(argv.end(), lent_fonts().begin(), lent_fonts().end());
+  }
+  const platform::ProcessResult r =
+      platform::run_process_bounded(argv, std::string(svg), most + sizeof(uint64_t), bounds.wall_seconds);
+  std::string why;
+  if (!r.started) why = "could not start: " + r.error;
+  else if (r.timed_out) why = "stopped after " + number_text(bounds.wall_seconds) + " s";
+  else if (r.cut) why = "result too large";
+  else if (r.signal == SIGXCPU) why = "stopped after " + number_text(bounds.cpu_seconds) + " s of CPU time";
+  else if (r.signal != 0) why = std::string("ended by signal: ") + ::strsignal(r.signal);
+  else if (r.exit_code != 0) why = "ended with status " + std::to_string(r.exit_code);
+  if (!why.empty()) return {std::nullopt, "SVG rendering " + why};
+  uint64_t n = 0;
+  if (r.out.size() < sizeof n) return {std::nullopt, "SVG rendering gave no result"};
+  std::memcpy(&n, r.out.data(), sizeof n);
+  if (r.out.size() - sizeof n != n) return {std::nullopt, "SVG rendering gave an incomplete result"};
+  return unpack(r.out.substr(sizeof n), max_side);
+}
+
 }  // namespace
 
-// SVG text comes from outside, and a few bytes of filter parameters can keep
-// the renderer busy for hours or make it allocate without end: each picture
-// is rendered in a bounded child process, so a hostile one fails like an
-// unreadable one.
+void lend_svg_fonts(std::vector<std::string> font_files) {
+  std::lock_guard<std::mutex> lock(fonts_mutex());
+  lent_fonts() = std::move(font_files);
+}
+
 ImageResult svg_rasterize(std::string_view svg, uint64_t width, uint64_t height, const SvgBounds& bounds) {
-  const SvgModule& m = svg_module();
-  if (!m.rasterize) return {std::nullopt, "no SVG renderer: " + m.error};
-  const platform::ChildBounds limits{bounds.cpu_seconds, bounds.wall_seconds, bounds.memory_bytes};
   const size_t most = 1 + 8 + size_t{kMaxResizeSide} * kMaxResizeSide * 4;
-  const platform::ChildResult child = platform::run_bounded_child(
-      [&] {
-        ImageResult r;
-        m.rasterize(svg.data(), svg.size(), width, height, &r);
-        return pack(r);
-      },
-      limits, most);
-  if (!child.ok) return {std::nullopt, "SVG rendering " + child.error};
-  return unpack(child.out);
+  return run_helper(svg, {"picture", std::to_string(width), std::to_string(height)}, bounds, most, kMaxResizeSide);
 }
 
 ImageResult svg_rasterize_page(std::string_view svg, uint64_t width, uint32_t max_side, uint64_t max_pixels,
                                const SvgBounds& bounds) {
-  const SvgModule& m = svg_module();
-  if (!m.rasterize_page) return {std::nullopt, "no SVG renderer: " + m.error};
   max_pixels = std::min(max_pixels, kMaxImagePixels);
-  const platform::ChildBounds limits{bounds.cpu_seconds, bounds.wall_seconds, bounds.memory_bytes};
   const size_t most = 1 + 8 + static_cast<size_t>(max_pixels) * 4;
-  const platform::ChildResult child = platform::run_bounded_child(
-      [&] {
-        ImageResult r;
-        m.rasterize_page(svg.data(), svg.size(), width, max_side, max_pixels, &r);
-        return pack(r);
-      },
-      limits, most);
-  if (!child.ok) return {std::nullopt, "SVG rendering " + child.error};
-  return unpack(child.out, max_side);
+  return run_helper(svg, {"page", std::to_string(width), std::to_string(max_side), std::to_string(max_pixels)},
+                    bounds, most, max_side);
 }
 
 }  // namespace tovu::gfx

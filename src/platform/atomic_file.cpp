@@ -1,6 +1,8 @@
 #include "platform/atomic_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 namespace tovu::platform {
@@ -28,16 +31,59 @@ void os_random_fill(std::uint8_t* buf, std::size_t n) {
 
 namespace {
 
+// "<path>.tmp-<pid>-<16 hex digits>": the owner's process id in the name
+// tells a file whose writer is gone from one still being written.
+constexpr std::string_view kTmpMark = ".tmp-";
+
 std::string temporary_name(const std::string& path, RandomFill fill) {
     std::uint8_t r[8];
     fill(r, sizeof r);
     static constexpr char kHex[] = "0123456789abcdef";
-    std::string tmp = path + ".tmp-";
+    std::string tmp = path + std::string(kTmpMark) + std::to_string(::getpid()) + "-";
     for (std::uint8_t b : r) {
         tmp += kHex[b >> 4];
         tmp += kHex[b & 15];
     }
     return tmp;
+}
+
+// The owner's process id when `name` has the temporary form, else 0.
+pid_t temporary_owner(std::string_view name) {
+    const std::size_t mark = name.rfind(kTmpMark);
+    if (mark == std::string_view::npos || mark == 0) return 0;
+    std::string_view rest = name.substr(mark + kTmpMark.size());
+    const std::size_t dash = rest.find('-');
+    if (dash == std::string_view::npos || dash == 0 || dash > 9 || rest.size() - dash - 1 != 16) return 0;
+    pid_t pid = 0;
+    for (char c : rest.substr(0, dash)) {
+        if (c < '0' || c > '9') return 0;
+        pid = pid * 10 + (c - '0');
+    }
+    for (char c : rest.substr(dash + 1))
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return 0;
+    return pid;
+}
+
+std::string folder_of(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Temporary files of writers that were stopped before they finished (a
+// killed save or bounce) are removed from the folder a new write goes to.
+// Only those whose owning process is gone: a live owner, in this process
+// or another, may still be writing its file.
+void remove_stale_temporaries(const std::string& folder) {
+    DIR* d = ::opendir(folder.c_str());
+    if (!d) return;
+    while (const dirent* e = ::readdir(d)) {
+        const pid_t owner = temporary_owner(e->d_name);
+        if (owner <= 0 || owner == ::getpid()) continue;
+        if (::kill(owner, 0) == 0 || errno != ESRCH) continue;
+        (void)::unlinkat(::dirfd(d), e->d_name, 0);
+    }
+    ::closedir(d);
 }
 
 // The file a write to `path` replaces: a symbolic link is followed to its
@@ -75,7 +121,18 @@ AtomicFileWriter::AtomicFileWriter(std::string path, RandomFill fill) : path_(st
     }
     if ((err_ = final_target(path_)) != 0) return;
     tmp_ = temporary_name(path_, fill);
-    fd_ = ::open(tmp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const std::string folder = folder_of(path_);
+    remove_stale_temporaries(folder);
+    // The file is made without a name where the file system allows it (and
+    // /proc/self/fd, through which it is named, is there), so a writer
+    // killed before commit() leaves nothing behind; the name is given only
+    // when the contents are complete.
+    if (::access("/proc/self/fd", X_OK) == 0) fd_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    else errno = EOPNOTSUPP;
+    if (fd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        fd_ = ::open(tmp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        named_ = fd_ >= 0;
+    }
     // A name that already exists belongs to someone else: nothing to remove.
     if (fd_ < 0) {
         err_ = errno;
@@ -98,7 +155,7 @@ int AtomicFileWriter::set_permissions(std::uint32_t mode) {
 
 AtomicFileWriter::~AtomicFileWriter() {
     if (fd_ >= 0) ::close(fd_);
-    if (!done_) ::unlink(tmp_.c_str());
+    if (!done_ && named_) ::unlink(tmp_.c_str());
 }
 
 int AtomicFileWriter::write(std::span<const std::uint8_t> bytes) {
@@ -119,6 +176,14 @@ int AtomicFileWriter::write(std::span<const std::uint8_t> bytes) {
 int AtomicFileWriter::commit() {
     if (err_ != 0) return err_;
     if (::fsync(fd_) != 0) err_ = errno;
+    if (err_ == 0 && !named_) {
+        // The complete file gets its temporary name (which must be free),
+        // then replaces path in one rename.
+        const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, tmp_.c_str(), AT_SYMLINK_FOLLOW) == 0) named_ = true;
+        else if (::linkat(fd_, "", AT_FDCWD, tmp_.c_str(), AT_EMPTY_PATH) == 0) named_ = true;
+        else err_ = errno;
+    }
     if (::close(fd_) != 0 && err_ == 0) err_ = errno;
     fd_ = -1;
     if (err_ == 0 && ::rename(tmp_.c_str(), path_.c_str()) != 0) err_ = errno;

@@ -16,8 +16,14 @@ using RandomFill = void (*)(std::uint8_t* buf, std::size_t n);
 // the process with a message naming the error.
 void os_random_fill(std::uint8_t* buf, std::size_t n);
 
-// Writes bytes to "<path>.tmp-<16 hex digits from 8 random bytes>" (which
-// must not exist yet), flushes it to the device, and renames it over path.
+// Writes bytes to a temporary file beside path, flushes it to the device,
+// names it "<path>.tmp-<process id>-<16 hex digits from 8 random bytes>"
+// (which must not exist yet) and renames it over path. Where the file
+// system can, the file has no name until it is complete, so a process
+// killed while writing leaves nothing; a temporary file of that form
+// whose process is gone (one killed in the instant between naming and
+// renaming, or on a file system without unnamed files) is removed by the
+// next write into its folder.
 // Answers 0, or the errno of the first step that failed; after a failure
 // the temporary file this call created is gone and path is unchanged.
 // A replaced file keeps its permission bits; when path is a symbolic link
@@ -53,6 +59,7 @@ private:
     int fd_ = -1;
     int err_ = 0;
     bool done_ = false;
+    bool named_ = false;  // the temporary file has its name on disk
 };
 
 }  // namespace tovu::platform

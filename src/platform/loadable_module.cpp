@@ -26,8 +26,8 @@ bool inside(const fs::path& path, const fs::path& root) {
 
 }  // namespace
 
-void* open_module_symbol(std::string_view file_name, const ModulePlaces& places, const char* symbol,
-                         std::string& error) {
+std::optional<fs::path> find_module_file(std::string_view file_name, const ModulePlaces& places,
+                                         std::string& error) {
     std::vector<fs::path> candidates;
     const auto exe = executable_path();
     if (exe) {
@@ -40,19 +40,25 @@ void* open_module_symbol(std::string_view file_name, const ModulePlaces& places,
     error.clear();
     for (const auto& path : candidates) {
         std::error_code ec;
-        if (!fs::is_regular_file(path, ec)) continue;
-        void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!handle) {
-            const char* why = dlerror();
-            error = why ? why : "cannot open " + path.string();
-            return nullptr;
-        }
-        void* address = dlsym(handle, symbol);
-        if (!address) error = path.string() + " has no " + symbol;
-        return address;
+        if (fs::is_regular_file(path, ec)) return path;
     }
     error = std::string(file_name) + " not found beside the executable";
-    return nullptr;
+    return std::nullopt;
+}
+
+void* open_module_symbol(std::string_view file_name, const ModulePlaces& places, const char* symbol,
+                         std::string& error) {
+    const std::optional<fs::path> path = find_module_file(file_name, places, error);
+    if (!path) return nullptr;
+    void* handle = dlopen(path->c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* why = dlerror();
+        error = why ? why : "cannot open " + path->string();
+        return nullptr;
+    }
+    void* address = dlsym(handle, symbol);
+    if (!address) error = path->string() + " has no " + symbol;
+    return address;
 }
 
 }  // namespace tovu::platform

@@ -22,6 +22,12 @@ struct ModulePlaces {
     std::filesystem::path build_folder;
 };
 
+// The path of `file_name` in the first of those places that holds it (a
+// module, or a helper program shipped beside the executable), or nothing
+// with the reason in `error`.
+std::optional<std::filesystem::path> find_module_file(std::string_view file_name, const ModulePlaces& places,
+                                                      std::string& error);
+
 // Opens `file_name` from the first of those places that holds it and
 // returns the address of its `symbol`, or null with the reason in `error`.
 // A module is never closed: code and data it made may live to the end.

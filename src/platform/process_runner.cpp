@@ -11,7 +11,10 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstring>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -43,8 +46,9 @@ std::vector<char*> argv_pointers(const std::vector<std::string>& argv) {
 }
 
 // Spawns with standard input and output on the given descriptors (-1:
-// /dev/null) and standard error on /dev/null.
-int spawn(const std::vector<std::string>& argv, int in_fd, int out_fd, pid_t& pid) {
+// /dev/null) and standard error on /dev/null; with `close_others`, every
+// other descriptor is closed in the child as well, close-on-exec or not.
+int spawn(const std::vector<std::string>& argv, int in_fd, int out_fd, pid_t& pid, bool close_others = false) {
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     if (in_fd >= 0) posix_spawn_file_actions_adddup2(&fa, in_fd, 0);
@@ -52,23 +56,97 @@ int spawn(const std::vector<std::string>& argv, int in_fd, int out_fd, pid_t& pi
     if (out_fd >= 0) posix_spawn_file_actions_adddup2(&fa, out_fd, 1);
     else posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    if (close_others) posix_spawn_file_actions_addclosefrom_np(&fa, 3);
     std::vector<char*> args = argv_pointers(argv);
     const int rc = posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&fa);
     return rc;
 }
 
-int wait_exit(pid_t pid) {
+int wait_exit(pid_t pid, int* signal = nullptr) {
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0) {
         if (errno != EINTR) return -1;
     }
+    if (signal) *signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-}  // namespace
+// Feeds `input` and collects the output of a started child until its
+// output ends, or, with a deadline or `kill_when_cut`, until the child is
+// killed for running over.
+struct ChildExchange {
+    const std::string& input;
+    std::size_t max_out;
+    std::optional<std::chrono::steady_clock::time_point> deadline;
+    bool kill_when_cut = false;
+};
 
-ProcessResult run_process(const std::vector<std::string>& argv, const std::string& input, std::size_t max_out) {
+void exchange_with_child(Pipe& in, Pipe& out, const ChildExchange& x, pid_t pid, ProcessResult& r) {
+    // A child that stops reading must not end this process: SIGPIPE is
+    // held back on this thread while writing and dropped afterwards.
+    sigset_t pipe_set, old_mask;
+    sigemptyset(&pipe_set);
+    sigaddset(&pipe_set, SIGPIPE);
+    ::pthread_sigmask(SIG_BLOCK, &pipe_set, &old_mask);
+    std::size_t written = 0;
+    if (x.input.empty()) in.close_end(1);
+    char buf[1 << 16];
+    while (out.fd[0] >= 0) {
+        int wait_ms = -1;
+        if (x.deadline) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(*x.deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) {
+                r.timed_out = true;
+                break;
+            }
+            wait_ms = static_cast<int>(std::min<long long>(left.count(), 1000));
+        }
+        pollfd fds[2];
+        nfds_t n = 0;
+        fds[n++] = {out.fd[0], POLLIN, 0};
+        if (in.fd[1] >= 0) fds[n++] = {in.fd[1], POLLOUT, 0};
+        const int ready = ::poll(fds, n, wait_ms);
+        if (ready < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (ready == 0) continue;
+        if (n > 1 && (fds[1].revents & (POLLOUT | POLLERR | POLLHUP))) {
+            const ssize_t w = ::write(in.fd[1], x.input.data() + written, x.input.size() - written);
+            if (w > 0) written += static_cast<std::size_t>(w);
+            if (w < 0 || written >= x.input.size()) in.close_end(1);
+        }
+        if (fds[0].revents & (POLLIN | POLLERR | POLLHUP)) {
+            const ssize_t got = ::read(out.fd[0], buf, sizeof buf);
+            if (got <= 0) {
+                if (got < 0 && errno == EINTR) continue;
+                out.close_end(0);
+            } else if (x.kill_when_cut && r.out.size() + static_cast<std::size_t>(got) > x.max_out) {
+                r.cut = true;
+                break;
+            } else if (r.out.size() < x.max_out) {
+                r.out.append(buf, std::min(static_cast<std::size_t>(got), x.max_out - r.out.size()));
+            }
+        }
+    }
+    if (r.timed_out || r.cut) {
+        ::kill(pid, SIGKILL);
+        r.out.clear();
+    }
+    in.close_end(1);
+    out.close_end(0);
+    if (!sigismember(&old_mask, SIGPIPE)) {
+        const timespec zero{0, 0};
+        while (::sigtimedwait(&pipe_set, nullptr, &zero) == SIGPIPE) {
+        }
+        ::pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
+    }
+    r.exit_code = wait_exit(pid, &r.signal);
+}
+
+ProcessResult run_with(const std::vector<std::string>& argv, const ChildExchange& x, bool close_others) {
     ProcessResult r;
     if (argv.empty() || argv[0].empty()) {
         r.error = "no program";
@@ -80,55 +158,29 @@ ProcessResult run_process(const std::vector<std::string>& argv, const std::strin
         return r;
     }
     pid_t pid = 0;
-    if (int rc = spawn(argv, in.fd[0], out.fd[1], pid); rc != 0) {
+    if (int rc = spawn(argv, in.fd[0], out.fd[1], pid, close_others); rc != 0) {
         r.error = std::strerror(rc);
         return r;
     }
     r.started = true;
     in.close_end(0);
     out.close_end(1);
-    // A child that stops reading must not end this process: SIGPIPE is
-    // held back on this thread while writing and dropped afterwards.
-    sigset_t pipe_set, old_mask;
-    sigemptyset(&pipe_set);
-    sigaddset(&pipe_set, SIGPIPE);
-    ::pthread_sigmask(SIG_BLOCK, &pipe_set, &old_mask);
-    std::size_t written = 0;
-    if (input.empty()) in.close_end(1);
-    char buf[4096];
-    while (out.fd[0] >= 0) {
-        pollfd fds[2];
-        nfds_t n = 0;
-        fds[n++] = {out.fd[0], POLLIN, 0};
-        if (in.fd[1] >= 0) fds[n++] = {in.fd[1], POLLOUT, 0};
-        if (::poll(fds, n, -1) < 0) {
-            if (errno == EINTR) continue;
-            break;
-        }
-        if (n > 1 && (fds[1].revents & (POLLOUT | POLLERR | POLLHUP))) {
-            const ssize_t w = ::write(in.fd[1], input.data() + written, input.size() - written);
-            if (w > 0) written += static_cast<std::size_t>(w);
-            if (w < 0 || written >= input.size()) in.close_end(1);
-        }
-        if (fds[0].revents & (POLLIN | POLLERR | POLLHUP)) {
-            const ssize_t got = ::read(out.fd[0], buf, sizeof buf);
-            if (got <= 0) {
-                if (got < 0 && errno == EINTR) continue;
-                out.close_end(0);
-            } else if (r.out.size() < max_out) {
-                r.out.append(buf, std::min(static_cast<std::size_t>(got), max_out - r.out.size()));
-            }
-        }
-    }
-    in.close_end(1);
-    if (!sigismember(&old_mask, SIGPIPE)) {
-        const timespec zero{0, 0};
-        while (::sigtimedwait(&pipe_set, nullptr, &zero) == SIGPIPE) {
-        }
-        ::pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
-    }
-    r.exit_code = wait_exit(pid);
+    exchange_with_child(in, out, x, pid, r);
     return r;
+}
+
+}  // namespace
+
+ProcessResult run_process(const std::vector<std::string>& argv, const std::string& input, std::size_t max_out) {
+    return run_with(argv, ChildExchange{input, max_out, std::nullopt, false}, false);
+}
+
+ProcessResult run_process_bounded(const std::vector<std::string>& argv, const std::string& input,
+                                  std::size_t max_out, double wall_seconds) {
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                              std::chrono::duration<double>(std::clamp(std::isnan(wall_seconds) ? 0.0 : wall_seconds, 0.0, 1e7)));
+    return run_with(argv, ChildExchange{input, max_out, deadline, true}, true);
 }
 
 ProcessResult run_inherited(const std::vector<std::string>& argv) {

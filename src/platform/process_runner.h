@@ -14,6 +14,9 @@ namespace tovu::platform {
 struct ProcessResult {
     bool started = false;  // false: the program could not be started
     int exit_code = -1;    // -1 when it ended by a signal
+    int signal = 0;        // the signal that ended it, else 0
+    bool timed_out = false;  // run_process_bounded stopped it at its deadline
+    bool cut = false;        // run_process_bounded stopped it for saying too much
     std::string out;       // standard output, up to the limit
     std::string error;     // why it could not start
 };
@@ -23,6 +26,15 @@ struct ProcessResult {
 // and dropped); standard error is discarded. Waits for the end.
 ProcessResult run_process(const std::vector<std::string>& argv, const std::string& input = {},
                           std::size_t max_out = std::size_t{1} << 20);
+
+// run_process for a program that may not end or may say without end: it
+// is killed (SIGKILL) once `wall_seconds` have passed (`timed_out`) or when
+// its output would pass `max_out` bytes (`cut`, the output then dropped).
+// The program starts as a fresh process image with no descriptor of this
+// process but its standard input, output and error, so it inherits no
+// lock, thread or open file of ours.
+ProcessResult run_process_bounded(const std::vector<std::string>& argv, const std::string& input,
+                                  std::size_t max_out, double wall_seconds);
 
 // Runs argv[0] with this process's standard input, output and error, so
 // that the user sees what it prints, and waits for the end (`out` stays

@@ -1,8 +1,9 @@
 // The executable opens its large libraries (the JIT's code generator, SDL,
-// SVG rendering, the audio codecs) from modules beside it, on first use. A
-// run folder without them still runs programs: on the interpreter road, with
-// windows refused, SVG pictures failing like unreadable ones and audio files
-// other than WAV refused with the reason.
+// the audio codecs) from modules beside it, on first use, and draws SVG
+// pictures with the helper program beside it. A run folder without them
+// still runs programs: on the interpreter road, with windows refused, SVG
+// pictures failing like unreadable ones and audio files other than WAV
+// refused with the reason.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -91,7 +92,7 @@ TEST_F(RunFolder, WithoutTheSdlModuleNoWindowOpens) {
         << alone.err;
 }
 
-TEST_F(RunFolder, SvgPicturesComeFromTheSvgModule) {
+TEST_F(RunFolder, SvgPicturesComeFromTheSvgHelper) {
     // A 6 x 4 picture, opaque red on the left half; image_svg gives -1 when
     // it cannot render.
     const std::string src =

@@ -248,5 +248,31 @@ TEST(ChopArrange, FarSectionEndsAreBounded) {
     EXPECT_LE(b.sweep.back().first, kMaxChopSectionBeats);
 }
 
+// Sung notes may come without a place on the beat axis (NaN or infinite
+// beats): such chops place no note, and every note the sections place lies
+// inside the section.
+TEST(ChopArrange, ChopsWithoutABeatPlaceNoNotes) {
+    for (double beat : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+        const std::vector<ChopSlice> sung = {{1, 56.8f, 0, 1440, 0.5f}};
+        ChopSet one = build_chops_from_slices(sung, 8000, 120);
+        ChopSet six = six_chops();
+        one.chops[0].start_beat = beat;
+        six.chops[1].start_beat = beat;
+        six.chops[4].start_beat = beat;
+        for (const ChopSet* set : {&one, &six})
+            for (const char* name : {"Chorus", "Build", "Bridge", "Verse", "Drop", "Pre-Chorus"}) {
+                ChopSectionRequest r = request(*set, name, 6.5, 0.6);
+                r.lead_in = true;
+                r.riser_length = 4;
+                r.key_root = 200;
+                r.settings.style = "all";
+                r.settings.riser_mode = 1;
+                r.settings.tuning.mode = 2;
+                for (const Note& n : arrange_vocal_chops(r).notes)
+                    EXPECT_TRUE(n.start >= 0 && n.start < r.length) << name << " " << beat << ": " << n.start;
+            }
+    }
+}
+
 }  // namespace
 }  // namespace tovu::daw::chops

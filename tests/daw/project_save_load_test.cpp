@@ -449,6 +449,18 @@ TEST_F(ProjectFiles, PatchFileAndPaths) {
     EXPECT_EQ(tr.effects[0].name, "OTT");
     EXPECT_EQ(tr.patch, "wob.tovu");
 
+    // A patch of a hundred thousand fx lines: the instrument and its
+    // settings load, the chain that would take gigabytes is left out.
+    std::string many = "name = \"M\"\ntype = growl\ncut=0.5\n";
+    for (int i = 0; i < 100000; ++i) many += "fx Reverb mix=0.250\n";
+    write_file_in(root / "p" / "many.tovu", many);
+    ProjectDoc m = d;
+    m.tracks[0].patch = "many.tovu";
+    const Project pm = project_from_doc(m, ctx);
+    ASSERT_TRUE(pm.tracks[0].instrument);
+    EXPECT_EQ(*pm.tracks[0].instrument->get_param("cut"), 0.5f);
+    EXPECT_TRUE(pm.tracks[0].effects.empty());
+
     EXPECT_EQ(resolve_project_path("", ctx.base), "");
     EXPECT_EQ(resolve_project_path("wob.tovu", ctx.base), (root / "p" / "wob.tovu").string());
     EXPECT_EQ(resolve_project_path("none.tovu", ctx.base), "none.tovu");

@@ -158,6 +158,31 @@ TEST(ScriptCompile, NestingStackAndDelayLimits) {
               "line 17: too many delay() calls: a script may hold 16");
 }
 
+// Every instruction runs once per sample and voice: a program past the
+// bound is refused at the line that crosses it, whether the terms stand on
+// one line or on many, and a program at the bound compiles.
+TEST(ScriptCompile, InstructionsPerSampleAreBounded) {
+    auto repeated = [](const std::string& piece, int n, const std::string& between) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += (i ? between : "") + piece;
+        return out;
+    };
+    const std::string too_long = "the script needs more than 2048 instructions per sample: make it shorter";
+    struct Case {
+        std::string src, error;
+    };
+    const Case cases[] = {
+        // 20,000 oscillators on one line.
+        {"out = " + repeated("osc(freq)", 20000, " + "), "line 1: " + too_long},
+        // 50,000 lines of two instructions each: line 1025 crosses 2048.
+        {repeated("out = osc(freq)", 50000, "\n"), "line 1025: " + too_long},
+        {repeated("out = osc(freq)", 1024, "\n"), ""},
+        // Knob and comment lines run nothing but count as lines.
+        {"param k 0.5\n# two a line\n" + repeated("out = osc(freq)", 1025, "\n"), "line 1027: " + too_long},
+    };
+    for (const Case& c : cases) EXPECT_EQ(compile_error(c.src, true), c.error) << c.src.substr(0, 40);
+}
+
 struct RunCase {
     const char* src;
     float expected;

@@ -123,6 +123,20 @@ TEST_F(SlicerState, StateLoadKeepsItsBounds) {
     // The same cap on the command.
     const double many[] = {4e9, 0, -1, 0, 1};
     EXPECT_EQ(t.command("timeline", many, "")[0], static_cast<double>(kMaxChordSpans));
+
+    // A start at or past the last 32-bit frame, read without audio: the
+    // slice still ends after it (its end once wrapped round to 0), and the
+    // saved pairs read back to the same slices.
+    for (float start : {1.0888e27f, 4294967295.0f, 4294967296.0f}) {
+        TovuSlicer u(48000);
+        u.set_params(std::vector<OwnedParam>{{"s0.start", 0}, {"s0.end", 100}, {"s1.start", start}});
+        ASSERT_EQ(u.slices().size(), 2u) << start;
+        for (const SlicerSlice& sl : u.slices()) EXPECT_GT(sl.end, sl.start) << start;
+        TovuSlicer back(48000);
+        back.set_params(u.params_owned());
+        ASSERT_EQ(back.slices().size(), 2u) << start;
+        EXPECT_GT(back.slices()[1].end, back.slices()[1].start) << start;
+    }
 }
 
 TEST_F(SlicerState, GivenSlicesSurviveTheLoad) {

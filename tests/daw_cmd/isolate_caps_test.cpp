@@ -116,14 +116,7 @@ TEST_F(DawCommands, IsolateWithoutCapabilitiesKeepsInMemoryCommands) {
     EXPECT_EQ(call(*iso, "daw_set_bpm", {N(100)}), "()");
     EXPECT_EQ(call(*iso, "daw_track_set_kind", {N(0), S("synth")}), "1");
     EXPECT_EQ(call(*iso, "daw_ai_available", {}), "0");
-    // A PNG, not an SVG: pictures of that kind are drawn in a forked copy
-    // of the process, and a fork beside the engine's threads in a sanitizer
-    // build has been seen to hang under load.
-    EXPECT_NE(call(*iso, "image_fetch",
-                   {S("data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR4nGP4z8DwHwAFAAH/"
-                      "iZk9HQAAAABJRU5ErkJggg==")})
-                  .rfind("error", 0),
-              0u);
+    EXPECT_NE(call(*iso, "image_fetch", {S("data:image/svg+xml,<svg/>")}).rfind("error", 0), 0u);
     // Granted "fs", the file commands go through.
     auto with_fs = interp_new_isolate({"fs"});
     EXPECT_EQ(call(*with_fs, "daw_project_save", {S((dir() / "w.tovudaw").string())}), "1");

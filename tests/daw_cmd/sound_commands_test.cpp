@@ -196,5 +196,26 @@ TEST_F(SoundCommands, PatchSaveAndLoadRoundTrip) {
     EXPECT_EQ(c("daw_inst_save", {N(0), S((dir() / "no" / "x.tovu").string())}), "error: No such file or directory");
 }
 
+// A patch of a hundred thousand fx lines (2.7 MB) would build as many
+// effects, gigabytes of buffers: both loaders refuse it by name and leave
+// the tracks as they were, and a patch at the bound still loads.
+TEST_F(SoundCommands, PatchWithTooManyEffectsIsRefused) {
+    auto patch_with = [&](std::size_t effects) {
+        const std::string path = (dir() / ("fx" + std::to_string(effects) + ".tovu")).string();
+        std::ofstream out(path, std::ios::binary);
+        out << "name = \"Many\"\ntype = synth\n";
+        for (std::size_t i = 0; i < effects; ++i) out << "fx Reverb mix=0.250 size=0.500\n";
+        return path;
+    };
+    const std::string hostile = patch_with(100000), full = patch_with(64);
+    const std::string why = ": the patch has 100000 effect lines; a patch may hold at most 64 effects";
+    EXPECT_EQ(c("daw_inst_load", {N(1), S(hostile), N(1)}), "error: " + hostile + why);
+    EXPECT_EQ(num("daw_fx_count", {N(1)}), 0);
+    EXPECT_EQ(c("daw_track_add", {S("synth"), S(hostile)}), "error: " + hostile + why);
+    EXPECT_EQ(num("daw_track_count"), 2);
+    EXPECT_EQ(num("daw_inst_load", {N(1), S(full), N(1)}), 1);
+    EXPECT_EQ(num("daw_fx_count", {N(1)}), 64);
+}
+
 }  // namespace
 }  // namespace daw_cmd_test

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -43,7 +44,7 @@ void fixed_fill(std::uint8_t* buf, std::size_t n) {
 // The temporary file a write to `target` with `fixed_fill` uses.
 fs::path fixed_temporary(const fs::path& target) {
     fs::path tmp = target;
-    tmp += ".tmp-a0a1a2a3a4a5a6a7";
+    tmp += ".tmp-" + std::to_string(::getpid()) + "-a0a1a2a3a4a5a6a7";
     return tmp;
 }
 
@@ -163,6 +164,53 @@ TEST_F(AtomicFile, FailedWriteKeepsTheOldFile) {
         [&] { return write_file_atomic(path.string(), std::vector<std::uint8_t>(100000, 'n')) == EFBIG; }));
     EXPECT_EQ(read(path), old);
     EXPECT_EQ(entries(), 1u);
+}
+
+// A writer killed before it commits (a save or bounce stopped half way)
+// leaves no file behind, and the old file stays whole.
+TEST_F(AtomicFile, KilledWriterLeavesNothing) {
+    const fs::path path = dir_ / "take.wav";
+    ASSERT_EQ(write_file_atomic(path.string(), std::vector<std::uint8_t>{'o', 'l', 'd'}), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        auto* w = new tovu::platform::AtomicFileWriter(path.string());
+        (void)w->write(std::vector<std::uint8_t>(1 << 20, 'n'));
+        ::_exit(w->error() == 0 ? 0 : 1);  // no destructor, no commit: as if killed
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(read(path), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
+    EXPECT_EQ(entries(), 1u);
+}
+
+// Named temporary files whose process is gone are removed by the next
+// write into their folder; those of a live process, and names of any other
+// form, stay.
+TEST_F(AtomicFile, StaleTemporaryFilesOfEndedWritersAreRemoved) {
+    const pid_t gone = ::fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    const std::string dead = std::to_string(gone), live = std::to_string(::getpid());
+    struct Case {
+        std::string name;
+        bool stays;
+    };
+    const Case cases[] = {
+        {"song.tovudaw.tmp-" + dead + "-0123456789abcdef", false},
+        {"mix.wav.tmp-" + dead + "-fedcba9876543210", false},
+        {"mix.wav.tmp-" + live + "-fedcba9876543210", true},   // this process may still write it
+        {"mix.wav.tmp-1-fedcba9876543210", true},              // init never ends
+        {"mix.wav.tmp-fedcba9876543210", true},                // no owner in the name
+        {"mix.wav.tmp-" + dead + "-0123", true},               // not the form
+        {"mix.wav.tmp-" + dead + "-0123456789ABCDEF", true},
+        {"notes.txt", true},
+    };
+    for (const Case& c : cases) std::ofstream(dir_ / c.name) << "x";
+    ASSERT_EQ(write_file_atomic((dir_ / "other.bin").string(), std::vector<std::uint8_t>{1}), 0);
+    for (const Case& c : cases) EXPECT_EQ(fs::exists(dir_ / c.name), c.stays) << c.name;
 }
 
 TEST(OsRandom, FillsWholeBuffers) {

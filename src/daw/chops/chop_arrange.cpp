@@ -177,7 +177,8 @@ private:
 bool Arranger::place_chop_note(std::size_t c, double pos, double len, float vel, std::int32_t key,
                                std::int32_t transpose, bool fixed, double max_len, bool doubles) {
     if (c >= set_.chops.size()) return false;
-    if (pos < -1e-6 || pos >= req_.length - 1e-6) return false;
+    // Written so that a NaN place (a syllable without a beat) is refused too.
+    if (!(pos >= -1e-6 && pos < req_.length - 1e-6)) return false;
     len = std::max(0.03, std::min(len, req_.length - pos));
     const Chop& ch = set_.chops[c];
     double chop_secs = (static_cast<double>(ch.end_frame) - static_cast<double>(ch.start_frame)) / rate();

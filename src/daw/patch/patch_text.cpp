@@ -322,6 +322,12 @@ PatchText parse_patch_text(std::string_view text) {
     return p;
 }
 
+std::optional<std::string> patch_fx_count_error(const PatchText& patch) {
+    if (patch.fx.size() <= kPatchMaxFx) return std::nullopt;
+    return "the patch has " + std::to_string(patch.fx.size()) + " effect lines; a patch may hold at most " +
+           std::to_string(kPatchMaxFx) + " effects";
+}
+
 std::string_view patch_type_label(std::string_view type) {
     if (type == "nova") return "Tovu Zori";
     if (type == "cinema") return "Tovu Cinema";

@@ -8,6 +8,8 @@
 // one of that effect's parameter names ("Split_Drive mono_low=1").
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -31,6 +33,16 @@ struct PatchText {
 };
 
 PatchText parse_patch_text(std::string_view text);
+
+// The most effects a patch may bring to a track. Each one built holds its
+// own buffers (tens of kilobytes and more), so a text of many thousand fx
+// lines would take gigabytes; real patches carry a handful.
+inline constexpr std::size_t kPatchMaxFx = 64;
+
+// Why a patch cannot be applied as it stands ("the patch has N effect
+// lines; a patch may hold at most 64 effects"), or nothing. Callers check
+// it before they build the patch's effects.
+std::optional<std::string> patch_fx_count_error(const PatchText& patch);
 
 // The canonical text: a comment line naming the instrument, the name and
 // type lines, parameters on lines of at most 88 bytes, one line per effect.

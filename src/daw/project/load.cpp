@@ -355,7 +355,12 @@ Track track_from_doc(const TrackDoc& d, const LoadContext& ctx, double bpm) {
                 PatchText patch = parse_patch_text(*text);
                 kind = patch.type;
                 params = patch.params;
-                patch_fx = fx_slots_from_patch(patch.fx, ctx.sample_rate);
+                // The instrument still loads; only a chain past the bound
+                // is left out.
+                if (auto too_many = patch_fx_count_error(patch))
+                    std::fprintf(stderr, "patch %s: %s\n", d.patch.c_str(), too_many->c_str());
+                else
+                    patch_fx = fx_slots_from_patch(patch.fx, ctx.sample_rate);
             }
         }
         if (kind == "script" && !d.config.empty()) {

@@ -462,6 +462,7 @@ std::variant<ScriptProgram, std::string> script_compile(std::string_view source,
     // Pass two: states and assignments.
     std::uint32_t calls = 0;
     std::size_t delays = 0;
+    std::size_t ops = 0;
     for (const Line& ln : lines) {
         const auto& t = ln.toks;
         if (t[0].kind == Token::Id && t[0].text == "param") continue;
@@ -491,6 +492,10 @@ std::variant<ScriptProgram, std::string> script_compile(std::string_view source,
         if (stack_need(parser.code) > kScriptStackSize)
             return line_error(ln.index, "the expression needs more than " + std::to_string(kScriptStackSize) +
                                             " stack entries: split it over several lines");
+        ops += parser.code.size();
+        if (ops > kScriptMaxOps)
+            return line_error(ln.index, "the script needs more than " + std::to_string(kScriptMaxOps) +
+                                            " instructions per sample: make it shorter");
         const std::string& name = t[0].text;
         const std::uint32_t target = names.define(name, 0.0f);
         if (target < ScriptVars::first_knob && target != ScriptVars::out && target != ScriptVars::out_l &&

@@ -64,9 +64,13 @@ struct ScriptProgram {
 };
 
 // Limits that keep every program's run and memory bounded: the run's value
-// stack, the nesting the parser follows, and the delay lines (2 s each) a
-// runtime holds.
+// stack, the nesting the parser follows, the delay lines (2 s each) a
+// runtime holds, and the instructions one sample runs over all statements
+// (a script of a few dozen lines needs a few hundred; each costs every
+// voice every sample, so a text of thousands of terms would make a bounce
+// take minutes).
 inline constexpr std::size_t kScriptStackSize = 48;
+inline constexpr std::size_t kScriptMaxOps = 2048;
 inline constexpr std::size_t kScriptMaxNesting = 256;
 inline constexpr std::size_t kScriptMaxDelays = 16;
 

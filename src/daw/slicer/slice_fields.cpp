@@ -10,7 +10,10 @@ void slice_set_field(SlicerSlice& s, int field, double v, std::uint64_t frames) 
     const auto frames_u32 = [](double x) { return static_cast<std::uint32_t>(std::clamp(x, 0.0, 4294967295.0)); };
     switch (field) {
     case kFieldStart:
-        s.start = frames_u32(std::min(std::trunc(v), static_cast<double>(frames == 0 ? 0 : frames - 1)));
+        // One frame below the largest end, so that the end after it (at
+        // least start + 1) still fits: a saved state read without its audio
+        // allows every 32-bit frame.
+        s.start = frames_u32(std::min({std::trunc(v), static_cast<double>(frames == 0 ? 0 : frames - 1), 4294967294.0}));
         break;
     case kFieldEnd: s.end = frames_u32(std::min(std::trunc(v), static_cast<double>(frames))); break;
     case kFieldGain: s.gain = static_cast<float>(std::clamp(v, -48.0, 12.0)); break;

@@ -65,8 +65,10 @@ std::vector<Note> TovuSlicer::roll_pattern(double bpm, std::uint64_t kind, std::
         if (r < 30 && n.len >= 0.25) {
             rng.step();
             const double w = rng.s % 2 == 0 ? 0.25 : 0.125;
-            const auto whole = static_cast<std::size_t>(std::floor(n.len / w));
-            const std::size_t hits = std::min<std::size_t>(whole < 3 ? 2 : whole, 8);
+            // Counted in double: a note of a far tempo holds more steps than
+            // any integer.
+            const double whole = std::floor(n.len / w);
+            const auto hits = static_cast<std::size_t>(whole < 3 ? 2.0 : std::min(whole, 8.0));
             for (std::size_t j = 0; j < hits; ++j)
                 out.push_back(slice_note(n.start + static_cast<double>(j) * w, 0.9 * w, n.key,
                                          std::min(1.0f, static_cast<float>(j + 1) * 0.4f / static_cast<float>(hits) + 0.6f)));

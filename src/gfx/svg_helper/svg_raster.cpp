@@ -1,6 +1,7 @@
-// SVG pictures rendered into RGBA images with librsvg on a cairo surface.
-// Built into the SVG module only (see svg_loader.cpp): librsvg, cairo and
-// glib are opened by the processes that render a picture, not by every one.
+// SVG pictures rendered into RGBA images with librsvg on a cairo surface,
+// in the SVG helper program only (see svg_raster.h).
+#include "gfx/svg_helper/svg_raster.h"
+
 #include <cairo.h>
 #include <librsvg/rsvg.h>
 
@@ -117,7 +118,6 @@ ImageResult render(std::string_view svg, uint64_t width, uint64_t height, const 
 }  // namespace
 }  // namespace tovu::gfx
 
-// The one name the module exports.
 extern "C" void tovu_svg_rasterize(const char* svg, size_t size, uint64_t width, uint64_t height,
                                    tovu::gfx::ImageResult* out) {
   *out = tovu::gfx::render(std::string_view(svg, size), width, height);
