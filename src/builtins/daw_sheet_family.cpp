@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "builtins/daw_state.h"
+#include "builtins/export_folder.h"
 #include <unistd.h>
 
 #include "daw/bundle/stems_bundle.h"
@@ -380,10 +381,19 @@ DawReply sheet_xml(DawState& st, const DawArgs& args) {
         st.status = "MusicXML: no notes in that range";
         return DawValue::items({});
     }
-    if (auto e = make_folder(folder)) return DawReply::fail(*e);
+    // A file-system failure is reported in the status, as the other
+    // exports do, and leaves nothing behind: neither one file of the two
+    // nor the folders made for them.
     std::string xml_name = name + ".musicxml", mxl_name = name + ".mxl";
-    if (auto e = write_named(folder, xml_name, score.text)) return DawReply::fail(*e);
-    if (auto e = write_named(folder, mxl_name, daw_sheet_family_nt::write_mxl_container(score.text))) return DawReply::fail(*e);
+    ExportFolder out(folder);
+    std::optional<std::string> e = out.make();
+    if (!e) e = out.add(xml_name, score.text);
+    if (!e) e = out.add(mxl_name, daw_sheet_family_nt::write_mxl_container(score.text));
+    if (!e) e = out.commit();
+    if (e) {
+        st.status = "MusicXML failed: " + *e;
+        return DawValue::items({});
+    }
     st.status = "MusicXML written: " + xml_name + " and " + mxl_name + " (open either in MuseScore)";
     return DawValue::items({DawValue::str(xml_name), DawValue::str(mxl_name)});
 }
