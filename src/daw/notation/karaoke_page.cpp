@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <span>
 
 #include "daw/notation/note_colours.h"
 #include "daw/notation/score_fonts.h"
@@ -38,7 +39,7 @@ struct PagePart {
 // it. Only the template's own text is searched: a lyric, title or font
 // name that spells a placeholder stays text inside its string, instead of
 // pulling another part of the page into the data.
-std::string fill_page_template(std::string_view page, const std::vector<PagePart>& parts) {
+std::string fill_page_template(std::string_view page, std::span<const PagePart> parts) {
     std::string out;
     out.reserve(page.size());
     std::size_t at = 0;
@@ -150,13 +151,14 @@ std::string write_lyric_html(const KaraokeTimeline& tl, const KaraokeStyle& s, c
                            ",\"ribbon\":" + flag(s.ribbon) + ",\"bold\":" + flag(s.bold) + ",\"upper\":" + flag(s.upper) +
                            "}";
 
-    return fill_page_template(kTemplate, {{"/*FONTS*/", std::move(font_rules)},
-                                          {"/*DATA*/", std::move(data)},
-                                          {"/*SETTINGS*/", std::move(settings)},
-                                          {"/*FONTCHOICES*/", std::move(choices)},
-                                          {"/*PCS*/", karaoke_pitch_colours()},
-                                          {"/*AUDIO*/", s.audio.empty() ? std::string("\"\"") : karaoke_json_string(s.audio)},
-                                          {"<!--TITLE-->", daw_replace_char_with_str(tl.title, '<', "&lt;")}});
+    const PagePart parts[] = {{"/*FONTS*/", std::move(font_rules)},
+                              {"/*DATA*/", std::move(data)},
+                              {"/*SETTINGS*/", std::move(settings)},
+                              {"/*FONTCHOICES*/", std::move(choices)},
+                              {"/*PCS*/", karaoke_pitch_colours()},
+                              {"/*AUDIO*/", s.audio.empty() ? std::string("\"\"") : karaoke_json_string(s.audio)},
+                              {"<!--TITLE-->", daw_replace_char_with_str(tl.title, '<', "&lt;")}};
+    return fill_page_template(kTemplate, parts);
 }
 
 }  // namespace tovu::daw::notation
