@@ -197,6 +197,23 @@ TEST(KaraokeTiming, OneSlotWindowsNeverOverlap) {
     tl.lines = lines;
     std::string srt = write_srt_lines(tl, KaraokeStyle{});
     EXPECT_NE(srt.find("1\n00:00:37,000 --> 00:00:39,800\n"), std::string::npos) << srt;
+    // Two voices: the second line starts while the first is still sung.
+    // Neither file shows two cues at once.
+    tl.lines = {{KaraokeSyllable{"a", 10, 11}, KaraokeSyllable{"b", 11, 12}, KaraokeSyllable{"c", 12, 13}},
+                {KaraokeSyllable{"d", 11.5, 12.5}}};
+    auto ms = [](const std::string& stamp) {
+        return std::stol(stamp.substr(0, 2)) * 3600000 + std::stol(stamp.substr(3, 2)) * 60000 +
+               std::stol(stamp.substr(6, 2)) * 1000 + std::stol(stamp.substr(9, 3));
+    };
+    for (const std::string& file : {write_srt_lines(tl, KaraokeStyle{}), write_srt_lyrics(tl, KaraokeStyle{})}) {
+        long last_end = 0;
+        for (std::size_t at = file.find(" --> "); at != std::string::npos; at = file.find(" --> ", at + 1)) {
+            long from = ms(file.substr(at - 12, 12)), to = ms(file.substr(at + 5, 12));
+            EXPECT_LE(last_end, from) << file;
+            EXPECT_LE(from, to) << file;
+            last_end = to;
+        }
+    }
 }
 
 // A line sung without a rest, a line feed or a space (one note holding

@@ -135,8 +135,10 @@ std::string write_srt_lyrics(const KaraokeTimeline& tl, const KaraokeStyle& styl
         const KaraokeLine& line = tl.lines[i];
         const std::size_t k = line.size();
         for (std::size_t j = 0; j <= k; ++j) {
+            // Every entry stays inside the line's window, which ends before
+            // the next line shows: the slot holds one line at a time.
             double from = j == 0 ? windows[i].first : line[j - 1].start;
-            double to = j < k ? line[j].start : windows[i].second;
+            double to = j < k ? std::min(line[j].start, windows[i].second) : windows[i].second;
             if (to <= from + 0.001) continue;
             std::string text;
             bool open = j > 0;
