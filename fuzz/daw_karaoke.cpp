@@ -1,6 +1,7 @@
 // Karaoke style texts, font files' name tables and the karaoke writers over
 // lyrics made from the input: the style stays inside its ranges, the font
-// reader never reads past the file, and every writer finishes.
+// reader never reads past the file, and every writer finishes with text a
+// player shows rather than obeys.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -47,11 +48,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (y.text.empty()) std::abort();
         }
     }
-    (void)write_srt_lines(tl, s);
-    (void)write_srt_lyrics(tl, s);
-    (void)write_lrc_lyrics(tl, s);
-    (void)write_ass(tl, s, s.font);
+    // Subtitle files hold no control characters but their line feeds.
+    for (const std::string& file : {write_srt_lines(tl, s), write_srt_lyrics(tl, s), write_lrc_lyrics(tl, s),
+                                    write_ass(tl, s, s.font)}) {
+        for (char c : file) {
+            if ((static_cast<unsigned char>(c) < 0x20 && c != '\n') || c == 0x7F) std::abort();
+        }
+    }
+    // Every placeholder of the template is filled, and only the template's
+    // own: a lyric spelling one stays inside the data's strings.
     std::string page = write_lyric_html(tl, s, {});
-    if (page.find("/*DATA*/") != std::string::npos) std::abort();
+    if (page.find("const D={\"lines\":[") == std::string::npos || page.find("const S0={\"font\":") == std::string::npos ||
+        page.find("const PCS=[\"#fa4646\",") == std::string::npos || page.find("\n/*FONTS*/\n") != std::string::npos) {
+        std::abort();
+    }
     return 0;
 }

@@ -42,13 +42,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return std::vector<LyricMark>{{"a&", 0.0, 1.0, true}, {"b", 1.0, 2.0, false}};
     });
     if (s.text.empty() != (s.parts == 0)) std::abort();
+    // The track name comes from the input: the score still holds only
+    // characters XML allows.
+    auto xml_clean = [](const std::string& text) {
+        for (char c : text) {
+            auto b = static_cast<unsigned char>(c);
+            if (b < 0x20 && b != '\t' && b != '\n' && b != '\r') return false;
+        }
+        return true;
+    };
+    if (!xml_clean(s.text)) std::abort();
     EngraveContext ctx;
     ctx.options = o;
     ctx.palette = sheet_palette(o.dark);
     for (double start : {0.0, 4.0, 16.0}) {
         EngravedSystem sys = render_score_svg(ctx, p.tracks, 0, sheet, p.tracks[0].instrument_kind == "drums",
                                               {{"x", start, start + 1, true}}, {start, 4, 200, 0, true, start == 16.0});
-        if (!(sys.height > 0)) std::abort();
+        if (!(sys.height > 0) || !xml_clean(sys.svg)) std::abort();
     }
     return 0;
 }

@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "builtins/daw_state.h"
+#include "builtins/export_folder.h"
 #include "daw/engine/video_export.h"
 #include "daw/notation/karaoke_page.h"
 #include "daw/notation/karaoke_style.h"
@@ -65,13 +66,6 @@ std::string two_decimals(double v) {
     return buf;
 }
 
-
-std::optional<std::string> write_in(const daw_kar_family_fs::path& folder, const std::string& name, const std::string& text) {
-    std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-    int err = platform::write_file_atomic((folder / name).string(), bytes);
-    if (err != 0) return name + ": " + std::strerror(err);
-    return std::nullopt;
-}
 
 DawReply kar_scan(DawState& st) {
     nt::KaraokeTimeline tl;
@@ -128,10 +122,18 @@ DawReply kar_write(DawState& st, const DawArgs& args) {
     }
     nt::KaraokeStyle style = nt::parse_karaoke_style(options);
     if (style.title.empty()) style.title = tl.title;
+    // The writers name the song by the timeline's title.
+    tl.title = style.title;
+    // A file-system failure is reported in the status, as the other
+    // exports do, and leaves nothing behind: no partial set of files, no
+    // folders made for them.
+    ExportFolder out(folder);
+    auto failed = [&](const std::string& error) {
+        st.status = "Karaoke failed: " + error;
+        return DawValue::items({});
+    };
+    if (auto e = out.make()) return failed(*e);
     std::error_code ec;
-    daw_kar_family_fs::create_directories(folder, ec);
-    if (ec || !daw_kar_family_fs::is_directory(folder)) return DawReply::fail(folder + ": " + (ec ? ec.message() : std::strerror(ENOTDIR)));
-    daw_kar_family_fs::path dir(folder);
     std::vector<nt::KaraokeFont> fonts;
     std::string font_name = style.font;
     if (!style.fontfile.empty()) {
@@ -141,9 +143,10 @@ DawReply kar_write(DawState& st, const DawArgs& args) {
             font_name = family;
             daw_kar_family_fs::path src(style.fontfile);
             std::string file_name = src.filename().empty() ? std::string("font.ttf") : src.filename().string();
-            daw_kar_family_fs::create_directories(dir / "fonts", ec);
-            std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(file.bytes.data()), file.bytes.size());
-            (void)platform::write_file_atomic((dir / "fonts" / file_name).string(), bytes);
+            // The copy beside the subtitles is a convenience: its failure is ignored.
+            if (!out.make("fonts")) {
+                (void)out.add("fonts/" + file_name, file.bytes);
+            }
             std::string stem = src.stem().string();
             fonts.push_back({stem.empty() ? family : stem, std::move(file.bytes), font_mime_type(file_name)});
         }
@@ -179,10 +182,11 @@ DawReply kar_write(DawState& st, const DawArgs& args) {
         } else if (kind == "lrc") files.emplace_back(base + ".lrc", nt::write_lrc_lyrics(tl, style));
         else if (kind == "html") files.emplace_back(base + ".html", nt::write_lyric_html(tl, style, fonts));
         for (const auto& [name, text] : files) {
-            if (auto e = write_in(dir, name, text)) return DawReply::fail(*e);
+            if (auto e = out.add(name, text)) return failed(*e);
             written.push_back(DawValue::str(name));
         }
     }
+    if (auto e = out.commit()) return failed(*e);
     std::size_t syllables = 0;
     for (const nt::KaraokeLine& l : tl.lines) syllables += l.size();
     st.status = "Karaoke: " + std::to_string(tl.lines.size()) + " lines, " + std::to_string(syllables) +

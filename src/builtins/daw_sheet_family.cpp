@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "builtins/daw_state.h"
+#include "builtins/export_folder.h"
 #include <unistd.h>
 
 #include "daw/bundle/stems_bundle.h"
@@ -125,26 +126,9 @@ DawReply sheet_edit(DawState& st, const DawArgs& args) {
 
 std::string io_error_text(const std::string& name, int err) { return name + ": " + std::strerror(err); }
 
-// Writes one file of the export folder; the error names the file.
-std::optional<std::string> write_named(const std::filesystem::path& folder, const std::string& name, std::string_view bytes) {
-    std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-    int err = platform::write_file_atomic((folder / name).string(), data);
-    if (err != 0) return io_error_text(name, err);
-    return std::nullopt;
-}
-
 // Sung syllables of a track of the locked project.
 daw_sheet_family_nt::LyricProvider lyric_provider(const daw::Project& p) {
     return [&p](std::size_t track) { return daw_sheet_family_nt::track_lyric_syllables(p, track); };
-}
-
-std::optional<std::string> make_folder(const std::string& folder) {
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec || !std::filesystem::is_directory(folder)) {
-        return folder + ": " + (ec ? ec.message() : std::strerror(ENOTDIR));
-    }
-    return std::nullopt;
 }
 
 // The last layout asked for, and the last previews drawn, both keyed on the
@@ -268,20 +252,28 @@ DawReply sheet_write(DawState& st, const DawArgs& args) {
         st.status = "Sheet music: no tracks with notes in that range";
         return DawValue::items({});
     }
-    if (auto e = make_folder(folder)) return DawReply::fail(*e);
+    // The pages, the print page and the score are written all or none; a
+    // file-system failure is reported in the status, as the other exports
+    // do, and leaves nothing behind.
+    ExportFolder out(folder);
+    auto failed = [&](const std::string& error) {
+        st.status = "Sheet music failed: " + error;
+        return DawValue::items({});
+    };
+    if (auto e = out.make()) return failed(*e);
     std::string style = daw_sheet_family_nt::font_css_from_folder(fonts);
     std::string title = options.title.empty() ? name : options.title;
     std::vector<DawValue> written;
     for (std::size_t i = 0; i < layout.pages.size(); ++i) {
         std::string file = layout.pages.size() == 1 ? name + ".svg" : name + "_p" + std::to_string(i + 1) + ".svg";
-        if (auto e = write_named(folder, file, daw_sheet_family_nt::svg_document(layout.pages[i], options.landscape, style))) {
-            return DawReply::fail(*e);
+        if (auto e = out.add(file, daw_sheet_family_nt::svg_document(layout.pages[i], options.landscape, style))) {
+            return failed(*e);
         }
         written.push_back(DawValue::str(file));
     }
     std::string html = name + ".html";
-    if (auto e = write_named(folder, html, daw_sheet_family_nt::print_page_html(title, layout.pages, options.landscape, style))) {
-        return DawReply::fail(*e);
+    if (auto e = out.add(html, daw_sheet_family_nt::print_page_html(title, layout.pages, options.landscape, style))) {
+        return failed(*e);
     }
     written.push_back(DawValue::str(html));
     if (formats.find("xml") != std::string::npos) {
@@ -291,10 +283,11 @@ DawReply sheet_write(DawState& st, const DawArgs& args) {
             score = daw_sheet_family_nt::write_musicxml(st.engine().project, options, lyric_provider(st.engine().project));
         }
         if (score.parts > 0) {
-            if (auto e = write_named(folder, name + ".musicxml", score.text)) return DawReply::fail(*e);
+            if (auto e = out.add(name + ".musicxml", score.text)) return failed(*e);
             written.push_back(DawValue::str(name + ".musicxml"));
         }
     }
+    if (auto e = out.commit()) return failed(*e);
     std::filesystem::path dir(folder);
     std::string pdf_error;
     if (formats.find("pdf") != std::string::npos) {
@@ -324,8 +317,11 @@ DawReply sheet_write(DawState& st, const DawArgs& args) {
             std::filesystem::path hidden = dir / ("." + name + "_part" + std::to_string(index) + ".html");
             std::string page = daw_sheet_family_nt::print_page_html(one.title, part.pages, options.landscape, style);
             std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(page.data()), page.size());
+            // The printed parts come after the pages are in place: a page
+            // that cannot be written fails the printing, not the export.
             if (int err = platform::write_file_atomic(hidden.string(), bytes); err != 0) {
-                return DawReply::fail(io_error_text(hidden.string(), err));
+                pdf_error = io_error_text(hidden.string(), err);
+                break;
             }
             std::string pdf = name + " - " + daw::sanitize_file_name(track_name) + ".pdf";
             pdf_error = daw_sheet_family_nt::print_html_to_pdf(hidden, dir / pdf);
@@ -380,10 +376,19 @@ DawReply sheet_xml(DawState& st, const DawArgs& args) {
         st.status = "MusicXML: no notes in that range";
         return DawValue::items({});
     }
-    if (auto e = make_folder(folder)) return DawReply::fail(*e);
+    // A file-system failure is reported in the status, as the other
+    // exports do, and leaves nothing behind: neither one file of the two
+    // nor the folders made for them.
     std::string xml_name = name + ".musicxml", mxl_name = name + ".mxl";
-    if (auto e = write_named(folder, xml_name, score.text)) return DawReply::fail(*e);
-    if (auto e = write_named(folder, mxl_name, daw_sheet_family_nt::write_mxl_container(score.text))) return DawReply::fail(*e);
+    ExportFolder out(folder);
+    std::optional<std::string> e = out.make();
+    if (!e) e = out.add(xml_name, score.text);
+    if (!e) e = out.add(mxl_name, daw_sheet_family_nt::write_mxl_container(score.text));
+    if (!e) e = out.commit();
+    if (e) {
+        st.status = "MusicXML failed: " + *e;
+        return DawValue::items({});
+    }
     st.status = "MusicXML written: " + xml_name + " and " + mxl_name + " (open either in MuseScore)";
     return DawValue::items({DawValue::str(xml_name), DawValue::str(mxl_name)});
 }

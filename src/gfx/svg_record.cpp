@@ -9,6 +9,7 @@
 
 #include "gfx/qr_code.h"
 #include "platform/atomic_file.h"
+#include "text/xml_text.h"
 
 namespace tovu::gfx {
 
@@ -19,20 +20,7 @@ SvgRecording svg_begin(std::string path, double width, double height) {
   return rec;
 }
 
-std::string svg_escape(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
+std::string svg_escape(std::string_view text) { return text::xml_escape(text); }
 
 std::string svg_number(double v) {
   if (!std::isfinite(v)) return "0";

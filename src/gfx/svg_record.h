@@ -17,7 +17,8 @@ struct SvgRecording {
 // A recording holding only the page background.
 SvgRecording svg_begin(std::string path, double width, double height);
 
-// `&`, `<`, `>` and `"` as entities.
+// `&`, `<`, `>` and `"` as entities, characters XML forbids dropped
+// (text::xml_escape).
 std::string svg_escape(std::string_view text);
 // Shortest round-trip form; non-finite numbers as 0.
 std::string svg_number(double v);

@@ -18,6 +18,7 @@
 
 #include "net/tcp.h"
 #include "text/utf8.h"
+#include "text/xml_text.h"
 
 namespace tovu::net {
 
@@ -225,7 +226,7 @@ std::string add_port_mapping_args(std::uint16_t port, const std::string& local_i
     return "<NewRemoteHost></NewRemoteHost><NewExternalPort>" + p +
            "</NewExternalPort><NewProtocol>TCP</NewProtocol><NewInternalPort>" + p +
            "</NewInternalPort><NewInternalClient>" + local_ip +
-           "</NewInternalClient><NewEnabled>1</NewEnabled><NewPortMappingDescription>" + xml_escape(description) +
+           "</NewInternalClient><NewEnabled>1</NewEnabled><NewPortMappingDescription>" + text::xml_escape(description, text::XmlQuotes::escape_both) +
            "</NewPortMappingDescription><NewLeaseDuration>" + lease + "</NewLeaseDuration>";
 }
 
@@ -435,25 +436,10 @@ std::optional<std::string> ssdp_location(std::string_view reply) {
     return std::nullopt;
 }
 
-std::string xml_escape(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&apos;"; break;
-            default: out.push_back(c);
-        }
-    }
-    return out;
-}
-
 std::string soap_body(std::string_view service, std::string_view action, std::string_view arguments) {
     return "<?xml version=\"1.0\"?><s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\" "
            "s:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\"><s:Body><u:" +
-           std::string(action) + " xmlns:u=\"" + xml_escape(service) + "\">" + std::string(arguments) + "</u:" +
+           std::string(action) + " xmlns:u=\"" + text::xml_escape(service, text::XmlQuotes::escape_both) + "\">" + std::string(arguments) + "</u:" +
            std::string(action) + "></s:Body></s:Envelope>";
 }
 

@@ -51,7 +51,6 @@ bool ipv4_is_private_or_cgnat(std::string_view text);
 std::string ssdp_search_message(std::string_view target);
 // The LOCATION header of an SSDP reply, or none.
 std::optional<std::string> ssdp_location(std::string_view reply);
-std::string xml_escape(std::string_view text);
 std::string soap_body(std::string_view service, std::string_view action, std::string_view arguments);
 struct WanService {
     std::string service_type, control_path;

@@ -1,21 +1,13 @@
 #include "viz/svg_text.h"
 
+#include "text/xml_text.h"
+
 #include <cmath>
 #include <cstdio>
 
 namespace tovu::viz {
 
-std::string xml_escape(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        if (c == '&') out += "&amp;";
-        else if (c == '<') out += "&lt;";
-        else if (c == '>') out += "&gt;";
-        else out += c;
-    }
-    return out;
-}
+std::string xml_escape(std::string_view text) { return text::xml_escape(text, text::XmlQuotes::keep); }
 
 std::string format_fixed2(double v) {
     if (std::isnan(v)) return "NaN";

@@ -9,7 +9,8 @@
 
 namespace tovu::viz {
 
-// "&" -> "&amp;", "<" -> "&lt;", ">" -> "&gt;"; quotes are left as they are.
+// Element content by text::xml_escape: "&" -> "&amp;", "<" -> "&lt;",
+// ">" -> "&gt;", quotes left as they are, characters XML forbids dropped.
 std::string xml_escape(std::string_view text);
 
 // Fixed notation with exactly two decimals of the value's exact binary

@@ -179,6 +179,68 @@ TEST(KaraokeTiming, WindowsWaitForTheSlotToFree) {
     EXPECT_EQ(daw_collect_split_values(" 2, x,, +3 ,-1", ','), (std::vector<std::size_t>{2, 3}));
 }
 
+// One slot holds one line: a line has left before the next one shows,
+// also when the next is sung right after the last syllable.
+TEST(KaraokeTiming, OneSlotWindowsNeverOverlap) {
+    auto line = [](double s, double e) { return KaraokeLine{KaraokeSyllable{"x", s, e}}; };
+    std::vector<KaraokeLine> lines{line(38.0, 39.999), line(40.0, 41.0), line(41.05, 42.0), line(60.0, 61.0)};
+    for (double lead : {1.0, 2.0}) {
+        auto w = karaoke_line_windows(lines, 1, lead, 0.4);
+        for (std::size_t i = 0; i + 1 < w.size(); ++i) {
+            EXPECT_LE(w[i].second, w[i + 1].first) << "line " << i << " lead " << lead;
+            EXPECT_LE(w[i].first, w[i].second) << "line " << i << " lead " << lead;
+        }
+        EXPECT_DOUBLE_EQ(w[1].first, 39.8);  // still shown 0.2 s before it is sung
+        EXPECT_DOUBLE_EQ(w[3].second, 61.4);
+    }
+    KaraokeTimeline tl;
+    tl.lines = lines;
+    std::string srt = write_srt_lines(tl, KaraokeStyle{});
+    EXPECT_NE(srt.find("1\n00:00:37,000 --> 00:00:39,800\n"), std::string::npos) << srt;
+    // Two voices: the second line starts while the first is still sung.
+    // Neither file shows two cues at once.
+    tl.lines = {{KaraokeSyllable{"a", 10, 11}, KaraokeSyllable{"b", 11, 12}, KaraokeSyllable{"c", 12, 13}},
+                {KaraokeSyllable{"d", 11.5, 12.5}}};
+    auto ms = [](const std::string& stamp) {
+        return std::stol(stamp.substr(0, 2)) * 3600000 + std::stol(stamp.substr(3, 2)) * 60000 +
+               std::stol(stamp.substr(6, 2)) * 1000 + std::stol(stamp.substr(9, 3));
+    };
+    for (const std::string& file : {write_srt_lines(tl, KaraokeStyle{}), write_srt_lyrics(tl, KaraokeStyle{})}) {
+        long last_end = 0;
+        for (std::size_t at = file.find(" --> "); at != std::string::npos; at = file.find(" --> ", at + 1)) {
+            long from = ms(file.substr(at - 12, 12)), to = ms(file.substr(at + 5, 12));
+            EXPECT_LE(last_end, from) << file;
+            EXPECT_LE(from, to) << file;
+            last_end = to;
+        }
+    }
+}
+
+// A line sung without a rest, a line feed or a space (one note holding
+// 40,000 hyphenated syllables) is cut into display lines of bounded
+// length, so the coloured subtitles, which repeat the line once per
+// syllable, grow with the lyrics rather than with their square.
+TEST(KaraokeTiming, EndlessLinesAreCutToBoundedLength) {
+    std::string lyric = "a";
+    for (int i = 1; i < 40000; ++i) lyric += "-a";
+    Project p = song({{sung(0, 400, 60, lyric)}});
+    KaraokeTimeline tl = karaoke_line_timing(p, {});
+    std::size_t syllables = 0, longest = 0;
+    for (const KaraokeLine& l : tl.lines) {
+        syllables += l.size();
+        longest = std::max(longest, join_line_text(l).size());
+    }
+    EXPECT_EQ(syllables, 40000u);
+    ASSERT_LE(longest, 120u);
+    std::string coloured = write_srt_lyrics(tl, KaraokeStyle{});
+    EXPECT_LT(coloured.size(), std::size_t{40} << 20);
+    EXPECT_LT(write_ass(tl, KaraokeStyle{}, "").size(), std::size_t{8} << 20);
+    // A short line without word starts is left whole.
+    KaraokeTimeline short_line = karaoke_line_timing(song({{sung(0, 4, 60, "a-b-c-d-e-f-g-h")}}), {});
+    ASSERT_EQ(short_line.lines.size(), 1u);
+    EXPECT_EQ(short_line.lines[0].size(), 8u);
+}
+
 TEST(KaraokeStyle, ParsesClampsAndIgnores) {
     KaraokeStyle s = parse_karaoke_style("lines=0;size=8;bold=true;cursor=Ball;sung=#00ff00;outline=-3;;junk;x=1;w=640;h=480");
     EXPECT_EQ(s.lines, 1u);
@@ -295,6 +357,53 @@ TEST(KaraokeWriters, SubtitlesLyricsAndAss) {
     EXPECT_NE(write_ass(empty, style, "F").find("[Events]\n"), std::string::npos);
 }
 
+// Lyrics and titles are text on screen: control characters (a terminal
+// escape, a NUL, a line feed that would start a new header line) are
+// dropped, and ASS override syntax in a lyric is written so that the
+// renderer shows it instead of obeying it.
+TEST(KaraokeWriters, HostileLyricsStayText) {
+    KaraokeTimeline tl = two_lines();
+    tl.title = std::string("T\n[Events]\0\x1B[2J", 15);
+    tl.lines[0][0].text = "{\\an8\\pos(0,0)}X";
+    tl.lines[0][1].text = "\x1B]0;pwn\x07\xC2\x9B" "6n\\N\\h";
+    tl.lines[1][0].text = std::string("ba\0d\r", 5) + "\xC2\x9B" "m";
+    KaraokeStyle style;
+    style.countdown = false;
+    auto controls = [](const std::string& text) {
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            auto c = static_cast<unsigned char>(text[i]);
+            bool c1 = c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                      static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+            n += (c < 0x20 && c != '\n') || c == 0x7F || c1 ? 1 : 0;
+        }
+        return n;
+    };
+    std::string ass = write_ass(tl, style, std::string("Fo\nnt", 5));
+    for (const std::string& file : {write_srt_lines(tl, style), write_srt_lyrics(tl, style), write_lrc_lyrics(tl, style), ass}) {
+        EXPECT_EQ(controls(file), 0u) << file;
+        EXPECT_EQ(file.find("pwn\x07"), std::string::npos);
+    }
+    EXPECT_NE(write_srt_lines(tl, style).find("{\\an8\\pos(0,0)}X]0;pwn6n\\N\\h"), std::string::npos);
+    EXPECT_NE(write_lrc_lyrics(tl, style).find("[ti:T[Events][2J]\n"), std::string::npos);
+    EXPECT_NE(ass.find("Title: T[Events][2J\n"), std::string::npos);
+    EXPECT_NE(ass.find("Style: Karaoke,Font,"), std::string::npos);
+    // Every override block of a dialogue line is one the writer made; the
+    // lyric's braces are the renderer's literal braces and its backslashes
+    // are followed by a word joiner, so "\an8", "\N" and "\h" start nothing.
+    const std::string wj = "\xE2\x81\xA0";
+    EXPECT_NE(ass.find("}\\{\\" + wj + "an8\\" + wj + "pos(0,0)\\}X"), std::string::npos) << ass;
+    EXPECT_NE(ass.find("]0;pwn6n\\" + wj + "N\\" + wj + "h"), std::string::npos) << ass;
+    for (std::size_t at = ass.find("Dialogue: "); at != std::string::npos; at = ass.find("Dialogue: ", at + 1)) {
+        std::string text = ass.substr(at, ass.find('\n', at) - at);
+        for (std::size_t b = text.find('{'); b != std::string::npos; b = text.find('{', b + 1)) {
+            if (b > 0 && text[b - 1] == '\\') continue;  // a literal brace
+            std::string_view block(text.data() + b, text.find('}', b) - b);
+            EXPECT_TRUE(block.starts_with("{\\an5\\pos(") || block.starts_with("{\\k")) << text;
+        }
+    }
+}
+
 TEST(KaraokePage, EscapesDataAndFillsEveryPlaceholder) {
     EXPECT_EQ(karaoke_json_string("a<b\\c\"d\ne\r\tf"), "\"a\\u003cb\\\\c\\\"d\\ne\\u000d\\u0009f\"");
     KaraokeTimeline tl = two_lines();
@@ -314,6 +423,13 @@ TEST(KaraokePage, EscapesDataAndFillsEveryPlaceholder) {
     EXPECT_NE(page.find("\"cursor\":\"sweep\""), std::string::npos);
     EXPECT_NE(page.find("const PCS=[\"#fa4646\",\"#46a0fa\""), std::string::npos);
     EXPECT_NE(page.find("const AUDIO=\"\";"), std::string::npos);
+    // Only the template's placeholders are filled: a lyric spelling one
+    // stays text inside its string.
+    tl.lines[0][1].text = "/*SETTINGS*/<!--TITLE-->/*DATA*/";
+    page = write_lyric_html(tl, style, {});
+    EXPECT_NE(page.find(",\"/*SETTINGS*/\\u003c!--TITLE-->/*DATA*/\","), std::string::npos);
+    EXPECT_EQ(page.find("\"font\":"), page.rfind("\"font\":"));
+    EXPECT_NE(page.find("<title>A&lt;B\r\n - karaoke</title>"), std::string::npos);
 
     // The page runs in a real browser when one is installed.
     auto browser = testing::find_program("chromium");

@@ -5,6 +5,7 @@
 #include "daw/engine/video_export.h"
 #include "daw_fixture.h"
 #include "platform/process_runner.h"
+#include "platform/size_limited_child.h"
 
 #include <chrono>
 #include <thread>
@@ -48,11 +49,32 @@ TEST_F(DawKaraoke, WriteChoosesTracksAndFormats) {
               "[k.ass, k.srt, k_karaoke.srt]");
     EXPECT_EQ(state().status, "Karaoke: 1 lines, 5 syllables -> 3 file(s) in " + folder);
     EXPECT_EQ(slurp(std::filesystem::path(folder) / "k.srt").find("la"), std::string::npos);
+    EXPECT_NE(slurp(std::filesystem::path(folder) / "k.ass").find("\nTitle: X\n"), std::string::npos);
     EXPECT_EQ(c("daw_kar_write", {S(folder), S("k"), S(" tracks=0"), S("lrc,html,pdf")}), "[k.lrc, k.html]");
     EXPECT_NE(slurp(std::filesystem::path(folder) / "k.lrc").find("la"), std::string::npos);
+    EXPECT_TRUE(slurp(std::filesystem::path(folder) / "k.lrc").starts_with("[ti:Song]\n"));  // no title: the project's name
+    EXPECT_EQ(c("daw_kar_write", {S(folder), S("t"), S("title=Night <Drive>"), S("lrc,html")}), "[t.lrc, t.html]");
+    EXPECT_TRUE(slurp(std::filesystem::path(folder) / "t.lrc").starts_with("[ti:Night <Drive>]\n"));
+    EXPECT_NE(slurp(std::filesystem::path(folder) / "t.html").find("<title>Night &lt;Drive> - karaoke</title>"), std::string::npos);
     EXPECT_EQ(c("daw_kar_write", {S(folder), S("k"), S(""), S("pdf")}), "[]");
     EXPECT_EQ(state().status, "Karaoke: 2 lines, 6 syllables -> 0 file(s) in " + folder);
     EXPECT_EQ(raw("daw_kar_nothing").ok(), false);
+}
+
+// A disk that fills up part way: the export says so in the status, the
+// program goes on, and no file of the set nor a folder made for it stays.
+TEST_F(DawKaraoke, WriteOnAFullDiskReportsAndLeavesNothing) {
+    lyrics();
+    std::string folder = (dir() / "new" / "k").string();
+    EXPECT_TRUE(tovu::testing::passes_with_full_disk([&] {
+        return c("daw_kar_write", {S(folder), S("k"), S(""), S("ass,srt,html,lrc")}) == "[]" &&
+               state().status == "Karaoke failed: k.html: File too large";
+    }));
+    EXPECT_FALSE(std::filesystem::exists(dir() / "new"));
+    // A folder that is a file: the status names it.
+    { std::ofstream(dir() / "file") << "x"; }
+    EXPECT_EQ(c("daw_kar_write", {S((dir() / "file").string()), S("k"), S(""), S("ass")}), "[]");
+    EXPECT_TRUE(state().status.starts_with("Karaoke failed: " + (dir() / "file").string() + ": ")) << state().status;
 }
 
 TEST_F(DawKaraoke, OptionsReaders) {

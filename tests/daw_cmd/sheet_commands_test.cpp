@@ -2,6 +2,8 @@
 // printed score and the MusicXML export.
 #include "builtins/daw_sheet_family.h"
 #include "daw_fixture.h"
+#include "platform/process_runner.h"
+#include "platform/size_limited_child.h"
 
 namespace daw_cmd_test {
 namespace {
@@ -92,10 +94,65 @@ TEST_F(DawSheet, XmlWritesScoreAndContainer) {
     EXPECT_NE(xml.find("<work-title>T</work-title>"), std::string::npos);
     EXPECT_NE(slurp(std::filesystem::path(folder) / "song.mxl").find(xml), std::string::npos);
 
-    // A folder that is a file: the error names it and nothing is written.
+    // A folder that is a file: the status names it and nothing is written.
     { std::ofstream(dir() / "file") << "x"; }
-    BuiltinResult r = raw("daw_sheet_xml", {S((dir() / "file").string()), S("song"), S("")});
-    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(c("daw_sheet_xml", {S((dir() / "file").string()), S("song"), S("")}), "[]");
+    EXPECT_TRUE(state().status.starts_with("MusicXML failed: " + (dir() / "file").string() + ": ")) << state().status;
+}
+
+// A disk that fills up part way: the export says so in the status, the
+// program goes on, and neither a file of the pair nor a folder made for
+// them stays behind.
+TEST_F(DawSheet, XmlOnAFullDiskReportsAndLeavesNothing) {
+    ASSERT_EQ(num("daw_track_add", {S("synth")}), 0);
+    for (int i = 0; i < 40; ++i) ASSERT_EQ(edit(0, 4, 60 + i % 12, i * 0.5, 0.5), 1);
+    std::string folder = (dir() / "new" / "deeper").string();
+    EXPECT_TRUE(tovu::testing::passes_with_full_disk([&] {
+        return c("daw_sheet_xml", {S(folder), S("song"), S("")}) == "[]" &&
+               state().status.starts_with("MusicXML failed: song.") && state().status.ends_with(": File too large");
+    }));
+    EXPECT_FALSE(std::filesystem::exists(dir() / "new"));
+    std::filesystem::create_directories(folder);
+    EXPECT_TRUE(tovu::testing::passes_with_full_disk([&] { return c("daw_sheet_xml", {S(folder), S("song"), S("")}) == "[]"; }));
+    EXPECT_TRUE(std::filesystem::is_empty(folder));  // the folder was there before: it stays, empty
+}
+
+// Titles, track names and lyrics holding NUL and the other control bytes
+// still give scores and pages that XML readers open.
+TEST_F(DawSheet, ControlCharactersLeaveReadableDocuments) {
+    ASSERT_EQ(num("daw_track_add", {S("synth")}), 0);
+    EXPECT_EQ(edit(0, 4, 60, 0, 1), 1);
+    EXPECT_EQ(edit(0, 4, 62, 1, 1), 1);
+    std::string hostile("A\0B", 3);
+    for (char ch = 1; ch < 0x20; ++ch) hostile += ch;
+    hostile += "Z\xEF\xBF\xBF\xFF";
+    {
+        auto g = state().lock();
+        auto& p = state().engine().project;
+        p.name = hostile;
+        p.tracks[0].name = hostile;
+        for (auto& n : p.tracks[0].clips[0].notes) n.lyric = hostile;
+    }
+    std::string folder = (dir() / "x").string();
+    EXPECT_EQ(c("daw_sheet_xml", {S(folder), S("s"), S("")}), "[s.musicxml, s.mxl]");
+    // A text argument holding NUL is refused before any command sees it.
+    std::string title = "title=" + hostile.substr(2);
+    EXPECT_EQ(c("daw_sheet_write", {S(folder), S("w"), S(title), S(""), S("xml")}), "[w.svg, w.html, w.musicxml]");
+    std::filesystem::path out(folder);
+    EXPECT_NE(slurp(out / "s.musicxml").find("<work-title>AB\t\n"), std::string::npos);
+    for (const char* name : {"s.musicxml", "w.svg", "w.musicxml"}) {
+        auto lint = tovu::platform::run_process({"xmllint", "--noout", "--nonet", (out / name).string()});
+        if (!lint.started) GTEST_SKIP() << "xmllint not installed";
+        EXPECT_EQ(lint.exit_code, 0) << name;
+    }
+    auto lint = tovu::platform::run_process({"xmllint", "--noout", "--nonet", "--html", (out / "w.html").string()});
+    EXPECT_EQ(lint.exit_code, 0);
+    // lilypond's converter reads the score with the hostile title.
+    auto ly = tovu::platform::run_process({"musicxml2ly", "--output=" + (out / "s.ly").string(), (out / "s.musicxml").string()});
+    if (ly.started) {
+        EXPECT_EQ(ly.exit_code, 0);
+        EXPECT_NE(slurp(out / "s.ly").find("AB"), std::string::npos);
+    }
 }
 
 TEST_F(DawSheet, UnbuiltSheetNamesAreUnknown) {

@@ -4,6 +4,7 @@
 
 #include "builtins/daw_sheet_family.h"
 #include "daw_fixture.h"
+#include "platform/size_limited_child.h"
 
 namespace daw_cmd_test {
 namespace {
@@ -85,6 +86,18 @@ TEST_F(DawSheetExport, WriteWithoutBrowserKeepsSvgAndHtml) {
     EXPECT_TRUE(svg.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg "));
     EXPECT_NE(svg.find(">Demo - page 1 / 1</text>"), std::string::npos);
     EXPECT_NE(slurp(std::filesystem::path(folder) / "s.html").find("<title>s</title>"), std::string::npos);
+}
+
+// A disk that fills up part way: the export says so in the status, the
+// program goes on, and no page nor a folder made for the pages stays.
+TEST_F(DawSheetExport, WriteOnAFullDiskReportsAndLeavesNothing) {
+    notes(3, 1);
+    std::string folder = (dir() / "new" / "out").string();
+    EXPECT_TRUE(tovu::testing::passes_with_full_disk([&] {
+        return c("daw_sheet_write", {S(folder), S("s"), S(""), S(""), S("xml")}) == "[]" &&
+               state().status == "Sheet music failed: s.svg: File too large";
+    }));
+    EXPECT_FALSE(std::filesystem::exists(dir() / "new"));
 }
 
 TEST_F(DawSheetExport, WriteNamesPagesAndPrintsPartsThroughABrowser) {

@@ -3,22 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace tovu::daw {
+#include "text/xml_text.h"
 
-std::string xml_escape(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out.push_back(c);
-        }
-    }
-    return out;
-}
+namespace tovu::daw {
 
 namespace {
 
@@ -106,7 +93,7 @@ std::vector<ArchiveEntry> write_dawproject(const Project& p, double start_beat, 
 
     for (std::size_t i = 0; i < p.tracks.size(); ++i) {
         const Track& t = p.tracks[i];
-        std::string name = xml_escape(t.name);
+        std::string name = text::xml_escape(t.name);
         auto stem = std::find_if(stems.begin(), stems.end(), [i](const StemFile& s) { return s.track == i; });
         if (stem != stems.end()) {
             std::string track_id = ids.next(), channel_id = ids.next(), lanes_id = ids.next(),
@@ -124,7 +111,7 @@ std::vector<ArchiveEntry> write_dawproject(const Project& p, double start_beat, 
                                .a("channels", "2")
                                .a("duration", fixed(stem_seconds, 4))
                                .open();
-            arrangement += Line(14, "File").a("path", xml_escape(stem->path)).empty();
+            arrangement += Line(14, "File").a("path", text::xml_escape(stem->path)).empty();
             arrangement += closing(12, "Audio") + closing(10, "Clip") + closing(8, "Clips") + closing(6, "Lanes");
         }
         if (!has_notes(t)) continue;
@@ -178,7 +165,7 @@ std::vector<ArchiveEntry> write_dawproject(const Project& p, double start_beat, 
     project += arrangement;
     project += "    </Lanes>\n  </Arrangement>\n</Project>\n";
 
-    std::string metadata = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<MetaData>\n  <Title>" + xml_escape(p.name) +
+    std::string metadata = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<MetaData>\n  <Title>" + text::xml_escape(p.name) +
                            "</Title>\n  <Application>TovuDesk</Application>\n</MetaData>\n";
 
     std::vector<ArchiveEntry> out;

@@ -24,7 +24,4 @@ std::vector<ArchiveEntry> write_dawproject(const Project& project, double start_
                                            const std::vector<StemFile>& stems,
                                            const std::vector<ArchiveEntry>& audio_entries);
 
-// Escapes &, <, > and the double quote for attributes and text.
-std::string xml_escape(std::string_view text);
-
 }  // namespace tovu::daw

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <span>
 
 #include "daw/notation/note_colours.h"
 #include "daw/notation/score_fonts.h"
@@ -29,10 +30,35 @@ std::string shortest_float(float v) {
     return std::string(buf, r.ptr);
 }
 
-void replace_all(std::string& s, std::string_view from, std::string_view to) {
-    for (std::size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size())) {
-        s.replace(at, from.size(), to);
+struct PagePart {
+    std::string_view placeholder;
+    std::string text;
+};
+
+// The template with each placeholder replaced wherever the template holds
+// it. Only the template's own text is searched: a lyric, title or font
+// name that spells a placeholder stays text inside its string, instead of
+// pulling another part of the page into the data.
+std::string fill_page_template(std::string_view page, std::span<const PagePart> parts) {
+    std::string out;
+    out.reserve(page.size());
+    std::size_t at = 0;
+    while (at < page.size()) {
+        std::size_t next = std::string_view::npos;
+        const PagePart* hit = nullptr;
+        for (const PagePart& p : parts) {
+            std::size_t found = page.find(p.placeholder, at);
+            if (found < next) {
+                next = found;
+                hit = &p;
+            }
+        }
+        if (!hit) break;
+        out.append(page.substr(at, next - at)).append(hit->text);
+        at = next + hit->placeholder.size();
     }
+    if (at < page.size()) out.append(page.substr(at));
+    return out;
 }
 
 // The family name of an embedded font: "tdq_" and the display name's
@@ -125,15 +151,14 @@ std::string write_lyric_html(const KaraokeTimeline& tl, const KaraokeStyle& s, c
                            ",\"ribbon\":" + flag(s.ribbon) + ",\"bold\":" + flag(s.bold) + ",\"upper\":" + flag(s.upper) +
                            "}";
 
-    std::string page = kTemplate;
-    replace_all(page, "/*FONTS*/", font_rules);
-    replace_all(page, "/*DATA*/", data);
-    replace_all(page, "/*SETTINGS*/", settings);
-    replace_all(page, "/*FONTCHOICES*/", choices);
-    replace_all(page, "/*PCS*/", karaoke_pitch_colours());
-    replace_all(page, "/*AUDIO*/", s.audio.empty() ? std::string("\"\"") : karaoke_json_string(s.audio));
-    replace_all(page, "<!--TITLE-->", daw_replace_char_with_str(tl.title, '<', "&lt;"));
-    return page;
+    const PagePart parts[] = {{"/*FONTS*/", std::move(font_rules)},
+                              {"/*DATA*/", std::move(data)},
+                              {"/*SETTINGS*/", std::move(settings)},
+                              {"/*FONTCHOICES*/", std::move(choices)},
+                              {"/*PCS*/", karaoke_pitch_colours()},
+                              {"/*AUDIO*/", s.audio.empty() ? std::string("\"\"") : karaoke_json_string(s.audio)},
+                              {"<!--TITLE-->", daw_replace_char_with_str(tl.title, '<', "&lt;")}};
+    return fill_page_template(kTemplate, parts);
 }
 
 }  // namespace tovu::daw::notation

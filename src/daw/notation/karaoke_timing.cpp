@@ -18,6 +18,11 @@ namespace {
 
 bool karaoke_timing_blank(std::string_view s) { return text::ascii_trim(s).empty(); }
 
+// The longest display line, counted as the line weight is (characters
+// plus one per syllable): three times the weight after which a line ends
+// at its next word.
+constexpr std::size_t kMostLineWeight = 120;
+
 double max_ignoring_nan(double a, double b) { return std::isnan(a) ? b : std::isnan(b) ? a : std::max(a, b); }
 double min_ignoring_nan(double a, double b) { return std::isnan(a) ? b : std::isnan(b) ? a : std::min(a, b); }
 
@@ -188,7 +193,11 @@ KaraokeTimeline karaoke_line_timing(const Project& project, const std::vector<st
     for (KaraokeSyllable& s : syllables) {
         if (!line.empty()) {
             double gap = s.start - line.back().end;
-            bool cut = gap > 1.3 || s.line_break || (weight > 40 && s.word_start);
+            // A line that would outgrow any screen (sung without a rest, a
+            // line feed or a space) is cut where it is: the coloured
+            // subtitles repeat a line once per syllable, so an uncut line
+            // of n syllables would cost n squared.
+            bool cut = gap > 1.3 || s.line_break || (weight > 40 && s.word_start) || weight + char_count(s.text) + 1 > kMostLineWeight;
             if (cut) {
                 tl.lines.push_back(std::move(line));
                 line.clear();
@@ -232,6 +241,14 @@ std::vector<std::pair<double, double>> karaoke_line_windows(const std::vector<Ka
     }
     for (std::size_t i = 0; i + n < lines.size(); ++i) {
         w[i].second = min_ignoring_nan(w[i].second, max_ignoring_nan(s(i + n) - lead, e(i) + 0.1));
+    }
+    // One slot shows one line: a line sung right after the previous one
+    // (less than 0.3 s later) takes the slot when it is shown, so the two
+    // never appear together.
+    if (n == 1) {
+        for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+            w[i].second = max_ignoring_nan(min_ignoring_nan(w[i].second, w[i + 1].first), w[i].first);
+        }
     }
     return w;
 }

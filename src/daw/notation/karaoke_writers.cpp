@@ -8,6 +8,7 @@
 #include "platform/number_cast.h"
 #include "seqhelp/command_lines.h"
 #include "text/text_case.h"
+#include "text/utf8.h"
 
 namespace tovu::daw::notation {
 
@@ -17,7 +18,40 @@ std::uint64_t ticks(double seconds, double per_second) {
     return platform::saturate_u64(std::round(std::max(seconds, 0.0) * per_second));
 }
 
-std::string shown(const std::string& text, const KaraokeStyle& s) { return s.upper ? text::utf8_to_upper(text) : text; }
+// Subtitle and lyric files show their text and nothing else: the C0 and
+// C1 controls and DEL have no glyph, and a terminal or player reading the
+// file would take an escape sequence among them as a command, so they are
+// dropped. Other bytes stay as they are.
+std::string subtitle_text(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t from = i;
+        const char32_t c = text::utf8_decode(text, i);
+        if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) continue;
+        out.append(text.substr(from, i - from));
+    }
+    return out;
+}
+
+// Dialogue text of an ASS file, where "{" opens an override block and a
+// backslash starts a tag or an escape ("\N", "\h"). The braces become
+// the renderer's literal braces "\{" and "\}", and each backslash is
+// followed by a word joiner (U+2060), which shows nothing and ends the
+// escape before it begins.
+std::string ass_dialogue_text(std::string_view text) {
+    std::string out;
+    for (char c : subtitle_text(text)) {
+        if (c == '{' || c == '}') out += '\\';
+        out += c;
+        if (c == '\\') out += "\xE2\x81\xA0";
+    }
+    return out;
+}
+
+std::string shown(const std::string& text, const KaraokeStyle& s) {
+    return subtitle_text(s.upper ? text::utf8_to_upper(text) : text);
+}
 
 std::string line_text(const KaraokeLine& line, const KaraokeStyle& s) {
     std::string out;
@@ -101,8 +135,10 @@ std::string write_srt_lyrics(const KaraokeTimeline& tl, const KaraokeStyle& styl
         const KaraokeLine& line = tl.lines[i];
         const std::size_t k = line.size();
         for (std::size_t j = 0; j <= k; ++j) {
+            // Every entry stays inside the line's window, which ends before
+            // the next line shows: the slot holds one line at a time.
             double from = j == 0 ? windows[i].first : line[j - 1].start;
-            double to = j < k ? line[j].start : windows[i].second;
+            double to = j < k ? std::min(line[j].start, windows[i].second) : windows[i].second;
             if (to <= from + 0.001) continue;
             std::string text;
             bool open = j > 0;
@@ -126,7 +162,7 @@ std::string write_srt_lyrics(const KaraokeTimeline& tl, const KaraokeStyle& styl
 std::string write_lrc_lyrics(const KaraokeTimeline& tl, const KaraokeStyle& style) {
     std::string length = lrc_stamp(tl.duration);
     length = length.substr(0, length.find('.'));
-    std::string out = "[ti:" + tl.title + "]\n[la:song]\n[length:" + length + "]\n";
+    std::string out = "[ti:" + subtitle_text(tl.title) + "]\n[la:song]\n[length:" + length + "]\n";
     for (const KaraokeLine& line : tl.lines) {
         if (line.empty()) continue;
         out += "[" + lrc_stamp(line[0].start) + "]";
@@ -140,8 +176,8 @@ std::string write_lrc_lyrics(const KaraokeTimeline& tl, const KaraokeStyle& styl
 }
 
 std::string write_ass(const KaraokeTimeline& tl, const KaraokeStyle& s, std::string_view font_name) {
-    std::string font = font_name.empty() ? std::string("Arial") : std::string(font_name);
-    std::string out = "[Script Info]\nTitle: " + tl.title + "\nScriptType: v4.00+\nPlayResX: " + std::to_string(s.w) +
+    std::string font = font_name.empty() ? std::string("Arial") : subtitle_text(font_name);
+    std::string out = "[Script Info]\nTitle: " + subtitle_text(tl.title) + "\nScriptType: v4.00+\nPlayResX: " + std::to_string(s.w) +
                       "\nPlayResY: " + std::to_string(s.h) + "\nWrapStyle: 2\nScaledBorderAndShadow: yes\n\n";
     out += "[V4+ Styles]\nFormat: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, OutlineColour, BackColour, "
            "Bold, Italic, Underline, StrikeOut, ScaleX, ScaleY, Spacing, Angle, BorderStyle, Outline, Shadow, "
@@ -187,7 +223,7 @@ std::string write_ass(const KaraokeTimeline& tl, const KaraokeStyle& s, std::str
                               unsigned((c >> 16) & 0xFF));
                 text += buf;
             }
-            text += "}" + shown(syl.text, s);
+            text += "}" + ass_dialogue_text(shown(syl.text, s));
             cursor = std::max(cursor, syl.end);
         }
         out += "Dialogue: 0," + ass_stamp(windows[i].first) + "," + ass_stamp(windows[i].second) +

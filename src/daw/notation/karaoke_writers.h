@@ -1,5 +1,7 @@
 // Karaoke subtitle and lyric files: plain and coloured SRT, enhanced LRC
-// and ASS (script type 4+). Each returns the whole file text.
+// and ASS (script type 4+). Each returns the whole file text. Titles,
+// font names and syllables are written without control characters, and
+// ASS dialogue text with its braces and backslashes made literal.
 #pragma once
 
 #include <string>

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "daw/bundle/dawproject.h"
 #include "daw/bundle/zip_writer.h"
 #include "daw/notation/svg_format.h"
 #include "platform/number_cast.h"
+#include "text/xml_text.h"
 
 namespace tovu::daw::notation {
 
@@ -239,7 +239,7 @@ struct PartWriter {
 
 }  // namespace
 
-std::string musicxml_escape(std::string_view text) { return xml_escape(text); }
+std::string musicxml_escape(std::string_view text) { return text::xml_escape(text); }
 
 std::uint64_t song_bar_count(const Project& project) {
     if (project.tracks.empty()) return 1;

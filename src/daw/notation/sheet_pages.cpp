@@ -4,7 +4,7 @@
 #include <cmath>
 #include <compare>
 
-#include "daw/bundle/dawproject.h"
+#include "text/xml_text.h"
 #include "platform/number_cast.h"
 
 namespace tovu::daw::notation {
@@ -54,7 +54,7 @@ std::string print_page_html(std::string_view title, const std::vector<std::strin
     const char* width = landscape ? "1400" : "990";
     const char* wmm = landscape ? "297mm" : "210mm";
     const char* hmm = landscape ? "210mm" : "297mm";
-    std::string out = "<!doctype html><html><head><meta charset=\"utf-8\"><title>" + xml_escape(title) + "</title><style>";
+    std::string out = "<!doctype html><html><head><meta charset=\"utf-8\"><title>" + text::xml_escape(title) + "</title><style>";
     out.append(style).append("\n");
     out += std::string("@page{size:") + size + ";margin:0}html,body{margin:0;background:#8a90a0}.pg{width:" + width +
            "px;max-width:100%;margin:12px auto;background:#fff;box-shadow:0 2px 12px #0006}svg{display:block;width:100%;"

@@ -1,6 +1,6 @@
 #include "daw/notation/svg_format.h"
 
-#include "daw/bundle/dawproject.h"
+#include "text/xml_text.h"
 
 #include <algorithm>
 #include <charconv>
@@ -47,7 +47,7 @@ void svg_text(std::string& out, double x, double y, double size, std::string_vie
               std::string_view family, std::string_view text, std::string_view extra) {
     std::string e = "<text x=\"" + f1(x) + "\" y=\"" + f1(y) + "\" font-size=\"" + f1(size) + "\" fill=\"";
     e.append(fill).append("\" text-anchor=\"").append(anchor).append("\" font-family=\"").append(family);
-    e.append("\" ").append(extra).append(">").append(xml_escape(text)).append("</text>\n");
+    e.append("\" ").append(extra).append(">").append(text::xml_escape(text)).append("</text>\n");
     out += e;
 }
 

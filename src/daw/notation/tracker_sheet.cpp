@@ -8,6 +8,7 @@
 #include "daw/notation/karaoke_timing.h"
 #include "daw/notation/svg_format.h"
 #include "platform/number_cast.h"
+#include "text/xml_text.h"
 
 namespace tovu::daw::notation {
 
@@ -63,19 +64,7 @@ std::string shortened(const std::string& name, std::size_t m) {
 
 }  // namespace
 
-std::string escape_svg_text(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
+std::string escape_svg_text(std::string_view text) { return text::xml_escape(text); }
 
 TrackerSheetOptions parse_tracker_sheet_options(std::string_view text) {
     TrackerSheetOptions o;
