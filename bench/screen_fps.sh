@@ -1,10 +1,18 @@
 #!/usr/bin/env bash
-# Frames per CPU second of the workstation's screen, headless, with a
-# 16-track project open on each page, beside an empty frame loop (a
-# 1280x720 window that only presents). Each figure is taken from two runs
+# Frames per CPU second of the workstation's screen, headless, drawing every
+# frame whole (TOVU_SCREEN_ALWAYS=1: the screen would otherwise skip the
+# frames in which nothing changes), with a 16-track project open on each
+# page, beside an empty frame loop (a 1280x720 window that only presents). Each figure is taken from two runs
 # of different lengths (FRAMES_SHORT and FRAMES_LONG frames), so start-up
 # and the project's loading cancel out: extra frames / extra CPU seconds
 # (user + system), best of BENCH_RUNS pairs.
+#
+# Then, when xvfb-run is installed, the share of one core the real SDL
+# window takes on a virtual display, as a musician leaves it: idle with a
+# new project, idle with the 16-track project, and playing that project
+# (on the null clock when there is no audio device), beside the empty frame
+# loop and the engine playing that project with no window at all. Each figure is the CPU time (user + system) of a run of SECS_LONG
+# seconds less that of a run of SECS_SHORT seconds, over the difference.
 # Build first: bash scripts/build.sh release
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -55,7 +63,7 @@ bind start = do {
     gfx_window(1280, 720, "empty", 1)
     bind limit = to_number(env_get("TOVU_SCREEN_FRAMES", "0"))
     bind n = 0
-    while n < limit {
+    while is_open() && (limit == 0 || n < limit) {
         show()
         bind n = n + 1
     }
@@ -87,7 +95,54 @@ export TOVU_HEADLESS=1
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 printf "%-34s %s\n" "loop" "frames per CPU second"
 printf "%-34s %s\n" "empty frame loop" "$(fps 40 "$work/empty/tovudesk")"
-printf "%-34s %s\n" "screen, new project" "$(fps 1 "$work/screen/tovudesk")"
-printf "%-34s %s\n" "screen, 16 tracks, edit page" "$(fps 1 env TOVU_SCREEN_OPEN="$work/sixteen.tovuproj" "$work/screen/tovudesk")"
-printf "%-34s %s\n" "screen, 16 tracks, mixer page" "$(fps 1 env TOVU_SCREEN_OPEN="$work/sixteen.tovuproj" TOVU_SCREEN_PAGE=1 "$work/screen/tovudesk")"
+printf "%-34s %s\n" "screen, new project" "$(fps 1 env TOVU_SCREEN_ALWAYS=1 "$work/screen/tovudesk")"
+printf "%-34s %s\n" "screen, 16 tracks, edit page" "$(fps 1 env TOVU_SCREEN_ALWAYS=1 TOVU_SCREEN_OPEN="$work/sixteen.tovuproj" "$work/screen/tovudesk")"
+printf "%-34s %s\n" "screen, 16 tracks, mixer page" "$(fps 1 env TOVU_SCREEN_ALWAYS=1 TOVU_SCREEN_OPEN="$work/sixteen.tovuproj" TOVU_SCREEN_PAGE=1 "$work/screen/tovudesk")"
+
+if command -v xvfb-run >/dev/null 2>&1; then
+  secs_short="${SECS_SHORT:-3}"
+  secs_long="${SECS_LONG:-11}"
+  mkdir -p "$work/device_src"
+  echo 'bind start = do { print(daw_device()) }' > "$work/device_src/main.tovu"
+  lay_out "$work/device" "$work/device_src"
+  # The engine alone playing the project, no window: what playing costs
+  # before the screen draws anything.
+  mkdir -p "$work/engine_src"
+  cat > "$work/engine_src/main.tovu" <<'TOVU'
+bind start = do {
+    daw_project_load(env_get("TOVU_SCREEN_OPEN", ""))
+    daw_play()
+    while true {
+        sleep_ms(16)
+        bind at = daw_position()
+    }
+}
+TOVU
+  lay_out "$work/engine" "$work/engine_src"
+  # CPU seconds of the program alone (not the X server) over a run of $1 seconds.
+  cpu_for() {
+    local secs="$1"
+    shift
+    xvfb-run -a -s "-screen 0 1400x900x24" /usr/bin/time -o "$work/.time" -f "%U %S" \
+      timeout -s TERM "$secs" env -u TOVU_HEADLESS "$@" >/dev/null 2>&1 || true
+    # time(1) puts "Command terminated by signal..." first: the figures are last.
+    tail -n 1 "$work/.time" | awk '{printf "%.3f", $1 + $2}'
+  }
+  share() {
+    local a b
+    a=$(cpu_for "$secs_short" "$@")
+    b=$(cpu_for "$secs_long" "$@")
+    awk -v a="$a" -v b="$b" -v n=$((secs_long - secs_short)) 'BEGIN { d = (b - a) / n * 100; if (d < 0) d = 0; printf "%.1f%%", d }'
+  }
+  echo
+  echo "real SDL window under xvfb-run, audio device: $(xvfb-run -a env -u TOVU_HEADLESS "$work/device/tovudesk" 2>/dev/null | head -1)"
+  printf "%-34s %s\n" "window" "share of one core"
+  printf "%-34s %s\n" "empty frame loop" "$(share "$work/empty/tovudesk")"
+  printf "%-34s %s\n" "screen idle, new project" "$(share "$work/screen/tovudesk")"
+  printf "%-34s %s\n" "screen idle, 16 tracks" "$(share env TOVU_SCREEN_OPEN="$work/sixteen.tovuproj" "$work/screen/tovudesk")"
+  printf "%-34s %s\n" "engine alone playing 16 tracks" "$(share env TOVU_SCREEN_OPEN="$work/sixteen.tovuproj" "$work/engine/tovudesk")"
+  printf "%-34s %s\n" "screen playing 16 tracks" "$(share env TOVU_SCREEN_OPEN="$work/sixteen.tovuproj" TOVU_SCREEN_PLAY=1 "$work/screen/tovudesk")"
+else
+  echo "xvfb-run not found: the real window's figures are skipped"
+fi
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"

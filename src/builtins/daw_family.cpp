@@ -8,8 +8,12 @@
 #include "builtins/daw_crash_log.h"
 #include "builtins/daw_state.h"
 #include "builtins/daw_store.h"
+#include "builtins/daw_live.h"
 #include "builtins/families.h"
+#include "builtins/graphics_state.h"
 #include "builtins/px_family.h"
+#include "platform/clock.h"
+#include "platform/headless_window.h"
 #include "runtime/interpreter.h"
 
 namespace tovu::runtime {
@@ -37,6 +41,17 @@ FamilyAnswer command_failed(const Interpreter& in, std::string_view name, std::s
     return BuiltinResult(Flow::runtime(text));
 }
 
+// What moves a workstation without an audio device on: the window's frame
+// clock when a window was opened (a headless window's frames then set the
+// pace, so scripted runs play back the same every time), else the system
+// clock; a headless run without a window has nothing to keep time by.
+platform::Clock* null_clock_source(Interpreter& in) {
+    if (!daw_live_without_stream(*in.daw)) return nullptr;
+    if (in.graphics && in.graphics->system) return &in.graphics->system->clock();
+    if (platform::headless_requested()) return nullptr;
+    return &platform::system_clock();
+}
+
 }  // namespace
 
 FamilyAnswer daw_builtin(Interpreter& in, std::string_view name, const std::vector<Value>& args) {
@@ -49,6 +64,7 @@ FamilyAnswer daw_builtin(Interpreter& in, std::string_view name, const std::vect
     try {
         DawArgs converted = collect_display_strings(args);
         if (!in.daw) in.daw = daw_state_new();
+        if (platform::Clock* clock = null_clock_source(in)) daw_live_null_clock_step(*in.daw, *clock);
         std::optional<DawReply> reply = daw_prefix_gate(*in.daw, name, converted);
         if (!reply) return std::nullopt;
         if (reply->error) return BuiltinResult(Flow::runtime(std::move(*reply->error)));

@@ -8,6 +8,7 @@
 #include "daw/engine/engine_load.h"
 #include "daw/live/device_switch.h"
 #include "daw/project/convert.h"
+#include "platform/clock.h"
 
 namespace tovu::runtime {
 
@@ -43,6 +44,7 @@ void daw_live_install_output(DawState& st, std::unique_ptr<daw::AudioOutput> out
     // The old render thread stops before the engine it plays is let go.
     std::unique_ptr<daw::AudioOutput> old = std::exchange(live.output, std::move(output));
     old.reset();
+    live.null_clock = daw::NullClock();
     st.output = std::move(handle);
 }
 
@@ -50,6 +52,17 @@ void daw_live_attach(DawState& st) {
     DawLive& live = daw_live(st);
     if (live.output) return;
     daw_live_install_output(st, daw::start_render_thread(*live.audio_host, "", live.settings, live.options));
+}
+
+bool daw_live_without_stream(DawState& st) {
+    DawLive* live = st.find_part<DawLive>();
+    return live && live->output && !live->output->stream && live->output->engine;
+}
+
+void daw_live_null_clock_step(DawState& st, platform::Clock& clock) {
+    if (!daw_live_without_stream(st)) return;
+    DawLive& live = *st.find_part<DawLive>();
+    live.null_clock.advance(*live.output->engine, live.output->render_rate, clock.monotonic_ns());
 }
 
 void daw_live_use_hosts(DawState& st, std::unique_ptr<platform::AudioHost> audio,

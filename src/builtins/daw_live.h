@@ -14,8 +14,13 @@
 #include "daw/live/audio_output.h"
 #include "daw/live/audio_take.h"
 #include "daw/live/midi_input.h"
+#include "daw/live/null_clock.h"
 #include "platform/audio_host.h"
 #include "platform/midi_host.h"
+
+namespace tovu::platform {
+class Clock;
+}
 
 namespace tovu::runtime {
 
@@ -28,6 +33,8 @@ struct DawLive {
 
     std::unique_ptr<daw::AudioOutput> output;
     daw::AudioSettings settings;  // for the next opening
+    // Moves the engine on while the output has no stream.
+    daw::NullClock null_clock;
 
     std::unique_ptr<daw::MidiInputLink> midi;
     std::optional<std::size_t> midi_port;  // what a device change reopens
@@ -60,6 +67,13 @@ void daw_live_attach(DawState& st);
 // Makes `output` the state's playing output: the old output stops, and the
 // state's output handle names the new engine.
 void daw_live_install_output(DawState& st, std::unique_ptr<daw::AudioOutput> output);
+
+// True when the state's output plays through no device stream.
+bool daw_live_without_stream(DawState& st);
+
+// Without a device stream: renders the engine up to the clock's time on the
+// null clock, silently, so the transport and the meters move.
+void daw_live_null_clock_step(DawState& st, platform::Clock& clock);
 
 // Tests: other hosts and options; the output is opened again on the new
 // audio host (the project moves along).

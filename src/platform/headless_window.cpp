@@ -13,11 +13,11 @@
 #include <string_view>
 #include <variant>
 
+#include "platform/input_tables.h"
+
 namespace tovu::platform {
 
 namespace {
-constexpr double kRepeatDelay = 0.25;
-constexpr double kRepeatInterval = 0.05;
 
 struct KeyEvent {
   uint8_t vk;
@@ -111,19 +111,20 @@ class HeadlessWindow final : public Window {
     return !s_->pending.empty() || s_->script.upper_bound(s_->presents) != s_->script.end();
   }
 
-  bool key_down(uint8_t vk) const override { return down_[vk]; }
-  bool key_went_down(uint8_t vk) const override { return went_down_[vk]; }
-  std::vector<uint8_t> keys_pressed() const override { return pressed_; }
+  bool key_down(uint8_t vk) const override { return in_.key_down(vk); }
+  bool key_went_down(uint8_t vk) const override { return in_.key_went_down(vk); }
+  std::vector<uint8_t> keys_pressed() const override { return in_.keys_pressed(); }
 
   std::pair<float, float> mouse_position() const override {
     auto clampf = [](float v, size_t size) {
       if (size == 0 || !(v > 0)) return 0.0f;
       return std::min(v, static_cast<float>(size - 1));
     };
-    return {clampf(mx_ / static_cast<float>(scale_), canvas_w_), clampf(my_ / static_cast<float>(scale_), canvas_h_)};
+    return {clampf(in_.mouse_x() / static_cast<float>(scale_), canvas_w_),
+            clampf(in_.mouse_y() / static_cast<float>(scale_), canvas_h_)};
   }
-  bool mouse_button(MouseButton b) const override { return buttons_[static_cast<int>(b)]; }
-  float scroll() const override { return scroll_; }
+  bool mouse_button(MouseButton b) const override { return in_.mouse_button(b); }
+  float scroll() const override { return in_.scroll_amount(); }
 
   void show_cursor(bool show) override {
     int& c = s_->cursor_counter;
@@ -140,45 +141,33 @@ class HeadlessWindow final : public Window {
 
  private:
   void pump() {
-    went_down_.fill(false);
-    pressed_.clear();
-    scroll_ = 0;
+    in_.begin_update();
     const double now = static_cast<double>(s_->clock->monotonic_ns()) / 1e9;
-    std::array<bool, 256> typed{};
     if (s_->current == handle_) {
-      for (const Event& e : s_->pending) {
-        if (auto* k = std::get_if<KeyEvent>(&e)) {
-          if (k->down && !down_[k->vk]) {
-            went_down_[k->vk] = true;
-            typed[k->vk] = true;
-            first_down_[k->vk] = now;
-            last_repeat_[k->vk] = now;
-          }
-          down_[k->vk] = k->down;
-        } else if (auto* m = std::get_if<MoveEvent>(&e)) {
-          mx_ = m->x;
-          my_ = m->y;
-        } else if (auto* b = std::get_if<ButtonEvent>(&e)) {
-          buttons_[static_cast<int>(b->button)] = b->down;
-        } else if (auto* sc = std::get_if<ScrollEvent>(&e)) {
-          scroll_ += sc->amount;
-        } else if (std::holds_alternative<CloseEvent>(e)) {
-          open_ = false;
-        } else if (auto* r = std::get_if<ResizeEvent>(&e)) {
-          w_ = r->w;
-          h_ = r->h;
-        }
+      size_t used = 0;
+      for (; used < s_->pending.size(); ++used) {
+        if (!apply(s_->pending[used], now)) break;
       }
-      s_->pending.clear();
+      s_->pending.erase(s_->pending.begin(), s_->pending.begin() + static_cast<std::ptrdiff_t>(used));
     }
-    for (int vk = 0; vk < 256; ++vk) {
-      if (typed[vk]) {
-        pressed_.push_back(static_cast<uint8_t>(vk));
-      } else if (down_[vk] && now - first_down_[vk] >= kRepeatDelay && now - last_repeat_[vk] >= kRepeatInterval) {
-        last_repeat_[vk] = now;
-        pressed_.push_back(static_cast<uint8_t>(vk));
-      }
+    in_.end_update(now);
+  }
+
+  // False: the event waits for the next update (see InputTables).
+  bool apply(const Event& e, double now) {
+    if (auto* k = std::get_if<KeyEvent>(&e)) return in_.key(k->vk, k->down, now);
+    if (auto* b = std::get_if<ButtonEvent>(&e)) return in_.button(b->button, b->down);
+    if (auto* m = std::get_if<MoveEvent>(&e)) {
+      in_.move(m->x, m->y);
+    } else if (auto* sc = std::get_if<ScrollEvent>(&e)) {
+      in_.scroll(sc->amount);
+    } else if (std::holds_alternative<CloseEvent>(e)) {
+      open_ = false;
+    } else if (auto* r = std::get_if<ResizeEvent>(&e)) {
+      w_ = r->w;
+      h_ = r->h;
     }
+    return true;
   }
 
   std::shared_ptr<HeadlessState> s_;
@@ -187,11 +176,7 @@ class HeadlessWindow final : public Window {
   int scale_;
   bool open_ = true;
   size_t canvas_w_ = 0, canvas_h_ = 0;
-  std::array<bool, 256> down_{}, went_down_{};
-  std::array<double, 256> first_down_{}, last_repeat_{};
-  std::vector<uint8_t> pressed_;
-  float mx_ = 0, my_ = 0, scroll_ = 0;
-  std::array<bool, 3> buttons_{};
+  InputTables in_;
 };
 
 }  // namespace

@@ -21,6 +21,13 @@ bool SdlHub::init(Uint32 flags, std::string& error) {
     return false;
   }
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // The canvas is drawn on the CPU; presenting it through a GL texture
+  // gains nothing, and on a software GL (a virtual display, a machine
+  // without a GPU driver) it costs most of a core in rasteriser threads.
+  // The window system's own image path (X shared memory) shows it for a
+  // tenth of that. An SDL_FRAMEBUFFER_ACCELERATION in the environment still
+  // decides.
+  if (flags & SDL_INIT_VIDEO) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(flags) != 0) {
     error = SDL_GetError();
     return false;

@@ -6,14 +6,12 @@
 #include <array>
 #include <climits>
 
+#include "platform/input_tables.h"
 #include "platform_sdl/sdl_hub.h"
 #include "platform_sdl/sdl_keymap.h"
 
 namespace tovu::platform {
 namespace {
-
-constexpr double kRepeatDelay = 0.25;
-constexpr double kRepeatInterval = 0.05;
 
 class SdlWindow final : public Window {
  public:
@@ -60,9 +58,9 @@ class SdlWindow final : public Window {
     return std::nullopt;
   }
 
-  bool key_down(uint8_t vk) const override { return down_[vk]; }
-  bool key_went_down(uint8_t vk) const override { return went_down_[vk]; }
-  std::vector<uint8_t> keys_pressed() const override { return pressed_; }
+  bool key_down(uint8_t vk) const override { return in_.key_down(vk); }
+  bool key_went_down(uint8_t vk) const override { return in_.key_went_down(vk); }
+  std::vector<uint8_t> keys_pressed() const override { return in_.keys_pressed(); }
 
   std::pair<float, float> mouse_position() const override {
     auto map = [](float v, int client, size_t canvas) {
@@ -70,10 +68,10 @@ class SdlWindow final : public Window {
       const float c = v * static_cast<float>(canvas) / static_cast<float>(client);
       return std::min(c, static_cast<float>(canvas - 1));
     };
-    return {map(mx_, cw_, canvas_w_), map(my_, ch_, canvas_h_)};
+    return {map(in_.mouse_x(), cw_, canvas_w_), map(in_.mouse_y(), ch_, canvas_h_)};
   }
-  bool mouse_button(MouseButton b) const override { return buttons_[static_cast<int>(b)]; }
-  float scroll() const override { return scroll_; }
+  bool mouse_button(MouseButton b) const override { return in_.mouse_button(b); }
+  float scroll() const override { return in_.scroll_amount(); }
 
   void show_cursor(bool show) override {
     int& counter = SdlHub::get().cursor_counter();
@@ -102,55 +100,47 @@ class SdlWindow final : public Window {
  private:
   void pump() {
     SdlHub::get().pump();
-    went_down_.fill(false);
-    pressed_.clear();
-    scroll_ = 0;
+    in_.begin_update();
     const double now = static_cast<double>(clock_.monotonic_ns()) / 1e9;
-    std::array<bool, 256> typed{};
-    for (const SDL_Event& e : inbox_.events) {
-      switch (e.type) {
-        case SDL_KEYDOWN:
-        case SDL_KEYUP: {
-          const uint8_t vk = sdl_scancode_to_vk(e.key.keysym.scancode);
-          if (!vk || e.key.repeat) break;  // repeats are timed here, as for every window
-          const bool down = e.type == SDL_KEYDOWN;
-          if (down && !down_[vk]) {
-            went_down_[vk] = typed[vk] = true;
-            first_down_[vk] = last_repeat_[vk] = now;
-          }
-          down_[vk] = down;
-          break;
-        }
-        case SDL_MOUSEMOTION:
-          mx_ = static_cast<float>(e.motion.x);
-          my_ = static_cast<float>(e.motion.y);
-          break;
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP: {
-          const bool down = e.type == SDL_MOUSEBUTTONDOWN;
-          if (e.button.button == SDL_BUTTON_LEFT) buttons_[0] = down;
-          if (e.button.button == SDL_BUTTON_MIDDLE) buttons_[1] = down;
-          if (e.button.button == SDL_BUTTON_RIGHT) buttons_[2] = down;
-          break;
-        }
-        case SDL_MOUSEWHEEL: scroll_ += e.wheel.preciseY; break;
-        case SDL_WINDOWEVENT:
-          if (e.window.event == SDL_WINDOWEVENT_CLOSE) open_ = false;
-          if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) SDL_GetWindowSize(win_, &cw_, &ch_);
-          if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) down_.fill(false);
-          break;
-        case SDL_QUIT: open_ = false; break;
-        default: break;
-      }
+    auto& events = inbox_.events;
+    size_t used = 0;
+    for (; used < events.size(); ++used) {
+      if (!apply(events[used], now)) break;
     }
-    inbox_.events.clear();
-    for (int vk = 0; vk < 256; ++vk) {
-      if (typed[vk]) {
-        pressed_.push_back(static_cast<uint8_t>(vk));
-      } else if (down_[vk] && now - first_down_[vk] >= kRepeatDelay && now - last_repeat_[vk] >= kRepeatInterval) {
-        last_repeat_[vk] = now;
-        pressed_.push_back(static_cast<uint8_t>(vk));
+    events.erase(events.begin(), events.begin() + static_cast<std::ptrdiff_t>(used));
+    in_.end_update(now);
+  }
+
+  // False: the event waits for the next update (see InputTables).
+  bool apply(const SDL_Event& e, double now) {
+    switch (e.type) {
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        const uint8_t vk = sdl_scancode_to_vk(e.key.keysym.scancode);
+        if (!vk || e.key.repeat) return true;  // repeats are timed here, as for every window
+        return in_.key(vk, e.type == SDL_KEYDOWN, now);
       }
+      case SDL_MOUSEMOTION:
+        in_.move(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+        return true;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+        // The press happened where the button was, whatever moves follow.
+        in_.move(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+        if (e.button.button == SDL_BUTTON_LEFT) return in_.button(MouseButton::Left, down);
+        if (e.button.button == SDL_BUTTON_MIDDLE) return in_.button(MouseButton::Middle, down);
+        if (e.button.button == SDL_BUTTON_RIGHT) return in_.button(MouseButton::Right, down);
+        return true;
+      }
+      case SDL_MOUSEWHEEL: in_.scroll(e.wheel.preciseY); return true;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) open_ = false;
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) SDL_GetWindowSize(win_, &cw_, &ch_);
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) in_.release_keys();
+        return true;
+      case SDL_QUIT: open_ = false; return true;
+      default: return true;
     }
   }
 
@@ -163,11 +153,7 @@ class SdlWindow final : public Window {
   bool open_ = true;
   int cw_ = 0, ch_ = 0;
   size_t canvas_w_ = 0, canvas_h_ = 0;
-  std::array<bool, 256> down_{}, went_down_{};
-  std::array<double, 256> first_down_{}, last_repeat_{};
-  std::vector<uint8_t> pressed_;
-  float mx_ = 0, my_ = 0, scroll_ = 0;
-  std::array<bool, 3> buttons_{};
+  InputTables in_;
 };
 
 class SdlWindowSystem final : public WindowSystem {

@@ -197,6 +197,48 @@ TEST_F(Session, InputIgnoredForFourPresentsAfterRefocus) {
   EXPECT_EQ(seen, (std::vector<bool>{false, false, false, false, true, true}));
 }
 
+// Events that arrive together between two frames still reach the program
+// one state change at a time: what each following frame sees.
+TEST_F(Session, EveryPressAndReleaseReachesTheProgramInOrder) {
+  struct Case {
+    const char* name;
+    std::string events;  // b/B: left button down/up, k/K: space down/up, m: move to (5, 5)
+    std::vector<std::string> seen;  // per frame: button, key, key pressed, mouse x
+  } cases[] = {
+      {"a click within one frame", "bB", {"B..0", "...0"}},
+      {"two clicks within one frame", "bBbB", {"B..0", "...0", "B..0", "...0"}},
+      {"a tap of a key", "kK", {".KP0", "...0"}},
+      {"the release waits where the button was", "bBm", {"B..0", "...5"}},
+      {"different things change together", "bkm", {"BKP5", "BK.5"}},
+      {"a release of nothing held changes nothing", "Bb", {"B..0", "B..0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    open(8, 8);
+    for (char e : c.events) {
+      if (e == 'b' || e == 'B') sys.set_mouse_button(MouseButton::Left, e == 'b');
+      if (e == 'k') sys.press_key(0x20);
+      if (e == 'K') sys.release_key(0x20);
+      if (e == 'm') sys.move_mouse(5, 5);
+    }
+    std::vector<std::string> seen;
+    for (size_t i = 0; i < c.seen.size(); ++i) {
+      frames(1);
+      std::string f;
+      f += mouse_down(ctx, host, MouseButton::Left) ? 'B' : '.';
+      f += key_down(ctx, host, "space") ? 'K' : '.';
+      f += key_pressed(ctx, host, "space", nullptr) ? 'P' : '.';
+      f += std::to_string(static_cast<int>(mouse_x(ctx)));
+      seen.push_back(f);
+    }
+    EXPECT_EQ(seen, c.seen);
+    sys.set_mouse_button(MouseButton::Left, false);
+    sys.release_key(0x20);
+    sys.move_mouse(0, 0);
+    frames(3);
+  }
+}
+
 TEST_F(Session, FullscreenWindowIsTopmostOnlyWhileActive) {
   ASSERT_EQ(open_fullscreen(ctx, host, "fs", std::nullopt, std::nullopt), std::nullopt);
   EXPECT_EQ(ctx.canvas.width, 1920u);

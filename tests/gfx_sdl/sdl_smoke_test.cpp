@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "gfx/key_names.h"
 #include "gfx/window_session.h"
@@ -71,5 +73,54 @@ TEST(SdlSmoke, CursorCounterOutlivesTheWindow) {
   EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
   cursor_show(ctx);
   EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+  ctx.window.reset();
+}
+
+// A click and a key tap whose presses and releases are all queued before one
+// present each show as held for a frame, in the order they came.
+TEST(SdlSmoke, PressAndReleaseWithinOneFrameAreBothSeen) {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) GTEST_SKIP() << "no display";
+  ::unsetenv("TOVU_HEADLESS");
+  std::unique_ptr<tovu::platform::WindowSystem> sys = tovu::platform::make_window_system();
+  WindowHost host{*sys};
+  GfxContext ctx = gfx_context_new();
+  FrameState frame;
+  ASSERT_EQ(open_window(ctx, host, 64, 48, "tovu clicks", false), std::nullopt);
+  ASSERT_EQ(show(ctx, frame, host), std::nullopt);
+  const auto id = static_cast<Uint32>(ctx.window->native_handle());
+  for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.windowID = id;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.button.x = 10;
+    e.button.y = 12;
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+  }
+  for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.windowID = id;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = SDL_SCANCODE_A;
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+  }
+  // The window's own tables, frame by frame (whether the program may read
+  // them, with the focus it has, is not what this checks): the click, then
+  // the tap behind it in the queue, then nothing held.
+  tovu::platform::Window& w = *ctx.window;
+  std::vector<std::string> seen;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(show(ctx, frame, host), std::nullopt);
+    std::string f;
+    f += w.mouse_button(tovu::platform::MouseButton::Left) ? 'B' : '.';
+    f += w.key_down(0x41) ? 'K' : '.';
+    f += w.key_went_down(0x41) ? 'P' : '.';
+    seen.push_back(f);
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"B..", ".KP", "..."}));
+  EXPECT_FLOAT_EQ(w.mouse_position().first, 10);
   ctx.window.reset();
 }
