@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "daw/dsp/dc_blocker.h"
 #include "daw/inst/instrument.h"
 #include "daw/inst/nova_layout.h"
 #include "daw/wavetable/wavetable.h"
@@ -109,7 +110,7 @@ struct NovaVoice {
     std::uint64_t oversample = 1;
     std::array<std::array<float, 32>, 6> decim{};
     std::array<std::uint8_t, 6> decim_pos{};
-    std::array<float, 2> dc{};
+    std::array<DcBlocker, 2> dc{};
     std::array<float, kNovaSources> sources{};
     std::vector<float> mod;  // one offset per destination
     std::array<float, 5> feedback{};

@@ -263,6 +263,12 @@ void SynthX::excite_string(SynthXVoice& v) {
             v.line[j] -= v.line[j - q];
             if (j == q) break;
         }
+    // The loop passes its average unchanged for as long as the string
+    // rings: a burst that is not centred would hold the note off centre.
+    double sum = 0.0;
+    for (std::size_t j = 0; j < period; ++j) sum += v.line[j];
+    const float mean = static_cast<float>(sum / static_cast<double>(period));
+    for (std::size_t j = 0; j < period; ++j) v.line[j] -= mean;
     float peak = 1e-6f;
     for (std::size_t j = 0; j < period; ++j) peak = std::max(peak, std::abs(v.line[j]));
     const float scale = 0.9f / peak;
