@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "daw/dsp/dc_blocker.h"
 #include "daw/fx/drum_bus.h"
 #include "daw/dsp/svf.h"
 #include "daw/inst/instrument.h"
@@ -134,6 +135,7 @@ private:
     std::array<PieceParams, 8> pieces_{};
     DrumBus bus_;
     DrumBusState bus_state_;
+    std::array<DcBlocker, 2> out_dc_{};
     unsigned selected_ = 0;
     unsigned reuse_ = 0;
     float sample_rate_;

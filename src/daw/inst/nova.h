@@ -218,6 +218,7 @@ private:
     std::array<float, 4> lfo_phase_{};
     WavetablePtr user_table_;
     float sample_rate_;
+    std::array<DcBlocker, 2> out_dc_{};
     float last_key_ = -1.0f;
     float tempo_ = 120.0f;
     std::array<float, kNovaSources> mod_sources_{};

@@ -381,8 +381,11 @@ void TovuNova::render(std::span<float> block) {
         }
         evaluate_matrix(mod_sources_, mod_out_);
         fx_->process(std::span<float>(mix_.data(), 2 * n), params_, mod_out_, tempo_);
+        // The effects include one-sided ones (asymmetric drive, folding):
+        // the output is centred again after them.
+        const float dc_pole = dc_blocker_pole(kVoiceDcCutoffHz, sample_rate_);
         for (std::size_t i = 0; i < 2 * n; ++i) {
-            float y = mix_[i] * out_gain;
+            float y = out_dc_[i & 1].process(mix_[i], dc_pole) * out_gain;
             const float a = std::abs(y);
             if (a >= 0.8f) y = std::copysign(0.8f + 0.2f * std::tanh((a - 0.8f) / 0.2f), y);
             block[2 * done + i] += y;

@@ -49,9 +49,11 @@ const std::array<Preset, 4>& synth_x_presets() {
                {{kSub, 0.0f}, {kAdd, 1.0f}, {kRolloff, 0.3f}, {kOddEven, 0.7f}, {synth_x_detail::kCutoff, 1.0f},
                 {kFiltEnv, 0.0f}, {kAttack, 0.01f}, {kDecay, 0.1f}, {kSustain, 0.9f},
                 {kRelease, 0.1f}}},
+        // A whole ratio (3) keeps the bell on its key; a half ratio sounds
+        // an octave under it.
         Preset{"FM Bell",
                {{kSub, 0.0f}, {kAdd, 0.0f}, {kFm, 1.0f}, {synth_x_detail::kCutoff, 1.0f}, {kFiltEnv, 0.0f},
-                {kFmRatio, 0.58f}, {kFmIndex, 0.5f}, {kFmEnv, 0.8f}, {kAttack, 0.002f},
+                {kFmRatio, 0.714f}, {kFmIndex, 0.5f}, {kFmEnv, 0.8f}, {kAttack, 0.002f},
                 {kDecay, 1.6f}, {kSustain, 0.0f}, {kRelease, 0.8f}}},
         Preset{"Hybrid Pad",
                {{kSub, 0.6f}, {kAdd, 0.5f}, {kFm, 0.2f}, {synth_x_detail::kCutoff, 0.45f}, {kFiltEnv, 0.2f},

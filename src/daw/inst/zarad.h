@@ -200,6 +200,7 @@ private:
     std::uint64_t ott_count_ = 0;
     std::array<float, 2> tilt_lp_{}, air_lp_{};
     std::array<float, 2> mono_lp_{};
+    std::array<DcBlocker, 2> out_dc_{};
     float limiter_gain_ = 1.0f;
     float time_ = 0.0f;
     std::uint32_t idle_ = 0;

@@ -660,6 +660,10 @@ void Zarad::output_frame(const Frame& fr, float& l, float& r) {
         l = mid + side;
         r = mid - side;
     }
+    // The compressor's moving band gains and the drive leave a slow offset.
+    const float dc_pole = dc_blocker_pole(kVoiceDcCutoffHz, sr);
+    l = out_dc_[0].process(l, dc_pole);
+    r = out_dc_[1].process(r, dc_pole);
 }
 
 void Zarad::render(std::span<float> block) {
