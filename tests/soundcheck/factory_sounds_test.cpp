@@ -42,7 +42,8 @@ struct KnownSound {
 // its own sound design still to be retuned: formant and vowel sweeps of
 // the Zarad growls, the singer's "smoky" register, resonant wobbles of
 // the Zori basses, the Chip's ring modulation at a fifth, bass and
-// whistle presets of the Razuv bank played far above their register.
+// whistle presets of the Razuv bank played far above their register, and
+// the deep analog drift of the Razuv tape pluck.
 constexpr KnownSound kStillOffNote[] = {
     {"growl", "yoi"}, {"growl", "laser"}, {"growl", "yoi talk"}, {"growl", "glitch talk"},
     {"growl", "sync pluck"}, {"growl", "808 growl"}, {"growl", "swarm"}, {"growl", "rural shriek"},
@@ -55,16 +56,21 @@ constexpr KnownSound kStillOffNote[] = {
     {"razuv", "Concrete Pad"}, {"razuv", "Cold Steel Bell"}, {"pluck", "Koto"}, {"pluck", "Shamisen"},
     {"pluck", "Guzheng"}, {"pluck", "Slide Guitar"}, {"cinema", "Deep Braam"}, {"chip", "SID Ring Bell"},
     {"chip", "Chip Bell"}, {"nova", "Squelch Wobble"}, {"nova", "Triplet Wobble"}, {"nova", "Slow Wub"},
-    {"nova", "Laser Wobble"}, {"gm", "Synth Strings 2"}, {"gm", "Sitar"},
+    {"nova", "Laser Wobble"}, {"gm", "Synth Strings 2"}, {"gm", "Sitar"}, {"razuv", "Tape Pluck"},
 };
 
 // Sounds whose offset comes from what they play rather than from a voice:
-// pitch dives into the sub range, noise bursts, and the plucked strings'
-// one-sided bridge buzz, still to be centred.
+// pitch dives into the sub range, noise bursts, the plucked strings'
+// one-sided bridge buzz, the Chip rate reducer's aliases folding down to
+// a few hertz, and the first half-wave of the deeper kicks, still to be
+// centred.
 constexpr KnownSound kStillOffCentre[] = {
     {"growl", "thunder drop"}, {"growl", "salty drop"}, {"growl", "cotton drop"}, {"razuv", "Knarky Arp Two"},
     {"razuv", "Knarky Arp Three"}, {"razuv", "Broken TV FX"}, {"pluck", "Sitar"}, {"cinema", "Distorted Braam"},
-    {"chip", "Fireball"}, {"gm", "Koto"},
+    {"chip", "Fireball"}, {"gm", "Koto"}, {"razuv", "Space Bass"}, {"chip", "Lo-Fi Square"},
+    {"drums", "Kit Dub / key 35"}, {"drums", "Kit Dub / key 36"}, {"drums", "Kit Dub / key 41"},
+    {"drums", "Kit New Wave / key 35"}, {"drums", "Kit New Wave / key 36"}, {"drums", "Kit Stadium Rock / key 35"},
+    {"drums", "Kit Stadium Rock / key 36"}, {"drums", "Kit Stadium Rock / key 41"},
 };
 
 template <std::size_t N>

@@ -1,4 +1,4 @@
-// A one-pole DC blocker for instrument voices: asymmetric waveforms (warped
+// A DC blocker for instrument voices: asymmetric waveforms (warped
 // phases, pulses off half width, ring and minimum mixes, one-sided drive)
 // carry a steady offset that a mix bus would otherwise sum into speaker
 // excursion and lost headroom. Placed before a voice's amplifier so the
@@ -20,15 +20,20 @@ inline float dc_blocker_pole(float cutoff_hz, float sample_rate) {
 // where a short offset would linger for long.
 inline constexpr float kVoiceDcCutoffHz = 10.0f;
 
+// Two one-pole stages: an offset that moves with a slow LFO (a warped or
+// morphing wavetable) falls by 12 dB an octave below the cut-off instead
+// of 6, while a bass note's fundamental loses half a decibel at most.
 struct DcBlocker {
-    float x1 = 0.0f, y1 = 0.0f;
+    float x1 = 0.0f, y1 = 0.0f, x2 = 0.0f, y2 = 0.0f;
     float process(float x, float pole) {
         const float y = x - x1 + pole * y1;
         x1 = x;
         y1 = y;
-        return y;
+        const float z = y - x2 + pole * y2;
+        x2 = y;
+        y2 = z;
+        return z;
     }
-    void reset() { x1 = y1 = 0.0f; }
 };
 
 }  // namespace tovu::daw

@@ -17,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "daw/dsp/dc_blocker.h"
 #include "daw/inst/instrument.h"
 
 namespace tovu::daw {
@@ -143,7 +142,6 @@ private:
     std::array<float, 2> hold_{};
     std::array<float, 2> low_state_{};
     std::array<float, 2> upper_state_{};
-    std::array<DcBlocker, 2> out_dc_{};
     std::size_t echo_pos_ = 0;
     std::array<float, 2> echo_filter_{};
     float sample_rate_;

@@ -172,7 +172,6 @@ void Chip::render(std::span<float> block) {
     }
     const float gain = P[kLevel] * P[kLevel];
     const float c90 = 1.0f - std::exp(-kChipRenderTwoPi * 90.0f / sr);
-    const float dc_pole = dc_blocker_pole(kVoiceDcCutoffHz, sr);
     const float c_hi = 1.0f - std::exp(-kChipRenderTwoPi * std::min(0.45f * sr, 14000.0f) / sr);
     const bool chip_output_filter = b.model == 0 || b.model == 2;
     const bool stepped_amp = chip_output_filter;
@@ -389,9 +388,6 @@ void Chip::render(std::span<float> block) {
             L += echo * echo_filter_[0];
             R += echo * echo_filter_[1];
         }
-        // Held samples and coarse steps round one way more than the other.
-        L = out_dc_[0].process(L, dc_pole);
-        R = out_dc_[1].process(R, dc_pole);
         float yl = std::tanh(gain * L), yr = std::tanh(gain * R);
         if (!std::isfinite(yl)) yl = 0.0f;
         if (!std::isfinite(yr)) yr = 0.0f;

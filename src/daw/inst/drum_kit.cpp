@@ -548,7 +548,6 @@ void DrumKit::render(std::span<float> block) {
                              std::fabs(b[kBoom] - 0.5f) < 0.005f &&
                              std::fabs(b[kAir] - 0.5f) < 0.005f;
     DrumBusState& st = bus_state_;
-    const float dc_pole = dc_blocker_pole(kVoiceDcCutoffHz, sr);
 
     const std::size_t frames = block.size() / 2;
     for (std::size_t fr = 0; fr < frames; ++fr) {
@@ -651,9 +650,8 @@ void DrumKit::render(std::span<float> block) {
             L = x[0];
             R = x[1];
         }
-        // A kick's first half-wave and the bus's low boost leave an offset.
-        block[2 * fr] += 0.7f * out_dc_[0].process(L, dc_pole);
-        block[2 * fr + 1] += 0.7f * out_dc_[1].process(R, dc_pole);
+        block[2 * fr] += 0.7f * L;
+        block[2 * fr + 1] += 0.7f * R;
     }
 }
 

@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <optional>
 
-#include "daw/dsp/dc_blocker.h"
 #include "daw/fx/drum_bus.h"
 #include "daw/dsp/svf.h"
 #include "daw/inst/instrument.h"
@@ -135,7 +134,6 @@ private:
     std::array<PieceParams, 8> pieces_{};
     DrumBus bus_;
     DrumBusState bus_state_;
-    std::array<DcBlocker, 2> out_dc_{};
     unsigned selected_ = 0;
     unsigned reuse_ = 0;
     float sample_rate_;
