@@ -180,15 +180,17 @@ DawReply bounce(DawState& st, const DawArgs& a) {
     sync_all_slicers(st, st.revision);
     daw::ProjectDoc doc;
     double end = r.end;
-    bool audible = false;
+    bool empty = false;
     {
         auto g = st.lock();
         const daw::Project& p = st.engine().project;
         if (!(end > r.start)) end = daw::project_end_beat(p);
         doc = daw::project_to_doc(p);
-        for (const daw::Track& t : p.tracks) audible = audible || !t.clips.empty();
+        // A track without clips may still sound (a slicer plays its loop
+        // with the transport); a project without tracks renders silence.
+        empty = p.tracks.empty();
     }
-    if (!audible) {
+    if (empty) {
         st.status = "Render failed: no tracks with clips to render";
         return DawValue::num(0);
     }
