@@ -220,8 +220,11 @@ def apply_words(p, words, name):
         p.update({"drive": 0.55, "vsat": 0.45, "b lvl": 0.6, "b wave": SAW, "b fine": 0.53,
                   "fmodel": 1.0, "lad drv": 0.4})
     if has("Glass", "Crystal", "Ice", "Glitter", "Interstellar", "Satellite"):
-        p.update({"a wave": BELL, "b lvl": 0.25, "b wave": SINE, "b oct": octave(1),
-                  "air": 0.4})
+        p.update({"a wave": BELL, "b lvl": 0.25, "b wave": SINE, "air": 0.4})
+        # An octave on top of a bell's B (2.83 times A) lands near 17/3 of
+        # A, and the pair then sounds a twelfth below the note.
+        if p.get("b semi", 0.5) == 0.5:
+            p["b oct"] = octave(1)
     if has("Choir", "Vox", "Vocal", "Ahh", "Voice", "Monk", "Autotune", "Diva"):
         p.update({"a wave": VOCAL, "x l1awv": amount(0.1)})
     if has("Dark", "Deep", "Warm", "Black", "Void", "Velvet", "Gotham", "Netherworld"):
@@ -267,8 +270,11 @@ def apply_words(p, words, name):
         mod_env(p, 1, [1.0, 0.0], 0.4)
     if has("Glitch", "Bit", "Buggy", "Broken", "TV", "Blue", "Cubist", "Zombitronic",
            "Tronic", "Poltergeist"):
+        # B an octave and a fifth up (three times A): a partial of A, so
+        # the XOR keeps A's period; a fourth would put the note's pitch a
+        # twelfth below where it is played.
         p.update({"mode": choice(4, 6), "amt": 0.7, "b lvl": 0.4, "b wave": PULSE,
-                  "b semi": semis(5)})
+                  "b semi": semis(19)})
     if has("Comb", "Harp", "Strum", "Guitar", "Koto", "Tropical", "Drip", "Water"):
         p.update({"comb": 0.45, "comb fb": 0.7})
     if has("Hum", "Drone", "Analog", "Mass", "Machine"):

@@ -62,6 +62,10 @@ INIT = {
 }
 
 # FM ratios are quarter steps from 0.5: value = (ratio - 0.5) / 0.25 / 14.
+# Tuned percussion takes whole ratios: a ratio of n/2 or n/4 puts the
+# sidebands on a common fundamental one or two octaves under the note, and
+# the ear (and every tuner) then hears the bell off its key. Their bell
+# colour comes from the stretched additive partials instead.
 def ratio(r): return (r - 0.5) / 0.25 / 14.0
 
 FAMILY = {
@@ -144,15 +148,15 @@ prog(7, wave=1.0, pulse=0.2, sub=0.9, add=0.0, string=0.6, str_bright=0.85, cuto
      sustain=0.15, release=rel(0.08))
 # Chromatic percussion
 prog(8, fm_ratio=ratio(4.0), fm_index=0.25, decay=dec(1.2), add=0.4, partials=0.1)
-prog(9, fm_ratio=ratio(3.5), fm_index=0.35, decay=dec(1.8), release=rel(1.0), gain=0.5)
+prog(9, fm_ratio=ratio(4.0), fm_index=0.35, decay=dec(1.8), release=rel(1.0), gain=0.5)
 prog(10, fm_ratio=ratio(3.0), fm_index=0.2, decay=dec(1.4), add=0.3, partials=0.0)
 prog(11, fm_ratio=ratio(4.0), fm_index=0.15, decay=dec(2.5), release=rel(1.2), lfo_amp=0.3,
      lfo_rate=0.35, add=0.6, partials=0.1)
 prog(12, fm_ratio=ratio(4.0), fm_index=0.1, decay=dec(0.5), release=rel(0.3), add=0.8,
-     partials=0.1, inharm=0.3, click=0.1)
-prog(13, fm_ratio=ratio(3.5), fm_index=0.2, decay=dec(0.3), release=rel(0.2), click=0.25,
+     partials=0.1, inharm=0.3, click=0.1, gain=0.48)
+prog(13, fm_ratio=ratio(4.0), fm_index=0.2, decay=dec(0.3), release=rel(0.2), click=0.25,
      add=0.5, partials=0.2, inharm=0.4)
-prog(14, fm_ratio=ratio(2.75), fm_index=0.45, decay=dec(3.0), release=rel(2.0), add=0.6,
+prog(14, fm_ratio=ratio(3.0), fm_index=0.45, decay=dec(3.0), release=rel(2.0), add=0.6,
      partials=0.5, inharm=0.5, damp=0.3, gain=0.5)
 prog(15, sub=0.0, fm=0.0, string=1.0, str_decay=0.6, str_bright=0.8, str_pos=0.15, add=0.3,
      partials=0.4, decay=dec(2.0), detune=0.3)
@@ -181,7 +185,7 @@ prog(29, wave=0.75, sub=1.0, string=0.6, cutoff=0.55, reso=0.25, sustain=0.6, de
 prog(30, wave=0.8, sub=1.0, string=0.5, cutoff=0.5, reso=0.3, sustain=0.7, decay=dec(1.5),
      detune=0.3, release=rel(0.2), str_decay=0.75)
 prog(31, sub=0.0, string=0.5, add=0.8, partials=0.0, fm=0.4, fm_ratio=ratio(2.0),
-     fm_index=0.1, cutoff=0.9, str_pos=0.5, decay=dec(2.5))
+     fm_index=0.1, cutoff=0.9, str_pos=0.5, decay=dec(2.5), gain=0.46)
 # Bass
 prog(32, sub=0.2, string=1.0, str_decay=0.45, str_bright=0.3, cutoff=0.3, sustain=0.0,
      decay=dec(1.5), wave=0.3)
@@ -218,9 +222,9 @@ prog(50, wave=0.66, detune=0.6, cutoff=0.55, reso=0.2, filt_env=0.2, attack=att(
      lfo_cut=0.1)
 prog(51, wave=0.9, pulse=0.4, detune=0.7, cutoff=0.5, attack=att(0.35), lfo_cut=0.15)
 prog(52, wave=0.66, sub=0.9, formant=0.85, vowel=0.0, breath=0.15, attack=att(0.35),
-     cutoff=0.6, lfo_pitch=0.05, lfo_rate=0.4)
+     cutoff=0.6, lfo_pitch=0.05, lfo_rate=0.4, gain=0.36)
 prog(53, wave=0.4, sub=0.9, formant=0.85, vowel=1.0, breath=0.12, attack=att(0.3), cutoff=0.5,
-     lfo_pitch=0.05, lfo_rate=0.4)
+     lfo_pitch=0.05, lfo_rate=0.4, gain=0.4)
 prog(54, wave=0.66, sub=0.9, formant=0.7, vowel=0.25, detune=0.4, attack=att(0.15),
      cutoff=0.58, lfo_pitch=0.06, lfo_rate=0.45)
 prog(55, wave=0.7, sub=1.0, add=0.6, fm=0.5, fm_ratio=ratio(2.0), fm_index=0.4, noise=0.2,
@@ -230,7 +234,7 @@ prog(55, wave=0.7, sub=1.0, add=0.6, fm=0.5, fm_ratio=ratio(2.0), fm_index=0.4, 
 prog(56, cutoff=0.42, filt_env=0.5, formant=0.25, vowel=0.05)
 prog(57, cutoff=0.34, filt_env=0.45, formant=0.25, vowel=0.6, attack=att(0.05))
 prog(58, cutoff=0.26, filt_env=0.35, formant=0.2, vowel=0.8, attack=att(0.06), detune=0.05)
-prog(59, cutoff=0.36, filt_env=0.25, formant=0.55, vowel=0.5, reso=0.3)
+prog(59, cutoff=0.36, filt_env=0.25, formant=0.55, vowel=0.5, reso=0.3, gain=0.41)
 prog(60, wave=0.5, cutoff=0.3, filt_env=0.3, formant=0.3, vowel=0.75, attack=att(0.08),
      release=rel(0.3))
 prog(61, detune=0.35, cutoff=0.45, filt_env=0.5, attack=att(0.04))
@@ -310,12 +314,12 @@ prog(111, string=0.0, sub=1.0, wave=0.95, pulse=0.25, cutoff=0.55, sustain=0.85,
       decay=dec(0.3), attack=att(0.02), release=rel(0.1), formant=0.55, vowel=0.45,
       lfo_pitch=0.08, lfo_rate=0.45)
 # Percussive
-prog(112, fm_ratio=ratio(3.5), fm_index=0.3, pitch_env=0.5, decay=dec(1.2), click=0.05)
-prog(113, fm_ratio=ratio(2.5), fm_index=0.35, pitch_env=0.5, decay=dec(0.3), click=0.15)
-prog(114, fm_ratio=ratio(2.25), fm_index=0.25, add=0.6, partials=0.3, inharm=0.3,
+prog(112, fm_ratio=ratio(4.0), fm_index=0.3, pitch_env=0.5, decay=dec(1.2), click=0.05)
+prog(113, fm_ratio=ratio(3.0), fm_index=0.35, pitch_env=0.5, decay=dec(0.3), click=0.15)
+prog(114, fm_ratio=ratio(2.0), fm_index=0.25, add=0.6, partials=0.3, inharm=0.3,
       pitch_env=0.5, decay=dec(0.8))
-prog(115, fm=0.6, fm_ratio=ratio(3.75), fm_index=0.25, click=0.6, decay=dec(0.08),
-      release=rel(0.05), pitch_env=0.52)
+prog(115, fm=0.6, fm_ratio=ratio(4.0), fm_index=0.25, click=0.6, decay=dec(0.08),
+      release=rel(0.05), pitch_env=0.5)
 prog(116, fm=0.5, sub=0.8, wave=0.0, noise=0.1, fm_ratio=ratio(1.0), fm_index=0.15,
       pitch_env=0.62, pitch_time=0.3, click=0.5, decay=dec(0.9), cutoff=0.35)
 prog(117, fm=0.5, sub=0.8, wave=0.0, fm_ratio=ratio(1.5), fm_index=0.1, pitch_env=0.6,

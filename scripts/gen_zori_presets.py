@@ -299,7 +299,7 @@ TEMPLATES = [
         "f1 type = lp 24", "f1 cut = 0.75", "f1 res = 0.2", "f1 key = 0.5",
         "e1 a = 0.08", "e1 d = 0.6", "e1 s = 0.85", "e1 r = 0.45",
         "l1 sync = off", "l1 rate = 0.55", "l1 delay = 0.3", "l1 rise = 0.3",
-        "mod = m1 > f1 cut: 0.3", "mod = m2 > pitch: 0.01 bi", "mod = m4 > dly mix: 0.5",
+        "mod = m1 > f1 cut: 0.3", "mod = m2 > pitch: 0.01", "mod = m4 > dly mix: 0.5",
         "dly on = on", "dly mix = 0.18", "rev on = on", "rev mix = 0.15",
         "eq on = on", "eq low = 0.35",
     ]),
@@ -328,10 +328,10 @@ TEMPLATES = [
         "auto = m4 mid/low/high",
         "mix = Cut below 250 Hz; a touch of delay sits it behind the lead.",
         "a table = Pluck Decay", "a uni = 0.13", "a det = 0.15",
-        "f1 type = lp 24", "f1 cut = 0.35", "f1 res = 0.25", "f1 key = 0.6",
+        "f1 type = lp 12", "f1 cut = 0.5", "f1 res = 0.25", "f1 key = 0.6",
         "e1 a = 0.0", "e1 d = 0.5", "e1 s = 0.0", "e1 r = 0.4",
         "e2 a = 0.0", "e2 d = 0.45", "e2 s = 0.0",
-        "mod = e2 > f1 cut: 0.45", "mod = m1 > e1 d: 0.3", "mod = m2 > f1 cut: 0.2", "mod = m4 > dly mix: 0.4",
+        "mod = e2 > f1 cut: 0.3", "mod = m1 > e1 d: 0.3", "mod = m2 > f1 cut: 0.2", "mod = m4 > dly mix: 0.4",
         "dly on = on", "dly mix = 0.2", "dly div = 1/8D", "rev on = on", "rev mix = 0.15",
     ]),
     ("_pad", [
@@ -550,7 +550,8 @@ p("Tropical Pluck", "_pluck", "A tropical marimba-like pluck.", "a table = Sine 
 p("Saw Pluck", "_pluck", "A classic saw pluck.", "a table = Saw Stack", level=0.62)
 p("Kalimba Pluck", "_pluck", "A kalimba-like pluck.", "a table = Bell Partials", "e1 d = 0.45", level=0.64)
 p("Chip Pluck", "_pluck", "A chip-tune pluck.", "a table = Chip Pulse", "a uni = 0", level=0.6)
-p("Water Pluck", "_pluck", "A drippy water pluck.", "a table = FM 3:2", "mod = e2 > a pitch: 0.05", level=0.62)
+p("Water Pluck", "_pluck", "A drippy water pluck.", "a table = FM 3:2", "mod = e2 > a pitch: 0.05", "e2 d = 0.2",
+  level=0.62)
 p("Formant Pluck", "_pluck", "A vowel pluck.", "a table = Formant Pulse", "f1 type = formant", level=0.63)
 p("Deep Pluck", "_pluck", "A deep, low pluck.", "a oct = -1", "f1 cut = 0.3", level=0.64)
 # pads

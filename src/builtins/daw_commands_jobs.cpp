@@ -63,6 +63,21 @@ RenderArgs read_render_args(const DawArgs& a) {
     return r;
 }
 
+// The upper-case name of an audio format the workstation reads but does
+// not write, when the path ends in its extension (any case).
+std::optional<std::string> unwritable_audio_ending(const std::string& path) {
+    std::string ext = std::filesystem::path(path).extension().string();
+    for (char& ch : ext)
+        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+    for (std::string_view e : {".mp3", ".m4a", ".aif", ".aiff", ".wv"})
+        if (ext == e) {
+            std::string name(e.substr(1));
+            for (char& ch : name) ch = static_cast<char>(ch >= 'a' && ch <= 'z' ? ch - 'a' + 'A' : ch);
+            return name;
+        }
+    return std::nullopt;
+}
+
 std::optional<std::string> project_folder(const DawState& st) {
     return st.project_path.empty() ? std::nullopt : daw::project_base_folder(st.project_path);
 }
@@ -155,14 +170,29 @@ DawReply render_ack(DawState& st, const DawArgs&) {
 // playback and other commands go on while it works.
 DawReply bounce(DawState& st, const DawArgs& a) {
     const RenderArgs r = read_render_args(a);
+    // The writers make WAV, FLAC and Ogg Vorbis only: a file named for
+    // another format would hold WAV data that its readers refuse.
+    if (arg_str(a, 5).empty())
+        if (const std::optional<std::string> other = unwritable_audio_ending(r.path)) {
+            st.status = "Render failed: cannot write " + *other + " files (use .wav, .flac or .ogg)";
+            return DawValue::num(0);
+        }
     sync_all_slicers(st, st.revision);
     daw::ProjectDoc doc;
     double end = r.end;
+    bool empty = false;
     {
         auto g = st.lock();
         const daw::Project& p = st.engine().project;
         if (!(end > r.start)) end = daw::project_end_beat(p);
         doc = daw::project_to_doc(p);
+        // A track without clips may still sound (a slicer plays its loop
+        // with the transport); a project without tracks renders silence.
+        empty = p.tracks.empty();
+    }
+    if (empty) {
+        st.status = "Render failed: no tracks with clips to render";
+        return DawValue::num(0);
     }
     const float rate = st.sample_rate();
     daw::WriteResult w;

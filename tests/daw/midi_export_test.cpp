@@ -1,5 +1,7 @@
 #include "daw/midi/midi_export.h"
 #include "daw/midi/smf_writer.h"
+#include "daw/bundle/bundle_midi.h"
+#include "daw/midi/smf_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -166,6 +168,71 @@ TEST(MidiExport, WriterLimitsAndFiles) {
     auto err = export_project_midi(p, "/nonexistent-dir/x.mid");
     ASSERT_TRUE(err);
     EXPECT_EQ(err->rfind("/nonexistent-dir/x.mid: ", 0), 0u);
+}
+
+}  // namespace
+}  // namespace tovu::daw::midi
+
+namespace tovu::daw::midi {
+namespace {
+
+struct TimedTempo {
+    std::uint32_t tick;
+    std::uint32_t us;
+    bool operator==(const TimedTempo&) const = default;
+};
+
+// Every tempo event of a file with its absolute tick, and the absolute
+// ticks of its note-ons.
+std::pair<std::vector<TimedTempo>, std::vector<std::uint32_t>> tempo_and_note_ticks(const std::string& bytes) {
+    std::string error;
+    const auto file = parse_smf(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), error);
+    EXPECT_TRUE(file) << error;
+    std::vector<TimedTempo> tempi;
+    std::vector<std::uint32_t> ons;
+    if (!file) return {};
+    for (const auto& track : file->tracks) {
+        std::uint32_t at = 0;
+        for (const SmfEvent& e : track) {
+            at += e.delta;
+            if (e.kind == SmfEvent::Meta && e.status == 0x51 && e.data_size == 3) {
+                const auto* d = reinterpret_cast<const std::uint8_t*>(bytes.data()) + e.data_offset;
+                tempi.push_back({at, static_cast<std::uint32_t>(d[0] << 16 | d[1] << 8 | d[2])});
+            }
+            if (e.kind == SmfEvent::Channel && (e.status & 0xF0) == 0x90 && e.d2 > 0) ons.push_back(at);
+        }
+    }
+    return {tempi, ons};
+}
+
+// The Export button's files and the stems bundle's file carry one tempo
+// map: a song with sixteen tempo changes keeps all of them in both.
+TEST(MidiExport, EveryFileCarriesTheWholeTempoMap) {
+    Project p = project_new();
+    p.tempo_bpm = 120;
+    for (int i = 1; i <= 16; ++i) p.tempo_map.push_back({4.0 * i, 100.0 + 5.0 * i});
+    Track t = midi_track("Lead", {make_note(0, 1, 60, 0.8f), make_note(10, 1, 62, 0.8f)});
+    t.clips[0].len = 12;
+    p.tracks.push_back(std::move(t));
+
+    const MidiFile project = project_midi_bytes(p);
+    ASSERT_TRUE(project.ok()) << project.error;
+    const MidiFile single = track_midi_bytes(p, 0);
+    ASSERT_TRUE(single.ok()) << single.error;
+    const std::size_t chosen[] = {0};
+    const BundleMidi bundle = bundle_midi_bytes(p, 0.0, chosen, false);
+    ASSERT_TRUE(bundle.error.empty()) << bundle.error;
+
+    const auto [bundle_tempi, bundle_ons] = tempo_and_note_ticks(bundle.bytes);
+    ASSERT_EQ(bundle_tempi.size(), 17u);
+    EXPECT_EQ(bundle_tempi.front(), (TimedTempo{0, 500000}));
+    EXPECT_EQ(bundle_tempi[1], (TimedTempo{1920, 571428}));  // 105 BPM at beat 4
+    for (const MidiFile* f : {&project, &single}) {
+        const auto [tempi, ons] = tempo_and_note_ticks(f->bytes);
+        EXPECT_EQ(tempi, bundle_tempi);
+        // The tempo events among the notes leave the notes where they were.
+        EXPECT_EQ(ons, (std::vector<std::uint32_t>{0, 4800}));
+    }
 }
 
 }  // namespace

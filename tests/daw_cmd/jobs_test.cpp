@@ -94,6 +94,34 @@ TEST_F(DawJobs, BounceFormatFollowsTheArgumentOrTheEnding) {
     EXPECT_EQ(c("daw_status").rfind("Render failed: ", 0), 0u);
 }
 
+// A file named for a format the writers cannot make would hold WAV data
+// its readers refuse; a project with nothing to play renders nothing.
+TEST_F(DawJobs, BounceRefusesWhatItCannotWriteOrRender) {
+    const auto empty = dir() / "empty.wav";
+    EXPECT_EQ(num("daw_bounce", {S(empty.string()), N(0), N(4)}), 0);
+    EXPECT_EQ(c("daw_status"), "Render failed: no tracks with clips to render");
+    EXPECT_FALSE(std::filesystem::exists(empty));
+    song();
+    const struct {
+        const char* file;
+        const char* status;
+    } refused[] = {
+        {"mix.mp3", "Render failed: cannot write MP3 files (use .wav, .flac or .ogg)"},
+        {"MIX.MP3", "Render failed: cannot write MP3 files (use .wav, .flac or .ogg)"},
+        {"mix.m4a", "Render failed: cannot write M4A files (use .wav, .flac or .ogg)"},
+        {"mix.aiff", "Render failed: cannot write AIFF files (use .wav, .flac or .ogg)"},
+    };
+    for (const auto& r : refused) {
+        EXPECT_EQ(num("daw_bounce", {S((dir() / r.file).string()), N(0), N(1)}), 0) << r.file;
+        EXPECT_EQ(c("daw_status"), r.status);
+        EXPECT_FALSE(std::filesystem::exists(dir() / r.file)) << r.file;
+    }
+    // A format named outright is written whatever the ending says.
+    const auto named = dir() / "named.mp3";
+    EXPECT_EQ(num("daw_bounce", {S(named.string()), N(0), N(1), N(0), N(0), S("wav")}), 1);
+    EXPECT_EQ(slurp(named).substr(0, 4), "RIFF");
+}
+
 TEST_F(DawJobs, RenderJobLifecycle) {
     EXPECT_EQ(num("daw_render_state"), 0);
     EXPECT_EQ(c("daw_render_message"), "");

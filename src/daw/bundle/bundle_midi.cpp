@@ -8,6 +8,7 @@
 
 #include "daw/midi/smf_format.h"
 #include "daw/midi/smf_writer.h"
+#include "daw/midi/tempo_events.h"
 #include "platform/atomic_file.h"
 #include "platform/number_cast.h"
 
@@ -19,11 +20,6 @@ constexpr double kTicks = 480.0;
 
 std::uint32_t tick_of(double beats) {
     return platform::saturate_u32(std::round(beats * kTicks));
-}
-
-std::uint32_t tempo_us(double bpm) {
-    double b = std::isnan(bpm) ? 20.0 : std::clamp(bpm, 20.0, 400.0);
-    return platform::saturate_u32(60000000.0 / b) & 0xFFFFFF;
 }
 
 struct NoteEvent {
@@ -100,13 +96,9 @@ BundleMidi bundle_midi_bytes(const Project& p, double start_beat, std::span<cons
                              bool single_track) {
     BundleMidi out;
     std::vector<Timed> tempo_track;
-    double start_tempo = p.tempo_bpm;
-    for (const TempoPoint& t : p.tempo_map)
-        if (t.beat <= start_beat) start_tempo = t.bpm;
     tempo_track.push_back({0, Timed::Name, p.name});
-    tempo_track.push_back({0, Timed::Tempo, {}, tempo_us(start_tempo)});
-    for (const TempoPoint& t : p.tempo_map)
-        if (t.beat > start_beat) tempo_track.push_back({tick_of(t.beat - start_beat), Timed::Tempo, {}, tempo_us(t.bpm)});
+    for (const midi::TempoEvent& t : midi::tempo_events(p, start_beat))
+        tempo_track.push_back({t.tick, Timed::Tempo, {}, t.us_per_quarter});
 
     std::vector<std::vector<Timed>> inst_tracks;
     unsigned melodic = 0;

@@ -303,7 +303,9 @@ void Chip::render(std::span<float> block) {
 
             float s = 0.0f;
             switch (b.wave) {
-                case 0: s = d > v.phase ? 1.0f : -1.0f; break;
+                // A pulse of duty d averages 2d - 1: the swing is kept
+                // and the average taken out, so narrow pulses sit centred.
+                case 0: s = (d > v.phase ? 1.0f : -1.0f) - (2.0f * d - 1.0f); break;
                 case 1:
                     s = 1.0f - 4.0f * std::fabs(v.phase - 0.5f);
                     if (b.model == 0) s = std::round(7.5f * s) / 7.5f;

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "daw/dsp/dc_blocker.h"
 #include "daw/inst/instrument.h"
 #include "daw/inst/nova_layout.h"
 #include "daw/wavetable/wavetable.h"
@@ -109,7 +110,7 @@ struct NovaVoice {
     std::uint64_t oversample = 1;
     std::array<std::array<float, 32>, 6> decim{};
     std::array<std::uint8_t, 6> decim_pos{};
-    std::array<float, 2> dc{};
+    std::array<DcBlocker, 2> dc{};
     std::array<float, kNovaSources> sources{};
     std::vector<float> mod;  // one offset per destination
     std::array<float, 5> feedback{};
@@ -217,6 +218,7 @@ private:
     std::array<float, 4> lfo_phase_{};
     WavetablePtr user_table_;
     float sample_rate_;
+    std::array<DcBlocker, 2> out_dc_{};
     float last_key_ = -1.0f;
     float tempo_ = 120.0f;
     std::array<float, kNovaSources> mod_sources_{};

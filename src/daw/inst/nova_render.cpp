@@ -135,6 +135,7 @@ void TovuNova::voice_chunk(NovaVoice& v, std::size_t frames, std::span<const Wav
     const float vel_amp = params_[L.voice.vel_amp];
     const bool parallel = nova_choice_index(params_[L.filter_route], 2) == 1;
     const float fade_k = std::exp(-1.0f / (0.003f * sample_rate_));
+    const float dc_pole = dc_blocker_pole(kVoiceDcCutoffHz, sample_rate_);
     const auto taps = halfband_taps();
     for (std::size_t n = 0; n < frames; ++n) {
         if (v.countdown == 0) {
@@ -332,9 +333,8 @@ void TovuNova::voice_chunk(NovaVoice& v, std::size_t frames, std::span<const Wav
         if (v.stolen) v.fade *= fade_k;
         const float gain = level * (1.0f - (1.0f - v.velocity) * vel_amp) * v.amp_gain * (1.0f + 0.3f * v.pressure) * v.fade;
         for (int c = 0; c < 2; ++c) {
-            const float out = gain * (dry[c] + res[c]);
-            v.dc[c] += (out - v.dc[c]) * 0.0004f;
-            float o = out - v.dc[c];
+            // Centred before the amplifier, so the envelope shapes no offset.
+            float o = gain * v.dc[c].process(dry[c] + res[c], dc_pole);
             if (!std::isfinite(o)) o = 0.0f;
             mix_[2 * n + c] += o;
         }
@@ -381,8 +381,11 @@ void TovuNova::render(std::span<float> block) {
         }
         evaluate_matrix(mod_sources_, mod_out_);
         fx_->process(std::span<float>(mix_.data(), 2 * n), params_, mod_out_, tempo_);
+        // The effects include one-sided ones (asymmetric drive, folding):
+        // the output is centred again after them.
+        const float dc_pole = dc_blocker_pole(kVoiceDcCutoffHz, sample_rate_);
         for (std::size_t i = 0; i < 2 * n; ++i) {
-            float y = mix_[i] * out_gain;
+            float y = out_dc_[i & 1].process(mix_[i], dc_pole) * out_gain;
             const float a = std::abs(y);
             if (a >= 0.8f) y = std::copysign(0.8f + 0.2f * std::tanh((a - 0.8f) / 0.2f), y);
             block[2 * done + i] += y;

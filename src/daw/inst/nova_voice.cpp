@@ -249,7 +249,7 @@ void TovuNova::start_voice(std::size_t slot, std::uint8_t key, float velocity, b
     v.age = 0.0f;
     v.fade = 1.0f;
     v.countdown = 0;
-    v.dc = {0.0f, 0.0f};
+    v.dc = {};
     v.feedback.fill(0.0f);
     for (NovaEnvState& e : v.env) {
         e.stage = 1;

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <limits>
 
+#include "daw/dsp/dc_blocker.h"
+
 namespace tovu::daw {
 namespace {
 
@@ -308,6 +310,7 @@ void TovuPluck::control_update(Voice& v, const PluckSettings& s) {
 
 void TovuPluck::render(std::span<float> block) {
     const PluckSettings s = pluck_settings(params_);
+    const float dc_pole = dc_blocker_pole(kVoiceDcCutoffHz, sample_rate_);
     for (Voice& v : voices_) v.fresh = false;
     float dry_l[kChunkFrames], dry_r[kChunkFrames];
     std::size_t done = 0;
@@ -341,7 +344,7 @@ void TovuPluck::render(std::span<float> block) {
                 v.last_b = ob;
                 const float sum = 0.7f * (oa + ob);
                 v.tone_state += (sum - v.tone_state) * v.tone_coef;
-                v.dc_out = 0.9995f * v.dc_out + v.tone_state - v.dc_prev_in;
+                v.dc_out = dc_pole * v.dc_out + v.tone_state - v.dc_prev_in;
                 v.dc_prev_in = v.tone_state;
                 const float y = v.dc_out;
                 if (!std::isfinite(y)) {

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "daw/dsp/dc_blocker.h"
 #include "daw/inst/instrument.h"
 #include "daw/patch/voice_bank.h"
 #include "daw/wavetable/wavetable.h"
@@ -83,6 +84,7 @@ struct RazuvVoice {
     std::array<float, 8> svf{};     // two stages x (ic1, ic2) x two channels
     std::array<float, 8> ladder{};  // four stages x two channels
     std::array<float, 2> sat_prev{};
+    std::array<DcBlocker, 2> dc{};
     std::array<float, 24> mod{};
     std::array<std::array<float, 2>, 16> a_pan{}, b_pan{};
     std::array<float, 16> a_ratio, b_ratio;
@@ -193,6 +195,7 @@ private:
     std::array<float, 4> global_target_{}, global_smooth_{};
     WavetablePtr user_table_;
     float sample_rate_;
+    float dc_pole_ = dc_blocker_pole(kVoiceDcCutoffHz, sample_rate_);
     float last_key_ = 60.0f;
     std::uint32_t random_ = 0x1234ABCDu;
     float global_bend_ = 0.0f;

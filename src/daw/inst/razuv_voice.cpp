@@ -184,6 +184,7 @@ void TovuRazuv::start_voice(std::uint8_t key, float velocity) {
         v.svf.fill(0.0f);
         v.ladder.fill(0.0f);
         v.sat_prev.fill(0.0f);
+        v.dc = {};
         v.noise_lp.fill(0.0f);
         for (auto& line : v.comb) std::fill(line.begin(), line.end(), 0.0f);
     }
@@ -588,7 +589,7 @@ void TovuRazuv::voice_frame(RazuvVoice& v, const Block& b, float& out_l, float& 
             v.comb_index[uc] = (v.comb_index[uc] + 1) % len;
             s = s * (1.0f - comb_mix) + y * (1.0f - 0.6f * comb_fb) * comb_mix;
         }
-        x[c] = s;
+        x[c] = v.dc[uc].process(s, dc_pole_);
     }
     const float velocity_gain = v.velocity * p[rzp::vel] + (1.0f - p[rzp::vel]);
     float amp = 1.0f + v.mod[rzd::amp];

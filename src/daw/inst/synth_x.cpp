@@ -49,9 +49,11 @@ const std::array<Preset, 4>& synth_x_presets() {
                {{kSub, 0.0f}, {kAdd, 1.0f}, {kRolloff, 0.3f}, {kOddEven, 0.7f}, {synth_x_detail::kCutoff, 1.0f},
                 {kFiltEnv, 0.0f}, {kAttack, 0.01f}, {kDecay, 0.1f}, {kSustain, 0.9f},
                 {kRelease, 0.1f}}},
+        // A whole ratio (3) keeps the bell on its key; a half ratio sounds
+        // an octave under it.
         Preset{"FM Bell",
                {{kSub, 0.0f}, {kAdd, 0.0f}, {kFm, 1.0f}, {synth_x_detail::kCutoff, 1.0f}, {kFiltEnv, 0.0f},
-                {kFmRatio, 0.58f}, {kFmIndex, 0.5f}, {kFmEnv, 0.8f}, {kAttack, 0.002f},
+                {kFmRatio, 0.714f}, {kFmIndex, 0.5f}, {kFmEnv, 0.8f}, {kAttack, 0.002f},
                 {kDecay, 1.6f}, {kSustain, 0.0f}, {kRelease, 0.8f}}},
         Preset{"Hybrid Pad",
                {{kSub, 0.6f}, {kAdd, 0.5f}, {kFm, 0.2f}, {synth_x_detail::kCutoff, 0.45f}, {kFiltEnv, 0.2f},
@@ -263,6 +265,12 @@ void SynthX::excite_string(SynthXVoice& v) {
             v.line[j] -= v.line[j - q];
             if (j == q) break;
         }
+    // The loop passes its average unchanged for as long as the string
+    // rings: a burst that is not centred would hold the note off centre.
+    double sum = 0.0;
+    for (std::size_t j = 0; j < period; ++j) sum += v.line[j];
+    const float mean = static_cast<float>(sum / static_cast<double>(period));
+    for (std::size_t j = 0; j < period; ++j) v.line[j] -= mean;
     float peak = 1e-6f;
     for (std::size_t j = 0; j < period; ++j) peak = std::max(peak, std::abs(v.line[j]));
     const float scale = 0.9f / peak;

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "daw/dsp/dc_blocker.h"
 #include "daw/inst/instrument.h"
 #include "daw/patch/voice_bank.h"
 #include "daw/wavetable/wavetable.h"
@@ -91,7 +92,8 @@ struct GrowlVoice {
     float ap_delay = 0.0f;
     double shift_phase = 0.0;
     float drive_prev = 0.0f, shaped_prev = 0.0f;
-    float dc1_x = 0.0f, dc1_y = 0.0f, dc2_x = 0.0f, dc2_y = 0.0f;
+    float dc1_x = 0.0f, dc1_y = 0.0f;
+    DcBlocker dc2;
     std::uint32_t crush_count = 0;
     float crush_held = 0.0f;
     float since = 10.0f;
@@ -198,6 +200,7 @@ private:
     std::uint64_t ott_count_ = 0;
     std::array<float, 2> tilt_lp_{}, air_lp_{};
     std::array<float, 2> mono_lp_{};
+    std::array<DcBlocker, 2> out_dc_{};
     float limiter_gain_ = 1.0f;
     float time_ = 0.0f;
     std::uint32_t idle_ = 0;

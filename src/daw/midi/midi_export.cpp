@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <system_error>
 
@@ -120,17 +121,26 @@ std::uint32_t tempo_microseconds(double bpm) {
 }
 
 std::optional<std::string> events_to_track(std::span<const ExportEvent> events, std::uint8_t ch,
-                                           std::optional<std::uint32_t> tempo_us, const std::string& name,
+                                           std::span<const TempoEvent> tempi, const std::string& name,
                                            std::string* error) {
     TrackEncoder enc;
-    if (tempo_us) enc.tempo(0, *tempo_us);
+    if (!tempi.empty()) enc.tempo(0, tempi.front().us_per_quarter);
     if (!enc.track_name(0, name)) {
         if (error) *error = enc.error();
         return std::nullopt;
     }
     std::uint32_t prev = 0;
+    std::size_t next_tempo = 1;
+    const auto tempo_until = [&](std::uint32_t tick, bool inclusive) {
+        for (; next_tempo < tempi.size() && (tempi[next_tempo].tick < tick || (inclusive && tempi[next_tempo].tick == tick));
+             ++next_tempo) {
+            enc.tempo(tempi[next_tempo].tick - prev, tempi[next_tempo].us_per_quarter);
+            prev = tempi[next_tempo].tick;
+        }
+    };
     ch &= 0x0F;
     for (const ExportEvent& e : events) {
+        tempo_until(e.tick, true);
         std::uint32_t delta = e.tick - prev;
         prev = e.tick;
         switch (e.kind) {
@@ -144,6 +154,7 @@ std::optional<std::string> events_to_track(std::span<const ExportEvent> events, 
                 break;
         }
     }
+    tempo_until(UINT32_MAX, true);
     enc.end_of_track();
     return enc.bytes();
 }
@@ -163,7 +174,8 @@ MidiFile track_midi_bytes(const Project& p, std::size_t index) {
     std::vector<ExportEvent> ev = build_track_events(t.clips, false);
     std::uint8_t ch = t.instrument_kind == "drums" ? 9 : 0;
     std::string err;
-    auto track = events_to_track(ev, ch, tempo_microseconds(p.tempo_bpm), t.name, &err);
+    const std::vector<TempoEvent> tempi = tempo_events(p, 0.0);
+    auto track = events_to_track(ev, ch, tempi, t.name, &err);
     if (!track) {
         f.error = err;
         return f;
@@ -178,7 +190,10 @@ MidiFile project_midi_bytes(const Project& p) {
     MidiFile f;
     std::vector<std::string> tracks;
     std::string err;
-    auto first = events_to_track({}, 0, tempo_microseconds(p.tempo_bpm), p.name, &err);
+    // The first track carries the whole tempo map: the notes of a song
+    // whose tempo changes keep their times in any reader.
+    const std::vector<TempoEvent> tempi = tempo_events(p, 0.0);
+    auto first = events_to_track({}, 0, tempi, p.name, &err);
     if (!first) {
         f.error = err;
         return f;
@@ -196,7 +211,7 @@ MidiFile project_midi_bytes(const Project& p) {
             ch = melodic_channel(counter);
             ++counter;
         }
-        auto track = events_to_track(ev, ch, std::nullopt, t.name, &err);
+        auto track = events_to_track(ev, ch, {}, t.name, &err);
         if (!track) {
             f.error = err;
             return f;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "daw/midi/tempo_events.h"
 #include "daw/project/model.h"
 
 namespace tovu::daw::midi {
@@ -30,11 +31,12 @@ struct ExportEvent {
 // order. With drop_late, notes starting at or after their clip's end are left out.
 std::vector<ExportEvent> build_track_events(std::span<const Clip> clips, bool drop_late);
 
-// Track bytes: the leading meta events (tempo when given, then the name),
-// the events on `channel`, then end of track. Nothing (with the writer's
-// error text) when a name is too long.
+// Track bytes: the leading meta events (the first tempo event when there
+// are any, then the name), the events on `channel` with the later tempo
+// events among them (a tempo event first at a shared tick), then end of
+// track. Nothing (with the writer's error text) when a name is too long.
 std::optional<std::string> events_to_track(std::span<const ExportEvent> events, std::uint8_t channel,
-                                           std::optional<std::uint32_t> tempo_us, const std::string& name,
+                                           std::span<const TempoEvent> tempi, const std::string& name,
                                            std::string* error);
 
 std::uint32_t tempo_microseconds(double bpm);

@@ -1,0 +1,1 @@
+tovu_area_tests(soundcheck DEPS tovu::daw)
