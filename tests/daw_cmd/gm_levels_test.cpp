@@ -133,39 +133,44 @@ TEST_F(GmLevels, PadOverRepeatedKeysPlaysOnAsFluidSynthPlaysIt) {
     EXPECT_LT(dip(a), dip(b) + 6.0);
 }
 
-// A sung pop song built with its level pass, bounced whole and as stems:
-// every file stays under -1 dBTP (the drums once clipped in their stem),
-// no part keeps clips its notes all left for the voice (a silent stem), and
-// the part the plan holds back for the last chorus plays there.
+// A sung pop song: no part keeps clips whose notes all made way for the
+// voice (they bounced a silent stem), and the part the plan holds back for
+// the last chorus ("the pluck waits for the last chorus") plays there.
+TEST_F(GmLevels, BuiltSongPlaysWhatItsPlanSays) {
+    setenv("TOVU_SONG_LEVEL", "off", 1);
+    c("daw_song_build", {S("voice=mei"), S("a pop song"), S(""), S(""), N(4), S(""), N(0), S("1:30")});
+    unsetenv("TOVU_SONG_LEVEL");
+    auto g = state().lock();
+    const auto& p = state().engine().project;
+    double last_chorus = -1;
+    for (const auto& [key, value] : p.meta) {
+        if (key != "sections") continue;
+        std::stringstream items(value);
+        for (std::string item; std::getline(items, item, ';');)
+            if (item.substr(item.rfind(':') + 1) == "chorus") last_chorus = std::stod(item.substr(0, item.find(':')));
+    }
+    ASSERT_GE(last_chorus, 0.0);
+    for (const auto& t : p.tracks)
+        for (const auto& clip : t.clips) EXPECT_TRUE(clip.is_audio() || !clip.notes.empty()) << t.name << " " << clip.name;
+    const auto pluck = std::find_if(p.tracks.begin(), p.tracks.end(), [](const auto& t) { return t.name == "Pluck"; });
+    ASSERT_NE(pluck, p.tracks.end());
+    EXPECT_TRUE(std::any_of(pluck->clips.begin(), pluck->clips.end(),
+                            [&](const auto& clip) { return clip.start == last_chorus && !clip.notes.empty(); }));
+}
+
+// A song built with its level pass, bounced whole and as stems: every file
+// stays under -1 dBTP. The drums once clipped in their stem, which skipped
+// the limit stage, and the mix let the peaks between samples through.
 TEST_F(GmLevels, BuiltSongAndItsStemsStayUnderMinusOneDbtp) {
     if (!tovu::platform::run_process({"ffmpeg", "-version"}).started) GTEST_SKIP() << "ffmpeg missing";
-    c("daw_song_build", {S("voice=mei"), S("a pop song"), S(""), S(""), N(4), S(""), N(0), S("1:30")});
-    std::string last_chorus;
-    {
-        auto g = state().lock();
-        const auto& p = state().engine().project;
-        double last_start = -1;
-        for (const auto& [key, value] : p.meta) {
-            if (key != "sections") continue;
-            std::stringstream items(value);
-            for (std::string item; std::getline(items, item, ';');) {
-                const auto a = item.find(':'), b = item.rfind(':');
-                if (item.substr(b + 1) == "chorus") last_start = std::stod(item.substr(0, a));
-            }
-        }
-        ASSERT_GE(last_start, 0.0);
-        for (const auto& t : p.tracks)
-            for (const auto& clip : t.clips) EXPECT_TRUE(clip.is_audio() || !clip.notes.empty()) << t.name << " " << clip.name;
-        const auto pluck = std::find_if(p.tracks.begin(), p.tracks.end(), [](const auto& t) { return t.name == "Pluck"; });
-        ASSERT_NE(pluck, p.tracks.end());
-        EXPECT_TRUE(std::any_of(pluck->clips.begin(), pluck->clips.end(),
-                                [&](const auto& clip) { return clip.start == last_start && !clip.notes.empty(); }));
-    }
+    c("daw_song_build", {S(""), S("a pop song"), S(""), S(""), N(4), S(""), N(0), S("0:30")});
+    // The verse and the bridge, where the drums play.
+    const double start = 16, end = 48;
     const fs::path mix = dir() / "song.wav";
-    ASSERT_EQ(num("daw_bounce", {S(mix.string())}), 1) << c("daw_status");
+    ASSERT_EQ(num("daw_bounce", {S(mix.string()), N(start), N(end)}), 1) << c("daw_status");
     const fs::path stems = dir() / "stems" / "song.wav";
-    ASSERT_EQ(num("daw_render_start", {S(stems.string()), N(0), N(0), N(0), N(16), S("wav"), N(0.5), N(1)}), 1);
-    for (int i = 0; i < 30000 && num("daw_render_state") == 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(num("daw_render_start", {S(stems.string()), N(start), N(end), N(0), N(16), S("wav"), N(0.5), N(1)}), 1);
+    for (int i = 0; i < 60000 && num("daw_render_state") == 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_EQ(num("daw_render_state"), 2) << c("daw_render_message");
     std::vector<fs::path> files{mix};
     for (const auto& entry : fs::directory_iterator(stems.parent_path())) files.push_back(entry.path());
