@@ -182,5 +182,42 @@ TEST_F(GmLevels, BuiltSongAndItsStemsStayUnderMinusOneDbtp) {
     }
 }
 
+// The default pop song's plan makes its intro and its bridge pad-led and
+// restrained. The level pass pushed the master so hard into its limiter
+// that both came out as loud as the chorus; they must stay 3 dB quieter.
+TEST_F(GmLevels, BuiltSongKeepsItsQuietSectionsQuieter) {
+    c("daw_song_build");
+    struct Span {
+        std::string name;
+        double start = -1, end = -1;
+    };
+    std::vector<Span> sections;
+    {
+        auto g = state().lock();
+        for (const auto& [key, value] : state().engine().project.meta) {
+            if (key != "sections") continue;
+            std::stringstream items(value);
+            for (std::string item; std::getline(items, item, ';');) {
+                const auto a = item.find(':'), b = item.rfind(':');
+                sections.push_back({item.substr(b + 1), std::stod(item.substr(0, a)), std::stod(item.substr(a + 1, b - a - 1))});
+            }
+        }
+    }
+    auto rms_of = [&](const std::string& name) {
+        const auto s = std::find_if(sections.begin(), sections.end(), [&](const Span& x) { return x.name == name; });
+        EXPECT_NE(s, sections.end()) << name;
+        if (s == sections.end()) return 0.0;
+        const fs::path wav = dir() / (name + ".wav");
+        EXPECT_EQ(num("daw_bounce", {S(wav.string()), N(s->start), N(s->end)}), 1) << c("daw_status");
+        const std::vector<float> x = gm_levels_samples(wav);
+        double sum = 0;
+        for (float v : x) sum += static_cast<double>(v) * v;
+        return 10.0 * std::log10(sum / std::max<double>(x.size(), 1) + 1e-20);
+    };
+    const double chorus = rms_of("chorus");
+    EXPECT_LE(rms_of("intro"), chorus - 3.0);
+    EXPECT_LE(rms_of("bridge"), chorus - 3.0);
+}
+
 }  // namespace
 }  // namespace daw_cmd_test

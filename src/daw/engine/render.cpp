@@ -328,10 +328,11 @@ constexpr float kOfflineCeilingDb = -2.0f;
 // The Limiter's "release" value for the 60 ms of the live stage.
 constexpr float kOfflineRelease = 0.38907561f;
 
-// A fresh limit stage for an offline render when the limiter is on; the
-// frames its look-ahead holds back. Notes start on the 64-frame grid of the
-// pieces, counted from the render's start: the look-ahead is stretched so
-// that the held-back frames fill whole pieces and the grid stays in place.
+}  // namespace
+
+// Notes start on the 64-frame grid of the pieces, counted from the render's
+// start: the look-ahead is stretched so that the held-back frames fill
+// whole pieces and the grid stays in place.
 std::uint64_t start_offline_limiter(DawEngine& e) {
     e.offline_limiter.reset();
     if (!e.project.limiter) return 0;
@@ -345,6 +346,8 @@ std::uint64_t start_offline_limiter(DawEngine& e) {
     l.set_param("lookahead", static_cast<float>((wanted_s - 0.0005) / 0.0045));
     return l.lookahead_frames() + 5;
 }
+
+namespace {
 
 // One offline chunk: a span of pieces track by track where that gives the
 // same sound, else piece by piece.
