@@ -7,11 +7,13 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
 #include "builtins/daw_commands.h"
 #include "daw/audio_io/audio_decoder.h"
+#include "daw/project/model.h"
 #include "daw_fixture.h"
 #include "platform/process_runner.h"
 
@@ -187,36 +189,32 @@ TEST_F(GmLevels, BuiltSongAndItsStemsStayUnderMinusOneDbtp) {
 // that both came out as loud as the chorus; they must stay 3 dB quieter.
 TEST_F(GmLevels, BuiltSongKeepsItsQuietSectionsQuieter) {
     c("daw_song_build");
-    struct Span {
-        std::string name;
-        double start = -1, end = -1;
-    };
-    std::vector<Span> sections;
+    const fs::path wav = dir() / "song.wav";
+    ASSERT_EQ(num("daw_bounce", {S(wav.string())}), 1) << c("daw_status");
+    const std::vector<float> x = gm_levels_samples(wav);
+    std::map<std::string, std::vector<double>> levels;  // per section name, one RMS (dB) per occurrence
     {
         auto g = state().lock();
-        for (const auto& [key, value] : state().engine().project.meta) {
+        const auto& p = state().engine().project;
+        for (const auto& [key, value] : p.meta) {
             if (key != "sections") continue;
             std::stringstream items(value);
             for (std::string item; std::getline(items, item, ';');) {
                 const auto a = item.find(':'), b = item.rfind(':');
-                sections.push_back({item.substr(b + 1), std::stod(item.substr(0, a)), std::stod(item.substr(a + 1, b - a - 1))});
+                const double from = tovu::daw::tempo_map_seconds(p, 0, std::stod(item.substr(0, a)));
+                const double to = tovu::daw::tempo_map_seconds(p, 0, std::stod(item.substr(a + 1, b - a - 1)));
+                double sum = 0;
+                std::size_t n = 0;
+                for (std::size_t k = static_cast<std::size_t>(from * 48000) * 2; k < x.size() && k < static_cast<std::size_t>(to * 48000) * 2; ++k, ++n)
+                    sum += static_cast<double>(x[k]) * x[k];
+                levels[item.substr(b + 1)].push_back(10.0 * std::log10(sum / std::max<double>(n, 1) + 1e-20));
             }
         }
     }
-    auto rms_of = [&](const std::string& name) {
-        const auto s = std::find_if(sections.begin(), sections.end(), [&](const Span& x) { return x.name == name; });
-        EXPECT_NE(s, sections.end()) << name;
-        if (s == sections.end()) return 0.0;
-        const fs::path wav = dir() / (name + ".wav");
-        EXPECT_EQ(num("daw_bounce", {S(wav.string()), N(s->start), N(s->end)}), 1) << c("daw_status");
-        const std::vector<float> x = gm_levels_samples(wav);
-        double sum = 0;
-        for (float v : x) sum += static_cast<double>(v) * v;
-        return 10.0 * std::log10(sum / std::max<double>(x.size(), 1) + 1e-20);
-    };
-    const double chorus = rms_of("chorus");
-    EXPECT_LE(rms_of("intro"), chorus - 3.0);
-    EXPECT_LE(rms_of("bridge"), chorus - 3.0);
+    ASSERT_TRUE(levels.count("chorus") && levels.count("intro") && levels.count("bridge"));
+    const double chorus = *std::min_element(levels["chorus"].begin(), levels["chorus"].end());
+    EXPECT_LE(levels["intro"][0], chorus - 3.0);
+    EXPECT_LE(levels["bridge"][0], chorus - 3.0);
 }
 
 }  // namespace
