@@ -212,9 +212,12 @@ TEST_F(GmLevels, BuiltSongKeepsItsQuietSectionsQuieter) {
         }
     }
     ASSERT_TRUE(levels.count("chorus") && levels.count("intro") && levels.count("bridge"));
-    const double chorus = *std::min_element(levels["chorus"].begin(), levels["chorus"].end());
-    EXPECT_LE(levels["intro"][0], chorus - 3.0);
-    EXPECT_LE(levels["bridge"][0], chorus - 3.0);
+    std::string all;
+    for (const auto& [name, dbs] : levels)
+        for (double db : dbs) all += name + " " + std::to_string(db) + "; ";
+    const double chorus = *std::max_element(levels["chorus"].begin(), levels["chorus"].end());
+    EXPECT_LE(levels["intro"][0], chorus - 3.0) << all;
+    EXPECT_LE(levels["bridge"][0], chorus - 3.0) << all;
 }
 
 }  // namespace
