@@ -35,6 +35,9 @@ packages=(
   # SoundFont banks, the programs that check the sample players, the peers
   # the render benchmark measures against, and real General MIDI songs
   fluidsynth timidity fluid-soundfont-gm planetblupi-music-midi aubio-tools python3-numpy python3-scipy
+  # more real General MIDI songs (a 28 MB download, 90 MB installed: the
+  # game's data, of which the tests read a few songs of its Sound folder)
+  freedink-data
   # reads written MIDI files back as text, to check composed notes
   midicsv
   # spoken shouts for the slicer's sample files

@@ -1,18 +1,56 @@
 #include "builtins/daw_song_level.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <optional>
 #include <cstdlib>
 #include <string>
 #include <thread>
 
 #include "builtins/daw_commands.h"
 #include "builtins/daw_state.h"
+#include "daw/master/master_chain.h"
+#include "mix/master_limiter.h"
+#include "mix/space_moves.h"
+#include "music/genre_tables.h"
 
 namespace tovu::runtime {
 
 namespace {
 
 constexpr std::size_t kPlanRowValues = 6;  // track, kind, reason, three values
+
+// How far the master may be pushed into its limiter beyond the loudness it
+// lacks. The assistant's push reaches the genre's target whatever it costs;
+// past the missing loudness every decibel is taken off the loud sections
+// alone, and the sections the song keeps quiet rise to meet the chorus.
+constexpr double kPushBeyondGapDb = 3.0;
+
+// The loudness the built song's genre aims at, when the build named one.
+std::optional<double> genre_target(const DawState& st) {
+    for (const auto& [key, value] : st.engine().project.meta)
+        if (key == "ai.genre") return music::find_genre_preset(value).loudness;
+    return std::nullopt;
+}
+
+// Holds the master limiter's push at the loudness gap plus the allowance.
+void hold_master_push(DawState& st, double measured_lufs) {
+    auto g = st.lock();
+    const std::optional<double> target = genre_target(st);
+    if (!target || !std::isfinite(measured_lufs)) return;
+    daw::Project& p = st.engine().project;
+    const std::optional<std::size_t> at = mix::find_master_limiter(p.master_effects);
+    if (!at) return;
+    daw::FxSlot& slot = p.master_effects[*at];
+    const bool chain = slot.name == daw::kMasterChainName;
+    const std::string_view name = chain ? "push" : "gain";
+    float push = 0.0f;
+    for (const auto& q : slot.params)
+        if (q.name == name) push = 24.0f * q.value;
+    const double most = std::max(*target - measured_lufs, 0.0) + kPushBeyondGapDb;
+    if (push > most) mix::set_slot_param_by_name(slot, name, static_cast<float>(most / 24.0));
+}
 
 bool reply_number_is(const DawReply& r, double want) {
     return !r.error && r.value.kind == DawValue::Number && r.value.number == want;
@@ -53,6 +91,10 @@ SongLevelPass song_level_pass(DawState& st, double longest_seconds) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     out.measured = true;
+    const DawReply master = daw_dispatch(st, "daw_mix_master", {});
+    const double measured = !master.error && master.value.kind == DawValue::List && !master.value.list.empty()
+                                ? master.value.list[0].number
+                                : std::nan("");
     const DawReply plan = daw_dispatch(st, "daw_mix_plan", {});
     if (plan.error || plan.value.kind != DawValue::List) return out;
     const std::vector<DawValue>& rows = plan.value.list;
@@ -67,6 +109,7 @@ SongLevelPass song_level_pass(DawState& st, double longest_seconds) {
     const DawReply applied = daw_dispatch(st, "daw_mix_apply", {DawValue::str(skip)});
     if (!applied.error && applied.value.kind == DawValue::Number && applied.value.number > 0)
         out.applied = static_cast<std::size_t>(applied.value.number);
+    hold_master_push(st, measured);
     return out;
 }
 

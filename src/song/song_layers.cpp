@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 #include "assist/song_feel.h"
 #include "assist/word_match.h"
@@ -173,6 +174,9 @@ LayerPlan plan_section_layers(const music::GeneratedSong& song) {
         }
     }
 
+    // The part held back from the first chorus so that it enters in the
+    // last one: (part, section).
+    std::optional<std::pair<std::size_t, std::size_t>> saved_for_last;
     std::vector<std::size_t> choruses;
     for (std::size_t s = 0; s < ns; ++s)
         if (music::is_chorus_name(secs[s].name)) choruses.push_back(s);
@@ -203,6 +207,7 @@ LayerPlan plan_section_layers(const music::GeneratedSong& song) {
             }
             if (out) {
                 on[*out][first] = false;
+                saved_for_last = std::make_pair(*out, last);
                 plan.lines.push_back("the " + names[*out] + " " + verb(names[*out], "wait", "waits") + " for the last " +
                                      secs[last].name);
             }
@@ -226,7 +231,10 @@ LayerPlan plan_section_layers(const music::GeneratedSong& song) {
             std::size_t kept_count = 0, new_count = 0;
             for (std::size_t p : players) {
                 const bool is_new = s > 0 && !kept_before[p];
-                bool keep = kept_count < cap && (!is_new || new_count < max_new || riser(p));
+                // The entry the chorus rule promised is kept whatever the
+                // section's room: the plan says so in words.
+                const bool promised = saved_for_last && saved_for_last->first == p && saved_for_last->second == s;
+                bool keep = promised || (kept_count < cap && (!is_new || new_count < max_new || riser(p)));
                 if (keep) {
                     kept[p] = true;
                     ++kept_count;

@@ -138,4 +138,18 @@ std::optional<double> ffmpeg_integrated_lufs(const std::filesystem::path& wav) {
     return std::strtod(out->c_str() + i + 2, nullptr);
 }
 
+std::optional<double> ffmpeg_true_peak_db(const std::filesystem::path& wav) {
+    const auto ffmpeg = find_program("ffmpeg");
+    if (!ffmpeg) return std::nullopt;
+    const auto out = run_capture({ffmpeg->string(), "-hide_banner", "-nostats", "-i", wav.string(),
+                                  "-af", "ebur128=peak=true", "-f", "null", "-"});
+    if (!out) return std::nullopt;
+    // The summary at the end: "True peak:\n    Peak:  -1.2 dBFS".
+    const auto summary = out->rfind("True peak:");
+    if (summary == std::string::npos) return std::nullopt;
+    const auto i = out->find("Peak:", summary);
+    if (i == std::string::npos) return std::nullopt;
+    return std::strtod(out->c_str() + i + 5, nullptr);
+}
+
 }  // namespace tovu::daw::testing

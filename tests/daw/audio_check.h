@@ -34,4 +34,7 @@ std::optional<std::string> run_capture(const std::vector<std::string>& argv);
 // Integrated loudness that ffmpeg's ebur128 filter reports for a file.
 std::optional<double> ffmpeg_integrated_lufs(const std::filesystem::path& wav);
 
+// The true peak (dBTP) that ffmpeg's ebur128 filter reports for a file.
+std::optional<double> ffmpeg_true_peak_db(const std::filesystem::path& wav);
+
 }  // namespace tovu::daw::testing

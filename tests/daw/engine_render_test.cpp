@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "daw/audio_check.h"
 #include "daw/dsp/dsp_pool.h"
 #include "daw/engine/render.h"
 #include "daw/engine/track_render.h"
@@ -162,6 +163,25 @@ TEST(EngineRender, NoteStartingAndEndingInOneBlockIsOffBeforeItSounds) {
     EXPECT_EQ(log[0].what, "on");
     EXPECT_EQ(log[1].what, "off");
     EXPECT_EQ(log[1].frames, 0u);
+}
+
+// A note that ends where the next note on its key begins, inside a block:
+// the instrument releases every voice of a key, so the old note's release
+// must reach it before the new note starts, or the new one is cut at once.
+TEST(EngineRender, RepeatedKeyIsReleasedBeforeItsNextNoteStarts) {
+    DawEngine e = plain_engine();
+    std::vector<Event> log;
+    e.project.tracks.push_back(dc_track(&log));
+    // 1.01 beats is frame 24,240, inside the block 24,192..24,255.
+    e.project.tracks[0].clips.push_back(
+        midi_clip(0.0, 4.0, {make_note(0.0, 1.01, 60, 0.5f), make_note(1.01, 1.0, 60, 0.5f)}));
+    e.playing = true;
+    auto out = render_frames(e, 40000);
+    EXPECT_FLOAT_EQ(out[2 * 30000], 0.5f);  // the second note still sounds
+    std::vector<std::string> order;
+    for (const Event& ev : log)
+        if (ev.what == "on" || ev.what == "off") order.push_back(ev.what);
+    EXPECT_EQ(order, (std::vector<std::string>{"on", "off", "on"}));
 }
 
 TEST(EngineRender, NoteAtTheBlockEndStartsInTheNextBlock) {
@@ -326,6 +346,75 @@ TEST(EngineRender, EffectOutputIsSanitisedAfterEveryEffect) {
         ASSERT_LE(std::fabs(x), 1.0f);
     }
     EXPECT_FLOAT_EQ(e.track_peaks[0], 32.0f);
+}
+
+// A held note plays a quarter-rate tone sampled at 45 degrees: every
+// sample is +-velocity, but the wave peaks 3 dB higher between them.
+class QuarterRateInstrument : public Instrument {
+public:
+    void note_on(std::uint8_t, float v) override { level_ = v; }
+    void note_off(std::uint8_t) override { level_ = 0.0f; }
+    void all_notes_off() override { level_ = 0.0f; }
+    void render(std::span<float> block) override {
+        for (std::size_t k = 0; k + 1 < block.size(); k += 2, ++phase_) {
+            const float s = (phase_ & 2) == 0 ? level_ : -level_;
+            block[k] += s;
+            block[k + 1] += s;
+        }
+    }
+    ParamViews params() const override { return {}; }
+    void set_param(std::string_view, float) override {}
+    std::string_view name() const override { return "quarter"; }
+
+private:
+    float level_ = 0.0f;
+    std::uint64_t phase_ = 0;
+};
+
+// The frame-peak stage of live playback holds the samples at 0.97 but not
+// the wave between them; a rendered file keeps its true peak under -1 dBTP,
+// as ffmpeg's meter finds it too.
+TEST(EngineRender, OfflineRenderKeepsTheTruePeakUnderMinusOneDbtp) {
+    const double ceiling = std::pow(10.0, -1.0 / 20.0);
+    DawEngine e = serial_engine();
+    e.project.master_level = 1.0f;
+    e.project.tracks.push_back(track_new("q", false, 0, std::make_unique<QuarterRateInstrument>()));
+    e.project.tracks[0].clips.push_back(midi_clip(0.0, 4.0, {make_note(0.0, 4.0, 60, 0.9f)}));
+    ASSERT_TRUE(e.project.limiter);
+    const std::vector<float> out = render_offline(e, 0.0, 4.0, 0.0);
+    EXPECT_LE(testing::reference_true_peak(out), ceiling);
+    EXPECT_LT(e.limiter_min_gain, 0.8f);  // the reading shows the reduction
+
+    DawEngine live = serial_engine();
+    live.project.master_level = 1.0f;
+    live.project.tracks.push_back(track_new("q", false, 0, std::make_unique<QuarterRateInstrument>()));
+    engine_live_note(live, 0, 60, 0.9f, true);
+    EXPECT_GT(testing::reference_true_peak(render_frames(live, 48000)), 1.0);
+
+    const std::filesystem::path wav = std::filesystem::temp_directory_path() / "tovu-offline-true-peak.wav";
+    ASSERT_TRUE(testing::write_float_wav(wav, out, 48000));
+    const std::optional<double> measured = testing::ffmpeg_true_peak_db(wav);
+    std::filesystem::remove(wav);
+    if (!measured) GTEST_SKIP() << "ffmpeg is not installed";
+    EXPECT_LE(*measured, -1.0);
+}
+
+// The limiter's look-ahead holds frames back; the render drops them, so a
+// note sounds on the same frame with the limiter as without it.
+TEST(EngineRender, OfflineLimiterKeepsNotesOnTheirFrames) {
+    std::vector<std::vector<float>> renders;
+    for (bool limiter : {true, false}) {
+        DawEngine e = serial_engine();
+        e.project.limiter = limiter;
+        e.project.master_level = 1.0f;
+        e.project.tracks.push_back(dc_track());
+        e.project.tracks[0].clips.push_back(midi_clip(0.0, 4.0, {make_note(1.0, 1.0, 60, 0.5f)}));
+        renders.push_back(render_offline(e, 0.0, 2.0, 0.5));
+    }
+    ASSERT_EQ(renders[0].size(), 2u * 72000u);
+    EXPECT_EQ(renders[0], renders[1]);
+    EXPECT_EQ(renders[0][2 * 23000], 0.0f);
+    EXPECT_FLOAT_EQ(renders[0][2 * 30000], 0.5f);
 }
 
 }  // namespace

@@ -119,6 +119,10 @@ std::vector<float> piece_by_piece(DawEngine& e, double start, double end, double
     e.position = start;
     e.playing = true;
     std::vector<float> out(offline_frame_count(e, start, end, tail) * 2, 0.0f);
+    // The frames the limiter's look-ahead holds back are rendered and dropped.
+    std::vector<float> held(start_offline_limiter(e) * 2, 0.0f);
+    for (std::size_t at = 0; at < held.size(); at += kMaxBlockSamples)
+        render_project(e, std::span<float>(held).subspan(at, std::min(kMaxBlockSamples, held.size() - at)));
     for (std::size_t at = 0; at < out.size(); at += kMaxBlockSamples)
         render_project(e, std::span<float>(out).subspan(at, std::min(kMaxBlockSamples, out.size() - at)));
     return out;

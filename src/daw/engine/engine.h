@@ -12,12 +12,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "daw/fx/limiter.h"
 #include "daw/project/model.h"
 
 namespace tovu::daw {
@@ -118,6 +120,11 @@ struct DawEngine {
     // master stage
     float limiter_gain = 1.0f;
     float limiter_min_gain = 1.0f;
+    // The limit stage of offline renders: a true-peak look-ahead limiter,
+    // made fresh for each render while the limiter is on. A file keeps the
+    // peaks between its samples as well as the samples, and the frame-peak
+    // stage of live playback lets those through.
+    std::unique_ptr<Limiter> offline_limiter;
     std::uint32_t test_tone_left = 0;
     float test_tone_phase = 0.0f;
 

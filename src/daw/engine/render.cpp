@@ -89,19 +89,20 @@ void size_render_lists(DawEngine& e, std::size_t n) {
 
 // Steps after the tracks: the master chain over `mix_buffer`, level, test
 // tone, limiter and clamp into the block, the master meter and the
-// transport.
+// transport. Live playback limits frame peaks at once; an offline render
+// limits the true peak through its look-ahead limiter.
 void finish_piece(DawEngine& e, const BlockContext& ctx, std::span<float> block) {
     Project& p = e.project;
     const std::size_t frames = ctx.frames;
     master_chain_process(p, e.mix_buffer, ctx.bpm, ctx.start);
 
+    Limiter* true_peak = p.limiter && e.offline ? e.offline_limiter.get() : nullptr;
     const float release = 1.0f - std::exp(-1.0f / (0.06f * e.sample_rate));
-    float peak_l = 0.0f, peak_r = 0.0f;
     for (std::size_t k = 0; k < frames; ++k) {
         float l = e.mix_buffer[2 * k] * p.master_level;
         float r = e.mix_buffer[2 * k + 1] * p.master_level;
         run_test_tone(e, l, r);
-        if (p.limiter) {
+        if (p.limiter && !true_peak) {
             const float peak = std::max(std::fabs(l), std::fabs(r));
             if (e.limiter_gain * peak > 0.97f) e.limiter_gain = 0.97f / std::max(peak, 1e-9f);
             else e.limiter_gain += (1.0f - e.limiter_gain) * release;
@@ -109,6 +110,17 @@ void finish_piece(DawEngine& e, const BlockContext& ctx, std::span<float> block)
             l *= e.limiter_gain;
             r *= e.limiter_gain;
         }
+        e.mix_buffer[2 * k] = l;
+        e.mix_buffer[2 * k + 1] = r;
+    }
+    if (true_peak && frames > 0) {
+        true_peak->process(std::span<float>(e.mix_buffer.data(), 2 * frames));
+        e.limiter_gain = std::pow(10.0f, -true_peak->block_reduction_db() / 20.0f);
+        e.limiter_min_gain = std::min(e.limiter_min_gain, e.limiter_gain);
+    }
+    float peak_l = 0.0f, peak_r = 0.0f;
+    for (std::size_t k = 0; k < frames; ++k) {
+        const float l = e.mix_buffer[2 * k], r = e.mix_buffer[2 * k + 1];
         const float ol = std::isfinite(l) ? std::clamp(l, -1.0f, 1.0f) : 0.0f;
         const float orr = std::isfinite(r) ? std::clamp(r, -1.0f, 1.0f) : 0.0f;
         block[2 * k] = ol;
@@ -309,6 +321,34 @@ void build_note_orders(DawEngine& e) {
         for (const Clip& c : e.project.tracks[t].clips) orders[t].push_back(note_start_order(c.notes));
 }
 
+// The true-peak ceiling of offline renders: the -1 dBTP that files for
+// streaming ask for, less what the 12-tap detector misses of the peaks of
+// material a master chain has already clamped (up to 0.7 dB measured).
+constexpr float kOfflineCeilingDb = -2.0f;
+// The Limiter's "release" value for the 60 ms of the live stage.
+constexpr float kOfflineRelease = 0.38907561f;
+
+}  // namespace
+
+// Notes start on the 64-frame grid of the pieces, counted from the render's
+// start: the look-ahead is stretched so that the held-back frames fill
+// whole pieces and the grid stays in place.
+std::uint64_t start_offline_limiter(DawEngine& e) {
+    e.offline_limiter.reset();
+    if (!e.project.limiter) return 0;
+    e.offline_limiter = std::make_unique<Limiter>(e.sample_rate);
+    Limiter& l = *e.offline_limiter;
+    l.set_param("release", kOfflineRelease);
+    l.set_ceiling_db(kOfflineCeilingDb);
+    constexpr std::uint64_t piece = kMaxBlockSamples / 2;
+    const std::uint64_t held = (l.lookahead_frames() + 5 + piece - 1) / piece * piece;
+    const double wanted_s = (static_cast<double>(held - 5) + 0.5) / e.sample_rate;
+    l.set_param("lookahead", static_cast<float>((wanted_s - 0.0005) / 0.0045));
+    return l.lookahead_frames() + 5;
+}
+
+namespace {
+
 // One offline chunk: a span of pieces track by track where that gives the
 // same sound, else piece by piece.
 void render_offline_chunk(DawEngine& e, std::span<float> chunk) {
@@ -328,6 +368,7 @@ bool offline_body(DawEngine& e, double start, double end, double tail_s, std::at
     e.position = start;
     e.playing = true;
     const std::uint64_t frames = offline_frame_count(e, start, end, tail_s);
+    const std::uint64_t lead = start_offline_limiter(e);
     const std::uint64_t samples = frames * 2;
     // The clips cannot change while the render runs: their notes are
     // ordered once so each piece looks only at the notes it starts.
@@ -338,6 +379,13 @@ bool offline_body(DawEngine& e, double start, double end, double tail_s, std::at
     } forget{e};
     std::uint64_t done = 0;
     if (cancel && cancel->load(std::memory_order_relaxed)) return false;
+    if (lead > 0 && frames > 0) {
+        // The limiter's look-ahead delays its output: the frames it holds
+        // back at the start are rendered first and dropped, so the file
+        // starts at the start beat.
+        std::vector<float> held(static_cast<std::size_t>(2 * lead), 0.0f);
+        render_offline_chunk(e, held);
+    }
     for (std::uint64_t at = 0; at < samples;) {
         if (cancel && cancel->load(std::memory_order_relaxed)) return false;
         const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kOfflineChunkSamples, samples - at));

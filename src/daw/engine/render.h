@@ -53,6 +53,12 @@ void engine_mix_block(SharedEngine& shared, std::vector<float>& scratch, std::ve
 // lasts at the engine's rate, capped at four hours.
 std::uint64_t offline_frame_count(const DawEngine& e, double start, double end, double tail_s);
 
+// The limit stage an offline render starts with while the project's limiter
+// is on: a fresh true-peak look-ahead limiter in `offline_limiter`. Returns
+// the frames its look-ahead holds back (a whole number of 64-frame pieces),
+// which the offline entries render first and drop; 0 with the limiter off.
+std::uint64_t start_offline_limiter(DawEngine& e);
+
 // Renders the span as an offline render (arrangement always plays, no loop,
 // no launching) and restores the transport afterwards. Throws
 // std::bad_alloc when the output cannot be allocated.

@@ -128,8 +128,11 @@ void render_stem_worker(StemWork& w) {
                 tr.session.clear();
             }
         }
+        // A stem is the track's own sound, without the master chain, but
+        // it keeps the limit stage: a track that sums above full scale
+        // would otherwise clip in its file.
         e.project.master_effects.clear();
-        e.project.limiter = false;
+        e.project.limiter = true;
         const std::string path = (fs::path(w.stems_folder) / w.file_names[k]).string();
         WriteResult res = stream_render_file(e, w.start, w.end, w.rq->tail_s, &w.counters[k], &w.ticker->cancel_flag(), 1000,
                                              w.rq->sample_rate, w.rq->format, w.rq->bit_depth, w.rq->quality, path);

@@ -201,6 +201,23 @@ void mix_audio_clip(std::span<float> buffer, const AudioSourcePtr& source, const
     mix_audio_source(buffer, *source, play.offset_s, play.gain, 0.0f, play);
 }
 
+namespace {
+
+void send_due_note_offs(Track& track, Instrument* inst, std::uint64_t block_end) {
+    for (std::size_t k = 0; k < track.pending_offs.size();) {
+        if (track.pending_offs[k].due <= block_end) {
+            const std::uint8_t key = track.pending_offs[k].key;
+            track.pending_offs[k] = track.pending_offs.back();
+            track.pending_offs.pop_back();
+            if (inst) inst->note_off(key);
+        } else {
+            ++k;
+        }
+    }
+}
+
+}  // namespace
+
 TrackBlock render_track(Track& track, std::size_t i, const BlockContext& ctx,
                         const std::optional<PlayingSlot>& slot,
                         const std::vector<std::vector<float>>& track_buffers,
@@ -226,6 +243,13 @@ TrackBlock render_track(Track& track, std::size_t i, const BlockContext& ctx,
     std::vector<float>& work = working_buffer();
     work.assign(n, 0.0f);
     Instrument* inst = track.instrument.get();
+
+    // The notes of earlier blocks that end in this one are released before
+    // this block's notes start: an instrument releases every voice of a
+    // key, so a note that ends where the next one on its key begins would
+    // otherwise cut that next note off as it starts.
+    const std::uint64_t block_end = ctx.sample_clock + frames;
+    send_due_note_offs(track, inst, block_end);
 
     // 3. Arrangement clips.
     if (ctx.arrangement_plays) {
@@ -298,17 +322,7 @@ TrackBlock render_track(Track& track, std::size_t i, const BlockContext& ctx,
     }
 
     // 6. Note-offs due anywhere in this block go out before it renders.
-    const std::uint64_t block_end = ctx.sample_clock + frames;
-    for (std::size_t k = 0; k < track.pending_offs.size();) {
-        if (track.pending_offs[k].due <= block_end) {
-            const std::uint8_t key = track.pending_offs[k].key;
-            track.pending_offs[k] = track.pending_offs.back();
-            track.pending_offs.pop_back();
-            if (inst) inst->note_off(key);
-        } else {
-            ++k;
-        }
-    }
+    send_due_note_offs(track, inst, block_end);
 
     // 7. Expression curves.
     if (!inst) {
