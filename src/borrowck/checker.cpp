@@ -1,8 +1,9 @@
 #include "borrowck/checker.h"
 
+#include <algorithm>
 #include <deque>
-#include <set>
-#include <tuple>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "mir/liveness.h"
 
@@ -14,19 +15,25 @@ namespace {
 
 enum class Init : std::uint8_t { Initialized = 0, Moved = 1, Uninitialized = 2 };
 
-struct Loan {
-    LocalId holder = 0;
-    LocalId referent = 0;
+struct BorrowRecord {
+    std::uint64_t shared = 0;
     bool mutable_ = false;
-    auto operator<=>(const Loan&) const = default;
+    bool borrowed() const { return shared > 0 || mutable_; }
+    void clear() { *this = {}; }
+    bool operator==(const BorrowRecord&) const = default;
 };
 
 struct FlowState {
     std::vector<Init> init;
-    std::set<Loan> loans;
-
-    bool operator==(const FlowState&) const = default;
+    std::vector<BorrowRecord> records;
 };
+
+// A loop that takes a new shared borrow on every pass while an older
+// reference to the same local stays live would raise the count by one each
+// time round and never settle; counts stop rising here instead. Only
+// "above 0" is ever read, and no real function comes near this many
+// borrows of one local alive at once.
+constexpr std::uint64_t kSharedCountCap = 4096;
 
 bool moving_kind(MirType::Code c) {
     switch (c) {
@@ -54,6 +61,7 @@ public:
 
         FlowState start;
         start.init.assign(n_, Init::Uninitialized);
+        start.records.assign(n_, BorrowRecord{});
         for (LocalId l = 0; l <= f_.param_count && l < n_; ++l) start.init[l] = Init::Initialized;
         std::vector<std::optional<FlowState>> entry(f_.blocks.size());
         std::vector<bool> queued(f_.blocks.size(), false);
@@ -70,10 +78,11 @@ public:
             const MirBlock& blk = f_.blocks[b];
             for (std::size_t j = 0; j < blk.statements.size(); ++j) {
                 statement(blk.statements[j], st);
-                release_dead(st, sets[j + 1]);
+                release_dead_borrows(st, sets[j + 1]);
             }
-            if (blk.terminator && blk.terminator->kind == MirTerminator::Switch) use(blk.terminator->discr, st);
-            release_dead(st, sets.back());
+            if (blk.terminator && blk.terminator->kind == MirTerminator::Switch)
+                check_operand_use(blk.terminator->discr, st);
+            release_dead_borrows(st, sets.back());
             for (BlockId s : successors(blk)) {
                 bool changed = false;
                 if (!entry[s]) {
@@ -94,57 +103,49 @@ public:
 private:
     bool in_range(LocalId l) const { return l < n_; }
     std::string name(LocalId l) const { return local_display_name(f_, l); }
+    // Every finding is kept: a block processed again reports again.
+    void push_error(std::string text) { errors_.push_back(std::move(text)); }
 
-    void report(std::string text) {
-        if (reported_.insert(text).second) errors_.push_back(std::move(text));
-    }
+    bool borrowed(const FlowState& st, LocalId l) const { return in_range(l) && st.records[l].borrowed(); }
 
-    static std::size_t shared_count(const FlowState& st, LocalId r) {
-        std::set<LocalId> holders;
-        for (const Loan& l : st.loans)
-            if (l.referent == r && !l.mutable_) holders.insert(l.holder);
-        return holders.size();
-    }
-    static bool mutably_borrowed(const FlowState& st, LocalId r) {
-        for (const Loan& l : st.loans)
-            if (l.referent == r && l.mutable_) return true;
-        return false;
-    }
-    static bool borrowed(const FlowState& st, LocalId r) { return shared_count(st, r) > 0 || mutably_borrowed(st, r); }
-
-    static void release_held_by(FlowState& st, LocalId holder) {
-        std::erase_if(st.loans, [&](const Loan& l) { return l.holder == holder; });
-    }
-    static void release_of(FlowState& st, LocalId referent) {
-        std::erase_if(st.loans, [&](const Loan& l) { return l.referent == referent; });
+    // A dead reference gives up one unit of its referent's borrow at every
+    // point where it is dead, unless a live reference holds the same local.
+    void release_dead_borrows(FlowState& st, const LocalSet& live) const {
+        std::unordered_set<LocalId> held;
+        for (const auto& [k, r] : references_)
+            if (live.contains(k)) held.insert(r);
+        for (const auto& [k, r] : references_) {
+            if (live.contains(k) || held.contains(r) || !in_range(r)) continue;
+            BorrowRecord& rec = st.records[r];
+            if (rec.shared > 0) --rec.shared;
+            else rec.mutable_ = false;
+        }
     }
 
-    // A loan ends with the last use of the reference that holds it.
-    static void release_dead(FlowState& st, const LocalSet& live) {
-        std::erase_if(st.loans, [&](const Loan& l) { return !live.contains(l.holder); });
+    void mark_moved(LocalId x, FlowState& st) {
+        if (st.records[x].borrowed()) {
+            push_error("cannot move or drop variable while it is borrowed `" + name(x) + "`");
+            return;
+        }
+        st.init[x] = Init::Moved;
+        st.records[x].clear();
     }
 
-    void use(const MirOperand& o, FlowState& st) {
+    void check_operand_use(const MirOperand& o, FlowState& st, bool as_copy = false) {
         if (!o.reads_local()) return;
         const LocalId x = o.local;
         if (!in_range(x)) return;
         switch (st.init[x]) {
             case Init::Initialized: {
-                if (o.tag != MirOperand::kMove) return;
+                if (as_copy || o.tag != MirOperand::kMove) return;
                 const MirLocalDecl* d = f_.decl(x);
-                if (!d || !moving_kind(d->ty.code)) return;
-                if (borrowed(st, x)) {
-                    report("cannot move or drop variable while it is borrowed `" + name(x) + "`");
-                    return;
-                }
-                st.init[x] = Init::Moved;
-                release_of(st, x);
+                if (d && moving_kind(d->ty.code)) mark_moved(x, st);
                 return;
             }
-            case Init::Moved: report("use of moved variable `" + name(x) + "`"); return;
+            case Init::Moved: push_error("use of moved variable `" + name(x) + "`"); return;
             case Init::Uninitialized: {
                 const MirLocalDecl* d = f_.decl(x);
-                if (d && d->name) report("use of possibly uninitialized variable `" + name(x) + "`");
+                if (d && d->name) push_error("use of possibly uninitialized variable `" + name(x) + "`");
                 return;
             }
         }
@@ -152,98 +153,125 @@ private:
 
     void assign(LocalId d, FlowState& st) {
         if (!in_range(d)) return;
-        if (borrowed(st, d)) {
-            report("cannot reassign variable while it is borrowed `" + name(d) + "`");
+        if (st.records[d].borrowed()) {
+            push_error("cannot reassign variable while it is borrowed `" + name(d) + "`");
             return;
         }
         st.init[d] = Init::Initialized;
     }
 
-    void mutation(const MirOperand& base, FlowState& st) {
-        if (base.reads_local() && in_range(base.local) && borrowed(st, base.local))
-            report("cannot mutate `" + name(base.local) + "` because it is borrowed");
+    void check_mutation(const MirOperand& base, const FlowState& st) {
+        if (base.reads_local() && borrowed(st, base.local))
+            push_error("cannot mutate `" + name(base.local) + "` because it is borrowed");
     }
 
-    void borrow(const MirStatement& s, FlowState& st, bool mut) {
-        const LocalId r = s.local;
-        const bool ok = in_range(r) && st.init[r] == Init::Initialized;
-        if (!mut) {
-            if (!ok) report("cannot borrow uninitialized or moved variable `" + name(r) + "`");
-            if (in_range(r) && mutably_borrowed(st, r))
-                report("cannot borrow `" + name(r) + "` as immutable because it is also borrowed as mutable");
-        } else {
-            if (!ok) report("cannot mutably borrow uninitialized or moved variable `" + name(r) + "`");
-            if (const MirLocalDecl* d = f_.decl(r); d && !d->mutable_)
-                report("cannot mutably borrow immutable variable `" + name(r) + "`");
-            if (in_range(r) && borrowed(st, r))
-                report("cannot borrow `" + name(r) + "` as mutable because it is already borrowed");
-        }
-        // The destination gives up what it held before taking the new loan.
-        if (in_range(s.dest) && s.dest != r) release_held_by(st, s.dest);
-        assign(s.dest, st);
-        if (in_range(r) && in_range(s.dest)) st.loans.insert({s.dest, r, mut});
+    void shared_borrow(LocalId r, FlowState& st) {
+        if (!in_range(r) || st.init[r] != Init::Initialized)
+            push_error("cannot borrow uninitialized or moved variable `" + name(r) + "`");
+        if (!in_range(r)) return;
+        BorrowRecord& rec = st.records[r];
+        if (rec.mutable_) push_error("cannot borrow `" + name(r) + "` as immutable because it is also borrowed as mutable");
+        rec.shared = std::min(rec.shared + 1, kSharedCountCap);
+    }
+
+    void mutable_borrow(LocalId r, FlowState& st) {
+        if (!in_range(r) || st.init[r] != Init::Initialized)
+            push_error("cannot mutably borrow uninitialized or moved variable `" + name(r) + "`");
+        if (const MirLocalDecl* d = f_.decl(r); d && !d->mutable_)
+            push_error("cannot mutably borrow immutable variable `" + name(r) + "`");
+        if (!in_range(r)) return;
+        BorrowRecord& rec = st.records[r];
+        if (rec.borrowed()) push_error("cannot borrow `" + name(r) + "` as mutable because it is already borrowed");
+        rec.mutable_ = true;
     }
 
     void statement(const MirStatement& s, FlowState& st) {
         switch (s.kind) {
-            case MirStatementKind::Borrow: borrow(s, st, false); return;
-            case MirStatementKind::BorrowMut: borrow(s, st, true); return;
+            case MirStatementKind::Borrow:
+            case MirStatementKind::BorrowMut:
+                if (s.kind == MirStatementKind::Borrow) shared_borrow(s.local, st);
+                else mutable_borrow(s.local, st);
+                references_[s.dest] = s.local;
+                assign(s.dest, st);
+                return;
             case MirStatementKind::FieldSet:
             case MirStatementKind::IndexSet:
             case MirStatementKind::VecStore:
-                if (!s.operands.empty()) mutation(s.operands[0], st);
-                for (const auto& o : s.operands) use(o, st);
+                if (!s.operands.empty()) check_mutation(s.operands[0], st);
+                for (const auto& o : s.operands) check_operand_use(o, st);
                 return;
             case MirStatementKind::StorageLive:
-                if (in_range(s.local) && !borrowed(st, s.local)) st.init[s.local] = Init::Initialized;
+                if (in_range(s.local) && !st.records[s.local].borrowed()) st.init[s.local] = Init::Initialized;
                 return;
             case MirStatementKind::StorageDead:
-                if (in_range(s.local) && !borrowed(st, s.local)) {
+                if (in_range(s.local) && !st.records[s.local].borrowed()) {
                     st.init[s.local] = Init::Uninitialized;
-                    release_held_by(st, s.local);
+                    st.records[s.local].clear();
                 }
                 return;
             case MirStatementKind::Drop:
                 if (!in_range(s.local) || st.init[s.local] != Init::Initialized) return;
-                if (borrowed(st, s.local)) {
-                    report("cannot move or drop variable while it is borrowed `" + name(s.local) + "` (lifetime error)");
+                if (st.records[s.local].borrowed()) {
+                    push_error("cannot move or drop variable while it is borrowed `" + name(s.local) + "` (lifetime error)");
                     return;
                 }
                 st.init[s.local] = Init::Moved;
-                release_held_by(st, s.local);
+                st.records[s.local].clear();
                 return;
-            default: break;
+            case MirStatementKind::InlineAsm: break;
+            case MirStatementKind::Ternary:
+                // The condition is read as a copy whatever its operand says.
+                for (std::size_t i = 0; i < s.operands.size(); ++i) check_operand_use(s.operands[i], st, i == 0);
+                break;
+            default:
+                for (const auto& o : s.operands) check_operand_use(o, st);
+                break;
         }
-        // The assign kinds: read the operands, then the destination takes
-        // its new value (and a copy of a reference holds the same loan).
-        for (const auto& o : s.operands) use(o, st);
-        std::vector<Loan> aliased;
-        if (s.kind == MirStatementKind::Use && s.operands.size() == 1 && s.operands[0].reads_local())
-            for (const Loan& l : st.loans)
-                if (l.holder == s.operands[0].local) aliased.push_back({s.dest, l.referent, l.mutable_});
-        const bool reassigned_borrowed = in_range(s.dest) && borrowed(st, s.dest);
-        if (!reassigned_borrowed && in_range(s.dest)) release_held_by(st, s.dest);
+        if (s.kind == MirStatementKind::Use && s.operands.size() == 1) {
+            // A copy of a reference refers to what it refers to; a constant
+            // refers to nothing; a copy of a plain local changes nothing.
+            const MirOperand& o = s.operands[0];
+            if (!o.reads_local()) {
+                references_.erase(s.dest);
+            } else if (auto it = references_.find(o.local); it != references_.end()) {
+                references_[s.dest] = it->second;
+            }
+        } else {
+            references_.erase(s.dest);
+        }
         assign(s.dest, st);
-        if (!reassigned_borrowed)
-            for (const Loan& l : aliased) st.loans.insert(l);
     }
 
-    // Joins `w` into `e`; true when `e` changed.
+    // Joins `w` into `e`: moved on either path is moved, uninitialised on
+    // both is uninitialised, anything else is initialised; borrows keep the
+    // larger count and either flag. True when `e` changed.
     static bool join(FlowState& e, const FlowState& w) {
-        FlowState before = e;
-        for (std::size_t i = 0; i < e.init.size() && i < w.init.size(); ++i) {
-            if (e.init[i] == Init::Moved || w.init[i] == Init::Moved) e.init[i] = Init::Moved;
-            else if (e.init[i] == Init::Initialized && w.init[i] == Init::Initialized) e.init[i] = Init::Initialized;
-            else e.init[i] = Init::Uninitialized;
+        bool changed = false;
+        if (e.init.size() < w.init.size()) e.init.resize(w.init.size(), Init::Uninitialized);
+        if (e.records.size() < w.records.size()) e.records.resize(w.records.size());
+        for (std::size_t i = 0; i < w.init.size(); ++i) {
+            const Init v = (e.init[i] == Init::Moved || w.init[i] == Init::Moved) ? Init::Moved
+                           : (e.init[i] == Init::Uninitialized && w.init[i] == Init::Uninitialized)
+                               ? Init::Uninitialized
+                               : Init::Initialized;
+            changed |= v != e.init[i];
+            e.init[i] = v;
         }
-        e.loans.insert(w.loans.begin(), w.loans.end());
-        return !(e == before);
+        for (std::size_t i = 0; i < std::min(e.records.size(), w.records.size()); ++i) {
+            const BorrowRecord v{std::max(e.records[i].shared, w.records[i].shared),
+                                 e.records[i].mutable_ || w.records[i].mutable_};
+            changed |= !(v == e.records[i]);
+            e.records[i] = v;
+        }
+        return changed;
     }
 
     const MirFunction& f_;
     const std::size_t n_;
     std::vector<std::string> errors_;
-    std::set<std::string> reported_;
+    // Which local each reference local refers to, for the whole function:
+    // never copied per block, merged at joins or cleared.
+    std::unordered_map<LocalId, LocalId> references_;
 };
 
 }  // namespace

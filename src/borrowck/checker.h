@@ -2,15 +2,13 @@
 // of locals that are not initialised or were moved, for moves, assignments
 // and stores while a reference to the local is alive, and for conflicting
 // borrows. Nothing on the start-up road runs it; its result is the list of
-// messages in the order found, each reported once.
+// messages in the order found (a block processed again reports again).
 //
-// Loans are tracked explicitly: a reference local holds a shared or mutable
-// loan of another local; a local's shared count and mutable flag are read
-// off the loans alive at a point. A loan ends when its holder is no longer
-// live or is assigned again (re-borrowing releases the old loan), and paths
-// join by the union of their loans, so counts stay bounded and the analysis
-// reaches its fixpoint. A local is initialised after a join only when it is
-// initialised on both sides.
+// Each local has a shared-borrow count and a mutable flag at every point;
+// one map for the whole function says which local each reference local
+// refers to, and a dead reference gives up one unit of its referent's borrow
+// at each point where it is dead. At a join a local is initialised unless it
+// is uninitialised on both paths (moved on either path wins).
 #pragma once
 
 #include <string>
