@@ -231,7 +231,9 @@ PlayedModule Player::run() {
     PlayedModule out;
     std::uint32_t S = std::max<std::uint32_t>(m_.initial_speed, 1);
     std::uint32_t B = std::max<std::uint32_t>(m_.initial_tempo, 32);
-    auto bpm = [&] { return std::clamp(6.0 * B / S, 20.0, 400.0); };
+    // The tracker's own speed; the beat is fitted to the tempo range once
+    // the whole song has played (fit_beat_to_tempo_range).
+    auto bpm = [&] { return 6.0 * B / S; };
     out.tempo_map.push_back({0.0, bpm()});
 
     // Positions as order (below 2^16), row (below 2^11) and pass.
@@ -520,6 +522,39 @@ float it_cutoff_to_unit(float c) {
     return static_cast<float>(std::clamp(std::log(f / 40.0) / std::log(500.0), 0.0, 1.0));
 }
 
-PlayedModule module_to_project(const TrackerModule& m) { return Player(m).run(); }
+// A song whose rows go faster than the workstation's tempo range allows at
+// four rows a beat (or slower) gets a longer (or shorter) beat: eight,
+// sixteen, ... rows a beat, so that it plays at its own speed instead of
+// at the clamped tempo. Every beat position and tempo is scaled by the same
+// power of two.
+void fit_beat_to_tempo_range(PlayedModule& out) {
+    double lo = out.tempo_map.front().bpm, hi = lo;
+    for (const TempoPoint& t : out.tempo_map) {
+        lo = std::min(lo, t.bpm);
+        hi = std::max(hi, t.bpm);
+    }
+    double k = 1.0;  // rows per beat / 4
+    while (hi / k > kModuleMaxBpm && k < 64.0) k *= 2.0;
+    while (k <= 1.0 && lo / k < kModuleMinBpm && hi * 2.0 / k <= kModuleMaxBpm && k > 1.0 / 64.0) k /= 2.0;
+    out.rows_per_beat = 4.0 * k;
+    for (TempoPoint& t : out.tempo_map) t.bpm = std::clamp(t.bpm / k, kModuleMinBpm, 400.0);
+    if (k == 1.0) return;
+    for (TempoPoint& t : out.tempo_map) t.beat /= k;
+    out.length_beats /= k;
+    for (NoteGroup& g : out.groups) {
+        for (Note& n : g.notes) {
+            n.start /= k;
+            n.len = std::max(n.len / k, 0.03);
+        }
+        for (auto* pts : {&g.bend_points, &g.volume_points, &g.cutoff_points, &g.reso_points})
+            for (auto& p : *pts) p.first /= k;
+    }
+}
+
+PlayedModule module_to_project(const TrackerModule& m) {
+    PlayedModule out = Player(m).run();
+    fit_beat_to_tempo_range(out);
+    return out;
+}
 
 }  // namespace tovu::daw::tracker

@@ -426,7 +426,13 @@ WrittenModule write_mod(const TrackerExport& e) {
     };
     std::vector<Prepared> prep(e.samples.size());
     for (std::size_t i = 0; i < e.samples.size(); ++i) {
-        if (hi[i] >= 0) shift[i] = std::min(std::max(48 - lo[i], 83 - hi[i]), 119 - hi[i]);
+        // Keys the period table holds stay as they are (a module read back
+        // has the project's notes); others move as little as brings them in,
+        // the sample resampled to sound the same.
+        if (hi[i] >= 0) {
+            const int want = lo[i] < 48 ? 48 - lo[i] : hi[i] > 83 ? std::max(83 - hi[i], 48 - lo[i]) : 0;
+            shift[i] = std::min(want, 119 - hi[i]);
+        }
         const TrackerSample& s = e.samples[i];
         const double target = 8287.14 * std::pow(2.0, (shift[i] + s.root - 60) / 12.0);
         Prepared& p = prep[i];
