@@ -283,6 +283,31 @@ TEST(TrackerPlan, KitLimitAndLeftOutTracksInMod) {
     EXPECT_EQ(y.channels, 32u);
 }
 
+// What falls between rows: notes of one track closer than a row each keep
+// a cell of their own, and of tempo points on one row the last one holds
+// (on the first row it is the song's starting tempo, not a command).
+TEST(TrackerPlan, NotesAndTempoPointsFinerThanARow) {
+    DawEngine e = test::serial_engine();
+    e.project.tempo_bpm = 120;
+    e.project.tempo_map = {{0.0, 150.0}, {4.0, 90.0}, {4.05, 100.0}};
+    e.project.tracks.push_back(sine_track(
+        "roll", e.sample_rate, {midi_clip(0, 8, {make_note(1.0, 0.04, 60), make_note(1.05, 0.04, 62), make_note(6, 1, 64)})}));
+    for (TrackerFormat f : {TrackerFormat::Mod, TrackerFormat::Xm}) {
+        SCOPED_TRACE(std::string(tracker_format_ext(f)));
+        const TrackerExport x = plan(e, f);
+        EXPECT_EQ(note_cells(x), 3u);
+        EXPECT_EQ(24.0 * x.tempo / (x.speed * x.rows_per_beat), 150.0);
+        std::size_t commands = 0;
+        for (const TrackerRow& r : x.rows)
+            for (const TrackerCell& c : r) commands += c.effect == 1;
+        EXPECT_EQ(commands, 1u);
+        ASSERT_GT(x.rows.size(), 16u);
+        const auto cmd = std::find_if(x.rows[16].begin(), x.rows[16].end(), [](const TrackerCell& c) { return c.effect == 1; });
+        ASSERT_NE(cmd, x.rows[16].end());
+        EXPECT_EQ(24.0 * cmd->param / (x.speed * x.rows_per_beat), 100.0);
+    }
+}
+
 // An imported module's instrument arrives as several tracks (one per
 // channel that slides or bends); in MOD they fit only as one instrument,
 // and channels of tracks that never play at once are shared.

@@ -84,8 +84,11 @@ std::vector<Lane> lanes_of(const std::vector<Placement>& items) {
                 continue;
             }
         } else {
+            // A cell holds one note: a lane whose last note starts on this
+            // row (a note shorter than a row) is not free for another.
             for (std::size_t i = 0; i < lanes.size() && !at; ++i)
-                if (lanes[i].end <= p.start) at = i;
+                if (lanes[i].end <= p.start && (lanes[i].items.empty() || lanes[i].items.back().start < p.start))
+                    at = i;
             if (!at && lanes.size() < kMaxLanes) {
                 lanes.push_back({});
                 at = lanes.size() - 1;
@@ -284,7 +287,12 @@ void place_and_write(std::vector<ExportTrack>& tracks, TrackerFormat f, const Pr
         }
     }
 
-    const double bpm = proj.tempo_bpm;
+    // A tempo point on the first row is the song's starting tempo: a
+    // command there would share the row with (and, in MOD, be undone by)
+    // the initial speed and tempo.
+    double bpm = proj.tempo_bpm;
+    for (const TempoPoint& tp : proj.tempo_map)
+        if (beat_row(tp.beat, rpb) == 0) bpm = tp.bpm;
     e.speed = song_speed(rpb, bpm, proj.tempo_map);
     const double exact = bpm * e.speed * rpb / 24.0;
     if (exact > 255.5 || exact < 31.5) {
@@ -297,13 +305,18 @@ void place_and_write(std::vector<ExportTrack>& tracks, TrackerFormat f, const Pr
     if (!proj.tempo_map.empty()) {
         for (const TempoPoint& tp : proj.tempo_map) {
             const std::uint64_t row = beat_row(tp.beat, rpb);
-            if (row >= rows) continue;
-            for (TrackerCell& cell : e.rows[row])
-                if (cell.effect == 0) {
-                    cell.effect = 1;
-                    cell.param = tempo_byte(rpb * e.speed * tp.bpm / 24.0);
-                    break;
-                }
+            if (row == 0 || row >= rows) continue;
+            // Points closer together than a row: the last one is the tempo
+            // the row plays at, so it replaces the row's command (two
+            // commands on one row would leave the choice to the player).
+            auto cmd = std::find_if(e.rows[row].begin(), e.rows[row].end(),
+                                    [](const TrackerCell& c) { return c.effect == 1; });
+            if (cmd == e.rows[row].end())
+                cmd = std::find_if(e.rows[row].begin(), e.rows[row].end(),
+                                   [](const TrackerCell& c) { return c.effect == 0; });
+            if (cmd == e.rows[row].end()) continue;
+            cmd->effect = 1;
+            cmd->param = tempo_byte(rpb * e.speed * tp.bpm / 24.0);
         }
         e.report.push_back(std::to_string(proj.tempo_map.size()) + " tempo change(s) as tempo commands");
     }
