@@ -77,6 +77,25 @@ TEST(TrackerPlayback, TempoMapFromSpeedAndTempo) {
         ASSERT_EQ(p.groups.size(), 1u);
         EXPECT_DOUBLE_EQ(p.groups[0].notes.at(0).start, 2.0 / c.rows_per_beat);
     }
+    {
+        // A song spanning more than the range: four rows at 1,530 BPM, then
+        // sixty at 6.2. The beat that keeps most of its length is the one
+        // that keeps the long slow part (the fast rows are held to 300).
+        TrackerModule m = imp_module(1, 64);
+        m.initial_speed = 1;
+        m.initial_tempo = 255;
+        m.patterns[0][4][0].effect = imp_fx(EffectKind::SetSpeed, 31);
+        m.patterns[0][5][0].effect = imp_fx(EffectKind::SetTempo, 32);
+        PlayedModule p = module_to_project(m);
+        double seconds = 0;
+        for (std::size_t i = 0; i < p.tempo_map.size(); ++i) {
+            const double to = i + 1 < p.tempo_map.size() ? p.tempo_map[i + 1].beat : p.length_beats;
+            seconds += (to - p.tempo_map[i].beat) * 60.0 / p.tempo_map[i].bpm;
+        }
+        const double want = 4 * 2.5 / 255 + 2.5 * 31 / 255 + 59 * 2.5 * 31 / 32;
+        EXPECT_NEAR(seconds, want, want * 0.01);  // the four fast rows last 0.8 s instead of 0.04
+        EXPECT_DOUBLE_EQ(p.rows_per_beat, 1.0);
+    }
     TrackerModule m = imp_module(1, 4);
     m.patterns[0][0][0].effect = imp_fx(EffectKind::SetSpeed, 3);
     PlayedModule p = module_to_project(m);

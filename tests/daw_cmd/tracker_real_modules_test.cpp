@@ -23,16 +23,20 @@ struct TrmModule {
     const char* path;
     // The exports' rows per beat: as fine as the song's own rows.
     const char* options;
+    const char* formats;
 };
 
 // One module of each package: an XM at 528 BPM (speed 2), a 4-channel
-// MOD, an XM from powermanga, and an S3M and an IT from pingus.
+// MOD of 31 samples that imports as 40 tracks, an XM from powermanga, and
+// an S3M and an IT from pingus.
 const TrmModule kTrmModules[] = {
-    {"ceferino-data", "/usr/share/games/ceferino/music/menu.xm", "rpb=8"},
-    {"tecnoballz-data", "/usr/share/games/tecnoballz/musics/high-score.mod", "rpb=4"},
-    {"powermanga-data", "/usr/share/games/powermanga/sounds/music_menu.zik", "rpb=4"},
-    {"pingus-data", "/usr/share/games/pingus/data/music/gd-giirm.s3m", "rpb=4"},
-    {"pingus-data", "/usr/share/games/pingus/data/music/gd-matth.it", "rpb=4"},
+    {"ceferino-data", "/usr/share/games/ceferino/music/menu.xm", "rpb=8", "mod,s3m,xm,it,mptm"},
+    // Its 40 tracks are the most the formats of 32 channels and 31 samples
+    // must hold (IT and MPTM have room for all of them).
+    {"tecnoballz-data", "/usr/share/games/tecnoballz/musics/fridge-in-space_from_reg-zbb.mod", "rpb=4", "mod,s3m,xm"},
+    {"powermanga-data", "/usr/share/games/powermanga/sounds/music_menu.zik", "rpb=4", "mod,s3m,xm,it,mptm"},
+    {"pingus-data", "/usr/share/games/pingus/data/music/gd-giirm.s3m", "rpb=4", "mod,s3m,xm,it,mptm"},
+    {"pingus-data", "/usr/share/games/pingus/data/music/gd-matth.it", "rpb=4", "mod,s3m,xm,it,mptm"},
 };
 
 bool trm_have(const char* program) {
@@ -105,12 +109,13 @@ TEST_F(TrackerRealModules, EveryExportKeepsEveryNoteAndTheTitle) {
         ASSERT_GT(num("daw_midi_import", {S(m.path)}), 0) << m.path << ": " << state().status;
         const TrmSong source = trm_song(state());
         const std::string out = (dir() / std::filesystem::path(m.path).stem()).string();
-        BuiltinResult r = raw("daw_trk_export", {S(out), S("song"), S("mod,s3m,xm,it,mptm"), S(m.options)});
+        BuiltinResult r = raw("daw_trk_export", {S(out), S("song"), S(m.formats), S(m.options)});
         ASSERT_TRUE(r.ok()) << outcome(std::move(r));
         const auto& items = r.value().as_list().items();
-        ASSERT_EQ(items.size(), 6u) << m.path << ": " << state().status;
-        std::printf("%s: %zu notes\n%s\n", m.path, source.keys.size(), std::string(items[5].as_str()).c_str());
-        for (std::size_t i = 0; i < 5; ++i) {
+        ASSERT_GE(items.size(), 2u) << m.path << ": " << state().status;
+        const std::size_t files = items.size() - 1;
+        std::printf("%s: %zu notes\n%s\n", m.path, source.keys.size(), std::string(items[files].as_str()).c_str());
+        for (std::size_t i = 0; i < files; ++i) {
             const std::string file = (std::filesystem::path(out) / std::string(items[i].as_str())).string();
             if (openmpt)
                 EXPECT_EQ(tovu::platform::run_process({"openmpt123", "--info", file}).exit_code, 0) << file;

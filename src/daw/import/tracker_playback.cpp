@@ -526,18 +526,43 @@ float it_cutoff_to_unit(float c) {
 // four rows a beat (or slower) gets a longer (or shorter) beat: eight,
 // sixteen, ... rows a beat, so that it plays at its own speed instead of
 // at the clamped tempo. Every beat position and tempo is scaled by the same
-// power of two.
+// power of two: the one whose clamped tempos keep the song's length best
+// (a song that spans more than the range keeps most of it), four rows a
+// beat when that already does.
 void fit_beat_to_tempo_range(PlayedModule& out) {
-    double lo = out.tempo_map.front().bpm, hi = lo;
-    for (const TempoPoint& t : out.tempo_map) {
-        lo = std::min(lo, t.bpm);
-        hi = std::max(hi, t.bpm);
+    auto seconds = [&](double k) {
+        double t = 0.0;
+        for (std::size_t i = 0; i < out.tempo_map.size(); ++i) {
+            const double to = i + 1 < out.tempo_map.size() ? out.tempo_map[i + 1].beat : out.length_beats;
+            const double beats = std::max(to - out.tempo_map[i].beat, 0.0) / k;
+            const double bpm = k == 0.0 ? 0.0 : out.tempo_map[i].bpm / k;
+            t += beats * 60.0 / std::clamp(bpm, kModuleMinBpm, kModuleMaxBpm);
+        }
+        return t;
+    };
+    double exact = 0.0;
+    for (std::size_t i = 0; i < out.tempo_map.size(); ++i) {
+        const double to = i + 1 < out.tempo_map.size() ? out.tempo_map[i + 1].beat : out.length_beats;
+        exact += std::max(to - out.tempo_map[i].beat, 0.0) * 60.0 / out.tempo_map[i].bpm;
     }
     double k = 1.0;  // rows per beat / 4
-    while (hi / k > kModuleMaxBpm && k < 64.0) k *= 2.0;
-    while (k <= 1.0 && lo / k < kModuleMinBpm && hi * 2.0 / k <= kModuleMaxBpm && k > 1.0 / 64.0) k /= 2.0;
+    double miss = std::abs(seconds(1.0) - exact);
+    for (int e = 1; e <= 6 && miss > exact * 1e-9; ++e)
+        for (double c : {std::ldexp(1.0, e), std::ldexp(1.0, -e)}) {
+            const double m = std::abs(seconds(c) - exact);
+            if (m < miss - exact * 1e-9) {
+                k = c;
+                miss = m;
+            }
+        }
+    // A song without rows still starts inside the range.
+    if (out.length_beats <= 0.0) {
+        const double first = out.tempo_map.front().bpm;
+        while (first / k > kModuleMaxBpm && k < 64.0) k *= 2.0;
+        while (first / k < kModuleMinBpm && k > 1.0 / 64.0) k /= 2.0;
+    }
     out.rows_per_beat = 4.0 * k;
-    for (TempoPoint& t : out.tempo_map) t.bpm = std::clamp(t.bpm / k, kModuleMinBpm, 400.0);
+    for (TempoPoint& t : out.tempo_map) t.bpm = std::clamp(t.bpm / k, kModuleMinBpm, kModuleMaxBpm);
     if (k == 1.0) return;
     for (TempoPoint& t : out.tempo_map) t.beat /= k;
     out.length_beats /= k;
