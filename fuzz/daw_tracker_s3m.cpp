@@ -13,7 +13,13 @@ using namespace tovu::daw::tracker;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::span<const std::uint8_t> bytes(data, size);
-    TrackerModule m = read_s3m(Bytes{bytes});
+    std::string error;
+    TrackerModule m = read_s3m(Bytes{bytes}, error);
+    // The one refusal: a header count the file cannot hold.
+    if (!error.empty()) {
+        FUZZ_CHECK(error.find(" header counts ") != std::string::npos);
+        return 0;
+    }
     tovu::fuzz::check_tracker_module(m, size);
     return 0;
 }

@@ -24,7 +24,7 @@ inline void check_tracker_module(const daw::tracker::TrackerModule& m, std::size
         FUZZ_CHECK(in.sample_map.empty() || in.sample_map.size() == 128);
         for (const auto& s : in.samples) frames += s.pcm.size();
     }
-    FUZZ_CHECK(cells <= (std::size_t{1} << 16) + size * 256);
+    FUZZ_CHECK(cells <= (std::size_t{1} << 16) + size * 64);
     FUZZ_CHECK(frames <= (std::size_t{1} << 16) + size * 8 || frames <= size * 8);
     const daw::tracker::PlayedModule played = daw::tracker::module_to_project(m);
     FUZZ_CHECK(!played.tempo_map.empty());

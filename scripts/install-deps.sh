@@ -44,6 +44,9 @@ packages=(
   espeak-ng
   # independent module players that open the tracker modules the workstation writes
   openmpt123 xmp mikmod
+  # real modules of games (MOD, XM, S3M, IT; 2 to 23 MB installed each)
+  # that the tracker import and export are measured on
+  tecnoballz-data ceferino-data powermanga-data pingus-data
   # an independent reader of the glTF and GLB test models
   assimp-utils
   # the body exports' readers: facets and open edges of meshes, body WAV files

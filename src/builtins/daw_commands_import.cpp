@@ -281,6 +281,8 @@ DawReply cmd_midi_import(DawState& st, const DawArgs& args) {
         p.tempo_bpm = std::clamp(*result.tempo_bpm, 20.0, 300.0);
         p.tempo_map.clear();
         seqhelp::tempo_map_shifted(std::span(result.tempo_map), 1, at, p.tempo_map);
+        // A song opened into an empty, unnamed project names it.
+        if (!result.title.empty() && p.name == "Untitled") p.name = result.title;
     }
     daw::ensure_master_compressor(p, rate);
 

@@ -57,16 +57,44 @@ std::vector<std::uint8_t> imp_keys(const NoteGroup& g) {
 TEST(TrackerPlayback, TempoMapFromSpeedAndTempo) {
     struct Case {
         int speed, tempo;
-        double bpm;
+        double bpm, rows_per_beat;
     };
-    for (Case c : {Case{6, 125, 125.0}, Case{3, 125, 250.0}, Case{31, 32, 20.0}, Case{1, 255, 400.0}}) {
+    // Songs faster than 300 BPM at four rows a beat get a longer beat (and
+    // songs slower than 20 a shorter one), so that they keep their speed.
+    for (Case c : {Case{6, 125, 125.0, 4}, Case{3, 125, 250.0, 4}, Case{2, 176, 264.0, 8},
+                   Case{31, 32, 6.0 * 32 / 31 * 4, 1}, Case{1, 255, 1530.0 / 8, 32}}) {
         TrackerModule m = imp_module(1, 4);
         m.initial_speed = static_cast<std::uint8_t>(c.speed);
         m.initial_tempo = static_cast<std::uint8_t>(c.tempo);
+        m.patterns[0][2][0] = imp_note(60);
         PlayedModule p = module_to_project(m);
         ASSERT_EQ(p.tempo_map.size(), 1u);
         EXPECT_DOUBLE_EQ(p.tempo_map[0].bpm, c.bpm);
-        EXPECT_DOUBLE_EQ(p.length_beats, 1.0);
+        EXPECT_DOUBLE_EQ(p.rows_per_beat, c.rows_per_beat);
+        EXPECT_DOUBLE_EQ(p.length_beats, 4.0 / c.rows_per_beat);
+        // The same seconds: four rows of 2.5 x speed / tempo seconds.
+        EXPECT_NEAR(p.length_beats * 60.0 / p.tempo_map[0].bpm, 4 * 2.5 * c.speed / c.tempo, 1e-9);
+        ASSERT_EQ(p.groups.size(), 1u);
+        EXPECT_DOUBLE_EQ(p.groups[0].notes.at(0).start, 2.0 / c.rows_per_beat);
+    }
+    {
+        // A song spanning more than the range: four rows at 1,530 BPM, then
+        // sixty at 6.2. The beat that keeps most of its length is the one
+        // that keeps the long slow part (the fast rows are held to 300).
+        TrackerModule m = imp_module(1, 64);
+        m.initial_speed = 1;
+        m.initial_tempo = 255;
+        m.patterns[0][4][0].effect = imp_fx(EffectKind::SetSpeed, 31);
+        m.patterns[0][5][0].effect = imp_fx(EffectKind::SetTempo, 32);
+        PlayedModule p = module_to_project(m);
+        double seconds = 0;
+        for (std::size_t i = 0; i < p.tempo_map.size(); ++i) {
+            const double to = i + 1 < p.tempo_map.size() ? p.tempo_map[i + 1].beat : p.length_beats;
+            seconds += (to - p.tempo_map[i].beat) * 60.0 / p.tempo_map[i].bpm;
+        }
+        const double want = 4 * 2.5 / 255 + 2.5 * 31 / 255 + 59 * 2.5 * 31 / 32;
+        EXPECT_NEAR(seconds, want, want * 0.01);  // the four fast rows last 0.8 s instead of 0.04
+        EXPECT_DOUBLE_EQ(p.rows_per_beat, 1.0);
     }
     TrackerModule m = imp_module(1, 4);
     m.patterns[0][0][0].effect = imp_fx(EffectKind::SetSpeed, 3);

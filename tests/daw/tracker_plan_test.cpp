@@ -196,11 +196,13 @@ TEST(TrackerPlan, PitchedKeyMapPicksNearestSample) {
     EXPECT_EQ(map[52], 1u);
     EXPECT_EQ(map[53], 2u);
     EXPECT_EQ(map[119], 2u);
-    // A steady tone gets a sustain loop and every note a note-off in XM.
+    // A steady tone gets a sustain loop and every note a note-off in XM;
+    // these notes touch, and the last one ends with the song.
     EXPECT_EQ(x.samples[0].loop_mode, 1);
     std::size_t offs = 0;
     for (const TrackerRow& r : x.rows) offs += r[0].note == 200;
-    EXPECT_EQ(offs, 1u);  // notes touch, so only the last one is ended
+    EXPECT_EQ(offs, 0u);
+    EXPECT_EQ(x.rows.size(), 13u * 4);
     // All samples share one gain: the loudest reaches 98 % of full scale.
     int peak = 0;
     for (const TrackerSample& s : x.samples)
@@ -218,15 +220,36 @@ TEST(TrackerPlan, LanesChannelsAndTempo) {
     e.project.tracks.push_back(sine_track("tail", e.sample_rate, {midi_clip(0, 20, {make_note(17, 1, 70)})}));
     const TrackerExport x = plan(e, TrackerFormat::It);
     EXPECT_EQ(x.channels, 9u);  // eight lanes and the second track's one
-    EXPECT_EQ(x.tempo, 255);
-    EXPECT_TRUE(has_line(x, "300 BPM is outside the tracker tempo range at 4 rows per beat"));
+    // 300 BPM at speed 6 would need tempo 300: five ticks a row play both
+    // of the song's tempos exactly (250 and 75).
+    EXPECT_EQ(x.speed, 5);
+    EXPECT_EQ(x.tempo, 250);
+    EXPECT_FALSE(has_line(x, "300 BPM is outside"));
     EXPECT_TRUE(has_line(x, "1 tempo change(s) as tempo commands"));
     ASSERT_GT(x.rows.size(), 64u);
     EXPECT_EQ(x.rows[64][0].effect, 1);
-    EXPECT_EQ(x.rows[64][0].param, 90);
+    EXPECT_EQ(x.rows[64][0].param, 75);
     // The ninth note reused the lane that ends first and cut its note.
     EXPECT_EQ(x.rows[8][0].note, 68);
-    EXPECT_EQ(x.rows.size(), 73u);  // last end at beat 18: 72 rows + 1
+    EXPECT_EQ(x.rows.size(), 72u);  // the last note ends at beat 18, where the song ends
+
+    // Speed and tempo for tempos on and off the speed of 24 / rows a beat.
+    struct Case {
+        double bpm;
+        std::string options;
+        int speed, tempo;
+    };
+    for (const Case& c : {Case{120, "rpb=4", 6, 120}, Case{264, "rpb=4", 5, 220}, Case{264, "rpb=8", 2, 176},
+                          Case{25, "rpb=4", 12, 50}}) {
+        SCOPED_TRACE(c.bpm);
+        DawEngine one = test::serial_engine();
+        one.project.tempo_bpm = c.bpm;
+        one.project.tracks.push_back(sine_track("pad", one.sample_rate, {midi_clip(0, 8, {make_note(0, 1, 60)})}));
+        const TrackerExport t = plan(one, TrackerFormat::Xm, c.options);
+        EXPECT_EQ(t.speed, c.speed);
+        EXPECT_EQ(t.tempo, c.tempo);
+        EXPECT_NEAR(24.0 * t.tempo / (t.speed * t.rows_per_beat), c.bpm, c.bpm * 0.002);
+    }
 }
 
 TEST(TrackerPlan, KitLimitAndLeftOutTracksInMod) {
@@ -246,15 +269,71 @@ TEST(TrackerPlan, KitLimitAndLeftOutTracksInMod) {
     for (const TrackerRow& r : x.rows)
         for (const TrackerCell& c : r) EXPECT_NE(c.note, 201);
 
+    // Forty tracks of forty sounds (their levels differ).
     DawEngine many = test::serial_engine();
-    for (int t = 0; t < 40; ++t)
+    for (int t = 0; t < 40; ++t) {
         many.project.tracks.push_back(
             sine_track("t" + std::to_string(t), many.sample_rate, {midi_clip(0, 4, {make_note(0, 1, 60)})}));
+        many.project.tracks.back().level = 0.5f + 0.01f * static_cast<float>(t);
+    }
     const TrackerExport y = plan(many, TrackerFormat::Mod);
     EXPECT_EQ(y.samples.size(), 31u);
     EXPECT_TRUE(has_line(y, "left out \"t39\" (MOD has no room for more samples)"));
     EXPECT_FALSE(has_line(y, "left out \"t8\""));
     EXPECT_EQ(y.channels, 32u);
+}
+
+// What falls between rows: notes of one track closer than a row each keep
+// a cell of their own, and of tempo points on one row the last one holds
+// (on the first row it is the song's starting tempo, not a command).
+TEST(TrackerPlan, NotesAndTempoPointsFinerThanARow) {
+    DawEngine e = test::serial_engine();
+    e.project.tempo_bpm = 120;
+    e.project.tempo_map = {{0.0, 150.0}, {4.0, 90.0}, {4.05, 100.0}};
+    e.project.tracks.push_back(sine_track(
+        "roll", e.sample_rate, {midi_clip(0, 8, {make_note(1.0, 0.04, 60), make_note(1.05, 0.04, 62), make_note(6, 1, 64)})}));
+    for (TrackerFormat f : {TrackerFormat::Mod, TrackerFormat::Xm}) {
+        SCOPED_TRACE(std::string(tracker_format_ext(f)));
+        const TrackerExport x = plan(e, f);
+        EXPECT_EQ(note_cells(x), 3u);
+        EXPECT_EQ(24.0 * x.tempo / (x.speed * x.rows_per_beat), 150.0);
+        std::size_t commands = 0;
+        for (const TrackerRow& r : x.rows)
+            for (const TrackerCell& c : r) commands += c.effect == 1;
+        EXPECT_EQ(commands, 1u);
+        ASSERT_GT(x.rows.size(), 16u);
+        const auto cmd = std::find_if(x.rows[16].begin(), x.rows[16].end(), [](const TrackerCell& c) { return c.effect == 1; });
+        ASSERT_NE(cmd, x.rows[16].end());
+        EXPECT_EQ(24.0 * cmd->param / (x.speed * x.rows_per_beat), 100.0);
+    }
+}
+
+// An imported module's instrument arrives as several tracks (one per
+// channel that slides or bends); in MOD they fit only as one instrument,
+// and channels of tracks that never play at once are shared.
+TEST(TrackerPlan, TracksOfOneSoundShareSamplesAndChannels) {
+    DawEngine e = test::serial_engine();
+    for (int t = 0; t < 40; ++t)
+        e.project.tracks.push_back(sine_track("t" + std::to_string(t), e.sample_rate,
+                                              {midi_clip(0, 48, {make_note(t, 1, static_cast<std::uint8_t>(50 + t % 12))})}));
+    const TrackerExport x = plan(e, TrackerFormat::Mod);
+    EXPECT_EQ(x.samples.size(), 1u);
+    EXPECT_TRUE(x.report.empty()) << x.report.front();
+    EXPECT_EQ(note_cells(x), 40u);
+
+    // Forty sounds, one note each, one after another: more lanes (40) than
+    // XM has channels (32), yet every note is written.
+    DawEngine d = test::serial_engine();
+    for (int t = 0; t < 40; ++t) {
+        d.project.tracks.push_back(sine_track("t" + std::to_string(t), d.sample_rate,
+                                              {midi_clip(0, 48, {make_note(t, 1, 60)})}));
+        d.project.tracks.back().level = 0.5f + 0.01f * static_cast<float>(t);
+    }
+    const TrackerExport y = plan(d, TrackerFormat::Xm);
+    EXPECT_EQ(note_cells(y), 40u);
+    EXPECT_LE(y.channels, 32u);
+    EXPECT_FALSE(has_line(y, "left out"));
+    EXPECT_FALSE(has_line(y, "40 overlapping"));
 }
 
 TEST(TrackerPlan, ClipFarOutDoesNotAskForBillionsOfRows) {
@@ -287,13 +366,8 @@ TEST(TrackerPlan, RoundTripThroughEachFormat) {
         for (const Note& n : notes) want.push_back({n.start, n.key});
         std::sort(got.begin(), got.end());
         std::sort(want.begin(), want.end());
-        if (f == TrackerFormat::Mod && got.size() == want.size() && !got.empty()) {
-            // MOD periods span three octaves: the writer resamples each
-            // sample so its notes fit, which moves every key of the
-            // sample by the same amount. Timing and intervals stay.
-            const int shift = got.front().second - want.front().second;
-            for (auto& g : got) g.second -= shift;
-        }
+        // MOD periods span keys 48 to 83: the notes (48 to 72) keep their
+        // keys in every format.
         EXPECT_EQ(got, want);
     }
 }

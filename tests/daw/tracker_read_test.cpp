@@ -67,6 +67,22 @@ TEST(TrackerRead, DetectionAndRefusals) {
         EXPECT_EQ(trk_error(c.bytes), c.error.empty() ? "(parsed)" : c.error);
         EXPECT_EQ(is_tracker_module(trk_span(c.bytes)), c.error.empty() || c.error == kBadXmChannels);
     }
+    // Header pattern counts that the file has no room even for the
+    // pointers of: a 42 KB S3M naming 65,535 patterns would build
+    // thousands of empty patterns; it is refused with what is wrong.
+    std::string s3m(42000, '\0');
+    s3m.replace(44, 4, "SCRM");
+    s3m[36] = s3m[37] = static_cast<char>(0xFF);
+    EXPECT_EQ(trk_error(s3m), "S3M header counts 65535 patterns, more than a file of 42000 bytes holds");
+    s3m[36] = 0;  // 256 patterns: their pointers fit
+    s3m[37] = 1;
+    EXPECT_EQ(trk_error(s3m), "(parsed)");
+    std::string it_many(4000, '\0');
+    it_many.replace(0, 4, "IMPM");
+    it_many[38] = static_cast<char>(0xE8);  // 1,000 patterns
+    it_many[39] = 0x03;
+    EXPECT_EQ(trk_error(it_many), "IT header counts 1000 patterns, more than a file of 4000 bytes holds");
+
     TrackerModule it = trk_parse("IMPM");
     EXPECT_EQ(it.channels, 1u);
     EXPECT_EQ(it.initial_speed, 1);
@@ -478,7 +494,7 @@ TEST(TrackerRead, ReadersBoundWhatTheyBuild) {
     for (const auto& in : m.instruments)
         for (const auto& smp : in.samples) frames += smp.pcm.size();
     EXPECT_EQ(m.patterns.size(), n);
-    EXPECT_LE(cells, (std::size_t{1} << 16) + b.size() * 256);
+    EXPECT_LE(cells, (std::size_t{1} << 16) + b.size() * 64);
     EXPECT_LE(frames, (std::size_t{1} << 16) + b.size() * 8);
 }
 

@@ -145,6 +145,19 @@ TEST(TrackerWrite, LayoutDetails) {
     EXPECT_EQ(tracker_export_summary(e), "3 channels, 2 samples, 2 instruments, 6 notes, 70 rows");
 }
 
+// A MOD pattern always has 64 rows: a song ends on the last row of its
+// short last pattern through a pattern break, which must find a channel
+// even when the last one carries a command on that row.
+TEST(TrackerWrite, ModEndsOnTheLastRowOfTheSong) {
+    TrackerExport e = wr_record();
+    e.channels = 4;
+    for (TrackerRow& r : e.rows) r.resize(4);
+    e.channel_pans.resize(4, 0.0f);
+    for (std::size_t ch : {0u, 2u, 3u}) e.rows[69][ch].volume = 32;
+    const TrackerModule m = wr_parse(write_mod(e).bytes);
+    EXPECT_DOUBLE_EQ(module_to_project(m).length_beats, 70 / 4.0);
+}
+
 TEST(TrackerWrite, OrderListsStopAtEachFormatsLimit) {
     TrackerExport e = wr_record();
     e.rows.resize(300 * 64, TrackerRow(3));

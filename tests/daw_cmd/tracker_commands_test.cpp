@@ -1,6 +1,11 @@
 // The tracker sheet commands: channels of monophonic lanes, pages of rows,
 // the step strip and the one-cell edit; and tracker modules imported
 // through the workstation's import command.
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -88,6 +93,8 @@ TEST_F(DawCommands, TrackerModulesImportWithTheirSamples) {
     const std::string xm =
         (std::filesystem::path(TOVU_SOURCE_DIR) / "tests/daw/data/tracker/fixture.xm").string();
     EXPECT_EQ(num("daw_midi_import", {S(xm)}), 2);
+    // The module's title names the new, unnamed project.
+    EXPECT_EQ(state().engine().project.name, "Fixture XM");
     EXPECT_EQ(c("daw_track_name", {N(0)}), "Lead");
     EXPECT_EQ(c("daw_track_kind", {N(0)}), "sampler");
     const std::string bad = trk_write(dir() / "bad.xm", "Extended Module: ");
@@ -104,7 +111,9 @@ TEST_F(DawCommands, TrackerModulesImportWithTheirSamples) {
 // dots and case ignored, unknown names skipped, duplicates kept), the file
 // names, then one summary line per module.
 TEST_F(DawCommands, TrackerExportWritesModules) {
+    // No format named: nothing is written, and the status says why.
     EXPECT_EQ(c("daw_trk_export", {S(dir().string()), S("song"), S("wav, foo"), S("")}), "[]");
+    EXPECT_EQ(state().status, "Export Tracker: no module format in \"wav, foo\" (mod, s3m, xm, it or mptm)");
     num("daw_track_add", {S("synth")});
     num("daw_clip_add_midi", {N(0), N(0), N(4)});
     num("daw_note_add", {N(0), N(0), N(0), N(1), N(60), N(0.8)});
@@ -134,10 +143,43 @@ TEST_F(DawCommands, TrackerExportWritesModules) {
         }
     }
 
-    // A folder that cannot be made names itself in the error.
+    // A folder that cannot be made names itself in the status.
     const std::string blocked = (dir() / "file").string();
     std::ofstream(blocked) << "x";
-    EXPECT_EQ(c("daw_trk_export", {S(blocked + "/sub"), S("song"), S("mod"), S("")}).rfind("error: " + blocked, 0), 0u);
+    EXPECT_EQ(c("daw_trk_export", {S(blocked + "/sub"), S("song"), S("mod"), S("")}), "[]");
+    EXPECT_EQ(state().status.rfind("Export Tracker failed: " + blocked + "/sub: ", 0), 0u) << state().status;
+}
+
+// A module the file system refuses half way (here: over the process's file
+// size limit, as on a full disk) fails the export with a status, and the
+// modules and folders it had made are taken away again.
+TEST_F(DawCommands, TrackerExportThatCannotFinishLeavesNothing) {
+    num("daw_track_add", {S("synth")});
+    num("daw_clip_add_midi", {N(0), N(0), N(4)});
+    for (int i = 0; i < 16; ++i) num("daw_note_add", {N(0), N(0), N(i * 0.25), N(0.25), N(48 + i), N(0.8)});
+    const std::filesystem::path sizes = dir() / "sizes";
+    ASSERT_NE(c("daw_trk_export", {S(sizes.string()), S("song"), S("it"), S("")}).find("song.it"), std::string::npos);
+    const auto it_size = std::filesystem::file_size(sizes / "song.it");
+    ASSERT_NE(c("daw_trk_export", {S(sizes.string()), S("song"), S("s3m"), S("")}).find("song.s3m"), std::string::npos);
+    const auto s3m_size = std::filesystem::file_size(sizes / "song.s3m");
+    ASSERT_NE(it_size, s3m_size);
+    const bool it_first = it_size < s3m_size;
+
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = (it_size + s3m_size) / 2;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::filesystem::path out = dir() / "new" / "mods";
+    const std::string answer =
+        c("daw_trk_export", {S(out.string()), S("song"), S(it_first ? "it, s3m" : "s3m, it"), S("")});
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(answer, "[]");
+    EXPECT_EQ(state().status, std::string("Export Tracker failed: song.") + (it_first ? "s3m" : "it") + ": " +
+                                  std::strerror(EFBIG));
+    EXPECT_FALSE(std::filesystem::exists(dir() / "new")) << "the export left its folder behind";
 }
 
 }  // namespace

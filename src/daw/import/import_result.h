@@ -42,6 +42,9 @@ struct ImportResult {
     std::vector<ImportedTrack> tracks;
     std::vector<TempoPoint> tempo_map;
     double length_beats = 0.0;
+    // The song's own title (a tracker module's name); empty when the file
+    // gives none.
+    std::string title;
 };
 
 // A reader's answer: the result or an error text.

@@ -252,6 +252,7 @@ ImportOutcome read_tracker_module(std::span<const std::uint8_t> bytes, const std
     r.tempo_bpm = played.tempo_map.front().bpm;
     r.tempo_map = played.tempo_map;
     r.length_beats = played.length_beats;
+    r.title = m.title;
     std::vector<std::optional<std::optional<std::string>>> patches(m.instruments.size());
     for (const NoteGroup& g : played.groups) {
         if (g.notes.empty() || g.instrument >= m.instruments.size()) continue;

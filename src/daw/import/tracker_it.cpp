@@ -178,7 +178,7 @@ ModuleInstrument read_it_instrument(Bytes d, std::size_t i, const std::vector<st
 
 }  // namespace
 
-TrackerModule read_it(Bytes d) {
+TrackerModule read_it(Bytes d, std::string& error) {
     TrackerModule m;
     m.title = d.text(4, 26);
     const std::uint32_t nord = d.le16(32), ninst = d.le16(34), nsmp = d.le16(36), npat = d.le16(38);
@@ -200,6 +200,10 @@ TrackerModule read_it(Bytes d) {
     }
     const std::size_t inst_ptr = 192 + std::size_t{nord}, smp_ptr = inst_ptr + 4 * std::size_t{ninst},
                       pat_ptr = smp_ptr + 4 * std::size_t{nsmp};
+    if (auto refused = header_count_refusal(d, "IT", "patterns", npat, pat_ptr, 4)) {
+        error = std::move(*refused);
+        return m;
+    }
     // Pointers past the end of the data all read as 0: the entries they
     // stand for are empty, and trailing empty entries play nothing, so a
     // header's counts never build more entries than the file has pointers.

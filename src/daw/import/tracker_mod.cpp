@@ -41,8 +41,10 @@ TrackerModule read_mod(Bytes d, std::uint32_t channels) {
         npat = std::max<std::uint32_t>(npat, m.orders.back() + 1);
     }
     const std::size_t pattern_bytes = std::size_t{64} * channels * 4;
+    // Orders may name patterns a cut file no longer holds.
+    CellBudget budget(d.size());
     for (std::uint32_t p = 0; p < npat; ++p) {
-        ModulePattern pat = empty_pattern(64, channels);
+        ModulePattern pat = empty_pattern(budget.take_rows(64, channels), channels);
         std::size_t at = 1084 + p * pattern_bytes;
         for (ModuleRow& row : pat)
             for (ModuleCell& cell : row) {

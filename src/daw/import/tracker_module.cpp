@@ -56,11 +56,22 @@ ParseOutcome parse_tracker_module(std::span<const std::uint8_t> bytes) {
         if (!error.empty()) return error;
         return m;
     }
-    if (d.has(0, "IMPM")) return read_it(d);
-    if (d.size() > 48 && d.has(44, "SCRM")) return read_s3m(d);
+    if (d.has(0, "IMPM") || (d.size() > 48 && d.has(44, "SCRM"))) {
+        std::string error;
+        TrackerModule m = d.has(0, "IMPM") ? read_it(d, error) : read_s3m(d, error);
+        if (!error.empty()) return error;
+        return m;
+    }
     if (auto ch = detect_mod_channels(bytes)) return read_mod(d, *ch);
     if (d.has(0, "MO3")) return std::string(kMo3Refused);
     return std::string(kNotAModule);
+}
+
+std::optional<std::string> header_count_refusal(Bytes d, std::string_view format, std::string_view what,
+                                                std::uint32_t count, std::size_t table_at, std::size_t bytes_each) {
+    if (count == 0 || (table_at <= d.size() && (d.size() - table_at) / bytes_each >= count)) return std::nullopt;
+    return std::string(format) + " header counts " + std::to_string(count) + " " + std::string(what) +
+           ", more than a file of " + std::to_string(d.size()) + " bytes holds";
 }
 
 ModuleInstrument module_instrument_from_header(ModuleSample sample) {

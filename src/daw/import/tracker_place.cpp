@@ -1,11 +1,14 @@
 // Notes on the row grid: each track's notes spread over at most eight
-// lanes, lanes trimmed to the format's channels, then notes, note-offs and
-// tempo commands written into the rows.
+// lanes, lanes given channels (sharing them when there are more lanes than
+// the format's channels), then notes, note-offs and tempo commands written
+// into the rows.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <limits>
 #include <map>
+#include <optional>
 
 #include "daw/import/tracker_plan_detail.h"
 #include "daw/project/model.h"
@@ -81,8 +84,11 @@ std::vector<Lane> lanes_of(const std::vector<Placement>& items) {
                 continue;
             }
         } else {
+            // A cell holds one note: a lane whose last note starts on this
+            // row (a note shorter than a row) is not free for another.
             for (std::size_t i = 0; i < lanes.size() && !at; ++i)
-                if (lanes[i].end <= p.start) at = i;
+                if (lanes[i].end <= p.start && (lanes[i].items.empty() || lanes[i].items.back().start < p.start))
+                    at = i;
             if (!at && lanes.size() < kMaxLanes) {
                 lanes.push_back({});
                 at = lanes.size() - 1;
@@ -108,9 +114,88 @@ std::vector<Lane> lanes_of(const std::vector<Placement>& items) {
     return lanes;
 }
 
+// Rows [start, end) a placement keeps its channel busy (at least its own).
+std::pair<std::uint64_t, std::uint64_t> busy_rows(const Placement& p) {
+    return {p.start, std::max(p.end, p.start + 1)};
+}
+
+// More lanes than channels: lanes whose notes never sound at the same time
+// share a channel (first fit, every track's first lane before any second
+// lane, so each track keeps its main voice). A lane that fits in no channel
+// of the budget gets none. Answers the number of channels used.
+std::size_t pack_lanes(const std::vector<std::vector<Lane>>& lanes, std::size_t budget,
+                       std::vector<std::vector<std::optional<std::size_t>>>& channel_of) {
+    std::vector<std::map<std::uint64_t, std::uint64_t>> busy;  // per channel: start row -> end row
+    auto fits = [](const std::map<std::uint64_t, std::uint64_t>& ch, const Lane& lane) {
+        for (const Placement& p : lane.items) {
+            const auto [s, e] = busy_rows(p);
+            auto next = ch.lower_bound(s);
+            if (next != ch.end() && next->first < e) return false;
+            if (next != ch.begin() && std::prev(next)->second > s) return false;
+        }
+        return true;
+    };
+    std::size_t deepest = 0;
+    for (std::size_t ti = 0; ti < lanes.size(); ++ti) {
+        channel_of[ti].assign(lanes[ti].size(), std::nullopt);
+        deepest = std::max(deepest, lanes[ti].size());
+    }
+    for (std::size_t li = 0; li < deepest; ++li)
+        for (std::size_t ti = 0; ti < lanes.size(); ++ti) {
+            if (li >= lanes[ti].size()) continue;
+            const Lane& lane = lanes[ti][li];
+            std::optional<std::size_t> at;
+            for (std::size_t c = 0; c < busy.size() && !at; ++c)
+                if (fits(busy[c], lane)) at = c;
+            if (!at && busy.size() < budget) {
+                busy.emplace_back();
+                at = busy.size() - 1;
+            }
+            if (!at) continue;
+            for (const Placement& p : lane.items) {
+                const auto [s, e] = busy_rows(p);
+                busy[*at][s] = e;
+            }
+            channel_of[ti][li] = at;
+        }
+    return busy.size();
+}
+
 std::uint8_t tempo_byte(double v) {
     const double r = std::round(v);
     return static_cast<std::uint8_t>(std::isnan(r) ? 32.0 : std::clamp(r, 32.0, 255.0));
+}
+
+// Ticks per row. 24 / rows per beat makes every beat 24 ticks; when a
+// tempo of the song is then outside 32..255 or falls between two tempo
+// bytes, the speed (1..31) that plays all of its tempos most nearly is
+// used instead, so the module keeps the project's length.
+std::uint8_t song_speed(std::uint32_t rpb, double bpm, const std::vector<TempoPoint>& map) {
+    auto worst = [&](std::uint32_t speed) {
+        auto miss = [&](double b) {
+            if (!(b > 0.0) || !std::isfinite(b)) return 0.0;
+            const double played = tempo_byte(b * speed * rpb / 24.0) * 24.0 / (static_cast<double>(speed) * rpb);
+            return std::abs(played - b) / b;
+        };
+        double w = miss(bpm);
+        for (const TempoPoint& tp : map) w = std::max(w, miss(tp.bpm));
+        return w;
+    };
+    const int base = rpb < 25 ? static_cast<int>(24 / rpb) : 1;
+    int best = base;
+    double best_miss = worst(static_cast<std::uint32_t>(base));
+    // Nearest speeds first: of two that play the song equally well, the one
+    // closer to a 24-tick beat.
+    for (int d = 1; d < 31 && best_miss > 1e-9; ++d)
+        for (int s : {base - d, base + d}) {
+            if (s < 1 || s > 31) continue;
+            const double m = worst(static_cast<std::uint32_t>(s));
+            if (m < best_miss - 1e-9) {
+                best = s;
+                best_miss = m;
+            }
+        }
+    return static_cast<std::uint8_t>(best);
 }
 
 }  // namespace
@@ -123,22 +208,26 @@ void place_and_write(std::vector<ExportTrack>& tracks, TrackerFormat f, const Pr
     std::vector<std::vector<Lane>> lanes;
     for (const ExportTrack& t : tracks) lanes.push_back(lanes_of(placements_of(t, rpb)));
 
-    std::size_t limit = kMaxLanes;
-    auto used = [&](std::size_t l) {
-        std::size_t n = 0;
-        for (const auto& ls : lanes) n += std::min(ls.size(), l);
-        return n;
-    };
-    while (used(limit) > budget && limit > 1) --limit;
-    std::size_t removed = 0;
-    for (auto& ls : lanes) {
-        for (std::size_t i = limit; i < ls.size(); ++i) removed += ls[i].items.size();
-        if (ls.size() > limit) ls.resize(limit);
+    std::size_t total = 0;
+    for (const auto& ls : lanes) total += ls.size();
+    // channel_of[track][lane]: the channel a lane is written to, or none.
+    std::vector<std::vector<std::optional<std::size_t>>> channel_of(lanes.size());
+    std::size_t channels = 0;
+    if (total <= budget) {
+        // Every lane has a channel of its own, in track order.
+        for (std::size_t ti = 0; ti < lanes.size(); ++ti)
+            for (std::size_t li = 0; li < lanes[ti].size(); ++li) channel_of[ti].push_back(channels++);
+    } else {
+        channels = pack_lanes(lanes, budget, channel_of);
+        std::size_t removed = 0;
+        for (std::size_t ti = 0; ti < lanes.size(); ++ti)
+            for (std::size_t li = 0; li < lanes[ti].size(); ++li)
+                if (!channel_of[ti][li]) removed += lanes[ti][li].items.size();
+        if (removed != 0)
+            e.report.push_back(std::to_string(removed) + " overlapping notes did not fit in " +
+                               std::to_string(budget) + " channels");
     }
-    if (removed != 0)
-        e.report.push_back(std::to_string(removed) + " overlapping notes did not fit in " + std::to_string(budget) +
-                           " channels");
-    std::size_t channels = std::max<std::size_t>(std::min(budget, used(limit)), 1);
+    channels = std::max<std::size_t>(channels, 1);
     if (f == TrackerFormat::Mod) channels = std::max<std::size_t>(channels + channels % 2, 4);
     e.channels = static_cast<std::uint32_t>(channels);
     e.channel_pans.assign(channels, 0.0f);
@@ -148,23 +237,37 @@ void place_and_write(std::vector<ExportTrack>& tracks, TrackerFormat f, const Pr
         for (const NoteEvent& ev : t.events) last = std::max(last, ev.end);
         for (const auto& [s, en] : t.audio_regions) last = std::max(last, en);
     }
+    // The song ends where its last note ends: a row there could only hold
+    // note-offs, and would play one row longer than the project. A note
+    // that starts on that row (rounded up to it) keeps it.
+    std::uint64_t last_start = 0;
+    bool any_start = false;
+    for (const auto& ls : lanes)
+        for (const Lane& lane : ls)
+            for (const Placement& p : lane.items) {
+                last_start = std::max(last_start, p.start);
+                any_start = true;
+            }
     // The writers cut a song at their order list's length; rows past it
     // would only cost memory (a clip far out in time must not ask for
     // billions of rows).
     const std::uint64_t row_cap = static_cast<std::uint64_t>(tracker_pattern_limit(f)) * 64 + 64;
-    const double want = std::ceil(last * static_cast<double>(rpb)) + 1.0;
+    double want = std::ceil(last * static_cast<double>(rpb));
+    if (any_start) want = std::max(want, static_cast<double>(last_start) + 1.0);
     const std::uint64_t rows = std::clamp<std::uint64_t>(want >= static_cast<double>(row_cap) ? row_cap
                                                          : want >= 1.0 ? static_cast<std::uint64_t>(want) : 1,
                                                          1, row_cap);
     e.rows.assign(rows, TrackerRow(channels));
 
-    std::size_t channel = 0;
+    std::vector<bool> panned(channels, false);
     for (std::size_t ti = 0; ti < tracks.size(); ++ti) {
         const ExportTrack& t = tracks[ti];
-        for (const Lane& lane : lanes[ti]) {
-            if (channel >= channels) break;
-            const std::size_t c = channel++;
-            e.channel_pans[c] = t.pan;
+        for (std::size_t li = 0; li < lanes[ti].size(); ++li) {
+            if (!channel_of[ti][li]) continue;
+            const Lane& lane = lanes[ti][li];
+            const std::size_t c = *channel_of[ti][li];
+            if (!panned[c]) e.channel_pans[c] = t.pan;
+            panned[c] = true;
             for (std::size_t pi = 0; pi < lane.items.size(); ++pi) {
                 const Placement& p = lane.items[pi];
                 if (p.start < rows) {
@@ -184,8 +287,13 @@ void place_and_write(std::vector<ExportTrack>& tracks, TrackerFormat f, const Pr
         }
     }
 
-    e.speed = static_cast<std::uint8_t>(rpb < 25 ? 24 / rpb : 1);
-    const double bpm = proj.tempo_bpm;
+    // A tempo point on the first row is the song's starting tempo: a
+    // command there would share the row with (and, in MOD, be undone by)
+    // the initial speed and tempo.
+    double bpm = proj.tempo_bpm;
+    for (const TempoPoint& tp : proj.tempo_map)
+        if (beat_row(tp.beat, rpb) == 0) bpm = tp.bpm;
+    e.speed = song_speed(rpb, bpm, proj.tempo_map);
     const double exact = bpm * e.speed * rpb / 24.0;
     if (exact > 255.5 || exact < 31.5) {
         char b[64];
@@ -197,13 +305,18 @@ void place_and_write(std::vector<ExportTrack>& tracks, TrackerFormat f, const Pr
     if (!proj.tempo_map.empty()) {
         for (const TempoPoint& tp : proj.tempo_map) {
             const std::uint64_t row = beat_row(tp.beat, rpb);
-            if (row >= rows) continue;
-            for (TrackerCell& cell : e.rows[row])
-                if (cell.effect == 0) {
-                    cell.effect = 1;
-                    cell.param = tempo_byte(rpb * e.speed * tp.bpm / 24.0);
-                    break;
-                }
+            if (row == 0 || row >= rows) continue;
+            // Points closer together than a row: the last one is the tempo
+            // the row plays at, so it replaces the row's command (two
+            // commands on one row would leave the choice to the player).
+            auto cmd = std::find_if(e.rows[row].begin(), e.rows[row].end(),
+                                    [](const TrackerCell& c) { return c.effect == 1; });
+            if (cmd == e.rows[row].end())
+                cmd = std::find_if(e.rows[row].begin(), e.rows[row].end(),
+                                   [](const TrackerCell& c) { return c.effect == 0; });
+            if (cmd == e.rows[row].end()) continue;
+            cmd->effect = 1;
+            cmd->param = tempo_byte(rpb * e.speed * tp.bpm / 24.0);
         }
         e.report.push_back(std::to_string(proj.tempo_map.size()) + " tempo change(s) as tempo commands");
     }

@@ -10,6 +10,7 @@
 #include "daw/engine/engine.h"
 #include "daw/import/tracker_import.h"
 #include "daw/import/tracker_plan_detail.h"
+#include "daw/project/doc_lists.h"
 #include "daw/project/model.h"
 #include "platform/number_cast.h"
 #include "seqhelp/clip_measures.h"
@@ -77,7 +78,40 @@ std::size_t distinct_keys(const std::vector<NoteEvent>& events) {
     return keys.size();
 }
 
+std::string sound_key(const Track& t) {
+    std::string k = t.instrument_kind + '\n' + t.patch + '\n';
+    if (t.instrument) {
+        for (const OwnedParam& p : t.instrument->params_owned()) k += p.name + '=' + std::to_string(p.value) + ';';
+        k += '\n' + t.instrument->query("config") + '\n';
+    }
+    std::vector<FxDoc> fx;
+    fx_slots_to_docs(t.effects, fx);
+    for (const FxDoc& d : fx) {
+        k += d.name + ':' + d.source + ':' + d.config + ':';
+        for (const auto& [n, v] : d.params) k += n + '=' + std::to_string(v) + ';';
+        k += '\n';
+    }
+    return k + std::to_string(t.level) + ' ' + std::to_string(t.pan);
+}
+
 }  // namespace
+
+bool merge_same_sounds(std::vector<ExportTrack>& tracks) {
+    bool merged = false;
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        ExportTrack& keep = tracks[i];
+        if (keep.kind != ExportKind::Pitched && keep.kind != ExportKind::Drums) continue;
+        for (std::size_t j = tracks.size(); j-- > i + 1;) {
+            const ExportTrack& other = tracks[j];
+            if (other.kind != keep.kind || other.sound != keep.sound) continue;
+            keep.events.insert(keep.events.end(), other.events.begin(), other.events.end());
+            tracks.erase(tracks.begin() + static_cast<std::ptrdiff_t>(j));
+            merged = true;
+        }
+        std::stable_sort(keep.events.begin(), keep.events.end(), event_before);
+    }
+    return merged;
+}
 
 std::vector<ExportTrack> collect_export_tracks(Project& p) {
     const bool any_solo = std::any_of(p.tracks.begin(), p.tracks.end(), [](const Track& t) { return t.solo; });
@@ -103,6 +137,7 @@ std::vector<ExportTrack> collect_export_tracks(Project& p) {
             if (!c.is_audio()) gather_clip_events(c, et.events);
         std::sort(et.events.begin(), et.events.end(), event_before);
         if (et.events.empty() || !t.instrument) continue;
+        et.sound = sound_key(t);
         if (t.instrument_kind == "drums") {
             et.kind = ExportKind::Drums;
         } else if (t.instrument_kind == "voice") {
@@ -230,6 +265,10 @@ TrackerExport export_tracker(TrackerExportEngine& ex, TrackerFormat format, cons
             samples += plans.back().size();
         }
         if (samples <= lim.max_samples && planned_instruments(plans, lim) <= lim.max_instruments) break;
+        // Tracks that play one sound (an imported module's instrument on
+        // several channels) need its samples once; folding them loses
+        // nothing, so it comes before any cut that does.
+        if (merge_same_sounds(tracks)) continue;
         // Cutting goes on until the plan fits: a module over its format's
         // limits would not open. Every cut below moves towards a plan with
         // fewer samples, and leaving out every track always fits.

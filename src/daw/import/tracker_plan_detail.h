@@ -62,6 +62,9 @@ struct ExportTrack {
     std::vector<NoteEvent> events;
     std::vector<std::pair<double, double>> audio_regions;
     SlicerNotes slicer;
+    // What the track's sound is made of (instrument, its settings, effects,
+    // level and pan): two tracks with the same text render the same samples.
+    std::string sound;
     // Filled while samples are made and routed.
     std::vector<std::pair<std::size_t, std::uint8_t>> samples;  // (sample index, key)
     bool looped = false;
@@ -96,6 +99,9 @@ std::string format_caps(TrackerFormat f);
 // Stages, in the order the planner runs them.
 std::vector<ExportTrack> collect_export_tracks(Project& p);
 void rekey_slicer_track(ExportTrack& t, Instrument& inst);
+// Folds every pitched or drum track into the first earlier one of the same
+// kind and sound; answers whether any was folded.
+bool merge_same_sounds(std::vector<ExportTrack>& tracks);
 std::vector<SampleSource> plan_track_samples(const ExportTrack& t, std::size_t index, const Budget& b);
 std::vector<std::uint8_t> kept_kit_keys(const ExportTrack& t, std::optional<std::uint32_t> limit);
 void lost_slices_report(const std::vector<ExportTrack>& tracks, const Budget& b, std::vector<std::string>& report);

@@ -231,7 +231,9 @@ PlayedModule Player::run() {
     PlayedModule out;
     std::uint32_t S = std::max<std::uint32_t>(m_.initial_speed, 1);
     std::uint32_t B = std::max<std::uint32_t>(m_.initial_tempo, 32);
-    auto bpm = [&] { return std::clamp(6.0 * B / S, 20.0, 400.0); };
+    // The tracker's own speed; the beat is fitted to the tempo range once
+    // the whole song has played (fit_beat_to_tempo_range).
+    auto bpm = [&] { return 6.0 * B / S; };
     out.tempo_map.push_back({0.0, bpm()});
 
     // Positions as order (below 2^16), row (below 2^11) and pass.
@@ -520,6 +522,64 @@ float it_cutoff_to_unit(float c) {
     return static_cast<float>(std::clamp(std::log(f / 40.0) / std::log(500.0), 0.0, 1.0));
 }
 
-PlayedModule module_to_project(const TrackerModule& m) { return Player(m).run(); }
+// A song whose rows go faster than the workstation's tempo range allows at
+// four rows a beat (or slower) gets a longer (or shorter) beat: eight,
+// sixteen, ... rows a beat, so that it plays at its own speed instead of
+// at the clamped tempo. Every beat position and tempo is scaled by the same
+// power of two: the one whose clamped tempos keep the song's length best
+// (a song that spans more than the range keeps most of it), four rows a
+// beat when that already does.
+void fit_beat_to_tempo_range(PlayedModule& out) {
+    auto seconds = [&](double k) {
+        double t = 0.0;
+        for (std::size_t i = 0; i < out.tempo_map.size(); ++i) {
+            const double to = i + 1 < out.tempo_map.size() ? out.tempo_map[i + 1].beat : out.length_beats;
+            const double beats = std::max(to - out.tempo_map[i].beat, 0.0) / k;
+            const double bpm = k == 0.0 ? 0.0 : out.tempo_map[i].bpm / k;
+            t += beats * 60.0 / std::clamp(bpm, kModuleMinBpm, kModuleMaxBpm);
+        }
+        return t;
+    };
+    double exact = 0.0;
+    for (std::size_t i = 0; i < out.tempo_map.size(); ++i) {
+        const double to = i + 1 < out.tempo_map.size() ? out.tempo_map[i + 1].beat : out.length_beats;
+        exact += std::max(to - out.tempo_map[i].beat, 0.0) * 60.0 / out.tempo_map[i].bpm;
+    }
+    double k = 1.0;  // rows per beat / 4
+    double miss = std::abs(seconds(1.0) - exact);
+    for (int e = 1; e <= 6 && miss > exact * 1e-9; ++e)
+        for (double c : {std::ldexp(1.0, e), std::ldexp(1.0, -e)}) {
+            const double m = std::abs(seconds(c) - exact);
+            if (m < miss - exact * 1e-9) {
+                k = c;
+                miss = m;
+            }
+        }
+    // A song without rows still starts inside the range.
+    if (out.length_beats <= 0.0) {
+        const double first = out.tempo_map.front().bpm;
+        while (first / k > kModuleMaxBpm && k < 64.0) k *= 2.0;
+        while (first / k < kModuleMinBpm && k > 1.0 / 64.0) k /= 2.0;
+    }
+    out.rows_per_beat = 4.0 * k;
+    for (TempoPoint& t : out.tempo_map) t.bpm = std::clamp(t.bpm / k, kModuleMinBpm, kModuleMaxBpm);
+    if (k == 1.0) return;
+    for (TempoPoint& t : out.tempo_map) t.beat /= k;
+    out.length_beats /= k;
+    for (NoteGroup& g : out.groups) {
+        for (Note& n : g.notes) {
+            n.start /= k;
+            n.len = std::max(n.len / k, 0.03);
+        }
+        for (auto* pts : {&g.bend_points, &g.volume_points, &g.cutoff_points, &g.reso_points})
+            for (auto& p : *pts) p.first /= k;
+    }
+}
+
+PlayedModule module_to_project(const TrackerModule& m) {
+    PlayedModule out = Player(m).run();
+    fit_beat_to_tempo_range(out);
+    return out;
+}
 
 }  // namespace tovu::daw::tracker

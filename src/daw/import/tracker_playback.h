@@ -1,8 +1,9 @@
 // A tracker module played row by row and tick by tick into workstation
 // notes: one note group per instrument (and per channel for channels whose
 // sound moves while a note holds, which also get pitch, volume and filter
-// curves), a tempo map and the song length. Four rows make one beat; the
-// tracker's speed and tempo become the project tempo.
+// curves), a tempo map and the song length. Four rows make one beat, or
+// more (or fewer) when the song is faster (or slower) than the tempo range
+// holds at four; the tracker's speed and tempo become the project tempo.
 #pragma once
 
 #include <cstdint>
@@ -27,7 +28,15 @@ struct PlayedModule {
     std::vector<NoteGroup> groups;
     std::vector<TempoPoint> tempo_map;
     double length_beats = 0.0;
+    // Rows in a beat: 4, or a power of two that keeps every tempo of the
+    // song within kModuleMinBpm..kModuleMaxBpm.
+    double rows_per_beat = 4.0;
 };
+
+// The tempo range a module's beat is fitted to: the range a project tempo
+// is held to when a song is imported.
+inline constexpr double kModuleMinBpm = 20.0;
+inline constexpr double kModuleMaxBpm = 300.0;
 
 // Songs longer than this many rows (or skipped order entries) stop there.
 inline constexpr std::uint32_t kMaxPlaySteps = 400000;

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 
 #include "daw/import/tracker_module.h"
 
@@ -40,12 +42,12 @@ struct Bytes {
 };
 
 // Cells a file may build in all: empty patterns are described by a few
-// header bytes, so the allowance is generous per byte but still in
-// proportion to the file.
+// header bytes, so the allowance is generous per byte (an empty IT row is
+// one byte for up to 64 cells) but still in proportion to the file.
 class CellBudget {
 public:
     explicit CellBudget(std::size_t file_size)
-        : left_(std::min<std::size_t>((std::size_t{1} << 16) + file_size * 256, std::size_t{1} << 23)) {}
+        : left_(std::min<std::size_t>((std::size_t{1} << 16) + file_size * 64, std::size_t{1} << 23)) {}
     // How many of `rows` rows of `channels` cells still fit.
     std::size_t take_rows(std::size_t rows, std::size_t channels) {
         if (channels == 0) return rows;
@@ -91,9 +93,17 @@ VolumeColumn decode_it_volume_column(std::uint8_t v);
 // Moves a decoded SetVolume into the cell's volume.
 void apply_cell_effect(ModuleCell& cell, const ModuleEffect& e);
 
+// A header count that the file cannot hold even the smallest records or
+// pointers for (`bytes_each` bytes apiece from `table_at` on) is refused
+// with this message instead of building thousands of empty entries from a
+// few bytes; nothing when the count fits.
+std::optional<std::string> header_count_refusal(Bytes d, std::string_view format, std::string_view what,
+                                                std::uint32_t count, std::size_t table_at, std::size_t bytes_each);
+
+// Each reader leaves `error` empty, or sets one of the refusal messages.
 TrackerModule read_xm(Bytes d, std::string& error);
 TrackerModule read_mod(Bytes d, std::uint32_t channels);
-TrackerModule read_s3m(Bytes d);
-TrackerModule read_it(Bytes d);
+TrackerModule read_s3m(Bytes d, std::string& error);
+TrackerModule read_it(Bytes d, std::string& error);
 
 }  // namespace tovu::daw::tracker

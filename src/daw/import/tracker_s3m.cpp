@@ -45,7 +45,7 @@ ModuleSample read_s3m_sample(Bytes d, std::size_t p, bool signed_data, FrameBudg
 
 }  // namespace
 
-TrackerModule read_s3m(Bytes d) {
+TrackerModule read_s3m(Bytes d, std::string& error) {
     TrackerModule m;
     m.title = d.text(0, 28);
     m.format_name = "ScreamTracker S3M";
@@ -77,6 +77,10 @@ TrackerModule read_s3m(Bytes d) {
     }
     FrameBudget frames(d.size());
     const std::size_t inst_ptrs = 96 + norders, pat_ptrs = inst_ptrs + 2 * std::size_t{ninst};
+    if (auto refused = header_count_refusal(d, "S3M", "patterns", npat, pat_ptrs, 2)) {
+        error = std::move(*refused);
+        return m;
+    }
     // Parapointers past the data read as 0 and give empty instruments that
     // play nothing; they are not built.
     const std::uint32_t ninst_read = static_cast<std::uint32_t>(

@@ -426,7 +426,13 @@ WrittenModule write_mod(const TrackerExport& e) {
     };
     std::vector<Prepared> prep(e.samples.size());
     for (std::size_t i = 0; i < e.samples.size(); ++i) {
-        if (hi[i] >= 0) shift[i] = std::min(std::max(48 - lo[i], 83 - hi[i]), 119 - hi[i]);
+        // Keys the period table holds stay as they are (a module read back
+        // has the project's notes); others move as little as brings them in,
+        // the sample resampled to sound the same.
+        if (hi[i] >= 0) {
+            const int want = lo[i] < 48 ? 48 - lo[i] : hi[i] > 83 ? std::max(83 - hi[i], 48 - lo[i]) : 0;
+            shift[i] = std::min(want, 119 - hi[i]);
+        }
         const TrackerSample& s = e.samples[i];
         const double target = 8287.14 * std::pow(2.0, (shift[i] + s.root - 60) / 12.0);
         Prepared& p = prep[i];
@@ -494,41 +500,54 @@ WrittenModule write_mod(const TrackerExport& e) {
         for (std::size_t r = 0; r < 64; ++r) {
             std::vector<std::pair<std::uint8_t, std::uint8_t>> waiting;
             if (pi == 0 && r == 0) waiting = {{0xF, e.speed}, {0xF, e.tempo}};
+            struct Out {
+                std::uint32_t sample = 0, period = 0;
+                std::optional<std::pair<std::uint8_t, std::uint8_t>> cmd;
+            };
+            std::vector<Out> row(C);
             for (std::size_t ch = 0; ch < C; ++ch) {
                 const TrackerCell& c =
                     r < count && ch < e.channels ? cell_at(e, first + r, ch) : TrackerCell{};
-                std::uint32_t sample = 0, period = 0;
-                std::optional<std::pair<std::uint8_t, std::uint8_t>> cmd;
+                Out& out = row[ch];
                 if (c.note < 120 && valid(c)) {
                     const std::uint64_t s = first_sample(e.instruments[c.instrument - 1]);
-                    sample = static_cast<std::uint32_t>(std::min<std::uint64_t>(s + 1, 31));
+                    out.sample = static_cast<std::uint32_t>(std::min<std::uint64_t>(s + 1, 31));
                     int k = c.note + (s < shift.size() ? shift[s] : 0);
                     if (k > 83) k -= 12 * ((k - 83 + 11) / 12);
                     if (k < 48) k += 12 * ((48 - k + 11) / 12);
-                    period = kModPeriods[k - 48];
+                    out.period = kModPeriods[k - 48];
                 } else if (c.note == 200 || c.note == 201) {
-                    cmd = std::pair<std::uint8_t, std::uint8_t>{0xE, 0xC0};
+                    out.cmd = std::pair<std::uint8_t, std::uint8_t>{0xE, 0xC0};
                 }
-                if (!cmd && c.has_volume()) cmd = std::pair<std::uint8_t, std::uint8_t>{0xC, std::min<std::uint16_t>(c.volume, 64)};
+                if (!out.cmd && c.has_volume())
+                    out.cmd = std::pair<std::uint8_t, std::uint8_t>{0xC, std::min<std::uint16_t>(c.volume, 64)};
                 if (c.effect == 1) {
                     const std::uint8_t t = std::max<std::uint8_t>(c.param, 32);
-                    if (cmd) waiting.push_back({0xF, t});
-                    else cmd = std::pair<std::uint8_t, std::uint8_t>{0xF, t};
-                } else if (c.effect != 0 && !cmd) {
-                    cmd = std::pair<std::uint8_t, std::uint8_t>{0xF, std::min<std::uint8_t>(c.param, 31)};
+                    if (out.cmd) waiting.push_back({0xF, t});
+                    else out.cmd = std::pair<std::uint8_t, std::uint8_t>{0xF, t};
+                } else if (c.effect != 0 && !out.cmd) {
+                    out.cmd = std::pair<std::uint8_t, std::uint8_t>{0xF, std::min<std::uint8_t>(c.param, 31)};
                 }
-                if (!cmd) {
-                    if (ch == C - 1 && short_last && r + 1 == count) {
-                        cmd = std::pair<std::uint8_t, std::uint8_t>{0xD, 0};
-                    } else if (!waiting.empty()) {
-                        cmd = waiting.back();
-                        waiting.pop_back();
+            }
+            // The song ends on the last row of a short last pattern: the
+            // break goes to the last channel free of a command (a pattern
+            // played to its 64th row would make the module longer).
+            if (short_last && r + 1 == count)
+                for (std::size_t ch = C; ch-- > 0;)
+                    if (!row[ch].cmd) {
+                        row[ch].cmd = std::pair<std::uint8_t, std::uint8_t>{0xD, 0};
+                        break;
                     }
+            for (Out& out : row)
+                if (!out.cmd && !waiting.empty()) {
+                    out.cmd = waiting.back();
+                    waiting.pop_back();
                 }
-                const std::uint8_t command = cmd ? cmd->first : 0, param = cmd ? cmd->second : 0;
-                o.u8((sample & 0xF0) | (period >> 8));
-                o.u8(period & 0xFF);
-                o.u8(((sample & 0x0F) << 4) | command);
+            for (const Out& out : row) {
+                const std::uint8_t command = out.cmd ? out.cmd->first : 0, param = out.cmd ? out.cmd->second : 0;
+                o.u8((out.sample & 0xF0) | (out.period >> 8));
+                o.u8(out.period & 0xFF);
+                o.u8(((out.sample & 0x0F) << 4) | command);
                 o.u8(param);
             }
         }
