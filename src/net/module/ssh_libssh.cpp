@@ -52,6 +52,8 @@ void* ssh_module_open(const char* host, std::uint16_t port, int timeout_s, char*
     ssh_options_set(s, SSH_OPTIONS_CIPHERS_S_C, kSshCiphers);
     ssh_options_set(s, SSH_OPTIONS_HMAC_C_S, kSshMacs);
     ssh_options_set(s, SSH_OPTIONS_HMAC_S_C, kSshMacs);
+    ssh_options_set(s, SSH_OPTIONS_COMPRESSION_C_S, kSshCompressions);
+    ssh_options_set(s, SSH_OPTIONS_COMPRESSION_S_C, kSshCompressions);
     ssh_options_set(s, SSH_OPTIONS_REKEY_DATA, &rekey_data);
     ssh_options_set(s, SSH_OPTIONS_REKEY_TIME, &rekey_time);
     if (ssh_connect(s) != SSH_OK) {

@@ -22,8 +22,9 @@ struct SshServerCallbacks {
     // A session channel was opened; `channel` numbers it within the
     // connection (0, 1, ...).
     void (*session_open)(void* ctx, std::uint32_t channel);
-    void (*exec)(void* ctx, const char* command, std::size_t n);
-    void (*data)(void* ctx, const char* data, std::size_t n);
+    // A command or standard input on the numbered session channel.
+    void (*exec)(void* ctx, std::uint32_t channel, const char* command, std::size_t n);
+    void (*data)(void* ctx, std::uint32_t channel, const char* data, std::size_t n);
     // The oldest queued outbound message, 0 when none waits; `data` stays
     // valid until `pop_out`.
     int (*front_out)(void* ctx, SshOutKind* kind, std::uint32_t* channel, std::uint32_t* code, const char** data,
