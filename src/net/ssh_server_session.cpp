@@ -109,6 +109,7 @@ SshSessionHandler::SshSessionHandler(std::shared_ptr<SshServerHandle> server, co
     cb_.session_open = session_open;
     cb_.exec = exec;
     cb_.data = data;
+    cb_.channel_end = channel_end;
     cb_.front_out = front_out;
     cb_.pop_out = pop_out;
     cb_.stopping = stopping;
@@ -157,8 +158,10 @@ int SshSessionHandler::auth_password(void* ctx, const char* user, const char* pa
 
 void SshSessionHandler::session_open(void* ctx, std::uint32_t channel) {
     auto* self = static_cast<SshSessionHandler*>(ctx);
-    std::uint64_t client = self->first_channel_taken_ ? self->server_->next_client_id.fetch_add(1) : self->client_id_;
-    self->first_channel_taken_ = true;
+    bool own_number_free = true;
+    for (const auto& [n, cc] : self->channel_clients_)
+        if (cc.open && cc.client == self->client_id_) own_number_free = false;
+    std::uint64_t client = own_number_free ? self->client_id_ : self->server_->next_client_id.fetch_add(1);
     self->channel_clients_[channel].client = client;
     {
         std::lock_guard<std::mutex> g(self->server_->clients_lock);
@@ -181,6 +184,21 @@ void SshSessionHandler::data(void* ctx, std::uint32_t channel, const char* bytes
     if (!cc) return;
     cc->lines.feed(std::string_view(bytes, n),
                    [&](std::string line) { ssh_inbox_push(*self->server_, cc->client, std::move(line)); });
+}
+
+void SshSessionHandler::channel_end(void* ctx, std::uint32_t channel, int closed) {
+    auto* self = static_cast<SshSessionHandler*>(ctx);
+    SshChannelClient* cc = self->channel_client(channel);
+    if (!cc) return;
+    cc->lines.finish([&](std::string line) { ssh_inbox_push(*self->server_, cc->client, std::move(line)); });
+    if (!closed) return;
+    // The connection's own number is reported at its end in any case; a
+    // later number is kept for its "disconnect:".
+    if (cc->client == self->client_id_) {
+        self->channel_clients_.erase(channel);
+    } else {
+        cc->open = false;
+    }
 }
 
 int SshSessionHandler::front_out(void* ctx, SshOutKind* kind, std::uint32_t* channel, std::uint32_t* code,

@@ -157,23 +157,25 @@ private:
     static void session_open(void* ctx, std::uint32_t channel);
     static void exec(void* ctx, std::uint32_t channel, const char* command, std::size_t n);
     static void data(void* ctx, std::uint32_t channel, const char* data, std::size_t n);
+    static void channel_end(void* ctx, std::uint32_t channel, int closed);
     static int front_out(void* ctx, SshOutKind* kind, std::uint32_t* channel, std::uint32_t* code,
                          const char** data, std::size_t* n);
     static void pop_out(void* ctx);
     static int stopping(void* ctx);
 
-    // Each session channel is a client of its own: the first takes the
-    // connection's number, later ones new numbers, so that what the program
-    // sends a client reaches the channel its input came from.
+    // Each open session channel is a client of its own, so that what the
+    // program sends a client reaches the channel its input came from. A
+    // channel takes the connection's number while no open channel holds
+    // it (one command after another keeps one number), else a new one.
     struct SshChannelClient {
         std::uint64_t client = 0;
+        bool open = true;
         SshLineSplitter lines;
     };
     SshChannelClient* channel_client(std::uint32_t channel);
 
     std::shared_ptr<SshServerHandle> server_;
     std::uint64_t client_id_;
-    bool first_channel_taken_ = false;
     std::map<std::uint32_t, SshChannelClient> channel_clients_;
     std::shared_ptr<SshOutbound> out_;
     std::shared_ptr<SourceSlots::Slot> logging_in_;

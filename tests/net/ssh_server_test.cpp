@@ -388,13 +388,14 @@ TEST_F(SshServe, ParamikoRequestsAreAnsweredAsTheServerDecides) {
     const std::vector<std::string> want{"run me", "early", "ping",  "x\xEF\xBF\xBDy", "two",
                                         "lines",  "split", "cr",    "  spaced \t",     "bye"};
     EXPECT_EQ(inbox, want);
-    std::string events = srv_events_until("disconnect:9");
-    std::string connects, disconnects;
-    for (int i = 1; i <= 9; ++i) {  // one client per session channel
-        connects += "connect:" + std::to_string(i) + "\n";
-        disconnects += "\ndisconnect:" + std::to_string(i);
-    }
-    EXPECT_EQ(events, "authfail:root\nauthfail:tovu\n" + connects + disconnects.substr(1));
+    // One "connect:" per session channel. paramiko closes a channel when
+    // it lets it go, and a channel opened after that takes the number again;
+    // one opened before the close is seen takes a new one.
+    std::string events = srv_events_until("disconnect:1");
+    EXPECT_EQ(events.rfind("authfail:root\nauthfail:tovu\nconnect:1\n", 0), 0u) << events;
+    std::size_t connects = 0;
+    for (const std::string& e : srv_lines(events)) connects += e.rfind("connect:", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(connects, 9u) << events;
     EXPECT_EQ(ssh_server_status(), 1);
 }
 

@@ -153,6 +153,16 @@ int on_exec(ssh_session, ssh_channel ch, const char* command, void* userdata) {
     return 0;
 }
 
+void on_channel_eof(ssh_session, ssh_channel ch, void* userdata) {
+    SshConnection* c = conn_of(userdata);
+    c->cb->channel_end(c->cb->ctx, channel_number(c, ch), 0);
+}
+
+void on_channel_close(ssh_session, ssh_channel ch, void* userdata) {
+    SshConnection* c = conn_of(userdata);
+    c->cb->channel_end(c->cb->ctx, channel_number(c, ch), 1);
+}
+
 int on_shell(ssh_session, ssh_channel, void*) { return 0; }
 // Answered when asked: a client such as paramiko waits for the answer to
 // its terminal request before it starts the shell.
@@ -342,6 +352,8 @@ void serve_connection(void* server, int fd, const SshServerCallbacks* cb) {
     c.channel_cb.channel_exec_request_function = on_exec;
     c.channel_cb.channel_shell_request_function = on_shell;
     c.channel_cb.channel_pty_request_function = on_pty;
+    c.channel_cb.channel_eof_function = on_channel_eof;
+    c.channel_cb.channel_close_function = on_channel_close;
     ssh_callbacks_init(&c.channel_cb);
 
     if (ssh_handle_key_exchange(c.session) == SSH_OK) {
