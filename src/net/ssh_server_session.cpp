@@ -121,8 +121,10 @@ SshSessionHandler::SshSessionHandler(std::shared_ptr<SshServerHandle> server, co
 
 SshSessionHandler::~SshSessionHandler() {
     out_->end();
-    for (auto& [channel, cc] : channel_clients_)
+    for (auto& entry : channel_clients_) {
+        SshChannelClient& cc = entry.second;
         cc.lines.finish([&](std::string line) { ssh_inbox_push(*server_, cc.client, std::move(line)); });
+    }
     {
         std::lock_guard<std::mutex> g(server_->clients_lock);
         server_->clients.erase(client_id_);
