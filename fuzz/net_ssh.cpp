@@ -3,6 +3,7 @@
 // from a client's user name, and the known-hosts decision (plain and
 // hashed host patterns). Input: text, NUL, host name, NUL, key type, NUL,
 // base64 key; the data and user-name readers take the whole input.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -32,10 +33,22 @@ bool fuzz_hmac(std::span<const std::uint8_t> key, std::span<const std::uint8_t> 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view all(reinterpret_cast<const char*>(data), size);
 
-    std::string line = ssh_data_line(all);
-    FUZZ_CHECK(tovu::text::utf8_valid(line));
-    FUZZ_CHECK(line.empty() || (line.back() != '\r' && line.back() != '\n'));
-    FUZZ_CHECK(line.size() <= 3 * size);
+    // The input cut into packets at its 0x01 bytes: lines hold no line end,
+    // are never empty, and the whole never grows past three bytes a byte.
+    tovu::net::SshLineSplitter split;
+    std::size_t total = 0;
+    auto check = [&](std::string line) {
+        FUZZ_CHECK(tovu::text::utf8_valid(line));
+        FUZZ_CHECK(!line.empty() && line.find_first_of("\r\n") == std::string::npos);
+        total += line.size();
+    };
+    for (std::size_t at = 0; at <= all.size();) {
+        std::size_t cut = std::min(all.find('\x01', at), all.size());
+        split.feed(all.substr(at, cut - at), check);
+        at = cut + 1;
+    }
+    split.finish(check);
+    FUZZ_CHECK(total <= 3 * size);
 
     std::string event = ssh_authfail_event(all);
     FUZZ_CHECK(event.rfind("authfail:", 0) == 0);

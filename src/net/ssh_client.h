@@ -16,8 +16,8 @@ inline constexpr int kSshWaitSeconds = 30;
 // replaces the stored session.
 int ssh_client_connect(const std::string& host, std::uint16_t port, const std::string& user,
                        const std::string& password, const std::string& known_hosts_path);
-// Standard output (lossy UTF-8); "" without a session. Output past 64 MiB
-// ends the command with exit status -1.
+// Standard output and standard error as they arrived (lossy UTF-8); ""
+// without a session. Output past 64 MiB ends the command with exit status -1.
 std::string ssh_client_exec(const std::string& command);
 void ssh_client_close();
 int ssh_client_status();            // 2 with a session, else 0

@@ -90,11 +90,6 @@ std::string ssh_authfail_event(std::string_view user) {
     return out;
 }
 
-std::string ssh_data_line(std::string_view data) {
-    while (!data.empty() && (data.back() == '\n' || data.back() == '\r')) data.remove_suffix(1);
-    return text::utf8_lossy(data);
-}
-
 void ssh_inbox_push(SshServerHandle& server, std::uint64_t client, std::string text) {
     std::lock_guard<std::mutex> g(server.inbox_lock);
     if (server.inbox.size() >= kSshInboxLimit) server.inbox.pop_front();
@@ -114,6 +109,7 @@ SshSessionHandler::SshSessionHandler(std::shared_ptr<SshServerHandle> server, co
     cb_.session_open = session_open;
     cb_.exec = exec;
     cb_.data = data;
+    cb_.channel_end = channel_end;
     cb_.front_out = front_out;
     cb_.pop_out = pop_out;
     cb_.stopping = stopping;
@@ -125,12 +121,26 @@ SshSessionHandler::SshSessionHandler(std::shared_ptr<SshServerHandle> server, co
 
 SshSessionHandler::~SshSessionHandler() {
     out_->end();
+    for (auto& entry : channel_clients_) {
+        SshChannelClient& cc = entry.second;
+        cc.lines.finish([&](std::string line) { ssh_inbox_push(*server_, cc.client, std::move(line)); });
+    }
     {
         std::lock_guard<std::mutex> g(server_->clients_lock);
         server_->clients.erase(client_id_);
+        for (const auto& [channel, cc] : channel_clients_) server_->clients.erase(cc.client);
         if (server_->clients.empty() && !server_->stopping) server_->status = 1;
     }
+    // The connection's own number is reported even when it never opened a
+    // session channel; a later channel's number after it.
     server_->events.push("disconnect:" + std::to_string(client_id_));
+    for (const auto& [channel, cc] : channel_clients_)
+        if (cc.client != client_id_) server_->events.push("disconnect:" + std::to_string(cc.client));
+}
+
+SshSessionHandler::SshChannelClient* SshSessionHandler::channel_client(std::uint32_t channel) {
+    auto it = channel_clients_.find(channel);
+    return it == channel_clients_.end() ? nullptr : &it->second;
 }
 
 // `whole` is false when the request held more than the texts show (a NUL
@@ -150,23 +160,47 @@ int SshSessionHandler::auth_password(void* ctx, const char* user, const char* pa
 
 void SshSessionHandler::session_open(void* ctx, std::uint32_t channel) {
     auto* self = static_cast<SshSessionHandler*>(ctx);
+    bool own_number_free = true;
+    for (const auto& [n, cc] : self->channel_clients_)
+        if (cc.open && cc.client == self->client_id_) own_number_free = false;
+    std::uint64_t client = own_number_free ? self->client_id_ : self->server_->next_client_id.fetch_add(1);
+    self->channel_clients_[channel].client = client;
     {
         std::lock_guard<std::mutex> g(self->server_->clients_lock);
-        self->server_->clients[self->client_id_] = SshClientEntry{self->out_, channel};
+        self->server_->clients[client] = SshClientEntry{self->out_, channel};
     }
     self->server_->status = 2;
-    self->server_->events.push("connect:" + std::to_string(self->client_id_));
+    self->server_->events.push("connect:" + std::to_string(client));
 }
 
-void SshSessionHandler::exec(void* ctx, const char* command, std::size_t n) {
+void SshSessionHandler::exec(void* ctx, std::uint32_t channel, const char* command, std::size_t n) {
     auto* self = static_cast<SshSessionHandler*>(ctx);
-    ssh_inbox_push(*self->server_, self->client_id_, text::utf8_lossy(std::string_view(command, n)));
+    SshChannelClient* cc = self->channel_client(channel);
+    if (!cc) return;
+    ssh_inbox_push(*self->server_, cc->client, text::utf8_lossy(std::string_view(command, n)));
 }
 
-void SshSessionHandler::data(void* ctx, const char* bytes, std::size_t n) {
+void SshSessionHandler::data(void* ctx, std::uint32_t channel, const char* bytes, std::size_t n) {
     auto* self = static_cast<SshSessionHandler*>(ctx);
-    std::string line = ssh_data_line(std::string_view(bytes, n));
-    if (!line.empty()) ssh_inbox_push(*self->server_, self->client_id_, std::move(line));
+    SshChannelClient* cc = self->channel_client(channel);
+    if (!cc) return;
+    cc->lines.feed(std::string_view(bytes, n),
+                   [&](std::string line) { ssh_inbox_push(*self->server_, cc->client, std::move(line)); });
+}
+
+void SshSessionHandler::channel_end(void* ctx, std::uint32_t channel, int closed) {
+    auto* self = static_cast<SshSessionHandler*>(ctx);
+    SshChannelClient* cc = self->channel_client(channel);
+    if (!cc) return;
+    cc->lines.finish([&](std::string line) { ssh_inbox_push(*self->server_, cc->client, std::move(line)); });
+    if (!closed) return;
+    // The connection's own number is reported at its end in any case; a
+    // later number is kept for its "disconnect:".
+    if (cc->client == self->client_id_) {
+        self->channel_clients_.erase(channel);
+    } else {
+        cc->open = false;
+    }
 }
 
 int SshSessionHandler::front_out(void* ctx, SshOutKind* kind, std::uint32_t* channel, std::uint32_t* code,

@@ -20,6 +20,7 @@
 #include "net/module/ssh_ops.h"
 #include "net/source_slots.h"
 #include "net/ssh_login_pacer.h"
+#include "text/utf8.h"
 
 namespace tovu::net {
 
@@ -98,9 +99,40 @@ bool ssh_login_matches(const SshServerHandle& server, std::string_view user, std
 // The "authfail:" event for a user name as a client sent it: lossy UTF-8,
 // control characters as U+FFFD, at most 256 bytes of name.
 std::string ssh_authfail_event(std::string_view user);
-// The inbox text of one data message: lossy UTF-8 without the line ends at
-// its end; empty when nothing else is left.
-std::string ssh_data_line(std::string_view data);
+// A channel's input cut into lines. Clients without a terminal send their
+// input in packets of any size (several lines in one, a line across two),
+// and a terminal ends a line with CR: CR, LF and CR LF each end a line,
+// and empty lines are dropped. The lines come back as lossy UTF-8.
+class SshLineSplitter {
+public:
+    // A line that grows this long without an end is handed on as it is, so
+    // a client cannot grow the buffer without bound.
+    static constexpr std::size_t kLongestLine = 64u << 10;
+    template <class Out>
+    void feed(std::string_view data, Out&& out) {
+        for (char c : data) {
+            if (c == '\n' || c == '\r') {
+                take(out);
+            } else {
+                pending_.push_back(c);
+                if (pending_.size() >= kLongestLine) take(out);
+            }
+        }
+    }
+    // What is left without a line end, when the channel's input ends.
+    template <class Out>
+    void finish(Out&& out) {
+        take(out);
+    }
+
+private:
+    template <class Out>
+    void take(Out& out) {
+        if (!pending_.empty()) out(text::utf8_lossy(pending_));
+        pending_.clear();
+    }
+    std::string pending_;
+};
 void ssh_inbox_push(SshServerHandle& server, std::uint64_t client, std::string text);
 
 // One accepted connection: its number, its outbound queue and the
@@ -123,15 +155,28 @@ public:
 private:
     static int auth_password(void* ctx, const char* user, const char* password, int whole);
     static void session_open(void* ctx, std::uint32_t channel);
-    static void exec(void* ctx, const char* command, std::size_t n);
-    static void data(void* ctx, const char* data, std::size_t n);
+    static void exec(void* ctx, std::uint32_t channel, const char* command, std::size_t n);
+    static void data(void* ctx, std::uint32_t channel, const char* data, std::size_t n);
+    static void channel_end(void* ctx, std::uint32_t channel, int closed);
     static int front_out(void* ctx, SshOutKind* kind, std::uint32_t* channel, std::uint32_t* code,
                          const char** data, std::size_t* n);
     static void pop_out(void* ctx);
     static int stopping(void* ctx);
 
+    // Each open session channel is a client of its own, so that what the
+    // program sends a client reaches the channel its input came from. A
+    // channel takes the connection's number while no open channel holds
+    // it (one command after another keeps one number), else a new one.
+    struct SshChannelClient {
+        std::uint64_t client = 0;
+        bool open = true;
+        SshLineSplitter lines;
+    };
+    SshChannelClient* channel_client(std::uint32_t channel);
+
     std::shared_ptr<SshServerHandle> server_;
     std::uint64_t client_id_;
+    std::map<std::uint32_t, SshChannelClient> channel_clients_;
     std::shared_ptr<SshOutbound> out_;
     std::shared_ptr<SourceSlots::Slot> logging_in_;
     SshOutbound::Message front_{};

@@ -3,7 +3,7 @@
 SSH server: it walks through the requests the server must answer and prints
 one line per outcome.
 
-    ssh_paramiko_client.py PORT session|brute|credentials|guess|linger
+    ssh_paramiko_client.py PORT session|brute|credentials|guess|linger|channels
 """
 import logging
 import socket
@@ -104,6 +104,23 @@ if mode == "linger":
     t.close()
     sys.exit(0)
 
+if mode == "channels":
+    # Two commands at once on one connection, each waiting for its answer.
+    t = transport()
+    t.auth_password("tovu", "secret")
+    first, second = t.open_session(), t.open_session()
+    for ch in (first, second):
+        ch.settimeout(10)
+    first.exec_command("which first")
+    second.exec_command("which second")
+    for name, ch in (("second", second), ("first", first)):
+        try:
+            say(name + ":" + read_line(ch) + ":%d" % ch.recv_exit_status())
+        except socket.timeout:
+            say(name + ":nothing")
+    t.close()
+    sys.exit(0)
+
 if mode == "brute":
     t = transport()
     for i in range(10):
@@ -133,13 +150,6 @@ say("login:%d" % int(t.is_authenticated()))
 say("forward:" + ("refused" if t.global_request("tcpip-forward", None, wait=True) is None else "ok"))
 say("direct:" + refused(lambda: t.open_channel("direct-tcpip", ("127.0.0.1", 9), ("127.0.0.1", 0))))
 
-x11 = t.open_session()
-say("x11:" + refused(lambda: x11.request_x11()))
-sub = t.open_session()
-say("subsystem:" + refused(lambda: sub.invoke_subsystem("sftp")))
-
-
-
 def asked(kind, *fields):
     """A channel request with want-reply set, on a fresh session: ok,
     refused, or noreply when no answer comes."""
@@ -150,18 +160,22 @@ def asked(kind, *fields):
     m.add_string(kind)
     m.add_boolean(True)
     for f in fields:
-        if isinstance(f, int):
+        if isinstance(f, bool):
+            m.add_boolean(f)
+        elif isinstance(f, int):
             m.add_int(f)
         else:
             m.add_string(f)
     ch._event_pending()
     t._send_user_message(m)
-    ch.event.wait(3)
+    ch.event.wait(1.5)
     if not ch.event.is_set():
         return "noreply"
     return "ok" if ch.event_ready else "refused"
 
 
+say("x11:" + asked("x11-req", False, "MIT-MAGIC-COOKIE-1", "00" * 16, 0))
+say("subsystem:" + asked("subsystem", "sftp"))
 say("env:" + asked("env", "LANG", "C"))
 say("window-change:" + asked("window-change", 80, 24, 0, 0))
 say("signal:" + asked("signal", "TERM"))
@@ -183,6 +197,9 @@ say("reply:" + read_line(sh))
 sh.send(b"x\xffy\n")
 sh.send(b"\r\n\r\n")
 sh.send(b"two\nlines\n")
+sh.send(b"sp")
+time.sleep(0.2)  # the line's end in a packet of its own
+sh.send(b"lit\rcr\r")
 sh.send_stderr(b"not queued\n")
 sh.send(b"  spaced \t\n")
 sh.send(b"bye\n")

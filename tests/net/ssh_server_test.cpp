@@ -162,14 +162,40 @@ TEST(SshServerText, LoginLinesAndEvents) {
     EXPECT_EQ(ssh_authfail_event(std::string(1000, 'u')).size(), 9u + 256u);
     EXPECT_EQ(ssh_authfail_event(std::string(255, 'u') + "\xC3\xA9").size(), 9u + 255u);  // no half letter
 
+    // Input in packets as clients send it: the lines come out whatever the
+    // cuts between packets.
     struct Data {
-        std::string in, out;
+        std::vector<std::string> packets;
+        std::vector<std::string> lines;
     };
     const Data data[] = {
-        {"ls\r\n", "ls"},         {"\r\n\n\r", ""},           {"\nfirst\n", "\nfirst"},
-        {"two\nlines\n", "two\nlines"}, {"tab\t \n", "tab\t "}, {"x\xffy", "x\xEF\xBF\xBDy"},
+        {{"ls\r\n"}, {"ls"}},
+        {{"\r\n\n\r"}, {}},
+        {{"\nfirst\n"}, {"first"}},
+        {{"hello\nquit\n"}, {"hello", "quit"}},
+        {{"hel", "lo\nqu", "it\n"}, {"hello", "quit"}},
+        {{"typed\r", "next\r"}, {"typed", "next"}},
+        {{"tab\t \n"}, {"tab\t "}},
+        {{"x\xffy\n"}, {"x\xEF\xBF\xBDy"}},
+        {{"no end"}, {"no end"}},  // handed on when the input ends
     };
-    for (const Data& d : data) EXPECT_EQ(ssh_data_line(d.in), d.out);
+    for (const Data& d : data) {
+        SshLineSplitter split;
+        std::vector<std::string> lines;
+        auto out = [&](std::string line) { lines.push_back(std::move(line)); };
+        for (const std::string& p : d.packets) split.feed(p, out);
+        split.finish(out);
+        EXPECT_EQ(lines, d.lines) << d.packets.front();
+    }
+    {
+        SshLineSplitter split;
+        std::vector<std::string> lines;
+        split.feed(std::string(SshLineSplitter::kLongestLine + 1, 'a') + "\n",
+                   [&](std::string line) { lines.push_back(std::move(line)); });
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[0].size(), SshLineSplitter::kLongestLine);
+        EXPECT_EQ(lines[1], "a");
+    }
 
     for (int i = 0; i < 4097; ++i) ssh_inbox_push(h, 1, std::to_string(i));
     ASSERT_EQ(h.inbox.size(), kSshInboxLimit);
@@ -347,11 +373,11 @@ TEST_F(SshServe, ParamikoRequestsAreAnsweredAsTheServerDecides) {
               "login:1\n"
               "forward:refused\n"
               "direct:refused\n"
-              "x11:refused\n"
-              "subsystem:refused\n"
-              "env:ok\n"
-              "window-change:ok\n"
-              "signal:noreply\n"  // libssh answers no signal request
+              "x11:noreply\n"
+              "subsystem:noreply\n"
+              "env:noreply\n"
+              "window-change:noreply\n"
+              "signal:noreply\n"
               "agent:refused\n"
               "unknown:refused\n"
               "exec-out:ran\n"
@@ -359,13 +385,80 @@ TEST_F(SshServe, ParamikoRequestsAreAnsweredAsTheServerDecides) {
               "pty:ok\n"
               "reply:pong\n"
               "shell-exit:7\n");
-    const std::vector<std::string> want{"run me", "early", "ping", "x\xEF\xBF\xBDy", "two\nlines", "  spaced \t", "bye"};
+    const std::vector<std::string> want{"run me", "early", "ping",  "x\xEF\xBF\xBDy", "two",
+                                        "lines",  "split", "cr",    "  spaced \t",     "bye"};
     EXPECT_EQ(inbox, want);
+    // One "connect:" per session channel. paramiko closes a channel when
+    // it lets it go, and a channel opened after that takes the number again;
+    // one opened before the close is seen takes a new one.
     std::string events = srv_events_until("disconnect:1");
-    std::string connects;
-    for (int i = 0; i < 9; ++i) connects += "connect:1\n";  // one per session channel
-    EXPECT_EQ(events, "authfail:root\nauthfail:tovu\n" + connects + "disconnect:1");
+    EXPECT_EQ(events.rfind("authfail:root\nauthfail:tovu\nconnect:1\n", 0), 0u) << events;
+    std::size_t connects = 0;
+    for (const std::string& e : srv_lines(events)) connects += e.rfind("connect:", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(connects, 9u) << events;
     EXPECT_EQ(ssh_server_status(), 1);
+}
+
+// Each channel is a client of its own: the answers reach the command that
+// asked, not only the newest channel.
+TEST_F(SshServe, ParamikoChannelsOnOneConnectionAreClientsOfTheirOwn) {
+    std::uint16_t port = serve();
+    ASSERT_NE(port, 0);
+    platform::ProcessResult result;
+    std::thread client([&] {
+        result = platform::run_process({"timeout", "60", "/usr/bin/python3",
+                                        std::string(TOVU_TESTDATA_DIR) + "/net/ssh_paramiko_client.py",
+                                        std::to_string(port), "channels"});
+    });
+    std::vector<std::string> seen;
+    for (int i = 0; i < 1000 && seen.size() < 2; ++i) {
+        std::string line = ssh_server_recv();
+        if (line.empty()) {
+            std::this_thread::sleep_for(10ms);
+            continue;
+        }
+        seen.push_back(line);
+        std::uint64_t id = std::stoull(line.substr(0, line.find('|')));
+        ssh_server_send(id, line.substr(line.find(' ') + 1));
+        ssh_server_exit(id, static_cast<std::uint32_t>(id));
+    }
+    client.join();
+    ASSERT_TRUE(result.started);
+    if (result.out == "skip\n") GTEST_SKIP() << "paramiko unavailable";
+    EXPECT_EQ(seen, (std::vector<std::string>{"1|which first", "2|which second"}));
+    EXPECT_EQ(result.out, "second:second:2\nfirst:first:1\n");
+    EXPECT_EQ(srv_events_until("disconnect:2"), "connect:1\nconnect:2\ndisconnect:1\ndisconnect:2");
+}
+
+// OpenSSH without a terminal sends its input as it reads it, several lines
+// to a packet: each line reaches the program, the last one too.
+TEST_F(SshServe, OpensshInputWithoutATerminalArrivesByLine) {
+    std::uint16_t port = serve();
+    ASSERT_NE(port, 0);
+    std::vector<std::string> argv = openssh(port, "secret", "");
+    argv.pop_back();  // no command: a shell
+    argv.insert(argv.end() - 1, "-T");
+    platform::ProcessResult result;
+    std::thread client([&] { result = platform::run_process(argv, "hello\nquit\n"); });
+    std::vector<std::string> seen;
+    for (int i = 0; i < 2000; ++i) {
+        std::string line = ssh_server_recv();
+        if (line.empty()) {
+            std::this_thread::sleep_for(10ms);
+            continue;
+        }
+        seen.push_back(line);
+        if (line == "1|quit") {
+            ssh_server_send(1, "bye");
+            ssh_server_exit(1, 4);
+            break;
+        }
+    }
+    client.join();
+    ASSERT_TRUE(result.started);
+    EXPECT_EQ(seen, (std::vector<std::string>{"1|hello", "1|quit"}));
+    EXPECT_EQ(result.out, "bye\n");
+    EXPECT_EQ(result.exit_code, 4);
 }
 
 TEST_F(SshServe, TenRefusalsEndTheConnection) {

@@ -52,6 +52,8 @@ void* ssh_module_open(const char* host, std::uint16_t port, int timeout_s, char*
     ssh_options_set(s, SSH_OPTIONS_CIPHERS_S_C, kSshCiphers);
     ssh_options_set(s, SSH_OPTIONS_HMAC_C_S, kSshMacs);
     ssh_options_set(s, SSH_OPTIONS_HMAC_S_C, kSshMacs);
+    ssh_options_set(s, SSH_OPTIONS_COMPRESSION_C_S, kSshCompressions);
+    ssh_options_set(s, SSH_OPTIONS_COMPRESSION_S_C, kSshCompressions);
     ssh_options_set(s, SSH_OPTIONS_REKEY_DATA, &rekey_data);
     ssh_options_set(s, SSH_OPTIONS_REKEY_TIME, &rekey_time);
     if (ssh_connect(s) != SSH_OK) {
@@ -96,55 +98,71 @@ int ssh_module_auth(void* session, const char* user, const char* password) {
     return ssh_is_connected(s) ? 0 : -1;
 }
 
+// What one command gives back, gathered by libssh's callbacks as its
+// packets arrive: standard output and standard error in one stream, in
+// the order the server sent them (as `2>&1` would show them), and the exit
+// status. libssh reports an exit status as an int with -1 for "none",
+// which hides the status 4294967295; the callback sees every one.
+struct ExecCollect {
+    void (*append)(void*, const char*, std::size_t) = nullptr;
+    void* ctx = nullptr;
+    std::size_t cap = 0;
+    std::size_t total = 0;
+    bool over_cap = false;
+    bool exit_seen = false;
+    std::uint32_t exit_code = 0;
+};
+
+int exec_on_data(ssh_session, ssh_channel, void* data, std::uint32_t len, int, void* userdata) {
+    auto* e = static_cast<ExecCollect*>(userdata);
+    if (e->over_cap) return static_cast<int>(len);
+    e->total += len;
+    if (e->total > e->cap) {
+        e->over_cap = true;
+        return static_cast<int>(len);
+    }
+    e->append(e->ctx, static_cast<const char*>(data), len);
+    return static_cast<int>(len);
+}
+
+void exec_on_exit_status(ssh_session, ssh_channel, int status, void* userdata) {
+    auto* e = static_cast<ExecCollect*>(userdata);
+    e->exit_seen = true;
+    e->exit_code = static_cast<std::uint32_t>(status);
+}
+
 long long ssh_module_exec(void* session, const char* command, void (*append)(void*, const char*, std::size_t),
                           void* ctx, std::size_t cap, int* over_cap) {
     auto s = static_cast<ssh_session>(session);
     *over_cap = 0;
     ssh_channel ch = ssh_channel_new(s);
     if (!ch) return -1;
-    // libssh reports an exit status as an int with -1 for "none", which
-    // hides the status 4294967295; the callback sees every one.
-    struct ExitSeen {
-        bool seen = false;
-        std::uint32_t code = 0;
-    } exit_seen;
-    ssh_channel_callbacks_struct exit_cb{};
-    exit_cb.userdata = &exit_seen;
-    exit_cb.channel_exit_status_function = [](ssh_session, ssh_channel, int status, void* userdata) {
-        auto* e = static_cast<ExitSeen*>(userdata);
-        e->seen = true;
-        e->code = static_cast<std::uint32_t>(status);
-    };
-    ssh_callbacks_init(&exit_cb);
-    ssh_set_channel_callbacks(ch, &exit_cb);
+    ExecCollect collect;
+    collect.append = append;
+    collect.ctx = ctx;
+    collect.cap = cap;
+    ssh_channel_callbacks_struct cb{};
+    cb.userdata = &collect;
+    cb.channel_data_function = exec_on_data;
+    cb.channel_exit_status_function = exec_on_exit_status;
+    ssh_callbacks_init(&cb);
+    ssh_set_channel_callbacks(ch, &cb);
     if (ssh_channel_open_session(ch) != SSH_OK || ssh_channel_request_exec(ch, command) != SSH_OK) {
         ssh_channel_free(ch);
         return -1;
     }
-    char buf[16384];
-    std::size_t total = 0;
-    for (;;) {
-        int n = ssh_channel_read_timeout(ch, buf, sizeof buf, 0, 1000);
-        if (n > 0) {
-            total += static_cast<std::size_t>(n);
-            if (total > cap) {
-                *over_cap = 1;
-                break;
-            }
-            append(ctx, buf, static_cast<std::size_t>(n));
-            continue;
-        }
-        // Standard error is not collected, but it must be drained so the
-        // server's window never stalls the command.
-        while (ssh_channel_read_nonblocking(ch, buf, sizeof buf, 1) > 0) {
-        }
-        if (n < 0 || ssh_channel_is_closed(ch) || ssh_channel_is_eof(ch) || !ssh_is_connected(s)) break;
+    // The callbacks take every byte; the loop only moves the packets on
+    // until the server closes the channel (output may follow the end of
+    // standard output and the exit status).
+    ssh_event ev = ssh_event_new();
+    if (ev && ssh_event_add_session(ev, s) == SSH_OK) {
+        while (!collect.over_cap && !ssh_channel_is_closed(ch) && ssh_is_connected(s))
+            if (ssh_event_dopoll(ev, 1000) == SSH_ERROR) break;
+        ssh_event_remove_session(ev, s);
     }
-    long long status = -1;
-    if (!*over_cap && ssh_is_connected(s)) {
-        ssh_channel_get_exit_status(ch);  // waits for the status or the close
-        if (exit_seen.seen) status = exit_seen.code;
-    }
+    if (ev) ssh_event_free(ev);
+    *over_cap = collect.over_cap ? 1 : 0;
+    long long status = collect.exit_seen && !collect.over_cap ? static_cast<long long>(collect.exit_code) : -1;
     ssh_channel_close(ch);
     ssh_channel_free(ch);
     return status;

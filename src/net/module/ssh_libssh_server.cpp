@@ -115,35 +115,58 @@ int on_auth_pubkey(ssh_session, const char*, struct ssh_key_struct*, char signat
 
 // Requests the callbacks above do not take (keyboard-interactive, other
 // channel types, global requests): libssh's default refusal, counted when
-// it is an authentication request.
+// it is an authentication request. The terminal's size, environment
+// variables, X11 and subsystem requests are taken without a word, also
+// when the client asked for an answer: nothing of them is used.
 int on_message(ssh_session, ssh_message msg, void* userdata) {
     SshConnection* c = conn_of(userdata);
     if (ssh_message_type(msg) == SSH_REQUEST_AUTH && !over_limit(c)) ++c->refusals;
-    // libssh's window-change callback sends no reply, also when the client
-    // asked for one; taken here, it is answered (nothing is recorded).
-    if (ssh_message_type(msg) == SSH_REQUEST_CHANNEL &&
-        ssh_message_subtype(msg) == SSH_CHANNEL_REQUEST_WINDOW_CHANGE) {
-        ssh_message_channel_request_reply_success(msg);
-        return 0;
+    if (ssh_message_type(msg) == SSH_REQUEST_CHANNEL) {
+        switch (ssh_message_subtype(msg)) {
+            case SSH_CHANNEL_REQUEST_ENV:
+            case SSH_CHANNEL_REQUEST_WINDOW_CHANGE:
+            case SSH_CHANNEL_REQUEST_X11:
+            case SSH_CHANNEL_REQUEST_SUBSYSTEM:
+                return 0;
+            default:
+                break;
+        }
     }
     return 1;
 }
 
-int on_channel_data(ssh_session, ssh_channel, void* data, std::uint32_t len, int is_stderr, void* userdata) {
+std::uint32_t channel_number(SshConnection* c, ssh_channel ch) {
+    for (auto& [open, n] : c->channels)
+        if (open == ch) return n;
+    return UINT32_MAX;
+}
+
+int on_channel_data(ssh_session, ssh_channel ch, void* data, std::uint32_t len, int is_stderr, void* userdata) {
     SshConnection* c = conn_of(userdata);
-    if (!is_stderr) c->cb->data(c->cb->ctx, static_cast<const char*>(data), len);
+    if (!is_stderr) c->cb->data(c->cb->ctx, channel_number(c, ch), static_cast<const char*>(data), len);
     return static_cast<int>(len);
 }
 
-int on_exec(ssh_session, ssh_channel, const char* command, void* userdata) {
+int on_exec(ssh_session, ssh_channel ch, const char* command, void* userdata) {
     SshConnection* c = conn_of(userdata);
-    c->cb->exec(c->cb->ctx, command ? command : "", command ? std::strlen(command) : 0);
+    c->cb->exec(c->cb->ctx, channel_number(c, ch), command ? command : "", command ? std::strlen(command) : 0);
     return 0;
 }
 
+void on_channel_eof(ssh_session, ssh_channel ch, void* userdata) {
+    SshConnection* c = conn_of(userdata);
+    c->cb->channel_end(c->cb->ctx, channel_number(c, ch), 0);
+}
+
+void on_channel_close(ssh_session, ssh_channel ch, void* userdata) {
+    SshConnection* c = conn_of(userdata);
+    c->cb->channel_end(c->cb->ctx, channel_number(c, ch), 1);
+}
+
 int on_shell(ssh_session, ssh_channel, void*) { return 0; }
+// Answered when asked: a client such as paramiko waits for the answer to
+// its terminal request before it starts the shell.
 int on_pty(ssh_session, ssh_channel, const char*, int, int, int, int, void*) { return 0; }
-int on_env(ssh_session, ssh_channel, const char*, const char*, void*) { return 0; }
 
 ssh_channel on_session_open(ssh_session session, void* userdata) {
     SshConnection* c = conn_of(userdata);
@@ -329,7 +352,8 @@ void serve_connection(void* server, int fd, const SshServerCallbacks* cb) {
     c.channel_cb.channel_exec_request_function = on_exec;
     c.channel_cb.channel_shell_request_function = on_shell;
     c.channel_cb.channel_pty_request_function = on_pty;
-    c.channel_cb.channel_env_request_function = on_env;
+    c.channel_cb.channel_eof_function = on_channel_eof;
+    c.channel_cb.channel_close_function = on_channel_close;
     ssh_callbacks_init(&c.channel_cb);
 
     if (ssh_handle_key_exchange(c.session) == SSH_OK) {

@@ -22,8 +22,12 @@ struct SshServerCallbacks {
     // A session channel was opened; `channel` numbers it within the
     // connection (0, 1, ...).
     void (*session_open)(void* ctx, std::uint32_t channel);
-    void (*exec)(void* ctx, const char* command, std::size_t n);
-    void (*data)(void* ctx, const char* data, std::size_t n);
+    // A command or standard input on the numbered session channel.
+    void (*exec)(void* ctx, std::uint32_t channel, const char* command, std::size_t n);
+    void (*data)(void* ctx, std::uint32_t channel, const char* data, std::size_t n);
+    // The client ended its input on the channel (`closed` 0) or closed it
+    // (`closed` 1).
+    void (*channel_end)(void* ctx, std::uint32_t channel, int closed);
     // The oldest queued outbound message, 0 when none waits; `data` stays
     // valid until `pop_out`.
     int (*front_out)(void* ctx, SshOutKind* kind, std::uint32_t* channel, std::uint32_t* code, const char** data,
@@ -47,7 +51,8 @@ struct SshOps {
                   std::size_t b64_cap, int* is_cert);
     // 1 accepted, 0 refused, -1 when the session could not take the request.
     int (*auth_password)(void* session, const char* user, const char* password);
-    // Runs the command on a new channel; standard output goes to `append`.
+    // Runs the command on a new channel; standard output and standard error
+    // go to `append` as they arrive.
     // The exit status, or -1 when none came or the output went past `cap`
     // (then `*over_cap` is set and the channel is closed).
     long long (*exec)(void* session, const char* command, void (*append)(void* ctx, const char* data, std::size_t n),
