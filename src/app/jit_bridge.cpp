@@ -339,6 +339,18 @@ bool push_in_place(const NamedCallSite& site, const JitWord* words, std::uint64_
     return true;
 }
 
+// `len(t)` of a text record, counted in place: the record keeps what is
+// known of the text's characters, which an argument copy would not.
+bool len_in_place(const NamedCallSite& site, const JitWord* words, std::uint64_t n, JitWord& out) {
+    if (site.core.id != runtime::BuiltinId::len || n != 1 || site.epoch != interp().names_epoch ||
+        interp().granted_caps)
+        return false;
+    const Record* r = record_of(words[0]);
+    if (!r || !r->v.is_str()) return false;
+    out = encode(Value::number(static_cast<double>(r->v.text_char_count())));
+    return true;
+}
+
 // A call by name; the argument words whose bits `taken` sets are released
 // by the caller right after the call, so their values move to the callee.
 bool named_call(const char* name, std::uint64_t len, const JitWord* words, std::uint64_t n, std::uint64_t taken,
@@ -347,6 +359,7 @@ bool named_call(const char* name, std::uint64_t len, const JitWord* words, std::
     if (site.kind == NamedCallSite::Kind::Method && n > 0)
         if (const Record* r = method_receiver(words[0])) return method_in_place(site, r, words, n, out);
     if (site.direct && push_in_place(site, words, n, taken, out)) return true;
+    if (site.direct && len_in_place(site, words, n, out)) return true;
     ArgList list;
     std::vector<Value>& args = *list;
     for (std::uint64_t i = 0; i < n; ++i) {

@@ -73,7 +73,7 @@ BuiltinResult builtin_join(Interpreter&, Args& args) {
 
 BuiltinResult builtin_len(Interpreter&, Args& args) {
     if (args.empty()) return Value::number(0);
-    if (args[0].is_str()) return Value::number(static_cast<double>(utf8_count(args[0].as_str())));
+    if (args[0].is_str()) return Value::number(static_cast<double>(args[0].text_char_count()));
     if (args[0].is_list()) return Value::number(static_cast<double>(args[0].as_list().size()));
     return Value::number(0);
 }

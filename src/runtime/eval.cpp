@@ -445,7 +445,23 @@ TOVU_NOINLINE EvalResult call_named_with(Interpreter& in, const IdentExpr& id, c
     return call_named_other(in, c.site, id.name, args);
 }
 
+// `len(t)` of a local text, counted where it is bound; nullopt when the
+// call does not qualify. The site says the name reached the core `len` last
+// time and the name tables have not changed since.
+TOVU_NOINLINE std::optional<EvalResult> len_in_place(Interpreter& in, const IdentExpr& id, const CallExpr& c,
+                                                     Frame& f) {
+    if (c.args.size() != 1 || c.site.kind != kSiteCore || c.site.id != static_cast<std::uint32_t>(BuiltinId::len) ||
+        c.site.epoch != in.names_epoch || profile_settings().enabled || c.args[0].kind() != Expr::Ident)
+        return std::nullopt;
+    if (const Value* fn = find_local(f, id.slot, id.name); fn && fn->kind() == Value::Fn) return std::nullopt;
+    const auto& arg = c.args[0].known<IdentExpr>();
+    const Value* text = find_local(f, arg.slot, arg.name);
+    if (!text || !text->is_str()) return std::nullopt;
+    return EvalResult(Value::number(static_cast<double>(text->text_char_count())));
+}
+
 TOVU_NOINLINE EvalResult call_named(Interpreter& in, const IdentExpr& id, const CallExpr& c, Frame& f) {
+    if (auto r = len_in_place(in, id, c, f)) return std::move(*r);
     std::vector<Value> args;
     if (auto r = eval_args(in, c.args, f, args); !r) return r;
     return call_named_with(in, id, c, f, args);
@@ -633,7 +649,27 @@ TOVU_NOINLINE EvalResult eval_call(Interpreter& in, const CallExpr& c, Frame& f)
     return call_computed(in, c, f);
 }
 
+// An index that reads names and numbers only: evaluating it cannot change
+// a binding, so the target may be read after it.
+bool index_is_pure(const Expr& e, int depth = 0) {
+    if (e.kind() == Expr::Number || e.kind() == Expr::Ident) return true;
+    if (e.kind() != Expr::BinOp || depth > 4) return false;
+    const auto& b = e.known<BinOpExpr>();
+    return index_is_pure(*b.left, depth + 1) && index_is_pure(*b.right, depth + 1);
+}
+
 TOVU_NOINLINE EvalResult eval_index(Interpreter& in, const IndexExpr& ix, Frame& f) {
+    // A local text or list is indexed where it is bound, without a copy of
+    // it (a text copy costs its length, and only the bound value keeps the
+    // text's position cache).
+    if (ix.target->kind() == Expr::Ident && index_is_pure(*ix.index)) {
+        const auto& id = ix.target->known<IdentExpr>();
+        if (const Value* local = find_local(f, id.slot, id.name); local && (local->is_str() || local->is_list())) {
+            auto idx = eval(in, *ix.index, f);
+            if (!idx) return idx;
+            if ((local = find_local(f, id.slot, id.name))) return value_index(*local, idx.value());
+        }
+    }
     auto base = eval(in, *ix.target, f);
     if (!base) return base;
     auto idx = eval(in, *ix.index, f);

@@ -6,7 +6,6 @@
 
 #include <cmath>
 
-#include "lang/utf8.h"
 #include "runtime/display.h"
 
 namespace tovu::runtime {
@@ -99,15 +98,8 @@ EvalResult value_index(const Value& b, const Value& idx) {
         return Flow::runtime("index " + std::to_string(i) + " out of bounds");
     }
     if (b.is_str()) {
-        const std::string& s = b.as_str();
-        std::size_t pos = 0;
-        std::uint64_t k = 0;
-        while (pos < s.size()) {
-            std::size_t start = pos;
-            lang::utf8_decode(s, pos);
-            if (k == i) return Value::str(s.substr(start, pos - start));
-            ++k;
-        }
+        std::string_view c;
+        if (b.text_char_at(i, c)) return Value::str(std::string(c));
         return Flow::runtime("index " + std::to_string(i) + " out of bounds");
     }
     return Flow::runtime("cannot index " + value_debug(b));

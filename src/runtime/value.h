@@ -4,6 +4,9 @@
 // changes go through `list_make_mut`, which copies a list that has other
 // owners. Function, struct and variant payloads are immutable once built and
 // are shared between copies, which cannot be told apart from deep copies.
+// A text keeps beside its tag whether it is all ASCII and a stamp into a
+// per-thread cache of character positions (text_index.cpp), so that reading
+// a text by index from start to end is linear.
 #pragma once
 
 #include <cstdint>
@@ -135,13 +138,15 @@ struct Value {
     using VariantPtr = std::shared_ptr<const VariantValue>;
 
     Value() noexcept : kind_(Unit) {}
-    [[gnu::always_inline]] Value(const Value& o) : kind_(o.kind_) {
+    // A copy or move of a text keeps what is known of its characters, not
+    // its place in the position cache (which belongs to one value).
+    [[gnu::always_inline]] Value(const Value& o) : kind_(o.kind_), ascii_(o.ascii_) {
         if (o.plain()) { raw_ = o.raw_; return; }
         copy_from(o);
     }
-    [[gnu::always_inline]] Value(Value&& o) noexcept : kind_(o.kind_) {
+    [[gnu::always_inline]] Value(Value&& o) noexcept : kind_(o.kind_), ascii_(o.ascii_) {
         if (o.plain()) { raw_ = o.raw_; return; }
-        if (o.kind_ == Str) { new (&s_) std::string(std::move(o.s_)); return; }
+        if (o.kind_ == Str) { new (&s_) std::string(std::move(o.s_)); o.forget_text(); return; }
         move_from(std::move(o));
     }
     Value& operator=(const Value& o) {
@@ -152,8 +157,10 @@ struct Value {
         if (this != &o) {
             destroy();
             kind_ = o.kind_;
+            ascii_ = o.ascii_;
+            stamp_ = 0;
             if (o.plain()) raw_ = o.raw_;
-            else if (o.kind_ == Str) new (&s_) std::string(std::move(o.s_));
+            else if (o.kind_ == Str) { new (&s_) std::string(std::move(o.s_)); o.forget_text(); }
             else move_from(std::move(o));
         }
         return *this;
@@ -182,7 +189,15 @@ struct Value {
     bool is_list() const { return kind_ == List; }
 
     const std::string& as_str() const { return s_; }
-    std::string& as_str() { return s_; }
+    // Mutable access forgets what was known of the characters.
+    std::string& as_str() { forget_text(); return s_; }
+    // A text's character at position `i` (false past the end), found in
+    // constant time in an ASCII text and, in other texts, from the position
+    // of the previous lookup when `i` lies at or after it, so a scan from
+    // the start is linear. Characters are split as `lang::utf8_decode` does.
+    bool text_char_at(std::uint64_t i, std::string_view& out) const;
+    // The number of characters of a text, remembered for the next call.
+    std::size_t text_char_count() const;
     double as_number() const { return d_; }
     bool as_bool() const { return b_; }
     const ListRef& as_list() const { return l_; }
@@ -218,8 +233,17 @@ private:
     void destroy_members() noexcept;
     bool last_owner_of_nested() const noexcept;
     void copy_boxes(const Value& o);
+    void forget_text() noexcept { ascii_ = kAsciiUnknown; stamp_ = 0; }
+    bool text_is_ascii() const;
 
+    // What is known of a text's characters, in room the union's alignment
+    // leaves beside the tag: whether every byte is ASCII, and the stamp of
+    // this value's entry in the thread's position cache (0: none). Any
+    // change to the text clears both.
+    enum : std::uint8_t { kAsciiUnknown, kAsciiYes, kAsciiNo };
     Kind kind_;
+    mutable std::uint8_t ascii_ = kAsciiUnknown;
+    mutable std::uint32_t stamp_ = 0;
     union {
         std::uint64_t raw_;
         double d_;
@@ -233,6 +257,8 @@ private:
         VariantPtr va_;
     };
 };
+
+static_assert(sizeof(Value) == 40, "the text hints live in the tag's padding");
 
 template <int Tag> ValueBox<Tag>::ValueBox() : p_(std::make_unique<Value>()) {}
 template <int Tag> ValueBox<Tag>::ValueBox(Value v) : p_(std::make_unique<Value>(std::move(v))) {}

@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# Whole-process CPU times of the ordinary programs of bench/suite, each
+# written alike in tovu, Lua and Python: tovu on the JIT road and on the
+# interpreter (TOVU_JIT=0), Lua 5.4, LuaJIT, LuaJIT with its compiler off
+# (-joff) and Debian's Python. Each program's outputs must be identical
+# on every runner; a difference stops the script. BENCH_RUNS (default 5)
+# interleaved rounds run every runner once per program; the table gives
+# the median CPU time of each (perf stat's task clock, or user + system
+# from /usr/bin/time without perf), tovu's ratios to Lua 5.4 and to
+# LuaJIT, and the geometric means of the ratios. BENCH_PROGRAMS picks
+# programs (default: all); TOVU_BIN names the tovudesk executable (default
+# the release build's). Build first: /work/tools/hbuild.sh release tovudesk
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+suite="$root/bench/suite"
+bin="${TOVU_BIN:-$root/build/release/src/app/tovudesk}"
+runs="${BENCH_RUNS:-5}"
+python="${BENCH_PYTHON:-/usr/bin/python3}"
+[ -x "$bin" ] || { echo "no tovudesk at $bin (build the release flavour)" >&2; exit 1; }
+for tool in lua5.4 luajit "$python"; do
+  command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 1; }
+done
+programs="${BENCH_PROGRAMS:-$(cd "$suite" && ls -d */ | tr -d /)}"
+runners="tovu_jit tovu_interp lua5.4 luajit luajit_joff python"
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+# Each tovu program in a run folder of its own: the executable beside
+# tovu/main.tovu, as it is shipped.
+for p in $programs; do
+  mkdir -p "$work/$p/tovu"
+  cp "$bin" "$work/$p/tovudesk"
+  cp "$suite/$p/main.tovu" "$work/$p/tovu/main.tovu"
+done
+
+command_of() {  # program runner -> its command line
+  local p="$1" r="$2"
+  case "$r" in
+    tovu_jit) echo "env TOVU_HEADLESS=1 $work/$p/tovudesk" ;;
+    tovu_interp) echo "env TOVU_HEADLESS=1 TOVU_JIT=0 $work/$p/tovudesk" ;;
+    lua5.4) echo "lua5.4 $suite/$p/$p.lua" ;;
+    luajit) echo "luajit $suite/$p/$p.lua" ;;
+    luajit_joff) echo "luajit -joff $suite/$p/$p.lua" ;;
+    python) echo "$python $suite/$p/$p.py" ;;
+  esac
+}
+
+# CPU milliseconds of one run; its standard output goes to $2.
+cpu_ms() {
+  local cmd="$1" out="$2"
+  if command -v perf >/dev/null && perf stat -x, -e task-clock true >/dev/null 2>&1; then
+    (cd "$(dirname "$out")" && perf stat -x, -e task-clock -o "$out.stat" $cmd >"$out" 2>/dev/null) || true
+    awk -F, '/task-clock/ { printf "%.1f\n", $1 }' "$out.stat"
+  else
+    (cd "$(dirname "$out")" && /usr/bin/time -o "$out.time" -f "%U %S" $cmd >"$out" 2>/dev/null) || true
+    awk '{ printf "%.1f\n", ($1 + $2) * 1000 }' "$out.time"
+  fi
+}
+
+echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
+for round in $(seq "$runs"); do
+  for p in $programs; do
+    for r in $runners; do
+      out="$work/$p/out.$r"
+      echo "$p $r $(cpu_ms "$(command_of "$p" "$r")" "$out")" >>"$work/times"
+    done
+    if [ "$round" = 1 ]; then
+      for r in $runners; do
+        cmp -s "$work/$p/out.tovu_jit" "$work/$p/out.$r" && continue
+        echo "output of $p differs between tovu_jit and $r:" >&2
+        diff "$work/$p/out.tovu_jit" "$work/$p/out.$r" >&2 || true
+        exit 1
+      done
+    fi
+  done
+done
+echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
+
+awk -v progs="$programs" -v names="$runners" '
+  function median(a, n,   i, j, t) {
+    for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
+    return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
+  }
+  { k = $1 SUBSEP $2; n[k]++; t[k, n[k]] = $3 }
+  END {
+    np = split(progs, P, " "); nr = split(names, R, " ")
+    printf "%-14s", "program"
+    for (r = 1; r <= nr; r++) printf " %14s", R[r] "_ms"
+    printf " %9s %9s %9s %9s\n", "jit/lua", "jit/ljit", "int/lua", "int/ljit"
+    for (p = 1; p <= np; p++) {
+      printf "%-14s", P[p]
+      for (r = 1; r <= nr; r++) {
+        k = P[p] SUBSEP R[r]
+        for (i = 1; i <= n[k]; i++) a[i] = t[k, i]
+        m[R[r]] = median(a, n[k]); if (m[R[r]] <= 0) m[R[r]] = 0.1
+        printf " %14.1f", m[R[r]]
+      }
+      q1 = m["tovu_jit"] / m["lua5.4"]; q2 = m["tovu_jit"] / m["luajit"]
+      q3 = m["tovu_interp"] / m["lua5.4"]; q4 = m["tovu_interp"] / m["luajit"]
+      g1 += log(q1); g2 += log(q2); g3 += log(q3); g4 += log(q4)
+      printf " %9.2f %9.2f %9.2f %9.2f\n", q1, q2, q3, q4
+    }
+    printf "%-14s", "geomean"
+    for (r = 1; r <= nr; r++) printf " %14s", ""
+    printf " %9.2f %9.2f %9.2f %9.2f\n", exp(g1 / np), exp(g2 / np), exp(g3 / np), exp(g4 / np)
+  }' "$work/times"
