@@ -144,8 +144,7 @@ std::string assistant_tool_prompt() {
 
 std::vector<ToolCall> parse_tool_reply(std::string_view raw) {
     std::vector<ToolCall> out;
-    const std::string cleaned = remove_think_blocks(raw);
-    const auto span = bracketed(cleaned, '[', ']');
+    const auto span = bracketed(raw, '[', ']');
     if (!span) return out;
     const auto v = read_reply_json(*span);
     if (!v || !v->is_array()) return out;

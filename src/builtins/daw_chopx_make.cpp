@@ -532,7 +532,13 @@ DawReply chopx_make(DawState& st, const DawArgs& args) {
                           " notes in " + std::to_string(results.size()) + " sections (" + std::to_string(builds) +
                           " builds), " + std::to_string(stutters) + " stutters, " + std::to_string(swells) +
                           " reverse swells, key " + music::format_key_name(key) + tune + kit_text;
-    if (const std::string edits = daw_chopx_make_ch::describe_chop_edits(applied); !edits.empty()) summary += "; edits: " + edits;
+    // The edits in the order they were applied, section by section.
+    std::string edits;
+    for (const std::uint8_t k : applied) {
+        if (!edits.empty()) edits += " > ";
+        edits += daw_chopx_make_ch::chop_edit_name(k);
+    }
+    if (!edits.empty()) summary += "; edits: " + edits;
     st.status = summary;
     return DawValue::str(std::move(summary));
 }

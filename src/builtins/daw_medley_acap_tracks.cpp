@@ -12,6 +12,7 @@
 #include "builtins/slicer_tracks.h"
 #include "daw/chops/chop_edit_plan.h"
 #include "daw/project/polyphony.h"
+#include "daw/vocal/vocal_utils.h"
 #include "medley/acap_finish.h"
 #include "medley/acap_sampler.h"
 #include "medley/acap_vocoder.h"
@@ -262,7 +263,7 @@ void medley_acap_extra_layers(MedleyBuild& b) {
     }
 
     const auto [on, explicit_set] = medley::hype_word(medley::medley_option(b.options, "hype").value_or(""));
-    if (!on || !medley::is_hype_genre(b.genre)) return;
+    if (!on || !daw::vocal::is_dance_genre(b.genre)) return;
     std::vector<std::pair<std::string, double>> named;
     for (const medley::TimelineSection& t : b.timeline) named.emplace_back(t.name ? t.name : "", t.start);
     const std::vector<double> drops = medley::drop_beats(named);

@@ -190,5 +190,7 @@ std::vector<RecipeTarget> recipe_targets(const MedleyBuild& b);
 
 DawReply medley_build_command(DawState& st, const DawArgs& args);
 DawReply medley_decode_command(DawState& st, const DawArgs& args);
+// The songs, phrases, most common key and median tempo of a folder of songs.
+DawReply medley_scan_command(DawState& st, const DawArgs& args);
 
 }  // namespace tovu::runtime

@@ -2,12 +2,12 @@
 // timeline with its labels, emotion arc and section notes.
 #include <algorithm>
 #include <cmath>
-#include <map>
 
 #include "assist/emotion_arc.h"
 #include "assist/emotion_words.h"
 #include "builtins/daw_medley_steps.h"
 #include "builtins/daw_state.h"
+#include "daw/vocal/vocal_utils.h"
 #include "feel/arc_words.h"
 #include "medley/key_moves.h"
 #include "medley/medley_planner.h"
@@ -130,12 +130,9 @@ void medley_timeline(MedleyBuild& b) {
         }
     }
 
-    std::map<std::string_view, std::size_t> counts, running;
-    for (const auto& ts : b.timeline) ++counts[ts.name];
-    for (const auto& ts : b.timeline) {
-        if (counts[ts.name] == 1) b.labels.emplace_back(ts.name);
-        else b.labels.push_back(std::string(ts.name) + " " + std::to_string(++running[ts.name]));
-    }
+    std::vector<std::string> names;
+    for (const auto& ts : b.timeline) names.emplace_back(ts.name);
+    for (std::string& label : daw::vocal::numbered_names(names)) b.labels.push_back(std::move(label));
 
     const std::string feelarc = medley::medley_option(o, "feelarc").value_or("");
     b.emotion_arc_name = feel::arc_of_story_word(b.plan.arc);

@@ -10,6 +10,7 @@
 #include "medley/key_moves.h"
 #include "medley/name_lists.h"
 #include "medley/phrase_order.h"
+#include "music/keys.h"
 #include "text/text_case.h"
 
 namespace tovu::runtime {
@@ -131,6 +132,17 @@ std::string medley_summary(const MedleyBuild& b) {
         out += ", the order spells a " + std::to_string(b.cipher_text.size()) +
                "-character message (decode with the same folder and passphrase)";
     return out;
+}
+
+DawReply medley_scan_command(DawState&, const DawArgs& args) {
+    const medley::GuidePhrases loaded = medley::load_guide_midi(arg_str(args, 0), arg_f64(args, 1));
+    if (loaded.phrases.empty())
+        return DawValue::items({DawValue::num(0), DawValue::num(0), DawValue::str(""), DawValue::num(0)});
+    const auto [tonic, minor] = medley::most_common_key(loaded.phrases);
+    return DawValue::items({DawValue::num(static_cast<double>(loaded.files)),
+                            DawValue::num(static_cast<double>(loaded.phrases.size())),
+                            DawValue::str(music::format_key_name(music::MusicKey{minor ? std::uint8_t{1} : std::uint8_t{0}, tonic})),
+                            DawValue::num(std::round(medley::median_phrase_tempo(loaded.phrases)))});
 }
 
 DawReply medley_decode_command(DawState& st, const DawArgs& args) {

@@ -99,8 +99,9 @@ DawReply nx_dispatch(DawState& st, std::string_view name, const DawArgs& a) {
         const Lane lane = lane_of(nx_text_arg(a, 3));
         daw::Note* n = nx_note(*clip, a);
         if (!n) return DawValue::num(neutral_of(lane));
-        return DawValue::num(compose::curve_value_at(arrange::curve_of_points(lane_points(*n, lane)), static_cast<float>(arg_f64(a, 4)),
-                                                     neutral_of(lane)));
+        const compose::Curve curve = arrange::curve_of_points(lane_points(*n, lane));
+        if (curve.empty()) return DawValue::num(neutral_of(lane));
+        return DawValue::num(compose::curve_value_at(curve, static_cast<float>(arg_f64(a, 4))));
     }
     if (name == "daw_nx_get" || name == "daw_nx_flags") {
         auto g = st.lock();

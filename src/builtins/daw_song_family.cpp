@@ -36,7 +36,7 @@ constexpr std::string_view kSongNames[] = {
     "daw_song_metrics",       "daw_song_medley_mix",   "daw_deco_clip",         "daw_deco_variations",
     "daw_cycle_plan",         "daw_cycle_shapes",      "daw_tune_check",        "daw_song_reference",
     "daw_song_redesign",
-    "daw_song_medley_build",  "daw_song_medley_decode",
+    "daw_song_medley_build",  "daw_song_medley_decode", "daw_song_medley_scan",
 };
 
 DawValue text(std::string s) { return DawValue::str(std::move(s)); }
@@ -176,6 +176,7 @@ DawReply song_builtins(DawState& st, std::string_view name, const DawArgs& args)
     if (name == "daw_song_redesign") return song_redesign(st, args);
     if (name == "daw_song_medley_build") return medley_build_command(st, args);
     if (name == "daw_song_medley_decode") return medley_decode_command(st, args);
+    if (name == "daw_song_medley_scan") return medley_scan_command(st, args);
     if (auto reply = song_report_command(st, name, args)) return std::move(*reply);
     if (name == "daw_song_model_system") return text(song::song_model_system());
     if (name == "daw_song_model_prompt") return text(song::song_model_prompt(arg_str(args, 0), arg_str(args, 1)));

@@ -273,14 +273,6 @@ DawReply ve_set(DawState& st, const DawArgs& a) {
     const std::vector<std::size_t> sel = selection(a, 2, blobs.size());
     const std::string field = arg_str(a, 3);
     const double value = arg_f64(a, 4);
-    // Blob times stay within the source's length plus a minute, so a render
-    // never asks for unbounded audio.
-    double limit = std::numeric_limits<double>::max();
-    {
-        auto got = audio_source_cached(st, v->state.src);
-        if (auto* src = std::get_if<daw::AudioSourcePtr>(&got); src && (*src)->rate() > 0)
-            limit = static_cast<double>((*src)->frames()) / (*src)->rate() + daw_ve_family_vocal::kMaxRenderOverhang_s;
-    }
     if (field == "on" || field == "off") {
         if (sel.empty()) return DawValue::num(0);
         const std::size_t i = sel.front();
@@ -289,7 +281,7 @@ DawReply ve_set(DawState& st, const DawArgs& a) {
             const double p = i > 0 ? blobs[i - 1].end : 0.0;
             b.start = std::min(std::max(value, p), std::max(b.end - 0.03, p));
         } else {
-            const double q = i + 1 < blobs.size() ? blobs[i + 1].start : limit;
+            const double q = i + 1 < blobs.size() ? blobs[i + 1].start : std::numeric_limits<double>::max();
             b.end = std::min(std::max(value, b.start + 0.03), std::max(q, b.start + 0.03));
         }
     } else if (field == "gain" || field == "dgain" || field == "shift" || field == "dshift" || field == "drift") {
@@ -312,14 +304,11 @@ DawReply ve_set(DawState& st, const DawArgs& a) {
                     d = std::max(d, blobs[j].end - blobs[i].start);
                     break;
                 }
-            bool bounded = false;
             for (std::size_t k = i + 1; k < blobs.size(); ++k)
                 if (!chosen[k]) {
                     d = std::min(d, blobs[k].start - blobs[i].end);
-                    bounded = true;
                     break;
                 }
-            if (!bounded) d = std::min(d, limit - blobs[i].end);
         }
         for (std::size_t i : sel) blobs[i].start += d, blobs[i].end += d;
     } else {

@@ -72,8 +72,8 @@ Curve normalise_curve_points(Curve c) {
     return c;
 }
 
-float curve_value_at(const Curve& c, float x, float neutral) {
-    if (c.empty()) return neutral;
+float curve_value_at(const Curve& c, float x) {
+    if (c.empty()) return 0;
     if (c.size() == 1 || x <= c.front().t) return c.front().v;
     for (std::size_t i = 1; i < c.size(); ++i) {
         if (c[i].t < x) continue;
@@ -84,6 +84,21 @@ float curve_value_at(const Curve& c, float x, float neutral) {
         return static_cast<float>(a.v + (static_cast<double>(b.v) - a.v) * f);
     }
     return c.back().v;
+}
+
+Curve curve_slice(const Curve& c, float t0, float t1) {
+    if (c.empty()) return {};
+    t0 = std::clamp(t0, 0.0f, 1.0f);
+    t1 = std::clamp(t1, 0.0f, 1.0f);
+    Curve out{{0, curve_value_at(c, t0)}};
+    if (t1 - t0 < 1e-6f) return out;
+    for (const CurvePoint& p : c)
+        if (p.t > t0 + 1e-6f && p.t < t1 - 1e-6f) out.push_back({(p.t - t0) / (t1 - t0), p.v});
+    out.push_back({1, curve_value_at(c, t1)});
+    const float first = out.front().v;
+    if (std::all_of(out.begin(), out.end(), [first](const CurvePoint& p) { return std::abs(p.v - first) <= 1e-6f; }))
+        out.resize(1);
+    return out;
 }
 
 Curve set_curve_segment(Curve c, float neutral, float a, float b, float cpos, float d) {

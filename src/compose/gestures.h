@@ -26,7 +26,11 @@ std::optional<Curve> gesture_pitch_curve(std::string_view word, float depth, dou
 
 // Finite points only, positions 0..1, values -48..48, sorted, thinned to 64.
 Curve normalise_curve_points(Curve c);
-float curve_value_at(const Curve& c, float x, float neutral);
+// The value at position x; 0 for an empty curve.
+float curve_value_at(const Curve& c, float x);
+// The part of the curve between positions t0 and t1 (held to 0..1),
+// stretched over 0..1; a flat part is one point, an empty curve none.
+Curve curve_slice(const Curve& c, float t0, float t1);
 Curve set_curve_segment(Curve c, float neutral, float a, float b, float cpos, float d);
 Curve scale_bend_curve(Curve c, double range);
 // "0:0 0.5:-1.2 1:-3".

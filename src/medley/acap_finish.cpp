@@ -58,13 +58,6 @@ std::pair<bool, bool> hype_word(std::string_view value) {
     return {on, w == "explicit"};
 }
 
-bool is_hype_genre(std::string_view genre) {
-    static constexpr std::string_view kGenres[] = {"trap",      "house",    "trance",     "techno",      "garage",
-                                                   "dubstep",   "hyperpop", "hardstyle",  "breakbeat",   "deep house",
-                                                   "acid techno", "future bass", "drum and bass"};
-    return std::find(std::begin(kGenres), std::end(kGenres), genre) != std::end(kGenres);
-}
-
 std::vector<double> drop_beats(const std::vector<std::pair<std::string, double>>& sections) {
     std::vector<double> out;
     for (std::size_t i = 1; i < sections.size(); ++i)

@@ -44,8 +44,6 @@ std::size_t cut_silence(daw::Project& project, const BeatRangeList& ranges, doub
 // "1", "on", "clean", "explicit" (any case) turn the shout on; the second
 // flag is the explicit set.
 std::pair<bool, bool> hype_word(std::string_view value);
-// One of the thirteen genres that have a shout, compared exactly.
-bool is_hype_genre(std::string_view genre);
 // The beats of the sections named "drop", the first section left out.
 std::vector<double> drop_beats(const std::vector<std::pair<std::string, double>>& sections);
 

@@ -179,7 +179,10 @@ TEST(ToolReply, Readings) {
     EXPECT_TRUE(parse_tool_reply("[{\"tool\":\"mix\"}] and later ]").empty());
     EXPECT_TRUE(parse_tool_reply("[{\"tool\":\"mix\"}][{\"tool\":\"undo\"}]").empty());
     EXPECT_TRUE(parse_tool_reply("{\"tool\":\"mix\"}").empty());
-    EXPECT_EQ(parse_tool_reply("<think>maybe [undo]</think>[{\"tool\":\"undo\"}]"), (V{{"undo", ""}}));
+    // Everything from the first "[" to the last "]" is the list, whatever
+    // markup stands around or inside it.
+    EXPECT_TRUE(parse_tool_reply("<think>maybe [undo]</think>[{\"tool\":\"undo\"}]").empty());
+    EXPECT_EQ(parse_tool_reply("<think>maybe undo</think>[{\"tool\":\"undo\"}]"), (V{{"undo", ""}}));
     EXPECT_EQ(describe_tool_calls({{"harmony", "thirds above"}, {"mix", ""}}), "harmony (thirds above), then mix");
     EXPECT_TRUE(is_section_edit_tool("move_section"));
     EXPECT_FALSE(is_section_edit_tool("tempo"));

@@ -173,6 +173,21 @@ TEST(ChopArrange, PeakSectionStuttersRollsAndAvoidsKicks) {
     EXPECT_EQ(again.fill_hits, a.fill_hits);
 }
 
+TEST(ChopArrange, LeadInRollGoesOnTheLastBarPlayed) {
+    // 16.25 beats: the quarter-beat tail is too short to be a bar, so bar 3
+    // is the last bar and takes the lead-in roll (half grid from beat 2).
+    const ChopSet set = six_chops();
+    ChopSectionRequest r = request(set, "Drop", 16.25, 1);
+    r.settings.style = "dubstep";
+    r.settings.density_scale = 1;
+    r.settings.busyness_scale = 1;
+    r.lead_in = true;
+    const ChopArrangement a = arrange_vocal_chops(r);
+    for (int k = 0; k < 32; ++k) EXPECT_TRUE(has_start(a.notes, 14 + k * 0.0625)) << k;
+    r.lead_in = false;
+    EXPECT_FALSE(has_start(arrange_vocal_chops(r).notes, 14.0625));
+}
+
 TEST(ChopArrange, BuildUpBecomesARiser) {
     const ChopSet set = six_chops();
     ChopSectionRequest r = request(set, "Build", 16, 0.8);

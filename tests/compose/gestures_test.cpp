@@ -28,12 +28,29 @@ TEST(Gestures, CurveTools) {
     for (int i = 0; i < 100; ++i) many.push_back({i / 99.0f, 1});
     EXPECT_EQ(normalise_curve_points(many).size(), 64u);
     const Curve c = {{0, 0}, {1, 2}};
-    EXPECT_FLOAT_EQ(curve_value_at(c, 0.25f, 0), 0.5f);
-    EXPECT_FLOAT_EQ(curve_value_at({}, 0.25f, 0.5f), 0.5f);
-    EXPECT_FLOAT_EQ(curve_value_at({{0.5f, 1}, {0.5f, 3}}, 0.5f, 0), 1);
+    EXPECT_FLOAT_EQ(curve_value_at(c, 0.25f), 0.5f);
+    EXPECT_FLOAT_EQ(curve_value_at({}, 0.25f), 0);
+    EXPECT_FLOAT_EQ(curve_value_at({{0.5f, 1}, {0.5f, 3}}, 0.5f), 1);
     EXPECT_EQ(set_curve_segment({}, 0.5f, 0.6f, 1, 0.2f, 0), (Curve{{0, 0.5f}, {0.2f, 0}, {0.6f, 1}, {1, 0.5f}}));
     EXPECT_EQ(scale_bend_curve({{0, 0}, {1, -2}}, 60), (Curve{{0, 0}, {1, -48}}));
     EXPECT_EQ(scale_bend_curve({{0, 0}}, 5), (Curve{{0, 0}}));
+}
+
+TEST(Gestures, CurveSliceStretchesThePartBetweenTwoPositions) {
+    const Curve ramp = {{0, 0}, {0.5f, 2}, {1, 0}};
+    const struct {
+        Curve in;
+        float t0, t1;
+        Curve out;
+    } cases[] = {
+        {{}, 0.2f, 0.8f, {}},
+        {ramp, 0.25f, 0.75f, {{0, 1}, {0.5f, 2}, {1, 1}}},
+        {ramp, -1, 0.5f, {{0, 0}, {1, 2}}},          // positions held to 0..1
+        {ramp, 0.5f, 0.5f, {{0, 2}}},                // no length: the value there
+        {{{0, 3}, {1, 3}}, 0.1f, 0.9f, {{0, 3}}},    // flat: one point
+        {ramp, 0.5f, 2, {{0, 2}, {1, 0}}},           // the inner point at t0 is not repeated
+    };
+    for (const auto& k : cases) EXPECT_EQ(curve_slice(k.in, k.t0, k.t1), k.out) << k.t0 << ".." << k.t1;
 }
 
 TEST(Gestures, UnusedCurveHelpers) {

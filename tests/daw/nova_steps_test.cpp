@@ -223,6 +223,32 @@ TEST(ZoriSteps, DropNotesByClip) {
     EXPECT_EQ(out[0].notes[0].start, 1.0);
 }
 
+TEST(ZoriSteps, TheoryNotesInAWindowBecomeClipNotes) {
+    using tovu::music::TheoryNote;
+    const std::vector<TheoryNote> notes = {
+        {3.9999995, 1, 0.5, 60},  // within 1e-6 of the window start
+        {5, 4, 0.8, 62},          // runs past the window's end
+        {8, 1, 0.9, 64},          // at the window's end: outside
+        {NAN, 1, 0.9, 65},
+    };
+    const std::vector<Note> in = notes_in_window(notes, 4, 4, 4, 4);
+    ASSERT_EQ(in.size(), 2u);
+    EXPECT_NEAR(in[0].start, -0.0000005, 1e-12);
+    EXPECT_EQ(in[0].len, 1.0);
+    EXPECT_EQ(in[1].start, 1.0);
+    EXPECT_EQ(in[1].len, 3.0);  // ends by origin + limit
+    EXPECT_EQ(in[1].key, 62);
+    EXPECT_FLOAT_EQ(in[1].vel, 0.8f);
+    EXPECT_EQ(in[1].pan, 0.0f);
+    EXPECT_EQ(notes_in_window(notes, 4, 4, 4, NAN)[1].len, 4.0);  // no bound: the note's own length
+    const std::vector<SectionSpan> sections = {{"verse", 0, 5}, {"drop", 5, 16}};
+    const std::vector<Note> drops = drop_notes_in_window(notes, 4, 8, sections, 4);
+    ASSERT_EQ(drops.size(), 2u);  // the notes at 5 and 8, whole
+    EXPECT_EQ(drops[0].start, 1.0);
+    EXPECT_EQ(drops[0].len, 4.0);
+    EXPECT_EQ(drops[1].key, 64);
+}
+
 TEST(ZoriSteps, SnapshotShapeAndSegmentMap) {
     std::vector<FxSlot> slots(1);
     slots[0].name = "EQ";

@@ -31,6 +31,20 @@ TEST(Pluck, LineCapacityFollowsTheRate) {
     EXPECT_EQ(inst->preset_names().size(), 26u);
 }
 
+TEST(Pluck, StringDelayStopsSixSamplesShortOfTheBuffer) {
+    // A 20 Hz string in a 16-sample line asks for far more delay than fits:
+    // the delay to realise is 10 samples, 9 whole and a full sample of
+    // fractional all-pass (coefficient 0).
+    StringLine line;
+    line.buffer.assign(16, 0.0f);
+    line.mask = 15;
+    PluckSettings s{};
+    s.decay_time = 1.0f;
+    tune_string_line(line, 20.0f, 48000.0f, s, 0.0f);
+    EXPECT_EQ(line.delay_int, 9u);
+    EXPECT_FLOAT_EQ(line.frac_coef, 0.0f);
+}
+
 TEST(Pluck, StrumDelaysChordNotesAndANewChordStartsAtOnce) {
     TovuPluck p(48000.0f, 20);
     p.set_param("strum", 1.0f);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
 #include <vector>
 
 #include "daw/fx/effect_factory.h"
@@ -221,6 +222,18 @@ TEST(VoxReverb, SizesGainsAndDryPassThrough) {
     std::vector<float> tail(2 * 4410, 0.0f);
     r.process(tail);
     EXPECT_GT(vv_rms(tail), 1e-3f);
+}
+
+TEST(VocalHalo, WorksAtTheRateItIsGivenAndRefusesOneWithoutFilterRange) {
+    // At 4 kHz the side focus high-pass (160 Hz by default) is designed for 4 kHz.
+    VocalHalo h(4000.0f);
+    h.set_param("focus", 0.5f);
+    const double w = 2 * 3.14159265358979 * 160.0 / 4000.0, alpha = std::sin(w) / 1.4142;
+    EXPECT_NEAR(h.focus_section().b0, (1 + std::cos(w)) / 2 / (1 + alpha), 1e-6);
+    std::vector<float> b = vv_noise(2048, 3, 0.3f);
+    h.process(b);
+    for (float x : b) ASSERT_TRUE(std::isfinite(x));
+    for (float sr : {20.0f, 0.0f, -48000.0f, NAN}) EXPECT_THROW(VocalHalo{sr}, std::invalid_argument) << sr;
 }
 
 TEST(VocalHalo, MixZeroFocusAndNonFiniteInput) {

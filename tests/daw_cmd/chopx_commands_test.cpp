@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "daw/audio_io/audio_writer.h"
+#include "daw/chops/chop_edit_plan.h"
 #include "daw/engine/render.h"
 #include "daw/project/audio_source.h"
 #include <cstdlib>
@@ -256,7 +257,19 @@ TEST_F(DawChopx, ChopTracksSoundAndDuckUnderTheKick) {
         ASSERT_GT(chop_track, drums);
         // The planned edits were rendered and reported; an echo throw leaves a
         // Delay on the main chop track.
-        EXPECT_NE(summary.find("; edits: "), std::string::npos) << summary;
+        const std::size_t at = summary.find("; edits: ");
+        ASSERT_NE(at, std::string::npos) << summary;
+        // The edits piece names each applied edit in order, " > " between them:
+        // every piece is an edit's own name, not a count of them.
+        std::string rest = summary.substr(at + 9);
+        for (std::size_t cut; !rest.empty(); rest = cut == std::string::npos ? "" : rest.substr(cut + 3)) {
+            cut = rest.find(" > ");
+            const std::string name = rest.substr(0, cut);
+            bool known = false;
+            for (std::uint8_t k = 0; k < tovu::daw::chops::kChopEditKinds; ++k)
+                known = known || name == tovu::daw::chops::chop_edit_name(k);
+            EXPECT_TRUE(known) << name << " in " << summary;
+        }
         if (summary.find("echo throw") != std::string::npos) {
             const auto& fx = p.tracks[chop_track].effects;
             EXPECT_TRUE(std::any_of(fx.begin(), fx.end(), [](const tovu::daw::FxSlot& f) { return f.name == "Delay"; }));

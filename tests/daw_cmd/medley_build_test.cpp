@@ -123,6 +123,15 @@ protected:
     static constexpr const char* kQuiet = "feel=0;design=0;expr=off;flow=off;risers=off;cinema=off";
 };
 
+TEST_F(DawMedley, ScanSummarisesAFolderOfSongs) {
+    // Two songs that give phrases, their most common key, the median tempo.
+    const std::string r = c("daw_song_medley_scan", {S(folder()), N(2)});
+    EXPECT_TRUE(r.starts_with("[2, ")) << r;
+    EXPECT_TRUE(r.ends_with(", 120]")) << r;
+    EXPECT_TRUE(r.find(" major, ") != std::string::npos || r.find(" minor, ") != std::string::npos) << r;
+    EXPECT_EQ(c("daw_song_medley_scan", {S((dir() / "none").string()), N(2)}), "[0, 0, , 0]");
+}
+
 TEST_F(DawMedley, ArgumentReadings) {
     const std::string m = folder();
     struct Case {

@@ -224,12 +224,13 @@ TEST_F(VocalAudio, EditorAnalysesASineAsOneNote) {
     EXPECT_TRUE(found);
     EXPECT_EQ(num("daw_ve_to_midi", {N(a), N(0)}), a + 1);
     EXPECT_EQ(c("daw_status"), "Vocal editor: 1 notes written to a new MIDI track");
-    // Moving the last blob far away is held to a minute past the recording.
-    EXPECT_EQ(num("daw_ve_set", {N(a), N(0), S("0"), S("move"), N(1e300)}), 1);
+    // Nothing after the last blob limits its move; the render then refuses
+    // rather than ask for that much audio.
+    EXPECT_EQ(num("daw_ve_set", {N(a), N(0), S("0"), S("move"), N(1000)}), 1);
     const auto moved = nums("daw_ve_blobs", {N(a), N(0)});
-    EXPECT_LE(moved[3], 0.5 + 60.0 + 1e-6);
-    const auto r3 = nums("daw_ve_render", {N(a), N(0)});
-    EXPECT_EQ(r3[0], 1);
+    EXPECT_GT(moved[3], 1000);
+    const std::string refused = c("daw_ve_render", {N(a), N(0)});
+    EXPECT_TRUE(refused.starts_with("[0, ")) << refused;
     // Now outside the clip: no notes to write.
     EXPECT_EQ(num("daw_ve_to_midi", {N(a), N(0)}), -1);
     EXPECT_EQ(c("daw_status"), "Vocal editor: no notes inside the clip");

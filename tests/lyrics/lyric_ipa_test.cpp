@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 namespace tovu::lyrics {
 namespace {
 
@@ -117,6 +120,23 @@ TEST(LyricLexicon, ParsingAndLookups) {
     EXPECT_EQ(cmu_stresses("extra", lex), (std::vector<std::uint8_t>{1, 0}));
     const Lexicon with_rockin = parse_lexicon("ROCKIN  R AA1 K IH0 N\n");
     EXPECT_EQ(cmu_syllables("rockin'", with_rockin), (V{"ɹɑː", "kɪn"}));
+}
+
+// The run folder's lexicon, written from the CMU dictionary at build time,
+// reads as the dictionary: first pronunciations, apostrophe words, and the
+// vowels every English lyric needs.
+TEST(LyricLexicon, RunFolderLexiconReadsAsTheDictionary) {
+    std::ifstream in(TOVU_RUN_LEXICON, std::ios::binary);
+    if (!in) GTEST_SKIP() << "no lexicon in the run folder (cmu-pronouncing-dictionary not installed)";
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const Lexicon lex = parse_lexicon(bytes);
+    EXPECT_GT(lex.size(), 100000u);
+    using V = std::vector<std::string>;
+    EXPECT_EQ(lex.at("hello"), (V{"HH", "AH0", "L", "OW1"}));
+    EXPECT_EQ(lex.at("a"), (V{"AH0"}));  // not its alternate EY1
+    EXPECT_EQ(lex.count("a(2)"), 0u);
+    EXPECT_EQ(cmu_syllables("don't", lex), (V{"doʊnt"}));
+    EXPECT_EQ(cmu_syllables("singing", lex), (V{"sɪŋ", "ɪŋ"}));
 }
 
 TEST(LyricLexicon, ArpabetTable) {

@@ -42,14 +42,10 @@ TEST(AcapFinish, SilenceCut) {
     EXPECT_EQ(cut_silence(p, {{0, 4}}, 5), 0u);
 }
 
-TEST(AcapFinish, HypeWordsGenresAndDrops) {
+TEST(AcapFinish, HypeWordsAndDrops) {
     EXPECT_EQ(hype_word("Clean"), std::make_pair(true, false));
     EXPECT_EQ(hype_word("EXPLICIT"), std::make_pair(true, true));
     EXPECT_EQ(hype_word("yes"), std::make_pair(false, false));
-    EXPECT_TRUE(is_hype_genre("trap"));
-    EXPECT_TRUE(is_hype_genre("drum and bass"));
-    EXPECT_FALSE(is_hype_genre("Trap"));
-    EXPECT_FALSE(is_hype_genre("pop"));
     EXPECT_EQ(drop_beats({{"drop", 0}, {"verse", 16}, {"drop", 32}, {"Drop", 48}, {"drop", 64}}),
               (std::vector<double>{32, 64}));
     EXPECT_EQ(hype_shout_text("Hype MC Clean", 2, 0), "; hype shout: Hype MC Clean before 2 drop(s)");

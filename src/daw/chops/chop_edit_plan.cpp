@@ -276,4 +276,6 @@ std::string describe_chop_edits(const std::vector<std::uint8_t>& kinds) {
     return out;
 }
 
+std::string_view chop_edit_name(std::uint8_t kind) { return kind < kChopEditKinds ? kKinds[kind].singular : ""; }
+
 }  // namespace tovu::daw::chops

@@ -56,4 +56,7 @@ ChopEditPlan plan_chop_edits(const std::vector<SectionEditSlot>& slots, std::str
 // "1 tape stop, 2 echo throws": counts in kind order, singular for one.
 std::string describe_chop_edits(const std::vector<std::uint8_t>& kinds);
 
+// The singular display name of a kind ("tape stop"); empty for a code beyond the table.
+std::string_view chop_edit_name(std::uint8_t kind);
+
 }  // namespace tovu::daw::chops

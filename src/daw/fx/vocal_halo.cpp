@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 #include "daw/fx/vox_effects.h"
 #include "daw/param.h"
@@ -10,7 +11,12 @@ namespace {
 constexpr float kVocalHaloTwoPi = 6.28318530717958647692f;
 constexpr float kVocalHaloLfoRates[4] = {0.31f, 0.77f, 1.13f, 0.53f};
 
-float halo_rate(float sr) { return std::isfinite(sr) ? std::clamp(sr, 8000.0f, 384000.0f) : 44100.0f; }
+// Every filter design is held to 10 Hz .. 0.49 x the rate: a rate that
+// leaves no such range cannot be built.
+float halo_rate(float sr) {
+    if (!(0.49f * sr >= 10.0f)) throw std::invalid_argument("Vocal Halo: no filter range at this sample rate");
+    return sr;
+}
 
 float coef(float seconds, float sr) { return 1.0f - std::exp(-1.0f / (seconds * sr)); }
 

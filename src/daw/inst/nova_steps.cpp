@@ -180,6 +180,50 @@ std::vector<ClipDropNotes> drop_notes_by_clip(std::span<const Clip> clips, std::
     return out;
 }
 
+namespace {
+
+bool theory_note_in_window(const music::TheoryNote& e, double start, double length) {
+    return start - 1e-6 <= e.start && e.start < start + length;
+}
+
+Note clip_note_of(const music::TheoryNote& e, double start, double len) {
+    Note n;
+    n.start = start;
+    n.len = len;
+    n.key = e.key;
+    n.vel = static_cast<float>(e.weight);
+    n.pan = 0.0f;
+    n.cutoff = 0.5f;
+    n.reso = 0.5f;
+    return n;
+}
+
+}  // namespace
+
+std::vector<Note> notes_in_window(std::span<const music::TheoryNote> notes, double start, double length,
+                                  double origin, double limit) {
+    std::vector<Note> out;
+    for (const music::TheoryNote& e : notes) {
+        if (!theory_note_in_window(e, start, length)) continue;
+        const double bound = origin + limit - e.start;
+        out.push_back(clip_note_of(e, e.start - origin, std::isnan(bound) ? e.length : std::min(e.length, bound)));
+    }
+    return out;
+}
+
+std::vector<Note> drop_notes_in_window(std::span<const music::TheoryNote> notes, double start, double length,
+                                       std::span<const SectionSpan> sections, double origin) {
+    std::vector<Note> out;
+    for (const music::TheoryNote& e : notes) {
+        if (!theory_note_in_window(e, start, length)) continue;
+        const bool in_drop = std::any_of(sections.begin(), sections.end(), [&](const SectionSpan& s) {
+            return s.start <= e.start && e.start < s.end && is_drop_section(s.name);
+        });
+        if (in_drop) out.push_back(clip_note_of(e, e.start - origin, e.length));
+    }
+    return out;
+}
+
 std::vector<const NovaPreset*> presets_by_names(std::span<const std::string> names) {
     std::vector<const NovaPreset*> out;
     for (const std::string& n : names)

@@ -15,6 +15,7 @@
 
 #include "daw/inst/nova_presets.h"
 #include "daw/project/model.h"
+#include "music/theory_types.h"
 #include "daw/wavetable/wavetable.h"
 
 namespace tovu::daw {
@@ -66,6 +67,15 @@ struct ClipDropNotes {
 };
 // Per MIDI clip with notes inside a drop section: its span and those notes.
 std::vector<ClipDropNotes> drop_notes_by_clip(std::span<const Clip> clips, std::span<const SectionSpan> sections);
+
+// Clip notes of the theory notes that start in the window [start - 1e-6,
+// start + length): moved back by `origin` and ending by origin + limit.
+std::vector<Note> notes_in_window(std::span<const music::TheoryNote> notes, double start, double length,
+                                  double origin, double limit);
+// Clip notes of the theory notes in the window whose start lies in a drop
+// section, moved back by `origin`, their lengths unchanged.
+std::vector<Note> drop_notes_in_window(std::span<const music::TheoryNote> notes, double start, double length,
+                                       std::span<const SectionSpan> sections, double origin);
 
 // The preset tests the lists below apply: a family never offers "Siren
 // Screech" (exact name only); a genre suits when one of the preset's genres

@@ -90,7 +90,7 @@ void tune_string_line(StringLine& line, float frequency, float sample_rate, cons
     float d_phase = -std::atan2(-(1.0f - g) * sw, g + (1.0f - g) * cw) / w;
     if (line.stages == 3) d_phase += -3.0f * (std::atan2(-sw, a + cw) - std::atan2(-a * sw, 1.0f + a * cw)) / w;
     const float period = sample_rate / f;
-    const float d = pluck_clampf(period - d_phase, 1.6f, n - 7.0f);
+    const float d = pluck_clampf(period - d_phase, 1.6f, n - 6.0f);
     const float di = std::floor(d - 0.5f);
     line.delay_int = static_cast<std::uint64_t>(di);
     const float delta = d - di;
