@@ -68,6 +68,13 @@ INIT = {
 # colour comes from the stretched additive partials instead.
 def ratio(r): return (r - 0.5) / 0.25 / 14.0
 
+# Every patch's gain is scaled by this on writing. The family gains above set
+# the programs' levels against each other; this sets the bank's level against
+# full scale. A General MIDI song plays a dozen parts at once, and at the
+# family gains alone its mix summed three to five times above full scale, so
+# the master limiter flattened every song by 10 dB or more.
+BANK_LEVEL = 0.3
+
 FAMILY = {
     "piano": dict(wave=0.9, sub=0.25, add=0.8, partials=0.6, rolloff=0.55, string=0.7,
                   str_decay=0.55, str_bright=0.6, str_pos=0.25, cutoff=0.62, reso=0.05,
@@ -413,6 +420,7 @@ def main():
                 if key not in values:
                     sys.exit("program %d: unknown key %s" % (n, k))
                 values[key] = min(1.0, max(0.0, v))
+        values["gain"] *= BANK_LEVEL
         fx = fx_lines(n, fam)
         per[len(fx)] += 1
         for f, _ in fx:

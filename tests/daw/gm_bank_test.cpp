@@ -86,7 +86,8 @@ TEST(GmBank, EveryPatchLoadsAndSounds) {
             peak = std::max(peak, double(std::abs(v)));
         }
         const double rms = std::sqrt(sum / out.size());
-        EXPECT_GT(rms, 0.003);
+        // The bank sits about 10 dB under full scale so that a song's parts sum below it.
+        EXPECT_GT(rms, 0.001);
         EXPECT_LT(peak, 4.0);
     }
 }
