@@ -97,31 +97,6 @@ TEST_F(GmLevels, ImportedSongsBounceUnderMinusOneDbtp) {
     }
 }
 
-// The same spans: the built-in sounds leave the master limiter little to do.
-// At the bank's old level every song summed far above full scale and the
-// limiter cut over 6.5 dB in both Planet Blupi spans, flattening the songs.
-TEST_F(GmLevels, ImportedSongsLeaveTheLimiterLittleToCut) {
-    struct Song {
-        std::string path;
-        double start, end;
-    };
-    const Song songs[] = {{std::string(kBlupi) + "music001.mid", 128, 160},
-                          {std::string(kBlupi) + "music003.mid", 64, 96},
-                          {std::string(kDink) + "7.mid", 32, 64}};
-    // The shipped bank, not the plain patches that stand in when it is missing.
-    tovu::daw::set_instruments_folder(fs::path(TOVU_SOURCE_DIR) / "instruments");
-    for (const Song& s : songs) {
-        if (!fs::exists(s.path)) GTEST_SKIP() << s.path << " missing (scripts/install-deps.sh)";
-        in = interp_new();
-        ASSERT_GT(num("daw_midi_import", {S(s.path)}), 0) << s.path;
-        const fs::path wav = dir() / "song.wav";
-        ASSERT_EQ(num("daw_bounce", {S(wav.string()), N(s.start), N(s.end)}), 1) << c("daw_status");
-        auto g = state().lock();
-        // 0.52 is 5.7 dB of gain reduction at the loudest moment.
-        EXPECT_GE(state().engine().limiter_min_gain, 0.52f) << s.path;
-    }
-}
-
 // The pad of 7.mid (channel 2, New Age Pad) plays one key after another, each note ending where the
 // next one on the same key begins. Through FluidSynth it sounds without a
 // break; the built-in pad must too, not in bursts of note starts.

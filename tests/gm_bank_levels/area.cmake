@@ -1,0 +1,1 @@
+tovu_area_tests(gm_bank_levels DEPS tovu::builtins)
