@@ -26,8 +26,8 @@ struct PositionEntry {
 
 // Entries are chosen by stamp, so two texts scanned side by side keep their
 // own. Stamps come from one counter shared by every thread and are never 0.
-constexpr std::size_t kEntries = 8;
-thread_local std::array<PositionEntry, kEntries> t_entries;
+constexpr std::size_t kPositionEntries = 8;
+thread_local std::array<PositionEntry, kPositionEntries> t_entries;
 std::atomic<std::uint32_t> g_next_stamp{1};
 
 bool all_ascii(const std::string& s) {
@@ -47,13 +47,13 @@ bool all_ascii(const std::string& s) {
 // The cache entry of this text, made afresh when it holds another value.
 PositionEntry& entry_of(const Value& v, std::uint32_t& stamp, const std::string& s) {
     if (stamp != 0) {
-        PositionEntry& e = t_entries[stamp % kEntries];
+        PositionEntry& e = t_entries[stamp % kPositionEntries];
         if (e.stamp == stamp && e.owner == &v && e.data == s.data() && e.size == s.size()) return e;
     }
     std::uint32_t fresh = g_next_stamp.fetch_add(1, std::memory_order_relaxed);
     if (fresh == 0) fresh = g_next_stamp.fetch_add(1, std::memory_order_relaxed);
     stamp = fresh;
-    PositionEntry& e = t_entries[fresh % kEntries];
+    PositionEntry& e = t_entries[fresh % kPositionEntries];
     e = PositionEntry{fresh, &v, s.data(), s.size(), 0, 0, 0};
     return e;
 }
