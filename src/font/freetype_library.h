@@ -15,7 +15,7 @@ namespace tovu::font {
 #define TOVU_FREETYPE_FUNCTIONS(X)                                                                                 \
   X(FT_Init_FreeType) X(FT_Done_FreeType) X(FT_New_Memory_Face) X(FT_Done_Face) X(FT_Get_Char_Index)              \
   X(FT_Get_Advance) X(FT_Load_Glyph) X(FT_Render_Glyph) X(FT_Set_Char_Size) X(FT_Error_String) X(FT_Get_MM_Var)    \
-  X(FT_Set_Var_Design_Coordinates) X(FT_Done_MM_Var) X(FT_Outline_Decompose)
+  X(FT_Set_Var_Design_Coordinates) X(FT_Done_MM_Var) X(FT_Outline_Decompose) X(FT_Outline_Get_CBox)
 
 struct FreeTypeApi {
 #define TOVU_FREETYPE_MEMBER(name) decltype(&::name) name = nullptr;

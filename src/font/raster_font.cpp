@@ -28,6 +28,9 @@ namespace rasterfont {
 // Bitmaps are made up to this size; a glyph asked for larger keeps its
 // advance but gets no bitmap (one glyph would need gigabytes).
 constexpr float kMaxBitmapPx = 2048.0f;
+// The widest box a real glyph draws in, in ems (swash capitals and tall
+// brackets reach two or three).
+constexpr double kMaxGlyphBoxEms = 8.0;
 
 std::string freetype_error_text(FT_Error e) {
   if (const char* s = ft().FT_Error_String(e)) return s;
@@ -77,6 +80,18 @@ RasterGlyph rasterise(const RasterFace& f, uint32_t code, float px) {
   if (size <= 0 || ft().FT_Set_Char_Size(f.face, 0, size, 72, 72) != 0) return g;
   if (ft().FT_Load_Glyph(f.face, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) return g;
   FT_GlyphSlot slot = f.face->glyph;
+  // FreeType allocates the whole bitmap of the outline's box before drawing
+  // it; a damaged font's glyph can claim a box of thousands of ems (half a
+  // gigabyte of coverage for one letter), so a box far beyond the em is
+  // drawn as nothing.
+  if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+    FT_BBox box{};
+    ft().FT_Outline_Get_CBox(&slot->outline, &box);
+    const double limit = (kMaxGlyphBoxEms * px + 64.0) * 64.0;
+    if (static_cast<double>(box.xMax) - static_cast<double>(box.xMin) > limit ||
+        static_cast<double>(box.yMax) - static_cast<double>(box.yMin) > limit)
+      return g;
+  }
   if (ft().FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return g;
   const FT_Bitmap& bm = slot->bitmap;
   if (bm.pixel_mode != FT_PIXEL_MODE_GRAY || bm.width == 0 || bm.rows == 0) return g;

@@ -216,3 +216,23 @@ TEST(GlyphAtlas, TextMesh) {
   GlyphAtlas tiny = tiny_atlas(4);
   EXPECT_TRUE(atlas_text_mesh(tiny, "IBA", 20, {1, 1, 1, 1}).vertices.empty());
 }
+
+// A damaged font (found by fuzzing) whose glyphs claim boxes thousands of
+// ems wide: FreeType would allocate the whole box (hundreds of megabytes a
+// letter) before drawing it. Such a glyph draws as nothing and keeps its
+// advance; real glyphs at the same size still draw.
+TEST(RasterFont, AGlyphBoxFarBeyondTheEmDrawsNothing) {
+  std::ifstream in(std::string(TOVU_TESTDATA_DIR) + "/font/data/huge_glyph_box.ttf", std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  RasterFontResult r = raster_font_from_bytes(ss.str());
+  ASSERT_TRUE(r.font) << r.error;
+  std::vector<uint32_t> px(48 * 32, kGround);
+  raster_draw_text(*r.font, px.data(), 48, 32, px.size(), -3.5f, -2, 18, 0x00FFFFFF, "Ag \xC3\xA9\xE6\xBC\xA2");
+  ASSERT_FALSE(r.font->bitmaps.empty());
+  for (const auto& [key, g] : r.font->bitmaps) EXPECT_LE(g.coverage.size(), size_t{1} << 20) << std::hex << key;
+  RasterFont tiny = tiny_font();
+  std::vector<uint32_t> bar(100 * 100, kGround);
+  raster_draw_text(tiny, bar.data(), 100, 100, bar.size(), 0, 0, 100, 0x00FF00, "I");
+  EXPECT_EQ(bar[40 * 100 + 30], 0x00FF00u);
+}
