@@ -1,8 +1,9 @@
 // The workstation's screen, driven headless by scripted input: a track, a
 // clip, two notes drawn in the piano roll and a bounce to WAV through the
-// file bar. The program waits for the render before it closes; the file
-// must hold sound, read here sample by sample and, where sox is installed,
-// by `sox ... -n stat`.
+// file bar, and the song writer's run from a sentence to a bounce. The
+// program waits for the render before it closes; the file must hold sound,
+// read here sample by sample and, where sox is installed, by
+// `sox ... -n stat`.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -63,42 +64,71 @@ double wav_peak(const fs::path& path) {
     return -1;
 }
 
-TEST(ScreenBounce, TheBouncedWavHoldsSound) {
+// Maximum amplitude as `sox ... -n stat` reports it; -1 without sox.
+double sox_max_amplitude(const fs::path& wav) {
+    if (std::system("command -v sox >/dev/null 2>&1") != 0) return -1;
+    const std::string command = "sox '" + wav.string() + "' -n stat 2>&1";
+    std::string report;
+    if (FILE* p = ::popen(command.c_str(), "r")) {
+        char buf[256];
+        while (std::fgets(buf, sizeof buf, p)) report += buf;
+        ::pclose(p);
+    }
+    const std::size_t at = report.find("Maximum amplitude:");
+    if (at == std::string::npos) return 0;
+    return std::stod(report.substr(at + std::strlen("Maximum amplitude:")));
+}
+
+// Runs the shipped screen on scripted input for some frames and answers the
+// bounced projects/Untitled.wav (empty when the run failed).
+fs::path run_screen_bounce(const std::string& input, const char* frames, std::string& out) {
     const fs::path dir = make_temp_dir("tovu-screen-bounce");
     const fs::path cwd = make_temp_dir("tovu-screen-bounce-cwd");
-    ASSERT_FALSE(dir.empty());
-    ASSERT_FALSE(cwd.empty());
-    const fs::path exe = place_executable(dir);
+    if (dir.empty() || cwd.empty()) return {};
+    place_executable(dir);
     fs::copy(TOVU_SHIPPED_PROGRAM_DIR, dir / "tovu", fs::copy_options::recursive);
     fs::create_directory(dir / "assets");
     fs::create_directory(dir / "instruments");
-    std::ofstream(dir / "tovu" / "input.txt") << kBounceInput;
+    std::ofstream(dir / "tovu" / "input.txt") << input;
     std::vector<std::string> env = child_environment(dir / "no-env-file");
-    env.insert(env.end(), {"TOVU_HEADLESS=1", "TOVU_HEADLESS_INPUT=tovu/input.txt", "TOVU_SCREEN_FRAMES=20",
+    env.insert(env.end(), {"TOVU_HEADLESS=1", "TOVU_HEADLESS_INPUT=tovu/input.txt", std::string("TOVU_SCREEN_FRAMES=") + frames,
                            "TOVU_SCREEN_TRACE=1"});
-    ChildOutcome got = run_child(exe, cwd, env);
-    ASSERT_TRUE(got.failure.empty()) << got.failure;
-    EXPECT_EQ(got.status, 0) << got.err;
-    EXPECT_NE(got.out.find("status: Rendered projects/Untitled.wav\n"), std::string::npos) << got.out;
+    ChildOutcome got = run_child(dir / "tovudesk", cwd, env);
+    std::error_code ec;
+    fs::remove_all(cwd, ec);
+    out = got.out + got.failure;
+    if (!got.failure.empty() || got.status != 0) return {};
+    return dir / "projects" / "Untitled.wav";
+}
 
-    const fs::path wav = dir / "projects" / "Untitled.wav";
-    ASSERT_TRUE(fs::exists(wav)) << got.out;
+void expect_sound(const fs::path& wav, const std::string& out) {
+    ASSERT_FALSE(wav.empty()) << out;
+    EXPECT_NE(out.find("status: Rendered projects/Untitled.wav\n"), std::string::npos) << out;
+    ASSERT_TRUE(fs::exists(wav)) << out;
     EXPECT_GT(wav_peak(wav), 0.05);
-    if (std::system("command -v sox >/dev/null 2>&1") == 0) {
-        const std::string command = "sox '" + wav.string() + "' -n stat 2>&1";
-        std::string report;
-        if (FILE* p = ::popen(command.c_str(), "r")) {
-            char buf[256];
-            while (std::fgets(buf, sizeof buf, p)) report += buf;
-            ::pclose(p);
-        }
-        const std::size_t at = report.find("Maximum amplitude:");
-        ASSERT_NE(at, std::string::npos) << report;
-        EXPECT_GT(std::stod(report.substr(at + std::strlen("Maximum amplitude:"))), 0.05) << report;
+    const double sox = sox_max_amplitude(wav);
+    if (sox >= 0) {
+        EXPECT_GT(sox, 0.05);
     }
     std::error_code ec;
-    fs::remove_all(dir, ec);
-    fs::remove_all(cwd, ec);
+    fs::remove_all(wav.parent_path().parent_path(), ec);
+}
+
+TEST(ScreenBounce, TheBouncedWavHoldsSound) {
+    std::string out;
+    const fs::path wav = run_screen_bounce(kBounceInput, "20", out);
+    expect_sound(wav, out);
+}
+
+// The song writer's golden run (a sentence, its plan, the build, play and
+// a bounce): the song it builds has several tracks and sounds.
+TEST(ScreenBounce, TheSongWritersBounceHoldsSound) {
+    const std::string input = read_file(fs::path(TOVU_PROGRAMS_DIR) / "screen-song-writer" / "tovu" / "input.txt");
+    ASSERT_FALSE(input.empty());
+    std::string out;
+    const fs::path wav = run_screen_bounce(input, "90", out);
+    EXPECT_NE(out.find("status: Built the song: 7 tracks added"), std::string::npos) << out;
+    expect_sound(wav, out);
 }
 
 }  // namespace
