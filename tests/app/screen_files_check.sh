@@ -70,6 +70,31 @@ check grep -q '^\[Script Info\]' "$p/k.ass"
 check grep -q '^\[V4+ Styles\]' "$p/k.ass"
 check grep -Eq '^Dialogue: 0,0:00:00\.00,0:00:02\.[0-9]{2},Karaoke,' "$p/k.ass"
 
+# Sheet music as PDF: printed by the browser when there is one, and without
+# one (no browser on the search path) the status line names it and how to
+# install it, and the screen goes on to the next export.
+pdf_run() {
+    run "$1" "$programs/screen-exports" $modules
+    cp "$here/screen_pdf_input.txt" "$work/$1/tovu/input.txt"
+    shift
+    start "$@" TOVU_HEADLESS=1 TOVU_HEADLESS_INPUT=tovu/input.txt TOVU_SCREEN_OPEN=tovu/melody.tovuproj \
+        TOVU_SCREEN_FRAMES=31 TOVU_SCREEN_TRACE=1
+}
+pdf_run nobrowser nobrowser PATH=/nonexistent
+check grep -q '^status: Sheet music written, but the PDF failed: .*install one with: sudo apt install chromium)$' "$work/nobrowser/out"
+check grep -q '^status: MusicXML written: p.musicxml and p.mxl' "$work/nobrowser/out"
+browser=""
+for b in google-chrome google-chrome-stable chromium chromium-browser; do
+    if command -v "$b" >/dev/null 2>&1; then browser="$b"; break; fi
+done
+if [ -n "$browser" ] && command -v pdfinfo >/dev/null 2>&1; then
+    pdf_run pdf pdf
+    check grep -q '^status: Sheet music: 1 bar(s), 1 track(s), 1 page(s) in projects$' "$work/pdf/out"
+    check pdfinfo "$work/pdf/projects/p.pdf"
+else
+    echo "no browser or pdfinfo: the printed PDF is not checked"
+fi
+
 # A real module: imported into tracks, then written as IT and played.
 module=""
 for m in /usr/share/games/ceferino/music/menu.xm /usr/share/games/tecnoballz/musics/area1-game.mod; do
