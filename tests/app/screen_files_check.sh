@@ -95,6 +95,20 @@ else
     echo "no browser or pdfinfo: the printed PDF is not checked"
 fi
 
+# A karaoke video, made by ffmpeg as a background job: the run lasts until
+# it is done, and ffprobe reads what was made.
+if command -v ffprobe >/dev/null 2>&1; then
+    run video "$programs/screen-voice" $modules
+    cp "$here/screen_video_input.txt" "$work/video/tovu/input.txt"
+    start video TOVU_HEADLESS=1 TOVU_HEADLESS_INPUT=tovu/input.txt TOVU_SCREEN_OPEN=tovu/melody.tovuproj \
+        TOVU_SCREEN_PAGE=4 TOVU_SCREEN_FRAMES=35 TOVU_SCREEN_TRACE=1
+    check grep -q '^status: Karaoke video: making projects/v.mp4...$' "$work/video/out"
+    check grep -q '^status: Karaoke video: projects/v.mp4$' "$work/video/out"
+    check sh -c "ffprobe -v error -show_entries stream=codec_type -of csv=p=0 '$work/video/projects/v.mp4' | grep -qx video"
+else
+    echo "ffmpeg not installed: the karaoke video is not checked"
+fi
+
 # A real module: imported into tracks, then written as IT and played.
 module=""
 for m in /usr/share/games/ceferino/music/menu.xm /usr/share/games/tecnoballz/musics/area1-game.mod; do
