@@ -19,7 +19,10 @@ run() {
     name="$1"; case_dir="$2"; shift 2
     r="$work/$name"
     mkdir -p "$r/assets" "$r/instruments" "$r/projects" "$work/cwd"
-    ln "$exe" "$r/tovudesk" 2>/dev/null || cp "$exe" "$r/tovudesk"
+    # One copy of the executable (another file system may refuse a link),
+    # linked into every run folder.
+    [ -e "$work/tovudesk" ] || ln "$exe" "$work/tovudesk" 2>/dev/null || cp "$exe" "$work/tovudesk"
+    ln "$work/tovudesk" "$r/tovudesk" 2>/dev/null || cp "$work/tovudesk" "$r/tovudesk"
     for m in "$@"; do case "$m" in /*) ln -s "$m" "$r/" ;; esac; done
     cp -r "$shipped" "$r/tovu"
     if [ -n "$case_dir" ]; then cp -r "$case_dir/tovu/." "$r/tovu/"; fi
