@@ -112,6 +112,17 @@ else
     echo "ffmpeg not installed: the karaoke video is not checked"
 fi
 
+# The sound catalogue of the instruments the workstation ships: one sound
+# found by a word and loaded onto the track.
+run catalogue "$programs/screen-sounds" $modules
+rmdir "$work/catalogue/instruments"
+cp -r "$shipped/../instruments" "$work/catalogue/instruments"
+cp "$here/screen_catalogue_input.txt" "$work/catalogue/tovu/input.txt"
+start catalogue TOVU_HEADLESS=1 TOVU_HEADLESS_INPUT=tovu/input.txt TOVU_SCREEN_OPEN=tovu/melody.tovuproj \
+    TOVU_SCREEN_PAGE=5 TOVU_SCREEN_FRAMES=21 TOVU_SCREEN_TRACE=1
+check grep -Eq '^status: The sound catalogue: [1-9][0-9]* sounds$' "$work/catalogue/out"
+check grep -q '^status: Melody plays 808 Glide$' "$work/catalogue/out"
+
 # A real module: imported into tracks, then written as IT and played.
 module=""
 for m in /usr/share/games/ceferino/music/menu.xm /usr/share/games/tecnoballz/musics/area1-game.mod; do
