@@ -72,6 +72,9 @@ done
 check grep -q '^\[Script Info\]' "$p/k.ass"
 check grep -q '^\[V4+ Styles\]' "$p/k.ass"
 check grep -Eq '^Dialogue: 0,0:00:00\.00,0:00:02\.[0-9]{2},Karaoke,' "$p/k.ass"
+# The karaoke page is one whole document that draws on its canvas.
+check grep -q '<canvas id="cv">' "$p/k.html"
+check grep -q '</html>' "$p/k.html"
 
 # Sheet music as PDF: printed by the browser when there is one, and without
 # one (no browser on the search path) the status line names it and how to
