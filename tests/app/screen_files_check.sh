@@ -84,10 +84,11 @@ pdf_run() {
     cp "$here/screen_pdf_input.txt" "$work/$1/tovu/input.txt"
     shift
     start "$@" TOVU_HEADLESS=1 TOVU_HEADLESS_INPUT=tovu/input.txt TOVU_SCREEN_OPEN=tovu/melody.tovuproj \
-        TOVU_SCREEN_FRAMES=31 TOVU_SCREEN_TRACE=1
+        TOVU_SCREEN_FRAMES=50 TOVU_SCREEN_TRACE=1
 }
 pdf_run nobrowser nobrowser PATH=/nonexistent
 check grep -q '^status: Sheet music written, but the PDF failed: .*install one with: sudo apt install chromium)$' "$work/nobrowser/out"
+check grep -q '^status: Tracker pages written, but the PDF failed: .*install one with: sudo apt install chromium)$' "$work/nobrowser/out"
 check grep -q '^status: MusicXML written: p.musicxml and p.mxl' "$work/nobrowser/out"
 browser=""
 for b in google-chrome google-chrome-stable chromium chromium-browser; do
@@ -97,6 +98,8 @@ if [ -n "$browser" ] && command -v pdfinfo >/dev/null 2>&1; then
     pdf_run pdf pdf
     check grep -q '^status: Sheet music: 1 bar(s), 1 track(s), 1 page(s) in projects$' "$work/pdf/out"
     check pdfinfo "$work/pdf/projects/p.pdf"
+    check grep -q '^status: Export Tracker: [1-9][0-9]* page(s) in projects$' "$work/pdf/out"
+    check pdfinfo "$work/pdf/projects/t.pdf"
 else
     echo "no browser or pdfinfo: the printed PDF is not checked"
 fi
