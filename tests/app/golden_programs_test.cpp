@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -86,6 +87,13 @@ TEST_P(GoldenProgram, OutputStatusAndLogMatch) {
     ChildOutcome got = run_child(exe, work_dir_, env);
     ASSERT_TRUE(got.failure.empty()) << got.failure;
 
+    // After a deliberate change of what a case prints (the screen's frame
+    // checksums move with every change of its layout), TOVU_GOLDEN_WRITE=1
+    // writes the new output as the expected one; the diff is then read in
+    // review like any other change.
+    if (const char* w = std::getenv("TOVU_GOLDEN_WRITE"); w && std::strcmp(w, "1") == 0) {
+        std::ofstream(case_dir / "stdout", std::ios::binary) << got.out;
+    }
     EXPECT_EQ(got.out, read_file(case_dir / "stdout"));
     EXPECT_EQ(got.err, read_file(case_dir / "stderr"));
     EXPECT_EQ(got.status, std::stoi(read_file(case_dir / "status")));

@@ -1,0 +1,1 @@
+This is a text file, not a tracker module.
