@@ -342,6 +342,8 @@ std::uint64_t start_offline_limiter(DawEngine& e) {
     if (!e.project.limiter) return 0;
     e.offline_limiter = std::make_unique<Limiter>(e.sample_rate);
     Limiter& l = *e.offline_limiter;
+    // Only its gain is read: its output meters would be work for nobody.
+    l.set_output_metering(false);
     l.set_param("release", kOfflineRelease);
     l.set_ceiling_db(kOfflineCeilingDb);
     constexpr std::uint64_t piece = kMaxBlockSamples / 2;

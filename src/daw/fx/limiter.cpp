@@ -117,9 +117,11 @@ void Limiter::process(std::span<float> block) {
 
         min_gain = std::min(min_gain, q);
 
-        const float otp = lookahead_ring_push(out_fir_, ol, orr);
-        if (!std::isnan(otp)) out_peak_hold_ = std::max(out_peak_hold_, otp);
-        kweight_filter(meter_, ol, orr);
+        if (meter_output_) {
+            const float otp = lookahead_ring_push(out_fir_, ol, orr);
+            if (!std::isnan(otp)) out_peak_hold_ = std::max(out_peak_hold_, otp);
+            kweight_filter(meter_, ol, orr);
+        }
         block[2 * k] = ol;
         block[2 * k + 1] = orr;
     }
