@@ -13,10 +13,14 @@
 # pingus-data (scripts/install-deps.sh installs them and openmpt123).
 #   MODULES="a.mod b.it"   modules of your own instead of the four below
 #   BENCH_RUNS=3           rounds (each runs both renderers once per module)
+#   CPUS=3                 run both on these processors (taskset -c); on
+#                          fewer than three, tovu renders without its DSP pool
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 bounce="${MODULE_BOUNCE:-$root/build/release/bench/module_bounce}"
 runs="${BENCH_RUNS:-3}"
+pin=()
+[ -n "${CPUS:-}" ] && pin=(taskset -c "$CPUS")
 [ -x "$bounce" ] || { echo "no $bounce (cmake --build build/release --target module_bounce)" >&2; exit 1; }
 command -v openmpt123 >/dev/null || { echo "no openmpt123 (scripts/install-deps.sh)" >&2; exit 1; }
 g=/usr/share/games
@@ -43,7 +47,7 @@ median() {
     if (NR == 0) { print "-"; exit } if (NR % 2) printf "%.3f", a[(NR + 1) / 2]; else printf "%.3f", (a[NR / 2] + a[NR / 2 + 1]) / 2 }'
 }
 
-echo "$runs interleaved rounds; $(nproc) cores; load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "$runs interleaved rounds; ${CPUS:+processors $CPUS of }$(nproc) cores; load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 printf "%-36s %9s %9s %9s %9s %9s\n" module tovu_cpu mpt_cpu tovu_wall mpt_wall cpu_ratio
 for m in "${modules[@]}"; do
   [ -f "$m" ] || { echo "no $m (scripts/install-deps.sh)" >&2; exit 1; }
@@ -51,9 +55,9 @@ for m in "${modules[@]}"; do
   cp "$m" "$work/module"
   tc=() mc=() tw=() mw=() ratios=()
   for r in $(seq "$runs"); do
-    t="$(one_run "$bounce" "$m" "$work/tovu.wav")"
+    t="$(one_run "${pin[@]}" "$bounce" "$m" "$work/tovu.wav")"
     [ -n "$t" ] || { echo "module_bounce failed: $(cat "$work/.err")" >&2; exit 1; }
-    o="$(one_run openmpt123 --render --force --quiet --subsong 0 --samplerate 48000 --no-float "$work/module")"
+    o="$(one_run "${pin[@]}" openmpt123 --render --force --quiet --subsong 0 --samplerate 48000 --no-float "$work/module")"
     [ -n "$o" ] || { echo "openmpt123 failed: $(cat "$work/.err")" >&2; exit 1; }
     read -r a b <<<"$t"; read -r c d <<<"$o"
     tw+=("$a"); tc+=("$b"); mw+=("$c"); mc+=("$d")
