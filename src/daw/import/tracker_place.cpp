@@ -176,7 +176,7 @@ double tempo_miss(std::uint32_t rpb, std::uint32_t speed, double bpm) {
 
 // A tempo point the current speed plays further off than this changes the
 // speed as well.
-constexpr double kTempoCommandMiss = 0.002;
+constexpr double kTempoCommandMiss = 0.01;
 
 // Ticks per row. 24 / rows per beat makes every beat 24 ticks; when a
 // tempo of the song is then outside 32..255 or falls between two tempo
@@ -351,7 +351,11 @@ void place_and_write(std::vector<ExportTrack>& tracks, TrackerFormat f, const Pr
             if (cmd == e.rows[row].end()) continue;
             if (row != current_row) before = current;
             current_row = row;
+            // The song's own speed where it plays the tempo as well as the
+            // speed in force; another only where neither plays it closely.
             std::uint8_t speed = before;
+            if (before != e.speed && tempo_miss(rpb, e.speed, tp.bpm) <= tempo_miss(rpb, before, tp.bpm))
+                speed = e.speed;
             if (tempo_miss(rpb, speed, tp.bpm) > kTempoCommandMiss) {
                 const std::uint8_t best = song_speed(rpb, tp.bpm, {});
                 if (tempo_miss(rpb, best, tp.bpm) < tempo_miss(rpb, speed, tp.bpm)) speed = best;
