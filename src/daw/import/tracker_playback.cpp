@@ -531,6 +531,8 @@ float it_cutoff_to_unit(float c) {
     return static_cast<float>(std::clamp(std::log(f / 40.0) / std::log(500.0), 0.0, 1.0));
 }
 
+namespace {
+
 // Every beat position divided by `k`, and each tempo segment's beats then
 // scaled by its clamped tempo over its own, so that a segment outside the
 // tempo range lasts as many seconds as it did.
@@ -566,6 +568,8 @@ void warp_beats(PlayedModule& out, double k) {
         out.tempo_map[i].bpm = std::clamp(out.tempo_map[i].bpm / k, kModuleMinBpm, kModuleMaxBpm);
     }
 }
+
+}  // namespace
 
 // A song whose rows go faster than the workstation's tempo range allows at
 // four rows a beat (or slower) gets a longer (or shorter) beat: eight,
