@@ -193,6 +193,25 @@ TEST(Limiter, FullScaleSinesStayUnderTheCeilingInTruePeak) {
     }
 }
 
+// Without output metering the sound and the reduction are the same sample
+// for sample; only the output meters stay unread at zero.
+TEST(Limiter, OutputMeteringOffChangesNothingButTheMeters) {
+    Limiter metered(48000.0f), quiet(48000.0f);
+    quiet.set_output_metering(false);
+    auto a = stereo_sine(997.0, 1.6, 48000.0f, 9600, 0.3);
+    auto b = a;
+    for (std::size_t at = 0; at < a.size(); at += 128) {
+        const std::size_t n = std::min<std::size_t>(128, a.size() - at);
+        metered.process(std::span<float>(a.data() + at, n));
+        quiet.process(std::span<float>(b.data() + at, n));
+        ASSERT_EQ(metered.block_reduction_db(), quiet.block_reduction_db()) << at;
+    }
+    EXPECT_EQ(a, b);
+    EXPECT_GT(metered.block_reduction_db(), 3.0f);
+    EXPECT_GT(metered.output_peak_hold(), 0.5f);
+    EXPECT_EQ(quiet.output_peak_hold(), 0.0f);
+}
+
 TEST(Limiter, IsolatedSpikeIsRampedInAdvance) {
     auto l = made_limiter(48000.0f);
     std::vector<float> audio(2 * 1152, 0.0f);

@@ -54,6 +54,38 @@ std::vector<std::uint8_t> imp_keys(const NoteGroup& g) {
     return k;
 }
 
+// The seconds from the song's start to `beat` by the tempo map.
+double imp_seconds(const PlayedModule& p, double beat) {
+    double seconds = 0;
+    for (std::size_t i = 0; i < p.tempo_map.size() && p.tempo_map[i].beat < beat; ++i) {
+        const double to = i + 1 < p.tempo_map.size() ? std::min(p.tempo_map[i + 1].beat, beat) : beat;
+        seconds += (to - p.tempo_map[i].beat) * 60.0 / p.tempo_map[i].bpm;
+    }
+    return seconds;
+}
+
+// Impulse Tracker's tempo slides change the tempo on every tick but the
+// first, and T00 slides again by the channel's last amount.
+TEST(TrackerPlayback, TempoSlidesEveryTick) {
+    TrackerModule m = imp_module(2, 4);
+    m.patterns[0][1][1].effect = imp_fx(EffectKind::TempoSlide, 0, -2);
+    m.patterns[0][2][1].effect = imp_fx(EffectKind::TempoSlide, 0, 0);
+    m.patterns[0][3][0].effect = imp_fx(EffectKind::TempoSlide, 0, 3);
+    const PlayedModule p = module_to_project(m);
+    double want = 6 * 2.5 / 125;
+    int tempo = 125;
+    for (int slide : {-2, -2, 3})
+        for (int t = 0; t < 6; ++t) {
+            if (t != 0) tempo += slide;
+            want += 2.5 / tempo;
+        }
+    EXPECT_EQ(tempo, 120);
+    EXPECT_NEAR(imp_seconds(p, p.length_beats), want, 1e-9);
+    EXPECT_EQ(p.tempo_map.size(), 16u);  // the start and five ticks of each row
+    EXPECT_DOUBLE_EQ(p.tempo_map.back().bpm, 120.0);
+    EXPECT_DOUBLE_EQ(p.tempo_map.back().beat, 0.75 + 5 * 0.25 / 6);
+}
+
 TEST(TrackerPlayback, TempoMapFromSpeedAndTempo) {
     struct Case {
         int speed, tempo;
@@ -80,21 +112,25 @@ TEST(TrackerPlayback, TempoMapFromSpeedAndTempo) {
     {
         // A song spanning more than the range: four rows at 1,530 BPM, then
         // sixty at 6.2. The beat that keeps most of its length is the one
-        // that keeps the long slow part (the fast rows are held to 300).
+        // that keeps the long slow part; the fast rows are squeezed into
+        // fewer beats at 300, so that they still last 0.04 s.
         TrackerModule m = imp_module(1, 64);
         m.initial_speed = 1;
         m.initial_tempo = 255;
         m.patterns[0][4][0].effect = imp_fx(EffectKind::SetSpeed, 31);
         m.patterns[0][5][0].effect = imp_fx(EffectKind::SetTempo, 32);
+        m.patterns[0][2][0] = imp_note(60);
+        m.patterns[0][6][0] = imp_note(62);
         PlayedModule p = module_to_project(m);
-        double seconds = 0;
-        for (std::size_t i = 0; i < p.tempo_map.size(); ++i) {
-            const double to = i + 1 < p.tempo_map.size() ? p.tempo_map[i + 1].beat : p.length_beats;
-            seconds += (to - p.tempo_map[i].beat) * 60.0 / p.tempo_map[i].bpm;
-        }
         const double want = 4 * 2.5 / 255 + 2.5 * 31 / 255 + 59 * 2.5 * 31 / 32;
-        EXPECT_NEAR(seconds, want, want * 0.01);  // the four fast rows last 0.8 s instead of 0.04
+        EXPECT_NEAR(imp_seconds(p, p.length_beats), want, 1e-9);
         EXPECT_DOUBLE_EQ(p.rows_per_beat, 1.0);
+        for (const TempoPoint& t : p.tempo_map) EXPECT_GE(t.bpm, kModuleMinBpm);
+        // Notes start at their own times too.
+        ASSERT_EQ(p.groups.size(), 1u);
+        ASSERT_EQ(p.groups[0].notes.size(), 2u);
+        EXPECT_NEAR(imp_seconds(p, p.groups[0].notes[0].start), 2 * 2.5 / 255, 1e-9);
+        EXPECT_NEAR(imp_seconds(p, p.groups[0].notes[1].start), 4 * 2.5 / 255 + 2.5 * 31 / 255 + 2.5 * 31 / 32, 1e-9);
     }
     TrackerModule m = imp_module(1, 4);
     m.patterns[0][0][0].effect = imp_fx(EffectKind::SetSpeed, 3);

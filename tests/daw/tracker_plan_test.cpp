@@ -283,6 +283,28 @@ TEST(TrackerPlan, KitLimitAndLeftOutTracksInMod) {
     EXPECT_EQ(y.channels, 32u);
 }
 
+// Tempos that no one speed plays (22 and 290 BPM are thirteen times apart,
+// the tempo bytes eight): the speed changes with the tempo where it must.
+TEST(TrackerPlan, TempoCommandsChangeTheSpeedWhereTheyMust) {
+    DawEngine e = test::serial_engine();
+    e.project.tempo_bpm = 120;
+    e.project.tempo_map = {{0.0, 120.0}, {4.0, 22.0}, {8.0, 290.0}, {10.0, 120.0}};
+    e.project.tracks.push_back(sine_track("pad", e.sample_rate, {midi_clip(0, 12, {make_note(11, 1, 60)})}));
+    const TrackerExport x = plan(e, TrackerFormat::Xm);
+    EXPECT_EQ(24.0 * x.tempo / (x.speed * x.rows_per_beat), 120.0);
+    std::uint8_t speed = x.speed;
+    for (const auto& [row, bpm] : {std::pair{16u, 22.0}, std::pair{32u, 290.0}, std::pair{40u, 120.0}}) {
+        SCOPED_TRACE(row);
+        ASSERT_GT(x.rows.size(), row);
+        const TrackerRow& r = x.rows[row];
+        const auto tempo = std::find_if(r.begin(), r.end(), [](const TrackerCell& c) { return c.effect == 1; });
+        const auto sp = std::find_if(r.begin(), r.end(), [](const TrackerCell& c) { return c.effect > 1; });
+        ASSERT_NE(tempo, r.end());
+        if (sp != r.end()) speed = sp->param;
+        EXPECT_NEAR(24.0 * tempo->param / (speed * x.rows_per_beat), bpm, bpm * 0.002);
+    }
+}
+
 // What falls between rows: notes of one track closer than a row each keep
 // a cell of their own, and of tempo points on one row the last one holds
 // (on the first row it is the song's starting tempo, not a command).

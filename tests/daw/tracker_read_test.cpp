@@ -157,6 +157,10 @@ TEST(TrackerRead, EffectDecoding) {
         {"L0F", decode_it_effect(12, 0x0F, true, dropped), K::TonePortaVolumeSlide, -15, 0},
         {"XM X13", decode_xm_extra_effect(33, 0x13, dropped), K::ExtraFinePortamento, 0, 3},
         {"XM R32", decode_xm_extra_effect(27, 0x32, dropped), K::Retrigger, 2, 3},
+        {"IT T05", decode_it_effect(20, 0x05, true, dropped), K::TempoSlide, 0, -5},
+        {"IT T1F", decode_it_effect(20, 0x1F, true, dropped), K::TempoSlide, 0, 15},
+        {"IT T00", decode_it_effect(20, 0x00, true, dropped), K::TempoSlide, 0, 0},
+        {"IT T20", decode_it_effect(20, 0x20, true, dropped), K::SetTempo, 32, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.got.kind, c.kind) << c.what;
@@ -179,7 +183,7 @@ TEST(TrackerRead, EffectDecoding) {
         {"XM X30", [](std::uint32_t& d) { return decode_xm_extra_effect(33, 0x30, d); }, 0},
         {"S3M X80", [](std::uint32_t& d) { return decode_it_effect(24, 0x80, false, d); }, 1},
         {"S3M Z10", [](std::uint32_t& d) { return decode_it_effect(26, 0x10, false, d); }, 1},
-        {"T1F", [](std::uint32_t& d) { return decode_it_effect(20, 0x1F, true, d); }, 0},
+        {"S3M T1F", [](std::uint32_t& d) { return decode_it_effect(20, 0x1F, false, d); }, 0},
         {"S00", [](std::uint32_t& d) { return decode_it_effect(19, 0x00, true, d); }, 0},
         {"S10", [](std::uint32_t& d) { return decode_it_effect(19, 0x10, true, d); }, 1},
         {"letter 30", [](std::uint32_t& d) { return decode_it_effect(30, 0x10, true, d); }, 1},

@@ -145,17 +145,45 @@ TEST(TrackerWrite, LayoutDetails) {
     EXPECT_EQ(tracker_export_summary(e), "3 channels, 2 samples, 2 instruments, 6 notes, 70 rows");
 }
 
-// A MOD pattern always has 64 rows: a song ends on the last row of its
-// short last pattern through a pattern break, which must find a channel
-// even when the last one carries a command on that row.
-TEST(TrackerWrite, ModEndsOnTheLastRowOfTheSong) {
+// MOD and S3M patterns always have 64 rows: a song ends on the last row of
+// its short last pattern through a pattern break, which must find a
+// channel even when the last one carries a command on that row (and, in
+// S3M, when all 32 channels are in use).
+TEST(TrackerWrite, ModAndS3mEndOnTheLastRowOfTheSong) {
+    struct Case {
+        TrackerFormat f;
+        std::uint32_t channels;
+    };
+    for (Case c : {Case{TrackerFormat::Mod, 4}, Case{TrackerFormat::S3m, 32}}) {
+        SCOPED_TRACE(std::string(tracker_format_ext(c.f)));
+        TrackerExport e = wr_record();
+        e.channels = c.channels;
+        for (TrackerRow& r : e.rows) r.resize(c.channels);
+        e.channel_pans.resize(c.channels, 0.0f);
+        for (std::size_t ch : {0u, 2u, 3u}) e.rows[69][ch].volume = 32;
+        e.rows[69][c.channels - 1].effect = 1;
+        e.rows[69][c.channels - 1].param = 125;
+        const TrackerModule m = wr_parse(write_tracker_module(e, c.f).bytes);
+        EXPECT_DOUBLE_EQ(module_to_project(m).length_beats, 70 / 4.0);
+    }
+}
+
+// A speed command plays in every format, also on a row whose channel has
+// a volume (MOD's one command per cell then moves it to a free channel).
+TEST(TrackerWrite, SpeedCommandsPlay) {
     TrackerExport e = wr_record();
-    e.channels = 4;
-    for (TrackerRow& r : e.rows) r.resize(4);
-    e.channel_pans.resize(4, 0.0f);
-    for (std::size_t ch : {0u, 2u, 3u}) e.rows[69][ch].volume = 32;
-    const TrackerModule m = wr_parse(write_mod(e).bytes);
-    EXPECT_DOUBLE_EQ(module_to_project(m).length_beats, 70 / 4.0);
+    e.rows[8][0].effect = 2;
+    e.rows[8][0].param = 3;
+    e.rows[8][1].effect = 1;
+    e.rows[8][1].param = 100;
+    for (TrackerFormat f : kWrFormats) {
+        SCOPED_TRACE(std::string(tracker_format_ext(f)));
+        const PlayedModule p = module_to_project(wr_parse(write_tracker_module(e, f).bytes));
+        ASSERT_EQ(p.tempo_map.size(), 3u);  // the start, row 8, and the tempo command on row 32
+        EXPECT_DOUBLE_EQ(p.tempo_map[1].beat, 2.0);
+        EXPECT_DOUBLE_EQ(p.tempo_map[1].bpm, 200.0);  // 6 x 100 / 3
+        EXPECT_DOUBLE_EQ(p.tempo_map[2].bpm, 280.0);  // 6 x 140 / 3
+    }
 }
 
 TEST(TrackerWrite, OrderListsStopAtEachFormatsLimit) {

@@ -37,6 +37,11 @@ const TrmModule kTrmModules[] = {
     {"powermanga-data", "/usr/share/games/powermanga/sounds/music_menu.zik", "rpb=4", "mod,s3m,xm,it,mptm"},
     {"pingus-data", "/usr/share/games/pingus/data/music/gd-giirm.s3m", "rpb=4", "mod,s3m,xm,it,mptm"},
     {"pingus-data", "/usr/share/games/pingus/data/music/gd-matth.it", "rpb=4", "mod,s3m,xm,it,mptm"},
+    // Tempo slides (T0x, T1x) and a last pattern at speed 255: tempos that
+    // no single speed of an export can play.
+    {"pingus-data", "/usr/share/games/pingus/data/music/pingus-2.it", "rpb=4", "mod,s3m,xm,it,mptm"},
+    // Speeds from 1 to 31 and pattern delays.
+    {"tecnoballz-data", "/usr/share/games/tecnoballz/musics/mon-lapin_reg-zbb.mod", "rpb=4", "mod,s3m,xm,it,mptm"},
 };
 
 bool trm_have(const char* program) {

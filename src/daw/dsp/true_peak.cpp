@@ -58,17 +58,24 @@ float lookahead_ring_push(TruePeakFir& fir, float left, float right) {
     fir.left[fir.position] = fir.left[fir.position + 12] = left;
     fir.right[fir.position] = fir.right[fir.position + 12] = right;
     fir.position = (fir.position + 1) % 12;
-    float best = 0.0f;
-    for (const auto* hist : {fir.left.data(), fir.right.data()}) {
-        const float* h = hist + fir.position;  // oldest first, h[11] newest
-        best = keep_max(best, std::abs(h[5]));
-        best = keep_max(best, std::abs(h[6]));
-        for (const auto& row : fir.taps) {
-            float y = 0.0f;
-            for (int i = 0; i < 12; ++i) y += h[i] * row[i];
-            best = keep_max(best, std::abs(y));
-        }
+    const float* l = fir.left.data() + fir.position;  // oldest first, [11] newest
+    const float* r = fir.right.data() + fir.position;
+    const auto& t0 = fir.taps[0];
+    const auto& t1 = fir.taps[1];
+    const auto& t2 = fir.taps[2];
+    // Six sums side by side, each added in tap order: the same result as
+    // one after the other, without waiting on each addition in turn.
+    float l0 = 0.0f, l1 = 0.0f, l2 = 0.0f, r0 = 0.0f, r1 = 0.0f, r2 = 0.0f;
+    for (int i = 0; i < 12; ++i) {
+        l0 += l[i] * t0[i];
+        l1 += l[i] * t1[i];
+        l2 += l[i] * t2[i];
+        r0 += r[i] * t0[i];
+        r1 += r[i] * t1[i];
+        r2 += r[i] * t2[i];
     }
+    float best = 0.0f;
+    for (float v : {l[5], l[6], l0, l1, l2, r[5], r[6], r0, r1, r2}) best = keep_max(best, std::abs(v));
     return best;
 }
 

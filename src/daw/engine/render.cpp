@@ -220,6 +220,9 @@ void render_span_of_pieces(DawEngine& e, std::span<float> out) {
     if (sc.track_ns.size() != tc) sc.track_ns.assign(tc, 0);
     if (e.track_spares.size() != tc) e.track_spares.resize(tc);
     std::vector<float> peaks(tc, 0.0f);
+    // The pieces each track left silent: the master stage skips them (adding
+    // zeros changes no sum), and they are not copied.
+    std::vector<std::vector<std::uint8_t>> silent(tc, std::vector<std::uint8_t>(pieces.size(), 0));
 
     auto track_task = [&](std::size_t i) {
         const auto t0 = std::chrono::steady_clock::now();
@@ -234,7 +237,8 @@ void render_span_of_pieces(DawEngine& e, std::span<float> out) {
             if (std::isfinite(ctx.start)) fx_links_update_owner(p.tracks, i, ctx.start);
             TrackBlock r = render_track(track, i, ctx, e.playing_slots[i], e.track_buffers, e.track_peaks, quiet,
                                         std::move(spare));
-            std::copy(r.buffer.begin(), r.buffer.end(), dest.begin() + static_cast<std::ptrdiff_t>(offsets[k]));
+            if (r.silent) silent[i][k] = 1;
+            else std::copy(r.buffer.begin(), r.buffer.end(), dest.begin() + static_cast<std::ptrdiff_t>(offsets[k]));
             quiet = r.quiet_frames;
             peaks[i] = r.peak;
             if (k + 1 < pieces.size()) {
@@ -270,7 +274,7 @@ void render_span_of_pieces(DawEngine& e, std::span<float> out) {
         e.mix_buffer.assign(ctx.samples, 0.0f);
         apply_master_automation(p, ctx.start);
         for (std::size_t i = 0; i < tc; ++i) {
-            if (!e.audible[i]) continue;
+            if (!e.audible[i] || silent[i][k]) continue;
             const float* src = sc.span_out[i].data() + offsets[k];
             for (std::size_t s = 0; s < ctx.samples; ++s) e.mix_buffer[s] += src[s];
         }
@@ -338,6 +342,8 @@ std::uint64_t start_offline_limiter(DawEngine& e) {
     if (!e.project.limiter) return 0;
     e.offline_limiter = std::make_unique<Limiter>(e.sample_rate);
     Limiter& l = *e.offline_limiter;
+    // Only its gain is read: its output meters would be work for nobody.
+    l.set_output_metering(false);
     l.set_param("release", kOfflineRelease);
     l.set_ceiling_db(kOfflineCeilingDb);
     constexpr std::uint64_t piece = kMaxBlockSamples / 2;

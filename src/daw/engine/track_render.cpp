@@ -236,7 +236,7 @@ TrackBlock render_track(Track& track, std::size_t i, const BlockContext& ctx,
         if (!feeds) {
             decay_meters(track);
             reuse.assign(n, 0.0f);
-            return {std::move(reuse), 0.0f, std::max(quiet_frames, kQuietSkipFrames)};
+            return {std::move(reuse), 0.0f, std::max(quiet_frames, kQuietSkipFrames), true};
         }
     }
 
@@ -317,7 +317,7 @@ TrackBlock render_track(Track& track, std::size_t i, const BlockContext& ctx,
             if (inst) inst->skip_frames(frames);
             decay_meters(track);
             reuse.assign(n, 0.0f);
-            return {std::move(reuse), 0.0f, quiet_frames};
+            return {std::move(reuse), 0.0f, quiet_frames, true};
         }
     }
 

@@ -19,6 +19,7 @@ struct TrackBlock {
     std::vector<float> buffer;  // after level and pan
     float peak = 0.0f;          // after the effects, before level and pan
     std::uint32_t quiet_frames = 0;
+    bool silent = false;        // the buffer is all zeros: nothing was rendered
 };
 
 inline constexpr std::uint32_t kQuietSkipFrames = 131072;

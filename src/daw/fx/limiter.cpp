@@ -76,7 +76,9 @@ void Limiter::process(std::span<float> block) {
     const float c = std::pow(10.0f, ceiling_db_ / 20.0f);
     const float rc = 1.0f - std::exp(-1.0f / (release_s_ * sample_rate_));
     const std::size_t length = delay_l_.size();
-    float block_reduction = 0.0f;
+    // The block's deepest gain: its reduction in dB is taken once, after
+    // the frames (the logarithm falls as the gain rises).
+    float min_gain = 1.0f;
     for (std::size_t k = 0; k < frames; ++k) {
         const float l = safe_sample(block[2 * k]) * e;
         const float r = safe_sample(block[2 * k + 1]) * e;
@@ -113,15 +115,17 @@ void Limiter::process(std::span<float> block) {
         write_ = (write_ + 1) % length;
         ++frame_counter_;
 
-        const float reduction = -20.0f * std::log10(std::max(q, 1e-9f));
-        block_reduction = std::max(block_reduction, reduction);
+        min_gain = std::min(min_gain, q);
 
-        const float otp = lookahead_ring_push(out_fir_, ol, orr);
-        if (!std::isnan(otp)) out_peak_hold_ = std::max(out_peak_hold_, otp);
-        kweight_filter(meter_, ol, orr);
+        if (meter_output_) {
+            const float otp = lookahead_ring_push(out_fir_, ol, orr);
+            if (!std::isnan(otp)) out_peak_hold_ = std::max(out_peak_hold_, otp);
+            kweight_filter(meter_, ol, orr);
+        }
         block[2 * k] = ol;
         block[2 * k + 1] = orr;
     }
+    const float block_reduction = std::max(0.0f, -20.0f * std::log10(std::max(min_gain, 1e-9f)));
     if ((frame_counter_ % 65536) < frames) {
         double sum = 0.0;
         for (unsigned i = 0; i < n_; ++i) sum += window_[i];

@@ -44,6 +44,9 @@ public:
     const LoudnessMeter& meter() const { return meter_; }
     LoudnessMeter& meter() { return meter_; }
     void reset_meter();
+    // Off: the output's loudness and true peak are not measured (a limiter
+    // whose meters nobody reads); the sound is the same.
+    void set_output_metering(bool on) { meter_output_ = on; }
 
 private:
     struct QueueEntry {
@@ -78,6 +81,7 @@ private:
     float block_reduction_ = 0.0f;
     float reduction_display_ = 0.0f;
     float out_peak_hold_ = 0.0f;
+    bool meter_output_ = true;
 };
 
 }  // namespace tovu::daw

@@ -126,7 +126,12 @@ ModuleEffect decode_it_effect(std::uint8_t letter, std::uint8_t p, bool it, std:
                 case 14: return fx(EffectKind::PatternDelay, lo);
                 default: return p ? drop(dropped) : ModuleEffect{};
             }
-        case 20: return p >= 32 ? fx(EffectKind::SetTempo, p) : ModuleEffect{};
+        case 20:
+            if (p >= 32) return fx(EffectKind::SetTempo, p);
+            // Impulse Tracker slides the tempo on every tick but the first
+            // (T0x down, T1x up); Scream Tracker ignores these values.
+            if (!it) return ModuleEffect{};
+            return fx(EffectKind::TempoSlide, 0, hi == 1 ? lo : -lo);
         case 21: return fx(EffectKind::FineVibrato, hi, lo);
         case 24: return it ? fx(EffectKind::SetPan, 0, 0, (p - 128.0f) / 128.0f) : drop(dropped);
         case 26: return it ? fx(EffectKind::Macro, p) : drop(dropped);

@@ -52,6 +52,8 @@ enum class EffectKind : std::uint8_t {
     Macro,
     PatternLoop,
     PatternDelay,
+    // y: tempo change per tick after the first (0: the channel's last one).
+    TempoSlide,
 };
 
 // A kind uses only the parameters it names; `x` is read as signed for the

@@ -166,17 +166,25 @@ std::uint8_t tempo_byte(double v) {
     return static_cast<std::uint8_t>(std::isnan(r) ? 32.0 : std::clamp(r, 32.0, 255.0));
 }
 
+// How far the tempo byte nearest `bpm` at `speed` ticks per row plays from
+// it, as a share of it.
+double tempo_miss(std::uint32_t rpb, std::uint32_t speed, double bpm) {
+    if (!(bpm > 0.0) || !std::isfinite(bpm)) return 0.0;
+    const double played = tempo_byte(bpm * speed * rpb / 24.0) * 24.0 / (static_cast<double>(speed) * rpb);
+    return std::abs(played - bpm) / bpm;
+}
+
+// A tempo point the current speed plays further off than this changes the
+// speed as well.
+constexpr double kTempoCommandMiss = 0.01;
+
 // Ticks per row. 24 / rows per beat makes every beat 24 ticks; when a
 // tempo of the song is then outside 32..255 or falls between two tempo
 // bytes, the speed (1..31) that plays all of its tempos most nearly is
 // used instead, so the module keeps the project's length.
 std::uint8_t song_speed(std::uint32_t rpb, double bpm, const std::vector<TempoPoint>& map) {
     auto worst = [&](std::uint32_t speed) {
-        auto miss = [&](double b) {
-            if (!(b > 0.0) || !std::isfinite(b)) return 0.0;
-            const double played = tempo_byte(b * speed * rpb / 24.0) * 24.0 / (static_cast<double>(speed) * rpb);
-            return std::abs(played - b) / b;
-        };
+        auto miss = [&](double b) { return tempo_miss(rpb, speed, b); };
         double w = miss(bpm);
         for (const TempoPoint& tp : map) w = std::max(w, miss(tp.bpm));
         return w;
@@ -294,6 +302,13 @@ void place_and_write(std::vector<ExportTrack>& tracks, TrackerFormat f, const Pr
     for (const TempoPoint& tp : proj.tempo_map)
         if (beat_row(tp.beat, rpb) == 0) bpm = tp.bpm;
     e.speed = song_speed(rpb, bpm, proj.tempo_map);
+    // No one speed plays every tempo of the song: the first rows get the
+    // speed that plays theirs, and the tempo commands change it.
+    if (tempo_miss(rpb, e.speed, bpm) > kTempoCommandMiss) {
+        bool others = false;
+        for (const TempoPoint& tp : proj.tempo_map) others = others || tempo_miss(rpb, e.speed, tp.bpm) > kTempoCommandMiss;
+        if (others) e.speed = song_speed(rpb, bpm, {});
+    }
     const double exact = bpm * e.speed * rpb / 24.0;
     if (exact > 255.5 || exact < 31.5) {
         char b[64];
@@ -302,7 +317,26 @@ void place_and_write(std::vector<ExportTrack>& tracks, TrackerFormat f, const Pr
                            " rows per beat");
     }
     e.tempo = tempo_byte(exact);
+    // Speed commands need a cell beside the tempo command's: a channel of
+    // their own when the song's channels leave room for one.
+    bool speed_changes = false;
+    for (const TempoPoint& tp : proj.tempo_map) {
+        const std::uint64_t row = beat_row(tp.beat, rpb);
+        speed_changes = speed_changes || (row != 0 && row < rows && tempo_miss(rpb, e.speed, tp.bpm) > kTempoCommandMiss);
+    }
+    const std::size_t more = f == TrackerFormat::Mod ? 2 : 1;
+    if (speed_changes && channels + more <= budget) {
+        channels += more;
+        e.channels = static_cast<std::uint32_t>(channels);
+        e.channel_pans.resize(channels, 0.0f);
+        for (TrackerRow& r : e.rows) r.resize(channels);
+    }
     if (!proj.tempo_map.empty()) {
+        // A tempo the speed in force cannot play (a song that spans more
+        // than the tempo bytes' range) gets a speed command of its own
+        // beside its tempo command.
+        std::uint8_t before = e.speed, current = e.speed;  // before the point's row, and on it
+        std::uint64_t current_row = 0;
         for (const TempoPoint& tp : proj.tempo_map) {
             const std::uint64_t row = beat_row(tp.beat, rpb);
             if (row == 0 || row >= rows) continue;
@@ -315,8 +349,31 @@ void place_and_write(std::vector<ExportTrack>& tracks, TrackerFormat f, const Pr
                 cmd = std::find_if(e.rows[row].begin(), e.rows[row].end(),
                                    [](const TrackerCell& c) { return c.effect == 0; });
             if (cmd == e.rows[row].end()) continue;
+            if (row != current_row) before = current;
+            current_row = row;
+            // The song's own speed where it plays the tempo as well as the
+            // speed in force; another only where neither plays it closely.
+            std::uint8_t speed = before;
+            if (before != e.speed && tempo_miss(rpb, e.speed, tp.bpm) <= tempo_miss(rpb, before, tp.bpm))
+                speed = e.speed;
+            if (tempo_miss(rpb, speed, tp.bpm) > kTempoCommandMiss) {
+                const std::uint8_t best = song_speed(rpb, tp.bpm, {});
+                if (tempo_miss(rpb, best, tp.bpm) < tempo_miss(rpb, speed, tp.bpm)) speed = best;
+            }
+            auto speed_cmd = std::find_if(e.rows[row].begin(), e.rows[row].end(),
+                                          [](const TrackerCell& c) { return c.effect > 1; });
+            if (speed_cmd == e.rows[row].end() && speed != before)
+                speed_cmd = std::find_if(e.rows[row].begin(), e.rows[row].end(),
+                                         [&](const TrackerCell& c) { return c.effect == 0 && &c != &*cmd; });
+            if (speed_cmd == e.rows[row].end()) {
+                speed = before;
+            } else {
+                speed_cmd->effect = 2;
+                speed_cmd->param = speed;
+            }
+            current = speed;
             cmd->effect = 1;
-            cmd->param = tempo_byte(rpb * e.speed * tp.bpm / 24.0);
+            cmd->param = tempo_byte(rpb * speed * tp.bpm / 24.0);
         }
         e.report.push_back(std::to_string(proj.tempo_map.size()) + " tempo change(s) as tempo commands");
     }

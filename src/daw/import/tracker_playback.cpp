@@ -43,6 +43,7 @@ struct ChannelPlayState {
     std::uint8_t mem_vib_speed = 0, mem_vib_depth = 0, mem_arp_x = 0, mem_arp_y = 0, mem_trem_speed = 0,
                  mem_trem_depth = 0, mem_tone_speed = 0;
     std::int8_t mem_vol_slide = 0;
+    std::int16_t mem_tempo_slide = 0;
     std::uint32_t loop_start = 0, loop_count = 0;
 };
 
@@ -271,6 +272,7 @@ PlayedModule Player::run() {
         }
         std::optional<std::uint32_t> loop_row;
         std::uint32_t delay = 0;
+        std::int32_t tempo_slide = 0;
         for (std::uint32_t c = 0; c < C && c < cells.size(); ++c) {
             const ModuleEffect& e = cells[c].effect;
             ChannelPlayState& s = ch_[c];
@@ -285,6 +287,9 @@ PlayedModule Player::run() {
                 }
             } else if (e.kind == K::PatternDelay) {
                 delay = std::max<std::uint32_t>(delay, e.x);
+            } else if (e.kind == K::TempoSlide) {
+                if (e.y != 0) s.mem_tempo_slide = e.y;
+                tempo_slide += s.mem_tempo_slide;
             }
         }
         if (std::abs(bpm() - out.tempo_map.back().bpm) > 0.05) out.tempo_map.push_back({beat, bpm()});
@@ -359,6 +364,10 @@ PlayedModule Player::run() {
         // Ticks.
         for (std::uint32_t t = 0; t < T; ++t) {
             const double tb = beat + t * 0.25 / T;
+            if (t != 0 && tempo_slide != 0) {
+                B = static_cast<std::uint32_t>(std::clamp<std::int32_t>(static_cast<std::int32_t>(B) + tempo_slide, 32, 255));
+                if (std::abs(bpm() - out.tempo_map.back().bpm) > 0.05) out.tempo_map.push_back({tb, bpm()});
+            }
             for (std::uint32_t c = 0; c < C && c < cells.size(); ++c) {
                 const ModuleCell& cell = cells[c];
                 ChannelPlayState& s = ch_[c];
@@ -522,21 +531,65 @@ float it_cutoff_to_unit(float c) {
     return static_cast<float>(std::clamp(std::log(f / 40.0) / std::log(500.0), 0.0, 1.0));
 }
 
+namespace {
+
+// Every beat position divided by `k`, and each tempo segment's beats then
+// scaled by its clamped tempo over its own, so that a segment outside the
+// tempo range lasts as many seconds as it did.
+void warp_beats(PlayedModule& out, double k) {
+    const std::size_t n = out.tempo_map.size();
+    std::vector<double> from(n), scale(n), at(n);  // segment start (scaled), stretch, warped start
+    double warped = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double b = out.tempo_map[i].bpm / k;
+        from[i] = out.tempo_map[i].beat / k;
+        scale[i] = b > 0.0 ? std::clamp(b, kModuleMinBpm, kModuleMaxBpm) / b : 1.0;
+        if (i > 0) warped += (from[i] - from[i - 1]) * scale[i - 1];
+        at[i] = warped;
+    }
+    auto warp = [&](double beat) {
+        const double x = beat / k;
+        const std::size_t i = static_cast<std::size_t>(std::upper_bound(from.begin(), from.end(), x) - from.begin());
+        if (i == 0) return x;
+        return at[i - 1] + (x - from[i - 1]) * scale[i - 1];
+    };
+    for (NoteGroup& g : out.groups) {
+        for (Note& note : g.notes) {
+            const double a = warp(note.start), b = warp(note.start + note.len);
+            note.start = a;
+            note.len = std::max(b - a, 0.03);
+        }
+        for (auto* pts : {&g.bend_points, &g.volume_points, &g.cutoff_points, &g.reso_points})
+            for (auto& p : *pts) p.first = warp(p.first);
+    }
+    out.length_beats = warp(out.length_beats);
+    for (std::size_t i = 0; i < n; ++i) {
+        out.tempo_map[i].beat = at[i];
+        out.tempo_map[i].bpm = std::clamp(out.tempo_map[i].bpm / k, kModuleMinBpm, kModuleMaxBpm);
+    }
+}
+
+}  // namespace
+
 // A song whose rows go faster than the workstation's tempo range allows at
 // four rows a beat (or slower) gets a longer (or shorter) beat: eight,
 // sixteen, ... rows a beat, so that it plays at its own speed instead of
 // at the clamped tempo. Every beat position and tempo is scaled by the same
-// power of two: the one whose clamped tempos keep the song's length best
-// (a song that spans more than the range keeps most of it), four rows a
-// beat when that already does.
+// power of two: the one whose clamped tempos keep most of the song at its
+// own time, four rows a beat when that already does. A song that spans
+// more than the range has the rest warped (warp_beats).
 void fit_beat_to_tempo_range(PlayedModule& out) {
-    auto seconds = [&](double k) {
+    // How far the clamped tempos would play each part of the song from its
+    // own time, summed over the parts (the parts outside the range are
+    // then warped: the fewer seconds that takes, the better).
+    auto clamped_miss = [&](double k) {
         double t = 0.0;
         for (std::size_t i = 0; i < out.tempo_map.size(); ++i) {
             const double to = i + 1 < out.tempo_map.size() ? out.tempo_map[i + 1].beat : out.length_beats;
-            const double beats = std::max(to - out.tempo_map[i].beat, 0.0) / k;
+            const double beats = std::max(to - out.tempo_map[i].beat, 0.0);
             const double bpm = k == 0.0 ? 0.0 : out.tempo_map[i].bpm / k;
-            t += beats * 60.0 / std::clamp(bpm, kModuleMinBpm, kModuleMaxBpm);
+            t += std::abs(beats / k * 60.0 / std::clamp(bpm, kModuleMinBpm, kModuleMaxBpm) -
+                          beats * 60.0 / out.tempo_map[i].bpm);
         }
         return t;
     };
@@ -546,10 +599,10 @@ void fit_beat_to_tempo_range(PlayedModule& out) {
         exact += std::max(to - out.tempo_map[i].beat, 0.0) * 60.0 / out.tempo_map[i].bpm;
     }
     double k = 1.0;  // rows per beat / 4
-    double miss = std::abs(seconds(1.0) - exact);
+    double miss = clamped_miss(1.0);
     for (int e = 1; e <= 6 && miss > exact * 1e-9; ++e)
         for (double c : {std::ldexp(1.0, e), std::ldexp(1.0, -e)}) {
-            const double m = std::abs(seconds(c) - exact);
+            const double m = clamped_miss(c);
             if (m < miss - exact * 1e-9) {
                 k = c;
                 miss = m;
@@ -562,6 +615,18 @@ void fit_beat_to_tempo_range(PlayedModule& out) {
         while (first / k < kModuleMinBpm && k > 1.0 / 64.0) k /= 2.0;
     }
     out.rows_per_beat = 4.0 * k;
+    // Rows whose tempo is still outside the range (a song that spans more
+    // than it) are stretched or squeezed in beats instead of played at the
+    // clamped tempo: each keeps its time in seconds, and so does the song.
+    bool warped = false;
+    for (const TempoPoint& t : out.tempo_map) {
+        const double b = t.bpm / k;
+        if (b < kModuleMinBpm || b > kModuleMaxBpm) warped = true;
+    }
+    if (warped) {
+        warp_beats(out, k);
+        return;
+    }
     for (TempoPoint& t : out.tempo_map) t.bpm = std::clamp(t.bpm / k, kModuleMinBpm, kModuleMaxBpm);
     if (k == 1.0) return;
     for (TempoPoint& t : out.tempo_map) t.beat /= k;

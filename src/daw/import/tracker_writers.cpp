@@ -525,8 +525,12 @@ WrittenModule write_mod(const TrackerExport& e) {
                     const std::uint8_t t = std::max<std::uint8_t>(c.param, 32);
                     if (out.cmd) waiting.push_back({0xF, t});
                     else out.cmd = std::pair<std::uint8_t, std::uint8_t>{0xF, t};
-                } else if (c.effect != 0 && !out.cmd) {
-                    out.cmd = std::pair<std::uint8_t, std::uint8_t>{0xF, std::min<std::uint8_t>(c.param, 31)};
+                } else if (c.effect != 0) {
+                    // A speed change, like a tempo change, waits for a free
+                    // channel rather than give way to a volume.
+                    const std::pair<std::uint8_t, std::uint8_t> speed{0xF, std::clamp<std::uint8_t>(c.param, 1, 31)};
+                    if (out.cmd) waiting.push_back(speed);
+                    else out.cmd = speed;
                 }
             }
             // The song ends on the last row of a short last pattern: the
@@ -634,13 +638,23 @@ WrittenModule write_s3m(const TrackerExport& e) {
                     packed.u8(3);
                     packed.u8(0);
                 }
+                // With all 32 channels in use the break goes to the last
+                // channel of the row free of a command instead.
+                std::optional<std::uint32_t> break_ch;
+                if (short_last && !E && pi + 1 == P && r + 1 == count)
+                    for (std::uint32_t ch = C; ch-- > 0;)
+                        if (cell_at(e, first + r, ch).effect == 0) {
+                            break_ch = ch;
+                            break;
+                        }
                 for (std::uint32_t ch = 0; ch < C; ++ch) {
                     const TrackerCell& c = cell_at(e, first + r, ch);
-                    if (c.empty()) continue;
+                    const bool brk = break_ch == ch;
+                    if (c.empty() && !brk) continue;
                     std::uint8_t what = static_cast<std::uint8_t>(ch);
                     if (c.has_note() || c.instrument) what |= 0x20;
                     if (c.has_volume()) what |= 0x40;
-                    if (c.effect) what |= 0x80;
+                    if (c.effect || brk) what |= 0x80;
                     packed.u8(what);
                     if (what & 0x20) {
                         std::uint8_t nb = 255;
@@ -655,7 +669,10 @@ WrittenModule write_s3m(const TrackerExport& e) {
                                       : 0);
                     }
                     if (what & 0x40) packed.u8(std::min<std::uint16_t>(c.volume, 64));
-                    if (what & 0x80) {
+                    if (brk) {
+                        packed.u8(3);
+                        packed.u8(0);
+                    } else if (what & 0x80) {
                         packed.u8(c.effect == 1 ? 20 : 1);
                         packed.u8(c.param);
                     }
