@@ -2,7 +2,8 @@
 // clip, two notes drawn in the piano roll and a bounce to WAV through the
 // file bar. The program waits for the render before it closes; the file
 // must hold sound, read here sample by sample and, where sox is installed,
-// by `sox ... -n stat`.
+// by `sox ... -n stat`. A volume lane drawn in the automation pane must be
+// heard: the same song bounced with and without it differ in loudness.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -61,6 +62,111 @@ double wav_peak(const fs::path& path) {
         at += 8 + size + (size & 1);
     }
     return -1;
+}
+
+// RMS of the 16-bit samples of a WAV file's data chunk, 0..1; -1 when the
+// file is not such a WAV file.
+double wav_rms(const fs::path& path) {
+    const std::string bytes = read_file(path);
+    if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0) return -1;
+    auto u32 = [&](std::size_t at) {
+        std::uint32_t v = 0;
+        for (int k = 3; k >= 0; --k) v = v << 8 | static_cast<unsigned char>(bytes[at + k]);
+        return v;
+    };
+    for (std::size_t at = 12; at + 8 <= bytes.size();) {
+        const std::uint32_t size = u32(at + 4);
+        if (bytes.compare(at, 4, "data") == 0) {
+            double sum = 0;
+            std::size_t n = 0;
+            const std::size_t end = std::min<std::size_t>(bytes.size(), at + 8 + size);
+            for (std::size_t i = at + 8; i + 1 < end; i += 2, ++n) {
+                std::int16_t v = 0;
+                std::memcpy(&v, bytes.data() + i, 2);
+                sum += (v / 32768.0) * (v / 32768.0);
+            }
+            return n == 0 ? 0 : std::sqrt(sum / static_cast<double>(n));
+        }
+        at += 8 + size + (size & 1);
+    }
+    return -1;
+}
+
+// What sox measures of a file: the number after `label` in `sox FILE -n stat`,
+// -1 when sox is not installed or did not say.
+double sox_stat(const fs::path& path, const std::string& label) {
+    if (std::system("command -v sox >/dev/null 2>&1") != 0) return -1;
+    const std::string command = "sox '" + path.string() + "' -n stat 2>&1";
+    std::string report;
+    if (FILE* p = ::popen(command.c_str(), "r")) {
+        char buf[256];
+        while (std::fgets(buf, sizeof buf, p)) report += buf;
+        ::pclose(p);
+    }
+    const std::size_t at = report.find(label);
+    if (at == std::string::npos) return -1;
+    return std::stod(report.substr(at + label.size()));
+}
+
+// Runs the shipped screen on scripted input and answers the bounce it wrote
+// (empty when there is none) after copying it to `keep`.
+std::string bounce_with(const std::string& input, int frames, const fs::path& keep, std::string& out) {
+    const fs::path dir = make_temp_dir("tovu-screen-bounce");
+    const fs::path cwd = make_temp_dir("tovu-screen-bounce-cwd");
+    if (dir.empty() || cwd.empty()) return "";
+    const fs::path exe = place_executable(dir);
+    fs::copy(TOVU_SHIPPED_PROGRAM_DIR, dir / "tovu", fs::copy_options::recursive);
+    fs::create_directory(dir / "assets");
+    fs::create_directory(dir / "instruments");
+    std::ofstream(dir / "tovu" / "input.txt") << input;
+    std::vector<std::string> env = child_environment(dir / "no-env-file");
+    env.insert(env.end(), {"TOVU_HEADLESS=1", "TOVU_HEADLESS_INPUT=tovu/input.txt",
+                           "TOVU_SCREEN_FRAMES=" + std::to_string(frames), "TOVU_SCREEN_TRACE=1"});
+    ChildOutcome got = run_child(exe, cwd, env);
+    out = got.out + got.err + got.failure;
+    std::string kept;
+    std::error_code ec;
+    if (fs::exists(dir / "projects" / "Untitled.wav")) {
+        fs::copy_file(dir / "projects" / "Untitled.wav", keep, fs::copy_options::overwrite_existing, ec);
+        if (!ec) kept = keep.string();
+    }
+    fs::remove_all(dir, ec);
+    fs::remove_all(cwd, ec);
+    return kept;
+}
+
+// A volume lane drawn low in the automation pane (the tab, + Lane, one
+// point near the bottom) is heard in the bounce: the same song bounced
+// without it is several times louder.
+TEST(ScreenBounce, ADrawnVolumeLaneIsHeardInTheBounce) {
+    const std::string song =
+        "2 move 100 90\n2 button left down\n3 button left up\n"
+        "5 move 919 90\n5 button left down\n6 button left up\n"
+        "8 move 58 500\n8 button left down\n9 button left up\n"
+        "11 move 212 416\n11 button left down\n12 button left up\n";
+    const std::string lane =
+        "14 move 1226 372\n14 button left down\n15 button left up\n"
+        "17 move 610 372\n17 button left down\n18 button left up\n"
+        "20 move 300 675\n20 button left down\n21 button left up\n";
+    const std::string bounce = "24 move 311 15\n24 button left down\n25 button left up\n27 press 13\n28 release 13\n";
+    const fs::path keep = make_temp_dir("tovu-screen-lane");
+    ASSERT_FALSE(keep.empty());
+    std::string plain_out, lane_out;
+    const std::string plain = bounce_with(song + bounce, 30, keep / "plain.wav", plain_out);
+    const std::string drawn = bounce_with(song + lane + bounce, 30, keep / "lane.wav", lane_out);
+    ASSERT_FALSE(plain.empty()) << plain_out;
+    ASSERT_FALSE(drawn.empty()) << lane_out;
+    EXPECT_NE(lane_out.find("status: Point at beat 1.00: 0.10\n"), std::string::npos) << lane_out;
+    const double loud = wav_rms(plain);
+    const double soft = wav_rms(drawn);
+    EXPECT_GT(loud, 0.01);
+    EXPECT_GT(soft, 0.0);
+    EXPECT_LT(soft, loud * 0.3) << "plain " << loud << " with the lane " << soft;
+    const double sox_loud = sox_stat(plain, "RMS     amplitude:");
+    const double sox_soft = sox_stat(drawn, "RMS     amplitude:");
+    if (sox_loud >= 0 && sox_soft >= 0) EXPECT_LT(sox_soft, sox_loud * 0.3) << sox_loud << " " << sox_soft;
+    std::error_code ec;
+    fs::remove_all(keep, ec);
 }
 
 TEST(ScreenBounce, TheBouncedWavHoldsSound) {
