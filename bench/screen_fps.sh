@@ -12,7 +12,8 @@
 # new project, idle with the 16-track project, and playing that project
 # (on the null clock when there is no audio device), beside the empty frame
 # loop and the engine playing that project with no window at all. Each figure is the CPU time (user + system) of a run of SECS_LONG
-# seconds less that of a run of SECS_SHORT seconds, over the difference.
+# seconds less that of a run of SECS_SHORT seconds, over the difference,
+# lowest of BENCH_RUNS such pairs.
 # Build first: bash scripts/build.sh release
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -128,11 +129,17 @@ TOVU
     # time(1) puts "Command terminated by signal..." first: the figures are last.
     tail -n 1 "$work/.time" | awk '{printf "%.3f", $1 + $2}'
   }
+  # The lowest of `runs` pairs: other work on a shared machine only ever
+  # adds to a figure.
   share() {
-    local a b
-    a=$(cpu_for "$secs_short" "$@")
-    b=$(cpu_for "$secs_long" "$@")
-    awk -v a="$a" -v b="$b" -v n=$((secs_long - secs_short)) 'BEGIN { d = (b - a) / n * 100; if (d < 0) d = 0; printf "%.1f%%", d }'
+    local a b d best=""
+    for _ in $(seq "$runs"); do
+      a=$(cpu_for "$secs_short" "$@")
+      b=$(cpu_for "$secs_long" "$@")
+      d=$(awk -v a="$a" -v b="$b" -v n=$((secs_long - secs_short)) 'BEGIN { d = (b - a) / n * 100; if (d < 0) d = 0; printf "%.1f", d }')
+      if [ -z "$best" ] || awk -v d="$d" -v b="$best" 'BEGIN { exit !(d < b) }'; then best=$d; fi
+    done
+    echo "$best%"
   }
   echo
   echo "real SDL window under xvfb-run, audio device: $(xvfb-run -a env -u TOVU_HEADLESS "$work/device/tovudesk" 2>/dev/null | head -1)"

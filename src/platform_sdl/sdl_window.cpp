@@ -33,6 +33,20 @@ class SdlWindow final : public Window {
 
   std::optional<std::string> present(const uint32_t* pixels, size_t width, size_t height) override {
     if (width > 0 && height > 0) {
+      SDL_Surface* screen = SDL_GetWindowSurface(win_);
+      if (!screen) return std::string(SDL_GetError());
+      // A window of the canvas's size and pixel layout takes the canvas
+      // straight: a copy of the whole image less at every present.
+      if (static_cast<size_t>(screen->w) == width && static_cast<size_t>(screen->h) == height &&
+          screen->format->format == SDL_PIXELFORMAT_RGB888) {
+        if (SDL_MUSTLOCK(screen)) SDL_LockSurface(screen);
+        for (size_t y = 0; y < height; ++y)
+          std::copy(pixels + y * width, pixels + (y + 1) * width,
+                    reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(screen->pixels) + y * screen->pitch));
+        if (SDL_MUSTLOCK(screen)) SDL_UnlockSurface(screen);
+        if (SDL_UpdateWindowSurface(win_) != 0) return std::string(SDL_GetError());
+        return finish_present(width, height);
+      }
       if (!canvas_ || static_cast<size_t>(canvas_->w) != width || static_cast<size_t>(canvas_->h) != height) {
         if (canvas_) SDL_FreeSurface(canvas_);
         canvas_ = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(width), static_cast<int>(height), 32,
@@ -45,17 +59,11 @@ class SdlWindow final : public Window {
         std::copy(pixels + y * width, pixels + (y + 1) * width,
                   reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(canvas_->pixels) + y * canvas_->pitch));
       SDL_UnlockSurface(canvas_);
-      SDL_Surface* screen = SDL_GetWindowSurface(win_);
-      if (!screen) return std::string(SDL_GetError());
       SDL_Rect dst{0, 0, screen->w, screen->h};
       if (SDL_BlitScaled(canvas_, nullptr, screen, &dst) != 0) return std::string(SDL_GetError());
       if (SDL_UpdateWindowSurface(win_) != 0) return std::string(SDL_GetError());
     }
-    canvas_w_ = width;
-    canvas_h_ = height;
-    pump();
-    limiter_.step(clock_);
-    return std::nullopt;
+    return finish_present(width, height);
   }
 
   bool key_down(uint8_t vk) const override { return in_.key_down(vk); }
@@ -98,6 +106,15 @@ class SdlWindow final : public Window {
   }
 
  private:
+  // What every present ends with, whichever way the image went.
+  std::optional<std::string> finish_present(size_t width, size_t height) {
+    canvas_w_ = width;
+    canvas_h_ = height;
+    pump();
+    limiter_.step(clock_);
+    return std::nullopt;
+  }
+
   void pump() {
     SdlHub::get().pump();
     in_.begin_update();

@@ -3,10 +3,13 @@
 // file bar, and the song writer's run from a sentence to a bounce. The
 // program waits for the render before it closes; the file must hold sound,
 // read here sample by sample and, where sox is installed, by
-// `sox ... -n stat`.
+// `sox ... -n stat`. A volume lane drawn in the automation pane must be
+// heard: the same song bounced with and without it differ in loudness.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -64,19 +67,48 @@ double wav_peak(const fs::path& path) {
     return -1;
 }
 
-// Maximum amplitude as `sox ... -n stat` reports it; -1 without sox.
-double sox_max_amplitude(const fs::path& wav) {
+// RMS of the 16-bit samples of a WAV file's data chunk, 0..1; -1 when the
+// file is not such a WAV file.
+double wav_rms(const fs::path& path) {
+    const std::string bytes = read_file(path);
+    if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0) return -1;
+    auto u32 = [&](std::size_t at) {
+        std::uint32_t v = 0;
+        for (int k = 3; k >= 0; --k) v = v << 8 | static_cast<unsigned char>(bytes[at + k]);
+        return v;
+    };
+    for (std::size_t at = 12; at + 8 <= bytes.size();) {
+        const std::uint32_t size = u32(at + 4);
+        if (bytes.compare(at, 4, "data") == 0) {
+            double sum = 0;
+            std::size_t n = 0;
+            const std::size_t end = std::min<std::size_t>(bytes.size(), at + 8 + size);
+            for (std::size_t i = at + 8; i + 1 < end; i += 2, ++n) {
+                std::int16_t v = 0;
+                std::memcpy(&v, bytes.data() + i, 2);
+                sum += (v / 32768.0) * (v / 32768.0);
+            }
+            return n == 0 ? 0 : std::sqrt(sum / static_cast<double>(n));
+        }
+        at += 8 + size + (size & 1);
+    }
+    return -1;
+}
+
+// What sox measures of a file: the number after `label` in `sox FILE -n stat`,
+// -1 when sox is not installed or did not say.
+double sox_stat(const fs::path& path, const std::string& label) {
     if (std::system("command -v sox >/dev/null 2>&1") != 0) return -1;
-    const std::string command = "sox '" + wav.string() + "' -n stat 2>&1";
+    const std::string command = "sox '" + path.string() + "' -n stat 2>&1";
     std::string report;
     if (FILE* p = ::popen(command.c_str(), "r")) {
         char buf[256];
         while (std::fgets(buf, sizeof buf, p)) report += buf;
         ::pclose(p);
     }
-    const std::size_t at = report.find("Maximum amplitude:");
-    if (at == std::string::npos) return 0;
-    return std::stod(report.substr(at + std::strlen("Maximum amplitude:")));
+    const std::size_t at = report.find(label);
+    if (at == std::string::npos) return -1;
+    return std::stod(report.substr(at + label.size()));
 }
 
 // Runs the shipped screen on scripted input for some frames and answers the
@@ -106,12 +138,45 @@ void expect_sound(const fs::path& wav, const std::string& out) {
     EXPECT_NE(out.find("status: Rendered projects/Untitled.wav\n"), std::string::npos) << out;
     ASSERT_TRUE(fs::exists(wav)) << out;
     EXPECT_GT(wav_peak(wav), 0.05);
-    const double sox = sox_max_amplitude(wav);
+    const double sox = sox_stat(wav, "Maximum amplitude:");
     if (sox >= 0) {
         EXPECT_GT(sox, 0.05);
     }
     std::error_code ec;
     fs::remove_all(wav.parent_path().parent_path(), ec);
+}
+
+// A volume lane drawn low in the automation pane (the tab, + Lane, one
+// point near the bottom) is heard in the bounce: the same song bounced
+// without it is several times louder.
+TEST(ScreenBounce, ADrawnVolumeLaneIsHeardInTheBounce) {
+    const std::string song =
+        "2 move 100 90\n2 button left down\n3 button left up\n"
+        "5 move 919 90\n5 button left down\n6 button left up\n"
+        "8 move 58 500\n8 button left down\n9 button left up\n"
+        "11 move 212 416\n11 button left down\n12 button left up\n";
+    const std::string lane =
+        "14 move 1226 372\n14 button left down\n15 button left up\n"
+        "17 move 610 372\n17 button left down\n18 button left up\n"
+        "20 move 300 675\n20 button left down\n21 button left up\n";
+    const std::string bounce = "24 move 311 15\n24 button left down\n25 button left up\n27 press 13\n28 release 13\n";
+    std::string plain_out, lane_out;
+    const fs::path plain = run_screen_bounce(song + bounce, "30", plain_out);
+    const fs::path drawn = run_screen_bounce(song + lane + bounce, "30", lane_out);
+    ASSERT_FALSE(plain.empty()) << plain_out;
+    ASSERT_FALSE(drawn.empty()) << lane_out;
+    EXPECT_NE(lane_out.find("status: Point at beat 1.00: 0.10\n"), std::string::npos) << lane_out;
+    const double loud = wav_rms(plain);
+    const double soft = wav_rms(drawn);
+    EXPECT_GT(loud, 0.01);
+    EXPECT_GT(soft, 0.0);
+    EXPECT_LT(soft, loud * 0.3) << "plain " << loud << " with the lane " << soft;
+    const double sox_loud = sox_stat(plain, "RMS     amplitude:");
+    const double sox_soft = sox_stat(drawn, "RMS     amplitude:");
+    if (sox_loud >= 0 && sox_soft >= 0) EXPECT_LT(sox_soft, sox_loud * 0.3) << sox_loud << " " << sox_soft;
+    std::error_code ec;
+    fs::remove_all(plain.parent_path().parent_path(), ec);
+    fs::remove_all(drawn.parent_path().parent_path(), ec);
 }
 
 TEST(ScreenBounce, TheBouncedWavHoldsSound) {

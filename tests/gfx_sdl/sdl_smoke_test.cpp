@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -53,6 +54,47 @@ TEST(SdlSmoke, PresentAndScreenshot) {
   EXPECT_EQ(raw[47 * (1 + 64 * 3) + 1 + 63 * 3], 0x33);  // the fill in the far corner
   ctx.window.reset();
   std::filesystem::remove_all(dir);
+}
+
+// What a present leaves in the window is the canvas, pixel for pixel, also
+// after the canvas changes (the window surface is written straight when it
+// has the canvas's size and layout).
+TEST(SdlSmoke, PresentLeavesTheCanvasInTheWindow) {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) GTEST_SKIP() << "no display";
+  ::unsetenv("TOVU_HEADLESS");
+  std::unique_ptr<tovu::platform::WindowSystem> sys = tovu::platform::make_window_system();
+  WindowHost host{*sys, std::filesystem::temp_directory_path().string()};
+  GfxContext ctx = gfx_context_new();
+  FrameState frame;
+  ASSERT_EQ(open_window(ctx, host, 70, 40, "tovu present", false), std::nullopt);
+  for (uint32_t pass = 0; pass < 2; ++pass) {
+    for (size_t i = 0; i < ctx.canvas.pixels.size(); ++i)
+      ctx.canvas.pixels[i] = static_cast<uint32_t>((i * 2654435761u + pass * 977u) & 0xFFFFFFu);
+    const std::vector<uint32_t> drawn = ctx.canvas.pixels;
+    ASSERT_EQ(show(ctx, frame, host), std::nullopt);
+    SDL_Window* win = SDL_GetWindowFromID(static_cast<Uint32>(ctx.window->native_handle()));
+    ASSERT_NE(win, nullptr);
+    SDL_Surface* screen = SDL_GetWindowSurface(win);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->w, 70);
+    ASSERT_EQ(screen->h, 40);
+    if (SDL_MUSTLOCK(screen)) SDL_LockSurface(screen);
+    size_t wrong = 0;
+    for (int y = 0; y < 40; ++y) {
+      for (int x = 0; x < 70; ++x) {
+        Uint8 r = 0, g = 0, b = 0;
+        Uint32 p = 0;
+        std::memcpy(&p, static_cast<const uint8_t*>(screen->pixels) + y * screen->pitch + x * 4, 4);
+        SDL_GetRGB(p, screen->format, &r, &g, &b);
+        const uint32_t want = drawn[static_cast<size_t>(y) * 70 + static_cast<size_t>(x)];
+        if (r != (want >> 16 & 0xFF) || g != (want >> 8 & 0xFF) || b != (want & 0xFF)) ++wrong;
+      }
+    }
+    if (SDL_MUSTLOCK(screen)) SDL_UnlockSurface(screen);
+    EXPECT_EQ(wrong, 0u) << "pass " << pass;
+  }
+  ctx.window.reset();
 }
 
 // The cursor display counter belongs to the process, not to one window: a
