@@ -332,6 +332,14 @@ const Record* method_receiver(JitWord w) {
 
 bool method_in_place(const NamedCallSite& site, const Record* r, const JitWord* words, std::uint64_t n,
                      JitWord& out) {
+    // A form's field, read where it is (a missing one takes the ordinary
+    // way, which reports it).
+    if (n == 1 && r->v.kind() == Value::Struct)
+        for (const auto& [field, v] : r->v.as_struct().fields)
+            if (field == site.method) {
+                out = encode_copy(v);
+                return true;
+            }
     ArgList list;
     std::vector<Value>& args = *list;
     for (std::uint64_t i = 1; i < n; ++i) decode_into(args, words[i]);

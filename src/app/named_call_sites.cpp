@@ -44,6 +44,9 @@ EvalResult call_resolving(Interpreter& in, NamedCallSite& site, std::vector<Valu
             site.core = *core;
             // The profiler is on or off for the whole run (TOVU_PROFILE).
             if (!core->checks_paths && !runtime::profile_settings().enabled) site.direct = runtime::builtin_fn(core->id);
+        } else if (auto ctor = runtime::constructor_call_to_remember(in, site.name)) {
+            site.target = NamedCallSite::Target::Constructor;
+            site.constructor = *ctor;
         }
     return r;
 }
@@ -112,6 +115,8 @@ EvalResult call_at_site_fully(Interpreter& in, NamedCallSite& site, std::vector<
                 args);
         if (site.target == NamedCallSite::Target::Core && !runtime::profile_settings().enabled)
             return runtime::call_core(in, site.core, site.name, args);
+        if (site.target == NamedCallSite::Target::Constructor && !runtime::profile_settings().enabled)
+            return runtime::call_constructor(site.constructor, site.name, args);
     }
     return call_resolving(in, site, args);
 }
