@@ -417,8 +417,8 @@ bool core_in_place(const NamedCallSite& site, const JitWord* words, std::uint64_
 // read of one of its payload's values, made on the variant in its record
 // instead of on a copy; false for other patterns and values.
 bool pattern_in_place(const NamedCallSite& site, const JitWord* words, std::uint64_t n, JitWord& out) {
-    const bool test = site.name == "__tovu_pat_test";
-    if (n != 4 || (!test && site.name != "__tovu_pat_part") || !jit::is_number_word(words[3])) return false;
+    const bool test = site.pattern == NamedCallSite::Pattern::Test;
+    if (n != 4 || site.pattern == NamedCallSite::Pattern::None || !jit::is_number_word(words[3])) return false;
     const Record* v = record_of(words[0]);
     const Record* kind = record_of(words[1]);
     const Record* name = record_of(words[2]);
@@ -439,7 +439,7 @@ bool named_call(const char* name, std::uint64_t len, const JitWord* words, std::
     NamedCallSite& site = g_sites.at(name, len);
     if (site.kind == NamedCallSite::Kind::Method && n > 0)
         if (const Record* r = method_receiver(words[0])) return method_in_place(site, r, words, n, out);
-    if (site.kind == NamedCallSite::Kind::Runtime && pattern_in_place(site, words, n, out)) return true;
+    if (site.pattern != NamedCallSite::Pattern::None && pattern_in_place(site, words, n, out)) return true;
     if (core_in_place(site, words, n, taken, out)) return true;
     ArgList list;
     std::vector<Value>& args = *list;

@@ -67,6 +67,8 @@ NamedCallSite& NamedCallSites::find_or_add(const char* text, std::uint64_t len) 
     site.key = text;
     site.name = std::string_view(text, len);
     site.kind = kind_of(site.name);
+    if (site.name == "__tovu_pat_test") site.pattern = NamedCallSite::Pattern::Test;
+    if (site.name == "__tovu_pat_part") site.pattern = NamedCallSite::Pattern::Part;
     if (site.kind == NamedCallSite::Kind::Method) {
         site.method = site.name.substr(site.name.find('.') + 1);
         site.method_id = runtime::method_id(site.method);

@@ -33,6 +33,9 @@ struct NamedCallSite {
     Kind kind = Kind::Named;
     std::string_view method;  // Method: the name after the dot
     runtime::MethodId method_id = runtime::MethodId::Other;
+    // Runtime: a match arm's pattern test or payload read.
+    enum class Pattern : std::uint8_t { None, Test, Part };
+    Pattern pattern = Pattern::None;
 
     // Named: what the name meant while the names epoch was `epoch`.
     std::uint64_t epoch = 0;
