@@ -819,6 +819,7 @@ TOVU_NOINLINE EvalResult eval_closure(Interpreter& in, const ClosureExpr& c, Fra
     Scope captured = f.scope->snapshot();
     if (f.slots) {
         const std::size_t bound = f.layout->names.size() - f.layout->captures.size();
+        captured.reserve(bound);
         for (std::size_t i = 0; i < bound; ++i)
             if (!f.slots[i].is_absent()) captured.set(f.layout->names[i], f.slots[i]);
         if (c.layout && !c.layout->captures.empty()) {
