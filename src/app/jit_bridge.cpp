@@ -332,6 +332,12 @@ const Record* method_receiver(JitWord w) {
 
 bool method_in_place(const NamedCallSite& site, const Record* r, const JitWord* words, std::uint64_t n,
                      JitWord& out) {
+    // `t.contains(c)` of two texts, searched where they are.
+    if (n == 2 && site.method_id == runtime::MethodId::Contains && r->v.is_str()) {
+        const Record* a = record_of(words[1]);
+        out = jit::bool_word(a && a->v.is_str() && r->v.as_str().find(a->v.as_str()) != std::string::npos);
+        return true;
+    }
     // A form's field, read where it is (a missing one takes the ordinary
     // way, which reports it).
     if (n == 1 && r->v.kind() == Value::Struct)
