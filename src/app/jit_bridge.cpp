@@ -1,5 +1,6 @@
 #include "app/jit_bridge.h"
 
+#include <cmath>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "lang/utf8.h"
 #include "mir/lower.h"
 #include "platform/environment.h"
+#include "platform/number_cast.h"
 #include "runtime/call_wrapper.h"
 #include "runtime/display.h"
 #include "runtime/eval.h"
@@ -180,6 +182,19 @@ const Record* record_of(JitWord w) {
     return reinterpret_cast<const Record*>(jit::word_payload(w));
 }
 
+// encode(Value(v)), without the copy for what a word holds by itself.
+JitWord encode_copy(const Value& v) {
+    switch (v.kind()) {
+        case Value::Number:
+            if (jit::number_fits_word(v.as_number())) return std::bit_cast<JitWord>(v.as_number());
+            break;
+        case Value::Bool: return jit::bool_word(v.as_bool());
+        case Value::Unit: return jit::kUnitWord;
+        default: break;
+    }
+    return record_word(Value(v), false);
+}
+
 Value decode(JitWord w);
 
 const Value& closure_value(ClosureRecord& r) {
@@ -317,37 +332,109 @@ const Record* method_receiver(JitWord w) {
 
 bool method_in_place(const NamedCallSite& site, const Record* r, const JitWord* words, std::uint64_t n,
                      JitWord& out) {
+    // `t.contains(c)` of two texts, searched where they are.
+    if (n == 2 && site.method_id == runtime::MethodId::Contains && r->v.is_str()) {
+        const Record* a = record_of(words[1]);
+        out = jit::bool_word(a && a->v.is_str() && r->v.as_str().find(a->v.as_str()) != std::string::npos);
+        return true;
+    }
+    // A form's field, read where it is (a missing one takes the ordinary
+    // way, which reports it).
+    if (n == 1 && r->v.kind() == Value::Struct)
+        for (const auto& [field, v] : r->v.as_struct().fields)
+            if (field == site.method) {
+                out = encode_copy(v);
+                return true;
+            }
     ArgList list;
     std::vector<Value>& args = *list;
     for (std::uint64_t i = 1; i < n; ++i) decode_into(args, words[i]);
     return take(runtime::value_method(r->v, site.method_id, site.method, args), out);
 }
 
-// `xs = list_push(xs, v)` with the list handed over: pushed in place, as
-// the evaluator does for the same statement, without the argument list.
-bool push_in_place(const NamedCallSite& site, const JitWord* words, std::uint64_t n, std::uint64_t taken,
-                   JitWord& out) {
-    if (site.core.id != runtime::BuiltinId::list_push || n != 2 || !(taken & 1u) ||
-        site.epoch != interp().names_epoch || interp().granted_caps)
-        return false;
+// The list of a record handed over to the callee (its bit in `taken`):
+// the callee may change it in place and keep it, as the evaluator's
+// binding lets the same statement do. Null for anything else.
+Value* taken_list(const JitWord* words, std::uint64_t taken) {
+    if (!(taken & 1u)) return nullptr;
     const Record* r = record_of(words[0]);
-    if (!r || r->constant || !r->v.is_list()) return false;
-    Value& v = const_cast<Record*>(r)->v;
-    runtime::list_push_item(v.as_list(), decode(words[1]));
-    out = record_word(std::move(v), false);
-    v = Value();
+    if (!r || r->constant || !r->v.is_list()) return nullptr;
+    return &const_cast<Record*>(r)->v;
+}
+
+// `xs = list_push(xs, v)`: pushed in place without the argument list; the
+// list's own word is the result, which the caller keeps.
+bool push_in_place(const JitWord* words, std::uint64_t n, std::uint64_t taken, JitWord& out) {
+    Value* v = n == 2 ? taken_list(words, taken) : nullptr;
+    if (!v) return false;
+    runtime::list_push_item(v->as_list(), decode(words[1]));
+    out = words[0];
     return true;
 }
 
-// `len(t)` of a text record, counted in place: the record keeps what is
-// known of the text's characters, which an argument copy would not.
-bool len_in_place(const NamedCallSite& site, const JitWord* words, std::uint64_t n, JitWord& out) {
-    if (site.core.id != runtime::BuiltinId::len || n != 1 || site.epoch != interp().names_epoch ||
-        interp().granted_caps)
+// `xs = list_set(xs, i, v)` with a number for `i`: stored in place (an
+// index past the end leaves the list as it was, as the built-in does).
+bool set_in_place(const JitWord* words, std::uint64_t n, std::uint64_t taken, JitWord& out) {
+    Value* v = n == 3 && jit::is_number_word(words[1]) ? taken_list(words, taken) : nullptr;
+    if (!v) return false;
+    runtime::ListRef& list = v->as_list();
+    const std::uint64_t i = platform::saturate_u64(std::bit_cast<double>(words[1]));
+    if (i < list.size()) runtime::list_make_mut(list)[static_cast<std::size_t>(i)] = decode(words[2]);
+    out = words[0];
+    return true;
+}
+
+// `len(t)` of a text or list record, counted in place: a text's record
+// keeps what is known of its characters, which an argument copy would not.
+bool len_in_place(const JitWord* words, std::uint64_t n, JitWord& out) {
+    const Record* r = n == 1 ? record_of(words[0]) : nullptr;
+    if (!r) return false;
+    if (r->v.is_str()) out = encode(Value::number(static_cast<double>(r->v.text_char_count())));
+    else if (r->v.is_list()) out = encode(Value::number(static_cast<double>(r->v.as_list().size())));
+    else return false;
+    return true;
+}
+
+template <class F>
+bool number_in_place(const JitWord* words, std::uint64_t n, JitWord& out, F f) {
+    if (n != 1 || !jit::is_number_word(words[0])) return false;
+    out = encode(Value::number(f(std::bit_cast<double>(words[0]))));
+    return true;
+}
+
+// The hottest core built-ins, worked out here without an argument list
+// when nothing lies on the call's way (the names are as the site learned
+// them, no capability granted, no profiler: `direct` is only set then);
+// false leaves the call to the ordinary path.
+bool core_in_place(const NamedCallSite& site, const JitWord* words, std::uint64_t n, std::uint64_t taken,
+                   JitWord& out) {
+    if (!site.direct || site.epoch != interp().names_epoch || interp().granted_caps) return false;
+    switch (site.core.id) {
+        case runtime::BuiltinId::list_push: return push_in_place(words, n, taken, out);
+        case runtime::BuiltinId::list_set: return set_in_place(words, n, taken, out);
+        case runtime::BuiltinId::len: return len_in_place(words, n, out);
+        case runtime::BuiltinId::sqrt: return number_in_place(words, n, out, [](double x) { return std::sqrt(x); });
+        case runtime::BuiltinId::abs: return number_in_place(words, n, out, [](double x) { return std::fabs(x); });
+        default: return false;
+    }
+}
+
+// A `match` arm's test of a variant (its name and payload size) or the
+// read of one of its payload's values, made on the variant in its record
+// instead of on a copy; false for other patterns and values.
+bool pattern_in_place(const NamedCallSite& site, const JitWord* words, std::uint64_t n, JitWord& out) {
+    const bool test = site.pattern == NamedCallSite::Pattern::Test;
+    if (n != 4 || site.pattern == NamedCallSite::Pattern::None || !jit::is_number_word(words[3])) return false;
+    const Record* v = record_of(words[0]);
+    const Record* kind = record_of(words[1]);
+    const Record* name = record_of(words[2]);
+    if (!v || v->v.kind() != Value::Variant || !kind || !kind->v.is_str() || kind->v.as_str() != "v" || !name ||
+        !name->v.is_str())
         return false;
-    const Record* r = record_of(words[0]);
-    if (!r || !r->v.is_str()) return false;
-    out = encode(Value::number(static_cast<double>(r->v.text_char_count())));
+    const auto& var = v->v.as_variant();
+    const std::uint64_t i = platform::saturate_u64(std::bit_cast<double>(words[3]));
+    if (test) out = jit::bool_word(var.payload.size() == i && var.variant == name->v.as_str());
+    else out = i < var.payload.size() ? encode_copy(var.payload[i]) : jit::kUnitWord;
     return true;
 }
 
@@ -358,8 +445,8 @@ bool named_call(const char* name, std::uint64_t len, const JitWord* words, std::
     NamedCallSite& site = g_sites.at(name, len);
     if (site.kind == NamedCallSite::Kind::Method && n > 0)
         if (const Record* r = method_receiver(words[0])) return method_in_place(site, r, words, n, out);
-    if (site.direct && push_in_place(site, words, n, taken, out)) return true;
-    if (site.direct && len_in_place(site, words, n, out)) return true;
+    if (site.pattern != NamedCallSite::Pattern::None && pattern_in_place(site, words, n, out)) return true;
+    if (core_in_place(site, words, n, taken, out)) return true;
     ArgList list;
     std::vector<Value>& args = *list;
     for (std::uint64_t i = 0; i < n; ++i) {
@@ -377,7 +464,31 @@ bool named_call(const char* name, std::uint64_t len, const JitWord* words, std::
 
 // ---- the helpers compiled code calls ----
 
+// The value a word stands for, read in place when a record holds it.
+class WordValue {
+public:
+    explicit WordValue(JitWord w) {
+        if (const Record* r = record_of(w)) {
+            value_ = &r->v;
+        } else {
+            copy_ = decode(w);
+            value_ = &copy_;
+        }
+    }
+    const Value& operator*() const { return *value_; }
+
+private:
+    Value copy_;
+    const Value* value_ = nullptr;
+};
+
 JitWord h_binop(JitWord a, JitWord b, std::uint64_t op) {
+    // Equality reads both sides where they are (two texts are compared,
+    // not copied first).
+    if (op == 5 || op == 6) {
+        const bool eq = runtime::values_equal(*WordValue(a), *WordValue(b));
+        return jit::bool_word(op == 5 ? eq : !eq);
+    }
     JitWord out = 0;
     if (!guarded([&] { return take(runtime::eval_binary_op(ast_op(op), decode(a), decode(b)), out); })) jit::jit_raise();
     return out;
@@ -430,9 +541,26 @@ JitWord h_resolve(const char* name, std::uint64_t len) {
     return out;
 }
 
+// The item of a list record at a number index within its bounds, read
+// where it is; null for anything else.
+const Value* list_item(JitWord base, JitWord index) {
+    const Record* r = record_of(base);
+    if (!r || !r->v.is_list() || !jit::is_number_word(index)) return nullptr;
+    const std::vector<Value>& items = r->v.as_list().items();
+    const std::uint64_t i = platform::saturate_u64(std::bit_cast<double>(index));
+    return i < items.size() ? &items[static_cast<std::size_t>(i)] : nullptr;
+}
+
 JitWord h_index_get(JitWord base, JitWord index) {
+    const Value* item = list_item(base, index);
+    if (item && item->is_number() && jit::number_fits_word(item->as_number()))
+        return std::bit_cast<JitWord>(item->as_number());
     JitWord out = 0;
     bool ok = guarded([&] {
+        if (item) {
+            out = encode_copy(*item);
+            return true;
+        }
         // A list or text in a record is read in place.
         if (const Record* r = record_of(base)) return take(runtime::value_index(r->v, decode(index)), out);
         return take(runtime::value_index(decode(base), decode(index)), out);

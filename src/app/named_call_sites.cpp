@@ -44,6 +44,9 @@ EvalResult call_resolving(Interpreter& in, NamedCallSite& site, std::vector<Valu
             site.core = *core;
             // The profiler is on or off for the whole run (TOVU_PROFILE).
             if (!core->checks_paths && !runtime::profile_settings().enabled) site.direct = runtime::builtin_fn(core->id);
+        } else if (auto ctor = runtime::constructor_call_to_remember(in, site.name)) {
+            site.target = NamedCallSite::Target::Constructor;
+            site.constructor = *ctor;
         }
     return r;
 }
@@ -64,6 +67,8 @@ NamedCallSite& NamedCallSites::find_or_add(const char* text, std::uint64_t len) 
     site.key = text;
     site.name = std::string_view(text, len);
     site.kind = kind_of(site.name);
+    if (site.name == "__tovu_pat_test") site.pattern = NamedCallSite::Pattern::Test;
+    if (site.name == "__tovu_pat_part") site.pattern = NamedCallSite::Pattern::Part;
     if (site.kind == NamedCallSite::Kind::Method) {
         site.method = site.name.substr(site.name.find('.') + 1);
         site.method_id = runtime::method_id(site.method);
@@ -112,6 +117,8 @@ EvalResult call_at_site_fully(Interpreter& in, NamedCallSite& site, std::vector<
                 args);
         if (site.target == NamedCallSite::Target::Core && !runtime::profile_settings().enabled)
             return runtime::call_core(in, site.core, site.name, args);
+        if (site.target == NamedCallSite::Target::Constructor && !runtime::profile_settings().enabled)
+            return runtime::call_constructor(site.constructor, site.name, args);
     }
     return call_resolving(in, site, args);
 }

@@ -1,7 +1,8 @@
 // Calls by name from compiled code, each remembered at its call site. A
 // site is found by the address of its name's text, which the code passes
 // and which no other site shares while the compiled code lives. What a
-// plain name meant (a program function or a core built-in) is kept while
+// plain name meant (a program function, a core built-in or a constructor
+// of the program's forms and variants) is kept while
 // the interpreter's names stay as they are (Interpreter::names_epoch), as
 // the evaluator's own call sites keep it; everything else takes the whole
 // path of mir_calls::call_named at every call.
@@ -25,19 +26,23 @@ struct NamedCallSite {
     // The runtime's own "__tovu_" entry points; a method "<receiver>.<m>";
     // any other name.
     enum class Kind : std::uint8_t { Runtime, Method, Named };
-    enum class Target : std::uint8_t { None, User, Core };
+    enum class Target : std::uint8_t { None, User, Core, Constructor };
 
     const char* key = nullptr;
     std::string_view name;
     Kind kind = Kind::Named;
     std::string_view method;  // Method: the name after the dot
     runtime::MethodId method_id = runtime::MethodId::Other;
+    // Runtime: a match arm's pattern test or payload read.
+    enum class Pattern : std::uint8_t { None, Test, Part };
+    Pattern pattern = Pattern::None;
 
     // Named: what the name meant while the names epoch was `epoch`.
     std::uint64_t epoch = 0;
     Target target = Target::None;
     const runtime::FnDef* def = nullptr;  // User; the interpreter keeps replaced definitions
     runtime::CoreCall core{};            // Core
+    runtime::ConstructorCall constructor{};  // Constructor
     // Core, when its calls need no check at all (no path check, no
     // profiler): the built-in itself.
     runtime::BuiltinFn direct = nullptr;

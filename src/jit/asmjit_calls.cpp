@@ -284,11 +284,14 @@ void FnAsm::call(const MirStatement& s) {
         x86::Gp p = text_address(name, &len);
         x86::Gp r;
         set_callee_depth();
-        if (const std::uint64_t taken = taken_argument(s); taken && in_.runtime.call_named_taking)
+        if (const std::uint64_t taken = taken_argument(s); taken && in_.runtime.call_named_taking) {
             r = call_word(in_.runtime.call_named_taking,
                           {w(p), w(imm_word(len)), w(arr), w(imm_word(n)), w(imm_word(taken))});
-        else
-            r = call_word(in_.runtime.call_named, {w(p), w(imm_word(len)), w(arr), w(imm_word(n))});
+            release_temps();
+            assign_taken(s.dest, r);
+            return;
+        }
+        r = call_word(in_.runtime.call_named, {w(p), w(imm_word(len)), w(arr), w(imm_word(n))});
         release_temps();
         assign_word(s.dest, r);
         return;

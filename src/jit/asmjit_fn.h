@@ -342,6 +342,7 @@ private:
 
     // ---- assignment (asmjit_values.cpp) ----
     void assign_word(LocalId dest, const x86::Gp& owned);
+    void assign_taken(LocalId dest, const x86::Gp& owned);
     void assign_double(LocalId dest, const x86::Xmm& v);
     void release_temps();
 

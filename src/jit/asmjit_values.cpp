@@ -353,6 +353,24 @@ void FnAsm::assign_word(LocalId dest, const x86::Gp& owned) {
     release_word(old);
 }
 
+// The result of a call handed the old value of `dest` (taken_argument):
+// the helper may have changed that value in place and returned its own
+// word, which stays.
+void FnAsm::assign_taken(LocalId dest, const x86::Gp& owned) {
+    if (never_record(dest) || single_[dest]) {
+        cc_.mov(words_[dest], owned);
+        return;
+    }
+    x86::Gp old = word_reg();
+    cc_.mov(old, words_[dest]);
+    cc_.mov(words_[dest], owned);
+    a::Label kept = cc_.newLabel();
+    cc_.cmp(old, owned);
+    cc_.je(kept);
+    release_word(old);
+    cc_.bind(kept);
+}
+
 void FnAsm::assign_double(LocalId dest, const x86::Xmm& v) {
     if (number_[dest]) {
         cc_.movapd(nums_[dest], v);

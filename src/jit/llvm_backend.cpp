@@ -302,6 +302,17 @@ private:
         b_.CreateStore(owned, slots_[dest]);
         if (!in_.types.is_bool(f_.name, dest)) release_word(old);
     }
+    // The result of a call handed the old value of `dest` (taken_argument):
+    // the helper may have changed that value in place and returned its own
+    // word, which stays.
+    void assign_taken(LocalId dest, llvm::Value* owned) {
+        llvm::Value* old = b_.CreateLoad(i64_, slots_[dest]);
+        b_.CreateStore(owned, slots_[dest]);
+        if (!in_.release) return;
+        when_do(b_.CreateAnd(is_record_word(old), b_.CreateICmpNE(old, owned)), [&] {
+            helper(addr(in_.runtime.release), fty(llvm::Type::getVoidTy(ctx_), {i64_}), {old});
+        });
+    }
     void assign_double(LocalId dest, llvm::Value* d) {
         if (number_[dest]) {
             b_.CreateStore(d, slots_[dest]);
@@ -464,13 +475,15 @@ private:
             }
             llvm::Value* arr = store_args(s, 1);
             auto [p, len] = text_constant(name);
-            llvm::Value* r = nullptr;
-            if (const std::uint64_t taken = taken_argument(s); taken && in_.runtime.call_named_taking)
-                r = helper(addr(in_.runtime.call_named_taking), fty(i64_, {i64_, i64_, ptr_, i64_, i64_}),
-                           {p, len, b_.CreateBitCast(arr, ptr_), c64(n), c64(taken)});
-            else
-                r = helper(addr(in_.runtime.call_named), fty(i64_, {i64_, i64_, ptr_, i64_}),
-                           {p, len, b_.CreateBitCast(arr, ptr_), c64(n)});
+            if (const std::uint64_t taken = taken_argument(s); taken && in_.runtime.call_named_taking) {
+                llvm::Value* r = helper(addr(in_.runtime.call_named_taking), fty(i64_, {i64_, i64_, ptr_, i64_, i64_}),
+                                        {p, len, b_.CreateBitCast(arr, ptr_), c64(n), c64(taken)});
+                release_temps();
+                assign_taken(s.dest, r);
+                return;
+            }
+            llvm::Value* r = helper(addr(in_.runtime.call_named), fty(i64_, {i64_, i64_, ptr_, i64_}),
+                                    {p, len, b_.CreateBitCast(arr, ptr_), c64(n)});
             release_temps();
             assign_word(s.dest, r);
             return;

@@ -23,7 +23,9 @@ struct JitRuntime {
     JitWord (*call_named)(const char* name, std::uint64_t len, const JitWord* args, std::uint64_t n) = nullptr;
     // The same, where the argument words whose bits `taken` sets are about
     // to be released by the caller: their values may be moved to the callee
-    // instead of copied (the words are released all the same).
+    // instead of copied (the words are released all the same), or the value
+    // changed where it is and its own word returned, which the caller then
+    // keeps instead of releasing it.
     JitWord (*call_named_taking)(const char* name, std::uint64_t len, const JitWord* args, std::uint64_t n,
                                  std::uint64_t taken) = nullptr;
     // A call through a value; `name` is the local the value came from (empty

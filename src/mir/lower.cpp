@@ -675,11 +675,11 @@ void lower_loop_body(const ForExpr& f, Ctx& c, std::optional<MirStatement> bind_
     c.pop_scope();
 }
 
+// `v` is a pattern test's or an equality's result, always a Bool: the
+// branch reads it as it is.
 void branch_if_true(MirOperand v, BlockId fail, Ctx& c) {
-    LocalId t = c.new_temp();
-    c.emit(MirStatement::binary(t, MirBinOp::Eq, std::move(v), MirOperand::boolean(true)));
     BlockId b = c.new_block();
-    c.terminate(MirTerminator::branch(MirOperand::copy(t), b, fail));
+    c.terminate(MirTerminator::branch(std::move(v), b, fail));
     c.set_current(b);
 }
 

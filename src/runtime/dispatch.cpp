@@ -52,8 +52,18 @@ std::optional<BuiltinResult> fallbacks(Interpreter& interp, std::string_view nam
         draw_named_shape(interp, *kind, call.value().transform, call.value().colour, call.value().params);
         return BuiltinResult(Value::unit());
     }
-    if (auto s = interp.struct_defs.find(name); s != interp.struct_defs.end()) {
-        const std::vector<std::string>& fields = s->second;
+    if (auto s = interp.struct_defs.find(name); s != interp.struct_defs.end())
+        return call_constructor(ConstructorCall{&s->second, nullptr}, name, args);
+    if (auto v = interp.variant_defs.find(name); v != interp.variant_defs.end())
+        return call_constructor(ConstructorCall{nullptr, &v->second}, name, args);
+    return std::nullopt;
+}
+
+}  // namespace
+
+BuiltinResult call_constructor(const ConstructorCall& call, std::string_view name, std::vector<Value>& args) {
+    if (call.fields) {
+        const std::vector<std::string>& fields = *call.fields;
         if (args.size() != fields.size())
             return BuiltinResult(Flow::runtime(std::string(name) + " expects " + std::to_string(fields.size()) +
                                                " field(s), got " + std::to_string(args.size())));
@@ -62,19 +72,24 @@ std::optional<BuiltinResult> fallbacks(Interpreter& interp, std::string_view nam
         for (std::size_t i = 0; i < fields.size(); ++i) pairs.emplace_back(fields[i], std::move(args[i]));
         return BuiltinResult(Value::make_struct(std::string(name), std::move(pairs)));
     }
-    if (auto v = interp.variant_defs.find(name); v != interp.variant_defs.end()) {
-        const auto& [enum_name, arity] = v->second;
-        if (args.size() != arity)
-            return BuiltinResult(Flow::runtime(std::string(name) + " expects " + std::to_string(arity) +
-                                               " value(s), got " + std::to_string(args.size())));
-        std::size_t cut = name.rfind("::");
-        std::string_view variant = cut == std::string_view::npos ? name : name.substr(cut + 2);
-        return BuiltinResult(Value::variant(enum_name, std::string(variant), std::move(args)));
-    }
-    return std::nullopt;
+    const auto& [enum_name, arity] = *call.variant;
+    if (args.size() != arity)
+        return BuiltinResult(Flow::runtime(std::string(name) + " expects " + std::to_string(arity) + " value(s), got " +
+                                           std::to_string(args.size())));
+    std::size_t cut = name.rfind("::");
+    std::string_view variant = cut == std::string_view::npos ? name : name.substr(cut + 2);
+    return BuiltinResult(Value::variant(enum_name, std::string(variant), std::move(args)));
 }
 
-}  // namespace
+std::optional<ConstructorCall> constructor_call_to_remember(const Interpreter& interp, std::string_view name) {
+    if (interp.granted_caps) return std::nullopt;
+    auto cached = interp.family_cache.find(name);
+    if (cached == interp.family_cache.end() || cached->second != kCoreFamily) return std::nullopt;
+    if (find_core_builtin(name) || may_refuse_paths(name) || shape_kind_from_name(name)) return std::nullopt;
+    if (auto s = interp.struct_defs.find(name); s != interp.struct_defs.end()) return ConstructorCall{&s->second, nullptr};
+    if (auto v = interp.variant_defs.find(name); v != interp.variant_defs.end()) return ConstructorCall{nullptr, &v->second};
+    return std::nullopt;
+}
 
 std::optional<std::string> capability_denial(const Interpreter& interp, std::string_view name,
                                              std::optional<std::string_view> cap) {

@@ -2,7 +2,10 @@
 // of a function value. User functions shadow built-ins.
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -33,5 +36,19 @@ std::optional<CoreCall> core_call_to_remember(const Interpreter& interp, std::st
 // A remembered core call with call_builtin's meaning (the caller checks the
 // names epoch and the profiler).
 BuiltinResult call_core(Interpreter& interp, CoreCall call, std::string_view name, std::vector<Value>& args);
+
+// A named call that reached a constructor of the program's forms or
+// variants, remembered on the same terms as a core call: the form's fields
+// or the variant's (enum, payload count), as the interpreter holds them.
+struct ConstructorCall {
+    const std::vector<std::string>* fields = nullptr;
+    const std::pair<std::string, std::uint64_t>* variant = nullptr;
+};
+// After a call of `name` through call_builtin: the constructor a site may
+// remember from now on, or nothing.
+std::optional<ConstructorCall> constructor_call_to_remember(const Interpreter& interp, std::string_view name);
+// The record or variant a remembered constructor makes, with call_builtin's
+// meaning (the caller checks the names epoch and the profiler).
+BuiltinResult call_constructor(const ConstructorCall& call, std::string_view name, std::vector<Value>& args);
 
 }  // namespace tovu::runtime

@@ -377,7 +377,7 @@ inline Scope& shared_captures(const FnValue& fn) { return const_cast<Scope&>(*fn
 // kSiteUserFit: a user function whose frame takes the site's arguments
 // straight into its slots (checked once per names epoch); kSiteCompact: the
 // same for a function with a compact body (the target is that body).
-enum SiteKind : std::uint8_t { kSiteNone, kSiteUser, kSiteCore, kSiteUserFit, kSiteCompact };
+enum SiteKind : std::uint8_t { kSiteNone, kSiteUser, kSiteCore, kSiteUserFit, kSiteCompact, kSiteForm, kSiteVariant };
 
 const FnDef* user_function_at(Interpreter& in, const CallSiteCache& site, std::string_view name) {
     if (site.epoch != in.names_epoch) {
@@ -397,8 +397,14 @@ const FnDef* user_function_at(Interpreter& in, const CallSiteCache& site, std::s
 TOVU_NOINLINE EvalResult call_named_other(Interpreter& in, const CallSiteCache& site, std::string_view name,
                                           std::vector<Value>& args) {
     // Remembered only after the globals held no function of this name.
-    if (site.kind == kSiteCore && site.epoch == in.names_epoch && !profile_settings().enabled)
-        return builtin_fn(static_cast<BuiltinId>(site.id))(in, args);
+    if (site.epoch == in.names_epoch && !profile_settings().enabled) {
+        if (site.kind == kSiteCore) return builtin_fn(static_cast<BuiltinId>(site.id))(in, args);
+        if (site.kind == kSiteForm)
+            return call_constructor({static_cast<const std::vector<std::string>*>(site.target), nullptr}, name, args);
+        if (site.kind == kSiteVariant)
+            return call_constructor(
+                {nullptr, static_cast<const std::pair<std::string, std::uint64_t>*>(site.target)}, name, args);
+    }
     if (auto g = in.globals.find(name); g != in.globals.end() && g->second.kind() == Value::Fn) {
         Value fv = g->second;
         return call_value(in, fv, std::move(args));
@@ -411,6 +417,11 @@ TOVU_NOINLINE EvalResult call_named_other(Interpreter& in, const CallSiteCache& 
         auto& s = const_cast<CallSiteCache&>(site);
         s.kind = kSiteCore;
         s.id = static_cast<std::uint32_t>(core->id);
+    } else if (auto ctor = constructor_call_to_remember(in, name); ctor && site.epoch == in.names_epoch) {
+        // A constructor of the program's forms and variants, on the same terms.
+        auto& s = const_cast<CallSiteCache&>(site);
+        s.kind = ctor->fields ? kSiteForm : kSiteVariant;
+        s.target = ctor->fields ? static_cast<const void*>(ctor->fields) : static_cast<const void*>(ctor->variant);
     }
     return r;
 }
@@ -808,6 +819,7 @@ TOVU_NOINLINE EvalResult eval_closure(Interpreter& in, const ClosureExpr& c, Fra
     Scope captured = f.scope->snapshot();
     if (f.slots) {
         const std::size_t bound = f.layout->names.size() - f.layout->captures.size();
+        captured.reserve(bound);
         for (std::size_t i = 0; i < bound; ++i)
             if (!f.slots[i].is_absent()) captured.set(f.layout->names[i], f.slots[i]);
         if (c.layout && !c.layout->captures.empty()) {

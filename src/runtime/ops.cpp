@@ -227,9 +227,17 @@ bool test_into(const lang::Pattern& p, const Value& v, PatternBindings& out) {
             }
             if (v.kind() != Value::Variant) return false;
             const VariantValue& var = v.as_variant();
-            if (var.variant != vp.name || var.payload.size() != vp.subs.size()) return false;
-            for (std::size_t i = 0; i < vp.subs.size(); ++i)
-                if (!test_into(vp.subs[i], var.payload[i], out)) return false;
+            if (var.payload.size() != vp.subs.size() || var.variant != vp.name) return false;
+            for (std::size_t i = 0; i < vp.subs.size(); ++i) {
+                // The common parts, `_` and a name, without a call each.
+                const lang::Pattern& sub = vp.subs[i];
+                if (sub.kind() == lang::Pattern::Wildcard) continue;
+                if (sub.kind() == lang::Pattern::Ident) {
+                    out.emplace_back(std::get<lang::IdentPat>(sub.node).name, var.payload[i]);
+                    continue;
+                }
+                if (!test_into(sub, var.payload[i], out)) return false;
+            }
             return true;
         }
     }

@@ -41,6 +41,8 @@ public:
     const Value* find(std::string_view name) const;
     Value* find_own(std::string_view name);
     void set(std::string_view name, Value v);
+    // Room for `n` more own bindings, for a caller that sets several.
+    void reserve(std::size_t n) { own_.reserve(own_.size() + n); }
     // Removes the binding from the own list and hands it out (the list
     // fast path takes the only reference this way); null when the binding
     // is not in the own list.

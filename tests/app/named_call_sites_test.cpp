@@ -80,6 +80,32 @@ TEST(NamedCallSites, ACoreBuiltinIsCalledStraightUntilTheNamesChange) {
     EXPECT_EQ(call(*in, site, {empty_list(), Value::number(5)}), "[5]");
 }
 
+TEST(NamedCallSites, AConstructorIsRememberedUntilTheNamesChange) {
+    auto in = loaded("form Pair { a: num, b: num }\nchoose T { Leaf(num) }\nfn other(x, y) { \"other\" }\n"
+                     "bind start = 0\n");
+    app::NamedCallSites sites;
+    const std::string pair = "Pair", leaf = "T::Leaf";
+    NamedCallSite& form = sites.at(pair.c_str(), pair.size());
+    EXPECT_EQ(call(*in, form, {Value::number(1), Value::number(2)}), "Pair { a: 1, b: 2 }");
+    EXPECT_EQ(form.target, NamedCallSite::Target::Constructor);
+    EXPECT_EQ(call(*in, form, {Value::number(3), Value::number(4)}), "Pair { a: 3, b: 4 }");
+    EXPECT_EQ(call(*in, form, {Value::number(3)}), "error: Pair expects 2 field(s), got 1");
+    NamedCallSite& variant = sites.at(leaf.c_str(), leaf.size());
+    EXPECT_EQ(call(*in, variant, {Value::number(1)}), "Leaf(1)");
+    EXPECT_EQ(variant.target, NamedCallSite::Target::Constructor);
+    EXPECT_EQ(call(*in, variant, {}), "error: T::Leaf expects 1 value(s), got 0");
+    // A function of the form's name arrives (as a loaded script's would).
+    in->functions["Pair"] = in->functions.at("other");
+    in->names_changed();
+    EXPECT_EQ(call(*in, form, {Value::number(1), Value::number(2)}), "other");
+    EXPECT_EQ(form.target, NamedCallSite::Target::User);
+    // An isolate checks its capabilities at every call.
+    in->granted_caps = std::set<std::string>{};
+    in->names_changed();
+    EXPECT_EQ(call(*in, variant, {Value::number(2)}), "Leaf(2)");
+    EXPECT_EQ(variant.target, NamedCallSite::Target::None);
+}
+
 TEST(NamedCallSites, WhatIsNeverCalledStraight) {
     auto in = loaded("fn mine(x) { \"mine\" }\nbind len = mine\nbind start = 0\n");
     app::NamedCallSites sites;
