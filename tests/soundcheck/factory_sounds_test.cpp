@@ -45,17 +45,13 @@ struct KnownSound {
 // whistle presets of the Razuv bank played far above their register, and
 // the deep analog drift of the Razuv tape pluck.
 constexpr KnownSound kStillOffNote[] = {
-    {"growl", "yoi"}, {"growl", "laser"}, {"growl", "yoi talk"}, {"growl", "glitch talk"},
-    {"growl", "sync pluck"}, {"growl", "808 growl"}, {"growl", "swarm"}, {"growl", "rural shriek"},
-    {"growl", "brass hook"}, {"growl", "crimson pad"}, {"growl", "neon shriek"}, {"growl", "tidal shriek"},
-    {"growl", "whisper anthem"}, {"growl", "frozen anthem"}, {"growl", "chrome boom"}, {"growl", "tribal wobble"},
-    {"growl", "rotten boom"}, {"growl", "thin squeal"}, {"growl", "cobalt yoi"}, {"growl", "complextro stab"},
-    {"growl", "fidget squeal"}, {"growl", "yoi comb"}, {"voice", "smoky"}, {"razuv", "Flute Bass"},
-    {"razuv", "Bajo Psy"}, {"razuv", "Bajo Trance"}, {"razuv", "Church Bell Toll"}, {"razuv", "Flutes Breath"},
-    {"razuv", "Pluck Warm"}, {"razuv", "Hands Up Lead"}, {"razuv", "Dance Whistle"}, {"razuv", "Rust Pad"},
-    {"razuv", "Concrete Pad"}, {"razuv", "Cold Steel Bell"}, {"pluck", "Koto"}, {"pluck", "Shamisen"},
-    {"pluck", "Guzheng"}, {"pluck", "Slide Guitar"}, {"cinema", "Deep Braam"}, {"chip", "SID Ring Bell"},
-    {"chip", "Chip Bell"}, {"nova", "Squelch Wobble"}, {"nova", "Triplet Wobble"}, {"nova", "Slow Wub"},
+    {"growl", "sync pluck"}, {"growl", "rural shriek"}, {"growl", "crimson pad"}, {"growl", "neon shriek"},
+    {"growl", "tidal shriek"}, {"growl", "tribal wobble"}, {"growl", "thin squeal"}, {"growl", "complextro stab"},
+    {"growl", "fidget squeal"}, {"voice", "smoky"}, {"razuv", "Flute Bass"}, {"razuv", "Bajo Psy"},
+    {"razuv", "Bajo Trance"}, {"razuv", "Church Bell Toll"}, {"razuv", "Flutes Breath"}, {"razuv", "Pluck Warm"},
+    {"razuv", "Hands Up Lead"}, {"razuv", "Dance Whistle"}, {"razuv", "Rust Pad"}, {"razuv", "Concrete Pad"},
+    {"razuv", "Cold Steel Bell"}, {"pluck", "Koto"}, {"pluck", "Shamisen"}, {"pluck", "Guzheng"},
+    {"cinema", "Deep Braam"}, {"nova", "Squelch Wobble"}, {"nova", "Triplet Wobble"}, {"nova", "Slow Wub"},
     {"nova", "Laser Wobble"}, {"gm", "Synth Strings 2"}, {"gm", "Sitar"}, {"razuv", "Tape Pluck"},
 };
 
@@ -65,9 +61,8 @@ constexpr KnownSound kStillOffNote[] = {
 // a few hertz, and the first half-wave of the deeper kicks, still to be
 // centred.
 constexpr KnownSound kStillOffCentre[] = {
-    {"growl", "thunder drop"}, {"growl", "salty drop"}, {"growl", "cotton drop"}, {"razuv", "Knarky Arp Two"},
-    {"razuv", "Knarky Arp Three"}, {"razuv", "Broken TV FX"}, {"pluck", "Sitar"}, {"cinema", "Distorted Braam"},
-    {"chip", "Fireball"}, {"gm", "Koto"}, {"razuv", "Space Bass"}, {"chip", "Lo-Fi Square"},
+    {"growl", "thunder drop"}, {"growl", "salty drop"}, {"growl", "cotton drop"}, {"pluck", "Sitar"},
+    {"cinema", "Distorted Braam"}, {"chip", "Fireball"}, {"razuv", "Space Bass"}, {"chip", "Lo-Fi Square"},
     {"drums", "Kit Dub / key 35"}, {"drums", "Kit Dub / key 36"}, {"drums", "Kit Dub / key 41"},
     {"drums", "Kit New Wave / key 35"}, {"drums", "Kit New Wave / key 36"}, {"drums", "Kit Stadium Rock / key 35"},
     {"drums", "Kit Stadium Rock / key 36"}, {"drums", "Kit Stadium Rock / key 41"},
