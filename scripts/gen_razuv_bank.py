@@ -263,8 +263,11 @@ def apply_words(p, words, name):
         p.update({"b lvl": 0.6, "b wave": p.get("a wave", SAW), "b oct": octave(1)})
     if has("Ring", "Metal", "Metallic", "Steel", "Clang", "Machine", "Robot", "Rust",
            "Factory", "Concrete", "Steampunk", "Waspinator"):
+        # B an octave up: the ring's sum and difference tones fall on A's
+        # own harmonics; a fifth put the note's pitch an octave below
+        # where it is played.
         p.update({"mode": choice(1, 6), "amt": 0.65, "b lvl": 0.45, "b wave": SQUARE,
-                  "b semi": semis(7)})
+                  "b semi": semis(12)})
     if has("Sync", "Screaming", "Hard", "Hardstyle", "Hardcore", "Super", "Perfecto"):
         p.update({"mode": choice(3, 6), "amt": 0.45, "b lvl": 0.0, "x m1amt": amount(0.3)})
         mod_env(p, 1, [1.0, 0.0], 0.4)

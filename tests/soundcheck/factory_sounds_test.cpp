@@ -49,10 +49,10 @@ constexpr KnownSound kStillOffNote[] = {
     {"growl", "tidal shriek"}, {"growl", "tribal wobble"}, {"growl", "thin squeal"}, {"growl", "complextro stab"},
     {"growl", "fidget squeal"}, {"voice", "smoky"}, {"razuv", "Flute Bass"}, {"razuv", "Bajo Psy"},
     {"razuv", "Bajo Trance"}, {"razuv", "Church Bell Toll"}, {"razuv", "Flutes Breath"}, {"razuv", "Pluck Warm"},
-    {"razuv", "Hands Up Lead"}, {"razuv", "Dance Whistle"}, {"razuv", "Rust Pad"}, {"razuv", "Concrete Pad"},
-    {"razuv", "Cold Steel Bell"}, {"pluck", "Koto"}, {"pluck", "Shamisen"}, {"pluck", "Guzheng"},
-    {"cinema", "Deep Braam"}, {"nova", "Squelch Wobble"}, {"nova", "Triplet Wobble"}, {"nova", "Slow Wub"},
-    {"nova", "Laser Wobble"}, {"gm", "Synth Strings 2"}, {"gm", "Sitar"}, {"razuv", "Tape Pluck"},
+    {"razuv", "Hands Up Lead"}, {"razuv", "Dance Whistle"}, {"pluck", "Koto"}, {"pluck", "Shamisen"},
+    {"pluck", "Guzheng"}, {"cinema", "Deep Braam"}, {"nova", "Squelch Wobble"}, {"nova", "Triplet Wobble"},
+    {"nova", "Slow Wub"}, {"nova", "Laser Wobble"}, {"gm", "Synth Strings 2"}, {"gm", "Sitar"},
+    {"razuv", "Tape Pluck"},
 };
 
 // Sounds whose offset comes from what they play rather than from a voice:
