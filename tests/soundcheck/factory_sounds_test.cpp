@@ -50,8 +50,7 @@ constexpr KnownSound kStillOffNote[] = {
     {"growl", "fidget squeal"}, {"voice", "smoky"}, {"razuv", "Flute Bass"}, {"razuv", "Bajo Psy"},
     {"razuv", "Bajo Trance"}, {"razuv", "Church Bell Toll"}, {"razuv", "Flutes Breath"}, {"razuv", "Pluck Warm"},
     {"razuv", "Hands Up Lead"}, {"razuv", "Dance Whistle"}, {"pluck", "Koto"}, {"pluck", "Shamisen"},
-    {"pluck", "Guzheng"}, {"cinema", "Deep Braam"}, {"nova", "Squelch Wobble"}, {"nova", "Triplet Wobble"},
-    {"nova", "Slow Wub"}, {"nova", "Laser Wobble"}, {"gm", "Synth Strings 2"}, {"gm", "Sitar"},
+    {"pluck", "Guzheng"}, {"cinema", "Deep Braam"}, {"gm", "Synth Strings 2"}, {"gm", "Sitar"},
     {"razuv", "Tape Pluck"},
 };
 
