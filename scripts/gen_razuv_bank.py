@@ -298,7 +298,10 @@ def apply_words(p, words, name):
                   "cut": 0.45, "b lvl": 0.35, "b wave": SAW, "b fine": 0.52})
     if has("Flute", "Flutes", "Whistle", "Harmonica", "Basson", "Reed"):
         p.update({"a wave": TRI if "Reed" not in w and "Basson" not in w else SQUARE,
-                  "a uni": 0.0, "x l1pit": amount(0.01), "l1 rate": 0.55, "amp a": attack(0.06)})
+                  # A player's vibrato, about five a second: at one a second
+                  # a held note spent its first half second on one side of
+                  # the pitch.
+                  "a uni": 0.0, "x l1pit": amount(0.01), "l1 rate": 0.74, "amp a": attack(0.06)})
     if has("Kick", "808"):
         mod_env(p, 1, [1.0, 0.0], 0.07 if "Long" not in w else 0.15)
     if has("Long", "Slow", "Lazy"):

@@ -46,12 +46,10 @@ struct KnownSound {
 // the deep analog drift of the Razuv tape pluck.
 constexpr KnownSound kStillOffNote[] = {
     {"growl", "sync pluck"}, {"growl", "rural shriek"}, {"growl", "crimson pad"}, {"growl", "neon shriek"},
-    {"growl", "tidal shriek"}, {"growl", "tribal wobble"}, {"growl", "thin squeal"}, {"growl", "complextro stab"},
-    {"growl", "fidget squeal"}, {"voice", "smoky"}, {"razuv", "Flute Bass"}, {"razuv", "Bajo Psy"},
-    {"razuv", "Bajo Trance"}, {"razuv", "Church Bell Toll"}, {"razuv", "Flutes Breath"}, {"razuv", "Pluck Warm"},
-    {"razuv", "Hands Up Lead"}, {"razuv", "Dance Whistle"}, {"pluck", "Koto"}, {"pluck", "Shamisen"},
-    {"pluck", "Guzheng"}, {"cinema", "Deep Braam"}, {"gm", "Synth Strings 2"}, {"gm", "Sitar"},
-    {"razuv", "Tape Pluck"},
+    {"growl", "tidal shriek"}, {"growl", "tribal wobble"}, {"growl", "complextro stab"},
+    {"growl", "fidget squeal"}, {"voice", "smoky"}, {"razuv", "Church Bell Toll"}, {"razuv", "Pluck Warm"},
+    {"razuv", "Hands Up Lead"}, {"pluck", "Koto"}, {"pluck", "Shamisen"}, {"pluck", "Guzheng"},
+    {"cinema", "Deep Braam"}, {"gm", "Synth Strings 2"}, {"gm", "Sitar"}, {"razuv", "Tape Pluck"},
 };
 
 // Sounds whose offset comes from what they play rather than from a voice:

@@ -140,8 +140,15 @@ std::optional<float> yin_frame_hz(std::span<const float> x, float rate) {
     std::size_t best = 0;
     for (std::size_t tau = tau_min; tau < tau_max; ++tau)
         if (dn[tau] < kThreshold) {
-            while (tau + 1 < tau_max && dn[tau + 1] < dn[tau]) ++tau;
+            // The deepest point within a fifth of the lag where the dip
+            // starts: a bright partial ripples the dip of a deep note, and
+            // the first ripple under the threshold read a bass a semitone
+            // or more sharp. The next period's dip lies at twice the lag,
+            // so no octave is skipped.
+            const std::size_t end = std::min(tau_max - 1, tau + tau / 5);
             best = tau;
+            for (std::size_t t = tau + 1; t <= end; ++t)
+                if (dn[t] < dn[best]) best = t;
             break;
         }
     if (best == 0) return std::nullopt;
