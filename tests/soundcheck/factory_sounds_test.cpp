@@ -60,9 +60,6 @@ constexpr KnownSound kStillOffNote[] = {
 constexpr KnownSound kStillOffCentre[] = {
     {"growl", "thunder drop"}, {"growl", "salty drop"}, {"growl", "cotton drop"}, {"pluck", "Sitar"},
     {"cinema", "Distorted Braam"}, {"chip", "Fireball"}, {"razuv", "Space Bass"}, {"chip", "Lo-Fi Square"},
-    {"drums", "Kit Dub / key 35"}, {"drums", "Kit Dub / key 36"}, {"drums", "Kit Dub / key 41"},
-    {"drums", "Kit New Wave / key 35"}, {"drums", "Kit New Wave / key 36"}, {"drums", "Kit Stadium Rock / key 35"},
-    {"drums", "Kit Stadium Rock / key 36"}, {"drums", "Kit Stadium Rock / key 41"},
 };
 
 template <std::size_t N>
