@@ -410,7 +410,10 @@ def r_machine(P, w):
 
 
 def r_drop(P, w):
-    P.lfo(1, "down", "1bar", interp=0.5, loop=False, trig=True)
+    # A ramp from 0 up under a downward depth: the note falls away from
+    # the key. A falling ramp under the same depth started the note far
+    # below the key, where its first cycles were one long offset.
+    P.lfo(1, "up", "1bar", interp=0.5, loop=False, trig=True)
     P.mod("l1", "p", -3)
     P.set(sub=0.8, cut=0.28)
 

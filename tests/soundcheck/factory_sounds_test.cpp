@@ -58,8 +58,8 @@ constexpr KnownSound kStillOffNote[] = {
 // a few hertz, and the first half-wave of the deeper kicks, still to be
 // centred.
 constexpr KnownSound kStillOffCentre[] = {
-    {"growl", "thunder drop"}, {"growl", "salty drop"}, {"growl", "cotton drop"}, {"pluck", "Sitar"},
-    {"cinema", "Distorted Braam"}, {"chip", "Fireball"}, {"razuv", "Space Bass"}, {"chip", "Lo-Fi Square"},
+    {"pluck", "Sitar"}, {"cinema", "Distorted Braam"}, {"chip", "Fireball"}, {"razuv", "Space Bass"},
+    {"chip", "Lo-Fi Square"},
 };
 
 template <std::size_t N>
