@@ -247,6 +247,9 @@ bool octave_by_parameters(const daw::Instrument& inst, std::string_view kind) {
         // below the note.
         const bool sub_level = n == "sub" || n == "sub level" || n == "sub lvl" || n == "sub on" || n == "sub_lvl";
         if (sub_level && p.value > 0.01f) return true;
+        // The Chip's ring carrier runs a fifth above the note, and the
+        // difference tone of the two sounds an octave below it.
+        if (kind == "chip" && n == "ring" && p.value > 0.001f) return true;
         if (n.find("oct") == std::string::npos) continue;
         const std::optional<float> d = fresh->get_param(p.name);
         if (d && std::fabs(*d - p.value) > 1e-3f) return true;

@@ -47,7 +47,8 @@ struct NoteMeasure {
 };
 
 // Whether the sound plays octaves away from the note by its parameters:
-// an octave setting away from the kind's default.
+// an octave setting away from the kind's default, a sounding sub
+// oscillator, or the Chip's ring modulator.
 bool octave_by_parameters(const daw::Instrument& inst, std::string_view kind);
 
 NoteMeasure measure_note(std::span<const float> stereo, double hold_s);

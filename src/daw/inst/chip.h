@@ -17,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "daw/dsp/dc_blocker.h"
 #include "daw/inst/instrument.h"
 
 namespace tovu::daw {
@@ -34,9 +33,6 @@ struct ChipVoice {
     float target_pitch = 60.0f;
     float phase = 0.0f;
     float ring_phase = 0.0f;
-    // The ring product of a wave with a carrier locked to it carries a
-    // steady offset where their harmonics meet.
-    DcBlocker ring_dc;
     float noise_clock = 0.0f;
     float noise_value = 0.0f;
     float age = 0.0f;

@@ -320,14 +320,11 @@ void Chip::render(std::span<float> block) {
                     if (sample && !sample->empty()) s = sample_value(v, *sample, sample_ratio, pitch, b.root, b.loop);
                     break;
             }
-            // The ring carrier sits an octave above the note: its sidebands
-            // fall on the note's own harmonics, where a carrier a fifth
-            // above put a difference tone an octave under the note.
             if (b.ring > 0.001f) {
-                v.ring_phase += inc * 2.0f;
+                v.ring_phase += inc * 1.4983f;
                 v.ring_phase -= std::floor(v.ring_phase);
                 const float q = v.ring_phase < 0.5f ? 1.0f : -1.0f;
-                s = s * (1.0f - b.ring) + v.ring_dc.process(s * q, dc_blocker_pole(kVoiceDcCutoffHz, sr)) * b.ring;
+                s = s * (1.0f - b.ring) + s * q * b.ring;
             }
             if (b.noise_mix) {
                 random_ = xorshift32(random_);

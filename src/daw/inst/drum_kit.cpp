@@ -594,13 +594,9 @@ void DrumKit::render(std::span<float> block) {
                     st.room.settings = rp;
                     st.last_room = b[kRoom];
                 }
-                const float pole = dc_blocker_pole(kVoiceDcCutoffHz, sr);
-                const float send_l = st.room_send[0].process(L, pole);
-                const float send_r = st.room_send[1].process(R, pole);
-                // The chain gives its input back with the room added.
-                const auto out = insert_chain_process(st.room, send_l, send_r);
-                L += out[0] - send_l;
-                R += out[1] - send_r;
+                const auto out = insert_chain_process(st.room, L, R);
+                L = out[0];
+                R = out[1];
             }
             if (b[kGlue] > 0.0f) {
                 const float glue = b[kGlue];

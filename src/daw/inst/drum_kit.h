@@ -11,7 +11,6 @@
 #include <optional>
 
 #include "daw/fx/drum_bus.h"
-#include "daw/dsp/dc_blocker.h"
 #include "daw/dsp/svf.h"
 #include "daw/inst/instrument.h"
 #include "daw/sampler/insert_chain.h"
@@ -85,10 +84,6 @@ struct DrumVoice {
 // The bus's running state; its settings live in DrumBus.
 struct DrumBusState {
     InsertChain room;
-    // The room hears the kit without its offset: a deep kick's first
-    // half-wave is a pulse of one sign, and the room's combs, whose gain is
-    // largest at 0 Hz, would hold it as an offset through the whole tail.
-    std::array<DcBlocker, 2> room_send{};
     std::array<float, 2> boom{}, air{}, tape{};
     float duck = 0.0f, glue = 0.0f, smash = 0.0f;
     float last_room = -1.0f;

@@ -29,6 +29,7 @@ struct NovaFilterState {
     std::vector<float> line1, line2;  // comb and flange rings (left, right)
     std::array<float, 12> svf{};      // three stages x (ic1, ic2) x two channels
     std::array<float, 8> ladder{};    // four poles x two channels
+    std::array<float, 2> ladder_out{};
     std::array<float, 12> phaser{};   // six stages x two channels
     std::array<float, 2> phaser_out{};
     std::array<float, 2> comb_damp{};

@@ -46,6 +46,7 @@ void NovaFilterState::clear() {
     std::fill(line2.begin(), line2.end(), 0.0f);
     svf.fill(0.0f);
     ladder.fill(0.0f);
+    ladder_out.fill(0.0f);
     phaser.fill(0.0f);
     phaser_out.fill(0.0f);
     comb_damp.fill(0.0f);
@@ -110,20 +111,10 @@ void nova_filter_process(const NovaFilterSettings& s, NovaFilterState& st, float
             case 6: notch.run(d, sv, lp, bp); w = d - notch.k * bp; break;
             case 7:
             case 8: {
-                // The feedback is the output this sample would give, solved
-                // through the linear loop, rather than the last sample's: a
-                // loop one sample late rings of its own near the top of the
-                // range and whistles over the note.
-                const int poles = type == 7 ? 4 : 3;
-                const float a = 1.0f + 0.25f * s.res * (s.fat + 1.0f);
-                float gain = 1.0f, rest = 0.0f;
-                for (int p = poles - 1; p >= 0; --p) {
-                    rest += gain * (1.0f - s.G) * st.ladder[ch * 4 + p];
-                    gain *= s.G;
-                }
-                const float y = (gain * d * a + rest) / (1.0f + s.res * gain);
+                const float y = st.ladder_out[ch];
                 const float f = type == 7 ? std::tanh(y) : (y > 0.0f ? std::tanh(1.3f * y) : 1.2f * std::tanh(0.7f * y));
-                float in = std::tanh(d * a - f * s.res);
+                float in = std::tanh(d * (1.0f + 0.25f * s.res * (s.fat + 1.0f)) - f * s.res);
+                const int poles = type == 7 ? 4 : 3;
                 for (int p = 0; p < poles; ++p) {
                     float& z = st.ladder[ch * 4 + p];
                     const float vv = (in - z) * s.G;
@@ -131,6 +122,7 @@ void nova_filter_process(const NovaFilterSettings& s, NovaFilterState& st, float
                     z = o + vv;
                     in = o;
                 }
+                st.ladder_out[ch] = in;
                 w = in;
                 break;
             }
