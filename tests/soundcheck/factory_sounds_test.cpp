@@ -32,6 +32,7 @@ struct SoundRow {
     const CheckedSound* sound = nullptr;
     NoteMeasure m;
     bool octaves = false;
+    bool detuned = false;
 };
 
 struct KnownSound {
@@ -88,6 +89,7 @@ std::vector<SoundRow> measure_all(const std::vector<CheckedSound>& sounds) {
                 if (!inst) continue;
                 rows[i].m = measure_note(render_note(*inst, sounds[i].key, kHold, kTail), kHold);
                 rows[i].octaves = octave_by_parameters(*inst, sounds[i].kind);
+                rows[i].detuned = detuned_by_parameters(*inst, sounds[i].kind);
             }
         });
     for (auto& t : workers) t.join();
@@ -98,7 +100,8 @@ std::vector<SoundRow> measure_all(const std::vector<CheckedSound>& sounds) {
 // nothing when the sound is not judged for pitch.
 std::optional<float> judged_cents(const SoundRow& r) {
     const CheckedSound& s = *r.sound;
-    if (!s.pitched || !r.m.hz || r.m.periodic_share < 0.5f || named_off_note(s.name)) return std::nullopt;
+    if (!s.pitched || !r.m.hz || r.m.periodic_share < 0.5f || named_off_note(s.name) || r.detuned)
+        return std::nullopt;
     float cents = cents_from_key(*r.m.hz, s.key);
     if (r.octaves) cents -= 1200.0f * std::round(cents / 1200.0f);
     return cents;

@@ -257,4 +257,10 @@ bool octave_by_parameters(const daw::Instrument& inst, std::string_view kind) {
     return false;
 }
 
+bool detuned_by_parameters(const daw::Instrument& inst, std::string_view kind) {
+    if (kind != "cinema") return false;
+    const std::optional<float> detune = inst.get_param("detune");
+    return detune && 1200.0 * std::log2(1.0 + 0.018 * static_cast<double>(*detune)) > 10.0;
+}
+
 }  // namespace tovu::soundcheck

@@ -51,6 +51,11 @@ struct NoteMeasure {
 // oscillator, or the Chip's ring modulator.
 bool octave_by_parameters(const daw::Instrument& inst, std::string_view kind);
 
+// Whether the sound is detuned by its parameters: the Cinema's stacks
+// spread their two sides 1.8 % times "detune" apart, and a spread wider
+// than the check's tolerance is a detuned sound, whatever its name.
+bool detuned_by_parameters(const daw::Instrument& inst, std::string_view kind);
+
 NoteMeasure measure_note(std::span<const float> stereo, double hold_s);
 
 // The fundamental of a mono frame by the cumulative mean normalised
