@@ -252,7 +252,8 @@ def apply_words(p, words, name):
     if has("Laser", "Zap", "Sword", "Pew"):
         mod_env(p, 1, [1.0, 0.0], 0.12)
         p["x m1pit"] = amount(0.8)
-    if has("Riser", "Rise", "Up", "Power"):
+    # "Hands Up" names the trance style, not a rising sound.
+    if has("Riser", "Rise", "Power") or ("Up" in w and "Hands" not in w):
         mod_env(p, 1, [0.0, 1.0], 2.5)
         p["x m1pit"] = amount(0.5)
         p["x m1cut"] = amount(0.4)

@@ -49,8 +49,8 @@ constexpr KnownSound kStillOffNote[] = {
     {"growl", "sync pluck"}, {"growl", "rural shriek"}, {"growl", "crimson pad"}, {"growl", "neon shriek"},
     {"growl", "tidal shriek"}, {"growl", "tribal wobble"}, {"growl", "complextro stab"},
     {"growl", "fidget squeal"}, {"voice", "smoky"}, {"razuv", "Church Bell Toll"}, {"razuv", "Pluck Warm"},
-    {"razuv", "Hands Up Lead"}, {"pluck", "Koto"}, {"pluck", "Shamisen"}, {"pluck", "Guzheng"},
-    {"cinema", "Deep Braam"}, {"gm", "Synth Strings 2"}, {"gm", "Sitar"}, {"razuv", "Tape Pluck"},
+    {"pluck", "Koto"}, {"pluck", "Shamisen"}, {"pluck", "Guzheng"}, {"gm", "Synth Strings 2"}, {"gm", "Sitar"},
+    {"razuv", "Tape Pluck"},
 };
 
 // Sounds whose offset comes from what they play rather than from a voice:
