@@ -248,7 +248,9 @@ def apply_words(p, words, name):
     if has("Space", "Spacey", "Nebula", "Cosmic", "Orbit", "Galaxy", "Horizon", "Lunar",
            "Solar", "Zero", "Equinox", "Atlantis", "Aquarius", "Oblivion", "Dreamland",
            "Mirage", "Cathedral", "Church", "Mist", "Ether"):
-        p.update({"rv mix": 0.55, "rv size": 0.92})
+        # A bass in a room that size holds its first half-wave as an
+        # offset through the tail; its room is smaller.
+        p.update({"rv mix": 0.55, "rv size": 0.8 if "Bass" in w else 0.92})
     if has("Laser", "Zap", "Sword", "Pew"):
         mod_env(p, 1, [1.0, 0.0], 0.12)
         p["x m1pit"] = amount(0.8)

@@ -257,10 +257,19 @@ bool octave_by_parameters(const daw::Instrument& inst, std::string_view kind) {
     return false;
 }
 
-bool detuned_by_parameters(const daw::Instrument& inst, std::string_view kind) {
-    if (kind != "cinema") return false;
-    const std::optional<float> detune = inst.get_param("detune");
-    return detune && 1200.0 * std::log2(1.0 + 0.018 * static_cast<double>(*detune)) > 10.0;
+bool off_note_by_parameters(const daw::Instrument& inst, std::string_view kind) {
+    if (kind == "cinema") {
+        const std::optional<float> detune = inst.get_param("detune");
+        return detune && 1200.0 * std::log2(1.0 + 0.018 * static_cast<double>(*detune)) > 10.0;
+    }
+    if (kind == "growl") {
+        // Stack choices 0 to 4: none, fifth and octave, octaves, minor
+        // triad, major triad.
+        const std::optional<float> stack = inst.get_param("stack");
+        const long choice = stack ? std::lround(4.0f * *stack) : 0;
+        return choice == 1 || choice >= 3;
+    }
+    return false;
 }
 
 }  // namespace tovu::soundcheck
