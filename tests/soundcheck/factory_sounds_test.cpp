@@ -54,9 +54,9 @@ constexpr KnownSound kStillOffNote[] = {
 };
 
 // Sounds whose offset comes from what they play, kept as authored: the
-// sitar's one-sided bridge buzz, the driven braam's one-sided clipping,
-// the Chip's noise sweep and its rate reducer's aliases folding down to a
-// few hertz.
+// sitar's one-sided bridge buzz, the driven braam (its drive flattens the
+// taller side of its stack of saws more than the other), the Chip's noise
+// sweep and its rate reducer's aliases folding down to a few hertz.
 constexpr KnownSound kStillOffCentre[] = {
     {"pluck", "Sitar"}, {"cinema", "Distorted Braam"}, {"chip", "Fireball"}, {"chip", "Lo-Fi Square"},
 };
