@@ -263,10 +263,8 @@ def r_sync(P, w):
 def r_lead(P, w):
     P.set(stack=P.r.pick([0.0, 0.25]), detn=0.55, sub=0.1, cut=0.7, amp_r=0.3, glid=0.25,
           verb=0.3, dely=0.2, uni=2 / 3, poly=0.0)
-    # A unipolar bump on the pitch only ever bent a lead sharp; the bump
-    # moves the cut-off instead.
-    P.lfo(1, "bump", None, length=2, interp=1.0)
-    P.mod("l1", "c", 1)
+    # No bump of the pitch: a bump of one sign only ever bent the lead
+    # sharp of its note.
 
 
 def r_pad(P, w):
