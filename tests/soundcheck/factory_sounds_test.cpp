@@ -40,17 +40,16 @@ struct KnownSound {
 };
 
 // Sounds whose fundamental is still off their note. The strings' attack
-// bends (a scoop of up to a semitone dying away over 120 ms) and the
-// General MIDI programs are kept as authored; the growls' hard sync read
-// through the drive and the singer's first formant on her third harmonic
-// defeat the estimate more than the note; the Razuv bell's inharmonic ring
-// and the warm plucks' closing filter pull the estimate a little flat.
+// bends (a scoop of up to a semitone dying away over 120 ms) are kept as
+// authored; the growls' hard sync read through the drive and the singer's
+// first formant on her third harmonic defeat the estimate more than the
+// note; the Razuv bell's inharmonic ring and the warm plucks' closing
+// filter pull the estimate a little flat.
 constexpr KnownSound kStillOffNote[] = {
     {"growl", "sync pluck"},   {"growl", "rural shriek"}, {"growl", "crimson pad"},       {"growl", "neon shriek"},
     {"growl", "tidal shriek"}, {"growl", "tribal wobble"}, {"growl", "fidget squeal"},    {"voice", "smoky"},
     {"razuv", "Church Bell Toll"}, {"razuv", "Pluck Warm"}, {"razuv", "Tape Pluck"},      {"pluck", "Koto"},
-    {"pluck", "Shamisen"},     {"pluck", "Guzheng"},      {"pluck", "Slide Guitar"},      {"gm", "Synth Strings 2"},
-    {"gm", "Sitar"},
+    {"pluck", "Shamisen"},     {"pluck", "Guzheng"},      {"pluck", "Slide Guitar"},
 };
 
 // Sounds whose offset comes from what they play, kept as authored: the
