@@ -430,9 +430,9 @@ def r_zap(P, w):
 
 def r_swarm(P, w):
     r_supersaw(P, w)
+    # The noise is the swarm; random steps of the pitch, of one sign only,
+    # sharpened its note.
     P.set(nois=0.15)
-    P.lfo(2, "random", "1/16T", interp=1.0)
-    P.mod("l2", "w", 1)
 
 
 def r_haze(P, w):
