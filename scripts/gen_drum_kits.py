@@ -16,7 +16,10 @@ PIECES = ("kick", "snare", "tom", "closed_hat", "open_hat", "crash", "ride", "cl
 BUS = ("duck", "room", "glue", "smash", "tape", "boom", "air")
 
 # Character of each kit: settings per piece and on the bus. Values are the
-# instrument's 0..1 controls; anything not named keeps its default.
+# instrument's 0..1 controls; anything not named keeps its default. A deep
+# kick's first half-wave is a pulse of one sign, and the room's combs hold
+# it as an offset through the tail: the kits with the deepest kicks keep
+# their room at or below about 0.4.
 KITS = {
     "Kit House 909": {
         "kick": {"tune": 0.40, "decay": 0.55, "click": 0.60, "sweep": 0.55, "drive": 0.20},
@@ -112,7 +115,7 @@ KITS = {
         "snare": {"tone": 0.55, "body": 0.65, "decay": 0.65},
         "tom": {"decay": 0.65},
         "crash": {"decay": 0.70},
-        "bus": {"room": 0.55, "glue": 0.40, "smash": 0.20},
+        "bus": {"room": 0.30, "glue": 0.40, "smash": 0.20},
     },
     "Kit Metal": {
         "kick": {"tune": 0.46, "decay": 0.35, "click": 0.80, "hardness": 0.75},
@@ -124,7 +127,7 @@ KITS = {
         "kick": {"tune": 0.42, "decay": 0.50, "analog": 0.40},
         "snare": {"tone": 0.50, "decay": 0.60, "tail": 0.45},
         "tom": {"analog": 0.50, "sweep": 0.55},
-        "bus": {"room": 0.50, "glue": 0.30},
+        "bus": {"room": 0.38, "glue": 0.30},
     },
     "Kit Hyperpop": {
         "kick": {"tune": 0.35, "decay": 0.70, "drive": 0.50, "sub": 0.50},
@@ -143,7 +146,7 @@ KITS = {
         "kick": {"tune": 0.36, "decay": 0.65, "sub": 0.50, "click": 0.30},
         "snare": {"tone": 0.45, "decay": 0.55, "tail": 0.50},
         "closed_hat": {"decay": 0.35, "tone": 0.50},
-        "bus": {"room": 0.45, "tape": 0.35, "boom": 0.58},
+        "bus": {"room": 0.28, "tape": 0.35, "boom": 0.58},
     },
     "Kit Afro Percussion": {
         "kick": {"tune": 0.46, "decay": 0.45, "level": 0.85},

@@ -248,11 +248,14 @@ def apply_words(p, words, name):
     if has("Space", "Spacey", "Nebula", "Cosmic", "Orbit", "Galaxy", "Horizon", "Lunar",
            "Solar", "Zero", "Equinox", "Atlantis", "Aquarius", "Oblivion", "Dreamland",
            "Mirage", "Cathedral", "Church", "Mist", "Ether"):
-        p.update({"rv mix": 0.55, "rv size": 0.92})
+        # A bass in a room that size holds its first half-wave as an
+        # offset through the tail; its room is smaller.
+        p.update({"rv mix": 0.55, "rv size": 0.8 if "Bass" in w else 0.92})
     if has("Laser", "Zap", "Sword", "Pew"):
         mod_env(p, 1, [1.0, 0.0], 0.12)
         p["x m1pit"] = amount(0.8)
-    if has("Riser", "Rise", "Up", "Power"):
+    # "Hands Up" names the trance style, not a rising sound.
+    if has("Riser", "Rise", "Power") or ("Up" in w and "Hands" not in w):
         mod_env(p, 1, [0.0, 1.0], 2.5)
         p["x m1pit"] = amount(0.5)
         p["x m1cut"] = amount(0.4)
@@ -263,8 +266,11 @@ def apply_words(p, words, name):
         p.update({"b lvl": 0.6, "b wave": p.get("a wave", SAW), "b oct": octave(1)})
     if has("Ring", "Metal", "Metallic", "Steel", "Clang", "Machine", "Robot", "Rust",
            "Factory", "Concrete", "Steampunk", "Waspinator"):
+        # B an octave up: the ring's sum and difference tones fall on A's
+        # own harmonics; a fifth put the note's pitch an octave below
+        # where it is played.
         p.update({"mode": choice(1, 6), "amt": 0.65, "b lvl": 0.45, "b wave": SQUARE,
-                  "b semi": semis(7)})
+                  "b semi": semis(12)})
     if has("Sync", "Screaming", "Hard", "Hardstyle", "Hardcore", "Super", "Perfecto"):
         p.update({"mode": choice(3, 6), "amt": 0.45, "b lvl": 0.0, "x m1amt": amount(0.3)})
         mod_env(p, 1, [1.0, 0.0], 0.4)
@@ -295,7 +301,10 @@ def apply_words(p, words, name):
                   "cut": 0.45, "b lvl": 0.35, "b wave": SAW, "b fine": 0.52})
     if has("Flute", "Flutes", "Whistle", "Harmonica", "Basson", "Reed"):
         p.update({"a wave": TRI if "Reed" not in w and "Basson" not in w else SQUARE,
-                  "a uni": 0.0, "x l1pit": amount(0.01), "l1 rate": 0.55, "amp a": attack(0.06)})
+                  # A player's vibrato, about five a second: at one a second
+                  # a held note spent its first half second on one side of
+                  # the pitch.
+                  "a uni": 0.0, "x l1pit": amount(0.01), "l1 rate": 0.74, "amp a": attack(0.06)})
     if has("Kick", "808"):
         mod_env(p, 1, [1.0, 0.0], 0.07 if "Long" not in w else 0.15)
     if has("Long", "Slow", "Lazy"):

@@ -227,7 +227,9 @@ prog(48)
 prog(49, attack=att(0.5), detune=0.45, cutoff=0.45)
 prog(50, wave=0.66, detune=0.6, cutoff=0.55, reso=0.2, filt_env=0.2, attack=att(0.2),
      lfo_cut=0.1)
-prog(51, wave=0.9, pulse=0.4, detune=0.7, cutoff=0.5, attack=att(0.35), lfo_cut=0.15)
+# Its detuned oscillator 0.5 (about 10 cents) under the chorus: at 0.7 the
+# pair's beating pulled the note sharp.
+prog(51, wave=0.9, pulse=0.4, detune=0.5, cutoff=0.5, attack=att(0.35), lfo_cut=0.15)
 prog(52, wave=0.66, sub=0.9, formant=0.85, vowel=0.0, breath=0.15, attack=att(0.35),
      cutoff=0.6, lfo_pitch=0.05, lfo_rate=0.4, gain=0.36)
 prog(53, wave=0.4, sub=0.9, formant=0.85, vowel=1.0, breath=0.12, attack=att(0.3), cutoff=0.5,
@@ -304,7 +306,9 @@ prog(102, sub=0.6, fm=0.4, fm_ratio=ratio(2.0), fm_index=0.2, attack=att(0.02), 
 prog(103, sub=0.6, fm=0.6, fm_ratio=ratio(1.25), fm_index=0.5, lfo_pitch=0.2, lfo_rate=0.2,
       cutoff=0.5, reso=0.5)
 # Ethnic
-prog(104, str_bright=0.95, str_pos=0.02, add=0.4, partials=0.8, inharm=0.2, formant=0.2,
+# A stiff string, but not so stiff that its bright upper partials,
+# stretched a semitone and more, pull the note sharp.
+prog(104, str_bright=0.95, str_pos=0.02, add=0.4, partials=0.8, inharm=0.08, formant=0.2,
       vowel=0.6)
 prog(105, str_decay=0.35, str_bright=0.9, click=0.2, decay=dec(0.9))
 prog(106, str_decay=0.4, str_bright=0.85, click=0.3, str_pos=0.05, decay=dec(1.0))

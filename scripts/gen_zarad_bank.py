@@ -204,9 +204,9 @@ def r_growl(P, w):
 
 def r_yoi(P, w):
     P.set(table=2 / 3, ftype=1.0, vow=0.0, res=0.6, drv=0.5)
+    # The "yoi" is the vowel opening; the pitch stays on the note.
     P.lfo(1, "up", "1/4", interp=1.0, loop=False, trig=True)
     P.mod("l1", "v", 4)
-    P.mod("l1", "p", 1)
 
 
 def r_reese(P, w):
@@ -263,8 +263,8 @@ def r_sync(P, w):
 def r_lead(P, w):
     P.set(stack=P.r.pick([0.0, 0.25]), detn=0.55, sub=0.1, cut=0.7, amp_r=0.3, glid=0.25,
           verb=0.3, dely=0.2, uni=2 / 3, poly=0.0)
-    P.lfo(1, "bump", None, length=2, interp=1.0)
-    P.mod("l1", "p", 1)
+    # No bump of the pitch: a bump of one sign only ever bent the lead
+    # sharp of its note.
 
 
 def r_pad(P, w):
@@ -286,9 +286,9 @@ def r_stab(P, w):
 
 
 def r_sub(P, w):
+    # A sub sits on its note; the 808's dive is the kick's short pitch
+    # envelope, not a ramp lasting the whole note.
     P.set(table=0.0, pos=0.0, sub=0.85, cut=0.22, drv=0.3, amp_d=0.7, amp_s=0.8, sub_sat=0.3)
-    P.lfo(1, "down", None, length=1, interp=0.5, loop=False, trig=True)
-    P.mod("l1", "p", 3)
 
 
 def r_kick(P, w):
@@ -335,7 +335,9 @@ def r_shift(P, w):
 
 
 def r_laser(P, w):
-    P.set(penv=0.95, pdec=0.22, amp_d=0.3, amp_s=0.1, cut=0.7, sub=0.3)
+    # The dive is over within the attack, so the note that follows is
+    # the one played.
+    P.set(penv=0.95, pdec=0.12, amp_d=0.3, amp_s=0.1, cut=0.7, sub=0.3)
 
 
 def r_riser(P, w):
@@ -370,9 +372,10 @@ def r_soft(P, w):
 
 
 def r_glitch(P, w):
+    # Random steps of the wavetable; random pitch steps only sharpened
+    # the note.
     P.lfo(2, "random", "1/16", interp=0.0)
     P.mod("l2", "w", 3)
-    P.mod("l2", "p", 1)
 
 
 def r_alien(P, w):
@@ -405,7 +408,10 @@ def r_machine(P, w):
 
 
 def r_drop(P, w):
-    P.lfo(1, "down", "1bar", interp=0.5, loop=False, trig=True)
+    # A ramp from 0 up under a downward depth: the note falls away from
+    # the key. A falling ramp under the same depth started the note far
+    # below the key, where its first cycles were one long offset.
+    P.lfo(1, "up", "1bar", interp=0.5, loop=False, trig=True)
     P.mod("l1", "p", -3)
     P.set(sub=0.8, cut=0.28)
 
@@ -424,9 +430,9 @@ def r_zap(P, w):
 
 def r_swarm(P, w):
     r_supersaw(P, w)
+    # The noise is the swarm; random steps of the pitch, of one sign only,
+    # sharpened its note.
     P.set(nois=0.15)
-    P.lfo(2, "random", "1/16T", interp=1.0)
-    P.mod("l2", "p", 1)
 
 
 def r_haze(P, w):

@@ -392,15 +392,17 @@ p("Hungry Zarad", "_growl", "A hungry, open-mouthed zarad growl with a slow vowe
   "l1 div = 1/4", "f1 res = 0.6", "dist drive = 0.45", level=0.65)
 p("Brostep Roar", "_growl", "A big brostep roar: sync saw with formant filter and hard drive.",
   "a table = Sync Saw", "a w1 type = sync", "a w1 amt = 0.4", "dist mode = hard", "dist drive = 0.6", level=0.6)
+# The wobble and the macros open the ladder to the top of its range, where
+# a resonance above 0.3 rings of its own and whistles over the note.
 p("Squelch Wobble", "_growl", "A squelchy wobble on a 1/8 LFO through a resonant ladder.",
-  "family = wobble", "switch = wobble", "a table = Wub Sweep", "f1 type = ladder", "f1 cut = 0.4", "f1 res = 0.6",
+  "family = wobble", "switch = wobble", "a table = Wub Sweep", "f1 type = ladder", "f1 cut = 0.4", "f1 res = 0.3",
   "mod = l1 > f1 cut: 0.5", level=0.63)
 p("Triplet Wobble", "Squelch Wobble", "The squelch wobble on 1/8 triplets for a rolling, swung movement.",
   "l1 div = 1/8T", level=0.63)
 p("Slow Wub", "Squelch Wobble", "A slow half-time wub on quarter notes, deep and round.",
-  "l1 div = 1/4", "f1 res = 0.45", level=0.64)
+  "l1 div = 1/4", level=0.64)
 p("Laser Wobble", "Squelch Wobble", "A laser-bright wobble: the screech table with a fast 1/16 sweep.",
-  "a table = Screech", "l1 div = 1/16", "f1 res = 0.7", level=0.6)
+  "a table = Screech", "l1 div = 1/16", level=0.6)
 p("Chainsaw Zarad", "_growl", "A buzzing chainsaw growl: dirty square with fold and distortion.",
   "a table = Dirty Square", "a w1 type = fold", "a w1 amt = 0.45", "dist mode = fold", "dist drive = 0.5",
   level=0.6)

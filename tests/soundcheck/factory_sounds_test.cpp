@@ -32,45 +32,32 @@ struct SoundRow {
     const CheckedSound* sound = nullptr;
     NoteMeasure m;
     bool octaves = false;
+    bool off_note = false;
 };
 
 struct KnownSound {
     std::string_view kind, name;
 };
 
-// Sounds whose fundamental is still off their note, each for a reason of
-// its own sound design still to be retuned: formant and vowel sweeps of
-// the Zarad growls, the singer's "smoky" register, resonant wobbles of
-// the Zori basses, the Chip's ring modulation at a fifth, bass and
-// whistle presets of the Razuv bank played far above their register, and
-// the deep analog drift of the Razuv tape pluck.
+// Sounds whose fundamental is still off their note. The strings' attack
+// bends (a scoop of up to a semitone dying away over 120 ms) are kept as
+// authored; the growls' hard sync read through the drive and the singer's
+// first formant on her third harmonic defeat the estimate more than the
+// note; the Razuv bell's inharmonic ring and the warm plucks' closing
+// filter pull the estimate a little flat.
 constexpr KnownSound kStillOffNote[] = {
-    {"growl", "yoi"}, {"growl", "laser"}, {"growl", "yoi talk"}, {"growl", "glitch talk"},
-    {"growl", "sync pluck"}, {"growl", "808 growl"}, {"growl", "swarm"}, {"growl", "rural shriek"},
-    {"growl", "brass hook"}, {"growl", "crimson pad"}, {"growl", "neon shriek"}, {"growl", "tidal shriek"},
-    {"growl", "whisper anthem"}, {"growl", "frozen anthem"}, {"growl", "chrome boom"}, {"growl", "tribal wobble"},
-    {"growl", "rotten boom"}, {"growl", "thin squeal"}, {"growl", "cobalt yoi"}, {"growl", "complextro stab"},
-    {"growl", "fidget squeal"}, {"growl", "yoi comb"}, {"voice", "smoky"}, {"razuv", "Flute Bass"},
-    {"razuv", "Bajo Psy"}, {"razuv", "Bajo Trance"}, {"razuv", "Church Bell Toll"}, {"razuv", "Flutes Breath"},
-    {"razuv", "Pluck Warm"}, {"razuv", "Hands Up Lead"}, {"razuv", "Dance Whistle"}, {"razuv", "Rust Pad"},
-    {"razuv", "Concrete Pad"}, {"razuv", "Cold Steel Bell"}, {"pluck", "Koto"}, {"pluck", "Shamisen"},
-    {"pluck", "Guzheng"}, {"pluck", "Slide Guitar"}, {"cinema", "Deep Braam"}, {"chip", "SID Ring Bell"},
-    {"chip", "Chip Bell"}, {"nova", "Squelch Wobble"}, {"nova", "Triplet Wobble"}, {"nova", "Slow Wub"},
-    {"nova", "Laser Wobble"}, {"gm", "Synth Strings 2"}, {"gm", "Sitar"}, {"razuv", "Tape Pluck"},
+    {"growl", "sync pluck"},   {"growl", "rural shriek"}, {"growl", "crimson pad"},       {"growl", "neon shriek"},
+    {"growl", "tidal shriek"}, {"growl", "tribal wobble"}, {"growl", "fidget squeal"},    {"voice", "smoky"},
+    {"razuv", "Church Bell Toll"}, {"razuv", "Pluck Warm"}, {"razuv", "Tape Pluck"},      {"pluck", "Koto"},
+    {"pluck", "Shamisen"},     {"pluck", "Guzheng"},      {"pluck", "Slide Guitar"},
 };
 
-// Sounds whose offset comes from what they play rather than from a voice:
-// pitch dives into the sub range, noise bursts, the plucked strings'
-// one-sided bridge buzz, the Chip rate reducer's aliases folding down to
-// a few hertz, and the first half-wave of the deeper kicks, still to be
-// centred.
+// Sounds whose offset comes from what they play, kept as authored: the
+// sitar's one-sided bridge buzz, the driven braam (its drive flattens the
+// taller side of its stack of saws more than the other), the Chip's noise
+// sweep and its rate reducer's aliases folding down to a few hertz.
 constexpr KnownSound kStillOffCentre[] = {
-    {"growl", "thunder drop"}, {"growl", "salty drop"}, {"growl", "cotton drop"}, {"razuv", "Knarky Arp Two"},
-    {"razuv", "Knarky Arp Three"}, {"razuv", "Broken TV FX"}, {"pluck", "Sitar"}, {"cinema", "Distorted Braam"},
-    {"chip", "Fireball"}, {"gm", "Koto"}, {"razuv", "Space Bass"}, {"chip", "Lo-Fi Square"},
-    {"drums", "Kit Dub / key 35"}, {"drums", "Kit Dub / key 36"}, {"drums", "Kit Dub / key 41"},
-    {"drums", "Kit New Wave / key 35"}, {"drums", "Kit New Wave / key 36"}, {"drums", "Kit Stadium Rock / key 35"},
-    {"drums", "Kit Stadium Rock / key 36"}, {"drums", "Kit Stadium Rock / key 41"},
+    {"pluck", "Sitar"}, {"cinema", "Distorted Braam"}, {"chip", "Fireball"}, {"chip", "Lo-Fi Square"},
 };
 
 template <std::size_t N>
@@ -99,6 +86,7 @@ std::vector<SoundRow> measure_all(const std::vector<CheckedSound>& sounds) {
                 if (!inst) continue;
                 rows[i].m = measure_note(render_note(*inst, sounds[i].key, kHold, kTail), kHold);
                 rows[i].octaves = octave_by_parameters(*inst, sounds[i].kind);
+                rows[i].off_note = off_note_by_parameters(*inst, sounds[i].kind);
             }
         });
     for (auto& t : workers) t.join();
@@ -109,7 +97,8 @@ std::vector<SoundRow> measure_all(const std::vector<CheckedSound>& sounds) {
 // nothing when the sound is not judged for pitch.
 std::optional<float> judged_cents(const SoundRow& r) {
     const CheckedSound& s = *r.sound;
-    if (!s.pitched || !r.m.hz || r.m.periodic_share < 0.5f || named_off_note(s.name)) return std::nullopt;
+    if (!s.pitched || !r.m.hz || r.m.periodic_share < 0.5f || named_off_note(s.name) || r.off_note)
+        return std::nullopt;
     float cents = cents_from_key(*r.m.hz, s.key);
     if (r.octaves) cents -= 1200.0f * std::round(cents / 1200.0f);
     return cents;

@@ -140,8 +140,15 @@ std::optional<float> yin_frame_hz(std::span<const float> x, float rate) {
     std::size_t best = 0;
     for (std::size_t tau = tau_min; tau < tau_max; ++tau)
         if (dn[tau] < kThreshold) {
-            while (tau + 1 < tau_max && dn[tau + 1] < dn[tau]) ++tau;
+            // The deepest point within a fifth of the lag where the dip
+            // starts: a bright partial ripples the dip of a deep note, and
+            // the first ripple under the threshold read a bass a semitone
+            // or more sharp. The next period's dip lies at twice the lag,
+            // so no octave is skipped.
+            const std::size_t end = std::min(tau_max - 1, tau + tau / 5);
             best = tau;
+            for (std::size_t t = tau + 1; t <= end; ++t)
+                if (dn[t] < dn[best]) best = t;
             break;
         }
     if (best == 0) return std::nullopt;
@@ -240,9 +247,27 @@ bool octave_by_parameters(const daw::Instrument& inst, std::string_view kind) {
         // below the note.
         const bool sub_level = n == "sub" || n == "sub level" || n == "sub lvl" || n == "sub on" || n == "sub_lvl";
         if (sub_level && p.value > 0.01f) return true;
+        // The Chip's ring carrier runs a fifth above the note, and the
+        // difference tone of the two sounds an octave below it.
+        if (kind == "chip" && n == "ring" && p.value > 0.001f) return true;
         if (n.find("oct") == std::string::npos) continue;
         const std::optional<float> d = fresh->get_param(p.name);
         if (d && std::fabs(*d - p.value) > 1e-3f) return true;
+    }
+    return false;
+}
+
+bool off_note_by_parameters(const daw::Instrument& inst, std::string_view kind) {
+    if (kind == "cinema") {
+        const std::optional<float> detune = inst.get_param("detune");
+        return detune && 1200.0 * std::log2(1.0 + 0.018 * static_cast<double>(*detune)) > 10.0;
+    }
+    if (kind == "growl") {
+        // Stack choices 0 to 4: none, fifth and octave, octaves, minor
+        // triad, major triad.
+        const std::optional<float> stack = inst.get_param("stack");
+        const long choice = stack ? std::lround(4.0f * *stack) : 0;
+        return choice == 1 || choice >= 3;
     }
     return false;
 }

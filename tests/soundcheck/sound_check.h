@@ -47,8 +47,16 @@ struct NoteMeasure {
 };
 
 // Whether the sound plays octaves away from the note by its parameters:
-// an octave setting away from the kind's default.
+// an octave setting away from the kind's default, a sounding sub
+// oscillator, or the Chip's ring modulator.
 bool octave_by_parameters(const daw::Instrument& inst, std::string_view kind);
+
+// Whether the sound is by its parameters not meant to sit on the note,
+// whatever its name: detuned (the Cinema's stacks spread their two sides
+// 1.8 % times "detune" apart, and a spread wider than the check's
+// tolerance is a detuned sound) or a chord (the growl's stacks of a fifth
+// and octave, and of a minor or major triad).
+bool off_note_by_parameters(const daw::Instrument& inst, std::string_view kind);
 
 NoteMeasure measure_note(std::span<const float> stereo, double hold_s);
 
