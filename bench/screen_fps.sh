@@ -57,6 +57,26 @@ TOVU
 lay_out "$work/make" "$work/make_src"
 BENCH_PROJECT="$work/sixteen.tovuproj" TOVU_HEADLESS=1 "$work/make/tovudesk" >/dev/null
 
+# The song the song writer builds from a sentence (a pop song of about 72
+# bars and 11 tracks), saved as a project: the screen must scroll it and
+# play it without dropping a frame.
+mkdir -p "$work/song_src"
+cat > "$work/song_src/main.tovu" <<'TOVU'
+bind start = do {
+    daw_new()
+    bind sentence = "an upbeat pop song"
+    bind plan = daw_song_plan(sentence, "", "", "", 0.25, 1, "", 0, "auto")
+    bind built = daw_song_build(plan[0], sentence, "", "", 1, "", 0, "auto")
+    print(daw_track_count(), " tracks, ", daw_project_save(env_get("BENCH_PROJECT", "")))
+}
+TOVU
+lay_out "$work/song" "$work/song_src"
+song_made=$(BENCH_PROJECT="$work/song.tovuproj" TOVU_HEADLESS=1 "$work/song/tovudesk" 2>/dev/null | tail -1)
+# The pointer over the arrangement and a wheel turn every fourth frame, one
+# way and then back: the arrangement scrolls along the song while it plays.
+awk -v n=$((long + 10)) 'BEGIN { print "1 move 640 200"; for (f = 4; f < n; f += 4) print f, "scroll", (int(f / 200) % 2 ? 1 : -1) }' \
+  > "$work/scroll.txt"
+
 lay_out "$work/screen" "$dist/tovu"
 mkdir -p "$work/empty_src"
 cat > "$work/empty_src/main.tovu" <<'TOVU'
@@ -99,6 +119,10 @@ printf "%-34s %s\n" "empty frame loop" "$(fps 40 "$work/empty/tovudesk")"
 printf "%-34s %s\n" "screen, new project" "$(fps 1 env TOVU_SCREEN_ALWAYS=1 "$work/screen/tovudesk")"
 printf "%-34s %s\n" "screen, 16 tracks, edit page" "$(fps 1 env TOVU_SCREEN_ALWAYS=1 TOVU_SCREEN_OPEN="$work/sixteen.tovuproj" "$work/screen/tovudesk")"
 printf "%-34s %s\n" "screen, 16 tracks, mixer page" "$(fps 1 env TOVU_SCREEN_ALWAYS=1 TOVU_SCREEN_OPEN="$work/sixteen.tovuproj" TOVU_SCREEN_PAGE=1 "$work/screen/tovudesk")"
+# 60 frames per CPU second or more: every frame of a 60 Hz display is drawn
+# in time on one core, drawn whole each time (no frame is skipped).
+echo "built song: $song_made"
+printf "%-34s %s\n" "screen, built song, playing+wheel" "$(fps 1 env TOVU_SCREEN_ALWAYS=1 TOVU_SCREEN_OPEN="$work/song.tovuproj" TOVU_SCREEN_PLAY=1 TOVU_HEADLESS_INPUT="$work/scroll.txt" "$work/screen/tovudesk")"
 
 if command -v xvfb-run >/dev/null 2>&1; then
   secs_short="${SECS_SHORT:-3}"
