@@ -132,6 +132,21 @@ std::optional<char32_t> Lexer::cursor_bump() {
     return c;
 }
 
+std::optional<char32_t> Lexer::cursor_current() const {
+    if (pos_ >= src_.size()) return std::nullopt;
+    std::size_t len;
+    return decode_at(pos_, len);
+}
+
+std::optional<char32_t> Lexer::cursor_peek() const {
+    if (pos_ >= src_.size()) return std::nullopt;
+    std::size_t len;
+    decode_at(pos_, len);
+    if (pos_ + len >= src_.size()) return std::nullopt;
+    std::size_t next_len;
+    return decode_at(pos_ + len, next_len);
+}
+
 void Lexer::skip_trivia() {
     const std::size_t n = src_.size();
     while (pos_ < n) {

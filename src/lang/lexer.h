@@ -20,10 +20,15 @@ public:
     // was) at the end of the text.
     bool next_into(Token& out);
 
-private:
     // Character at the position (advancing past it), or nullopt at the end.
     // Malformed UTF-8 reads as U+FFFD, one byte at a time.
     std::optional<char32_t> cursor_bump();
+    // The character after the current one, without moving.
+    std::optional<char32_t> cursor_peek() const;
+    // The current character, without moving.
+    std::optional<char32_t> cursor_current() const;
+
+private:
 
     // Decodes the character at byte offset i; len receives its byte length.
     char32_t decode_at(std::size_t i, std::size_t& len) const;

@@ -6,6 +6,10 @@
 
 namespace tovu::runtime {
 
+std::string Channel::display_text() const {
+    return "<chan cap=" + std::to_string(capacity_) + " secure=" + (secure_ ? "true" : "false") + ">";
+}
+
 // ---- transferable values ----
 
 void transfer_wipe(TransferValue& v) noexcept {
@@ -85,7 +89,7 @@ Channel::SendStatus Channel::send(TransferValue v, bool blocking, const std::ato
     SendStatus status = SendStatus::closed;
     {
         auto g = mutex_.guard();
-        if (g.usable() && !closed_) {
+        if (!closed_) {
             if (blocking) {
                 while (!receiver_gone_) {
                     if (queue_.size() < capacity_) { status = SendStatus::sent; break; }
@@ -119,7 +123,6 @@ Channel::RecvStatus Channel::recv(TransferValue& out, bool blocking, std::option
     TransferValue taken;
     {
         auto g = mutex_.guard();
-        if (!g.usable()) return RecvStatus::closed;
         for (;;) {
             if (!queue_.empty()) {
                 taken = std::move(queue_.front());
@@ -162,7 +165,6 @@ bool Channel::close(bool from_send_side) {
     bool changed = false;
     {
         auto g = mutex_.guard();
-        if (!g.usable()) return false;
         changed = close_locked(from_send_side, discarded);
         to_wake = waiters_;
     }
@@ -174,17 +176,16 @@ bool Channel::close(bool from_send_side) {
 
 std::uint64_t Channel::len() {
     auto g = mutex_.guard();
-    return g.usable() ? queue_.size() : 0;
+    return queue_.size();
 }
 
 void Channel::add_waiter(const std::shared_ptr<SelectWaiter>& w) {
     auto g = mutex_.guard();
-    if (g.usable()) waiters_.push_back(w);
+    waiters_.push_back(w);
 }
 
 void Channel::remove_waiter(const SelectWaiter* w) {
     auto g = mutex_.guard();
-    if (!g.usable()) return;
     std::erase_if(waiters_, [w](const std::shared_ptr<SelectWaiter>& p) { return p.get() == w; });
 }
 
@@ -201,7 +202,7 @@ void Channel::drop_end(bool send_side) {
         auto g = mutex_.guard();
         std::uint64_t& count = send_side ? senders_ : receivers_;
         if (count > 0) --count;
-        if (count == 0 && g.usable()) {
+        if (count == 0) {
             closed_now = close_locked(send_side, discarded);
             to_wake = waiters_;
         }

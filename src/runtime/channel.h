@@ -1,7 +1,9 @@
 // Bounded first-in first-out channels of transferable values, shared by any
 // number of sending and receiving threads. Every blocking wait sleeps in
 // slices of at most 20 ms so that cancel flags and deadlines are noticed;
-// wake-ups happen after the channel lock is released.
+// wake-ups happen after the channel lock is released. Nothing done under the
+// lock leaves the queue half-changed, so a lock whose holder failed is used
+// as it is.
 #pragma once
 
 #include <atomic>
@@ -11,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "runtime/cancel.h"
@@ -63,6 +66,8 @@ public:
 
     std::uint64_t capacity() const { return capacity_; }
     bool secure() const { return secure_; }
+    // "<chan cap=N secure=true|false>"
+    std::string display_text() const;
 
     // End counting (ChannelEnd); the last end of a side closes that side.
     void add_end(bool send_side);

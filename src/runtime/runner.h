@@ -7,16 +7,15 @@
 #include <string_view>
 
 #include "lang/ast.h"
+#include "lang/entry_point.h"
 
 namespace tovu::runtime {
 
 struct Interpreter;
 
-// Entry names in the order they are tried.
-inline constexpr std::array<std::string_view, 19> kEntryNames = {
-    "start", "main", "启", "เริ่ม", "시작", "начать", "начало", "inicio", "comenzar", "début",
-    "commencer", "démarrer", "anfang", "starten", "início", "शुरू", "ابدأ", "شروع", "התחל",
-};
+// Entry names in the order they are tried: the same list the JIT road
+// searches.
+using lang::kEntryNames;
 
 inline constexpr std::string_view kNoEntryMessage =
     "no entry point — need `bind start = do {...}` or `ผูก เริ่ม = ทำ {...}`";

@@ -213,6 +213,21 @@ TEST(Lexer, NextTokenStopsAtEndAndStaysThere) {
     EXPECT_FALSE(lexer.next_token().has_value());
 }
 
+TEST(Lexer, CursorReadsCurrentNextAndBumps) {
+    Lexer lexer("a若b");
+    EXPECT_EQ(lexer.cursor_current(), U'a');
+    EXPECT_EQ(lexer.cursor_peek(), U'若');
+    EXPECT_EQ(lexer.cursor_current(), U'a');  // peeking does not move
+    EXPECT_EQ(lexer.cursor_bump(), U'a');
+    EXPECT_EQ(lexer.cursor_current(), U'若');
+    EXPECT_EQ(lexer.cursor_peek(), U'b');
+    EXPECT_EQ(lexer.cursor_bump(), U'若');
+    EXPECT_EQ(lexer.cursor_peek(), std::nullopt);
+    EXPECT_EQ(lexer.cursor_bump(), U'b');
+    EXPECT_EQ(lexer.cursor_current(), std::nullopt);
+    EXPECT_EQ(lexer.cursor_bump(), std::nullopt);
+}
+
 // The parser reads every token into the same two buffers: whatever the
 // previous token held (a long text on the heap, a Bool flag, a Char) must
 // not show through in the next one.

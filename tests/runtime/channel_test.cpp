@@ -150,6 +150,15 @@ TEST(Channel, PushSignalsRegisteredWaiters) {
     EXPECT_EQ(c->len(), 1u);
 }
 
+TEST(Channel, DisplayTextShowsCapacityAndSecurity) {
+    const struct {
+        std::uint64_t cap;
+        bool secure;
+        const char* want;
+    } cases[] = {{1, false, "<chan cap=1 secure=false>"}, {65536, true, "<chan cap=65536 secure=true>"}};
+    for (const auto& c : cases) EXPECT_EQ(Channel(c.cap, c.secure).display_text(), c.want);
+}
+
 TEST(PoisonMutex, HolderThatThrowsMakesTheLockUnusable) {
     PoisonMutex m;
     EXPECT_TRUE(m.guard().usable());
