@@ -16,6 +16,7 @@
 #include "builtins/daw_jobs.h"
 #include "builtins/daw_state.h"
 #include "builtins/daw_track_state.h"
+#include "daw/import/apply_import.h"
 #include "daw/import/flp_automation.h"
 #include "daw/import/flp_events.h"
 #include "daw/import/import_file.h"
@@ -308,6 +309,7 @@ DawReply cmd_midi_import(DawState& st, const DawArgs& args) {
         if (!sounds[i]) break;  // past the parts whose sounds were built
         Sound& sound = *sounds[i];
         daw::Track t = daw::track_new(part.name, false, palette_colour(p.tracks.size()), std::move(sound.instrument));
+        if (!part.named && sound.kind == "sf2" && t.instrument) t.name = daw::soundfont_track_name(*t.instrument, part.name);
         t.instrument_kind = sound.kind;
         t.patch = sound.patch;
         t.level = std::clamp(part.level, 0.0f, 1.5f);

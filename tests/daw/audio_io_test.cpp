@@ -332,5 +332,29 @@ TEST(AudioDecoder, MonoIsDoubledAndLoadAudioSourceUsesIt) {
     }
 }
 
+TEST(AudioDecoder, SourceNameIsTheStemAsText) {
+    set_audio_decoder([](const std::string&) -> std::variant<DecodedAudio, std::string> {
+        DecodedAudio a;
+        a.rate = 8000;
+        a.stereo = {0.1f, 0.1f};
+        return a;
+    });
+    const struct {
+        std::string path;
+        std::string name;
+    } rows[] = {
+        {"/music/take 2.wav", "take 2"},
+        {"/music/caf\xE9.wav", "caf\xEF\xBF\xBD"},  // a Latin-1 byte is no UTF-8
+        {"/music/", ""},
+    };
+    for (const auto& row : rows) {
+        auto src = load_audio_source(row.path);
+        ASSERT_TRUE(std::holds_alternative<AudioSourcePtr>(src)) << row.path;
+        EXPECT_EQ(std::get<AudioSourcePtr>(src)->name(), row.name) << row.path;
+        EXPECT_EQ(std::get<AudioSourcePtr>(src)->path(), row.path);
+    }
+    set_audio_decoder(nullptr);
+}
+
 }  // namespace
 }  // namespace tovu::daw

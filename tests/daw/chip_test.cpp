@@ -13,6 +13,7 @@
 #include "daw/inst/instrument_factory.h"
 #include "daw/inst/param_names.h"
 #include "daw/inst/preset_names.h"
+#include "platform/executable.h"
 #include "signal_check.h"
 
 namespace tovu::daw {
@@ -435,6 +436,39 @@ TEST(Chip, RandomizeIsRepeatableAndBounded) {
     }
     std::sort(seen.begin(), seen.end());
     EXPECT_GT(std::unique(seen.begin(), seen.end()) - seen.begin(), 10);
+}
+
+// The sample folder is looked up from the working folder only (the program
+// runs in its own folder): here, then one level up, else the plain name.
+TEST(Chip, DefaultSampleFolder) {
+    const fs::path rel = fs::path("instruments") / "Chip" / "samples";
+    const fs::path old_cwd = fs::current_path();
+    const struct {
+        const char* label;
+        bool here, up, beside_program;
+        fs::path want;
+    } rows[] = {
+        {"in the working folder", true, true, false, rel},
+        {"one level up", false, true, false, fs::path("..") / rel},
+        {"neither", false, false, false, rel},
+        {"only beside the program", false, false, true, rel},
+    };
+    const std::optional<fs::path> exe = platform::executable_path();
+    ASSERT_TRUE(exe.has_value());
+    const fs::path beside = exe->parent_path() / rel;
+    for (const auto& row : rows) {
+        const fs::path top = fresh_folder("cwd");
+        fs::create_directories(top / "work");
+        if (row.here) fs::create_directories(top / "work" / rel);
+        if (row.up) fs::create_directories(top / rel);
+        const bool made_beside = row.beside_program && !fs::exists(exe->parent_path() / "instruments");
+        if (made_beside) fs::create_directories(beside);
+        fs::current_path(top / "work");
+        const fs::path got = chip_default_sample_folder();
+        fs::current_path(old_cwd);
+        if (made_beside) fs::remove_all(exe->parent_path() / "instruments");
+        EXPECT_EQ(got, row.want) << row.label;
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "daw/import/apply_import.h"
 #include "daw/import/import_helpers.h"
 #include "daw/inst/instrument_factory.h"
+#include "daw/sampler/sampler_config.h"
 
 #include <gtest/gtest.h>
 
@@ -161,6 +162,69 @@ TEST(ApplyImport, TracksLanesAndLimits) {
     EXPECT_EQ(apply_import(full, ten, target), 6u);
     EXPECT_EQ(full.tracks.size(), 256u);
     EXPECT_DOUBLE_EQ(full.tracks.back().clips[0].start, 8.0);
+}
+
+// A SoundFont stand-in: its preset list and the selected entry.
+class ListedSoundFont : public Instrument {
+public:
+    ListedSoundFont(std::vector<std::string> presets, unsigned at) : presets_(std::move(presets)), at_(at) {}
+    void note_on(std::uint8_t, float) override {}
+    void note_off(std::uint8_t) override {}
+    void all_notes_off() override {}
+    void render(std::span<float>) override {}
+    ParamViews params() const override { return {}; }
+    void set_param(std::string_view, float) override {}
+    std::string_view name() const override { return "SoundFont"; }
+    std::vector<std::string> sf_presets() const override { return presets_; }
+    unsigned sf_preset() const override { return at_; }
+
+private:
+    std::vector<std::string> presets_;
+    unsigned at_;
+};
+
+TEST(ApplyImport, UnnamedSoundFontTracksTakeThePresetName) {
+    const std::vector<std::string> list = {"000:000  Grand Piano", "000:033  Finger  Bass", "Lone"};
+    const struct {
+        const char* label;
+        bool named;
+        const char* kind;
+        unsigned at;
+        const char* want;
+    } rows[] = {
+        {"after the first two spaces", false, "sf2", 1, "Finger  Bass"},
+        {"entry without two spaces", false, "sf2", 2, "Lone"},
+        {"selection outside the list", false, "sf2", 7, "Part 3"},
+        {"own name kept", true, "sf2", 0, "Part 3"},
+        {"not a SoundFont", false, "nova", 0, "Part 3"},
+    };
+    for (const auto& row : rows) {
+        ImportedTrack part;
+        part.name = "Part 3";
+        part.named = row.named;
+        ImportResult r;
+        r.tracks = {part};
+        ImportTarget target;
+        target.instrument = [&](const ImportedTrack&) {
+            return std::pair<std::string, std::unique_ptr<Instrument>>(
+                row.kind, std::make_unique<ListedSoundFont>(list, row.at));
+        };
+        Project p = project_new();
+        ASSERT_EQ(apply_import(p, r, target), 1u) << row.label;
+        EXPECT_EQ(p.tracks[0].name, row.want) << row.label;
+    }
+}
+
+TEST(ApplyImport, PreparedSamplerPatchPlaysTheTrack) {
+    ImportedTrack part;
+    part.name = "Module 1";
+    part.patch_ref = write_sampler_config(SamplerConfig{});
+    ImportResult r;
+    r.tracks = {part};
+    Project p = project_new();
+    ASSERT_EQ(apply_import(p, r, ImportTarget{}), 1u);
+    EXPECT_EQ(p.tracks[0].instrument_kind, "sampler");
+    ASSERT_TRUE(p.tracks[0].instrument);
 }
 
 }  // namespace

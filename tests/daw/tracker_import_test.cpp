@@ -362,9 +362,11 @@ TEST(TrackerImport, FixturesImportAsSongs) {
 }
 
 TEST(TrackerImport, ImportEntryRoutesModules) {
+    // MO3 is no module the entry knows: it goes to the MIDI reader, which
+    // refuses it.
     std::string mo3 = "MO3" + std::string(10, '\x01');
-    EXPECT_EQ(detect_import_kind(trk_span(mo3)), ImportKind::Tracker);
-    EXPECT_EQ(std::get<std::string>(import_file("a.mo3", trk_span(mo3))), kMo3Refused);
+    EXPECT_EQ(detect_import_kind(trk_span(mo3)), ImportKind::Midi);
+    EXPECT_EQ(std::get<std::string>(import_file("a.mo3", trk_span(mo3))).rfind("midi parse: ", 0), 0u);
     const std::string xm17 = "Extended Module: ";
     EXPECT_EQ(std::get<std::string>(import_file("a.xm", trk_span(xm17))), kBadXmChannels);
 }

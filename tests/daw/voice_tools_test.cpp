@@ -172,13 +172,16 @@ TEST_F(VoiceTools, VoiceModelIndexFiles) {
     struct Case {
         const char* label;
         std::vector<const char*> files;  // the model is voices/alto.pth
-        const char* want;               // relative to the test folder, "" for none
+        const char* want;               // relative to the test folder, "" for none, null: the first listed
     };
     const Case cases[] = {
         {"own folder first", {"voices/alto_v2.index", "voices/alto/x.index"}, "voices/alto_v2.index"},
         {"another model's index does not count", {"voices/other.index", "voices/alto/x.index"}, "voices/alto/x.index"},
         {"added wins", {"voices/alto_v1.index", "voices/alto_added.index"}, "voices/alto_added.index"},
-        {"ADDED gets no preference", {"voices/alto_v1.index", "voices/alto_ADDED.index"}, "voices/alto_ADDED.index"},
+        // Without an "added" file the folder listing's order decides.
+        {"ADDED gets no preference", {"voices/alto_v1.index", "voices/alto_ADDED.index"}, nullptr},
+        {"listing order", {"voices/alto_e.index", "voices/alto_b.index", "voices/alto_d.index", "voices/alto_a.index",
+                           "voices/alto_c.index", "voices/alto_f.index"}, nullptr},
         {"logs folder", {"logs/alto/any.index"}, "logs/alto/any.index"},
         {"none", {"voices/alto.txt"}, ""},
     };
@@ -189,10 +192,20 @@ TEST_F(VoiceTools, VoiceModelIndexFiles) {
         put("voices/alto.pth");
         for (const char* f : c.files) put(f);
         std::vector<VoiceModelEntry> out;
-        describe_voice_model(dir_ / "voices/alto.pth", out);
+        voice_model_entry_add(dir_ / "voices/alto.pth", out);
         ASSERT_EQ(out.size(), 1u) << c.label;
-        EXPECT_EQ(out[0].index, *c.want ? (dir_ / c.want).string() : std::string()) << c.label;
-        describe_voice_model(dir_ / "voices/ALTO.pth", out);
+        std::string want;
+        if (!c.want) {
+            for (const fs::directory_entry& e : fs::directory_iterator(dir_ / "voices"))
+                if (e.path().extension() == ".index") {
+                    want = e.path().string();
+                    break;
+                }
+        } else if (*c.want) {
+            want = (dir_ / c.want).string();
+        }
+        EXPECT_EQ(out[0].index, want) << c.label;
+        voice_model_entry_add(dir_ / "voices/ALTO.pth", out);
         EXPECT_EQ(out.size(), 1u) << c.label;
     }
 }

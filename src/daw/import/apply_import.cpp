@@ -6,6 +6,7 @@
 #include "daw/inst/instrument_factory.h"
 #include "daw/patch/gm_bank.h"
 #include "daw/project/preset_instrument.h"
+#include "daw/sampler/sampler.h"
 
 namespace tovu::daw {
 
@@ -19,6 +20,15 @@ AutoLane lane(std::string param, const std::vector<BeatValue>& points, double sh
 }
 
 }  // namespace
+
+std::string soundfont_track_name(const Instrument& soundfont, const std::string& imported) {
+    const std::vector<std::string> presets = soundfont.sf_presets();
+    const unsigned at = soundfont.sf_preset();
+    if (at >= presets.size()) return imported;
+    const std::string& entry = presets[at];
+    const std::size_t gap = entry.find("  ");
+    return gap == std::string::npos ? entry : entry.substr(gap + 2);
+}
 
 std::size_t apply_import(Project& p, const ImportResult& r, const ImportTarget& target) {
     const double shift = std::isnan(target.start_beat) ? 0.0 : std::max(target.start_beat, 0.0);
@@ -51,6 +61,13 @@ std::size_t apply_import(Project& p, const ImportResult& r, const ImportTarget& 
                 inst = std::move(chosen.second);
             }
         }
+        if (!inst && it.patch_ref) {
+            auto loaded = Sampler::load_patch(*it.patch_ref, target.sample_rate, std::nullopt);
+            if (auto* sampler = std::get_if<std::unique_ptr<Sampler>>(&loaded)) {
+                inst = std::move(*sampler);
+                kind = "sampler";
+            }
+        }
         if (!inst) {
             if (it.melodic) {
                 const PatchText& patch = gm_program_patch(it.program & 127);
@@ -64,6 +81,7 @@ std::size_t apply_import(Project& p, const ImportResult& r, const ImportTarget& 
             }
         }
         Track t = track_new(it.name, false, 0, nullptr);
+        if (!it.named && kind == "sf2" && inst) t.name = soundfont_track_name(*inst, it.name);
         t.instrument_kind = kind;
         t.patch = patch_name;
         t.level = std::clamp(it.level, 0.0f, 1.5f);

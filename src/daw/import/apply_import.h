@@ -27,6 +27,12 @@ struct ImportTarget {
     std::function<std::pair<std::string, std::unique_ptr<Instrument>>(const ImportedTrack&)> instrument;
 };
 
+// The name an imported track without a name of its own takes from the
+// SoundFont instrument that plays it: the preset the instrument selected,
+// without the "bank:program  " before it; the imported name when the
+// selection lies outside the list.
+std::string soundfont_track_name(const Instrument& soundfont, const std::string& imported);
+
 // Appends the tracks while the project holds fewer than 256; answers how
 // many were added.
 std::size_t apply_import(Project& project, const ImportResult& result, const ImportTarget& target);

@@ -12,10 +12,7 @@ std::pair<bool, std::uint8_t> detect_mod_channels(std::span<const std::uint8_t> 
 }
 
 ImportKind detect_import_kind(std::span<const std::uint8_t> b) {
-    // MO3 data goes to the module reader too, whose answer tells the user
-    // how to open such a song.
-    if (tracker::is_tracker_module(b) || (b.size() >= 3 && b[0] == 'M' && b[1] == 'O' && b[2] == '3'))
-        return ImportKind::Tracker;
+    if (tracker::is_tracker_module(b)) return ImportKind::Tracker;
     if (flp::is_flp_file(b)) return ImportKind::FlStudio;
     return ImportKind::Midi;
 }

@@ -9,7 +9,6 @@
 #include "daw/inst/chip_params.h"
 #include "daw/inst/param_names.h"
 #include "daw/project/audio_load.h"
-#include "platform/executable.h"
 
 namespace tovu::daw {
 
@@ -97,10 +96,6 @@ std::filesystem::path chip_default_sample_folder() {
     if (std::filesystem::is_directory(rel, ec)) return rel;
     const std::filesystem::path up = std::filesystem::path("..") / rel;
     if (std::filesystem::is_directory(up, ec)) return up;
-    if (auto exe = platform::executable_path(); exe && exe->has_parent_path()) {
-        const auto beside = exe->parent_path() / rel;
-        if (std::filesystem::is_directory(beside, ec)) return beside;
-    }
     return rel;
 }
 

@@ -5,6 +5,7 @@
 #include "daw/audio_io/audio_decoder.h"
 
 #include "platform/file_read.h"
+#include "text/utf8.h"
 
 #include <cstring>
 #include <filesystem>
@@ -95,7 +96,8 @@ std::variant<AudioSourcePtr, std::string> load_audio_source(const std::string& p
     auto res = dec ? dec(path) : decode_audio_file(path);
     if (auto* err = std::get_if<std::string>(&res)) return *err;
     DecodedAudio& a = std::get<DecodedAudio>(res);
-    std::string name = std::filesystem::path(path).stem().string();
+    // File names are bytes; the name is shown and saved as text.
+    std::string name = text::utf8_lossy(std::filesystem::path(path).stem().string());
     return audio_source_new(std::move(name), path, a.rate, std::move(a.stereo));
 }
 

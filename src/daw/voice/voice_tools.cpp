@@ -169,7 +169,7 @@ std::string file_stem_text(const fs::path& p) {
     return path_text(p.stem());
 }
 
-void describe_voice_model(const fs::path& model, std::vector<VoiceModelEntry>& out) {
+void voice_model_entry_add(const fs::path& model, std::vector<VoiceModelEntry>& out) {
     const std::string name = file_stem_text(model);
     if (name.size() > 1 && (name.rfind("G_", 0) == 0 || name.rfind("D_", 0) == 0)) return;
     const std::string lname = lower_ascii(name);
@@ -189,9 +189,7 @@ void describe_voice_model(const fs::path& model, std::vector<VoiceModelEntry>& o
                 found.push_back(it->path());
         }
         if (!found.empty()) {
-            // Listing order differs between file systems: names decide,
-            // and a file marked "added" (the trained index) comes first.
-            std::sort(found.begin(), found.end());
+            // A file marked "added" (the trained index) comes first.
             std::stable_partition(found.begin(), found.end(), [](const fs::path& p) {
                 return p.filename().string().find("added") != std::string::npos;
             });
@@ -216,13 +214,13 @@ std::vector<VoiceModelEntry> list_voice_models(const std::vector<fs::path>& fold
         std::sort(entries.begin(), entries.end());
         for (const fs::path& e : entries) {
             if (is_file(e) && has_pth_extension(e)) {
-                describe_voice_model(e, out);
+                voice_model_entry_add(e, out);
                 continue;
             }
             std::error_code dec;
             if (!fs::is_directory(e, dec)) continue;
             for (fs::directory_iterator sub(e, dec), end; !dec && sub != end; sub.increment(dec)) {
-                if (has_pth_extension(sub->path())) describe_voice_model(sub->path(), out);
+                if (has_pth_extension(sub->path())) voice_model_entry_add(sub->path(), out);
             }
         }
     }

@@ -55,7 +55,7 @@ std::string log_tail(const std::string& path, std::size_t n);
 std::pair<double, std::string> log_progress(std::string_view text);
 
 std::string file_stem_text(const std::filesystem::path& p);
-void describe_voice_model(const std::filesystem::path& model, std::vector<VoiceModelEntry>& out);
+void voice_model_entry_add(const std::filesystem::path& model, std::vector<VoiceModelEntry>& out);
 std::vector<VoiceModelEntry> list_voice_models(const std::vector<std::filesystem::path>& folders);
 
 std::filesystem::path voice_cache_dir(const std::string& project_path);
