@@ -53,8 +53,9 @@ DriverResult run_source(std::string_view source, const ModuleFolder& module_fold
         case lang::CompileError::Kind::Parse:
             return DriverResult::fail(lang::report_parse_error(err->message, file_name, lang, colour_for(roads)));
         case lang::CompileError::Kind::Mir:
-            // A failure of the compiled program, at load or while it runs,
-            // ends the run with its own words: no stage, no trace.
+            if (err->runtime_trace)
+                return DriverResult::fail(lang::report_runtime_error(err->message, file_name, *err->runtime_trace, lang,
+                                                                     colour_for(roads)));
             return DriverResult::fail(err->message);
         default:
             if (parsed.ok()) return run_parsed(std::move(parsed.items), module_folder, file_name, roads);

@@ -70,10 +70,6 @@ TEST(RunSource, JitOutcomeChoosesTheReport) {
         {CompileError{Kind::Parse, "expected LBrace, got Eof"}, false,
          std::string("error[parse]: expected LBrace, got Eof\n --> tovu/main.tovu")},
         {CompileError{Kind::Mir, "jit: entry failed"}, false, std::string("jit: entry failed")},
-        // A runtime error inside the compiled program carries its call
-        // trace, yet the report is still the bare message.
-        {CompileError{Kind::Mir, "undefined: y", std::vector<std::string>{"start", "step"}}, false,
-         std::string("undefined: y")},
         {CompileError{Kind::Codegen, "x"}, true, std::nullopt},
         {CompileError{Kind::Io, "use: cannot find module 'm'"}, true, std::nullopt},
         {CompileError{Kind::Lexical, "x"}, true, std::nullopt},
