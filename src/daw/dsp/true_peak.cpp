@@ -42,6 +42,14 @@ std::array<std::array<float, 12>, 3> make_taps() {
     return taps;
 }
 
+typedef float TpLanes __attribute__((vector_size(16)));
+
+TpLanes tp_lanes(const float* at) {
+    TpLanes v;
+    __builtin_memcpy(&v, at, sizeof v);
+    return v;
+}
+
 // max that skips a NaN candidate.
 inline float keep_max(float best, float v) { return v > best ? v : best; }
 
@@ -51,6 +59,8 @@ TruePeakFir oversample_fir_new() {
     static const std::array<std::array<float, 12>, 3> kTaps = make_taps();
     TruePeakFir fir;
     fir.taps = kTaps;
+    for (int i = 0; i < 12; ++i)
+        fir.columns[i] = {kTaps[0][i], kTaps[1][i], kTaps[2][i], kTaps[0][i], kTaps[1][i], kTaps[2][i], 0.0f, 0.0f};
     return fir;
 }
 
@@ -58,16 +68,24 @@ float lookahead_ring_push(TruePeakFir& fir, float left, float right) {
     fir.left[fir.position] = fir.left[fir.position + 12] = left;
     fir.right[fir.position] = fir.right[fir.position + 12] = right;
     fir.position = (fir.position + 1) % 12;
+    // The six interpolators at once, each lane summing its products in the
+    // order a single one would: the estimate is the same to the bit.
+    const float* hl = fir.left.data() + fir.position;  // oldest first, [11] newest
+    const float* hr = fir.right.data() + fir.position;
+    TpLanes a = {0.0f, 0.0f, 0.0f, 0.0f}, b = {0.0f, 0.0f, 0.0f, 0.0f};
+    for (int i = 0; i < 12; ++i) {
+        const TpLanes xa = {hl[i], hl[i], hl[i], hr[i]};
+        const TpLanes xb = {hr[i], hr[i], 0.0f, 0.0f};
+        a += xa * tp_lanes(fir.columns[i].data());
+        b += xb * tp_lanes(fir.columns[i].data() + 4);
+    }
+    const float ys[2][3] = {{a[0], a[1], a[2]}, {a[3], b[0], b[1]}};
     float best = 0.0f;
-    for (const auto* hist : {fir.left.data(), fir.right.data()}) {
-        const float* h = hist + fir.position;  // oldest first, h[11] newest
+    for (int c = 0; c < 2; ++c) {
+        const float* h = c == 0 ? hl : hr;
         best = keep_max(best, std::abs(h[5]));
         best = keep_max(best, std::abs(h[6]));
-        for (const auto& row : fir.taps) {
-            float y = 0.0f;
-            for (int i = 0; i < 12; ++i) y += h[i] * row[i];
-            best = keep_max(best, std::abs(y));
-        }
+        for (float y : ys[c]) best = keep_max(best, std::abs(y));
     }
     return best;
 }

@@ -14,6 +14,10 @@ struct TruePeakFir {
     std::array<float, 24> right{};
     // Rows for the fractions 0.25, 0.5 and 0.75; each row sums to 1.
     std::array<std::array<float, 12>, 3> taps{};
+    // The same taps by position, as the interpolators run side by side:
+    // [i][0..2] left rows 0..2 and [i][3] right row 0, [i][4..5] right rows
+    // 1 and 2, [i][6..7] zero.
+    alignas(16) std::array<std::array<float, 8>, 12> columns{};
     unsigned position = 0;  // the slot the next sample overwrites
 };
 
