@@ -90,4 +90,61 @@ float lookahead_ring_push(TruePeakFir& fir, float left, float right) {
     return best;
 }
 
+void lookahead_ring_push_block(TruePeakFir& fir, const float* stereo, std::size_t frames, float* peaks) {
+    constexpr std::size_t kRun = 64;
+    for (std::size_t done = 0; done < frames;) {
+        const std::size_t n = std::min(kRun, frames - done);
+        // Each channel as one line: the 11 frames before the run, oldest
+        // first, then the run's own; frame k's window is line[k .. k + 11].
+        alignas(16) float line[2][11 + kRun + 3] = {};
+        for (int j = 0; j < 11; ++j) {
+            line[0][j] = fir.left[fir.position + 1 + j];
+            line[1][j] = fir.right[fir.position + 1 + j];
+        }
+        for (std::size_t k = 0; k < n; ++k) {
+            line[0][11 + k] = stereo[2 * (done + k)];
+            line[1][11 + k] = stereo[2 * (done + k) + 1];
+        }
+        float* out = peaks + done;
+        for (std::size_t k = 0; k < n; ++k) out[k] = 0.0f;
+        for (int c = 0; c < 2; ++c) {
+            const float* x = line[c];
+            std::size_t k = 0;
+            for (; k + 4 <= n; k += 4) {
+                TpLanes y[3] = {};
+                for (int i = 0; i < 12; ++i) {
+                    const TpLanes h = tp_lanes(x + k + i);
+                    for (int p = 0; p < 3; ++p) y[p] += h * fir.taps[p][i];
+                }
+                for (std::size_t j = 0; j < 4; ++j) {
+                    float best = out[k + j];
+                    best = keep_max(best, std::abs(x[k + j + 5]));
+                    best = keep_max(best, std::abs(x[k + j + 6]));
+                    for (int p = 0; p < 3; ++p) best = keep_max(best, std::abs(y[p][j]));
+                    out[k + j] = best;
+                }
+            }
+            for (; k < n; ++k) {
+                float best = out[k];
+                best = keep_max(best, std::abs(x[k + 5]));
+                best = keep_max(best, std::abs(x[k + 6]));
+                for (const auto& row : fir.taps) {
+                    float y = 0.0f;
+                    for (int i = 0; i < 12; ++i) y += x[k + i] * row[i];
+                    best = keep_max(best, std::abs(y));
+                }
+                out[k] = best;
+            }
+        }
+        // The ring holds the last 12 frames from slot 0 on, as if it had
+        // just wrapped round.
+        for (int j = 0; j < 12; ++j) {
+            fir.left[j] = fir.left[j + 12] = line[0][n - 1 + j];
+            fir.right[j] = fir.right[j + 12] = line[1][n - 1 + j];
+        }
+        fir.position = 0;
+        done += n;
+    }
+}
+
 }  // namespace tovu::daw

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 
 namespace tovu::daw {
 
@@ -26,5 +27,10 @@ TruePeakFir oversample_fir_new();
 // Adds one frame; returns the estimated true peak (linear) around the frame
 // 5 to 6 frames back. NaN terms are skipped.
 float lookahead_ring_push(TruePeakFir& fir, float left, float right);
+
+// Adds `frames` interleaved stereo frames and writes each one's estimate to
+// `peaks`: what lookahead_ring_push gives frame by frame, to the bit, with
+// four frames' interpolators computed side by side.
+void lookahead_ring_push_block(TruePeakFir& fir, const float* stereo, std::size_t frames, float* peaks);
 
 }  // namespace tovu::daw
