@@ -42,7 +42,7 @@ std::array<std::array<float, 12>, 3> make_taps() {
     return taps;
 }
 
-typedef float TpLanes __attribute__((vector_size(16)));
+using TpLanes = float __attribute__((vector_size(16)));
 
 TpLanes tp_lanes(const float* at) {
     TpLanes v;
