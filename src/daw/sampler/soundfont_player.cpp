@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <type_traits>
 
 namespace tovu::daw {
 namespace {
@@ -277,94 +278,105 @@ void SoundFontPlayer::render(std::span<float> block) {
             gg_g_gg = filter_g * filter_g * gg;
         };
         if (filter_on) filter_terms();
-        for (std::size_t f = 0; f < frames; ++f) {
-            if (counter % 16 == 0) {
-                elapsed += control_period;
-                mod_lfo = sf_triangle(elapsed, r.mod_lfo_delay, r.mod_lfo_freq);
-                vib_lfo = sf_triangle(elapsed, r.vib_lfo_delay, r.vib_lfo_freq);
-                float pitch = vib_lfo * r.vib_lfo_to_pitch + mod_lfo * r.mod_lfo_to_pitch + pitch_offset + bend_cents;
-                if (bend_target != 0.0f || bend_now != 0.0f) {
-                    bend_now += (bend_target - bend_now) * 0.35f;
-                    if (std::fabs(bend_target - bend_now) < 0.01f) bend_now = bend_target;
-                    pitch += bend_now;
-                }
-                // Most voices hold their pitch and cutoff: the same input
-                // gives the same step and filter, so they are not recomputed.
-                if (!(pitch == step_pitch)) {
-                    step_pitch = pitch;
-                    step = base_step * std::exp2(static_cast<double>(pitch) / 1200.0);
-                }
-                if (filter_on) {
-                    const float cents = r.cutoff + mod_lfo * r.mod_lfo_to_cutoff + (timbre - 0.5f) * 4800.0f;
-                    if (!(cents == filter_cents) || filter_k != k) {
-                        filter_cents = cents;
-                        const float hz = std::clamp(8.176f * std::exp2(cents / 1200.0f), 20.0f, top_cutoff);
-                        filter_g = std::tan(std::numbers::pi_v<float> * hz / sample_rate_);
-                        filter_k = k;
-                        filter_terms();
+        // The frame loop made once for each combination of filter and
+        // pressure, so that neither is a branch in every frame.
+        auto frame_loop = [&](auto filtered, auto pressed) {
+            for (std::size_t f = 0; f < frames; ++f) {
+                if (counter % 16 == 0) {
+                    elapsed += control_period;
+                    mod_lfo = sf_triangle(elapsed, r.mod_lfo_delay, r.mod_lfo_freq);
+                    vib_lfo = sf_triangle(elapsed, r.vib_lfo_delay, r.vib_lfo_freq);
+                    float pitch = vib_lfo * r.vib_lfo_to_pitch + mod_lfo * r.mod_lfo_to_pitch + pitch_offset + bend_cents;
+                    if (bend_target != 0.0f || bend_now != 0.0f) {
+                        bend_now += (bend_target - bend_now) * 0.35f;
+                        if (std::fabs(bend_target - bend_now) < 0.01f) bend_now = bend_target;
+                        pitch += bend_now;
                     }
+                    // Most voices hold their pitch and cutoff: the same input
+                    // gives the same step and filter, so they are not recomputed.
+                    if (!(pitch == step_pitch)) {
+                        step_pitch = pitch;
+                        step = base_step * std::exp2(static_cast<double>(pitch) / 1200.0);
+                    }
+                    if (filter_on) {
+                        const float cents = r.cutoff + mod_lfo * r.mod_lfo_to_cutoff + (timbre - 0.5f) * 4800.0f;
+                        if (!(cents == filter_cents) || filter_k != k) {
+                            filter_cents = cents;
+                            const float hz = std::clamp(8.176f * std::exp2(cents / 1200.0f), 20.0f, top_cutoff);
+                            filter_g = std::tan(std::numbers::pi_v<float> * hz / sample_rate_);
+                            filter_k = k;
+                            filter_terms();
+                        }
+                    }
+                    trem = tremolo();
                 }
-                trem = tremolo();
-            }
-            ++counter;
-            switch (state) {
-            case 0:
-                delay_left -= dt;
-                if (delay_left <= 0) state = 1;
-                break;
-            case 1:
-                if (attack_time > 0 && level < 1) level += dt / std::max(attack_time, 0.0001f);
-                if (level >= 1 || attack_time <= 0) {
-                    level = 1;
-                    state = 2;
+                ++counter;
+                switch (state) {
+                case 0:
+                    delay_left -= dt;
+                    if (delay_left <= 0) state = 1;
+                    break;
+                case 1:
+                    if (attack_time > 0 && level < 1) level += dt / std::max(attack_time, 0.0001f);
+                    if (level >= 1 || attack_time <= 0) {
+                        level = 1;
+                        state = 2;
+                    }
+                    break;
+                case 2:
+                    hold_left -= dt;
+                    if (hold_left <= 0) state = 3;
+                    break;
+                case 3:
+                    level *= decay_coeff;
+                    if (level <= sustain_level) {
+                        level = sustain_level;
+                        state = 4;
+                    }
+                    break;
+                case 5:
+                    level *= release_coeff;
+                    if (level < kSfFreeLevel) state = 6;
+                    break;
+                default:
+                    break;
                 }
-                break;
-            case 2:
-                hold_left -= dt;
-                if (hold_left <= 0) state = 3;
-                break;
-            case 3:
-                level *= decay_coeff;
-                if (level <= sustain_level) {
-                    level = sustain_level;
-                    state = 4;
+                if (state == 6 || position >= end) {
+                    state = 6;
+                    break;
                 }
-                break;
-            case 5:
-                level *= release_coeff;
-                if (level < kSfFreeLevel) state = 6;
-                break;
-            default:
-                break;
+                const std::size_t i = static_cast<std::size_t>(position);
+                if (i + 1 >= m) {
+                    state = 6;
+                    break;
+                }
+                const std::int16_t a = d[i], b = d[i + 1];
+                float s = (static_cast<float>(a) +
+                           static_cast<float>(b - a) * static_cast<float>(position - static_cast<double>(i))) /
+                          32768.0f;
+                if constexpr (decltype(filtered)::value) {
+                    const float x = s - ic2;
+                    const float band = gg * ic1 + g_gg * x;
+                    const float low = ic2 + g_gg * ic1 + gg_g_gg * x;
+                    ic1 = 2.0f * band - ic1;
+                    ic2 = 2.0f * low - ic2;
+                    s = low;
+                }
+                // The product in the order the gains were always applied in.
+                float y = s * level * voice_gain * out_gain * trem;
+                if constexpr (decltype(pressed)::value) y *= 1.0f + pressure * 0.5f;
+                out[2 * f] += y * left_gain;
+                out[2 * f + 1] += y * right_gain;
+                position += step;
+                if (looping && position >= loop_end) position -= loop_end - loop_start;
             }
-            if (state == 6 || position >= end) {
-                state = 6;
-                break;
-            }
-            const std::size_t i = static_cast<std::size_t>(position);
-            if (i + 1 >= m) {
-                state = 6;
-                break;
-            }
-            const std::int16_t a = d[i], b = d[i + 1];
-            float s = (static_cast<float>(a) +
-                       static_cast<float>(b - a) * static_cast<float>(position - static_cast<double>(i))) /
-                      32768.0f;
-            if (filter_on) {
-                const float x = s - ic2;
-                const float band = gg * ic1 + g_gg * x;
-                const float low = ic2 + g_gg * ic1 + gg_g_gg * x;
-                ic1 = 2.0f * band - ic1;
-                ic2 = 2.0f * low - ic2;
-                s = low;
-            }
-            // The product in the order the gains were always applied in.
-            float y = s * level * voice_gain * out_gain * trem;
-            if (pressure != 0.0f) y *= 1.0f + pressure * 0.5f;
-            out[2 * f] += y * left_gain;
-            out[2 * f + 1] += y * right_gain;
-            position += step;
-            if (looping && position >= loop_end) position -= loop_end - loop_start;
+        };
+        if (filter_on) {
+            if (pressure != 0.0f) frame_loop(std::true_type{}, std::true_type{});
+            else frame_loop(std::true_type{}, std::false_type{});
+        } else {
+            if (pressure != 0.0f) frame_loop(std::false_type{}, std::true_type{});
+            else frame_loop(std::false_type{}, std::false_type{});
         }
         v.position = position;
         v.step = step;
