@@ -385,18 +385,21 @@ TEST(SoundFontPlayer, ANoteStartsNoMoreVoicesThanThePlayerHas) {
 
 namespace {
 
-// Renders `frames` in blocks of `block` frames; at frame `at` the tune and
-// the timbre move and the key bends, when `change` says so.
-std::vector<float> sf_render_blocks(const sf2fix::Bank& b, std::size_t frames, std::size_t block, bool change,
+// What moves between two blocks: nothing, the tune, the key's bend, its
+// timbre (the filter's cutoff), or all three.
+enum class SfMove { None, Tune, Bend, Timbre, All };
+
+// Renders `frames` in blocks of `block` frames, making the move at frame `at`.
+std::vector<float> sf_render_blocks(const sf2fix::Bank& b, std::size_t frames, std::size_t block, SfMove move,
                                     std::size_t at) {
     auto p = sf_player(b);
     p->note_on(60, 0.8f);
     std::vector<float> out(frames * 2, 0.0f);
     for (std::size_t done = 0; done < frames;) {
-        if (change && done == at) {
-            p->set_param("tune", 0.6f);
-            p->note_bend(60, 1.0f);
-            p->note_timbre(60, 0.9f);
+        if (done == at) {
+            if (move == SfMove::Tune || move == SfMove::All) p->set_param("tune", 0.6f);
+            if (move == SfMove::Bend || move == SfMove::All) p->note_bend(60, 1.0f);
+            if (move == SfMove::Timbre || move == SfMove::All) p->note_timbre(60, 0.9f);
         }
         std::size_t n = std::min(block, frames - done);
         if (done < at) n = std::min(n, at - done);
@@ -423,14 +426,18 @@ TEST(SoundFontPlayer, BlockSizesNeverChangeTheSoundAndMovesBetweenBlocksAreHeard
     constexpr std::size_t kFrames = 3000, kAt = 1000;
     for (const auto& c : cases) {
         const sf2fix::Bank b = sf_one(c.inst, {});
-        const std::vector<float> whole = sf_render_blocks(b, kFrames, 256, true, kAt);
+        const std::vector<float> whole = sf_render_blocks(b, kFrames, 256, SfMove::All, kAt);
         for (std::size_t block : {1, 7, 16, 64, 129, 3000})
-            EXPECT_EQ(sf_render_blocks(b, kFrames, block, true, kAt), whole) << c.what << " in blocks of " << block;
-        const std::vector<float> still = sf_render_blocks(b, kFrames, 256, false, kAt);
-        EXPECT_TRUE(std::equal(whole.begin(), whole.begin() + 2 * kAt, still.begin())) << c.what;
-        // After the move, both halves of the sound differ in most frames.
-        std::size_t differ = 0;
-        for (std::size_t i = 2 * kAt + 64; i < whole.size(); ++i) differ += whole[i] != still[i];
-        EXPECT_GT(differ, (whole.size() - 2 * kAt) * 9 / 10) << c.what;
+            EXPECT_EQ(sf_render_blocks(b, kFrames, block, SfMove::All, kAt), whole)
+                << c.what << " in blocks of " << block;
+        const std::vector<float> still = sf_render_blocks(b, kFrames, 256, SfMove::None, kAt);
+        for (SfMove move : {SfMove::Tune, SfMove::Bend, SfMove::Timbre}) {
+            const std::vector<float> moved = sf_render_blocks(b, kFrames, 256, move, kAt);
+            EXPECT_TRUE(std::equal(moved.begin(), moved.begin() + 2 * kAt, still.begin())) << c.what;
+            // After the move the sound differs in most frames.
+            std::size_t differ = 0;
+            for (std::size_t i = 2 * kAt + 128; i < moved.size(); ++i) differ += moved[i] != still[i];
+            EXPECT_GT(differ, (moved.size() - 2 * kAt) * 9 / 10) << c.what << ", move " << static_cast<int>(move);
+        }
     }
 }
