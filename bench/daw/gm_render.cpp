@@ -3,12 +3,14 @@
 // file imported with the built-in General MIDI sounds, rendered offline at
 // 48 kHz from its start to its end and streamed into a 16-bit WAV file.
 //
-//   gm_render IN.mid OUT.wav [--serial | --per-track]
+//   gm_render IN.mid OUT.wav [--serial | --per-track] [--soundfont BANK.sf2]
 //
 // --serial renders without the DSP pool, as a machine with fewer than three
 // processors does. --per-track renders each track alone (the others muted)
 // and prints its CPU time: the longest one bounds the wall time of a
-// parallel render, since one track's pieces render in order.
+// parallel render, since one track's pieces render in order. --soundfont
+// plays the parts with the SoundFont player on the bank, as an import does
+// with a General MIDI SoundFont set.
 #include <ctime>
 #include <cstdio>
 #include <string>
@@ -20,13 +22,18 @@
 int main(int argc, char** argv) {
     using namespace tovu::daw;
     if (argc < 3) {
-        std::fprintf(stderr, "usage: gm_render IN.mid OUT.wav [--serial]\n");
+        std::fprintf(stderr, "usage: gm_render IN.mid OUT.wav [--serial | --per-track] [--soundfont BANK.sf2]\n");
         return 2;
     }
-    const std::string mode = argc > 3 ? argv[3] : "";
+    std::string mode, soundfont;
+    for (int i = 3; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--soundfont" && i + 1 < argc) soundfont = argv[++i];
+        else mode = a;
+    }
     const bool serial = mode == "--serial" || mode == "--per-track";
     std::string error;
-    std::optional<DawEngine> e = bench::gm_song_engine(argv[1], !serial, error);
+    std::optional<DawEngine> e = bench::gm_song_engine(argv[1], !serial, error, soundfont);
     if (!e) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
@@ -34,7 +41,7 @@ int main(int argc, char** argv) {
     const double end = project_end_beat(e->project);
     if (mode == "--per-track") {
         for (std::size_t t = 0; t < e->project.tracks.size(); ++t) {
-            std::optional<DawEngine> one = bench::gm_song_engine(argv[1], false, error);
+            std::optional<DawEngine> one = bench::gm_song_engine(argv[1], false, error, soundfont);
             for (std::size_t k = 0; k < one->project.tracks.size(); ++k) one->project.tracks[k].muted = k != t;
             timespec a{}, b{};
             clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);

@@ -1,6 +1,7 @@
 // A General MIDI song as the workstation imports it (daw_midi_import with
-// no SoundFont set: the built-in General MIDI sounds), for the render
-// benchmarks that set the engine against FluidSynth and TiMidity++.
+// no SoundFont set: the built-in General MIDI sounds; with one set: each
+// part played by the SoundFont player on the part's program), for the
+// render benchmarks that set the engine against FluidSynth and TiMidity++.
 #pragma once
 
 #include <cstdint>
@@ -12,13 +13,17 @@
 #include "daw/engine/engine.h"
 #include "daw/import/apply_import.h"
 #include "daw/import/import_file.h"
+#include "daw/sampler/soundfont_player.h"
 #include "platform/file_read.h"
 
 namespace tovu::daw::bench {
 
-// The engine at 48 kHz with the file's parts as tracks; nothing when the
-// file cannot be read or imported (the reason in `error`).
-inline std::optional<DawEngine> gm_song_engine(const std::string& path, bool use_pool, std::string& error) {
+// The engine at 48 kHz with the file's parts as tracks, played by the
+// built-in sounds or, with `soundfont` named, by the SoundFont player where
+// the bank holds the part's program; nothing when the file cannot be read
+// or imported (the reason in `error`).
+inline std::optional<DawEngine> gm_song_engine(const std::string& path, bool use_pool, std::string& error,
+                                               const std::string& soundfont = {}) {
     const platform::FileReadResult file = platform::read_file(path, SIZE_MAX);
     if (!file.ok()) {
         error = path + ": " + *file.error;
@@ -34,6 +39,14 @@ inline std::optional<DawEngine> gm_song_engine(const std::string& path, bool use
     if (!use_pool) e.pool = nullptr;
     ImportTarget target;
     target.sample_rate = 48000.0f;
+    if (!soundfont.empty())
+        target.instrument = [&](const ImportedTrack& part) -> std::pair<std::string, std::unique_ptr<Instrument>> {
+            auto made = SoundFontPlayer::create(48000.0f, soundfont);
+            auto* player = std::get_if<std::unique_ptr<SoundFontPlayer>>(&made);
+            if (!player || !(*player)->sf_select(part.melodic ? part.bank : 128, part.program & 127, !part.melodic))
+                return {"", nullptr};
+            return {"sf2", std::move(*player)};
+        };
     apply_import(e.project, std::get<ImportResult>(imported), target);
     return e;
 }

@@ -1,5 +1,6 @@
 // The General MIDI song of bench/midi/gm_song.py (or any MIDI file named by
-// TOVU_GM_SONG) imported with the built-in sounds and rendered offline as a
+// TOVU_GM_SONG) imported with the built-in sounds (with TOVU_GM_SOUNDFONT
+// naming a bank: the SoundFont player on it) and rendered offline as a
 // bounce renders it, the sound handed on chunk by chunk and dropped. Arg 0:
 // without the DSP pool; 1: with the process's pool. "realtime" is seconds
 // of audio per second of wall time; the CPU column counts the calling
@@ -21,11 +22,12 @@ void BM_GmSongRender(benchmark::State& state) {
         state.SkipWithError("set TOVU_GM_SONG to a MIDI file (python3 bench/midi/gm_song.py 60 song.mid)");
         return;
     }
+    const char* soundfont = std::getenv("TOVU_GM_SOUNDFONT");
     double audio_s = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
         std::string error;
-        std::optional<DawEngine> e = bench::gm_song_engine(path, state.range(0) != 0, error);
+        std::optional<DawEngine> e = bench::gm_song_engine(path, state.range(0) != 0, error, soundfont ? soundfont : "");
         if (!e) {
             state.SkipWithError(error.c_str());
             return;

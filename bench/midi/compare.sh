@@ -1,17 +1,25 @@
 #!/usr/bin/env bash
-# A General MIDI song rendered to a 48 kHz WAV file by tovu (gm_render: the
-# bounce of an import with the built-in sounds), FluidSynth and TiMidity++
-# (both with FluidR3_GM), whole processes, on one core (taskset) and on all
-# the cores this shell may use. Prints medians of wall time, CPU time (user +
-# system) and peak memory, and the medians of the paired per-round ratios
-# tovu / peer. Build first:
+# Reproduce (release build, peers from scripts/install-deps.sh):
 #   cmake --build build/release --target gm_render -j3
-# and install the peers with scripts/install-deps.sh.
+#   BENCH_RUNS=3 bash bench/midi/compare.sh
+#   BENCH_RUNS=3 SONG=/usr/share/planetblupi/music/music006.mid bash bench/midi/compare.sh
+#
+# A General MIDI song rendered to a 48 kHz WAV file by tovu (gm_render: the
+# bounce of an import, with the built-in sounds as "tovu" and with the
+# SoundFont player on the same bank as "tovu-sf2"), FluidSynth and
+# TiMidity++ (both with FluidR3_GM), whole processes, on one core (taskset)
+# and on all the cores this shell may use. Prints medians of wall time, CPU
+# time (user + system) and peak memory, the medians of the paired per-round
+# ratios tovu / peer, and, with both modes run, each tovu renderer's CPU on
+# all cores over its CPU on one core (medians of each).
 #   SONG=path.mid     a song of your own (default: bench/midi/gm_song.py of
 #                     SONG_SECONDS, default 60)
 #   BENCH_RUNS=5      rounds (each runs every renderer once, interleaved)
 #   ONE_CPU=0         the core of the one-core runs
 #   MODES="one all"   which of the two to run
+#   NAMES="tovu tovu-sf2 fluidsynth timidity"   which renderers to run
+#   KEEP=dir          keeps each renderer's last WAV there (for
+#                     bench/midi/wav_diff.py)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 gm_render="${GM_RENDER:-$root/build/release/bench/gm_render}"
@@ -19,6 +27,8 @@ sf2="${SF2:-/usr/share/sounds/sf2/FluidR3_GM.sf2}"
 runs="${BENCH_RUNS:-5}"
 one_cpu="${ONE_CPU:-0}"
 modes="${MODES:-one all}"
+read -ra names <<<"${NAMES:-tovu tovu-sf2 fluidsynth timidity}"
+keep="${KEEP:-}"
 [ -x "$gm_render" ] || { echo "no $gm_render (cmake --build build/release --target gm_render)" >&2; exit 1; }
 [ -f "$sf2" ] || { echo "no SoundFont at $sf2 (scripts/install-deps.sh)" >&2; exit 1; }
 
@@ -46,16 +56,17 @@ median() {
 
 field() { echo "$1" | awk -v f="$2" '{ print $f }'; }
 
+declare -A mode_cpu=()
 echo "song: $song; $runs interleaved rounds; load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 for mode in $modes; do
   if [ "$mode" = one ]; then pin=(taskset -c "$one_cpu"); else pin=(); fi
   declare -A wall=() cpu=() mem=()
-  names=(tovu fluidsynth timidity)
   for r in $(seq "$runs"); do
     for name in "${names[@]}"; do
       case "$name" in
         tovu) cmd=("$gm_render" "$song" "$work/tovu.wav") ;;
-        fluidsynth) cmd=(fluidsynth -ni -q -r 48000 -T wav -F "$work/fluid.wav" "$sf2" "$song") ;;
+        tovu-sf2) cmd=("$gm_render" "$song" "$work/tovu-sf2.wav" --soundfont "$sf2") ;;
+        fluidsynth) cmd=(fluidsynth -ni -q -r 48000 -T wav -F "$work/fluidsynth.wav" "$sf2" "$song") ;;
         timidity) cmd=(timidity -idqq -Ow -s 48000 -o "$work/timidity.wav" -x "soundfont $sf2" "$song") ;;
       esac
       t="$(one_run "${pin[@]}" "${cmd[@]}")"
@@ -70,14 +81,32 @@ for mode in $modes; do
     printf "%-11s %9s %9s %11s\n" "$name" "$(median ${wall[$name]})" "$(median ${cpu[$name]})" \
       "$(awk -v k="$(median ${mem[$name]})" 'BEGIN { printf "%.1f", k / 1024 }')"
   done
-  for peer in fluidsynth timidity; do
-    for what in wall cpu; do
-      declare -n a="$what"
-      read -ra ta <<<"${a[tovu]}"; read -ra tb <<<"${a[$peer]}"
-      rs=()
-      for i in "${!ta[@]}"; do rs+=("$(awk -v x="${ta[$i]}" -v y="${tb[$i]}" 'BEGIN { printf "%.3f", x / y }')"); done
-      printf "tovu/%-10s %-4s %sx\n" "$peer" "$what" "$(median "${rs[@]}")"
-      unset -n a
+  has() { [[ " ${names[*]} " == *" $1 "* ]]; }
+  for mine in tovu tovu-sf2; do
+    has "$mine" || continue
+    for peer in fluidsynth timidity; do
+      has "$peer" || continue
+      for what in wall cpu mem; do
+        declare -n a="$what"
+        read -ra ta <<<"${a[$mine]}"; read -ra tb <<<"${a[$peer]}"
+        rs=()
+        for i in "${!ta[@]}"; do rs+=("$(awk -v x="${ta[$i]}" -v y="${tb[$i]}" 'BEGIN { printf "%.3f", x / y }')"); done
+        printf "%s/%-10s %-4s %sx\n" "$mine" "$peer" "$what" "$(median "${rs[@]}")"
+        unset -n a
+      done
     done
+    # shellcheck disable=SC2086
+    mode_cpu[$mine.$mode]="$(median ${cpu[$mine]})"
   done
+  if [ -n "$keep" ]; then
+    mkdir -p "$keep"
+    for name in "${names[@]}"; do
+      [ -f "$work/$name.wav" ] && cp "$work/$name.wav" "$keep/$name.$mode.wav"
+    done
+  fi
+done
+for mine in tovu tovu-sf2; do
+  one="${mode_cpu[$mine.one]:-}" all="${mode_cpu[$mine.all]:-}"
+  [ -n "$one" ] && [ -n "$all" ] || continue
+  printf "%s all-core CPU / one-core CPU %sx\n" "$mine" "$(awk -v x="$all" -v y="$one" 'BEGIN { printf "%.3f", x / y }')"
 done

@@ -49,7 +49,8 @@ FileReadResult read_bounded(const std::filesystem::path& path, std::size_t max_b
     int err = read_to_end(f.fd, max_bytes, r.bytes);
     ::close(f.fd);
     if (err == EFBIG) return failure(too_large);
-    return err == 0 ? r : failure(std::strerror(err));
+    if (err != 0) return failure(std::strerror(err));
+    return r;  // moved out: a conditional expression would copy every byte
 }
 
 }  // namespace

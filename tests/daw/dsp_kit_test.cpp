@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <thread>
 #include <vector>
 
 #include "daw/dsp/biquad.h"
@@ -249,6 +252,36 @@ TEST(DspPool, SameBitsForAnyWorkerCount) {
         EXPECT_EQ(render_tracks(shared), alone);
     }
     many.run(0, [](std::size_t) { FAIL(); });
+}
+
+TEST(DspPool, BatchesSmallerThanThePoolFinishAfterTheWorkersSleep) {
+    // Batches far enough apart that the workers go to sleep, of fewer tasks
+    // than workers and of more: only as many sleepers are woken as there
+    // are tasks for, and each batch must still run every task once, on
+    // more than the calling thread when a task waits for a second thread.
+    DspPool pool(6);
+    for (std::size_t n : {2, 3, 1, 7, 2, 12, 2}) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::vector<std::atomic<int>> ran(n);
+        pool.run(n, [&](std::size_t i) { ran[i].fetch_add(1); });
+        for (std::size_t i = 0; i < n; ++i) EXPECT_EQ(ran[i].load(), 1) << n << " tasks, task " << i;
+    }
+    // Two tasks that each wait for the other: both must be running at once.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::atomic<int> arrived{0};
+    std::atomic<bool> alone{false};
+    pool.run(2, [&](std::size_t) {
+        arrived.fetch_add(1);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (arrived.load() < 2)
+            if (std::chrono::steady_clock::now() >= until) {
+                alone = true;
+                break;
+            } else {
+                std::this_thread::yield();
+            }
+    });
+    EXPECT_FALSE(alone.load());
 }
 
 }  // namespace

@@ -129,6 +129,80 @@ TEST(TruePeak, TapRowsSumToOneAndAConstantReadsItsMagnitude) {
     EXPECT_FALSE(std::isnan(r));
 }
 
+TEST(TruePeak, EachInterpolatorSumsItsTapsInOrderOnEitherChannel) {
+    // The estimate, to the bit, of each channel's three interpolators summed
+    // tap by tap in order and the two middle frames, NaN terms skipped:
+    // signals that differ between the channels, so that a tap row or a
+    // channel crossed over shows.
+    const struct {
+        const char* what;
+        float (*left)(int), (*right)(int);
+    } cases[] = {
+        {"left only", [](int i) { return std::sin(0.7f * i) * 0.9f; }, [](int) { return 0.0f; }},
+        {"right only", [](int) { return 0.0f; }, [](int i) { return std::cos(1.9f * i) * 0.8f; }},
+        {"both, unlike", [](int i) { return (i % 5) * 0.3f - 0.6f; }, [](int i) { return std::sin(2.9f * i); }},
+        {"a NaN among them",
+         [](int i) { return i == 20 ? std::numeric_limits<float>::quiet_NaN() : std::sin(0.3f * i); },
+         [](int i) { return i % 7 == 0 ? -1.0f : 0.1f; }},
+    };
+    for (const auto& c : cases) {
+        TruePeakFir fir = oversample_fir_new();
+        std::vector<float> l, r;
+        for (int i = 0; i < 48; ++i) {
+            l.push_back(c.left(i));
+            r.push_back(c.right(i));
+            const float got = lookahead_ring_push(fir, l.back(), r.back());
+            float want = 0.0f;
+            auto consider = [&want](float v) { want = v > want ? v : want; };
+            for (const std::vector<float>* ch : {&l, &r}) {
+                float h[12] = {};  // oldest first: the ring starts silent
+                for (int k = 0; k < 12; ++k) {
+                    const int at = static_cast<int>(ch->size()) - 12 + k;
+                    h[k] = at >= 0 ? (*ch)[at] : 0.0f;
+                }
+                consider(std::abs(h[5]));
+                consider(std::abs(h[6]));
+                for (const auto& row : fir.taps) {
+                    float y = 0.0f;
+                    for (int k = 0; k < 12; ++k) y += h[k] * row[k];
+                    consider(std::abs(y));
+                }
+            }
+            ASSERT_EQ(got, want) << c.what << " at frame " << i;
+        }
+    }
+}
+
+TEST(TruePeak, ARunOfFramesReadsAsTheFramesOneByOne) {
+    // Runs of every length around the vector width and the run size, each
+    // carried on into the next, NaN and infinite frames among them.
+    std::vector<float> stereo;
+    for (int i = 0; i < 700; ++i) {
+        stereo.push_back(i == 77 ? std::numeric_limits<float>::quiet_NaN() : std::sin(0.37f * i) * 1.2f);
+        stereo.push_back(i == 300 ? std::numeric_limits<float>::infinity() : std::cos(2.1f * i) * 0.6f);
+    }
+    TruePeakFir one = oversample_fir_new();
+    std::vector<float> want;
+    for (std::size_t k = 0; k < stereo.size() / 2; ++k)
+        want.push_back(lookahead_ring_push(one, stereo[2 * k], stereo[2 * k + 1]));
+    for (std::size_t run : {1, 3, 4, 5, 63, 64, 65, 200}) {
+        TruePeakFir fir = oversample_fir_new();
+        std::vector<float> got(want.size(), -1.0f);
+        for (std::size_t at = 0; at < want.size(); at += run) {
+            const std::size_t n = std::min(run, want.size() - at);
+            lookahead_ring_push_block(fir, stereo.data() + 2 * at, n, got.data() + at);
+        }
+        for (std::size_t k = 0; k < want.size(); ++k) {
+            if (std::isnan(want[k])) ASSERT_TRUE(std::isnan(got[k])) << "run " << run << " frame " << k;
+            else ASSERT_EQ(got[k], want[k]) << "run " << run << " frame " << k;
+        }
+        // What follows the runs reads the ring they left.
+        TruePeakFir by_frames = one;
+        for (float v : {0.5f, -0.9f, 0.1f})
+            EXPECT_EQ(lookahead_ring_push(fir, v, -0.25f), lookahead_ring_push(by_frames, v, -0.25f)) << run;
+    }
+}
+
 TEST(TruePeak, FindsTheInterSamplePeakOfAQuarterRateSine) {
     // fs/4 sine at 45 degrees: every sample is +-0.7071, the true peak is 1.
     TruePeakFir fir = oversample_fir_new();
@@ -210,6 +284,23 @@ TEST(Limiter, OutputMeteringOffChangesNothingButTheMeters) {
     EXPECT_GT(metered.block_reduction_db(), 3.0f);
     EXPECT_GT(metered.output_peak_hold(), 0.5f);
     EXPECT_EQ(quiet.output_peak_hold(), 0.0f);
+
+TEST(Limiter, BlockSizesNeverChangeTheSoundOrTheLoudnessRead) {
+    // A sine driven 6 dB over full scale with a spike and a NaN frame: the
+    // limiter works in runs inside each block, which must not show.
+    std::vector<float> audio = stereo_sine(440.0, 2.0, 48000.0f, 6000);
+    audio[2 * 1000] = 8.0f;
+    audio[2 * 3000 + 1] = std::numeric_limits<float>::quiet_NaN();
+    auto whole = made_limiter(48000.0f);
+    std::vector<float> want = audio;
+    whole->process(want);
+    for (std::size_t block : {1, 17, 64, 65, 300}) {
+        auto l = made_limiter(48000.0f);
+        std::vector<float> got = audio;
+        run_blocks(*l, got, block);
+        ASSERT_EQ(got, want) << "blocks of " << block;
+        EXPECT_EQ(loudness_integrated(l->meter()), loudness_integrated(whole->meter())) << block;
+    }
 }
 
 TEST(Limiter, IsolatedSpikeIsRampedInAdvance) {

@@ -183,6 +183,31 @@ TEST(SoundFontReader, CacheSharesOneBankPerPathText) {
     std::filesystem::remove_all(dir);
 }
 
+TEST(SoundFontReader, KeepsTheSamplesOfTheFileItWasReadFrom) {
+    // The bank holds its samples in the file's own bytes: read from a view
+    // (copied), from a string (taken over) and from a path alike.
+    const std::string bytes = sf2fix::build(sf_one({}, {}));
+    const std::vector<std::int16_t> want = sf2fix::sine(1000, 100);
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tovu_sf_samples_test";
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "one.sf2").string();
+    std::ofstream(path, std::ios::binary) << bytes;
+    auto from_path = load_soundfont_cached(path);
+    ASSERT_TRUE(std::holds_alternative<SoundFontPtr>(from_path));
+    auto from_view = read_sf2(std::string_view(bytes));
+    auto from_string = read_sf2(std::string(bytes));
+    ASSERT_TRUE(std::holds_alternative<SoundFontBank>(from_view));
+    ASSERT_TRUE(std::holds_alternative<SoundFontBank>(from_string));
+    const SoundFontBank* banks[] = {std::get<SoundFontPtr>(from_path).get(), &std::get<SoundFontBank>(from_view),
+                                    &std::get<SoundFontBank>(from_string)};
+    for (const SoundFontBank* b : banks) {
+        ASSERT_EQ(b->pcm->size(), want.size() + 46);  // each sample is followed by 46 zero frames
+        for (std::size_t i = 0; i < want.size(); ++i) ASSERT_EQ((*b->pcm)[i], want[i]) << i;
+        EXPECT_EQ(b->samples[0].end, want.size());
+    }
+    std::filesystem::remove_all(dir);
+}
+
 // --- the player ---
 
 std::unique_ptr<SoundFontPlayer> sf_player(const sf2fix::Bank& b) {
@@ -356,4 +381,63 @@ TEST(SoundFontPlayer, ANoteStartsNoMoreVoicesThanThePlayerHas) {
     std::uint64_t newest = 0;
     for (const SfVoice& v : p->voices()) newest = std::max<std::uint64_t>(newest, v.age);
     EXPECT_EQ(newest, 64u);
+}
+
+namespace {
+
+// What moves between two blocks: nothing, the tune, the key's bend, its
+// timbre (the filter's cutoff), or all three.
+enum class SfMove { None, Tune, Bend, Timbre, All };
+
+// Renders `frames` in blocks of `block` frames, making the move at frame `at`.
+std::vector<float> sf_render_blocks(const sf2fix::Bank& b, std::size_t frames, std::size_t block, SfMove move,
+                                    std::size_t at) {
+    auto p = sf_player(b);
+    p->note_on(60, 0.8f);
+    std::vector<float> out(frames * 2, 0.0f);
+    for (std::size_t done = 0; done < frames;) {
+        if (done == at) {
+            if (move == SfMove::Tune || move == SfMove::All) p->set_param("tune", 0.6f);
+            if (move == SfMove::Bend || move == SfMove::All) p->note_bend(60, 1.0f);
+            if (move == SfMove::Timbre || move == SfMove::All) p->note_timbre(60, 0.9f);
+        }
+        std::size_t n = std::min(block, frames - done);
+        if (done < at) n = std::min(n, at - done);
+        p->render(std::span<float>(out).subspan(done * 2, n * 2));
+        done += n;
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(SoundFontPlayer, BlockSizesNeverChangeTheSoundAndMovesBetweenBlocksAreHeard) {
+    // Filter with resonance, tremolo, vibrato and the filter LFO: the values
+    // that follow the control steps are carried from block to block. A
+    // plain filtered voice holds its pitch and cutoff: a move of the tune,
+    // the bend or the timbre between blocks must still reach the sound.
+    const struct {
+        const char* what;
+        Gens inst;
+    } cases[] = {
+        {"modulated", {{54, 1}, {8, 9000}, {9, 120}, {13, 60}, {10, 1200}, {6, 40}, {5, 20}, {22, -600}}},
+        {"held", {{54, 1}, {8, 8000}, {9, 60}}},
+    };
+    constexpr std::size_t kFrames = 3000, kAt = 1000;
+    for (const auto& c : cases) {
+        const sf2fix::Bank b = sf_one(c.inst, {});
+        const std::vector<float> whole = sf_render_blocks(b, kFrames, 256, SfMove::All, kAt);
+        for (std::size_t block : {1, 7, 16, 64, 129, 3000})
+            EXPECT_EQ(sf_render_blocks(b, kFrames, block, SfMove::All, kAt), whole)
+                << c.what << " in blocks of " << block;
+        const std::vector<float> still = sf_render_blocks(b, kFrames, 256, SfMove::None, kAt);
+        for (SfMove move : {SfMove::Tune, SfMove::Bend, SfMove::Timbre}) {
+            const std::vector<float> moved = sf_render_blocks(b, kFrames, 256, move, kAt);
+            EXPECT_TRUE(std::equal(moved.begin(), moved.begin() + 2 * kAt, still.begin())) << c.what;
+            // After the move the sound differs in most frames.
+            std::size_t differ = 0;
+            for (std::size_t i = 2 * kAt + 128; i < moved.size(); ++i) differ += moved[i] != still[i];
+            EXPECT_GT(differ, (moved.size() - 2 * kAt) * 9 / 10) << c.what << ", move " << static_cast<int>(move);
+        }
+    }
 }

@@ -124,10 +124,18 @@ struct DspPool::Impl {
         threads.clear();
     }
 
-    void wake_sleepers() {
-        if (sleepers.load(std::memory_order_seq_cst) == 0) return;
+    // Wakes as many sleepers as the batch has tasks for besides the
+    // caller's own: a worker woken for nothing to do costs two context
+    // switches, on every batch of a song with fewer tracks than workers.
+    void wake_sleepers(std::size_t others) {
+        const std::uint32_t asleep = sleepers.load(std::memory_order_seq_cst);
+        if (asleep == 0) return;
         wake.fetch_add(1, std::memory_order_seq_cst);
-        wake.notify_all();
+        if (others >= asleep) {
+            wake.notify_all();
+            return;
+        }
+        for (std::size_t i = 0; i < others; ++i) wake.notify_one();
     }
 };
 
@@ -167,7 +175,7 @@ void DspPool::run(std::size_t n, const std::function<void(std::size_t)>& task) {
     m.total.store(static_cast<std::uint32_t>(n), std::memory_order_relaxed);
     m.done.store(0, std::memory_order_relaxed);
     m.ticket.store(batch << 32, std::memory_order_seq_cst);
-    m.wake_sleepers();
+    m.wake_sleepers(n - 1);
     while (m.work_one()) {
     }
     // Every task is claimed; wait for the ones still running elsewhere.

@@ -42,6 +42,14 @@ std::array<std::array<float, 12>, 3> make_taps() {
     return taps;
 }
 
+using TpLanes = float __attribute__((vector_size(16)));
+
+TpLanes tp_lanes(const float* at) {
+    TpLanes v;
+    __builtin_memcpy(&v, at, sizeof v);
+    return v;
+}
+
 // max that skips a NaN candidate.
 inline float keep_max(float best, float v) { return v > best ? v : best; }
 
@@ -51,6 +59,8 @@ TruePeakFir oversample_fir_new() {
     static const std::array<std::array<float, 12>, 3> kTaps = make_taps();
     TruePeakFir fir;
     fir.taps = kTaps;
+    for (int i = 0; i < 12; ++i)
+        fir.columns[i] = {kTaps[0][i], kTaps[1][i], kTaps[2][i], kTaps[0][i], kTaps[1][i], kTaps[2][i], 0.0f, 0.0f};
     return fir;
 }
 
@@ -58,25 +68,83 @@ float lookahead_ring_push(TruePeakFir& fir, float left, float right) {
     fir.left[fir.position] = fir.left[fir.position + 12] = left;
     fir.right[fir.position] = fir.right[fir.position + 12] = right;
     fir.position = (fir.position + 1) % 12;
-    const float* l = fir.left.data() + fir.position;  // oldest first, [11] newest
-    const float* r = fir.right.data() + fir.position;
-    const auto& t0 = fir.taps[0];
-    const auto& t1 = fir.taps[1];
-    const auto& t2 = fir.taps[2];
-    // Six sums side by side, each added in tap order: the same result as
-    // one after the other, without waiting on each addition in turn.
-    float l0 = 0.0f, l1 = 0.0f, l2 = 0.0f, r0 = 0.0f, r1 = 0.0f, r2 = 0.0f;
+    // The six interpolators at once, each lane summing its products in the
+    // order a single one would: the estimate is the same to the bit.
+    const float* hl = fir.left.data() + fir.position;  // oldest first, [11] newest
+    const float* hr = fir.right.data() + fir.position;
+    TpLanes a = {0.0f, 0.0f, 0.0f, 0.0f}, b = {0.0f, 0.0f, 0.0f, 0.0f};
     for (int i = 0; i < 12; ++i) {
-        l0 += l[i] * t0[i];
-        l1 += l[i] * t1[i];
-        l2 += l[i] * t2[i];
-        r0 += r[i] * t0[i];
-        r1 += r[i] * t1[i];
-        r2 += r[i] * t2[i];
+        const TpLanes xa = {hl[i], hl[i], hl[i], hr[i]};
+        const TpLanes xb = {hr[i], hr[i], 0.0f, 0.0f};
+        a += xa * tp_lanes(fir.columns[i].data());
+        b += xb * tp_lanes(fir.columns[i].data() + 4);
     }
+    const float ys[2][3] = {{a[0], a[1], a[2]}, {a[3], b[0], b[1]}};
     float best = 0.0f;
-    for (float v : {l[5], l[6], l0, l1, l2, r[5], r[6], r0, r1, r2}) best = keep_max(best, std::abs(v));
+    for (int c = 0; c < 2; ++c) {
+        const float* h = c == 0 ? hl : hr;
+        best = keep_max(best, std::abs(h[5]));
+        best = keep_max(best, std::abs(h[6]));
+        for (float y : ys[c]) best = keep_max(best, std::abs(y));
+    }
     return best;
+}
+
+void lookahead_ring_push_block(TruePeakFir& fir, const float* stereo, std::size_t frames, float* peaks) {
+    constexpr std::size_t kRun = 64;
+    for (std::size_t done = 0; done < frames;) {
+        const std::size_t n = std::min(kRun, frames - done);
+        // Each channel as one line: the 11 frames before the run, oldest
+        // first, then the run's own; frame k's window is line[k .. k + 11].
+        alignas(16) float line[2][11 + kRun + 3] = {};
+        for (int j = 0; j < 11; ++j) {
+            line[0][j] = fir.left[fir.position + 1 + j];
+            line[1][j] = fir.right[fir.position + 1 + j];
+        }
+        for (std::size_t k = 0; k < n; ++k) {
+            line[0][11 + k] = stereo[2 * (done + k)];
+            line[1][11 + k] = stereo[2 * (done + k) + 1];
+        }
+        float* out = peaks + done;
+        for (std::size_t k = 0; k < n; ++k) out[k] = 0.0f;
+        for (int c = 0; c < 2; ++c) {
+            const float* x = line[c];
+            std::size_t k = 0;
+            for (; k + 4 <= n; k += 4) {
+                TpLanes y[3] = {};
+                for (int i = 0; i < 12; ++i) {
+                    const TpLanes h = tp_lanes(x + k + i);
+                    for (int p = 0; p < 3; ++p) y[p] += h * fir.taps[p][i];
+                }
+                for (std::size_t j = 0; j < 4; ++j) {
+                    float best = out[k + j];
+                    best = keep_max(best, std::abs(x[k + j + 5]));
+                    best = keep_max(best, std::abs(x[k + j + 6]));
+                    for (int p = 0; p < 3; ++p) best = keep_max(best, std::abs(y[p][j]));
+                    out[k + j] = best;
+                }
+            }
+            for (; k < n; ++k) {
+                float best = out[k];
+                best = keep_max(best, std::abs(x[k + 5]));
+                best = keep_max(best, std::abs(x[k + 6]));
+                for (const auto& row : fir.taps) {
+                    float y = 0.0f;
+                    for (int i = 0; i < 12; ++i) y += x[k + i] * row[i];
+                    best = keep_max(best, std::abs(y));
+                }
+                out[k] = best;
+            }
+        }
+        // The ring holds the last 12 frames from slot 0 on, as if it had
+        // just wrapped round.
+        for (int j = 0; j < 12; ++j) {
+            fir.left[j] = fir.left[j + 12] = line[0][n - 1 + j];
+            fir.right[j] = fir.right[j + 12] = line[1][n - 1 + j];
+        }
+        fir.position = 0;
+        done += n;
+    }
 }
 
 }  // namespace tovu::daw

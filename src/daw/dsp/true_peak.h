@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 
 namespace tovu::daw {
 
@@ -14,6 +15,10 @@ struct TruePeakFir {
     std::array<float, 24> right{};
     // Rows for the fractions 0.25, 0.5 and 0.75; each row sums to 1.
     std::array<std::array<float, 12>, 3> taps{};
+    // The same taps by position, as the interpolators run side by side:
+    // [i][0..2] left rows 0..2 and [i][3] right row 0, [i][4..5] right rows
+    // 1 and 2, [i][6..7] zero.
+    alignas(16) std::array<std::array<float, 8>, 12> columns{};
     unsigned position = 0;  // the slot the next sample overwrites
 };
 
@@ -22,5 +27,10 @@ TruePeakFir oversample_fir_new();
 // Adds one frame; returns the estimated true peak (linear) around the frame
 // 5 to 6 frames back. NaN terms are skipped.
 float lookahead_ring_push(TruePeakFir& fir, float left, float right);
+
+// Adds `frames` interleaved stereo frames and writes each one's estimate to
+// `peaks`: what lookahead_ring_push gives frame by frame, to the bit, with
+// four frames' interpolators computed side by side.
+void lookahead_ring_push_block(TruePeakFir& fir, const float* stereo, std::size_t frames, float* peaks);
 
 }  // namespace tovu::daw

@@ -11,6 +11,11 @@ namespace {
 
 inline float to_meter(float v) { return clamp01(v); }
 
+// An index below twice the ring's size taken into the ring: every index the
+// limiter steps is, and a division per frame per ring is a large share of
+// its time.
+inline std::size_t ring_index(std::size_t i, std::size_t size) { return i >= size ? i - size : i; }
+
 }  // namespace
 
 Limiter::Limiter(float sample_rate)
@@ -41,11 +46,11 @@ void Limiter::queue_push_back(QueueEntry e) {
     if (q_size_ == queue_.size()) {
         std::vector<QueueEntry> bigger(queue_.size() * 2 + 8);
         for (std::size_t i = 0; i < q_size_; ++i)
-            bigger[i] = queue_[(q_head_ + i) % queue_.size()];
+            bigger[i] = queue_[ring_index(q_head_ + i, queue_.size())];
         queue_.swap(bigger);
         q_head_ = 0;
     }
-    queue_[(q_head_ + q_size_) % queue_.size()] = e;
+    queue_[ring_index(q_head_ + q_size_, queue_.size())] = e;
     ++q_size_;
 }
 
@@ -76,56 +81,72 @@ void Limiter::process(std::span<float> block) {
     const float c = std::pow(10.0f, ceiling_db_ / 20.0f);
     const float rc = 1.0f - std::exp(-1.0f / (release_s_ * sample_rate_));
     const std::size_t length = delay_l_.size();
-    // The block's deepest gain: its reduction in dB is taken once, after
-    // the frames (the logarithm falls as the gain rises).
-    float min_gain = 1.0f;
-    for (std::size_t k = 0; k < frames; ++k) {
-        const float l = safe_sample(block[2 * k]) * e;
-        const float r = safe_sample(block[2 * k + 1]) * e;
-        delay_l_[write_] = l;
-        delay_r_[write_] = r;
-
-        const float tp = lookahead_ring_push(in_fir_, l, r);
-        const float peak = std::isnan(prev_peak_) ? tp : std::max(tp, prev_peak_);
-        prev_peak_ = tp;
-        const float u = peak > f ? f / peak : 1.0f;
-
-        while (q_size_ > 0 && queue_[(q_head_ + q_size_ - 1) % queue_.size()].gain >= u)
-            --q_size_;
-        queue_push_back({frame_counter_, u});
-        while (q_size_ > 0 && queue_[q_head_].frame + n_ <= frame_counter_) {
-            q_head_ = (q_head_ + 1) % queue_.size();
-            --q_size_;
+    float block_reduction = 0.0f;
+    // In runs: the true peaks of a run's input are found before its frames
+    // are limited, and its output's peaks and loudness after, as the same
+    // frame-by-frame sequence of values.
+    constexpr std::size_t kRun = 64;
+    for (std::size_t run = 0; run < frames; run += kRun) {
+        const std::size_t n = std::min(kRun, frames - run);
+        float* io = block.data() + 2 * run;
+        float in[2 * kRun];
+        float peaks[kRun];
+        for (std::size_t k = 0; k < n; ++k) {
+            in[2 * k] = safe_sample(io[2 * k]) * e;
+            in[2 * k + 1] = safe_sample(io[2 * k + 1]) * e;
         }
-        const float target = queue_[q_head_].gain;
+        lookahead_ring_push_block(in_fir_, in, n, peaks);
+        for (std::size_t k = 0; k < n; ++k) {
+            const float l = in[2 * k];
+            const float r = in[2 * k + 1];
+            delay_l_[write_] = l;
+            delay_r_[write_] = r;
 
-        if (target < smoothed_)
-            smoothed_ = target;
-        else
-            smoothed_ += (target - smoothed_) * rc;
+            const float tp = peaks[k];
+            const float peak = std::isnan(prev_peak_) ? tp : std::max(tp, prev_peak_);
+            prev_peak_ = tp;
+            const float u = peak > f ? f / peak : 1.0f;
 
-        window_sum_ += static_cast<double>(smoothed_) - window_[window_index_];
-        window_[window_index_] = smoothed_;
-        window_index_ = (window_index_ + 1) % n_;
-        const float q = static_cast<float>(std::min(window_sum_ / n_, 1.0));
+            while (q_size_ > 0 && queue_[ring_index(q_head_ + q_size_ - 1, queue_.size())].gain >= u)
+                --q_size_;
+            queue_push_back({frame_counter_, u});
+            while (q_size_ > 0 && queue_[q_head_].frame + n_ <= frame_counter_) {
+                q_head_ = ring_index(q_head_ + 1, queue_.size());
+                --q_size_;
+            }
+            const float target = queue_[q_head_].gain;
 
-        const std::size_t read = (write_ + length - n_ - 5) % length;
-        const float ol = std::clamp(delay_l_[read] * q, -c, c);
-        const float orr = std::clamp(delay_r_[read] * q, -c, c);
-        write_ = (write_ + 1) % length;
-        ++frame_counter_;
+            if (target < smoothed_)
+                smoothed_ = target;
+            else
+                smoothed_ += (target - smoothed_) * rc;
 
-        min_gain = std::min(min_gain, q);
+            window_sum_ += static_cast<double>(smoothed_) - window_[window_index_];
+            window_[window_index_] = smoothed_;
+            window_index_ = static_cast<unsigned>(ring_index(window_index_ + 1, n_));
+            const float q = static_cast<float>(std::min(window_sum_ / n_, 1.0));
 
+            const std::size_t read = ring_index(write_ + length - n_ - 5, length);
+            io[2 * k] = std::clamp(delay_l_[read] * q, -c, c);
+            io[2 * k + 1] = std::clamp(delay_r_[read] * q, -c, c);
+            write_ = ring_index(write_ + 1, length);
+            ++frame_counter_;
+
+            // The same q gives the same reduction: most frames repeat the last.
+            if (!(q == last_q_)) {
+                last_q_ = q;
+                last_reduction_ = -20.0f * std::log10(std::max(q, 1e-9f));
+            }
+            block_reduction = std::max(block_reduction, last_reduction_);
+        }
         if (meter_output_) {
-            const float otp = lookahead_ring_push(out_fir_, ol, orr);
-            if (!std::isnan(otp)) out_peak_hold_ = std::max(out_peak_hold_, otp);
-            kweight_filter(meter_, ol, orr);
+            lookahead_ring_push_block(out_fir_, io, n, peaks);
+            for (std::size_t k = 0; k < n; ++k) {
+                if (!std::isnan(peaks[k])) out_peak_hold_ = std::max(out_peak_hold_, peaks[k]);
+                kweight_filter(meter_, io[2 * k], io[2 * k + 1]);
+            }
         }
-        block[2 * k] = ol;
-        block[2 * k + 1] = orr;
     }
-    const float block_reduction = std::max(0.0f, -20.0f * std::log10(std::max(min_gain, 1e-9f)));
     if ((frame_counter_ % 65536) < frames) {
         double sum = 0.0;
         for (unsigned i = 0; i < n_; ++i) sum += window_[i];

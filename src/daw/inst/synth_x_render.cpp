@@ -178,7 +178,13 @@ inline v4f shape4(v4f p, float w3, float pulse, float pulse_offset) {
 // Steps an envelope through up to n frames, storing each frame's level, as
 // env_step does frame by frame but one stage at a time. Stops after the
 // frame in which the level reaches idle; returns the frames stepped.
-std::size_t run_envelope(float& level, EnvStage& stage, const EnvRates& r, float* out, std::size_t n) {
+std::size_t run_envelope(float& level_kept, EnvStage& stage_kept, const EnvRates& rates, float* out, std::size_t n) {
+    // Stepped in locals: `out` is a float array, which the compiler must
+    // otherwise assume may alias the level and the rates, reloading and
+    // storing them every frame.
+    float level = level_kept;
+    EnvStage stage = stage_kept;
+    const EnvRates r = rates;
     std::size_t fr = 0;
     while (fr < n) {
         switch (stage) {
@@ -217,6 +223,8 @@ std::size_t run_envelope(float& level, EnvStage& stage, const EnvRates& r, float
                         level = 0.0f;
                         stage = EnvStage::Idle;
                         out[fr++] = level;
+                        level_kept = level;
+                        stage_kept = stage;
                         return fr;
                     }
                     out[fr++] = level;
@@ -227,6 +235,8 @@ std::size_t run_envelope(float& level, EnvStage& stage, const EnvRates& r, float
                 break;
         }
     }
+    level_kept = level;
+    stage_kept = stage;
     return fr;
 }
 

@@ -277,7 +277,10 @@ struct Resolver {
 
 }  // namespace
 
-std::variant<SoundFontBank, std::string> read_sf2(std::string_view bytes) {
+std::variant<SoundFontBank, std::string> read_sf2(std::string_view bytes) { return read_sf2(std::string(bytes)); }
+
+std::variant<SoundFontBank, std::string> read_sf2(std::string&& file) {
+    const std::string_view bytes = file;
     if (bytes.size() < 12 || bytes.substr(0, 4) != "RIFF" || bytes.substr(8, 4) != "sfbk")
         return std::string("not a SoundFont 2 file");
     if (bytes.size() < 20) return std::string("no sample data");
@@ -346,13 +349,12 @@ std::variant<SoundFontBank, std::string> read_sf2(std::string_view bytes) {
         return a.bank != b.bank ? a.bank < b.bank : a.program < b.program;
     });
 
-    auto pcm = std::make_shared<std::vector<std::int16_t>>(smpl->size() / 2);
-    if constexpr (std::endian::native == std::endian::little) {
-        if (!pcm->empty()) std::memcpy(pcm->data(), smpl->data(), pcm->size() * 2);
-    } else {
-        for (std::size_t i = 0; i < pcm->size(); ++i) (*pcm)[i] = static_cast<std::int16_t>(rd16(*smpl, i * 2));
+    const std::size_t first = static_cast<std::size_t>(smpl->data() - bytes.data());
+    const std::size_t count = smpl->size() / 2;
+    if constexpr (std::endian::native != std::endian::little) {
+        for (std::size_t i = 0; i < count; ++i) std::swap(file[first + 2 * i], file[first + 2 * i + 1]);
     }
-    bank.pcm = std::move(pcm);
+    bank.pcm = std::make_shared<const SfSampleData>(std::move(file), first, count);
     return bank;
 }
 
@@ -365,7 +367,7 @@ std::variant<SoundFontPtr, std::string> load_soundfont_cached(const std::string&
     }
     platform::FileReadResult read = platform::read_file(path, kSfMaxFileBytes);
     if (!read.ok()) return path + ": " + *read.error;
-    auto parsed = read_sf2(read.bytes);
+    auto parsed = read_sf2(std::move(read.bytes));
     if (auto* err = std::get_if<std::string>(&parsed)) return std::move(*err);
     auto bank = std::make_shared<const SoundFontBank>(std::move(std::get<SoundFontBank>(parsed)));
     std::lock_guard g(lock);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <type_traits>
 
 namespace tovu::daw {
 namespace {
@@ -239,96 +240,160 @@ void SoundFontPlayer::render(std::span<float> block) {
         (1.0f + 23.0f * bend_range_) * (bend_ - 0.5f) * 2.0f * 100.0f + (tune_ - 0.5f) * 200.0f;
     const float out_gain = gain_ * 1.3f;
     const float top_cutoff = 0.45f * sample_rate_;
-    const std::shared_ptr<const std::vector<std::int16_t>> pcm = bank_->pcm;
-    const std::int16_t* d = pcm->data();
-    const std::size_t m = pcm->size();
+    const SfSampleData& d = *bank_->pcm;
+    const std::size_t m = d.size();
+    float* out = block.data();
     for (SfVoice& v : voices_) {
         if (v.state == 6) continue;
         const SfRegion& r = v.region;
         const float k = 1.0f / std::pow(10.0f, r.q_db / 40.0f);
-        for (std::size_t f = 0; f < frames; ++f) {
-            if (v.counter % 16 == 0) {
-                v.elapsed += control_period;
-                v.mod_lfo = sf_triangle(v.elapsed, r.mod_lfo_delay, r.mod_lfo_freq);
-                v.vib_lfo = sf_triangle(v.elapsed, r.vib_lfo_delay, r.vib_lfo_freq);
-                float pitch = v.vib_lfo * r.vib_lfo_to_pitch + v.mod_lfo * r.mod_lfo_to_pitch + v.pitch_offset +
-                              bend_cents;
-                if (v.bend_target != 0.0f || v.bend_now != 0.0f) {
-                    v.bend_now += (v.bend_target - v.bend_now) * 0.35f;
-                    if (std::fabs(v.bend_target - v.bend_now) < 0.01f) v.bend_now = v.bend_target;
-                    pitch += v.bend_now;
+        // The voice's moving state in locals for the frame loop: the output
+        // is a float array, which the compiler must otherwise assume may
+        // alias every float member and reload them all each frame.
+        double position = v.position, step = v.step;
+        const double end = v.end, loop_start = v.loop_start, loop_end = v.loop_end;
+        float level = v.level, elapsed = v.elapsed, mod_lfo = v.mod_lfo, vib_lfo = v.vib_lfo;
+        float bend_now = v.bend_now, filter_g = v.filter_g, filter_k = v.filter_k;
+        float ic1 = v.filter_state[0], ic2 = v.filter_state[1];
+        float delay_left = v.delay_left, hold_left = v.hold_left;
+        float step_pitch = v.step_pitch, filter_cents = v.filter_cents;
+        std::int32_t counter = v.counter;
+        std::uint8_t state = v.state;
+        const bool looping = v.looping, filter_on = v.filter_on;
+        const float pressure = v.pressure, voice_gain = v.voice_gain, left_gain = v.left_gain, right_gain = v.right_gain;
+        const float attack_time = v.attack_time, decay_coeff = v.decay_coeff, release_coeff = v.release_coeff;
+        const float sustain_level = v.sustain_level, pitch_offset = v.pitch_offset, bend_target = v.bend_target;
+        const float timbre = v.timbre;
+        const double base_step = v.base_step;
+        // Values that change only with the control values, kept in step
+        // with them; each is the expression the frame would compute.
+        auto tremolo = [&] {
+            return r.mod_lfo_to_volume != 0.0f ? std::pow(10.0f, mod_lfo * r.mod_lfo_to_volume / 20.0f) : 1.0f;
+        };
+        float trem = tremolo();
+        float gg = 0, g_gg = 0, gg_g_gg = 0;
+        auto filter_terms = [&] {
+            gg = 1.0f / (1.0f + filter_g * (filter_g + filter_k));
+            g_gg = filter_g * gg;
+            gg_g_gg = filter_g * filter_g * gg;
+        };
+        if (filter_on) filter_terms();
+        // The frame loop made once for each combination of filter and
+        // pressure, so that neither is a branch in every frame.
+        auto frame_loop = [&](auto filtered, auto pressed) {
+            for (std::size_t f = 0; f < frames; ++f) {
+                if (counter % 16 == 0) {
+                    elapsed += control_period;
+                    mod_lfo = sf_triangle(elapsed, r.mod_lfo_delay, r.mod_lfo_freq);
+                    vib_lfo = sf_triangle(elapsed, r.vib_lfo_delay, r.vib_lfo_freq);
+                    float pitch = vib_lfo * r.vib_lfo_to_pitch + mod_lfo * r.mod_lfo_to_pitch + pitch_offset + bend_cents;
+                    if (bend_target != 0.0f || bend_now != 0.0f) {
+                        bend_now += (bend_target - bend_now) * 0.35f;
+                        if (std::fabs(bend_target - bend_now) < 0.01f) bend_now = bend_target;
+                        pitch += bend_now;
+                    }
+                    // Most voices hold their pitch and cutoff: the same input
+                    // gives the same step and filter, so they are not recomputed.
+                    if (!(pitch == step_pitch)) {
+                        step_pitch = pitch;
+                        step = base_step * std::exp2(static_cast<double>(pitch) / 1200.0);
+                    }
+                    if (filter_on) {
+                        const float cents = r.cutoff + mod_lfo * r.mod_lfo_to_cutoff + (timbre - 0.5f) * 4800.0f;
+                        if (!(cents == filter_cents) || filter_k != k) {
+                            filter_cents = cents;
+                            const float hz = std::clamp(8.176f * std::exp2(cents / 1200.0f), 20.0f, top_cutoff);
+                            filter_g = std::tan(std::numbers::pi_v<float> * hz / sample_rate_);
+                            filter_k = k;
+                            filter_terms();
+                        }
+                    }
+                    trem = tremolo();
                 }
-                v.step = v.base_step * std::exp2(static_cast<double>(pitch) / 1200.0);
-                if (v.filter_on) {
-                    const float cents = r.cutoff + v.mod_lfo * r.mod_lfo_to_cutoff + (v.timbre - 0.5f) * 4800.0f;
-                    const float hz = std::clamp(8.176f * std::exp2(cents / 1200.0f), 20.0f, top_cutoff);
-                    v.filter_g = std::tan(std::numbers::pi_v<float> * hz / sample_rate_);
-                    v.filter_k = k;
+                ++counter;
+                switch (state) {
+                case 0:
+                    delay_left -= dt;
+                    if (delay_left <= 0) state = 1;
+                    break;
+                case 1:
+                    if (attack_time > 0 && level < 1) level += dt / std::max(attack_time, 0.0001f);
+                    if (level >= 1 || attack_time <= 0) {
+                        level = 1;
+                        state = 2;
+                    }
+                    break;
+                case 2:
+                    hold_left -= dt;
+                    if (hold_left <= 0) state = 3;
+                    break;
+                case 3:
+                    level *= decay_coeff;
+                    if (level <= sustain_level) {
+                        level = sustain_level;
+                        state = 4;
+                    }
+                    break;
+                case 5:
+                    level *= release_coeff;
+                    if (level < kSfFreeLevel) state = 6;
+                    break;
+                default:
+                    break;
                 }
-            }
-            ++v.counter;
-            switch (v.state) {
-            case 0:
-                v.delay_left -= dt;
-                if (v.delay_left <= 0) v.state = 1;
-                break;
-            case 1:
-                if (v.attack_time > 0 && v.level < 1) v.level += dt / std::max(v.attack_time, 0.0001f);
-                if (v.level >= 1 || v.attack_time <= 0) {
-                    v.level = 1;
-                    v.state = 2;
+                if (state == 6 || position >= end) {
+                    state = 6;
+                    break;
                 }
-                break;
-            case 2:
-                v.hold_left -= dt;
-                if (v.hold_left <= 0) v.state = 3;
-                break;
-            case 3:
-                v.level *= v.decay_coeff;
-                if (v.level <= v.sustain_level) {
-                    v.level = v.sustain_level;
-                    v.state = 4;
+                const std::size_t i = static_cast<std::size_t>(position);
+                if (i + 1 >= m) {
+                    state = 6;
+                    break;
                 }
-                break;
-            case 5:
-                v.level *= v.release_coeff;
-                if (v.level < kSfFreeLevel) v.state = 6;
-                break;
-            default:
-                break;
+                const std::int16_t a = d[i], b = d[i + 1];
+                float s = (static_cast<float>(a) +
+                           static_cast<float>(b - a) * static_cast<float>(position - static_cast<double>(i))) /
+                          32768.0f;
+                if constexpr (decltype(filtered)::value) {
+                    const float x = s - ic2;
+                    const float band = gg * ic1 + g_gg * x;
+                    const float low = ic2 + g_gg * ic1 + gg_g_gg * x;
+                    ic1 = 2.0f * band - ic1;
+                    ic2 = 2.0f * low - ic2;
+                    s = low;
+                }
+                // The product in the order the gains were always applied in.
+                float y = s * level * voice_gain * out_gain * trem;
+                if constexpr (decltype(pressed)::value) y *= 1.0f + pressure * 0.5f;
+                out[2 * f] += y * left_gain;
+                out[2 * f + 1] += y * right_gain;
+                position += step;
+                if (looping && position >= loop_end) position -= loop_end - loop_start;
             }
-            if (v.state == 6 || v.position >= v.end) {
-                v.state = 6;
-                break;
-            }
-            const std::size_t i = static_cast<std::size_t>(v.position);
-            if (i + 1 >= m) {
-                v.state = 6;
-                break;
-            }
-            float s = (static_cast<float>(d[i]) +
-                       static_cast<float>(d[i + 1] - d[i]) * static_cast<float>(v.position - static_cast<double>(i))) /
-                      32768.0f;
-            if (v.filter_on) {
-                const float g = v.filter_g, kk = v.filter_k;
-                float& ic1 = v.filter_state[0];
-                float& ic2 = v.filter_state[1];
-                const float gg = 1.0f / (1.0f + g * (g + kk));
-                const float x = s - ic2;
-                const float band = gg * ic1 + g * gg * x;
-                const float low = ic2 + g * gg * ic1 + g * g * gg * x;
-                ic1 = 2.0f * band - ic1;
-                ic2 = 2.0f * low - ic2;
-                s = low;
-            }
-            const float trem = r.mod_lfo_to_volume != 0.0f ? std::pow(10.0f, v.mod_lfo * r.mod_lfo_to_volume / 20.0f) : 1.0f;
-            float y = s * v.level * v.voice_gain * out_gain * trem;
-            if (v.pressure != 0.0f) y *= 1.0f + v.pressure * 0.5f;
-            block[2 * f] += y * v.left_gain;
-            block[2 * f + 1] += y * v.right_gain;
-            v.position += v.step;
-            if (v.looping && v.position >= v.loop_end) v.position -= v.loop_end - v.loop_start;
+        };
+        if (filter_on) {
+            if (pressure != 0.0f) frame_loop(std::true_type{}, std::true_type{});
+            else frame_loop(std::true_type{}, std::false_type{});
+        } else {
+            if (pressure != 0.0f) frame_loop(std::false_type{}, std::true_type{});
+            else frame_loop(std::false_type{}, std::false_type{});
         }
+        v.position = position;
+        v.step = step;
+        v.level = level;
+        v.elapsed = elapsed;
+        v.mod_lfo = mod_lfo;
+        v.vib_lfo = vib_lfo;
+        v.bend_now = bend_now;
+        v.filter_g = filter_g;
+        v.filter_k = filter_k;
+        v.filter_state = {ic1, ic2};
+        v.delay_left = delay_left;
+        v.hold_left = hold_left;
+        v.step_pitch = step_pitch;
+        v.filter_cents = filter_cents;
+        v.counter = counter;
+        v.state = state;
     }
 }
 

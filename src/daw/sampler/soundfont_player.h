@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <limits>
 #include <memory>
 #include <string>
 #include <variant>
@@ -23,6 +24,10 @@ struct SfVoice {
     float attack_time = 0, hold_left = 0, delay_left = 0, decay_coeff = 1, release_coeff = 1;
     float left_gain = 0, right_gain = 0, mod_lfo = 0, vib_lfo = 0;
     std::int32_t counter = 0;
+    // The pitch the step was last computed for and the cutoff, in cents,
+    // the filter was last set for: none yet.
+    float step_pitch = std::numeric_limits<float>::quiet_NaN();
+    float filter_cents = std::numeric_limits<float>::quiet_NaN();
     float filter_g = 0, filter_k = 1, bend_target = 0, bend_now = 0, pressure = 0, timbre = 0.5f;
     std::uint8_t key = 0;
     std::uint8_t state = 6;  // 0 delay, 1 attack, 2 hold, 3 decay, 4 sustain, 5 release, 6 free
