@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# bash bench/song/song_build.sh            (BENCH_RUNS=5 for more runs)
+# bash bench/song/song_build.sh            (BENCH_RUNS=5 for more runs;
+#                                          TOVUDESK=<path> to time another build of the executable)
 #
 # Building a 2:30 pop song from a sentence and bouncing it, in the release
 # workstation run headless: wall seconds, CPU seconds (user+system) and
@@ -13,10 +14,11 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 dist="${TOVU_DIST:-$root/build/release/dist}"
+exe="${TOVUDESK:-$dist/tovudesk}"
 runs="${BENCH_RUNS:-3}"
 seed="${SONG_SEED:-4}"
 length="${SONG_LENGTH:-2:30}"
-[ -x "$dist/tovudesk" ] || { echo "no $dist/tovudesk (build the release tovudesk first)" >&2; exit 1; }
+[ -x "$exe" ] || { echo "no $exe (build the release tovudesk first)" >&2; exit 1; }
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
@@ -26,7 +28,7 @@ mkdir -p "$work/run/tovu" "$work/run/projects"
 for f in "$dist"/*; do
   case "$(basename "$f")" in tovu|tovudesk|projects|tovudesk.log) ;; *) ln -s "$f" "$work/run/";; esac
 done
-cp "$dist/tovudesk" "$work/run/tovudesk"
+cp "$exe" "$work/run/tovudesk"
 
 program() {  # program <name> <body>: writes the program to run as <name>
   mkdir -p "$work/prog/$1"

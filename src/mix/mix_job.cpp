@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <system_error>
 #include <thread>
 
@@ -244,8 +245,11 @@ MixJob::Outcome mix_analysis_job(const MixRequest& rq, daw::JobTicker& ticker) {
         const float gain = (settings ? settings->output_gain : 1.0f) * master_level;
         run_limiter_on_buffer(buf, rq.sample_rate, settings ? std::optional(settings->params) : std::nullopt, gain,
                               safety);
+        // Two read-only passes over the limited song: side by side.
+        std::future<float> peak_later =
+            std::async(std::launch::async | std::launch::deferred, [&buf] { return true_peak_db(buf); });
         analysis->master = daw::measure_mix(buf, rq.sample_rate);
-        analysis->master.true_peak_db = true_peak_db(buf);
+        analysis->master.true_peak_db = peak_later.get();
     } else {
         analysis->master = daw::MixMeasure{};
         analysis->master.band_sub = analysis->master.band_low = analysis->master.band_low_mid = 0;
