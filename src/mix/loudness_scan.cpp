@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <future>
 #include <limits>
 #include <utility>
 
@@ -24,6 +25,10 @@ std::uint64_t saturating_frames(double seconds_times_rate) {
 }
 
 double block_lufs(double z) { return seqhelp::block_loudness(z); }
+
+// A guess measured beside the search runs on a thread of its own, or when
+// none can be started, where the search waits for it.
+constexpr std::launch kGuessLaunch = std::launch::async | std::launch::deferred;
 
 }  // namespace
 
@@ -123,15 +128,40 @@ float loudness_after_master(const LoudnessScan& scan, float gain_db, float ceili
 GainMatch match_master_gain(const LoudnessScan& scan, float target_lufs, float ceiling_db, float release_s,
                             float lookahead_s) {
     auto f = [&](float x) { return loudness_after_master(scan, x, ceiling_db, release_s, lookahead_s); };
+    // Each guess is a pass over the whole song. The two ends are measured
+    // side by side, and each halving is measured together with both halvings
+    // that may follow it, so the search waits for half as many passes and
+    // takes exactly the steps of one halving at a time.
+    std::future<float> bottom_later = std::async(kGuessLaunch, f, -20.0f);
     const float top = f(24.0f);
+    const float bottom = bottom_later.get();
     if (top <= target_lufs) return {24.0f, top};
-    const float bottom = f(-20.0f);
     if (bottom >= target_lufs) return {-20.0f, bottom};
+    constexpr int kHalvings = 22;
     float lo = -20.0f, hi = 24.0f;
-    for (int i = 0; i < 22; ++i) {
+    for (int i = 0; i < kHalvings;) {
         const float mid = (lo + hi) / 2;
-        if (f(mid) < target_lufs) lo = mid;
-        else hi = mid;
+        if (i + 1 == kHalvings) {
+            if (f(mid) < target_lufs) lo = mid;
+            else hi = mid;
+            ++i;
+            break;
+        }
+        const float up = (mid + hi) / 2, down = (lo + mid) / 2;
+        std::future<float> up_later = std::async(kGuessLaunch, f, up);
+        std::future<float> down_later = std::async(kGuessLaunch, f, down);
+        const float at_mid = f(mid);
+        const float at_up = up_later.get(), at_down = down_later.get();
+        if (at_mid < target_lufs) {
+            lo = mid;
+            if (at_up < target_lufs) lo = up;
+            else hi = up;
+        } else {
+            hi = mid;
+            if (at_down < target_lufs) lo = down;
+            else hi = down;
+        }
+        i += 2;
     }
     const float gain = (lo + hi) / 2;
     return {gain, f(gain)};

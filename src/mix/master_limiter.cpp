@@ -161,8 +161,9 @@ std::optional<MixMove> plan_master_limiter(const daw::Project& project, const st
     const LimiterChoice choice = choose_limiter(project);
     const LimiterTiming timing = planned_timing(choice.settings, release_value(target));
     const GainMatch found = match_master_gain(scan, target, ceiling, timing.release_s, timing.lookahead_s);
-    const float reached = loudness_after_master(scan, found.gain_db, ceiling, timing.release_s, timing.lookahead_s);
-    return master_limiter_move(project, tracks, planned, mix, found.gain_db, reached, target, ceiling, label);
+    // The search measured its answer already: found.loudness is the loudness
+    // after found.gain_db.
+    return master_limiter_move(project, tracks, planned, mix, found.gain_db, found.loudness, target, ceiling, label);
 }
 
 void set_master_limiter(daw::Project& project, float push_db, float ceiling_db, float release, float sample_rate) {

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <system_error>
 #include <thread>
 
+#include "daw/dsp/dsp_pool.h"
 #include "daw/dsp/true_peak.h"
 #include "daw/engine/engine_load.h"
 #include "daw/engine/render.h"
@@ -111,11 +113,12 @@ std::vector<bool> heard_as_alone(const daw::Project& p) {
 
 // A track's part of the mix as its render alone leaves the master stage:
 // summed onto silence, through unity gain, then clamped to full scale.
-void append_alone(std::vector<float>& to, std::span<const float> part) {
+void alone_part(std::vector<float>& to, std::span<const float> part) {
     const float unity = 1.0f;
-    for (float x : part) {
-        const float v = (0.0f + x) * unity;
-        to.push_back(std::isfinite(v) ? std::clamp(v, -1.0f, 1.0f) : 0.0f);
+    to.resize(part.size());
+    for (std::size_t i = 0; i < part.size(); ++i) {
+        const float v = (0.0f + part[i]) * unity;
+        to[i] = std::isfinite(v) ? std::clamp(v, -1.0f, 1.0f) : 0.0f;
     }
 }
 
@@ -153,20 +156,18 @@ MixJob::Outcome mix_analysis_job(const MixRequest& rq, daw::JobTicker& ticker) {
     const std::vector<std::size_t> tracks = analysed_tracks(e.project);
     if (tracks.empty()) return std::string("there is nothing to analyse: no clips");
 
-    // The whole mix first: it also carries the tracks heard as alone.
-    // Each part caught is a whole track's render held at once: no more of
-    // them than the workers would hold side by side, or than fit in 512 MiB.
+    // The whole mix first: it also carries the tracks heard as alone, each
+    // measured chunk by chunk as the render makes it.
     const std::size_t samples = static_cast<std::size_t>(daw::offline_frame_count(e, 0.0, span_end, 1.0)) * 2;
     const std::size_t cpus = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t most_caught =
-        std::max(cpus, (std::size_t{512} << 20) / std::max<std::size_t>(samples * sizeof(float), 1));
-    std::vector<bool> alone = heard_as_alone(e.project);
+    const std::vector<bool> alone = heard_as_alone(e.project);
     std::vector<std::size_t> caught;
-    for (std::size_t t : tracks) {
-        if (alone[t] && caught.size() >= most_caught) alone[t] = false;
+    for (std::size_t t : tracks)
         if (alone[t]) caught.push_back(t);
-    }
-    std::vector<std::vector<float>> parts(caught.size());
+    std::vector<daw::MixMeter> meters;
+    meters.reserve(caught.size());
+    for (std::size_t k = 0; k < caught.size(); ++k) meters.emplace_back(rq.sample_rate);
+    std::vector<std::vector<float>> scratch(caught.size());
     const std::size_t track_count = e.project.tracks.size();
     const std::optional<LimiterSettings> settings = prepare_master_chain(e.project);
     const float master_level = e.project.master_level;
@@ -175,7 +176,6 @@ MixJob::Outcome mix_analysis_job(const MixRequest& rq, daw::JobTicker& ticker) {
     e.project.limiter = false;
     std::vector<float> mixed;
     mixed.reserve(samples);
-    for (std::vector<float>& part : parts) part.reserve(samples);
     bool parts_whole = true;
     std::atomic<std::uint32_t> local{0};
     const daw::SpanEnd ended =
@@ -190,8 +190,15 @@ MixJob::Outcome mix_analysis_job(const MixRequest& rq, daw::JobTicker& ticker) {
             } else {
                 parts_whole = false;
             }
-            if (parts_whole)
-                for (std::size_t k = 0; k < caught.size(); ++k) append_alone(parts[k], e.schedule.span_out[caught[k]]);
+            if (!parts_whole) return true;
+            // Each meter is its own: they take the chunk side by side.
+            auto measure = [&](std::size_t k) {
+                alone_part(scratch[k], out[caught[k]]);
+                meters[k].add(scratch[k]);
+            };
+            if (e.pool && caught.size() > 1) e.pool->run(caught.size(), measure);
+            else
+                for (std::size_t k = 0; k < caught.size(); ++k) measure(k);
             return true;
         });
     // A render the cancel cut short measures nothing worth reporting.
@@ -202,11 +209,9 @@ MixJob::Outcome mix_analysis_job(const MixRequest& rq, daw::JobTicker& ticker) {
 
     auto analysis = std::make_shared<MixAnalysis>();
     if (parts_whole)
-        for (std::size_t k = 0; k < caught.size(); ++k) {
-            analysis->tracks.emplace_back(caught[k], daw::measure_mix(parts[k], rq.sample_rate));
-            std::vector<float>().swap(parts[k]);
-        }
-    parts.clear();
+        for (std::size_t k = 0; k < caught.size(); ++k) analysis->tracks.emplace_back(caught[k], meters[k].result());
+    meters.clear();
+    scratch.clear();
 
     SharedWork work;
     work.request = &rq;
@@ -240,8 +245,11 @@ MixJob::Outcome mix_analysis_job(const MixRequest& rq, daw::JobTicker& ticker) {
         const float gain = (settings ? settings->output_gain : 1.0f) * master_level;
         run_limiter_on_buffer(buf, rq.sample_rate, settings ? std::optional(settings->params) : std::nullopt, gain,
                               safety);
+        // Two read-only passes over the limited song: side by side.
+        std::future<float> peak_later =
+            std::async(std::launch::async | std::launch::deferred, [&buf] { return true_peak_db(buf); });
         analysis->master = daw::measure_mix(buf, rq.sample_rate);
-        analysis->master.true_peak_db = true_peak_db(buf);
+        analysis->master.true_peak_db = peak_later.get();
     } else {
         analysis->master = daw::MixMeasure{};
         analysis->master.band_sub = analysis->master.band_low = analysis->master.band_low_mid = 0;

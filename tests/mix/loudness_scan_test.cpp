@@ -112,6 +112,35 @@ TEST(LoudnessScan, CeilingAndGainSearch) {
     EXPECT_LE(loudness_after_master(s, 0, -1, 0.1f, 1e30f), open);
 }
 
+// The search measures guesses ahead of its halvings, side by side; it must
+// land on exactly the gain and loudness of halving one guess at a time.
+TEST(LoudnessScan, GainSearchTakesTheStepsOfPlainHalving) {
+    std::vector<float> mix = sine(110, 3, 48000, 0.2f);
+    const std::vector<float> burst = sine(2500, 1, 48000, 0.9f);
+    mix.insert(mix.end(), burst.begin(), burst.end());
+    const LoudnessScan s = measure_loudness_true_peak(mix, 48000);
+    auto f = [&](float x) { return loudness_after_master(s, x, -1, 0.1f, 0.002f); };
+    for (const float target : {-40.0f, -16.0f, -11.0f, -9.5f, -6.0f, 20.0f}) {
+        SCOPED_TRACE(target);
+        float lo = -20.0f, hi = 24.0f, want = 0.0f;
+        if (f(hi) <= target) {
+            want = hi;
+        } else if (f(lo) >= target) {
+            want = lo;
+        } else {
+            for (int i = 0; i < 22; ++i) {
+                const float mid = (lo + hi) / 2;
+                if (f(mid) < target) lo = mid;
+                else hi = mid;
+            }
+            want = (lo + hi) / 2;
+        }
+        const GainMatch m = match_master_gain(s, target, -1, 0.1f, 0.002f);
+        EXPECT_EQ(m.gain_db, want);
+        EXPECT_EQ(m.loudness, f(want));
+    }
+}
+
 bool has_tool(const std::string& name) {
     const auto r = platform::run_process({"sh", "-c", "command -v " + name});
     return r.started && r.exit_code == 0;

@@ -23,42 +23,11 @@ double db_power(double p) { return 10.0 * std::log10(std::max(p, 1e-12)); }
 // Band edges in Hz; each band holds its lower edge and not its upper one.
 constexpr std::array<double, 7> kBandEdges = {20, 60, 250, 800, 2500, 6000, 20000};
 
-void measure_spectrum(std::span<const float> stereo, std::size_t frames, float rate, MixMeasure& m) {
+std::vector<float> hann_window() {
     std::vector<float> window(kBlock);
     for (std::size_t i = 0; i < kBlock; ++i)
         window[i] = static_cast<float>(0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) / kBlock));
-    RealFft fft(kBlock);
-    std::vector<float> x(kBlock);
-    std::vector<std::complex<float>> spec(fft.bins());
-    std::vector<double> power(kBlock / 2, 0.0);
-    bool counted = false;
-    for (std::size_t o = 0; o + kBlock <= frames; o += kBlock) {
-        double energy = 0;
-        for (std::size_t i = 0; i < kBlock; ++i) {
-            x[i] = (stereo[2 * (o + i)] + stereo[2 * (o + i) + 1]) * 0.5f * window[i];
-            energy += static_cast<double>(x[i]) * x[i];
-        }
-        if (!(db_power(2.0 * energy / kBlock) > -55.0)) continue;
-        counted = true;
-        fft.forward(x, spec);
-        for (std::size_t k = 0; k < kBlock / 2; ++k) power[k] += std::norm(spec[k]);
-    }
-    if (!counted) return;
-    std::array<double, 6> bands{};
-    double weighted = 0, total_power = 0;
-    for (std::size_t k = 1; k < kBlock / 2; ++k) {
-        const double f = static_cast<double>(k) * rate / kBlock;
-        for (std::size_t b = 0; b < 6; ++b)
-            if (f >= kBandEdges[b] && f < kBandEdges[b + 1]) bands[b] += power[k];
-        weighted += power[k] * f;
-        total_power += power[k];
-    }
-    double t = 0;
-    for (double b : bands) t += b;
-    t = std::max(t, 1e-30);
-    float* fields[6] = {&m.band_sub, &m.band_low, &m.band_low_mid, &m.band_mid, &m.band_presence, &m.band_air};
-    for (std::size_t b = 0; b < 6; ++b) *fields[b] = static_cast<float>(db_power(bands[b] / t));
-    m.centroid_hz = static_cast<float>(weighted / std::max(total_power, 1e-30));
+    return window;
 }
 
 KWeightBiquad kw_from_section(const KWeightSection& k) {
@@ -83,30 +52,41 @@ KWeightChannel kweight_channel(float rate) {
     return c;
 }
 
-float analysis_loudness(std::span<const float> stereo, float sample_rate) {
-    if (!(sample_rate > 0)) return -70.0f;
-    const std::size_t frames = stereo.size() / 2;
-    const std::size_t block = static_cast<std::size_t>(std::floor(0.4 * sample_rate));
-    const std::size_t hop = static_cast<std::size_t>(std::floor(0.1 * sample_rate));
-    if (block == 0 || hop == 0 || frames < block) return -70.0f;
-    // The running sum of the K-weighted frame energies, kept only where a
-    // block starts or ends: memory follows the block count, not the frames.
-    const std::size_t count_blocks = (frames - block) / hop + 1;
-    std::vector<double> at_start(count_blocks), at_end(count_blocks);
-    KWeightChannel left = kweight_channel(sample_rate), right = left;
-    double running = 0;
-    std::size_t next_start = 0, next_end = 0;
-    for (std::size_t f = 0; f <= frames; ++f) {
-        while (next_start < count_blocks && next_start * hop == f) at_start[next_start++] = running;
-        while (next_end < count_blocks && next_end * hop + block == f) at_end[next_end++] = running;
-        if (f == frames) break;
-        const float yl = left.tick(stereo[2 * f]);
-        const float yr = right.tick(stereo[2 * f + 1]);
-        running += static_cast<double>(yl * yl + yr * yr);
+LoudnessBlocks::LoudnessBlocks(float sample_rate) : rate_(sample_rate) {
+    if (!(sample_rate > 0)) return;
+    block_ = static_cast<std::size_t>(std::floor(0.4 * sample_rate));
+    hop_ = static_cast<std::size_t>(std::floor(0.1 * sample_rate));
+    left_ = right_ = kweight_channel(sample_rate);
+}
+
+// The running sum of the K-weighted frame energies, kept only where a block
+// may start or end: memory follows the block count, not the frames.
+void LoudnessBlocks::mark() {
+    if (hop_ == 0) return;
+    while (starts_.size() * hop_ == frames_) starts_.push_back(running_);
+    while (ends_.size() * hop_ + block_ == frames_) ends_.push_back(running_);
+}
+
+void LoudnessBlocks::add(std::span<const float> stereo) {
+    if (block_ == 0 || hop_ == 0) return;
+    const std::size_t n = stereo.size() / 2;
+    for (std::size_t f = 0; f < n; ++f) {
+        mark();
+        const float yl = left_.tick(stereo[2 * f]);
+        const float yr = right_.tick(stereo[2 * f + 1]);
+        running_ += static_cast<double>(yl * yl + yr * yr);
+        ++frames_;
     }
+}
+
+float LoudnessBlocks::result() const {
+    if (!(rate_ > 0) || block_ == 0 || hop_ == 0 || frames_ < block_) return -70.0f;
+    LoudnessBlocks last = *this;
+    last.mark();
+    const std::size_t count_blocks = (frames_ - block_) / hop_ + 1;
     std::vector<float> powers(count_blocks);
     for (std::size_t b = 0; b < count_blocks; ++b)
-        powers[b] = static_cast<float>((at_end[b] - at_start[b]) / static_cast<double>(block));
+        powers[b] = static_cast<float>((last.ends_[b] - last.starts_[b]) / static_cast<double>(block_));
     auto lufs = [](float g) { return seqhelp::block_loudness_f32(g); };
     double kept_sum = 0;
     std::size_t kept = 0;
@@ -122,56 +102,119 @@ float analysis_loudness(std::span<const float> stereo, float sample_rate) {
     return static_cast<float>(db_power(sum / static_cast<double>(count)) - 0.691);
 }
 
-MixMeasure measure_mix(std::span<const float> stereo, float sample_rate) {
-    MixMeasure m;
-    const std::size_t frames = stereo.size() / 2;
-    if (frames < kMinFrames || !(sample_rate > 0)) return m;
-    double peak = 0, power = 0, mid = 0, side = 0, lr = 0, ll = 0, rr = 0;
-    std::uint64_t clipped = 0;
-    for (std::size_t f = 0; f < frames; ++f) {
-        const double l = stereo[2 * f], r = stereo[2 * f + 1];
-        if (std::fabs(l) > peak) peak = std::fabs(l);
-        if (std::fabs(r) > peak) peak = std::fabs(r);
-        if (std::fabs(l) >= 0.999 || std::fabs(r) >= 0.999) ++clipped;
-        power += (l * l + r * r) / 2;
-        mid += ((l + r) / 2) * ((l + r) / 2);
-        side += ((l - r) / 2) * ((l - r) / 2);
-        lr += l * r;
-        ll += l * l;
-        rr += r * r;
-    }
-    m.clipped_frames = clipped;
-    m.peak_db = static_cast<float>(20.0 * std::log10(std::max(peak, 1e-9)));
-    m.rms_db = static_cast<float>(db_power(power / static_cast<double>(frames)));
-    m.side_to_mid_db = static_cast<float>(db_power(side) - db_power(mid));
-    m.correlation = static_cast<float>(lr / (std::sqrt(ll * rr) + 1e-12));
-    m.crest_db = m.peak_db - m.rms_db;
-    m.loudness_lufs = analysis_loudness(stereo, sample_rate);
+float analysis_loudness(std::span<const float> stereo, float sample_rate) {
+    LoudnessBlocks meter(sample_rate);
+    meter.add(stereo);
+    return meter.result();
+}
 
-    const std::size_t block = static_cast<std::size_t>(std::floor(0.1 * sample_rate));
-    if (block > 0 && frames >= block) {
-        std::size_t blocks = 0, playing = 0;
-        double playing_energy = 0;
-        for (std::size_t k = 0; (k + 1) * block <= frames; ++k) {
-            double q = 0;
-            for (std::size_t f = k * block; f < (k + 1) * block; ++f) {
-                const double l = stereo[2 * f], r = stereo[2 * f + 1];
-                q += (l * l + r * r) / 2;
-            }
-            q /= static_cast<double>(block);
-            ++blocks;
-            if (db_power(q) > -55.0) {
-                ++playing;
-                playing_energy += q * static_cast<double>(block);
+MixMeter::MixMeter(float sample_rate)
+    : rate_(sample_rate), loudness_(sample_rate), window_(hann_window()), spectrum_block_(2 * kBlock),
+      power_(kBlock / 2, 0.0) {
+    if (sample_rate > 0) level_block_ = static_cast<std::size_t>(std::floor(0.1 * sample_rate));
+}
+
+MixMeter::~MixMeter() = default;
+MixMeter::MixMeter(MixMeter&&) noexcept = default;
+MixMeter& MixMeter::operator=(MixMeter&&) noexcept = default;
+
+void MixMeter::add(std::span<const float> stereo) {
+    const std::size_t n = stereo.size() / 2;
+    for (std::size_t f = 0; f < n; ++f) {
+        const float fl = stereo[2 * f], fr = stereo[2 * f + 1];
+        const double l = fl, r = fr;
+        if (std::fabs(l) > peak_) peak_ = std::fabs(l);
+        if (std::fabs(r) > peak_) peak_ = std::fabs(r);
+        if (std::fabs(l) >= 0.999 || std::fabs(r) >= 0.999) ++clipped_;
+        power_sum_ += (l * l + r * r) / 2;
+        mid_ += ((l + r) / 2) * ((l + r) / 2);
+        side_ += ((l - r) / 2) * ((l - r) / 2);
+        lr_ += l * r;
+        ll_ += l * l;
+        rr_ += r * r;
+        // The activity blocks: 100 ms each, a partial last one left out.
+        if (level_block_ > 0) {
+            level_q_ += (l * l + r * r) / 2;
+            if (++level_fill_ == level_block_) {
+                const double q = level_q_ / static_cast<double>(level_block_);
+                ++level_blocks_;
+                if (db_power(q) > -55.0) {
+                    ++level_playing_;
+                    level_energy_ += q * static_cast<double>(level_block_);
+                }
+                level_q_ = 0;
+                level_fill_ = 0;
             }
         }
-        m.active_share = static_cast<float>(static_cast<double>(playing) / static_cast<double>(blocks));
-        if (playing > 0)
-            m.active_level_db = static_cast<float>(
-                10.0 * std::log10(playing_energy / (static_cast<double>(block) * static_cast<double>(playing))));
+        spectrum_block_[2 * spectrum_fill_] = fl;
+        spectrum_block_[2 * spectrum_fill_ + 1] = fr;
+        if (++spectrum_fill_ == kBlock) {
+            spectrum_step();
+            spectrum_fill_ = 0;
+        }
     }
-    measure_spectrum(stereo, frames, sample_rate, m);
+    loudness_.add(stereo.first(2 * n));
+    frames_ += n;
+}
+
+// One 2,048-frame block of the spectrum: Hann-windowed mid, left out when
+// it is below -55 dB.
+void MixMeter::spectrum_step() {
+    std::vector<float>& x = spectrum_x_;
+    x.resize(kBlock);
+    double energy = 0;
+    for (std::size_t i = 0; i < kBlock; ++i) {
+        x[i] = (spectrum_block_[2 * i] + spectrum_block_[2 * i + 1]) * 0.5f * window_[i];
+        energy += static_cast<double>(x[i]) * x[i];
+    }
+    if (!(db_power(2.0 * energy / kBlock) > -55.0)) return;
+    counted_ = true;
+    if (!fft_) fft_ = std::make_unique<RealFft>(kBlock);
+    spectrum_bins_.resize(fft_->bins());
+    fft_->forward(x, spectrum_bins_);
+    for (std::size_t k = 0; k < kBlock / 2; ++k) power_[k] += std::norm(spectrum_bins_[k]);
+}
+
+MixMeasure MixMeter::result() const {
+    MixMeasure m;
+    const std::size_t frames = frames_;
+    if (frames < kMinFrames || !(rate_ > 0)) return m;
+    m.clipped_frames = clipped_;
+    m.peak_db = static_cast<float>(20.0 * std::log10(std::max(peak_, 1e-9)));
+    m.rms_db = static_cast<float>(db_power(power_sum_ / static_cast<double>(frames)));
+    m.side_to_mid_db = static_cast<float>(db_power(side_) - db_power(mid_));
+    m.correlation = static_cast<float>(lr_ / (std::sqrt(ll_ * rr_) + 1e-12));
+    m.crest_db = m.peak_db - m.rms_db;
+    m.loudness_lufs = loudness_.result();
+    if (level_blocks_ > 0) {
+        m.active_share = static_cast<float>(static_cast<double>(level_playing_) / static_cast<double>(level_blocks_));
+        if (level_playing_ > 0)
+            m.active_level_db = static_cast<float>(10.0 * std::log10(
+                                    level_energy_ / (static_cast<double>(level_block_) * static_cast<double>(level_playing_))));
+    }
+    if (!counted_) return m;
+    std::array<double, 6> bands{};
+    double weighted = 0, total_power = 0;
+    for (std::size_t k = 1; k < kBlock / 2; ++k) {
+        const double f = static_cast<double>(k) * rate_ / kBlock;
+        for (std::size_t b = 0; b < 6; ++b)
+            if (f >= kBandEdges[b] && f < kBandEdges[b + 1]) bands[b] += power_[k];
+        weighted += power_[k] * f;
+        total_power += power_[k];
+    }
+    double t = 0;
+    for (double b : bands) t += b;
+    t = std::max(t, 1e-30);
+    float* fields[6] = {&m.band_sub, &m.band_low, &m.band_low_mid, &m.band_mid, &m.band_presence, &m.band_air};
+    for (std::size_t b = 0; b < 6; ++b) *fields[b] = static_cast<float>(db_power(bands[b] / t));
+    m.centroid_hz = static_cast<float>(weighted / std::max(total_power, 1e-30));
     return m;
+}
+
+MixMeasure measure_mix(std::span<const float> stereo, float sample_rate) {
+    MixMeter meter(sample_rate);
+    meter.add(stereo);
+    return meter.result();
 }
 
 }  // namespace tovu::daw

@@ -5,9 +5,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <complex>
+#include <memory>
 #include <span>
+#include <vector>
 
 namespace tovu::daw {
+
+class RealFft;
 
 // Levels in dB relative to full scale; the defaults are what a buffer of
 // fewer than 2,048 frames gets.
@@ -51,6 +56,53 @@ struct KWeightChannel {
 };
 
 KWeightChannel kweight_channel(float sample_rate);
+
+// Gated integrated loudness fed a piece at a time (interleaved stereo, whole
+// frames): the result is the one of the whole buffer at once.
+class LoudnessBlocks {
+public:
+    explicit LoudnessBlocks(float sample_rate);
+    void add(std::span<const float> stereo);
+    float result() const;
+
+private:
+    void mark();
+    float rate_;
+    std::size_t block_ = 0, hop_ = 0, frames_ = 0;
+    KWeightChannel left_, right_;
+    double running_ = 0;
+    std::vector<double> starts_, ends_;
+};
+
+// measure_mix fed a piece at a time, so that a long render is measured as
+// it is made and never held whole; the result is the same to the bit as
+// measure_mix of the pieces joined. Pieces are interleaved stereo of whole
+// frames.
+class MixMeter {
+public:
+    explicit MixMeter(float sample_rate);
+    ~MixMeter();
+    MixMeter(MixMeter&&) noexcept;
+    MixMeter& operator=(MixMeter&&) noexcept;
+    void add(std::span<const float> stereo);
+    MixMeasure result() const;
+
+private:
+    void spectrum_step();
+    float rate_;
+    std::size_t frames_ = 0;
+    double peak_ = 0, power_sum_ = 0, mid_ = 0, side_ = 0, lr_ = 0, ll_ = 0, rr_ = 0;
+    std::uint64_t clipped_ = 0;
+    LoudnessBlocks loudness_;
+    std::size_t level_block_ = 0, level_fill_ = 0, level_blocks_ = 0, level_playing_ = 0;
+    double level_q_ = 0, level_energy_ = 0;
+    std::vector<float> window_, spectrum_block_, spectrum_x_;
+    std::size_t spectrum_fill_ = 0;
+    bool counted_ = false;
+    std::unique_ptr<RealFft> fft_;
+    std::vector<std::complex<float>> spectrum_bins_;
+    std::vector<double> power_;
+};
 
 // Interleaved stereo; an odd last value is ignored.
 MixMeasure measure_mix(std::span<const float> stereo, float sample_rate);
