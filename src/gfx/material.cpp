@@ -42,13 +42,12 @@ Color texture_sample(const TextureData& t, float u, float v) {
   if (t.width == 0 || t.height == 0) return {};
   const float fu = std::fabs(u - std::trunc(u)), fv = std::fabs(v - std::trunc(v));
   const float x = fu * static_cast<float>(t.width - 1), y = fv * static_cast<float>(t.height - 1);
-  // Non-finite coordinates give NaN here; the saturating conversion maps them to 0.
+  // Non-finite coordinates give NaN here: the saturating conversion reads
+  // the first texel and the NaN weights carry through to the colour.
   const size_t x0 = std::min<size_t>(platform::saturate_u64(x), t.width - 1);
   const size_t y0 = std::min<size_t>(platform::saturate_u64(y), t.height - 1);
   const size_t x1 = std::min(t.width - 1, x0 + 1), y1 = std::min(t.height - 1, y0 + 1);
-  float tx = x - static_cast<float>(x0), ty = y - static_cast<float>(y0);
-  if (!(tx >= 0.0f)) tx = 0.0f;
-  if (!(ty >= 0.0f)) ty = 0.0f;
+  const float tx = x - static_cast<float>(x0), ty = y - static_cast<float>(y0);
   const Color top = channel_mix(texture_get_pixel(t, x0, y0), texture_get_pixel(t, x1, y0), tx);
   const Color bottom = channel_mix(texture_get_pixel(t, x0, y1), texture_get_pixel(t, x1, y1), tx);
   return channel_mix(top, bottom, ty);

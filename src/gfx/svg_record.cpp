@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <system_error>
 
 #include "gfx/qr_code.h"
@@ -24,8 +23,10 @@ std::string svg_escape(std::string_view text) { return text::xml_escape(text); }
 
 std::string svg_number(double v) {
   if (!std::isfinite(v)) return "0";
-  char buf[32];
-  auto res = std::to_chars(buf, buf + sizeof buf, v);
+  // Fixed notation at its shortest round-trip length: a size of 1e21 is
+  // written out in digits, not as 1e+21 (up to 309 digits and a sign).
+  char buf[400];
+  auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
   return std::string(buf, res.ptr);
 }
 
@@ -70,7 +71,8 @@ std::string svg_polyline_element(std::string_view points, std::string_view strok
 
 std::string svg_text_element(double x, double y, std::string_view text, std::string_view fill, double size) {
   return "<text" + attr("x", svg_fixed(x, 1)) + attr("y", svg_fixed(y, 1)) + attr("fill", svg_escape(fill)) +
-         attr("font-family", "monospace") + attr("font-size", svg_fixed(size, 0)) + ">" + svg_escape(text) +
+         attr("font-family", "monospace") + attr("font-size", svg_fixed(size, 0)) + ">" +
+         text::xml_escape(text, text::XmlQuotes::keep) +
          "</text>";
 }
 
@@ -89,9 +91,6 @@ std::string svg_document(const SvgRecording& rec) {
 }
 
 std::string svg_write(const SvgRecording& rec) {
-  std::error_code ec;
-  const std::filesystem::path p(rec.path);
-  if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path(), ec);
   const std::string doc = svg_document(rec);
   const int err = platform::write_file_atomic(
       rec.path, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(doc.data()), doc.size()));

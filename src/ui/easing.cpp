@@ -128,15 +128,13 @@ Easing parse_easing(std::string_view name) {
     std::string_view name;
     Easing e;
   };
-  // Both spellings of the in-out names ("quad_inout" and "quad_in_out",
-  // "sine_inout" and "sine_in_out") have been documented; both work.
   static constexpr Row rows[] = {
       {"linear", Easing::Linear},         {"quad_in", Easing::QuadIn},          {"ease_in", Easing::QuadIn},
       {"quad_out", Easing::QuadOut},      {"ease_out", Easing::QuadOut},        {"ease", Easing::QuadInOut},
-      {"smooth", Easing::QuadInOut},      {"quad_inout", Easing::QuadInOut},    {"quad_in_out", Easing::QuadInOut},
+      {"smooth", Easing::QuadInOut},      {"quad_inout", Easing::QuadInOut},
       {"cubic_in", Easing::CubicIn},      {"cubic_out", Easing::CubicOut},      {"cubic_inout", Easing::CubicInOut},
       {"quartout", Easing::QuartOut},     {"quart_out", Easing::QuartOut},      {"sine", Easing::SineInOut},
-      {"sine_inout", Easing::SineInOut},  {"sine_in_out", Easing::SineInOut},   {"expo", Easing::ExpoOut},
+      {"sine_inout", Easing::SineInOut},  {"expo", Easing::ExpoOut},
       {"expo_out", Easing::ExpoOut},      {"back", Easing::BackOut},            {"back_out", Easing::BackOut},
       {"elastic", Easing::ElasticOut},    {"elastic_out", Easing::ElasticOut},  {"bounce", Easing::BounceOut},
       {"bounce_out", Easing::BounceOut},

@@ -334,6 +334,8 @@ TEST_F(CanvasBuiltins, SvgRecording) {
     c("svg_line", {N(0), N(0), N(3), N(4)});
     c("svg_polyline", {S("0,0 5,5"), S("blue"), N(2)});
     c("svg_text", {N(5), N(6), S("a<b & c")});
+    EXPECT_EQ(c("svg_end").substr(0, 15), "error: svg_end:");  // no folder "out" yet
+    std::filesystem::create_directories(path.parent_path());
     EXPECT_EQ(c("svg_end"), "()");
     EXPECT_EQ(read_all(path),
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"

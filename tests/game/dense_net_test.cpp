@@ -99,6 +99,9 @@ TEST(DenseNetFile, RefusesShortOrForeignBytes) {
     EXPECT_FALSE(DenseNet::from_tnn1("TNN1"));
     // A layer claiming 2^32-1 by 2^32-1 weights in a few bytes.
     EXPECT_FALSE(DenseNet::from_tnn1(std::string("TNN1\x01\0\0\0\x01\0\0\0\xff\xff\xff\xff\xff\xff\xff\xff\0", 21)));
+    // No layers but an input of 2^32-1 values: running it would pad every
+    // input to 16 GiB.
+    EXPECT_FALSE(DenseNet::from_tnn1(std::string("TNN1\xff\xff\xff\xff\0\0\0\0", 12)));
     std::optional<DenseNet> linear = DenseNet::from_tnn1(code7);
     ASSERT_TRUE(linear);
     EXPECT_EQ(linear->layers()[0].activation, Activation::Identity);

@@ -394,6 +394,20 @@ TEST(Present, PostPassOnceAfterPostNowAndFrameBlur) {
   EXPECT_EQ(p.canvas.pixels[0], 0x3F3F3Fu);
 }
 
+TEST(Present, ToneStepOnlyOnAFrameWithADepthBuffer) {
+  // A 2-D screen keeps its colours: grey 100 would be banded to 127 if
+  // every present ran the tone step.
+  GfxContext flat = sized_context(2, 1);
+  flat.canvas.pixels = {0x646464, 0x646464};
+  prepare_present(flat);
+  EXPECT_EQ(flat.canvas.pixels, (std::vector<uint32_t>{0x646464, 0x646464}));
+  GfxContext scene = sized_context(2, 1);
+  scene.canvas.pixels = {0x646464, 0x646464};
+  scene.depth.assign(2, 1.0f);
+  prepare_present(scene);
+  EXPECT_EQ(scene.canvas.pixels[0], 0x7F7F7Fu);
+}
+
 TEST(ContextHelpers, DrawnSegmentSetStaysBounded) {
   GfxContext ctx = sized_context(3, 2);
   ctx.drawn_segment_limit = 4;

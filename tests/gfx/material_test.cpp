@@ -49,7 +49,8 @@ TEST(Material, Sampling) {
   expect_colour(texture_sample(bw, -0.75f, 0), texture_sample(bw, 0.75f, 0), "magnitude of the fraction");
   expect_colour(texture_sample(bw, -0.75f, 0), {0.75f, 0.75f, 0.75f, 1}, "not 0.25");
   expect_colour(texture_sample(bw, 1.25f, 0), {0.25f, 0.25f, 0.25f, 1}, "1.25 like 0.25");
-  expect_colour(texture_sample(bw, NAN, INFINITY), {0, 0, 0, 1}, "non-finite: the first texel");
+  const Color wild = texture_sample(bw, NAN, INFINITY);  // no coordinate to read: no colour
+  EXPECT_TRUE(std::isnan(wild.r) && std::isnan(wild.g) && std::isnan(wild.b) && std::isnan(wild.a));
   expect_colour(texture_sample(texture_new(0, 4), 0.5f, 0.5f), {0, 0, 0, 0}, "empty");
   // Rows blend too: v runs down the rows.
   TextureData tall = texture_new(1, 3);

@@ -49,6 +49,13 @@ TEST(SvgRecord, EscapingAndNonFiniteNumbers) {
   EXPECT_EQ(svg_number(NAN), "0");
   EXPECT_EQ(svg_number(800), "800");
   EXPECT_EQ(svg_number(0.1), "0.1");
+  // Plain numbers are never written with an exponent.
+  EXPECT_EQ(svg_number(1e21), "1000000000000000000000");
+  EXPECT_EQ(svg_number(1e-7), "0.0000001");
+  // Text content escapes the markup characters only; quotes stay as typed.
+  EXPECT_EQ(svg_text_element(0, 0, "say \"hi\" & 'bye'", "#fff", 12),
+            "<text x=\"0.0\" y=\"0.0\" fill=\"#fff\" font-family=\"monospace\" font-size=\"12\">"
+            "say \"hi\" &amp; 'bye'</text>");
   EXPECT_EQ(svg_fixed(0.06, 1), "0.1");
   EXPECT_EQ(svg_fixed(12.5, 0), "12");  // ties to even
   EXPECT_EQ(svg_fixed(13.5, 0), "14");
@@ -59,6 +66,10 @@ TEST(SvgRecord, WritesFileAndReportsFailures) {
   std::filesystem::remove_all(dir);
   SvgRecording rec = svg_begin((dir / "a" / "b.svg").string(), 10, 20);
   rec.elements.push_back(svg_line_element(0, 0, 10, 20, "#fff", 1));
+  // The file goes where the path says; a missing folder is an error.
+  EXPECT_EQ(svg_write(rec), "No such file or directory (os error 2)");
+  EXPECT_FALSE(std::filesystem::exists(dir));
+  std::filesystem::create_directories(dir / "a");
   EXPECT_EQ(svg_write(rec), "");
   std::ifstream in(rec.path);
   std::stringstream ss;

@@ -35,7 +35,7 @@ TEST(Easing, ParseEasingNames) {
       {"ease out", Easing::QuadInOut},    {"", Easing::QuadInOut},            {"ease_in", Easing::QuadIn},
       {"cubic_in_out", Easing::QuadInOut}, {"cubic_inout", Easing::CubicInOut}, {"quartout", Easing::QuartOut},
       {"quart_out", Easing::QuartOut},    {"sine", Easing::SineInOut},        {"sine_inout", Easing::SineInOut},
-      {"sine_in_out", Easing::SineInOut}, {"quad_inout", Easing::QuadInOut},  {"quad_in_out", Easing::QuadInOut},
+      {"sine_in_out", Easing::QuadInOut}, {"quad_inout", Easing::QuadInOut},  {"quad_in_out", Easing::QuadInOut},
       {"EXPO", Easing::ExpoOut},          {"back-out", Easing::BackOut},      {"elastic", Easing::ElasticOut},
       {"bounce_out", Easing::BounceOut},  {"quadout", Easing::QuadInOut},
   };
