@@ -9,7 +9,7 @@
 # from /usr/bin/time without perf), tovu's ratios to Lua 5.4 and to
 # LuaJIT, and the geometric means of the ratios. BENCH_PROGRAMS picks
 # programs (default: all); TOVU_BIN names the tovudesk executable (default
-# the release build's). Build first: /work/tools/hbuild.sh release tovudesk
+# the release build's). Build first: bash scripts/build.sh release
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 suite="$root/bench/suite"

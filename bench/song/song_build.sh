@@ -10,7 +10,7 @@
 # a WAV; and the load alone, whose figures are taken off the bounce's so
 # the bounce line is the render and the file it writes. The start-up of
 # the workstation (an empty program) is printed for reference.
-# Build first: /work/tools/hbuild.sh release tovudesk (or bash scripts/build.sh release).
+# Build first: bash scripts/build.sh release
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 dist="${TOVU_DIST:-$root/build/release/dist}"
