@@ -284,6 +284,7 @@ TEST(Limiter, OutputMeteringOffChangesNothingButTheMeters) {
     EXPECT_GT(metered.block_reduction_db(), 3.0f);
     EXPECT_GT(metered.output_peak_hold(), 0.5f);
     EXPECT_EQ(quiet.output_peak_hold(), 0.0f);
+}
 
 TEST(Limiter, BlockSizesNeverChangeTheSoundOrTheLoudnessRead) {
     // A sine driven 6 dB over full scale with a spike and a NaN frame: the
