@@ -188,7 +188,9 @@ def r_wobble(P, w):
                     "triplet", "half-time", "dub", "minimal", "gentle", "sweet", "satin", "stormy",
                     "liquid", "tribal", "glass", "electro", "color")), ""), "1/8")
     P.lfo(1, P.r.pick(["bump", "tri", "rise"]), division, interp=1.0)
-    P.set(pos=0.15, detn=0.3, sub=0.6, cut=0.2, res=0.45, drv=0.45)
+    # The dotted wobble rests longer on its closed filter, where a resonant
+    # cut-off near the low harmonics pulls the note off; it rests higher.
+    P.set(pos=0.15, detn=0.3, sub=0.6, cut=0.27 if division == "1/8." else 0.2, res=0.45, drv=0.45)
     P.mod("l1", "c", 4 if "minimal" not in P.name else 3)
     P.lfo(2, "tri", "1bar")
     P.mod("l2", "w", 2)
@@ -268,7 +270,9 @@ def r_lead(P, w):
 
 
 def r_pad(P, w):
-    P.set(stack=0.5, detn=0.6, amp_a=0.5, amp_d=0.5, amp_s=1.0, amp_r=0.6, sub=0.2, cut=0.55,
+    # A pad's unison wider than 0.5 spreads its voices far enough apart
+    # that the note itself no longer sits on its pitch.
+    P.set(stack=0.5, detn=0.48, amp_a=0.5, amp_d=0.5, amp_s=1.0, amp_r=0.6, sub=0.2, cut=0.55,
           wide=0.6, verb=0.5, drv=0.1, poly=1.0, uni=1.0)
     P.lfo(1, "rise", None, length=4, interp=1.0)
     P.mod("l1", "c", 2)

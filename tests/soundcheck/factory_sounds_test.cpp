@@ -43,13 +43,11 @@ struct KnownSound {
 // bends (a scoop of up to a semitone dying away over 120 ms) are kept as
 // authored; the growls' hard sync read through the drive and the singer's
 // first formant on her third harmonic defeat the estimate more than the
-// note; the Razuv bell's inharmonic ring and the warm plucks' closing
-// filter pull the estimate a little flat.
+// note.
 constexpr KnownSound kStillOffNote[] = {
-    {"growl", "sync pluck"},   {"growl", "rural shriek"}, {"growl", "crimson pad"},       {"growl", "neon shriek"},
-    {"growl", "tidal shriek"}, {"growl", "tribal wobble"}, {"growl", "fidget squeal"},    {"voice", "smoky"},
-    {"razuv", "Church Bell Toll"}, {"razuv", "Pluck Warm"}, {"razuv", "Tape Pluck"},      {"pluck", "Koto"},
-    {"pluck", "Shamisen"},     {"pluck", "Guzheng"},      {"pluck", "Slide Guitar"},
+    {"growl", "sync pluck"},   {"growl", "rural shriek"}, {"growl", "neon shriek"}, {"growl", "tidal shriek"},
+    {"growl", "fidget squeal"}, {"voice", "smoky"},       {"pluck", "Koto"},        {"pluck", "Shamisen"},
+    {"pluck", "Guzheng"},      {"pluck", "Slide Guitar"},
 };
 
 // Sounds whose offset comes from what they play, kept as authored: the
