@@ -250,14 +250,19 @@ def r_vowel(P, w):
 
 
 def r_screech(P, w):
-    P.set(table=2 / 3, sync=0.5, s_mod=0.6, cut=0.75, drv=0.65, shaper=0.5, res=0.45)
+    # The sync ratio sweeps by 0.3: every cycle's reset shape then moves
+    # little enough on the next that the note stays on its pitch; at 0.6
+    # it read sharp of its note.
+    P.set(table=2 / 3, sync=0.5, s_mod=0.3, cut=0.75, drv=0.65, shaper=0.5, res=0.45)
     P.lfo(3, "up", "1/8", interp=0.5)
     P.lfo(1, "bump", "1/4", interp=1.0)
     P.mod("l1", "c", 2)
 
 
 def r_sync(P, w):
-    P.set(sync=0.45, s_mod=0.7)
+    # A pluck's sync falls by 0.2 only: a wider fall, over the pluck's
+    # short ring, bent its note flat.
+    P.set(sync=0.45, s_mod=0.2 if "pluck" in P.name else 0.7)
     P.lfo(3, "down" if "pluck" in P.name else "up", "1bar" if "sweep" in P.name else "1/8",
           interp=0.5, loop="sweep" not in P.name, trig="sweep" in P.name)
 

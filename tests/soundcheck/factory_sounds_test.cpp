@@ -41,13 +41,10 @@ struct KnownSound {
 
 // Sounds whose fundamental is still off their note. The strings' attack
 // bends (a scoop of up to a semitone dying away over 120 ms) are kept as
-// authored; the growls' hard sync read through the drive and the singer's
-// first formant on her third harmonic defeat the estimate more than the
-// note.
+// authored; the singer's first formant on her third harmonic defeats the
+// estimate more than the note.
 constexpr KnownSound kStillOffNote[] = {
-    {"growl", "sync pluck"},   {"growl", "rural shriek"}, {"growl", "neon shriek"}, {"growl", "tidal shriek"},
-    {"growl", "fidget squeal"}, {"voice", "smoky"},       {"pluck", "Koto"},        {"pluck", "Shamisen"},
-    {"pluck", "Guzheng"},      {"pluck", "Slide Guitar"},
+    {"voice", "smoky"}, {"pluck", "Koto"}, {"pluck", "Shamisen"}, {"pluck", "Guzheng"}, {"pluck", "Slide Guitar"},
 };
 
 // Sounds whose offset comes from what they play, kept as authored: the
