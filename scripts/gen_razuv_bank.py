@@ -339,12 +339,14 @@ OTHER_TUNINGS = {"Bohlen Drone": 10}
 
 
 def jitter(name):
-    """Small, fixed offsets from a hash of the name: no two presets coincide."""
+    """Small, fixed offsets from a hash of the name: no two presets coincide.
+    None of the tuning: an offset of A's fine tune put notes up to 5 cents
+    off, half the margin a note has before it sounds out of tune."""
     h = zlib.crc32(name.encode("utf-8"))
     def part(shift, span):
         return (((h >> shift) & 0xFF) / 255.0 - 0.5) * span
     return {"a wave": part(0, 0.06), "cut": part(8, 0.08), "rv size": part(16, 0.12),
-            "l1 rate": part(24, 0.2), "a fine": part(4, 0.02)}
+            "l1 rate": part(24, 0.2)}
 
 
 def build(name, category):
@@ -364,6 +366,11 @@ def build(name, category):
         p["scale"] = choice_i / 15.0
     for k, d in jitter(name).items():
         p[k] = p.get(k, DEFAULT[k]) + d
+    # A pluck's filter envelope closes onto its cut-off within the note:
+    # closing onto a cut-off under 0.4 sweeps the filter's phase over the
+    # note's first harmonics and pulls the note flat.
+    if family == "pluck":
+        p["cut"] = max(p["cut"], 0.4)
     for k in list(p):
         if k not in DEFAULT:
             sys.exit("%s: unknown key %s" % (name, k))

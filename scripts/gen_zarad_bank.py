@@ -188,7 +188,9 @@ def r_wobble(P, w):
                     "triplet", "half-time", "dub", "minimal", "gentle", "sweet", "satin", "stormy",
                     "liquid", "tribal", "glass", "electro", "color")), ""), "1/8")
     P.lfo(1, P.r.pick(["bump", "tri", "rise"]), division, interp=1.0)
-    P.set(pos=0.15, detn=0.3, sub=0.6, cut=0.2, res=0.45, drv=0.45)
+    # The dotted wobble rests longer on its closed filter, where a resonant
+    # cut-off near the low harmonics pulls the note off; it rests higher.
+    P.set(pos=0.15, detn=0.3, sub=0.6, cut=0.27 if division == "1/8." else 0.2, res=0.45, drv=0.45)
     P.mod("l1", "c", 4 if "minimal" not in P.name else 3)
     P.lfo(2, "tri", "1bar")
     P.mod("l2", "w", 2)
@@ -248,14 +250,19 @@ def r_vowel(P, w):
 
 
 def r_screech(P, w):
-    P.set(table=2 / 3, sync=0.5, s_mod=0.6, cut=0.75, drv=0.65, shaper=0.5, res=0.45)
+    # The sync ratio sweeps by 0.3: every cycle's reset shape then moves
+    # little enough on the next that the note stays on its pitch; at 0.6
+    # it read sharp of its note.
+    P.set(table=2 / 3, sync=0.5, s_mod=0.3, cut=0.75, drv=0.65, shaper=0.5, res=0.45)
     P.lfo(3, "up", "1/8", interp=0.5)
     P.lfo(1, "bump", "1/4", interp=1.0)
     P.mod("l1", "c", 2)
 
 
 def r_sync(P, w):
-    P.set(sync=0.45, s_mod=0.7)
+    # A pluck's sync falls by 0.2 only: a wider fall, over the pluck's
+    # short ring, bent its note flat.
+    P.set(sync=0.45, s_mod=0.2 if "pluck" in P.name else 0.7)
     P.lfo(3, "down" if "pluck" in P.name else "up", "1bar" if "sweep" in P.name else "1/8",
           interp=0.5, loop="sweep" not in P.name, trig="sweep" in P.name)
 
@@ -268,7 +275,9 @@ def r_lead(P, w):
 
 
 def r_pad(P, w):
-    P.set(stack=0.5, detn=0.6, amp_a=0.5, amp_d=0.5, amp_s=1.0, amp_r=0.6, sub=0.2, cut=0.55,
+    # A pad's unison wider than 0.5 spreads its voices far enough apart
+    # that the note itself no longer sits on its pitch.
+    P.set(stack=0.5, detn=0.48, amp_a=0.5, amp_d=0.5, amp_s=1.0, amp_r=0.6, sub=0.2, cut=0.55,
           wide=0.6, verb=0.5, drv=0.1, poly=1.0, uni=1.0)
     P.lfo(1, "rise", None, length=4, interp=1.0)
     P.mod("l1", "c", 2)

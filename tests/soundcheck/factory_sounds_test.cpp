@@ -41,15 +41,10 @@ struct KnownSound {
 
 // Sounds whose fundamental is still off their note. The strings' attack
 // bends (a scoop of up to a semitone dying away over 120 ms) are kept as
-// authored; the growls' hard sync read through the drive and the singer's
-// first formant on her third harmonic defeat the estimate more than the
-// note; the Razuv bell's inharmonic ring and the warm plucks' closing
-// filter pull the estimate a little flat.
+// authored; the singer's first formant on her third harmonic defeats the
+// estimate more than the note.
 constexpr KnownSound kStillOffNote[] = {
-    {"growl", "sync pluck"},   {"growl", "rural shriek"}, {"growl", "crimson pad"},       {"growl", "neon shriek"},
-    {"growl", "tidal shriek"}, {"growl", "tribal wobble"}, {"growl", "fidget squeal"},    {"voice", "smoky"},
-    {"razuv", "Church Bell Toll"}, {"razuv", "Pluck Warm"}, {"razuv", "Tape Pluck"},      {"pluck", "Koto"},
-    {"pluck", "Shamisen"},     {"pluck", "Guzheng"},      {"pluck", "Slide Guitar"},
+    {"voice", "smoky"}, {"pluck", "Koto"}, {"pluck", "Shamisen"}, {"pluck", "Guzheng"}, {"pluck", "Slide Guitar"},
 };
 
 // Sounds whose offset comes from what they play, kept as authored: the
