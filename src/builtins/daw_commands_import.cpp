@@ -4,6 +4,7 @@
 // an import would bring.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -23,6 +24,7 @@
 #include "daw/patch/gm_bank.h"
 #include "daw/patch/patch_text.h"
 #include "daw/project/default_chains.h"
+#include "daw/project/polyphony.h"
 #include "daw/project/preset_instrument.h"
 #include "daw/sampler/sampler.h"
 #include "platform/file_read.h"
@@ -339,11 +341,20 @@ DawReply cmd_midi_import(DawState& st, const DawArgs& args) {
     }
     const std::size_t added = p.tracks.size() - first_new;
 
+    // Zori parts that play chords need a poly voice to be heard as written.
+    std::size_t fitted = 0;
+    for (std::size_t t = first_new; t < p.tracks.size(); ++t)
+        if (const std::string report = daw::fit_voice_mode(p.tracks[t]); !report.empty()) {
+            std::fprintf(stderr, "[import] %s\n", report.c_str());
+            ++fitted;
+        }
+
     AutoCounts autos;
     if (mode != "skip") autos = place_automation(st, automation, result.tracks, first_new, at, mode, args);
 
     std::size_t bars = static_cast<std::size_t>(std::ceil(std::max(result.length_beats, 0.0) / 4.0));
     st.status = "Imported " + std::to_string(added) + " track(s) from " + name + " (" + std::to_string(bars) + " bars)";
+    if (fitted > 0) st.status += " - " + std::to_string(fitted) + " Zori chord part(s) set to a poly voice";
     if (autos.mapped + autos.waiting > 0)
         st.status += " - automation: " + std::to_string(autos.mapped) + " mapped to parameters, " +
                      std::to_string(autos.waiting) + " waiting for a parameter (Automation lanes)";
