@@ -4,6 +4,7 @@
 // an import would bring.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -24,9 +25,15 @@
 #include "daw/patch/gm_bank.h"
 #include "daw/patch/patch_text.h"
 #include "daw/project/default_chains.h"
+#include "daw/project/polyphony.h"
 #include "daw/project/preset_instrument.h"
 #include "daw/sampler/sampler.h"
 #include "platform/file_read.h"
+#include "recipes/recipe_apply.h"
+#include "recipes/recipe_library.h"
+#include "recipes/recipe_select.h"
+#include "recipes/recipe_sound.h"
+#include "text/text_case.h"
 #include "text/utf8.h"
 
 namespace tovu::runtime {
@@ -43,6 +50,10 @@ struct Sound {
     std::string kind;
     std::string patch;
     std::unique_ptr<daw::Instrument> instrument;
+    // The recipe the part's track is built from once it exists, and the
+    // library that holds it.
+    recipes::RecipeLibrary library;
+    const recipes::Recipe* recipe = nullptr;
 };
 
 // The built-in General MIDI sound of a part.
@@ -115,7 +126,19 @@ Sound choose_sound(const std::string& choice, const daw::ImportedTrack& part, fl
     for (std::string_view p : kFallbackPrefixes)
         if (starts_with(choice, p)) return default_sound(gm_soundfont, part, rate);
     if (starts_with(choice, "recipe:")) {
-        status = "No sound recipe '" + choice.substr(7) + "' - using the default sound";
+        const std::string name = choice.substr(7);
+        recipes::RecipeLibrary library = recipes::cached_recipes();
+        const recipes::Recipe* r = library ? recipes::find_recipe(library->recipes, name) : nullptr;
+        if (r && r->instrument != "none")
+            if (std::unique_ptr<daw::Instrument> inst = recipes::recipe_instrument(*r, rate, 120.0)) {
+                Sound s;
+                s.kind = r->instrument;
+                s.instrument = std::move(inst);
+                s.library = std::move(library);
+                s.recipe = r;
+                return s;
+            }
+        status = "No sound recipe '" + name + "' - using the default sound";
         return default_sound(gm_soundfont, part, rate);
     }
     if (starts_with(choice, "kind:")) {
@@ -288,6 +311,7 @@ DawReply cmd_midi_import(DawState& st, const DawArgs& args) {
     daw::ensure_master_compressor(p, rate);
 
     const std::size_t first_new = p.tracks.size();
+    std::vector<std::pair<std::size_t, const recipes::Recipe*>> recipe_tracks;
     for (std::size_t i = 0; i < result.tracks.size() && p.tracks.size() < kMaxTracks; ++i) {
         const daw::ImportedTrack& part = result.tracks[i];
         if (!part.audio_clips.empty()) {
@@ -337,15 +361,41 @@ DawReply cmd_midi_import(DawState& st, const DawArgs& args) {
             room.params = {{"mix", 0.12f}, {"size", 0.55f}, {"damp", 0.5f}};
             if (auto slot = daw::fx_slot_restore(room, rate, std::nullopt)) t.effects.push_back(std::move(*slot));
         }
+        if (sound.recipe) recipe_tracks.emplace_back(p.tracks.size(), sound.recipe);
         p.tracks.push_back(std::move(t));
     }
     const std::size_t added = p.tracks.size() - first_new;
+
+    // Recipe parts take the recipe's sound on their new track; the track
+    // keeps its own effects and gains the recipe's that it lacks.
+    const std::string style(text::utf8_trim(arg_str(args, 5)));
+    std::size_t recipes_applied = 0;
+    for (const auto& [track, recipe] : recipe_tracks) {
+        std::vector<daw::FxSlot> chain = std::move(p.tracks[track].effects);
+        p.tracks[track].effects.clear();
+        (void)recipes::apply_recipe_to_track(p, track, *recipe, {}, style, "", 1, rate);
+        for (daw::FxSlot& slot : p.tracks[track].effects)
+            if (std::none_of(chain.begin(), chain.end(), [&](const daw::FxSlot& f) { return f.name == slot.name; }))
+                chain.push_back(std::move(slot));
+        p.tracks[track].effects = std::move(chain);
+        ++recipes_applied;
+    }
+
+    // Zori parts that play chords need a poly voice to be heard as written.
+    std::size_t fitted = 0;
+    for (std::size_t t = first_new; t < p.tracks.size(); ++t)
+        if (const std::string report = daw::fit_voice_mode(p.tracks[t]); !report.empty()) {
+            std::fprintf(stderr, "[import] %s\n", report.c_str());
+            ++fitted;
+        }
 
     AutoCounts autos;
     if (mode != "skip") autos = place_automation(st, automation, result.tracks, first_new, at, mode, args);
 
     std::size_t bars = static_cast<std::size_t>(std::ceil(std::max(result.length_beats, 0.0) / 4.0));
     st.status = "Imported " + std::to_string(added) + " track(s) from " + name + " (" + std::to_string(bars) + " bars)";
+    if (recipes_applied > 0) st.status += " - " + std::to_string(recipes_applied) + " sound recipe(s)";
+    if (fitted > 0) st.status += " - " + std::to_string(fitted) + " Zori chord part(s) set to a poly voice";
     if (autos.mapped + autos.waiting > 0)
         st.status += " - automation: " + std::to_string(autos.mapped) + " mapped to parameters, " +
                      std::to_string(autos.waiting) + " waiting for a parameter (Automation lanes)";

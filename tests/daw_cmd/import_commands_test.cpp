@@ -48,6 +48,29 @@ TEST_F(DawCommands, MidiImportAddsTracksAndTakesTheTempo) {
     EXPECT_EQ(num("daw_bpm"), 90);
 }
 
+// A held three-note chord at 120 BPM, four beats long.
+std::string chord_mid() {
+    tovu::daw::midi::TrackEncoder e;
+    e.track_name(0, "Keys");
+    for (int k : {60, 64, 67}) e.channel(0, 0x90, static_cast<std::uint8_t>(k), 100);
+    e.channel(480 * 4, 0x80, 60, 0);
+    e.channel(0, 0x80, 64, 0);
+    e.channel(0, 0x80, 67, 0);
+    e.end_of_track();
+    return tovu::daw::midi::encode_smf(0, 480, {e.bytes()}).bytes;
+}
+
+TEST_F(DawCommands, MidiImportGivesZoriChordPartsAPolyVoice) {
+    std::string file = write(dir() / "chords.mid", chord_mid());
+    std::string mono = write(dir() / "mono.tovu", "name = \"Mono Keys\"\ntype = nova\nvoice_mode=0.5000\n");
+    EXPECT_EQ(num("daw_midi_import", {S(file), N(0), L({S(mono)})}), 1);
+    EXPECT_EQ(state().status, "Imported 1 track(s) from chords (1 bars) - 1 Zori chord part(s) set to a poly voice");
+    auto lock = state().lock();
+    const auto& t = state().engine().project.tracks[0];
+    ASSERT_TRUE(t.instrument);
+    EXPECT_EQ(t.instrument->get_param("voice mode"), 0.0f);
+}
+
 TEST_F(DawCommands, MidiImportFailures) {
     std::string text = write(dir() / "notes.txt", "not a midi file at all");
     EXPECT_EQ(num("daw_midi_import", {S(text)}), -1);

@@ -3,6 +3,11 @@
 // to a track and to its clips, and the agent's free requests.
 #include "daw_fixture.h"
 
+#include <algorithm>
+#include <fstream>
+
+#include "daw/midi/smf_writer.h"
+
 #include "daw/engine/engine.h"
 #include "recipes/recipe_library.h"
 
@@ -100,6 +105,28 @@ TEST_F(RecipeCommands, ApplyToTracksAndClips) {
     // A clip position past the end rewrites nothing.
     EXPECT_EQ(c("daw_recipe_apply_part", {N(bass), N(5), S("warm"), N(0)}).find("not a MIDI clip"), std::string::npos);
     EXPECT_EQ(c("daw_recipe_apply", {N(99), S("m"), N(0)}), "m: 0 master lane(s) over the sections");
+}
+
+// A recipe chosen for an imported part gives its new track the recipe's
+// sound; the track keeps its own effects and gains the recipe's.
+TEST_F(RecipeCommands, MidiImportBuildsRecipePartsFromTheirRecipe) {
+    tovu::daw::midi::TrackEncoder e;
+    e.track_name(0, "Bass");
+    e.channel(0, 0x90, 36, 100);
+    e.channel(480 * 4, 0x80, 36, 0);
+    e.end_of_track();
+    const std::string file = (dir() / "bass.mid").string();
+    std::ofstream(file, std::ios::binary) << tovu::daw::midi::encode_smf(0, 480, {e.bytes()}).bytes;
+    EXPECT_EQ(num("daw_midi_import", {S(file), N(0), L({S("recipe:wobble")})}), 1);
+    EXPECT_EQ(state().status, "Imported 1 track(s) from bass (1 bars) - 1 sound recipe(s)");
+    EXPECT_EQ(c("daw_track_kind", {N(0)}), "synth");
+    auto lock = state().lock();
+    std::vector<std::string> chain;
+    for (const auto& slot : state().engine().project.tracks[0].effects) chain.push_back(slot.name);
+    ASSERT_GE(chain.size(), 3u);
+    EXPECT_EQ(chain[0], "Compressor");
+    EXPECT_NE(std::find(chain.begin(), chain.end(), "Drive"), chain.end());
+    EXPECT_NE(std::find(chain.begin(), chain.end(), "EQ"), chain.end());
 }
 
 TEST_F(RecipeCommands, AgentPicksTheTrackByName) {
