@@ -662,14 +662,13 @@ jit::JitRuntime bridge_runtime() {
 lang::CompileError decline(std::string why) { return lang::CompileError{lang::CompileError::Kind::Codegen, std::move(why)}; }
 
 // Programs whose items the interpreter would load differently from the
-// merged list: imports and modules are qualified by the loader, and
-// duplicate definitions are kept by it.
+// merged list. The loader qualifies the items of modules and replaces
+// earlier definitions by later ones as the merged list does; a file's own
+// duplicates reach the compiler unmerged when the file imports nothing.
 std::optional<std::string> loading_differs(const lang::Program& original) {
     std::set<std::string> binds, fns;
     for (const auto& item : original) {
         switch (item.kind()) {
-            case lang::Item::Use:
-            case lang::Item::Mod: return "modules";
             case lang::Item::Bind:
                 if (!binds.insert(std::get<lang::BindItem>(item.node).name).second) return "duplicate bindings";
                 break;

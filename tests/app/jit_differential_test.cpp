@@ -5,6 +5,7 @@
 // with the other one (TOVU_JIT_BACKEND) at levels 0 and 3. The suite is every golden program with a main
 // file plus the cases of tests/jit_programs/<case>/:
 //   main.tovu   the program
+//   *.tovu      modules it uses
 //   env         optional KEY=VALUE lines for both runs
 //   one-road    marker in a golden case: its work happens in isolates, which
 //               run on the interpreter on both roads, and it is too costly
@@ -77,8 +78,10 @@ protected:
         if (c.golden) {
             fs::copy(c.dir / "tovu", exe_dir / "tovu", fs::copy_options::recursive);
         } else {
+            // The program and the modules it uses, beside each other.
             fs::create_directory(exe_dir / "tovu");
-            fs::copy_file(c.dir / "main.tovu", exe_dir / "tovu" / "main.tovu");
+            for (const auto& e : fs::directory_iterator(c.dir))
+                if (e.path().extension() == ".tovu") fs::copy_file(e.path(), exe_dir / "tovu" / e.path().filename());
         }
         fs::create_directory(exe_dir / "assets");
         fs::create_directory(exe_dir / "instruments");
