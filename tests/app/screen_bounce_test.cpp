@@ -113,14 +113,20 @@ double sox_stat(const fs::path& path, const std::string& label) {
 
 // Runs the shipped screen on scripted input for some frames and answers the
 // bounced projects/Untitled.wav (empty when the run failed).
-fs::path run_screen_bounce(const std::string& input, const char* frames, std::string& out) {
+fs::path run_screen_bounce(const std::string& input, const char* frames, std::string& out,
+                           bool shipped_instruments = false) {
     const fs::path dir = make_temp_dir("tovu-screen-bounce");
     const fs::path cwd = make_temp_dir("tovu-screen-bounce-cwd");
     if (dir.empty() || cwd.empty()) return {};
     place_executable(dir);
     fs::copy(TOVU_SHIPPED_PROGRAM_DIR, dir / "tovu", fs::copy_options::recursive);
     fs::create_directory(dir / "assets");
-    fs::create_directory(dir / "instruments");
+    // The kits and patch files the run folder ships, where the picker finds them.
+    if (shipped_instruments)
+        fs::create_directory_symlink(fs::absolute(fs::path(TOVU_SHIPPED_PROGRAM_DIR) / ".." / "instruments"),
+                                     dir / "instruments");
+    else
+        fs::create_directory(dir / "instruments");
     std::ofstream(dir / "tovu" / "input.txt") << input;
     std::vector<std::string> env = child_environment(dir / "no-env-file");
     env.insert(env.end(), {"TOVU_HEADLESS=1", "TOVU_HEADLESS_INPUT=tovu/input.txt", std::string("TOVU_SCREEN_FRAMES=") + frames,
@@ -177,6 +183,32 @@ TEST(ScreenBounce, ADrawnVolumeLaneIsHeardInTheBounce) {
     std::error_code ec;
     fs::remove_all(plain.parent_path().parent_path(), ec);
     fs::remove_all(drawn.parent_path().parent_path(), ec);
+}
+
+// A drum kit the run folder ships, found in the instrument picker by typing
+// and picked, then a beat drawn on it (four notes, one a beat) and bounced:
+// the kit plays the beat.
+TEST(ScreenBounce, AKitFromThePickerPlaysTheBeatDrawnOnIt) {
+    std::string input =
+        "2 move 100 90\n2 button left down\n3 button left up\n"      // + Track
+        "5 move 70 135\n5 button left down\n6 button left up\n"      // its instrument button
+        "8 press 84\n9 release 84\n9 press 82\n10 release 82\n"    // typed: trap
+        "10 press 65\n11 release 65\n11 press 80\n12 release 80\n"
+        "14 move 734 199\n14 button left down\n15 button left up\n"  // the one sound found
+        "17 move 1021 119\n17 button left down\n18 button left up\n" // Close
+        "20 move 919 90\n20 button left down\n21 button left up\n";  // + Clip
+    for (int beat = 0; beat < 4; ++beat) {
+        const int f = 23 + 3 * beat;
+        input += std::to_string(f) + " move " + std::to_string(58 + 77 * beat) + " 500\n" + std::to_string(f) +
+                 " button left down\n" + std::to_string(f + 1) + " button left up\n";
+    }
+    input += "35 move 311 15\n35 button left down\n36 button left up\n38 press 13\n39 release 13\n";
+    std::string out;
+    const fs::path wav = run_screen_bounce(input, "44", out, true);
+    EXPECT_NE(out.find("status: Synth 1 plays Kit Trap\n"), std::string::npos) << out;
+    for (int beat = 1; beat <= 4; ++beat)
+        EXPECT_NE(out.find("status: Note C4 at beat " + std::to_string(beat) + "\n"), std::string::npos) << out;
+    expect_sound(wav, out);
 }
 
 TEST(ScreenBounce, TheBouncedWavHoldsSound) {
