@@ -436,6 +436,15 @@ const std::vector<PassCase> kCases = {
     {"gvn_same_block_single_writes", gvn_pass,
      [] { return fn(2, 2, {{{bin(3, MirBinOp::Mul, c(1), c(2)), bin(4, MirBinOp::Mul, c(1), c(2))}}}); },
      "bb0: _3 = Mul(copy _1, copy _2); _4 = copy _3; return", true},
+    {"gvn_arguments_written_twice_are_stable", gvn_pass,
+     [] {
+         return fn(2, 2, {{{bin(3, MirBinOp::Mul, c(1), c(2)), bin(4, MirBinOp::Mul, c(1), c(2))}, go(1)},
+                          {{use(1, fl(1)), use(1, fl(2))}}});
+     },
+     "bb0: _3 = Mul(copy _1, copy _2); _4 = copy _3; goto bb1 | bb1: _1 = 1.0; _1 = 2.0; return", true},
+    {"gvn_a_local_never_written_is_not_stable", gvn_pass,
+     [] { return fn(0, 3, {{{bin(2, MirBinOp::Mul, c(1), i(3)), bin(3, MirBinOp::Mul, c(1), i(3))}}}); },
+     "bb0: _2 = Mul(copy _1, 3i); _3 = Mul(copy _1, 3i); return", false},
     {"gvn_call_empties", gvn_pass,
      [] {
          return fn(2, 3, {{{bin(3, MirBinOp::Mul, c(1), c(2)), call(5, "g", {}), bin(4, MirBinOp::Mul, c(1), c(2))}}});
@@ -493,6 +502,21 @@ const std::vector<PassCase> kCases = {
 
 INSTANTIATE_TEST_SUITE_P(Passes, PassTable, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<PassCase>& info) { return info.param.name; });
+
+// The value table of a block is bounded by the block alone: the first of a
+// hundred different products is still found at the block's end.
+TEST(Gvn, LongBlocksForgetNothing) {
+    constexpr std::size_t kProducts = 100;
+    std::vector<St> sts;
+    for (std::size_t k = 0; k < kProducts; ++k)
+        sts.push_back(bin(2 + k, MirBinOp::Mul, c(1), i(static_cast<std::int64_t>(k))));
+    sts.push_back(bin(2 + kProducts, MirBinOp::Mul, c(1), i(0)));
+    MirFunction f = fn(1, kProducts + 1, {{std::move(sts)}});
+    EXPECT_TRUE(gvn_pass().run(f));
+    const MirStatement& last = f.blocks[0].statements.back();
+    ASSERT_EQ(last.kind, MirStatementKind::Use);
+    EXPECT_EQ(last.operands[0], c(2));
+}
 
 // The available list of a block is bounded by the block alone: the first
 // of a hundred different sums is still found at the block's end.
