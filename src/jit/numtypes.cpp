@@ -170,14 +170,11 @@ NumericTypes infer_numeric_types(const MirProgram& program, const std::set<std::
             bool num = false;
             switch (s->kind) {
                 case MirStatementKind::Use: num = num_operand(self, s->operands[0]); break;
-                // Subtraction, multiplication, division and remainder give a
-                // number whatever they are given, or fail; so does negation
-                // (0 - x). Addition also joins texts.
+                // Arithmetic on numbers, and negation of one.
                 case MirStatementKind::Binary:
-                    num = (s->op >= 1 && s->op <= 4) ||
-                          (s->op == 0 && num_operand(self, s->operands[0]) && num_operand(self, s->operands[1]));
+                    num = s->op <= 4 && num_operand(self, s->operands[0]) && num_operand(self, s->operands[1]);
                     break;
-                case MirStatementKind::Unary: num = s->op == 0; break;
+                case MirStatementKind::Unary: num = s->op == 0 && num_operand(self, s->operands[0]); break;
                 case MirStatementKind::Call:
                     num = s->callee().tag == MirConstant::FnRef && d->callee_compiled && d->callee != kNone &&
                           local_number(d->callee, 0);

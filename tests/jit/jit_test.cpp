@@ -124,9 +124,9 @@ TEST(JitNumericTypes, ChainsSettle) {
     NumericTypes u = infer_numeric_types(text, all_names(text));
     EXPECT_FALSE(u.is_number("first", 1));
     EXPECT_FALSE(u.is_number("last", 1));
-    // A quotient is a number whatever was divided (or the division fails),
-    // so last's result stays one; first adds it to a text.
-    EXPECT_TRUE(u.is_number("last", 0));
+    // The text reaches every step of last, so its result is no number
+    // either.
+    EXPECT_FALSE(u.is_number("last", 0));
     EXPECT_FALSE(u.is_number("first", 0));
     EXPECT_FALSE(u.is_number("nothing", 0));
 }
@@ -140,21 +140,21 @@ TEST(JitNumericTypes, ComparisonsAreBooleans) {
     EXPECT_GE(bools, 3);  // the comparison, c, d (and the result)
 }
 
-TEST(JitNumericTypes, ArithmeticOtherThanAdditionGivesNumbers) {
-    // `a` may be a text: a + 1 may be one too, but a - 1, a * 2, a / 2,
-    // a % 2 and -a are numbers or fail.
+TEST(JitNumericTypes, ArithmeticGivesNumbersOnlyFromNumbers) {
+    // `a` may be a text, `k` is always a number: arithmetic and negation
+    // give a number only when every operand is one.
     MirProgram p = lower_src(
-        "fn f(a) { bind s = a + 1\n bind d = a - 1\n bind m = a * 2\n bind q = a / 2\n bind r = a % 2\n"
-        " bind n = -a\n s }\nbind start = do { print(f(\"x\"), f(1)) }");
+        "fn f(a, k) { bind s = a + 1\n bind d = a - 1\n bind m = a * 2\n bind q = a / 2\n bind r = a % 2\n"
+        " bind n = -a\n bind ks = k + 1\n bind kd = k - 1\n bind km = k * 2\n bind kq = k / 2\n"
+        " bind kr = k % 2\n bind kn = -k\n s }\nbind start = do { print(f(\"x\", 1), f(1, 2)) }");
     NumericTypes t = infer_numeric_types(p, all_names(p));
     const tovu::mir::MirFunction* f = p.find("f");
     ASSERT_NE(f, nullptr);
     std::map<std::string, bool> by_name;
     for (std::size_t i = 0; i < f->locals.size(); ++i)
         if (f->locals[i].name) by_name[*f->locals[i].name] = t.is_number("f", f->param_count + 1 + i);
-    EXPECT_FALSE(by_name["a"]);
-    EXPECT_FALSE(by_name["s"]);
-    for (const char* n : {"d", "m", "q", "r", "n"}) EXPECT_TRUE(by_name[n]) << n;
+    for (const char* n : {"a", "s", "d", "m", "q", "r", "n"}) EXPECT_FALSE(by_name[n]) << n;
+    for (const char* n : {"ks", "kd", "km", "kq", "kr", "kn"}) EXPECT_TRUE(by_name[n]) << n;
 }
 
 TEST(JitNumericTypes, ClosuresTakeAndGiveWords) {

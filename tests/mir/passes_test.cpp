@@ -399,20 +399,30 @@ const std::vector<PassCase> kCases = {
          return fn(1, 0, {{{}, sw(s("t"), {{1, 1}, {0, 1}}, 1)}, {{}, sw(c(1), {{1, 2}}, 1)}, {{}, sw(c(1), {}, 1)}});
      },
      "bb0: goto bb1 | bb1: switch copy _1 [1: bb2, else: bb1] | bb2: goto bb1", true},
-    {"cfg_switch_reads_truth", simplify_cfg_pass,
+    {"cfg_switch_takes_the_pair_of_its_value", simplify_cfg_pass,
      [] {
          return fn(0, 1, {{{}, sw(i(5), {{1, 1}, {5, 2}}, 3)}, {{use(1, fl(1))}}, {{use(1, fl(2))}}, {{use(1, fl(3))}}});
      },
+     "bb0: _1 = 2.0; return", true},
+    {"cfg_switch_value_without_pair_takes_default", simplify_cfg_pass,
+     [] { return fn(0, 1, {{{}, sw(i(3), {{1, 1}}, 2)}, {{use(1, fl(1))}}, {{use(1, fl(2))}}}); },
+     "bb0: _1 = 2.0; return", true},
+    {"cfg_switch_first_pair_of_a_value_wins", simplify_cfg_pass,
+     [] { return fn(0, 1, {{{}, sw(i(3), {{3, 1}, {3, 2}}, 2)}, {{use(1, fl(1))}}, {{use(1, fl(2))}}}); },
      "bb0: _1 = 1.0; return", true},
     {"cfg_first_duplicate_pair_wins", simplify_cfg_pass,
      [] { return fn(0, 1, {{{}, sw(b(false), {{0, 2}, {0, 1}}, 1)}, {{use(1, fl(1))}}, {{use(1, fl(2))}}}); },
      "bb0: _1 = 2.0; return", true},
-    {"cfg_constant_truths", simplify_cfg_pass,
+    {"cfg_other_constants_are_not_decided", simplify_cfg_pass,
      [] {
          return fn(0, 1, {{{}, br(s(""), 1, 2)}, {}, {{}, br(fl(std::nan("")), 3, 4)}, {{use(1, fl(3))}},
                           {{use(1, fl(4))}}});
      },
-     "bb0: goto bb1 | bb1: _1 = 3.0; return", true},
+     "bb0: switch \"\" [1: bb1, else: bb2] | bb1: return | bb2: switch NaN [1: bb3, else: bb4] | bb3: _1 = 3.0; "
+     "return | bb4: _1 = 4.0; return",
+     false},
+    {"cfg_float_constant_folds_only_when_uniform", simplify_cfg_pass,
+     [] { return fn(0, 1, {{{}, sw(fl(1), {{1, 1}}, 1)}, {{use(1, fl(1))}}}); }, "bb0: _1 = 1.0; return", true},
     {"cfg_merge_chain_one_link_per_run", simplify_cfg_pass,
      [] { return fn(0, 3, {{{use(1, fl(1))}, go(1)}, {{use(2, fl(2))}, go(2)}, {{use(3, fl(3))}}}); },
      "bb0: _1 = 1.0; _2 = 2.0; goto bb1 | bb1: _3 = 3.0; return", true},
@@ -426,6 +436,15 @@ const std::vector<PassCase> kCases = {
     {"gvn_same_block_single_writes", gvn_pass,
      [] { return fn(2, 2, {{{bin(3, MirBinOp::Mul, c(1), c(2)), bin(4, MirBinOp::Mul, c(1), c(2))}}}); },
      "bb0: _3 = Mul(copy _1, copy _2); _4 = copy _3; return", true},
+    {"gvn_arguments_written_twice_are_stable", gvn_pass,
+     [] {
+         return fn(2, 2, {{{bin(3, MirBinOp::Mul, c(1), c(2)), bin(4, MirBinOp::Mul, c(1), c(2))}, go(1)},
+                          {{use(1, fl(1)), use(1, fl(2))}}});
+     },
+     "bb0: _3 = Mul(copy _1, copy _2); _4 = copy _3; goto bb1 | bb1: _1 = 1.0; _1 = 2.0; return", true},
+    {"gvn_a_local_never_written_is_not_stable", gvn_pass,
+     [] { return fn(0, 3, {{{bin(2, MirBinOp::Mul, c(1), i(3)), bin(3, MirBinOp::Mul, c(1), i(3))}}}); },
+     "bb0: _2 = Mul(copy _1, 3i); _3 = Mul(copy _1, 3i); return", false},
     {"gvn_call_empties", gvn_pass,
      [] {
          return fn(2, 3, {{{bin(3, MirBinOp::Mul, c(1), c(2)), call(5, "g", {}), bin(4, MirBinOp::Mul, c(1), c(2))}}});
@@ -483,5 +502,35 @@ const std::vector<PassCase> kCases = {
 
 INSTANTIATE_TEST_SUITE_P(Passes, PassTable, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<PassCase>& info) { return info.param.name; });
+
+// The value table of a block is bounded by the block alone: the first of a
+// hundred different products is still found at the block's end.
+TEST(Gvn, LongBlocksForgetNothing) {
+    constexpr std::size_t kProducts = 100;
+    std::vector<St> sts;
+    for (std::size_t k = 0; k < kProducts; ++k)
+        sts.push_back(bin(2 + k, MirBinOp::Mul, c(1), i(static_cast<std::int64_t>(k))));
+    sts.push_back(bin(2 + kProducts, MirBinOp::Mul, c(1), i(0)));
+    MirFunction f = fn(1, kProducts + 1, {{std::move(sts)}});
+    EXPECT_TRUE(gvn_pass().run(f));
+    const MirStatement& last = f.blocks[0].statements.back();
+    ASSERT_EQ(last.kind, MirStatementKind::Use);
+    EXPECT_EQ(last.operands[0], c(2));
+}
+
+// The available list of a block is bounded by the block alone: the first
+// of a hundred different sums is still found at the block's end.
+TEST(LocalCse, LongBlocksForgetNothing) {
+    constexpr std::size_t kSums = 100;
+    std::vector<St> sts;
+    for (std::size_t k = 0; k < kSums; ++k)
+        sts.push_back(bin(2 + k, MirBinOp::Add, c(1), i(static_cast<std::int64_t>(k))));
+    sts.push_back(bin(2 + kSums, MirBinOp::Add, c(1), i(0)));
+    MirFunction f = fn(1, kSums + 1, {{std::move(sts)}});
+    EXPECT_TRUE(local_cse_pass().run(f));
+    const MirStatement& last = f.blocks[0].statements.back();
+    ASSERT_EQ(last.kind, MirStatementKind::Use);
+    EXPECT_EQ(last.operands[0], c(2));
+}
 
 }  // namespace

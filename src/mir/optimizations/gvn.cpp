@@ -11,8 +11,6 @@ namespace tovu::mir {
 
 namespace {
 
-constexpr std::size_t kMaxTable = 64;
-
 struct Entry {
     MirStatement op;
     LocalId value;
@@ -23,8 +21,11 @@ public:
     bool run(MirFunction& f) const override {
         if (f.blocks.empty()) return false;
         const WriteCounts counts(f, loop_blocks(f));
+        // The arguments and the return slot are stable whatever writes
+        // them: the table lives for one block and forgets what a write in
+        // the block makes stale.
         auto stable = [&](const MirOperand& o) {
-            if (o.reads_local()) return counts.of(o.local) <= 1;
+            if (o.reads_local()) return o.local <= f.param_count || counts.of(o.local) == 1;
             return is_plain_constant(o);
         };
         bool changed = false;
@@ -45,8 +46,6 @@ public:
                             s = std::move(u);
                             changed = true;
                         } else if (it == table.end() && counts.of(s.dest) == 1) {
-                            // A bounded table keeps long blocks linear.
-                            if (table.size() >= kMaxTable) table.erase(table.begin());
                             table.push_back({s, s.dest});
                         }
                     }

@@ -10,8 +10,6 @@ namespace tovu::mir {
 
 namespace {
 
-constexpr std::size_t kMaxAvailable = 64;
-
 struct LocalCseEntry {
     MirStatement rhs;
     LocalId value;
@@ -51,9 +49,6 @@ public:
                             }
                             keep = i;
                         } else {
-                            // Forgetting is always safe; a bounded list keeps
-                            // long blocks linear.
-                            if (avail.size() >= kMaxAvailable) avail.erase(avail.begin());
                             avail.push_back({s, s.dest, false});
                             keep = avail.size() - 1;
                         }

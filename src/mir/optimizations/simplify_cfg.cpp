@@ -20,8 +20,17 @@ public:
             if (!b.terminator || b.terminator->kind != MirTerminator::Switch) continue;
             MirTerminator& t = *b.terminator;
             std::optional<BlockId> target;
-            if (auto truth = constant_truth(t.discr)) {
-                target = switch_target(t, *truth);
+            if (t.discr.tag == MirConstant::Int || t.discr.tag == MirConstant::Bool) {
+                // A decided value takes the first pair that names it; other
+                // constants are left to the run-time test.
+                const std::int64_t key =
+                    t.discr.tag == MirConstant::Int ? t.discr.constant.i : (t.discr.constant.b ? 1 : 0);
+                target = t.default_target;
+                for (const auto& [value, block] : t.targets)
+                    if (value == key) {
+                        target = block;
+                        break;
+                    }
             } else {
                 bool uniform = true;
                 for (const auto& p : t.targets) uniform &= p.second == t.default_target;
