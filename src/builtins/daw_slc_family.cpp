@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 
 #include "builtins/daw_state.h"
+#include "builtins/path_text.h"
 #include "builtins/slicer_tracks.h"
 #include "daw/audio_io/audio_writer.h"
 #include "daw/engine/track_part.h"
@@ -31,17 +31,11 @@ std::string instrument_query(DawState& st, std::uint64_t track, std::string_view
 }
 
 // The stem of the path's last part; a part that begins with its only dot
-// stays whole, and a path without a last part gives nothing.
+// stays whole.
 std::string path_stem(const std::string& path) {
-    const std::filesystem::path p(path);
-    const std::filesystem::path last = p.filename();
-    if (last.empty() || last == "." || last == "..") return {};
-    return text::utf8_lossy(last.stem().string());
-}
-
-std::string path_last_part(const std::string& path) {
-    const std::filesystem::path last = std::filesystem::path(path).filename();
-    return text::utf8_lossy(last.string());
+    const std::string last = path_file_name(path);
+    const std::size_t dot = last.find_last_of('.');
+    return dot == std::string::npos || dot == 0 ? last : last.substr(0, dot);
 }
 
 // At most 40 characters; letters and digits of any script, blank, '-' and
@@ -74,7 +68,7 @@ DawReply slc_open(DawState& st, const DawArgs& a) {
     const std::vector<double> reply = slicer_command(st, t, "open", {}, path);
     const double n = reply.empty() ? -1.0 : reply.front();
     if (n >= 0)
-        st.status = "Sliced " + path_last_part(path) + " into " + daw_number_text(n) + " slices from the root key up";
+        st.status = "Sliced " + path_file_name(path) + " into " + daw_number_text(n) + " slices from the root key up";
     else
         st.status = "Tovu Slicer: " + instrument_query(st, t, "error");
     st.edited();

@@ -3,10 +3,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 
 #include "builtins/daw_args.h"
 #include "builtins/daw_state.h"
+#include "builtins/path_text.h"
 #include "daw/audio_io/audio_writer.h"
 #include "daw/engine/track_part.h"
 #include "daw/sampler/sampler.h"
@@ -51,10 +51,6 @@ std::vector<float> to_mono(const std::vector<float>& stereo) {
 
 float key_hz(unsigned key) { return 440.0f * std::exp2((static_cast<float>(key) - 69.0f) / 12.0f); }
 
-std::string last_component(const std::string& path) {
-    return std::filesystem::path(path).filename().string();
-}
-
 DawReply resample(DawState& st, std::uint64_t target, const std::vector<float>& mono, float rate, std::uint64_t frames,
                   std::optional<float> hint, const std::string& name) {
     const unsigned wanted = frames == 0 ? 32u : static_cast<unsigned>(std::min<std::uint64_t>(frames, 1u << 20));
@@ -85,7 +81,7 @@ DawReply resample(DawState& st, std::uint64_t target, const std::vector<float>& 
         char hz[32];
         std::snprintf(hz, sizeof hz, "%.1f", static_cast<double>(c.pitch));
         st.status = "Resampled " + name + " into a " + std::to_string(n) + "-frame wavetable (pitch " + hz +
-                    " Hz), saved as wavetables/" + last_component(path) + ": " + std::string(row->synth) +
+                    " Hz), saved as wavetables/" + path_file_name(path) + ": " + std::string(row->synth) +
                     " plays it (" + std::string(row->hint) + "; position scans the frames)";
     }
     st.edited();
@@ -113,7 +109,7 @@ DawReply wt_load(DawState& st, const DawArgs& a) {
         st.status = path + ": not a wavetable (a WAV of 2048-sample frames) - Resample makes one from any sound";
     } else {
         const double frames = reply.size() > 1 ? reply[1] : 0.0;
-        st.status = "Loaded the wavetable " + last_component(path) + " (" + std::to_string(static_cast<long long>(frames)) +
+        st.status = "Loaded the wavetable " + path_file_name(path) + " (" + std::to_string(static_cast<long long>(frames)) +
                     " frames)";
     }
     st.edited();
@@ -232,7 +228,8 @@ DawReply wt_from_file(DawState& st, const DawArgs& a) {
         return daw_number_list({0.0});
     }
     const daw::SamplePtr& sample = std::get<daw::SamplePtr>(decoded);
-    std::string name = std::filesystem::path(path).stem().string();
+    std::string name = path_file_name(path);
+    if (const std::size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.resize(dot);
     if (name.empty()) name = "sample";
     return resample(st, arg_usize(a, 0), to_mono(sample->values), static_cast<float>(sample->rate), arg_usize(a, 2),
                     std::nullopt, name);

@@ -110,8 +110,10 @@ TEST(SamplerZones, SetFieldsAndTheirBounds) {
         {1, 10, 50, 1, [](const Zone& z) { return z.loop_end == 0; }},
         {0, 0, 300, 1, [](const Zone& z) { return z.root == 127; }},
         {0, 5, 5000, 1, [](const Zone& z) { return z.tune == 1200; }},
-        {0, 5, NAN, 1, [](const Zone& z) { return z.tune == 1200; }},
-        {0, 6, -INFINITY, 1, [](const Zone& z) { return z.vol == 1; }},
+        {0, 5, NAN, 1, [](const Zone& z) { return std::isnan(z.tune); }},
+        {0, 6, -INFINITY, 1, [](const Zone& z) { return z.vol == -48; }},
+        {0, 3, INFINITY, 1, [](const Zone& z) { return z.vlo == 127; }},
+        {0, 8, NAN, 1, [](const Zone& z) { return z.loop_mode == 0; }},
         {0, 7, -3, 1, [](const Zone& z) { return z.pan == -1; }},
         {0, 8, 9, 1, [](const Zone& z) { return z.loop_mode == 2; }},
         {0, 11, 0.6, 1, [](const Zone& z) { return z.one_shot; }},
@@ -129,7 +131,8 @@ TEST(SamplerZones, SetFieldsAndTheirBounds) {
     smp_cmd(s, "set", {0, 1, 100});
     EXPECT_EQ(s.config().zones[0].lo, 80);
     EXPECT_EQ(s.config().zones[0].hi, 100);
-    // The patch still writes and reads back after the refused values.
+    // The patch still writes and reads back after the values that are not
+    // numbers.
     EXPECT_TRUE(parse_sampler_config(s.query("config")).ok);
 }
 

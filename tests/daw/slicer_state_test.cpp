@@ -410,6 +410,9 @@ TEST_F(SlicerState, AssetFolderWithoutTheVariable) {
     fs::current_path(keep);
     // The executable's folders come first; the test runner has no samples beside it.
     EXPECT_EQ(fs::canonical(found), fs::canonical(dir_ / "work"));
+    // A preset path loses the long-path prefix and reads with forward slashes.
+    ::setenv("TDQ_DIR", "\\\\?\\C:\\kits", 1);
+    EXPECT_EQ(preset_sample_path(slicer_presets()[13]), "C:/kits/samples/FX/fx_hits_cinema.wav");
     // A value that is not UTF-8 counts as unset.
     ::setenv("TDQ_DIR", "/tmp/\xff\xfe", 1);
     EXPECT_NE(workstation_asset_dir(), fs::path("/tmp/\xff\xfe"));

@@ -8,9 +8,11 @@
 #include <limits>
 #include <string>
 #include <thread>
+#include <variant>
 #include <vector>
 
 #include "daw/analysis/sample_pitch.h"
+#include "daw/sampler/sample_decode.h"
 #include "daw/slicer/slicer_audio_cache.h"
 #include "daw/slicer/tovu_slicer.h"
 #include "daw/util/sample_reductions.h"
@@ -172,6 +174,11 @@ TEST_F(Slicer, LoadFailureKeepsSlicesAndTheNameTellsTheTempo) {
     EXPECT_EQ(s.error(), *err);
     EXPECT_FALSE(s.audio());
     EXPECT_EQ(s.slices().size(), slices);
+    // Something that is not a sound file fails with the decoder's own text.
+    const std::string folder = dir_.string();
+    const auto decoded = decode_sample_file(folder);
+    ASSERT_TRUE(std::holds_alternative<std::string>(decoded));
+    EXPECT_EQ(s.load_audio(folder, false), std::get<std::string>(decoded));
     // Backslashes in the given path read as forward slashes.
     s.load_audio("a\\b.wav", false);
     EXPECT_EQ(s.patch_name(), "a/b.wav");

@@ -36,7 +36,7 @@ TEST(TimeStretch, LengthsAndUnchangedCases) {
         double factor;
         std::size_t values;
     } cases[] = {{2.0, 40000}, {0.5, 10000}, {1.00005, 20000}, {0.0, 0}, {-1.0, 0},
-                 {NAN, 20000}, {INFINITY, 20000}, {1000.0, 320000}, {1e-9, 1250}};
+                 {NAN, 0}, {INFINITY, 320000}, {1000.0, 320000}, {1e-9, 0}, {0.01, 200}};
     for (const auto& c : cases) EXPECT_EQ(time_stretch(in, c.factor).size(), c.values) << c.factor;
     EXPECT_EQ(time_stretch(in, 1.00005), in);
     const std::vector<float> short_in(8190, 0.25f);
@@ -64,11 +64,12 @@ TEST(TimeStretch, ResamplerAndPitchShift) {
     EXPECT_EQ(same, std::vector<float>(in.begin(), in.end() - 2));
     EXPECT_EQ(resample_by_ratio(in, -1.0).size(), 0u);
     EXPECT_EQ(resample_by_ratio({in.data(), 3}, 2.0), std::vector<float>(in.begin(), in.begin() + 3));
-    EXPECT_EQ(resample_by_ratio(in, NAN), in);
+    EXPECT_TRUE(resample_by_ratio(in, NAN).empty());
+    EXPECT_TRUE(resample_by_ratio(in, INFINITY).empty());
     EXPECT_EQ(resample_by_ratio(in, 1e-12).size(), 2u * 47984) << "ratio held at 1/16";
     EXPECT_EQ(pitch_shift_semitones(in, 12).size(), 2u * 1499);
     EXPECT_EQ(pitch_shift_semitones(in, 0.0005), in);
-    EXPECT_EQ(pitch_shift_semitones(in, NAN), in);
+    EXPECT_TRUE(pitch_shift_semitones(in, NAN).empty());
     const std::vector<float> long_in = ts_sine(48000, 440);
     const std::vector<float> up = pitch_shift_semitones(long_in, 7);
     EXPECT_NEAR(static_cast<double>(up.size()) / 2, 48000.0, 48.0);

@@ -67,6 +67,19 @@ TEST_F(SlicerCommands, NewTracksNamesAndUnknownNames) {
     EXPECT_EQ(num("daw_track_add", {S("synth"), S("")}), 1);
     EXPECT_EQ(num("daw_slc_new", {S("")}), 2);
     EXPECT_EQ(track_name(2), "Slicer 3");
+    // The last part of the path names the track, past trailing separators
+    // and "." parts; a path ending in ".." has none.
+    const struct {
+        const char* path;
+        const char* name;  // empty: "Slicer {}" with the track number
+    } names[] = {{"loops/breaks/", "breaks (slicer)"}, {"loops/kick.wav/.", "kick (slicer)"},
+                 {".hidden", ".hidden (slicer)"},      {"loops/..", ""},
+                 {"/", ""}};
+    for (const auto& n : names) {
+        const double t = num("daw_slc_new", {S(n.path)});
+        const std::string want = *n.name ? n.name : "Slicer " + std::to_string(static_cast<int>(t) + 1);
+        EXPECT_EQ(track_name(static_cast<std::size_t>(t)), want) << n.path;
+    }
     EXPECT_EQ(c("daw_inst_info", {N(2), S("modes")}), "transients\nbeats\nsyllables\nequal\nmanual");
     EXPECT_EQ(num("daw_slc_get_ref", {N(2)}), -1);
     EXPECT_EQ(num("daw_slc_get_ref", {N(9)}), -1);
@@ -77,7 +90,7 @@ TEST_F(SlicerCommands, NewTracksNamesAndUnknownNames) {
     EXPECT_EQ(refs.value().as_list().items()[0].as_number(), 1);
     // A track that is no slicer answers the forwarded commands with nothing.
     EXPECT_TRUE(nums("daw_slc_slices", {N(1)}).empty());
-    EXPECT_TRUE(nums("daw_slc_bpm", {N(7)}).empty());
+    EXPECT_TRUE(nums("daw_slc_bpm", {N(99)}).empty());
 }
 
 TEST_F(SlicerCommands, OpenSliceAndReport) {

@@ -94,9 +94,6 @@ std::vector<double> Sampler::set_zone_field(std::span<const double> numbers) {
     const std::size_t frames = i < samples_.size() && samples_[i] ? samples_[i]->frames() : 0;
     const std::uint64_t k = whole(arg(numbers, 1, 0));
     const double x = arg(numbers, 2, 0);
-    // A value that is not finite is ignored, whatever the field: stored, it
-    // would be saved as null and the patch could not be read back.
-    if (!std::isfinite(x)) return {1};
     const float xf = static_cast<float>(x);
     switch (k) {
     case 0: z.root = key_byte(x); break;
@@ -107,7 +104,7 @@ std::vector<double> Sampler::set_zone_field(std::span<const double> numbers) {
     case 5: z.tune = std::clamp(xf, -1200.0f, 1200.0f); break;
     case 6: z.vol = std::clamp(xf, -48.0f, 18.0f); break;
     case 7: z.pan = std::clamp(xf, -1.0f, 1.0f); break;
-    case 8: z.loop_mode = static_cast<std::uint8_t>(std::clamp(x, 0.0, 2.0)); break;
+    case 8: z.loop_mode = static_cast<std::uint8_t>(std::clamp(std::isnan(x) ? 0.0 : x, 0.0, 2.0)); break;
     case 9: z.loop_start = frame_field(x, frames); break;
     case 10: z.loop_end = frame_field(x, frames); break;
     case 11: z.one_shot = x > 0.5; break;

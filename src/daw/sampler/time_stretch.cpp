@@ -17,10 +17,9 @@ std::size_t to_index(double x) { return x > 0 ? static_cast<std::size_t>(x) : 0;
 }  // namespace
 
 std::vector<float> time_stretch(std::span<const float> in, double factor) {
-    if (in.size() < 8192 || !std::isfinite(factor) || std::fabs(factor - 1.0) < 0.0001)
-        return std::vector<float>(in.begin(), in.end());
-    if (factor <= 0) return {};
-    factor = std::clamp(factor, 1.0 / 16.0, 16.0);
+    if (in.size() < 8192 || std::fabs(factor - 1.0) < 0.0001) return std::vector<float>(in.begin(), in.end());
+    if (!(factor > 0)) return {};
+    factor = std::min(factor, 16.0);
     const std::size_t f = in.size() / 2;
     const std::size_t c = std::min(to_index(std::floor(static_cast<double>(f) * factor)), kMaxStretchFrames);
     std::vector<float> acc(2 * (c + kGrain), 0.0f), weight(c + kGrain, 0.0f);
@@ -73,8 +72,8 @@ std::vector<float> time_stretch(std::span<const float> in, double factor) {
 }
 
 std::vector<float> resample_by_ratio(std::span<const float> in, double ratio) {
-    if (in.size() < 4 || !std::isfinite(ratio)) return std::vector<float>(in.begin(), in.end());
-    if (ratio <= 0) return {};
+    if (in.size() < 4) return std::vector<float>(in.begin(), in.end());
+    if (!(ratio > 0)) return {};
     ratio = std::max(ratio, 1.0 / 16.0);
     const std::size_t f = in.size() / 2;
     const std::size_t n = std::min(to_index(std::floor(std::max(0.0, static_cast<double>(f - 1) / ratio))), kMaxStretchFrames);
@@ -91,7 +90,8 @@ std::vector<float> resample_by_ratio(std::span<const float> in, double ratio) {
 }
 
 std::vector<float> pitch_shift_semitones(std::span<const float> in, double semitones) {
-    if (!std::isfinite(semitones) || std::fabs(semitones) < 0.001) return std::vector<float>(in.begin(), in.end());
+    if (std::fabs(semitones) < 0.001) return std::vector<float>(in.begin(), in.end());
+    if (std::isnan(semitones)) return {};
     semitones = std::clamp(semitones, -48.0, 48.0);
     const double r = std::exp2(semitones / 12.0);
     const std::vector<float> stretched = time_stretch(in, r);

@@ -4,10 +4,11 @@
 // and returns a new buffer; none fails.
 //
 // Arguments are held to sane ranges so that no caller can ask for an
-// unbounded buffer: stretch factors to 1/16..16, resampling ratios to at
-// least 1/16, semitones to +-48, and a factor, ratio or semitone count that
-// is not finite leaves the sound unchanged. A result never exceeds
-// kMaxStretchFrames frames.
+// unbounded buffer: stretch factors to at most 16, resampling ratios to at
+// least 1/16, semitones to +-48. A factor, ratio or semitone count that is
+// not a number, and a factor or ratio of 0 or below, gives an empty result
+// (an input too short to stretch is still copied by the stretch). A result
+// never exceeds kMaxStretchFrames frames.
 #pragma once
 
 #include <cstddef>

@@ -37,7 +37,6 @@ std::vector<CacheEntry>& cache() {
 std::variant<SlicerAudio, std::string> slicer_audio_for(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return path + ": " + std::strerror(errno);
-    if (!S_ISREG(st.st_mode)) return path + ": not a file";
     const auto size = static_cast<std::uint64_t>(st.st_size);
     const std::int64_t mtime = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     {

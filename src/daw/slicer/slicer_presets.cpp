@@ -174,7 +174,11 @@ std::string preset_sample_path(const SlicerPreset& preset) {
     const std::filesystem::path p = workstation_asset_dir() / "samples" / std::string(preset.file);
     std::error_code ec;
     const std::filesystem::path canon = std::filesystem::canonical(p, ec);
-    return forward_slashes(ec ? p.string() : canon.string());
+    std::string text = text::utf8_lossy(ec ? p.string() : canon.string());
+    // Canonical paths on Windows carry this prefix; the sample readers take the plain form.
+    constexpr std::string_view kLongPathPrefix = "\\\\?\\";
+    while (text.starts_with(kLongPathPrefix)) text.erase(0, kLongPathPrefix.size());
+    return forward_slashes(std::move(text));
 }
 
 }  // namespace tovu::daw
