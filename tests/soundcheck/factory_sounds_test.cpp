@@ -39,12 +39,14 @@ struct KnownSound {
     std::string_view kind, name;
 };
 
-// Sounds whose fundamental is still off their note. The strings' attack
-// bends (a scoop of up to a semitone dying away over 120 ms) are kept as
-// authored; the singer's first formant on her third harmonic defeats the
-// estimate more than the note.
+// Sounds whose fundamental is still off their note. Their attack bends
+// (a scoop of most of a semitone from above, dying away over 120 ms) are
+// kept as authored: the shamisen has faded by 30 dB before its bend is
+// over, so every frame loud enough to judge is still in the scoop, and
+// the slide guitar's vibrato keeps its track from settling.
 constexpr KnownSound kStillOffNote[] = {
-    {"voice", "smoky"}, {"pluck", "Koto"}, {"pluck", "Shamisen"}, {"pluck", "Guzheng"}, {"pluck", "Slide Guitar"},
+    {"pluck", "Shamisen"},
+    {"pluck", "Slide Guitar"},
 };
 
 // Sounds whose offset comes from what they play, kept as authored: the
