@@ -49,10 +49,15 @@ constexpr KnownSound kStillOffNote[] = {
     {"pluck", "Slide Guitar"},
 };
 
-// Sounds whose offset comes from what they play, kept as authored: the
-// sitar's one-sided bridge buzz, the driven braam (its drive flattens the
-// taller side of its stack of saws more than the other), the Chip's noise
-// sweep and its rate reducer's aliases folding down to a few hertz.
+// Sounds whose offset comes from what they play, kept as authored. The
+// sitar's bridge buzz is one-sided: the voice's blocker leaves an offset
+// that follows the buzz as it fades, a negative one in the attack and a
+// positive one after. The driven braam's sub an octave under its detuned
+// stack meets it at the drive, whose odd-order products of the two land
+// within a few hertz of nothing. The Chip's noise register starts from a
+// single set bit at every note, so five in six of the fireball's first
+// hundred steps are low; and the bit reducer rounds the two levels of the
+// lo-fi square's centred pulse by different amounts.
 constexpr KnownSound kStillOffCentre[] = {
     {"pluck", "Sitar"}, {"cinema", "Distorted Braam"}, {"chip", "Fireball"}, {"chip", "Lo-Fi Square"},
 };
