@@ -39,18 +39,25 @@ struct KnownSound {
     std::string_view kind, name;
 };
 
-// Sounds whose fundamental is still off their note. The strings' attack
-// bends (a scoop of up to a semitone dying away over 120 ms) are kept as
-// authored; the singer's first formant on her third harmonic defeats the
-// estimate more than the note.
+// Sounds whose fundamental is still off their note. Their attack bends
+// (a scoop of most of a semitone from above, dying away over 120 ms) are
+// kept as authored: the shamisen has faded by 30 dB before its bend is
+// over, so every frame loud enough to judge is still in the scoop, and
+// the slide guitar's vibrato keeps its track from settling.
 constexpr KnownSound kStillOffNote[] = {
-    {"voice", "smoky"}, {"pluck", "Koto"}, {"pluck", "Shamisen"}, {"pluck", "Guzheng"}, {"pluck", "Slide Guitar"},
+    {"pluck", "Shamisen"},
+    {"pluck", "Slide Guitar"},
 };
 
-// Sounds whose offset comes from what they play, kept as authored: the
-// sitar's one-sided bridge buzz, the driven braam (its drive flattens the
-// taller side of its stack of saws more than the other), the Chip's noise
-// sweep and its rate reducer's aliases folding down to a few hertz.
+// Sounds whose offset comes from what they play, kept as authored. The
+// sitar's bridge buzz is one-sided: the voice's blocker leaves an offset
+// that follows the buzz as it fades, a negative one in the attack and a
+// positive one after. The driven braam's sub an octave under its detuned
+// stack meets it at the drive, whose odd-order products of the two land
+// within a few hertz of nothing. The Chip's noise register starts from a
+// single set bit at every note, so five in six of the fireball's first
+// hundred steps are low; and the bit reducer rounds the two levels of the
+// lo-fi square's centred pulse by different amounts.
 constexpr KnownSound kStillOffCentre[] = {
     {"pluck", "Sitar"}, {"cinema", "Distorted Braam"}, {"chip", "Fireball"}, {"chip", "Lo-Fi Square"},
 };

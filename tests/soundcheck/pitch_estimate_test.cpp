@@ -11,6 +11,7 @@ namespace {
 
 using tovu::soundcheck::cents_from_key;
 using tovu::soundcheck::kCheckRate;
+using tovu::soundcheck::measure_note;
 using tovu::soundcheck::yin_frame_hz;
 
 struct Partial {
@@ -39,6 +40,9 @@ TEST(SoundCheckPitch, DeepNotesWithBrightPartialsReadOnTheirNote) {
         {"bass with a brighter twentieth", 36, {{1, 1.0f}, {2, 0.3f}, {20, 0.5f}}},
         {"plain saw-like middle C", 60, {{1, 1.0f}, {2, 0.5f}, {3, 0.33f}, {4, 0.25f}}},
         {"low E with odd partials", 28, {{1, 1.0f}, {3, 0.33f}, {5, 0.2f}}},
+        // A sung vowel whose first formant lifts the third harmonic far
+        // above the rest once read an octave and a fifth sharp.
+        {"vowel with a formant on the third", 60, {{1, 0.12f}, {2, 0.15f}, {3, 1.0f}, {4, 0.1f}, {6, 0.3f}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -46,6 +50,40 @@ TEST(SoundCheckPitch, DeepNotesWithBrightPartialsReadOnTheirNote) {
         const auto found = yin_frame_hz(partials_frame(hz, c.partials), kCheckRate);
         ASSERT_TRUE(found);
         EXPECT_LT(std::fabs(cents_from_key(*found, c.key)), 5.0f) << *found << " Hz";
+    }
+}
+
+// The held note's pitch: a scoop that glides onto the note is judged on
+// the settled part, while vibrato and a drift as the note decays are
+// judged as a whole.
+TEST(SoundCheckPitch, AGlideOntoTheNoteIsJudgedWhereItSettles) {
+    constexpr double kHold = 0.5;
+    struct Case {
+        const char* what;
+        double (*cents_at)(double t);
+        double expect_cents;
+    };
+    const Case cases[] = {
+        {"scoop from a semitone below, 120 ms", [](double t) { return -100.0 * std::exp(-t / 0.12); }, 0.0},
+        {"scoop from above, 120 ms", [](double t) { return 80.0 * std::exp(-t / 0.12); }, 0.0},
+        {"vibrato of 30 cents", [](double t) { return 30.0 * std::sin(2.0 * std::numbers::pi * 5.0 * t); }, 0.0},
+        {"steady drift flat", [](double t) { return -40.0 * t; }, -10.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t frames = static_cast<std::size_t>((kHold + 0.1) * kCheckRate);
+        std::vector<float> stereo(2 * frames);
+        double phase = 0.0;
+        for (std::size_t i = 0; i < frames; ++i) {
+            const double t = static_cast<double>(i) / kCheckRate;
+            phase += 261.63 * std::exp2(c.cents_at(t) / 1200.0) / kCheckRate;
+            const double p = 2.0 * std::numbers::pi * phase;
+            const float v = static_cast<float>(0.3 * std::sin(p) + 0.1 * std::sin(2.0 * p));
+            stereo[2 * i] = stereo[2 * i + 1] = v;
+        }
+        const auto m = measure_note(stereo, kHold);
+        ASSERT_TRUE(m.hz);
+        EXPECT_NEAR(cents_from_key(*m.hz, 60), c.expect_cents, 5.0) << *m.hz << " Hz";
     }
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <numbers>
 #include <sstream>
 
@@ -17,6 +18,13 @@
 namespace tovu::soundcheck {
 namespace {
 
+// A dip at a multiple of the lag this much deeper or shallower counts as
+// the same period repeating.
+constexpr double kNearlyEqualDip = 0.1;
+constexpr double kAddedPartialShare = 0.2;
+// The widest spread of a note's last frames that still counts as settled.
+constexpr double kSettledSpreadCents = 20.0;
+
 std::string file_text(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::ostringstream s;
@@ -29,6 +37,48 @@ std::string lower(std::string_view s) {
     for (char& c : out)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return out;
+}
+
+// The lag of a dip to a fraction of a sample, by the parabola through it
+// and its neighbours.
+double refined_lag(const std::vector<double>& dn, std::size_t at) {
+    double shift = 0.0;
+    const double a = dn[at - 1], b = dn[at], c = dn[at + 1];
+    if (const double den = a - 2.0 * b + c; den > 1e-12) shift = 0.5 * (a - c) / den;
+    return static_cast<double>(at) + shift;
+}
+
+// The magnitude of one frequency in a windowed frame (Goertzel).
+double partial_magnitude(std::span<const double> x, double hz, float rate) {
+    const double coeff = 2.0 * std::cos(2.0 * std::numbers::pi * hz / rate);
+    double s1 = 0.0, s2 = 0.0;
+    for (const double v : x) {
+        const double s0 = v + coeff * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    return std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - coeff * s1 * s2));
+}
+
+// Of the partials of `hz` up to 4 kHz, the share of magnitude carried by
+// those that are not partials of `k` times `hz`. An added partial counts
+// only where it stands out of what lies half a partial either side of it:
+// noise fills those places as much as any other.
+double added_partials_share(std::span<const float> frame, double hz, std::size_t k, float rate) {
+    std::vector<double> x(frame.size());
+    const double n = static_cast<double>(frame.size());
+    for (std::size_t i = 0; i < frame.size(); ++i)
+        x[i] = frame[i] * (0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * (static_cast<double>(i) + 0.5) / n));
+    double added = 0.0, all = 0.0;
+    for (std::size_t m = 1; static_cast<double>(m) * hz < std::min(4000.0, 0.45 * rate); ++m) {
+        const double f = static_cast<double>(m) * hz;
+        const double mag = partial_magnitude(x, f, rate);
+        all += mag;
+        if (m % k == 0) continue;
+        const double floor = 0.5 * (partial_magnitude(x, f - 0.5 * hz, rate) + partial_magnitude(x, f + 0.5 * hz, rate));
+        if (mag > 4.0 * floor) added += mag;
+    }
+    return all > 0.0 ? added / all : 0.0;
 }
 
 }  // namespace
@@ -152,10 +202,25 @@ std::optional<float> yin_frame_hz(std::span<const float> x, float rate) {
             break;
         }
     if (best == 0) return std::nullopt;
-    double shift = 0.0;
-    const double a = dn[best - 1], b = dn[best], c = dn[best + 1];
-    if (const double den = a - 2.0 * b + c; den > 1e-12) shift = 0.5 * (a - c) / den;
-    return static_cast<float>(rate / (static_cast<double>(best) + shift));
+    const double lag = refined_lag(dn, best);
+    // A strong upper partial (a sung vowel's first formant on the third
+    // harmonic) can dip the difference under the threshold at its own
+    // period. Every period repeats at two and three times the lag, so a
+    // dip there as deep says nothing by itself; the spectrum decides: the
+    // longer period is the note only where the partials it adds, those
+    // between the shorter period's own, carry real energy.
+    for (const std::size_t k : {3u, 2u}) {
+        const std::size_t centre = static_cast<std::size_t>(std::lround(static_cast<double>(k) * lag));
+        if (centre + 3 >= tau_max) continue;
+        std::size_t at = centre - 2;
+        for (std::size_t t = centre - 1; t <= centre + 2; ++t)
+            if (dn[t] < dn[at]) at = t;
+        if (dn[at] > dn[best] + kNearlyEqualDip) continue;
+        const double longer = refined_lag(dn, at);
+        if (added_partials_share(x, rate / longer, k, rate) >= kAddedPartialShare)
+            return static_cast<float>(rate / longer);
+    }
+    return static_cast<float>(rate / lag);
 }
 
 NoteMeasure measure_note(std::span<const float> stereo, double hold_s) {
@@ -217,8 +282,28 @@ NoteMeasure measure_note(std::span<const float> stereo, double hold_s) {
     if (loud == 0) return m;
     m.periodic_share = static_cast<float>(found.size()) / static_cast<float>(loud);
     if (found.empty()) return m;
+    // A string plucked with a bend glides onto its note and stays there:
+    // where the track's first third glides steadily towards its last third,
+    // moving at least three times as far as the last third does, and that
+    // stays within a fifth of a semitone, the settled last third is the
+    // note played. Any other track (vibrato, a wobble, a drift as the note
+    // decays) is judged as a whole, since a median of a few frames follows
+    // the modulation.
+    const std::size_t third = found.size() / 3;
+    std::vector<float> head(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(third));
+    std::vector<float> tail(found.end() - static_cast<std::ptrdiff_t>(third), found.end());
     std::sort(found.begin(), found.end());
     m.hz = found[found.size() / 2];
+    if (third < 3) return m;
+    const bool rising = std::is_sorted(head.begin(), head.end());
+    const bool falling = std::is_sorted(head.begin(), head.end(), std::greater<>());
+    std::sort(head.begin(), head.end());
+    std::sort(tail.begin(), tail.end());
+    const auto cents = [](float hi, float lo) { return 1200.0 * std::log2(static_cast<double>(hi) / lo); };
+    const double tail_spread = cents(tail.back(), tail.front());
+    const bool gliding_in = (rising && head.back() < tail.front()) || (falling && head.front() > tail.back());
+    if (tail_spread <= kSettledSpreadCents && gliding_in && cents(head.back(), head.front()) >= 3.0 * tail_spread)
+        m.hz = tail[tail.size() / 2];
     return m;
 }
 
