@@ -230,8 +230,8 @@ DawReply th_harmonize(DawState& st, const DawArgs& a) {
     return DawValue::num(static_cast<double>(written));
 }
 
-// Block chords among the selected notes become arpeggios in their place at
-// the end of the list; notes that sound alone are left exactly as they are.
+// The selected notes are rewritten as the arpeggio of the chords they form:
+// they leave the clip and every returned note is appended at its end.
 DawReply roll_arp(DawState& st, const DawArgs& a) {
     const std::uint64_t t = arg_usize(a, 0), c = arg_usize(a, 1);
     std::vector<std::size_t> selection;
@@ -263,23 +263,14 @@ DawReply roll_arp(DawState& st, const DawArgs& a) {
             const daw::Note& n = clip.notes[i];
             source.push_back({n.start, n.len, static_cast<double>(n.vel), n.key});
         }
-        std::vector<std::size_t> passed;
-        const auto notes = compose::arpeggiate_chords(source, r, order, octaves, gate, rhythm, seed, &passed);
-        std::vector<bool> keep_in_place(picked.size(), false);
-        for (std::size_t s : passed)
-            if (s < picked.size()) keep_in_place[s] = true;
-        std::vector<std::size_t> removed;
-        for (std::size_t k = 0; k < picked.size(); ++k)
-            if (!keep_in_place[k]) removed.push_back(picked[k]);
-        std::sort(removed.begin(), removed.end());
-        removed.erase(std::unique(removed.begin(), removed.end()), removed.end());
-        for (auto it = removed.rbegin(); it != removed.rend(); ++it)
+        const auto notes = compose::arpeggiate_chords(source, r, order, octaves, gate, rhythm, seed);
+        std::sort(picked.begin(), picked.end());
+        picked.erase(std::unique(picked.begin(), picked.end()), picked.end());
+        for (auto it = picked.rbegin(); it != picked.rend(); ++it)
             clip.notes.erase(clip.notes.begin() + static_cast<std::ptrdiff_t>(*it));
-        for (std::size_t k = 0; k < notes.size(); ++k) {
-            if (passed[k] != static_cast<std::size_t>(-1)) continue;
-            clip.notes.push_back(composed_note(notes[k].start, notes[k].length, notes[k].key, notes[k].weight));
-            ++written;
-        }
+        for (const music::TheoryNote& n : notes)
+            clip.notes.push_back(composed_note(n.start, n.length, n.key, n.weight));
+        written = notes.size();
     }
     st.edited();
     return DawValue::num(static_cast<double>(written));

@@ -8,9 +8,8 @@ namespace tovu::compose {
 
 std::vector<TheoryNote> arpeggiate_chords(const std::vector<TheoryNote>& notes, double r, std::string_view order,
                                           std::uint32_t octaves, double gate, std::string_view rhythm_text,
-                                          std::uint64_t seed, std::vector<std::size_t>* sources) {
+                                          std::uint64_t seed) {
     std::vector<TheoryNote> out;
-    if (sources) sources->clear();
     ComposeRng rng = compose_rng_of_seed(seed);
     const std::vector<std::uint8_t> rhythm = music::parse_rhythm_text(rhythm_text);
     std::vector<std::size_t> order_idx(notes.size());
@@ -26,7 +25,6 @@ std::vector<TheoryNote> arpeggiate_chords(const std::vector<TheoryNote>& notes, 
         while (j < order_idx.size() && std::fabs(notes[order_idx[j]].start - head.start) < 0.03) ++j;
         if (j - i == 1) {
             out.push_back(head);
-            if (sources) sources->push_back(order_idx[i]);
             i = j;
             continue;
         }
@@ -49,7 +47,6 @@ std::vector<TheoryNote> arpeggiate_chords(const std::vector<TheoryNote>& notes, 
         for (TheoryNote n : arp_pattern_notes(tones, head.start, d, r, order, gate, rhythm, rng, 0)) {
             n.weight = std::clamp(n.weight * loudest / 0.9, 0.1, 1.0);
             out.push_back(n);
-            if (sources) sources->push_back(static_cast<std::size_t>(-1));
         }
         i = j;
     }

@@ -41,11 +41,9 @@ std::vector<TheoryNote> write_part_notes(const ComposeSpec& spec);
 namespace tovu::compose {
 
 // Notes that start together (within 0.03 beats) become arpeggios; a note
-// sounding alone is passed through. `sources`, when given, receives for
-// each returned note the input index of a passed-through note, or npos for
-// a written one.
+// sounding alone is passed through.
 std::vector<TheoryNote> arpeggiate_chords(const std::vector<TheoryNote>& notes, double r, std::string_view order,
                                           std::uint32_t octaves, double gate, std::string_view rhythm,
-                                          std::uint64_t seed, std::vector<std::size_t>* sources = nullptr);
+                                          std::uint64_t seed);
 
 }  // namespace tovu::compose

@@ -101,8 +101,6 @@ std::vector<FittedChord> fit_diatonic_chords(const std::vector<TheoryNote>& note
     const double raw = std::ceil(total / span);
     std::size_t n = 1;
     if (raw > 1) n = raw >= 1e9 ? static_cast<std::size_t>(1e9) : static_cast<std::size_t>(raw);
-    // The cap keeps the chart within the library's length limit.
-    n = std::min<std::size_t>(n, static_cast<std::size_t>(std::ceil(kMaxTheoryBeats / std::max(span, 1e-9))) + 1);
     const std::size_t C = 7 + static_cast<std::size_t>(m);
     std::vector<std::array<std::uint8_t, 3>> tones(C);
     for (std::size_t c = 0; c < C; ++c) tones[c] = diatonic_triad(static_cast<std::uint8_t>(m), tonic, static_cast<std::uint32_t>(c));

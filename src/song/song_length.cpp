@@ -28,8 +28,7 @@ music::SongLengthTarget parse_song_length(std::string_view text) {
         total = n < 15 ? n * 60.0 : n;
     }
     // A length below ten seconds (or a negative one) is no request at all.
-    if (!(total >= 10)) return {0, 0};
-    return {1, std::min(total, 1800.0)};
+    return {static_cast<std::uint8_t>(total >= 10 ? 1 : 0), std::min(total, 1800.0)};
 }
 
 }  // namespace tovu::song

@@ -41,8 +41,7 @@ double estimate_tempo_from_notes(const std::vector<music::SungNote>& notes) {
     for (const auto& n : notes)
         if (!std::isnan(n.start) && n.start > latest) latest = n.start;
     // The envelope grows with the recording; the callers refuse recordings
-    // over 15 minutes, and an absurd start is clamped to the same bound.
-    latest = std::min(latest, 3600.0);
+    // over 15 minutes, so it stays below 90,000 bins.
     const std::size_t n = to_index(std::floor((latest + 1.0) * 100)) + 1;
     std::vector<double> env(n, 0.0);
     static constexpr double kKernel[4] = {1.0, 0.7788007830714049, 0.36787944117144233, 0.10539922456186433};

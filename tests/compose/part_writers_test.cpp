@@ -292,12 +292,10 @@ namespace {
 
 TEST(ArpeggiateChords, GroupsChordsAndPassesSingleNotes) {
     const std::vector<TheoryNote> triad = {{0, 1, 0.9, 67}, {0, 1, 0.9, 60}, {0, 1, 0.9, 64}, {4, 1, 0.5, 72}};
-    std::vector<std::size_t> sources;
-    const auto out = arpeggiate_chords(triad, 0.25, "up", 1, 0.9, "", 1, &sources);
+    const auto out = arpeggiate_chords(triad, 0.25, "up", 1, 0.9, "", 1);
     ASSERT_EQ(out.size(), 5u);
     EXPECT_EQ(keys_of(out), (std::vector<std::uint8_t>{60, 64, 67, 60, 72}));
     EXPECT_DOUBLE_EQ(out[1].start, 0.25);
-    EXPECT_EQ(sources, (std::vector<std::size_t>{std::size_t(-1), std::size_t(-1), std::size_t(-1), std::size_t(-1), 3}));
     EXPECT_EQ(out[4], triad[3]);
     // 0.02 apart is one chord, 0.03 apart two single notes.
     EXPECT_EQ(arpeggiate_chords({{0, 1, 1, 60}, {0.02, 1, 1, 64}}, 0.5, "up", 1, 0.9, "", 1).size(), 2u);
@@ -312,6 +310,10 @@ TEST(ArpeggiateChords, GroupsChordsAndPassesSingleNotes) {
     for (const TheoryNote& n : high) EXPECT_LT(n.key, 128);
     const std::vector<TheoryNote> nan_start = {{std::nan(""), 1, 1, 60}, {0, 1, 1, 64}, {std::nan(""), 1, 1, 50}};
     EXPECT_EQ(arpeggiate_chords(nan_start, 0.25, "up", 1, 0.9, "", 1).size(), 3u);
+    // A chord held for a trillion beats is stepped only over the theory
+    // length cap, not for ever.
+    const auto endless = arpeggiate_chords({{0, 1e12, 1, 60}, {0, 1e12, 1, 64}}, 0.25, "up", 1, 0.9, "", 1);
+    EXPECT_EQ(endless.size(), 65536u);
 }
 
 }  // namespace

@@ -93,13 +93,17 @@ protected:
     }
 };
 
-TEST_F(DawRollArp, ReplacesTheChordAndLeavesSingleNotesWhole) {
+// Every selected note is rewritten: a single note comes back unchanged in
+// time and key but moves to the end of the list with default pan.
+TEST_F(DawRollArp, RewritesTheWholeSelectionAtTheEnd) {
     c("daw_note_set", {N(0), N(0), N(3), S("pan"), N(-0.5)});
     const std::uint64_t rev = state().revision;
-    EXPECT_EQ(num("daw_roll_arp", {N(0), N(0), L({}), S("1/16"), S("up"), N(1), N(0.9), S(""), N(1)}), 4);
+    EXPECT_EQ(num("daw_roll_arp", {N(0), N(0), L({}), S("1/16"), S("up"), N(1), N(0.9), S(""), N(1)}), 5);
     EXPECT_EQ(state().revision, rev + 1);
     const std::string notes = c("daw_clip_notes", {N(0), N(0)});
-    EXPECT_EQ(notes.rfind("[4, 1, 72, 0.5, -0.5, ", 0), 0u) << "the single note keeps its place and pan: " << notes;
+    EXPECT_EQ(notes.rfind("[0, 0.225, 60, ", 0), 0u) << "the arpeggio comes first: " << notes;
+    EXPECT_NE(notes.find("4, 1, 72, 0.5, 0, "), std::string::npos) << "the single note, pan reset: " << notes;
+    EXPECT_EQ(notes.find("-0.5"), std::string::npos) << notes;
     EXPECT_EQ(num("daw_clip_get", {N(0), N(0), S("notes")}), 5);
 }
 

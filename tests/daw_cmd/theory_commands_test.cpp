@@ -1,5 +1,8 @@
 // The daw_th_ commands through the dispatcher: cached analysis, the
 // changed-project bookkeeping of retune and autocorrect, and unknown names.
+#include <algorithm>
+
+#include "daw/engine/engine.h"
 #include "daw_fixture.h"
 
 namespace daw_cmd_test {
@@ -25,6 +28,19 @@ TEST_F(DawTheory, AnalysisFollowsEdits) {
     for (int k : {57, 60, 64}) c("daw_note_add", {N(0), N(0), N(12), N(4), N(k), N(0.5)});
     EXPECT_NE(c("daw_th_chords", {N(0), N(0)}), before);
     EXPECT_EQ(c("daw_th_summary", {S("x"), N(-3)}), c("daw_th_summary", {N(0), N(0)}));
+}
+
+// A note recorded by the engine while playing moves only the engine's
+// revision, not the state's; the chart must still follow the new note.
+TEST_F(DawTheory, AnalysisFollowsNotesRecordedByTheEngine) {
+    const std::string before = c("daw_th_roles", {N(0), N(0)});
+    {
+        auto g = state().lock();
+        tovu::daw::engine_record_note(state().engine(), 0, 0, 61, 1.0, 2.0, 0.8f);
+    }
+    const std::string after = c("daw_th_roles", {N(0), N(0)});
+    EXPECT_NE(after, before);
+    EXPECT_EQ(std::count(after.begin(), after.end(), ','), std::count(before.begin(), before.end(), ',') + 2);
 }
 
 TEST_F(DawTheory, MissingClipsAnswerEmptyAndRetryAfterAnEdit) {

@@ -37,6 +37,8 @@ TEST(ChordFit, ChartsAndLabels) {
     ASSERT_EQ(empty.size(), 4u);
     for (const auto& c : empty) EXPECT_EQ(c.label, "I");
     EXPECT_EQ(fit_diatonic_chords({}, 1, 9, 0, 4).size(), 1u);
+    // One chord per span however long the chart: 5,000 bars give 5,000.
+    EXPECT_EQ(fit_diatonic_chords({}, 0, 0, 20000, 4).size(), 5000u);
     EXPECT_EQ(fit_diatonic_chords({{0, 4, 1, 60}}, 0, 0, 4, 4)[0].label, "I");
     EXPECT_STREQ(diatonic_degree_label(1, 7), "V");
     EXPECT_STREQ(diatonic_degree_label(1, 4), "v");

@@ -29,6 +29,11 @@ TEST(BeatGridTranscription, FewNotesAndHints) {
     ASSERT_TRUE(hinted.has_value());
     EXPECT_EQ(hinted->tempo, 96.0);
     EXPECT_EQ(hinted->tempo_estimated, 0);
+    // An absurd tempo hint from the caller would spread the notes over
+    // billions of bars; the skeleton stops at 4,096 of them.
+    auto absurd = beat_grid_from_notes(tones(8, 0.5), 0, 10, 1e12);
+    ASSERT_TRUE(absurd.has_value());
+    EXPECT_EQ(absurd->chords.size(), 4096u);
 }
 
 TEST(BeatGridTranscription, TempoOfARegularPulse) {
@@ -40,6 +45,14 @@ TEST(BeatGridTranscription, TempoOfARegularPulse) {
         EXPECT_LE(tempo, 185.4);
         EXPECT_NEAR(tempo * 10, std::round(tempo * 10), 1e-9);
     }
+}
+
+// The envelope reaches the latest onset however late it comes: a pulse
+// that starts an hour in still gives its own tempo.
+TEST(BeatGridTranscription, TempoOfALatePulse) {
+    std::vector<SungNote> late;
+    for (int i = 0; i < 32; ++i) late.push_back({3700.0 + i * 0.5, 3700.2 + i * 0.5, 60.0 + (i % 5), 0.8f});
+    EXPECT_NEAR(estimate_tempo_from_notes(late), 120.0, 120.0 * 0.04);
 }
 
 TEST(BeatGridTranscription, OriginIsTheLastDownbeatBeforeTheFirstNote) {
