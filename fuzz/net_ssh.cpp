@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::string event = ssh_authfail_event(all);
     FUZZ_CHECK(event.rfind("authfail:", 0) == 0);
-    FUZZ_CHECK(event.size() <= 9 + kSshAuthfailUserLimit);
+    FUZZ_CHECK(event.size() <= 9 + 3 * all.size());
     FUZZ_CHECK(tovu::text::utf8_valid(event));
     for (char c : event) FUZZ_CHECK(static_cast<unsigned char>(c) >= 0x20 && c != 0x7f);
 

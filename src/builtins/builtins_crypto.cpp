@@ -41,22 +41,13 @@ Value hex_value(std::span<const std::uint8_t> b) { return Value::str(codec::hex_
 // saturated, so a negative id is 0 and a huge one names no entry.
 Result<std::uint64_t> key_id(const Args& args) { return arg_count(args, 0, 0); }
 
-// The first 32 bytes of the decoded text, zero-padded: sealing and opening
-// read a key text the same way, so whatever one seals the other opens.
+// The first 32 bytes of the decoded text, zero-padded: keys and seeds are
+// read the same way, so whatever one seals the other opens and a seed text
+// always names the same key pair.
 codec::FixedBytes<32> key32_padded(const std::string& text) {
     codec::SecureBytes b = codec::hex_decode_lenient(text);
     codec::FixedBytes<32> k;
     if (!b.empty()) std::memcpy(k.data, b.data(), std::min<std::size_t>(32, b.size()));
-    return k;
-}
-
-// Exactly 32 decoded bytes, or nothing: a seed padded with zeros would be a
-// weak key, so seeding refuses it.
-std::optional<codec::FixedBytes<32>> key32_exact(const std::string& text) {
-    codec::SecureBytes b = codec::hex_decode_lenient(text);
-    if (b.size() != 32) return std::nullopt;
-    codec::FixedBytes<32> k;
-    std::memcpy(k.data, b.data(), 32);
     return k;
 }
 
@@ -81,9 +72,8 @@ BuiltinResult mldsa_keygen(Interpreter& in, int which) {
 }
 
 BuiltinResult mldsa_keygen_from_seed(Interpreter& in, Args& args, int which) {
-    auto seed = key32_exact(arg_text(args, 0));
-    if (!seed) return Value::err(Value::str("seed must be 32 bytes"));
-    return add_mldsa(in, which, seed->span());
+    codec::FixedBytes<32> seed = key32_padded(arg_text(args, 0));
+    return add_mldsa(in, which, seed.span());
 }
 
 BuiltinResult mldsa_public(Interpreter& in, Args& args, int which) {
@@ -182,10 +172,9 @@ BuiltinResult builtin_ed25519_keygen(Interpreter& in, Args&) {
 }
 
 BuiltinResult builtin_ed25519_keygen_from_seed(Interpreter& in, Args& args) {
-    auto seed = key32_exact(arg_text(args, 0));
-    if (!seed) return Value::err(Value::str("seed must be 32 bytes"));
+    codec::FixedBytes<32> seed = key32_padded(arg_text(args, 0));
     auto& t = tables(in).ed25519;
-    t.push_back(crypto::ed25519_keygen_from_seed(seed->span()));
+    t.push_back(crypto::ed25519_keygen_from_seed(seed.span()));
     return Value::number(static_cast<double>(t.size() - 1));
 }
 

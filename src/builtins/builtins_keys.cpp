@@ -250,7 +250,7 @@ BuiltinResult builtin_qv_kem_decaps(Interpreter& in, Args& a) {
     auto context = arg_hex_bytes(a, 2);
     if (!context) return err_value(context.error());
     auto dec = crypto::kem1024_decapsulate(key.value()->keys, ct.value(), context.value());
-    if (!dec.error.empty()) return err_value("malformed ciphertext");
+    if (!dec.error.empty()) return err_value(dec.error);
     return Value::ok(builtins_keys_hex_value(dec.secret.span()));
 }
 

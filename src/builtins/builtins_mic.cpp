@@ -64,8 +64,9 @@ BuiltinResult builtin_mic_peak(Interpreter& in, Args&) {
 
 BuiltinResult builtin_mic_seed(Interpreter& in, Args&) {
     const SoundOutput& out = sound_output(in);
-    static constexpr char kLabel[] = "tovu-geo-holo-hash-v1";
-    std::vector<std::uint8_t> bytes(kLabel, kLabel + sizeof kLabel - 1);
+    // geo_hash puts its own label in front of the sample bytes.
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(out.mic_buffer.size() * 4);
     for (float v : out.mic_buffer) {
         std::uint32_t bits;
         std::memcpy(&bits, &v, 4);

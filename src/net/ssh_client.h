@@ -16,7 +16,7 @@ inline constexpr int kSshWaitSeconds = 30;
 // replaces the stored session.
 int ssh_client_connect(const std::string& host, std::uint16_t port, const std::string& user,
                        const std::string& password, const std::string& known_hosts_path);
-// Standard output and standard error as they arrived (lossy UTF-8); ""
+// Standard output (lossy UTF-8; standard error is not collected); ""
 // without a session. Output past 64 MiB ends the command with exit status -1.
 std::string ssh_client_exec(const std::string& command);
 void ssh_client_close();

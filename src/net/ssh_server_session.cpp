@@ -77,15 +77,11 @@ bool ssh_login_matches(const SshServerHandle& server, std::string_view user, std
 std::string ssh_authfail_event(std::string_view user) {
     std::string name = text::utf8_lossy(user);
     std::string out = "authfail:";
-    std::size_t kept = 0;
     for (std::size_t i = 0; i < name.size();) {
         std::size_t start = i;
         char32_t c = text::utf8_decode(name, i);
-        std::string_view piece = ssh_is_control(c) ? std::string_view("\xEF\xBF\xBD")
-                                                   : std::string_view(name).substr(start, i - start);
-        if (kept + piece.size() > kSshAuthfailUserLimit) break;
-        out.append(piece);
-        kept += piece.size();
+        out.append(ssh_is_control(c) ? std::string_view("\xEF\xBF\xBD")
+                                     : std::string_view(name).substr(start, i - start));
     }
     return out;
 }

@@ -25,7 +25,6 @@
 namespace tovu::net {
 
 inline constexpr std::size_t kSshInboxLimit = 4096;
-inline constexpr std::size_t kSshAuthfailUserLimit = 256;
 
 // How long a connection may take, in seconds: identification and key
 // exchange, the login (counted from the connection's start), and silence
@@ -96,8 +95,9 @@ struct SshServerHandle {
 
 // Equal length and bytes, in time that depends only on the lengths.
 bool ssh_login_matches(const SshServerHandle& server, std::string_view user, std::string_view password);
-// The "authfail:" event for a user name as a client sent it: lossy UTF-8,
-// control characters as U+FFFD, at most 256 bytes of name.
+// The "authfail:" event for a user name as a client sent it, whole: lossy
+// UTF-8, control characters as U+FFFD (a line feed in a name would forge
+// further lines in the joined event text).
 std::string ssh_authfail_event(std::string_view user);
 // A channel's input cut into lines. Clients without a terminal send their
 // input in packets of any size (several lines in one, a line across two),

@@ -65,11 +65,9 @@ void request_loop(FdStream& stream, std::uint64_t number, TransportServerState& 
 
 // The handshake's stage name on failure, empty on success.
 std::string server_handshake(FdStream& stream, TransportServerState& state, std::optional<TransportKeys>& keys) {
-    FrameLength len = transport_read_frame_length(stream);
-    if (!len.error.empty()) return "read_client_hello";
-    if (len.length != kClientHelloSize) return "bad_client_hello_len";
-    FrameRead hello = transport_read_frame_body(stream, len.length);
+    FrameRead hello = transport_read_frame(stream);
     if (!hello.error.empty()) return "read_client_hello";
+    if (hello.body.size() != kClientHelloSize) return "bad_client_hello_len";
 
     crypto::HybridKemKeys eph = crypto::hybrid768_keygen();
     std::vector<std::uint8_t> eph_public = crypto::hybrid768_public_bytes(eph);
@@ -86,11 +84,9 @@ std::string server_handshake(FdStream& stream, TransportServerState& state, std:
     transport_put_field(msg, sig);
     if (!transport_write_frame(stream, msg).empty()) return "write_server_hello";
 
-    len = transport_read_frame_length(stream);
-    if (!len.error.empty()) return "read_client_key_exchange";
-    if (len.length != kClientKeyExchangeSize) return "bad_client_key_exchange_len";
-    FrameRead kex = transport_read_frame_body(stream, len.length);
+    FrameRead kex = transport_read_frame(stream);
     if (!kex.error.empty()) return "read_client_key_exchange";
+    if (kex.body.size() != kClientKeyExchangeSize) return "bad_client_key_exchange_len";
     Span ct(kex.body.data(), crypto::kHybrid768CiphertextSize);
     Span client_mac(kex.body.data() + crypto::kHybrid768CiphertextSize, 32);
 
@@ -169,7 +165,7 @@ ConnectResult client_exchange(FdStream& stream, const std::string& host, std::ui
     crypto::os_random_bytes(client_random);
     if (!transport_write_frame(stream, client_random).empty()) return fail(kTransportFailed, "write client hello");
 
-    FrameRead hello_frame = transport_read_frame(stream, kServerHelloLimit);
+    FrameRead hello_frame = transport_read_frame(stream);
     if (!hello_frame.error.empty()) return fail(kTransportFailed, hello_frame.error);
     ServerHello hello = parse_server_hello(hello_frame.body);
     if (!hello.error.empty()) return fail(kTransportFailed, hello.error);
@@ -197,11 +193,9 @@ ConnectResult client_exchange(FdStream& stream, const std::string& host, std::ui
     kex.insert(kex.end(), client_mac.begin(), client_mac.end());
     if (!transport_write_frame(stream, kex).empty()) return fail(kTransportFailed, "write key exchange");
 
-    FrameLength fin_len = transport_read_frame_length(stream);
-    if (!fin_len.error.empty()) return fail(kTransportFailed, fin_len.error);
-    if (fin_len.length != kServerFinishedSize) return fail(kTransportFailed, "malformed ServerFinished");
-    FrameRead fin = transport_read_frame_body(stream, fin_len.length);
+    FrameRead fin = transport_read_frame(stream);
     if (!fin.error.empty()) return fail(kTransportFailed, fin.error);
+    if (fin.body.size() != kServerFinishedSize) return fail(kTransportFailed, "malformed ServerFinished");
     auto t3 = transcript({t2, client_mac});
     auto expected = crypto::blake3_keyed_hash(keys[TransportKeys::kServerFinished], t3);
     if (!same_mac(expected, fin.body)) return fail(kTransportFailed, "SERVER_FINISHED_MISMATCH");

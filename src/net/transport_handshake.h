@@ -23,8 +23,6 @@ inline constexpr std::size_t kClientHelloSize = 32;
 inline constexpr std::size_t kClientKeyExchangeSize = 1152;
 inline constexpr std::size_t kServerFinishedSize = 32;
 inline constexpr std::size_t kServerHelloFixedSize = 1248;
-// A server hello is about 8.5 KB; larger ones are refused unread.
-inline constexpr std::uint32_t kServerHelloLimit = 1u << 20;
 
 // Failure codes of transport_connect.
 inline constexpr int kTransportOk = 1;

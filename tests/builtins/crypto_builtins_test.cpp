@@ -42,6 +42,8 @@ TEST(CryptoBuiltins, HashesAndLabels) {
     const Case cases[] = {
         // SHA3-256 of "tovu-geo-holo-hash-v1" and of it followed by "abc".
         {"crypto_hash", {}, "6e072d2e4fd728aec66944121ba0f138918cd8c3f68c5fc4eedc854fdeec90b2"},
+        // The same domain hash over no samples: the label is hashed once.
+        {"mic_seed", {}, "6e072d2e4fd728aec66944121ba0f138918cd8c3f68c5fc4eedc854fdeec90b2"},
         {"крипто_хеш", {S("abc")}, "af4efe931e4e9f631e48927d997d37e7d6372998412132a5323ca9a53b52d95b"},
         {"shake_hex", {S("")}, "46b9dd2b0ba88d13233b3feb743eeb243fcd52ea62b81b82b50c27646ed5762f"},
         {"shake_hex", {S(""), N(4)}, "46b9dd2b"},
@@ -140,10 +142,23 @@ TEST(CryptoBuiltins, Ed25519Table) {
     EXPECT_EQ(call(*in, "ed25519_verify", {S(pub), S("x"), S(sig)}), "false");
     EXPECT_EQ(call(*in, "ed25519_verify", {S(pub), S(""), S(sig.substr(0, 126))}), "false");
     EXPECT_EQ(call(*in, "ed25519_verify", {S(pub.substr(0, 62)), S(""), S(sig)}), "false");
-    // Seeds of other lengths are refused.
-    EXPECT_EQ(call(*in, "ed25519_keygen_from_seed", {S("0011223344")}), "Err(seed must be 32 bytes)");
-    EXPECT_EQ(call(*in, "ed25519_keygen_from_seed", {S(kSeed + kSeed.substr(0, 16))}), "Err(seed must be 32 bytes)");
-    EXPECT_EQ(call(*in, "ed25519_keygen", {}), "2");
+    // A seed text of another length is padded with zero bytes or cut to
+    // its first 32 bytes, like a sealing key.
+    struct SeedCase {
+        std::string text, same_as;
+    };
+    const SeedCase seeds[] = {
+        {"0011223344", "0011223344" + std::string(54, '0')},
+        {kSeed + kSeed.substr(0, 16), kSeed},
+        {"", std::string(64, '0')},
+    };
+    for (const SeedCase& c : seeds) {
+        const std::string id = call(*in, "ed25519_keygen_from_seed", {S(c.text)});
+        const std::string ref = call(*in, "ed25519_keygen_from_seed", {S(c.same_as)});
+        EXPECT_EQ(call(*in, "ed25519_public", {N(std::stod(id))}), call(*in, "ed25519_public", {N(std::stod(ref))}))
+            << c.text;
+    }
+    EXPECT_EQ(call(*in, "ed25519_keygen", {}), "8");
     // Another interpreter has its own tables.
     auto other = interp_new();
     EXPECT_EQ(call(*other, "ed25519_public", {}), "");
@@ -170,7 +185,9 @@ TEST(CryptoBuiltins, MlDsaTables) {
     EXPECT_EQ(call(*in, "mldsa_verify", {S(pk65), S("msg"), S(sig65.substr(2))}), "false");
     EXPECT_EQ(call(*in, "mldsa_public", {N(1)}), "");
     EXPECT_EQ(call(*in, "mldsa87_sign", {N(2), S("m")}), "");
-    EXPECT_EQ(call(*in, "mldsa_keygen_from_seed", {S("00")}), "Err(seed must be 32 bytes)");
+    EXPECT_EQ(call(*in, "mldsa_keygen_from_seed", {S("00")}), "1");
+    EXPECT_EQ(call(*in, "mldsa_keygen_from_seed", {S(std::string(64, '0'))}), "2");
+    EXPECT_EQ(call(*in, "mldsa_public", {N(1)}), call(*in, "mldsa_public", {N(2)}));
     EXPECT_EQ(call(*in, "mldsa_sign", {S("x"), S("m")}), "error: cannot convert 'x' to number");
 }
 

@@ -2,9 +2,12 @@
 // broadcast address, so no datagram leaves the machine.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <unistd.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <thread>
 
 #include "net/lan.h"
@@ -36,6 +39,33 @@ TEST(Lan, AnnouncementIsDiscoveredAsOneLineAndStops) {
     lan_announce_stop();
     for (int i = 0; i < 300 && lan_announcing(); ++i) std::this_thread::sleep_for(10ms);
     EXPECT_FALSE(lan_announcing());
+
+    // Datagrams from more senders than the table holds (any host on the
+    // network can forge source addresses): the table stays at its limit,
+    // forgetting the senders heard from longest ago.
+    const std::size_t senders = kLanTableLimit + 60;
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    for (std::size_t k = 0; k < senders; ++k) {
+        int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        ASSERT_GE(fd, 0);
+        sockaddr_in from{};
+        from.sin_family = AF_INET;
+        from.sin_addr.s_addr = htonl(0x7F020000u + static_cast<std::uint32_t>(k));  // 127.2.x.y
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from), 0);
+        ::sendto(fd, "x", 1, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+        ::close(fd);
+        if (k % 32 == 31) std::this_thread::sleep_for(1ms);  // within the receive buffer
+    }
+    const std::string last = "127.2." + std::to_string((senders - 1) >> 8) + "." + std::to_string((senders - 1) & 255) + "|x\n";
+    for (int i = 0; i < 300 && seen.find(last) == std::string::npos; ++i) {
+        std::this_thread::sleep_for(10ms);
+        seen = lan_discover(port);
+    }
+    EXPECT_NE(seen.find(last), std::string::npos);
+    EXPECT_EQ(static_cast<std::size_t>(std::count(seen.begin(), seen.end(), '\n')), kLanTableLimit);
 }
 
 TEST(Lan, CleanAnnouncementTable) {

@@ -132,7 +132,7 @@ TEST_F(SshPeer, PasswordCommandsAndExitStatus) {
     };
     const Case cases[] = {
         {"echo hello", "hello\n", 0},
-        {"fail3", "oops\n", 3},  // standard error is part of the output
+        {"fail3", "", 3},  // standard error is not collected
         {"bad-utf8", "a\xEF\xBF\xBD" "b", 0},
         {"print-exit-print", "one two", 0},
         {"unknown", "", 127},
@@ -384,7 +384,7 @@ TEST(SshOpenSsh, DISABLED_CommandsInItsNamespace) {
         std::int64_t status;
     };
     const Case cases[] = {
-        {"echo hi; sleep 0.3; echo err >&2; sleep 0.3; echo again; exit 3", "hi\nerr\nagain\n", 3},
+        {"echo hi; sleep 0.3; echo err >&2; sleep 0.3; echo again; exit 3", "hi\nagain\n", 3},
         {"printf 'a\\377b'", "a\xEF\xBF\xBD" "b", 0},
         {"exit 255", "", 255},
         {"kill -TERM $$", "", -1},  // ended by a signal: no exit status
@@ -396,12 +396,10 @@ TEST(SshOpenSsh, DISABLED_CommandsInItsNamespace) {
         EXPECT_EQ(ssh_client_exec(c.command), c.out) << c.command;
         EXPECT_EQ(ssh_client_exit_code(), c.status) << c.command;
     }
-    // Much standard error beside a little output: all of it, in whatever
-    // order sshd relays the two pipes.
-    const std::string both = ssh_client_exec("head -c 3000000 /dev/zero | tr '\\0' z >&2; echo late");
-    EXPECT_EQ(both.size(), 3000005u);
-    EXPECT_EQ(std::count(both.begin(), both.end(), 'z'), 3000000);
-    EXPECT_NE(both.find("late\n"), std::string::npos);
+    // Much standard error beside a little output: the error stream is read
+    // and dropped (its window keeps moving), the output comes back.
+    EXPECT_EQ(ssh_client_exec("head -c 3000000 /dev/zero | tr '\\0' z >&2; echo late"), "late\n");
+    EXPECT_EQ(ssh_client_exit_code(), 0);
     ssh_client_close();
     // Port 22 goes under the bare host name, which both sides look up;
     // after ssh-keygen hashes the file the entry still matches.

@@ -159,8 +159,8 @@ TEST(SshServerText, LoginLinesAndEvents) {
     EXPECT_EQ(ssh_authfail_event("root"), "authfail:root");
     EXPECT_EQ(ssh_authfail_event("a\nb\x1b[2J\x7f"), "authfail:a\xEF\xBF\xBD" "b\xEF\xBF\xBD[2J\xEF\xBF\xBD");
     EXPECT_EQ(ssh_authfail_event("\xff"), "authfail:\xEF\xBF\xBD");
-    EXPECT_EQ(ssh_authfail_event(std::string(1000, 'u')).size(), 9u + 256u);
-    EXPECT_EQ(ssh_authfail_event(std::string(255, 'u') + "\xC3\xA9").size(), 9u + 255u);  // no half letter
+    // A long name is kept whole.
+    EXPECT_EQ(ssh_authfail_event(std::string(1000, 'u') + "\xC3\xA9"), "authfail:" + std::string(1000, 'u') + "\xC3\xA9");
 
     // Input in packets as clients send it: the lines come out whatever the
     // cuts between packets.
@@ -494,7 +494,7 @@ TEST_F(SshServe, CredentialsAreComparedWhole) {
               "nul-password:refused\nnul-user:refused\nnul-end:refused\nlong-password:refused\n"
               "long-user:refused\nprefix:refused\nright:ok\n");
     std::string events = srv_events_until("disconnect:1");
-    EXPECT_EQ(events, "authfail:tovu\nauthfail:tovu\nauthfail:tovu\nauthfail:tovu\nauthfail:" + std::string(256, 'u') +
+    EXPECT_EQ(events, "authfail:tovu\nauthfail:tovu\nauthfail:tovu\nauthfail:tovu\nauthfail:" + std::string(40000, 'u') +
                           "\nauthfail:tovu\ndisconnect:1");
 }
 

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -144,6 +145,7 @@ struct BadClient {
     std::size_t hello_len;
     std::ptrdiff_t kex_len;  // -1: close after the server hello
     const char* stage;
+    std::size_t hello_sent = SIZE_MAX;  // fewer body bytes than announced, then close
 };
 
 TEST(TransportHandshake, ServerReportsTheFailingStage) {
@@ -153,6 +155,10 @@ TEST(TransportHandshake, ServerReportsTheFailingStage) {
         {"close after server hello", 32, -1, "read_client_key_exchange"},
         {"short key exchange", 32, 1151, "bad_client_key_exchange_len"},
         {"wrong finished MAC", 32, 1152, "client_finished_mismatch"},
+        // The frame is read whole before its length is judged: one that ends
+        // early is a read failure, whatever length it announced.
+        {"long hello cut short", 33, -1, "read_client_hello", 10},
+        {"hello announcing more than a frame may hold", 67108865, -1, "read_client_hello", 0},
     };
     NetTestDir dir;
     LoopbackServer server(dir.file("host"));
@@ -163,9 +169,17 @@ TEST(TransportHandshake, ServerReportsTheFailingStage) {
         ASSERT_GE(fd, 0);
         FdStream s(fd);
         s.set_deadline(std::chrono::steady_clock::now() + 5s);
-        std::vector<std::uint8_t> hello(c.hello_len, 7);
-        ASSERT_EQ(transport_write_frame(s, hello), "");
-        if (c.hello_len == 32) {
+        if (c.hello_sent != SIZE_MAX) {
+            // The announced length, fewer body bytes, then the end of input.
+            const auto n = static_cast<std::uint32_t>(c.hello_len);
+            std::vector<std::uint8_t> head = {static_cast<std::uint8_t>(n >> 24), static_cast<std::uint8_t>(n >> 16),
+                                              static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n)};
+            head.resize(4 + c.hello_sent, 7);
+            ASSERT_EQ(s.write_all(head), "");
+            ::shutdown(fd, SHUT_WR);
+            EXPECT_NE(transport_read_frame(s).error, "") << c.what;
+        } else if (c.hello_len == 32) {
+            ASSERT_EQ(transport_write_frame(s, std::vector<std::uint8_t>(32, 7)), "");
             FrameRead sh = transport_read_frame(s);
             ASSERT_EQ(sh.error, "") << c.what;
             if (c.kex_len >= 0) {
@@ -175,6 +189,7 @@ TEST(TransportHandshake, ServerReportsTheFailingStage) {
                 EXPECT_NE(transport_read_frame(s).error, "") << c.what;
             }
         } else {
+            ASSERT_EQ(transport_write_frame(s, std::vector<std::uint8_t>(c.hello_len, 7)), "");
             EXPECT_NE(transport_read_frame(s).error, "") << c.what;
         }
         tcp_close(fd);
@@ -249,6 +264,11 @@ std::vector<std::uint8_t> forged_hello() {
     return hello;
 }
 
+std::vector<std::uint8_t> padded(std::vector<std::uint8_t> bytes, std::size_t extra) {
+    bytes.resize(bytes.size() + extra, 0xEE);
+    return bytes;
+}
+
 TEST(TransportHandshake, ClientCodesForBrokenServers) {
     struct Case {
         const char* what;
@@ -259,6 +279,8 @@ TEST(TransportHandshake, ClientCodesForBrokenServers) {
         {"forged signature", forged_hello(), kTransportSignatureInvalid},
         {"1,247-byte hello", std::vector<std::uint8_t>(1247, 1), kTransportFailed},
         {"hello without fields", std::vector<std::uint8_t>(1248, 1), kTransportFailed},
+        // Bytes after the signature field are ignored, however many.
+        {"forged signature, 2 MB after it", padded(forged_hello(), 2u << 20), kTransportSignatureInvalid},
     };
     for (const Case& c : cases) {
         NetTestDir dir;

@@ -99,9 +99,8 @@ int ssh_module_auth(void* session, const char* user, const char* password) {
 }
 
 // What one command gives back, gathered by libssh's callbacks as its
-// packets arrive: standard output and standard error in one stream, in
-// the order the server sent them (as `2>&1` would show them), and the exit
-// status. libssh reports an exit status as an int with -1 for "none",
+// packets arrive: standard output (standard error is read and dropped, so
+// the window keeps moving) and the exit status. libssh reports an exit status as an int with -1 for "none",
 // which hides the status 4294967295; the callback sees every one.
 struct ExecCollect {
     void (*append)(void*, const char*, std::size_t) = nullptr;
@@ -113,9 +112,9 @@ struct ExecCollect {
     std::uint32_t exit_code = 0;
 };
 
-int exec_on_data(ssh_session, ssh_channel, void* data, std::uint32_t len, int, void* userdata) {
+int exec_on_data(ssh_session, ssh_channel, void* data, std::uint32_t len, int is_stderr, void* userdata) {
     auto* e = static_cast<ExecCollect*>(userdata);
-    if (e->over_cap) return static_cast<int>(len);
+    if (is_stderr || e->over_cap) return static_cast<int>(len);
     e->total += len;
     if (e->total > e->cap) {
         e->over_cap = true;
