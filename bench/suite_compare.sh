@@ -11,20 +11,16 @@
 # programs (default: all); TOVU_BIN names the tovudesk executable (default
 # the release build's). Build first: bash scripts/build.sh release
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
+. "$(dirname "$0")/lib.sh"
 suite="$root/bench/suite"
 bin="${TOVU_BIN:-$root/build/release/src/app/tovudesk}"
-runs="${BENCH_RUNS:-5}"
 python="${BENCH_PYTHON:-/usr/bin/python3}"
-[ -x "$bin" ] || { echo "no tovudesk at $bin (build the release flavour)" >&2; exit 1; }
-for tool in lua5.4 luajit "$python"; do
-  command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 1; }
-done
+bench_need_exe "$bin" "build the release flavour"
+bench_need_tools lua5.4 luajit "$python"
 programs="${BENCH_PROGRAMS:-$(cd "$suite" && ls -d */ | tr -d /)}"
 runners="tovu_jit tovu_interp lua5.4 luajit luajit_joff python"
 
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+bench_work_folder
 
 # Each tovu program in a run folder of its own: the executable beside
 # tovu/main.tovu, as it is shipped.
@@ -49,7 +45,7 @@ command_of() {  # program runner -> its command line
 # CPU milliseconds of one run; its standard output goes to $2.
 cpu_ms() {
   local cmd="$1" out="$2"
-  if command -v perf >/dev/null && perf stat -x, -e task-clock true >/dev/null 2>&1; then
+  if bench_perf_ok; then
     (cd "$(dirname "$out")" && perf stat -x, -e task-clock -o "$out.stat" $cmd >"$out" 2>/dev/null) || true
     awk -F, '/task-clock/ { printf "%.1f\n", $1 }' "$out.stat"
   else
@@ -58,7 +54,7 @@ cpu_ms() {
   fi
 }
 
-echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "load average before: $(bench_load)"
 for round in $(seq "$runs"); do
   for p in $programs; do
     for r in $runners; do
@@ -75,13 +71,9 @@ for round in $(seq "$runs"); do
     fi
   done
 done
-echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "load average after: $(bench_load)"
 
-awk -v progs="$programs" -v names="$runners" '
-  function median(a, n,   i, j, t) {
-    for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
-    return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
-  }
+awk -v progs="$programs" -v names="$runners" "$bench_awk_median"'
   { k = $1 SUBSEP $2; n[k]++; t[k, n[k]] = $3 }
   END {
     np = split(progs, P, " "); nr = split(names, R, " ")
