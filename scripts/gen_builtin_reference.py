@@ -134,14 +134,19 @@ def anchor(heading):
     return slug
 
 
+def md(text):
+    # The rows are plain text; a "<" could open an HTML tag in the document.
+    return text.replace("<", "&lt;")
+
+
 def entry(b, rows):
     row = rows.get(b["name"])
-    args = "" if row is None or row["args"] == "-" else row["args"]
+    args = "" if row is None or row["args"] == "-" else md(row["args"])
     head = f"- **`{b['name']}`**({args})"
     if row is None:
         text = f"{head}: {NOT_DESCRIBED}."
     else:
-        text = f"{head} → {row['answer'].rstrip('.')}. {row['does']}"
+        text = f"{head} → {md(row['answer'].rstrip('.'))}. {md(row['does'])}"
     notes = []
     if b["cap"]:
         notes.append(f"needs {b['cap']}")
