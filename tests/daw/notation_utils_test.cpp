@@ -50,9 +50,6 @@ TEST(NotationUtils, ImportWordsRanksAndSteps) {
     EXPECT_EQ(import_match_word(e, "nova", "fourth"), &e[3]);
     EXPECT_EQ(import_match_word(e, "nova", " "), nullptr);
     EXPECT_EQ(import_match_word(e, "drum", "bass"), nullptr);
-    EXPECT_EQ(soundcat_category_of_role("bass"), 0);
-    EXPECT_EQ(soundcat_category_of_role("Bass"), 9);
-    EXPECT_EQ(soundcat_category_of_role("any"), 8);
     EXPECT_EQ(diatonic_step_key(35), 60);
     EXPECT_EQ(diatonic_step_key(-1), 0);
     EXPECT_EQ(diatonic_step_key(0), 0);

@@ -56,14 +56,6 @@ const ImportCatalogueEntry* import_match_word(const std::vector<ImportCatalogueE
     return nullptr;
 }
 
-int soundcat_category_of_role(std::string_view word) {
-    static constexpr std::string_view kRoles[] = {"bass", "lead", "chords", "pad", "pluck", "fx", "drums", "voice", "any"};
-    for (int i = 0; i < 9; ++i) {
-        if (word == kRoles[i]) return i;
-    }
-    return 9;
-}
-
 std::uint8_t diatonic_step_key(std::int64_t step) {
     static constexpr int kOffsets[7] = {0, 2, 4, 5, 7, 9, 11};
     std::int64_t octave = step / 7 - (step % 7 < 0 ? 1 : 0);

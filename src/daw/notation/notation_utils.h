@@ -45,10 +45,6 @@ struct ImportCatalogueEntry {
 const ImportCatalogueEntry* import_match_word(const std::vector<ImportCatalogueEntry>& entries, std::string_view kind,
                                               std::string_view word);
 
-// 0 bass, 1 lead, 2 chords, 3 pad, 4 pluck, 5 fx, 6 drums, 7 voice, 8 any,
-// 9 anything else.
-int soundcat_category_of_role(std::string_view word);
-
 // The MIDI key of a major-scale step counted from C-1 (step 35 is C4, 60).
 std::uint8_t diatonic_step_key(std::int64_t step);
 
