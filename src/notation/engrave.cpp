@@ -1,12 +1,12 @@
-#include "daw/notation/engrave.h"
+#include "notation/engrave.h"
 
 #include <algorithm>
 #include <cmath>
 #include <compare>
 #include <limits>
 
-#include "daw/notation/engrave_staff.h"
-#include "daw/notation/svg_format.h"
+#include "notation/engrave_staff.h"
+#include "notation/svg_format.h"
 #include "text/text_case.h"
 #include "text/utf8.h"
 

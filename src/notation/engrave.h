@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "daw/notation/lyric_mark.h"
-#include "daw/notation/sheet_options.h"
-#include "daw/notation/staff_plan.h"
+#include "notation/lyric_mark.h"
+#include "notation/sheet_options.h"
+#include "notation/staff_plan.h"
 #include "daw/project/model.h"
 
 namespace tovu::daw::notation {

@@ -1,4 +1,4 @@
-#include "daw/notation/engrave_staff.h"
+#include "notation/engrave_staff.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,8 +7,8 @@
 #include <optional>
 #include <utility>
 
-#include "daw/notation/note_colours.h"
-#include "daw/notation/svg_format.h"
+#include "notation/note_colours.h"
+#include "notation/svg_format.h"
 
 namespace tovu::daw::notation {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "daw/notation/engrave.h"
+#include "notation/engrave.h"
 
 namespace tovu::daw::notation {
 

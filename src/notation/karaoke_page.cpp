@@ -1,12 +1,12 @@
-#include "daw/notation/karaoke_page.h"
+#include "notation/karaoke_page.h"
 
 #include <charconv>
 #include <cstdio>
 #include <span>
 
-#include "daw/notation/note_colours.h"
-#include "daw/notation/score_fonts.h"
-#include "daw/notation/svg_format.h"
+#include "notation/note_colours.h"
+#include "notation/score_fonts.h"
+#include "notation/svg_format.h"
 #include "text/text_case.h"
 #include "text/utf8.h"
 
@@ -15,7 +15,7 @@ namespace tovu::daw::notation {
 namespace {
 
 constexpr const char* kTemplate =
-#include "daw/notation/karaoke_page_template.inc"
+#include "notation/karaoke_page_template.inc"
     ;
 
 std::string karaoke_page_fixed(double v, int decimals) {

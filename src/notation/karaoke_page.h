@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "daw/notation/karaoke_style.h"
-#include "daw/notation/karaoke_timing.h"
+#include "notation/karaoke_style.h"
+#include "notation/karaoke_timing.h"
 
 namespace tovu::daw::notation {
 

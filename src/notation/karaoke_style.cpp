@@ -1,11 +1,11 @@
-#include "daw/notation/karaoke_style.h"
+#include "notation/karaoke_style.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
 
-#include "daw/notation/karaoke_timing.h"
+#include "notation/karaoke_timing.h"
 #include "text/ascii_trim.h"
 
 namespace tovu::daw::notation {

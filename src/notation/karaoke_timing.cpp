@@ -1,14 +1,14 @@
-#include "daw/notation/karaoke_timing.h"
+#include "notation/karaoke_timing.h"
 
 #include <algorithm>
 #include <cmath>
 #include <compare>
 #include <limits>
 
-#include "daw/notation/lyric_tracks.h"
+#include "notation/lyric_tracks.h"
 #include "lyrics/lyric_fit.h"
 #include "text/text_case.h"
-#include "daw/notation/svg_format.h"
+#include "notation/svg_format.h"
 #include "platform/number_cast.h"
 #include "text/ascii_trim.h"
 

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "daw/notation/lyric_mark.h"
+#include "notation/lyric_mark.h"
 #include "daw/project/model.h"
 
 namespace tovu::daw::notation {

@@ -1,10 +1,10 @@
-#include "daw/notation/karaoke_writers.h"
+#include "notation/karaoke_writers.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
-#include "daw/notation/note_colours.h"
+#include "notation/note_colours.h"
 #include "platform/number_cast.h"
 #include "seqhelp/command_lines.h"
 #include "text/text_case.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "daw/notation/karaoke_style.h"
-#include "daw/notation/karaoke_timing.h"
+#include "notation/karaoke_style.h"
+#include "notation/karaoke_timing.h"
 
 namespace tovu::daw::notation {
 

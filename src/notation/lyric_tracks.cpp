@@ -1,4 +1,4 @@
-#include "daw/notation/lyric_tracks.h"
+#include "notation/lyric_tracks.h"
 
 namespace tovu::daw::notation {
 

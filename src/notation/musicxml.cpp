@@ -1,4 +1,4 @@
-#include "daw/notation/musicxml.h"
+#include "notation/musicxml.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "daw/bundle/zip_writer.h"
-#include "daw/notation/svg_format.h"
+#include "notation/svg_format.h"
 #include "platform/number_cast.h"
 #include "text/xml_text.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "daw/notation/lyric_mark.h"
-#include "daw/notation/sheet_options.h"
+#include "notation/lyric_mark.h"
+#include "notation/sheet_options.h"
 #include "daw/project/model.h"
 
 namespace tovu::daw::notation {

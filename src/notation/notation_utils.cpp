@@ -1,4 +1,4 @@
-#include "daw/notation/notation_utils.h"
+#include "notation/notation_utils.h"
 
 #include <cmath>
 #include <filesystem>

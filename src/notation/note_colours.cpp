@@ -1,9 +1,9 @@
-#include "daw/notation/note_colours.h"
+#include "notation/note_colours.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "daw/notation/svg_format.h"
+#include "notation/svg_format.h"
 
 namespace tovu::daw::notation {
 

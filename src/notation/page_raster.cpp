@@ -1,4 +1,4 @@
-#include "daw/notation/page_raster.h"
+#include "notation/page_raster.h"
 
 #include <cstring>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "daw/notation/pdf_print.h"
+#include "notation/pdf_print.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "daw/notation/score_fonts.h"
+#include "notation/score_fonts.h"
 
 #include <filesystem>
 

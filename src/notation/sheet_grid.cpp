@@ -1,12 +1,12 @@
-#include "daw/notation/sheet_grid.h"
+#include "notation/sheet_grid.h"
 
 #include <algorithm>
 #include <cmath>
 #include <compare>
 
-#include "daw/notation/note_colours.h"
-#include "daw/notation/sheet_layout.h"
-#include "daw/notation/svg_format.h"
+#include "notation/note_colours.h"
+#include "notation/sheet_layout.h"
+#include "notation/svg_format.h"
 
 namespace tovu::daw::notation {
 

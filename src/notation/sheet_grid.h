@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "daw/notation/engrave.h"
-#include "daw/notation/lyric_mark.h"
-#include "daw/notation/staff_plan.h"
+#include "notation/engrave.h"
+#include "notation/lyric_mark.h"
+#include "notation/staff_plan.h"
 #include "daw/project/model.h"
 
 namespace tovu::daw::notation {

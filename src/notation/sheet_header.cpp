@@ -1,9 +1,9 @@
 #include <cmath>
 #include <string>
 
-#include "daw/notation/note_colours.h"
-#include "daw/notation/sheet_layout.h"
-#include "daw/notation/svg_format.h"
+#include "notation/note_colours.h"
+#include "notation/sheet_layout.h"
+#include "notation/svg_format.h"
 #include "platform/number_cast.h"
 
 namespace tovu::daw::notation {

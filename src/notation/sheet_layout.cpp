@@ -1,12 +1,12 @@
-#include "daw/notation/sheet_layout.h"
+#include "notation/sheet_layout.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "daw/notation/sheet_grid.h"
-#include "daw/notation/sheet_pages.h"
-#include "daw/notation/staff_plan.h"
-#include "daw/notation/svg_format.h"
+#include "notation/sheet_grid.h"
+#include "notation/sheet_pages.h"
+#include "notation/staff_plan.h"
+#include "notation/svg_format.h"
 #include "platform/number_cast.h"
 
 namespace tovu::daw::notation {

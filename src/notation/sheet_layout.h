@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "daw/notation/engrave.h"
-#include "daw/notation/lyric_mark.h"
-#include "daw/notation/sheet_options.h"
+#include "notation/engrave.h"
+#include "notation/lyric_mark.h"
+#include "notation/sheet_options.h"
 #include "daw/project/model.h"
 
 namespace tovu::daw::notation {

@@ -1,4 +1,4 @@
-#include "daw/notation/sheet_options.h"
+#include "notation/sheet_options.h"
 
 #include <optional>
 

@@ -1,4 +1,4 @@
-#include "daw/notation/sheet_pages.h"
+#include "notation/sheet_pages.h"
 
 #include <algorithm>
 #include <cmath>

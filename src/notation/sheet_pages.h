@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "daw/notation/staff_plan.h"
+#include "notation/staff_plan.h"
 #include "daw/project/model.h"
 
 namespace tovu::daw::notation {

@@ -1,4 +1,4 @@
-#include "daw/notation/staff_plan.h"
+#include "notation/staff_plan.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "daw/notation/svg_format.h"
+#include "notation/svg_format.h"
 
 #include "text/xml_text.h"
 

@@ -1,12 +1,12 @@
-#include "daw/notation/tracker_sheet.h"
+#include "notation/tracker_sheet.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 
-#include "daw/notation/karaoke_timing.h"
-#include "daw/notation/svg_format.h"
+#include "notation/karaoke_timing.h"
+#include "notation/svg_format.h"
 #include "platform/number_cast.h"
 #include "text/xml_text.h"
 

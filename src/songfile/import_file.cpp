@@ -1,7 +1,7 @@
-#include "daw/import/import_file.h"
+#include "songfile/import_file.h"
 
 #include "daw/import/flp_import.h"
-#include "daw/import/tracker_import.h"
+#include "tracker/tracker_import.h"
 #include "daw/midi/midi_import.h"
 
 namespace tovu::daw {

@@ -1,11 +1,11 @@
-#include "daw/import/import_job.h"
+#include "songfile/import_job.h"
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <set>
 
-#include "daw/import/import_file.h"
+#include "songfile/import_file.h"
 #include "daw/project/audio_load.h"
 #include "platform/file_read.h"
 

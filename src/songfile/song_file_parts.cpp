@@ -1,9 +1,9 @@
-#include "daw/import/song_file_parts.h"
+#include "songfile/song_file_parts.h"
 
 #include <span>
 #include <variant>
 
-#include "daw/import/import_file.h"
+#include "songfile/import_file.h"
 #include "platform/file_read.h"
 
 namespace tovu::daw {

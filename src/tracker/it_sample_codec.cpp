@@ -2,7 +2,7 @@
 // of deltas (integrated twice in the 2.15 variant).
 #include <algorithm>
 
-#include "daw/import/tracker_read.h"
+#include "tracker/tracker_read.h"
 
 namespace tovu::daw::tracker {
 

@@ -1,5 +1,5 @@
 // The effect columns of every module format, decoded into one vocabulary.
-#include "daw/import/tracker_read.h"
+#include "tracker/tracker_read.h"
 
 namespace tovu::daw::tracker {
 

@@ -1,4 +1,4 @@
-#include "daw/import/tracker_import.h"
+#include "tracker/tracker_import.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "daw/import/tracker_playback.h"
+#include "tracker/tracker_playback.h"
 #include "daw/sampler/sampler_config.h"
 #include "platform/atomic_file.h"
 #include "seqhelp/sample_format_steps.h"

@@ -12,7 +12,7 @@
 #include <variant>
 
 #include "daw/import/import_result.h"
-#include "daw/import/tracker_module.h"
+#include "tracker/tracker_module.h"
 
 namespace tovu::daw::tracker {
 

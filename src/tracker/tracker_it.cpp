@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "daw/import/tracker_read.h"
+#include "tracker/tracker_read.h"
 
 namespace tovu::daw::tracker {
 

@@ -2,7 +2,7 @@
 // 64-row patterns of 4-byte cells, 8-bit sample data.
 #include <algorithm>
 
-#include "daw/import/tracker_read.h"
+#include "tracker/tracker_read.h"
 
 namespace tovu::daw::tracker {
 

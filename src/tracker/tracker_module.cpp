@@ -1,9 +1,9 @@
-#include "daw/import/tracker_module.h"
+#include "tracker/tracker_module.h"
 #include "seqhelp/tracker_fields.h"
 
 #include <cmath>
 
-#include "daw/import/tracker_read.h"
+#include "tracker/tracker_read.h"
 
 namespace tovu::daw::tracker {
 

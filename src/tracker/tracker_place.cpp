@@ -10,7 +10,7 @@
 #include <map>
 #include <optional>
 
-#include "daw/import/tracker_plan_detail.h"
+#include "tracker/tracker_plan_detail.h"
 #include "daw/project/model.h"
 
 namespace tovu::daw::tracker::detail {

@@ -1,4 +1,4 @@
-#include "daw/import/tracker_plan.h"
+#include "tracker/tracker_plan.h"
 
 #include <algorithm>
 #include <charconv>
@@ -8,8 +8,8 @@
 #include <set>
 
 #include "daw/engine/engine.h"
-#include "daw/import/tracker_import.h"
-#include "daw/import/tracker_plan_detail.h"
+#include "tracker/tracker_import.h"
+#include "tracker/tracker_plan_detail.h"
 #include "daw/project/doc_lists.h"
 #include "daw/project/model.h"
 #include "platform/number_cast.h"

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "daw/import/tracker_export.h"
+#include "tracker/tracker_export.h"
 
 namespace tovu::daw {
 struct DawEngine;

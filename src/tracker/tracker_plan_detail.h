@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "daw/import/tracker_plan.h"
+#include "tracker/tracker_plan.h"
 
 namespace tovu::daw {
 struct Project;

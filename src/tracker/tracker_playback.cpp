@@ -1,4 +1,4 @@
-#include "daw/import/tracker_playback.h"
+#include "tracker/tracker_playback.h"
 
 #include <algorithm>
 #include <cmath>

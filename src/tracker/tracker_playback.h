@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "daw/import/tracker_module.h"
+#include "tracker/tracker_module.h"
 #include "daw/project/model.h"
 
 namespace tovu::daw::tracker {

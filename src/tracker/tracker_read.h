@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "daw/import/tracker_module.h"
+#include "tracker/tracker_module.h"
 
 namespace tovu::daw::tracker {
 

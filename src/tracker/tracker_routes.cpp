@@ -5,7 +5,7 @@
 #include <map>
 #include <set>
 
-#include "daw/import/tracker_plan_detail.h"
+#include "tracker/tracker_plan_detail.h"
 
 namespace tovu::daw::tracker::detail {
 

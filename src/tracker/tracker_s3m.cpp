@@ -2,7 +2,7 @@
 // disabled channels left out and the rest numbered densely.
 #include <algorithm>
 
-#include "daw/import/tracker_read.h"
+#include "tracker/tracker_read.h"
 
 namespace tovu::daw::tracker {
 

@@ -6,7 +6,7 @@
 #include <map>
 #include <set>
 
-#include "daw/import/tracker_plan_detail.h"
+#include "tracker/tracker_plan_detail.h"
 #include "daw/inst/instrument.h"
 #include "platform/number_cast.h"
 

@@ -8,7 +8,7 @@
 
 #include "daw/engine/engine.h"
 #include "daw/engine/render.h"
-#include "daw/import/tracker_plan_detail.h"
+#include "tracker/tracker_plan_detail.h"
 #include "daw/project/model.h"
 #include "platform/number_cast.h"
 #include "seqhelp/timing_key_steps.h"

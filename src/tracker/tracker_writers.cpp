@@ -4,7 +4,7 @@
 #include <cstring>
 #include <set>
 
-#include "daw/import/tracker_export.h"
+#include "tracker/tracker_export.h"
 
 namespace tovu::daw::tracker {
 

@@ -2,7 +2,7 @@
 // 96-note sample map and envelopes, delta-coded samples.
 #include <algorithm>
 
-#include "daw/import/tracker_read.h"
+#include "tracker/tracker_read.h"
 #include "seqhelp/tracker_fields.h"
 
 namespace tovu::daw::tracker {

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "audio_check.h"
-#include "daw/notation/karaoke_page.h"
-#include "daw/notation/karaoke_style.h"
-#include "daw/notation/karaoke_timing.h"
-#include "daw/notation/karaoke_writers.h"
-#include "daw/notation/score_fonts.h"
+#include "daw/audio_check.h"
+#include "notation/karaoke_page.h"
+#include "notation/karaoke_style.h"
+#include "notation/karaoke_timing.h"
+#include "notation/karaoke_writers.h"
+#include "notation/score_fonts.h"
 
 namespace tovu::daw::notation {
 namespace {

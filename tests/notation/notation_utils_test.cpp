@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "daw/notation/notation_utils.h"
-#include "daw/notation/score_fonts.h"
+#include "notation/notation_utils.h"
+#include "notation/score_fonts.h"
 
 namespace tovu::daw::notation {
 namespace {

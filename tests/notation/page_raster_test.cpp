@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "daw/notation/page_raster.h"
+#include "notation/page_raster.h"
 #include "platform/file_read.h"
 
 namespace {

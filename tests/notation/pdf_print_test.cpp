@@ -9,8 +9,8 @@
 #include <map>
 #include <string>
 
-#include "audio_check.h"
-#include "daw/notation/pdf_print.h"
+#include "daw/audio_check.h"
+#include "notation/pdf_print.h"
 
 namespace tovu::daw::notation {
 namespace {

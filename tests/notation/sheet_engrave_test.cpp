@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "daw/notation/engrave.h"
-#include "daw/notation/note_colours.h"
-#include "daw/notation/staff_plan.h"
-#include "daw/notation/svg_format.h"
+#include "notation/engrave.h"
+#include "notation/note_colours.h"
+#include "notation/staff_plan.h"
+#include "notation/svg_format.h"
 
 namespace tovu::daw::notation {
 namespace {

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "daw/notation/sheet_layout.h"
-#include "daw/notation/sheet_grid.h"
+#include "notation/sheet_layout.h"
+#include "notation/sheet_grid.h"
 
 namespace tovu::daw::notation {
 namespace {

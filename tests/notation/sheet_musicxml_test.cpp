@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "audio_check.h"
-#include "daw/notation/musicxml.h"
-#include "daw/notation/sheet_options.h"
+#include "daw/audio_check.h"
+#include "notation/musicxml.h"
+#include "notation/sheet_options.h"
 
 namespace tovu::daw::notation {
 namespace {

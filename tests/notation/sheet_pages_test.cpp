@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "audio_check.h"
-#include "daw/notation/engrave.h"
-#include "daw/notation/sheet_pages.h"
+#include "daw/audio_check.h"
+#include "notation/engrave.h"
+#include "notation/sheet_pages.h"
 
 namespace tovu::daw::notation {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "daw/notation/tracker_sheet.h"
+#include "notation/tracker_sheet.h"
 
 namespace tovu::daw::notation {
 namespace {

@@ -1,8 +1,8 @@
-#include "daw/import/import_file.h"
+#include "songfile/import_file.h"
 #include "daw/import/import_helpers.h"
-#include "daw/import/import_job.h"
+#include "songfile/import_job.h"
 #include "daw/midi/smf_writer.h"
-#include "flp_fixture.h"
+#include "daw/flp_fixture.h"
 
 #include <gtest/gtest.h>
 

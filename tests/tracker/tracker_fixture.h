@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "test_files.h"
+#include "daw/test_files.h"
 
 namespace tovu::daw::tracker::test_data {
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "daw/import/import_file.h"
-#include "daw/import/tracker_import.h"
-#include "daw/import/tracker_playback.h"
+#include "songfile/import_file.h"
+#include "tracker/tracker_import.h"
+#include "tracker/tracker_playback.h"
 #include "daw/sampler/sampler_config.h"
-#include "test_files.h"
+#include "daw/test_files.h"
 #include "tracker_fixture.h"
 
 namespace tovu::daw::tracker {

@@ -1,6 +1,6 @@
 // The tracker export planner: which sounds become samples, how notes reach
 // them, where they land on rows and channels, and the compromises it reports.
-#include "daw/import/tracker_plan.h"
+#include "tracker/tracker_plan.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +8,11 @@
 #include <cmath>
 #include <numbers>
 
-#include "daw/import/tracker_import.h"
+#include "tracker/tracker_import.h"
 #include "daw/project/audio_source.h"
 #include "daw/project/model.h"
-#include "test_files.h"
-#include "engine_fixtures.h"
+#include "daw/test_files.h"
+#include "daw/engine_fixtures.h"
 
 namespace tovu::daw::tracker {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "daw/import/tracker_module.h"
-#include "daw/import/tracker_read.h"
+#include "tracker/tracker_module.h"
+#include "tracker/tracker_read.h"
 #include "tracker_fixture.h"
 
 namespace tovu::daw::tracker {

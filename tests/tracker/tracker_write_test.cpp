@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "daw/import/tracker_export.h"
-#include "daw/import/tracker_module.h"
-#include "daw/import/tracker_playback.h"
+#include "tracker/tracker_export.h"
+#include "tracker/tracker_module.h"
+#include "tracker/tracker_playback.h"
 #include "platform/atomic_file.h"
 #include "platform/process_runner.h"
-#include "test_files.h"
+#include "daw/test_files.h"
 
 namespace tovu::daw::tracker {
 namespace {
