@@ -106,13 +106,13 @@ def tidy_heading(text):
     return text
 
 
-def read_rows(known, aliases):
+def read_rows(known, aliases, rows_dir=ROWS_DIR):
     rows, errors = {}, []
-    for path in sorted(ROWS_DIR.glob("*.txt")):
+    for path in sorted(Path(rows_dir).glob("*.txt")):
         for line_no, line in enumerate(path.read_text(encoding="utf-8").splitlines(), 1):
             if not line.strip() or line.startswith("#"):
                 continue
-            where = f"{path.relative_to(ROOT)}:{line_no}"
+            where = f"{path.relative_to(ROOT) if path.is_relative_to(ROOT) else path}:{line_no}"
             fields = [f.strip() for f in line.split(" | ")]
             if len(fields) != 4 or not all(fields):
                 errors.append(f"{where}: not a row of four fields: {line}")
@@ -264,4 +264,5 @@ def main(argv):
     TARGET.write_text(text, encoding="utf-8")
 
 
-main(sys.argv[1:])
+if __name__ == "__main__":
+    main(sys.argv[1:])
