@@ -19,8 +19,8 @@
 #include <string_view>
 #include <vector>
 
-#include "builtins/assist_commands.h"
-#include "builtins/daw_commands.h"
+#include "builtins/daw/assist_commands.h"
+#include "builtins/daw/daw_commands.h"
 #include "builtins/families.h"
 #include "gfx/shape_mesh.h"
 #include "runtime/builtin_table.h"
