@@ -9,3 +9,9 @@ if(Python3_Interpreter_FOUND)
             README.md docs/ARCHITECTURE.md docs/TESTING.md)
   set_tests_properties(docs_commands PROPERTIES LABELS docs TIMEOUT 900)
 endif()
+# The check itself: each way a document's command goes stale is caught.
+if(Python3_Interpreter_FOUND)
+  add_test(NAME docs_commands_selftest
+    COMMAND "${Python3_EXECUTABLE}" "${CMAKE_CURRENT_LIST_DIR}/doc_commands_selftest.py" "${PROJECT_SOURCE_DIR}")
+  set_tests_properties(docs_commands_selftest PROPERTIES LABELS docs)
+endif()

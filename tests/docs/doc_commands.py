@@ -94,7 +94,7 @@ def in_list(lines, i):
     return False
 
 
-def check_links(doc_path, root, text, problems):
+def check_links(doc_path, name, text, problems):
     for number, line in enumerate(text.splitlines(), 1):
         for target in LINK.findall(line):
             if re.match(r"^[a-z]+:", target) or target.startswith("#"):
@@ -104,7 +104,7 @@ def check_links(doc_path, root, text, problems):
                 continue
             resolved = (doc_path.parent / path).resolve()
             if not resolved.exists():
-                problems.append(f"{doc_path.relative_to(root)}:{number}: link to {target}, which does not exist")
+                problems.append(f"{name}:{number}: link to {target}, which does not exist")
 
 
 def build_flavours(root):
@@ -205,25 +205,19 @@ def run_block(block, root, dist, home, problems):
     return done.stdout.decode(errors="replace")
 
 
-def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--root", required=True)
-    ap.add_argument("--dist", required=True)
-    ap.add_argument("--work")
-    ap.add_argument("docs", nargs="+")
-    a = ap.parse_args()
-    root = pathlib.Path(a.root).resolve()
-    dist = pathlib.Path(a.dist).resolve()
+def check_documents(root, dist, names, work_parent=None):
+    """The problems found in the documents `names` (paths relative to root,
+    or absolute), and the counts of what was checked."""
     flavours = build_flavours(root)
     problems = []
     counts = {"run": 0, "check": 0, "output": 0, "file": 0}
-    work = pathlib.Path(tempfile.mkdtemp(prefix="doc_commands_", dir=a.work))
+    work = pathlib.Path(tempfile.mkdtemp(prefix="doc_commands_", dir=work_parent))
     try:
-        for name in a.docs:
+        for index, name in enumerate(names):
             doc_path = root / name
             text = doc_path.read_text(encoding="utf-8")
-            check_links(doc_path, root, text, problems)
-            home = work / re.sub(r"[^A-Za-z0-9]", "_", name)
+            check_links(doc_path, name, text, problems)
+            home = work / f"home{index}"
             home.mkdir()
             last_output = None
             for block in read_blocks(name, text, problems):
@@ -248,16 +242,26 @@ def main():
                 elif block.tags and block.tags[0].startswith("file="):
                     counts["file"] += 1
                     target = block.tags[0][len("file="):]
-                    if target.startswith("~/"):
-                        path = home / target[2:]
-                    else:
-                        path = root / target
+                    if not target.startswith("~/"):
                         problems.append(f"{block.where()}: file blocks write below ~ only")
                         continue
+                    path = home / target[2:]
                     path.parent.mkdir(parents=True, exist_ok=True)
                     path.write_text(block.text, encoding="utf-8")
     finally:
         shutil.rmtree(work, ignore_errors=True)
+    return problems, counts
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--root", required=True)
+    ap.add_argument("--dist", required=True)
+    ap.add_argument("--work")
+    ap.add_argument("docs", nargs="+")
+    a = ap.parse_args()
+    root = pathlib.Path(a.root).resolve()
+    problems, counts = check_documents(root, pathlib.Path(a.dist).resolve(), a.docs, a.work)
     if problems:
         print("\n".join(problems))
         return 1
