@@ -331,6 +331,15 @@ platform::ProcessResult run_paramiko(std::uint16_t port, const char* scenario) {
                                   scenario});
 }
 
+// The same, with each refused login answered after 10 ms instead of the
+// second a guesser is made to wait, so that many refusals fit in a test.
+platform::ProcessResult run_paramiko_quick_refusals(std::uint16_t port, const char* scenario) {
+    SshSessionHandler::set_refusal_delay(10ms);
+    platform::ProcessResult result = run_paramiko(port, scenario);
+    SshSessionHandler::set_refusal_delay(1000ms);
+    return result;
+}
+
 // Answers what the paramiko client sends until it ends.
 std::vector<std::string> srv_respond_until(platform::ProcessResult& result, std::thread& client) {
     std::vector<std::string> inbox;
@@ -466,11 +475,9 @@ TEST_F(SshServe, OpensshInputWithoutATerminalArrivesByLine) {
 }
 
 TEST_F(SshServe, TenRefusalsEndTheConnection) {
-    SshSessionHandler::set_refusal_delay(10ms);
     std::uint16_t port = serve();
     ASSERT_NE(port, 0);
-    auto result = run_paramiko(port, "brute");
-    SshSessionHandler::set_refusal_delay(1000ms);
+    auto result = run_paramiko_quick_refusals(port, "brute");
     if (result.out == "skip\n") GTEST_SKIP() << "paramiko unavailable";
     std::string want;
     for (int i = 0; i < 10; ++i) want += "attempt:refused\n";
@@ -484,11 +491,9 @@ TEST_F(SshServe, TenRefusalsEndTheConnection) {
 // What a NUL would cut short, and names or passwords longer than the
 // configured ones, are refused like any wrong login.
 TEST_F(SshServe, CredentialsAreComparedWhole) {
-    SshSessionHandler::set_refusal_delay(10ms);
     std::uint16_t port = serve();
     ASSERT_NE(port, 0);
-    auto result = run_paramiko(port, "credentials");
-    SshSessionHandler::set_refusal_delay(1000ms);
+    auto result = run_paramiko_quick_refusals(port, "credentials");
     if (result.out == "skip\n") GTEST_SKIP() << "paramiko unavailable";
     EXPECT_EQ(result.out,
               "nul-password:refused\nnul-user:refused\nnul-end:refused\nlong-password:refused\n"
