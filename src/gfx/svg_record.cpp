@@ -58,13 +58,13 @@ std::string svg_circle_element(double cx, double cy, double r, std::string_view 
 
 std::string svg_line_element(double x1, double y1, double x2, double y2, std::string_view stroke, double width) {
   return "<line" + attr("x1", svg_fixed(x1, 1)) + attr("y1", svg_fixed(y1, 1)) + attr("x2", svg_fixed(x2, 1)) +
-         attr("y2", svg_fixed(y2, 1)) + attr("stroke", text::xml_escape(stroke)) + attr("stroke-width", svg_fixed(width, 1)) +
-         "/>";
+         attr("y2", svg_fixed(y2, 1)) + attr("stroke", text::xml_escape(stroke)) +
+         attr("stroke-width", svg_fixed(width, 1)) + "/>";
 }
 
 std::string svg_polyline_element(std::string_view points, std::string_view stroke, double width) {
-  return "<polyline" + attr("points", text::xml_escape(points)) + attr("fill", "none") + attr("stroke", text::xml_escape(stroke)) +
-         attr("stroke-width", svg_fixed(width, 1)) + "/>";
+  return "<polyline" + attr("points", text::xml_escape(points)) + attr("fill", "none") +
+         attr("stroke", text::xml_escape(stroke)) + attr("stroke-width", svg_fixed(width, 1)) + "/>";
 }
 
 std::string svg_text_element(double x, double y, std::string_view text, std::string_view fill, double size) {

@@ -89,8 +89,10 @@ std::optional<std::string> check_function(const FunctionIndex& functions, const 
                 if (o.reads_local() && o.local >= nlocals) return "undeclared local in " + f.name;
                 // A closure's function is reached only through the values
                 // "__tovu_closure" makes, never by its name.
-                if (o.tag == mir::MirConstant::FnRef && is_closure_name(o.constant.text)) return "closure name in " + f.name;
-                if (o.tag == mir::MirConstant::Name || o.tag == mir::MirOperand::kAbsent) return "operand form in " + f.name;
+                if (o.tag == mir::MirConstant::FnRef && is_closure_name(o.constant.text))
+                    return "closure name in " + f.name;
+                if (o.tag == mir::MirConstant::Name || o.tag == mir::MirOperand::kAbsent)
+                    return "operand form in " + f.name;
             }
             if (s.kind == mir::MirStatementKind::Call && s.callee().tag == mir::MirConstant::FnRef &&
                 s.callee().constant.text == mir::kMakeClosure) {

@@ -9,7 +9,9 @@ namespace tovu::jit {
 
 namespace {
 
-bool is_num_const(const mir::MirOperand& o) { return o.tag == mir::MirConstant::Int || o.tag == mir::MirConstant::Float; }
+bool is_num_const(const mir::MirOperand& o) {
+    return o.tag == mir::MirConstant::Int || o.tag == mir::MirConstant::Float;
+}
 
 bool flag_of(const std::unordered_map<std::string, std::size_t>& index, const std::vector<std::vector<char>>& flags,
              const std::string& fn, mir::LocalId l) {

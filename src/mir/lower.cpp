@@ -560,8 +560,8 @@ constexpr std::size_t kMaxMaybeCaptures = 3;
 
 // One branch after another; `ends` gets the binding states of each branch
 // that reaches the join.
-void lower_if(const lang::Expr& cond, const lang::Block& then, std::size_t elseif_from, const lang::IfExpr& whole, LocalId r,
-              BlockId join, Ctx& c, std::vector<std::vector<Bound>>& ends) {
+void lower_if(const lang::Expr& cond, const lang::Block& then, std::size_t elseif_from, const lang::IfExpr& whole,
+              LocalId r, BlockId join, Ctx& c, std::vector<std::vector<Bound>>& ends) {
     MirOperand cv = lower_expr(cond, c);
     const std::vector<Bound> after_cond = c.states();
     BlockId tb = c.new_block();
@@ -1036,7 +1036,8 @@ MirProgram lower_program(const lang::Program& items, bool standalone, const std:
     for (const lang::Item& it : items) {
         const auto* b = std::get_if<lang::BindItem>(&it.node);
         if (!b) continue;
-        if (!entry || b->name == *entry || b->name == "__main__") entry_list.push_back(lang::Stmt{lang::BindStmt{b->name, b->value}});
+        if (!entry || b->name == *entry || b->name == "__main__")
+            entry_list.push_back(lang::Stmt{lang::BindStmt{b->name, b->value}});
     }
 
     if (!entry_list.empty()) {

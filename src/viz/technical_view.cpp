@@ -230,22 +230,23 @@ std::string technical_view(const RenderContext& ctx) {
 
     for (std::size_t i = 0; i < sections.size(); ++i) {
         const Section& s = sections[i];
-        body += join_group({svg_element("rect", {{"x", format_coord(24)},
-                                                 {"y", format_coord(s.top)},
-                                                 {"width", format_coord(1136)},
-                                                 {"height", format_coord(s.height)},
-                                                 {"rx", "12"},
-                                                 {"fill", "#10102a"},
-                                                 {"opacity", "0.45"},
-                                                 {"stroke", "#22225a"},
-                                                 {"stroke-width", "1"}}),
-                            svg_text_element({{"x", format_coord(36)},
-                                              {"y", format_coord(s.top + 26)},
-                                              {"fill", "#8be9fd"},
-                                              {"font-size", "14"},
-                                              {"font-weight", "bold"}},
-                                             "\xE2\x97\x88 " + text::xml_escape(ctx.modules[i].name, text::XmlQuotes::keep))},
-                           16);
+        body += join_group(
+            {svg_element("rect", {{"x", format_coord(24)},
+                                  {"y", format_coord(s.top)},
+                                  {"width", format_coord(1136)},
+                                  {"height", format_coord(s.height)},
+                                  {"rx", "12"},
+                                  {"fill", "#10102a"},
+                                  {"opacity", "0.45"},
+                                  {"stroke", "#22225a"},
+                                  {"stroke-width", "1"}}),
+             svg_text_element({{"x", format_coord(36)},
+                               {"y", format_coord(s.top + 26)},
+                               {"fill", "#8be9fd"},
+                               {"font-size", "14"},
+                               {"font-weight", "bold"}},
+                              "\xE2\x97\x88 " + text::xml_escape(ctx.modules[i].name, text::XmlQuotes::keep))},
+            16);
     }
     for (const CardPlace& p : cards) body += write_card(p);
     for (std::size_t i = 0; i < ctx.modules.size(); ++i) {

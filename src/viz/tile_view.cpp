@@ -65,10 +65,13 @@ std::string write_tile(const FnSummary& fn, float x, float y) {
          svg_element("rect", {{"x", format_coord(x + 10)}, {"y", format_coord(y + 12)}, {"width", format_coord(168)},
                               {"height", "7"}, {"rx", "3"}, {"fill", k}})},
         11);
-    out += svg_text_element({{"x", format_coord(x + 12)}, {"y", format_coord(y + 38)},
-                             {"fill", fn.is_entry ? std::string(kGold) : "#e0e0ff"}, {"font-size", "14"},
-                             {"font-weight", "bold"}},
-                            (fn.is_entry ? "\xE2\xAC\xA1 " : "") + text::xml_escape(tile_name(fn.name), text::XmlQuotes::keep));
+    out += svg_text_element(
+        {{"x", format_coord(x + 12)},
+         {"y", format_coord(y + 38)},
+         {"fill", fn.is_entry ? std::string(kGold) : "#e0e0ff"},
+         {"font-size", "14"},
+         {"font-weight", "bold"}},
+        (fn.is_entry ? "\xE2\xAC\xA1 " : "") + text::xml_escape(tile_name(fn.name), text::XmlQuotes::keep));
     std::vector<VizKind> dots;
     for (const CallGroup& g : fn.calls)
         if (std::find(dots.begin(), dots.end(), g.kind) == dots.end()) dots.push_back(g.kind);

@@ -10,7 +10,8 @@
 namespace tovu::daw {
 
 Comb::Comb(float sample_rate)
-    : line_{delay_line_holding(sample_rate / 15.0f, 8), delay_line_holding(sample_rate / 15.0f, 8)}, sample_rate_(sample_rate) {}
+    : line_{delay_line_holding(sample_rate / 15.0f, 8), delay_line_holding(sample_rate / 15.0f, 8)},
+      sample_rate_(sample_rate) {}
 
 void Comb::relink() { keys_.relink(mode_ == 0 ? -1 : static_cast<int>(mode_) - 1, static_cast<int>(track_)); }
 

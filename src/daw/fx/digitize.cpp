@@ -64,7 +64,8 @@ Out svf(float* s, float x, const Coeffs& c) {
 }  // namespace
 
 Digitize::Digitize(float sample_rate)
-    : comb_{delay_line_holding(sample_rate / 40.0f, 8), delay_line_holding(sample_rate / 40.0f, 8)}, sample_rate_(sample_rate) {
+    : comb_{delay_line_holding(sample_rate / 40.0f, 8), delay_line_holding(sample_rate / 40.0f, 8)},
+      sample_rate_(sample_rate) {
     constexpr double two_pi = 2.0 * std::numbers::pi;
     for (std::size_t k = 0; k < 256; ++k) {
         cos_[k] = static_cast<float>(std::cos(two_pi * static_cast<double>(k) / 512.0));

@@ -10,7 +10,8 @@
 namespace tovu::daw {
 
 Flanger::Flanger(float sample_rate)
-    : line_{delay_line_holding(0.03f * sample_rate), delay_line_holding(0.03f * sample_rate)}, sample_rate_(sample_rate) {}
+    : line_{delay_line_holding(0.03f * sample_rate), delay_line_holding(0.03f * sample_rate)},
+      sample_rate_(sample_rate) {}
 
 void Flanger::set_param(std::string_view name, float value) {
     if (!param_value_usable(value)) return;

@@ -10,7 +10,8 @@
 
 namespace tovu::daw {
 
-HyperChorus::HyperChorus(float sample_rate) : line_(delay_line_holding(0.06f * sample_rate, 16)), sample_rate_(sample_rate) {}
+HyperChorus::HyperChorus(float sample_rate)
+    : line_(delay_line_holding(0.06f * sample_rate, 16)), sample_rate_(sample_rate) {}
 
 void HyperChorus::set_param(std::string_view name, float value) {
     if (!param_value_usable(value)) return;

@@ -130,7 +130,8 @@ Chip::Chip(float sample_rate, const std::filesystem::path& sample_folder)
 void Chip::select_sample() {
     if (!file_.empty() || folder_.empty()) return;
     const std::size_t n = folder_.size();
-    const unsigned i = chip::round_index(static_cast<float>(n - 1) * params_[chip::kSample], static_cast<unsigned>(n - 1));
+    const unsigned i =
+        chip::round_index(static_cast<float>(n - 1) * params_[chip::kSample], static_cast<unsigned>(n - 1));
     const std::string& path = folder_[i].path;
     if (sample_ && sample_->path == path) return;
     // A file that would not decode stays failed until another is chosen:

@@ -266,7 +266,8 @@ bool Chip::randomize(std::uint32_t seed) {
     };
     const auto row = std::min<std::size_t>(static_cast<std::size_t>(std::floor(47.0 * draw())), 46);
     load_preset(presets()[row].name);
-    for (int p : {chip::kDuty, chip::kPwm, chip::kArpSpeed, chip::kVib, chip::kCutoff, chip::kRes, chip::kEcho, chip::kEchoTime, chip::kAmpD, chip::kAmpS}) {
+    for (int p : {chip::kDuty, chip::kPwm, chip::kArpSpeed, chip::kVib, chip::kCutoff, chip::kRes, chip::kEcho,
+                  chip::kEchoTime, chip::kAmpD, chip::kAmpS}) {
         const auto u = static_cast<float>(draw());
         params_[p] = std::clamp(params_[p] + (2.0f * u - 1.0f) * 0.2f, 0.0f, 1.0f);
     }

@@ -199,7 +199,9 @@ void TovuNova::voice_chunk(NovaVoice& v, std::size_t frames, std::span<const Wav
                                 break;
                             }
                             case 6: phase = phase + a * ((1.0f - std::abs(2.0f * phase - 1.0f)) / 2.0f - phase); break;
-                            case 7: phase = nova_detail::frac(phase + 0.15f * a * std::sin(-2.0f * kNovaRenderPi * phase)); break;
+                            case 7:
+                                phase = nova_detail::frac(phase + 0.15f * a * std::sin(-2.0f * kNovaRenderPi * phase));
+                                break;
                             case 8: {
                                 const float N = std::exp2((1.0f - a) * 9.0f + 2.0f);
                                 phase = std::floor(phase * N) / N;
@@ -260,7 +262,10 @@ void TovuNova::voice_chunk(NovaVoice& v, std::size_t frames, std::span<const Wav
             switch (v.sub_shape) {
                 case 1: wave = std::sin(2.0f * kNovaRenderPi * p); break;
                 case 2: wave = 1.0f - 4.0f * std::abs(p - 0.5f); break;
-                case 3: wave = 0.8f * ((p < 0.5f ? 1.0f : -1.0f) + poly_blep(p, d) - poly_blep(nova_detail::frac(p + 0.5f), d)); break;
+                case 3:
+                    wave = 0.8f *
+                           ((p < 0.5f ? 1.0f : -1.0f) + poly_blep(p, d) - poly_blep(nova_detail::frac(p + 0.5f), d));
+                    break;
                 default: wave = 0.8f * (2.0f * p - 1.0f - poly_blep(p, d)); break;
             }
             v.feedback[3] = wave;

@@ -263,7 +263,8 @@ void TovuNova::start_voice(std::size_t slot, std::uint8_t key, float velocity, b
     v.cutoff = {-1.0f, -1.0f};
     for (int o = 0; o < 3; ++o) {
         const float phase = params_[L.osc[o].phase], rnd = params_[L.osc[o].rand];
-        for (int m = 0; m < 16; ++m) v.phases[o * 16 + m] = nova_detail::frac(phase + rnd * nova_detail::unit(nova_detail::xorshift(v.rng)));
+        for (int m = 0; m < 16; ++m)
+            v.phases[o * 16 + m] = nova_detail::frac(phase + rnd * nova_detail::unit(nova_detail::xorshift(v.rng)));
     }
     for (int l = 0; l < 4; ++l) {
         v.lfo[l].phase = params_[L.lfo[l].phase];

@@ -41,22 +41,23 @@ struct Preset {
 };
 
 const std::array<Preset, 4>& synth_x_presets() {
+    namespace sx = synth_x_detail;
     static const std::array<Preset, 4> table = {
-        Preset{"Sub Bass", {{synth_x_detail::kDetune, 0.1f}, {synth_x_detail::kCutoff, 0.3f}, {synth_x_detail::kReso, 0.4f}, {synth_x_detail::kRelease, 0.1f}}},
+        Preset{"Sub Bass", {{sx::kDetune, 0.1f}, {sx::kCutoff, 0.3f}, {sx::kReso, 0.4f}, {sx::kRelease, 0.1f}}},
         Preset{"Additive Organ",
-               {{synth_x_detail::kSub, 0.0f}, {synth_x_detail::kAdd, 1.0f}, {synth_x_detail::kRolloff, 0.3f}, {synth_x_detail::kOddEven, 0.7f}, {synth_x_detail::kCutoff, 1.0f},
-                {synth_x_detail::kFiltEnv, 0.0f}, {synth_x_detail::kAttack, 0.01f}, {synth_x_detail::kDecay, 0.1f}, {synth_x_detail::kSustain, 0.9f},
-                {synth_x_detail::kRelease, 0.1f}}},
+               {{sx::kSub, 0.0f}, {sx::kAdd, 1.0f}, {sx::kRolloff, 0.3f}, {sx::kOddEven, 0.7f}, {sx::kCutoff, 1.0f},
+                {sx::kFiltEnv, 0.0f}, {sx::kAttack, 0.01f}, {sx::kDecay, 0.1f}, {sx::kSustain, 0.9f},
+                {sx::kRelease, 0.1f}}},
         // A whole ratio (3) keeps the bell on its key; a half ratio sounds
         // an octave under it.
         Preset{"FM Bell",
-               {{synth_x_detail::kSub, 0.0f}, {synth_x_detail::kAdd, 0.0f}, {synth_x_detail::kFm, 1.0f}, {synth_x_detail::kCutoff, 1.0f}, {synth_x_detail::kFiltEnv, 0.0f},
-                {synth_x_detail::kFmRatio, 0.714f}, {synth_x_detail::kFmIndex, 0.5f}, {synth_x_detail::kFmEnv, 0.8f}, {synth_x_detail::kAttack, 0.002f},
-                {synth_x_detail::kDecay, 1.6f}, {synth_x_detail::kSustain, 0.0f}, {synth_x_detail::kRelease, 0.8f}}},
+               {{sx::kSub, 0.0f}, {sx::kAdd, 0.0f}, {sx::kFm, 1.0f}, {sx::kCutoff, 1.0f}, {sx::kFiltEnv, 0.0f},
+                {sx::kFmRatio, 0.714f}, {sx::kFmIndex, 0.5f}, {sx::kFmEnv, 0.8f}, {sx::kAttack, 0.002f},
+                {sx::kDecay, 1.6f}, {sx::kSustain, 0.0f}, {sx::kRelease, 0.8f}}},
         Preset{"Hybrid Pad",
-               {{synth_x_detail::kSub, 0.6f}, {synth_x_detail::kAdd, 0.5f}, {synth_x_detail::kFm, 0.2f}, {synth_x_detail::kCutoff, 0.45f}, {synth_x_detail::kFiltEnv, 0.2f},
-                {synth_x_detail::kDetune, 0.4f}, {synth_x_detail::kLfoCut, 0.2f}, {synth_x_detail::kAttack, 0.5f}, {synth_x_detail::kDecay, 0.5f},
-                {synth_x_detail::kSustain, 0.8f}, {synth_x_detail::kRelease, 1.2f}}},
+               {{sx::kSub, 0.6f}, {sx::kAdd, 0.5f}, {sx::kFm, 0.2f}, {sx::kCutoff, 0.45f}, {sx::kFiltEnv, 0.2f},
+                {sx::kDetune, 0.4f}, {sx::kLfoCut, 0.2f}, {sx::kAttack, 0.5f}, {sx::kDecay, 0.5f},
+                {sx::kSustain, 0.8f}, {sx::kRelease, 1.2f}}},
     };
     return table;
 }
@@ -250,7 +251,8 @@ void SynthX::excite_string(SynthXVoice& v) {
     std::size_t period = saturating_count(sample_rate_ / v.target_hz);
     period = period <= 1 ? 2 : std::min(period, n - 1);
     std::fill(v.line.begin(), v.line.end(), 0.0f);
-    const float b0 = std::clamp((v.velocity * 0.3f + p_[synth_x_detail::kStrBright] * 0.7f) * 0.88f + 0.12f, 0.05f, 1.0f);
+    const float b0 =
+        std::clamp((v.velocity * 0.3f + p_[synth_x_detail::kStrBright] * 0.7f) * 0.88f + 0.12f, 0.05f, 1.0f);
     float y = 0.0f;
     for (std::size_t j = 0; j < period; ++j) {
         const float w = noise() * 2.0f - 1.0f;

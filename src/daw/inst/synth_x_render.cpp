@@ -177,7 +177,8 @@ inline v4f shape4(v4f p, float w3, float pulse, float pulse_offset) {
 // Steps an envelope through up to n frames, storing each frame's level, as
 // env_step does frame by frame but one stage at a time. Stops after the
 // frame in which the level reaches idle; returns the frames stepped.
-std::size_t run_envelope(float& level_kept, EnvStage& stage_kept, const synth_x_detail::EnvRates& rates, float* out, std::size_t n) {
+std::size_t run_envelope(float& level_kept, EnvStage& stage_kept, const synth_x_detail::EnvRates& rates, float* out,
+                         std::size_t n) {
     // Stepped in locals: `out` is a float array, which the compiler must
     // otherwise assume may alias the level and the rates, reloading and
     // storing them every frame.
@@ -327,7 +328,8 @@ void SynthX::update_block_constants() {
     const float sr = sample_rate_;
     k.partials = saturating_count(p_[synth_x_detail::kPartials] * 15.0f);
     k.fm_ratio = std::round(p_[synth_x_detail::kFmRatio] * 14.0f) * 0.25f + 0.5f;
-    k.pitch_coeff = std::exp(-1.0f / (sr * (p_[synth_x_detail::kPitchTime] * p_[synth_x_detail::kPitchTime] * 0.6f + 0.004f)));
+    k.pitch_coeff =
+        std::exp(-1.0f / (sr * (p_[synth_x_detail::kPitchTime] * p_[synth_x_detail::kPitchTime] * 0.6f + 0.004f)));
     k.click_coeff = std::exp(-1.0f / (sr * 0.008f));
     k.str_time = 0.15f * std::pow(120.0f, p_[synth_x_detail::kStrDecay]);
     k.str_b = std::clamp(p_[synth_x_detail::kStrBright] * 0.75f + 0.25f, 0.1f, 1.0f);
@@ -335,15 +337,19 @@ void SynthX::update_block_constants() {
     const float vowel = std::clamp(p_[synth_x_detail::kVowel], 0.0f, 1.0f) * 4.0f;
     const int vi = std::min(static_cast<int>(vowel), 3);
     const float vt = vowel - static_cast<float>(vi);
-    k.f1_hz = synth_x_detail::kVowels[vi][0] + vt * (synth_x_detail::kVowels[vi + 1][0] - synth_x_detail::kVowels[vi][0]);
-    k.f2_hz = synth_x_detail::kVowels[vi][1] + vt * (synth_x_detail::kVowels[vi + 1][1] - synth_x_detail::kVowels[vi][1]);
+    k.f1_hz =
+        synth_x_detail::kVowels[vi][0] + vt * (synth_x_detail::kVowels[vi + 1][0] - synth_x_detail::kVowels[vi][0]);
+    k.f2_hz =
+        synth_x_detail::kVowels[vi][1] + vt * (synth_x_detail::kVowels[vi + 1][1] - synth_x_detail::kVowels[vi][1]);
     const float glide = p_[synth_x_detail::kGlide];
     k.glide_coeff = glide > 0.0f ? 1.0f - std::exp(-1.0f / (sr * (glide * glide * 0.8f + 0.002f))) : 1.0f;
-    k.bend_factor = p_[synth_x_detail::kBend] != 0.5f
-                        ? std::exp2((p_[synth_x_detail::kBendRange] * 23.0f + 1.0f) * (p_[synth_x_detail::kBend] - 0.5f) * 2.0f / 12.0f)
-                        : 1.0f;
-    k.amp_rates = synth_x_detail::env_rates(p_[synth_x_detail::kAttack], p_[synth_x_detail::kDecay], p_[synth_x_detail::kSustain], p_[synth_x_detail::kRelease], sr);
-    k.fenv_rates = synth_x_detail::env_rates(p_[synth_x_detail::kFenvAttack], p_[synth_x_detail::kFenvDecay], p_[synth_x_detail::kFenvSustain], fenv_release_, sr);
+    k.bend_factor = p_[synth_x_detail::kBend] != 0.5f ? std::exp2((p_[synth_x_detail::kBendRange] * 23.0f + 1.0f) *
+                                                                  (p_[synth_x_detail::kBend] - 0.5f) * 2.0f / 12.0f)
+                                                      : 1.0f;
+    k.amp_rates = synth_x_detail::env_rates(p_[synth_x_detail::kAttack], p_[synth_x_detail::kDecay],
+                                            p_[synth_x_detail::kSustain], p_[synth_x_detail::kRelease], sr);
+    k.fenv_rates = synth_x_detail::env_rates(p_[synth_x_detail::kFenvAttack], p_[synth_x_detail::kFenvDecay],
+                                             p_[synth_x_detail::kFenvSustain], fenv_release_, sr);
     k.w3 = p_[synth_x_detail::kWave] * 3.0f;
     k.pulse = p_[synth_x_detail::kPulse];
     k.pulse_offset = (k.pulse * 2.0f - 1.0f) * 0.7f;
@@ -389,7 +395,8 @@ void SynthX::render_chunk(float* out, std::size_t n) {
 
     // The LFO, shared by all voices.
     const bool lfo_unit = unit_step(k.lfo_inc);
-    if (p_[synth_x_detail::kLfoPitch] == 0.0f && p_[synth_x_detail::kLfoCut] == 0.0f && !(p_[synth_x_detail::kLfoAmp] > 0.0f) && lfo_unit) {
+    if (p_[synth_x_detail::kLfoPitch] == 0.0f && p_[synth_x_detail::kLfoCut] == 0.0f &&
+        !(p_[synth_x_detail::kLfoAmp] > 0.0f) && lfo_unit) {
         // Nothing listens to the LFO: its phase moves on; the modulations it
         // would give are zero (vibrato, cutoff) and one (tremolo) exactly.
         for (std::size_t fr = 0; fr < n; ++fr) lfo_phase_ = wrap_unit(lfo_phase_ + k.lfo_inc);
@@ -406,7 +413,8 @@ void SynthX::render_chunk(float* out, std::size_t n) {
             const float l = synth_x_detail::fastsin_inline(lfo_phase_);
             s.vib[fr] = p_[synth_x_detail::kLfoPitch] * l * 0.05f;
             s.cutmod[fr] = p_[synth_x_detail::kLfoCut] * l * 0.3f;
-            s.tremolo[fr] = p_[synth_x_detail::kLfoAmp] > 0.0f ? 1.0f - (l + 1.0f) * 0.5f * p_[synth_x_detail::kLfoAmp] : 1.0f;
+            s.tremolo[fr] =
+                p_[synth_x_detail::kLfoAmp] > 0.0f ? 1.0f - (l + 1.0f) * 0.5f * p_[synth_x_detail::kLfoAmp] : 1.0f;
             s.sum_l[fr] = 0.0f;
             s.sum_r[fr] = 0.0f;
         }

@@ -188,7 +188,8 @@ void Zarad::step_talk(double b) {
 void Zarad::compute_lfo_values() {
     for (std::size_t k = 0; k < 4; ++k) {
         const int d = std::min(static_cast<int>(std::round(patch_[gz::l1_div + k] * 16.0f)), 16);
-        const double len = d >= 1 ? static_cast<double>(kTempoDivisions[static_cast<std::size_t>(d - 1)].beats) : kLfoLengths[zarad_render_choice(patch_[gz::lfo_len(k)], 5)];
+        const double len = d >= 1 ? static_cast<double>(kTempoDivisions[static_cast<std::size_t>(d - 1)].beats)
+                                  : kLfoLengths[zarad_render_choice(patch_[gz::lfo_len(k)], 5)];
         const double x = lfo_clock_[k] / len;
         const int interp = zarad_render_choice(patch_[gz::lfo_int(k)], 2);
         auto pt = [&](std::size_t i) { return patch_[gz::lfo_point(k, i)]; };
@@ -439,8 +440,8 @@ float Zarad::voice_shape(GrowlVoice& v, const Frame& fr, const std::array<float,
     const float cm = patch_[gz::comb];
     if (cm > 0.001f) {
         const std::size_t len = v.comb.size();
-        const float fc = std::clamp(f * std::exp2((sum[gz::tk] / 100.0f + (patch_[gz::c_tune] - 0.5f) * 48.0f) / 12.0f), 20.0f,
-                                    0.4f * sr);
+        const float fc = std::clamp(f * std::exp2((sum[gz::tk] / 100.0f + (patch_[gz::c_tune] - 0.5f) * 48.0f) / 12.0f),
+                                    20.0f, 0.4f * sr);
         const float period = std::max(sr / fc, 1.0f);
         const float d = std::min(period, static_cast<float>(len) - 2.0f);
         float p = static_cast<float>(v.comb_w) - d;
@@ -543,7 +544,8 @@ void Zarad::voice_frame(std::size_t index, const Frame& fr, float& out_l, float&
     env_step(v.amp, v.amp_stage, fr.amp_att, fr.amp_dec, fr.amp_rel, patch_[gz::amp_s]);
     env_step(v.env, v.env_stage, fr.env_att, fr.env_dec, fr.env_rel, patch_[gz::env_s]);
     v.pitch += (v.target - v.pitch) * fr.glide;
-    const float src[7] = {lfo_value_[0], lfo_value_[1], lfo_value_[2], lfo_value_[3], v.env, v.velocity, patch_[gz::whl]};
+    const float src[7] = {lfo_value_[0], lfo_value_[1], lfo_value_[2],  lfo_value_[3],
+                          v.env,         v.velocity,    patch_[gz::whl]};
     std::array<float, 16> sum{};
     for (std::size_t s = 0; s < 7; ++s) {
         if (src[s] == 0.0f) continue;
@@ -578,7 +580,8 @@ void Zarad::voice_frame(std::size_t index, const Frame& fr, float& out_l, float&
     const float y = voice_shape(v, fr, sum, f, main);
     // Centred before the amplifier, so the envelope shapes no offset.
     const float centred = v.dc2.process(y + sub_level, dc_blocker_pole(kVoiceDcCutoffHz, fr.sr));
-    const float o = centred * std::clamp(1.0f + sum[gz::ta], 0.0f, 2.0f) * v.amp * (0.7f * v.velocity + 0.3f) * fr.poly_scale;
+    const float o =
+        centred * std::clamp(1.0f + sum[gz::ta], 0.0f, 2.0f) * v.amp * (0.7f * v.velocity + 0.3f) * fr.poly_scale;
     const float p = std::clamp(sum[gz::tn], -1.0f, 1.0f);
     const float angle = (p + 1.0f) * kZaradRenderPi / 4.0f;
     out_l += std::numbers::sqrt2_v<float> * std::cos(angle) * o;
@@ -623,7 +626,8 @@ void Zarad::output_frame(const Frame& fr, float& l, float& r) {
         if (ott_count_ % 8 == 7) {
             constexpr float kT[3] = {0.18f, 0.1f, 0.04f};
             for (std::size_t k = 0; k < 3; ++k)
-                ott_target_[k] = std::clamp(std::pow(kT[k] / (ott_level_[k] + 0.0002f), 0.7f * patch_[gz::ott]), 0.2f, 4.0f);
+                ott_target_[k] =
+                    std::clamp(std::pow(kT[k] / (ott_level_[k] + 0.0002f), 0.7f * patch_[gz::ott]), 0.2f, 4.0f);
         }
         ++ott_count_;
         for (std::size_t k = 0; k < 3; ++k) ott_gain_[k] += (ott_target_[k] - ott_gain_[k]) * 0.03f;
@@ -722,7 +726,8 @@ void Zarad::render(std::span<float> block) {
     fr.formant_on = std::fabs(fmt) > 0.004f;
     const WavetablePtr user_hold = user_table_;  // the block's own reference
     if (P[gz::user] > 0.5f && user_hold && !user_hold->frames.empty()) fr.user = user_hold.get();
-    fr.builtin = &growl_builtin_tables().cycles[static_cast<std::size_t>(std::min(zarad_render_choice(P[gz::table], 3), 3))];
+    fr.builtin =
+        &growl_builtin_tables().cycles[static_cast<std::size_t>(std::min(zarad_render_choice(P[gz::table], 3), 3))];
     fr.sine = sine_table();
     fr.fm_on = P[gz::fm] > 0.002f;
     for (std::size_t k = 0; k < 4; ++k) fr.fm_ratio[k] = kZaradFmRatio[zarad_render_choice(P[gz::fm_r1 + k], 15)];
