@@ -11,7 +11,7 @@
 #include "assist/import_describe.h"
 #include "assist/import_prompt.h"
 #include "assist/import_style.h"
-#include "daw/import/import_file.h"
+#include "songfile/import_file.h"
 #include "json/number_text.h"
 #include "platform/number_cast.h"
 #include "platform/file_read.h"

@@ -20,7 +20,7 @@
 #include "daw/import/apply_import.h"
 #include "daw/import/flp_automation.h"
 #include "daw/import/flp_events.h"
-#include "daw/import/import_file.h"
+#include "songfile/import_file.h"
 #include "daw/inst/instrument_factory.h"
 #include "daw/patch/gm_bank.h"
 #include "daw/patch/patch_text.h"

@@ -4,7 +4,7 @@
 
 #include "builtins/daw_state.h"
 #include "daw/engine/background_job.h"
-#include "daw/import/import_job.h"
+#include "songfile/import_job.h"
 #include "json/number_text.h"
 
 namespace tovu::runtime {

@@ -13,7 +13,7 @@
 #include "compose/project_description.h"
 #include "compose/style_cache.h"
 #include "compose/prompt_words.h"
-#include "daw/import/song_file_parts.h"
+#include "songfile/song_file_parts.h"
 #include "daw/theory/clip_analysis.h"
 #include "platform/atomic_file.h"
 #include "platform/file_read.h"
