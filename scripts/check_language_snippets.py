@@ -29,7 +29,7 @@ PROGRAMS = ROOT / "tests/programs"
 PREFIX = "lang-ref-"
 
 MARKER = re.compile(r"^<!-- (file|stdout|stderr) (" + PREFIX + r"[a-z0-9-]+)(?: (\S+))? -->$")
-FENCE = re.compile(r"^```(\w*)$")
+FENCE = re.compile(r"^```\s*(\S*)")
 
 
 def blocks(lines, errors):
