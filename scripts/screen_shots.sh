@@ -41,7 +41,12 @@ bind start = do {
     bind plan = daw_song_plan(sentence, "", "", "", 0.25, 1, "", 0, "0:30")
     daw_song_build(plan[0], sentence, "", "", 1, "", 0, "0:30")
     # Words on the lead's first clip, for the Voice page.
-    bind lead = 4
+    bind lead = 0
+    bind t = daw_track_count() - 1
+    while t >= 0 {
+        if str_find(daw_track_name(t), "Lead") >= 0 { bind lead = t }
+        bind t = t - 1
+    }
     daw_lyrf_apply(lead, 0, "here comes the morning light / hold me till the night is gone", "fit:fit:0:0.3:all:1.0:auto")
     bind projects = env_get("SHOT_PROJECTS", "")
     print(daw_project_save(projects + "/demo.tovuproj"))
@@ -92,9 +97,10 @@ expand() {
     rclick) printf '%s move %s %s\n%s button right down\n%s button right up\n' "$f" "$1" "$2" "$f" "$((f + 1))"; echo "$((f + 2))" >&3 ;;
     key) printf '%s press %s\n%s release %s\n' "$f" "$1" "$((f + 1))" "$1"; echo "$((f + 2))" >&3 ;;
     type)
-      local text="$*" i vk shifted
+      local text="$*" i vk shifted keys
       for ((i = 0; i < ${#text}; i++)); do
-        read -r vk shifted <<<"$(key_of "${text:i:1}")"
+        keys=$(key_of "${text:i:1}") || exit 1
+        read -r vk shifted <<<"$keys"
         [ "$shifted" = 1 ] && echo "$f press 160"
         printf '%s press %s\n%s release %s\n' "$f" "$vk" "$((f + 1))" "$vk"
         [ "$shifted" = 1 ] && echo "$((f + 1)) release 160"
