@@ -121,8 +121,14 @@ shot() {
   local open=()
   [ -n "$project" ] && open=(TOVU_SCREEN_OPEN="projects/$project.tovuproj")
   (cd "$work/screen" && env TOVU_HEADLESS=1 TOVU_HEADLESS_INPUT=tovu/input.txt TOVU_SCREEN_FRAMES="$frames" \
-    TOVU_SCREEN_SNAP=$((frames - 1)) TOVU_SCREEN_SHOTS=1 "${open[@]}" "$@" \
-    ./tovudesk >/dev/null 2>&1) || true
+    TOVU_SCREEN_SNAP=$((frames - 1)) TOVU_SCREEN_SHOTS=1 TOVU_SCREEN_TRACE=1 "${open[@]}" "$@" \
+    ./tovudesk > "$work/out" 2>&1) || true
+  # A project that did not open would still give a picture, of the wrong song.
+  if [ -n "$project" ] && ! grep -qx "status: Opened projects/$project.tovuproj" "$work/out"; then
+    cat "$work/out" >&2
+    echo "shot $name: projects/$project.tovuproj did not open" >&2
+    return 1
+  fi
   local png
   png=$(ls "$work/screen/screenshots/"*.png 2>/dev/null | head -1)
   [ -n "$png" ] || { echo "no screenshot for $name" >&2; return 1; }
