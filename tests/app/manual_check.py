@@ -7,6 +7,8 @@
   scripts/screen_shots.sh takes them from: every picture shown is on the
   list and in docs/screens/, every shot of the list is shown, and
   docs/screens/ holds no picture the list does not make.
+- The pictures the other documents borrow (README.md, docs/*.md) are shots
+  of the list too.
 - Its links to files and to its own sections lead somewhere.
 - Every command of its shell blocks either names a script of the source
   tree (the script is the command) or starts the run folder's tovudesk,
@@ -81,6 +83,22 @@ def check_pictures(text, docs, shots):
     for file in sorted(os.listdir(os.path.join(docs, "screens"))):
         if file.endswith(".png") and file[:-4] not in shots:
             fail(f"docs/screens/{file}: no shot of the list makes it")
+
+
+def check_borrowed_pictures(source, shots):
+    """The other documents show some of the same pictures: each must be a
+    shot of the list too, so a renamed shot cannot leave one behind."""
+    docs = os.path.join(source, "docs")
+    papers = [os.path.join(source, "README.md")] + [
+        os.path.join(docs, f) for f in sorted(os.listdir(docs)) if f.endswith(".md") and f != "MANUAL.md"]
+    for paper in papers:
+        if not os.path.isfile(paper):
+            continue
+        with open(paper, encoding="utf-8") as f:
+            text = f.read()
+        for name in re.findall(r"screens/([A-Za-z0-9_-]+)\.png", text):
+            if name not in shots:
+                fail(f"{os.path.relpath(paper, source)}: docs/screens/{name}.png is no shot of docs/screens/shots.txt")
 
 
 def check_links(text, docs):
@@ -195,7 +213,9 @@ def main():
     docs = os.path.join(source, "docs")
     with open(os.path.join(docs, "MANUAL.md"), encoding="utf-8") as f:
         text = f.read()
-    check_pictures(text, docs, shot_names(os.path.join(docs, "screens", "shots.txt")))
+    shots = shot_names(os.path.join(docs, "screens", "shots.txt"))
+    check_pictures(text, docs, shots)
+    check_borrowed_pictures(source, shots)
     check_links(text, docs)
     if not os.access(os.path.join(dist, "tovudesk"), os.X_OK):
         fail(f"no run folder at {dist}: the manual's commands cannot be run")
