@@ -18,7 +18,7 @@ namespace {
 
 namespace cfs = std::filesystem;
 
-constexpr std::size_t kMaxPatchFileBytes = std::size_t{16} << 20;
+constexpr std::size_t kMaxCataloguePatchBytes = std::size_t{16} << 20;
 
 std::string catalogue_lower(std::string_view s) {
     std::string out(s);
@@ -108,7 +108,7 @@ std::vector<PresetFile> list_preset_files(const std::string& folder) {
         PresetFile f;
         f.stem = daw_replace_byte(p.stem().string(), '_', ' ');
         f.path = daw_replace_byte(p.string(), '\\', '/');
-        const platform::FileReadResult r = platform::read_regular_file(p, kMaxPatchFileBytes);
+        const platform::FileReadResult r = platform::read_regular_file(p, kMaxCataloguePatchBytes);
         if (r.ok() && text::utf8_valid(r.bytes)) f.text = r.bytes;
         out.push_back(std::move(f));
     }
