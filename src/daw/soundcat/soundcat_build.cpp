@@ -6,8 +6,8 @@
 
 #include "daw/inst/nova_presets.h"
 #include "daw/inst/preset_catalogue.h"
-#include "daw/notation/notation_utils.h"
 #include "daw/soundcat/kit_folders.h"
+#include "daw/soundcat/role_glossary.h"
 #include "daw/soundcat/soundcat_words.h"
 #include "platform/file_read.h"
 #include "text/utf8.h"
@@ -290,7 +290,7 @@ std::vector<SoundCatEntry> build_soundcat(std::string_view sample_folders,
         }
     }
     auto rank = [](const SoundCatEntry& e) {
-        return ranked_kind(e.kind) && e.group != "User" ? notation::soundcat_category_of_role(e.role) : 0;
+        return ranked_kind(e.kind) && e.group != "User" ? soundcat_category_of_role(e.role) : 0;
     };
     std::stable_sort(out.begin(), out.end(), [&](const SoundCatEntry& a, const SoundCatEntry& b) {
         if (a.kind != b.kind) return a.kind < b.kind;
