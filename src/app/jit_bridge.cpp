@@ -1,6 +1,7 @@
 #include "app/jit_bridge.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -57,6 +58,7 @@ struct Record {
     Record* next = nullptr;
 };
 Record* g_records = nullptr;
+constexpr std::uint32_t kStuckHolders = UINT32_MAX;
 // Released records kept for the next ones (their values already dropped),
 // chained through `next`: most built-in calls make one and drop another.
 Record* g_spare_records = nullptr;
@@ -646,7 +648,9 @@ JitWord h_retain(JitWord w) {
         ++c->holders;
         return w;
     }
-    if (const Record* r = record_of(w); r && !r->constant) ++const_cast<Record*>(r)->holders;
+    // The count sticks at its top (a record kept to the end of the run
+    // rather than one changed in place under another holder).
+    if (Record* r = const_cast<Record*>(record_of(w)); r && !r->constant && r->holders != kStuckHolders) ++r->holders;
     return w;
 }
 
@@ -655,8 +659,8 @@ void release_word(JitWord w) {
         if (--c->holders == 0) delete_closure(c);
         return;
     }
-    const Record* r = record_of(w);
-    if (r && !r->constant && --const_cast<Record*>(r)->holders == 0) delete_record(const_cast<Record*>(r));
+    Record* r = const_cast<Record*>(record_of(w));
+    if (r && !r->constant && r->holders != kStuckHolders && --r->holders == 0) delete_record(r);
 }
 
 void h_release(JitWord w) { release_word(w); }
