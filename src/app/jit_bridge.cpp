@@ -703,8 +703,20 @@ void h_compile_failed(const char* message, std::uint64_t len) {
     jit::jit_raise();
 }
 
-JitWord constant_text(std::string_view s) { return record_word(Value::str(std::string(s)), true); }
-JitWord constant_number(double d) { return record_word(Value::number(d), true); }
+// A constant's record: never freed, which its count says to compiled code.
+JitWord constant_word(Value&& v) {
+    JitWord w = record_word(std::move(v), true);
+    const_cast<Record*>(record_of(w))->holders = kStuckHolders;
+    return w;
+}
+JitWord constant_text(std::string_view s) { return constant_word(Value::str(std::string(s))); }
+JitWord constant_number(double d) { return constant_word(Value::number(d)); }
+
+std::uint32_t record_holders_at() {
+    static const Record probe;
+    return static_cast<std::uint32_t>(reinterpret_cast<const char*>(&probe.holders) -
+                                      reinterpret_cast<const char*>(&probe));
+}
 
 jit::JitRuntime bridge_runtime() {
     jit::JitRuntime rt;
@@ -721,6 +733,7 @@ jit::JitRuntime bridge_runtime() {
     rt.list_new = h_list_new;
     rt.retain = h_retain;
     rt.release = h_release;
+    rt.record_holders_at = record_holders_at();
     rt.box_number = h_box_number;
     rt.unbox_number = h_unbox_number;
     rt.depth_exceeded = h_depth_exceeded;
