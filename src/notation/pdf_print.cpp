@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <system_error>
 #include <thread>
 #include <variant>
@@ -200,8 +201,8 @@ MuseScoreOpen open_in_musescore(const fs::path& file, const platform::Environmen
     if (!is_regular(file)) return {MuseScoreOutcome::file_missing, {}};
     std::optional<fs::path> exe = find_musescore(env);
     if (!exe) return {MuseScoreOutcome::not_found, {}};
-    if (!platform::start_detached({exe->string(), file.string()})) {
-        return {MuseScoreOutcome::start_failed, exe->string() + ": the program could not be started"};
+    if (int err = 0; !platform::start_detached({exe->string(), file.string()}, &err)) {
+        return {MuseScoreOutcome::start_failed, exe->string() + ": " + std::strerror(err)};
     }
     return {MuseScoreOutcome::opened, {}};
 }

@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -123,6 +125,11 @@ TEST_F(PdfPrint, MuseScoreSearchPrefersVersionFour) {
     EXPECT_EQ(open_in_musescore(dir, env).outcome, MuseScoreOutcome::file_missing);
     FakeEnv none;
     std::ofstream(dir / "s.mxl") << "x";
+    // The found program is not executable: the start fails with the
+    // system's reason.
+    MuseScoreOpen refused = open_in_musescore(dir / "s.mxl", env);
+    EXPECT_EQ(refused.outcome, MuseScoreOutcome::start_failed);
+    EXPECT_EQ(refused.error, found->string() + ": " + std::strerror(EACCES));
     if (!fs::exists("/usr/bin/musescore") && !fs::exists("/usr/bin/mscore")) {
         EXPECT_EQ(open_in_musescore(dir / "s.mxl", none).outcome, MuseScoreOutcome::not_found);
     }
