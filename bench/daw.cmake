@@ -2,10 +2,10 @@
 file(GLOB _daw_bench_srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/daw/*_bench.cpp")
 if(_daw_bench_srcs)
   add_executable(daw_bench ${_daw_bench_srcs})
-  target_link_libraries(daw_bench PRIVATE tovu::daw benchmark::benchmark_main)
+  target_link_libraries(daw_bench PRIVATE tovu::daw tovu::songfile benchmark::benchmark_main)
 endif()
 
 # One MIDI file rendered as a bounce, for whole-process comparisons with
 # FluidSynth and TiMidity++ (bench/midi/compare.sh).
 add_executable(gm_render ${CMAKE_CURRENT_SOURCE_DIR}/daw/gm_render.cpp)
-target_link_libraries(gm_render PRIVATE tovu::daw)
+target_link_libraries(gm_render PRIVATE tovu::daw tovu::songfile)

@@ -11,7 +11,7 @@
 
 #include "daw/import/flp_automation.h"
 #include "daw/import/flp_import.h"
-#include "daw/import/import_file.h"
+#include "songfile/import_file.h"
 #include "daw/midi/midi_file_notes.h"
 #include "daw/midi/midi_import.h"
 #include "fuzz_input.h"

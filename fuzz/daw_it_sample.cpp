@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "daw/import/tracker_module.h"
+#include "tracker/tracker_module.h"
 #include "fuzz_input.h"
 
 using namespace tovu::daw::tracker;

@@ -7,11 +7,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "daw/notation/karaoke_page.h"
-#include "daw/notation/karaoke_style.h"
-#include "daw/notation/karaoke_timing.h"
-#include "daw/notation/karaoke_writers.h"
-#include "daw/notation/score_fonts.h"
+#include "notation/karaoke_page.h"
+#include "notation/karaoke_style.h"
+#include "notation/karaoke_timing.h"
+#include "notation/karaoke_writers.h"
+#include "notation/score_fonts.h"
 #include "fuzz_input.h"
 
 using namespace tovu::daw;

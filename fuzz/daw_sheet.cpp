@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "daw/notation/engrave.h"
-#include "daw/notation/musicxml.h"
-#include "daw/notation/sheet_options.h"
+#include "notation/engrave.h"
+#include "notation/musicxml.h"
+#include "notation/sheet_options.h"
 #include "fuzz_input.h"
 
 using namespace tovu::daw;

@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "daw/import/tracker_read.h"
+#include "tracker/tracker_read.h"
 #include "tracker_checks.h"
 
 using namespace tovu::daw::tracker;

@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "builtins/jsre.h"
+#include "builtins/core/jsre.h"
 #include "fuzz_input.h"
 
 using namespace tovu::runtime;

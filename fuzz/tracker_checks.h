@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstddef>
 
-#include "daw/import/tracker_module.h"
-#include "daw/import/tracker_playback.h"
+#include "tracker/tracker_module.h"
+#include "tracker/tracker_playback.h"
 #include "fuzz_input.h"
 
 namespace tovu::fuzz {

@@ -12,7 +12,7 @@
 #include "daw/dsp/dsp_pool.h"
 #include "daw/engine/engine.h"
 #include "daw/import/apply_import.h"
-#include "daw/import/import_file.h"
+#include "songfile/import_file.h"
 #include "daw/sampler/soundfont_player.h"
 #include "platform/file_read.h"
 

@@ -4,7 +4,7 @@
 
 #include "builtins/families.h"
 #include "builtins/install.h"
-#include "builtins/shape_table.h"
+#include "builtins/gfx/shape_table.h"
 #include "platform/headless_gamepad.h"
 #include "platform/headless_window.h"
 #include "runtime/builtin_fns.h"

@@ -8,7 +8,7 @@
 #include <span>
 #include <system_error>
 
-#include "daw/import/import_file.h"
+#include "songfile/import_file.h"
 #include "medley/phrase_windows.h"
 #include "music/key_detect.h"
 #include "platform/file_read.h"

@@ -1,6 +1,6 @@
 #include "recipes/list_orders.h"
 
-#include "daw/notation/notation_utils.h"
+#include "daw/soundcat/role_glossary.h"
 #include "text/text_case.h"
 
 #include <algorithm>
@@ -17,7 +17,7 @@ int category_rank(const PresetEntryKey& e) {
     static constexpr std::array kFactoryKinds{"cinema"sv, "recipe"sv, "razuv"sv, "growl"sv, "nova"sv, "chip"sv};
     const bool factory_synth =
         std::find(kFactoryKinds.begin(), kFactoryKinds.end(), e.kind) != kFactoryKinds.end() && e.tag != "User";
-    return factory_synth ? daw::notation::soundcat_category_of_role(e.role) : 0;
+    return factory_synth ? daw::soundcat_category_of_role(e.role) : 0;
 }
 
 }  // namespace

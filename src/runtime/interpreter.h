@@ -107,20 +107,20 @@ struct HandleEntry {
 };
 
 // The window, canvas and input state of the graphics built-ins
-// (builtins/graphics_state.h), created at their first use.
+// (builtins/gfx/graphics_state.h), created at their first use.
 struct GraphicsState;
 
 // The cryptography built-ins' key tables (Ed25519, ML-DSA-65, ML-DSA-87,
 // hybrid knot keys) and the proof-of-work table, made on first use; defined
-// with those built-ins (builtins/crypto_tables.h).
+// with those built-ins (builtins/crypto/crypto_tables.h).
 struct CryptoKeyTables;
 
 // The functions script_load added and the script each came from
-// (builtins/script_registry.h), made on first use.
+// (builtins/core/script_registry.h), made on first use.
 struct ScriptRegistry;
 
-// The workstation state (builtins/daw_state.h) and the st_ key-value store
-// (builtins/daw_store.h), made on first use.
+// The workstation state (builtins/daw/daw_state.h) and the st_ key-value store
+// (builtins/daw/daw_store.h), made on first use.
 struct DawState;
 struct DawStore;
 
@@ -141,7 +141,7 @@ struct PhysicsTables;
 }  // namespace tovu::physics
 namespace tovu::runtime {
 
-// The interpreter's sound output (builtins/sound_state.h), started at the
+// The interpreter's sound output (builtins/sound/sound_state.h), started at the
 // first built-in that plays a sound.
 struct SoundOutput;
 

@@ -15,7 +15,7 @@
 #include "assist/import_song.h"
 #include "assist/part_instrument_words.h"
 #include "assist/import_style.h"
-#include "daw/import/import_file.h"
+#include "songfile/import_file.h"
 #include "music/genre_tables.h"
 #include "music/key_detect.h"
 #include "music/voicing.h"

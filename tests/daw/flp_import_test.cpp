@@ -1,6 +1,6 @@
 #include "daw/import/flp_automation.h"
 #include "daw/import/flp_import.h"
-#include "daw/import/import_file.h"
+#include "songfile/import_file.h"
 #include "flp_fixture.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "daw/import/song_file_parts.h"
+#include "songfile/song_file_parts.h"
 
 namespace tovu::daw {
 namespace {

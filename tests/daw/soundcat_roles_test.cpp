@@ -19,6 +19,10 @@ TEST(SoundcatRoles, GuideAndGlossary) {
     ASSERT_EQ(song_role_words().size(), 30u);
     EXPECT_EQ(song_role_words().front(), "drums");
     EXPECT_EQ(song_role_words().back(), "hyper lead");
+    // Catalogue ranks compare role words byte for byte.
+    EXPECT_EQ(soundcat_category_of_role("bass"), 0);
+    EXPECT_EQ(soundcat_category_of_role("Bass"), 9);
+    EXPECT_EQ(soundcat_category_of_role("any"), 8);
 }
 
 TEST(SoundcatRoles, KitForStyleWords) {

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <thread>
 
-#include "builtins/daw_cloud_family.h"
+#include "builtins/daw/daw_cloud_family.h"
 #include "daw/local_http_server.h"
 #include "daw_fixture.h"
 

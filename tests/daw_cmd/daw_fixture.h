@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "builtins/daw_state.h"
+#include "builtins/daw/daw_state.h"
 #include "platform/file_read.h"
 #include "runtime/test_support.h"
 

@@ -5,7 +5,7 @@
 #include <map>
 #include <regex>
 
-#include "builtins/daw_derive_family.h"
+#include "builtins/daw/daw_derive_family.h"
 #include "daw/inst/instrument.h"
 #include "daw_fixture.h"
 

@@ -6,8 +6,8 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "builtins/daw_commands.h"
-#include "builtins/daw_crash_log.h"
+#include "builtins/daw/daw_commands.h"
+#include "builtins/daw/daw_crash_log.h"
 #include "daw_fixture.h"
 
 namespace daw_cmd_test {

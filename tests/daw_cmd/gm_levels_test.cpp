@@ -11,7 +11,7 @@
 #include <sstream>
 #include <thread>
 
-#include "builtins/daw_commands.h"
+#include "builtins/daw/daw_commands.h"
 #include "daw/audio_io/audio_decoder.h"
 #include "daw/patch/gm_bank.h"
 #include "daw/project/model.h"

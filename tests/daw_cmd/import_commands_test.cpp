@@ -6,7 +6,7 @@
 
 #include "daw/flp_fixture.h"
 #include "daw/midi/smf_writer.h"
-#include "builtins/daw_jobs.h"
+#include "builtins/daw/daw_jobs.h"
 #include "daw_fixture.h"
 
 namespace daw_cmd_test {

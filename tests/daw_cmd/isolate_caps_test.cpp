@@ -8,8 +8,8 @@
 #include <fstream>
 #include <set>
 
-#include "builtins/assist_commands.h"
-#include "builtins/daw_commands.h"
+#include "builtins/daw/assist_commands.h"
+#include "builtins/daw/daw_commands.h"
 #include "daw_fixture.h"
 #include "runtime/call_capabilities.h"
 #include "runtime/name_census.h"

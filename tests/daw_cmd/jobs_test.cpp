@@ -5,7 +5,7 @@
 #include <fstream>
 #include <thread>
 
-#include "builtins/daw_jobs.h"
+#include "builtins/daw/daw_jobs.h"
 #include "daw_fixture.h"
 
 namespace daw_cmd_test {

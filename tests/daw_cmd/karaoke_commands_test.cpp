@@ -1,7 +1,7 @@
 // The karaoke commands as a program calls them.
 #include <sys/stat.h>
 
-#include "builtins/daw_kar_family.h"
+#include "builtins/daw/daw_kar_family.h"
 #include "daw/engine/video_export.h"
 #include "daw_fixture.h"
 #include "platform/process_runner.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "builtins/daw_live.h"
+#include "builtins/daw/daw_live.h"
 #include "daw/inst/instrument.h"
 #include "daw_fixture.h"
 #include "platform/clock.h"

@@ -2,7 +2,7 @@
 // reshaped melody written back with the old notes' sound.
 #include <gtest/gtest.h>
 
-#include "builtins/daw_lyrf_family.h"
+#include "builtins/daw/daw_lyrf_family.h"
 
 namespace {
 

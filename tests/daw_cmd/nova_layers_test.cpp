@@ -2,7 +2,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "builtins/nova_layers.h"
+#include "builtins/daw/nova_layers.h"
 #include "daw/project/model.h"
 #include "daw_fixture.h"
 #include "platform/process_runner.h"

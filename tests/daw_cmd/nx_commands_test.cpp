@@ -1,6 +1,6 @@
 // The per-note expression commands: text exchange, drawing and evaluation,
 // tidying, depth, gesture shapes and bulk velocities.
-#include "builtins/daw_args.h"
+#include "builtins/daw/daw_args.h"
 #include "daw_fixture.h"
 
 namespace daw_cmd_test {

@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "../daw/sf2_fixture.h"
-#include "builtins/daw_state.h"
+#include "builtins/daw/daw_state.h"
 #include "daw/midi/smf_writer.h"
 #include "daw_fixture.h"
 #include "platform/process_runner.h"

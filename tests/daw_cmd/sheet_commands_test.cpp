@@ -1,6 +1,6 @@
 // The sheet-music commands as a program calls them: scan, edits on the
 // printed score and the MusicXML export.
-#include "builtins/daw_sheet_family.h"
+#include "builtins/daw/daw_sheet_family.h"
 #include "daw_fixture.h"
 #include "platform/process_runner.h"
 #include "platform/size_limited_child.h"

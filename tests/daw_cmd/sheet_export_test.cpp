@@ -2,7 +2,7 @@
 // preview picture, the SVG / HTML / PDF files and the MuseScore hand-off.
 #include <sys/stat.h>
 
-#include "builtins/daw_sheet_family.h"
+#include "builtins/daw/daw_sheet_family.h"
 #include "daw_fixture.h"
 #include "platform/size_limited_child.h"
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <filesystem>
 
-#include "builtins/daw_state.h"
-#include "builtins/slicer_tracks.h"
+#include "builtins/daw/daw_state.h"
+#include "builtins/daw/slicer_tracks.h"
 #include "daw/analysis/tempo_estimate.h"
 #include "daw/engine/engine_load.h"
 #include "daw/project/convert.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <filesystem>
 
-#include "builtins/daw_songan_place.h"
-#include "builtins/daw_state.h"
+#include "builtins/daw/daw_songan_place.h"
+#include "builtins/daw/daw_state.h"
 #include "daw/audio_io/audio_decoder.h"
 #include "daw/import/import_helpers.h"
 #include "songan/reference_reading.h"

@@ -10,8 +10,8 @@
 #include <chrono>
 #include <cstdlib>
 
-#include "builtins/daw_commands.h"
-#include "builtins/daw_song_level.h"
+#include "builtins/daw/daw_commands.h"
+#include "builtins/daw/daw_song_level.h"
 #include "daw_fixture.h"
 #include "mix/master_limiter.h"
 #include "platform/process_runner.h"

@@ -2,7 +2,7 @@
 // records, how a sound tweak reads its amount and refuses, what the plan's
 // arguments fall back to, and the model's request text.
 #include "daw_fixture.h"
-#include "builtins/daw_song_family.h"
+#include "builtins/daw/daw_song_family.h"
 #include "music/song_records.h"
 #include "songan/reference_reading.h"
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "builtins/daw_state.h"
+#include "builtins/daw/daw_state.h"
 #include "daw_fixture.h"
 
 namespace daw_cmd_test {

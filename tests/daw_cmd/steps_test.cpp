@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "builtins/daw_steps.h"
+#include "builtins/daw/daw_steps.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <set>
 
-#include "builtins/daw_style_family.h"
+#include "builtins/daw/daw_style_family.h"
 #include "daw_fixture.h"
 #include "platform/process_runner.h"
 

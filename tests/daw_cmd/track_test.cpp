@@ -2,7 +2,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "builtins/daw_lookup.h"
+#include "builtins/daw/daw_lookup.h"
 #include "daw_fixture.h"
 
 namespace daw_cmd_test {

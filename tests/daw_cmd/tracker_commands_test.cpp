@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "builtins/daw_state.h"
+#include "builtins/daw/daw_state.h"
 #include "daw_fixture.h"
 #include "platform/file_read.h"
 #include "platform/process_runner.h"

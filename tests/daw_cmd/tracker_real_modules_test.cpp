@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "builtins/daw_state.h"
+#include "builtins/daw/daw_state.h"
 #include "daw_fixture.h"
 #include "platform/process_runner.h"
 

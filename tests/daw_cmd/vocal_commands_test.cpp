@@ -7,8 +7,8 @@
 #include <fstream>
 #include <thread>
 
-#include "builtins/daw_state.h"
-#include "builtins/daw_vocal_common.h"
+#include "builtins/daw/daw_state.h"
+#include "builtins/daw/daw_vocal_common.h"
 #include "daw/vocal/vox_take.h"
 #include "daw_fixture.h"
 #include "platform/process_runner.h"

@@ -1,31 +1,37 @@
-// A full disk without a full disk: the body runs in a child process whose
-// files may not grow past a few kilobytes, so every write past that fails
-// with EFBIG (SIGXFSZ is ignored there) as it would on a full device.
+// A full disk without a full disk: while the body runs, files of this
+// process may not grow past a few kilobytes, so every write past that fails
+// with EFBIG (SIGXFSZ is ignored meanwhile) as it would on a full device.
+//
+// The body runs in this process, not in a forked child: a child of a
+// process whose worker threads hold locks at the fork (the allocator's, a
+// pool's) can wait on them forever, and a shard of tests has such threads
+// from the tests before.
 #pragma once
 
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <csignal>
 
 namespace tovu::testing {
 
-// The body's verdict from the child: true when it saw what it expected;
-// false also when the child could not be made or was not limited.
+// The body's verdict: true when it saw what it expected; false also when
+// the limit could not be set.
 template <class Body>
 bool passes_with_full_disk(Body body) {
-    pid_t child = ::fork();
-    if (child < 0) return false;
-    if (child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit lim {4096, 4096};
-        if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) ::_exit(100);
-        ::_exit(body() ? 0 : 101);
+    struct rlimit old {};
+    if (::getrlimit(RLIMIT_FSIZE, &old) != 0) return false;
+    struct rlimit lim = old;
+    lim.rlim_cur = 4096;
+    if (old.rlim_max != RLIM_INFINITY && old.rlim_max < lim.rlim_cur) lim.rlim_cur = old.rlim_max;
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) {
+        std::signal(SIGXFSZ, previous);
+        return false;
     }
-    int status = 0;
-    if (::waitpid(child, &status, 0) != child) return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    bool verdict = body();
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+    return verdict;
 }
 
 }  // namespace tovu::testing

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "ast_builders.h"
-#include "builtins/std_output.h"
+#include "builtins/core/std_output.h"
 #include "lang/parser.h"
 #include "runtime/builtin_fns.h"
 #include "runtime/eval.h"

@@ -18,7 +18,7 @@
 #include "runtime/families.h"
 #include "runtime/profiler.h"
 #include "runtime/wall_clock.h"
-#include "builtins/std_output.h"
+#include "builtins/core/std_output.h"
 #include "test_support.h"
 
 using namespace tovu;

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "builtins/assist_commands.h"
-#include "builtins/daw_commands.h"
+#include "builtins/daw/assist_commands.h"
+#include "builtins/daw/daw_commands.h"
 #include "builtins/families.h"
 #include "runtime/builtin_table.h"
 

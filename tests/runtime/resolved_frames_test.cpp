@@ -9,7 +9,7 @@
 #include <string>
 
 #include "ast_builders.h"
-#include "builtins/std_output.h"
+#include "builtins/core/std_output.h"
 #include "lang/parser.h"
 #include "runtime/eval.h"
 #include "runtime/interpreter.h"

@@ -14,7 +14,7 @@ namespace tovu::daw {
 namespace {
 
 enum {
-    kTransform, kCharacter, kBand, kCodec, kRobot, kBits, kRate, kRing, kRingHz, kGlitch, kGlitchLen, kComb, kCombHz,
+    kTransform, kCharacter, kBand, kCodec, kRobot, kDigitizeBits, kDigitizeRate, kDigitizeRing, kRingHz, kGlitch, kGlitchLen, kComb, kCombHz,
     kNoise, kSeed, kMix, kOut
 };
 
@@ -92,7 +92,7 @@ void Digitize::set_param(std::string_view name, float value) {
 }
 
 float Digitize::param_by_name(std::string_view name) const {
-    for (std::size_t i : {kBand, kBits, kRate, kRing, kComb, kSeed})
+    for (std::size_t i : {kBand, kDigitizeBits, kDigitizeRate, kDigitizeRing, kComb, kSeed})
         if (kNames[i] == name) return p_[i];
     return 0.0f;
 }
@@ -106,7 +106,7 @@ std::array<float, 7> Digitize::band_mix() const {
             p_[kCodec] * smooth_step((t - 0.15f) / 0.55f),
             p_[kRobot] * smooth_step(2.0f * (t - 0.5f)),
             smooth_step((t - 0.35f) / 0.55f),
-            p_[kRing] * smooth_step(2.0f * (t - 0.5f)),
+            p_[kDigitizeRing] * smooth_step(2.0f * (t - 0.5f)),
             p_[kGlitch] * smooth_step((t - 0.6f) / 0.4f),
             p_[kComb] * smooth_step((t - 0.25f) / 0.55f)};
 }
@@ -274,7 +274,7 @@ void Digitize::process(std::span<float> block) {
 
         const float a4 = amount_[3];
         if (a4 > 0.0f) {
-            const float r = p_[kRate] * a4, b = p_[kBits] * a4;
+            const float r = p_[kDigitizeRate] * a4, b = p_[kDigitizeBits] * a4;
             const float every = r * r * 30.0f + 1.0f;
             hold_count_ += 1.0f;
             if (hold_count_ >= every) {

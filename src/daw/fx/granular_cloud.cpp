@@ -13,7 +13,7 @@
 namespace tovu::daw {
 namespace {
 
-enum { kSize, kDensity, kPitch, kSpread, kQuantize, kJitter, kPosition, kReverse, kFreeze, kFeedback, kWidth, kGranularCloudMix };
+enum { kSize, kDensity, kPitch, kSpread, kQuantize, kJitter, kPosition, kReverse, kFreeze, kFeedback, kCloudWidth, kGranularCloudMix };
 
 constexpr std::array<std::string_view, 12> kGranularCloudNames = {"size",    "density",  "pitch",  "spread",
                                                      "quantize", "jitter",  "position", "reverse",
@@ -100,7 +100,7 @@ void GranularCloud::spawn() {
             g.pos = start;
             g.inc = ratio;
         }
-        const double angle = (1.0 + (2.0 * draw(n, kSaltPan) - 1.0) * p_[kWidth]) * std::numbers::pi / 4.0;
+        const double angle = (1.0 + (2.0 * draw(n, kSaltPan) - 1.0) * p_[kCloudWidth]) * std::numbers::pi / 4.0;
         g.gain_l = static_cast<float>(1.414 * std::cos(angle));
         g.gain_r = static_cast<float>(1.414 * std::sin(angle));
         g.age = 0;

@@ -15,10 +15,10 @@ constexpr float kPi = 3.14159265f;
 constexpr float kVizazedTwoPi = 6.2831853f;
 
 enum : std::size_t {
-    kDrive, kFold, kBias, kCrush, kVizazedRing, kVizazedRingHz, kTable, kTableB, kBlend, kPos, kRes, kShift, kVizazedSpread, kTilt,
+    kDrive, kFold, kBias, kCrush, kVizazedRing, kVizazedRingHz, kTable, kTableB, kBlend, kPos, kVizazedRes, kShift, kVizazedSpread, kTilt,
     kBody, kVizazedComb, kCTune, kCMod, kVizazedRate, kMotion, kShape, kVizazedSteps, kFollow, kDrift, kWobble, kGMix, kGTime,
     kGSize, kGDens, kGSpray, kGPitch, kGRand, kGRev, kGFb, kGWidth, kSquash, kFocus, kSShift, kSGate, kBlur,
-    kSTilt, kVizazedWidth, kLevel, kVizazedMix, kSMix, kSPos, kSScan, kXSyn, kVizazedFreeze, kGSrc, kSub, kWarm,
+    kSTilt, kVizazedWidth, kVizazedLevel, kVizazedMix, kSMix, kSPos, kSScan, kXSyn, kVizazedFreeze, kGSrc, kSub, kWarm,
 };
 
 float fract(float x) { return x - std::floor(x); }
@@ -162,7 +162,7 @@ void RainbowRurarevadi::control_update() {
     const auto B = static_cast<unsigned>(std::min(std::floor(12.0f * params_[kTableB]), 11.0f));
     if (counter_ % 128 == 0 && params_[kXSyn] > 0.01f)
         for (int s = 0; s < 2; ++s) source_envelope_at(source_, scan_[s], ch_[s].xsyn);
-    const float res = params_[kRes];
+    const float res = params_[kVizazedRes];
     const float k = 1.0f / (45.0f * res * res + 0.7f);
     const float shift_term = 3.0f * (params_[kShift] - 0.5f);
     const float tilt_amount = 2.0f * (params_[kTilt] - 0.5f);
@@ -370,7 +370,7 @@ void RainbowRurarevadi::process(std::span<float> block) {
     const float lfo_step = 0.05f * std::pow(200.0f, p[kVizazedRate]) / sr;
     const float ring_step = 20.0f * std::pow(100.0f, p[kVizazedRingHz]) / sr;
     const float c = 1.0f - std::exp(-879.646f / sr);
-    const float go = 2.2f * std::pow(10.0f, 1.2f * (p[kLevel] - 0.5f));
+    const float go = 2.2f * std::pow(10.0f, 1.2f * (p[kVizazedLevel] - 0.5f));
     const float spawn_step = 2.0f * std::pow(60.0f, p[kGDens]) / sr;
     const float G = 1.2f / std::sqrt(std::max(1.0f, 0.01f * std::pow(30.0f, p[kGSize]) * 2.0f * std::pow(60.0f, p[kGDens])));
     const float comb_base = 40.0f * std::pow(50.0f, p[kCTune]), comb_fb = p[kVizazedComb] * 0.88f;

@@ -52,12 +52,12 @@ float raw_value(unsigned shape, float p, const float (&user)[32]) {
     }
 }
 
-float frac(float v) { return v - std::floor(v); }
+float shaper_frac(float v) { return v - std::floor(v); }
 
 }  // namespace
 
 float shaper_curve_value(unsigned shape, float phase, const float (&user)[32]) {
-    const float v = raw_value(shape, frac(phase), user);
+    const float v = raw_value(shape, shaper_frac(phase), user);
     return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f);
 }
 
@@ -100,7 +100,7 @@ void VolumeShaper::process(std::span<float> block) {
     const float s = smooth_ < 0.005f ? 1.0f : 1.0f - std::exp(-1.0f / ((0.012f * smooth_ + 0.0002f) * sample_rate_));
     const std::size_t frames = block.size() / 2;
     for (std::size_t f = 0; f < frames; ++f) {
-        const float phase = frac(static_cast<float>(clock_.position / cycle) + offset_);
+        const float phase = shaper_frac(static_cast<float>(clock_.position / cycle) + offset_);
         const float z = 256.0f * phase;
         const unsigned i = std::min(static_cast<unsigned>(z), 255u);
         const float fr = z - static_cast<float>(i);

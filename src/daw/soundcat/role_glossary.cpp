@@ -194,4 +194,12 @@ std::string label_with_sound_words(std::string_view label, const std::string& pa
     return label_with_traits(label, soundcat_traits(path));
 }
 
+int soundcat_category_of_role(std::string_view word) {
+    static constexpr std::string_view kRoles[] = {"bass", "lead", "chords", "pad", "pluck", "fx", "drums", "voice", "any"};
+    for (int i = 0; i < 9; ++i) {
+        if (word == kRoles[i]) return i;
+    }
+    return 9;
+}
+
 }  // namespace tovu::daw

@@ -22,6 +22,9 @@ std::string plugin_guide_text();
 std::string_view role_glossary_text();
 // The thirty role words of a song's palette, in palette order.
 std::span<const std::string_view> song_role_words();
+// The rank of a role word in catalogue listings: 0 bass, 1 lead, 2 chords,
+// 3 pad, 4 pluck, 5 fx, 6 drums, 7 voice, 8 any, 9 anything else (byte-exact).
+int soundcat_category_of_role(std::string_view word);
 
 // The decision of sound_fits_role on known traits (nothing: yes).
 bool traits_fit_role(std::string_view role, const std::optional<SoundTraits>& traits);

@@ -6,8 +6,8 @@
 
 #include "daw/inst/nova_presets.h"
 #include "daw/inst/preset_catalogue.h"
-#include "daw/notation/notation_utils.h"
 #include "daw/soundcat/kit_folders.h"
+#include "daw/soundcat/role_glossary.h"
 #include "daw/soundcat/soundcat_words.h"
 #include "platform/file_read.h"
 #include "text/utf8.h"
@@ -18,7 +18,7 @@ namespace {
 
 namespace cfs = std::filesystem;
 
-constexpr std::size_t kMaxPatchFileBytes = std::size_t{16} << 20;
+constexpr std::size_t kMaxCataloguePatchBytes = std::size_t{16} << 20;
 
 std::string catalogue_lower(std::string_view s) {
     std::string out(s);
@@ -108,7 +108,7 @@ std::vector<PresetFile> list_preset_files(const std::string& folder) {
         PresetFile f;
         f.stem = daw_replace_byte(p.stem().string(), '_', ' ');
         f.path = daw_replace_byte(p.string(), '\\', '/');
-        const platform::FileReadResult r = platform::read_regular_file(p, kMaxPatchFileBytes);
+        const platform::FileReadResult r = platform::read_regular_file(p, kMaxCataloguePatchBytes);
         if (r.ok() && text::utf8_valid(r.bytes)) f.text = r.bytes;
         out.push_back(std::move(f));
     }
@@ -290,7 +290,7 @@ std::vector<SoundCatEntry> build_soundcat(std::string_view sample_folders,
         }
     }
     auto rank = [](const SoundCatEntry& e) {
-        return ranked_kind(e.kind) && e.group != "User" ? notation::soundcat_category_of_role(e.role) : 0;
+        return ranked_kind(e.kind) && e.group != "User" ? soundcat_category_of_role(e.role) : 0;
     };
     std::stable_sort(out.begin(), out.end(), [&](const SoundCatEntry& a, const SoundCatEntry& b) {
         if (a.kind != b.kind) return a.kind < b.kind;

@@ -1,0 +1,152 @@
+// Text, formatting and printing built-ins.
+#include <string>
+
+#include "runtime/args.h"
+#include "runtime/builtin_fns.h"
+#include "runtime/collect.h"
+#include "runtime/display.h"
+#include "builtins/core/format_text.h"
+#include "builtins/core/std_output.h"
+#include "builtins/core/text_ops.h"
+#include "runtime/text_util.h"
+
+namespace tovu::runtime {
+
+namespace {
+
+std::string concat_display(const Args& args, std::size_t from) {
+    std::string s;
+    for (std::size_t i = from; i < args.size(); ++i) value_display(args[i], s);
+    return s;
+}
+
+}  // namespace
+
+BuiltinResult builtin_print(Interpreter&, Args& args) {
+    std::string line = concat_display(args, 0);
+    line += '\n';
+    stdout_write(line, true);
+    return Value::unit();
+}
+
+// Terminals on this platform interpret ANSI sequences natively, so there is
+// no console mode to switch on before the first coloured line.
+BuiltinResult builtin_print_color(Interpreter&, Args& args) {
+    auto c = arg_number(args, 0, 7);
+    if (!c) return c.take_flow();
+    double d = c.value();
+    int colour = (d != d || d < 0) ? 0 : d > 7 ? 7 : static_cast<int>(d);
+    std::string line = "\x1b[1;" + std::to_string(90 + colour) + "m" + concat_display(args, 1) + "\x1b[0m\n";
+    stdout_write(line, false);
+    return Value::unit();
+}
+
+BuiltinResult builtin_format(Interpreter&, Args& args) { return Value::str(format_text(args)); }
+
+BuiltinResult builtin_format_join(Interpreter&, Args& args) {
+    if (!args.empty() && args[0].is_list()) {
+        std::string s;
+        for (const Value& v : args[0].as_list().items()) value_display(v, s);
+        return Value::str(std::move(s));
+    }
+    return Value::str(format_text(args));
+}
+
+BuiltinResult builtin_str(Interpreter&, Args& args) {
+    if (args.empty()) return Value::str("()");
+    if (args[0].is_str()) return Value::str(std::move(args[0].as_str()));
+    return Value::str(value_to_string(args[0]));
+}
+
+BuiltinResult builtin_join(Interpreter&, Args& args) {
+    if (args.empty() || !args[0].is_list()) return Value::str("");
+    const std::string sep = arg_text(args, 1);
+    std::string s;
+    bool first = true;
+    for (const Value& v : args[0].as_list().items()) {
+        if (!first) s += sep;
+        first = false;
+        value_display(v, s);
+    }
+    return Value::str(std::move(s));
+}
+
+BuiltinResult builtin_len(Interpreter&, Args& args) {
+    if (args.empty()) return Value::number(0);
+    if (args[0].is_str()) return Value::number(static_cast<double>(args[0].text_char_count()));
+    if (args[0].is_list()) return Value::number(static_cast<double>(args[0].as_list().size()));
+    return Value::number(0);
+}
+
+BuiltinResult builtin_starts_with(Interpreter&, Args& args) {
+    std::string text = arg_text(args, 0), prefix = arg_text(args, 1);
+    return Value::boolean(std::string_view(text).starts_with(prefix));
+}
+
+BuiltinResult builtin_ends_with(Interpreter&, Args& args) {
+    std::string text = arg_text(args, 0), suffix = arg_text(args, 1);
+    return Value::boolean(std::string_view(text).ends_with(suffix));
+}
+
+BuiltinResult builtin_str_find(Interpreter&, Args& args) {
+    std::string text = arg_text(args, 0), needle = arg_text(args, 1);
+    return Value::number(static_cast<double>(text_find(text, needle)));
+}
+
+BuiltinResult builtin_trim(Interpreter&, Args& args) {
+    std::string text = arg_text(args, 0);
+    return Value::str(std::string(text_trim(text)));
+}
+
+BuiltinResult builtin_split(Interpreter&, Args& args) {
+    std::string text = arg_text(args, 0);
+    std::string sep = arg_text(args, 1, "\n");
+    if (sep.empty()) sep = "\n";
+    return Value::list(split_collect(text, sep));
+}
+
+BuiltinResult builtin_str_replace(Interpreter&, Args& args) {
+    std::string text = arg_text(args, 0), from = arg_text(args, 1), to = arg_text(args, 2);
+    return Value::str(text_replace(text, from, to));
+}
+
+BuiltinResult builtin_str_repeat(Interpreter&, Args& args) {
+    std::string text = arg_text(args, 0);
+    auto count = arg_count(args, 1, 1);
+    if (!count) return count.take_flow();
+    auto out = text_repeat(text, count.value());
+    if (!out) return Flow::runtime("str_repeat: result too large");
+    return Value::str(std::move(*out));
+}
+
+BuiltinResult builtin_substr(Interpreter&, Args& args) {
+    std::string text = arg_text(args, 0);
+    auto start = arg_count(args, 1, 0);
+    if (!start) return start.take_flow();
+    std::optional<std::uint64_t> length;
+    if (args.size() > 2) {
+        auto n = value_as_number(args[2]);
+        length = n ? number_to_index(n.value()) : 999999;
+    }
+    return Value::str(text_substr(text, start.value(), length));
+}
+
+BuiltinResult builtin_str_upper(Interpreter&, Args& args) { return Value::str(text_upper(arg_text(args, 0))); }
+
+BuiltinResult builtin_str_lower(Interpreter&, Args& args) { return Value::str(text_lower(arg_text(args, 0))); }
+
+BuiltinResult builtin_str_strip_prefix(Interpreter&, Args& args) {
+    std::string text = arg_text(args, 0), prefix = arg_text(args, 1);
+    if (std::string_view(text).starts_with(prefix)) text.erase(0, prefix.size());
+    return Value::str(std::move(text));
+}
+
+BuiltinResult builtin_ok(Interpreter&, Args& args) {
+    return Value::ok(args.empty() ? Value::unit() : std::move(args[0]));
+}
+
+BuiltinResult builtin_bad(Interpreter&, Args& args) {
+    return Value::err(args.empty() ? Value::unit() : std::move(args[0]));
+}
+
+}  // namespace tovu::runtime

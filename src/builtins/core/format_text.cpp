@@ -1,0 +1,72 @@
+#include "builtins/core/format_text.h"
+
+#include <string_view>
+
+#include "runtime/display.h"
+#include "runtime/text_util.h"
+
+namespace tovu::runtime {
+
+namespace {
+
+// Counts above this are clamped: longer fixed-point texts are never useful
+// and would only cost memory.
+constexpr unsigned kMaxDecimals = 65535;
+
+// Decimal count of a ":." format specifier (the part after ":.").
+unsigned decimals_of(std::string_view spec) {
+    while (!spec.empty() && spec.back() == 'f') spec.remove_suffix(1);
+    if (!spec.empty() && spec.front() == '+') spec.remove_prefix(1);
+    if (spec.empty()) return 2;
+    unsigned long long n = 0;
+    for (char c : spec) {
+        if (c < '0' || c > '9') return 2;
+        n = n * 10 + static_cast<unsigned>(c - '0');
+        if (n > kMaxDecimals) n = kMaxDecimals + 1;  // keeps the loop from overflowing
+    }
+    return n > kMaxDecimals ? kMaxDecimals : static_cast<unsigned>(n);
+}
+
+}  // namespace
+
+std::string format_text(const std::vector<Value>& args) {
+    if (args.empty()) return {};
+    if (!args[0].is_str()) return value_to_string(args[0]);
+    const std::string_view t = args[0].as_str();
+    std::size_t next = 1;
+    std::string out;
+    out.reserve(t.size() + 16 * (args.size() - 1));
+    auto put = [&](const Value& v) { value_display(v, out); };
+
+    std::size_t i = 0;
+    while (i < t.size()) {
+        std::size_t brace = t.find('{', i);
+        if (brace == std::string_view::npos) {
+            out.append(t.substr(i));
+            break;
+        }
+        out.append(t.substr(i, brace - i));
+        i = brace + 1;
+        if (i >= t.size()) {  // "{" ends the template
+            if (next < args.size()) put(args[next++]);
+            break;
+        }
+        if (t[i] == '}') {
+            ++i;
+            if (next < args.size()) put(args[next++]);
+            continue;
+        }
+        std::size_t close = t.find('}', i);
+        std::string_view spec = t.substr(i, close == std::string_view::npos ? std::string_view::npos : close - i);
+        i = close == std::string_view::npos ? t.size() : close + 1;
+        if (next >= args.size()) continue;
+        const Value& v = args[next++];
+        if (spec.size() >= 2 && spec[0] == ':' && spec[1] == '.' && v.is_number())
+            out += format_fixed(v.as_number(), decimals_of(spec.substr(2)));
+        else
+            put(v);
+    }
+    return out;
+}
+
+}  // namespace tovu::runtime

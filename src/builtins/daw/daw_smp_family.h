@@ -1,0 +1,18 @@
+// The daw_smp_ command family: the user's sample folders with a cached
+// listing and two searches over it, and the zone editing of a track's
+// sampler, forwarded to the instrument's text commands and queries.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "builtins/daw/daw_commands.h"
+
+namespace tovu::runtime {
+
+// Every name smp_builtins answers.
+std::span<const std::string_view> smp_command_names();
+
+DawReply smp_builtins(DawState& st, std::string_view name, const DawArgs& args);
+
+}  // namespace tovu::runtime

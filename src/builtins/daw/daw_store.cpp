@@ -1,0 +1,139 @@
+#include "builtins/daw/daw_store.h"
+
+#include "json/number_text.h"
+#include "platform/number_cast.h"
+#include "runtime/display.h"
+#include "runtime/interpreter.h"
+
+namespace tovu::runtime {
+
+namespace {
+
+// The longest list st_lset grows: indices above this are ignored.
+constexpr std::uint64_t kMaxListIndex = 4194303;
+
+DawStore& store_of(Interpreter& in) {
+    if (!in.store) in.store = std::make_shared<DawStore>();
+    return *in.store;
+}
+
+std::string daw_store_key_of(const std::vector<Value>& args) { return args.empty() ? std::string() : value_to_string(args[0]); }
+
+double number_arg(const std::vector<Value>& args, std::size_t i) {
+    if (i >= args.size()) return 0;
+    const Value& v = args[i];
+    if (v.kind() == Value::Number) return v.as_number();
+    if (v.kind() == Value::Bool) return v.as_bool() ? 1 : 0;
+    if (v.kind() == Value::Str) return json::parse_decimal(v.as_str()).value_or(0);
+    return 0;
+}
+
+std::uint64_t daw_store_index_arg(const std::vector<Value>& args, std::size_t i) {
+    return platform::saturate_u64(number_arg(args, i));
+}
+
+Value daw_store_arg_or_unit(const std::vector<Value>& args, std::size_t i) {
+    return i < args.size() ? deep_copy_value(args[i]) : Value::unit();
+}
+
+BuiltinResult done(Value v) { return BuiltinResult(std::move(v)); }
+
+}  // namespace
+
+Value deep_copy_value(const Value& v) {
+    switch (v.kind()) {
+        case Value::List: {
+            std::vector<Value> items;
+            items.reserve(v.as_list().size());
+            for (const Value& e : v.as_list().items()) items.push_back(deep_copy_value(e));
+            return Value::list(std::move(items));
+        }
+        case Value::Ok: return Value::ok(deep_copy_value(v.ok_inner()));
+        case Value::Err: return Value::err(deep_copy_value(v.err_inner()));
+        case Value::Struct: {
+            const StructValue& s = v.as_struct();
+            std::vector<std::pair<std::string, Value>> fields;
+            fields.reserve(s.fields.size());
+            for (const auto& [name, fv] : s.fields) fields.emplace_back(name, deep_copy_value(fv));
+            return Value::make_struct(s.name, std::move(fields));
+        }
+        case Value::Variant: {
+            const VariantValue& s = v.as_variant();
+            std::vector<Value> payload;
+            payload.reserve(s.payload.size());
+            for (const Value& p : s.payload) payload.push_back(deep_copy_value(p));
+            return Value::variant(s.enum_name, s.variant, std::move(payload));
+        }
+        default: return v;
+    }
+}
+
+FamilyAnswer store_builtin(Interpreter& in, std::string_view name, const std::vector<Value>& args) {
+    if (name.size() < 6 || name.size() > 9 || !name.starts_with("st_")) return std::nullopt;
+    const std::string_view op = name.substr(3);
+    auto& entries = store_of(in).entries;
+    if (op == "set") {
+        entries[daw_store_key_of(args)] = daw_store_arg_or_unit(args, 1);
+        return done(Value::unit());
+    }
+    if (op == "get") {
+        auto it = entries.find(daw_store_key_of(args));
+        if (it != entries.end()) return done(deep_copy_value(it->second));
+        return done(args.size() > 1 ? deep_copy_value(args[1]) : Value::number(0));
+    }
+    if (op == "has") return done(Value::number(entries.count(daw_store_key_of(args)) ? 1 : 0));
+    if (op == "add") {
+        Value& slot = entries[daw_store_key_of(args)];
+        const double sum = (slot.kind() == Value::Number ? slot.as_number() : 0) + number_arg(args, 1);
+        slot = Value::number(sum);
+        return done(Value::number(sum));
+    }
+    if (op == "del") return done(Value::number(entries.erase(daw_store_key_of(args)) ? 1 : 0));
+    if (op == "lpush") {
+        auto [it, fresh] = entries.try_emplace(daw_store_key_of(args), Value::list(std::vector<Value>{}));
+        if (it->second.kind() == Value::List) list_make_mut(it->second.as_list()).push_back(daw_store_arg_or_unit(args, 1));
+        return done(Value::unit());
+    }
+    if (op == "lget") {
+        auto it = entries.find(daw_store_key_of(args));
+        if (it == entries.end() || it->second.kind() != Value::List) return done(Value::number(0));
+        const auto& items = it->second.as_list().items();
+        const std::uint64_t i = daw_store_index_arg(args, 1);
+        return done(i < items.size() ? deep_copy_value(items[i]) : Value::number(0));
+    }
+    if (op == "lset") {
+        const std::uint64_t i = daw_store_index_arg(args, 1);
+        if (i > kMaxListIndex) return done(Value::unit());
+        Value value = daw_store_arg_or_unit(args, 2);
+        auto [it, fresh] = entries.try_emplace(daw_store_key_of(args), Value::list(std::vector<Value>{}));
+        if (it->second.kind() == Value::List) {
+            auto& items = list_make_mut(it->second.as_list());
+            if (items.size() <= i) items.resize(i + 1, Value::number(0));
+            items[i] = std::move(value);
+        }
+        return done(Value::unit());
+    }
+    if (op == "ldel") {
+        auto it = entries.find(daw_store_key_of(args));
+        if (it != entries.end() && it->second.kind() == Value::List) {
+            const std::uint64_t i = daw_store_index_arg(args, 1);
+            if (i < it->second.as_list().size()) {
+                auto& items = list_make_mut(it->second.as_list());
+                items.erase(items.begin() + static_cast<std::ptrdiff_t>(i));
+            }
+        }
+        return done(Value::unit());
+    }
+    if (op == "llen") {
+        auto it = entries.find(daw_store_key_of(args));
+        const bool list = it != entries.end() && it->second.kind() == Value::List;
+        return done(Value::number(list ? static_cast<double>(it->second.as_list().size()) : 0));
+    }
+    if (op == "lclear") {
+        entries[daw_store_key_of(args)] = Value::list(std::vector<Value>{});
+        return done(Value::unit());
+    }
+    return std::nullopt;
+}
+
+}  // namespace tovu::runtime

@@ -1,0 +1,206 @@
+#include "notation/pdf_print.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <system_error>
+#include <thread>
+#include <variant>
+#include <vector>
+
+#include "platform/child_process.h"
+#include "platform/process_runner.h"
+
+namespace tovu::daw::notation {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool is_regular(const fs::path& p) {
+    std::error_code ec;
+    return fs::is_regular_file(p, ec);
+}
+
+std::vector<fs::path> path_folders(const platform::Environment& env) {
+    std::vector<fs::path> out;
+    std::optional<std::string> path = env.get("PATH");
+    if (!path) return out;
+    std::size_t at = 0;
+    while (at <= path->size()) {
+        std::size_t end = path->find(':', at);
+        if (end == std::string::npos) end = path->size();
+        // An empty entry is the current folder, as the shell reads it.
+        out.emplace_back(end > at ? path->substr(at, end - at) : std::string("."));
+        at = end + 1;
+    }
+    return out;
+}
+
+std::optional<fs::path> first_existing(const std::vector<fs::path>& candidates) {
+    for (const fs::path& p : candidates) {
+        if (is_regular(p)) return p;
+    }
+    return std::nullopt;
+}
+
+std::uintmax_t file_size_or_zero(const fs::path& p) {
+    std::error_code ec;
+    if (!fs::is_regular_file(p, ec)) return 0;
+    std::uintmax_t n = fs::file_size(p, ec);
+    return ec ? 0 : n;
+}
+
+// A profile folder of its own for every print, so that two prints at once
+// never share a browser profile.
+fs::path fresh_profile_folder() {
+    static std::atomic<unsigned> counter{0};
+    std::error_code ec;
+    fs::path base = fs::temp_directory_path(ec);
+    if (ec) base = "/tmp";
+    return base / ("tdq_pdf_" + std::to_string(::getpid()) + "_" + std::to_string(counter.fetch_add(1)));
+}
+
+}  // namespace
+
+std::optional<fs::path> find_browser(const platform::Environment& env) {
+    std::vector<fs::path> c;
+    for (const char* var : {"ProgramFiles(x86)", "ProgramFiles", "LOCALAPPDATA"}) {
+        if (auto root = env.get(var)) {
+            for (const char* rel : {"Microsoft/Edge/Application/msedge.exe", "Google/Chrome/Application/chrome.exe",
+                                    "Chromium/Application/chrome.exe",
+                                    "BraveSoftware/Brave-Browser/Application/brave.exe"}) {
+                c.push_back(fs::path(*root) / rel);
+            }
+        }
+    }
+    c.emplace_back("/Applications/Google Chrome.app/Contents/MacOS/Google Chrome");
+    c.emplace_back("/Applications/Microsoft Edge.app/Contents/MacOS/Microsoft Edge");
+    c.emplace_back("/Applications/Chromium.app/Contents/MacOS/Chromium");
+    for (const fs::path& dir : path_folders(env)) {
+        for (const char* name : {"google-chrome", "google-chrome-stable", "chromium", "chromium-browser",
+                                 "microsoft-edge", "chrome", "msedge"}) {
+            c.push_back(dir / name);
+        }
+    }
+    return first_existing(c);
+}
+
+std::string file_url(const fs::path& absolute) {
+    std::string text = absolute.generic_string();
+    std::size_t lead = text.find_first_not_of('/');
+    text = lead == std::string::npos ? std::string() : text.substr(lead);
+    std::string out = "file:///";
+    for (unsigned char ch : text) {
+        bool keep = (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '-' ||
+                    ch == '.' || ch == '_' || ch == '~' || ch == '/';
+        if (keep) {
+            out += char(ch);
+        } else {
+            char buf[4];
+            std::snprintf(buf, sizeof buf, "%%%02X", unsigned(ch));
+            out += buf;
+        }
+    }
+    return out;
+}
+
+std::string print_html_to_pdf(const fs::path& html, const fs::path& pdf, const platform::Environment& env,
+                              const PdfPrintLimits& limits) {
+    std::optional<fs::path> browser = find_browser(env);
+    if (!browser) return kNoBrowserMessage;
+    std::error_code ec;
+    fs::path canonical = fs::canonical(html, ec);
+    if (ec) return html.string() + ": " + ec.message();
+    fs::path target = fs::absolute(pdf, ec);
+    if (ec) target = pdf;
+    fs::path profile = fresh_profile_folder();
+    fs::remove(target, ec);
+    std::vector<std::string> argv{browser->string(),
+                                  "--headless=new",
+                                  "--disable-gpu",
+                                  "--no-first-run",
+                                  "--no-pdf-header-footer",
+                                  "--run-all-compositor-stages-before-draw",
+                                  "--virtual-time-budget=4000",
+                                  "--user-data-dir=" + profile.string(),
+                                  "--print-to-pdf=" + target.string()};
+    // The browser's sandbox refuses to start as root; only then is it off.
+    if (::geteuid() == 0) argv.insert(argv.begin() + 1, "--no-sandbox");
+    argv.push_back(file_url(canonical));
+    auto started = platform::start_child({argv, {}, {}, "/dev/null"});
+    if (auto* why = std::get_if<std::string>(&started)) {
+        fs::remove_all(profile, ec);
+        return browser->string() + ": " + *why;
+    }
+    platform::ChildProcess& child = std::get<platform::ChildProcess>(started);
+    // The PDF counts only once the browser has ended: a file that is still
+    // being written is not a finished print.
+    auto began = std::chrono::steady_clock::now();
+    while (std::holds_alternative<std::monostate>(child.try_wait())) {
+        if (std::chrono::steady_clock::now() - began >= limits.browser_limit) {
+            child.kill_and_wait();
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    fs::remove_all(profile, ec);
+    if (file_size_or_zero(target) > 0) return {};
+    return browser->string() + " did not produce " + pdf.string();
+}
+
+bool is_musescore_entry(const fs::path& path) {
+    std::string name = path.filename().string();
+    return name.size() > 8 && name.rfind("MuseScore", 0) == 0;
+}
+
+std::optional<fs::path> find_musescore(const platform::Environment& env) {
+    std::vector<fs::path> c;
+    for (const char* var : {"ProgramFiles", "ProgramFiles(x86)", "LOCALAPPDATA"}) {
+        auto value = env.get(var);
+        if (!value) continue;
+        for (const fs::path& root : {fs::path(*value), fs::path(*value) / "Programs"}) {
+            std::vector<fs::path> kept;
+            std::error_code ec;
+            for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+                if (is_musescore_entry(it->path())) kept.push_back(it->path());
+            }
+            std::sort(kept.begin(), kept.end());
+            std::reverse(kept.begin(), kept.end());
+            for (const fs::path& k : kept) {
+                std::error_code ec2;
+                for (fs::directory_iterator it(k / "bin", ec2), end; !ec2 && it != end; it.increment(ec2)) {
+                    std::string name = it->path().filename().string();
+                    if (is_musescore_entry(it->path()) && name.size() >= 4 &&
+                        name.compare(name.size() - 4, 4, ".exe") == 0) {
+                        c.push_back(it->path());
+                    }
+                }
+            }
+        }
+    }
+    for (const char* p : {"/Applications/MuseScore 4.app/Contents/MacOS/mscore",
+                          "/Applications/MuseScore 3.app/Contents/MacOS/mscore", "/usr/bin/musescore", "/usr/bin/mscore"}) {
+        c.emplace_back(p);
+    }
+    for (const fs::path& dir : path_folders(env)) {
+        for (const char* name : {"mscore4portable", "musescore4", "mscore", "musescore", "MuseScore4.exe"}) {
+            c.push_back(dir / name);
+        }
+    }
+    return first_existing(c);
+}
+
+MuseScoreOpen open_in_musescore(const fs::path& file, const platform::Environment& env) {
+    if (!is_regular(file)) return {MuseScoreOutcome::file_missing, {}};
+    std::optional<fs::path> exe = find_musescore(env);
+    if (!exe) return {MuseScoreOutcome::not_found, {}};
+    if (!platform::start_detached({exe->string(), file.string()})) {
+        return {MuseScoreOutcome::start_failed, exe->string() + ": the program could not be started"};
+    }
+    return {MuseScoreOutcome::opened, {}};
+}
+
+}  // namespace tovu::daw::notation

@@ -1,0 +1,1 @@
+tovu_area_tests(songfile DEPS tovu::songfile)

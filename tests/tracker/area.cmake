@@ -1,0 +1,1 @@
+tovu_area_tests(tracker DEPS tovu::tracker tovu::songfile)
