@@ -1,10 +1,23 @@
 #include "builtins/families.h"
 
+#include <iterator>
+
 namespace tovu::runtime {
 
 // Families whose built-ins are not part of this build yet decline every name;
 // each is replaced by its real dispatcher when that family lands.
 FamilyAnswer keys_builtin(Interpreter&, std::string_view, const std::vector<Value>&) { return std::nullopt; }
+
+namespace {
+
+constexpr std::string_view kVideoNames[] = {
+    "video_open",  "video_state", "video_frame", "video_time",  "video_width", "video_height", "video_playing",
+    "video_duration", "video_play", "video_seek", "video_pause", "video_close", "video_volume", "video_error",
+};
+
+}  // namespace
+
+std::vector<std::string_view> video_family_names() { return {std::begin(kVideoNames), std::end(kVideoNames)}; }
 
 // Video playback is not built in: the video names answer fixed values so
 // that programs probing for it keep running.

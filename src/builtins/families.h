@@ -19,10 +19,16 @@ FamilyAnswer p2p_builtin(Interpreter&, std::string_view name, const std::vector<
 FamilyAnswer body_builtin(Interpreter&, std::string_view name, const std::vector<Value>& args);    // 6
 FamilyAnswer game3d_builtin(Interpreter&, std::string_view name, const std::vector<Value>& args);  // 7
 
-// The exact names the table-driven families serve, for the tests that walk
-// every built-in (the workstation commands list theirs in daw_commands.h).
+// The exact names the families serve besides the core table's, for the
+// tests that walk every built-in and the built-in reference (the workstation
+// commands list theirs in daw_commands.h).
 std::vector<std::string_view> body_family_names();
 std::vector<std::string_view> game_family_names();
 std::vector<std::string_view> p2p_family_names();
+std::vector<std::string_view> video_family_names();
+std::vector<std::string_view> thread_family_names();  // threads, channels, the shared store
+std::vector<std::string_view> fs_family_names();      // byte encodings, hex files, system state
+std::vector<std::string_view> store_family_names();   // st_
+std::vector<std::string_view> px_family_names();      // px_
 
 }  // namespace tovu::runtime

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -27,6 +28,14 @@ struct ShapePlacement {
 
 // The canonical name of a shape name in any of its spellings (exact bytes).
 std::optional<std::string_view> shape_kind_from_name(std::string_view name);
+
+// Every accepted shape name with its canonical name, each shape's names in a
+// run that starts with the canonical one.
+struct ShapeNameRow {
+  std::string_view name;
+  std::string_view canonical;
+};
+std::span<const ShapeNameRow> shape_name_rows();
 
 // The unplaced mesh of a canonical name (or a Latin alias); none otherwise.
 std::optional<ShapeMesh> shape_mesh(std::string_view name, float a, float b, float c);

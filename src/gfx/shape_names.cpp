@@ -6,13 +6,8 @@
 namespace tovu::gfx {
 namespace {
 
-struct ShapeName {
-  std::string_view name;
-  std::string_view canonical;
-};
-
 // Every accepted name of the 24 shapes, with its canonical name.
-constexpr std::array<ShapeName, 128> kShapeNames{{
+constexpr std::array<ShapeNameRow, 128> kShapeNames{{
     {"cube", "cube"}, {"box", "cube"}, {"กล่อง", "cube"}, {"ลูกบาศก์", "cube"}, {"方块", "cube"},
     {"立方体", "cube"}, {"箱", "cube"}, {"상자", "cube"}, {"정육면체", "cube"},
     {"sphere", "sphere"}, {"ทรงกลม", "sphere"}, {"球", "sphere"}, {"球体", "sphere"}, {"구", "sphere"},
@@ -58,9 +53,11 @@ constexpr std::array<ShapeName, 128> kShapeNames{{
 
 std::optional<std::string_view> shape_kind_from_name(std::string_view name) {
   if (name.size() < 2 || name.size() > 39) return std::nullopt;
-  for (const ShapeName& s : kShapeNames)
+  for (const ShapeNameRow& s : kShapeNames)
     if (s.name == name) return s.canonical;
   return std::nullopt;
 }
+
+std::span<const ShapeNameRow> shape_name_rows() { return kShapeNames; }
 
 }  // namespace tovu::gfx

@@ -204,6 +204,13 @@ Fn find(const std::array<Entry, N>& table, std::string_view name) {
 }  // namespace
 
 bool is_encoding_builtin(std::string_view name) { return find(kEncoders, name) != nullptr; }
+
+std::vector<std::string_view> encoding_builtin_names() {
+    std::vector<std::string_view> names;
+    for (const Entry& e : kEncoders) names.push_back(e.name);
+    for (const Entry& e : kDecoders) names.push_back(e.name);
+    return names;
+}
 bool is_decoding_builtin(std::string_view name) { return find(kDecoders, name) != nullptr; }
 
 codec::Result<Value> encoding_builtins(std::string_view name, const std::vector<Value>& args) {

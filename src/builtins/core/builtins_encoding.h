@@ -19,5 +19,7 @@ codec::Result<Value> decoding_builtins(std::string_view name, const std::vector<
 
 bool is_encoding_builtin(std::string_view name);
 bool is_decoding_builtin(std::string_view name);
+// The names of both groups, encoders first.
+std::vector<std::string_view> encoding_builtin_names();
 
 }  // namespace tovu::runtime

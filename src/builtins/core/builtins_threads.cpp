@@ -3,6 +3,7 @@
 // __thread_panic. These built-ins answer to their English names only.
 #include <cmath>
 #include <filesystem>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -354,6 +355,14 @@ BuiltinResult shared_get(Interpreter& in, BuiltinsThreadsArgs& args) {
     return args.size() > 1 ? args[1] : Value::unit();
 }
 
+// Every name serve() answers (the isolate-only sleep and panic aside).
+constexpr std::string_view kThreadNames[] = {
+    "thread_spawn", "thread_join",   "thread_join_timeout", "thread_alive",      "thread_cancel", "thread_self",
+    "thread_cpus",  "thread_caps",   "chan_new",            "chan_new_secure",   "chan_send",     "chan_try_send",
+    "chan_recv",    "chan_try_recv", "chan_recv_timeout",   "chan_close",        "chan_len",      "chan_select",
+    "shared_put",   "shared_get",
+};
+
 BuiltinResult serve(Interpreter& in, std::string_view name, BuiltinsThreadsArgs& args) {
     if (name == "thread_spawn") return thread_spawn(in, args);
     if (name == "thread_join") return thread_join(in, name, args, false);
@@ -405,6 +414,8 @@ bool is_sleep_name(std::string_view name) {
 }
 
 }  // namespace
+
+std::vector<std::string_view> thread_family_names() { return {std::begin(kThreadNames), std::end(kThreadNames)}; }
 
 FamilyAnswer sleep_builtin(Interpreter& in, std::string_view name, const std::vector<Value>& args) {
     if (name.starts_with("thread_") || name.starts_with("chan_") || name.starts_with("shared_")) {

@@ -1,6 +1,8 @@
 // The file and encoding family: forwards the byte-encoding built-ins to
 // their two groups and serves wipe, the system-state queries and the hex
 // file built-ins itself. English names only; every other name is declined.
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -61,12 +63,20 @@ BuiltinResult own_builtin(Interpreter& interp, std::string_view name, const std:
     return file_write_hex(name, args);
 }
 
+constexpr std::string_view kFsOwnNames[] = {"wipe", "sys_idle_secs", "sys_on_battery", "file_read_hex",
+                                            "file_write_hex"};
+
 bool is_own_builtin(std::string_view name) {
-    return name == "wipe" || name == "sys_idle_secs" || name == "sys_on_battery" || name == "file_read_hex" ||
-           name == "file_write_hex";
+    return std::find(std::begin(kFsOwnNames), std::end(kFsOwnNames), name) != std::end(kFsOwnNames);
 }
 
 }  // namespace
+
+std::vector<std::string_view> fs_family_names() {
+    std::vector<std::string_view> names = encoding_builtin_names();
+    names.insert(names.end(), std::begin(kFsOwnNames), std::end(kFsOwnNames));
+    return names;
+}
 
 FamilyAnswer fs_builtin(Interpreter& interp, std::string_view name, const std::vector<Value>& args) {
     if (is_encoding_builtin(name)) {

@@ -1,5 +1,9 @@
 #include "builtins/daw/daw_store.h"
 
+#include <algorithm>
+#include <iterator>
+
+#include "builtins/families.h"
 #include "json/number_text.h"
 #include "platform/number_cast.h"
 #include "runtime/display.h"
@@ -38,7 +42,18 @@ Value daw_store_arg_or_unit(const std::vector<Value>& args, std::size_t i) {
 
 BuiltinResult done(Value v) { return BuiltinResult(std::move(v)); }
 
+// Every member of the store: the one list of its names, which the dispatch
+// below answers one by one.
+constexpr std::string_view kStoreNames[] = {"st_set",  "st_get",  "st_has",  "st_add", "st_del",   "st_lpush",
+                                            "st_lget", "st_lset", "st_ldel", "st_llen", "st_lclear"};
+
+bool is_store_name(std::string_view name) {
+    return std::find(std::begin(kStoreNames), std::end(kStoreNames), name) != std::end(kStoreNames);
+}
+
 }  // namespace
+
+std::vector<std::string_view> store_family_names() { return {std::begin(kStoreNames), std::end(kStoreNames)}; }
 
 Value deep_copy_value(const Value& v) {
     switch (v.kind()) {
@@ -69,7 +84,7 @@ Value deep_copy_value(const Value& v) {
 }
 
 FamilyAnswer store_builtin(Interpreter& in, std::string_view name, const std::vector<Value>& args) {
-    if (name.size() < 6 || name.size() > 9 || !name.starts_with("st_")) return std::nullopt;
+    if (name.size() < 6 || name.size() > 9 || !name.starts_with("st_") || !is_store_name(name)) return std::nullopt;
     const std::string_view op = name.substr(3);
     auto& entries = store_of(in).entries;
     if (op == "set") {

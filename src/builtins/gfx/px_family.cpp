@@ -4,9 +4,12 @@
 // rectangle and the canvas.
 #include "builtins/gfx/px_family.h"
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
 #include <string>
 
+#include "builtins/families.h"
 #include "builtins/gfx/graphics_state.h"
 #include "builtins/gfx/px_text.h"
 #include "gfx/pixel_canvas.h"
@@ -54,10 +57,25 @@ struct Px {
 
 BuiltinResult unit() { return Value::unit(); }
 
+// Every member of the family: the one list of its names, which the dispatch
+// below answers one by one.
+constexpr std::string_view kPxNames[] = {
+    "px_bars",  "px_clip",  "px_color",         "px_disc",      "px_dots",      "px_fit",  "px_flat",
+    "px_hatch", "px_hline", "px_line",          "px_lines",     "px_notes",     "px_outline", "px_rect",
+    "px_ring",  "px_rrect", "px_rrect_outline", "px_snap_load", "px_snap_save", "px_text", "px_theme",
+    "px_unclip", "px_vline",
+};
+
+bool is_px_name(std::string_view name) {
+    return std::find(std::begin(kPxNames), std::end(kPxNames), name) != std::end(kPxNames);
+}
+
 }  // namespace
 
+std::vector<std::string_view> px_family_names() { return {std::begin(kPxNames), std::end(kPxNames)}; }
+
 FamilyAnswer px_builtin(Interpreter& in, std::string_view name, const std::vector<Value>& args) {
-    if (name.size() < 6 || name.size() > 16 || !name.starts_with("px_")) return std::nullopt;
+    if (name.size() < 6 || name.size() > 16 || !name.starts_with("px_") || !is_px_name(name)) return std::nullopt;
     const std::string_view n = name.substr(3);
     const PxArgs a{args};
     Px px{graphics(in)};
