@@ -696,12 +696,13 @@ void lower_pattern(const Pattern& pat, LocalId v, Ctx& c, BlockId fail,
                    std::vector<std::pair<std::string, LocalId>>& bindings) {
     const Pattern* p = &pat;
     while (const auto* ctor = std::get_if<ConstructorPat>(&p->node)) {
-        LocalId t = call_into_temp(c, MirOperand::fn_ref("__tovu_pat_test"),
+        LocalId t = call_into_temp(c, MirOperand::fn_ref(std::string(kPatternTest)),
                                    {MirOperand::copy(v), MirOperand::str("c"), MirOperand::str(ctor->name),
                                     MirOperand::number(ctor->inner ? 1.0 : 0.0)});
         branch_if_true(MirOperand::copy(t), fail, c);
-        if (!ctor->inner) return;
-        v = call_into_temp(c, MirOperand::fn_ref("__tovu_pat_part"),
+        // `_` inside reads nothing: the test above already passed.
+        if (!ctor->inner || ctor->inner->get()->kind() == Pattern::Wildcard) return;
+        v = call_into_temp(c, MirOperand::fn_ref(std::string(kPatternPart)),
                            {MirOperand::copy(v), MirOperand::str("c"), MirOperand::str(ctor->name),
                             MirOperand::number(0.0)});
         p = ctor->inner->get();
@@ -711,12 +712,13 @@ void lower_pattern(const Pattern& pat, LocalId v, Ctx& c, BlockId fail,
         case Pattern::Ident: bindings.emplace_back(std::get<IdentPat>(p->node).name, v); return;
         case Pattern::Variant: {
             const auto& vp = std::get<VariantPat>(p->node);
-            LocalId t = call_into_temp(c, MirOperand::fn_ref("__tovu_pat_test"),
+            LocalId t = call_into_temp(c, MirOperand::fn_ref(std::string(kPatternTest)),
                                        {MirOperand::copy(v), MirOperand::str("v"), MirOperand::str(vp.name),
                                         MirOperand::number(static_cast<double>(vp.subs.size()))});
             branch_if_true(MirOperand::copy(t), fail, c);
             for (std::size_t i = 0; i < vp.subs.size(); ++i) {
-                LocalId u = call_into_temp(c, MirOperand::fn_ref("__tovu_pat_part"),
+                if (vp.subs[i].kind() == Pattern::Wildcard) continue;  // a `_` part is never read
+                LocalId u = call_into_temp(c, MirOperand::fn_ref(std::string(kPatternPart)),
                                            {MirOperand::copy(v), MirOperand::str("v"), MirOperand::str(vp.name),
                                             MirOperand::number(static_cast<double>(i))});
                 lower_pattern(vp.subs[i], u, c, fail, bindings);

@@ -173,19 +173,25 @@ TEST(ChopArrange, PeakSectionStuttersRollsAndAvoidsKicks) {
     EXPECT_EQ(again.fill_hits, a.fill_hits);
 }
 
-TEST(ChopArrange, LeadInRollGoesOnTheLastBarPlayed) {
-    // 16.25 beats: the quarter-beat tail is too short to be a bar, so bar 3
-    // is the last bar and takes the lead-in roll (half grid from beat 2).
+TEST(ChopArrange, LeadInRollGoesOnTheLastBarOfThePattern) {
+    // The lead-in roll (half grid from beat 2) belongs to bar ceil(P / 4) - 1.
+    // At 16 beats that is bar 3; at 16.25 it is the quarter-beat tail, which
+    // is too short to play, so bar 3 keeps its plain roll from beat 3.
     const ChopSet set = six_chops();
-    ChopSectionRequest r = request(set, "Drop", 16.25, 1);
-    r.settings.style = "dubstep";
-    r.settings.density_scale = 1;
-    r.settings.busyness_scale = 1;
-    r.lead_in = true;
-    const ChopArrangement a = arrange_vocal_chops(r);
-    for (int k = 0; k < 32; ++k) EXPECT_TRUE(has_start(a.notes, 14 + k * 0.0625)) << k;
-    r.lead_in = false;
-    EXPECT_FALSE(has_start(arrange_vocal_chops(r).notes, 14.0625));
+    for (const double len : {16.0, 16.25}) {
+        ChopSectionRequest r = request(set, "Drop", len, 1);
+        r.settings.style = "dubstep";
+        r.settings.density_scale = 1;
+        r.settings.busyness_scale = 1;
+        r.lead_in = true;
+        const ChopArrangement a = arrange_vocal_chops(r);
+        const bool full = len == 16.0;
+        for (int k = 0; k < 32; ++k)
+            if (full || k % 2 == 1) EXPECT_EQ(has_start(a.notes, 14 + k * 0.0625), full) << len << " " << k;
+        for (int k = 0; k < 8; ++k) EXPECT_TRUE(has_start(a.notes, 15 + k * 0.125)) << len << " " << k;
+        r.lead_in = false;
+        EXPECT_FALSE(has_start(arrange_vocal_chops(r).notes, 14.0625)) << len;
+    }
 }
 
 TEST(ChopArrange, BuildUpBecomesARiser) {

@@ -292,6 +292,8 @@ TEST_F(SongAnalysisDuck, NothingToDuck) {
     EXPECT_EQ(c("daw_song_an_duck", {N(0)}), "no chops to make room for");
     sections("16:16:verse;48:x:drop;bad");
     EXPECT_EQ(c("daw_song_an_duck", {N(0)}), "no chops to make room for");
+    // Missing sections are told before a track index out of range.
+    EXPECT_EQ(c("daw_song_an_duck", {N(7)}), "no chops to make room for");
 }
 
 TEST_F(SongAnalysisDuck, ChopBeatsAreNotesInsideChopClips) {
@@ -313,6 +315,8 @@ TEST_F(SongAnalysisDuck, ChopsBesideTheVocal) {
     chop_at(60);  // after the last section: in none of them
     EXPECT_EQ(c("daw_song_an_duck", {N(0)}), "the chops play beside the acapella");
     EXPECT_TRUE(lanes(0).empty());
+    // A track index out of range is told before "nothing to duck".
+    EXPECT_EQ(c("daw_song_an_duck", {N(7)}), "");
 }
 
 }  // namespace
