@@ -143,6 +143,14 @@ TEST_F(SoundCommands, ShapeClearsOldPointsUpToTheAskedEndBeyondTheGeneratedSpan)
               "[0, 0, 1023.99, 1, 1024, 0, 2047.99, 1, 2048, 0, 3071.99, 1, 3072, 0, 4095.99, 1, 20000, 0.5]");
 }
 
+TEST_F(SoundCommands, RigPresetNamesAreTheFactoryPresetNamesOfTheRig) {
+    const double slot = num("daw_fx_add", {N(1), S("Dozarizad")});
+    ASSERT_GE(slot, 0);
+    const std::string rig = c("daw_rig_presets", {N(1), N(slot)});
+    EXPECT_EQ(c("daw_fx_presets", {S("Dozarizad")}), rig);
+    EXPECT_NE(rig.find("Psychedelic Phaser, Edge Delay Rig, Worship Ambient]"), std::string::npos) << rig;
+}
+
 TEST_F(SoundCommands, EffectLanesFollowSlotMovesAndRemovals) {
     ASSERT_EQ(num("daw_fx_add", {N(0), S("Reverb")}), 2);
     for (const char* lane : {"fx0.1", "fx1.wet", "fx2.0"}) EXPECT_GT(num("daw_auto_lane_add", {N(0), S(lane)}), 0);
