@@ -1,6 +1,7 @@
 #include "app/jit_bridge.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -43,16 +44,21 @@ using runtime::Value;
 namespace {
 
 // The record a tagged word points to. Constants live as long as the
-// program and are never released. Every live record is on one list, so the
+// program and are never released. A record is shared by the words that
+// hold it (a value never changes while another word sees it, so a copy
+// of a word counts one more holder); only its one holder's call may move
+// its value out or change it in place. Every live record is on one list, so the
 // records that compiled code still held when the run ended (a runtime error
 // leaves its frames behind) are freed with the run.
 struct Record {
     Value v;
     bool constant = false;
+    std::uint32_t holders = 1;
     Record* prev = nullptr;
     Record* next = nullptr;
 };
 Record* g_records = nullptr;
+constexpr std::uint32_t kStuckHolders = UINT32_MAX;
 // Released records kept for the next ones (their values already dropped),
 // chained through `next`: most built-in calls make one and drop another.
 Record* g_spare_records = nullptr;
@@ -66,10 +72,11 @@ Record* new_record(Value&& v, bool constant) {
         --g_spare_count;
         r->v = std::move(v);
         r->constant = constant;
+        r->holders = 1;
         r->prev = nullptr;
         r->next = g_records;
     } else {
-        r = new Record{std::move(v), constant, nullptr, g_records};
+        r = new Record{std::move(v), constant, 1, nullptr, g_records};
     }
     if (g_records) g_records->prev = r;
     g_records = r;
@@ -358,7 +365,7 @@ bool method_in_place(const NamedCallSite& site, const Record* r, const JitWord* 
 Value* taken_list(const JitWord* words, std::uint64_t taken) {
     if (!(taken & 1u)) return nullptr;
     const Record* r = record_of(words[0]);
-    if (!r || r->constant || !r->v.is_list()) return nullptr;
+    if (!r || r->constant || r->holders != 1 || !r->v.is_list()) return nullptr;
     return &const_cast<Record*>(r)->v;
 }
 
@@ -422,9 +429,8 @@ bool core_in_place(const NamedCallSite& site, const JitWord* words, std::uint64_
 // A `match` arm's test of a variant (its name and payload size) or the
 // read of one of its payload's values, made on the variant in its record
 // instead of on a copy; false for other patterns and values.
-bool pattern_in_place(const NamedCallSite& site, const JitWord* words, std::uint64_t n, JitWord& out) {
-    const bool test = site.pattern == NamedCallSite::Pattern::Test;
-    if (n != 4 || site.pattern == NamedCallSite::Pattern::None || !jit::is_number_word(words[3])) return false;
+bool pattern_in_place(bool test, const JitWord* words, std::uint64_t n, JitWord& out) {
+    if (n != 4 || !jit::is_number_word(words[3])) return false;
     const Record* v = record_of(words[0]);
     const Record* kind = record_of(words[1]);
     const Record* name = record_of(words[2]);
@@ -445,13 +451,15 @@ bool named_call(const char* name, std::uint64_t len, const JitWord* words, std::
     NamedCallSite& site = g_sites.at(name, len);
     if (site.kind == NamedCallSite::Kind::Method && n > 0)
         if (const Record* r = method_receiver(words[0])) return method_in_place(site, r, words, n, out);
-    if (site.pattern != NamedCallSite::Pattern::None && pattern_in_place(site, words, n, out)) return true;
+    if (site.pattern != NamedCallSite::Pattern::None &&
+        pattern_in_place(site.pattern == NamedCallSite::Pattern::Test, words, n, out))
+        return true;
     if (core_in_place(site, words, n, taken, out)) return true;
     ArgList list;
     std::vector<Value>& args = *list;
     for (std::uint64_t i = 0; i < n; ++i) {
         const Record* r = (i < 64 && ((taken >> i) & 1u)) ? record_of(words[i]) : nullptr;
-        if (r && !r->constant) {
+        if (r && !r->constant && r->holders == 1) {
             Value& v = const_cast<Record*>(r)->v;
             args.push_back(std::move(v));
             v = Value();
@@ -503,8 +511,55 @@ std::uint64_t h_truthy(JitWord a) {
 // called: the code sets `depth` to the index a callee would take first.
 std::uint64_t compiled_frames() { return jit::call_frames().depth; }
 
+// `list_map(xs, f)` and `list_filter(xs, f)` of a list and a compiled
+// closure of one parameter, the closure called straight on each item as
+// compiled code calls it, when nothing lies on the call's way (as for
+// core_in_place). A failure inside the closure leaves through jit_raise,
+// past this frame: nothing here needs destroying then (the answer is
+// built in a record, which the run frees with the others).
+[[gnu::noinline]] bool list_call_compiled(const char* name, std::uint64_t len, const JitWord* words,
+                                          ClosureRecord* f, JitWord& out) {
+    const Record* xs = record_of(words[0]);
+    if (f->head.params != 1 || !xs || !xs->v.is_list()) return false;
+    const NamedCallSite& site = g_sites.at(name, len);
+    if (!site.direct || site.epoch != interp().names_epoch || interp().granted_caps) return false;
+    const bool map = site.core.id == runtime::BuiltinId::list_map;
+    if (!map && site.core.id != runtime::BuiltinId::list_filter) return false;
+    using Entry = JitWord (*)(JitWord, const JitWord*);
+    const Entry entry = reinterpret_cast<Entry>(*f->head.entry);
+    const JitWord* captures = f->head.captures;
+    const std::uint64_t depth = jit::call_frames().depth;
+    const bool ok = guarded([&] {
+        out = record_word(Value::list(std::vector<Value>()), false);
+        runtime::ListRef& answer = const_cast<Record*>(record_of(out))->v.as_list();
+        // The list's record is held by the caller's word for the whole call.
+        const runtime::ListRef& items = xs->v.as_list();
+        if (map) runtime::list_make_mut(answer).reserve(items.size());
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const JitWord item = encode(runtime::clone_value(items.items()[i]));
+            jit::call_frames().depth = depth;
+            const JitWord r = entry(item, captures);
+            release_word(item);
+            if (map) runtime::list_push_item(answer, decode(r));
+            else if (r == jit::bool_word(true)) runtime::list_push_item(answer, runtime::clone_value(items.items()[i]));
+            release_word(r);
+        }
+        return true;
+    });
+    if (!ok) jit::jit_raise();
+    return true;
+}
+
+// Calls of other names and arguments leave at the first test.
+inline bool list_call_compiled(const char* name, std::uint64_t len, const JitWord* words, std::uint64_t n,
+                               JitWord& out) {
+    ClosureRecord* f = n == 2 ? closure_of(words[1]) : nullptr;
+    return f && list_call_compiled(name, len, words, f, out);
+}
+
 JitWord h_call_named(const char* name, std::uint64_t len, const JitWord* args, std::uint64_t n) {
     JitWord out = 0;
+    if (list_call_compiled(name, len, args, n, out)) return out;
     if (!guarded([&] {
             const mir_calls::OuterFrames outer(interp(), compiled_frames());
             return named_call(name, len, args, n, 0, out);
@@ -516,12 +571,25 @@ JitWord h_call_named(const char* name, std::uint64_t len, const JitWord* args, s
 JitWord h_call_named_taking(const char* name, std::uint64_t len, const JitWord* args, std::uint64_t n,
                             std::uint64_t taken) {
     JitWord out = 0;
+    if (list_call_compiled(name, len, args, n, out)) return out;
     if (!guarded([&] {
             const mir_calls::OuterFrames outer(interp(), compiled_frames());
             return named_call(name, len, args, n, taken, out);
         }))
         jit::jit_raise();
     return out;
+}
+
+// A pattern test or part read straight from compiled code; anything
+// pattern_in_place leaves takes the call by name.
+template <bool Test>
+JitWord h_pattern(const JitWord* args, std::uint64_t n) {
+    JitWord out = 0;
+    bool done = false;
+    if (!guarded([&] { return (done = pattern_in_place(Test, args, n, out)), true; })) jit::jit_raise();
+    if (done) return out;
+    constexpr std::string_view name = Test ? mir::kPatternTest : mir::kPatternPart;
+    return h_call_named(name.data(), name.size(), args, n);
 }
 
 JitWord h_call_value(JitWord callee, const char* name, std::uint64_t len, const JitWord* args, std::uint64_t n) {
@@ -580,9 +648,10 @@ JitWord h_retain(JitWord w) {
         ++c->holders;
         return w;
     }
-    const Record* r = record_of(w);
-    if (!r) return w;
-    return record_word(Value(r->v), false);
+    // The count sticks at its top (a record kept to the end of the run
+    // rather than one changed in place under another holder).
+    if (Record* r = const_cast<Record*>(record_of(w)); r && !r->constant && r->holders != kStuckHolders) ++r->holders;
+    return w;
 }
 
 void release_word(JitWord w) {
@@ -590,8 +659,8 @@ void release_word(JitWord w) {
         if (--c->holders == 0) delete_closure(c);
         return;
     }
-    const Record* r = record_of(w);
-    if (r && !r->constant) delete_record(const_cast<Record*>(r));
+    Record* r = const_cast<Record*>(record_of(w));
+    if (r && !r->constant && r->holders != kStuckHolders && --r->holders == 0) delete_record(r);
 }
 
 void h_release(JitWord w) { release_word(w); }
@@ -634,8 +703,20 @@ void h_compile_failed(const char* message, std::uint64_t len) {
     jit::jit_raise();
 }
 
-JitWord constant_text(std::string_view s) { return record_word(Value::str(std::string(s)), true); }
-JitWord constant_number(double d) { return record_word(Value::number(d), true); }
+// A constant's record: never freed, which its count says to compiled code.
+JitWord constant_word(Value&& v) {
+    JitWord w = record_word(std::move(v), true);
+    const_cast<Record*>(record_of(w))->holders = kStuckHolders;
+    return w;
+}
+JitWord constant_text(std::string_view s) { return constant_word(Value::str(std::string(s))); }
+JitWord constant_number(double d) { return constant_word(Value::number(d)); }
+
+std::uint32_t record_holders_at() {
+    static const Record probe;
+    return static_cast<std::uint32_t>(reinterpret_cast<const char*>(&probe.holders) -
+                                      reinterpret_cast<const char*>(&probe));
+}
 
 jit::JitRuntime bridge_runtime() {
     jit::JitRuntime rt;
@@ -643,6 +724,8 @@ jit::JitRuntime bridge_runtime() {
     rt.truthy = h_truthy;
     rt.call_named = h_call_named;
     rt.call_named_taking = h_call_named_taking;
+    rt.pattern_test = h_pattern<true>;
+    rt.pattern_part = h_pattern<false>;
     rt.call_value = h_call_value;
     rt.make_closure = h_make_closure;
     rt.resolve = h_resolve;
@@ -650,6 +733,7 @@ jit::JitRuntime bridge_runtime() {
     rt.list_new = h_list_new;
     rt.retain = h_retain;
     rt.release = h_release;
+    rt.record_holders_at = record_holders_at();
     rt.box_number = h_box_number;
     rt.unbox_number = h_unbox_number;
     rt.depth_exceeded = h_depth_exceeded;

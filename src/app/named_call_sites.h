@@ -53,9 +53,15 @@ public:
     // The site of the name at `text` (made on its first call). Sites stay
     // where they are while others are added.
     NamedCallSite& at(const char* text, std::uint64_t len) {
-        if (!index_.empty())
-            if (NamedCallSite* s = index_[slot_of(text, index_.size() - 1)]; s && s->key == text && s->name.size() == len)
-                return *s;
+        if (!index_.empty()) {
+            // Sites whose keys share a slot sit next to one another.
+            const std::size_t mask = index_.size() - 1;
+            for (std::size_t i = slot_of(text, mask);; i = (i + 1) & mask) {
+                NamedCallSite* s = index_[i];
+                if (!s) break;
+                if (s->key == text && s->name.size() == len) return *s;
+            }
+        }
         return find_or_add(text, len);
     }
     void clear();

@@ -280,6 +280,15 @@ void FnAsm::call(const MirStatement& s) {
             return;
         }
         x86::Gp arr = store_args(s, 1);
+        if (auto* pattern = name == kPatternTest ? in_.runtime.pattern_test
+                            : name == kPatternPart ? in_.runtime.pattern_part
+                                                   : nullptr) {
+            set_callee_depth();
+            x86::Gp r = call_word(pattern, {w(arr), w(imm_word(n))});
+            release_temps();
+            assign_word(s.dest, r);
+            return;
+        }
         std::uint64_t len = 0;
         x86::Gp p = text_address(name, &len);
         x86::Gp r;
@@ -288,7 +297,7 @@ void FnAsm::call(const MirStatement& s) {
             r = call_word(in_.runtime.call_named_taking,
                           {w(p), w(imm_word(len)), w(arr), w(imm_word(n)), w(imm_word(taken))});
             release_temps();
-            assign_taken(s.dest, r);
+            assign_word(s.dest, r, /*taken=*/true);
             return;
         }
         r = call_word(in_.runtime.call_named, {w(p), w(imm_word(len)), w(arr), w(imm_word(n))});

@@ -315,6 +315,7 @@ private:
     void unless_record(const x86::Gp& word, const a::Label& no);
     void if_number_word(const x86::Gp& word, const a::Label& number);
     void release_word(const x86::Gp& word);
+    x86::Mem holders_of(const x86::Gp& word, const a::Label& closure);
     x86::Gp retain_word(const x86::Gp& word);
     void bits_of(const x86::Gp& out, const x86::Xmm& value);
     void double_of_bits(const x86::Xmm& out, const x86::Gp& word);
@@ -341,8 +342,7 @@ private:
     void branch_on(const FusedCondition& c, const a::Label& yes, const a::Label& no, const a::Label& fall);
 
     // ---- assignment (asmjit_values.cpp) ----
-    void assign_word(LocalId dest, const x86::Gp& owned);
-    void assign_taken(LocalId dest, const x86::Gp& owned);
+    void assign_word(LocalId dest, const x86::Gp& owned, bool taken = false);
     void assign_double(LocalId dest, const x86::Xmm& v);
     void release_temps();
 

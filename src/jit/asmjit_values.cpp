@@ -107,11 +107,38 @@ void FnAsm::if_number_word(const x86::Gp& word, const a::Label& number) {
     cc_.jne(number);
 }
 
+// The holder count of the record `word` refers to (a record word of a
+// tag other than Closure); jumps to `closure` for a closure's word.
+x86::Mem FnAsm::holders_of(const x86::Gp& word, const a::Label& closure) {
+    const x86::Gp& t = scratch_;
+    cc_.mov(t, word);
+    cc_.shr(t, 48);
+    cc_.cmp(t, 0x7F00 | static_cast<int>(WordTag::Closure));
+    cc_.je(closure);
+    x86::Gp rec = word_reg();
+    cc_.mov(rec, word);
+    cc_.shl(rec, 16);
+    cc_.shr(rec, 16);
+    return x86::dword_ptr(rec, static_cast<std::int32_t>(in_.runtime.record_holders_at));
+}
+
 void FnAsm::release_word(const x86::Gp& word) {
     if (!in_.release) return;
     if (const JitWord* k = known(word); k && !is_record_word(*k)) return;
-    a::Label skip = cc_.newLabel();
+    a::Label skip = cc_.newLabel(), call = cc_.newLabel();
     unless_record(word, skip);
+    if (in_.runtime.record_holders_at) {
+        // Only the last holder's release frees the record; a count of all
+        // ones stays.
+        x86::Mem holders = holders_of(word, call);
+        cc_.cmp(holders, 1);
+        cc_.je(call);
+        cc_.cmp(holders, -1);
+        cc_.je(skip);
+        cc_.dec(holders);
+        cc_.jmp(skip);
+    }
+    cc_.bind(call);
     invoke(in_.runtime.release, a::TypeId::kVoid, {w(word)});
     cc_.bind(skip);
 }
@@ -120,8 +147,17 @@ x86::Gp FnAsm::retain_word(const x86::Gp& word) {
     if (const JitWord* k = known(word); k && !is_record_word(*k)) return word;
     x86::Gp r = word_reg();
     cc_.mov(r, word);
-    a::Label skip = cc_.newLabel();
+    a::Label skip = cc_.newLabel(), call = cc_.newLabel();
     unless_record(word, skip);
+    if (in_.runtime.record_holders_at) {
+        // One more holder; the word itself is the copy.
+        x86::Mem holders = holders_of(word, call);
+        cc_.cmp(holders, -1);
+        cc_.je(skip);
+        cc_.inc(holders);
+        cc_.jmp(skip);
+    }
+    cc_.bind(call);
     invoke(in_.runtime.retain, kWordType, {w(word)})->setRet(0, r);
     cc_.bind(skip);
     return r;
@@ -335,8 +371,11 @@ void FnAsm::branch_on(const FusedCondition& c, const a::Label& yes, const a::Lab
 }
 
 // Stores an owned word (or, for number locals, its double) into the
-// local.
-void FnAsm::assign_word(LocalId dest, const x86::Gp& owned) {
+// local. `taken`: the word is the result of a call handed the old value of
+// `dest` (taken_argument, never a number local); the helper may have
+// changed that value in place and returned its own word, which stays, so
+// the old word is released only when it is another.
+void FnAsm::assign_word(LocalId dest, const x86::Gp& owned, bool taken) {
     if (number_[dest]) {
         x86::Xmm v = word_to_double(owned);
         cc_.movapd(nums_[dest], v);
@@ -350,20 +389,10 @@ void FnAsm::assign_word(LocalId dest, const x86::Gp& owned) {
     x86::Gp old = word_reg();
     cc_.mov(old, words_[dest]);
     cc_.mov(words_[dest], owned);
-    release_word(old);
-}
-
-// The result of a call handed the old value of `dest` (taken_argument):
-// the helper may have changed that value in place and returned its own
-// word, which stays.
-void FnAsm::assign_taken(LocalId dest, const x86::Gp& owned) {
-    if (never_record(dest) || single_[dest]) {
-        cc_.mov(words_[dest], owned);
+    if (!taken) {
+        release_word(old);
         return;
     }
-    x86::Gp old = word_reg();
-    cc_.mov(old, words_[dest]);
-    cc_.mov(words_[dest], owned);
     a::Label kept = cc_.newLabel();
     cc_.cmp(old, owned);
     cc_.je(kept);

@@ -28,6 +28,11 @@ struct JitRuntime {
     // keeps instead of releasing it.
     JitWord (*call_named_taking)(const char* name, std::uint64_t len, const JitWord* args, std::uint64_t n,
                                  std::uint64_t taken) = nullptr;
+    // A `match` arm's pattern test or part read (mir::kPatternTest and
+    // mir::kPatternPart with their four argument words): what call_named of
+    // that name gives, without finding a call site first.
+    JitWord (*pattern_test)(const JitWord* args, std::uint64_t n) = nullptr;
+    JitWord (*pattern_part)(const JitWord* args, std::uint64_t n) = nullptr;
     // A call through a value; `name` is the local the value came from (empty
     // for a computed callee) and decides when the value is not a function.
     JitWord (*call_value)(JitWord callee, const char* name, std::uint64_t len, const JitWord* args,
@@ -41,10 +46,17 @@ struct JitRuntime {
     JitWord (*resolve)(const char* name, std::uint64_t len) = nullptr;
     JitWord (*index_get)(JitWord base, JitWord index) = nullptr;
     JitWord (*list_new)(const JitWord* elems, std::uint64_t n) = nullptr;
-    // Independent copy of a record word; any other word unchanged.
+    // One more holder of a record word (the word itself is returned, as
+    // is any other word).
     JitWord (*retain)(JitWord w) = nullptr;
     // Releases a record word's record; any other word is ignored.
     void (*release)(JitWord w) = nullptr;
+    // Where the holder count of a record lies (in a record of any tag but
+    // Closure): a 32-bit count of the words that hold it, all ones for a
+    // record never freed. Compiled code counts a retain or a release there
+    // itself and calls `release` only for the last holder. 0: it always
+    // calls `retain` and `release`.
+    std::uint32_t record_holders_at = 0;
     // The word of a number that has none of its own (a boxed number).
     JitWord (*box_number)(double d) = nullptr;
     // The number a word holds (a boxed number, or a number word).

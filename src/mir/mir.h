@@ -178,6 +178,12 @@ struct MirBlock {
 // naming the closure's function, the values in the order of its `captures`.
 inline constexpr std::string_view kMakeClosure = "__tovu_closure";
 
+// A `match` arm's test of a value against a constructor or variant pattern
+// and the read of one of its parts: `(value, kind, name, count or index)`,
+// kind "c" for a constructor, "v" for a variant.
+inline constexpr std::string_view kPatternTest = "__tovu_pat_test";
+inline constexpr std::string_view kPatternPart = "__tovu_pat_part";
+
 struct MirFunction {
     std::string name;
     std::vector<MirLocalDecl> locals;

@@ -20,10 +20,7 @@ void list_obj_release(ListObj* p) noexcept {
 ListRef::ListRef() : p_(new ListObj()) {}
 ListRef::ListRef(std::vector<Value> items) : p_(new ListObj()) { p_->items = std::move(items); }
 
-const std::vector<Value>& ListRef::items() const { return p_->items; }
-std::size_t ListRef::size() const { return p_->items.size(); }
-
-std::vector<Value>& list_make_mut(ListRef& l) {
+std::vector<Value>& list_make_mut_shared(ListRef& l) {
     if (!l.p_) {
         l.p_ = new ListObj();
     } else if (l.p_->strong != 1) {

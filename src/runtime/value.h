@@ -59,8 +59,9 @@ public:
     }
     ~ListRef() { reset(); }
 
-    const std::vector<Value>& items() const;
-    std::size_t size() const;
+    // Inline: every list read of both roads goes through these.
+    const std::vector<Value>& items() const { return p_->items; }
+    std::size_t size() const { return p_->items.size(); }
     bool unique() const noexcept { return p_ && p_->strong == 1; }
     std::uint32_t use_count() const noexcept { return p_ ? p_->strong : 0; }
     ListObj* get() const noexcept { return p_; }
@@ -72,12 +73,17 @@ private:
     explicit ListRef(std::nullptr_t) noexcept : p_(nullptr) {}
     void reset() noexcept { if (p_) { list_obj_release(p_); p_ = nullptr; } }
     friend std::vector<Value>& list_make_mut(ListRef& l);
+    friend std::vector<Value>& list_make_mut_shared(ListRef& l);
     ListObj* p_;
 };
 
 // Mutable access; a list with other owners is first replaced by a private
 // copy (elements copied by `clone_value`, so nested lists stay shared).
-std::vector<Value>& list_make_mut(ListRef& l);
+std::vector<Value>& list_make_mut_shared(ListRef& l);  // the copying case
+inline std::vector<Value>& list_make_mut(ListRef& l) {
+    if (l.p_ && l.p_->strong == 1) return l.p_->items;
+    return list_make_mut_shared(l);
+}
 
 // ---- boxed payloads ----
 
