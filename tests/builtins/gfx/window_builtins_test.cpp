@@ -171,7 +171,7 @@ TEST_F(WindowBuiltins, GamepadBuiltinsFollowTheActivePad) {
     pads.add_pad(1, "one");
     pads.add_pad(2, "two", false);
     pads.set_button(2, PadButton::South, true);
-    EXPECT_EQ(call(*in, "gamepad_any", {}), "0");  // the first pad, before any poll
+    EXPECT_EQ(call(*in, "gamepad_any", {}), "0");  // nothing before the first poll
     EXPECT_EQ(call(*in, "gamepad_poll", {}), "()");
     EXPECT_EQ(call(*in, "gamepad_any", {}), "1");
     EXPECT_EQ(call(*in, "gamepad_button", {S("a")}), "1");
