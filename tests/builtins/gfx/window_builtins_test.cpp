@@ -204,9 +204,10 @@ TEST_F(WindowBuiltins, GamepadBuiltinsFollowTheActivePad) {
     pad_clock.advance_ms(1);
     call(*in, "gamepad_poll", {});
     EXPECT_EQ(pads.rumbles_playing(), 0);
+    // The first strength is the weak motor's, the second the strong motor's.
     struct Case {
         std::vector<Value> args;
-        uint16_t strong, weak;
+        uint16_t weak, strong;
         uint32_t ticks;
     } cases[] = {
         {{N(2), N(-1), N(100)}, 65535, 0, 2},
