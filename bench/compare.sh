@@ -10,9 +10,7 @@
 #     task clock where perf can count, to the microsecond; else through
 #     /usr/bin/time, to 10 ms); =wall, wall time.
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-dist="${TOVU_DIST:-$root/build/release/dist}"
-runs="${BENCH_RUNS:-5}"
+. "$(dirname "$0")/lib.sh"
 road="${BENCH_ROAD:-interpreter}"
 clock="${BENCH_CLOCK:-cpu}"
 case "$road" in
@@ -21,19 +19,14 @@ case "$road" in
   *) echo "BENCH_ROAD is interpreter or jit" >&2; exit 2 ;;
 esac
 
-if [ ! -x "$dist/tovudesk" ]; then
-  echo "no run folder at $dist (bash scripts/build.sh release)" >&2
-  exit 1
-fi
+bench_need_run_folder
 
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+bench_work_folder
 cp -r "$dist/." "$work/"
 
 # perf counts the task clock only where the kernel lets this user do so.
 use_perf=0
-if [ "$clock" = cpu ] && command -v perf >/dev/null 2>&1 &&
-   perf stat -x, -e task-clock -o /dev/null true >/dev/null 2>&1; then
+if [ "$clock" = cpu ] && bench_perf_ok; then
   use_perf=1
 fi
 

@@ -14,14 +14,11 @@
 # BENCH_WORKLOADS picks the programs of bench/jit_programs (default: all
 # three). Build first: bash scripts/build.sh release
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-dist="${TOVU_DIST:-$root/build/release/dist}"
-runs="${BENCH_RUNS:-5}"
+. "$(dirname "$0")/lib.sh"
 progs="$root/bench/jit_programs"
-[ -x "$dist/tovudesk" ] || { echo "no run folder at $dist (bash scripts/build.sh release)" >&2; exit 1; }
+bench_need_run_folder
 
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+bench_work_folder
 
 # "wall cpu" of the best run (by CPU time).
 best() {
@@ -48,27 +45,20 @@ stat_run() {
 # The executable with its modules (the JIT's code generator among them,
 # unless the executable carries it).
 for w in ${BENCH_WORKLOADS:-fib35 while1e8 closures}; do
-  mkdir -p "$work/$w"
-  cp "$dist"/tovudesk "$work/$w/"
-  cp "$dist"/*.so "$work/$w/" 2>/dev/null || true
-  cp -r "$progs/$w/tovu" "$work/$w/"
+  bench_lay_out "$work/$w" "$progs/$w/tovu"
 done
 
 if [ "${BENCH_PAIRS:-0}" -gt 0 ]; then
   command -v perf >/dev/null || { echo "BENCH_PAIRS needs perf (linux-perf)" >&2; exit 1; }
   backends="${BENCH_BACKENDS:-llvm asmjit}"
-  echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
+  echo "load average before: $(bench_load)"
   printf "%-10s %-8s %9s %7s %9s %9s\n" workload runner cpu_ms faults /luajit /lua5.4
   for w in ${BENCH_WORKLOADS:-fib35 while1e8 closures}; do
     for _ in $(seq "$BENCH_PAIRS"); do
       line=""
       for b in $backends; do line="$line $(cd "$work/$w" && TOVU_JIT_BACKEND=$b stat_run ./tovudesk)"; done
       echo "$line $(stat_run luajit "$progs/$w.lua") $(stat_run lua5.4 "$progs/$w.lua")"
-    done | awk -v w="$w" -v names="$backends" '
-      function median(a, n,   i, j, t) {
-        for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
-        return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
-      }
+    done | awk -v w="$w" -v names="$backends" "$bench_awk_median"'
       { k = NF / 2; for (c = 1; c <= k; c++) { t[c, NR] = $(2 * c - 1); f[c, NR] = $(2 * c) } }
       END {
         n = split(names, nm, " "); nm[n + 1] = "luajit"; nm[n + 2] = "lua5.4"
@@ -80,7 +70,7 @@ if [ "${BENCH_PAIRS:-0}" -gt 0 ]; then
         }
       }'
   done
-  echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
+  echo "load average after: $(bench_load)"
   exit 0
 fi
 

@@ -11,17 +11,13 @@
 # SoundFont is not counted.
 # Build first: bash scripts/build.sh release (or ninja tovu_bench there).
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
+. "$(dirname "$0")/lib.sh"
 bench="${TOVU_BENCH:-$root/build/release/bench/tovu_bench}"
-runs="${BENCH_RUNS:-5}"
 sf2="${SF2:-/usr/share/sounds/sf2/FluidR3_GM.sf2}"
-[ -x "$bench" ] || { echo "no $bench (bash scripts/build.sh release)" >&2; exit 1; }
-for tool in fluidsynth /usr/bin/python3; do
-  command -v "$tool" >/dev/null || { echo "needs $tool" >&2; exit 1; }
-done
+bench_need_exe "$bench" "bash scripts/build.sh release"
+bench_need_tools fluidsynth /usr/bin/python3
 [ -f "$sf2" ] || { echo "needs $sf2 (fluid-soundfont-gm)" >&2; exit 1; }
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+bench_work_folder
 
 json="$work/bench.json"
 MEDLEY_BENCH_MIDI="$work" "$bench" --benchmark_filter='BM_Medley' --benchmark_repetitions="$runs" \
@@ -36,13 +32,8 @@ with open(sys.argv[1], "wb") as f:
     f.write(b"MTrk" + struct.pack(">I", len(ev)) + ev)
 PY
 
-cpu() {  # median user+system seconds of a command over $runs runs
-  for _ in $(seq "$runs"); do
-    /usr/bin/time -f "%U %S" "$@" 2>&1 >/dev/null | tail -1 | awk '{print $1 + $2}'
-  done | sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'
-}
-fs_songs=$(cpu fluidsynth -ni -q -R 0 -C 0 -r 48000 -F "$work/songs.wav" "$sf2" "$work"/midi/*.mid)
-fs_empty=$(cpu fluidsynth -ni -q -R 0 -C 0 -r 48000 -F "$work/empty.wav" "$sf2" "$work/empty.mid")
+fs_songs=$(bench_cpu fluidsynth -ni -q -R 0 -C 0 -r 48000 -F "$work/songs.wav" "$sf2" "$work"/midi/*.mid)
+fs_empty=$(bench_cpu fluidsynth -ni -q -R 0 -C 0 -r 48000 -F "$work/empty.wav" "$sf2" "$work/empty.mid")
 fs_seconds=$(/usr/bin/python3 -c 'import sys, wave
 w = wave.open(sys.argv[1]); print(w.getnframes() / w.getframerate())' "$work/songs.wav")
 /usr/bin/python3 - "$json" "$fs_songs" "$fs_empty" "$fs_seconds" <<'PY'

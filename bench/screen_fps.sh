@@ -16,22 +16,17 @@
 # lowest of BENCH_RUNS such pairs.
 # Build first: bash scripts/build.sh release
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-dist="${TOVU_DIST:-$root/build/release/dist}"
-runs="${BENCH_RUNS:-3}"
+. "$(dirname "$0")/lib.sh"
+bench_runs 3
 short="${FRAMES_SHORT:-50}"
 long="${FRAMES_LONG:-250}"
-[ -x "$dist/tovudesk" ] || { echo "no run folder at $dist (bash scripts/build.sh release)" >&2; exit 1; }
+bench_need_run_folder
 
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+bench_work_folder
 
 # A run folder holding the given tovu/ folder.
 lay_out() {
-  mkdir -p "$1"
-  cp "$dist"/tovudesk "$1/"
-  cp "$dist"/*.so "$1/" 2>/dev/null || true
-  cp -r "$2" "$1/tovu"
+  bench_lay_out "$1" "$2"
   mkdir -p "$1/assets" "$1/instruments"
 }
 
@@ -113,7 +108,7 @@ fps() {
 }
 
 export TOVU_HEADLESS=1
-echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "load average before: $(bench_load)"
 printf "%-34s %s\n" "loop" "frames per CPU second"
 printf "%-34s %s\n" "empty frame loop" "$(fps 40 "$work/empty/tovudesk")"
 printf "%-34s %s\n" "screen, new project" "$(fps 1 env TOVU_SCREEN_ALWAYS=1 "$work/screen/tovudesk")"
@@ -176,4 +171,4 @@ TOVU
 else
   echo "xvfb-run not found: the real window's figures are skipped"
 fi
-echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "load average after: $(bench_load)"

@@ -12,16 +12,13 @@
 #   BENCH_CPUS (default 4-7: the cores taskset pins every run to).
 # Build first: bash scripts/build.sh release
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-dist="${TOVU_DIST:-$root/build/release/dist}"
+. "$(dirname "$0")/lib.sh"
 rounds="${BENCH_ROUNDS:-11}"
 cpus="${BENCH_CPUS:-4-7}"
-[ -x "$dist/tovudesk" ] || { echo "no run folder at $dist (bash scripts/build.sh release)" >&2; exit 1; }
+bench_need_run_folder
 
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-cp "$dist"/tovudesk "$work/"
-cp "$dist"/*.so "$work/" 2>/dev/null || true
+bench_work_folder
+bench_lay_out "$work"
 pin="taskset -c $cpus"
 python="${BENCH_PYTHON:-/usr/bin/python3}"
 if [ -x "$python" ]; then
@@ -30,14 +27,14 @@ if [ -x "$python" ]; then
   cp "$dist"/tovudesk "$small/"
   printf 'bind start = do {\n    print(1)\n}\n' >"$small/tovu/main.tovu"
   echo 'print(1)' >"$work/print1.py"
-  echo "print(1): load average $(cut -d' ' -f1-3 /proc/loadavg); pinned to cores $cpus"
+  echo "print(1): load average $(bench_load); pinned to cores $cpus"
   python3 "$root/bench/startup/first_line.py" "$rounds" \
     "tovu-jit=$pin $small/tovudesk" "tovu-interp=TOVU_JIT=0 $pin $small/tovudesk" "cpython=$pin $python $work/print1.py"
   echo
 fi
 functions=$(python3 "$root/bench/startup/gen_large_program.py" "$work" --bytes "${BENCH_BYTES:-1048576}")
 echo "$functions functions, tovu $(wc -c <"$work/tovu/main.tovu") bytes, Lua $(wc -c <"$work/large.lua") bytes;" \
-  "load average $(cut -d' ' -f1-3 /proc/loadavg); pinned to cores $cpus"
+  "load average $(bench_load); pinned to cores $cpus"
 
 cmds=("tovu-jit=$pin $work/tovudesk" "tovu-interp=TOVU_JIT=0 $pin $work/tovudesk")
 command -v lua5.4 >/dev/null && cmds+=("lua5.4=$pin $(command -v lua5.4) $work/large.lua")
@@ -45,4 +42,4 @@ command -v luajit >/dev/null || { echo "no luajit on the PATH" >&2; exit 1; }
 cmds+=("luajit=$pin $(command -v luajit) $work/large.lua")
 cd "$work"
 python3 "$root/bench/startup/first_line.py" "$rounds" "${cmds[@]}"
-echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "load average after: $(bench_load)"

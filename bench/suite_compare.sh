@@ -8,48 +8,63 @@
 # the median CPU time of each (perf stat's task clock, or user + system
 # from /usr/bin/time without perf), tovu's ratios to Lua 5.4 and to
 # LuaJIT, and the geometric means of the ratios. BENCH_PROGRAMS picks
-# programs (default: all); TOVU_BIN names the tovudesk executable (default
+# programs (default: all); a folder with a `variants` file runs as each
+# of its lines' first word, with the rest of the line (KEY=VALUE settings)
+# in every runner's environment; TOVU_BIN names the tovudesk executable (default
 # the release build's). Build first: bash scripts/build.sh release
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
+. "$(dirname "$0")/lib.sh"
 suite="$root/bench/suite"
 bin="${TOVU_BIN:-$root/build/release/src/app/tovudesk}"
-runs="${BENCH_RUNS:-5}"
 python="${BENCH_PYTHON:-/usr/bin/python3}"
-[ -x "$bin" ] || { echo "no tovudesk at $bin (build the release flavour)" >&2; exit 1; }
-for tool in lua5.4 luajit "$python"; do
-  command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 1; }
-done
-programs="${BENCH_PROGRAMS:-$(cd "$suite" && ls -d */ | tr -d /)}"
+bench_need_exe "$bin" "build the release flavour"
+bench_need_tools lua5.4 luajit "$python"
+# "name folder settings..." of every program the suite holds.
+catalogue() {
+  local d
+  for d in $(cd "$suite" && ls -d */ | tr -d /); do
+    if [ -f "$suite/$d/variants" ]; then
+      awk -v d="$d" 'NF { name = $1; $1 = ""; print name, d $0 }' "$suite/$d/variants"
+    else
+      echo "$d $d"
+    fi
+  done
+}
+programs="${BENCH_PROGRAMS:-$(catalogue | cut -d' ' -f1)}"
+folder_of() { catalogue | awk -v p="$1" '$1 == p { print $2 }'; }
+settings_of() { catalogue | awk -v p="$1" '$1 == p { $1 = ""; $2 = ""; sub(/^ +/, ""); print }'; }
 runners="tovu_jit tovu_interp lua5.4 luajit luajit_joff python"
 
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+bench_work_folder
 
 # Each tovu program in a run folder of its own: the executable beside
 # tovu/main.tovu, as it is shipped.
 for p in $programs; do
+  f="$(folder_of "$p")"
+  [ -n "$f" ] || { echo "no program $p in $suite" >&2; exit 1; }
   mkdir -p "$work/$p/tovu"
   cp "$bin" "$work/$p/tovudesk"
-  cp "$suite/$p/main.tovu" "$work/$p/tovu/main.tovu"
+  cp "$suite/$f/main.tovu" "$work/$p/tovu/main.tovu"
 done
 
 command_of() {  # program runner -> its command line
-  local p="$1" r="$2"
+  local p="$1" r="$2" f s e
+  f="$(folder_of "$p")" s="$(settings_of "$p")"
+  e="${s:+env $s }"  # peers start without env when nothing is set
   case "$r" in
-    tovu_jit) echo "env TOVU_HEADLESS=1 $work/$p/tovudesk" ;;
-    tovu_interp) echo "env TOVU_HEADLESS=1 TOVU_JIT=0 $work/$p/tovudesk" ;;
-    lua5.4) echo "lua5.4 $suite/$p/$p.lua" ;;
-    luajit) echo "luajit $suite/$p/$p.lua" ;;
-    luajit_joff) echo "luajit -joff $suite/$p/$p.lua" ;;
-    python) echo "$python $suite/$p/$p.py" ;;
+    tovu_jit) echo "env $s${s:+ }TOVU_HEADLESS=1 $work/$p/tovudesk" ;;
+    tovu_interp) echo "env $s${s:+ }TOVU_HEADLESS=1 TOVU_JIT=0 $work/$p/tovudesk" ;;
+    lua5.4) echo "${e}lua5.4 $suite/$f/$f.lua" ;;
+    luajit) echo "${e}luajit $suite/$f/$f.lua" ;;
+    luajit_joff) echo "${e}luajit -joff $suite/$f/$f.lua" ;;
+    python) echo "${e}$python $suite/$f/$f.py" ;;
   esac
 }
 
 # CPU milliseconds of one run; its standard output goes to $2.
 cpu_ms() {
   local cmd="$1" out="$2"
-  if command -v perf >/dev/null && perf stat -x, -e task-clock true >/dev/null 2>&1; then
+  if bench_perf_ok; then
     (cd "$(dirname "$out")" && perf stat -x, -e task-clock -o "$out.stat" $cmd >"$out" 2>/dev/null) || true
     awk -F, '/task-clock/ { printf "%.1f\n", $1 }' "$out.stat"
   else
@@ -58,7 +73,7 @@ cpu_ms() {
   fi
 }
 
-echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "load average before: $(bench_load)"
 for round in $(seq "$runs"); do
   for p in $programs; do
     for r in $runners; do
@@ -75,13 +90,9 @@ for round in $(seq "$runs"); do
     fi
   done
 done
-echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "load average after: $(bench_load)"
 
-awk -v progs="$programs" -v names="$runners" '
-  function median(a, n,   i, j, t) {
-    for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
-    return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
-  }
+awk -v progs="$programs" -v names="$runners" "$bench_awk_median"'
   { k = $1 SUBSEP $2; n[k]++; t[k, n[k]] = $3 }
   END {
     np = split(progs, P, " "); nr = split(names, R, " ")

@@ -13,24 +13,20 @@
 # is the one place that names the shots: tests/app/manual_check.py holds
 # docs/MANUAL.md to it.
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-dist="${TOVU_DIST:-$root/build/release/dist}"
+. "$(dirname "$0")/../bench/lib.sh"
 out="${1:-$root/docs/screens}"
 list="$root/docs/screens/shots.txt"
-[ -x "$dist/tovudesk" ] || { echo "no run folder at $dist (bash scripts/build.sh release)" >&2; exit 1; }
+bench_need_run_folder
 mkdir -p "$out"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+bench_work_folder
 
 # A run folder of its own: the executable and its modules copied, the
 # shipped data folders linked (the screen only reads them).
 lay_out() {
-  mkdir -p "$1"
-  cp "$dist"/tovudesk "$1/"
-  cp "$dist"/*.so "$1/" 2>/dev/null || true
+  bench_lay_out "$1" "$2"
   [ -x "$dist/tovu-svg" ] && cp "$dist/tovu-svg" "$1/"
   for d in assets instruments samples; do [ -e "$dist/$d" ] && ln -s "$dist/$d" "$1/$d"; done
-  cp -r "$2" "$1/tovu"
+  return 0  # a data folder the run folder lacks is no failure
 }
 
 mkdir -p "$work/make_src"

@@ -4,7 +4,7 @@ namespaces must differ from file to file: inside a batch two such names
 clash, or worse, an overload of one file silently wins a call of another.
 
   unity_names.py --check   lists the names several files of an area declare
-                           (exit 1 if any)
+                           (exit 1 if any); with --using as well, both lists
   unity_names.py --fix     gives each such name a spelling of its own file in
                            every file but the first (comments and strings are
                            left alone)
@@ -208,12 +208,13 @@ def clashes(files):
 def main():
     import argparse
     ap = argparse.ArgumentParser()
-    g = ap.add_mutually_exclusive_group(required=True)
-    g.add_argument('--check', action='store_true')
-    g.add_argument('--fix', action='store_true')
-    g.add_argument('--using', action='store_true')
+    ap.add_argument('--check', action='store_true')
+    ap.add_argument('--fix', action='store_true')
+    ap.add_argument('--using', action='store_true')
     ap.add_argument('--src', default=os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'src'))
     args = ap.parse_args()
+    if not (args.check or args.fix or args.using) or (args.fix and (args.check or args.using)):
+        ap.error('one of --check, --using (the two may go together) or --fix')
     src = os.path.normpath(args.src)
     found = 0
     if args.using:
@@ -224,7 +225,9 @@ def main():
                     print(f"{area}: {os.path.relpath(f, src)}:{line}: using namespace {ns}")
         if found:
             print(f"{found} namespace-scope using-directive(s) in batched areas: qualify the names or declare them one by one in a namespace of the file's own")
-        return 1 if found else 0
+        if not args.check:
+            return 1 if found else 0
+    directives, found = found, 0
     for area, files in unity_areas(src):
         dup = clashes(files)
         if args.check:
@@ -241,8 +244,7 @@ def main():
             print(os.path.relpath(f, src) + ': ' + ', '.join(f'{a} -> {b}' for a, b in sorted(mp.items())))
     if found:
         print(f"{found} name(s) declared by several files of a batched area: run scripts/unity_names.py --fix")
-        return 1
-    return 0
+    return 1 if found or directives else 0
 
 if __name__ == '__main__':
     sys.exit(main())

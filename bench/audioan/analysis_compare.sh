@@ -6,31 +6,21 @@
 # (below 1: tovu is faster).
 # Build first: bash scripts/build.sh release (or ninja audioan_bench there).
 set -euo pipefail
-root="$(cd "$(dirname "$0")/../.." && pwd)"
+. "$(dirname "$0")/../lib.sh"
 bench="${AUDIOAN_BENCH:-$root/build/release/bench/audioan_bench}"
-runs="${BENCH_RUNS:-5}"
-[ -x "$bench" ] || { echo "no $bench (bash scripts/build.sh release)" >&2; exit 1; }
-for tool in aubio sox /usr/bin/python3; do
-  command -v "$tool" >/dev/null || { echo "needs $tool" >&2; exit 1; }
-done
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+bench_need_exe "$bench" "bash scripts/build.sh release"
+bench_need_tools aubio sox /usr/bin/python3
+bench_work_folder
 
 sox -n -r 44100 -c 1 -b 16 "$work/click.wav" synth 0.03 noise fade 0 0.03 0.025 pad 0 0.47 repeat 119
 sox -n -r 44100 -c 1 -b 16 "$work/chords.wav" synth 2 pluck C4 pluck E4 pluck G4 channels 1 repeat 29
 sox -m "$work/click.wav" "$work/chords.wav" -b 16 "$work/minute.wav" trim 0 60
 
-cpu() {  # median user+system seconds of a command over $runs runs
-  for _ in $(seq "$runs"); do
-    /usr/bin/time -f "%U %S" "$@" 2>&1 >/dev/null | tail -1 | awk '{print $1 + $2}'
-  done | sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'
-}
-
 json="$work/bench.json"
 AUDIOAN_BENCH_WAV="$work/minute.wav" "$bench" --benchmark_filter='BM_TempoOnsetsAndGrid|BM_PitchTrack' \
   --benchmark_repetitions="$runs" --benchmark_report_aggregates_only=true --benchmark_format=json >"$json"
-tempo=$(cpu aubio tempo "$work/minute.wav")
-pitch=$(cpu aubio pitch -m yinfft "$work/minute.wav")
+tempo=$(bench_cpu aubio tempo "$work/minute.wav")
+pitch=$(bench_cpu aubio pitch -m yinfft "$work/minute.wav")
 /usr/bin/python3 - "$json" "$tempo" "$pitch" <<'PY'
 import json, sys
 d = json.load(open(sys.argv[1]))

@@ -10,17 +10,13 @@
 # the difference used, so loading its 140 MB SoundFont is not counted.
 # Build first: bash scripts/build.sh release (or ninja daw_bench there).
 set -euo pipefail
-root="$(cd "$(dirname "$0")/../.." && pwd)"
+. "$(dirname "$0")/../lib.sh"
 bench="${DAW_BENCH:-$root/build/release/bench/daw_bench}"
-runs="${BENCH_RUNS:-5}"
 sf2="${SF2:-/usr/share/sounds/sf2/FluidR3_GM.sf2}"
-[ -x "$bench" ] || { echo "no $bench (bash scripts/build.sh release)" >&2; exit 1; }
-for tool in aubioonset aubiopitch fluidsynth /usr/bin/python3; do
-  command -v "$tool" >/dev/null || { echo "needs $tool" >&2; exit 1; }
-done
+bench_need_exe "$bench" "bash scripts/build.sh release"
+bench_need_tools aubioonset aubiopitch fluidsynth /usr/bin/python3
 [ -f "$sf2" ] || { echo "needs $sf2 (fluid-soundfont-gm)" >&2; exit 1; }
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+bench_work_folder
 
 # The chop benchmark's phrase (0.3 s notes every 0.4 s, four harmonics), and
 # two MIDI files: 16 string notes held for two minutes, and the same file
@@ -68,29 +64,16 @@ midi(d + "/held.mid", list(range(48, 64)))
 midi(d + "/empty.mid", [])
 PY
 
-cpu() {  # median user+system seconds of a command over $runs runs
-  for _ in $(seq "$runs"); do
-    /usr/bin/time -f "%U %S" "$@" 2>&1 >/dev/null | tail -1 | awk '{print $1 + $2}'
-  done | sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'
-}
-
 json="$work/bench.json"
 "$bench" --benchmark_filter='cb_onsets|cb_cut|BM_Slicer16LoopingSlices/0' --benchmark_repetitions="$runs" \
   --benchmark_report_aggregates_only=true --benchmark_format=json >"$json"
-tovu_rate() {  # seconds of CPU per second of audio, from the median's realtime counter
-  /usr/bin/python3 -c 'import json,sys
-d = json.load(open(sys.argv[1]))
-for b in d["benchmarks"]:
-    if b["name"] == sys.argv[2] + "_median":
-        print(1.0 / b["realtime"])' "$json" "$1"
-}
-onsets=$(cpu aubioonset -i "$work/phrase.wav")
-pitch=$(cpu aubiopitch -p yinfft -i "$work/phrase.wav")
-fs_held=$(cpu fluidsynth -ni -q -R 0 -C 0 -r 48000 -F "$work/held.wav" "$sf2" "$work/held.mid")
-fs_empty=$(cpu fluidsynth -ni -q -R 0 -C 0 -r 48000 -F "$work/empty.wav" "$sf2" "$work/empty.mid")
-t_onsets=$(tovu_rate cb_onsets); t_onsets=${t_onsets:-nan}  # nan: a build without that benchmark
-t_cut=$(tovu_rate cb_cut)
-t_slicer=$(tovu_rate BM_Slicer16LoopingSlices/0)
+onsets=$(bench_cpu aubioonset -i "$work/phrase.wav")
+pitch=$(bench_cpu aubiopitch -p yinfft -i "$work/phrase.wav")
+fs_held=$(bench_cpu fluidsynth -ni -q -R 0 -C 0 -r 48000 -F "$work/held.wav" "$sf2" "$work/held.mid")
+fs_empty=$(bench_cpu fluidsynth -ni -q -R 0 -C 0 -r 48000 -F "$work/empty.wav" "$sf2" "$work/empty.mid")
+t_onsets=$(bench_json_rate "$json" cb_onsets); t_onsets=${t_onsets:-nan}  # nan: a build without that benchmark
+t_cut=$(bench_json_rate "$json" cb_cut)
+t_slicer=$(bench_json_rate "$json" BM_Slicer16LoopingSlices/0)
 /usr/bin/python3 - "$t_onsets" "$onsets" "$t_cut" "$pitch" "$t_slicer" "$fs_held" "$fs_empty" <<'PY'
 import sys
 t_on, on, t_cut, pitch, t_sl, held, empty = map(float, sys.argv[1:])

@@ -6,15 +6,11 @@
 # audio and the tovu/peer ratio (below 1: tovu is faster).
 # Build first: bash scripts/build.sh release (or ninja daw_bench there).
 set -euo pipefail
-root="$(cd "$(dirname "$0")/../.." && pwd)"
+. "$(dirname "$0")/../lib.sh"
 bench="${DAW_BENCH:-$root/build/release/bench/daw_bench}"
-runs="${BENCH_RUNS:-5}"
-[ -x "$bench" ] || { echo "no $bench (bash scripts/build.sh release)" >&2; exit 1; }
-for tool in sox aubiopitch /usr/bin/python3; do
-  command -v "$tool" >/dev/null || { echo "needs $tool" >&2; exit 1; }
-done
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+bench_need_exe "$bench" "bash scripts/build.sh release"
+bench_need_tools sox aubiopitch /usr/bin/python3
+bench_work_folder
 
 # The benchmark's phrase: half-second notes of a six-harmonic tone, a fifth
 # of a semitone sharp, with 5.5 Hz vibrato.
@@ -35,26 +31,13 @@ w = wave.open(sys.argv[1], 'wb')
 w.setnchannels(2); w.setsampwidth(2); w.setframerate(rate); w.writeframes(bytes(frames)); w.close()
 PY
 
-cpu() {  # median user+system seconds of a command over $runs runs
-  for _ in $(seq "$runs"); do
-    /usr/bin/time -f "%U %S" "$@" 2>&1 >/dev/null | tail -1 | awk '{print $1 + $2}'
-  done | sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'
-}
-
 json="$work/bench.json"
 "$bench" --benchmark_filter='vb_(track|tune_scale)' --benchmark_repetitions="$runs" \
   --benchmark_report_aggregates_only=true --benchmark_format=json >"$json"
-tovu_rate() {  # seconds of CPU per second of audio, from the median's realtime counter
-  /usr/bin/python3 -c 'import json,sys
-d = json.load(open(sys.argv[1]))
-for b in d["benchmarks"]:
-    if b["name"] == sys.argv[2] + "_median":
-        print(1.0 / b["realtime"])' "$json" "$1"
-}
-aubio=$(cpu aubiopitch -p yinfft -i "$work/phrase.wav")
-sox_t=$(cpu sox "$work/phrase.wav" "$work/out.wav" pitch 20)
-track=$(tovu_rate vb_track)
-tune=$(tovu_rate vb_tune_scale)
+aubio=$(bench_cpu aubiopitch -p yinfft -i "$work/phrase.wav")
+sox_t=$(bench_cpu sox "$work/phrase.wav" "$work/out.wav" pitch 20)
+track=$(bench_json_rate "$json" vb_track)
+tune=$(bench_json_rate "$json" vb_tune_scale)
 /usr/bin/python3 - "$track" "$aubio" "$tune" "$sox_t" <<'PY'
 import sys
 track, aubio, tune, sox = map(float, sys.argv[1:])

@@ -8,15 +8,11 @@
 # their process starts.
 # Build first: bash scripts/build.sh release (or ninja medley_bench there).
 set -euo pipefail
-root="$(cd "$(dirname "$0")/../.." && pwd)"
+. "$(dirname "$0")/../lib.sh"
 bench="${MEDLEY_BENCH:-$root/build/release/bench/medley_bench}"
-runs="${BENCH_RUNS:-5}"
-[ -x "$bench" ] || { echo "no $bench (bash scripts/build.sh release)" >&2; exit 1; }
-for tool in aubio aubiopitch /usr/bin/python3; do
-  command -v "$tool" >/dev/null || { echo "needs $tool" >&2; exit 1; }
-done
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+bench_need_exe "$bench" "bash scripts/build.sh release"
+bench_need_tools aubio aubiopitch /usr/bin/python3
+bench_work_folder
 
 # The benchmark's take (ab_phrase in acap_bench.cpp), written as 16-bit WAV.
 /usr/bin/python3 - "$work/take.wav" <<'PY'
@@ -39,22 +35,12 @@ w = wave.open(sys.argv[1], 'wb')
 w.setnchannels(2); w.setsampwidth(2); w.setframerate(rate); w.writeframes(bytes(frames)); w.close()
 PY
 
-cpu() {  # median user+system seconds of a command over $runs runs
-  for _ in $(seq "$runs"); do
-    /usr/bin/time -f "%U %S" "$@" 2>&1 >/dev/null | tail -1 | awk '{print $1 + $2}'
-  done | sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'
-}
-
 json="$work/bench.json"
 "$bench" --benchmark_filter='ab_analysis' --benchmark_repetitions="$runs" \
   --benchmark_report_aggregates_only=true --benchmark_format=json >"$json"
-tovu=$(/usr/bin/python3 -c 'import json,sys
-d = json.load(open(sys.argv[1]))
-for b in d["benchmarks"]:
-    if b["name"] == "ab_analysis_median":
-        print(1.0 / b["realtime"])' "$json")
-tempo=$(cpu aubio tempo -i "$work/take.wav")
-pitch=$(cpu aubiopitch -p yinfft -i "$work/take.wav")
+tovu=$(bench_json_rate "$json" ab_analysis)
+tempo=$(bench_cpu aubio tempo -i "$work/take.wav")
+pitch=$(bench_cpu aubiopitch -p yinfft -i "$work/take.wav")
 /usr/bin/python3 - "$tovu" "$tempo" "$pitch" <<'PY'
 import sys
 tovu, tempo, pitch = map(float, sys.argv[1:])

@@ -21,43 +21,27 @@
 #   KEEP=dir          keeps each renderer's last WAV there (for
 #                     bench/midi/wav_diff.py)
 set -euo pipefail
-root="$(cd "$(dirname "$0")/../.." && pwd)"
+. "$(dirname "$0")/../lib.sh"
 gm_render="${GM_RENDER:-$root/build/release/bench/gm_render}"
 sf2="${SF2:-/usr/share/sounds/sf2/FluidR3_GM.sf2}"
-runs="${BENCH_RUNS:-5}"
 one_cpu="${ONE_CPU:-0}"
 modes="${MODES:-one all}"
 read -ra names <<<"${NAMES:-tovu tovu-sf2 fluidsynth timidity}"
 keep="${KEEP:-}"
-[ -x "$gm_render" ] || { echo "no $gm_render (cmake --build build/release --target gm_render)" >&2; exit 1; }
+bench_need_exe "$gm_render" "cmake --build build/release --target gm_render"
 [ -f "$sf2" ] || { echo "no SoundFont at $sf2 (scripts/install-deps.sh)" >&2; exit 1; }
 
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+bench_work_folder
 song="${SONG:-}"
 if [ -z "$song" ]; then
   song="$work/song.mid"
   python3 "$root/bench/midi/gm_song.py" "${SONG_SECONDS:-60}" "$song"
 fi
 
-# "wall cpu peak_kib" of one run; empty when it fails.
-one_run() {
-  if ! /usr/bin/time -o "$work/.time" -f "%e %U %S %M" "$@" >/dev/null 2>"$work/.err"; then
-    echo ""
-    return
-  fi
-  awk '{ printf "%.3f %.3f %d", $1, $2 + $3, $4 }' "$work/.time"
-}
-
-median() {
-  printf '%s\n' "$@" | sort -g | awk '{ a[NR] = $1 } END {
-    if (NR == 0) { print "-"; exit } if (NR % 2) printf "%.3f", a[(NR + 1) / 2]; else printf "%.3f", (a[NR / 2] + a[NR / 2 + 1]) / 2 }'
-}
-
 field() { echo "$1" | awk -v f="$2" '{ print $f }'; }
 
 declare -A mode_cpu=()
-echo "song: $song; $runs interleaved rounds; load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "song: $song; $runs interleaved rounds; load average: $(bench_load)"
 for mode in $modes; do
   if [ "$mode" = one ]; then pin=(taskset -c "$one_cpu"); else pin=(); fi
   declare -A wall=() cpu=() mem=()
@@ -69,7 +53,7 @@ for mode in $modes; do
         fluidsynth) cmd=(fluidsynth -ni -q -r 48000 -T wav -F "$work/fluidsynth.wav" "$sf2" "$song") ;;
         timidity) cmd=(timidity -idqq -Ow -s 48000 -o "$work/timidity.wav" -x "soundfont $sf2" "$song") ;;
       esac
-      t="$(one_run "${pin[@]}" "${cmd[@]}")"
+      t="$(bench_time "${pin[@]}" "${cmd[@]}")"
       [ -n "$t" ] || { echo "$name failed: $(cat "$work/.err")" >&2; exit 1; }
       wall[$name]+="$(field "$t" 1) "; cpu[$name]+="$(field "$t" 2) "; mem[$name]+="$(field "$t" 3) "
     done
@@ -78,8 +62,8 @@ for mode in $modes; do
   printf "%-11s %9s %9s %11s\n" renderer wall_s cpu_s peak_MiB
   for name in "${names[@]}"; do
     # shellcheck disable=SC2086
-    printf "%-11s %9s %9s %11s\n" "$name" "$(median ${wall[$name]})" "$(median ${cpu[$name]})" \
-      "$(awk -v k="$(median ${mem[$name]})" 'BEGIN { printf "%.1f", k / 1024 }')"
+    printf "%-11s %9s %9s %11s\n" "$name" "$(bench_median ${wall[$name]})" "$(bench_median ${cpu[$name]})" \
+      "$(awk -v k="$(bench_median ${mem[$name]})" 'BEGIN { printf "%.1f", k / 1024 }')"
   done
   has() { [[ " ${names[*]} " == *" $1 "* ]]; }
   for mine in tovu tovu-sf2; do
@@ -91,12 +75,12 @@ for mode in $modes; do
         read -ra ta <<<"${a[$mine]}"; read -ra tb <<<"${a[$peer]}"
         rs=()
         for i in "${!ta[@]}"; do rs+=("$(awk -v x="${ta[$i]}" -v y="${tb[$i]}" 'BEGIN { printf "%.3f", x / y }')"); done
-        printf "%s/%-10s %-4s %sx\n" "$mine" "$peer" "$what" "$(median "${rs[@]}")"
+        printf "%s/%-10s %-4s %sx\n" "$mine" "$peer" "$what" "$(bench_median "${rs[@]}")"
         unset -n a
       done
     done
     # shellcheck disable=SC2086
-    mode_cpu[$mine.$mode]="$(median ${cpu[$mine]})"
+    mode_cpu[$mine.$mode]="$(bench_median ${cpu[$mine]})"
   done
   if [ -n "$keep" ]; then
     mkdir -p "$keep"

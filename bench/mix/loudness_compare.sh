@@ -10,26 +10,16 @@
 # it starts timing. The gated meter of the mix measurement is shown too.
 # Build first: bash scripts/build.sh release (or ninja mix_bench there).
 set -euo pipefail
-root="$(cd "$(dirname "$0")/../.." && pwd)"
+. "$(dirname "$0")/../lib.sh"
 bench="${MIX_BENCH:-$root/build/release/bench/mix_bench}"
-runs="${BENCH_RUNS:-5}"
-[ -x "$bench" ] || { echo "no $bench (bash scripts/build.sh release)" >&2; exit 1; }
-for tool in ffmpeg sox /usr/bin/python3; do
-  command -v "$tool" >/dev/null || { echo "needs $tool" >&2; exit 1; }
-done
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+bench_need_exe "$bench" "bash scripts/build.sh release"
+bench_need_tools ffmpeg sox /usr/bin/python3
+bench_work_folder
 
 sox -n -r 48000 -c 2 -b 24 "$work/song.wav" synth 180 sine 55 sine 6000 pinknoise \
   tremolo 2 90 gain -9 2>/dev/null
 sox -n -r 44100 -c 2 -b 16 "$work/pad.wav" synth 180 sine 220 sine 330 sine 440 \
   tremolo 0.25 40 gain -14 2>/dev/null
-
-cpu() {  # median user+system seconds of a command over $runs runs
-  for _ in $(seq "$runs"); do
-    /usr/bin/time -f "%U %S" "$@" 2>&1 >/dev/null | tail -1 | awk '{print $1 + $2}'
-  done | sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'
-}
 
 for f in song pad; do
   file="$work/$f.wav"
@@ -37,8 +27,8 @@ for f in song pad; do
   TOVU_LOUDNESS_FILE="$file" "$bench" --benchmark_filter='File' --benchmark_repetitions="$runs" \
     --benchmark_report_aggregates_only=true --benchmark_format=json >"$json"
   ebur="$(ffmpeg -nostdin -hide_banner -nostats -i "$file" -af ebur128=peak=true:framelog=verbose -f null - 2>&1)"
-  with=$(cpu ffmpeg -nostdin -hide_banner -nostats -i "$file" -af ebur128=peak=true:framelog=verbose -f null -)
-  decode=$(cpu ffmpeg -nostdin -hide_banner -nostats -i "$file" -f null -)
+  with=$(bench_cpu ffmpeg -nostdin -hide_banner -nostats -i "$file" -af ebur128=peak=true:framelog=verbose -f null -)
+  decode=$(bench_cpu ffmpeg -nostdin -hide_banner -nostats -i "$file" -f null -)
   EBUR="$ebur" /usr/bin/python3 - "$f" "$json" "$with" "$decode" <<'PY'
 import json, os, re, sys
 name, path, with_fx, decode = sys.argv[1], sys.argv[2], float(sys.argv[3]), float(sys.argv[4])

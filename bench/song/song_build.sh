@@ -12,23 +12,18 @@
 # the workstation (an empty program) is printed for reference.
 # Build first: bash scripts/build.sh release
 set -euo pipefail
-root="$(cd "$(dirname "$0")/../.." && pwd)"
-dist="${TOVU_DIST:-$root/build/release/dist}"
+. "$(dirname "$0")/../lib.sh"
+bench_runs 3
 exe="${TOVUDESK:-$dist/tovudesk}"
-runs="${BENCH_RUNS:-3}"
 seed="${SONG_SEED:-4}"
 length="${SONG_LENGTH:-2:30}"
-[ -x "$exe" ] || { echo "no $exe (build the release tovudesk first)" >&2; exit 1; }
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+bench_need_exe "$exe" "build the release tovudesk first"
+bench_work_folder
 
 # A run folder of our own: the shipped files linked, the executable copied
 # (it runs the program beside it) and our program in tovu/.
-mkdir -p "$work/run/tovu" "$work/run/projects"
-for f in "$dist"/*; do
-  case "$(basename "$f")" in tovu|tovudesk|projects|tovudesk.log) ;; *) ln -s "$f" "$work/run/";; esac
-done
-cp "$exe" "$work/run/tovudesk"
+bench_link_run_folder "$work/run" "$exe"
+mkdir -p "$work/run/projects"
 
 program() {  # program <name> <body>: writes the program to run as <name>
   mkdir -p "$work/prog/$1"
@@ -53,13 +48,9 @@ measure() {  # measure <program>: one run; prints wall cpu peak_mb
 }
 
 median() {  # median <program>: the medians over $runs runs
-  for _ in $(seq "$runs"); do measure "$1"; done | awk '
+  for _ in $(seq "$runs"); do measure "$1"; done | awk "$bench_awk_median"'
     { w[NR] = $1; c[NR] = $2; m[NR] = $3 }
-    function med(a, n,   i, j, t) {
-      for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
-      return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
-    }
-    END { printf "%.2f %.2f %.0f\n", med(w, NR), med(c, NR), med(m, NR) }'
+    END { printf "%.2f %.2f %.0f\n", median(w, NR), median(c, NR), median(m, NR) }'
 }
 
 measure build >/dev/null  # the project the others read, and warm file caches

@@ -9,22 +9,17 @@
 # NEW_TOVUDESK defaults to build/release/dist/tovudesk; OLD is a copy of an
 # earlier build of it. The shipped files come from build/release/dist.
 set -euo pipefail
-root="$(cd "$(dirname "$0")/../.." && pwd)"
-dist="${TOVU_DIST:-$root/build/release/dist}"
+. "$(dirname "$0")/../lib.sh"
 old="${1:?usage: song_diff.sh OLD_TOVUDESK [NEW_TOVUDESK]}"
 new="${2:-$dist/tovudesk}"
 seed="${SONG_SEED:-4}"
 length="${SONG_LENGTH:-2:30}"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+bench_work_folder
 
 run() {  # run <name> <executable>: build, save and bounce in $work/<name>
   local dir="$work/$1"
-  mkdir -p "$dir/run/tovu" "$dir/out"
-  for f in "$dist"/*; do
-    case "$(basename "$f")" in tovu|tovudesk|projects|tovudesk.log) ;; *) ln -s "$f" "$dir/run/";; esac
-  done
-  cp "$2" "$dir/run/tovudesk"
+  bench_link_run_folder "$dir/run" "$2"
+  mkdir -p "$dir/out"
   cat >"$dir/run/tovu/main.tovu" <<TOVU
 bind start = do {
     daw_new()

@@ -7,13 +7,13 @@
 #   CPUS="0 0-3 all"   the processor sets (taskset -c) each build runs on
 #   MODULES="a.mod"    modules of your own instead of the four of compare.sh
 set -euo pipefail
+. "$(dirname "$0")/../lib.sh"
 old="$1" new="$2"
 g=/usr/share/games
 modules=(${MODULES:-$g/tecnoballz/musics/fridge-in-space_from_reg-zbb.mod $g/ceferino/music/menu.xm
   $g/powermanga/sounds/music_menu.zik $g/pingus/data/music/gd-matth.it})
 cpus="${CPUS:-0 0-3 all}"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+bench_work_folder
 # The module samples unpack under the temporary folder: one of this run's
 # own, which no other program on the machine clears while it renders.
 export TMPDIR="$work"

@@ -27,9 +27,9 @@ std::optional<std::size_t> lane_index_number(std::string_view s) {
     return v;
 }
 
-// The parameter a generated lane drives, or nothing when the track has no
-// such parameter.
-std::optional<std::string> lane_param_name(const daw::Track& t, std::string_view lane) {
+}  // namespace
+
+std::optional<std::string> lane_parameter_name(const daw::Track& t, std::string_view lane) {
     if (lane == "pan") return std::string("pan");
     if (lane.starts_with("fx")) {
         std::string_view rest = lane.substr(2);
@@ -46,8 +46,6 @@ std::optional<std::string> lane_param_name(const daw::Track& t, std::string_view
         if (v.name == lane) return std::string(lane);
     return std::nullopt;
 }
-
-}  // namespace
 
 std::string lane_tag(const daw::AutoLane& lane) { return assist::name_hash_tag(lane.param, assist_points(lane.points)); }
 
@@ -99,7 +97,7 @@ void mark_generated_lanes_owned(daw::Project& p, const std::vector<std::size_t>&
         const daw::Track& t = p.tracks[i];
         for (const daw::AutoLane& l : t.auto_lanes) {
             if (l.points.size() < 2) continue;
-            auto name = lane_param_name(t, l.param);
+            auto name = lane_parameter_name(t, l.param);
             if (name && assist::is_automatable_param_name(*name)) pairs.emplace_back(i, l.param);
         }
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -28,8 +29,14 @@ void save_artic_owned_tags(daw::Project& p, const WrittenLanes& written);
 void remove_owned_lanes_named(std::vector<daw::AutoLane>& lanes, std::string_view name, const assist::OwnedSet& owned);
 void remove_lanes_named(std::vector<daw::AutoLane>& lanes, std::string_view name);
 
+// The instrument or effect parameter a lane drives ("fx1.2" names the third
+// parameter of the second effect), or nothing when the track has no such
+// parameter.
+std::optional<std::string> lane_parameter_name(const daw::Track& t, std::string_view lane);
+
 // Marks the automatable lanes (two or more points) of generated tracks as
-// owned, so a later articulation may rewrite them.
+// owned, so a later articulation may rewrite them (the song builder's lanes
+// among them), while a lane the user then edits stops being owned.
 void mark_generated_lanes_owned(daw::Project& p, const std::vector<std::size_t>& tracks);
 
 }  // namespace tovu::aitools

@@ -9,8 +9,6 @@
 
 namespace tovu::borrowck {
 
-using namespace tovu::mir;
-
 namespace {
 
 enum class Init : std::uint8_t { Initialized = 0, Moved = 1, Uninitialized = 2 };
@@ -35,55 +33,55 @@ struct FlowState {
 // borrows of one local alive at once.
 constexpr std::uint64_t kSharedCountCap = 4096;
 
-bool moving_kind(MirType::Code c) {
+bool moving_kind(mir::MirType::Code c) {
     switch (c) {
-        case MirType::Str:
-        case MirType::Option:
-        case MirType::Function:
-        case MirType::Any:
-        case MirType::Reserved10:
-        case MirType::Unknown: return true;
+        case mir::MirType::Str:
+        case mir::MirType::Option:
+        case mir::MirType::Function:
+        case mir::MirType::Any:
+        case mir::MirType::Reserved10:
+        case mir::MirType::Unknown: return true;
         default: return false;
     }
 }
 
 class Checker {
 public:
-    explicit Checker(const MirFunction& f) : f_(f), n_(f.local_count()) {}
+    explicit Checker(const mir::MirFunction& f) : f_(f), n_(f.local_count()) {}
 
     std::vector<std::string> run() {
         if (f_.blocks.empty()) return {};
-        for (BlockId b = 0; b < f_.blocks.size(); ++b)
-            for (BlockId s : successors(f_.blocks[b]))
+        for (mir::BlockId b = 0; b < f_.blocks.size(); ++b)
+            for (mir::BlockId s : mir::successors(f_.blocks[b]))
                 if (s >= f_.blocks.size())
                     return {"internal error: block " + std::to_string(b) + " jumps to missing block " + std::to_string(s)};
-        const MirLiveness live = mir_liveness(f_);
+        const mir::MirLiveness live = mir::mir_liveness(f_);
 
         FlowState start;
         start.init.assign(n_, Init::Uninitialized);
         start.records.assign(n_, BorrowRecord{});
-        for (LocalId l = 0; l <= f_.param_count && l < n_; ++l) start.init[l] = Init::Initialized;
+        for (mir::LocalId l = 0; l <= f_.param_count && l < n_; ++l) start.init[l] = Init::Initialized;
         std::vector<std::optional<FlowState>> entry(f_.blocks.size());
         std::vector<bool> queued(f_.blocks.size(), false);
-        std::deque<BlockId> queue{0};
+        std::deque<mir::BlockId> queue{0};
         entry[0] = start;
         queued[0] = true;
         while (!queue.empty()) {
-            const BlockId b = queue.front();
+            const mir::BlockId b = queue.front();
             queue.pop_front();
             queued[b] = false;
             if (!entry[b]) continue;
             FlowState st = *entry[b];
-            const std::vector<LocalSet> sets = statement_liveness(f_, live, b);
-            const MirBlock& blk = f_.blocks[b];
+            const std::vector<mir::LocalSet> sets = mir::statement_liveness(f_, live, b);
+            const mir::MirBlock& blk = f_.blocks[b];
             for (std::size_t j = 0; j < blk.statements.size(); ++j) {
                 statement(blk.statements[j], st);
                 release_dead_borrows(st, sets[j + 1]);
             }
-            if (blk.terminator && blk.terminator->kind == MirTerminator::Switch)
+            if (blk.terminator && blk.terminator->kind == mir::MirTerminator::Switch)
                 check_operand_use(blk.terminator->discr, st);
             release_dead_borrows(st, sets.back());
-            for (BlockId s : successors(blk)) {
+            for (mir::BlockId s : mir::successors(blk)) {
                 bool changed = false;
                 if (!entry[s]) {
                     entry[s] = st;
@@ -101,17 +99,17 @@ public:
     }
 
 private:
-    bool in_range(LocalId l) const { return l < n_; }
-    std::string name(LocalId l) const { return local_display_name(f_, l); }
+    bool in_range(mir::LocalId l) const { return l < n_; }
+    std::string name(mir::LocalId l) const { return local_display_name(f_, l); }
     // Every finding is kept: a block processed again reports again.
     void push_error(std::string text) { errors_.push_back(std::move(text)); }
 
-    bool borrowed(const FlowState& st, LocalId l) const { return in_range(l) && st.records[l].borrowed(); }
+    bool borrowed(const FlowState& st, mir::LocalId l) const { return in_range(l) && st.records[l].borrowed(); }
 
     // A dead reference gives up one unit of its referent's borrow at every
     // point where it is dead, unless a live reference holds the same local.
-    void release_dead_borrows(FlowState& st, const LocalSet& live) const {
-        std::unordered_set<LocalId> held;
+    void release_dead_borrows(FlowState& st, const mir::LocalSet& live) const {
+        std::unordered_set<mir::LocalId> held;
         for (const auto& [k, r] : references_)
             if (live.contains(k)) held.insert(r);
         for (const auto& [k, r] : references_) {
@@ -122,7 +120,7 @@ private:
         }
     }
 
-    void mark_moved(LocalId x, FlowState& st) {
+    void mark_moved(mir::LocalId x, FlowState& st) {
         if (st.records[x].borrowed()) {
             push_error("cannot move or drop variable while it is borrowed `" + name(x) + "`");
             return;
@@ -131,27 +129,27 @@ private:
         st.records[x].clear();
     }
 
-    void check_operand_use(const MirOperand& o, FlowState& st, bool as_copy = false) {
+    void check_operand_use(const mir::MirOperand& o, FlowState& st, bool as_copy = false) {
         if (!o.reads_local()) return;
-        const LocalId x = o.local;
+        const mir::LocalId x = o.local;
         if (!in_range(x)) return;
         switch (st.init[x]) {
             case Init::Initialized: {
-                if (as_copy || o.tag != MirOperand::kMove) return;
-                const MirLocalDecl* d = f_.decl(x);
+                if (as_copy || o.tag != mir::MirOperand::kMove) return;
+                const mir::MirLocalDecl* d = f_.decl(x);
                 if (d && moving_kind(d->ty.code)) mark_moved(x, st);
                 return;
             }
             case Init::Moved: push_error("use of moved variable `" + name(x) + "`"); return;
             case Init::Uninitialized: {
-                const MirLocalDecl* d = f_.decl(x);
+                const mir::MirLocalDecl* d = f_.decl(x);
                 if (d && d->name) push_error("use of possibly uninitialized variable `" + name(x) + "`");
                 return;
             }
         }
     }
 
-    void assign(LocalId d, FlowState& st) {
+    void assign(mir::LocalId d, FlowState& st) {
         if (!in_range(d)) return;
         if (st.records[d].borrowed()) {
             push_error("cannot reassign variable while it is borrowed `" + name(d) + "`");
@@ -160,12 +158,12 @@ private:
         st.init[d] = Init::Initialized;
     }
 
-    void check_mutation(const MirOperand& base, const FlowState& st) {
+    void check_mutation(const mir::MirOperand& base, const FlowState& st) {
         if (base.reads_local() && borrowed(st, base.local))
             push_error("cannot mutate `" + name(base.local) + "` because it is borrowed");
     }
 
-    void shared_borrow(LocalId r, FlowState& st) {
+    void shared_borrow(mir::LocalId r, FlowState& st) {
         if (!in_range(r) || st.init[r] != Init::Initialized)
             push_error("cannot borrow uninitialized or moved variable `" + name(r) + "`");
         if (!in_range(r)) return;
@@ -174,10 +172,10 @@ private:
         rec.shared = std::min(rec.shared + 1, kSharedCountCap);
     }
 
-    void mutable_borrow(LocalId r, FlowState& st) {
+    void mutable_borrow(mir::LocalId r, FlowState& st) {
         if (!in_range(r) || st.init[r] != Init::Initialized)
             push_error("cannot mutably borrow uninitialized or moved variable `" + name(r) + "`");
-        if (const MirLocalDecl* d = f_.decl(r); d && !d->mutable_)
+        if (const mir::MirLocalDecl* d = f_.decl(r); d && !d->mutable_)
             push_error("cannot mutably borrow immutable variable `" + name(r) + "`");
         if (!in_range(r)) return;
         BorrowRecord& rec = st.records[r];
@@ -185,31 +183,31 @@ private:
         rec.mutable_ = true;
     }
 
-    void statement(const MirStatement& s, FlowState& st) {
+    void statement(const mir::MirStatement& s, FlowState& st) {
         switch (s.kind) {
-            case MirStatementKind::Borrow:
-            case MirStatementKind::BorrowMut:
-                if (s.kind == MirStatementKind::Borrow) shared_borrow(s.local, st);
+            case mir::MirStatementKind::Borrow:
+            case mir::MirStatementKind::BorrowMut:
+                if (s.kind == mir::MirStatementKind::Borrow) shared_borrow(s.local, st);
                 else mutable_borrow(s.local, st);
                 references_[s.dest] = s.local;
                 assign(s.dest, st);
                 return;
-            case MirStatementKind::FieldSet:
-            case MirStatementKind::IndexSet:
-            case MirStatementKind::VecStore:
+            case mir::MirStatementKind::FieldSet:
+            case mir::MirStatementKind::IndexSet:
+            case mir::MirStatementKind::VecStore:
                 if (!s.operands.empty()) check_mutation(s.operands[0], st);
                 for (const auto& o : s.operands) check_operand_use(o, st);
                 return;
-            case MirStatementKind::StorageLive:
+            case mir::MirStatementKind::StorageLive:
                 if (in_range(s.local) && !st.records[s.local].borrowed()) st.init[s.local] = Init::Initialized;
                 return;
-            case MirStatementKind::StorageDead:
+            case mir::MirStatementKind::StorageDead:
                 if (in_range(s.local) && !st.records[s.local].borrowed()) {
                     st.init[s.local] = Init::Uninitialized;
                     st.records[s.local].clear();
                 }
                 return;
-            case MirStatementKind::Drop:
+            case mir::MirStatementKind::Drop:
                 if (!in_range(s.local) || st.init[s.local] != Init::Initialized) return;
                 if (st.records[s.local].borrowed()) {
                     push_error("cannot move or drop variable while it is borrowed `" + name(s.local) + "` (lifetime error)");
@@ -218,8 +216,8 @@ private:
                 st.init[s.local] = Init::Moved;
                 st.records[s.local].clear();
                 return;
-            case MirStatementKind::InlineAsm: break;
-            case MirStatementKind::Ternary:
+            case mir::MirStatementKind::InlineAsm: break;
+            case mir::MirStatementKind::Ternary:
                 // The condition is read as a copy whatever its operand says.
                 for (std::size_t i = 0; i < s.operands.size(); ++i) check_operand_use(s.operands[i], st, i == 0);
                 break;
@@ -227,10 +225,10 @@ private:
                 for (const auto& o : s.operands) check_operand_use(o, st);
                 break;
         }
-        if (s.kind == MirStatementKind::Use && s.operands.size() == 1) {
+        if (s.kind == mir::MirStatementKind::Use && s.operands.size() == 1) {
             // A copy of a reference refers to what it refers to; a constant
             // refers to nothing; a copy of a plain local changes nothing.
-            const MirOperand& o = s.operands[0];
+            const mir::MirOperand& o = s.operands[0];
             if (!o.reads_local()) {
                 references_.erase(s.dest);
             } else if (auto it = references_.find(o.local); it != references_.end()) {
@@ -266,21 +264,21 @@ private:
         return changed;
     }
 
-    const MirFunction& f_;
+    const mir::MirFunction& f_;
     const std::size_t n_;
     std::vector<std::string> errors_;
     // Which local each reference local refers to, for the whole function:
     // never copied per block, merged at joins or cleared.
-    std::unordered_map<LocalId, LocalId> references_;
+    std::unordered_map<mir::LocalId, mir::LocalId> references_;
 };
 
 }  // namespace
 
-std::string local_display_name(const MirFunction& f, LocalId l) {
-    if (const MirLocalDecl* d = f.decl(l); d && d->name) return *d->name;
+std::string local_display_name(const mir::MirFunction& f, mir::LocalId l) {
+    if (const mir::MirLocalDecl* d = f.decl(l); d && d->name) return *d->name;
     return "_" + std::to_string(l);
 }
 
-std::vector<std::string> borrow_check(const MirFunction& f) { return Checker(f).run(); }
+std::vector<std::string> borrow_check(const mir::MirFunction& f) { return Checker(f).run(); }
 
 }  // namespace tovu::borrowck

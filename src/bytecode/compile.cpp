@@ -5,8 +5,6 @@
 
 namespace tovu::bytecode {
 
-using namespace tovu::mir;
-
 namespace {
 
 constexpr std::size_t kU16 = 0xFFFF;
@@ -17,8 +15,8 @@ struct Failure {
 
 class FunctionCompiler {
 public:
-    FunctionCompiler(const MirProgram& program, const std::unordered_map<std::string, std::size_t>& index,
-                     const MirFunction& f)
+    FunctionCompiler(const mir::MirProgram& program, const std::unordered_map<std::string, std::size_t>& index,
+                     const mir::MirFunction& f)
         : program_(program), index_(index), f_(f) {}
 
     BytecodeFunction compile() {
@@ -29,9 +27,9 @@ public:
         out_.arity = static_cast<std::uint16_t>(f_.param_count);
         out_.locals = static_cast<std::uint16_t>(n);
         std::vector<std::size_t> starts(f_.blocks.size(), 0);
-        for (BlockId b = 0; b < f_.blocks.size(); ++b) {
+        for (mir::BlockId b = 0; b < f_.blocks.size(); ++b) {
             starts[b] = out_.code.size();
-            const MirBlock& blk = f_.blocks[b];
+            const mir::MirBlock& blk = f_.blocks[b];
             for (const auto& s : blk.statements) statement(s);
             if (!blk.terminator) fail("block " + std::to_string(b) + " has no terminator");
             terminator(*blk.terminator);
@@ -59,7 +57,7 @@ private:
 
     // Parameters take slots 0..n-1, declared locals follow, the result slot
     // comes last.
-    std::size_t slot(LocalId l) {
+    std::size_t slot(mir::LocalId l) {
         if (l >= f_.local_count()) fail("local _" + std::to_string(l) + " is not declared");
         if (l == 0) return f_.local_count() - 1;
         return l - 1;
@@ -71,36 +69,36 @@ private:
         u16(out_.strings.size() - 1, "strings");
     }
 
-    void operand(const MirOperand& o) {
+    void operand(const mir::MirOperand& o) {
         switch (o.tag) {
-            case MirConstant::Int: {
+            case mir::MirConstant::Int: {
                 op(Opcode::PushInt);
                 std::uint64_t v = static_cast<std::uint64_t>(o.constant.i);
                 for (int k = 0; k < 8; ++k) byte(static_cast<std::uint8_t>(v >> (8 * k)));
                 return;
             }
-            case MirConstant::Float:
+            case mir::MirConstant::Float:
                 out_.numbers.push_back(o.constant.f);
                 op(Opcode::PushNumber);
                 u16(out_.numbers.size() - 1, "numbers");
                 return;
-            case MirConstant::Str: push_string(o.constant.text); return;
-            case MirConstant::Bool:
+            case mir::MirConstant::Str: push_string(o.constant.text); return;
+            case mir::MirConstant::Bool:
                 op(Opcode::PushBool);
                 byte(o.constant.b ? 1 : 0);
                 return;
-            case MirConstant::Unit: op(Opcode::PushNil); return;
-            case MirConstant::FnRef:
+            case mir::MirConstant::Unit: op(Opcode::PushNil); return;
+            case mir::MirConstant::FnRef:
                 // A function or built-in named as a value is looked up when read.
                 push_string(o.constant.text);
                 builtin(kResolveName, 0);
                 return;
-            case MirOperand::kCopy:
-            case MirOperand::kMove:
+            case mir::MirOperand::kCopy:
+            case mir::MirOperand::kMove:
                 op(Opcode::LoadLocal);
                 u16(slot(o.local), "slots");
                 return;
-            default: fail("operand " + mir_text(o) + " has no bytecode");
+            default: fail("operand " + mir::mir_text(o) + " has no bytecode");
         }
     }
 
@@ -111,54 +109,54 @@ private:
         u16(argc, "arguments");
     }
 
-    void store(LocalId dest) {
+    void store(mir::LocalId dest) {
         op(Opcode::StoreLocal);
         u16(slot(dest), "slots");
     }
 
-    void statement(const MirStatement& s) {
+    void statement(const mir::MirStatement& s) {
         switch (s.kind) {
-            case MirStatementKind::Use: operand(s.operands.at(0)); break;
-            case MirStatementKind::Binary:
+            case mir::MirStatementKind::Use: operand(s.operands.at(0)); break;
+            case mir::MirStatementKind::Binary:
                 if (s.op > 12) fail("operator " + std::to_string(s.op) + " has no opcode");
                 operand(s.operands.at(0));
                 operand(s.operands.at(1));
                 byte(static_cast<std::uint8_t>(9 + s.op));
                 break;
-            case MirStatementKind::Unary:
+            case mir::MirStatementKind::Unary:
                 if (s.op > 1) fail("unary operator " + std::to_string(s.op) + " has no opcode");
                 operand(s.operands.at(0));
                 op(s.op == 0 ? Opcode::Neg : Opcode::Not);
                 break;
-            case MirStatementKind::Call: call(s); break;
-            case MirStatementKind::Aggregate:
+            case mir::MirStatementKind::Call: call(s); break;
+            case mir::MirStatementKind::Aggregate:
                 for (const auto& o : s.operands) operand(o);
                 op(Opcode::MakeList);
                 u16(s.operands.size(), "list elements");
                 break;
-            case MirStatementKind::IndexGet:
+            case mir::MirStatementKind::IndexGet:
                 operand(s.operands.at(0));
                 operand(s.operands.at(1));
                 op(Opcode::Index);
                 break;
             // The interpreter gives unit for inline assembly.
-            case MirStatementKind::InlineAsm: op(Opcode::PushNil); break;
-            case MirStatementKind::StorageLive:
-            case MirStatementKind::StorageDead:
-            case MirStatementKind::Drop: return;
+            case mir::MirStatementKind::InlineAsm: op(Opcode::PushNil); break;
+            case mir::MirStatementKind::StorageLive:
+            case mir::MirStatementKind::StorageDead:
+            case mir::MirStatementKind::Drop: return;
             default: fail("statement kind " + std::to_string(static_cast<int>(s.kind)) + " has no bytecode");
         }
         store(s.dest);
     }
 
-    void call(const MirStatement& s) {
+    void call(const mir::MirStatement& s) {
         if (s.operands.empty()) fail("call without callee");
-        const MirOperand& callee = s.callee();
+        const mir::MirOperand& callee = s.callee();
         for (std::size_t i = 0; i < s.arg_count(); ++i) operand(s.arg(i));
-        if (callee.tag == MirConstant::FnRef) {
+        if (callee.tag == mir::MirConstant::FnRef) {
             const std::string& name = callee.constant.text;
             if (auto it = index_.find(name); it != index_.end()) {
-                const MirFunction& target = program_.functions[it->second];
+                const mir::MirFunction& target = program_.functions[it->second];
                 if (target.param_count != s.arg_count())
                     fail("call of " + name + " with " + std::to_string(s.arg_count()) + " arguments, it takes " +
                          std::to_string(target.param_count));
@@ -174,46 +172,46 @@ private:
         operand(callee);
         std::string local_name;
         if (callee.reads_local())
-            if (const MirLocalDecl* d = f_.decl(callee.local); d && d->name) local_name = *d->name;
+            if (const mir::MirLocalDecl* d = f_.decl(callee.local); d && d->name) local_name = *d->name;
         push_string(local_name);
         builtin(kIndirectCall, s.arg_count());
     }
 
-    void jump(Opcode o, BlockId target) {
+    void jump(Opcode o, mir::BlockId target) {
         op(o);
         patches_.emplace_back(out_.code.size(), target);
         byte(0);
         byte(0);
     }
 
-    void terminator(const MirTerminator& t) {
+    void terminator(const mir::MirTerminator& t) {
         switch (t.kind) {
-            case MirTerminator::Goto: jump(Opcode::Jump, t.target); return;
-            case MirTerminator::Switch:
+            case mir::MirTerminator::Goto: jump(Opcode::Jump, t.target); return;
+            case mir::MirTerminator::Switch:
                 // The operand's truth picks the target, as everywhere.
                 operand(t.discr);
-                jump(Opcode::JumpIfFalse, switch_target(t, false));
-                jump(Opcode::Jump, switch_target(t, true));
+                jump(Opcode::JumpIfFalse, mir::switch_target(t, false));
+                jump(Opcode::Jump, mir::switch_target(t, true));
                 return;
-            case MirTerminator::Return:
+            case mir::MirTerminator::Return:
                 op(Opcode::LoadLocal);
                 u16(slot(0), "slots");
                 op(Opcode::Return);
                 return;
-            case MirTerminator::Unreachable: op(Opcode::Halt); return;
+            case mir::MirTerminator::Unreachable: op(Opcode::Halt); return;
         }
     }
 
-    const MirProgram& program_;
+    const mir::MirProgram& program_;
     const std::unordered_map<std::string, std::size_t>& index_;
-    const MirFunction& f_;
+    const mir::MirFunction& f_;
     BytecodeFunction out_;
-    std::vector<std::pair<std::size_t, BlockId>> patches_;
+    std::vector<std::pair<std::size_t, mir::BlockId>> patches_;
 };
 
 }  // namespace
 
-std::variant<BytecodeProgram, CompileFailure> bytecode_compile(const MirProgram& program) {
+std::variant<BytecodeProgram, CompileFailure> bytecode_compile(const mir::MirProgram& program) {
     BytecodeProgram out;
     if (program.functions.empty()) {
         BytecodeFunction f;

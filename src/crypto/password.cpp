@@ -3,7 +3,6 @@
 #include <argon2.h>
 
 #include <charconv>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -83,28 +82,18 @@ struct Argon2Api {
     decltype(&::argon2id_hash_raw) hash_raw = nullptr;
 };
 
-struct Argon2Library {
+constexpr const char* kArgon2Names[] = {"argon2_encodedlen", "argon2id_hash_encoded", "argon2_verify",
+                                        "argon2id_hash_raw"};
+
+const Argon2Api* argon2_api(std::string* error = nullptr) {
+    return platform::cached_api<Argon2Api>("libargon2.so.1", kArgon2Names, error);
+}
+
+std::string argon2_missing() {
     std::string error;
-    std::optional<Argon2Api> api;
-};
-
-const Argon2Library& argon2_library() {
-    static constexpr const char* kNames[] = {"argon2_encodedlen", "argon2id_hash_encoded", "argon2_verify",
-                                             "argon2id_hash_raw"};
-    static const Argon2Library lib = [] {
-        Argon2Library l;
-        l.api = platform::load_api<Argon2Api>("libargon2.so.1", kNames, l.error);
-        return l;
-    }();
-    return lib;
+    argon2_api(&error);
+    return "argon2 library not available: " + error;
 }
-
-const Argon2Api* argon2_api() {
-    const Argon2Library& lib = argon2_library();
-    return lib.api ? &*lib.api : nullptr;
-}
-
-std::string argon2_missing() { return "argon2 library not available: " + argon2_library().error; }
 
 }  // namespace
 

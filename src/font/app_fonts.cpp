@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 #include <mutex>
-#include <optional>
 
 #include "font/font_check.h"
 #include "gfx/image.h"
@@ -32,11 +31,8 @@ const FontconfigApi* fontconfig_api() {
       TOVU_FONTCONFIG_FUNCTIONS(TOVU_FONTCONFIG_NAME)
 #undef TOVU_FONTCONFIG_NAME
   };
-  static const std::optional<FontconfigApi> api = [] {
-    std::string error;
-    return platform::load_api<FontconfigApi>("libfontconfig.so.1", kNames, error);
-  }();
-  return api ? &*api : nullptr;
+  static const FontconfigApi* const api = platform::cached_api<FontconfigApi>("libfontconfig.so.1", kNames);
+  return api;
 }
 
 constexpr std::size_t kMostFontBytes = std::size_t{64} << 20;

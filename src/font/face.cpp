@@ -18,11 +18,10 @@ const FreeTypeApi* freetype_api() {
       TOVU_FREETYPE_FUNCTIONS(TOVU_FREETYPE_NAME)
 #undef TOVU_FREETYPE_NAME
   };
-  static const std::optional<FreeTypeApi> api = [] {
-    std::string error;
-    return platform::load_api<FreeTypeApi>("libfreetype.so.6", kNames, error);
-  }();
-  return api ? &*api : nullptr;
+  // Every FreeType call goes through this table: the pointer is kept here
+  // rather than asked of the loader each time.
+  static const FreeTypeApi* const api = platform::cached_api<FreeTypeApi>("libfreetype.so.6", kNames);
+  return api;
 }
 
 // One FreeType library per thread: fonts are used on their interpreter's

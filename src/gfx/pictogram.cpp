@@ -1,6 +1,7 @@
 #include "gfx/pictogram.h"
 
 #include "gfx/svg_record.h"
+#include "text/xml_text.h"
 
 namespace tovu::gfx {
 namespace {
@@ -30,13 +31,13 @@ std::string pictogram_bar_rect(const PictogramStyle& s, uint32_t i) {
   const double fi = i;
   return "<rect x=\"" + svg_fixed(s.ox - 0.06 * s.size, 2) + "\" y=\"" + svg_fixed(s.oy - 0.8 * s.size + 0.55 * s.size * fi, 2) +
          "\" width=\"" + svg_fixed(0.12 * s.size, 2) + "\" height=\"" + svg_fixed(0.3 * s.size, 2) +
-         "\" rx=\"1\" fill=\"" + svg_escape(s.colour) + "\" opacity=\"" + svg_fixed(0.9 - 0.22 * fi, 2) + "\"/>";
+         "\" rx=\"1\" fill=\"" + text::xml_escape(s.colour) + "\" opacity=\"" + svg_fixed(0.9 - 0.22 * fi, 2) + "\"/>";
 }
 
 std::string pictogram_dot_circle(const PictogramStyle& s, uint32_t i, uint32_t row) {
   return "<circle cx=\"" + svg_fixed(s.ox - 0.75 * s.size + 0.5 * s.size * i, 2) + "\" cy=\"" +
          svg_fixed(s.oy - 0.75 * s.size + 0.5 * s.size * row, 2) + "\" r=\"" + svg_fixed(0.14 * s.size, 2) +
-         "\" fill=\"" + svg_escape(s.colour) + "\" opacity=\"0.6\"/>";
+         "\" fill=\"" + text::xml_escape(s.colour) + "\" opacity=\"0.6\"/>";
 }
 
 }  // namespace tovu::gfx

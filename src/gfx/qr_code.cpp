@@ -26,11 +26,7 @@ struct QrApi {
 const QrApi* qr_api() {
   static constexpr const char* kNames[] = {"QRcode_free",        "QRinput_free",        "QRinput_new2",
                                            "QRcode_encodeInput", "QRcode_encodeString", "QRcode_encodeData"};
-  static const std::optional<QrApi> api = [] {
-    std::string error;
-    return platform::load_api<QrApi>("libqrencode.so.4", kNames, error);
-  }();
-  return api ? &*api : nullptr;
+  return platform::cached_api<QrApi>("libqrencode.so.4", kNames);
 }
 
 struct QrFree {

@@ -19,8 +19,6 @@ SvgRecording svg_begin(std::string path, double width, double height) {
   return rec;
 }
 
-std::string svg_escape(std::string_view text) { return text::xml_escape(text); }
-
 std::string svg_number(double v) {
   if (!std::isfinite(v)) return "0";
   // Fixed notation at its shortest round-trip length: a size of 1e21 is
@@ -50,27 +48,27 @@ std::string attr(std::string_view name, std::string_view value) {
 
 std::string svg_rect_element(double x, double y, double w, double h, std::string_view fill) {
   return "<rect" + attr("x", svg_fixed(x, 1)) + attr("y", svg_fixed(y, 1)) + attr("width", svg_fixed(w, 1)) +
-         attr("height", svg_fixed(h, 1)) + attr("fill", svg_escape(fill)) + "/>";
+         attr("height", svg_fixed(h, 1)) + attr("fill", text::xml_escape(fill)) + "/>";
 }
 
 std::string svg_circle_element(double cx, double cy, double r, std::string_view fill) {
   return "<circle" + attr("cx", svg_fixed(cx, 1)) + attr("cy", svg_fixed(cy, 1)) + attr("r", svg_fixed(r, 1)) +
-         attr("fill", svg_escape(fill)) + "/>";
+         attr("fill", text::xml_escape(fill)) + "/>";
 }
 
 std::string svg_line_element(double x1, double y1, double x2, double y2, std::string_view stroke, double width) {
   return "<line" + attr("x1", svg_fixed(x1, 1)) + attr("y1", svg_fixed(y1, 1)) + attr("x2", svg_fixed(x2, 1)) +
-         attr("y2", svg_fixed(y2, 1)) + attr("stroke", svg_escape(stroke)) + attr("stroke-width", svg_fixed(width, 1)) +
-         "/>";
-}
-
-std::string svg_polyline_element(std::string_view points, std::string_view stroke, double width) {
-  return "<polyline" + attr("points", svg_escape(points)) + attr("fill", "none") + attr("stroke", svg_escape(stroke)) +
+         attr("y2", svg_fixed(y2, 1)) + attr("stroke", text::xml_escape(stroke)) +
          attr("stroke-width", svg_fixed(width, 1)) + "/>";
 }
 
+std::string svg_polyline_element(std::string_view points, std::string_view stroke, double width) {
+  return "<polyline" + attr("points", text::xml_escape(points)) + attr("fill", "none") +
+         attr("stroke", text::xml_escape(stroke)) + attr("stroke-width", svg_fixed(width, 1)) + "/>";
+}
+
 std::string svg_text_element(double x, double y, std::string_view text, std::string_view fill, double size) {
-  return "<text" + attr("x", svg_fixed(x, 1)) + attr("y", svg_fixed(y, 1)) + attr("fill", svg_escape(fill)) +
+  return "<text" + attr("x", svg_fixed(x, 1)) + attr("y", svg_fixed(y, 1)) + attr("fill", text::xml_escape(fill)) +
          attr("font-family", "monospace") + attr("font-size", svg_fixed(size, 0)) + ">" +
          text::xml_escape(text, text::XmlQuotes::keep) +
          "</text>";

@@ -17,9 +17,6 @@ struct SvgRecording {
 // A recording holding only the page background.
 SvgRecording svg_begin(std::string path, double width, double height);
 
-// `&`, `<`, `>` and `"` as entities, characters XML forbids dropped
-// (text::xml_escape).
-std::string svg_escape(std::string_view text);
 // Shortest round-trip form without exponent; non-finite numbers as 0.
 std::string svg_number(double v);
 // Fixed with `decimals` places; non-finite numbers as 0.

@@ -297,7 +297,7 @@ void FnAsm::call(const MirStatement& s) {
             r = call_word(in_.runtime.call_named_taking,
                           {w(p), w(imm_word(len)), w(arr), w(imm_word(n)), w(imm_word(taken))});
             release_temps();
-            assign_taken(s.dest, r);
+            assign_word(s.dest, r, /*taken=*/true);
             return;
         }
         r = call_word(in_.runtime.call_named, {w(p), w(imm_word(len)), w(arr), w(imm_word(n))});

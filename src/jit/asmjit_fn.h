@@ -342,8 +342,7 @@ private:
     void branch_on(const FusedCondition& c, const a::Label& yes, const a::Label& no, const a::Label& fall);
 
     // ---- assignment (asmjit_values.cpp) ----
-    void assign_word(LocalId dest, const x86::Gp& owned);
-    void assign_taken(LocalId dest, const x86::Gp& owned);
+    void assign_word(LocalId dest, const x86::Gp& owned, bool taken = false);
     void assign_double(LocalId dest, const x86::Xmm& v);
     void release_temps();
 

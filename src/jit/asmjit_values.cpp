@@ -371,8 +371,11 @@ void FnAsm::branch_on(const FusedCondition& c, const a::Label& yes, const a::Lab
 }
 
 // Stores an owned word (or, for number locals, its double) into the
-// local.
-void FnAsm::assign_word(LocalId dest, const x86::Gp& owned) {
+// local. `taken`: the word is the result of a call handed the old value of
+// `dest` (taken_argument, never a number local); the helper may have
+// changed that value in place and returned its own word, which stays, so
+// the old word is released only when it is another.
+void FnAsm::assign_word(LocalId dest, const x86::Gp& owned, bool taken) {
     if (number_[dest]) {
         x86::Xmm v = word_to_double(owned);
         cc_.movapd(nums_[dest], v);
@@ -386,20 +389,10 @@ void FnAsm::assign_word(LocalId dest, const x86::Gp& owned) {
     x86::Gp old = word_reg();
     cc_.mov(old, words_[dest]);
     cc_.mov(words_[dest], owned);
-    release_word(old);
-}
-
-// The result of a call handed the old value of `dest` (taken_argument):
-// the helper may have changed that value in place and returned its own
-// word, which stays.
-void FnAsm::assign_taken(LocalId dest, const x86::Gp& owned) {
-    if (never_record(dest) || single_[dest]) {
-        cc_.mov(words_[dest], owned);
+    if (!taken) {
+        release_word(old);
         return;
     }
-    x86::Gp old = word_reg();
-    cc_.mov(old, words_[dest]);
-    cc_.mov(words_[dest], owned);
     a::Label kept = cc_.newLabel();
     cc_.cmp(old, owned);
     cc_.je(kept);

@@ -7,8 +7,6 @@
 
 namespace tovu::jit {
 
-using namespace tovu::mir;
-
 namespace {
 
 class Bits {
@@ -33,16 +31,16 @@ private:
     std::vector<std::uint64_t> w_;
 };
 
-bool allowed_kind(MirStatementKind k) {
+bool allowed_kind(mir::MirStatementKind k) {
     switch (k) {
-        case MirStatementKind::Use:
-        case MirStatementKind::Binary:
-        case MirStatementKind::Unary:
-        case MirStatementKind::Call:
-        case MirStatementKind::Aggregate:
-        case MirStatementKind::IndexGet:
-        case MirStatementKind::InlineAsm:
-        case MirStatementKind::StorageLive: return true;
+        case mir::MirStatementKind::Use:
+        case mir::MirStatementKind::Binary:
+        case mir::MirStatementKind::Unary:
+        case mir::MirStatementKind::Call:
+        case mir::MirStatementKind::Aggregate:
+        case mir::MirStatementKind::IndexGet:
+        case mir::MirStatementKind::InlineAsm:
+        case mir::MirStatementKind::StorageLive: return true;
         default: return false;
     }
 }
@@ -50,22 +48,22 @@ bool allowed_kind(MirStatementKind k) {
 bool is_closure_name(const std::string& n) { return n.rfind("__closure_", 0) == 0; }
 
 // The program's functions by name (the first of a name, as MirProgram::find).
-using FunctionIndex = std::unordered_map<std::string_view, const MirFunction*>;
+using FunctionIndex = std::unordered_map<std::string_view, const mir::MirFunction*>;
 
-std::optional<std::string> check_function(const FunctionIndex& functions, const MirFunction& f,
+std::optional<std::string> check_function(const FunctionIndex& functions, const mir::MirFunction& f,
                                           const std::set<std::string>& compiled, bool& result_maybe_unset) {
     const std::size_t nlocals = f.local_count();
     const std::size_t nblocks = f.blocks.size();
     if (nblocks == 0) return "function without blocks: " + f.name;
 
     std::vector<bool> reachable(nblocks, false);
-    std::vector<BlockId> work{0};
+    std::vector<mir::BlockId> work{0};
     reachable[0] = true;
     while (!work.empty()) {
-        BlockId b = work.back();
+        mir::BlockId b = work.back();
         work.pop_back();
         if (!f.blocks[b].terminator) return "block without terminator in " + f.name;
-        for (BlockId s : successors(f.blocks[b])) {
+        for (mir::BlockId s : mir::successors(f.blocks[b])) {
             if (s >= nblocks) return "branch to a missing block in " + f.name;
             if (!reachable[s]) {
                 reachable[s] = true;
@@ -76,13 +74,13 @@ std::optional<std::string> check_function(const FunctionIndex& functions, const 
 
     for (std::size_t b = 0; b < nblocks; ++b) {
         if (!reachable[b]) continue;
-        const MirBlock& blk = f.blocks[b];
-        const MirTerminator& t = *blk.terminator;
+        const mir::MirBlock& blk = f.blocks[b];
+        const mir::MirTerminator& t = *blk.terminator;
         for (const auto& s : blk.statements) {
             if (!allowed_kind(s.kind)) return "statement kind " + std::to_string(static_cast<int>(s.kind)) + " in " + f.name;
-            if (s.kind == MirStatementKind::Binary && s.op > 12) return "operator without a lowering in " + f.name;
-            if (s.kind == MirStatementKind::Unary && s.op > 1) return "operator without a lowering in " + f.name;
-            if (is_assign(s.kind)) {
+            if (s.kind == mir::MirStatementKind::Binary && s.op > 12) return "operator without a lowering in " + f.name;
+            if (s.kind == mir::MirStatementKind::Unary && s.op > 1) return "operator without a lowering in " + f.name;
+            if (mir::is_assign(s.kind)) {
                 if (s.dest >= nlocals) return "undeclared local in " + f.name;
                 if (s.dest >= 1 && s.dest <= f.param_count) return "assignment to an argument in " + f.name;
                 if (s.dest == 0 && f.name == "__main__") return "return from the top level";
@@ -91,28 +89,30 @@ std::optional<std::string> check_function(const FunctionIndex& functions, const 
                 if (o.reads_local() && o.local >= nlocals) return "undeclared local in " + f.name;
                 // A closure's function is reached only through the values
                 // "__tovu_closure" makes, never by its name.
-                if (o.tag == MirConstant::FnRef && is_closure_name(o.constant.text)) return "closure name in " + f.name;
-                if (o.tag == MirConstant::Name || o.tag == MirOperand::kAbsent) return "operand form in " + f.name;
+                if (o.tag == mir::MirConstant::FnRef && is_closure_name(o.constant.text))
+                    return "closure name in " + f.name;
+                if (o.tag == mir::MirConstant::Name || o.tag == mir::MirOperand::kAbsent)
+                    return "operand form in " + f.name;
             }
-            if (s.kind == MirStatementKind::Call && s.callee().tag == MirConstant::FnRef &&
-                s.callee().constant.text == kMakeClosure) {
+            if (s.kind == mir::MirStatementKind::Call && s.callee().tag == mir::MirConstant::FnRef &&
+                s.callee().constant.text == mir::kMakeClosure) {
                 // The closure's function and one value per captured name.
-                const MirFunction* fn = nullptr;
-                if (s.arg_count() >= 1 && s.arg(0).tag == MirConstant::Str)
+                const mir::MirFunction* fn = nullptr;
+                if (s.arg_count() >= 1 && s.arg(0).tag == mir::MirConstant::Str)
                     if (auto it = functions.find(s.arg(0).constant.text); it != functions.end()) fn = it->second;
                 if (!fn || !fn->closure || fn->captures.size() + 1 != s.arg_count() ||
                     fn->param_count != fn->params.size() + fn->captures.size())
                     return "closure form in " + f.name;
             }
-            if (s.kind == MirStatementKind::Call && s.callee().tag == MirConstant::FnRef &&
+            if (s.kind == mir::MirStatementKind::Call && s.callee().tag == mir::MirConstant::FnRef &&
                 compiled.count(s.callee().constant.text)) {
                 auto it = functions.find(s.callee().constant.text);
-                const MirFunction* callee = it == functions.end() ? nullptr : it->second;
+                const mir::MirFunction* callee = it == functions.end() ? nullptr : it->second;
                 if (callee && callee->param_count != s.arg_count())
                     return "call of " + callee->name + " with another argument count";
             }
         }
-        if (t.kind == MirTerminator::Switch && t.discr.reads_local() && t.discr.local >= nlocals)
+        if (t.kind == mir::MirTerminator::Switch && t.discr.reads_local() && t.discr.local >= nlocals)
             return "undeclared local in " + f.name;
     }
 
@@ -120,12 +120,12 @@ std::optional<std::string> check_function(const FunctionIndex& functions, const 
     // read unit here but an outer or undefined name in the interpreter.
     std::vector<Bits> in(nblocks, Bits(nlocals, true));
     Bits entry(nlocals, false);
-    for (LocalId l = 1; l <= f.param_count; ++l) entry.set(l);
+    for (mir::LocalId l = 1; l <= f.param_count; ++l) entry.set(l);
     in[0] = entry;
-    auto transfer = [&](BlockId b) {
+    auto transfer = [&](mir::BlockId b) {
         Bits cur = in[b];
         for (const auto& s : f.blocks[b].statements)
-            if (is_assign(s.kind)) cur.set(s.dest);
+            if (mir::is_assign(s.kind)) cur.set(s.dest);
         return cur;
     };
     bool changed = true;
@@ -134,7 +134,7 @@ std::optional<std::string> check_function(const FunctionIndex& functions, const 
         for (std::size_t b = 0; b < nblocks; ++b) {
             if (!reachable[b]) continue;
             Bits out = transfer(b);
-            for (BlockId s : successors(f.blocks[b]))
+            for (mir::BlockId s : mir::successors(f.blocks[b]))
                 if (in[s].meet(out)) changed = true;
             if (b == 0 && !(in[0] == entry)) {
                 in[0].meet(entry);
@@ -144,25 +144,25 @@ std::optional<std::string> check_function(const FunctionIndex& functions, const 
     for (std::size_t b = 0; b < nblocks; ++b) {
         if (!reachable[b]) continue;
         Bits cur = in[b];
-        auto check_read = [&](const MirOperand& o) -> bool {
+        auto check_read = [&](const mir::MirOperand& o) -> bool {
             return !o.reads_local() || o.local == 0 || cur.get(o.local);
         };
         for (const auto& s : f.blocks[b].statements) {
             for (const auto& o : s.operands)
                 if (!check_read(o)) return "local read before it is assigned in " + f.name;
-            if (is_assign(s.kind)) cur.set(s.dest);
+            if (mir::is_assign(s.kind)) cur.set(s.dest);
         }
-        const MirTerminator& t = *f.blocks[b].terminator;
-        if (t.kind == MirTerminator::Switch && !check_read(t.discr))
+        const mir::MirTerminator& t = *f.blocks[b].terminator;
+        if (t.kind == mir::MirTerminator::Switch && !check_read(t.discr))
             return "local read before it is assigned in " + f.name;
-        if (t.kind == MirTerminator::Return && !cur.get(0)) result_maybe_unset = true;
+        if (t.kind == mir::MirTerminator::Return && !cur.get(0)) result_maybe_unset = true;
     }
     return std::nullopt;
 }
 
 }  // namespace
 
-ProgramCheck check_program(const MirProgram& program, const std::set<std::string>& compiled) {
+ProgramCheck check_program(const mir::MirProgram& program, const std::set<std::string>& compiled) {
     ProgramCheck out;
     if (program.left_to_interpreter) {
         out.decline = *program.left_to_interpreter;

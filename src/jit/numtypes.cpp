@@ -7,14 +7,14 @@
 
 namespace tovu::jit {
 
-using namespace tovu::mir;
-
 namespace {
 
-bool is_num_const(const MirOperand& o) { return o.tag == MirConstant::Int || o.tag == MirConstant::Float; }
+bool is_num_const(const mir::MirOperand& o) {
+    return o.tag == mir::MirConstant::Int || o.tag == mir::MirConstant::Float;
+}
 
 bool flag_of(const std::unordered_map<std::string, std::size_t>& index, const std::vector<std::vector<char>>& flags,
-             const std::string& fn, LocalId l) {
+             const std::string& fn, mir::LocalId l) {
     auto it = index.find(fn);
     if (it == index.end()) return false;
     const auto& v = flags[it->second];
@@ -27,37 +27,37 @@ constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 // the call.
 struct CallSite {
     std::size_t caller;
-    const MirStatement* call;
+    const mir::MirStatement* call;
 };
 
 // An assignment, with the entry of the function it calls by name (kNone
 // for none or one outside the program) and whether that one is compiled.
 struct Def {
-    const MirStatement* s;
+    const mir::MirStatement* s;
     std::size_t callee = kNone;
     bool callee_compiled = false;
 };
 
 }  // namespace
 
-bool NumericTypes::is_number(const std::string& fn, LocalId l) const { return flag_of(index, numbers, fn, l); }
+bool NumericTypes::is_number(const std::string& fn, mir::LocalId l) const { return flag_of(index, numbers, fn, l); }
 
-bool NumericTypes::is_bool(const std::string& fn, LocalId l) const { return flag_of(index, bools, fn, l); }
+bool NumericTypes::is_bool(const std::string& fn, mir::LocalId l) const { return flag_of(index, bools, fn, l); }
 
-bool NumericTypes::operand_is_number(const std::string& fn, const MirOperand& o) const {
+bool NumericTypes::operand_is_number(const std::string& fn, const mir::MirOperand& o) const {
     if (is_num_const(o)) return true;
     return o.reads_local() && is_number(fn, o.local);
 }
 
-bool NumericTypes::operand_is_bool(const std::string& fn, const MirOperand& o) const {
-    if (o.tag == MirConstant::Bool) return true;
+bool NumericTypes::operand_is_bool(const std::string& fn, const mir::MirOperand& o) const {
+    if (o.tag == mir::MirConstant::Bool) return true;
     return o.reads_local() && is_bool(fn, o.local);
 }
 
 // Functions are numbered once (functions of one name share an entry) and
 // every table below is indexed by that number, so the fixed point costs no
 // lookups by name.
-NumericTypes infer_numeric_types(const MirProgram& program, const std::set<std::string>& compiled,
+NumericTypes infer_numeric_types(const mir::MirProgram& program, const std::set<std::string>& compiled,
                                  const std::set<std::string>& result_maybe_unset) {
     NumericTypes out;
     const std::size_t nf = program.functions.size();
@@ -90,13 +90,13 @@ NumericTypes infer_numeric_types(const MirProgram& program, const std::set<std::
     // Per entry, the assignments of each local: (local, assignment) pairs
     // first, then one flat list grouped by local (`from[l]` to `from[l + 1]`).
     struct Defs {
-        std::vector<std::pair<LocalId, Def>> raw;
+        std::vector<std::pair<mir::LocalId, Def>> raw;
         std::vector<Def> flat;
         std::vector<std::uint32_t> from;
         std::size_t locals() const { return from.empty() ? 0 : from.size() - 1; }
-        std::size_t count(LocalId l) const { return l < locals() ? from[l + 1] - from[l] : 0; }
-        const Def* begin(LocalId l) const { return flat.data() + from[l]; }
-        const Def* end(LocalId l) const { return flat.data() + from[l + 1]; }
+        std::size_t count(mir::LocalId l) const { return l < locals() ? from[l + 1] - from[l] : 0; }
+        const Def* begin(mir::LocalId l) const { return flat.data() + from[l]; }
+        const Def* end(mir::LocalId l) const { return flat.data() + from[l + 1]; }
     };
     std::vector<Defs> defs(ne);
     for (std::size_t i = 0; i < nf; ++i) {
@@ -105,14 +105,14 @@ NumericTypes infer_numeric_types(const MirProgram& program, const std::set<std::
         auto& fdefs = defs[self];
         for (const auto& b : f.blocks)
             for (const auto& s : b.statements) {
-                if (s.kind == MirStatementKind::Use && s.operands[0].tag == MirConstant::FnRef)
+                if (s.kind == mir::MirStatementKind::Use && s.operands[0].tag == mir::MirConstant::FnRef)
                     if (std::size_t e = entry_named(s.operands[0].constant.text); e != kNone) escaping[e] = 1;
                 Def d{&s};
-                if (s.kind == MirStatementKind::Call) {
+                if (s.kind == mir::MirStatementKind::Call) {
                     for (std::size_t a = 0; a < s.arg_count(); ++a)
-                        if (s.arg(a).tag == MirConstant::FnRef)
+                        if (s.arg(a).tag == mir::MirConstant::FnRef)
                             if (std::size_t e = entry_named(s.arg(a).constant.text); e != kNone) escaping[e] = 1;
-                    if (s.callee().tag == MirConstant::FnRef) {
+                    if (s.callee().tag == mir::MirConstant::FnRef) {
                         if (std::size_t e = entry_named(s.callee().constant.text); e != kNone) {
                             sites[e].push_back({self, &s});
                             d.callee = e;
@@ -122,19 +122,19 @@ NumericTypes infer_numeric_types(const MirProgram& program, const std::set<std::
                         }
                     }
                 }
-                if (is_assign(s.kind)) fdefs.raw.emplace_back(s.dest, d);
+                if (mir::is_assign(s.kind)) fdefs.raw.emplace_back(s.dest, d);
             }
     }
     for (auto& d : defs) {
-        LocalId top = 0;
-        for (const auto& [l, def] : d.raw) top = std::max<LocalId>(top, l + 1);
+        mir::LocalId top = 0;
+        for (const auto& [l, def] : d.raw) top = std::max<mir::LocalId>(top, l + 1);
         d.from.assign(top + 1, 0);
         for (const auto& [l, def] : d.raw) ++d.from[l + 1];
         for (std::size_t l = 0; l < top; ++l) d.from[l + 1] += d.from[l];
         d.flat.resize(d.raw.size());
         std::vector<std::uint32_t> at(d.from.begin(), d.from.end() - 1);
         for (const auto& [l, def] : d.raw) d.flat[at[l]++] = def;
-        std::vector<std::pair<LocalId, Def>>().swap(d.raw);
+        std::vector<std::pair<mir::LocalId, Def>>().swap(d.raw);
     }
     // Every local starts as a number; what is assigned past the locals
     // never is.
@@ -145,14 +145,14 @@ NumericTypes infer_numeric_types(const MirProgram& program, const std::set<std::
         std::fill(nums[e].begin(), nums[e].begin() + static_cast<std::ptrdiff_t>(width[e]), 1);
         width[e] = nums[e].size();
     }
-    auto local_number = [&](std::size_t e, LocalId l) { return l < nums[e].size() && nums[e][l]; };
-    auto num_operand = [&](std::size_t e, const MirOperand& o) {
+    auto local_number = [&](std::size_t e, mir::LocalId l) { return l < nums[e].size() && nums[e][l]; };
+    auto num_operand = [&](std::size_t e, const mir::MirOperand& o) {
         return is_num_const(o) || (o.reads_local() && local_number(e, o.local));
     };
     // The locals only ever lose the mark, so updating them in place (and
     // a function again until it settles) reaches the same fixed point as
     // recomputing them all from the previous round, in far fewer rounds.
-    auto number_now = [&](const MirFunction& f, std::size_t self, LocalId l) {
+    auto number_now = [&](const mir::MirFunction& f, std::size_t self, mir::LocalId l) {
         if (l >= 1 && l <= f.param_count) {
             // Parameters: numbers at every direct call site.
             const auto& fsites = sites[self];
@@ -166,17 +166,17 @@ NumericTypes infer_numeric_types(const MirProgram& program, const std::set<std::
         const auto& fdefs = defs[self];
         if (fdefs.count(l) == 0) return false;
         for (const Def* d = fdefs.begin(l); d != fdefs.end(l); ++d) {
-            const MirStatement* s = d->s;
+            const mir::MirStatement* s = d->s;
             bool num = false;
             switch (s->kind) {
-                case MirStatementKind::Use: num = num_operand(self, s->operands[0]); break;
+                case mir::MirStatementKind::Use: num = num_operand(self, s->operands[0]); break;
                 // Arithmetic on numbers, and negation of one.
-                case MirStatementKind::Binary:
+                case mir::MirStatementKind::Binary:
                     num = s->op <= 4 && num_operand(self, s->operands[0]) && num_operand(self, s->operands[1]);
                     break;
-                case MirStatementKind::Unary: num = s->op == 0 && num_operand(self, s->operands[0]); break;
-                case MirStatementKind::Call:
-                    num = s->callee().tag == MirConstant::FnRef && d->callee_compiled && d->callee != kNone &&
+                case mir::MirStatementKind::Unary: num = s->op == 0 && num_operand(self, s->operands[0]); break;
+                case mir::MirStatementKind::Call:
+                    num = s->callee().tag == mir::MirConstant::FnRef && d->callee_compiled && d->callee != kNone &&
                           local_number(d->callee, 0);
                     break;
                 default: break;
@@ -194,7 +194,7 @@ NumericTypes infer_numeric_types(const MirProgram& program, const std::set<std::
             auto& cur = nums[self];
             for (bool settled = false; !settled;) {
                 settled = true;
-                for (LocalId l = 0; l < cur.size(); ++l) {
+                for (mir::LocalId l = 0; l < cur.size(); ++l) {
                     if (!cur[l] || number_now(f, self, l)) continue;
                     cur[l] = 0;
                     settled = false;
@@ -207,8 +207,8 @@ NumericTypes infer_numeric_types(const MirProgram& program, const std::set<std::
     auto& bools = out.bools;
     bools.assign(ne, {});
     for (std::size_t e = 0; e < ne; ++e) bools[e].assign(width[e], 0);
-    auto operand_bool = [&](std::size_t e, const MirOperand& o) {
-        return o.tag == MirConstant::Bool || (o.reads_local() && o.local < bools[e].size() && bools[e][o.local]);
+    auto operand_bool = [&](std::size_t e, const mir::MirOperand& o) {
+        return o.tag == mir::MirConstant::Bool || (o.reads_local() && o.local < bools[e].size() && bools[e][o.local]);
     };
     for (std::size_t i = 0; i < nf; ++i) {
         const auto& f = program.functions[i];
@@ -218,15 +218,15 @@ NumericTypes infer_numeric_types(const MirProgram& program, const std::set<std::
         bool grew = true;
         while (grew) {
             grew = false;
-            for (LocalId l = 0; l < fdefs.locals(); ++l) {
+            for (mir::LocalId l = 0; l < fdefs.locals(); ++l) {
                 if (fb[l] || fdefs.count(l) == 0 || (l >= 1 && l <= f.param_count)) continue;
                 bool all = true;
                 for (const Def* d = fdefs.begin(l); d != fdefs.end(l); ++d) {
-                    const MirStatement* s = d->s;
+                    const mir::MirStatement* s = d->s;
                     bool b = false;
-                    if (s->kind == MirStatementKind::Unary) b = s->op == 1;
-                    else if (s->kind == MirStatementKind::Binary) b = s->op >= 5 && s->op <= 12;
-                    else if (s->kind == MirStatementKind::Use) b = operand_bool(self, s->operands[0]);
+                    if (s->kind == mir::MirStatementKind::Unary) b = s->op == 1;
+                    else if (s->kind == mir::MirStatementKind::Binary) b = s->op >= 5 && s->op <= 12;
+                    else if (s->kind == mir::MirStatementKind::Use) b = operand_bool(self, s->operands[0]);
                     if (!b) {
                         all = false;
                         break;

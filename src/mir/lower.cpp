@@ -15,8 +15,6 @@
 
 namespace tovu::mir {
 
-using namespace tovu::lang;
-
 namespace {
 
 struct ProgramState {
@@ -268,21 +266,21 @@ void Ctx::drop_unread_flags() {
     }
 }
 
-MirBinOp map_op(BinaryOp op) {
+MirBinOp map_op(lang::BinaryOp op) {
     switch (op) {
-        case BinaryOp::Add: return MirBinOp::Add;
-        case BinaryOp::Sub: return MirBinOp::Sub;
-        case BinaryOp::Mul: return MirBinOp::Mul;
-        case BinaryOp::Div: return MirBinOp::Div;
-        case BinaryOp::Rem: return MirBinOp::Rem;
-        case BinaryOp::Eq: return MirBinOp::Eq;
-        case BinaryOp::Ne: return MirBinOp::Ne;
-        case BinaryOp::Lt: return MirBinOp::Lt;
-        case BinaryOp::Gt: return MirBinOp::Gt;
-        case BinaryOp::Le: return MirBinOp::Le;
-        case BinaryOp::Ge: return MirBinOp::Ge;
-        case BinaryOp::And: return MirBinOp::And;
-        case BinaryOp::Or: return MirBinOp::Or;
+        case lang::BinaryOp::Add: return MirBinOp::Add;
+        case lang::BinaryOp::Sub: return MirBinOp::Sub;
+        case lang::BinaryOp::Mul: return MirBinOp::Mul;
+        case lang::BinaryOp::Div: return MirBinOp::Div;
+        case lang::BinaryOp::Rem: return MirBinOp::Rem;
+        case lang::BinaryOp::Eq: return MirBinOp::Eq;
+        case lang::BinaryOp::Ne: return MirBinOp::Ne;
+        case lang::BinaryOp::Lt: return MirBinOp::Lt;
+        case lang::BinaryOp::Gt: return MirBinOp::Gt;
+        case lang::BinaryOp::Le: return MirBinOp::Le;
+        case lang::BinaryOp::Ge: return MirBinOp::Ge;
+        case lang::BinaryOp::And: return MirBinOp::And;
+        case lang::BinaryOp::Or: return MirBinOp::Or;
     }
     return MirBinOp::Add;
 }
@@ -298,29 +296,29 @@ std::string join_path(const std::vector<std::string>& segs) {
 
 // ---- names bound by a region that shares one scope ----
 
-void binds_in_expr(const Expr& e, std::vector<std::string>& out);
+void binds_in_expr(const lang::Expr& e, std::vector<std::string>& out);
 
-void binds_in_block(const Block& b, std::vector<std::string>& out) {
-    for (const Stmt& s : b) {
+void binds_in_block(const lang::Block& b, std::vector<std::string>& out) {
+    for (const lang::Stmt& s : b) {
         switch (s.kind()) {
-            case Stmt::Bind: {
-                const auto& bs = std::get<BindStmt>(s.node);
+            case lang::Stmt::Bind: {
+                const auto& bs = std::get<lang::BindStmt>(s.node);
                 binds_in_expr(bs.value, out);
                 out.push_back(bs.name);
                 break;
             }
-            case Stmt::Expr: binds_in_expr(std::get<ExprStmt>(s.node).expr, out); break;
-            case Stmt::Return: binds_in_expr(std::get<ReturnStmt>(s.node).value, out); break;
+            case lang::Stmt::Expr: binds_in_expr(std::get<lang::ExprStmt>(s.node).expr, out); break;
+            case lang::Stmt::Return: binds_in_expr(std::get<lang::ReturnStmt>(s.node).value, out); break;
         }
     }
 }
 
 // Do, For, Match and Closure bodies are regions of their own; their
 // iterated value and scrutinee are not.
-void binds_in_expr(const Expr& e, std::vector<std::string>& out) {
+void binds_in_expr(const lang::Expr& e, std::vector<std::string>& out) {
     switch (e.kind()) {
-        case Expr::If: {
-            const auto& f = e.as<IfExpr>();
+        case lang::Expr::If: {
+            const auto& f = e.as<lang::IfExpr>();
             binds_in_expr(*f.cond, out);
             binds_in_block(f.then, out);
             for (const auto& [c, b] : f.elseifs) {
@@ -330,42 +328,42 @@ void binds_in_expr(const Expr& e, std::vector<std::string>& out) {
             if (f.else_body) binds_in_block(*f.else_body, out);
             break;
         }
-        case Expr::While: {
-            const auto& w = e.as<WhileExpr>();
+        case lang::Expr::While: {
+            const auto& w = e.as<lang::WhileExpr>();
             binds_in_expr(*w.cond, out);
             binds_in_block(w.body, out);
             break;
         }
-        case Expr::For: binds_in_expr(*e.as<ForExpr>().iter, out); break;
-        case Expr::Match: binds_in_expr(*e.as<MatchExpr>().scrutinee, out); break;
-        case Expr::Call: {
-            const auto& c = e.as<CallExpr>();
+        case lang::Expr::For: binds_in_expr(*e.as<lang::ForExpr>().iter, out); break;
+        case lang::Expr::Match: binds_in_expr(*e.as<lang::MatchExpr>().scrutinee, out); break;
+        case lang::Expr::Call: {
+            const auto& c = e.as<lang::CallExpr>();
             binds_in_expr(*c.callee, out);
             for (const auto& a : c.args) binds_in_expr(a, out);
             break;
         }
-        case Expr::MethodCall: {
-            const auto& m = e.as<MethodCallExpr>();
+        case lang::Expr::MethodCall: {
+            const auto& m = e.as<lang::MethodCallExpr>();
             binds_in_expr(*m.receiver, out);
             for (const auto& a : m.args) binds_in_expr(a, out);
             break;
         }
-        case Expr::Range:
-            binds_in_expr(*e.as<RangeExpr>().start, out);
-            binds_in_expr(*e.as<RangeExpr>().end, out);
+        case lang::Expr::Range:
+            binds_in_expr(*e.as<lang::RangeExpr>().start, out);
+            binds_in_expr(*e.as<lang::RangeExpr>().end, out);
             break;
-        case Expr::BinOp:
-            binds_in_expr(*e.as<BinOpExpr>().left, out);
-            binds_in_expr(*e.as<BinOpExpr>().right, out);
+        case lang::Expr::BinOp:
+            binds_in_expr(*e.as<lang::BinOpExpr>().left, out);
+            binds_in_expr(*e.as<lang::BinOpExpr>().right, out);
             break;
-        case Expr::Index:
-            binds_in_expr(*e.as<IndexExpr>().target, out);
-            binds_in_expr(*e.as<IndexExpr>().index, out);
+        case lang::Expr::Index:
+            binds_in_expr(*e.as<lang::IndexExpr>().target, out);
+            binds_in_expr(*e.as<lang::IndexExpr>().index, out);
             break;
-        case Expr::Ref: binds_in_expr(*e.as<RefExpr>().inner, out); break;
-        case Expr::Await: binds_in_expr(*e.as<AwaitExpr>().inner, out); break;
-        case Expr::Array:
-            for (const auto& x : e.as<ArrayExpr>().elems) binds_in_expr(x, out);
+        case lang::Expr::Ref: binds_in_expr(*e.as<lang::RefExpr>().inner, out); break;
+        case lang::Expr::Await: binds_in_expr(*e.as<lang::AwaitExpr>().inner, out); break;
+        case lang::Expr::Array:
+            for (const auto& x : e.as<lang::ArrayExpr>().elems) binds_in_expr(x, out);
             break;
         default: break;
     }
@@ -398,8 +396,8 @@ void enter_copy_scope(Ctx& c, const std::vector<std::string>& rebinds) {
     copy_rebound_names(c, rebinds);
 }
 
-MirOperand lower_expr(const Expr& e, Ctx& c);
-std::optional<MirOperand> lower_block(const Block& b, Ctx& c);
+MirOperand lower_expr(const lang::Expr& e, Ctx& c);
+std::optional<MirOperand> lower_block(const lang::Block& b, Ctx& c);
 
 LocalId call_into_temp(Ctx& c, MirOperand callee, std::vector<MirOperand> args) {
     LocalId t = c.new_temp();
@@ -477,7 +475,7 @@ void finish_function(MirFunction& fn, Ctx& c, std::optional<MirOperand> value) {
 // the names its body reads that are bound there; every other name it reads
 // means inside what it means in any function body (a global, a function,
 // a built-in).
-ClosureInfo lower_closure_function(const ClosureExpr& cl, Ctx& c, std::vector<std::string> captures) {
+ClosureInfo lower_closure_function(const lang::ClosureExpr& cl, Ctx& c, std::vector<std::string> captures) {
     ClosureInfo info;
     info.captures = std::move(captures);
     info.symbol = "__closure_" + std::to_string(c.prog().next_closure++);
@@ -486,7 +484,7 @@ ClosureInfo lower_closure_function(const ClosureExpr& cl, Ctx& c, std::vector<st
     fn.closure = true;
     fn.captures = info.captures;
     fn.sees_globals = c.fn().name == "__main__" || c.fn().sees_globals;
-    fn.source = std::make_shared<const ClosureExpr>(ClosureExpr{cl.params, cl.body, nullptr, nullptr});
+    fn.source = std::make_shared<const lang::ClosureExpr>(lang::ClosureExpr{cl.params, cl.body, nullptr, nullptr});
     Ctx d(fn, c.prog());
     for (std::size_t k = 0; k < cl.params.size(); ++k) {
         LocalId l = d.new_named(cl.params[k]);
@@ -509,7 +507,7 @@ constexpr std::size_t kMaxMaybeCaptures = 3;
 // The closure value: its function and the captured values as they are now.
 // Where names it reads are maybe bound, each combination has a function of
 // its own (capturing the bound ones), and the flags choose which is made.
-[[gnu::noinline]] MirOperand make_closure(const ClosureExpr& cl, Ctx& c) {
+[[gnu::noinline]] MirOperand make_closure(const lang::ClosureExpr& cl, Ctx& c) {
     std::vector<std::string> names = free_variables(*cl.body, cl.params);
     std::vector<std::string> maybe;
     for (const auto& n : names)
@@ -562,8 +560,8 @@ constexpr std::size_t kMaxMaybeCaptures = 3;
 
 // One branch after another; `ends` gets the binding states of each branch
 // that reaches the join.
-void lower_if(const Expr& cond, const Block& then, std::size_t elseif_from, const IfExpr& whole, LocalId r,
-              BlockId join, Ctx& c, std::vector<std::vector<Bound>>& ends) {
+void lower_if(const lang::Expr& cond, const lang::Block& then, std::size_t elseif_from, const lang::IfExpr& whole,
+              LocalId r, BlockId join, Ctx& c, std::vector<std::vector<Bound>>& ends) {
     MirOperand cv = lower_expr(cond, c);
     const std::vector<Bound> after_cond = c.states();
     BlockId tb = c.new_block();
@@ -594,7 +592,7 @@ void lower_if(const Expr& cond, const Block& then, std::size_t elseif_from, cons
 
 // The loop body of one iteration: the loop variable gets `item`, names the
 // body rebinds get their own locals, then the body runs.
-void lower_loop_body(const ForExpr& f, Ctx& c, std::optional<MirStatement> bind_item_into_var) {
+void lower_loop_body(const lang::ForExpr& f, Ctx& c, std::optional<MirStatement> bind_item_into_var) {
     if (bind_item_into_var) c.emit(std::move(*bind_item_into_var));
     std::vector<std::string> rebinds;
     binds_in_block(f.body, rebinds);
@@ -602,8 +600,8 @@ void lower_loop_body(const ForExpr& f, Ctx& c, std::optional<MirStatement> bind_
     (void)lower_block(f.body, c);
 }
 
-[[gnu::noinline]] void lower_for(const ForExpr& f, Ctx& c) {
-    if (const auto* rng = f.iter->get_if<RangeExpr>()) {
+[[gnu::noinline]] void lower_for(const lang::ForExpr& f, Ctx& c) {
+    if (const auto* rng = f.iter->get_if<lang::RangeExpr>()) {
         MirOperand lo = lower_expr(*rng->start, c);
         MirOperand hi = lower_expr(*rng->end, c);
         c.push_scope();
@@ -683,41 +681,41 @@ void branch_if_true(MirOperand v, BlockId fail, Ctx& c) {
     c.set_current(b);
 }
 
-std::optional<MirOperand> literal_of(const Pattern& p) {
+std::optional<MirOperand> literal_of(const lang::Pattern& p) {
     switch (p.kind()) {
-        case Pattern::Str: return MirOperand::str(std::get<StrPat>(p.node).value);
-        case Pattern::Number: return MirOperand::number(std::get<NumberPat>(p.node).value);
-        case Pattern::Bool: return MirOperand::boolean(std::get<BoolPat>(p.node).value);
+        case lang::Pattern::Str: return MirOperand::str(std::get<lang::StrPat>(p.node).value);
+        case lang::Pattern::Number: return MirOperand::number(std::get<lang::NumberPat>(p.node).value);
+        case lang::Pattern::Bool: return MirOperand::boolean(std::get<lang::BoolPat>(p.node).value);
         default: return std::nullopt;
     }
 }
 
-void lower_pattern(const Pattern& pat, LocalId v, Ctx& c, BlockId fail,
+void lower_pattern(const lang::Pattern& pat, LocalId v, Ctx& c, BlockId fail,
                    std::vector<std::pair<std::string, LocalId>>& bindings) {
-    const Pattern* p = &pat;
-    while (const auto* ctor = std::get_if<ConstructorPat>(&p->node)) {
+    const lang::Pattern* p = &pat;
+    while (const auto* ctor = std::get_if<lang::ConstructorPat>(&p->node)) {
         LocalId t = call_into_temp(c, MirOperand::fn_ref(std::string(kPatternTest)),
                                    {MirOperand::copy(v), MirOperand::str("c"), MirOperand::str(ctor->name),
                                     MirOperand::number(ctor->inner ? 1.0 : 0.0)});
         branch_if_true(MirOperand::copy(t), fail, c);
         // `_` inside reads nothing: the test above already passed.
-        if (!ctor->inner || ctor->inner->get()->kind() == Pattern::Wildcard) return;
+        if (!ctor->inner || ctor->inner->get()->kind() == lang::Pattern::Wildcard) return;
         v = call_into_temp(c, MirOperand::fn_ref(std::string(kPatternPart)),
                            {MirOperand::copy(v), MirOperand::str("c"), MirOperand::str(ctor->name),
                             MirOperand::number(0.0)});
         p = ctor->inner->get();
     }
     switch (p->kind()) {
-        case Pattern::Wildcard: return;
-        case Pattern::Ident: bindings.emplace_back(std::get<IdentPat>(p->node).name, v); return;
-        case Pattern::Variant: {
-            const auto& vp = std::get<VariantPat>(p->node);
+        case lang::Pattern::Wildcard: return;
+        case lang::Pattern::Ident: bindings.emplace_back(std::get<lang::IdentPat>(p->node).name, v); return;
+        case lang::Pattern::Variant: {
+            const auto& vp = std::get<lang::VariantPat>(p->node);
             LocalId t = call_into_temp(c, MirOperand::fn_ref(std::string(kPatternTest)),
                                        {MirOperand::copy(v), MirOperand::str("v"), MirOperand::str(vp.name),
                                         MirOperand::number(static_cast<double>(vp.subs.size()))});
             branch_if_true(MirOperand::copy(t), fail, c);
             for (std::size_t i = 0; i < vp.subs.size(); ++i) {
-                if (vp.subs[i].kind() == Pattern::Wildcard) continue;  // a `_` part is never read
+                if (vp.subs[i].kind() == lang::Pattern::Wildcard) continue;  // a `_` part is never read
                 LocalId u = call_into_temp(c, MirOperand::fn_ref(std::string(kPatternPart)),
                                            {MirOperand::copy(v), MirOperand::str("v"), MirOperand::str(vp.name),
                                             MirOperand::number(static_cast<double>(i))});
@@ -735,7 +733,7 @@ void lower_pattern(const Pattern& pat, LocalId v, Ctx& c, BlockId fail,
 }
 
 // The body of one arm, in the arm's own scope; the value goes to r.
-void lower_arm_body(const MatchArm& arm, Ctx& c, LocalId r, BlockId join,
+void lower_arm_body(const lang::MatchArm& arm, Ctx& c, LocalId r, BlockId join,
                     const std::vector<std::pair<std::string, LocalId>>& bindings) {
     std::vector<std::string> rebinds;
     binds_in_expr(arm.body, rebinds);
@@ -752,21 +750,21 @@ void lower_arm_body(const MatchArm& arm, Ctx& c, LocalId r, BlockId join,
     c.pop_scope();
 }
 
-[[gnu::noinline]] MirOperand lower_match(const MatchExpr& m, Ctx& c) {
+[[gnu::noinline]] MirOperand lower_match(const lang::MatchExpr& m, Ctx& c) {
     MirOperand sv = lower_expr(*m.scrutinee, c);
     LocalId s = c.new_temp();
     c.emit(MirStatement::use(s, std::move(sv)));
     LocalId r = c.new_mut();
     c.emit(MirStatement::use(r, MirOperand::unit()));
     BlockId join = c.new_block();
-    for (const MatchArm& arm : m.arms) {
-        const Pattern& p = arm.pattern;
-        if (p.kind() == Pattern::Wildcard) {
+    for (const lang::MatchArm& arm : m.arms) {
+        const lang::Pattern& p = arm.pattern;
+        if (p.kind() == lang::Pattern::Wildcard) {
             lower_arm_body(arm, c, r, join, {});
             break;
         }
-        if (p.kind() == Pattern::Ident) {
-            lower_arm_body(arm, c, r, join, {{std::get<IdentPat>(p.node).name, s}});
+        if (p.kind() == lang::Pattern::Ident) {
+            lower_arm_body(arm, c, r, join, {{std::get<lang::IdentPat>(p.node).name, s}});
             break;
         }
         if (auto lit = literal_of(p)) {
@@ -790,22 +788,22 @@ void lower_arm_body(const MatchArm& arm, Ctx& c, LocalId r, BlockId join,
     return MirOperand::copy(r);
 }
 
-[[gnu::noinline]] MirOperand lower_call(const CallExpr& call, Ctx& c) {
-    const Expr& callee = *call.callee;
+[[gnu::noinline]] MirOperand lower_call(const lang::CallExpr& call, Ctx& c) {
+    const lang::Expr& callee = *call.callee;
     if (c.prog().standalone) {
-        if (const auto* id = callee.get_if<IdentExpr>(); id && id->name == "try" && !call.args.empty()) {
-            if (const auto* g = call.args[0].get_if<IdentExpr>(); g && c.bound(g->name) == Bound::No) {
-                CallExpr inner;
-                inner.callee = Box<Expr>(Expr{IdentExpr{g->name}});
+        if (const auto* id = callee.get_if<lang::IdentExpr>(); id && id->name == "try" && !call.args.empty()) {
+            if (const auto* g = call.args[0].get_if<lang::IdentExpr>(); g && c.bound(g->name) == Bound::No) {
+                lang::CallExpr inner;
+                inner.callee = lang::Box<lang::Expr>(lang::Expr{lang::IdentExpr{g->name}});
                 for (std::size_t i = 1; i < call.args.size(); ++i) inner.args.push_back(call.args[i]);
-                CallExpr ok;
-                ok.callee = Box<Expr>(Expr{IdentExpr{"ok"}});
-                ok.args.push_back(Expr{std::move(inner)});
+                lang::CallExpr ok;
+                ok.callee = lang::Box<lang::Expr>(lang::Expr{lang::IdentExpr{"ok"}});
+                ok.args.push_back(lang::Expr{std::move(inner)});
                 return lower_call(ok, c);
             }
         }
     }
-    if (const auto* id = callee.get_if<IdentExpr>()) {
+    if (const auto* id = callee.get_if<lang::IdentExpr>()) {
         std::vector<MirOperand> args;
         for (const auto& a : call.args) args.push_back(lower_expr(a, c));
         // The name is looked up after the arguments ran, as the evaluator
@@ -826,7 +824,7 @@ void lower_arm_body(const MatchArm& arm, Ctx& c, LocalId r, BlockId join,
         }
         return MirOperand::copy(call_into_temp(c, MirOperand::fn_ref(id->name), std::move(args)));
     }
-    if (const auto* p = callee.get_if<PathExpr>()) {
+    if (const auto* p = callee.get_if<lang::PathExpr>()) {
         std::vector<MirOperand> args;
         for (const auto& a : call.args) args.push_back(lower_expr(a, c));
         return MirOperand::copy(call_into_temp(c, MirOperand::fn_ref(join_path(p->segments)), std::move(args)));
@@ -841,8 +839,8 @@ void lower_arm_body(const MatchArm& arm, Ctx& c, LocalId r, BlockId join,
 // Kept out of line, as every construct with state of its own: lower_expr
 // recurses once per operand of a long operator chain, so its own frame
 // must stay small.
-[[gnu::noinline]] MirOperand lower_if_expr(const Expr& e, Ctx& c) {
-    const auto& f = e.as<IfExpr>();
+[[gnu::noinline]] MirOperand lower_if_expr(const lang::Expr& e, Ctx& c) {
+    const auto& f = e.as<lang::IfExpr>();
     std::vector<std::string> binds;
     binds_in_expr(e, binds);
     c.prepare_binds(binds);
@@ -855,8 +853,8 @@ void lower_arm_body(const MatchArm& arm, Ctx& c, LocalId r, BlockId join,
     return MirOperand::copy(r);
 }
 
-[[gnu::noinline]] MirOperand lower_while(const Expr& e, Ctx& c) {
-    const auto& w = e.as<WhileExpr>();
+[[gnu::noinline]] MirOperand lower_while(const lang::Expr& e, Ctx& c) {
+    const auto& w = e.as<lang::WhileExpr>();
     // A pass sees what the passes before bound: at the loop's head
     // every name the loop binds holds maybe, unless it held before.
     std::vector<std::string> binds;
@@ -880,20 +878,20 @@ void lower_arm_body(const MatchArm& arm, Ctx& c, LocalId r, BlockId join,
     return MirOperand::unit();
 }
 
-MirOperand lower_expr(const Expr& e, Ctx& c) {
+MirOperand lower_expr(const lang::Expr& e, Ctx& c) {
     switch (e.kind()) {
-        case Expr::Str: {
+        case lang::Expr::Str: {
             LocalId t = c.new_temp();
             c.emit(MirStatement::storage_live(t));
-            c.emit(MirStatement::use(t, MirOperand::str(e.as<StrExpr>().value)));
+            c.emit(MirStatement::use(t, MirOperand::str(e.as<lang::StrExpr>().value)));
             return MirOperand::copy(t);
         }
-        case Expr::Number: return MirOperand::number(e.as<NumberExpr>().value);
-        case Expr::Bool: return MirOperand::boolean(e.as<BoolExpr>().value);
-        case Expr::Unit: return MirOperand::unit();
-        case Expr::Ident: return lower_ident(e.as<IdentExpr>().name, c);
-        case Expr::Do: {
-            const Block& body = e.as<DoExpr>().body;
+        case lang::Expr::Number: return MirOperand::number(e.as<lang::NumberExpr>().value);
+        case lang::Expr::Bool: return MirOperand::boolean(e.as<lang::BoolExpr>().value);
+        case lang::Expr::Unit: return MirOperand::unit();
+        case lang::Expr::Ident: return lower_ident(e.as<lang::IdentExpr>().name, c);
+        case lang::Expr::Do: {
+            const lang::Block& body = e.as<lang::DoExpr>().body;
             std::vector<std::string> rebinds;
             binds_in_block(body, rebinds);
             enter_copy_scope(c, rebinds);
@@ -901,79 +899,79 @@ MirOperand lower_expr(const Expr& e, Ctx& c) {
             c.pop_scope();
             return v ? std::move(*v) : MirOperand::unit();
         }
-        case Expr::If: return lower_if_expr(e, c);
-        case Expr::For: lower_for(e.as<ForExpr>(), c); return MirOperand::unit();
-        case Expr::While: return lower_while(e, c);
-        case Expr::Match: return lower_match(e.as<MatchExpr>(), c);
-        case Expr::Call: return lower_call(e.as<CallExpr>(), c);
-        case Expr::MethodCall: {
-            const auto& m = e.as<MethodCallExpr>();
+        case lang::Expr::If: return lower_if_expr(e, c);
+        case lang::Expr::For: lower_for(e.as<lang::ForExpr>(), c); return MirOperand::unit();
+        case lang::Expr::While: return lower_while(e, c);
+        case lang::Expr::Match: return lower_match(e.as<lang::MatchExpr>(), c);
+        case lang::Expr::Call: return lower_call(e.as<lang::CallExpr>(), c);
+        case lang::Expr::MethodCall: {
+            const auto& m = e.as<lang::MethodCallExpr>();
             std::vector<MirOperand> args;
             args.push_back(lower_expr(*m.receiver, c));
             for (const auto& a : m.args) args.push_back(lower_expr(a, c));
             std::string q = "value";
-            if (const auto* id = m.receiver->get_if<IdentExpr>()) q = id->name;
-            else if (const auto* p = m.receiver->get_if<PathExpr>()) q = join_path(p->segments);
+            if (const auto* id = m.receiver->get_if<lang::IdentExpr>()) q = id->name;
+            else if (const auto* p = m.receiver->get_if<lang::PathExpr>()) q = join_path(p->segments);
             return call_named(c, q + "." + m.method, std::move(args));
         }
-        case Expr::Path: return name_value(join_path(e.as<PathExpr>().segments), c);
-        case Expr::Range: {
-            const auto& r = e.as<RangeExpr>();
+        case lang::Expr::Path: return name_value(join_path(e.as<lang::PathExpr>().segments), c);
+        case lang::Expr::Range: {
+            const auto& r = e.as<lang::RangeExpr>();
             MirOperand lo = lower_expr(*r.start, c);
             MirOperand hi = lower_expr(*r.end, c);
             return call_named(c, "__tovu_range", {std::move(lo), std::move(hi)});
         }
-        case Expr::Ref: return lower_expr(*e.as<RefExpr>().inner, c);
-        case Expr::Await: return lower_expr(*e.as<AwaitExpr>().inner, c);
-        case Expr::BinOp: {
-            const auto& b = e.as<BinOpExpr>();
+        case lang::Expr::Ref: return lower_expr(*e.as<lang::RefExpr>().inner, c);
+        case lang::Expr::Await: return lower_expr(*e.as<lang::AwaitExpr>().inner, c);
+        case lang::Expr::BinOp: {
+            const auto& b = e.as<lang::BinOpExpr>();
             MirOperand l = lower_expr(*b.left, c);
             MirOperand r = lower_expr(*b.right, c);
             LocalId t = c.new_temp();
             c.emit(MirStatement::binary(t, map_op(b.op), std::move(l), std::move(r)));
             return MirOperand::copy(t);
         }
-        case Expr::Array: {
+        case lang::Expr::Array: {
             std::vector<MirOperand> elems;
-            for (const auto& x : e.as<ArrayExpr>().elems) elems.push_back(lower_expr(x, c));
+            for (const auto& x : e.as<lang::ArrayExpr>().elems) elems.push_back(lower_expr(x, c));
             LocalId t = c.new_temp();
             c.emit(MirStatement::aggregate(t, std::move(elems)));
             return MirOperand::copy(t);
         }
-        case Expr::Index: {
-            const auto& ix = e.as<IndexExpr>();
+        case lang::Expr::Index: {
+            const auto& ix = e.as<lang::IndexExpr>();
             MirOperand base = lower_expr(*ix.target, c);
             MirOperand index = lower_expr(*ix.index, c);
             LocalId t = c.new_temp();
             c.emit(MirStatement::index_get(t, std::move(base), std::move(index)));
             return MirOperand::copy(t);
         }
-        case Expr::Closure: return make_closure(e.as<ClosureExpr>(), c);
-        case Expr::Asm: {
+        case lang::Expr::Closure: return make_closure(e.as<lang::ClosureExpr>(), c);
+        case lang::Expr::Asm: {
             LocalId t = c.new_temp();
             c.emit(MirStatement::storage_live(t));
-            c.emit(MirStatement::inline_asm(t, e.as<AsmExpr>().text));
+            c.emit(MirStatement::inline_asm(t, e.as<lang::AsmExpr>().text));
             return MirOperand::copy(t);
         }
     }
     return MirOperand::unit();
 }
 
-std::optional<MirOperand> lower_block(const Block& b, Ctx& c) {
+std::optional<MirOperand> lower_block(const lang::Block& b, Ctx& c) {
     std::optional<MirOperand> value;
-    for (const Stmt& s : b) {
+    for (const lang::Stmt& s : b) {
         switch (s.kind()) {
-            case Stmt::Bind: {
-                const auto& bs = std::get<BindStmt>(s.node);
+            case lang::Stmt::Bind: {
+                const auto& bs = std::get<lang::BindStmt>(s.node);
                 MirOperand v = lower_expr(bs.value, c);
                 LocalId l = c.declare_binding(bs.name);
                 c.emit(MirStatement::use(l, std::move(v)));
                 value.reset();
                 break;
             }
-            case Stmt::Expr: value = lower_expr(std::get<ExprStmt>(s.node).expr, c); break;
-            case Stmt::Return: {
-                MirOperand v = lower_expr(std::get<ReturnStmt>(s.node).value, c);
+            case lang::Stmt::Expr: value = lower_expr(std::get<lang::ExprStmt>(s.node).expr, c); break;
+            case lang::Stmt::Return: {
+                MirOperand v = lower_expr(std::get<lang::ReturnStmt>(s.node).value, c);
                 c.emit(MirStatement::use(0, std::move(v)));
                 c.terminate(MirTerminator::ret());
                 c.set_current(c.new_block());
@@ -985,30 +983,30 @@ std::optional<MirOperand> lower_block(const Block& b, Ctx& c) {
     return value;
 }
 
-Stmt call_stmt(const std::string& callee, std::vector<Expr> args) {
-    CallExpr call;
-    call.callee = Box<Expr>(Expr{IdentExpr{callee}});
+lang::Stmt call_stmt(const std::string& callee, std::vector<lang::Expr> args) {
+    lang::CallExpr call;
+    call.callee = lang::Box<lang::Expr>(lang::Expr{lang::IdentExpr{callee}});
     call.args = std::move(args);
-    return Stmt{ExprStmt{Expr{std::move(call)}}};
+    return lang::Stmt{lang::ExprStmt{lang::Expr{std::move(call)}}};
 }
 
 }  // namespace
 
-std::vector<std::string> free_variables(const Expr& body, const std::vector<std::string>& params) {
+std::vector<std::string> free_variables(const lang::Expr& body, const std::vector<std::string>& params) {
     return lang::free_names(body, params);
 }
 
-MirProgram lower_program(const Program& items, bool standalone, const std::vector<bool>* keep) {
+MirProgram lower_program(const lang::Program& items, bool standalone, const std::vector<bool>* keep) {
     ProgramState prog;
     prog.standalone = standalone;
-    const std::optional<std::string> entry = find_entry_point(items);
-    for (const Item& it : items)
-        if (const auto* b = std::get_if<BindItem>(&it.node); b && (!entry || b->name != *entry))
+    const std::optional<std::string> entry = lang::find_entry_point(items);
+    for (const lang::Item& it : items)
+        if (const auto* b = std::get_if<lang::BindItem>(&it.node); b && (!entry || b->name != *entry))
             prog.globals.insert(b->name);
 
     MirProgram out;
     for (std::size_t i = 0; i < items.size(); ++i) {
-        const auto* fd = std::get_if<FnItem>(&items[i].node);
+        const auto* fd = std::get_if<lang::FnItem>(&items[i].node);
         if (!fd || (keep && !(*keep)[i])) continue;
         MirFunction fn(fd->name, fd->params.size());
         fn.params = fd->params;
@@ -1025,22 +1023,23 @@ MirProgram lower_program(const Program& items, bool standalone, const std::vecto
         for (auto& f : closures) out.functions.push_back(std::move(f));
     }
 
-    Block entry_list;
+    lang::Block entry_list;
     if (standalone && entry) {
-        for (const Item& it : items)
-            if (const auto* form = std::get_if<FormItem>(&it.node)) {
-                std::vector<Expr> args{Expr{StrExpr{form->name}}};
-                for (const auto& field : form->fields) args.push_back(Expr{StrExpr{field}});
+        for (const lang::Item& it : items)
+            if (const auto* form = std::get_if<lang::FormItem>(&it.node)) {
+                std::vector<lang::Expr> args{lang::Expr{lang::StrExpr{form->name}}};
+                for (const auto& field : form->fields) args.push_back(lang::Expr{lang::StrExpr{field}});
                 entry_list.push_back(call_stmt("__tovu_form_def", std::move(args)));
             }
-        for (const Item& it : items)
-            if (const auto* b = std::get_if<BindItem>(&it.node); b && prog.globals.count(b->name))
-                entry_list.push_back(call_stmt("__tovu_global_set", {Expr{StrExpr{b->name}}, b->value}));
+        for (const lang::Item& it : items)
+            if (const auto* b = std::get_if<lang::BindItem>(&it.node); b && prog.globals.count(b->name))
+                entry_list.push_back(call_stmt("__tovu_global_set", {lang::Expr{lang::StrExpr{b->name}}, b->value}));
     }
-    for (const Item& it : items) {
-        const auto* b = std::get_if<BindItem>(&it.node);
+    for (const lang::Item& it : items) {
+        const auto* b = std::get_if<lang::BindItem>(&it.node);
         if (!b) continue;
-        if (!entry || b->name == *entry || b->name == "__main__") entry_list.push_back(Stmt{BindStmt{b->name, b->value}});
+        if (!entry || b->name == *entry || b->name == "__main__")
+            entry_list.push_back(lang::Stmt{lang::BindStmt{b->name, b->value}});
     }
 
     if (!entry_list.empty()) {
@@ -1060,7 +1059,7 @@ MirProgram lower_program(const Program& items, bool standalone, const std::vecto
     return out;
 }
 
-MirProgram lower_and_optimize(const Program& items, std::uint8_t opt_level) {
+MirProgram lower_and_optimize(const lang::Program& items, std::uint8_t opt_level) {
     MirProgram program = lower_program(items, false);
     if (opt_level > 0) mir_pass_manager_run(mir_pass_manager_new(opt_level), program.functions);
     return program;
@@ -1070,7 +1069,7 @@ MirProgram lower_and_optimize(const Program& items, std::uint8_t opt_level) {
 
 namespace tovu::mir {
 
-MirProgram lower_reached_and_optimize(const Program& items, std::uint8_t opt_level) {
+MirProgram lower_reached_and_optimize(const lang::Program& items, std::uint8_t opt_level) {
     const std::vector<bool> keep = reached_items(items);
     MirProgram program = lower_program(items, false, &keep);
     mir_inline_known_calls(program.functions);

@@ -6,29 +6,27 @@
 
 namespace tovu::mir {
 
-using namespace tovu::lang;
-
 namespace {
 
 class Reach {
 public:
-    explicit Reach(const Program& items) : items_(items), keep_(items.size(), true) {
+    explicit Reach(const lang::Program& items) : items_(items), keep_(items.size(), true) {
         for (std::size_t i = 0; i < items.size(); ++i)
-            if (const auto* f = std::get_if<FnItem>(&items[i].node)) {
+            if (const auto* f = std::get_if<lang::FnItem>(&items[i].node)) {
                 keep_[i] = false;
                 fns_.emplace(f->name, i);
             }
     }
 
     std::vector<bool> run() {
-        for (const Item& it : items_)
-            if (const auto* b = std::get_if<BindItem>(&it.node)) expr(b->value);
+        for (const lang::Item& it : items_)
+            if (const auto* b = std::get_if<lang::BindItem>(&it.node)) expr(b->value);
         name("main");
         name("__main__");
         while (!work_.empty()) {
             const std::size_t i = work_.back();
             work_.pop_back();
-            block(std::get<FnItem>(items_[i].node).body);
+            block(std::get<lang::FnItem>(items_[i].node).body);
         }
         return std::move(keep_);
     }
@@ -44,27 +42,27 @@ private:
             }
     }
 
-    void block(const Block& b) {
-        for (const Stmt& s : b) {
+    void block(const lang::Block& b) {
+        for (const lang::Stmt& s : b) {
             switch (s.kind()) {
-                case Stmt::Bind: expr(std::get<BindStmt>(s.node).value); break;
-                case Stmt::Expr: expr(std::get<ExprStmt>(s.node).expr); break;
-                case Stmt::Return: expr(std::get<ReturnStmt>(s.node).value); break;
+                case lang::Stmt::Bind: expr(std::get<lang::BindStmt>(s.node).value); break;
+                case lang::Stmt::Expr: expr(std::get<lang::ExprStmt>(s.node).expr); break;
+                case lang::Stmt::Return: expr(std::get<lang::ReturnStmt>(s.node).value); break;
             }
         }
     }
 
-    void exprs(const std::vector<Expr>& es) {
+    void exprs(const std::vector<lang::Expr>& es) {
         for (const auto& e : es) expr(e);
     }
 
-    void expr(const Expr& e) {
+    void expr(const lang::Expr& e) {
         switch (e.kind()) {
-            case Expr::Str: name(e.known<StrExpr>().value); break;
-            case Expr::Ident: name(e.known<IdentExpr>().name); break;
-            case Expr::Do: block(e.known<DoExpr>().body); break;
-            case Expr::If: {
-                const auto& f = e.known<IfExpr>();
+            case lang::Expr::Str: name(e.known<lang::StrExpr>().value); break;
+            case lang::Expr::Ident: name(e.known<lang::IdentExpr>().name); break;
+            case lang::Expr::Do: block(e.known<lang::DoExpr>().body); break;
+            case lang::Expr::If: {
+                const auto& f = e.known<lang::IfExpr>();
                 expr(*f.cond);
                 block(f.then);
                 for (const auto& ei : f.elseifs) {
@@ -74,39 +72,39 @@ private:
                 if (f.else_body) block(*f.else_body);
                 break;
             }
-            case Expr::For: {
-                const auto& f = e.known<ForExpr>();
+            case lang::Expr::For: {
+                const auto& f = e.known<lang::ForExpr>();
                 expr(*f.iter);
                 block(f.body);
                 break;
             }
-            case Expr::While: {
-                const auto& w = e.known<WhileExpr>();
+            case lang::Expr::While: {
+                const auto& w = e.known<lang::WhileExpr>();
                 expr(*w.cond);
                 block(w.body);
                 break;
             }
-            case Expr::Match: {
-                const auto& m = e.known<MatchExpr>();
+            case lang::Expr::Match: {
+                const auto& m = e.known<lang::MatchExpr>();
                 expr(*m.scrutinee);
                 for (const auto& arm : m.arms) expr(arm.body);
                 break;
             }
-            case Expr::Call: {
-                const auto& c = e.known<CallExpr>();
+            case lang::Expr::Call: {
+                const auto& c = e.known<lang::CallExpr>();
                 expr(*c.callee);
                 exprs(c.args);
                 break;
             }
-            case Expr::MethodCall: {
-                const auto& m = e.known<MethodCallExpr>();
+            case lang::Expr::MethodCall: {
+                const auto& m = e.known<lang::MethodCallExpr>();
                 expr(*m.receiver);
                 name(m.method);
                 exprs(m.args);
                 break;
             }
-            case Expr::Path: {
-                const auto& p = e.known<PathExpr>();
+            case lang::Expr::Path: {
+                const auto& p = e.known<lang::PathExpr>();
                 std::string joined;
                 for (std::size_t i = 0; i < p.segments.size(); ++i) {
                     name(p.segments[i]);
@@ -116,30 +114,30 @@ private:
                 name(joined);
                 break;
             }
-            case Expr::Range:
-                expr(*e.known<RangeExpr>().start);
-                expr(*e.known<RangeExpr>().end);
+            case lang::Expr::Range:
+                expr(*e.known<lang::RangeExpr>().start);
+                expr(*e.known<lang::RangeExpr>().end);
                 break;
-            case Expr::Ref: expr(*e.known<RefExpr>().inner); break;
-            case Expr::Await: expr(*e.known<AwaitExpr>().inner); break;
-            case Expr::BinOp:
-                expr(*e.known<BinOpExpr>().left);
-                expr(*e.known<BinOpExpr>().right);
+            case lang::Expr::Ref: expr(*e.known<lang::RefExpr>().inner); break;
+            case lang::Expr::Await: expr(*e.known<lang::AwaitExpr>().inner); break;
+            case lang::Expr::BinOp:
+                expr(*e.known<lang::BinOpExpr>().left);
+                expr(*e.known<lang::BinOpExpr>().right);
                 break;
-            case Expr::Array: exprs(e.known<ArrayExpr>().elems); break;
-            case Expr::Index:
-                expr(*e.known<IndexExpr>().target);
-                expr(*e.known<IndexExpr>().index);
+            case lang::Expr::Array: exprs(e.known<lang::ArrayExpr>().elems); break;
+            case lang::Expr::Index:
+                expr(*e.known<lang::IndexExpr>().target);
+                expr(*e.known<lang::IndexExpr>().index);
                 break;
-            case Expr::Closure: expr(*e.known<ClosureExpr>().body); break;
-            case Expr::Number:
-            case Expr::Bool:
-            case Expr::Unit:
-            case Expr::Asm: break;
+            case lang::Expr::Closure: expr(*e.known<lang::ClosureExpr>().body); break;
+            case lang::Expr::Number:
+            case lang::Expr::Bool:
+            case lang::Expr::Unit:
+            case lang::Expr::Asm: break;
         }
     }
 
-    const Program& items_;
+    const lang::Program& items_;
     std::vector<bool> keep_;
     std::unordered_multimap<std::string_view, std::size_t> fns_;
     std::vector<std::size_t> work_;
@@ -147,6 +145,6 @@ private:
 
 }  // namespace
 
-std::vector<bool> reached_items(const Program& items) { return Reach(items).run(); }
+std::vector<bool> reached_items(const lang::Program& items) { return Reach(items).run(); }
 
 }  // namespace tovu::mir

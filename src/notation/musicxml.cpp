@@ -208,7 +208,7 @@ struct PartWriter {
             for (const ScoreSyllable& syl : *syllables) {
                 if (syl.step != c.start) continue;
                 out += std::string("<lyric number=\"1\"><syllabic>") + syl.syllabic + "</syllabic><text>" +
-                       musicxml_escape(syl.text) + "</text></lyric>";
+                       text::xml_escape(syl.text) + "</text></lyric>";
                 break;
             }
         }
@@ -238,8 +238,6 @@ struct PartWriter {
 };
 
 }  // namespace
-
-std::string musicxml_escape(std::string_view text) { return text::xml_escape(text); }
 
 std::uint64_t song_bar_count(const Project& project) {
     if (project.tracks.empty()) return 1;
@@ -290,12 +288,12 @@ MusicXmlScore write_musicxml(const Project& project, const SheetOptions& options
     out += "<!DOCTYPE score-partwise PUBLIC \"-//Recordare//DTD MusicXML 3.1 Partwise//EN\" "
            "\"http://www.musicxml.org/dtds/partwise.dtd\">\n";
     out += "<score-partwise version=\"3.1\">\n";
-    out += "<work><work-title>" + musicxml_escape(options.title.empty() ? project.name : options.title) +
+    out += "<work><work-title>" + text::xml_escape(options.title.empty() ? project.name : options.title) +
            "</work-title></work>\n";
     out += "<identification><encoding><software>TovuDesk</software></encoding></identification>\n";
     out += "<part-list>";
     for (std::size_t n = 0; n < parts.size(); ++n) {
-        out += "<score-part id=\"P" + std::to_string(n + 1) + "\"><part-name>" + musicxml_escape(parts[n].name) +
+        out += "<score-part id=\"P" + std::to_string(n + 1) + "\"><part-name>" + text::xml_escape(parts[n].name) +
                "</part-name></score-part>";
     }
     out += "</part-list>\n";

@@ -20,10 +20,6 @@ struct MusicXmlScore {
 // Reads the project only; the caller holds the engine lock.
 MusicXmlScore write_musicxml(const Project& project, const SheetOptions& options, const LyricProvider& lyrics);
 
-// text::xml_escape: '&', '<', '>' and '"' as entities, the apostrophe
-// stays, characters XML forbids dropped.
-std::string musicxml_escape(std::string_view text);
-
 // The ".mxl" bytes: the container manifest and "score.xml", both stored.
 std::string write_mxl_container(std::string_view score);
 

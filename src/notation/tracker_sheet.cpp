@@ -49,7 +49,7 @@ std::string tracker_sheet_two_digits(std::uint64_t v, bool hex) {
 void cell_text(std::string& out, double x, double y, double fs, const std::string& fill, const char* family,
                std::string_view text) {
     out += "<text x=\"" + f1(x) + "\" y=\"" + f1(y) + "\" font-size=\"" + f1(fs) + "\" fill=\"" + fill +
-           "\" font-family=\"" + family + "\" font-weight=\"600\">" + escape_svg_text(text) + "</text>\n";
+           "\" font-family=\"" + family + "\" font-weight=\"600\">" + text::xml_escape(text) + "</text>\n";
 }
 
 // The first m characters of a name, or m - 1 and an ellipsis.
@@ -63,8 +63,6 @@ std::string shortened(const std::string& name, std::size_t m) {
 }
 
 }  // namespace
-
-std::string escape_svg_text(std::string_view text) { return text::xml_escape(text); }
 
 TrackerSheetOptions parse_tracker_sheet_options(std::string_view text) {
     TrackerSheetOptions o;
@@ -158,7 +156,7 @@ std::vector<std::string> tracker_svg(const Project& project, const TrackerView& 
             const double tw = nw + double(group.size()) * cw;
             std::string out = "<rect width=\"" + shortest(W) + "\" height=\"" + shortest(H) + "\" fill=\"" + pal.bg + "\"/>\n";
             out += "<text x=\"40\" y=\"56\" font-size=\"30\" fill=\"" + pal.text + "\" font-family=\"" + mono + "\">" +
-                   escape_svg_text(title) + "</text>\n";
+                   text::xml_escape(title) + "</text>\n";
             char rpb_text[32];
             auto r = std::to_chars(rpb_text, rpb_text + sizeof rpb_text, rpb);
             std::string sub = "PATTERN " + tracker_sheet_two_digits(p, o.hex) + "   rows " + tracker_sheet_two_digits(0, o.hex) + "-" +
@@ -172,7 +170,7 @@ std::vector<std::string> tracker_svg(const Project& project, const TrackerView& 
                 sub += "   channels " + std::to_string(c1) + "-" + std::to_string(c2) + " of " + std::to_string(selected.size());
             }
             out += "<text x=\"42\" y=\"80\" font-size=\"12\" fill=\"" + pal.dim + "\" font-family=\"" + kSans +
-                   "\" letter-spacing=\"1.2\">" + escape_svg_text(sub) + "</text>\n";
+                   "\" letter-spacing=\"1.2\">" + text::xml_escape(sub) + "</text>\n";
             out += "<line x1=\"40\" y1=\"92\" x2=\"" + f1(W - 40.0) + "\" y2=\"92\" stroke=\"" + pal.text +
                    "\" stroke-width=\"1.4\"/>\n";
             for (std::size_t j = 0; j < group.size(); ++j) {
@@ -247,7 +245,7 @@ std::vector<std::string> tracker_svg(const Project& project, const TrackerView& 
         pages[k] += "<line x1=\"40\" y1=\"" + f1(H - 28.0) + "\" x2=\"" + f1(W - 40.0) + "\" y2=\"" + f1(H - 28.0) +
                     "\" stroke=\"" + pal.rule + "\" stroke-width=\"0.8\"/>\n";
         pages[k] += "<text x=\"40\" y=\"" + f1(H - 12.0) + "\" font-size=\"9\" fill=\"" + pal.dim + "\" font-family=\"" +
-                    kSans + "\">" + escape_svg_text(project.name) + " - tracker - page " + std::to_string(k + 1) +
+                    kSans + "\">" + text::xml_escape(project.name) + " - tracker - page " + std::to_string(k + 1) +
                     " / " + std::to_string(pages.size()) + "</text>\n";
     }
     return pages;

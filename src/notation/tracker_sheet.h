@@ -37,7 +37,4 @@ bool tracker_column_chosen(std::span<const TrackerChannel> columns, const Tracke
 // The page bodies (inside an svg element); none when nothing is printed.
 std::vector<std::string> tracker_svg(const Project& project, const TrackerView& view, const TrackerSheetOptions& options);
 
-// text::xml_escape, as every text of the page needs.
-std::string escape_svg_text(std::string_view text);
-
 }  // namespace tovu::daw::notation

@@ -2,7 +2,10 @@
 
 #include <dlfcn.h>
 
+#include <map>
+#include <mutex>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "platform/executable.h"
@@ -93,6 +96,24 @@ bool load_symbols(const char* soname, std::span<const char* const> names, std::s
         error = lib.error().empty() ? std::string(soname) + ": wrong symbol table" : lib.error();
     }
     return ok;
+}
+
+const CachedLibrary& cached_library(const char* soname, std::span<const char* const> names, std::type_index type,
+                                    ApiFromTable make) {
+    // Entries are never erased, so a reference handed out stays valid.
+    static std::mutex lock;
+    static std::map<std::pair<std::string, std::type_index>, CachedLibrary> loaded;
+    // The library and every name, each ended by a NUL (no name holds one).
+    std::string key(soname);
+    for (const char* name : names) key.append(1, '\0').append(name);
+    const std::lock_guard<std::mutex> hold(lock);
+    auto [entry, inserted] = loaded.try_emplace({std::move(key), type});
+    CachedLibrary& lib = entry->second;
+    if (inserted) {
+        std::vector<void*> table(names.size());
+        if (load_symbols(soname, names, table, lib.error)) lib.api = make(table);
+    }
+    return lib;
 }
 
 }  // namespace tovu::platform

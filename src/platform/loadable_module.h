@@ -3,13 +3,14 @@
 // code generator) do not pay for loading it at start-up.
 #pragma once
 
-#include <array>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <typeindex>
 
 namespace tovu::platform {
 
@@ -63,16 +64,39 @@ private:
 bool load_symbols(const char* soname, std::span<const char* const> names, std::span<void*> table,
                   std::string& error);
 
-// A struct of N function pointers filled, in order, from `names`; nullopt
-// (with the reason in `error`) when anything is missing.
+// A library's table as the process resolved it the first time it was asked
+// for: `api` points at the filled struct, or is null with the loader's
+// reason in `error`. Kept, failures included, to the end of the process.
+struct CachedLibrary {
+    std::shared_ptr<const void> api;
+    std::string error;
+};
+
+// Makes the struct of a table whose pointers were all found.
+using ApiFromTable = std::shared_ptr<const void> (*)(std::span<void* const> table);
+
+// The table `names` of `soname` as the struct `type`, resolved once per
+// process and shared by every caller and thread: the library is opened on
+// the first call for that library, names and type only, and later calls
+// answer what that one found.
+const CachedLibrary& cached_library(const char* soname, std::span<const char* const> names, std::type_index type,
+                                    ApiFromTable make);
+
+// The struct of N function pointers named by `names` in `soname`, opened and
+// filled once per process, or null (the reason copied to `error` when given)
+// when the library or any name is missing. Each call takes a lock: a caller
+// that calls through the table often keeps the pointer in a static of its own.
 template <class Api, std::size_t N>
-std::optional<Api> load_api(const char* soname, const char* const (&names)[N], std::string& error) {
+const Api* cached_api(const char* soname, const char* const (&names)[N], std::string* error = nullptr) {
     static_assert(sizeof(Api) == N * sizeof(void*), "one name per function pointer");
-    std::array<void*, N> raw{};
-    if (!load_symbols(soname, names, raw, error)) return std::nullopt;
-    Api api;
-    std::memcpy(static_cast<void*>(&api), raw.data(), sizeof api);
-    return api;
+    const ApiFromTable make = [](std::span<void* const> table) -> std::shared_ptr<const void> {
+        auto api = std::make_shared<Api>();
+        std::memcpy(static_cast<void*>(api.get()), table.data(), sizeof(Api));
+        return api;
+    };
+    const CachedLibrary& lib = cached_library(soname, names, typeid(Api), make);
+    if (error != nullptr) *error = lib.error;
+    return static_cast<const Api*>(lib.api.get());
 }
 
 }  // namespace tovu::platform

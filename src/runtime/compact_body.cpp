@@ -12,7 +12,6 @@
 
 namespace tovu::runtime {
 
-using namespace tovu::lang;
 using compact::Code;
 using compact::Op;
 
@@ -22,13 +21,13 @@ namespace {
 // cover. Temporaries are taken and given back in stack order.
 class BodyCompiler {
 public:
-    BodyCompiler(CompactFn& out, const FrameLayout& layout, bool is_call = true) : out_(out), is_call_(is_call) {
+    BodyCompiler(CompactFn& out, const lang::FrameLayout& layout, bool is_call = true) : out_(out), is_call_(is_call) {
         out_.layout = &layout;
         out_.named = static_cast<std::int32_t>(layout.names.size());
         next_ = max_ = out_.named;
     }
 
-    bool compile(const Block& body) {
+    bool compile(const lang::Block& body) {
         block(body, -1, true);
         out_.slots = max_;
         for (const std::int32_t p : out_.layout->param_slots)
@@ -53,51 +52,51 @@ private:
         return ~static_cast<std::int32_t>(out_.consts.size() - 1);
     }
     std::size_t emit(Code code, std::int32_t a, std::int32_t b = 0, std::int32_t c = 0,
-                     BinaryOp bop = BinaryOp::Add) {
+                     lang::BinaryOp bop = lang::BinaryOp::Add) {
         out_.ops.push_back(Op{code, bop, a, b, c});
         return out_.ops.size() - 1;
     }
     void patch_here(std::size_t at) { out_.ops[at].c = static_cast<std::int32_t>(out_.ops.size()); }
 
-    static Code arith_code(BinaryOp op) {
+    static Code arith_code(lang::BinaryOp op) {
         switch (op) {
-            case BinaryOp::Add: return Code::kAdd;
-            case BinaryOp::Sub: return Code::kSub;
-            case BinaryOp::Mul: return Code::kMul;
+            case lang::BinaryOp::Add: return Code::kAdd;
+            case lang::BinaryOp::Sub: return Code::kSub;
+            case lang::BinaryOp::Mul: return Code::kMul;
             default: return Code::kBin;
         }
     }
-    static Code compare_code(BinaryOp op) {
+    static Code compare_code(lang::BinaryOp op) {
         switch (op) {
-            case BinaryOp::Lt: return Code::kJumpLt;
-            case BinaryOp::Le: return Code::kJumpLe;
-            case BinaryOp::Gt: return Code::kJumpGt;
-            case BinaryOp::Ge: return Code::kJumpGe;
+            case lang::BinaryOp::Lt: return Code::kJumpLt;
+            case lang::BinaryOp::Le: return Code::kJumpLe;
+            case lang::BinaryOp::Gt: return Code::kJumpGt;
+            case lang::BinaryOp::Ge: return Code::kJumpGe;
             default: return Code::kJumpCmp;
         }
     }
 
-    bool named_slot(const Expr& e) const {
-        if (e.kind() != Expr::Ident) return false;
-        const std::int32_t s = e.known<IdentExpr>().slot;
+    bool named_slot(const lang::Expr& e) const {
+        if (e.kind() != lang::Expr::Ident) return false;
+        const std::int32_t s = e.known<lang::IdentExpr>().slot;
         return s >= 0 && s < out_.named;
     }
     // Read where it is used: a constant, or a named slot (an absent slot is
     // read by name then, which may fail).
-    bool deferrable(const Expr& e) const {
+    bool deferrable(const lang::Expr& e) const {
         switch (e.kind()) {
-            case Expr::Number:
-            case Expr::Bool:
-            case Expr::Str:
-            case Expr::Unit: return true;
+            case lang::Expr::Number:
+            case lang::Expr::Bool:
+            case lang::Expr::Str:
+            case lang::Expr::Unit: return true;
             default: return named_slot(e);
         }
     }
-    std::int32_t constant_of(const Expr& e) {
+    std::int32_t constant_of(const lang::Expr& e) {
         switch (e.kind()) {
-            case Expr::Number: return konst(Value::number(e.known<NumberExpr>().value));
-            case Expr::Bool: return konst(Value::boolean(e.known<BoolExpr>().value));
-            case Expr::Str: return konst(Value::str(e.known<StrExpr>().value));
+            case lang::Expr::Number: return konst(Value::number(e.known<lang::NumberExpr>().value));
+            case lang::Expr::Bool: return konst(Value::boolean(e.known<lang::BoolExpr>().value));
+            case lang::Expr::Str: return konst(Value::str(e.known<lang::StrExpr>().value));
             default: return konst(Value::unit());
         }
     }
@@ -106,7 +105,7 @@ private:
     // named slot after the last operand that runs code is read by the
     // operation itself; one before it is read into a temporary where it
     // stands, since the code after it may rebind the slot or fail first.
-    std::vector<std::int32_t> operands(const std::vector<const Expr*>& es) {
+    std::vector<std::int32_t> operands(const std::vector<const lang::Expr*>& es) {
         std::size_t last_run = 0;
         bool any_run = false;
         for (std::size_t i = 0; i < es.size(); ++i)
@@ -117,11 +116,11 @@ private:
         std::vector<std::int32_t> out;
         out.reserve(es.size());
         for (std::size_t i = 0; i < es.size(); ++i) {
-            const Expr& e = *es[i];
-            if (deferrable(e) && e.kind() != Expr::Ident) {
+            const lang::Expr& e = *es[i];
+            if (deferrable(e) && e.kind() != lang::Expr::Ident) {
                 out.push_back(constant_of(e));
             } else if (deferrable(e) && (!any_run || i > last_run)) {
-                out.push_back(e.known<IdentExpr>().slot);
+                out.push_back(e.known<lang::IdentExpr>().slot);
             } else {
                 const std::int32_t t = temp();
                 into(e, t);
@@ -131,15 +130,15 @@ private:
         return out;
     }
 
-    void into(const Expr& e, std::int32_t dst) {
+    void into(const lang::Expr& e, std::int32_t dst) {
         if (!ok_) return;
         switch (e.kind()) {
-            case Expr::Number:
-            case Expr::Bool:
-            case Expr::Str:
-            case Expr::Unit: emit(Code::kMove, dst, constant_of(e)); return;
-            case Expr::Ident: {
-                const auto& id = e.known<IdentExpr>();
+            case lang::Expr::Number:
+            case lang::Expr::Bool:
+            case lang::Expr::Str:
+            case lang::Expr::Unit: emit(Code::kMove, dst, constant_of(e)); return;
+            case lang::Expr::Ident: {
+                const auto& id = e.known<lang::IdentExpr>();
                 if (named_slot(e)) {
                     emit(Code::kMove, dst, id.slot);
                     return;
@@ -148,19 +147,19 @@ private:
                 emit(Code::kName, dst, static_cast<std::int32_t>(out_.names.size() - 1));
                 return;
             }
-            case Expr::BinOp: {
-                const auto& b = e.known<BinOpExpr>();
+            case lang::Expr::BinOp: {
+                const auto& b = e.known<lang::BinOpExpr>();
                 const std::int32_t mark = next_;
                 auto ops = operands({b.left.get(), b.right.get()});
                 emit(arith_code(b.op), dst, ops[0], ops[1], b.op);
                 next_ = mark;
                 return;
             }
-            case Expr::Call: call(e.known<CallExpr>(), dst); return;
-            case Expr::While: {
+            case lang::Expr::Call: call(e.known<lang::CallExpr>(), dst); return;
+            case lang::Expr::While: {
                 // Each round: the cancel check, the condition, the body's
                 // statements (their value is dropped); then Unit.
-                const auto& w = e.known<WhileExpr>();
+                const auto& w = e.known<lang::WhileExpr>();
                 const auto top = static_cast<std::int32_t>(out_.ops.size());
                 emit(Code::kCancelled, 0);
                 const std::size_t exit = jump_unless(*w.cond);
@@ -172,27 +171,27 @@ private:
                 emit(Code::kMove, dst, konst(Value::unit()));
                 return;
             }
-            case Expr::If: if_expr(e.known<IfExpr>(), dst, false); return;
-            case Expr::Ref: into(*e.known<RefExpr>().inner, dst); return;
-            case Expr::Await: into(*e.known<AwaitExpr>().inner, dst); return;
+            case lang::Expr::If: if_expr(e.known<lang::IfExpr>(), dst, false); return;
+            case lang::Expr::Ref: into(*e.known<lang::RefExpr>().inner, dst); return;
+            case lang::Expr::Await: into(*e.known<lang::AwaitExpr>().inner, dst); return;
             default: ok_ = false; return;
         }
     }
 
-    void call(const CallExpr& c, std::int32_t dst) {
-        const auto* id = c.callee->get_if<IdentExpr>();
+    void call(const lang::CallExpr& c, std::int32_t dst) {
+        const auto* id = c.callee->get_if<lang::IdentExpr>();
         if (!id) {
             ok_ = false;
             return;
         }
-        if (c.args.size() == 1 && c.args[0].kind() == Expr::BinOp) {
-            const auto& b = c.args[0].known<BinOpExpr>();
-            if ((b.op == BinaryOp::Add || b.op == BinaryOp::Sub) && named_slot(*b.left) &&
-                b.right->kind() == Expr::Number) {
+        if (c.args.size() == 1 && c.args[0].kind() == lang::Expr::BinOp) {
+            const auto& b = c.args[0].known<lang::BinOpExpr>();
+            if ((b.op == lang::BinaryOp::Add || b.op == lang::BinaryOp::Sub) && named_slot(*b.left) &&
+                b.right->kind() == lang::Expr::Number) {
                 compact::Call cl{&c, id, id->name, id->slot, static_cast<std::uint32_t>(out_.args.size()), 1, false};
-                cl.arg_op = b.op == BinaryOp::Add ? compact::kArgAdd : compact::kArgSub;
-                cl.arg_slot = b.left->known<IdentExpr>().slot;
-                cl.arg_k = b.right->known<NumberExpr>().value;
+                cl.arg_op = b.op == lang::BinaryOp::Add ? compact::kArgAdd : compact::kArgSub;
+                cl.arg_slot = b.left->known<lang::IdentExpr>().slot;
+                cl.arg_k = b.right->known<lang::NumberExpr>().value;
                 out_.args.push_back(0);  // not read
                 out_.calls.push_back(cl);
                 emit(Code::kCall, dst, static_cast<std::int32_t>(out_.calls.size() - 1));
@@ -200,9 +199,9 @@ private:
             }
         }
         const std::int32_t mark = next_;
-        std::vector<const Expr*> es;
+        std::vector<const lang::Expr*> es;
         es.reserve(c.args.size());
-        for (const Expr& a : c.args) es.push_back(&a);
+        for (const lang::Expr& a : c.args) es.push_back(&a);
         auto ops = operands(es);
         bool named_args = false;
         for (std::int32_t o : ops) named_args = named_args || (o >= 0 && o < out_.named);
@@ -215,12 +214,12 @@ private:
     }
 
     // Jumps to the returned op's target (patched later) unless `cond` holds.
-    std::size_t jump_unless(const Expr& cond) {
+    std::size_t jump_unless(const lang::Expr& cond) {
         const std::int32_t mark = next_;
         std::size_t at;
-        if (cond.kind() == Expr::BinOp && cond.known<BinOpExpr>().op >= BinaryOp::Eq &&
-            cond.known<BinOpExpr>().op <= BinaryOp::Ge) {
-            const auto& b = cond.known<BinOpExpr>();
+        if (cond.kind() == lang::Expr::BinOp && cond.known<lang::BinOpExpr>().op >= lang::BinaryOp::Eq &&
+            cond.known<lang::BinOpExpr>().op <= lang::BinaryOp::Ge) {
+            const auto& b = cond.known<lang::BinOpExpr>();
             auto ops = operands({b.left.get(), b.right.get()});
             at = emit(compare_code(b.op), ops[0], ops[1], 0, b.op);
         } else {
@@ -231,7 +230,7 @@ private:
         return at;
     }
 
-    void if_expr(const IfExpr& fe, std::int32_t dst, bool tail) {
+    void if_expr(const lang::IfExpr& fe, std::int32_t dst, bool tail) {
         std::vector<std::size_t> ends;
         std::size_t next = jump_unless(*fe.cond);
         block(fe.then, dst, tail);
@@ -254,20 +253,20 @@ private:
     }
 
     // The value of the call's body, or of a branch in the last place.
-    void tail_expr(const Expr& e) {
-        if (e.kind() == Expr::If) {
-            if_expr(e.known<IfExpr>(), -1, true);
+    void tail_expr(const lang::Expr& e) {
+        if (e.kind() == lang::Expr::If) {
+            if_expr(e.known<lang::IfExpr>(), -1, true);
             return;
         }
         const std::int32_t mark = next_;
-        if (e.kind() == Expr::BinOp) {
+        if (e.kind() == lang::Expr::BinOp) {
             // The value is built over an operand's temporary, which the
             // operation reads before it writes.
-            const auto& b = e.known<BinOpExpr>();
+            const auto& b = e.known<lang::BinOpExpr>();
             auto ops = operands({b.left.get(), b.right.get()});
-            if (b.op == BinaryOp::Add || b.op == BinaryOp::Sub) {
+            if (b.op == lang::BinaryOp::Add || b.op == lang::BinaryOp::Sub) {
                 // Built straight into the caller's slot.
-                emit(b.op == BinaryOp::Add ? Code::kAddRet : Code::kSubRet, 0, ops[0], ops[1], b.op);
+                emit(b.op == lang::BinaryOp::Add ? Code::kAddRet : Code::kSubRet, 0, ops[0], ops[1], b.op);
                 next_ = mark;
                 return;
             }
@@ -283,7 +282,7 @@ private:
     }
 
     // Statements whose value nobody reads (a loop's body).
-    void statements(const Block& b) {
+    void statements(const lang::Block& b) {
         if (b.empty()) return;
         const std::int32_t t = temp();
         block(b, t, false);
@@ -292,14 +291,14 @@ private:
     // Statements in order; the last expression statement's value goes to
     // dst (or is the call's value in the last place), Unit when the block is
     // empty or ends with a bind.
-    void block(const Block& b, std::int32_t dst, bool tail) {
+    void block(const lang::Block& b, std::int32_t dst, bool tail) {
         if (b.empty()) unit_result(dst, tail);
         for (std::size_t i = 0; i < b.size() && ok_; ++i) {
             const bool last = i + 1 == b.size();
-            const Stmt& st = b[i];
+            const lang::Stmt& st = b[i];
             switch (st.kind()) {
-                case Stmt::Expr: {
-                    const Expr& e = std::get<ExprStmt>(st.node).expr;
+                case lang::Stmt::Expr: {
+                    const lang::Expr& e = std::get<lang::ExprStmt>(st.node).expr;
                     if (last && tail) tail_expr(e);
                     else if (last) into(e, dst);
                     else {
@@ -309,19 +308,19 @@ private:
                     }
                     break;
                 }
-                case Stmt::Return: {
+                case lang::Stmt::Return: {
                     if (!is_call_) {
                         ok_ = false;
                         return;
                     }
                     const std::int32_t mark = next_;
-                    auto ops = operands({&std::get<ReturnStmt>(st.node).value});
+                    auto ops = operands({&std::get<lang::ReturnStmt>(st.node).value});
                     emit(Code::kRet, ops[0]);
                     next_ = mark;
                     break;
                 }
-                case Stmt::Bind: {
-                    const auto& bs = std::get<BindStmt>(st.node);
+                case lang::Stmt::Bind: {
+                    const auto& bs = std::get<lang::BindStmt>(st.node);
                     if (bs.list_op || bs.slot < 0 || bs.slot >= out_.named) {
                         ok_ = false;
                         return;
@@ -354,8 +353,8 @@ struct PairHash {
 // What one interpreter compiled, by body and layout. The body and the layout
 // are held, so that their addresses mean the same thing while this lives.
 struct CompiledBody {
-    std::shared_ptr<const Block> body;
-    std::shared_ptr<const FrameLayout> layout;
+    std::shared_ptr<const lang::Block> body;
+    std::shared_ptr<const lang::FrameLayout> layout;
     std::unique_ptr<CompactFn> code;  // null: the body is not covered
 };
 using CompactTable = std::unordered_map<std::pair<const void*, const void*>, CompiledBody, PairHash>;
@@ -377,8 +376,8 @@ CompactTable& table_of(const Interpreter& in) {
     return *t;
 }
 
-const CompactFn* compile_once(Interpreter& in, const std::shared_ptr<const Block>& body,
-                              const std::shared_ptr<const FrameLayout>& layout, const FnDef* def) {
+const CompactFn* compile_once(Interpreter& in, const std::shared_ptr<const lang::Block>& body,
+                              const std::shared_ptr<const lang::FrameLayout>& layout, const FnDef* def) {
     if (!body || !layout || !layout->distinct_params || !layout->scope_read_only) return nullptr;
     auto& entry = table_of(in)[{body.get(), layout.get()}];
     if (entry.body) return entry.code.get();
@@ -393,16 +392,16 @@ const CompactFn* compile_once(Interpreter& in, const std::shared_ptr<const Block
 }  // namespace
 
 const CompactFn* compact_of(Interpreter& in, const FnDef& def) {
-    const std::shared_ptr<const FrameLayout> layout = def.layout;
+    const std::shared_ptr<const lang::FrameLayout> layout = def.layout;
     return compile_once(in, def.body, layout, &def);
 }
 
-const CompactFn* compact_of_closure(Interpreter& in, const std::shared_ptr<const Block>& body,
-                                    const std::shared_ptr<const FrameLayout>& layout) {
+const CompactFn* compact_of_closure(Interpreter& in, const std::shared_ptr<const lang::Block>& body,
+                                    const std::shared_ptr<const lang::FrameLayout>& layout) {
     return compile_once(in, body, layout, nullptr);
 }
 
-bool compact_compile_entry(CompactFn& out, const Block& body, const FrameLayout& layout) {
+bool compact_compile_entry(CompactFn& out, const lang::Block& body, const lang::FrameLayout& layout) {
     return BodyCompiler(out, layout, false).compile(body);
 }
 

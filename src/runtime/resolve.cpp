@@ -7,8 +7,6 @@
 
 namespace tovu::runtime {
 
-using namespace tovu::lang;
-
 namespace {
 
 // One frame being resolved. Slots are given in two passes: first every name
@@ -17,20 +15,20 @@ namespace {
 class FrameResolver {
 public:
     explicit FrameResolver(const std::vector<std::string>& params, FrameResolver* outer = nullptr) : outer_(outer) {
-        layout_ = std::make_shared<FrameLayout>();
+        layout_ = std::make_shared<lang::FrameLayout>();
         for (const auto& p : params) {
             if (find(p) >= 0) layout_->distinct_params = false;
             layout_->param_slots.push_back(slot_for(p));
         }
     }
 
-    std::shared_ptr<const FrameLayout> run_block(Block& b) {
+    std::shared_ptr<const lang::FrameLayout> run_block(lang::Block& b) {
         collect_block(b);
         resolve_block(b);
         layout_->scope_read_only = !copies_scope_;
         return layout_;
     }
-    std::shared_ptr<const FrameLayout> run_expr(Expr& e) {
+    std::shared_ptr<const lang::FrameLayout> run_expr(lang::Expr& e) {
         collect_expr(e);
         resolve_expr(e);
         layout_->scope_read_only = !copies_scope_;
@@ -74,42 +72,42 @@ private:
     }
 
     // ---- pass 1: names bound in this frame ----
-    void collect_block(const Block& b) {
-        for (const Stmt& st : b) {
+    void collect_block(const lang::Block& b) {
+        for (const lang::Stmt& st : b) {
             switch (st.kind()) {
-                case Stmt::Bind: {
-                    const auto& bs = std::get<BindStmt>(st.node);
+                case lang::Stmt::Bind: {
+                    const auto& bs = std::get<lang::BindStmt>(st.node);
                     collect_expr(bs.value);
                     slot_for(bs.name);
                     break;
                 }
-                case Stmt::Expr: collect_expr(std::get<ExprStmt>(st.node).expr); break;
-                case Stmt::Return: collect_expr(std::get<ReturnStmt>(st.node).value); break;
+                case lang::Stmt::Expr: collect_expr(std::get<lang::ExprStmt>(st.node).expr); break;
+                case lang::Stmt::Return: collect_expr(std::get<lang::ReturnStmt>(st.node).value); break;
             }
         }
     }
-    void collect_pattern(const Pattern& p) {
+    void collect_pattern(const lang::Pattern& p) {
         switch (p.kind()) {
-            case Pattern::Ident: slot_for(std::get<IdentPat>(p.node).name); break;
-            case Pattern::Constructor: {
-                const auto& c = std::get<ConstructorPat>(p.node);
+            case lang::Pattern::Ident: slot_for(std::get<lang::IdentPat>(p.node).name); break;
+            case lang::Pattern::Constructor: {
+                const auto& c = std::get<lang::ConstructorPat>(p.node);
                 if (c.inner) collect_pattern(**c.inner);
                 break;
             }
-            case Pattern::Variant:
-                for (const auto& s : std::get<VariantPat>(p.node).subs) collect_pattern(s);
+            case lang::Pattern::Variant:
+                for (const auto& s : std::get<lang::VariantPat>(p.node).subs) collect_pattern(s);
                 break;
             default: break;
         }
     }
-    void collect_exprs(const std::vector<Expr>& es) {
+    void collect_exprs(const std::vector<lang::Expr>& es) {
         for (const auto& e : es) collect_expr(e);
     }
-    void collect_expr(const Expr& e) {
+    void collect_expr(const lang::Expr& e) {
         switch (e.kind()) {
-            case Expr::Do: collect_block(e.as<DoExpr>().body); break;
-            case Expr::If: {
-                const auto& f = e.as<IfExpr>();
+            case lang::Expr::Do: collect_block(e.as<lang::DoExpr>().body); break;
+            case lang::Expr::If: {
+                const auto& f = e.as<lang::IfExpr>();
                 collect_expr(*f.cond);
                 collect_block(f.then);
                 for (const auto& [c, b] : f.elseifs) {
@@ -119,21 +117,21 @@ private:
                 if (f.else_body) collect_block(*f.else_body);
                 break;
             }
-            case Expr::For: {
-                const auto& f = e.as<ForExpr>();
+            case lang::Expr::For: {
+                const auto& f = e.as<lang::ForExpr>();
                 collect_expr(*f.iter);
                 slot_for(f.var);
                 collect_block(f.body);
                 break;
             }
-            case Expr::While: {
-                const auto& w = e.as<WhileExpr>();
+            case lang::Expr::While: {
+                const auto& w = e.as<lang::WhileExpr>();
                 collect_expr(*w.cond);
                 collect_block(w.body);
                 break;
             }
-            case Expr::Match: {
-                const auto& m = e.as<MatchExpr>();
+            case lang::Expr::Match: {
+                const auto& m = e.as<lang::MatchExpr>();
                 collect_expr(*m.scrutinee);
                 for (const auto& arm : m.arms) {
                     collect_pattern(arm.pattern);
@@ -141,35 +139,35 @@ private:
                 }
                 break;
             }
-            case Expr::Call: {
-                const auto& c = e.as<CallExpr>();
+            case lang::Expr::Call: {
+                const auto& c = e.as<lang::CallExpr>();
                 collect_expr(*c.callee);
                 collect_exprs(c.args);
                 break;
             }
-            case Expr::MethodCall: {
-                const auto& m = e.as<MethodCallExpr>();
+            case lang::Expr::MethodCall: {
+                const auto& m = e.as<lang::MethodCallExpr>();
                 collect_expr(*m.receiver);
                 collect_exprs(m.args);
                 break;
             }
-            case Expr::Range: {
-                const auto& r = e.as<RangeExpr>();
+            case lang::Expr::Range: {
+                const auto& r = e.as<lang::RangeExpr>();
                 collect_expr(*r.start);
                 collect_expr(*r.end);
                 break;
             }
-            case Expr::Ref: collect_expr(*e.as<RefExpr>().inner); break;
-            case Expr::Await: collect_expr(*e.as<AwaitExpr>().inner); break;
-            case Expr::BinOp: {
-                const auto& b = e.as<BinOpExpr>();
+            case lang::Expr::Ref: collect_expr(*e.as<lang::RefExpr>().inner); break;
+            case lang::Expr::Await: collect_expr(*e.as<lang::AwaitExpr>().inner); break;
+            case lang::Expr::BinOp: {
+                const auto& b = e.as<lang::BinOpExpr>();
                 collect_expr(*b.left);
                 collect_expr(*b.right);
                 break;
             }
-            case Expr::Array: collect_exprs(e.as<ArrayExpr>().elems); break;
-            case Expr::Index: {
-                const auto& ix = e.as<IndexExpr>();
+            case lang::Expr::Array: collect_exprs(e.as<lang::ArrayExpr>().elems); break;
+            case lang::Expr::Index: {
+                const auto& ix = e.as<lang::IndexExpr>();
                 collect_expr(*ix.target);
                 collect_expr(*ix.index);
                 break;
@@ -183,59 +181,59 @@ private:
     void note_write(std::int32_t s) {
         if (writes_) writes_->push_back(s);
     }
-    void resolve_block(Block& b) {
-        for (Stmt& st : b) {
+    void resolve_block(lang::Block& b) {
+        for (lang::Stmt& st : b) {
             switch (st.kind()) {
-                case Stmt::Bind: {
-                    auto& bs = std::get<BindStmt>(st.node);
+                case lang::Stmt::Bind: {
+                    auto& bs = std::get<lang::BindStmt>(st.node);
                     resolve_expr(bs.value);
                     bs.slot = find(bs.name);
                     note_write(bs.slot);
                     bs.list_op = list_op_of(bs);
                     break;
                 }
-                case Stmt::Expr: resolve_expr(std::get<ExprStmt>(st.node).expr); break;
-                case Stmt::Return: resolve_expr(std::get<ReturnStmt>(st.node).value); break;
+                case lang::Stmt::Expr: resolve_expr(std::get<lang::ExprStmt>(st.node).expr); break;
+                case lang::Stmt::Return: resolve_expr(std::get<lang::ReturnStmt>(st.node).value); break;
             }
         }
     }
-    static std::uint8_t list_op_of(const BindStmt& b) {
-        const auto* call = b.value.get_if<CallExpr>();
+    static std::uint8_t list_op_of(const lang::BindStmt& b) {
+        const auto* call = b.value.get_if<lang::CallExpr>();
         if (!call) return 0;
-        const auto* callee = call->callee->get_if<IdentExpr>();
+        const auto* callee = call->callee->get_if<lang::IdentExpr>();
         if (!callee) return 0;
         auto id = find_core_builtin(callee->name);
         if (!id) return 0;
         std::uint8_t op = *id == BuiltinId::list_push ? 1 : *id == BuiltinId::list_set ? 2 : 0;
         if (!op || call->args.size() != (op == 1 ? 2u : 3u)) return 0;
-        const auto* first = call->args[0].get_if<IdentExpr>();
+        const auto* first = call->args[0].get_if<lang::IdentExpr>();
         if (!first || first->name != b.name) return 0;
         return op;
     }
-    void resolve_pattern(const Pattern& p, std::vector<std::pair<std::string, std::int32_t>>& out) {
+    void resolve_pattern(const lang::Pattern& p, std::vector<std::pair<std::string, std::int32_t>>& out) {
         switch (p.kind()) {
-            case Pattern::Ident: {
-                const auto& name = std::get<IdentPat>(p.node).name;
+            case lang::Pattern::Ident: {
+                const auto& name = std::get<lang::IdentPat>(p.node).name;
                 std::int32_t s = find(name);
                 out.emplace_back(name, s);
                 note_write(s);
                 break;
             }
-            case Pattern::Constructor: {
-                const auto& c = std::get<ConstructorPat>(p.node);
+            case lang::Pattern::Constructor: {
+                const auto& c = std::get<lang::ConstructorPat>(p.node);
                 if (c.inner) resolve_pattern(**c.inner, out);
                 break;
             }
-            case Pattern::Variant:
-                for (const auto& s : std::get<VariantPat>(p.node).subs) resolve_pattern(s, out);
+            case lang::Pattern::Variant:
+                for (const auto& s : std::get<lang::VariantPat>(p.node).subs) resolve_pattern(s, out);
                 break;
             default: break;
         }
     }
     // Resolves inside a construct that runs on a copy of the frame.
     template <class F>
-    void with_writes(SlotList& into, F&& f) {
-        SlotList* outer = writes_;
+    void with_writes(lang::SlotList& into, F&& f) {
+        lang::SlotList* outer = writes_;
         into.clear();
         writes_ = &into;
         f();
@@ -244,35 +242,35 @@ private:
         into.erase(std::unique(into.begin(), into.end()), into.end());
         if (outer) outer->insert(outer->end(), into.begin(), into.end());
     }
-    void resolve_exprs(std::vector<Expr>& es) {
+    void resolve_exprs(std::vector<lang::Expr>& es) {
         for (auto& e : es) resolve_expr(e);
     }
-    void resolve_expr(Expr& e) {
+    void resolve_expr(lang::Expr& e) {
         switch (e.kind()) {
-            case Expr::Do:
-            case Expr::For:
-            case Expr::Match:
-            case Expr::Closure: copies_scope_ = true; break;
+            case lang::Expr::Do:
+            case lang::Expr::For:
+            case lang::Expr::Match:
+            case lang::Expr::Closure: copies_scope_ = true; break;
             default: break;
         }
         switch (e.kind()) {
-            case Expr::Ident: {
-                auto& id = e.as<IdentExpr>();
+            case lang::Expr::Ident: {
+                auto& id = e.as<lang::IdentExpr>();
                 id.slot = find_or_capture(id.name);
                 break;
             }
-            case Expr::Path: {
-                auto& p = e.as<PathExpr>();
+            case lang::Expr::Path: {
+                auto& p = e.as<lang::PathExpr>();
                 if (p.segments.size() == 1) p.slot = find_or_capture(p.segments[0]);
                 break;
             }
-            case Expr::Do: {
-                auto& d = e.as<DoExpr>();
+            case lang::Expr::Do: {
+                auto& d = e.as<lang::DoExpr>();
                 with_writes(d.writes, [&] { resolve_block(d.body); });
                 break;
             }
-            case Expr::If: {
-                auto& f = e.as<IfExpr>();
+            case lang::Expr::If: {
+                auto& f = e.as<lang::IfExpr>();
                 resolve_expr(*f.cond);
                 resolve_block(f.then);
                 for (auto& [c, b] : f.elseifs) {
@@ -282,8 +280,8 @@ private:
                 if (f.else_body) resolve_block(*f.else_body);
                 break;
             }
-            case Expr::For: {
-                auto& f = e.as<ForExpr>();
+            case lang::Expr::For: {
+                auto& f = e.as<lang::ForExpr>();
                 resolve_expr(*f.iter);
                 f.slot = find(f.var);
                 with_writes(f.writes, [&] {
@@ -292,14 +290,14 @@ private:
                 });
                 break;
             }
-            case Expr::While: {
-                auto& w = e.as<WhileExpr>();
+            case lang::Expr::While: {
+                auto& w = e.as<lang::WhileExpr>();
                 resolve_expr(*w.cond);
                 resolve_block(w.body);
                 break;
             }
-            case Expr::Match: {
-                auto& m = e.as<MatchExpr>();
+            case lang::Expr::Match: {
+                auto& m = e.as<lang::MatchExpr>();
                 resolve_expr(*m.scrutinee);
                 for (auto& arm : m.arms) {
                     arm.pattern_slots.clear();
@@ -310,46 +308,46 @@ private:
                 }
                 break;
             }
-            case Expr::Call: {
-                auto& c = e.as<CallExpr>();
+            case lang::Expr::Call: {
+                auto& c = e.as<lang::CallExpr>();
                 resolve_expr(*c.callee);
                 resolve_exprs(c.args);
                 break;
             }
-            case Expr::MethodCall: {
-                auto& m = e.as<MethodCallExpr>();
+            case lang::Expr::MethodCall: {
+                auto& m = e.as<lang::MethodCallExpr>();
                 resolve_expr(*m.receiver);
                 resolve_exprs(m.args);
                 break;
             }
-            case Expr::Range: {
-                auto& r = e.as<RangeExpr>();
+            case lang::Expr::Range: {
+                auto& r = e.as<lang::RangeExpr>();
                 resolve_expr(*r.start);
                 resolve_expr(*r.end);
                 break;
             }
-            case Expr::Ref: resolve_expr(*e.as<RefExpr>().inner); break;
-            case Expr::Await: resolve_expr(*e.as<AwaitExpr>().inner); break;
-            case Expr::BinOp: {
-                auto& b = e.as<BinOpExpr>();
+            case lang::Expr::Ref: resolve_expr(*e.as<lang::RefExpr>().inner); break;
+            case lang::Expr::Await: resolve_expr(*e.as<lang::AwaitExpr>().inner); break;
+            case lang::Expr::BinOp: {
+                auto& b = e.as<lang::BinOpExpr>();
                 resolve_expr(*b.left);
                 resolve_expr(*b.right);
                 break;
             }
-            case Expr::Array: resolve_exprs(e.as<ArrayExpr>().elems); break;
-            case Expr::Index: {
-                auto& ix = e.as<IndexExpr>();
+            case lang::Expr::Array: resolve_exprs(e.as<lang::ArrayExpr>().elems); break;
+            case lang::Expr::Index: {
+                auto& ix = e.as<lang::IndexExpr>();
                 resolve_expr(*ix.target);
                 resolve_expr(*ix.index);
                 break;
             }
-            case Expr::Closure: {
-                auto& c = e.as<ClosureExpr>();
-                Block body;
-                body.push_back(Stmt{ExprStmt{*c.body}});
+            case lang::Expr::Closure: {
+                auto& c = e.as<lang::ClosureExpr>();
+                lang::Block body;
+                body.push_back(lang::Stmt{lang::ExprStmt{*c.body}});
                 FrameResolver inner(c.params, this);
                 c.layout = inner.run_block(body);
-                c.block = std::make_shared<const Block>(std::move(body));
+                c.block = std::make_shared<const lang::Block>(std::move(body));
                 break;
             }
             default: break;
@@ -362,20 +360,20 @@ private:
     static constexpr std::size_t kLinearNames = 24;
 
     FrameResolver* outer_;
-    std::shared_ptr<FrameLayout> layout_;
+    std::shared_ptr<lang::FrameLayout> layout_;
     std::unordered_map<std::string, std::int32_t> index_;  // empty while the names are few
-    SlotList* writes_ = nullptr;
+    lang::SlotList* writes_ = nullptr;
     bool copies_scope_ = false;
 };
 
 }  // namespace
 
-std::shared_ptr<const FrameLayout> resolve_body(Block& body, const std::vector<std::string>& params) {
+std::shared_ptr<const lang::FrameLayout> resolve_body(lang::Block& body, const std::vector<std::string>& params) {
     FrameResolver r(params);
     return r.run_block(body);
 }
 
-std::shared_ptr<const FrameLayout> resolve_expr(Expr& e) {
+std::shared_ptr<const lang::FrameLayout> resolve_expr(lang::Expr& e) {
     FrameResolver r({});
     return r.run_expr(e);
 }

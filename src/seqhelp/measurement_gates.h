@@ -68,7 +68,9 @@ std::vector<std::vector<float>> normalised_additive_frames(std::span<const std::
                                                            float scale);
 
 // (first + second) / 2 per frame of `channels` samples; a one-sample frame
-// gives the sample itself. `channels` 0 is taken as 1.
+// gives the sample itself. `channels` 0 is taken as 1. The one downmix of
+// the tree: the workstation's (daw::downmix_to_mono) keeps whole frames of
+// two or more channels only.
 std::vector<float> frames_to_mono(std::span<const float> samples, std::size_t channels);
 
 }  // namespace tovu::seqhelp

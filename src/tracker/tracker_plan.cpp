@@ -157,8 +157,6 @@ std::vector<ExportTrack> collect_export_tracks(Project& p) {
 
 }  // namespace detail
 
-using namespace detail;
-
 namespace {
 
 std::optional<long long> whole_number(std::string_view v) {
@@ -174,7 +172,7 @@ std::string plain_number(double v) {
     return ec == std::errc{} ? std::string(buf, p) : std::string("0");
 }
 
-std::size_t planned_instruments(const std::vector<std::vector<SampleSource>>& plans, const FormatLimits& lim) {
+std::size_t planned_instruments(const std::vector<std::vector<detail::SampleSource>>& plans, const detail::FormatLimits& lim) {
     std::size_t n = 0;
     for (const auto& pl : plans)
         n += lim.instruments ? (pl.size() + lim.per_instrument - 1) / lim.per_instrument : pl.size();
@@ -233,7 +231,7 @@ std::string tracker_key_name(int key) {
 }
 
 std::string tracker_export_line(const TrackerExport& e, TrackerFormat f) {
-    std::string line = format_caps(f) + ": " + tracker_export_summary(e);
+    std::string line = detail::format_caps(f) + ": " + tracker_export_summary(e);
     if (!e.report.empty()) {
         line += " - ";
         for (std::size_t i = 0; i < e.report.size(); ++i) {
@@ -246,34 +244,34 @@ std::string tracker_export_line(const TrackerExport& e, TrackerFormat f) {
 
 TrackerExport export_tracker(TrackerExportEngine& ex, TrackerFormat format, const TrackerExportOptions& options) {
     Project& p = ex.engine.project;
-    const FormatLimits lim = format_limits(format);
+    const detail::FormatLimits lim = detail::format_limits(format);
     TrackerExport e;
     e.title = options.title.empty() ? p.name : options.title;
     e.rows_per_beat = std::max<std::uint32_t>(options.rows_per_beat, 1);
 
-    std::vector<ExportTrack> tracks = collect_export_tracks(p);
+    std::vector<detail::ExportTrack> tracks = detail::collect_export_tracks(p);
 
-    Budget b;
+    detail::Budget b;
     b.step = lim.instruments ? options.root_step : 255;
     b.segment = options.segment_beats;
-    std::vector<std::vector<SampleSource>> plans;
+    std::vector<std::vector<detail::SampleSource>> plans;
     while (true) {
         plans.clear();
         std::size_t samples = 0;
         for (std::size_t i = 0; i < tracks.size(); ++i) {
-            plans.push_back(plan_track_samples(tracks[i], i, b));
+            plans.push_back(detail::plan_track_samples(tracks[i], i, b));
             samples += plans.back().size();
         }
         if (samples <= lim.max_samples && planned_instruments(plans, lim) <= lim.max_instruments) break;
         // Tracks that play one sound (an imported module's instrument on
         // several channels) need its samples once; folding them loses
         // nothing, so it comes before any cut that does.
-        if (merge_same_sounds(tracks)) continue;
+        if (detail::merge_same_sounds(tracks)) continue;
         // Cutting goes on until the plan fits: a module over its format's
         // limits would not open. Every cut below moves towards a plan with
         // fewer samples, and leaving out every track always fits.
         bool long_region = false;
-        for (const ExportTrack& t : tracks)
+        for (const detail::ExportTrack& t : tracks)
             for (const auto& [s, en] : t.audio_regions)
                 if (en - s > b.segment) long_region = true;
         if (long_region && b.segment < 64.0) {
@@ -286,8 +284,8 @@ TrackerExport export_tracker(TrackerExportEngine& ex, TrackerFormat format, cons
             if (!b.kit_limit) {
                 // The most keys any kit uses, less one; at least 4.
                 std::size_t k = 0;
-                for (const ExportTrack& t : tracks)
-                    if (t.kind == ExportKind::Drums || t.kind == ExportKind::Slicer)
+                for (const detail::ExportTrack& t : tracks)
+                    if (t.kind == detail::ExportKind::Drums || t.kind == detail::ExportKind::Slicer)
                         k = std::max(k, kept_kit_keys(t, std::nullopt).size());
                 b.kit_limit = static_cast<std::uint32_t>(std::max<std::size_t>(k > 0 ? k - 1 : 0, 4));
             } else {
@@ -302,7 +300,7 @@ TrackerExport export_tracker(TrackerExportEngine& ex, TrackerFormat format, cons
                 }
             if (!drop) break;
             b.left_out.insert(*drop);
-            e.report.push_back("left out \"" + tracks[*drop].name + "\" (" + format_caps(format) +
+            e.report.push_back("left out \"" + tracks[*drop].name + "\" (" + detail::format_caps(format) +
                                " has no room for more samples)");
         }
     }
@@ -314,21 +312,21 @@ TrackerExport export_tracker(TrackerExportEngine& ex, TrackerFormat format, cons
             e.report.push_back("a sample every " + std::to_string(b.step) + " semitones (the format's limits)");
     }
     const bool has_audio =
-        std::any_of(tracks.begin(), tracks.end(), [](const ExportTrack& t) { return t.kind == ExportKind::Audio; });
+        std::any_of(tracks.begin(), tracks.end(), [](const detail::ExportTrack& t) { return t.kind == detail::ExportKind::Audio; });
     if (b.segment != options.segment_beats && has_audio)
         e.report.push_back("audio cut into " + plain_number(b.segment) + " beat segments (the format's limits)");
     if (b.kit_limit) {
         e.report.push_back("drum kits keep their " + std::to_string(*b.kit_limit) +
                            " most used sounds; the others play the nearest");
-        lost_slices_report(tracks, b, e.report);
+        detail::lost_slices_report(tracks, b, e.report);
     }
 
     std::vector<std::vector<float>> data;
-    render_samples(ex, tracks, plans, format, e.samples, data);
-    normalise_samples(e.samples, data);
+    detail::render_samples(ex, tracks, plans, format, e.samples, data);
+    detail::normalise_samples(e.samples, data);
     for (std::size_t i = 0; i < tracks.size(); ++i)
-        if (!b.left_out.count(i)) build_instruments(tracks[i], format, e.samples, e.instruments);
-    place_and_write(tracks, format, p, e);
+        if (!b.left_out.count(i)) detail::build_instruments(tracks[i], format, e.samples, e.instruments);
+    detail::place_and_write(tracks, format, p, e);
     return e;
 }
 

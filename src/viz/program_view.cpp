@@ -6,6 +6,7 @@
 
 #include "viz/pictogram.h"
 #include "viz/program_summary.h"
+#include "text/xml_text.h"
 #include "viz/svg_text.h"
 
 namespace tovu::viz {
@@ -152,13 +153,13 @@ std::string constants_panel(const ProgramSummary& sum, float H) {
                                           {"fill", "#8be9fd"},
                                           {"font-size", "12"},
                                           {"font-weight", "bold"}},
-                                         xml_escape(c.name));
+                                         text::xml_escape(c.name, text::XmlQuotes::keep));
         out += lf(15) + svg_text_element({{"x", format_coord(190)},
                                           {"y", format_coord(y)},
                                           {"fill", std::string(kProgDim)},
                                           {"font-size", "12"},
                                           {"text-anchor", "end"}},
-                                         xml_escape(c.value));
+                                         text::xml_escape(c.value, text::XmlQuotes::keep));
     }
     return out;
 }
@@ -185,7 +186,7 @@ std::string write_program_card(const FnCard& card, float x, float y) {
                              {"fill", card.is_entry ? std::string(kProgGold) : "#c0c0e0"},
                              {"font-size", "13"},
                              {"font-weight", "bold"}},
-                            xml_escape(card.name));
+                            text::xml_escape(card.name, text::XmlQuotes::keep));
     if (card.is_entry)
         out += " " + svg_text_element({{"x", format_coord(x + 310)},
                                        {"y", format_coord(y + 30)},
@@ -206,13 +207,13 @@ std::string write_program_card(const FnCard& card, float x, float y) {
     if (card.has_loop) tags.push_back("\xE2\x86\xBA loop");
     out += svg_text_element(
         {{"x", format_coord(x + 22)}, {"y", format_coord(y + 48)}, {"fill", std::string(kProgDim)}, {"font-size", "10"}},
-        xml_escape(params));
+        text::xml_escape(params, text::XmlQuotes::keep));
     out += lf(17) + svg_text_element({{"x", format_coord(x + 358)},
                                       {"y", format_coord(y + 48)},
                                       {"fill", std::string(kProgDim)},
                                       {"font-size", "10"},
                                       {"text-anchor", "end"}},
-                                     xml_escape(join_dot(tags))) +
+                                     text::xml_escape(join_dot(tags), text::XmlQuotes::keep)) +
            "\n";
     out += svg_element("line", {{"x1", format_coord(x + 12)},
                                 {"y1", format_coord(y + 54)},
@@ -307,7 +308,7 @@ std::string visualize_render(std::string_view path, const lang::Program& items) 
                           "TOVU VISUALIZER"),
          svg_text_element(
              {{"x", "20"}, {"y", "56"}, {"fill", "#c0c0e0"}, {"font-size", "26"}, {"font-weight", "bold"}},
-             xml_escape(display_name_of(path))),
+             text::xml_escape(display_name_of(path), text::XmlQuotes::keep)),
          svg_text_element({{"x", "1620"},
                            {"y", "56"},
                            {"fill", std::string(kProgDim)},

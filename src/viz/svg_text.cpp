@@ -1,13 +1,9 @@
 #include "viz/svg_text.h"
 
-#include "text/xml_text.h"
-
 #include <cmath>
 #include <cstdio>
 
 namespace tovu::viz {
-
-std::string xml_escape(std::string_view text) { return text::xml_escape(text, text::XmlQuotes::keep); }
 
 std::string format_fixed2(double v) {
     if (std::isnan(v)) return "NaN";

@@ -1,5 +1,6 @@
-// The text forms the visualisers share: escaping, the two-decimal number
-// form, the element writer and the document shell.
+// The text forms the visualisers share: the two-decimal number form, the
+// element writer and the document shell. Element content is escaped by
+// text::xml_escape with the quotes kept.
 #pragma once
 
 #include <string>
@@ -8,10 +9,6 @@
 #include <vector>
 
 namespace tovu::viz {
-
-// Element content by text::xml_escape: "&" -> "&amp;", "<" -> "&lt;",
-// ">" -> "&gt;", quotes left as they are, characters XML forbids dropped.
-std::string xml_escape(std::string_view text);
 
 // Fixed notation with exactly two decimals of the value's exact binary
 // form, ties to even; the minus sign of a value that rounds to zero is

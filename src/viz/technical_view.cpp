@@ -8,6 +8,7 @@
 
 #include "viz/collect_steps.h"
 #include "viz/pictogram.h"
+#include "text/xml_text.h"
 #include "viz/svg_text.h"
 
 namespace tovu::viz {
@@ -78,7 +79,7 @@ std::string write_card(const CardPlace& p) {
                              {"fill", fn.is_entry ? std::string(kTechGold) : "#d0d0f0"},
                              {"font-size", "14"},
                              {"font-weight", "bold"}},
-                            xml_escape(fn.name));
+                            text::xml_escape(fn.name, text::XmlQuotes::keep));
     if (fn.is_entry)
         out += svg_text_element({{"x", format_coord(x + 348)},
                                  {"y", format_coord(y + 26)},
@@ -93,13 +94,13 @@ std::string write_card(const CardPlace& p) {
                                          {"y", format_coord(y + 44)},
                                          {"fill", std::string(kTechDim)},
                                          {"font-size", "10"}},
-                                        xml_escape(params)),
+                                        text::xml_escape(params, text::XmlQuotes::keep)),
                        svg_text_element({{"x", format_coord(x + 348)},
                                          {"y", format_coord(y + 44)},
                                          {"fill", std::string(kTechDim)},
                                          {"font-size", "10"},
                                          {"text-anchor", "end"}},
-                                        xml_escape(card_tags(fn))),
+                                        text::xml_escape(card_tags(fn), text::XmlQuotes::keep)),
                        svg_element("line", {{"x1", format_coord(x + 12)},
                                             {"y1", format_coord(y + 50)},
                                             {"x2", format_coord(x + 348)},
@@ -195,13 +196,13 @@ std::string technical_view(const RenderContext& ctx) {
                                           {"fill", "#d8d8ff"},
                                           {"font-size", "30"},
                                           {"font-weight", "bold"}},
-                                         xml_escape(ctx.title)),
+                                         text::xml_escape(ctx.title, text::XmlQuotes::keep)),
                         svg_text_element({{"x", format_coord(1148)},
                                           {"y", "78"},
                                           {"fill", std::string(kTechDim)},
                                           {"font-size", "13"},
                                           {"text-anchor", "end"}},
-                                         xml_escape(astviz_legend(ctx.modules)))},
+                                         text::xml_escape(astviz_legend(ctx.modules), text::XmlQuotes::keep))},
                        12);
 
     if (!anchors.empty() && !ctx.fn_name_set.empty()) {
@@ -229,22 +230,23 @@ std::string technical_view(const RenderContext& ctx) {
 
     for (std::size_t i = 0; i < sections.size(); ++i) {
         const Section& s = sections[i];
-        body += join_group({svg_element("rect", {{"x", format_coord(24)},
-                                                 {"y", format_coord(s.top)},
-                                                 {"width", format_coord(1136)},
-                                                 {"height", format_coord(s.height)},
-                                                 {"rx", "12"},
-                                                 {"fill", "#10102a"},
-                                                 {"opacity", "0.45"},
-                                                 {"stroke", "#22225a"},
-                                                 {"stroke-width", "1"}}),
-                            svg_text_element({{"x", format_coord(36)},
-                                              {"y", format_coord(s.top + 26)},
-                                              {"fill", "#8be9fd"},
-                                              {"font-size", "14"},
-                                              {"font-weight", "bold"}},
-                                             "\xE2\x97\x88 " + xml_escape(ctx.modules[i].name))},
-                           16);
+        body += join_group(
+            {svg_element("rect", {{"x", format_coord(24)},
+                                  {"y", format_coord(s.top)},
+                                  {"width", format_coord(1136)},
+                                  {"height", format_coord(s.height)},
+                                  {"rx", "12"},
+                                  {"fill", "#10102a"},
+                                  {"opacity", "0.45"},
+                                  {"stroke", "#22225a"},
+                                  {"stroke-width", "1"}}),
+             svg_text_element({{"x", format_coord(36)},
+                               {"y", format_coord(s.top + 26)},
+                               {"fill", "#8be9fd"},
+                               {"font-size", "14"},
+                               {"font-weight", "bold"}},
+                              "\xE2\x97\x88 " + text::xml_escape(ctx.modules[i].name, text::XmlQuotes::keep))},
+            16);
     }
     for (const CardPlace& p : cards) body += write_card(p);
     for (std::size_t i = 0; i < ctx.modules.size(); ++i) {
@@ -256,7 +258,7 @@ std::string technical_view(const RenderContext& ctx) {
                                   {"y", format_coord(sections[i].top + sections[i].height - 8)},
                                   {"fill", std::string(kTechDim)},
                                   {"font-size", "10"}},
-                                 xml_escape(join_with(parts, "    ")));
+                                 text::xml_escape(join_with(parts, "    "), text::XmlQuotes::keep));
     }
     return svg_document(1184, v, svg_background(1184, v, "#0b0b1a"), body);
 }

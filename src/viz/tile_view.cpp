@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "viz/collect_steps.h"
+#include "text/xml_text.h"
 #include "viz/svg_text.h"
 
 namespace tovu::viz {
@@ -44,7 +45,7 @@ std::string tile_footer(const FnSummary& fn) {
     if (fn.has_loop) parts.push_back("\xE2\x86\xBA");
     std::string out;
     for (std::size_t i = 0; i < parts.size(); ++i) out += (i ? "  " : "") + parts[i];
-    return xml_escape(out);
+    return text::xml_escape(out, text::XmlQuotes::keep);
 }
 
 std::string declaration_line(const ModuleSummary& m) {
@@ -52,7 +53,7 @@ std::string declaration_line(const ModuleSummary& m) {
     for (const std::string& u : m.uses) parts.push_back("\xE2\x87\xA5 use " + u);
     std::string out;
     for (std::size_t i = 0; i < parts.size(); ++i) out += (i ? "     " : "") + parts[i];
-    return xml_escape(out);
+    return text::xml_escape(out, text::XmlQuotes::keep);
 }
 
 std::string write_tile(const FnSummary& fn, float x, float y) {
@@ -64,10 +65,13 @@ std::string write_tile(const FnSummary& fn, float x, float y) {
          svg_element("rect", {{"x", format_coord(x + 10)}, {"y", format_coord(y + 12)}, {"width", format_coord(168)},
                               {"height", "7"}, {"rx", "3"}, {"fill", k}})},
         11);
-    out += svg_text_element({{"x", format_coord(x + 12)}, {"y", format_coord(y + 38)},
-                             {"fill", fn.is_entry ? std::string(kGold) : "#e0e0ff"}, {"font-size", "14"},
-                             {"font-weight", "bold"}},
-                            (fn.is_entry ? "\xE2\xAC\xA1 " : "") + xml_escape(tile_name(fn.name)));
+    out += svg_text_element(
+        {{"x", format_coord(x + 12)},
+         {"y", format_coord(y + 38)},
+         {"fill", fn.is_entry ? std::string(kGold) : "#e0e0ff"},
+         {"font-size", "14"},
+         {"font-weight", "bold"}},
+        (fn.is_entry ? "\xE2\xAC\xA1 " : "") + text::xml_escape(tile_name(fn.name), text::XmlQuotes::keep));
     std::vector<VizKind> dots;
     for (const CallGroup& g : fn.calls)
         if (std::find(dots.begin(), dots.end(), g.kind) == dots.end()) dots.push_back(g.kind);
@@ -104,10 +108,10 @@ std::string tile_view(const RenderContext& ctx) {
                           "\xE9\x99\x80 \xC2\xB7 TOVU \xC2\xB7 AST"),
          svg_text_element({{"x", format_coord(40)}, {"y", "78"}, {"fill", "#e6e6ff"}, {"font-size", "30"},
                            {"font-weight", "bold"}},
-                          xml_escape(ctx.title)),
+                          text::xml_escape(ctx.title, text::XmlQuotes::keep)),
          svg_text_element({{"x", format_coord(W + 68)}, {"y", "78"}, {"fill", "#6a6aa0"}, {"font-size", "13"},
                            {"text-anchor", "end"}},
-                          xml_escape(astviz_legend(ctx.modules)))},
+                          text::xml_escape(astviz_legend(ctx.modules), text::XmlQuotes::keep))},
         12);
 
     float top = 104;
@@ -124,7 +128,7 @@ std::string tile_view(const RenderContext& ctx) {
                                   {"height", "34"}, {"rx", "16"}, {"fill", "#16163a"}}),
              svg_text_element({{"x", format_coord(56)}, {"y", format_coord(top + 23)}, {"fill", "#9bd8ff"},
                                {"font-size", "15"}, {"font-weight", "bold"}},
-                              "\xE2\x96\xA6 " + xml_escape(m.name)),
+                              "\xE2\x96\xA6 " + text::xml_escape(m.name, text::XmlQuotes::keep)),
              svg_text_element({{"x", format_coord(W + 54)}, {"y", format_coord(top + 23)}, {"fill", "#6a6aa0"},
                                {"font-size", "11"}, {"text-anchor", "end"}},
                               std::to_string(m.fns.size()) + " fns")},

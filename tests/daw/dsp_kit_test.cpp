@@ -200,13 +200,13 @@ TEST(DspCurves, TimeCurvesWindowsAndRandom) {
 
 TEST(DspReverbLines, LengthsAndSaturation) {
     const unsigned bases[] = {1116, 556};
-    const auto combs = make_comb_lines(bases, 23, 48000.0f / 44100.0f);
+    const auto combs = make_reverb_lines<CombLine>(bases, 23, 48000.0f / 44100.0f);
     ASSERT_EQ(combs.size(), 2u);
     EXPECT_EQ(combs[0].line.size(), 1239u);
     EXPECT_EQ(combs[1].line.size(), 630u);
     EXPECT_EQ(combs[0].store, 0.0f);
-    EXPECT_EQ(make_all_pass_lines(bases, 0, 0.0f)[0].line.size(), 0u);
-    EXPECT_EQ(make_all_pass_lines(bases, 0, -1.0f)[1].line.size(), 0u);
+    EXPECT_EQ(make_reverb_lines<AllPassLine>(bases, 0, 0.0f)[0].line.size(), 0u);
+    EXPECT_EQ(make_reverb_lines<AllPassLine>(bases, 0, -1.0f)[1].line.size(), 0u);
 }
 
 TEST(DspPool, WorkerCounts) {

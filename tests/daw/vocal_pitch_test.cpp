@@ -162,7 +162,7 @@ TEST(VocalPitchMono, DownmixAndFrameMeans) {
     EXPECT_EQ(downmix_to_mono(st), (std::vector<float>{2, 0}));
     EXPECT_TRUE(downmix_to_mono(std::vector<float>{1}).empty());
     const std::vector<float> three{1, 3, 9, 2, 4, 9, 7};
-    EXPECT_EQ(frames_to_mono(three, 3), (std::vector<float>{2, 3}));
+    EXPECT_EQ(mono_of_frames(three, 3), (std::vector<float>{2, 3}));
     EXPECT_EQ(pitched_frames(std::vector<float>{0, 19.9f, 20.0f, 20.5f, 440}), (std::vector<float>{20.5f, 440}));
 }
 

@@ -1,1 +1,1 @@
-tovu_area_tests(daw_cmd DEPS tovu::builtins)
+tovu_area_tests(daw_cmd LIBRARY DEPS tovu::builtins)

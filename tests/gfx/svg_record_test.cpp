@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "gfx/image.h"
+#include "text/xml_text.h"
 
 using namespace tovu::gfx;
 
@@ -41,7 +42,7 @@ TEST(SvgRecord, SmallDrawing) {
 }
 
 TEST(SvgRecord, EscapingAndNonFiniteNumbers) {
-  EXPECT_EQ(svg_escape("a<b&c>\"d'"), "a&lt;b&amp;c&gt;&quot;d'");
+  EXPECT_EQ(tovu::text::xml_escape("a<b&c>\"d'"), "a&lt;b&amp;c&gt;&quot;d'");
   // An attribute value cannot end its quotes and add markup.
   EXPECT_EQ(svg_rect_element(0, 0, 1, 1, "red\" onload=\"x"),
             "<rect x=\"0.0\" y=\"0.0\" width=\"1.0\" height=\"1.0\" fill=\"red&quot; onload=&quot;x\"/>");

@@ -1,1 +1,1 @@
-tovu_area_tests(gm_bank_levels DEPS tovu::builtins)
+tovu_area_tests(gm_bank_levels LIBRARY DEPS tovu::builtins)

@@ -323,6 +323,23 @@ TEST_F(SshServe, TheOwnClientRunsACommandOnIt) {
     EXPECT_EQ(events, "authfail:someone\ndisconnect:1\nconnect:2\ndisconnect:2");
 }
 
+// The paramiko client script playing `scenario` against the server on
+// `port`, given a minute at most.
+platform::ProcessResult run_paramiko(std::uint16_t port, const char* scenario) {
+    return platform::run_process({"timeout", "60", "/usr/bin/python3",
+                                  std::string(TOVU_TESTDATA_DIR) + "/net/ssh_paramiko_client.py", std::to_string(port),
+                                  scenario});
+}
+
+// The same, with each refused login answered after 10 ms instead of the
+// second a guesser is made to wait, so that many refusals fit in a test.
+platform::ProcessResult run_paramiko_quick_refusals(std::uint16_t port, const char* scenario) {
+    SshSessionHandler::set_refusal_delay(10ms);
+    platform::ProcessResult result = run_paramiko(port, scenario);
+    SshSessionHandler::set_refusal_delay(1000ms);
+    return result;
+}
+
 // Answers what the paramiko client sends until it ends.
 std::vector<std::string> srv_respond_until(platform::ProcessResult& result, std::thread& client) {
     std::vector<std::string> inbox;
@@ -359,9 +376,7 @@ TEST_F(SshServe, ParamikoRequestsAreAnsweredAsTheServerDecides) {
     ASSERT_NE(port, 0);
     platform::ProcessResult result;
     std::thread client([&] {
-        result = platform::run_process({"timeout", "60", "/usr/bin/python3",
-                                        std::string(TOVU_TESTDATA_DIR) + "/net/ssh_paramiko_client.py",
-                                        std::to_string(port), "session"});
+        result = run_paramiko(port, "session");
     });
     std::vector<std::string> inbox = srv_respond_until(result, client);
     ASSERT_TRUE(result.started);
@@ -406,9 +421,7 @@ TEST_F(SshServe, ParamikoChannelsOnOneConnectionAreClientsOfTheirOwn) {
     ASSERT_NE(port, 0);
     platform::ProcessResult result;
     std::thread client([&] {
-        result = platform::run_process({"timeout", "60", "/usr/bin/python3",
-                                        std::string(TOVU_TESTDATA_DIR) + "/net/ssh_paramiko_client.py",
-                                        std::to_string(port), "channels"});
+        result = run_paramiko(port, "channels");
     });
     std::vector<std::string> seen;
     for (int i = 0; i < 1000 && seen.size() < 2; ++i) {
@@ -462,13 +475,9 @@ TEST_F(SshServe, OpensshInputWithoutATerminalArrivesByLine) {
 }
 
 TEST_F(SshServe, TenRefusalsEndTheConnection) {
-    SshSessionHandler::set_refusal_delay(10ms);
     std::uint16_t port = serve();
     ASSERT_NE(port, 0);
-    auto result = platform::run_process({"timeout", "60", "/usr/bin/python3",
-                                         std::string(TOVU_TESTDATA_DIR) + "/net/ssh_paramiko_client.py",
-                                         std::to_string(port), "brute"});
-    SshSessionHandler::set_refusal_delay(1000ms);
+    auto result = run_paramiko_quick_refusals(port, "brute");
     if (result.out == "skip\n") GTEST_SKIP() << "paramiko unavailable";
     std::string want;
     for (int i = 0; i < 10; ++i) want += "attempt:refused\n";
@@ -482,13 +491,9 @@ TEST_F(SshServe, TenRefusalsEndTheConnection) {
 // What a NUL would cut short, and names or passwords longer than the
 // configured ones, are refused like any wrong login.
 TEST_F(SshServe, CredentialsAreComparedWhole) {
-    SshSessionHandler::set_refusal_delay(10ms);
     std::uint16_t port = serve();
     ASSERT_NE(port, 0);
-    auto result = platform::run_process({"timeout", "60", "/usr/bin/python3",
-                                         std::string(TOVU_TESTDATA_DIR) + "/net/ssh_paramiko_client.py",
-                                         std::to_string(port), "credentials"});
-    SshSessionHandler::set_refusal_delay(1000ms);
+    auto result = run_paramiko_quick_refusals(port, "credentials");
     if (result.out == "skip\n") GTEST_SKIP() << "paramiko unavailable";
     EXPECT_EQ(result.out,
               "nul-password:refused\nnul-user:refused\nnul-end:refused\nlong-password:refused\n"
@@ -503,9 +508,7 @@ TEST_F(SshServe, CredentialsAreComparedWhole) {
 TEST_F(SshServe, RefusalsArePacedAcrossConnections) {
     std::uint16_t port = serve();
     ASSERT_NE(port, 0);
-    auto result = platform::run_process({"timeout", "60", "/usr/bin/python3",
-                                         std::string(TOVU_TESTDATA_DIR) + "/net/ssh_paramiko_client.py",
-                                         std::to_string(port), "guess"});
+    auto result = run_paramiko(port, "guess");
     if (result.out == "skip\n") GTEST_SKIP() << "paramiko unavailable";
     ASSERT_EQ(result.out.rfind("refused:10\nspread:", 0), 0u) << result.out;
     const double spread = std::stod(result.out.substr(result.out.find("spread:") + 7));
@@ -518,9 +521,7 @@ TEST_F(SshServe, RefusalsArePacedAcrossConnections) {
 TEST_F(SshServe, NoLoginByTheDeadlineEndsTheConnection) {
     std::uint16_t port = serve("tovu", "secret", SshServeTimeouts{10, 2, 3600});
     ASSERT_NE(port, 0);
-    auto result = platform::run_process({"timeout", "60", "/usr/bin/python3",
-                                         std::string(TOVU_TESTDATA_DIR) + "/net/ssh_paramiko_client.py",
-                                         std::to_string(port), "linger"});
+    auto result = run_paramiko(port, "linger");
     if (result.out == "skip\n") GTEST_SKIP() << "paramiko unavailable";
     ASSERT_EQ(result.out.rfind("closed-after:", 0), 0u) << result.out;
     const double after = std::stod(result.out.substr(13));

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/executable.h"
 
@@ -102,14 +104,19 @@ TEST(SystemLibraryApi, FillsEveryPointerOrNone) {
     for (const Row& r : rows) {
         const char* const names[] = {"cos", r.second};
         std::string error;
-        const std::optional<Maths> api = tovu::platform::load_api<Maths>(r.soname, names, error);
-        ASSERT_EQ(api.has_value(), r.error_has == nullptr) << r.what << ": " << error;
+        const Maths* api = tovu::platform::cached_api<Maths>(r.soname, names, &error);
+        ASSERT_EQ(api != nullptr, r.error_has == nullptr) << r.what << ": " << error;
         if (api) {
             EXPECT_EQ(api->cos(0.0), 1.0) << r.what;
             EXPECT_EQ(api->sqrt(16.0), 4.0) << r.what;
         } else {
             EXPECT_NE(error.find(r.error_has), std::string::npos) << r.what << ": " << error;
         }
+        // Asked again, the same table or the same refusal: nothing is
+        // opened or looked up a second time.
+        std::string again;
+        EXPECT_EQ(tovu::platform::cached_api<Maths>(r.soname, names, &again), api) << r.what;
+        EXPECT_EQ(again, error) << r.what;
     }
     // The raw table is cleared when a later name is missing.
     int sentinel = 0;
@@ -119,4 +126,21 @@ TEST(SystemLibraryApi, FillsEveryPointerOrNone) {
     EXPECT_FALSE(tovu::platform::load_symbols("libm.so.6", names, table, error));
     EXPECT_EQ(table[0], nullptr);
     EXPECT_EQ(table[1], nullptr);
+}
+
+// Threads asking for the same library at once all get the one table.
+TEST(SystemLibraryApi, OneTableForEveryThread) {
+    struct Maths {
+        double (*floor)(double);
+    };
+    static constexpr const char* kNames[] = {"floor"};
+    constexpr int kThreads = 8;
+    const Maths* seen[kThreads] = {};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i)
+        threads.emplace_back([&seen, i] { seen[i] = tovu::platform::cached_api<Maths>("libm.so.6", kNames); });
+    for (std::thread& t : threads) t.join();
+    ASSERT_NE(seen[0], nullptr);
+    for (const Maths* api : seen) EXPECT_EQ(api, seen[0]);
+    EXPECT_EQ(seen[0]->floor(2.5), 2.0);
 }

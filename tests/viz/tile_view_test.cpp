@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "lang/parser.h"
+#include "text/xml_text.h"
 #include "viz_parse.h"
 #include "platform/process_runner.h"
 #include "viz/astviz.h"
@@ -34,7 +35,7 @@ TEST(VizText, NumbersAndEscapes) {
     EXPECT_EQ(format_coord(0.125f), "0.12");  // exact tie: to even
     EXPECT_EQ(format_coord(std::nanf("")), "NaN");
     EXPECT_EQ(format_coord(-HUGE_VALF), "-inf");
-    EXPECT_EQ(xml_escape("a&b<c>\"d'"), "a&amp;b&lt;c&gt;\"d'");
+    EXPECT_EQ(tovu::text::xml_escape("a&b<c>\"d'", tovu::text::XmlQuotes::keep), "a&amp;b&lt;c&gt;\"d'");
 }
 
 TEST(VizTileView, EmptyDocument) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "aitools/import_catalogue.h"
+#include "aitools/owned_lanes.h"
 #include "aitools/part_palette.h"
 #include "assist/emotion_arc.h"
 #include "builtins/daw/daw_args.h"
@@ -27,7 +28,6 @@
 #include "music/genre_tables.h"
 #include "music/keys.h"
 #include "song/generate_song.h"
-#include "song/generated_lanes.h"
 #include "song/part_sounds.h"
 #include "song/part_writer.h"
 #include "song/plan_text.h"
@@ -548,7 +548,7 @@ DawReply song_build(DawState& st, const DawArgs& a) {
                 owned.push_back(c.track);
         owned.insert(owned.end(), run.layers.begin(), run.layers.end());
         auto g = st.lock();
-        song::mark_generated_lanes_owned(st.engine().project, owned);
+        aitools::mark_generated_lanes_owned(st.engine().project, owned);
     }
     st.edited();
     // The parts were written and designed one by one; the assistant now

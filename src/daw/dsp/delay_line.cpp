@@ -4,6 +4,11 @@
 
 namespace tovu::daw {
 
+DelayLine delay_line_holding(float samples, std::size_t headroom) {
+    const float n = std::floor(samples);
+    return DelayLine((n > 0.0f ? static_cast<std::size_t>(n) : 0) + headroom);
+}
+
 float delay_line_read(const DelayLine& line, float d) {
     const std::size_t cap = line.buf.size();
     const float hi = static_cast<float>(cap) - 3.0f;

@@ -21,6 +21,10 @@ struct DelayLine {
     }
 };
 
+// A line that holds the whole part of `samples` (none when it is not
+// positive, NaN too) and `headroom` samples more; at least 16.
+DelayLine delay_line_holding(float samples, std::size_t headroom = 0);
+
 // The line `d` samples back (held to 1 .. capacity - 3); a delay of 1 is the
 // sample written last.
 float delay_line_read(const DelayLine& line, float d);

@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <numbers>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -24,17 +23,10 @@ struct KissFft {
 
 const KissFft& kissfft() {
     static constexpr const char* kNames[] = {"kiss_fftr_alloc", "kiss_fftr", "kiss_fftri"};
-    struct Loaded {
-        std::string error;
-        std::optional<KissFft> api;
-    };
-    static const Loaded lib = [] {
-        Loaded l;
-        l.api = platform::load_api<KissFft>("libkissfft-float.so.131", kNames, l.error);
-        return l;
-    }();
-    if (!lib.api) throw std::runtime_error("RealFft: " + lib.error);
-    return *lib.api;
+    std::string error;
+    const KissFft* api = platform::cached_api<KissFft>("libkissfft-float.so.131", kNames, &error);
+    if (api == nullptr) throw std::runtime_error("RealFft: " + error);
+    return *api;
 }
 
 }  // namespace

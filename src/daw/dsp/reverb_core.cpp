@@ -14,9 +14,7 @@ constexpr float kBaseMs[8] = {29.7f, 37.1f, 41.1f, 43.7f, 53.0f, 59.9f, 67.7f, 7
 ReverbCore reverb_core_new(float sample_rate) {
     ReverbCore core;
     core.sample_rate = sample_rate;
-    const float cap = std::floor(0.36f * sample_rate);
-    const std::size_t capacity = cap > 16.0f ? static_cast<std::size_t>(cap) : 16;
-    for (auto& line : core.lines) line = DelayLine(capacity);
+    for (auto& line : core.lines) line = delay_line_holding(0.36f * sample_rate);
     reverb_core_set(core, 0.6f, 2.5f, 0.3f);
     return core;
 }

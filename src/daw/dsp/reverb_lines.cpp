@@ -12,20 +12,4 @@ std::size_t reverb_line_length(unsigned base, unsigned offset, float scale) {
     return static_cast<std::size_t>(n);
 }
 
-std::vector<CombLine> make_comb_lines(std::span<const unsigned> bases, unsigned offset,
-                                      float scale) {
-    std::vector<CombLine> out;
-    out.reserve(bases.size());
-    for (unsigned b : bases) out.push_back({std::vector<float>(reverb_line_length(b, offset, scale)), 0, 0.0f});
-    return out;
-}
-
-std::vector<AllPassLine> make_all_pass_lines(std::span<const unsigned> bases, unsigned offset,
-                                             float scale) {
-    std::vector<AllPassLine> out;
-    out.reserve(bases.size());
-    for (unsigned b : bases) out.push_back({std::vector<float>(reverb_line_length(b, offset, scale)), 0});
-    return out;
-}
-
 }  // namespace tovu::daw

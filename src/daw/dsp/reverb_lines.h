@@ -22,9 +22,13 @@ struct AllPassLine {
 // product that is not positive gives an empty line.
 std::size_t reverb_line_length(unsigned base, unsigned offset, float scale);
 
-std::vector<CombLine> make_comb_lines(std::span<const unsigned> bases, unsigned offset,
-                                      float scale);
-std::vector<AllPassLine> make_all_pass_lines(std::span<const unsigned> bases, unsigned offset,
-                                             float scale);
+// One line per base length, `reverb_line_length` zeroed samples long, read
+// from the start, with its state at rest.
+template <class Line>
+std::vector<Line> make_reverb_lines(std::span<const unsigned> bases, unsigned offset, float scale) {
+    std::vector<Line> out(bases.size());
+    for (std::size_t i = 0; i < bases.size(); ++i) out[i].line.assign(reverb_line_length(bases[i], offset, scale), 0.0f);
+    return out;
+}
 
 }  // namespace tovu::daw

@@ -8,17 +8,10 @@
 #include "daw/param.h"
 
 namespace tovu::daw {
-namespace {
-
-std::size_t line_capacity(float rate) {
-    const float n = std::floor(rate / 15.0f);
-    return std::max<std::size_t>(16, (n > 0.0f ? static_cast<std::size_t>(n) : 0) + 8);
-}
-
-}  // namespace
 
 Comb::Comb(float sample_rate)
-    : line_{DelayLine(line_capacity(sample_rate)), DelayLine(line_capacity(sample_rate))}, sample_rate_(sample_rate) {}
+    : line_{delay_line_holding(sample_rate / 15.0f, 8), delay_line_holding(sample_rate / 15.0f, 8)},
+      sample_rate_(sample_rate) {}
 
 void Comb::relink() { keys_.relink(mode_ == 0 ? -1 : static_cast<int>(mode_) - 1, static_cast<int>(track_)); }
 

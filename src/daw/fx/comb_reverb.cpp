@@ -42,10 +42,10 @@ inline float run_channel(std::vector<CombLine>& combs, std::vector<AllPassLine>&
 
 CombReverb::CombReverb(float sample_rate) {
     const float scale = sample_rate / 44100.0f;
-    left_combs_ = make_comb_lines(kCombs, 0, scale);
-    left_all_passes_ = make_all_pass_lines(kAllPasses, 0, scale);
-    right_combs_ = make_comb_lines(kCombs, kStereoSpread, scale);
-    right_all_passes_ = make_all_pass_lines(kAllPasses, kStereoSpread, scale);
+    left_combs_ = make_reverb_lines<CombLine>(kCombs, 0, scale);
+    left_all_passes_ = make_reverb_lines<AllPassLine>(kAllPasses, 0, scale);
+    right_combs_ = make_reverb_lines<CombLine>(kCombs, kStereoSpread, scale);
+    right_all_passes_ = make_reverb_lines<AllPassLine>(kAllPasses, kStereoSpread, scale);
 }
 
 void CombReverb::set_param(std::string_view name, float x) {

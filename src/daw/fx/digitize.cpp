@@ -60,15 +60,12 @@ Out svf(float* s, float x, const Coeffs& c) {
     return {o.lp, o.bp, x - c.k * o.bp - o.lp};
 }
 
-std::size_t digitize_comb_capacity(float fs) {
-    const float n = std::floor(fs / 40.0f);
-    return std::max<std::size_t>((n > 0.0f ? static_cast<std::size_t>(n) : 0) + 8, 16);
-}
 
 }  // namespace
 
 Digitize::Digitize(float sample_rate)
-    : comb_{DelayLine(digitize_comb_capacity(sample_rate)), DelayLine(digitize_comb_capacity(sample_rate))}, sample_rate_(sample_rate) {
+    : comb_{delay_line_holding(sample_rate / 40.0f, 8), delay_line_holding(sample_rate / 40.0f, 8)},
+      sample_rate_(sample_rate) {
     constexpr double two_pi = 2.0 * std::numbers::pi;
     for (std::size_t k = 0; k < 256; ++k) {
         cos_[k] = static_cast<float>(std::cos(two_pi * static_cast<double>(k) / 512.0));

@@ -8,17 +8,10 @@
 #include "daw/param.h"
 
 namespace tovu::daw {
-namespace {
-
-std::size_t flanger_line_capacity(float rate) {
-    const float n = std::floor(0.03f * rate);
-    return std::max<std::size_t>(16, n > 0.0f ? static_cast<std::size_t>(n) : 0);
-}
-
-}  // namespace
 
 Flanger::Flanger(float sample_rate)
-    : line_{DelayLine(flanger_line_capacity(sample_rate)), DelayLine(flanger_line_capacity(sample_rate))}, sample_rate_(sample_rate) {}
+    : line_{delay_line_holding(0.03f * sample_rate), delay_line_holding(0.03f * sample_rate)},
+      sample_rate_(sample_rate) {}
 
 void Flanger::set_param(std::string_view name, float value) {
     if (!param_value_usable(value)) return;

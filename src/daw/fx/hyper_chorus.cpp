@@ -9,16 +9,9 @@
 #include "daw/param.h"
 
 namespace tovu::daw {
-namespace {
 
-std::size_t hyper_chorus_line_capacity(float rate) {
-    const float n = std::floor(0.06f * rate);
-    return std::max<std::size_t>(16, (n > 0.0f ? static_cast<std::size_t>(n) : 0) + 16);
-}
-
-}  // namespace
-
-HyperChorus::HyperChorus(float sample_rate) : line_(hyper_chorus_line_capacity(sample_rate)), sample_rate_(sample_rate) {}
+HyperChorus::HyperChorus(float sample_rate)
+    : line_(delay_line_holding(0.06f * sample_rate, 16)), sample_rate_(sample_rate) {}
 
 void HyperChorus::set_param(std::string_view name, float value) {
     if (!param_value_usable(value)) return;

@@ -49,18 +49,15 @@ float shimmer_verb_high_pass(F& s, float x, const ShimmerVerbCoeffs& c) {
     return x - kDampingK * bp - lp;
 }
 
-std::size_t floor_count(float v) { return v > 0.0f ? static_cast<std::size_t>(std::floor(v)) : 0; }
-
 }  // namespace
 
 ShimmerVerb::ShimmerVerb(float sample_rate)
     : core_(reverb_core_new(sample_rate)),
-      pitch_{PitchLine{DelayLine(floor_count(std::max(0.06f * sample_rate, 64.0f)) + 16),
+      pitch_{PitchLine{delay_line_holding(std::max(0.06f * sample_rate, 64.0f), 16),
                        std::max(0.06f * sample_rate, 64.0f)},
-             PitchLine{DelayLine(floor_count(std::max(0.071f * sample_rate, 64.0f)) + 16),
+             PitchLine{delay_line_holding(std::max(0.071f * sample_rate, 64.0f), 16),
                        std::max(0.071f * sample_rate, 64.0f)}},
-      predelay_{DelayLine(std::max<std::size_t>(16, floor_count(0.25f * sample_rate))),
-                DelayLine(std::max<std::size_t>(16, floor_count(0.25f * sample_rate)))},
+      predelay_{delay_line_holding(0.25f * sample_rate), delay_line_holding(0.25f * sample_rate)},
       sample_rate_(sample_rate) {
     reverb_core_set(core_, p_[kShimmerVerbSize], decay_seconds(p_[kDecay]), 0.8f * p_[kDamp]);
 }

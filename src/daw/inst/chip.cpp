@@ -12,8 +12,6 @@
 
 namespace tovu::daw {
 
-using namespace chip;
-
 namespace chip {
 
 int param_index(std::string_view name) {
@@ -132,7 +130,8 @@ Chip::Chip(float sample_rate, const std::filesystem::path& sample_folder)
 void Chip::select_sample() {
     if (!file_.empty() || folder_.empty()) return;
     const std::size_t n = folder_.size();
-    const unsigned i = round_index(static_cast<float>(n - 1) * params_[kSample], static_cast<unsigned>(n - 1));
+    const unsigned i =
+        chip::round_index(static_cast<float>(n - 1) * params_[chip::kSample], static_cast<unsigned>(n - 1));
     const std::string& path = folder_[i].path;
     if (sample_ && sample_->path == path) return;
     // A file that would not decode stays failed until another is chosen:
@@ -149,12 +148,12 @@ void Chip::select_sample() {
         failed_path_ = path;
 }
 
-unsigned Chip::arp_mode() const { return round_index(5.0f * params_[kArp], 5); }
+unsigned Chip::arp_mode() const { return chip::round_index(5.0f * params_[chip::kArp], 5); }
 
 void Chip::note_on(std::uint8_t key, float velocity) {
     std::erase(held_, key);
     held_.push_back(key);
-    const bool poly = params_[kPoly] >= 0.5f;
+    const bool poly = params_[chip::kPoly] >= 0.5f;
     int vi = 0;
     if (poly) {
         vi = -1;
@@ -204,7 +203,7 @@ void Chip::note_on(std::uint8_t key, float velocity) {
 
 void Chip::note_off(std::uint8_t key) {
     std::erase(held_, key);
-    if (params_[kPoly] < 0.5f) {
+    if (params_[chip::kPoly] < 0.5f) {
         ChipVoice& v = voices_[0];
         if (!held_.empty()) {
             const std::uint8_t k =
@@ -275,17 +274,17 @@ void Chip::all_notes_off() {
 
 void Chip::set_tempo(double bpm) {
     if (!std::isfinite(bpm)) return;
-    params_[kTempo] = std::clamp((static_cast<float>(bpm) - 60.0f) / 140.0f, 0.0f, 1.0f);
+    params_[chip::kTempo] = std::clamp((static_cast<float>(bpm) - 60.0f) / 140.0f, 0.0f, 1.0f);
 }
 
 void Chip::arp_notes_into(std::uint8_t key, std::vector<std::int32_t>& out) const {
     out.clear();
-    const unsigned octaves = round_index(2.0f * params_[kArpOct], 2);
+    const unsigned octaves = chip::round_index(2.0f * params_[chip::kArpOct], 2);
     std::array<std::int32_t, 128> offsets{};
     std::size_t count = 0;
     std::int32_t base = key;
     if (arp_mode() < 5 || held_.size() < 2) {
-        const auto& shape = kShapes[round_index(8.0f * params_[kArpShape], 8)];
+        const auto& shape = kShapes[chip::round_index(8.0f * params_[chip::kArpShape], 8)];
         for (std::int32_t o : shape)
             if (o >= 0) offsets[count++] = o;
     } else {
@@ -316,7 +315,7 @@ ParamViews Chip::params() const {
 
 void Chip::set_param(std::string_view name, float value) {
     if (!param_value_usable(value)) return;
-    const int i = param_index(name);
+    const int i = chip::param_index(name);
     if (i >= 0) params_[i] = clamp01(value);
 }
 
@@ -342,7 +341,7 @@ std::vector<double> Chip::command(std::string_view name, std::span<const double>
 std::string Chip::query(std::string_view key) const {
     if (key == "config" || key == "file") return file_;
     if (key == "sample") return sample_ ? stem_name(std::filesystem::path(sample_->path)) : std::string();
-    if (key == "preset") return std::string(preset_description_exact(preset_));
+    if (key == "preset") return std::string(chip::preset_description_exact(preset_));
     if (key == "samples") {
         std::string out;
         for (std::size_t i = 0; i < folder_.size(); ++i) {
@@ -358,8 +357,8 @@ std::vector<float> Chip::plot(std::string_view view, unsigned n) const {
     if (view != "wave") return {};
     std::vector<float> out;
     out.reserve(n);
-    const unsigned w = round_index(5.0f * params_[chip::kWave], 5);
-    const float d = params_[kDuty];
+    const unsigned w = chip::round_index(5.0f * params_[chip::kWave], 5);
+    const float d = params_[chip::kDuty];
     const std::vector<float>* data = sample_ ? sample_->data.get() : nullptr;
     for (unsigned i = 0; i < n; ++i) {
         const float t = static_cast<float>(i) / static_cast<float>(n);

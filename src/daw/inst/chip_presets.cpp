@@ -10,8 +10,6 @@
 
 namespace tovu::daw {
 
-using namespace chip;
-
 namespace {
 
 struct PresetValue {
@@ -247,7 +245,7 @@ void Chip::load_preset(std::string_view name) {
             for (std::size_t j = 0; j < folder_.size(); ++j)
                 if (ascii_iequals(folder_[j].name, ps.sample)) {
                     const std::size_t top = std::max<std::size_t>(folder_.size() - 1, 1);
-                    params_[kSample] = static_cast<float>(j) / static_cast<float>(top);
+                    params_[chip::kSample] = static_cast<float>(j) / static_cast<float>(top);
                     break;
                 }
             break;
@@ -263,12 +261,13 @@ bool Chip::randomize(std::uint32_t seed) {
     std::uint32_t s = seed * 2654435761u + 7u;
     if (s == 0) s = 1;
     auto draw = [&s] {
-        s = xorshift32(s);
+        s = chip::xorshift32(s);
         return static_cast<double>(s) * (1.0 / 4294967296.0);
     };
     const auto row = std::min<std::size_t>(static_cast<std::size_t>(std::floor(47.0 * draw())), 46);
     load_preset(presets()[row].name);
-    for (int p : {kDuty, kPwm, kArpSpeed, kVib, chip::kCutoff, kRes, kEcho, kEchoTime, kAmpD, kAmpS}) {
+    for (int p : {chip::kDuty, chip::kPwm, chip::kArpSpeed, chip::kVib, chip::kCutoff, chip::kRes, chip::kEcho,
+                  chip::kEchoTime, chip::kAmpD, chip::kAmpS}) {
         const auto u = static_cast<float>(draw());
         params_[p] = std::clamp(params_[p] + (2.0f * u - 1.0f) * 0.2f, 0.0f, 1.0f);
     }

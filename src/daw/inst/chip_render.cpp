@@ -12,8 +12,6 @@
 
 namespace tovu::daw {
 
-using namespace chip;
-
 namespace {
 
 constexpr float kChipRenderTwoPi = 2.0f * std::numbers::pi_v<float>;
@@ -125,64 +123,64 @@ void Chip::render(std::span<float> block) {
     const float sr = sample_rate_;
     const auto& P = params_;
     BlockSettings b;
-    b.model = round_index(4.0f * P[kChip], 4);
-    b.wave = round_index(5.0f * P[chip::kWave], 5);
-    b.arp = round_index(5.0f * P[kArp], 5);
-    const unsigned speed = round_index(5.0f * P[kArpSpeed], 5);
+    b.model = chip::round_index(4.0f * P[chip::kChip], 4);
+    b.wave = chip::round_index(5.0f * P[chip::kWave], 5);
+    b.arp = chip::round_index(5.0f * P[chip::kArp], 5);
+    const unsigned speed = chip::round_index(5.0f * P[chip::kArpSpeed], 5);
     const float frame_rate = b.model == 1 ? 50.0f : 60.0f;
-    const float bpm = 60.0f + 140.0f * P[kTempo];
-    b.t_arp = P[kSync] > 0.5f ? (60.0f / bpm) / kSyncDivisions[speed] : kFrameSteps[speed] / frame_rate;
-    b.t_step = static_cast<float>(round_index(7.0f * P[kMRate], 7) + 1) / frame_rate;
-    b.attack = 1.0f / (sr * (2.0f * P[kAmpA] * P[kAmpA] + 0.0005f));
-    b.decay = envelope_coefficient(sr, 2.5f * P[kAmpD] * P[kAmpD] + 0.005f);
-    b.sustain = P[kAmpS];
-    b.release = envelope_coefficient(sr, 3.0f * P[kAmpR] * P[kAmpR] + 0.005f);
-    const float x = 2.0f * (P[kSweep] - 0.5f);
+    const float bpm = 60.0f + 140.0f * P[chip::kTempo];
+    b.t_arp = P[chip::kSync] > 0.5f ? (60.0f / bpm) / kSyncDivisions[speed] : kFrameSteps[speed] / frame_rate;
+    b.t_step = static_cast<float>(chip::round_index(7.0f * P[chip::kMRate], 7) + 1) / frame_rate;
+    b.attack = 1.0f / (sr * (2.0f * P[chip::kAmpA] * P[chip::kAmpA] + 0.0005f));
+    b.decay = envelope_coefficient(sr, 2.5f * P[chip::kAmpD] * P[chip::kAmpD] + 0.005f);
+    b.sustain = P[chip::kAmpS];
+    b.release = envelope_coefficient(sr, 3.0f * P[chip::kAmpR] * P[chip::kAmpR] + 0.005f);
+    const float x = 2.0f * (P[chip::kSweep] - 0.5f);
     b.sweep_rate = (x > 0.0f ? 1.0f : (x < 0.0f ? -1.0f : 0.0f)) * x * x * 96.0f / sr;
-    b.sweep_duration = 3.0f * P[kSweepTime] * P[kSweepTime] + 0.01f;
-    b.sweep_unlimited = P[kSweepTime] > 0.99f;
-    b.vib_depth = P[kVib];
-    b.vib_speed = kChipRenderTwoPi * (11.5f * P[kVibRate] + 0.5f);
+    b.sweep_duration = 3.0f * P[chip::kSweepTime] * P[chip::kSweepTime] + 0.01f;
+    b.sweep_unlimited = P[chip::kSweepTime] > 0.99f;
+    b.vib_depth = P[chip::kVib];
+    b.vib_speed = kChipRenderTwoPi * (11.5f * P[chip::kVibRate] + 0.5f);
     b.vib_delay = 1.5f * P[chip::kVibDelay];
     const float gl = P[chip::kGlide];
     b.glide = gl > 0.01f ? 1.0f - std::exp(-1.0f / (sr * (0.6f * gl * gl + 0.003f))) : 1.0f;
-    b.pwm_depth = 0.45f * P[kPwm];
-    b.pwm_speed = kChipRenderTwoPi * (6.0f * P[kPwmRate] + 0.05f);
-    b.filter = round_index(3.0f * P[kFilter], 3);
+    b.pwm_depth = 0.45f * P[chip::kPwm];
+    b.pwm_speed = kChipRenderTwoPi * (6.0f * P[chip::kPwmRate] + 0.05f);
+    b.filter = chip::round_index(3.0f * P[chip::kFilter], 3);
     const float fc = std::min(40.0f * std::exp2(9.0f * P[chip::kCutoff]), 0.45f * sr);
     b.g = std::tan(std::numbers::pi_v<float> * fc / sr);
-    b.k = 2.0f - 1.9f * P[kRes];
+    b.k = 2.0f - 1.9f * P[chip::kRes];
     b.a1 = 1.0f / (1.0f + b.g * (b.g + b.k));
     b.a2 = b.g * b.a1;
-    b.ring = P[kRing];
+    b.ring = P[chip::kRing];
     b.noise = P[chip::kNoise];
     b.noise_mix = b.noise > 0.001f && b.wave < 3;
-    b.root = 24.0f + 72.0f * P[kSroot];
-    b.width = P[kWidth];
-    b.loop = P[kSloop] > 0.5f;
+    b.root = 24.0f + 72.0f * P[chip::kSroot];
+    b.width = P[chip::kWidth];
+    b.loop = P[chip::kSloop] > 0.5f;
     b.detune_ratio = 1.0f + 0.003f * P[chip::kDetune];
     b.detune = 0.3f * P[chip::kDetune] > 0.001f;
     for (int s = 0; s < 4; ++s) {
-        const int at = kSeqStart + kSeqSize * s;
+        const int at = chip::kSeqStart + chip::kSeqSize * s;
         Sequence& q = b.seq[s];
-        q.length = round_index(16.0f * P[at], 16);
+        q.length = chip::round_index(16.0f * P[at], 16);
         const unsigned last = q.length > 0 ? q.length - 1 : 0;
-        q.loop = std::min(last, round_index(15.0f * P[at + 1], 15));
+        q.loop = std::min(last, chip::round_index(15.0f * P[at + 1], 15));
         q.first_step = at + 2;
     }
-    const float gain = P[kLevel] * P[kLevel];
+    const float gain = P[chip::kLevel] * P[chip::kLevel];
     const float c90 = 1.0f - std::exp(-kChipRenderTwoPi * 90.0f / sr);
     const float c_hi = 1.0f - std::exp(-kChipRenderTwoPi * std::min(0.45f * sr, 14000.0f) / sr);
     const bool chip_output_filter = b.model == 0 || b.model == 2;
     const bool stepped_amp = chip_output_filter;
-    const float rate = P[kRate];
-    const float bits = P[kBits];
-    const float echo = P[kEcho];
-    const float echo_fb = 0.85f * P[kEchoFb];
+    const float rate = P[chip::kRate];
+    const float bits = P[chip::kBits];
+    const float echo = P[chip::kEcho];
+    const float echo_fb = 0.85f * P[chip::kEchoFb];
     const std::size_t echo_frames = echo_.size() / 2;
     std::size_t echo_delay = 1;
     if (echo_frames > 0) {
-        const auto de = static_cast<std::size_t>(std::floor((0.9f * P[kEchoTime] + 0.04f) * sr));
+        const auto de = static_cast<std::size_t>(std::floor((0.9f * P[chip::kEchoTime] + 0.04f) * sr));
         echo_delay = de % echo_frames;
         if (echo_delay == 0) echo_delay = 1;
     }
@@ -247,7 +245,7 @@ void Chip::render(std::span<float> block) {
             };
             const float volume = b.seq[0].length > 0 ? step_of(0, v.v_pos) : 1.0f;
             const float semis = b.seq[1].length > 0 ? std::round((step_of(1, v.a_pos) - 0.5f) * 48.0f) : 0.0f;
-            const float step_duty = b.seq[2].length > 0 ? step_of(2, v.d_pos) : P[kDuty];
+            const float step_duty = b.seq[2].length > 0 ? step_of(2, v.d_pos) : P[chip::kDuty];
             const float fine = b.seq[3].length > 0 ? (step_of(3, v.p_pos) - 0.5f) * 2.0f : 0.0f;
 
             float base = v.pitch;
@@ -267,7 +265,7 @@ void Chip::render(std::span<float> block) {
                             break;
                         }
                         case 4: {
-                            random_ = xorshift32(random_);
+                            random_ = chip::xorshift32(random_);
                             const auto at = static_cast<std::uint32_t>(std::floor(static_cast<float>(n) * chip::unit(random_)));
                             v.arp_pos = std::min(at, n - 1);
                             break;
@@ -296,7 +294,7 @@ void Chip::render(std::span<float> block) {
             float d = step_duty;
             if (v.timbre_current != 0.5f) d += (v.timbre_current - 0.5f) * 0.8f;
             d = std::clamp(d + std::sin(b.pwm_speed * v.age) * b.pwm_depth, 0.02f, 0.98f);
-            d = stepped_amp ? kFourStepDuty[round_index(3.0f * d, 3)] : 0.02f + 0.48f * d;
+            d = stepped_amp ? kFourStepDuty[chip::round_index(3.0f * d, 3)] : 0.02f + 0.48f * d;
 
             v.phase += inc;
             if (v.phase >= 1.0f) v.phase -= std::floor(v.phase);
@@ -327,7 +325,7 @@ void Chip::render(std::span<float> block) {
                 s = s * (1.0f - b.ring) + s * q * b.ring;
             }
             if (b.noise_mix) {
-                random_ = xorshift32(random_);
+                random_ = chip::xorshift32(random_);
                 s = s * (1.0f - 0.6f * b.noise) + (2.0f * chip::unit(random_) - 1.0f) * b.noise * 0.6f;
             }
             if (b.filter != 0) {

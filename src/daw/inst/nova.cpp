@@ -17,8 +17,6 @@
 namespace tovu::daw {
 namespace {
 
-using namespace nova_detail;
-
 constexpr float kNovaPi = std::numbers::pi_v<float>;
 
 std::string join_lines(std::span<const std::string_view> items) {
@@ -112,7 +110,7 @@ void TovuNova::advance_idle(std::uint64_t frames) {
         const NovaLfoIndex& l = L.lfo[i];
         const float rate = params_[l.sync] > 0.5f ? (tempo_ / 60.0f) / beats[nova_choice_index(params_[l.div], 18)]
                                                   : std::exp2(std::clamp(params_[l.rate], 0.0f, 1.0f) * 11.0f) * 0.02f;
-        lfo_phase_[i] = frac(lfo_phase_[i] + rate * seconds);
+        lfo_phase_[i] = nova_detail::frac(lfo_phase_[i] + rate * seconds);
     }
 }
 
@@ -187,13 +185,13 @@ bool TovuNova::randomize(std::uint32_t seed) {
     if (list.empty()) return false;
     const std::uint32_t product = seed * 0x9E3779B1u;
     std::uint32_t s = product == 0xFFFFFFEFu ? product + 18u : product + 17u;
-    xorshift(s);
+    nova_detail::xorshift(s);
     const std::size_t n = list.size();
     const std::size_t pick = std::min(static_cast<std::size_t>(static_cast<double>(s) * 0x1p-32 * static_cast<double>(n)), n - 1);
     load_preset(list[pick].name);
     const NovaLayout& L = nova_layout();
     auto vary = [&](std::size_t i, float r) {
-        xorshift(s);
+        nova_detail::xorshift(s);
         params_[i] = std::clamp(params_[i] + (static_cast<float>(static_cast<double>(s) * 0x1p-32) * 2.0f - 1.0f) * r, 0.0f, 1.0f);
     };
     for (const NovaOscIndex& o : L.osc) {
@@ -360,7 +358,7 @@ std::vector<float> TovuNova::plot(std::string_view key, unsigned points) const {
                 const std::size_t kind = nova_choice_index(params_[ox.warp_type[w]], 15);
                 const float a = params_[ox.warp_amount[w]];
                 switch (kind) {
-                    case 1: p = frac(p * (1.0f + 7.0f * a)); break;
+                    case 1: p = nova_detail::frac(p * (1.0f + 7.0f * a)); break;
                     case 2:
                     case 3: {
                         const float y = 2.0f * p - 1.0f;
@@ -388,7 +386,7 @@ std::vector<float> TovuNova::plot(std::string_view key, unsigned points) const {
                 out.push_back(0.5f);
                 continue;
             }
-            float u = wavetable_lookup(t, pos, frac(p));
+            float u = wavetable_lookup(t, pos, nova_detail::frac(p));
             for (int w = 0; w < 2; ++w) {
                 const std::size_t kind = nova_choice_index(params_[ox.warp_type[w]], 15);
                 const float a = params_[ox.warp_amount[w]];
@@ -484,7 +482,7 @@ std::vector<float> TovuNova::plot(std::string_view key, unsigned points) const {
         for (int k = 0; k < 8; ++k) pts[k] = params_[l.points[k]];
         const std::size_t shape = nova_choice_index(params_[l.shape], 9);
         for (std::size_t i = 0; i < n; ++i) {
-            const float f = frac(static_cast<float>(i) / static_cast<float>(n) + params_[l.phase]);
+            const float f = nova_detail::frac(static_cast<float>(i) / static_cast<float>(n) + params_[l.phase]);
             out.push_back(std::clamp(lfo_preview(shape, f, pts, params_[l.smooth]), 0.0f, 1.0f));
         }
         return out;

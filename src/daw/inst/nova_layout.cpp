@@ -12,8 +12,6 @@
 namespace tovu::daw {
 namespace {
 
-using namespace nova_detail;
-
 using SV = std::string_view;
 
 constexpr SV kOctaves[] = {"-4", "-3", "-2", "-1", "0", "+1", "+2", "+3", "+4"};
@@ -324,7 +322,7 @@ std::optional<float> nova_value_of_text(std::size_t index, std::string_view text
     text = text::ascii_trim(text);
     if (p.kind == NovaParamKind::Choice) {
         for (std::size_t i = 0; i < p.choices.size(); ++i)
-            if (ascii_iequal(p.choices[i], text)) return choice_default(i, p.choices.size());
+            if (nova_detail::ascii_iequal(p.choices[i], text)) return choice_default(i, p.choices.size());
     }
     SV num = text;
     if (!num.empty() && num.front() == '+') num.remove_prefix(1);

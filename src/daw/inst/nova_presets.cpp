@@ -13,8 +13,6 @@
 namespace tovu::daw {
 namespace {
 
-using namespace nova_detail;
-
 using NovaPresetsSV = std::string_view;
 
 std::vector<std::string> split_trimmed(NovaPresetsSV value, char sep, bool keep_empty) {
@@ -254,7 +252,7 @@ std::span<const std::string_view> nova_factory_preset_names() {
 
 const NovaPreset* nova_preset_named(std::string_view name) {
     for (const NovaPreset& p : nova_factory_preset_list())
-        if (ascii_iequal(p.name, name)) return &p;
+        if (nova_detail::ascii_iequal(p.name, name)) return &p;
     return nullptr;
 }
 

@@ -18,8 +18,6 @@
 namespace tovu::daw {
 namespace {
 
-using namespace nova_detail;
-
 constexpr float kNovaRenderPi = std::numbers::pi_v<float>;
 
 void add_route(std::uint64_t route, float l, float r, float* f1, float* f2, float* dry, bool* used) {
@@ -166,7 +164,7 @@ void TovuNova::voice_chunk(NovaVoice& v, std::size_t frames, std::span<const Wav
                     for (int w = 0; w < 2; ++w)
                         if (s.warp[w] == 11) inc *= 1.0f + 4.0f * s.amount[w] * x;
                     float& ph = v.phases[o * 16 + m];
-                    ph = frac(ph + inc);
+                    ph = nova_detail::frac(ph + inc);
                     float phase = ph;
                     const float q = std::max(3.0f * inc, 0.01f);
                     float g = 1.0f;
@@ -175,7 +173,7 @@ void TovuNova::voice_chunk(NovaVoice& v, std::size_t frames, std::span<const Wav
                         const float a = s.amount[w];
                         if (!(a > 0.0f)) continue;
                         switch (s.warp[w]) {
-                            case 1: g *= edge; phase = frac(phase * (1.0f + 7.0f * a)); break;
+                            case 1: g *= edge; phase = nova_detail::frac(phase * (1.0f + 7.0f * a)); break;
                             case 2:
                             case 3: {
                                 const float u = 2.0f * phase - 1.0f;
@@ -201,13 +199,15 @@ void TovuNova::voice_chunk(NovaVoice& v, std::size_t frames, std::span<const Wav
                                 break;
                             }
                             case 6: phase = phase + a * ((1.0f - std::abs(2.0f * phase - 1.0f)) / 2.0f - phase); break;
-                            case 7: phase = frac(phase + 0.15f * a * std::sin(-2.0f * kNovaRenderPi * phase)); break;
+                            case 7:
+                                phase = nova_detail::frac(phase + 0.15f * a * std::sin(-2.0f * kNovaRenderPi * phase));
+                                break;
                             case 8: {
                                 const float N = std::exp2((1.0f - a) * 9.0f + 2.0f);
                                 phase = std::floor(phase * N) / N;
                                 break;
                             }
-                            case 12: phase = frac(phase + a * x); break;
+                            case 12: phase = nova_detail::frac(phase + a * x); break;
                             default: break;
                         }
                     }
@@ -262,7 +262,10 @@ void TovuNova::voice_chunk(NovaVoice& v, std::size_t frames, std::span<const Wav
             switch (v.sub_shape) {
                 case 1: wave = std::sin(2.0f * kNovaRenderPi * p); break;
                 case 2: wave = 1.0f - 4.0f * std::abs(p - 0.5f); break;
-                case 3: wave = 0.8f * ((p < 0.5f ? 1.0f : -1.0f) + poly_blep(p, d) - poly_blep(frac(p + 0.5f), d)); break;
+                case 3:
+                    wave = 0.8f *
+                           ((p < 0.5f ? 1.0f : -1.0f) + poly_blep(p, d) - poly_blep(nova_detail::frac(p + 0.5f), d));
+                    break;
                 default: wave = 0.8f * (2.0f * p - 1.0f - poly_blep(p, d)); break;
             }
             v.feedback[3] = wave;
@@ -271,7 +274,7 @@ void TovuNova::voice_chunk(NovaVoice& v, std::size_t frames, std::span<const Wav
             add_route(v.sub_route, o * std::cos(th) * 1.4142135f, o * std::sin(th) * 1.4142135f, f1, f2, dry, used);
         }
         if (v.noise_type != 0) {
-            const float w = nova_detail::unit(xorshift(v.rng)) * 2.0f - 1.0f;
+            const float w = nova_detail::unit(nova_detail::xorshift(v.rng)) * 2.0f - 1.0f;
             float raw = 0.0f;
             switch (v.noise_type) {
                 case 1: raw = w; break;
@@ -290,7 +293,7 @@ void TovuNova::voice_chunk(NovaVoice& v, std::size_t frames, std::span<const Wav
                 case 3: v.brown = (v.brown + 0.04f * w) * 0.995f; raw = 3.0f * v.brown; break;
                 case 4:
                     if ((w + 1.0f) / 2.0f > 0.9993f - 0.004f * v.noise_color)
-                        raw = 1.5f * (2.0f * nova_detail::unit(xorshift(v.rng)) - 1.0f);
+                        raw = 1.5f * (2.0f * nova_detail::unit(nova_detail::xorshift(v.rng)) - 1.0f);
                     break;
                 case 5:
                     v.digital_count += 4.0f * v.noise_inc;
@@ -304,7 +307,7 @@ void TovuNova::voice_chunk(NovaVoice& v, std::size_t frames, std::span<const Wav
                     static constexpr float kRatios[6] = {1.0f, 1.342f, 1.783f, 2.214f, 2.617f, 3.191f};
                     float sum = 0.0f;
                     for (int k = 0; k < 6; ++k) {
-                        v.metal[k] = frac(v.metal[k] + 2.0f * v.noise_inc * kRatios[k]);
+                        v.metal[k] = nova_detail::frac(v.metal[k] + 2.0f * v.noise_inc * kRatios[k]);
                         sum += v.metal[k] < 0.5f ? 1.0f : -1.0f;
                     }
                     raw = 0.15f * sum;

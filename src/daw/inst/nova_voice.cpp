@@ -13,8 +13,6 @@
 namespace tovu::daw {
 namespace {
 
-using namespace nova_detail;
-
 constexpr float kNovaVoicePi = std::numbers::pi_v<float>;
 
 struct Stage {
@@ -211,7 +209,7 @@ float wavetable_frame_sample(const Wavetable& table, float position, std::size_t
 
 // --- notes -----------------------------------------------------------------
 
-std::uint32_t TovuNova::next_rng() { return xorshift(rng_); }
+std::uint32_t TovuNova::next_rng() { return nova_detail::xorshift(rng_); }
 
 float TovuNova::glide_time(float key, float from) const {
     const NovaLayout& L = nova_layout();
@@ -265,16 +263,17 @@ void TovuNova::start_voice(std::size_t slot, std::uint8_t key, float velocity, b
     v.cutoff = {-1.0f, -1.0f};
     for (int o = 0; o < 3; ++o) {
         const float phase = params_[L.osc[o].phase], rnd = params_[L.osc[o].rand];
-        for (int m = 0; m < 16; ++m) v.phases[o * 16 + m] = frac(phase + rnd * nova_detail::unit(xorshift(v.rng)));
+        for (int m = 0; m < 16; ++m)
+            v.phases[o * 16 + m] = nova_detail::frac(phase + rnd * nova_detail::unit(nova_detail::xorshift(v.rng)));
     }
     for (int l = 0; l < 4; ++l) {
         v.lfo[l].phase = params_[L.lfo[l].phase];
-        v.lfo[l].held = nova_detail::unit(xorshift(v.rng));
-        v.lfo[l].next = nova_detail::unit(xorshift(v.rng));
+        v.lfo[l].held = nova_detail::unit(nova_detail::xorshift(v.rng));
+        v.lfo[l].next = nova_detail::unit(nova_detail::xorshift(v.rng));
         v.lfo[l].finished = 0;
         v.lfo[l].out = 0.0f;
     }
-    const float u = nova_detail::unit(xorshift(v.rng)), w = nova_detail::unit(xorshift(v.rng));
+    const float u = nova_detail::unit(nova_detail::xorshift(v.rng)), w = nova_detail::unit(nova_detail::xorshift(v.rng));
     v.random[0] = {0.0f, u, u};
     v.random[1] = {0.0f, w, w};
     if (glide && params_[L.voice.porta] > 0.001f) {
@@ -550,7 +549,7 @@ void TovuNova::control_update(NovaVoice& v) const {
         const float delay = 4.0f * P[l.delay] * P[l.delay];
         const float rise = 8.0f * P[l.rise] * P[l.rise];
         if (mode == 1) {
-            s.phase = frac(lfo_phase_[i] + P[l.phase]);
+            s.phase = nova_detail::frac(lfo_phase_[i] + P[l.phase]);
         } else if (v.age >= delay && !s.finished) {
             const float p = s.phase + step;
             if (p < 1.0f) {
@@ -560,8 +559,8 @@ void TovuNova::control_update(NovaVoice& v) const {
                 s.phase = 0.99999f;
             } else {
                 s.held = s.next;
-                s.next = nova_detail::unit(xorshift(v.rng));
-                s.phase = frac(p);
+                s.next = nova_detail::unit(nova_detail::xorshift(v.rng));
+                s.phase = nova_detail::frac(p);
             }
         }
         std::array<float, 8> pts{};
@@ -580,8 +579,8 @@ void TovuNova::control_update(NovaVoice& v) const {
                                             : 0.02f * std::exp2(11.0f * mv(r.rate));
         s.phase += rate * dt;
         if (s.phase >= 1.0f) {
-            s.phase = frac(s.phase);
-            s.target = nova_detail::unit(xorshift(v.rng));
+            s.phase = nova_detail::frac(s.phase);
+            s.target = nova_detail::unit(nova_detail::xorshift(v.rng));
         }
         const float sm = P[r.smooth];
         const float k = sm < 0.01f ? 1.0f : std::min(dt / (0.5f * sm * sm + 0.0001f), 1.0f);

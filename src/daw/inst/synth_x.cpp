@@ -12,8 +12,6 @@
 namespace tovu::daw {
 namespace {
 
-using namespace synth_x_detail;
-
 constexpr std::array<std::string_view, SynthX::kParamCount> kSynthXNames = {
     "wave",        "sub",        "add",          "fm",        "cutoff",     "reso",
     "filt env",    "partials",   "rolloff",      "odd/even",  "fm ratio",   "fm index",
@@ -34,7 +32,7 @@ constexpr std::array<float, SynthX::kParamCount> kInit = {
 };
 
 struct PresetChange {
-    P param;
+    synth_x_detail::P param;
     float stored;
 };
 struct Preset {
@@ -43,22 +41,23 @@ struct Preset {
 };
 
 const std::array<Preset, 4>& synth_x_presets() {
+    namespace sx = synth_x_detail;
     static const std::array<Preset, 4> table = {
-        Preset{"Sub Bass", {{synth_x_detail::kDetune, 0.1f}, {synth_x_detail::kCutoff, 0.3f}, {kReso, 0.4f}, {kRelease, 0.1f}}},
+        Preset{"Sub Bass", {{sx::kDetune, 0.1f}, {sx::kCutoff, 0.3f}, {sx::kReso, 0.4f}, {sx::kRelease, 0.1f}}},
         Preset{"Additive Organ",
-               {{kSub, 0.0f}, {kAdd, 1.0f}, {kRolloff, 0.3f}, {kOddEven, 0.7f}, {synth_x_detail::kCutoff, 1.0f},
-                {kFiltEnv, 0.0f}, {kAttack, 0.01f}, {kDecay, 0.1f}, {kSustain, 0.9f},
-                {kRelease, 0.1f}}},
+               {{sx::kSub, 0.0f}, {sx::kAdd, 1.0f}, {sx::kRolloff, 0.3f}, {sx::kOddEven, 0.7f}, {sx::kCutoff, 1.0f},
+                {sx::kFiltEnv, 0.0f}, {sx::kAttack, 0.01f}, {sx::kDecay, 0.1f}, {sx::kSustain, 0.9f},
+                {sx::kRelease, 0.1f}}},
         // A whole ratio (3) keeps the bell on its key; a half ratio sounds
         // an octave under it.
         Preset{"FM Bell",
-               {{kSub, 0.0f}, {kAdd, 0.0f}, {kFm, 1.0f}, {synth_x_detail::kCutoff, 1.0f}, {kFiltEnv, 0.0f},
-                {kFmRatio, 0.714f}, {kFmIndex, 0.5f}, {kFmEnv, 0.8f}, {kAttack, 0.002f},
-                {kDecay, 1.6f}, {kSustain, 0.0f}, {kRelease, 0.8f}}},
+               {{sx::kSub, 0.0f}, {sx::kAdd, 0.0f}, {sx::kFm, 1.0f}, {sx::kCutoff, 1.0f}, {sx::kFiltEnv, 0.0f},
+                {sx::kFmRatio, 0.714f}, {sx::kFmIndex, 0.5f}, {sx::kFmEnv, 0.8f}, {sx::kAttack, 0.002f},
+                {sx::kDecay, 1.6f}, {sx::kSustain, 0.0f}, {sx::kRelease, 0.8f}}},
         Preset{"Hybrid Pad",
-               {{kSub, 0.6f}, {kAdd, 0.5f}, {kFm, 0.2f}, {synth_x_detail::kCutoff, 0.45f}, {kFiltEnv, 0.2f},
-                {synth_x_detail::kDetune, 0.4f}, {kLfoCut, 0.2f}, {kAttack, 0.5f}, {kDecay, 0.5f},
-                {kSustain, 0.8f}, {kRelease, 1.2f}}},
+               {{sx::kSub, 0.6f}, {sx::kAdd, 0.5f}, {sx::kFm, 0.2f}, {sx::kCutoff, 0.45f}, {sx::kFiltEnv, 0.2f},
+                {sx::kDetune, 0.4f}, {sx::kLfoCut, 0.2f}, {sx::kAttack, 0.5f}, {sx::kDecay, 0.5f},
+                {sx::kSustain, 0.8f}, {sx::kRelease, 1.2f}}},
     };
     return table;
 }
@@ -72,9 +71,9 @@ int synth_x_param_index(std::string_view name) {
 // Seconds scale of the time parameters: stored = scale * v^2.
 float time_scale(int i) {
     switch (i) {
-        case kAttack: case kFenvAttack: return 2.0f;
-        case kDecay: case kFenvDecay: return 3.0f;
-        case kRelease: return 4.0f;
+        case synth_x_detail::kAttack: case synth_x_detail::kFenvAttack: return 2.0f;
+        case synth_x_detail::kDecay: case synth_x_detail::kFenvDecay: return 3.0f;
+        case synth_x_detail::kRelease: return 4.0f;
         default: return 0.0f;
     }
 }
@@ -85,7 +84,7 @@ inline float key_hz(std::uint8_t key) {
 
 }  // namespace
 
-float fastsin(float p) { return fastsin_inline(p); }
+float fastsin(float p) { return synth_x_detail::fastsin_inline(p); }
 
 float synth_x_filter(SynthXFilter& f, float x, float cutoff, float sample_rate, float damping) {
     if (cutoff != f.cached_cutoff || sample_rate != f.cached_rate) {
@@ -143,9 +142,9 @@ void SynthX::set_param(std::string_view name, float value) {
     constants_stale_ = true;
     if (const float scale = time_scale(i); scale > 0.0f)
         p_[i] = scale * v * v;
-    else if (i == kPulse)
+    else if (i == synth_x_detail::kPulse)
         p_[i] = std::clamp(v, 0.05f, 0.95f);
-    else if (i == kFiltMode)
+    else if (i == synth_x_detail::kFiltMode)
         filter_mode_ = v < 0.33f ? 0 : (v < 0.66f ? 2 : 1);
     else
         p_[i] = v;
@@ -154,7 +153,7 @@ void SynthX::set_param(std::string_view name, float value) {
 float SynthX::stored(std::string_view name) const {
     const int i = synth_x_param_index(name);
     if (i < 0) return std::nanf("");
-    if (i == kFiltMode) return filter_mode_;
+    if (i == synth_x_detail::kFiltMode) return filter_mode_;
     return p_[i];
 }
 
@@ -165,7 +164,7 @@ ParamViews SynthX::params() const {
         float v = p_[i];
         if (const float scale = time_scale(i); scale > 0.0f)
             v = std::sqrt(p_[i] / scale);
-        else if (i == kFiltMode)
+        else if (i == synth_x_detail::kFiltMode)
             v = filter_mode_ == 0 ? 0.0f : (filter_mode_ == 1 ? 1.0f : 0.5f);
         out.push_back({kSynthXNames[i], v});
     }
@@ -244,7 +243,7 @@ void SynthX::note_on(std::uint8_t key, float velocity) {
     v.timbre = {0.5f, 0.5f, 0.0f};
     v.fresh = true;
     v.string_excited = false;
-    if (p_[kString] > 0.0f) excite_string(v);
+    if (p_[synth_x_detail::kString] > 0.0f) excite_string(v);
 }
 
 void SynthX::excite_string(SynthXVoice& v) {
@@ -252,14 +251,15 @@ void SynthX::excite_string(SynthXVoice& v) {
     std::size_t period = saturating_count(sample_rate_ / v.target_hz);
     period = period <= 1 ? 2 : std::min(period, n - 1);
     std::fill(v.line.begin(), v.line.end(), 0.0f);
-    const float b0 = std::clamp((v.velocity * 0.3f + p_[kStrBright] * 0.7f) * 0.88f + 0.12f, 0.05f, 1.0f);
+    const float b0 =
+        std::clamp((v.velocity * 0.3f + p_[synth_x_detail::kStrBright] * 0.7f) * 0.88f + 0.12f, 0.05f, 1.0f);
     float y = 0.0f;
     for (std::size_t j = 0; j < period; ++j) {
         const float w = noise() * 2.0f - 1.0f;
         y += (w - y) * b0;
         v.line[j] = y;
     }
-    const std::size_t q = static_cast<std::size_t>(p_[kStrPos] * 0.5f * static_cast<float>(period));
+    const std::size_t q = static_cast<std::size_t>(p_[synth_x_detail::kStrPos] * 0.5f * static_cast<float>(period));
     if (q > 0 && q < period)
         for (std::size_t j = period - 1; j >= q; --j) {
             v.line[j] -= v.line[j - q];

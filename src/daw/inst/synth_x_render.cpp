@@ -16,7 +16,6 @@
 namespace tovu::daw {
 namespace {
 
-using namespace synth_x_detail;
 constexpr std::size_t kChunk = SynthXScratch::kChunk;
 
 typedef float v4f __attribute__((vector_size(16)));
@@ -178,13 +177,14 @@ inline v4f shape4(v4f p, float w3, float pulse, float pulse_offset) {
 // Steps an envelope through up to n frames, storing each frame's level, as
 // env_step does frame by frame but one stage at a time. Stops after the
 // frame in which the level reaches idle; returns the frames stepped.
-std::size_t run_envelope(float& level_kept, EnvStage& stage_kept, const EnvRates& rates, float* out, std::size_t n) {
+std::size_t run_envelope(float& level_kept, EnvStage& stage_kept, const synth_x_detail::EnvRates& rates, float* out,
+                         std::size_t n) {
     // Stepped in locals: `out` is a float array, which the compiler must
     // otherwise assume may alias the level and the rates, reloading and
     // storing them every frame.
     float level = level_kept;
     EnvStage stage = stage_kept;
-    const EnvRates r = rates;
+    const synth_x_detail::EnvRates r = rates;
     std::size_t fr = 0;
     while (fr < n) {
         switch (stage) {
@@ -326,40 +326,45 @@ void run_filter_groups(SynthXScratch& s, FilterGroup* groups, std::size_t top) {
 void SynthX::update_block_constants() {
     SynthXScratch::Constants& k = scratch_->k;
     const float sr = sample_rate_;
-    k.partials = saturating_count(p_[kPartials] * 15.0f);
-    k.fm_ratio = std::round(p_[kFmRatio] * 14.0f) * 0.25f + 0.5f;
-    k.pitch_coeff = std::exp(-1.0f / (sr * (p_[kPitchTime] * p_[kPitchTime] * 0.6f + 0.004f)));
+    k.partials = saturating_count(p_[synth_x_detail::kPartials] * 15.0f);
+    k.fm_ratio = std::round(p_[synth_x_detail::kFmRatio] * 14.0f) * 0.25f + 0.5f;
+    k.pitch_coeff =
+        std::exp(-1.0f / (sr * (p_[synth_x_detail::kPitchTime] * p_[synth_x_detail::kPitchTime] * 0.6f + 0.004f)));
     k.click_coeff = std::exp(-1.0f / (sr * 0.008f));
-    k.str_time = 0.15f * std::pow(120.0f, p_[kStrDecay]);
-    k.str_b = std::clamp(p_[kStrBright] * 0.75f + 0.25f, 0.1f, 1.0f);
+    k.str_time = 0.15f * std::pow(120.0f, p_[synth_x_detail::kStrDecay]);
+    k.str_b = std::clamp(p_[synth_x_detail::kStrBright] * 0.75f + 0.25f, 0.1f, 1.0f);
     k.str_comp = (1.0f - k.str_b) / k.str_b;
-    const float vowel = std::clamp(p_[kVowel], 0.0f, 1.0f) * 4.0f;
+    const float vowel = std::clamp(p_[synth_x_detail::kVowel], 0.0f, 1.0f) * 4.0f;
     const int vi = std::min(static_cast<int>(vowel), 3);
     const float vt = vowel - static_cast<float>(vi);
-    k.f1_hz = kVowels[vi][0] + vt * (kVowels[vi + 1][0] - kVowels[vi][0]);
-    k.f2_hz = kVowels[vi][1] + vt * (kVowels[vi + 1][1] - kVowels[vi][1]);
+    k.f1_hz =
+        synth_x_detail::kVowels[vi][0] + vt * (synth_x_detail::kVowels[vi + 1][0] - synth_x_detail::kVowels[vi][0]);
+    k.f2_hz =
+        synth_x_detail::kVowels[vi][1] + vt * (synth_x_detail::kVowels[vi + 1][1] - synth_x_detail::kVowels[vi][1]);
     const float glide = p_[synth_x_detail::kGlide];
     k.glide_coeff = glide > 0.0f ? 1.0f - std::exp(-1.0f / (sr * (glide * glide * 0.8f + 0.002f))) : 1.0f;
-    k.bend_factor = p_[kBend] != 0.5f
-                        ? std::exp2((p_[kBendRange] * 23.0f + 1.0f) * (p_[kBend] - 0.5f) * 2.0f / 12.0f)
-                        : 1.0f;
-    k.amp_rates = env_rates(p_[kAttack], p_[kDecay], p_[kSustain], p_[kRelease], sr);
-    k.fenv_rates = env_rates(p_[kFenvAttack], p_[kFenvDecay], p_[kFenvSustain], fenv_release_, sr);
+    k.bend_factor = p_[synth_x_detail::kBend] != 0.5f ? std::exp2((p_[synth_x_detail::kBendRange] * 23.0f + 1.0f) *
+                                                                  (p_[synth_x_detail::kBend] - 0.5f) * 2.0f / 12.0f)
+                                                      : 1.0f;
+    k.amp_rates = synth_x_detail::env_rates(p_[synth_x_detail::kAttack], p_[synth_x_detail::kDecay],
+                                            p_[synth_x_detail::kSustain], p_[synth_x_detail::kRelease], sr);
+    k.fenv_rates = synth_x_detail::env_rates(p_[synth_x_detail::kFenvAttack], p_[synth_x_detail::kFenvDecay],
+                                             p_[synth_x_detail::kFenvSustain], fenv_release_, sr);
     k.w3 = p_[synth_x_detail::kWave] * 3.0f;
-    k.pulse = p_[kPulse];
+    k.pulse = p_[synth_x_detail::kPulse];
     k.pulse_offset = (k.pulse * 2.0f - 1.0f) * 0.7f;
-    k.inharm = p_[kInharm] * p_[kInharm] * p_[kInharm] * 0.25f;
-    k.damp_rate = p_[kDamp] * 8.0f;
-    k.fm_scale = p_[kFmIndex] * 8.0f;
+    k.inharm = p_[synth_x_detail::kInharm] * p_[synth_x_detail::kInharm] * p_[synth_x_detail::kInharm] * 0.25f;
+    k.damp_rate = p_[synth_x_detail::kDamp] * 8.0f;
+    k.fm_scale = p_[synth_x_detail::kFmIndex] * 8.0f;
     k.detune_ratio = 1.0f + p_[synth_x_detail::kDetune] * 0.012f;
-    const float rolloff = p_[kRolloff] * 2.0f + 0.2f;
-    k.pitch_depth = (p_[kPitchEnv] - 0.5f) * 48.0f;
-    k.lfo_inc = (p_[kLfoRate] * 12.0f + 0.1f) / sr;
+    const float rolloff = p_[synth_x_detail::kRolloff] * 2.0f + 0.2f;
+    k.pitch_depth = (p_[synth_x_detail::kPitchEnv] - 0.5f) * 48.0f;
+    k.lfo_inc = (p_[synth_x_detail::kLfoRate] * 12.0f + 0.1f) / sr;
     k.vib_delay = p_[synth_x_detail::kVibDelay] * p_[synth_x_detail::kVibDelay] * 1.5f;
     k.nyquist_cap = 0.45f * sr;
     k.weight = {};
     for (std::size_t i = 2; i <= 16; ++i) {
-        const float e = (i % 2 == 1) ? p_[kOddEven] : 1.0f - p_[kOddEven];
+        const float e = (i % 2 == 1) ? p_[synth_x_detail::kOddEven] : 1.0f - p_[synth_x_detail::kOddEven];
         k.weight[i] = std::min(1.0f, std::max(0.02f, 2.0f * e)) / std::pow(static_cast<float>(i), rolloff);
     }
     constants_stale_ = false;
@@ -390,7 +395,8 @@ void SynthX::render_chunk(float* out, std::size_t n) {
 
     // The LFO, shared by all voices.
     const bool lfo_unit = unit_step(k.lfo_inc);
-    if (p_[kLfoPitch] == 0.0f && p_[kLfoCut] == 0.0f && !(p_[kLfoAmp] > 0.0f) && lfo_unit) {
+    if (p_[synth_x_detail::kLfoPitch] == 0.0f && p_[synth_x_detail::kLfoCut] == 0.0f &&
+        !(p_[synth_x_detail::kLfoAmp] > 0.0f) && lfo_unit) {
         // Nothing listens to the LFO: its phase moves on; the modulations it
         // would give are zero (vibrato, cutoff) and one (tremolo) exactly.
         for (std::size_t fr = 0; fr < n; ++fr) lfo_phase_ = wrap_unit(lfo_phase_ + k.lfo_inc);
@@ -403,11 +409,12 @@ void SynthX::render_chunk(float* out, std::size_t n) {
         }
     } else {
         for (std::size_t fr = 0; fr < n; ++fr) {
-            lfo_phase_ = lfo_unit ? wrap_unit(lfo_phase_ + k.lfo_inc) : wrap(lfo_phase_ + k.lfo_inc);
-            const float l = fastsin_inline(lfo_phase_);
-            s.vib[fr] = p_[kLfoPitch] * l * 0.05f;
-            s.cutmod[fr] = p_[kLfoCut] * l * 0.3f;
-            s.tremolo[fr] = p_[kLfoAmp] > 0.0f ? 1.0f - (l + 1.0f) * 0.5f * p_[kLfoAmp] : 1.0f;
+            lfo_phase_ = lfo_unit ? wrap_unit(lfo_phase_ + k.lfo_inc) : synth_x_detail::wrap(lfo_phase_ + k.lfo_inc);
+            const float l = synth_x_detail::fastsin_inline(lfo_phase_);
+            s.vib[fr] = p_[synth_x_detail::kLfoPitch] * l * 0.05f;
+            s.cutmod[fr] = p_[synth_x_detail::kLfoCut] * l * 0.3f;
+            s.tremolo[fr] =
+                p_[synth_x_detail::kLfoAmp] > 0.0f ? 1.0f - (l + 1.0f) * 0.5f * p_[synth_x_detail::kLfoAmp] : 1.0f;
             s.sum_l[fr] = 0.0f;
             s.sum_r[fr] = 0.0f;
         }
@@ -430,9 +437,9 @@ void SynthX::render_chunk(float* out, std::size_t n) {
     // Noise: one generator for every voice, drawn per frame voice by voice
     // (waveform noise, click, breath). When no drawn value is heard, only the
     // generator's position moves on.
-    const bool sub_on = p_[kSub] > 0.0f;
-    const bool click_on = p_[kClick] > 0.0f;
-    const bool breath_on = p_[kBreath] > 0.0f;
+    const bool sub_on = p_[synth_x_detail::kSub] > 0.0f;
+    const bool click_on = p_[synth_x_detail::kClick] > 0.0f;
+    const bool breath_on = p_[synth_x_detail::kBreath] > 0.0f;
     const bool sub_noise = sub_on && p_[synth_x_detail::kNoise] > 0.0f;
     if (sub_noise || click_on || breath_on) {
         for (std::size_t fr = 0; fr < n; ++fr)
@@ -444,7 +451,7 @@ void SynthX::render_chunk(float* out, std::size_t n) {
                     float c = 0.0f;
                     if (v.click_env > 0.001f) {
                         v.click_env *= k.click_coeff;
-                        c = (2.0f * noise() - 1.0f) * v.click_env * p_[kClick] * (v.velocity + 0.3f);
+                        c = (2.0f * noise() - 1.0f) * v.click_env * p_[synth_x_detail::kClick] * (v.velocity + 0.3f);
                     }
                     s.click[i][fr] = c;
                 }
@@ -465,16 +472,16 @@ void SynthX::render_chunk(float* out, std::size_t n) {
 
         // Pitch, age and the expression ramps.
         bool steady = true;
-        const bool held_pitch = v.glide_hz <= 0.0f && p_[kLfoPitch] == 0.0f && k.pitch_depth == 0.0f &&
+        const bool held_pitch = v.glide_hz <= 0.0f && p_[synth_x_detail::kLfoPitch] == 0.0f && k.pitch_depth == 0.0f &&
                                 v.bend.step == 0.0f && v.pressure.step == 0.0f && v.timbre.step == 0.0f;
         if (held_pitch) {
             // No glide, vibrato, pitch envelope or moving ramp: one pitch for
             // the chunk (the vibrato factor would be exactly 1).
             float f = v.target_hz * k.bend_factor;
-            const float bend = ramp_value(v.bend, 0.0f);
+            const float bend = synth_x_detail::ramp_value(v.bend, 0.0f);
             if (bend != 0.0f) f *= std::exp2(bend / 12.0f);
-            const float pr = ramp_value(v.pressure, 0.0f);
-            const float tb = ramp_value(v.timbre, 0.5f);
+            const float pr = synth_x_detail::ramp_value(v.pressure, 0.0f);
+            const float tb = synth_x_detail::ramp_value(v.timbre, 0.5f);
             for (std::size_t fr = 0; fr < m; ++fr) {
                 v.age += 1.0f / sr;
                 s.age[fr] = v.age;
@@ -497,7 +504,7 @@ void SynthX::render_chunk(float* out, std::size_t n) {
                 f *= k.bend_factor;
                 const float fade = p_[synth_x_detail::kVibDelay] > 0.0f ? std::min(1.0f, v.age / k.vib_delay) : 1.0f;
                 f *= 1.0f + s.vib[fr] * fade;
-                const float bend = ramp_value(v.bend, 0.0f);
+                const float bend = synth_x_detail::ramp_value(v.bend, 0.0f);
                 if (bend != 0.0f) {
                     if (bend != bend_seen) {
                         bend_seen = bend;
@@ -505,8 +512,8 @@ void SynthX::render_chunk(float* out, std::size_t n) {
                     }
                     f *= bend_mul;
                 }
-                pressure[fr] = ramp_value(v.pressure, 0.0f);
-                timbre[fr] = ramp_value(v.timbre, 0.5f);
+                pressure[fr] = synth_x_detail::ramp_value(v.pressure, 0.0f);
+                timbre[fr] = synth_x_detail::ramp_value(v.timbre, 0.5f);
                 if (k.pitch_depth != 0.0f) {
                     v.pitch_env *= k.pitch_coeff;
                     f *= std::exp2(v.pitch_env * k.pitch_depth / 12.0f);
@@ -533,22 +540,22 @@ void SynthX::render_chunk(float* out, std::size_t n) {
             } else if (steady) {
                 const float ia = f0 / sr, ib = f0 * k.detune_ratio / sr;
                 for (std::size_t fr = 0; fr < m; ++fr) {
-                    pa = wrap(pa + ia);
-                    pb = wrap(pb + ib);
+                    pa = synth_x_detail::wrap(pa + ia);
+                    pb = synth_x_detail::wrap(pb + ib);
                     s.phase_a[fr] = pa;
                     s.phase_b[fr] = pb;
                 }
             } else {
                 for (std::size_t fr = 0; fr < m; ++fr) {
-                    pa = wrap(pa + pitch[fr] / sr);
-                    pb = wrap(pb + pitch[fr] * k.detune_ratio / sr);
+                    pa = synth_x_detail::wrap(pa + pitch[fr] / sr);
+                    pb = synth_x_detail::wrap(pb + pitch[fr] * k.detune_ratio / sr);
                     s.phase_a[fr] = pa;
                     s.phase_b[fr] = pb;
                 }
             }
             v.phase_main = pa;
             v.phase_detuned = pb;
-            const float sub = p_[kSub];
+            const float sub = p_[synth_x_detail::kSub];
             for (std::size_t fr = 0; fr < m4; fr += 4) {
                 v4f a = shape4(load4(s.phase_a + fr), k.w3, k.pulse, k.pulse_offset);
                 v4f b = shape4(load4(s.phase_b + fr), k.w3, k.pulse, k.pulse_offset);
@@ -566,9 +573,9 @@ void SynthX::render_chunk(float* out, std::size_t n) {
 
         // Additive oscillator. Stiffness stretches the partials above the
         // first, which stays on the note: the note is what is played.
-        if (p_[kAdd] > 0.0f) {
-            const float add_gain = p_[kAdd];
-            const bool damped = p_[kDamp] > 0.0f;
+        if (p_[synth_x_detail::kAdd] > 0.0f) {
+            const float add_gain = p_[synth_x_detail::kAdd];
+            const bool damped = p_[synth_x_detail::kDamp] > 0.0f;
             if (steady) {
                 const float f1 = f0;
                 if (f1 <= k.nyquist_cap) {
@@ -633,7 +640,7 @@ void SynthX::render_chunk(float* out, std::size_t n) {
                     const float dfac = damped ? std::exp(-s.age[fr] * k.damp_rate) : 1.0f;
                     const float f1 = f;
                     if (f1 > k.nyquist_cap) continue;
-                    v.partial_phase[0] = wrap(v.partial_phase[0] + f1 / sr);
+                    v.partial_phase[0] = synth_x_detail::wrap(v.partial_phase[0] + f1 / sr);
                     float sum = fastsin(v.partial_phase[0]);
                     float norm = 1.0f;
                     float dpow = 1.0f;
@@ -642,7 +649,7 @@ void SynthX::render_chunk(float* out, std::size_t n) {
                         const float fk = k.inharm > 0.0f ? kf * f * std::sqrt((k.inharm * kf * kf + 1.0f) / (k.inharm + 1.0f)) : kf * f;
                         if (fk > k.nyquist_cap) break;
                         dpow *= dfac;
-                        v.partial_phase[p - 1] = wrap(v.partial_phase[p - 1] + fk / sr);
+                        v.partial_phase[p - 1] = synth_x_detail::wrap(v.partial_phase[p - 1] + fk / sr);
                         sum += fastsin(v.partial_phase[p - 1]) * k.weight[p] * dpow;
                         norm += k.weight[p];
                     }
@@ -654,7 +661,7 @@ void SynthX::render_chunk(float* out, std::size_t n) {
         }
 
         // FM pair.
-        if (p_[kFm] > 0.0f) {
+        if (p_[synth_x_detail::kFm] > 0.0f) {
             float pm = v.fm_mod_phase, pc = v.fm_car_phase;
             if (steady && unit_step(k.fm_ratio * f0 / sr) && unit_step(f0 / sr)) {
                 const float im = k.fm_ratio * f0 / sr, ic = f0 / sr;
@@ -667,22 +674,22 @@ void SynthX::render_chunk(float* out, std::size_t n) {
             } else if (steady) {
                 const float im = k.fm_ratio * f0 / sr, ic = f0 / sr;
                 for (std::size_t fr = 0; fr < m; ++fr) {
-                    pm = wrap(pm + im);
-                    pc = wrap(pc + ic);
+                    pm = synth_x_detail::wrap(pm + im);
+                    pc = synth_x_detail::wrap(pc + ic);
                     s.phase_a[fr] = pm;
                     s.phase_b[fr] = pc;
                 }
             } else {
                 for (std::size_t fr = 0; fr < m; ++fr) {
-                    pm = wrap(pm + k.fm_ratio * pitch[fr] / sr);
-                    pc = wrap(pc + pitch[fr] / sr);
+                    pm = synth_x_detail::wrap(pm + k.fm_ratio * pitch[fr] / sr);
+                    pc = synth_x_detail::wrap(pc + pitch[fr] / sr);
                     s.phase_a[fr] = pm;
                     s.phase_b[fr] = pc;
                 }
             }
             v.fm_mod_phase = pm;
             v.fm_car_phase = pc;
-            const float fm = p_[kFm], fm_env = p_[kFmEnv];
+            const float fm = p_[synth_x_detail::kFm], fm_env = p_[synth_x_detail::kFmEnv];
             for (std::size_t fr = 0; fr < m4; fr += 4) {
                 const v4f index = k.fm_scale * (1.0f - fm_env + fm_env * load4(s.amp[i] + fr));
                 const v4f a =
@@ -693,7 +700,7 @@ void SynthX::render_chunk(float* out, std::size_t n) {
         }
 
         // Plucked string.
-        if (p_[kString] > 0.0f && v.string_excited) {
+        if (p_[synth_x_detail::kString] > 0.0f && v.string_excited) {
             const std::size_t len = v.line.size();
             const float nf = static_cast<float>(len);
             float gain_hz = -1.0f, loop_gain = 0.0f;
@@ -713,8 +720,8 @@ void SynthX::render_chunk(float* out, std::size_t n) {
                 }
                 v.line[v.write_index] = v.loop_state * loop_gain;
                 v.write_index = (v.write_index + 1) % len;
-                out_l[fr] += x * p_[kString] * 1.6f;
-                out_r[fr] += x * p_[kString] * 1.6f;
+                out_l[fr] += x * p_[synth_x_detail::kString] * 1.6f;
+                out_r[fr] += x * p_[synth_x_detail::kString] * 1.6f;
             }
         }
 
@@ -724,8 +731,8 @@ void SynthX::render_chunk(float* out, std::size_t n) {
                 out_r[fr] += s.click[i][fr];
             }
 
-        if (p_[kFormant] > 0.0f) {
-            const float fm = p_[kFormant];
+        if (p_[synth_x_detail::kFormant] > 0.0f) {
+            const float fm = p_[synth_x_detail::kFormant];
             for (std::size_t fr = 0; fr < m; ++fr) {
                 const float l = out_l[fr], r = out_r[fr];
                 out_l[fr] = l * (1.0f - fm) + fm * (1.6f * synth_x_filter(v.filters[2], l, k.f1_hz, sr, 0.28f) +
@@ -741,9 +748,9 @@ void SynthX::render_chunk(float* out, std::size_t n) {
             // The terms are added in their written order; the first two and
             // the key and velocity terms hold for the chunk.
             const float base = p_[synth_x_detail::kCutoff] + (v.cutoff - 0.5f) * 0.8f;
-            const float key_term = p_[kKeyTrack] * (static_cast<float>(v.key) - 60.0f) * 0.0088f;
-            const float vel_term = p_[kVelCut] * (v.velocity - 0.7f) * 0.5f;
-            const float fenv_depth = p_[kFiltEnv];
+            const float key_term = p_[synth_x_detail::kKeyTrack] * (static_cast<float>(v.key) - 60.0f) * 0.0088f;
+            const float vel_term = p_[synth_x_detail::kVelCut] * (v.velocity - 0.7f) * 0.5f;
+            const float fenv_depth = p_[synth_x_detail::kFiltEnv];
             const v4f zero = {0.0f, 0.0f, 0.0f, 0.0f}, one = {1.0f, 1.0f, 1.0f, 1.0f};
             for (std::size_t fr = 0; fr < m4; fr += 4) {
                 const v4f x = base + load4(s.fenv[i] + fr) * fenv_depth + load4(s.cutmod + fr) + key_term + vel_term +
@@ -797,7 +804,7 @@ void SynthX::render_chunk(float* out, std::size_t n) {
         const SynthXVoice& va = voices_[a];
         const SynthXVoice& vb = voices_[b];
         const auto damping_of = [&](const SynthXVoice& v) {
-            const float r = std::clamp(p_[kReso] + (v.reso - 0.5f) * 0.8f, 0.0f, 0.95f);
+            const float r = std::clamp(p_[synth_x_detail::kReso] + (v.reso - 0.5f) * 0.8f, 0.0f, 0.95f);
             return 2.0f * (1.0f - r);
         };
         const float da = damping_of(va), db = damping_of(vb);
@@ -867,7 +874,7 @@ void SynthX::render_chunk(float* out, std::size_t n) {
         std::size_t fr = 0;
         if (!breath_on)
             for (; fr + 4 <= m; fr += 4) {
-                v4f amp = load4(s.amp[i] + fr) * v.velocity * p_[kGain] * load4(s.tremolo + fr);
+                v4f amp = load4(s.amp[i] + fr) * v.velocity * p_[synth_x_detail::kGain] * load4(s.tremolo + fr);
                 const v4f pressure = load4(s.pressure[i] + fr);
                 amp = pressure != 0.0f ? amp * (1.0f + 0.5f * pressure) : amp;
                 const v4f l = v4f{s.y[fr][lane], s.y[fr + 1][lane], s.y[fr + 2][lane], s.y[fr + 3][lane]} * amp;
@@ -877,7 +884,7 @@ void SynthX::render_chunk(float* out, std::size_t n) {
                 store4(s.sum_r + fr, load4(s.sum_r + fr) + r * pan_r[i]);
             }
         for (; fr < m; ++fr) {
-            float amp = s.amp[i][fr] * v.velocity * p_[kGain] * s.tremolo[fr];
+            float amp = s.amp[i][fr] * v.velocity * p_[synth_x_detail::kGain] * s.tremolo[fr];
             const float pressure = s.pressure[i][fr];
             if (pressure != 0.0f) amp *= 1.0f + 0.5f * pressure;
             float l = s.y[fr][lane] * amp;
@@ -887,8 +894,8 @@ void SynthX::render_chunk(float* out, std::size_t n) {
                 const float b = synth_x_filter(v.filters[6], 2.0f * u - 1.0f,
                                                std::min(s.pitch[i][fr] * 2.5f, 0.4f * sample_rate_),
                                                sample_rate_, 0.8f);
-                l += b * p_[kBreath] * 2.0f * amp;
-                r += b * p_[kBreath] * 2.0f * amp;
+                l += b * p_[synth_x_detail::kBreath] * 2.0f * amp;
+                r += b * p_[synth_x_detail::kBreath] * 2.0f * amp;
             }
             s.sum_l[fr] += l * pan_l[i];
             s.sum_r[fr] += r * pan_r[i];

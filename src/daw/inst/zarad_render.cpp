@@ -17,8 +17,6 @@
 namespace tovu::daw {
 namespace {
 
-using namespace gz;
-
 constexpr float kZaradRenderPi = std::numbers::pi_v<float>;
 constexpr float kUniOffset[9] = {-1.0f, 1.0f, 0.35f, -0.5f, 0.5f, -0.8f, 0.8f, -0.2f, 0.2f};
 constexpr float kStackCents[5][3] = {
@@ -178,29 +176,30 @@ void Zarad::step_clocks(double b, float r_cents) {
 }
 
 void Zarad::step_talk(double b) {
-    if (!(patch_[talk] > 0.002f)) return;
-    talk_clock_ += kTalkRates[zarad_render_choice(patch_[t_rate], 4)] * b;
-    const int n = static_cast<int>(std::round(patch_[t_len] * 15.0f)) + 1;
+    if (!(patch_[gz::talk] > 0.002f)) return;
+    talk_clock_ += kTalkRates[zarad_render_choice(patch_[gz::t_rate], 4)] * b;
+    const int n = static_cast<int>(std::round(patch_[gz::t_len] * 15.0f)) + 1;
     const auto step = static_cast<std::size_t>(static_cast<std::int64_t>(std::floor(talk_clock_)) % n);
-    const float g = patch_[t_glid];
+    const float g = patch_[gz::t_glid];
     const float coef = 1.0f - std::exp(-1.0f / (sample_rate_ * (g * g * 0.15f + 0.002f)));
     talk_vowel_ += (patch_[kGrowlTalkSteps + step] - talk_vowel_) * coef;
 }
 
 void Zarad::compute_lfo_values() {
     for (std::size_t k = 0; k < 4; ++k) {
-        const int d = std::min(static_cast<int>(std::round(patch_[l1_div + k] * 16.0f)), 16);
-        const double len = d >= 1 ? static_cast<double>(kTempoDivisions[static_cast<std::size_t>(d - 1)].beats) : kLfoLengths[zarad_render_choice(patch_[lfo_len(k)], 5)];
+        const int d = std::min(static_cast<int>(std::round(patch_[gz::l1_div + k] * 16.0f)), 16);
+        const double len = d >= 1 ? static_cast<double>(kTempoDivisions[static_cast<std::size_t>(d - 1)].beats)
+                                  : kLfoLengths[zarad_render_choice(patch_[gz::lfo_len(k)], 5)];
         const double x = lfo_clock_[k] / len;
-        const int interp = zarad_render_choice(patch_[lfo_int(k)], 2);
-        auto pt = [&](std::size_t i) { return patch_[lfo_point(k, i)]; };
+        const int interp = zarad_render_choice(patch_[gz::lfo_int(k)], 2);
+        auto pt = [&](std::size_t i) { return patch_[gz::lfo_point(k, i)]; };
         auto blend = [&](float a, float b, double h, std::size_t i) {
             float t = static_cast<float>(h - static_cast<double>(i));
             if (interp == 2) t = (1.0f - std::cos(kZaradRenderPi * t)) / 2.0f;
             return a + (b - a) * t;
         };
         float v;
-        if (patch_[lfo_loop(k)] > 0.5f) {
+        if (patch_[gz::lfo_loop(k)] > 0.5f) {
             const double phase = x - std::floor(x);
             const double h = 16.0 * phase;
             const auto i = std::min(static_cast<std::size_t>(h), std::size_t{15});
@@ -222,11 +221,11 @@ void Zarad::compute_lfo_values() {
 void Zarad::skip_frames(std::uint64_t frames) {
     const bool active = std::any_of(voices_.begin(), voices_.end(), [](const GrowlVoice& v) { return v.amp_stage != 0; });
     if (!active && static_cast<float>(idle_) > 6.0f * sample_rate_) return;
-    const double b = (static_cast<double>(patch_[tempo]) * 140.0 + 60.0) / 60.0 / sample_rate_;
-    lfo_clock_[0] += static_cast<double>(frames) * b * std::exp2(static_cast<double>(sums_[tr]) / 1200.0);
+    const double b = (static_cast<double>(patch_[gz::tempo]) * 140.0 + 60.0) / 60.0 / sample_rate_;
+    lfo_clock_[0] += static_cast<double>(frames) * b * std::exp2(static_cast<double>(sums_[gz::tr]) / 1200.0);
     for (std::size_t k = 1; k < 4; ++k) lfo_clock_[k] += static_cast<double>(frames) * b;
     time_ += static_cast<float>(static_cast<double>(frames) / sample_rate_);
-    if (patch_[talk] > 0.002f)
+    if (patch_[gz::talk] > 0.002f)
         for (std::uint64_t f = 0; f < frames; ++f) step_talk(b);
     compute_lfo_values();
     idle_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{idle_} + frames, 0xFFFFFFFFull));
@@ -247,17 +246,17 @@ float Zarad::voice_sources(GrowlVoice& v, const Frame& fr, const std::array<floa
         case 2: osc_b = 2.0f * ph - 1.0f - poly_blep(ph, dt); break;
         default: osc_b = (ph < 0.5f ? 1.0f : -1.0f) + poly_blep(ph, dt) - poly_blep(wrap01(ph + 0.5f), dt); break;
     }
-    const float p = std::clamp(sum[tw] + patch_[pos], 0.0f, 1.0f);
+    const float p = std::clamp(sum[gz::tw] + patch_[gz::pos], 0.0f, 1.0f);
     if (p != v.last_pos) {
         v.last_pos = p;
         v.pos_c0 = std::cos(p * kZaradRenderPi / 2.0f);
         v.pos_c1 = std::sin(p * kZaradRenderPi / 2.0f);
     }
     const float c0 = v.pos_c0, c1 = v.pos_c1;
-    const float depth = 6.0f * std::clamp(sum[tf] + patch_[b_fm], 0.0f, 1.0f);
+    const float depth = 6.0f * std::clamp(sum[gz::tf] + patch_[gz::b_fm], 0.0f, 1.0f);
     float ratio = 1.0f;
-    if (patch_[sync] > 0.005f) {
-        ratio = std::clamp((patch_[s_mod] * lfo_value_[2] + patch_[sync]) * 7.0f + 1.0f, 1.0f, 9.0f);
+    if (patch_[gz::sync] > 0.005f) {
+        ratio = std::clamp((patch_[gz::s_mod] * lfo_value_[2] + patch_[gz::sync]) * 7.0f + 1.0f, 1.0f, 9.0f);
         if (ratio > 1.0001f) {
             v.sync_phase += f / sr;
             if (v.sync_phase >= 1.0f) {
@@ -322,16 +321,16 @@ float Zarad::voice_sources(GrowlVoice& v, const Frame& fr, const std::array<floa
     v.noise ^= v.noise << 13;
     v.noise ^= v.noise >> 17;
     v.noise ^= v.noise << 5;
-    const float nz = (2.0f * (static_cast<float>(v.noise) / 4294967296.0f) - 1.0f) * patch_[nois] * 0.5f;
+    const float nz = (2.0f * (static_cast<float>(v.noise) / 4294967296.0f) - 1.0f) * patch_[gz::nois] * 0.5f;
     float main;
     if (!fr.fm_on) {
-        main = wt + 0.36f * patch_[b_lvl] * osc_b + nz;
+        main = wt + 0.36f * patch_[gz::b_lvl] * osc_b + nz;
     } else {
         const auto sine = fr.sine;
-        const float idx = std::clamp(sum[ti] + patch_[fm_idx], 0.0f, 1.0f);
+        const float idx = std::clamp(sum[gz::ti] + patch_[gz::fm_idx], 0.0f, 1.0f);
         const float index = 2.5f * idx * idx;
-        const float l2 = patch_[fm_2], l3 = patch_[fm_3], l4 = patch_[fm_4];
-        const float feedback = 0.45f * patch_[fm_fb];
+        const float l2 = patch_[gz::fm_2], l3 = patch_[gz::fm_3], l4 = patch_[gz::fm_4];
+        const float feedback = 0.45f * patch_[gz::fm_fb];
         float ticks[2];
         for (float& y : ticks) {
             for (std::size_t k = 0; k < 4; ++k) v.fm_phase[k] = wrap01(v.fm_phase[k] + 0.5f * f * fr.fm_ratio[k] / sr);
@@ -368,14 +367,14 @@ float Zarad::voice_sources(GrowlVoice& v, const Frame& fr, const std::array<floa
         }
         const float fm_out = 0.25f * v.fm_prev + 0.5f * ticks[0] + 0.25f * ticks[1];
         v.fm_prev = ticks[1];
-        const float amount = patch_[fm];
-        main = 0.36f * patch_[b_lvl] * osc_b + (wt + nz) * (1.0f - amount) + 0.6f * amount * fm_out;
+        const float amount = patch_[gz::fm];
+        main = 0.36f * patch_[gz::b_lvl] * osc_b + (wt + nz) * (1.0f - amount) + 0.6f * amount * fm_out;
     }
     // Sub.
     v.sub_phase = wrap01(v.sub_phase + f * fr.sub_ratio / sr);
     float s = sine_read(fr.sine, v.sub_phase);
     if (fr.sub_sat) s = std::tanh(s * fr.sub_g) / fr.sub_tanh;
-    s *= patch_[sub] * 0.8f;
+    s *= patch_[gz::sub] * 0.8f;
     if (!fr.mono) s *= v.sub_gain;
     sub_out = s;
     return main;
@@ -387,22 +386,22 @@ float Zarad::voice_shape(GrowlVoice& v, const Frame& fr, const std::array<float,
     if (fr.refresh || !v.coef_valid) {
         v.coef_valid = true;
         if (fr.ftype < 4) {
-            const float fc = std::clamp(30.0f * std::exp2(9.2f * patch_[cut] + sum[tc] / 1200.0f), 20.0f, nyq);
-            const float q = 18.0f * patch_[res] * patch_[res] + 0.5f + sum[tq];
+            const float fc = std::clamp(30.0f * std::exp2(9.2f * patch_[gz::cut] + sum[gz::tc] / 1200.0f), 20.0f, nyq);
+            const float q = 18.0f * patch_[gz::res] * patch_[gz::res] + 0.5f + sum[gz::tq];
             v.filt_k = 1.0f / std::max(q, 0.3f);
             v.filt_g = tan_g(fc, sr);
         } else {
-            const float vp = std::clamp(sum[tv] + patch_[vow], 0.0f, 1.0f);
-            const float shift = std::exp2((sum[tc] + (patch_[cut] - 0.5f) * 2400.0f) / 1200.0f);
+            const float vp = std::clamp(sum[gz::tv] + patch_[gz::vow], 0.0f, 1.0f);
+            const float shift = std::exp2((sum[gz::tc] + (patch_[gz::cut] - 0.5f) * 2400.0f) / 1200.0f);
             const std::size_t i = std::min(static_cast<std::size_t>(4.0f * vp), std::size_t{3});
             const float t = 4.0f * vp - static_cast<float>(i);
             for (std::size_t k = 0; k < 3; ++k) {
                 const float hz = (kFormantHz[i][k] + t * (kFormantHz[i + 1][k] - kFormantHz[i][k])) * shift;
                 v.vowel_g[k] = tan_g(std::clamp(hz, 40.0f, nyq), sr);
             }
-            v.vowel_k = 1.0f / (12.0f * patch_[res] + 5.0f);
+            v.vowel_k = 1.0f / (12.0f * patch_[gz::res] + 5.0f);
         }
-        if (patch_[talk] > 0.002f) {
+        if (patch_[gz::talk] > 0.002f) {
             const float vp = std::clamp(talk_vowel_, 0.0f, 1.0f);
             const std::size_t i = std::min(static_cast<std::size_t>(4.0f * vp), std::size_t{3});
             const float t = 4.0f * vp - static_cast<float>(i);
@@ -430,7 +429,7 @@ float Zarad::voice_shape(GrowlVoice& v, const Frame& fr, const std::array<float,
         x = 1.6f * b1 + 1.1f * b2 + 0.7f * b3;
     }
     // 2. Talk formants.
-    const float talk_amount = patch_[talk];
+    const float talk_amount = patch_[gz::talk];
     if (talk_amount > 0.002f) {
         const float b1 = v.talk_k * zarad_render_svf(v.talk[0], v.talk_g[0], v.talk_k, x).b;
         const float b2 = v.talk_k * zarad_render_svf(v.talk[1], v.talk_g[1], v.talk_k, x).b;
@@ -438,11 +437,11 @@ float Zarad::voice_shape(GrowlVoice& v, const Frame& fr, const std::array<float,
         x = x * (1.0f - talk_amount) + (1.6f * b1 + 1.1f * b2 + 0.7f * b3) * talk_amount * 1.8f;
     }
     // 3. Comb.
-    const float cm = patch_[comb];
+    const float cm = patch_[gz::comb];
     if (cm > 0.001f) {
         const std::size_t len = v.comb.size();
-        const float fc = std::clamp(f * std::exp2((sum[tk] / 100.0f + (patch_[c_tune] - 0.5f) * 48.0f) / 12.0f), 20.0f,
-                                    0.4f * sr);
+        const float fc = std::clamp(f * std::exp2((sum[gz::tk] / 100.0f + (patch_[gz::c_tune] - 0.5f) * 48.0f) / 12.0f),
+                                    20.0f, 0.4f * sr);
         const float period = std::max(sr / fc, 1.0f);
         const float d = std::min(period, static_cast<float>(len) - 2.0f);
         float p = static_cast<float>(v.comb_w) - d;
@@ -451,16 +450,16 @@ float Zarad::voice_shape(GrowlVoice& v, const Frame& fr, const std::array<float,
         const std::size_t i = static_cast<std::size_t>(fl) % len;
         const std::size_t j = (i + 1) % len;
         const float r = v.comb[i] + (p - fl) * (v.comb[j] - v.comb[i]);
-        v.comb_s += (r - v.comb_s) * (1.0f - 0.92f * patch_[c_damp]);
+        v.comb_s += (r - v.comb_s) * (1.0f - 0.92f * patch_[gz::c_damp]);
         if (!std::isfinite(v.comb_s)) v.comb_s = 0.0f;
-        const float fb = 0.97f * (2.0f * patch_[c_fb] - 1.0f);
+        const float fb = 0.97f * (2.0f * patch_[gz::c_fb] - 1.0f);
         v.comb[v.comb_w] = std::clamp(x + v.comb_s * fb, -8.0f, 8.0f);
         v.comb_w = (v.comb_w + 1) % len;
         x = x * (1.0f - cm) + r * (1.0f - 0.85f * std::fabs(fb)) * 1.4f * cm;
     }
     // 4. Frequency shifter.
-    const float fsh = 2.0f * (patch_[fshift] - 0.5f);
-    const float shift = sum[ts] + (fsh < 0.0f ? -1.0f : 1.0f) * fsh * fsh * 2000.0f;
+    const float fsh = 2.0f * (patch_[gz::fshift] - 0.5f);
+    const float shift = sum[gz::ts] + (fsh < 0.0f ? -1.0f : 1.0f) * fsh * fsh * 2000.0f;
     if (std::fabs(shift) > 0.5f) {
         auto chain = [x](std::array<GrowlAllpass, 4>& ap, const float* c) {
             float y = x;
@@ -491,8 +490,8 @@ float Zarad::voice_shape(GrowlVoice& v, const Frame& fr, const std::array<float,
         x = a * sine_read(fr.sine, ph + 0.25f) + b * sine_read(fr.sine, ph);
     }
     // 5. Fold, drive and shaper at double rate.
-    const float w = std::clamp(sum[to] + fr.fold_base, 0.0f, 1.0f);
-    const float gain = 1.0f + std::max(0.0f, fr.gain_base + sum[td]);
+    const float w = std::clamp(sum[gz::to] + fr.fold_base, 0.0f, 1.0f);
+    const float gain = 1.0f + std::max(0.0f, fr.gain_base + sum[gz::td]);
     auto shaped = [&](float z) {
         if (w > 0.001f) z = z * (1.0f - w) + w * std::sin(z * (1.0f + 5.0f * w) * kZaradRenderPi / 2.0f);
         const float u = z * gain + fr.bias;
@@ -511,7 +510,7 @@ float Zarad::voice_shape(GrowlVoice& v, const Frame& fr, const std::array<float,
     v.shaped_prev = c1;
     x = y;
     // 6. DC blocker after asymmetry.
-    if (patch_[asym] > 0.0f) {
+    if (patch_[gz::asym] > 0.0f) {
         const float o = x - v.dc1_x + 0.995f * v.dc1_y;
         v.dc1_x = x;
         v.dc1_y = o;
@@ -542,10 +541,11 @@ float Zarad::voice_shape(GrowlVoice& v, const Frame& fr, const std::array<float,
 void Zarad::voice_frame(std::size_t index, const Frame& fr, float& out_l, float& out_r) {
     GrowlVoice& v = voices_[index];
     const bool was_active = v.amp_stage != 0;
-    env_step(v.amp, v.amp_stage, fr.amp_att, fr.amp_dec, fr.amp_rel, patch_[amp_s]);
-    env_step(v.env, v.env_stage, fr.env_att, fr.env_dec, fr.env_rel, patch_[env_s]);
+    env_step(v.amp, v.amp_stage, fr.amp_att, fr.amp_dec, fr.amp_rel, patch_[gz::amp_s]);
+    env_step(v.env, v.env_stage, fr.env_att, fr.env_dec, fr.env_rel, patch_[gz::env_s]);
     v.pitch += (v.target - v.pitch) * fr.glide;
-    const float src[7] = {lfo_value_[0], lfo_value_[1], lfo_value_[2], lfo_value_[3], v.env, v.velocity, patch_[whl]};
+    const float src[7] = {lfo_value_[0], lfo_value_[1], lfo_value_[2],  lfo_value_[3],
+                          v.env,         v.velocity,    patch_[gz::whl]};
     std::array<float, 16> sum{};
     for (std::size_t s = 0; s < 7; ++s) {
         if (src[s] == 0.0f) continue;
@@ -554,14 +554,14 @@ void Zarad::voice_frame(std::size_t index, const Frame& fr, float& out_l, float&
     if (static_cast<int>(index) == fr.newest) sums_ = sum;
     ramp_to(v.pressure, v.pressure_target, v.pressure_ramp);
     if (v.pressure != 0.0f) {
-        sum[td] += 6.0f * v.pressure;
-        sum[ta] += 0.3f * v.pressure;
-        sum[tc] += 1800.0f * v.pressure;
+        sum[gz::td] += 6.0f * v.pressure;
+        sum[gz::ta] += 0.3f * v.pressure;
+        sum[gz::tc] += 1800.0f * v.pressure;
     }
     ramp_to(v.timbre, v.timbre_target, v.timbre_ramp);
     if (v.timbre != 0.5f) {
-        sum[tw] += 0.8f * (v.timbre - 0.5f);
-        sum[tc] += 2400.0f * (v.timbre - 0.5f);
+        sum[gz::tw] += 0.8f * (v.timbre - 0.5f);
+        sum[gz::tc] += 2400.0f * (v.timbre - 0.5f);
     }
     if (v.bend != 0.0f || v.bend_ramp != 0.0f) v.bend += v.bend_ramp;
     if (!fr.mono) v.sub_gain += (fr.mask[index] - v.sub_gain) * fr.sub_glide;
@@ -569,7 +569,7 @@ void Zarad::voice_frame(std::size_t index, const Frame& fr, float& out_l, float&
     float pe = 0.0f;
     if (fr.pe_amount != 0.0f && v.since < 8.0f * fr.pe_time) pe = fr.pe_amount * std::exp(-v.since / fr.pe_time);
     v.since += 1.0f / fr.sr;
-    const float n = v.pitch + pe + (sum[tp] + 400.0f * (patch_[bend] - 0.5f)) / 100.0f + v.bend;
+    const float n = v.pitch + pe + (sum[gz::tp] + 400.0f * (patch_[gz::bend] - 0.5f)) / 100.0f + v.bend;
     if (n != v.last_note) {
         v.last_note = n;
         v.note_hz = 440.0f * std::exp2((n - 69.0f) / 12.0f);
@@ -580,8 +580,9 @@ void Zarad::voice_frame(std::size_t index, const Frame& fr, float& out_l, float&
     const float y = voice_shape(v, fr, sum, f, main);
     // Centred before the amplifier, so the envelope shapes no offset.
     const float centred = v.dc2.process(y + sub_level, dc_blocker_pole(kVoiceDcCutoffHz, fr.sr));
-    const float o = centred * std::clamp(1.0f + sum[ta], 0.0f, 2.0f) * v.amp * (0.7f * v.velocity + 0.3f) * fr.poly_scale;
-    const float p = std::clamp(sum[tn], -1.0f, 1.0f);
+    const float o =
+        centred * std::clamp(1.0f + sum[gz::ta], 0.0f, 2.0f) * v.amp * (0.7f * v.velocity + 0.3f) * fr.poly_scale;
+    const float p = std::clamp(sum[gz::tn], -1.0f, 1.0f);
     const float angle = (p + 1.0f) * kZaradRenderPi / 4.0f;
     out_l += std::numbers::sqrt2_v<float> * std::cos(angle) * o;
     out_r += std::numbers::sqrt2_v<float> * std::sin(angle) * o;
@@ -589,7 +590,7 @@ void Zarad::voice_frame(std::size_t index, const Frame& fr, float& out_l, float&
 
 void Zarad::output_frame(const Frame& fr, float& l, float& r) {
     const float sr = fr.sr;
-    const float yd = std::clamp(sums_[ty] + patch_[dely], 0.0f, 1.0f);
+    const float yd = std::clamp(sums_[gz::ty] + patch_[gz::dely], 0.0f, 1.0f);
     const float mono = (l + r) / 2.0f;
     for (auto& line : wide_lines_) line[wide_w_] = mono;
     wide_w_ = (wide_w_ + 1) % wide_lines_[0].size();
@@ -602,10 +603,10 @@ void Zarad::output_frame(const Frame& fr, float& l, float& r) {
     delay_lp_ += (dr - delay_lp_) * 0.32f;
     delay_line_[delay_w_] = mono * yd * 0.7f + delay_lp_ * 0.42f;
     delay_w_ = (delay_w_ + 1) % delay_line_.size();
-    const float wd = 0.7f * patch_[wide];
+    const float wd = 0.7f * patch_[gz::wide];
     l += wd * tap_a + dr;
     r += wd * tap_b + dr;
-    if (patch_[ott] > 0.002f) {
+    if (patch_[gz::ott] > 0.002f) {
         float band[2][3];
         float* ch[2] = {&l, &r};
         for (std::size_t c = 0; c < 2; ++c) {
@@ -625,7 +626,8 @@ void Zarad::output_frame(const Frame& fr, float& l, float& r) {
         if (ott_count_ % 8 == 7) {
             constexpr float kT[3] = {0.18f, 0.1f, 0.04f};
             for (std::size_t k = 0; k < 3; ++k)
-                ott_target_[k] = std::clamp(std::pow(kT[k] / (ott_level_[k] + 0.0002f), 0.7f * patch_[ott]), 0.2f, 4.0f);
+                ott_target_[k] =
+                    std::clamp(std::pow(kT[k] / (ott_level_[k] + 0.0002f), 0.7f * patch_[gz::ott]), 0.2f, 4.0f);
         }
         ++ott_count_;
         for (std::size_t k = 0; k < 3; ++k) ott_gain_[k] += (ott_target_[k] - ott_gain_[k]) * 0.03f;
@@ -645,13 +647,13 @@ void Zarad::output_frame(const Frame& fr, float& l, float& r) {
         for (std::size_t c = 0; c < 2; ++c) {
             float& x = *ch[c];
             air_lp_[c] += (x - air_lp_[c]) * fr.air_coef;
-            x = x + (x - air_lp_[c]) * 1.8f * patch_[air];
+            x = x + (x - air_lp_[c]) * 1.8f * patch_[gz::air];
         }
     }
     if (fr.width_on || fr.mono_on) {
         const float mid = (l + r) / 2.0f;
         float side = (l - r) / 2.0f;
-        if (fr.width_on) side *= 2.0f * patch_[s_width];
+        if (fr.width_on) side *= 2.0f * patch_[gz::s_width];
         if (fr.mono_on)
             for (float& lp : mono_lp_) {
                 lp += (side - lp) * fr.mono_coef;
@@ -676,22 +678,22 @@ void Zarad::render(std::span<float> block) {
     const auto& P = patch_;
     Frame fr;
     fr.sr = sr;
-    const double bpm = 60.0 + 140.0 * P[tempo];
+    const double bpm = 60.0 + 140.0 * P[gz::tempo];
     fr.beats = bpm / 60.0 / sr;
-    const int m = zarad_render_choice(P[poly], 5);
+    const int m = zarad_render_choice(P[gz::poly], 5);
     fr.mono = m == 0;
     constexpr int kPoly[5] = {2, 3, 4, 6, 8};
     fr.n_poly = fr.mono ? 1 : kPoly[m - 1];
     fr.poly_scale = !fr.mono && fr.n_poly >= 3 ? std::sqrt(2.0f / static_cast<float>(fr.n_poly)) : 1.0f;
     auto att = [sr](float v) { return 1.0f / (sr * std::max(2.0f * v * v + 0.002f, 0.0001f)); };
     auto dec = [sr](float v) { return 1.0f - std::exp(-4.0f / (sr * std::max(3.0f * v * v + 0.01f, 0.001f))); };
-    fr.amp_att = att(P[amp_a]);
-    fr.amp_dec = dec(P[amp_d]);
-    fr.amp_rel = dec(P[amp_r]);
-    fr.env_att = att(P[env_a]);
-    fr.env_dec = dec(P[env_d]);
-    fr.env_rel = dec(P[env_r]);
-    fr.glide = 1.0f - std::exp(-1.0f / (sr * (P[glid] * P[glid] * 0.35f + 0.005f)));
+    fr.amp_att = att(P[gz::amp_a]);
+    fr.amp_dec = dec(P[gz::amp_d]);
+    fr.amp_rel = dec(P[gz::amp_r]);
+    fr.env_att = att(P[gz::env_a]);
+    fr.env_dec = dec(P[gz::env_d]);
+    fr.env_rel = dec(P[gz::env_r]);
+    fr.glide = 1.0f - std::exp(-1.0f / (sr * (P[gz::glid] * P[gz::glid] * 0.35f + 0.005f)));
     fr.sub_glide = 1.0f - std::exp(-1.0f / (0.012f * sr));
     if (fr.mono) {
         fr.mask.fill(1.0f);
@@ -711,50 +713,51 @@ void Zarad::render(std::span<float> block) {
     }
     fr.newest = std::clamp(newest_.load(std::memory_order_acquire), 0, kGrowlVoices - 1);
     // Sources.
-    fr.b_ratio = kBRatio[zarad_render_choice(P[b_rat], 7)];
-    fr.b_wave = zarad_render_choice(P[b_wave], 3);
-    fr.wt_on = P[fm] > 0.998f ? 0.0f : 1.0f;
+    fr.b_ratio = kBRatio[zarad_render_choice(P[gz::b_rat], 7)];
+    fr.b_wave = zarad_render_choice(P[gz::b_wave], 3);
+    fr.wt_on = P[gz::fm] > 0.998f ? 0.0f : 1.0f;
     constexpr int kUni[4] = {3, 5, 7, 9};
-    fr.n_uni = kUni[zarad_render_choice(P[uni], 3)];
-    const int st = zarad_render_choice(P[stack], 4);
+    fr.n_uni = kUni[zarad_render_choice(P[gz::uni], 3)];
+    const int st = zarad_render_choice(P[gz::stack], 4);
     for (std::size_t j = 0; j < 9; ++j)
-        fr.uni_ratio[j] = std::exp2((kUniOffset[j] * P[detn] * 40.0f + kStackCents[st][j % 3]) / 1200.0f);
-    const float fmt = (P[formant] - 0.5f) * 2.0f;
+        fr.uni_ratio[j] = std::exp2((kUniOffset[j] * P[gz::detn] * 40.0f + kStackCents[st][j % 3]) / 1200.0f);
+    const float fmt = (P[gz::formant] - 0.5f) * 2.0f;
     fr.formant_q = std::exp2(1.5f * fmt);
     fr.formant_on = std::fabs(fmt) > 0.004f;
     const WavetablePtr user_hold = user_table_;  // the block's own reference
-    if (P[user] > 0.5f && user_hold && !user_hold->frames.empty()) fr.user = user_hold.get();
-    fr.builtin = &growl_builtin_tables().cycles[static_cast<std::size_t>(std::min(zarad_render_choice(P[table], 3), 3))];
+    if (P[gz::user] > 0.5f && user_hold && !user_hold->frames.empty()) fr.user = user_hold.get();
+    fr.builtin =
+        &growl_builtin_tables().cycles[static_cast<std::size_t>(std::min(zarad_render_choice(P[gz::table], 3), 3))];
     fr.sine = sine_table();
-    fr.fm_on = P[fm] > 0.002f;
-    for (std::size_t k = 0; k < 4; ++k) fr.fm_ratio[k] = kZaradFmRatio[zarad_render_choice(P[fm_r1 + k], 15)];
-    fr.fm_alg = zarad_render_choice(P[fm_alg], 3);
-    fr.sub_ratio = P[sub_oct] > 0.5f ? 1.0f : 0.5f;
-    fr.sub_sat = P[sub_sat] > 0.002f;
-    fr.sub_g = 1.0f + 5.0f * P[sub_sat];
+    fr.fm_on = P[gz::fm] > 0.002f;
+    for (std::size_t k = 0; k < 4; ++k) fr.fm_ratio[k] = kZaradFmRatio[zarad_render_choice(P[gz::fm_r1 + k], 15)];
+    fr.fm_alg = zarad_render_choice(P[gz::fm_alg], 3);
+    fr.sub_ratio = P[gz::sub_oct] > 0.5f ? 1.0f : 0.5f;
+    fr.sub_sat = P[gz::sub_sat] > 0.002f;
+    fr.sub_g = 1.0f + 5.0f * P[gz::sub_sat];
     fr.sub_tanh = std::tanh(fr.sub_g);
-    fr.pe_amount = (P[penv] - 0.5f) * 96.0f;
-    fr.pe_time = 0.8f * P[pdec] * P[pdec] + 0.004f;
+    fr.pe_amount = (P[gz::penv] - 0.5f) * 96.0f;
+    fr.pe_time = 0.8f * P[gz::pdec] * P[gz::pdec] + 0.004f;
     // Shaping.
-    fr.ftype = zarad_render_choice(P[ftype], 4);
-    fr.fold_base = P[fold];
-    fr.gain_base = 30.0f * P[drv];
-    fr.bias = 0.8f * P[asym];
-    fr.shape = zarad_render_choice(P[shaper], 2);
-    if (P[crush] > 0.001f) {
-        const float c = P[crush];
+    fr.ftype = zarad_render_choice(P[gz::ftype], 4);
+    fr.fold_base = P[gz::fold];
+    fr.gain_base = 30.0f * P[gz::drv];
+    fr.bias = 0.8f * P[gz::asym];
+    fr.shape = zarad_render_choice(P[gz::shaper], 2);
+    if (P[gz::crush] > 0.001f) {
+        const float c = P[gz::crush];
         fr.crush_hold = static_cast<std::uint32_t>(std::floor(24.0f * c * c)) + 1;
         fr.crush_levels = std::exp2(12.0f - 9.0f * c);
     }
-    fr.mb = P[mb_drv];
-    const float xo = 60.0f * std::exp2(4.0f * P[mb_xo]);
+    fr.mb = P[gz::mb_drv];
+    const float xo = 60.0f * std::exp2(4.0f * P[gz::mb_xo]);
     fr.mb_g_lo = tan_g(xo, sr);
     fr.mb_g_hi = tan_g(std::min(8.0f * xo, 0.4f * sr), sr);
     fr.aa_g = tan_g(std::min(0.45f * sr, 11000.0f), sr);
-    fr.talk_shift = std::exp2(2.0f * (P[t_sh] - 0.5f));
-    fr.talk_k = 1.0f / (4.0f + 14.0f * P[t_res]);
+    fr.talk_shift = std::exp2(2.0f * (P[gz::t_sh] - 0.5f));
+    fr.talk_k = 1.0f / (4.0f + 14.0f * P[gz::t_res]);
     // Output.
-    fr.out_gain = 0.9f * P[out] * P[out];
+    fr.out_gain = 0.9f * P[gz::out] * P[gz::out];
     const float dl = static_cast<float>(delay_line_.size());
     fr.delay_d = std::min(dl - 2.0f, std::max(1.0f, std::min(dl - 4.0f, static_cast<float>(0.75 * 60.0 / bpm * sr))));
     fr.ott_g_lo = tan_g(160.0f, sr);
@@ -762,21 +765,21 @@ void Zarad::render(std::span<float> block) {
     fr.ott_att = {std::exp(-1.0f / (0.004f * sr)), std::exp(-1.0f / (0.0015f * sr)), std::exp(-1.0f / (0.0015f * sr))};
     fr.ott_rel = {std::exp(-1.0f / (0.08f * sr)), std::exp(-1.0f / (0.05f * sr)), std::exp(-1.0f / (0.05f * sr))};
     auto one_pole = [sr](float hz) { return 1.0f - std::exp(-2.0f * kZaradRenderPi * hz / sr); };
-    fr.tilt_on = std::fabs(2.0f * (P[tilt] - 0.5f)) > 0.004f;
+    fr.tilt_on = std::fabs(2.0f * (P[gz::tilt] - 0.5f)) > 0.004f;
     fr.tilt_coef = one_pole(std::min(0.45f * sr, 700.0f));
-    fr.tilt_gain = std::pow(10.0f, 2.0f * (P[tilt] - 0.5f) * 6.0f / 20.0f);
-    fr.air_on = P[air] > 0.01f;
+    fr.tilt_gain = std::pow(10.0f, 2.0f * (P[gz::tilt] - 0.5f) * 6.0f / 20.0f);
+    fr.air_on = P[gz::air] > 0.01f;
     fr.air_coef = one_pole(std::min(0.45f * sr, 8000.0f));
-    fr.width_on = std::fabs(P[s_width] - 0.5f) > 0.002f;
-    fr.mono_on = P[mono_lo] > 0.02f;
-    fr.mono_coef = one_pole(std::min(0.45f * sr, 40.0f * std::pow(10.0f, P[mono_lo])));
+    fr.width_on = std::fabs(P[gz::s_width] - 0.5f) > 0.002f;
+    fr.mono_on = P[gz::mono_lo] > 0.02f;
+    fr.mono_coef = one_pole(std::min(0.45f * sr, 40.0f * std::pow(10.0f, P[gz::mono_lo])));
 
     send_.assign(block.size(), 0.0f);
     dry_.assign(block.size(), 0.0f);
     gains_.assign(frames, 1.0f);
     double silence = 0.0;
     for (std::size_t i = 0; i < frames; ++i) {
-        step_clocks(fr.beats, sums_[tr]);
+        step_clocks(fr.beats, sums_[gz::tr]);
         compute_lfo_values();
         step_talk(fr.beats);
         fr.refresh = frame_count_ % 4 == 0;
@@ -785,7 +788,7 @@ void Zarad::render(std::span<float> block) {
         for (std::size_t k = 0; k < static_cast<std::size_t>(kGrowlVoices); ++k)
             if (voices_[k].amp_stage != 0 || static_cast<int>(k) == fr.newest) voice_frame(k, fr, l, r);
         output_frame(fr, l, r);
-        const float e = std::clamp(sums_[te] + P[verb], 0.0f, 1.0f);
+        const float e = std::clamp(sums_[gz::te] + P[gz::verb], 0.0f, 1.0f);
         send_[2 * i] = 0.9f * e * l;
         send_[2 * i + 1] = 0.9f * e * r;
         const float peak = std::max(std::fabs(l), std::fabs(r));
@@ -804,8 +807,8 @@ void Zarad::render(std::span<float> block) {
         v.bend_ramp = 0.0f;
     }
     bool any_e = false;
-    for (std::size_t s = 0; s < 7; ++s) any_e = any_e || depths_[16 * s + te] != 0.0f;
-    if (P[verb] > 0.001f || any_e) {
+    for (std::size_t s = 0; s < 7; ++s) any_e = any_e || depths_[16 * s + gz::te] != 0.0f;
+    if (P[gz::verb] > 0.001f || any_e) {
         // The wet part follows the limiter frame by frame, so the result
         // does not depend on where a block ends.
         std::vector<float>& wet = send_;

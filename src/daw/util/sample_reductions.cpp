@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "daw/audio_io/audio_writer.h"
+#include "seqhelp/measurement_gates.h"
 #include "seqhelp/sample_format_steps.h"
 
 namespace tovu::daw {
@@ -46,12 +47,8 @@ std::vector<double> curve_to_64_points(std::span<const double> curve) {
 }
 
 std::vector<float> downmix_to_mono(std::span<const float> samples, std::size_t channels) {
-    std::vector<float> out;
-    if (channels < 2) return out;
-    const std::size_t frames = samples.size() / channels;
-    out.reserve(frames);
-    for (std::size_t f = 0; f < frames; ++f) out.push_back((samples[f * channels] + samples[f * channels + 1]) * 0.5f);
-    return out;
+    if (channels < 2) return {};
+    return seqhelp::frames_to_mono(samples.first(samples.size() / channels * channels), channels);
 }
 
 std::optional<std::string> write_stereo_wav16(const std::string& path, std::span<const float> stereo,

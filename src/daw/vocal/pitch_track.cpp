@@ -1,5 +1,6 @@
 #include "daw/vocal/pitch_track.h"
 
+#include "daw/util/sample_reductions.h"
 #include "daw/vocal/vocal_lists.h"
 
 #include <algorithm>
@@ -31,18 +32,10 @@ PitchGrid pitch_grid(float sample_rate) {
     return g;
 }
 
-std::vector<float> downmix_to_mono(std::span<const float> stereo) {
-    std::vector<float> out(stereo.size() / 2);
-    for (std::size_t i = 0; i < out.size(); ++i) out[i] = (stereo[2 * i] + stereo[2 * i + 1]) * 0.5f;
-    return out;
-}
+std::vector<float> downmix_to_mono(std::span<const float> stereo) { return daw::downmix_to_mono(stereo, 2); }
 
 std::vector<float> mono_of_frames(std::span<const float> interleaved, int channels) {
-    if (channels < 2) channels = 2;
-    const auto ch = static_cast<std::size_t>(channels);
-    std::vector<float> out(interleaved.size() / ch);
-    for (std::size_t i = 0; i < out.size(); ++i) out[i] = (interleaved[i * ch] + interleaved[i * ch + 1]) * 0.5f;
-    return out;
+    return daw::downmix_to_mono(interleaved, static_cast<std::size_t>(std::max(channels, 2)));
 }
 
 std::vector<float> pitched_frames(std::span<const float> hz) { return audible_pitches(hz); }

@@ -29,13 +29,9 @@ PitchCurve track_vocal_pitch(std::span<const float> mono, float sample_rate);
 
 // Interleaved stereo -> one sample per complete pair, (left + right) / 2.
 std::vector<float> downmix_to_mono(std::span<const float> stereo);
-inline std::vector<float> stereo_to_mono(std::span<const float> stereo) { return downmix_to_mono(stereo); }
 // Interleaved frames of `channels` (at least 2) -> the mean of each frame's
 // first two channels; an incomplete last frame is dropped.
 std::vector<float> mono_of_frames(std::span<const float> interleaved, int channels);
-inline std::vector<float> frames_to_mono(std::span<const float> interleaved, int channels) {
-    return mono_of_frames(interleaved, channels);
-}
 // The frequencies above 20 Hz, in order (audible_pitches, vocal_lists.h).
 std::vector<float> pitched_frames(std::span<const float> hz);
 

@@ -37,7 +37,7 @@ TuningCheck check_tuning(Instrument& inst, float sample_rate) {
             rec.insert(rec.end(), block.begin(), block.end());
         }
         inst.note_off(key);
-        std::vector<float> mono = frames_to_mono(rec, 2);
+        std::vector<float> mono = downmix_to_mono(rec);
         mono.erase(mono.begin(), mono.begin() + static_cast<std::ptrdiff_t>(mono.size() / 5));
         const PitchCurve curve = track_vocal_pitch(mono, sample_rate);
         std::vector<float> kept = pitched_frames(curve.hz);

@@ -1,8 +1,9 @@
-#include "song/generated_lanes.h"
+#include "aitools/owned_lanes.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "assist/owned_tags.h"
 #include "assist/param_class.h"
@@ -11,8 +12,8 @@
 namespace {
 
 using namespace tovu;
-using tovu::song::lane_parameter_name;
-using tovu::song::mark_generated_lanes_owned;
+using tovu::aitools::lane_parameter_name;
+using tovu::aitools::mark_generated_lanes_owned;
 
 constexpr float kRate = 48000.0f;
 
@@ -50,7 +51,7 @@ TEST(GeneratedLanes, OwnsMovingLanesOfTheGivenTracksOnly) {
                               {"gain", {{0, 0.2f}, {8, 0.8f}}}, // not open to automation
                               {"pan", {{0, 0.4f}, {4, 0.6f}}}};
     p.tracks[1].auto_lanes = {{"reso", {{0, 0.1f}, {2, 0.3f}}}};
-    const std::size_t mine[] = {0, 7};
+    const std::vector<std::size_t> mine = {0, 7};
     mark_generated_lanes_owned(p, mine);
     const assist::OwnedSet owned = assist::owned_tags_of_value(owned_value(p));
     ASSERT_TRUE(assist::is_automatable_param_name("cutoff"));
@@ -71,7 +72,7 @@ TEST(GeneratedLanes, KeepsOneEntryAndOtherMeta) {
     p.tracks.push_back(synth_track());
     p.tracks[0].auto_lanes = {{"cutoff", {{0, 0.2f}, {8, 0.8f}}}};
     p.meta = {{"artic.owned", "stale#1"}, {"ai.genre", "pop"}, {"artic.owned", "other#2"}};
-    const std::size_t mine[] = {0};
+    const std::vector<std::size_t> mine = {0};
     mark_generated_lanes_owned(p, mine);
     ASSERT_EQ(p.meta.size(), 2u);
     EXPECT_EQ(p.meta[0].first, "ai.genre");

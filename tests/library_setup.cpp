@@ -1,5 +1,6 @@
-// The built-ins under test run on the headless devices; install the
-// library before any test runs.
+// Programs in these tests call built-ins: install the library on the
+// headless devices before any test runs (areas marked LIBRARY in
+// tests/CMakeLists.txt).
 #include "builtins/install.h"
 
 namespace {

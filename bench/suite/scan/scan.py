@@ -1,6 +1,7 @@
-# A text of 1 million characters (one in ten not ASCII) read character by
-# character with an index.
-t = "abcdé fgh " * 100000
+# A text of ten characters times SCAN_REPEATS (one in ten not ASCII; a
+# million by default) read character by character with an index.
+import os
+t = "abcdé fgh " * int(os.environ.get("SCAN_REPEATS", "100000"))
 spaces = accents = 0
 i = 0
 while i < len(t):

@@ -1,10 +1,10 @@
--- A text of 4 million characters (one in ten not ASCII) read character by
--- character.
+-- A text of ten characters times SCAN_REPEATS (one in ten not ASCII; a
+-- million by default) read character by character.
 local function seq_len(b)
   if b < 0x80 then return 1 elseif b >= 0xF0 then return 4 elseif b >= 0xE0 then return 3 elseif b >= 0xC0 then return 2 end
   return 1
 end
-local t = string.rep("abcdé fgh ", 400000)
+local t = string.rep("abcdé fgh ", tonumber(os.getenv("SCAN_REPEATS") or "100000"))
 local spaces, accents, chars, i, n = 0, 0, 0, 1, #t
 while i <= n do
   local step = seq_len(t:byte(i))
