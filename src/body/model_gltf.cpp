@@ -16,10 +16,13 @@ bool is_rig_joint_name(std::string_view name) {
 
 std::variant<BodyModel, std::string> body_model_gltf(const std::string& path) {
     gltf::ReadOptions opts;  // no image decoder: textures play no part in a body
+    opts.drop_see_through = false;  // a see-through material is still body
     std::vector<gltf::NodeOrigin> nodes;
     opts.node_origins = &nodes;
     gltf::ReadResult r = gltf::read_glb(path, opts);
-    if (auto* e = std::get_if<std::string>(&r)) return *e;
+    // A scene whose meshes no node places has nothing to build a body from:
+    // the loader's own words for that, as for OBJ and TMSH files.
+    if (auto* e = std::get_if<std::string>(&r)) return *e == gltf::kNoTriangleMeshes ? path + ": no triangles" : *e;
     BodyModel m;
     m.source = path;
     for (const gltf::NodeOrigin& n : nodes)
@@ -27,7 +30,8 @@ std::variant<BodyModel, std::string> body_model_gltf(const std::string& path) {
     for (const gltf::Part& p : std::get<std::vector<gltf::Part>>(r)) {
         BodyModelPart part;
         part.name = p.name;
-        part.is_body = !model_is_prop_name(p.name);
+        // A prop by either name: a lamp node holding a mesh called "studio light".
+        part.is_body = !model_is_prop_name(p.name) && !model_is_prop_name(p.mesh_name);
         part.positions.reserve(p.indices.size() * 3);
         for (std::size_t t = 0; t + 2 < p.indices.size(); t += 3)
             for (int c = 0; c < 3; ++c) {

@@ -242,7 +242,7 @@ std::optional<std::string> ModelReader::primitive(const Value* node, const Value
                 rgba[k] = (colors[a * color_components + k] + colors[b * color_components + k] +
                            colors[c * color_components + k]) / 3.0 * mat.base[k];
         }
-        if (!mat.opaque && rgba[3] < 0.35) continue;
+        if (options_.drop_see_through && !mat.opaque && rgba[3] < 0.35) continue;
         if (++triangles_ > kMaxTriangles)
             return "the model has more than " + std::to_string(kMaxTriangles) + " triangles";
         const std::array<std::uint32_t, 3> corners = det < 0 ? std::array{a, c, b} : std::array{a, b, c};
@@ -266,6 +266,7 @@ std::optional<std::string> ModelReader::primitive(const Value* node, const Value
         part.face_colors.push_back(channel_byte(rgba[0]) << 16 | channel_byte(rgba[1]) << 8 | channel_byte(rgba[2]));
     }
     if (part.indices.empty()) return std::nullopt;
+    if (const std::string* mesh_name = string_of(member(mesh, "name"))) part.mesh_name = *mesh_name;
     const bool by_material = array_size(member(mesh, "primitives")) >= 2 && material != nullptr;
     if (by_material) {
         part.name = material->name;
@@ -303,7 +304,7 @@ ReadResult ModelReader::run() {
     }
     const Value* mats = member(&doc_, "materials");
     for (std::uint64_t i = 0; i < array_size(mats); ++i) materials_.push_back(read_material(element(mats, i)));
-    const std::string kNoMeshes = "the file has no triangle meshes";
+    const std::string kNoMeshes(kNoTriangleMeshes);
     if (node_count == 0) return kNoMeshes;
     const Value* meshes = member(&doc_, "meshes");
     std::vector<Part> parts;

@@ -17,6 +17,7 @@ namespace tovu::gltf {
 
 struct Part {
     std::string name;
+    std::string mesh_name;               // the glTF mesh's own name ("" when it has none)
     std::vector<float> xs, ys, zs;       // one entry per used vertex, in order of first use
     std::vector<std::uint32_t> indices;  // three per kept triangle
     std::vector<std::uint32_t> face_colors;  // 0xRRGGBB per triangle
@@ -41,9 +42,15 @@ struct ReadOptions {
     ImageDecoder decode_image;               // none: textures are unusable
     FileReader read_file = &read_beside;     // buffers and images beside the model
     std::vector<NodeOrigin>* node_origins = nullptr;  // when given, every node in document order
+    // Triangles of a blended or masked material that are nearly transparent
+    // are not drawn; a reader after the shape alone keeps them.
+    bool drop_see_through = true;
 };
 
 using ReadResult = std::variant<std::vector<Part>, std::string>;
+
+// The failure of a file in which no node places a triangle mesh.
+inline constexpr std::string_view kNoTriangleMeshes = "the file has no triangle meshes";
 
 // Reads the model file at `path` (backslashes already turned into "/").
 ReadResult read_glb(const std::string& path, const ReadOptions& options);

@@ -84,15 +84,10 @@ std::string karaoke_json_string(std::string_view text) {
         else if (c == '\\') out += "\\\\";
         else if (c == '\n') out += "\\n";
         else if (c == '"') out += "\\\"";
-        else if (c < 0x20 || c == 0x7F) {
-            // A raw carriage return or other control would end or bend
-            // the script's string.
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", unsigned(c));
-            out += buf;
-        } else {
-            out += ch;
-        }
+        // A raw carriage return ends a script string as a line feed does,
+        // and the whole page would stop; other controls are legal there.
+        else if (c == '\r') out += "\\u000d";
+        else out += ch;
     }
     return out + "\"";
 }

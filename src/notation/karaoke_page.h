@@ -20,7 +20,7 @@ struct KaraokeFont {
 std::string write_lyric_html(const KaraokeTimeline& tl, const KaraokeStyle& style, const std::vector<KaraokeFont>& fonts);
 
 // A quoted string safe inside the page's script: '<', '\', '"', line
-// feeds and every other control character escaped.
+// feeds and carriage returns escaped, everything else copied.
 std::string karaoke_json_string(std::string_view text);
 
 // The 12 pitch-class colours, quoted, joined by ",".

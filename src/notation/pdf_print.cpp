@@ -3,8 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <system_error>
 #include <thread>
 #include <variant>
@@ -53,14 +53,13 @@ std::uintmax_t file_size_or_zero(const fs::path& p) {
     return ec ? 0 : n;
 }
 
-// A profile folder of its own for every print, so that two prints at once
-// never share a browser profile.
-fs::path fresh_profile_folder() {
-    static std::atomic<unsigned> counter{0};
+// The browser profile of this process's prints; every print makes it anew
+// and removes it afterwards.
+fs::path profile_folder() {
     std::error_code ec;
     fs::path base = fs::temp_directory_path(ec);
     if (ec) base = "/tmp";
-    return base / ("tdq_pdf_" + std::to_string(::getpid()) + "_" + std::to_string(counter.fetch_add(1)));
+    return base / ("tdq_pdf_" + std::to_string(::getpid()));
 }
 
 }  // namespace
@@ -116,7 +115,7 @@ std::string print_html_to_pdf(const fs::path& html, const fs::path& pdf, const p
     if (ec) return html.string() + ": " + ec.message();
     fs::path target = fs::absolute(pdf, ec);
     if (ec) target = pdf;
-    fs::path profile = fresh_profile_folder();
+    fs::path profile = profile_folder();
     fs::remove(target, ec);
     std::vector<std::string> argv{browser->string(),
                                   "--headless=new",
@@ -136,16 +135,21 @@ std::string print_html_to_pdf(const fs::path& html, const fs::path& pdf, const p
         return browser->string() + ": " + *why;
     }
     platform::ChildProcess& child = std::get<platform::ChildProcess>(started);
-    // The PDF counts only once the browser has ended: a file that is still
-    // being written is not a finished print.
+    // A browser may keep running after it has written the PDF: once the
+    // file is there and two seconds have passed, it gets a moment to finish
+    // writing and is then ended.
     auto began = std::chrono::steady_clock::now();
-    while (std::holds_alternative<std::monostate>(child.try_wait())) {
-        if (std::chrono::steady_clock::now() - began >= limits.browser_limit) {
-            child.kill_and_wait();
+    for (;;) {
+        auto elapsed = std::chrono::steady_clock::now() - began;
+        if (elapsed >= limits.browser_limit) break;
+        if (!std::holds_alternative<std::monostate>(child.try_wait())) break;
+        if (file_size_or_zero(target) > 0 && elapsed >= std::chrono::seconds(2)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
+    child.kill_and_wait();
     fs::remove_all(profile, ec);
     if (file_size_or_zero(target) > 0) return {};
     return browser->string() + " did not produce " + pdf.string();
@@ -197,8 +201,8 @@ MuseScoreOpen open_in_musescore(const fs::path& file, const platform::Environmen
     if (!is_regular(file)) return {MuseScoreOutcome::file_missing, {}};
     std::optional<fs::path> exe = find_musescore(env);
     if (!exe) return {MuseScoreOutcome::not_found, {}};
-    if (!platform::start_detached({exe->string(), file.string()})) {
-        return {MuseScoreOutcome::start_failed, exe->string() + ": the program could not be started"};
+    if (int err = 0; !platform::start_detached({exe->string(), file.string()}, &err)) {
+        return {MuseScoreOutcome::start_failed, exe->string() + ": " + std::strerror(err)};
     }
     return {MuseScoreOutcome::opened, {}};
 }

@@ -232,10 +232,16 @@ void kill_process_group(pid_t pid) {
     if (pid > 0) ::killpg(pid, SIGKILL);
 }
 
-bool start_detached(const std::vector<std::string>& argv) {
-    if (argv.empty() || argv[0].empty()) return false;
+bool start_detached(const std::vector<std::string>& argv, int* error) {
+    if (argv.empty() || argv[0].empty()) {
+        if (error) *error = ENOENT;
+        return false;
+    }
     pid_t pid = 0;
-    if (spawn(argv, -1, -1, pid) != 0) return false;
+    if (const int rc = spawn(argv, -1, -1, pid); rc != 0) {
+        if (error) *error = rc;
+        return false;
+    }
     std::thread([pid] { wait_exit(pid); }).detach();
     return true;
 }

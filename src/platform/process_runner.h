@@ -42,8 +42,9 @@ ProcessResult run_process_bounded(const std::vector<std::string>& argv, const st
 ProcessResult run_inherited(const std::vector<std::string>& argv);
 
 // Starts argv[0] without waiting for it; the child is reaped in the
-// background. False when it could not be started.
-bool start_detached(const std::vector<std::string>& argv);
+// background. False when it could not be started, with the system's error
+// number in `error` when given.
+bool start_detached(const std::vector<std::string>& argv, int* error = nullptr);
 
 // A child whose output the caller reads as it comes: standard input on
 // /dev/null, standard output and standard error on pipes (close-on-exec

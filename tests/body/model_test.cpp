@@ -45,6 +45,35 @@ TEST(BodyModel, GltfRigJoints) {
     EXPECT_FLOAT_EQ(m.parts[0].positions[1], 1.0f);  // the triangle moved with the hips
 }
 
+// The same triangle under three nodes (the last one in a see-through
+// material, which is still shape), and a scene in which no node places a mesh.
+TEST(BodyModel, GltfPropsByNodeOrMeshNameAndScenesWithoutTriangles) {
+    const std::string head = R"({"asset": {"version": "2.0"},
+  "buffers": [{"byteLength": 36, "uri": "data:application/octet-stream;base64,AAAAAAAAAAAAAAAAAACAPwAAAAAAAAAAAAAAAAAAgD8AAAAA"}],
+  "bufferViews": [{"buffer": 0, "byteLength": 36}],
+  "accessors": [{"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3"}],
+  "materials": [{"alphaMode": "BLEND", "pbrMetallicRoughness": {"baseColorFactor": [1, 1, 1, 0.2]}}],
+  "meshes": [{"name": "Body", "primitives": [{"attributes": {"POSITION": 0}}]},
+             {"name": "studio light", "primitives": [{"attributes": {"POSITION": 0}}]},
+             {"name": "Skin", "primitives": [{"attributes": {"POSITION": 0}, "material": 0}]}],
+  "nodes": )";
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("body-props-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string scene = (dir / "scene.glTF").string(), bare = (dir / "bare.gltf").string();
+    std::ofstream(scene) << head << R"([{"name": "Ground_Plane", "mesh": 0}, {"name": "Lamp", "mesh": 1}, {"name": "Torso", "mesh": 2}]})";
+    std::ofstream(bare) << head << R"([{"name": "Torso"}]})";
+    auto r = body_model_load_file(scene);
+    auto none = body_model_load_file(bare);
+    std::filesystem::remove_all(dir);
+    ASSERT_TRUE(std::holds_alternative<BodyModel>(r)) << std::get<std::string>(r);
+    const BodyModel& m = std::get<BodyModel>(r);
+    ASSERT_EQ(m.parts.size(), 3u);
+    EXPECT_EQ(body_part_flags(m.parts), (std::vector<bool>{false, false, true}));
+    EXPECT_EQ(m.parts[2].positions.size(), 9u);
+    ASSERT_TRUE(std::holds_alternative<std::string>(none));
+    EXPECT_EQ(std::get<std::string>(none), bare + ": no triangles");
+}
+
 TEST(BodyModel, PartSummariesAndFlags) {
     std::vector<BodyModelPart> parts = {
         {"torso", std::vector<float>(18, 0.0f), true},   // two triangles

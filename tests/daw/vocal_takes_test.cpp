@@ -51,6 +51,15 @@ TEST(VocalTakes, SettingsTexts) {
     EXPECT_EQ(vox_setting_number("a=0.25;a=9", "a", 7.0), 0.25);
     EXPECT_EQ(vox_setting_text("src=a=b", "src"), std::optional<std::string>("a=b"));
     EXPECT_EQ(vox_setting_text("x", "x"), std::nullopt);
+    // The value is the number itself: a blank beside it, or before the name,
+    // leaves the default.
+    for (const char* text : {"strength= 0.5", "strength=0.5 ", " strength=0.5", "strength=\t0.5"})
+        EXPECT_EQ(vox_setting_number(text, "strength", 1.0), 1.0) << text;
+    EXPECT_EQ(vox_setting_number("strength=+0.5", "strength", 1.0), 0.5);
+    EXPECT_EQ(vox_tuning_params("strength= 0.5").strength, 1.0);
+    EXPECT_TRUE(vox_tuning_params("align= 0.2").align);
+    EXPECT_FALSE(vox_tuning_params("vdepth= 50").vibrato);
+    EXPECT_EQ(vox_tuning_params("vdepth= 50").vibrato_cents, 0.0);
 }
 
 TEST(VocalTakes, NumberTexts) {

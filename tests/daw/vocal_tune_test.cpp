@@ -228,6 +228,11 @@ TEST(VocalEditRender, ShiftGainAndLengthLimits) {
     b.start += 3600.0;
     b.end += 3600.0;
     EXPECT_FALSE(render_vocal_edit(x, static_cast<float>(rate), an.curve, std::vector<VocalBlob>{b}, prm).has_value());
+    // Nothing limits a move of the last blob, so a runaway value arrives
+    // here: it is refused, not turned into a buffer no machine can hold.
+    b.start += 1e12;
+    b.end += 1e12;
+    EXPECT_FALSE(render_vocal_edit(x, static_cast<float>(rate), an.curve, std::vector<VocalBlob>{b}, prm).has_value());
     // A very short source still gives 0.05 s.
     const auto tiny = vu_stereo(220.0, 0.01, rate);
     auto t = render_vocal_edit(tiny, static_cast<float>(rate), track_vocal_pitch(downmix_to_mono(tiny), 44100.0f), {}, prm);

@@ -94,27 +94,24 @@ TEST_F(DawSheet, XmlWritesScoreAndContainer) {
     EXPECT_NE(xml.find("<work-title>T</work-title>"), std::string::npos);
     EXPECT_NE(slurp(std::filesystem::path(folder) / "song.mxl").find(xml), std::string::npos);
 
-    // A folder that is a file: the status names it and nothing is written.
+    // A folder that is a file: the command fails naming it.
     { std::ofstream(dir() / "file") << "x"; }
-    EXPECT_EQ(c("daw_sheet_xml", {S((dir() / "file").string()), S("song"), S("")}), "[]");
-    EXPECT_TRUE(state().status.starts_with("MusicXML failed: " + (dir() / "file").string() + ": ")) << state().status;
+    EXPECT_TRUE(c("daw_sheet_xml", {S((dir() / "file").string()), S("song"), S("")})
+                    .starts_with("error: " + (dir() / "file").string() + ": "));
 }
 
-// A disk that fills up part way: the export says so in the status, the
-// program goes on, and neither a file of the pair nor a folder made for
-// them stays behind.
-TEST_F(DawSheet, XmlOnAFullDiskReportsAndLeavesNothing) {
+// A disk that fills up part way: the command fails naming the file and
+// leaves the status alone; no half-written file is left.
+TEST_F(DawSheet, XmlOnAFullDiskFailsNamingTheFile) {
     ASSERT_EQ(num("daw_track_add", {S("synth")}), 0);
     for (int i = 0; i < 40; ++i) ASSERT_EQ(edit(0, 4, 60 + i % 12, i * 0.5, 0.5), 1);
     std::string folder = (dir() / "new" / "deeper").string();
+    state().status = "before";
     EXPECT_TRUE(tovu::testing::passes_with_full_disk([&] {
-        return c("daw_sheet_xml", {S(folder), S("song"), S("")}) == "[]" &&
-               state().status.starts_with("MusicXML failed: song.") && state().status.ends_with(": File too large");
+        std::string r = c("daw_sheet_xml", {S(folder), S("song"), S("")});
+        return r.starts_with("error: song.") && r.ends_with(": File too large") && state().status == "before";
     }));
-    EXPECT_FALSE(std::filesystem::exists(dir() / "new"));
-    std::filesystem::create_directories(folder);
-    EXPECT_TRUE(tovu::testing::passes_with_full_disk([&] { return c("daw_sheet_xml", {S(folder), S("song"), S("")}) == "[]"; }));
-    EXPECT_TRUE(std::filesystem::is_empty(folder));  // the folder was there before: it stays, empty
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(folder) / "song.musicxml"));
 }
 
 // Titles, track names and lyrics holding NUL and the other control bytes

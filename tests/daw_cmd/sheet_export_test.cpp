@@ -88,16 +88,21 @@ TEST_F(DawSheetExport, WriteWithoutBrowserKeepsSvgAndHtml) {
     EXPECT_NE(slurp(std::filesystem::path(folder) / "s.html").find("<title>s</title>"), std::string::npos);
 }
 
-// A disk that fills up part way: the export says so in the status, the
-// program goes on, and no page nor a folder made for the pages stays.
-TEST_F(DawSheetExport, WriteOnAFullDiskReportsAndLeavesNothing) {
+// A disk that fills up part way: the command fails naming the file and
+// leaves the status alone; no half-written page is left.
+TEST_F(DawSheetExport, WriteOnAFullDiskFailsNamingTheFile) {
     notes(3, 1);
     std::string folder = (dir() / "new" / "out").string();
+    state().status = "before";
     EXPECT_TRUE(tovu::testing::passes_with_full_disk([&] {
-        return c("daw_sheet_write", {S(folder), S("s"), S(""), S(""), S("xml")}) == "[]" &&
-               state().status == "Sheet music failed: s.svg: File too large";
+        return c("daw_sheet_write", {S(folder), S("s"), S(""), S(""), S("xml")}) == "error: s.svg: File too large" &&
+               state().status == "before";
     }));
-    EXPECT_FALSE(std::filesystem::exists(dir() / "new"));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(folder) / "s.svg"));
+    // A folder that is a file is named in the error.
+    { std::ofstream(dir() / "file") << "x"; }
+    EXPECT_TRUE(c("daw_sheet_write", {S((dir() / "file").string()), S("s"), S(""), S(""), S("")})
+                    .starts_with("error: " + (dir() / "file").string() + ": "));
 }
 
 TEST_F(DawSheetExport, WriteNamesPagesAndPrintsPartsThroughABrowser) {
@@ -118,6 +123,11 @@ TEST_F(DawSheetExport, WriteNamesPagesAndPrintsPartsThroughABrowser) {
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(folder) / "s - Lead_ a_b.pdf"));
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(folder) / ".s_part0.html"));
     EXPECT_TRUE(state().status.starts_with("Sheet music: 20 bar(s), 1 track(s), ")) << state().status;
+    // A hidden part page that cannot be written ends the command with its path.
+    std::filesystem::create_directories(std::filesystem::path(folder) / ".s_part0.html" / "x");
+    written = c("daw_sheet_write", {S(folder), S("s"), S("landscape=0;title=T"), S(""), S("pdf parts")});
+    EXPECT_TRUE(written.starts_with("error: " + (std::filesystem::path(folder) / ".s_part0.html").string() + ": "))
+        << written;
 }
 
 TEST_F(DawSheetExport, MuseScoreOpenReportsMissingFiles) {

@@ -109,9 +109,10 @@ TEST_F(DawCommands, TrackerModulesImportWithTheirSamples) {
 // dots and case ignored, unknown names skipped, duplicates kept), the file
 // names, then one summary line per module.
 TEST_F(DawCommands, TrackerExportWritesModules) {
-    // No format named: nothing is written, and the status says why.
+    // No format named: nothing is written and the status is left alone.
+    state().status = "before";
     EXPECT_EQ(c("daw_trk_export", {S(dir().string()), S("song"), S("wav, foo"), S("")}), "[]");
-    EXPECT_EQ(state().status, "Export Tracker: no module format in \"wav, foo\" (mod, s3m, xm, it or mptm)");
+    EXPECT_EQ(state().status, "before");
     num("daw_track_add", {S("synth")});
     num("daw_clip_add_midi", {N(0), N(0), N(4)});
     num("daw_note_add", {N(0), N(0), N(0), N(1), N(60), N(0.8)});
@@ -141,17 +142,17 @@ TEST_F(DawCommands, TrackerExportWritesModules) {
         }
     }
 
-    // A folder that cannot be made names itself in the status.
+    // A folder that cannot be made fails the call, naming the folder.
     const std::string blocked = (dir() / "file").string();
     std::ofstream(blocked) << "x";
-    EXPECT_EQ(c("daw_trk_export", {S(blocked + "/sub"), S("song"), S("mod"), S("")}), "[]");
-    EXPECT_EQ(state().status.rfind("Export Tracker failed: " + blocked + "/sub: ", 0), 0u) << state().status;
+    EXPECT_EQ(c("daw_trk_export", {S(blocked + "/sub"), S("song"), S("mod"), S("")}).rfind("error: " + blocked + "/sub: ", 0),
+              0u);
 }
 
 // A module the file system refuses half way (here: over the process's file
-// size limit, as on a full disk) fails the export with a status, and the
-// modules and folders it had made are taken away again.
-TEST_F(DawCommands, TrackerExportThatCannotFinishLeavesNothing) {
+// size limit, as on a full disk) fails the call at once with the module's
+// name and the system's error; the module written before it stays whole.
+TEST_F(DawCommands, TrackerExportThatCannotFinishFails) {
     num("daw_track_add", {S("synth")});
     num("daw_clip_add_midi", {N(0), N(0), N(4)});
     for (int i = 0; i < 16; ++i) num("daw_note_add", {N(0), N(0), N(i * 0.25), N(0.25), N(48 + i), N(0.8)});
@@ -174,10 +175,10 @@ TEST_F(DawCommands, TrackerExportThatCannotFinishLeavesNothing) {
         c("daw_trk_export", {S(out.string()), S("song"), S(it_first ? "it, s3m" : "s3m, it"), S("")});
     ::setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, previous);
-    EXPECT_EQ(answer, "[]");
-    EXPECT_EQ(state().status, std::string("Export Tracker failed: song.") + (it_first ? "s3m" : "it") + ": " +
-                                  std::strerror(EFBIG));
-    EXPECT_FALSE(std::filesystem::exists(dir() / "new")) << "the export left its folder behind";
+    EXPECT_EQ(answer, std::string("error: song.") + (it_first ? "s3m" : "it") + ": " + std::strerror(EFBIG));
+    const std::filesystem::path kept = out / (it_first ? "song.it" : "song.s3m");
+    EXPECT_EQ(std::filesystem::file_size(kept), it_first ? it_size : s3m_size);
+    EXPECT_FALSE(std::filesystem::exists(out / (it_first ? "song.s3m" : "song.it")));
 }
 
 }  // namespace

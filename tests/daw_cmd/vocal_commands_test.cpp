@@ -326,6 +326,22 @@ TEST_F(VocalAudio, ConvertMakesAMutedTakeAndRendersIt) {
     EXPECT_EQ(num("daw_clip_count", {N(t + 1)}), 1);
 }
 
+// The tuned file is named after the source as it is, spaces and brackets
+// included; only what would leave the folder is replaced.
+TEST_F(VocalAudio, TunedFilesKeepTheSourceName) {
+    const double a = audio_clip(sox("lead vocal (take 2).wav", {"1", "sine", "440"}));
+    const double m = num("daw_track_add", {S("synth"), S("")});
+    num("daw_clip_add_midi", {N(m), N(0), N(2)});
+    num("daw_note_add", {N(m), N(0), N(0), N(2), N(70), N(0.8)});
+    const auto r = nums("daw_vox_tune", {N(a), N(0), N(m), N(1), N(0)});
+    ASSERT_EQ(r.size(), 6u) << c("daw_vox_tune", {N(a), N(0), N(m)});
+    EXPECT_TRUE(fs::exists(dir() / "cache" / "vox" / "lead vocal (take 2) tuned.wav"));
+    const fs::path folder = dir() / "cache" / "key";
+    fs::create_directories(folder);
+    EXPECT_EQ(tovu::runtime::free_file_name(folder.string(), "../up/x", " in key"), (folder / ".._up_x in key.wav").string());
+    EXPECT_EQ(tovu::runtime::free_file_name(folder.string(), "a\nb", " in key"), (folder / "a_b in key.wav").string());
+}
+
 TEST_F(VocalAudio, VoxTunesAClipToTheNotesUnderIt) {
     const double a = audio_clip(sox("vocal.wav", {"1", "sine", "440"}));
     const double m = num("daw_track_add", {S("synth"), S("")});

@@ -405,7 +405,9 @@ TEST(KaraokeWriters, HostileLyricsStayText) {
 }
 
 TEST(KaraokePage, EscapesDataAndFillsEveryPlaceholder) {
-    EXPECT_EQ(karaoke_json_string("a<b\\c\"d\ne\r\tf"), "\"a\\u003cb\\\\c\\\"d\\ne\\u000d\\u0009f\"");
+    // Tabs and other controls a script string may hold stay as they are; a
+    // carriage return would end the string.
+    EXPECT_EQ(karaoke_json_string("a<b\\c\"d\ne\r\tf\x01\x7f"), "\"a\\u003cb\\\\c\\\"d\\ne\\u000d\tf\x01\x7f\"");
     KaraokeTimeline tl = two_lines();
     tl.title = "A<B\r\n";
     tl.lines[0][0].text = "cr\r\nlf";
@@ -426,6 +428,7 @@ TEST(KaraokePage, EscapesDataAndFillsEveryPlaceholder) {
     // Only the template's placeholders are filled: a lyric spelling one
     // stays text inside its string.
     tl.lines[0][1].text = "/*SETTINGS*/<!--TITLE-->/*DATA*/";
+    tl.lines[1][0].text = "tab\there\x01";
     page = write_lyric_html(tl, style, {});
     EXPECT_NE(page.find(",\"/*SETTINGS*/\\u003c!--TITLE-->/*DATA*/\","), std::string::npos);
     EXPECT_EQ(page.find("\"font\":"), page.rfind("\"font\":"));

@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -82,6 +84,7 @@ TEST_F(PdfPrint, FakeBrowserPrintsWithTheArgumentVector) {
     auto at = args.find("--user-data-dir=");
     ASSERT_NE(at, std::string::npos);
     std::string profile = args.substr(at + 16, args.find('\n', at) - at - 16);
+    EXPECT_EQ(fs::path(profile).filename(), "tdq_pdf_" + std::to_string(::getpid()));
     EXPECT_FALSE(fs::exists(profile));
 }
 
@@ -95,12 +98,16 @@ TEST_F(PdfPrint, FailuresAreReported) {
               browser + " did not produce " + (dir / "a.pdf").string());
     EXPECT_EQ(print_html_to_pdf(dir / "missing.html", dir / "a.pdf", env).rfind((dir / "missing.html").string() + ": ", 0),
               0u);
-    // A browser that writes and never ends is ended at its limit; a file it
-    // left behind is still not taken for a finished print while it runs.
-    fake_browser("google-chrome", "printf x > \"$out\"; exec sleep 30");
+    // A browser that writes the PDF and keeps running is ended soon after
+    // the file is there, not at its limit, and the print succeeds.
+    fake_browser("google-chrome", "printf x > \"$out\"; exec sleep 60");
     auto began = std::chrono::steady_clock::now();
-    EXPECT_EQ(print_html_to_pdf(dir / "a.html", dir / "a.pdf", env, {std::chrono::milliseconds(300)}), "");
-    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(10));
+    EXPECT_EQ(print_html_to_pdf(dir / "a.html", dir / "a.pdf", env, {std::chrono::seconds(50)}), "");
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(30));
+    // One that never writes is ended at its limit.
+    fake_browser("google-chrome", "exec sleep 60");
+    EXPECT_EQ(print_html_to_pdf(dir / "a.html", dir / "a.pdf", env, {std::chrono::milliseconds(300)}),
+              browser + " did not produce " + (dir / "a.pdf").string());
 }
 
 TEST_F(PdfPrint, MuseScoreSearchPrefersVersionFour) {
@@ -118,6 +125,11 @@ TEST_F(PdfPrint, MuseScoreSearchPrefersVersionFour) {
     EXPECT_EQ(open_in_musescore(dir, env).outcome, MuseScoreOutcome::file_missing);
     FakeEnv none;
     std::ofstream(dir / "s.mxl") << "x";
+    // The found program is not executable: the start fails with the
+    // system's reason.
+    MuseScoreOpen refused = open_in_musescore(dir / "s.mxl", env);
+    EXPECT_EQ(refused.outcome, MuseScoreOutcome::start_failed);
+    EXPECT_EQ(refused.error, found->string() + ": " + std::strerror(EACCES));
     if (!fs::exists("/usr/bin/musescore") && !fs::exists("/usr/bin/mscore")) {
         EXPECT_EQ(open_in_musescore(dir / "s.mxl", none).outcome, MuseScoreOutcome::not_found);
     }

@@ -347,7 +347,7 @@ DawReply key_apply(DawState& st, const DawArgs& a) {
                 if (ec) return DawReply::fail(ec.message());
                 const std::string base =
                     trim_blanks(strip_suffixes(strip_suffixes(src->name(), " (in key)"), " (tuned)"));
-                const std::string path = free_file_name(folder, safe_name(base), " in key");
+                const std::string path = free_file_name(folder, base, " in key");
                 auto written = write_tuned_audio(st, path, base + " (in key)", res.audio, src->rate());
                 if (auto* err = std::get_if<std::string>(&written)) return DawReply::fail(*err);
                 {

@@ -11,7 +11,6 @@
 #include <system_error>
 
 #include "builtins/daw/daw_state.h"
-#include "builtins/daw/export_folder.h"
 #include <unistd.h>
 
 #include "daw/bundle/stems_bundle.h"
@@ -125,6 +124,24 @@ DawReply sheet_edit(DawState& st, const DawArgs& args) {
 }
 
 std::string io_error_text(const std::string& name, int err) { return name + ": " + std::strerror(err); }
+
+// The folder and its missing parents; the error is "{folder}: {reason}".
+std::optional<std::string> make_export_folder(const std::string& folder) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) return folder + ": " + ec.message();
+    if (!std::filesystem::is_directory(folder, ec)) return io_error_text(folder, ENOTDIR);
+    return std::nullopt;
+}
+
+// One file of an export, replaced whole or not at all; the error is
+// "{file}: {reason}".
+std::optional<std::string> write_export_file(const std::filesystem::path& dir, const std::string& file,
+                                             std::string_view text) {
+    std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    if (int err = platform::write_file_atomic((dir / file).string(), bytes); err != 0) return io_error_text(file, err);
+    return std::nullopt;
+}
 
 // Sung syllables of a track of the locked project.
 daw_sheet_family_nt::LyricProvider lyric_provider(const daw::Project& p) {
@@ -252,29 +269,22 @@ DawReply sheet_write(DawState& st, const DawArgs& args) {
         st.status = "Sheet music: no tracks with notes in that range";
         return DawValue::items({});
     }
-    // The pages, the print page and the score are written all or none; a
-    // file-system failure is reported in the status, as the other exports
-    // do, and leaves nothing behind.
-    ExportFolder out(folder);
-    auto failed = [&](const std::string& error) {
-        st.status = "Sheet music failed: " + error;
-        return DawValue::items({});
-    };
-    if (auto e = out.make()) return failed(*e);
+    // A file-system failure ends the command naming the file; the files
+    // written before it stay.
+    std::filesystem::path dir(folder);
+    if (auto e = make_export_folder(folder)) return DawReply::fail(*e);
     std::string style = daw_sheet_family_nt::font_css_from_folder(fonts);
     std::string title = options.title.empty() ? name : options.title;
     std::vector<DawValue> written;
     for (std::size_t i = 0; i < layout.pages.size(); ++i) {
         std::string file = layout.pages.size() == 1 ? name + ".svg" : name + "_p" + std::to_string(i + 1) + ".svg";
-        if (auto e = out.add(file, daw_sheet_family_nt::svg_document(layout.pages[i], options.landscape, style))) {
-            return failed(*e);
-        }
+        if (auto e = write_export_file(dir, file, daw_sheet_family_nt::svg_document(layout.pages[i], options.landscape, style)))
+            return DawReply::fail(*e);
         written.push_back(DawValue::str(file));
     }
     std::string html = name + ".html";
-    if (auto e = out.add(html, daw_sheet_family_nt::print_page_html(title, layout.pages, options.landscape, style))) {
-        return failed(*e);
-    }
+    if (auto e = write_export_file(dir, html, daw_sheet_family_nt::print_page_html(title, layout.pages, options.landscape, style)))
+        return DawReply::fail(*e);
     written.push_back(DawValue::str(html));
     if (formats.find("xml") != std::string::npos) {
         daw_sheet_family_nt::MusicXmlScore score;
@@ -283,12 +293,10 @@ DawReply sheet_write(DawState& st, const DawArgs& args) {
             score = daw_sheet_family_nt::write_musicxml(st.engine().project, options, lyric_provider(st.engine().project));
         }
         if (score.parts > 0) {
-            if (auto e = out.add(name + ".musicxml", score.text)) return failed(*e);
+            if (auto e = write_export_file(dir, name + ".musicxml", score.text)) return DawReply::fail(*e);
             written.push_back(DawValue::str(name + ".musicxml"));
         }
     }
-    if (auto e = out.commit()) return failed(*e);
-    std::filesystem::path dir(folder);
     std::string pdf_error;
     if (formats.find("pdf") != std::string::npos) {
         pdf_error = daw_sheet_family_nt::print_html_to_pdf(dir / html, dir / (name + ".pdf"));
@@ -317,12 +325,8 @@ DawReply sheet_write(DawState& st, const DawArgs& args) {
             std::filesystem::path hidden = dir / ("." + name + "_part" + std::to_string(index) + ".html");
             std::string page = daw_sheet_family_nt::print_page_html(one.title, part.pages, options.landscape, style);
             std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(page.data()), page.size());
-            // The printed parts come after the pages are in place: a page
-            // that cannot be written fails the printing, not the export.
-            if (int err = platform::write_file_atomic(hidden.string(), bytes); err != 0) {
-                pdf_error = io_error_text(hidden.string(), err);
-                break;
-            }
+            if (int err = platform::write_file_atomic(hidden.string(), bytes); err != 0)
+                return DawReply::fail(io_error_text(hidden.string(), err));
             std::string pdf = name + " - " + daw::sanitize_file_name(track_name) + ".pdf";
             pdf_error = daw_sheet_family_nt::print_html_to_pdf(hidden, dir / pdf);
             std::error_code ec;
@@ -376,19 +380,12 @@ DawReply sheet_xml(DawState& st, const DawArgs& args) {
         st.status = "MusicXML: no notes in that range";
         return DawValue::items({});
     }
-    // A file-system failure is reported in the status, as the other
-    // exports do, and leaves nothing behind: neither one file of the two
-    // nor the folders made for them.
     std::string xml_name = name + ".musicxml", mxl_name = name + ".mxl";
-    ExportFolder out(folder);
-    std::optional<std::string> e = out.make();
-    if (!e) e = out.add(xml_name, score.text);
-    if (!e) e = out.add(mxl_name, daw_sheet_family_nt::write_mxl_container(score.text));
-    if (!e) e = out.commit();
-    if (e) {
-        st.status = "MusicXML failed: " + *e;
-        return DawValue::items({});
-    }
+    const std::filesystem::path dir(folder);
+    std::optional<std::string> e = make_export_folder(folder);
+    if (!e) e = write_export_file(dir, xml_name, score.text);
+    if (!e) e = write_export_file(dir, mxl_name, daw_sheet_family_nt::write_mxl_container(score.text));
+    if (e) return DawReply::fail(*e);
     st.status = "MusicXML written: " + xml_name + " and " + mxl_name + " (open either in MuseScore)";
     return DawValue::items({DawValue::str(xml_name), DawValue::str(mxl_name)});
 }

@@ -143,41 +143,13 @@ DawReply trk_set(DawState& st, const daw::TrackerView& view, const DawArgs& args
     return DawValue::num(1);
 }
 
-// The folders of `folder` that do not exist yet, deepest first: what an
-// export that fails takes away again.
-std::vector<std::filesystem::path> missing_folders(const std::filesystem::path& folder) {
-    std::vector<std::filesystem::path> out;
-    std::error_code ec;
-    for (std::filesystem::path p = folder; !p.empty() && !std::filesystem::exists(p, ec); p = p.parent_path()) {
-        out.push_back(p);
-        if (p == p.parent_path()) break;
-    }
-    return out;
-}
-
-// An export that could not finish: the modules it added and the folders it
-// made are removed (so no partial set is left behind) and the status says
-// why; the answer is an empty list.
-DawReply trk_export_failed(DawState& st, const std::string& error, const std::filesystem::path& folder,
-                           const std::vector<std::string>& written,
-                           const std::vector<std::filesystem::path>& made) {
-    std::error_code ec;
-    for (const std::string& file : written) std::filesystem::remove(folder / file, ec);
-    for (const std::filesystem::path& dir : made) std::filesystem::remove(dir, ec);
-    st.status = "Export Tracker failed: " + error;
-    return DawValue::items({});
-}
-
 // Modules are planned and rendered on a private engine built from a copy of
 // the project, so playback goes on while the samples render.
 DawReply trk_export(DawState& st, const DawArgs& args) {
     const std::string folder = arg_str(args, 0), name = arg_str(args, 1), format_text = arg_str(args, 2);
     const std::vector<daw::tracker::TrackerFormat> formats = daw::tracker::parse_tracker_formats(format_text);
     const daw::tracker::TrackerExportOptions options = daw::tracker::parse_tracker_export_options(arg_str(args, 3));
-    if (formats.empty()) {
-        st.status = "Export Tracker: no module format in \"" + format_text + "\" (mod, s3m, xm, it or mptm)";
-        return DawValue::items({});
-    }
+    if (formats.empty()) return DawValue::items({});
     daw::ProjectDoc doc;
     {
         auto lock = st.lock();
@@ -190,24 +162,20 @@ DawReply trk_export(DawState& st, const DawArgs& args) {
     daw::tracker::TrackerExportEngine ex{engine, {}, {}};
 
     const std::filesystem::path dir(folder);
-    const std::vector<std::filesystem::path> made = missing_folders(dir);
-    std::vector<std::string> written;
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec || !std::filesystem::is_directory(dir, ec))
-        return trk_export_failed(st, folder + ": " + (ec ? ec.message() : std::strerror(ENOTDIR)), dir, written, made);
+        return DawReply::fail(folder + ": " + (ec ? ec.message() : std::strerror(ENOTDIR)));
     std::vector<DawValue> out;
     std::string summary;
     for (daw::tracker::TrackerFormat f : formats) {
         daw::tracker::TrackerExport e = daw::tracker::export_tracker(ex, f, options);
         const std::string file = name + "." + std::string(daw::tracker::tracker_format_ext(f));
         const daw::tracker::WrittenModule m = daw::tracker::write_tracker_module(e, f);
-        // A module that was there before is replaced whole or not at all, and
-        // is not one of this export's files to take away.
-        const bool fresh = !std::filesystem::exists(dir / file, ec);
+        // A module that was there before is replaced whole or not at all;
+        // the modules written before a failure stay.
         const int err = platform::write_file_atomic((dir / file).string(), m.bytes);
-        if (err != 0) return trk_export_failed(st, file + ": " + std::strerror(err), dir, written, made);
-        if (fresh) written.push_back(file);
+        if (err != 0) return DawReply::fail(file + ": " + std::strerror(err));
         if (m.cut) e.report.push_back(*m.cut);
         if (!summary.empty()) summary += "\n";
         summary += daw::tracker::tracker_export_line(e, f);

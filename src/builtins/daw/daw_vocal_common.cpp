@@ -39,7 +39,12 @@ std::variant<daw::AudioSourcePtr, std::string> write_tuned_audio(DawState& st, c
     return src;
 }
 
-std::string free_file_name(const std::string& folder, const std::string& base, std::string_view tag) {
+std::string free_file_name(const std::string& folder, const std::string& given_base, std::string_view tag) {
+    // The base is a source's name, which a project file supplies: a path
+    // separator or a control byte in it would put the file somewhere else.
+    std::string base = given_base;
+    for (char& c : base)
+        if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20) c = '_';
     std::error_code ec;
     std::string name = base + std::string(tag) + ".wav";
     for (int n = 2; fs::exists(fs::path(folder) / name, ec) && n < 100000; ++n)

@@ -37,7 +37,8 @@ std::variant<daw::AudioSourcePtr, std::string> write_tuned_audio(DawState& st, c
                                                                  std::string source_name,
                                                                  std::vector<float> samples, std::uint32_t rate);
 
-// The first free name "base + tag + .wav", then "base + tag + ' ' + n + .wav" from 2.
+// The first free name "base + tag + .wav", then "base + tag + ' ' + n + .wav"
+// from 2, in `folder`; path separators and control bytes of `base` become "_".
 std::string free_file_name(const std::string& folder, const std::string& base, std::string_view tag);
 
 // `text` with every repetition of `suffix` at its end removed.

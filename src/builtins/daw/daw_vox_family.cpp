@@ -92,7 +92,7 @@ DawReply vox_tune(DawState& st, const DawArgs& a) {
     const std::string base = trim_blanks(strip_suffixes(src->name(), " (tuned)"));
     // The recording's name comes from project data: only a safe form may
     // become a file name.
-    const std::string path = free_file_name(folder, safe_name(base), " tuned");
+    const std::string path = free_file_name(folder, base, " tuned");
     auto written = write_tuned_audio(st, path, base + " (tuned)", res.audio, src->rate());
     if (auto* err = std::get_if<std::string>(&written)) return DawReply::fail(*err);
     {

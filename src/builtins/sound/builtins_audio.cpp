@@ -33,17 +33,22 @@ bool loop_flag(double v) { return v > 0.5; }
 // channels past the second dropped.
 std::variant<sound::BgmTrack, std::string> read_bgm(const std::string& path, float volume) {
     auto got = daw::decode_wav_file(path);
+    sound::BgmTrack track;
+    track.volume = volume;
     if (auto* err = std::get_if<std::string>(&got)) {
+        // The music's failure line words a refused encoding as WAV readers
+        // do; a file without sound is a valid, silent track that replaces the
+        // playing one.
+        if (*err == daw::kWavUnsupportedSampleFormat) return std::string("the wave format of the file is not supported");
+        if (*err == daw::kWavNoFrames) return track;
         // The reader names the file itself; the failure line names it once.
         const std::string prefix = path + ": ";
         if (err->rfind(prefix, 0) == 0) return err->substr(prefix.size());
         return std::move(*err);
     }
     auto& audio = std::get<daw::DecodedAudio>(got);
-    sound::BgmTrack track;
     track.data = std::move(audio.stereo);
     track.rate = audio.rate == 0 ? 1 : audio.rate;
-    track.volume = volume;
     return track;
 }
 

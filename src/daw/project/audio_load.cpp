@@ -63,10 +63,10 @@ std::variant<DecodedAudio, std::string> decode_wav_bytes(std::string_view bytes)
     if (!channels || !data) return std::string("no audio track");
     bool ok_fmt = (fmt == 1 && (bits == 8 || bits == 16 || bits == 24 || bits == 32)) ||
                   (fmt == 3 && (bits == 32 || bits == 64));
-    if (!ok_fmt) return std::string("decoder: unsupported sample format");
+    if (!ok_fmt) return std::string(kWavUnsupportedSampleFormat);
     const std::size_t width = bits / 8;
     const std::size_t frames = data_len / (width * channels);
-    if (frames == 0) return std::string("decoded zero samples");
+    if (frames == 0) return std::string(kWavNoFrames);
     DecodedAudio out;
     out.rate = rate ? rate : 44100;
     out.channels = channels;

@@ -29,6 +29,11 @@ using AudioDecoder = std::function<std::variant<DecodedAudio, std::string>(const
 // the bound keeps a wrong or endless file from being read whole.
 inline constexpr std::uint64_t kMaxAudioFileBytes = std::uint64_t{1} << 32;
 
+// The reader's refusals that callers tell apart: a sample encoding it does
+// not read, and a data chunk without one whole frame.
+inline constexpr std::string_view kWavUnsupportedSampleFormat = "decoder: unsupported sample format";
+inline constexpr std::string_view kWavNoFrames = "decoded zero samples";
+
 // A RIFF WAVE reader of its own (PCM 8/16/24/32 bit, 32/64-bit float). When
 // no decoder is installed, libsndfile's (audio_io/audio_decoder.h) is used.
 std::variant<DecodedAudio, std::string> decode_wav_file(const std::string& path);

@@ -80,10 +80,21 @@ std::optional<double> parse_number(std::string_view text) {
     return v;
 }
 
+namespace {
+
+// A take record's value is the number itself: a blank on either side makes it
+// unreadable, so the setting falls back to its default.
+std::optional<double> record_number(const std::optional<std::string>& text) {
+    if (!text || text->empty() || text->front() == ' ' || text->front() == '\t' || text->back() == ' ' ||
+        text->back() == '\t')
+        return std::nullopt;
+    return parse_number(*text);
+}
+
+}  // namespace
+
 double vox_setting_number(std::string_view settings, std::string_view name, double fallback) {
-    const auto text = vox_setting_text(settings, name);
-    if (!text) return fallback;
-    return parse_number(*text).value_or(fallback);
+    return record_number(vox_setting_text(settings, name)).value_or(fallback);
 }
 
 std::string vox_settings_with(std::string_view settings, std::string_view name, std::string_view value) {
@@ -128,11 +139,9 @@ TuneParams vox_tuning_params(std::string_view s) {
     p.tremolo_hz = std::clamp(num("trate", 5.0), 0.5, 12.0);
     p.fade_in_s = std::clamp(num("fin", 0.0), 0.0, 2.0);
     p.fade_out_s = std::clamp(num("fout", 0.0), 0.0, 2.0);
-    const auto align = vox_setting_text(s, "align");
-    const auto align_n = align ? parse_number(*align) : std::nullopt;
+    const auto align_n = record_number(vox_setting_text(s, "align"));
     p.align = !align_n || std::isnan(*align_n) || *align_n > 0.5;
-    const auto vd = vox_setting_text(s, "vdepth");
-    const auto vd_n = vd ? parse_number(*vd) : std::nullopt;
+    const auto vd_n = record_number(vox_setting_text(s, "vdepth"));
     p.vibrato = vd_n && *vd_n > 0.5;
     return p;
 }

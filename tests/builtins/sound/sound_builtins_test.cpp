@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "builtins/sound/sound_state.h"
@@ -225,6 +226,52 @@ TEST_F(SoundBuiltins, BackgroundMusicLoadsLoopsAndKeepsPlayingOnAFailedLoad) {
     EXPECT_EQ(c("audio_bgm_volume", {N(0)}), "()");
     const std::vector<float> quiet = pull(0.1);
     EXPECT_EQ(rms(quiet, 0), 0.0);
+}
+
+// A RIFF WAVE file of one "fmt " chunk (format code, channels, bits) and a data chunk.
+std::string raw_wav(std::uint16_t format, std::uint16_t channels, std::uint16_t bits, const std::string& data) {
+    auto le = [](std::uint32_t v, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+        return out;
+    };
+    const std::uint32_t rate = 8000, align = channels * ((bits + 7u) / 8u);
+    const std::string fmt = le(format, 2) + le(channels, 2) + le(rate, 4) + le(rate * align, 4) + le(align, 2) + le(bits, 2);
+    const std::string body = "WAVE" + std::string("fmt ") + le(16, 4) + fmt + "data" + le(static_cast<std::uint32_t>(data.size()), 4) + data;
+    return "RIFF" + le(static_cast<std::uint32_t>(body.size()), 4) + body;
+}
+
+TEST_F(SoundBuiltins, BackgroundMusicRefusalsAndASilentFile) {
+    with_device();
+    std::vector<float> stereo(2 * kRate / 10, 0.5f);
+    ASSERT_EQ(c("audio_bgm", {S(wav("music.wav", stereo)), N(1)}), "()");
+    const struct {
+        const char* name;
+        std::string bytes;
+    } refused[] = {
+        {"adpcm.wav", raw_wav(2, 1, 4, std::string(8, '\x11'))},
+        {"twelve.wav", raw_wav(1, 1, 12, std::string(8, '\x11'))},
+    };
+    for (const auto& r : refused) {
+        const std::string path = (dir / r.name).string();
+        std::ofstream(path, std::ios::binary) << r.bytes;
+        std::string err;
+        set_stderr_capture(&err);
+        EXPECT_EQ(c("audio_bgm", {S(path)}), "()");
+        set_stderr_capture(nullptr);
+        EXPECT_EQ(err, "audio: bgm load failed (" + path + "): the wave format of the file is not supported\n");
+    }
+    EXPECT_NEAR(rms(pull(0.2), 0), std::tanh(0.25), 2e-3);  // the old track plays on
+    // A file whose data chunk is empty loads: the silent track replaces the music.
+    const std::string empty = (dir / "empty.wav").string();
+    std::ofstream(empty, std::ios::binary) << raw_wav(1, 2, 16, "");
+    std::string err;
+    set_stderr_capture(&err);
+    EXPECT_EQ(c("audio_bgm", {S(empty)}), "()");
+    set_stderr_capture(nullptr);
+    EXPECT_EQ(err, "");
+    pull(0.05);
+    EXPECT_LT(rms(pull(0.2), 0), 1e-6);
 }
 
 TEST_F(SoundBuiltins, RenderedTonesHaveTheirPitchAndPlace) {
