@@ -8,6 +8,8 @@
 #include "daw/patch/preset_lookup.h"
 #include "recipes/recipe_library.h"
 #include "text/ascii_case.h"
+#include "text/text_case.h"
+#include "text/utf8.h"
 #include "zori/voice_answer.h"
 
 namespace tovu::aitools {
@@ -18,16 +20,43 @@ namespace {
 bool word_byte(unsigned char c) { return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || c >= 0x80; }
 bool space_byte(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
+// A letter or digit in the Unicode sense: word runs and the trimmed ends of a
+// role text are cut at every other character, dashes and symbols included.
+bool is_word_char(char32_t c) { return text::is_unicode_alphabetic(c) || text::is_unicode_numeric(c); }
+
+// The character at byte i: whether it is a letter or digit, and where the next
+// one starts.
+bool word_char_at(std::string_view s, std::size_t i, std::size_t& next) {
+    next = i;
+    const char32_t c = text::utf8_decode(s, next);
+    if (next <= i) next = i + 1;
+    return is_word_char(c);
+}
+
 std::vector<std::string_view> word_runs(std::string_view s) {
     std::vector<std::string_view> out;
-    std::size_t i = 0;
+    std::size_t i = 0, from = 0;
+    bool in_run = false;
     while (i < s.size()) {
-        while (i < s.size() && !word_byte(static_cast<unsigned char>(s[i]))) ++i;
-        const std::size_t a = i;
-        while (i < s.size() && word_byte(static_cast<unsigned char>(s[i]))) ++i;
-        if (i > a) out.push_back(s.substr(a, i - a));
+        std::size_t next = i;
+        const bool word = word_char_at(s, i, next);
+        if (word && !in_run) from = i;
+        if (!word && in_run) out.push_back(s.substr(from, i - from));
+        in_run = word;
+        i = next;
     }
+    if (in_run) out.push_back(s.substr(from));
     return out;
+}
+
+// The text without its leading and trailing characters that are not letters
+// or digits.
+std::string_view trim_to_word_chars(std::string_view t) {
+    const std::vector<std::string_view> runs = word_runs(t);
+    if (runs.empty()) return {};
+    const std::size_t from = static_cast<std::size_t>(runs.front().data() - t.data());
+    const std::size_t to = static_cast<std::size_t>(runs.back().data() + runs.back().size() - t.data());
+    return t.substr(from, to - from);
 }
 
 std::vector<std::string_view> split_spaces(std::string_view s) {
@@ -97,9 +126,7 @@ std::optional<std::string> canonical_instrument_word(std::string_view text) {
         pending_space = false;
         norm += text::ascii_lower(ch);
     }
-    std::string_view t = norm;
-    while (!t.empty() && !word_byte(static_cast<unsigned char>(t.front()))) t.remove_prefix(1);
-    while (!t.empty() && !word_byte(static_cast<unsigned char>(t.back()))) t.remove_suffix(1);
+    const std::string_view t = trim_to_word_chars(norm);
     if (t.empty()) return std::nullopt;
     const auto& roles = assist::import_role_words();
     for (std::string_view r : roles)

@@ -68,9 +68,9 @@ void read_reply_row(const json::Value& v, std::vector<ArticReplyRow>& rows, std:
     rows.push_back(std::move(row));
 }
 
-std::vector<ArticReplyRow> read_artic_reply(std::string_view raw) {
-    const std::string cleaned = remove_think_blocks(raw);
-    const std::string_view reply = cleaned;
+std::vector<ArticReplyRow> read_artic_reply(std::string_view reply) {
+    // Reasoning text is not removed first: a list inside it makes the bracketed
+    // candidate fail, and the brace fallback then reads every object in order.
     std::vector<ArticReplyRow> rows;
     std::unordered_set<std::uint64_t> seen;
     std::optional<std::string_view> candidates[2] = {reply, bracketed(reply, '[', ']')};

@@ -222,11 +222,11 @@ EmotionArc plan_emotion_arc(const std::vector<ArcSection>& sections, std::string
 }
 
 void apply_emotion_feel(EmotionArc& arc, const std::vector<ArcSection>& sections, std::string_view reply) {
-    const std::string text = remove_think_blocks(reply);
+    const std::string_view text = reply;
     const std::size_t open = text.find_first_of("[{");
     const std::size_t close = text.find_last_of("]}");
-    if (open == std::string::npos || close == std::string::npos || close < open) return;
-    const auto parsed = read_reply_json(std::string_view(text).substr(open, close - open + 1));
+    if (open == std::string_view::npos || close == std::string_view::npos || close < open) return;
+    const auto parsed = read_reply_json(text.substr(open, close - open + 1));
     if (!parsed) return;
 
     const json::Value* list = nullptr;

@@ -127,7 +127,8 @@ ImportReply parse_import_reply(std::string_view raw) {
 }
 
 std::optional<std::string_view> parse_genre_reply(std::string_view reply) {
-    const std::string low = lower(remove_think_blocks(reply));
+    // Reasoning text is read with the rest: a genre named only there can win.
+    const std::string low = lower(reply);
     std::string_view kept = low;
     constexpr std::string_view kKey = "\"genre\"";
     if (const std::size_t k = kept.find(kKey); k != std::string_view::npos) {

@@ -77,8 +77,10 @@ void GamepadState::poll() {
   std::erase_if(effects_, [&](const Running& r) { return r.expiry_ns <= now; });
 }
 
+// The reads never open the library: before the first poll, list or rumble
+// they answer nothing, even with a pad connected.
 bool GamepadState::any() {
-  if (!ensure() || !active_) return false;
+  if (!ctx_ || !active_) return false;
   for (PadButton b : kAnyButtons)
     if (ctx_->pressed(*active_, b)) return true;
   return false;
@@ -114,14 +116,14 @@ void GamepadState::start_rumble(uint16_t strong, uint16_t weak, uint32_t duratio
 }
 
 bool GamepadState::button(std::string_view name) {
-  if (!ensure() || !active_) return false;
+  if (!ctx_ || !active_) return false;
   for (const ButtonName& b : kButtons)
     if (b.name == name) return ctx_->pressed(*active_, b.button);
   return false;
 }
 
 float GamepadState::axis(std::string_view name) {
-  if (!ensure() || !active_) return 0.0f;
+  if (!ctx_ || !active_) return 0.0f;
   static constexpr std::pair<std::string_view, PadAxis> kAxes[] = {
       {"lx", PadAxis::LeftX},  {"ly", PadAxis::LeftY},       {"rx", PadAxis::RightX},
       {"ry", PadAxis::RightY}, {"l2", PadAxis::LeftTrigger}, {"r2", PadAxis::RightTrigger}};

@@ -120,7 +120,10 @@ void run_job(std::vector<std::string> argv, std::shared_ptr<SttJob> job) {
         // No answer line is this long; a recogniser that never ends its line
         // must not grow this buffer without end.
         constexpr std::size_t kMaxLine = std::size_t{16} << 20;
-        if (pending.size() > kMaxLine && pending.find('\n') == std::string::npos) break;
+        if (pending.size() > kMaxLine && pending.find('\n') == std::string::npos) {
+            stop = true;
+            break;
+        }
         std::size_t nl;
         while ((nl = pending.find('\n')) != std::string::npos) {
             std::string_view line(pending.data(), nl);
@@ -134,6 +137,15 @@ void run_job(std::vector<std::string> argv, std::shared_ptr<SttJob> job) {
                 apply_stt_line(job->data, line);
             }
             pending.erase(0, nl + 1);
+        }
+    }
+    // The last line counts even without a line end after it.
+    if (!stop && !pending.empty()) {
+        std::string_view line(pending);
+        if (line.back() == '\r') line.remove_suffix(1);
+        if (valid_utf8(line)) {
+            std::lock_guard<std::mutex> g(job->lock);
+            apply_stt_line(job->data, line);
         }
     }
     // Whatever is left unread, the child must not block on a full pipe.

@@ -99,6 +99,9 @@ TEST(ImportWords, CanonicalWords) {
         {"  Wobble   Bass ", "wobble bass"}, {"big wobble bass line", "wobble bass"}, {"pluck bass", "pluck bass"},
         {"lead synth", "synth lead"},       {"\"piano\".", "piano"},                  {"", ""},
         {"zz", ""},                         {"kazoo", ""},
+        // Words are cut at every character that is not a letter or digit,
+        // a dash outside ASCII too; letters outside ASCII stay in the word.
+        {"growl\u2014reese", "growl bass"}, {"\u00abstrings\u00bb", "strings"}, {"b\u00e4ss piano", "piano"},
     };
     for (const Case& c : cases) EXPECT_EQ(canonical_instrument_word(c.text).value_or(""), c.want) << c.text;
 }

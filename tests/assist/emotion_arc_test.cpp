@@ -149,7 +149,9 @@ TEST(EmotionArc, FeelReply) {
         {R"({"feel": [{"section": "Drop 2", "vocal": "0.9"}]})", true, 1, 0.9f, 0.245f, 0.8f},
         {R"([{"section": "chorus", "vocal": 2}])", true, 1, 1.0f, 0.2f, 0.85f},
         {R"(Sure! {"sections": [{"section": "hook", "vocal": 0.05}]} hope that helps)", true, 1, 0.1f, 0.605f, 0.4f},
-        {R"(<think>{"feel": [{"section": "chorus", "vocal": 0.2}]}</think>{"feel": [{"section": "chorus", "vocal": 0.7}]})", true, 1, 0.7f, 0.335f, 0.7f},
+        // Reasoning text is not removed: the piece from the first "{" to the
+        // last "}" then spans two documents and does not read.
+        {R"(<think>{"feel": [{"section": "chorus", "vocal": 0.2}]}</think>{"feel": [{"section": "chorus", "vocal": 0.7}]})", false, -1, 0, 0, 0},
         {"```json\n{\"feel\": [{\"section\": \"chorus\", \"vocal\": 0.5}]}\n```", true, 1, 0.5f, 0.425f, 0.6f},
         // Readable but carrying nothing usable.
         {R"({"feel": 3, "sections": [{"section": "chorus", "vocal": 0.5}]})", true, -1, 0, 0, 0},
@@ -163,7 +165,7 @@ TEST(EmotionArc, FeelReply) {
         {"no brackets at all", false, -1, 0, 0, 0},
         {R"({"feel": [{"section": "chorus", "vocal": 0.5},]})", false, -1, 0, 0, 0},
         {"", false, -1, 0, 0, 0},
-        {"<think>[{\"section\": \"chorus\", \"vocal\": 0.5}]</think>", false, -1, 0, 0, 0},
+        {"<think>[{\"section\": \"chorus\", \"vocal\": 0.5}]</think>", true, 1, 0.5f, 0.425f, 0.6f},
     };
     for (const auto& c : cases) {
         EmotionArc a = base;
@@ -228,8 +230,10 @@ TEST(EmotionArc, FeelReplyHostile) {
     EXPECT_FLOAT_EQ(a.feels[0].vocal, 0.75f);
     std::string thinks;
     while (thinks.size() < 10'000'000) thinks += "<think>[]</think>";
+    // The reasoning blocks stay in the text, so the bracketed piece does not
+    // read and the arc keeps its values.
     apply_emotion_feel(a, secs, thinks + R"([{"section": "chorus", "vocal": 0.25}])");
-    EXPECT_FLOAT_EQ(a.feels[0].vocal, 0.25f);
+    EXPECT_FLOAT_EQ(a.feels[0].vocal, 0.75f);
 }
 
 TEST(EmotionArc, Describe) {

@@ -64,6 +64,10 @@ TEST(ArticReply, ShapesOfReplies) {
         {"[{\"p\":0},{\"p\":1},]", {0, 1}},
         {"thinking [maybe] then [{\"p\":5}]", {5}},
         {"<think>[ not json</think>[{\"p\":6}]", {6}},
+        // Reasoning text is read like the rest: its list spoils the bracketed
+        // candidate and the brace fallback reads its objects too, in order.
+        {"<think>[{\"p\":7}]</think>[{\"p\":8}]", {7, 8}},
+        {"<think>{\"p\":9} maybe</think>{\"p\":9,\"pattern\":\"arc\"}", {9}},
         {"[{\"P\":1,\"Pattern\":\"arc\"}]", {}},
         {"[{\"p\":\"2\"},{\"p\":1000},{\"p\":999.5},{\"p\":-0.5}]", {2, 999}},
         {"[{\"p\":\"x\",\"index\":3}]", {}},
@@ -155,7 +159,8 @@ TEST(ImportReply, WordListsAndGenreReply) {
     EXPECT_EQ(parse_genre_reply("house or disco"), "house");
     EXPECT_EQ(parse_genre_reply("techno vibes, {\"genre\": \"trance\"}"), "trance");
     EXPECT_FALSE(parse_genre_reply("polka"));
-    EXPECT_EQ(parse_genre_reply("<think>techno</think>pop"), "pop");
+    // No reasoning blocks are removed: "techno" there is the longest word found.
+    EXPECT_EQ(parse_genre_reply("<think>techno</think>pop"), "techno");
 }
 
 TEST(ToolReply, PromptIsExact) {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "daw/audio_check.h"
 #include "daw/dsp/dsp_pool.h"
@@ -333,6 +335,21 @@ TEST(EngineRender, EffectOutputIsSanitisedAfterEveryEffect) {
     std::vector<float> b = {NAN, INFINITY, -INFINITY, 40.0f, -40.0f, 0.5f};
     sanitize_block(b);
     EXPECT_EQ(b, (std::vector<float>{0.0f, 0.0f, 0.0f, 32.0f, -32.0f, 0.5f}));
+    // Every value at every place of a longer block, as the block's middle
+    // and its end are done apart.
+    const float in[] = {NAN, -NAN, INFINITY, -INFINITY, 32.0f, -32.0f, 32.000004f, -1e30f,
+                        3.4028235e38f, 1e-40f, -0.0f, 0.0f, -31.999998f, 0.25f};
+    const float want[] = {0.0f, 0.0f, 0.0f, 0.0f, 32.0f, -32.0f, 32.0f, -32.0f,
+                          32.0f, 1e-40f, -0.0f, 0.0f, -31.999998f, 0.25f};
+    for (std::size_t shift = 0; shift < 19; ++shift) {
+        std::vector<float> v(37, 1.0f);
+        for (std::size_t k = 0; k < std::size(in); ++k) v[(k + shift) % v.size()] = in[k];
+        sanitize_block(v);
+        for (std::size_t k = 0; k < std::size(in); ++k) {
+            const float got = v[(k + shift) % v.size()];
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(got), std::bit_cast<std::uint32_t>(want[k])) << k << " " << shift;
+        }
+    }
     DawEngine e = plain_engine();
     e.project.tracks.push_back(dc_track());
     FxSlot s;
@@ -346,6 +363,49 @@ TEST(EngineRender, EffectOutputIsSanitisedAfterEveryEffect) {
         ASSERT_LE(std::fabs(x), 1.0f);
     }
     EXPECT_FLOAT_EQ(e.track_peaks[0], 32.0f);
+}
+
+// Writes a fixed pattern over whatever the track made.
+class PatternEffect : public Effect {
+public:
+    explicit PatternEffect(std::vector<float> pattern) : pattern_(std::move(pattern)) {}
+    void process(std::span<float> b) override {
+        for (std::size_t k = 0; k < b.size(); ++k) b[k] = k < pattern_.size() ? pattern_[k] : 0.0f;
+    }
+    void set_param(std::string_view, float) override {}
+    std::string_view name() const override { return "pattern"; }
+
+private:
+    std::vector<float> pattern_;
+};
+
+// The track meters and peaks are the largest |x| of each channel wherever
+// in the block it falls, in blocks of whole and broken groups of frames.
+TEST(EngineRender, TrackPeaksFindTheLoudestSampleAnywhere) {
+    for (const std::size_t frames : {64u, 63u, 5u, 1u}) {
+        for (std::size_t at = 0; at < 2 * frames; ++at) {
+            std::vector<float> pattern(2 * frames);
+            for (std::size_t k = 0; k < pattern.size(); ++k) pattern[k] = (k % 3 == 0 ? -0.01f : 0.02f) * (k % 2 ? 2 : 1);
+            pattern[at] = at % 4 == 1 ? -7.5f : 7.5f;
+            DawEngine e = plain_engine();
+            e.project.tracks.push_back(dc_track());
+            Track& t = e.project.tracks[0];
+            t.pan = 0.3f;
+            FxSlot s;
+            s.name = "pattern";
+            s.effect = std::make_unique<PatternEffect>(pattern);
+            t.effects.push_back(std::move(s));
+            render_frames(e, frames);
+            const float quiet_l = frames > 1 ? 0.02f : 0.01f;  // the left samples alone are 0.02 and -0.01
+            const float want_l = at % 2 == 0 ? 7.5f : quiet_l;
+            const float want_r = at % 2 == 1 ? 7.5f : 0.04f;
+            const auto [gl, gr] = pan_gains(t.pan, t.level);
+            SCOPED_TRACE(::testing::Message() << frames << " frames, loudest at " << at);
+            EXPECT_EQ(e.track_peaks[0], 7.5f);
+            EXPECT_EQ(t.meter[0], want_l * std::fabs(gl));
+            EXPECT_EQ(t.meter[1], want_r * std::fabs(gr));
+        }
+    }
 }
 
 // A held note plays a quarter-rate tone sampled at 45 degrees: every

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <filesystem>
 #include <iterator>
+#include <stdexcept>
+#include <string>
 #include <thread>
 
 #include "daw/audio_io/audio_writer.h"
@@ -82,14 +84,14 @@ TEST(ScheduleByStart, SameNotesInListOrderAsTheFullScan) {
 // test instruments, effects, track, instrument and master automation, a
 // tempo change, a looped clip, notes out of order with a bend, a muted
 // track, and a master chain with the limiter working.
-DawEngine span_engine(DspPool* pool) {
+DawEngine span_engine(DspPool* pool, int track_count = 6) {
     DawEngine e = engine_new(48000.0f);
     e.pool = pool;
     Project& p = e.project;
     p.tempo_map = {{0.0, 120.0}, {2.0, 97.0}};
     const char* kinds[] = {"synth", "", "drums", "", "synth", ""};
     const char* fx[] = {"Reverb", "Chorus", "Compressor", "Delay", "Drive", "EQ"};
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < std::min(track_count, 6); ++i) {
         std::unique_ptr<Instrument> inst = kinds[i][0] ? make_instrument(kinds[i], 48000.0f) : nullptr;
         if (!inst) inst = std::make_unique<test::SineInstrument>(48000.0f);
         Track t = track_new("t" + std::to_string(i), false, 0, std::move(inst));
@@ -133,28 +135,37 @@ void expect_same_bits(const std::vector<float>& a, const std::vector<float>& b, 
     EXPECT_EQ(0, std::memcmp(a.data(), b.data(), a.size() * sizeof(float))) << what;
 }
 
+// Each chunk's master stage runs beside the next chunk's tracks, on the
+// pool or one after the other; with one or two tracks the tracks go to the
+// pool as well, since the caller is busy with the master stage.
 TEST(SpanRender, SameBitsAsPieceByPieceForAnyPool) {
-    DawEngine plain = span_engine(nullptr);
-    const std::vector<float> want = piece_by_piece(plain, 0.0, 4.0, 0.4);
-    double energy = 0.0;
-    for (float x : want) energy += static_cast<double>(x) * x;
-    ASSERT_GT(energy, 10.0);
     DspPool one(1), five(5);
     struct Case {
         DspPool* pool;
         const char* what;
     };
-    for (const Case c : {Case{nullptr, "serial"}, Case{&one, "one worker"}, Case{&five, "five workers"},
-                         Case{dsp_pool(), "the process pool"}}) {
-        DawEngine e = span_engine(c.pool);
-        const std::vector<float> got = render_offline(e, 0.0, 4.0, 0.4);
-        expect_same_bits(want, got, c.what);
-        EXPECT_EQ(e.limiter_min_gain, plain.limiter_min_gain) << c.what;
-        EXPECT_EQ(e.project.master_meter, plain.project.master_meter) << c.what;
-        EXPECT_EQ(e.project.master_level, plain.project.master_level) << c.what;
-        for (std::size_t i = 0; i < e.project.tracks.size(); ++i)
-            EXPECT_EQ(e.project.tracks[i].meter, plain.project.tracks[i].meter) << c.what << " track " << i;
-        EXPECT_TRUE(e.schedule.note_order.empty());
+    for (const int tracks : {6, 2, 1}) {
+        DawEngine plain = span_engine(nullptr, tracks);
+        const std::vector<float> want = piece_by_piece(plain, 0.0, 4.0, 0.4);
+        double energy = 0.0;
+        for (float x : want) energy += static_cast<double>(x) * x;
+        ASSERT_GT(energy, tracks == 6 ? 10.0 : 0.1) << tracks;
+        for (const Case c : {Case{nullptr, "serial"}, Case{&one, "one worker"}, Case{&five, "five workers"},
+                             Case{dsp_pool(), "the process pool"}}) {
+            SCOPED_TRACE(::testing::Message() << tracks << " tracks, " << c.what);
+            DawEngine e = span_engine(c.pool, tracks);
+            const std::vector<float> got = render_offline(e, 0.0, 4.0, 0.4);
+            expect_same_bits(want, got, c.what);
+            EXPECT_EQ(e.limiter_min_gain, plain.limiter_min_gain);
+            EXPECT_EQ(e.project.master_meter, plain.project.master_meter);
+            EXPECT_EQ(e.project.master_level, plain.project.master_level);
+            EXPECT_EQ(e.sample_clock, plain.sample_clock);
+            for (std::size_t i = 0; i < e.project.tracks.size(); ++i) {
+                EXPECT_EQ(e.project.tracks[i].meter, plain.project.tracks[i].meter) << "track " << i;
+                EXPECT_EQ(e.track_peaks[i], plain.track_peaks[i]) << "track " << i;
+            }
+            EXPECT_TRUE(e.schedule.note_order.empty());
+        }
     }
 }
 
@@ -210,6 +221,51 @@ TEST(DspPoolBatches, EveryTaskRunsOnceInEveryBatch) {
     caller();
     other.join();
     EXPECT_EQ(sum.load(), 2L * 300 * 36);
+}
+
+TEST(DspPoolBatches, WorkAlongsideRunsOnTheCallerBesideTheTasks) {
+    // With workers, the tasks start while the caller is still busy: here
+    // the work alongside waits until every task is done.
+    DspPool pool(3);
+    for (int batch = 0; batch < 200; ++batch) {
+        const std::size_t n = 1 + static_cast<std::size_t>(batch % 7);
+        std::vector<int> hits(n, 0);
+        std::atomic<std::size_t> finished{0};
+        std::thread::id alongside_on;
+        bool done_beside = false;
+        pool.run(
+            n,
+            [&](std::size_t i) {
+                ++hits[i];
+                finished.fetch_add(1);
+            },
+            [&] {
+                alongside_on = std::this_thread::get_id();
+                // A bound only so that a pool that leaves the tasks to the
+                // caller fails instead of hanging.
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                while (finished.load() < n && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+                done_beside = finished.load() == n;
+            });
+        ASSERT_TRUE(done_beside) << batch;
+        EXPECT_EQ(alongside_on, std::this_thread::get_id());
+        for (std::size_t i = 0; i < n; ++i) ASSERT_EQ(hits[i], 1) << batch;
+        if (batch % 50 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    // Without workers the caller does the work alongside first, then the tasks.
+    DspPool none(0);
+    std::vector<std::string> order;
+    none.run(3, [&](std::size_t i) { order.push_back(std::to_string(i)); }, [&] { order.push_back("alongside"); });
+    EXPECT_EQ(order, (std::vector<std::string>{"alongside", "0", "1", "2"}));
+    // Work alongside that throws still lets every task finish before the
+    // throw leaves the pool, which then takes the next batch.
+    std::atomic<int> ran{0};
+    EXPECT_THROW(pool.run(
+                     12, [&](std::size_t) { ran.fetch_add(1); }, [] { throw std::runtime_error("alongside"); }),
+                 std::runtime_error);
+    EXPECT_EQ(ran.load(), 12);
+    pool.run(5, [&](std::size_t) { ran.fetch_add(1); });
+    EXPECT_EQ(ran.load(), 17);
 }
 
 TEST(AudioFileStreams, BlocksGiveTheWholeBufferBytes) {

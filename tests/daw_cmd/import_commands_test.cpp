@@ -110,6 +110,27 @@ TEST_F(DawCommands, MidiImportPlacesFlStudioAutomation) {
     EXPECT_TRUE(state().engine().project.tracks[1].auto_lanes.empty());
 }
 
+TEST_F(DawCommands, MidiAutosListsFlStudioAutomationClipsWithoutImporting) {
+    FlpBuilder b;
+    b.channel(0, 2).text(192, "Lead").text(201, "3x Osc");
+    b.channel(1, 5).text(192, "Lead - Filter Cutoff").data(234, FlpBuilder::auto_points({{0, 0.2}, {4, 0.9}}, 2));
+    b.channel(2, 5).text(192, "Other - Wobble").data(234, FlpBuilder::auto_points({{0, 0.5}}, 1));
+    b.pattern(1).notes({{0, 96, 60, 0}});
+    b.playlist({{0, 1, 8 * 96}, {0, 2, 96}});
+    std::string file = write(dir() / "beat.flp", b.bytes());
+    const std::uint64_t rev = state().revision;
+    // Name, the part the channel text names (-1 for none), parameter text, points.
+    EXPECT_EQ(c("daw_midi_autos", {S(file)}), "[Lead - Filter Cutoff, 0, Filter Cutoff, 2, Other - Wobble, -1, Wobble, 1]");
+    EXPECT_EQ(num("daw_track_count"), 0);
+    EXPECT_EQ(state().revision, rev);
+    struct Case {
+        const char* name;
+        std::string bytes;
+    } cases[] = {{"short.flp", "FLhd"}, {"other.flp", std::string(64, 'x')}};
+    for (const Case& k : cases) EXPECT_EQ(c("daw_midi_autos", {S(write(dir() / k.name, k.bytes))}), "[]") << k.name;
+    EXPECT_EQ(c("daw_midi_autos", {S((dir() / "gone.flp").string())}), "[]");
+}
+
 class DawImport : public DawCommands {
 protected:
     double wait_import() {

@@ -133,6 +133,24 @@ TEST_F(SoundCommands, AutomationWritingFollowsEffectAndMasterMoves) {
     EXPECT_EQ(c("daw_auto_points", {N(-1), N(0)}), "[0, 1.5]");
 }
 
+TEST_F(SoundCommands, ShapeClearsOldPointsUpToTheAskedEndBeyondTheGeneratedSpan) {
+    // Points at 10, 5000 and 20000; a shape from 0 to 10000 generates only up
+    // to 4096 beats but clears everything up to 10000.
+    c("daw_auto_set_points", {N(0), N(0), L({N(10), N(0.5), N(5000), N(0.5), N(20000), N(0.5)})});
+    const double made = num("daw_auto_shape", {N(0), N(0), S("up"), N(0), N(10000), N(1024), N(0), N(1), N(0)});
+    EXPECT_EQ(made, 8);
+    EXPECT_EQ(c("daw_auto_points", {N(0), N(0)}),
+              "[0, 0, 1023.99, 1, 1024, 0, 2047.99, 1, 2048, 0, 3071.99, 1, 3072, 0, 4095.99, 1, 20000, 0.5]");
+}
+
+TEST_F(SoundCommands, RigPresetNamesAreTheFactoryPresetNamesOfTheRig) {
+    const double slot = num("daw_fx_add", {N(1), S("Dozarizad")});
+    ASSERT_GE(slot, 0);
+    const std::string rig = c("daw_rig_presets", {N(1), N(slot)});
+    EXPECT_EQ(c("daw_fx_presets", {S("Dozarizad")}), rig);
+    EXPECT_NE(rig.find("Psychedelic Phaser, Edge Delay Rig, Worship Ambient]"), std::string::npos) << rig;
+}
+
 TEST_F(SoundCommands, EffectLanesFollowSlotMovesAndRemovals) {
     ASSERT_EQ(num("daw_fx_add", {N(0), S("Reverb")}), 2);
     for (const char* lane : {"fx0.1", "fx1.wet", "fx2.0"}) EXPECT_GT(num("daw_auto_lane_add", {N(0), S(lane)}), 0);

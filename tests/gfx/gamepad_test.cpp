@@ -18,7 +18,7 @@ TEST(GamepadState, ActivePadFollowsLastTouched) {
   GamepadState pads(lib, clock);
   lib.set_button(1, PadButton::South, true);
   lib.set_button(1, PadButton::South, false);
-  EXPECT_FALSE(pads.any());  // first listed pad, events not yet applied
+  EXPECT_FALSE(pads.any());  // no poll yet: the library is not open
   lib.set_button(2, PadButton::East, true);
   pads.poll();
   EXPECT_TRUE(pads.any());
@@ -30,6 +30,30 @@ TEST(GamepadState, ActivePadFollowsLastTouched) {
   EXPECT_FALSE(pads.any());  // pad 1 is active now
   EXPECT_FLOAT_EQ(pads.axis("lx"), -0.5f);
   EXPECT_FLOAT_EQ(pads.axis("lz"), 0.0f);
+}
+
+// Reads never open the library; a poll, a list or a rumble does.
+TEST(GamepadState, ReadsBeforeTheFirstPollDoNotOpenTheLibrary) {
+  HeadlessGamepads lib;
+  ManualClock clock;
+  lib.add_pad(1, "pad");
+  GamepadState pads(lib, clock);
+  EXPECT_FALSE(pads.button("a"));
+  EXPECT_FLOAT_EQ(pads.axis("lx"), 0.0f);
+  EXPECT_FALSE(pads.any());
+  EXPECT_FALSE(pads.start_edge());
+  // Had a read opened it, this poll would find the library open and apply the press.
+  lib.fail_create(true);
+  lib.set_button(1, PadButton::South, true);
+  pads.poll();
+  EXPECT_FALSE(pads.button("a"));
+  // The list opens it; the reads then follow the first listed pad's stored state.
+  lib.fail_create(false);
+  std::string s;
+  pads.status_text(s);
+  EXPECT_FALSE(pads.button("a"));  // the press is still queued
+  pads.poll();
+  EXPECT_TRUE(pads.button("a"));
 }
 
 TEST(GamepadState, AnyCountsFourteenButtons) {

@@ -49,6 +49,9 @@ transcribe)
     exit 7 ;;
   *nodone*)
     exit 0 ;;
+  *unended*)
+    printf '%s' '{"type":"done","language":"de"}'
+    exit 0 ;;
   *script-error*)
     echo '{"type":"error","message":"audio file not found: x"}'
     echo 'ignored' >&2
@@ -161,6 +164,10 @@ TEST_F(SttRunner, AvailabilityAndModelsThroughTheInterpreter) {
     ASSERT_EQ(models.size(), 2u);
     EXPECT_EQ(models[1].name, "tiny");
     EXPECT_EQ(models[1].size_mb, 75.0);
+    // A last line without a line end after it is read like the others.
+    const SttJobData unended = finished(stt_start("unended.wav", "small", "auto", true));
+    EXPECT_EQ(unended.error, "");
+    EXPECT_EQ(unended.language, "de");
     ::setenv("TOVU_STT_PYTHON", (dir_ / "missing-python").c_str(), 1);
     EXPECT_FALSE(stt_available());
     EXPECT_TRUE(stt_models().empty());
@@ -205,6 +212,10 @@ TEST_F(SttRunner, JobEndingsAndTheirErrors) {
         EXPECT_EQ(job.error, c.error) << c.audio;
         EXPECT_EQ(job.language, "") << c.audio;
     }
+    // A last line without a line end after it is read like the others.
+    const SttJobData unended = finished(stt_start("unended.wav", "small", "auto", true));
+    EXPECT_EQ(unended.error, "");
+    EXPECT_EQ(unended.language, "de");
     ::setenv("TOVU_STT_PYTHON", (dir_ / "missing-python").c_str(), 1);
     const SttJobData job = finished(stt_start("three.wav", "small", "auto", true));
     EXPECT_TRUE(job.done);

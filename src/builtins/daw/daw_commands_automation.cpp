@@ -152,7 +152,9 @@ DawReply auto_shape(DawState& st, const DawArgs& a) {
     {
         auto g = st.lock();
         if (daw::AutoLane* l = lane_arg(lane_target(st.engine().project, a), a)) {
-            clear_points_in_span(l->points, from, end);
+            // Old points are cleared up to the asked end, even where the
+            // generated span stops short of it.
+            clear_points_in_span(l->points, from, to);
             l->points.insert(l->points.end(), pts.begin(), pts.end());
             daw::sort_points_by_beat(l->points);
         }
@@ -168,10 +170,6 @@ DawReply auto_rec(DawState& st, const DawArgs& a) {
     return DawValue::none();
 }
 
-// Lists the automation clips of an FL Studio project. There is no reader
-// of that format yet: every file answers the empty list, as an unreadable
-// file or one that is no such project does.
-DawReply midi_autos(DawState&, const DawArgs&) { return DawValue::items({}); }
 
 const DawCommand kDawCommandsAutomationCommands[] = {
     {"daw_auto_lanes", auto_lanes},
@@ -184,7 +182,6 @@ const DawCommand kDawCommandsAutomationCommands[] = {
     {"daw_auto_set_points", auto_set_points},
     {"daw_auto_shape", auto_shape},
     {"daw_auto_rec", auto_rec},
-    {"daw_midi_autos", midi_autos},
 };
 
 }  // namespace

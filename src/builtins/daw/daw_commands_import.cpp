@@ -452,9 +452,35 @@ DawReply cmd_midi_scan(DawState& st, const DawArgs& args) {
     return DawValue::items(std::move(out));
 }
 
+// The automation clips of an FL Studio project, four values each: the
+// clip's name, the imported part its channel text names (-1 for none), its
+// parameter text and its point count. The project is left alone; the parts
+// come from an import of the file, and a failed import names no part.
+DawReply cmd_midi_autos(DawState&, const DawArgs& args) {
+    const std::string path = arg_str(args, 0);
+    platform::FileReadResult read = platform::read_file(path, daw::kMaxSongFileBytes);
+    if (!read.ok()) return DawValue::items({});
+    const std::span<const std::uint8_t> bytes = daw_commands_import_bytes_of(read.bytes);
+    if (!daw::flp::is_flp_file(bytes)) return DawValue::items({});
+    std::vector<daw::ImportedTrack> parts;
+    daw::ImportOutcome outcome = daw::import_file(path, bytes);
+    if (auto* result = std::get_if<daw::ImportResult>(&outcome)) parts = std::move(result->tracks);
+    std::vector<DawValue> out;
+    for (const daw::flp::AutomationLaneImport& clip : daw::flp::read_flp_automation(bytes)) {
+        std::optional<std::size_t> part;
+        if (!clip.target.empty()) part = part_by_name(parts, clip.target);
+        out.push_back(DawValue::str(clip.name));
+        out.push_back(DawValue::num(part ? static_cast<double>(*part) : -1.0));
+        out.push_back(DawValue::str(clip.parameter));
+        out.push_back(DawValue::num(static_cast<double>(clip.points.size())));
+    }
+    return DawValue::items(std::move(out));
+}
+
 const DawCommand kDawCommandsImportCommands[] = {
     {"daw_midi_import", cmd_midi_import},
     {"daw_midi_scan", cmd_midi_scan},
+    {"daw_midi_autos", cmd_midi_autos},
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "medley/name_lists.h"
 #include "medley/phrase_order.h"
 #include "music/keys.h"
+#include "runtime/text_util.h"
 #include "text/text_case.h"
 
 namespace tovu::runtime {
@@ -129,7 +130,7 @@ std::string medley_summary(const MedleyBuild& b) {
     out += b.expression_piece;
     out += "; order: " + b.order_text.value_or("");
     if (b.order_method == 2 && !b.cipher_text.empty())
-        out += ", the order spells a " + std::to_string(b.cipher_text.size()) +
+        out += ", the order spells a " + std::to_string(runtime::utf8_count(b.cipher_text)) +
                "-character message (decode with the same folder and passphrase)";
     return out;
 }

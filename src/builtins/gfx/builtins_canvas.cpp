@@ -23,8 +23,6 @@
 namespace tovu::runtime {
 namespace {
 
-// Most pieces an arc is drawn with; a larger count draws this many.
-constexpr uint32_t kMaxArcSegments = 65536;
 
 gfx::GfxContext& builtins_canvas_ctx_of(Interpreter& in) { return graphics(in).ctx; }
 
@@ -201,7 +199,7 @@ BuiltinResult builtin_arc(Interpreter& in, Args& args) {
     if (args.size() > 5) {
         auto s = arg_number(args, 5, 0);
         if (!s) return s.take_flow();
-        segments = std::min(u32(s.value()), kMaxArcSegments);
+        segments = u32(s.value());
     } else {
         const float raw = std::ceil(std::fabs((a1 - a0) * r));
         segments = std::isnan(raw) ? 8u : static_cast<uint32_t>(std::clamp(raw, 8.0f, 1024.0f));

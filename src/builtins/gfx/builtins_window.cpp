@@ -303,10 +303,11 @@ BuiltinResult builtin_gamepad_list(Interpreter& in, Args&) {
     return Value::str(std::move(text));
 }
 BuiltinResult builtin_gamepad_rumble(Interpreter& in, Args& args) {
-    auto strong = arg_f32(args, 0, 0);
-    if (!strong) return strong.take_flow();
-    auto weak = arg_f32(args, 1, 0);
+    // The first strength drives the weak (high-frequency) motor, the second the strong one.
+    auto weak = arg_f32(args, 0, 0);
     if (!weak) return weak.take_flow();
+    auto strong = arg_f32(args, 1, 0);
+    if (!strong) return strong.take_flow();
     auto duration = arg_number(args, 2, 200);
     if (!duration) return duration.take_flow();
     thread_gamepads(in).start_rumble(gfx::rumble_magnitude(strong.value()), gfx::rumble_magnitude(weak.value()),

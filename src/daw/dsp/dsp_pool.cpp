@@ -124,6 +124,22 @@ struct DspPool::Impl {
         threads.clear();
     }
 
+    // Every task of the batch is claimed: waits for the ones still running
+    // elsewhere, then closes the batch.
+    void finish_batch(std::uint64_t batch, std::size_t n) {
+        const auto until = std::chrono::steady_clock::now() + kSpin;
+        for (unsigned k = 1;; ++k) {
+            const std::uint32_t d = done.load(std::memory_order_acquire);
+            if (d == n) break;
+            if (k % 32 == 0 && std::chrono::steady_clock::now() >= until) {
+                done.wait(d, std::memory_order_acquire);
+            } else {
+                cpu_relax();
+            }
+        }
+        ticket.store((batch << 32) | kClosed, std::memory_order_release);
+    }
+
     // Wakes as many sleepers as the batch has tasks for besides the
     // caller's own: a worker woken for nothing to do costs two context
     // switches, on every batch of a song with fewer tracks than workers.
@@ -153,9 +169,21 @@ DspPool::~DspPool() { impl_->shut_down(); }
 unsigned DspPool::thread_count() const { return static_cast<unsigned>(impl_->threads.size()); }
 
 void DspPool::run(std::size_t n, const std::function<void(std::size_t)>& task) {
-    if (n == 0) return;
-    if (n == 1 || impl_->threads.empty() || n >= kClosed) {
+    if (n == 1) {
+        task(0);
+        return;
+    }
+    run(n, task, nullptr);
+}
+
+void DspPool::run(std::size_t n, const std::function<void(std::size_t)>& task,
+                  const std::function<void()>& alongside) {
+    auto on_caller = [&] {
+        if (alongside) alongside();
         for (std::size_t i = 0; i < n; ++i) task(i);
+    };
+    if (n == 0 || impl_->threads.empty() || n >= kClosed) {
+        on_caller();
         return;
     }
     Impl& m = *impl_;
@@ -163,7 +191,7 @@ void DspPool::run(std::size_t n, const std::function<void(std::size_t)>& task) {
     // this one renders on its own thread rather than wait for it.
     std::unique_lock run_lock(m.run_mu, std::try_to_lock);
     if (!run_lock.owns_lock()) {
-        for (std::size_t i = 0; i < n; ++i) task(i);
+        on_caller();
         return;
     }
     const std::uint64_t batch = batch_of(m.ticket.load(std::memory_order_relaxed)) + 1;
@@ -175,21 +203,24 @@ void DspPool::run(std::size_t n, const std::function<void(std::size_t)>& task) {
     m.total.store(static_cast<std::uint32_t>(n), std::memory_order_relaxed);
     m.done.store(0, std::memory_order_relaxed);
     m.ticket.store(batch << 32, std::memory_order_seq_cst);
-    m.wake_sleepers(n - 1);
-    while (m.work_one()) {
-    }
-    // Every task is claimed; wait for the ones still running elsewhere.
-    const auto until = std::chrono::steady_clock::now() + kSpin;
-    for (unsigned k = 1;; ++k) {
-        const std::uint32_t d = m.done.load(std::memory_order_acquire);
-        if (d == n) break;
-        if (k % 32 == 0 && std::chrono::steady_clock::now() >= until) {
-            m.done.wait(d, std::memory_order_acquire);
-        } else {
-            cpu_relax();
+    // A caller busy alongside takes no task at first: every task is one
+    // for a worker.
+    m.wake_sleepers(alongside ? n : n - 1);
+    if (alongside) {
+        // The batch must end, and `task` stay valid, even when `alongside`
+        // throws: the caller then finishes its share before passing it on.
+        try {
+            alongside();
+        } catch (...) {
+            while (m.work_one()) {
+            }
+            m.finish_batch(batch, n);
+            throw;
         }
     }
-    m.ticket.store((batch << 32) | kClosed, std::memory_order_release);
+    while (m.work_one()) {
+    }
+    m.finish_batch(batch, n);
 }
 
 unsigned dsp_pool_threads_for(unsigned logical) {

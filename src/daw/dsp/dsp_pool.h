@@ -28,6 +28,11 @@ public:
     // calling thread takes part. One batch runs at a time: a caller that
     // finds the pool busy runs its tasks itself.
     void run(std::size_t n, const std::function<void(std::size_t)>& task);
+    // The same, while the calling thread does `alongside` (work independent
+    // of the tasks): the workers start on the tasks at once and the caller
+    // joins them when it is done. Without workers, or while the pool is
+    // busy, `alongside` runs first and then the tasks, on the caller.
+    void run(std::size_t n, const std::function<void(std::size_t)>& task, const std::function<void()>& alongside);
 
 private:
     struct Impl;

@@ -72,7 +72,7 @@ struct RenderSchedule {
     std::vector<std::uint64_t> level_ns;           // latest render time of each route level
     std::vector<std::uint64_t> track_ns;           // latest span render time of each track
     std::uint64_t span_ns = 0;                     // latest span render time of all tracks
-    std::vector<std::vector<float>> span_out;      // per track: its output over a span of pieces
+    std::vector<std::vector<float>> span_out;      // per track: its output over the chunk being taken
     std::vector<std::vector<std::vector<std::uint32_t>>> note_order;  // per track, per clip
 };
 

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <new>
 #include <numbers>
+#include <utility>
 
 #include "daw/dsp/dsp_pool.h"
 #include "daw/engine/automation.h"
@@ -16,11 +18,12 @@
 
 namespace tovu::daw {
 
+// Without branches, so that it vectorises: every comparison with NaN is
+// false, so NaN and the infinities fail the finite test and become silence.
 void sanitize_block(std::span<float> block) {
     for (float& x : block) {
-        if (!std::isfinite(x)) x = 0.0f;
-        else if (x > 32.0f) x = 32.0f;
-        else if (x < -32.0f) x = -32.0f;
+        const float held = std::min(std::max(x, -32.0f), 32.0f);
+        x = std::fabs(x) <= std::numeric_limits<float>::max() ? held : 0.0f;
     }
 }
 
@@ -183,65 +186,87 @@ std::uint64_t elapsed_ns(std::chrono::steady_clock::time_point since) {
         std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - since).count());
 }
 
-void render_span_of_pieces(DawEngine& e, std::span<float> out) {
+// Where the tracks of the next span start.
+struct SpanStart {
+    double position = 0.0;
+    double clock = 0.0;
+    std::uint64_t sample_clock = 0;
+};
+
+// One chunk rendered track by track, kept until its master stage has run:
+// its pieces, each track's output over them, and the audible flags the
+// pieces were rendered with.
+struct SpanWork {
+    std::vector<BlockContext> pieces;
+    std::vector<std::size_t> offsets;
+    std::vector<std::vector<float>> out;            // per track
+    std::vector<std::vector<std::uint8_t>> silent;  // per track, per piece: the master stage skips it
+    std::vector<float> peaks;                       // per track, of the last piece
+    std::vector<std::uint8_t> audible;
+    std::span<float> dest;
+};
+
+// Lays out the pieces of the chunk `dest` from `at`, which moves to the
+// chunk's end: the transport moves independently of the sound.
+void plan_span(DawEngine& e, SpanWork& w, std::span<float> dest, SpanStart& at) {
     Project& p = e.project;
     const std::size_t tc = p.tracks.size();
-    size_render_lists(e, std::min(out.size(), kMaxBlockSamples));
+    // As size_render_lists, but the mix buffer is the master stage's, which
+    // may be at work on the chunk before.
+    engine_size_launch_lists(e);
+    if (e.track_buffers.size() < tc) e.track_buffers.resize(tc);
+    if (e.track_peaks.size() < tc) e.track_peaks.resize(tc, 0.0f);
+    if (e.track_quiet_frames.size() < tc) e.track_quiet_frames.resize(tc, 0);
     engine_update_route_graph(e);
-
-    // The pieces' contexts: the transport moves independently of the sound.
-    // Kept between spans; named through references, since the tasks run on
-    // other threads, whose thread-locals are others.
-    thread_local std::vector<BlockContext> pieces_kept;
-    thread_local std::vector<std::size_t> offsets_kept;
-    std::vector<BlockContext>& pieces = pieces_kept;
-    std::vector<std::size_t>& offsets = offsets_kept;
-    pieces.clear();
-    offsets.clear();
-    {
-        double position = e.position, clock = e.launch_clock;
-        std::uint64_t sample_clock = e.sample_clock;
-        for (std::size_t at = 0; at + 2 <= out.size();) {
-            const std::size_t take = std::min(out.size() - at, kMaxBlockSamples);
-            BlockContext ctx = block_context(e, position, clock, sample_clock, take);
-            ctx.routes = &p.routes;
-            ctx.audible = &e.audible;
-            position = ctx.end;
-            clock = ctx.clock_end;
-            sample_clock += ctx.frames;
-            pieces.push_back(std::move(ctx));
-            offsets.push_back(at);
-            at += take;
-        }
+    w.audible = e.audible;
+    w.pieces.clear();
+    w.offsets.clear();
+    for (std::size_t off = 0; off + 2 <= dest.size();) {
+        const std::size_t take = std::min(dest.size() - off, kMaxBlockSamples);
+        BlockContext ctx = block_context(e, at.position, at.clock, at.sample_clock, take);
+        ctx.routes = &p.routes;
+        ctx.audible = &w.audible;
+        at.position = ctx.end;
+        at.clock = ctx.clock_end;
+        at.sample_clock += ctx.frames;
+        w.pieces.push_back(std::move(ctx));
+        w.offsets.push_back(off);
+        off += take;
     }
+    w.dest = dest;
+    w.out.resize(tc);
+    w.silent.resize(tc);
+    for (auto& s : w.silent) s.assign(w.pieces.size(), 0);
+    w.peaks.assign(tc, 0.0f);
+}
 
+// Every track through every piece of the span, on the pool when it pays,
+// while the calling thread does `alongside` (when given).
+void render_span_tracks(DawEngine& e, SpanWork& w, const std::function<void()>& alongside) {
+    Project& p = e.project;
+    const std::size_t tc = p.tracks.size();
     RenderSchedule& sc = e.schedule;
-    if (sc.span_out.size() != tc) sc.span_out.resize(tc);
     if (sc.track_ns.size() != tc) sc.track_ns.assign(tc, 0);
     if (e.track_spares.size() != tc) e.track_spares.resize(tc);
-    std::vector<float> peaks(tc, 0.0f);
-    // The pieces each track left silent: the master stage skips them (adding
-    // zeros changes no sum), and they are not copied.
-    std::vector<std::vector<std::uint8_t>> silent(tc, std::vector<std::uint8_t>(pieces.size(), 0));
 
     auto track_task = [&](std::size_t i) {
         const auto t0 = std::chrono::steady_clock::now();
         Track& track = p.tracks[i];
-        std::vector<float>& dest = sc.span_out[i];
-        dest.resize(out.size());
+        std::vector<float>& dest = w.out[i];
+        dest.resize(w.dest.size());
         std::uint32_t quiet = e.track_quiet_frames[i];
         std::vector<float> spare = std::move(e.track_spares[i]);
-        for (std::size_t k = 0; k < pieces.size(); ++k) {
-            const BlockContext& ctx = pieces[k];
+        for (std::size_t k = 0; k < w.pieces.size(); ++k) {
+            const BlockContext& ctx = w.pieces[k];
             apply_track_automation(track, ctx.start);
             if (std::isfinite(ctx.start)) fx_links_update_owner(p.tracks, i, ctx.start);
             TrackBlock r = render_track(track, i, ctx, e.playing_slots[i], e.track_buffers, e.track_peaks, quiet,
                                         std::move(spare));
-            if (r.silent) silent[i][k] = 1;
-            else std::copy(r.buffer.begin(), r.buffer.end(), dest.begin() + static_cast<std::ptrdiff_t>(offsets[k]));
+            if (r.silent) w.silent[i][k] = 1;
+            else std::copy(r.buffer.begin(), r.buffer.end(), dest.begin() + static_cast<std::ptrdiff_t>(w.offsets[k]));
             quiet = r.quiet_frames;
-            peaks[i] = r.peak;
-            if (k + 1 < pieces.size()) {
+            w.peaks[i] = r.peak;
+            if (k + 1 < w.pieces.size()) {
                 spare = std::move(r.buffer);
             } else {
                 e.track_spares[i] = std::move(e.track_buffers[i]);
@@ -252,7 +277,9 @@ void render_span_of_pieces(DawEngine& e, std::span<float> out) {
         sc.track_ns[i] = elapsed_ns(t0);
     };
 
-    if (e.pool && tc > 2 && sc.span_ns >= kSpanPoolMinNs) {
+    // With work alongside even one or two tracks are worth a worker: they
+    // then render while the caller does the rest.
+    if (e.pool && (tc > 2 || alongside) && sc.span_ns >= kSpanPoolMinNs) {
         // The dearest tracks first, so that no worker starts a long one last.
         thread_local std::vector<std::size_t> by_cost_kept;
         std::vector<std::size_t>& by_cost = by_cost_kept;
@@ -260,25 +287,31 @@ void render_span_of_pieces(DawEngine& e, std::span<float> out) {
         for (std::size_t i = 0; i < tc; ++i) by_cost[i] = i;
         std::stable_sort(by_cost.begin(), by_cost.end(),
                          [&](std::size_t a, std::size_t b) { return sc.track_ns[a] > sc.track_ns[b]; });
-        e.pool->run(tc, [&](std::size_t k) { track_task(by_cost[k]); });
+        e.pool->run(tc, [&](std::size_t k) { track_task(by_cost[k]); }, alongside);
     } else {
+        if (alongside) alongside();
         for (std::size_t i = 0; i < tc; ++i) track_task(i);
     }
     sc.span_ns = 0;
     for (std::uint64_t ns : sc.track_ns) sc.span_ns += ns;
+    for (std::size_t i = 0; i < tc; ++i) e.track_peaks[i] = w.peaks[i];
+}
 
-    // The master stage, piece by piece, summing the tracks in index order.
-    for (std::size_t i = 0; i < tc; ++i) e.track_peaks[i] = peaks[i];
-    for (std::size_t k = 0; k < pieces.size(); ++k) {
-        const BlockContext& ctx = pieces[k];
+// The master stage of a span, piece by piece, summing the tracks in index
+// order into the span's place in the output.
+void run_span_master(DawEngine& e, const SpanWork& w) {
+    Project& p = e.project;
+    const std::size_t tc = w.out.size();
+    for (std::size_t k = 0; k < w.pieces.size(); ++k) {
+        const BlockContext& ctx = w.pieces[k];
         e.mix_buffer.assign(ctx.samples, 0.0f);
         apply_master_automation(p, ctx.start);
         for (std::size_t i = 0; i < tc; ++i) {
-            if (!e.audible[i] || silent[i][k]) continue;
-            const float* src = sc.span_out[i].data() + offsets[k];
+            if (!w.audible[i] || w.silent[i][k]) continue;
+            const float* src = w.out[i].data() + w.offsets[k];
             for (std::size_t s = 0; s < ctx.samples; ++s) e.mix_buffer[s] += src[s];
         }
-        finish_piece(e, ctx, out.subspan(offsets[k], ctx.samples));
+        finish_piece(e, ctx, w.dest.subspan(w.offsets[k], ctx.samples));
     }
 }
 
@@ -355,17 +388,18 @@ std::uint64_t start_offline_limiter(DawEngine& e) {
 
 namespace {
 
-// One offline chunk: a span of pieces track by track where that gives the
-// same sound, else piece by piece.
-void render_offline_chunk(DawEngine& e, std::span<float> chunk) {
-    platform::flush_denormals_on_current_thread();
-    if (spans_apply(e)) render_span_of_pieces(e, chunk);
-    else render_project(e, chunk);
-}
-
 // Steps 2 to 5 of the offline entries. `room(at, n)` gives the zeroed place
 // of the next n samples and `take(chunk)` receives them once rendered (false
-// stops the render). Ended = false when cancelled or stopped.
+// stops the render); the place of a chunk must stay until it is taken,
+// which may be after the next chunk's place is asked for. Ended = false when
+// cancelled or stopped.
+//
+// Where the project allows spans, a chunk's tracks render first and its
+// master stage (master chain, limiter, meter) and `take` run on the calling
+// thread while the workers render the next chunk's tracks: the master stage
+// reads nothing the tracks write but their outputs, and the tracks nothing
+// the master stage writes, so the sound is that of one chunk after the
+// other, and the workers no longer wait for the master stage.
 template <class Room, class Take>
 bool offline_body(DawEngine& e, double start, double end, double tail_s, std::atomic<std::uint32_t>* progress,
                   const std::atomic<bool>* cancel, std::uint32_t base, std::uint32_t top, Room room, Take take) {
@@ -385,28 +419,77 @@ bool offline_body(DawEngine& e, double start, double end, double tail_s, std::at
     } forget{e};
     std::uint64_t done = 0;
     if (cancel && cancel->load(std::memory_order_relaxed)) return false;
-    if (lead > 0 && frames > 0) {
-        // The limiter's look-ahead delays its output: the frames it holds
-        // back at the start are rendered first and dropped, so the file
-        // starts at the start beat.
-        std::vector<float> held(static_cast<std::size_t>(2 * lead), 0.0f);
-        render_offline_chunk(e, held);
-    }
-    for (std::uint64_t at = 0; at < samples;) {
-        if (cancel && cancel->load(std::memory_order_relaxed)) return false;
-        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kOfflineChunkSamples, samples - at));
-        std::span<float> chunk = room(at, n);
-        render_offline_chunk(e, chunk);
-        if (!take(std::span<const float>(chunk))) return false;
-        at += n;
-        done += n / 2;
+
+    auto deliver = [&](std::span<const float> chunk) {
+        if (!take(chunk)) return false;
+        done += chunk.size() / 2;
         if (progress) {
             const std::uint64_t span = top >= base ? top - base : 0;
             progress->store(static_cast<std::uint32_t>(base + done * span / std::max<std::uint64_t>(frames, 1)),
                             std::memory_order_relaxed);
         }
+        return true;
+    };
+
+    // The limiter's look-ahead delays its output: the frames it holds back
+    // at the start are rendered first and dropped, so the file starts at
+    // the start beat.
+    std::vector<float> held;
+    if (lead > 0 && frames > 0) held.assign(static_cast<std::size_t>(2 * lead), 0.0f);
+    bool held_left = !held.empty();
+
+    SpanWork works[2];
+    std::size_t turn = 0;
+    SpanWork* waiting = nullptr;  // tracks rendered, master stage to run
+    bool waiting_taken = false;   // false for the held-back frames
+    SpanStart next;
+    // The waiting chunk's master stage, then the chunk to `take`, which
+    // finds the chunk's track outputs in the schedule as it did before.
+    auto settle = [&] {
+        SpanWork& w = *waiting;
+        waiting = nullptr;
+        run_span_master(e, w);
+        if (!waiting_taken) return true;
+        std::swap(e.schedule.span_out, w.out);
+        const bool ok = deliver(std::span<const float>(w.dest));
+        std::swap(e.schedule.span_out, w.out);
+        return ok;
+    };
+
+    for (std::uint64_t at = 0; held_left || at < samples;) {
+        if (cancel && cancel->load(std::memory_order_relaxed)) return false;
+        std::span<float> chunk;
+        bool taken = true;
+        if (held_left) {
+            chunk = held;
+            taken = false;
+            held_left = false;
+        } else {
+            const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kOfflineChunkSamples, samples - at));
+            chunk = room(at, n);
+            at += n;
+        }
+        platform::flush_denormals_on_current_thread();
+        if (!spans_apply(e)) {
+            if (waiting && !settle()) return false;
+            render_project(e, chunk);
+            if (taken && !deliver(chunk)) return false;
+            continue;
+        }
+        if (!waiting) next = SpanStart{e.position, e.launch_clock, e.sample_clock};
+        SpanWork& w = works[turn++ % 2];
+        plan_span(e, w, chunk, next);
+        if (waiting) {
+            bool ok = true;
+            render_span_tracks(e, w, [&] { ok = settle(); });
+            if (!ok) return false;
+        } else {
+            render_span_tracks(e, w, nullptr);
+        }
+        waiting = &w;
+        waiting_taken = taken;
     }
-    return true;
+    return !waiting || settle();
 }
 
 // The whole render in one buffer, rendered in place.
@@ -465,11 +548,15 @@ SpanEnd render_span_to(DawEngine& e, double start, double end, double tail_s, st
                        const std::atomic<bool>* cancel, std::uint32_t base, std::uint32_t top,
                        const std::function<bool(std::span<const float>)>& take) {
     e.project.loop_on = false;
-    std::vector<float> chunk;
+    // A chunk waits for its master stage while the next one renders: two
+    // places in turn.
+    std::vector<float> chunks[2];
+    std::size_t turn = 0;
     bool stopped = false;
     const bool ended = offline_body(
         e, start, end, tail_s, progress, cancel, base, top,
         [&](std::uint64_t, std::size_t n) {
+            std::vector<float>& chunk = chunks[turn++ % 2];
             chunk.assign(n, 0.0f);
             return std::span<float>(chunk);
         },

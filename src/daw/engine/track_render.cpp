@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <numbers>
 
@@ -19,23 +21,35 @@ std::uint64_t frames_for(double beats, double bps) {
     return static_cast<std::uint64_t>(f);
 }
 
-// The largest |x| of each channel, with two running maxima per channel so
-// that the loop is not one chain of dependent compares.
+using PeakLanes = float __attribute__((vector_size(16)));
+using PeakBits = std::int32_t __attribute__((vector_size(16)));
+
+// The largest |x| of each channel, eight samples at a time in two lanes of
+// four (left, right, left, right). Each lane keeps its own running maximum,
+// and the maximum does not depend on the order it is taken in, so this is
+// the plain scan's answer; a NaN is passed over as the plain scan does
+// (maxps keeps the running value when the sample is NaN).
 std::pair<float, float> channel_peaks(std::span<const float> v) {
-    float l0 = 0.0f, r0 = 0.0f, l1 = 0.0f, r1 = 0.0f;
+    PeakLanes m0 = {0.0f, 0.0f, 0.0f, 0.0f}, m1 = m0;
+    const PeakBits magnitude = {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF};
     std::size_t k = 0;
-    for (; k + 3 < v.size(); k += 4) {
-        l0 = std::max(l0, std::fabs(v[k]));
-        r0 = std::max(r0, std::fabs(v[k + 1]));
-        l1 = std::max(l1, std::fabs(v[k + 2]));
-        r1 = std::max(r1, std::fabs(v[k + 3]));
+    for (; k + 8 <= v.size(); k += 8) {
+        PeakLanes a, b;
+        std::memcpy(&a, v.data() + k, sizeof a);
+        std::memcpy(&b, v.data() + k + 4, sizeof b);
+        a = reinterpret_cast<PeakLanes>(reinterpret_cast<PeakBits>(a) & magnitude);
+        b = reinterpret_cast<PeakLanes>(reinterpret_cast<PeakBits>(b) & magnitude);
+        m0 = m0 < a ? a : m0;
+        m1 = m1 < b ? b : m1;
     }
+    float l = std::max(std::max(m0[0], m0[2]), std::max(m1[0], m1[2]));
+    float r = std::max(std::max(m0[1], m0[3]), std::max(m1[1], m1[3]));
     for (; k + 1 < v.size(); k += 2) {
-        l0 = std::max(l0, std::fabs(v[k]));
-        r0 = std::max(r0, std::fabs(v[k + 1]));
+        l = std::max(l, std::fabs(v[k]));
+        r = std::max(r, std::fabs(v[k + 1]));
     }
-    if (k < v.size()) l0 = std::max(l0, std::fabs(v[k]));
-    return {std::max(l0, l1), std::max(r0, r1)};
+    if (k < v.size()) l = std::max(l, std::fabs(v[k]));
+    return {l, r};
 }
 
 // No early exit: the whole block is tested at once, which vectorises; NaN

@@ -31,29 +31,38 @@ void Compressor::process(std::span<float> block) {
     // logarithm and power need not be taken.
     const float quiet_below = std::pow(10.0f, (threshold_ - 0.01f) / 20.0f);
     const std::size_t frames = block.size() / 2;
+    // The envelope is one chain from frame to frame: kept in a register, not
+    // stored to the member and read back on every frame (the block may alias
+    // it as far as the compiler knows).
+    float env = envelope_;
+    const bool triggered = trigger_on_ != 0;
+    const float trigger = trigger_level_;
+    const float threshold = threshold_;
+    float* x = block.data();
     for (std::size_t f = 0; f < frames; ++f) {
-        float& left = block[2 * f];
-        float& right = block[2 * f + 1];
+        const float left = x[2 * f];
+        const float right = x[2 * f + 1];
         float detector;
-        if (trigger_on_ != 0) {
-            detector = trigger_level_;
+        if (triggered) {
+            detector = trigger;
         } else {
             // A NaN right sample falls back to the left one.
             detector = std::max(std::abs(left), std::abs(right));
             if (std::isnan(right)) detector = std::abs(left);
         }
-        envelope_ = (envelope_ - detector) * (envelope_ < detector ? a : r) + detector;
-        if (std::max(envelope_, 1e-6f) < quiet_below) {
-            left *= g;
-            right *= g;
+        env = (env - detector) * (env < detector ? a : r) + detector;
+        if (std::max(env, 1e-6f) < quiet_below) {
+            x[2 * f] = left * g;
+            x[2 * f + 1] = right * g;
             continue;
         }
-        const float level = 20.0f * std::log10(std::max(envelope_, 1e-6f));
-        const float over = level - threshold_;
+        const float level = 20.0f * std::log10(std::max(env, 1e-6f));
+        const float over = level - threshold;
         const float gain = std::pow(10.0f, -std::max(over, 0.0f) * h / 20.0f) * g;
-        left *= gain;
-        right *= gain;
+        x[2 * f] = left * gain;
+        x[2 * f + 1] = right * gain;
     }
+    envelope_ = env;
 }
 
 }  // namespace tovu::daw

@@ -976,7 +976,7 @@ constexpr EffectPreset g21[] = {
     {"Lo-Fi Tape", {}},
     {"Metal Rhythm Tight", {}},
     {"Psychedelic Phaser", {}},
-    {"Stadium Lead", {}},
+    {"Edge Delay Rig", {}},
     {"Worship Ambient", {}},
 };
 constexpr ParamDefault p22_0[] = {

@@ -270,103 +270,107 @@ void Sampler::render(std::span<float> block) {
         v.snap = false;
         float bend_ratio = std::exp2(v.current[0] / 12.0f), pressure = 1 + 0.5f * v.current[1],
               timbre = std::exp2((v.current[2] - 0.5f) * 4.0f);
+        // The frame loop works on a copy of the voice: the output may alias
+        // the voice's fields as far as the compiler knows, which would have
+        // it store and reload the position, level and filter every frame.
+        SamplerVoice w = v;
         for (std::size_t n = 0; n < frames; ++n) {
             float f = fp, k = kp;
             if (random_filter) {
-                f = 40.0f * std::pow(500.0f, v.cutoff);
-                k = 1.0f / (7.0f * v.reso + 0.6f);
+                f = 40.0f * std::pow(500.0f, w.cutoff);
+                k = 1.0f / (7.0f * w.reso + 0.6f);
             }
             if (expressing) {
                 for (int e = 0; e < 3; ++e) {
-                    if (v.increment[e] == 0) continue;
-                    v.current[e] += v.increment[e];
-                    if ((v.increment[e] > 0 && v.current[e] >= v.target[e]) ||
-                        (v.increment[e] < 0 && v.current[e] <= v.target[e])) {
-                        v.current[e] = v.target[e];
-                        v.increment[e] = 0;
+                    if (w.increment[e] == 0) continue;
+                    w.current[e] += w.increment[e];
+                    if ((w.increment[e] > 0 && w.current[e] >= w.target[e]) ||
+                        (w.increment[e] < 0 && w.current[e] <= w.target[e])) {
+                        w.current[e] = w.target[e];
+                        w.increment[e] = 0;
                     }
                 }
-                bend_ratio = std::exp2(v.current[0] / 12.0f);
-                pressure = 1 + 0.5f * v.current[1];
-                timbre = std::exp2((v.current[2] - 0.5f) * 4.0f);
+                bend_ratio = std::exp2(w.current[0] / 12.0f);
+                pressure = 1 + 0.5f * w.current[1];
+                timbre = std::exp2((w.current[2] - 0.5f) * 4.0f);
             }
             auto env_value = [&](std::size_t e) {
-                v.env_time[e] += dt;
-                return envs[e].value_at(v.stage == 3 ? v.env_time[e] : envs[e].folded(v.env_time[e]));
+                w.env_time[e] += dt;
+                return envs[e].value_at(w.stage == 3 ? w.env_time[e] : envs[e].folded(w.env_time[e]));
             };
             if (envs[3].in_use()) {
                 const float ev = env_value(3);
                 f = 110.0f * std::exp2(0.25f + std::clamp(config_.it_cut * ev, 0.0f, 127.0f) / 24.0f);
             }
             if (envs[1].in_use()) {
-                const float p = std::clamp(v.pan + env_value(1), -1.0f, 1.0f);
+                const float p = std::clamp(w.pan + env_value(1), -1.0f, 1.0f);
                 const float th = (p + 1.0f) * std::numbers::pi_v<float> / 4.0f;
-                v.left_gain = 1.2f * std::cos(th);
-                v.right_gain = 1.2f * std::sin(th);
+                w.left_gain = 1.2f * std::cos(th);
+                w.right_gain = 1.2f * std::sin(th);
             }
             const double pitch_ratio = envs[2].in_use() ? std::exp2(env_value(2) / 12.0f) : 1.0;
             if (envs[0].in_use()) {
                 const float ev = env_value(0);
                 const float last_t = envs[0].t(envs[0].n() - 1);
-                if (v.stage == 3) {
-                    if (v.quick_release) v.fade_level -= dt / 0.006f;
-                    else if (config_.fade > 0) v.fade_level -= fade_step;
-                    else if (v.env_time[0] >= last_t) v.fade_level = 0;
-                    v.level = ev * std::max(v.fade_level, 0.0f);
-                    if (v.level <= 0.0004f && (v.fade_level <= 0 || v.env_time[0] >= last_t || v.quick_release)) {
-                        v.finished = true;
+                if (w.stage == 3) {
+                    if (w.quick_release) w.fade_level -= dt / 0.006f;
+                    else if (config_.fade > 0) w.fade_level -= fade_step;
+                    else if (w.env_time[0] >= last_t) w.fade_level = 0;
+                    w.level = ev * std::max(w.fade_level, 0.0f);
+                    if (w.level <= 0.0004f && (w.fade_level <= 0 || w.env_time[0] >= last_t || w.quick_release)) {
+                        w.finished = true;
                         break;
                     }
                 } else {
-                    v.level = ev;
+                    w.level = ev;
                 }
             } else {
-                switch (v.stage) {
+                switch (w.stage) {
                 case 0:
-                    v.level += attack_step;
-                    if (v.level >= 1) {
-                        v.level = 1;
-                        v.stage = 1;
+                    w.level += attack_step;
+                    if (w.level >= 1) {
+                        w.level = 1;
+                        w.stage = 1;
                     }
                     break;
                 case 1:
-                    if (v.level > s) v.level = std::max(v.level - decay_step, s);
-                    if (v.level <= s + 0.0001f) v.stage = 2;
+                    if (w.level > s) w.level = std::max(w.level - decay_step, s);
+                    if (w.level <= s + 0.0001f) w.stage = 2;
                     break;
                 case 3:
-                    v.level -= std::max(v.level, 0.05f) * 1.5f / release_n * (v.quick_release ? 20.0f : 1.0f);
-                    if (v.level <= 0.0005f) v.finished = true;
+                    w.level -= std::max(w.level, 0.05f) * 1.5f / release_n * (w.quick_release ? 20.0f : 1.0f);
+                    if (w.level <= 0.0005f) w.finished = true;
                     break;
                 default:
                     break;
                 }
-                if (v.finished) break;
+                if (w.finished) break;
             }
             if (loop) {
-                if (v.direction > 0 && v.position >= le) {
+                if (w.direction > 0 && w.position >= le) {
                     if (zn.loop_mode == 2) {
-                        v.direction = -1;
-                        v.position = 2 * le - v.position;
+                        w.direction = -1;
+                        w.position = 2 * le - w.position;
                     } else {
-                        v.position = v.position - le + ls;
+                        w.position = w.position - le + ls;
                     }
-                } else if (v.direction < 0 && v.position <= ls) {
-                    v.direction = 1;
-                    v.position = 2 * ls - v.position;
+                } else if (w.direction < 0 && w.position <= ls) {
+                    w.direction = 1;
+                    w.position = 2 * ls - w.position;
                 }
             }
             // Written so that a position that is not a number ends the voice too.
-            if (!(v.position >= start_bound) || (loop && v.position >= end_bound) ||
-                (!loop && v.direction > 0 && v.position >= end_bound - 1)) {
-                v.finished = true;
+            if (!(w.position >= start_bound) || (loop && w.position >= end_bound) ||
+                (!loop && w.direction > 0 && w.position >= end_bound - 1)) {
+                w.finished = true;
                 break;
             }
-            const std::size_t i = static_cast<std::size_t>(v.position);
-            const float frac = static_cast<float>(v.position - static_cast<double>(i));
+            const std::size_t i = static_cast<std::size_t>(w.position);
+            const float frac = static_cast<float>(w.position - static_cast<double>(i));
             std::size_t j = i + 1;
             if (static_cast<double>(j) >= end_bound) j = loop ? zn.loop_start : i;
             if (i >= nframes || j >= nframes) {
-                v.finished = true;
+                w.finished = true;
                 break;
             }
             float left = x[2 * i] + frac * (x[2 * j] - x[2 * i]);
@@ -377,8 +381,8 @@ void Sampler::render(std::span<float> block) {
                 const float g = std::tan(std::numbers::pi_v<float> * f / sr);
                 const float a1 = 1.0f / (1.0f + g * (g + k)), a2 = g * a1, a3 = g * a2;
                 for (int c = 0; c < 2; ++c) {
-                    float& ic1 = v.filter[2 * c];
-                    float& ic2 = v.filter[2 * c + 1];
+                    float& ic1 = w.filter[2 * c];
+                    float& ic2 = w.filter[2 * c + 1];
                     const float in = c == 0 ? left : right;
                     const float d = in - ic2;
                     const float band = a1 * ic1 + a2 * d;
@@ -388,16 +392,17 @@ void Sampler::render(std::span<float> block) {
                     (c == 0 ? left : right) = low;
                 }
             }
-            float a = v.level * v.gain * pressure;
-            if (v.slice) {
-                const double in = (v.position - v.slice_start) / (static_cast<double>(smp.rate) * 0.003);
-                const double out = (v.slice_end - v.position) / v.slice_fade;
+            float a = w.level * w.gain * pressure;
+            if (w.slice) {
+                const double in = (w.position - w.slice_start) / (static_cast<double>(smp.rate) * 0.003);
+                const double out = (w.slice_end - w.position) / w.slice_fade;
                 a *= static_cast<float>(std::clamp(std::min({in, out, 1.0}), 0.0, 1.0));
             }
-            out[2 * n] += left * a * v.left_gain;
-            out[2 * n + 1] += right * a * v.right_gain;
-            v.position += v.step * global_bend * pitch_ratio * static_cast<double>(bend_ratio) * v.direction;
+            out[2 * n] += left * a * w.left_gain;
+            out[2 * n + 1] += right * a * w.right_gain;
+            w.position += w.step * global_bend * pitch_ratio * static_cast<double>(bend_ratio) * w.direction;
         }
+        v = w;
     }
     // An engaged chain runs even when its zone has no voice left, so echoes
     // and reverb ring out.

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <numbers>
 #include <sstream>
 
 #include "builtins/gfx/graphics_state.h"
@@ -147,6 +148,20 @@ TEST_F(CanvasBuiltins, FillPixelAndShapes) {
     c("fill");
     c("arc", {N(2), N(2), N(0)});
     EXPECT_EQ(count(0), 25u);
+}
+
+// A given piece count is used as it stands: 65,537 pieces of one full turn
+// each end where they start (a dot), where 65,536 pieces would walk round the
+// circle once more.
+TEST_F(CanvasBuiltins, ArcUsesTheGivenPieceCount) {
+    canvas(40, 40);
+    c("color", {N(9), N(9), N(9)});
+    ctx().anti_alias = false;
+    const double turns = 65537;
+    c("arc", {N(20), N(20), N(10), N(0), N(turns * 2 * std::numbers::pi), N(turns)});
+    const size_t lit = ctx().canvas.pixels.size() - count(0);
+    EXPECT_GT(lit, 0u);
+    EXPECT_LT(lit, 10u);
 }
 
 TEST_F(CanvasBuiltins, PolygonAndClip) {

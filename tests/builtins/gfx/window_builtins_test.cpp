@@ -171,7 +171,7 @@ TEST_F(WindowBuiltins, GamepadBuiltinsFollowTheActivePad) {
     pads.add_pad(1, "one");
     pads.add_pad(2, "two", false);
     pads.set_button(2, PadButton::South, true);
-    EXPECT_EQ(call(*in, "gamepad_any", {}), "0");  // the first pad, before any poll
+    EXPECT_EQ(call(*in, "gamepad_any", {}), "0");  // nothing before the first poll
     EXPECT_EQ(call(*in, "gamepad_poll", {}), "()");
     EXPECT_EQ(call(*in, "gamepad_any", {}), "1");
     EXPECT_EQ(call(*in, "gamepad_button", {S("a")}), "1");
@@ -204,9 +204,10 @@ TEST_F(WindowBuiltins, GamepadBuiltinsFollowTheActivePad) {
     pad_clock.advance_ms(1);
     call(*in, "gamepad_poll", {});
     EXPECT_EQ(pads.rumbles_playing(), 0);
+    // The first strength is the weak motor's, the second the strong motor's.
     struct Case {
         std::vector<Value> args;
-        uint16_t strong, weak;
+        uint16_t weak, strong;
         uint32_t ticks;
     } cases[] = {
         {{N(2), N(-1), N(100)}, 65535, 0, 2},
