@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "builtins/daw/daw_commands.h"
+#include "builtins/daw/daw_song_build.h"
 #include "builtins/daw/daw_song_level.h"
 #include "daw_fixture.h"
 #include "mix/master_limiter.h"
@@ -74,6 +75,19 @@ TEST(SongLevelPass, OnlyLevelMovesAreTaken) {
                                                   {"pan", false},   {"space", false}, {"width", false}, {"", false},
                                                   {"Gain", false}};
     for (const auto& [kind, level] : kinds) EXPECT_EQ(tovu::runtime::is_song_level_move(kind), level) << kind;
+}
+
+// A wobble or growl part reads the request with the drop wobble asked after
+// it; every other lead or bass reads the request alone.
+TEST(SongArticulationRequest, WobbleAndGrowlPartsAskForTheDropWobble) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"wobble bass", "dark dubstep wobble on the drops"},
+        {"growl bass", "dark dubstep wobble on the drops"},
+        {"sub bass", "dark dubstep"},
+        {"synth lead", "dark dubstep"},
+    };
+    for (const auto& [part, words] : cases)
+        EXPECT_EQ(tovu::runtime::articulation_request(part, "dark dubstep"), words) << part;
 }
 
 // The build ends with the mixing assistant: it measured the built song,

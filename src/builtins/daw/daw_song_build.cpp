@@ -395,9 +395,7 @@ void articulation(DawState& st, BuildRun& run, const std::string& request) {
         if (has_recipe(run, c.track)) continue;
         const music::PartRole role = music::role_of_instrument_name(c.part);
         if (role != music::kRoleLead && role != music::kRoleBass) continue;
-        std::string words = request;
-        if (c.part.find("wobble") != std::string::npos || c.part.find("growl") != std::string::npos)
-            words = "wobble on the drops " + request;
+        const std::string words = articulation_request(c.part, request);
         const double n = dispatch_number(st, "daw_artic_begin",
                                          {DawValue::str("song"), DawValue::num(static_cast<double>(c.track)), DawValue::num(2),
                                           DawValue::num(static_cast<double>(run.song.seed)), DawValue::num(0.55), DawValue::str(words)});
@@ -430,6 +428,13 @@ void drop_silent_clips(DawState& st, const BuildRun& run, double vocal) {
 }
 
 }  // namespace
+
+std::string articulation_request(std::string_view part, std::string_view request) {
+    std::string words(request);
+    if (part.find("wobble") != std::string_view::npos || part.find("growl") != std::string_view::npos)
+        words += " wobble on the drops";
+    return words;
+}
 
 double dispatch_number(DawState& st, std::string_view name, const DawArgs& args) {
     const DawReply r = daw_dispatch(st, name, args);

@@ -29,6 +29,10 @@ DawValue song_note_list(const std::vector<music::TheoryNote>& notes);
 std::string song_trimmed(std::string_view s);
 std::string song_join(const std::vector<std::string>& v, std::string_view sep);
 
+// The words the articulation pass reads for a created lead or bass: the
+// request, with "wobble on the drops" after it for a wobble or growl part.
+std::string articulation_request(std::string_view part, std::string_view request);
+
 // A core command's number answer, or -1 for an error or another value.
 double dispatch_number(DawState& st, std::string_view name, const DawArgs& args);
 
