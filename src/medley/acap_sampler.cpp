@@ -90,8 +90,10 @@ std::optional<SingleChopSource> cut_single_chop_source(std::string_view vocal, c
         src.sample_rate = platform::saturate_u32(sample_rate);
         src.path = (std::filesystem::path(cache) / voice_chop_file_name(seed)).string();
         if (daw::write_wav_samples(src.path, samples, src.sample_rate)) return std::nullopt;
+        // Only the path built here is normalised; a chosen vocal file keeps
+        // its own name, where a backslash is an ordinary character.
+        std::replace(src.path.begin(), src.path.end(), '\\', '/');
     }
-    std::replace(src.path.begin(), src.path.end(), '\\', '/');
     samples.resize(samples.size() / 2 * 2);
     daw::chops::MedleyChopOptions o;
     o.count = cut.count;

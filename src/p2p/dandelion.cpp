@@ -71,7 +71,7 @@ void dandelion_mark_fluffed(DandelionState& st, const MessageId& id) {
 }
 
 bool dandelion_embargo_insert(DandelionState& st, const MessageId& id, EmbargoEntry entry) {
-    if (st.embargo.size() >= kDandelionEmbargoMax && !st.embargo.count(id)) return false;
+    if (st.embargo.size() >= kDandelionEmbargoMax) return false;
     st.embargo[id] = std::move(entry);
     return true;
 }

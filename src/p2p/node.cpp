@@ -411,8 +411,7 @@ void node_relay(NodeHandle& h, const MessageId& id, std::vector<std::uint8_t> pa
     bool held = false;
     if (queued) {
         std::lock_guard lock(n.dandelion_mu);
-        if (n.dandelion.embargo.size() <= kDandelionEmbargoMax - 1 || n.dandelion.embargo.count(id))
-            held = dandelion_embargo_insert(n.dandelion, id, EmbargoEntry{deadline, shared, kind});
+        held = dandelion_embargo_insert(n.dandelion, id, EmbargoEntry{deadline, shared, kind});
     }
     if (!held) node_broadcast_shared(n, kind, shared, source);
 }

@@ -66,6 +66,20 @@ std::vector<double> bar_note_coverage(std::span<const Note> notes, std::uint64_t
     return out;
 }
 
+// Each value over its section's length in beats, a section shorter than one
+// beat (or of no defined length) counting as one beat; the walk stops at the
+// shorter list.
+template <class Span>
+std::vector<double> density_per_section(std::span<const Span> sections, std::span<const double> values) {
+    std::vector<double> out;
+    for (std::size_t i = 0; i < sections.size() && i < values.size(); ++i) {
+        double length = sections[i].end - sections[i].start;
+        if (std::isnan(length) || length < 1.0) length = 1.0;
+        out.push_back(values[i] / length);
+    }
+    return out;
+}
+
 // The third number of record i over max(point[i + 1] - point[i], 1), for
 // the records that have both points.
 std::vector<double> density_per_point_gap(std::span<const double> thirds, std::span<const double> points);

@@ -77,6 +77,12 @@ std::vector<Value> rounded_daw_numbers(std::span<const double> values) {
     return map_each<Value>(values, [](double v) { return Value::num(round_to_thousandths(v)); });
 }
 
+// Each f32 widened to f64 as it is (0.1f stays 0.100000001490116...).
+template <class Value>
+std::vector<Value> f32_to_daw_numbers(std::span<const float> values) {
+    return map_each<Value>(values, [](float v) { return Value::num(static_cast<double>(v)); });
+}
+
 // JSON string values of each record's leading text.
 template <class JsonValue, class T, class TextOf>
 std::vector<JsonValue> texts_to_json_strings(std::span<const T> items, TextOf text_of) {

@@ -170,9 +170,8 @@ TEST(ZoriSteps, EditAndRateWords) {
         std::uint8_t code;
     };
     for (const Row& r : {Row{" TAPE ", 1}, Row{"tapes", 255}, Row{"echo", 18}, Row{"delay", 18}, Row{"doubles", 5},
-                         Row{"pitchup", 3}, Row{"pitchdive", 2}, Row{"", 255}, Row{"Tape Stop", 1},
-                         Row{"tape-stop", 1}, Row{"Echo Throw", 18}, Row{"call & response", 15},
-                         Row{"Half-Time", 7}, Row{"-", 255}, Row{"tapeÃ©", 255}})
+                         Row{"pitchup", 3}, Row{"pitchdive", 2}, Row{"", 255}, Row{"Tape Stop", 255},
+                         Row{"tape-stop", 255}, Row{" Echothrow ", 18}, Row{"-", 255}, Row{"tapeÃ©", 255}})
         EXPECT_EQ(chop_edit_code(r.word), r.code) << r.word;
     const std::vector<std::string> rates = {"1/4", "1/16"};
     EXPECT_EQ(rate_name_values(rates, 1, 0, 3), (std::vector<float>{13 / 17.f, 7 / 17.f, 13 / 17.f}));
@@ -188,7 +187,7 @@ TEST(ZoriSteps, EditAndRateWords) {
     EXPECT_TRUE(selection_contains(list, 2));
     EXPECT_FALSE(selection_contains(list, 1));
     EXPECT_EQ(parse_selection_text("swell|zzz").items, std::vector<std::uint8_t>{0});
-    EXPECT_EQ(parse_selection_text("Tape Stop, Half-Time/echo throw").items, (std::vector<std::uint8_t>{1, 7, 18}));
+    EXPECT_EQ(parse_selection_text("Tape Stop, Half/ echo ").items, (std::vector<std::uint8_t>{7, 18}));
     const EditSelection none = parse_selection_text("zzz");
     EXPECT_FALSE(none.enabled);
     EXPECT_EQ(none.amount, 1.0);

@@ -44,12 +44,15 @@ TEST(Vocoder, DefaultBandLayout) {
     EXPECT_EQ(v.meters().size(), 8u);
     v.set_param("bands", 1.0f);
     EXPECT_EQ(v.meters().size(), 32u);
-    v.set_param("bands", NAN);
+    v.set_param("bands", NAN);  // back to the default
+    EXPECT_EQ(v.meters().size(), 20u);
+    v.set_param("bands", 1.0f);
+    v.set_param("bands", INFINITY);
     v.set_param("Bands", 0.0f);
-    EXPECT_EQ(v.meters().size(), 32u);
+    EXPECT_EQ(v.meters().size(), 20u);
     std::vector<float> b(64, 0.0f);
     v.process(b);
-    EXPECT_EQ(v.band_count(), 32u);
+    EXPECT_EQ(v.band_count(), 20u);
 }
 
 TEST(Vocoder, RangeLimitsAndStereoSpread) {

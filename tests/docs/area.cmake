@@ -6,7 +6,7 @@ if(Python3_Interpreter_FOUND)
   add_test(NAME docs_commands
     COMMAND "${Python3_EXECUTABLE}" "${CMAKE_CURRENT_LIST_DIR}/doc_commands.py"
             --root "${PROJECT_SOURCE_DIR}" --dist "${TOVU_DIST_DIR}" --work "${CMAKE_BINARY_DIR}"
-            README.md docs/ARCHITECTURE.md docs/TESTING.md)
+            README.md docs/ARCHITECTURE.md docs/TESTING.md docs/PERFORMANCE.md)
   set_tests_properties(docs_commands PROPERTIES LABELS docs TIMEOUT 900)
 endif()
 # The check itself: each way a document's command goes stale is caught.

@@ -1,6 +1,7 @@
 // The chop sampler's options, source file, cache folder and patch loading.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -66,6 +67,29 @@ TEST(AcapSampler, SourceFileAndPatchLoading) {
     EXPECT_EQ(p.tracks[1].instrument_kind, "");
     EXPECT_EQ(p.tracks[2].instrument_kind, "nova");
     fs::remove_all(dir);
+}
+
+TEST(AcapSampler, ChosenVocalFileKeepsItsPath) {
+    // A backslash is an ordinary file-name character here: the source path and
+    // the track name must come from the file that was chosen, not another path.
+    const fs::path dir = fs::temp_directory_path() / ("tovu_acap_vocal_" + std::to_string(::getpid())) / "take\\one";
+    fs::create_directories(dir);
+    std::vector<float> samples;
+    const std::uint32_t rate = 8000;
+    for (int burst = 0; burst < 8; ++burst)
+        for (std::uint32_t i = 0; i < rate / 2; ++i) {
+            const float v = i < rate / 4 ? 0.6f * static_cast<float>(std::sin(0.3 * i)) : 0.0f;
+            samples.push_back(v);
+            samples.push_back(v);
+        }
+    const std::string wav = (dir / "lead_vox.wav").string();
+    ASSERT_FALSE(daw::write_wav_samples(wav, samples, rate));
+    const auto src = cut_single_chop_source(wav, dir.string(), "", 8000.0f, 3,
+                                            read_chop_cut_settings("4", std::nullopt, std::nullopt, std::nullopt));
+    ASSERT_TRUE(src);
+    EXPECT_EQ(src->path, wav);
+    EXPECT_EQ(src->name, "lead vox");
+    fs::remove_all(dir.parent_path());
 }
 
 }  // namespace

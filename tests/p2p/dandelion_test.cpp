@@ -2,6 +2,7 @@
 // random draws they use.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "p2p/dandelion.h"
@@ -104,7 +105,11 @@ TEST(Dandelion, Embargoes) {
     for (std::uint32_t i = 0; i < kDandelionEmbargoMax; ++i)
         ASSERT_TRUE(dandelion_embargo_insert(st, dl_id(1000 + i), EmbargoEntry{t0, payload, 20}));
     EXPECT_FALSE(dandelion_embargo_insert(st, dl_id(5), EmbargoEntry{t0, payload, 20}));
-    EXPECT_EQ(dandelion_take_expired(st, t0).size(), kDandelionEmbargoMax);
+    // A full map refuses a replacement too: the held entry keeps its deadline.
+    EXPECT_FALSE(dandelion_embargo_insert(st, dl_id(1000), EmbargoEntry{t0 + 10s, payload, 21}));
+    const auto all = dandelion_take_expired(st, t0);
+    EXPECT_EQ(all.size(), kDandelionEmbargoMax);
+    EXPECT_TRUE(std::all_of(all.begin(), all.end(), [](const EmbargoEntry& e) { return e.kind == 20; }));
 }
 
 TEST(RandomDraw, DurationsStayWithinTheirBounds) {

@@ -68,6 +68,17 @@ TEST(AnalysisSteps, BarCoverage) {
     EXPECT_TRUE(std::signbit(empty[0]));
 }
 
+TEST(AnalysisSteps, SectionDensities) {
+    struct Section {
+        double start, end;
+    };
+    const Section sections[] = {{0, 16}, {16, 16.5}, {20, 20}, {8, 4}, {0, NAN}};
+    const double values[] = {32, 3, 5, 7, 9, 11};
+    EXPECT_EQ(density_per_section(std::span<const Section>(sections), values),
+              (std::vector<double>{2.0, 3.0, 5.0, 7.0, 9.0}));  // short, empty, reversed and NaN spans count as 1 beat
+    EXPECT_TRUE(density_per_section(std::span<const Section>(sections), std::span<const double>()).empty());
+}
+
 TEST(AnalysisSteps, GapDensitiesAndSeries) {
     const double thirds[] = {8, 8, 8};
     const double points[] = {0, 4, 4.5, 10};

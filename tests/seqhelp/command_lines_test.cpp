@@ -75,6 +75,17 @@ TEST(CommandLines, RoundedNumbers) {
     EXPECT_EQ(rounded_daw_numbers<AnswerValue>(in)[0].number, 0.123);
 }
 
+TEST(CommandLines, WidenedFloatNumbers) {
+    const float in[] = {0.1f, -2.5f, 16777217.0f};
+    const auto got = f32_to_daw_numbers<AnswerValue>(in);
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0].number, static_cast<double>(0.1f));  // widened, not re-rounded to 0.1
+    EXPECT_NE(got[0].number, 0.1);
+    EXPECT_EQ(got[1].number, -2.5);
+    EXPECT_EQ(got[2].number, 16777216.0);
+    EXPECT_TRUE(f32_to_daw_numbers<AnswerValue>(std::span<const float>{}).empty());
+}
+
 TEST(CommandLines, TextLines) {
     const MedleySpan spans[] = {{"verse", 0, 16.5}};
     EXPECT_EQ(medley_span_lines(spans), std::vector<std::string>{"0:16.5:verse"});

@@ -99,12 +99,11 @@ void Vocoder::retune() {
 }
 
 void Vocoder::set_param(std::string_view name, float value) {
-    // A value that is not a number is ignored, like everywhere else.
-    if (!std::isfinite(value)) return;
     const auto defaults = effect_default_params("Vocoder");
     for (std::size_t i = 0; i < defaults.size() && i < params_.size(); ++i) {
         if (defaults[i].name != name) continue;
-        const float v = clamp01(value);
+        // A value that is not a number puts the parameter back to its default.
+        const float v = std::isfinite(value) ? clamp01(value) : defaults[i].value;
         if (v == params_[i]) return;
         params_[i] = v;
         if (i == kBands || i == kLo || i == kHi || i == kQ || i == kFormant || i == kVocoderWidth) retune_pending_ = true;

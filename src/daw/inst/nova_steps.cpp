@@ -318,16 +318,7 @@ std::uint8_t chop_edit_code(std::string_view word) {
         {"pocket", "airpocket", "silence"},
         {"throw", "throws", "echo", "delay", "echothrow"},
     }};
-    // Spacing and punctuation do not count: "Tape Stop", "tape-stop" and
-    // "tapestop" are one word.
-    const std::string lowered = nova_steps_lower_trimmed(word);
-    std::string w;
-    for (std::size_t i = 0; i < lowered.size();) {
-        const std::size_t from = i;
-        const char32_t c = text::utf8_decode(lowered, i);
-        const bool ascii = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-        if (ascii || (c >= 0x80 && text::is_unicode_alphabetic(c))) w.append(lowered, from, i - from);
-    }
+    const std::string w = nova_steps_lower_trimmed(word);
     if (w.empty()) return 255;
     for (std::size_t code = 0; code < kWords.size(); ++code)
         for (std::string_view x : kWords[code])
