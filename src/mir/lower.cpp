@@ -698,8 +698,7 @@ void lower_pattern(const lang::Pattern& pat, LocalId v, Ctx& c, BlockId fail,
                                    {MirOperand::copy(v), MirOperand::str("c"), MirOperand::str(ctor->name),
                                     MirOperand::number(ctor->inner ? 1.0 : 0.0)});
         branch_if_true(MirOperand::copy(t), fail, c);
-        // `_` inside reads nothing: the test above already passed.
-        if (!ctor->inner || ctor->inner->get()->kind() == lang::Pattern::Wildcard) return;
+        if (!ctor->inner) return;
         v = call_into_temp(c, MirOperand::fn_ref(std::string(kPatternPart)),
                            {MirOperand::copy(v), MirOperand::str("c"), MirOperand::str(ctor->name),
                             MirOperand::number(0.0)});
@@ -715,7 +714,6 @@ void lower_pattern(const lang::Pattern& pat, LocalId v, Ctx& c, BlockId fail,
                                         MirOperand::number(static_cast<double>(vp.subs.size()))});
             branch_if_true(MirOperand::copy(t), fail, c);
             for (std::size_t i = 0; i < vp.subs.size(); ++i) {
-                if (vp.subs[i].kind() == lang::Pattern::Wildcard) continue;  // a `_` part is never read
                 LocalId u = call_into_temp(c, MirOperand::fn_ref(std::string(kPatternPart)),
                                            {MirOperand::copy(v), MirOperand::str("v"), MirOperand::str(vp.name),
                                             MirOperand::number(static_cast<double>(i))});

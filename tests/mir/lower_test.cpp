@@ -215,6 +215,16 @@ TEST(MirLowering, MatchArms) {
                   "fn __tovu_pat_part(copy _3, \"v\", \"P\", 1.0)",
                   "fn __tovu_pat_part(copy _3, \"v\", \"P\", 2.0)",
               }));
+    // A `_` part is fetched like any other, then tested by nothing.
+    for (const auto& [src, want] : std::vector<std::pair<std::string, std::vector<std::string>>>{
+             {"fn f(x) { match x { P(_, b) => b } }",
+              {"fn __tovu_pat_test(copy _3, \"v\", \"P\", 2.0)", "fn __tovu_pat_part(copy _3, \"v\", \"P\", 0.0)",
+               "fn __tovu_pat_part(copy _3, \"v\", \"P\", 1.0)"}},
+             {"fn f(x) { match x { Q(_) => 0 } }",
+              {"fn __tovu_pat_test(copy _3, \"v\", \"Q\", 1.0)", "fn __tovu_pat_part(copy _3, \"v\", \"Q\", 0.0)"}},
+         }) {
+        EXPECT_EQ(calls_of(lower_src(src).functions[0]), want) << src;
+    }
     // A literal arm compares with Eq against the literal.
     MirProgram l = lower_src("fn f(x) { match x { 1 => \"one\", _ => \"other\" } }");
     auto bins = of_kind(l.functions[0], MirStatementKind::Binary);
