@@ -117,8 +117,11 @@ TEST(NoteGenerators, DescendingScaleLine) {
     EXPECT_TRUE(out.empty());
     descending_scale_line(kPtCMajor, 48, 0, 8, out);
     EXPECT_EQ(pt_keys_of(out), (std::vector<int>{72, 69, 65, 62, 59, 55, 52, 48}));
-    EXPECT_DOUBLE_EQ(out[0].weight, 0.7);
-    EXPECT_DOUBLE_EQ(out[7].weight, 0.7 - 0.07 * 7);
+    // Weights fall in single precision: 0.7f - 0.07f * d, not the double
+    // value rounded afterwards (they differ at d = 3, 6 and 7).
+    for (std::size_t d = 0; d < out.size(); ++d)
+        EXPECT_EQ(out[d].weight, static_cast<double>(0.7f - 0.07f * static_cast<float>(d))) << d;
+    EXPECT_NE(out[3].weight, static_cast<double>(static_cast<float>(0.7 - 0.07 * 3)));
     EXPECT_EQ(out[7].start, 7);
     EXPECT_EQ(out[7].length, 1);
 
