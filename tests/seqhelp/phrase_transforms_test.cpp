@@ -40,8 +40,8 @@ TEST(ScaleNotes, MovesAndMirrorsAlongTheScale) {
         {"decoration uses the same rule", decorate_scale_note_near(0, 0, 71, 1), 72},
     };
     for (const Case& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
-    EXPECT_EQ(scale_key_list(1, 9).size(), 75u);
-    EXPECT_EQ(scale_position(scale_key_list(0, 0), 61), 35);
+    EXPECT_EQ(key_scale_notes(1, 9).size(), 75u);
+    EXPECT_EQ(scale_position(key_scale_notes(0, 0), 61), 35);
 }
 
 TEST(PhraseTransforms, EveryRuleOnOnePhrase) {
