@@ -540,7 +540,7 @@ void draw_canvas_sprite(gfx::GfxContext& ctx, const GameImage& image, float cx, 
     });
 }
 
-std::shared_ptr<const GameImage> soft_disc_sprite() {
+std::shared_ptr<const GameImage> default_sprite() {
     static const std::shared_ptr<const GameImage> image = [] {
         auto img = std::make_shared<GameImage>();
         img->width = img->height = 64;

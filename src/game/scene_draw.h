@@ -122,6 +122,6 @@ void draw_canvas_sprite(gfx::GfxContext& ctx, const GameImage& image, float cx, 
                         float rotation, std::uint32_t colour, float opacity, std::uint8_t blend);
 
 // The process-wide 64 x 64 white disc with a smooth round alpha.
-std::shared_ptr<const GameImage> soft_disc_sprite();
+std::shared_ptr<const GameImage> default_sprite();
 
 }  // namespace tovu::game

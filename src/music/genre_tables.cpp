@@ -102,7 +102,7 @@ bool genre_has_drops(std::string_view genre) {
 
 std::span<const InstrumentInfo> instrument_table() { return kInstruments; }
 
-const InstrumentInfo* find_instrument(std::string_view name) {
+const InstrumentInfo* find_catalogue_instrument(std::string_view name) {
     const std::string w = lowered_trim(name);
     for (const InstrumentInfo& i : kInstruments)
         if (i.name == w) return &i;
@@ -110,7 +110,7 @@ const InstrumentInfo* find_instrument(std::string_view name) {
 }
 
 PartRole role_of_instrument_name(std::string_view name) {
-    if (const InstrumentInfo* i = find_instrument(name)) return i->role;
+    if (const InstrumentInfo* i = find_catalogue_instrument(name)) return i->role;
     const std::string w = text::utf8_to_lower(name);
     if (w == "drums") return kRoleDrums;
     if (w.find("bass") != std::string::npos) return kRoleBass;

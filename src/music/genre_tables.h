@@ -76,7 +76,7 @@ struct InstrumentInfo {
 // INSTRUMENT_TABLE, in table order.
 std::span<const InstrumentInfo> instrument_table();
 // The row whose canonical name is the trimmed, lower-cased name, or null.
-const InstrumentInfo* find_instrument(std::string_view name);
+const InstrumentInfo* find_catalogue_instrument(std::string_view name);
 PartRole role_of_instrument_name(std::string_view name);
 bool is_chorus_name(std::string_view name);
 // The family word of a section name ("pre-chorus" is a "build", "solo" a

@@ -4,7 +4,7 @@
 
 namespace tovu::seqhelp {
 
-std::vector<int> scale_key_list(std::uint8_t mode, std::uint8_t tonic) {
+std::vector<int> key_scale_notes(std::uint8_t mode, std::uint8_t tonic) {
     static constexpr int kMajor[] = {0, 2, 4, 5, 7, 9, 11};
     static constexpr int kMinor[] = {0, 2, 3, 5, 7, 8, 10};
     std::vector<int> out;
@@ -24,13 +24,13 @@ int scale_position(const std::vector<int>& scale, int key) {
 }
 
 int scale_note_near(std::uint8_t mode, std::uint8_t tonic, int key, int steps) {
-    const std::vector<int> scale = scale_key_list(mode, tonic);
+    const std::vector<int> scale = key_scale_notes(mode, tonic);
     const int d = scale_position(scale, key);
     return scale[static_cast<std::size_t>(std::clamp(d + steps, 0, static_cast<int>(scale.size()) - 1))];
 }
 
 int scale_mirror_note(std::uint8_t mode, std::uint8_t tonic, int key, int axis) {
-    const std::vector<int> scale = scale_key_list(mode, tonic);
+    const std::vector<int> scale = key_scale_notes(mode, tonic);
     const int a = scale_position(scale, axis), d = scale_position(scale, key);
     return scale[static_cast<std::size_t>(std::clamp(2 * a - d, 0, static_cast<int>(scale.size()) - 1))];
 }

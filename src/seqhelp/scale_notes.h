@@ -11,7 +11,7 @@ namespace tovu::seqhelp {
 
 // Every MIDI key 0..127 whose pitch class belongs to the scale (mode 0
 // major, 1 natural minor) on `tonic`, ascending; never empty.
-std::vector<int> scale_key_list(std::uint8_t mode, std::uint8_t tonic);
+std::vector<int> key_scale_notes(std::uint8_t mode, std::uint8_t tonic);
 // The index of the highest scale note not above `key`; 0 when `key` lies
 // below the lowest one.
 int scale_position(const std::vector<int>& scale, int key);

@@ -148,9 +148,9 @@ music::GeneratedSong generate_song(const SongRequest& rq) {
     const std::uint8_t kind = rq.length.kind;
 
     // 1. Ensemble.
-    const Ensemble* ensemble = ensemble_of_text(rq.prompt);
+    const Ensemble* ensemble = find_ensemble_in_text(rq.prompt);
     const std::string* plan_instruments = last_field(rq.plan, "instruments");
-    if (!ensemble && plan_instruments) ensemble = ensemble_of_text(*plan_instruments);
+    if (!ensemble && plan_instruments) ensemble = find_ensemble_in_text(*plan_instruments);
 
     // 2. Genre.
     const music::GenrePreset* preset = nullptr;
@@ -340,8 +340,8 @@ music::GeneratedSong generate_song(const SongRequest& rq) {
         for (std::string_view m : preset->instruments()) parts.emplace_back(m);
     }
     const bool no_drums = assist::contains_any(lowered, {"no drums", "without drums"});
-    if (no_drums) parts = remove_drums_entries(parts);
-    std::vector<std::string> asked = instrument_names_of_text(rq.prompt);
+    if (no_drums) drop_drums_part(parts);
+    std::vector<std::string> asked = instruments_mentioned(rq.prompt);
     if (!ensemble)
         for (std::string& w : instrument_words_of_text(rq.prompt)) asked.push_back(std::move(w));
     if (plan_instruments)
@@ -349,7 +349,7 @@ music::GeneratedSong generate_song(const SongRequest& rq) {
     for (std::string& a : asked)
         if (std::find(parts.begin(), parts.end(), a) == parts.end()) parts.push_back(std::move(a));
     // "without drums" names the drums too; the request still means none.
-    if (no_drums) parts = remove_drums_entries(parts);
+    if (no_drums) drop_drums_part(parts);
     if (guide && strength >= 0.4) {
         for (const SourcePart& gp : guide->parts) {
             if (gp.role == music::kRoleDrums || parts.size() > 8) continue;

@@ -191,14 +191,20 @@ bool is_chordal_part(const std::vector<TheoryNote>& notes) {
     return static_cast<double>(notes.size()) / static_cast<double>(onsets.size()) >= 2.5;
 }
 
+std::vector<int> keys_of_pitch_class(int pitch_class, int low, int high) {
+    std::vector<int> out;
+    const int pc = ((pitch_class % 12) + 12) % 12;
+    for (int k = std::max(low, 0); k <= high; ++k)
+        if (k % 12 == pc) out.push_back(k);
+    return out;
+}
+
 std::vector<int> voice_pitch_classes(const std::vector<int>& classes, int low, int high,
                                      const std::vector<int>& previous) {
     std::vector<int> out;
     const int from = std::max(low - 5, 0), to = std::min(high + 5, 120);
     for (int pc : classes) {
-        std::vector<int> cands;
-        for (int k = from; k <= to; ++k)
-            if (k % 12 == ((pc % 12) + 12) % 12) cands.push_back(k);
+        const std::vector<int> cands = keys_of_pitch_class(pc, from, to);
         if (cands.empty()) {
             out.push_back(low);
             continue;

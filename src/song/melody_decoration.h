@@ -34,6 +34,9 @@ void fit_notes_to_harmony(std::vector<music::TheoryNote>& notes, std::uint8_t mo
 // At least 2.5 notes per distinct onset (onsets on a 1/48-beat grid).
 bool is_chordal_part(const std::vector<music::TheoryNote>& notes);
 
+// The keys low..high (inclusive) of one pitch class, ascending.
+std::vector<int> keys_of_pitch_class(int pitch_class, int low, int high);
+
 // One key per pitch class, in the order of the classes, each near the
 // previous voicing (or the middle of low..high).
 std::vector<int> voice_pitch_classes(const std::vector<int>& classes, int low, int high,

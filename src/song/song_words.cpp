@@ -120,11 +120,11 @@ bool padded_has(std::string_view padded, std::string_view phrase) {
 
 std::span<const Ensemble> ensembles() { return kEnsembles; }
 
-bool text_has_phrase(std::string_view text, std::string_view phrase) {
+bool text_mentions_phrase(std::string_view text, std::string_view phrase) {
     return padded_has(prepared_phrase_text(text), phrase);
 }
 
-const Ensemble* ensemble_of_text(std::string_view text) {
+const Ensemble* find_ensemble_in_text(std::string_view text) {
     const std::string t = prepared_phrase_text(text);
     for (const Ensemble& e : kEnsembles)
         for (SongWordsSV p : e.phrases)
@@ -132,7 +132,7 @@ const Ensemble* ensemble_of_text(std::string_view text) {
     return nullptr;
 }
 
-std::vector<std::string> instrument_names_of_text(std::string_view text) {
+std::vector<std::string> instruments_mentioned(std::string_view text) {
     const std::string t = prepared_phrase_text(text);
     std::vector<std::pair<SongWordsSV, std::size_t>> found;
     for (const music::InstrumentInfo& row : music::instrument_table()) {
@@ -164,11 +164,8 @@ std::vector<std::string> instrument_words_of_text(std::string_view text) {
     return out;
 }
 
-std::vector<std::string> remove_drums_entries(const std::vector<std::string>& names) {
-    std::vector<std::string> out;
-    for (const std::string& n : names)
-        if (n != "drums") out.push_back(n);
-    return out;
+void drop_drums_part(std::vector<std::string>& names) {
+    std::erase(names, std::string_view("drums"));
 }
 
 double default_feel_amount(std::string_view genre) {

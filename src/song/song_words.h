@@ -23,20 +23,21 @@ struct Ensemble {
 std::span<const Ensemble> ensembles();
 // The first ensemble (table order, then phrase order) with a phrase the
 // text holds as whole words; null when none.
-const Ensemble* ensemble_of_text(std::string_view text);
+const Ensemble* find_ensemble_in_text(std::string_view text);
 
 // Lower-cased, , . ; : ! ? ( ) / turned into blanks, one blank each side;
 // the phrase (already lower case) must occur with a blank each side.
-bool text_has_phrase(std::string_view text, std::string_view phrase);
+bool text_mentions_phrase(std::string_view text, std::string_view phrase);
 // Catalogue instrument names the text mentions as whole phrases, longest
 // matching alias first (catalogue order among equals), each once.
-std::vector<std::string> instrument_names_of_text(std::string_view text);
+std::vector<std::string> instruments_mentioned(std::string_view text);
 // The 30 part names, in the order the planner offers them to a model.
 std::span<const std::string_view> plan_role_names();
 // Part names the text asks for: the part names, then the stand-in words
 // ("sax" is brass), each matched after a blank, each name once.
 std::vector<std::string> instrument_words_of_text(std::string_view text);
-std::vector<std::string> remove_drums_entries(const std::vector<std::string>& names);
+// Removes every name exactly "drums" (case-sensitive), keeping the order.
+void drop_drums_part(std::vector<std::string>& names);
 
 double default_feel_amount(std::string_view genre);
 // 0 on the grid, 0.85 loose, else the genre's default; `lowered` is the

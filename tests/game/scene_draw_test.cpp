@@ -232,8 +232,8 @@ TEST(SceneWaveGrid, TwoTrianglesACellAndWavesLiftTheSurface) {
 }
 
 TEST(SceneSprite, SoftDiscIsBuiltOnceAndFadesToTheRim) {
-    const auto a = soft_disc_sprite();
-    const auto b = soft_disc_sprite();
+    const auto a = default_sprite();
+    const auto b = default_sprite();
     ASSERT_EQ(a.get(), b.get());
     ASSERT_EQ(a->width, 64u);
     ASSERT_EQ(a->height, 64u);

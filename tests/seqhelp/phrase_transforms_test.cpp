@@ -40,8 +40,8 @@ TEST(ScaleNotes, MovesAndMirrorsAlongTheScale) {
         {"decoration uses the same rule", decorate_scale_note_near(0, 0, 71, 1), 72},
     };
     for (const Case& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
-    EXPECT_EQ(scale_key_list(1, 9).size(), 75u);
-    EXPECT_EQ(scale_position(scale_key_list(0, 0), 61), 35);
+    EXPECT_EQ(key_scale_notes(1, 9).size(), 75u);
+    EXPECT_EQ(scale_position(key_scale_notes(0, 0), 61), 35);
 }
 
 TEST(PhraseTransforms, EveryRuleOnOnePhrase) {
@@ -117,8 +117,11 @@ TEST(NoteGenerators, DescendingScaleLine) {
     EXPECT_TRUE(out.empty());
     descending_scale_line(kPtCMajor, 48, 0, 8, out);
     EXPECT_EQ(pt_keys_of(out), (std::vector<int>{72, 69, 65, 62, 59, 55, 52, 48}));
-    EXPECT_DOUBLE_EQ(out[0].weight, 0.7);
-    EXPECT_DOUBLE_EQ(out[7].weight, 0.7 - 0.07 * 7);
+    // Weights fall in single precision: 0.7f - 0.07f * d, not the double
+    // value rounded afterwards (they differ at d = 3, 6 and 7).
+    for (std::size_t d = 0; d < out.size(); ++d)
+        EXPECT_EQ(out[d].weight, static_cast<double>(0.7f - 0.07f * static_cast<float>(d))) << d;
+    EXPECT_NE(out[3].weight, static_cast<double>(static_cast<float>(0.7 - 0.07 * 3)));
     EXPECT_EQ(out[7].start, 7);
     EXPECT_EQ(out[7].length, 1);
 

@@ -53,6 +53,24 @@ TEST(MelodyDecoration, ChordalPartsByOnsetCount) {
     for (const TheoryNote& n : out) EXPECT_LT(n.start, 4);
 }
 
+TEST(MelodyDecoration, KeysOfPitchClassAndVoicing) {
+    struct Case {
+        int pc, low, high;
+        std::vector<int> want;
+    };
+    const Case cases[] = {
+        {0, 55, 80, {60, 72}},  // both ends inclusive below
+        {7, 55, 67, {55, 67}},  // and above
+        {1, 62, 72, {}},        // no C sharp in D..C
+        {11, 0, 12, {11}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(keys_of_pitch_class(c.pc, c.low, c.high), c.want) << c.pc;
+    // Without previous pitches each class lands nearest the middle of 60..67,
+    // the lower candidate on ties; with no candidate in range, the lowest key.
+    EXPECT_EQ(voice_pitch_classes({0, 4, 7}, 60, 67, {}), (std::vector<int>{60, 64, 67}));
+    EXPECT_EQ(voice_pitch_classes({1}, 120, 120, {}), (std::vector<int>{120}));
+}
+
 TEST(MotifVariations, NamesOrderAndShapes) {
     const std::vector<TheoryNote> motif = {{1, 1, 0.8, 64}, {0, 1, 0.8, 60}, {2, 1, 0.8, 67}, {3, 1, 0.8, 65}};
     const auto v = develop_motif(motif, 0, 0, 9, 0.5, 3);

@@ -26,7 +26,7 @@ TEST(SongWords, EnsemblesMatchWholePhrasesFirstRowFirst) {
         {"", ""},
     };
     for (const Case& c : cases) {
-        const Ensemble* e = ensemble_of_text(c.text);
+        const Ensemble* e = find_ensemble_in_text(c.text);
         EXPECT_EQ(e ? std::string(e->name) : std::string(), c.ensemble) << c.text;
     }
     EXPECT_EQ(ensembles().size(), 20u);
@@ -35,14 +35,14 @@ TEST(SongWords, EnsemblesMatchWholePhrasesFirstRowFirst) {
 
 TEST(SongWords, CatalogueInstrumentsLongestAliasFirst) {
     using V = std::vector<std::string>;
-    EXPECT_EQ(instrument_names_of_text("tenor sax and alto saxophone"), (V{"alto sax", "tenor sax"}));
-    EXPECT_EQ(instrument_names_of_text("Cellos, please!"), (V{"cellos"}));
-    EXPECT_EQ(instrument_names_of_text("some celli"), (V{"cellos"}));
-    EXPECT_EQ(instrument_names_of_text("A double bass line"), (V{"upright bass"}));
-    EXPECT_EQ(instrument_names_of_text("violinist"), V{});
-    EXPECT_EQ(instrument_names_of_text("Piano solo"), V{});
-    EXPECT_TRUE(text_has_phrase("Hip-hop, now", "hip-hop"));
-    EXPECT_FALSE(text_has_phrase("hiphopper", "hiphop"));
+    EXPECT_EQ(instruments_mentioned("tenor sax and alto saxophone"), (V{"alto sax", "tenor sax"}));
+    EXPECT_EQ(instruments_mentioned("Cellos, please!"), (V{"cellos"}));
+    EXPECT_EQ(instruments_mentioned("some celli"), (V{"cellos"}));
+    EXPECT_EQ(instruments_mentioned("A double bass line"), (V{"upright bass"}));
+    EXPECT_EQ(instruments_mentioned("violinist"), V{});
+    EXPECT_EQ(instruments_mentioned("Piano solo"), V{});
+    EXPECT_TRUE(text_mentions_phrase("Hip-hop, now", "hip-hop"));
+    EXPECT_FALSE(text_mentions_phrase("hiphopper", "hiphop"));
 }
 
 TEST(SongWords, PartWordsInOrderWithoutRepeats) {
@@ -52,7 +52,10 @@ TEST(SongWords, PartWordsInOrderWithoutRepeats) {
     EXPECT_EQ(instrument_words_of_text("an 808 with reese and bells"), (V{"bell", "sub bass", "growl bass"}));
     EXPECT_EQ(instrument_words_of_text(""), V{});
     EXPECT_EQ(plan_role_names().size(), 30u);
-    EXPECT_EQ(remove_drums_entries({"drums", "drums kit", "piano", "drums"}), (V{"drums kit", "piano"}));
+    // Only names exactly "drums" go; "Drums" and "drums kit" stay, in order.
+    V names{"drums", "drums kit", "piano", "Drums", "drums"};
+    drop_drums_part(names);
+    EXPECT_EQ(names, (V{"drums kit", "piano", "Drums"}));
 }
 
 TEST(SongWords, GenreWordsLongestWins) {

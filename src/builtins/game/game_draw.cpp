@@ -129,7 +129,7 @@ BuiltinResult tm_quad(Interpreter& in, const DrawArgs& args) {
     game::GameState& g = game_state_of(in);
     const double t = game_arg_f64(args, 0, -1);
     TexturePtr image;
-    if (t <= -1.5) image = game::soft_disc_sprite();
+    if (t <= -1.5) image = game::default_sprite();
     else image = texture_or(g, t, gfx::sprite_falloff_table());
     if (!image) return Value::unit();
     game::QuadDraw q;

@@ -424,7 +424,7 @@ TEST_F(Scene3dBuiltins, QuadTextureMinusTwoIsTheSoftDisc) {
         ctx().draw_list.commands.clear();
         c("tm_quad", {N(k.texture), N(0), N(0), N(9), N(2), N(0), N(0), N(0), N(0), N(2)});
         ASSERT_FALSE(ctx().draw_list.commands.empty()) << k.texture;
-        const bool disc = ctx().draw_list.commands[0].image == tovu::game::soft_disc_sprite();
+        const bool disc = ctx().draw_list.commands[0].image == tovu::game::default_sprite();
         EXPECT_EQ(disc, k.disc) << k.texture;
     }
     ctx().draw_list.commands.clear();
