@@ -1,5 +1,5 @@
-// Finding samples in folders: the walk stays finite on link cycles and deep
-// chains, and names give General MIDI drum notes without repeats.
+// Finding samples in folders: the walk stays finite on link cycles and reaches
+// every depth, and names give General MIDI drum notes without repeats.
 #include "daw/sampler/sample_search.h"
 
 #include <gtest/gtest.h>
@@ -36,14 +36,15 @@ TEST_F(SampleFolders, LinkCyclesAreNotFollowed) {
     ASSERT_EQ(files.size(), 2u);  // the file and the link to a file; no folder link entered
 }
 
-TEST_F(SampleFolders, DepthIsBounded) {
+TEST_F(SampleFolders, DeepFoldersAreSearchedToAnyDepth) {
     fs::path deep = root_;
-    for (std::size_t i = 0; i <= kMaxSampleFolderDepth + 2; ++i) {
+    constexpr std::size_t kLevels = 20;
+    for (std::size_t i = 0; i < kLevels; ++i) {
         deep /= "d";
         fs::create_directory(deep);
         std::ofstream(deep / ("s" + std::to_string(i) + ".ogg")) << "x";
     }
-    EXPECT_EQ(list_audio_files({root_.string()}).size(), kMaxSampleFolderDepth);
+    EXPECT_EQ(list_audio_files({root_.string()}).size(), kLevels);
     EXPECT_TRUE(list_audio_files({(root_ / "missing").string()}).empty());
 }
 

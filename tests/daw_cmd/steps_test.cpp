@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "builtins/daw/daw_steps.h"
+#include "daw/inst/instrument.h"
 
 namespace {
 
@@ -105,6 +106,25 @@ TEST(DawSteps, ValueLists) {
     EXPECT_EQ(pairs[1], (std::pair<double, std::string>{-1, "snare"}));
     EXPECT_EQ(pairs[2], (std::pair<double, std::string>{40, ""}));
     EXPECT_EQ(param_values_by_name({"a", "b"}, nullptr), DawValue::items({DawValue::num(-1), DawValue::num(-1)}));
+    {
+        // Lists one parameter but answers a second one through its own lookup.
+        struct LookupInstrument final : daw::Instrument {
+            void note_on(std::uint8_t, float) override {}
+            void note_off(std::uint8_t) override {}
+            void all_notes_off() override {}
+            void render(std::span<float>) override {}
+            daw::ParamViews params() const override { return {{"cut", 0.25f}}; }
+            void set_param(std::string_view, float) override {}
+            std::string_view name() const override { return "Lookup"; }
+            std::optional<float> get_param(std::string_view n) const override {
+                if (n == "cut") return 0.25f;
+                if (n == "hidden") return 0.75f;
+                return std::nullopt;
+            }
+        } inst;
+        EXPECT_EQ(param_values_by_name({"cut", "hidden", "none"}, &inst),
+                  DawValue::items({DawValue::num(0.25), DawValue::num(0.75), DawValue::num(-1)}));
+    }
     EXPECT_EQ(value_list_rounded_milli({0.0125}), DawValue::items({DawValue::num(0.013)}));
     EXPECT_EQ(values_from_tempo_points({}), DawValue::items({}));
 }
@@ -222,6 +242,11 @@ TEST(DawSteps, FoldersAndPaths) {
     fs::create_directories(root / "Documents");
     EXPECT_EQ(dialog_start_folder((root / "Song.MID").string(), ""), (root / "Documents").string());
     EXPECT_EQ(dialog_start_folder("", (root / "a").string()), (root / "a").string());
+    // A link to a folder names that folder; a link to a file does not.
+    fs::create_directory_symlink(root / "a", root / "linked");
+    fs::create_symlink(root / "Song.MID", root / "linked.mid");
+    EXPECT_EQ(dialog_start_folder((root / "linked").string(), ""), (root / "linked").string());
+    EXPECT_EQ(dialog_start_folder((root / "linked.mid").string(), ""), (root / "Documents").string());
     fs::remove_all(root / "Documents");
     EXPECT_EQ(dialog_start_folder("", ""), root.string());
     ::setenv("HOME", saved_home.c_str(), 1);

@@ -237,9 +237,9 @@ DawValue values_from_text_pairs(const std::vector<std::pair<std::string, std::st
 
 DawValue param_values_by_name(const std::vector<std::string>& names, const daw::Instrument* inst) {
     DawValue out = DawValue::items({});
-    const daw::ParamViews params = inst ? inst->params() : daw::ParamViews{};
     for (const std::string& name : names) {
-        std::optional<float> v = daw::find_param(params, name);
+        // The instrument's own lookup: some answer names their list leaves out.
+        const std::optional<float> v = inst ? inst->get_param(name) : std::nullopt;
         out.list.push_back(DawValue::num(v ? *v : -1.0));
     }
     return out;
@@ -377,7 +377,7 @@ std::optional<std::string> dialog_start_folder(const std::string& requested, con
     for (const std::string* c : {&requested, &remembered, &docs, &home}) {
         if (c->empty()) continue;
         std::error_code ec;
-        if (fs::is_directory(fs::symlink_status(*c, ec))) return *c;
+        if (fs::is_directory(*c, ec)) return *c;
     }
     return std::nullopt;
 }

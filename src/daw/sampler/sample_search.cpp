@@ -76,14 +76,13 @@ std::vector<std::string> sample_query_words(std::string_view text) {
 
 std::vector<SampleFile> list_audio_files(const std::vector<std::string>& folders) {
     std::vector<SampleFile> out;
-    // (folder, levels below the given folder). Links to folders are not
-    // entered and the depth is bounded, so a link cycle or a folder chain
-    // without audio files cannot keep the walk going.
-    std::vector<std::pair<sample_search_fs::path, std::size_t>> stack;
-    for (const std::string& f : folders) stack.emplace_back(f, 0);
+    // Links to folders are not entered, so a link cycle cannot keep the walk
+    // going; without them every folder tree is finite.
+    std::vector<sample_search_fs::path> stack;
+    for (const std::string& f : folders) stack.emplace_back(f);
     std::size_t count = 0;
     while (!stack.empty()) {
-        const auto [dir, depth] = std::move(stack.back());
+        const sample_search_fs::path dir = std::move(stack.back());
         stack.pop_back();
         std::error_code ec;
         sample_search_fs::directory_iterator it(dir, ec);
@@ -92,7 +91,7 @@ std::vector<SampleFile> list_audio_files(const std::vector<std::string>& folders
             if (ec) break;
             std::error_code kind_ec;
             if (it->is_directory(kind_ec)) {
-                if (!it->is_symlink(kind_ec) && depth < kMaxSampleFolderDepth) stack.emplace_back(it->path(), depth + 1);
+                if (!it->is_symlink(kind_ec)) stack.emplace_back(it->path());
                 continue;
             }
             if (!audio_extension(it->path().extension().string())) continue;

@@ -17,12 +17,11 @@ struct SampleFile {
 };
 
 inline constexpr std::size_t kMaxListedSamples = 200000;
-// How many folder levels below a given folder are searched.
-inline constexpr std::size_t kMaxSampleFolderDepth = 12;
 
 // Every audio file (wav, ogg, mp3, aif, aiff, flac, wv in any case) under the
-// folders, searched depth first, at most kMaxListedSamples. Links to folders
-// are not followed; links to files are listed.
+// folders, searched depth first to any depth, at most kMaxListedSamples.
+// Links to folders are not followed (two links can make the walk grow
+// without end); links to files are listed.
 std::vector<SampleFile> list_audio_files(const std::vector<std::string>& folders);
 
 // The path of the best-matching file for the words that decodes, trying
