@@ -97,7 +97,7 @@ TEST(TransportTwoProcess, ClientSide) {
     EXPECT_EQ(twoproc_read(options.known_hosts_path), "127.0.0.1:" + std::to_string(port) + " " + host_hex + "\n");
 
     ConnectResult last = transport_connect("127.0.0.1", port, "stop", options);
-    EXPECT_EQ(last.code, kTransportOk);
+    EXPECT_EQ(last.code, kTransportOk) << last.failure << "\n" << twoproc_read(dir.file("server.log"));
     int status = -2;
     for (int i = 0; i < 500; ++i) {
         auto w = child.try_wait();
