@@ -61,7 +61,7 @@ public:
 
     // Inline: every list read of both roads goes through these.
     const std::vector<Value>& items() const { return p_->items; }
-    std::size_t size() const { return p_->items.size(); }
+    std::size_t size() const;  // defined inline once Value is complete
     bool unique() const noexcept { return p_ && p_->strong == 1; }
     std::uint32_t use_count() const noexcept { return p_ ? p_->strong : 0; }
     ListObj* get() const noexcept { return p_; }
@@ -263,6 +263,8 @@ private:
         VariantPtr va_;
     };
 };
+
+inline std::size_t ListRef::size() const { return p_->items.size(); }
 
 static_assert(sizeof(Value) == 40, "the text hints live in the tag's padding");
 
