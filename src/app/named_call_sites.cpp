@@ -53,15 +53,7 @@ EvalResult call_resolving(Interpreter& in, NamedCallSite& site, std::vector<Valu
 
 }  // namespace
 
-NamedCallSite& NamedCallSites::find_or_add(const char* text, std::uint64_t len) {
-    if (!index_.empty()) {
-        const std::size_t mask = index_.size() - 1;
-        for (std::size_t i = slot_of(text, mask);; i = (i + 1) & mask) {
-            NamedCallSite* s = index_[i];
-            if (!s) break;
-            if (s->key == text && s->name.size() == len) return *s;
-        }
-    }
+NamedCallSite& NamedCallSites::add(const char* text, std::uint64_t len) {
     if (2 * (sites_.size() + 1) > index_.size()) grow();
     NamedCallSite& site = sites_.emplace_back();
     site.key = text;

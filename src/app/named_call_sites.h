@@ -62,7 +62,7 @@ public:
                 if (s->key == text && s->name.size() == len) return *s;
             }
         }
-        return find_or_add(text, len);
+        return add(text, len);
     }
     void clear();
 
@@ -70,7 +70,8 @@ private:
     static std::size_t slot_of(const char* key, std::size_t mask) {
         return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(key) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
     }
-    NamedCallSite& find_or_add(const char* text, std::uint64_t len);
+    // A new site for a name `at` did not find.
+    NamedCallSite& add(const char* text, std::uint64_t len);
     void grow();
     std::deque<NamedCallSite> sites_;
     std::vector<NamedCallSite*> index_;  // open addressing by key; size a power of two

@@ -84,14 +84,20 @@ TEST_F(DawCommands, MidiImportFailures) {
     EXPECT_NE(outcome(std::move(missing)).find("gone.mid: "), std::string::npos);
 }
 
-TEST_F(DawCommands, MidiImportPlacesFlStudioAutomation) {
+// An FL Studio song: a "Lead" part, an automation clip naming its filter
+// and one naming a part the song does not have.
+std::string beat_with_two_automation_clips() {
     FlpBuilder b;
     b.channel(0, 2).text(192, "Lead").text(201, "3x Osc");
     b.channel(1, 5).text(192, "Lead - Filter Cutoff").data(234, FlpBuilder::auto_points({{0, 0.2}, {4, 0.9}}, 2));
     b.channel(2, 5).text(192, "Other - Wobble").data(234, FlpBuilder::auto_points({{0, 0.5}}, 1));
     b.pattern(1).notes({{0, 96, 60, 0}});
     b.playlist({{0, 1, 8 * 96}, {0, 2, 96}});
-    std::string file = write(dir() / "beat.flp", b.bytes());
+    return b.bytes();
+}
+
+TEST_F(DawCommands, MidiImportPlacesFlStudioAutomation) {
+    std::string file = write(dir() / "beat.flp", beat_with_two_automation_clips());
     EXPECT_EQ(num("daw_midi_import", {S(file), N(4)}), 1);
     EXPECT_EQ(state().status,
               "Imported 1 track(s) from beat (1 bars) - automation: 1 mapped to parameters, 1 waiting for a parameter "
@@ -111,13 +117,7 @@ TEST_F(DawCommands, MidiImportPlacesFlStudioAutomation) {
 }
 
 TEST_F(DawCommands, MidiAutosListsFlStudioAutomationClipsWithoutImporting) {
-    FlpBuilder b;
-    b.channel(0, 2).text(192, "Lead").text(201, "3x Osc");
-    b.channel(1, 5).text(192, "Lead - Filter Cutoff").data(234, FlpBuilder::auto_points({{0, 0.2}, {4, 0.9}}, 2));
-    b.channel(2, 5).text(192, "Other - Wobble").data(234, FlpBuilder::auto_points({{0, 0.5}}, 1));
-    b.pattern(1).notes({{0, 96, 60, 0}});
-    b.playlist({{0, 1, 8 * 96}, {0, 2, 96}});
-    std::string file = write(dir() / "beat.flp", b.bytes());
+    std::string file = write(dir() / "beat.flp", beat_with_two_automation_clips());
     const std::uint64_t rev = state().revision;
     // Name, the part the channel text names (-1 for none), parameter text, points.
     EXPECT_EQ(c("daw_midi_autos", {S(file)}), "[Lead - Filter Cutoff, 0, Filter Cutoff, 2, Other - Wobble, -1, Wobble, 1]");
