@@ -29,26 +29,36 @@ Result<std::uint64_t> slot_arg(const Args& args, std::size_t i, double def) {
 
 bool loop_flag(double v) { return v > 0.5; }
 
-// A loaded WAV file as looping stereo frames; mono files are doubled and
-// channels past the second dropped.
+// A loaded WAV file as looping stereo frames at the header's own rate: mono
+// samples doubled, two channels kept as they are stored, wider files cut to
+// their first two channels (a last group of one sample doubled).
 std::variant<sound::BgmTrack, std::string> read_bgm(const std::string& path, float volume) {
-    auto got = daw::decode_wav_file(path);
-    sound::BgmTrack track;
-    track.volume = volume;
+    auto got = daw::read_wav_samples_file(path);
     if (auto* err = std::get_if<std::string>(&got)) {
-        // The music's failure line words a refused encoding as WAV readers
-        // do; a file without sound is a valid, silent track that replaces the
-        // playing one.
+        // The music's failure line words a refused encoding as WAV readers do.
         if (*err == daw::kWavUnsupportedSampleFormat) return std::string("the wave format of the file is not supported");
-        if (*err == daw::kWavNoFrames) return track;
         // The reader names the file itself; the failure line names it once.
         const std::string prefix = path + ": ";
         if (err->rfind(prefix, 0) == 0) return err->substr(prefix.size());
         return std::move(*err);
     }
-    auto& audio = std::get<daw::DecodedAudio>(got);
-    track.data = std::move(audio.stereo);
-    track.rate = audio.rate == 0 ? 1 : audio.rate;
+    auto& wav = std::get<daw::WavSamples>(got);
+    sound::BgmTrack track;
+    track.volume = volume;
+    track.rate = wav.rate;
+    const std::size_t ch = wav.channels;
+    if (ch == 2) {
+        track.data = std::move(wav.samples);
+        return track;
+    }
+    const std::size_t groups = (wav.samples.size() + ch - 1) / ch;
+    track.data.reserve(groups * 2);
+    for (std::size_t at = 0; at < wav.samples.size(); at += ch) {
+        const float first = wav.samples[at];
+        const bool pair = ch > 1 && at + 1 < wav.samples.size();
+        track.data.push_back(first);
+        track.data.push_back(pair ? wav.samples[at + 1] : first);
+    }
     return track;
 }
 

@@ -29,13 +29,13 @@ std::uint16_t le16(const unsigned char* p) { return static_cast<std::uint16_t>(p
 
 }  // namespace
 
-std::variant<DecodedAudio, std::string> decode_wav_file(const std::string& path) {
+std::variant<WavSamples, std::string> read_wav_samples_file(const std::string& path) {
     platform::FileReadResult file = platform::read_file(path, kMaxAudioFileBytes);
     if (!file.ok()) return path + ": " + *file.error;
-    return decode_wav_bytes(file.bytes);
+    return read_wav_samples(file.bytes);
 }
 
-std::variant<DecodedAudio, std::string> decode_wav_bytes(std::string_view bytes) {
+std::variant<WavSamples, std::string> read_wav_samples(std::string_view bytes) {
     const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
     if (bytes.size() < 12 || std::memcmp(b, "RIFF", 4) != 0 || std::memcmp(b + 8, "WAVE", 4) != 0)
         return std::string("probe failed: unsupported format");
@@ -65,19 +65,43 @@ std::variant<DecodedAudio, std::string> decode_wav_bytes(std::string_view bytes)
                   (fmt == 3 && (bits == 32 || bits == 64));
     if (!ok_fmt) return std::string(kWavUnsupportedSampleFormat);
     const std::size_t width = bits / 8;
-    const std::size_t frames = data_len / (width * channels);
+    // A last sample cut short by the end of the data is not a sample.
+    const std::size_t count = data_len / width;
+    WavSamples out;
+    out.channels = channels;
+    out.rate = rate;
+    out.samples.resize(count);
+    for (std::size_t i = 0; i < count; ++i) out.samples[i] = wav_sample_to_float(data + i * width, fmt, bits);
+    return out;
+}
+
+std::variant<DecodedAudio, std::string> decode_wav_file(const std::string& path) {
+    platform::FileReadResult file = platform::read_file(path, kMaxAudioFileBytes);
+    if (!file.ok()) return path + ": " + *file.error;
+    return decode_wav_bytes(file.bytes);
+}
+
+std::variant<DecodedAudio, std::string> decode_wav_bytes(std::string_view bytes) {
+    auto got = read_wav_samples(bytes);
+    if (auto* err = std::get_if<std::string>(&got)) return std::move(*err);
+    const WavSamples& wav = std::get<WavSamples>(got);
+    const std::size_t ch = wav.channels;
+    const std::size_t frames = wav.samples.size() / ch;
     if (frames == 0) return std::string(kWavNoFrames);
     DecodedAudio out;
-    out.rate = rate ? rate : 44100;
-    out.channels = channels;
+    out.rate = wav.rate ? wav.rate : 44100;
+    out.channels = wav.channels;
     out.stereo.resize(frames * 2);
-    auto sample = [&](const unsigned char* p) { return wav_sample_to_float(p, fmt, bits); };
+    if (ch > 2) out.mono.resize(frames);
     for (std::size_t f = 0; f < frames; ++f) {
-        const unsigned char* p = data + f * width * channels;
-        float l = sample(p);
-        float r = channels > 1 ? sample(p + width) : l;
-        out.stereo[2 * f] = l;
-        out.stereo[2 * f + 1] = r;
+        const float* p = wav.samples.data() + f * ch;
+        out.stereo[2 * f] = p[0];
+        out.stereo[2 * f + 1] = ch > 1 ? p[1] : p[0];
+        if (ch > 2) {
+            float sum = 0.0f;
+            for (std::size_t c = 0; c < ch; ++c) sum += p[c];
+            out.mono[f] = sum / static_cast<float>(ch);
+        }
     }
     return out;
 }

@@ -34,8 +34,22 @@ inline constexpr std::uint64_t kMaxAudioFileBytes = std::uint64_t{1} << 32;
 inline constexpr std::string_view kWavUnsupportedSampleFormat = "decoder: unsupported sample format";
 inline constexpr std::string_view kWavNoFrames = "decoded zero samples";
 
-// A RIFF WAVE reader of its own (PCM 8/16/24/32 bit, 32/64-bit float). When
-// no decoder is installed, libsndfile's (audio_io/audio_decoder.h) is used.
+// A WAV file's samples as it stores them: every channel, interleaved, in
+// file order (a trailing part-frame included), and the rate exactly as the
+// header gives it (0 stays 0). The background music arranges its own frames
+// from this; everything else takes whole frames through `decode_wav_*`.
+struct WavSamples {
+    std::vector<float> samples;
+    std::uint16_t channels = 0;
+    std::uint32_t rate = 0;
+};
+std::variant<WavSamples, std::string> read_wav_samples(std::string_view bytes);
+// The same from a file; an unreadable file's error names it.
+std::variant<WavSamples, std::string> read_wav_samples_file(const std::string& path);
+
+// A RIFF WAVE reader of its own (PCM 8/16/24/32 bit, 32/64-bit float): whole
+// frames only, a header rate of 0 read as 44,100. When no decoder is
+// installed, libsndfile's (audio_io/audio_decoder.h) is used.
 std::variant<DecodedAudio, std::string> decode_wav_file(const std::string& path);
 // The same for a file's bytes already in memory.
 std::variant<DecodedAudio, std::string> decode_wav_bytes(std::string_view bytes);

@@ -229,13 +229,14 @@ TEST_F(SoundBuiltins, BackgroundMusicLoadsLoopsAndKeepsPlayingOnAFailedLoad) {
 }
 
 // A RIFF WAVE file of one "fmt " chunk (format code, channels, bits) and a data chunk.
-std::string raw_wav(std::uint16_t format, std::uint16_t channels, std::uint16_t bits, const std::string& data) {
+std::string raw_wav(std::uint16_t format, std::uint16_t channels, std::uint16_t bits, const std::string& data,
+                    std::uint32_t rate = 8000) {
     auto le = [](std::uint32_t v, int n) {
         std::string out;
         for (int i = 0; i < n; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
         return out;
     };
-    const std::uint32_t rate = 8000, align = channels * ((bits + 7u) / 8u);
+    const std::uint32_t align = channels * ((bits + 7u) / 8u);
     const std::string fmt = le(format, 2) + le(channels, 2) + le(rate, 4) + le(rate * align, 4) + le(align, 2) + le(bits, 2);
     const std::string body = "WAVE" + std::string("fmt ") + le(16, 4) + fmt + "data" + le(static_cast<std::uint32_t>(data.size()), 4) + data;
     return "RIFF" + le(static_cast<std::uint32_t>(body.size()), 4) + body;
@@ -272,6 +273,49 @@ TEST_F(SoundBuiltins, BackgroundMusicRefusalsAndASilentFile) {
     EXPECT_EQ(err, "");
     pull(0.05);
     EXPECT_LT(rms(pull(0.2), 0), 1e-6);
+}
+
+// The track keeps every sample the file holds, a last part-frame included,
+// and the rate its header states, 0 as well.
+TEST_F(SoundBuiltins, BackgroundMusicFramesAndRateAreTheFilesOwn) {
+    with_device();
+    // 16-bit samples 1000, 2000, ... as the track reads them.
+    auto pcm = [](int n) {
+        std::string out;
+        for (int k = 1; k <= n; ++k) {
+            const int v = 1000 * k;
+            out += static_cast<char>(v & 0xFF);
+            out += static_cast<char>((v >> 8) & 0xFF);
+        }
+        return out;
+    };
+    auto s = [](int k) { return 1000.0f * static_cast<float>(k) / 32768.0f; };
+    const struct {
+        const char* name;
+        std::uint16_t channels;
+        int samples;
+        std::uint32_t rate;
+        std::vector<float> data;
+    } cases[] = {
+        {"stereo, half a frame at the end", 2, 5, 22050, {s(1), s(2), s(3), s(4), s(5)}},
+        {"three channels, one sample left", 3, 7, 8000, {s(1), s(2), s(4), s(5), s(7), s(7)}},
+        {"three channels, two samples left", 3, 8, 8000, {s(1), s(2), s(4), s(5), s(7), s(8)}},
+        {"mono at rate 0", 1, 2, 0, {s(1), s(1), s(2), s(2)}},
+    };
+    for (const auto& t : cases) {
+        const std::string path = (dir / "part.wav").string();
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << raw_wav(1, t.channels, 16, pcm(t.samples), t.rate);
+        std::string err;
+        set_stderr_capture(&err);
+        EXPECT_EQ(c("audio_bgm", {S(path), N(1)}), "()") << t.name;
+        set_stderr_capture(nullptr);
+        EXPECT_EQ(err, "") << t.name;
+        engine().with_mixer([&](tovu::sound::MixerState& m) {
+            ASSERT_TRUE(m.bgm.has_value()) << t.name;
+            EXPECT_EQ(m.bgm->data, t.data) << t.name;
+            EXPECT_EQ(m.bgm->rate, t.rate) << t.name;
+        });
+    }
 }
 
 TEST_F(SoundBuiltins, RenderedTonesHaveTheirPitchAndPlace) {
