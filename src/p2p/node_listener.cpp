@@ -132,7 +132,7 @@ void node_listen_loop(NodeRef node, OwnedFd listener) {
         }
         InboundStart start{std::move(sock), *remote, remote_ip};
         auto holder = std::make_shared<InboundStart>(std::move(start));
-        const bool started = node_spawn_counted(node, "qv-net-in-hs", [holder, node](LiveThread) {
+        const bool started = node_spawn_counted(node, "qv-net-inbound-hs", [holder, node](LiveThread) {
             inbound_hs_thread(node, std::move(*holder));
         });
         if (!started) listen_release_pending(n, key);

@@ -50,6 +50,18 @@ int node_test_threads() {
     return n;
 }
 
+// How many threads carry `name` (Linux keeps the first 15 bytes of one).
+int node_test_threads_named(const std::string& name) {
+    int n = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string got;
+        std::getline(comm, got);
+        if (got == name.substr(0, 15)) ++n;
+    }
+    return n;
+}
+
 struct TestNode {
     TestNode() = default;
     TestNode(TestNode&&) = default;
@@ -767,6 +779,10 @@ TEST(P2pNode, PendingHandshakesAreLimitedAndTimedOut) {
     };
     while (pending() < 16 && Clock::now() < filled) std::this_thread::sleep_for(5ms);
     ASSERT_EQ(pending(), 16u);
+    // Each waits on a handshake thread of its own, named once it runs.
+    const auto named = Clock::now() + 2s;
+    while (node_test_threads_named("qv-net-inbound-hs") < 16 && Clock::now() < named) std::this_thread::sleep_for(5ms);
+    EXPECT_EQ(node_test_threads_named("qv-net-inbound-hs"), 16);
     // The seventeenth is closed at once although inbound slots are free.
     RawPeer late;
     EXPECT_FALSE(late.connect(a.addr));
