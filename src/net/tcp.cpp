@@ -15,9 +15,9 @@
 
 namespace tovu::net {
 
-void tcp_set_nodelay(int fd) {
+bool tcp_set_nodelay(int fd) {
     int one = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    return ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one) == 0;
 }
 
 void tcp_set_blocking(int fd, bool blocking) {
@@ -30,31 +30,50 @@ void tcp_close(int fd) {
     if (fd >= 0) ::close(fd);
 }
 
-int tcp_connect(const std::string& host, std::uint16_t port, std::chrono::milliseconds limit) {
+int tcp_connect(const std::string& host, std::uint16_t port, std::chrono::milliseconds limit, std::string* error) {
+    auto fail = [&](std::string text) {
+        if (error) *error = std::move(text);
+    };
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* list = nullptr;
     std::string service = std::to_string(port);
-    if (host.empty() || ::getaddrinfo(host.c_str(), service.c_str(), &hints, &list) != 0) return -1;
+    if (host.empty()) {
+        fail(std::strerror(EINVAL));
+        return -1;
+    }
+    if (int rc = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &list); rc != 0) {
+        fail(::gai_strerror(rc));
+        return -1;
+    }
     int found = -1;
     for (addrinfo* a = list; a && found < 0; a = a->ai_next) {
         int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
-        if (fd < 0) continue;
+        if (fd < 0) {
+            fail(std::strerror(errno));
+            continue;
+        }
         int r = ::connect(fd, a->ai_addr, a->ai_addrlen);
-        if (r != 0 && errno == EINPROGRESS) {
+        int err = r == 0 ? 0 : errno;
+        if (r != 0 && err == EINPROGRESS) {
             pollfd p{fd, POLLOUT, 0};
-            int err = 0;
             socklen_t len = sizeof err;
-            if (::poll(&p, 1, static_cast<int>(limit.count())) == 1 &&
-                ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0)
-                r = 0;
+            const int ready = ::poll(&p, 1, static_cast<int>(limit.count()));
+            if (ready == 0)
+                err = ETIMEDOUT;
+            else if (ready < 0)
+                err = errno;
+            else if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0)
+                err = errno;
+            if (err == 0) r = 0;
         }
         if (r == 0) {
             tcp_set_blocking(fd, true);
             tcp_set_nodelay(fd);
             found = fd;
         } else {
+            fail(std::strerror(err));
             ::close(fd);
         }
     }

@@ -9,8 +9,10 @@
 namespace tovu::net {
 
 // Tries every address the host and port resolve to, each with the time
-// limit; the connected descriptor (blocking, TCP_NODELAY set) or -1.
-int tcp_connect(const std::string& host, std::uint16_t port, std::chrono::milliseconds limit);
+// limit; the connected descriptor (blocking, TCP_NODELAY set) or -1, with
+// the system's text for the last failure in `error` when one is given.
+int tcp_connect(const std::string& host, std::uint16_t port, std::chrono::milliseconds limit,
+                std::string* error = nullptr);
 // A non-blocking IPv4 listener on 0.0.0.0 (127.0.0.1 when `loopback_only`)
 // at the port (0 picks a free one), or -1.
 int tcp_listen(std::uint16_t port, bool loopback_only = false);
@@ -22,7 +24,8 @@ int tcp_listen_at(const std::string& address, std::uint16_t port);
 std::string tcp_peer_address(int fd);
 // The port a bound socket listens on; 0 on error.
 std::uint16_t tcp_local_port(int fd);
-void tcp_set_nodelay(int fd);
+// False when the option cannot be set (errno tells why).
+bool tcp_set_nodelay(int fd);
 void tcp_set_blocking(int fd, bool blocking);
 void tcp_close(int fd);
 // Names the calling thread (at most 15 characters are kept).

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "net/tcp.h"
@@ -17,13 +18,6 @@ namespace tovu::p2p {
 namespace {
 
 constexpr std::size_t kDialMaxResolved = 4;
-
-struct Dialled {
-    OwnedFd socket;
-    HandshakeResult result;
-    std::string error;
-    bool self_connection = false;
-};
 
 std::vector<std::string> dial_resolve(const std::string& host, std::uint16_t port, std::string& error) {
     addrinfo hints{};
@@ -76,12 +70,16 @@ OwnedFd dial_connect(NodeShared& n, const PeerAddr& target, std::string& error) 
         return {};
     }
     for (const std::string& h : hosts) {
-        int fd = net::tcp_connect(h, target.port, limit);
-        if (fd >= 0) return OwnedFd(fd);
+        int fd = net::tcp_connect(h, target.port, limit, &error);
+        if (fd >= 0) {
+            error.clear();
+            return OwnedFd(fd);
+        }
     }
-    error = "connect failed";
     return {};
 }
+
+}  // namespace
 
 Dialled node_dial(NodeShared& n, const PeerAddr& target, const std::optional<std::vector<std::uint8_t>>& expected) {
     Dialled d;
@@ -90,7 +88,11 @@ Dialled node_dial(NodeShared& n, const PeerAddr& target, const std::optional<std
         if (d.error.empty()) d.error = "connect failed";
         return d;
     }
-    net::tcp_set_nodelay(d.socket.get());
+    if (!net::tcp_set_nodelay(d.socket.get())) {
+        d.error = std::strerror(errno);
+        d.socket.reset();
+        return d;
+    }
     crypto::IdentityKeypair ephemeral;
     if (n.ephemeral_outbound) ephemeral = crypto::identity_keypair_random();
     const crypto::IdentityKeypair& signer = n.ephemeral_outbound ? ephemeral : n.identity;
@@ -119,6 +121,8 @@ Dialled node_dial(NodeShared& n, const PeerAddr& target, const std::optional<std
     }
     return d;
 }
+
+namespace {
 
 bool node_admit_outbound(NodeShared& n, const std::vector<std::uint8_t>& identity, const DialRequest& req,
                          const std::string& net_group, const std::optional<PeerAddr>& ip) {

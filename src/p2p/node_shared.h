@@ -209,6 +209,18 @@ struct DialRequest {
     bool configured_peer = false;
 };
 void dial_thread(LiveThread live, DialRequest request);
+// One outbound attempt: connect (directly or through the proxy), run the
+// initiator handshake and take the accept frame. On failure the socket is
+// closed, the keys are wiped and `error` holds why: the system's text of the
+// last connect or resolve failure, the proxy's, the handshake's, or "onion
+// requires a proxy", "no address", "no accept", "bad accept".
+struct Dialled {
+    OwnedFd socket;
+    HandshakeResult result;
+    std::string error;
+    bool self_connection = false;
+};
+Dialled node_dial(NodeShared& n, const PeerAddr& target, const std::optional<std::vector<std::uint8_t>>& expected);
 void node_register_conn(const NodeRef& node, OwnedFd socket, HandshakeResult result, PeerConnInfo info);
 void qvp_peer_reader(const NodeRef& node, PeerConnRef conn, OwnedFd socket, std::unique_ptr<QvCipherState> receive);
 std::string qvp_write_frame(NodeShared& node, PeerConn& conn, net::FdStream& stream, QvCipherState& send,

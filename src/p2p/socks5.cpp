@@ -90,9 +90,9 @@ Socks5Connection qvp_socks5_connect(const std::string& proxy_host, std::uint16_t
                                     const Socks5Target& target, std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     Socks5Connection c;
-    int fd = net::tcp_connect(proxy_host, proxy_port, timeout);
+    int fd = net::tcp_connect(proxy_host, proxy_port, timeout, &c.error);
     if (fd < 0) {
-        c.error = "proxy connect failed";
+        if (c.error.empty()) c.error = "proxy connect failed";
         return c;
     }
     net::FdStream stream(fd);

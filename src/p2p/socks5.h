@@ -22,7 +22,7 @@ struct Socks5Target {
 
 struct Socks5Connection {
     int fd = -1;        // connected through the proxy; the caller closes it
-    std::string error;  // "socks5: ...", "deadline", "end of stream", "proxy connect failed"
+    std::string error;  // "socks5: ...", "deadline", "end of stream", or why the connect failed
 };
 
 // Connecting and the whole exchange share one time limit.

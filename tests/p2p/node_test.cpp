@@ -7,6 +7,8 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -448,6 +450,39 @@ TEST(P2pNode, RefusedDialIsBackedOff) {
         backed_off = n.db.backoff.count(dead) > 0;
     }
     EXPECT_TRUE(backed_off);
+}
+
+TEST(P2pNode, DialErrorsSayWhyTheConnectFailed) {
+    const int port = [] {
+        int fd = net::tcp_listen(0, true);
+        const int p = net::tcp_local_port(fd);
+        net::tcp_close(fd);
+        return p;
+    }();
+    const std::string dead = "127.0.0.1:" + std::to_string(port);
+    TestNode direct = node_test_start("dial-errors", 0x83, {});
+    TestNode proxied = node_test_start("dial-errors-proxy", 0x84, {}, 0.9, [&](NodeConfig& c, NodeTuning&) {
+        c.proxy = parse_socket_address(dead);
+    });
+    ASSERT_TRUE(direct.handle && proxied.handle);
+    const struct {
+        const char* what;
+        TestNode& node;
+        std::string target;
+        std::string error;
+    } cases[] = {
+        {"a refused connect", direct, dead, std::strerror(ECONNREFUSED)},
+        {"an onion without a proxy", direct, "abc.onion:9", "onion requires a proxy"},
+        {"a proxy that refuses", proxied, "abc.onion:9", std::strerror(ECONNREFUSED)},
+    };
+    for (const auto& c : cases) {
+        auto target = peer_address_parse(c.target);
+        ASSERT_TRUE(target) << c.what;
+        Dialled d = node_dial(c.node.handle->shared(), *target, std::nullopt);
+        EXPECT_LT(d.socket.get(), 0) << c.what;
+        EXPECT_EQ(d.error, c.error) << c.what;
+        EXPECT_FALSE(d.self_connection) << c.what;
+    }
 }
 
 TEST(P2pNode, DialWithoutAProperAcceptIsBackedOff) {

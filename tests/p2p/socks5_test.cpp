@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <thread>
 
 #include "net/tcp.h"
@@ -208,10 +210,10 @@ TEST(Socks5, ConnectsThroughLoopbackProxy) {
     if (c.fd >= 0) ::close(c.fd);
     net::tcp_close(listener);
 
-    // Nothing listens on the port any more.
+    // Nothing listens on the port any more: the connect's own error.
     Socks5Connection none = qvp_socks5_connect("127.0.0.1", port, socks_name("abc.onion", 9), 500ms);
     EXPECT_EQ(none.fd, -1);
-    EXPECT_EQ(none.error, "proxy connect failed");
+    EXPECT_EQ(none.error, std::strerror(ECONNREFUSED));
 }
 
 }  // namespace
