@@ -29,9 +29,14 @@ HandshakeResult hs_fail(HandshakeError::Kind kind, std::string text) {
 HandshakeResult hs_io(std::string text) { return hs_fail(HandshakeError::Kind::Io, std::move(text)); }
 HandshakeResult hs_protocol(std::string text) { return hs_fail(HandshakeError::Kind::Protocol, std::move(text)); }
 
-// The write limit is the time left to the deadline, never below 1 ms.
-std::string hs_write(net::FdStream& s, std::span<const std::uint8_t> bytes, Clock::time_point deadline) {
-    s.set_deadline(std::max(deadline, Clock::now() + std::chrono::milliseconds(1)));
+// A write limit: the time left to the deadline, never below 1 ms.
+Clock::duration hs_write_limit(Clock::time_point deadline) {
+    return std::max<Clock::duration>(deadline - Clock::now(), std::chrono::milliseconds(1));
+}
+
+// Writes the whole message within `limit` of now.
+std::string hs_write(net::FdStream& s, std::span<const std::uint8_t> bytes, Clock::duration limit) {
+    s.set_deadline(Clock::now() + limit);
     std::string e = s.write_all(bytes);
     s.set_deadline(std::nullopt);
     if (e == "timed out") return "deadline";
@@ -178,7 +183,10 @@ HandshakeResult qvp_handshake_initiator(net::FdStream& stream, const HandshakeCo
     m1[8] = ctx.network;
     std::memcpy(m1.data() + 9, token.random().data(), 32);
     std::memcpy(m1.data() + 41, kem.public_key.data(), crypto::kKemPublicSize);
-    if (auto e = hs_write(stream, m1, ctx.deadline); !e.empty()) return hs_io(e);
+    // Message 3 gets the same write limit as message 1: a responder that
+    // answered in time is given that long again to take the initiator's identity.
+    const Clock::duration write_limit = hs_write_limit(ctx.deadline);
+    if (auto e = hs_write(stream, m1, write_limit); !e.empty()) return hs_io(e);
 
     std::vector<std::uint8_t> m2(kHandshakeMessage2Size);
     if (auto e = qvp_read_exact_deadline(stream, m2, ctx.deadline); !e.empty()) return hs_io(e);
@@ -206,7 +214,7 @@ HandshakeResult qvp_handshake_initiator(net::FdStream& stream, const HandshakeCo
     codec::FixedBytes<32> th2 = hs_th("QV1/p2p/th2", th1.span(), responder.public_key, responder.signature);
     IdentityBlock own = qvp_identity_block_seal(block_keys.initiator_block.span(), th2.span(), identity,
                                                 kHsInitiatorContext);
-    if (auto e = hs_write(stream, own.block, ctx.deadline); !e.empty()) return hs_io(e);
+    if (auto e = hs_write(stream, own.block, write_limit); !e.empty()) return hs_io(e);
     codec::FixedBytes<32> th3 = hs_th("QV1/p2p/th3", th2.span(), own.public_key, own.signature);
     return hs_finish(std::move(responder.public_key), dec.secret.span(), th3.span(), true);
 }
@@ -239,7 +247,7 @@ HandshakeResult qvp_handshake_responder(net::FdStream& stream, const HandshakeCo
     m2.insert(m2.end(), token.random().begin(), token.random().end());
     m2.insert(m2.end(), enc->ciphertext.begin(), enc->ciphertext.end());
     m2.insert(m2.end(), own.block.begin(), own.block.end());
-    if (auto e = hs_write(stream, m2, ctx.deadline); !e.empty()) return hs_io(e);
+    if (auto e = hs_write(stream, m2, hs_write_limit(ctx.deadline)); !e.empty()) return hs_io(e);
     codec::FixedBytes<32> th2 = hs_th("QV1/p2p/th2", th1.span(), own.public_key, own.signature);
 
     std::vector<std::uint8_t> m3(kIdentityBlockSize);

@@ -226,6 +226,42 @@ TEST(P2pHandshake, InitiatorRefusals) {
     EXPECT_EQ(a.replay.size(), 1u);  // only `other` is still registered
 }
 
+// The write limit set before message 1 bounds message 3 too, counted from
+// that write's own start: a responder that answered just in time and takes
+// the initiator's identity after the deadline still gets it whole.
+TEST(P2pHandshake, MessageThreeHasTheFirstWriteLimit) {
+    using Clock = std::chrono::steady_clock;
+    HsNode a(1), b(2);
+    HsLink near, far;  // initiator to relay, relay to responder
+    // A small send buffer and no blocking: message 3 waits on the relay.
+    int small = 1;
+    ASSERT_EQ(::setsockopt(near.fd[0], SOL_SOCKET, SO_SNDBUF, &small, sizeof small), 0);
+    net::tcp_set_blocking(near.fd[0], false);
+    net::FdStream ia(near.fd[0]), relay_in(near.fd[1]), relay_out(far.fd[0]), rb(far.fd[1]);
+    const auto start = Clock::now();
+    const HandshakeContext ictx = a.context(2s);
+    HandshakeResult responder;
+    auto resp = hs_peer("p2p-hs-resp", [&] { responder = qvp_handshake_responder(rb, b.context(), b.id); });
+    auto relay = hs_peer("p2p-hs-relay", [&] {
+        std::vector<std::uint8_t> m1(kHandshakeMessage1Size), m2(kHandshakeMessage2Size), m3(kIdentityBlockSize);
+        if (!relay_in.read_exact(m1).empty() || !relay_out.write_all(m1).empty()) return;
+        if (!relay_out.read_exact(m2).empty()) return;
+        std::this_thread::sleep_until(start + 1500ms);  // message 2 arrives with half a second left
+        if (!relay_in.write_all(m2).empty()) return;
+        std::this_thread::sleep_until(start + 2800ms);  // message 3 is taken after the deadline
+        if (!relay_in.read_exact(m3).empty()) return;
+        relay_out.write_all(m3);
+    });
+    HandshakeResult initiator = qvp_handshake_initiator(ia, ictx, a.id, b.id.public_key);
+    near.close_end(0);
+    relay.join();
+    far.close_end(0);
+    resp.join();
+    EXPECT_TRUE(initiator.ok()) << initiator.error.text;
+    EXPECT_TRUE(responder.ok()) << responder.error.text;
+    EXPECT_GT(Clock::now() - start, 2800ms);
+}
+
 TEST(P2pHandshake, IdentityBlocks) {
     auto id = hs_identity(4);
     codec::FixedBytes<32> key, th, other_th;
