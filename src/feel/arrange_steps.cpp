@@ -141,16 +141,6 @@ std::vector<std::pair<double, double>> chorus_spans(const std::vector<music::Son
     return out;
 }
 
-std::vector<std::string> span_lines(const std::vector<SpanReport>& spans) {
-    std::vector<std::string> out;
-    for (const SpanReport& s : spans) {
-        const double bar = std::isnan(s.start) ? 1.0 : std::floor(s.start / 4.0) + 1.0;
-        out.push_back(std::to_string(s.bars) + " bars at bar " + assist::shortest_decimal(bar) +
-                      (s.first ? "" : " (a repeat of the first)"));
-    }
-    return out;
-}
-
 std::vector<double> chop_track_onsets(const std::vector<daw::Track>& tracks) {
     std::vector<double> out;
     for (const daw::Track& t : tracks) {
@@ -208,12 +198,6 @@ std::vector<std::string> key_value_lines(const std::vector<std::pair<std::string
                                          std::size_t n) {
     std::vector<std::string> out;
     for (std::size_t i = 0; i < n && i < pairs.size(); ++i) out.push_back(pairs[i].first + " = " + pairs[i].second);
-    return out;
-}
-
-std::vector<std::string> more_less_lines(const std::vector<std::pair<double, std::string>>& changes) {
-    std::vector<std::string> out;
-    for (const auto& [change, name] : changes) out.push_back((change > 0 ? "more " : "less ") + name);
     return out;
 }
 

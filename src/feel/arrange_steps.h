@@ -77,14 +77,6 @@ std::vector<std::vector<music::TheoryNote>> span_theory_notes(const std::vector<
 std::vector<std::pair<double, double>> chorus_spans(const std::vector<music::SongSection>& sections,
                                                     const std::vector<std::uint64_t>& start_bars);
 
-struct SpanReport {
-    bool first = true;
-    double start = 0;
-    std::uint64_t bars = 0;
-};
-// "{bars} bars at bar {n}" plus " (a repeat of the first)" for repeats.
-std::vector<std::string> span_lines(const std::vector<SpanReport>& spans);
-
 // --- a-cappella placement ---
 
 // Absolute starts of the notes (start < clip length) of tracks named
@@ -119,7 +111,5 @@ std::vector<std::string> name_value_lines(const std::vector<std::string>& texts,
 // "{a} = {b}" for the first n pairs.
 std::vector<std::string> key_value_lines(const std::vector<std::pair<std::string, std::string>>& pairs,
                                          std::size_t n);
-// "more {name}" when the change is above 0, else "less {name}".
-std::vector<std::string> more_less_lines(const std::vector<std::pair<double, std::string>>& changes);
 
 }  // namespace tovu::feel

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "daw/chops/chop_arrange.h"
+#include "seqhelp/section_plan_steps.h"
 
 namespace tovu::medley {
 
@@ -17,14 +18,13 @@ float energy_of(const SectionView& s) { return s.emotion[1]; }
 }  // namespace
 
 std::vector<std::uint8_t> vocal_section_modes(const std::vector<SectionView>& sections, bool replace) {
-    std::vector<std::uint8_t> modes(sections.size(), 1);
     if (!replace) {
-        for (std::size_t i = 0; i < sections.size(); ++i) {
-            const SectionView& s = sections[i];
-            if (s.name == "build" || (s.name == "drop" && !s.inserted)) modes[i] = 2;
-        }
-        return modes;
+        std::vector<seqhelp::AcapellaSection> layers;
+        layers.reserve(sections.size());
+        for (const SectionView& s : sections) layers.push_back({s.name, s.inserted});
+        return seqhelp::acapella_section_layers(layers);
     }
+    std::vector<std::uint8_t> modes(sections.size(), 1);
     std::size_t drops = 0, last_drop = 0;
     for (std::size_t i = 0; i < sections.size(); ++i)
         if (sections[i].name == "drop" && !sections[i].inserted) {

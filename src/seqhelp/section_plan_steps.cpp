@@ -39,6 +39,32 @@ std::optional<std::string> first_text_not_main_movement(std::span<const std::str
     return std::nullopt;
 }
 
+std::vector<std::string> riff_description_lines(std::span<const PatternOccurrence> occurrences) {
+    std::vector<std::string> out;
+    out.reserve(occurrences.size());
+    for (const PatternOccurrence& o : occurrences) {
+        const std::int64_t bar = platform::saturate_i64(std::floor(o.start / 4.0));
+        out.push_back(std::to_string(o.bars) + " bars at bar " +
+                      std::to_string(bar < std::numeric_limits<std::int64_t>::max() ? bar + 1 : bar) +
+                      (o.first == 0 ? " (a repeat of the first)" : ""));
+    }
+    return out;
+}
+
+std::vector<std::uint8_t> acapella_section_layers(std::span<const AcapellaSection> sections) {
+    std::vector<std::uint8_t> out;
+    out.reserve(sections.size());
+    for (const AcapellaSection& s : sections) out.push_back(s.name == "build" || (s.name == "drop" && !s.flag) ? 2 : 1);
+    return out;
+}
+
+std::vector<std::string> arrangement_word_lines(std::span<const ArrangementWord> words) {
+    std::vector<std::string> out;
+    out.reserve(words.size());
+    for (const ArrangementWord& w : words) out.push_back((w.amount > 0 ? "more " : "less ") + std::string(w.word));
+    return out;
+}
+
 std::vector<std::string> span_bar_labels(std::span<const std::pair<double, double>> spans) {
     std::vector<std::string> out;
     out.reserve(spans.size());

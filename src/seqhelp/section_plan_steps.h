@@ -1,18 +1,17 @@
 // Walks over a song plan's sections, its part names and the labelled spans
-// of an arrangement: role codes, start beats, structure words, bar labels
-// and sections rebuilt from spans. A bar is 4 beats.
+// of an arrangement: role codes, start beats, structure words, riff and
+// arrangement lines, a-cappella layers, bar labels and sections rebuilt from
+// spans. A bar is 4 beats.
 //
 // Elsewhere, not here: which parts play in which section is the song
-// planner's rule (`song::section_activity_flags`, `song_form.h`); the riff
-// lines and the more/less lines are the arranger's (`feel::span_lines`,
-// `feel::more_less_lines`); the a-cappella layer of a section is the medley's
-// (`medley::vocal_section_modes`).
+// planner's rule (`song::section_activity_flags`, `song_form.h`).
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -32,6 +31,32 @@ std::vector<std::string> section_structure_words(std::span<const music::SongSect
 
 // The first text that does not begin with "main movement", copied.
 std::optional<std::string> first_text_not_main_movement(std::span<const std::string> texts);
+
+// One place a riff plays: `first` is 0 when it repeats the first place.
+struct PatternOccurrence {
+    std::uint64_t first = 0;
+    double start = 0;  // beats
+    std::uint64_t bars = 0;
+};
+// "{bars} bars at bar {floor(start / 4) + 1}", plus " (a repeat of the
+// first)" for a repeat; the bar saturates (a start that is not a number is bar 1).
+std::vector<std::string> riff_description_lines(std::span<const PatternOccurrence> occurrences);
+
+// A section of an a-cappella plan and its flag (a "drop" the timeline put in).
+struct AcapellaSection {
+    std::string_view name;
+    bool flag = false;
+};
+// 2 (the vocal as the section's feature) for "build" and for a "drop"
+// without the flag, 1 for every other section.
+std::vector<std::uint8_t> acapella_section_layers(std::span<const AcapellaSection> sections);
+
+struct ArrangementWord {
+    float amount = 0;
+    std::string_view word;
+};
+// "more {word}" for an amount above 0, else "less {word}".
+std::vector<std::string> arrangement_word_lines(std::span<const ArrangementWord> words);
 
 // The bar number of each pair's second beat: round(beat / 4) + 1, halves away
 // from zero, saturating (a beat that is not a number gives bar 1).

@@ -61,9 +61,6 @@ TEST(ArrangeSteps, FixToolSteps) {
     EXPECT_TRUE(chorus_spans({big}, {8}).empty());
     EXPECT_EQ(chorus_spans({chorus}, {8}), (std::vector<std::pair<double, double>>{{32, 16}}));
 
-    EXPECT_EQ(span_lines({{false, 32, 8}, {true, 0, 4}, {true, NAN, 2}}),
-              (std::vector<std::string>{"8 bars at bar 9 (a repeat of the first)", "4 bars at bar 1",
-                                        "2 bars at bar 1"}));
     EXPECT_EQ(theory_notes_cut_at({{0, 10, 1, 60}, {5, 1, 1, 60}}, 5, 4)[0].length, 4);
 }
 
@@ -77,7 +74,6 @@ TEST(ArrangeSteps, ChopsLanesAndWording) {
     ASSERT_EQ(lanes.size(), 2u);
     EXPECT_EQ(lanes[1].param, "Vol");
 
-    EXPECT_EQ(more_less_lines({{0, "bass"}, {0.5, "drums"}}), (std::vector<std::string>{"less bass", "more drums"}));
     EXPECT_EQ(name_value_lines({"tempo"}, {97.5}), (std::vector<std::string>{"tempo 97.5"}));
     EXPECT_EQ(key_value_lines({{"a", "b"}, {"c", "d"}}, 1), (std::vector<std::string>{"a = b"}));
     EXPECT_EQ(join_index_groups({{0, 1}, {2}}, {"hel", "lo", "you"}), (std::vector<std::string>{"hello", "you"}));

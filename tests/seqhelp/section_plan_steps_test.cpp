@@ -89,5 +89,24 @@ TEST(SectionPlanSteps, OffsetEnergiesStayInRange) {
     EXPECT_EQ(down[2], 0.0);
 }
 
+TEST(SectionPlanSteps, RiffArrangementAndAcapellaLines) {
+    const PatternOccurrence riffs[] = {
+        {0, 30, 4}, {1, 30, 4}, {2, 0, 8}, {0, std::nan(""), 2}, {3, 1e300, 1}, {3, -2, 1},
+    };
+    EXPECT_EQ(riff_description_lines(riffs),
+              (std::vector<std::string>{"4 bars at bar 8 (a repeat of the first)", "4 bars at bar 8", "8 bars at bar 1",
+                                        "2 bars at bar 1 (a repeat of the first)", "1 bars at bar 9223372036854775807",
+                                        "1 bars at bar 0"}));
+    EXPECT_TRUE(riff_description_lines({}).empty());
+
+    const ArrangementWord words[] = {{0, "bass"}, {0.5f, "drums"}, {-1, "pad"}};
+    EXPECT_EQ(arrangement_word_lines(words), (std::vector<std::string>{"less bass", "more drums", "less pad"}));
+
+    const AcapellaSection sections[] = {
+        {"intro", false}, {"build", false}, {"build", true}, {"drop", false}, {"drop", true}, {"Drop", false},
+    };
+    EXPECT_EQ(acapella_section_layers(sections), (std::vector<std::uint8_t>{1, 2, 2, 2, 1, 1}));
+}
+
 }  // namespace
 }  // namespace tovu::seqhelp
