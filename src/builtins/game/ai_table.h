@@ -1,8 +1,8 @@
 // A process-wide table of model objects (networks, dialog models, behaviour
 // trees): a handle is an index, nothing is ever removed, and every use runs
 // under the table's lock. A holder that fails (throws) under the lock leaves
-// the table unusable: later registrations answer -1 and drop their object,
-// and every handle reads as unknown.
+// the table unusable: later registrations answer no handle and drop their
+// object, and every handle reads as unknown.
 #pragma once
 
 #include <cstdint>
@@ -15,15 +15,18 @@
 
 namespace tovu::runtime {
 
+// What a registration answers when the table's lock is unusable.
+inline constexpr std::uint64_t kNoHandle = ~std::uint64_t{0};
+
 template <class T>
 class AiTable {
 public:
-    // The new handle, or -1 when the lock is unusable (the item is dropped).
-    std::int64_t add(T item) {
+    // The new handle, or kNoHandle when the lock is unusable (the item is dropped).
+    std::uint64_t insert(T item) {
         auto hold = lock_.guard();
-        if (!hold.usable()) return -1;
+        if (!hold.usable()) return kNoHandle;
         items_.push_back(std::make_unique<T>(std::move(item)));
-        return static_cast<std::int64_t>(items_.size() - 1);
+        return items_.size() - 1;
     }
     // Runs f on the object under the table's lock; `none` for an unknown
     // handle or an unusable lock.

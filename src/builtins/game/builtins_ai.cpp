@@ -30,6 +30,13 @@ AiTable<game::BehaviorTree>& bt_trees() {
     return t;
 }
 
+std::uint64_t nn_table_insert(game::DenseNet net) { return nn_networks().insert(std::move(net)); }
+
+// A handle as the program sees it: no handle is -1.
+Value ai_handle_value(std::uint64_t handle) {
+    return Value::number(handle == kNoHandle ? -1.0 : static_cast<double>(handle));
+}
+
 double ai_handle(const Args& args) { return game_arg_f64(args, 0, -1.0); }
 
 }  // namespace
@@ -42,7 +49,7 @@ BuiltinResult builtin_nn_new(Interpreter&, Args& args) {
     // The padded input is held whole: an input size beyond what any network
     // may hold is refused instead of exhausting memory on the first pass.
     if (inputs.value() > game::DenseNet::kMaxWeights) return Value::number(-1);
-    return Value::number(static_cast<double>(nn_networks().add(game::DenseNet(inputs.value(), seed.value()))));
+    return ai_handle_value(nn_table_insert(game::DenseNet(inputs.value(), seed.value())));
 }
 
 BuiltinResult builtin_nn_dense(Interpreter&, Args& args) {
@@ -86,13 +93,13 @@ BuiltinResult builtin_nn_load(Interpreter&, Args& args) {
     if (!file.ok()) return Value::number(-1);
     std::optional<game::DenseNet> net = game::DenseNet::from_tnn1(file.bytes);
     if (!net) return Value::number(-1);
-    return Value::number(static_cast<double>(nn_networks().add(std::move(*net))));
+    return ai_handle_value(nn_table_insert(std::move(*net)));
 }
 
 BuiltinResult builtin_bt_build(Interpreter&, Args& args) {
     std::optional<game::BehaviorTree> tree = game::BehaviorTree::parse(arg_text(args, 0));
     if (!tree) return Value::number(-1);
-    return Value::number(static_cast<double>(bt_trees().add(std::move(*tree))));
+    return ai_handle_value(bt_trees().insert(std::move(*tree)));
 }
 
 BuiltinResult builtin_bt_set(Interpreter&, Args& args) {
@@ -127,6 +134,8 @@ AiTable<game::DialogModel>& dialog_models() {
     return t;
 }
 
+std::uint64_t dialog_table_insert(game::DialogModel model) { return dialog_models().insert(std::move(model)); }
+
 std::uint64_t ai_count_at_least_one(const Args& args, std::size_t i, double def) {
     const double v = game_arg_f64(args, i, def);
     return std::isnan(v) ? 1 : std::max<std::uint64_t>(game_index(v), 1);
@@ -144,7 +153,7 @@ BuiltinResult builtin_dialog_new(Interpreter&, Args& args) {
     // Sizes whose context window or hidden layer could not be held are
     // refused rather than failing later, in training, for want of memory.
     if (!game::DialogModel::sizes_fit(context, dim, hidden)) return Value::number(-1);
-    return Value::number(static_cast<double>(dialog_models().add(game::DialogModel(context, dim, hidden, seed))));
+    return ai_handle_value(dialog_table_insert(game::DialogModel(context, dim, hidden, seed)));
 }
 
 BuiltinResult builtin_dialog_say(Interpreter&, Args& args) {
@@ -200,7 +209,7 @@ BuiltinResult builtin_dialog_load_model(Interpreter&, Args& args) {
     if (!file.ok()) return Value::number(-1);
     std::optional<game::DialogModel> m = game::DialogModel::load(file.bytes);
     if (!m) return Value::number(-1);
-    return Value::number(static_cast<double>(dialog_models().add(std::move(*m))));
+    return ai_handle_value(dialog_table_insert(std::move(*m)));
 }
 
 }  // namespace tovu::runtime
