@@ -118,6 +118,17 @@ TEST_F(DecodeFormats, FailuresSayWhatWentWrong) {
     std::ofstream(dir_ / "notes.txt") << "just some words, not a sound at all\n";
     std::ofstream(dir_ / "empty.m4a");
     const std::string video = make("picture.mp4", "testsrc=duration=0.2:size=32x32:rate=10", {"-c:v", "mpeg4"});
+    // A RIFF WAVE file whose one track is in an encoding no decoder knows (tag 0x7777).
+    {
+        auto le = [](std::uint32_t v, int n) {
+            std::string out;
+            for (int i = 0; i < n; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+            return out;
+        };
+        const std::string fmt = le(0x7777, 2) + le(1, 2) + le(8000, 4) + le(16000, 4) + le(2, 2) + le(16, 2);
+        const std::string body = "WAVEfmt " + le(16, 4) + fmt + "data" + le(64, 4) + std::string(64, '\x11');
+        std::ofstream(dir_ / "unknown.wav", std::ios::binary) << "RIFF" + le(static_cast<std::uint32_t>(body.size()), 4) + body;
+    }
     const struct {
         std::string path;
         const char* prefix;
@@ -125,6 +136,7 @@ TEST_F(DecodeFormats, FailuresSayWhatWentWrong) {
         {(dir_ / "notes.txt").string(), "probe failed: "},
         {(dir_ / "empty.m4a").string(), "probe failed: "},
         {video, "no audio track"},
+        {(dir_ / "unknown.wav").string(), "decoder: "},
         {(dir_ / "missing.m4a").string(), "missing.m4a: No such file or directory"},
     };
     for (const auto& c : cases) {
