@@ -173,21 +173,22 @@ TEST(ChopArrange, PeakSectionStuttersRollsAndAvoidsKicks) {
     EXPECT_EQ(again.fill_hits, a.fill_hits);
 }
 
-TEST(ChopArrange, LeadInRollGoesOnTheLastBarOfThePattern) {
-    // The lead-in roll (half grid from beat 2) belongs to bar ceil(P / 4) - 1.
-    // At 16 beats that is bar 3; at 16.25 it is the quarter-beat tail, which
-    // is too short to play, so bar 3 keeps its plain roll from beat 3.
+TEST(ChopArrange, LeadInRollGoesOnTheLastBarPlayed) {
+    // The lead-in roll (half grid from beat 2) goes on the last bar the
+    // pattern plays. A tail under half a bar is never played, so at 16.25
+    // beats bar 3 is still the last bar; at 16.5 the half-bar tail is, and it
+    // is too short for a roll, so bar 3 keeps its plain roll from beat 3.
     const ChopSet set = six_chops();
-    for (const double len : {16.0, 16.25}) {
+    for (const auto& [len, lead_in_roll] : std::vector<std::pair<double, bool>>{{16.0, true}, {16.25, true}, {16.5, false}}) {
         ChopSectionRequest r = request(set, "Drop", len, 1);
         r.settings.style = "dubstep";
         r.settings.density_scale = 1;
         r.settings.busyness_scale = 1;
         r.lead_in = true;
         const ChopArrangement a = arrange_vocal_chops(r);
-        const bool full = len == 16.0;
         for (int k = 0; k < 32; ++k)
-            if (full || k % 2 == 1) EXPECT_EQ(has_start(a.notes, 14 + k * 0.0625), full) << len << " " << k;
+            if (lead_in_roll || k % 2 == 1)
+                EXPECT_EQ(has_start(a.notes, 14 + k * 0.0625), lead_in_roll) << len << " " << k;
         for (int k = 0; k < 8; ++k) EXPECT_TRUE(has_start(a.notes, 15 + k * 0.125)) << len << " " << k;
         r.lead_in = false;
         EXPECT_FALSE(has_start(arrange_vocal_chops(r).notes, 14.0625)) << len;

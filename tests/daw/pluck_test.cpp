@@ -40,7 +40,7 @@ TEST(Pluck, StringDelayStopsSixSamplesShortOfTheBuffer) {
     line.mask = 15;
     PluckSettings s{};
     s.decay_time = 1.0f;
-    tune_string_line(line, 20.0f, 48000.0f, s, 0.0f);
+    tune_pluck_string(line, 20.0f, 48000.0f, s, 0.0f);
     EXPECT_EQ(line.delay_int, 9u);
     EXPECT_FLOAT_EQ(line.frac_coef, 0.0f);
 }

@@ -360,10 +360,10 @@ void Arranger::peak_pattern() {
                 occupied.emplace_back(s + g - t * 0.25, s + g + std::max(used, 0.5));
             }
         }
-        // The lead-in belongs to the pattern's last bar, ceil(P / 4) - 1; when
-        // that bar is a short tail the loop never reaches, no lead-in roll is made.
-        const double last_start = 4.0 * std::ceil(pattern_ / 4.0) - 4.0;
-        const bool lead_in = std::abs(s - last_start) < 1e-9 && req_.lead_in;
+        // The lead-in goes on the last bar played: the one after it would be
+        // too short to start.
+        const bool last_bar = !(std::min(4.0, pattern_ - (s + 4.0)) >= 0.5);
+        const bool lead_in = last_bar && req_.lead_in;
         if ((i % 4 == 3 || lead_in) && rolls && bar_len >= 4) {
             const double step = lead_in ? half_grid : grid_;
             const double offset = lead_in ? 2.0 : 3.0;

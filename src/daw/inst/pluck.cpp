@@ -71,7 +71,7 @@ inline float line_step(StringLine& ln, float noise, float cross, float buzz) {
 
 }  // namespace
 
-void tune_string_line(StringLine& line, float frequency, float sample_rate, const PluckSettings& s,
+void tune_pluck_string(StringLine& line, float frequency, float sample_rate, const PluckSettings& s,
                       float release_time) {
     const float n = static_cast<float>(line.mask + 1);
     const float f = pluck_clampf(frequency, 20.0f, 0.1f * sample_rate);
@@ -298,8 +298,8 @@ void TovuPluck::control_update(Voice& v, const PluckSettings& s) {
     const float f = pluck_clampf(key_to_freq(pitch), 28.0f, 0.1f * sample_rate_);
     const float r = v.released ? s.release_time : 0.0f;
     const float d = s.detune_cents;
-    tune_string_line(v.line_a, f * std::exp2(-d / 2400.0f), sample_rate_, s, r);
-    tune_string_line(v.line_b, f * std::exp2(d / 2400.0f), sample_rate_, s, r);
+    tune_pluck_string(v.line_a, f * std::exp2(-d / 2400.0f), sample_rate_, s, r);
+    tune_pluck_string(v.line_b, f * std::exp2(d / 2400.0f), sample_rate_, s, r);
     float t = s.tone + v.tone_offset;
     if (v.pressure != 0.0f || v.timbre != 0.5f) t += 0.3f * v.pressure + 0.6f * (v.timbre - 0.5f);
     t = pluck_clampf(t, 0.0f, 1.0f);

@@ -47,7 +47,7 @@ struct StringLine {
 
 // Sets the loop of `line` to sound at `frequency` and decay as the settings
 // and the release time (0: none) ask.
-void tune_string_line(StringLine& line, float frequency, float sample_rate, const PluckSettings& s,
+void tune_pluck_string(StringLine& line, float frequency, float sample_rate, const PluckSettings& s,
                       float release_time);
 
 class TovuPluck final : public Instrument {
