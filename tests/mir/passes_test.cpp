@@ -294,6 +294,26 @@ const std::vector<PassCase> kCases = {
      "bb0: switch copy _1 [1: bb1, else: bb2] | bb1: _2 = 3i; goto bb3 | bb2: _2 = 5i; goto bb3 | "
      "bb3: _3 = Mul(copy _2, 6i); _2 = 7i; _4 = Div(copy _3, 3i); return",
      false},
+    // t written on one path only: on the other the division reads unit and
+    // fails, which a folded product would hide.
+    {"algebraic_product_on_one_path_stays", algebraic_pass,
+     [] {
+         return fn(1, 2,
+                   {{{}, br(c(1), 1, 2)},
+                    {{bin(2, MirBinOp::Mul, fl(5), i(6))}, go(2)},
+                    {{bin(3, MirBinOp::Div, c(2), i(3))}}});
+     },
+     "bb0: switch copy _1 [1: bb1, else: bb2] | bb1: _2 = Mul(5.0, 6i); goto bb2 | bb2: _3 = Div(copy _2, 3i); return",
+     false},
+    {"algebraic_product_in_a_dominating_block", algebraic_pass,
+     [] {
+         return fn(1, 2,
+                   {{{bin(2, MirBinOp::Mul, fl(5), i(6))}, br(c(1), 1, 2)},
+                    {{}, go(2)},
+                    {{bin(3, MirBinOp::Div, c(2), i(3))}}});
+     },
+     "bb0: _2 = Mul(5.0, 6i); switch copy _1 [1: bb1, else: bb2] | bb1: goto bb2 | bb2: _3 = Mul(5.0, 2i); return",
+     true},
     // One write in a loop still gives one product wherever it runs.
     {"algebraic_product_in_a_loop", algebraic_pass,
      [] {
