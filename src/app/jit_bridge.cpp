@@ -778,8 +778,8 @@ std::optional<lang::CompileError> run_compiled(const lang::Program& merged, cons
 
     jit::JitOptions options;
     options.statement_limit = jit::parse_statement_limit(env.get("TOVU_JIT_MAXSTMTS"));
-    options.release = jit::parse_release(env.get("TOVU_JIT_FREE"));
-    options.trace = jit::parse_trace(env.get("TOVU_JIT_TRACE"));
+    options.release_switch = [&env] { return jit::parse_release(env.get("TOVU_JIT_FREE")); };
+    options.trace_switch = [&env] { return jit::parse_trace(env.get("TOVU_JIT_TRACE")); };
     options.backend = jit::parse_backend(env.get("TOVU_JIT_BACKEND"));
     // `program` outlives the run, as translation on first call needs.
     options.lazy = !jit::parse_eager(env.get("TOVU_JIT_EAGER"));

@@ -116,7 +116,7 @@ std::vector<bool> reachable_blocks(const MirFunction& f);
 class FnAsm {
 public:
     FnAsm(const TranslationInput& in, const MirFunction& f, x86::Compiler& cc, const FnShape& shape, AsmCode& code)
-        : in_(in), f_(f), cc_(cc), shape_(shape), code_(code) {}
+        : in_(in), f_(f), cc_(cc), shape_(shape), code_(code), release_(in.release_in(f.name)) {}
 
     // Empty when translated, else why not.
     std::string translate();
@@ -377,6 +377,7 @@ private:
     x86::Compiler& cc_;
     const FnShape& shape_;
     AsmCode& code_;
+    const bool release_;  // this function frees the words it drops
     x86::Mem args_;
     x86::Mem bits_;
     // The word tests' own register, live only inside one test: the

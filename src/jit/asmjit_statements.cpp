@@ -264,7 +264,7 @@ void FnAsm::terminator(const MirTerminator& t) {
             if (!number_[0]) wresult = words_[0];
             else if (shape_.number_result) dresult = nums_[0];
             else wresult = double_to_word(nums_[0]);
-            if (in_.release) {
+            if (release_) {
                 for (LocalId l = f_.param_count + 1; l < f_.local_count(); ++l) {
                     if (number_[l] || never_record(l)) continue;
                     release_word(words_[l]);

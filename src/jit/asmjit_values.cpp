@@ -123,7 +123,7 @@ x86::Mem FnAsm::holders_of(const x86::Gp& word, const a::Label& closure) {
 }
 
 void FnAsm::release_word(const x86::Gp& word) {
-    if (!in_.release) return;
+    if (!release_) return;
     if (const JitWord* k = known(word); k && !is_record_word(*k)) return;
     a::Label skip = cc_.newLabel(), call = cc_.newLabel();
     unless_record(word, skip);

@@ -24,6 +24,11 @@ struct TranslationInput {
     const NumericTypes& types;
     const JitRuntime& runtime;
     bool release = true;  // free a local's old word when it is overwritten and at return
+    // Functions whose words are never freed (the switch read off for them).
+    const std::set<std::string>* kept_words = nullptr;
+    bool release_in(const std::string& function) const {
+        return release && !(kept_words && kept_words->count(function));
+    }
     // Per function, the blocks that branch on their comparisons directly
     // (worked out before the code generator runs); when absent, none, or
     // under `lazy` worked out as each function is translated.

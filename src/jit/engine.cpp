@@ -48,11 +48,6 @@ std::variant<JitProgram, std::string> jit_compile(const mir::MirProgram& program
     for (const auto& f : program.functions) {
         const bool always = f.name == "main" || f.name == "__main__";
         if (!always && !f.blocks.empty() && f.statement_count() > options.statement_limit) continue;
-        // The entry code cannot be left to the interpreter on its own; when
-        // it is longer than the limit and the default allows, the whole
-        // program is, rather than a code generation that takes minutes.
-        if (always && f.statement_count() > std::max(options.statement_limit, kDefaultStatementLimit))
-            return "entry code of " + std::to_string(f.statement_count()) + " statements";
         if (compiled.insert(f.name).second) out.compiled.push_back(f.name);
     }
     ProgramCheck check = check_program(program, compiled);
@@ -64,6 +59,7 @@ std::variant<JitProgram, std::string> jit_compile(const mir::MirProgram& program
         NumericTypes types;
         std::unordered_map<std::string, FusedBranches> fused;
         JitRuntime runtime;
+        std::set<std::string> kept_words;
     };
     auto tables = std::make_shared<Tables>();
     tables->compiled = std::move(compiled);
@@ -71,15 +67,19 @@ std::variant<JitProgram, std::string> jit_compile(const mir::MirProgram& program
     tables->types = infer_numeric_types(program, tables->compiled, check.result_maybe_unset);
     const NumericTypes& types = tables->types;
     if (std::getenv("TOVU_JIT_DUMP_IR")) std::fputs(mir::mir_text(program).c_str(), stderr);
-    if (options.trace)
-        for (const auto& name : out.compiled) std::fprintf(stderr, "jit: %s\n", name.c_str());
+    // The switches, for each function in program order: reference counting,
+    // then the trace line.
+    for (const auto& name : out.compiled) {
+        if (!(options.release_switch ? options.release_switch() : options.release)) tables->kept_words.insert(name);
+        if (options.trace_switch ? options.trace_switch() : options.trace) std::fprintf(stderr, "jit: %s\n", name.c_str());
+    }
     auto& fused = tables->fused;
     auto fuse_all = [&] {
         for (const auto& f : program.functions)
             if (tables->compiled.count(f.name) && !fused.count(f.name))
                 fused.emplace(f.name, jit_branch_fuse(f, types));
     };
-    TranslationInput in{program, tables->compiled, types, tables->runtime, options.release, &fused, false, nullptr};
+    TranslationInput in{program, tables->compiled, types, tables->runtime, true, &tables->kept_words, &fused, false, nullptr};
     // Translated on first call, a function's branches are fused then.
     in.lazy = options.lazy && options.backend != BackendChoice::Llvm;
     if (in.lazy) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +32,11 @@ struct JitOptions {
     bool release = true;
     // Names each compiled function on standard error.
     bool trace = false;
+    // When set, read once for each compiled function, in program order,
+    // before its code is made, in place of `release` and `trace`: a switch
+    // changed between two functions takes effect from the next one.
+    std::function<bool()> release_switch;
+    std::function<bool()> trace_switch;
     // The code generator's level (see llvm_backend).
     int opt_level = 1;
     BackendChoice backend = kDefaultBackend;

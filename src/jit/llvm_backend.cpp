@@ -67,7 +67,8 @@ class FnTranslator {
 public:
     FnTranslator(const TranslationInput& in, const MirFunction& f, llvm::Function* fn, llvm::Module& m,
                  const std::map<std::string, llvm::Function*>& functions, LlvmCode& code)
-        : in_(in), f_(f), fn_(fn), m_(m), ctx_(m.getContext()), b_(ctx_), functions_(functions), code_(code) {
+        : in_(in), f_(f), fn_(fn), m_(m), ctx_(m.getContext()), b_(ctx_), functions_(functions), code_(code),
+          release_(in.release_in(f.name)) {
         i64_ = llvm::Type::getInt64Ty(ctx_);
         f64_ = llvm::Type::getDoubleTy(ctx_);
         i1_ = llvm::Type::getInt1Ty(ctx_);
@@ -194,7 +195,7 @@ private:
     }
 
     llvm::Value* release_word(llvm::Value* w) {
-        if (!in_.release) return nullptr;
+        if (!release_) return nullptr;
         when_do(is_record_word(w), [&] {
             helper(addr(in_.runtime.release), fty(llvm::Type::getVoidTy(ctx_), {i64_}), {w});
         });
@@ -308,7 +309,7 @@ private:
     void assign_taken(LocalId dest, llvm::Value* owned) {
         llvm::Value* old = b_.CreateLoad(i64_, slots_[dest]);
         b_.CreateStore(owned, slots_[dest]);
-        if (!in_.release) return;
+        if (!release_) return;
         when_do(b_.CreateAnd(is_record_word(old), b_.CreateICmpNE(old, owned)), [&] {
             helper(addr(in_.runtime.release), fty(llvm::Type::getVoidTy(ctx_), {i64_}), {old});
         });
@@ -452,7 +453,7 @@ private:
     // place instead of copying it. The bit of that argument, or 0.
     std::uint64_t taken_argument(const MirStatement& s) const {
         const LocalId d = s.dest;
-        if (!in_.release || number_[d] || d <= f_.param_count || in_.types.is_bool(f_.name, d)) return 0;
+        if (!release_ || number_[d] || d <= f_.param_count || in_.types.is_bool(f_.name, d)) return 0;
         return single_argument_reading(s, d);  // read twice: neither may be emptied
     }
 
@@ -586,7 +587,7 @@ private:
                 if (!number_[0]) result = b_.CreateLoad(i64_, slots_[0]);
                 else if (fn_->getReturnType() == f64_) result = b_.CreateLoad(f64_, slots_[0]);
                 else result = double_to_word(b_.CreateLoad(f64_, slots_[0]));
-                if (in_.release) {
+                if (release_) {
                     for (LocalId l = f_.param_count + 1; l < f_.local_count(); ++l) {
                         if (number_[l] || in_.types.is_bool(f_.name, l)) continue;
                         release_word(b_.CreateLoad(i64_, slots_[l]));
@@ -614,6 +615,7 @@ private:
     llvm::IRBuilder<> b_;
     const std::map<std::string, llvm::Function*>& functions_;
     LlvmCode& code_;
+    const bool release_;  // this function frees the words it drops
     llvm::Type* i64_ = nullptr;
     llvm::Type* f64_ = nullptr;
     llvm::Type* i1_ = nullptr;
@@ -680,7 +682,7 @@ public:
         if (std::getenv("TOVU_JIT_DUMP_IR")) module->print(llvm::errs(), nullptr);
 
         auto jtmb = llvm::orc::JITTargetMachineBuilder::detectHost();
-        if (!jtmb) return "host: " + error_text(jtmb.takeError());
+        if (!jtmb) return "host architecture not supported: " + error_text(jtmb.takeError());
         jtmb->setCodeGenOptLevel(level_ == 0 ? llvm::CodeGenOpt::Less : llvm::CodeGenOpt::Default);
         // Instructions are selected by the fast selector where it can (the
         // selection DAG takes the rest); the optimisation passes around it

@@ -1,6 +1,5 @@
 #include "lang/entry_point.h"
 
-#include <map>
 #include <set>
 #include <utility>
 #include <vector>
@@ -33,19 +32,6 @@ void remove_duplicate_definitions(Program& items) {
         if (const auto* f = std::get_if<FnItem>(&item.node)) name = &f->name;
         if (name == nullptr) continue;
         if (!seen.emplace(static_cast<int>(item.kind()), *name).second) keep[i] = false;
-    }
-    // A binding met again takes the later value in the first one's place.
-    std::map<std::string, std::size_t> first_bind;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        auto* b = std::get_if<BindItem>(&items[i].node);
-        if (b == nullptr) continue;
-        auto [at, fresh] = first_bind.emplace(b->name, i);
-        if (fresh) continue;
-        if (keep[i]) {
-            std::get<BindItem>(items[at->second].node).value = std::move(b->value);
-            keep[at->second] = true;
-            keep[i] = false;
-        }
     }
     std::size_t out = 0;
     for (std::size_t i = 0; i < items.size(); ++i) {

@@ -24,10 +24,9 @@ inline constexpr std::array<std::string_view, 19> kEntryNames = {
 // else nothing. Function definitions never count.
 std::optional<std::string> find_entry_point(const Program& items);
 
-// Of several `fn` items with the same name only the last remains; of several
-// `bind` items with the same name the first remains, holding the last one's
-// value, as the interpreter's loader keeps a binding where it first met its
-// name. Order is otherwise kept.
+// Of several `fn` items, or several `bind` items, with the same name only the
+// last remains, where it stands (the interpreter's loader moves a binding
+// met again to the later place too). Order is otherwise kept.
 void remove_duplicate_definitions(Program& items);
 
 // Parses `source` (a failure is a Parse error with the parser's message),

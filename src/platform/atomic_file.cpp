@@ -1,8 +1,6 @@
 #include "platform/atomic_file.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,15 +29,15 @@ void os_random_fill(std::uint8_t* buf, std::size_t n) {
 
 namespace {
 
-// "<path>.tmp-<pid>-<16 hex digits>": the owner's process id in the name
-// tells a file whose writer is gone from one still being written.
 constexpr std::string_view kTmpMark = ".tmp-";
 
+// "<path>.tmp-<16 hex digits>": random, so two writers of one path never
+// share a temporary file.
 std::string temporary_name(const std::string& path, RandomFill fill) {
     std::uint8_t r[8];
     fill(r, sizeof r);
     static constexpr char kHex[] = "0123456789abcdef";
-    std::string tmp = path + std::string(kTmpMark) + std::to_string(::getpid()) + "-";
+    std::string tmp = path + std::string(kTmpMark);
     for (std::uint8_t b : r) {
         tmp += kHex[b >> 4];
         tmp += kHex[b & 15];
@@ -47,43 +45,10 @@ std::string temporary_name(const std::string& path, RandomFill fill) {
     return tmp;
 }
 
-// The owner's process id when `name` has the temporary form, else 0.
-pid_t temporary_owner(std::string_view name) {
-    const std::size_t mark = name.rfind(kTmpMark);
-    if (mark == std::string_view::npos || mark == 0) return 0;
-    std::string_view rest = name.substr(mark + kTmpMark.size());
-    const std::size_t dash = rest.find('-');
-    if (dash == std::string_view::npos || dash == 0 || dash > 9 || rest.size() - dash - 1 != 16) return 0;
-    pid_t pid = 0;
-    for (char c : rest.substr(0, dash)) {
-        if (c < '0' || c > '9') return 0;
-        pid = pid * 10 + (c - '0');
-    }
-    for (char c : rest.substr(dash + 1))
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return 0;
-    return pid;
-}
-
 std::string folder_of(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Temporary files of writers that were stopped before they finished (a
-// killed save or bounce) are removed from the folder a new write goes to.
-// Only those whose owning process is gone: a live owner, in this process
-// or another, may still be writing its file.
-void remove_stale_temporaries(const std::string& folder) {
-    DIR* d = ::opendir(folder.c_str());
-    if (!d) return;
-    while (const dirent* e = ::readdir(d)) {
-        const pid_t owner = temporary_owner(e->d_name);
-        if (owner <= 0 || owner == ::getpid()) continue;
-        if (::kill(owner, 0) == 0 || errno != ESRCH) continue;
-        (void)::unlinkat(::dirfd(d), e->d_name, 0);
-    }
-    ::closedir(d);
 }
 
 // The file a write to `path` replaces: a symbolic link is followed to its
@@ -122,7 +87,6 @@ AtomicFileWriter::AtomicFileWriter(std::string path, RandomFill fill) : path_(st
     if ((err_ = final_target(path_)) != 0) return;
     tmp_ = temporary_name(path_, fill);
     const std::string folder = folder_of(path_);
-    remove_stale_temporaries(folder);
     // The file is made without a name where the file system allows it (and
     // /proc/self/fd, through which it is named, is there), so a writer
     // killed before commit() leaves nothing behind; the name is given only

@@ -17,13 +17,10 @@ using RandomFill = void (*)(std::uint8_t* buf, std::size_t n);
 void os_random_fill(std::uint8_t* buf, std::size_t n);
 
 // Writes bytes to a temporary file beside path, flushes it to the device,
-// names it "<path>.tmp-<process id>-<16 hex digits from 8 random bytes>"
-// (which must not exist yet) and renames it over path. Where the file
-// system can, the file has no name until it is complete, so a process
-// killed while writing leaves nothing; a temporary file of that form
-// whose process is gone (one killed in the instant between naming and
-// renaming, or on a file system without unnamed files) is removed by the
-// next write into its folder.
+// names it "<path>.tmp-<16 hex digits from 8 random bytes>" (which must
+// not exist yet) and renames it over path. Where the file system can, the
+// file has no name until it is complete, so a process killed while writing
+// leaves nothing. Other files in the folder are never touched.
 // Answers 0, or the errno of the first step that failed; after a failure
 // the temporary file this call created is gone and path is unchanged.
 // A replaced file keeps its permission bits; when path is a symbolic link

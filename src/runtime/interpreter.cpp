@@ -16,10 +16,17 @@ const lang::FrameLayout* FnLayout::resolve_now() const {
     return ready_;
 }
 
+// A name bound again takes the later binding's place, as the compiled road's
+// merged item list keeps only the later definition where it stands.
 void BindingTable::insert(std::string name, lang::Expr e) {
     auto it = index_.find(name);
     if (it != index_.end()) {
-        entries_[it->second].second = std::move(e);
+        const std::size_t at = it->second;
+        entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(at));
+        for (auto& [n, i] : index_)
+            if (i > at) --i;
+        it->second = entries_.size();
+        entries_.emplace_back(std::move(name), std::move(e));
         return;
     }
     index_.emplace(name, entries_.size());

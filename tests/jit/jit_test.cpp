@@ -64,6 +64,46 @@ TEST(JitOptions, FreeAndTraceSwitches) {
     EXPECT_TRUE(parse_trace(std::string("1")));
 }
 
+// Both switches are read for each compiled function, in program order, free
+// first: a change between two functions takes effect from the next one.
+TEST(JitOptions, SwitchesAreReadForEachFunction) {
+    MirProgram p = lower_src("fn a() { 1 }\nfn b() { 2 }\nfn c() { 3 }\nbind start = do { print(a() + b() + c()) }");
+    std::vector<std::string> reads;
+    JitOptions options;
+    options.backend = BackendChoice::Asmjit;
+    options.release_switch = [&] {
+        reads.push_back("free");
+        return reads.size() != 3;  // off for the second function
+    };
+    options.trace_switch = [&] {
+        reads.push_back("trace");
+        return reads.size() <= 2 || reads.size() >= 6;  // on for the first and the last two
+    };
+    ::testing::internal::CaptureStderr();
+    auto r = jit_compile(p, unit_runtime(), options);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(std::holds_alternative<JitProgram>(r)) << std::get<std::string>(r);
+    EXPECT_EQ(reads, (std::vector<std::string>{"free", "trace", "free", "trace", "free", "trace", "free", "trace"}));
+    EXPECT_EQ(err, "jit: a\njit: c\njit: __main__\n");
+}
+
+// "main" and "__main__" are compiled whatever their length; the limit only
+// leaves other functions to the interpreter.
+TEST(JitOptions, LongEntryCodeIsCompiled) {
+    std::string src = "fn helper(x) { bind a = x + 1\n bind b = a + 1\n b }\nbind start = do {\n";
+    for (int k = 0; k < 3100; ++k) src += "print(helper(" + std::to_string(k) + "))\n";
+    src += "}";
+    MirProgram p = lower_src(src);
+    ASSERT_NE(p.find("__main__"), nullptr);
+    ASSERT_GT(p.find("__main__")->statement_count(), kDefaultStatementLimit);
+    JitOptions options;
+    options.backend = BackendChoice::Asmjit;
+    options.statement_limit = 2;
+    auto r = jit_compile(p, unit_runtime(), options);
+    ASSERT_TRUE(std::holds_alternative<JitProgram>(r)) << std::get<std::string>(r);
+    EXPECT_EQ(std::get<JitProgram>(r).compiled, (std::vector<std::string>{"__main__"}));
+}
+
 TEST(JitWord, NumbersThatCollideWithTheTagSpaceNeedABox) {
     struct Case {
         double value;

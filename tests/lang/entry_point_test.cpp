@@ -67,7 +67,7 @@ TEST(FindEntryPoint, FallbackAndFunctionsNeverCount) {
     }
 }
 
-TEST(RemoveDuplicateDefinitions, LastFunctionAndLastBindingValueInTheFirstPlace) {
+TEST(RemoveDuplicateDefinitions, LastFunctionAndLastBindingInTheirOwnPlace) {
     Program items{
         bind_number("x"),
         fn("f", {}),
@@ -79,7 +79,7 @@ TEST(RemoveDuplicateDefinitions, LastFunctionAndLastBindingValueInTheFirstPlace)
         bind_number("y"),
     };
     remove_duplicate_definitions(items);
-    EXPECT_EQ(shape(items), "b:x=2.0 F:P f:x/0 F:P f:f/2 b:y=1.0");
+    EXPECT_EQ(shape(items), "F:P b:x=2.0 f:x/0 F:P f:f/2 b:y=1.0");
 }
 
 TEST(RemoveDuplicateDefinitions, NothingToRemove) {

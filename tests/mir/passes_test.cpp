@@ -105,6 +105,16 @@ TEST_P(PassTable, RewritesAsExpected) {
     EXPECT_EQ(changed, pc.changed);
 }
 
+// A local _2 set to `a` on one path and `b` on the other, then `tail` in the
+// joining block (argument _1 picks the path; _3 and _4 are free).
+MirFunction alg_local(Op a, Op b, std::vector<St> tail) {
+    return fn(1, 3,
+              {{{}, br(c(1), 1, 2)},
+               {{use(2, std::move(a))}, go(3)},
+               {{use(2, std::move(b))}, go(3)},
+               {std::move(tail)}});
+}
+
 // Locals: _0 return, arguments from 1, declared after.
 const std::vector<PassCase> kCases = {
     // ---- constant folding ----
@@ -246,9 +256,74 @@ const std::vector<PassCase> kCases = {
      "bb0: _2 = copy _1; _1 = 3.0; goto bb1 | bb1: _0 = 3.0; return", true},
 
     // ---- algebraic simplification ----
-    {"algebraic_local_factor_stays", algebraic_pass,
+    // An argument may be any number: (0.1 * 6) / 3 is not 0.1 * 2.
+    {"algebraic_argument_factor_stays", algebraic_pass,
      [] { return fn(1, 2, {{{bin(2, MirBinOp::Mul, c(1), i(6)), bin(3, MirBinOp::Div, c(2), i(3))}}}); },
      "bb0: _2 = Mul(copy _1, 6i); _3 = Div(copy _2, 3i); return", false},
+    // _2 is 3 or 5: both values give the same number folded.
+    {"algebraic_integer_local_factor", algebraic_pass,
+     [] { return alg_local(i(3), i(5), {bin(3, MirBinOp::Mul, c(2), i(6)), bin(4, MirBinOp::Div, c(3), i(3))}); },
+     "bb0: switch copy _1 [1: bb1, else: bb2] | bb1: _2 = 3i; goto bb3 | bb2: _2 = 5i; goto bb3 | "
+     "bb3: _3 = Mul(copy _2, 6i); _4 = Mul(copy _2, 2i); return",
+     true},
+    {"algebraic_integer_local_factor_on_the_left", algebraic_pass,
+     [] { return alg_local(i(3), i(5), {bin(3, MirBinOp::Mul, i(6), c(2)), bin(4, MirBinOp::Div, c(3), i(-3))}); },
+     "bb0: switch copy _1 [1: bb1, else: bb2] | bb1: _2 = 3i; goto bb3 | bb2: _2 = 5i; goto bb3 | "
+     "bb3: _3 = Mul(6i, copy _2); _4 = Mul(copy _2, -2i); return",
+     true},
+    {"algebraic_local_that_may_be_a_fraction_stays", algebraic_pass,
+     [] { return alg_local(i(3), fl(0.1), {bin(3, MirBinOp::Mul, c(2), i(6)), bin(4, MirBinOp::Div, c(3), i(3))}); },
+     "bb0: switch copy _1 [1: bb1, else: bb2] | bb1: _2 = 3i; goto bb3 | bb2: _2 = 0.1; goto bb3 | "
+     "bb3: _3 = Mul(copy _2, 6i); _4 = Div(copy _3, 3i); return",
+     false},
+    // (2^53 - 198) * 6 rounds: (u * 6) / 3 is not u * 2.
+    {"algebraic_local_too_large_to_stay_exact", algebraic_pass,
+     [] {
+         return alg_local(i(3), i((std::int64_t{1} << 53) - 198),
+                          {bin(3, MirBinOp::Mul, c(2), i(6)), bin(4, MirBinOp::Div, c(3), i(3))});
+     },
+     "bb0: switch copy _1 [1: bb1, else: bb2] | bb1: _2 = 3i; goto bb3 | bb2: _2 = 9007199254740794i; goto bb3 | "
+     "bb3: _3 = Mul(copy _2, 6i); _4 = Div(copy _3, 3i); return",
+     false},
+    // The division must read the u the product read.
+    {"algebraic_local_written_between_stays", algebraic_pass,
+     [] {
+         return alg_local(i(3), i(5),
+                          {bin(3, MirBinOp::Mul, c(2), i(6)), use(2, i(7)), bin(4, MirBinOp::Div, c(3), i(3))});
+     },
+     "bb0: switch copy _1 [1: bb1, else: bb2] | bb1: _2 = 3i; goto bb3 | bb2: _2 = 5i; goto bb3 | "
+     "bb3: _3 = Mul(copy _2, 6i); _2 = 7i; _4 = Div(copy _3, 3i); return",
+     false},
+    // t written on one path only: on the other the division reads unit and
+    // fails, which a folded product would hide.
+    {"algebraic_product_on_one_path_stays", algebraic_pass,
+     [] {
+         return fn(1, 2,
+                   {{{}, br(c(1), 1, 2)},
+                    {{bin(2, MirBinOp::Mul, fl(5), i(6))}, go(2)},
+                    {{bin(3, MirBinOp::Div, c(2), i(3))}}});
+     },
+     "bb0: switch copy _1 [1: bb1, else: bb2] | bb1: _2 = Mul(5.0, 6i); goto bb2 | bb2: _3 = Div(copy _2, 3i); return",
+     false},
+    {"algebraic_product_in_a_dominating_block", algebraic_pass,
+     [] {
+         return fn(1, 2,
+                   {{{bin(2, MirBinOp::Mul, fl(5), i(6))}, br(c(1), 1, 2)},
+                    {{}, go(2)},
+                    {{bin(3, MirBinOp::Div, c(2), i(3))}}});
+     },
+     "bb0: _2 = Mul(5.0, 6i); switch copy _1 [1: bb1, else: bb2] | bb1: goto bb2 | bb2: _3 = Mul(5.0, 2i); return",
+     true},
+    // One write in a loop still gives one product wherever it runs.
+    {"algebraic_product_in_a_loop", algebraic_pass,
+     [] {
+         return fn(1, 2,
+                   {{{}, go(1)},
+                    {{bin(2, MirBinOp::Mul, fl(5), i(6)), bin(3, MirBinOp::Div, c(2), i(3))}, br(c(1), 1, 2)},
+                    {{}}});
+     },
+     "bb0: goto bb1 | bb1: _2 = Mul(5.0, 6i); _3 = Mul(5.0, 2i); switch copy _1 [1: bb1, else: bb2] | bb2: return",
+     true},
     {"algebraic_literal_factor", algebraic_pass,
      [] { return fn(0, 2, {{{bin(1, MirBinOp::Mul, i(6), i(5)), bin(2, MirBinOp::Div, c(1), i(-3))}}}); },
      "bb0: _1 = Mul(6i, 5i); _2 = Div(copy _1, -3i); return", false},

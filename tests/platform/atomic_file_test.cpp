@@ -44,7 +44,7 @@ void fixed_fill(std::uint8_t* buf, std::size_t n) {
 // The temporary file a write to `target` with `fixed_fill` uses.
 fs::path fixed_temporary(const fs::path& target) {
     fs::path tmp = target;
-    tmp += ".tmp-" + std::to_string(::getpid()) + "-a0a1a2a3a4a5a6a7";
+    tmp += ".tmp-a0a1a2a3a4a5a6a7";
     return tmp;
 }
 
@@ -185,32 +185,22 @@ TEST_F(AtomicFile, KilledWriterLeavesNothing) {
     EXPECT_EQ(entries(), 1u);
 }
 
-// Named temporary files whose process is gone are removed by the next
-// write into their folder; those of a live process, and names of any other
-// form, stay.
-TEST_F(AtomicFile, StaleTemporaryFilesOfEndedWritersAreRemoved) {
+// A write touches only its own temporary file: files of the temporary form
+// in the folder (another writer's, running or not) stay.
+TEST_F(AtomicFile, OtherTemporaryFilesInTheFolderStay) {
     const pid_t gone = ::fork();
     ASSERT_GE(gone, 0);
     if (gone == 0) ::_exit(0);
     ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
-    const std::string dead = std::to_string(gone), live = std::to_string(::getpid());
-    struct Case {
-        std::string name;
-        bool stays;
+    const std::string names[] = {
+        "song.tovudaw.tmp-0123456789abcdef",
+        "mix.wav.tmp-" + std::to_string(gone) + "-fedcba9876543210",
+        "notes.txt",
     };
-    const Case cases[] = {
-        {"song.tovudaw.tmp-" + dead + "-0123456789abcdef", false},
-        {"mix.wav.tmp-" + dead + "-fedcba9876543210", false},
-        {"mix.wav.tmp-" + live + "-fedcba9876543210", true},   // this process may still write it
-        {"mix.wav.tmp-1-fedcba9876543210", true},              // init never ends
-        {"mix.wav.tmp-fedcba9876543210", true},                // no owner in the name
-        {"mix.wav.tmp-" + dead + "-0123", true},               // not the form
-        {"mix.wav.tmp-" + dead + "-0123456789ABCDEF", true},
-        {"notes.txt", true},
-    };
-    for (const Case& c : cases) std::ofstream(dir_ / c.name) << "x";
+    for (const std::string& n : names) std::ofstream(dir_ / n) << "x";
     ASSERT_EQ(write_file_atomic((dir_ / "other.bin").string(), std::vector<std::uint8_t>{1}), 0);
-    for (const Case& c : cases) EXPECT_EQ(fs::exists(dir_ / c.name), c.stays) << c.name;
+    for (const std::string& n : names) EXPECT_TRUE(fs::exists(dir_ / n)) << n;
+    EXPECT_EQ(entries(), 4u);
 }
 
 TEST(OsRandom, FillsWholeBuffers) {

@@ -136,6 +136,27 @@ TEST(Runner, TopLevelBindingsInAnyOrder) {
     EXPECT_EQ(pending[0].first, "b");
 }
 
+// A binding met again moves to the later place: the entry search and the
+// evaluation order see it there, as the compiled road's merged list does.
+TEST(Runner, BindingBoundAgainTakesTheLaterPlace) {
+    Interpreter in;
+    Program p = {bind_item("run", do_block({expr_stmt(call("first_run", {}))})),
+                 bind_item("x", num(1)),
+                 bind_item("go", do_block({expr_stmt(call("go_ran", {}))})),
+                 bind_item("run", do_block({expr_stmt(call("second_run", {}))})),
+                 bind_item("x", num(3))};
+    const auto err = run_program(in, p);
+    ASSERT_TRUE(err);
+    EXPECT_NE(err->find("go_ran"), std::string::npos) << *err;
+    EXPECT_EQ(value_to_string(in.globals.at("x")), "3");
+    auto pending = collect_pending_globals(in.pending_globals);
+    ASSERT_EQ(pending.size(), 1u);
+    std::vector<std::string> order;
+    for (const auto& [name, e] : in.pending_globals.entries()) order.push_back(name);
+    EXPECT_EQ(order, (std::vector<std::string>{"go", "run", "x"}));
+    EXPECT_NE(in.pending_globals.find("run"), nullptr);
+}
+
 TEST(Runner, DeepRecursionOnTheProgramThread) {
     Program p = {fn_item("down", {"n"}, {ret(call("down", {bin(BinaryOp::Add, id("n"), num(1))}))}),
                  bind_item("start", do_block({expr_stmt(call("down", {num(0)}))}))};

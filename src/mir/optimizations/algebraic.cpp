@@ -1,11 +1,17 @@
 // t = u * c1 (t written once) and y = t / c2 becomes y = u * (c1 / c2) when
-// c2 divides c1 exactly and the f64 result is unchanged. With a number u of
-// unknown size the product may overflow or round where the rewritten one
-// does not, so the result is checked for the literal u only.
+// c2 divides c1 exactly and the f64 result is unchanged. Every number runs as
+// an f64, so with a u of unknown value the product may round or overflow
+// where the rewritten one does not ((0.1 * 6) / 3 is not 0.1 * 2). The fold
+// is made only when every value u can hold is known: u is a constant, or a
+// local (not an argument) whose every write is an integer constant, read in
+// t's block with no write of it between t and the division. Each of those
+// values is checked.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 #include "mir/optimizations/facts.h"
 #include "mir/optimizations/fold_rules.h"
@@ -31,11 +37,55 @@ bool unchanged(const MirOperand& u, std::int64_t c1, std::int64_t c2, std::int64
     return std::memcmp(&before, &after, sizeof before) == 0;
 }
 
+// The integer constants a local may hold, when every write of it is one
+// (none when it is an argument, borrowed, stored into or given another value).
+std::optional<std::vector<std::int64_t>> constant_values(const MirFunction& f, LocalId u) {
+    if (u <= f.param_count) return std::nullopt;
+    std::vector<std::int64_t> values;
+    std::vector<LocalId> w;
+    for (const auto& b : f.blocks)
+        for (const auto& s : b.statements) {
+            w.clear();
+            statement_writes(s, w);
+            if (std::find(w.begin(), w.end(), u) == w.end()) continue;
+            if (s.kind != MirStatementKind::Use || s.dest != u || s.operands[0].tag != MirConstant::Int)
+                return std::nullopt;
+            values.push_back(s.operands[0].constant.i);
+        }
+    if (values.empty()) return std::nullopt;
+    return values;
+}
+
+bool writes_between(const MirBlock& b, std::size_t from, std::size_t to, LocalId u) {
+    std::vector<LocalId> w;
+    for (std::size_t k = from + 1; k < to; ++k) {
+        w.clear();
+        statement_writes(b.statements[k], w);
+        if (std::find(w.begin(), w.end(), u) != w.end()) return true;
+    }
+    return false;
+}
+
+// Same f64 bits for every value u may hold at the division.
+bool exact_for(const MirFunction& f, const MirOperand& u, Place def, Place use, std::int64_t c1, std::int64_t c2,
+               std::int64_t q) {
+    if (u.is_constant()) return unchanged(u, c1, c2, q);
+    if (u.tag != MirOperand::kCopy || def.block != use.block ||
+        writes_between(f.blocks[def.block], def.index, use.index, u.local))
+        return false;
+    auto values = constant_values(f, u.local);
+    if (!values) return false;
+    for (std::int64_t v : *values)
+        if (!unchanged(MirOperand::integer(v), c1, c2, q)) return false;
+    return true;
+}
+
 class Algebraic final : public MirPass {
 public:
     bool run(MirFunction& f) const override {
         if (f.blocks.empty()) return false;
-        const WriteCounts count(f, loop_blocks(f));
+        // A product is the same wherever its one write runs, in a loop or not.
+        const WriteCounts count(f, {});
         const Dominators dom = compute_dominators(f);
         std::unordered_map<LocalId, std::pair<MirStatement, Place>> def;
         for (BlockId b = 0; b < f.blocks.size(); ++b)
@@ -71,7 +121,7 @@ public:
                 }
                 if (c2 == -1 && c1 == INT64_MIN) continue;
                 const std::int64_t q = c1 / c2;
-                if (!unchanged(*u, c1, c2, q)) continue;
+                if (!exact_for(f, *u, it->second.second, {bi, si}, c1, c2, q)) continue;
                 MirStatement r = MirStatement::binary(s.dest, MirBinOp::Mul, *u, MirOperand::integer(q));
                 r.span = s.span;
                 s = std::move(r);
