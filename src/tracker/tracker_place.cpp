@@ -1,7 +1,7 @@
 // Notes on the row grid: each track's notes spread over at most eight
-// lanes, lanes given channels (sharing them when there are more lanes than
-// the format's channels), then notes, note-offs and tempo commands written
-// into the rows.
+// lanes, lanes given channels (a lane past the budget shares a channel
+// where that channel is silent), then notes, note-offs and tempo commands
+// written into the rows.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -119,91 +119,28 @@ std::pair<std::uint64_t, std::uint64_t> busy_rows(const Placement& p) {
     return {p.start, std::max(p.end, p.start + 1)};
 }
 
-// More lanes than channels: lanes whose notes never sound at the same time
-// share a channel (first fit, every track's first lane before any second
-// lane, so each track keeps its main voice). A lane that fits in no channel
-// of the budget gets none. Answers the number of channels used.
-std::size_t pack_lanes(const std::vector<std::vector<Lane>>& lanes, std::size_t budget,
-                       std::vector<std::vector<std::optional<std::size_t>>>& channel_of) {
-    std::vector<std::map<std::uint64_t, std::uint64_t>> busy;  // per channel: start row -> end row
-    auto fits = [](const std::map<std::uint64_t, std::uint64_t>& ch, const Lane& lane) {
-        for (const Placement& p : lane.items) {
-            const auto [s, e] = busy_rows(p);
-            auto next = ch.lower_bound(s);
-            if (next != ch.end() && next->first < e) return false;
-            if (next != ch.begin() && std::prev(next)->second > s) return false;
-        }
-        return true;
-    };
-    std::size_t deepest = 0;
-    for (std::size_t ti = 0; ti < lanes.size(); ++ti) {
-        channel_of[ti].assign(lanes[ti].size(), std::nullopt);
-        deepest = std::max(deepest, lanes[ti].size());
+using BusyRows = std::map<std::uint64_t, std::uint64_t>;  // start row -> end row
+
+bool lane_fits(const BusyRows& ch, const Lane& lane) {
+    for (const Placement& p : lane.items) {
+        const auto [s, e] = busy_rows(p);
+        auto next = ch.lower_bound(s);
+        if (next != ch.end() && next->first < e) return false;
+        if (next != ch.begin() && std::prev(next)->second > s) return false;
     }
-    for (std::size_t li = 0; li < deepest; ++li)
-        for (std::size_t ti = 0; ti < lanes.size(); ++ti) {
-            if (li >= lanes[ti].size()) continue;
-            const Lane& lane = lanes[ti][li];
-            std::optional<std::size_t> at;
-            for (std::size_t c = 0; c < busy.size() && !at; ++c)
-                if (fits(busy[c], lane)) at = c;
-            if (!at && busy.size() < budget) {
-                busy.emplace_back();
-                at = busy.size() - 1;
-            }
-            if (!at) continue;
-            for (const Placement& p : lane.items) {
-                const auto [s, e] = busy_rows(p);
-                busy[*at][s] = e;
-            }
-            channel_of[ti][li] = at;
-        }
-    return busy.size();
+    return true;
+}
+
+void mark_busy(BusyRows& ch, const Lane& lane) {
+    for (const Placement& p : lane.items) {
+        const auto [s, e] = busy_rows(p);
+        ch[s] = e;
+    }
 }
 
 std::uint8_t tempo_byte(double v) {
     const double r = std::round(v);
     return static_cast<std::uint8_t>(std::isnan(r) ? 32.0 : std::clamp(r, 32.0, 255.0));
-}
-
-// How far the tempo byte nearest `bpm` at `speed` ticks per row plays from
-// it, as a share of it.
-double tempo_miss(std::uint32_t rpb, std::uint32_t speed, double bpm) {
-    if (!(bpm > 0.0) || !std::isfinite(bpm)) return 0.0;
-    const double played = tempo_byte(bpm * speed * rpb / 24.0) * 24.0 / (static_cast<double>(speed) * rpb);
-    return std::abs(played - bpm) / bpm;
-}
-
-// A tempo point the current speed plays further off than this changes the
-// speed as well.
-constexpr double kTempoCommandMiss = 0.01;
-
-// Ticks per row. 24 / rows per beat makes every beat 24 ticks; when a
-// tempo of the song is then outside 32..255 or falls between two tempo
-// bytes, the speed (1..31) that plays all of its tempos most nearly is
-// used instead, so the module keeps the project's length.
-std::uint8_t song_speed(std::uint32_t rpb, double bpm, const std::vector<TempoPoint>& map) {
-    auto worst = [&](std::uint32_t speed) {
-        auto miss = [&](double b) { return tempo_miss(rpb, speed, b); };
-        double w = miss(bpm);
-        for (const TempoPoint& tp : map) w = std::max(w, miss(tp.bpm));
-        return w;
-    };
-    const int base = rpb < 25 ? static_cast<int>(24 / rpb) : 1;
-    int best = base;
-    double best_miss = worst(static_cast<std::uint32_t>(base));
-    // Nearest speeds first: of two that play the song equally well, the one
-    // closer to a 24-tick beat.
-    for (int d = 1; d < 31 && best_miss > 1e-9; ++d)
-        for (int s : {base - d, base + d}) {
-            if (s < 1 || s > 31) continue;
-            const double m = worst(static_cast<std::uint32_t>(s));
-            if (m < best_miss - 1e-9) {
-                best = s;
-                best_miss = m;
-            }
-        }
-    return static_cast<std::uint8_t>(best);
 }
 
 }  // namespace
@@ -216,25 +153,42 @@ void place_and_write(std::vector<ExportTrack>& tracks, TrackerFormat f, const Pr
     std::vector<std::vector<Lane>> lanes;
     for (const ExportTrack& t : tracks) lanes.push_back(lanes_of(placements_of(t, rpb)));
 
-    std::size_t total = 0;
-    for (const auto& ls : lanes) total += ls.size();
+    // The lane limit: as many lanes per track as the budget allows.
+    std::size_t limit = kMaxLanes;
+    auto kept_lanes = [&](std::size_t l) {
+        std::size_t n = 0;
+        for (const auto& ls : lanes) n += std::min(ls.size(), l);
+        return n;
+    };
+    while (kept_lanes(limit) > budget && limit > 1) --limit;
     // channel_of[track][lane]: the channel a lane is written to, or none.
     std::vector<std::vector<std::optional<std::size_t>>> channel_of(lanes.size());
-    std::size_t channels = 0;
-    if (total <= budget) {
-        // Every lane has a channel of its own, in track order.
-        for (std::size_t ti = 0; ti < lanes.size(); ++ti)
-            for (std::size_t li = 0; li < lanes[ti].size(); ++li) channel_of[ti].push_back(channels++);
-    } else {
-        channels = pack_lanes(lanes, budget, channel_of);
-        std::size_t removed = 0;
-        for (std::size_t ti = 0; ti < lanes.size(); ++ti)
-            for (std::size_t li = 0; li < lanes[ti].size(); ++li)
-                if (!channel_of[ti][li]) removed += lanes[ti][li].items.size();
-        if (removed != 0)
-            e.report.push_back(std::to_string(removed) + " overlapping notes did not fit in " +
-                               std::to_string(budget) + " channels");
+    std::size_t channels = std::min(budget, kept_lanes(limit));
+    std::vector<BusyRows> busy(channels);
+    std::size_t next_channel = 0;
+    for (std::size_t ti = 0; ti < lanes.size(); ++ti) {
+        channel_of[ti].assign(lanes[ti].size(), std::nullopt);
+        for (std::size_t li = 0; li < std::min(lanes[ti].size(), limit) && next_channel < channels; ++li) {
+            channel_of[ti][li] = next_channel;
+            mark_busy(busy[next_channel++], lanes[ti][li]);
+        }
     }
+    // A lane left without a channel would lose its notes: it goes to the
+    // first channel that is silent wherever the lane plays.
+    std::size_t removed = 0;
+    for (std::size_t ti = 0; ti < lanes.size(); ++ti)
+        for (std::size_t li = 0; li < lanes[ti].size(); ++li) {
+            if (channel_of[ti][li]) continue;
+            for (std::size_t c = 0; c < busy.size() && !channel_of[ti][li]; ++c)
+                if (lane_fits(busy[c], lanes[ti][li])) {
+                    channel_of[ti][li] = c;
+                    mark_busy(busy[c], lanes[ti][li]);
+                }
+            if (!channel_of[ti][li]) removed += lanes[ti][li].items.size();
+        }
+    if (removed != 0)
+        e.report.push_back(std::to_string(removed) + " overlapping notes did not fit in " + std::to_string(budget) +
+                           " channels");
     channels = std::max<std::size_t>(channels, 1);
     if (f == TrackerFormat::Mod) channels = std::max<std::size_t>(channels + channels % 2, 4);
     e.channels = static_cast<std::uint32_t>(channels);
@@ -245,26 +199,14 @@ void place_and_write(std::vector<ExportTrack>& tracks, TrackerFormat f, const Pr
         for (const NoteEvent& ev : t.events) last = std::max(last, ev.end);
         for (const auto& [s, en] : t.audio_regions) last = std::max(last, en);
     }
-    // The song ends where its last note ends: a row there could only hold
-    // note-offs, and would play one row longer than the project. A note
-    // that starts on that row (rounded up to it) keeps it.
-    std::uint64_t last_start = 0;
-    bool any_start = false;
-    for (const auto& ls : lanes)
-        for (const Lane& lane : ls)
-            for (const Placement& p : lane.items) {
-                last_start = std::max(last_start, p.start);
-                any_start = true;
-            }
     // The writers cut a song at their order list's length; rows past it
     // would only cost memory (a clip far out in time must not ask for
     // billions of rows).
     const std::uint64_t row_cap = static_cast<std::uint64_t>(tracker_pattern_limit(f)) * 64 + 64;
-    double want = std::ceil(last * static_cast<double>(rpb));
-    if (any_start) want = std::max(want, static_cast<double>(last_start) + 1.0);
-    const std::uint64_t rows = std::clamp<std::uint64_t>(want >= static_cast<double>(row_cap) ? row_cap
-                                                         : want >= 1.0 ? static_cast<std::uint64_t>(want) : 1,
-                                                         1, row_cap);
+    const double want = std::ceil(last * static_cast<double>(rpb)) + 1.0;
+    const std::uint64_t rows = want >= static_cast<double>(row_cap) ? row_cap
+                               : want >= 1.0                         ? static_cast<std::uint64_t>(want)
+                                                                     : 1;
     e.rows.assign(rows, TrackerRow(channels));
 
     std::vector<bool> panned(channels, false);
@@ -295,20 +237,8 @@ void place_and_write(std::vector<ExportTrack>& tracks, TrackerFormat f, const Pr
         }
     }
 
-    // A tempo point on the first row is the song's starting tempo: a
-    // command there would share the row with (and, in MOD, be undone by)
-    // the initial speed and tempo.
-    double bpm = proj.tempo_bpm;
-    for (const TempoPoint& tp : proj.tempo_map)
-        if (beat_row(tp.beat, rpb) == 0) bpm = tp.bpm;
-    e.speed = song_speed(rpb, bpm, proj.tempo_map);
-    // No one speed plays every tempo of the song: the first rows get the
-    // speed that plays theirs, and the tempo commands change it.
-    if (tempo_miss(rpb, e.speed, bpm) > kTempoCommandMiss) {
-        bool others = false;
-        for (const TempoPoint& tp : proj.tempo_map) others = others || tempo_miss(rpb, e.speed, tp.bpm) > kTempoCommandMiss;
-        if (others) e.speed = song_speed(rpb, bpm, {});
-    }
+    e.speed = static_cast<std::uint8_t>(rpb < 25 ? 24 / rpb : 1);
+    const double bpm = proj.tempo_bpm;
     const double exact = bpm * e.speed * rpb / 24.0;
     if (exact > 255.5 || exact < 31.5) {
         char b[64];
@@ -317,63 +247,15 @@ void place_and_write(std::vector<ExportTrack>& tracks, TrackerFormat f, const Pr
                            " rows per beat");
     }
     e.tempo = tempo_byte(exact);
-    // Speed commands need a cell beside the tempo command's: a channel of
-    // their own when the song's channels leave room for one.
-    bool speed_changes = false;
-    for (const TempoPoint& tp : proj.tempo_map) {
-        const std::uint64_t row = beat_row(tp.beat, rpb);
-        speed_changes = speed_changes || (row != 0 && row < rows && tempo_miss(rpb, e.speed, tp.bpm) > kTempoCommandMiss);
-    }
-    const std::size_t more = f == TrackerFormat::Mod ? 2 : 1;
-    if (speed_changes && channels + more <= budget) {
-        channels += more;
-        e.channels = static_cast<std::uint32_t>(channels);
-        e.channel_pans.resize(channels, 0.0f);
-        for (TrackerRow& r : e.rows) r.resize(channels);
-    }
     if (!proj.tempo_map.empty()) {
-        // A tempo the speed in force cannot play (a song that spans more
-        // than the tempo bytes' range) gets a speed command of its own
-        // beside its tempo command.
-        std::uint8_t before = e.speed, current = e.speed;  // before the point's row, and on it
-        std::uint64_t current_row = 0;
         for (const TempoPoint& tp : proj.tempo_map) {
             const std::uint64_t row = beat_row(tp.beat, rpb);
-            if (row == 0 || row >= rows) continue;
-            // Points closer together than a row: the last one is the tempo
-            // the row plays at, so it replaces the row's command (two
-            // commands on one row would leave the choice to the player).
-            auto cmd = std::find_if(e.rows[row].begin(), e.rows[row].end(),
-                                    [](const TrackerCell& c) { return c.effect == 1; });
-            if (cmd == e.rows[row].end())
-                cmd = std::find_if(e.rows[row].begin(), e.rows[row].end(),
-                                   [](const TrackerCell& c) { return c.effect == 0; });
-            if (cmd == e.rows[row].end()) continue;
-            if (row != current_row) before = current;
-            current_row = row;
-            // The song's own speed where it plays the tempo as well as the
-            // speed in force; another only where neither plays it closely.
-            std::uint8_t speed = before;
-            if (before != e.speed && tempo_miss(rpb, e.speed, tp.bpm) <= tempo_miss(rpb, before, tp.bpm))
-                speed = e.speed;
-            if (tempo_miss(rpb, speed, tp.bpm) > kTempoCommandMiss) {
-                const std::uint8_t best = song_speed(rpb, tp.bpm, {});
-                if (tempo_miss(rpb, best, tp.bpm) < tempo_miss(rpb, speed, tp.bpm)) speed = best;
-            }
-            auto speed_cmd = std::find_if(e.rows[row].begin(), e.rows[row].end(),
-                                          [](const TrackerCell& c) { return c.effect > 1; });
-            if (speed_cmd == e.rows[row].end() && speed != before)
-                speed_cmd = std::find_if(e.rows[row].begin(), e.rows[row].end(),
-                                         [&](const TrackerCell& c) { return c.effect == 0 && &c != &*cmd; });
-            if (speed_cmd == e.rows[row].end()) {
-                speed = before;
-            } else {
-                speed_cmd->effect = 2;
-                speed_cmd->param = speed;
-            }
-            current = speed;
-            cmd->effect = 1;
-            cmd->param = tempo_byte(rpb * speed * tp.bpm / 24.0);
+            if (row >= rows) continue;
+            auto cell = std::find_if(e.rows[row].begin(), e.rows[row].end(),
+                                     [](const TrackerCell& c) { return c.effect == 0; });
+            if (cell == e.rows[row].end()) continue;
+            cell->effect = 1;
+            cell->param = tempo_byte(rpb * e.speed * tp.bpm / 24.0);
         }
         e.report.push_back(std::to_string(proj.tempo_map.size()) + " tempo change(s) as tempo commands");
     }
