@@ -1,7 +1,8 @@
 // Notes on the row grid: each track's notes spread over at most eight
 // lanes, lanes given channels (a lane past the budget shares a channel
 // where that channel is silent), then notes, note-offs and tempo commands
-// written into the rows.
+// (with speed commands where a tempo byte cannot hold a tempo at 24 ticks a
+// beat) written into the rows.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -143,6 +144,51 @@ std::uint8_t tempo_byte(double v) {
     return static_cast<std::uint8_t>(std::isnan(r) ? 32.0 : std::clamp(r, 32.0, 255.0));
 }
 
+// Whether a tempo byte holds `bpm` at `speed` ticks per row.
+bool tempo_holds(std::uint32_t rpb, std::uint32_t speed, double bpm) {
+    const double exact = bpm * speed * rpb / 24.0;
+    return !(exact > 255.5 || exact < 31.5);
+}
+
+// How far the tempo byte nearest `bpm` at `speed` ticks per row plays from
+// it, as a share of it.
+double tempo_miss(std::uint32_t rpb, std::uint32_t speed, double bpm) {
+    if (!(bpm > 0.0) || !std::isfinite(bpm)) return 0.0;
+    const double played = tempo_byte(bpm * speed * rpb / 24.0) * 24.0 / (static_cast<double>(speed) * rpb);
+    return std::abs(played - bpm) / bpm;
+}
+
+// A tempo point the current speed plays further off than this changes the
+// speed as well.
+constexpr double kTempoCommandMiss = 0.01;
+
+// Ticks per row for a song with a tempo that a tempo byte cannot hold at
+// 24 ticks a beat: the speed (1..31) that plays all of its tempos most
+// nearly, so the module keeps the project's length.
+std::uint8_t song_speed(std::uint32_t rpb, double bpm, const std::vector<TempoPoint>& map) {
+    auto worst = [&](std::uint32_t speed) {
+        auto miss = [&](double b) { return tempo_miss(rpb, speed, b); };
+        double w = miss(bpm);
+        for (const TempoPoint& tp : map) w = std::max(w, miss(tp.bpm));
+        return w;
+    };
+    const int base = rpb < 25 ? static_cast<int>(24 / rpb) : 1;
+    int best = base;
+    double best_miss = worst(static_cast<std::uint32_t>(base));
+    // Nearest speeds first: of two that play the song equally well, the one
+    // closer to a 24-tick beat.
+    for (int d = 1; d < 31 && best_miss > 1e-9; ++d)
+        for (int s : {base - d, base + d}) {
+            if (s < 1 || s > 31) continue;
+            const double m = worst(static_cast<std::uint32_t>(s));
+            if (m < best_miss - 1e-9) {
+                best = s;
+                best_miss = m;
+            }
+        }
+    return static_cast<std::uint8_t>(best);
+}
+
 }  // namespace
 
 void place_and_write(std::vector<ExportTrack>& tracks, TrackerFormat f, const Project& proj, TrackerExport& e) {
@@ -237,28 +283,135 @@ void place_and_write(std::vector<ExportTrack>& tracks, TrackerFormat f, const Pr
         }
     }
 
-    e.speed = static_cast<std::uint8_t>(rpb < 25 ? 24 / rpb : 1);
+    // One beat is 24 ticks, so a tempo byte plays the project's tempo as
+    // it stands.
+    const std::uint8_t beat_speed = static_cast<std::uint8_t>(rpb < 25 ? 24 / rpb : 1);
     const double bpm = proj.tempo_bpm;
-    const double exact = bpm * e.speed * rpb / 24.0;
-    if (exact > 255.5 || exact < 31.5) {
-        char b[64];
-        std::snprintf(b, sizeof b, "%.0f", bpm);
-        e.report.push_back(std::string(b) + " BPM is outside the tracker tempo range at " + std::to_string(rpb) +
-                           " rows per beat");
-    }
-    e.tempo = tempo_byte(exact);
-    if (!proj.tempo_map.empty()) {
-        for (const TempoPoint& tp : proj.tempo_map) {
-            const std::uint64_t row = beat_row(tp.beat, rpb);
-            if (row >= rows) continue;
-            auto cell = std::find_if(e.rows[row].begin(), e.rows[row].end(),
-                                     [](const TrackerCell& c) { return c.effect == 0; });
-            if (cell == e.rows[row].end()) continue;
-            cell->effect = 1;
-            cell->param = tempo_byte(rpb * e.speed * tp.bpm / 24.0);
+    auto outside_line = [&](double b) {
+        char t[64];
+        std::snprintf(t, sizeof t, "%.0f", b);
+        return std::string(t) + " BPM is outside the tracker tempo range at " + std::to_string(rpb) + " rows per beat";
+    };
+    if (!tempo_holds(rpb, beat_speed, bpm)) e.report.push_back(outside_line(bpm));
+    bool held = tempo_holds(rpb, beat_speed, bpm);
+    for (const TempoPoint& tp : proj.tempo_map) held = held && tempo_holds(rpb, beat_speed, tp.bpm);
+    if (held) {
+        e.speed = beat_speed;
+        e.tempo = tempo_byte(bpm * e.speed * rpb / 24.0);
+        if (!proj.tempo_map.empty()) {
+            for (const TempoPoint& tp : proj.tempo_map) {
+                const std::uint64_t row = beat_row(tp.beat, rpb);
+                if (row >= rows) continue;
+                auto cell = std::find_if(e.rows[row].begin(), e.rows[row].end(),
+                                         [](const TrackerCell& c) { return c.effect == 0; });
+                if (cell == e.rows[row].end()) continue;
+                cell->effect = 1;
+                cell->param = tempo_byte(rpb * e.speed * tp.bpm / 24.0);
+            }
+            e.report.push_back(std::to_string(proj.tempo_map.size()) + " tempo change(s) as tempo commands");
         }
-        e.report.push_back(std::to_string(proj.tempo_map.size()) + " tempo change(s) as tempo commands");
+        return;
     }
+
+    // A tempo the byte cannot hold at 24 ticks a beat would be clamped and
+    // the module would play longer or shorter than the project: the speed
+    // changes so that the tempos fit. The song starts at its first row's
+    // tempo point when it has one.
+    double start = bpm;
+    for (const TempoPoint& tp : proj.tempo_map)
+        if (beat_row(tp.beat, rpb) == 0) start = tp.bpm;
+    e.speed = song_speed(rpb, start, proj.tempo_map);
+    // No one speed plays every tempo of the song: the first rows get the
+    // speed that plays theirs, and speed commands change it.
+    if (tempo_miss(rpb, e.speed, start) > kTempoCommandMiss) {
+        bool others = false;
+        for (const TempoPoint& tp : proj.tempo_map) others = others || tempo_miss(rpb, e.speed, tp.bpm) > kTempoCommandMiss;
+        if (others) e.speed = song_speed(rpb, start, {});
+    }
+    e.tempo = tempo_byte(start * e.speed * rpb / 24.0);
+    // The tempos that no speed lets a tempo byte hold: each is said once.
+    std::vector<std::string> outside;
+    auto not_held = [&](std::uint32_t speed, double b) {
+        if (tempo_holds(rpb, speed, b)) return;
+        const std::string line = outside_line(b);
+        if (std::find(e.report.begin(), e.report.end(), line) == e.report.end() &&
+            std::find(outside.begin(), outside.end(), line) == outside.end())
+            outside.push_back(line);
+    };
+    not_held(e.speed, start);
+    // Speed commands need a cell beside the tempo command's: a channel of
+    // their own when the song's channels leave room for one (two in MOD,
+    // whose channels come in pairs).
+    bool speed_changes = false;
+    for (const TempoPoint& tp : proj.tempo_map) {
+        const double miss = tempo_miss(rpb, e.speed, tp.bpm);
+        speed_changes = speed_changes || (beat_row(tp.beat, rpb) < rows && miss > kTempoCommandMiss &&
+                                          tempo_miss(rpb, song_speed(rpb, tp.bpm, {}), tp.bpm) < miss);
+    }
+    const std::size_t more = f == TrackerFormat::Mod ? 2 : 1;
+    if (speed_changes && channels + more <= budget) {
+        channels += more;
+        e.channels = static_cast<std::uint32_t>(channels);
+        e.channel_pans.resize(channels, 0.0f);
+        for (TrackerRow& r : e.rows) r.resize(channels);
+    }
+    // The cell for a speed command: MOD holds one command a cell and drops a
+    // speed change that meets a volume or note cut, so there it must be a
+    // bare cell, and one more must stay bare for the tempo command when that
+    // one's own cell has a volume.
+    auto speed_cell = [&](TrackerRow& r, const TrackerCell& tempo) -> TrackerCell* {
+        TrackerCell* any = nullptr;
+        TrackerCell* bare = nullptr;
+        std::size_t bare_count = 0;
+        for (TrackerCell& c : r) {
+            if (&c == &tempo || c.effect != 0) continue;
+            if (!any) any = &c;
+            if (c.empty()) {
+                if (!bare) bare = &c;
+                ++bare_count;
+            }
+        }
+        if (f != TrackerFormat::Mod) return any;
+        const bool tempo_bare = !tempo.has_note() && !tempo.has_volume();
+        return bare_count >= (tempo_bare ? 1u : 2u) ? bare : nullptr;
+    };
+    std::uint8_t before = e.speed, current = e.speed;  // before the point's row, and on it
+    std::uint64_t current_row = 0;
+    for (const TempoPoint& tp : proj.tempo_map) {
+        const std::uint64_t row = beat_row(tp.beat, rpb);
+        if (row >= rows) continue;
+        auto cmd = std::find_if(e.rows[row].begin(), e.rows[row].end(),
+                                [](const TrackerCell& c) { return c.effect == 0; });
+        if (cmd == e.rows[row].end()) continue;
+        if (row != current_row) before = current;
+        current_row = row;
+        // The song's own speed where it plays the tempo as well as the
+        // speed in force; another only where neither plays it closely.
+        std::uint8_t speed = before;
+        if (before != e.speed && tempo_miss(rpb, e.speed, tp.bpm) <= tempo_miss(rpb, before, tp.bpm)) speed = e.speed;
+        if (tempo_miss(rpb, speed, tp.bpm) > kTempoCommandMiss) {
+            const std::uint8_t best = song_speed(rpb, tp.bpm, {});
+            if (tempo_miss(rpb, best, tp.bpm) < tempo_miss(rpb, speed, tp.bpm)) speed = best;
+        }
+        // A second point on the row changes the row's speed command.
+        TrackerCell* speed_cmd = nullptr;
+        for (TrackerCell& c : e.rows[row])
+            if (c.effect > 1 && !speed_cmd) speed_cmd = &c;
+        if (!speed_cmd && speed != before) speed_cmd = speed_cell(e.rows[row], *cmd);
+        if (!speed_cmd) {
+            speed = before;
+        } else {
+            speed_cmd->effect = 2;
+            speed_cmd->param = speed;
+        }
+        current = speed;
+        cmd->effect = 1;
+        cmd->param = tempo_byte(rpb * speed * tp.bpm / 24.0);
+        not_held(speed, tp.bpm);
+    }
+    if (!proj.tempo_map.empty())
+        e.report.push_back(std::to_string(proj.tempo_map.size()) + " tempo change(s) as tempo commands");
+    e.report.insert(e.report.end(), outside.begin(), outside.end());
 }
 
 }  // namespace tovu::daw::tracker::detail

@@ -125,11 +125,9 @@ TEST_F(TrackerRealModules, EveryExportKeepsEveryNoteAndTheTitle) {
         const std::string answer(items[files].as_str());
         std::printf("%s: %zu notes\n%s\n", m.path, source.keys.size(), answer.c_str());
         // A beat is 24 ticks at every rows-per-beat the options offer, so a
-        // tempo byte plays the project's tempo when it is within 32..255;
-        // a song that leaves that range plays slower or faster, and the
-        // answer says so for its first tempo.
-        const bool in_range = std::all_of(source.tempos.begin(), source.tempos.end(),
-                                          [](double bpm) { return bpm >= 31.5 && bpm <= 255.5; });
+        // tempo byte holds the project's tempo when it is within 32..255;
+        // the answer says when its first tempo is not (the speed then
+        // changes, so the module still plays as long as the project).
         const bool first_in_range = source.tempos.front() >= 31.5 && source.tempos.front() <= 255.5;
         EXPECT_EQ(answer.find("BPM is outside the tracker tempo range") == std::string::npos, first_in_range) << answer;
         for (std::size_t i = 0; i < files; ++i) {
@@ -150,7 +148,7 @@ TEST_F(TrackerRealModules, EveryExportKeepsEveryNoteAndTheTitle) {
                 const std::optional<double> played = trm_openmpt_seconds(file);
                 ASSERT_TRUE(played) << file;
                 std::printf("  %s: openmpt123 %.3f s, project %.3f s\n", file.c_str(), *played, source.seconds);
-                if (in_range) EXPECT_NEAR(*played, source.seconds, source.seconds * 0.01) << file;
+                EXPECT_NEAR(*played, source.seconds, source.seconds * 0.01) << file;
             }
         }
     }
