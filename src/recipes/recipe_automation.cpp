@@ -49,19 +49,12 @@ std::vector<SectionSpan> project_sections_from_meta(const daw::Project& p) {
                 fields.push_back(piece.substr(f, g - f));
                 f = g + 1;
             }
+            // "start:end:name", as the ruler, the song tools and import
+            // production write it.
             if (fields.size() >= 3) {
-                // The workstation writes "start:end:name" (the ruler, the
-                // song tools, import production); older texts put the name
-                // first.
                 const auto s0 = json::parse_decimal(trim_view(fields[0]));
                 const auto s1 = json::parse_decimal(trim_view(fields[1]));
-                if (s0 && s1) {
-                    out.push_back({std::string(fields[2]), *s0, *s1});
-                } else {
-                    const auto a = s1;
-                    const auto b = json::parse_decimal(trim_view(fields[2]));
-                    if (a && b) out.push_back({std::string(fields[0]), *a, *b});
-                }
+                if (s0 && s1) out.push_back({std::string(fields[2]), *s0, *s1});
             }
             start = end + 1;
         }

@@ -200,29 +200,17 @@ TrackerModule read_it(Bytes d, std::string& error) {
     }
     const std::size_t inst_ptr = 192 + std::size_t{nord}, smp_ptr = inst_ptr + 4 * std::size_t{ninst},
                       pat_ptr = smp_ptr + 4 * std::size_t{nsmp};
-    if (auto refused = header_count_refusal(d, "IT", "patterns", npat, pat_ptr, 4)) {
-        error = std::move(*refused);
-        return m;
-    }
-    // Pointers past the end of the data all read as 0: the entries they
-    // stand for are empty, and trailing empty entries play nothing, so a
-    // header's counts never build more entries than the file has pointers.
-    auto in_data = [&](std::size_t table_at, std::uint32_t n) {
-        const std::size_t room = table_at < d.size() ? (d.size() - table_at + 3) / 4 : 0;
-        return static_cast<std::uint32_t>(std::min<std::size_t>(n, room));
-    };
     std::vector<std::optional<ModuleSample>> table;
     table.reserve(nsmp);
     FrameBudget frames(d.size());
-    for (std::uint32_t k = 0; k < in_data(smp_ptr, nsmp); ++k)
-        table.push_back(read_it_sample(d, d.le32(smp_ptr + 4 * k), frames));
+    for (std::uint32_t k = 0; k < nsmp; ++k) table.push_back(read_it_sample(d, d.le32(smp_ptr + 4 * k), frames));
 
-    m.instruments.reserve((flags & 4) ? in_data(inst_ptr, ninst) : table.size());
+    m.instruments.reserve((flags & 4) ? ninst : table.size());
     if (!(flags & 4)) {
         for (const auto& s : table)
             m.instruments.push_back(s ? module_instrument_from_header(*s) : empty_module_instrument());
     } else {
-        for (std::uint32_t k = 0; k < in_data(inst_ptr, ninst); ++k)
+        for (std::uint32_t k = 0; k < ninst; ++k)
             m.instruments.push_back(read_it_instrument(d, d.le32(inst_ptr + 4 * k), table, m.initial_tempo, frames));
     }
 

@@ -67,13 +67,6 @@ ParseOutcome parse_tracker_module(std::span<const std::uint8_t> bytes) {
     return std::string(kNotAModule);
 }
 
-std::optional<std::string> header_count_refusal(Bytes d, std::string_view format, std::string_view what,
-                                                std::uint32_t count, std::size_t table_at, std::size_t bytes_each) {
-    if (count == 0 || (table_at <= d.size() && (d.size() - table_at) / bytes_each >= count)) return std::nullopt;
-    return std::string(format) + " header counts " + std::to_string(count) + " " + std::string(what) +
-           ", more than a file of " + std::to_string(d.size()) + " bytes holds";
-}
-
 ModuleInstrument module_instrument_from_header(ModuleSample sample) {
     ModuleInstrument in;
     in.name = sample.name;

@@ -1,7 +1,8 @@
 // Notes on the row grid: each track's notes spread over at most eight
-// lanes, lanes given channels (sharing them when there are more lanes than
-// the format's channels), then notes, note-offs and tempo commands written
-// into the rows.
+// lanes, lanes given channels (a lane past the budget shares a channel
+// where that channel is silent), then notes, note-offs and tempo commands
+// (with speed commands where a tempo byte cannot hold a tempo at 24 ticks a
+// beat) written into the rows.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -119,51 +120,34 @@ std::pair<std::uint64_t, std::uint64_t> busy_rows(const Placement& p) {
     return {p.start, std::max(p.end, p.start + 1)};
 }
 
-// More lanes than channels: lanes whose notes never sound at the same time
-// share a channel (first fit, every track's first lane before any second
-// lane, so each track keeps its main voice). A lane that fits in no channel
-// of the budget gets none. Answers the number of channels used.
-std::size_t pack_lanes(const std::vector<std::vector<Lane>>& lanes, std::size_t budget,
-                       std::vector<std::vector<std::optional<std::size_t>>>& channel_of) {
-    std::vector<std::map<std::uint64_t, std::uint64_t>> busy;  // per channel: start row -> end row
-    auto fits = [](const std::map<std::uint64_t, std::uint64_t>& ch, const Lane& lane) {
-        for (const Placement& p : lane.items) {
-            const auto [s, e] = busy_rows(p);
-            auto next = ch.lower_bound(s);
-            if (next != ch.end() && next->first < e) return false;
-            if (next != ch.begin() && std::prev(next)->second > s) return false;
-        }
-        return true;
-    };
-    std::size_t deepest = 0;
-    for (std::size_t ti = 0; ti < lanes.size(); ++ti) {
-        channel_of[ti].assign(lanes[ti].size(), std::nullopt);
-        deepest = std::max(deepest, lanes[ti].size());
+using BusyRows = std::map<std::uint64_t, std::uint64_t>;  // start row -> end row
+
+bool lane_fits(const BusyRows& ch, const Lane& lane) {
+    for (const Placement& p : lane.items) {
+        const auto [s, e] = busy_rows(p);
+        auto next = ch.lower_bound(s);
+        if (next != ch.end() && next->first < e) return false;
+        if (next != ch.begin() && std::prev(next)->second > s) return false;
     }
-    for (std::size_t li = 0; li < deepest; ++li)
-        for (std::size_t ti = 0; ti < lanes.size(); ++ti) {
-            if (li >= lanes[ti].size()) continue;
-            const Lane& lane = lanes[ti][li];
-            std::optional<std::size_t> at;
-            for (std::size_t c = 0; c < busy.size() && !at; ++c)
-                if (fits(busy[c], lane)) at = c;
-            if (!at && busy.size() < budget) {
-                busy.emplace_back();
-                at = busy.size() - 1;
-            }
-            if (!at) continue;
-            for (const Placement& p : lane.items) {
-                const auto [s, e] = busy_rows(p);
-                busy[*at][s] = e;
-            }
-            channel_of[ti][li] = at;
-        }
-    return busy.size();
+    return true;
+}
+
+void mark_busy(BusyRows& ch, const Lane& lane) {
+    for (const Placement& p : lane.items) {
+        const auto [s, e] = busy_rows(p);
+        ch[s] = e;
+    }
 }
 
 std::uint8_t tempo_byte(double v) {
     const double r = std::round(v);
     return static_cast<std::uint8_t>(std::isnan(r) ? 32.0 : std::clamp(r, 32.0, 255.0));
+}
+
+// Whether a tempo byte holds `bpm` at `speed` ticks per row.
+bool tempo_holds(std::uint32_t rpb, std::uint32_t speed, double bpm) {
+    const double exact = bpm * speed * rpb / 24.0;
+    return !(exact > 255.5 || exact < 31.5);
 }
 
 // How far the tempo byte nearest `bpm` at `speed` ticks per row plays from
@@ -178,10 +162,9 @@ double tempo_miss(std::uint32_t rpb, std::uint32_t speed, double bpm) {
 // speed as well.
 constexpr double kTempoCommandMiss = 0.01;
 
-// Ticks per row. 24 / rows per beat makes every beat 24 ticks; when a
-// tempo of the song is then outside 32..255 or falls between two tempo
-// bytes, the speed (1..31) that plays all of its tempos most nearly is
-// used instead, so the module keeps the project's length.
+// Ticks per row for a song with a tempo that a tempo byte cannot hold at
+// 24 ticks a beat: the speed (1..31) that plays all of its tempos most
+// nearly, so the module keeps the project's length.
 std::uint8_t song_speed(std::uint32_t rpb, double bpm, const std::vector<TempoPoint>& map) {
     auto worst = [&](std::uint32_t speed) {
         auto miss = [&](double b) { return tempo_miss(rpb, speed, b); };
@@ -216,25 +199,42 @@ void place_and_write(std::vector<ExportTrack>& tracks, TrackerFormat f, const Pr
     std::vector<std::vector<Lane>> lanes;
     for (const ExportTrack& t : tracks) lanes.push_back(lanes_of(placements_of(t, rpb)));
 
-    std::size_t total = 0;
-    for (const auto& ls : lanes) total += ls.size();
+    // The lane limit: as many lanes per track as the budget allows.
+    std::size_t limit = kMaxLanes;
+    auto kept_lanes = [&](std::size_t l) {
+        std::size_t n = 0;
+        for (const auto& ls : lanes) n += std::min(ls.size(), l);
+        return n;
+    };
+    while (kept_lanes(limit) > budget && limit > 1) --limit;
     // channel_of[track][lane]: the channel a lane is written to, or none.
     std::vector<std::vector<std::optional<std::size_t>>> channel_of(lanes.size());
-    std::size_t channels = 0;
-    if (total <= budget) {
-        // Every lane has a channel of its own, in track order.
-        for (std::size_t ti = 0; ti < lanes.size(); ++ti)
-            for (std::size_t li = 0; li < lanes[ti].size(); ++li) channel_of[ti].push_back(channels++);
-    } else {
-        channels = pack_lanes(lanes, budget, channel_of);
-        std::size_t removed = 0;
-        for (std::size_t ti = 0; ti < lanes.size(); ++ti)
-            for (std::size_t li = 0; li < lanes[ti].size(); ++li)
-                if (!channel_of[ti][li]) removed += lanes[ti][li].items.size();
-        if (removed != 0)
-            e.report.push_back(std::to_string(removed) + " overlapping notes did not fit in " +
-                               std::to_string(budget) + " channels");
+    std::size_t channels = std::min(budget, kept_lanes(limit));
+    std::vector<BusyRows> busy(channels);
+    std::size_t next_channel = 0;
+    for (std::size_t ti = 0; ti < lanes.size(); ++ti) {
+        channel_of[ti].assign(lanes[ti].size(), std::nullopt);
+        for (std::size_t li = 0; li < std::min(lanes[ti].size(), limit) && next_channel < channels; ++li) {
+            channel_of[ti][li] = next_channel;
+            mark_busy(busy[next_channel++], lanes[ti][li]);
+        }
     }
+    // A lane left without a channel would lose its notes: it goes to the
+    // first channel that is silent wherever the lane plays.
+    std::size_t removed = 0;
+    for (std::size_t ti = 0; ti < lanes.size(); ++ti)
+        for (std::size_t li = 0; li < lanes[ti].size(); ++li) {
+            if (channel_of[ti][li]) continue;
+            for (std::size_t c = 0; c < busy.size() && !channel_of[ti][li]; ++c)
+                if (lane_fits(busy[c], lanes[ti][li])) {
+                    channel_of[ti][li] = c;
+                    mark_busy(busy[c], lanes[ti][li]);
+                }
+            if (!channel_of[ti][li]) removed += lanes[ti][li].items.size();
+        }
+    if (removed != 0)
+        e.report.push_back(std::to_string(removed) + " overlapping notes did not fit in " + std::to_string(budget) +
+                           " channels");
     channels = std::max<std::size_t>(channels, 1);
     if (f == TrackerFormat::Mod) channels = std::max<std::size_t>(channels + channels % 2, 4);
     e.channels = static_cast<std::uint32_t>(channels);
@@ -245,26 +245,14 @@ void place_and_write(std::vector<ExportTrack>& tracks, TrackerFormat f, const Pr
         for (const NoteEvent& ev : t.events) last = std::max(last, ev.end);
         for (const auto& [s, en] : t.audio_regions) last = std::max(last, en);
     }
-    // The song ends where its last note ends: a row there could only hold
-    // note-offs, and would play one row longer than the project. A note
-    // that starts on that row (rounded up to it) keeps it.
-    std::uint64_t last_start = 0;
-    bool any_start = false;
-    for (const auto& ls : lanes)
-        for (const Lane& lane : ls)
-            for (const Placement& p : lane.items) {
-                last_start = std::max(last_start, p.start);
-                any_start = true;
-            }
     // The writers cut a song at their order list's length; rows past it
     // would only cost memory (a clip far out in time must not ask for
     // billions of rows).
     const std::uint64_t row_cap = static_cast<std::uint64_t>(tracker_pattern_limit(f)) * 64 + 64;
-    double want = std::ceil(last * static_cast<double>(rpb));
-    if (any_start) want = std::max(want, static_cast<double>(last_start) + 1.0);
-    const std::uint64_t rows = std::clamp<std::uint64_t>(want >= static_cast<double>(row_cap) ? row_cap
-                                                         : want >= 1.0 ? static_cast<std::uint64_t>(want) : 1,
-                                                         1, row_cap);
+    const double want = std::ceil(last * static_cast<double>(rpb)) + 1.0;
+    const std::uint64_t rows = want >= static_cast<double>(row_cap) ? row_cap
+                               : want >= 1.0                         ? static_cast<std::uint64_t>(want)
+                                                                     : 1;
     e.rows.assign(rows, TrackerRow(channels));
 
     std::vector<bool> panned(channels, false);
@@ -295,34 +283,70 @@ void place_and_write(std::vector<ExportTrack>& tracks, TrackerFormat f, const Pr
         }
     }
 
-    // A tempo point on the first row is the song's starting tempo: a
-    // command there would share the row with (and, in MOD, be undone by)
-    // the initial speed and tempo.
-    double bpm = proj.tempo_bpm;
+    // One beat is 24 ticks, so a tempo byte plays the project's tempo as
+    // it stands.
+    const std::uint8_t beat_speed = static_cast<std::uint8_t>(rpb < 25 ? 24 / rpb : 1);
+    const double bpm = proj.tempo_bpm;
+    auto outside_line = [&](double b) {
+        char t[64];
+        std::snprintf(t, sizeof t, "%.0f", b);
+        return std::string(t) + " BPM is outside the tracker tempo range at " + std::to_string(rpb) + " rows per beat";
+    };
+    if (!tempo_holds(rpb, beat_speed, bpm)) e.report.push_back(outside_line(bpm));
+    bool held = tempo_holds(rpb, beat_speed, bpm);
+    for (const TempoPoint& tp : proj.tempo_map) held = held && tempo_holds(rpb, beat_speed, tp.bpm);
+    if (held) {
+        e.speed = beat_speed;
+        e.tempo = tempo_byte(bpm * e.speed * rpb / 24.0);
+        if (!proj.tempo_map.empty()) {
+            for (const TempoPoint& tp : proj.tempo_map) {
+                const std::uint64_t row = beat_row(tp.beat, rpb);
+                if (row >= rows) continue;
+                auto cell = std::find_if(e.rows[row].begin(), e.rows[row].end(),
+                                         [](const TrackerCell& c) { return c.effect == 0; });
+                if (cell == e.rows[row].end()) continue;
+                cell->effect = 1;
+                cell->param = tempo_byte(rpb * e.speed * tp.bpm / 24.0);
+            }
+            e.report.push_back(std::to_string(proj.tempo_map.size()) + " tempo change(s) as tempo commands");
+        }
+        return;
+    }
+
+    // A tempo the byte cannot hold at 24 ticks a beat would be clamped and
+    // the module would play longer or shorter than the project: the speed
+    // changes so that the tempos fit. The song starts at its first row's
+    // tempo point when it has one.
+    double start = bpm;
     for (const TempoPoint& tp : proj.tempo_map)
-        if (beat_row(tp.beat, rpb) == 0) bpm = tp.bpm;
-    e.speed = song_speed(rpb, bpm, proj.tempo_map);
+        if (beat_row(tp.beat, rpb) == 0) start = tp.bpm;
+    e.speed = song_speed(rpb, start, proj.tempo_map);
     // No one speed plays every tempo of the song: the first rows get the
-    // speed that plays theirs, and the tempo commands change it.
-    if (tempo_miss(rpb, e.speed, bpm) > kTempoCommandMiss) {
+    // speed that plays theirs, and speed commands change it.
+    if (tempo_miss(rpb, e.speed, start) > kTempoCommandMiss) {
         bool others = false;
         for (const TempoPoint& tp : proj.tempo_map) others = others || tempo_miss(rpb, e.speed, tp.bpm) > kTempoCommandMiss;
-        if (others) e.speed = song_speed(rpb, bpm, {});
+        if (others) e.speed = song_speed(rpb, start, {});
     }
-    const double exact = bpm * e.speed * rpb / 24.0;
-    if (exact > 255.5 || exact < 31.5) {
-        char b[64];
-        std::snprintf(b, sizeof b, "%.0f", bpm);
-        e.report.push_back(std::string(b) + " BPM is outside the tracker tempo range at " + std::to_string(rpb) +
-                           " rows per beat");
-    }
-    e.tempo = tempo_byte(exact);
+    e.tempo = tempo_byte(start * e.speed * rpb / 24.0);
+    // The tempos that no speed lets a tempo byte hold: each is said once.
+    std::vector<std::string> outside;
+    auto not_held = [&](std::uint32_t speed, double b) {
+        if (tempo_holds(rpb, speed, b)) return;
+        const std::string line = outside_line(b);
+        if (std::find(e.report.begin(), e.report.end(), line) == e.report.end() &&
+            std::find(outside.begin(), outside.end(), line) == outside.end())
+            outside.push_back(line);
+    };
+    not_held(e.speed, start);
     // Speed commands need a cell beside the tempo command's: a channel of
-    // their own when the song's channels leave room for one.
+    // their own when the song's channels leave room for one (two in MOD,
+    // whose channels come in pairs).
     bool speed_changes = false;
     for (const TempoPoint& tp : proj.tempo_map) {
-        const std::uint64_t row = beat_row(tp.beat, rpb);
-        speed_changes = speed_changes || (row != 0 && row < rows && tempo_miss(rpb, e.speed, tp.bpm) > kTempoCommandMiss);
+        const double miss = tempo_miss(rpb, e.speed, tp.bpm);
+        speed_changes = speed_changes || (beat_row(tp.beat, rpb) < rows && miss > kTempoCommandMiss &&
+                                          tempo_miss(rpb, song_speed(rpb, tp.bpm, {}), tp.bpm) < miss);
     }
     const std::size_t more = f == TrackerFormat::Mod ? 2 : 1;
     if (speed_changes && channels + more <= budget) {
@@ -331,52 +355,63 @@ void place_and_write(std::vector<ExportTrack>& tracks, TrackerFormat f, const Pr
         e.channel_pans.resize(channels, 0.0f);
         for (TrackerRow& r : e.rows) r.resize(channels);
     }
-    if (!proj.tempo_map.empty()) {
-        // A tempo the speed in force cannot play (a song that spans more
-        // than the tempo bytes' range) gets a speed command of its own
-        // beside its tempo command.
-        std::uint8_t before = e.speed, current = e.speed;  // before the point's row, and on it
-        std::uint64_t current_row = 0;
-        for (const TempoPoint& tp : proj.tempo_map) {
-            const std::uint64_t row = beat_row(tp.beat, rpb);
-            if (row == 0 || row >= rows) continue;
-            // Points closer together than a row: the last one is the tempo
-            // the row plays at, so it replaces the row's command (two
-            // commands on one row would leave the choice to the player).
-            auto cmd = std::find_if(e.rows[row].begin(), e.rows[row].end(),
-                                    [](const TrackerCell& c) { return c.effect == 1; });
-            if (cmd == e.rows[row].end())
-                cmd = std::find_if(e.rows[row].begin(), e.rows[row].end(),
-                                   [](const TrackerCell& c) { return c.effect == 0; });
-            if (cmd == e.rows[row].end()) continue;
-            if (row != current_row) before = current;
-            current_row = row;
-            // The song's own speed where it plays the tempo as well as the
-            // speed in force; another only where neither plays it closely.
-            std::uint8_t speed = before;
-            if (before != e.speed && tempo_miss(rpb, e.speed, tp.bpm) <= tempo_miss(rpb, before, tp.bpm))
-                speed = e.speed;
-            if (tempo_miss(rpb, speed, tp.bpm) > kTempoCommandMiss) {
-                const std::uint8_t best = song_speed(rpb, tp.bpm, {});
-                if (tempo_miss(rpb, best, tp.bpm) < tempo_miss(rpb, speed, tp.bpm)) speed = best;
+    // The cell for a speed command: MOD holds one command a cell and drops a
+    // speed change that meets a volume or note cut, so there it must be a
+    // bare cell, and one more must stay bare for the tempo command when that
+    // one's own cell has a volume.
+    auto speed_cell = [&](TrackerRow& r, const TrackerCell& tempo) -> TrackerCell* {
+        TrackerCell* any = nullptr;
+        TrackerCell* bare = nullptr;
+        std::size_t bare_count = 0;
+        for (TrackerCell& c : r) {
+            if (&c == &tempo || c.effect != 0) continue;
+            if (!any) any = &c;
+            if (c.empty()) {
+                if (!bare) bare = &c;
+                ++bare_count;
             }
-            auto speed_cmd = std::find_if(e.rows[row].begin(), e.rows[row].end(),
-                                          [](const TrackerCell& c) { return c.effect > 1; });
-            if (speed_cmd == e.rows[row].end() && speed != before)
-                speed_cmd = std::find_if(e.rows[row].begin(), e.rows[row].end(),
-                                         [&](const TrackerCell& c) { return c.effect == 0 && &c != &*cmd; });
-            if (speed_cmd == e.rows[row].end()) {
-                speed = before;
-            } else {
-                speed_cmd->effect = 2;
-                speed_cmd->param = speed;
-            }
-            current = speed;
-            cmd->effect = 1;
-            cmd->param = tempo_byte(rpb * speed * tp.bpm / 24.0);
         }
-        e.report.push_back(std::to_string(proj.tempo_map.size()) + " tempo change(s) as tempo commands");
+        if (f != TrackerFormat::Mod) return any;
+        const bool tempo_bare = !tempo.has_note() && !tempo.has_volume();
+        return bare_count >= (tempo_bare ? 1u : 2u) ? bare : nullptr;
+    };
+    std::uint8_t before = e.speed, current = e.speed;  // before the point's row, and on it
+    std::uint64_t current_row = 0;
+    for (const TempoPoint& tp : proj.tempo_map) {
+        const std::uint64_t row = beat_row(tp.beat, rpb);
+        if (row >= rows) continue;
+        auto cmd = std::find_if(e.rows[row].begin(), e.rows[row].end(),
+                                [](const TrackerCell& c) { return c.effect == 0; });
+        if (cmd == e.rows[row].end()) continue;
+        if (row != current_row) before = current;
+        current_row = row;
+        // The song's own speed where it plays the tempo as well as the
+        // speed in force; another only where neither plays it closely.
+        std::uint8_t speed = before;
+        if (before != e.speed && tempo_miss(rpb, e.speed, tp.bpm) <= tempo_miss(rpb, before, tp.bpm)) speed = e.speed;
+        if (tempo_miss(rpb, speed, tp.bpm) > kTempoCommandMiss) {
+            const std::uint8_t best = song_speed(rpb, tp.bpm, {});
+            if (tempo_miss(rpb, best, tp.bpm) < tempo_miss(rpb, speed, tp.bpm)) speed = best;
+        }
+        // A second point on the row changes the row's speed command.
+        TrackerCell* speed_cmd = nullptr;
+        for (TrackerCell& c : e.rows[row])
+            if (c.effect > 1 && !speed_cmd) speed_cmd = &c;
+        if (!speed_cmd && speed != before) speed_cmd = speed_cell(e.rows[row], *cmd);
+        if (!speed_cmd) {
+            speed = before;
+        } else {
+            speed_cmd->effect = 2;
+            speed_cmd->param = speed;
+        }
+        current = speed;
+        cmd->effect = 1;
+        cmd->param = tempo_byte(rpb * speed * tp.bpm / 24.0);
+        not_held(speed, tp.bpm);
     }
+    if (!proj.tempo_map.empty())
+        e.report.push_back(std::to_string(proj.tempo_map.size()) + " tempo change(s) as tempo commands");
+    e.report.insert(e.report.end(), outside.begin(), outside.end());
 }
 
 }  // namespace tovu::daw::tracker::detail

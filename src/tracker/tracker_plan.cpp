@@ -263,10 +263,6 @@ TrackerExport export_tracker(TrackerExportEngine& ex, TrackerFormat format, cons
             samples += plans.back().size();
         }
         if (samples <= lim.max_samples && planned_instruments(plans, lim) <= lim.max_instruments) break;
-        // Tracks that play one sound (an imported module's instrument on
-        // several channels) need its samples once; folding them loses
-        // nothing, so it comes before any cut that does.
-        if (detail::merge_same_sounds(tracks)) continue;
         // Cutting goes on until the plan fits: a module over its format's
         // limits would not open. Every cut below moves towards a plan with
         // fewer samples, and leaving out every track always fits.
@@ -280,6 +276,10 @@ TrackerExport export_tracker(TrackerExportEngine& ex, TrackerFormat format, cons
             b.step = 12;
         } else if (b.step != 255) {
             b.step = 255;
+        } else if (!b.kit_limit && detail::merge_same_sounds(tracks)) {
+            // Tracks that play one sound (an imported module's instrument on
+            // several channels) need its samples once; folding them loses no
+            // note, so it comes before the cuts that do.
         } else if (!b.kit_limit || *b.kit_limit > 4) {
             if (!b.kit_limit) {
                 // The most keys any kit uses, less one; at least 4.

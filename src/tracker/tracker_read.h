@@ -93,13 +93,6 @@ VolumeColumn decode_it_volume_column(std::uint8_t v);
 // Moves a decoded SetVolume into the cell's volume.
 void apply_cell_effect(ModuleCell& cell, const ModuleEffect& e);
 
-// A header count that the file cannot hold even the smallest records or
-// pointers for (`bytes_each` bytes apiece from `table_at` on) is refused
-// with this message instead of building thousands of empty entries from a
-// few bytes; nothing when the count fits.
-std::optional<std::string> header_count_refusal(Bytes d, std::string_view format, std::string_view what,
-                                                std::uint32_t count, std::size_t table_at, std::size_t bytes_each);
-
 // Each reader leaves `error` empty, or sets one of the refusal messages.
 TrackerModule read_xm(Bytes d, std::string& error);
 TrackerModule read_mod(Bytes d, std::uint32_t channels);

@@ -77,16 +77,8 @@ TrackerModule read_s3m(Bytes d, std::string& error) {
     }
     FrameBudget frames(d.size());
     const std::size_t inst_ptrs = 96 + norders, pat_ptrs = inst_ptrs + 2 * std::size_t{ninst};
-    if (auto refused = header_count_refusal(d, "S3M", "patterns", npat, pat_ptrs, 2)) {
-        error = std::move(*refused);
-        return m;
-    }
-    // Parapointers past the data read as 0 and give empty instruments that
-    // play nothing; they are not built.
-    const std::uint32_t ninst_read = static_cast<std::uint32_t>(
-        std::min<std::size_t>(ninst, inst_ptrs < d.size() ? (d.size() - inst_ptrs + 1) / 2 : 0));
-    m.instruments.reserve(ninst_read);
-    for (std::uint32_t i = 0; i < ninst_read; ++i) {
+    m.instruments.reserve(ninst);
+    for (std::uint32_t i = 0; i < ninst; ++i) {
         const std::size_t p = std::size_t{d.le16(inst_ptrs + 2 * i)} * 16;
         if (p == 0 || p + 80 > d.size()) m.instruments.push_back(empty_module_instrument());
         else if (d.u8(p) != 1) m.instruments.push_back(empty_module_instrument(d.text(p + 48, 28)));

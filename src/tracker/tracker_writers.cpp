@@ -525,12 +525,8 @@ WrittenModule write_mod(const TrackerExport& e) {
                     const std::uint8_t t = std::max<std::uint8_t>(c.param, 32);
                     if (out.cmd) waiting.push_back({0xF, t});
                     else out.cmd = std::pair<std::uint8_t, std::uint8_t>{0xF, t};
-                } else if (c.effect != 0) {
-                    // A speed change, like a tempo change, waits for a free
-                    // channel rather than give way to a volume.
-                    const std::pair<std::uint8_t, std::uint8_t> speed{0xF, std::clamp<std::uint8_t>(c.param, 1, 31)};
-                    if (out.cmd) waiting.push_back(speed);
-                    else out.cmd = speed;
+                } else if (c.effect != 0 && !out.cmd) {
+                    out.cmd = std::pair<std::uint8_t, std::uint8_t>{0xF, std::min<std::uint8_t>(c.param, 31)};
                 }
             }
             // The song ends on the last row of a short last pattern: the

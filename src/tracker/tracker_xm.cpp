@@ -104,9 +104,6 @@ TrackerModule read_xm(Bytes d, std::string& error) {
         if (S < 29 || i + S > d.size() + 1) {
             m.instruments.push_back(empty_module_instrument());
             pos = i + std::max<std::size_t>(S, 29);
-            // Past the data every header is the same empty one, which
-            // plays nothing: no more are built.
-            if (pos > d.size() + 29 * 2) break;
             continue;
         }
         ModuleInstrument in;
@@ -150,15 +147,8 @@ TrackerModule read_xm(Bytes d, std::string& error) {
             std::uint32_t len;
         };
         std::vector<Header> headers;
-        std::size_t data = i + S;
-        for (std::uint32_t s = 0; s < N; ++s) {
-            headers.push_back({i + S + s * H, d.le32(i + S + s * H)});
-            data = i + S + (s + 1) * H;
-            if (data > d.size()) {
-                // Headers past the data describe nothing.
-                break;
-            }
-        }
+        for (std::uint32_t s = 0; s < N; ++s) headers.push_back({i + S + s * H, d.le32(i + S + s * H)});
+        std::size_t data = i + S + N * H;
         for (const Header& hd : headers) {
             const std::size_t h = hd.h;
             const std::uint8_t type = d.u8(h + 14);

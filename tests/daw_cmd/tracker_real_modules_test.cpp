@@ -57,12 +57,13 @@ std::optional<double> trm_openmpt_seconds(const std::string& path) {
     return (m[1].matched ? std::stod(m[1]) * 3600 : 0.0) + std::stod(m[2]) * 60 + std::stod(m[3]);
 }
 
-// The project's song: every note's key, in order, and the time in seconds
-// at which the last note ends.
+// The project's song: every note's key, in order, the time in seconds at
+// which the last note ends, and its tempos (the first one, then the map's).
 struct TrmSong {
     std::vector<int> keys;
     double seconds = 0;
     std::string name;
+    std::vector<double> tempos;
 };
 
 TrmSong trm_song(DawState& st) {
@@ -79,6 +80,8 @@ TrmSong trm_song(DawState& st) {
     std::sort(s.keys.begin(), s.keys.end());
     s.seconds = tovu::daw::tempo_map_seconds(p, 0, end);
     s.name = p.name;
+    s.tempos.push_back(p.tempo_bpm);
+    for (const tovu::daw::TempoPoint& tp : p.tempo_map) s.tempos.push_back(tp.bpm);
     return s;
 }
 
@@ -119,7 +122,14 @@ TEST_F(TrackerRealModules, EveryExportKeepsEveryNoteAndTheTitle) {
         const auto& items = r.value().as_list().items();
         ASSERT_GE(items.size(), 2u) << m.path << ": " << state().status;
         const std::size_t files = items.size() - 1;
-        std::printf("%s: %zu notes\n%s\n", m.path, source.keys.size(), std::string(items[files].as_str()).c_str());
+        const std::string answer(items[files].as_str());
+        std::printf("%s: %zu notes\n%s\n", m.path, source.keys.size(), answer.c_str());
+        // A beat is 24 ticks at every rows-per-beat the options offer, so a
+        // tempo byte holds the project's tempo when it is within 32..255;
+        // the answer says when its first tempo is not (the speed then
+        // changes, so the module still plays as long as the project).
+        const bool first_in_range = source.tempos.front() >= 31.5 && source.tempos.front() <= 255.5;
+        EXPECT_EQ(answer.find("BPM is outside the tracker tempo range") == std::string::npos, first_in_range) << answer;
         for (std::size_t i = 0; i < files; ++i) {
             const std::string file = (std::filesystem::path(out) / std::string(items[i].as_str())).string();
             if (openmpt)

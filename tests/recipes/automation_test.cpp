@@ -93,18 +93,21 @@ TEST(SectionsFromMeta, ReadAndFallback) {
     EXPECT_EQ(project_sections_from_meta(p).front().name, "verse");
     EXPECT_DOUBLE_EQ(project_sections_from_meta(p).front().end, 16.0);
     EXPECT_EQ(recipe_song_sections(p).front().name, "drop");
-    p.meta.push_back({"sections", "intro:0:16;bad;chorus:16:x;drop:16:48"});
+    p.meta.push_back({"sections", "0:32:intro;32:64.5:verse;bad;64:x:drop"});
     const auto s = recipe_song_sections(p);
     ASSERT_EQ(s.size(), 2u);
-    EXPECT_EQ(s[1].name, "drop");
-    EXPECT_DOUBLE_EQ(s[1].end, 48.0);
-    // The form the ruler and the song tools store reads the same way.
-    p.meta.back().second = "0:16:intro;16:48.5:drop";
+    EXPECT_EQ(s[0].name, "intro");
+    EXPECT_EQ(s[1].name, "verse");
+    EXPECT_DOUBLE_EQ(s[1].start, 32.0);
+    EXPECT_DOUBLE_EQ(s[1].end, 64.5);
+    // Only the start comes first: a piece led by its name is no section,
+    // and a value without a section gives the one default verse.
+    p.meta.back().second = "intro:0:16;drop:16:48";
     const auto w = project_sections_from_meta(p);
-    ASSERT_EQ(w.size(), 2u);
-    EXPECT_EQ(w[0].name, "intro");
-    EXPECT_DOUBLE_EQ(w[1].start, 16.0);
-    EXPECT_DOUBLE_EQ(w[1].end, 48.5);
+    ASSERT_EQ(w.size(), 1u);
+    EXPECT_EQ(w[0].name, "verse");
+    EXPECT_DOUBLE_EQ(w[0].start, 0.0);
+    EXPECT_DOUBLE_EQ(w[0].end, 16.0);
 }
 
 TEST(AutomationLanes, TargetsOnATrackAndTheMaster) {

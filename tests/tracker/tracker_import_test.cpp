@@ -234,6 +234,19 @@ TEST(TrackerPlayback, WalkStopsOnRepeats) {
         ASSERT_EQ(p.groups.size(), 1u);
         EXPECT_EQ(p.groups[0].notes.size(), 2u);
     }
+    {
+        // 2,000 orders of a 256-row pattern on 128 channels at 255 ticks a
+        // row: the step limit alone would leave some 13 billion channel
+        // ticks to walk (minutes of import for a few bytes of file); the
+        // walk stops once it has played 2^24 of them.
+        TrackerModule m = imp_module(128, 256);
+        m.orders.assign(2000, 0);
+        m.initial_speed = 255;
+        m.initial_tempo = 32;
+        const PlayedModule p = module_to_project(m);
+        EXPECT_LE(p.length_beats * p.rows_per_beat, (1u << 24) / (255.0 * 128) + 1);
+        EXPECT_GT(p.length_beats, 0.0);
+    }
 }
 
 TEST(TrackerImport, NamesFoldersAndDrums) {

@@ -197,12 +197,14 @@ TEST(TrackerPlan, PitchedKeyMapPicksNearestSample) {
     EXPECT_EQ(map[53], 2u);
     EXPECT_EQ(map[119], 2u);
     // A steady tone gets a sustain loop and every note a note-off in XM;
-    // these notes touch, and the last one ends with the song.
+    // these notes touch, so only the last one's shows, on the row after the
+    // song's last beat.
     EXPECT_EQ(x.samples[0].loop_mode, 1);
     std::size_t offs = 0;
     for (const TrackerRow& r : x.rows) offs += r[0].note == 200;
-    EXPECT_EQ(offs, 0u);
-    EXPECT_EQ(x.rows.size(), 13u * 4);
+    EXPECT_EQ(offs, 1u);
+    ASSERT_EQ(x.rows.size(), 13u * 4 + 1);
+    EXPECT_EQ(x.rows[52][0].note, 200);
     // All samples share one gain: the loudest reaches 98 % of full scale.
     int peak = 0;
     for (const TrackerSample& s : x.samples)
@@ -220,27 +222,33 @@ TEST(TrackerPlan, LanesChannelsAndTempo) {
     e.project.tracks.push_back(sine_track("tail", e.sample_rate, {midi_clip(0, 20, {make_note(17, 1, 70)})}));
     const TrackerExport x = plan(e, TrackerFormat::It);
     EXPECT_EQ(x.channels, 9u);  // eight lanes and the second track's one
-    // 300 BPM at speed 6 would need tempo 300: five ticks a row play both
-    // of the song's tempos exactly (250 and 75).
+    // At 24 ticks a beat 300 BPM would need tempo 300, which the answer
+    // says; five ticks a row play both of the song's tempos exactly (250
+    // and 75).
     EXPECT_EQ(x.speed, 5);
     EXPECT_EQ(x.tempo, 250);
-    EXPECT_FALSE(has_line(x, "300 BPM is outside"));
+    EXPECT_TRUE(has_line(x, "300 BPM is outside the tracker tempo range at 4 rows per beat"));
     EXPECT_TRUE(has_line(x, "1 tempo change(s) as tempo commands"));
     ASSERT_GT(x.rows.size(), 64u);
     EXPECT_EQ(x.rows[64][0].effect, 1);
     EXPECT_EQ(x.rows[64][0].param, 75);
     // The ninth note reused the lane that ends first and cut its note.
     EXPECT_EQ(x.rows[8][0].note, 68);
-    EXPECT_EQ(x.rows.size(), 72u);  // the last note ends at beat 18, where the song ends
+    EXPECT_EQ(x.rows.size(), 73u);  // the last note ends at beat 18: rows 0 to 72
 
-    // Speed and tempo for tempos on and off the speed of 24 / rows a beat.
+    // Speed and tempo: 24 ticks a beat and the tempo as near as a byte
+    // holds; a tempo the byte cannot hold at 24 ticks a beat (said in the
+    // answer) gets the speed that plays it, and where none does (900 BPM at
+    // one tick a row would need tempo 300) the module plays at 255.
     struct Case {
         double bpm;
         std::string options;
         int speed, tempo;
+        bool outside;
     };
-    for (const Case& c : {Case{120, "rpb=4", 6, 120}, Case{264, "rpb=4", 5, 220}, Case{264, "rpb=8", 2, 176},
-                          Case{25, "rpb=4", 12, 50}}) {
+    for (const Case& c : {Case{120, "rpb=4", 6, 120, false}, Case{264, "rpb=4", 5, 220, true},
+                          Case{264, "rpb=8", 2, 176, true}, Case{25, "rpb=4", 12, 50, true},
+                          Case{99.6, "rpb=2", 12, 100, false}, Case{900, "rpb=8", 1, 255, true}}) {
         SCOPED_TRACE(c.bpm);
         DawEngine one = test::serial_engine();
         one.project.tempo_bpm = c.bpm;
@@ -248,7 +256,7 @@ TEST(TrackerPlan, LanesChannelsAndTempo) {
         const TrackerExport t = plan(one, TrackerFormat::Xm, c.options);
         EXPECT_EQ(t.speed, c.speed);
         EXPECT_EQ(t.tempo, c.tempo);
-        EXPECT_NEAR(24.0 * t.tempo / (t.speed * t.rows_per_beat), c.bpm, c.bpm * 0.002);
+        EXPECT_EQ(has_line(t, std::to_string(static_cast<int>(std::lround(c.bpm))) + " BPM is outside"), c.outside);
     }
 }
 
@@ -283,50 +291,112 @@ TEST(TrackerPlan, KitLimitAndLeftOutTracksInMod) {
     EXPECT_EQ(y.channels, 32u);
 }
 
-// Tempos that no one speed plays (22 and 290 BPM are thirteen times apart,
-// the tempo bytes eight): the speed changes with the tempo where it must.
-TEST(TrackerPlan, TempoCommandsChangeTheSpeedWhereTheyMust) {
+// Every tempo point becomes a tempo command on its row, the first one on
+// row 0 too, in the first cell without a command. While every tempo fits
+// the tempo byte at 24 ticks a beat the speed never changes, even where a
+// byte plays a slow tempo 1 % off (32.4 BPM as 32).
+TEST(TrackerPlan, TempoPointsBecomeTempoCommands) {
     DawEngine e = test::serial_engine();
     e.project.tempo_bpm = 120;
-    e.project.tempo_map = {{0.0, 120.0}, {4.0, 22.0}, {8.0, 290.0}, {10.0, 120.0}};
-    e.project.tracks.push_back(sine_track("pad", e.sample_rate, {midi_clip(0, 12, {make_note(11, 1, 60)})}));
+    e.project.tempo_map = {{0.0, 150.0}, {4.0, 90.0}, {4.05, 100.0}, {8.0, 32.4}, {10.0, 120.0}};
+    e.project.tracks.push_back(sine_track("pad", e.sample_rate, {midi_clip(0, 12, {make_note(0, 1, 60), make_note(0, 1, 64), make_note(11, 1, 60)})}));
     const TrackerExport x = plan(e, TrackerFormat::Xm);
-    EXPECT_EQ(24.0 * x.tempo / (x.speed * x.rows_per_beat), 120.0);
-    std::uint8_t speed = x.speed;
-    for (const auto& [row, bpm] : {std::pair{16u, 22.0}, std::pair{32u, 290.0}, std::pair{40u, 120.0}}) {
-        SCOPED_TRACE(row);
-        ASSERT_GT(x.rows.size(), row);
-        const TrackerRow& r = x.rows[row];
-        const auto tempo = std::find_if(r.begin(), r.end(), [](const TrackerCell& c) { return c.effect == 1; });
-        const auto sp = std::find_if(r.begin(), r.end(), [](const TrackerCell& c) { return c.effect > 1; });
-        ASSERT_NE(tempo, r.end());
-        if (sp != r.end()) speed = sp->param;
-        EXPECT_NEAR(24.0 * tempo->param / (speed * x.rows_per_beat), bpm, bpm * 0.002);
+    EXPECT_EQ(x.speed, 6);
+    EXPECT_EQ(x.tempo, 120);
+    EXPECT_TRUE(has_line(x, "5 tempo change(s) as tempo commands"));
+    ASSERT_EQ(x.channels, 2u);
+    struct Want {
+        std::size_t row, channel;
+        int tempo;
+    };
+    for (const Want& w : {Want{0, 0, 150}, Want{16, 0, 90}, Want{16, 1, 100}, Want{32, 0, 32}, Want{40, 0, 120}}) {
+        SCOPED_TRACE(w.row);
+        ASSERT_GT(x.rows.size(), w.row);
+        EXPECT_EQ(x.rows[w.row][w.channel].effect, 1);
+        EXPECT_EQ(x.rows[w.row][w.channel].param, w.tempo);
+    }
+    std::size_t commands = 0;
+    for (const TrackerRow& r : x.rows)
+        for (const TrackerCell& c : r) {
+            EXPECT_LE(c.effect, 1);
+            commands += c.effect == 1;
+        }
+    EXPECT_EQ(commands, 5u);
+}
+
+// The seconds a written module plays, as its own player reads the file.
+double played_seconds(const TrackerExport& x, TrackerFormat f) {
+    const ParseOutcome o = parse_tracker_module(write_tracker_module(x, f).bytes);
+    if (const auto* err = std::get_if<std::string>(&o)) {
+        ADD_FAILURE() << *err;
+        return 0;
+    }
+    const PlayedModule p = module_to_project(std::get<TrackerModule>(o));
+    double seconds = 0;
+    for (std::size_t i = 0; i < p.tempo_map.size(); ++i) {
+        const double to = i + 1 < p.tempo_map.size() ? p.tempo_map[i + 1].beat : p.length_beats;
+        seconds += std::max(to - p.tempo_map[i].beat, 0.0) * 60.0 / p.tempo_map[i].bpm;
+    }
+    return seconds;
+}
+
+// A tempo, first or mid-song, that the tempo byte cannot hold at 24 ticks a
+// beat: the speed changes (with speed commands where no one speed plays the
+// song's tempos) so that the module in every format plays as long as the
+// project. A tempo no speed plays is said in the answer.
+TEST(TrackerPlan, TempoOutsideTheByteChangesTheSpeed) {
+    struct Case {
+        const char* what;
+        double bpm;
+        std::vector<TempoPoint> map;
+        std::uint32_t rpb;
+        std::vector<std::string> outside;  // the answer's out-of-range lines
+        bool plays = true;                 // the module keeps the project's length
+    };
+    const Case cases[] = {
+        {"first tempo", 300, {}, 4, {"300 BPM is outside the tracker tempo range at 4 rows per beat"}},
+        {"first row's point", 120, {{0.0, 300.0}, {8.0, 120.0}}, 4, {}},
+        {"mid-song, both ends", 120, {{0.0, 120.0}, {4.0, 22.0}, {8.0, 290.0}, {10.0, 120.0}}, 4, {}},
+        {"slow start", 25, {{6.0, 250.0}}, 2, {"25 BPM is outside the tracker tempo range at 2 rows per beat"}},
+        {"none plays it", 120, {{4.0, 900.0}, {8.0, 120.0}}, 8,
+         {"900 BPM is outside the tracker tempo range at 8 rows per beat"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DawEngine e = test::serial_engine();
+        e.project.tempo_bpm = c.bpm;
+        e.project.tempo_map = c.map;
+        e.project.tracks.push_back(sine_track(
+            "pad", e.sample_rate, {midi_clip(0, 12, {make_note(0, 1, 60), make_note(5, 1, 64), make_note(11, 1, 60)})}));
+        // The module ends one row after the last note.
+        const double last_bpm = c.map.empty() ? c.bpm : c.map.back().bpm;
+        const double want = tempo_map_seconds(e.project, 0, 12) + 60.0 / (last_bpm * c.rpb);
+        for (TrackerFormat f : {TrackerFormat::Mod, TrackerFormat::S3m, TrackerFormat::Xm, TrackerFormat::It}) {
+            SCOPED_TRACE(std::string(tracker_format_ext(f)));
+            const TrackerExport x = plan(e, f, "rpb=" + std::to_string(c.rpb));
+            std::vector<std::string> outside;
+            for (const std::string& l : x.report)
+                if (l.find("BPM is outside") != std::string::npos) outside.push_back(l);
+            EXPECT_EQ(outside, c.outside);
+            EXPECT_EQ(note_cells(x), 3u);
+            if (c.plays) EXPECT_NEAR(played_seconds(x, f), want, want * 0.01);
+        }
     }
 }
 
-// What falls between rows: notes of one track closer than a row each keep
-// a cell of their own, and of tempo points on one row the last one holds
-// (on the first row it is the song's starting tempo, not a command).
-TEST(TrackerPlan, NotesAndTempoPointsFinerThanARow) {
+// Notes of one track closer together than a row each keep a cell of their
+// own: a cell holds one note, and a second note there would replace it.
+TEST(TrackerPlan, NotesFinerThanARowKeepTheirCells) {
     DawEngine e = test::serial_engine();
-    e.project.tempo_bpm = 120;
-    e.project.tempo_map = {{0.0, 150.0}, {4.0, 90.0}, {4.05, 100.0}};
     e.project.tracks.push_back(sine_track(
         "roll", e.sample_rate, {midi_clip(0, 8, {make_note(1.0, 0.04, 60), make_note(1.05, 0.04, 62), make_note(6, 1, 64)})}));
     for (TrackerFormat f : {TrackerFormat::Mod, TrackerFormat::Xm}) {
         SCOPED_TRACE(std::string(tracker_format_ext(f)));
         const TrackerExport x = plan(e, f);
         EXPECT_EQ(note_cells(x), 3u);
-        EXPECT_EQ(24.0 * x.tempo / (x.speed * x.rows_per_beat), 150.0);
-        std::size_t commands = 0;
-        for (const TrackerRow& r : x.rows)
-            for (const TrackerCell& c : r) commands += c.effect == 1;
-        EXPECT_EQ(commands, 1u);
-        ASSERT_GT(x.rows.size(), 16u);
-        const auto cmd = std::find_if(x.rows[16].begin(), x.rows[16].end(), [](const TrackerCell& c) { return c.effect == 1; });
-        ASSERT_NE(cmd, x.rows[16].end());
-        EXPECT_EQ(24.0 * cmd->param / (x.speed * x.rows_per_beat), 100.0);
+        ASSERT_GT(x.rows.size(), 4u);
+        EXPECT_EQ(x.rows[4][0].note, 60);
+        EXPECT_EQ(x.rows[4][1].note, 62);
     }
 }
 
@@ -342,6 +412,18 @@ TEST(TrackerPlan, TracksOfOneSoundShareSamplesAndChannels) {
     EXPECT_EQ(x.samples.size(), 1u);
     EXPECT_TRUE(x.report.empty()) << x.report.front();
     EXPECT_EQ(note_cells(x), 40u);
+
+    // Folding loses no note but comes after the cuts that lose none either:
+    // twenty tracks of one sound over 30 keys need 120 samples in IT at a
+    // sample every 6 semitones, and 60 (they fit) at one every 12.
+    DawEngine wide = test::serial_engine();
+    for (int t = 0; t < 20; ++t)
+        wide.project.tracks.push_back(sine_track("w" + std::to_string(t), wide.sample_rate,
+                                                 {midi_clip(0, 48, {make_note(t, 1, 40), make_note(t + 0.5, 0.5, 70)})}));
+    const TrackerExport it = plan(wide, TrackerFormat::It);
+    EXPECT_EQ(it.samples.size(), 60u);
+    EXPECT_EQ(it.report, std::vector<std::string>{"a sample every 12 semitones (the format's limits)"});
+    EXPECT_EQ(note_cells(it), 40u);
 
     // Forty sounds, one note each, one after another: more lanes (40) than
     // XM has channels (32), yet every note is written.

@@ -67,21 +67,38 @@ TEST(TrackerRead, DetectionAndRefusals) {
         EXPECT_EQ(trk_error(c.bytes), c.error.empty() ? "(parsed)" : c.error);
         EXPECT_EQ(is_tracker_module(trk_span(c.bytes)), c.error.empty() || c.error == kBadXmChannels);
     }
-    // Header pattern counts that the file has no room even for the
-    // pointers of: a 42 KB S3M naming 65,535 patterns would build
-    // thousands of empty patterns; it is refused with what is wrong.
+    // Header counts the file has no room for are no refusal: the pointers
+    // past the data read as 0 and give empty patterns, only as many cells
+    // as the file's size allows.
     std::string s3m(42000, '\0');
     s3m.replace(44, 4, "SCRM");
     s3m[36] = s3m[37] = static_cast<char>(0xFF);
-    EXPECT_EQ(trk_error(s3m), "S3M header counts 65535 patterns, more than a file of 42000 bytes holds");
-    s3m[36] = 0;  // 256 patterns: their pointers fit
-    s3m[37] = 1;
-    EXPECT_EQ(trk_error(s3m), "(parsed)");
     std::string it_many(4000, '\0');
     it_many.replace(0, 4, "IMPM");
     it_many[38] = static_cast<char>(0xE8);  // 1,000 patterns
     it_many[39] = 0x03;
-    EXPECT_EQ(trk_error(it_many), "IT header counts 1000 patterns, more than a file of 4000 bytes holds");
+    for (const auto& [bytes, patterns] : {std::pair{s3m, 65535u}, std::pair{it_many, 1000u}}) {
+        EXPECT_EQ(trk_error(bytes), "(parsed)");
+        const TrackerModule many = trk_parse(bytes);
+        EXPECT_EQ(many.patterns.size(), patterns);
+        std::size_t cells = 0;
+        for (const auto& pat : many.patterns)
+            for (const auto& r : pat) cells += r.size();
+        EXPECT_LE(cells, (std::size_t{1} << 16) + bytes.size() * 64);
+    }
+    // Instrument and sample counts past the pointers in the file keep their
+    // entries, empty, so that the numbering stays the file's.
+    std::string s3m_short(100, '\0');
+    s3m_short.replace(44, 4, "SCRM");
+    s3m_short[34] = 3;
+    std::string it_short(100, '\0');
+    it_short.replace(0, 4, "IMPM");
+    it_short[36] = 3;  // samples, in sample mode one instrument each
+    for (const std::string& bytes : {s3m_short, it_short}) {
+        const TrackerModule few = trk_parse(bytes);
+        ASSERT_EQ(few.instruments.size(), 3u);
+        for (const ModuleInstrument& in : few.instruments) EXPECT_TRUE(in.samples.empty());
+    }
 
     TrackerModule it = trk_parse("IMPM");
     EXPECT_EQ(it.channels, 1u);
@@ -372,6 +389,22 @@ TEST(TrackerRead, XmEdges) {
     EXPECT_EQ(b.initial_speed, 31);
     EXPECT_EQ(b.initial_tempo, 255);
     EXPECT_EQ(b.orders, std::vector<std::uint32_t>{});
+
+    // A file cut short in its first instrument: the instrument keeps all
+    // three samples it declares (empty where their headers are missing),
+    // and the four instruments after it are empty but still numbered.
+    std::string cut = xm(2, 6, 125, 1, 0);
+    cut[72] = 5;
+    const std::size_t i = cut.size();
+    cut.resize(i + 263 + 50, '\0');
+    cut[i] = static_cast<char>(263 & 0xFF);
+    cut[i + 1] = static_cast<char>(263 >> 8);
+    cut[i + 27] = 3;
+    cut[i + 29] = 40;
+    const TrackerModule c = trk_parse(cut);
+    ASSERT_EQ(c.instruments.size(), 5u);
+    EXPECT_EQ(c.instruments[0].samples.size(), 3u);
+    for (std::size_t k = 1; k < 5; ++k) EXPECT_TRUE(c.instruments[k].samples.empty());
 }
 
 TEST(TrackerRead, ModFixture) {

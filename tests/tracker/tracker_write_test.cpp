@@ -168,21 +168,30 @@ TEST(TrackerWrite, ModAndS3mEndOnTheLastRowOfTheSong) {
     }
 }
 
-// A speed command plays in every format, also on a row whose channel has
-// a volume (MOD's one command per cell then moves it to a free channel).
+// A speed command plays in every format. MOD holds one command a cell: a
+// speed change in a cell that already has one (here the note's volume) is
+// dropped, while a tempo change waits for a free cell of its row.
 TEST(TrackerWrite, SpeedCommandsPlay) {
-    TrackerExport e = wr_record();
-    e.rows[8][0].effect = 2;
-    e.rows[8][0].param = 3;
-    e.rows[8][1].effect = 1;
-    e.rows[8][1].param = 100;
-    for (TrackerFormat f : kWrFormats) {
-        SCOPED_TRACE(std::string(tracker_format_ext(f)));
-        const PlayedModule p = module_to_project(wr_parse(write_tracker_module(e, f).bytes));
-        ASSERT_EQ(p.tempo_map.size(), 3u);  // the start, row 8, and the tempo command on row 32
-        EXPECT_DOUBLE_EQ(p.tempo_map[1].beat, 2.0);
-        EXPECT_DOUBLE_EQ(p.tempo_map[1].bpm, 200.0);  // 6 x 100 / 3
-        EXPECT_DOUBLE_EQ(p.tempo_map[2].bpm, 280.0);  // 6 x 140 / 3
+    struct Case {
+        std::size_t channel;  // 0 holds a note with a volume, 2 is free
+        bool mod_keeps;
+    };
+    for (const Case& c : {Case{2, true}, Case{0, false}}) {
+        SCOPED_TRACE(c.channel);
+        TrackerExport e = wr_record();
+        e.rows[8][c.channel].effect = 2;
+        e.rows[8][c.channel].param = 3;
+        e.rows[8][1].effect = 1;
+        e.rows[8][1].param = 100;
+        for (TrackerFormat f : kWrFormats) {
+            SCOPED_TRACE(std::string(tracker_format_ext(f)));
+            const PlayedModule p = module_to_project(wr_parse(write_tracker_module(e, f).bytes));
+            const bool plays = f != TrackerFormat::Mod || c.mod_keeps;
+            ASSERT_EQ(p.tempo_map.size(), 3u);  // the start, row 8, and the tempo command on row 32
+            EXPECT_DOUBLE_EQ(p.tempo_map[1].beat, 2.0);
+            EXPECT_DOUBLE_EQ(p.tempo_map[1].bpm, plays ? 200.0 : 100.0);  // 6 x 100 / 3, or at speed 6
+            EXPECT_DOUBLE_EQ(p.tempo_map[2].bpm, plays ? 280.0 : 140.0);
+        }
     }
 }
 
