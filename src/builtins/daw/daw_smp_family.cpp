@@ -110,6 +110,12 @@ DawReply track_command(DawState& st, std::string_view name, const DawArgs& a) {
 
 }  // namespace
 
+DawValue names_into_values(std::span<const daw::RankedEntry> ranked, std::size_t count) {
+    std::vector<DawValue> out;
+    for (std::size_t i = 0; i < ranked.size() && i < count; ++i) out.push_back(DawValue::str(std::string(ranked[i].entry.label)));
+    return DawValue::items(std::move(out));
+}
+
 std::span<const std::string_view> smp_command_names() {
     static constexpr std::string_view kNames[] = {
         "daw_smp_roots_set", "daw_smp_forget", "daw_smp_find",  "daw_smp_pick",   "daw_smp_add",
@@ -145,7 +151,10 @@ DawReply smp_builtins(DawState& st, std::string_view name, const DawArgs& a) {
         double c = arg_f64(a, 2);
         std::size_t count = c <= 0 ? 1 : static_cast<std::size_t>(std::min(c, 50.0));
         if (count == 0) count = 1;
-        return daw_text_list(daw::pick_samples(listing_for(part, folders), words, count));
+        const std::vector<daw::ListingEntry> entries = daw::sample_listing_entries(listing_for(part, folders));
+        std::vector<daw::RankedEntry> ranked = daw::rank_files_by_words(entries, words);
+        daw::order_ranked_entries(ranked);
+        return names_into_values(ranked, count);
     }
     return track_command(st, name, a);
 }
