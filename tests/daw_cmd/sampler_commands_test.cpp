@@ -12,6 +12,7 @@
 #include "daw/midi/smf_writer.h"
 #include "daw_fixture.h"
 #include "platform/process_runner.h"
+#include "text/utf8.h"
 
 namespace daw_cmd_test {
 namespace {
@@ -196,6 +197,21 @@ TEST_F(SamplerCommands, GeneralMidiBankFailuresAreReported) {
     std::ofstream(good, std::ios::binary) << smp_two_preset_bank();
     EXPECT_EQ(num("daw_gm_sf2_set", {S(good)}), 2);
     EXPECT_EQ(c("daw_status"), "Soundfont loaded: Fixture (2 presets)");
+}
+
+// The bank's path is made absolute as every stored path is: as text, with
+// what the working folder's name cannot say in UTF-8 replaced, so the path
+// the program reads back is always valid text.
+TEST_F(SamplerCommands, GeneralMidiBankPathIsStoredAsText) {
+    const fs::path odd = dir() / std::string("odd\xff");
+    fs::create_directories(odd);
+    std::ofstream(odd / "good.sf2", std::ios::binary) << smp_two_preset_bank();
+    const fs::path was = fs::current_path();
+    fs::current_path(odd);
+    num("daw_gm_sf2_set", {S("good.sf2")});
+    const std::string stored = c("daw_gm_sf2_get");
+    fs::current_path(was);
+    EXPECT_TRUE(tovu::text::utf8_valid(stored)) << stored;
 }
 
 }  // namespace
