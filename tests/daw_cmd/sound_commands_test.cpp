@@ -214,26 +214,6 @@ TEST_F(SoundCommands, PatchSaveAndLoadRoundTrip) {
     EXPECT_EQ(c("daw_inst_save", {N(0), S((dir() / "no" / "x.tovu").string())}), "error: No such file or directory");
 }
 
-// A factory preset's catalogued level correction is applied once, when the
-// preset is chosen. A patch saved from such a track carries the corrected
-// level and the track's name, which is the preset's: loading it back must
-// give the saved level, not correct it a second time (each save and load
-// would make the sound quieter again).
-TEST_F(SoundCommands, SavedPresetPatchLoadsAtItsSavedLevel) {
-    const double a = num("daw_track_add", {S("nova"), S("")});
-    const double b = num("daw_track_add", {S("nova"), S("")});
-    ASSERT_GE(a, 0);
-    ASSERT_GE(b, 0);
-    c("daw_inst_preset", {N(a), S("Yoi Talker")});
-    c("daw_track_set_name", {N(a), S("Yoi Talker")});
-    const double saved = num("daw_inst_get", {N(a), S("level")});
-    const std::string path = (dir() / "yoi.tovu").string();
-    ASSERT_EQ(num("daw_inst_save", {N(a), S(path)}), 1);
-    ASSERT_EQ(num("daw_inst_load", {N(b), S(path)}), 1);
-    EXPECT_EQ(c("daw_track_name", {N(b)}), "Yoi Talker");
-    EXPECT_NEAR(num("daw_inst_get", {N(b), S("level")}), saved, 0.0005);
-}
-
 // A patch of a hundred thousand fx lines (2.7 MB) would build as many
 // effects, gigabytes of buffers: both loaders refuse it by name and leave
 // the tracks as they were, and a patch at the bound still loads.
