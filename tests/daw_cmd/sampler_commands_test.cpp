@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "../daw/sf2_fixture.h"
+#include "builtins/daw/daw_smp_family.h"
 #include "builtins/daw/daw_state.h"
 #include "daw/midi/smf_writer.h"
 #include "daw_fixture.h"
@@ -99,6 +100,25 @@ TEST_F(SamplerCommands, SpreadsZonesBetweenTheirRoots) {
     EXPECT_EQ(c("daw_smp_names", {N(t)}), "[t0, t1, t2]");
     EXPECT_EQ(nums("daw_smp_remove", {N(t), N(1)}), std::vector<double>{1});
     EXPECT_EQ(c("daw_smp_names", {N(t)}), "[t0, t2]");
+    // With its last zone gone the sampler names nothing: an empty list, not
+    // one empty name.
+    nums("daw_smp_remove", {N(t), N(1)});
+    nums("daw_smp_remove", {N(t), N(0)});
+    const BuiltinResult none = raw("daw_smp_names", {N(t)});
+    ASSERT_TRUE(none.ok());
+    ASSERT_EQ(none.value().kind(), Value::List);
+    EXPECT_TRUE(none.value().as_list().items().empty());
+}
+
+TEST(SamplerNames, SplitKeepsEmptyPieces) {
+    const auto pieces = [](std::string_view text) {
+        std::vector<std::string> out;
+        for (const DawValue& v : split_to_strings(text, '\n').list) out.push_back(v.text);
+        return out;
+    };
+    EXPECT_EQ(pieces("a\n\nb\n"), (std::vector<std::string>{"a", "", "b", ""}));
+    EXPECT_EQ(pieces(""), std::vector<std::string>{""});
+    EXPECT_EQ(pieces("one"), std::vector<std::string>{"one"});
 }
 
 TEST_F(SamplerCommands, DetectsThePitchOfARecording) {
