@@ -10,13 +10,6 @@ namespace tovu::aitools {
 
 namespace {
 
-std::vector<assist::AutoPoint> assist_points(const std::vector<daw::AutoPoint>& pts) {
-    std::vector<assist::AutoPoint> out;
-    out.reserve(pts.size());
-    for (const daw::AutoPoint& p : pts) out.push_back({p.beat, p.value});
-    return out;
-}
-
 // An unsigned decimal with an optional leading "+"; nothing else.
 std::optional<std::size_t> lane_index_number(std::string_view s) {
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
@@ -47,7 +40,7 @@ std::optional<std::string> lane_parameter_name(const daw::Track& t, std::string_
     return std::nullopt;
 }
 
-std::string lane_tag(const daw::AutoLane& lane) { return assist::name_hash_tag(lane.param, assist_points(lane.points)); }
+std::string lane_tag(const daw::AutoLane& lane) { return assist::name_hash_tag(lane.param, lane.points); }
 
 assist::OwnedSet artic_owned_tags(const daw::Project& p) {
     for (const auto& [key, value] : p.meta)

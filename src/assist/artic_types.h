@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "music/automation_shape.h"
+
 namespace tovu::assist {
 
 // A track's musical role: 0 bass, 1 lead, 2 pad, 3 keys, 4 vocal, 5 drums,
@@ -26,10 +28,7 @@ struct NoteSpan {
     double length = 0;
 };
 
-struct AutoPoint {
-    double beat = 0;
-    float value = 0;
-};
+using AutoPoint = music::AutoPoint;
 
 struct ArticPattern {
     std::string name;

@@ -5,7 +5,7 @@
 #include <set>
 #include <utility>
 
-#include "assist/automation_shape.h"
+#include "music/automation_shape.h"
 #include "platform/number_cast.h"
 
 namespace tovu::assist {
@@ -244,10 +244,10 @@ std::vector<AutoPoint> render_pattern_plain(const ArticPattern& pattern, const A
         for (;;) {
             const double p = std::min(b + P, end);
             if (fills && p - b >= P - 1e-6) {
-                append(pts, automation_shape(shape, b, p - 4, rate, low, high, ctx.seed));
-                append(pts, automation_shape(shape, p - 4, p, std::max(rate / 2, 0.125), low, high, ctx.seed));
+                append(pts, music::automation_shape(shape, b, p - 4, rate, low, high, ctx.seed));
+                append(pts, music::automation_shape(shape, p - 4, p, std::max(rate / 2, 0.125), low, high, ctx.seed));
             } else {
-                append(pts, automation_shape(shape, b, p, rate, low, high, ctx.seed));
+                append(pts, music::automation_shape(shape, b, p, rate, low, high, ctx.seed));
             }
             b = p;
             if (!(p < end - 1e-9)) break;

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "assist/automation_shape.h"
+#include "music/automation_shape.h"
 #include "assist/patterns.h"
 #include "assist/phrase_map.h"
 #include "assist/section_moves.h"
@@ -90,8 +90,8 @@ void Render::moving(std::size_t i) {
         return;
     }
     const std::string_view shape = name == "random" ? "random" : "sine";
-    append_points(pts, automation_shape(shape, p0, body_end, r, a, b, h));
-    if (with_fill) append_points(pts, automation_shape(shape, p1 - 4, p1, std::max(r / 2, 0.125), low, high, h ^ 0x55u));
+    append_points(pts, music::automation_shape(shape, p0, body_end, r, a, b, h));
+    if (with_fill) append_points(pts, music::automation_shape(shape, p1 - 4, p1, std::max(r / 2, 0.125), low, high, h ^ 0x55u));
 }
 
 void Render::answer(std::size_t i) {
@@ -101,10 +101,10 @@ void Render::answer(std::size_t i) {
     const float a = low + shrink(ph.energy), b = high - shrink(ph.energy);
     const std::uint32_t h = mix(ph.label, kAnswerTag);
     const float c = (a + b) / 2;
-    append_points(pts, automation_shape("sine", p0, mid, rate, a, b, h));
+    append_points(pts, music::automation_shape("sine", p0, mid, rate, a, b, h));
     if (mid < p1 - 1e-6) {
         // The response: the same motion upside down at 60% depth.
-        append_points(pts, seqhelp::mirrored_points(automation_shape("sine", mid, p1, rate, a, b, h), c));
+        append_points(pts, seqhelp::mirrored_points(music::automation_shape("sine", mid, p1, rate, a, b, h), c));
     }
 }
 

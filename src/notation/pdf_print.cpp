@@ -113,8 +113,7 @@ std::string print_html_to_pdf(const fs::path& html, const fs::path& pdf, const p
     std::error_code ec;
     fs::path canonical = fs::canonical(html, ec);
     if (ec) return html.string() + ": " + ec.message();
-    fs::path target = fs::absolute(pdf, ec);
-    if (ec) target = pdf;
+    const fs::path& target = pdf;
     fs::path profile = profile_folder();
     fs::remove(target, ec);
     std::vector<std::string> argv{browser->string(),
@@ -130,10 +129,7 @@ std::string print_html_to_pdf(const fs::path& html, const fs::path& pdf, const p
     if (::geteuid() == 0) argv.insert(argv.begin() + 1, "--no-sandbox");
     argv.push_back(file_url(canonical));
     auto started = platform::start_child({argv, {}, {}, "/dev/null"});
-    if (auto* why = std::get_if<std::string>(&started)) {
-        fs::remove_all(profile, ec);
-        return browser->string() + ": " + *why;
-    }
+    if (auto* why = std::get_if<std::string>(&started)) return browser->string() + ": " + *why;
     platform::ChildProcess& child = std::get<platform::ChildProcess>(started);
     // A browser may keep running after it has written the PDF: once the
     // file is there and two seconds have passed, it gets a moment to finish

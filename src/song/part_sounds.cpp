@@ -26,13 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string_view part_sounds_trim(std::string_view s) {
-    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
-    while (!s.empty() && space(s.front())) s.remove_prefix(1);
-    while (!s.empty() && space(s.back())) s.remove_suffix(1);
-    return s;
-}
-
 std::optional<std::string> preset_under(std::string_view kind, std::string_view name, const SoundPickContext& ctx) {
     if (name.empty()) return std::nullopt;
     return daw::find_instrument_preset(kind, name, ctx.root);
@@ -111,15 +104,13 @@ std::optional<std::string> gm_preset_for_program(unsigned program, std::string_v
 
 SoundChoice pick_kit_candidate(const music::GenrePreset& preset, std::string_view part, std::uint64_t index,
                                std::uint64_t seed, const SoundPickContext& ctx) {
-    const std::string n = text::ascii_lower(part_sounds_trim(part));
-    for (const music::InstrumentInfo& row : music::instrument_table()) {
-        if (row.name != n) continue;
-        if (row.role == music::kRoleDrums) {
+    if (const music::InstrumentInfo* row = music::find_catalogue_instrument(part)) {
+        if (row->role == music::kRoleDrums) {
             auto kit = preset_under("drums", "Kit Afro Percussion", ctx);
             if (!kit) kit = preset_under("drums", preset.kit, ctx);
             return {"drums", kit};
         }
-        return {"synth", gm_preset_for_program(row.program, ctx.root)};
+        return {"synth", gm_preset_for_program(row->program, ctx.root)};
     }
     if (part == "drums") return {"drums", preset_under("drums", preset.kit, ctx)};
     const daw::VoiceClass cls = daw::role_poly_class(part);

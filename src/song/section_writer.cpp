@@ -360,15 +360,10 @@ PartSketch sketch_section_part(const music::GeneratedSong& song, std::size_t par
     }
     const double e = std::clamp(sec.energy + song.energy_offset, 0.05, 1.0);
     spec.density = std::clamp((song.density_factor * 0.8 + 0.6) * (e * 0.65 + 0.55) * spec.density, 0.05, 1.0);
-    std::string lowered;
-    for (char c : name) lowered += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    while (!lowered.empty() && lowered.back() == ' ') lowered.pop_back();
-    while (!lowered.empty() && lowered.front() == ' ') lowered.erase(lowered.begin());
-    for (const music::InstrumentInfo& row : music::instrument_table())
-        if (row.name == lowered && row.role != music::kRoleDrums) {
-            spec.range_low = row.low;
-            spec.range_high = row.high;
-        }
+    if (const music::InstrumentInfo* row = music::find_catalogue_instrument(name); row && row->role != music::kRoleDrums) {
+        spec.range_low = row->low;
+        spec.range_high = row->high;
+    }
     if (out.role == music::kRoleDrums) {
         // The drum writer reads its style from the pattern word and its fill
         // intensity from the fills amount.

@@ -2,14 +2,9 @@
 
 #include <cstdio>
 
-namespace tovu::songan {
+#include "imp/collection_rules.h"
 
-std::vector<std::string> melody_part_names(const std::vector<std::string>& names, const std::vector<double>& scores) {
-    std::vector<std::string> out;
-    for (std::size_t i = 0; i < names.size() && i < scores.size(); ++i)
-        if (scores[i] >= 0.35) out.push_back(names[i]);
-    return out;
-}
+namespace tovu::songan {
 
 std::string sounds_like_text(const music::SongAnalysis& a) {
     std::string out;
@@ -29,7 +24,7 @@ std::string describe_song_sound(const music::SongAnalysis& a, const std::vector<
     std::snprintf(head, sizeof head, "%.1f LUFS, %s and %s, %s", static_cast<double>(a.loudness), bright, width,
                   swing);
     std::string out = head;
-    const std::vector<std::string> melody = melody_part_names(part_names, melody_scores);
+    const std::vector<std::string> melody = imp::melody_part_names(part_names, melody_scores);
     if (!melody.empty()) {
         out += "; a voice / lead melody in: ";
         for (std::size_t i = 0; i < melody.size(); ++i) out += (i ? ", " : "") + melody[i];

@@ -10,10 +10,6 @@
 
 namespace tovu::songan {
 
-// The part names whose melody score is at least 0.35, in order, over the
-// shorter of the two lists.
-std::vector<std::string> melody_part_names(const std::vector<std::string>& names, const std::vector<double>& scores);
-
 // "reese bass, supersaw lead"; a "soft" lead is not named; empty when there
 // is nothing to say.
 std::string sounds_like_text(const music::SongAnalysis& analysis);

@@ -3,10 +3,11 @@
 #include <cmath>
 #include <limits>
 
-#include "assist/automation_shape.h"
+#include "music/automation_shape.h"
 #include "assist/patterns.h"
 
 using namespace tovu::assist;
+using tovu::music::automation_shape;
 
 namespace {
 
@@ -95,8 +96,14 @@ TEST(AutomationShape, ShapesCyclesAndCaps) {
     s ^= s >> 17;
     s ^= s << 5;
     EXPECT_FLOAT_EQ(automation_shape("x", 0, 4, 4, 0, 1, 0)[0].value, static_cast<float>((s & 0xFFFF) / 65535.0));
-    EXPECT_EQ(automation_shape("steps", 0, 1e6, 0.01, 0, 1, 0).size(), 6000u);
-    EXPECT_TRUE(automation_shape("sine", 0, 4, 0, 0, 1, 0).empty());
+    // The gesture builders draw through the workstation's shape routine: a
+    // cycle cut at the end is scaled to its shorter length, and a period of
+    // 0 lays every cycle on one beat, so the cap ends the loop and one point
+    // is left.
+    const auto short_cycle = automation_shape("up", 0, 3, 2, 0, 1, 0);
+    ASSERT_EQ(short_cycle.size(), 4u);
+    EXPECT_DOUBLE_EQ(short_cycle[3].beat, 2.99);
+    EXPECT_EQ(automation_shape("sine", 0, 4, 0, 0, 1, 0).size(), 1u);
     EXPECT_TRUE(automation_shape("sine", 0, 4, std::nan(""), 0, 1, 0).empty());
 }
 

@@ -1,5 +1,5 @@
 #include "daw/project/auto_points.h"
-#include "daw/project/automation_shape.h"
+#include "music/automation_shape.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,8 @@
 namespace tovu::daw {
 namespace {
 
+using music::automation_shape;
+using music::kShapePointCap;
 using Points = std::vector<AutoPoint>;
 
 void expect_points(const Points& got, const Points& want) {

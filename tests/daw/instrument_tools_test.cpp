@@ -5,6 +5,9 @@
 #include "daw/patch/patch_file.h"
 #include "daw/patch/preset_fx_table.h"
 #include "daw/project/low_bass.h"
+#include "daw/project/preset_instrument.h"
+#include "daw/project/save.h"
+#include "daw/patch/gm_bank.h"
 
 #include <gtest/gtest.h>
 
@@ -105,6 +108,27 @@ TEST(PresetCatalogue, LinesKeysAndLevels) {
         EXPECT_NEAR(*inst->get_param(k.param), k.after, 1e-5) << k.kind << " " << k.preset;
     }
     EXPECT_FALSE(level_param_of_kind("synth"));
+}
+
+// A catalogued preset's level correction is applied once, when the preset is
+// chosen. A patch saved from such a track carries the corrected level under
+// the track's name, which is the preset's; built from that patch again, the
+// instrument keeps the saved level (trimming it again would make every save
+// and load quieter than the last).
+TEST(PresetLevel, SavedPatchOfACataloguedPresetKeepsItsLevel) {
+    set_instruments_folder(fs::path(TOVU_SOURCE_DIR) / "instruments");
+    if (preset_level_lookup(preset_catalogue(), "nova", "Yoi Talker") == 0.0f)
+        GTEST_SKIP() << "the process read the preset catalogue before its folder was set";
+    Track t = track_new("Yoi Talker", false, 0, make_instrument("nova", 48000.0f));
+    t.instrument_kind = "nova";
+    t.instrument->load_preset("Yoi Talker");
+    apply_preset_level(preset_catalogue(), *t.instrument, "nova", "Yoi Talker");
+    const float saved = *t.instrument->get_param("level");
+    const PatchText patch = parse_patch_text(track_patch_text(t));
+    ASSERT_EQ(patch.name, "Yoi Talker");
+    const std::unique_ptr<Instrument> back = build_preset_instrument(patch, 48000.0f);
+    ASSERT_TRUE(back);
+    EXPECT_NEAR(*back->get_param("level"), saved, 0.0005);
 }
 
 Track bass_track(std::string patch, std::vector<std::uint8_t> keys) {

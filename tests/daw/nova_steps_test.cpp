@@ -274,4 +274,20 @@ TEST(ZoriSteps, SnapshotShapeAndSegmentMap) {
     EXPECT_EQ(segment_map_query(map, 50, 150), (SegmentSpan{50, 150, false}));
     EXPECT_EQ(segment_map_query(map, 210, 260), (SegmentSpan{1040, 1090, true}));
     EXPECT_FALSE(segment_map_query(map, 400, 450));
+
+    // The same map built from a clip's analysis: a placement of a segment
+    // the analysis does not have is left out.
+    ClipSegments clip;
+    clip.samples = 401;
+    clip.segments = {{0, 99}, {100, 199}, {1000, 1100}};
+    clip.placements = {{2, {200, 300}}, {7, {300, 400}}};
+    clip_segment_map(clip);
+    EXPECT_EQ(clip.map.direct, (std::vector<std::array<std::uint32_t, 2>>{{0, 99}, {100, 199}, {1000, 1100}}));
+    EXPECT_EQ(clip.map.mapped, map.mapped);
+    EXPECT_EQ(clip.map.boundary, 200u);
+    EXPECT_EQ(segment_map_query(clip.map, 210, 260), (SegmentSpan{1040, 1090, true}));
+    const std::array<std::uint32_t, 2> plain[] = {{0, 50}};
+    const SegmentMap spans = segment_map_of_spans(plain, 80);
+    EXPECT_TRUE(spans.mapped.empty());
+    EXPECT_EQ(segment_map_query(spans, 0, 70), (SegmentSpan{0, 70, false}));
 }

@@ -48,6 +48,36 @@ TEST_F(SampleFolders, DeepFoldersAreSearchedToAnyDepth) {
     EXPECT_TRUE(list_audio_files({(root_ / "missing").string()}).empty());
 }
 
+TEST(RankFilesByWords, ByteExactWordsAndTiesByLabel) {
+    struct Case {
+        std::vector<ListingEntry> entries;
+        std::vector<std::string> words;
+        std::vector<std::pair<double, std::string_view>> want;  // score and label, in rank order
+    };
+    const Case cases[] = {
+        // A word in the 11-byte file name scores 3 - 0.11; only in the path,
+        // 1 - 0.09; nowhere, the entry is dropped.
+        {{{"a", "drums/kick_01.wav"}, {"b", "kick/snare.wav"}, {"c", "drums/snare.wav"}}, {"kick"},
+         {{2.89, "a"}, {0.91, "b"}}},
+        // The test is byte for byte: a capital in the word or the path misses.
+        {{{"a", "drums/Kick_01.wav"}, {"b", "drums/kick_01.wav"}}, {"kick"}, {{2.89, "b"}}},
+        {{{"a", "drums/kick_01.wav"}}, {"Kick"}, {}},
+        // Equal scores go by label, not by path.
+        {{{"zeta", "a/kick.wav"}, {"alpha", "b/kick.wav"}}, {"kick"}, {{2.92, "alpha"}, {2.92, "zeta"}}},
+        // No words: every entry, scored by its name length alone.
+        {{{"x", "p/ab.wav"}, {"y", "q.wav"}}, {}, {{-0.05, "y"}, {-0.06, "x"}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<RankedEntry> ranked = rank_files_by_words(c.entries, c.words);
+        order_ranked_entries(ranked);
+        ASSERT_EQ(ranked.size(), c.want.size());
+        for (std::size_t i = 0; i < ranked.size(); ++i) {
+            EXPECT_NEAR(ranked[i].score, c.want[i].first, 1e-9) << i;
+            EXPECT_EQ(ranked[i].entry.label, c.want[i].second) << i;
+        }
+    }
+}
+
 TEST(GmNoteForSample, PhrasesInOrderWithoutRepeats) {
     std::vector<std::uint8_t> used;
     EXPECT_EQ(gm_note_for_sample("Open Hi-Hat", used), 42);

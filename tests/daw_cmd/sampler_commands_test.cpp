@@ -8,10 +8,12 @@
 #include <fstream>
 
 #include "../daw/sf2_fixture.h"
+#include "builtins/daw/daw_smp_family.h"
 #include "builtins/daw/daw_state.h"
 #include "daw/midi/smf_writer.h"
 #include "daw_fixture.h"
 #include "platform/process_runner.h"
+#include "text/utf8.h"
 
 namespace daw_cmd_test {
 namespace {
@@ -98,6 +100,25 @@ TEST_F(SamplerCommands, SpreadsZonesBetweenTheirRoots) {
     EXPECT_EQ(c("daw_smp_names", {N(t)}), "[t0, t1, t2]");
     EXPECT_EQ(nums("daw_smp_remove", {N(t), N(1)}), std::vector<double>{1});
     EXPECT_EQ(c("daw_smp_names", {N(t)}), "[t0, t2]");
+    // With its last zone gone the sampler names nothing: an empty list, not
+    // one empty name.
+    nums("daw_smp_remove", {N(t), N(1)});
+    nums("daw_smp_remove", {N(t), N(0)});
+    const BuiltinResult none = raw("daw_smp_names", {N(t)});
+    ASSERT_TRUE(none.ok());
+    ASSERT_EQ(none.value().kind(), Value::List);
+    EXPECT_TRUE(none.value().as_list().items().empty());
+}
+
+TEST(SamplerNames, SplitKeepsEmptyPieces) {
+    const auto pieces = [](std::string_view text) {
+        std::vector<std::string> out;
+        for (const DawValue& v : split_to_strings(text, '\n').list) out.push_back(v.text);
+        return out;
+    };
+    EXPECT_EQ(pieces("a\n\nb\n"), (std::vector<std::string>{"a", "", "b", ""}));
+    EXPECT_EQ(pieces(""), std::vector<std::string>{""});
+    EXPECT_EQ(pieces("one"), std::vector<std::string>{"one"});
 }
 
 TEST_F(SamplerCommands, DetectsThePitchOfARecording) {
@@ -196,6 +217,21 @@ TEST_F(SamplerCommands, GeneralMidiBankFailuresAreReported) {
     std::ofstream(good, std::ios::binary) << smp_two_preset_bank();
     EXPECT_EQ(num("daw_gm_sf2_set", {S(good)}), 2);
     EXPECT_EQ(c("daw_status"), "Soundfont loaded: Fixture (2 presets)");
+}
+
+// The bank's path is made absolute as every stored path is: as text, with
+// what the working folder's name cannot say in UTF-8 replaced, so the path
+// the program reads back is always valid text.
+TEST_F(SamplerCommands, GeneralMidiBankPathIsStoredAsText) {
+    const fs::path odd = dir() / std::string("odd\xff");
+    fs::create_directories(odd);
+    std::ofstream(odd / "good.sf2", std::ios::binary) << smp_two_preset_bank();
+    const fs::path was = fs::current_path();
+    fs::current_path(odd);
+    num("daw_gm_sf2_set", {S("good.sf2")});
+    const std::string stored = c("daw_gm_sf2_get");
+    fs::current_path(was);
+    EXPECT_TRUE(tovu::text::utf8_valid(stored)) << stored;
 }
 
 }  // namespace

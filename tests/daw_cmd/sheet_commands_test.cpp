@@ -82,6 +82,26 @@ TEST_F(DawSheet, EditFindsNotesInLoopRepeats) {
     EXPECT_EQ(track_copy(0).clips[0].notes[0].len, 0.25);
 }
 
+// The exported score takes its lyrics from the track's sung syllables, the
+// timing the karaoke files use: a note's lyric reaches the MusicXML file.
+TEST_F(DawSheet, XmlCarriesTheSungSyllables) {
+    ASSERT_EQ(num("daw_track_add", {S("synth")}), 0);
+    EXPECT_EQ(edit(0, 4, 60, 0, 1), 1);
+    EXPECT_EQ(edit(0, 4, 62, 1, 1), 1);
+    {
+        auto g = state().lock();
+        auto& notes = state().engine().project.tracks[0].clips[0].notes;
+        ASSERT_EQ(notes.size(), 2u);
+        notes[0].lyric = "hel";
+        notes[1].lyric = "lo";
+    }
+    const std::string folder = (dir() / "sung").string();
+    ASSERT_EQ(c("daw_sheet_xml", {S(folder), S("song"), S("")}), "[song.musicxml, song.mxl]");
+    const std::string xml = slurp(std::filesystem::path(folder) / "song.musicxml");
+    EXPECT_NE(xml.find("<lyric number=\"1\"><syllabic>begin</syllabic><text>hel</text></lyric>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<lyric number=\"1\"><syllabic>end</syllabic><text>lo</text></lyric>"), std::string::npos);
+}
+
 TEST_F(DawSheet, XmlWritesScoreAndContainer) {
     EXPECT_EQ(c("daw_sheet_xml", {S(dir().string()), S("song"), S("")}), "[]");
     EXPECT_EQ(state().status, "MusicXML: no notes in that range");

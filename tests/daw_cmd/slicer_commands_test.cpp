@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "builtins/daw/daw_slc_family.h"
 #include "builtins/daw/daw_state.h"
 #include "builtins/daw/slicer_tracks.h"
 #include "daw/analysis/tempo_estimate.h"
@@ -334,6 +335,23 @@ TEST_F(SlicerCommands, HypeShoutsBeforeTheDrops) {
     EXPECT_NEAR(clips[1].start, 27.2, 1e-9);
     EXPECT_NEAR(clips[2].start, 28.5, 1e-9);
     EXPECT_TRUE(add_mc_shouts(state(), {}, false) == std::nullopt);
+}
+
+TEST(RiserEndBeats, OnlyCinemaNoiseSweepsInTrackAndClipOrder) {
+    auto track = [](std::string name, std::string kind, std::vector<std::pair<double, double>> clips) {
+        tovu::daw::Track t;
+        t.name = std::move(name);
+        t.instrument_kind = std::move(kind);
+        for (const auto& [start, len] : clips) t.clips.push_back(tovu::daw::clip_new("c", start, len));
+        return t;
+    };
+    std::vector<tovu::daw::Track> tracks;
+    tracks.push_back(track("Noise Sweep", "cinema", {{8, 8}, {40, 4}}));
+    tracks.push_back(track("Noise Sweep", "synth", {{0, 2}}));
+    tracks.push_back(track("noise sweep", "cinema", {{0, 2}}));
+    tracks.push_back(track("Noise Sweep", "cinema", {{20, 1}}));
+    EXPECT_EQ(riser_end_beats(tracks), (std::vector<double>{16, 44, 21}));
+    EXPECT_TRUE(riser_end_beats({}).empty());
 }
 
 TEST_F(SlicerCommands, HypeUsesTheNoiseSweepEnds) {

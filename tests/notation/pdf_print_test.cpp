@@ -150,5 +150,26 @@ TEST_F(PdfPrint, ChromiumPrintOpensInPdfReaders) {
     }
 }
 
+// A page whose file name holds URL syntax ('%', '?', '#', a space) is the
+// page printed: every such character is escaped in the page's URL (left as
+// it is, "?" would start a query and the browser would print its "file not
+// found" page instead). The PDF path is passed as given, here relative to
+// the working folder.
+TEST_F(PdfPrint, ChromiumPrintsThePageWhateverItsName) {
+    if (!find_browser(platform::process_environment())) GTEST_SKIP() << "no Chromium-family browser installed";
+    auto pdftotext = testing::find_program("pdftotext");
+    if (!pdftotext) GTEST_SKIP() << "pdftotext missing";
+    const fs::path html = dir / "50% a?b#c.html";
+    std::ofstream(html) << "<!doctype html><html><body><p>Quaver</p></body></html>";
+    const fs::path was = fs::current_path();
+    fs::current_path(dir);
+    const std::string printed = print_html_to_pdf(html, "odd.pdf");
+    fs::current_path(was);
+    ASSERT_EQ(printed, "");
+    auto text = testing::run_capture({pdftotext->string(), (dir / "odd.pdf").string(), "-"});
+    ASSERT_TRUE(text.has_value());
+    EXPECT_NE(text->find("Quaver"), std::string::npos) << *text;
+}
+
 }  // namespace
 }  // namespace tovu::daw::notation

@@ -71,7 +71,9 @@ TEST(PartSounds, GeneralMidiFileByProgramPrefix) {
 TEST(PartSounds, InstrumentTableNamesIgnoreCaseAndPadding) {
     PresetRoot r({"049 String_Ensemble_1.tovu", "041 Violin.tovu"});
     // "violins" is program 49 of the table (counted from 1).
-    for (std::string_view part : {"violins", "Violins", "  violins\t"}) {
+    // The name is trimmed of Unicode white space (an em space here), as
+    // every look-up of the table trims it.
+    for (std::string_view part : {"violins", "Violins", "  violins\t", "\u2003VIOLINS\u00a0"}) {
         const SoundChoice c = pick_kit_candidate(genre("pop"), part, 0, 1, r.ctx());
         EXPECT_EQ(c.kind, "synth") << part;
         EXPECT_EQ(c.path, r.gm("049 String_Ensemble_1.tovu")) << part;

@@ -29,7 +29,10 @@ TEST(SongSound, WordsAtTheirThresholds) {
 
 TEST(SongSound, MelodyPartsAndSounds) {
     auto a = sounding(0.3, 0.3, 0, -9.34f);
-    EXPECT_EQ(melody_part_names({"vox", "bass", "lead"}, {0.35, 0.1}), (std::vector<std::string>{"vox"}));
+    // Three names with two scores: only the first two parts are considered,
+    // and a score of exactly 0.35 names its part.
+    EXPECT_EQ(describe_song_sound(a, {"vox", "bass", "lead"}, {0.35, 0.1}),
+              "-9.3 LUFS, bright and wide, straight; a voice / lead melody in: vox");
     EXPECT_EQ(describe_song_sound(a, {"vox", "bass", "lead"}, {0.9, 0.1}),
               "-9.3 LUFS, bright and wide, straight; a voice / lead melody in: vox");
     a.bass_sound = "reese";

@@ -10,7 +10,7 @@
 #include "builtins/daw/daw_state.h"
 #include "builtins/daw/daw_steps.h"
 #include "daw/project/auto_points.h"
-#include "daw/project/automation_shape.h"
+#include "music/automation_shape.h"
 #include "daw/project/lane_names.h"
 
 namespace tovu::runtime {
@@ -148,7 +148,7 @@ DawReply auto_shape(DawState& st, const DawArgs& a) {
     const float hi = std::clamp(static_cast<float>(arg_f64(a, 7)), 0.0f, 1.0f);
     const auto seed = static_cast<std::uint32_t>(std::clamp(arg_f64(a, 8), 0.0, 4294967295.0));
     const double end = std::min(to, from + 4096.0);
-    const std::vector<daw::AutoPoint> pts = daw::automation_shape(arg_str(a, 2), from, end, step, lo, hi, seed);
+    const std::vector<daw::AutoPoint> pts = music::automation_shape(arg_str(a, 2), from, end, step, lo, hi, seed);
     {
         auto g = st.lock();
         if (daw::AutoLane* l = lane_arg(lane_target(st.engine().project, a), a)) {

@@ -4,7 +4,6 @@
 // the guitar rig's node graph, block catalogue and presets.
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <limits>
 #include <string>
 
@@ -12,6 +11,7 @@
 #include "builtins/daw/daw_commands.h"
 #include "builtins/daw/daw_lookup.h"
 #include "builtins/daw/daw_state.h"
+#include "builtins/daw/daw_steps.h"
 #include "builtins/daw/daw_track_state.h"
 #include "daw/engine/automation.h"
 #include "daw/fx/rig_view.h"
@@ -228,16 +228,9 @@ DawReply sf_select(DawState& st, const DawArgs& a) {
     return DawValue::none();
 }
 
-std::string absolute_path(const std::string& path) {
-    if (path.empty()) return path;
-    std::error_code ec;
-    std::filesystem::path abs = std::filesystem::absolute(path, ec);
-    return ec ? path : abs.string();
-}
-
 // Loads the bank without the engine lock: only the path is kept here.
 DawReply gm_sf2_set(DawState& st, const DawArgs& a) {
-    const std::string path = absolute_path(arg_str(a, 0));
+    const std::string path = absolute_path_text(arg_str(a, 0));
     if (path.empty()) {
         st.gm_soundfont_path.clear();
         return DawValue::num(0);

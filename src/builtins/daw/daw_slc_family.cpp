@@ -102,10 +102,7 @@ DawReply slc_hype(DawState& st, const DawArgs& a) {
     std::vector<double> drops;
     {
         auto g = st.lock();
-        for (const daw::Track& t : st.engine().project.tracks) {
-            if (t.instrument_kind != "cinema" || t.name != "Noise Sweep") continue;
-            for (const daw::Clip& c : t.clips) drops.push_back(c.start + c.len);
-        }
+        drops = riser_end_beats(st.engine().project.tracks);
     }
     const auto added = add_mc_shouts(st, drops, arg_f64(a, 0) > 0.5);
     if (!added) return DawValue::num(-1);
@@ -207,6 +204,15 @@ DawReply forwarded(DawState& st, std::string_view word, const DawArgs& a) {
 }
 
 }  // namespace
+
+std::vector<double> riser_end_beats(std::span<const daw::Track> tracks) {
+    std::vector<double> out;
+    for (const daw::Track& t : tracks) {
+        if (t.name != "Noise Sweep" || t.instrument_kind != "cinema") continue;
+        for (const daw::Clip& c : t.clips) out.push_back(c.start + c.len);
+    }
+    return out;
+}
 
 std::span<const std::string_view> slc_command_names() {
     static constexpr std::string_view kNames[] = {

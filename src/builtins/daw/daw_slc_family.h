@@ -6,12 +6,19 @@
 
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "builtins/daw/daw_commands.h"
+#include "daw/project/model.h"
 
 namespace tovu::runtime {
 
 std::span<const std::string_view> slc_command_names();
+
+// The drop positions the risers mark: for each track named "Noise Sweep"
+// whose instrument kind is "cinema", in track order, the end beat of each of
+// its clips, in clip order.
+std::vector<double> riser_end_beats(std::span<const daw::Track> tracks);
 
 DawReply slc_builtins(DawState& st, std::string_view name, const DawArgs& args);
 

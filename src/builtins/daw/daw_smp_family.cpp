@@ -88,17 +88,9 @@ DawReply track_command(DawState& st, std::string_view name, const DawArgs& a) {
             answer = inst->command(word == "fx" ? "zfx" : word, numbers, "");
         }
     }
-    if (word == "names") {
-        std::vector<std::string> lines;
-        std::size_t at = 0;
-        while (!names.empty()) {
-            const std::size_t nl = names.find('\n', at);
-            lines.push_back(names.substr(at, nl - at));
-            if (nl == std::string::npos) break;
-            at = nl + 1;
-        }
-        return daw_text_list(lines);
-    }
+    // A sampler without zones answers an empty text: that is no names, not
+    // one empty name (the screen counts the zones by this list).
+    if (word == "names") return names.empty() ? DawValue::items({}) : split_to_strings(names, '\n');
     if (is_add) {
         if (answer.empty() || answer.front() < 0) st.status = "Sampler: " + error;
         else st.edited();
@@ -109,6 +101,23 @@ DawReply track_command(DawState& st, std::string_view name, const DawArgs& a) {
 }
 
 }  // namespace
+
+DawValue split_to_strings(std::string_view text, char separator) {
+    std::vector<DawValue> out;
+    while (true) {
+        const std::size_t at = text.find(separator);
+        out.push_back(DawValue::str(std::string(text.substr(0, at))));
+        if (at == std::string_view::npos) break;
+        text.remove_prefix(at + 1);
+    }
+    return DawValue::items(std::move(out));
+}
+
+DawValue names_into_values(std::span<const daw::RankedEntry> ranked, std::size_t count) {
+    std::vector<DawValue> out;
+    for (std::size_t i = 0; i < ranked.size() && i < count; ++i) out.push_back(DawValue::str(std::string(ranked[i].entry.label)));
+    return DawValue::items(std::move(out));
+}
 
 std::span<const std::string_view> smp_command_names() {
     static constexpr std::string_view kNames[] = {
@@ -145,7 +154,10 @@ DawReply smp_builtins(DawState& st, std::string_view name, const DawArgs& a) {
         double c = arg_f64(a, 2);
         std::size_t count = c <= 0 ? 1 : static_cast<std::size_t>(std::min(c, 50.0));
         if (count == 0) count = 1;
-        return daw_text_list(daw::pick_samples(listing_for(part, folders), words, count));
+        const std::vector<daw::ListingEntry> entries = daw::sample_listing_entries(listing_for(part, folders));
+        std::vector<daw::RankedEntry> ranked = daw::rank_files_by_words(entries, words);
+        daw::order_ranked_entries(ranked);
+        return names_into_values(ranked, count);
     }
     return track_command(st, name, a);
 }

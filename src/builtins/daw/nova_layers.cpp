@@ -10,16 +10,15 @@
 #include "builtins/daw/daw_steps.h"
 #include "daw/inst/nova.h"
 #include "daw/inst/nova_layout.h"
+#include "daw/inst/nova_steps.h"
 #include "daw/patch/preset_lookup.h"
 #include "daw/project/polyphony.h"
 #include "daw/vocal/tuning_check.h"
 #include "music/key_detect.h"
 #include "music/keys.h"
-#include "recipes/section_kinds.h"
 #include "seqhelp/note_rewrites.h"
 #include "text/text_case.h"
 #include "zori/layer_mix.h"
-#include "seqhelp/event_measures.h"
 #include "zori/patch_choice.h"
 #include "zori/section_automation.h"
 
@@ -42,13 +41,7 @@ struct ClipSpan {
     double start, len;
 };
 
-bool is_drop(const SectionSpan& s) { return recipes::recipe_section_of_word(s.name) == recipes::SectionKind::Drop; }
-
-bool in_drop(std::span<const SectionSpan> sections, double t) {
-    for (const SectionSpan& s : sections)
-        if (s.start <= t && t < s.end && is_drop(s)) return true;
-    return false;
-}
+bool is_drop(const SectionSpan& s) { return daw::is_drop_section(s.name); }
 
 bool blank(std::string_view s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
@@ -64,10 +57,6 @@ std::vector<ClipSpan> clip_spans(const daw::Track& t) {
     std::vector<ClipSpan> out;
     for (const daw::Clip& c : t.clips) out.push_back({c.start, c.len});
     return out;
-}
-
-daw::Note layer_note(double start, double len, std::uint8_t key, float vel) {
-    return seqhelp::plain_note<daw::Note>(start, len, vel, key);
 }
 
 std::string nova_layers_fixed0(double v) {
@@ -181,12 +170,10 @@ LayerResult add_bass_layers(DawState& st, std::uint64_t main, const NovaPreset& 
             const std::vector<zori::SubNote> candidates = zori::sub_layer_notes(summary, lo, hi);
             const std::vector<music::TheoryNote> own = track_theory_notes(t);
             const std::vector<zori::SubNote> kept = drop_covered_notes(candidates, own);
+            std::vector<music::TheoryNote> sub_notes;
+            for (const zori::SubNote& n : kept) sub_notes.push_back({n.start, n.len, n.vel, n.key});
             for (const ClipSpan& span : spans) {
-                std::vector<daw::Note> notes;
-                for (const zori::SubNote& n : kept)
-                    if (span.start - 0.000001 <= n.start && n.start < span.start + span.len)
-                        notes.push_back(layer_note(n.start - span.start,
-                                                   std::min(n.len, span.start + span.len - n.start), n.key, n.vel));
+                std::vector<daw::Note> notes = daw::notes_in_window(sub_notes, span.start, span.len, span.start, span.len);
                 if (!notes.empty()) append_clip(t, "sub", span.start, span.len, std::move(notes));
             }
         }
@@ -231,10 +218,7 @@ LayerResult add_bass_layers(DawState& st, std::uint64_t main, const NovaPreset& 
             }
             t.level = level;
             for (const ClipSpan& span : spans) {
-                std::vector<daw::Note> notes;
-                for (const music::TheoryNote& n : summary)
-                    if (span.start - 0.000001 <= n.start && n.start < span.start + span.len && in_drop(sections, n.start))
-                        notes.push_back(layer_note(n.start - span.start, n.length, n.key, static_cast<float>(n.weight)));
+                std::vector<daw::Note> notes = daw::drop_notes_in_window(summary, span.start, span.len, sections, span.start);
                 if (!notes.empty()) append_clip(t, "top", span.start, span.len, std::move(notes));
             }
         }
@@ -264,13 +248,8 @@ std::optional<std::tuple<const NovaPreset*, std::uint64_t, std::string>> add_plu
         auto g = st.lock();
         const daw::Project& p = st.engine().project;
         if (main >= p.tracks.size()) return std::nullopt;
-        for (const daw::Clip& c : p.tracks[main].clips) {
-            if (c.is_audio()) continue;
-            std::vector<daw::Note> notes;
-            for (const daw::Note& n : c.notes)
-                if (in_drop(sections, c.start + n.start)) notes.push_back(clone_note(n));
-            if (!notes.empty()) segments.push_back({c.start, c.len, std::move(notes)});
-        }
+        for (daw::ClipDropNotes& d : daw::drop_notes_by_clip(p.tracks[main].clips, sections))
+            segments.push_back({d.start, d.len, std::move(d.notes)});
     }
     if (segments.empty()) return std::nullopt;
     const std::optional<std::uint64_t> index = add_nova_track(st, name, "Pluck Double · " + name);

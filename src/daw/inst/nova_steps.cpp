@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "daw/inst/nova_layout.h"
+#include "music/step_copies.h"
 #include "text/text_case.h"
 #include "text/utf8.h"
 
@@ -158,9 +159,7 @@ std::vector<AutoLane> copy_mix_lanes(std::span<const AutoLane> lanes) {
     return out;
 }
 
-bool is_drop_section(std::string_view name) {
-    return name == "drop" || name == "drop2" || name == "hook" || name == "chorus" || name == "final";
-}
+bool is_drop_section(std::string_view name) { return music::recipe_section_of_word(name) == "drop"; }
 
 std::vector<ClipDropNotes> drop_notes_by_clip(std::span<const Clip> clips, std::span<const SectionSpan> sections) {
     std::vector<ClipDropNotes> out;
@@ -448,6 +447,25 @@ std::optional<SegmentSpan> segment_map_query(const SegmentMap& map, std::uint32_
         return std::nullopt;
     }
     return std::nullopt;
+}
+
+void clip_segment_map(ClipSegments& clip) {
+    SegmentMap map;
+    map.direct = clip.segments;
+    for (const ClipSegmentPlacement& p : clip.placements) {
+        if (p.segment >= clip.segments.size()) continue;
+        const auto& src = clip.segments[p.segment];
+        map.mapped.push_back({p.span[0], p.span[1], src[0], src[1]});
+    }
+    map.boundary = clip.samples / 2;
+    clip.map = std::move(map);
+}
+
+SegmentMap segment_map_of_spans(std::span<const std::array<std::uint32_t, 2>> spans, std::uint32_t boundary) {
+    SegmentMap map;
+    map.direct.assign(spans.begin(), spans.end());
+    map.boundary = boundary;
+    return map;
 }
 
 }  // namespace tovu::daw

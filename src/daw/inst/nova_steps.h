@@ -154,4 +154,24 @@ struct SegmentSpan {
 };
 std::optional<SegmentSpan> segment_map_query(const SegmentMap& map, std::uint32_t a, std::uint32_t b);
 
+// A clip's segment analysis as the vocal tools keep it: the clip's sample
+// count, its segments (source spans), where segments were placed (segment
+// index and output span), and the map built from them.
+struct ClipSegmentPlacement {
+    std::size_t segment = 0;
+    std::array<std::uint32_t, 2> span{};
+};
+struct ClipSegments {
+    std::uint32_t samples = 0;
+    std::vector<std::array<std::uint32_t, 2>> segments;
+    std::vector<ClipSegmentPlacement> placements;
+    SegmentMap map;
+};
+// Builds the clip's map in place: every segment's source span is a direct
+// span, every placement of an existing segment a mapped span (its output
+// span over that segment's source span), the boundary half the sample count.
+void clip_segment_map(ClipSegments& clip);
+// A map of plain spans: all direct, none mapped.
+SegmentMap segment_map_of_spans(std::span<const std::array<std::uint32_t, 2>> spans, std::uint32_t boundary);
+
 }  // namespace tovu::daw

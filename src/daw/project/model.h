@@ -18,6 +18,7 @@
 #include "daw/inst/instrument.h"
 #include "daw/param.h"
 #include "daw/project/audio_source.h"
+#include "music/automation_shape.h"
 
 namespace tovu::daw {
 
@@ -81,11 +82,7 @@ struct FxSlot {
     bool bypass = false;
 };
 
-struct AutoPoint {
-    double beat = 0.0;
-    float value = 0.0f;
-    bool operator==(const AutoPoint&) const = default;
-};
+using AutoPoint = music::AutoPoint;
 
 struct AutoLane {
     std::string param;

@@ -21,34 +21,12 @@ bool audio_extension(std::string ext) {
     return false;
 }
 
-struct Scored {
-    double score;
-    const SampleFile* file;
-};
-
-std::vector<Scored> score_files(const std::vector<SampleFile>& files, const std::vector<std::string>& words) {
-    std::vector<Scored> out;
-    for (const SampleFile& f : files) {
-        const std::size_t slash = f.path_lower.rfind('/');
-        const std::string_view name =
-            slash == std::string::npos ? std::string_view(f.path_lower) : std::string_view(f.path_lower).substr(slash + 1);
-        double points = 0;
-        bool all = true;
-        for (const std::string& w : words) {
-            if (name.find(w) != std::string_view::npos) points += 3;
-            else if (f.path_lower.find(w) != std::string::npos) points += 1;
-            else {
-                all = false;
-                break;
-            }
-        }
-        if (all) out.push_back({points - 0.01 * static_cast<double>(name.size()), &f});
-    }
-    std::stable_sort(out.begin(), out.end(), [](const Scored& a, const Scored& b) {
-        if (a.score != b.score) return a.score > b.score;
-        return a.file->path < b.file->path;
-    });
-    return out;
+std::vector<RankedEntry> ranked_sample_files(const std::vector<SampleFile>& files,
+                                             const std::vector<std::string>& words) {
+    const std::vector<ListingEntry> entries = sample_listing_entries(files);
+    std::vector<RankedEntry> ranked = rank_files_by_words(entries, words);
+    order_ranked_entries(ranked);
+    return ranked;
 }
 
 void sample_search_replace_all(std::string& s, std::string_view from, std::string_view to) {
@@ -134,24 +112,49 @@ std::optional<std::string> match_kit_pieces(const std::vector<SampleFile>& files
         tried.push_back(l);
     }
     for (const auto& l : tried) {
-        const std::vector<Scored> ranked = score_files(files, l);
+        const std::vector<RankedEntry> ranked = ranked_sample_files(files, l);
         for (std::size_t i = 0; i < ranked.size() && i < 80; ++i) {
-            auto d = decode_sample_file(ranked[i].file->path);
-            if (auto* s = std::get_if<SamplePtr>(&d); s && *s && !(*s)->values.empty()) return ranked[i].file->path;
+            const std::string path(ranked[i].entry.label);
+            auto d = decode_sample_file(path);
+            if (auto* s = std::get_if<SamplePtr>(&d); s && *s && !(*s)->values.empty()) return path;
         }
     }
     return std::nullopt;
 }
 
-std::vector<std::string> pick_samples(const std::vector<SampleFile>& files, const std::vector<std::string>& words,
-                                      std::size_t count) {
-    std::vector<std::string> out;
-    if (words.empty()) return out;
-    for (const Scored& s : score_files(files, words)) {
-        if (out.size() >= count) break;
-        out.push_back(s.file->path);
+std::vector<ListingEntry> sample_listing_entries(const std::vector<SampleFile>& files) {
+    std::vector<ListingEntry> out;
+    out.reserve(files.size());
+    for (const SampleFile& f : files) out.push_back({f.path, f.path_lower});
+    return out;
+}
+
+std::vector<RankedEntry> rank_files_by_words(std::span<const ListingEntry> entries,
+                                             std::span<const std::string> words) {
+    std::vector<RankedEntry> out;
+    for (const ListingEntry& e : entries) {
+        const std::size_t slash = e.path.rfind('/');
+        const std::string_view name = slash == std::string_view::npos ? e.path : e.path.substr(slash + 1);
+        double points = 0;
+        bool all = true;
+        for (const std::string& w : words) {
+            if (name.find(w) != std::string_view::npos) points += 3;
+            else if (e.path.find(w) != std::string_view::npos) points += 1;
+            else {
+                all = false;
+                break;
+            }
+        }
+        if (all) out.push_back({points - 0.01 * static_cast<double>(name.size()), e});
     }
     return out;
+}
+
+void order_ranked_entries(std::vector<RankedEntry>& ranked) {
+    std::stable_sort(ranked.begin(), ranked.end(), [](const RankedEntry& a, const RankedEntry& b) {
+        if (a.score != b.score) return a.score > b.score;
+        return a.entry.label < b.entry.label;
+    });
 }
 
 std::vector<KitSample> find_kit_samples(const std::vector<std::string>& folders, std::string_view notes) {

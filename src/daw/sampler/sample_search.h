@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,10 +30,32 @@ std::vector<SampleFile> list_audio_files(const std::vector<std::string>& folders
 std::optional<std::string> match_kit_pieces(const std::vector<SampleFile>& files,
                                             const std::vector<std::string>& words);
 
-// Up to `count` paths ranked by how well the words match: a word in the file
-// name counts 3, elsewhere in the path 1, short names first among equals.
-std::vector<std::string> pick_samples(const std::vector<SampleFile>& files, const std::vector<std::string>& words,
-                                      std::size_t count);
+// One entry of a folder listing as the ranking reads it: the text shown for
+// it and the path text its words are looked for in.
+struct ListingEntry {
+    std::string_view label;
+    std::string_view path;
+};
+struct RankedEntry {
+    double score = 0.0;
+    ListingEntry entry;
+};
+
+// The entries whose path text holds every word, in entry order. A word found
+// in the file name (the text after the path's last "/") adds 3, one found
+// only elsewhere in the path adds 1; the tests are byte for byte, letter
+// case included. Each byte of the file name takes 0.01 off, so of two
+// equally matched files the shorter name ranks higher. With no words every
+// entry is kept.
+std::vector<RankedEntry> rank_files_by_words(std::span<const ListingEntry> entries,
+                                             std::span<const std::string> words);
+// Highest score first; equal scores by label, bytewise ascending. Stable.
+void order_ranked_entries(std::vector<RankedEntry>& ranked);
+
+// The sample files as listing entries: shown (and ordered) by their path,
+// matched against their lower-case path, so that lower-case words find a
+// file whatever the letter case of its name.
+std::vector<ListingEntry> sample_listing_entries(const std::vector<SampleFile>& files);
 
 struct KitSample {
     std::uint8_t note = 36;

@@ -1,14 +1,14 @@
-#include "daw/project/automation_shape.h"
+#include "music/automation_shape.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 
-namespace tovu::daw {
+namespace tovu::music {
 namespace {
 
 // (1 - cos(2 pi k / 8)) / 2 for k = 0..8.
-constexpr std::array<float, 9> kSineWeights = {0.0f,       0.14644662f, 0.5f, 0.8535534f, 1.0f,
+constexpr std::array<float, 9> kShapeSineWeights = {0.0f,       0.14644662f, 0.5f, 0.8535534f, 1.0f,
                                                0.8535534f, 0.5f,        0.14644662f, 0.0f};
 
 std::uint32_t automation_shape_xorshift32(std::uint32_t& s) {
@@ -41,7 +41,7 @@ std::vector<AutoPoint> automation_shape(std::string_view name, double start, dou
             add(m + len / 2.0, hi);
             add(m + len, lo);
         } else if (name == "sine") {
-            for (int k = 0; k <= 8; ++k) add(m + k * len / 8.0, lo + kSineWeights[k] * diff);
+            for (int k = 0; k <= 8; ++k) add(m + k * len / 8.0, lo + kShapeSineWeights[k] * diff);
         } else if (name == "pulse") {
             add(m, hi);
             add(m + len / 2.0 - 0.01, hi);
@@ -76,4 +76,4 @@ std::vector<AutoPoint> automation_shape(std::string_view name, double start, dou
     return pts;
 }
 
-}  // namespace tovu::daw
+}  // namespace tovu::music

@@ -1,15 +1,24 @@
 // Periodic automation shapes: the breakpoints of a named shape repeated in
 // cycles over a span of beats. Only points are computed here; writing them
 // into a lane (and clearing what they replace) is the caller's business.
+// The workstation's shape command and the assistant's gesture builders both
+// draw through this one routine, so a shape looks the same wherever it is
+// drawn.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
-#include "daw/project/model.h"
+namespace tovu::music {
 
-namespace tovu::daw {
+// One breakpoint of an automation lane: a beat position and a value.
+struct AutoPoint {
+    double beat = 0.0;
+    float value = 0.0f;
+    bool operator==(const AutoPoint&) const = default;
+};
 
 // Shapes: "up", "down", "tri", "sine", "pulse", "steps"; any other name
 // (compared byte for byte, the empty name included) draws four random levels
@@ -23,4 +32,4 @@ std::vector<AutoPoint> automation_shape(std::string_view name, double start, dou
 
 inline constexpr std::size_t kShapePointCap = 6000;
 
-}  // namespace tovu::daw
+}  // namespace tovu::music
