@@ -313,6 +313,36 @@ TEST(Zori, PolyStealingAndRetrigger) {
     EXPECT_FALSE(r.voice(0).active);
 }
 
+// One expression value that is not a number, between good ones, must not
+// end the note: a bend, pressure or timbre ramp that took it in would stay
+// not a number however many good values follow, and the note would fall
+// silent until it is released.
+TEST(Zori, ExpressionThatIsNotANumberLeavesTheNoteSounding) {
+    using Send = void (TovuNova::*)(std::uint8_t, float);
+    const std::pair<Send, float> cases[] = {
+        {&TovuNova::note_bend, 0.0f}, {&TovuNova::note_pressure, 0.0f}, {&TovuNova::note_timbre, 0.5f}};
+    for (std::size_t c = 0; c < std::size(cases); ++c) {
+        const auto [send, good] = cases[c];
+        TovuNova z(kZoriRate);
+        // Timbre reaches the sound through the matrix: it opens the amplifier.
+        z.set_param("x1 src", nova_value_of_text(zp("x1 src"), "timbre").value_or(0.0f));
+        z.set_param("x1 dst", nova_value_of_text(zp("x1 dst"), "amp").value_or(0.0f));
+        z.set_param("x1 amt", 0.75f);
+        z.note_on(60, 0.9f);
+        zori_render(z, 4800);
+        (z.*send)(60, test::kNaN);
+        zori_render(z, 256);
+        (z.*send)(60, good);
+        const std::vector<float> out = zori_render(z, 4800);
+        double sq = 0;
+        for (std::size_t i = 4800; i < out.size(); ++i) {
+            ASSERT_TRUE(std::isfinite(out[i]));
+            sq += static_cast<double>(out[i]) * out[i];
+        }
+        EXPECT_GT(std::sqrt(sq / static_cast<double>(out.size() - 4800)), 0.01) << "case " << c;
+    }
+}
+
 TEST(Zori, MonoAndLegato) {
     for (const float mode : {0.5f, 1.0f}) {
         TovuNova z(kZoriRate);
