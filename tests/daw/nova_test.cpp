@@ -343,6 +343,30 @@ TEST(Zori, ExpressionThatIsNotANumberLeavesTheNoteSounding) {
     }
 }
 
+// The voice takes its offset out after the amplifier with a slow tracker,
+// m += (out - m) x 0.0004, which leaves a note of 8 Hz nearly whole; the
+// output stage's own two-stage 10 Hz blocker follows. A sine sub routed
+// dry at two keys shows both: the level of the low note against a note far
+// above both cut-offs is the product of the blockers' gains.
+TEST(Zori, VoiceOffsetTrackerLeavesLowNotesWhole) {
+    const auto level_of = [](std::uint8_t key) {
+        TovuNova z(kZoriRate);
+        z.set_param("a on", 0.0f);
+        z.set_param("sub on", 1.0f);
+        z.set_param("sub oct", 1.0f);  // on the key
+        z.note_on(key, 1.0f);
+        const std::vector<float> out = zori_render(z, 3 * 48000);
+        return test::rms(std::span<const float>(out).subspan(2 * 48000));
+    };
+    const double k = 0.0004, out_pole = 1.0 - 2.0 * 3.14159265358979 * 10.0 / kZoriRate;
+    const auto gain = [&](double hz) {
+        return test::dc_blocker_gain(hz, 1.0 - k, 1.0 - k, kZoriRate) *
+               std::pow(test::dc_blocker_gain(hz, out_pole, 1.0, kZoriRate), 2.0);
+    };
+    const double hz0 = 440.0 * std::exp2(-69.0 / 12.0), hz36 = 440.0 * std::exp2((36.0 - 69.0) / 12.0);
+    EXPECT_NEAR(level_of(0) / level_of(36), gain(hz0) / gain(hz36), 0.02);
+}
+
 TEST(Zori, MonoAndLegato) {
     for (const float mode : {0.5f, 1.0f}) {
         TovuNova z(kZoriRate);
