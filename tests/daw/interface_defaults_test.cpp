@@ -87,15 +87,16 @@ TEST(InstrumentDefaults, ParamsOwnedCopiesInOrder) {
     EXPECT_TRUE(inst.params_owned().empty());
 }
 
-TEST(InstrumentDefaults, SetParamsAppliesPairsInOrderSkippingNonFinite) {
+TEST(InstrumentDefaults, SetParamsPassesEveryPairOnInOrder) {
     BareInstrument inst;
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     const OwnedParams pairs = {{"a", 0.5f}, {"b", nan}, {"a", 2.0f}, {"c", -inf}, {"z", -1.0f}};
     inst.set_params(pairs);
-    // Range is the instrument's own business: the default passes values on.
-    EXPECT_EQ(inst.log, (std::vector<std::string>{"set a 0.500000", "set a 2.000000",
-                                                  "set z -1.000000"}));
+    // Range and finiteness are the instrument's own business: the default
+    // passes every value on.
+    EXPECT_EQ(inst.log, (std::vector<std::string>{"set a 0.500000", "set b nan", "set a 2.000000",
+                                                  "set c -inf", "set z -1.000000"}));
     inst.log.clear();
     inst.set_params({});
     EXPECT_TRUE(inst.log.empty());

@@ -313,6 +313,60 @@ TEST(Zori, PolyStealingAndRetrigger) {
     EXPECT_FALSE(r.voice(0).active);
 }
 
+// One expression value that is not a number, between good ones, must not
+// end the note: a bend, pressure or timbre ramp that took it in would stay
+// not a number however many good values follow, and the note would fall
+// silent until it is released.
+TEST(Zori, ExpressionThatIsNotANumberLeavesTheNoteSounding) {
+    using Send = void (TovuNova::*)(std::uint8_t, float);
+    const std::pair<Send, float> cases[] = {
+        {&TovuNova::note_bend, 0.0f}, {&TovuNova::note_pressure, 0.0f}, {&TovuNova::note_timbre, 0.5f}};
+    for (std::size_t c = 0; c < std::size(cases); ++c) {
+        const auto [send, good] = cases[c];
+        TovuNova z(kZoriRate);
+        // Timbre reaches the sound through the matrix: it opens the amplifier.
+        z.set_param("x1 src", nova_value_of_text(zp("x1 src"), "timbre").value_or(0.0f));
+        z.set_param("x1 dst", nova_value_of_text(zp("x1 dst"), "amp").value_or(0.0f));
+        z.set_param("x1 amt", 0.75f);
+        z.note_on(60, 0.9f);
+        zori_render(z, 4800);
+        (z.*send)(60, test::kNaN);
+        zori_render(z, 256);
+        (z.*send)(60, good);
+        const std::vector<float> out = zori_render(z, 4800);
+        double sq = 0;
+        for (std::size_t i = 4800; i < out.size(); ++i) {
+            ASSERT_TRUE(std::isfinite(out[i]));
+            sq += static_cast<double>(out[i]) * out[i];
+        }
+        EXPECT_GT(std::sqrt(sq / static_cast<double>(out.size() - 4800)), 0.01) << "case " << c;
+    }
+}
+
+// The voice takes its offset out after the amplifier with a slow tracker,
+// m += (out - m) x 0.0004, which leaves a note of 8 Hz nearly whole; the
+// output stage's own two-stage 10 Hz blocker follows. A sine sub routed
+// dry at two keys shows both: the level of the low note against a note far
+// above both cut-offs is the product of the blockers' gains.
+TEST(Zori, VoiceOffsetTrackerLeavesLowNotesWhole) {
+    const auto level_of = [](std::uint8_t key) {
+        TovuNova z(kZoriRate);
+        z.set_param("a on", 0.0f);
+        z.set_param("sub on", 1.0f);
+        z.set_param("sub oct", 1.0f);  // on the key
+        z.note_on(key, 1.0f);
+        const std::vector<float> out = zori_render(z, 3 * 48000);
+        return test::rms(std::span<const float>(out).subspan(2 * 48000));
+    };
+    const double k = 0.0004, out_pole = 1.0 - 2.0 * 3.14159265358979 * 10.0 / kZoriRate;
+    const auto gain = [&](double hz) {
+        return test::dc_blocker_gain(hz, 1.0 - k, 1.0 - k, kZoriRate) *
+               std::pow(test::dc_blocker_gain(hz, out_pole, 1.0, kZoriRate), 2.0);
+    };
+    const double hz0 = 440.0 * std::exp2(-69.0 / 12.0), hz36 = 440.0 * std::exp2((36.0 - 69.0) / 12.0);
+    EXPECT_NEAR(level_of(0) / level_of(36), gain(hz0) / gain(hz36), 0.02);
+}
+
 TEST(Zori, MonoAndLegato) {
     for (const float mode : {0.5f, 1.0f}) {
         TovuNova z(kZoriRate);

@@ -225,7 +225,9 @@ TEST(Razuv, TuningsAndPitch) {
         for (std::size_t i = 1; i < t.steps.size(); ++i) ASSERT_GT(t.steps[i], t.steps[i - 1]) << choice;
         ASSERT_LT(t.steps.back(), t.period);
     }
-    EXPECT_TRUE(std::isfinite(razuv_pitch_to_freq(razuv_build_tuning(p), kNaN)));
+    // A pitch that is not a number has no frequency: it is not played as
+    // middle C.
+    EXPECT_TRUE(std::isnan(razuv_pitch_to_freq(razuv_build_tuning(p), kNaN)));
 }
 
 TEST(Razuv, MatrixEntriesAboveTheThreshold) {

@@ -27,6 +27,14 @@ inline double rms(std::span<const float> x) {
     return std::sqrt(s / x.size());
 }
 
+// Gain at `hz` of the one-pole DC blocker y = g (x - x1) + pole y1.
+inline double dc_blocker_gain(double hz, double pole, double g = 1.0, double rate = kRate) {
+    const double w = 2.0 * 3.14159265358979323846 * hz / rate;
+    const double num = 2.0 * std::sin(w / 2.0);  // |1 - e^-jw|
+    const double den = std::sqrt(1.0 - 2.0 * pole * std::cos(w) + pole * pole);
+    return g * num / den;
+}
+
 // Largest magnitude of any sample.
 inline float peak(std::span<const float> x) {
     float p = 0.0f;

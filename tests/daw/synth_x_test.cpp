@@ -224,6 +224,11 @@ TEST(SynthX, SourcesSoundAtTheirPitch) {
         double hz;
     } cases[] = {
         {"additive single partial", {{"sub", 0.0f}, {"add", 1.0f}, {"partials", 0.0f}, {"cutoff", 1.0f}}, 440.0},
+        // A stiff string stretches every partial, the first one too:
+        // "inharm" 1 gives B = 0.25 and f1 = f * sqrt(1.25).
+        {"stiff single partial",
+         {{"sub", 0.0f}, {"add", 1.0f}, {"partials", 0.0f}, {"inharm", 1.0f}, {"cutoff", 1.0f}},
+         440.0 * std::sqrt(1.25)},
         {"fm", {{"sub", 0.0f}, {"fm", 1.0f}, {"fm index", 0.0f}, {"cutoff", 1.0f}}, 440.0},
         {"string", {{"sub", 0.0f}, {"string", 1.0f}, {"cutoff", 1.0f}, {"str decay", 1.0f}}, 440.0},
         {"formant saw", {{"formant", 0.5f}, {"vowel", 1.0f}}, 440.0},

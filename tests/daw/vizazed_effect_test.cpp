@@ -244,6 +244,18 @@ TEST(GrowlEffect, ProcessingGuards) {
     EXPECT_EQ(odd[2], 0.3f);
 }
 
+TEST(GrowlEffect, RunsAtTheRateItIsGiven) {
+    // The built-in source is three seconds at the effect's own rate.
+    for (float rate : {4000.0f, 22050.0f, 48000.0f, 400000.0f}) {
+        RainbowRurarevadi fx(rate);
+        EXPECT_EQ(fx.source().samples.size(), static_cast<std::size_t>(3.0f * rate)) << rate;
+        std::vector<float> b(2 * 1024);
+        for (std::size_t i = 0; i < 1024; ++i) b[2 * i] = b[2 * i + 1] = 0.3f * std::sin(0.05f * static_cast<float>(i));
+        fx.process(b);
+        for (float x : b) ASSERT_TRUE(std::isfinite(x)) << rate;
+    }
+}
+
 TEST(GrowlEffect, FactoryBuildsIt) {
     auto fx = make_effect("Vizazed Aridizarud", 48000.0f);
     ASSERT_NE(fx, nullptr);

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 #include "daw/fx/effect_factory.h"
@@ -236,7 +237,14 @@ TEST(VocalHalo, WorksAtTheRateItIsGivenAndRefusesOneWithoutFilterRange) {
     std::vector<float> b = vv_noise(2048, 3, 0.3f);
     h.process(b);
     for (float x : b) ASSERT_TRUE(std::isfinite(x));
-    for (float sr : {20.0f, 0.0f, -48000.0f, NAN}) EXPECT_THROW(VocalHalo{sr}, std::invalid_argument) << sr;
+    for (float sr : {20.0f, 0.0f, -48000.0f, NAN}) {
+        try {
+            VocalHalo refused(sr);
+            ADD_FAILURE() << "built at " << sr;
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string_view(e.what()).find("clamp failure"), std::string_view::npos) << e.what();
+        }
+    }
 }
 
 TEST(VocalHalo, MixZeroFocusAndNonFiniteInput) {

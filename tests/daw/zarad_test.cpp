@@ -96,6 +96,33 @@ TEST(Zarad, NamesDefaultsAndOwnedPairs) {
     EXPECT_EQ(copy.params_owned(), owned);
 }
 
+// The voice's DC blocker runs after the amplifier, v - v_prev + 0.9995 x
+// out_prev, so a note of 8 Hz keeps most of its level; the output stage's
+// two-stage 10 Hz blocker follows. With the main sources silent and every
+// output effect off, a sine sub at two keys shows both: the level of the
+// low note against a note far above the cut-offs is the product of the
+// blockers' gains.
+TEST(Zarad, VoiceDcBlockerLeavesLowNotesWhole) {
+    const auto level_of = [](std::uint8_t key) {
+        Zarad z(kRate);
+        for (const auto& [name, value] : std::initializer_list<std::pair<const char*, float>>{
+                 {"nois", 0.0f}, {"b lvl", 0.0f}, {"ftype", 0.5f}, {"cut", 1.0f}, {"sub", 0.5f},
+                 {"sub oct", 1.0f}, {"sub sat", 0.0f}, {"ott", 0.0f}, {"wide", 0.0f}, {"dely", 0.0f},
+                 {"verb", 0.0f}, {"air", 0.0f}, {"tilt", 0.5f}, {"s width", 0.5f}, {"mono lo", 0.0f},
+                 {"amp s", 1.0f}})
+            z.set_param(name, value);
+        z.note_on(key, 1.0f);
+        const std::vector<float> out = zr_render(z, 3 * 48000);
+        return test::rms(std::span<const float>(out).subspan(2 * 48000));
+    };
+    const double out_pole = 1.0 - 2.0 * 3.14159265358979 * 10.0 / kRate;
+    const auto gain = [&](double hz) {
+        return test::dc_blocker_gain(hz, 0.9995) * std::pow(test::dc_blocker_gain(hz, out_pole), 2.0);
+    };
+    const double hz0 = 440.0 * std::exp2(-69.0 / 12.0), hz36 = 440.0 * std::exp2((36.0 - 69.0) / 12.0);
+    EXPECT_NEAR(level_of(0) / level_of(36), gain(hz0) / gain(hz36), 0.02);
+}
+
 TEST(Zarad, DepthSteps) {
     struct Case {
         const char* name;

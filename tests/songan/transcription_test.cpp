@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "music/voicing.h"
+#include "songan/beat_grid.h"
 #include "songan/transcription.h"
 
 namespace tovu::songan {
@@ -118,6 +119,61 @@ TEST(BeatGridTranscription, SkeletonWithoutSections) {
     const auto none = summarise_transcription(5, {}, 0, 120, true, 0);
     EXPECT_TRUE(std::isinf(none.first_note_time));
     EXPECT_EQ(none.sections[1].energy, 0.4);  // silent verse
+}
+
+}  // namespace
+}  // namespace tovu::songan
+
+namespace tovu::songan {
+namespace {
+
+// Sine tones, each `length` seconds with a gap of silence after it, as
+// interleaved stereo.
+std::vector<float> sung_tones(std::initializer_list<std::pair<double, float>> midi_and_level, double length,
+                              double gap, std::uint32_t rate) {
+    std::vector<float> out;
+    for (const auto& [midi, level] : midi_and_level) {
+        const double hz = 440.0 * std::pow(2.0, (midi - 69.0) / 12.0);
+        const std::size_t n = static_cast<std::size_t>(length * rate);
+        for (std::size_t i = 0; i < n; ++i) {
+            const float s = level * static_cast<float>(std::sin(2.0 * 3.14159265358979 * hz * i / rate));
+            out.push_back(s);
+            out.push_back(s);
+        }
+        out.resize(out.size() + 2 * static_cast<std::size_t>(gap * rate), 0.0f);
+    }
+    return out;
+}
+
+TEST(SungNotes, SilenceGivesNothing) {
+    for (const std::vector<float>& audio : {std::vector<float>{}, std::vector<float>(2 * 22050, 0.0f)}) {
+        const SungTranscription t = transcribe_sung_notes(audio, 22050);
+        EXPECT_TRUE(t.notes.empty());
+        EXPECT_EQ(t.tuning_cents, 0.0);
+    }
+}
+
+// Notes that all sit 30 cents sharp give a tuning offset of 30 cents and
+// pitches on whole numbers; the loudest note has velocity 0.95 and one at
+// half its level 0.7.
+TEST(SungNotes, CommonTuningOffsetAndVelocities) {
+    const std::uint32_t rate = 22050;
+    const std::vector<float> audio =
+        sung_tones({{57.3, 0.5f}, {60.3, 0.25f}, {64.3, 0.5f}, {62.3, 0.5f}}, 0.5, 0.25, rate);
+    const SungTranscription t = transcribe_sung_notes(audio, rate);
+    ASSERT_EQ(t.notes.size(), 4u);
+    EXPECT_NEAR(t.tuning_cents, 30.0, 3.0);
+    const double want[] = {57, 60, 64, 62};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_NEAR(t.notes[i].pitch, want[i], 0.05) << i;
+        EXPECT_NEAR(t.notes[i].start, 0.75 * static_cast<double>(i), 0.06) << i;
+    }
+    EXPECT_NEAR(t.notes[0].velocity, 0.95f, 0.01f);
+    EXPECT_NEAR(t.notes[1].velocity, 0.7f, 0.02f);
+    const SungTranscription one = transcribe_sung_notes(sung_tones({{69.0, 0.1f}}, 0.6, 0.2, rate), rate);
+    ASSERT_EQ(one.notes.size(), 1u);
+    EXPECT_FLOAT_EQ(one.notes[0].velocity, 0.95f);
+    EXPECT_NEAR(one.notes[0].pitch, 69.0, 0.05);
 }
 
 }  // namespace

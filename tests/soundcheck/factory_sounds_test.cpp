@@ -165,7 +165,9 @@ std::unique_ptr<tovu::daw::Instrument> named_sound(std::string_view kind, std::s
 
 // The sounds a listener reported: offsets of the Razuv pads and the Chip
 // arpeggio, the flat Zori plucks, the General MIDI bells and steel drums,
-// and the Razuv bells that sounded a twelfth under their note.
+// the Razuv bells that sounded a twelfth under their note, the Rodiv E
+// bell an octave under it and the plucked harp held off centre by its
+// string burst.
 TEST_F(FactorySounds, ReportedSoundsAreCentredAndOnTheirNote) {
     struct Row {
         std::string_view kind, name;
@@ -180,6 +182,7 @@ TEST_F(FactorySounds, ReportedSoundsAreCentredAndOnTheirNote) {
         {"gm", "Acoustic Grand Piano", true},  {"razuv", "Ice Bells", true},
         {"razuv", "Glass Lead With Bell", true}, {"razuv", "Glitter Bell", true},
         {"razuv", "Interstellar Bell", true},  {"razuv", "Broken Piano", true},
+        {"synth", "FM Bell", true},            {"gm", "Orchestral Harp", true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.kind) + " " + std::string(row.name));

@@ -1,8 +1,7 @@
-// A DC blocker for instrument voices: asymmetric waveforms (warped
-// phases, pulses off half width, ring and minimum mixes, one-sided drive)
-// carry a steady offset that a mix bus would otherwise sum into speaker
-// excursion and lost headroom. Placed before a voice's amplifier so the
-// envelope shapes a signal already centred.
+// A DC blocker for instrument voices and outputs: asymmetric waveforms
+// (warped phases, pulses off half width, ring and minimum mixes, one-sided
+// drive) and moving compressor gains carry a steady offset that a mix bus
+// would otherwise sum into speaker excursion and lost headroom.
 #pragma once
 
 #include <numbers>
@@ -16,8 +15,8 @@ inline float dc_blocker_pole(float cutoff_hz, float sample_rate) {
     return r > 0.0f ? r : 0.0f;
 }
 
-// The cut-off every voice uses: below the lowest note a bass plays, above
-// where a short offset would linger for long.
+// The cut-off these blockers use: below the lowest note a bass plays,
+// above where a short offset would linger for long.
 inline constexpr float kVoiceDcCutoffHz = 10.0f;
 
 // Two one-pole stages: an offset that moves with a slow LFO (a warped or

@@ -88,7 +88,7 @@ float band_shape_gain(unsigned shape, float a, float m) {
 }
 
 RainbowRurarevadi::RainbowRurarevadi(float sample_rate)
-    : sample_rate_(std::isfinite(sample_rate) ? std::clamp(sample_rate, 8000.0f, 384000.0f) : 48000.0f) {
+    : sample_rate_(sample_rate) {
     const float sr = sample_rate_;
     for (std::size_t j = 0; j < 2048; ++j)
         window_[j] = std::sqrt(0.5f - 0.5f * std::cos(kVizazedTwoPi * static_cast<float>(j) / 2048.0f));

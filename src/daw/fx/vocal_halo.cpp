@@ -11,10 +11,11 @@ namespace {
 constexpr float kVocalHaloTwoPi = 6.28318530717958647692f;
 constexpr float kVocalHaloLfoRates[4] = {0.31f, 0.77f, 1.13f, 0.53f};
 
-// Every filter design is held to 10 Hz .. 0.49 x the rate: a rate that
-// leaves no such range cannot be built.
+// Every filter design is clamped to 10 Hz .. 0.49 x the rate: a rate that
+// leaves no such range fails that clamp, and the effect is not built.
 float halo_rate(float sr) {
-    if (!(0.49f * sr >= 10.0f)) throw std::invalid_argument("Vocal Halo: no filter range at this sample rate");
+    if (!(0.49f * sr >= 10.0f))
+        throw std::invalid_argument("Vocal Halo: clamp failure: 0.49 x sample rate is below 10 Hz");
     return sr;
 }
 

@@ -25,8 +25,7 @@ OwnedParams Instrument::params_owned() const {
 }
 
 void Instrument::set_params(std::span<const OwnedParam> pairs) {
-    for (const auto& p : pairs)
-        if (param_value_usable(p.value)) set_param(p.name, p.value);
+    for (const auto& p : pairs) set_param(p.name, p.value);
 }
 
 }  // namespace tovu::daw

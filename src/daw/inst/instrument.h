@@ -88,8 +88,9 @@ public:
     }
     // params() with owned names, same order.
     virtual OwnedParams params_owned() const;
-    // set_param for each pair in order; values that are not finite are
-    // skipped. Instruments whose state load is a full reset override this.
+    // set_param for each pair in order, every value as given: set_param
+    // decides what a value out of range or not finite does. Instruments
+    // whose state load is a full reset override this.
     virtual void set_params(std::span<const OwnedParam> pairs);
     // True when the instrument changed its sound.
     virtual bool randomize(std::uint32_t /*seed*/) { return false; }

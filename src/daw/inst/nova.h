@@ -110,7 +110,7 @@ struct NovaVoice {
     std::uint64_t oversample = 1;
     std::array<std::array<float, 32>, 6> decim{};
     std::array<std::uint8_t, 6> decim_pos{};
-    std::array<DcBlocker, 2> dc{};
+    std::array<float, 2> dc{};
     std::array<float, kNovaSources> sources{};
     std::vector<float> mod;  // one offset per destination
     std::array<float, 5> feedback{};

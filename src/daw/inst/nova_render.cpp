@@ -133,7 +133,6 @@ void TovuNova::voice_chunk(NovaVoice& v, std::size_t frames, std::span<const Wav
     const float vel_amp = params_[L.voice.vel_amp];
     const bool parallel = nova_choice_index(params_[L.filter_route], 2) == 1;
     const float fade_k = std::exp(-1.0f / (0.003f * sample_rate_));
-    const float dc_pole = dc_blocker_pole(kVoiceDcCutoffHz, sample_rate_);
     const auto taps = halfband_taps();
     for (std::size_t n = 0; n < frames; ++n) {
         if (v.countdown == 0) {
@@ -336,8 +335,9 @@ void TovuNova::voice_chunk(NovaVoice& v, std::size_t frames, std::span<const Wav
         if (v.stolen) v.fade *= fade_k;
         const float gain = level * (1.0f - (1.0f - v.velocity) * vel_amp) * v.amp_gain * (1.0f + 0.3f * v.pressure) * v.fade;
         for (int c = 0; c < 2; ++c) {
-            // Centred before the amplifier, so the envelope shapes no offset.
-            float o = gain * v.dc[c].process(dry[c] + res[c], dc_pole);
+            const float out = gain * (dry[c] + res[c]);
+            v.dc[c] += (out - v.dc[c]) * 0.0004f;
+            float o = out - v.dc[c];
             if (!std::isfinite(o)) o = 0.0f;
             mix_[2 * n + c] += o;
         }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "daw/dsp/tables.h"
+#include "daw/fx/sample_count.h"
 #include "daw/inst/param_names.h"
 #include "daw/inst/razuv.h"
 #include "daw/patch/gm_bank.h"
@@ -711,7 +712,6 @@ RazuvTuning razuv_build_tuning(std::span<const float> p) {
 }
 
 float razuv_pitch_to_freq(const RazuvTuning& t, float p) {
-    if (!std::isfinite(p) || t.steps.empty()) p = 60.0f;
     if (t.steps.empty()) return 261.62558f;
     const float ref_key = 60.0f + static_cast<float>(t.root);
     const float ref = 440.0f * std::exp2((ref_key - 69.0f) / 12.0f);
@@ -720,7 +720,7 @@ float razuv_pitch_to_freq(const RazuvTuning& t, float p) {
     const float q = std::floor(r / n);
     float x = r - q * n;
     if (x < 0.0f) x = 0.0f;
-    const auto k = std::min(static_cast<std::size_t>(x), t.steps.size() - 1);
+    const auto k = std::min(saturating_count(x), t.steps.size() - 1);
     const float next = k + 1 < t.steps.size() ? t.steps[k + 1] : t.period;
     const float cents = t.steps[k] + (next - t.steps[k]) * (x - static_cast<float>(k)) + q * t.period;
     return ref * std::exp2(cents / 1200.0f);

@@ -48,8 +48,9 @@ const std::array<Preset, 4>& synth_x_presets() {
                {{sx::kSub, 0.0f}, {sx::kAdd, 1.0f}, {sx::kRolloff, 0.3f}, {sx::kOddEven, 0.7f}, {sx::kCutoff, 1.0f},
                 {sx::kFiltEnv, 0.0f}, {sx::kAttack, 0.01f}, {sx::kDecay, 0.1f}, {sx::kSustain, 0.9f},
                 {sx::kRelease, 0.1f}}},
-        // A whole ratio (3) keeps the bell on its key; a half ratio sounds
-        // an octave under it.
+        // A whole ratio (3) keeps the bell on its key; the half ratio 2.5
+        // puts carrier and sidebands on multiples of half the note, so the
+        // bell sounds an octave under it.
         Preset{"FM Bell",
                {{sx::kSub, 0.0f}, {sx::kAdd, 0.0f}, {sx::kFm, 1.0f}, {sx::kCutoff, 1.0f}, {sx::kFiltEnv, 0.0f},
                 {sx::kFmRatio, 0.714f}, {sx::kFmIndex, 0.5f}, {sx::kFmEnv, 0.8f}, {sx::kAttack, 0.002f},

@@ -571,13 +571,13 @@ void SynthX::render_chunk(float* out, std::size_t n) {
             for (std::size_t fr = 0; fr < m4; ++fr) out_l[fr] = out_r[fr] = 0.0f;
         }
 
-        // Additive oscillator. Stiffness stretches the partials above the
-        // first, which stays on the note: the note is what is played.
+        // Additive oscillator. Stiffness stretches every partial as a stiff
+        // string does, the first one included.
         if (p_[synth_x_detail::kAdd] > 0.0f) {
             const float add_gain = p_[synth_x_detail::kAdd];
             const bool damped = p_[synth_x_detail::kDamp] > 0.0f;
             if (steady) {
-                const float f1 = f0;
+                const float f1 = k.inharm > 0.0f ? f0 * std::sqrt(k.inharm + 1.0f) : f0;
                 if (f1 <= k.nyquist_cap) {
                     alignas(16) float inc[16] = {};
                     alignas(16) float w[16] = {};
@@ -586,7 +586,7 @@ void SynthX::render_chunk(float* out, std::size_t n) {
                     std::size_t count = 1;
                     for (std::size_t p = 2; p <= k.partials + 1 && p <= 16; ++p) {
                         const float kf = static_cast<float>(p);
-                        const float fk = k.inharm > 0.0f ? kf * f0 * std::sqrt((k.inharm * kf * kf + 1.0f) / (k.inharm + 1.0f)) : kf * f0;
+                        const float fk = k.inharm > 0.0f ? kf * f0 * std::sqrt(k.inharm * kf * kf + 1.0f) : kf * f0;
                         if (fk > k.nyquist_cap) break;
                         inc[p - 1] = fk / sr;
                         w[p - 1] = k.weight[p];
@@ -638,7 +638,7 @@ void SynthX::render_chunk(float* out, std::size_t n) {
                 for (std::size_t fr = 0; fr < m; ++fr) {
                     const float f = pitch[fr];
                     const float dfac = damped ? std::exp(-s.age[fr] * k.damp_rate) : 1.0f;
-                    const float f1 = f;
+                    const float f1 = k.inharm > 0.0f ? f * std::sqrt(k.inharm + 1.0f) : f;
                     if (f1 > k.nyquist_cap) continue;
                     v.partial_phase[0] = synth_x_detail::wrap(v.partial_phase[0] + f1 / sr);
                     float sum = fastsin(v.partial_phase[0]);
@@ -646,7 +646,7 @@ void SynthX::render_chunk(float* out, std::size_t n) {
                     float dpow = 1.0f;
                     for (std::size_t p = 2; p <= k.partials + 1 && p <= 16; ++p) {
                         const float kf = static_cast<float>(p);
-                        const float fk = k.inharm > 0.0f ? kf * f * std::sqrt((k.inharm * kf * kf + 1.0f) / (k.inharm + 1.0f)) : kf * f;
+                        const float fk = k.inharm > 0.0f ? kf * f * std::sqrt(k.inharm * kf * kf + 1.0f) : kf * f;
                         if (fk > k.nyquist_cap) break;
                         dpow *= dfac;
                         v.partial_phase[p - 1] = synth_x_detail::wrap(v.partial_phase[p - 1] + fk / sr);

@@ -92,8 +92,7 @@ struct GrowlVoice {
     float ap_delay = 0.0f;
     double shift_phase = 0.0;
     float drive_prev = 0.0f, shaped_prev = 0.0f;
-    float dc1_x = 0.0f, dc1_y = 0.0f;
-    DcBlocker dc2;
+    float dc1_x = 0.0f, dc1_y = 0.0f, dc2_x = 0.0f, dc2_y = 0.0f;
     std::uint32_t crush_count = 0;
     float crush_held = 0.0f;
     float since = 10.0f;

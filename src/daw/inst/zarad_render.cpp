@@ -578,10 +578,11 @@ void Zarad::voice_frame(std::size_t index, const Frame& fr, float& out_l, float&
     float sub_level = 0.0f;
     const float main = voice_sources(v, fr, sum, f, sub_level);
     const float y = voice_shape(v, fr, sum, f, main);
-    // Centred before the amplifier, so the envelope shapes no offset.
-    const float centred = v.dc2.process(y + sub_level, dc_blocker_pole(kVoiceDcCutoffHz, fr.sr));
-    const float o =
-        centred * std::clamp(1.0f + sum[gz::ta], 0.0f, 2.0f) * v.amp * (0.7f * v.velocity + 0.3f) * fr.poly_scale;
+    const float a =
+        (y + sub_level) * std::clamp(1.0f + sum[gz::ta], 0.0f, 2.0f) * v.amp * (0.7f * v.velocity + 0.3f) * fr.poly_scale;
+    const float o = a - v.dc2_x + 0.9995f * v.dc2_y;
+    v.dc2_x = a;
+    v.dc2_y = o;
     const float p = std::clamp(sum[gz::tn], -1.0f, 1.0f);
     const float angle = (p + 1.0f) * kZaradRenderPi / 4.0f;
     out_l += std::numbers::sqrt2_v<float> * std::cos(angle) * o;
