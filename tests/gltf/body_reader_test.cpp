@@ -162,6 +162,12 @@ TEST_F(BodyGltfRead, DataUrisAndBufferFiles) {
     EXPECT_EQ(fits("my%20mesh.bin", 3), "(read)");
     EXPECT_EQ(fits("my%41.bin", 4), "(read)");  // only %20 is decoded
     EXPECT_EQ(fits("lost.bin", 1), (dir_ / "lost.bin").string() + ": No such file or directory");
+    // The model names its buffer files: one outside its folder is not read.
+    write("../body-gltf-outside.bin", "abc");
+    EXPECT_EQ(fits("../body-gltf-outside.bin", 1),
+              (dir_ / "../body-gltf-outside.bin").string() + ": path leaves the document's folder");
+    fs::remove(dir_.parent_path() / "body-gltf-outside.bin");
+    EXPECT_EQ(fits("/etc/hostname", 1), (dir_ / "/etc/hostname").string() + ": absolute path in document");
     // Buffers without a uri take the binary chunk, the first one only.
     const std::string two = R"({"buffers": [{"byteLength": 3}, {"byteLength": 3}]})";
     EXPECT_EQ(body_error(body_gltf_read(write("two.glb", glb({{"JSON", two}, {std::string("BIN\0", 4), "abc"}})))),
