@@ -195,7 +195,9 @@ TEST_F(WindowBuiltins, PadBuiltinsSeeTheInstalledPads) {
     pads->set_axis(7, PadAxis::LeftX, 0.25f);
     pads->set_axis(7, PadAxis::LeftTrigger, 0.75f);
     pads->set_button(7, PadButton::LeftTrigger, true);
+    pads->set_button(7, PadButton::Guide, true);
     EXPECT_EQ(call(*in, "pad_poll", {}), "1");
+    EXPECT_EQ(call(*in, "pad_button", {N(0), S("home")}), "true");
     EXPECT_EQ(call(*in, "pad_count", {}), "1");
     EXPECT_EQ(call(*in, "pad_connected", {N(0)}), "true");
     EXPECT_EQ(call(*in, "pad_connected", {N(256)}), "true");  // only the low 8 bits
