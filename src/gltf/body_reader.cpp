@@ -379,7 +379,11 @@ std::vector<BodyMatrix> body_gltf_world_matrices(const std::vector<BodyGltfNode>
 std::variant<BodyGltf, std::string> body_gltf_read(const std::string& path) {
     platform::FileReadResult file = platform::read_file(path, kMaxFileBytes);
     if (!file.ok()) return path + ": " + *file.error;
-    auto unwrapped = unwrap(file.bytes);
+    return body_gltf_read_bytes(file.bytes, path);
+}
+
+std::variant<BodyGltf, std::string> body_gltf_read_bytes(std::string_view bytes, const std::string& path) {
+    auto unwrapped = unwrap(bytes);
     if (auto* why = std::get_if<Failure>(&unwrapped)) return *why;
     Unwrapped& u = std::get<Unwrapped>(unwrapped);
     Value doc;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -45,6 +46,9 @@ struct BodyGltfView {
 };
 
 std::variant<BodyGltf, std::string> body_gltf_read(const std::string& path);
+// The same over the file's bytes already in memory; `path` names the model
+// in messages and its folder holds the buffer files.
+std::variant<BodyGltf, std::string> body_gltf_read_bytes(std::string_view bytes, const std::string& path);
 // One world matrix per node, in node order, walked down from the roots; a
 // node no root reaches keeps the identity.
 std::vector<BodyMatrix> body_gltf_world_matrices(const std::vector<BodyGltfNode>& nodes,
