@@ -1,7 +1,7 @@
-// glTF and GLB models through the project's one glTF layer: its parts come
-// in world space already; each becomes a soup of the part's triangles.
+// glTF and GLB models through the one glTF layer's body read: every node
+// that places a mesh becomes a part, its triangles moved into world space.
 #include "body/model.h"
-#include "gltf/model.h"
+#include "gltf/body_reader.h"
 
 namespace tovu::body {
 
@@ -15,30 +15,34 @@ bool is_rig_joint_name(std::string_view name) {
 }
 
 std::variant<BodyModel, std::string> body_model_gltf(const std::string& path) {
-    gltf::ReadOptions opts;  // no image decoder: textures play no part in a body
-    opts.drop_see_through = false;  // a see-through material is still body
-    std::vector<gltf::NodeOrigin> nodes;
-    opts.node_origins = &nodes;
-    gltf::ReadResult r = gltf::read_glb(path, opts);
-    // A scene whose meshes no node places has nothing to build a body from:
-    // the loader's own words for that, as for OBJ and TMSH files.
-    if (auto* e = std::get_if<std::string>(&r)) return *e == gltf::kNoTriangleMeshes ? path + ": no triangles" : *e;
+    auto read = gltf::body_gltf_read(path);
+    if (auto* e = std::get_if<std::string>(&read)) return *e;
+    const gltf::BodyGltf& g = std::get<gltf::BodyGltf>(read);
+    const std::vector<gltf::BodyMatrix> world = gltf::body_gltf_world_matrices(g.nodes, g.roots);
+    // Nodes may place one mesh many times over: a small file must not
+    // multiply a large mesh into unbounded memory.
+    constexpr std::uint64_t kMaxTriangles = std::uint64_t{1} << 24;
+    std::uint64_t triangles = 0;
     BodyModel m;
     m.source = path;
-    for (const gltf::NodeOrigin& n : nodes)
-        if (is_rig_joint_name(n.name)) m.joints.push_back({n.name, {n.origin[0], n.origin[1], n.origin[2]}});
-    for (const gltf::Part& p : std::get<std::vector<gltf::Part>>(r)) {
+    for (std::size_t i = 0; i < g.nodes.size(); ++i) {
+        const gltf::BodyGltfNode& n = g.nodes[i];
+        const gltf::BodyMatrix& w = world[i];
+        if (is_rig_joint_name(n.name)) m.joints.push_back({n.name, {w[12], w[13], w[14]}});
+        if (!n.mesh || *n.mesh >= g.meshes.size()) continue;
+        const gltf::BodyGltfMesh& mesh = g.meshes[static_cast<std::size_t>(*n.mesh)];
         BodyModelPart part;
-        part.name = p.name;
-        // A prop by either name: a lamp node holding a mesh called "studio light".
-        part.is_body = !model_is_prop_name(p.name) && !model_is_prop_name(p.mesh_name);
-        part.positions.reserve(p.indices.size() * 3);
-        for (std::size_t t = 0; t + 2 < p.indices.size(); t += 3)
-            for (int c = 0; c < 3; ++c) {
-                std::uint32_t i = p.indices[t + c];
-                if (i >= p.xs.size()) continue;
-                part.positions.insert(part.positions.end(), {p.xs[i], p.ys[i], p.zs[i]});
+        part.name = n.name.empty() ? mesh.name : n.name;
+        part.is_body = !model_is_prop_name(part.name) && !model_is_prop_name(mesh.name);
+        if (mesh.positions.size() >= 3) {
+            triangles += mesh.positions.size() / 9;
+            if (triangles > kMaxTriangles) return "the model has more than " + std::to_string(kMaxTriangles) + " triangles";
+            part.positions.reserve(mesh.positions.size() / 3 * 3);
+            for (std::size_t k = 0; k + 3 <= mesh.positions.size(); k += 3) {
+                const float x = mesh.positions[k], y = mesh.positions[k + 1], z = mesh.positions[k + 2];
+                for (int r = 0; r < 3; ++r) part.positions.push_back(x * w[r] + y * w[4 + r] + z * w[8 + r] + w[12 + r]);
             }
+        }
         m.parts.push_back(std::move(part));
     }
     for (const BodyModelPart& p : m.parts)

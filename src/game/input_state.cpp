@@ -146,7 +146,7 @@ using platform::PadButton;
 
 // The input library's button index of each of the gamepad library's
 // buttons, in PadButton order.
-constexpr std::uint8_t kButtonIndex[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16};
+constexpr std::uint8_t kButtonIndex[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16, 10};
 static_assert(std::size(kButtonIndex) == static_cast<std::size_t>(PadButton::Count));
 
 // The input library's axis of each of the gamepad library's axes, and

@@ -223,10 +223,7 @@ void flush_sequence(GfxContext& ctx) {
 
 void apply_post_pass(GfxContext& ctx) {
   if (!ctx.canvas.consistent()) return;
-  // Only a frame whose depth buffer covers the canvas is post-processed:
-  // occlusion and outlines read it, and without it there is no 3-D frame.
   const Canvas& c = ctx.canvas;
-  if (c.width == 0 || ctx.depth.size() != c.width * c.height) return;
   toon_post_pass(ctx.post, ctx.canvas.pixels, ctx.depth, c.width, c.height);
 }
 

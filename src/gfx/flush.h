@@ -35,7 +35,7 @@ void flush_draw_list(std::vector<DrawCmd> cmds, std::vector<uint32_t>& pixels, s
 // The flush of the context's draw list (nothing when it is empty); its sort
 // and rasterising times go to the context's phase hooks.
 void flush_sequence(GfxContext& ctx);
-// The toon post pass over the canvas, when the depth buffer covers it.
+// The toon post pass over the canvas, when it holds the whole frame.
 void apply_post_pass(GfxContext& ctx);
 // The post pass unless it already ran this frame; clears the done mark.
 void finish_post_pass(GfxContext& ctx);

@@ -211,7 +211,7 @@ GeometryMesh geometry_icosphere(float radius, uint32_t subdivisions) {
   const ShapeMesh base = icosahedron_base();
   std::vector<GeoVec3> unit = base.positions;
   std::vector<std::array<uint32_t, 3>> faces = base.triangles;
-  for (uint32_t level = 0; level < std::min<uint32_t>(subdivisions, 8); ++level) icosphere_subdivide(unit, faces);
+  for (uint32_t level = 0; level < subdivisions; ++level) icosphere_subdivide(unit, faces);
   std::vector<GeometryVertex> v;
   v.reserve(unit.size());
   for (const GeoVec3& d : unit) {

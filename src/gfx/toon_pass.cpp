@@ -286,9 +286,12 @@ float tone_ramp_eval(const PostPassSettings& s, float x) {
 void toon_post_pass(const PostPassSettings& s, std::vector<uint32_t>& px, const std::vector<float>& depth,
                     size_t w, size_t h, WorkerPool& pool) {
   if (w == 0 || h == 0) return;
-  if (px.size() / w < h || depth.size() / w < h) return;
-  if (s.occlusion_strength > 0.0f) occlusion(s, px, depth, w, h, pool);
-  if (s.outline_thickness > 0.0f) outlines(s, px, depth, w, h);
+  if (px.size() / w < h) return;
+  // Occlusion and outlines read the depth of every pixel; a 2-D frame has
+  // none, and still gets the tone step and the steps after it.
+  const bool depth_covers = depth.size() / w >= h;
+  if (depth_covers && s.occlusion_strength > 0.0f) occlusion(s, px, depth, w, h, pool);
+  if (depth_covers && s.outline_thickness > 0.0f) outlines(s, px, depth, w, h);
   tone_step(s, px, w, h, pool);
   if (s.bloom_strength > 0.0f) bloom(s, px, w, h, pool);
   if (s.smoothing == 1) smoothing(px, w, h, pool);

@@ -15,8 +15,9 @@ namespace tovu::gfx {
 // band levels, stepped with soft edges or interpolated.
 float tone_ramp_eval(const PostPassSettings& s, float x);
 
-// Runs the enabled steps; nothing when a size is 0 or the canvas or the
-// depth buffer holds fewer than width x height values.
+// Runs the enabled steps; nothing when a size is 0 or the canvas holds
+// fewer than width x height pixels. Occlusion and outlines also need a
+// depth buffer of at least width x height values and are skipped without.
 void toon_post_pass(const PostPassSettings& s, std::vector<uint32_t>& pixels, const std::vector<float>& depth,
                     size_t width, size_t height, WorkerPool& pool = shared_pool());
 

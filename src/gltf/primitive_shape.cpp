@@ -28,13 +28,13 @@ std::optional<std::vector<std::uint32_t>> triangle_list(std::optional<std::uint6
     return out;
 }
 
-std::optional<std::string> unreadable_document(const json::Value& doc) {
+std::optional<std::string> unreadable_document(const json::Value& doc, std::string_view worded_elsewhere) {
     const Value* asset = member(&doc, "asset");
     if (const std::string* version = string_of(member(asset, "version")); version && !version->starts_with("2."))
         return "not a glTF 2.0 file (version " + *version + ")";
     const Value* required = member(&doc, "extensionsRequired");
     for (std::uint64_t i = 0; i < array_size(required); ++i)
-        if (const std::string* name = string_of(element(required, i)))
+        if (const std::string* name = string_of(element(required, i)); name && (worded_elsewhere.empty() || *name != worded_elsewhere))
             return "the file needs the glTF extension " + *name + ", which this reader does not support";
     return std::nullopt;
 }

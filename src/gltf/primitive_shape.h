@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "json/value.h"
@@ -26,7 +27,8 @@ std::optional<std::vector<std::uint32_t>> triangle_list(std::optional<std::uint6
 
 // The reason a document cannot be read, or nothing: an asset version other
 // than 2.x, or a required extension (Draco compression, for one), whose data
-// would otherwise be read as something else.
-std::optional<std::string> unreadable_document(const json::Value& doc);
+// would otherwise be read as something else. A reader that words one
+// extension itself, where it meets it, names it as `worded_elsewhere`.
+std::optional<std::string> unreadable_document(const json::Value& doc, std::string_view worded_elsewhere = {});
 
 }  // namespace tovu::gltf

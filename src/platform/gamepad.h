@@ -11,7 +11,7 @@ namespace tovu::platform {
 
 enum class PadButton : uint8_t {
   South, East, West, North, LeftBumper, RightBumper, LeftTrigger, RightTrigger,
-  Select, Start, LeftStick, RightStick, DpadUp, DpadDown, DpadLeft, DpadRight,
+  Select, Start, LeftStick, RightStick, DpadUp, DpadDown, DpadLeft, DpadRight, Guide,
   Count
 };
 enum class PadAxis : uint8_t { LeftX, LeftY, RightX, RightY, LeftTrigger, RightTrigger, Count };

@@ -28,6 +28,7 @@ SDL_GameControllerButton sdl_gamepad_to_sdl(PadButton b) {
     case PadButton::DpadDown: return SDL_CONTROLLER_BUTTON_DPAD_DOWN;
     case PadButton::DpadLeft: return SDL_CONTROLLER_BUTTON_DPAD_LEFT;
     case PadButton::DpadRight: return SDL_CONTROLLER_BUTTON_DPAD_RIGHT;
+    case PadButton::Guide: return SDL_CONTROLLER_BUTTON_GUIDE;
     default: return SDL_CONTROLLER_BUTTON_INVALID;
   }
 }

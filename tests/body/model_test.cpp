@@ -74,6 +74,47 @@ TEST(BodyModel, GltfPropsByNodeOrMeshNameAndScenesWithoutTriangles) {
     EXPECT_EQ(std::get<std::string>(none), bare + ": no triangles");
 }
 
+// One node per mesh, placed by the world matrix walked down from the scene:
+// a node outside the scene stays where its mesh puts it, a rotation is
+// normalised first, a mirroring node keeps the file's winding, and two
+// primitives make one part named after the node.
+TEST(BodyModel, GltfPartsFollowTheNodeTree) {
+    const std::string doc = R"({"asset": {"version": "2.0"},
+  "buffers": [{"uri": "data:application/octet-stream;base64,AAAAAAAAAAAAAAAAAACAPwAAAAAAAAAAAAAAAAAAgD8AAAAA"}],
+  "bufferViews": [{"buffer": 0}],
+  "accessors": [{"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3"}],
+  "materials": [{"name": "skin"}, {"name": "cloth"}],
+  "meshes": [{"name": "Body", "primitives": [{"attributes": {"POSITION": 0}, "material": 0},
+                                             {"attributes": {"POSITION": 0}, "material": 1}]}],
+  "nodes": [{"name": "Turned", "mesh": 0, "rotation": [0, 0, 2, 0]},
+            {"name": "Mirror", "mesh": 0, "scale": [-1, 1, 1]},
+            {"name": "Away", "mesh": 0, "translation": [9, 9, 9]}],
+  "scenes": [{"nodes": [0, 1]}]})";
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("body-tree-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "tree.gltf").string();
+    std::ofstream(path) << doc;
+    auto r = body_model_load_file(path);
+    auto missing = body_model_load_file((dir / "none.glb").string());
+    std::filesystem::remove_all(dir);
+    ASSERT_TRUE(std::holds_alternative<BodyModel>(r)) << std::get<std::string>(r);
+    const BodyModel& m = std::get<BodyModel>(r);
+    ASSERT_EQ(m.parts.size(), 3u);
+    EXPECT_EQ(m.parts[0].name, "Turned");
+    ASSERT_EQ(m.parts[0].positions.size(), 18u);  // both primitives in the node's one part
+    // Half a turn about z: the corner (1, 0, 0) goes to (-1, 0, 0).
+    EXPECT_NEAR(m.parts[0].positions[3], -1.0f, 1e-6f);
+    EXPECT_NEAR(m.parts[0].positions[4], 0.0f, 1e-6f);
+    // Mirrored, the corners stay in the file's order.
+    EXPECT_EQ(m.parts[1].positions[3], -1.0f);
+    EXPECT_EQ(m.parts[1].positions[7], 1.0f);
+    // Outside the scene: no translation.
+    EXPECT_EQ(m.parts[2].positions[3], 1.0f);
+    EXPECT_EQ(m.parts[2].positions[0], 0.0f);
+    ASSERT_TRUE(std::holds_alternative<std::string>(missing));
+    EXPECT_EQ(std::get<std::string>(missing), (dir / "none.glb").string() + ": No such file or directory");
+}
+
 TEST(BodyModel, PartSummariesAndFlags) {
     std::vector<BodyModelPart> parts = {
         {"torso", std::vector<float>(18, 0.0f), true},   // two triangles

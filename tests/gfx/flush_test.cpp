@@ -372,7 +372,9 @@ TEST(Present, PostPassOnceAfterPostNowAndFrameBlur) {
   EXPECT_TRUE(ctx.post_done);
   prepare_present(ctx);
   EXPECT_FALSE(ctx.post_done);
-  // Strength 0.95 keeps 243/256 of a brighter earlier frame.
+  // Strength 0.95 keeps 243/256 of a brighter earlier frame (an empty tone
+  // ramp leaves the frames' own colours to the blur).
+  ctx.post.bands.clear();
   ctx.frame_blur = 0.95f;
   ctx.canvas.pixels = {0xFFFFFF, 0x000000};
   prepare_present(ctx);
@@ -383,6 +385,7 @@ TEST(Present, PostPassOnceAfterPostNowAndFrameBlur) {
   EXPECT_EQ(ctx.frame_blur_pixels, ctx.canvas.pixels);
   // Persistence 0.5: white, then black frames fade by halves.
   GfxContext p = sized_context(1, 1);
+  p.post.bands.clear();
   p.frame_blur = 0.5f;
   p.canvas.pixels = {0xFFFFFF};
   prepare_present(p);
@@ -394,18 +397,35 @@ TEST(Present, PostPassOnceAfterPostNowAndFrameBlur) {
   EXPECT_EQ(p.canvas.pixels[0], 0x3F3F3Fu);
 }
 
-TEST(Present, ToneStepOnlyOnAFrameWithADepthBuffer) {
-  // A 2-D screen keeps its colours: grey 100 would be banded to 127 if
-  // every present ran the tone step.
+TEST(Present, ToneStepOnEveryPresentedFrame) {
+  // Grey 100 lies in the 0.5 band of the default ramp: 127 whether or not
+  // the frame has a depth buffer.
   GfxContext flat = sized_context(2, 1);
   flat.canvas.pixels = {0x646464, 0x646464};
   prepare_present(flat);
-  EXPECT_EQ(flat.canvas.pixels, (std::vector<uint32_t>{0x646464, 0x646464}));
+  EXPECT_EQ(flat.canvas.pixels, (std::vector<uint32_t>{0x7F7F7F, 0x7F7F7F}));
   GfxContext scene = sized_context(2, 1);
   scene.canvas.pixels = {0x646464, 0x646464};
   scene.depth.assign(2, 1.0f);
   prepare_present(scene);
-  EXPECT_EQ(scene.canvas.pixels[0], 0x7F7F7Fu);
+  EXPECT_EQ(scene.canvas.pixels, (std::vector<uint32_t>{0x7F7F7F, 0x7F7F7F}));
+  // After post_now the next present leaves the frame alone; the one after
+  // that runs the pass again.
+  GfxContext once = sized_context(2, 1);
+  once.canvas.pixels = {0x646464, 0x646464};
+  post_now(once);
+  EXPECT_EQ(once.canvas.pixels[0], 0x7F7F7Fu);
+  once.canvas.pixels = {0x646464, 0x646464};
+  prepare_present(once);
+  EXPECT_EQ(once.canvas.pixels[0], 0x646464u);
+  prepare_present(once);
+  EXPECT_EQ(once.canvas.pixels[0], 0x7F7F7Fu);
+  // An empty ramp keeps a 2-D screen's colours exactly.
+  GfxContext exact = sized_context(2, 1);
+  exact.post.bands.clear();
+  exact.canvas.pixels = {0x646464, 0x01646464};
+  prepare_present(exact);
+  EXPECT_EQ(exact.canvas.pixels, (std::vector<uint32_t>{0x646464, 0x646464}));
 }
 
 TEST(ContextHelpers, DrawnSegmentSetStaysBounded) {

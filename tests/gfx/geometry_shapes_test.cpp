@@ -146,10 +146,12 @@ TEST(GeometryShapes, Winding) {
   }
 }
 
-TEST(GeometryShapes, IcosphereLevelsAreCapped) {
-  // Each level quadruples the faces; a huge count stops at level 8 rather
-  // than exhausting memory.
-  EXPECT_EQ(geometry_icosphere(1, 1000).vertices.size(), 655362u);
+TEST(GeometryShapes, IcosphereBuildsEveryLevelAskedFor) {
+  // Level 9 is past any fixed ceiling a builder might set: 10 * 4^9 + 2
+  // vertices and 60 * 4^9 indices.
+  const GeometryMesh m = geometry_icosphere(1, 9);
+  EXPECT_EQ(m.vertices.size(), 2621442u);
+  EXPECT_EQ(m.indices.size(), 15728640u);
 }
 
 // The mesh icosphere and the shape-call icosphere subdivide through the same

@@ -149,11 +149,22 @@ TEST(ToonPass, OcclusionBloomAndSmoothingThresholds) {
   EXPECT_EQ(e.px[0], 0u);
 }
 
-TEST(ToonPass, NeedsADepthBufferCoveringTheCanvas) {
-  std::vector<uint32_t> px(16, 0x808080);
-  std::vector<float> depth(15, 1.0f);
-  toon_post_pass({}, px, depth, 4, 4);
-  EXPECT_EQ(px[0], 0x808080u);
+TEST(ToonPass, WithoutDepthOnlyOcclusionAndOutlinesAreSkipped) {
+  // Outlines and occlusion are on, but the depth buffer is one value short:
+  // the tone step runs alone.
+  PostPassSettings s;
+  s.outline_thickness = 2;
+  s.occlusion_strength = 1;
+  for (size_t depth_len : {size_t{0}, size_t{63}}) {
+    std::vector<uint32_t> px(64, 0x808080);
+    std::vector<float> depth(depth_len, 1.0f);
+    toon_post_pass(s, px, depth, 8, 8);
+    EXPECT_EQ(px, std::vector<uint32_t>(64, 0x7F7F7F)) << depth_len;
+  }
+  // A canvas shorter than the frame is left alone.
+  std::vector<uint32_t> px(15, 0x808080);
+  toon_post_pass({}, px, {}, 4, 4);
+  EXPECT_EQ(px, std::vector<uint32_t>(15, 0x808080));
 }
 
 TEST(ToonPass, TonePassOnlyNeedsNoDepth) {

@@ -94,7 +94,9 @@ TEST_F(Session, ShowPresentsTheFlushedCanvas) {
   ASSERT_EQ(sys.frames().size(), 1u);
   EXPECT_EQ(sys.frames()[0].width, 4u);
   EXPECT_EQ(sys.frames()[0].pixels[0], 0xFF0000u);
-  EXPECT_EQ(sys.frames()[0].pixels[15], 0x102030u);
+  // The window gets the frame after the tone step: (16, 32, 48) has
+  // luminance 29 and lies in the lowest band of the default ramp.
+  EXPECT_EQ(sys.frames()[0].pixels[15], 0x0B1621u);
   sys.fail_next_present("device lost");
   EXPECT_EQ(show(ctx, frame, host), "device lost");
   EXPECT_EQ(frame.frame_counter, 1u);
@@ -646,6 +648,7 @@ TEST(CaptureName, UnicodeAlphanumericsStay) {
 
 TEST_F(Session, AutoResizeZeroesCanvasKeptFrameAndCamera) {
   open(16, 8, true);
+  ctx.post.bands.clear();  // the colours below pass show unchanged
   ctx.frame_blur = 0.5f;
   std::fill(ctx.canvas.pixels.begin(), ctx.canvas.pixels.end(), 0xFFFFFF);
   ctx.camera.depth_offset = 9;
@@ -666,6 +669,7 @@ TEST_F(Session, AutoResizeZeroesCanvasKeptFrameAndCamera) {
 TEST_F(Session, AutoResizeBeyondTheLargestCanvasHappensOnce) {
   sys.set_frame_limit(1);
   open(16, 8, true);
+  ctx.post.bands.clear();  // the colours below pass show unchanged
   sys.resize_client(static_cast<int32_t>(kMaxWindowSide) + 5000, 4);
   frames(1);
   EXPECT_EQ(ctx.canvas.width, kMaxWindowSide);

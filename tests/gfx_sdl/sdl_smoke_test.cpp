@@ -30,6 +30,7 @@ TEST(SdlSmoke, PresentAndScreenshot) {
   GfxContext ctx = gfx_context_new();
   FrameState frame;
   ASSERT_EQ(open_window(ctx, host, 64, 48, "tovu smoke", false), std::nullopt);
+  ctx.post.bands.clear();  // the drawn colours reach the screenshot unbanded
   std::fill(ctx.canvas.pixels.begin(), ctx.canvas.pixels.end(), 0x3366CC);
   depth_triangle(ctx.draw_list, 1, 0xFFFFFF, 0, 0, 63, 0, 0, 47);
   for (int i = 0; i < 3; ++i) ASSERT_EQ(show(ctx, frame, host), std::nullopt);
@@ -71,8 +72,9 @@ TEST(SdlSmoke, PresentLeavesTheCanvasInTheWindow) {
   for (uint32_t pass = 0; pass < 2; ++pass) {
     for (size_t i = 0; i < ctx.canvas.pixels.size(); ++i)
       ctx.canvas.pixels[i] = static_cast<uint32_t>((i * 2654435761u + pass * 977u) & 0xFFFFFFu);
-    const std::vector<uint32_t> drawn = ctx.canvas.pixels;
     ASSERT_EQ(show(ctx, frame, host), std::nullopt);
+    // The post pass has run over the canvas by now: the window must hold it.
+    const std::vector<uint32_t> drawn = ctx.canvas.pixels;
     SDL_Window* win = SDL_GetWindowFromID(static_cast<Uint32>(ctx.window->native_handle()));
     ASSERT_NE(win, nullptr);
     SDL_Surface* screen = SDL_GetWindowSurface(win);

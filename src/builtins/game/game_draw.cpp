@@ -152,7 +152,8 @@ BuiltinResult tm_bounds(Interpreter& in, const DrawArgs& args) {
     const double part = game_arg_f64(args, 1, -1);
     game::GameMesh none;
     const game::GameMesh& m = mesh < g.meshes.size() ? g.meshes[mesh] : none;
-    std::int64_t p = part < 0 || std::isnan(part) ? -1 : static_cast<std::int64_t>(std::min<std::uint64_t>(game_index(part), INT64_MAX));
+    // Only a negative number means every part; NaN converts to part 0.
+    std::int64_t p = part < 0 ? -1 : static_cast<std::int64_t>(std::min<std::uint64_t>(game_index(part), INT64_MAX));
     if (mesh >= g.meshes.size()) p = -1;
     const std::array<float, 6> box = game::mesh_bounds(m, p);
     return game_number_list(std::vector<float>(box.begin(), box.end()));

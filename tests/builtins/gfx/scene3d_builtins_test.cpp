@@ -343,15 +343,20 @@ TEST_F(Scene3dBuiltins, ToneRampSettings) {
     EXPECT_EQ(c("tone_stop", {S("x")}).substr(0, 6), "error:");
 }
 
-TEST_F(Scene3dBuiltins, PostPassRunsOnlyOverADepthCoveredCanvas) {
+TEST_F(Scene3dBuiltins, PostPassRunsWithAndWithoutTheDepthTest) {
     canvas(16, 16);
-    std::fill(ctx().canvas.pixels.begin(), ctx().canvas.pixels.end(), 0x808080u);
+    std::fill(ctx().canvas.pixels.begin(), ctx().canvas.pixels.end(), 0x646464u);
     c("post_now");
-    EXPECT_EQ(ctx().canvas.pixels[0], 0x808080u);  // no depth buffer: untouched
+    EXPECT_EQ(ctx().canvas.pixels[0], 0x7F7F7Fu);  // no depth buffer: toned all the same
+    std::fill(ctx().canvas.pixels.begin(), ctx().canvas.pixels.end(), 0x646464u);
     c("set_depth_test");
     c("triangle3d", {N(0), N(0), N(0), N(0.5), N(0), N(0), N(0), N(0.5), N(0)});
     c("post_now");
-    EXPECT_EQ(ctx().canvas.pixels[0], 0x7F7F7Fu);  // the tone step ran
+    EXPECT_EQ(ctx().canvas.pixels[0], 0x7F7F7Fu);
+    c("tone_ramp_clear");
+    std::fill(ctx().canvas.pixels.begin(), ctx().canvas.pixels.end(), 0x646464u);
+    c("post_now");
+    EXPECT_EQ(ctx().canvas.pixels[0], 0x646464u);  // an empty ramp keeps every colour
 }
 
 TEST_F(Scene3dBuiltins, LightShapes) {
@@ -412,6 +417,25 @@ TEST_F(Scene3dBuiltins, ProgramSideFacesAndTheBackend) {
     EXPECT_NE(ctx().canvas.pixels[10 * 32 + 10], 0u);
     EXPECT_EQ(ctx().canvas.pixels[0], 0u);
     c("gpu_raster_begin");
+}
+
+TEST_F(Scene3dBuiltins, FieldOfViewSetsTheFocalLength) {
+    canvas(800, 600);
+    struct Case {
+        std::vector<Value> args;
+        float focal;
+    } cases[] = {
+        {{N(90)}, 400.0f},
+        {{N(1)}, 600.0f},  // the ends of the range give the canvas height
+        {{N(179)}, 600.0f},
+        {{}, 600.0f},
+        {{N(60), N(1000)}, 866.0254f},
+    };
+    for (const Case& k : cases) {
+        ctx().camera.focal = 1;
+        c("tm_fov", k.args);
+        EXPECT_NEAR(ctx().camera.focal, k.focal, 0.01f) << k.args.size();
+    }
 }
 
 TEST_F(Scene3dBuiltins, QuadTextureMinusTwoIsTheSoftDisc) {

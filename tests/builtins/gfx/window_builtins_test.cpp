@@ -12,6 +12,7 @@
 #include "platform/headless_gamepad.h"
 #include "platform/headless_window.h"
 #include "builtins/gfx/canvas_items.h"
+#include "builtins/install.h"
 #include "builtins/gfx/graphics_state.h"
 #include "runtime/test_support.h"
 
@@ -162,6 +163,65 @@ TEST_F(WindowBuiltins, PadsAndGamepads) {
     EXPECT_EQ(call(*in, "gamepad_rumble", {S("x")}).rfind("error: ", 0), 0u);
     EXPECT_EQ(call(*in, "gamepad_list", {}),
               "(no gamepads seen by headless \xE2\x80\x94 try the controller's PC/X-input mode)\n");
+}
+
+// The pad built-ins read the installed gamepad library: scripted pads stand
+// in for a real one.
+class SharedPads final : public tovu::platform::GamepadLibrary {
+public:
+    explicit SharedPads(std::shared_ptr<tovu::platform::HeadlessGamepads> pads) : pads_(std::move(pads)) {}
+    std::string name() const override { return pads_->name(); }
+    std::unique_ptr<tovu::platform::GamepadContext> create() override { return pads_->create(); }
+
+private:
+    std::shared_ptr<tovu::platform::HeadlessGamepads> pads_;
+};
+
+TEST_F(WindowBuiltins, PadBuiltinsSeeTheInstalledPads) {
+    using tovu::platform::PadAxis;
+    using tovu::platform::PadButton;
+    auto pads = std::make_shared<tovu::platform::HeadlessGamepads>();
+    tovu::builtins::Devices devices = tovu::builtins::headless_devices();
+    devices.gamepad_library = [pads] { return std::make_unique<SharedPads>(pads); };
+    tovu::builtins::install(devices);
+    struct Restore {
+        ~Restore() { tovu::builtins::install(tovu::builtins::headless_devices()); }
+    } restore;
+    EXPECT_EQ(call(*in, "pad_poll", {}), "0");  // no pad yet: the state exists, the count is 0
+    EXPECT_EQ(call(*in, "pad_connected", {N(0)}), "false");
+    pads->add_pad(7, "first");
+    pads->set_button(7, PadButton::South, true);
+    pads->set_axis(7, PadAxis::LeftY, 0.5f);
+    pads->set_axis(7, PadAxis::LeftX, 0.25f);
+    pads->set_axis(7, PadAxis::LeftTrigger, 0.75f);
+    pads->set_button(7, PadButton::LeftTrigger, true);
+    pads->set_button(7, PadButton::Guide, true);
+    EXPECT_EQ(call(*in, "pad_poll", {}), "1");
+    EXPECT_EQ(call(*in, "pad_button", {N(0), S("home")}), "true");
+    EXPECT_EQ(call(*in, "pad_count", {}), "1");
+    EXPECT_EQ(call(*in, "pad_connected", {N(0)}), "true");
+    EXPECT_EQ(call(*in, "pad_connected", {N(256)}), "true");  // only the low 8 bits
+    EXPECT_EQ(call(*in, "pad_connected", {N(1)}), "false");
+    EXPECT_EQ(call(*in, "pad_button", {N(0), S("A")}), "true");
+    EXPECT_EQ(call(*in, "pad_pressed", {N(0), S("cross")}), "true");
+    EXPECT_EQ(call(*in, "pad_button", {N(7), S("a")}), "false");  // slot 7 of 4
+    EXPECT_EQ(call(*in, "pad_ly", {N(0)}), "-0.5");  // stick y negated
+    EXPECT_EQ(call(*in, "pad_lx", {}), "0.25");
+    EXPECT_EQ(call(*in, "pad_lt", {N(0)}), "0.75");
+    EXPECT_EQ(call(*in, "pad_button", {N(0), S("lt")}), "true");
+    EXPECT_EQ(call(*in, "pad_rumble", {N(0), N(1), N(100)}), "()");
+    EXPECT_EQ(call(*in, "pad_poll", {}), "1");
+    EXPECT_EQ(call(*in, "pad_pressed", {N(0), S("a")}), "false");  // a press lasts one poll
+    EXPECT_EQ(call(*in, "pad_button", {N(0), S("a")}), "true");
+    pads->set_button(7, PadButton::South, false);
+    call(*in, "pad_poll", {});
+    EXPECT_EQ(call(*in, "pad_button", {N(0), S("a")}), "false");
+    // A second pad takes the next slot.
+    pads->add_pad(8, "second");
+    pads->set_button(8, PadButton::East, true);
+    EXPECT_EQ(call(*in, "pad_poll", {}), "2");
+    EXPECT_EQ(call(*in, "pad_button", {N(1), S("b")}), "true");
+    EXPECT_EQ(call(*in, "pad_button", {N(0), S("b")}), "false");
 }
 
 TEST_F(WindowBuiltins, GamepadBuiltinsFollowTheActivePad) {
