@@ -140,9 +140,7 @@ TEST_F(GmLevels, PadOverRepeatedKeysPlaysOnAsFluidSynthPlaysIt) {
 // voice (they bounced a silent stem), and the part the plan holds back for
 // the last chorus ("the pluck waits for the last chorus") plays there.
 TEST_F(GmLevels, BuiltSongPlaysWhatItsPlanSays) {
-    setenv("TOVU_SONG_LEVEL", "off", 1);
     c("daw_song_build", {S("voice=mei"), S("a pop song"), S(""), S(""), N(4), S(""), N(0), S("1:30")});
-    unsetenv("TOVU_SONG_LEVEL");
     auto g = state().lock();
     const auto& p = state().engine().project;
     double last_chorus = -1;
@@ -161,7 +159,7 @@ TEST_F(GmLevels, BuiltSongPlaysWhatItsPlanSays) {
                             [&](const auto& clip) { return clip.start == last_chorus && !clip.notes.empty(); }));
 }
 
-// A song built with its level pass, bounced whole and as stems: every file
+// A built song, bounced whole and as stems: every file
 // stays under -1 dBTP. The drums once clipped in their stem, which skipped
 // the limit stage, and the mix let the peaks between samples through.
 TEST_F(GmLevels, BuiltSongAndItsStemsStayUnderMinusOneDbtp) {
@@ -186,8 +184,7 @@ TEST_F(GmLevels, BuiltSongAndItsStemsStayUnderMinusOneDbtp) {
 }
 
 // The default pop song's plan makes its intro and its bridge pad-led and
-// restrained. The level pass pushed the master so hard into its limiter
-// that both came out as loud as the chorus; they must stay 3 dB quieter.
+// restrained; they must stay 3 dB quieter than the chorus.
 TEST_F(GmLevels, BuiltSongKeepsItsQuietSectionsQuieter) {
     c("daw_song_build");
     const fs::path wav = dir() / "song.wav";

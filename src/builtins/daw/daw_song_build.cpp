@@ -14,7 +14,6 @@
 #include "assist/emotion_arc.h"
 #include "builtins/daw/daw_args.h"
 #include "builtins/daw/daw_song_family.h"
-#include "builtins/daw/daw_song_level.h"
 #include "builtins/daw/daw_song_parts.h"
 #include "builtins/daw/daw_song_redesign.h"
 #include "text/ascii_case.h"
@@ -556,10 +555,6 @@ DawReply song_build(DawState& st, const DawArgs& a) {
         aitools::mark_generated_lanes_owned(st.engine().project, owned);
     }
     st.edited();
-    // The parts were written and designed one by one; the assistant now
-    // hears them together and sets the levels (the whole song: the job
-    // reads its seconds at the song's first tempo).
-    if (song_level_pass_wanted()) song_level_pass(st, at * 60.0 / std::max(song.tempo, 20.0) + 1.0);
 
     std::uint64_t total_bars = 0;
     for (const music::SongSection& s : song.sections) total_bars += s.bars;
