@@ -207,8 +207,10 @@ TEST_F(DawMedley, PartsAndRiserPlayChosenSounds) {
         for (const auto& tr : tracks) {
             if (tr.name != "Riser") continue;
             ASSERT_TRUE(tr.instrument);
+            // The role pick's kind as it comes: no preset is loaded over it.
+            EXPECT_EQ(tr.instrument_kind, "cinema") << genre;
             if (const auto* cinema = dynamic_cast<const tovu::daw::Cinema*>(tr.instrument.get())) {
-                EXPECT_NE(cinema->stored_preset().find("Riser"), std::string::npos) << cinema->stored_preset();
+                EXPECT_EQ(cinema->stored_preset(), "") << genre;
             }
         }
     }
