@@ -11,6 +11,7 @@
 #include <optional>
 #include <thread>
 
+#include "daw/import/import_helpers.h"
 #include "daw/inst/cinema.h"
 #include "music/genre_tables.h"
 #include "mix/master_limiter.h"
@@ -405,6 +406,18 @@ TEST_F(DawMedley, FeelAmountAndExpression) {
     };
     EXPECT_GT(count(plain), 0) << plain;
     EXPECT_LT(count(recipes), count(plain)) << recipes;
+}
+
+// A take that decodes to no samples is read, not refused: it joins the
+// medley as an a-cappella with nothing to sing, of unknown tempo.
+TEST_F(DawMedley, ATakeWithNoSamplesIsReadNotRefused) {
+    const std::string m = band_folder();
+    const std::string take = (dir() / "empty_take.wav").string();
+    ASSERT_EQ(tovu::daw::write_wav_samples(take, std::vector<float>{}, 44100), std::nullopt);
+    c("daw_new");
+    const std::string got = build(m, N(2), N(1), N(0), std::string(kQuiet) + ";acap=" + take);
+    ASSERT_TRUE(built(got)) << got;
+    EXPECT_EQ(got.find("could not be read"), std::string::npos) << got;
 }
 
 // The mixing assistant only proposes: a built medley keeps the master
