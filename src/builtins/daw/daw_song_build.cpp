@@ -411,21 +411,6 @@ void articulation(DawState& st, BuildRun& run, const std::string& request) {
     }
 }
 
-// The passes above thin notes out (the lead makes way for the voice, the
-// articulation rewrites lines); a MIDI clip they left without a note plays
-// nothing, and would still show on the track and bounce a silent stem.
-void drop_silent_clips(DawState& st, const BuildRun& run, double vocal) {
-    std::vector<std::size_t> tracks;
-    for (const Created& c : run.created) tracks.push_back(c.track);
-    tracks.insert(tracks.end(), run.layers.begin(), run.layers.end());
-    if (vocal >= 0) tracks.push_back(static_cast<std::size_t>(vocal));
-    auto g = st.lock();
-    auto& all = st.engine().project.tracks;
-    for (std::size_t t : tracks)
-        if (t < all.size())
-            std::erase_if(all[t].clips, [](const daw::Clip& c) { return !c.is_audio() && c.notes.empty(); });
-}
-
 }  // namespace
 
 std::string articulation_request(std::string_view part, std::string_view request) {
@@ -542,7 +527,6 @@ DawReply song_build(DawState& st, const DawArgs& a) {
     articulation(st, run, request);
     performance(st, run);
     voice_modes_and_layers(st, run);
-    drop_silent_clips(st, run, vocal);
     {
         // The lanes written here are the articulation's to rewrite later.
         std::vector<std::size_t> owned;
