@@ -136,11 +136,13 @@ TEST_F(GmLevels, PadOverRepeatedKeysPlaysOnAsFluidSynthPlaysIt) {
     EXPECT_LT(dip(a), dip(b) + 6.0);
 }
 
-// A sung pop song: a clip whose notes all made way for the voice stays
-// where the plan put it, and the part the plan holds back for the last
-// chorus ("the pluck waits for the last chorus") plays there.
+// A sung pop song: no part keeps clips whose notes all made way for the
+// voice (they bounced a silent stem), and the part the plan holds back for
+// the last chorus ("the pluck waits for the last chorus") plays there.
 TEST_F(GmLevels, BuiltSongPlaysWhatItsPlanSays) {
+    setenv("TOVU_SONG_LEVEL", "off", 1);
     c("daw_song_build", {S("voice=mei"), S("a pop song"), S(""), S(""), N(4), S(""), N(0), S("1:30")});
+    unsetenv("TOVU_SONG_LEVEL");
     auto g = state().lock();
     const auto& p = state().engine().project;
     double last_chorus = -1;
@@ -151,17 +153,15 @@ TEST_F(GmLevels, BuiltSongPlaysWhatItsPlanSays) {
             if (item.substr(item.rfind(':') + 1) == "chorus") last_chorus = std::stod(item.substr(0, item.find(':')));
     }
     ASSERT_GE(last_chorus, 0.0);
-    std::size_t emptied = 0;
     for (const auto& t : p.tracks)
-        for (const auto& clip : t.clips) emptied += !clip.is_audio() && clip.notes.empty();
-    EXPECT_GT(emptied, 0u);
+        for (const auto& clip : t.clips) EXPECT_TRUE(clip.is_audio() || !clip.notes.empty()) << t.name << " " << clip.name;
     const auto pluck = std::find_if(p.tracks.begin(), p.tracks.end(), [](const auto& t) { return t.name == "Pluck"; });
     ASSERT_NE(pluck, p.tracks.end());
     EXPECT_TRUE(std::any_of(pluck->clips.begin(), pluck->clips.end(),
                             [&](const auto& clip) { return clip.start == last_chorus && !clip.notes.empty(); }));
 }
 
-// A built song, bounced whole and as stems: every file
+// A song built with its level pass, bounced whole and as stems: every file
 // stays under -1 dBTP. The drums once clipped in their stem, which skipped
 // the limit stage, and the mix let the peaks between samples through.
 TEST_F(GmLevels, BuiltSongAndItsStemsStayUnderMinusOneDbtp) {
@@ -186,8 +186,8 @@ TEST_F(GmLevels, BuiltSongAndItsStemsStayUnderMinusOneDbtp) {
 }
 
 // The default pop song's plan makes its intro and its bridge pad-led and
-// restrained, and the built song (no mix applied yet) keeps them quieter
-// than its loudest chorus: about 2.7 and 2.9 dB in the bounce.
+// restrained. The level pass pushed the master so hard into its limiter
+// that both came out as loud as the chorus; they must stay 3 dB quieter.
 TEST_F(GmLevels, BuiltSongKeepsItsQuietSectionsQuieter) {
     c("daw_song_build");
     const fs::path wav = dir() / "song.wav";
@@ -217,8 +217,8 @@ TEST_F(GmLevels, BuiltSongKeepsItsQuietSectionsQuieter) {
     for (const auto& [name, dbs] : levels)
         for (double db : dbs) all += name + " " + std::to_string(db) + "; ";
     const double chorus = *std::max_element(levels["chorus"].begin(), levels["chorus"].end());
-    EXPECT_LE(levels["intro"][0], chorus - 2.0) << all;
-    EXPECT_LE(levels["bridge"][0], chorus - 2.0) << all;
+    EXPECT_LE(levels["intro"][0], chorus - 3.0) << all;
+    EXPECT_LE(levels["bridge"][0], chorus - 3.0) << all;
 }
 
 }  // namespace

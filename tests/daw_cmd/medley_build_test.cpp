@@ -104,7 +104,13 @@ protected:
         tovu::recipes::reload_recipes();
         own_recipes_ = true;
     }
+    // The level step measures every track of the medley; one test asks for it.
+    void SetUp() override {
+        ::setenv("TOVU_SONG_LEVEL", "off", 1);
+        DawCommands::SetUp();
+    }
     void TearDown() override {
+        ::unsetenv("TOVU_SONG_LEVEL");
         if (own_recipes_) {
             ::unsetenv("TOVU_RECIPES");
             tovu::recipes::reload_recipes();
@@ -420,14 +426,36 @@ TEST_F(DawMedley, ATakeWithNoSamplesIsReadNotRefused) {
     EXPECT_EQ(got.find("could not be read"), std::string::npos) << got;
 }
 
-// The mixing assistant only proposes: a built medley keeps the master
-// chain it had, and its levels are the user's to set.
-TEST_F(DawMedley, TheMedleyLeavesTheMixToTheUser) {
+// The medley ends with the song builder's level step: the assistant
+// measured it and set the master limiter, and the medley sits under the
+// ceiling near its genre's loudness instead of being held hard against it.
+TEST_F(DawMedley, TheMedleyEndsWithTheLevelStep) {
     const std::string m = band_folder();
+    ::unsetenv("TOVU_SONG_LEVEL");
     const std::string got = build(m, N(2), N(1), N(124), "genre=house");
     ASSERT_TRUE(built(got)) << got;
-    auto g = state().lock();
-    EXPECT_FALSE(tovu::mix::find_master_limiter(state().engine().project.master_effects).has_value());
+    {
+        auto g = state().lock();
+        const auto& p = state().engine().project;
+        EXPECT_TRUE(p.limiter);
+        EXPECT_TRUE(tovu::mix::find_master_limiter(p.master_effects).has_value());
+    }
+    using tovu::runtime::daw_dispatch;
+    ASSERT_EQ(num("daw_mix_start", {N(600)}), 1);
+    bool done = false;
+    for (int i = 0; i < 120000 && !done; ++i) {
+        const auto poll = daw_dispatch(state(), "daw_mix_poll", {});
+        ASSERT_FALSE(poll.error);
+        ASSERT_EQ(poll.value.list.size(), 3u);
+        done = poll.value.list[1].number == 1;
+        if (done) ASSERT_EQ(poll.value.list[0].number, 1) << poll.value.list[2].text;
+        else std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(done);
+    const auto master = daw_dispatch(state(), "daw_mix_master", {});
+    ASSERT_GE(master.value.list.size(), 2u);
+    EXPECT_NEAR(master.value.list[0].number, -9.0, 2.5);  // house's target
+    EXPECT_LE(master.value.list[1].number, -0.5);          // clear of the ceiling
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "builtins/daw/daw_commands.h"
 #include "builtins/daw/daw_song_build.h"
+#include "builtins/daw/daw_song_level.h"
 #include "daw_fixture.h"
 #include "mix/master_limiter.h"
 #include "platform/process_runner.h"
@@ -21,6 +22,16 @@ namespace {
 
 class DawSongBuild : public DawCommands {
 protected:
+    // The level step measures every track of the song; one test asks for it.
+    void SetUp() override {
+        setenv("TOVU_SONG_LEVEL", "off", 1);
+        DawCommands::SetUp();
+    }
+    void TearDown() override {
+        unsetenv("TOVU_SONG_LEVEL");
+        DawCommands::TearDown();
+    }
+
     // Every note of every clip: track, clip start, note start, length, key.
     std::string note_dump() {
         auto g = state().lock();
@@ -59,6 +70,13 @@ TEST_F(DawSongBuild, DefaultBuildAnswersAndRecordsTheSong) {
     EXPECT_NE(c("daw_arr_tags"), "[]");
 }
 
+TEST(SongLevelPass, OnlyLevelMovesAreTaken) {
+    const std::pair<const char*, bool> kinds[] = {{"gain", true},   {"comp", true},  {"master", true}, {"eq", false},
+                                                  {"pan", false},   {"space", false}, {"width", false}, {"", false},
+                                                  {"Gain", false}};
+    for (const auto& [kind, level] : kinds) EXPECT_EQ(tovu::runtime::is_song_level_move(kind), level) << kind;
+}
+
 // A wobble or growl part reads the request with the drop wobble asked after
 // it; every other lead or bass reads the request alone.
 TEST(SongArticulationRequest, WobbleAndGrowlPartsAskForTheDropWobble) {
@@ -72,14 +90,36 @@ TEST(SongArticulationRequest, WobbleAndGrowlPartsAskForTheDropWobble) {
         EXPECT_EQ(tovu::runtime::articulation_request(part, "dark dubstep"), words) << part;
 }
 
-// The mixing assistant only proposes: a built song leaves the master chain
-// and the levels the passes gave it, for the user to measure and mix.
-TEST_F(DawSongBuild, TheBuildLeavesTheMixToTheUser) {
+// The build ends with the mixing assistant: it measured the built song,
+// set the master limiter and the levels, and the song now sits near the
+// genre's loudness target without clipping.
+TEST_F(DawSongBuild, TheBuildEndsWithTheMixingAssistantsLevelMoves) {
+    unsetenv("TOVU_SONG_LEVEL");
     c("daw_song_build", {S(""), S("a pop song"), S(""), S(""), N(4), S(""), N(0), S("0:45")});
-    auto g = state().lock();
-    const auto& p = state().engine().project;
-    EXPECT_TRUE(p.master_effects.empty());
-    EXPECT_FALSE(tovu::mix::find_master_limiter(p.master_effects).has_value());
+    {
+        auto g = state().lock();
+        const auto& p = state().engine().project;
+        EXPECT_TRUE(p.limiter);
+        EXPECT_TRUE(tovu::mix::find_master_limiter(p.master_effects).has_value());
+    }
+    // Measure the built song again, as the user would.
+    using tovu::runtime::daw_dispatch;
+    ASSERT_EQ(num("daw_mix_start", {N(600)}), 1);
+    bool done = false;
+    for (int i = 0; i < 120000 && !done; ++i) {
+        const auto poll = daw_dispatch(state(), "daw_mix_poll", {});
+        ASSERT_FALSE(poll.error);
+        ASSERT_EQ(poll.value.list.size(), 3u);
+        done = poll.value.list[1].number == 1;
+        if (done) ASSERT_EQ(poll.value.list[0].number, 1) << poll.value.list[2].text;
+        else std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(done);
+    const auto master = daw_dispatch(state(), "daw_mix_master", {});
+    ASSERT_GE(master.value.list.size(), 2u);
+    const double lufs = master.value.list[0].number, peak = master.value.list[1].number;
+    EXPECT_NEAR(lufs, -9.0, 2.0);  // pop's target
+    EXPECT_LE(peak, 0.0);
 }
 
 // The design amount decides whether the parts get designed effect chains;

@@ -8,6 +8,7 @@
 #include "builtins/daw/daw_args.h"
 #include "builtins/daw/daw_medley_acap.h"
 #include "builtins/daw/daw_medley_steps.h"
+#include "builtins/daw/daw_song_level.h"
 #include "builtins/daw/daw_state.h"
 #include "music/genre_tables.h"
 #include "runtime/value.h"
@@ -96,6 +97,17 @@ DawReply medley_build_command(DawState& st, const DawArgs& args) {
 
     medley_acap_extra_layers(b);
     st.edited();
+    // Each part was levelled on its own; the assistant hears the medley
+    // together and sets the levels as it does for a built song (the job
+    // reads its seconds at the project's tempo).
+    if (song_level_pass_wanted() && !b.timeline.empty()) {
+        double bpm = 120.0;
+        {
+            auto g = st.lock();
+            bpm = st.engine().project.tempo_bpm;
+        }
+        song_level_pass(st, b.timeline.back().end * 60.0 / std::max(bpm, 20.0) + 1.0);
+    }
     return DawValue::str(medley_summary(b));
 }
 

@@ -14,6 +14,7 @@
 #include "assist/emotion_arc.h"
 #include "builtins/daw/daw_args.h"
 #include "builtins/daw/daw_song_family.h"
+#include "builtins/daw/daw_song_level.h"
 #include "builtins/daw/daw_song_parts.h"
 #include "builtins/daw/daw_song_redesign.h"
 #include "text/ascii_case.h"
@@ -411,6 +412,21 @@ void articulation(DawState& st, BuildRun& run, const std::string& request) {
     }
 }
 
+// The passes above thin notes out (the lead makes way for the voice, the
+// articulation rewrites lines); a MIDI clip they left without a note plays
+// nothing, and would still show on the track and bounce a silent stem.
+void drop_silent_clips(DawState& st, const BuildRun& run, double vocal) {
+    std::vector<std::size_t> tracks;
+    for (const Created& c : run.created) tracks.push_back(c.track);
+    tracks.insert(tracks.end(), run.layers.begin(), run.layers.end());
+    if (vocal >= 0) tracks.push_back(static_cast<std::size_t>(vocal));
+    auto g = st.lock();
+    auto& all = st.engine().project.tracks;
+    for (std::size_t t : tracks)
+        if (t < all.size())
+            std::erase_if(all[t].clips, [](const daw::Clip& c) { return !c.is_audio() && c.notes.empty(); });
+}
+
 }  // namespace
 
 std::string articulation_request(std::string_view part, std::string_view request) {
@@ -527,6 +543,7 @@ DawReply song_build(DawState& st, const DawArgs& a) {
     articulation(st, run, request);
     performance(st, run);
     voice_modes_and_layers(st, run);
+    drop_silent_clips(st, run, vocal);
     {
         // The lanes written here are the articulation's to rewrite later.
         std::vector<std::size_t> owned;
@@ -539,6 +556,10 @@ DawReply song_build(DawState& st, const DawArgs& a) {
         aitools::mark_generated_lanes_owned(st.engine().project, owned);
     }
     st.edited();
+    // The parts were written and designed one by one; the assistant now
+    // hears them together and sets the levels (the whole song: the job
+    // reads its seconds at the song's first tempo).
+    if (song_level_pass_wanted()) song_level_pass(st, at * 60.0 / std::max(song.tempo, 20.0) + 1.0);
 
     std::uint64_t total_bars = 0;
     for (const music::SongSection& s : song.sections) total_bars += s.bars;
