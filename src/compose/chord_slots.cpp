@@ -34,9 +34,7 @@ std::vector<ChordSlot> compose_progressions(const ComposeSpec& spec, ComposeRng&
             prog = prog_chords_of_text(chosen, spec.key);
         }
     }
-    // Specs built by hand may skip the reader's clamps.
-    const double cpb = std::isfinite(spec.cpb) && spec.cpb > 0 ? std::fmin(std::fmax(spec.cpb, 0.25), 4.0) : 1.0;
-    const double slot = 4.0 / cpb;
+    const double slot = 4.0 / spec.cpb;
     const double total = 4.0 * spec.bars;
     const auto count = static_cast<std::int64_t>(std::ceil(total / slot));
     return music::progression_chords_over_slots(prog, slot, total, 0, count);

@@ -16,7 +16,7 @@ AcapellaIntake load_acapellas(std::string_view acap, std::string_view acapx) {
         for (const std::string& path : acapella_paths(value)) {
             auto decoded = daw::decode_sample_file(path);
             const auto* sample = std::get_if<daw::SamplePtr>(&decoded);
-            if (!sample || !*sample || (*sample)->values.empty() || (*sample)->rate == 0) {
+            if (!sample || !*sample) {
                 in.notes.push_back(acapella_file_of_path(path) + " could not be read");
                 continue;
             }

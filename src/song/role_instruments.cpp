@@ -1,7 +1,5 @@
 #include "song/role_instruments.h"
 
-#include <array>
-
 #include "aitools/import_choice.h"
 #include "text/ascii_case.h"
 
@@ -14,19 +12,6 @@ std::string_view role_instruments_trim(std::string_view s) {
     while (!s.empty() && space(s.front())) s.remove_prefix(1);
     while (!s.empty() && space(s.back())) s.remove_suffix(1);
     return s;
-}
-
-// The cinematic instrument's risers carry no files; a genre's builds lean
-// on the one that suits it first and the variation walks on from there.
-std::string_view cinema_riser_for(std::string_view genre, std::uint64_t variation) {
-    static constexpr std::array<std::string_view, 4> kRisers = {"White Noise Riser", "Hyper Riser", "Tension Riser",
-                                                                "Pitch Riser"};
-    std::size_t first = 0;
-    for (std::string_view g : {"cinematic", "orchestral", "ambient"})
-        if (genre == g) first = 2;
-    for (std::string_view g : {"dubstep", "hardstyle", "drum and bass", "neurofunk", "riddim", "big room"})
-        if (genre == g) first = 1;
-    return kRisers[(first + variation) % kRisers.size()];
 }
 
 }  // namespace
@@ -47,10 +32,7 @@ RoleInstrument pick_role_instrument(const music::GenrePreset& genre, std::string
     // A role pick has no build seed: the variation alone moves it.
     const SoundChoice c = in_tune ? pick_in_tune_sound(genre, word, variation, 1, 0, sample_rate, ctx).sound
                                   : pick_kit_candidate(genre, word, variation, 0, ctx);
-    RoleInstrument out{c.kind, c.path, std::nullopt};
-    if (!out.patch && out.kind == "cinema" && word == "riser")
-        out.preset = std::string(cinema_riser_for(genre.name, variation));
-    return out;
+    return RoleInstrument{c.kind, c.path};
 }
 
 }  // namespace tovu::song

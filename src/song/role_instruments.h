@@ -27,15 +27,13 @@ std::string instrument_text_word(std::string_view text);
 SoundChoice choose_part_instrument(const music::GenrePreset& genre, std::string_view instrument, std::uint64_t variant,
                                    std::uint64_t seed, const SoundPickContext& ctx = {});
 
-// The instrument for a role word ("riser", "pad", "bass", ...). `patch` is
-// a preset file to build the track from; `preset` names a preset built
-// into the kind (the cinematic risers have no files) to load after the
-// track exists. With `in_tune` set, candidates that measure out of tune
-// are passed over (slower: each is played and tracked).
+// The instrument for a role word ("riser", "pad", "bass", ...): the kind
+// and, when there is one, a preset file to build the track from. With
+// `in_tune` set, candidates that measure out of tune are passed over
+// (slower: each is played and tracked).
 struct RoleInstrument {
     std::string kind;
     std::optional<std::string> patch;
-    std::optional<std::string> preset;
     bool operator==(const RoleInstrument&) const = default;
 };
 RoleInstrument pick_role_instrument(const music::GenrePreset& genre, std::string_view role, std::uint64_t variation,

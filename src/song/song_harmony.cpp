@@ -431,7 +431,7 @@ std::string describe_song_harmony(const music::GeneratedSong& song) {
         if (mode != song.mode || tonic != song.tonic) line += " in " + key_text(mode, tonic);
         if (std::find(lines.begin(), lines.end(), line) == lines.end()) lines.push_back(std::move(line));
     }
-    std::string out = "harmony: ";
+    std::string out = "\tharmony: ";
     for (std::size_t i = 0; i < lines.size(); ++i) out += (i ? "; " : "") + lines[i];
     return out;
 }

@@ -37,7 +37,7 @@ std::pair<std::uint8_t, music::ChordQuality> diatonic_chord_quality(std::uint8_t
 // The diatonic degree (0..6) whose triad a 12-bin pitch-class weight
 // profile fits best.
 std::uint32_t best_degree_for_profile(const std::array<double, 12>& profile, std::uint8_t mode, std::uint8_t tonic);
-// "harmony: verse i VI III VII; chorus ..."
+// "\tharmony: verse i VI III VII; chorus ..." (the line opens with a tab)
 std::string describe_song_harmony(const music::GeneratedSong& song);
 
 }  // namespace tovu::song

@@ -52,6 +52,15 @@ TEST(ChordSlots, LengthsFollowChordsPerBar) {
     const auto sixteen = compose_progressions(writer_spec("bars=8;cpb=2;prog=I IV V vi", 1), rng);
     EXPECT_EQ(sixteen[4].root, sixteen[0].root);
     EXPECT_EQ(sixteen[5].root, 5);
+    // The slot length is 4 / cpb whatever made the spec: the reader's range
+    // belongs to the reader, not to the slots.
+    ComposeSpec fast = writer_spec("bars=1;prog=I V", music::kRoleChords);
+    fast.cpb = 8;
+    const auto eighths = compose_progressions(fast, rng);
+    ASSERT_EQ(eighths.size(), 8u);
+    EXPECT_DOUBLE_EQ(eighths[1].start, 0.5);
+    EXPECT_DOUBLE_EQ(eighths[7].length, 0.5);
+    EXPECT_EQ(eighths[1].root, 7);
 }
 
 TEST(ChordSlots, PresetChoiceDrawsOnceAndLaidDownHarmonyKeepsItsTimes) {

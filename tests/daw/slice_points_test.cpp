@@ -138,6 +138,9 @@ TEST(ChopTuning, SnappingToScalesChordsAndTargets) {
     const std::vector<std::uint8_t> only_f_sharp = {6};
     EXPECT_EQ(snap_pitch_to_scale(on, 60.0f, only_f_sharp), 54);  // 6 below beats 6 above on the tie
     EXPECT_EQ(snap_pitch_to_scale(on, NAN, c_major), 0);
+    // An endless pitch is as far from every key: the lowest key of the
+    // scale among the fifteen searched wins the tie (2147483640 is a C).
+    EXPECT_EQ(snap_pitch_to_scale(on, INFINITY, c_major), 2147483640);
 
     const std::vector<std::uint8_t> c_triad = {0, 4, 7};
     EXPECT_EQ(snap_pitch_to_chord(on, 60.2f, 60, 63, c_triad), 63);  // wanted key within reach

@@ -11,6 +11,7 @@
 #include <optional>
 #include <thread>
 
+#include "daw/import/import_helpers.h"
 #include "daw/inst/cinema.h"
 #include "music/genre_tables.h"
 #include "mix/master_limiter.h"
@@ -213,8 +214,10 @@ TEST_F(DawMedley, PartsAndRiserPlayChosenSounds) {
         for (const auto& tr : tracks) {
             if (tr.name != "Riser") continue;
             ASSERT_TRUE(tr.instrument);
+            // The role pick's kind as it comes: no preset is loaded over it.
+            EXPECT_EQ(tr.instrument_kind, "cinema") << genre;
             if (const auto* cinema = dynamic_cast<const tovu::daw::Cinema*>(tr.instrument.get())) {
-                EXPECT_NE(cinema->stored_preset().find("Riser"), std::string::npos) << cinema->stored_preset();
+                EXPECT_EQ(cinema->stored_preset(), "") << genre;
             }
         }
     }
@@ -409,6 +412,18 @@ TEST_F(DawMedley, FeelAmountAndExpression) {
     };
     EXPECT_GT(count(plain), 0) << plain;
     EXPECT_LT(count(recipes), count(plain)) << recipes;
+}
+
+// A take that decodes to no samples is read, not refused: it joins the
+// medley as an a-cappella with nothing to sing, of unknown tempo.
+TEST_F(DawMedley, ATakeWithNoSamplesIsReadNotRefused) {
+    const std::string m = band_folder();
+    const std::string take = (dir() / "empty_take.wav").string();
+    ASSERT_EQ(tovu::daw::write_wav_samples(take, std::vector<float>{}, 44100), std::nullopt);
+    c("daw_new");
+    const std::string got = build(m, N(2), N(1), N(0), std::string(kQuiet) + ";acap=" + take);
+    ASSERT_TRUE(built(got)) << got;
+    EXPECT_EQ(got.find("could not be read"), std::string::npos) << got;
 }
 
 // The medley ends with the song builder's level step: the assistant

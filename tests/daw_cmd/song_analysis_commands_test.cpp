@@ -193,6 +193,23 @@ TEST_F(SongAnalysisCommands, PlacingAnAcapellaMakesThreeTracksAndNeverOverwrites
         EXPECT_EQ(tracks[1].clips[0].notes.size(), 5u);
     }
     const auto first_bytes = slurp(first);
+    // Another take of the same name from another folder, placed at the same
+    // tempo and key: writing its WAV under the first one's name would make
+    // the first track play the second take. It gets a file of its own.
+    std::filesystem::create_directories(dir() / "other");
+    std::vector<std::string> args = {"-n", "-r", "22050", "-c", "1", "-b", "16", "{}"};
+    for (const char* hz : {"247", "294", "349", "392", "494"})
+        for (const char* a : {"synth", "0.4", "sine", hz, "pad", "0", "0.6", ":"}) args.push_back(a);
+    args.pop_back();
+    const std::string other = sox("other/tones.wav", args);
+    ASSERT_EQ(raw("daw_song_an_acapella", {S(other), N(0), N(0)}).value().kind(), Value::List);
+    BuiltinResult second = raw("daw_song_an_place", {S(other), N(120), S(""), S(""), N(1), S("")});
+    ASSERT_TRUE(second.ok());
+    ASSERT_EQ(second.value().as_list().items().size(), 4u) << state().status;
+    EXPECT_EQ(slurp(first), first_bytes) << "the first track's recording was overwritten";
+    const std::filesystem::path second_file = dir() / "samples" / "acapella_tones_120bpm_2.wav";
+    ASSERT_TRUE(std::filesystem::exists(second_file));
+    EXPECT_NE(slurp(second_file), first_bytes);
     // Placed again at the same tempo and key: a new file beside the first,
     // which the first clip still plays unchanged.
     BuiltinResult again = raw("daw_song_an_place", {S(path), N(100), S(""), S(""), N(1), S("")});
@@ -201,8 +218,25 @@ TEST_F(SongAnalysisCommands, PlacingAnAcapellaMakesThreeTracksAndNeverOverwrites
     BuiltinResult third = raw("daw_song_an_place", {S(path), N(120), S(""), S(""), N(1), S("")});
     ASSERT_TRUE(third.ok());
     EXPECT_TRUE(std::filesystem::exists(dir() / "samples" / "acapella_tones_100bpm.wav"));
-    EXPECT_TRUE(std::filesystem::exists(dir() / "samples" / "acapella_tones_120bpm_2.wav"));
+    EXPECT_TRUE(std::filesystem::exists(dir() / "samples" / "acapella_tones_120bpm_3.wav"));
     EXPECT_EQ(slurp(first), first_bytes);
+}
+
+// The placement decodes the recording again whole, however long it has
+// grown since it was read: the length limit belongs to the reading.
+TEST_F(SongAnalysisCommands, PlacementDecodesTheRecordingWhole) {
+    const std::string path = five_tones();
+    ASSERT_EQ(raw("daw_song_an_acapella", {S(path), N(0), N(0)}).value().kind(), Value::List);
+    sox("tones.wav", {"-n", "-r", "1000", "-c", "1", "-b", "8", "{}", "synth", "901", "sine", "220"});
+    state().project_path = (dir() / "song.tovudaw").string();
+    BuiltinResult r = raw("daw_song_an_place", {S(path), N(0), S(""), S(""), N(1), S("")});
+    ASSERT_TRUE(r.ok());
+    ASSERT_EQ(r.value().as_list().items().size(), 4u) << state().status;
+    EXPECT_EQ(state().status.rfind("AI song: ", 0), 0u) << state().status;
+    auto g = state().lock();
+    const auto& clip = state().engine().project.tracks.at(0).clips.at(0);
+    ASSERT_TRUE(clip.audio);
+    EXPECT_GT(clip.audio->source->frames(), 900u * 1000u);
 }
 
 TEST_F(SongAnalysisCommands, PlacementReadsTheArgumentsAsTheyCome) {

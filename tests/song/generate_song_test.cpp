@@ -37,7 +37,7 @@ TEST(GenerateSong, EmptyRequestGivesThePopDefaults) {
     EXPECT_DOUBLE_EQ(s.human_feel, 0.35);
     EXPECT_EQ(s.sections.size(), 8u);
     EXPECT_TRUE(has_line(s, "genre pop (nothing named one)"));
-    EXPECT_TRUE(has_line_starting(s, "harmony: "));
+    EXPECT_TRUE(has_line_starting(s, "\tharmony: "));
     EXPECT_TRUE(has_line_starting(s, "feel: "));
     EXPECT_EQ(write_plan_text(s).rfind("genre=pop; bpm=112; key=A major; ", 0), 0u);
     EXPECT_NE(s.arc, "auto");

@@ -116,24 +116,15 @@ TEST(RoleInstruments, RolePicks) {
         RoleInstrument want;
     };
     const Case cases[] = {
-        {"pop", "riser", 0, {"cinema", std::nullopt, "White Noise Riser"}},
-        {"pop", "riser", 1, {"cinema", std::nullopt, "Hyper Riser"}},
-        {"cinematic", "riser", 0, {"cinema", std::nullopt, "Tension Riser"}},
-        {"orchestral", "riser", 2, {"cinema", std::nullopt, "White Noise Riser"}},
-        {"jazz", "pad", 1, {"synth", (r.root / "instruments" / "GM" / "090 Warm_Pad.tovu").string(), std::nullopt}},
+        // The riser is the cinematic instrument as it comes, in every genre.
+        {"pop", "riser", 0, {"cinema", std::nullopt}},
+        {"pop", "riser", 1, {"cinema", std::nullopt}},
+        {"cinematic", "riser", 0, {"cinema", std::nullopt}},
+        {"orchestral", "riser", 2, {"cinema", std::nullopt}},
+        {"jazz", "pad", 1, {"synth", (r.root / "instruments" / "GM" / "090 Warm_Pad.tovu").string()}},
     };
     for (const Case& c : cases) EXPECT_EQ(pick_role_instrument(role_pick_genre(c.genre), c.role, c.variation, false, r.ctx()), c.want)
         << c.genre << " / " << c.role << " / " << c.variation;
-    // A built-in riser preset is one the cinematic instrument knows.
-    const auto cinema = tovu::daw::make_instrument("cinema", 48000.0f);
-    ASSERT_TRUE(cinema);
-    const auto names = cinema->preset_names();
-    for (std::string_view genre : {"pop", "cinematic", "dubstep", "lofi"})
-        for (std::uint64_t v = 0; v < 5; ++v) {
-            const RoleInstrument p = pick_role_instrument(role_pick_genre(genre), "riser", v, false, r.ctx());
-            if (!p.preset) continue;
-            EXPECT_NE(std::find(names.begin(), names.end(), *p.preset), names.end()) << *p.preset;
-        }
     // Zori genres carry pads as files the track is built from.
     for (std::string_view genre : {"dubstep", "house", "trance"}) {
         const RoleInstrument p = pick_role_instrument(role_pick_genre(genre), "pad", 1, false, r.ctx());
@@ -141,7 +132,6 @@ TEST(RoleInstruments, RolePicks) {
         if (p.patch) {
             EXPECT_TRUE(fs::is_regular_file(*p.patch)) << *p.patch;
         }
-        EXPECT_FALSE(p.preset) << genre;
     }
 }
 

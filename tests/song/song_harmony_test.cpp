@@ -94,7 +94,7 @@ TEST(SongHarmony, SectionKeysAndProgressions) {
         EXPECT_NE(section_progression(s, 2), "I V vi IV") << seed;
     }
     const std::string line = describe_song_harmony(s);
-    EXPECT_EQ(line.rfind("harmony: intro ", 0), 0u) << line;
+    EXPECT_EQ(line.rfind("\tharmony: intro ", 0), 0u) << line;
     EXPECT_NE(line.find("bridge "), std::string::npos);
     EXPECT_NE(line.find(" in E major"), std::string::npos) << line;
 }

@@ -90,6 +90,10 @@ TEST(SongWords, VoiceFeelOpeningAndMovementWords) {
         {"sung", false, "mei"},          {"diva vocal", false, "aria"},          {"a choir", false, "choir"},
         {"a choir", true, "mei"},        {"instrumental vocal", true, ""},       {"a boy sings", false, "kai"},
         {"piano", false, ""},            {"", true, "mei"},                      {"a girl sings", false, "aria"},
+        // A voice word alone asks for no voice; it picks the voice once one
+        // is wanted (lyrics, or vocal, singer, sung, sings).
+        {"tenor", false, ""},            {"diva", false, ""},                    {"tenor", true, "kai"},
+        {"diva", true, "aria"},
     };
     for (const Voice& v : voices) EXPECT_EQ(voice_of_request(v.text, v.lyrics), v.voice) << v.text;
     EXPECT_EQ(human_feel_of_request("tight live band", "pop"), 0.0);

@@ -121,11 +121,6 @@ void medley_acap_add_tracks(MedleyBuild& b) {
     const song::RoleInstrument pad = song::pick_role_instrument(genre, "pad", 1, false);
     s.tracks = medley::add_acapella_tracks(s.records, s.treated.layers, s.treated.vocoder, pad.kind,
                                            pad.patch.value_or(""), medley_track_adder(b.st));
-    if (!pad.preset) return;
-    auto lock = b.st.lock();
-    auto& tracks = b.st.engine().project.tracks;
-    for (const auto& [acapella, carrier] : s.tracks.vocoder_tracks)
-        if (carrier < tracks.size() && tracks[carrier].instrument) tracks[carrier].instrument->load_preset(*pad.preset);
 }
 
 void medley_acap_load_chop_patches(MedleyBuild& b) {

@@ -66,12 +66,6 @@ void medley_effect_tracks(MedleyBuild& b) {
         const music::GenrePreset& genre = b.genre_row ? *b.genre_row : music::find_genre_preset(b.genre);
         const song::RoleInstrument riser = song::pick_role_instrument(genre, "riser", 0, false);
         b.riser_track = add_medley_track(b, riser.kind, riser.patch.value_or(""), "Riser");
-        if (b.riser_track && riser.preset) {
-            auto g = b.st.lock();
-            auto& tracks = b.st.engine().project.tracks;
-            if (*b.riser_track < tracks.size() && tracks[*b.riser_track].instrument)
-                tracks[*b.riser_track].instrument->load_preset(*riser.preset);
-        }
     }
 
     const bool flow = medley::medley_switch(b.options, "flow", true);

@@ -10,8 +10,8 @@
 #include "assist/emotion_arc.h"
 #include "builtins/daw/daw_args.h"
 #include "builtins/daw/daw_state.h"
-#include "daw/audio_io/audio_decoder.h"
 #include "daw/import/import_helpers.h"
+#include "daw/project/audio_load.h"
 #include "daw/sampler/time_stretch.h"
 #include "feel/arrange_steps.h"
 #include "music/keys.h"
@@ -128,16 +128,12 @@ DawReply acapella_place(DawState& st, const DawArgs& a) {
         return DawValue::items({});
     }
     const music::AudioTranscription& g = *entry->grid;
-    auto head = daw::decode_audio_head(path, songan::kAcapellaSeconds);
-    if (auto* err = std::get_if<std::string>(&head)) {
+    auto loaded = daw::load_audio_source(path);
+    if (auto* err = std::get_if<std::string>(&loaded)) {
         st.status = "Acapella: " + *err;
         return DawValue::items({});
     }
-    daw::AudioHead& audio = std::get<daw::AudioHead>(head);
-    if (audio.seconds > songan::kAcapellaSeconds) {
-        st.status = "Acapella: over 15 minutes";
-        return DawValue::items({});
-    }
+    const daw::AudioSourcePtr source = std::get<daw::AudioSourcePtr>(std::move(loaded));
 
     const double asked_tempo = arg_f64(a, 1);
     const double tempo = std::isfinite(asked_tempo) && asked_tempo > 20 ? asked_tempo : g.tempo;
@@ -157,9 +153,10 @@ DawReply acapella_place(DawState& st, const DawArgs& a) {
         anchor = song_start - first_note;
     }
 
-    std::vector<float> samples = std::move(audio.audio.stereo);
-    if (std::fabs(ratio - 1) > 0.004 || shift != 0) samples = daw::stretch_and_shift(samples, ratio, shift);
-    const std::uint32_t rate = audio.audio.rate;
+    const std::vector<float> samples = std::fabs(ratio - 1) > 0.004 || shift != 0
+                                           ? daw::stretch_and_shift(source->samples(), ratio, shift)
+                                           : source->samples();
+    const std::uint32_t rate = source->rate();
 
     const std::string stem = stem_of(path);
     const daw_songan_place_fs::path folder(daw::acapella_samples_dir(st.project_path));

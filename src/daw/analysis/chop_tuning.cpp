@@ -49,7 +49,8 @@ ChopTuning chop_tuning_from_words(std::string_view word, std::optional<double> f
 
 std::int32_t snap_pitch_to_scale(const ChopTuning& tuning, float x, std::span<const std::uint8_t> classes) {
     const std::int32_t k0 = round_key(x);
-    if (classes.empty() || tuning.mode == 0 || !std::isfinite(x)) return k0;
+    // No key is nearer to a pitch that is not a number than another.
+    if (classes.empty() || tuning.mode == 0 || std::isnan(x)) return k0;
     std::optional<std::int64_t> best;
     double best_distance = 0;
     for (std::int64_t k = static_cast<std::int64_t>(k0) - 7; k <= static_cast<std::int64_t>(k0) + 7; ++k) {
