@@ -1,7 +1,6 @@
 // Column copies of lists: one or two fields of each element, or whole
 // elements, into a new list of the same length and order; and one
-// membership test over identifier lists. The buffer column after a 64-byte
-// header is `header_byte_table_at_64` (`tracker_fields.h`).
+// membership test over identifier lists.
 #pragma once
 
 #include <array>
@@ -14,8 +13,18 @@
 
 #include "music/theory_types.h"
 #include "seqhelp/command_lines.h"
+#include "seqhelp/tracker_fields.h"
 
 namespace tovu::seqhelp {
+
+// The bytes at 64 + j for j in [first, end), 0 at or past the buffer's end;
+// the same reading as a module header's channel table.
+inline std::vector<std::uint8_t> buffer_bytes_after_64(std::size_t first, std::size_t end,
+                                                       std::span<const std::uint8_t> buffer) {
+    std::vector<std::uint8_t> out;
+    header_byte_table_at_64(buffer, first, end, out);
+    return out;
+}
 
 std::vector<std::string_view> section_name_views(std::span<const music::SongSection> sections);
 std::vector<std::uint32_t> section_bar_counts(std::span<const music::SongSection> sections);

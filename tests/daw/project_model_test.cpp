@@ -121,6 +121,12 @@ TEST(ProjectModel, EndBeatAndTempoSeconds) {
     EXPECT_DOUBLE_EQ(tempo_map_seconds(t, 0, 8), 4.0);
     t.tempo_map = {{0, 60}, {4, 120}};
     EXPECT_DOUBLE_EQ(tempo_map_seconds(t, 2, 6), 2.0 + 1.0);
+    // A point on the span's start sets the tempo and adds no time of its own;
+    // a point on the span's end adds nothing.
+    t.tempo_map = {{4, 60}, {8, 240}};
+    EXPECT_DOUBLE_EQ(tempo_map_seconds(t, 4, 8), 4.0);
+    EXPECT_DOUBLE_EQ(tempo_map_seconds(t, 0, 4), 2.0);
+    EXPECT_EQ(tempo_map_seconds(t, 8, 4), 0.0);
 }
 
 TEST(ProjectModel, NoteTrimCutsCurves) {

@@ -4,8 +4,6 @@
 
 #include <cmath>
 
-#include "seqhelp/tracker_fields.h"
-
 namespace tovu::seqhelp {
 namespace {
 
@@ -74,9 +72,10 @@ TEST(FieldCopies, BitFlipsAndBytes) {
     std::vector<std::uint8_t> buffer(66, 0);
     buffer[64] = 7;
     buffer[65] = 9;
-    std::vector<std::uint8_t> after;
-    header_byte_table_at_64(buffer, 0, 4, after);
-    EXPECT_EQ(after, (std::vector<std::uint8_t>{7, 9, 0, 0}));
+    EXPECT_EQ(buffer_bytes_after_64(0, 4, buffer), (std::vector<std::uint8_t>{7, 9, 0, 0}));
+    EXPECT_EQ(buffer_bytes_after_64(1, 3, buffer), (std::vector<std::uint8_t>{9, 0}));
+    EXPECT_EQ(buffer_bytes_after_64(0, 2, std::vector<std::uint8_t>(10, 1)), (std::vector<std::uint8_t>{0, 0}));  // short buffer
+    EXPECT_TRUE(buffer_bytes_after_64(3, 3, buffer).empty());
 }
 
 TEST(FieldCopies, CopiesAndWidths) {

@@ -109,5 +109,32 @@ TEST(SpanSteps, SmallTests) {
     EXPECT_TRUE(overlaps_window({0, 1}, 0.5, 2));
 }
 
+TEST(SpanSteps, StartWindowsAndSinglePrecisionOutside) {
+    struct Timed {
+        double start;
+        int tag;
+    };
+    struct PointF {
+        float time;
+        float value;
+    };
+    // Window (2, 3): the start is 1e-6 early at most, the end is open.
+    struct Case {
+        double start;
+        bool inside;
+    } const cases[] = {{1.9999995, true}, {1.999998, false}, {2.5, true}, {3.0, false}, {2.9999999, true}};
+    for (const Case& c : cases) {
+        const Timed one{c.start, 1};
+        EXPECT_EQ(keep_if_starts_in(one, 2.0, 3.0).has_value(), c.inside) << c.start;
+    }
+    const Timed records[] = {{1.0, 1}, {3.0, 2}, {2.5, 3}, {2.2, 4}};
+    EXPECT_EQ(first_starting_in<Timed>(records, 2.0, 3.0)->tag, 3);
+    EXPECT_FALSE(first_starting_in<Timed>(std::span(records, 2), 2.0, 3.0).has_value());
+    // In f32 the margin is 1e-5 on both sides and the end is closed.
+    const PointF pts[] = {{1.999995f, 1}, {3.000005f, 2}, {2.5f, 3}, {3.0001f, 4}, {1.9f, 5}};
+    EXPECT_EQ(first_point_outside_f32<PointF>(pts, 2.0f, 3.0f)->value, 4);
+    EXPECT_FALSE(first_point_outside_f32<PointF>(std::span(pts, 3), 2.0f, 3.0f).has_value());
+}
+
 }  // namespace
 }  // namespace tovu::seqhelp

@@ -73,6 +73,23 @@ TEST(PartialSpectra, NoisySpectra) {
     EXPECT_EQ(partial_noise(0x85EBCA6Bu), 0.0f);  // every step of an all-zero state stays zero
 }
 
+// One partial of each noisy list, its noise worked out by hand from the
+// hash (the 16-bit results 51564, 12366, 35401 and 28588).
+TEST(PartialSpectra, NoisyPartialsAtKnownPositions) {
+    const auto at = [](auto step, const auto& param, Partial h) {
+        PartialOut out;
+        step(param, h, h, out);
+        return out.at(0);
+    };
+    const float half = 0.5f, one = 1.0f;
+    const std::uint32_t seed = 5;
+    EXPECT_FLOAT_EQ(at(saw_stack_amplitude, half, 3), (1.0f + 0.75f * (51564.0f / 65535.0f)) / 3.0f);
+    EXPECT_FLOAT_EQ(at(saw_stack_amplitude, one, 3), 2.0f / 3.0f);  // capped at 2 / h
+    EXPECT_FLOAT_EQ(at(saw_stack_phase, one, 2), 12366.0f / 65535.0f * 6.2831855f);
+    EXPECT_FLOAT_EQ(at(spectral_noise_amplitude, seed, 4), 35401.0f / 65535.0f / 2.0f);
+    EXPECT_FLOAT_EQ(at(spectral_noise_phase, seed, 7), 28588.0f / 65535.0f * 6.2831855f);
+}
+
 TEST(PartialSpectra, FrameSetsAndCycles) {
     std::vector<float> positions;
     nova_table_frame_set([](float p) { return p; }, 0, 16, positions);

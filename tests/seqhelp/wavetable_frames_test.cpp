@@ -131,5 +131,88 @@ TEST(WavetableFrames, FoldsAndFeedback) {
     }
 }
 
+// Each table at phases where its formula reduces to a value worked out by
+// hand (t = i / 2048: 256 is 1/8, 512 is 1/4, 1024 is 1/2, 1536 is 3/4).
+TEST(WavetableFrames, EachTableAtKnownPhases) {
+    // Eleven feedback passes of y = sin(pi/2 + y) = cos(y), from y = 1.
+    float feedback_at_quarter = 1.0f;
+    for (int pass = 0; pass < 11; ++pass) feedback_at_quarter = std::cos(feedback_at_quarter);
+    const float one = 1.0f, two = 2.0f, three = 3.0f, four = 4.0f, half = 0.5f, zero = 0.0f, quarter = 0.25f,
+                hundred = 100.0f, width = 0.3f, gain = 1.5f;
+    struct Case {
+        const char* what;
+        Gen gen;
+        FrameIndex index;
+        float want;
+    } const cases[] = {
+        {"pulse below the width", [&](FrameIndex f, FrameIndex e, FrameOut& o) { nova_frame_pulse_width(width, f, e, o); },
+         512, 1.0f},
+        {"pulse past the width", [&](FrameIndex f, FrameIndex e, FrameOut& o) { nova_frame_pulse_width(width, f, e, o); },
+         1024, -1.0f},
+        {"mirror saw falling", [&](FrameIndex f, FrameIndex e, FrameOut& o) { nova_frame_mirror_saw(quarter, f, e, o); },
+         1024, 1.0f / 3.0f},
+        {"mirror saw rising", [&](FrameIndex f, FrameIndex e, FrameOut& o) { nova_frame_mirror_saw(quarter, f, e, o); },
+         256, 0.0f},
+        {"saw octaves", [&](FrameIndex f, FrameIndex e, FrameOut& o) { nova_frame_saw_octaves(one, f, e, o); }, 512,
+         (0.5f - 0.7f) / 2.2f},
+        {"hollow saw", [&](FrameIndex f, FrameIndex e, FrameOut& o) { nova_frame_hollow_saw(half, f, e, o); }, 512, 1.0f},
+        {"sync saw", [&](FrameIndex f, FrameIndex e, FrameOut& o) { nova_frame_sync_saw(two, f, e, o); }, 512,
+         -std::pow(0.75f, 0.15f)},
+        {"tanh drive", [&](FrameIndex f, FrameIndex e, FrameOut& o) { nova_frame_tanh_drive(one, f, e, o); }, 512,
+         std::tanh(1.15f)},
+        {"asym drive upper half", [&](FrameIndex f, FrameIndex e, FrameOut& o) { nova_frame_asym_drive(one, zero, f, e, o); },
+         512, std::tanh(1.0f)},
+        {"asym drive lower half", [&](FrameIndex f, FrameIndex e, FrameOut& o) { nova_frame_asym_drive(one, zero, f, e, o); },
+         1536, 1.6f * std::tanh(-0.4f)},
+        {"asym drive bias", [&](FrameIndex f, FrameIndex e, FrameOut& o) { nova_frame_asym_drive(zero, one, f, e, o); }, 77,
+         std::tanh(1.5f)},
+        {"dirty square high", [&](FrameIndex f, FrameIndex e, FrameOut& o) { nova_frame_dirty_square(zero, one, hundred, f, e, o); },
+         512, 0.6f},
+        {"dirty square low", [&](FrameIndex f, FrameIndex e, FrameOut& o) { nova_frame_dirty_square(zero, one, hundred, f, e, o); },
+         1536, -0.6f},
+        // Grit rides on the ramp at twice the phase: ramp(0.25) = -0.5, tanh(0.55) = 0.5005.
+        {"dirty square grit", [&](FrameIndex f, FrameIndex e, FrameOut& o) { nova_frame_dirty_square(one, one, hundred, f, e, o); },
+         256, 0.5f},
+        {"phase distort before the knee", [&](FrameIndex f, FrameIndex e, FrameOut& o) { nova_frame_phase_distort(quarter, f, e, o); },
+         256, 0.0f},
+        {"phase distort after the knee", [&](FrameIndex f, FrameIndex e, FrameOut& o) { nova_frame_phase_distort(quarter, f, e, o); },
+         1024, 0.5f},
+        {"reso saw", [&](FrameIndex f, FrameIndex e, FrameOut& o) { nova_frame_reso_saw(two, f, e, o); }, 256, 1.05f},
+        {"sync sine", [&](FrameIndex f, FrameIndex e, FrameOut& o) { nova_frame_sync_sine(three, f, e, o); }, 512,
+         -std::pow(std::sqrt(0.5f), 0.3f)},
+        {"sync square high", [&](FrameIndex f, FrameIndex e, FrameOut& o) { nova_frame_sync_square(three, f, e, o); }, 256, 0.8f},
+        {"sync square low", [&](FrameIndex f, FrameIndex e, FrameOut& o) { nova_frame_sync_square(three, f, e, o); }, 512, -0.8f},
+        {"neuro grind", [&](FrameIndex f, FrameIndex e, FrameOut& o) { nova_frame_neuro_grind(one, one, one, f, e, o); }, 512,
+         0.65f},
+        {"neuro grind second half", [&](FrameIndex f, FrameIndex e, FrameOut& o) { nova_frame_neuro_grind(half, two, one, f, e, o); },
+         1536, -0.4f},
+        {"fm 1:1", [&](FrameIndex f, FrameIndex e, FrameOut& o) { nova_frame_fm_one_one(one, f, e, o); }, 512, std::cos(1.0f)},
+        {"fm 2:1", [&](FrameIndex f, FrameIndex e, FrameOut& o) { nova_frame_fm_two_one(one, f, e, o); }, 256,
+         std::sin(0.78539816f + 1.0f)},
+        {"fm 3:2", [&](FrameIndex f, FrameIndex e, FrameOut& o) { nova_frame_fm_three_two(one, f, e, o); }, 512,
+         0.4f + 0.6f * std::sin(1.0f)},
+        {"fm feedback", [&](FrameIndex f, FrameIndex e, FrameOut& o) { nova_frame_fm_feedback(one, f, e, o); }, 512,
+         feedback_at_quarter},
+        {"fm bass", [&](FrameIndex f, FrameIndex e, FrameOut& o) { nova_frame_fm_bass(one, one, f, e, o); }, 512,
+         std::cos(1.0f - std::sin(0.5f))},
+        {"4-bit ramp", [&](FrameIndex f, FrameIndex e, FrameOut& o) { nova_frame_four_bit_ramp(four, f, e, o); }, 256, 0.25f},
+        {"4-bit ramp rounds halves up", [&](FrameIndex f, FrameIndex e, FrameOut& o) { nova_frame_four_bit_ramp(four, f, e, o); },
+         384, 0.5f},
+        {"bitcrush saw", [&](FrameIndex f, FrameIndex e, FrameOut& o) { nova_frame_bitcrush_saw(four, f, e, o); }, 512, 0.75f},
+        {"digital steps second step", [&](FrameIndex f, FrameIndex e, FrameOut& o) { nova_frame_digital_steps(four, f, e, o); },
+         600, std::sqrt(0.5f)},
+        {"digital steps third step", [&](FrameIndex f, FrameIndex e, FrameOut& o) { nova_frame_digital_steps(four, f, e, o); },
+         1100, -std::sqrt(0.5f)},
+        {"fold sine", [&](FrameIndex f, FrameIndex e, FrameOut& o) { nova_frame_fold_sine(gain, f, e, o); }, 512, 0.5f},
+        {"fold saw", [&](FrameIndex f, FrameIndex e, FrameOut& o) { nova_frame_fold_saw(two, one, f, e, o); }, 512, 0.8f},
+    };
+    for (const Case& c : cases) {
+        FrameOut out;
+        c.gen(c.index, c.index + 1, out);
+        ASSERT_EQ(out.size(), 1u) << c.what;
+        EXPECT_NEAR(out[0], c.want, 2e-5f) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace tovu::seqhelp
