@@ -18,12 +18,17 @@ namespace {
 
 // A time in seconds as an index on a grid of `step` seconds; negatives and
 // NaN read as 0, huge values saturate.
-std::size_t grid_index(double t, double step) {
-    const double x = std::floor(t / step);
+std::size_t whole_index(double x) {
     if (!(x > 0)) return 0;
     if (x >= 1e15) return static_cast<std::size_t>(1e15);
     return static_cast<std::size_t>(x);
 }
+
+std::size_t grid_index(double t, double step) { return whole_index(std::floor(t / step)); }
+
+// A time in seconds as a sample index: the time times the rate, not over the
+// sample period, which can land one sample early.
+std::size_t sample_index(double t, double rate) { return whole_index(std::floor(t * rate)); }
 
 double midi_of(double hz) { return 12.0 * std::log2(hz / 440.0) + 69.0; }
 
@@ -86,8 +91,8 @@ SungTranscription transcribe_sung_notes(std::span<const float> stereo, std::uint
     std::vector<double> loud(notes.size(), 0.0);
     double top = 1e-9;
     for (std::size_t i = 0; i < notes.size(); ++i) {
-        const std::size_t a = grid_index(notes[i].start, 1.0 / sample_rate);
-        const std::size_t b = std::min(mono.size(), grid_index(notes[i].end, 1.0 / sample_rate));
+        const std::size_t a = sample_index(notes[i].start, sample_rate);
+        const std::size_t b = std::min(mono.size(), sample_index(notes[i].end, sample_rate));
         if (b > a) {
             double sum = 0;
             for (std::size_t k = a; k < b; ++k) sum += static_cast<double>(mono[k]) * mono[k];
