@@ -117,8 +117,8 @@ TEST(ArticSelect, ScopeWordsChooseTracks) {
         std::vector<std::uint64_t> order;
     } cases[] = {
         {"all", 0, {0, 2}},       {"random", 0, {}},        {"Song", 5, {0, 1, 2}}, {"", 0, {0, 1, 2}},
-        {"single", 1, {1}},       {"single", 9, {}},        {"single", -3, {0}},    {"song", -1, {1, 2}},
-        {"song", 2, {2}},
+        {"single", 1, {1}},       {"single", 1.7, {1}},     {"single", 9, {}},      {"single", -3, {0}},
+        {"song", -1, {1, 2}},     {"song", 2, {2}},
     };
     for (const auto& c : cases) {
         const ArticSelection s = select(p, c.scope, c.track, 64);
