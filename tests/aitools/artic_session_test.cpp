@@ -305,3 +305,62 @@ TEST(ArticSession, HostileRepliesStillGiveLanes) {
         EXPECT_EQ(artic_apply(p, s, 0, *reply), 4u);
     }
 }
+
+TEST(ArticRoles, TrackRoleReadsNamesInstrumentPatchAndNotes) {
+    // Four-note block chords at key 60, one every 4 beats.
+    const auto chords = [](double len) {
+        daw::Clip c;
+        c.len = 16;
+        for (int bar = 0; bar < 4; ++bar)
+            for (int k = 0; k < 4; ++k) {
+                daw::Note n;
+                n.start = bar * 4.0;
+                n.len = len;
+                n.key = static_cast<std::uint8_t>(60 + k);
+                c.notes.push_back(n);
+            }
+        return c;
+    };
+    struct Case {
+        const char* what;
+        daw::Track track;
+        assist::TrackRole role;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"drum word before the instrument's synth", track("Kick", fake("Test Synth", {})), 5});
+    cases.push_back({"instrument name decides", track("Track 1", fake("Growl Engine", {})), 0});
+    cases.push_back({"a space follows the track name", track("Tom"), 5});
+    {
+        daw::Track t = track("Track 1");
+        t.patch = "Big tom";
+        cases.push_back({"the patch name is the last word", std::move(t), 7});
+    }
+    {
+        daw::Track t = track("Lead");
+        t.instrument_kind = "drums";
+        cases.push_back({"a drum kit", std::move(t), 5});
+    }
+    {
+        daw::Track t = track("Track 1");
+        t.clips.push_back(chords(2));
+        cases.push_back({"long chords", std::move(t), 2});
+    }
+    {
+        daw::Track t = track("Track 1");
+        t.clips.push_back(chords(0.5));
+        cases.push_back({"short chords", std::move(t), 3});
+    }
+    {
+        // The notes of an audio clip do not count.
+        daw::Track t = track("Track 1");
+        t.clips.push_back(chords(2));
+        t.clips.back().audio.emplace();
+        cases.push_back({"an audio clip", std::move(t), 7});
+    }
+    {
+        daw::Track t = track("Track 1");
+        t.clips.push_back(clip(0, 16, {{0, 1}, {2, 1}, {4, 1}}, 40));
+        cases.push_back({"a low line", std::move(t), 0});
+    }
+    for (const Case& c : cases) EXPECT_EQ(track_role_of(c.track), c.role) << c.what;
+}

@@ -132,3 +132,103 @@ TEST(SectionMoves, ChooseMoves) {
     lane.pattern.reset();
     for (std::size_t i = 0; i < song.size(); ++i) EXPECT_EQ(choose_section_move(lane, song, i).pattern, "hold");
 }
+
+TEST(SectionMoves, GentleMovesBySectionRoleAndGroup) {
+    // One 8-bar section of energy 0.5, a filter-class primary lane at 0.5 with amount 0.5.
+    // In "pop" (motion 0.8): u = 0.7 x 0.3 x 0.8 = 0.168, v = 0.6 u.
+    constexpr float u = 0.168f, v = 0.6f * u;
+    struct Case {
+        int group, role, kind;
+        const char* genre;
+        bool notes;
+        const char* pattern;
+        float lo, hi;  // lo < 0: only the pattern is checked
+        double rate;
+    } cases[] = {
+        {0, 1, 0, "pop", true, "build", 0.5f - 1.4f * u, 0.5f, 16},
+        {0, 4, 0, "pop", true, "hold", 0.5f, 0.5f, 8},
+        {0, 1, 1, "pop", true, "breathe", 0.5f - 0.35f * u, 0.5f + 0.2f * u, 16},
+        {0, 0, 1, "pop", true, "hold", 0.5f, 0.5f, 8},
+        {0, 1, 2, "pop", true, "build", 0.5f - 0.5f * v, 0.5f + 1.2f * v, 16},
+        {0, 4, 2, "pop", true, "hold", 0.5f, 0.5f, 8},
+        {0, 5, 3, "pop", true, "build", 0.5f - u, 0.5f, 16},
+        {0, 0, 3, "pop", true, "build", 0.5f - 0.5f * u, 0.5f + 1.2f * u, 16},
+        {0, 2, 4, "pop", true, "arc", 0.5f - 0.4f * u, 0.5f + 0.4f * u, 16},
+        {0, 3, 4, "pop", true, "hold", 0.5f, 0.5f, 8},
+        {0, 6, 4, "pop", true, "sweep", 0.5f - u, 0.5f + 0.5f * u, 16},
+        {0, 5, 5, "pop", true, "hold", 0.5f, 0.5f, 8},
+        {0, 0, 4, "pop", true, "hold", 0.5f, 0.5f, 8},
+        {0, 0, 5, "pop", true, "hold", 0.5f, 0.5f, 8},
+        {0, 1, 4, "pop", true, "arc", 0.5f - 0.5f * u, 0.5f + 0.4f * u, 16},
+        {0, 1, 6, "pop", true, "sweep", 0.5f - 1.2f * u, 0.5f, 32},
+        {0, 5, 6, "pop", true, "hold", 0.5f, 0.5f, 8},
+        {0, 3, 7, "pop", true, "arc", 0.5f - 0.6f * u, 0.5f + 0.3f * u, 16},
+        {0, 0, 7, "pop", true, "hold", 0.5f, 0.5f, 8},
+        {0, 1, 8, "pop", true, "fade", 0.5f - 1.4f * u, 0.5f, 16},
+        {0, 4, 8, "pop", true, "hold", 0.5f, 0.5f, 8},
+        {1, 2, 0, "pop", true, "fade", 0.5f, 0.5f + u, 16},
+        {1, 0, 0, "pop", true, "hold", 0.5f, 0.5f, 8},
+        {1, 4, 2, "pop", true, "hold", 0.5f, 0.5f, 8},
+        {1, 4, 3, "pop", true, "build", 0.5f, 0.5f + 0.5f * u, 16},
+        {1, 1, 2, "pop", true, "build", 0.5f, 0.5f + 1.2f * v, 16},
+        {1, 4, 6, "pop", true, "breathe", 0.5f, 0.5f + 0.5f * u, 16},
+        {1, 1, 6, "pop", true, "breathe", 0.5f, 0.5f + u, 16},
+        {1, 4, 7, "pop", true, "breathe", 0.5f, 0.5f + 0.5f * u, 16},
+        {1, 3, 7, "pop", true, "hold", 0.5f, 0.5f, 8},
+        {1, 1, 8, "pop", true, "build", 0.5f, 0.5f + u, 16},
+        {1, 1, 4, "pop", true, "hold", 0.5f, 0.5f, 8},
+        {2, 1, 2, "pop", true, "build", 0.5f, 0.5f + 0.6f * v, 16},
+        {3, 1, 3, "pop", true, "fade", 0.5f - 1.5f * u, 0.5f, 16},
+        {4, 1, 3, "pop", true, "build", 0.5f, 0.5f + 0.8f * u, 16},
+        {2, 1, 5, "pop", true, "swell", 0.5f - 0.3f * u, 0.5f + 0.6f * u, 4},
+        {2, 1, 5, "pop", false, "hold", 0.5f, 0.5f, 8},
+        {4, 1, 4, "pop", true, "hold", 0.5f, 0.5f, 8},
+        {5, 1, 3, "pop", true, "hold", 0.5f, 0.5f, 8},
+        // The genre flags.
+        {0, 1, 1, "ballad", true, "hold", -1, 0, 8},
+        {0, 2, 1, "ballad", true, "breathe", -1, 0, 16},
+        {0, 0, 3, "riddim", true, "accel", -1, 0, 4},
+        {0, 0, 2, "riddim", true, "build", -1, 0, 16},
+        {0, 2, 4, "house", true, "pump", -1, 0, 1},
+        {0, 3, 4, "house", true, "pump", -1, 0, 1},
+        {0, 0, 5, "riddim", true, "wobble", -1, 0, 0},
+        {0, 0, 5, "house", true, "pluck", -1, 0, 4},
+        {0, 0, 5, "house", false, "hold", -1, 0, 8},
+        {0, 1, 5, "ballad", true, "arc", -1, 0, 16},
+        {0, 1, 6, "ballad", true, "breathe", -1, 0, 16},
+        {2, 1, 5, "ballad", true, "hold", -1, 0, 8},
+    };
+    RequestReading reading;
+    for (const auto& c : cases) {
+        LaneInputs lane;
+        lane.reading = &reading;
+        lane.genre = genre_profile_of(c.genre, false);
+        lane.param_class = 0;
+        lane.group = static_cast<MotionGroup>(c.group);
+        lane.role = static_cast<TrackRole>(c.role);
+        lane.primary = true;
+        lane.has_notes = c.notes;
+        const std::vector<ArticSection> one{{"s", 0, 32, 0.5f, static_cast<SectionKind>(c.kind)}};
+        const SectionMove m = choose_section_move(lane, one, 0);
+        const std::string what = std::to_string(c.group) + "/" + std::to_string(c.role) + "/" +
+                                 std::to_string(c.kind) + " " + c.genre;
+        EXPECT_EQ(m.pattern, c.pattern) << what;
+        if (c.rate > 0) {
+            EXPECT_EQ(m.rate, c.rate) << what;
+        }
+        EXPECT_EQ(m.ramp, 0) << what;
+        if (c.lo >= 0) {
+            EXPECT_NEAR(m.lo, c.lo, 1e-5) << what;
+            EXPECT_NEAR(m.hi, c.hi, 1e-5) << what;
+        }
+    }
+    // A pad build in a dance genre grows from nothing.
+    LaneInputs pad;
+    pad.genre = genre_profile_of("house", false);
+    pad.param_class = 0;
+    pad.group = 0;
+    pad.role = 2;
+    pad.primary = true;
+    EXPECT_TRUE(choose_section_move(pad, {{"b", 0, 32, 0.5f, 3}}, 0).grows);
+    EXPECT_FALSE(choose_section_move(pad, {{"b", 0, 12, 0.5f, 3}}, 0).grows) << "under 4 bars";
+}

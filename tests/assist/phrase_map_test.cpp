@@ -96,3 +96,27 @@ TEST(PhraseMap, TwentySeventhRhythmReusesALabel) {
     for (const auto& p : m) max_label = std::max<int>(max_label, p.label);
     EXPECT_LE(max_label, 25);
 }
+
+TEST(PhraseMap, OnlyNotesStartingInsideTheSpanCount) {
+    // A start within a millionth of a beat before the span counts; one further out does not,
+    // even while it sounds into the span, which leaves the span without notes and so with the
+    // fixed label pattern; so does a note at the end.
+    struct Edge {
+        double start;
+        std::vector<int> labels;
+    } edges[] = {{16 - 5e-7, {0, 1, 1, 1}}, {16 - 2e-6, {0, 0, 1, 0}}, {47.9, {0, 0, 0, 1}}, {48, {0, 0, 1, 0}}};
+    for (const auto& c : edges) {
+        const auto m = articulation_points(16, 48, {{c.start, 4}}, 2);
+        std::vector<int> labels;
+        for (const auto& p : m) labels.push_back(p.label);
+        EXPECT_EQ(labels, c.labels) << c.start;
+    }
+}
+
+TEST(PhraseMap, HugeSpansStayBounded) {
+    // Detection over an absurd span must return, with at most 512 phrases.
+    const auto m = articulation_points(0, 1e12, {{0, 1}, {4, 1}}, 0);
+    ASSERT_FALSE(m.empty());
+    EXPECT_LE(m.size(), 512u);
+    EXPECT_DOUBLE_EQ(m.back().end, 1e12);
+}

@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "audio_check.h"
+#include "daw/inst/delay_pair.h"
 #include "daw/inst/instrument_factory.h"
 #include "daw/inst/param_names.h"
 #include "daw/inst/razuv.h"
@@ -455,6 +456,23 @@ TEST(Razuv, EveryPresetSoundsFiniteBelowFullScaleAndDistinct) {
         EXPECT_GT(test::rms(out), 1e-4) << p.name;
         const auto key = static_cast<long long>(std::llround(test::rms(out) * 1e9));
         EXPECT_TRUE(seen.emplace(key, p.name).second) << p.name << " sounds like " << seen[key];
+    }
+}
+
+TEST(Razuv, DelayPairHolds120MillisecondsAndHeadroom) {
+    struct Case {
+        float rate;
+        std::size_t samples;
+    } cases[] = {{44100, 5300}, {48000, 5768}, {96000, 11528}, {22050, 2654}, {1000, 128}, {0, 8},
+                 // A rate that is no sample rate gives the headroom alone instead of an absurd size.
+                 {-48000, 8}, {kNaN, 8}};
+    for (const auto& c : cases) {
+        const auto pair = stereo_delay_pair(c.rate);
+        for (const ShiftDelayLine& line : pair) {
+            EXPECT_EQ(line.buffer.size(), c.samples) << c.rate;
+            EXPECT_TRUE(std::all_of(line.buffer.begin(), line.buffer.end(), [](float v) { return v == 0.0f; }));
+            EXPECT_EQ(line.position, 0u);
+        }
     }
 }
 
