@@ -62,6 +62,10 @@ TEST(Devices, Cadences) {
         if (*c.want == 0) EXPECT_TRUE(got.empty());
         else EXPECT_EQ(got, std::vector<std::string>{c.want});
     }
+    // D to G across a move from C to G major is judged in G: V-I.
+    const std::vector<KeyRegion> moving{{0, 4, 1, {0, 0}}, {4, 64, 1, {0, 7}}};
+    EXPECT_EQ(device_labels(find_musical_devices({}, chart_of({{2, 0}, {7, 0}}), moving), "cadence"),
+              std::vector<std::string>{"authentic cadence V-I"});
     // Without regions the key is C major.
     EXPECT_EQ(device_labels(find_musical_devices({}, chart_of({{7, 0}, {0, 0}}), {}), "cadence").size(), 1u);
 }

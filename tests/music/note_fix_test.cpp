@@ -85,7 +85,9 @@ TEST(NoteFixer, ShortPassingNotesMoveUnlessDoubled) {
         const auto r = fix_notes(run, 0, kCMajor, c_chord, kFixPassing, o);
         EXPECT_EQ(r.passing_fixed, k.fixed) << int(k.doubled);
         EXPECT_EQ(r.changed[1], k.fixed) << int(k.doubled);
-        if (k.fixed) EXPECT_NE(r.notes[1].key, 61);
+        if (k.fixed) {
+            EXPECT_NE(r.notes[1].key, 61);
+        }
     }
 }
 
