@@ -112,6 +112,33 @@ TEST_F(DawTheory, KeyRegionsOfAShortClipEndByBeatFour) {
     EXPECT_EQ(c("daw_th_summary", {N(0), N(1)}).find(", 0, 0]") != std::string::npos, true);
 }
 
+// A held F on the downbeat over the C chord of another track is a clash;
+// with other tracks sounding, clashes are only fixed above strength 0.85,
+// so neither the default 0.75 nor 0.85 itself touches it, while 0.9 and 3
+// (read as 1) do.
+TEST_F(DawTheory, AutocorrectFixesClashesBesideOtherTracksOnlyAboveStrengthPointEightFive) {
+    ASSERT_EQ(num("daw_track_add", {S("synth")}), 1);
+    ASSERT_EQ(num("daw_clip_add_midi", {N(1), N(0), N(16)}), 0);
+    c("daw_note_add", {N(1), N(0), N(0), N(1), N(65), N(0.5)});
+    struct Case {
+        std::vector<Value> tail;
+        const char* report;
+    };
+    const Case cases[] = {
+        {{}, "[0, 0, 0, 0, 0, 0]"},
+        {{N(0.85)}, "[0, 0, 0, 0, 0, 0]"},
+        {{N(3)}, "[1, 0, 1, 0, 0, 0]"},
+        {{N(0.9)}, "[1, 0, 1, 0, 0, 0]"},
+    };
+    for (const Case& k : cases) {
+        std::vector<Value> args{N(1), N(0), N(2), N(0)};
+        for (const Value& v : k.tail) args.push_back(v);
+        EXPECT_EQ(c("daw_th_autocorrect", args), k.report) << k.tail.size();
+    }
+    EXPECT_EQ(c("daw_th_autocorrect", {N(1), N(0), N(2), N(1), N(3)}), "[1, 0, 1, 0, 0, 0]");
+    EXPECT_EQ(c("daw_clip_notes", {N(1), N(0)}).find(", 65,"), std::string::npos) << c("daw_clip_notes", {N(1), N(0)});
+}
+
 TEST_F(DawTheory, UnknownNamesOfTheFamilyAreErrors) {
     for (const char* name : {"daw_th_keyz", "daw_th_key", "daw_th_specs", "daw_th_generates", "daw_style_edits", "daw_lib_scans", "daw_derive_", "daw_th_"}) {
         EXPECT_EQ(c(name, {N(0), N(0)}), std::string("error: unknown builtin ") + name);
