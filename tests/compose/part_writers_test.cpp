@@ -191,6 +191,9 @@ TEST(ArpWriter, StepsOrdersAndRhythms) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(keys_of(arp_pattern_notes(ceg, 0, c.length, c.rate, c.order, 0.9, {}, rng, 0)), c.keys) << c.order;
+    EXPECT_EQ(keys_of(arp_pattern_notes({60}, 0, 1, 0.25, "updown", 0.9, {}, rng, 0)),
+              (std::vector<std::uint8_t>{60, 60, 60, 60}))
+        << "up and down over one tone stays on it";
     const auto gated = arp_pattern_notes(ceg, 2, 1, 0.25, "up", 0.05, {}, rng, 0);
     EXPECT_DOUBLE_EQ(gated[0].length, 0.05);
     EXPECT_DOUBLE_EQ(gated[0].weight, 0.9);
