@@ -238,6 +238,16 @@ TEST(DrumWriter, FillsCrashesAndStyles) {
     EXPECT_TRUE(std::any_of(no_fills.begin(), no_fills.end(), [](const TheoryNote& n) { return n.key == 36 && n.start == 12 + 3; }));
 }
 
+// The drum style is chosen from the pattern word, then from the style word
+// exactly as written: a capitalised genre plays the default four-on-the-floor.
+TEST(DrumWriter, StyleWordsAreComparedAsWritten) {
+    auto drums = [](const char* text) { return write_part_notes(writer_spec(text, 5)); };
+    EXPECT_EQ(drums("bars=2;pattern=four"), drums("bars=2;pattern=fourfloor"));
+    EXPECT_EQ(drums("bars=2;style=Deep House"), drums("bars=2;style=Deep House;pattern=fourfloor"));
+    EXPECT_EQ(drums("bars=2;style=deep house"), drums("bars=2;style=deep house;pattern=house"));
+    EXPECT_NE(drums("bars=2;style=deep house"), drums("bars=2;style=deep house;pattern=fourfloor"));
+}
+
 TEST(DrumWriter, EuclidHatsAndSwing) {
     const auto notes = write_part_notes(writer_spec("bars=1;pattern=euclid;density=0.5", 5));
     const std::set<double> allowed = {0, 0.25, 0.75, 1.25, 1.75, 2.25, 2.5, 3, 3.5};
