@@ -40,6 +40,12 @@ TEST(PartSpec, NumberFieldsReadClampAndFallBack) {
         EXPECT_EQ(s.bars, c.bars) << c.text;
         EXPECT_DOUBLE_EQ(s.density, c.density) << c.text;
     }
+    // A density word arriving with a blank in front (a reply reader keeps
+    // values as they are) is not a word the composer knows.
+    const SpecPairs padded{{"density", " busy"}};
+    EXPECT_DOUBLE_EQ(parse_compose_spec({&padded}, 0, 0, music::kRoleLead).density, 0.5);
+    const SpecPairs plain{{"density", "busy"}};
+    EXPECT_DOUBLE_EQ(parse_compose_spec({&plain}, 0, 0, music::kRoleLead).density, 0.8);
 }
 
 TEST(PartSpec, NonFiniteValuesNeverReachTheFields) {

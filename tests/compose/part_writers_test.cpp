@@ -200,6 +200,9 @@ TEST(ArpWriter, StepsOrdersAndRhythms) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(keys_of(arp_pattern_notes(ceg, 0, c.length, c.rate, c.order, 0.9, {}, rng, 0)), c.keys) << c.order;
+    EXPECT_EQ(keys_of(arp_pattern_notes({60}, 0, 1, 0.25, "updown", 0.9, {}, rng, 0)),
+              (std::vector<std::uint8_t>{60, 60, 60, 60}))
+        << "up and down over one tone stays on it";
     const auto gated = arp_pattern_notes(ceg, 2, 1, 0.25, "up", 0.05, {}, rng, 0);
     EXPECT_DOUBLE_EQ(gated[0].length, 0.05);
     EXPECT_DOUBLE_EQ(gated[0].weight, 0.9);
@@ -242,6 +245,16 @@ TEST(DrumWriter, FillsCrashesAndStyles) {
     EXPECT_TRUE(std::any_of(eight.begin(), eight.end(), [](const TheoryNote& n) { return n.key == 45 && n.start == 15; }));
     const auto no_fills = write_part_notes(writer_spec("bars=4;fills=0.05;pattern=four", 5));
     EXPECT_TRUE(std::any_of(no_fills.begin(), no_fills.end(), [](const TheoryNote& n) { return n.key == 36 && n.start == 12 + 3; }));
+}
+
+// The drum style is chosen from the pattern word, then from the style word
+// exactly as written: a capitalised genre plays the default four-on-the-floor.
+TEST(DrumWriter, StyleWordsAreComparedAsWritten) {
+    auto drums = [](const char* text) { return write_part_notes(writer_spec(text, 5)); };
+    EXPECT_EQ(drums("bars=2;pattern=four"), drums("bars=2;pattern=fourfloor"));
+    EXPECT_EQ(drums("bars=2;style=Deep House"), drums("bars=2;style=Deep House;pattern=fourfloor"));
+    EXPECT_EQ(drums("bars=2;style=deep house"), drums("bars=2;style=deep house;pattern=house"));
+    EXPECT_NE(drums("bars=2;style=deep house"), drums("bars=2;style=deep house;pattern=fourfloor"));
 }
 
 TEST(DrumWriter, EuclidHatsAndSwing) {

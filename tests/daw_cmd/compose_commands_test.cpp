@@ -57,6 +57,9 @@ TEST_F(DawCompose, GenerateFollowsTheClipsChords) {
 TEST_F(DawCompose, GenerateWriteModesAndMissingClips) {
     EXPECT_EQ(num("daw_th_generate", {N(0), N(1), S("bars=4;kind=bass;pattern=sub")}), 4);
     EXPECT_EQ(num("daw_clip_get", {N(0), N(1), S("len")}), 16) << "an 8-beat clip grows to the part's 16";
+    ASSERT_EQ(num("daw_clip_add_midi", {N(0), N(64), N(8)}), 2);
+    EXPECT_EQ(num("daw_th_generate", {N(0), N(2), S("bars=4;kind=bass;pattern=sub"), N(4), N(1)}), 4);
+    EXPECT_EQ(num("daw_clip_get", {N(0), N(2), S("len")}), 20) << "a part from beat 4 reaches beat 20";
     EXPECT_EQ(num("daw_th_generate", {N(0), N(1), S("bars=1;kind=bass;pattern=sub"), N(4), N(1)}), 1);
     EXPECT_EQ(num("daw_clip_get", {N(0), N(1), S("notes")}), 5);
     EXPECT_EQ(num("daw_th_generate", {N(0), N(1), S("bars=1;kind=bass;pattern=sub"), N(4), N(2)}), 1);

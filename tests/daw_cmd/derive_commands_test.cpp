@@ -117,6 +117,25 @@ TEST_F(DawDerive, ReplyMovesNamedParametersByTheAmount) {
     EXPECT_EQ(num("daw_derive_apply", {N(9), S(reply), N(1)}), 0);
 }
 
+// A reply may name every parameter; only the first 48 changes are written.
+TEST_F(DawDerive, ReplyChangesAtMostFortyEightParameters) {
+    std::vector<std::string> names;
+    std::string reply = "{";
+    for (int i = 0; i < 60; ++i) {
+        names.push_back("p" + std::to_string(i));
+        reply += std::string(i ? ", " : "") + "\"p" + std::to_string(i) + "\": 0.9";
+    }
+    reply += "}";
+    {
+        auto g = state().lock();
+        state().engine().project.tracks[0].instrument = std::make_unique<FakeInstrument>(names);
+    }
+    EXPECT_EQ(num("daw_derive_apply", {N(0), S(reply), N(1)}), 48);
+    auto g = state().lock();
+    const auto& fake = static_cast<const FakeInstrument&>(*state().engine().project.tracks[0].instrument);
+    for (int i = 0; i < 60; ++i) EXPECT_FLOAT_EQ(fake.values_[i].value, i < 48 ? 0.9f : 0.5f) << i;
+}
+
 TEST_F(DawDerive, LocalVariationIsSmallSeededAndSparesFixedNames) {
     const auto before = params();
     const double moved = num("daw_derive_local", {N(0), N(4), N(1)});

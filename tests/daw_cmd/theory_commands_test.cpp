@@ -79,10 +79,69 @@ TEST_F(DawTheory, AutocorrectDryRunLeavesTheProject) {
     EXPECT_EQ(state().revision, rev + 1);
 }
 
+// The chord before a position must start more than 0.01 beats before it:
+// at 8.01 the G of beat 8 is not yet the previous chord, at 8.02 it is.
+TEST_F(DawTheory, NextChordsLookBackStrictly) {
+    const std::string at_g = c("daw_th_next", {N(0), N(0), N(8)});
+    EXPECT_EQ(c("daw_th_next", {N(0), N(0), N(8.01)}), at_g);
+    const std::string after_g = c("daw_th_next", {N(0), N(0), N(8.02)});
+    EXPECT_NE(after_g, at_g);
+    // After G the tonic leads, less 0.12 for the C already heard.
+    EXPECT_EQ(after_g.rfind("[I, C, 0, 0, 0.88, ", 0), 0u) << after_g;
+    // No position: nothing before it, as at beat 0.
+    EXPECT_EQ(c("daw_th_next", {N(0), N(0)}), c("daw_th_next", {N(0), N(0), N(0)}));
+    EXPECT_EQ(c("daw_th_next", {N(0), N(0), S("x")}), c("daw_th_next", {N(0), N(0), N(0)}));
+    const BuiltinResult r = raw("daw_th_next", {N(0), N(0), N(8.02)});
+    ASSERT_TRUE(r.ok());
+    const std::size_t n = r.value().as_list().size();
+    EXPECT_TRUE(n > 0 && n % 5 == 0 && n <= 40) << n;
+    EXPECT_EQ(c("daw_th_next", {N(0), N(5), N(8.02)}), "[]");
+}
+
+// A clip shorter than four beats reports its key regions up to beat 4 at most.
+TEST_F(DawTheory, KeyRegionsOfAShortClipEndByBeatFour) {
+    ASSERT_EQ(num("daw_clip_add_midi", {N(0), N(32), N(2)}), 1);
+    for (int k : {60, 64, 67}) c("daw_note_add", {N(0), N(1), N(0), N(2), N(k), N(0.5)});
+    const BuiltinResult r = raw("daw_th_keys", {N(0), N(1)});
+    ASSERT_TRUE(r.ok());
+    const auto& items = r.value().as_list().items();
+    ASSERT_EQ(items.size() % 5, 0u);
+    ASSERT_FALSE(items.empty());
+    for (std::size_t i = 0; i < items.size(); i += 5) EXPECT_LE(items[i + 1].as_number(), 4.0);
+    EXPECT_EQ(items[4].as_str(), "C major");
+    EXPECT_EQ(c("daw_th_summary", {N(0), N(1)}).find(", 0, 0]") != std::string::npos, true);
+}
+
+// A held F on the downbeat over the C chord of another track is a clash;
+// with other tracks sounding, clashes are only fixed above strength 0.85,
+// so neither the default 0.75 nor 0.85 itself touches it, while 0.9 and 3
+// (read as 1) do.
+TEST_F(DawTheory, AutocorrectFixesClashesBesideOtherTracksOnlyAboveStrengthPointEightFive) {
+    ASSERT_EQ(num("daw_track_add", {S("synth")}), 1);
+    ASSERT_EQ(num("daw_clip_add_midi", {N(1), N(0), N(16)}), 0);
+    c("daw_note_add", {N(1), N(0), N(0), N(1), N(65), N(0.5)});
+    struct Case {
+        std::vector<Value> tail;
+        const char* report;
+    };
+    const Case cases[] = {
+        {{}, "[0, 0, 0, 0, 0, 0]"},
+        {{N(0.85)}, "[0, 0, 0, 0, 0, 0]"},
+        {{N(3)}, "[1, 0, 1, 0, 0, 0]"},
+        {{N(0.9)}, "[1, 0, 1, 0, 0, 0]"},
+    };
+    for (const Case& k : cases) {
+        std::vector<Value> args{N(1), N(0), N(2), N(0)};
+        for (const Value& v : k.tail) args.push_back(v);
+        EXPECT_EQ(c("daw_th_autocorrect", args), k.report) << k.tail.size();
+    }
+    EXPECT_EQ(c("daw_th_autocorrect", {N(1), N(0), N(2), N(1), N(3)}), "[1, 0, 1, 0, 0, 0]");
+    EXPECT_EQ(c("daw_clip_notes", {N(1), N(0)}).find(", 65,"), std::string::npos) << c("daw_clip_notes", {N(1), N(0)});
+}
+
 TEST_F(DawTheory, UnknownNamesOfTheFamilyAreErrors) {
     for (const char* name : {"daw_th_keyz", "daw_th_key", "daw_th_specs", "daw_th_generates", "daw_style_edits", "daw_lib_scans", "daw_derive_", "daw_th_"}) {
-        const BuiltinResult r = raw(name, {N(0), N(0)});
-        EXPECT_FALSE(r.ok()) << name;
+        EXPECT_EQ(c(name, {N(0), N(0)}), std::string("error: unknown builtin ") + name);
     }
     EXPECT_EQ(c("daw_th_vocab", {N(1), N(2)}), c("daw_th_vocab"));
 }

@@ -52,6 +52,12 @@ TEST(Sections, NamesAndFills) {
     for (const auto& s : song.sections) chorus = chorus || s.name == "chorus";
     EXPECT_TRUE(chorus);
     EXPECT_EQ(song.sections.back().name, "outro");
+    // The drums stop at odd bar 13: the boundary falls on bar 14.
+    const BarFeatures drummed{2, 8, 8, 0, false}, undrummed{2, 8, 0, 0, false};
+    const auto odd = arrange_sections(bars_of({{13, drummed}, {7, undrummed}}));
+    std::vector<std::uint64_t> starts;
+    for (const auto& sec : odd.sections) starts.push_back(sec.start);
+    EXPECT_EQ(starts, (std::vector<std::uint64_t>{0, 8, 14}));
     // A three-bar tail joins the section before it.
     auto tail = arrange_sections(bars_of({{8, full}, {3, quiet}}));
     EXPECT_EQ(tail.sections.back().end, 11u);

@@ -75,6 +75,39 @@ TEST(ClipAnalysis, MasksAndChordSource) {
     EXPECT_EQ(daw::project_chord_analysis(p, 0, 0)->chords_from_context, 0);
 }
 
+// The fixer's masks at their edges: how far back a doubling note is seen, how
+// many bar repeats make a figure, and which intervals clash.
+TEST(ClipAnalysis, MaskEdges) {
+    struct Case {
+        int clip_key;
+        double context_start, context_len;
+        int context_key;
+        std::uint8_t doubled, clashing;
+    };
+    const Case cases[] = {
+        {60, 9.5, 1, 48, 1, 0},   // held from half a beat earlier: doubled
+        {60, 1, 10, 48, 0, 0},    // held from nine beats earlier: not seen
+        {61, 9.5, 1, 60, 0, 1},   // a semitone, half a beat of overlap
+        {73, 9.5, 1, 60, 0, 1},   // an octave and a semitone
+        {85, 9.5, 1, 60, 0, 0},   // two octaves and a semitone
+    };
+    for (const Case& k : cases) {
+        daw::Project p;
+        p.tracks.push_back(track_with("synth", {midi_clip_at(0, 16, {{10, 1, k.clip_key}})}));
+        p.tracks.push_back(track_with("synth", {midi_clip_at(0, 16, {{k.context_start, k.context_len, k.context_key}})}));
+        const auto a = daw::project_chord_analysis(p, 0, 0);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->doubled[0], k.doubled) << k.clip_key << " " << k.context_start;
+        EXPECT_EQ(a->clashing[0], k.clashing) << k.clip_key << " " << k.context_start;
+    }
+    daw::Project p;
+    p.tracks.push_back(track_with("synth", {midi_clip_at(0, 16, {{0, 0.5, 60}, {4, 0.5, 60}, {9, 0.5, 62}})}));
+    const auto two = daw::project_chord_analysis(p, 0, 0);
+    ASSERT_NE(two, nullptr);
+    EXPECT_EQ(two->repeated[0], 0);
+    EXPECT_EQ(two->repeated[1], 0);
+}
+
 TEST(ClipAnalysis, PartNotesOfTheProject) {
     daw::Project p;
     daw::Clip loop = midi_clip_at(0, 16, {{0, 0.5, 60}, {1, 0.5, 62}});

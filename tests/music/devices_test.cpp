@@ -36,6 +36,10 @@ TEST(Devices, Progressions) {
     EXPECT_EQ(device_labels(d, "progression"), std::vector<std::string>{"I IV x3"});
     d = find_musical_devices({}, chart_of({{0, 0}, {0, 0}, {0, 0}, {0, 0}}), c_major);
     EXPECT_TRUE(device_labels(d, "progression").empty());
+    // Three chords are too few for a progression, one too few for a cadence.
+    d = find_musical_devices({}, chart_of({{0, 0}, {7, 0}, {9, 1}}), c_major);
+    EXPECT_TRUE(device_labels(d, "progression").empty());
+    EXPECT_TRUE(find_musical_devices({}, chart_of({{7, 0}}), c_major).empty());
 }
 
 TEST(Devices, Cadences) {
@@ -58,6 +62,10 @@ TEST(Devices, Cadences) {
         if (*c.want == 0) EXPECT_TRUE(got.empty());
         else EXPECT_EQ(got, std::vector<std::string>{c.want});
     }
+    // D to G across a move from C to G major is judged in G: V-I.
+    const std::vector<KeyRegion> moving{{0, 4, 1, {0, 0}}, {4, 64, 1, {0, 7}}};
+    EXPECT_EQ(device_labels(find_musical_devices({}, chart_of({{2, 0}, {7, 0}}), moving), "cadence"),
+              std::vector<std::string>{"authentic cadence V-I"});
     // Without regions the key is C major.
     EXPECT_EQ(device_labels(find_musical_devices({}, chart_of({{7, 0}, {0, 0}}), {}), "cadence").size(), 1u);
 }
@@ -66,6 +74,11 @@ TEST(Devices, RunsArpeggiosAndMotifs) {
     std::vector<TheoryNote> run;
     for (int i = 0; i < 5; ++i) run.push_back({i * 1.0, 1, 1, static_cast<std::uint8_t>(60 + (i == 0 ? 0 : i == 1 ? 2 : i == 2 ? 4 : i == 3 ? 5 : 7))});
     EXPECT_EQ(device_labels(find_musical_devices(run, {}, {}), "run"), std::vector<std::string>{"scale run up"});
+    // Notes within 0.02 beats share an onset and only the highest counts, so
+    // low notes under the run leave it whole.
+    auto doubled_run = run;
+    for (const auto& n : run) doubled_run.push_back({n.start + 0.015, 1, 1, static_cast<std::uint8_t>(n.key - 24 + (n.start == 2 ? 5 : 0))});
+    EXPECT_EQ(device_labels(find_musical_devices(doubled_run, {}, {}), "run"), std::vector<std::string>{"scale run up"});
     const std::vector<TheoryNote> arp{{0, 0.5, 1, 60}, {0.5, 0.5, 1, 64}, {1, 0.5, 1, 67}, {1.5, 0.5, 1, 72}};
     EXPECT_EQ(device_labels(find_musical_devices(arp, chart_of({{0, 0}}), {}), "arpeggio").size(), 1u);
     auto gap = arp;

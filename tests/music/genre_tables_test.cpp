@@ -97,6 +97,10 @@ TEST(PartRoles, GuessAndWeight) {
     EXPECT_EQ(guess_part_role(line(50, 0.25), false), "lead");
     EXPECT_EQ(guess_part_role(line(60, 0.25), false), "arp");
     EXPECT_EQ(guess_part_role(line(60, 0.5), false), "lead");
+    // The median is the upper middle key; two notes per onset are chordal.
+    EXPECT_EQ(guess_part_role({{0, 1, 1, 40}, {1, 1, 1, 70}}, false), "lead");
+    EXPECT_EQ(guess_part_role({{0, 1, 1, 40}, {0, 1, 1, 70}, {1, 1, 1, 41}, {1, 1, 1, 71}}, false), "chords");
+    EXPECT_EQ(guess_part_role({{0, 1, 1, 60}}, true), "drums");
     EXPECT_NEAR(part_role_weight(line(60, 1)).second, 2.21, 1e-12);
     auto quiet = line(60, 1);
     for (auto& n : quiet) n.weight = 0;

@@ -69,6 +69,28 @@ TEST(NoteFixer, ThresholdsFollowStrength) {
     EXPECT_EQ(r.changed, std::vector<std::uint8_t>{0});
 }
 
+// A short chromatic passing note scores 0.45 - 0.1 = 0.35 at the default
+// strength and moves; doubled on another track it falls to 0 and stays.
+TEST(NoteFixer, ShortPassingNotesMoveUnlessDoubled) {
+    const std::vector<ChordSpan> c_chord{held_chord(0, 0, 0, 16)};
+    const std::vector<TheoryNote> run{{0, 0.25, 0.8, 60}, {0.25, 0.25, 0.8, 61}, {0.5, 0.25, 0.8, 62}};
+    ASSERT_EQ(classify_notes(run, kCMajor, c_chord)[1].cls, 2);
+    struct Case {
+        std::uint8_t doubled;
+        unsigned fixed;
+    };
+    for (const Case& k : {Case{0, 1}, Case{1, 0}}) {
+        NoteFixOptions o;
+        o.doubled = {0, k.doubled, 0};
+        const auto r = fix_notes(run, 0, kCMajor, c_chord, kFixPassing, o);
+        EXPECT_EQ(r.passing_fixed, k.fixed) << int(k.doubled);
+        EXPECT_EQ(r.changed[1], k.fixed) << int(k.doubled);
+        if (k.fixed) {
+            EXPECT_NE(r.notes[1].key, 61);
+        }
+    }
+}
+
 TEST(NoteFixer, ContextProtectsTriads) {
     NoteFixOptions o;
     o.context = {{0, 4, 0.8, 40}};

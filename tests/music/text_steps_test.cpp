@@ -67,6 +67,10 @@ TEST(StepCopies, Table) {
     slots.clear();
     cycle_order_over_slots({2, 0, 1}, 3, 4, 6, slots);
     EXPECT_EQ(slots, (std::vector<std::uint64_t>{0, 1}));
+    // An empty range reads neither the count nor the order (both would fail).
+    slots.clear();
+    cycle_order_over_slots({}, 0, 5, 5, slots);
+    EXPECT_TRUE(slots.empty());
     std::vector<std::int64_t> grid;
     note_grid_positions({{0.0625, 1, 1, 60}, {-0.0625, 1, 1, 60}, {0.06, 1, 1, 60}, {1.3, 1, 1, 60},
                          {std::nan(""), 1, 1, 60}, {1e30, 1, 1, 60}},
@@ -81,6 +85,8 @@ TEST(StepCopies, Table) {
     EXPECT_EQ(pos, 3u);
     EXPECT_FALSE(next_interior_time(times, pos, 4));
     EXPECT_EQ(pos, 4u);
+    std::size_t none = 0;
+    EXPECT_FALSE(next_interior_time({}, none, 4));
     EXPECT_EQ(spans_covered_by_template({"low"}, {{"intro", 0, 0.05}, {"intro", 2, 2.04}, {"intro", 2, 1}}),
               (std::vector<bool>{true, false, false}));
     EXPECT_TRUE(spans_covered_by_template({"any"}, {}).empty());

@@ -12,6 +12,8 @@ TEST(Voicing, RootPositionAndNearPrevious) {
     EXPECT_EQ(voice_chord_near_previous(0, 0, {}, 50, 72), (Keys{60, 64, 67}));
     EXPECT_EQ(voice_chord_near_previous(0, 0, {}, 48, 53), (Keys{48, 52}));
     EXPECT_EQ(voice_chord_near_previous(5, 0, {48, 52, 55}, 36, 84), (Keys{48, 53, 57}));
+    // C at 48 and at 60 both cost 6.9 against a lone 54: the lower one wins.
+    EXPECT_EQ(voice_chord_near_previous(0, 0, {54}, 36, 84), (Keys{48, 52, 55}));
     EXPECT_TRUE(voice_chord_near_previous(5, 0, {48}, 50, 40).empty());
     EXPECT_EQ(voice_chord_near_previous(0, 0, {60}, 61, 63), (Keys{}));  // no C, E or G in 61..63? E=64 out
 }
