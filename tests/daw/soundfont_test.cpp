@@ -184,8 +184,8 @@ TEST(SoundFontReader, CacheSharesOneBankPerPathText) {
 }
 
 TEST(SoundFontReader, KeepsTheSamplesOfTheFileItWasReadFrom) {
-    // The bank holds its samples in the file's own bytes: read from a view
-    // (copied), from a string (taken over) and from a path alike.
+    // The same samples whether the bank is read from a view, a string or a
+    // path.
     const std::string bytes = sf2fix::build(sf_one({}, {}));
     const std::vector<std::int16_t> want = sf2fix::sine(1000, 100);
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tovu_sf_samples_test";

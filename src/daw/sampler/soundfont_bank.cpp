@@ -1,14 +1,13 @@
 #include "daw/sampler/soundfont_bank.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <cstring>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <span>
 
+#include "daw/sampler/buffer_kernels.h"
 #include "platform/file_read.h"
 #include "text/text_case.h"
 #include "text/utf8.h"
@@ -277,10 +276,7 @@ struct Resolver {
 
 }  // namespace
 
-std::variant<SoundFontBank, std::string> read_sf2(std::string_view bytes) { return read_sf2(std::string(bytes)); }
-
-std::variant<SoundFontBank, std::string> read_sf2(std::string&& file) {
-    const std::string_view bytes = file;
+std::variant<SoundFontBank, std::string> read_sf2(std::string_view bytes) {
     if (bytes.size() < 12 || bytes.substr(0, 4) != "RIFF" || bytes.substr(8, 4) != "sfbk")
         return std::string("not a SoundFont 2 file");
     if (bytes.size() < 20) return std::string("no sample data");
@@ -349,12 +345,7 @@ std::variant<SoundFontBank, std::string> read_sf2(std::string&& file) {
         return a.bank != b.bank ? a.bank < b.bank : a.program < b.program;
     });
 
-    const std::size_t first = static_cast<std::size_t>(smpl->data() - bytes.data());
-    const std::size_t count = smpl->size() / 2;
-    if constexpr (std::endian::native != std::endian::little) {
-        for (std::size_t i = 0; i < count; ++i) std::swap(file[first + 2 * i], file[first + 2 * i + 1]);
-    }
-    bank.pcm = std::make_shared<const SfSampleData>(std::move(file), first, count);
+    bank.pcm = std::make_shared<const SfSampleData>(read_i16_pairs(*smpl, 2));
     return bank;
 }
 
@@ -367,7 +358,7 @@ std::variant<SoundFontPtr, std::string> load_soundfont_cached(const std::string&
     }
     platform::FileReadResult read = platform::read_file(path, kSfMaxFileBytes);
     if (!read.ok()) return path + ": " + *read.error;
-    auto parsed = read_sf2(std::move(read.bytes));
+    auto parsed = read_sf2(read.bytes);
     if (auto* err = std::get_if<std::string>(&parsed)) return std::move(*err);
     auto bank = std::make_shared<const SoundFontBank>(std::move(std::get<SoundFontBank>(parsed)));
     std::lock_guard g(lock);

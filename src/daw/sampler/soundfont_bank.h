@@ -1,13 +1,11 @@
 // SoundFont 2 banks read into a form a player uses without lookups: each
 // preset carries its regions with the preset and instrument levels already
 // combined and converted (seconds, decibels, cents, hertz), and the 16-bit
-// sample data is held once and shared by every player of the bank: in the
-// bytes of the file itself, which a bank loaded from a path never copies.
+// sample data is held once and shared by every player of the bank.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -46,22 +44,15 @@ struct SfPreset {
     std::uint16_t bank = 0, program = 0;
 };
 
-// The bank's 16-bit samples, little-endian in the bytes of the file they
-// were read from (on a big-endian machine turned around in place).
+// The bank's 16-bit samples, read from the file's little-endian bytes.
 class SfSampleData {
 public:
-    SfSampleData(std::string file, std::size_t first_byte, std::size_t count)
-        : file_(std::move(file)), first_(first_byte), count_(count) {}
-    std::size_t size() const { return count_; }
-    std::int16_t operator[](std::size_t i) const {
-        std::int16_t v;
-        std::memcpy(&v, file_.data() + first_ + 2 * i, 2);
-        return v;
-    }
+    explicit SfSampleData(std::vector<std::int16_t> samples) : samples_(std::move(samples)) {}
+    std::size_t size() const { return samples_.size(); }
+    std::int16_t operator[](std::size_t i) const { return samples_[i]; }
 
 private:
-    std::string file_;
-    std::size_t first_, count_;
+    std::vector<std::int16_t> samples_;
 };
 
 struct SoundFontBank {
@@ -79,11 +70,8 @@ using SoundFontPtr = std::shared_ptr<const SoundFontBank>;
 inline constexpr std::size_t kSfMaxRegions = 262144;
 
 // The bank, or the reason it cannot be read ("not a SoundFont 2 file",
-// "no sample data", "missing pbag", "too many regions"...). Pure. The
-// bank keeps the file's bytes for its samples: the view is copied, the
-// string taken over.
+// "no sample data", "missing pbag", "too many regions"...). Pure.
 std::variant<SoundFontBank, std::string> read_sf2(std::string_view bytes);
-std::variant<SoundFontBank, std::string> read_sf2(std::string&& bytes);
 
 // One shared bank per path text for the whole process; errors are not kept.
 std::variant<SoundFontPtr, std::string> load_soundfont_cached(const std::string& path);

@@ -1,5 +1,5 @@
 #include "daw/sampler/soundfont_player.h"
-#include "seqhelp/command_lines.h"
+#include "daw/sampler/buffer_kernels.h"
 #include "seqhelp/voice_pick.h"
 
 #include <algorithm>
@@ -48,12 +48,7 @@ std::optional<std::size_t> SoundFontPlayer::find(std::uint16_t bank, std::uint16
     return std::nullopt;
 }
 
-std::vector<std::string> SoundFontPlayer::sf_presets() const {
-    std::vector<std::string> out;
-    out.reserve(bank_->presets.size());
-    for (const SfPreset& p : bank_->presets) out.push_back(seqhelp::soundfont_preset_line(p.bank, p.program, p.name));
-    return out;
-}
+std::vector<std::string> SoundFontPlayer::sf_presets() const { return soundfont_preset_labels(bank_->presets); }
 
 void SoundFontPlayer::sf_select_index(unsigned index) {
     if (index < bank_->presets.size()) select(index);
@@ -121,16 +116,14 @@ void SoundFontPlayer::note_on_expr(std::uint8_t key, float velocity, float pan, 
     if (bank_->presets.empty()) return;
     const int vel7 = std::clamp(static_cast<int>(std::round(velocity * 127.0f)), 1, 127);
     const SfPreset& preset = bank_->presets[preset_index_];
-    std::vector<const SfRegion*> hits;
-    for (const SfRegion& r : preset.regions)
-        if (key >= r.key_lo && key <= r.key_hi && vel7 >= r.vel_lo && vel7 <= r.vel_hi) hits.push_back(&r);
+    std::vector<SfRegion> hits = soundfont_zones_for_note(preset.regions, key, static_cast<std::uint8_t>(vel7));
     // Each start takes the oldest voice, so of more hits than voices only the
     // last ones would still sound; a crafted bank with thousands of layers
     // on one key must not cost thousands of voice starts per note.
     if (hits.size() > kVoices) hits.erase(hits.begin(), hits.end() - static_cast<std::ptrdiff_t>(kVoices));
-    for (const SfRegion* r : hits) {
+    for (const SfRegion& r : hits) {
         ++age_counter_;
-        start_voice(voices_[choose_voice()], *r, key, velocity, pan);
+        start_voice(voices_[choose_voice()], r, key, velocity, pan);
     }
 }
 
