@@ -10,6 +10,7 @@
 #include "daw/analysis/mix_measure.h"
 #include "daw/analysis/music_tempo.h"
 #include "daw/dsp/real_fft.h"
+#include "daw/sampler/buffer_kernels.h"
 #include "daw/vocal/tonal_profile.h"
 #include "music/key_detect.h"
 #include "music/keys.h"
@@ -215,7 +216,7 @@ music::ReferenceAnalysis sketch_song_from_audio(std::span<const float> stereo, s
     if (sample_rate == 0) return out;
     const std::size_t limit = saturating_count(2.0 * kMaxSeconds * static_cast<double>(sample_rate));
     const std::span<const float> used = stereo.first(std::min(stereo.size(), limit));
-    const std::vector<float> mono = daw::mix_to_mono(used);
+    const std::vector<float> mono = daw::mono_mixdown(used, 2);
     out.duration = static_cast<double>(mono.size()) / sample_rate;
     if (out.duration < 4.0) return out;
 

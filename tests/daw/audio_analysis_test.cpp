@@ -49,8 +49,7 @@ bool have(const std::string& tool) {
     return r.started && r.exit_code == 0;
 }
 
-TEST(AudioAnalysis, MonoMixAndChunkRms) {
-    EXPECT_EQ(mix_to_mono(std::vector<float>{1, 0, 0.5f, 0.5f, 9}), (std::vector<float>{0.5f, 0.5f}));
+TEST(AudioAnalysis, ChunkRms) {
     // The last chunk is shorter and divided by its own length.
     const std::vector<float> rms = chunk_rms(std::vector<float>{3, 4, 0, 0, 2}, 2);
     ASSERT_EQ(rms.size(), 3u);

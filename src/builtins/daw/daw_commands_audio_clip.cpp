@@ -12,6 +12,7 @@
 #include "daw/analysis/audio_onsets.h"
 #include "daw/analysis/music_tempo.h"
 #include "daw/import/midi_clip.h"
+#include "daw/sampler/buffer_kernels.h"
 #include "daw/util/sample_reductions.h"
 
 namespace tovu::runtime {
@@ -147,7 +148,7 @@ DawReply clip_wave(DawState& st, const DawArgs& a) {
 DawReply clip_detect_bpm(DawState& st, const DawArgs& a) {
     daw::AudioSourcePtr src = clip_source(st, a);
     if (!src) return DawValue::num(0);
-    const std::vector<float> mono = daw::mix_to_mono(src->samples());
+    const std::vector<float> mono = daw::mono_mixdown(src->samples(), 2);
     return DawValue::num(static_cast<double>(daw::music_bpm(mono, src->rate())));
 }
 

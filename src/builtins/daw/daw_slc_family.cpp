@@ -8,6 +8,7 @@
 #include "builtins/daw/slicer_tracks.h"
 #include "daw/audio_io/audio_writer.h"
 #include "daw/engine/track_part.h"
+#include "daw/sampler/buffer_kernels.h"
 #include "platform/number_cast.h"
 #include "text/text_case.h"
 #include "text/utf8.h"
@@ -140,8 +141,7 @@ DawReply slc_from_clip(DawState& st, const DawArgs& a) {
                 const std::vector<float>& all = src->samples();
                 const std::size_t from = std::min(all.size(), 2 * first);
                 const std::size_t to = std::min(all.size(), 2 * (first + count));
-                samples.assign(all.begin() + static_cast<std::ptrdiff_t>(from), all.begin() + static_cast<std::ptrdiff_t>(to));
-                for (float& s : samples) s *= clip.audio->gain;
+                samples = daw::scaled_copy(std::span<const float>(all).subspan(from, to - from), clip.audio->gain);
             }
             rate = r;
         }

@@ -9,6 +9,7 @@
 #include "builtins/core/path_text.h"
 #include "daw/audio_io/audio_writer.h"
 #include "daw/engine/track_part.h"
+#include "daw/sampler/buffer_kernels.h"
 #include "daw/sampler/sampler.h"
 #include "daw/sampler/sample_decode.h"
 #include "daw/wavetable/wavetable_extract.h"
@@ -41,12 +42,6 @@ daw::Instrument* wavetable_instrument(DawState& st, std::uint64_t index, const S
     if (!r || !t.instrument) return nullptr;
     if (row) *row = r;
     return t.instrument.get();
-}
-
-std::vector<float> to_mono(const std::vector<float>& stereo) {
-    std::vector<float> mono(stereo.size() / 2);
-    for (std::size_t i = 0; i < mono.size(); ++i) mono[i] = (stereo[2 * i] + stereo[2 * i + 1]) * 0.5f;
-    return mono;
 }
 
 float key_hz(unsigned key) { return 440.0f * std::exp2((static_cast<float>(key) - 69.0f) / 12.0f); }
@@ -179,7 +174,8 @@ DawReply wt_from_clip(DawState& st, const DawArgs& a) {
                 const std::size_t first = static_cast<std::size_t>(std::max(clip.audio->offset_s, 0.0) * r);
                 const std::size_t span = static_cast<std::size_t>(clip.len * 60.0 / tempo * r);
                 const std::size_t b = std::min(2 * first, v.size()), e = std::min(2 * (first + span), v.size());
-                for (std::size_t i = b; i + 1 < e; i += 2) mono.push_back((v[i] + v[i + 1]) * 0.5f * clip.audio->gain);
+                mono = daw::scaled_copy(daw::mono_mixdown(std::span<const float>(v).subspan(b, e - b), 2),
+                                        clip.audio->gain);
                 rate = static_cast<float>(r);
             } else {
                 hint = longest_note_hz(clip);
@@ -194,7 +190,7 @@ DawReply wt_from_clip(DawState& st, const DawArgs& a) {
         req.clip = c;
         DawReply fail = render_part(st, req, stereo);
         if (fail.value.kind != DawValue::None) return fail;
-        mono = to_mono(stereo);
+        mono = daw::mono_mixdown(stereo, 2);
     }
     if (name.empty()) name = "clip";
     return resample(st, target, mono, rate, frames, hint, name);
@@ -216,7 +212,7 @@ DawReply wt_from_note(DawState& st, const DawArgs& a) {
     req.key = key;
     DawReply fail = render_part(st, req, stereo);
     if (fail.value.kind != DawValue::None) return fail;
-    return resample(st, target, to_mono(stereo), st.sample_rate(), frames, key_hz(key),
+    return resample(st, target, daw::mono_mixdown(stereo, 2), st.sample_rate(), frames, key_hz(key),
                     track_name + " " + daw::note_label(key));
 }
 
@@ -231,8 +227,8 @@ DawReply wt_from_file(DawState& st, const DawArgs& a) {
     std::string name = path_file_name(path);
     if (const std::size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.resize(dot);
     if (name.empty()) name = "sample";
-    return resample(st, arg_usize(a, 0), to_mono(sample->values), static_cast<float>(sample->rate), arg_usize(a, 2),
-                    std::nullopt, name);
+    return resample(st, arg_usize(a, 0), daw::mono_mixdown(sample->values, 2), static_cast<float>(sample->rate),
+                    arg_usize(a, 2), std::nullopt, name);
 }
 
 // A clip rendered, trimmed and written as a WAV, played from a new sampler
@@ -282,7 +278,7 @@ DawReply wt_bounce_sampler(DawState& st, const DawArgs& a) {
     if (auto err = daw::write_audio_file(path, trimmed, wav_rate, "wav", 24, 1.0f)) return DawReply::fail(*err);
     std::uint8_t root = 60;
     float tune = 0.0f;
-    const std::vector<float> mono = to_mono(trimmed);
+    const std::vector<float> mono = daw::mono_mixdown(trimmed, 2);
     if (auto f = daw::estimate_cycle_pitch(mono, rate, hint.has_value(), hint.value_or(0.0f))) {
         const float x = 12.0f * std::log2(*f / 440.0f) + 69.0f;
         root = static_cast<std::uint8_t>(std::clamp(std::lround(x), 0L, 127L));

@@ -13,6 +13,7 @@
 #include "builtins/daw/daw_state.h"
 #include "daw/analysis/audio_onsets.h"
 #include "daw/chops/chop_kit.h"
+#include "daw/sampler/buffer_kernels.h"
 #include "daw/slicer/chord_timeline.h"
 #include "daw/slicer/slicer_audio_cache.h"
 #include "daw/slicer/slicer_presets.h"
@@ -288,7 +289,7 @@ ChopKitCounts build_chop_kit_track(DawState& st, std::span<const std::uint64_t> 
     auto got = daw::slicer_audio_for(daw::resolve_sample_path(path));
     const auto* audio = std::get_if<daw::SlicerAudio>(&got);
     if (!audio || !audio->buffer) return counts;
-    const std::vector<float> mono = daw::mix_to_mono(*audio->buffer);
+    const std::vector<float> mono = daw::mono_mixdown(*audio->buffer, 2);
     const auto pitch_mode = static_cast<std::uint8_t>(std::min<std::uint64_t>(mode, 2));
     const auto params = daw::chops::chop_kit_params(pitch_mode);
     float rate = 48000;

@@ -3,13 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-namespace tovu::daw {
+#include "daw/sampler/buffer_kernels.h"
 
-std::vector<float> mix_to_mono(std::span<const float> stereo) {
-    std::vector<float> mono(stereo.size() / 2);
-    for (std::size_t i = 0; i < mono.size(); ++i) mono[i] = (stereo[2 * i] + stereo[2 * i + 1]) * 0.5f;
-    return mono;
-}
+namespace tovu::daw {
 
 std::vector<float> chunk_rms(std::span<const float> samples, std::size_t chunk) {
     std::vector<float> out;
@@ -40,7 +36,7 @@ float peak_of(std::span<const float> values) {
 
 std::vector<AudioOnset> find_audio_onsets(std::span<const float> stereo, std::uint32_t sample_rate) {
     const std::size_t hop = onset_hop(sample_rate);
-    const std::vector<float> env = chunk_rms(mix_to_mono(stereo), hop);
+    const std::vector<float> env = chunk_rms(mono_mixdown(stereo, 2), hop);
     const float peak = peak_of(env);
     std::vector<AudioOnset> onsets;
     if (!(peak > 1e-5f) || env.size() < 8) return onsets;

@@ -1,6 +1,6 @@
 // Onsets of recorded audio on a 5 ms loudness envelope: the finder that the
 // slicer, the vocal chops and the sung-note transcription share, with the
-// mono mix and the envelope it is built from.
+// envelope it is built from.
 #pragma once
 
 #include <cstddef>
@@ -14,10 +14,6 @@ struct AudioOnset {
     std::uint32_t frame = 0;  // where the attack starts, in frames
     float strength = 0;       // loudest envelope value just after it, over the peak (0..1)
 };
-
-// (left + right) * 0.5 per whole frame of interleaved stereo; an unpaired
-// last value is ignored.
-std::vector<float> mix_to_mono(std::span<const float> stereo);
 
 // RMS of consecutive chunks of `chunk` samples; the last chunk may be shorter
 // and is divided by its own length. chunk must be at least 1.

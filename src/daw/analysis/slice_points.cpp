@@ -5,6 +5,7 @@
 
 #include "daw/analysis/audio_onsets.h"
 #include "daw/dsp/fft.h"
+#include "daw/sampler/buffer_kernels.h"
 
 namespace tovu::daw {
 
@@ -12,12 +13,6 @@ namespace {
 
 bool sign_change_at(std::span<const float> m, std::size_t k) {
     return k >= 1 && k < m.size() && ((m[k] <= 0) != (m[k - 1] <= 0));
-}
-
-float abs_peak(std::span<const float> m, std::size_t from, std::size_t to) {
-    float peak = 0;
-    for (std::size_t i = from; i < to && i < m.size(); ++i) peak = std::max(peak, std::abs(m[i]));
-    return peak;
 }
 
 // The element at index count / 2 of the sorted window.
@@ -47,8 +42,7 @@ std::size_t refine_attack_point(std::span<const float> m, std::uint32_t rate, st
     if (lo + 2 * h >= hi) return M == 0 ? 0 : std::min(M - 1, c);
     const std::size_t from = lo > 8 * h ? lo - 8 * h : 0;
     const std::size_t n = (hi - from) / h;
-    std::vector<float> env(n);
-    for (std::size_t j = 0; j < n; ++j) env[j] = abs_peak(m, from + j * h, std::min(M, from + (j + 1) * h));
+    const std::vector<float> env = window_abs_peaks(m, from, h, 0, n);
     const std::size_t j0 = (lo - from) / h;
     std::size_t best = j0;
     float best_rise = 0;
@@ -68,7 +62,7 @@ std::size_t refine_attack_point(std::span<const float> m, std::uint32_t rate, st
 
 std::vector<std::uint32_t> detect_transients(std::span<const float> stereo, std::uint32_t r, float s, float g,
                                              bool before_attack) {
-    const std::vector<float> m = mix_to_mono(stereo);
+    const std::vector<float> m = mono_mixdown(stereo, 2);
     const std::size_t M = m.size();
     const double wanted = std::max(0.021 * r, 64.0);
     const std::size_t N = std::size_t{1} << static_cast<int>(std::lround(std::log2(wanted)));
@@ -106,14 +100,11 @@ std::vector<std::uint32_t> detect_transients(std::span<const float> stereo, std:
     for (float v : rms) rms_max = std::max(rms_max, v);
     if (flux_max <= 0.000001f || rms_max <= 0.00001f) return {};
 
-    std::vector<float> rise(P, 0.0f), o(P);
-    float rise_max = 0.000000001f, prev_l = 0;
-    for (std::size_t p = 0; p < P; ++p) {
-        const float l = std::log(300.0f * rms[p] / rms_max + 1.0f);
-        if (p > 0) rise[p] = std::max(l - prev_l, 0.0f);
-        prev_l = l;
-        rise_max = std::max(rise_max, rise[p]);
-    }
+    std::vector<float> level(P), o(P);
+    for (std::size_t p = 0; p < P; ++p) level[p] = std::log(300.0f * rms[p] / rms_max + 1.0f);
+    const std::vector<float> rise = positive_differences(level, 0, P);
+    float rise_max = 0.000000001f;
+    for (float v : rise) rise_max = std::max(rise_max, v);
     for (std::size_t p = 0; p < P; ++p) o[p] = std::max(flux[p] / flux_max, rise[p] / rise_max);
 
     const auto W = static_cast<std::size_t>(std::ceil(0.1 * r / static_cast<double>(H)));
@@ -125,7 +116,8 @@ std::vector<std::uint32_t> detect_transients(std::span<const float> stereo, std:
         float strength;
     };
     std::vector<Candidate> candidates;
-    if (abs_peak(m, 0, N / 2) > 0.1f * abs_peak(m, 0, M)) candidates.push_back({0, 1.0f});
+    const float opening_peak = window_abs_peaks(m, 0, N / 2, 0, 1)[0];
+    if (opening_peak > 0.1f * window_abs_peaks(m, 0, M, 0, 1)[0]) candidates.push_back({0, 1.0f});
     if (M - N >= H) {
         for (std::size_t p = 1; p < P; ++p) {
             if (!(o[p - 1] <= o[p]) || (p + 1 < P && !(o[p + 1] <= o[p]))) continue;
@@ -161,7 +153,7 @@ std::vector<std::uint32_t> detect_transients(std::span<const float> stereo, std:
 
 std::vector<std::uint32_t> beat_grid_positions(std::span<const float> stereo, std::uint32_t r, double bpm,
                                                unsigned per_beat) {
-    const std::vector<float> m = mix_to_mono(stereo);
+    const std::vector<float> m = mono_mixdown(stereo, 2);
     const std::size_t M = m.size();
     if (!(bpm > 1) || M == 0) return {};
     const std::vector<std::uint32_t> first_hits = detect_transients(stereo, r, 0.5f, 0.05f, true);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <compare>
 
+#include "daw/sampler/buffer_kernels.h"
 #include "text/text_case.h"
 #include "text/utf8.h"
 
@@ -106,10 +107,8 @@ std::vector<float> chunk_means(std::span<const float> samples, std::size_t chunk
 }
 
 std::vector<float> chunk_pair_means(std::span<const float> samples, std::size_t chunk) {
-    std::vector<float> out;
-    if (chunk < 2) return out;
-    for (std::size_t i = 0; i + chunk <= samples.size(); i += chunk) out.push_back((samples[i] + samples[i + 1]) * 0.5f);
-    return out;
+    if (chunk < 2) return {};
+    return mono_mixdown(samples, chunk);
 }
 
 std::vector<double> acapella_rises(std::span<const float> levels) {

@@ -8,6 +8,7 @@
 
 #include "daw/analysis/audio_onsets.h"
 #include "daw/chops/chop_finish.h"
+#include "daw/sampler/buffer_kernels.h"
 #include "seqhelp/analysis_steps.h"
 #include "seqhelp/vocal_steps.h"
 #include "text/text_case.h"
@@ -192,7 +193,7 @@ ChopSet build_vocal_chops(std::span<const float> stereo, std::uint32_t rate, dou
     ChopSet set;
     set.tempo = tempo;
     set.sample_rate = rate;
-    const std::vector<float> mono = mix_to_mono(stereo);
+    const std::vector<float> mono = mono_mixdown(stereo, 2);
     const std::size_t hop = onset_hop(rate);
     const std::vector<float> env = chunk_rms(mono, hop);
     const std::vector<AudioOnset> onsets = find_audio_onsets(stereo, rate);
@@ -271,7 +272,7 @@ ChopSet build_syllable_chops(std::span<const float> stereo, std::uint32_t rate, 
     set.tempo = tempo;
     set.sample_rate = rate;
     const std::vector<Piece> pieces = syllable_pieces(syllables);
-    const std::vector<float> mono = mix_to_mono(stereo);
+    const std::vector<float> mono = mono_mixdown(stereo, 2);
     const std::size_t hop = onset_hop(rate);
     const std::vector<float> env = chunk_rms(mono, hop);
     const float peak = largest(env);

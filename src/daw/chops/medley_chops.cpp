@@ -13,6 +13,7 @@
 #include "daw/analysis/sample_pitch.h"
 #include "daw/chops/chop_arrange.h"
 #include "daw/inst/instrument_factory.h"
+#include "daw/sampler/buffer_kernels.h"
 
 namespace tovu::daw::chops {
 namespace {
@@ -109,7 +110,7 @@ std::vector<float> sing_scratch_phrase(float sample_rate, std::uint64_t seed) {
 std::vector<ChopSlice> cut_medley_chops(std::span<const float> stereo, std::uint32_t rate,
                                         const MedleyChopOptions& options, std::uint64_t seed) {
     std::vector<ChopSlice> slices;
-    const std::vector<float> mono = mix_to_mono(stereo);
+    const std::vector<float> mono = mono_mixdown(stereo, 2);
     const std::size_t hop = std::max<std::size_t>(1, rate / 200);
     const std::vector<float> env = chunk_rms(mono, hop);
     std::vector<AudioOnset> onsets = find_audio_onsets(stereo, rate);

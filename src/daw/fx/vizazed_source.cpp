@@ -7,6 +7,7 @@
 
 #include "daw/audio_io/audio_decoder.h"
 #include "daw/dsp/fft.h"
+#include "daw/sampler/buffer_kernels.h"
 #include "seqhelp/timing_key_steps.h"
 
 namespace tovu::daw {
@@ -137,8 +138,7 @@ std::optional<GrowlSource> load_growl_source_file(const std::string& path, float
     auto* audio = std::get_if<DecodedAudio>(&decoded);
     if (!audio || audio->stereo.size() < 128) return std::nullopt;
     const std::size_t d = audio->stereo.size() / 2;
-    std::vector<float> mono(d);
-    for (std::size_t i = 0; i < d; ++i) mono[i] = (audio->stereo[2 * i] + audio->stereo[2 * i + 1]) * 0.5f;
+    const std::vector<float> mono = mono_mixdown(audio->stereo, 2);
     const float ratio = static_cast<float>(audio->rate) / sr;
     if (!(ratio > 0.0f) || !std::isfinite(ratio)) return std::nullopt;
     const auto count = std::min(static_cast<std::size_t>(20.0f * sr), static_cast<std::size_t>(static_cast<float>(d) / ratio));

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "daw/sampler/buffer_kernels.h"
+
 namespace tovu::daw {
 namespace {
 
@@ -26,8 +28,7 @@ std::vector<float> time_stretch(std::span<const float> in, double factor) {
     std::array<float, kGrain> w;
     for (std::size_t j = 0; j < kGrain; ++j)
         w[j] = 0.5f - 0.5f * std::cos(2.0f * std::numbers::pi_v<float> * static_cast<float>(j) / static_cast<float>(kGrain));
-    std::vector<float> m(in.size() / 8);
-    for (std::size_t k = 0; k < m.size(); ++k) m[k] = (in[8 * k] + in[8 * k + 1]) * 0.5f;
+    const std::vector<float> m = quarter_rate_mono(in, 0, in.size() / 8);
     const std::size_t last = f - kGrain;
     const double in_hop = static_cast<double>(kTimeStretchHop) / factor;
     std::size_t prev = 0;

@@ -7,6 +7,7 @@
 #include "daw/analysis/audio_onsets.h"
 #include "daw/analysis/slice_points.h"
 #include "daw/inst/preset_names.h"
+#include "daw/sampler/buffer_kernels.h"
 #include "daw/slicer/slicer_presets.h"
 #include "daw/slicer/tovu_slicer.h"
 #include "platform/number_cast.h"
@@ -205,7 +206,7 @@ std::vector<double> TovuSlicer::edit_command(std::string_view name, std::span<co
         if (slices_.size() >= kSlicerMaxSlices) return {-1.0};
         std::uint32_t x = frame_of(at(0));
         if (audio_ && audio_frames() > 0) {
-            const std::vector<float> mono = mix_to_mono(*audio_);
+            const std::vector<float> mono = mono_mixdown(*audio_, 2);
             x = static_cast<std::uint32_t>(
                 nearest_zero_crossing_in(mono, std::min<std::size_t>(x, mono.size() - 1), 64));
         }

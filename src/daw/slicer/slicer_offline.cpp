@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "daw/analysis/tempo_estimate.h"
+#include "daw/sampler/buffer_kernels.h"
 #include "daw/sampler/time_stretch.h"
 #include "daw/slicer/tovu_slicer.h"
 #include "seqhelp/event_measures.h"
@@ -104,9 +105,7 @@ std::optional<BakedSlice> TovuSlicer::bake_slice(std::size_t index, std::int32_t
     const auto a = static_cast<std::size_t>(std::floor(slice.trim_s * static_cast<float>(h)));
     const std::size_t b = h - static_cast<std::size_t>(std::floor(slice.trim_e * static_cast<float>(h)));
     if (a + 2 >= b) return std::nullopt;
-    std::vector<float> y;
-    y.reserve(b - a);
-    for (std::size_t k = a; k < b; ++k) y.push_back((x[2 * k] + x[2 * k + 1]) * 0.5f);
+    std::vector<float> y = mono_mixdown(std::span<const float>(x).subspan(2 * a, 2 * (b - a)), 2);
     if (slice.reverse) std::reverse(y.begin(), y.end());
 
     const double m = source_rate_;

@@ -9,6 +9,7 @@
 #include "daw/analysis/slice_points.h"
 #include "daw/analysis/tempo_estimate.h"
 #include "daw/chops/chop_slicing.h"
+#include "daw/sampler/buffer_kernels.h"
 #include "daw/sampler/time_stretch.h"
 #include "daw/slicer/slicer_audio_cache.h"
 #include "daw/slicer/slicer_presets.h"
@@ -171,7 +172,7 @@ void TovuSlicer::set_slices_from_positions(std::vector<std::uint32_t> starts) {
 
 void TovuSlicer::compute_slice_pitches() {
     if (!audio_) return;
-    const std::vector<float> mono = mix_to_mono(*audio_);
+    const std::vector<float> mono = mono_mixdown(*audio_, 2);
     for (SlicerSlice& s : slices_) {
         const std::size_t end = std::min<std::size_t>(mono.size(), s.end);
         const std::optional<ChopPitch> p =

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "daw/audio_io/audio_writer.h"
-#include "seqhelp/measurement_gates.h"
+#include "daw/sampler/buffer_kernels.h"
 #include "seqhelp/sample_format_steps.h"
 
 namespace tovu::daw {
@@ -48,7 +48,7 @@ std::vector<double> curve_to_64_points(std::span<const double> curve) {
 
 std::vector<float> downmix_to_mono(std::span<const float> samples, std::size_t channels) {
     if (channels < 2) return {};
-    return seqhelp::frames_to_mono(samples.first(samples.size() / channels * channels), channels);
+    return mono_mixdown(samples, channels);
 }
 
 std::optional<std::string> write_stereo_wav16(const std::string& path, std::span<const float> stereo,
