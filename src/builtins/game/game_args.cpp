@@ -1,30 +1,12 @@
 #include "builtins/game/game_args.h"
 
 #include "builtins/core/lenient_args.h"
+#include "text/text_case.h"
 
 namespace tovu::runtime {
 
-namespace {
-
-std::string_view game_trim(std::string_view s) {
-    // ASCII white space and the no-break space, the ones a number is
-    // written next to in practice.
-    auto space_len = [](std::string_view t, bool front) -> std::size_t {
-        if (t.empty()) return 0;
-        const char c = front ? t.front() : t.back();
-        if (c == ' ' || (c >= '\t' && c <= '\r')) return 1;
-        if (front ? t.starts_with("\xC2\xA0") : t.ends_with("\xC2\xA0")) return 2;
-        return 0;
-    };
-    for (std::size_t n; (n = space_len(s, true)) != 0;) s.remove_prefix(n);
-    for (std::size_t n; (n = space_len(s, false)) != 0;) s.remove_suffix(n);
-    return s;
-}
-
-}  // namespace
-
 double game_arg_f64(const std::vector<Value>& args, std::size_t i, double def) {
-    return lenient_arg_number(args, i, def, game_trim);
+    return lenient_arg_number(args, i, def, text::utf8_trim);
 }
 
 float game_arg_f32(const std::vector<Value>& args, std::size_t i, float def) {

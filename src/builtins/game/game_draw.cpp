@@ -56,13 +56,13 @@ game::ShapePlace shape_place(const DrawArgs& args) {
 BuiltinResult tm_draw(Interpreter& in, const DrawArgs& args) {
     game::GameState& g = game_state_of(in);
     const double mesh = game_arg_f64(args, 0, -1);
-    if (mesh < 0 || std::isnan(mesh) || game_index(mesh) >= g.meshes.size()) return Value::number(0);
+    if (mesh < 0 || game_index(mesh) >= g.meshes.size()) return Value::number(0);
     const double texture = game_arg_f64(args, 2, -1);
     const TexturePtr image = texture_or(g, texture, gfx::sprite_falloff_table());
     if (!image) return Value::number(0);
     game::MeshDraw how;
     const double part = game_arg_f64(args, 1, -1);
-    how.part = part < 0 || std::isnan(part) ? -1 : static_cast<std::int64_t>(std::min<std::uint64_t>(game_index(part), INT64_MAX));
+    how.part = part < 0 ? -1 : static_cast<std::int64_t>(std::min<std::uint64_t>(game_index(part), INT64_MAX));
     how.at = {game_arg_f32(args, 3, 0), game_arg_f32(args, 4, 0), game_arg_f32(args, 5, 0)};
     how.scale = game_arg_f32(args, 6, 1);
     how.rotation = game_arg_rotation(args, 7);
@@ -101,9 +101,9 @@ BuiltinResult tm_solid(Interpreter& in, const DrawArgs& args) {
 BuiltinResult tm_edges(Interpreter& in, const DrawArgs& args) {
     game::GameState& g = game_state_of(in);
     const double mesh = game_arg_f64(args, 0, -1);
-    if (mesh < 0 || std::isnan(mesh) || game_index(mesh) >= g.meshes.size()) return Value::list(std::vector<Value>{});
+    if (mesh < 0 || game_index(mesh) >= g.meshes.size()) return Value::list(std::vector<Value>{});
     const double part = game_arg_f64(args, 1, -1);
-    const std::int64_t p = part < 0 || std::isnan(part) ? -1 : static_cast<std::int64_t>(std::min<std::uint64_t>(game_index(part), INT64_MAX));
+    const std::int64_t p = part < 0 ? -1 : static_cast<std::int64_t>(std::min<std::uint64_t>(game_index(part), INT64_MAX));
     const double max = game_arg_f64(args, 2, 4000);
     return game_number_list(game::mesh_open_edges(g.meshes[game_index(mesh)], p, game_index(max)));
 }
