@@ -214,6 +214,20 @@ TEST_F(Slicer, SameSizeRewriteIsDecodedAgain) {
     EXPECT_EQ(slicer_audio_cache_size(), 6u);
 }
 
+TEST_F(Slicer, RewrittenFileLeavesOneCacheEntry) {
+    const std::string path = tone_file("grown.wav", 0.2);
+    TovuSlicer s(44100);
+    ASSERT_FALSE(s.load_audio(path, false));
+    tone_file("grown.wav", 0.3);  // a new size: decoded again
+    ASSERT_FALSE(s.load_audio(path, false));
+    EXPECT_EQ(s.audio_frames(), 13230u);
+    // The entry of the earlier file would never be hit again: it is gone,
+    // not left to hold one of the six places.
+    EXPECT_EQ(slicer_audio_cache_size(), 1u);
+    ASSERT_FALSE(s.load_audio(tone_file("other.wav", 0.1), false));
+    EXPECT_EQ(slicer_audio_cache_size(), 2u);
+}
+
 TEST_F(Slicer, SliceFieldsKeepTheirLimits) {
     SlicerSlice s;
     const struct {

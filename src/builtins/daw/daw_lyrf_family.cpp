@@ -3,6 +3,7 @@
 #include "builtins/daw/daw_args.h"
 #include "builtins/daw/daw_lookup.h"
 #include "builtins/daw/daw_state.h"
+#include "builtins/daw/daw_value_lists.h"
 #include "daw/project/model.h"
 #include "lyrics/lyric_fit.h"
 #include "lyrics/lyric_text.h"
@@ -40,9 +41,7 @@ DawReply fit_clip(DawState& st, const DawArgs& a, bool write) {
             st.edited();
         }
     }
-    std::vector<DawValue> items;
-    for (double v : answer) items.push_back(DawValue::num(v));
-    return DawValue::items(std::move(items));
+    return DawValue::items(floats_into_values(answer));
 }
 
 }  // namespace

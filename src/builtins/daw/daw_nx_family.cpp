@@ -6,6 +6,7 @@
 #include "arrange/bend_curves.h"
 #include "builtins/daw/daw_args.h"
 #include "builtins/daw/daw_state.h"
+#include "builtins/daw/daw_value_lists.h"
 #include "compose/gestures.h"
 #include "compose/note_gestures.h"
 #include "platform/number_cast.h"
@@ -256,9 +257,7 @@ DawReply nx_dispatch(DawState& st, std::string_view name, const DawArgs& a) {
                 if (list[k] < clip->notes.size()) clip->notes[list[k]].vel = static_cast<float>(computed[k]);
         }
         st.edited();
-        std::vector<DawValue> out;
-        for (double v : computed) out.push_back(DawValue::num(v));
-        return DawValue::items(std::move(out));
+        return DawValue::items(floats_into_values(computed));
     }
     return daw_unknown(name);
 }

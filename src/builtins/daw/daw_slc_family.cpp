@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "builtins/daw/daw_state.h"
+#include "builtins/daw/daw_value_lists.h"
 #include "builtins/core/path_text.h"
 #include "builtins/daw/slicer_tracks.h"
 #include "daw/audio_io/audio_writer.h"
@@ -17,12 +18,6 @@ namespace tovu::runtime {
 namespace {
 
 constexpr std::string_view kPrefix = "daw_slc_";
-
-std::vector<double> numbers_after_track(const DawArgs& a) {
-    std::vector<double> out;
-    for (std::size_t i = 1; i < a.size(); ++i) out.push_back(arg_f64(a, i));
-    return out;
-}
 
 std::string instrument_query(DawState& st, std::uint64_t track, std::string_view key) {
     auto g = st.lock();
@@ -190,14 +185,9 @@ DawReply slc_from_clip(DawState& st, const DawArgs& a) {
 DawReply forwarded(DawState& st, std::string_view word, const DawArgs& a) {
     const std::uint64_t t = arg_usize(a, 0);
     if (word == "bpm" || word == "slices") return daw_number_list(slicer_command(st, t, word, {}, ""));
-    if (word == "peaks") {
-        const double n[] = {arg_f64(a, 1)};
-        return daw_number_list(slicer_command(st, t, "peaks", n, ""));
-    }
-    std::vector<double> numbers;
-    if (word == "set") numbers = {arg_f64(a, 1), arg_f64(a, 2), arg_f64(a, 3)};
-    else if (word == "set_all") numbers = {arg_f64(a, 1), arg_f64(a, 2)};
-    else numbers = numbers_after_track(a);
+    if (word == "peaks") return daw_number_list(slicer_command(st, t, "peaks", values_as_numbers(a, 1, 2), ""));
+    const std::size_t end = word == "set" ? 4 : word == "set_all" ? 3 : a.size();
+    const std::vector<double> numbers = values_as_numbers(a, 1, end);
     const std::vector<double> reply = slicer_command(st, t, word, numbers, "");
     st.edited();
     return daw_number_list(reply);

@@ -6,6 +6,7 @@
 
 #include "builtins/daw/daw_args.h"
 #include "builtins/daw/daw_state.h"
+#include "builtins/daw/daw_value_lists.h"
 #include "daw/sampler/sample_search.h"
 
 namespace tovu::runtime {
@@ -77,15 +78,10 @@ DawReply track_command(DawState& st, std::string_view name, const DawArgs& a) {
             answer = inst->command("add", {}, arg_str(a, 1));
             error = inst->query("error");
         } else if (row->numbers_from_one) {
-            std::vector<double> numbers;
-            for (std::size_t i = 1; i < a.size(); ++i) numbers.push_back(arg_f64(a, i));
-            answer = inst->command(word, numbers, "");
+            answer = inst->command(word, values_as_numbers(a, 1, a.size()), "");
         } else {
-            std::vector<double> numbers;
-            if (word == "fx") numbers = {arg_f64(a, 1)};
-            else if (word == "env") numbers = {arg_f64(a, 1)};
-            else if (word == "peaks") numbers = {arg_f64(a, 1), arg_f64(a, 2)};
-            answer = inst->command(word == "fx" ? "zfx" : word, numbers, "");
+            const std::size_t end = word == "fx" || word == "env" ? 2 : word == "peaks" ? 3 : 1;
+            answer = inst->command(word == "fx" ? "zfx" : word, values_as_numbers(a, 1, end), "");
         }
     }
     // A sampler without zones answers an empty text: that is no names, not
@@ -115,6 +111,7 @@ DawValue split_to_strings(std::string_view text, char separator) {
 
 DawValue names_into_values(std::span<const daw::RankedEntry> ranked, std::size_t count) {
     std::vector<DawValue> out;
+    out.reserve(std::min(ranked.size(), count));
     for (std::size_t i = 0; i < ranked.size() && i < count; ++i) out.push_back(DawValue::str(std::string(ranked[i].entry.label)));
     return DawValue::items(std::move(out));
 }

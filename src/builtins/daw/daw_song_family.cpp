@@ -13,6 +13,7 @@
 #include "builtins/daw/daw_song_redesign.h"
 #include "builtins/daw/daw_song_reports.h"
 #include "builtins/daw/daw_state.h"
+#include "builtins/daw/daw_value_lists.h"
 #include "compose/prompt_words.h"
 #include "music/genre_tables.h"
 #include "songan/reference_reading.h"
@@ -78,9 +79,8 @@ DawReply song_plan(DawState& st, const DawArgs& a) {
     if (auto zori_line = zori::nova_presets_line(s.instruments, s.genre, rq.seed)) s.notes.push_back(std::move(*zori_line));
     std::string lines;
     for (std::size_t i = 0; i < s.notes.size(); ++i) lines += (i ? "; " : "") + s.notes[i];
-    std::vector<DawValue> measures;
-    for (double m : song::song_metrics(s)) measures.push_back(DawValue::num(m));
-    return DawValue::items({text(song::write_plan_text(s)), text(std::move(lines)), DawValue::items(std::move(measures))});
+    return DawValue::items({text(song::write_plan_text(s)), text(std::move(lines)),
+                            DawValue::items(floats_into_values(song::song_metrics(s)))});
 }
 
 DawReply song_tweak(DawState& st, const DawArgs& a) {

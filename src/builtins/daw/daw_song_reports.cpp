@@ -13,6 +13,7 @@
 #include "text/ascii_case.h"
 #include "builtins/daw/daw_song_family.h"
 #include "builtins/daw/daw_state.h"
+#include "builtins/daw/daw_value_lists.h"
 #include "daw/inst/instrument_factory.h"
 #include "daw/project/load.h"
 #include "daw/vocal/tuning_check.h"
@@ -187,9 +188,7 @@ DawReply song_harmony(DawState& st, const DawArgs& a) {
 DawReply song_metrics_command(DawState& st, const DawArgs& a) {
     music::GeneratedSong song = song_of_request(st, a);
     if (auto theme = theme_from_text(st, arg_str(a, 9))) song.hook_melody = std::move(*theme);
-    std::vector<DawValue> out;
-    for (double m : song::song_metrics(song)) out.push_back(DawValue::num(m));
-    return DawValue::items(std::move(out));
+    return DawValue::items(floats_into_values(song::song_metrics(song)));
 }
 
 struct ClipNotes {

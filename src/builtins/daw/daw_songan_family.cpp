@@ -32,13 +32,6 @@ std::string fixed(double v, int decimals) {
     return buf;
 }
 
-DawValue daw_songan_family_number_list(const std::vector<double>& values) {
-    std::vector<DawValue> out;
-    out.reserve(values.size());
-    for (double v : values) out.push_back(DawValue::num(v));
-    return DawValue::items(std::move(out));
-}
-
 std::string tempo_message(double bpm, double hint, double reference) {
     std::string plain = fixed(bpm, 0) + " bpm from the acapella";
     if (!(reference > 40) || hint > 0) return plain;
@@ -105,7 +98,7 @@ DawValue song_info_list(const music::SongReport& r, std::string first, std::stri
         DawValue::str(r.mood),
         DawValue::str(r.story),
         DawValue::str(r.arc),
-        daw_songan_family_number_list(songan::rounded_value_list(r.bar_energy)),
+        daw_number_list(songan::rounded_value_list(r.bar_energy)),
         DawValue::str(std::move(second)),
         DawValue::str(std::move(third)),
         DawValue::num(n1),

@@ -12,6 +12,7 @@
 #include "builtins/daw/daw_args.h"
 #include "builtins/daw/daw_lookup.h"
 #include "builtins/daw/daw_state.h"
+#include "builtins/daw/daw_value_lists.h"
 #include "daw/engine/engine_load.h"
 #include "tracker/tracker_export.h"
 #include "tracker/tracker_plan.h"
@@ -88,9 +89,7 @@ DawReply trk_ring(const daw::TrackerView& view, const DawArgs& args) {
             }
         }
     }
-    std::vector<DawValue> out;
-    for (double v : ring) out.push_back(DawValue::num(v));
-    return DawValue::items(std::move(out));
+    return DawValue::items(floats_into_values(ring));
 }
 
 DawReply trk_set(DawState& st, const daw::TrackerView& view, const DawArgs& args) {

@@ -1,5 +1,6 @@
 #include "builtins/daw/daw_value.h"
 
+#include "builtins/daw/daw_value_lists.h"
 #include "runtime/display.h"
 
 namespace tovu::runtime {
@@ -43,12 +44,7 @@ void numbers_of_f32(std::vector<DawValue>& out, std::span<const float> values) {
     for (float v : values) out.push_back(DawValue::num(static_cast<double>(v)));
 }
 
-DawValue daw_number_list(const std::vector<double>& values) {
-    DawValue out = DawValue::items({});
-    out.list.reserve(values.size());
-    for (double d : values) out.list.push_back(DawValue::num(d));
-    return out;
-}
+DawValue daw_number_list(const std::vector<double>& values) { return DawValue::items(floats_into_values(values)); }
 
 DawValue daw_text_list(const std::vector<std::string>& values) {
     DawValue out = DawValue::items({});

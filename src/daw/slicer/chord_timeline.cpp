@@ -6,6 +6,7 @@
 
 #include "daw/analysis/chop_tuning.h"
 #include "daw/analysis/sounding_harmony.h"
+#include "daw/slicer/slicer_selections.h"
 #include "music/key_detect.h"
 #include "music/key_regions.h"
 
@@ -77,10 +78,7 @@ std::vector<SlicerChordSpan> chord_spans_from_numbers(std::span<const double> v,
             s.root = static_cast<std::uint8_t>(static_cast<int>(c) % 12);
             s.quality = c >= 12 ? 1 : 0;
         }
-        const double mask = std::trunc(std::clamp(std::isnan(at(4 * k + 4)) ? 0.0 : at(4 * k + 4), 0.0, 4294967295.0));
-        const auto bits = static_cast<std::uint32_t>(mask);
-        for (std::uint8_t i = 0; i < 12; ++i)
-            if (bits & (1u << i)) s.classes.push_back(i);
+        s.classes = mask_bit_indices(at(4 * k + 4), 0, 12);
         out.push_back(std::move(s));
     }
     return out;

@@ -8,17 +8,11 @@
 #include <vector>
 
 #include "daw/sampler/sample_decode.h"
+#include "daw/slicer/slicer_selections.h"
 
 namespace tovu::daw {
 
 namespace {
-
-struct CacheEntry {
-    std::string path;
-    std::uint64_t size = 0;
-    std::int64_t mtime_ns = 0;
-    SlicerAudio audio;
-};
 
 constexpr std::size_t kCacheEntries = 6;
 
@@ -27,8 +21,8 @@ std::mutex& cache_lock() {
     return m;
 }
 
-std::vector<CacheEntry>& cache() {
-    static std::vector<CacheEntry> entries;
+std::vector<SlicerCacheEntry>& cache() {
+    static std::vector<SlicerCacheEntry> entries;
     return entries;
 }
 
@@ -41,7 +35,7 @@ std::variant<SlicerAudio, std::string> slicer_audio_for(const std::string& path)
     const std::int64_t mtime = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     {
         const std::lock_guard<std::mutex> hold(cache_lock());
-        for (const CacheEntry& e : cache())
+        for (const SlicerCacheEntry& e : cache())
             if (e.path == path && e.size == size && e.mtime_ns == mtime) return e.audio;
     }
     auto decoded = decode_sample_file(path);
@@ -49,6 +43,9 @@ std::variant<SlicerAudio, std::string> slicer_audio_for(const std::string& path)
     const SamplePtr& s = std::get<SamplePtr>(decoded);
     SlicerAudio audio{std::make_shared<const std::vector<float>>(s->values), s->rate};
     const std::lock_guard<std::mutex> hold(cache_lock());
+    // An entry left by an earlier state of the file would hold a slot that
+    // can never be hit again.
+    evict_cached_path(cache(), path);
     cache().push_back({path, size, mtime, audio});
     if (cache().size() > kCacheEntries) cache().erase(cache().begin());
     return audio;

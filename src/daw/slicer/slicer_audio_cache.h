@@ -17,6 +17,15 @@ struct SlicerAudio {
     std::uint32_t rate = 0;
 };
 
+// One decoded file as the cache holds it, with the size and last-write time
+// the file had when it was decoded.
+struct SlicerCacheEntry {
+    std::string path;
+    std::uint64_t size = 0;
+    std::int64_t mtime_ns = 0;
+    SlicerAudio audio;
+};
+
 // The shared decoded audio of a file, decoding it on a miss (outside the
 // cache lock); the failure text otherwise: "<path>: <reason>" when the file
 // cannot be read at all, else the decoder's own text.

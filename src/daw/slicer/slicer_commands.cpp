@@ -9,6 +9,7 @@
 #include "daw/inst/preset_names.h"
 #include "daw/sampler/buffer_kernels.h"
 #include "daw/slicer/slicer_presets.h"
+#include "daw/slicer/slicer_selections.h"
 #include "daw/slicer/tovu_slicer.h"
 #include "platform/number_cast.h"
 
@@ -28,12 +29,6 @@ bool contiguous(const std::vector<SlicerSlice>& slices) {
     for (std::size_t i = 0; i + 1 < slices.size(); ++i)
         if (slices[i].end != slices[i + 1].start) return false;
     return true;
-}
-
-std::vector<std::uint32_t> starts_of(const std::vector<SlicerSlice>& slices) {
-    std::vector<std::uint32_t> out;
-    for (const SlicerSlice& s : slices) out.push_back(s.start);
-    return out;
 }
 
 }  // namespace
@@ -132,10 +127,7 @@ std::vector<double> TovuSlicer::command(std::string_view name, std::span<const d
     }
     if (name == "sync") {
         if (at(0) > 1) song_bpm_ = at(0);
-        std::vector<std::pair<double, std::uint8_t>> notes;
-        for (std::size_t i = 1; i + 1 < v.size(); i += 2)
-            notes.emplace_back(v[i], static_cast<std::uint8_t>(std::min<std::uint64_t>(truncated(v[i + 1]), 127)));
-        set_plan(notes);
+        set_plan(position_key_pairs(v.empty() ? v : v.subspan(1), 2));
         rebuild_stretch();
         return {static_cast<double>(plan_.size()), static_cast<double>(pitch_cache_.size())};
     }
@@ -188,7 +180,7 @@ std::vector<double> TovuSlicer::edit_command(std::string_view name, std::span<co
             drop_shifts();
         } else if (field <= 1) {
             if (was_contiguous) {
-                set_slices_from_positions(starts_of(slices_));
+                set_slices_from_positions(slice_starts(slices_));
             } else {
                 compute_slice_pitches();
                 drop_shifts();
@@ -210,7 +202,7 @@ std::vector<double> TovuSlicer::edit_command(std::string_view name, std::span<co
             x = static_cast<std::uint32_t>(
                 nearest_zero_crossing_in(mono, std::min<std::size_t>(x, mono.size() - 1), 64));
         }
-        std::vector<std::uint32_t> starts = starts_of(slices_);
+        std::vector<std::uint32_t> starts = slice_starts(slices_);
         starts.push_back(x);
         set_slices_from_positions(std::move(starts));
         params_[kSlcMode] = 1.0f;
@@ -221,9 +213,7 @@ std::vector<double> TovuSlicer::edit_command(std::string_view name, std::span<co
     if (name == "del") {
         const std::uint64_t i = truncated(at(0));
         if (i >= slices_.size() || slices_.size() < 2) return {0.0};
-        std::vector<std::uint32_t> starts = starts_of(slices_);
-        starts.erase(starts.begin() + static_cast<std::ptrdiff_t>(i));
-        set_slices_from_positions(std::move(starts));
+        set_slices_from_positions(slice_starts_except(slices_, i));
         params_[kSlcMode] = 1.0f;
         return {1.0};
     }
@@ -241,7 +231,7 @@ std::vector<double> TovuSlicer::edit_command(std::string_view name, std::span<co
         const std::uint64_t x = frame_of(at(1));
         const std::uint64_t start = x < low ? low : std::min(x, std::max(high, low));
         slices_[i].start = static_cast<std::uint32_t>(std::min<std::uint64_t>(start, UINT32_MAX));
-        set_slices_from_positions(starts_of(slices_));
+        set_slices_from_positions(slice_starts(slices_));
         params_[kSlcMode] = 1.0f;
         return {static_cast<double>(i)};
     }

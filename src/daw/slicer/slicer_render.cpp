@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "daw/slicer/slicer_selections.h"
 #include "daw/slicer/tovu_slicer.h"
 #include "platform/number_cast.h"
 
@@ -176,7 +177,7 @@ void TovuSlicer::render(std::span<float> block) {
             v.position += v.direction * v.rate * (v.bend != 0 ? std::exp2(v.bend / 12.0) : 1.0);
         }
     }
-    std::erase_if(voices_, [](const SlicerVoice& v) { return v.done; });
+    drop_finished_voices(voices_);
 }
 
 }  // namespace tovu::daw

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "daw/slicer/slicer_selections.h"
 #include "daw/slicer/tovu_slicer.h"
 #include "platform/number_cast.h"
 
@@ -42,18 +43,13 @@ void set_span_key(SlicerChordSpan& span, double v) {
     span.quality = c >= 12 ? 1 : 0;
 }
 
-void set_span_classes(SlicerChordSpan& span, double v) {
-    const auto bits = static_cast<std::uint32_t>(std::trunc(std::clamp(std::isnan(v) ? 0.0 : v, 0.0, 4294967295.0)));
-    span.classes.clear();
-    for (std::uint8_t i = 0; i < 12; ++i)
-        if (bits & (1u << i)) span.classes.push_back(i);
-}
+void set_span_classes(SlicerChordSpan& span, double v) { span.classes = mask_bit_indices(v, 0, 12); }
 
 }  // namespace
 
 OwnedParams TovuSlicer::params_owned() const {
     OwnedParams out;
-    for (std::size_t i = 0; i < kSlcParamCount; ++i) out.push_back({std::string(kSlicerParams[i].name), params_[i]});
+    for (const ParamView& p : slicer_param_list(kSlicerParams, params_)) out.push_back({std::string(p.name), p.value});
     out.push_back({"tune.ref", static_cast<float>(tune_ref)});
     out.push_back({"slices", static_cast<float>(slices_.size())});
     const SlicerSlice plain{};

@@ -13,6 +13,7 @@
 #include "daw/sampler/time_stretch.h"
 #include "daw/slicer/slicer_audio_cache.h"
 #include "daw/slicer/slicer_presets.h"
+#include "daw/slicer/slicer_selections.h"
 #include "platform/number_cast.h"
 
 namespace tovu::daw {
@@ -29,12 +30,7 @@ TovuSlicer::TovuSlicer(float sample_rate) : sample_rate_(sample_rate) {
 int TovuSlicer::mode() const { return std::min(slicer_step(params_[kSlcMode], 4), 4); }
 int TovuSlicer::root_key() const { return std::clamp(slicer_step(params_[kSlcRoot], 127), 0, 127); }
 
-ParamViews TovuSlicer::params() const {
-    ParamViews out;
-    out.reserve(kSlcParamCount);
-    for (std::size_t i = 0; i < kSlcParamCount; ++i) out.push_back({kSlicerParams[i].name, params_[i]});
-    return out;
-}
+ParamViews TovuSlicer::params() const { return slicer_param_list(kSlicerParams, params_); }
 
 void TovuSlicer::set_param(std::string_view name, float value) {
     if (!param_value_usable(value)) return;
