@@ -260,6 +260,21 @@ TEST_P(JitOwnership, TheSwitchOffCountsNoHolders) {
     EXPECT_EQ(g_ledger.faults, 0);
 }
 
+// The switch off leaves locals without a first value, all but the
+// result: a function that never assigns it still returns unit, not
+// whatever its register held.
+TEST_P(JitOwnership, TheSwitchOffStillStartsTheResultAsUnit) {
+    MirProgram p = ownership_program("fn nothing(s) { 0 }\nbind start = do { print(nothing(1)) }");
+    for (auto& f : p.functions)
+        if (f.name == "nothing")
+            for (auto& blk : f.blocks) blk.statements.clear();
+    JitProgram prog = compile(p, /*release=*/false);
+    ASSERT_TRUE(prog.code);
+    auto nothing = reinterpret_cast<JitWord (*)(double)>(prog.code->address("nothing"));
+    ASSERT_NE(nothing, nullptr);
+    EXPECT_EQ(nothing(1), kUnitWord);
+}
+
 std::string ownership_road_name(const ::testing::TestParamInfo<OwnershipRoad>& info) {
     return std::string(info.param.backend == BackendChoice::Llvm ? "llvm" : "asmjit") +
            (info.param.lazy ? "_on_first_call" : "");
