@@ -32,7 +32,7 @@ x86::Gp FnAsm::store_args(const MirStatement& s, std::size_t from) {
 // argument, or 0.
 std::uint64_t FnAsm::taken_argument(const MirStatement& s) const {
     const LocalId d = s.dest;
-    if (number_[d] || alias_[d] || d <= f_.param_count) return 0;
+    if (!release_ || number_[d] || alias_[d] || d <= f_.param_count) return 0;
     return single_argument_reading(s, d);  // read twice: neither may be emptied
 }
 
@@ -225,7 +225,7 @@ void FnAsm::call(const MirStatement& s) {
             std::vector<a::BaseReg> values;
             for (std::size_t i = 0; i < n; ++i) {
                 if (target.number_params[i]) values.push_back(double_of(s.arg(i)));
-                else values.push_back(word_of(s.arg(i)));
+                else values.push_back(owned_argument(s.arg(i)));
             }
             const EarlyReturn* early = early_return(it->second);
             a::Label called = cc_.newLabel(), done = cc_.newLabel();

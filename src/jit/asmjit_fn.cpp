@@ -97,7 +97,8 @@ std::string FnAsm::translate_body() {
     find_unassigned(fused);
     // Every local is assigned before it is read (the checks decline
     // other programs), so only the result, which may stay unit, and the
-    // words released at return need a first value.
+    // words released at return or when overwritten need a first value:
+    // with the switch off, none but the result.
     const LocalId own_params = shape_.number_params.size();
     x86::Gp captures;
     if (shape_.closure) {
@@ -121,7 +122,7 @@ std::string FnAsm::translate_body() {
             continue;
         } else if (number_[l]) {
             if (l == 0) cc_.xorpd(nums_[l], nums_[l]);
-        } else if (l == 0 || !plain_[l]) {
+        } else if (l == 0 || (release_ && !plain_[l])) {
             cc_.mov(words_[l], a::Imm(kUnitWord));
         }
     }

@@ -345,6 +345,7 @@ private:
     void assign_word(LocalId dest, const x86::Gp& owned, bool taken = false);
     void assign_double(LocalId dest, const x86::Xmm& v);
     void release_temps();
+    x86::Gp owned_argument(const MirOperand& o);
 
     // ---- statements (asmjit_statements.cpp) ----
     x86::Xmm remainder(const x86::Xmm& l, const x86::Xmm& r, const MirOperand* lo, const MirOperand* ro);

@@ -265,7 +265,11 @@ void FnAsm::terminator(const MirTerminator& t) {
             else if (shape_.number_result) dresult = nums_[0];
             else wresult = double_to_word(nums_[0]);
             if (release_) {
-                for (LocalId l = f_.param_count + 1; l < f_.local_count(); ++l) {
+                // A function owns its parameters (its callers hand over
+                // copies); a closure's function borrows its arguments and
+                // captured words.
+                const LocalId first = shape_.closure ? f_.param_count + 1 : 1;
+                for (LocalId l = first; l < f_.local_count(); ++l) {
                     if (number_[l] || never_record(l)) continue;
                     release_word(words_[l]);
                 }

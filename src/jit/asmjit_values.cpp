@@ -143,7 +143,10 @@ void FnAsm::release_word(const x86::Gp& word) {
     cc_.bind(skip);
 }
 
+// With the switch off no copy is counted either: a word never freed needs
+// no second holder.
 x86::Gp FnAsm::retain_word(const x86::Gp& word) {
+    if (!release_) return word;
     if (const JitWord* k = known(word); k && !is_record_word(*k)) return word;
     x86::Gp r = word_reg();
     cc_.mov(r, word);
@@ -382,7 +385,7 @@ void FnAsm::assign_word(LocalId dest, const x86::Gp& owned, bool taken) {
         release_word(owned);
         return;
     }
-    if (never_record(dest) || single_[dest]) {
+    if (!release_ || never_record(dest) || single_[dest]) {
         cc_.mov(words_[dest], owned);
         return;
     }
@@ -406,6 +409,17 @@ void FnAsm::assign_double(LocalId dest, const x86::Xmm& v) {
         return;
     }
     assign_word(dest, double_to_word(v));
+}
+
+// An argument of a compiled function's call, as a word the callee owns
+// (it releases its parameters at return): a word local's word is copied,
+// a word made for the call goes to the callee instead of being released.
+x86::Gp FnAsm::owned_argument(const MirOperand& o) {
+    if (o.reads_local() && !number_[o.local]) return retain_word(words_[o.local]);
+    const std::size_t before = temps_.size();
+    x86::Gp word = word_of(o);
+    temps_.resize(before);
+    return word;
 }
 
 void FnAsm::release_temps() {

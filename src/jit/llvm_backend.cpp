@@ -96,9 +96,12 @@ public:
                 llvm::Value* a = fn_->getArg(static_cast<unsigned>(l - 1));
                 if (number_[l] && a->getType() != f64_) a = word_to_double(a);
                 b_.CreateStore(a, slots_[l]);
-            } else {
-                b_.CreateStore(number_[l] ? static_cast<llvm::Value*>(llvm::ConstantFP::get(f64_, 0.0)) : c64(kUnitWord),
-                               slots_[l]);
+            } else if (number_[l]) {
+                b_.CreateStore(llvm::ConstantFP::get(f64_, 0.0), slots_[l]);
+            } else if (l == 0 || release_) {
+                // Words released when overwritten or at return start as
+                // unit; with the switch off only the result needs a value.
+                b_.CreateStore(c64(kUnitWord), slots_[l]);
             }
         }
         tracked_ = f_.name != "__main__";
@@ -201,7 +204,10 @@ private:
         });
         return nullptr;
     }
+    // With the switch off no copy is counted either: a word never freed
+    // needs no second holder.
     llvm::Value* retain_word(llvm::Value* w) {
+        if (!release_) return w;
         return when(is_record_word(w), w, [&] { return helper(addr(in_.runtime.retain), fty(i64_, {i64_}), {w}); });
     }
 
@@ -320,6 +326,18 @@ private:
             return;
         }
         assign_word(dest, double_to_word(d));
+    }
+
+    // An argument of a compiled function's call, as a word the callee
+    // owns (it releases its parameters at return): a word local's word is
+    // copied, a word made for the call goes to the callee instead of being
+    // released.
+    llvm::Value* owned_argument(const MirOperand& o) {
+        if (o.reads_local() && !number_[o.local]) return retain_word(b_.CreateLoad(i64_, slots_[o.local]));
+        const std::size_t before = temps_.size();
+        llvm::Value* w = word_of(o);
+        temps_.resize(before);
+        return w;
     }
 
     void release_temps() {
@@ -467,7 +485,7 @@ private:
                 std::vector<llvm::Value*> args;
                 for (std::size_t i = 0; i < n; ++i)
                     args.push_back(ty->getParamType(static_cast<unsigned>(i)) == f64_ ? double_of(s.arg(i))
-                                                                                      : word_of(s.arg(i)));
+                                                                                      : owned_argument(s.arg(i)));
                 llvm::Value* r = b_.CreateCall(it->second, args);
                 release_temps();
                 if (r->getType() == f64_) assign_double(s.dest, r);
@@ -588,7 +606,11 @@ private:
                 else if (fn_->getReturnType() == f64_) result = b_.CreateLoad(f64_, slots_[0]);
                 else result = double_to_word(b_.CreateLoad(f64_, slots_[0]));
                 if (release_) {
-                    for (LocalId l = f_.param_count + 1; l < f_.local_count(); ++l) {
+                    // A function owns its parameters (its callers hand over
+                    // copies); a closure's function, never called straight
+                    // here, borrows its arguments and captured words.
+                    const LocalId first = f_.closure ? f_.param_count + 1 : 1;
+                    for (LocalId l = first; l < f_.local_count(); ++l) {
                         if (number_[l] || in_.types.is_bool(f_.name, l)) continue;
                         release_word(b_.CreateLoad(i64_, slots_[l]));
                     }

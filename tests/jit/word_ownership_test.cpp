@@ -1,0 +1,289 @@
+// Who owns the record words compiled code passes around: a compiled
+// function owns its parameters and releases them at return, its callers
+// hand it copies of their locals' words, a text constant handed to it is
+// its own to release, and with the free switch off no copy is counted and
+// nothing is released. A ledger behind the runtime's retain and release
+// counts the holders of every record word the program makes, so a release
+// too many or too few shows.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "jit/engine.h"
+#include "jit/frames.h"
+#include "jit/word.h"
+#include "lang/parser.h"
+#include "mir/lower.h"
+#include "unit_runtime.h"
+
+namespace {
+
+using namespace tovu::jit;
+using tovu::mir::MirProgram;
+
+MirProgram ownership_program(const std::string& src, std::uint8_t level = 0) {
+    auto parsed = tovu::lang::tokenize_and_parse(src);
+    EXPECT_TRUE(parsed.ok()) << parsed.error.value_or("");
+    return tovu::mir::lower_and_optimize(parsed.items, level);
+}
+
+// Records are words of the text tag with small payloads: "mk()" makes one
+// held once; "peek(x)" notes how many hold x; text constants get words of
+// their own, which are counted but hold no record.
+struct Ledger {
+    std::map<JitWord, long> holders;  // live records made by mk()
+    std::map<std::string, JitWord> constants;
+    std::map<JitWord, int> retains, releases;
+    std::vector<long> peeks;
+    int faults = 0;  // a retain or release of no live record nor constant
+    int helper_calls = 0;
+    std::uint64_t next = 0x100;
+
+    bool constant(JitWord w) const {
+        for (const auto& [text, word] : constants)
+            if (word == w) return true;
+        return false;
+    }
+};
+Ledger g_ledger;
+
+JitWord ledger_retain(JitWord w) {
+    ++g_ledger.helper_calls;
+    if (!is_record_word(w)) return w;
+    ++g_ledger.retains[w];
+    if (auto it = g_ledger.holders.find(w); it != g_ledger.holders.end()) ++it->second;
+    else if (!g_ledger.constant(w)) ++g_ledger.faults;
+    return w;
+}
+
+void ledger_release(JitWord w) {
+    ++g_ledger.helper_calls;
+    if (!is_record_word(w)) return;
+    ++g_ledger.releases[w];
+    if (auto it = g_ledger.holders.find(w); it != g_ledger.holders.end()) {
+        if (--it->second == 0) g_ledger.holders.erase(it);
+    } else if (!g_ledger.constant(w)) {
+        ++g_ledger.faults;
+    }
+}
+
+JitWord ledger_call(const char* name, std::uint64_t len, const JitWord* args, std::uint64_t n) {
+    const std::string_view called(name, len);
+    if (called == "mk") {
+        const JitWord w = tagged_word(WordTag::Text, g_ledger.next);
+        g_ledger.next += 8;  // a word holds an 8-byte aligned address
+        g_ledger.holders[w] = 1;
+        return w;
+    }
+    if (called == "peek" && n == 1) {
+        auto it = g_ledger.holders.find(args[0]);
+        g_ledger.peeks.push_back(it == g_ledger.holders.end() ? 0 : it->second);
+    }
+    return kUnitWord;
+}
+
+JitWord ledger_text(std::string_view text) {
+    auto [it, fresh] = g_ledger.constants.try_emplace(std::string(text), 0);
+    if (fresh) it->second = tagged_word(WordTag::Text, 0x10000 + 8 * g_ledger.constants.size());
+    return it->second;
+}
+
+double ledger_unbox(JitWord w) { return is_number_word(w) ? std::bit_cast<double>(w) : 0.0; }
+
+// Every retain and release goes to the helpers (no holder count in the
+// records for compiled code to change itself).
+JitRuntime ledger_runtime() {
+    JitRuntime rt = unit_runtime();
+    rt.call_named = ledger_call;
+    rt.retain = ledger_retain;
+    rt.release = ledger_release;
+    rt.constant_text = ledger_text;
+    rt.unbox_number = ledger_unbox;
+    rt.record_holders_at = 0;
+    return rt;
+}
+
+struct OwnershipRoad {
+    BackendChoice backend;
+    bool lazy;
+};
+
+class JitOwnership : public ::testing::TestWithParam<OwnershipRoad> {
+protected:
+    void SetUp() override {
+        reset_call_frames();
+        g_ledger = Ledger{};
+    }
+    JitProgram compile(const MirProgram& p, bool release = true) {
+        JitOptions options;
+        options.backend = GetParam().backend;
+        options.lazy = GetParam().lazy;
+        options.release = release;
+        auto r = jit_compile(p, ledger_runtime(), options);
+        if (auto* why = std::get_if<std::string>(&r)) {
+            ADD_FAILURE() << "declined: " << *why;
+            return {};
+        }
+        return std::move(std::get<JitProgram>(r));
+    }
+};
+
+// Programs whose every record is released exactly as often as it is held:
+// none is left and none is released once too often, with parameters used
+// or not, returned, passed on in a recursion, copied to another local.
+TEST_P(JitOwnership, EveryRecordIsReleasedOnceByEachHolder) {
+    struct Case {
+        const char* name;
+        const char* src;
+        // Holders seen by peek(), in order, less those the first one saw
+        // (a back end may hold a call's result in a temporary besides the
+        // local it is bound to): none more, or at least so many more.
+        std::vector<long> peeks;
+    };
+    const Case cases[] = {
+        {"unused parameter", "fn ignore(s) { 0 }\nbind start = do { bind t = mk()\n ignore(t)\n ignore(t)\n print(t) }",
+         {}},
+        // The callee's parameter is one more holder while it runs, and the
+        // callee lets go of it at return.
+        {"callee holds a copy",
+         "fn look(s) { peek(s)\n 0 }\n"
+         "bind start = do { bind t = mk()\n peek(t)\n look(t)\n peek(t)\n look(t)\n peek(t) }",
+         {0, 1, 0, 1, 0}},
+        {"returned parameter", "fn id(s) { s }\nbind start = do { bind t = mk()\n bind u = id(t)\n print(u, t) }", {}},
+        {"recursion with a list parameter",
+         "fn walk(xs, n) { if n == 0 { return 0 }\n walk(xs, n - 1) }\n"
+         "bind start = do { bind xs = mk()\n print(walk(xs, 6)) }",
+         {}},
+        {"local copied to another",
+         "fn two() { bind x = mk()\n peek(x)\n bind y = x\n peek(x)\n 0 }\nbind start = do { print(two()) }",
+         {0, 1}},
+        {"copy returned", "fn two() { bind x = mk()\n bind y = x\n y }\nbind start = do { bind r = two()\n print(r) }",
+         {}},
+        {"same local twice",
+         "fn pair(a, b) { peek(a)\n 0 }\nbind start = do { bind t = mk()\n peek(t)\n pair(t, t) }", {0, 2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_ledger = Ledger{};
+        MirProgram p = ownership_program(c.src);
+        JitProgram prog = compile(p);
+        ASSERT_TRUE(prog.code);
+        EXPECT_EQ(jit_run_main(prog), EntryOutcome::Finished);
+        EXPECT_EQ(g_ledger.faults, 0);
+        EXPECT_TRUE(g_ledger.holders.empty()) << g_ledger.holders.size() << " records still held";
+        // A back end may copy a parameter into the local of its name
+        // (one more holder) or use the parameter's own word.
+        ASSERT_EQ(g_ledger.peeks.size(), c.peeks.size());
+        for (std::size_t i = 0; i < c.peeks.size(); ++i) {
+            const long extra = g_ledger.peeks[i] - g_ledger.peeks.front();
+            if (c.peeks[i] == 0) EXPECT_EQ(extra, 0) << "peek " << i;
+            else EXPECT_GE(extra, c.peeks[i]) << "peek " << i;
+        }
+        EXPECT_GT(g_ledger.next, 0x100u) << "the program made no record";
+    }
+}
+
+// A compiled function releases its parameters at return, those it never
+// reads too; a text constant handed to it is its to release, not the
+// caller's (whose own copy of a constant is no record to release).
+TEST_P(JitOwnership, ACalleeReleasesItsParameters) {
+    MirProgram p = ownership_program(
+        "fn ignore(s) { 0 }\nfn keep(s) { s }\nbind start = do { ignore(\"lit\")\n print(keep(\"kept\")) }");
+    // The lowering binds each text to a temporary first: the calls are
+    // given the constants themselves instead.
+    for (auto& f : p.functions) {
+        if (f.name != "__main__") continue;
+        for (auto& blk : f.blocks) {
+            std::map<tovu::mir::LocalId, std::string> texts;
+            std::vector<tovu::mir::MirStatement> kept;
+            for (auto& st : blk.statements) {
+                if (st.kind == tovu::mir::MirStatementKind::Use && st.operands[0].tag == tovu::mir::MirConstant::Str) {
+                    texts[st.dest] = st.operands[0].constant.text;
+                    continue;
+                }
+                for (auto& o : st.operands)
+                    if (o.reads_local() && texts.count(o.local)) o = tovu::mir::MirOperand::str(texts[o.local]);
+                kept.push_back(st);
+            }
+            blk.statements = std::move(kept);
+        }
+    }
+    JitProgram prog = compile(p);
+    ASSERT_TRUE(prog.code);
+    auto ignore = reinterpret_cast<JitWord (*)(JitWord)>(prog.code->address("ignore"));
+    ASSERT_NE(ignore, nullptr);
+    const JitWord w = ledger_call("mk", 2, nullptr, 0);
+    ignore(w);
+    EXPECT_FALSE(g_ledger.holders.count(w)) << "the parameter was not released";
+    EXPECT_EQ(g_ledger.releases[w], g_ledger.retains[w] + 1);
+
+    g_ledger.releases.clear();
+    g_ledger.retains.clear();
+    EXPECT_EQ(jit_run_main(prog), EntryOutcome::Finished);
+    const JitWord lit = g_ledger.constants.at("lit");
+    const JitWord kept = g_ledger.constants.at("kept");
+    // The callee releases what it was handed (and any copy it made of it);
+    // the caller neither copies nor releases the constant.
+    EXPECT_EQ(g_ledger.releases[lit], g_ledger.retains[lit] + 1);
+    // keep's result is a copy of its parameter, which it releases; main
+    // releases the copy when it lets go of the call's result: once more
+    // than copies were made.
+    EXPECT_GE(g_ledger.retains[kept], 1);
+    EXPECT_EQ(g_ledger.releases[kept], g_ledger.retains[kept] + 1);
+    EXPECT_EQ(g_ledger.faults, 0);
+}
+
+// With the free switch off the code neither copies nor releases: no
+// retain or release helper is called, whatever the program does with its
+// records.
+TEST_P(JitOwnership, TheSwitchOffCountsNoHolders) {
+    MirProgram p = ownership_program(
+        "fn two(s) { bind x = mk()\n bind y = x\n bind z = s\n bind y = z\n y }\n"
+        "bind start = do { bind t = mk()\n bind u = two(t)\n bind u = two(\"lit\")\n print(u) }");
+    JitProgram prog = compile(p, /*release=*/false);
+    ASSERT_TRUE(prog.code);
+    EXPECT_EQ(jit_run_main(prog), EntryOutcome::Finished);
+    EXPECT_EQ(g_ledger.helper_calls, 0);
+    EXPECT_EQ(g_ledger.holders.size(), 3u) << "every record made stays held";
+
+    g_ledger = Ledger{};
+    JitProgram on = compile(p, /*release=*/true);
+    ASSERT_TRUE(on.code);
+    EXPECT_EQ(jit_run_main(on), EntryOutcome::Finished);
+    EXPECT_GT(g_ledger.helper_calls, 0);
+    EXPECT_TRUE(g_ledger.holders.empty());
+    EXPECT_EQ(g_ledger.faults, 0);
+}
+
+// The switch off leaves locals without a first value, all but the
+// result: a function that never assigns it still returns unit, not
+// whatever its register held.
+TEST_P(JitOwnership, TheSwitchOffStillStartsTheResultAsUnit) {
+    MirProgram p = ownership_program("fn nothing(s) { 0 }\nbind start = do { print(nothing(1)) }");
+    for (auto& f : p.functions)
+        if (f.name == "nothing")
+            for (auto& blk : f.blocks) blk.statements.clear();
+    JitProgram prog = compile(p, /*release=*/false);
+    ASSERT_TRUE(prog.code);
+    auto nothing = reinterpret_cast<JitWord (*)(double)>(prog.code->address("nothing"));
+    ASSERT_NE(nothing, nullptr);
+    EXPECT_EQ(nothing(1), kUnitWord);
+}
+
+std::string ownership_road_name(const ::testing::TestParamInfo<OwnershipRoad>& info) {
+    return std::string(info.param.backend == BackendChoice::Llvm ? "llvm" : "asmjit") +
+           (info.param.lazy ? "_on_first_call" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, JitOwnership,
+                         ::testing::Values(OwnershipRoad{BackendChoice::Llvm, false},
+                                           OwnershipRoad{BackendChoice::Asmjit, false},
+                                           OwnershipRoad{BackendChoice::Asmjit, true}),
+                         ownership_road_name);
+
+}  // namespace
