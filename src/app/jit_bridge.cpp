@@ -12,7 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/bytecode_road.h"
 #include "app/closure_values.h"
 #include "app/mir_calls.h"
 #include "app/named_call_sites.h"
@@ -773,8 +772,6 @@ std::optional<lang::CompileError> run_compiled(const lang::Program& merged, cons
     if (auto why = loading_differs(original)) return decline(*why);
     install_builtins();
     const mir::MirProgram program = mir::lower_reached_and_optimize(merged, opt_level);
-    if (auto bc = env.get("TOVU_BYTECODE"); bc && *bc == "1")
-        return run_bytecode(program, original, module_folder, jit::parse_trace(env.get("TOVU_JIT_TRACE")));
 
     jit::JitOptions options;
     options.statement_limit = jit::parse_statement_limit(env.get("TOVU_JIT_MAXSTMTS"));

@@ -1,5 +1,5 @@
 // The meaning of the MIR's operations on interpreter values, shared by the
-// compiled code's helpers and the bytecode machine: calls by name (program
+// compiled code's helpers: calls by name (program
 // functions, global function values, built-ins and the lowering's runtime
 // entry points), calls through values, name look-ups and indexing.
 #pragma once
@@ -29,7 +29,7 @@ runtime::EvalResult call_named(runtime::Interpreter& in, std::string_view name, 
 runtime::EvalResult call_value(runtime::Interpreter& in, const runtime::Value& callee, std::string_view local_name,
                                std::vector<runtime::Value> args);
 
-// The calls of the compiled code or the bytecode machine in progress count
+// The calls of the compiled code in progress count
 // toward the evaluator's depth limit while it runs a call of theirs, so
 // that recursion through the evaluator (a closure it runs, a function left
 // to it) stops at the same frame as on the interpreter road.

@@ -1,6 +1,7 @@
 // The stack bytecode: a second, small back end for MIR programs. A program
-// is a list of functions, each with its code and constant pools; the file
-// form (bytecode/file.h) stores it so that it can run without its source.
+// is a list of functions, each with its code and constant pools, that the
+// stack machine (bytecode/machine.h) runs and the writer (bytecode/file.h)
+// stores. The start-up road uses none of them.
 //
 // Instructions are one opcode byte followed by little-endian operands; jump
 // targets are byte offsets from the start of the function's code.
@@ -57,10 +58,8 @@ struct BytecodeProgram {
 // The entry: the last function named "start", "__main__" or "เริ่ม", else 0.
 std::size_t entry_index(const std::vector<BytecodeFunction>& functions);
 
-// Names the machine's CallBuiltin knows beside the program's own built-ins:
-// a call through a value ([args..., callee, local name] on the stack) and the
-// value a function or built-in name stands for ([name]).
+// The built-in name of a call through a value ([args..., callee] on the
+// stack); the machine knows no built-in of that name.
 inline constexpr const char* kIndirectCall = "__indirect";
-inline constexpr const char* kResolveName = "__resolve";
 
 }  // namespace tovu::bytecode

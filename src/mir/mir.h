@@ -233,7 +233,7 @@ void push_statement(MirFunction& f, BlockId b, MirStatement s);
 void set_terminator(MirFunction& f, BlockId b, MirTerminator t);
 
 // The one reading of a Switch, shared by the optimiser, the JIT and the
-// bytecode machine: the operand's truth (the interpreter's truthiness) is
+// bytecode compiler: the operand's truth (the interpreter's truthiness) is
 // the key 1 (true) or 0 (false); the first pair with that key wins, and
 // without one the default is taken. Pairs with other keys are never taken.
 BlockId switch_target(const MirTerminator& t, bool truth);

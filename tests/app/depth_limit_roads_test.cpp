@@ -1,9 +1,9 @@
-// The call-depth limit where compiled code or the bytecode machine hands a
+// The call-depth limit where compiled code hands a
 // call to the evaluator (a closure a built-in calls back, a function value,
 // a closure the code generator leaves to the runtime): the frames below
 // count as on the interpreter road, so the same recursion stops at the same
-// frame on every road. Almost all of the frames here are compiled or
-// machine frames and only a few the evaluator's, so the cases run in the
+// frame on every road. Almost all of the frames here are compiled frames
+// and only a few the evaluator's, so the cases run in the
 // sanitizer build too, whose evaluator runs out of native stack long before
 // the limit (the reason the differential suite cannot hold them).
 #include <gtest/gtest.h>
@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "app/bytecode_road.h"
 #include "app/jit_bridge.h"
 #include "lang/parser.h"
 #include "mir/lower.h"
@@ -57,7 +56,6 @@ const Road kRoads[] = {
     {"asmjit_on_first_call", {}},
     {"asmjit_eager", {{"TOVU_JIT_EAGER", "1"}}},
     {"llvm", {{"TOVU_JIT_BACKEND", "llvm"}}},
-    {"bytecode", {{"TOVU_BYTECODE", "1"}}},
 };
 
 std::optional<lang::CompileError> run_on(const Road& road, const std::string& source) {

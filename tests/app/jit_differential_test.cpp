@@ -14,11 +14,10 @@
 //               without it the program must run as native code;
 //   few-roads   marker: a long program of built-in calls (the built-in edge
 //               layer: every built-in reachable headless with missing, empty
-//               and ill-typed arguments). It runs at levels 0 and 3 and on
-//               the bytecode machine only: its calls go through the helpers
-//               both code generators share, and the other generator's
-//               compile time for hundreds of call sites would dominate the
-//               suite.
+//               and ill-typed arguments). It runs at levels 0 and 3 only:
+//               its calls go through the helpers both code generators
+//               share, and the other generator's compile time for hundreds
+//               of call sites would dominate the suite.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -114,32 +113,28 @@ TEST_P(BothRoads, SameOutputStatusAndLog) {
     ASSERT_TRUE(interp.outcome.failure.empty()) << interp.outcome.failure;
     struct Road {
         int level;
-        bool machine;
         const char* backend;  // null: the default
     };
     // The code generator the default leaves out, or leaves to refusals.
     const char* other = tovu::jit::kDefaultBackend == tovu::jit::BackendChoice::Llvm ? "asmjit" : "llvm";
-    // Levels 0 to 3 on native code, then the bytecode machine, then the
+    // Levels 0 to 3 on native code, then the
     // other code generator at the lowest and highest level. Golden programs
     // skip levels 1 and 2 and the other code generator's level 0 to keep the
     // suite's run time down: level 3 runs every pass those levels run, while
     // the suite's own programs, small and aimed at the passes, run at every
     // level.
-    const Road roads[] = {{0, false, nullptr}, {1, false, nullptr}, {2, false, nullptr}, {3, false, nullptr},
-                          {0, true, nullptr},  {0, false, other},   {3, false, other}};
+    const Road roads[] = {{0, nullptr}, {1, nullptr}, {2, nullptr}, {3, nullptr}, {0, other}, {3, other}};
     for (const Road& road : roads) {
         const int level = road.level;
-        const bool machine = road.machine;
         if (GetParam().golden && (level == 1 || level == 2 || (road.backend && level == 0))) continue;
         if (fs::exists(GetParam().dir / "few-roads") && (level == 1 || level == 2 || road.backend)) continue;
-        std::string label = machine ? std::string("TOVU_BYTECODE=1") : "TOVU_JIT_LEVEL=" + std::to_string(level);
+        std::string label = "TOVU_JIT_LEVEL=" + std::to_string(level);
         if (road.backend) label += std::string(" TOVU_JIT_BACKEND=") + road.backend;
         SCOPED_TRACE(label);
-        // The lowest and highest levels and the machine also say whether the
-        // program ran compiled.
-        const bool traced = level == 0 || level == 3 || machine;
+        // The lowest and highest levels also say whether the program ran
+        // compiled.
+        const bool traced = level == 0 || level == 3;
         std::vector<std::string> env{"TOVU_JIT_LEVEL=" + std::to_string(level)};
-        if (machine) env.push_back("TOVU_BYTECODE=1");
         if (road.backend) env.push_back(std::string("TOVU_JIT_BACKEND=") + road.backend);
         if (traced) env.push_back("TOVU_JIT_TRACE=1");
         RoadRun jit = run(env);
@@ -154,12 +149,10 @@ TEST_P(BothRoads, SameOutputStatusAndLog) {
         if (fs::exists(GetParam().dir / "declined")) {
             EXPECT_NE(err.find("jit: declined: "), std::string::npos) << err;
         } else {
-            EXPECT_NE(err.find(machine ? "jit: bytecode " : "jit: __main__\n"), std::string::npos) << err;
+            EXPECT_NE(err.find("jit: __main__\n"), std::string::npos) << err;
             // The functions are named before the code generator runs; a
             // refusal after that still hands the program to the interpreter.
-            if (!machine) {
-                EXPECT_EQ(err.find("jit: declined: "), std::string::npos) << err;
-            }
+            EXPECT_EQ(err.find("jit: declined: "), std::string::npos) << err;
         }
     }
 }

@@ -11,12 +11,12 @@ output, standard error, exit status or log is reported with the program.
     --print SEED       write the program of one seed to standard output
     --configs quick    levels 0 and 3 only (the slice CTest runs)
     --configs all      every TOVU_JIT_LEVEL 0-3 x TOVU_JIT_OPT 0-2, two levels
-                       with small functions left to the interpreter, the
-                       bytecode machine, level 3 without freeing, and the
-                       LLVM code generator at levels 0 and 3 (default: levels
-                       0-3 at the default code generator and LLVM pipeline,
-                       one random other pair, one of the other settings and
-                       one LLVM run per program)
+                       with small functions left to the interpreter, level 3
+                       without freeing, and the LLVM code generator at levels
+                       0 and 3 (default: levels 0-3 at the default code
+                       generator and LLVM pipeline, one random other pair,
+                       one of the other settings and one LLVM run per
+                       program)
 
 The programs are made from the seed alone, so a seed names a program for good
 (as long as this file does not change). Loops are counted by the generator's
@@ -679,7 +679,6 @@ ALL_CONFIGS = [(lvl, opt, ()) for lvl in range(4) for opt in range(3)]
 # Small functions only compiled: compiled and interpreted functions call each
 # other through the bridge.
 MIXED_CONFIGS = [(lvl, 1, (("TOVU_JIT_MAXSTMTS", "40"),)) for lvl in (0, 3)]
-BYTECODE_CONFIGS = [(lvl, 1, (("TOVU_BYTECODE", "1"),)) for lvl in (0, 3)]
 FREE_OFF_CONFIGS = [(3, 1, (("TOVU_JIT_FREE", "0"),))]
 # The default code generator is asmjit; LLVM stays one setting away.
 LLVM_CONFIGS = [(lvl, opt, (("TOVU_JIT_BACKEND", "llvm"),)) for lvl in (0, 3) for opt in (0, 2)]
@@ -742,13 +741,13 @@ def check_seed(exe, root, seed, configs, timeout, keep):
         f.write(src)
     ref = run_once(d, {"TOVU_JIT": "0"}, timeout)
     if configs == "all":
-        chosen = ALL_CONFIGS + MIXED_CONFIGS + BYTECODE_CONFIGS + FREE_OFF_CONFIGS + LLVM_CONFIGS
+        chosen = ALL_CONFIGS + MIXED_CONFIGS + FREE_OFF_CONFIGS + LLVM_CONFIGS
     elif configs == "quick":
         chosen = [(0, 1, ()), (3, 1, ())]
     else:
         rr = random.Random(seed ^ 0x5eed)
         chosen = [(lvl, 1, ()) for lvl in range(4)] + [rr.choice(ALL_CONFIGS), rr.choice(
-            MIXED_CONFIGS + BYTECODE_CONFIGS + FREE_OFF_CONFIGS), rr.choice(LLVM_CONFIGS)]
+            MIXED_CONFIGS + FREE_OFF_CONFIGS), rr.choice(LLVM_CONFIGS)]
     diffs = []
     if sanitizer_report(ref[1]):
         diffs.append(((-1, -1, (("TOVU_JIT", "0"),)), ref))
