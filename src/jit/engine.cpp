@@ -43,7 +43,6 @@ BackendChoice parse_backend(const std::optional<std::string>& text) {
 
 std::variant<JitProgram, std::string> jit_compile(const mir::MirProgram& program, const JitRuntime& runtime,
                                                   const JitOptions& options) {
-    if (!program.find("__main__")) return std::string("no top-level code");
     std::set<std::string> compiled;
     JitProgram out;
     for (const auto& f : program.functions) {

@@ -403,6 +403,20 @@ TEST_P(JitEngine, EntryAndFunctionsCalledByName) {
     EXPECT_EQ(prog.names, (std::vector<std::string>{"add", "third", "seven", "four", "__main__"}));
 }
 
+// A program without entry code compiles; nothing of it runs.
+TEST(JitOptions, AProgramWithoutEntryCodeCompilesAndNothingRuns) {
+    MirProgram p = lower_src("fn f(x) { x + 1 }\nfn g() { f(1) }");
+    ASSERT_EQ(p.find("__main__"), nullptr);
+    JitOptions options;
+    options.backend = BackendChoice::Asmjit;
+    auto r = jit_compile(p, unit_runtime(), options);
+    ASSERT_TRUE(std::holds_alternative<JitProgram>(r)) << std::get<std::string>(r);
+    const EntryRun run = jit_call_entry(std::get<JitProgram>(r));
+    EXPECT_EQ(run.outcome, EntryOutcome::Missing);
+    EXPECT_EQ(run.word, kUnitWord);
+    EXPECT_EQ(std::get<JitProgram>(r).names, (std::vector<std::string>{"f", "g"}));
+}
+
 // Functions left to the interpreter by the statement limit keep their
 // place among the program's names, and no compiled function answers to them.
 TEST(JitOptions, FunctionsLeftOutKeepTheirNames) {
