@@ -367,12 +367,6 @@ TEST_P(JitEngine, EntryAndFunctionsCalledByName) {
         "bind start = do { print(add(1, 2), third(\"x\", 2, \"z\"), seven(), four(1, 2, 3, 4)) }");
     JitProgram prog = compile_or_fail(p, GetParam());
     ASSERT_TRUE(prog.code);
-    const EntryRun entry = jit_call_entry(prog);
-    EXPECT_EQ(entry.outcome, EntryOutcome::Finished);
-    EXPECT_EQ(entry.word, kUnitWord);
-    EXPECT_EQ(jit_call_entry(JitProgram{}).outcome, EntryOutcome::Missing);
-    EXPECT_EQ(jit_call_entry(JitProgram{}).word, kUnitWord);
-
     const auto num = [](double d) { return std::bit_cast<JitWord>(d); };
     const JitWord yes = bool_word(true), no = bool_word(false);
     struct Case {
@@ -390,8 +384,15 @@ TEST_P(JitEngine, EntryAndFunctionsCalledByName) {
         {"four", {num(1), num(2), num(3)}, kUnitWord},
         {"nothing", {}, kUnitWord},
     };
+    // Called before the entry runs: translated on their first call, the
+    // functions are reached through their stubs.
     for (const auto& c : cases)
         EXPECT_EQ(jit_call_function(prog, c.name, c.args), c.want) << c.name << " " << c.args.size();
+    const EntryRun entry = jit_call_entry(prog);
+    EXPECT_EQ(entry.outcome, EntryOutcome::Finished);
+    EXPECT_EQ(entry.word, kUnitWord);
+    EXPECT_EQ(jit_call_entry(JitProgram{}).outcome, EntryOutcome::Missing);
+    EXPECT_EQ(jit_call_entry(JitProgram{}).word, kUnitWord);
     for (const char* name : {"add", "third", "seven", "four", "__main__"})
         EXPECT_NE(jit_lookup_function(prog, name), nullptr) << name;
     EXPECT_EQ(jit_lookup_function(prog, "nothing"), nullptr);
