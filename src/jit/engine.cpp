@@ -1,6 +1,7 @@
 #include "jit/engine.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -42,7 +43,6 @@ BackendChoice parse_backend(const std::optional<std::string>& text) {
 
 std::variant<JitProgram, std::string> jit_compile(const mir::MirProgram& program, const JitRuntime& runtime,
                                                   const JitOptions& options) {
-    if (!program.find("__main__")) return std::string("no top-level code");
     std::set<std::string> compiled;
     JitProgram out;
     for (const auto& f : program.functions) {
@@ -105,15 +105,83 @@ std::variant<JitProgram, std::string> jit_compile(const mir::MirProgram& program
     if (auto* why = std::get_if<std::string>(&result)) return "code generator: " + *why;
     out.code = std::move(std::get<std::unique_ptr<CompiledCode>>(result));
     out.backend = backend.name;
+    // The shapes follow the rule both code generators give their functions.
+    for (const auto& f : program.functions) {
+        out.names.push_back(f.name);
+        if (!tables->compiled.count(f.name) || out.shapes.count(f.name)) continue;
+        FunctionShape shape;
+        shape.params = f.param_count;
+        shape.closure = f.closure;
+        if (!f.closure) {
+            for (mir::LocalId p = 1; p <= f.param_count && p <= 64; ++p)
+                if (types.is_number(f.name, p)) shape.number_params |= std::uint64_t{1} << (p - 1);
+            shape.number_result = f.name != "__main__" && types.is_number(f.name, 0);
+        }
+        out.shapes.emplace(f.name, shape);
+    }
+    out.runtime = runtime;
     return out;
 }
 
-EntryOutcome jit_run_main(const JitProgram& program) {
-    void* entry = program.code ? program.code->address("__main__") : nullptr;
-    if (!entry) return EntryOutcome::Missing;
+EntryRun jit_call_entry(const JitProgram& program) {
+    void* entry = jit_lookup_function(program, "__main__");
+    if (!entry) return {};
+    EntryRun run;
     std::uint64_t result = 0;
-    bool ok = run_guarded(reinterpret_cast<std::uint64_t (*)()>(entry), result);
-    return ok ? EntryOutcome::Finished : EntryOutcome::Raised;
+    if (run_guarded(reinterpret_cast<std::uint64_t (*)()>(entry), result)) {
+        run.outcome = EntryOutcome::Finished;
+        run.word = result;
+    } else {
+        run.outcome = EntryOutcome::Raised;
+    }
+    return run;
+}
+
+void* jit_lookup_function(const JitProgram& program, std::string_view name) {
+    if (!program.code || !program.shapes.count(name)) return nullptr;
+    return program.code->address(name);
+}
+
+namespace {
+
+struct ShapedCall {
+    void* fn;
+    const FunctionShape& shape;
+    const JitRuntime& runtime;
+    JitWord words[3];
+};
+
+// Calls `call.fn` with the words from `a` on, each as the function takes
+// it; `a` are those passed so far.
+template <class... A>
+JitWord call_shaped(const ShapedCall& call, A... a) {
+    constexpr std::size_t i = sizeof...(A);
+    if constexpr (i < 3) {
+        if (i < call.shape.params) {
+            const JitWord w = call.words[i];
+            if (!(call.shape.number_params >> i & 1)) return call_shaped(call, a..., w);
+            const double d = is_number_word(w) ? std::bit_cast<double>(w) : call.runtime.unbox_number(w);
+            return call_shaped(call, a..., d);
+        }
+    }
+    if (!call.shape.number_result) return reinterpret_cast<JitWord (*)(A...)>(call.fn)(a...);
+    const double d = reinterpret_cast<double (*)(A...)>(call.fn)(a...);
+    return number_fits_word(d) ? std::bit_cast<JitWord>(d) : call.runtime.box_number(d);
+}
+
+}  // namespace
+
+JitWord jit_call_function(const JitProgram& program, std::string_view name, std::span<const JitWord> args) {
+    void* fn = jit_lookup_function(program, name);
+    if (!fn) return kUnitWord;
+    const FunctionShape& shape = program.shapes.find(name)->second;
+    if (shape.closure || shape.params > 3) return kUnitWord;
+    ShapedCall call{fn, shape, program.runtime, {kUnitWord, kUnitWord, kUnitWord}};
+    for (std::size_t i = 0; i < args.size() && i < 3; ++i) call.words[i] = args[i];
+    std::uint64_t result = kUnitWord;
+    if (!run_guarded([](void* c) { return call_shaped(*static_cast<const ShapedCall*>(c)); }, &call, result))
+        return kUnitWord;
+    return result;
 }
 
 }  // namespace tovu::jit

@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -13,6 +15,7 @@
 
 #include "jit/backend.h"
 #include "jit/runtime.h"
+#include "jit/word.h"
 #include "mir/mir.h"
 
 namespace tovu::jit {
@@ -59,10 +62,28 @@ bool parse_eager(const std::optional<std::string>& text);
 // (unset included) gives the default.
 BackendChoice parse_backend(const std::optional<std::string>& text);
 
+// How a compiled function takes its words: its parameter count, and which
+// parameters (bit i for parameter i + 1) and whether its result travel as
+// doubles, being proved numbers. A closure's function takes its captured
+// words after its parameters and is reached only through closure values.
+struct FunctionShape {
+    std::uint64_t params = 0;
+    std::uint64_t number_params = 0;
+    bool number_result = false;
+    bool closure = false;
+};
+
 struct JitProgram {
     std::unique_ptr<CompiledCode> code;
     std::vector<std::string> compiled;  // in program order
     std::string_view backend;           // the code generator's name
+    // Every compiled function by name.
+    std::map<std::string, FunctionShape, std::less<>> shapes;
+    // The names of all the program's functions, in program order, those
+    // left to the interpreter included.
+    std::vector<std::string> names;
+    // Boxes and unboxes the numbers that jit_call_function passes.
+    JitRuntime runtime;
 };
 
 // The compiled program, or why it was declined.
@@ -70,7 +91,25 @@ std::variant<JitProgram, std::string> jit_compile(const mir::MirProgram& program
                                                   const JitOptions& options);
 
 enum class EntryOutcome { Finished, Raised, Missing };
-// Runs "__main__"; Raised when a helper stopped the program with an error.
-EntryOutcome jit_run_main(const JitProgram& program);
+struct EntryRun {
+    EntryOutcome outcome = EntryOutcome::Missing;
+    JitWord word = kUnitWord;
+};
+// Runs the entry code, "__main__", with no argument words: its result word,
+// or the unit word when nothing runs (no compiled entry) or a helper stopped
+// the program with an error (Raised). A program function named "main" or
+// "start" is a helper that the entry code may call, never the entry.
+EntryRun jit_call_entry(const JitProgram& program);
+inline EntryOutcome jit_run_main(const JitProgram& program) { return jit_call_entry(program).outcome; }
+
+// The finalised code of the compiled function `name`, or null when no
+// compiled function has that name.
+void* jit_lookup_function(const JitProgram& program, std::string_view name);
+// Calls the compiled function `name` with up to three argument words, in
+// order (a missing one is the unit word; one more than it takes is not
+// passed) and returns its word. The unit word when no compiled function
+// has that name, when it is a closure's function or takes more than three
+// parameters, or when a helper stopped it with an error.
+JitWord jit_call_function(const JitProgram& program, std::string_view name, std::span<const JitWord> args);
 
 }  // namespace tovu::jit

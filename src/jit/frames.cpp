@@ -26,6 +26,11 @@ void reset_call_frames() {
 }
 
 bool run_guarded(std::uint64_t (*entry)(), std::uint64_t& result) {
+    return run_guarded([](void* f) { return reinterpret_cast<std::uint64_t (*)()>(f)(); },
+                       reinterpret_cast<void*>(entry), result);
+}
+
+bool run_guarded(std::uint64_t (*call)(void* context), void* context, std::uint64_t& result) {
     std::jmp_buf here;
     std::jmp_buf* outer = t_exit;
     t_exit = &here;
@@ -34,7 +39,7 @@ bool run_guarded(std::uint64_t (*entry)(), std::uint64_t& result) {
         t_exit = outer;
         return false;
     }
-    result = entry();
+    result = call(context);
     t_exit = outer;
     return true;
 }

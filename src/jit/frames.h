@@ -33,6 +33,8 @@ void reset_call_frames();
 // Runs `entry` (a compiled function without parameters). Returns true when it
 // returned, false when a helper called jit_raise() on the way.
 bool run_guarded(std::uint64_t (*entry)(), std::uint64_t& result);
+// The same for a call of compiled code that `call(context)` makes.
+bool run_guarded(std::uint64_t (*call)(void* context), void* context, std::uint64_t& result);
 // Leaves the compiled code of the innermost run_guarded; only helpers call
 // it, with no object that needs destruction alive in their own frames.
 [[noreturn]] void jit_raise();

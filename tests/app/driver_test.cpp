@@ -239,4 +239,14 @@ TEST(DefaultRoads, JitBackendDeclinesWhatItCannotRunSoTheInterpreterRoadIsTaken)
     EXPECT_EQ(err->kind, Kind::Codegen);
 }
 
+// Without entry code nothing runs, and the road reports the run finished
+// (the interpreter behind it has loaded the program).
+TEST(DefaultRoads, JitBackendRunsNothingOfAProgramWithoutEntryCode) {
+    // "main" is lowered (as what an entry may call) but no entry code is.
+    auto parsed = tovu::lang::tokenize_and_parse("fn main(x) { x + 1 }");
+    ASSERT_TRUE(parsed.ok());
+    auto err = default_jit_backend()(parsed.items, 0, std::nullopt);
+    EXPECT_FALSE(err.has_value()) << err->message;
+}
+
 }  // namespace

@@ -354,6 +354,87 @@ TEST_P(JitEngine, NumericCodeRunsNatively) {
 // (a variable divisor, constant ones, powers of two), fmod for the rest.
 // Zeros keep the dividend's sign; -1 and -2^63 meet at the one quotient
 // that overflows.
+// The entry code's own word comes back; nothing runs without a compiled
+// entry. A compiled function is reached by name with up to three argument
+// words, passed as it takes them (proved numbers as doubles), and nothing
+// runs for a name that is not a compiled function.
+TEST_P(JitEngine, EntryAndFunctionsCalledByName) {
+    MirProgram p = lower_src(
+        "fn add(a, b) { a + b }\n"
+        "fn third(a, b, c) { c }\n"
+        "fn seven() { 7 }\n"
+        "fn four(a, b, c, d) { d }\n"
+        "bind start = do { print(add(1, 2), third(\"x\", 2, \"z\"), seven(), four(1, 2, 3, 4)) }");
+    JitProgram prog = compile_or_fail(p, GetParam());
+    ASSERT_TRUE(prog.code);
+    const auto num = [](double d) { return std::bit_cast<JitWord>(d); };
+    const JitWord yes = bool_word(true), no = bool_word(false);
+    struct Case {
+        const char* name;
+        std::vector<JitWord> args;
+        JitWord want;
+    };
+    const Case cases[] = {
+        {"add", {num(1.5), num(2)}, num(3.5)},
+        {"third", {yes, no, yes}, yes},
+        {"third", {no, no, no}, no},
+        {"third", {yes, yes}, kUnitWord},  // the missing word is unit
+        {"seven", {}, num(7)},
+        {"seven", {yes}, num(7)},
+        {"four", {num(1), num(2), num(3)}, kUnitWord},
+        {"nothing", {}, kUnitWord},
+    };
+    // Called before the entry runs: translated on their first call, the
+    // functions are reached through their stubs.
+    for (const auto& c : cases)
+        EXPECT_EQ(jit_call_function(prog, c.name, c.args), c.want) << c.name << " " << c.args.size();
+    const EntryRun entry = jit_call_entry(prog);
+    EXPECT_EQ(entry.outcome, EntryOutcome::Finished);
+    EXPECT_EQ(entry.word, kUnitWord);
+    EXPECT_EQ(jit_call_entry(JitProgram{}).outcome, EntryOutcome::Missing);
+    EXPECT_EQ(jit_call_entry(JitProgram{}).word, kUnitWord);
+    for (const char* name : {"add", "third", "seven", "four", "__main__"})
+        EXPECT_NE(jit_lookup_function(prog, name), nullptr) << name;
+    EXPECT_EQ(jit_lookup_function(prog, "nothing"), nullptr);
+    EXPECT_EQ(prog.shapes.at("four").params, 4u);
+    // `add` and `seven` take and give proved numbers as doubles.
+    EXPECT_EQ(prog.shapes.at("add").number_params, 3u);
+    EXPECT_TRUE(prog.shapes.at("seven").number_result);
+    EXPECT_EQ(prog.shapes.at("third").number_params, 2u);
+    EXPECT_EQ(prog.names, (std::vector<std::string>{"add", "third", "seven", "four", "__main__"}));
+}
+
+// A program without entry code compiles; nothing of it runs.
+TEST(JitOptions, AProgramWithoutEntryCodeCompilesAndNothingRuns) {
+    MirProgram p = lower_src("fn f(x) { x + 1 }\nfn g() { f(1) }");
+    ASSERT_EQ(p.find("__main__"), nullptr);
+    JitOptions options;
+    options.backend = BackendChoice::Asmjit;
+    auto r = jit_compile(p, unit_runtime(), options);
+    ASSERT_TRUE(std::holds_alternative<JitProgram>(r)) << std::get<std::string>(r);
+    const EntryRun run = jit_call_entry(std::get<JitProgram>(r));
+    EXPECT_EQ(run.outcome, EntryOutcome::Missing);
+    EXPECT_EQ(run.word, kUnitWord);
+    EXPECT_EQ(std::get<JitProgram>(r).names, (std::vector<std::string>{"f", "g"}));
+}
+
+// Functions left to the interpreter by the statement limit keep their
+// place among the program's names, and no compiled function answers to them.
+TEST(JitOptions, FunctionsLeftOutKeepTheirNames) {
+    MirProgram p = lower_src("fn a(x) { x + 1 }\nfn b() { }\nbind start = do { print(a(1)) }");
+    JitOptions options;
+    options.backend = BackendChoice::Asmjit;
+    options.statement_limit = 0;
+    auto r = jit_compile(p, unit_runtime(), options);
+    ASSERT_TRUE(std::holds_alternative<JitProgram>(r)) << std::get<std::string>(r);
+    const JitProgram& prog = std::get<JitProgram>(r);
+    EXPECT_EQ(prog.names, (std::vector<std::string>{"a", "b", "__main__"}));
+    EXPECT_EQ(jit_lookup_function(prog, "a"), nullptr);
+    EXPECT_EQ(jit_call_function(prog, "a", std::vector<JitWord>{std::bit_cast<JitWord>(1.0)}), kUnitWord);
+    EXPECT_EQ(prog.shapes.count("a"), 0u);
+    EXPECT_EQ(prog.shapes.count("__main__"), 1u);
+}
+
 TEST_P(JitEngine, RemainderIsFmodToTheBit) {
     MirProgram p = lower_src(
         "fn rem(a, b) { a % b }\nfn by4(a) { a % 4 }\nfn by_minus8(a) { a % (0 - 8) }\n"
