@@ -33,13 +33,14 @@ void write_text(const std::string& path, const std::string& text) {
       path, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
-// Once per font: the folder's glyphs are this font's when its stamp is this
-// font's. A folder stamped by another font (another file with this stem, or
-// an earlier version of this one) loses its glyph files first; a folder
-// without a stamp keeps them and takes this font's.
-void claim_cache_folder(VectorFont& f) {
-  if (f.cache_claimed) return;
-  f.cache_claimed = true;
+// Before each glyph the font reads or writes there: the folder's glyphs are
+// this font's when its stamp is this font's. A folder stamped by another font
+// (another file with this stem, or an earlier version of this one) loses its
+// glyph files first; a folder without a stamp keeps them and takes this
+// font's. Checked on every miss, not once per font: two fonts of one stem in
+// use at once take the folder in turn, and neither leaves its glyphs under
+// the other's stamp.
+void claim_cache_folder(const VectorFont& f) {
   const std::string stamp_path = f.cache_dir + "/" + kCacheStampFile;
   const std::string want = cache_stamp_text(stamp_of(f));
   platform::FileReadResult stamp = platform::read_file(stamp_path, 4096);

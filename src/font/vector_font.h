@@ -26,7 +26,6 @@ struct VectorFont {
   std::string cache_dir;
   std::optional<float> weight;  // the "wght" axis value
   uint64_t data_hash = 0;       // FNV-1a of `data`, the cache folder's stamp
-  bool cache_claimed = false;   // the cache folder's stamp was checked this run
   std::unordered_map<uint32_t, GlyphOutline> outlines;
   std::map<std::pair<uint32_t, uint32_t>, GlyphPolylines> polylines;  // (code, tolerance key)
   std::unordered_map<uint32_t, bool> has_glyph;

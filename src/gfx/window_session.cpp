@@ -299,12 +299,14 @@ std::string screenshot(GfxContext& ctx, WindowHost& host, std::string_view name)
   const uint64_t s = wall > 0 ? static_cast<uint64_t>(wall) : 0;
   const std::string file = "ss_" + std::to_string(s) + "_" + sanitise_capture_name(name) + "_" + std::to_string(w) +
                            "x" + std::to_string(h) + ".png";
+  // A capture is a side effect the program does not wait on: a file that
+  // cannot be written is skipped and the path is answered all the same.
   const std::vector<uint8_t> png = encode_png_rgb(canvas_rgb_bytes(pixels), w, h);
-  if (png.empty() || !write_file_bytes((dir / file).string(), png)) return "";
+  if (!png.empty()) write_file_bytes((dir / file).string(), png);
   return "screenshots/" + file;
 }
 
-std::optional<uint32_t> record_frame(GfxContext& ctx, FrameState& frame, WindowHost& host) {
+uint32_t record_frame(GfxContext& ctx, FrameState& frame, WindowHost& host) {
   const uint32_t n = frame.recorded_frames;
   const std::vector<uint32_t> pixels = ctx.canvas.pixels;
   std::error_code ec;
@@ -312,8 +314,8 @@ std::optional<uint32_t> record_frame(GfxContext& ctx, FrameState& frame, WindowH
   std::filesystem::create_directories(dir, ec);
   char file[32];
   std::snprintf(file, sizeof file, "frame_%05u.ppm", n);
-  if (!write_file_bytes((dir / file).string(), encode_ppm(pixels, ctx.canvas.width, ctx.canvas.height)))
-    return std::nullopt;
+  // As with screenshots, a frame that cannot be written still uses its number.
+  write_file_bytes((dir / file).string(), encode_ppm(pixels, ctx.canvas.width, ctx.canvas.height));
   frame.recorded_frames = n + 1;
   return n;
 }

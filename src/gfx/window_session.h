@@ -55,11 +55,10 @@ void set_vsync(GfxContext& ctx, WindowHost& host, bool on);
 void set_fps(GfxContext& ctx, double fps);
 bool is_open(GfxContext& ctx, WindowHost& host);
 
-// Captures. The path written, or empty when the file could not be written.
+// Captures. Both answer what they meant to write, whether or not the file
+// could be written: the path, or the frame number (always used up).
 std::string screenshot(GfxContext& ctx, WindowHost& host, std::string_view name);
-// The frame number written, or nullopt when the file could not be written
-// (the frame number is then not used up).
-std::optional<uint32_t> record_frame(GfxContext& ctx, FrameState& frame, WindowHost& host);
+uint32_t record_frame(GfxContext& ctx, FrameState& frame, WindowHost& host);
 // Every character that is not alphanumeric in Unicode's sense (Alphabetic,
 // or a number of any kind) becomes "_".
 std::string sanitise_capture_name(std::string_view name);

@@ -254,6 +254,22 @@ TEST_F(VectorFontTest, AFolderStampedByAnotherFontIsCleared) {
   EXPECT_FLOAT_EQ(vfont_char_advance(again, 'A'), 1.0f);
 }
 
+// Two fonts of one stem in use at once: each glyph the one writes goes under
+// its own stamp, so a later run of the other never reads it.
+TEST_F(VectorFontTest, TwoFontsOfOneStemInOneRunKeepTheirGlyphsApart) {
+  fs::copy_file(kDejaVu, "tiny.ttf");
+  const float dejavu_a = 1401.0f / 2048;
+  {
+    VectorFont first = tiny();
+    VectorFont second = std::move(*font_load("tiny.ttf", std::nullopt).font);
+    vfont_ensure_glyph(first, 'B');
+    EXPECT_FLOAT_EQ(vfont_char_advance(second, 'B'), 1405.0f / 2048);
+    EXPECT_FLOAT_EQ(vfont_char_advance(first, 'A'), 1.0f);  // written after the second took the folder
+  }
+  VectorFont later = std::move(*font_load("tiny.ttf", std::nullopt).font);
+  EXPECT_FLOAT_EQ(vfont_char_advance(later, 'A'), dejavu_a) << "the other font's glyph was served";
+}
+
 TEST(GlyphCache, ReadingRules) {
   const std::string head = "# tovu glyph \xE2\x80\x94 font=x cp=1 char=x adv=0.2500\n";
   struct Case {

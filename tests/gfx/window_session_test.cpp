@@ -460,18 +460,22 @@ TEST_F(Session, ScreenshotWritesADecodablePng) {
   std::filesystem::remove_all(dir);
 }
 
-TEST_F(Session, CapturesReportUnwritableFiles) {
+// Captures never fail: a file that cannot be written still gives its path,
+// and the frame number is used up all the same.
+TEST_F(Session, CapturesAnswerWhatTheyMeantToWrite) {
   const auto dir = temp_dir("blocked");
   std::ofstream(dir / "file") << "x";
   host.capture_dir = (dir / "file").string();  // a file, not a folder
   open(2, 2);
-  EXPECT_EQ(screenshot(ctx, host, "x"), "");
-  EXPECT_EQ(record_frame(ctx, frame, host), std::nullopt);
-  EXPECT_EQ(frame.recorded_frames, 0u);
-  // An empty canvas writes no PNG either.
+  const auto secs = static_cast<uint64_t>(clock().wall_seconds());
+  EXPECT_EQ(screenshot(ctx, host, "x"), "screenshots/ss_" + std::to_string(secs) + "_x_2x2.png");
+  EXPECT_EQ(record_frame(ctx, frame, host), 0u);
+  EXPECT_EQ(record_frame(ctx, frame, host), 1u);
+  EXPECT_EQ(frame.recorded_frames, 2u);
+  // An empty canvas answers its path too.
   GfxContext empty = gfx_context_new();
   host.capture_dir = dir.string();
-  EXPECT_EQ(screenshot(empty, host, "x"), "");
+  EXPECT_EQ(screenshot(empty, host, "x"), "screenshots/ss_" + std::to_string(secs) + "_x_0x0.png");
   std::filesystem::remove_all(dir);
 }
 

@@ -157,9 +157,7 @@ BuiltinResult builtin_screenshot(Interpreter& in, Args& args) {
 
 BuiltinResult builtin_record_frame(Interpreter& in, Args&) {
     GraphicsState& g = graphics(in);
-    const std::optional<uint32_t> n = gfx::record_frame(g.ctx, g.frame, *g.host);
-    if (!n) return Value::str("");  // the file could not be written
-    return builtins_window_number(*n);
+    return builtins_window_number(gfx::record_frame(g.ctx, g.frame, *g.host));
 }
 
 BuiltinResult builtin_record_count(Interpreter& in, Args&) {

@@ -1,6 +1,7 @@
-// Decoding audio files for clips through libsndfile (WAV, AIFF, FLAC, Ogg
-// Vorbis, MP3 and the other formats it reads). This is the workstation's
-// default decoder; others are installed with set_audio_decoder.
+// Decoding audio files through FFmpeg's libraries (WAV, Ogg, MP4/M4A, FLAC,
+// MP3, AAC, Vorbis, PCM and the other containers they read), with the WAV
+// reader of our own when the codec module cannot be loaded. This is the
+// workstation's default decoder; others are installed with set_audio_decoder.
 #pragma once
 
 #include <string>
@@ -12,7 +13,8 @@
 namespace tovu::daw {
 
 // Interleaved stereo f32 at the file's rate (mono doubled, channels past
-// the second dropped), or "probe failed: ..." for a file it cannot read.
+// the second dropped) and the mean of every channel, or the reason it could
+// not be read ("probe failed: ...", "no audio track", "decoder: ...", ...).
 std::variant<DecodedAudio, std::string> decode_audio_file(const std::string& path);
 // The same for a file's bytes already in memory (a stream found inside
 // another file, for one).

@@ -544,17 +544,19 @@ TEST_F(WindowBuiltins, ScreenshotDefaultNameAndAlias) {
     std::filesystem::remove_all(dir);
 }
 
-// A capture that cannot be written is not reported as written: no path,
-// no frame number, and the frame count stays where it was.
-TEST_F(WindowBuiltins, CapturesThatCannotBeWrittenSaySo) {
+// A capture never fails: a file that cannot be written still answers its
+// path or its frame number, and the frame is counted.
+TEST_F(WindowBuiltins, CapturesThatCannotBeWrittenStillAnswer) {
     const auto blocker = std::filesystem::temp_directory_path() / ("tovu_rt_noshot_" + std::to_string(::getpid()));
     std::filesystem::remove_all(blocker);
     std::ofstream(blocker) << "a file where the capture folder would go";
     graphics(*in).host->capture_dir = blocker.string();
     call(*in, "gfx_window", {N(3), N(2)});
-    EXPECT_EQ(call(*in, "screenshot", {}), "");
-    EXPECT_EQ(call(*in, "record_frame", {}), "");
-    EXPECT_EQ(call(*in, "record_count", {}), "0");
+    const std::string secs = std::to_string(static_cast<long long>(sys().clock().wall_seconds()));
+    EXPECT_EQ(call(*in, "screenshot", {}), "screenshots/ss_" + secs + "_game_3x2.png");
+    EXPECT_EQ(call(*in, "record_frame", {}), "0");
+    EXPECT_EQ(call(*in, "record_frame", {}), "1");
+    EXPECT_EQ(call(*in, "record_count", {}), "2");
     std::filesystem::remove_all(blocker);
 }
 
