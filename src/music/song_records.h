@@ -201,6 +201,10 @@ struct SongAnalysis {
     std::vector<double> section_start_seconds;
     std::string bass_sound;
     std::string lead_sound;
+    // The song's parts with how likely each carries the voice or the lead
+    // melody, parallel lists; an analysis of audio alone knows no parts.
+    std::vector<std::string> part_names;
+    std::vector<double> melody_scores;
     double bpm = 0;
     double downbeat_seconds = 0;
     double brightness = 0;

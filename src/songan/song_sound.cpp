@@ -15,8 +15,7 @@ std::string sounds_like_text(const music::SongAnalysis& a) {
 
 std::string bass_lead_sound_words(const music::SongAnalysis& a) { return sounds_like_text(a); }
 
-std::string describe_song_sound(const music::SongAnalysis& a, const std::vector<std::string>& part_names,
-                                const std::vector<double>& melody_scores) {
+std::string describe_song_sound(const music::SongAnalysis& a) {
     const char* bright = a.brightness > 0.22 ? "bright" : a.brightness > 0.12 ? "balanced" : "dark";
     const char* width = a.stereo_width > 0.25 ? "wide" : a.stereo_width > 0.08 ? "stereo" : "narrow";
     const char* swing = a.swing > 0.5 ? "swung" : "straight";
@@ -24,7 +23,7 @@ std::string describe_song_sound(const music::SongAnalysis& a, const std::vector<
     std::snprintf(head, sizeof head, "%.1f LUFS, %s and %s, %s", static_cast<double>(a.loudness), bright, width,
                   swing);
     std::string out = head;
-    const std::vector<std::string> melody = imp::melody_part_names(part_names, melody_scores);
+    const std::vector<std::string> melody = imp::melody_part_names(a.part_names, a.melody_scores);
     if (!melody.empty()) {
         out += "; a voice / lead melody in: ";
         for (std::size_t i = 0; i < melody.size(); ++i) out += (i ? ", " : "") + melody[i];
@@ -33,7 +32,5 @@ std::string describe_song_sound(const music::SongAnalysis& a, const std::vector<
     if (!sounds.empty()) out += "; sounds like: " + sounds;
     return out;
 }
-
-std::string describe_song_sound(const music::SongAnalysis& a) { return describe_song_sound(a, {}, {}); }
 
 }  // namespace tovu::songan

@@ -15,10 +15,9 @@ namespace tovu::songan {
 std::string sounds_like_text(const music::SongAnalysis& analysis);
 std::string bass_lead_sound_words(const music::SongAnalysis& analysis);
 
-// "-9.3 LUFS, bright and wide, straight; sounds like: reese bass". An audio
-// analysis knows no parts, so it names no melody parts.
+// "-9.3 LUFS, bright and wide, straight; a voice / lead melody in: vox;
+// sounds like: reese bass". The melody parts are those of the analysis's
+// part names whose melody score is at least 0.35.
 std::string describe_song_sound(const music::SongAnalysis& analysis);
-std::string describe_song_sound(const music::SongAnalysis& analysis, const std::vector<std::string>& part_names,
-                                const std::vector<double>& melody_scores);
 
 }  // namespace tovu::songan

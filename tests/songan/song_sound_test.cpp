@@ -31,13 +31,18 @@ TEST(SongSound, MelodyPartsAndSounds) {
     auto a = sounding(0.3, 0.3, 0, -9.34f);
     // Three names with two scores: only the first two parts are considered,
     // and a score of exactly 0.35 names its part.
-    EXPECT_EQ(describe_song_sound(a, {"vox", "bass", "lead"}, {0.35, 0.1}),
-              "-9.3 LUFS, bright and wide, straight; a voice / lead melody in: vox");
-    EXPECT_EQ(describe_song_sound(a, {"vox", "bass", "lead"}, {0.9, 0.1}),
-              "-9.3 LUFS, bright and wide, straight; a voice / lead melody in: vox");
+    a.part_names = {"vox", "bass", "lead"};
+    a.melody_scores = {0.35, 0.1};
+    EXPECT_EQ(describe_song_sound(a), "-9.3 LUFS, bright and wide, straight; a voice / lead melody in: vox");
+    a.melody_scores = {0.9, 0.34, 1.0};
+    EXPECT_EQ(describe_song_sound(a), "-9.3 LUFS, bright and wide, straight; a voice / lead melody in: vox, lead");
     a.bass_sound = "reese";
     a.lead_sound = "supersaw";
     EXPECT_EQ(sounds_like_text(a), "reese bass, supersaw lead");
+    EXPECT_EQ(describe_song_sound(a),
+              "-9.3 LUFS, bright and wide, straight; a voice / lead melody in: vox, lead; sounds like: reese bass, "
+              "supersaw lead");
+    a.part_names.clear();
     EXPECT_EQ(describe_song_sound(a), "-9.3 LUFS, bright and wide, straight; sounds like: reese bass, supersaw lead");
     a.bass_sound.clear();
     a.lead_sound = "soft";

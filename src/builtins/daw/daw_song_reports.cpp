@@ -18,6 +18,7 @@
 #include "daw/project/load.h"
 #include "daw/vocal/tuning_check.h"
 #include "feel/arc_words.h"
+#include "song/cycle_summary.h"
 #include "feel/energy_sections.h"
 #include "feel/feel_plan.h"
 #include "feel/feel_render.h"
@@ -283,11 +284,12 @@ DawReply cycle_plan(DawState&, const DawArgs& a) {
     const song::SongCycle cycle =
         song::plan_song_cycle(arg_str(a, 0), arg_str(a, 1), static_cast<std::uint32_t>(std::min<std::uint64_t>(asked, 1000)),
                               song_trimmed(arg_str(a, 3)), factor, seed);
-    std::vector<std::string> names;
-    for (const song::CycleMovement& m : cycle.movements) names.push_back(m.name);
+    // Each song is reported with its key, tempo and mood, so the user sees
+    // how the cycle moves before building any of it.
+    std::vector<song::CycleSongText> songs;
+    for (const song::CycleMovement& m : cycle.movements) songs.push_back({m.title, m.arc, m.tempo, m.mode == 1, m.tonic});
     std::vector<DawValue> movements = cycle_movement_values(cycle.movements);
-    std::string summary = cycle.theme + " cycle, " + std::to_string(cycle.movements.size()) + " songs: " + song_join(names, " -> ");
-    if (!cycle.remarks.empty()) summary += " (" + song_join(cycle.remarks, "; ") + ")";
+    std::string summary = song::song_cycle_summary(cycle.theme, songs, cycle.remarks);
     return DawValue::items({DawValue::str(summary), DawValue::str(cycle.theme), DawValue::items(std::move(movements))});
 }
 
