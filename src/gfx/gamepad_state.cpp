@@ -52,8 +52,13 @@ bool GamepadState::ensure() {
   if (ctx_) return true;
   ctx_ = lib_.create();
   if (!ctx_) return false;
-  const std::vector<platform::PadInfo> pads = ctx_->pads();
-  active_ = pads.empty() ? std::nullopt : std::optional<uint64_t>(pads.front().id);
+  // The first pad listed as connected; an unplugged one still listed is passed over.
+  active_.reset();
+  for (const platform::PadInfo& p : ctx_->pads())
+    if (p.connected) {
+      active_ = p.id;
+      break;
+    }
   effects_.clear();
   start_edge_ = start_prev_ = false;
   return true;

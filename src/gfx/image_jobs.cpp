@@ -12,6 +12,8 @@
 #include "codec/base64.h"
 #include "platform/file_read.h"
 #include "text/hex_digit.h"
+#include "text/text_case.h"
+#include "text/utf8.h"
 
 namespace tovu::gfx {
 namespace {
@@ -41,30 +43,14 @@ Jobs& jobs() {
   return *j;
 }
 
-bool is_space(unsigned char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
-
-// Invalid UTF-8 sequences become U+FFFD.
-std::string utf8_lossy(const std::string& in) {
+// The text without its Unicode white space (other bytes kept as they are).
+std::string without_spaces(std::string_view in) {
   std::string out;
-  size_t i = 0;
-  while (i < in.size()) {
-    const unsigned char c = static_cast<unsigned char>(in[i]);
-    size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    bool ok = len > 0 && i + len <= in.size();
-    for (size_t k = 1; ok && k < len; ++k) ok = (static_cast<unsigned char>(in[i + k]) & 0xC0) == 0x80;
-    if (ok && len > 1) {
-      uint32_t cp = c & (0xFF >> (len + 1));
-      for (size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(in[i + k]) & 0x3F);
-      const uint32_t min[5] = {0, 0, 0x80, 0x800, 0x10000};
-      ok = cp >= min[len] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
-    }
-    if (!ok) {
-      out += "\xEF\xBF\xBD";
-      ++i;
-      continue;
-    }
-    out.append(in, i, len);
-    i += len;
+  out.reserve(in.size());
+  for (size_t i = 0; i < in.size();) {
+    size_t next = i;
+    if (!text::is_unicode_space(text::utf8_decode(in, next))) out.append(in.substr(i, next - i));
+    i = next;
   }
   return out;
 }
@@ -120,9 +106,7 @@ SourceBytes decode_data_uri(std::string_view rest) {
   out.media_type = std::string(header.substr(0, header.find(';')));
   const std::string_view suffix = ";base64";
   if (header.size() >= suffix.size() && header.substr(header.size() - suffix.size()) == suffix) {
-    std::string text;
-    for (char c : body)
-      if (!is_space(static_cast<unsigned char>(c))) text += c;
+    std::string text = without_spaces(body);
     while (!text.empty() && text.back() == '=') text.pop_back();
     // Padded again, so padded and unpadded texts decode alike.
     while (text.size() % 4 != 0) text += '=';
@@ -144,7 +128,7 @@ SourceBytes decode_data_uri(std::string_view rest) {
     }
     raw += body[i];
   }
-  out.bytes = utf8_lossy(raw);
+  out.bytes = text::utf8_lossy(raw);
   return out;
 }
 
@@ -162,13 +146,12 @@ SourceBytes fetch_source_bytes(std::string_view source) {
 }
 
 ImageResult decode_fetched(const std::string& bytes, std::string_view media_type) {
-  std::string head = utf8_lossy(bytes.substr(0, 512));
+  std::string head = text::utf8_lossy(std::string_view(bytes).substr(0, 512));
   for (char& c : head)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   size_t lead = 0;
-  // Leading white space: ASCII and the UTF-8 forms of the common Unicode
-  // spaces are skipped alike.
-  while (lead < head.size() && is_space(static_cast<unsigned char>(head[lead]))) ++lead;
+  for (size_t next = 0; lead < head.size(); lead = next)
+    if (!text::is_unicode_space(text::utf8_decode(head, next))) break;
   const bool svg = media_type.find("svg") != std::string_view::npos || head.find("<svg") != std::string::npos ||
                    (head.compare(lead, 5, "<?xml") == 0 && head.find("<html") == std::string::npos);
   if (svg) return svg_rasterize(bytes, 0, 0);

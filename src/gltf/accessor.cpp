@@ -72,7 +72,7 @@ std::variant<AccessorData, std::string> read_accessor(const json::Value& doc, co
 
     const std::optional<std::uint64_t> view_index = index_of(member(acc, "bufferView"));
     if (!view_index) {
-        if (count > kMaxViewlessValues / out.components) return too_many;
+        if (count > kMaxZeroValues / out.components) return too_many;
         out.values.assign(static_cast<std::size_t>(count * out.components), 0.0);
         return out;
     }
@@ -87,8 +87,9 @@ std::variant<AccessorData, std::string> read_accessor(const json::Value& doc, co
     std::uint64_t stride = index_of(member(view, "byteStride")).value_or(0);
     if (stride == 0) stride = std::uint64_t{size} * out.components;
     // A buffer of N bytes holds at most N / stride + 1 elements at any
-    // start, so a larger count only asks for memory it could never fill.
-    if (count > bytes.size() / stride + 1) return too_many;
+    // start; a larger count reads zeros past the end, up to the bound on
+    // memory that the file could never fill.
+    if (count > bytes.size() / stride + 1 && count > kMaxZeroValues / out.components) return too_many;
     std::uint64_t start = 0;
     if (__builtin_add_overflow(index_of(member(view, "byteOffset")).value_or(0),
                                index_of(member(acc, "byteOffset")).value_or(0), &start))

@@ -105,6 +105,9 @@ void HeadlessGamepads::set_button(uint64_t id, PadButton b, bool down) {
 void HeadlessGamepads::set_axis(uint64_t id, PadAxis a, float v) {
   state_->events.push_back({id, false, static_cast<size_t>(a), v});
 }
+void HeadlessGamepads::set_connected(uint64_t id, bool connected) {
+  if (auto* p = state_->find(id)) p->info.connected = connected;
+}
 int HeadlessGamepads::rumbles_started() const { return state_->started; }
 int HeadlessGamepads::rumbles_playing() const { return state_->playing; }
 uint16_t HeadlessGamepads::last_strong() const { return state_->strong; }

@@ -22,6 +22,7 @@ class HeadlessGamepads final : public GamepadLibrary {
   void add_pad(uint64_t id, const std::string& name, bool force_feedback = true);
   void set_button(uint64_t id, PadButton button, bool down);  // queued as an event
   void set_axis(uint64_t id, PadAxis axis, float value);      // queued as an event
+  void set_connected(uint64_t id, bool connected);            // still listed when unplugged
   // Observation.
   int rumbles_started() const;
   int rumbles_playing() const;

@@ -56,6 +56,20 @@ TEST(GamepadState, ReadsBeforeTheFirstPollDoNotOpenTheLibrary) {
   EXPECT_TRUE(pads.button("a"));
 }
 
+// Opening the library takes the first pad listed as connected: the rumble
+// goes to the plugged pad, not to the unplugged one listed before it.
+TEST(GamepadState, OpeningPassesOverUnpluggedPads) {
+  HeadlessGamepads lib;
+  ManualClock clock;
+  lib.add_pad(1, "unplugged", false);
+  lib.add_pad(2, "plugged");
+  lib.set_connected(1, false);
+  GamepadState pads(lib, clock);
+  pads.start_rumble(100, 200, 100);
+  EXPECT_EQ(lib.rumbles_started(), 1);
+  EXPECT_EQ(lib.last_strong(), 100);
+}
+
 TEST(GamepadState, AnyCountsFourteenButtons) {
   HeadlessGamepads lib;
   ManualClock clock;

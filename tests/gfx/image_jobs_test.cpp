@@ -27,6 +27,7 @@ TEST(ImageJobs, DataUris) {
       {"text/plain;base64,aGk=", "hi", "text/plain"},
       {"text/plain;base64,aGk", "hi", "text/plain"},            // unpadded
       {"text/plain;base64, aG\n k= ", "hi", "text/plain"},      // white space dropped
+      {"text/plain;base64,a\xC2\xA0G\xE3\x80\x80k", "hi", "text/plain"},  // Unicode white space too
       {"text/plain;base64,aGk===", "hi", "text/plain"},         // extra padding dropped
       {",a%41%zz%4", "aA%zz%4", ""},                            // bad escapes copied as they are
       {"image/svg+xml;charset=utf-8,%3Csvg%3E", "<svg>", "image/svg+xml"},
@@ -46,6 +47,8 @@ TEST(ImageJobs, DataUris) {
   }
   EXPECT_EQ(decode_data_uri("no comma").error, "bad data: URI");
   EXPECT_EQ(*decode_data_uri(",%FF").bytes, "\xEF\xBF\xBD");  // invalid UTF-8 replaced
+  // A cut-off sequence is one ill-formed run: one replacement character.
+  EXPECT_EQ(*decode_data_uri(",%E2%80x").bytes, "\xEF\xBF\xBDx");
 }
 
 TEST(ImageJobs, SourcesAndDecoding) {
@@ -66,6 +69,11 @@ TEST(ImageJobs, SourcesAndDecoding) {
   EXPECT_EQ(r.image->width, 4u);
   r = decode_fetched("<?xml version='1.0'?><!--" + std::string(600, 'c') + "-->" + svg, "");
   ASSERT_TRUE(r.image) << r.error;
+  // The prolog may follow any Unicode white space (here U+3000 and U+00A0):
+  // such a text goes to the SVG renderer, whatever it makes of it.
+  const std::string spaced = "\xE3\x80\x80\xC2\xA0<?xml version='1.0'?><!--" + std::string(600, 'c') + "-->" + svg;
+  r = decode_fetched(spaced, "");
+  EXPECT_EQ(r.error, svg_rasterize(spaced, 0, 0).error);
   r = decode_fetched(png_bytes(3, 2), "image/png");
   ASSERT_TRUE(r.image);
   EXPECT_EQ(r.image->height, 2u);

@@ -221,6 +221,10 @@ TEST(GltfAccessor, ShortBufferReadsZerosPastItsEnd) {
     AccessorData d = values_of(R"({"accessors":[{"bufferView":0,"count":2,"type":"VEC2","componentType":5121}],
         "bufferViews":[{"byteOffset":1}]})", {Bytes{9, 1, 2, 3}});
     EXPECT_EQ(d.values, (std::vector<double>{1, 2, 3, 0}));
+    // A count beyond what the bytes hold still reads: the rest are zeros.
+    AccessorData more = values_of(R"({"accessors":[{"bufferView":0,"count":3,"type":"VEC2","componentType":5121}],
+        "bufferViews":[{}]})", {Bytes{4, 5}});
+    EXPECT_EQ(more.values, (std::vector<double>{4, 5, 0, 0, 0, 0}));
 }
 
 TEST(GltfAccessor, CountsAndIndicesMustBePlainIntegers) {
