@@ -178,4 +178,22 @@ TEST(Pluck, ExtremeKeysAndRatesStayFinite) {
     }
 }
 
+// The bridge buzz folds only the positive side of a string, so a buzzing
+// string carries an offset. The voice blocker drains it per sample, over
+// about 2000 samples at any rate: 1600 samples after the pluck the output's
+// mean is still at least 0.3 of its RMS at 8 kHz as at 48 kHz.
+TEST(Pluck, BuzzOffsetDrainsOverTheSameSampleCountAtEveryRate) {
+    for (float sr : {8000.0f, 48000.0f}) {
+        TovuPluck p(sr, 1);
+        for (auto [name, v] : {std::pair{"body", 0.0f}, {"sympathetic", 0.0f}, {"level", 0.5f}, {"width", 0.0f},
+                               {"buzz", 0.9f}, {"decay", 1.0f}, {"noise", 0.0f}})
+            p.set_param(name, v);
+        p.note_on(36, 1.0f);
+        const std::vector<float> b = pluck_render(p, 1600);
+        double sum = 0.0, sq = 0.0;
+        for (std::size_t i = 0; i < 1600; ++i) sum += b[2 * i], sq += double(b[2 * i]) * b[2 * i];
+        EXPECT_LT(sum / 1600.0 / std::sqrt(sq / 1600.0), -0.3) << sr;
+    }
+}
+
 }  // namespace

@@ -50,16 +50,16 @@ constexpr KnownSound kStillOffNote[] = {
 };
 
 // Sounds whose offset comes from what they play, kept as authored. The
-// sitar's bridge buzz is one-sided: the voice's blocker leaves an offset
-// that follows the buzz as it fades, a negative one in the attack and a
-// positive one after. The driven braam's sub an octave under its detuned
+// sitar's and the shamisen's bridge buzz is one-sided: the voice's blocker,
+// a fixed per-sample pole, leaves an offset that follows the buzz as it
+// fades, a negative one in the attack and a positive one after. The driven braam's sub an octave under its detuned
 // stack meets it at the drive, whose odd-order products of the two land
 // within a few hertz of nothing. The Chip's noise register starts from a
 // single set bit at every note, so five in six of the fireball's first
 // hundred steps are low; and the bit reducer rounds the two levels of the
 // lo-fi square's centred pulse by different amounts.
 constexpr KnownSound kStillOffCentre[] = {
-    {"pluck", "Sitar"}, {"cinema", "Distorted Braam"}, {"chip", "Fireball"}, {"chip", "Lo-Fi Square"},
+    {"pluck", "Sitar"}, {"pluck", "Shamisen"}, {"cinema", "Distorted Braam"}, {"chip", "Fireball"}, {"chip", "Lo-Fi Square"},
 };
 
 template <std::size_t N>

@@ -8,13 +8,14 @@
 #include <cstring>
 #include <limits>
 
-#include "daw/dsp/dc_blocker.h"
-
 namespace tovu::daw {
 namespace {
 
 constexpr float kPluckPi = 3.14159265358979f;
 constexpr std::size_t kChunkFrames = 256;
+// The voice's DC blocker works per sample, not per second: an offset the
+// bridge buzz folds into a string drains over about 2000 samples.
+constexpr float kVoiceDcPole = 0.9995f;
 
 float key_to_freq(float k) { return 440.0f * std::exp2((k - 69.0f) / 12.0f); }
 
@@ -310,7 +311,6 @@ void TovuPluck::control_update(Voice& v, const PluckSettings& s) {
 
 void TovuPluck::render(std::span<float> block) {
     const PluckSettings s = pluck_settings(params_);
-    const float dc_pole = dc_blocker_pole(kVoiceDcCutoffHz, sample_rate_);
     for (Voice& v : voices_) v.fresh = false;
     float dry_l[kChunkFrames], dry_r[kChunkFrames];
     std::size_t done = 0;
@@ -344,7 +344,7 @@ void TovuPluck::render(std::span<float> block) {
                 v.last_b = ob;
                 const float sum = 0.7f * (oa + ob);
                 v.tone_state += (sum - v.tone_state) * v.tone_coef;
-                v.dc_out = dc_pole * v.dc_out + v.tone_state - v.dc_prev_in;
+                v.dc_out = kVoiceDcPole * v.dc_out + v.tone_state - v.dc_prev_in;
                 v.dc_prev_in = v.tone_state;
                 const float y = v.dc_out;
                 if (!std::isfinite(y)) {
