@@ -421,6 +421,35 @@ TEST(Razuv, RenderEdgesSilenceAndWidth) {
     EXPECT_GT(test::rms(out), 0.01);
 }
 
+TEST(Razuv, IdleAdvanceRunsTheLfosWithoutSound) {
+    // A rate high enough that eight seconds exceed one long call: the idle
+    // advance must step the LFOs once per sample, however many it is given.
+    constexpr float kHighRate = 2.2e6f;
+    constexpr std::uint64_t kLong = (std::uint64_t{1} << 24) + 1000;
+    TovuRazuv whole(kHighRate), split(kHighRate);
+    for (TovuRazuv* r : {&whole, &split}) r->set_param("l1 rate", 1.0f);
+    whole.advance_idle(kLong);
+    split.advance_idle(kLong - 1000);
+    split.advance_idle(1000);
+    EXPECT_EQ(whole.idle_samples(), kLong);
+    EXPECT_EQ(whole.lfo_value(0), split.lfo_value(0));
+    EXPECT_EQ(whole.lfo_value(1), split.lfo_value(1));
+
+    // An active voice, or eight seconds of silence, stop the advance.
+    TovuRazuv held(kRate);
+    held.note_on(60, 0.8f);
+    held.advance_idle(4800);
+    EXPECT_EQ(held.idle_samples(), 0u);
+    EXPECT_EQ(held.lfo_value(0), 0.0f);
+    TovuRazuv quiet(kRate);
+    quiet.advance_idle(static_cast<std::uint64_t>(8 * kRate) + 1);
+    const float after = quiet.lfo_value(0);
+    EXPECT_NE(after, 0.0f);
+    quiet.advance_idle(4800);
+    EXPECT_EQ(quiet.lfo_value(0), after);
+    EXPECT_EQ(quiet.idle_samples(), static_cast<std::uint32_t>(8 * kRate) + 1);
+}
+
 TEST(Razuv, SineVoicePlaysItsPitch) {
     TovuRazuv r(kRate);
     for (auto [n, v] : std::initializer_list<std::pair<const char*, float>>{

@@ -83,8 +83,7 @@ void TovuRazuv::advance_idle(std::uint64_t frames) {
     for (const auto& e : matrix_)
         if (e.dest >= rzd::l1r) b.global_modulated[e.dest - rzd::l1r] = true;
     const float target_bend = (params_[rzp::bend] - 0.5f) * 4.0f;
-    const std::uint64_t n = std::min<std::uint64_t>(frames, 1u << 24);
-    for (std::uint64_t i = 0; i < n; ++i) {
+    for (std::uint64_t i = 0; i < frames; ++i) {
         advance_lfos(b);
         global_bend_ += (target_bend - global_bend_) * 0.002f;
     }
