@@ -450,9 +450,14 @@ TOVU_NOINLINE EvalResult call_named_with(Interpreter& in, const IdentExpr& id, c
         Value fv = *local;
         return call_value(in, fv, std::move(args));
     }
-    if (const FnDef* def = user_function_at(in, c.site, id.name))
+    if (const FnDef* def = user_function_at(in, c.site, id.name)) {
+        // The profiler times user functions as it times built-ins: through
+        // the wrapper, whose dispatcher finds the user function first.
+        if (profile_settings().enabled) [[unlikely]]
+            return call_builtin_profiled(in, id.name, args);
         return call_user_function(in, std::shared_ptr<const FnDef>(std::shared_ptr<const FnDef>(), def), id.name,
                                   args);
+    }
     return call_named_other(in, c.site, id.name, args);
 }
 
@@ -641,8 +646,9 @@ TOVU_NOINLINE EvalResult eval_call(Interpreter& in, const CallExpr& c, Frame& f)
                 }
                 const FnDef* def = user_function_at(in, c.site, id->name);
                 // Surplus arguments and repeated parameter names take the
-                // general path.
-                if (def && def->layout && def->layout->distinct_params && fits_params(c.args, *def->layout)) {
+                // general path, and so does every call while the thread
+                // profiles (the direct roads are never remembered then).
+                if (def && !profile_settings().enabled && def->layout && def->layout->distinct_params && fits_params(c.args, *def->layout)) {
                     auto& site = const_cast<CallSiteCache&>(c.site);
                     if (const CompactFn* code = compact_of(in, *def)) {
                         site.kind = kSiteCompact;
@@ -1102,7 +1108,8 @@ TOVU_NOINLINE const CompactFn* compact_callee(Interpreter& in, const compact::Ca
     if (scope->has_bindings() && scope->find(id.name)) return nullptr;
     if (cl.epoch != in.names_epoch) {
         const FnDef* def = user_function_at(in, cl.expr->site, id.name);
-        cl.user = def && def->layout && def->layout->distinct_params && def->layout->param_slots.size() >= cl.argc
+        cl.user = def && !profile_settings().enabled && def->layout && def->layout->distinct_params &&
+                          def->layout->param_slots.size() >= cl.argc
                       ? compact_of(in, *def)
                       : nullptr;
         cl.epoch = in.names_epoch;

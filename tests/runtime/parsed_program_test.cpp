@@ -5,6 +5,7 @@
 #include "runtime/display.h"
 #include "runtime/eval.h"
 #include "runtime/interpreter.h"
+#include "runtime/profiler.h"
 #include "runtime/runner.h"
 #include "runtime/scope.h"
 
@@ -43,6 +44,33 @@ TEST(ParsedPrograms, Table) {
         {"bind start = do { 0 }", "[1, \"a\", true, ()]", "[1, a, true, ()]"},
     };
     for (const auto& c : cases) EXPECT_EQ(run_source(c.src, c.probe), c.expect) << c.src;
+}
+
+// With the profiler on, a call of a user function by name is a wrapped call
+// like a built-in's: it shows up in the statistics under its own name,
+// whichever road the evaluator takes for it (a loop body, a nested call, a
+// user function that shadows a built-in).
+TEST(ParsedPrograms, ProfilerCountsUserFunctionCalls) {
+    ProfileState on;
+    on.enabled = true;
+    ProfilerHooks quiet;
+    quiet.write_err = [](std::string_view) {};
+    quiet.wall_seconds = [] { return 0.0; };
+    reset_thread_profiler(on, quiet);
+    auto parsed = tovu::lang::tokenize_and_parse(
+        "fn twice(x) { x * 2 }\nfn sq(x) { twice(x) + 0 }\nfn abs(x) { \"mine\" }\n"
+        "bind start = do {\n bind i = 0\n while i < 3 { bind y = sq(i)\n bind i = i + 1 }\n abs(1)\n sqrt(4)\n}");
+    ASSERT_TRUE(parsed.ok());
+    Interpreter in;
+    EXPECT_EQ(run_program(in, parsed.items), std::nullopt);
+    ProfileState seen = profile_settings();
+    reset_thread_profiler(ProfileState{}, default_profiler_hooks());
+    for (const auto& [name, count] : std::vector<std::pair<std::string, std::uint64_t>>{
+             {"sq", 3}, {"twice", 3}, {"abs", 1}, {"sqrt", 1}}) {
+        auto it = seen.stats.find(name);
+        ASSERT_NE(it, seen.stats.end()) << name;
+        EXPECT_EQ(it->second.count, count) << name;
+    }
 }
 
 }  // namespace
