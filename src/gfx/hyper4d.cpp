@@ -65,7 +65,7 @@ Camera4D camera4d_new(HyperModel model) {
 
 void camera4d_translate(Camera4D& c, float x, float y, float z, float w, float distance) {
   const float len = std::sqrt(x * x + y * y + z * z + w * w);
-  if (!(len >= 1e-8f)) return;
+  if (len < 1e-8f) return;  // only a short direction stays put; a NaN one carries through
   const float n[4] = {x / len, y / len, z / len, w / len};
   const float ch = std::cosh(distance), sh = std::sinh(distance);
   HyperPoint4D& p = c.position;

@@ -20,7 +20,6 @@ void store_bytes(Framebuffer& fb, size_t i, const Color& c) {
   p[3] = colour_byte(c.a);
 }
 
-bool clip_finite(const Vec4& v) { return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]) && std::isfinite(v[3]); }
 
 }  // namespace
 
@@ -38,7 +37,7 @@ void framebuffer_clear(Framebuffer& fb, const Color& c) {
 void framebuffer_put_pixel(Framebuffer& fb, uint32_t x, uint32_t y, const Color& c, float depth) {
   if (x >= fb.width || y >= fb.height) return;
   const size_t i = static_cast<size_t>(y) * fb.width + x;
-  if (!(depth < fb.depth[i])) return;
+  if (depth >= fb.depth[i]) return;
   fb.depth[i] = depth;
   store_bytes(fb, i, c);
 }
@@ -46,7 +45,7 @@ void framebuffer_put_pixel(Framebuffer& fb, uint32_t x, uint32_t y, const Color&
 void framebuffer_blend_pixel(Framebuffer& fb, uint32_t x, uint32_t y, const Color& c, float depth) {
   if (x >= fb.width || y >= fb.height) return;
   const size_t i = static_cast<size_t>(y) * fb.width + x;
-  if (!(depth < fb.depth[i])) return;
+  if (depth >= fb.depth[i]) return;
   const uint8_t* p = fb.color.data() + i * 4;
   const Color below{p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
   store_bytes(fb, i, blend_colors(ColorBlendMode::Normal, c, below));
@@ -67,7 +66,7 @@ void renderer_begin_frame(Renderer& r, uint32_t width, uint32_t height, const Co
 ScreenVertex project_vertex(uint32_t width, uint32_t height, const Mat4& mvp, const GeometryVertex& v) {
   ScreenVertex s;
   const Vec4 clip = mat4_mul_vec4(mvp, {v.position[0], v.position[1], v.position[2], 1.0f});
-  if (!clip_finite(clip) || std::fabs(clip[3]) < 1e-6f || std::fabs(clip[2] / clip[3]) > 1.0f) return s;
+  if (std::fabs(clip[3]) < 1e-6f || std::fabs(clip[2] / clip[3]) > 1.0f) return s;
   s.visible = true;
   s.inv_w = 1.0f / clip[3];
   s.z = clip[2] * s.inv_w;
@@ -152,7 +151,8 @@ void render_mesh_with_matrix(Renderer& r, const GeometryMesh& mesh, const Mat4& 
             if (m.alpha_mode.cutoff > c.a) break;
             [[fallthrough]];
           case AlphaMode::Kind::Opaque:
-            framebuffer_put_pixel(fb, ux, uy, c, d);
+            // The mesh draws a sample only when it is nearer: a NaN depth draws nothing.
+            if (d < fb.depth[static_cast<size_t>(uy) * fb.width + ux]) framebuffer_put_pixel(fb, ux, uy, c, d);
             break;
         }
       }

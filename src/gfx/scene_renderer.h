@@ -50,7 +50,8 @@ struct ScreenVertex {
 
 Framebuffer framebuffer_new(uint32_t width, uint32_t height);
 void framebuffer_clear(Framebuffer& fb, const Color& c);
-// Depth-tested: nothing happens outside the frame or unless depth is nearer.
+// Depth-tested: nothing happens outside the frame or when depth is at or
+// beyond the stored one (a NaN depth compares as neither, so it is drawn).
 void framebuffer_put_pixel(Framebuffer& fb, uint32_t x, uint32_t y, const Color& c, float depth);
 // Source-over onto the stored pixel; the depth is stored only for alpha >= 1.
 void framebuffer_blend_pixel(Framebuffer& fb, uint32_t x, uint32_t y, const Color& c, float depth);
@@ -59,7 +60,8 @@ Renderer renderer_new();
 // A new framebuffer when the size changes, then cleared.
 void renderer_begin_frame(Renderer& r, uint32_t width, uint32_t height, const Color& clear);
 
-// Invisible when |clip w| < 1e-6, |z| > 1, or a coordinate is not finite.
+// Invisible when |clip w| < 1e-6 or |z| > 1; a NaN coordinate passes both
+// tests and reaches the screen position, where no pixel is inside it.
 ScreenVertex project_vertex(uint32_t width, uint32_t height, const Mat4& mvp, const GeometryVertex& v);
 // Whole triangles only (no clipping), both windings, no culling. A trailing
 // group of fewer than three indices and triangles naming a missing vertex

@@ -51,8 +51,13 @@ TEST(Hyper4d, CameraTranslate) {
   EXPECT_NEAR(c.position.x, 0.0f, 1e-5f);
   const HyperPoint4D before = c.position;
   camera4d_translate(c, 0, 0, 0, 0, 3);
-  camera4d_translate(c, 0, NAN, 0, 0, 3);
+  camera4d_translate(c, 0, 1e-9f, 0, 0, 3);
   EXPECT_EQ(c.position, before);
+  // Only a short direction is passed over: a NaN one moves the camera to NaN.
+  Camera4D lost = c;
+  camera4d_translate(lost, 0, NAN, 0, 0, 3);
+  EXPECT_TRUE(std::isnan(lost.position.t));
+  EXPECT_TRUE(std::isnan(lost.position.y));
   // Moves in two directions stay on the hyperboloid.
   camera4d_translate(c, 0, 1, 0, 0, 1.2f);
   camera4d_translate(c, 0, 0, 1, 1, 0.7f);

@@ -77,6 +77,16 @@ TEST(SceneRenderer, FramebufferPixels) {
   framebuffer_clear(fb, {0.5f, 0.5f, 0.5f, 1});
   EXPECT_EQ(pixel(fb, 1, 0), (std::array<uint8_t, 4>{127, 127, 127, 255}));
   EXPECT_TRUE(std::isinf(fb.depth[0]));
+  // Only a depth at or beyond the stored one is refused: a NaN depth is
+  // neither, so it draws, and so does anything after it.
+  framebuffer_put_pixel(fb, 0, 0, {1, 0, 0, 1}, NAN);
+  EXPECT_EQ(pixel(fb, 0, 0), (std::array<uint8_t, 4>{255, 0, 0, 255}));
+  EXPECT_TRUE(std::isnan(fb.depth[0]));
+  framebuffer_put_pixel(fb, 0, 0, {0, 1, 0, 1}, 50.0f);
+  EXPECT_EQ(pixel(fb, 0, 0), (std::array<uint8_t, 4>{0, 255, 0, 255}));
+  framebuffer_blend_pixel(fb, 1, 0, {0, 0, 1, 0.5f}, NAN);
+  EXPECT_EQ(pixel(fb, 1, 0), (std::array<uint8_t, 4>{63, 63, 191, 255}));
+  EXPECT_TRUE(std::isinf(fb.depth[1]));  // translucent: depth kept
   Renderer r = renderer_new();
   EXPECT_EQ(r.framebuffer.width, 1u);
   renderer_begin_frame(r, 4, 3, {1, 1, 1, 1});
@@ -98,7 +108,11 @@ TEST(SceneRenderer, ProjectVertex) {
   Mat4 no_w;
   no_w.m[15] = 0;
   EXPECT_FALSE(project_vertex(8, 8, no_w, vert(0, 0, 0)).visible);
-  EXPECT_FALSE(project_vertex(8, 8, id, vert(NAN, 0, 0)).visible);
+  // A NaN coordinate passes both tests: the vertex is visible at a NaN
+  // position, which no pixel lies inside.
+  const ScreenVertex nan_x = project_vertex(8, 8, id, vert(NAN, 0, 0));
+  EXPECT_TRUE(nan_x.visible);
+  EXPECT_TRUE(std::isnan(nan_x.sx));
   // A default perspective camera: the vertex behind the eye is dropped.
   const Mat4 vp = camera3d_view_projection(Camera3D{});
   EXPECT_TRUE(project_vertex(8, 8, vp, vert(0, 0, -5)).visible);
@@ -128,7 +142,7 @@ TEST(SceneRenderer, TrianglePixelRules) {
   EXPECT_EQ(pixel(r.framebuffer, 3, 3)[1], 255);
   EXPECT_EQ(pixel(r.framebuffer, 4, 3)[1], 0);
   // Too small (area below one pixel), one vertex past the depth range, a
-  // trailing pair and an index past the vertices: nothing drawn.
+  // trailing pair, an index past the vertices and a NaN corner: nothing drawn.
   Renderer e = frame(8, 8);
   GeometryMesh tiny = geometry_mesh_new({dvert(dev_x(1), dev_y(1), 0), dvert(dev_x(1.9f), dev_y(1), 0),
                                          dvert(dev_x(1), dev_y(1.9f), 0)},
@@ -138,6 +152,10 @@ TEST(SceneRenderer, TrianglePixelRules) {
   half_out.vertices[2].position[2] = -1.5f;
   half_out.indices = {0, 1, 2, 0, 2, 9};
   render_mesh(e, half_out, Transform{}, flat({1, 1, 1, 1}), cam);
+  GeometryMesh nan_corner = quad;
+  nan_corner.vertices[0].position[0] = NAN;
+  for (const AlphaMode mode : {AlphaMode::opaque(), AlphaMode::blend()})
+    render_mesh(e, nan_corner, Transform{}, flat({1, 1, 1, 1}, mode), cam);
   for (size_t i = 0; i < e.framebuffer.color.size(); ++i) {
     EXPECT_EQ(e.framebuffer.color[i], i % 4 == 3 ? 255 : 0) << i;
   }
