@@ -92,14 +92,15 @@ const std::vector<LoopCase> kUnrollCases = {
      "_1 = Add(copy _1, 1i); _3 = Add(copy _3, copy _1); _1 = Add(copy _1, 1i); _3 = Add(copy _3, copy _1); "
      "_1 = Add(copy _1, 1i); goto bb1 | bb3: return",
      true},
-    // The lowering writes every number as an f64.
-    {"f64_start_step_and_bound",
-     [] { return counted(fl(0), fl(8), {add(3, c(3), c(1))}, {step(fl(1))}); },
+    // A start and a bound written as floats count the same rounds.
+    {"f64_start_and_bound",
+     [] { return counted(fl(0), fl(8), {add(3, c(3), c(1))}); },
      "bb0: _1 = 0.0; goto bb1 | bb1: _2 = Lt(copy _1, 8.0); switch copy _2 [1: bb2, else: bb4] | "
-     "bb2: _3 = Add(copy _3, copy _1); goto bb3 | bb3: _1 = Add(copy _1, 1.0); _3 = Add(copy _3, copy _1); "
-     "_1 = Add(copy _1, 1.0); _3 = Add(copy _3, copy _1); _1 = Add(copy _1, 1.0); _3 = Add(copy _3, copy _1); "
-     "_1 = Add(copy _1, 1.0); goto bb1 | bb4: return",
+     "bb2: _3 = Add(copy _3, copy _1); goto bb3 | bb3: " +
+         kFourSteps + "goto bb1 | bb4: return",
      true},
+    // Only the integer 1 is a step.
+    {"float_step_stays", [] { return counted(fl(0), fl(8), {add(3, c(3), c(1))}, {step(fl(1))}); }, "", false},
     // 0 .. 7.5 runs eight rounds (0 to 7).
     {"fractional_bound_of_eight_rounds", [] { return counted(i(0), fl(7.5), {add(3, c(3), c(1))}); },
      "bb0: _1 = 0i; goto bb1 | bb1: _2 = Lt(copy _1, 7.5); switch copy _2 [1: bb2, else: bb4] | "
@@ -284,6 +285,7 @@ const std::vector<LoopCase> kVectorCases = {
      },
      "", false},
     // Statements that stay scalar would run once per four elements.
+    {"float_step_stays", [] { return walk(sum_work(), MirBinOp::Lt, fl(1)); }, "", false},
     {"constant_operand_stays", [] { return walk({load(8, 1), bin(9, MirBinOp::Mul, c(8), fl(2)), store(2, 9)}); }, "",
      false},
     {"less_or_equal_test_stays", [] { return walk(sum_work(), MirBinOp::Le); }, "", false},

@@ -404,11 +404,25 @@ const std::vector<PassCase> kCases = {
      false},
     {"identity_proven_number", identity_fold_pass,
      [] {
-         return fn(1, 5, {{{bin(2, MirBinOp::Sub, c(1), fl(1)), bin(3, MirBinOp::Mul, c(2), fl(1)),
-                              bin(4, MirBinOp::Mul, fl(2), c(2)), bin(5, MirBinOp::Div, c(2), i(1)),
+         return fn(1, 5, {{{bin(2, MirBinOp::Sub, c(1), fl(1)), bin(3, MirBinOp::Mul, c(2), i(1)),
+                              bin(4, MirBinOp::Mul, i(2), c(2)), bin(5, MirBinOp::Div, c(2), i(1)),
                               bin(6, MirBinOp::Lt, c(2), c(2))}}});
      },
      "bb0: _2 = Sub(copy _1, 1.0); _3 = copy _2; _4 = Add(copy _2, copy _2); _5 = copy _2; _6 = false; return", true},
+    // Only integer constants count as the 0, 1 or 2 of an identity.
+    {"identity_float_constants_stay", identity_fold_pass,
+     [] {
+         return fn(1, 5, {{{bin(2, MirBinOp::Sub, c(1), fl(1)), bin(3, MirBinOp::Mul, c(2), fl(1)),
+                              bin(4, MirBinOp::Mul, fl(2), c(2)), bin(5, MirBinOp::Div, c(2), fl(1)),
+                              bin(6, MirBinOp::Sub, c(2), fl(0))}}});
+     },
+     "bb0: _2 = Sub(copy _1, 1.0); _3 = Mul(copy _2, 1.0); _4 = Mul(2.0, copy _2); _5 = Div(copy _2, 1.0); "
+     "_6 = Sub(copy _2, 0.0); return",
+     false},
+    // 0 / 0 is NaN: equal zero literals of either kind do not divide to 1.
+    {"identity_zero_over_zero_stays", identity_fold_pass,
+     [] { return fn(0, 2, {{{bin(1, MirBinOp::Div, fl(0), fl(0)), bin(2, MirBinOp::Div, i(0), i(0))}}}); },
+     "bb0: _1 = Div(0.0, 0.0); _2 = Div(0i, 0i); return", false},
     {"identity_number_may_be_nan_or_inf", identity_fold_pass,
      [] {
          return fn(1, 4, {{{bin(2, MirBinOp::Sub, c(1), fl(1)), bin(3, MirBinOp::Sub, c(2), c(2)),

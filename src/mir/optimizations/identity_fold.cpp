@@ -4,7 +4,6 @@
 // convert or fail); x - x, x == x and the like need a finite number (NaN and
 // infinities break them), which only a literal proves. x + 0 is never
 // rewritten: with a text x it concatenates.
-#include <cmath>
 
 #include "mir/optimizations/facts.h"
 #include "mir/optimizations/passes.h"
@@ -13,16 +12,12 @@ namespace tovu::mir {
 
 namespace {
 
+// Only integer constants: a float 0.0, 1.0 or 2.0 is left to constant
+// folding and the other passes.
 bool is_int(const MirOperand& o, std::int64_t v) { return o.tag == MirConstant::Int && o.constant.i == v; }
-// 1 and 2 as either constant kind; both run as the same f64.
-bool is_num(const MirOperand& o, double v) {
-    if (o.tag == MirConstant::Int) return static_cast<double>(o.constant.i) == v;
-    return o.tag == MirConstant::Float && o.constant.f == v;
-}
-// A zero whose subtraction keeps every number, -0.0 included.
-bool is_plus_zero(const MirOperand& o) {
-    if (o.tag == MirConstant::Int) return o.constant.i == 0;
-    return o.tag == MirConstant::Float && o.constant.f == 0.0 && !std::signbit(o.constant.f);
+// A zero of either kind: 0 / 0 is NaN, never 1.
+bool is_zero(const MirOperand& o) {
+    return (o.tag == MirConstant::Int && o.constant.i == 0) || (o.tag == MirConstant::Float && o.constant.f == 0.0);
 }
 
 class IdentityFold final : public MirPass {
@@ -51,18 +46,18 @@ private:
         auto use = [&](const MirOperand& o) { return MirStatement::use(s.dest, o); };
         switch (s.bin_op()) {
             case MirBinOp::Sub:
-                if (is_plus_zero(r) && facts.is_number(l)) return use(l);
+                if (is_int(r, 0) && facts.is_number(l)) return use(l);
                 if (finite) return use(MirOperand::integer(0));
                 return std::nullopt;
             case MirBinOp::Mul:
-                if (is_num(r, 1) && facts.is_number(l)) return use(l);
-                if (is_num(l, 1) && facts.is_number(r)) return use(r);
-                if (is_num(r, 2) && facts.is_number(l)) return MirStatement::binary(s.dest, MirBinOp::Add, l, l);
-                if (is_num(l, 2) && facts.is_number(r)) return MirStatement::binary(s.dest, MirBinOp::Add, r, r);
+                if (is_int(r, 1) && facts.is_number(l)) return use(l);
+                if (is_int(l, 1) && facts.is_number(r)) return use(r);
+                if (is_int(r, 2) && facts.is_number(l)) return MirStatement::binary(s.dest, MirBinOp::Add, l, l);
+                if (is_int(l, 2) && facts.is_number(r)) return MirStatement::binary(s.dest, MirBinOp::Add, r, r);
                 return std::nullopt;
             case MirBinOp::Div:
-                if (is_num(r, 1) && facts.is_number(l)) return use(l);
-                if (finite && !is_num(l, 0)) return use(MirOperand::integer(1));
+                if (is_int(r, 1) && facts.is_number(l)) return use(l);
+                if (finite && !is_zero(l)) return use(MirOperand::integer(1));
                 return std::nullopt;
             case MirBinOp::Eq:
             case MirBinOp::Le:

@@ -14,8 +14,7 @@
 //    chain in block order, or the header's statements before its test) and
 //    the latch does nothing but the step; anything that runs only once per
 //    four rounds would otherwise run too rarely.
-// Numbers are f64 at run time: a step of 1 written as 1i or 1.0 is the same
-// step, and the counter stays exact below 2^52.
+// Numbers are f64 at run time: the counter stays exact below 2^52.
 #include <cmath>
 
 #include "mir/loop_utils.h"
@@ -30,9 +29,8 @@ constexpr std::size_t kMaxBodyBlocks = 6;
 constexpr std::size_t kMaxBodyStatements = 30;
 constexpr double kExact = 4503599627370496.0;  // 2^52
 
-bool is_one(const MirOperand& o) {
-    return (o.tag == MirConstant::Int && o.constant.i == 1) || (o.tag == MirConstant::Float && o.constant.f == 1.0);
-}
+// The step is the integer constant 1; a float 1.0 is another statement.
+bool is_one(const MirOperand& o) { return o.tag == MirConstant::Int && o.constant.i == 1; }
 
 bool is_induction(const MirStatement& s) {
     return s.kind == MirStatementKind::Binary && s.bin_op() == MirBinOp::Add && s.operands[0].tag == MirOperand::kCopy &&

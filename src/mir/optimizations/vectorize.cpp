@@ -30,9 +30,8 @@ namespace {
 
 constexpr std::uint64_t kLanes = 4;
 
-bool vectorize_is_one(const MirOperand& o) {
-    return (o.tag == MirConstant::Int && o.constant.i == 1) || (o.tag == MirConstant::Float && o.constant.f == 1.0);
-}
+// The step is the integer constant 1; a float 1.0 is another statement.
+bool vectorize_is_one(const MirOperand& o) { return o.tag == MirConstant::Int && o.constant.i == 1; }
 bool vectorize_is_induction(const MirStatement& s) {
     return s.kind == MirStatementKind::Binary && s.bin_op() == MirBinOp::Add && s.operands[0].tag == MirOperand::kCopy &&
            s.operands[0].local == s.dest && vectorize_is_one(s.operands[1]);
