@@ -207,9 +207,11 @@ void draw_arc(const PixelWindow& w, uint32_t colour, bool anti_alias, bool addit
 }
 
 uint32_t arc_default_segments(float radius, float start, float end) {
-  const double raw = std::ceil(std::fabs(static_cast<double>(radius) * (static_cast<double>(end) - start)));
-  if (!(raw >= 8)) return 8;  // also NaN
-  return raw > 1024 ? 1024u : static_cast<uint32_t>(raw);
+  // In f32, as the angles and radius arrive: a product that lands on a whole
+  // number in f32 must not gain a piece from f64 rounding.
+  const float raw = std::ceil(std::fabs((end - start) * radius));
+  if (!(raw >= 8.0f)) return 8;  // also NaN
+  return raw > 1024.0f ? 1024u : static_cast<uint32_t>(raw);
 }
 
 uint32_t circle_segments(int32_t radius) {

@@ -136,6 +136,9 @@ TEST(DrawArc, BuiltInSegmentCounts) {
   EXPECT_EQ(arc_default_segments(10, 0, 6.2831853f), 63u);
   EXPECT_EQ(arc_default_segments(1, 0, 1), 8u);
   EXPECT_EQ(arc_default_segments(1000, 0, 6.2831853f), 1024u);
+  // 24 x 0.33333334 is 8.00000024: a whole 8 in f32, just above it in f64.
+  EXPECT_EQ(arc_default_segments(24, 0, 0.33333334f), 8u);
+  EXPECT_EQ(arc_default_segments(std::nanf(""), 0, 1), 8u);
   EXPECT_EQ(circle_segments(3), 24u);
   EXPECT_EQ(circle_segments(-5), 24u);
   EXPECT_EQ(circle_segments(10), 40u);

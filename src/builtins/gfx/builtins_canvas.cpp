@@ -201,8 +201,7 @@ BuiltinResult builtin_arc(Interpreter& in, Args& args) {
         if (!s) return s.take_flow();
         segments = u32(s.value());
     } else {
-        const float raw = std::ceil(std::fabs((a1 - a0) * r));
-        segments = std::isnan(raw) ? 8u : static_cast<uint32_t>(std::clamp(raw, 8.0f, 1024.0f));
+        segments = gfx::arc_default_segments(r, a0, a1);
     }
     gfx::GfxContext& c = builtins_canvas_ctx_of(in);
     gfx::draw_arc(c.canvas.view(), c.colour, c.anti_alias, c.user_blend == 1, cx, cy, r, a0, a1, segments);
@@ -215,7 +214,7 @@ BuiltinResult builtin_draw_circle(Interpreter& in, Args& args) {
     gfx::GfxContext& c = builtins_canvas_ctx_of(in);
     const int32_t cx = i32(v.value()[0]), cy = i32(v.value()[1]), r = i32(v.value()[2]);
     if (c.anti_alias) {
-        const uint32_t segments = static_cast<uint32_t>(std::clamp<int64_t>(4 * std::max<int64_t>(r, 1), 24, 512));
+        const uint32_t segments = gfx::circle_segments(r);
         gfx::draw_arc(c.canvas.view(), c.colour, true, c.user_blend == 1, static_cast<float>(cx),
                       static_cast<float>(cy), static_cast<float>(r), 0.0f, static_cast<float>(2 * std::numbers::pi),
                       segments);
