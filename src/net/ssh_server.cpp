@@ -173,7 +173,7 @@ bool ssh_server_serve(const SshServeOptions& options) {
         std::lock_guard<std::mutex> g(g_server_lock);
         g_server = server;  // an earlier server keeps serving its clients
     }
-    std::string address = config.bind_address.empty() ? std::string("0.0.0.0") : config.bind_address;
+    std::string address = "0.0.0.0";
     std::uint16_t port = config.port;
     if (!start_detached_thread(kSshConnectionStack, [server, settings, port, address, options] {
             ssh_serve_task(server, settings, port, address, options);

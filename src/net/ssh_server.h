@@ -15,7 +15,6 @@ struct SshServeConfig {
     std::string password;
     std::string host_key_path;  // empty: ".tovu-ssh/host_ed25519"
     std::uint16_t port = 22;
-    std::string bind_address;  // empty: every IPv4 interface (0.0.0.0)
 };
 
 struct SshServeOptions {

@@ -149,7 +149,6 @@ struct TransportConfig {
     std::mutex lock;
     bool set = false;
     std::string path;
-    std::string bind_address{kTransportBindAddress};
     std::uint16_t port = kDefaultTransportPort;
 };
 TransportConfig& config() {
@@ -203,30 +202,27 @@ bool transport_start_listener_at(const std::shared_ptr<TransportServerState>& st
     return true;
 }
 
-void transport_configure(std::uint16_t port, const std::string& host_key_path, const std::string& bind_address) {
+void transport_configure(std::uint16_t port, const std::string& host_key_path) {
     std::lock_guard<std::mutex> g(config().lock);
     config().set = true;
     config().port = port;
     config().path = host_key_path.empty() ? std::string(kDefaultHostKeyPath) : host_key_path;
-    config().bind_address = bind_address.empty() ? std::string(kTransportBindAddress) : bind_address;
 }
 
 void transport_reset_config() {
     std::lock_guard<std::mutex> g(config().lock);
     config().set = false;
     config().path.clear();
-    config().bind_address = kTransportBindAddress;
     config().port = kDefaultTransportPort;
 }
 
 bool transport_listen() {
-    std::string path, address;
+    std::string path;
     std::uint16_t port = 0;
     {
         std::lock_guard<std::mutex> g(config().lock);
         if (!config().set) return false;
         path = config().path;
-        address = config().bind_address;
         port = config().port;
     }
     HostKey key = transport_load_host_key(path);
@@ -239,7 +235,7 @@ bool transport_listen() {
     // (the port is taken, also by the running server itself), the running
     // server keeps serving and stays the one the built-ins reach. Only a
     // bound server replaces it, and then the earlier one stops.
-    if (!transport_start_listener_at(state, address, port)) return false;
+    if (!transport_start_listener_at(state, kTransportBindAddress, port)) return false;
     std::shared_ptr<TransportServerState> old;
     {
         std::lock_guard<std::mutex> g(slot().lock);

@@ -115,12 +115,11 @@ bool transport_start_listener_at(const std::shared_ptr<TransportServerState>& st
 
 // ---- process-wide configuration and slot ----
 
-// The address a server listens on unless told otherwise: every IPv4
-// interface.
+// The address a server listens on: every IPv4 interface.
 inline constexpr const char* kTransportBindAddress = "0.0.0.0";
-// Stores the port, host key path (empty: the default path) and listening
-// address (empty: every IPv4 interface) for the next start.
-void transport_configure(std::uint16_t port, const std::string& host_key_path, const std::string& bind_address = {});
+// Stores the port and host key path (empty: the default path) for the next
+// start.
+void transport_configure(std::uint16_t port, const std::string& host_key_path);
 // Starts a server from the configuration; once it listens it is published
 // and an earlier one is stopped. False without a configuration, when the
 // host key cannot be loaded or made, or when the port cannot be bound (an

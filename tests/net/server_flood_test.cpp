@@ -102,7 +102,7 @@ TEST(ServerFlood, DISABLED_IdleFloodFromOneAddress) {
 
     // SSH: 300 idle connections, then a good client from the other address.
     const std::string key = dir.file("host_ed25519");
-    ssh_server_config({"tovu", "secret", key, 0, ""});
+    ssh_server_config({"tovu", "secret", key, 0});
     ASSERT_TRUE(ssh_server_serve());
     ASSERT_TRUE(tovu::testing::private_net_eventually([] { return ssh_server_local_port() != 0; }));
     const std::uint16_t ssh_port = ssh_server_local_port();

@@ -211,7 +211,7 @@ protected:
     void TearDown() override { ssh_server_stop(); }
     std::uint16_t serve(const std::string& user = "tovu", const std::string& password = "secret",
                         SshServeTimeouts timeouts = {}) {
-        ssh_server_config({user, password, key, 0, ""});
+        ssh_server_config({user, password, key, 0});
         if (!ssh_server_serve({true, timeouts})) return 0;
         srv_eventually([] { return ssh_server_local_port() != 0 || ssh_server_status() == 0; });
         return ssh_server_local_port();
@@ -243,11 +243,11 @@ TEST_F(SshServe, RefusesToStartWithoutPasswordOrKey) {
     EXPECT_EQ(ssh_server_client_count(), 0u);
     ssh_server_send(1, "x");
     ssh_server_exit(1, 0);
-    ssh_server_config({"tovu", "", key, 0, ""});
+    ssh_server_config({"tovu", "", key, 0});
     EXPECT_FALSE(ssh_server_serve({true}));
     std::filesystem::create_directories(dir.file(".tovu-ssh"));
     std::ofstream(key) << "junk";
-    ssh_server_config({"tovu", "secret", key, 0, ""});
+    ssh_server_config({"tovu", "secret", key, 0});
     EXPECT_FALSE(ssh_server_serve({true}));
     EXPECT_EQ(srv_read_file(key), "junk");
     EXPECT_EQ(ssh_server_status(), 0);
@@ -549,7 +549,7 @@ TEST(SshLoginPacer, RefusalsQueueOneSpacingApart) {
 TEST_F(SshServe, ASecondServerLeavesTheFirstServingUntilStop) {
     const std::uint16_t first = serve();
     ASSERT_NE(first, 0);
-    ssh_server_config({"tovu", "secret", key, 0, ""});
+    ssh_server_config({"tovu", "secret", key, 0});
     ASSERT_TRUE(ssh_server_serve({true}));
     std::uint16_t second = 0;
     ASSERT_TRUE(srv_eventually([&] { return (second = ssh_server_local_port()) != 0 && second != first; }));
@@ -581,7 +581,7 @@ TEST_F(SshServe, BusyPortEndsWithStatusZero) {
     std::uint16_t port = serve();
     ASSERT_NE(port, 0);
     // A second server on the same port: it cannot bind, the first serves on.
-    ssh_server_config({"tovu", "secret", key, port, ""});
+    ssh_server_config({"tovu", "secret", key, port});
     ASSERT_TRUE(ssh_server_serve({true}));
     EXPECT_TRUE(srv_eventually([] { return ssh_server_status() == 0; }));
     EXPECT_EQ(ssh_server_events(), "");

@@ -57,7 +57,7 @@ TEST(NetThreads, EveryThreadIsNamed) {
     lan_discover(lan_port);
 
     // SSH server: the serve task and one connection (in its key exchange).
-    ssh_server_config({"tovu", "secret", dir.file("ssh_host"), 0, ""});
+    ssh_server_config({"tovu", "secret", dir.file("ssh_host"), 0});
     ASSERT_TRUE(ssh_server_serve({true}));
     for (int i = 0; i < 500 && ssh_server_local_port() == 0; ++i) std::this_thread::sleep_for(10ms);
     ASSERT_NE(ssh_server_local_port(), 0);

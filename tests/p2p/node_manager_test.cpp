@@ -195,5 +195,35 @@ TEST(P2pManager, LongLivedOutboundConnectionsBecomeAnchors) {
     EXPECT_EQ(again.anchors, std::vector<std::string>{addr});
 }
 
+// A dial stays pending until its connection is registered: were it dropped
+// once the handshake is over, a tick before the registration would find the
+// address neither pending nor connected and dial it again (the second
+// connection is then refused as a duplicate and the good peer backed off).
+// Holding the dialler's peer table stops its dial thread just before the
+// registration, with the handshake complete on both sides.
+TEST(P2pManager, DialIsPendingUntilItsConnectionIsRegistered) {
+    MgNode a = mg_start("pend-a", true, 8, {}, true);
+    const std::string addr = node_local_addr(*a.handle).value_or("");
+    ASSERT_FALSE(addr.empty());
+    MgNode b = mg_start("pend-b", true, 8, {});
+    b.learn(addr);
+    b.tick();
+    ASSERT_EQ(b.pending(), 1u);
+    {
+        std::unique_lock held(b.n().peers_mu);
+        const auto deadline = Clock::now() + 5s;
+        while (node_peers(*a.handle).empty() && Clock::now() < deadline) std::this_thread::sleep_for(10ms);
+        ASSERT_EQ(node_peers(*a.handle).size(), 1u);
+        std::this_thread::sleep_for(300ms);  // the dial thread reads the accept frame meanwhile
+        EXPECT_EQ(b.pending(), 1u);
+        EXPECT_TRUE(b.n().peers.empty());
+    }
+    const auto deadline = Clock::now() + 5s;
+    while (node_peers(*b.handle).empty() && Clock::now() < deadline) std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(node_peers(*b.handle).size(), 1u);
+    EXPECT_TRUE(b.wait_no_pending());
+    EXPECT_FALSE(b.backed_off(addr));
+}
+
 }  // namespace
 }  // namespace tovu::p2p

@@ -136,6 +136,23 @@ TEST(PeerDb, SaveAndLoadAgain) {
     EXPECT_EQ(in.peek(), std::char_traits<char>::eof());
 }
 
+// A save writes a temporary file of its own making beside each target and
+// renames it over the target: whatever stands at a fixed temporary name (a
+// link to another file, left there by anyone who can write the folder) is
+// neither followed nor written through.
+TEST(PeerDb, SaveNeverWritesThroughAFileInTheWay) {
+    PeerDbDir dir;
+    PeerDb db = peerdb_load(dir.path());
+    ASSERT_TRUE(peerdb_add_learned(db, peerdb_addr("8.8.8.8:1")));
+    dir.write("victim", "keep");
+    for (const char* tmp : {"peers.tmp", "bans.tmp", "anchors.tmp"})
+        std::filesystem::create_symlink(dir.file("victim"), dir.file(tmp));
+    peerdb_save(db);
+    EXPECT_EQ(dir.read("victim"), "keep");
+    EXPECT_FALSE(std::filesystem::is_symlink(dir.file("peers.dat")));
+    EXPECT_EQ(peerdb_load(dir.path()).peers.count("8.8.8.8:1"), 1u);
+}
+
 TEST(PeerDb, BackoffDelaysAndFailures) {
     for (std::uint32_t f = 1; f <= 18; ++f) {
         const auto want = std::chrono::milliseconds(100 << (std::min<std::uint32_t>(f, 16) - 1));

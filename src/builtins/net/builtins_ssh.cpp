@@ -46,7 +46,6 @@ BuiltinResult builtin_ssh_config(Interpreter&, Args& args) {
     config.user = arg_text(args, 1);
     config.password = arg_text(args, 2);
     config.host_key_path = arg_text(args, 3);
-    config.bind_address = arg_text(args, 4);
     net::ssh_server_config(std::move(config));
     return Value::unit();
 }

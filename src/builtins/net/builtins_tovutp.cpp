@@ -75,7 +75,7 @@ BuiltinResult tovutp_call(Interpreter& in, const std::string& host, std::uint16_
 BuiltinResult builtin_tovutp_config(Interpreter&, Args& args) {
     auto port = tovutp_port_arg(args, 0);
     if (!port) return port.take_flow();
-    net::transport_configure(port.value(), arg_text(args, 1), arg_text(args, 2));
+    net::transport_configure(port.value(), arg_text(args, 1));
     return Value::unit();
 }
 

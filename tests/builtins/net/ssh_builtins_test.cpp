@@ -215,14 +215,15 @@ TEST_F(SshBuiltins, DISABLED_ServeOnEveryInterfaceAndClampPorts) {
     EXPECT_EQ(server.eval("ssh_serve_events()"), "");  // the stopped record is gone
     ASSERT_TRUE(listening({}));
 
-    // A fifth argument names the address to listen on: loopback only here,
-    // so the namespace's other address refuses the connection.
+    // A fifth argument is ignored like any extra one: the server still
+    // listens on every interface, the namespace's other address included.
     EXPECT_EQ(server.eval("ssh_config(2222, \"tovu\", \"secret\", \"\", \"127.0.0.1\")"), "()");
     EXPECT_EQ(server.eval("ssh_serve()"), "true");
     ASSERT_TRUE(listening({2222}));
     know("[127.0.0.1]:2222");
     know("[" + other_address + "]:2222");
-    EXPECT_EQ(client.eval("ssh_connect(\"" + other_address + "\", 2222, \"tovu\", \"secret\")"), "-1");
+    EXPECT_EQ(client.eval("ssh_connect(\"" + other_address + "\", 2222, \"tovu\", \"secret\")"), "1");
+    EXPECT_EQ(client.eval("ssh_close()"), "()");
     EXPECT_EQ(client.eval("ssh_connect(\"127.0.0.1\", 2222, \"tovu\", \"secret\")"), "1");
     EXPECT_EQ(client.eval("ssh_close()"), "()");
     EXPECT_EQ(server.eval("ssh_stop()"), "()");
