@@ -1,5 +1,5 @@
-// The readers of tovutp-v1 bytes that a peer controls: frames (with the
-// caller's limit), handshake fields, the server hello, sealed records under
+// The readers of tovutp-v1 bytes that a peer controls: frames, handshake
+// fields, the server hello, sealed records under
 // fixed keys, and the two text files (host key seed, known hosts).
 #include <algorithm>
 #include <array>
@@ -23,14 +23,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::uint8_t> rest(data + 1, data + size);
     std::string_view text(reinterpret_cast<const char*>(rest.data()), rest.size());
 
-    // Frames: every frame in the input, with a limit the input may lower.
+    // Frames: every frame in the input.
     {
         MemoryStream s(rest);
-        const std::uint32_t limit = choice & 1 ? 1152u : kMaxFrameLength;
         for (int i = 0; i < 8; ++i) {
-            FrameRead f = transport_read_frame(s, limit);
+            FrameRead f = transport_read_frame(s);
             if (!f.error.empty()) break;
-            FUZZ_CHECK(f.body.size() <= limit);
+            FUZZ_CHECK(f.body.size() <= kMaxFrameLength);
             FUZZ_CHECK(f.body.size() <= rest.size());
         }
     }

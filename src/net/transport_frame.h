@@ -31,9 +31,9 @@ FrameLength transport_read_frame_length(ByteStream& s);
 // that announces a large body and sends little costs little memory.
 FrameRead transport_read_frame_body(ByteStream& s, std::uint32_t length);
 
-// A length above `limit` (at most kMaxFrameLength) fails with kFrameTooLong
-// before any body byte is read.
-FrameRead transport_read_frame(ByteStream& s, std::uint32_t limit = kMaxFrameLength);
+// A length above kMaxFrameLength fails with kFrameTooLong before any body
+// byte is read.
+FrameRead transport_read_frame(ByteStream& s);
 // The length (low 32 bits) then the body, as two writes.
 std::string transport_write_frame(ByteStream& s, std::span<const std::uint8_t> body);
 

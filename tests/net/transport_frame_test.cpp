@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -40,9 +41,29 @@ TEST(TransportFrame, OverlongLengthFailsBeforeReadingTheBody) {
     FrameRead r = transport_read_frame(s);
     EXPECT_EQ(r.error, "tovutp: frame exceeds max length");
     EXPECT_EQ(s.unread(), 16u);  // nothing of the body was consumed
-    // A caller's smaller limit refuses the same way.
-    MemoryStream small(frame_of_length(33, 33));
-    EXPECT_EQ(transport_read_frame(small, 32).error, "tovutp: frame exceeds max length");
+}
+
+// A peer that announces the largest body and then sends almost nothing must
+// not make the reader hold 64 MiB for it: memory follows the bytes that came.
+TEST(TransportFrame, AnnouncedLengthAloneDoesNotCommitTheBuffer) {
+    class Recording final : public ByteStream {
+    public:
+        explicit Recording(std::vector<std::uint8_t> in) : inner_(std::move(in)) {}
+        std::string read_exact(std::span<std::uint8_t> out) override {
+            largest = std::max(largest, out.size());
+            return inner_.read_exact(out);
+        }
+        std::string write_all(std::span<const std::uint8_t> bytes) override { return inner_.write_all(bytes); }
+        std::size_t largest = 0;
+
+    private:
+        MemoryStream inner_;
+    };
+    Recording s(frame_of_length(kMaxFrameLength, 100));
+    FrameRead r = transport_read_frame(s);
+    EXPECT_FALSE(r.error.empty());
+    EXPECT_TRUE(r.body.empty());
+    EXPECT_LE(s.largest, std::size_t{65536});
 }
 
 TEST(TransportFrame, StreamEndingEarlyIsAnError) {
