@@ -38,20 +38,9 @@ Result<SecureBytes> decode_data_uri(std::string_view rest) {
 }
 
 Result<std::string> file_uri_path(std::string_view rest) {
-    rest = rest.substr(0, rest.find_first_of("?#"));
-    if (rest.starts_with("//")) {
-        rest.remove_prefix(2);
-        std::size_t slash = rest.find('/');
-        std::string_view host = rest.substr(0, slash);
-        if (!host.empty() && host != "localhost") return Error{"file URI names another host"};
-        if (slash == std::string_view::npos) return Error{"file URI without a path"};
-        rest.remove_prefix(slash);
-    }
-    std::string path;
-    path.reserve(rest.size());
-    if (!percent_decode_into(rest, path)) return Error{"invalid percent escape in file URI"};
-    if (path.empty() || path.find('\0') != std::string::npos) return Error{"invalid file URI path"};
-    return path;
+    while (rest.starts_with("///")) rest.remove_prefix(2);
+    if (rest.empty() || rest.find('\0') != std::string_view::npos) return Error{"invalid file URI path"};
+    return std::string(rest);
 }
 
 }  // namespace tovu::codec

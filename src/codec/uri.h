@@ -15,10 +15,11 @@ namespace tovu::codec {
 // or on a "%" that starts no escape.
 Result<SecureBytes> decode_data_uri(std::string_view rest);
 
-// The local path a file URI given without its "file:" prefix names:
-// "//" + host (empty or "localhost") + absolute path, or the path alone;
-// query and fragment dropped; percent escapes decoded. Fails for another
-// host, an invalid escape, or a decoded NUL byte.
+// The local path a location names, given without its "file:" prefix (if
+// it had one): each leading "///" gives up two of its slashes, so "///abs" is the
+// absolute path "/abs" rather than the relative "abs". Everything else is
+// taken as written. Fails for an empty path or one holding a NUL byte,
+// which the system would cut short and so open a different file.
 Result<std::string> file_uri_path(std::string_view rest);
 
 }  // namespace tovu::codec

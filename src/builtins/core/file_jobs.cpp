@@ -46,15 +46,10 @@ std::optional<std::uint64_t> fetch_to_file(std::string_view source, const std::s
     }
     // No web client in this build: web addresses fail without any traffic.
     if (source.starts_with("http://") || source.starts_with("https://")) return std::nullopt;
-    std::string path;
-    if (source.starts_with("file:")) {
-        auto p = codec::file_uri_path(source.substr(5));
-        if (!p) return std::nullopt;
-        path = std::move(p.value());
-    } else {
-        path = std::string(source);
-    }
-    if (!platform::copy_file(path, dest)) return std::nullopt;
+    if (source.starts_with("file:")) source.remove_prefix(5);
+    auto path = codec::file_uri_path(source);
+    if (!path) return std::nullopt;
+    if (!platform::copy_file(path.value(), dest)) return std::nullopt;
     return platform::file_size(dest);
 }
 

@@ -338,7 +338,7 @@ TEST_F(FileBuiltins, FetchJobs) {
         double want;
     } cases[] = {
         {"file://" + p("song.mid"), "a.out", 4},
-        {"file://localhost" + p("song.mid"), "b.out", 4},
+        {"file://localhost" + p("song.mid"), "b.out", -1},  // a host is part of the path
         {p("song.mid"), "c.out", 4},
         {"data:text/plain;base64,aGVsbG8=", "d.out", 5},
         {"data:,a%20b", "e.out", 3},
@@ -358,10 +358,13 @@ TEST_F(FileBuiltins, FetchJobs) {
     EXPECT_EQ(slurp(p("e.out")), "a b");
     EXPECT_FALSE(fs::exists(p("h.out")));
 
+    // A file: location is the path as written: no escapes, query or fragment.
     put(p("with space#1.txt"), "sp");
-    EXPECT_EQ(*fetch_to_file("file://" + p("with%20space%231.txt"), p("l.out")), 2u);
-    EXPECT_FALSE(fetch_to_file("file://" + p("with%2"), p("m.out")));
-    EXPECT_FALSE(fetch_to_file("file://" + p("x%00y"), p("m.out")));
+    put(p("a%41?b.txt"), "pct");
+    EXPECT_EQ(*fetch_to_file("file://" + p("with space#1.txt"), p("l.out")), 2u);
+    EXPECT_EQ(*fetch_to_file("file://" + p("a%41?b.txt"), p("m.out")), 3u);
+    EXPECT_FALSE(fetch_to_file("file://" + p("with%20space%231.txt"), p("n.out")));
+    EXPECT_FALSE(fetch_to_file("file://" + p("x") + std::string(1, '\0') + "y", p("o.out")));
 
     EXPECT_EQ(c("file_job", {N(1e12)}), "-1");
     EXPECT_EQ(c("file_job", {N(-1)}), "-1");
