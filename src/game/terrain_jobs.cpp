@@ -36,13 +36,11 @@ bool TerrainJobs::start(const std::string& id, double x, double z, double step, 
     return true;
 }
 
-std::optional<TerrainGrid> TerrainJobs::take(const std::string& id) {
+std::optional<TerrainGrid> TerrainJobs::poll(const std::string& id) const {
     std::lock_guard<std::mutex> hold(lock_);
     auto it = table_.find(id);
-    if (it == table_.end() || !it->second) return std::nullopt;
-    std::optional<TerrainGrid> out = std::move(it->second);
-    table_.erase(it);
-    return out;
+    if (it == table_.end()) return std::nullopt;
+    return it->second;
 }
 
 std::size_t TerrainJobs::unfinished() const {
@@ -78,7 +76,7 @@ void TerrainJobs::run() {
         {
             std::lock_guard<std::mutex> hold(lock_);
             // Only the entry still waiting for this job takes the grid; one
-            // taken or replaced since is left alone.
+            // replaced since is left alone.
             auto it = table_.find(job.id);
             if (it != table_.end() && !it->second) it->second = std::move(grid);
             --running_;

@@ -1,7 +1,7 @@
 // Background terrain patches: a table from job id to its grid (none while
 // the job waits or runs), filled by a few worker threads that take the
-// jobs from a bounded queue. A finished grid leaves the table when it is
-// taken. Dropping the table drops the jobs still waiting and joins the
+// jobs from a bounded queue. A finished grid stays in the table, so every
+// poll of its id answers it again. Dropping the table drops the jobs still waiting and joins the
 // workers, so no thread outlives it.
 #pragma once
 
@@ -34,9 +34,9 @@ public:
     // than kTerrainMaxSide a side, when kWaitingLimit jobs already wait, or
     // when no worker thread could be started.
     bool start(const std::string& id, double x, double z, double step, double radius);
-    // The finished grid of `id`, which leaves the table; none while the job
-    // waits or runs, and for an id the table does not hold.
-    std::optional<TerrainGrid> take(const std::string& id);
+    // A copy of the finished grid of `id`, which stays in the table; none
+    // while the job waits or runs, and for an id the table does not hold.
+    std::optional<TerrainGrid> poll(const std::string& id) const;
     // Jobs waiting or running.
     std::size_t unfinished() const;
     // Blocks until no job waits or runs.

@@ -99,32 +99,33 @@ TEST(TerrainGrid, EmptyPatches) {
     }
 }
 
-TEST(TerrainJobs, AFinishedGridIsTakenOnce) {
+TEST(TerrainJobs, AFinishedGridAnswersEveryPoll) {
     TerrainJobs jobs;
-    EXPECT_FALSE(jobs.take("never"));
+    EXPECT_FALSE(jobs.poll("never"));
     ASSERT_TRUE(jobs.start("a", 36, 36, 1.35, 36));
     ASSERT_TRUE(jobs.start("b", 500, 10, 2, 4));
     jobs.wait_idle();
     EXPECT_EQ(jobs.unfinished(), 0u);
-    const auto a = jobs.take("a");
+    const auto a = jobs.poll("a");
     ASSERT_TRUE(a);
     EXPECT_EQ(*a, terrain_generate_grid(36, 36, 1.35, 36));
-    EXPECT_FALSE(jobs.take("a"));  // released when read
-    const auto b = jobs.take("b");
+    ASSERT_TRUE(jobs.poll("a"));  // every poll answers the grid again
+    EXPECT_EQ(*jobs.poll("a"), *a);
+    const auto b = jobs.poll("b");
     ASSERT_TRUE(b);
     EXPECT_EQ(b->heights.size(), 36u);  // floor(8 / 2) + 2 a side
-    EXPECT_FALSE(jobs.take(""));
+    EXPECT_FALSE(jobs.poll(""));
 }
 
 TEST(TerrainJobs, RequestsThatCannotBeComputedAreRefused) {
     TerrainJobs jobs;
     EXPECT_FALSE(jobs.start("zero", 0, 0, 0, 36));
     EXPECT_FALSE(jobs.start("huge", 0, 0, 1, 1e9));
-    EXPECT_FALSE(jobs.take("zero"));
+    EXPECT_FALSE(jobs.poll("zero"));
     // An empty patch is a job like any other.
     ASSERT_TRUE(jobs.start("nan", 3, 4, NAN, 36));
     jobs.wait_idle();
-    const auto g = jobs.take("nan");
+    const auto g = jobs.poll("nan");
     ASSERT_TRUE(g);
     EXPECT_TRUE(g->heights.empty());
     EXPECT_EQ(g->center_x, 3);

@@ -49,7 +49,7 @@ BuiltinResult builtin_terrain_grid_poll(Interpreter& in, Args& args) {
     // Without jobs there is nothing to poll: no workers are started for it.
     const game::GameState& g = game_state_of(in);
     if (!g.terrain) return Value::list(std::vector<Value>{});
-    std::optional<game::TerrainGrid> grid = g.terrain->take(id);
+    std::optional<game::TerrainGrid> grid = g.terrain->poll(id);
     if (!grid) return Value::list(std::vector<Value>{});
     return Value::list(std::vector<Value>{Value::number(grid->center_x), Value::number(grid->center_z),
                                           terrain_numbers(grid->heights), terrain_numbers(grid->slope_x),
