@@ -92,6 +92,33 @@ TEST(DialogModel, LearnTrainAndReply) {
     for (int i = 0; i < 5; ++i) EXPECT_EQ(a.generate("the", 8, 0.8f), b.generate("the", 8, 0.8f));
 }
 
+// A wide embedding times a large vocabulary would ask for tens of gigabytes
+// at the next training; the model stops growing instead, and dialog_new
+// refuses sizes whose context window or hidden layer could not be held.
+TEST(DialogModel, LargeSizesAndVocabulariesStayWithinMemory) {
+    DialogModel wide(1, std::uint64_t{1} << 20, 1, 1);
+    std::string text;
+    for (int i = 0; i < (1 << 14); ++i) text += "w" + std::to_string(i) + " ";
+    wide.learn(text);
+    ASSERT_GT(wide.vocab().words.size(), std::size_t{1} << 14);
+    EXPECT_EQ(wide.train(1, 0.1f), 0.0f);  // 2^34 values would be needed
+    EXPECT_TRUE(wide.embeddings().empty());
+    EXPECT_FALSE(wide.has_network());
+
+    const struct {
+        std::uint64_t context, dim, hidden;
+        bool fits;
+    } sizes[] = {
+        {3, 32, 64, true},
+        {1, std::uint64_t{1} << 20, 1, true},
+        {2, std::uint64_t{1} << 20, 1, false},
+        {3, std::uint64_t{1} << 40, 64, false},
+        {3, 32, std::uint64_t{1} << 21, false},
+    };
+    for (const auto& c : sizes)
+        EXPECT_EQ(DialogModel::sizes_fit(c.context, c.dim, c.hidden), c.fits) << c.context << " " << c.dim;
+}
+
 TEST(DialogModelFile, NewModelIs64BytesAndRoundTrips) {
     DialogModel m(3, 32, 64, 1);
     const std::string fresh = m.save();
