@@ -1,6 +1,6 @@
 // The readers of tovutp-v1 bytes that a peer controls: frames, handshake
-// fields, the server hello, sealed records under
-// fixed keys, and the two text files (host key seed, known hosts).
+// fields, the server hello, sealed records under fixed keys, and the two
+// text files (host key seed, known hosts).
 #include <algorithm>
 #include <array>
 #include <cstddef>
