@@ -76,6 +76,30 @@ TEST(BasicEffects, SettersIgnoreValuesThatAreNotFinite) {
     EXPECT_FLOAT_EQ(delay->time(), 3.02f);
 }
 
+// Taken as it came, one NaN would poison the lines for good: the Delay's
+// feedback and the Reverb's damping write it into their lines, which keep
+// recirculating it after a finite value has been set again.
+TEST(BasicEffects, ANonFiniteSettingLeavesNoLastingNaN) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* effect;
+        const char* param;
+        float good;
+    } cases[] = {{"Delay", "feedback", 0.4f}, {"Reverb", "damp", 0.4f}};
+    for (const Case& c : cases) {
+        auto fx = make_effect(c.effect, 48000.0f);
+        fx->set_param(c.param, nan);
+        auto b = impulse(48000);
+        fx->process(b);
+        fx->set_param(c.param, c.good);
+        auto after = impulse(48000);
+        fx->process(after);
+        bool finite = true;
+        for (float v : after) finite = finite && std::isfinite(v);
+        EXPECT_TRUE(finite) << c.effect;
+    }
+}
+
 TEST(BasicEffects, DelayEchoes) {
     Delay d(44100.0f);
     d.set_param("time", 0.0f);

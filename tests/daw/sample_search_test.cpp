@@ -48,6 +48,16 @@ TEST_F(SampleFolders, DeepFoldersAreSearchedToAnyDepth) {
     EXPECT_TRUE(list_audio_files({(root_ / "missing").string()}).empty());
 }
 
+// A large library is listed whole: a file past some count is never dropped
+// from the search without a word.
+TEST_F(SampleFolders, ALargeFolderIsListedWhole) {
+    constexpr std::size_t kFiles = 200001;
+    const fs::path big = root_ / "big";
+    fs::create_directory(big);
+    for (std::size_t i = 0; i < kFiles; ++i) std::ofstream(big / ("s" + std::to_string(i) + ".wav"));
+    EXPECT_EQ(list_audio_files({big.string()}).size(), kFiles);
+}
+
 TEST(RankFilesByWords, ByteExactWordsAndTiesByLabel) {
     struct Case {
         std::vector<ListingEntry> entries;

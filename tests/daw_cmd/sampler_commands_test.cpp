@@ -204,6 +204,20 @@ TEST_F(SamplerCommands, SoundFontTracksListAndSelectPresets) {
     }
 }
 
+// A SoundFont track keeps its file as an absolute path: the project is
+// saved and loaded from its own folder, where a path relative to the
+// working folder of the moment would no longer find the file.
+TEST_F(SamplerCommands, SoundFontTrackStoresItsFileAbsolute) {
+    std::ofstream(dir() / "rel.sf2", std::ios::binary) << smp_two_preset_bank();
+    const fs::path was = fs::current_path();
+    fs::current_path(dir());
+    const double s = num("daw_track_add", {S("sf2"), S("rel.sf2")});
+    fs::current_path(was);
+    ASSERT_GE(s, 0) << c("daw_status");
+    EXPECT_EQ(c("daw_track_name", {N(s)}), "rel");
+    EXPECT_EQ(c("daw_track_patch", {N(s)}), (fs::absolute(dir()) / "rel.sf2").string());
+}
+
 TEST_F(SamplerCommands, GeneralMidiBankFailuresAreReported) {
     const std::string short_file = (dir() / "short.sf2").string();
     std::ofstream(short_file, std::ios::binary) << std::string("RIFF\0\0\0\0sfb", 11);

@@ -149,5 +149,21 @@ TEST(MixRoles, TrackLabelsAndEntries) {
     EXPECT_EQ(mix_role_of_sound_label(zori.label), kRoleBass) << zori.label;
 }
 
+// The factory library files its categories capitalised ("Chords", "Lead"):
+// a track with a neutral name and no notes gets its label from the patch
+// alone, so a case-sensitive compare would hand it to the classifier.
+TEST(MixRoles, ZoriPatchesLabelByTheirLibraryCategory) {
+    struct Case {
+        const char* patch;
+        const char* label;
+    };
+    const Case cases[] = {{"Kawaii Chords", "stab chord"}, {"Glass Screech", "laser lead"}, {"Neon Supersaw", "supersaw lead"}};
+    for (const Case& c : cases) {
+        daw::Track t = make_track("Track 5", "nova");
+        t.patch = c.patch;
+        EXPECT_EQ(track_sound_label(t), c.label) << c.patch;
+    }
+}
+
 }  // namespace
 }  // namespace tovu::mix

@@ -58,7 +58,6 @@ std::vector<SampleFile> list_audio_files(const std::vector<std::string>& folders
     // going; without them every folder tree is finite.
     std::vector<sample_search_fs::path> stack;
     for (const std::string& f : folders) stack.emplace_back(f);
-    std::size_t count = 0;
     while (!stack.empty()) {
         const sample_search_fs::path dir = std::move(stack.back());
         stack.pop_back();
@@ -73,7 +72,6 @@ std::vector<SampleFile> list_audio_files(const std::vector<std::string>& folders
                 continue;
             }
             if (!audio_extension(it->path().extension().string())) continue;
-            if (++count > kMaxListedSamples) return out;
             std::string p = text::utf8_lossy(it->path().string());
             std::replace(p.begin(), p.end(), '\\', '/');
             out.push_back({p, text::utf8_to_lower(p)});

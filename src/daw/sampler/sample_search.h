@@ -17,10 +17,8 @@ struct SampleFile {
     std::string path_lower;  // the same in lower case
 };
 
-inline constexpr std::size_t kMaxListedSamples = 200000;
-
 // Every audio file (wav, ogg, mp3, aif, aiff, flac, wv in any case) under the
-// folders, searched depth first to any depth, at most kMaxListedSamples.
+// folders, searched depth first to any depth.
 // Links to folders are not followed (two links can make the walk grow
 // without end); links to files are listed.
 std::vector<SampleFile> list_audio_files(const std::vector<std::string>& folders);
