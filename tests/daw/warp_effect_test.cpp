@@ -163,6 +163,13 @@ TEST(WarpProcess, SlotSwitchModesAndClamps) {
     std::vector<float> more(200, 0.5f);
     w.process(more);
     for (float v : more) ASSERT_TRUE(std::isfinite(v));
+    // A tempo at the top of the range runs the clock past the largest
+    // double within a frame; the effect goes on from beat 0.
+    w.set_tempo(1.7e308, 1.79e308);
+    std::vector<float> past(400, 0.5f);
+    w.process(past);
+    for (float v : past) ASSERT_TRUE(std::isfinite(v));
+    EXPECT_NEAR(past.back(), 0.5f, 1e-6f);
 }
 
 TEST(WarpProcess, VaryStartsAFillEveryFourthCycle) {
