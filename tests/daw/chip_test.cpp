@@ -297,6 +297,20 @@ TEST(Chip, BendJumpsWhenFreshAndGlidesLater) {
     c.note_on(60, 1.0f);  // a new note clears the expression of its voice
     EXPECT_EQ(c.voice(1).bend_current, 0.0f);
     EXPECT_EQ(c.voice(1).timbre_current, 0.5f);
+
+    // A bend that is not a number would lodge in the voice's bend and its
+    // oscillator phase: the pulse stops turning over even after a later
+    // bend of 0.
+    Chip d = bare_chip();
+    d.note_on(60, 1.0f);
+    render_frames(d, 64);
+    d.note_bend(60, kNaN);
+    render_frames(d, 64);
+    d.note_bend(60, 0.0f);
+    const std::vector<float> after = render_frames(d, 128);
+    EXPECT_TRUE(std::all_of(after.begin(), after.end(), [](float v) { return std::isfinite(v); }));
+    EXPECT_TRUE(std::any_of(after.begin(), after.end(), [](float v) { return v > 0.0f; }));
+    EXPECT_TRUE(std::any_of(after.begin(), after.end(), [](float v) { return v < 0.0f; }));
 }
 
 TEST(Chip, ArpeggioNoteLists) {

@@ -117,6 +117,13 @@ TEST(ChordTimeline, BuiltFromTheSongsNotes) {
     ASSERT_GE(with_gap.size(), 3u);
     EXPECT_TRUE(with_gap[1].classes.empty());
     EXPECT_NEAR(with_gap[1].start, 2, 1e-9);
+
+    // Without a span length there are no key spans; the chords still come
+    // out, read in the key of the whole range.
+    const auto no_spans = build_chord_timeline(notes, 0);
+    ASSERT_EQ(no_spans.size(), 2u);
+    EXPECT_EQ(no_spans[0].classes, (std::vector<std::uint8_t>{0, 4, 7}));
+    EXPECT_EQ(no_spans[1].end, kOpen);
 }
 
 }  // namespace

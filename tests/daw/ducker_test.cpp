@@ -167,6 +167,12 @@ TEST(DuckGainCurve, ShapeOfOneDuck) {
     EXPECT_NEAR(*std::min_element(c.begin(), c.end()), std::pow(10.0f, -12.0f / 20.0f), 1e-6f);
     Ducker fx(kRate);
     EXPECT_EQ(fx.meters().size(), 64u);
+    // A release shorter than the recovery's floor of 1 ms has still ended
+    // by the last point: the curve closes at full gain.
+    s.attack = 0.0005f;
+    s.hold = 0.0f;
+    s.release = 0.0001f;
+    EXPECT_EQ(duck_gain_curve(s, 16).back(), 1.0f);
 }
 
 TEST(TriggerKeys, TextForms) {

@@ -3,6 +3,7 @@
 // loading, and what a note sounds like.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -282,15 +283,20 @@ TEST(SamplerSound, PitchReleaseAndLoops) {
     EXPECT_EQ(smp_cmd(s, "remove", {0}), std::vector<double>{0});
 }
 
-TEST(SamplerSound, ExtremeTuningStartsNothing) {
+TEST(SamplerSound, ExtremeTuningEndsTheVoiceInTheRender) {
     Sampler s(48000);
     Zone z = smp_zone();
     z.track = 3e38f;  // a patch may hold it; one key away the step is infinite
     s.add_zone(z, smp_sine(4800, 480));
     s.note_on(61, 1.0f);
+    ASSERT_EQ(s.voices().size(), 1u);
+    EXPECT_EQ(s.voices()[0].serial, 1u);
+    const std::vector<float> out = smp_render(s, 256);
+    EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](float v) { return std::isfinite(v); }));
     EXPECT_TRUE(s.voices().empty());
     s.note_on(60, 1.0f);
     ASSERT_EQ(s.voices().size(), 1u);
+    EXPECT_EQ(s.voices()[0].serial, 2u);
     s.config().pitch_env.pts = {{0, 0}, {0.01f, 1e30f}};  // the pitch envelope overflows while it plays
     smp_render(s, 4800);
     EXPECT_TRUE(s.voices().empty());

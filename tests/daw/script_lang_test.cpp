@@ -331,17 +331,39 @@ TEST(ScriptRun, SampleAndHoldTakesRisingEdges) {
 
 // A non-finite argument cannot lodge in a filter or a phase for good.
 TEST(ScriptRun, FiltersRecoverFromNonFiniteArguments) {
-    auto r = script_compile("out = lp(l, 100) + osc(l * 1000)", false);
+    // One sample of NaN input must not leave a recursive state NaN for good:
+    // every later sample would store 0 and the voice or effect fall silent.
+    for (const char* src : {"out = lp(l, 100)", "out = hp(l, 100) + 0.5", "out = bp(l + 1, 100, 1) + 0.5",
+                            "out = env(l, 0.01, 0.1)", "out = slew(l, 0.01)", "out = osc(l * 1000) + 0.5"}) {
+        SCOPED_TRACE(src);
+        auto r = script_compile(src, false);
+        ASSERT_TRUE(std::holds_alternative<ScriptProgram>(r));
+        const ScriptProgram& p = std::get<ScriptProgram>(r);
+        ScriptRuntime rt = script_runtime_new(p, 1000.0f);
+        rt.vars[ScriptVars::l] = NAN;
+        script_run(p, rt, 1000.0f);
+        rt.vars[ScriptVars::l] = 0.25f;
+        for (int i = 0; i < 200; ++i) script_run(p, rt, 1000.0f);
+        EXPECT_TRUE(std::isfinite(rt.slots[0].a));
+        EXPECT_TRUE(std::isfinite(rt.slots[0].b));
+        EXPECT_NE(rt.vars[ScriptVars::out], 0.0f);
+    }
+}
+
+TEST(ScriptRun, ADelayLineReplaysWhatItWasGiven) {
+    // A NaN written into the line comes out one delay later, and that
+    // sample's statement stores 0; the line then carries on.
+    auto r = script_compile("out = delay(l, 0.001) + 1", false);
     ASSERT_TRUE(std::holds_alternative<ScriptProgram>(r));
     const ScriptProgram& p = std::get<ScriptProgram>(r);
     ScriptRuntime rt = script_runtime_new(p, 1000.0f);
-    rt.vars[ScriptVars::l] = NAN;
-    script_run(p, rt, 1000.0f);
-    rt.vars[ScriptVars::l] = 0.25f;
-    for (int i = 0; i < 200; ++i) script_run(p, rt, 1000.0f);
-    EXPECT_TRUE(std::isfinite(rt.slots[0].a));
-    EXPECT_TRUE(std::isfinite(rt.slots[1].a));
-    EXPECT_NE(rt.vars[ScriptVars::out], 0.0f);
+    const float in[] = {NAN, 0.5f, 0.25f, 0.25f};
+    const float want[] = {1.0f, 0.0f, 1.5f, 1.25f};
+    for (int i = 0; i < 4; ++i) {
+        rt.vars[ScriptVars::l] = in[i];
+        script_run(p, rt, 1000.0f);
+        EXPECT_EQ(rt.vars[ScriptVars::out], want[i]) << "sample " << i;
+    }
 }
 
 }  // namespace

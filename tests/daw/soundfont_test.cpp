@@ -369,9 +369,9 @@ TEST(SoundFontPlayer, ShortLoopsNeverLoop) {
 
 }  // namespace
 
-TEST(SoundFontPlayer, ANoteStartsNoMoreVoicesThanThePlayerHas) {
-    // A bank that stacks 200 layers on every key: one note starts the 64
-    // that can sound, not 200 that steal each other.
+TEST(SoundFontPlayer, EveryLayerStartsAVoiceAndTheLastOnesSound) {
+    // A bank that stacks 200 layers on every key: every layer starts a voice
+    // in turn, each taking the oldest, so the last 64 are the ones sounding.
     sf2fix::Bank b = sf_one({}, {});
     const auto layer = b.instruments[0].zones[0];
     b.instruments[0].zones.assign(200, layer);
@@ -380,7 +380,10 @@ TEST(SoundFontPlayer, ANoteStartsNoMoreVoicesThanThePlayerHas) {
     EXPECT_EQ(sf_sounding(*p), 64);
     std::uint64_t newest = 0;
     for (const SfVoice& v : p->voices()) newest = std::max<std::uint64_t>(newest, v.age);
-    EXPECT_EQ(newest, 64u);
+    EXPECT_EQ(newest, 200u);
+    std::uint64_t oldest = newest;
+    for (const SfVoice& v : p->voices()) oldest = std::min<std::uint64_t>(oldest, v.age);
+    EXPECT_EQ(oldest, 137u);
 }
 
 namespace {

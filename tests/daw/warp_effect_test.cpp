@@ -3,6 +3,7 @@
 // recording (straight through, half speed, slot switching, clamps).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -163,6 +164,16 @@ TEST(WarpProcess, SlotSwitchModesAndClamps) {
     std::vector<float> more(200, 0.5f);
     w.process(more);
     for (float v : more) ASSERT_TRUE(std::isfinite(v));
+    // A tempo at the top of the range runs the clock past the largest
+    // double within a frame; the effect goes on from beat 0 and keeps
+    // playing what it hears.
+    WarpEffect top(8000.0f);
+    top.set_tempo(1.7e308, 1.79e308);
+    std::vector<float> past(8000);
+    for (std::size_t i = 0; i < past.size(); ++i) past[i] = std::sin(0.05f * static_cast<float>(i / 2));
+    top.process(past);
+    for (float v : past) ASSERT_TRUE(std::isfinite(v));
+    EXPECT_TRUE(std::any_of(past.begin() + 4000, past.end(), [](float v) { return std::fabs(v) > 0.01f; }));
 }
 
 TEST(WarpProcess, VaryStartsAFillEveryFourthCycle) {

@@ -160,8 +160,6 @@ void Sampler::start_note(std::uint8_t key, float velocity, float pan, bool quick
             semis += ref->detune / 100.0f;
         }
         v.step = static_cast<double>(s.rate) / sample_rate_ * std::exp2(static_cast<double>(semis) / 12.0);
-        // A patch with extreme tuning or key tracking gives no usable step.
-        if (!std::isfinite(v.step) || v.step <= 0) continue;
         const float u1 = next_random(), u2 = next_random(), u3 = next_random(), u4 = next_random();
         v.pan = std::clamp(pan + zn.pan + u2 * config_.rnd_pan, -1.0f, 1.0f);
         const float theta = (v.pan + 1.0f) * std::numbers::pi_v<float> / 4.0f;

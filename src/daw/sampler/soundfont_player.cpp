@@ -116,11 +116,8 @@ void SoundFontPlayer::note_on_expr(std::uint8_t key, float velocity, float pan, 
     if (bank_->presets.empty()) return;
     const int vel7 = std::clamp(static_cast<int>(std::round(velocity * 127.0f)), 1, 127);
     const SfPreset& preset = bank_->presets[preset_index_];
-    std::vector<SfRegion> hits = soundfont_zones_for_note(preset.regions, key, static_cast<std::uint8_t>(vel7));
-    // Each start takes the oldest voice, so of more hits than voices only the
-    // last ones would still sound; a crafted bank with thousands of layers
-    // on one key must not cost thousands of voice starts per note.
-    if (hits.size() > kVoices) hits.erase(hits.begin(), hits.end() - static_cast<std::ptrdiff_t>(kVoices));
+    const std::vector<SfRegion> hits =
+        soundfont_zones_for_note(preset.regions, key, static_cast<std::uint8_t>(vel7));
     for (const SfRegion& r : hits) {
         ++age_counter_;
         start_voice(voices_[choose_voice()], r, key, velocity, pan);

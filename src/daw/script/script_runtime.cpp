@@ -97,7 +97,7 @@ float call(std::uint8_t fn, const float* x, ScriptStateSlot& s, ScriptRuntime& r
             std::size_t i0 = static_cast<std::size_t>(fl) % n;
             const std::size_t i1 = i0 + 1 == n ? 0 : i0 + 1;
             const float b0 = s.buffer[i0], b1 = s.buffer[i1];
-            s.buffer[w] = std::isfinite(x[0]) ? x[0] : 0.0f;
+            s.buffer[w] = x[0];
             s.position = w + 1 == n ? 0 : w + 1;
             return b0 + (pos - fl) * (b1 - b0);
         }
@@ -159,7 +159,6 @@ float call(std::uint8_t fn, const float* x, ScriptStateSlot& s, ScriptRuntime& r
             } else {
                 level = 0.0f;
             }
-            if (!std::isfinite(level)) level = 0.0f;
             return level;
         }
         case ScriptFn::Sah:

@@ -101,7 +101,7 @@ std::vector<std::string> chord_span_lines(std::span<const SlicerChordSpan> timel
 
 std::vector<SlicerChordSpan> build_chord_timeline(const std::vector<music::TheoryNote>& notes, double span_beats) {
     std::vector<SlicerChordSpan> out;
-    if (notes.empty() || !(span_beats > 0)) return out;
+    if (notes.empty()) return out;
     double end = 0;
     std::vector<Note> sounding;
     sounding.reserve(notes.size());
