@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <mutex>
+#include <set>
+#include <thread>
 
+#include "daw/dsp/dsp_pool.h"
 #include "daw/engine/automation.h"
 #include "daw/engine/engine.h"
 #include "daw/engine/launch.h"
@@ -281,6 +286,50 @@ TEST(EngineRoutes, ParallelLevelsMatchSerial) {
     e.project.tracks[1].muted = true;
     engine_update_route_graph(e);
     EXPECT_EQ(e.audible, (std::vector<std::uint8_t>{1, 0, 0}));
+}
+
+// Notes which threads render it; each render takes long enough for the
+// pool's workers to pick up the other tracks of the level.
+class ThreadSpy : public Instrument {
+public:
+    ThreadSpy(std::mutex* m, std::set<std::thread::id>* seen) : m_(m), seen_(seen) {}
+    void note_on(std::uint8_t, float) override {}
+    void note_off(std::uint8_t) override {}
+    void all_notes_off() override {}
+    bool quiet_hint() const override { return false; }
+    void render(std::span<float>) override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::lock_guard<std::mutex> hold(*m_);
+        seen_->insert(std::this_thread::get_id());
+    }
+    ParamViews params() const override { return {}; }
+    void set_param(std::string_view, float) override {}
+    std::string_view name() const override { return "Spy"; }
+
+private:
+    std::mutex* m_;
+    std::set<std::thread::id>* seen_;
+};
+
+TEST(EngineRoutes, LevelsOfThreeTracksGoToThePoolFromTheFirstBlock) {
+    struct Case {
+        int tracks;
+        bool shared;  // whether any track renders off the calling thread
+    };
+    DspPool pool(3);
+    for (const Case c : {Case{2, false}, Case{3, true}, Case{5, true}}) {
+        std::mutex m;
+        std::set<std::thread::id> seen;
+        DawEngine e = serial_engine();
+        e.pool = &pool;
+        for (int i = 0; i < c.tracks; ++i)
+            e.project.tracks.push_back(track_new("spy", false, 0, std::make_unique<ThreadSpy>(&m, &seen)));
+        std::vector<float> block(128);
+        render_project(e, block);
+        ASSERT_FALSE(seen.empty()) << c.tracks;
+        const bool off_caller = seen.size() > 1 || !seen.contains(std::this_thread::get_id());
+        EXPECT_EQ(off_caller, c.shared) << c.tracks;
+    }
 }
 
 // ---- automation ----

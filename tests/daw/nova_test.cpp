@@ -208,6 +208,23 @@ TEST(ZoriPresets, PatchFilesMatchThePresets) {
     }
 }
 
+// The values of a preset go to the instrument as they are: a curve that
+// reads as NaN or infinity would reach the voices and make the output
+// non-finite, so it keeps the middle.
+TEST(ZoriPresets, ModCurvesThatAreNotFiniteKeepTheMiddle) {
+    std::vector<std::string> warnings;
+    const auto ps = nova_factory_presets(
+        "[P]\nmod = m1 > f1 cut: 0.5 crv=nan\nmod = m1 > f1 cut: 0.5 crv=1e39\nmod = m1 > f1 cut: 0.5 crv=0.25\n",
+        warnings);
+    ASSERT_EQ(ps.size(), 1u);
+    EXPECT_TRUE(warnings.empty());
+    for (std::size_t i = 0; i < ps[0].values.size(); ++i) EXPECT_TRUE(std::isfinite(ps[0].values[i])) << i;
+    const auto& slots = nova_layout().mod_slot;
+    EXPECT_EQ(ps[0].values[slots[0].crv], 0.5f);
+    EXPECT_EQ(ps[0].values[slots[1].crv], 0.5f);
+    EXPECT_EQ(ps[0].values[slots[2].crv], 0.25f);
+}
+
 TEST(ZoriPresets, NoteNames) {
     EXPECT_EQ(nova_note_name(28), "E1");
     EXPECT_EQ(nova_note_name(127), "G9");
@@ -221,6 +238,10 @@ TEST(ZoriPresets, NoteNames) {
     EXPECT_FALSE(note_name_to_key("C"));
     EXPECT_FALSE(note_name_to_key("C-"));
     EXPECT_FALSE(note_name_to_key("EB1"));
+    // Long octave numbers still read, held at the ends of the key range.
+    EXPECT_EQ(note_name_to_key("C0000005"), 72);
+    EXPECT_EQ(note_name_to_key("G99999999999"), 127);
+    EXPECT_EQ(note_name_to_key("C-99999999999"), 0);
     NovaPreset p;
     p.values.assign(nova_default_values().begin(), nova_default_values().end());
     p.values[zp("voice mode")] = 0.74f;
@@ -399,6 +420,9 @@ TEST(Zori, FilterKernel) {
     EXPECT_EQ(nova_filter_state_new(12.0f).line1.size(), 1u);
     EXPECT_EQ(nova_filter_state_new(36.0f).line1.size(), 4u);
     EXPECT_EQ(nova_filter_state_new(96000.0f).line1.size(), 8192u);
+    // A rate with no power of two above it gives the longest line, not a
+    // length that cannot be allocated.
+    EXPECT_EQ(nova_filter_state_new(INFINITY).line1.size(), std::size_t{1} << 24);
     EXPECT_EQ(nova_voice_new(kZoriRate, 121, 0).rng, 1u);
     for (std::uint64_t type = 0; type < 14; ++type) {
         NovaFilterSettings s;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -366,7 +367,9 @@ TEST_F(ProjectFiles, LoadRepairsAndClamps) {
          "clips":[{"name":"c","start":0,"len":4,"midi_notes":[{"start":0,"len":1,"key":200,"vel":1}]},
                   {"name":"gone","start":0,"len":4,"audio_path":"missing.wav"}],
          "session":[{"name":"s0","start":0,"len":4},{"name":"Loop A","start":0,"len":0.5,"audio_path":"missing.wav"}]},
-        {"name":"b","color":1,"kind":"instrument","instrument":"no such kind","level":0,"pan":0,"muted":true,"solo":false}
+        {"name":"b","color":1,"kind":"instrument","instrument":"no such kind","level":0,"pan":0,"muted":true,"solo":false},
+        {"name":"c","color":1,"kind":"instrument","instrument":"sampler","config":"{\"zones\":","level":0,"pan":0,
+         "muted":false,"solo":false,"clips":[{"name":"n","start":0,"len":4,"midi_notes":[{"start":0,"len":1,"key":60,"vel":1}]}]}
       ]})";
     ParseResult r = parse_project_doc(doc);
     ASSERT_TRUE(r.ok) << r.error;
@@ -414,6 +417,12 @@ TEST_F(ProjectFiles, LoadRepairsAndClamps) {
     EXPECT_EQ(b.instrument_kind, "no such kind");
     EXPECT_EQ(b.level, 0.8f);
     EXPECT_EQ(b.pan, 0.0f);
+    // A sampler patch that does not read gives no instrument; the notes stay.
+    const Track& c = p.tracks[2];
+    EXPECT_EQ(c.instrument, nullptr);
+    EXPECT_EQ(c.instrument_kind, "sampler");
+    ASSERT_EQ(c.clips.size(), 1u);
+    EXPECT_EQ(c.clips[0].notes.size(), 1u);
 
     // A row of 300 entries keeps 256; more than 1024 rows keep 1024.
     ProjectDoc big = project_named("b", 120);
@@ -426,6 +435,19 @@ TEST_F(ProjectFiles, LoadRepairsAndClamps) {
     ProjectDoc many = project_named("m", 120);
     for (int i = 0; i < 6000; ++i) many.tempo_map.push_back({static_cast<double>(i), 120.0});
     EXPECT_EQ(project_from_doc(many, ctx).tempo_map.size(), 5000u);
+}
+
+// A document is read whole: one far larger than any project (here a sparse
+// file) is refused before reading, rather than filling the memory.
+TEST_F(ProjectFiles, AFileTooLargeToReadFailsTheOpen) {
+    const fs::path huge = root / "huge.tovuproj";
+    write_file_in(huge, "{");
+    std::error_code ec;
+    fs::resize_file(huge, std::uintmax_t{64} << 30, ec);
+    if (ec) GTEST_SKIP() << "no sparse file here: " << ec.message();
+    auto entry = load_project_entry(huge.string());
+    ASSERT_TRUE(std::holds_alternative<std::string>(entry));
+    EXPECT_EQ(std::get<std::string>(entry), huge.string() + ": " + std::strerror(EFBIG));
 }
 
 TEST_F(ProjectFiles, PatchFileAndPaths) {

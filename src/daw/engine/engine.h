@@ -69,7 +69,6 @@ struct TouchedParam {
 // track, and the notes of each clip by start while an offline render runs.
 // None of it changes what is rendered.
 struct RenderSchedule {
-    std::vector<std::uint64_t> level_ns;           // latest render time of each route level
     std::vector<std::uint64_t> track_ns;           // latest span render time of each track
     std::uint64_t span_ns = 0;                     // latest span render time of all tracks
     std::vector<std::vector<float>> span_out;      // per track: its output over the chunk being taken

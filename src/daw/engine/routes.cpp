@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <chrono>
 #include <cmath>
 
 #include "daw/dsp/dsp_pool.h"
@@ -115,19 +114,9 @@ void collect_duck_points(const Project& p, BlockContext& ctx) {
     }
 }
 
-namespace {
-
-// Below this much measured work, a level's tracks render one after the
-// other: waking the pool's workers would cost more than it saves.
-constexpr std::uint64_t kLevelPoolMinNs = 40000;
-
-}  // namespace
-
 void render_levels(DawEngine& e, const BlockContext& ctx) {
     auto& tracks = e.project.tracks;
     if (e.track_spares.size() != tracks.size()) e.track_spares.resize(tracks.size());
-    std::vector<std::uint64_t>& level_ns = e.schedule.level_ns;
-    if (level_ns.size() != e.track_levels.size()) level_ns.assign(e.track_levels.size(), 0);
     // Kept between calls; named through references, since the tasks run on
     // other threads, whose thread-locals are others.
     thread_local std::vector<std::size_t> items_kept;
@@ -145,21 +134,12 @@ void render_levels(DawEngine& e, const BlockContext& ctx) {
             results[k] = render_track(tracks[i], i, ctx, e.playing_slots[i], e.track_buffers, e.track_peaks,
                                       e.track_quiet_frames[i], std::move(e.track_spares[i]));
         };
-        const auto t0 = std::chrono::steady_clock::now();
-        // The first render of a level measures it one track after another.
-        if (e.pool && items.size() > 2 && level_ns[li] >= kLevelPoolMinNs) {
+        // Three or more tracks are worth waking the pool's workers for.
+        if (e.pool && items.size() > 2) {
             e.pool->run(items.size(), one);
         } else {
             for (std::size_t k = 0; k < items.size(); ++k) one(k);
         }
-        const auto spent = std::chrono::steady_clock::now() - t0;
-        // Parallel time understates the work by about the workers used, so
-        // a level that went parallel is judged by its time times its tracks
-        // shared out.
-        std::uint64_t ns = static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(spent).count());
-        if (e.pool && items.size() > 2 && level_ns[li] >= kLevelPoolMinNs)
-            ns *= std::min<std::uint64_t>(items.size(), e.pool->thread_count() + 1);
-        level_ns[li] = ns;
         for (std::size_t k = 0; k < items.size(); ++k) {
             const std::size_t i = items[k];
             TrackBlock& r = results[k];

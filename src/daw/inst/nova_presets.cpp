@@ -282,11 +282,13 @@ std::optional<std::uint8_t> note_name_to_key(std::string_view text) {
         sign = text.front() == '-' ? -1 : 1;
         text.remove_prefix(1);
     }
-    if (text.empty() || text.size() > 6) return std::nullopt;
+    if (text.empty()) return std::nullopt;
+    // Any octave past 20 is past the last key either way; holding the count
+    // there keeps a long run of digits from overflowing.
     int octave = 0;
     for (char d : text) {
         if (d < '0' || d > '9') return std::nullopt;
-        octave = octave * 10 + (d - '0');
+        octave = std::min(octave * 10 + (d - '0'), 20);
     }
     return static_cast<std::uint8_t>(std::clamp(key + 12 * sign * octave, 0, 127));
 }

@@ -119,14 +119,14 @@ InstrumentBuilders default_instrument_builders() {
         }
         return std::move(std::get<std::unique_ptr<ScriptSynth>>(loaded));
     };
-    // A patch that does not read still gives the track a (silent) sampler,
-    // so its notes and settings are kept.
+    // A patch that does not read leaves the track without an instrument;
+    // its notes and settings are kept.
     b.sampler = [](float rate, const std::string& config,
                    const std::optional<std::string>& base) -> std::unique_ptr<Instrument> {
         auto loaded = Sampler::load_patch(config, rate, base);
         if (auto* err = std::get_if<std::string>(&loaded)) {
             std::fprintf(stderr, "sampler: %s\n", err->c_str());
-            return std::make_unique<Sampler>(rate);
+            return nullptr;
         }
         return std::move(std::get<std::unique_ptr<Sampler>>(loaded));
     };
