@@ -222,7 +222,7 @@ TEST(MusicXml, ScoreAndContainerOpenInOutsideReaders) {
     Project p = one_track({sheet_note(0, 1, 50), sheet_note(0, 1, 70), sheet_note(1.5, 5, 61)}, 12);
     // Control characters have no form in XML 1.0: written as they came, they
     // would make the file one no reader opens.
-    p.name = "Song <&> \"one\" \x01\x1B";
+    p.name = "Song <&> \x01\x1B\"one\"";
     p.tracks.push_back(sheet_track("Kit", {sheet_clip(0, 4, {sheet_note(0, 1, 36), sheet_note(0, 1, 42)})}, "drums"));
     LyricProvider lyr = [](std::size_t) { return std::vector<LyricMark>{{"a<b\x02", 0.0, 1.0, true}}; };
     MusicXmlScore s = xml_of(p, "", lyr);
