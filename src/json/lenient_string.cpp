@@ -63,6 +63,8 @@ std::string read_string(std::basic_string_view<Ch> s, std::size_t& i, bool* clos
             continue;
         }
         if (i + 1 >= s.size()) {
+            // A backslash with nothing after it escapes nothing: it is text.
+            append_plain(out, c);
             i = s.size();
             break;
         }

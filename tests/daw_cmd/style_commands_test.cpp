@@ -2,6 +2,7 @@
 // exported songs, and composed notes read back from an exported MIDI file
 // by midicsv.
 #include <algorithm>
+#include <iterator>
 #include <set>
 
 #include "builtins/daw/daw_style_family.h"
@@ -160,6 +161,37 @@ TEST_F(DawStyle, LibraryScanListsSongsAndReusesItsCache) {
                                                    "cached story", "key=E minor;bpm=99;prog=i"}));
     EXPECT_EQ(second[0], first[0]);
     EXPECT_EQ(c("daw_lib_scan", {S((dir() / "missing").string())}), "[]");
+}
+
+// Two different songs that share a stem, a size and a modification second
+// (a tempo patched in place keeps the size) must each keep their own
+// portrait: a cache name without the folder would hand the second song the
+// first one's key and tempo.
+TEST_F(DawStyle, LibraryScanKeepsSongsOfOneStemApart) {
+    write_song();
+    namespace fs = std::filesystem;
+    const fs::path lib = dir() / "lib";
+    for (const char* sub : {"x", "y"}) fs::create_directories(lib / sub);
+    const std::string mid = (lib / "x" / "same.mid").string();
+    ASSERT_EQ(num("daw_midi_export_project", {S(mid)}), 1);
+    std::string bytes;
+    {
+        std::ifstream in(mid, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::size_t tempo = bytes.find("\xFF\x51\x03");
+    ASSERT_NE(tempo, std::string::npos);
+    const char slower[3] = {0x09, 0x27, static_cast<char>(0xC0)};  // 600000 us a beat: 100 BPM
+    bytes.replace(tempo + 3, 3, slower, 3);
+    std::ofstream(lib / "y" / "same.mid", std::ios::binary) << bytes;
+    ASSERT_EQ(fs::file_size(lib / "y" / "same.mid"), fs::file_size(mid));
+    fs::last_write_time(lib / "y" / "same.mid", fs::last_write_time(mid));
+    for (int pass = 0; pass < 2; ++pass) {
+        const std::vector<std::vector<std::string>> got = scan(lib.string());
+        ASSERT_EQ(got.size(), 2u);
+        EXPECT_EQ(got[0][3], "120") << "pass " << pass;
+        EXPECT_EQ(got[1][3], "100") << "pass " << pass;
+    }
 }
 
 // The composed notes of a clip, exported as MIDI and read back by an

@@ -43,6 +43,15 @@ TEST_F(DawTheory, AnalysisFollowsNotesRecordedByTheEngine) {
     EXPECT_EQ(std::count(after.begin(), after.end(), ','), std::count(before.begin(), before.end(), ',') + 2);
 }
 
+// A new project moves neither revision; the old project's analysis must
+// not be handed out for the new project's (missing) clip.
+TEST_F(DawTheory, ANewProjectForgetsTheCachedAnalysis) {
+    ASSERT_NE(c("daw_th_keys", {N(0), N(0)}), "[]");
+    c("daw_new");
+    EXPECT_EQ(c("daw_th_keys", {N(0), N(0)}), "[]");
+    EXPECT_EQ(c("daw_th_chords", {N(0), N(0)}), "[]");
+}
+
 TEST_F(DawTheory, MissingClipsAnswerEmptyAndRetryAfterAnEdit) {
     EXPECT_EQ(c("daw_th_keys", {N(0), N(1)}), "[]");
     EXPECT_EQ(num("daw_th_retune", {N(0), N(1), N(2), N(0)}), 0);
@@ -96,6 +105,16 @@ TEST_F(DawTheory, NextChordsLookBackStrictly) {
     const std::size_t n = r.value().as_list().size();
     EXPECT_TRUE(n > 0 && n % 5 == 0 && n <= 40) << n;
     EXPECT_EQ(c("daw_th_next", {N(0), N(5), N(8.02)}), "[]");
+}
+
+// The C-F-G-C clip of four bars leans to G in its third bar only; the
+// clip is in C.
+TEST_F(DawTheory, AShortClipKeepsTheKeyOfItsLongerStretch) {
+    const BuiltinResult r = raw("daw_th_keys", {N(0), N(0)});
+    ASSERT_TRUE(r.ok());
+    const auto& items = r.value().as_list().items();
+    ASSERT_EQ(items.size(), 5u) << c("daw_th_keys", {N(0), N(0)});
+    EXPECT_EQ(items[4].as_str(), "C major");
 }
 
 // A clip shorter than four beats reports its key regions up to beat 4 at most.

@@ -23,7 +23,7 @@ TEST(JsonLenientString, EscapesAndBrokenText) {
         {R"("\u12")", "u12", 6, true},
         {R"("\q")", "q", 4, true},
         {R"("open)", "open", 5, false},
-        {R"("ends\)", "ends", 6, false},
+        {R"("ends\)", "ends\\", 6, false},
         {R"("" tail)", "", 2, true},
     };
     for (const Case& c : cases) {

@@ -48,7 +48,7 @@ TEST(SmallHelpers, LabelsAndReaders) {
     EXPECT_EQ(pos, degree.size());
     std::u32string open = U"\"abc\\";
     pos = 0;
-    EXPECT_EQ(read_json_string(open, pos), "abc");
+    EXPECT_EQ(read_json_string(open, pos), "abc\\");  // a lone last backslash is kept
     EXPECT_EQ(pos, open.size());
     std::vector<std::string> names;
     std::vector<float> values;

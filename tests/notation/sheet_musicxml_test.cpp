@@ -220,9 +220,11 @@ TEST(MusicXml, ScoreAndContainerOpenInOutsideReaders) {
     auto xmllint = testing::find_program("xmllint");
     if (!unzip || !xmllint) GTEST_SKIP() << "unzip or xmllint not installed";
     Project p = one_track({sheet_note(0, 1, 50), sheet_note(0, 1, 70), sheet_note(1.5, 5, 61)}, 12);
-    p.name = "Song <&> \"one\"";
+    // Control characters have no form in XML 1.0: written as they came, they
+    // would make the file one no reader opens.
+    p.name = "Song <&> \x01\x1B\"one\"";
     p.tracks.push_back(sheet_track("Kit", {sheet_clip(0, 4, {sheet_note(0, 1, 36), sheet_note(0, 1, 42)})}, "drums"));
-    LyricProvider lyr = [](std::size_t) { return std::vector<LyricMark>{{"a<b", 0.0, 1.0, true}}; };
+    LyricProvider lyr = [](std::size_t) { return std::vector<LyricMark>{{"a<b\x02", 0.0, 1.0, true}}; };
     MusicXmlScore s = xml_of(p, "", lyr);
     ASSERT_EQ(s.parts, 2u);
     fs::path dir = fs::temp_directory_path() / ("tovu-musicxml-" + std::to_string(::getpid()));
