@@ -697,11 +697,6 @@ void h_depth_exceeded() {
     jit::jit_raise();
 }
 
-void h_compile_failed(const char* message, std::uint64_t len) {
-    record_failure("internal error: " + std::string(message, len));
-    jit::jit_raise();
-}
-
 // A constant's record: never freed, which its count says to compiled code.
 JitWord constant_word(Value&& v) {
     JitWord w = record_word(std::move(v), true);
@@ -736,7 +731,6 @@ jit::JitRuntime bridge_runtime() {
     rt.box_number = h_box_number;
     rt.unbox_number = h_unbox_number;
     rt.depth_exceeded = h_depth_exceeded;
-    rt.compile_failed = h_compile_failed;
     rt.constant_text = constant_text;
     rt.constant_number = constant_number;
     return rt;
@@ -778,8 +772,6 @@ std::optional<lang::CompileError> run_compiled(const lang::Program& merged, cons
     options.release_switch = [&env] { return jit::parse_release(env.get("TOVU_JIT_FREE")); };
     options.trace_switch = [&env] { return jit::parse_trace(env.get("TOVU_JIT_TRACE")); };
     options.backend = jit::parse_backend(env.get("TOVU_JIT_BACKEND"));
-    // `program` outlives the run, as translation on first call needs.
-    options.lazy = !jit::parse_eager(env.get("TOVU_JIT_EAGER"));
     if (auto lvl = env.get("TOVU_JIT_OPT"); lvl && lvl->size() == 1 && (*lvl)[0] >= '0' && (*lvl)[0] <= '2')
         options.opt_level = (*lvl)[0] - '0';
 
@@ -794,12 +786,17 @@ std::optional<lang::CompileError> run_compiled(const lang::Program& merged, cons
             g_closure_table = nullptr;
         }
     } free_records;
-    auto compiled = jit::jit_compile(program, runtime_table, options);
-    if (auto* why = std::get_if<std::string>(&compiled)) return decline(*why);
-    jit::JitProgram& code = std::get<jit::JitProgram>(compiled);
+    // Everything that declines a program is decided here, before its
+    // top-level bindings run: past this point the program runs compiled.
+    auto plan = jit::jit_check(program, runtime_table, options);
+    if (auto* why = std::get_if<std::string>(&plan)) return decline(*why);
 
     std::optional<lang::CompileError> result;
+    std::unique_ptr<jit::CompiledCode> code;
     runtime::run_with_stack(runtime::kProgramStackBytes, [&] {
+        // The interpreter that stands behind the compiled code loads the
+        // program first (its functions and top-level bindings); then every
+        // function is translated and the entry runs.
         auto in = runtime::interp_new();
         if (module_folder) in->base_dir = module_folder->string();
         g_bridge = BridgeState{};
@@ -813,10 +810,19 @@ std::optional<lang::CompileError> run_compiled(const lang::Program& merged, cons
             return;
         }
         g_bridge.in = in.get();
-        jit::EntryOutcome outcome = jit::jit_run_main(code);
-        if (outcome == jit::EntryOutcome::Raised) {
-            result = lang::CompileError{lang::CompileError::Kind::Mir, g_bridge.error.value_or("runtime error"),
-                                        g_bridge.trace};
+        auto compiled = jit::jit_translate(std::get<jit::JitPlan>(plan));
+        if (auto* why = std::get_if<std::string>(&compiled)) {
+            // Nothing was declined, so the code generator failing is an
+            // internal fault that ends the run.
+            result = lang::CompileError{lang::CompileError::Kind::Mir, "internal error: " + *why};
+        } else {
+            jit::JitProgram& prog = std::get<jit::JitProgram>(compiled);
+            jit::EntryOutcome outcome = jit::jit_run_main(prog);
+            if (outcome == jit::EntryOutcome::Raised) {
+                result = lang::CompileError{lang::CompileError::Kind::Mir, g_bridge.error.value_or("runtime error"),
+                                            g_bridge.trace};
+            }
+            code = std::move(prog.code);
         }
         g_bridge.in = nullptr;
         // The interpreter outlives nothing compiled; keep it until the
@@ -828,7 +834,7 @@ std::optional<lang::CompileError> run_compiled(const lang::Program& merged, cons
     // after its program, and the teardown cost more than a short program's
     // run. Kept reachable, so that it is not reported as a leak.
     static auto* kept = new std::vector<std::unique_ptr<jit::CompiledCode>>();
-    kept->push_back(std::move(code.code));
+    if (code) kept->push_back(std::move(code));
     return result;
 }
 

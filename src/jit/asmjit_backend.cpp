@@ -1,20 +1,19 @@
 // The asmjit back end: MIR straight to x86-64 through asmjit's Compiler,
 // whose register allocator places the locals (an XMM register for proved
 // numbers, a 64-bit value word otherwise). It runs no optimisation passes
-// of its own, so a program compiles in well under a millisecond, where LLVM
-// takes tens of milliseconds and hundreds of fresh pages before the first
-// line runs. The translation follows llvm_backend.cpp statement by
+// of its own. The translation follows llvm_backend.cpp statement by
 // statement: same value words, helpers, call frames, release rules and
 // fused branches. This file assembles a program: the shapes of its
-// functions, what asmjit would refuse, the entry translated before the run
-// and every other function through a stub on its first call (or all at
-// once); FnAsm (jit/asmjit_fn.h) translates each function.
+// functions, what asmjit would refuse, and every function translated in
+// program order, each in a code holder of its own (the allocator's work
+// and memory grow with the size of the stream it sees), calls between
+// functions going through their slots; FnAsm (jit/asmjit_fn.h) translates
+// each function.
 //
 // Compiled code carries no unwind information: helpers leave it only
 // through jit_raise(), which jumps back to run_guarded() without unwinding.
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -43,9 +42,8 @@ public:
     }
 };
 
-// Why the translation would refuse a function, found without translating
-// it, so that a program is refused whole before any of it runs even when
-// its functions are translated on their first call.
+// Why the translation would refuse a function, found before any function
+// is translated.
 std::string refusal(const MirFunction& f, const Callees& callees) {
     const std::vector<bool> reachable = reachable_blocks(f);
     for (std::size_t b = 0; b < f.blocks.size(); ++b) {
@@ -113,7 +111,6 @@ std::string collect_callees(const TranslationInput& in, Callees& callees) {
         callees.functions.push_back(&f);
     }
     callees.slots = std::make_unique<void*[]>(callees.shapes.size());
-    callees.translated.assign(callees.shapes.size(), false);
     return {};
 }
 
@@ -141,8 +138,7 @@ struct Holder {
 
 // Translates function `i` alone; its address, or null with the reason in
 // `why`.
-void* translate_one(AsmCode& code, std::size_t i, std::string& why) {
-    const TranslationInput& in = *code.lazy;
+void* translate_one(const TranslationInput& in, AsmCode& code, std::size_t i, std::string& why) {
     const MirFunction& f = *code.callees.functions[i];
     Holder h;
     x86::Compiler cc(&h.holder);
@@ -163,78 +159,6 @@ void* translate_one(AsmCode& code, std::size_t i, std::string& why) {
     return static_cast<char*>(base) + h.holder.labelOffsetFromBase(shape.node->label());
 }
 
-// Called by a function's stub on its first call: translates it and
-// returns its address, which the stub then jumps to with the caller's
-// arguments. A failure ends the run as an internal error.
-void* first_call(AsmCode* code, std::uint64_t i) {
-    const std::size_t at = static_cast<std::size_t>(i);
-    if (code->callees.translated[at]) return code->callees.slots[at];
-    void* fn = nullptr;
-    try {
-        std::string why;
-        fn = translate_one(*code, at, why);
-        if (!fn) code->failure = why;
-    } catch (const std::exception& e) {
-        code->failure = e.what();
-    } catch (...) {
-        code->failure = "translation failed";
-    }
-    if (!fn) {
-        if (auto fail = code->lazy->runtime.compile_failed) fail(code->failure.data(), code->failure.size());
-        std::fprintf(stderr, "jit: %s\n", code->failure.c_str());
-        std::abort();
-    }
-    code->callees.slots[at] = fn;
-    code->callees.translated[at] = true;
-    return fn;
-}
-
-// One small stub per function, each loading the function's number and
-// jumping to a shared tail that keeps the argument registers, translates
-// through first_call and jumps to the result. Arguments on the stack stay
-// where the caller put them.
-std::string add_stubs(AsmCode& code) {
-    Holder h;
-    x86::Assembler as(&h.holder);
-    const std::size_t n = code.callees.shapes.size();
-    a::Label tail = as.newLabel();
-    std::vector<a::Label> entries(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        entries[i] = as.newLabel();
-        as.bind(entries[i]);
-        as.mov(x86::r11d, a::Imm(static_cast<std::uint32_t>(i)));
-        as.jmp(tail);
-    }
-    const x86::Gp gp[] = {x86::rdi, x86::rsi, x86::rdx, x86::rcx, x86::r8, x86::r9};
-    constexpr int kGp = 6, kXmm = 8;
-    // Six words and eight doubles, a multiple of 16 bytes: the call below
-    // keeps the stack aligned.
-    constexpr int kFrame = 8 * (kGp + kXmm);
-    static_assert(kFrame % 16 == 0);
-    as.bind(tail);
-    as.push(x86::rbp);
-    as.mov(x86::rbp, x86::rsp);
-    as.sub(x86::rsp, kFrame);
-    for (int k = 0; k < kGp; ++k) as.mov(x86::qword_ptr(x86::rsp, 8 * k), gp[k]);
-    for (int k = 0; k < kXmm; ++k) as.movsd(x86::qword_ptr(x86::rsp, 8 * (kGp + k)), x86::xmm(k));
-    as.mov(x86::rdi, a::Imm(reinterpret_cast<std::uint64_t>(&code)));
-    as.mov(x86::rsi, x86::r11);
-    as.mov(x86::rax, a::Imm(reinterpret_cast<std::uint64_t>(&first_call)));
-    as.call(x86::rax);
-    as.mov(x86::r11, x86::rax);
-    for (int k = 0; k < kGp; ++k) as.mov(gp[k], x86::qword_ptr(x86::rsp, 8 * k));
-    for (int k = 0; k < kXmm; ++k) as.movsd(x86::xmm(k), x86::qword_ptr(x86::rsp, 8 * (kGp + k)));
-    as.mov(x86::rsp, x86::rbp);
-    as.pop(x86::rbp);
-    as.jmp(x86::r11);
-    if (!h.errors.text.empty()) return "stubs: " + h.errors.text;
-    void* base = h.add(code);
-    if (!base) return h.errors.text;
-    for (std::size_t i = 0; i < n; ++i)
-        code.callees.slots[i] = static_cast<char*>(base) + h.holder.labelOffsetFromBase(entries[i]);
-    return {};
-}
-
 std::unique_ptr<CompiledCode> wrap(std::unique_ptr<AsmCode> code) {
     return std::make_unique<CompiledCode>(
         code.release(),
@@ -246,45 +170,18 @@ std::unique_ptr<CompiledCode> wrap(std::unique_ptr<AsmCode> code) {
         [](void* impl) { delete static_cast<AsmCode*>(impl); });
 }
 
-// The entry now, every other function on its first call.
-CompileResult compile_lazily(const TranslationInput& in, std::unique_ptr<AsmCode> code) {
-    code->lazy.emplace(in);
-    if (std::string why = add_stubs(*code); !why.empty()) return why;
-    auto main = code->callees.index.find(std::string_view("__main__"));
-    if (main != code->callees.index.end()) {
-        std::string why;
-        void* fn = translate_one(*code, main->second, why);
-        if (!fn) return why;
-        code->callees.slots[main->second] = fn;
-        code->callees.translated[main->second] = true;
-    }
-    return wrap(std::move(code));
-}
-
 CompileResult compile_asmjit(const TranslationInput& in, int /*opt_level*/) {
     auto code = std::make_unique<AsmCode>();
     Callees& callees = code->callees;
     if (std::string why = collect_callees(in, callees); !why.empty()) return why;
     for (const MirFunction* f : callees.functions)
         if (std::string why = refusal(*f, callees); !why.empty()) return why;
-    if (in.lazy) return compile_lazily(in, std::move(code));
-
-    Holder h;
-    x86::Compiler cc(&h.holder);
-    for (std::size_t i = 0; i < callees.shapes.size(); ++i)
-        if (!add_node(cc, callees.shapes[i]))
-            return "function " + callees.functions[i]->name + ": " + h.errors.text;
     for (std::size_t i = 0; i < callees.shapes.size(); ++i) {
-        const MirFunction& f = *callees.functions[i];
-        std::string why = FnAsm(in, f, cc, callees.shapes[i], *code).translate();
-        if (!why.empty()) return why;
-        if (!h.errors.text.empty()) return "function " + f.name + ": " + h.errors.text;
+        std::string why;
+        void* fn = translate_one(in, *code, i, why);
+        if (!fn) return why;
+        callees.slots[i] = fn;
     }
-    if (cc.finalize() != a::kErrorOk || !h.errors.text.empty()) return "finalize: " + h.errors.text;
-    void* base = h.add(*code);
-    if (!base) return h.errors.text;
-    for (std::size_t i = 0; i < callees.shapes.size(); ++i)
-        callees.slots[i] = static_cast<char*>(base) + h.holder.labelOffsetFromBase(callees.shapes[i].node->label());
     return wrap(std::move(code));
 }
 }  // namespace

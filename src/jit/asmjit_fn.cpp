@@ -88,7 +88,7 @@ std::string FnAsm::translate_body() {
     FusedBranches own;
     if (in_.fused) {
         if (auto it = in_.fused->find(f_.name); it != in_.fused->end()) fused = &it->second;
-    } else if (in_.lazy) {
+    } else {
         own = jit_branch_fuse(f_, in_.types);
         fused = &own;
     }

@@ -69,14 +69,13 @@ struct NameHash {
 
 // The functions of one program, by name, and how a call reaches them:
 // straight to the label of a function of the same code holder, else
-// through its slot, which holds a stub that translates the function on the
-// first call and then the function's own address.
+// through its slot, which holds the function's address once it is
+// translated (every slot is filled before any compiled code runs).
 struct Callees {
     std::unordered_map<std::string, std::size_t, NameHash, std::equal_to<>> index;
     std::vector<FnShape> shapes;
     std::vector<const MirFunction*> functions;
     std::unique_ptr<void*[]> slots;
-    std::vector<bool> translated;  // translation on first call: the slot holds the function
 };
 
 // A function of numbers that starts by returning a parameter or a
@@ -96,9 +95,6 @@ struct AsmCode {
     Callees callees;
     // Per function, its early return, worked out on its first call site.
     std::unordered_map<const MirFunction*, std::optional<EarlyReturn>> early;
-    // Translation on first call: what it reads, and why it failed.
-    std::optional<TranslationInput> lazy;
-    std::string failure;
 
     AsmCode() = default;
     AsmCode(const AsmCode&) = delete;
@@ -312,10 +308,9 @@ private:
     static std::pair<a::TypeId, a::BaseReg> d(const x86::Xmm& r) { return {kDoubleType, r}; }
 
     // ---- word tests and conversions (asmjit_values.cpp) ----
-    void unless_record(const x86::Gp& word, const a::Label& no);
+    void unless_record_tag(const x86::Gp& word, const a::Label& no);
     void if_number_word(const x86::Gp& word, const a::Label& number);
     void release_word(const x86::Gp& word);
-    x86::Mem holders_of(const x86::Gp& word, const a::Label& closure);
     x86::Gp retain_word(const x86::Gp& word);
     void bits_of(const x86::Gp& out, const x86::Xmm& value);
     void double_of_bits(const x86::Xmm& out, const x86::Gp& word);
@@ -387,6 +382,7 @@ private:
     x86::Gp scratch_;
     bool tracked_ = false;
     const Inlined* inlined_ = nullptr;  // this body is a copy at a call site
+    a::Label return_label_;  // the shared epilogue, once emitted
     x86::Gp depth_;  // this call's frame index (the entry: its callees'), plus depth_at_
     std::int32_t depth_at_ = 0;
     std::size_t next_ = 0;  // the block emitted after the current one

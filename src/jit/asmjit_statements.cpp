@@ -259,6 +259,18 @@ void FnAsm::terminator(const MirTerminator& t) {
             break;
         }
         case MirTerminator::Return: {
+            // Every return of the function shares one epilogue (the words
+            // it releases are the same at each): the first return emits it
+            // and the others jump there. An integer loop's copy holds its
+            // numbers elsewhere, so its returns keep their own.
+            if (int_mode_ == kNoLoop) {
+                if (return_label_.isValid()) {
+                    cc_.jmp(return_label_);
+                    break;
+                }
+                return_label_ = cc_.newLabel();
+                cc_.bind(return_label_);
+            }
             x86::Xmm dresult;
             x86::Gp wresult;
             if (!number_[0]) wresult = words_[0];

@@ -83,19 +83,15 @@ a::BaseReg FnAsm::call_copy(const a::BaseReg& r) {
     return c;
 }
 
-// Jumps to `no` unless the word refers to a record: tag byte 0x7F, a
-// record tag (3 and up) and a payload.
-void FnAsm::unless_record(const x86::Gp& word, const a::Label& no) {
+// Jumps to `no` unless the word's tag is a record's, with one branch:
+// the runtime's release and retain see to the rest.
+void FnAsm::unless_record_tag(const x86::Gp& word, const a::Label& no) {
     const x86::Gp& t = scratch_;
     cc_.mov(t, word);
     cc_.shr(t, 48);
-    cc_.cmp(t, 0x7F03);
-    cc_.jb(no);
-    cc_.cmp(t, 0x7FFF);
+    cc_.sub(t, 0x7F03);
+    cc_.cmp(t, 0x7FFF - 0x7F03);
     cc_.ja(no);
-    cc_.mov(t, word);
-    cc_.shl(t, 16);
-    cc_.jz(no);
 }
 
 // Jumps to `number` when the word is a number word.
@@ -107,38 +103,11 @@ void FnAsm::if_number_word(const x86::Gp& word, const a::Label& number) {
     cc_.jne(number);
 }
 
-// The holder count of the record `word` refers to (a record word of a
-// tag other than Closure); jumps to `closure` for a closure's word.
-x86::Mem FnAsm::holders_of(const x86::Gp& word, const a::Label& closure) {
-    const x86::Gp& t = scratch_;
-    cc_.mov(t, word);
-    cc_.shr(t, 48);
-    cc_.cmp(t, 0x7F00 | static_cast<int>(WordTag::Closure));
-    cc_.je(closure);
-    x86::Gp rec = word_reg();
-    cc_.mov(rec, word);
-    cc_.shl(rec, 16);
-    cc_.shr(rec, 16);
-    return x86::dword_ptr(rec, static_cast<std::int32_t>(in_.runtime.record_holders_at));
-}
-
 void FnAsm::release_word(const x86::Gp& word) {
     if (!release_) return;
     if (const JitWord* k = known(word); k && !is_record_word(*k)) return;
-    a::Label skip = cc_.newLabel(), call = cc_.newLabel();
-    unless_record(word, skip);
-    if (in_.runtime.record_holders_at) {
-        // Only the last holder's release frees the record; a count of all
-        // ones stays.
-        x86::Mem holders = holders_of(word, call);
-        cc_.cmp(holders, 1);
-        cc_.je(call);
-        cc_.cmp(holders, -1);
-        cc_.je(skip);
-        cc_.dec(holders);
-        cc_.jmp(skip);
-    }
-    cc_.bind(call);
+    a::Label skip = cc_.newLabel();
+    unless_record_tag(word, skip);
     invoke(in_.runtime.release, a::TypeId::kVoid, {w(word)});
     cc_.bind(skip);
 }
@@ -150,17 +119,8 @@ x86::Gp FnAsm::retain_word(const x86::Gp& word) {
     if (const JitWord* k = known(word); k && !is_record_word(*k)) return word;
     x86::Gp r = word_reg();
     cc_.mov(r, word);
-    a::Label skip = cc_.newLabel(), call = cc_.newLabel();
-    unless_record(word, skip);
-    if (in_.runtime.record_holders_at) {
-        // One more holder; the word itself is the copy.
-        x86::Mem holders = holders_of(word, call);
-        cc_.cmp(holders, -1);
-        cc_.je(skip);
-        cc_.inc(holders);
-        cc_.jmp(skip);
-    }
-    cc_.bind(call);
+    a::Label skip = cc_.newLabel();
+    unless_record_tag(word, skip);
     invoke(in_.runtime.retain, kWordType, {w(word)})->setRet(0, r);
     cc_.bind(skip);
     return r;

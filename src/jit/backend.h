@@ -30,17 +30,9 @@ struct TranslationInput {
         return release && !(kept_words && kept_words->count(function));
     }
     // Per function, the blocks that branch on their comparisons directly
-    // (worked out before the code generator runs); when absent, none, or
-    // under `lazy` worked out as each function is translated.
+    // (worked out before the code generator runs); when absent, worked out
+    // as each function is translated.
     const std::unordered_map<std::string, FusedBranches>* fused = nullptr;
-    // Translate the entry now and every other function on its first call
-    // (a back end may ignore it and translate everything now). Whether the
-    // program is refused is still decided now, for every function. The
-    // tables referred to above must then live as long as the compiled code
-    // may run: `keep` holds whatever they point into, the program aside,
-    // which the caller keeps.
-    bool lazy = false;
-    std::shared_ptr<const void> keep;
 };
 
 // The native code of one program. The back end keeps its own state behind

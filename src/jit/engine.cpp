@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <set>
+#include <unordered_map>
 
 #include "jit/branch_fusion.h"
 #include "jit/checks.h"
@@ -29,8 +30,6 @@ std::uint64_t parse_statement_limit(const std::optional<std::string>& text) {
 
 bool parse_release(const std::optional<std::string>& text) { return !(text && *text == "0"); }
 
-bool parse_eager(const std::optional<std::string>& text) { return text && *text == "1"; }
-
 bool parse_trace(const std::optional<std::string>& text) { return text && *text != "0"; }
 
 BackendChoice parse_backend(const std::optional<std::string>& text) {
@@ -41,65 +40,64 @@ BackendChoice parse_backend(const std::optional<std::string>& text) {
     return kDefaultBackend;
 }
 
-std::variant<JitProgram, std::string> jit_compile(const mir::MirProgram& program, const JitRuntime& runtime,
-                                                  const JitOptions& options) {
+// What translation reads, fixed by the checks.
+struct JitPlan::Tables {
+    std::vector<std::string> compiled_in_order;
     std::set<std::string> compiled;
-    JitProgram out;
+    NumericTypes types;
+    JitRuntime runtime;
+};
+
+std::variant<JitPlan, std::string> jit_check(const mir::MirProgram& program, const JitRuntime& runtime,
+                                             const JitOptions& options) {
+    auto tables = std::make_shared<JitPlan::Tables>();
     for (const auto& f : program.functions) {
         const bool always = f.name == "main" || f.name == "__main__";
         if (!always && !f.blocks.empty() && f.statement_count() > options.statement_limit) continue;
-        if (compiled.insert(f.name).second) out.compiled.push_back(f.name);
+        if (tables->compiled.insert(f.name).second) tables->compiled_in_order.push_back(f.name);
     }
-    ProgramCheck check = check_program(program, compiled);
+    ProgramCheck check = check_program(program, tables->compiled);
     if (check.decline) return *check.decline;
-    // What the translation reads, kept with the code when functions are
-    // translated on their first call.
-    struct Tables {
-        std::set<std::string> compiled;
-        NumericTypes types;
-        std::unordered_map<std::string, FusedBranches> fused;
-        JitRuntime runtime;
-        std::set<std::string> kept_words;
-    };
-    auto tables = std::make_shared<Tables>();
-    tables->compiled = std::move(compiled);
     tables->runtime = runtime;
     tables->types = infer_numeric_types(program, tables->compiled, check.result_maybe_unset);
-    const NumericTypes& types = tables->types;
+    JitPlan plan;
+    plan.program = &program;
+    plan.tables = std::move(tables);
+    plan.options = options;
+    return plan;
+}
+
+std::variant<JitProgram, std::string> jit_translate(const JitPlan& plan) {
+    const mir::MirProgram& program = *plan.program;
+    const JitPlan::Tables& tables = *plan.tables;
+    const JitOptions& options = plan.options;
+    const NumericTypes& types = tables.types;
+    JitProgram out;
+    out.compiled = tables.compiled_in_order;
     if (std::getenv("TOVU_JIT_DUMP_IR")) std::fputs(mir::mir_text(program).c_str(), stderr);
     // The switches, for each function in program order: reference counting,
     // then the trace line.
+    std::set<std::string> kept_words;
     for (const auto& name : out.compiled) {
-        if (!(options.release_switch ? options.release_switch() : options.release)) tables->kept_words.insert(name);
+        if (!(options.release_switch ? options.release_switch() : options.release)) kept_words.insert(name);
         if (options.trace_switch ? options.trace_switch() : options.trace) std::fprintf(stderr, "jit: %s\n", name.c_str());
     }
-    auto& fused = tables->fused;
-    auto fuse_all = [&] {
-        for (const auto& f : program.functions)
-            if (tables->compiled.count(f.name) && !fused.count(f.name))
-                fused.emplace(f.name, jit_branch_fuse(f, types));
-    };
-    TranslationInput in{program, tables->compiled, types, tables->runtime, true, &tables->kept_words, &fused, false, nullptr};
-    // Translated on first call, a function's branches are fused then.
-    in.lazy = options.lazy && options.backend != BackendChoice::Llvm;
-    if (in.lazy) {
-        in.keep = tables;
-        in.fused = nullptr;
-    } else {
-        fuse_all();
-    }
-    // Under Auto a refusal of asmjit hands the program to LLVM; either way
-    // everything is decided before any compiled code runs.
+    std::unordered_map<std::string, FusedBranches> fused;
+    TranslationInput in{program, tables.compiled, types, tables.runtime, true, &kept_words, nullptr};
     Backend backend = options.backend == BackendChoice::Llvm ? llvm_backend() : asmjit_backend();
+    auto fuse_all = [&] {
+        // LLVM takes the fused branches of every function at once; asmjit
+        // fuses each function's as it translates it.
+        for (const auto& f : program.functions)
+            if (tables.compiled.count(f.name) && !fused.count(f.name)) fused.emplace(f.name, jit_branch_fuse(f, types));
+        in.fused = &fused;
+    };
+    if (options.backend == BackendChoice::Llvm) fuse_all();
+    // Under Auto a refusal of asmjit hands the program to LLVM.
     CompileResult result = backend.compile(in, options.opt_level);
     if (std::holds_alternative<std::string>(result) && options.backend == BackendChoice::Auto) {
         backend = llvm_backend();
-        if (in.lazy) {
-            fuse_all();
-            in.fused = &fused;
-            in.lazy = false;
-            in.keep.reset();
-        }
+        fuse_all();
         result = backend.compile(in, options.opt_level);
     }
     if (auto* why = std::get_if<std::string>(&result)) return "code generator: " + *why;
@@ -108,7 +106,7 @@ std::variant<JitProgram, std::string> jit_compile(const mir::MirProgram& program
     // The shapes follow the rule both code generators give their functions.
     for (const auto& f : program.functions) {
         out.names.push_back(f.name);
-        if (!tables->compiled.count(f.name) || out.shapes.count(f.name)) continue;
+        if (!tables.compiled.count(f.name) || out.shapes.count(f.name)) continue;
         FunctionShape shape;
         shape.params = f.param_count;
         shape.closure = f.closure;
@@ -119,8 +117,15 @@ std::variant<JitProgram, std::string> jit_compile(const mir::MirProgram& program
         }
         out.shapes.emplace(f.name, shape);
     }
-    out.runtime = runtime;
+    out.runtime = tables.runtime;
     return out;
+}
+
+std::variant<JitProgram, std::string> jit_compile(const mir::MirProgram& program, const JitRuntime& runtime,
+                                                  const JitOptions& options) {
+    auto plan = jit_check(program, runtime, options);
+    if (auto* why = std::get_if<std::string>(&plan)) return std::move(*why);
+    return jit_translate(std::get<JitPlan>(plan));
 }
 
 EntryRun jit_call_entry(const JitProgram& program) {

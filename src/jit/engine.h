@@ -43,10 +43,6 @@ struct JitOptions {
     // The code generator's level (see llvm_backend).
     int opt_level = 1;
     BackendChoice backend = kDefaultBackend;
-    // asmjit translates a function on its first call, so that code never
-    // run costs nothing but the checks; the program must then outlive the
-    // compiled code.
-    bool lazy = false;
 };
 
 // TOVU_JIT_MAXSTMTS: an optional "+" and decimal digits that fit in 64 bits;
@@ -56,8 +52,6 @@ std::uint64_t parse_statement_limit(const std::optional<std::string>& text);
 bool parse_release(const std::optional<std::string>& text);
 // TOVU_JIT_TRACE: set to anything but "0" (the empty text too).
 bool parse_trace(const std::optional<std::string>& text);
-// TOVU_JIT_EAGER: exactly "1" translates every function before the run.
-bool parse_eager(const std::optional<std::string>& text);
 // TOVU_JIT_BACKEND: exactly "llvm", "asmjit" or "auto"; anything else
 // (unset included) gives the default.
 BackendChoice parse_backend(const std::optional<std::string>& text);
@@ -86,7 +80,27 @@ struct JitProgram {
     JitRuntime runtime;
 };
 
-// The compiled program, or why it was declined.
+// A program that passed the checks: which functions are translated and
+// what translating them reads. It refers to the program, which must outlive
+// it.
+struct JitPlan {
+    struct Tables;
+    const mir::MirProgram* program = nullptr;
+    std::shared_ptr<Tables> tables;
+    JitOptions options;
+};
+
+// Decides, before anything of the program runs, whether the JIT can give it
+// the interpreter's meaning: the plan, or why the program is declined (the
+// interpreter road then runs it).
+std::variant<JitPlan, std::string> jit_check(const mir::MirProgram& program, const JitRuntime& runtime,
+                                             const JitOptions& options);
+// Translates every function of the plan, in program order, and finalises
+// the code. A failure here is the code generator's own fault: nothing is
+// left to decline by then.
+std::variant<JitProgram, std::string> jit_translate(const JitPlan& plan);
+// Both steps at once: the compiled program, or why it was declined or could
+// not be translated.
 std::variant<JitProgram, std::string> jit_compile(const mir::MirProgram& program, const JitRuntime& runtime,
                                                   const JitOptions& options);
 

@@ -63,9 +63,6 @@ struct JitRuntime {
     double (*unbox_number)(JitWord w) = nullptr;
     // The call-depth limit was passed: raises the runtime error.
     void (*depth_exceeded)() = nullptr;
-    // A function translated on its first call could not be: records the
-    // internal error and raises.
-    void (*compile_failed)(const char* message, std::uint64_t len) = nullptr;
 
     // At compile time: words for constants that live as long as the program
     // (release and retain leave them alone).
