@@ -777,11 +777,8 @@ std::optional<lang::CompileError> run_compiled(const lang::Program& merged, cons
     options.statement_limit = jit::parse_statement_limit(env.get("TOVU_JIT_MAXSTMTS"));
     options.release_switch = [&env] { return jit::parse_release(env.get("TOVU_JIT_FREE")); };
     options.trace_switch = [&env] { return jit::parse_trace(env.get("TOVU_JIT_TRACE")); };
-    options.backend = jit::parse_backend(env.get("TOVU_JIT_BACKEND"));
     // `program` outlives the run, as translation on first call needs.
     options.lazy = !jit::parse_eager(env.get("TOVU_JIT_EAGER"));
-    if (auto lvl = env.get("TOVU_JIT_OPT"); lvl && lvl->size() == 1 && (*lvl)[0] >= '0' && (*lvl)[0] <= '2')
-        options.opt_level = (*lvl)[0] - '0';
 
     const ClosureTable closures(program);
     const CurrentClosures current(&closures);

@@ -1,14 +1,12 @@
 // The asmjit back end: MIR straight to x86-64 through asmjit's Compiler,
 // whose register allocator places the locals (an XMM register for proved
 // numbers, a 64-bit value word otherwise). It runs no optimisation passes
-// of its own, so a program compiles in well under a millisecond, where LLVM
-// takes tens of milliseconds and hundreds of fresh pages before the first
-// line runs. The translation follows llvm_backend.cpp statement by
-// statement: same value words, helpers, call frames, release rules and
-// fused branches. This file assembles a program: the shapes of its
-// functions, what asmjit would refuse, the entry translated before the run
-// and every other function through a stub on its first call (or all at
-// once); FnAsm (jit/asmjit_fn.h) translates each function.
+// of its own, so a program compiles in well under a millisecond, with few
+// fresh pages touched before the first line runs. This file assembles a
+// program: the shapes of its functions, what asmjit would refuse, the entry
+// translated before the run and every other function through a stub on its
+// first call (or all at once); FnAsm (jit/asmjit_fn.h) translates each
+// function.
 //
 // Compiled code carries no unwind information: helpers leave it only
 // through jit_raise(), which jumps back to run_guarded() without unwinding.
@@ -69,7 +67,7 @@ std::string refusal(const MirFunction& f, const Callees& callees) {
                     auto it = callees.index.find(callee.constant.text);
                     if (it == callees.index.end()) break;
                     const std::uint64_t n = s.arg_count();
-                    if (n != callees.shapes[it->second].number_params.size() || n > kMaxArgs)
+                    if (n != callees.shapes[it->second].number_params.size())
                         return "call of " + callee.constant.text + " with " + std::to_string(n) + " arguments";
                     break;
                 }
@@ -84,7 +82,9 @@ std::string refusal(const MirFunction& f, const Callees& callees) {
 // The function node of a shape in the compiler's stream.
 bool add_node(x86::Compiler& cc, FnShape& shape) {
     a::FuncSignatureBuilder sig(a::CallConvId::kHost);
-    for (bool number : shape.number_params) sig.addArg(number ? kDoubleType : kWordType);
+    if (shape.packed) sig.addArg(kWordType);
+    else
+        for (bool number : shape.number_params) sig.addArg(number ? kDoubleType : kWordType);
     if (shape.closure) sig.addArg(kWordType);
     sig.setRet(shape.number_result ? kDoubleType : kWordType);
     return cc.newFuncNode(&shape.node, sig) == a::kErrorOk && shape.node;
@@ -95,14 +95,15 @@ bool add_node(x86::Compiler& cc, FnShape& shape) {
 std::string collect_callees(const TranslationInput& in, Callees& callees) {
     for (const auto& f : in.program.functions) {
         if (!in.compiled.count(f.name) || callees.index.count(f.name)) continue;
-        if (f.param_count > kMaxArgs) return "function " + f.name + " with more than 16 parameters";
         FnShape shape;
         if (f.closure) {
-            if (f.params.size() + 1 > kMaxArgs || f.params.size() + f.captures.size() != f.param_count)
-                return "closure " + f.name + " with more than 15 parameters";
+            if (f.params.size() + f.captures.size() != f.param_count)
+                return "closure " + f.name + " whose parameters and captures do not add up";
             shape.closure = true;
+            shape.packed = f.params.size() + 1 > kMaxArgs;
             shape.number_params.assign(f.params.size(), false);
         } else {
+            shape.packed = f.param_count > kMaxArgs;
             // Parameters and results proved numbers travel as doubles
             // between compiled functions; "__main__" always returns a word.
             for (LocalId p = 1; p <= f.param_count; ++p) shape.number_params.push_back(in.types.is_number(f.name, p));
@@ -261,7 +262,7 @@ CompileResult compile_lazily(const TranslationInput& in, std::unique_ptr<AsmCode
     return wrap(std::move(code));
 }
 
-CompileResult compile_asmjit(const TranslationInput& in, int /*opt_level*/) {
+CompileResult compile_asmjit(const TranslationInput& in) {
     auto code = std::make_unique<AsmCode>();
     Callees& callees = code->callees;
     if (std::string why = collect_callees(in, callees); !why.empty()) return why;

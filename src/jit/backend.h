@@ -34,18 +34,16 @@ struct TranslationInput {
     // under `lazy` worked out as each function is translated.
     const std::unordered_map<std::string, FusedBranches>* fused = nullptr;
     // Translate the entry now and every other function on its first call
-    // (a back end may ignore it and translate everything now). Whether the
-    // program is refused is still decided now, for every function. The
-    // tables referred to above must then live as long as the compiled code
-    // may run: `keep` holds whatever they point into, the program aside,
-    // which the caller keeps.
+    // (else everything now). Whether the program is refused is still
+    // decided now, for every function. The tables referred to above must
+    // then live as long as the compiled code may run: `keep` holds
+    // whatever they point into, the program aside, which the caller keeps.
     bool lazy = false;
     std::shared_ptr<const void> keep;
 };
 
 // The native code of one program. The back end keeps its own state behind
-// `impl`; no virtual functions cross into the back end, whose files may be
-// built without run-time type information (LLVM's are).
+// `impl`, out of sight of the header's readers.
 class CompiledCode {
 public:
     using Lookup = void* (*)(const void* impl, std::string_view function);
@@ -66,31 +64,15 @@ private:
 
 using CompileResult = std::variant<std::unique_ptr<CompiledCode>, std::string>;
 
-// A code generator: its name and its compile operation, which returns the
+// The code generator: its name and its compile operation, which returns the
 // compiled code or why it refused the program.
 struct Backend {
     std::string_view name;
-    CompileResult (*compile)(const TranslationInput& in, int opt_level) = nullptr;
+    CompileResult (*compile)(const TranslationInput& in) = nullptr;
 };
 
-// LLVM's ORC JIT. Level 0 promotes locals to registers only; 1 and 2 run
-// a function pipeline of scalar optimisations. Comes from the executable
-// when it was linked with the code generator, else from the module beside
-// it (llvm_loader.cpp).
-Backend llvm_backend();
-
-// asmjit's x86-64 Compiler: one level, no optimisation passes (the level
-// is ignored); compiles in well under a millisecond. Refuses what it does
-// not translate (functions of more than 16 parameters).
+// asmjit's x86-64 Compiler: no optimisation passes; compiles in well under
+// a millisecond.
 Backend asmjit_backend();
-
-// The code generator itself (llvm_backend.cpp): only the module's entry and
-// the executable's linked-in entry call it.
-Backend llvm_code_generator();
-
-// Set, before main runs, by an executable that carries the code generator
-// (module/llvm_linked.cpp); null when it must come from the module.
-using LinkedBackendEntry = Backend (*)();
-extern LinkedBackendEntry linked_llvm_backend;
 
 }  // namespace tovu::jit

@@ -33,14 +33,6 @@ bool parse_eager(const std::optional<std::string>& text) { return text && *text 
 
 bool parse_trace(const std::optional<std::string>& text) { return text && *text != "0"; }
 
-BackendChoice parse_backend(const std::optional<std::string>& text) {
-    if (!text) return kDefaultBackend;
-    if (*text == "llvm") return BackendChoice::Llvm;
-    if (*text == "asmjit") return BackendChoice::Asmjit;
-    if (*text == "auto") return BackendChoice::Auto;
-    return kDefaultBackend;
-}
-
 std::variant<JitProgram, std::string> jit_compile(const mir::MirProgram& program, const JitRuntime& runtime,
                                                   const JitOptions& options) {
     std::set<std::string> compiled;
@@ -81,31 +73,20 @@ std::variant<JitProgram, std::string> jit_compile(const mir::MirProgram& program
     };
     TranslationInput in{program, tables->compiled, types, tables->runtime, true, &tables->kept_words, &fused, false, nullptr};
     // Translated on first call, a function's branches are fused then.
-    in.lazy = options.lazy && options.backend != BackendChoice::Llvm;
+    in.lazy = options.lazy;
     if (in.lazy) {
         in.keep = tables;
         in.fused = nullptr;
     } else {
         fuse_all();
     }
-    // Under Auto a refusal of asmjit hands the program to LLVM; either way
-    // everything is decided before any compiled code runs.
-    Backend backend = options.backend == BackendChoice::Llvm ? llvm_backend() : asmjit_backend();
-    CompileResult result = backend.compile(in, options.opt_level);
-    if (std::holds_alternative<std::string>(result) && options.backend == BackendChoice::Auto) {
-        backend = llvm_backend();
-        if (in.lazy) {
-            fuse_all();
-            in.fused = &fused;
-            in.lazy = false;
-            in.keep.reset();
-        }
-        result = backend.compile(in, options.opt_level);
-    }
+    // Everything is decided before any compiled code runs.
+    const Backend backend = asmjit_backend();
+    CompileResult result = backend.compile(in);
     if (auto* why = std::get_if<std::string>(&result)) return "code generator: " + *why;
     out.code = std::move(std::get<std::unique_ptr<CompiledCode>>(result));
     out.backend = backend.name;
-    // The shapes follow the rule both code generators give their functions.
+    // The shapes follow the rule the code generator gives its functions.
     for (const auto& f : program.functions) {
         out.names.push_back(f.name);
         if (!tables->compiled.count(f.name) || out.shapes.count(f.name)) continue;

@@ -55,7 +55,6 @@ struct Road {
 const Road kRoads[] = {
     {"asmjit_on_first_call", {}},
     {"asmjit_eager", {{"TOVU_JIT_EAGER", "1"}}},
-    {"llvm", {{"TOVU_JIT_BACKEND", "llvm"}}},
 };
 
 std::optional<lang::CompileError> run_on(const Road& road, const std::string& source) {

@@ -70,7 +70,6 @@ TEST(JitOptions, SwitchesAreReadForEachFunction) {
     MirProgram p = lower_src("fn a() { 1 }\nfn b() { 2 }\nfn c() { 3 }\nbind start = do { print(a() + b() + c()) }");
     std::vector<std::string> reads;
     JitOptions options;
-    options.backend = BackendChoice::Asmjit;
     options.release_switch = [&] {
         reads.push_back("free");
         return reads.size() != 3;  // off for the second function
@@ -97,7 +96,6 @@ TEST(JitOptions, LongEntryCodeIsCompiled) {
     ASSERT_NE(p.find("__main__"), nullptr);
     ASSERT_GT(p.find("__main__")->statement_count(), kDefaultStatementLimit);
     JitOptions options;
-    options.backend = BackendChoice::Asmjit;
     options.statement_limit = 2;
     auto r = jit_compile(p, unit_runtime(), options);
     ASSERT_TRUE(std::holds_alternative<JitProgram>(r)) << std::get<std::string>(r);
@@ -299,16 +297,13 @@ JitRuntime stand_in() {
     return rt;
 }
 
-// A code generator, and for asmjit whether functions are translated on
-// their first call.
+// Whether functions are translated on their first call.
 struct Road {
-    BackendChoice backend = kDefaultBackend;
     bool lazy = false;
 };
 
 JitProgram compile_or_fail(const MirProgram& p, Road road = {}, const JitRuntime& rt = stand_in()) {
     JitOptions options;
-    options.backend = road.backend;
     options.lazy = road.lazy;
     auto r = jit_compile(p, rt, options);
     if (auto* why = std::get_if<std::string>(&r)) {
@@ -318,7 +313,8 @@ JitProgram compile_or_fail(const MirProgram& p, Road road = {}, const JitRuntime
     return std::move(std::get<JitProgram>(r));
 }
 
-// Both code generators must give compiled code the same meaning.
+// Compiled code has the same meaning translated before the run and on
+// first call.
 class JitEngine : public ::testing::TestWithParam<Road> {
 protected:
     // Functions called here directly, outside run_guarded, start from an
@@ -326,9 +322,8 @@ protected:
     void SetUp() override { reset_call_frames(); }
 };
 
-std::string backend_name(BackendChoice b) { return b == BackendChoice::Llvm ? "llvm" : "asmjit"; }
 std::string road_name(const ::testing::TestParamInfo<Road>& info) {
-    return backend_name(info.param.backend) + (info.param.lazy ? "_on_first_call" : "");
+    return info.param.lazy ? "on_first_call" : "before_the_run";
 }
 
 TEST_P(JitEngine, NumericCodeRunsNatively) {
@@ -338,7 +333,7 @@ TEST_P(JitEngine, NumericCodeRunsNatively) {
         "bind start = do { print(fib(10), rem(0 - 7)) }");
     JitProgram prog = compile_or_fail(p, GetParam());
     ASSERT_TRUE(prog.code);
-    EXPECT_EQ(prog.backend, backend_name(GetParam().backend));
+    EXPECT_EQ(prog.backend, "asmjit");
     // Proved numbers travel as doubles between compiled functions.
     auto fib = reinterpret_cast<double (*)(double)>(prog.code->address("fib"));
     ASSERT_NE(fib, nullptr);
@@ -409,7 +404,6 @@ TEST(JitOptions, AProgramWithoutEntryCodeCompilesAndNothingRuns) {
     MirProgram p = lower_src("fn f(x) { x + 1 }\nfn g() { f(1) }");
     ASSERT_EQ(p.find("__main__"), nullptr);
     JitOptions options;
-    options.backend = BackendChoice::Asmjit;
     auto r = jit_compile(p, unit_runtime(), options);
     ASSERT_TRUE(std::holds_alternative<JitProgram>(r)) << std::get<std::string>(r);
     const EntryRun run = jit_call_entry(std::get<JitProgram>(r));
@@ -423,7 +417,6 @@ TEST(JitOptions, AProgramWithoutEntryCodeCompilesAndNothingRuns) {
 TEST(JitOptions, FunctionsLeftOutKeepTheirNames) {
     MirProgram p = lower_src("fn a(x) { x + 1 }\nfn b() { }\nbind start = do { print(a(1)) }");
     JitOptions options;
-    options.backend = BackendChoice::Asmjit;
     options.statement_limit = 0;
     auto r = jit_compile(p, unit_runtime(), options);
     ASSERT_TRUE(std::holds_alternative<JitProgram>(r)) << std::get<std::string>(r);
@@ -722,66 +715,42 @@ TEST_P(JitEngine, AListRebuiltByItsOwnPushIsHandedToTheBuiltIn) {
     EXPECT_EQ(g_pushes_lent, 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, JitEngine,
-                         ::testing::Values(Road{BackendChoice::Llvm, false}, Road{BackendChoice::Asmjit, false},
-                                           Road{BackendChoice::Asmjit, true}),
-                         road_name);
+INSTANTIATE_TEST_SUITE_P(Roads, JitEngine, ::testing::Values(Road{false}, Road{true}), road_name);
 
-TEST(JitBackends, ChoiceText) {
-    struct Case {
-        std::optional<std::string> text;
-        BackendChoice choice;
-    };
-    const Case cases[] = {
-        {std::nullopt, kDefaultBackend}, {"llvm", BackendChoice::Llvm}, {"asmjit", BackendChoice::Asmjit},
-        {"auto", BackendChoice::Auto},   {"LLVM", kDefaultBackend},     {" llvm", kDefaultBackend},
-        {"", kDefaultBackend},           {"asm", kDefaultBackend},
-    };
-    for (const auto& c : cases) EXPECT_EQ(parse_backend(c.text), c.choice) << c.text.value_or("(unset)");
-}
-
-// asmjit takes at most 16 arguments per call: it refuses such a program,
-// which then goes to LLVM under Auto, and is declined when asmjit alone
-// may compile.
-TEST(JitBackends, WhatAsmjitRefusesGoesToLlvmUnderAuto) {
-    std::string params, args;
+// A function of more parameters than a signature holds takes them packed:
+// the address of an array of eight-byte slots, a double's bits for a
+// parameter proved a number, else a word. Called straight, through its
+// first-call stub, and from the entry code, it reads every one.
+TEST(JitBackends, WideFunctionsTakeTheirParametersPacked) {
+    std::string params, args, mixed_params;
     for (int i = 0; i < 17; ++i) {
         params += (i ? ", p" : "p") + std::to_string(i);
         args += (i ? ", " : "") + std::to_string(i);
     }
-    MirProgram wide = lower_src("fn f(" + params + ") { p16 - p0 }\nbind start = do { print(f(" + args + ")) }");
-    MirProgram narrow = lower_src("fn f(a) { a + 1 }\nbind start = do { print(f(1)) }");
-    struct Case {
-        const MirProgram* program;
-        BackendChoice choice;
-        const char* backend;  // null: declined
-    };
-    const Case cases[] = {
-        {&wide, BackendChoice::Auto, "llvm"},     {&wide, BackendChoice::Llvm, "llvm"},
-        {&wide, BackendChoice::Asmjit, nullptr},  {&narrow, BackendChoice::Auto, "asmjit"},
-        {&narrow, BackendChoice::Llvm, "llvm"},   {&narrow, BackendChoice::Asmjit, "asmjit"},
-    };
-    for (const auto& c : cases) {
-        JitOptions options;
-        options.backend = c.choice;
-        auto r = jit_compile(*c.program, stand_in(), options);
-        const bool wide_case = c.program == &wide;
-        if (!c.backend) {
-            ASSERT_TRUE(std::holds_alternative<std::string>(r));
-            EXPECT_NE(std::get<std::string>(r).find("more than 16 parameters"), std::string::npos)
-                << std::get<std::string>(r);
-            continue;
-        }
-        ASSERT_TRUE(std::holds_alternative<JitProgram>(r)) << std::get<std::string>(r);
-        const JitProgram& prog = std::get<JitProgram>(r);
-        EXPECT_EQ(prog.backend, c.backend) << wide_case;
-        if (wide_case) {
-            auto f = reinterpret_cast<double (*)(double, double, double, double, double, double, double, double,
-                                                 double, double, double, double, double, double, double, double,
-                                                 double)>(prog.code->address("f"));
-            ASSERT_NE(f, nullptr);
-            EXPECT_EQ(f(3, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 20), 17.0);
-        }
+    for (int i = 0; i < 20; ++i) mixed_params += (i ? ", q" : "q") + std::to_string(i);
+    MirProgram p = lower_src("fn f(" + params + ") { p16 - p0 + p8 }\n" +
+                             "fn g(" + mixed_params + ") { if q0 > 1 { q19 } else { q18 + q1 } }\n" +
+                             "bind start = do { print(f(" + args + "), g(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, " +
+                             "13, 14, 15, 16, 17, 18, \"z\")) }");
+    for (bool lazy : {false, true}) {
+        SCOPED_TRACE(lazy ? "on first call" : "before the run");
+        JitProgram prog = compile_or_fail(p, Road{lazy});
+        ASSERT_TRUE(prog.code);
+        double numbers[17];
+        for (int i = 0; i < 17; ++i) numbers[i] = i + 0.5;
+        numbers[16] = 40;
+        auto f = [&] { return reinterpret_cast<double (*)(const double*)>(prog.code->address("f"))(numbers); };
+        EXPECT_EQ(f(), 40 - 0.5 + 8.5);
+        EXPECT_EQ(f(), 48.0);
+        // `g`'s last parameter is a word; the others, proved numbers, are
+        // doubles, whose bits are these numbers' words.
+        JitWord words[20];
+        for (int i = 0; i < 20; ++i) words[i] = std::bit_cast<JitWord>(i * 2.0);
+        words[19] = tagged_word(WordTag::Text, 0x3000);
+        auto g = reinterpret_cast<JitWord (*)(const JitWord*)>(prog.code->address("g"));
+        EXPECT_EQ(g(words), std::bit_cast<JitWord>(38.0));
+        words[0] = std::bit_cast<JitWord>(5.0);
+        EXPECT_EQ(g(words), tagged_word(WordTag::Text, 0x3000));
         EXPECT_EQ(jit_run_main(prog), EntryOutcome::Finished);
     }
 }
@@ -791,7 +760,7 @@ TEST(JitBackends, AsmjitCodeMemoryGoesWithTheProgram) {
         "fn fib(n) { if n < 2 { return n }\n return fib(n - 1) + fib(n - 2) }\nbind start = do { print(fib(3)) }");
     const std::size_t before = asmjit_code_bytes_in_use();
     for (int round = 0; round < 3; ++round) {
-        JitProgram prog = compile_or_fail(p, Road{BackendChoice::Asmjit, round == 1});
+        JitProgram prog = compile_or_fail(p, Road{round == 1});
         ASSERT_TRUE(prog.code);
         EXPECT_GT(asmjit_code_bytes_in_use(), before);
     }
@@ -818,7 +787,7 @@ TEST(JitBackends, FirstCallTranslationPassesEveryArgument) {
         "bind start = do { print(wide(" + args + "),\n"
         " pick(1, \"s\", 2, \"t\", 3, \"u\", 4, \"v\", 5, \"w\", \"x\", \"y\", \"z\"),\n"
         " pick(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13), outer(1)) }");
-    JitProgram prog = compile_or_fail(p, Road{BackendChoice::Asmjit, true});
+    JitProgram prog = compile_or_fail(p, Road{true});
     ASSERT_TRUE(prog.code);
     void* stub = prog.code->address("wide");
     ASSERT_NE(stub, nullptr);
@@ -855,24 +824,6 @@ TEST(JitBackends, FirstCallTranslationPassesEveryArgument) {
     EXPECT_EQ(outer(2), want_outer + 6);
     EXPECT_EQ(outer(1), want_outer + 3);
     EXPECT_EQ(jit_run_main(prog), EntryOutcome::Finished);
-}
-
-// A refusal is found before anything runs, also when the refused function
-// would only be translated on its first call.
-TEST(JitBackends, FirstCallTranslationRefusesTheWholeProgramFirst) {
-    std::string params, args;
-    for (int i = 0; i < 17; ++i) {
-        params += (i ? ", p" : "p") + std::to_string(i);
-        args += (i ? ", " : "") + std::to_string(i);
-    }
-    MirProgram wide = lower_src("fn f(" + params + ") { p16 - p0 }\nfn never() { f(" + args +
-                                ") }\nbind start = do { print(1) }");
-    JitOptions options;
-    options.backend = BackendChoice::Asmjit;
-    options.lazy = true;
-    auto r = jit_compile(wide, stand_in(), options);
-    ASSERT_TRUE(std::holds_alternative<std::string>(r));
-    EXPECT_NE(std::get<std::string>(r).find("more than 16 parameters"), std::string::npos);
 }
 
 }  // namespace

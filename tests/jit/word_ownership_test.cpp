@@ -108,8 +108,8 @@ JitRuntime ledger_runtime() {
     return rt;
 }
 
+// Whether functions are translated on their first call.
 struct OwnershipRoad {
-    BackendChoice backend;
     bool lazy;
 };
 
@@ -121,7 +121,6 @@ protected:
     }
     JitProgram compile(const MirProgram& p, bool release = true) {
         JitOptions options;
-        options.backend = GetParam().backend;
         options.lazy = GetParam().lazy;
         options.release = release;
         auto r = jit_compile(p, ledger_runtime(), options);
@@ -166,6 +165,20 @@ TEST_P(JitOwnership, EveryRecordIsReleasedOnceByEachHolder) {
          {}},
         {"same local twice",
          "fn pair(a, b) { peek(a)\n 0 }\nbind start = do { bind t = mk()\n peek(t)\n pair(t, t) }", {0, 2}},
+        // More parameters than a signature holds: handed over in an array,
+        // owned and released the same.
+        {"packed callee holds a copy",
+         "fn look(p1, p2, p3, p4, p5, p6, p7, p8, p9, p10, p11, p12, p13, p14, p15, p16, s) { peek(s)\n 0 }\n"
+         "bind start = do { bind t = mk()\n peek(t)\n"
+         " look(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, t)\n peek(t) }",
+         {0, 1, 0}},
+        {"packed recursion with record parameters",
+         "fn walk(xs, p1, p2, p3, p4, p5, p6, p7, p8, p9, p10, p11, p12, p13, p14, p15, ys, n) {\n"
+         " if n == 0 { return 0 }\n"
+         " walk(ys, p1, p2, p3, p4, p5, p6, p7, p8, p9, p10, p11, p12, p13, p14, p15, xs, n - 1) }\n"
+         "bind start = do { bind xs = mk()\n bind ys = mk()\n"
+         " print(walk(xs, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, ys, 7)) }",
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -276,14 +289,10 @@ TEST_P(JitOwnership, TheSwitchOffStillStartsTheResultAsUnit) {
 }
 
 std::string ownership_road_name(const ::testing::TestParamInfo<OwnershipRoad>& info) {
-    return std::string(info.param.backend == BackendChoice::Llvm ? "llvm" : "asmjit") +
-           (info.param.lazy ? "_on_first_call" : "");
+    return info.param.lazy ? "on_first_call" : "before_the_run";
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, JitOwnership,
-                         ::testing::Values(OwnershipRoad{BackendChoice::Llvm, false},
-                                           OwnershipRoad{BackendChoice::Asmjit, false},
-                                           OwnershipRoad{BackendChoice::Asmjit, true}),
+INSTANTIATE_TEST_SUITE_P(Roads, JitOwnership, ::testing::Values(OwnershipRoad{false}, OwnershipRoad{true}),
                          ownership_road_name);
 
 }  // namespace
