@@ -1,9 +1,7 @@
 // Compile time of the JIT: lowering excluded, from MIR to finished native
-// code, for a program of straight-line numeric code and branches, with each
-// code generator (the third argument: 0 LLVM, 1 asmjit), at each of LLVM's
-// levels (the first; asmjit has one) and each MIR optimisation level (the
-// second), and the optimiser's own time per level. Reported per 1,000 MIR
-// statements of the lowered program.
+// code, for a program of straight-line numeric code and branches, at each
+// MIR optimisation level (the argument), and the optimiser's own time per
+// level. Reported per 1,000 MIR statements of the lowered program.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -74,27 +72,22 @@ void BM_JitCompile(benchmark::State& state) {
     }
     const std::size_t statements = lowered_statements(parsed.items);
     const tovu::mir::MirProgram program =
-        tovu::mir::lower_and_optimize(parsed.items, static_cast<std::uint8_t>(state.range(1)));
+        tovu::mir::lower_and_optimize(parsed.items, static_cast<std::uint8_t>(state.range(0)));
     std::size_t optimised = 0;
     for (const auto& f : program.functions) optimised += f.statement_count();
     const JitRuntime rt = unit_runtime();
-    JitOptions options;
-    options.opt_level = static_cast<int>(state.range(0));
-    options.backend = state.range(2) == 0 ? BackendChoice::Llvm : BackendChoice::Asmjit;
+    const JitOptions options{};
     if (!compile_each_iteration(state, program, rt, options)) return;
     state.counters["statements"] = static_cast<double>(statements);
     state.counters["after_passes"] = static_cast<double>(optimised);
     count_per_1000(state, statements);
 }
-BENCHMARK(BM_JitCompile)
-    ->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3}, {0}})
-    ->ArgsProduct({{0}, {0, 1, 2, 3}, {1}})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JitCompile)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 // One long entry: `rounds` pairs of an arithmetic rebinding and a branch
-// that appends to a text (13 MIR statements per pair). The code generators'
+// that appends to a text (13 MIR statements per pair). The code generator's
 // register allocation grows faster than linearly with a function's length;
-// arguments: the rounds, then the code generator (0 LLVM, 1 asmjit).
+// the argument: the rounds.
 std::string long_entry_source(int rounds) {
     std::string src = "bind start = do {\n bind a = 1\n bind t = \"x\"\n";
     for (int i = 0; i < rounds; ++i) {
@@ -114,14 +107,14 @@ void BM_JitCompileLongEntry(benchmark::State& state) {
     const std::size_t statements = lowered_statements(parsed.items);
     const tovu::mir::MirProgram program = tovu::mir::lower_and_optimize(parsed.items, 0);
     const JitRuntime rt = unit_runtime();
-    JitOptions options;
-    options.backend = state.range(1) == 0 ? BackendChoice::Llvm : BackendChoice::Asmjit;
+    const JitOptions options{};
     if (!compile_each_iteration(state, program, rt, options)) return;
     state.counters["statements"] = static_cast<double>(statements);
     count_per_1000(state, statements);
 }
 BENCHMARK(BM_JitCompileLongEntry)
-    ->ArgsProduct({{25, 100}, {0, 1}})
+    ->Args({25})
+    ->Args({100})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
 

@@ -3,11 +3,10 @@
 # while loop of 10^8 steps, 10^7 calls of a closure through a higher-order
 # function) against LuaJIT and Lua 5.4: best of N runs, wall
 # time and CPU time (user + system, which load on the machine disturbs
-# less), and the tovu/peer ratios. TOVU_JIT_OPT picks the code generator's
-# level (0, 1 or 2) and TOVU_JIT_LEVEL the MIR optimiser's (0 to 3).
+# less), and the tovu/peer ratios. TOVU_JIT_LEVEL picks the MIR optimiser's
+# level (0 to 3).
 # BENCH_PAIRS=N (e.g. 11) measures instead N interleaved rounds with `perf
-# stat`, each running tovu once per code generator (BENCH_BACKENDS, default
-# "llvm asmjit", passed as TOVU_JIT_BACKEND), then LuaJIT and Lua 5.4: the
+# stat`, each running tovu, then LuaJIT and Lua 5.4 once: the
 # median CPU time (task-clock) and page faults of each, and the medians of
 # the per-round ratios to LuaJIT and to Lua 5.4; the load average is printed
 # before and after, since on a shared machine it moves the figures.
@@ -42,23 +41,20 @@ stat_run() {
     awk -F, '/task-clock/ { t = $1 } /page-faults/ { f = $1 } END { print t, f }'
 }
 
-# The executable with its modules (the JIT's code generator among them,
-# unless the executable carries it).
+# The executable with its modules.
 for w in ${BENCH_WORKLOADS:-fib35 while1e8 closures}; do
   bench_lay_out "$work/$w" "$progs/$w/tovu"
 done
 
 if [ "${BENCH_PAIRS:-0}" -gt 0 ]; then
   command -v perf >/dev/null || { echo "BENCH_PAIRS needs perf (linux-perf)" >&2; exit 1; }
-  backends="${BENCH_BACKENDS:-llvm asmjit}"
   echo "load average before: $(bench_load)"
   printf "%-10s %-8s %9s %7s %9s %9s\n" workload runner cpu_ms faults /luajit /lua5.4
   for w in ${BENCH_WORKLOADS:-fib35 while1e8 closures}; do
     for _ in $(seq "$BENCH_PAIRS"); do
-      line=""
-      for b in $backends; do line="$line $(cd "$work/$w" && TOVU_JIT_BACKEND=$b stat_run ./tovudesk)"; done
+      line="$(cd "$work/$w" && stat_run ./tovudesk)"
       echo "$line $(stat_run luajit "$progs/$w.lua") $(stat_run lua5.4 "$progs/$w.lua")"
-    done | awk -v w="$w" -v names="$backends" "$bench_awk_median"'
+    done | awk -v w="$w" -v names="tovu-jit" "$bench_awk_median"'
       { k = NF / 2; for (c = 1; c <= k; c++) { t[c, NR] = $(2 * c - 1); f[c, NR] = $(2 * c) } }
       END {
         n = split(names, nm, " "); nm[n + 1] = "luajit"; nm[n + 2] = "lua5.4"

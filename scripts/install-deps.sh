@@ -15,7 +15,7 @@ packages=(
   python3 lua5.4
   libsdl2-dev xvfb xauth
   # native code generation
-  llvm-14-dev libasmjit-dev luajit
+  libasmjit-dev luajit
   # cryptography
   libsodium-dev libargon2-dev python3-mnemonic
   # images, vector drawing, QR codes, fonts

@@ -79,7 +79,7 @@ struct Roads {
 ProgramRunner default_program_runner();
 JitBackend default_jit_backend();
 // The JIT road of this build over the given environment (TOVU_JIT,
-// TOVU_JIT_MAXSTMTS, TOVU_JIT_FREE, TOVU_JIT_TRACE, TOVU_JIT_OPT, TOVU_JIT_BACKEND).
+// TOVU_JIT_MAXSTMTS, TOVU_JIT_FREE, TOVU_JIT_TRACE).
 JitRoad default_jit_road(const platform::Environment& env);
 // Chooses the window facility and gamepad library (SDL, or the headless ones
 // under TOVU_HEADLESS) and installs the built-in library with them; the

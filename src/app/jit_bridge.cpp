@@ -706,12 +706,6 @@ JitWord constant_word(Value&& v) {
 JitWord constant_text(std::string_view s) { return constant_word(Value::str(std::string(s))); }
 JitWord constant_number(double d) { return constant_word(Value::number(d)); }
 
-std::uint32_t record_holders_at() {
-    static const Record probe;
-    return static_cast<std::uint32_t>(reinterpret_cast<const char*>(&probe.holders) -
-                                      reinterpret_cast<const char*>(&probe));
-}
-
 jit::JitRuntime bridge_runtime() {
     jit::JitRuntime rt;
     rt.binop = h_binop;
@@ -727,7 +721,6 @@ jit::JitRuntime bridge_runtime() {
     rt.list_new = h_list_new;
     rt.retain = h_retain;
     rt.release = h_release;
-    rt.record_holders_at = record_holders_at();
     rt.box_number = h_box_number;
     rt.unbox_number = h_unbox_number;
     rt.depth_exceeded = h_depth_exceeded;
@@ -771,9 +764,6 @@ std::optional<lang::CompileError> run_compiled(const lang::Program& merged, cons
     options.statement_limit = jit::parse_statement_limit(env.get("TOVU_JIT_MAXSTMTS"));
     options.release_switch = [&env] { return jit::parse_release(env.get("TOVU_JIT_FREE")); };
     options.trace_switch = [&env] { return jit::parse_trace(env.get("TOVU_JIT_TRACE")); };
-    options.backend = jit::parse_backend(env.get("TOVU_JIT_BACKEND"));
-    if (auto lvl = env.get("TOVU_JIT_OPT"); lvl && lvl->size() == 1 && (*lvl)[0] >= '0' && (*lvl)[0] <= '2')
-        options.opt_level = (*lvl)[0] - '0';
 
     const ClosureTable closures(program);
     const CurrentClosures current(&closures);

@@ -1,9 +1,7 @@
 // The asmjit back end: MIR straight to x86-64 through asmjit's Compiler,
 // whose register allocator places the locals (an XMM register for proved
 // numbers, a 64-bit value word otherwise). It runs no optimisation passes
-// of its own. The translation follows llvm_backend.cpp statement by
-// statement: same value words, helpers, call frames, release rules and
-// fused branches. This file assembles a program: the shapes of its
+// of its own. This file assembles a program: the shapes of its
 // functions, what asmjit would refuse, and every function translated in
 // program order, each in a code holder of its own (the allocator's work
 // and memory grow with the size of the stream it sees), calls between
@@ -67,7 +65,7 @@ std::string refusal(const MirFunction& f, const Callees& callees) {
                     auto it = callees.index.find(callee.constant.text);
                     if (it == callees.index.end()) break;
                     const std::uint64_t n = s.arg_count();
-                    if (n != callees.shapes[it->second].number_params.size() || n > kMaxArgs)
+                    if (n != callees.shapes[it->second].number_params.size())
                         return "call of " + callee.constant.text + " with " + std::to_string(n) + " arguments";
                     break;
                 }
@@ -82,7 +80,9 @@ std::string refusal(const MirFunction& f, const Callees& callees) {
 // The function node of a shape in the compiler's stream.
 bool add_node(x86::Compiler& cc, FnShape& shape) {
     a::FuncSignatureBuilder sig(a::CallConvId::kHost);
-    for (bool number : shape.number_params) sig.addArg(number ? kDoubleType : kWordType);
+    if (shape.packed) sig.addArg(kWordType);
+    else
+        for (bool number : shape.number_params) sig.addArg(number ? kDoubleType : kWordType);
     if (shape.closure) sig.addArg(kWordType);
     sig.setRet(shape.number_result ? kDoubleType : kWordType);
     return cc.newFuncNode(&shape.node, sig) == a::kErrorOk && shape.node;
@@ -93,14 +93,15 @@ bool add_node(x86::Compiler& cc, FnShape& shape) {
 std::string collect_callees(const TranslationInput& in, Callees& callees) {
     for (const auto& f : in.program.functions) {
         if (!in.compiled.count(f.name) || callees.index.count(f.name)) continue;
-        if (f.param_count > kMaxArgs) return "function " + f.name + " with more than 16 parameters";
         FnShape shape;
         if (f.closure) {
-            if (f.params.size() + 1 > kMaxArgs || f.params.size() + f.captures.size() != f.param_count)
-                return "closure " + f.name + " with more than 15 parameters";
+            if (f.params.size() + f.captures.size() != f.param_count)
+                return "closure " + f.name + " whose parameters and captures do not add up";
             shape.closure = true;
+            shape.packed = f.params.size() + 1 > kMaxArgs;
             shape.number_params.assign(f.params.size(), false);
         } else {
+            shape.packed = f.param_count > kMaxArgs;
             // Parameters and results proved numbers travel as doubles
             // between compiled functions; "__main__" always returns a word.
             for (LocalId p = 1; p <= f.param_count; ++p) shape.number_params.push_back(in.types.is_number(f.name, p));
@@ -170,7 +171,7 @@ std::unique_ptr<CompiledCode> wrap(std::unique_ptr<AsmCode> code) {
         [](void* impl) { delete static_cast<AsmCode*>(impl); });
 }
 
-CompileResult compile_asmjit(const TranslationInput& in, int /*opt_level*/) {
+CompileResult compile_asmjit(const TranslationInput& in) {
     auto code = std::make_unique<AsmCode>();
     Callees& callees = code->callees;
     if (std::string why = collect_callees(in, callees); !why.empty()) return why;

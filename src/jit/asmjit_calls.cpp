@@ -24,6 +24,20 @@ x86::Gp FnAsm::store_args(const MirStatement& s, std::size_t from) {
     return p;
 }
 
+// The arguments of a call of a function that takes them packed, stored
+// into the argument array as the callee reads them; returns its address.
+x86::Gp FnAsm::store_packed(const std::vector<a::BaseReg>& values) {
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        x86::Mem slot = args_;
+        slot.addOffset(static_cast<std::int64_t>(8 * i));
+        if (values[i].isVec()) cc_.movsd(slot, values[i].as<x86::Xmm>());
+        else cc_.mov(slot, values[i].as<x86::Gp>());
+    }
+    x86::Gp p = word_reg();
+    cc_.lea(p, args_);
+    return p;
+}
+
 // A call by name whose result overwrites the one local it reads
 // (`xs = list_push(xs, v)`): the local's old value is released right
 // after the call, so the helper may hand the value itself to the
@@ -69,7 +83,7 @@ void FnAsm::call_value(const MirStatement& s) {
     for (std::size_t i = 0; i < n; ++i) words.push_back(word_of(s.arg(i)));
     x86::Gp r = word_reg();
     a::Label slow = cc_.newLabel(), done = cc_.newLabel();
-    if (n + 1 <= kMaxArgs) {
+    {
         const x86::Gp& t = scratch_;
         cc_.mov(t, fn);
         cc_.shr(t, 48);
@@ -86,16 +100,20 @@ void FnAsm::call_value(const MirStatement& s) {
         cc_.mov(target, x86::qword_ptr(target));
         x86::Gp caps = word_reg();
         cc_.mov(caps, x86::qword_ptr(rec, static_cast<std::int32_t>(offsetof(JitClosure, captures))));
+        // The closure's function takes as many parameters as the call
+        // passes: packed exactly when they do not fit beside the captures.
+        std::vector<a::BaseReg> args;
+        if (n + 1 > kMaxArgs) args.push_back(store_packed(std::vector<a::BaseReg>(words.begin(), words.end())));
+        else
+            for (std::size_t i = 0; i < n; ++i) args.push_back(call_copy(words[i]));
+        args.push_back(call_copy(caps));
         a::FuncSignatureBuilder sig(a::CallConvId::kHost);
         sig.setRet(kWordType);
-        for (std::size_t i = 0; i <= n; ++i) sig.addArg(kWordType);
-        std::vector<a::BaseReg> args;
-        for (std::size_t i = 0; i < n; ++i) args.push_back(call_copy(words[i]));
-        args.push_back(call_copy(caps));
+        for (std::size_t i = 0; i < args.size(); ++i) sig.addArg(kWordType);
         set_callee_depth();
         a::InvokeNode* node = nullptr;
         cc_.invoke(&node, target, sig);
-        for (std::size_t i = 0; i <= n; ++i) node->setArg(i, args[i]);
+        for (std::size_t i = 0; i < args.size(); ++i) node->setArg(i, args[i]);
         node->setRet(0, r);
         cc_.jmp(done);
     }
@@ -215,13 +233,15 @@ void FnAsm::call(const MirStatement& s) {
         const Callees& callees = code_.callees;
         if (auto it = callees.index.find(name); it != callees.index.end()) {
             const FnShape& target = callees.shapes[it->second];
-            if (n != target.number_params.size() || n > kMaxArgs) {
+            if (n != target.number_params.size()) {
                 refused_ = "call of " + name + " with " + std::to_string(n) + " arguments";
                 return;
             }
             a::FuncSignatureBuilder sig(a::CallConvId::kHost);
             sig.setRet(target.number_result ? kDoubleType : kWordType);
-            for (std::size_t i = 0; i < n; ++i) sig.addArg(target.number_params[i] ? kDoubleType : kWordType);
+            if (target.packed) sig.addArg(kWordType);
+            else
+                for (std::size_t i = 0; i < n; ++i) sig.addArg(target.number_params[i] ? kDoubleType : kWordType);
             std::vector<a::BaseReg> values;
             for (std::size_t i = 0; i < n; ++i) {
                 if (target.number_params[i]) values.push_back(double_of(s.arg(i)));
@@ -247,7 +267,9 @@ void FnAsm::call(const MirStatement& s) {
                 }
             }
             std::vector<a::BaseReg> args;
-            for (const auto& v : values) args.push_back(call_copy(v));
+            if (target.packed) args.push_back(store_packed(values));
+            else
+                for (const auto& v : values) args.push_back(call_copy(v));
             set_callee_depth();
             a::InvokeNode* node = nullptr;
             if (name == f_.name) {
@@ -260,7 +282,7 @@ void FnAsm::call(const MirStatement& s) {
                 cc_.mov(to, x86::qword_ptr(to));
                 cc_.invoke(&node, to, sig);
             }
-            for (std::size_t i = 0; i < n; ++i) node->setArg(i, args[i]);
+            for (std::size_t i = 0; i < args.size(); ++i) node->setArg(i, args[i]);
             if (early) {
                 node->setRet(0, early_result);
                 cc_.bind(done);

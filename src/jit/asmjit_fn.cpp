@@ -100,10 +100,14 @@ std::string FnAsm::translate_body() {
     // words released at return or when overwritten need a first value:
     // with the switch off, none but the result.
     const LocalId own_params = shape_.number_params.size();
-    x86::Gp captures;
+    x86::Gp packed, captures;
+    if (shape_.packed && !inlined_) {
+        packed = cc_.newGpq();
+        shape_.node->setArg(0, packed);
+    }
     if (shape_.closure) {
         captures = cc_.newGpq();
-        shape_.node->setArg(own_params, captures);
+        shape_.node->setArg(shape_.packed ? 1 : own_params, captures);
     }
     for (LocalId l = 0; l < n; ++l) {
         if (l > own_params && l <= f_.param_count) {
@@ -115,6 +119,11 @@ std::string FnAsm::translate_body() {
             // A copy's parameters are the call's arguments (all numbers).
             if (!number_[l]) refused_ = "copied body with a word parameter in " + f_.name;
             else cc_.movapd(nums_[l], (*inlined_->args)[l - 1].as<x86::Xmm>());
+        } else if (l >= 1 && l <= f_.param_count && shape_.packed) {
+            // From the caller's array into the parameter's own register.
+            const x86::Mem at = x86::qword_ptr(packed, static_cast<std::int32_t>(8 * (l - 1)));
+            if (number_[l]) cc_.movsd(nums_[l], at);
+            else cc_.mov(words_[l], at);
         } else if (l >= 1 && l <= f_.param_count) {
             if (number_[l]) shape_.node->setArg(l - 1, nums_[l]);
             else shape_.node->setArg(l - 1, words_[l]);

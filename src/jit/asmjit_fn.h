@@ -30,8 +30,7 @@
 #include "jit/backend.h"
 #include "jit/frames.h"
 
-// Hidden: nothing outside this library reaches these, so the executable
-// does not export them with the rest of tovu::jit.
+// Hidden: nothing outside this library reaches these.
 namespace tovu::jit {
 namespace asmjit_impl __attribute__((visibility("hidden"))) {
 
@@ -39,8 +38,9 @@ using namespace tovu::mir;
 namespace a = asmjit;
 namespace x86 = asmjit::x86;
 
-// asmjit takes at most this many arguments in a signature; functions with
-// more parameters are refused (LLVM takes them under `auto`).
+// asmjit takes at most this many arguments in a signature; a function with
+// more parameters (a closure's function: with its captures' address) takes
+// them packed (FnShape::packed).
 constexpr std::size_t kMaxArgs = a::Globals::kMaxFuncArgs;
 
 constexpr a::TypeId kWordType = a::TypeId::kUInt64;
@@ -60,6 +60,10 @@ struct FnShape {
     // A closure's function: its own parameters (`number_params`, all
     // words), then the address of its captured words (jit/word.h).
     bool closure = false;
+    // Too many parameters for the signature: the caller stores them in an
+    // array of its frame, eight bytes each (a double's bits or a word, as
+    // `number_params` says), and passes the array's address in their place.
+    bool packed = false;
 };
 
 struct NameHash {
@@ -354,6 +358,7 @@ private:
 
     // ---- calls and frames (asmjit_calls.cpp) ----
     x86::Gp store_args(const MirStatement& s, std::size_t from);
+    x86::Gp store_packed(const std::vector<a::BaseReg>& values);
     std::uint64_t taken_argument(const MirStatement& s) const;
     void make_closure(const MirStatement& s);
     void call_value(const MirStatement& s);

@@ -36,8 +36,7 @@ struct TranslationInput {
 };
 
 // The native code of one program. The back end keeps its own state behind
-// `impl`; no virtual functions cross into the back end, whose files may be
-// built without run-time type information (LLVM's are).
+// `impl`, out of sight of the header's readers.
 class CompiledCode {
 public:
     using Lookup = void* (*)(const void* impl, std::string_view function);
@@ -58,31 +57,15 @@ private:
 
 using CompileResult = std::variant<std::unique_ptr<CompiledCode>, std::string>;
 
-// A code generator: its name and its compile operation, which returns the
+// The code generator: its name and its compile operation, which returns the
 // compiled code or why it refused the program.
 struct Backend {
     std::string_view name;
-    CompileResult (*compile)(const TranslationInput& in, int opt_level) = nullptr;
+    CompileResult (*compile)(const TranslationInput& in) = nullptr;
 };
 
-// LLVM's ORC JIT. Level 0 promotes locals to registers only; 1 and 2 run
-// a function pipeline of scalar optimisations. Comes from the executable
-// when it was linked with the code generator, else from the module beside
-// it (llvm_loader.cpp).
-Backend llvm_backend();
-
-// asmjit's x86-64 Compiler: one level, no optimisation passes (the level
-// is ignored); compiles in well under a millisecond. Refuses what it does
-// not translate (functions of more than 16 parameters).
+// asmjit's x86-64 Compiler: no optimisation passes; compiles in well under
+// a millisecond.
 Backend asmjit_backend();
-
-// The code generator itself (llvm_backend.cpp): only the module's entry and
-// the executable's linked-in entry call it.
-Backend llvm_code_generator();
-
-// Set, before main runs, by an executable that carries the code generator
-// (module/llvm_linked.cpp); null when it must come from the module.
-using LinkedBackendEntry = Backend (*)();
-extern LinkedBackendEntry linked_llvm_backend;
 
 }  // namespace tovu::jit

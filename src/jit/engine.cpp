@@ -32,14 +32,6 @@ bool parse_release(const std::optional<std::string>& text) { return !(text && *t
 
 bool parse_trace(const std::optional<std::string>& text) { return text && *text != "0"; }
 
-BackendChoice parse_backend(const std::optional<std::string>& text) {
-    if (!text) return kDefaultBackend;
-    if (*text == "llvm") return BackendChoice::Llvm;
-    if (*text == "asmjit") return BackendChoice::Asmjit;
-    if (*text == "auto") return BackendChoice::Auto;
-    return kDefaultBackend;
-}
-
 // What translation reads, fixed by the checks.
 struct JitPlan::Tables {
     std::vector<std::string> compiled_in_order;
@@ -82,28 +74,14 @@ std::variant<JitProgram, std::string> jit_translate(const JitPlan& plan) {
         if (!(options.release_switch ? options.release_switch() : options.release)) kept_words.insert(name);
         if (options.trace_switch ? options.trace_switch() : options.trace) std::fprintf(stderr, "jit: %s\n", name.c_str());
     }
-    std::unordered_map<std::string, FusedBranches> fused;
     TranslationInput in{program, tables.compiled, types, tables.runtime, true, &kept_words, nullptr};
-    Backend backend = options.backend == BackendChoice::Llvm ? llvm_backend() : asmjit_backend();
-    auto fuse_all = [&] {
-        // LLVM takes the fused branches of every function at once; asmjit
-        // fuses each function's as it translates it.
-        for (const auto& f : program.functions)
-            if (tables.compiled.count(f.name) && !fused.count(f.name)) fused.emplace(f.name, jit_branch_fuse(f, types));
-        in.fused = &fused;
-    };
-    if (options.backend == BackendChoice::Llvm) fuse_all();
-    // Under Auto a refusal of asmjit hands the program to LLVM.
-    CompileResult result = backend.compile(in, options.opt_level);
-    if (std::holds_alternative<std::string>(result) && options.backend == BackendChoice::Auto) {
-        backend = llvm_backend();
-        fuse_all();
-        result = backend.compile(in, options.opt_level);
-    }
+    // Each function's branches are fused as it is translated.
+    const Backend backend = asmjit_backend();
+    CompileResult result = backend.compile(in);
     if (auto* why = std::get_if<std::string>(&result)) return "code generator: " + *why;
     out.code = std::move(std::get<std::unique_ptr<CompiledCode>>(result));
     out.backend = backend.name;
-    // The shapes follow the rule both code generators give their functions.
+    // The shapes follow the rule the code generator gives its functions.
     for (const auto& f : program.functions) {
         out.names.push_back(f.name);
         if (!tables.compiled.count(f.name) || out.shapes.count(f.name)) continue;

@@ -22,11 +22,6 @@ namespace tovu::jit {
 
 inline constexpr std::uint64_t kDefaultStatementLimit = 6000;
 
-// Which code generator compiles: LLVM, asmjit, or asmjit with LLVM taking
-// the programs asmjit refuses.
-enum class BackendChoice { Llvm, Asmjit, Auto };
-inline constexpr BackendChoice kDefaultBackend = BackendChoice::Auto;
-
 struct JitOptions {
     // Functions with more statements run on the interpreter ("main" and
     // "__main__" are always compiled).
@@ -40,9 +35,6 @@ struct JitOptions {
     // changed between two functions takes effect from the next one.
     std::function<bool()> release_switch;
     std::function<bool()> trace_switch;
-    // The code generator's level (see llvm_backend).
-    int opt_level = 1;
-    BackendChoice backend = kDefaultBackend;
 };
 
 // TOVU_JIT_MAXSTMTS: an optional "+" and decimal digits that fit in 64 bits;
@@ -52,9 +44,6 @@ std::uint64_t parse_statement_limit(const std::optional<std::string>& text);
 bool parse_release(const std::optional<std::string>& text);
 // TOVU_JIT_TRACE: set to anything but "0" (the empty text too).
 bool parse_trace(const std::optional<std::string>& text);
-// TOVU_JIT_BACKEND: exactly "llvm", "asmjit" or "auto"; anything else
-// (unset included) gives the default.
-BackendChoice parse_backend(const std::optional<std::string>& text);
 
 // How a compiled function takes its words: its parameter count, and which
 // parameters (bit i for parameter i + 1) and whether its result travel as

@@ -51,12 +51,6 @@ struct JitRuntime {
     JitWord (*retain)(JitWord w) = nullptr;
     // Releases a record word's record; any other word is ignored.
     void (*release)(JitWord w) = nullptr;
-    // Where the holder count of a record lies (in a record of any tag but
-    // Closure): a 32-bit count of the words that hold it, all ones for a
-    // record never freed. Compiled code counts a retain or a release there
-    // itself and calls `release` only for the last holder. 0: it always
-    // calls `retain` and `release`.
-    std::uint32_t record_holders_at = 0;
     // The word of a number that has none of its own (a boxed number).
     JitWord (*box_number)(double d) = nullptr;
     // The number a word holds (a boxed number, or a number word).

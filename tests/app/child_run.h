@@ -44,8 +44,8 @@ inline fs::path place_executable(const fs::path& dir) {
     std::error_code ec;
     fs::create_hard_link(TOVUDESK_PATH, exe, ec);
     if (ec) fs::copy_file(TOVUDESK_PATH, exe);
-    for (const fs::path module : {TOVU_JIT_MODULE_PATH, TOVU_SDL_MODULE_PATH, TOVU_SVG_HELPER_PATH,
-                                  TOVU_HTTP_MODULE_PATH, TOVU_OPENSSL_MODULE_PATH, TOVU_AUDIO_MODULE_PATH})
+    for (const fs::path module : {TOVU_SDL_MODULE_PATH, TOVU_SVG_HELPER_PATH, TOVU_HTTP_MODULE_PATH,
+                                  TOVU_OPENSSL_MODULE_PATH, TOVU_AUDIO_MODULE_PATH})
         fs::create_symlink(module, dir / module.filename());
     return exe;
 }

@@ -53,9 +53,7 @@ struct Road {
 };
 
 const Road kRoads[] = {
-    {"asmjit_on_first_call", {}},
-    {"asmjit_eager", {{"TOVU_JIT_EAGER", "1"}}},
-    {"llvm", {{"TOVU_JIT_BACKEND", "llvm"}}},
+    {"jit", {}},
 };
 
 std::optional<lang::CompileError> run_on(const Road& road, const std::string& source) {

@@ -1,9 +1,8 @@
 // Every program runs on both roads, the interpreter (TOVU_JIT=0) and the JIT
-// at optimisation levels 0, 2 and 3 (TOVU_JIT_LEVEL), and must print the
+// at optimisation levels 0 to 3 (TOVU_JIT_LEVEL), and must print the
 // same bytes on standard output and standard error and end with the same
-// status. The JIT runs with the default code generator at every level and
-// with the other one (TOVU_JIT_BACKEND) at levels 0 and 3. The suite is every golden program with a main
-// file plus the cases of tests/jit_programs/<case>/:
+// status. The suite is every golden program with a main file plus the cases
+// of tests/jit_programs/<case>/:
 //   main.tovu   the program
 //   *.tovu      modules it uses
 //   env         optional KEY=VALUE lines for both runs
@@ -15,9 +14,7 @@
 //   few-roads   marker: a long program of built-in calls (the built-in edge
 //               layer: every built-in reachable headless with missing, empty
 //               and ill-typed arguments). It runs at levels 0 and 3 only:
-//               its calls go through the helpers both code generators
-//               share, and the other generator's compile time for hundreds
-//               of call sites would dominate the suite.
+//               its calls go through the helpers, the same at every level.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,7 +23,6 @@
 #include <vector>
 
 #include "child_run.h"
-#include "jit/engine.h"
 
 namespace {
 
@@ -111,31 +107,18 @@ std::string without_trace(const std::string& err) {
 TEST_P(BothRoads, SameOutputStatusAndLog) {
     RoadRun interp = run({"TOVU_JIT=0"});
     ASSERT_TRUE(interp.outcome.failure.empty()) << interp.outcome.failure;
-    struct Road {
-        int level;
-        const char* backend;  // null: the default
-    };
-    // The code generator the default leaves out, or leaves to refusals.
-    const char* other = tovu::jit::kDefaultBackend == tovu::jit::BackendChoice::Llvm ? "asmjit" : "llvm";
-    // Levels 0 to 3 on native code, then the
-    // other code generator at the lowest and highest level. Golden programs
-    // skip levels 1 and 2 and the other code generator's level 0 to keep the
-    // suite's run time down: level 3 runs every pass those levels run, while
-    // the suite's own programs, small and aimed at the passes, run at every
-    // level.
-    const Road roads[] = {{0, nullptr}, {1, nullptr}, {2, nullptr}, {3, nullptr}, {0, other}, {3, other}};
-    for (const Road& road : roads) {
-        const int level = road.level;
-        if (GetParam().golden && (level == 1 || level == 2 || (road.backend && level == 0))) continue;
-        if (fs::exists(GetParam().dir / "few-roads") && (level == 1 || level == 2 || road.backend)) continue;
-        std::string label = "TOVU_JIT_LEVEL=" + std::to_string(level);
-        if (road.backend) label += std::string(" TOVU_JIT_BACKEND=") + road.backend;
+    // Levels 0 to 3 on native code. Golden programs skip levels 1 and 2 to
+    // keep the suite's run time down: level 3 runs every pass those levels
+    // run, while the suite's own programs, small and aimed at the passes,
+    // run at every level.
+    for (const int level : {0, 1, 2, 3}) {
+        if ((GetParam().golden || fs::exists(GetParam().dir / "few-roads")) && (level == 1 || level == 2)) continue;
+        const std::string label = "TOVU_JIT_LEVEL=" + std::to_string(level);
         SCOPED_TRACE(label);
         // The lowest and highest levels also say whether the program ran
         // compiled.
         const bool traced = level == 0 || level == 3;
         std::vector<std::string> env{"TOVU_JIT_LEVEL=" + std::to_string(level)};
-        if (road.backend) env.push_back(std::string("TOVU_JIT_BACKEND=") + road.backend);
         if (traced) env.push_back("TOVU_JIT_TRACE=1");
         RoadRun jit = run(env);
         ASSERT_TRUE(jit.outcome.failure.empty()) << jit.outcome.failure;

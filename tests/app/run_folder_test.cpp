@@ -1,5 +1,5 @@
-// The executable opens its large libraries (the JIT's code generator, SDL,
-// the audio codecs) from modules beside it, on first use, and draws SVG
+// The executable opens its large libraries (SDL, the audio codecs) from
+// modules beside it, on first use, and draws SVG
 // pictures with the helper program beside it. A run folder without them
 // still runs programs: on the interpreter road, with windows refused, SVG
 // pictures failing like unreadable ones and audio files other than WAV
@@ -45,41 +45,17 @@ protected:
     std::vector<fs::path> dirs_;
 };
 
-TEST_F(RunFolder, WithoutTheJitModuleTheInterpreterRunsTheProgram) {
+// The code generator is part of the executable: a run folder without the
+// modules runs the program compiled.
+TEST_F(RunFolder, TheJitNeedsNoModule) {
     const std::string src = "bind start = do { print(1 + 2) }\n";
-    ChildOutcome alone = run(src, false, {"TOVU_JIT_TRACE=1", "TOVU_JIT_BACKEND=llvm"});
-    ASSERT_TRUE(alone.failure.empty()) << alone.failure;
-    EXPECT_EQ(alone.out, "3\n");
-    EXPECT_EQ(alone.status, 0);
-#if TOVU_JIT_LINKED
-    // This executable carries the code generator (and runs LLVM's held-back
-    // initialisers on the first compile): no module needed.
-    EXPECT_NE(alone.err.find("jit: __main__"), std::string::npos) << alone.err;
-    EXPECT_EQ(alone.err.find("declined"), std::string::npos) << alone.err;
-#else
-    EXPECT_NE(alone.err.find("jit: declined: code generator: LLVM back end unavailable: tovu_jit_llvm.so not found "
-                             "beside the executable"),
-              std::string::npos)
-        << alone.err;
-#endif
-
-    ChildOutcome placed = run(src, true, {"TOVU_JIT_TRACE=1", "TOVU_JIT_BACKEND=llvm"});
-    ASSERT_TRUE(placed.failure.empty()) << placed.failure;
-    EXPECT_EQ(placed.out, "3\n");
-    EXPECT_EQ(placed.status, 0);
-    EXPECT_NE(placed.err.find("jit: __main__"), std::string::npos) << placed.err;
-    EXPECT_EQ(placed.err.find("declined"), std::string::npos) << placed.err;
-
-    // asmjit is part of the executable: by default (and when asked for) the
-    // program runs compiled without the module too.
-    for (const char* backend : {"", "TOVU_JIT_BACKEND=asmjit", "TOVU_JIT_BACKEND=auto"}) {
-        std::vector<std::string> env{"TOVU_JIT_TRACE=1"};
-        if (*backend) env.emplace_back(backend);
-        ChildOutcome own = run(src, false, env);
-        ASSERT_TRUE(own.failure.empty()) << own.failure;
-        EXPECT_EQ(own.out, "3\n") << backend;
-        EXPECT_NE(own.err.find("jit: __main__"), std::string::npos) << backend << ": " << own.err;
-        EXPECT_EQ(own.err.find("declined"), std::string::npos) << backend << ": " << own.err;
+    for (bool with_modules : {false, true}) {
+        ChildOutcome r = run(src, with_modules, {"TOVU_JIT_TRACE=1"});
+        ASSERT_TRUE(r.failure.empty()) << r.failure;
+        EXPECT_EQ(r.out, "3\n") << with_modules;
+        EXPECT_EQ(r.status, 0) << with_modules;
+        EXPECT_NE(r.err.find("jit: __main__"), std::string::npos) << with_modules << ": " << r.err;
+        EXPECT_EQ(r.err.find("declined"), std::string::npos) << with_modules << ": " << r.err;
     }
 }
 

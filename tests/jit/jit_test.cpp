@@ -70,7 +70,6 @@ TEST(JitOptions, SwitchesAreReadForEachFunction) {
     MirProgram p = lower_src("fn a() { 1 }\nfn b() { 2 }\nfn c() { 3 }\nbind start = do { print(a() + b() + c()) }");
     std::vector<std::string> reads;
     JitOptions options;
-    options.backend = BackendChoice::Asmjit;
     options.release_switch = [&] {
         reads.push_back("free");
         return reads.size() != 3;  // off for the second function
@@ -97,7 +96,6 @@ TEST(JitOptions, LongEntryCodeIsCompiled) {
     ASSERT_NE(p.find("__main__"), nullptr);
     ASSERT_GT(p.find("__main__")->statement_count(), kDefaultStatementLimit);
     JitOptions options;
-    options.backend = BackendChoice::Asmjit;
     options.statement_limit = 2;
     auto r = jit_compile(p, unit_runtime(), options);
     ASSERT_TRUE(std::holds_alternative<JitProgram>(r)) << std::get<std::string>(r);
@@ -299,17 +297,8 @@ JitRuntime stand_in() {
     return rt;
 }
 
-// A code generator, and for asmjit whether functions are translated on
-// their first call.
-struct Road {
-    BackendChoice backend = kDefaultBackend;
-    bool lazy = false;
-};
-
-JitProgram compile_or_fail(const MirProgram& p, Road road = {}, const JitRuntime& rt = stand_in()) {
+JitProgram compile_or_fail(const MirProgram& p, const JitRuntime& rt = stand_in()) {
     JitOptions options;
-    options.backend = road.backend;
-    options.lazy = road.lazy;
     auto r = jit_compile(p, rt, options);
     if (auto* why = std::get_if<std::string>(&r)) {
         ADD_FAILURE() << "declined: " << *why;
@@ -318,27 +307,21 @@ JitProgram compile_or_fail(const MirProgram& p, Road road = {}, const JitRuntime
     return std::move(std::get<JitProgram>(r));
 }
 
-// Both code generators must give compiled code the same meaning.
-class JitEngine : public ::testing::TestWithParam<Road> {
+class JitEngine : public ::testing::Test {
 protected:
     // Functions called here directly, outside run_guarded, start from an
     // empty trace (a test before may have left it full).
     void SetUp() override { reset_call_frames(); }
 };
 
-std::string backend_name(BackendChoice b) { return b == BackendChoice::Llvm ? "llvm" : "asmjit"; }
-std::string road_name(const ::testing::TestParamInfo<Road>& info) {
-    return backend_name(info.param.backend) + (info.param.lazy ? "_on_first_call" : "");
-}
-
-TEST_P(JitEngine, NumericCodeRunsNatively) {
+TEST_F(JitEngine, NumericCodeRunsNatively) {
     MirProgram p = lower_src(
         "fn fib(n) { if n < 2 { return n }\n return fib(n - 1) + fib(n - 2) }\n"
         "fn rem(a) { a % 3 }\n"
         "bind start = do { print(fib(10), rem(0 - 7)) }");
-    JitProgram prog = compile_or_fail(p, GetParam());
+    JitProgram prog = compile_or_fail(p);
     ASSERT_TRUE(prog.code);
-    EXPECT_EQ(prog.backend, backend_name(GetParam().backend));
+    EXPECT_EQ(prog.backend, "asmjit");
     // Proved numbers travel as doubles between compiled functions.
     auto fib = reinterpret_cast<double (*)(double)>(prog.code->address("fib"));
     ASSERT_NE(fib, nullptr);
@@ -358,14 +341,14 @@ TEST_P(JitEngine, NumericCodeRunsNatively) {
 // entry. A compiled function is reached by name with up to three argument
 // words, passed as it takes them (proved numbers as doubles), and nothing
 // runs for a name that is not a compiled function.
-TEST_P(JitEngine, EntryAndFunctionsCalledByName) {
+TEST_F(JitEngine, EntryAndFunctionsCalledByName) {
     MirProgram p = lower_src(
         "fn add(a, b) { a + b }\n"
         "fn third(a, b, c) { c }\n"
         "fn seven() { 7 }\n"
         "fn four(a, b, c, d) { d }\n"
         "bind start = do { print(add(1, 2), third(\"x\", 2, \"z\"), seven(), four(1, 2, 3, 4)) }");
-    JitProgram prog = compile_or_fail(p, GetParam());
+    JitProgram prog = compile_or_fail(p);
     ASSERT_TRUE(prog.code);
     const auto num = [](double d) { return std::bit_cast<JitWord>(d); };
     const JitWord yes = bool_word(true), no = bool_word(false);
@@ -409,7 +392,6 @@ TEST(JitOptions, AProgramWithoutEntryCodeCompilesAndNothingRuns) {
     MirProgram p = lower_src("fn f(x) { x + 1 }\nfn g() { f(1) }");
     ASSERT_EQ(p.find("__main__"), nullptr);
     JitOptions options;
-    options.backend = BackendChoice::Asmjit;
     auto r = jit_compile(p, unit_runtime(), options);
     ASSERT_TRUE(std::holds_alternative<JitProgram>(r)) << std::get<std::string>(r);
     const EntryRun run = jit_call_entry(std::get<JitProgram>(r));
@@ -423,7 +405,6 @@ TEST(JitOptions, AProgramWithoutEntryCodeCompilesAndNothingRuns) {
 TEST(JitOptions, FunctionsLeftOutKeepTheirNames) {
     MirProgram p = lower_src("fn a(x) { x + 1 }\nfn b() { }\nbind start = do { print(a(1)) }");
     JitOptions options;
-    options.backend = BackendChoice::Asmjit;
     options.statement_limit = 0;
     auto r = jit_compile(p, unit_runtime(), options);
     ASSERT_TRUE(std::holds_alternative<JitProgram>(r)) << std::get<std::string>(r);
@@ -435,12 +416,12 @@ TEST(JitOptions, FunctionsLeftOutKeepTheirNames) {
     EXPECT_EQ(prog.shapes.count("__main__"), 1u);
 }
 
-TEST_P(JitEngine, RemainderIsFmodToTheBit) {
+TEST_F(JitEngine, RemainderIsFmodToTheBit) {
     MirProgram p = lower_src(
         "fn rem(a, b) { a % b }\nfn by4(a) { a % 4 }\nfn by_minus8(a) { a % (0 - 8) }\n"
         "fn by7(a) { a % 7 }\nfn by2p31(a) { a % 2147483648 }\nfn by_half(a) { a % 0.5 }\n"
         "bind start = do { print(rem(7, 2), by4(1), by_minus8(1), by7(1), by2p31(1), by_half(1)) }");
-    JitProgram prog = compile_or_fail(p, GetParam());
+    JitProgram prog = compile_or_fail(p);
     ASSERT_TRUE(prog.code);
     using Unary = double (*)(double);
     auto rem = reinterpret_cast<double (*)(double, double)>(prog.code->address("rem"));
@@ -470,9 +451,9 @@ TEST_P(JitEngine, RemainderIsFmodToTheBit) {
     EXPECT_EQ(jit_run_main(prog), EntryOutcome::Finished);
 }
 
-TEST_P(JitEngine, AFailingHelperLeavesTheCompiledCode) {
+TEST_F(JitEngine, AFailingHelperLeavesTheCompiledCode) {
     MirProgram p = lower_src("fn f(x) { x - \"a\" }\nbind start = do { print(f(1)) }");
-    JitProgram prog = compile_or_fail(p, GetParam());
+    JitProgram prog = compile_or_fail(p);
     g_binop_calls = 0;
     EXPECT_EQ(jit_run_main(prog), EntryOutcome::Raised);
     EXPECT_EQ(g_binop_calls, 1);
@@ -488,13 +469,13 @@ TEST_P(JitEngine, AFailingHelperLeavesTheCompiledCode) {
 
 // Calls that returned before the failure are off the trace; the base case
 // a caller takes for its callee (`n < 1`) leaves nothing either.
-TEST_P(JitEngine, TheTraceHoldsOnlyTheCallsInProgress) {
+TEST_F(JitEngine, TheTraceHoldsOnlyTheCallsInProgress) {
     MirProgram p = lower_src(
         "fn leaf(n) { if n < 1 { return n }\n leaf(n - 1) + 1 }\n"
         "fn g(x) { leaf(x) + leaf(0) }\n"
         "fn f(x) { g(x) + g(2) - \"a\" }\n"
         "bind start = do { print(f(3)) }");
-    JitProgram prog = compile_or_fail(p, GetParam());
+    JitProgram prog = compile_or_fail(p);
     EXPECT_EQ(jit_run_main(prog), EntryOutcome::Raised);
     EXPECT_EQ(active_call_names(), std::vector<std::string>{"f"});
     reset_call_frames();
@@ -510,22 +491,22 @@ JitWord raise_named(const char*, std::uint64_t, const JitWord*, std::uint64_t) {
 // A helper that fails inside a function calling itself sees one frame per
 // call in progress, whether the failing frame is a call or (asmjit) a copy
 // of the body at either level: 5, 6 and 7 frames deep.
-TEST_P(JitEngine, CopiesOfSelfCallsKeepTheirFrames) {
+TEST_F(JitEngine, CopiesOfSelfCallsKeepTheirFrames) {
     JitRuntime rt = stand_in();
     rt.call_named = raise_named;
     for (int k : {6, 7, 8}) {
         MirProgram p = lower_src("fn walk(n) { if n < 1 { return n }\n if n == 2 { print(n) }\n walk(n - 1) + 1 }\n"
                                  "bind start = do { walk(" + std::to_string(k) + ") }");
-        JitProgram prog = compile_or_fail(p, GetParam(), rt);
+        JitProgram prog = compile_or_fail(p, rt);
         g_names_at_call.clear();
         EXPECT_EQ(jit_run_main(prog), EntryOutcome::Raised) << k;
         EXPECT_EQ(g_names_at_call, std::vector<std::string>(k - 1, "walk")) << k;
     }
 }
 
-TEST_P(JitEngine, RunawayRecursionStopsAtTheDepthLimit) {
+TEST_F(JitEngine, RunawayRecursionStopsAtTheDepthLimit) {
     MirProgram p = lower_src("fn down(n) { down(n + 1) }\nbind start = do { down(0) }");
-    JitProgram prog = compile_or_fail(p, GetParam());
+    JitProgram prog = compile_or_fail(p);
     g_too_deep = false;
     EntryOutcome outcome = EntryOutcome::Missing;
     on_big_stack([&] { outcome = jit_run_main(prog); });
@@ -542,11 +523,11 @@ TEST_P(JitEngine, RunawayRecursionStopsAtTheDepthLimit) {
 // Every phase: asmjit runs two calls of `down` in three as copies of its
 // body in their callers, so the frame that passes the limit is a call's or
 // a copy's at either level.
-TEST_P(JitEngine, BaseCasesTakenAtTheCallSiteStillStopAtTheDepthLimit) {
+TEST_F(JitEngine, BaseCasesTakenAtTheCallSiteStillStopAtTheDepthLimit) {
     for (const char* arg : {"99997", "99998", "99999", "100000", "100001", "100002"}) {
         MirProgram p = lower_src(std::string("fn down(n) { if n < 1 { return n }\n down(n - 1) + 1 }\n"
                                              "bind start = do { down(") + arg + ") }");
-        JitProgram prog = compile_or_fail(p, GetParam());
+        JitProgram prog = compile_or_fail(p);
         g_too_deep = false;
         EntryOutcome outcome = EntryOutcome::Missing;
         on_big_stack([&] { outcome = jit_run_main(prog); });
@@ -571,7 +552,7 @@ JitWord record_value_depth(JitWord, const char*, std::uint64_t, const JitWord*, 
     return kUnitWord;
 }
 
-TEST_P(JitEngine, HelpersThatRunProgramCodeSeeTheCallsInProgress) {
+TEST_F(JitEngine, HelpersThatRunProgramCodeSeeTheCallsInProgress) {
     // hop's third frame calls a number (no closure) and say's second
     // calls print, each after a callee of its own has returned (which
     // leaves `depth` where that callee's callees were).
@@ -584,7 +565,7 @@ TEST_P(JitEngine, HelpersThatRunProgramCodeSeeTheCallsInProgress) {
     rt.binop = unit_stand_in::binop;
     rt.call_named = record_named_depth;
     rt.call_value = record_value_depth;
-    JitProgram prog = compile_or_fail(p, GetParam(), rt);
+    JitProgram prog = compile_or_fail(p, rt);
     g_named_depths.clear();
     g_value_depths.clear();
     EXPECT_EQ(jit_run_main(prog), EntryOutcome::Finished);
@@ -599,14 +580,14 @@ JitWord box_in_table(double d) {
     return tagged_word(WordTag::Boxed, reinterpret_cast<std::uint64_t>(&g_boxes.back()));
 }
 
-TEST_P(JitEngine, NumbersInTheTagSpaceLeaveCompiledCodeBoxed) {
+TEST_F(JitEngine, NumbersInTheTagSpaceLeaveCompiledCodeBoxed) {
     // The result may be a text, so it travels as a word.
     MirProgram p = lower_src(
         "fn pass(x) { if x == 7 { return \"seven\" }\n x * 1 }\n"
         "bind start = do { print(pass(1)) }");
     JitRuntime rt = stand_in();
     rt.box_number = box_in_table;
-    JitProgram prog = compile_or_fail(p, GetParam(), rt);
+    JitProgram prog = compile_or_fail(p, rt);
     ASSERT_TRUE(prog.code);
     auto pass = reinterpret_cast<JitWord (*)(double)>(prog.code->address("pass"));
     ASSERT_NE(pass, nullptr);
@@ -635,7 +616,7 @@ TEST_P(JitEngine, NumbersInTheTagSpaceLeaveCompiledCodeBoxed) {
 // Comparisons, truth and negation of doubles, as values and as fused
 // branches, against the interpreter's rules: ordered comparisons are false
 // on NaN, equality has a tolerance of 1e-12, NaN is true, -x is 0 - x.
-TEST_P(JitEngine, DoubleComparisonsAndTruth) {
+TEST_F(JitEngine, DoubleComparisonsAndTruth) {
     MirProgram p = lower_src(
         "fn v_lt(a, b) { a < b }\nfn v_le(a, b) { a <= b }\nfn v_gt(a, b) { a > b }\n"
         "fn v_ge(a, b) { a >= b }\nfn v_eq(a, b) { a == b }\nfn v_ne(a, b) { a != b }\n"
@@ -648,7 +629,7 @@ TEST_P(JitEngine, DoubleComparisonsAndTruth) {
         "bind start = do { print(v_lt(1, 2), v_le(1, 2), v_gt(1, 2), v_ge(1, 2), v_eq(1, 2), v_ne(1, 2),\n"
         " j_lt(1, 2), j_le(1, 2), j_gt(1, 2), j_ge(1, 2), j_eq(1, 2), j_ne(1, 2), j_and(1, 2), j_or(1, 2),\n"
         " truth(1, 2), neg(1, 2)) }");
-    JitProgram prog = compile_or_fail(p, GetParam());
+    JitProgram prog = compile_or_fail(p);
     ASSERT_TRUE(prog.code);
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
@@ -703,7 +684,7 @@ JitWord count_handed(const char* name, std::uint64_t len, const JitWord*, std::u
     return kUnitWord;
 }
 
-TEST_P(JitEngine, AListRebuiltByItsOwnPushIsHandedToTheBuiltIn) {
+TEST_F(JitEngine, AListRebuiltByItsOwnPushIsHandedToTheBuiltIn) {
     MirProgram p = lower_src(
         "fn grow(n) {\n bind xs = list_new()\n bind i = 0\n"
         " while i < n {\n  bind xs = list_push(xs, i)\n  bind i = i + 1\n }\n xs\n}\n"
@@ -712,7 +693,7 @@ TEST_P(JitEngine, AListRebuiltByItsOwnPushIsHandedToTheBuiltIn) {
     JitRuntime rt = stand_in();
     rt.call_named = count_lent;
     rt.call_named_taking = count_handed;
-    JitProgram prog = compile_or_fail(p, GetParam(), rt);
+    JitProgram prog = compile_or_fail(p, rt);
     ASSERT_TRUE(prog.code);
     g_pushes_handed = g_pushes_lent = 0;
     EXPECT_EQ(jit_run_main(prog), EntryOutcome::Finished);
@@ -722,66 +703,39 @@ TEST_P(JitEngine, AListRebuiltByItsOwnPushIsHandedToTheBuiltIn) {
     EXPECT_EQ(g_pushes_lent, 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, JitEngine,
-                         ::testing::Values(Road{BackendChoice::Llvm, false}, Road{BackendChoice::Asmjit, false},
-                                           Road{BackendChoice::Asmjit, true}),
-                         road_name);
-
-TEST(JitBackends, ChoiceText) {
-    struct Case {
-        std::optional<std::string> text;
-        BackendChoice choice;
-    };
-    const Case cases[] = {
-        {std::nullopt, kDefaultBackend}, {"llvm", BackendChoice::Llvm}, {"asmjit", BackendChoice::Asmjit},
-        {"auto", BackendChoice::Auto},   {"LLVM", kDefaultBackend},     {" llvm", kDefaultBackend},
-        {"", kDefaultBackend},           {"asm", kDefaultBackend},
-    };
-    for (const auto& c : cases) EXPECT_EQ(parse_backend(c.text), c.choice) << c.text.value_or("(unset)");
-}
-
-// asmjit takes at most 16 arguments per call: it refuses such a program,
-// which then goes to LLVM under Auto, and is declined when asmjit alone
-// may compile.
-TEST(JitBackends, WhatAsmjitRefusesGoesToLlvmUnderAuto) {
-    std::string params, args;
+// A function of more parameters than a signature holds takes them packed:
+// the address of an array of eight-byte slots, a double's bits for a
+// parameter proved a number, else a word. Called straight and from the
+// entry code, it reads every one.
+TEST(JitBackends, WideFunctionsTakeTheirParametersPacked) {
+    std::string params, args, mixed_params;
     for (int i = 0; i < 17; ++i) {
         params += (i ? ", p" : "p") + std::to_string(i);
         args += (i ? ", " : "") + std::to_string(i);
     }
-    MirProgram wide = lower_src("fn f(" + params + ") { p16 - p0 }\nbind start = do { print(f(" + args + ")) }");
-    MirProgram narrow = lower_src("fn f(a) { a + 1 }\nbind start = do { print(f(1)) }");
-    struct Case {
-        const MirProgram* program;
-        BackendChoice choice;
-        const char* backend;  // null: declined
-    };
-    const Case cases[] = {
-        {&wide, BackendChoice::Auto, "llvm"},     {&wide, BackendChoice::Llvm, "llvm"},
-        {&wide, BackendChoice::Asmjit, nullptr},  {&narrow, BackendChoice::Auto, "asmjit"},
-        {&narrow, BackendChoice::Llvm, "llvm"},   {&narrow, BackendChoice::Asmjit, "asmjit"},
-    };
-    for (const auto& c : cases) {
-        JitOptions options;
-        options.backend = c.choice;
-        auto r = jit_compile(*c.program, stand_in(), options);
-        const bool wide_case = c.program == &wide;
-        if (!c.backend) {
-            ASSERT_TRUE(std::holds_alternative<std::string>(r));
-            EXPECT_NE(std::get<std::string>(r).find("more than 16 parameters"), std::string::npos)
-                << std::get<std::string>(r);
-            continue;
-        }
-        ASSERT_TRUE(std::holds_alternative<JitProgram>(r)) << std::get<std::string>(r);
-        const JitProgram& prog = std::get<JitProgram>(r);
-        EXPECT_EQ(prog.backend, c.backend) << wide_case;
-        if (wide_case) {
-            auto f = reinterpret_cast<double (*)(double, double, double, double, double, double, double, double,
-                                                 double, double, double, double, double, double, double, double,
-                                                 double)>(prog.code->address("f"));
-            ASSERT_NE(f, nullptr);
-            EXPECT_EQ(f(3, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 20), 17.0);
-        }
+    for (int i = 0; i < 20; ++i) mixed_params += (i ? ", q" : "q") + std::to_string(i);
+    MirProgram p = lower_src("fn f(" + params + ") { p16 - p0 + p8 }\n" +
+                             "fn g(" + mixed_params + ") { if q0 > 1 { q19 } else { q18 + q1 } }\n" +
+                             "bind start = do { print(f(" + args + "), g(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, " +
+                             "13, 14, 15, 16, 17, 18, \"z\")) }");
+    {
+        JitProgram prog = compile_or_fail(p);
+        ASSERT_TRUE(prog.code);
+        double numbers[17];
+        for (int i = 0; i < 17; ++i) numbers[i] = i + 0.5;
+        numbers[16] = 40;
+        auto f = [&] { return reinterpret_cast<double (*)(const double*)>(prog.code->address("f"))(numbers); };
+        EXPECT_EQ(f(), 40 - 0.5 + 8.5);
+        EXPECT_EQ(f(), 48.0);
+        // `g`'s last parameter is a word; the others, proved numbers, are
+        // doubles, whose bits are these numbers' words.
+        JitWord words[20];
+        for (int i = 0; i < 20; ++i) words[i] = std::bit_cast<JitWord>(i * 2.0);
+        words[19] = tagged_word(WordTag::Text, 0x3000);
+        auto g = reinterpret_cast<JitWord (*)(const JitWord*)>(prog.code->address("g"));
+        EXPECT_EQ(g(words), std::bit_cast<JitWord>(38.0));
+        words[0] = std::bit_cast<JitWord>(5.0);
+        EXPECT_EQ(g(words), tagged_word(WordTag::Text, 0x3000));
         EXPECT_EQ(jit_run_main(prog), EntryOutcome::Finished);
     }
 }
@@ -791,18 +745,16 @@ TEST(JitBackends, AsmjitCodeMemoryGoesWithTheProgram) {
         "fn fib(n) { if n < 2 { return n }\n return fib(n - 1) + fib(n - 2) }\nbind start = do { print(fib(3)) }");
     const std::size_t before = asmjit_code_bytes_in_use();
     for (int round = 0; round < 3; ++round) {
-        JitProgram prog = compile_or_fail(p, Road{BackendChoice::Asmjit, round == 1});
+        JitProgram prog = compile_or_fail(p);
         ASSERT_TRUE(prog.code);
         EXPECT_GT(asmjit_code_bytes_in_use(), before);
     }
     EXPECT_EQ(asmjit_code_bytes_in_use(), before);
 }
 
-// Translated on its first call, a function receives its arguments through
-// a stub: words and doubles in registers and on the stack arrive intact,
-// a function first reached from another compiled function too, and the
-// stub is then out of the way.
-TEST(JitBackends, FirstCallTranslationPassesEveryArgument) {
+// Words and doubles in registers and on the stack reach a function intact,
+// called from outside and from another compiled function through its slot.
+TEST(JitBackends, EveryArgumentArrives) {
     std::string params, sum, args;
     for (int i = 0; i < 16; ++i) {
         params += (i ? ", p" : "p") + std::to_string(i);
@@ -818,10 +770,9 @@ TEST(JitBackends, FirstCallTranslationPassesEveryArgument) {
         "bind start = do { print(wide(" + args + "),\n"
         " pick(1, \"s\", 2, \"t\", 3, \"u\", 4, \"v\", 5, \"w\", \"x\", \"y\", \"z\"),\n"
         " pick(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13), outer(1)) }");
-    JitProgram prog = compile_or_fail(p, Road{BackendChoice::Asmjit, true});
+    JitProgram prog = compile_or_fail(p);
     ASSERT_TRUE(prog.code);
-    void* stub = prog.code->address("wide");
-    ASSERT_NE(stub, nullptr);
+    ASSERT_NE(prog.code->address("wide"), nullptr);
     using Wide = double (*)(double, double, double, double, double, double, double, double, double, double, double,
                             double, double, double, double, double);
     double want = 0;
@@ -830,8 +781,6 @@ TEST(JitBackends, FirstCallTranslationPassesEveryArgument) {
         return reinterpret_cast<Wide>(prog.code->address("wide"))(0.5, 1.5, 2.5, 3.5, 4.5, 5.5, 6.5, 7.5, 8.5, 9.5,
                                                                   10.5, 11.5, 12.5, 13.5, 14.5, 15.5);
     };
-    EXPECT_EQ(call_wide(), want);
-    EXPECT_NE(prog.code->address("wide"), stub) << "the function's own code once translated";
     EXPECT_EQ(call_wide(), want);
 
     // Numbers in XMM registers, words (texts and numbers alike: `pick` is
@@ -847,32 +796,13 @@ TEST(JitBackends, FirstCallTranslationPassesEveryArgument) {
     EXPECT_EQ(pick(1, 5, 4), tagged_word(WordTag::Text, 0x1000));
     EXPECT_EQ(pick(1, 2, 4), std::bit_cast<JitWord>(15.0));
 
-    // `outer` reaches `wide` through its slot, already translated, and
-    // `inner` through its stub.
+    // `outer` reaches `wide` and `inner` through their slots.
     auto outer = reinterpret_cast<double (*)(double)>(prog.code->address("outer"));
     double want_outer = 0;
     for (int i = 0; i < 16; ++i) want_outer += i * (i + 1);
     EXPECT_EQ(outer(2), want_outer + 6);
     EXPECT_EQ(outer(1), want_outer + 3);
     EXPECT_EQ(jit_run_main(prog), EntryOutcome::Finished);
-}
-
-// A refusal is found before anything runs, also when the refused function
-// would only be translated on its first call.
-TEST(JitBackends, FirstCallTranslationRefusesTheWholeProgramFirst) {
-    std::string params, args;
-    for (int i = 0; i < 17; ++i) {
-        params += (i ? ", p" : "p") + std::to_string(i);
-        args += (i ? ", " : "") + std::to_string(i);
-    }
-    MirProgram wide = lower_src("fn f(" + params + ") { p16 - p0 }\nfn never() { f(" + args +
-                                ") }\nbind start = do { print(1) }");
-    JitOptions options;
-    options.backend = BackendChoice::Asmjit;
-    options.lazy = true;
-    auto r = jit_compile(wide, stand_in(), options);
-    ASSERT_TRUE(std::holds_alternative<std::string>(r));
-    EXPECT_NE(std::get<std::string>(r).find("more than 16 parameters"), std::string::npos);
 }
 
 }  // namespace

@@ -95,8 +95,7 @@ JitWord ledger_text(std::string_view text) {
 
 double ledger_unbox(JitWord w) { return is_number_word(w) ? std::bit_cast<double>(w) : 0.0; }
 
-// Every retain and release goes to the helpers (no holder count in the
-// records for compiled code to change itself).
+// Every retain and release of a record word goes to the helpers.
 JitRuntime ledger_runtime() {
     JitRuntime rt = unit_runtime();
     rt.call_named = ledger_call;
@@ -104,16 +103,10 @@ JitRuntime ledger_runtime() {
     rt.release = ledger_release;
     rt.constant_text = ledger_text;
     rt.unbox_number = ledger_unbox;
-    rt.record_holders_at = 0;
     return rt;
 }
 
-struct OwnershipRoad {
-    BackendChoice backend;
-    bool lazy;
-};
-
-class JitOwnership : public ::testing::TestWithParam<OwnershipRoad> {
+class JitOwnership : public ::testing::Test {
 protected:
     void SetUp() override {
         reset_call_frames();
@@ -121,8 +114,6 @@ protected:
     }
     JitProgram compile(const MirProgram& p, bool release = true) {
         JitOptions options;
-        options.backend = GetParam().backend;
-        options.lazy = GetParam().lazy;
         options.release = release;
         auto r = jit_compile(p, ledger_runtime(), options);
         if (auto* why = std::get_if<std::string>(&r)) {
@@ -136,7 +127,7 @@ protected:
 // Programs whose every record is released exactly as often as it is held:
 // none is left and none is released once too often, with parameters used
 // or not, returned, passed on in a recursion, copied to another local.
-TEST_P(JitOwnership, EveryRecordIsReleasedOnceByEachHolder) {
+TEST_F(JitOwnership, EveryRecordIsReleasedOnceByEachHolder) {
     struct Case {
         const char* name;
         const char* src;
@@ -166,6 +157,20 @@ TEST_P(JitOwnership, EveryRecordIsReleasedOnceByEachHolder) {
          {}},
         {"same local twice",
          "fn pair(a, b) { peek(a)\n 0 }\nbind start = do { bind t = mk()\n peek(t)\n pair(t, t) }", {0, 2}},
+        // More parameters than a signature holds: handed over in an array,
+        // owned and released the same.
+        {"packed callee holds a copy",
+         "fn look(p1, p2, p3, p4, p5, p6, p7, p8, p9, p10, p11, p12, p13, p14, p15, p16, s) { peek(s)\n 0 }\n"
+         "bind start = do { bind t = mk()\n peek(t)\n"
+         " look(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, t)\n peek(t) }",
+         {0, 1, 0}},
+        {"packed recursion with record parameters",
+         "fn walk(xs, p1, p2, p3, p4, p5, p6, p7, p8, p9, p10, p11, p12, p13, p14, p15, ys, n) {\n"
+         " if n == 0 { return 0 }\n"
+         " walk(ys, p1, p2, p3, p4, p5, p6, p7, p8, p9, p10, p11, p12, p13, p14, p15, xs, n - 1) }\n"
+         "bind start = do { bind xs = mk()\n bind ys = mk()\n"
+         " print(walk(xs, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, ys, 7)) }",
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -191,7 +196,7 @@ TEST_P(JitOwnership, EveryRecordIsReleasedOnceByEachHolder) {
 // A compiled function releases its parameters at return, those it never
 // reads too; a text constant handed to it is its to release, not the
 // caller's (whose own copy of a constant is no record to release).
-TEST_P(JitOwnership, ACalleeReleasesItsParameters) {
+TEST_F(JitOwnership, ACalleeReleasesItsParameters) {
     MirProgram p = ownership_program(
         "fn ignore(s) { 0 }\nfn keep(s) { s }\nbind start = do { ignore(\"lit\")\n print(keep(\"kept\")) }");
     // The lowering binds each text to a temporary first: the calls are
@@ -241,7 +246,7 @@ TEST_P(JitOwnership, ACalleeReleasesItsParameters) {
 // With the free switch off the code neither copies nor releases: no
 // retain or release helper is called, whatever the program does with its
 // records.
-TEST_P(JitOwnership, TheSwitchOffCountsNoHolders) {
+TEST_F(JitOwnership, TheSwitchOffCountsNoHolders) {
     MirProgram p = ownership_program(
         "fn two(s) { bind x = mk()\n bind y = x\n bind z = s\n bind y = z\n y }\n"
         "bind start = do { bind t = mk()\n bind u = two(t)\n bind u = two(\"lit\")\n print(u) }");
@@ -263,7 +268,7 @@ TEST_P(JitOwnership, TheSwitchOffCountsNoHolders) {
 // The switch off leaves locals without a first value, all but the
 // result: a function that never assigns it still returns unit, not
 // whatever its register held.
-TEST_P(JitOwnership, TheSwitchOffStillStartsTheResultAsUnit) {
+TEST_F(JitOwnership, TheSwitchOffStillStartsTheResultAsUnit) {
     MirProgram p = ownership_program("fn nothing(s) { 0 }\nbind start = do { print(nothing(1)) }");
     for (auto& f : p.functions)
         if (f.name == "nothing")
@@ -274,16 +279,5 @@ TEST_P(JitOwnership, TheSwitchOffStillStartsTheResultAsUnit) {
     ASSERT_NE(nothing, nullptr);
     EXPECT_EQ(nothing(1), kUnitWord);
 }
-
-std::string ownership_road_name(const ::testing::TestParamInfo<OwnershipRoad>& info) {
-    return std::string(info.param.backend == BackendChoice::Llvm ? "llvm" : "asmjit") +
-           (info.param.lazy ? "_on_first_call" : "");
-}
-
-INSTANTIATE_TEST_SUITE_P(Backends, JitOwnership,
-                         ::testing::Values(OwnershipRoad{BackendChoice::Llvm, false},
-                                           OwnershipRoad{BackendChoice::Asmjit, false},
-                                           OwnershipRoad{BackendChoice::Asmjit, true}),
-                         ownership_road_name);
 
 }  // namespace

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Random always-terminating tovu programs, run on the interpreter road and
-on the JIT road at several MIR and LLVM levels; any difference in standard
+on the JIT road at several MIR levels; any difference in standard
 output, standard error, exit status or log is reported with the program.
 
     python3 tests/jit_fuzz/jit_fuzz.py --exe build/release/src/app/tovudesk \
@@ -10,13 +10,11 @@ output, standard error, exit status or log is reported with the program.
 
     --print SEED       write the program of one seed to standard output
     --configs quick    levels 0 and 3 only (the slice CTest runs)
-    --configs all      every TOVU_JIT_LEVEL 0-3 x TOVU_JIT_OPT 0-2, two levels
-                       with small functions left to the interpreter, level 3
-                       without freeing, and the LLVM code generator at levels
-                       0 and 3 (default: levels 0-3 at the default code
-                       generator and LLVM pipeline, one random other pair,
-                       one of the other settings and one LLVM run per
-                       program)
+    --configs all      every TOVU_JIT_LEVEL 0-3, two levels with small
+                       functions left to the interpreter, level 3 without
+                       freeing, and levels 0 and 3 with every function
+                       translated before the run (default: levels 0-3 and
+                       one random other setting per program)
 
 The programs are made from the seed alone, so a seed names a program for good
 (as long as this file does not change). Loops are counted by the generator's
@@ -674,20 +672,18 @@ def generate(seed):
 
 # ---------------------------------------------------------------- runner
 
-# (MIR level, LLVM pipeline, extra variables)
-ALL_CONFIGS = [(lvl, opt, ()) for lvl in range(4) for opt in range(3)]
+# (MIR level, extra variables)
+ALL_CONFIGS = [(lvl, ()) for lvl in range(4)]
 # Small functions only compiled: compiled and interpreted functions call each
 # other through the bridge.
-MIXED_CONFIGS = [(lvl, 1, (("TOVU_JIT_MAXSTMTS", "40"),)) for lvl in (0, 3)]
-FREE_OFF_CONFIGS = [(3, 1, (("TOVU_JIT_FREE", "0"),))]
-# The default code generator is asmjit; LLVM stays one setting away.
-LLVM_CONFIGS = [(lvl, opt, (("TOVU_JIT_BACKEND", "llvm"),)) for lvl in (0, 3) for opt in (0, 2)]
+MIXED_CONFIGS = [(lvl, (("TOVU_JIT_MAXSTMTS", "40"),)) for lvl in (0, 3)]
+FREE_OFF_CONFIGS = [(3, (("TOVU_JIT_FREE", "0"),))]
 
 
 def config_name(c):
     if c[0] < 0:
         return "interpreter"
-    return "L%d/O%d%s" % (c[0], c[1], "".join(" %s=%s" % kv for kv in c[2]))
+    return "L%d%s" % (c[0], "".join(" %s=%s" % kv for kv in c[1]))
 
 
 def run_once(exe_dir, env_extra, timeout):
@@ -722,7 +718,7 @@ def prepare(exe, root, seed):
             os.link(exe, target)
         except OSError:
             shutil.copy2(exe, target)
-    # the modules a build without the linked code generator opens
+    # the modules a sanitizer build's executable opens from beside it
     for m in MODULES:
         link = os.path.join(d, os.path.basename(m))
         if not os.path.exists(link):
@@ -741,19 +737,18 @@ def check_seed(exe, root, seed, configs, timeout, keep):
         f.write(src)
     ref = run_once(d, {"TOVU_JIT": "0"}, timeout)
     if configs == "all":
-        chosen = ALL_CONFIGS + MIXED_CONFIGS + FREE_OFF_CONFIGS + LLVM_CONFIGS
+        chosen = ALL_CONFIGS + MIXED_CONFIGS + FREE_OFF_CONFIGS
     elif configs == "quick":
-        chosen = [(0, 1, ()), (3, 1, ())]
+        chosen = [(0, ()), (3, ())]
     else:
         rr = random.Random(seed ^ 0x5eed)
-        chosen = [(lvl, 1, ()) for lvl in range(4)] + [rr.choice(ALL_CONFIGS), rr.choice(
-            MIXED_CONFIGS + FREE_OFF_CONFIGS), rr.choice(LLVM_CONFIGS)]
+        chosen = ALL_CONFIGS + [rr.choice(MIXED_CONFIGS + FREE_OFF_CONFIGS)]
     diffs = []
     if sanitizer_report(ref[1]):
-        diffs.append(((-1, -1, (("TOVU_JIT", "0"),)), ref))
+        diffs.append(((-1, (("TOVU_JIT", "0"),)), ref))
     for c in chosen:
-        env = {"TOVU_JIT_LEVEL": str(c[0]), "TOVU_JIT_OPT": str(c[1])}
-        env.update(dict(c[2]))
+        env = {"TOVU_JIT_LEVEL": str(c[0])}
+        env.update(dict(c[1]))
         got = run_once(d, env, timeout)
         if got != ref or sanitizer_report(got[1]):
             diffs.append((c, got))
