@@ -752,6 +752,26 @@ TEST(JitBackends, AsmjitCodeMemoryGoesWithTheProgram) {
     EXPECT_EQ(asmjit_code_bytes_in_use(), before);
 }
 
+// Every function is translated before the entry runs, those it never calls
+// too: their code is in memory once the program is compiled.
+TEST(JitBackends, EveryFunctionIsTranslatedBeforeTheRun) {
+    auto code_bytes = [](int unused) {
+        std::string src;
+        for (int i = 0; i < unused; ++i)
+            src += "fn unused" + std::to_string(i) + "(a, b) { if a < b { return [a, b, \"x\"] }\n a * b - " +
+                   std::to_string(i) + " }\n";
+        MirProgram p = lower_src(src + "bind start = do { print(1) }");
+        const std::size_t before = asmjit_code_bytes_in_use();
+        JitProgram prog = compile_or_fail(p);
+        EXPECT_TRUE(prog.code);
+        EXPECT_EQ(prog.compiled.size(), static_cast<std::size_t>(unused) + 1);
+        return asmjit_code_bytes_in_use() - before;
+    };
+    const std::size_t alone = code_bytes(0), with_forty = code_bytes(40);
+    // Each of these functions takes well over 64 bytes of code.
+    EXPECT_GT(with_forty, alone + 40 * 64) << alone << " " << with_forty;
+}
+
 // Words and doubles in registers and on the stack reach a function intact,
 // called from outside and from another compiled function through its slot.
 TEST(JitBackends, EveryArgumentArrives) {
