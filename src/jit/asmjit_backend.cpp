@@ -190,6 +190,14 @@ CompileResult compile_asmjit(const TranslationInput& in) {
 
 Backend asmjit_backend() { return Backend{"asmjit", asmjit_impl::compile_asmjit}; }
 
+std::optional<std::string> asmjit_host_refusal(std::optional<unsigned> arch) {
+    namespace a = asmjit;
+    const a::Arch host = arch ? static_cast<a::Arch>(*arch) : a::Environment::host().arch();
+    if (host == a::Arch::kX64) return std::nullopt;
+    return "host architecture not supported: the code generator emits x86-64 code, the host is " +
+           std::string(host == a::Arch::kX86 ? "32-bit x86" : host == a::Arch::kAArch64 ? "AArch64" : "another kind");
+}
+
 std::size_t asmjit_code_bytes_in_use() {
     return asmjit_impl::code_memory().allocator()->statistics().usedSize();
 }

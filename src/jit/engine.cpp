@@ -8,6 +8,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "jit/asmjit_backend.h"
 #include "jit/branch_fusion.h"
 #include "jit/checks.h"
 #include "jit/frames.h"
@@ -42,6 +43,9 @@ struct JitPlan::Tables {
 
 std::variant<JitPlan, std::string> jit_check(const mir::MirProgram& program, const JitRuntime& runtime,
                                              const JitOptions& options) {
+    // On a machine the code generator cannot emit code for, the
+    // interpreter road still runs every program.
+    if (auto why = asmjit_host_refusal()) return *why;
     auto tables = std::make_shared<JitPlan::Tables>();
     for (const auto& f : program.functions) {
         const bool always = f.name == "main" || f.name == "__main__";

@@ -752,6 +752,19 @@ TEST(JitBackends, AsmjitCodeMemoryGoesWithTheProgram) {
     EXPECT_EQ(asmjit_code_bytes_in_use(), before);
 }
 
+// Only an x86-64 host runs compiled code; elsewhere the program is
+// declined with the reason, so the interpreter road runs it.
+TEST(JitBackends, OnlyAnX8664HostRunsCompiledCode) {
+    EXPECT_EQ(asmjit_host_refusal(), std::nullopt);
+    // asmjit's Arch numbers: 1 x86, 2 x86-64, 6 AArch64, 4 RISC-V 64.
+    EXPECT_EQ(asmjit_host_refusal(2), std::nullopt);
+    for (unsigned arch : {1u, 6u, 4u}) {
+        const auto why = asmjit_host_refusal(arch);
+        ASSERT_TRUE(why);
+        EXPECT_EQ(why->rfind("host architecture not supported: ", 0), 0u) << *why;
+    }
+}
+
 // Every function is translated before the entry runs, those it never calls
 // too: their code is in memory once the program is compiled.
 TEST(JitBackends, EveryFunctionIsTranslatedBeforeTheRun) {
