@@ -5,6 +5,7 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -699,6 +700,9 @@ void h_depth_exceeded() {
 
 // A constant's record: never freed, which its count says to compiled code.
 JitWord constant_word(Value&& v) {
+    // Functions are translated on several threads at once.
+    static std::mutex made;
+    const std::lock_guard<std::mutex> one_at_a_time(made);
     JitWord w = record_word(std::move(v), true);
     const_cast<Record*>(record_of(w))->holders = kStuckHolders;
     return w;

@@ -4,22 +4,27 @@
 // of its own. This file assembles a program: the shapes of its
 // functions, what asmjit would refuse, and every function translated in
 // program order, each in a code holder of its own (the allocator's work
-// and memory grow with the size of the stream it sees), calls between
-// functions going through their slots; FnAsm (jit/asmjit_fn.h) translates
-// each function.
+// and memory grow with the size of the stream it sees), on several threads
+// for a large program, calls between functions going through their slots;
+// FnAsm (jit/asmjit_fn.h) translates each function.
 //
 // Compiled code carries no unwind information: helpers leave it only
 // through jit_raise(), which jumps back to run_guarded() without unwinding.
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "jit/asmjit_backend.h"
 #include "jit/asmjit_fn.h"
 #include "jit/backend.h"
+#include "platform/audio_thread.h"
 
 namespace tovu::jit {
 
@@ -28,6 +33,11 @@ namespace asmjit_impl {
 a::JitRuntime& code_memory() {
     static a::JitRuntime* rt = new a::JitRuntime();
     return *rt;
+}
+
+std::mutex& code_memory_lock() {
+    static std::mutex* m = new std::mutex();
+    return *m;
 }
 
 namespace {
@@ -128,10 +138,14 @@ struct Holder {
     // Adds the finished code to the pool; null (and errors.text) on failure.
     void* add(AsmCode& code) {
         void* base = nullptr;
-        if (a::Error err = code_memory().add(&base, &holder); err != a::kErrorOk) {
-            errors.text = std::string("executable memory: ") + a::DebugUtils::errorAsString(err);
-            return nullptr;
+        {
+            const std::lock_guard<std::mutex> pool(code_memory_lock());
+            if (a::Error err = code_memory().add(&base, &holder); err != a::kErrorOk) {
+                errors.text = std::string("executable memory: ") + a::DebugUtils::errorAsString(err);
+                return nullptr;
+            }
         }
+        const std::lock_guard<std::mutex> shared(code.lock);
         code.pieces.push_back(base);
         return base;
     }
@@ -171,18 +185,51 @@ std::unique_ptr<CompiledCode> wrap(std::unique_ptr<AsmCode> code) {
         [](void* impl) { delete static_cast<AsmCode*>(impl); });
 }
 
+// The register allocator's work grows with a function's size, so a large
+// program (the workstation's screen has over 400 functions) is translated
+// on several threads; a few dozen functions are done at once anyway.
+constexpr unsigned kMaxTranslationThreads = 8;
+constexpr std::size_t kFunctionsPerThread = 16;
+
+// How many threads translate a program of `n` functions: one for a small
+// program or when the code is listed (the listing would interleave).
+unsigned translation_threads(std::size_t n) {
+    if (std::getenv("TOVU_JIT_DUMP_IR")) return 1;
+    const unsigned cpus = std::min(platform::logical_processor_count(), kMaxTranslationThreads);
+    return static_cast<unsigned>(std::clamp<std::size_t>(n / kFunctionsPerThread, 1, std::max(cpus, 1u)));
+}
+
 CompileResult compile_asmjit(const TranslationInput& in) {
     auto code = std::make_unique<AsmCode>();
     Callees& callees = code->callees;
     if (std::string why = collect_callees(in, callees); !why.empty()) return why;
     for (const MirFunction* f : callees.functions)
         if (std::string why = refusal(*f, callees); !why.empty()) return why;
-    for (std::size_t i = 0; i < callees.shapes.size(); ++i) {
-        std::string why;
-        void* fn = translate_one(in, *code, i, why);
-        if (!fn) return why;
-        callees.slots[i] = fn;
-    }
+    // Every function in a code holder of its own, so the functions are
+    // independent of each other until they run: the threads take them in
+    // program order, and the first failure in that order is the answer.
+    const std::size_t n = callees.shapes.size();
+    std::vector<std::string> failures(n);
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i = next++; i < n; i = next++) {
+            void* fn = nullptr;
+            try {
+                fn = translate_one(in, *code, i, failures[i]);
+            } catch (const std::exception& e) {
+                failures[i] = e.what();
+            }
+            if (!fn && failures[i].empty()) failures[i] = "translation failed";
+            callees.slots[i] = fn;
+        }
+    };
+    const unsigned threads = translation_threads(n);
+    std::vector<std::thread> helpers;
+    for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(work);
+    work();
+    for (auto& t : helpers) t.join();
+    for (const std::string& why : failures)
+        if (!why.empty()) return why;
     return wrap(std::move(code));
 }
 }  // namespace
@@ -199,6 +246,7 @@ std::optional<std::string> asmjit_host_refusal(std::optional<unsigned> arch) {
 }
 
 std::size_t asmjit_code_bytes_in_use() {
+    const std::lock_guard<std::mutex> pool(asmjit_impl::code_memory_lock());
     return asmjit_impl::code_memory().allocator()->statistics().usedSize();
 }
 

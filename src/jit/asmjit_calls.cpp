@@ -139,6 +139,8 @@ void FnAsm::call_value(const MirStatement& s) {
 // every parameter and its result are numbers.
 const EarlyReturn* FnAsm::early_return(std::size_t i) {
     const MirFunction* g = code_.callees.functions[i];
+    // Entries are never removed, so what one points at stays put.
+    const std::lock_guard<std::mutex> shared(code_.lock);
     auto [it, fresh] = code_.early.try_emplace(g);
     if (fresh) it->second = find_early_return(*g, code_.callees.shapes[i]);
     return it->second ? &*it->second : nullptr;

@@ -55,6 +55,7 @@ bool FnAsm::may_inline_self() const {
 // base case the call site tested on the same arguments.
 const EarlyReturn* FnAsm::copied_base_case(BlockId b) const {
     if (!inlined_ || b != 0) return nullptr;
+    const std::lock_guard<std::mutex> shared(code_.lock);
     auto it = code_.early.find(&f_);
     return it != code_.early.end() && it->second ? &*it->second : nullptr;
 }

@@ -17,6 +17,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,6 +51,8 @@ constexpr a::TypeId kDoubleType = a::TypeId::kFloat64;
 // released from it when its CompiledCode dies. Never destroyed: compiled
 // code may outlive static destructors.
 a::JitRuntime& code_memory();
+// Held while code is added to the pool or released from it.
+std::mutex& code_memory_lock();
 
 // A compiled function's shape: which parameters and whether the result
 // travel as doubles.
@@ -93,7 +96,11 @@ struct EarlyReturn {
     MirOperand result;
 };
 
+// Functions are translated on several threads at once: what they share
+// here is reached under `lock` (the callees' shapes are only read; each
+// slot is written by the thread that translates its function).
 struct AsmCode {
+    std::mutex lock;
     std::vector<void*> pieces;  // code added to the pool, released with it
     std::deque<std::string> texts;  // names the code points at
     Callees callees;
@@ -104,6 +111,7 @@ struct AsmCode {
     AsmCode(const AsmCode&) = delete;
     AsmCode& operator=(const AsmCode&) = delete;
     ~AsmCode() {
+        const std::lock_guard<std::mutex> pool(code_memory_lock());
         for (void* p : pieces) code_memory().release(p);
     }
 };

@@ -62,10 +62,14 @@ a::Operand FnAsm::arith_operand(const MirOperand& o) {
 }
 
 x86::Gp FnAsm::text_address(const std::string& s, std::uint64_t* len) {
-    code_.texts.push_back(s);
-    const std::string& kept = code_.texts.back();
-    if (len) *len = kept.size();
-    return imm_word(reinterpret_cast<std::uint64_t>(kept.c_str()));
+    const char* kept = nullptr;
+    {
+        const std::lock_guard<std::mutex> shared(code_.lock);
+        code_.texts.push_back(s);
+        kept = code_.texts.back().c_str();
+    }
+    if (len) *len = s.size();
+    return imm_word(reinterpret_cast<std::uint64_t>(kept));
 }
 
 // Arguments go to calls as fresh copies: asmjit's allocator keeps a
