@@ -64,8 +64,8 @@ struct Backend {
     CompileResult (*compile)(const TranslationInput& in) = nullptr;
 };
 
-// asmjit's x86-64 Compiler: no optimisation passes; compiles in well under
-// a millisecond.
+// asmjit's x86-64 Compiler: no optimisation passes beyond its register
+// allocator.
 Backend asmjit_backend();
 
 }  // namespace tovu::jit
