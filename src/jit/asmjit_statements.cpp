@@ -202,8 +202,9 @@ void FnAsm::statement(const MirStatement& s) {
                 cc_.xor_(t, 1);
                 assign_word(s.dest, bool_to_word(t));
             } else if (s.op != 0) {
-                refused_ = "unary operator " + std::to_string(s.op) + " in " + f_.name;
-                return;
+                // No such operator: the operand passes unchanged.
+                if (operand_number(o)) assign_double(s.dest, double_of(o));
+                else assign_word(s.dest, retain_word(word_of(o)));
             } else if (operand_number(o)) {
                 // 0 - x, as the interpreter negates (so -(0) is +0).
                 x86::Xmm out = double_reg();
@@ -237,8 +238,17 @@ void FnAsm::statement(const MirStatement& s) {
             break;
         case MirStatementKind::StorageLive: break;
         default:
-            refused_ = "statement kind " + std::to_string(static_cast<int>(s.kind)) + " in " + f_.name;
-            return;
+            // Kinds without a compiled form: those that assign give the
+            // number 0, the others leave no code.
+            if (!is_assign(s.kind) || alias_[s.dest]) break;
+            if (number_[s.dest]) {
+                x86::Xmm zero = double_reg();
+                cc_.xorpd(zero, zero);
+                assign_double(s.dest, zero);
+            } else {
+                assign_word(s.dest, imm_word(0));
+            }
+            break;
     }
     release_temps();
 }

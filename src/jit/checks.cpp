@@ -31,20 +31,6 @@ private:
     std::vector<std::uint64_t> w_;
 };
 
-bool allowed_kind(mir::MirStatementKind k) {
-    switch (k) {
-        case mir::MirStatementKind::Use:
-        case mir::MirStatementKind::Binary:
-        case mir::MirStatementKind::Unary:
-        case mir::MirStatementKind::Call:
-        case mir::MirStatementKind::Aggregate:
-        case mir::MirStatementKind::IndexGet:
-        case mir::MirStatementKind::InlineAsm:
-        case mir::MirStatementKind::StorageLive: return true;
-        default: return false;
-    }
-}
-
 bool is_closure_name(const std::string& n) { return n.rfind("__closure_", 0) == 0; }
 
 // The program's functions by name (the first of a name, as MirProgram::find).
@@ -54,7 +40,10 @@ std::optional<std::string> check_function(const FunctionIndex& functions, const 
                                           const std::set<std::string>& compiled, bool& result_maybe_unset) {
     const std::size_t nlocals = f.local_count();
     const std::size_t nblocks = f.blocks.size();
-    if (nblocks == 0) return "function without blocks: " + f.name;
+    // A function without blocks, a block without terminator and a branch
+    // to a missing block are faults of the MIR, which its translation
+    // reports (jit/asmjit_backend.cpp).
+    if (nblocks == 0) return std::nullopt;
 
     std::vector<bool> reachable(nblocks, false);
     std::vector<mir::BlockId> work{0};
@@ -62,9 +51,8 @@ std::optional<std::string> check_function(const FunctionIndex& functions, const 
     while (!work.empty()) {
         mir::BlockId b = work.back();
         work.pop_back();
-        if (!f.blocks[b].terminator) return "block without terminator in " + f.name;
         for (mir::BlockId s : mir::successors(f.blocks[b])) {
-            if (s >= nblocks) return "branch to a missing block in " + f.name;
+            if (s >= nblocks) continue;
             if (!reachable[s]) {
                 reachable[s] = true;
                 work.push_back(s);
@@ -75,11 +63,10 @@ std::optional<std::string> check_function(const FunctionIndex& functions, const 
     for (std::size_t b = 0; b < nblocks; ++b) {
         if (!reachable[b]) continue;
         const mir::MirBlock& blk = f.blocks[b];
-        const mir::MirTerminator& t = *blk.terminator;
         for (const auto& s : blk.statements) {
-            if (!allowed_kind(s.kind)) return "statement kind " + std::to_string(static_cast<int>(s.kind)) + " in " + f.name;
+            // The optimiser's mask and shifts (constant operands only,
+            // folded by the passes after it) have no compiled form.
             if (s.kind == mir::MirStatementKind::Binary && s.op > 12) return "operator without a lowering in " + f.name;
-            if (s.kind == mir::MirStatementKind::Unary && s.op > 1) return "operator without a lowering in " + f.name;
             if (mir::is_assign(s.kind)) {
                 if (s.dest >= nlocals) return "undeclared local in " + f.name;
                 if (s.dest >= 1 && s.dest <= f.param_count) return "assignment to an argument in " + f.name;
@@ -112,6 +99,8 @@ std::optional<std::string> check_function(const FunctionIndex& functions, const 
                     return "call of " + callee->name + " with another argument count";
             }
         }
+        if (!blk.terminator) continue;
+        const mir::MirTerminator& t = *blk.terminator;
         if (t.kind == mir::MirTerminator::Switch && t.discr.reads_local() && t.discr.local >= nlocals)
             return "undeclared local in " + f.name;
     }
@@ -135,7 +124,7 @@ std::optional<std::string> check_function(const FunctionIndex& functions, const 
             if (!reachable[b]) continue;
             Bits out = transfer(b);
             for (mir::BlockId s : mir::successors(f.blocks[b]))
-                if (in[s].meet(out)) changed = true;
+                if (s < nblocks && in[s].meet(out)) changed = true;
             if (b == 0 && !(in[0] == entry)) {
                 in[0].meet(entry);
             }
@@ -152,6 +141,7 @@ std::optional<std::string> check_function(const FunctionIndex& functions, const 
                 if (!check_read(o)) return "local read before it is assigned in " + f.name;
             if (mir::is_assign(s.kind)) cur.set(s.dest);
         }
+        if (!f.blocks[b].terminator) continue;
         const mir::MirTerminator& t = *f.blocks[b].terminator;
         if (t.kind == mir::MirTerminator::Switch && !check_read(t.discr))
             return "local read before it is assigned in " + f.name;

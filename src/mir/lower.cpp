@@ -189,6 +189,18 @@ public:
         if (!prog_.left_to_interpreter) prog_.left_to_interpreter = why + " in " + fn_.name;
     }
 
+    // A name the program itself writes that is one of the compiled code's
+    // own entry points (a closure's function, the runtime calls the
+    // lowering makes): compiled, the call would reach that entry point,
+    // whereas the interpreter knows no such name (`__tovu_global` is a
+    // built-in of its own). A standalone program's entry calls some of
+    // them by name itself.
+    void check_written_name(const std::string& n) {
+        if (prog_.standalone) return;
+        const bool own = n.starts_with("__closure_") || (n.starts_with("__tovu_") && n != "__tovu_global");
+        if (own) leave_to_interpreter("name of the compiled code's own: " + n);
+    }
+
     // ---- blocks ----
     BlockId new_block() { return fn_.add_block(); }
     void emit(MirStatement s) { push_statement(fn_, current_, std::move(s)); }
@@ -413,6 +425,7 @@ MirOperand call_named(Ctx& c, const std::string& name, std::vector<MirOperand> a
 // temporary takes the FnRef), so that a name that resolves to nothing fails
 // at the point of evaluation, as in the interpreter.
 MirOperand name_value(const std::string& n, Ctx& c) {
+    c.check_written_name(n);
     LocalId t = c.new_temp();
     c.emit(MirStatement::use(t, MirOperand::fn_ref(n)));
     return MirOperand::copy(t);
@@ -420,6 +433,7 @@ MirOperand name_value(const std::string& n, Ctx& c) {
 
 // What a name that is no local here means, into `t`.
 void outer_value_into(LocalId t, const std::string& n, Ctx& c) {
+    c.check_written_name(n);
     if (c.prog().globals.count(n)) c.emit(MirStatement::call(t, MirOperand::fn_ref("__tovu_global_read"), {MirOperand::str(n)}));
     else c.emit(MirStatement::use(t, MirOperand::fn_ref(n)));
 }
@@ -808,6 +822,7 @@ void lower_arm_body(const lang::MatchArm& arm, Ctx& c, LocalId r, BlockId join,
         // does: a local bound (a function value or not: the runtime calls by
         // name what is no function) or the name's outer meaning.
         const Binding* b = c.binding(id->name);
+        if (c.bound(b) != Bound::Yes) c.check_written_name(id->name);
         switch (c.bound(b)) {
             case Bound::Yes: return MirOperand::copy(call_into_temp(c, MirOperand::copy(b->local), std::move(args)));
             case Bound::No: break;
@@ -825,6 +840,7 @@ void lower_arm_body(const lang::MatchArm& arm, Ctx& c, LocalId r, BlockId join,
     if (const auto* p = callee.get_if<lang::PathExpr>()) {
         std::vector<MirOperand> args;
         for (const auto& a : call.args) args.push_back(lower_expr(a, c));
+        c.check_written_name(join_path(p->segments));
         return MirOperand::copy(call_into_temp(c, MirOperand::fn_ref(join_path(p->segments)), std::move(args)));
     }
     // A computed callee is evaluated after the arguments, as the evaluator does.

@@ -111,10 +111,9 @@ enum class MirStatementKind : std::uint8_t {
     FieldSet = 22, IndexSet = 23, StorageLive = 24, StorageDead = 25, Drop = 26, VecStore = 27,
 };
 
-// True for the kinds that assign `dest` (9 to 21).
-constexpr bool is_assign(MirStatementKind k) {
-    return static_cast<std::uint8_t>(k) >= 9 && static_cast<std::uint8_t>(k) <= 21;
-}
+// True for the kinds that assign `dest` (0 to 21; no producer makes the
+// codes below 9).
+constexpr bool is_assign(MirStatementKind k) { return static_cast<std::uint8_t>(k) <= 21; }
 
 // One statement. The payload lives in `operands`, by kind:
 //   Use, Unary, Splat: [value]          Binary: [lhs, rhs]
