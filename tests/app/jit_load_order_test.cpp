@@ -7,32 +7,11 @@
 #include <optional>
 #include <string>
 
-#include "app/jit_bridge.h"
-#include "lang/parser.h"
-#include "platform/fakes.h"
+#include "compiled_run.h"
 
 namespace {
 
 using namespace tovu;
-
-struct TracedRun {
-    std::optional<lang::CompileError> error;
-    std::string out, err;
-};
-
-TracedRun run_traced(const std::string& source) {
-    lang::ParseResult parsed = lang::tokenize_and_parse(source);
-    EXPECT_TRUE(parsed.ok()) << *parsed.error;
-    platform::FakeEnvironment env;
-    env.set("TOVU_JIT_TRACE", "1");
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    TracedRun r;
-    r.error = app::run_compiled(parsed.items, parsed.items, 0, std::nullopt, env);
-    r.err = testing::internal::GetCapturedStderr();
-    r.out = testing::internal::GetCapturedStdout();
-    return r;
-}
 
 TEST(JitLoadOrder, BindingsLoadBeforeAnythingIsTranslated) {
     struct Case {
@@ -62,7 +41,9 @@ TEST(JitLoadOrder, BindingsLoadBeforeAnythingIsTranslated) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const TracedRun r = run_traced(c.source);
+        platform::FakeEnvironment env;
+        env.set("TOVU_JIT_TRACE", "1");
+        const compiled_run::Outcome r = compiled_run::run(c.source, env);
         ASSERT_EQ(r.error.has_value(), c.error.has_value()) << (r.error ? r.error->message : "") << r.err;
         if (c.error) {
             EXPECT_EQ(r.error->kind, *c.error);

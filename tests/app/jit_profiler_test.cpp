@@ -7,9 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "app/jit_bridge.h"
-#include "lang/parser.h"
-#include "platform/fakes.h"
+#include "compiled_run.h"
 
 namespace {
 
@@ -28,7 +26,7 @@ TEST(JitProfiler, BuiltinsCalledFromCompiledCodeAreCounted) {
     // program runs on a thread of its own.
     ::setenv("TOVU_PROFILE", "1", 1);
     ::setenv("TOVU_PROFILE_EVERY", "4", 1);
-    lang::ParseResult parsed = lang::tokenize_and_parse(
+    const std::string source =
         "fn twice(x) { x * 2 }\n"
         "bind start = do {\n"
         "    bind total = 0\n"
@@ -39,19 +37,15 @@ TEST(JitProfiler, BuiltinsCalledFromCompiledCodeAreCounted) {
         "        bind i = i + 1\n"
         "    }\n"
         "    print(total)\n"
-        "}\n");
-    ASSERT_TRUE(parsed.ok()) << *parsed.error;
+        "}\n";
     platform::FakeEnvironment env;
     env.set("TOVU_JIT_TRACE", "1");
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    auto failed = app::run_compiled(parsed.items, parsed.items, 0, std::nullopt, env);
-    const std::string err = testing::internal::GetCapturedStderr();
-    const std::string out = testing::internal::GetCapturedStdout();
+    const compiled_run::Outcome r = compiled_run::run(source, env);
+    const std::string& err = r.err;
     ::unsetenv("TOVU_PROFILE");
     ::unsetenv("TOVU_PROFILE_EVERY");
-    ASSERT_FALSE(failed) << failed->message;
-    EXPECT_EQ(out, "8\n");
+    ASSERT_FALSE(r.error) << r.error->message;
+    EXPECT_EQ(r.out, "8\n");
     ASSERT_NE(err.find("jit: twice\n"), std::string::npos) << err;
     EXPECT_NE(err.find("report every 4 frames"), std::string::npos) << err;
     EXPECT_NE(err.find("frames=4"), std::string::npos) << err;
