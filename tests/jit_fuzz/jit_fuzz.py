@@ -11,10 +11,9 @@ output, standard error, exit status or log is reported with the program.
     --print SEED       write the program of one seed to standard output
     --configs quick    levels 0 and 3 only (the slice CTest runs)
     --configs all      every TOVU_JIT_LEVEL 0-3, two levels with small
-                       functions left to the interpreter, level 3 without
-                       freeing, and levels 0 and 3 with every function
-                       translated before the run (default: levels 0-3 and
-                       one random other setting per program)
+                       functions left to the interpreter and level 3
+                       without freeing (default: levels 0-3 and one random
+                       other setting per program)
 
 The programs are made from the seed alone, so a seed names a program for good
 (as long as this file does not change). Loops are counted by the generator's
