@@ -786,7 +786,6 @@ std::optional<lang::CompileError> run_compiled(const lang::Program& merged, cons
     if (auto* why = std::get_if<std::string>(&plan)) return decline(*why);
 
     std::optional<lang::CompileError> result;
-    std::unique_ptr<jit::CompiledCode> code;
     runtime::run_with_stack(runtime::kProgramStackBytes, [&] {
         // The interpreter that stands behind the compiled code loads the
         // program first (its functions and top-level bindings); then every
@@ -816,19 +815,12 @@ std::optional<lang::CompileError> run_compiled(const lang::Program& merged, cons
                 result = lang::CompileError{lang::CompileError::Kind::Mir, g_bridge.error.value_or("runtime error"),
                                             g_bridge.trace};
             }
-            code = std::move(prog.code);
         }
         g_bridge.in = nullptr;
         // The interpreter outlives nothing compiled; keep it until the
         // program's records are no longer read.
         in.reset();
     });
-    // The code generator behind the compiled code (target machine, its
-    // subtarget and lowering tables) is not torn down: the process ends
-    // after its program, and the teardown cost more than a short program's
-    // run. Kept reachable, so that it is not reported as a leak.
-    static auto* kept = new std::vector<std::unique_ptr<jit::CompiledCode>>();
-    if (code) kept->push_back(std::move(code));
     return result;
 }
 

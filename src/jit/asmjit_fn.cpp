@@ -85,14 +85,9 @@ std::string FnAsm::translate_body() {
         nums_[l] = nums_[alias_[l]];
         words_[l] = words_[alias_[l]];
     }
-    const FusedBranches* fused = nullptr;
-    FusedBranches own;
-    if (in_.fused) {
-        if (auto it = in_.fused->find(f_.name); it != in_.fused->end()) fused = &it->second;
-    } else {
-        own = jit_branch_fuse(f_, in_.types);
-        fused = &own;
-    }
+    // The branches on comparisons, worked out as the function is translated.
+    const FusedBranches own = jit_branch_fuse(f_, in_.types);
+    const FusedBranches* fused = &own;
     find_plain_locals();
     find_retargets(fused);
     find_unassigned(fused);

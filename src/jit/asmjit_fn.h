@@ -29,6 +29,7 @@
 #include <asmjit/x86.h>
 
 #include "jit/backend.h"
+#include "jit/branch_fusion.h"
 #include "jit/frames.h"
 
 // Hidden: nothing outside this library reaches these.

@@ -8,10 +8,8 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <variant>
 
-#include "jit/branch_fusion.h"
 #include "jit/numtypes.h"
 #include "jit/runtime.h"
 #include "mir/mir.h"
@@ -29,10 +27,6 @@ struct TranslationInput {
     bool release_in(const std::string& function) const {
         return release && !(kept_words && kept_words->count(function));
     }
-    // Per function, the blocks that branch on their comparisons directly
-    // (worked out before the code generator runs); when absent, worked out
-    // as each function is translated.
-    const std::unordered_map<std::string, FusedBranches>* fused = nullptr;
 };
 
 // The native code of one program. The back end keeps its own state behind

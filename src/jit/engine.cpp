@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <set>
-#include <unordered_map>
 
 #include "jit/asmjit_backend.h"
 #include "jit/branch_fusion.h"
@@ -78,8 +77,7 @@ std::variant<JitProgram, std::string> jit_translate(const JitPlan& plan) {
         if (!(options.release_switch ? options.release_switch() : options.release)) kept_words.insert(name);
         if (options.trace_switch ? options.trace_switch() : options.trace) std::fprintf(stderr, "jit: %s\n", name.c_str());
     }
-    TranslationInput in{program, tables.compiled, types, tables.runtime, true, &kept_words, nullptr};
-    // Each function's branches are fused as it is translated.
+    TranslationInput in{program, tables.compiled, types, tables.runtime, true, &kept_words};
     const Backend backend = asmjit_backend();
     CompileResult result = backend.compile(in);
     if (auto* why = std::get_if<std::string>(&result)) return "code generator: " + *why;

@@ -49,10 +49,10 @@ constexpr bool number_fits_word(double d) { return is_number_word(std::bit_cast<
 
 // What compiled code reads of a closure word's record (the runtime side
 // owns the rest). The compiled function takes the closure's own parameters
-// as words (more than fifteen: the address of an array of them), then the address of `captures`, and
-// returns a word; a call with
-// another number of arguments, or of a closure whose function is not
-// compiled (`params` then matches no count), goes to the runtime.
+// as words (more than fifteen: the address of an array of them), then the
+// address of `captures`, and returns a word; a call with another number of
+// arguments, or of a closure whose function is not compiled (`params` then
+// matches no count), goes to the runtime.
 struct JitClosure {
     void* const* entry = nullptr;  // the slot holding the function's address
     std::uint64_t params = 0;
