@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Configures and builds one flavour: release (default), ci (sanitizers),
+# Configures and builds one flavour: release (default: the run folder, its
+# tests and benchmarks), dist (the same release build, the run folder
+# build/release/dist only: what scripts/run.sh starts), ci (sanitizers),
 # tsan (ThreadSanitizer) or fuzz (clang 14, libFuzzer targets only).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -7,7 +9,11 @@ flavour="${1:-release}"
 jobs="${TOVU_JOBS:-$(nproc)}"
 targets=()
 case "$flavour" in
-  release) dir=build/release; args=(-DCMAKE_BUILD_TYPE=Release) ;;
+  release) dir=build/release; args=(-DCMAKE_BUILD_TYPE=Release -DTOVU_BUILD_TESTS=ON -DTOVU_BUILD_BENCH=ON) ;;
+  # No test or benchmark is configured, so neither their sources nor their
+  # packages (scripts/install-deps.sh test) are needed.
+  dist)    dir=build/release; targets=(--target dist)
+           args=(-DCMAKE_BUILD_TYPE=Release -DTOVU_BUILD_TESTS=OFF -DTOVU_BUILD_BENCH=OFF) ;;
   ci)      dir=build/ci; args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVU_SANITIZE=ON -DTOVU_BUILD_BENCH=OFF
                                 -DTOVU_TEST_SHARDS="${TOVU_TEST_SHARDS:-OFF}") ;;
   tsan)    dir=build/tsan; args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVU_TSAN=ON -DTOVU_BUILD_BENCH=OFF) ;;

@@ -1,31 +1,72 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build and the tests need. Idempotent:
-# apt is only touched when something is missing.
+# Installs the Debian packages of one or more sets. Idempotent: apt is only
+# touched when something is missing.
+#
+#   bash scripts/install-deps.sh run    what building and running the workstation needs
+#   bash scripts/install-deps.sh test   run, plus the test tools and the outside
+#                                       material and reader programs the tests use
+#   bash scripts/install-deps.sh        the same as test
+#
+# No install starts or enables a system service: the packages are installed
+# with every service start refused, and the SSH server the tests drive is
+# left disabled (the tests start /usr/sbin/sshd themselves, in a private
+# namespace).
 set -euo pipefail
 
-packages=(
-  build-essential cmake ninja-build ccache pkg-config lld
-  libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libicu-dev libpcre2-dev libssl-dev
-  # lyrics: the Unihan readings the pinyin table is generated from, and
-  # ICU's uconv, whose Han-Latin transliterator cross-checks it
-  unicode-data icu-devtools
-  zlib1g-dev
-  b3sum
-  python3 lua5.4
-  libsdl2-dev xvfb xauth
+which_sets="${1:-test}"
+case "$which_sets" in
+  run|test) ;;
+  *) echo "usage: $0 [run|test]" >&2; exit 2 ;;
+esac
+
+# Building and running the workstation (the release run folder).
+run_packages=(
+  build-essential cmake ninja-build ccache pkg-config
+  libicu-dev libpcre2-dev libssl-dev zlib1g-dev
+  # the Unihan readings the lyrics' pinyin table is generated from
+  unicode-data
+  python3
+  libsdl2-dev
   # native code generation
-  libasmjit-dev luajit
+  libasmjit-dev
   # cryptography
-  libsodium-dev libargon2-dev python3-mnemonic
+  libsodium-dev libargon2-dev
   # images, vector drawing, QR codes, fonts
   libstb-dev libwebp-dev libgif-dev libpng-dev libjpeg62-turbo-dev librsvg2-dev libcairo2-dev libqrencode-dev
-  libfreetype-dev libfontconfig-dev fonts-dejavu-core python3-fonttools
-  # the music workstation: audio files, MIDI devices, and the programs tests
-  # use to check written files
+  libfreetype-dev libfontconfig-dev fonts-dejavu-core
+  # the music workstation: audio files, MIDI devices, and ffmpeg, which the
+  # sampler's import and the karaoke video export run
   libsndfile1-dev libflac-dev libvorbis-dev libogg-dev librtmidi-dev
   libavformat-dev libavcodec-dev libswresample-dev libkissfft-dev
-  sox flac vorbis-tools ffmpeg libxml2-utils unzip
+  ffmpeg
+  # spoken shouts for the slicer's sample files, voiced at build time
+  espeak-ng
+  # networking, and the SSH built-ins
+  libcurl4-openssl-dev libssh-dev
+  # node, whose npm client installs the pronunciation lexicon's source below
+  nodejs
+)
+
+# What the tests need on top: the test libraries, the sanitizer and fuzz
+# builds' tools, a display for the screen tests and the benchmarks' peers.
+test_packages=(
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  lld
+  # fuzzing flavour
+  clang-14 libfuzzer-14-dev libclang-rt-14-dev
+  xvfb xauth
+  b3sum lua5.4 luajit
+  # ICU's uconv, whose Han-Latin transliterator cross-checks the pinyin table
+  icu-devtools
+  python3-mnemonic python3-fonttools python3-numpy python3-scipy python3-soundfile
+  # a private network namespace for the tests of listening built-ins
+  iproute2 util-linux
+)
+
+# The outside material the tests measure on and the field's own programs
+# that read back what the workstation writes.
+outside_packages=(
+  sox flac vorbis-tools libxml2-utils unzip
   # the readers that check the sheet music, PDFs and karaoke pages: MusicXML
   # through lilypond's musicxml2ly, PDFs through poppler and qpdf, and a
   # headless Chromium that prints the score pages and runs the karaoke page
@@ -34,14 +75,12 @@ packages=(
   librsvg2-bin
   # SoundFont banks, the programs that check the sample players, the peers
   # the render benchmark measures against, and real General MIDI songs
-  fluidsynth timidity fluid-soundfont-gm planetblupi-music-midi aubio-tools python3-numpy python3-scipy
+  fluidsynth timidity fluid-soundfont-gm planetblupi-music-midi aubio-tools
   # more real General MIDI songs (a 28 MB download, 90 MB installed: the
   # game's data, of which the tests read a few songs of its Sound folder)
   freedink-data
   # reads written MIDI files back as text, to check composed notes
   midicsv
-  # spoken shouts for the slicer's sample files
-  espeak-ng
   # independent module players that open the tracker modules the workstation writes
   openmpt123 xmp mikmod
   # real modules of games (MOD, XM, S3M, IT; 2 to 23 MB installed each)
@@ -49,34 +88,62 @@ packages=(
   tecnoballz-data ceferino-data powermanga-data pingus-data
   # an independent reader of the glTF and GLB test models
   assimp-utils
-  # the body exports' readers: facets and open edges of meshes, body WAV files
-  admesh python3-soundfile
-  # networking
-  libcurl4-openssl-dev
-  # the SSH built-ins, and the independent SSH peers their tests talk to
-  libssh-dev openssh-client openssh-server sshpass python3-paramiko
-  # a private network namespace for the tests of listening built-ins
-  iproute2 util-linux
-  # fuzzing flavour
-  clang-14 libfuzzer-14-dev libclang-rt-14-dev
-  # node, whose npm client installs the pronunciation lexicon's source below
-  nodejs
+  # the body exports' readers: facets and open edges of meshes
+  admesh
+  # the independent SSH peers the SSH built-ins' tests talk to
+  openssh-client openssh-server sshpass python3-paramiko
 )
+
+packages=("${run_packages[@]}")
+if [ "$which_sets" = test ]; then
+  packages+=("${test_packages[@]}" "${outside_packages[@]}")
+fi
+
+installed() {
+  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
+}
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; fi
+export DEBIAN_FRONTEND=noninteractive
+
+# apt-get install with every service start refused: the package scripts ask
+# /usr/sbin/policy-rc.d before starting anything (exit 101: not allowed).
+# One that is already there (as in container images) is left as it is.
+install_quietly() {
+  local policy=/usr/sbin/policy-rc.d own_policy=0
+  if ! $SUDO test -e "$policy"; then
+    printf '#!/bin/sh\n# written by tovu scripts/install-deps.sh for one install\nexit 101\n' |
+      $SUDO tee "$policy" >/dev/null
+    $SUDO chmod 755 "$policy"
+    own_policy=1
+  fi
+  local rc=0
+  $SUDO apt-get install -y -qq --no-install-recommends "$@" || rc=$?
+  if ((own_policy)); then $SUDO rm -f "$policy"; fi
+  return "$rc"
+}
 
 missing=()
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
+  installed "$p" || missing+=("$p")
 done
 
 if ((${#missing[@]})); then
+  new_ssh_server=0
+  if printf '%s\n' "${missing[@]}" | grep -qx openssh-server; then
+    new_ssh_server=1
+    # Debian's ssh units and init script do nothing while this file exists,
+    # so not even a later boot starts a server the tests only run by hand.
+    $SUDO mkdir -p /etc/ssh
+    $SUDO touch /etc/ssh/sshd_not_to_be_run
+  fi
   echo "installing: ${missing[*]}"
-  SUDO=""
-  if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; fi
-  export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update -qq
-  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  install_quietly "${missing[@]}"
+  if ((new_ssh_server)) && command -v systemctl >/dev/null; then
+    $SUDO systemctl disable --quiet ssh.service ssh.socket 2>/dev/null || true
+  fi
 fi
 
 # The English pronunciation lexicon is generated at build time from the npm
@@ -84,9 +151,7 @@ fi
 npm_prefix="$(cd "$(dirname "$0")/.." && pwd)/.cache/npm"
 if [ ! -f "$npm_prefix/node_modules/cmu-pronouncing-dictionary/index.js" ]; then
   if ! command -v npm >/dev/null; then
-    SUDO=""
-    if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; fi
-    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends npm
+    install_quietly npm
   fi
   npm install --prefix "$npm_prefix" --no-audit --no-fund --no-save cmu-pronouncing-dictionary@3.0.0
 fi

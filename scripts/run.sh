@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs dependencies, builds tovudesk and runs it from its run folder.
+# Installs what the workstation needs to build and run (not the tests'
+# packages), builds its run folder only and starts it from there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
-bash scripts/build.sh release
+bash scripts/install-deps.sh run
+bash scripts/build.sh dist
 exec build/release/dist/tovudesk

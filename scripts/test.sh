@@ -2,7 +2,7 @@
 # Installs dependencies, builds with sanitizers and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh test
 # The full run starts each test executable a few times (shards) rather than
 # once per test; a build for one area keeps one CTest entry per test.
 TOVU_TEST_SHARDS=ON bash scripts/build.sh ci

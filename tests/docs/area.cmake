@@ -15,3 +15,10 @@ if(Python3_Interpreter_FOUND)
     COMMAND "${Python3_EXECUTABLE}" "${CMAKE_CURRENT_LIST_DIR}/doc_commands_selftest.py" "${PROJECT_SOURCE_DIR}")
   set_tests_properties(docs_commands_selftest PROPERTIES LABELS docs)
 endif()
+# The set-up scripts install and build only what each command needs and
+# start no service (every outside program replaced by a recorder).
+if(Python3_Interpreter_FOUND)
+  add_test(NAME setup_scripts
+    COMMAND "${Python3_EXECUTABLE}" "${CMAKE_CURRENT_LIST_DIR}/setup_scripts_test.py" "${PROJECT_SOURCE_DIR}")
+  set_tests_properties(setup_scripts PROPERTIES LABELS docs)
+endif()
