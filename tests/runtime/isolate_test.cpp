@@ -2,6 +2,7 @@
 // errors, cancellation, sleeps, select, channel ends crossing threads, the
 // live limit and the thread-name registry.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -306,6 +307,25 @@ TEST_F(IsolateTest, SelfIdsAndNames) {
     EXPECT_EQ(c("thread_join", {S(w)}), "Ok(Err(closed))");
     EXPECT_FALSE(isolate_thread_name(w).has_value());
     EXPECT_NE(c("thread_cpus", {}), "0");
+}
+
+// thread_cpus counts the processors the process may run on: under
+// `taskset -c N` that is one, whatever the machine has.
+TEST_F(IsolateTest, CpusCountsTheAffinityMask) {
+    cpu_set_t all;
+    CPU_ZERO(&all);
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    int first = 0;
+    while (!CPU_ISSET(first, &all)) ++first;
+    const std::string allowed = std::to_string(CPU_COUNT(&all));
+    EXPECT_EQ(c("thread_cpus", {}), allowed);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    const std::string narrowed = c("thread_cpus", {});
+    ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+    EXPECT_EQ(narrowed, "1");
 }
 
 // 1024 isolates live at once, each blocked on one channel; the 1025th is

@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/audio_thread.h"
 #include "runtime/builtin_table.h"
 #include "runtime/cancel.h"
 #include "runtime/capability.h"
@@ -384,7 +385,9 @@ BuiltinResult serve(Interpreter& in, std::string_view name, BuiltinsThreadsArgs&
         return Value::str(*in.self_id);
     }
     if (name == "thread_cpus") {
-        const unsigned n = std::thread::hardware_concurrency();
+        // The processors the process may run on (taskset, a cpuset), not
+        // the machine's count: more threads than that only take turns.
+        const unsigned n = platform::logical_processor_count();
         return Value::number(n ? n : 1);
     }
     if (name == "thread_caps") return thread_caps(in);
