@@ -21,7 +21,7 @@ bench_need_exe() {
 
 # bench_need_run_folder: stops unless the release run folder is built.
 bench_need_run_folder() {
-  [ -x "$dist/tovudesk" ] || { echo "no run folder at $dist (bash scripts/build.sh release)" >&2; exit 1; }
+  [ -x "$dist/tovudesk" ] || { echo "no run folder at $dist (bash scripts/build.sh dist, or release)" >&2; exit 1; }
 }
 
 # bench_need_tools TOOL...: stops at the first peer not on the PATH.

@@ -4,7 +4,7 @@
 #
 #   bash scripts/screen_shots.sh [OUT_FOLDER]     (default docs/screens)
 #
-# Needs the release run folder (bash scripts/build.sh release). Two
+# Needs the release run folder (bash scripts/build.sh dist). Two
 # projects are made first with the workstation's own commands: "demo", a
 # song built from a sentence with lyrics on its lead, and "demo-audio", the
 # same song with its bounce on an audio track at the top. Then each shot of
