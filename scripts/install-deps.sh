@@ -117,10 +117,15 @@ install_quietly() {
       $SUDO tee "$policy" >/dev/null
     $SUDO chmod 755 "$policy"
     own_policy=1
+    # An interrupted install must not leave every later service start refused.
+    trap '$SUDO rm -f /usr/sbin/policy-rc.d' EXIT
   fi
   local rc=0
   $SUDO apt-get install -y -qq --no-install-recommends "$@" || rc=$?
-  if ((own_policy)); then $SUDO rm -f "$policy"; fi
+  if ((own_policy)); then
+    $SUDO rm -f "$policy"
+    trap - EXIT
+  fi
   return "$rc"
 }
 

@@ -42,14 +42,14 @@ STUBS = {
 }
 
 
-def run_script(root, script, args):
+def run_script(root, script, args, stubs_over=None):
     """The stubs' calls, one list of words each, of `bash scripts/<script> args`."""
     work = pathlib.Path(tempfile.mkdtemp(prefix="setup_scripts_"))
     try:
         shutil.copytree(root / "scripts", work / "scripts")
         stubs = work / "stubs"
         stubs.mkdir()
-        for name, text in STUBS.items():
+        for name, text in dict(STUBS, **(stubs_over or {})).items():
             (stubs / name).write_text(text)
             (stubs / name).chmod(0o755)
         dist = work / "build" / "release" / "dist"
@@ -114,6 +114,18 @@ def check_install(root, which, problems):
             problems.append(f"install-deps.sh {which}: the SSH server is installed with its service live")
 
 
+def check_failed_install(root, problems):
+    # A failing (or interrupted) install fails the script and still takes the
+    # policy away again.
+    rc, calls, _ = run_script(root, "install-deps.sh", ["run"], {"apt-get": STUB + "[ \"$1\" = install ] && exit 100\nexit 0\n"})
+    if rc == 0:
+        problems.append("install-deps.sh run: a failed apt-get install is reported as success")
+    wrote = sum(1 for w in calls if w[:3] == ["sudo", "tee", "/usr/sbin/policy-rc.d"])
+    removed = sum(1 for w in calls if w[:4] == ["sudo", "rm", "-f", "/usr/sbin/policy-rc.d"])
+    if wrote == 0 or removed < wrote:
+        problems.append("install-deps.sh run: a failed install leaves the policy refusing service starts")
+
+
 def check_run(root, problems):
     rc, calls, err = run_script(root, "run.sh", [])
     if rc != 0:
@@ -138,6 +150,7 @@ def main():
     problems = []
     for which in ("run", "test", ""):
         check_install(root, which, problems)
+    check_failed_install(root, problems)
     check_run(root, problems)
     for p in problems:
         print(p)
