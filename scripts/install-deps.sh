@@ -135,7 +135,8 @@ for p in "${packages[@]}"; do
 done
 
 if ((${#missing[@]})); then
-  new_ssh_server=0
+  new_ssh_server=0 new_fluidsynth=0
+  if printf '%s\n' "${missing[@]}" | grep -qx fluidsynth; then new_fluidsynth=1; fi
   if printf '%s\n' "${missing[@]}" | grep -qx openssh-server; then
     new_ssh_server=1
     # Debian's ssh units and init script do nothing while this file exists,
@@ -146,8 +147,15 @@ if ((${#missing[@]})); then
   echo "installing: ${missing[*]}"
   $SUDO apt-get update -qq
   install_quietly "${missing[@]}"
-  if ((new_ssh_server)) && command -v systemctl >/dev/null; then
-    $SUDO systemctl disable --quiet ssh.service ssh.socket 2>/dev/null || true
+  if command -v systemctl >/dev/null; then
+    if ((new_ssh_server)); then
+      $SUDO systemctl disable --quiet ssh.service ssh.socket 2>/dev/null || true
+    fi
+    # FluidSynth's package enables its sound server for every login; the
+    # tests run the fluidsynth program themselves.
+    if ((new_fluidsynth)); then
+      $SUDO systemctl --global disable --quiet fluidsynth.service 2>/dev/null || true
+    fi
   fi
 fi
 

@@ -112,6 +112,10 @@ def check_install(root, which, problems):
         disabled = any(w[:2] == ["sudo", "systemctl"] and "disable" in w and "ssh.service" in w for w in calls)
         if not (touched and touched_before and disabled):
             problems.append(f"install-deps.sh {which}: the SSH server is installed with its service live")
+    if "fluidsynth" in packages:
+        if not any(w[:3] == ["sudo", "systemctl", "--global"] and "disable" in w and "fluidsynth.service" in w
+                   for w in calls):
+            problems.append(f"install-deps.sh {which}: FluidSynth's server is left enabled for every login")
 
 
 def check_failed_install(root, problems):
