@@ -2,6 +2,7 @@
 // private folders their files go to.
 #include "platform/child_process.h"
 #include "platform/private_temp_folder.h"
+#include "platform/process_runner.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -21,40 +24,72 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A stand-in workstation (a forked copy of the test) starts a long child and
-// is then killed outright: the child must end with it. This process takes
-// in the orphan so that its end can be waited for and read.
+// A stand-in workstation (a forked copy of the test) starts a long child in
+// each of the ways programs are started and is then killed outright: the
+// child must end with it. This process takes in the orphan so that its end
+// can be waited for and read.
 TEST(ChildProcess, ChildEndsWhenTheWorkstationIsKilled) {
+    // Each way writes the child's process id, as text, to descriptor `fd`.
+    using Start = void (*)(int fd);
+    const struct {
+        const char* name;
+        Start start;
+    } ways[] = {
+        {"start_child",
+         [](int fd) {
+             auto started = start_child({{"sleep", "20"}, {}, {}, "/dev/null"});
+             const std::string pid = std::to_string(std::get<ChildProcess>(started).pid()) + "\n";
+             (void)!::write(fd, pid.data(), pid.size());
+             for (;;) ::pause();
+         }},
+        {"start_piped_child",
+         [](int fd) {
+             auto started = start_piped_child({"sleep", "20"});
+             const std::string pid = std::to_string(std::get<PipedChild>(started).pid) + "\n";
+             (void)!::write(fd, pid.data(), pid.size());
+             for (;;) ::pause();
+         }},
+        {"run_process",
+         [](int fd) {
+             const std::string script = "echo $$ >&" + std::to_string(fd) + "; exec sleep 20";
+             (void)run_process({"sh", "-c", script});
+             _exit(0);
+         }},
+    };
     ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
-    int link[2];
-    ASSERT_EQ(::pipe(link), 0);
-    const pid_t workstation = ::fork();
-    ASSERT_GE(workstation, 0);
-    if (workstation == 0) {
+    for (const auto& way : ways) {
+        int link[2];
+        ASSERT_EQ(::pipe(link), 0);
+        const pid_t workstation = ::fork();
+        ASSERT_GE(workstation, 0);
+        if (workstation == 0) {
+            ::close(link[0]);
+            way.start(link[1]);
+            _exit(0);
+        }
+        ::close(link[1]);
+        char text[32] = {};
+        ssize_t got_bytes = 0;
+        for (ssize_t n; got_bytes < 31 && (n = ::read(link[0], text + got_bytes, 31 - got_bytes)) > 0;) {
+            got_bytes += n;
+            if (std::memchr(text, '\n', static_cast<std::size_t>(got_bytes))) break;
+        }
         ::close(link[0]);
-        auto started = start_child({{"sleep", "20"}, {}, {}, "/dev/null"});
-        pid_t child = -1;
-        if (auto* c = std::get_if<ChildProcess>(&started)) child = c->pid();
-        (void)!::write(link[1], &child, sizeof child);
-        for (;;) ::pause();
-    }
-    ::close(link[1]);
-    pid_t child = -1;
-    ASSERT_EQ(::read(link[0], &child, sizeof child), static_cast<ssize_t>(sizeof child));
-    ::close(link[0]);
-    ::kill(workstation, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(::waitpid(workstation, &status, 0), workstation);
-    ASSERT_GT(child, 0);
-    // The orphan comes to this process; it must have been killed, not have
-    // slept its twenty seconds out.
-    status = 0;
-    pid_t got;
-    while ((got = ::waitpid(child, &status, 0)) < 0 && errno == EINTR) {
+        const pid_t child = static_cast<pid_t>(std::atoi(text));
+        ::kill(workstation, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(workstation, &status, 0), workstation) << way.name;
+        ASSERT_GT(child, 0) << way.name;
+        // The orphan comes to this process; it must have been killed, not
+        // have slept its twenty seconds out.
+        status = 0;
+        pid_t got;
+        while ((got = ::waitpid(child, &status, 0)) < 0 && errno == EINTR) {
+        }
+        EXPECT_EQ(got, child) << way.name;
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << way.name << ": " << status;
     }
     ::prctl(PR_SET_CHILD_SUBREAPER, 0);
-    ASSERT_EQ(got, child);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
 }
 
 TEST(ChildProcess, StartFailuresAndTheLog) {
