@@ -32,7 +32,7 @@ std::vector<TimedSyllable> clip_lyric_timeline(const Clip& clip) {
     std::vector<TimedSyllable> out;
     if (clip.is_audio()) return out;
     // A clip's own lyric text is fitted onto its notes; otherwise each note
-    // sings its own lyric.
+    // sings its own lyric, and one that names a sample sings nothing.
     std::vector<std::string> fitted;
     if (!text::utf8_trim(clip.lyric_text).empty()) {
         std::vector<lyrics::LyricNote> notes;
@@ -51,7 +51,8 @@ std::vector<TimedSyllable> clip_lyric_timeline(const Clip& clip) {
             const Note& n = clip.notes[k];
             if (!(n.start < window)) continue;
             double length = std::max(std::min(n.len, window - n.start), 0.05);
-            out.push_back({fitted.empty() ? n.lyric : fitted[k], offset + n.start, offset + n.start + length, n.key});
+            std::string sung = fitted.empty() ? (sample_reference_lyric(n.lyric) ? std::string() : n.lyric) : fitted[k];
+            out.push_back({std::move(sung), offset + n.start, offset + n.start + length, n.key});
         }
     }
     return out;

@@ -12,7 +12,8 @@ std::vector<std::pair<std::size_t, std::size_t>> tracks_with_lyrics(const Projec
                 count += c.notes.size();
                 continue;
             }
-            for (const Note& n : c.notes) count += (!n.lyric.empty() && n.lyric != "~") ? 1 : 0;
+            for (const Note& n : c.notes)
+                count += (!n.lyric.empty() && n.lyric != "~" && !sample_reference_lyric(n.lyric)) ? 1 : 0;
         }
         if (count > 0) out.emplace_back(i, count);
     }

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "platform/child_process.h"
+#include "platform/file_ops.h"
+#include "platform/private_temp_folder.h"
 #include "platform/process_runner.h"
 
 namespace tovu::daw::notation {
@@ -51,15 +53,6 @@ std::uintmax_t file_size_or_zero(const fs::path& p) {
     if (!fs::is_regular_file(p, ec)) return 0;
     std::uintmax_t n = fs::file_size(p, ec);
     return ec ? 0 : n;
-}
-
-// The browser profile of this process's prints; every print makes it anew
-// and removes it afterwards.
-fs::path profile_folder() {
-    std::error_code ec;
-    fs::path base = fs::temp_directory_path(ec);
-    if (ec) base = "/tmp";
-    return base / ("tdq_pdf_" + std::to_string(::getpid()));
 }
 
 }  // namespace
@@ -113,9 +106,13 @@ std::string print_html_to_pdf(const fs::path& html, const fs::path& pdf, const p
     std::error_code ec;
     fs::path canonical = fs::canonical(html, ec);
     if (ec) return html.string() + ": " + ec.message();
-    const fs::path& target = pdf;
-    fs::path profile = profile_folder();
-    fs::remove(target, ec);
+    // The browser's profile and the PDF it prints live in a folder of this
+    // print's own; only a printed PDF replaces the file at `pdf`, so a
+    // browser that cannot start or print leaves the previous one.
+    platform::PrivateTempFolder work("tdq_pdf_");
+    if (work.path().empty()) return browser->string() + ": " + std::generic_category().message(work.error());
+    const fs::path target = work.file("print.pdf");
+    const fs::path profile = work.file("profile");
     std::vector<std::string> argv{browser->string(),
                                   "--headless=new",
                                   "--disable-gpu",
@@ -146,9 +143,10 @@ std::string print_html_to_pdf(const fs::path& html, const fs::path& pdf, const p
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     child.kill_and_wait();
-    fs::remove_all(profile, ec);
-    if (file_size_or_zero(target) > 0) return {};
-    return browser->string() + " did not produce " + pdf.string();
+    if (file_size_or_zero(target) == 0) return browser->string() + " did not produce " + pdf.string();
+    if (int err = platform::copy_file_errno(target.string(), pdf.string()))
+        return pdf.string() + ": " + std::generic_category().message(err);
+    return {};
 }
 
 bool is_musescore_entry(const fs::path& path) {
@@ -197,7 +195,10 @@ MuseScoreOpen open_in_musescore(const fs::path& file, const platform::Environmen
     if (!is_regular(file)) return {MuseScoreOutcome::file_missing, {}};
     std::optional<fs::path> exe = find_musescore(env);
     if (!exe) return {MuseScoreOutcome::not_found, {}};
-    if (int err = 0; !platform::start_detached({exe->string(), file.string()}, &err)) {
+    // A relative name starting with '-' would be read as an option of the
+    // score program ("--export-to=x.pdf"): it is passed as "./name".
+    const std::string name = file.is_relative() ? (fs::path(".") / file).string() : file.string();
+    if (int err = 0; !platform::start_detached({exe->string(), name}, &err)) {
         return {MuseScoreOutcome::start_failed, exe->string() + ": " + std::strerror(err)};
     }
     return {MuseScoreOutcome::opened, {}};

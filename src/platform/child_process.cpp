@@ -2,12 +2,13 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+
+#include "platform/bound_spawn.h"
 
 extern char** environ;
 
@@ -51,7 +52,8 @@ void ChildProcess::kill_and_wait() {
 
 std::variant<ChildProcess, std::string> start_child(const ChildSpec& spec) {
     if (spec.argv.empty() || spec.argv[0].empty()) return std::string("no program");
-    const int log = ::open(spec.log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // A link planted under the log's name is not followed.
+    const int log = ::open(spec.log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (log < 0) return "log: " + std::string(std::strerror(errno));
     std::vector<std::string> env_text;
     for (char** e = environ; e && *e; ++e) {
@@ -64,29 +66,18 @@ std::variant<ChildProcess, std::string> start_child(const ChildSpec& spec) {
     std::vector<char*> envp;
     for (std::string& s : env_text) envp.push_back(s.data());
     envp.push_back(nullptr);
-    std::vector<char*> args;
-    for (const std::string& a : spec.argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&fa, log, 1);
-    posix_spawn_file_actions_adddup2(&fa, log, 2);
-    if (!spec.cwd.empty()) posix_spawn_file_actions_addchdir_np(&fa, spec.cwd.c_str());
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
+    SpawnPlan plan;
+    plan.out = log;
+    plan.err = log;
+    plan.cwd = spec.cwd.empty() ? nullptr : spec.cwd.c_str();
+    plan.envp = envp.data();
     // A fresh process group, so the user's terminal signals reach the
     // workstation and not the conversion it started.
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attr, 0);
-    pid_t pid = -1;
-    const int rc = posix_spawnp(&pid, args[0], &fa, &attr, args.data(), envp.data());
-    posix_spawnattr_destroy(&attr);
-    posix_spawn_file_actions_destroy(&fa);
+    plan.new_group = true;
+    const Spawned started = spawn_bound(spec.argv, plan);
     ::close(log);
-    if (rc != 0) return std::string(std::strerror(rc));
-    return ChildProcess(pid);
+    if (started.pid < 0) return std::string(std::strerror(started.error));
+    return ChildProcess(started.pid);
 }
 
 }  // namespace tovu::platform

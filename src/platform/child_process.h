@@ -3,7 +3,8 @@
 // folder with extra environment variables, its standard output and error
 // both appended to one log file, then asked whether it has ended, or
 // killed. The handle kills and reaps a child that is still running when it
-// is destroyed, so no child outlives the job that started it.
+// is destroyed, so no child outlives the job that started it; a child also
+// gets SIGKILL when this process ends in any way, even killed outright.
 #pragma once
 
 #include <sys/types.h>
@@ -20,7 +21,7 @@ struct ChildSpec {
     std::vector<std::string> argv;  // argv[0] is looked up on PATH when it holds no "/"
     std::string cwd;                // empty: the caller's
     std::vector<std::pair<std::string, std::string>> env;  // added to (or replacing in) the caller's
-    std::string log_path;           // created or truncated; receives stdout and stderr
+    std::string log_path;           // created (mode 0600) or truncated, never through a link; receives stdout and stderr
 };
 
 class ChildProcess {

@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <pthread.h>
 
+#include "platform/bound_spawn.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -48,19 +50,16 @@ std::vector<char*> argv_pointers(const std::vector<std::string>& argv) {
 // Spawns with standard input and output on the given descriptors (-1:
 // /dev/null) and standard error on /dev/null; with `close_others`, every
 // other descriptor is closed in the child as well, close-on-exec or not.
+// The child ends with this process.
 int spawn(const std::vector<std::string>& argv, int in_fd, int out_fd, pid_t& pid, bool close_others = false) {
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    if (in_fd >= 0) posix_spawn_file_actions_adddup2(&fa, in_fd, 0);
-    else posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-    if (out_fd >= 0) posix_spawn_file_actions_adddup2(&fa, out_fd, 1);
-    else posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-    if (close_others) posix_spawn_file_actions_addclosefrom_np(&fa, 3);
-    std::vector<char*> args = argv_pointers(argv);
-    const int rc = posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    return rc;
+    SpawnPlan plan;
+    plan.in = in_fd;
+    plan.out = out_fd;
+    plan.close_others = close_others;
+    const Spawned started = spawn_bound(argv, plan);
+    if (started.pid < 0) return started.error;
+    pid = started.pid;
+    return 0;
 }
 
 int wait_exit(pid_t pid, int* signal = nullptr) {
@@ -189,12 +188,16 @@ ProcessResult run_inherited(const std::vector<std::string>& argv) {
         r.error = "no program";
         return r;
     }
-    std::vector<char*> args = argv_pointers(argv);
-    pid_t pid = 0;
-    if (int rc = posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ); rc != 0) {
-        r.error = std::strerror(rc);
+    SpawnPlan plan;
+    plan.in = 0;
+    plan.out = 1;
+    plan.err = 2;
+    const Spawned started = spawn_bound(argv, plan);
+    if (started.pid < 0) {
+        r.error = std::strerror(started.error);
         return r;
     }
+    const pid_t pid = started.pid;
     r.started = true;
     r.exit_code = wait_exit(pid);
     return r;
@@ -204,21 +207,13 @@ std::variant<PipedChild, std::string> start_piped_child(const std::vector<std::s
     if (argv.empty() || argv[0].empty()) return std::string("no program");
     Pipe out, err;
     if (!out.open() || !err.open()) return std::string(std::strerror(errno));
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&fa, out.fd[1], 1);
-    posix_spawn_file_actions_adddup2(&fa, err.fd[1], 2);
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attr, 0);
-    std::vector<char*> args = argv_pointers(argv);
-    pid_t pid = -1;
-    const int rc = posix_spawnp(&pid, args[0], &fa, &attr, args.data(), environ);
-    posix_spawnattr_destroy(&attr);
-    posix_spawn_file_actions_destroy(&fa);
-    if (rc != 0) return std::string(std::strerror(rc));
+    SpawnPlan plan;
+    plan.out = out.fd[1];
+    plan.err = err.fd[1];
+    plan.new_group = true;
+    const Spawned started = spawn_bound(argv, plan);
+    if (started.pid < 0) return std::string(std::strerror(started.error));
+    const pid_t pid = started.pid;
     PipedChild child;
     child.pid = pid;
     child.out_fd = std::exchange(out.fd[0], -1);
@@ -237,8 +232,18 @@ bool start_detached(const std::vector<std::string>& argv, int* error) {
         if (error) *error = ENOENT;
         return false;
     }
+    // A program opened for the user (a score editor, say) stays open when
+    // the workstation ends: it is started without the death signal.
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> args = argv_pointers(argv);
     pid_t pid = 0;
-    if (const int rc = spawn(argv, -1, -1, pid); rc != 0) {
+    const int rc = posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    if (rc != 0) {
         if (error) *error = rc;
         return false;
     }

@@ -1,5 +1,7 @@
 // Starting outside programs: always an argument vector looked up on PATH,
-// never a shell, so no argument is ever read as shell syntax.
+// never a shell, so no argument is ever read as shell syntax. Every child
+// but a detached one ends when this process ends, however it ends
+// (platform/bound_spawn.h).
 #pragma once
 
 #include <sys/types.h>
@@ -42,7 +44,7 @@ ProcessResult run_process_bounded(const std::vector<std::string>& argv, const st
 ProcessResult run_inherited(const std::vector<std::string>& argv);
 
 // Starts argv[0] without waiting for it; the child is reaped in the
-// background. False when it could not be started, with the system's error
+// background and, being the user's program, outlives this process. False when it could not be started, with the system's error
 // number in `error` when given.
 bool start_detached(const std::vector<std::string>& argv, int* error = nullptr);
 

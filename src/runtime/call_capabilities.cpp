@@ -39,12 +39,13 @@ bool text_is(const std::vector<Value>& args, std::size_t i, std::string_view wan
 
 // The track commands read a file only for some of their calls: a file
 // argument (a patch or a SoundFont), or the SoundFont kind, which is
-// always read from one.
+// always read from one. The song planner reads one only for a guide song.
 bool row_applies(const DawCapRow& row, const std::vector<Value>& args) {
     switch (row.when) {
         case DawCapWhen::always: return true;
         case DawCapWhen::track_file: return text_is(args, 0, "sf2") || (args.size() > 1 && !is_empty_text(args[1]));
         case DawCapWhen::sf2_kind: return text_is(args, 1, "sf2");
+        case DawCapWhen::guide_file: return args.size() > 6 && !is_empty_text(args[6]);
     }
     return true;
 }

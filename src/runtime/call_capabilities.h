@@ -30,7 +30,7 @@ struct CallNeeds {
 CallNeeds call_needs(std::string_view name, const std::vector<Value>& args);
 
 // One row of the workstation table (runtime/workstation_caps.inc).
-enum class DawCapWhen : std::uint8_t { always, track_file, sf2_kind };
+enum class DawCapWhen : std::uint8_t { always, track_file, sf2_kind, guide_file };
 struct DawCapRow {
     std::string_view name;
     BuiltinCap first, second;

@@ -60,7 +60,7 @@ std::optional<std::string_view> capability_for(std::string_view name) {
 }
 
 std::optional<std::string_view> second_capability_for(std::string_view name) {
-    if (name == "stt_start") return "proc";
+    if (name == "stt_start" || name == "stt_models") return "proc";
     if (name == "fs_reveal") return "proc";
     return std::nullopt;
 }

@@ -1,6 +1,7 @@
 #include "daw/cloud/cloud_job.h"
 #include "daw/cloud/cloud_upload.h"
 #include "daw/cloud/http_client.h"
+#include "daw/project/doc.h"
 
 #include <gtest/gtest.h>
 
@@ -183,40 +184,78 @@ TEST(Cloud, StoppedTransferEndsWithoutWaitingForTheReply) {
     EXPECT_EQ(*o.transport_error, "the request was stopped");
 }
 
+// A project kept beside others in one folder, as the screen keeps them:
+// the document refers to a take inside the folder (twice, by a relative
+// and an absolute path), to a SoundFont, and to files outside it (by "..",
+// by an absolute path, through a link to a folder and through a link to a
+// file); beside it lie files it does not use.
 fs::path make_project(const std::string& tag) {
     fs::path root = fs::temp_directory_path() / ("tovu-cloud-" + tag + "-" + std::to_string(::getpid()));
     fs::remove_all(root);
-    fs::create_directories(root / "proj" / "mix");
-    fs::create_directories(root / "proj" / "cache");
-    fs::create_directories(root / "proj" / "deep" / "cache");
+    const fs::path proj = root / "proj";
+    fs::create_directories(proj / "mix");
+    fs::create_directories(proj / "sounds");
+    fs::create_directories(proj / "cache");
+    fs::create_directories(proj / "sub");
     fs::create_directories(root / "outside");
-    std::ofstream(root / "proj" / "song.tovudaw") << "{}";
-    std::ofstream(root / "proj" / "mix" / "take1.wav") << "RIFF-data";
-    std::ofstream(root / "proj" / "cache" / "c.bin") << "cached";
-    std::ofstream(root / "proj" / "deep" / "cache" / "d.bin") << "cached";
-    std::ofstream(root / "proj" / "x.tmp") << "partial";
-    std::ofstream(root / "proj" / ".secret") << "dot file";
+    std::ofstream(proj / "mix" / "take1.wav") << "RIFF-data";
+    std::ofstream(proj / "sounds" / "piano.sf2") << "sfbk";
+    std::ofstream(proj / "cache" / "c.bin") << "cached";
+    std::ofstream(proj / "diary.txt") << "dear diary";
+    std::ofstream(proj / "other_song.tovudaw") << "{}";
+    std::ofstream(proj / "sub" / "id_rsa") << "key";
+    std::ofstream(proj / ".secret") << "dot file";
     std::ofstream(root / "outside" / "private.txt") << "not for upload";
-    fs::create_directory_symlink(root / "outside", root / "proj" / "linked");
+    fs::create_directory_symlink(root / "outside", proj / "linked");
+    fs::create_symlink(root / "outside" / "private.txt", proj / "mix" / "leak.wav");
+
+    ProjectDoc doc = project_named("song", 120);
+    TrackDoc audio;
+    audio.kind = "audio";
+    for (const std::string& path :
+         {std::string("mix/take1.wav"), (proj / "mix" / "take1.wav").string(), std::string("../outside/private.txt"),
+          (root / "outside" / "private.txt").string(), std::string("linked/private.txt"), std::string("mix/leak.wav"),
+          std::string("mix/missing.wav")}) {
+        ClipDoc clip;
+        clip.audio_path = path;
+        clip.len = 4;
+        audio.clips.push_back(clip);
+    }
+    doc.tracks.push_back(audio);
+    TrackDoc piano;
+    piano.kind = "instrument";
+    piano.instrument = "sf2";
+    piano.patch = "sounds/piano.sf2";
+    doc.tracks.push_back(piano);
+    std::ofstream(proj / "song.tovudaw") << serialize_project_doc(doc, json::Layout::Pretty);
     return root;
 }
 
-TEST(Cloud, UploadFileListSkipsWorkFoldersDotFilesAndFolderLinks) {
+TEST(Cloud, UploadHoldsTheProjectAndTheFilesItUsesInsideItsFolder) {
     fs::path root = make_project("list");
-    auto listed = upload_file_list(root / "proj");
-    ASSERT_EQ(listed.index(), 0u);
+    auto listed = upload_file_list(root / "proj" / "song.tovudaw");
+    ASSERT_EQ(listed.index(), 0u) << std::get<1>(listed);
     std::vector<std::string> names;
-    for (const auto& [name, path] : std::get<0>(listed)) names.push_back(name);
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"mix/take1.wav", "song.tovudaw"}));
+    for (const auto& [name, path] : std::get<0>(listed)) {
+        names.push_back(name);
+        EXPECT_EQ(name.find(".."), std::string::npos) << name;
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"song.tovudaw", "mix/take1.wav", "sounds/piano.sf2"}));
 
-    fs::create_directories(root / "empty" / "renders");
-    std::ofstream(root / "empty" / "a.tmp") << "x";
     std::atomic<std::uint32_t> progress{0};
     UploadSetup setup;
     setup.temp_folder = root;
-    auto r = cloud_upload("http://127.0.0.1:9", "t", (root / "empty" / "p.tovudaw").string(), {}, progress, setup);
-    EXPECT_EQ(std::get<1>(r), "the project folder is empty");
+    fs::create_directories(root / "empty");
+    const fs::path missing = root / "empty" / "p.tovudaw";
+    auto r = cloud_upload("http://127.0.0.1:9", "t", missing.string(), {}, progress, setup);
+    EXPECT_EQ(std::get<1>(r), missing.string() + ": No such file or directory");
+    // A file the project reader refuses goes alone.
+    std::ofstream(root / "empty" / "bad.tovudaw") << "{\"tracks\": [{\"clips\": [{\"audio_path\": \"a.wav\"}]}]}";
+    std::ofstream(root / "empty" / "a.wav") << "RIFF";
+    auto alone = upload_file_list(root / "empty" / "bad.tovudaw");
+    ASSERT_EQ(alone.index(), 0u) << std::get<1>(alone);
+    ASSERT_EQ(std::get<0>(alone).size(), 1u);
+    EXPECT_EQ(std::get<0>(alone)[0].first, "bad.tovudaw");
     EXPECT_EQ(std::get<1>(cloud_upload("https://x.example", "t", "p.tovudaw", {}, progress, setup)),
               "save the project first");
     setup.home_folder = root / "proj";
@@ -267,9 +306,9 @@ TEST(Cloud, UploadSendsMultipartArchiveAndRemovesIt) {
         ASSERT_TRUE(list.has_value());
         EXPECT_NE(list->find("-rw-r--r--"), std::string::npos) << *list;
         EXPECT_NE(list->find("mix/take1.wav"), std::string::npos);
-        EXPECT_EQ(list->find("cache"), std::string::npos);
-        EXPECT_EQ(list->find("private.txt"), std::string::npos);
-        EXPECT_EQ(list->find(".secret"), std::string::npos);
+        EXPECT_NE(list->find("song.tovudaw"), std::string::npos);
+        for (const char* absent : {"cache", "private.txt", ".secret", "diary.txt", "other_song", "id_rsa", "leak", ".."})
+            EXPECT_EQ(list->find(absent), std::string::npos) << absent << " in\n" << *list;
         auto data = testing::run_capture({unzip->string(), "-p", (root / "got.zip").string(), "mix/take1.wav"});
         ASSERT_TRUE(data.has_value());
         EXPECT_EQ(*data, "RIFF-data");

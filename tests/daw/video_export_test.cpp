@@ -8,8 +8,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <set>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -30,10 +32,12 @@ protected:
     void TearDown() override { fs::remove_all(dir_); }
 
     // A program that appends its arguments (one a line, then "--") to
-    // calls.txt in its working folder and then runs `body`.
+    // calls.txt in its working folder, writes "video" to the file its last
+    // argument names, and then runs `body`.
     std::string program(const std::string& body) {
         const fs::path p = dir_ / "ffmpeg";
-        std::ofstream(p) << "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\" >> calls.txt; done\necho -- >> calls.txt\n"
+        std::ofstream(p) << "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\" >> calls.txt; last=\"$a\"; done\n"
+                         << "echo -- >> calls.txt\nprintf video > \"${last#file:}\"\n"
                          << body << "\n";
         ::chmod(p.c_str(), 0755);
         return p.string();
@@ -107,6 +111,48 @@ TEST_F(VideoExport, OutcomeFromExitStatusAndLastMessageLine) {
     EXPECT_EQ(missing.text.rfind("ffmpeg: ", 0), 0u) << missing.text;
 }
 
+// The names under the system's temporary folder that a video run of this
+// process could leave.
+std::set<std::string> video_leftovers() {
+    std::set<std::string> out;
+    const std::string mine = "tovu-video-" + std::to_string(::getpid()) + "-";
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(fs::temp_directory_path(), ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind(mine, 0) == 0 || name.rfind("tovu_video_" + std::to_string(::getpid()) + "_", 0) == 0)
+            out.insert(name);
+    }
+    return out;
+}
+
+// The video goes to a private folder first: a failed or killed encoder, or
+// a program that exits 0 without writing, leaves the previous video as it
+// was; a finished one replaces it. Nothing of the run stays behind.
+TEST_F(VideoExport, OnlyAFinishedVideoReplacesThePreviousOne) {
+    struct Case {
+        std::string body;
+        bool ok;
+        std::string file;
+    };
+    const std::vector<Case> cases{
+        {"echo 'No space left on device' >&2; exit 1", false, "old video"},
+        {"kill -9 $$", false, "old video"},
+        {"rm -f \"${last#file:}\"; exit 0", false, "old video"},
+        {"exit 0", true, "video"},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(dir_ / "out.mp4") << "old video";
+        const VideoResult r = export_video(request(program(c.body)), "color=c=0x000000");
+        EXPECT_EQ(r.ok, c.ok) << c.body << ": " << r.text;
+        std::ifstream in(dir_ / "out.mp4");
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.file) << c.body;
+        // ffmpeg was never told the target's own name.
+        for (const auto& call : calls()) EXPECT_NE(call.back(), "file:out.mp4");
+        EXPECT_EQ(video_leftovers(), std::set<std::string>{}) << c.body;
+        fs::remove(dir_ / "calls.txt");
+    }
+}
+
 TEST_F(VideoExport, KaraokeJobRetriesAGradientOnceOverAPlainColour) {
     struct Case {
         std::string body, source;
@@ -137,6 +183,25 @@ TEST_F(VideoExport, KaraokeJobRetriesAGradientOnceOverAPlainColour) {
         EXPECT_EQ(runs[0][7], c.source);
         if (c.runs == 2) EXPECT_EQ(runs[1][7], "color=c=0x0000FF:s=640x360:r=30:d=7.00");
     }
+}
+
+// With no sound file named, the job renders the song and ffmpeg gets it
+// as the sound; the rendered file is gone afterwards.
+TEST_F(VideoExport, KaraokeJobSoundsTheSongByDefault) {
+    VideoRequest r = request(program("case \"$9\" in -i) head -c 4 \"${10#file:}\" > sound.txt;; esac"));
+    r.source = "color=c=0x000000";
+    r.song = VideoSong{};
+    r.song->document = project_named("Song", 120);
+    std::shared_ptr<RenderStatus> status = r.status;
+    karaoke_video_job(std::move(r));
+    EXPECT_EQ(status->get().first, RenderState::Done) << status->get().second;
+    std::ifstream in(dir_ / "sound.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "RIFF");
+    const auto runs = calls();
+    ASSERT_EQ(runs.size(), 1u);
+    const std::vector<std::string>& args = runs[0];
+    EXPECT_NE(std::find(args.begin(), args.end(), "aac"), args.end());
+    EXPECT_EQ(video_leftovers(), std::set<std::string>{});
 }
 
 TEST_F(VideoExport, StartedJobEndsOnItsOwnThread) {

@@ -143,7 +143,28 @@ TEST_F(DawKaraoke, VideoThroughFfmpeg) {
                                               "stream=width,height", "-of", "csv=p=0", mp4.string()});
         EXPECT_EQ(r.exit_code, 0);
         EXPECT_EQ(r.out, "320,240\n");
+        // No sound file was named: the song itself is the sound.
+        auto a = tovu::platform::run_process({probe.string(), "-v", "error", "-select_streams", "a:0", "-show_entries",
+                                              "stream=codec_name,channels", "-of", "csv=p=0", mp4.string()});
+        EXPECT_EQ(a.exit_code, 0);
+        EXPECT_EQ(a.out, "aac,2\n");
     }
+}
+
+// A chop track's sample references are not lyrics: the scan and the
+// written files leave them out.
+TEST_F(DawKaraoke, SampleReferencesAreNoLyrics) {
+    lyrics();
+    {
+        auto g = state().lock();
+        state().engine().project.tracks[1].clips[0].notes[0].lyric = "@739776:816000:1603";
+    }
+    EXPECT_EQ(c("daw_kar_scan"), "[5, 1, 12, 1, 0, Voice, 4]");
+    std::string folder = (dir() / "chops").string();
+    EXPECT_EQ(c("daw_kar_write", {S(folder), S("k"), S("tracks=0,1"), S("lrc,srt,html")}), "[k.lrc, k.srt, k_karaoke.srt, k.html]");
+    EXPECT_EQ(state().status, "Karaoke: 1 lines, 5 syllables -> 4 file(s) in " + folder);
+    for (const char* f : {"k.lrc", "k.srt", "k_karaoke.srt", "k.html"})
+        EXPECT_EQ(slurp(std::filesystem::path(folder) / f).find("@739776"), std::string::npos) << f;
 }
 
 }  // namespace

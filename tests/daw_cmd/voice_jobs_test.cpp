@@ -147,6 +147,22 @@ TEST_F(VoiceJobs, ConversionReplacesTheClipAndKeepsTheOriginal) {
     EXPECT_EQ(num("daw_rvc_restore", {N(0), N(0)}), 0);
 }
 
+// The screen names the install by a folder relative to the working folder
+// ("voices/rvc"); the conversion still starts there with its own Python.
+// A missing script is refused by name, never run as an empty path.
+TEST_F(VoiceJobs, InstallNamedByARelativeFolder) {
+    const fs::path rvc = fake_install(kConvertScript);
+    audio_clip();
+    std::vector<Value> args = start_args(fs::relative(rvc, fs::current_path()));
+    args[3] = S("");
+    EXPECT_EQ(num("daw_rvc_start", args), 0);
+    EXPECT_EQ(state().status, "Voice skin: no conversion script given");
+    args[3] = S((rvc / "convert.py").string());
+    ASSERT_EQ(num("daw_rvc_start", args), 1) << state().status;
+    const std::string end = poll_to_end();
+    EXPECT_EQ(end.rfind("[2, Voice skin: the clip now sings with My Voice (", 0), 0u) << end;
+}
+
 TEST_F(VoiceJobs, FailuresReportTheLogTail) {
     const fs::path rvc = fake_install(
         "import sys\nprint('noise | INFO | x')\nprint('line one')\nprint('line two')\nprint('line three')\n"

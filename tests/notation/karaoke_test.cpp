@@ -12,6 +12,7 @@
 #include "notation/karaoke_style.h"
 #include "notation/karaoke_timing.h"
 #include "notation/karaoke_writers.h"
+#include "notation/lyric_tracks.h"
 #include "notation/score_fonts.h"
 
 namespace tovu::daw::notation {
@@ -239,6 +240,26 @@ TEST(KaraokeTiming, EndlessLinesAreCutToBoundedLength) {
     KaraokeTimeline short_line = karaoke_line_timing(song({{sung(0, 4, 60, "a-b-c-d-e-f-g-h")}}), {});
     ASSERT_EQ(short_line.lines.size(), 1u);
     EXPECT_EQ(short_line.lines[0].size(), 8u);
+}
+
+// A chop track's notes name stretches of a sample ("@start:end:cents"):
+// they are never sung, so neither the default choice of tracks nor an
+// explicit one puts them into the timeline or any written file.
+TEST(KaraokeTiming, SampleReferencesAreNeverSung) {
+    Project p = song({{sung(0, 1, 60, "fad"), sung(1, 1, 62, "ing"), sung(2, 1, 64, " light")},
+                      {sung(0.5, 1, 60, "@739776:816000:1603"), sung(1.5, 1, 60, "@0:100:0"), sung(4, 1, 60, "@5:9:0r")}});
+    EXPECT_EQ(tracks_with_lyrics(p), (std::vector<std::pair<std::size_t, std::size_t>>{{0, 3}}));
+    for (const std::vector<std::size_t>& chosen : {std::vector<std::size_t>{}, std::vector<std::size_t>{0, 1}}) {
+        KaraokeTimeline tl = karaoke_line_timing(p, chosen);
+        ASSERT_EQ(tl.lines.size(), 1u);
+        EXPECT_EQ(join_line_text(tl.lines[0]), "fading light");
+        KaraokeStyle style;
+        for (const std::string& file : {write_lrc_lyrics(tl, style), write_srt_lines(tl, style), write_srt_lyrics(tl, style),
+                                        write_lyric_html(tl, style, {})})
+            EXPECT_EQ(file.find('@'), std::string::npos) << file;
+    }
+    EXPECT_TRUE(track_lyric_syllables(p, 1).empty());
+    EXPECT_TRUE(karaoke_line_timing(song({{sung(0, 1, 60, "@1:2:0")}}), {}).lines.empty());
 }
 
 TEST(KaraokeStyle, ParsesClampsAndIgnores) {

@@ -77,15 +77,21 @@ TEST_F(PdfPrint, FakeBrowserPrintsWithTheArgumentVector) {
     EXPECT_EQ(read(dir / "out.pdf"), "%PDF-1.4 fake");
     std::string args = read(dir / "args");
     EXPECT_NE(args.find("--headless=new\n--disable-gpu\n--no-first-run\n--no-pdf-header-footer\n"), std::string::npos);
-    EXPECT_NE(args.find("--print-to-pdf=" + (dir / "out.pdf").string() + "\n"), std::string::npos);
+
     EXPECT_NE(args.find("a%20b%23c/score.html\n"), std::string::npos);
     EXPECT_EQ(args.find("--no-sandbox") != std::string::npos, ::geteuid() == 0);
-    // The private profile folder is gone after the print.
-    auto at = args.find("--user-data-dir=");
-    ASSERT_NE(at, std::string::npos);
-    std::string profile = args.substr(at + 16, args.find('\n', at) - at - 16);
-    EXPECT_EQ(fs::path(profile).filename(), "tdq_pdf_" + std::to_string(::getpid()));
-    EXPECT_FALSE(fs::exists(profile));
+    // The profile and the printed file lie in a private folder of this
+    // print, gone after it; the target itself was never handed over.
+    auto value_of = [&](const std::string& flag) {
+        const auto at = args.find(flag);
+        return at == std::string::npos ? std::string() : args.substr(at + flag.size(), args.find('\n', at) - at - flag.size());
+    };
+    const fs::path profile = value_of("--user-data-dir="), printed = value_of("--print-to-pdf=");
+    ASSERT_FALSE(profile.empty());
+    EXPECT_EQ(profile.parent_path(), printed.parent_path());
+    EXPECT_EQ(profile.parent_path().filename().string().rfind("tdq_pdf_" + std::to_string(::getpid()) + "-", 0), 0u)
+        << profile;
+    EXPECT_FALSE(fs::exists(profile.parent_path()));
 }
 
 TEST_F(PdfPrint, FailuresAreReported) {
@@ -108,6 +114,42 @@ TEST_F(PdfPrint, FailuresAreReported) {
     fake_browser("google-chrome", "exec sleep 60");
     EXPECT_EQ(print_html_to_pdf(dir / "a.html", dir / "a.pdf", env, {std::chrono::milliseconds(300)}),
               browser + " did not produce " + (dir / "a.pdf").string());
+}
+
+// A browser that cannot start, or ends without printing, leaves the
+// previous PDF as it was.
+TEST_F(PdfPrint, FailedPrintKeepsThePreviousPdf) {
+    FakeEnv env;
+    env.vars["PATH"] = (dir / "bin").string();
+    std::ofstream(dir / "a.html") << "<p>x</p>";
+    for (const std::string& body : {std::string("exit 0"), std::string("exit 1"), std::string("kill -9 $$")}) {
+        fake_browser("chromium", body);
+        std::ofstream(dir / "a.pdf") << "%PDF-1.4 previous";
+        EXPECT_NE(print_html_to_pdf(dir / "a.html", dir / "a.pdf", env), "") << body;
+        EXPECT_EQ(read(dir / "a.pdf"), "%PDF-1.4 previous") << body;
+    }
+    fake_browser("chromium", "echo nope");
+    ::chmod((dir / "bin" / "chromium").c_str(), 0644);  // found, but cannot start
+    EXPECT_NE(print_html_to_pdf(dir / "a.html", dir / "a.pdf", env), "");
+    EXPECT_EQ(read(dir / "a.pdf"), "%PDF-1.4 previous");
+}
+
+// A score named like an option reaches the score program as a file name.
+TEST_F(PdfPrint, MuseScoreGetsAFileNameNeverAnOption) {
+    FakeEnv env;
+    env.vars["PATH"] = (dir / "bin").string();
+    const fs::path got = dir / "got";
+    std::ofstream(dir / "bin" / "mscore") << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << (dir / "part").string()
+                                          << "'\nmv '" << (dir / "part").string() << "' '" << got.string() << "'\n";
+    ::chmod((dir / "bin" / "mscore").c_str(), 0755);
+    std::ofstream(dir / "--export-to=x.pdf") << "score";
+    const fs::path was = fs::current_path();
+    fs::current_path(dir);
+    const MuseScoreOpen opened = open_in_musescore("--export-to=x.pdf", env);
+    fs::current_path(was);
+    ASSERT_EQ(opened.outcome, MuseScoreOutcome::opened) << opened.error;
+    for (int i = 0; i < 500 && !fs::exists(got); ++i) ::usleep(10000);
+    EXPECT_EQ(read(got), "./--export-to=x.pdf\n");
 }
 
 TEST_F(PdfPrint, MuseScoreSearchPrefersVersionFour) {

@@ -57,6 +57,7 @@ std::string workstation_capability(std::string_view name) {
         case DawCapWhen::always: break;
         case DawCapWhen::track_file: caps += " [with a file argument or the sf2 kind]"; break;
         case DawCapWhen::sf2_kind: caps += " [for the sf2 kind]"; break;
+        case DawCapWhen::guide_file: caps += " [with a guide song]"; break;
     }
     return caps;
 }

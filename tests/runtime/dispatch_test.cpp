@@ -207,7 +207,8 @@ TEST(Capabilities, BuiltinsNeedingTwoCapabilitiesNeedBoth) {
 }
 
 // What a call needs where its arguments decide: image_fetch by the location
-// it reads, the track commands only when they name a file.
+// it reads, the track commands and the song planner only when they name a
+// file.
 TEST(Capabilities, CallNeedsLookAtTheArguments) {
     const struct {
         const char* name;
@@ -235,6 +236,15 @@ TEST(Capabilities, CallNeedsLookAtTheArguments) {
         {"daw_not_a_command", {}, "fs", nullptr},
         {"daw_clipboard_new_command", {}, "clipboard", nullptr},
         {"stt_start", {}, "fs", "proc"},
+        // Probes that start the speech program or list a voice folder.
+        {"stt_available", {}, "proc", nullptr},
+        {"stt_models", {}, "fs", "proc"},
+        {"daw_rvc_info", {S("voices/rvc")}, "fs", nullptr},
+        // The planner reads a file only for its guide song.
+        {"daw_song_plan", {S("pop")}, nullptr, nullptr},
+        {"daw_song_plan", {S("pop"), S(""), S(""), S(""), N(1), N(1), S("")}, nullptr, nullptr},
+        {"daw_song_plan", {S("pop"), S(""), S(""), S(""), N(1), N(1), S("guide.mid")}, "fs", nullptr},
+        {"daw_song_plan", {S("pop"), S(""), S(""), S(""), N(1), N(1), S("acapella:vox.wav")}, "fs", nullptr},
         {"read_file", {}, "fs", nullptr},
         {"len", {S("x")}, nullptr, nullptr},
     };

@@ -14,6 +14,8 @@
 #include "builtins/daw/daw_state.h"
 #include "builtins/daw/export_folder.h"
 #include "daw/engine/video_export.h"
+#include "daw/project/convert.h"
+#include "daw/project/load.h"
 #include "notation/karaoke_page.h"
 #include "notation/karaoke_style.h"
 #include "notation/karaoke_timing.h"
@@ -203,11 +205,16 @@ DawReply kar_video(DawState& st, const DawArgs& args) {
     }
     nt::KaraokeStyle style = nt::parse_karaoke_style(options);
     double duration = 0;
+    daw::VideoSong song;
     {
         auto guard = st.lock();
         const daw::Project& p = st.engine().project;
         duration = daw::tempo_map_seconds(p, 0.0, daw::project_end_beat(p)) + 2.0;
+        song.document = daw::project_to_doc(p);
+        song.sample_rate = st.engine().sample_rate;
     }
+    song.project_folder = st.project_path.empty() ? std::nullopt : daw::project_base_folder(st.project_path);
+    song.audio_cache = st.audio_cache;
     daw_kar_family_fs::path dir(folder);
     std::error_code ec;
     // The subtitles go to ffmpeg under a fixed name: a base name holding
@@ -218,9 +225,12 @@ DawReply kar_video(DawState& st, const DawArgs& args) {
     daw::VideoRequest run;
     run.program = ffmpeg;
     run.folder = folder;
+    // The song sounds under the picture unless a file is named for it.
     if (!style.audio.empty() && daw_kar_family_fs::exists(dir / style.audio, ec)) {
         run.audio_path = style.audio;
         run.with_audio = true;
+    } else {
+        run.song = std::move(song);
     }
     run.colour = style.bg1 & 0xFFFFFF;
     run.size = std::to_string(style.w) + "x" + std::to_string(style.h);

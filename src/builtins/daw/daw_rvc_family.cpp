@@ -336,6 +336,10 @@ DawReply rvc_start(DawState& st, const DawArgs& a) {
         st.status = "Voice skin: no RVC install (with its Python) in " + folder;
         return DawValue::num(0);
     }
+    if (arg_str(a, 3).empty()) {
+        st.status = "Voice skin: no conversion script given";
+        return DawValue::num(0);
+    }
     const std::string model = absolute_text(arg_str(a, 4));
     if (!is_file(model)) {
         st.status = "Voice skin: model not found (" + model + ")";
@@ -349,7 +353,9 @@ DawReply rvc_start(DawState& st, const DawArgs& a) {
     std::string file_name = name;
     std::replace(file_name.begin(), file_name.end(), ' ', '_');
     daw::ConversionRequest req;
-    req.python = *python;
+    // The conversion runs in the install folder: a Python found under a
+    // relative folder must not be looked for from there again.
+    req.python = absolute_text(*python);
     req.folder = folder;
     req.script = absolute_text(arg_str(a, 3));
     req.model = model;

@@ -25,6 +25,7 @@
 #include "notation/sheet_pages.h"
 #include "platform/atomic_file.h"
 #include "platform/number_cast.h"
+#include "platform/private_temp_folder.h"
 #include "seqhelp/event_measures.h"
 
 namespace tovu::runtime {
@@ -203,6 +204,12 @@ DawReply sheet_geo(DawState& st, const DawArgs& args) {
     return DawValue::items(std::move(out));
 }
 
+// The previews' pictures: a private folder of the workstation's, removed
+// with it (never a fixed name in the shared temporary folder).
+struct SheetPreviewFolder {
+    platform::PrivateTempFolder folder{"tdq_sheet_"};
+};
+
 void trim_previews(SheetCaches& c) {
     while (c.previews.size() > 8) c.previews.erase(c.previews.begin());
 }
@@ -232,10 +239,12 @@ DawReply sheet_png(DawState& st, const DawArgs& args) {
     bool landscape = daw_sheet_family_nt::parse_sheet_options(options_text).landscape;
     std::string svg = daw_sheet_family_nt::svg_document(layout->pages[p], landscape, "");
     ++c.preview_counter;
-    std::error_code ec;
-    std::filesystem::path tmp = std::filesystem::temp_directory_path(ec);
-    if (ec) tmp = "/tmp";
-    std::string path = (tmp / ("tdq_sheet_" + std::to_string(::getpid()) + "_p" + std::to_string(p) + ".png")).string();
+    const platform::PrivateTempFolder& folder = st.part<SheetPreviewFolder>().folder;
+    if (folder.path().empty()) {
+        st.status = "Sheet music: " + std::generic_category().message(folder.error());
+        return DawValue::items({});
+    }
+    std::string path = folder.file("p" + std::to_string(p) + ".png");
     auto drawn = daw_sheet_family_nt::rasterize_page(svg, width, fonts, path);
     if (auto* err = std::get_if<std::string>(&drawn)) {
         st.status = "Sheet music: " + *err;

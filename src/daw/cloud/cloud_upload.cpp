@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -13,6 +12,9 @@
 #include <system_error>
 
 #include "daw/bundle/zip_writer.h"
+#include "daw/project/doc.h"
+#include "daw/project/file_refs.h"
+#include "platform/file_read.h"
 
 namespace tovu::daw::cloud {
 
@@ -20,8 +22,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::array<std::string_view, 5> kSkippedFolders = {"cache", ".tovu-build", "screenshots", "renders",
-                                                             "backups"};
+// Far above a real project document; a stray huge file is not read whole.
+constexpr std::size_t kMaxProjectBytes = std::size_t{256} << 20;
+
+constexpr const char* kNotInsideFolder = "the project file lies outside its folder";
 
 std::string cloud_upload_errno_text(int e) { return std::generic_category().message(e); }
 
@@ -78,35 +82,43 @@ std::optional<std::string> upload_folder_refusal(const std::string& project_path
     return std::nullopt;
 }
 
-std::variant<std::vector<std::pair<std::string, fs::path>>, std::string> upload_file_list(const fs::path& root) {
+std::variant<std::vector<std::pair<std::string, fs::path>>, std::string> upload_file_list(const fs::path& project) {
+    const fs::path folder = project.parent_path();
+    std::error_code ec;
+    const fs::path root = fs::canonical(folder.empty() ? fs::path(".") : folder, ec);
+    if (ec) return folder.string() + ": " + ec.message();
+    platform::FileReadResult read = platform::read_file(project, kMaxProjectBytes);
+    if (!read.ok()) return project.string() + ": " + *read.error;
+    // A document the reader refuses refers to nothing it could follow: the
+    // file alone is sent, as it is.
+    const ParseResult doc = parse_project_doc(read.bytes);
+
     std::vector<std::pair<std::string, fs::path>> files;
-    std::vector<fs::path> stack{root};
-    while (!stack.empty()) {
-        fs::path dir = stack.back();
-        stack.pop_back();
-        std::error_code ec;
-        fs::directory_iterator it(dir, ec);
-        if (ec) return dir.string() + ": " + ec.message();
-        for (; it != fs::directory_iterator(); it.increment(ec)) {
-            if (ec) return dir.string() + ": " + ec.message();
-            const fs::path& p = it->path();
-            std::string name = p.filename().string();
-            if (name.empty() || name.front() == '.') continue;
-            std::error_code sec;
-            fs::file_status link = it->symlink_status(sec);
-            if (sec) continue;
-            if (fs::is_symlink(link)) {
-                std::error_code tec;
-                // A link to a folder could lead anywhere: never followed.
-                if (fs::is_directory(fs::status(p, tec)) || tec) continue;
-            } else if (fs::is_directory(link)) {
-                if (std::find(kSkippedFolders.begin(), kSkippedFolders.end(), name) == kSkippedFolders.end())
-                    stack.push_back(p);
-                continue;
-            }
-            if (name.size() >= 4 && name.compare(name.size() - 4, 4, ".tmp") == 0) continue;
-            files.emplace_back(fs::relative(p, root, sec).generic_string(), p);
+    // A file's name inside the folder after every link is resolved, or
+    // nothing when it lies elsewhere or is no regular file.
+    auto inside = [&](const fs::path& p) -> std::optional<std::pair<std::string, fs::path>> {
+        std::error_code cec;
+        const fs::path real = fs::canonical(p, cec);
+        if (cec || !fs::is_regular_file(real, cec)) return std::nullopt;
+        auto [r, f] = std::mismatch(root.begin(), root.end(), real.begin(), real.end());
+        if (r != root.end() || f == real.end()) return std::nullopt;
+        fs::path rel;
+        for (; f != real.end(); ++f) {
+            if (*f == "..") return std::nullopt;
+            rel /= *f;
         }
+        return std::pair{rel.generic_string(), real};
+    };
+    auto project_entry = inside(project);
+    if (!project_entry) return project.string() + ": " + kNotInsideFolder;
+    files.push_back(std::move(*project_entry));
+    if (!doc.ok) return files;
+    for (const std::string& ref : project_file_refs(doc.doc)) {
+        const fs::path stored(ref);
+        auto entry = inside(stored.is_absolute() ? stored : root / stored);
+        if (!entry) continue;
+        const bool listed = std::any_of(files.begin(), files.end(), [&](const auto& e) { return e.first == entry->first; });
+        if (!listed) files.push_back(std::move(*entry));
     }
     return files;
 }
@@ -117,12 +129,9 @@ CloudOutcome cloud_upload(const std::string& site, const std::string& token, con
     if (std::optional<std::string> refused = upload_folder_refusal(project_path, setup.home_folder))
         return fail(*refused);
     fs::path project(project_path);
-    fs::path folder = project.parent_path();
-
-    auto listed = upload_file_list(folder);
+    auto listed = upload_file_list(project);
     if (auto* err = std::get_if<std::string>(&listed)) return fail(*err);
     auto& files = std::get<0>(listed);
-    if (files.empty()) return fail("the project folder is empty");
 
     PrivateArchive archive;
     std::error_code tec;
@@ -135,7 +144,9 @@ CloudOutcome cloud_upload(const std::string& site, const std::string& token, con
         zip.set_unix_mode(0100644);
         for (std::size_t i = 0; i < files.size(); ++i) {
             const auto& [name, path] = files[i];
-            int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            // The path is the resolved one: a link put in its place since
+            // is not followed.
+            int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
             if (in < 0) return fail(path.string() + ": " + cloud_upload_errno_text(errno));
             struct stat st {};
             std::uint64_t hint = ::fstat(in, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;

@@ -1,5 +1,5 @@
-// Uploading a project folder to the cloud service: the folder packed into
-// a deflated ZIP in a private temporary folder, sent as a multipart form
+// Uploading a project to the cloud service: its file and the files it
+// uses packed into a deflated ZIP in a private temporary folder, sent as a multipart form
 // with a streamed body, and the archive deleted whatever happens.
 #pragma once
 
@@ -38,12 +38,14 @@ struct UploadSetup {
     std::optional<std::uint64_t> boundary_time;
 };
 
-// The files of a project folder in upload order, as (relative '/' name,
-// path), or an error text. Links to folders are not followed, names that
-// begin with '.' are left out, as are the work folders (cache, renders,
-// backups, ...) and ".tmp" files.
+// What an upload of the project sends, in order, as (relative '/' name,
+// path to open), or an error text: the project file, then each file its
+// document refers to that lies inside the project folder once links are
+// resolved (a reference that leads out of the folder, or to no regular
+// file, is left out); a file the project reader refuses goes alone. Names
+// are relative to the folder and never hold "..".
 std::variant<std::vector<std::pair<std::string, std::filesystem::path>>, std::string> upload_file_list(
-    const std::filesystem::path& folder);
+    const std::filesystem::path& project_file);
 
 // Why a project saved at this path may not be uploaded: it has no folder
 // ("save the project first"), or it lies directly in the home folder or "/",

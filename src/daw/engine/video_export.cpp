@@ -1,17 +1,19 @@
 #include "daw/engine/video_export.h"
 
-#include <unistd.h>
-
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
+#include <system_error>
 #include <thread>
 #include <variant>
 
+#include "daw/engine/engine_load.h"
 #include "daw/voice/voice_tools.h"
-#include "platform/child_process.h"
 #include "platform/audio_thread.h"
+#include "platform/child_process.h"
+#include "platform/file_ops.h"
+#include "platform/private_temp_folder.h"
 
 namespace tovu::daw {
 
@@ -31,14 +33,6 @@ std::string last_line(std::string text) {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     const std::size_t nl = text.find_last_of('\n');
     return nl == std::string::npos ? text : text.substr(nl + 1);
-}
-
-fs::path log_path() {
-    static std::atomic<unsigned> runs{0};
-    std::error_code ec;
-    fs::path tmp = fs::temp_directory_path(ec);
-    if (ec) tmp = "/tmp";
-    return tmp / ("tovu_video_" + std::to_string(::getpid()) + "_" + std::to_string(runs.fetch_add(1)) + ".log");
 }
 
 }  // namespace
@@ -63,25 +57,32 @@ std::vector<std::string> video_arguments(const VideoRequest& r, const std::strin
 }
 
 VideoResult export_video(const VideoRequest& r, const std::string& source) {
+    // ffmpeg writes the video and its messages into a folder of this run's
+    // own; only a finished video replaces the file at the target, so a full
+    // disk or a killed run leaves the previous one as it was.
+    platform::PrivateTempFolder work("tovu-video-");
+    if (work.path().empty()) return {false, "ffmpeg: " + std::generic_category().message(work.error())};
+    const fs::path target = fs::path(r.folder) / r.output_name;
+    VideoRequest into = r;
+    into.output_name = work.file("video" + target.extension().string());
     std::vector<std::string> argv{r.program};
-    for (std::string& a : video_arguments(r, source)) argv.push_back(std::move(a));
-    // ffmpeg's messages go to a log of this run; its last line is the error.
-    const fs::path log = log_path();
-    std::error_code ec;
-    auto started = platform::start_child({argv, r.folder, {}, log.string()});
-    if (auto* why = std::get_if<std::string>(&started)) {
-        fs::remove(log, ec);
-        return {false, "ffmpeg: " + *why};
-    }
+    for (std::string& a : video_arguments(into, source)) argv.push_back(std::move(a));
+    const std::string log = work.file("ffmpeg.log");
+    auto started = platform::start_child({argv, r.folder, {}, log});
+    if (auto* why = std::get_if<std::string>(&started)) return {false, "ffmpeg: " + *why};
     platform::ChildProcess& child = std::get<platform::ChildProcess>(started);
     std::variant<std::monostate, int, std::string> state;
     while (std::holds_alternative<std::monostate>(state = child.try_wait())) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     // Only the end of the log is read: an encoder can print without bound.
-    const std::string messages = read_log_end(log.string());
-    fs::remove(log, ec);
-    if (std::holds_alternative<int>(state) && std::get<int>(state) == 0) return {true, r.folder + "/" + r.output_name};
+    const std::string messages = read_log_end(log);
+    if (std::holds_alternative<int>(state) && std::get<int>(state) == 0) {
+        if (!platform::is_regular_file(into.output_name)) return {false, "ffmpeg wrote no video"};
+        if (int err = platform::copy_file_errno(into.output_name, target.string()))
+            return {false, target.string() + ": " + std::generic_category().message(err)};
+        return {true, r.folder + "/" + r.output_name};
+    }
     std::string line = last_line(messages);
     return {false, line.empty() ? std::string("ffmpeg failed") : std::move(line)};
 }
@@ -93,6 +94,27 @@ std::string plain_colour_source(std::uint32_t colour, const std::string& size, d
 }
 
 void karaoke_video_job(VideoRequest r) {
+    // The song's own sound lives in a folder of this job's until the video
+    // is made.
+    std::optional<platform::PrivateTempFolder> sound;
+    if (r.song && !r.with_audio) {
+        sound.emplace("tovu-video-");
+        if (sound->path().empty()) {
+            r.status->set(RenderState::Failed, std::generic_category().message(sound->error()));
+            return;
+        }
+        VideoSong& song = *r.song;
+        DawEngine e = build_offline_engine(song.sample_rate, song.document, song.project_folder, song.audio_cache);
+        const std::string wav = sound->file("song.wav");
+        WriteResult w = stream_render_file(e, 0.0, project_end_beat(e.project), song.tail_s, nullptr, nullptr, 1000,
+                                           song.sample_rate, "wav", 16, 0.5f, wav);
+        if (!w.ok) {
+            r.status->set(RenderState::Failed, "the song's sound: " + w.text);
+            return;
+        }
+        r.audio_path = wav;
+        r.with_audio = true;
+    }
     VideoResult out = export_video(r, r.source);
     if (!out.ok && r.source.size() >= 9 && r.source.rfind("gradients", 0) == 0)
         out = export_video(r, plain_colour_source(r.colour, r.size, r.duration_s));

@@ -1,6 +1,8 @@
 // Videos made by the outside program ffmpeg: a picture from one of its
 // source filters, drawn over by a video filter (the karaoke subtitles),
 // with or without the rendered song as sound, encoded as H.264 with AAC.
+// ffmpeg writes into a private temporary folder; only a finished video
+// replaces the file at the target.
 // The karaoke video job runs one export on a thread of its own and, when a
 // colour-gradient picture fails (older ffmpeg builds lack that source),
 // tries once more over a plain colour.
@@ -8,12 +10,23 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "daw/engine/render_job.h"
 
 namespace tovu::daw {
+
+// The song itself, for a video whose sound no file gives: rendered (the
+// whole mix and a short tail) before ffmpeg starts.
+struct VideoSong {
+    ProjectDoc document;
+    std::optional<std::string> project_folder;
+    AudioCache audio_cache;
+    float sample_rate = 48000.0f;
+    double tail_s = 2.0;
+};
 
 struct VideoRequest {
     std::string program;       // the ffmpeg executable
@@ -24,6 +37,7 @@ struct VideoRequest {
     std::string source;        // ffmpeg source-filter description of the picture
     std::string size;          // "640x360"
     std::shared_ptr<RenderStatus> status;
+    std::optional<VideoSong> song;  // the sound when with_audio is off; none: a silent video
     double duration_s = 0.0;
     std::uint32_t colour = 0;  // 0xRRGGBB, the plain background of the retry
     bool with_audio = false;
@@ -47,8 +61,9 @@ VideoResult export_video(const VideoRequest& request, const std::string& source)
 // "color=c=0x<RRGGBB>:s=<size>:r=30:d=<duration, two decimals>".
 std::string plain_colour_source(std::uint32_t colour, const std::string& size, double duration_s);
 
-// The job's thread body: one export, one retry over a plain colour when a
-// "gradients" picture failed; then Done(path) or Failed(error).
+// The job's thread body: the song rendered when it is the sound, one
+// export, one retry over a plain colour when a "gradients" picture failed;
+// then Done(path) or Failed(error).
 void karaoke_video_job(VideoRequest request);
 
 // Starts karaoke_video_job on a thread named "tovu-karaoke-video" that

@@ -15,6 +15,7 @@
 #include "daw/project/audio_load.h"
 #include "daw/patch/patch_file.h"
 #include "daw/project/expr_points.h"
+#include "daw/project/file_refs.h"
 #include "daw/script/script_devices.h"
 #include "json/value.h"
 #include "daw/sampler/soundfont_player.h"
@@ -92,10 +93,6 @@ std::optional<std::string> read_text_file(const std::string& path, std::size_t m
         return std::nullopt;
     }
     return std::move(r.bytes);
-}
-
-bool kind_loads_file(std::string_view k) {
-    return k == "slicer" || k == "growl" || k == "razuv" || k == "chip" || k == "nova";
 }
 
 std::unique_ptr<Instrument> with_text(std::string_view kind, float rate, std::string_view command,

@@ -10,6 +10,7 @@
 #include "daw/midi/midi_export.h"
 #include "daw/patch/patch_text.h"
 #include "daw/project/convert.h"
+#include "daw/project/file_refs.h"
 #include "daw/sampler/sampler_config.h"
 #include "json/writer.h"
 #include "platform/atomic_file.h"
@@ -194,8 +195,7 @@ std::optional<std::string> gather_media(ProjectDoc& doc, const std::string& fold
 
     // Files that instruments loaded (slicer, Zarad, Razuv, Chip, Zori).
     for (TrackDoc& t : doc.tracks) {
-        const std::string& k = t.instrument;
-        if (!(k == "slicer" || k == "growl" || k == "razuv" || k == "chip" || k == "nova") || t.config.empty()) continue;
+        if (!kind_loads_file(t.instrument) || t.config.empty()) continue;
         fs::path src(t.config);
         if (!src.is_absolute() || !is_existing_file(src)) continue;
         if (auto c = canonical_of(src)) {
