@@ -26,6 +26,10 @@ void os_random_fill(std::uint8_t* buf, std::size_t n);
 // A replaced file keeps its permission bits; when path is a symbolic link
 // the file it leads to is replaced (the temporary file sits beside that
 // file) and the link stays. A path holding a NUL byte fails with EINVAL.
+// A path naming a character device or a FIFO is written into, never
+// replaced (the node stays, and nothing is atomic about it; a FIFO without
+// a reader fails with ENXIO); a block device or a socket is refused with
+// EOPNOTSUPP.
 int write_file_atomic(const std::string& path, std::span<const std::uint8_t> bytes,
                       RandomFill fill = os_random_fill);
 
@@ -51,12 +55,16 @@ public:
     int commit();
 
 private:
+    int open_node(std::uint32_t mode);  // the device or FIFO at path_
+
     std::string path_;
     std::string tmp_;
     int fd_ = -1;
     int err_ = 0;
     bool done_ = false;
     bool named_ = false;  // the temporary file has its name on disk
+    bool into_node_ = false;  // writing into a device or FIFO at path
+    bool into_pipe_ = false;  // that node is a FIFO
 };
 
 }  // namespace tovu::platform
