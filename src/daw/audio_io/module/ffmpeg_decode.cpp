@@ -111,7 +111,9 @@ bool take_block(const AVFrame& f, Collected& out, const FfmpegLimit& limit) {
     const int n = static_cast<int>(std::min<std::uint64_t>(block, room));
     for (int i = 0; i < n; ++i)
         for (int c = 0; c < ch; ++c) out.samples.push_back(sample_of(f, fmt, ch, c, i));
-    return static_cast<std::uint64_t>(n) < room;
+    // A whole clip that ends exactly at the bound is read to its end; only
+    // a block past it refuses the file.
+    return limit.whole_clip || static_cast<std::uint64_t>(n) < room;
 }
 
 DecodedAudio mix_down(const Collected& got) {
