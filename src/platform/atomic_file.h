@@ -36,7 +36,9 @@ int write_file_atomic(const std::string& path, std::span<const std::uint8_t> byt
 // The same replacement for files too large to hold in memory: the bytes go
 // to the temporary file piece by piece, and only commit() puts the file in
 // place. A writer destroyed without a successful commit removes its
-// temporary file, so the previous file at path stays as it was.
+// temporary file, so the previous file at path stays as it was. A device
+// or FIFO at path (see write_file_atomic) takes the bytes as they are
+// written, with no temporary file.
 class AtomicFileWriter {
 public:
     explicit AtomicFileWriter(std::string path, RandomFill fill = os_random_fill);
