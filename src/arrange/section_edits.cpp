@@ -2,12 +2,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "arrange/section_tags.h"
 #include "arrange/span_edit.h"
 #include "assist/word_match.h"
 
 namespace tovu::arrange {
+
+namespace {
+
+// The refusal of an edit that would stretch the song past the longest.
+constexpr std::string_view kStretchTooLong = "that would make the song longer than 100,000 bars";
+
+}  // namespace
 
 EditError move_section_span(daw::Project& p, double a, double b, double d) {
     if (a + kEps < d && d < b - kEps) return "that is inside the section itself";
@@ -41,6 +49,8 @@ EditError swap_section_spans(daw::Project& p, double a, double b, double c, doub
 std::variant<double, std::string> repeat_section_span(daw::Project& p, double a, double b, std::uint64_t n) {
     if (b - a < 0.5 || n == 0) return std::string("nothing to repeat");
     if (n >= 17) return std::string("that is too many repeats");
+    if (!(std::max(project_content_end(p), b) + static_cast<double>(n) * (b - a) <= daw::kLongestSongBeats))
+        return std::string(kStretchTooLong);
     const SpanCopy copy = copy_span(p, a, b);
     const double L = b - a;
     shift_material_after(p, b, static_cast<double>(n) * L);
@@ -80,6 +90,8 @@ std::variant<double, std::string> resize_section_span(daw::Project& p, double a,
     if (b - a < 0.5 || n < 1) return std::string("a section needs at least a beat");
     const double g = n - (b - a);
     if (std::fabs(g) < 1e-6) return b;
+    // Everything after the section moves down by the growth.
+    if (!(std::max(project_content_end(p), b) + g <= daw::kLongestSongBeats)) return std::string(kStretchTooLong);
     if (n < b - a) {
         remove_section_span(p, a + n, b);
         return a + n;

@@ -208,28 +208,58 @@ SpanCopy copy_span(daw::Project& p, double a, double b) {
     return out;
 }
 
-void paste_span_copy(daw::Project& p, const SpanCopy& copy, double at, double len, bool with_sections) {
-    for (const auto& [ti, src] : copy.clips) {
-        if (!(src.start < len - kEps)) continue;
-        daw::Clip c = src;
-        c.start = src.start + at;
-        if (src.start + src.len > len + kEps) {
-            c.len = len - src.start;
-            if (!c.is_audio()) {
-                std::erase_if(c.notes, [&](const daw::Note& n) { return n.start >= c.len - kEps; });
-                for (daw::Note& n : c.notes)
-                    if (n.start + n.len > c.len) {
-                        const double s = n.start;
-                        daw::note_trim(n, 0.0, c.len - s);
-                        n.start = s;
-                    }
+namespace {
+
+// A pasted point replaces every point within a millionth of a beat of it,
+// the points already there and those pasted before it. `fresh` is in paste
+// order; the result is sorted by beat.
+template <class Point, class Sort>
+void merge_pasted(std::vector<Point>& points, std::vector<Point> fresh, Sort sort) {
+    std::stable_sort(fresh.begin(), fresh.end(), [](const Point& x, const Point& y) { return total_less(x.beat, y.beat); });
+    // Among the pasted, one followed (in beat order, then paste order)
+    // by another this close gives way to it.
+    std::vector<Point> kept;
+    kept.reserve(fresh.size());
+    for (std::size_t i = 0; i < fresh.size(); ++i)
+        if (i + 1 == fresh.size() || !(std::fabs(fresh[i + 1].beat - fresh[i].beat) <= 1e-6)) kept.push_back(fresh[i]);
+    const auto near_pasted = [&](const Point& q) {
+        auto it = std::lower_bound(kept.begin(), kept.end(), q.beat - 1e-6,
+                                   [](const Point& x, double b) { return total_less(x.beat, b); });
+        return it != kept.end() && std::fabs(it->beat - q.beat) <= 1e-6;
+    };
+    std::erase_if(points, near_pasted);
+    points.insert(points.end(), kept.begin(), kept.end());
+    sort(points);
+}
+
+// Pastes the copy at each (start, length) piece, pieces in rising order:
+// everything is added first and sorted once, so filling a long span with
+// many repeats costs the size of the result, not its square.
+void paste_pieces(daw::Project& p, const SpanCopy& copy, const std::vector<std::pair<double, double>>& pieces,
+                  bool with_sections) {
+    std::vector<bool> touched(p.tracks.size(), false);
+    for (const auto& [at, len] : pieces)
+        for (const auto& [ti, src] : copy.clips) {
+            if (!(src.start < len - kEps) || ti >= p.tracks.size()) continue;
+            daw::Clip c = src;
+            c.start = src.start + at;
+            if (src.start + src.len > len + kEps) {
+                c.len = len - src.start;
+                if (!c.is_audio()) {
+                    std::erase_if(c.notes, [&](const daw::Note& n) { return n.start >= c.len - kEps; });
+                    for (daw::Note& n : c.notes)
+                        if (n.start + n.len > c.len) {
+                            const double s = n.start;
+                            daw::note_trim(n, 0.0, c.len - s);
+                            n.start = s;
+                        }
+                }
             }
-        }
-        if (ti < p.tracks.size()) {
             p.tracks[ti].clips.push_back(std::move(c));
-            sort_clips(p.tracks[ti].clips);
+            touched[ti] = true;
         }
-    }
+    for (std::size_t ti = 0; ti < touched.size(); ++ti)
+        if (touched[ti]) sort_clips(p.tracks[ti].clips);
     for (const LaneCopy& lc : copy.lanes) {
         std::vector<daw::AutoLane>* lanes = nullptr;
         if (lc.on_track) {
@@ -243,26 +273,43 @@ void paste_span_copy(daw::Project& p, const SpanCopy& copy, double at, double le
             lanes->push_back({lc.param, {}});
             it = lanes->end() - 1;
         }
-        for (const daw::AutoPoint& pt : lc.points) {
-            if (!(pt.beat < len - kEps)) continue;
-            const double nb = pt.beat + at;
-            std::erase_if(it->points, [&](const daw::AutoPoint& q) { return std::fabs(q.beat - nb) <= 1e-6; });
-            it->points.push_back({nb, pt.value});
-        }
-        sort_points(it->points);
+        std::vector<daw::AutoPoint> fresh;
+        for (const auto& [at, len] : pieces)
+            for (const daw::AutoPoint& pt : lc.points)
+                if (pt.beat < len - kEps) fresh.push_back({pt.beat + at, pt.value});
+        merge_pasted(it->points, std::move(fresh), sort_points);
     }
-    for (const daw::TempoPoint& t : copy.tempo) {
-        if (!(t.beat < len - kEps)) continue;
-        const double nb = t.beat + at;
-        std::erase_if(p.tempo_map, [&](const daw::TempoPoint& q) { return std::fabs(q.beat - nb) <= 1e-6; });
-        p.tempo_map.push_back({nb, t.bpm});
-    }
+    std::vector<daw::TempoPoint> fresh;
+    for (const auto& [at, len] : pieces)
+        for (const daw::TempoPoint& t : copy.tempo)
+            if (t.beat < len - kEps) fresh.push_back({t.beat + at, t.bpm});
+    merge_pasted(p.tempo_map, std::move(fresh), sort_tempo);
     sort_tempo(p.tempo_map);
-    if (with_sections && len >= copy.length - kEps && !copy.sections.empty()) {
+    if (with_sections && !copy.sections.empty()) {
         std::vector<RulerSection> s = ruler_sections(p);
-        for (const RulerSection& r : copy.sections) s.push_back({r.name, r.start + at, r.end + at});
-        store_ruler_sections(p, std::move(s));
+        bool added = false;
+        for (const auto& [at, len] : pieces) {
+            if (!(len >= copy.length - kEps)) continue;
+            for (const RulerSection& r : copy.sections) s.push_back({r.name, r.start + at, r.end + at});
+            added = true;
+        }
+        if (added) store_ruler_sections(p, std::move(s));
     }
+}
+
+// Fills at..at+length with back-to-back copies, the last one cut short.
+void paste_span_repeats(daw::Project& p, const SpanCopy& copy, double at, double length, bool with_sections) {
+    const double g = copy.length;
+    if (!(g > kEps)) return;
+    std::vector<std::pair<double, double>> pieces;
+    for (double o = 0; o < length - 1e-6; o += g) pieces.emplace_back(at + o, std::min(g, length - o));
+    paste_pieces(p, copy, pieces, with_sections);
+}
+
+}  // namespace
+
+void paste_span_copy(daw::Project& p, const SpanCopy& copy, double at, double len, bool with_sections) {
+    paste_pieces(p, copy, {{at, len}}, with_sections);
 }
 
 void apply_span_moves(daw::Project& p, const std::vector<SpanMove>& moves) {
@@ -299,8 +346,7 @@ void fill_span_by_repeat(daw::Project& p, double a, double b, double at, double 
     split_clips_at(p, at);
     shift_material_after(p, at, length);
     if (!(g > kEps)) return;
-    for (double o = 0; o < length - 1e-6; o += g)
-        paste_span_copy(p, copy, at + o, std::min(g, length - o), with_sections);
+    paste_span_repeats(p, copy, at, length, with_sections);
 }
 
 }  // namespace tovu::arrange

@@ -1,6 +1,8 @@
 #include "platform/atomic_file.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -75,6 +79,30 @@ int final_target(std::string& path) {
     return ELOOP;
 }
 
+// A reader leaving a FIFO must fail the write (EPIPE), not end the
+// process: SIGPIPE is held back on this thread while it writes, and one
+// raised meanwhile is dropped.
+class PipeSignalHold {
+public:
+    PipeSignalHold() {
+        sigemptyset(&set_);
+        sigaddset(&set_, SIGPIPE);
+        ::pthread_sigmask(SIG_BLOCK, &set_, &old_);
+    }
+    ~PipeSignalHold() {
+        if (sigismember(&old_, SIGPIPE)) return;
+        const timespec zero{0, 0};
+        while (::sigtimedwait(&set_, nullptr, &zero) == SIGPIPE) {
+        }
+        ::pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+    }
+    PipeSignalHold(const PipeSignalHold&) = delete;
+    PipeSignalHold& operator=(const PipeSignalHold&) = delete;
+
+private:
+    sigset_t set_{}, old_{};
+};
+
 }  // namespace
 
 AtomicFileWriter::AtomicFileWriter(std::string path, RandomFill fill) : path_(std::move(path)) {
@@ -85,6 +113,16 @@ AtomicFileWriter::AtomicFileWriter(std::string path, RandomFill fill) : path_(st
         return;
     }
     if ((err_ = final_target(path_)) != 0) return;
+    // A device or pipe cannot be replaced by a file without destroying the
+    // node (run as root, a save to /dev/null would leave a regular file
+    // there for every later user): the bytes are written into it instead.
+    // A block device or a socket is refused: a disk is never overwritten
+    // by a save, and a socket cannot be opened.
+    struct stat node {};
+    if (::stat(path_.c_str(), &node) == 0 && !S_ISREG(node.st_mode) && !S_ISDIR(node.st_mode)) {
+        err_ = open_node(node.st_mode);
+        return;
+    }
     tmp_ = temporary_name(path_, fill);
     const std::string folder = folder_of(path_);
     // The file is made without a name where the file system allows it (and
@@ -112,7 +150,23 @@ AtomicFileWriter::AtomicFileWriter(std::string path, RandomFill fill) : path_(st
     }
 }
 
+int AtomicFileWriter::open_node(std::uint32_t mode) {
+    if (!S_ISCHR(mode) && !S_ISFIFO(mode)) return EOPNOTSUPP;
+    // A pipe nobody reads would block the open for ever: without a reader
+    // the open fails at once (ENXIO); with one, writes block as usual.
+    const int flags = O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC;
+    fd_ = ::open(path_.c_str(), flags | (S_ISFIFO(mode) ? O_NONBLOCK : 0));
+    if (fd_ < 0) return errno;
+    if (S_ISFIFO(mode) && ::fcntl(fd_, F_SETFL, O_WRONLY) != 0) return errno;
+    into_node_ = true;
+    into_pipe_ = S_ISFIFO(mode);
+    done_ = false;
+    return 0;
+}
+
 int AtomicFileWriter::set_permissions(std::uint32_t mode) {
+    // A device or pipe keeps its own permission bits.
+    if (into_node_) return err_;
     if (err_ == 0 && ::fchmod(fd_, static_cast<mode_t>(mode & 07777)) != 0) err_ = errno;
     return err_;
 }
@@ -123,6 +177,8 @@ AtomicFileWriter::~AtomicFileWriter() {
 }
 
 int AtomicFileWriter::write(std::span<const std::uint8_t> bytes) {
+    std::optional<PipeSignalHold> hold;
+    if (into_pipe_) hold.emplace();
     const std::uint8_t* p = bytes.data();
     std::size_t left = bytes.size();
     while (left > 0 && err_ == 0) {
@@ -139,6 +195,14 @@ int AtomicFileWriter::write(std::span<const std::uint8_t> bytes) {
 
 int AtomicFileWriter::commit() {
     if (err_ != 0) return err_;
+    if (into_node_) {
+        // Pipes and most character devices have nothing to flush.
+        if (::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) err_ = errno;
+        if (::close(fd_) != 0 && err_ == 0) err_ = errno;
+        fd_ = -1;
+        if (err_ == 0) done_ = true;
+        return err_;
+    }
     if (::fsync(fd_) != 0) err_ = errno;
     if (err_ == 0 && !named_) {
         // The complete file gets its temporary name (which must be free),

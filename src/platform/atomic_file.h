@@ -26,13 +26,19 @@ void os_random_fill(std::uint8_t* buf, std::size_t n);
 // A replaced file keeps its permission bits; when path is a symbolic link
 // the file it leads to is replaced (the temporary file sits beside that
 // file) and the link stays. A path holding a NUL byte fails with EINVAL.
+// A path naming a character device or a FIFO is written into, never
+// replaced (the node stays, and nothing is atomic about it; a FIFO without
+// a reader fails with ENXIO); a block device or a socket is refused with
+// EOPNOTSUPP.
 int write_file_atomic(const std::string& path, std::span<const std::uint8_t> bytes,
                       RandomFill fill = os_random_fill);
 
 // The same replacement for files too large to hold in memory: the bytes go
 // to the temporary file piece by piece, and only commit() puts the file in
 // place. A writer destroyed without a successful commit removes its
-// temporary file, so the previous file at path stays as it was.
+// temporary file, so the previous file at path stays as it was. A device
+// or FIFO at path (see write_file_atomic) takes the bytes as they are
+// written, with no temporary file.
 class AtomicFileWriter {
 public:
     explicit AtomicFileWriter(std::string path, RandomFill fill = os_random_fill);
@@ -51,12 +57,16 @@ public:
     int commit();
 
 private:
+    int open_node(std::uint32_t mode);  // the device or FIFO at path_
+
     std::string path_;
     std::string tmp_;
     int fd_ = -1;
     int err_ = 0;
     bool done_ = false;
     bool named_ = false;  // the temporary file has its name on disk
+    bool into_node_ = false;  // writing into a device or FIFO at path
+    bool into_pipe_ = false;  // that node is a FIFO
 };
 
 }  // namespace tovu::platform

@@ -98,6 +98,12 @@ bool copy_file(const std::string& from, const std::string& to) { return copy_fil
 
 bool move_file(const std::string& from, const std::string& to) {
     if (has_nul(from) || has_nul(to)) return false;
+    // A rename onto a device, pipe or socket would replace the node itself
+    // (run as root, a move onto /dev/null would leave a regular file
+    // there): such a target is refused and both stay as they were.
+    struct stat dst{};
+    if (::lstat(to.c_str(), &dst) == 0 && !S_ISREG(dst.st_mode) && !S_ISDIR(dst.st_mode) && !S_ISLNK(dst.st_mode))
+        return false;
 
     if (::rename(from.c_str(), to.c_str()) == 0) return true;
     if (!copy_file(from, to)) return false;

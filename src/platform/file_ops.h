@@ -24,7 +24,8 @@ bool copy_file(const std::string& from, const std::string& to);
 int copy_file_errno(const std::string& from, const std::string& to);
 
 // Renames; when that fails (another file system, for one), copies and then
-// removes `from`. True when the rename or the copy succeeded.
+// removes `from`. True when the rename or the copy succeeded. A target that
+// is a device, FIFO or socket is refused (false), never replaced.
 bool move_file(const std::string& from, const std::string& to);
 
 bool remove_file(const std::string& path);

@@ -17,13 +17,37 @@ ImportKind detect_import_kind(std::span<const std::uint8_t> b) {
     return ImportKind::Midi;
 }
 
-ImportOutcome import_file(const std::string& path, std::span<const std::uint8_t> bytes) {
+namespace {
+
+ImportOutcome read_by_kind(const std::string& path, std::span<const std::uint8_t> bytes) {
     switch (detect_import_kind(bytes)) {
         case ImportKind::Tracker: return tracker::read_tracker_module(bytes, path, tracker::default_module_cache_folder());
         case ImportKind::FlStudio: return flp::read_flp(bytes, path.empty() ? std::nullopt : std::optional(path));
         case ImportKind::Midi: break;
     }
     return midi::read_midi_file(bytes);
+}
+
+// Past the longest song (NaN counts as past): the song's length, a note's
+// end or an audio clip's start.
+bool reaches_past_song(const ImportResult& r) {
+    const auto past = [](double beat) { return !(beat <= kLongestSongBeats); };
+    if (past(r.length_beats)) return true;
+    for (const ImportedTrack& t : r.tracks) {
+        for (const Note& n : t.notes)
+            if (past(n.start) || past(n.start + n.len)) return true;
+        for (const auto& clip : t.audio_clips)
+            if (past(clip.first)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+ImportOutcome import_file(const std::string& path, std::span<const std::uint8_t> bytes) {
+    ImportOutcome got = read_by_kind(path, bytes);
+    if (const auto* r = std::get_if<ImportResult>(&got); r && reaches_past_song(*r)) return std::string(kSongTooLong);
+    return got;
 }
 
 }  // namespace tovu::daw

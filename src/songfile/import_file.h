@@ -25,8 +25,10 @@ ImportKind detect_import_kind(std::span<const std::uint8_t> bytes);
 // wrong choice of file from being read whole.
 inline constexpr std::size_t kMaxSongFileBytes = std::size_t{1} << 31;
 
-// The readers' result or error text, passed on unchanged. `path` only
-// serves the FL Studio reader, which looks for samples beside it.
+// The readers' result or error text, passed on unchanged; a song whose
+// length, notes or clips reach past kLongestSongBeats is refused with
+// kSongTooLong. `path` only serves the FL Studio reader, which looks for
+// samples beside it.
 ImportOutcome import_file(const std::string& path, std::span<const std::uint8_t> bytes);
 
 }  // namespace tovu::daw

@@ -184,5 +184,45 @@ TEST(ArrangementRequests, MovesSwapsRepeatsAndBuilds) {
               std::string::npos);
 }
 
+// A section stretched past the longest song is refused like too many
+// repeats, and the project stays as it was; a long stretch inside the bound
+// (a one-bar section looped over 20,000 bars) is carried out.
+TEST(ArrangementRequests, StretchesPastTheLongestSongAreRefused) {
+    daw::Project p = ruled("0:16:intro;16:32:chorus;32:64:verse");
+    const std::size_t clips = p.tracks[0].clips.size();
+    const auto tags = sections_meta(p);
+    for (const char* sentence : {"make the chorus 10000000 bars long", "extend the chorus by 99990 bars",
+                                 "make the chorus 1e300 bars long"}) {
+        const RequestAnswer a = run_arrangement_request(p, {-1, -1, "resize_section", sentence, -1});
+        EXPECT_EQ(a.text, "that would make the song longer than 100,000 bars") << sentence;
+        EXPECT_FALSE(a.changed) << sentence;
+        EXPECT_EQ(p.tracks[0].clips.size(), clips) << sentence;
+        EXPECT_EQ(sections_meta(p), tags) << sentence;
+    }
+    EXPECT_EQ(run_arrangement_request(p, {-1, -1, "repeat_section", "repeat the verse 16 times", -1}).text,
+              "Repeated the verse (8 bars) 16 time(s); everything after it moved down, automation and tags with it.");
+    EXPECT_EQ(run_arrangement_request(p, {-1, -1, "resize_section", "make the chorus 99900 bars long", -1}).text,
+              "that would make the song longer than 100,000 bars");
+
+    daw::Project one = ruled("0:4:chorus;4:8:outro");
+    one.master_auto.push_back({"volume", {{0.0, 0.5f}, {2.0, 0.9f}}});
+    one.tempo_map = {{0.0, 120.0}, {1.0, 124.0}};
+    const RequestAnswer a =
+        run_arrangement_request(one, {-1, -1, "resize_section", "make the chorus 20000 bars long", -1});
+    EXPECT_TRUE(a.changed) << a.text;
+    EXPECT_EQ(sections_meta(one).value_or(""), "0:80000:chorus;80000:80004:outro");
+    // Every bar of the stretch holds its copy of the first bar's clip, lane
+    // points and tempo change, once each and in order.
+    ASSERT_EQ(one.tracks[0].clips.size(), 20000u + 31u);
+    for (std::size_t i = 0; i < 20000; ++i) EXPECT_DOUBLE_EQ(one.tracks[0].clips[i].start, 4.0 * i) << i;
+    ASSERT_EQ(one.master_auto[0].points.size(), 40000u);
+    ASSERT_EQ(one.tempo_map.size(), 40000u);
+    for (std::size_t i = 0; i < 20000; ++i) {
+        EXPECT_DOUBLE_EQ(one.master_auto[0].points[2 * i + 1].beat, 4.0 * i + 2.0) << i;
+        EXPECT_DOUBLE_EQ(one.tempo_map[2 * i + 1].beat, 4.0 * i + 1.0) << i;
+        EXPECT_DOUBLE_EQ(one.tempo_map[2 * i + 1].bpm, 124.0) << i;
+    }
+}
+
 }  // namespace
 }  // namespace tovu::arrange

@@ -146,5 +146,57 @@ TEST_F(DecodeFormats, FailuresSayWhatWentWrong) {
     }
 }
 
+// Over a day of sound is refused whatever the container says: files of
+// 25 hours of silence at one frame a second (a few kilobytes each, like
+// the decode bombs of hours of silence at a real rate) through libsndfile
+// and FFmpeg, stated in the header or found only by decoding. A day less
+// an hour still decodes, and a stream whose header states no length is
+// read to its end.
+TEST_F(DecodeFormats, OverADayOfSoundIsRefused) {
+    const std::string day = "anullsrc=r=1:cl=mono";
+    const std::string hours23 = make("hours23.flac", day, {"-t", "82800", "-c:a", "flac"});
+    const std::string flac = make("day.flac", day, {"-t", "90000", "-c:a", "flac"});
+    // The same FLAC with "length unknown" in its stream header, as a
+    // streaming encoder leaves it: only the decode finds the length.
+    const auto unstated = [&](const std::string& from, const std::string& name) {
+        std::string bytes;
+        {
+            std::ifstream in(from, std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        EXPECT_GT(bytes.size(), 26u);
+        EXPECT_EQ(bytes.substr(0, 4), "fLaC");
+        // STREAMINFO's 36-bit sample count: the low half of byte 13 of the
+        // block and the four bytes after it.
+        bytes[8 + 13] = static_cast<char>(bytes[8 + 13] & 0xF0);
+        for (int i = 14; i < 18; ++i) bytes[8 + i] = 0;
+        const std::string path = (dir_ / name).string();
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    };
+    const std::string flac_unstated = unstated(flac, "day-unstated.flac");
+    const std::string short_unstated =
+        unstated(make("second.flac", "sine=frequency=440:sample_rate=8000:duration=1", {"-c:a", "flac"}), "second-unstated.flac");
+    const std::string wv = make("day.wv", day, {"-t", "90000", "-c:a", "wavpack"});
+    const std::string mka = make("day.mka", day, {"-t", "90000", "-c:a", "pcm_s16le"});
+    const struct {
+        std::string path;
+        float seconds;  // 0: refused
+    } cases[] = {
+        {hours23, 82800.0f}, {short_unstated, 1.0f}, {flac, 0.0f}, {flac_unstated, 0.0f}, {wv, 0.0f}, {mka, 0.0f},
+    };
+    for (const auto& c : cases) {
+        const std::string name = fs::path(c.path).filename().string();
+        auto got = decode_song(c.path, name);
+        if (c.seconds == 0.0f) {
+            ASSERT_TRUE(std::holds_alternative<std::string>(got)) << name;
+            EXPECT_EQ(std::get<std::string>(got), "the audio is longer than 24 hours, the longest a clip may be") << name;
+        } else {
+            ASSERT_TRUE(std::holds_alternative<DecodedSong>(got)) << name << ": " << std::get<std::string>(got);
+            EXPECT_FLOAT_EQ(std::get<DecodedSong>(got).duration, c.seconds) << name;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tovu::audioan

@@ -200,6 +200,22 @@ TEST(MidiClip, FromAFileNamedAfterItsStem) {
     auto folder = clip_from_midi_file(dir.string(), 120.0, 0.0);
     ASSERT_TRUE(std::holds_alternative<std::string>(folder));
     EXPECT_EQ(std::get<std::string>(folder), dir.string() + ": Is a directory");
+
+    // Forty bytes holding one note for 67 million bars, or a clip placed to
+    // end past 100,000 bars: refused rather than made.
+    midi::TrackEncoder held;
+    held.channel(0, 0x90, 60, 100);
+    held.channel(0x0FFFFFFF, 0x80, 60, 0);
+    held.end_of_track();
+    std::ofstream(dir / "held.mid", std::ios::binary) << midi::encode_smf(0, 1, {held.bytes()}).bytes;
+    const std::string too_long = "the song is longer than 100,000 bars, the longest a song may be";
+    const std::pair<fs::path, double> refused[] = {{dir / "held.mid", 0.0}, {file, 399999.0}};
+    for (const auto& [path, at] : refused) {
+        auto got = clip_from_midi_file(path.string(), 120.0, at);
+        ASSERT_TRUE(std::holds_alternative<std::string>(got)) << path;
+        EXPECT_EQ(std::get<std::string>(got), too_long) << path;
+    }
+    EXPECT_TRUE(std::holds_alternative<Clip>(clip_from_midi_file(file.string(), 120.0, 399998.0)));
     fs::remove_all(dir);
 }
 

@@ -354,6 +354,28 @@ TEST(RenderJob, WriteFailuresAreReportedAndKeepTheTarget) {
     EXPECT_TRUE(fs::exists(dir.path / "taken.wav" / "inside"));
 }
 
+// A span longer than an offline render may last is refused before any
+// file is opened, rather than written cut at four hours as if it were the
+// whole song; a span just inside renders (checked without writing it).
+TEST(RenderJob, SpansPastFourHoursAreRefused) {
+    TempDir dir;
+    const std::string out = (dir.path / "long.wav").string();
+    for (double end : {28801.0, 2e9}) {  // beats at 120 BPM: 4 hours and half a second, 31 years
+        RenderRequest r = request_for(three_track_doc(), out, "wav");
+        r.end_beat = end;
+        render_job(r);
+        EXPECT_EQ(status_of(*r.records),
+                  std::make_pair(JobState::Failed, std::string("the render would last longer than 4 hours, the longest a render may be")))
+            << end;
+        EXPECT_FALSE(fs::exists(out));
+    }
+    AudioCache cache{{"mem:tone", tone_source()}};
+    DawEngine e = build_offline_engine(48000.0f, three_track_doc(), std::nullopt, cache);
+    EXPECT_FALSE(offline_span_too_long(e, 0.0, 28800.0, 0.0));
+    EXPECT_TRUE(offline_span_too_long(e, 0.0, 28800.0, 0.01));
+    EXPECT_EQ(offline_frame_count(e, 0.0, 28800.0, 0.0), 14400u * 48000u);
+}
+
 TEST(RenderJob, SafeFileNames) {
     struct Case {
         const char* in;

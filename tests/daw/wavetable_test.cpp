@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "audio_check.h"
+#include "platform/size_limited_child.h"
 #include "daw/dsp/fft.h"
 #include "daw/wavetable/nova_bank.h"
 #include "daw/wavetable/wavetable.h"
@@ -333,6 +334,13 @@ TEST(WavetableFile, SaveNamesAndNoteLabels) {
     EXPECT_EQ(back->frames.size(), 32u);
     const auto bad = save_wavetable_wav(frames, (path / "x.wav").string());
     ASSERT_TRUE(bad.has_value());
+    // A table saved over an older one on a full disk leaves the older one
+    // whole, and no temporary file beside it.
+    const auto before = fs::file_size(path);
+    EXPECT_TRUE(tovu::testing::passes_with_full_disk([&] { return save_wavetable_wav(frames, path.string()).has_value(); }));
+    EXPECT_EQ(fs::file_size(path), before);
+    EXPECT_EQ(std::get<WavetablePtr>(load_wavetable_file(path.string()))->frames.size(), 32u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(path.parent_path()), {}), 1);
     struct Case {
         const char* in;
         const char* out;

@@ -1,11 +1,18 @@
 #include "platform/atomic_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -201,6 +208,118 @@ TEST_F(AtomicFile, OtherTemporaryFilesInTheFolderStay) {
     ASSERT_EQ(write_file_atomic((dir_ / "other.bin").string(), std::vector<std::uint8_t>{1}), 0);
     for (const std::string& n : names) EXPECT_TRUE(fs::exists(dir_ / n)) << n;
     EXPECT_EQ(entries(), 4u);
+}
+
+// A FIFO named as the target is written into: the bytes reach its reader,
+// the node stays a FIFO (a rename would have put a regular file in its
+// place), and no temporary file is left. Without a reader the write fails
+// at once instead of waiting for one.
+TEST_F(AtomicFile, FifoIsWrittenIntoAndStaysAFifo) {
+    const fs::path fifo = dir_ / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(::chmod(fifo.c_str(), 0620), 0);
+    const std::vector<std::uint8_t> bytes = {'s', 'o', 'n', 'g'};
+    EXPECT_EQ(write_file_atomic(fifo.string(), bytes), ENXIO);
+
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const fs::path link = dir_ / "link";
+    fs::create_symlink("pipe", link);
+    for (const fs::path& target : {fifo, link}) {
+        tovu::platform::AtomicFileWriter w(target.string());
+        ASSERT_EQ(w.error(), 0) << target;
+        EXPECT_EQ(w.set_permissions(0644), 0);
+        EXPECT_EQ(w.write(bytes), 0);
+        EXPECT_EQ(w.commit(), 0);
+        char got[16] = {};
+        EXPECT_EQ(::read(reader, got, sizeof got), 4) << target;
+        EXPECT_EQ(std::string(got, 4), "song");
+    }
+    ::close(reader);
+    struct stat st {};
+    ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0620u);  // a node keeps its own bits
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(entries(), 2u);
+
+    // A reader that leaves fails the write; the process goes on.
+    const int gone = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(gone, 0);
+    tovu::platform::AtomicFileWriter w(fifo.string());
+    ASSERT_EQ(w.error(), 0);
+    ::close(gone);
+    EXPECT_EQ(w.write(bytes), EPIPE);
+    ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// A socket cannot be written as a file: refused, and it stays a socket.
+TEST_F(AtomicFile, SocketIsRefusedAndStaysASocket) {
+    const fs::path path = dir_ / "sock";
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un addr {};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
+    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
+    EXPECT_EQ(write_file_atomic(path.string(), std::vector<std::uint8_t>{1}), EOPNOTSUPP);
+    ::close(fd);
+    struct stat st {};
+    ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+    EXPECT_EQ(entries(), 1u);
+}
+
+// What the child below answers: 0 when the device was written into and is
+// still the same device, else the step that failed.
+int write_into_bound_null(const std::string& node) {
+    const uid_t uid = ::geteuid();
+    const gid_t gid = ::getegid();
+    if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return 77;
+    const auto put = [](const char* file, const std::string& text) {
+        const int fd = ::open(file, O_WRONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+        const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        ::close(fd);
+        return ok;
+    };
+    (void)put("/proc/self/setgroups", "deny");
+    if (!put("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1\n") ||
+        !put("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1\n"))
+        return 77;
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return 77;
+    // The machine's /dev/null, seen at a path of the test's own, in a mount
+    // table nobody else sees.
+    if (::mount("/dev/null", node.c_str(), nullptr, MS_BIND, nullptr) != 0) return 77;
+    struct stat before {};
+    if (::stat(node.c_str(), &before) != 0 || !S_ISCHR(before.st_mode)) return 2;
+    if (write_file_atomic(node, std::vector<std::uint8_t>(70000, 'x')) != 0) return 3;
+    tovu::platform::AtomicFileWriter w(node);
+    if (w.error() != 0 || w.write(std::vector<std::uint8_t>{1, 2, 3}) != 0 || w.commit() != 0) return 4;
+    struct stat after {};
+    if (::stat(node.c_str(), &after) != 0 || !S_ISCHR(after.st_mode) || after.st_rdev != before.st_rdev ||
+        after.st_ino != before.st_ino || (after.st_mode & 07777) != (before.st_mode & 07777))
+        return 5;
+    return 0;
+}
+
+// A save or export aimed at a character device writes into it and leaves
+// the node in place. The device is /dev/null bound over a file inside a
+// private user and mount namespace, so a write that tried to replace it
+// would meet a mount point and never reach the machine's own node.
+TEST_F(AtomicFile, CharacterDeviceIsWrittenIntoNotReplaced) {
+    const fs::path node = dir_ / "null";
+    std::ofstream(node) << "";
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) ::_exit(write_into_bound_null(node.string()));
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no private user and mount namespace here";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(entries(), 1u);
 }
 
 TEST(OsRandom, FillsWholeBuffers) {

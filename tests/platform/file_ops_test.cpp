@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "platform/file_ops.h"
 #include "platform/file_read.h"
@@ -117,6 +120,32 @@ TEST_F(FileOps, ReplacingWritersKeepTheOldFileOnFailure) {
     EXPECT_EQ(fs::status(p("w")).permissions(), static_cast<fs::perms>(0600));
     EXPECT_EQ(write_bytes(p("w"), std::vector<std::uint8_t>{'y'}, true), 0);
     EXPECT_EQ(read_file(p("w"), 8).bytes, "xy");
+}
+
+// Moving a file onto a FIFO refuses, leaving both: a rename would have put
+// the file where the node was. Copies and appends write into the FIFO.
+TEST_F(FileOps, SpecialTargetsAreNeverReplaced) {
+    std::ofstream(p("take.txt")) << "take";
+    ASSERT_EQ(::mkfifo(p("pipe").c_str(), 0600), 0);
+    const auto is_fifo = [&] {
+        struct stat st {};
+        return ::lstat(p("pipe").c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
+    };
+    EXPECT_FALSE(move_file(p("take.txt"), p("pipe")));
+    EXPECT_TRUE(is_fifo());
+    EXPECT_TRUE(fs::is_regular_file(p("take.txt")));
+    const int reader = ::open(p("pipe").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    EXPECT_TRUE(copy_file(p("take.txt"), p("pipe")));
+    EXPECT_EQ(write_bytes(p("pipe"), std::vector<std::uint8_t>{'!'}, false), 0);
+    char got[8] = {};
+    EXPECT_EQ(::read(reader, got, sizeof got), 5);
+    EXPECT_EQ(std::string(got, 5), "take!");
+    ::close(reader);
+    EXPECT_TRUE(is_fifo());
+    // A move between regular files still renames.
+    EXPECT_TRUE(move_file(p("take.txt"), p("moved.txt")));
+    EXPECT_TRUE(fs::is_regular_file(p("moved.txt")));
 }
 
 TEST(ProcessArgs, ProgramPathFirst) {

@@ -138,5 +138,43 @@ TEST_F(ImportJob, SamplesAreDecodedOnceAndFailuresSkipped) {
                                         {1000, "ready"}}));
 }
 
+// A few bytes of MIDI can describe a song of hundreds of millions of bars;
+// past 100,000 bars the file is refused, whichever way the length comes
+// (one note held that long, or notes after a long wait), and a song just
+// inside the bound is read.
+TEST_F(ImportJob, SongsPastTheLongestAreRefused) {
+    const struct {
+        const char* what;
+        std::uint32_t wait, hold;  // in quarter notes (one tick each)
+        bool refused;
+    } cases[] = {
+        {"a note held 99,000 bars", 0, 396000, false},
+        {"a note held past 100,000 bars", 0, 400004, true},
+        {"a note held 67 million bars", 0, 0x0FFFFFFF, true},
+        {"a note after 100,000 bars of rest", 400000, 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        midi::TrackEncoder t;
+        t.channel(c.wait, 0x90, 60, 100);
+        t.channel(c.hold, 0x80, 60, 0);
+        t.end_of_track();
+        const std::string bytes = midi::encode_smf(0, 1, {t.bytes()}).bytes;
+        EXPECT_LT(bytes.size(), 64u);
+        const ImportOutcome direct =
+            import_file("", {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+        const std::string e = error(run(write("long.mid", bytes)));
+        if (c.refused) {
+            ASSERT_TRUE(std::holds_alternative<std::string>(direct));
+            EXPECT_EQ(std::get<std::string>(direct), "the song is longer than 100,000 bars, the longest a song may be");
+            EXPECT_EQ(e, std::get<std::string>(direct));
+        } else {
+            ASSERT_TRUE(import_ok(direct)) << std::get<std::string>(direct);
+            EXPECT_DOUBLE_EQ(std::get<ImportResult>(direct).length_beats, c.hold);
+            EXPECT_EQ(e, "(no error)");
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tovu::daw

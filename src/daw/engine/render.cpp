@@ -337,11 +337,24 @@ void engine_mix_block(SharedEngine& shared, std::vector<float>& scratch, std::ve
     out.insert(out.end(), scratch.begin(), scratch.end());
 }
 
-std::uint64_t offline_frame_count(const DawEngine& e, double start, double end, double tail_s) {
+namespace {
+
+double offline_span_seconds(const DawEngine& e, double start, double end, double tail_s) {
     double end2 = std::isnan(start) ? end : std::max(end, start);
     double seconds = 0.0;
     if (start < end2) seconds = tempo_map_seconds(e.project, start, end2);
-    double total = seconds + tail_s;
+    return seconds + tail_s;
+}
+
+}  // namespace
+
+bool offline_span_too_long(const DawEngine& e, double start, double end, double tail_s) {
+    const double total = offline_span_seconds(e, start, end, tail_s);
+    return total > kMaxOfflineSeconds;
+}
+
+std::uint64_t offline_frame_count(const DawEngine& e, double start, double end, double tail_s) {
+    double total = offline_span_seconds(e, start, end, tail_s);
     if (std::isfinite(total)) total = std::clamp(total, 0.0, kMaxOfflineSeconds);
     else total = 0.0;
     const double frames = std::floor(static_cast<double>(e.sample_rate) * total);

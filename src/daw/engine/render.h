@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "daw/engine/engine.h"
@@ -52,6 +53,11 @@ void engine_mix_block(SharedEngine& shared, std::vector<float>& scratch, std::ve
 // Frames an offline render from start to end (tempo map) plus the tail
 // lasts at the engine's rate, capped at four hours.
 std::uint64_t offline_frame_count(const DawEngine& e, double start, double end, double tail_s);
+// True when that span lasts longer than the cap:
+// a file render refuses it with kRenderTooLong rather than write a file
+// cut at four hours as if it were the whole song.
+bool offline_span_too_long(const DawEngine& e, double start, double end, double tail_s);
+inline constexpr std::string_view kRenderTooLong = "the render would last longer than 4 hours, the longest a render may be";
 
 // The limit stage an offline render starts with while the project's limiter
 // is on: a fresh true-peak look-ahead limiter in `offline_limiter`. Returns

@@ -268,6 +268,7 @@ WriteResult stream_render_file(DawEngine& engine, double start, double end, doub
                                std::atomic<std::uint32_t>* progress, const std::atomic<bool>* cancel,
                                std::uint32_t progress_top, float sample_rate, std::string_view format,
                                std::uint16_t bit_depth, float quality, const std::string& path) {
+    if (offline_span_too_long(engine, start, end, tail_s)) return {false, std::string(kRenderTooLong)};
     const fs::path parent = fs::path(path).parent_path();
     if (!parent.empty()) {
         std::error_code ec;

@@ -39,7 +39,10 @@ std::variant<Clip, std::string> clip_from_midi_file(const std::string& path, dou
     midi::TimedNotesOutcome read = midi::midi_file_notes(path);
     if (auto* err = std::get_if<std::string>(&read)) return std::move(*err);
     std::string name = text::utf8_lossy(std::filesystem::path(path).stem().string());
-    return clip_from_timed_notes(std::get<std::vector<midi::TimedNote>>(read), bpm, start, std::move(name));
+    Clip c = clip_from_timed_notes(std::get<std::vector<midi::TimedNote>>(read), bpm, start, std::move(name));
+    // A few bytes of MIDI can hold a note for millions of bars.
+    if (!(c.start + c.len <= kLongestSongBeats)) return std::string(kSongTooLong);
+    return c;
 }
 
 }  // namespace tovu::daw

@@ -19,7 +19,8 @@ namespace tovu::daw {
 Clip clip_from_timed_notes(std::span<const midi::TimedNote> notes, double bpm, double start, std::string name);
 
 // The clip of the file at `path`, named after its file stem; or the reader's
-// error text unchanged.
+// error text unchanged, or kSongTooLong for a clip ending past the longest
+// song.
 std::variant<Clip, std::string> clip_from_midi_file(const std::string& path, double bpm, double start);
 
 }  // namespace tovu::daw

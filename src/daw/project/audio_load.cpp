@@ -88,6 +88,7 @@ std::variant<DecodedAudio, std::string> decode_wav_bytes(std::string_view bytes)
     const std::size_t ch = wav.channels;
     const std::size_t frames = wav.samples.size() / ch;
     if (frames == 0) return std::string(kWavNoFrames);
+    if (frames > max_clip_frames(wav.rate)) return std::string(kAudioTooLong);
     DecodedAudio out;
     out.rate = wav.rate ? wav.rate : 44100;
     out.channels = wav.channels;

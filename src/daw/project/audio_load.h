@@ -29,6 +29,18 @@ using AudioDecoder = std::function<std::variant<DecodedAudio, std::string>(const
 // the bound keeps a wrong or endless file from being read whole.
 inline constexpr std::uint64_t kMaxAudioFileBytes = std::uint64_t{1} << 32;
 
+// The longest sound a clip or sample holds: a day, far past any recording
+// a song uses. Every decoder stops there and refuses the file with
+// kAudioTooLong, so a small file claiming or holding days of sound (hours
+// of compressed silence) is never decoded into memory whole.
+inline constexpr double kMaxClipSeconds = 24.0 * 3600.0;
+inline constexpr std::string_view kAudioTooLong = "the audio is longer than 24 hours, the longest a clip may be";
+
+// The frames of kMaxClipSeconds at a rate.
+inline std::uint64_t max_clip_frames(std::uint32_t rate) {
+    return static_cast<std::uint64_t>(kMaxClipSeconds) * (rate ? rate : 44100);
+}
+
 // The reader's refusals that callers tell apart: a sample encoding it does
 // not read, and a data chunk without one whole frame.
 inline constexpr std::string_view kWavUnsupportedSampleFormat = "decoder: unsupported sample format";

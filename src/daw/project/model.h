@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -165,6 +166,13 @@ struct Project {
 
 inline constexpr std::size_t kMaxSceneRows = 1024;
 inline constexpr std::size_t kMaxSceneEntries = 256;
+
+// The longest song: 100,000 bars of four beats, far past any real song. A
+// song file reaching past it (a few kilobytes of MIDI holding a note for
+// millions of bars) is refused with kSongTooLong, and an edit that would
+// stretch a song past it is refused too.
+inline constexpr double kLongestSongBeats = 400000.0;
+inline constexpr std::string_view kSongTooLong = "the song is longer than 100,000 bars, the longest a song may be";
 
 Project project_new();
 Track track_new(std::string name, bool is_audio, std::uint32_t color,

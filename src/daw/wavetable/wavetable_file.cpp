@@ -7,8 +7,11 @@
 #include <fstream>
 #include <list>
 #include <mutex>
+#include <string_view>
+#include <vector>
 
 #include "daw/audio_io/sample_convert.h"
+#include "platform/atomic_file.h"
 #include "text/text_case.h"
 #include "seqhelp/pitch_steps.h"
 #include "text/utf8.h"
@@ -166,25 +169,27 @@ std::variant<WavetablePtr, std::string> load_wavetable_file(const std::string& p
 
 std::optional<std::string> save_wavetable_wav(std::span<const WavetableFrame> frames,
                                               const std::string& path) {
+    const std::uint64_t data_bytes = frames.size() * kWavetableFrameSize * 4;
+    if (data_bytes > 0xFFFFFFFFull - 36) return std::string("the table is too large for a WAV file");
     std::error_code ec;
     const auto folder = std::filesystem::path(path).parent_path();
     if (!folder.empty()) std::filesystem::create_directories(folder, ec);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return path + ": " + std::generic_category().message(errno);
-    const std::uint64_t data_bytes = frames.size() * kWavetableFrameSize * 4;
-    if (data_bytes > 0xFFFFFFFFull - 36) return std::string("the table is too large for a WAV file");
+    // The table replaces an older file whole (a full disk keeps the old
+    // one) and is written into a device or pipe rather than over it.
+    platform::AtomicFileWriter out(path);
+    if (out.error()) return path + ": " + std::generic_category().message(out.error());
+    std::vector<std::uint8_t> head;
+    auto bytes = [&](std::string_view b) { head.insert(head.end(), b.begin(), b.end()); };
     auto u32 = [&](std::uint32_t v) {
-        const char b[4] = {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
-                           static_cast<char>(v >> 24)};
-        out.write(b, 4);
+        for (int i = 0; i < 4; ++i) head.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
     };
     auto u16 = [&](std::uint16_t v) {
-        const char b[2] = {static_cast<char>(v), static_cast<char>(v >> 8)};
-        out.write(b, 2);
+        head.push_back(static_cast<std::uint8_t>(v));
+        head.push_back(static_cast<std::uint8_t>(v >> 8));
     };
-    out.write("RIFF", 4);
+    bytes("RIFF");
     u32(static_cast<std::uint32_t>(36 + data_bytes));
-    out.write("WAVEfmt ", 8);
+    bytes("WAVEfmt ");
     u32(16);
     u16(3);  // IEEE float
     u16(1);
@@ -192,15 +197,14 @@ std::optional<std::string> save_wavetable_wav(std::span<const WavetableFrame> fr
     u32(48000 * 4);
     u16(4);
     u16(32);
-    out.write("data", 4);
+    bytes("data");
     u32(static_cast<std::uint32_t>(data_bytes));
+    (void)out.write(head);
     for (const auto& f : frames) {
         const WavetableFrame cycle = f.size() == kWavetableFrameSize ? f : resample_cycle(f, kWavetableFrameSize);
-        out.write(reinterpret_cast<const char*>(cycle.data()),
-                  static_cast<std::streamsize>(cycle.size() * sizeof(float)));
+        (void)out.write({reinterpret_cast<const std::uint8_t*>(cycle.data()), cycle.size() * sizeof(float)});
     }
-    out.flush();
-    if (!out) return std::generic_category().message(errno ? errno : EIO);
+    if (out.commit()) return std::generic_category().message(out.error());
     return std::nullopt;
 }
 

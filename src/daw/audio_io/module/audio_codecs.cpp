@@ -69,15 +69,37 @@ std::variant<DecodedAudio, std::string> read_all(SndFile f, const SF_INFO& info,
     return out;
 }
 
+// A whole clip: refused with kAudioTooLong when the header already states
+// more than a clip may hold, or once the decode passes it.
+std::variant<DecodedAudio, std::string> read_clip(SndFile f, const SF_INFO& info) {
+    if (!f || info.samplerate <= 0) return read_all(std::move(f), info);
+    const std::uint64_t bound = max_clip_frames(static_cast<std::uint32_t>(info.samplerate));
+    // SF_COUNT_MAX is libsndfile's "length unknown" (a streamed FLAC): only
+    // the decode tells.
+    if (info.frames > 0 && info.frames != SF_COUNT_MAX && static_cast<std::uint64_t>(info.frames) > bound)
+        return std::string(kAudioTooLong);
+    auto got = read_all(std::move(f), info, bound + 1);
+    if (const auto* a = std::get_if<DecodedAudio>(&got); a && a->stereo.size() / 2 > bound)
+        return std::string(kAudioTooLong);
+    return got;
+}
+
+bool too_long(const std::variant<DecodedAudio, std::string>& got) {
+    const auto* e = std::get_if<std::string>(&got);
+    return e && *e == kAudioTooLong;
+}
+
 // libsndfile reads what it knows; a file it cannot open, or whose stream it
 // cannot read to the end, goes to FFmpeg, which knows more containers and
-// steps over damaged packets.
+// steps over damaged packets. A file too long for a clip goes nowhere else.
 std::variant<DecodedAudio, std::string> decode(const std::string& path) {
     SF_INFO info{};
     SndFile f(sf_open(path.c_str(), SFM_READ, &info));
-    auto got = read_all(std::move(f), info);
-    if (std::holds_alternative<DecodedAudio>(got)) return got;
-    return ffmpeg_decode_file(path);
+    auto got = read_clip(std::move(f), info);
+    if (std::holds_alternative<DecodedAudio>(got) || too_long(got)) return got;
+    FfmpegLimit clip;
+    clip.whole_clip = true;
+    return ffmpeg_decode_file(path, clip);
 }
 
 // At most the first max_seconds (and one frame more, so that a longer
@@ -163,9 +185,11 @@ std::variant<DecodedAudio, std::string> decode_bytes(std::span<const std::uint8_
     ByteReader reader{bytes, 0};
     SF_INFO info{};
     SndFile f(sf_open_virtual(&io, SFM_READ, &info, &reader));
-    auto got = read_all(std::move(f), info);
-    if (std::holds_alternative<DecodedAudio>(got)) return got;
-    return ffmpeg_decode_bytes(bytes);
+    auto got = read_clip(std::move(f), info);
+    if (std::holds_alternative<DecodedAudio>(got) || too_long(got)) return got;
+    FfmpegLimit clip;
+    clip.whole_clip = true;
+    return ffmpeg_decode_bytes(bytes, clip);
 }
 
 struct EncoderFree {

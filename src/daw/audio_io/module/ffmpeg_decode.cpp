@@ -87,21 +87,33 @@ struct Collected {
     std::vector<float> samples;  // interleaved at `channels`
     int channels = 0;
     int rate = 0;
+    bool too_long = false;  // a whole clip passed kMaxClipSeconds
 };
 
-// Appends a decoded block; false once the limit is reached.
-bool take_block(const AVFrame& f, Collected& out, std::uint64_t max_frames) {
+// Appends a decoded block; false once the limit is reached. The buffer
+// grows by doubling (push_back's own growth), never to the exact size of
+// each block: an exact reservation per block copies everything decoded so
+// far every time, and a long file then takes minutes.
+bool take_block(const AVFrame& f, Collected& out, const FfmpegLimit& limit) {
     const int ch = std::max(f.ch_layout.nb_channels, 1);
     out.channels = ch;
     out.rate = f.sample_rate;
     const auto fmt = static_cast<AVSampleFormat>(f.format);
     const std::uint64_t have = out.samples.size() / static_cast<std::size_t>(ch);
+    std::uint64_t max_frames = limit.max_frames;
+    if (limit.whole_clip) max_frames = std::min(max_frames, max_clip_frames(static_cast<std::uint32_t>(std::max(out.rate, 0))));
     const std::uint64_t room = max_frames > have ? max_frames - have : 0;
-    const int n = static_cast<int>(std::min<std::uint64_t>(static_cast<std::uint64_t>(std::max(f.nb_samples, 0)), room));
-    out.samples.reserve(out.samples.size() + static_cast<std::size_t>(n) * static_cast<std::size_t>(ch));
+    const std::uint64_t block = static_cast<std::uint64_t>(std::max(f.nb_samples, 0));
+    if (limit.whole_clip && block > room) {
+        out.too_long = true;
+        return false;
+    }
+    const int n = static_cast<int>(std::min<std::uint64_t>(block, room));
     for (int i = 0; i < n; ++i)
         for (int c = 0; c < ch; ++c) out.samples.push_back(sample_of(f, fmt, ch, c, i));
-    return static_cast<std::uint64_t>(n) < room;
+    // A whole clip that ends exactly at the bound is read to its end; only
+    // a block past it refuses the file.
+    return limit.whole_clip || static_cast<std::uint64_t>(n) < room;
 }
 
 DecodedAudio mix_down(const Collected& got) {
@@ -131,11 +143,13 @@ std::variant<DecodedAudio, std::string> decode_opened(AVFormatContext* fmt, Ffmp
     const int track = av_find_best_stream(fmt, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     if (track < 0) return std::string("no audio track");
     const AVStream* st = fmt->streams[track];
-    if (limit.header_frames) {
-        *limit.header_frames = 0;
-        if (st->duration > 0 && st->codecpar->sample_rate > 0)
-            *limit.header_frames = static_cast<std::uint64_t>(av_rescale_q(st->duration, st->time_base, AVRational{1, st->codecpar->sample_rate}));
-    }
+    std::uint64_t stated = 0;
+    if (st->duration > 0 && st->codecpar->sample_rate > 0)
+        stated = static_cast<std::uint64_t>(av_rescale_q(st->duration, st->time_base, AVRational{1, st->codecpar->sample_rate}));
+    if (limit.header_frames) *limit.header_frames = stated;
+    // A container that states a longer clip than any is refused unread.
+    if (limit.whole_clip && stated > max_clip_frames(static_cast<std::uint32_t>(st->codecpar->sample_rate)))
+        return std::string(kAudioTooLong);
     const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);
     if (!codec) return "decoder: " + av_text(AVERROR_DECODER_NOT_FOUND);
     std::unique_ptr<AVCodecContext, CodecFree> dec(avcodec_alloc_context3(codec));
@@ -154,7 +168,7 @@ std::variant<DecodedAudio, std::string> decode_opened(AVFormatContext* fmt, Ffmp
             if (e == AVERROR(EAGAIN)) return true;
             if (e == AVERROR_INVALIDDATA) continue;
             if (e < 0) return false;
-            const bool room = take_block(*frame, got, limit.max_frames);
+            const bool room = take_block(*frame, got, limit);
             av_frame_unref(frame.get());
             if (!room) return false;
         }
@@ -180,6 +194,7 @@ std::variant<DecodedAudio, std::string> decode_opened(AVFormatContext* fmt, Ffmp
     } catch (const std::bad_alloc&) {
         return std::string("decode failed: out of memory");
     }
+    if (got.too_long) return std::string(kAudioTooLong);
     if (got.samples.size() < static_cast<std::size_t>(std::max(got.channels, 1))) return std::string("decoded zero samples");
     return mix_down(got);
 }
@@ -224,7 +239,7 @@ std::variant<DecodedAudio, std::string> ffmpeg_decode_file(const std::string& pa
     return decode_opened(fmt, limit);
 }
 
-std::variant<DecodedAudio, std::string> ffmpeg_decode_bytes(std::span<const std::uint8_t> bytes) {
+std::variant<DecodedAudio, std::string> ffmpeg_decode_bytes(std::span<const std::uint8_t> bytes, FfmpegLimit limit) {
     av_log_set_level(AV_LOG_QUIET);
     constexpr int kBuffer = 65536;
     MemoryReader reader{bytes, 0};
@@ -240,7 +255,7 @@ std::variant<DecodedAudio, std::string> ffmpeg_decode_bytes(std::span<const std:
     fmt->pb = io.get();
     fmt->flags |= AVFMT_FLAG_CUSTOM_IO;
     if (int e = avformat_open_input(&fmt, nullptr, nullptr, nullptr); e < 0) return "probe failed: " + av_text(e);
-    return decode_opened(fmt, {});
+    return decode_opened(fmt, limit);
 }
 
 }  // namespace tovu::daw

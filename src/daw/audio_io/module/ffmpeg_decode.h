@@ -18,13 +18,17 @@ struct FfmpegLimit {
     std::uint64_t max_frames = std::numeric_limits<std::uint64_t>::max();
     // Set to the container's stated length in frames, 0 when it states none.
     std::uint64_t* header_frames = nullptr;
+    // A stream longer than a clip may be (kMaxClipSeconds at its own rate)
+    // is refused with kAudioTooLong as soon as the decode passes it.
+    bool whole_clip = false;
 };
 
 // The file's default audio track as interleaved stereo and, past two
 // channels, the mean of all of them; or "probe failed: ...", "no audio
-// track", "decoder: ...", "read: ..." or "decoded zero samples". A packet of
+// track", "decoder: ...", "read: ...", "decoded zero samples" or, for a
+// whole clip, kAudioTooLong. A packet of
 // malformed data is skipped; another decode error ends the stream there.
 std::variant<DecodedAudio, std::string> ffmpeg_decode_file(const std::string& path, FfmpegLimit limit = {});
-std::variant<DecodedAudio, std::string> ffmpeg_decode_bytes(std::span<const std::uint8_t> bytes);
+std::variant<DecodedAudio, std::string> ffmpeg_decode_bytes(std::span<const std::uint8_t> bytes, FfmpegLimit limit = {});
 
 }  // namespace tovu::daw
