@@ -1,7 +1,6 @@
 #include "daw/engine/render.h"
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -514,15 +513,8 @@ std::optional<std::vector<float>> offline_buffer(DawEngine& e, double start, dou
 std::vector<float> render_offline(DawEngine& e, double start, double end, double tail_s) {
     const bool playing = e.playing, loop_on = e.project.loop_on;
     const double position = e.position, clock = e.launch_clock;
-    // The meters show what is heard; a render nobody hears leaves them as
-    // they were.
-    const std::array<float, 2> master_meter = e.project.master_meter;
-    std::vector<std::array<float, 2>> meters;
-    for (const Track& t : e.project.tracks) meters.push_back(t.meter);
     e.project.loop_on = false;
     auto restore = [&] {
-        e.project.master_meter = master_meter;
-        for (std::size_t i = 0; i < meters.size() && i < e.project.tracks.size(); ++i) e.project.tracks[i].meter = meters[i];
         engine_all_notes_off(e.project.tracks);
         e.offline = false;
         e.playing = playing;
