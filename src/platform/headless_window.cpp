@@ -157,9 +157,8 @@ class HeadlessWindow final : public Window {
   bool apply(const Event& e, double now) {
     if (auto* k = std::get_if<KeyEvent>(&e)) return in_.key(k->vk, k->down, now);
     if (auto* b = std::get_if<ButtonEvent>(&e)) return in_.button(b->button, b->down);
-    if (auto* m = std::get_if<MoveEvent>(&e)) {
-      in_.move(m->x, m->y);
-    } else if (auto* sc = std::get_if<ScrollEvent>(&e)) {
+    if (auto* m = std::get_if<MoveEvent>(&e)) return in_.move(m->x, m->y);
+    if (auto* sc = std::get_if<ScrollEvent>(&e)) {
       in_.scroll(sc->amount);
     } else if (std::holds_alternative<CloseEvent>(e)) {
       open_ = false;

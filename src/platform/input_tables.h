@@ -25,6 +25,7 @@ class InputTables {
     typed_.fill(false);
     key_changed_.fill(false);
     button_changed_.fill(false);
+    any_button_changed_ = false;
     pressed_.clear();
     scroll_ = 0;
   }
@@ -48,13 +49,19 @@ class InputTables {
     if (down == buttons_[i]) return true;
     if (button_changed_[i]) return false;
     button_changed_[i] = true;
+    any_button_changed_ = true;
     buttons_[i] = down;
     return true;
   }
 
-  void move(float x, float y) {
+  // False when a button already changed in this update and the pointer
+  // would leave the place of that change: the move waits.
+  bool move(float x, float y) {
+    if (x == mx_ && y == my_) return true;
+    if (any_button_changed_) return false;
     mx_ = x;
     my_ = y;
+    return true;
   }
   void scroll(float amount) { scroll_ += amount; }
   // The window lost the keyboard: no key stays held.
@@ -86,6 +93,7 @@ class InputTables {
   std::vector<uint8_t> pressed_;
   float mx_ = 0, my_ = 0, scroll_ = 0;
   std::array<bool, 3> buttons_{}, button_changed_{};
+  bool any_button_changed_ = false;
 };
 
 }  // namespace tovu::platform

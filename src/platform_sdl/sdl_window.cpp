@@ -137,14 +137,12 @@ class SdlWindow final : public Window {
         if (!vk || e.key.repeat) return true;  // repeats are timed here, as for every window
         return in_.key(vk, e.type == SDL_KEYDOWN, now);
       }
-      case SDL_MOUSEMOTION:
-        in_.move(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
-        return true;
+      case SDL_MOUSEMOTION: return in_.move(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
         const bool down = e.type == SDL_MOUSEBUTTONDOWN;
         // The press happened where the button was, whatever moves follow.
-        in_.move(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+        if (!in_.move(static_cast<float>(e.button.x), static_cast<float>(e.button.y))) return false;
         if (e.button.button == SDL_BUTTON_LEFT) return in_.button(MouseButton::Left, down);
         if (e.button.button == SDL_BUTTON_MIDDLE) return in_.button(MouseButton::Middle, down);
         if (e.button.button == SDL_BUTTON_RIGHT) return in_.button(MouseButton::Right, down);

@@ -570,5 +570,26 @@ TEST(EngineLaunch, StopOfAnIdleTrackTurnsItsNotesOff) {
     EXPECT_EQ(e.revision, 0u);
 }
 
+// The meters show what is heard: they rest once the song stops or pauses.
+TEST(EngineTransport, MetersRestWhenTheSongStops) {
+    auto lit = [](const DawEngine& e) {
+        return e.project.master_meter[0] > 0.01f && e.project.tracks[0].meter[0] > 0.01f;
+    };
+    for (const bool pause : {false, true}) {
+        SCOPED_TRACE(pause ? "pause" : "stop");
+        DawEngine e = serial_engine();
+        e.project.tracks.push_back(dc_track(nullptr, 0.5f));
+        e.project.tracks[0].clips.push_back(midi_clip(0.0, 4.0, {make_note(0.0, 4.0, 60, 0.8f)}));
+        e.playing = true;
+        std::vector<float> block(256, 0.0f);
+        render_project(e, block);
+        ASSERT_TRUE(lit(e));
+        if (pause) engine_pause(e); else engine_stop(e);
+        EXPECT_EQ(e.project.master_meter[0], 0.0f);
+        EXPECT_EQ(e.project.tracks[0].meter[0], 0.0f);
+        EXPECT_EQ(e.project.tracks[0].meter[1], 0.0f);
+    }
+}
+
 }  // namespace
 }  // namespace tovu::daw

@@ -331,6 +331,9 @@ TEST_F(DawChopx, SungMidiPartIsRenderedAloneAndFlagsComeBack) {
     EXPECT_FALSE(tracks[0].solo);
     EXPECT_TRUE(tracks[1].muted);
     EXPECT_FALSE(tracks[1].solo);
+    // Nobody heard the part's bounce: the stopped song's meters stay at rest.
+    EXPECT_EQ(state().engine().project.master_meter[0], 0.0f);
+    EXPECT_EQ(tracks[0].meter[0], 0.0f);
 }
 
 }  // namespace

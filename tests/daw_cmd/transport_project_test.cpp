@@ -236,5 +236,36 @@ TEST_F(DawCommands, SaveFailureIsReportedNotRaised) {
     EXPECT_EQ(c("daw_project_path"), "");
 }
 
+// A project nobody named goes by its file, through Save as too; a name
+// given stays; a failed save keeps the old name; the name taken with the
+// file is no step of its own for undo.
+TEST_F(DawCommands, SaveAsNamesAProjectNobodyNamed) {
+    const auto beat1 = (dir() / "beat1.tovuproj").string();
+    const auto beat2 = (dir() / "beat2.tovuproj").string();
+    EXPECT_EQ(c("daw_project_name"), "Untitled");
+    EXPECT_EQ(num("daw_track_add", {S("synth")}), 0);
+    EXPECT_EQ(c("daw_undo_push"), "()");
+    EXPECT_EQ(c("daw_project_save", {S(beat1)}), "1");
+    EXPECT_EQ(c("daw_project_name"), "beat1");
+    EXPECT_EQ(c("daw_dirty"), "0");
+    EXPECT_EQ(c("daw_project_load", {S(beat1)}), "1");
+    EXPECT_EQ(c("daw_project_name"), "beat1");
+    EXPECT_EQ(c("daw_project_save", {S(beat2)}), "1");
+    EXPECT_EQ(c("daw_project_name"), "beat2");
+    // Undo after the save: the name stays with the file.
+    EXPECT_EQ(c("daw_set_bpm", {N(99)}), "()");
+    EXPECT_EQ(c("daw_undo_push"), "()");
+    EXPECT_EQ(c("daw_undo"), "()");
+    EXPECT_EQ(num("daw_bpm"), 120);
+    EXPECT_EQ(c("daw_project_name"), "beat2");
+    const auto blocker = dir() / "file";
+    std::ofstream(blocker) << "x";
+    EXPECT_EQ(c("daw_project_save", {S((blocker / "beat3.tovuproj").string())}), "0");
+    EXPECT_EQ(c("daw_project_name"), "beat2");
+    EXPECT_EQ(c("daw_set_project_name", {S("Demo")}), "()");
+    EXPECT_EQ(c("daw_project_save", {S(beat1)}), "1");
+    EXPECT_EQ(c("daw_project_name"), "Demo");
+}
+
 }  // namespace
 }  // namespace daw_cmd_test

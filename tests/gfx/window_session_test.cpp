@@ -210,8 +210,10 @@ TEST_F(Session, EveryPressAndReleaseReachesTheProgramInOrder) {
       {"a click within one frame", "bB", {"B..0", "...0"}},
       {"two clicks within one frame", "bBbB", {"B..0", "...0", "B..0", "...0"}},
       {"a tap of a key", "kK", {".KP0", "...0"}},
-      {"the release waits where the button was", "bBm", {"B..0", "...5"}},
-      {"different things change together", "bkm", {"BKP5", "BK.5"}},
+      {"the release waits where the button was", "bBm", {"B..0", "...0", "...5"}},
+      {"a key changes with the press, the pointer waits", "bkm", {"BKP0", "BK.5"}},
+      {"a short drag: the press seen where it was, the release where it was", "bmB", {"B..0", "...5"}},
+      {"a move before the press goes with it", "mbB", {"B..5", "...5"}},
       {"a release of nothing held changes nothing", "Bb", {"B..0", "B..0"}},
   };
   for (const Case& c : cases) {

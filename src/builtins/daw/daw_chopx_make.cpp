@@ -162,6 +162,10 @@ DawReply chopx_make(DawState& st, const DawArgs& args) {
             if (!(daw::tempo_map_seconds(p, from, to) <= kMaxVocalSeconds))
                 return stop(st, "Vocal chops: that vocal is over 30 minutes");
             const auto saved = daw_chopx_make_ch::mute_solo_snapshot(p);
+            // Nobody hears this bounce: the meters stay as they were.
+            const std::array<float, 2> master_meter = p.master_meter;
+            std::vector<std::array<float, 2>> meters;
+            for (const daw::Track& tr : p.tracks) meters.push_back(tr.meter);
             for (std::size_t k = 0; k < p.tracks.size(); ++k) {
                 p.tracks[k].solo = k == t;
                 p.tracks[k].muted = k != t;
@@ -172,6 +176,8 @@ DawReply chopx_make(DawState& st, const DawArgs& args) {
                 take.samples.clear();
             }
             daw_chopx_make_ch::restore_mute_solo(p, saved);
+            p.master_meter = master_meter;
+            for (std::size_t k = 0; k < meters.size() && k < p.tracks.size(); ++k) p.tracks[k].meter = meters[k];
             take.rate = static_cast<std::uint32_t>(e.sample_rate);
             take.first_beat = from;
             take.syllables = syllables_of(daw_chopx_make_ch::lyric_event_times(p, lyrics.events, from));

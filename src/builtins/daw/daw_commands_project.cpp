@@ -1,6 +1,9 @@
 // Project, undo, metadata and status commands: new, open, save, the undo
 // history of document snapshots, the free-form metadata and the status line.
 #include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <string>
 
 #include "builtins/daw/daw_commands.h"
 #include "builtins/daw/daw_state.h"
@@ -79,12 +82,45 @@ std::optional<std::string> save_to(DawState& st, const std::string& path, bool s
     return daw::save_project(copy, path, side_files);
 }
 
+std::string saved_file_stem(const std::string& path) { return std::filesystem::path(path).stem().string(); }
+
+// A project nobody named goes by the file it is saved as, and follows it
+// through Save as: the window's title, the bounce's suggestion and the
+// exports' titles then say what the file says. The name comes with the
+// file, not with an edit: when nothing else waits to be recorded it joins
+// the recorded state without an undo step of its own. Answers the name
+// it had, when it changed.
+std::optional<std::string> name_after_saved_file(DawState& st, const std::string& path) {
+    const std::string stem = saved_file_stem(path);
+    const std::string was = [&] {
+        auto g = st.lock();
+        return st.engine().project.name;
+    }();
+    if (stem.empty() || was == stem) return std::nullopt;
+    if (!was.empty() && was != "Untitled" && (st.project_path.empty() || was != saved_file_stem(st.project_path)))
+        return std::nullopt;
+    const bool recorded = project_snapshot_json(st) == st.baseline;
+    {
+        auto g = st.lock();
+        st.engine().project.name = stem;
+    }
+    if (recorded) st.baseline = project_snapshot_json(st);
+    return was;
+}
+
 DawReply project_save(DawState& st, const DawArgs& a) {
     std::string path = arg_str(a, 0);
     if (path.empty()) path = st.project_path;
     if (path.empty()) return DawValue::num(0);
     refresh_style_description(st);
+    const std::string baseline = st.baseline;
+    const std::optional<std::string> was = name_after_saved_file(st, path);
     if (auto err = save_to(st, path, true)) {
+        if (was) {
+            auto g = st.lock();
+            st.engine().project.name = *was;
+        }
+        st.baseline = baseline;
         st.status = "Save failed: " + *err;
         return DawValue::num(0);
     }

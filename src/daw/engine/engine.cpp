@@ -41,11 +41,24 @@ void commit_all_takes(DawEngine& e) {
 
 }  // namespace
 
+namespace {
+
+// Every peak meter of the project back to silence.
+void rest_meters(Project& p) {
+    p.master_meter = {0.0f, 0.0f};
+    for (Track& t : p.tracks) t.meter = {0.0f, 0.0f};
+}
+
+}  // namespace
+
 void engine_pause(DawEngine& e) {
     commit_all_takes(e);
     engine_end_take(e);
     e.playing = false;
     engine_all_notes_off(e.project.tracks);
+    // The song is silent now; without an output device no block would run
+    // to let the meters fall, and a lit meter would claim sound that is gone.
+    rest_meters(e.project);
 }
 
 void engine_stop(DawEngine& e) {
