@@ -140,7 +140,8 @@ DawReply kar_write(DawState& st, const DawArgs& args) {
             daw_kar_family_fs::path src(style.fontfile);
             std::string file_name = src.filename().empty() ? std::string("font.ttf") : src.filename().string();
             // The copy beside the subtitles is a convenience: its failure is ignored.
-            if (!make_export_folder((dir / "fonts").string())) (void)write_export_file(dir / "fonts", file_name, file.bytes);
+            if (!make_export_folder((dir / "fonts").string()))
+                (void)write_export_file(dir / "fonts", file_name, file.bytes);
             std::string stem = src.stem().string();
             fonts.push_back({stem.empty() ? family : stem, std::move(file.bytes), font_mime_type(file_name)});
         }

@@ -44,8 +44,8 @@ BuiltinResult builtin_terrain_grid_start(Interpreter& in, Args& args) {
     switch (terrain_jobs_of(in).start(id, v[0], v[1], v[2], v[3])) {
     case game::TerrainJobs::Start::Queued: break;
     case game::TerrainJobs::Start::TooLarge:
-        return BuiltinResult(Flow::runtime("terrain_grid_start: a patch of step " + number_display(v[2]) + " and radius " +
-                                           number_display(v[3]) + " needs more than " +
+        return BuiltinResult(Flow::runtime("terrain_grid_start: a patch of step " + number_display(v[2]) +
+                                           " and radius " + number_display(v[3]) + " needs more than " +
                                            std::to_string(game::kTerrainMaxSide) + " samples a side"));
     case game::TerrainJobs::Start::NoWorker:
         return BuiltinResult(Flow::runtime("terrain_grid_start: no thread could be started to compute the patch"));

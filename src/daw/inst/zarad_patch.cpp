@@ -55,7 +55,8 @@ struct GrowlDraw {
 
 std::vector<BankPreset> build_growl_bank() {
     std::vector<BankPreset> bank;
-    for (auto& [name, patch] : split_named_patch_bank(zarad_bank_text())) bank.push_back(BankPreset{name, std::move(patch.params)});
+    for (auto& [name, patch] : split_named_patch_bank(zarad_bank_text()))
+        bank.push_back(BankPreset{name, std::move(patch.params)});
     return bank;
 }
 
