@@ -190,6 +190,10 @@ def main():
     write("strip.glb", shapes_glb([(5, STRIP, None)]), 2, 2)
     write("fan_indexed.glb", shapes_glb([(6, FAN, [0, 1, 2, 3, 4])]), 3, 3)
     write("edges_and_faces.glb", shapes_glb([(1, CUBE, CUBE_EDGES), (4, CUBE, CUBE_BOTTOM)]), 2, 12 + 2)
+    # Triangle lists whose index counts are not multiples of three: each
+    # primitive's trailing partial triangle is left out, never joined to the
+    # next primitive's first corners.
+    write("partial_triangles.glb", shapes_glb([(4, STRIP, None), (4, FAN, [0, 1, 2, 3, 4])]), 2, 2)
     # Files the readers refuse, left out of the manifest: points only (no
     # triangle at all), another version, a required extension, a buffer
     # whose file is not there.

@@ -18,15 +18,16 @@ namespace tovu::compose {
 
 namespace {
 
-// A decimal number of a value; non-finite numbers count as unreadable, so
-// that no NaN ever reaches the clamps and the slot arithmetic behind them.
+// A decimal number of a value. Infinities read and clamp to the ends of
+// their ranges; NaN counts as unreadable, so that it never reaches the
+// clamps and the slot arithmetic behind them.
 std::optional<double> spec_number(std::string_view value) {
     std::string_view t = text::utf8_trim(value);
     if (!t.empty() && t.front() == '+') t.remove_prefix(1);
     if (t.empty()) return std::nullopt;
     double v = 0;
     const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-    if (ec != std::errc() || end != t.data() + t.size() || !std::isfinite(v)) return std::nullopt;
+    if (ec != std::errc() || end != t.data() + t.size() || std::isnan(v)) return std::nullopt;
     return v;
 }
 

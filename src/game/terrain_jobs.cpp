@@ -17,23 +17,23 @@ TerrainJobs::~TerrainJobs() {
         if (t.joinable()) t.join();
 }
 
-bool TerrainJobs::start(const std::string& id, double x, double z, double step, double radius) {
-    if (!terrain_grid_side(step, radius, kTerrainMaxSide)) return false;
+TerrainJobs::Start TerrainJobs::start(const std::string& id, double x, double z, double step, double radius) {
+    if (!terrain_grid_side(step, radius, kTerrainMaxSide)) return Start::TooLarge;
     std::lock_guard<std::mutex> hold(lock_);
-    if (stop_ || waiting_.size() >= kWaitingLimit) return false;
+    if (stop_) return Start::NoWorker;
     // A worker more while every one is busy or none runs yet; a machine that
     // cannot start one more still has the ones it started.
     if (workers_.size() < kWorkers && workers_.size() <= running_ + waiting_.size()) {
         try {
             workers_.emplace_back([this] { run(); });
         } catch (const std::system_error&) {
-            if (workers_.empty()) return false;
+            if (workers_.empty()) return Start::NoWorker;
         }
     }
     table_[id] = std::nullopt;
     waiting_.push_back(Job{id, x, z, step, radius});
     wake_.notify_one();
-    return true;
+    return Start::Queued;
 }
 
 std::optional<TerrainGrid> TerrainJobs::poll(const std::string& id) const {

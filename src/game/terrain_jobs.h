@@ -1,8 +1,8 @@
 // Background terrain patches: a table from job id to its grid (none while
 // the job waits or runs), filled by a few worker threads that take the
-// jobs from a bounded queue. A finished grid stays in the table, so every
-// poll of its id answers it again. Dropping the table drops the jobs still waiting and joins the
-// workers, so no thread outlives it.
+// jobs in the order they came. A finished grid stays in the table, so every
+// poll of its id answers it again. Dropping the table drops the jobs still
+// waiting and joins the workers, so no thread outlives it.
 #pragma once
 
 #include <condition_variable>
@@ -22,7 +22,8 @@ namespace tovu::game {
 class TerrainJobs {
 public:
     static constexpr std::size_t kWorkers = 2;
-    static constexpr std::size_t kWaitingLimit = 64;  // jobs queued behind the running ones
+
+    enum class Start { Queued, TooLarge, NoWorker };
 
     TerrainJobs() = default;
     ~TerrainJobs();
@@ -30,10 +31,9 @@ public:
     TerrainJobs& operator=(const TerrainJobs&) = delete;
 
     // Queues the patch around (x, z) under `id`, replacing an entry of that
-    // id. False, with nothing queued, when the patch is unbounded or larger
-    // than kTerrainMaxSide a side, when kWaitingLimit jobs already wait, or
-    // when no worker thread could be started.
-    bool start(const std::string& id, double x, double z, double step, double radius);
+    // id. Nothing is queued when the patch is unbounded or larger than
+    // kTerrainMaxSide a side, or when no worker thread could be started.
+    Start start(const std::string& id, double x, double z, double step, double radius);
     // A copy of the finished grid of `id`, which stays in the table; none
     // while the job waits or runs, and for an id the table does not hold.
     std::optional<TerrainGrid> poll(const std::string& id) const;

@@ -10,7 +10,12 @@ bool mode_is_triangles(std::optional<std::uint64_t> mode) {
 
 std::optional<std::vector<std::uint32_t>> triangle_list(std::optional<std::uint64_t> mode,
                                                         std::vector<std::uint32_t> order) {
-    if (!mode || *mode == kModeTriangles) return order;
+    if (!mode || *mode == kModeTriangles) {
+        // A list's last corners that make no whole triangle are left out,
+        // so they never join the next primitive's corners in a mesh.
+        order.resize(order.size() - order.size() % 3);
+        return order;
+    }
     if (!mode_is_triangles(mode)) return std::nullopt;
     std::vector<std::uint32_t> out;
     if (order.size() < 3) return out;

@@ -19,9 +19,9 @@ inline constexpr std::uint64_t kModeTriangles = 4, kModeTriangleStrip = 5, kMode
 // Whether a primitive of this mode is read as triangles (absent: a list).
 bool mode_is_triangles(std::optional<std::uint64_t> mode);
 
-// A primitive's vertex order as a triangle list: unchanged for a list, the
-// strip's or fan's triangles in glTF's winding otherwise. Nothing for modes
-// that are not triangles.
+// A primitive's vertex order as a triangle list: a list's whole triangles
+// (a trailing partial one left out), the strip's or fan's triangles in
+// glTF's winding otherwise. Nothing for modes that are not triangles.
 std::optional<std::vector<std::uint32_t>> triangle_list(std::optional<std::uint64_t> mode,
                                                         std::vector<std::uint32_t> order);
 

@@ -75,7 +75,11 @@ std::variant<JitProgram, std::string> jit_translate(const JitPlan& plan) {
     std::set<std::string> kept_words;
     for (const auto& name : out.compiled) {
         if (!(options.release_switch ? options.release_switch() : options.release)) kept_words.insert(name);
-        if (options.trace_switch ? options.trace_switch() : options.trace) std::fprintf(stderr, "jit: %s\n", name.c_str());
+        // A trace nobody can read is a run nobody can follow: a lost line
+        // ends the run like any other fault of the compile.
+        if ((options.trace_switch ? options.trace_switch() : options.trace) &&
+            std::fprintf(stderr, "jit: %s\n", name.c_str()) < 0)
+            return "trace: the line of " + name + " could not be written to standard error";
     }
     TranslationInput in{program, tables.compiled, types, tables.runtime, true, &kept_words};
     const Backend backend = asmjit_backend();

@@ -35,15 +35,14 @@ bool same_mac(Span a, Span b) {
     return codec::constant_time_equal(codec::ByteView(a.data(), a.size()), codec::ByteView(b.data(), b.size()));
 }
 
-// Waits for the serving loop's reply; none when the server stops first.
-std::optional<std::string> await_reply(ReplySlot& slot, const std::atomic<bool>& stop) {
+// Waits for the serving loop's reply, without a time limit: a handler may
+// take as long as it likes, and may stop the server before it answers. A
+// request the loop never takes (one left in a stopped server's inbox) has
+// its channel closed, and is answered with the empty text.
+std::string await_reply(ReplySlot& slot) {
     std::unique_lock<std::mutex> g(slot.lock);
-    for (;;) {
-        if (slot.reply) return std::move(*slot.reply);
-        if (slot.closed) return std::string();
-        if (stop.load()) return std::nullopt;
-        slot.ready.wait_for(g, std::chrono::milliseconds(50));
-    }
+    slot.ready.wait(g, [&] { return slot.reply.has_value() || slot.closed; });
+    return slot.reply ? std::move(*slot.reply) : std::string();
 }
 
 void request_loop(FdStream& stream, std::uint64_t number, TransportServerState& state, const TransportKeys& keys) {
@@ -54,11 +53,10 @@ void request_loop(FdStream& stream, std::uint64_t number, TransportServerState& 
         if (!opened.error.empty()) return;
         auto slot = std::make_shared<ReplySlot>();
         state.push_request(TransportRequest{number, lossy_text(opened.plain), ReplySender(slot)});
-        std::optional<std::string> reply = await_reply(*slot, state.stop);
-        if (!reply) return;
+        const std::string reply = await_reply(*slot);
         std::vector<std::uint8_t> sealed =
             transport_seal(keys[TransportKeys::kServerAead], keys[TransportKeys::kServerZivari],
-                           Span(reinterpret_cast<const std::uint8_t*>(reply->data()), reply->size()));
+                           Span(reinterpret_cast<const std::uint8_t*>(reply.data()), reply.size()));
         if (!transport_write_frame(stream, sealed).empty()) return;
     }
 }

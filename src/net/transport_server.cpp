@@ -45,6 +45,12 @@ void TransportServerState::push_request(TransportRequest r) {
     std::optional<TransportRequest> dropped;
     {
         std::lock_guard<std::mutex> g(inbox_lock_);
+        // A server stopped (its inbox emptied under this lock after the
+        // flag was raised) takes no more requests: no loop would take them.
+        if (stop.load()) {
+            dropped.emplace(std::move(r));
+            return;
+        }
         if (inbox_.size() >= kTransportInboxLimit) {
             dropped.emplace(std::move(inbox_.front()));
             inbox_.pop_front();

@@ -3,7 +3,6 @@
 // one rigid world.
 #pragma once
 
-#include <cstddef>
 #include <vector>
 
 #include "physics/gltf_model.h"
@@ -12,9 +11,6 @@
 #include "physics/soft.h"
 
 namespace tovu::physics {
-
-// Most entries a table holds; adding past it is refused.
-inline constexpr std::size_t kMaxTableEntries = std::size_t{1} << 16;
 
 struct PhysicsTables {
     std::vector<GltfModel> models;

@@ -248,6 +248,17 @@ std::string roman_number(std::uint32_t n) {
     return out;
 }
 
+std::string describe_song_cycle(const SongCycle& cycle) {
+    std::string out = cycle.theme + " cycle, " + std::to_string(cycle.movements.size()) + " songs: ";
+    for (std::size_t i = 0; i < cycle.movements.size(); ++i) out += (i ? " -> " : "") + cycle.movements[i].name;
+    if (!cycle.remarks.empty()) {
+        out += " (";
+        for (std::size_t i = 0; i < cycle.remarks.size(); ++i) out += (i ? "; " : "") + cycle.remarks[i];
+        out += ")";
+    }
+    return out;
+}
+
 SongCycle plan_song_cycle(std::string_view prompt, std::string_view lyrics, std::uint32_t asked,
                           std::string_view theme_arg, double length_factor, std::uint64_t seed) {
     SongCycle cycle;

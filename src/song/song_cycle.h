@@ -67,5 +67,8 @@ std::string roman_number(std::uint32_t n);
 
 SongCycle plan_song_cycle(std::string_view prompt, std::string_view lyrics, std::uint32_t count,
                           std::string_view theme, double length_factor, std::uint64_t seed);
+// "winter journey cycle, 3 songs: I. ... -> II. ... (remark; remark)": the
+// movements by name, as the Song page lists them.
+std::string describe_song_cycle(const SongCycle& cycle);
 
 }  // namespace tovu::song

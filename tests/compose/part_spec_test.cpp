@@ -32,8 +32,9 @@ TEST(PartSpec, NumberFieldsReadClampAndFallBack) {
         {"bars=0", 1, 0.5},          {"bars=abc", 1, 0.5},         {"bars=500", 64, 0.5},
         {"bars=3.9", 3, 0.5},        {"bars=-2", 1, 0.5},          {"density=busy", 8, 0.8},
         {"density= busy", 8, 0.8},   {"density=2", 8, 1.0},        {"density=very busy", 8, 0.95},
-        {"density=nan", 8, 0.5},     {"density=inf", 8, 0.5},      {"density=Sparse", 8, 0.2},
-        {"bars=+12;density=-1", 12, 0.0},
+        {"density=nan", 8, 0.5},     {"density=inf", 8, 1.0},      {"density=Sparse", 8, 0.2},
+        {"bars=+12;density=-1", 12, 0.0}, {"bars=inf", 64, 0.5},     {"bars=-inf", 1, 0.5},
+        {"bars=nan;density=-inf", 1, 0.0},
     };
     for (const Case& c : cases) {
         const ComposeSpec s = spec_of(c.text);
@@ -48,8 +49,8 @@ TEST(PartSpec, NumberFieldsReadClampAndFallBack) {
     EXPECT_DOUBLE_EQ(parse_compose_spec({&plain}, 0, 0, music::kRoleLead).density, 0.8);
 }
 
-TEST(PartSpec, NonFiniteValuesNeverReachTheFields) {
-    const ComposeSpec s = spec_of("cpb=nan;gate=nan;rate=nan;swing=inf;fills=-inf;motif=nan;octaves=inf");
+TEST(PartSpec, NanNeverReachesTheFieldsAndInfinitiesClamp) {
+    const ComposeSpec s = spec_of("cpb=nan;gate=nan;rate=nan;swing=nan;fills=nan;motif=nan;octaves=nan");
     EXPECT_DOUBLE_EQ(s.cpb, 1.0);
     EXPECT_DOUBLE_EQ(s.gate, 0.9);
     EXPECT_DOUBLE_EQ(s.rate, 0.0);
@@ -57,6 +58,18 @@ TEST(PartSpec, NonFiniteValuesNeverReachTheFields) {
     EXPECT_DOUBLE_EQ(s.fills, 0.5);
     EXPECT_EQ(s.motif, 2u);
     EXPECT_EQ(s.octaves, 2u);
+    const ComposeSpec high = spec_of("cpb=inf;gate=inf;swing=inf;fills=inf;motif=inf;octaves=inf");
+    EXPECT_DOUBLE_EQ(high.cpb, 4.0);
+    EXPECT_DOUBLE_EQ(high.gate, 1.5);
+    EXPECT_DOUBLE_EQ(high.swing, 1.0);
+    EXPECT_DOUBLE_EQ(high.fills, 1.0);
+    EXPECT_EQ(high.motif, 8u);
+    EXPECT_EQ(high.octaves, 4u);
+    const ComposeSpec low = spec_of("cpb=-inf;gate=-inf;swing=-inf;fills=-inf");
+    EXPECT_DOUBLE_EQ(low.cpb, 0.25);
+    EXPECT_DOUBLE_EQ(low.gate, 0.05);
+    EXPECT_DOUBLE_EQ(low.swing, 0.0);
+    EXPECT_DOUBLE_EQ(low.fills, 0.0);
 }
 
 TEST(PartSpec, KeyWinsOverModeAndModeKeepsTheTonic) {

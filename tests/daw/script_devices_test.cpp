@@ -155,6 +155,25 @@ TEST(ScriptSynth, ConfigIsSortedAndRebuildsAnEqualInstrument) {
     EXPECT_FALSE(b.script(48000.0f, R"({"source":"out = x"})"));
 }
 
+// A Script Synth saved before any source was loaded (a track just added)
+// comes back from its config as it was: silent, with its path, and without
+// a word on standard error.
+TEST(ScriptSynth, OneWithoutASourceComesBackSilently) {
+    const InstrumentBuilders b = default_instrument_builders();
+    const std::string fresh = ScriptSynth(48000.0f).query("config");
+    for (const std::string& config : {fresh, std::string(R"({"path":"p.dsp"})")}) {
+        ::testing::internal::CaptureStderr();
+        auto built = b.script(48000.0f, config);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << config;
+        ASSERT_TRUE(built) << config;
+        EXPECT_TRUE(built->params().empty());
+        EXPECT_EQ(built->query("error"), "");
+        EXPECT_EQ(render_frames(*built, 1)[0], 0.0f);
+    }
+    EXPECT_EQ(b.script(48000.0f, R"({"path":"p.dsp"})")->query("path"), "p.dsp");
+    EXPECT_EQ(b.script(48000.0f, fresh)->query("config"), fresh);
+}
+
 TEST(ScriptFx, ChannelsPassThroughUnlessAssigned) {
     struct Case {
         const char* src;

@@ -61,20 +61,26 @@ TEST_F(DawKaraoke, WriteChoosesTracksAndFormats) {
     EXPECT_EQ(raw("daw_kar_nothing").ok(), false);
 }
 
-// A disk that fills up part way: the export says so in the status, the
-// program goes on, and no file of the set nor a folder made for it stays.
-TEST_F(DawKaraoke, WriteOnAFullDiskReportsAndLeavesNothing) {
+// A disk that fills up part way: the command fails naming the file and
+// leaves the status alone; the files written before it stay whole.
+TEST_F(DawKaraoke, WriteOnAFullDiskFailsNamingTheFile) {
     lyrics();
-    std::string folder = (dir() / "new" / "k").string();
+    const std::filesystem::path folder = dir() / "new" / "k";
+    state().status = "before";
     EXPECT_TRUE(tovu::testing::passes_with_full_disk([&] {
-        return c("daw_kar_write", {S(folder), S("k"), S(""), S("ass,srt,html,lrc")}) == "[]" &&
-               state().status == "Karaoke failed: k.html: File too large";
+        return c("daw_kar_write", {S(folder.string()), S("k"), S(""), S("ass,srt,html,lrc")}) ==
+                   "error: k.html: File too large" &&
+               state().status == "before";
     }));
-    EXPECT_FALSE(std::filesystem::exists(dir() / "new"));
-    // A folder that is a file: the status names it.
+    for (const char* kept : {"k.ass", "k.srt", "k_karaoke.srt"})
+        EXPECT_FALSE(slurp(folder / kept).empty()) << kept;
+    EXPECT_FALSE(std::filesystem::exists(folder / "k.html"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "k.lrc"));
+    // A folder that is a file is named in the error.
     { std::ofstream(dir() / "file") << "x"; }
-    EXPECT_EQ(c("daw_kar_write", {S((dir() / "file").string()), S("k"), S(""), S("ass")}), "[]");
-    EXPECT_TRUE(state().status.starts_with("Karaoke failed: " + (dir() / "file").string() + ": ")) << state().status;
+    EXPECT_TRUE(c("daw_kar_write", {S((dir() / "file").string()), S("k"), S(""), S("ass")})
+                    .starts_with("error: " + (dir() / "file").string() + ": "));
+    EXPECT_EQ(state().status, "before");
 }
 
 TEST_F(DawKaraoke, OptionsReaders) {

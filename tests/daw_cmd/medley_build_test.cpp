@@ -11,6 +11,7 @@
 #include <optional>
 #include <thread>
 
+#include "builtins/daw/daw_medley_steps.h"
 #include "daw/import/import_helpers.h"
 #include "daw/inst/cinema.h"
 #include "music/genre_tables.h"
@@ -412,6 +413,22 @@ TEST_F(DawMedley, FeelAmountAndExpression) {
     };
     EXPECT_GT(count(plain), 0) << plain;
     EXPECT_LT(count(recipes), count(plain)) << recipes;
+}
+
+// The tuning note gives how far the chops moved, whichever way: chops
+// pulled down by a semitone are a median of 101 cents, as the chop command
+// says of the same chops.
+TEST_F(DawMedley, TuningMedianIsOfTheDistancesMoved) {
+    const DawArgs none;
+    MedleyBuild b(state(), none);
+    b.acapella_count = 1;
+    b.chops_moved = 3;
+    b.chops_unmoved = 1;
+    b.tune_offsets = {-101, -101, 40};
+    const std::string text = medley_summary(b);
+    EXPECT_NE(text.find("; chops tuned to the chords: 3 of 4 notes moved (median 101 cents)"), std::string::npos) << text;
+    b.tune_offsets = {-30, 10, -50, 20};
+    EXPECT_NE(medley_summary(b).find("(median 25 cents)"), std::string::npos) << medley_summary(b);
 }
 
 // A take that decodes to no samples is read, not refused: it joins the

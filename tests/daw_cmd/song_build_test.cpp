@@ -282,12 +282,12 @@ TEST_F(DawSongBuild, MedleyMixCycleShapesAndPlans) {
     const std::string text = c("daw_cycle_plan");
     EXPECT_NE(text.find(" cycle, 4 songs: "), std::string::npos) << text;
     EXPECT_EQ(c("daw_cycle_plan", {S(""), S(""), N(0), S(""), N(0), N(0)}), text);
-    // The summary gives every song with its key, tempo and mood, in the
-    // keys' usual spelling; the movement lists carry the same songs.
+    // The summary names the movements as the Song page lists them, then
+    // the cycle's remarks; the movement lists carry the keys and tempos.
     const std::string winter = c("daw_cycle_plan", {S("a winter song"), S(""), N(3), S("winter journey"), N(0), N(1)});
     EXPECT_EQ(winter.substr(0, winter.find(", winter journey, [")),
-              "[winter journey cycle, 3 songs: Departure (F# minor, 108 bpm, bittersweet) -> Frozen (B minor, 105 bpm, "
-              "melancholy) -> The Last Light (E minor, 98 bpm, melancholy) (a song cycle is sung: aria sings it)");
+              "[winter journey cycle, 3 songs: I. Departure -> II. Frozen -> III. The Last Light (a song cycle is "
+              "sung: aria sings it)");
 }
 
 TEST_F(DawSongBuild, ReferenceOfAnUnreadableFile) {

@@ -102,8 +102,8 @@ TEST(TerrainGrid, EmptyPatches) {
 TEST(TerrainJobs, AFinishedGridAnswersEveryPoll) {
     TerrainJobs jobs;
     EXPECT_FALSE(jobs.poll("never"));
-    ASSERT_TRUE(jobs.start("a", 36, 36, 1.35, 36));
-    ASSERT_TRUE(jobs.start("b", 500, 10, 2, 4));
+    ASSERT_EQ(jobs.start("a", 36, 36, 1.35, 36), TerrainJobs::Start::Queued);
+    ASSERT_EQ(jobs.start("b", 500, 10, 2, 4), TerrainJobs::Start::Queued);
     jobs.wait_idle();
     EXPECT_EQ(jobs.unfinished(), 0u);
     const auto a = jobs.poll("a");
@@ -119,11 +119,11 @@ TEST(TerrainJobs, AFinishedGridAnswersEveryPoll) {
 
 TEST(TerrainJobs, RequestsThatCannotBeComputedAreRefused) {
     TerrainJobs jobs;
-    EXPECT_FALSE(jobs.start("zero", 0, 0, 0, 36));
-    EXPECT_FALSE(jobs.start("huge", 0, 0, 1, 1e9));
+    EXPECT_EQ(jobs.start("zero", 0, 0, 0, 36), TerrainJobs::Start::TooLarge);
+    EXPECT_EQ(jobs.start("huge", 0, 0, 1, 1e9), TerrainJobs::Start::TooLarge);
     EXPECT_FALSE(jobs.poll("zero"));
     // An empty patch is a job like any other.
-    ASSERT_TRUE(jobs.start("nan", 3, 4, NAN, 36));
+    ASSERT_EQ(jobs.start("nan", 3, 4, NAN, 36), TerrainJobs::Start::Queued);
     jobs.wait_idle();
     const auto g = jobs.poll("nan");
     ASSERT_TRUE(g);
@@ -131,14 +131,14 @@ TEST(TerrainJobs, RequestsThatCannotBeComputedAreRefused) {
     EXPECT_EQ(g->center_x, 3);
 }
 
-TEST(TerrainJobs, TheQueueIsBoundedAndDroppedAtTheEnd) {
-    // Large patches keep the workers busy while the queue fills.
+TEST(TerrainJobs, EveryJobIsQueuedAndWaitingOnesAreDroppedAtTheEnd) {
+    // Large patches keep the workers busy while the queue fills; however
+    // many a program asks for, each is taken and answered in turn.
     auto jobs = std::make_unique<TerrainJobs>();
     std::size_t accepted = 0;
-    for (std::size_t k = 0; k < TerrainJobs::kWaitingLimit + TerrainJobs::kWorkers + 8; ++k)
-        if (jobs->start("j" + std::to_string(k), 0, 0, 1, 511)) ++accepted;
-    EXPECT_GE(accepted, TerrainJobs::kWaitingLimit);
-    EXPECT_LE(accepted, TerrainJobs::kWaitingLimit + TerrainJobs::kWorkers);
+    for (std::size_t k = 0; k < 200; ++k)
+        if (jobs->start("j" + std::to_string(k), 0, 0, 1, 200) == TerrainJobs::Start::Queued) ++accepted;
+    EXPECT_EQ(accepted, 200u);
     EXPECT_GT(jobs->unfinished(), 0u);
     // Dropping the table joins the workers without computing what waits.
     const auto t0 = std::chrono::steady_clock::now();

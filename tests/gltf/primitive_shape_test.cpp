@@ -23,8 +23,11 @@ TEST(PrimitiveShape, ModesBecomeTriangleLists) {
         Order in;
         std::optional<Order> out;
     } cases[] = {
-        {std::nullopt, {0, 1, 2, 3}, Order{0, 1, 2, 3}},
+        // A list keeps its whole triangles only.
+        {std::nullopt, {0, 1, 2, 3}, Order{0, 1, 2}},
         {4, {5, 6, 7}, Order{5, 6, 7}},
+        {4, {5, 6, 7, 8, 9}, Order{5, 6, 7}},
+        {4, {5, 6}, Order{}},
         // Strip: (0 1 2), then (1 3 2) so the second keeps the first's winding.
         {5, {0, 1, 2, 3, 4}, Order{0, 1, 2, 1, 3, 2, 2, 3, 4}},
         // Fan: each triangle ends at the first vertex.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <pthread.h>
+#include <unistd.h>
 
 #include <bit>
 #include <cmath>
@@ -84,6 +86,32 @@ TEST(JitOptions, SwitchesAreReadForEachFunction) {
     ASSERT_TRUE(std::holds_alternative<JitProgram>(r)) << std::get<std::string>(r);
     EXPECT_EQ(reads, (std::vector<std::string>{"free", "trace", "free", "trace", "free", "trace", "free", "trace"}));
     EXPECT_EQ(err, "jit: a\njit: c\njit: __main__\n");
+}
+
+// A trace line that cannot be written (standard error on a full device)
+// ends the run instead of compiling on untraced.
+TEST(JitOptions, UnwritableTraceLineEndsTheRun) {
+    MirProgram p = lower_src("fn a() { 1 }\nbind start = do { print(a()) }");
+    const auto on_full_device = [&](bool trace) {
+        JitOptions options;
+        options.trace = trace;
+        std::fflush(stderr);
+        const int saved = ::dup(2);
+        const int full = ::open("/dev/full", O_WRONLY);
+        EXPECT_GE(full, 0);
+        ::dup2(full, 2);
+        auto r = jit_compile(p, unit_runtime(), options);
+        ::dup2(saved, 2);
+        ::close(saved);
+        ::close(full);
+        std::clearerr(stderr);
+        return r;
+    };
+    auto traced = on_full_device(true);
+    ASSERT_TRUE(std::holds_alternative<std::string>(traced));
+    EXPECT_NE(std::get<std::string>(traced).find("standard error"), std::string::npos) << std::get<std::string>(traced);
+    // Without the trace nothing is written, so nothing fails.
+    EXPECT_TRUE(std::holds_alternative<JitProgram>(on_full_device(false)));
 }
 
 // "main" and "__main__" are compiled whatever their length; the limit only

@@ -23,7 +23,9 @@ TEST(GltfImport, TwoPrimitivesMergeAndTheOneWithoutPositionIsSkipped) {
     const GltfMesh& mesh = m.meshes[0];
     EXPECT_EQ(mesh.name, "Parts");
     ASSERT_EQ(mesh.vertices.size(), 7u);
-    EXPECT_EQ(mesh.indices, (std::vector<std::uint32_t>{0, 2, 1, 3, 4, 5, 6}));
+    // The second primitive's last index makes no whole triangle: it is left
+    // out, as the drawing reader leaves it out.
+    EXPECT_EQ(mesh.indices, (std::vector<std::uint32_t>{0, 2, 1, 3, 4, 5}));
     EXPECT_EQ(gltf_triangle_count(m), 2u);
     EXPECT_EQ(mesh.material, std::optional<std::uint64_t>(3));
     EXPECT_EQ(mesh.vertices[0].normal.y, 1.0f);  // no NORMAL

@@ -16,7 +16,9 @@ TEST(GltfImportShapes, TrianglesOnly) {
     const struct {
         const char* file;
         std::size_t triangles;
-    } cases[] = {{"strip.glb", 2}, {"fan_indexed.glb", 3}, {"edges_and_faces.glb", 2}, {"quad_two_nodes.glb", 2}};
+    } cases[] = {{"strip.glb", 2}, {"fan_indexed.glb", 3}, {"edges_and_faces.glb", 2}, {"quad_two_nodes.glb", 2},
+                 // Two primitives of one mesh, each with a trailing partial triangle.
+                 {"partial_triangles.glb", 2}};
     for (const auto& c : cases) {
         GltfImport r = gltf_import_mesh(shape_fixture(c.file));
         ASSERT_TRUE(std::holds_alternative<GltfModel>(r)) << c.file << ": " << std::get<std::string>(r);

@@ -95,4 +95,17 @@ TEST(SongCycle, PlansMovements) {
     EXPECT_NE(many.movements[0].settings.find("; seed=7919"), std::string::npos) << many.movements[0].settings;
 }
 
+TEST(SongCycle, DescribedByMovementNames) {
+    SongCycle c;
+    c.theme = "dawn";
+    EXPECT_EQ(describe_song_cycle(c), "dawn cycle, 0 songs: ");
+    c.movements.resize(2);
+    c.movements[0].name = "I. Night";
+    c.movements[0].title = "Night";
+    c.movements[1].name = "II. Light";
+    EXPECT_EQ(describe_song_cycle(c), "dawn cycle, 2 songs: I. Night -> II. Light");
+    c.remarks = {"one", "two"};
+    EXPECT_EQ(describe_song_cycle(c), "dawn cycle, 2 songs: I. Night -> II. Light (one; two)");
+}
+
 }  // namespace

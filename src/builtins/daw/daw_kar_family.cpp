@@ -12,7 +12,7 @@
 #include <mutex>
 
 #include "builtins/daw/daw_state.h"
-#include "builtins/daw/export_folder.h"
+#include "builtins/daw/export_files.h"
 #include "daw/engine/video_export.h"
 #include "daw/project/convert.h"
 #include "daw/project/load.h"
@@ -126,15 +126,11 @@ DawReply kar_write(DawState& st, const DawArgs& args) {
     if (style.title.empty()) style.title = tl.title;
     // The writers name the song by the timeline's title.
     tl.title = style.title;
-    // A file-system failure is reported in the status, as the other
-    // exports do, and leaves nothing behind: no partial set of files, no
-    // folders made for them.
-    ExportFolder out(folder);
-    auto failed = [&](const std::string& error) {
-        st.status = "Karaoke failed: " + error;
-        return DawValue::items({});
-    };
-    if (auto e = out.make()) return failed(*e);
+    // A file-system failure ends the command naming the folder or file, as
+    // the sheet and MusicXML exports do; the status is left alone and the
+    // files written before it stay.
+    const daw_kar_family_fs::path dir(folder);
+    if (auto e = make_export_folder(folder)) return DawReply::fail(*e);
     std::error_code ec;
     std::vector<nt::KaraokeFont> fonts;
     std::string font_name = style.font;
@@ -146,9 +142,8 @@ DawReply kar_write(DawState& st, const DawArgs& args) {
             daw_kar_family_fs::path src(style.fontfile);
             std::string file_name = src.filename().empty() ? std::string("font.ttf") : src.filename().string();
             // The copy beside the subtitles is a convenience: its failure is ignored.
-            if (!out.make("fonts")) {
-                (void)out.add("fonts/" + file_name, file.bytes);
-            }
+            if (!make_export_folder((dir / "fonts").string()))
+                (void)write_export_file(dir / "fonts", file_name, file.bytes);
             std::string stem = src.stem().string();
             fonts.push_back({stem.empty() ? family : stem, std::move(file.bytes), font_mime_type(file_name)});
         }
@@ -184,11 +179,10 @@ DawReply kar_write(DawState& st, const DawArgs& args) {
         } else if (kind == "lrc") files.emplace_back(base + ".lrc", nt::write_lrc_lyrics(tl, style));
         else if (kind == "html") files.emplace_back(base + ".html", nt::write_lyric_html(tl, style, fonts));
         for (const auto& [name, text] : files) {
-            if (auto e = out.add(name, text)) return failed(*e);
+            if (auto e = write_export_file(dir, name, text)) return DawReply::fail(*e);
             written.push_back(DawValue::str(name));
         }
     }
-    if (auto e = out.commit()) return failed(*e);
     std::size_t syllables = 0;
     for (const nt::KaraokeLine& l : tl.lines) syllables += l.size();
     st.status = "Karaoke: " + std::to_string(tl.lines.size()) + " lines, " + std::to_string(syllables) +

@@ -7,6 +7,7 @@
 #include "builtins/daw/daw_args.h"
 #include "builtins/daw/daw_medley_steps.h"
 #include "builtins/daw/daw_state.h"
+#include "daw/chops/chop_inserts.h"
 #include "medley/key_moves.h"
 #include "medley/name_lists.h"
 #include "medley/phrase_order.h"
@@ -33,11 +34,10 @@ std::string medley_joined(const std::vector<std::string>& v, std::string_view se
     return out;
 }
 
-double median_of(std::vector<double> v) {
-    if (v.empty()) return 0.0;
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 == 1 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+// How far the chops were moved, whichever way: the same median the chop
+// command reports.
+double tuned_median(const std::vector<double>& cents) {
+    return daw::chops::tune_median_value(std::vector<float>(cents.begin(), cents.end()));
 }
 
 }  // namespace
@@ -91,7 +91,7 @@ std::string medley_summary(const MedleyBuild& b) {
         const std::size_t all = b.chops_moved + b.chops_unmoved;
         if (all > 0) {
             tuning = "; chops tuned to the chords: " + std::to_string(b.chops_moved) + " of " + std::to_string(all) +
-                     " notes moved (median " + whole_text(median_of(b.tune_offsets)) + " cents)";
+                     " notes moved (median " + whole_text(tuned_median(b.tune_offsets)) + " cents)";
             if (b.chops_removed > 0)
                 tuning += ", " + std::to_string(b.chops_removed) + " left out to answer the vocal between its lines";
         }

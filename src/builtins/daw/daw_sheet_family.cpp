@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "builtins/daw/daw_state.h"
+#include "builtins/daw/export_files.h"
 #include <unistd.h>
 
 #include "daw/bundle/stems_bundle.h"
@@ -125,24 +126,6 @@ DawReply sheet_edit(DawState& st, const DawArgs& args) {
 }
 
 std::string io_error_text(const std::string& name, int err) { return name + ": " + std::strerror(err); }
-
-// The folder and its missing parents; the error is "{folder}: {reason}".
-std::optional<std::string> make_export_folder(const std::string& folder) {
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec) return folder + ": " + ec.message();
-    if (!std::filesystem::is_directory(folder, ec)) return io_error_text(folder, ENOTDIR);
-    return std::nullopt;
-}
-
-// One file of an export, replaced whole or not at all; the error is
-// "{file}: {reason}".
-std::optional<std::string> write_export_file(const std::filesystem::path& dir, const std::string& file,
-                                             std::string_view text) {
-    std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-    if (int err = platform::write_file_atomic((dir / file).string(), bytes); err != 0) return io_error_text(file, err);
-    return std::nullopt;
-}
 
 // Sung syllables of a track of the locked project.
 daw_sheet_family_nt::LyricProvider lyric_provider(const daw::Project& p) {

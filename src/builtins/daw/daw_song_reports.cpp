@@ -18,7 +18,6 @@
 #include "daw/project/load.h"
 #include "daw/vocal/tuning_check.h"
 #include "feel/arc_words.h"
-#include "song/cycle_summary.h"
 #include "feel/energy_sections.h"
 #include "feel/feel_plan.h"
 #include "feel/feel_render.h"
@@ -284,12 +283,8 @@ DawReply cycle_plan(DawState&, const DawArgs& a) {
     const song::SongCycle cycle =
         song::plan_song_cycle(arg_str(a, 0), arg_str(a, 1), static_cast<std::uint32_t>(std::min<std::uint64_t>(asked, 1000)),
                               song_trimmed(arg_str(a, 3)), factor, seed);
-    // Each song is reported with its key, tempo and mood, so the user sees
-    // how the cycle moves before building any of it.
-    std::vector<song::CycleSongText> songs;
-    for (const song::CycleMovement& m : cycle.movements) songs.push_back({m.title, m.arc, m.tempo, m.mode == 1, m.tonic});
     std::vector<DawValue> movements = cycle_movement_values(cycle.movements);
-    std::string summary = song::song_cycle_summary(cycle.theme, songs, cycle.remarks);
+    const std::string summary = song::describe_song_cycle(cycle);
     return DawValue::items({DawValue::str(summary), DawValue::str(cycle.theme), DawValue::items(std::move(movements))});
 }
 

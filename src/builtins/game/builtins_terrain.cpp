@@ -1,10 +1,11 @@
 // The terrain built-ins: a patch of the fixed landscape is computed on the
 // interpreter's terrain workers while the program keeps drawing, and polled
-// once a frame until it is ready. A patch is handed over once.
+// once a frame until it is ready; every poll of a finished patch answers it.
 #include "game/game_state.h"
 #include "game/terrain_jobs.h"
 #include "runtime/args.h"
 #include "runtime/builtin_fns.h"
+#include "runtime/display.h"
 #include "runtime/handle_id.h"
 #include "runtime/interpreter.h"
 
@@ -37,10 +38,18 @@ BuiltinResult builtin_terrain_grid_start(Interpreter& in, Args& args) {
         if (!n) return n.take_flow();
         v[k] = n.value();
     }
-    // A patch that cannot be computed (an unbounded or oversized one, a
-    // full queue, no worker) gives the empty id, which no poll answers.
+    // A patch that cannot be computed is an error of the call, never an id
+    // that no poll would ever answer (which reads as a job still running).
     std::string id = new_handle_id();
-    if (!terrain_jobs_of(in).start(id, v[0], v[1], v[2], v[3])) id.clear();
+    switch (terrain_jobs_of(in).start(id, v[0], v[1], v[2], v[3])) {
+    case game::TerrainJobs::Start::Queued: break;
+    case game::TerrainJobs::Start::TooLarge:
+        return BuiltinResult(Flow::runtime("terrain_grid_start: a patch of step " + number_display(v[2]) +
+                                           " and radius " + number_display(v[3]) + " needs more than " +
+                                           std::to_string(game::kTerrainMaxSide) + " samples a side"));
+    case game::TerrainJobs::Start::NoWorker:
+        return BuiltinResult(Flow::runtime("terrain_grid_start: no thread could be started to compute the patch"));
+    }
     return Value::str(std::move(id));
 }
 

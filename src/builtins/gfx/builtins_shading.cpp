@@ -128,7 +128,7 @@ BuiltinResult builtin_set_ssao(Interpreter& in, Args& args) {
     gfx::PostPassSettings& p = builtins_shading_ctx_of(in).post;
     p.occlusion_strength = clamp_f(f32(v.value()[0]), 0.0f, 1.0f);
     p.occlusion_radius = std::max(f32(v.value()[1]), 1.0f);
-    p.occlusion_range = std::max(f32(v.value()[2]), 0.01f);
+    p.occlusion_range = std::max(f32(v.value()[2]), 0.001f);
     return Value::unit();
 }
 

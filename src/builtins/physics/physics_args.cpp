@@ -23,9 +23,4 @@ Value physics_number_list(std::initializer_list<float> xs) {
 
 Value physics_vec3_value(const physics::Vec3& v) { return physics_number_list({v.x, v.y, v.z}); }
 
-Flow physics_table_full(const std::string& builtin, const char* what) {
-    return Flow::runtime(builtin + ": the " + what + " table already holds " +
-                         std::to_string(physics::kMaxTableEntries) + " entries");
-}
-
 }  // namespace tovu::runtime

@@ -27,7 +27,4 @@ std::uint64_t physics_model_handle(double v);
 Value physics_number_list(std::initializer_list<float> xs);
 Value physics_vec3_value(const physics::Vec3& v);
 
-// The runtime error of a table that is full.
-Flow physics_table_full(const std::string& builtin, const char* what);
-
 }  // namespace tovu::runtime

@@ -68,7 +68,6 @@ BuiltinResult builtin_gltf_load(Interpreter& in, Args& args) {
     if (!std::filesystem::exists(path, ec) && in.base_dir && !text.empty())
         path = std::filesystem::path(*in.base_dir) / text;
     std::vector<physics::GltfModel>& t = physics_tables(in).models;
-    if (t.size() >= physics::kMaxTableEntries) return physics_table_full("gltf_load", "glTF model");
     physics::GltfImport r = physics::gltf_import_mesh(path.string());
     if (auto* err = std::get_if<std::string>(&r)) {
         stderr_write("mesh_load failed (" + text + "): " + *err + "\n");

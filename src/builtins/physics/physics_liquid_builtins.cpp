@@ -99,7 +99,6 @@ BuiltinResult builtin_liquid_new(Interpreter& in, Args& args) {
                              " cells is larger than allowed (at most " + std::to_string(physics::kMaxLiquidSide) +
                              " a side and " + std::to_string(physics::kMaxLiquidCells) + " cells)");
     std::vector<physics::LiquidGrid>& t = physics_tables(in).liquids;
-    if (t.size() >= physics::kMaxTableEntries) return physics_table_full("liquid_new", "liquid");
     t.push_back(physics::liquid_new(w, h));
     return Value::number(static_cast<double>(t.size() - 1));
 }

@@ -40,7 +40,6 @@ BuiltinResult builtin_soft_ball(Interpreter& in, Args& args) {
     auto v = read_floats<4>(args, {0, 0, 0, 1});
     if (!v) return v.take_flow();
     std::vector<physics::SoftBody>& t = physics_tables(in).soft_bodies;
-    if (t.size() >= physics::kMaxTableEntries) return physics_table_full("soft_ball", "soft-body");
     const auto& a = v.value();
     t.push_back(physics::soft_ball({a[0], a[1], a[2]}, a[3], 8, 12));
     return Value::number(static_cast<double>(t.size() - 1));

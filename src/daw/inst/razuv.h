@@ -6,7 +6,8 @@
 // 16 tunings, per-note expression and a master chain of pitch shifters,
 // phaser, chorus, ping-pong delay, tone stage and reverb. The whole sound is
 // one vector of 702 values in 0..1 (names in param_names.h); its 385 factory
-// presets come from the bank text shipped as "razuv_bank.tovu".
+// presets come from the bank text built into the program from
+// instruments/"razuv_bank.tovu".
 #pragma once
 
 #include <array>

@@ -8,7 +8,7 @@
 #include "daw/fx/sample_count.h"
 #include "daw/inst/param_names.h"
 #include "daw/inst/razuv.h"
-#include "daw/patch/gm_bank.h"
+#include "daw/patch/bank_texts.h"
 #include "daw/patch/patch_text.h"
 #include "seqhelp/scale_cents.h"
 
@@ -529,9 +529,7 @@ constexpr double kRzTwoPi = 6.283185307179586476925286766559;
 
 std::vector<BankPreset> build_razuv_bank() {
     std::vector<BankPreset> bank;
-    auto text = read_instruments_file(kRazuvBankFile, 16u << 20);
-    if (!text) return bank;
-    for (auto& [name, patch] : split_named_patch_bank(*text))
+    for (auto& [name, patch] : split_named_patch_bank(razuv_bank_text()))
         bank.push_back({std::move(name), std::move(patch.params)});
     return bank;
 }

@@ -5,7 +5,8 @@
 // voices a widener, a tempo-synced delay, a three-band compressor, tone and
 // width stages, a reverb and a peak limiter. The whole sound is one patch
 // of 287 values in 0..1 (names in param_names.h); its 141 factory presets
-// come from the bank text shipped as "zarad_presets.tovu".
+// come from the bank text built into the program from
+// instruments/"zarad_presets.tovu".
 #pragma once
 
 #include <array>

@@ -8,7 +8,7 @@
 #include "daw/inst/synth_support.h"
 #include "daw/inst/zarad.h"
 #include "daw/inst/zarad_index.h"
-#include "daw/patch/gm_bank.h"
+#include "daw/patch/bank_texts.h"
 #include "daw/patch/patch_text.h"
 #include "daw/patch/preset_fx_table.h"
 
@@ -55,9 +55,8 @@ struct GrowlDraw {
 
 std::vector<BankPreset> build_growl_bank() {
     std::vector<BankPreset> bank;
-    const auto text = read_instruments_file(kZaradBankFile, 16u << 20);
-    if (!text) return bank;
-    for (auto& [name, patch] : split_named_patch_bank(*text)) bank.push_back(BankPreset{name, std::move(patch.params)});
+    for (auto& [name, patch] : split_named_patch_bank(zarad_bank_text()))
+        bank.push_back(BankPreset{name, std::move(patch.params)});
     return bank;
 }
 

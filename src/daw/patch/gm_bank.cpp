@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "daw/patch/bank_texts.h"
 #include "music/gm_names.h"
 #include "platform/executable.h"
 #include "platform/file_read.h"
@@ -45,11 +46,8 @@ std::optional<std::string> read_instruments_file(std::string_view file_name, std
 
 namespace {
 
-std::optional<std::string> read_bank_text() { return read_instruments_file(kGmBankFile, 16u << 20); }
-
 std::vector<PatchText> build_bank() {
-    std::vector<PatchText> bank;
-    if (auto text = read_bank_text()) bank = split_patch_bank(*text);
+    std::vector<PatchText> bank = split_patch_bank(gm_bank_text());
     bank.resize(music::gm_program_names().size());
     for (std::size_t i = 0; i < bank.size(); ++i)
         if (bank[i].name.empty()) bank[i].name = std::string(music::gm_program_names()[i]);

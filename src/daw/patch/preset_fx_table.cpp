@@ -1,8 +1,6 @@
 #include "daw/patch/preset_fx_table.h"
 
-#include <optional>
-
-#include "daw/patch/gm_bank.h"
+#include "daw/patch/bank_texts.h"
 
 namespace tovu::daw {
 
@@ -14,10 +12,7 @@ PresetFxTable preset_fx_table_from_bank(std::string_view bank_text) {
 }
 
 const PresetFxTable& preset_fx_table() {
-    static const PresetFxTable table = [] {
-        const std::optional<std::string> text = read_instruments_file(kZaradBankFile, 16u << 20);
-        return text ? preset_fx_table_from_bank(*text) : PresetFxTable{};
-    }();
+    static const PresetFxTable table = preset_fx_table_from_bank(zarad_bank_text());
     return table;
 }
 

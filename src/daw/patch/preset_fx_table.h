@@ -1,7 +1,7 @@
 // The effect chains that go with presets of the Zarad preset bank: for each
 // bank section with "fx" lines, its effects in order with their parameter
-// values. The bank ships as "zarad_presets.tovu" in the instruments folder
-// and is read once per process; without it no preset has effects.
+// values. The bank is built into the program (from the source tree's
+// "zarad_presets.tovu") and is read once per process.
 #pragma once
 
 #include <map>

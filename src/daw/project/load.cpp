@@ -107,10 +107,12 @@ std::unique_ptr<Instrument> with_text(std::string_view kind, float rate, std::st
 InstrumentBuilders default_instrument_builders() {
     InstrumentBuilders b;
     // A saved script that no longer compiles leaves the track without an
-    // instrument; its notes and settings are kept.
+    // instrument; its notes and settings are kept. One saved before any
+    // source was loaded comes back as it was, silent and without a word.
     b.script = [](float rate, const std::string& config) -> std::unique_ptr<Instrument> {
         auto loaded = load_script_source(rate, config);
         if (auto* err = std::get_if<std::string>(&loaded)) {
+            if (auto unloaded = unloaded_script_synth(rate, config)) return unloaded;
             std::fprintf(stderr, "script: %s\n", err->c_str());
             return nullptr;
         }

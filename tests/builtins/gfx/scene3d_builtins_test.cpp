@@ -181,6 +181,10 @@ TEST_F(Scene3dBuiltins, ShadingSettings) {
     c("set_ssao", {N(2), N(0), N(0)});
     EXPECT_EQ(ctx().post.occlusion_strength, 1.0f);
     EXPECT_EQ(ctx().post.occlusion_radius, 1.0f);
+    EXPECT_EQ(ctx().post.occlusion_range, 0.001f);
+    // Fine depth ranges below a hundredth are kept as given.
+    c("set_ssao", {N(0.5), N(6), N(0.005)});
+    EXPECT_EQ(ctx().post.occlusion_range, 0.005f);
     EXPECT_EQ(c("toon_highlight", {S("x")}).substr(0, 6), "error:");
     EXPECT_EQ(c("set_shadow_color", {N(255), N(0), N(51)}), "()");
     EXPECT_FLOAT_EQ(ctx().shading.shadow_b, 0.2f);

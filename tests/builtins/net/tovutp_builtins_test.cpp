@@ -134,6 +134,27 @@ TEST_F(TovutpBuiltins, ServeAnswersThroughTheLongestMatchingRoute) {
     EXPECT_EQ(client.eval("tovutp_get_status()"), "0");
 }
 
+// A handler may stop the server; the connection that brought its request
+// still gets the reply, however long the handler takes after stopping.
+TEST_F(TovutpBuiltins, AHandlerThatStopsTheServerStillAnswers) {
+    const std::uint16_t port = tovutp_free_port();
+    const std::string p = std::to_string(port);
+    SourceProbe server(
+        "fn h_stop(r) { tovutp_stop()\n sleep(200)\n \"bye:\" + r }\n"
+        "bind start = do { 0 }\n");
+    EXPECT_EQ(server.eval("tovutp_config(" + p + ", \"keys/host\")"), "()");
+    EXPECT_EQ(server.eval("tovutp_route(\"/stop\", |r| h_stop(r))"), "()");
+    std::string served;
+    std::thread serving([&] { served = server.eval("tovutp_serve()"); });
+    SourceProbe client("bind start = do { 0 }\n");
+    wait_for_status(client, "1");
+    EXPECT_EQ(client.eval("tovutp_get(\"127.0.0.1\", " + p + ", \"/stop\")"), "bye:/stop");
+    EXPECT_EQ(client.eval("tovutp_get_status()"), "1");
+    serving.join();
+    EXPECT_EQ(served, "true");
+    EXPECT_EQ(client.eval("tovutp_status()"), "0");
+}
+
 TEST_F(TovutpBuiltins, ServeFailsWithoutConfigurationOrPort) {
     SourceProbe in("bind start = do { 0 }\n");
     EXPECT_EQ(in.eval("tovutp_serve()"), "false");
