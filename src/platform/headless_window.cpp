@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -136,6 +137,12 @@ class HeadlessWindow final : public Window {
     s_->focused = true;
   }
   void set_topmost(bool t) override { s_->topmost = t; }
+  void hold_close() override { hold_ = true; }
+  bool take_close_request() override {
+    const bool asked = close_asked_;
+    close_asked_ = false;
+    return asked;
+  }
   std::optional<ScreenRect> client_rect() const override { return ScreenRect{100, 100, w_, h_}; }
   std::optional<ScreenRect> window_rect() const override { return ScreenRect{100, 100, 100 + w_, 100 + h_}; }
 
@@ -161,7 +168,8 @@ class HeadlessWindow final : public Window {
     if (auto* sc = std::get_if<ScrollEvent>(&e)) {
       in_.scroll(sc->amount);
     } else if (std::holds_alternative<CloseEvent>(e)) {
-      open_ = false;
+      if (hold_) close_asked_ = true;
+      else open_ = false;
     } else if (auto* r = std::get_if<ResizeEvent>(&e)) {
       w_ = r->w;
       h_ = r->h;
@@ -174,6 +182,7 @@ class HeadlessWindow final : public Window {
   int32_t w_, h_;
   int scale_;
   bool open_ = true;
+  bool hold_ = false, close_asked_ = false;
   size_t canvas_w_ = 0, canvas_h_ = 0;
   InputTables in_;
 };
@@ -241,6 +250,11 @@ bool HeadlessWindowSystem::load_input_script(const std::string& text, std::strin
       fn = [on](HeadlessWindowSystem& s) { s.set_focus(on); };
     } else if (what == "close") {
       fn = [](HeadlessWindowSystem& s) { s.close_by_user(); };
+    } else if (what == "signal") {
+      // An end signal sent to the process, as a session or `kill` sends it.
+      int signo = 0;
+      if (!(in >> signo) || (signo != SIGHUP && signo != SIGINT && signo != SIGTERM)) return bad();
+      fn = [signo](HeadlessWindowSystem&) { ::raise(signo); };
     } else if (what == "resize") {
       int32_t w = 0, h = 0;
       if (!(in >> w >> h) || w < 0 || h < 0) return bad();

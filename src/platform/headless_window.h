@@ -58,6 +58,7 @@ class HeadlessWindowSystem final : public WindowSystem {
   //   move <x> <y> | scroll <amount>     client pixels
   //   button left|middle|right down|up
   //   focus on|off | close | resize <w> <h>
+  //   signal 1|2|15                       SIGHUP, SIGINT or SIGTERM raised
   // Blank lines and lines starting with "#" are skipped. False with an error
   // text naming the first bad line.
   bool load_input_script(const std::string& text, std::string& error);

@@ -80,6 +80,13 @@ class Window {
   // sees (nothing would ever end a wait for the user to close it).
   virtual bool user_can_close() const { return true; }
 
+  // A program that asks before it closes holds the close: from then on the
+  // user's close (the close button, the session's quit) leaves the window
+  // open and only raises a request, answered once by take_close_request.
+  // A window that cannot be held keeps closing as before.
+  virtual void hold_close() {}
+  virtual bool take_close_request() { return false; }
+
   FrameLimiter& limiter() { return limiter_; }
 
  protected:

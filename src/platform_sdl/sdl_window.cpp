@@ -93,6 +93,12 @@ class SdlWindow final : public Window {
   }
   void bring_to_front() override { SDL_RaiseWindow(win_); }
   void set_topmost(bool t) override { SDL_SetWindowAlwaysOnTop(win_, t ? SDL_TRUE : SDL_FALSE); }
+  void hold_close() override { hold_ = true; }
+  bool take_close_request() override {
+    const bool asked = close_asked_;
+    close_asked_ = false;
+    return asked;
+  }
   std::optional<ScreenRect> client_rect() const override {
     int x = 0, y = 0;
     SDL_GetWindowPosition(win_, &x, &y);
@@ -150,13 +156,19 @@ class SdlWindow final : public Window {
       }
       case SDL_MOUSEWHEEL: in_.scroll(e.wheel.preciseY); return true;
       case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_CLOSE) open_ = false;
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) user_closed();
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) SDL_GetWindowSize(win_, &cw_, &ch_);
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) in_.release_keys();
         return true;
-      case SDL_QUIT: open_ = false; return true;
+      case SDL_QUIT: user_closed(); return true;
       default: return true;
     }
+  }
+
+  // SDL hands the close to the program, which may keep the window open.
+  void user_closed() {
+    if (hold_) close_asked_ = true;
+    else open_ = false;
   }
 
   SDL_Window* win_;
@@ -166,6 +178,7 @@ class SdlWindow final : public Window {
   SdlWindowInbox inbox_;
   SDL_Surface* canvas_ = nullptr;
   bool open_ = true;
+  bool hold_ = false, close_asked_ = false;
   int cw_ = 0, ch_ = 0;
   size_t canvas_w_ = 0, canvas_h_ = 0;
   InputTables in_;

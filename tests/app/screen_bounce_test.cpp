@@ -211,6 +211,66 @@ TEST(ScreenBounce, AKitFromThePickerPlaysTheBeatDrawnOnIt) {
     expect_sound(wav, out);
 }
 
+// Keys typed one a frame from `frame` on: the virtual-key codes of a text
+// of lower-case letters, digits and / . - _ ; false for any other character.
+bool type_keys(const std::string& text, int& frame, std::string& input) {
+    for (const char ch : text) {
+        int vk = 0;
+        bool shift = false;
+        if (ch >= 'a' && ch <= 'z') vk = ch - 'a' + 65;
+        else if (ch >= '0' && ch <= '9') vk = ch;
+        else if (ch == '/') vk = 191;
+        else if (ch == '.') vk = 190;
+        else if (ch == '-') vk = 189;
+        else if (ch == '_') vk = 189, shift = true;
+        else return false;
+        const std::string at = std::to_string(frame), next = std::to_string(frame + 1);
+        if (shift) input += at + " press 160\n";
+        input += at + " press " + std::to_string(vk) + "\n" + next + " release " + std::to_string(vk) + "\n";
+        if (shift) input += next + " release 160\n";
+        ++frame;
+    }
+    return true;
+}
+
+// A sampler track as a musician makes it on the screen (+ Track, Sampler...
+// with a recording, + Clip, two notes), saved as smp1, then New, Open smp1
+// and a bounce: the reopened track plays its sample.
+TEST(ScreenBounce, ASamplerTrackSoundsAfterSaveNewAndOpen) {
+    const std::string sample = fs::absolute(fs::path(TOVU_PROGRAMS_DIR) / "screen-samples" / "tovu" / "loop.wav").string();
+    std::string input =
+        "2 move 100 90\n2 button left down\n3 button left up\n"     // + Track
+        "5 move 70 135\n5 button left down\n6 button left up\n"     // its instrument button
+        "8 move 467 551\n8 button left down\n9 button left up\n";   // Sampler...
+    int f = 11;
+    if (!type_keys(sample, f, input)) GTEST_SKIP() << "the sample's path cannot be typed: " << sample;
+    const auto at = [&](int d) { return std::to_string(f + d); };
+    input += at(1) + " press 13\n" + at(2) + " release 13\n";
+    input += at(4) + " move 919 90\n" + at(4) + " button left down\n" + at(5) + " button left up\n";  // + Clip
+    input += at(7) + " move 58 500\n" + at(7) + " button left down\n" + at(8) + " button left up\n";  // two notes
+    input += at(10) + " move 212 416\n" + at(10) + " button left down\n" + at(11) + " button left up\n";
+    // Ctrl+Shift+S, smp1, Enter
+    input += at(13) + " press 162\n" + at(13) + " press 160\n" + at(13) + " press 83\n" + at(14) + " release 83\n" +
+             at(14) + " release 160\n" + at(14) + " release 162\n";
+    int g = f + 16;
+    type_keys("smp1", g, input);
+    input += std::to_string(g + 1) + " press 13\n" + std::to_string(g + 2) + " release 13\n";
+    f = g + 2;
+    // Ctrl+N, then Ctrl+O and Enter on the project just saved
+    input += at(2) + " press 162\n" + at(2) + " press 78\n" + at(3) + " release 78\n" + at(3) + " release 162\n";
+    input += at(5) + " press 162\n" + at(5) + " press 79\n" + at(6) + " release 79\n" + at(6) + " release 162\n";
+    input += at(8) + " press 13\n" + at(9) + " release 13\n";
+    // WAV and Enter
+    input += at(11) + " move 311 15\n" + at(11) + " button left down\n" + at(12) + " button left up\n";
+    input += at(14) + " press 13\n" + at(15) + " release 13\n";
+    std::string out;
+    const fs::path wav = run_screen_bounce(input, at(18).c_str(), out);
+    EXPECT_NE(out.find("status: Synth 1 plays 1 sample (1 zone in all)\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("status: Saved projects/smp1.tovuproj\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("status: Opened projects/smp1.tovuproj\n"), std::string::npos) << out;
+    expect_sound(wav, out);
+}
+
 TEST(ScreenBounce, TheBouncedWavHoldsSound) {
     std::string out;
     const fs::path wav = run_screen_bounce(kBounceInput, "20", out);

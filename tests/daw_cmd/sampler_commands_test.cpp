@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "../daw/sf2_fixture.h"
 #include "builtins/daw/daw_smp_family.h"
@@ -49,6 +50,25 @@ protected:
         if (!smp_tool("sox")) GTEST_SKIP() << "sox is not installed";
         t = num("daw_track_add", {S("sampler"), S("")});
         ASSERT_EQ(t, 0);
+    }
+    // The level of a bounce of the whole project, read back by sox.
+    double bounce_rms(const std::string& wav) {
+        EXPECT_EQ(c("daw_bounce", {S(wav), N(0), N(0), N(0.5)}), "1");
+        const auto dat = tovu::platform::run_process({"sox", wav, "-t", "dat", "-"}, {}, std::size_t{1} << 26);
+        EXPECT_TRUE(dat.started && dat.exit_code == 0) << wav;
+        std::istringstream lines(dat.out);
+        std::string row;
+        double sum = 0;
+        std::size_t count = 0;
+        while (std::getline(lines, row)) {
+            if (row.empty() || row[0] == ';') continue;
+            std::istringstream cols(row);
+            double at = 0, l = 0, r = 0;
+            cols >> at >> l >> r;
+            sum += l * l + r * r;
+            count += 2;
+        }
+        return count ? std::sqrt(sum / static_cast<double>(count)) : 0.0;
     }
     double t = -1;
 };
@@ -168,6 +188,48 @@ TEST_F(SamplerCommands, PicksTheBestNamedFiles) {
     c("daw_smp_roots_set", {S(dir().string())});
     EXPECT_EQ(c("daw_smp_find", {S("kick")}), (dir() / "kick_real.wav").string());
     EXPECT_EQ(c("daw_smp_find", {S("cowbell")}), "");
+}
+
+// A sampler whose sample and project are named relative to the working
+// folder, as the screen names them, sounds the same after Open, after a
+// second save and open, and after an undo step: every copy of the project
+// that a bounce, a save or the undo history makes from the opened one finds
+// its samples.
+TEST_F(SamplerCommands, SamplesSoundAfterSaveOpenAndUndo) {
+    tone("pluck.wav", 330);
+    struct Back {
+        fs::path was = fs::current_path();
+        ~Back() { fs::current_path(was); }
+    } back;
+    fs::current_path(dir());
+    // Named as the screen's prompt passes it: from the working folder.
+    ASSERT_EQ(nums("daw_smp_add", {N(t), S("pluck.wav")}), std::vector<double>{0});
+    c("daw_clip_add_midi", {N(t), N(0), N(4)});
+    c("daw_note_add", {N(t), N(0), N(0), N(1), N(60), N(0.9)});
+    c("daw_note_add", {N(t), N(0), N(2), N(1), N(64), N(0.9)});
+    fs::create_directories("projects");
+    const double before = bounce_rms("before.wav");
+    ASSERT_GT(before, 0.01);
+    struct Step {
+        const char* what;
+        std::vector<std::pair<std::string, std::vector<Value>>> calls;
+    };
+    const Step steps[] = {
+        {"open", {}},
+        {"save and open again",
+         {{"daw_project_save", {S("")}}, {"daw_new", {}}, {"daw_project_load", {S("projects/smp1.tovuproj")}}}},
+        {"undo", {{"daw_set_bpm", {N(120)}}, {"daw_track_set_name", {N(0), S("Pluck")}}, {"daw_undo_push", {}},
+                  {"daw_undo", {}}}},
+        {"redo", {{"daw_redo", {}}}},
+    };
+    EXPECT_EQ(num("daw_project_save", {S("projects/smp1.tovuproj")}), 1);
+    c("daw_new");
+    EXPECT_EQ(num("daw_project_load", {S("projects/smp1.tovuproj")}), 1) << c("daw_status");
+    for (const Step& step : steps) {
+        for (const auto& [name, args] : step.calls) c(name, args);
+        EXPECT_EQ(c("daw_smp_names", {N(t)}), "[pluck]") << step.what;
+        EXPECT_NEAR(bounce_rms("after.wav"), before, before * 0.05) << step.what;
+    }
 }
 
 // --- SoundFont tracks ---

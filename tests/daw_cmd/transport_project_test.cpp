@@ -152,6 +152,49 @@ TEST_F(DawCommands, UndoRedoHistory) {
     EXPECT_EQ(c("daw_can_redo"), "0");  // a new step forgets what was undone
 }
 
+// Each step is named by what undoing or redoing it gives back; steps taken
+// one after another never run together, also once tracks hold instruments.
+TEST_F(DawCommands, UndoAndRedoNameTheirSteps) {
+    c("daw_new");
+    EXPECT_EQ(c("daw_undo_name"), "");
+    EXPECT_EQ(c("daw_redo_name"), "");
+    for (int i = 0; i < 2; ++i) {
+        c("daw_track_add", {S("synth"), S("")});
+        c("daw_undo_push");
+    }
+    for (double bpm : {121.0, 122.0, 123.0}) {
+        c("daw_set_bpm", {N(bpm)});
+        c("daw_undo_push");
+    }
+    const std::string t2 = c("daw_track_name", {N(1)});
+    const struct {
+        const char* command;
+        std::string name;
+        double bpm;
+        double tracks;
+    } steps[] = {
+        {"daw_undo", "tempo 123 \u2192 122", 122, 2},
+        {"daw_undo", "tempo 122 \u2192 121", 121, 2},
+        {"daw_undo", "tempo 121 \u2192 120", 120, 2},
+        {"daw_undo", "track " + t2 + " removed", 120, 1},
+        {"daw_redo", "track " + t2 + " added", 120, 2},
+        {"daw_redo", "tempo 120 \u2192 121", 121, 2},
+        {"daw_redo", "tempo 121 \u2192 122", 122, 2},
+        {"daw_redo", "tempo 122 \u2192 123", 123, 2},
+        {"daw_redo", "", 123, 2},
+    };
+    for (const auto& step : steps) {
+        const std::string which = std::string(step.command) == "daw_undo" ? "daw_undo_name" : "daw_redo_name";
+        EXPECT_EQ(c(which), step.name) << step.command << " " << step.bpm;
+        c(step.command);
+        EXPECT_EQ(num("daw_bpm"), step.bpm) << step.name;
+        EXPECT_EQ(num("daw_track_count"), step.tracks) << step.name;
+    }
+    // A change never recorded is what an undo takes back first.
+    c("daw_set_bpm", {N(90)});
+    EXPECT_EQ(c("daw_undo_name"), "tempo 90 \u2192 123");
+}
+
 TEST_F(DawCommands, UndoKeepsAHundredSteps) {
     EXPECT_EQ(c("daw_new"), "()");
     for (int i = 0; i < 101; ++i) {

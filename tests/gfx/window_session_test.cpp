@@ -521,11 +521,37 @@ TEST_F(Session, GfxWaitReturnsWhenNobodyCanCloseTheWindow) {
   EXPECT_FALSE(ctx.window->is_open());
 }
 
+// A held close leaves the window open and is answered once; an unheld one
+// closes it as before.
+TEST_F(Session, AHeldCloseIsARequestAnsweredOnce) {
+  open(2, 2);
+  std::string error;
+  ASSERT_TRUE(sys.load_input_script("2 close\n5 close\n", error)) << error;
+  ctx.window->hold_close();
+  frames(3);
+  EXPECT_TRUE(is_open(ctx, host));
+  EXPECT_TRUE(ctx.window->take_close_request());
+  EXPECT_FALSE(ctx.window->take_close_request());
+  frames(3);
+  EXPECT_TRUE(ctx.window->take_close_request());
+  EXPECT_TRUE(is_open(ctx, host));
+  HeadlessWindowSystem other;
+  WindowHost other_host{other};
+  GfxContext plain = gfx_context_new();
+  ASSERT_EQ(open_window(plain, other_host, 2, 2, "plain", false), std::nullopt);
+  other.close_by_user();
+  ASSERT_EQ(show(plain, frame, other_host), std::nullopt);
+  EXPECT_FALSE(is_open(plain, other_host));
+  EXPECT_FALSE(plain.window->take_close_request());
+}
+
 TEST(HeadlessScript, RejectsBadLines) {
   HeadlessWindowSystem sys;
   std::string error;
   EXPECT_TRUE(sys.load_input_script("# comment\n\n1 press 65\n2 move 3 4\n3 button left down\n4 focus off\n5 resize 9 9\n6 scroll -1\n", error));
-  const char* bad[] = {"0 press 65", "1 press 256", "1 jump", "1 button up down", "x press 1", "1 press 65 66", "1 focus maybe"};
+  EXPECT_TRUE(sys.load_input_script("7 signal 1\n7 signal 2\n7 signal 15\n", error)) << error;
+  const char* bad[] = {"0 press 65", "1 press 256", "1 jump", "1 button up down", "x press 1", "1 press 65 66", "1 focus maybe",
+                       "1 signal 9", "1 signal"};
   for (const char* line : bad) {
     EXPECT_FALSE(sys.load_input_script(line, error)) << line;
     EXPECT_NE(error.find("line 1"), std::string::npos);

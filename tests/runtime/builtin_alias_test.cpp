@@ -39,8 +39,8 @@ TEST(BuiltinAliasTable, CountsOfBuiltinsAndNames) {
         if (!t.arm_owner.contains(row.id)) ++builtins;
         for (std::string_view n : row.names) EXPECT_TRUE(names.insert(n).second) << "name in two rows: " << n;
     }
-    EXPECT_EQ(builtins, 601u);
-    EXPECT_EQ(names.size(), 4819u);
+    EXPECT_EQ(builtins, 602u);
+    EXPECT_EQ(names.size(), 4820u);
     for (const auto& [id, owner] : t.arm_owner) EXPECT_TRUE(ids.contains(owner)) << id << " -> " << owner;
     for (std::string_view id : t.family) EXPECT_TRUE(ids.contains(id)) << id;
 }

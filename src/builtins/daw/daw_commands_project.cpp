@@ -12,6 +12,7 @@
 #include "daw/project/convert.h"
 #include "daw/project/default_chains.h"
 #include "daw/project/doc.h"
+#include "daw/project/doc_change.h"
 #include "daw/project/load.h"
 #include "daw/project/save.h"
 
@@ -199,6 +200,31 @@ DawReply redo(DawState& st, const DawArgs&) {
     return DawValue::none();
 }
 
+// What going back (or forward) to `target` would change, in a few words;
+// "" when there is no such step or it does not read.
+std::string change_to(DawState& st, const std::string* target) {
+    if (!target) return "";
+    daw::ParseResult there = daw::parse_project_doc(*target);
+    if (!there.ok) return "";
+    daw::ProjectDoc here;
+    {
+        auto g = st.lock();
+        here = daw::project_to_doc(st.engine().project);
+    }
+    return daw::describe_doc_change(here, there.doc);
+}
+
+DawReply undo_name(DawState& st, const DawArgs&) {
+    // Changes never recorded are what an undo takes back first.
+    const std::string snap = project_snapshot_json(st);
+    const std::string* target = snap != st.baseline ? &st.baseline : st.undo.empty() ? nullptr : &st.undo.back();
+    return DawValue::str(change_to(st, target));
+}
+
+DawReply redo_name(DawState& st, const DawArgs&) {
+    return DawValue::str(change_to(st, st.redo.empty() ? nullptr : &st.redo.back()));
+}
+
 DawReply can_undo(DawState& st, const DawArgs&) { return DawValue::flag(!st.undo.empty()); }
 DawReply can_redo(DawState& st, const DawArgs&) { return DawValue::flag(!st.redo.empty()); }
 DawReply dirty(DawState& st, const DawArgs&) { return DawValue::flag(st.dirty); }
@@ -259,6 +285,8 @@ const DawCommand kDawCommandsProjectCommands[] = {
     {"daw_undo_push", undo_push},
     {"daw_undo", undo},
     {"daw_redo", redo},
+    {"daw_undo_name", undo_name},
+    {"daw_redo_name", redo_name},
     {"daw_can_undo", can_undo},
     {"daw_can_redo", can_redo},
     {"daw_dirty", dirty},

@@ -6,6 +6,7 @@
 
 #include "builtins/daw/daw_args.h"
 #include "builtins/daw/daw_state.h"
+#include "builtins/daw/daw_steps.h"
 #include "builtins/daw/daw_value_lists.h"
 #include "daw/sampler/sample_search.h"
 
@@ -75,7 +76,10 @@ DawReply track_command(DawState& st, std::string_view name, const DawArgs& a) {
             names = inst->query("names");
         } else if (word == "add") {
             is_add = true;
-            answer = inst->command("add", {}, arg_str(a, 1));
+            // Kept absolute, as a SoundFont's file is: a saved project is
+            // read from its own folder, where a path from the working
+            // folder of the moment no longer finds the sample.
+            answer = inst->command("add", {}, absolute_path_text(arg_str(a, 1)));
             error = inst->query("error");
         } else if (row->numbers_from_one) {
             answer = inst->command(word, values_as_numbers(a, 1, a.size()), "");

@@ -12,6 +12,7 @@
 #include "builtins/gfx/graphics_state.h"
 #include "builtins/install.h"
 #include "game/input_state.h"
+#include "platform/end_signals.h"
 #include "runtime/profiler.h"
 
 namespace tovu::runtime {
@@ -124,6 +125,19 @@ BuiltinResult builtin_quit(Interpreter& in, Args&) {
 }
 
 BuiltinResult builtin_is_open(Interpreter& in, Args&) { return Value::boolean(gfx::is_open(builtins_window_ctx_of(in), host_of(in))); }
+
+// A program that asks takes the close into its own hands: the window stays
+// open when the user closes it and the end signals no longer end the
+// process at once. The answer says what asked: "signal" (the process must
+// end soon), "window" (the user may be asked first), or "".
+BuiltinResult builtin_close_asked(Interpreter& in, Args&) {
+    gfx::GfxContext& ctx = builtins_window_ctx_of(in);
+    platform::catch_end_signals();
+    if (platform::end_signal_caught() != 0) return Value::str("signal");
+    if (!ctx.window) return Value::str("");
+    ctx.window->hold_close();
+    return Value::str(ctx.window->take_close_request() ? "window" : "");
+}
 
 BuiltinResult builtin_get_width(Interpreter& in, Args&) { return builtins_window_number(static_cast<double>(builtins_window_ctx_of(in).canvas.width)); }
 BuiltinResult builtin_get_height(Interpreter& in, Args&) {

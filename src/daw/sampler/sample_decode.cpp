@@ -192,12 +192,21 @@ std::variant<std::unique_ptr<Sampler>, std::string> Sampler::load_patch(std::str
                                                                       const std::optional<std::string>& folder) {
     SamplerConfigResult parsed = parse_sampler_config(json);
     if (!parsed.ok) return "sampler config: " + parsed.error;
+    // A relative zone file is the project folder's, else (a project saved
+    // before its samples were kept absolute) the working folder's. Either
+    // way it is kept absolute from here on: the copies of this project that
+    // bounces, saves and undo steps make carry the path, and joining it to
+    // the project folder a second time would lose the sample.
     if (folder)
         for (Zone& z : parsed.config.zones) {
             if (z.file.empty() || sample_decode_fs::path(z.file).is_absolute()) continue;
-            std::string joined = text::utf8_lossy((sample_decode_fs::path(*folder) / z.file).string());
-            std::replace(joined.begin(), joined.end(), '\\', '/');
-            z.file = std::move(joined);
+            std::string found = text::utf8_lossy((sample_decode_fs::path(*folder) / z.file).string());
+            if (!regular_file(found) && regular_file(z.file)) found = z.file;
+            std::error_code ec;
+            const sample_decode_fs::path abs = sample_decode_fs::absolute(found, ec);
+            if (!ec) found = text::utf8_lossy(abs.lexically_normal().string());
+            std::replace(found.begin(), found.end(), '\\', '/');
+            z.file = std::move(found);
         }
     auto s = std::make_unique<Sampler>(sample_rate, std::move(parsed.config));
     SamplerConfig& c = s->config();

@@ -1,0 +1,45 @@
+// The end signals, caught: the process goes on and the first signal is
+// remembered. Run in a child, so the test binary's own handlers stay as
+// they were.
+#include "platform/end_signals.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+
+namespace {
+
+// The child's exit code: the signal it remembered, 100 + it after a
+// second signal that should have ended it, 99 when the first one was lost.
+int signal_child(int first, int second) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        tovu::platform::catch_end_signals();
+        tovu::platform::catch_end_signals();  // once is enough
+        ::raise(first);
+        const int caught = tovu::platform::end_signal_caught();
+        if (caught == 0) ::_exit(99);
+        if (second != 0) {
+            ::raise(second);
+            ::_exit(100 + tovu::platform::end_signal_caught());
+        }
+        ::_exit(caught);
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+    }
+    if (WIFSIGNALED(status)) return -WTERMSIG(status);
+    return WEXITSTATUS(status);
+}
+
+TEST(EndSignals, TheFirstIsRememberedAndTheSecondEnds) {
+    for (const int signo : {SIGTERM, SIGINT, SIGHUP}) {
+        EXPECT_EQ(signal_child(signo, 0), signo) << signo;
+        // The same signal again takes the default action: the process ends.
+        EXPECT_EQ(signal_child(signo, signo), -signo) << signo;
+    }
+}
+
+}  // namespace
