@@ -9,3 +9,8 @@ endif()
 # FluidSynth and TiMidity++ (bench/midi/compare.sh).
 add_executable(gm_render ${CMAKE_CURRENT_SOURCE_DIR}/daw/gm_render.cpp)
 target_link_libraries(gm_render PRIVATE tovu::daw tovu::songfile)
+
+# CPU per second of music of live playback (render thread into a fake
+# device drained in real time) against the offline bounce.
+add_executable(live_play ${CMAKE_CURRENT_SOURCE_DIR}/daw/live_play.cpp)
+target_link_libraries(live_play PRIVATE tovu::daw tovu::songfile)

@@ -330,6 +330,29 @@ TEST(LiveRenderLoop, FakeDevicePlaysTheEngine) {
     EXPECT_GT(audio_stats_value(*out, "load"), -1.0);
 }
 
+// A full queue is waited on until the device has taken what stands above
+// the target (here 192 frames: 4 ms at 48 kHz), not woken every 0.4 ms.
+TEST(LiveRenderLoop, WaitsUntilTheDeviceHasTakenTheExcess) {
+    FakeAudioHost host;
+    auto dev = host.add_output(stereo_device("d"));
+    host.set_default_output(dev);
+    platform::ManualClock clock;
+    Captured log;
+    auto out = start_render_thread(host, "", {0, 60, 0}, log.options(&clock));
+    RenderLoop& loop = *out->hand_loop;
+    fill(loop);
+    clock.clear_sleeps();
+    ASSERT_EQ(loop.pass(), RenderLoop::Pass::Waited);
+    ASSERT_EQ(clock.sleeps().size(), 1u);
+    EXPECT_NEAR(static_cast<double>(clock.sleeps()[0]), 4e6, 1e3);
+    // Just below the target the shortest wait is kept.
+    dev->pull_f32(2 * 191);
+    ASSERT_EQ(loop.pass(), RenderLoop::Pass::Waited);
+    EXPECT_EQ(clock.sleeps().back(), RenderLoop::kWaitNs);
+    dev->pull_f32(2 * 2);
+    EXPECT_EQ(loop.pass(), RenderLoop::Pass::Rendered);
+}
+
 TEST(LiveRenderLoop, StartUpUnderrunsAreForgotten) {
     FakeAudioHost host;
     auto dev = host.add_output(stereo_device("d"));

@@ -221,11 +221,11 @@ TEST_F(ProjectFiles, SaveLoadSaveIsTheSameFile) {
     EXPECT_TRUE(cutoff_saved);
     EXPECT_EQ(slurp(root / "songs" / "audio" / "take.wav"), wav_bytes(64, 1));
     // Per-track files and the project MIDI file.
-    EXPECT_TRUE(fs::exists(root / "songs" / "midi" / "project.mid"));
-    EXPECT_TRUE(fs::exists(root / "songs" / "midi" / "001 Lead_ Synth_.mid"));
-    EXPECT_TRUE(fs::exists(root / "songs" / "patches" / "001 Lead_ Synth_.tovu"));
-    EXPECT_FALSE(fs::exists(root / "songs" / "midi" / "002 Vox.mid"));
-    EXPECT_TRUE(fs::exists(root / "songs" / "patches" / "003 Chop.tovu"));
+    EXPECT_TRUE(fs::exists(root / "songs" / "midi" / "a.mid"));
+    EXPECT_TRUE(fs::exists(root / "songs" / "midi" / "a 001 Lead_ Synth_.mid"));
+    EXPECT_TRUE(fs::exists(root / "songs" / "patches" / "a 001 Lead_ Synth_.tovu"));
+    EXPECT_FALSE(fs::exists(root / "songs" / "midi" / "a 002 Vox.mid"));
+    EXPECT_TRUE(fs::exists(root / "songs" / "patches" / "a 003 Chop.tovu"));
     set_variant_thread_starter(nullptr);
 }
 
@@ -336,20 +336,51 @@ TEST_F(ProjectFiles, OnlyFilesOfThePreviousSaveAreRemoved) {
     p.tracks.push_back(std::move(b));
     fs::path doc = songs / "a.tovuproj";
     ASSERT_FALSE(save_project(p, doc.string(), true));
-    EXPECT_TRUE(fs::exists(songs / "midi" / "001 First.mid"));
-    EXPECT_TRUE(fs::exists(songs / "midi" / "002 track.mid"));
+    EXPECT_TRUE(fs::exists(songs / "midi" / "a 001 First.mid"));
+    EXPECT_TRUE(fs::exists(songs / "midi" / "a 002 track.mid"));
     // The track is renamed: its old file goes, the user's files stay.
     p.tracks[0].name = "Renamed";
     ASSERT_FALSE(save_project(p, doc.string(), true));
-    EXPECT_FALSE(fs::exists(songs / "midi" / "001 First.mid"));
-    EXPECT_FALSE(fs::exists(songs / "patches" / "001 First.tovu"));
-    EXPECT_TRUE(fs::exists(songs / "midi" / "001 Renamed.mid"));
+    EXPECT_FALSE(fs::exists(songs / "midi" / "a 001 First.mid"));
+    EXPECT_FALSE(fs::exists(songs / "patches" / "a 001 First.tovu"));
+    EXPECT_TRUE(fs::exists(songs / "midi" / "a 001 Renamed.mid"));
     EXPECT_EQ(slurp(songs / "midi" / "001 mine.mid"), "user file");
     EXPECT_EQ(slurp(songs / "patches" / "007 keep.tovu"), "user patch");
     EXPECT_EQ(track_file_base("Lead: Synth?"), "Lead_ Synth_");
     EXPECT_EQ(track_file_base("..."), "track");
     EXPECT_EQ(track_file_base(" a\x01\xC2\x85 "), "a__");
     EXPECT_EQ(track_file_base("  .x. "), "x");
+}
+
+// Projects saved into one folder share "midi" and "patches": each keeps its
+// own files, and a later save of one removes none of the other's.
+TEST_F(ProjectFiles, ProjectsInOneFolderKeepTheirOwnSideFiles) {
+    fs::path songs = root / "songs";
+    auto one_track = [](const char* track, int key) {
+        Project p = project_new();
+        Track t = track_new(track, false, 0, make_instrument("drums", 48000));
+        t.instrument_kind = "drums";
+        Clip c = clip_new("c", 0, 4);
+        Note n;
+        n.key = static_cast<std::uint8_t>(key);
+        c.notes.push_back(n);
+        t.clips.push_back(c);
+        p.tracks.push_back(std::move(t));
+        return p;
+    };
+    ASSERT_FALSE(save_project(one_track("Drums", 36), (songs / "beat1.tovuproj").string(), true));
+    const std::string first_song = slurp(songs / "midi" / "beat1.mid");
+    const std::string first_track = slurp(songs / "midi" / "beat1 001 Drums.mid");
+    ASSERT_FALSE(first_track.empty());
+    ASSERT_FALSE(save_project(one_track("Drums", 38), (songs / "beat2.tovuproj").string(), true));
+    ASSERT_FALSE(save_project(one_track("Drums", 38), (songs / "beat2.tovuproj").string(), true));
+    EXPECT_EQ(slurp(songs / "midi" / "beat1.mid"), first_song);
+    EXPECT_EQ(slurp(songs / "midi" / "beat1 001 Drums.mid"), first_track);
+    EXPECT_TRUE(fs::exists(songs / "patches" / "beat1 001 Drums.tovu"));
+    EXPECT_NE(slurp(songs / "midi" / "beat2 001 Drums.mid"), first_track);
+    EXPECT_TRUE(fs::exists(songs / "midi" / "beat2.mid"));
+    EXPECT_FALSE(fs::exists(songs / "midi" / "project.mid"));
+    EXPECT_EQ(project_side_file_base((songs / "my: song.v2.tovuproj").string()), "my_ song.v2");
 }
 
 TEST_F(ProjectFiles, LoadRepairsAndClamps) {

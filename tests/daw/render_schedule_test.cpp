@@ -15,6 +15,7 @@
 #include "daw/audio_io/audio_writer.h"
 #include "daw/dsp/dsp_pool.h"
 #include "daw/engine/render.h"
+#include "daw/engine/routes.h"
 #include "daw/engine/track_render.h"
 #include "daw/inst/instrument_factory.h"
 #include "engine_fixtures.h"
@@ -167,6 +168,77 @@ TEST(SpanRender, SameBitsAsPieceByPieceForAnyPool) {
             EXPECT_TRUE(e.schedule.note_order.empty());
         }
     }
+}
+
+// The live render thread finds each piece's notes through orders it keeps
+// between blocks: edits between blocks (a moved note, with the edit count
+// moved on as every command does; notes added, removed or swapped) must
+// sound exactly as the scan of every note hears them.
+TEST(LiveBlocks, NoteOrdersFollowEditsBetweenBlocks) {
+    auto make = [] {
+        auto shared = std::make_unique<SharedEngine>();
+        DawEngine& e = shared->engine;
+        e = engine_new(48000.0f);
+        e.pool = nullptr;
+        for (int t = 0; t < 2; ++t) {
+            Track tr = test::dc_track();
+            std::vector<Note> notes;
+            for (int k = 0; k < 40; ++k)
+                notes.push_back(make_note(0.3 - 0.007 * k, 0.02, static_cast<std::uint8_t>(50 + k), 0.01f * (k + 1)));
+            tr.clips.push_back(midi_clip(0.0, 4.0, notes));
+            e.project.tracks.push_back(std::move(tr));
+        }
+        e.playing = true;
+        return shared;
+    };
+    auto live = make(), plain = make();
+    // Between the blocks: each edit is done to both engines.
+    auto edit = [&](auto&& change) {
+        change(live->engine.project);
+        change(plain->engine.project);
+    };
+    std::vector<float> scratch, got, want(512);
+    std::vector<float> expected;
+    for (int block = 0; block < 60; ++block) {
+        if (block == 5) {
+            edit([](Project& p) { p.tracks[0].clips[0].notes[3].start = 0.09; });
+            live->edits.fetch_add(1);
+        }
+        if (block == 12) edit([](Project& p) { p.tracks[1].clips[0].notes.push_back(make_note(0.2, 0.05, 90, 0.7f)); });
+        if (block == 20) edit([](Project& p) {
+            auto& n = p.tracks[0].clips[0].notes;
+            n.erase(n.begin() + 10);
+        });
+        if (block == 25) {
+            edit([](Project& p) { std::swap(p.tracks[1].clips[0].notes[0], p.tracks[1].clips[0].notes[39]); });
+            live->edits.fetch_add(1);
+        }
+        engine_mix_block(*live, scratch, got);
+        std::fill(want.begin(), want.end(), 0.0f);
+        for (std::size_t k = 0; k < 4; ++k)
+            render_project(plain->engine, std::span<float>(want).subspan(k * kMaxBlockSamples, kMaxBlockSamples));
+        expected.insert(expected.end(), want.begin(), want.end());
+    }
+    double energy = 0.0;
+    for (float x : expected) energy += static_cast<double>(x) * x;
+    ASSERT_GT(energy, 1.0);
+    expect_same_bits(expected, got, "live blocks");
+    EXPECT_FALSE(live->engine.schedule.live_orders);
+}
+
+// Live pieces go to the pool only while their work takes a large share of
+// the time they last, with a gap between turning on and off.
+TEST(LiveBlocks, PoolOnlyForHeavyPieces) {
+    struct Case {
+        std::uint64_t work_ns, piece_ns;
+        bool on, want;
+    };
+    const Case cases[] = {
+        {100000, 1333333, false, false}, {666666, 1333333, false, false}, {666667, 1333333, false, true},
+        {500000, 1333333, true, true},   {444444, 1333333, true, false},  {444445, 1333333, true, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(live_pieces_on_pool(c.work_ns, c.piece_ns, c.on), c.want) << c.work_ns << " " << c.on;
 }
 
 TEST(SpanRender, StreamedChunksAreTheWholeRender) {

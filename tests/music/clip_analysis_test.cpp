@@ -108,6 +108,53 @@ TEST(ClipAnalysis, MaskEdges) {
     EXPECT_EQ(two->repeated[1], 0);
 }
 
+// Progressions as chord and bass tracks, one chord a bar unless a bar holds
+// two; the key of the chord clip is read against the bass.
+TEST(ClipAnalysis, KeyOfChordProgressions) {
+    struct Chord {
+        double start, len;
+        int bass;
+        std::vector<int> tones;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Chord> chords;
+        MusicKey key;
+    };
+    const Case cases[] = {
+        {"D-minor verse Dm G C C7/Bb A",
+         {{0, 4, 50, {62, 65, 69}}, {4, 4, 43, {62, 67, 71}}, {8, 2, 48, {60, 64, 67}}, {10, 2, 46, {60, 64, 67, 70}},
+          {12, 4, 45, {61, 64, 69}}},
+         MusicKey{1, 2}},
+        {"D-minor verse, a bar each",
+         {{0, 4, 50, {62, 65, 69}}, {4, 4, 43, {62, 67, 71}}, {8, 4, 48, {60, 64, 67}}, {12, 4, 46, {60, 64, 67, 70}},
+          {16, 4, 45, {61, 64, 69}}},
+         MusicKey{1, 2}},
+        {"C F G C", {{0, 4, 48, {60, 64, 67}}, {4, 4, 41, {60, 65, 69}}, {8, 4, 43, {62, 67, 71}}, {12, 4, 48, {60, 64, 67}}},
+         MusicKey{0, 0}},
+        // Opens on vi: E minor holds no more of the notes than G major.
+        {"Em C G D", {{0, 4, 40, {64, 67, 71}}, {4, 4, 48, {60, 64, 67}}, {8, 4, 43, {62, 67, 71}}, {12, 4, 50, {62, 66, 69}}},
+         MusicKey{0, 7}},
+    };
+    for (const Case& k : cases) {
+        double end = 0;
+        for (const Chord& c : k.chords) end = std::max(end, c.start + c.len);
+        daw::Clip chords = midi_clip_at(0, end, {}), bass = midi_clip_at(0, end, {});
+        for (const Chord& c : k.chords) {
+            for (int t : c.tones) chords.notes.push_back(midi_clip_at(0, end, {{c.start, c.len, t}}).notes[0]);
+            bass.notes.push_back(midi_clip_at(0, end, {{c.start, c.len, c.bass}}).notes[0]);
+        }
+        daw::Project p;
+        p.tracks.push_back(track_with("synth", {chords}));
+        p.tracks.push_back(track_with("synth", {bass}));
+        const auto a = daw::project_chord_analysis(p, 0, 0);
+        ASSERT_NE(a, nullptr) << k.what;
+        EXPECT_EQ(a->key, k.key) << k.what << ": read " << int(a->key.mode) << "/" << int(a->key.tonic);
+        ASSERT_FALSE(a->regions.empty()) << k.what;
+        EXPECT_EQ(a->regions.front().key, k.key) << k.what;
+    }
+}
+
 TEST(ClipAnalysis, PartNotesOfTheProject) {
     daw::Project p;
     daw::Clip loop = midi_clip_at(0, 16, {{0, 0.5, 60}, {1, 0.5, 62}});

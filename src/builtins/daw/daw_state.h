@@ -68,6 +68,7 @@ struct DawState {
     void edited() {
         dirty = true;
         ++revision;
+        if (output && output->engine) output->engine->edits.fetch_add(1, std::memory_order_release);
     }
 
     // State that a command file keeps for itself (instrument comparison,

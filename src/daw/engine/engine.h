@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <atomic>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -73,6 +74,17 @@ struct RenderSchedule {
     std::uint64_t span_ns = 0;                     // latest span render time of all tracks
     std::vector<std::vector<float>> span_out;      // per track: its output over the chunk being taken
     std::vector<std::vector<std::vector<std::uint32_t>>> note_order;  // per track, per clip
+    // Live blocks: per track and clip, the note starts `note_order` was
+    // made from (live_note_orders), and whether the pieces being rendered
+    // read the orders.
+    std::vector<std::vector<std::vector<double>>> order_starts;
+    std::vector<std::vector<const Note*>> order_notes;  // where the clip's notes were
+    bool live_orders = false;
+    // Live pieces: the tracks' work per piece, smoothed, and whether the
+    // pieces go to the pool (live_pieces_on_pool). The first ones do, so a
+    // heavy song is never late from its start.
+    std::uint64_t piece_ns = 0;
+    bool live_pool = true;
 };
 
 inline constexpr std::uint64_t kNoRouteHash = std::numeric_limits<std::uint64_t>::max();
@@ -138,6 +150,10 @@ struct DawEngine {
 struct SharedEngine {
     std::mutex lock;
     DawEngine engine;
+    // Moved on by every edit of the project (no lock needed); the render
+    // thread then checks the note orders of every clip against its notes.
+    std::atomic<std::uint64_t> edits{0};
+    std::uint64_t edits_seen = 0;  // under the lock
 };
 
 // A new engine at the rate, with a new project, rendering on the process's

@@ -1,6 +1,7 @@
 #include "daw/engine/render.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -77,7 +78,8 @@ BlockContext block_context(const DawEngine& e, double position, double clock, st
     ctx.track_count = p.tracks.size();
     ctx.arrangement_plays = e.playing && (e.offline || !p.session_only);
     ctx.launching = e.playing && !e.offline;
-    if (e.offline && e.schedule.note_order.size() == p.tracks.size()) ctx.note_order = &e.schedule.note_order;
+    if ((e.offline || e.schedule.live_orders) && e.schedule.note_order.size() == p.tracks.size())
+        ctx.note_order = &e.schedule.note_order;
     return ctx;
 }
 
@@ -326,13 +328,54 @@ void render_project(DawEngine& e, std::span<float> block) {
     }
 }
 
+void live_note_orders(DawEngine& e, bool edited) {
+    RenderSchedule& sc = e.schedule;
+    const auto& tracks = e.project.tracks;
+    sc.note_order.resize(tracks.size());
+    sc.order_starts.resize(tracks.size());
+    sc.order_notes.resize(tracks.size());
+    for (std::size_t t = 0; t < tracks.size(); ++t) {
+        const auto& clips = tracks[t].clips;
+        sc.note_order[t].resize(clips.size());
+        sc.order_starts[t].resize(clips.size());
+        sc.order_notes[t].resize(clips.size(), nullptr);
+        for (std::size_t c = 0; c < clips.size(); ++c) {
+            const std::vector<Note>& notes = clips[c].notes;
+            std::vector<double>& starts = sc.order_starts[t][c];
+            std::vector<std::uint32_t>& order = sc.note_order[t][c];
+            bool same = starts.size() == notes.size() && order.size() == notes.size() &&
+                        sc.order_notes[t][c] == notes.data();
+            // The order depends on the starts alone; compared bit for bit,
+            // so a NaN start that stays NaN counts as unchanged.
+            for (std::size_t k = 0; same && edited && k < notes.size(); ++k)
+                same = std::bit_cast<std::uint64_t>(starts[k]) == std::bit_cast<std::uint64_t>(notes[k].start);
+            if (same) continue;
+            starts.resize(notes.size());
+            for (std::size_t k = 0; k < notes.size(); ++k) starts[k] = notes[k].start;
+            order = note_start_order(notes);
+            sc.order_notes[t][c] = notes.data();
+        }
+    }
+}
+
 void engine_mix_block(SharedEngine& shared, std::vector<float>& scratch, std::vector<float>& out) {
     scratch.assign(512, 0.0f);
     {
         std::lock_guard<std::mutex> hold(shared.lock);
         platform::flush_denormals_on_current_thread();
+        DawEngine& e = shared.engine;
+        // Nothing but the engine itself changes the project while the lock
+        // is held: the orders made now hold for the block's pieces.
+        const std::uint64_t edits = shared.edits.load(std::memory_order_acquire);
+        live_note_orders(e, edits != shared.edits_seen);
+        shared.edits_seen = edits;
+        e.schedule.live_orders = true;
+        struct Done {
+            DawEngine& e;
+            ~Done() { e.schedule.live_orders = false; }
+        } done{e};
         for (std::size_t k = 0; k < 4; ++k)
-            render_project(shared.engine, std::span<float>(scratch).subspan(k * kMaxBlockSamples, kMaxBlockSamples));
+            render_project(e, std::span<float>(scratch).subspan(k * kMaxBlockSamples, kMaxBlockSamples));
     }
     out.insert(out.end(), scratch.begin(), scratch.end());
 }

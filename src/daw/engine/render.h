@@ -47,6 +47,14 @@ inline constexpr double kMaxOfflineSeconds = 14400.0;
 // longer blocks are rendered in pieces of 128) and advances the transport.
 void render_project(DawEngine& e, std::span<float> block);
 
+// Brings the live engine's note orders (RenderSchedule::note_order) up to
+// date with its clips: a clip whose notes were added, removed or moved to
+// other memory gets a new order, and after an edit (`edited`) so does every
+// clip whose note starts changed. A live piece then looks only at the notes
+// it starts instead of every note of every clip, hundreds of times a
+// second, and the starts are compared only when something was edited.
+void live_note_orders(DawEngine& e, bool edited);
+
 // The render thread's step: 256 frames under the lock, appended to `out`.
 void engine_mix_block(SharedEngine& shared, std::vector<float>& scratch, std::vector<float>& out);
 

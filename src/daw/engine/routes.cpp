@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cmath>
 
 #include "daw/dsp/dsp_pool.h"
@@ -114,15 +115,33 @@ void collect_duck_points(const Project& p, BlockContext& ctx) {
     }
 }
 
+bool live_pieces_on_pool(std::uint64_t work_ns, std::uint64_t piece_ns, bool on_pool) {
+    return on_pool ? work_ns * 3 >= piece_ns : work_ns * 2 >= piece_ns;
+}
+
+namespace {
+
+std::uint64_t ns_since(std::chrono::steady_clock::time_point t0) {
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0).count());
+}
+
+}  // namespace
+
 void render_levels(DawEngine& e, const BlockContext& ctx) {
     auto& tracks = e.project.tracks;
     if (e.track_spares.size() != tracks.size()) e.track_spares.resize(tracks.size());
+    RenderSchedule& sc = e.schedule;
     // Kept between calls; named through references, since the tasks run on
     // other threads, whose thread-locals are others.
     thread_local std::vector<std::size_t> items_kept;
     thread_local std::vector<TrackBlock> results_kept;
+    thread_local std::vector<std::uint64_t> task_ns_kept;
     std::vector<std::size_t>& items = items_kept;
     std::vector<TrackBlock>& results = results_kept;
+    std::vector<std::uint64_t>& task_ns = task_ns_kept;
+    const bool live = !e.offline;
+    std::uint64_t work_ns = 0;
     for (std::size_t li = 0; li < e.track_levels.size(); ++li) {
         const auto& level = e.track_levels[li];
         items.assign(level.begin(), level.end());
@@ -135,10 +154,22 @@ void render_levels(DawEngine& e, const BlockContext& ctx) {
                                       e.track_quiet_frames[i], std::move(e.track_spares[i]));
         };
         // Three or more tracks are worth waking the pool's workers for.
-        if (e.pool && items.size() > 2) {
-            e.pool->run(items.size(), one);
+        if (e.pool && items.size() > 2 && (!live || sc.live_pool)) {
+            if (live) {
+                task_ns.assign(items.size(), 0);
+                e.pool->run(items.size(), [&](std::size_t k) {
+                    const auto t0 = std::chrono::steady_clock::now();
+                    one(k);
+                    task_ns[k] = ns_since(t0);
+                });
+                for (std::uint64_t ns : task_ns) work_ns += ns;
+            } else {
+                e.pool->run(items.size(), one);
+            }
         } else {
+            const auto t0 = std::chrono::steady_clock::now();
             for (std::size_t k = 0; k < items.size(); ++k) one(k);
+            if (live) work_ns += ns_since(t0);
         }
         for (std::size_t k = 0; k < items.size(); ++k) {
             const std::size_t i = items[k];
@@ -152,6 +183,11 @@ void render_levels(DawEngine& e, const BlockContext& ctx) {
             e.track_spares[i] = std::move(e.track_buffers[i]);
             e.track_buffers[i] = std::move(r.buffer);
         }
+    }
+    if (live && ctx.frames > 0 && e.sample_rate > 0.0f) {
+        sc.piece_ns = sc.piece_ns == 0 ? work_ns : (sc.piece_ns * 7 + work_ns) / 8;
+        const auto piece_ns = static_cast<std::uint64_t>(static_cast<double>(ctx.frames) * 1e9 / e.sample_rate);
+        sc.live_pool = live_pieces_on_pool(sc.piece_ns, piece_ns, sc.live_pool);
     }
 }
 

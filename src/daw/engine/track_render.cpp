@@ -174,8 +174,12 @@ void schedule_clip_notes(Instrument* inst, std::vector<PendingOff>& note_offs,
         });
         thread_local std::vector<std::uint32_t> due;
         due.clear();
+        // The lower bound holds for an order of these very notes; it is
+        // checked again so that an order one block behind an edit (live
+        // playback makes orders again only once the edit is counted) can
+        // miss a moved note but never start one outside the window.
         for (auto it = first; it != order.end() && rep_start + notes[*it].start < window_end; ++it)
-            if (notes[*it].start < rep_len) due.push_back(*it);
+            if (notes[*it].start < rep_len && window_start <= rep_start + notes[*it].start) due.push_back(*it);
         // Notes that start together are started in list order.
         std::sort(due.begin(), due.end());
         for (std::uint32_t k : due)

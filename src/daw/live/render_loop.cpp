@@ -48,7 +48,13 @@ RenderLoop::Pass RenderLoop::pass() {
             last_underruns_ = 0;
             seen_full_ = true;
         }
-        clock_.sleep_ns(kWaitNs);
+        // Sleeps until the device has taken what stands above the target,
+        // at least kWaitNs: a fixed short wait woke the thread thousands of
+        // times a second to find the queue still full.
+        const std::uint64_t level = std::max<std::uint64_t>(target_, 512);
+        const std::uint64_t above = fill / 2 + 256 > level ? fill / 2 + 256 - level : 0;
+        const double ns = static_cast<double>(above) * block_seconds_ / 256.0 * 1e9;
+        clock_.sleep_ns(std::max<std::int64_t>(kWaitNs, ns < 1e12 ? static_cast<std::int64_t>(ns) : kWaitNs));
         return Pass::Waited;
     }
     const std::int64_t start = clock_.monotonic_ns();

@@ -26,8 +26,9 @@ public:
                platform::Clock& clock);
 
     enum class Pass : std::uint8_t { Waited, Rendered };
-    // One pass of the loop: either the ring holds enough (the loop sleeps
-    // 0.4 ms on the clock) or 256 device frames are rendered into it.
+    // One pass of the loop: either the ring holds enough (the loop sleeps on
+    // the clock until the device has taken what stands above the fill
+    // target, at least 0.4 ms) or 256 device frames are rendered into it.
     Pass pass();
 
     std::uint32_t target() const { return target_; }

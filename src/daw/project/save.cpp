@@ -267,6 +267,11 @@ std::string track_patch_text(const Track& t) {
     return write_patch_text(kind, t.name, params, fx);
 }
 
+std::string project_side_file_base(const std::string& document_path) {
+    const fs::path p(document_path);
+    return track_file_base(p.stem().string());
+}
+
 std::string written_files_manifest(const std::string& document_path) {
     fs::path p(document_path);
     return (p.parent_path() / ("." + p.filename().string() + ".written")).string();
@@ -274,15 +279,24 @@ std::string written_files_manifest(const std::string& document_path) {
 
 namespace {
 
-bool numbered_track_file(const std::string& name, const char* ext) {
-    if (name.size() < 3 + std::strlen(ext)) return false;
-    for (int i = 0; i < 3; ++i)
+// "<project> NNN <track><ext>", as a save of the project named `project`
+// writes its per-track files.
+bool numbered_track_file(const std::string& name, const std::string& project, const char* ext) {
+    const std::string prefix = project + " ";
+    const std::size_t e = std::strlen(ext);
+    if (name.size() < prefix.size() + 3 + e || name.compare(0, prefix.size(), prefix) != 0) return false;
+    for (std::size_t i = prefix.size(); i < prefix.size() + 3; ++i)
         if (name[i] < '0' || name[i] > '9') return false;
-    return name.compare(name.size() - std::strlen(ext), std::string::npos, ext) == 0;
+    return name.compare(name.size() - e, std::string::npos, ext) == 0;
 }
 
+// Every project of a folder shares its "midi" and "patches" folders: the
+// files are named after the document ("song.tovuproj" writes "midi/song.mid"
+// and "midi/song 001 Bass.mid"), so saving one project never replaces
+// another's.
 void write_track_files(const Project& p, const std::string& path) {
     fs::path folder = fs::path(path).parent_path();
+    const std::string project = project_side_file_base(path);
     fs::path midi = folder / "midi", patches = folder / "patches";
     platform::make_dirs(midi.string());
     platform::make_dirs(patches.string());
@@ -296,18 +310,18 @@ void write_track_files(const Project& p, const std::string& path) {
             std::string entry = list->substr(start, nl == std::string::npos ? std::string::npos : nl - start);
             start = nl == std::string::npos ? list->size() : nl + 1;
             std::string name = entry.substr(entry.find('/') + 1);
-            bool ok = (entry.rfind("midi/", 0) == 0 && numbered_track_file(name, ".mid")) ||
-                      (entry.rfind("patches/", 0) == 0 && numbered_track_file(name, ".tovu"));
+            bool ok = (entry.rfind("midi/", 0) == 0 && numbered_track_file(name, project, ".mid")) ||
+                      (entry.rfind("patches/", 0) == 0 && numbered_track_file(name, project, ".tovu"));
             if (ok && name.find('/') == std::string::npos) platform::remove_file((folder / entry).string());
         }
     }
     std::string written;
-    midi::export_project_midi(p, (midi / "project.mid").string());
+    midi::export_project_midi(p, (midi / (project + ".mid")).string());
     for (std::size_t i = 0; i < p.tracks.size(); ++i) {
         const Track& t = p.tracks[i];
         char num[8];
         std::snprintf(num, sizeof num, "%03zu", (i + 1) % 1000000);
-        std::string base = std::string(num) + " " + track_file_base(t.name);
+        std::string base = project + " " + std::string(num) + " " + track_file_base(t.name);
         bool has_notes = false;
         for (const Clip& c : t.clips) has_notes = has_notes || (!c.is_audio() && !c.notes.empty());
         if (!t.is_audio && has_notes) {

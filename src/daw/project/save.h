@@ -26,6 +26,9 @@ std::optional<std::string> gather_media(ProjectDoc& doc, const std::string& fold
 // The per-track file base name: characters that file systems refuse
 // become "_", white space and dots are trimmed, "track" when nothing remains.
 std::string track_file_base(std::string_view name);
+// What a full save's side files in "midi" and "patches" are named after:
+// the document's name without its extension, made safe as a file name.
+std::string project_side_file_base(const std::string& document_path);
 
 // The patch text saved for a track.
 std::string track_patch_text(const Track& t);

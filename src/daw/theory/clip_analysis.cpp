@@ -1,6 +1,7 @@
 #include "daw/theory/clip_analysis.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 
@@ -32,6 +33,35 @@ std::size_t first_from(const std::vector<TheoryNote>& sorted, double t) {
     return static_cast<std::size_t>(std::lower_bound(sorted.begin(), sorted.end(), t,
                                                      [](const TheoryNote& n, double v) { return n.start < v; }) -
                                     sorted.begin());
+}
+
+// The share of the profile's weight that falls on the key's scale (the
+// raised seventh counts in minor).
+double scale_share(const music::PitchProfile& profile, music::MusicKey key) {
+    const std::array<bool, 12> mask = music::scale_mask(key.mode, key.tonic);
+    double in = 0, all = 0;
+    for (std::size_t i = 0; i < 12; ++i) {
+        all += profile[i];
+        if (mask[i]) in += profile[i];
+    }
+    return all > 0 ? in / all : 0.0;
+}
+
+// The key a passage's opening triad names: its root, minor for a minor
+// third without a major one, major for a major third; none for chords with
+// neither, or a first chord that starts after the first bar.
+music::MusicKey opening_chord_key(const std::vector<music::ChordSpan>& chords) {
+    if (chords.empty() || !(chords.front().start < 4.0)) return music::kNoKey;
+    const music::ChordSpan& c = chords.front();
+    const music::ChordQualityRow& q = music::chord_quality(c.quality);
+    bool minor_third = false, major_third = false;
+    for (std::size_t i = 0; i < q.tone_count; ++i) {
+        minor_third = minor_third || q.tones[i] == 3;
+        major_third = major_third || q.tones[i] == 4;
+    }
+    if (major_third) return music::MusicKey{0, static_cast<std::uint8_t>(c.root % 12)};
+    if (minor_third) return music::MusicKey{1, static_cast<std::uint8_t>(c.root % 12)};
+    return music::kNoKey;
 }
 
 }  // namespace
@@ -74,14 +104,10 @@ std::shared_ptr<const ClipAnalysis> project_chord_analysis(const Project& p, std
     std::vector<music::KeyRegion> regions = music::song_key_regions(weighted, L, 4.0);
     if (regions.empty()) regions = music::span_harmony_analysis(all, L, 4.0);
     a->regions = music::merge_short_key_regions(std::move(regions), 20.0);
-    if (a->regions.empty()) {
-        a->key = music::MusicKey{1, 0};
-    } else {
-        const music::KeyRegion* best = &a->regions.front();
-        for (const music::KeyRegion& r : a->regions)
-            if (r.end - r.start >= best->end - best->start) best = &r;
-        a->key = best->key;
-    }
+    music::KeyRegion* best = nullptr;
+    for (music::KeyRegion& r : a->regions)
+        if (!best || r.end - r.start >= best->end - best->start) best = &r;
+    a->key = best ? best->key : music::MusicKey{1, 0};
     a->key_score = music::detect_key_in_span(all, 0.0, L).score;
     a->single_line = music::notes_per_onset(a->notes) < 1.4 ? 1 : 0;
     const std::vector<TheoryNote>* chord_notes = &all;
@@ -91,6 +117,21 @@ std::shared_ptr<const ClipAnalysis> project_chord_analysis(const Project& p, std
     }
     const bool line = music::notes_per_onset(*chord_notes) < 1.4;
     a->chords = music::read_chord_spans(*chord_notes, L, line ? 4.0 : 2.0, line ? 1 : 0);
+    // Profiles favour the key whose tonic, third and fifth sound most, so a
+    // D-minor verse (Dm G C C7/Bb A: more G, B, D and E than F and A) reads
+    // as G major. Passages mostly open on their tonic: when the opening
+    // triad's key holds more of the notes in its scale than the profile's
+    // key, the stretch it opens is in the opening chord's key.
+    const music::MusicKey opening = opening_chord_key(a->chords);
+    if (best && opening.present() && !(opening == best->key) && best->start <= a->chords.front().start &&
+        a->chords.front().start < best->end) {
+        music::PitchProfile profile{};
+        music::add_notes_to_profile(profile, all, best->start, best->end);
+        if (scale_share(profile, opening) > scale_share(profile, best->key) + 1e-9) {
+            best->key = opening;
+            a->key = opening;
+        }
+    }
     a->classes = music::classify_notes(a->notes, a->regions, a->chords);
     a->devices = music::find_musical_devices(a->notes, a->chords, a->regions);
     std::stable_sort(context.begin(), context.end(),
