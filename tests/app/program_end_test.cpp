@@ -77,8 +77,11 @@ fs::path end_place_executable(const fs::path& dir) {
         if (name == "tovu") continue;
         if (name == "tovudesk") {
             std::error_code ec;
-            fs::create_hard_link(entry.path(), dir / name, ec);
-            if (ec) fs::copy_file(entry.path(), dir / name);
+            // The executable finds its folder through its own path: a file
+            // of this folder, not a symbolic link to another.
+            const fs::path real = fs::canonical(entry.path());
+            fs::create_hard_link(real, dir / name, ec);
+            if (ec) fs::copy_file(real, dir / name);
         } else {
             fs::create_symlink(entry.path(), dir / name);
         }
