@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -68,7 +69,12 @@ void join_ended() {
 
 bool start_net_thread(std::size_t stack_bytes, std::function<void()> body) {
     static std::once_flag registered;
-    std::call_once(registered, [] { platform::at_program_end(platform::EndStage::services, stop_network); });
+    std::call_once(registered, [] {
+        platform::at_program_end(platform::EndStage::services, stop_network);
+        // A process that ends without the steps (a test executable) still
+        // joins the threads that have ended.
+        std::atexit(join_ended);
+    });
     join_ended();
     auto* owned = new (std::nothrow) NetThreadStart{0, std::move(body)};
     if (!owned) return false;

@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <cstdlib>
 #include <system_error>
 #include <exception>
 #include <filesystem>
@@ -10,11 +11,11 @@
 #include <unordered_map>
 
 #include "lang/source_text.h"
+#include "platform/program_end.h"
 #include "runtime/call_wrapper.h"
 #include "runtime/handle_id.h"
 #include "runtime/handles.h"
 #include "runtime/interpreter.h"
-#include "platform/program_end.h"
 
 namespace tovu::runtime {
 
@@ -260,6 +261,9 @@ std::variant<std::shared_ptr<IsolateRecord>, std::string> spawn_isolate(IsolateS
     static std::once_flag registered;
     std::call_once(registered, [] {
         platform::at_program_end(platform::EndStage::program_threads, stop_all_isolates);
+        // A process that ends without the steps (a test executable) still
+        // joins the threads that have ended.
+        std::atexit([] { reap_isolate_threads(true); });
     });
     pthread_attr_t attr;
     pthread_attr_init(&attr);
