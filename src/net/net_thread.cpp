@@ -72,8 +72,9 @@ bool start_net_thread(std::size_t stack_bytes, std::function<void()> body) {
     std::call_once(registered, [] {
         platform::at_program_end(platform::EndStage::services, stop_network);
         // A process that ends without the steps (a test executable) still
-        // joins the threads that have ended.
-        std::atexit(join_ended);
+        // joins the threads that have ended or are about to (a stopped
+        // listener's last poll).
+        std::atexit([] { join_net_threads(std::chrono::steady_clock::now() + std::chrono::milliseconds(200)); });
     });
     join_ended();
     auto* owned = new (std::nothrow) NetThreadStart{0, std::move(body)};
