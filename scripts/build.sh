@@ -2,12 +2,14 @@
 # Configures and builds one flavour: release (default: the run folder, its
 # tests and benchmarks), dist (the same release build, the run folder
 # build/release/dist only: what scripts/run.sh starts), ci (sanitizers),
-# tsan (ThreadSanitizer) or fuzz (clang 14, libFuzzer targets only).
+# tsan (ThreadSanitizer) or fuzz (clang 14, libFuzzer targets only). Names
+# after the flavour build only those targets.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 flavour="${1:-release}"
 jobs="${TOVU_JOBS:-$(nproc)}"
 targets=()
+for t in "${@:2}"; do targets+=(--target "$t"); done
 case "$flavour" in
   release) dir=build/release; args=(-DCMAKE_BUILD_TYPE=Release -DTOVU_BUILD_TESTS=ON -DTOVU_BUILD_BENCH=ON) ;;
   # No test or benchmark is configured, so neither their sources nor their
@@ -16,8 +18,9 @@ case "$flavour" in
            args=(-DCMAKE_BUILD_TYPE=Release -DTOVU_BUILD_TESTS=OFF -DTOVU_BUILD_BENCH=OFF) ;;
   ci)      dir=build/ci; args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVU_SANITIZE=ON -DTOVU_BUILD_BENCH=OFF
                                 -DTOVU_TEST_SHARDS="${TOVU_TEST_SHARDS:-OFF}") ;;
-  tsan)    dir=build/tsan; args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVU_TSAN=ON -DTOVU_BUILD_BENCH=OFF) ;;
-  fuzz)    dir=build/fuzz; targets=(--target fuzz_all)
+  tsan)    dir=build/tsan; args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVU_TSAN=ON -DTOVU_BUILD_BENCH=OFF
+                                 -DTOVU_TEST_SHARDS="${TOVU_TEST_SHARDS:-OFF}") ;;
+  fuzz)    dir=build/fuzz; [ ${#targets[@]} -gt 0 ] || targets=(--target fuzz_all)
            args=(-DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo
                  -DTOVU_FUZZ=ON -DTOVU_BUILD_TESTS=OFF -DTOVU_BUILD_BENCH=OFF) ;;
   *) echo "unknown flavour: $flavour" >&2; exit 2 ;;

@@ -12,6 +12,7 @@
 #include "platform/environment.h"
 #include "platform/executable.h"
 #include "platform/fatal_error.h"
+#include "platform/program_end.h"
 
 namespace tovu::app {
 
@@ -56,7 +57,7 @@ void fatal_exit(std::string_view text) {
     line += '\n';
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
-    std::exit(1);
+    platform::end_program(1);
 }
 
 }  // namespace tovu::app

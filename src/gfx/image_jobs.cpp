@@ -11,6 +11,7 @@
 
 #include "codec/base64.h"
 #include "platform/file_read.h"
+#include "platform/program_end.h"
 #include "text/hex_digit.h"
 #include "text/text_case.h"
 #include "text/utf8.h"
@@ -77,6 +78,15 @@ void worker(std::string source, uint64_t job) {
 }
 
 void spawn_workers() {
+  static std::once_flag registered;
+  std::call_once(registered, [] {
+    // Fetches still queued are dropped and running ones finish before the
+    // process ends (their decoders' libraries go at exit).
+    platform::at_program_end(platform::EndStage::services, [](platform::EndClock::time_point deadline) {
+      image_fetch_cancel_all();
+      return image_fetch_wait_idle_until(deadline);
+    });
+  });
   Jobs& j = jobs();
   for (;;) {
     std::lock_guard<std::mutex> gc(j.count_lock);
@@ -205,6 +215,12 @@ void image_fetch_wait_idle() {
   Jobs& j = jobs();
   std::unique_lock<std::mutex> g(j.count_lock);
   j.idle.wait(g, [&] { return j.running == 0; });
+}
+
+bool image_fetch_wait_idle_until(std::chrono::steady_clock::time_point deadline) {
+  Jobs& j = jobs();
+  std::unique_lock<std::mutex> g(j.count_lock);
+  return j.idle.wait_until(g, deadline, [&] { return j.running == 0; });
 }
 
 }  // namespace tovu::gfx

@@ -3,6 +3,7 @@
 // job list numbered from 0, at most six decoding threads at once, and the
 // source forms they accept (data: URIs, local paths, file: URIs; web
 // addresses are refused).
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -36,5 +37,7 @@ int64_t image_job_poll(uint64_t job, ImageTable& table);
 void image_fetch_cancel_all();
 // Blocks until no worker runs (for tests and orderly shutdown).
 void image_fetch_wait_idle();
+// The same until the deadline; false when a worker still runs then.
+bool image_fetch_wait_idle_until(std::chrono::steady_clock::time_point deadline);
 
 }  // namespace tovu::gfx

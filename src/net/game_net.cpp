@@ -15,6 +15,7 @@
 
 #include "net/event_queue.h"
 #include "net/game_lines.h"
+#include "net/net_thread.h"
 #include "net/tcp.h"
 
 namespace tovu::net {
@@ -203,26 +204,25 @@ void host_accept_loop(std::uint16_t port, std::shared_ptr<GameShared> shared, st
         }
         shared->status.store(2);
         shared->events.push("connect:" + std::to_string(id));
-        try {
-            std::thread([conn, out] {
-                name_this_thread("gamenet-write");
-                write_messages(*conn, *out);
-            }).detach();
-            std::thread([conn, out, id, shared, table, stop] {
-                name_this_thread("gamenet-read");
-                read_messages(*conn, *shared, id);
-                out->close();
-                conn->shut();
-                bool empty = false;
-                {
-                    std::lock_guard<std::mutex> g(table->lock);
-                    table->clients.erase(id);
-                    empty = table->clients.empty();
-                }
-                if (empty && !stop->load()) shared->status.store(1);
-                shared->events.push("disconnect:" + std::to_string(id));
-            }).detach();
-        } catch (const std::system_error&) {
+        const bool writing = start_net_thread(0, [conn, out] {
+            name_this_thread("gamenet-write");
+            write_messages(*conn, *out);
+        });
+        const bool reading = writing && start_net_thread(0, [conn, out, id, shared, table, stop] {
+            name_this_thread("gamenet-read");
+            read_messages(*conn, *shared, id);
+            out->close();
+            conn->shut();
+            bool empty = false;
+            {
+                std::lock_guard<std::mutex> g(table->lock);
+                table->clients.erase(id);
+                empty = table->clients.empty();
+            }
+            if (empty && !stop->load()) shared->status.store(1);
+            shared->events.push("disconnect:" + std::to_string(id));
+        });
+        if (!reading) {
             out->close();
             conn->shut();
             std::lock_guard<std::mutex> g(table->lock);
@@ -251,15 +251,13 @@ void join_loop(std::string host, std::uint16_t port, std::shared_ptr<GameShared>
         slot->conn = conn;
     }
     shared->status.store(2);
-    try {
-        std::thread([conn, shared, out] {
+    if (!start_net_thread(0, [conn, shared, out] {
             name_this_thread("gamenet-read");
             read_messages(*conn, *shared, 0);
             shared->status.store(0);
             out->close();
             conn->shut();
-        }).detach();
-    } catch (const std::system_error&) {
+        })) {
         shared->status.store(0);
         return;
     }
@@ -297,22 +295,16 @@ void game_net_host(std::uint16_t port) {
     auto shared = std::make_shared<GameShared>();
     HostMode mode{std::make_shared<std::atomic<bool>>(false), std::make_shared<ClientTable>()};
     install(GameNetState{shared, mode});
-    try {
-        std::thread(host_accept_loop, port, shared, mode.stop, mode.table).detach();
-    } catch (const std::system_error&) {
+    if (!start_net_thread(0, [port, shared, mode] { host_accept_loop(port, shared, mode.stop, mode.table); }))
         shared->status.store(0);
-    }
 }
 
 void game_net_join(const std::string& host, std::uint16_t port) {
     auto shared = std::make_shared<GameShared>();
     JoinMode mode{std::make_shared<OutChannel>(), std::make_shared<ConnSlot>()};
     install(GameNetState{shared, mode});
-    try {
-        std::thread(join_loop, host, port, shared, mode.slot, mode.out).detach();
-    } catch (const std::system_error&) {
+    if (!start_net_thread(0, [host, port, shared, mode] { join_loop(host, port, shared, mode.slot, mode.out); }))
         shared->status.store(0);
-    }
 }
 
 namespace {

@@ -7,12 +7,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <thread>
 
+#include "net/net_thread.h"
 #include "net/tcp.h"
 #include "text/utf8.h"
 
@@ -24,12 +26,15 @@ using Clock = std::chrono::steady_clock;
 
 struct AnnounceSlot {
     std::mutex lock;
+    std::condition_variable cleared;  // wakes the announcer out of its pause
     std::optional<std::string> text;
     std::string address = "255.255.255.255";
 };
+// Never destroyed, like the discovery table: a LAN thread still ending
+// may use them while the process exits.
 AnnounceSlot& announce_slot() {
-    static AnnounceSlot s;
-    return s;
+    static auto* s = new AnnounceSlot;
+    return *s;
 }
 std::atomic<bool> g_announcing{false};
 
@@ -42,14 +47,22 @@ struct LanDiscoveryTable {
     std::map<std::string, LanEntry> entries;
 };
 LanDiscoveryTable& discovery() {
-    static LanDiscoveryTable t;
-    return t;
+    static auto* t = new LanDiscoveryTable;
+    return *t;
 }
 std::atomic<bool> g_discovering{false};
+std::atomic<bool> g_discover_stop{false};
+std::mutex g_discover_fd_lock;
+int g_discover_fd = -1;  // the listener's socket while it runs
 
-int udp_socket_on(std::uint16_t port) {
+// `shared`: other sockets of this machine may bind the same port, so that
+// every listener on it receives the broadcasts (several players on one
+// machine each see the host).
+int udp_socket_on(std::uint16_t port, bool shared = false) {
     int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return -1;
+    int one = 1;
+    if (shared) ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(port);
@@ -87,7 +100,8 @@ void announce_loop(std::uint16_t port, std::string address) {
             }
         }
         ::sendto(fd, text->data(), text->size(), 0, reinterpret_cast<sockaddr*>(&dest), sizeof dest);
-        std::this_thread::sleep_for(std::chrono::seconds(1));
+        std::unique_lock<std::mutex> g(announce_slot().lock);
+        announce_slot().cleared.wait_for(g, std::chrono::seconds(1), [] { return !announce_slot().text; });
     }
     ::close(fd);
 }
@@ -97,11 +111,11 @@ void discover_loop(int fd) {
     timeval tv{0, 700000};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
     std::uint8_t buf[kLanDatagramLimit];
-    for (;;) {
+    while (!g_discover_stop.load()) {
         sockaddr_in from{};
         socklen_t len = sizeof from;
         ssize_t r = ::recvfrom(fd, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &len);
-        if (r < 0) continue;
+        if (r < 0 || g_discover_stop.load()) continue;
         char ip[INET_ADDRSTRLEN] = {};
         ::inet_ntop(AF_INET, &from.sin_addr, ip, sizeof ip);
         std::string text = lan_clean_announcement(std::span<const std::uint8_t>(buf, static_cast<std::size_t>(r)));
@@ -116,6 +130,9 @@ void discover_loop(int fd) {
         }
         entries[ip] = LanEntry{std::move(text), Clock::now()};
     }
+    std::lock_guard<std::mutex> g(g_discover_fd_lock);
+    g_discover_fd = -1;
+    ::close(fd);
 }
 
 }  // namespace
@@ -143,16 +160,23 @@ void lan_announce(std::uint16_t port, const std::string& text) {
         address = announce_slot().address;
     }
     if (g_announcing.exchange(true)) return;
-    try {
-        std::thread(announce_loop, port, address).detach();
-    } catch (const std::system_error&) {
-        g_announcing.store(false);
-    }
+    if (!start_net_thread(0, [port, address] { announce_loop(port, address); })) g_announcing.store(false);
 }
 
 void lan_announce_stop() {
-    std::lock_guard<std::mutex> g(announce_slot().lock);
-    announce_slot().text.reset();
+    {
+        std::lock_guard<std::mutex> g(announce_slot().lock);
+        announce_slot().text.reset();
+    }
+    announce_slot().cleared.notify_all();
+}
+
+void lan_stop_all() {
+    lan_announce_stop();
+    g_discover_stop.store(true);
+    // Wakes the listener out of its receive at once.
+    std::lock_guard<std::mutex> g(g_discover_fd_lock);
+    if (g_discover_fd >= 0) ::shutdown(g_discover_fd, SHUT_RD);
 }
 
 std::string lan_discover(std::uint16_t port) {
@@ -162,14 +186,18 @@ std::string lan_discover(std::uint16_t port) {
             discovery().entries.clear();
         }
         // Bound here, so a failure lets the next call try again at once.
-        int fd = udp_socket_on(port);
+        int fd = udp_socket_on(port, true);
         if (fd < 0) {
             g_discovering.store(false);
             return {};
         }
-        try {
-            std::thread(discover_loop, fd).detach();
-        } catch (const std::system_error&) {
+        {
+            std::lock_guard<std::mutex> g(g_discover_fd_lock);
+            g_discover_fd = fd;
+        }
+        if (!start_net_thread(0, [fd] { discover_loop(fd); })) {
+            std::lock_guard<std::mutex> g(g_discover_fd_lock);
+            g_discover_fd = -1;
             ::close(fd);
             g_discovering.store(false);
             return {};

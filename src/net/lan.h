@@ -16,6 +16,9 @@ inline constexpr std::size_t kLanTableLimit = 4096;
 
 void lan_announce(std::uint16_t port, const std::string& text);
 void lan_announce_stop();
+// The end of the program: stops the announcer and the listener (which
+// otherwise listens for the rest of the process).
+void lan_stop_all();
 // "ip|text\n" for every sender heard in the last 5 seconds.
 std::string lan_discover(std::uint16_t port);
 std::string lan_net_test(std::uint16_t port);

@@ -1,21 +1,73 @@
 #include "net/source_slots.h"
 
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace tovu::net {
 
-void SourceSlots::Slot::release() {
-    if (!owner_) return;
-    owner_->give_back(source_);
-    owner_.reset();
+SourceSlots::Slot::~Slot() {
+    if (owner_) owner_->forget(key_);
 }
 
-std::unique_ptr<SourceSlots::Slot> SourceSlots::take(const std::string& source) {
+void SourceSlots::Slot::release() {
+    if (owner_) owner_->release(key_);
+}
+
+void SourceSlots::give_back_locked(Place& p) {
+    if (!p.holds) return;
+    p.holds = false;
+    --held_total_;
+    auto it = held_.find(p.source);
+    if (it != held_.end() && --it->second == 0) held_.erase(it);
+}
+
+std::unique_ptr<SourceSlots::Slot> SourceSlots::take(const std::string& source, int fd) {
+    std::uint64_t key = 0;
     {
         std::lock_guard<std::mutex> g(lock_);
-        std::size_t& n = held_[source];
-        if (n >= per_source_) return nullptr;
-        ++n;
+        auto found = held_.find(source);
+        if (found != held_.end() && found->second >= per_source_) return nullptr;
+        if (held_total_ >= total_) {
+            // The oldest waiting connection that can be ended makes room.
+            Place* oldest = nullptr;
+            for (auto& [k, p] : places_)
+                if (p.holds && p.fd >= 0) {
+                    oldest = &p;
+                    break;
+                }
+            if (!oldest || fd < 0) return nullptr;
+            ::shutdown(oldest->fd, SHUT_RDWR);
+            give_back_locked(*oldest);
+        }
+        Place p;
+        p.source = source;
+        if (fd >= 0) p.fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        key = next_key_++;
+        places_.emplace(key, std::move(p));
+        ++held_[source];
+        ++held_total_;
     }
-    return std::make_unique<Slot>(shared_from_this(), source);
+    return std::make_unique<Slot>(shared_from_this(), key);
+}
+
+void SourceSlots::release(std::uint64_t key) {
+    std::lock_guard<std::mutex> g(lock_);
+    auto it = places_.find(key);
+    if (it != places_.end()) give_back_locked(it->second);
+}
+
+void SourceSlots::forget(std::uint64_t key) {
+    int fd = -1;
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        auto it = places_.find(key);
+        if (it == places_.end()) return;
+        give_back_locked(it->second);
+        fd = it->second.fd;
+        places_.erase(it);
+    }
+    if (fd >= 0) ::close(fd);
 }
 
 std::size_t SourceSlots::held(const std::string& source) {
@@ -24,11 +76,26 @@ std::size_t SourceSlots::held(const std::string& source) {
     return it == held_.end() ? 0 : it->second;
 }
 
-void SourceSlots::give_back(const std::string& source) {
+std::size_t SourceSlots::held_total() {
     std::lock_guard<std::mutex> g(lock_);
-    auto it = held_.find(source);
-    if (it == held_.end()) return;
-    if (--it->second == 0) held_.erase(it);
+    return held_total_;
+}
+
+void SourceSlots::set_total(std::size_t total) {
+    std::lock_guard<std::mutex> g(lock_);
+    total_ = total;
+}
+
+void SourceSlots::end_waiting() {
+    std::lock_guard<std::mutex> g(lock_);
+    for (auto& [k, p] : places_)
+        if (p.holds && p.fd >= 0) ::shutdown(p.fd, SHUT_RDWR);
+}
+
+void SourceSlots::wake_all() {
+    std::lock_guard<std::mutex> g(lock_);
+    for (auto& [k, p] : places_)
+        if (p.fd >= 0) ::shutdown(p.fd, SHUT_RD);
 }
 
 }  // namespace tovu::net

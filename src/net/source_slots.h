@@ -1,10 +1,16 @@
-// How many connections one peer address may have in their handshake or
-// login at the same time. A flood of idle connections from one address
-// then holds only a few of a server's slots, and clients from elsewhere
-// are still served at once.
+// The connections of a server that have not yet finished their handshake
+// or login. One peer address may hold only a few of them at the same time,
+// so a flood of idle connections from one address holds only a few of a
+// server's slots and clients from elsewhere are still served at once. When
+// a flood from many addresses fills every slot, the oldest waiting
+// connection is ended to make room for the newcomer: a good client, whose
+// login takes milliseconds, always gets in, while an idle one holds a slot
+// only until enough others have arrived after it.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -14,34 +20,66 @@ namespace tovu::net {
 
 inline constexpr std::size_t kPreAuthPerSource = 10;
 
+// The waiting connections a server with `limit` connections lets in: a
+// quarter of its connections stays for clients that have logged in and for
+// ended ones still on their way out.
+inline constexpr std::size_t pre_auth_share(std::size_t limit) { return limit > 1 ? limit - limit / 4 : 1; }
+
 class SourceSlots : public std::enable_shared_from_this<SourceSlots> {
 public:
-    explicit SourceSlots(std::size_t per_source = kPreAuthPerSource) : per_source_(per_source) {}
+    explicit SourceSlots(std::size_t per_source = kPreAuthPerSource,
+                         std::size_t total = std::numeric_limits<std::size_t>::max())
+        : per_source_(per_source), total_(total) {}
 
-    // One held slot; given back by `release` or when it goes.
+    // One connection's place: its slot is held until `release` (the client
+    // has logged in) and the place itself until it goes.
     class Slot {
     public:
-        Slot(std::shared_ptr<SourceSlots> owner, std::string source)
-            : owner_(std::move(owner)), source_(std::move(source)) {}
-        ~Slot() { release(); }
+        Slot(std::shared_ptr<SourceSlots> owner, std::uint64_t key) : owner_(std::move(owner)), key_(key) {}
+        ~Slot();
         Slot(const Slot&) = delete;
         Slot& operator=(const Slot&) = delete;
         void release();
 
     private:
         std::shared_ptr<SourceSlots> owner_;
-        std::string source_;
+        std::uint64_t key_;
     };
 
-    // Null when the address already holds every slot it may.
-    std::unique_ptr<Slot> take(const std::string& source);
+    // Null when the address already holds every slot it may. With the
+    // socket `fd`, the server keeps a duplicate of it: the place can then
+    // be ended from another thread (a shutdown wakes the connection's
+    // thread out of its read), by a newcomer or by `end_waiting`. Without
+    // one, a full server refuses the newcomer.
+    std::unique_ptr<Slot> take(const std::string& source, int fd = -1);
     std::size_t held(const std::string& source);
+    std::size_t held_total();
+    void set_total(std::size_t total);
+
+    // Ends every connection that holds its slot still (the server stops).
+    void end_waiting();
+    // Ends the reading side of every connection with a place, logged in or
+    // not: their threads stop waiting for input, while replies already on
+    // their way are still written.
+    void wake_all();
 
 private:
-    void give_back(const std::string& source);
+    struct Place {
+        std::string source;
+        int fd = -1;  // the duplicate, or -1
+        bool holds = true;
+    };
+    void give_back_locked(Place& p);
+    void release(std::uint64_t key);
+    void forget(std::uint64_t key);
+
     std::size_t per_source_;
+    std::size_t total_;
     std::mutex lock_;
     std::map<std::string, std::size_t> held_;
+    std::size_t held_total_ = 0;
+    std::uint64_t next_key_ = 0;
+    std::map<std::uint64_t, Place> places_;  // keys grow with arrival
 };
 
 }  // namespace tovu::net

@@ -70,7 +70,9 @@ void ssh_connection_thread(std::shared_ptr<SshServerHandle> server, std::shared_
 
 // Accepts until stopped. A connection is closed at once when the server
 // holds its most connections, when its address already has its share of
-// logins in progress, or when no thread can be started for it.
+// logins in progress, or when no thread can be started for it. When every
+// login slot is taken, the oldest connection still logging in is ended
+// for the newcomer.
 void ssh_serve_task(std::shared_ptr<SshServerHandle> server, std::shared_ptr<SshServerSettingsRef> settings,
                     std::uint16_t port, const std::string& address, SshServeOptions options) {
     name_this_thread("tovu-ssh-serve");
@@ -86,7 +88,8 @@ void ssh_serve_task(std::shared_ptr<SshServerHandle> server, std::shared_ptr<Ssh
         std::lock_guard<std::mutex> g(g_shutdown_lock);
         g_shutdowns.push_back(shutdown);
     }
-    while (!shutdown->requested) {
+    // `stopping` too: a stop that came before this task registered itself.
+    while (!shutdown->requested && !server->stopping) {
         pollfd p{listener, POLLIN, 0};
         int ready = ::poll(&p, 1, 100);
         if (ready <= 0) continue;
@@ -103,7 +106,7 @@ void ssh_serve_task(std::shared_ptr<SshServerHandle> server, std::shared_ptr<Ssh
         // Out of memory here refuses this connection, like a full server.
         std::shared_ptr<SourceSlots::Slot> slot;
         try {
-            slot = server->logging_in->take(tcp_peer_address(fd));
+            slot = server->logging_in->take(tcp_peer_address(fd), fd);
         } catch (const std::bad_alloc&) {
         }
         if (!slot) {
@@ -115,7 +118,7 @@ void ssh_serve_task(std::shared_ptr<SshServerHandle> server, std::shared_ptr<Ssh
         ++g_connections;
         bool started = false;
         try {
-            started = start_detached_thread(kSshConnectionStack, [server, settings, fd, options, slot]() mutable {
+            started = start_net_thread(kSshConnectionStack, [server, settings, fd, options, slot]() mutable {
                 ssh_connection_thread(server, settings, fd, options, std::move(slot));
             });
         } catch (const std::bad_alloc&) {
@@ -175,7 +178,7 @@ bool ssh_server_serve(const SshServeOptions& options) {
     }
     std::string address = "0.0.0.0";
     std::uint16_t port = config.port;
-    if (!start_detached_thread(kSshConnectionStack, [server, settings, port, address, options] {
+    if (!start_net_thread(kSshConnectionStack, [server, settings, port, address, options] {
             ssh_serve_task(server, settings, port, address, options);
         })) {
         server->status = 0;
@@ -250,6 +253,9 @@ void ssh_server_stop() {
     for (const auto& shutdown : shutdowns) {
         shutdown->requested = true;
         shutdown->server->stopping = true;
+        // A connection in its key exchange or login has nothing queued; its
+        // thread is woken out of its read.
+        shutdown->server->logging_in->end_waiting();
     }
     std::shared_ptr<SshServerHandle> server;
     {
@@ -260,6 +266,7 @@ void ssh_server_stop() {
     if (server) {
         server->stopping = true;
         server->status = 0;
+        server->logging_in->end_waiting();
     }
 }
 

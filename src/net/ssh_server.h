@@ -22,8 +22,6 @@ struct SshServeOptions {
     SshServeTimeouts timeouts{};
 };
 
-inline constexpr std::size_t kSshMaxConnections = 256;
-
 void ssh_server_config(SshServeConfig config);
 // True once the serve task runs; false without a configuration, with an
 // empty password or without a usable host key. Binding happens in the
@@ -40,6 +38,8 @@ std::string ssh_server_clients();  // "2,7,10"
 std::size_t ssh_server_client_count();
 std::string ssh_server_events();  // drained, joined by line feeds
 int ssh_server_status();          // 0, 1 or 2; 0 without a server
+// Stops every serve task and ends every connection: one that has not
+// logged in at once, the others once what was queued for them is sent.
 void ssh_server_stop();
 // The port the current server listens on; 0 before it is bound or without
 // a server (what a test connects to after serving on port 0).

@@ -25,6 +25,7 @@
 namespace tovu::net {
 
 inline constexpr std::size_t kSshInboxLimit = 4096;
+inline constexpr std::size_t kSshMaxConnections = 256;
 
 // How long a connection may take, in seconds: identification and key
 // exchange, the login (counted from the connection's start), and silence
@@ -87,8 +88,9 @@ struct SshServerHandle {
     std::atomic<bool> stopping{false};
     // The port the serve task listens on, 0 until it does.
     std::atomic<std::uint16_t> bound_port{0};
-    // Connections not yet logged in, per peer address.
-    std::shared_ptr<SourceSlots> logging_in = std::make_shared<SourceSlots>();
+    // Connections not yet logged in, per peer address and in all.
+    std::shared_ptr<SourceSlots> logging_in =
+        std::make_shared<SourceSlots>(kPreAuthPerSource, pre_auth_share(kSshMaxConnections));
     LoginPacer refusals;
     ~SshServerHandle();
 };

@@ -2,6 +2,7 @@
 
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <new>
 #include <thread>
@@ -88,6 +89,9 @@ std::size_t TransportServerState::client_count() {
 void TransportServerState::shut_down() {
     stop.store(true);
     status.store(0);
+    // Connections waiting for a request (or still in their handshake) stop
+    // reading; a reply on its way is still written.
+    handshaking->wake_all();
     std::deque<TransportRequest> pending;
     {
         std::lock_guard<std::mutex> g(inbox_lock_);
@@ -105,6 +109,8 @@ constexpr std::size_t kTransportConnectionStack = kStackScale * (1u << 20);
 // Connections beyond the limit, or from an address that already has its
 // share of handshakes in progress, are closed at once, before any
 // handshake work is spent on them; so is one whose thread cannot start.
+// When every handshake slot is taken, the oldest handshake in progress is
+// ended for the newcomer.
 void accept_loop(int listener, std::shared_ptr<TransportServerState> state) {
     name_this_thread("tovutp-listen");
     while (!state->stop.load()) {
@@ -122,7 +128,7 @@ void accept_loop(int listener, std::shared_ptr<TransportServerState> state) {
         // Out of memory here refuses this connection, like a full server.
         std::shared_ptr<SourceSlots::Slot> slot;
         try {
-            slot = state->handshaking->take(tcp_peer_address(fd));
+            slot = state->handshaking->take(tcp_peer_address(fd), fd);
         } catch (const std::bad_alloc&) {
         }
         if (!slot) {
@@ -135,7 +141,7 @@ void accept_loop(int listener, std::shared_ptr<TransportServerState> state) {
         state->open_connections.fetch_add(1);
         bool started = false;
         try {
-            started = start_detached_thread(kTransportConnectionStack, [fd, number, state, slot]() mutable {
+            started = start_net_thread(kTransportConnectionStack, [fd, number, state, slot]() mutable {
                 name_this_thread("tovutp-conn");
                 transport_accept(fd, number, state, std::move(slot));
                 state->open_connections.fetch_sub(1);
@@ -199,7 +205,8 @@ bool transport_start_listener_at(const std::shared_ptr<TransportServerState>& st
         return false;
     }
     state->port = tcp_local_port(fd);
-    if (!start_detached_thread(kTransportConnectionStack, [fd, state] { accept_loop(fd, state); })) {
+    state->handshaking->set_total(pre_auth_share(static_cast<std::size_t>(std::max(state->connection_limit, 1))));
+    if (!start_net_thread(kTransportConnectionStack, [fd, state] { accept_loop(fd, state); })) {
         tcp_close(fd);
         state->status.store(0);
         state->listener_closed.store(true);

@@ -73,7 +73,9 @@ struct TransportServerState {
     std::chrono::milliseconds handshake_limit{kTransportHandshakeLimit};
     int connection_limit = kTransportConnectionLimit;
     std::uint16_t port = 0;  // the bound port
-    // Connections still in their handshake, per peer address.
+    // Every connection's place, and a slot for each one still in its
+    // handshake (per peer address, and at most pre_auth_share of the
+    // connection limit in all).
     std::shared_ptr<SourceSlots> handshaking = std::make_shared<SourceSlots>();
 
     std::atomic<bool> stop{false};

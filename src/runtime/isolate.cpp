@@ -2,12 +2,16 @@
 
 #include <pthread.h>
 
+#include <cstdlib>
 #include <system_error>
 #include <exception>
 #include <filesystem>
+#include <map>
+#include <thread>
 #include <unordered_map>
 
 #include "lang/source_text.h"
+#include "platform/program_end.h"
 #include "runtime/call_wrapper.h"
 #include "runtime/handle_id.h"
 #include "runtime/handles.h"
@@ -36,6 +40,52 @@ void forget_name(const std::string& id) {
     names().erase(id);
 }
 
+// Every isolate thread not yet joined. A thread is joined by the first
+// completed thread_join, or here once it has ended and its record is gone,
+// or at the end of the program.
+struct IsolateThread {
+    pthread_t handle{};
+    std::shared_ptr<std::atomic<bool>> cancel;
+    bool ended = false;     // its function has returned
+    bool orphaned = false;  // its record is gone: nobody else joins it
+};
+struct IsolateThreads {
+    std::mutex lock;
+    std::map<std::string, IsolateThread> table;
+    bool closed = false;  // the program is ending
+};
+// Never destroyed: threads still ending use it while the process exits.
+IsolateThreads& isolate_threads() {
+    static auto* t = new IsolateThreads;
+    return *t;
+}
+
+// Joins the ended threads that nobody else will join (all ended ones with
+// `all`); the joins run outside the lock.
+void reap_isolate_threads(bool all) {
+    std::vector<pthread_t> ended;
+    {
+        IsolateThreads& t = isolate_threads();
+        std::lock_guard<std::mutex> g(t.lock);
+        for (auto it = t.table.begin(); it != t.table.end();) {
+            if (it->second.ended && (all || it->second.orphaned)) {
+                ended.push_back(it->second.handle);
+                it = t.table.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (pthread_t th : ended) pthread_join(th, nullptr);
+}
+
+void isolate_thread_ended(const std::string& id) {
+    IsolateThreads& t = isolate_threads();
+    std::lock_guard<std::mutex> g(t.lock);
+    auto it = t.table.find(id);
+    if (it != t.table.end()) it->second.ended = true;
+}
+
 struct ThreadStart {
     IsolateStart start;
     std::shared_ptr<IsolateRecord> record;
@@ -56,9 +106,11 @@ void* isolate_thread_main(void* arg) {
         result = std::string("panic: unknown");
     }
     if (std::holds_alternative<std::string>(result) && record->cancel_flag()->load()) result = std::string("cancelled");
+    const std::string id = record->id();
     record->publish(std::move(result));
-    forget_name(record->id());
+    forget_name(id);
     g_live.fetch_sub(1);
+    isolate_thread_ended(id);
     return nullptr;
 }
 
@@ -70,12 +122,13 @@ IsolateRecord::IsolateRecord(std::string id)
     : id_(std::move(id)), cancel_(std::make_shared<std::atomic<bool>>(false)) {}
 
 IsolateRecord::~IsolateRecord() {
-    if (thread_) pthread_detach(static_cast<pthread_t>(*thread_));
-}
-
-void IsolateRecord::set_thread(unsigned long handle) {
-    std::lock_guard<std::mutex> lk(thread_mutex_);
-    thread_ = handle;
+    {
+        IsolateThreads& t = isolate_threads();
+        std::lock_guard<std::mutex> g(t.lock);
+        auto it = t.table.find(id_);
+        if (it != t.table.end()) it->second.orphaned = true;
+    }
+    reap_isolate_threads(false);
 }
 
 void IsolateRecord::publish(std::variant<TransferValue, std::string> result) {
@@ -126,12 +179,17 @@ IsolateRecord::JoinOutcome IsolateRecord::join(std::optional<WaitClock::time_poi
             out.value = value_;
         }
     }
-    std::optional<unsigned long> th;
+    std::optional<pthread_t> th;
     {
-        std::lock_guard<std::mutex> lk(thread_mutex_);
-        th.swap(thread_);
+        IsolateThreads& t = isolate_threads();
+        std::lock_guard<std::mutex> g(t.lock);
+        auto it = t.table.find(id_);
+        if (it != t.table.end()) {
+            th = it->second.handle;
+            t.table.erase(it);
+        }
     }
-    if (th) pthread_join(static_cast<pthread_t>(*th), nullptr);
+    if (th) pthread_join(*th, nullptr);
     return out;
 }
 
@@ -200,20 +258,55 @@ std::variant<std::shared_ptr<IsolateRecord>, std::string> spawn_isolate(IsolateS
         names()[record->id()] = ts->name;
     }
 
+    static std::once_flag registered;
+    std::call_once(registered, [] {
+        platform::at_program_end(platform::EndStage::program_threads, stop_all_isolates);
+        // A process that ends without the steps (a test executable) still
+        // joins the threads that have ended.
+        std::atexit([] { reap_isolate_threads(true); });
+    });
     pthread_attr_t attr;
     pthread_attr_init(&attr);
     int rc = pthread_attr_setstacksize(&attr, kIsolateStackBytes);
-    pthread_t th{};
-    if (rc == 0) rc = pthread_create(&th, &attr, &isolate_thread_main, ts.get());
+    bool closed = false;
+    {
+        // Held across the start, so that the thread's end finds its entry.
+        IsolateThreads& t = isolate_threads();
+        std::lock_guard<std::mutex> g(t.lock);
+        closed = t.closed;
+        pthread_t th{};
+        if (!closed && rc == 0) rc = pthread_create(&th, &attr, &isolate_thread_main, ts.get());
+        if (!closed && rc == 0) {
+            t.table[record->id()] = IsolateThread{th, record->cancel_flag()};
+            ts.release();  // the thread owns it now
+        }
+    }
     pthread_attr_destroy(&attr);
-    if (rc != 0) {
+    if (closed || rc != 0) {
         forget_name(record->id());
         g_live.fetch_sub(1);
+        if (closed) return std::string("spawn failed: the program is ending");
         return "spawn failed: " + std::error_code(rc, std::generic_category()).message();
     }
-    ts.release();  // the thread owns it now
-    record->set_thread(static_cast<unsigned long>(th));
     return record;
+}
+
+bool stop_all_isolates(std::chrono::steady_clock::time_point deadline) {
+    IsolateThreads& t = isolate_threads();
+    {
+        std::lock_guard<std::mutex> g(t.lock);
+        t.closed = true;
+        for (auto& [id, th] : t.table) th.cancel->store(true);
+    }
+    for (;;) {
+        reap_isolate_threads(true);
+        {
+            std::lock_guard<std::mutex> g(t.lock);
+            if (t.table.empty()) return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
 }
 
 std::uint32_t live_isolate_count() { return g_live.load(); }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -32,7 +33,9 @@ inline constexpr std::string_view kThreadNamePrefix = "tovu-isolate-";
 class IsolateRecord {
 public:
     explicit IsolateRecord(std::string id);
-    ~IsolateRecord();  // a never-joined thread is detached
+    // A never-joined thread is left to the process-wide thread table, which
+    // joins it once it has ended (at the latest when the program ends).
+    ~IsolateRecord();
 
     const std::string& id() const { return id_; }
     const std::shared_ptr<std::atomic<bool>>& cancel_flag() const { return cancel_; }
@@ -51,8 +54,6 @@ public:
     // cancel flag. The first completed join also joins the thread.
     JoinOutcome join(std::optional<WaitClock::time_point> deadline, const std::atomic<bool>* waiter_cancel);
 
-    void set_thread(unsigned long handle);
-
 private:
     std::string id_;
     std::shared_ptr<std::atomic<bool>> cancel_;
@@ -61,8 +62,6 @@ private:
     enum class State { pending, failed, finished } state_ = State::pending;
     TransferValue value_;
     std::string error_;
-    std::mutex thread_mutex_;
-    std::optional<unsigned long> thread_;
 };
 
 // What a spawn needs besides the record.
@@ -77,7 +76,8 @@ struct IsolateStart {
 
 // Starts the isolate thread (32 MiB stack, named "tovu-isolate-" and the first
 // 8 id digits). The record or an error text: "too many threads (limit 1024)"
-// when 1024 isolates are live, "spawn failed: <reason>".
+// when 1024 isolates are live, "spawn failed: <reason>" ("spawn failed: the
+// program is ending" once the end of the program has stopped the isolates).
 std::variant<std::shared_ptr<IsolateRecord>, std::string> spawn_isolate(IsolateStart start);
 
 // Runs the entry function in a fresh isolate interpreter on the calling
@@ -92,6 +92,12 @@ std::uint32_t live_isolate_count();
 
 // The full thread name of a live isolate (the system keeps only 15 bytes).
 std::optional<std::string> isolate_thread_name(std::string_view id);
+
+// The end of the program: raises every running isolate's cancel flag and
+// joins the threads until the deadline; true when none is left. No isolate
+// starts afterwards. Registered with platform::at_program_end at the first
+// spawn; tests call it directly.
+bool stop_all_isolates(std::chrono::steady_clock::time_point deadline);
 
 // Tests: lower the live limit (0 restores it).
 void set_isolate_limit_for_test(std::uint32_t limit);

@@ -11,6 +11,7 @@
 #include "builtins/daw/assist_commands.h"
 #include "builtins/daw/daw_commands.h"
 #include "daw_fixture.h"
+#include "gfx/image_jobs.h"
 #include "runtime/call_capabilities.h"
 #include "runtime/name_census.h"
 
@@ -117,6 +118,9 @@ TEST_F(DawCommands, IsolateWithoutCapabilitiesKeepsInMemoryCommands) {
     EXPECT_EQ(call(*iso, "daw_track_set_kind", {N(0), S("synth")}), "1");
     EXPECT_EQ(call(*iso, "daw_ai_available", {}), "0");
     EXPECT_NE(call(*iso, "image_fetch", {S("data:image/svg+xml,<svg/>")}).rfind("error", 0), 0u);
+    // The fetch runs on a worker of its own, which reads the environment:
+    // it must be done before a later test changes it.
+    tovu::gfx::image_fetch_wait_idle();
     // Granted "fs", the file commands go through.
     auto with_fs = interp_new_isolate({"fs"});
     EXPECT_EQ(call(*with_fs, "daw_project_save", {S((dir() / "w.tovudaw").string())}), "1");

@@ -8,8 +8,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <string>
 #include <thread>
+#include <vector>
 
+#include "../builtins/private_net.h"
 #include "net/lan.h"
 #include "net/tcp.h"
 #include "net_test_probes.h"
@@ -66,6 +69,51 @@ TEST(Lan, AnnouncementIsDiscoveredAsOneLineAndStops) {
     }
     EXPECT_NE(seen.find(last), std::string::npos);
     EXPECT_EQ(static_cast<std::size_t>(std::count(seen.begin(), seen.end(), '\n')), kLanTableLimit);
+}
+
+TEST(Lan, PlayersOnOneMachineInAPrivateNetwork) {
+    if (std::string why = tovu::testing::private_net_check("Lan.DISABLED_EveryPlayerOnOneMachineHearsTheHost");
+        !why.empty())
+        GTEST_SKIP() << why;
+}
+
+// Four players on one machine listen on the LAN port at the same time (the
+// listener here, three more bound as theirs are): each of them hears the
+// host's broadcast.
+TEST(Lan, DISABLED_EveryPlayerOnOneMachineHearsTheHost) {
+    ASSERT_TRUE(tovu::testing::private_net_inside()) << "broadcasts only inside a private network namespace";
+    ASSERT_TRUE(tovu::testing::private_net_bring_up("10.77.0.1"));
+    const std::uint16_t port = testing::free_udp_port();
+    EXPECT_EQ(lan_discover(port), "");
+    std::vector<int> others;
+    for (int i = 0; i < 3; ++i) {
+        int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        ASSERT_GE(fd, 0);
+        int one = 1;
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        timeval wait{5, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        sockaddr_in any{};
+        any.sin_family = AF_INET;
+        any.sin_port = htons(port);
+        any.sin_addr.s_addr = htonl(INADDR_ANY);
+        EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&any), sizeof any), 0) << "player " << i + 2;
+        others.push_back(fd);
+    }
+    lan_announce(port, "host game");
+    std::string seen;
+    for (int i = 0; i < 500 && seen.empty(); ++i) {
+        std::this_thread::sleep_for(10ms);
+        seen = lan_discover(port);
+    }
+    EXPECT_EQ(seen, "127.0.0.1|host game\n");
+    for (int fd : others) {
+        char buf[64] = {};
+        ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        EXPECT_EQ(std::string(buf, n > 0 ? static_cast<std::size_t>(n) : 0), "host game");
+        ::close(fd);
+    }
+    lan_announce_stop();
 }
 
 TEST(Lan, CleanAnnouncementTable) {

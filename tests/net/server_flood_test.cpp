@@ -12,6 +12,7 @@
 #include <arpa/inet.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -59,16 +60,20 @@ std::vector<int> flood_open(std::uint16_t port, int n, const std::string& source
     return fds;
 }
 
-// How many of the connections are established and still kept open.
+// How many of the connections are established and still kept open. What
+// the server sent (its banner) is read past: a connection it ended after
+// the banner shows its end behind it.
 int flood_held(const std::vector<int>& fds) {
     int held = 0;
     for (int fd : fds) {
         sockaddr_in peer{};
         socklen_t len = sizeof peer;
         if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &len) != 0) continue;  // not yet accepted by the kernel
-        char c;
-        ssize_t r = ::recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT);
-        if (r > 0 || (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))) ++held;
+        char buf[512];
+        ssize_t r;
+        while ((r = ::recv(fd, buf, sizeof buf, MSG_DONTWAIT)) > 0) {
+        }
+        if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) ++held;
     }
     return held;
 }
@@ -189,6 +194,136 @@ TEST(ServerFlood, DISABLED_IdleFloodFromOneAddress) {
     answerer.join();
     transport_stop();
     transport_reset_config();
+}
+
+// 30 addresses (127.0.0.10 to 127.0.0.39, all on the namespace's loopback)
+// with 10 idle connections each: more than either server has slots for.
+std::vector<int> spread_flood_open(std::uint16_t port) {
+    std::vector<int> flood;
+    for (int a = 10; a <= 39; ++a) {
+        std::vector<int> more = flood_open(port, 10, "127.0.0." + std::to_string(a));
+        flood.insert(flood.end(), more.begin(), more.end());
+    }
+    return flood;
+}
+
+TEST(ServerFlood, SpreadFloodInAPrivateNetwork) {
+    if (std::string why = tovu::testing::private_net_check("ServerFlood.DISABLED_SpreadFloodFromManyAddresses");
+        !why.empty())
+        GTEST_SKIP() << why;
+}
+
+// Once every login or handshake slot is held by the flood, each newcomer
+// ends the oldest waiting connection: every good client gets in, one after
+// another, while the flood keeps its connections open.
+TEST(ServerFlood, DISABLED_SpreadFloodFromManyAddresses) {
+    ASSERT_TRUE(tovu::testing::private_net_inside()) << "listens only inside a private network namespace";
+    ASSERT_TRUE(tovu::testing::private_net_bring_up(kOtherAddress));
+    testing::NetTestDir dir;
+    constexpr int kGoodClients = 16;
+
+    const std::string key = dir.file("host_ed25519");
+    ssh_server_config({"tovu", "secret", key, 0});
+    ASSERT_TRUE(ssh_server_serve());
+    ASSERT_TRUE(tovu::testing::private_net_eventually([] { return ssh_server_local_port() != 0; }));
+    const std::uint16_t ssh_port = ssh_server_local_port();
+    auto pub = platform::run_process({"ssh-keygen", "-y", "-f", key});
+    ASSERT_EQ(pub.exit_code, 0);
+    const std::string known = dir.file("known_hosts");
+    std::ofstream(known) << "[127.0.0.1]:" << ssh_port << " " << pub.out;
+
+    std::vector<int> flood = spread_flood_open(ssh_port);
+    ASSERT_EQ(flood.size(), 300u);
+    ASSERT_TRUE(tovu::testing::private_net_eventually(
+        [&] { return flood_held(flood) <= static_cast<int>(kSshMaxConnections); }));
+    std::this_thread::sleep_for(300ms);
+    const int ssh_held = flood_held(flood);
+    int logged_in = 0;
+    for (int i = 0; i < kGoodClients; ++i) {
+        if (ssh_client_connect("127.0.0.1", ssh_port, "tovu", "secret", known) == 1) ++logged_in;
+        ssh_client_close();
+    }
+    EXPECT_EQ(logged_in, kGoodClients);
+    std::printf("ssh: %d of 300 idle connections from 30 addresses held, %d of %d good clients logged in\n",
+                ssh_held, logged_in, kGoodClients);
+    flood_close(flood);
+    ssh_server_stop();
+
+    transport_configure(0, dir.file("host_mldsa87"));
+    ASSERT_TRUE(transport_listen());
+    const std::uint16_t tp_port = transport_state_lock()->port;
+    std::atomic<bool> done{false};
+    std::thread answerer([&] {
+        while (!done.load()) {
+            if (auto r = transport_next_request()) {
+                r->reply.send("pong");
+            } else {
+                std::this_thread::sleep_for(2ms);
+            }
+        }
+    });
+    flood = spread_flood_open(tp_port);
+    ASSERT_EQ(flood.size(), 300u);
+    ASSERT_TRUE(tovu::testing::private_net_eventually(
+        [&] { return flood_held(flood) <= kTransportConnectionLimit; }));
+    std::this_thread::sleep_for(300ms);
+    const int tp_held = flood_held(flood);
+    ConnectOptions options;
+    options.known_hosts_path = dir.file("tovutp_known_hosts");
+    int answered = 0;
+    for (int i = 0; i < kGoodClients; ++i) {
+        ConnectResult r = transport_connect("127.0.0.1", tp_port, "/ping", options);
+        EXPECT_EQ(r.code, kTransportOk) << r.failure;
+        if (r.code == kTransportOk && r.reply == "pong") ++answered;
+    }
+    EXPECT_EQ(answered, kGoodClients);
+    std::printf("tovutp: %d of 300 idle connections from 30 addresses held, %d of %d good requests answered\n",
+                tp_held, answered, kGoodClients);
+    flood_close(flood);
+    done = true;
+    answerer.join();
+    transport_stop();
+    transport_reset_config();
+}
+
+// Past the total, the newcomer ends the oldest waiting connection (a
+// shutdown its thread sees as the end of the stream); one that has logged
+// in, or one the server cannot end, is never taken.
+TEST(SourceSlots, AFullServerEndsItsOldestWaitingConnection) {
+    auto slots = std::make_shared<SourceSlots>(2, 3);
+    std::vector<std::array<int, 2>> pairs(5);
+    for (auto& p : pairs) ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, p.data()), 0);
+    // A socket whose reading side was shut down reads the end at once.
+    auto ended = [&](int i) {
+        char c;
+        return ::recv(pairs[static_cast<std::size_t>(i)][0], &c, 1, MSG_DONTWAIT) == 0;
+    };
+    auto first = slots->take("10.0.0.1", pairs[0][0]);
+    auto logged_in = slots->take("10.0.0.2", pairs[1][0]);
+    auto third = slots->take("10.0.0.3", pairs[2][0]);
+    ASSERT_TRUE(first && logged_in && third);
+    logged_in->release();
+    auto fourth = slots->take("10.0.0.4", pairs[3][0]);
+    EXPECT_EQ(slots->held_total(), 3u);  // the full server had room once the login freed a slot
+    EXPECT_FALSE(ended(0));
+    auto fifth = slots->take("10.0.0.5", pairs[4][0]);
+    ASSERT_NE(fifth, nullptr);
+    EXPECT_TRUE(ended(0));  // the oldest waiting one
+    EXPECT_FALSE(ended(1));
+    EXPECT_FALSE(ended(2));
+    EXPECT_EQ(slots->held("10.0.0.1"), 0u);
+    EXPECT_EQ(slots->held_total(), 3u);
+    EXPECT_EQ(slots->take("10.0.0.6"), nullptr);  // nothing to end it with: refused
+    slots->end_waiting();  // the server stops
+    EXPECT_TRUE(ended(2) && ended(3) && ended(4));
+    EXPECT_FALSE(ended(1));
+    first.reset();
+    fifth.reset();
+    EXPECT_EQ(slots->held_total(), 2u);
+    for (auto& p : pairs) {
+        ::close(p[0]);
+        ::close(p[1]);
+    }
 }
 
 TEST(SourceSlots, EachAddressHoldsItsShare) {

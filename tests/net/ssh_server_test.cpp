@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -343,7 +344,7 @@ platform::ProcessResult run_paramiko_quick_refusals(std::uint16_t port, const ch
 // Answers what the paramiko client sends until it ends.
 std::vector<std::string> srv_respond_until(platform::ProcessResult& result, std::thread& client) {
     std::vector<std::string> inbox;
-    bool done = false;
+    std::atomic<bool> done{false};  // written by the waiter, read here
     std::thread waiter([&] {
         client.join();
         done = true;

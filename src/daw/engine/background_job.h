@@ -158,17 +158,32 @@ void run_background_job(BackgroundJob<T>& job, const std::function<typename Back
 
 void name_job_thread(std::string_view name);
 
+// The running jobs, for the end of the program: it cancels each and waits
+// for their threads to leave the job. `job_thread_begin` is false once the
+// program is ending (the job is then not started).
+bool job_thread_begin(JobTicker* ticker);
+void job_thread_end(JobTicker* ticker);
+inline constexpr std::string_view kJobProgramEndingText = "the program is ending";
+
 template <class T>
 bool start_background_job(std::string thread_name, std::shared_ptr<BackgroundJob<T>> job,
                           std::function<typename BackgroundJob<T>::Outcome(JobTicker&)> body,
                           std::string crash_text) {
+    if (!job_thread_begin(&job->ticker)) {
+        job->fail(std::string(kJobProgramEndingText));
+        return false;
+    }
     try {
-        std::thread([job, body = std::move(body), name = std::move(thread_name), crash = std::move(crash_text)] {
+        std::thread([job, body = std::move(body), name = std::move(thread_name),
+                     crash = std::move(crash_text)]() mutable {
             name_job_thread(name);
             run_background_job<T>(*job, body, crash);
+            body = nullptr;  // what the work held goes while the job still counts as running
+            job_thread_end(&job->ticker);
         }).detach();
         return true;
     } catch (...) {
+        job_thread_end(&job->ticker);
         job->fail("failed to spawn thread");
         return false;
     }

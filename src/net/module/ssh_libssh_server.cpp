@@ -23,6 +23,8 @@ namespace tovu::net::sshmod {
 namespace {
 
 constexpr int kMaxRefusals = 10;
+// How long a stopping server waits for queued output to leave.
+constexpr int kStopFlushMs = 2000;
 
 struct SshServerSettings {
     ssh_bind bind = nullptr;
@@ -242,7 +244,17 @@ void serve_loop(SshConnection& c) {
     if (c.cb->wake_fd >= 0) ssh_event_add_fd(ev, c.cb->wake_fd, POLLIN, on_wake, nullptr);
     auto last_activity = std::chrono::steady_clock::now();
     const auto idle_limit = std::chrono::seconds(c.cb->idle_timeout_s);
-    while (!c.cb->stopping(c.cb->ctx)) {
+    for (;;) {
+        if (c.cb->stopping(c.cb->ctx)) {
+            // What the owner queued before it stopped still reaches the
+            // client: a reply in flight is delivered, then the connection
+            // closes.
+            if (c.authenticated) {
+                send_queued(&c);
+                ssh_blocking_flush(c.session, kStopFlushMs);
+            }
+            break;
+        }
         // A client that has not logged in by its deadline gives its slot up.
         if (!c.authenticated && std::chrono::steady_clock::now() >= c.login_deadline) break;
         int rc = ssh_event_dopoll(ev, 200);
