@@ -40,6 +40,11 @@ struct Bank {
     // Extra headers of the first preset over the same bag range, as a
     // crafted file can hold them.
     std::size_t repeat_first_preset = 0;
+    // Bytes after the last sample's guard frames (an odd count makes an
+    // odd-sized sample chunk), and the sample list written after the
+    // preset lists rather than before, as some writers order them.
+    std::string smpl_tail;
+    bool samples_last = false;
 };
 
 inline void put16(std::string& s, std::uint32_t v) {
@@ -133,7 +138,9 @@ inline std::string build(const Bank& b) {
     std::string pdta = chunk("phdr", phdr) + chunk("pbag", pbag) + chunk("pmod", pmod) + chunk("pgen", pgen) +
                        chunk("inst", inst) + (b.with_ibag ? chunk("ibag", ibag) : "") + chunk("imod", imod) +
                        (b.with_igen ? chunk("igen", igen) : "") + (b.with_shdr ? chunk("shdr", shdr) : "");
-    std::string body = "sfbk" + list("INFO", info) + list("sdta", chunk("smpl", pcm)) + list("pdta", pdta);
+    const std::string sdta = list("sdta", chunk("smpl", pcm + b.smpl_tail));
+    std::string body = "sfbk" + list("INFO", info) + (b.samples_last ? list("pdta", pdta) + sdta
+                                                                     : sdta + list("pdta", pdta));
     std::string out = "RIFF";
     put32(out, static_cast<std::uint32_t>(body.size()));
     return out + body;

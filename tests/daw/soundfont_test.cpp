@@ -208,6 +208,97 @@ TEST(SoundFontReader, KeepsTheSamplesOfTheFileItWasReadFrom) {
     std::filesystem::remove_all(dir);
 }
 
+// Everything a read gives, as one text two reads can be compared by.
+std::string sf_summary(const SoundFontBank* b, const std::string* error) {
+    if (!b) return "refused: " + *error;
+    std::string s = "bank " + b->name + "\n";
+    for (const SfSampleHeader& h : b->samples)
+        s += "sample " + h.name + " " + std::to_string(h.start) + "-" + std::to_string(h.end) + " loop " +
+             std::to_string(h.loop_start) + "-" + std::to_string(h.loop_end) + "\n";
+    for (const SfPreset& p : b->presets) {
+        s += "preset " + p.name + " " + std::to_string(p.bank) + ":" + std::to_string(p.program) + "\n";
+        for (const SfRegion& g : p.regions)
+            s += "  zone " + std::to_string(g.sample) + " keys " + std::to_string(g.key_lo) + "-" +
+                 std::to_string(g.key_hi) + "\n";
+    }
+    s += "pcm " + std::to_string(b->pcm->size()) + ":";
+    for (std::size_t i = 0; i < b->pcm->size(); ++i) s += " " + std::to_string((*b->pcm)[i]);
+    return s;
+}
+
+std::string sf_summary_of_bytes(std::string_view bytes) {
+    auto r = read_sf2(bytes);
+    return sf_summary(std::get_if<SoundFontBank>(&r), std::get_if<std::string>(&r));
+}
+
+// The bank's file is read piece by piece, its sample chunk straight into the
+// bank: a bank read from a path must hold what the same bytes read in memory
+// hold, however the sample chunk is sized or cut.
+TEST(SoundFontReader, AFileReadsAsItsBytesDo) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tovu_sf_file_test";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    int files = 0;
+    const auto from_file = [&](std::string_view bytes) {
+        // A path of its own each time: the cache keeps banks by path text.
+        const std::string path = (dir / (std::to_string(files++) + ".sf2")).string();
+        std::ofstream(path, std::ios::binary) << bytes;
+        auto r = load_soundfont_cached(path);
+        const auto* bank = std::get_if<SoundFontPtr>(&r);
+        return sf_summary(bank ? bank->get() : nullptr, std::get_if<std::string>(&r));
+    };
+
+    sf2fix::Bank odd = sf_one({}, {});
+    odd.smpl_tail = std::string("\x01\x02\x7f", 3);
+    sf2fix::Bank last = sf_one({}, {});
+    last.samples_last = true;
+    const std::string whole = sf2fix::build(sf_one({}, {}));
+    const std::string odd_bytes = sf2fix::build(odd);
+    const std::string last_bytes = sf2fix::build(last);
+    const std::size_t last_smpl = last_bytes.find("smpl") + 8;
+    const struct {
+        const char* what;
+        std::string bytes;
+        int pcm;  // samples read; -1: refused
+        std::int16_t last_sample;
+    } cases[] = {
+        {"whole", whole, 1046, 0},
+        {"odd-sized sample chunk", odd_bytes, 1047, 0x0201},
+        {"sample chunk cut by the end of the file", last_bytes.substr(0, last_smpl + 201), 100, -1004},
+        {"sample chunk header only", last_bytes.substr(0, last_smpl), 0, 0},
+        {"cut before the preset lists", whole.substr(0, whole.find("pdta")), -1, 0},
+    };
+    for (const auto& c : cases) {
+        auto r = read_sf2(c.bytes);
+        const auto* bank = std::get_if<SoundFontBank>(&r);
+        if (c.pcm < 0) {
+            EXPECT_EQ(bank, nullptr) << c.what;
+        } else {
+            ASSERT_NE(bank, nullptr) << c.what;
+            ASSERT_EQ(bank->pcm->size(), static_cast<std::size_t>(c.pcm)) << c.what;
+            if (c.pcm > 0) EXPECT_EQ((*bank->pcm)[bank->pcm->size() - 1], c.last_sample) << c.what;
+            ASSERT_EQ(bank->presets.size(), 1u) << c.what;
+            EXPECT_EQ(bank->presets[0].regions.size(), 1u) << c.what;
+        }
+        EXPECT_EQ(from_file(c.bytes), sf_summary_of_bytes(c.bytes)) << c.what;
+    }
+    for (const std::string* bytes : {&whole, &odd_bytes, &last_bytes})
+        for (std::size_t n = 0; n <= bytes->size(); n += 5) {
+            const std::string_view cut = std::string_view(*bytes).substr(0, n);
+            ASSERT_EQ(from_file(cut), sf_summary_of_bytes(cut)) << n;
+        }
+
+    // A file past the bound is refused before anything is read (sparse: no
+    // disk is used).
+    const std::string big = (dir / "big.sf2").string();
+    std::ofstream(big, std::ios::binary) << whole;
+    std::filesystem::resize_file(big, (std::uintmax_t{1} << 31) + 1);
+    auto r = load_soundfont_cached(big);
+    ASSERT_TRUE(std::holds_alternative<std::string>(r));
+    EXPECT_EQ(std::get<std::string>(r), big + ": File too large");
+    std::filesystem::remove_all(dir);
+}
+
 // --- the player ---
 
 std::unique_ptr<SoundFontPlayer> sf_player(const sf2fix::Bank& b) {

@@ -1,13 +1,17 @@
 #include "daw/sampler/soundfont_bank.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <bit>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <span>
 
-#include "daw/sampler/buffer_kernels.h"
 #include "platform/file_read.h"
 #include "text/text_case.h"
 #include "text/utf8.h"
@@ -37,20 +41,102 @@ std::string sf_name(std::string_view field) {
     return std::string(text::utf8_trim(lossy));
 }
 
-// Calls `fn(id, data)` for each chunk laid out from `at` to the end of
-// `area`; data running past the area is cut, odd sizes are padded.
-template <class Fn>
-void walk_chunks(std::string_view area, std::size_t at, Fn&& fn) {
-    while (at + 8 <= area.size()) {
-        const std::string_view id = area.substr(at, 4);
-        const std::uint64_t size = rd32(area, at + 4);
-        const std::size_t data_at = at + 8;
-        const std::size_t len = static_cast<std::size_t>(std::min<std::uint64_t>(size, area.size() - data_at));
-        fn(id, area.substr(data_at, len));
-        const std::uint64_t next = data_at + size + (size & 1);
-        if (next > area.size()) break;
-        at = static_cast<std::size_t>(next);
+// Where a bank's bytes are read from: a text already in memory, or the file
+// itself, so that the sample chunk (nearly all of a bank) goes from the file
+// straight into the bank's own storage and is never held twice. A failed
+// read fills zeros and keeps the first failure's text.
+class SfSource {
+public:
+    explicit SfSource(std::string_view bytes) : bytes_(bytes), size_(bytes.size()) {}
+    SfSource(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
+
+    std::uint64_t size() const { return size_; }
+    const std::optional<std::string>& error() const { return error_; }
+
+    // Fills `out` from `at`; the caller keeps within size().
+    void read(std::uint64_t at, std::span<char> out) {
+        if (fd_ < 0) {
+            std::copy_n(bytes_.data() + at, out.size(), out.data());
+            return;
+        }
+        std::size_t done = 0;
+        while (done < out.size()) {
+            const ssize_t n = ::pread(fd_, out.data() + done, out.size() - done, static_cast<off_t>(at + done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                // A file cut short while it was read ends early.
+                if (!error_) error_ = n < 0 ? std::strerror(errno) : "the file ended while it was read";
+                std::fill(out.begin() + static_cast<std::ptrdiff_t>(done), out.end(), '\0');
+                return;
+            }
+            done += static_cast<std::size_t>(n);
+        }
     }
+
+    std::string text(std::uint64_t at, std::uint64_t len) {
+        std::string out(static_cast<std::size_t>(len), '\0');
+        read(at, out);
+        return out;
+    }
+
+private:
+    std::string_view bytes_;
+    int fd_ = -1;
+    std::uint64_t size_ = 0;
+    std::optional<std::string> error_;
+};
+
+// Calls `fn(id, data_at, len)` for each chunk laid out from `at` to the end
+// of the area of `size` bytes at `base`; data running past the area is cut,
+// odd sizes are padded.
+template <class Fn>
+void walk_chunks(SfSource& src, std::uint64_t base, std::uint64_t size, std::uint64_t at, Fn&& fn) {
+    while (at + 8 <= size && !src.error()) {
+        char head[8];
+        src.read(base + at, head);
+        const std::string_view h(head, 8);
+        const std::uint64_t chunk = rd32(h, 4);
+        const std::uint64_t data_at = at + 8;
+        fn(h.substr(0, 4), base + data_at, std::min<std::uint64_t>(chunk, size - data_at));
+        const std::uint64_t next = data_at + chunk + (chunk & 1);
+        if (next > size) break;
+        at = next;
+    }
+}
+
+// The chunks a bank is built from: the small ones read, the sample chunk
+// only located.
+struct SfChunks {
+    std::string name;
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> smpl;  // where, bytes
+    std::map<std::string, std::string, std::less<>> pdta;
+};
+
+SfChunks find_chunks(SfSource& src) {
+    SfChunks c;
+    walk_chunks(src, 0, src.size(), 12, [&](std::string_view id, std::uint64_t at, std::uint64_t len) {
+        if (id != "LIST" || len < 4) return;
+        const std::string type = src.text(at, 4);
+        walk_chunks(src, at, len, 4, [&](std::string_view sub, std::uint64_t sat, std::uint64_t slen) {
+            if (type == "INFO" && sub == "INAM") c.name = sf_name(src.text(sat, slen));
+            else if (type == "sdta" && sub == "smpl") c.smpl = {sat, slen};
+            else if (type == "pdta") c.pdta[std::string(sub)] = src.text(sat, slen);
+        });
+    });
+    return c;
+}
+
+// The sample chunk's little-endian 16-bit words read into the storage the
+// bank keeps; an odd last byte is no sample.
+std::vector<std::int16_t> read_samples(SfSource& src, std::uint64_t at, std::uint64_t len) {
+    std::vector<std::int16_t> out(static_cast<std::size_t>(len / 2));
+    src.read(at, std::span<char>(reinterpret_cast<char*>(out.data()), out.size() * 2));
+    if constexpr (std::endian::native == std::endian::big)
+        for (std::int16_t& v : out) {
+            const auto u = static_cast<std::uint16_t>(v);
+            v = static_cast<std::int16_t>(static_cast<std::uint16_t>((u >> 8) | (u << 8)));
+        }
+    return out;
 }
 
 struct Gen {
@@ -274,25 +360,20 @@ struct Resolver {
     }
 };
 
-}  // namespace
-
-std::variant<SoundFontBank, std::string> read_sf2(std::string_view bytes) {
-    if (bytes.size() < 12 || bytes.substr(0, 4) != "RIFF" || bytes.substr(8, 4) != "sfbk")
-        return std::string("not a SoundFont 2 file");
-    if (bytes.size() < 20) return std::string("no sample data");
+std::variant<SoundFontBank, std::string> read_sf2_from(SfSource& src) {
+    char magic[12];
+    if (src.size() < 12) return std::string("not a SoundFont 2 file");
+    src.read(0, magic);
+    if (src.error()) return *src.error();
+    const std::string_view head(magic, 12);
+    if (head.substr(0, 4) != "RIFF" || head.substr(8, 4) != "sfbk") return std::string("not a SoundFont 2 file");
+    if (src.size() < 20) return std::string("no sample data");
     SoundFontBank bank;
-    std::optional<std::string_view> smpl;
-    std::map<std::string, std::string_view, std::less<>> pdta;
-    walk_chunks(bytes, 12, [&](std::string_view id, std::string_view data) {
-        if (id != "LIST" || data.size() < 4) return;
-        const std::string_view type = data.substr(0, 4);
-        walk_chunks(data, 4, [&](std::string_view sub, std::string_view sdata) {
-            if (type == "INFO" && sub == "INAM") bank.name = sf_name(sdata);
-            else if (type == "sdta" && sub == "smpl") smpl = sdata;
-            else if (type == "pdta") pdta[std::string(sub)] = sdata;
-        });
-    });
-    if (!smpl) return std::string("no sample data");
+    const SfChunks chunks = find_chunks(src);
+    if (src.error()) return *src.error();
+    bank.name = chunks.name;
+    if (!chunks.smpl) return std::string("no sample data");
+    const auto& pdta = chunks.pdta;
     for (std::string_view need : {"phdr", "pbag", "pgen", "inst", "ibag", "igen", "shdr"})
         if (!pdta.contains(need)) return "missing " + std::string(need);
 
@@ -345,8 +426,16 @@ std::variant<SoundFontBank, std::string> read_sf2(std::string_view bytes) {
         return a.bank != b.bank ? a.bank < b.bank : a.program < b.program;
     });
 
-    bank.pcm = std::make_shared<const SfSampleData>(read_i16_pairs(*smpl, 2));
+    bank.pcm = std::make_shared<const SfSampleData>(read_samples(src, chunks.smpl->first, chunks.smpl->second));
+    if (src.error()) return *src.error();
     return bank;
+}
+
+}  // namespace
+
+std::variant<SoundFontBank, std::string> read_sf2(std::string_view bytes) {
+    SfSource src(bytes);
+    return read_sf2_from(src);
 }
 
 std::variant<SoundFontPtr, std::string> load_soundfont_cached(const std::string& path) {
@@ -356,9 +445,18 @@ std::variant<SoundFontPtr, std::string> load_soundfont_cached(const std::string&
         std::lock_guard g(lock);
         if (auto it = cache.find(path); it != cache.end()) return it->second;
     }
-    platform::FileReadResult read = platform::read_file(path, kSfMaxFileBytes);
-    if (!read.ok()) return path + ": " + *read.error;
-    auto parsed = read_sf2(read.bytes);
+    // Read from the file piece by piece rather than whole: the sample chunk
+    // then lands in the bank's storage without a copy of the file beside it.
+    platform::RegularFile file = platform::open_regular_file(path);
+    if (file.error) return path + ": " + *file.error;
+    std::variant<SoundFontBank, std::string> parsed = path + ": " + std::strerror(EFBIG);
+    if (file.size <= kSfMaxFileBytes) {
+        SfSource src(file.fd, file.size);
+        parsed = read_sf2_from(src);
+        // A failed read names the file, as a file that cannot be opened does.
+        if (src.error()) parsed = path + ": " + *src.error();
+    }
+    ::close(file.fd);
     if (auto* err = std::get_if<std::string>(&parsed)) return std::move(*err);
     auto bank = std::make_shared<const SoundFontBank>(std::move(std::get<SoundFontBank>(parsed)));
     std::lock_guard g(lock);
