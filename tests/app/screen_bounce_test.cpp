@@ -112,9 +112,10 @@ double sox_stat(const fs::path& path, const std::string& label) {
 }
 
 // Runs the shipped screen on scripted input for some frames and answers the
-// bounced projects/Untitled.wav (empty when the run failed).
+// bounced projects/<name>.wav (empty when the run failed): a project saved
+// under a name bounces under that name.
 fs::path run_screen_bounce(const std::string& input, const char* frames, std::string& out,
-                           bool shipped_instruments = false) {
+                           bool shipped_instruments = false, const std::string& name = "Untitled") {
     const fs::path dir = make_temp_dir("tovu-screen-bounce");
     const fs::path cwd = make_temp_dir("tovu-screen-bounce-cwd");
     if (dir.empty() || cwd.empty()) return {};
@@ -136,12 +137,12 @@ fs::path run_screen_bounce(const std::string& input, const char* frames, std::st
     fs::remove_all(cwd, ec);
     out = got.out + got.failure;
     if (!got.failure.empty() || got.status != 0) return {};
-    return dir / "projects" / "Untitled.wav";
+    return dir / "projects" / (name + ".wav");
 }
 
 void expect_sound(const fs::path& wav, const std::string& out) {
     ASSERT_FALSE(wav.empty()) << out;
-    EXPECT_NE(out.find("status: Rendered projects/Untitled.wav\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("status: Rendered projects/" + wav.filename().string() + "\n"), std::string::npos) << out;
     ASSERT_TRUE(fs::exists(wav)) << out;
     EXPECT_GT(wav_peak(wav), 0.05);
     const double sox = sox_stat(wav, "Maximum amplitude:");
@@ -199,7 +200,9 @@ TEST(ScreenBounce, AKitFromThePickerPlaysTheBeatDrawnOnIt) {
         "20 move 919 90\n20 button left down\n21 button left up\n";  // + Clip
     for (int beat = 0; beat < 4; ++beat) {
         const int f = 23 + 3 * beat;
-        input += std::to_string(f) + " move " + std::to_string(58 + 77 * beat) + " 500\n" + std::to_string(f) +
+        // A kit's grid starts right of its drum names (124 px) and spans the
+        // clip's 16 beats over the rest of the pane.
+        input += std::to_string(f) + " move " + std::to_string(128 + (289 * beat) / 4) + " 500\n" + std::to_string(f) +
                  " button left down\n" + std::to_string(f + 1) + " button left up\n";
     }
     input += "35 move 311 15\n35 button left down\n36 button left up\n38 press 13\n39 release 13\n";
@@ -207,7 +210,7 @@ TEST(ScreenBounce, AKitFromThePickerPlaysTheBeatDrawnOnIt) {
     const fs::path wav = run_screen_bounce(input, "44", out, true);
     EXPECT_NE(out.find("status: Synth 1 plays Kit Trap\n"), std::string::npos) << out;
     for (int beat = 1; beat <= 4; ++beat)
-        EXPECT_NE(out.find("status: Note C4 at beat " + std::to_string(beat) + "\n"), std::string::npos) << out;
+        EXPECT_NE(out.find("status: Note A#2 at beat " + std::to_string(beat) + "\n"), std::string::npos) << out;
     expect_sound(wav, out);
 }
 
@@ -264,7 +267,7 @@ TEST(ScreenBounce, ASamplerTrackSoundsAfterSaveNewAndOpen) {
     input += at(11) + " move 311 15\n" + at(11) + " button left down\n" + at(12) + " button left up\n";
     input += at(14) + " press 13\n" + at(15) + " release 13\n";
     std::string out;
-    const fs::path wav = run_screen_bounce(input, at(18).c_str(), out);
+    const fs::path wav = run_screen_bounce(input, at(18).c_str(), out, false, "smp1");
     EXPECT_NE(out.find("status: Synth 1 plays 1 sample (1 zone in all)\n"), std::string::npos) << out;
     EXPECT_NE(out.find("status: Saved projects/smp1.tovuproj\n"), std::string::npos) << out;
     EXPECT_NE(out.find("status: Opened projects/smp1.tovuproj\n"), std::string::npos) << out;
