@@ -102,15 +102,35 @@ std::unique_ptr<Instrument> with_text(std::string_view kind, float rate, std::st
     return inst;
 }
 
+// A script state whose "source" is absent or empty: what a Script Synth
+// writes before it was ever given a program.
+bool saved_without_source(const std::string& config) {
+    try {
+        const json::Value v = json::parse(config);
+        if (!v.is_object()) return false;
+        const json::Value* source = v.find("source");
+        return !source || (source->is_string() && source->as_string().empty());
+    } catch (const json::ParseError&) {
+        return false;
+    }
+}
+
 }  // namespace
 
 InstrumentBuilders default_instrument_builders() {
     InstrumentBuilders b;
     // A saved script that no longer compiles leaves the track without an
-    // instrument; its notes and settings are kept.
+    // instrument; its notes and settings are kept. A synth saved before any
+    // source was loaded had nothing to compile: it comes back as it was,
+    // silent, its path kept and the reason left for its "error" query.
     b.script = [](float rate, const std::string& config) -> std::unique_ptr<Instrument> {
         auto loaded = load_script_source(rate, config);
         if (auto* err = std::get_if<std::string>(&loaded)) {
+            if (saved_without_source(config)) {
+                auto synth = std::make_unique<ScriptSynth>(rate);
+                synth->command("load_source", {}, config);
+                return synth;
+            }
             std::fprintf(stderr, "script: %s\n", err->c_str());
             return nullptr;
         }
