@@ -3,7 +3,9 @@
 // project loader build.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "daw/inst/instrument_factory.h"
@@ -167,11 +169,37 @@ TEST(ScriptSynth, OneWithoutASourceComesBackSilently) {
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << config;
         ASSERT_TRUE(built) << config;
         EXPECT_TRUE(built->params().empty());
-        EXPECT_EQ(built->query("error"), "");
+        EXPECT_EQ(built->query("error"), "an instrument must write out (or out_l / out_r)");
         EXPECT_EQ(render_frames(*built, 1)[0], 0.0f);
     }
     EXPECT_EQ(b.script(48000.0f, R"({"path":"p.dsp"})")->query("path"), "p.dsp");
     EXPECT_EQ(b.script(48000.0f, fresh)->query("config"), fresh);
+}
+
+TEST(ScriptSynth, ProjectLoaderKeepsASynthSavedWithoutASource) {
+    // What a Script Synth that never had a program saves with its project.
+    ScriptSynth fresh(48000.0f);
+    fresh.set_path("later.dsp");
+    const std::string config = fresh.query("config");
+    const InstrumentBuilders b = default_instrument_builders();
+    for (const std::string& saved : {config, std::string(R"({"knobs":{},"path":"later.dsp"})")}) {
+        ::testing::internal::CaptureStderr();
+        auto built = b.script(48000.0f, saved);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << saved;
+        ASSERT_TRUE(built) << saved;
+        EXPECT_EQ(built->name(), "Script Synth");
+        EXPECT_EQ(built->query("path"), "later.dsp");
+        EXPECT_EQ(built->query("error"), "an instrument must write out (or out_l / out_r)");
+        EXPECT_EQ(built->query("config"), config);
+        EXPECT_TRUE(built->params().empty());
+        std::vector<float> block(64, 0.0f);
+        built->note_on(60, 1.0f);
+        built->render(block);
+        EXPECT_EQ(std::count(block.begin(), block.end(), 0.0f), 64);
+        // A source loaded later plays as on a synth from the factory.
+        EXPECT_EQ(built->command("load_source", {}, "out = 0.5"), std::vector<double>{1.0});
+    }
+    EXPECT_FALSE(b.script(48000.0f, "[1, 2]"));
 }
 
 TEST(ScriptFx, ChannelsPassThroughUnlessAssigned) {

@@ -108,7 +108,8 @@ InstrumentBuilders default_instrument_builders() {
     InstrumentBuilders b;
     // A saved script that no longer compiles leaves the track without an
     // instrument; its notes and settings are kept. One saved before any
-    // source was loaded comes back as it was, silent and without a word.
+    // source was loaded comes back as it was: silent, without a word, the
+    // reason kept for its "error" query.
     b.script = [](float rate, const std::string& config) -> std::unique_ptr<Instrument> {
         auto loaded = load_script_source(rate, config);
         if (auto* err = std::get_if<std::string>(&loaded)) {

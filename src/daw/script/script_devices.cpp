@@ -264,11 +264,13 @@ std::variant<std::unique_ptr<ScriptSynth>, std::string> load_script_source(float
 
 std::unique_ptr<ScriptSynth> unloaded_script_synth(float sample_rate, std::string_view state) {
     std::optional<json::Value> doc = parse_json(state);
-    if (!doc || !member_string(*doc, "source").empty()) return nullptr;
+    if (!doc || !doc->is_object() || !member_string(*doc, "source").empty()) return nullptr;
     auto synth = std::make_unique<ScriptSynth>(sample_rate);
     bool has_path = false;
     std::string path = member_string(*doc, "path", &has_path);
     if (has_path) synth->set_path(std::move(path));
+    // Nothing to compile: the synth stays silent and says why when asked.
+    synth->compile("");
     return synth;
 }
 

@@ -121,8 +121,9 @@ std::variant<std::unique_ptr<ScriptFx>, std::string> script_fx_new(float sample_
 std::variant<std::unique_ptr<ScriptSynth>, std::string> load_script_source(float sample_rate,
                                                                            std::string_view state);
 // The Script Synth of a saved "config" text that holds no source (one saved
-// before any source was loaded): silent, with the saved path, as it was.
-// Nothing when the text is not JSON or names a source.
+// before any source was loaded): silent, with the saved path, as it was,
+// its "error" query naming what it lacks.
+// Nothing when the text is not a JSON object or names a source.
 std::unique_ptr<ScriptSynth> unloaded_script_synth(float sample_rate, std::string_view state);
 
 }  // namespace tovu::daw
