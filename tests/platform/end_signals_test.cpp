@@ -19,10 +19,17 @@ int signal_child(int first, int second) {
         tovu::platform::catch_end_signals();
         tovu::platform::catch_end_signals();  // once is enough
         ::raise(first);
-        const int caught = tovu::platform::end_signal_caught();
+        // A sanitizer's runtime may run the handler at its next call into
+        // the system rather than inside raise(): give it a moment.
+        int caught = tovu::platform::end_signal_caught();
+        for (int i = 0; caught == 0 && i < 200; ++i) {
+            ::usleep(1000);
+            caught = tovu::platform::end_signal_caught();
+        }
         if (caught == 0) ::_exit(99);
         if (second != 0) {
             ::raise(second);
+            for (int i = 0; i < 200; ++i) ::usleep(1000);
             ::_exit(100 + tovu::platform::end_signal_caught());
         }
         ::_exit(caught);
