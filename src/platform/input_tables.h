@@ -5,7 +5,10 @@
 // cancel out and never be seen: an event that would change again what this
 // update already changed is refused, and the window keeps it, and every
 // event behind it, for its next update. Every press and every release thus
-// reaches the program, in order, one frame apart at most.
+// reaches the program, in order, one frame apart at most. A release that
+// follows another key's press in the same update waits too: a chord such as
+// Ctrl+Z whose Ctrl comes up a moment after the Z went down is seen with
+// Ctrl still held, as it was when Z went down.
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -24,18 +27,22 @@ class InputTables {
     went_down_.fill(false);
     typed_.fill(false);
     key_changed_.fill(false);
+    any_key_went_down_ = false;
     button_changed_.fill(false);
     any_button_changed_ = false;
     pressed_.clear();
     scroll_ = 0;
   }
 
-  // False when the key already changed in this update: the event waits.
+  // False when the key already changed in this update, or when it comes up
+  // after another key went down in it: the event waits.
   bool key(uint8_t vk, bool down, double now) {
     if (down == down_[vk]) return true;
     if (key_changed_[vk]) return false;
+    if (!down && any_key_went_down_) return false;
     key_changed_[vk] = true;
     if (down) {
+      any_key_went_down_ = true;
       went_down_[vk] = typed_[vk] = true;
       first_down_[vk] = last_repeat_[vk] = now;
     }
@@ -94,6 +101,7 @@ class InputTables {
   float mx_ = 0, my_ = 0, scroll_ = 0;
   std::array<bool, 3> buttons_{}, button_changed_{};
   bool any_button_changed_ = false;
+  bool any_key_went_down_ = false;
 };
 
 }  // namespace tovu::platform

@@ -14,8 +14,10 @@
 //   log              optional expected tovudesk.log beside the executable
 //   files/           optional files the run must leave beside the executable,
 //                    at the same relative paths, with the same bytes
-// The executable is copied into a fresh folder with the case's tovu/ and
-// empty assets/ and instruments/ folders, and started from another folder.
+//   instruments/     optional patch files the run folder ships, for the case
+// The executable is copied into a fresh folder with the case's tovu/, an
+// empty assets/ folder and the case's instruments/ (else an empty one), and
+// started from another folder.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -76,6 +78,8 @@ TEST_P(GoldenProgram, OutputStatusAndLogMatch) {
         fs::copy(case_dir / "tovu", exe_dir_ / "tovu", fs::copy_options::recursive | fs::copy_options::skip_existing);
     fs::create_directory(exe_dir_ / "assets");
     fs::create_directory(exe_dir_ / "instruments");
+    if (fs::exists(case_dir / "instruments"))
+        fs::copy(case_dir / "instruments", exe_dir_ / "instruments", fs::copy_options::recursive);
 
     std::vector<std::string> env = child_environment(case_dir / "env");
     for (std::string& entry : env) {
