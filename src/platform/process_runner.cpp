@@ -4,6 +4,8 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/eventfd.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,12 +13,17 @@
 #include <pthread.h>
 
 #include "platform/bound_spawn.h"
+#include "platform/program_end.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -168,6 +175,83 @@ ProcessResult run_with(const std::vector<std::string>& argv, const ChildExchange
     return r;
 }
 
+// The threads that reap programs opened for the user. Such a program
+// outlives the workstation, so at the end its reaper is not kept waiting
+// for it: it is told to leave, and the system adopts the program when this
+// process ends.
+struct Reapers {
+    std::mutex lock;
+    std::condition_variable idle;
+    int running = 0;
+    bool closed = false;
+    int stop_fd = -1;  // readable once the program is ending
+};
+
+Reapers& reapers() {
+    static Reapers* r = [] {
+        auto* made = new Reapers;  // outlives the reapers at exit
+        made->stop_fd = ::eventfd(0, EFD_CLOEXEC);
+        return made;
+    }();
+    return *r;
+}
+
+bool stop_reapers(EndClock::time_point deadline) {
+    Reapers& r = reapers();
+    std::unique_lock<std::mutex> g(r.lock);
+    r.closed = true;
+    const std::uint64_t one = 1;
+    if (::write(r.stop_fd, &one, sizeof one) < 0) return r.running == 0;
+    return r.idle.wait_until(g, deadline, [&] { return r.running == 0; });
+}
+
+void reap_or_leave(pid_t pid, int pidfd) {
+    pollfd fds[2] = {{pidfd, POLLIN, 0}, {reapers().stop_fd, POLLIN, 0}};
+    while (::poll(fds, 2, -1) < 0 && errno == EINTR) {
+    }
+    if ((fds[0].revents & POLLIN) != 0) wait_exit(pid);
+    ::close(pidfd);
+    Reapers& r = reapers();
+    std::lock_guard<std::mutex> g(r.lock);
+    --r.running;
+    r.idle.notify_all();
+}
+
+// Reaps `pid` when it ends, on a thread the end of the program stops.
+void reap_later(pid_t pid) {
+    static std::once_flag registered;
+    std::call_once(registered, [] { at_program_end(EndStage::services, stop_reapers); });
+    Reapers& r = reapers();
+    const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (pidfd >= 0 && r.stop_fd >= 0) {
+        {
+            std::lock_guard<std::mutex> g(r.lock);
+            if (r.closed) {
+                // Ending already: the system adopts and reaps the program.
+                ::close(pidfd);
+                return;
+            }
+            ++r.running;
+        }
+        try {
+            std::thread(reap_or_leave, pid, pidfd).detach();
+        } catch (const std::system_error&) {
+            ::close(pidfd);
+            std::lock_guard<std::mutex> g(r.lock);
+            --r.running;
+            r.idle.notify_all();
+        }
+        return;
+    }
+    if (pidfd >= 0) ::close(pidfd);
+    // Without process descriptors the reaper can only block in waitpid; it
+    // touches nothing the end of the program takes away.
+    try {
+        std::thread([pid] { wait_exit(pid); }).detach();
+    } catch (const std::system_error&) {
+    }
+}
+
 }  // namespace
 
 ProcessResult run_process(const std::vector<std::string>& argv, const std::string& input, std::size_t max_out) {
@@ -247,7 +331,7 @@ bool start_detached(const std::vector<std::string>& argv, int* error) {
         if (error) *error = rc;
         return false;
     }
-    std::thread([pid] { wait_exit(pid); }).detach();
+    reap_later(pid);
     return true;
 }
 

@@ -4,15 +4,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "platform/atomic_file.h"
 #include "platform/file_read.h"
 #include "platform/process_runner.h"
+#include "platform/program_end.h"
 #include "speech/stt_job.h"
 
 namespace tovu::speech {
@@ -167,6 +171,48 @@ void run_job(std::vector<std::string> argv, std::shared_ptr<SttJob> job) {
     job->data.done = true;
 }
 
+void cancel_job(SttJob& job) {
+    std::lock_guard<std::mutex> g(job.lock);
+    job.data.cancelled = true;
+    if (job.pid && !job.data.done) platform::kill_process_group(*job.pid);
+    if (job.data.error.empty()) job.data.error = "cancelled";
+}
+
+// The jobs whose worker thread still runs.
+struct Workers {
+    std::mutex lock;
+    std::condition_variable idle;
+    std::vector<std::shared_ptr<SttJob>> running;
+    bool closed = false;  // the program is ending: no new jobs
+};
+
+Workers& workers() {
+    static Workers* w = new Workers;  // outlives the workers at exit
+    return *w;
+}
+
+// At the end of the program every recogniser is killed and its worker,
+// which reads the recogniser's pipes and reaps it, is waited for.
+bool stop_stt_jobs(platform::EndClock::time_point deadline) {
+    Workers& w = workers();
+    std::vector<std::shared_ptr<SttJob>> running;
+    {
+        std::lock_guard<std::mutex> g(w.lock);
+        w.closed = true;
+        running = w.running;
+    }
+    for (const auto& job : running) cancel_job(*job);
+    std::unique_lock<std::mutex> g(w.lock);
+    return w.idle.wait_until(g, deadline, [&] { return w.running.empty(); });
+}
+
+void worker_ended(const std::shared_ptr<SttJob>& job) {
+    Workers& w = workers();
+    std::lock_guard<std::mutex> g(w.lock);
+    w.running.erase(std::find(w.running.begin(), w.running.end(), job));
+    w.idle.notify_all();
+}
+
 }  // namespace
 
 std::string stt_data_dir(const platform::Environment& env) {
@@ -247,8 +293,16 @@ std::string stt_start(const std::string& audio_path, const std::string& model, c
     std::string audio = audio_path;
     for (char& c : audio)
         if (c == '\\') c = '/';
-    const std::string id = new_stt_job_id();
+    static std::once_flag registered;
+    std::call_once(registered, [] { platform::at_program_end(platform::EndStage::services, stop_stt_jobs); });
     auto job = std::make_shared<SttJob>();
+    {
+        Workers& w = workers();
+        std::lock_guard<std::mutex> g(w.lock);
+        if (w.closed) return {};
+        w.running.push_back(job);
+    }
+    const std::string id = new_stt_job_id();
     insert_stt_job(id, job);
     std::vector<std::string> argv = {find_stt_python(),
                                      script,
@@ -260,17 +314,25 @@ std::string stt_start(const std::string& audio_path, const std::string& model, c
                                      language.empty() ? "auto" : language,
                                      "--words",
                                      words ? "1" : "0"};
-    std::thread(run_job, std::move(argv), std::move(job)).detach();
+    try {
+        std::thread([argv = std::move(argv), job]() mutable {
+            run_job(std::move(argv), job);
+            worker_ended(job);
+        }).detach();
+    } catch (const std::system_error& e) {
+        {
+            std::lock_guard<std::mutex> g(job->lock);
+            job->data.error = e.what();
+            job->data.done = true;
+        }
+        worker_ended(job);
+    }
     return id;
 }
 
 void stt_cancel(std::string_view id) {
     auto job = find_stt_job(id);
-    if (!job) return;
-    std::lock_guard<std::mutex> g(job->lock);
-    job->data.cancelled = true;
-    if (job->pid && !job->data.done) platform::kill_process_group(*job->pid);
-    if (job->data.error.empty()) job->data.error = "cancelled";
+    if (job) cancel_job(*job);
 }
 
 }  // namespace tovu::speech

@@ -194,4 +194,30 @@ TEST(ProgramEnd, DISABLED_EndsWhileThreadsRun) {
     fs::remove_all(work_dir, ec);
 }
 
+// A program that ends while a file copy it started is still under way: the
+// copy lands whole (it used to be cut off by the end) and the program ends
+// cleanly.
+TEST(ProgramEnd, FileFetchUnderWayLandsWhole) {
+    const fs::path exe_dir = make_temp_dir("tovu-end-fetch-exe");
+    const fs::path work_dir = make_temp_dir("tovu-end-fetch-cwd");
+    ASSERT_FALSE(exe_dir.empty() || work_dir.empty());
+    const fs::path exe = end_place_executable(exe_dir);
+    fs::create_directories(exe_dir / "tovu");
+    const std::string big(std::size_t{16} << 20, 'x');
+    std::ofstream(work_dir / "big.bin", std::ios::binary) << big;
+    std::ofstream(exe_dir / "tovu" / "main.tovu") << "bind start = do {\n    print(\"started \", file_fetch(\""
+                                                 << (work_dir / "big.bin").string() << "\", \""
+                                                 << (work_dir / "copy.bin").string() << "\"))\n}\n";
+    std::vector<std::string> env = child_environment(work_dir / "no-env");
+    env.emplace_back("TOVU_HEADLESS=1");
+    ChildOutcome child = run_child(exe, work_dir, env);
+    EXPECT_EQ(child.status, 0) << child.failure;
+    EXPECT_EQ(child.err, "");
+    EXPECT_EQ(child.out, "started 0\n");
+    std::error_code ec;
+    EXPECT_EQ(fs::file_size(work_dir / "copy.bin", ec), big.size()) << ec.message();
+    fs::remove_all(exe_dir, ec);
+    fs::remove_all(work_dir, ec);
+}
+
 }  // namespace

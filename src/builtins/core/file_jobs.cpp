@@ -1,5 +1,6 @@
 #include "builtins/core/file_jobs.h"
 
+#include <condition_variable>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -7,6 +8,7 @@
 
 #include "codec/uri.h"
 #include "platform/file_ops.h"
+#include "platform/program_end.h"
 
 namespace tovu::runtime {
 
@@ -15,6 +17,9 @@ namespace {
 struct JobList {
     std::mutex lock;
     std::vector<double> states;
+    int running = 0;
+    bool closed = false;  // the program is ending: no new workers
+    std::condition_variable idle;
 };
 
 JobList& jobs() {
@@ -22,10 +27,21 @@ JobList& jobs() {
     return *list;
 }
 
-void publish(std::uint64_t id, double state) {
+// A copy under way finishes before the process ends: its worker writes
+// the destination and the job list, and uses the C library's file state.
+bool stop_file_jobs(platform::EndClock::time_point deadline) {
+    JobList& j = jobs();
+    std::unique_lock<std::mutex> g(j.lock);
+    j.closed = true;
+    return j.idle.wait_until(g, deadline, [&] { return j.running == 0; });
+}
+
+void worker_ended(std::uint64_t id, double state) {
     JobList& j = jobs();
     std::lock_guard<std::mutex> g(j.lock);
     j.states[id] = state;
+    --j.running;
+    j.idle.notify_all();
 }
 
 std::string absolute(std::string_view p) {
@@ -61,20 +77,24 @@ std::uint64_t file_fetch_start(std::string_view source, std::string_view dest) {
         !src.starts_with("https://"))
         src = absolute(src);
     std::string dst = dest.empty() ? std::string() : absolute(dest);
+    static std::once_flag registered;
+    std::call_once(registered, [] { platform::at_program_end(platform::EndStage::services, stop_file_jobs); });
     JobList& j = jobs();
     std::uint64_t id;
     {
         std::lock_guard<std::mutex> g(j.lock);
         id = j.states.size();
-        j.states.push_back(kFileJobRunning);
+        j.states.push_back(j.closed ? kFileJobFailed : kFileJobRunning);
+        if (j.closed) return id;
+        ++j.running;
     }
     try {
         std::thread([src = std::move(src), dst = std::move(dst), id] {
             auto n = fetch_to_file(src, dst);
-            publish(id, n ? static_cast<double>(*n) : kFileJobFailed);
+            worker_ended(id, n ? static_cast<double>(*n) : kFileJobFailed);
         }).detach();
     } catch (const std::system_error&) {
-        publish(id, kFileJobFailed);
+        worker_ended(id, kFileJobFailed);
     }
     return id;
 }

@@ -11,6 +11,7 @@
 #include "daw/voice/part_render.h"
 #include "daw/voice/voice_tools.h"
 #include "platform/environment.h"
+#include "platform/program_end.h"
 #include "lyrics/lyric_fit.h"
 #include "text/text_case.h"
 
@@ -20,10 +21,12 @@
 #include <compare>
 #include <cstring>
 #include <cmath>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <atomic>
 #include <memory>
@@ -55,6 +58,26 @@ struct RenderShared {
     std::shared_ptr<std::atomic<std::uint32_t>> progress = std::make_shared<std::atomic<std::uint32_t>>(0);
     std::shared_ptr<std::atomic<bool>> cancel = std::make_shared<std::atomic<bool>>(false);
 };
+
+// The render threads still running, those of abandoned jobs among them.
+struct RenderThreads {
+    std::mutex mutex;
+    std::condition_variable idle;
+    int running = 0;
+    bool closed = false;  // the program is ending: no new renders
+};
+
+RenderThreads& render_threads() {
+    static RenderThreads* r = new RenderThreads;  // outlives the render threads at exit
+    return *r;
+}
+
+void render_thread_ended() {
+    RenderThreads& r = render_threads();
+    std::lock_guard<std::mutex> g(r.mutex);
+    --r.running;
+    r.idle.notify_all();
+}
 
 struct RenderRunner {
     std::shared_ptr<RenderShared> shared = std::make_shared<RenderShared>();
@@ -95,6 +118,35 @@ struct Slot {
 Slot& daw_rvc_family_slot() {
     static Slot s;
     return s;
+}
+
+// A part still rendering is told to stop, and every render thread is
+// waited for before the process ends: they run the offline engine, whose
+// libraries and tables go with the static state.
+bool stop_voice_renders(platform::EndClock::time_point deadline) {
+    RenderThreads& r = render_threads();
+    {
+        std::lock_guard<std::mutex> g(r.mutex);
+        r.closed = true;
+    }
+    {
+        std::lock_guard<std::mutex> g(daw_rvc_family_slot().mutex);
+        if (daw_rvc_family_slot().job && daw_rvc_family_slot().job->render)
+            daw_rvc_family_slot().job->render->shared->cancel->store(true);
+    }
+    std::unique_lock<std::mutex> g(r.mutex);
+    return r.idle.wait_until(g, deadline, [&] { return r.running == 0; });
+}
+
+// Counts a render thread about to start; false once the program ends.
+bool render_thread_starting() {
+    static std::once_flag registered;
+    std::call_once(registered, [] { platform::at_program_end(platform::EndStage::services, stop_voice_renders); });
+    RenderThreads& r = render_threads();
+    std::lock_guard<std::mutex> g(r.mutex);
+    if (r.closed) return false;
+    ++r.running;
+    return true;
 }
 
 bool slot_busy() {
@@ -437,22 +489,31 @@ DawReply rvc_start(DawState& st, const DawArgs& a) {
         job.output = req.output;
         job.log = req.log;
         job.model = name;
-        runner->thread = std::thread([shared, work = std::move(*part)]() mutable {
-            const daw::ConversionRequest rq = work.request;
-            auto result = daw::render_part_and_convert(std::move(work));
-            std::lock_guard<std::mutex> g(shared->mutex);
-            shared->done = true;
-            if (!shared->abandoned) {
-                shared->result = std::move(result);
-                return;
-            }
-            // Cancelled meanwhile: the conversion started after the last check
-            // is stopped here, and the job's files go with it.
-            result = std::string();
-            remove_quietly(rq.input);
-            remove_quietly(rq.output);
-            remove_quietly(rq.log);
-        });
+        if (!render_thread_starting()) return DawReply::fail("the program is ending");
+        try {
+            runner->thread = std::thread([shared, work = std::move(*part)]() mutable {
+                const daw::ConversionRequest rq = work.request;
+                auto result = daw::render_part_and_convert(std::move(work));
+                {
+                    std::lock_guard<std::mutex> g(shared->mutex);
+                    shared->done = true;
+                    if (!shared->abandoned) {
+                        shared->result = std::move(result);
+                    } else {
+                        // Cancelled meanwhile: the conversion started after the last
+                        // check is stopped here, and the job's files go with it.
+                        result = std::string();
+                        remove_quietly(rq.input);
+                        remove_quietly(rq.output);
+                        remove_quietly(rq.log);
+                    }
+                }
+                render_thread_ended();
+            });
+        } catch (const std::system_error& e) {
+            render_thread_ended();
+            return DawReply::fail(e.what());
+        }
         job.render = std::move(runner);
         if (!store_job(std::move(job))) {
             st.status = "Voice skin: a conversion is already running";

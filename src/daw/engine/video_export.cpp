@@ -8,6 +8,7 @@
 #include <thread>
 #include <variant>
 
+#include "daw/engine/background_job.h"
 #include "daw/engine/engine_load.h"
 #include "daw/voice/voice_tools.h"
 #include "platform/audio_thread.h"
@@ -73,6 +74,10 @@ VideoResult export_video(const VideoRequest& r, const std::string& source) {
     platform::ChildProcess& child = std::get<platform::ChildProcess>(started);
     std::variant<std::monostate, int, std::string> state;
     while (std::holds_alternative<std::monostate>(state = child.try_wait())) {
+        if (r.cancel && r.cancel->load()) {
+            child.kill_and_wait();
+            return {false, std::string(kJobCancelledText)};
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     // Only the end of the log is read: an encoder can print without bound.
@@ -123,8 +128,16 @@ void karaoke_video_job(VideoRequest r) {
 
 bool start_karaoke_video_job(VideoRequest request) {
     std::shared_ptr<RenderStatus> status = request.status;
+    // Counted with the background jobs, so the end of the program stops
+    // ffmpeg and waits for this thread.
+    auto ticker = std::make_shared<JobTicker>();
+    if (!job_thread_begin(ticker.get())) {
+        status->set(RenderState::Failed, std::string(kJobProgramEndingText));
+        return false;
+    }
+    request.cancel = &ticker->cancel_flag();
     try {
-        std::thread th([rq = std::move(request)]() mutable {
+        std::thread th([rq = std::move(request), ticker]() mutable {
             std::shared_ptr<RenderStatus> keep = rq.status;
             platform::name_current_thread("tovu-karaoke-video");
             try {
@@ -132,10 +145,12 @@ bool start_karaoke_video_job(VideoRequest request) {
             } catch (...) {
                 keep->set(RenderState::Failed, "the video job crashed");
             }
+            job_thread_end(ticker.get());
         });
         th.detach();
         return true;
     } catch (...) {
+        job_thread_end(ticker.get());
         status->set(RenderState::Failed, "failed to spawn thread");
         return false;
     }

@@ -8,6 +8,7 @@
 // tries once more over a plain colour.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -41,6 +42,7 @@ struct VideoRequest {
     double duration_s = 0.0;
     std::uint32_t colour = 0;  // 0xRRGGBB, the plain background of the retry
     bool with_audio = false;
+    const std::atomic<bool>* cancel = nullptr;  // set: ffmpeg is stopped and the export fails
 };
 
 struct VideoResult {

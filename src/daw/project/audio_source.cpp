@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <system_error>
 #include <thread>
+#include <utility>
 
+#include "daw/engine/background_job.h"
 #include "daw/sampler/time_stretch.h"
+#include "platform/program_end.h"
 
 namespace tovu::daw {
 
@@ -31,11 +34,19 @@ VariantThreadStarter& starter_hook() {
     return hook;
 }
 
+// Counted with the background jobs, so the end of the program waits for
+// the worker (which leaves its queue once the program is ending).
 bool start_detached(std::function<void()> body) {
+    auto ticker = std::make_shared<JobTicker>();
+    if (!job_thread_begin(ticker.get())) return false;
     try {
-        std::thread(std::move(body)).detach();
+        std::thread([body = std::move(body), ticker]() mutable {
+            std::exchange(body, nullptr)();  // the source it holds goes before the thread is counted out
+            job_thread_end(ticker.get());
+        }).detach();
         return true;
     } catch (const std::system_error&) {
+        job_thread_end(ticker.get());
         return false;
     }
 }
@@ -63,7 +74,8 @@ void audio_variant_worker(const AudioSourcePtr& source) {
         {
             std::lock_guard<std::mutex> g(source->variant_mutex());
             VariantState& st = source->variants();
-            if (st.pending.empty()) {
+            if (st.pending.empty() || platform::program_ending()) {
+                st.pending.clear();
                 st.worker_running = false;
                 return;
             }
@@ -113,7 +125,12 @@ std::optional<std::string> audio_source_request_variant(const AudioSourcePtr& so
     AudioSourcePtr keep = source;
     std::function<void()> body = [keep] { audio_variant_worker(keep); };
     bool started = starter ? starter(std::move(body)) : start_detached(std::move(body));
-    if (!started) return std::string("failed to spawn thread");
+    if (!started) {
+        // No worker serves the queue: a later request may start one.
+        std::lock_guard<std::mutex> g(source->variant_mutex());
+        source->variants().worker_running = false;
+        return std::string("failed to spawn thread");
+    }
     return std::nullopt;
 }
 

@@ -13,6 +13,7 @@
 #include "builtins/core/file_jobs.h"
 #include "builtins/core/path_text.h"
 #include "builtins/core/std_output.h"
+#include "platform/program_end.h"
 #include "platform/size_limited_child.h"
 #include "runtime/test_support.h"
 
@@ -371,6 +372,22 @@ TEST_F(FileBuiltins, FetchJobs) {
     EXPECT_EQ(c("file_job", {}), "-1");
     EXPECT_EQ(c("file_job", {S("x")}), "error: cannot convert 'x' to number");
     EXPECT_EQ(c("file_job", {B(true)}), "error: expected number, got Bool(true)");
+}
+
+// Once the program is ending, a copy under way has been waited for and a
+// new one is refused at once (its worker would outlive the static state).
+TEST_F(FileBuiltins, FetchJobsAtProgramEnd) {
+    put(p("song.mid"), "MThd");
+    EXPECT_EXIT(
+        {
+            const std::uint64_t running = file_fetch_start(p("song.mid"), p("a.out"));
+            tovu::platform::stop_program_threads();
+            const std::uint64_t late = file_fetch_start("data:,x", p("b.out"));
+            const bool ok = file_job_state(running) == 4 && file_job_state(late) == kFileJobFailed &&
+                            !fs::exists(p("b.out"));
+            std::_Exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(FileBuiltins, IsolateWithoutFs) {
