@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -235,9 +236,10 @@ std::string sf_summary_of_bytes(std::string_view bytes) {
 // bank: a bank read from a path must hold what the same bytes read in memory
 // hold, however the sample chunk is sized or cut.
 TEST(SoundFontReader, AFileReadsAsItsBytesDo) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tovu_sf_file_test";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    // A folder of its own: another run of the suite may be reading banks too.
+    std::string tmpl = (std::filesystem::temp_directory_path() / "tovu_sf_file_test.XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    const std::filesystem::path dir = tmpl;
     int files = 0;
     const auto from_file = [&](std::string_view bytes) {
         // A path of its own each time: the cache keeps banks by path text.
