@@ -42,6 +42,11 @@ int signal_child(int first, int second) {
 }
 
 TEST(EndSignals, TheFirstIsRememberedAndTheSecondEnds) {
+#if defined(__SANITIZE_THREAD__)
+    // A child forked from a process with threads gets no signal delivery
+    // under ThreadSanitizer; the other builds run it.
+    GTEST_SKIP() << "signals in a forked child are not delivered under ThreadSanitizer";
+#endif
     for (const int signo : {SIGTERM, SIGINT, SIGHUP}) {
         EXPECT_EQ(signal_child(signo, 0), signo) << signo;
         // The same signal again takes the default action: the process ends.

@@ -377,6 +377,11 @@ TEST_F(FileBuiltins, FetchJobs) {
 // Once the program is ending, a copy under way has been waited for and a
 // new one is refused at once (its worker would outlive the static state).
 TEST_F(FileBuiltins, FetchJobsAtProgramEnd) {
+#if defined(__SANITIZE_THREAD__)
+    // The end runs in a forked child, which may not start threads under
+    // ThreadSanitizer once the parent has some.
+    GTEST_SKIP() << "threads in a forked child are not supported under ThreadSanitizer";
+#endif
     put(p("song.mid"), "MThd");
     EXPECT_EXIT(
         {
