@@ -236,6 +236,47 @@ TEST_F(VocalAudio, EditorAnalysesASineAsOneNote) {
     EXPECT_EQ(c("daw_status"), "Vocal editor: no notes inside the clip");
 }
 
+// The take-wide settings are held to their ranges as they are stored (info
+// fields 6..10: vdepth, vrate, retune, temp, troot); other names, bypass
+// and the revision among them, change nothing, and analysing again starts
+// the settings afresh.
+TEST_F(VocalAudio, EditorSettingsAreHeldToTheirRanges) {
+    const double a = audio_clip(sox("opt.wav", {"0.5", "sine", "440"}));
+    ASSERT_EQ(num("daw_ve_analyze", {N(a), N(0)}), 1);
+    struct Case {
+        const char* name;
+        double value;
+        std::size_t field;
+        double stored;
+    };
+    const Case cases[] = {
+        {"temp", 7.9, 9, 4},      {"temp", -3, 9, 0},       {"temp", 2.9, 9, 2},    {"troot", -1, 10, 11},
+        {"troot", 25, 10, 1},     {"troot", -13.5, 10, 11}, {"vdepth", 150, 6, 100}, {"vdepth", -1, 6, 0},
+        {"vrate", 1, 7, 2},       {"vrate", 20, 7, 9},      {"retune", 0, 8, 1},     {"retune", 500, 8, 200},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.name) + " " + std::to_string(k.value));
+        EXPECT_EQ(num("daw_ve_opt", {N(a), N(0), S(k.name), N(k.value)}), 1);
+        const auto info = nums("daw_ve_info", {N(a), N(0)});
+        ASSERT_EQ(info.size(), 12u);
+        EXPECT_EQ(info[k.field], k.stored);
+    }
+    const auto before = nums("daw_ve_info", {N(a), N(0)});
+    for (const char* name : {"bypass", "rev", "Temp", ""}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(num("daw_ve_opt", {N(a), N(0), S(name), N(1)}), 0);
+        EXPECT_EQ(nums("daw_ve_info", {N(a), N(0)}), before);
+    }
+    ASSERT_EQ(num("daw_ve_analyze", {N(a), N(0)}), 1);
+    const auto fresh = nums("daw_ve_info", {N(a), N(0)});
+    ASSERT_EQ(fresh.size(), 12u);
+    EXPECT_EQ(fresh[6], 0);
+    EXPECT_EQ(fresh[7], 5.5);
+    EXPECT_EQ(fresh[8], 12);
+    EXPECT_EQ(fresh[9], 0);
+    EXPECT_EQ(fresh[10], 0);
+}
+
 // A phrase in A major up and down the scale and back to the tonic, in
 // several timbres: the key found from the recording alone is A major.
 TEST_F(VocalAudio, KeyDetectHearsAnAMajorPhrase) {
