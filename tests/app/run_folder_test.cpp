@@ -101,14 +101,18 @@ TEST_F(RunFolder, AudioFilesOtherThanWavNeedTheAudioModule) {
         "        print(f, \" \", daw_bounce(f, 0, 0, 1), \" \", daw_status())\n"
         "        if daw_clip_add_audio(1, f, 0) < 0 { print(\"clip failed: \", daw_status()) } else { print(\"clip\") }\n"
         "    }\n"
+        "    write_file(\"out/words.flac\", \"no audio here\")\n"
+        "    if daw_clip_add_audio(1, \"out/words.flac\", 0) < 0 { print(\"words: \", daw_status()) }\n"
         "}\n";
     ChildOutcome placed = run(src, true, {"TOVU_JIT=0", "TOVU_HEADLESS=1"});
     ASSERT_TRUE(placed.failure.empty()) << placed.failure;
     EXPECT_EQ(placed.status, 0) << placed.err;
-    EXPECT_EQ(placed.out,
-              "out/mix.flac 1 Rendered out/mix.flac\nclip\n"
-              "out/mix.ogg 1 Rendered out/mix.ogg\nclip\n"
-              "out/mix.wav 1 Rendered out/mix.wav\nclip\n");
+    // What the decoders make of the words is theirs to say.
+    EXPECT_TRUE(placed.out.starts_with("out/mix.flac 1 Rendered out/mix.flac\nclip\n"
+                                       "out/mix.ogg 1 Rendered out/mix.ogg\nclip\n"
+                                       "out/mix.wav 1 Rendered out/mix.wav\nclip\n"
+                                       "words: Import failed: "))
+        << placed.out;
 
     ChildOutcome alone = run(src, false, {"TOVU_JIT=0", "TOVU_HEADLESS=1"});
     ASSERT_TRUE(alone.failure.empty()) << alone.failure;
@@ -116,7 +120,10 @@ TEST_F(RunFolder, AudioFilesOtherThanWavNeedTheAudioModule) {
     for (const char* want :
          {"out/mix.flac 0 Render failed: no FLAC encoder: tovu_audio.so not found beside the executable",
           "out/mix.ogg 0 Render failed: no Vorbis encoder: tovu_audio.so not found beside the executable",
-          "clip failed: Import failed: probe failed: no audio decoder: tovu_audio.so not found beside the executable",
+          // The file the failed render did not write, then a file that
+          // only the module's decoders could tell is no audio.
+          "clip failed: Import failed: out/mix.flac: No such file or directory",
+          "words: Import failed: probe failed: no audio decoder: tovu_audio.so not found beside the executable",
           "out/mix.wav 1 Rendered out/mix.wav\nclip\n"})
         EXPECT_NE(alone.out.find(want), std::string::npos) << want << "\n" << alone.out;
 }

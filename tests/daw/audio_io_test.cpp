@@ -281,15 +281,24 @@ TEST(AudioWriter, FailuresKeepThePreviousFileAndLeaveNoTemporary) {
     EXPECT_EQ(entries, 1);
 }
 
-TEST(AudioDecoder, UnreadableFilesFailTheProbe) {
+TEST(AudioDecoder, UnreadableFilesFailWithTheirReason) {
     TempDir dir;
     std::ofstream(dir.path / "junk.wav") << "this is not audio at all";
     auto r = decode_audio_file(dir.file("junk.wav"));
     ASSERT_TRUE(std::holds_alternative<std::string>(r));
     EXPECT_TRUE(std::get<std::string>(r).starts_with("probe failed: ")) << std::get<std::string>(r);
-    auto missing = decode_audio_file(dir.file("none.flac"));
+    // A file that cannot be opened is named with the system's reason, not
+    // taken for an unknown format.
+    const std::string none = dir.file("none.flac");
+    auto missing = decode_audio_file(none);
     ASSERT_TRUE(std::holds_alternative<std::string>(missing));
-    EXPECT_TRUE(std::get<std::string>(missing).starts_with("probe failed: "));
+    EXPECT_EQ(std::get<std::string>(missing), none + ": No such file or directory");
+    auto missing_head = decode_audio_head(none, 1.0);
+    ASSERT_TRUE(std::holds_alternative<std::string>(missing_head));
+    EXPECT_EQ(std::get<std::string>(missing_head), none + ": No such file or directory");
+    auto folder = decode_audio_file(dir.path.string());
+    ASSERT_TRUE(std::holds_alternative<std::string>(folder));
+    EXPECT_EQ(std::get<std::string>(folder), dir.path.string() + ": Is a directory");
     // What is no regular file is refused before the libraries open it: a
     // pipe would block them, a device never end.
     ASSERT_EQ(::mkfifo(dir.file("pipe.wav").c_str(), 0600), 0);

@@ -94,13 +94,32 @@ TEST_F(DawJobs, BounceFormatFollowsTheArgumentOrTheEnding) {
     EXPECT_EQ(c("daw_status").rfind("Render failed: ", 0), 0u);
 }
 
+// A project without tracks is rendered like any other: silence over the
+// span asked for, or only the tail when no end is given.
+TEST_F(DawJobs, BounceOfAProjectWithoutTracksWritesSilence) {
+    const struct {
+        const char* file;
+        double end, tail;
+        std::size_t frames;
+    } cases[] = {
+        {"span.wav", 4, 0, 96000},  // 4 beats at 120 BPM
+        {"tail.wav", 0, 0.5, 24000},
+        {"none.wav", 0, 0, 0},
+    };
+    for (const auto& k : cases) {
+        const auto path = dir() / k.file;
+        EXPECT_EQ(num("daw_bounce", {S(path.string()), N(0), N(k.end), N(k.tail)}), 1) << k.file;
+        EXPECT_EQ(c("daw_status"), "Rendered " + path.string());
+        const std::string wav = slurp(path);
+        ASSERT_GE(wav.size(), 44u) << k.file;
+        EXPECT_EQ(wav.size() - 44, k.frames * 4) << k.file;
+        EXPECT_EQ(wav.find_first_not_of('\0', 44), std::string::npos) << k.file;
+    }
+}
+
 // A file named for a format the writers cannot make would hold WAV data
-// its readers refuse; a project with nothing to play renders nothing.
-TEST_F(DawJobs, BounceRefusesWhatItCannotWriteOrRender) {
-    const auto empty = dir() / "empty.wav";
-    EXPECT_EQ(num("daw_bounce", {S(empty.string()), N(0), N(4)}), 0);
-    EXPECT_EQ(c("daw_status"), "Render failed: no tracks with clips to render");
-    EXPECT_FALSE(std::filesystem::exists(empty));
+// its readers refuse.
+TEST_F(DawJobs, BounceRefusesWhatItCannotWrite) {
     song();
     const struct {
         const char* file;

@@ -180,19 +180,14 @@ DawReply bounce(DawState& st, const DawArgs& a) {
     sync_all_slicers(st, st.revision);
     daw::ProjectDoc doc;
     double end = r.end;
-    bool empty = false;
     {
+        // A project without tracks renders silence: the span asked for, or
+        // only the tail when there is no end (a file without frames when
+        // the tail is 0), as the render job does.
         auto g = st.lock();
         const daw::Project& p = st.engine().project;
         if (!(end > r.start)) end = daw::project_end_beat(p);
         doc = daw::project_to_doc(p);
-        // A track without clips may still sound (a slicer plays its loop
-        // with the transport); a project without tracks renders silence.
-        empty = p.tracks.empty();
-    }
-    if (empty) {
-        st.status = "Render failed: no tracks with clips to render";
-        return DawValue::num(0);
     }
     const float rate = st.sample_rate();
     daw::WriteResult w;

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -15,24 +14,24 @@ namespace tovu::daw {
 
 namespace {
 
-std::optional<std::string> refuse_special_file(const std::string& path) {
+// The libraries open the path themselves, so the file is opened here first:
+// a pipe or a device named by a project would block them or never end, and
+// a file that cannot be opened at all is named with the system's reason
+// ("gone.wav: No such file or directory") rather than as an unknown format.
+std::optional<std::string> refuse_unopenable_file(const std::string& path) {
     platform::RegularFile f = platform::open_regular_file(path);
     if (f.fd >= 0) {
         ::close(f.fd);
         if (f.size > kMaxAudioFileBytes) return path + ": file too large";
         return std::nullopt;
     }
-    if (f.errnum == EINVAL) return path + ": " + *f.error;
-    return std::nullopt;
+    return path + ": " + f.error.value_or("cannot be opened");
 }
 
 }  // namespace
 
 std::variant<DecodedAudio, std::string> decode_audio_file(const std::string& path) {
-    // The libraries open the path themselves: a pipe or a device named by a
-    // project would block them or never end. A file that cannot be opened at
-    // all is left to them, for their own reason.
-    if (auto refused = refuse_special_file(path)) return *refused;
+    if (auto refused = refuse_unopenable_file(path)) return *refused;
     std::string why;
     if (const AudioCodecs* codecs = audio_codecs(why)) return codecs->decode(path);
     // Without the codec libraries a WAV file is still read, by the reader of
@@ -43,7 +42,7 @@ std::variant<DecodedAudio, std::string> decode_audio_file(const std::string& pat
 }
 
 std::variant<AudioHead, std::string> decode_audio_head(const std::string& path, double max_seconds) {
-    if (auto refused = refuse_special_file(path)) return *refused;
+    if (auto refused = refuse_unopenable_file(path)) return *refused;
     std::string why;
     AudioHead head;
     std::uint64_t header_frames = 0;
@@ -66,7 +65,7 @@ std::variant<AudioHead, std::string> decode_audio_head(const std::string& path, 
 }
 
 std::variant<DecodedAudio, std::string> decode_audio_prefix(const std::string& path, double max_seconds) {
-    if (auto refused = refuse_special_file(path)) return *refused;
+    if (auto refused = refuse_unopenable_file(path)) return *refused;
     std::string why;
     std::variant<DecodedAudio, std::string> got;
     if (const AudioCodecs* codecs = audio_codecs(why)) {
