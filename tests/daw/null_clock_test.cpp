@@ -65,6 +65,30 @@ TEST(NullClock, RendersTheTimeThatPassedWhilePlayingAndForASecondAfter) {
     }
 }
 
+// Stopped or paused, the release tails render for a second and the meters
+// follow them; once that second is over nothing runs to let them fall.
+TEST(NullClock, TheMetersRestWhenTheTailIsOver) {
+    Engine e;
+    NullClock clock;
+    e.play(true);
+    clock.advance(e.shared, 48000.0f, 0);
+    clock.advance(e.shared, 48000.0f, 100 * kMs);
+    e.play(false);
+    auto lit = [&e] {
+        std::lock_guard<std::mutex> hold(e.shared.lock);
+        e.shared.engine.project.master_meter = {0.5f, 0.5f};
+    };
+    auto meter = [&e] {
+        std::lock_guard<std::mutex> hold(e.shared.lock);
+        return e.shared.engine.project.master_meter[0];
+    };
+    lit();
+    clock.advance(e.shared, 48000.0f, 600 * kMs);
+    EXPECT_GT(meter(), 0.0f) << "within the tail the meters fall as it sounds";
+    clock.advance(e.shared, 48000.0f, 1200 * kMs);
+    EXPECT_EQ(meter(), 0.0f);
+}
+
 TEST(NullClock, MovesThePlayheadInTime) {
     Engine e;
     NullClock clock;

@@ -584,6 +584,50 @@ TEST_F(ProjectFiles, SamplerZonesAreGatheredInsideTheirPatch) {
     EXPECT_EQ(slurp(songs / "samples" / "kick_2.wav"), wav_bytes(8, 1));
 }
 
+// The screen names its folder from the working folder ("projects"), and a
+// reopened project holds its media by absolute paths: files already inside
+// the folder must be written relative to it however the folder is named,
+// or the project is lost with the folder's next move.
+TEST_F(ProjectFiles, MediaInsideTheFolderStayRelativeWhateverItsName) {
+    fs::path songs = root / "songs";
+    write_file_in(songs / "samples" / "kick.wav", wav_bytes(8, 1));
+    write_file_in(songs / "audio" / "take.wav", wav_bytes(8, 2));
+    write_file_in(songs / "soundfonts" / "gm.sf2", "bank");
+    fs::create_directories(root / "elsewhere");
+    const std::string folder = (root / "elsewhere" / ".." / "songs").string();
+    SamplerConfig cfg;
+    Zone kick;
+    kick.name = "kick";
+    kick.file = (songs / "samples" / "kick.wav").string();
+    cfg.zones = {kick};
+    TrackDoc smp;
+    smp.name = "keys";
+    smp.kind = "instrument";
+    smp.instrument = "sampler";
+    smp.config = write_sampler_config(cfg);
+    TrackDoc sf;
+    sf.name = "gm";
+    sf.kind = "instrument";
+    sf.instrument = "sf2";
+    sf.patch = (songs / "soundfonts" / "gm.sf2").string();
+    TrackDoc vox;
+    vox.name = "vox";
+    vox.kind = "audio";
+    ClipDoc take;
+    take.name = "take";
+    take.audio_path = (songs / "audio" / "take.wav").string();
+    vox.clips = {take};
+    ProjectDoc d = project_named("s", 120);
+    d.tracks = {smp, sf, vox};
+    ASSERT_FALSE(gather_media(d, folder));
+    SamplerConfigResult back = parse_sampler_config(d.tracks[0].config);
+    ASSERT_TRUE(back.ok) << back.error;
+    EXPECT_EQ(back.config.zones[0].file, "samples/kick.wav");
+    EXPECT_EQ(d.tracks[1].patch, "soundfonts/gm.sf2");
+    EXPECT_EQ(d.tracks[2].clips[0].audio_path, "audio/take.wav");
+    EXPECT_FALSE(fs::exists(songs / "samples" / "kick_2.wav"));
+}
+
 TEST(SamplerConfig, RecordsReadAndWrite) {
     SamplerConfigResult r = parse_sampler_config("{\"zones\":[]}");
     ASSERT_TRUE(r.ok) << r.error;

@@ -117,6 +117,29 @@ DawReply render_start(DawState& st, const DawArgs& a) {
     return DawValue::num(1);
 }
 
+// What a stems export (bundle above 0.5: the stems bundle) of the project
+// to the path would write: the bundle's folder first, then every stem's
+// file, so the screen can ask before any of them is replaced.
+DawReply stem_paths(DawState& st, const DawArgs& a) {
+    std::vector<std::size_t> tracks;
+    std::vector<std::string> names;
+    {
+        auto g = st.lock();
+        const daw::Project& p = st.engine().project;
+        for (std::size_t i = 0; i < p.tracks.size(); ++i) {
+            names.push_back(p.tracks[i].name);
+            if (!p.tracks[i].clips.empty()) tracks.push_back(i);
+        }
+    }
+    const std::string path = arg_str(a, 0);
+    const daw::StemTargets t = daw::stem_targets(path, "wav", arg_flag(a, 1), tracks, names);
+    std::vector<DawValue> out;
+    if (!t.bundle_folder.empty()) out.push_back(DawValue::str(t.bundle_folder));
+    for (const std::string& f : t.file_names)
+        out.push_back(DawValue::str((std::filesystem::path(t.stems_folder) / f).string()));
+    return DawValue::items(std::move(out));
+}
+
 DawReply render_state(DawState& st, const DawArgs&) {
     RenderSlot* slot = st.find_part<RenderSlot>();
     if (!slot || !slot->job) return DawValue::num(0);
@@ -273,6 +296,7 @@ DawReply import_poll(DawState&, const DawArgs&) {
 const DawCommand kDawCommandsJobsCommands[] = {
     {"daw_render_start", render_start},
     {"daw_render_state", render_state},
+    {"daw_stem_paths", stem_paths},
     {"daw_render_progress", render_progress},
     {"daw_render_elapsed", render_elapsed},
     {"daw_render_message", render_message},

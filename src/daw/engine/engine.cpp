@@ -41,15 +41,10 @@ void commit_all_takes(DawEngine& e) {
 
 }  // namespace
 
-namespace {
-
-// Every peak meter of the project back to silence.
 void rest_meters(Project& p) {
     p.master_meter = {0.0f, 0.0f};
     for (Track& t : p.tracks) t.meter = {0.0f, 0.0f};
 }
-
-}  // namespace
 
 void engine_pause(DawEngine& e) {
     commit_all_takes(e);

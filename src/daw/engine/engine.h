@@ -165,6 +165,8 @@ DawEngine engine_new(float sample_rate);
 double tempo_at(const Project& p, double beat);
 
 void engine_all_notes_off(std::vector<Track>& tracks);
+// Every peak meter of the project back to silence.
+void rest_meters(Project& p);
 void engine_stop(DawEngine& e);
 void engine_pause(DawEngine& e);
 // Notes off and a new position (0 for a negative beat or NaN).

@@ -167,15 +167,9 @@ RenderOutcome render_stems(RenderRequest& rq, JobTicker& rec) {
         }
     }
     if (stems.empty()) return render_failed("no tracks with clips to render");
-    const fs::path out(rq.output_path);
-    std::string base = text::utf8_lossy(out.stem().string());
-    if (base.empty()) base = "stem";
-    const fs::path parent = out.parent_path();
-    const fs::path bundle_folder = parent / (base + " bundle");
-    const fs::path stems_folder = rq.bundle ? bundle_folder / "audio" : parent;
-    std::string ext = out.extension().string();
-    if (!ext.empty() && ext.front() == '.') ext.erase(0, 1);
-    if (ext.empty()) ext = rq.format;
+    StemTargets targets = stem_targets(rq.output_path, rq.format, rq.bundle, stems, names);
+    const fs::path bundle_folder = targets.bundle_folder;
+    const fs::path stems_folder = targets.stems_folder;
 
     StemWork w(stems.size());
     w.rq = &rq;
@@ -186,8 +180,7 @@ RenderOutcome render_stems(RenderRequest& rq, JobTicker& rec) {
     w.stems_folder = stems_folder.string();
     w.start = start;
     w.end = end;
-    for (std::size_t t : stems)
-        w.file_names.push_back(base + "_" + render_job_two_digits(t + 1) + "_" + safe_file_name(names[t]) + "." + ext);
+    w.file_names = std::move(targets.file_names);
 
     const std::size_t workers = job_worker_count(stems.size());
     std::vector<std::thread> threads;
@@ -289,6 +282,26 @@ WriteResult stream_render_file(DawEngine& engine, double start, double end, doub
     if (!failed) failed = file->finish();
     if (failed) return {false, explain_fs_error(*failed)};
     return {true, path};
+}
+
+StemTargets stem_targets(const std::string& output_path, std::string_view format, bool bundle,
+                         std::span<const std::size_t> tracks, std::span<const std::string> track_names) {
+    const fs::path out(output_path);
+    std::string base = text::utf8_lossy(out.stem().string());
+    if (base.empty()) base = "stem";
+    const fs::path parent = out.parent_path();
+    const fs::path bundle_folder = parent / (base + " bundle");
+    std::string ext = out.extension().string();
+    if (!ext.empty() && ext.front() == '.') ext.erase(0, 1);
+    if (ext.empty()) ext = std::string(format);
+    StemTargets t;
+    t.bundle_folder = bundle ? bundle_folder.string() : std::string();
+    t.stems_folder = (bundle ? bundle_folder / "audio" : parent).string();
+    for (std::size_t k : tracks) {
+        const std::string name = k < track_names.size() ? track_names[k] : std::string();
+        t.file_names.push_back(base + "_" + render_job_two_digits(k + 1) + "_" + safe_file_name(name) + "." + ext);
+    }
+    return t;
 }
 
 std::string safe_file_name(std::string_view name) {

@@ -96,6 +96,17 @@ WriteResult stream_render_file(DawEngine& engine, double start, double end, doub
 // becomes '_'; then white space is trimmed.
 std::string safe_file_name(std::string_view name);
 
+// Where a stems export asked for as `output_path` writes: one file per
+// listed track ("<base>_<NN>_<track name>.<ext>"), beside the path or, in
+// a bundle, in the "audio" folder of "<base> bundle".
+struct StemTargets {
+    std::string bundle_folder;  // empty without a bundle
+    std::string stems_folder;
+    std::vector<std::string> file_names;  // one per listed track, in order
+};
+StemTargets stem_targets(const std::string& output_path, std::string_view format, bool bundle,
+                         std::span<const std::size_t> tracks, std::span<const std::string> track_names);
+
 // Writes the stems bundle's other material (MIDI, patches, documents)
 // beside the rendered stems: a summary text, or an error text.
 struct BundleStem {

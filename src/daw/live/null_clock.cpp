@@ -30,6 +30,12 @@ void NullClock::advance(SharedEngine& engine, float rate, std::int64_t now_ns) {
         engine_mix_block(engine, scratch_, out_);
         owed_frames_ -= kBlockFrames;
         if (!playing) tail_frames_ -= kBlockFrames;
+        // The tail is over and no more blocks run to let the meters fall:
+        // left as they are, they would show the last release for good.
+        if (!playing && tail_frames_ <= 0.0) {
+            std::lock_guard<std::mutex> hold(engine.lock);
+            if (!engine.engine.playing) rest_meters(engine.engine.project);
+        }
     }
 }
 

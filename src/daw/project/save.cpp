@@ -108,8 +108,17 @@ struct Gatherer {
         return strip_prefix(*c, canon).has_value();
     }
 
-    // The relative text of a file inside the folder, or nothing.
-    std::optional<std::string> relative(const fs::path& file) const { return strip_prefix(file, folder); }
+    // The relative text of a file inside the folder, or nothing. The folder
+    // may be named otherwise than the file is ("projects" from the working
+    // folder, the file by its absolute path, as a reopened project holds
+    // it): then both are compared as the file system resolves them, as
+    // inside() does.
+    std::optional<std::string> relative(const fs::path& file) const {
+        if (auto text = strip_prefix(file, folder)) return text;
+        auto c = canonical_of(file);
+        if (!c) return std::nullopt;
+        return strip_prefix(*c, canon);
+    }
 
     // Copies a sample or SoundFont; nothing when the copy fails.
     std::optional<std::string> gather(const fs::path& src, const char* sub, const std::string& default_ext) const {
