@@ -210,7 +210,7 @@ TEST(ScreenBounce, AKitFromThePickerPlaysTheBeatDrawnOnIt) {
     const fs::path wav = run_screen_bounce(input, "44", out, true);
     EXPECT_NE(out.find("status: Synth 1 plays Kit Trap\n"), std::string::npos) << out;
     for (int beat = 1; beat <= 4; ++beat)
-        EXPECT_NE(out.find("status: Note A#2 at beat " + std::to_string(beat) + "\n"), std::string::npos) << out;
+        EXPECT_NE(out.find("status: Note Open Hi-Hat at beat " + std::to_string(beat) + "\n"), std::string::npos) << out;
     expect_sound(wav, out);
 }
 
