@@ -55,7 +55,7 @@ std::size_t room_left(const std::vector<Line>& lines, std::size_t run) {
 }
 
 template <class Line>
-void advance(std::vector<Line>& lines, std::size_t frames) {
+void advance_lines(std::vector<Line>& lines, std::size_t frames) {
     for (Line& l : lines) {
         l.index += frames;
         if (l.index == l.line.size()) l.index = 0;
@@ -100,8 +100,8 @@ void channel_run(std::vector<CombLine>& combs, std::vector<AllPassLine>& all_pas
                  std::size_t frames, float feedback, float damp) {
     combs_run(combs, in, out, frames, feedback, damp);
     for (AllPassLine& a : all_passes) all_pass_run(a.line.data() + a.index, out, frames);
-    advance(combs, frames);
-    advance(all_passes, frames);
+    advance_lines(combs, frames);
+    advance_lines(all_passes, frames);
 }
 
 template <class Line>
