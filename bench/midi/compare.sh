@@ -29,6 +29,9 @@
 #   TOVUDESK=path     another build of the workstation for desk and desk-sf2
 #   KEEP=dir          keeps each renderer's last WAV there (for
 #                     bench/midi/wav_diff.py)
+#   BITS=16           the bits of desk and desk-sf2's bounces (32: float
+#                     samples, for nulls below the 16-bit step:
+#                     sox -m -v 1 old.wav -v -1 new.wav -n stats)
 set -euo pipefail
 . "$(dirname "$0")/../lib.sh"
 gm_render="${GM_RENDER:-$root/build/release/bench/gm_render}"
@@ -37,6 +40,7 @@ one_cpu="${ONE_CPU:-0}"
 modes="${MODES:-one all}"
 read -ra names <<<"${NAMES:-tovu tovu-sf2 fluidsynth timidity}"
 keep="${KEEP:-}"
+bits="${BITS:-16}"
 named() { [[ " ${names[*]} " == *" $1 "* ]]; }
 if named tovu || named tovu-sf2; then
   bench_need_exe "$gm_render" "cmake --build build/release --target gm_render"
@@ -60,8 +64,8 @@ if named desk || named desk-sf2; then
     mkdir -p "$work/prog/$d"
     set_bank=""
     [ "$d" = desk-sf2 ] && set_bank="    print(daw_gm_sf2_set(\"$sf2\"))"
-    printf 'bind start = do {\n%s\n    print(daw_midi_import("%s", 0))\n    print(daw_bounce("%s", 0, 0, 1, 16, "wav"))\n}\n' \
-      "$set_bank" "$song" "$work/$d.wav" >"$work/prog/$d/main.tovu"
+    printf 'bind start = do {\n%s\n    print(daw_midi_import("%s", 0))\n    print(daw_bounce("%s", 0, 0, 1, %s, "wav"))\n}\n' \
+      "$set_bank" "$song" "$work/$d.wav" "$bits" >"$work/prog/$d/main.tovu"
   done
 fi
 # desk_prepare NAME: the run folder holds NAME's program, and no file of an

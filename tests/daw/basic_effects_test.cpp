@@ -180,6 +180,94 @@ TEST(BasicEffects, ReverbAtAVeryLowRateHasEmptyLinesAndStillRuns) {
     for (float v : b) EXPECT_TRUE(std::isfinite(v));
 }
 
+// The reverb one frame at a time, as its formula reads: each comb feeds
+// back through its damping low-pass, the combs are summed in order, then
+// the all-passes run in order, on one mono feed.
+struct FrameReverb {
+    struct Line {
+        std::vector<float> v;
+        std::size_t at = 0;
+        float store = 0.0f;
+    };
+    std::vector<Line> combs[2], passes[2];
+    float mix = 0.25f, feedback = 0.8f, damp = 0.4f;
+
+    explicit FrameReverb(const CombReverb& r) {
+        auto take = [](const auto& lines) {
+            std::vector<Line> out;
+            for (const auto& l : lines) out.push_back({std::vector<float>(l.line.size(), 0.0f)});
+            return out;
+        };
+        combs[0] = take(r.left_combs());
+        combs[1] = take(r.right_combs());
+        passes[0] = take(r.left_all_passes());
+        passes[1] = take(r.right_all_passes());
+        mix = r.mix();
+        feedback = r.feedback();
+        damp = r.damp();
+    }
+
+    float channel(int c, float in) {
+        float sum = 0.0f;
+        for (Line& l : combs[c]) {
+            if (l.v.empty()) continue;
+            const float t = l.v[l.at];
+            l.store = l.store * damp + t * (1.0f - damp);
+            l.v[l.at] = l.store * feedback + in;
+            l.at = (l.at + 1) % l.v.size();
+            sum += t;
+        }
+        for (Line& l : passes[c]) {
+            if (l.v.empty()) continue;
+            const float t = l.v[l.at];
+            const float v = sum + 0.5f * t;
+            l.v[l.at] = v;
+            sum = t - 0.5f * v;
+            l.at = (l.at + 1) % l.v.size();
+        }
+        return sum;
+    }
+
+    void process(std::span<float> b) {
+        for (std::size_t f = 0; f + 1 < b.size(); f += 2) {
+            const float in = (b[f] + b[f + 1]) * 0.5f * 0.15f;
+            const float wl = channel(0, in), wr = channel(1, in);
+            b[f] = b[f] + wl * mix;
+            b[f + 1] = b[f + 1] + wr * mix;
+        }
+    }
+};
+
+// Blocks of every length the engine and the instruments hand over, shorter
+// and longer than the reverb's own runs and its lines, give the values of
+// the frame-by-frame formula to the bit, also at a rate whose lines are a
+// few samples long or empty.
+TEST(BasicEffects, ReverbInBlocksIsTheFrameByFrameFormula) {
+    for (float rate : {48000.0f, 44100.0f, 100.0f}) {
+        CombReverb r(rate);
+        r.set_param("size", 0.9f);
+        r.set_param("damp", 0.3f);
+        r.set_param("mix", 0.4f);
+        FrameReverb want(r);
+        std::uint32_t seed = 7;
+        std::vector<float> a(2 * 30000);
+        for (float& x : a) {
+            seed = seed * 1664525u + 1013904223u;
+            x = static_cast<float>(seed >> 8) / 8388608.0f - 1.0f;
+        }
+        std::vector<float> b = a;
+        want.process(b);
+        const std::size_t blocks[] = {1, 64, 63, 300, 2048, 7, 4096, 129, 1};
+        std::size_t at = 0;
+        for (std::size_t k = 0; at < a.size() / 2; ++k) {
+            const std::size_t n = std::min(blocks[k % std::size(blocks)], a.size() / 2 - at);
+            r.process(std::span<float>(a).subspan(2 * at, 2 * n));
+            at += n;
+        }
+        for (std::size_t i = 0; i < a.size(); ++i) ASSERT_EQ(a[i], b[i]) << "rate " << rate << " sample " << i;
+    }
+}
+
 TEST(BasicEffects, CompressorRatioOneAppliesOnlyMakeup) {
     Compressor c(48000.0f);
     c.set_param("ratio", 0.0f);
@@ -187,6 +275,45 @@ TEST(BasicEffects, CompressorRatioOneAppliesOnlyMakeup) {
     std::vector<float> b(512, 0.9f);
     c.process(b);
     for (float v : b) EXPECT_FLOAT_EQ(v, 0.9f * std::pow(10.0f, 6.0f / 20.0f));
+}
+
+// The gain over a level that rises through the threshold and falls again,
+// at each setting the imports and the master use, against the decibel
+// formula in double precision: within a few parts in ten million.
+TEST(BasicEffects, CompressorGainIsTheDecibelCurve) {
+    struct Case {
+        float threshold, ratio, attack, release, makeup;
+    };
+    const Case cases[] = {{0.767f, 0.079f, 0.06f, 0.13f, 0.5417f},
+                          {0.833f, 0.0526f, 0.146f, 0.192f, 0.5417f},
+                          {0.2f, 1.0f, 0.0f, 0.0f, 1.0f}};
+    for (const Case& k : cases) {
+        Compressor c(48000.0f);
+        c.set_param("threshold", k.threshold);
+        c.set_param("ratio", k.ratio);
+        c.set_param("attack", k.attack);
+        c.set_param("release", k.release);
+        c.set_param("makeup", k.makeup);
+        std::vector<float> in(2 * 9600);
+        for (std::size_t f = 0; f < in.size() / 2; ++f) {
+            const float level = 1.2f * std::sin(3.14159f * static_cast<float>(f) / 9600.0f);
+            in[2 * f] = level;
+            in[2 * f + 1] = -0.5f * level;
+        }
+        std::vector<float> out = in;
+        c.process(out);
+        const float a = std::exp(-1.0f / (c.attack() * 48000.0f));
+        const float r = std::exp(-1.0f / (48000.0f * c.release()));
+        float env = 0.0f;
+        for (std::size_t f = 0; f < in.size() / 2; ++f) {
+            const float d = std::max(std::abs(in[2 * f]), std::abs(in[2 * f + 1]));
+            env = (env - d) * (env < d ? a : r) + d;
+            const double over = 20.0 * std::log10(std::max(static_cast<double>(env), 1e-6)) - c.threshold_db();
+            const double gain = std::pow(10.0, (-std::max(over, 0.0) * (1.0 - 1.0 / c.ratio()) + c.makeup_db()) / 20.0);
+            const double want = static_cast<double>(in[2 * f]) * gain;
+            ASSERT_NEAR(out[2 * f], want, 1e-6 * std::abs(want) + 1e-12) << "threshold " << k.threshold << " frame " << f;
+        }
+    }
 }
 
 TEST(BasicEffects, CompressorTriggerReplacesItsOwnDetector) {

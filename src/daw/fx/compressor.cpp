@@ -6,6 +6,13 @@
 #include "daw/param.h"
 
 namespace tovu::daw {
+namespace {
+
+// 20 log10(2): decibels per doubling of the level, and its inverse.
+constexpr float kDbPerOctave = 6.0205999f;
+constexpr float kOctavesPerDb = 1.0f / kDbPerOctave;
+
+}  // namespace
 
 void Compressor::set_param(std::string_view name, float x) {
     if (!param_value_usable(x)) return;
@@ -56,9 +63,12 @@ void Compressor::process(std::span<float> block) {
             x[2 * f + 1] = right * g;
             continue;
         }
-        const float level = 20.0f * std::log10(std::max(env, 1e-6f));
+        // 20 log10(env) and 10^(-over h / 20) through the base-2 logarithm
+        // and power, the cheapest pair: the same curve to a few parts in
+        // ten million.
+        const float level = kDbPerOctave * std::log2(std::max(env, 1e-6f));
         const float over = level - threshold;
-        const float gain = std::pow(10.0f, -std::max(over, 0.0f) * h / 20.0f) * g;
+        const float gain = std::exp2(-std::max(over, 0.0f) * h * kOctavesPerDb) * g;
         x[2 * f] = left * gain;
         x[2 * f + 1] = right * gain;
     }

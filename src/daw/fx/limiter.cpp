@@ -82,6 +82,7 @@ void Limiter::process(std::span<float> block) {
     const float rc = 1.0f - std::exp(-1.0f / (release_s_ * sample_rate_));
     const std::size_t length = delay_l_.size();
     float block_reduction = 0.0f;
+    float least_q = 1.0f;
     // In runs: the true peaks of a run's input are found before its frames
     // are limited, and its output's peaks and loudness after, as the same
     // frame-by-frame sequence of values.
@@ -132,12 +133,7 @@ void Limiter::process(std::span<float> block) {
             write_ = ring_index(write_ + 1, length);
             ++frame_counter_;
 
-            // The same q gives the same reduction: most frames repeat the last.
-            if (!(q == last_q_)) {
-                last_q_ = q;
-                last_reduction_ = -20.0f * std::log10(std::max(q, 1e-9f));
-            }
-            block_reduction = std::max(block_reduction, last_reduction_);
+            least_q = std::min(least_q, q);
         }
         if (meter_output_) {
             lookahead_ring_push_block(out_fir_, io, n, peaks);
@@ -152,6 +148,9 @@ void Limiter::process(std::span<float> block) {
         for (unsigned i = 0; i < n_; ++i) sum += window_[i];
         window_sum_ = sum;
     }
+    // The reduction in dB falls as the gain rises, so the block's largest
+    // reduction is that of its smallest gain: one logarithm per block.
+    if (frames > 0) block_reduction = std::max(block_reduction, -20.0f * std::log10(std::max(least_q, 1e-9f)));
     block_reduction_ = block_reduction;
     const float decayed = 0.9f * reduction_display_;
     reduction_display_ = std::isnan(decayed) ? block_reduction : std::max(block_reduction, decayed);

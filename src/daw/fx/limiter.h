@@ -80,9 +80,6 @@ private:
     float smoothed_ = 1.0f;
     float prev_peak_ = 0.0f;
     float block_reduction_ = 0.0f;
-    // The gain of the last frame and its reduction in dB (none yet).
-    float last_q_ = std::numeric_limits<float>::quiet_NaN();
-    float last_reduction_ = 0.0f;
     float reduction_display_ = 0.0f;
     float out_peak_hold_ = 0.0f;
     bool meter_output_ = true;
