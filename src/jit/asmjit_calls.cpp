@@ -303,33 +303,40 @@ void FnAsm::call(const MirStatement& s) {
             }
             return;
         }
-        x86::Gp arr = store_args(s, 1);
-        if (auto* pattern = name == kPatternTest ? in_.runtime.pattern_test
-                            : name == kPatternPart ? in_.runtime.pattern_part
-                                                   : nullptr) {
-            set_callee_depth();
-            x86::Gp r = call_word(pattern, {w(arr), w(imm_word(n))});
-            release_temps();
-            assign_word(s.dest, r);
-            return;
-        }
-        std::uint64_t len = 0;
-        x86::Gp p = text_address(name, &len);
-        x86::Gp r;
+        if (!inline_builtin_call(s, name)) named_call(s, name);
+        return;
+    }
+    call_value(s);
+}
+
+// A call by name through the runtime (a match arm's pattern helpers
+// straight); a list the call's result overwrites is handed over.
+void FnAsm::named_call(const MirStatement& s, const std::string& name) {
+    const std::uint64_t n = s.arg_count();
+    x86::Gp arr = store_args(s, 1);
+    if (auto* pattern = name == kPatternTest ? in_.runtime.pattern_test
+                        : name == kPatternPart ? in_.runtime.pattern_part
+                                               : nullptr) {
         set_callee_depth();
-        if (const std::uint64_t taken = taken_argument(s); taken && in_.runtime.call_named_taking) {
-            r = call_word(in_.runtime.call_named_taking,
-                          {w(p), w(imm_word(len)), w(arr), w(imm_word(n)), w(imm_word(taken))});
-            release_temps();
-            assign_word(s.dest, r, /*taken=*/true);
-            return;
-        }
-        r = call_word(in_.runtime.call_named, {w(p), w(imm_word(len)), w(arr), w(imm_word(n))});
+        x86::Gp r = call_word(pattern, {w(arr), w(imm_word(n))});
         release_temps();
         assign_word(s.dest, r);
         return;
     }
-    call_value(s);
+    std::uint64_t len = 0;
+    x86::Gp p = text_address(name, &len);
+    x86::Gp r;
+    set_callee_depth();
+    if (const std::uint64_t taken = taken_argument(s); taken && in_.runtime.call_named_taking) {
+        r = call_word(in_.runtime.call_named_taking,
+                      {w(p), w(imm_word(len)), w(arr), w(imm_word(n)), w(imm_word(taken))});
+        release_temps();
+        assign_word(s.dest, r, /*taken=*/true);
+        return;
+    }
+    r = call_word(in_.runtime.call_named, {w(p), w(imm_word(len)), w(arr), w(imm_word(n))});
+    release_temps();
+    assign_word(s.dest, r);
 }
 
 // The call's frame: its index, read from the frames' `depth` (set by

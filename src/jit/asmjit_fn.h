@@ -365,7 +365,19 @@ private:
     void statement(const MirStatement& s);
     void terminator(const MirTerminator& t);
 
+    // ---- list items in compiled code (asmjit_lists.cpp) ----
+    void list_object(const x86::Gp& word, const x86::Gp& object, const a::Label& slow, bool only_holder);
+    void whole_index(const MirOperand& o, const x86::Gp& out, const a::Label& slow);
+    void item_address(const x86::Gp& object, const x86::Gp& index, const x86::Gp& item, const a::Label& slow);
+    void unless_plain_item(const x86::Gp& item, const a::Label& slow);
+    bool plain_storable(const MirOperand& o) const;
+    void store_plain(const x86::Gp& item, const MirOperand& o, const a::Label& slow);
+    void index_get(const MirStatement& s);
+    void guard_test(const std::uint64_t* guard, const a::Label& slow);
+    bool inline_builtin_call(const MirStatement& s, const std::string& name);
+
     // ---- calls and frames (asmjit_calls.cpp) ----
+    void named_call(const MirStatement& s, const std::string& name);
     x86::Gp store_args(const MirStatement& s, std::size_t from);
     x86::Gp store_packed(const std::vector<a::BaseReg>& values);
     std::uint64_t taken_argument(const MirStatement& s) const;

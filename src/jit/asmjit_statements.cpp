@@ -226,12 +226,7 @@ void FnAsm::statement(const MirStatement& s) {
             assign_word(s.dest, r);
             break;
         }
-        case MirStatementKind::IndexGet: {
-            x86::Gp base = word_of(s.operands[0]);
-            x86::Gp index = word_of(s.operands[1]);
-            assign_word(s.dest, call_word(in_.runtime.index_get, {w(base), w(index)}));
-            break;
-        }
+        case MirStatementKind::IndexGet: index_get(s); break;
         case MirStatementKind::InlineAsm:
             // The interpreter gives unit for inline assembly.
             assign_word(s.dest, imm_word(kUnitWord));

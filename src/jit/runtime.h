@@ -13,6 +13,37 @@
 
 namespace tovu::jit {
 
+// Where compiled code finds a list record's items, so that it reads and
+// changes numbers, booleans and unit in a list itself and calls a helper
+// only for anything else. The runtime side fills it after checking it
+// against values of its own; `known` false leaves every list access to
+// the helpers.
+struct JitListLayout {
+    bool known = false;
+    // In the record a list word points to: the value's kind (a byte), the
+    // list object's address, whether the record is a constant (a byte) and
+    // how many words hold it (32 bits).
+    std::int32_t kind_at = 0, object_at = 0, constant_at = 0, holders_at = 0;
+    // In the list object: how many values share it (32 bits), the
+    // addresses of its first item, past its last and past its room.
+    std::int32_t owners_at = 0, begin_at = 0, end_at = 0, room_at = 0;
+    // An item: its size (2^item_shift times an odd factor whose inverse
+    // modulo 2^64 is item_inverse), its kind byte at 0 and the 8 bytes of a
+    // number or boolean at bits_at (a boolean: its first byte, 0 or 1);
+    // writing the kind as a whole word clears what a value keeps beside it.
+    std::uint32_t item_size = 0;
+    std::uint8_t item_shift = 0;
+    std::uint64_t item_inverse = 0;
+    std::int32_t bits_at = 0;
+    std::uint8_t list_kind = 0, number_kind = 0, bool_kind = 0, unit_kind = 0;
+};
+
+// The built-ins whose common case compiled code does itself while the
+// name called still means the built-in: `xs = list_set(xs, i, v)` and
+// `xs = list_push(xs, v)` on a list only that local holds, `len(xs)` of a
+// list, `sqrt(x)` and `abs(x)` of a number.
+enum class InlineBuiltin : std::uint8_t { None, ListSet, ListPush, Len, Sqrt, Abs };
+
 struct JitRuntime {
     // Operator `op` (MirBinOp code 0-12) on two values.
     JitWord (*binop)(JitWord a, JitWord b, std::uint64_t op) = nullptr;
@@ -57,6 +88,16 @@ struct JitRuntime {
     double (*unbox_number)(JitWord w) = nullptr;
     // The call-depth limit was passed: raises the runtime error.
     void (*depth_exceeded)() = nullptr;
+
+    // At compile time: which built-in a call by name would call, with the
+    // guard of that name; compiled code takes its own way only while the
+    // guard holds the word `*live_epoch` points to (the names epoch of the
+    // interpreter behind the code), which the runtime writes there when it
+    // finds the name meaning the built-in with nothing on the call's way.
+    // Unset: every such call goes to the runtime.
+    InlineBuiltin (*inline_builtin)(std::string_view name, const std::uint64_t** guard) = nullptr;
+    const std::uint64_t* const* live_epoch = nullptr;
+    JitListLayout list_layout;
 
     // At compile time: words for constants that live as long as the program
     // (release and retain leave them alone).
