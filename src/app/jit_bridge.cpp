@@ -750,6 +750,7 @@ jit::JitRuntime bridge_runtime() {
     rt.list_layout = checked_list_layout(static_cast<std::int32_t>(offsetof(Record, v)),
                                          static_cast<std::int32_t>(offsetof(Record, constant)),
                                          static_cast<std::int32_t>(offsetof(Record, holders)));
+    rt.variant_layout = checked_variant_layout();
     rt.constant_text = constant_text;
     rt.constant_number = constant_number;
     return rt;

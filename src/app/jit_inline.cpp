@@ -106,6 +106,32 @@ jit::JitListLayout checked_list_layout(std::int32_t value_at, std::int32_t const
     return l;
 }
 
+jit::JitVariantLayout checked_variant_layout() {
+    jit::JitVariantLayout l;
+    const std::string longest(15, 'n');
+    const Value v = Value::variant("Shape", longest, std::vector<Value>{Value::number(2.5), Value::unit()});
+    const runtime::VariantValue& var = v.as_variant();
+    const std::size_t name_at = offsetof(runtime::VariantValue, variant);
+    const std::size_t payload_at = offsetof(runtime::VariantValue, payload);
+    const auto chars = reinterpret_cast<std::uintptr_t>(var.variant.data());
+    const auto name = reinterpret_cast<std::uintptr_t>(&var.variant);
+    const auto first = reinterpret_cast<std::uint64_t>(var.payload.data());
+    const bool as_thought = bytes_of(&v)[0] == Value::Variant && word_at(&v, 8) == reinterpret_cast<std::uint64_t>(&var) &&
+                            word_at(&var, name_at) == chars && word_at(&var, name_at + 8) == var.variant.size() &&
+                            word_at(&var, payload_at) == first &&
+                            word_at(&var, payload_at + 8) == first + var.payload.size() * sizeof(Value) &&
+                            // A name this long keeps its characters inside
+                            // the text itself, in 16 bytes at least.
+                            chars >= name && chars + 16 <= name + sizeof(std::string);
+    if (!as_thought) return l;
+    l.variant_kind = Value::Variant;
+    l.name_at = static_cast<std::int32_t>(name_at);
+    l.payload_at = static_cast<std::int32_t>(payload_at);
+    l.short_name = static_cast<std::uint32_t>(longest.size());
+    l.known = true;
+    return l;
+}
+
 jit::InlineBuiltin inline_form(runtime::BuiltinId id) {
     switch (id) {
         case runtime::BuiltinId::list_set: return jit::InlineBuiltin::ListSet;

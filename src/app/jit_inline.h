@@ -18,6 +18,9 @@ namespace tovu::app {
 // those offsets; `known` false when a check disagrees.
 jit::JitListLayout checked_list_layout(std::int32_t value_at, std::int32_t constant_at, std::int32_t holders_at);
 
+// Where a variant's name and payload lie, checked the same way.
+jit::JitVariantLayout checked_variant_layout();
+
 // The form compiled code has for a built-in, if any.
 jit::InlineBuiltin inline_form(runtime::BuiltinId id);
 

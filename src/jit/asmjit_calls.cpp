@@ -303,7 +303,7 @@ void FnAsm::call(const MirStatement& s) {
             }
             return;
         }
-        if (!inline_builtin_call(s, name)) named_call(s, name);
+        if (!inline_builtin_call(s, name) && !inline_pattern(s, name)) named_call(s, name);
         return;
     }
     call_value(s);

@@ -375,6 +375,9 @@ private:
     void index_get(const MirStatement& s);
     void guard_test(const std::uint64_t* guard, const a::Label& slow);
     bool inline_builtin_call(const MirStatement& s, const std::string& name);
+    // ---- match arms on variants in compiled code (asmjit_variants.cpp) ----
+    void unless_variant_named(const x86::Gp& variant, const std::string& text, const a::Label& no);
+    bool inline_pattern(const MirStatement& s, const std::string& name);
 
     // ---- calls and frames (asmjit_calls.cpp) ----
     void named_call(const MirStatement& s, const std::string& name);

@@ -38,6 +38,21 @@ struct JitListLayout {
     std::uint8_t list_kind = 0, number_kind = 0, bool_kind = 0, unit_kind = 0;
 };
 
+// Where compiled code reads a variant in its record (a word of tag 10
+// whose record's kind byte, at JitListLayout::kind_at, is variant_kind):
+// the variant's address at JitListLayout::object_at of the record, in it
+// its name's characters' address and count at name_at and name_at + 8 (a
+// name of up to short_name bytes lies in 16 readable bytes there), and
+// its payload's first item and past its last at payload_at and
+// payload_at + 8, items as a list's. `known` false: match arms call their
+// helpers.
+struct JitVariantLayout {
+    bool known = false;
+    std::uint8_t variant_kind = 0;
+    std::int32_t name_at = 0, payload_at = 0;
+    std::uint32_t short_name = 0;
+};
+
 // The built-ins whose common case compiled code does itself while the
 // name called still means the built-in: `xs = list_set(xs, i, v)` and
 // `xs = list_push(xs, v)` on a list only that local holds, `len(xs)` of a
@@ -98,6 +113,7 @@ struct JitRuntime {
     InlineBuiltin (*inline_builtin)(std::string_view name, const std::uint64_t** guard) = nullptr;
     const std::uint64_t* const* live_epoch = nullptr;
     JitListLayout list_layout;
+    JitVariantLayout variant_layout;
 
     // At compile time: words for constants that live as long as the program
     // (release and retain leave them alone).

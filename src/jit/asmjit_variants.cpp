@@ -1,0 +1,147 @@
+// FnAsm's match arms on variants in compiled code: the arm's test of a
+// variant (its name and payload size) and the read of a payload value
+// that is a number, a boolean or unit, done on the variant in its record
+// where the runtime's layout (JitVariantLayout) places it. Anything else
+// (another value, a payload value that is a record, a name too long to
+// compare here) calls the pattern helpers, which answer as the
+// interpreter does.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+#include "jit/asmjit_fn.h"
+#include "jit/constant_word.h"
+
+namespace tovu::jit::asmjit_impl {
+
+namespace {
+
+// Eight bytes of `text` from `from` on (fewer at its end), as a word
+// loaded from memory holds them, and the mask of those bytes.
+std::pair<std::uint64_t, std::uint64_t> text_chunk(const std::string& text, std::size_t from) {
+    const std::size_t n = std::min<std::size_t>(8, text.size() - from);
+    std::uint64_t bytes = 0;
+    std::memcpy(&bytes, text.data() + from, n);
+    return {bytes, n == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n)) - 1};
+}
+
+}  // namespace
+
+// Jumps to `no` unless the variant at `variant` is named `text` (at most
+// short_name bytes).
+void FnAsm::unless_variant_named(const x86::Gp& variant, const std::string& text, const a::Label& no) {
+    const JitVariantLayout& layout = in_.runtime.variant_layout;
+    cc_.cmp(x86::qword_ptr(variant, layout.name_at + 8), a::Imm(static_cast<std::int64_t>(text.size())));
+    cc_.jne(no);
+    if (text.empty()) return;
+    x86::Gp chars = word_reg(), got = word_reg(), want = word_reg();
+    cc_.mov(chars, x86::qword_ptr(variant, layout.name_at));
+    for (std::size_t from = 0; from < text.size(); from += 8) {
+        const auto [bytes, mask] = text_chunk(text, from);
+        cc_.mov(got, x86::qword_ptr(chars, static_cast<std::int32_t>(from)));
+        if (mask != ~std::uint64_t{0}) {
+            cc_.mov(want, a::Imm(mask));
+            cc_.and_(got, want);
+        }
+        cc_.mov(want, a::Imm(bytes));
+        cc_.cmp(got, want);
+        cc_.jne(no);
+    }
+}
+
+// A match arm's `__tovu_pat_test` or `__tovu_pat_part` of a variant
+// pattern (`"v"`, a constant name and a constant position) on a local;
+// false (and nothing emitted) for any other call.
+bool FnAsm::inline_pattern(const MirStatement& s, const std::string& name) {
+    const bool test = name == kPatternTest;
+    if (!test && name != kPatternPart) return false;
+    const JitVariantLayout& layout = in_.runtime.variant_layout;
+    const JitListLayout& lists = in_.runtime.list_layout;
+    auto* helper = test ? in_.runtime.pattern_test : in_.runtime.pattern_part;
+    if (!layout.known || !lists.known || !helper || s.arg_count() != 4) return false;
+    const MirOperand& value = s.arg(0);
+    const MirOperand& kind = s.arg(1);
+    const MirOperand& variant_name = s.arg(2);
+    const MirOperand& position = s.arg(3);
+    if (!value.reads_local() || number_[value.local] || kind.tag != MirConstant::Str || kind.constant.text != "v" ||
+        variant_name.tag != MirConstant::Str || variant_name.constant.text.size() > layout.short_name ||
+        (position.tag != MirConstant::Int && position.tag != MirConstant::Float))
+        return false;
+    const double at = constant_double(position);
+    if (!(at >= 0 && at < 65536 && at == std::floor(at))) return false;
+    const std::int64_t offset = static_cast<std::int64_t>(at) * lists.item_size;
+    const x86::Gp& word = words_[value.local];
+    x86::Gp result = word_reg();
+    a::Label slow = cc_.newLabel(), done = cc_.newLabel();
+    {
+        const x86::Gp& t = scratch_;
+        cc_.mov(t, word);
+        cc_.shr(t, 48);
+        cc_.cmp(t, 0x7F00 | static_cast<int>(WordTag::Boxed));
+        cc_.jne(slow);
+    }
+    x86::Gp rec = word_reg(), variant = word_reg();
+    cc_.mov(rec, word);
+    cc_.shl(rec, 16);
+    cc_.shr(rec, 16);
+    cc_.test(rec, rec);
+    cc_.jz(slow);
+    cc_.cmp(x86::byte_ptr(rec, lists.kind_at), layout.variant_kind);
+    cc_.jne(slow);
+    cc_.mov(variant, x86::qword_ptr(rec, lists.object_at));
+    cc_.test(variant, variant);
+    cc_.jz(slow);
+    x86::Gp bytes = word_reg();
+    cc_.mov(bytes, x86::qword_ptr(variant, layout.payload_at + 8));
+    cc_.sub(bytes, x86::qword_ptr(variant, layout.payload_at));
+    if (test) {
+        a::Label no = cc_.newLabel();
+        cc_.cmp(bytes, a::Imm(offset));
+        cc_.jne(no);
+        unless_variant_named(variant, variant_name.constant.text, no);
+        cc_.mov(result, a::Imm(kTrueWord));
+        cc_.jmp(done);
+        cc_.bind(no);
+        cc_.mov(result, a::Imm(kFalseWord));
+        cc_.jmp(done);
+    } else {
+        // A payload value that is a number with a word of its own, a
+        // boolean or unit; the helper makes a record for anything else.
+        a::Label not_number = cc_.newLabel(), not_bool = cc_.newLabel();
+        cc_.cmp(bytes, a::Imm(offset));
+        cc_.jbe(slow);
+        x86::Gp item = word_reg(), item_kind = word_reg();
+        cc_.mov(item, x86::qword_ptr(variant, layout.payload_at));
+        cc_.movzx(item_kind.r32(), x86::byte_ptr(item, static_cast<std::int32_t>(offset)));
+        cc_.cmp(item_kind.r32(), a::Imm(lists.number_kind));
+        cc_.jne(not_number);
+        cc_.mov(result, x86::qword_ptr(item, static_cast<std::int32_t>(offset) + lists.bits_at));
+        if_number_word(result, done);
+        cc_.jmp(slow);
+        cc_.bind(not_number);
+        cc_.cmp(item_kind.r32(), a::Imm(lists.bool_kind));
+        cc_.jne(not_bool);
+        cc_.movzx(result.r32(), x86::byte_ptr(item, static_cast<std::int32_t>(offset) + lists.bits_at));
+        cc_.shl(result, 48);
+        x86::Gp f = word_reg();
+        cc_.mov(f, a::Imm(kFalseWord));
+        cc_.add(result, f);
+        cc_.jmp(done);
+        cc_.bind(not_bool);
+        cc_.cmp(item_kind.r32(), a::Imm(lists.unit_kind));
+        cc_.jne(slow);
+        cc_.mov(result, a::Imm(kUnitWord));
+        cc_.jmp(done);
+    }
+    cc_.bind(slow);
+    x86::Gp arr = store_args(s, 1);
+    set_callee_depth();
+    invoke(helper, kWordType, {w(arr), w(imm_word(4))})->setRet(0, result);
+    cc_.bind(done);
+    release_temps();
+    assign_word(s.dest, result);
+    return true;
+}
+
+}  // namespace tovu::jit::asmjit_impl
