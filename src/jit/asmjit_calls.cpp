@@ -244,9 +244,16 @@ void FnAsm::call(const MirStatement& s) {
             if (target.packed) sig.addArg(kWordType);
             else
                 for (std::size_t i = 0; i < n; ++i) sig.addArg(target.number_params[i] ? kDoubleType : kWordType);
+            // `xs = f(..., xs, ...)`: the local's own reference goes to the
+            // callee, which then may change the value in place as its only
+            // holder (a failure ends the run, so nothing reads the local
+            // before the result overwrites it).
+            const std::uint64_t moved = taken_argument(s);
             std::vector<a::BaseReg> values;
+            bool handed = false;
             for (std::size_t i = 0; i < n; ++i) {
                 if (target.number_params[i]) values.push_back(double_of(s.arg(i)));
+                else if (i < 64 && ((moved >> i) & 1u)) values.push_back(words_[s.arg(i).local]), handed = true;
                 else values.push_back(owned_argument(s.arg(i)));
             }
             const EarlyReturn* early = early_return(it->second);
@@ -294,12 +301,15 @@ void FnAsm::call(const MirStatement& s) {
                 x86::Xmm r = double_reg();
                 node->setRet(0, r);
                 release_temps();
-                assign_double(s.dest, r);
+                if (handed) cc_.mov(words_[s.dest], double_to_word(r));
+                else assign_double(s.dest, r);
             } else {
                 x86::Gp r = word_reg();
                 node->setRet(0, r);
                 release_temps();
-                assign_word(s.dest, r);
+                // A reference handed over is the callee's to release.
+                if (handed) cc_.mov(words_[s.dest], r);
+                else assign_word(s.dest, r);
             }
             return;
         }

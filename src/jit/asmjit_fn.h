@@ -170,6 +170,7 @@ private:
     void find_unassigned(const FusedBranches* fused);
     void find_parameter_copies();
     void find_plain_locals();
+    void find_moved_parameters();
     static bool known_plain(const MirOperand& o);
     bool never_record(LocalId l) const { return plain_[l] || alias_[l] || in_.types.is_bool(f_.name, l); }
     void find_loop_blocks(const std::vector<bool>& reachable);
@@ -441,6 +442,10 @@ private:
     // with nothing to emit but a jump.
     std::vector<std::unordered_set<std::size_t>> dead_;
     std::vector<bool> empty_;
+    // Entry-block statements that move a parameter's reference into a
+    // local (find_moved_parameters); whether the one being emitted does.
+    std::unordered_set<std::size_t> moved_at_;
+    bool moves_parameter_ = false;
     std::vector<IntLoop> int_loops_;
     const FusedBranches* fused_ = nullptr;
     std::vector<std::size_t> loop_at_header_;  // per block: the integer loop it heads, or kNoLoop

@@ -181,6 +181,13 @@ void FnAsm::statement(const MirStatement& s) {
                 cc_.movapd(nums_[s.dest], double_of(o));
             } else if (o.reads_local() && number_[o.local]) {
                 assign_double(s.dest, double_of(o));
+            } else if (moves_parameter_) {
+                // The parameter's reference moves; its return-time release
+                // then finds unit.
+                x86::Gp owned = word_reg();
+                cc_.mov(owned, words_[o.local]);
+                cc_.mov(words_[o.local], imm_word(kUnitWord));
+                assign_word(s.dest, owned);
             } else {
                 x86::Gp owned = retain_word(word_of(o));
                 release_temps();
