@@ -126,9 +126,10 @@ void FnAsm::find_parameter_copies() {
             if (st.kind == MirStatementKind::Use && !st.operands.empty() && st.operands[0].reads_local())
                 from[st.dest] = st.operands[0].local;
         }
+    aliased_.assign(n, false);
     for (LocalId l = f_.param_count + 1; l < n; ++l) {
         const LocalId p = from[l];
-        if (defs[l] == 1 && p >= 1 && p <= f_.param_count && number_[l] == number_[p]) alias_[l] = p;
+        if (defs[l] == 1 && p >= 1 && p <= f_.param_count && number_[l] == number_[p]) alias_[l] = p, aliased_[p] = true;
     }
 }
 

@@ -240,6 +240,7 @@ void FnAsm::statement_at(const MirBlock& blk, std::size_t k) {
     MirStatement copy;
     const MirStatement* s = &blk.statements[k];
     moves_parameter_ = block_ == 0 && moved_at_.count(k) && !inlined_ && int_mode_ == kNoLoop;
+    statement_k_ = k;
     if (it != where.end()) {
         copy = blk.statements[k];
         copy.dest = it->second;

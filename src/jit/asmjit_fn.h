@@ -31,6 +31,7 @@
 #include "jit/backend.h"
 #include "jit/branch_fusion.h"
 #include "jit/frames.h"
+#include "mir/liveness.h"
 
 // Hidden: nothing outside this library reaches these.
 namespace tovu::jit {
@@ -385,6 +386,8 @@ private:
     x86::Gp store_args(const MirStatement& s, std::size_t from);
     x86::Gp store_packed(const std::vector<a::BaseReg>& values);
     std::uint64_t taken_argument(const MirStatement& s) const;
+    std::uint64_t last_readings(const MirStatement& s);
+    const std::vector<LocalSet>& statement_live(BlockId b);
     void make_closure(const MirStatement& s);
     void call_value(const MirStatement& s);
     const EarlyReturn* early_return(std::size_t i);
@@ -446,6 +449,12 @@ private:
     // local (find_moved_parameters); whether the one being emitted does.
     std::unordered_set<std::size_t> moved_at_;
     bool moves_parameter_ = false;
+    // The statement being emitted: its index in block_.
+    std::size_t statement_k_ = 0;
+    // Parameters some local shares its register with (alias_).
+    std::vector<bool> aliased_;
+    std::optional<MirLiveness> liveness_;
+    std::unordered_map<BlockId, std::vector<LocalSet>> live_at_;
     std::vector<IntLoop> int_loops_;
     const FusedBranches* fused_ = nullptr;
     std::vector<std::size_t> loop_at_header_;  // per block: the integer loop it heads, or kNoLoop
