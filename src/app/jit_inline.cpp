@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "runtime/value.h"
@@ -124,6 +125,26 @@ jit::JitVariantLayout checked_variant_layout() {
                             // the text itself, in 16 bytes at least.
                             chars >= name && chars + 16 <= name + sizeof(std::string);
     if (!as_thought) return l;
+    const Value form = Value::make_struct("Ball", {{"x", Value::number(1.5)}, {longest, Value::unit()}});
+    const runtime::StructValue& st = form.as_struct();
+    using Field = std::pair<std::string, Value>;
+    const std::size_t fields_at = offsetof(runtime::StructValue, fields);
+    const auto field = reinterpret_cast<std::uintptr_t>(st.fields.data());
+    const std::uintptr_t value_at =
+        reinterpret_cast<std::uintptr_t>(&st.fields[0].second) - reinterpret_cast<std::uintptr_t>(&st.fields[0]);
+    const auto long_chars = reinterpret_cast<std::uintptr_t>(st.fields[1].first.data());
+    const auto long_name = reinterpret_cast<std::uintptr_t>(&st.fields[1].first);
+    l.forms_known = bytes_of(&form)[0] == Value::Struct && word_at(&form, 8) == reinterpret_cast<std::uint64_t>(&st) &&
+                    word_at(&st, fields_at) == field && word_at(&st, fields_at + 8) == field + 2 * sizeof(Field) &&
+                    word_at(&st.fields[1], 0) == long_chars && word_at(&st.fields[1], 8) == longest.size() &&
+                    long_chars >= long_name && long_chars + 16 <= long_name + sizeof(std::string) &&
+                    reinterpret_cast<std::uintptr_t>(&st.fields[0].first) == field;
+    if (l.forms_known) {
+        l.struct_kind = Value::Struct;
+        l.fields_at = static_cast<std::int32_t>(fields_at);
+        l.field_size = static_cast<std::int32_t>(sizeof(Field));
+        l.field_value_at = static_cast<std::int32_t>(value_at);
+    }
     l.variant_kind = Value::Variant;
     l.name_at = static_cast<std::int32_t>(name_at);
     l.payload_at = static_cast<std::int32_t>(payload_at);

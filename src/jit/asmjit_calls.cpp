@@ -356,7 +356,7 @@ void FnAsm::call(const MirStatement& s) {
             }
             return;
         }
-        if (!inline_builtin_call(s, name) && !inline_pattern(s, name)) named_call(s, name);
+        if (!inline_builtin_call(s, name) && !inline_pattern(s, name) && !inline_field(s, name)) named_call(s, name);
         return;
     }
     call_value(s);
@@ -390,6 +390,17 @@ void FnAsm::named_call(const MirStatement& s, const std::string& name) {
     r = call_word(in_.runtime.call_named, {w(p), w(imm_word(len)), w(arr), w(imm_word(n))});
     release_temps();
     assign_word(s.dest, r);
+}
+
+// A call by name through the runtime whose result goes to `result`
+// (nothing handed over).
+void FnAsm::named_call_into(const MirStatement& s, const std::string& name, const x86::Gp& result) {
+    const std::uint64_t n = s.arg_count();
+    x86::Gp arr = store_args(s, 1);
+    std::uint64_t len = 0;
+    x86::Gp p = text_address(name, &len);
+    set_callee_depth();
+    invoke(in_.runtime.call_named, kWordType, {w(p), w(imm_word(len)), w(arr), w(imm_word(n))})->setRet(0, result);
 }
 
 // The call's frame: its index, read from the frames' `depth` (set by

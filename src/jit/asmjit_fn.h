@@ -380,9 +380,13 @@ private:
     // ---- match arms on variants in compiled code (asmjit_variants.cpp) ----
     void unless_variant_named(const x86::Gp& variant, const std::string& text, const a::Label& no);
     bool inline_pattern(const MirStatement& s, const std::string& name);
+    void read_plain(const x86::Gp& base, std::int32_t at, const x86::Gp& result, const a::Label& done,
+                    const a::Label& slow);
+    bool inline_field(const MirStatement& s, const std::string& name);
 
     // ---- calls and frames (asmjit_calls.cpp) ----
     void named_call(const MirStatement& s, const std::string& name);
+    void named_call_into(const MirStatement& s, const std::string& name, const x86::Gp& result);
     x86::Gp store_args(const MirStatement& s, std::size_t from);
     x86::Gp store_packed(const std::vector<a::BaseReg>& values);
     std::uint64_t taken_argument(const MirStatement& s) const;

@@ -1,10 +1,10 @@
-// FnAsm's match arms on variants in compiled code: the arm's test of a
-// variant (its name and payload size) and the read of a payload value
-// that is a number, a boolean or unit, done on the variant in its record
-// where the runtime's layout (JitVariantLayout) places it. Anything else
-// (another value, a payload value that is a record, a name too long to
-// compare here) calls the pattern helpers, which answer as the
-// interpreter does.
+// FnAsm's match arms on variants and forms' fields in compiled code: the
+// arm's test of a variant (its name and payload size), the read of a
+// payload value and a form's field (`b.x`) that is a number, a boolean or
+// unit, done on the record where the runtime's layout (JitVariantLayout)
+// places it. Anything else (another value, a value that is a record, a
+// name too long to compare here, a form without the field) calls the
+// helpers, which answer as the interpreter does.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -48,6 +48,97 @@ void FnAsm::unless_variant_named(const x86::Gp& variant, const std::string& text
         cc_.cmp(got, want);
         cc_.jne(no);
     }
+}
+
+// Sets `result` to the word of the plain value (a number with a word of
+// its own, a boolean or unit) at `at` bytes into `base` and jumps to
+// `done`, or jumps to `slow` for any other value.
+void FnAsm::read_plain(const x86::Gp& base, std::int32_t at, const x86::Gp& result, const a::Label& done,
+                       const a::Label& slow) {
+    const JitListLayout& lists = in_.runtime.list_layout;
+    a::Label not_number = cc_.newLabel(), not_bool = cc_.newLabel();
+    x86::Gp kind = word_reg();
+    cc_.movzx(kind.r32(), x86::byte_ptr(base, at));
+    cc_.cmp(kind.r32(), a::Imm(lists.number_kind));
+    cc_.jne(not_number);
+    cc_.mov(result, x86::qword_ptr(base, at + lists.bits_at));
+    if_number_word(result, done);
+    cc_.jmp(slow);
+    cc_.bind(not_number);
+    cc_.cmp(kind.r32(), a::Imm(lists.bool_kind));
+    cc_.jne(not_bool);
+    cc_.movzx(result.r32(), x86::byte_ptr(base, at + lists.bits_at));
+    cc_.shl(result, 48);
+    x86::Gp f = word_reg();
+    cc_.mov(f, a::Imm(kFalseWord));
+    cc_.add(result, f);
+    cc_.jmp(done);
+    cc_.bind(not_bool);
+    cc_.cmp(kind.r32(), a::Imm(lists.unit_kind));
+    cc_.jne(slow);
+    cc_.mov(result, a::Imm(kUnitWord));
+    cc_.jmp(done);
+}
+
+// `b.x` of a local: the field of that name of a form, found by its name
+// among the form's fields, read in place when it is a plain value; false
+// (and nothing emitted) for any other call.
+bool FnAsm::inline_field(const MirStatement& s, const std::string& name) {
+    const JitVariantLayout& layout = in_.runtime.variant_layout;
+    const JitListLayout& lists = in_.runtime.list_layout;
+    if (!layout.forms_known || !layout.known || !lists.known || s.arg_count() != 1 || name.starts_with("__tovu_"))
+        return false;
+    const std::size_t dot = name.find('.');
+    if (dot == std::string::npos) return false;
+    const std::string field = name.substr(dot + 1);
+    const MirOperand& value = s.arg(0);
+    if (!value.reads_local() || number_[value.local] || field.size() > layout.short_name) return false;
+    const x86::Gp& word = words_[value.local];
+    x86::Gp result = word_reg();
+    a::Label slow = cc_.newLabel(), done = cc_.newLabel(), next = cc_.newLabel(), scan = cc_.newLabel(),
+             found = cc_.newLabel();
+    {
+        const x86::Gp& t = scratch_;
+        cc_.mov(t, word);
+        cc_.shr(t, 48);
+        cc_.cmp(t, 0x7F00 | static_cast<int>(WordTag::Boxed));
+        cc_.jne(slow);
+    }
+    x86::Gp rec = word_reg(), form = word_reg(), at = word_reg(), end = word_reg();
+    cc_.mov(rec, word);
+    cc_.shl(rec, 16);
+    cc_.shr(rec, 16);
+    cc_.test(rec, rec);
+    cc_.jz(slow);
+    cc_.cmp(x86::byte_ptr(rec, lists.kind_at), layout.struct_kind);
+    cc_.jne(slow);
+    cc_.mov(form, x86::qword_ptr(rec, lists.object_at));
+    cc_.test(form, form);
+    cc_.jz(slow);
+    cc_.mov(at, x86::qword_ptr(form, layout.fields_at));
+    cc_.mov(end, x86::qword_ptr(form, layout.fields_at + 8));
+    cc_.bind(scan);
+    cc_.cmp(at, end);
+    cc_.jae(slow);
+    // A field's name lies where a variant's does in a variant.
+    {
+        const std::int32_t name_at = layout.name_at;
+        x86::Gp base = word_reg();
+        cc_.lea(base, x86::ptr(at, -name_at));
+        unless_variant_named(base, field, next);
+    }
+    cc_.jmp(found);
+    cc_.bind(next);
+    cc_.add(at, a::Imm(layout.field_size));
+    cc_.jmp(scan);
+    cc_.bind(found);
+    read_plain(at, layout.field_value_at, result, done, slow);
+    cc_.bind(slow);
+    named_call_into(s, name, result);
+    cc_.bind(done);
+    release_temps();
+    assign_word(s.dest, result);
+    return true;
 }
 
 // A match arm's `__tovu_pat_test` or `__tovu_pat_part` of a variant

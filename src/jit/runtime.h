@@ -51,6 +51,13 @@ struct JitVariantLayout {
     std::uint8_t variant_kind = 0;
     std::int32_t name_at = 0, payload_at = 0;
     std::uint32_t short_name = 0;
+    // A form's record (kind struct_kind, the form's address where a
+    // variant's is): its fields' first and past their last at fields_at and
+    // fields_at + 8, each field_size bytes, its name (as a variant's) at 0
+    // and its value (as a list item) at field_value_at.
+    bool forms_known = false;
+    std::uint8_t struct_kind = 0;
+    std::int32_t fields_at = 0, field_size = 0, field_value_at = 0;
 };
 
 // The built-ins whose common case compiled code does itself while the
