@@ -139,6 +139,13 @@ jit::JitVariantLayout checked_variant_layout() {
                     word_at(&st.fields[1], 0) == long_chars && word_at(&st.fields[1], 8) == longest.size() &&
                     long_chars >= long_name && long_chars + 16 <= long_name + sizeof(std::string) &&
                     reinterpret_cast<std::uintptr_t>(&st.fields[0].first) == field;
+    const Value text = Value::str(longest);
+    const auto text_chars = reinterpret_cast<std::uintptr_t>(text.as_str().data());
+    const auto text_at = reinterpret_cast<std::uintptr_t>(&text);
+    l.texts_known = bytes_of(&text)[0] == Value::Str && word_at(&text, 8) == text_chars &&
+                    word_at(&text, 16) == longest.size() && text_chars >= text_at &&
+                    text_chars + 16 <= text_at + sizeof(Value);
+    l.text_kind = Value::Str;
     if (l.forms_known) {
         l.struct_kind = Value::Struct;
         l.fields_at = static_cast<std::int32_t>(fields_at);

@@ -383,6 +383,8 @@ private:
     void read_plain(const x86::Gp& base, std::int32_t at, const x86::Gp& result, const a::Label& done,
                     const a::Label& slow);
     bool inline_field(const MirStatement& s, const std::string& name);
+    bool text_equality(const MirStatement& s);
+    void find_text_constants();
 
     // ---- calls and frames (asmjit_calls.cpp) ----
     void named_call(const MirStatement& s, const std::string& name);
@@ -453,6 +455,8 @@ private:
     // local (find_moved_parameters); whether the one being emitted does.
     std::unordered_set<std::size_t> moved_at_;
     bool moves_parameter_ = false;
+    // Per local, the text constant it only ever holds (find_text_constants).
+    std::vector<const std::string*> text_constants_;
     // The statement being emitted: its index in block_.
     std::size_t statement_k_ = 0;
     // Parameters some local shares its register with (alias_).

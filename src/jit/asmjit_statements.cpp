@@ -145,6 +145,7 @@ void FnAsm::binary(const MirStatement& s) {
         else assign_word(s.dest, bool_to_word(compare_value(op, da, db)));
         return;
     }
+    if (text_equality(s)) return;
     x86::Gp wa = word_of(l);
     x86::Gp wb = word_of(r);
     x86::Gp result = word_reg();

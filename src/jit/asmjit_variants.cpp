@@ -141,6 +141,90 @@ bool FnAsm::inline_field(const MirStatement& s, const std::string& name) {
     return true;
 }
 
+// Per local, the text constant that is its only assignment, if any.
+void FnAsm::find_text_constants() {
+    const LocalId n = f_.local_count();
+    text_constants_.assign(n + 1, nullptr);  // one more: worked out
+    std::vector<std::uint32_t> defs(n, 0);
+    for (const auto& blk : f_.blocks)
+        for (const auto& st : blk.statements) {
+            if (!is_assign(st.kind) || st.dest >= n) continue;
+            ++defs[st.dest];
+            if (st.kind == MirStatementKind::Use && !st.operands.empty() && st.operands[0].tag == MirConstant::Str)
+                text_constants_[st.dest] = &st.operands[0].constant.text;
+        }
+    for (LocalId l = 0; l < n; ++l)
+        if (defs[l] != 1 || l <= f_.param_count) text_constants_[l] = nullptr;
+}
+
+// `t == "a"` and `t != "a"` of a word local and a text constant of up to
+// short_name bytes: a text record compared in place, any number, boolean
+// or unit unequal (values of two kinds never are equal); other records
+// take the helper. False (and nothing emitted) for other operands.
+bool FnAsm::text_equality(const MirStatement& s) {
+    const JitVariantLayout& layout = in_.runtime.variant_layout;
+    const JitListLayout& lists = in_.runtime.list_layout;
+    const MirOperand& l = s.operands[0];
+    const MirOperand& r = s.operands[1];
+    if (!layout.texts_known || !layout.known || !lists.known || (s.op != 5 && s.op != 6)) return false;
+    // A text constant, or a local the function assigns only that constant
+    // (the lowering keeps a text operand in a temporary).
+    auto constant_text = [&](const MirOperand& o) -> const std::string* {
+        if (o.tag == MirConstant::Str) return &o.constant.text;
+        if (!o.reads_local()) return nullptr;
+        if (text_constants_.empty()) find_text_constants();
+        return o.local < text_constants_.size() ? text_constants_[o.local] : nullptr;
+    };
+    const std::string* text = nullptr;
+    const MirOperand* local = nullptr;
+    if (const std::string* t = constant_text(l); t && r.reads_local()) text = t, local = &r;
+    else if (const std::string* u = constant_text(r); u && l.reads_local()) text = u, local = &l;
+    if (!text || number_[local->local] || text->size() > layout.short_name) return false;
+    const x86::Gp& word = words_[local->local];
+    x86::Gp equal = word_reg();
+    a::Label slow = cc_.newLabel(), done = cc_.newLabel(), no = cc_.newLabel(), not_text = cc_.newLabel();
+    {
+        const x86::Gp& t = scratch_;
+        cc_.mov(t, word);
+        cc_.shr(t, 48);
+        cc_.cmp(t, 0x7F00 | static_cast<int>(WordTag::Text));
+        cc_.jne(not_text);
+    }
+    x86::Gp rec = word_reg();
+    cc_.mov(rec, word);
+    cc_.shl(rec, 16);
+    cc_.shr(rec, 16);
+    cc_.test(rec, rec);
+    cc_.jz(slow);
+    cc_.cmp(x86::byte_ptr(rec, lists.kind_at), layout.text_kind);
+    cc_.jne(slow);
+    // The text's characters lie in its record where a variant's name lies
+    // in the variant.
+    x86::Gp base = word_reg();
+    cc_.lea(base, x86::ptr(rec, lists.object_at - layout.name_at));
+    unless_variant_named(base, *text, no);
+    cc_.mov(equal.r32(), 1);
+    cc_.jmp(done);
+    cc_.bind(not_text);
+    unless_record_tag(word, no);
+    cc_.bind(slow);
+    {
+        x86::Gp wl = word_of(l), wr = word_of(r);
+        x86::Gp answer = call_word(in_.runtime.binop, {w(wl), w(wr), w(imm_word(5))});
+        x86::Gp yes = imm_word(kTrueWord);
+        cc_.xor_(equal.r32(), equal.r32());
+        cc_.cmp(answer, yes);
+        cc_.sete(equal.r8());
+        cc_.jmp(done);
+    }
+    cc_.bind(no);
+    cc_.xor_(equal.r32(), equal.r32());
+    cc_.bind(done);
+    if (s.op == 6) cc_.xor_(equal.r32(), 1);
+    assign_word(s.dest, bool_to_word(equal));
+    return true;
+}
+
 // A match arm's `__tovu_pat_test` or `__tovu_pat_part` of a variant
 // pattern (`"v"`, a constant name and a constant position) on a local;
 // false (and nothing emitted) for any other call.

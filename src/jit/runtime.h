@@ -55,6 +55,11 @@ struct JitVariantLayout {
     // variant's is): its fields' first and past their last at fields_at and
     // fields_at + 8, each field_size bytes, its name (as a variant's) at 0
     // and its value (as a list item) at field_value_at.
+    // A text's record (kind text_kind): its characters' address and count
+    // at JitListLayout::object_at and object_at + 8 of the record, as a
+    // variant's name (up to short_name bytes in 16 readable bytes).
+    bool texts_known = false;
+    std::uint8_t text_kind = 0;
     bool forms_known = false;
     std::uint8_t struct_kind = 0;
     std::int32_t fields_at = 0, field_size = 0, field_value_at = 0;
