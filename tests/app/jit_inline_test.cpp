@@ -50,7 +50,9 @@ TEST(JitInline, EveryNameOfABuiltInHasAGuardOfItsOwn) {
         }
         ASSERT_NE(guard, nullptr) << c.name;
         EXPECT_EQ(app::inline_guard(c.name), guard) << c.name;
-        if (c.name != "len") EXPECT_NE(guard, len_guard) << c.name;
+        if (c.name != "len") {
+            EXPECT_NE(guard, len_guard) << c.name;
+        }
     }
 }
 
