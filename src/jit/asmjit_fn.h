@@ -325,6 +325,7 @@ private:
     // ---- word tests and conversions (asmjit_values.cpp) ----
     void unless_record_tag(const x86::Gp& word, const a::Label& no);
     void if_number_word(const x86::Gp& word, const a::Label& number);
+    void count_holders(const x86::Gp& word, bool release, const a::Label& runtime, const a::Label& skip);
     void release_word(const x86::Gp& word);
     x86::Gp retain_word(const x86::Gp& word);
     void bits_of(const x86::Gp& out, const x86::Xmm& value);
