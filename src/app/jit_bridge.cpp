@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/closure_values.h"
+#include "app/jit_inline.h"
 #include "app/mir_calls.h"
 #include "app/named_call_sites.h"
 #include "jit/engine.h"
@@ -413,9 +414,25 @@ bool number_in_place(const JitWord* words, std::uint64_t n, JitWord& out, F f) {
 // when nothing lies on the call's way (the names are as the site learned
 // them, no capability granted, no profiler: `direct` is only set then);
 // false leaves the call to the ordinary path.
-bool core_in_place(const NamedCallSite& site, const JitWord* words, std::uint64_t n, std::uint64_t taken,
+// The interpreter's names epoch while a program runs compiled; a word no
+// guard holds otherwise.
+const std::uint64_t g_no_epoch = ~std::uint64_t{1};
+const std::uint64_t* g_live_epoch = &g_no_epoch;
+
+// The name of a direct site means its built-in now: compiled code may do
+// that built-in itself until the names change.
+void hold_guard(NamedCallSite& site) {
+    if (!site.guard_found) {
+        site.guard_found = true;
+        if (inline_form(site.core.id) != jit::InlineBuiltin::None) site.guard = inline_guard(site.name);
+    }
+    if (site.guard) *site.guard = interp().names_epoch;
+}
+
+bool core_in_place(NamedCallSite& site, const JitWord* words, std::uint64_t n, std::uint64_t taken,
                    JitWord& out) {
     if (!site.direct || site.epoch != interp().names_epoch || interp().granted_caps) return false;
+    hold_guard(site);
     switch (site.core.id) {
         case runtime::BuiltinId::list_push: return push_in_place(words, n, taken, out);
         case runtime::BuiltinId::list_set: return set_in_place(words, n, taken, out);
@@ -728,6 +745,12 @@ jit::JitRuntime bridge_runtime() {
     rt.box_number = h_box_number;
     rt.unbox_number = h_unbox_number;
     rt.depth_exceeded = h_depth_exceeded;
+    rt.inline_builtin = inline_builtin_of;
+    rt.live_epoch = &g_live_epoch;
+    rt.list_layout = checked_list_layout(static_cast<std::int32_t>(offsetof(Record, v)),
+                                         static_cast<std::int32_t>(offsetof(Record, constant)),
+                                         static_cast<std::int32_t>(offsetof(Record, holders)));
+    rt.variant_layout = checked_variant_layout();
     rt.constant_text = constant_text;
     rt.constant_number = constant_number;
     return rt;
@@ -803,6 +826,7 @@ std::optional<lang::CompileError> run_compiled(const lang::Program& merged, cons
             return;
         }
         g_bridge.in = in.get();
+        g_live_epoch = &in->names_epoch;
         auto compiled = jit::jit_translate(std::get<jit::JitPlan>(plan));
         if (auto* why = std::get_if<std::string>(&compiled)) {
             // Nothing was declined, so the code generator failing is an
@@ -817,6 +841,7 @@ std::optional<lang::CompileError> run_compiled(const lang::Program& merged, cons
             }
         }
         g_bridge.in = nullptr;
+        g_live_epoch = &g_no_epoch;
         // The interpreter outlives nothing compiled; keep it until the
         // program's records are no longer read.
         in.reset();

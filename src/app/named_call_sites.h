@@ -46,6 +46,10 @@ struct NamedCallSite {
     // Core, when its calls need no check at all (no path check, no
     // profiler): the built-in itself.
     runtime::BuiltinFn direct = nullptr;
+    // Core: the guard compiled code reads before doing the built-in
+    // itself (app/jit_inline.h), found on the first direct call.
+    std::uint64_t* guard = nullptr;
+    bool guard_found = false;
 };
 
 class NamedCallSites {

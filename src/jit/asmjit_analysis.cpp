@@ -126,9 +126,41 @@ void FnAsm::find_parameter_copies() {
             if (st.kind == MirStatementKind::Use && !st.operands.empty() && st.operands[0].reads_local())
                 from[st.dest] = st.operands[0].local;
         }
+    aliased_.assign(n, false);
     for (LocalId l = f_.param_count + 1; l < n; ++l) {
         const LocalId p = from[l];
-        if (defs[l] == 1 && p >= 1 && p <= f_.param_count && number_[l] == number_[p]) alias_[l] = p;
+        if (defs[l] == 1 && p >= 1 && p <= f_.param_count && number_[l] == number_[p]) alias_[l] = p, aliased_[p] = true;
+    }
+}
+
+// A parameter word whose one reading is its copy into a local in the
+// entry block (`bind xs = ...` later on makes the parameter's name a
+// local of its own): the copy takes the parameter's reference instead of
+// counting one more holder, so the local is a list's only holder when the
+// caller handed over its own. A closure's function borrows its
+// parameters; a copy of the body at a call site has none of its own.
+void FnAsm::find_moved_parameters() {
+    moved_at_.clear();
+    if (shape_.closure || !release_ || f_.blocks.empty() || (in_loop_.size() > 0 && in_loop_[0])) return;
+    const LocalId n = f_.local_count();
+    std::vector<std::uint32_t> reads(n, 0);
+    for (const auto& blk : f_.blocks) {
+        for (const auto& st : blk.statements)
+            for (const auto& o : st.operands)
+                if (o.reads_local() && o.local < n) ++reads[o.local];
+        if (blk.terminator && blk.terminator->kind == MirTerminator::Switch && blk.terminator->discr.reads_local() &&
+            blk.terminator->discr.local < n)
+            ++reads[blk.terminator->discr.local];
+    }
+    const auto& sts = f_.blocks[0].statements;
+    for (std::size_t k = 0; k < sts.size(); ++k) {
+        const MirStatement& st = sts[k];
+        if (st.kind != MirStatementKind::Use || st.operands.empty() || !st.operands[0].reads_local()) continue;
+        const LocalId p = st.operands[0].local, d = st.dest;
+        if (p < 1 || p > f_.param_count || p >= n || d >= n || d == p || reads[p] != 1 || number_[p] || number_[d] ||
+            alias_[d] || alias_[p] || dead_[0].count(k) || retarget_[0].count(k))
+            continue;
+        moved_at_.insert(k);
     }
 }
 

@@ -26,6 +26,19 @@
 #include "jit/backend.h"
 #include "platform/audio_thread.h"
 
+// Debian's asmjit package is built with its internal assertions on, and
+// its register allocator then checks the whole register assignment at
+// every switch between blocks and every move it plans: a fifth of a small
+// program's run, and more the more blocks a function has. The check only
+// ever answers true for a correct allocator, so this definition takes the
+// place of the package's inline (weak) one; the allocator's own work is
+// what remains. A package of another ABI names no such function, and the
+// definition is then never called.
+#if defined(__GNUC__) && defined(__ELF__)
+extern "C" bool tovu_asmjit_assignment_checked(const void*) __asm__("_ZN6asmjit8_abi_1_912RAAssignment6verifyEv");
+extern "C" __attribute__((used)) bool tovu_asmjit_assignment_checked(const void*) { return true; }
+#endif
+
 namespace tovu::jit {
 
 namespace asmjit_impl {

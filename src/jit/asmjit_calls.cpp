@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "jit/asmjit_fn.h"
+#include "mir/liveness.h"
 #include "jit/constant_word.h"
 
 namespace tovu::jit::asmjit_impl {
@@ -48,6 +49,36 @@ std::uint64_t FnAsm::taken_argument(const MirStatement& s) const {
     const LocalId d = s.dest;
     if (!release_ || number_[d] || alias_[d] || d <= f_.param_count) return 0;
     return single_argument_reading(s, d);  // read twice: neither may be emptied
+}
+
+// The arguments of a call of a compiled function that read a word
+// local for the last time (no later statement reads it before it is
+// assigned again), once each, other than the call's destination: their
+// bits. A closure's function borrows its parameters; a local that shares
+// its register with a parameter copy, and the result, stay.
+std::uint64_t FnAsm::last_readings(const MirStatement& s) {
+    if (!release_ || inlined_ || int_mode_ != kNoLoop || block_ >= f_.blocks.size()) return 0;
+    std::uint64_t bits = 0;
+    const std::vector<LocalSet>* live = nullptr;
+    for (std::size_t i = 0; i < s.arg_count() && i < 64; ++i) {
+        const MirOperand& o = s.arg(i);
+        if (!o.reads_local()) continue;
+        const LocalId l = o.local;
+        if (l == 0 || l == s.dest || l >= f_.local_count() || number_[l] || never_record(l) || alias_[l] ||
+            aliased_[l] || (shape_.closure && l <= f_.param_count) || single_argument_reading(s, l) != (1ull << i))
+            continue;
+        if (!live) live = &statement_live(block_);
+        if (statement_k_ + 1 < live->size() && !(*live)[statement_k_ + 1].contains(l)) bits |= 1ull << i;
+    }
+    return bits;
+}
+
+// The locals live before each statement of block `b` (worked out once).
+const std::vector<LocalSet>& FnAsm::statement_live(BlockId b) {
+    if (!liveness_) liveness_ = mir::mir_liveness(f_);
+    auto it = live_at_.find(b);
+    if (it == live_at_.end()) it = live_at_.emplace(b, mir::statement_liveness(f_, *liveness_, b)).first;
+    return it->second;
 }
 
 // A closure value: its function's slot (when compiled) and the
@@ -244,10 +275,28 @@ void FnAsm::call(const MirStatement& s) {
             if (target.packed) sig.addArg(kWordType);
             else
                 for (std::size_t i = 0; i < n; ++i) sig.addArg(target.number_params[i] ? kDoubleType : kWordType);
+            // `xs = f(..., xs, ...)`: the local's own reference goes to the
+            // callee, which then may change the value in place as its only
+            // holder (a failure ends the run, so nothing reads the local
+            // before the result overwrites it).
+            // So does a local the call reads for the last time, which is
+            // left holding unit.
+            const std::uint64_t moved = taken_argument(s);
+            const std::uint64_t last = last_readings(s);
             std::vector<a::BaseReg> values;
+            std::vector<LocalId> emptied;
+            bool handed = false;
             for (std::size_t i = 0; i < n; ++i) {
-                if (target.number_params[i]) values.push_back(double_of(s.arg(i)));
-                else values.push_back(owned_argument(s.arg(i)));
+                const bool bit = i < 64 && (((moved | last) >> i) & 1u);
+                if (target.number_params[i]) {
+                    values.push_back(double_of(s.arg(i)));
+                } else if (bit) {
+                    values.push_back(words_[s.arg(i).local]);
+                    if ((moved >> i) & 1u) handed = true;
+                    else emptied.push_back(s.arg(i).local);
+                } else {
+                    values.push_back(owned_argument(s.arg(i)));
+                }
             }
             const EarlyReturn* early = early_return(it->second);
             a::Label called = cc_.newLabel(), done = cc_.newLabel();
@@ -285,6 +334,7 @@ void FnAsm::call(const MirStatement& s) {
                 cc_.invoke(&node, to, sig);
             }
             for (std::size_t i = 0; i < args.size(); ++i) node->setArg(i, args[i]);
+            for (LocalId l : emptied) cc_.mov(words_[l], imm_word(kUnitWord));
             if (early) {
                 node->setRet(0, early_result);
                 cc_.bind(done);
@@ -294,42 +344,63 @@ void FnAsm::call(const MirStatement& s) {
                 x86::Xmm r = double_reg();
                 node->setRet(0, r);
                 release_temps();
-                assign_double(s.dest, r);
+                if (handed) cc_.mov(words_[s.dest], double_to_word(r));
+                else assign_double(s.dest, r);
             } else {
                 x86::Gp r = word_reg();
                 node->setRet(0, r);
                 release_temps();
-                assign_word(s.dest, r);
+                // A reference handed over is the callee's to release.
+                if (handed) cc_.mov(words_[s.dest], r);
+                else assign_word(s.dest, r);
             }
             return;
         }
-        x86::Gp arr = store_args(s, 1);
-        if (auto* pattern = name == kPatternTest ? in_.runtime.pattern_test
-                            : name == kPatternPart ? in_.runtime.pattern_part
-                                                   : nullptr) {
-            set_callee_depth();
-            x86::Gp r = call_word(pattern, {w(arr), w(imm_word(n))});
-            release_temps();
-            assign_word(s.dest, r);
-            return;
-        }
-        std::uint64_t len = 0;
-        x86::Gp p = text_address(name, &len);
-        x86::Gp r;
+        if (!inline_builtin_call(s, name) && !inline_pattern(s, name) && !inline_field(s, name)) named_call(s, name);
+        return;
+    }
+    call_value(s);
+}
+
+// A call by name through the runtime (a match arm's pattern helpers
+// straight); a list the call's result overwrites is handed over.
+void FnAsm::named_call(const MirStatement& s, const std::string& name) {
+    const std::uint64_t n = s.arg_count();
+    x86::Gp arr = store_args(s, 1);
+    if (auto* pattern = name == kPatternTest ? in_.runtime.pattern_test
+                        : name == kPatternPart ? in_.runtime.pattern_part
+                                               : nullptr) {
         set_callee_depth();
-        if (const std::uint64_t taken = taken_argument(s); taken && in_.runtime.call_named_taking) {
-            r = call_word(in_.runtime.call_named_taking,
-                          {w(p), w(imm_word(len)), w(arr), w(imm_word(n)), w(imm_word(taken))});
-            release_temps();
-            assign_word(s.dest, r, /*taken=*/true);
-            return;
-        }
-        r = call_word(in_.runtime.call_named, {w(p), w(imm_word(len)), w(arr), w(imm_word(n))});
+        x86::Gp r = call_word(pattern, {w(arr), w(imm_word(n))});
         release_temps();
         assign_word(s.dest, r);
         return;
     }
-    call_value(s);
+    std::uint64_t len = 0;
+    x86::Gp p = text_address(name, &len);
+    x86::Gp r;
+    set_callee_depth();
+    if (const std::uint64_t taken = taken_argument(s); taken && in_.runtime.call_named_taking) {
+        r = call_word(in_.runtime.call_named_taking,
+                      {w(p), w(imm_word(len)), w(arr), w(imm_word(n)), w(imm_word(taken))});
+        release_temps();
+        assign_word(s.dest, r, /*taken=*/true);
+        return;
+    }
+    r = call_word(in_.runtime.call_named, {w(p), w(imm_word(len)), w(arr), w(imm_word(n))});
+    release_temps();
+    assign_word(s.dest, r);
+}
+
+// A call by name through the runtime whose result goes to `result`
+// (nothing handed over).
+void FnAsm::named_call_into(const MirStatement& s, const std::string& name, const x86::Gp& result) {
+    const std::uint64_t n = s.arg_count();
+    x86::Gp arr = store_args(s, 1);
+    std::uint64_t len = 0;
+    x86::Gp p = text_address(name, &len);
+    set_callee_depth();
+    invoke(in_.runtime.call_named, kWordType, {w(p), w(imm_word(len)), w(arr), w(imm_word(n))})->setRet(0, result);
 }
 
 // The call's frame: its index, read from the frames' `depth` (set by

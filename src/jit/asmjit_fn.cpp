@@ -145,6 +145,7 @@ std::string FnAsm::translate_body() {
     labels_.resize(f_.blocks.size());
     for (auto& l : labels_) l = cc_.newLabel();
     find_dead_stores();
+    find_moved_parameters();
     fused_ = fused;
     find_int_loops(fused, reachable);
     std::vector<BlockId> order;
@@ -238,6 +239,8 @@ void FnAsm::statement_at(const MirBlock& blk, std::size_t k) {
     if (it != where.end() && it->second == kSkipped) return;
     MirStatement copy;
     const MirStatement* s = &blk.statements[k];
+    moves_parameter_ = block_ == 0 && moved_at_.count(k) && !inlined_ && int_mode_ == kNoLoop;
+    statement_k_ = k;
     if (it != where.end()) {
         copy = blk.statements[k];
         copy.dest = it->second;

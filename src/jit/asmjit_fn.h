@@ -31,6 +31,7 @@
 #include "jit/backend.h"
 #include "jit/branch_fusion.h"
 #include "jit/frames.h"
+#include "mir/liveness.h"
 
 // Hidden: nothing outside this library reaches these.
 namespace tovu::jit {
@@ -170,6 +171,7 @@ private:
     void find_unassigned(const FusedBranches* fused);
     void find_parameter_copies();
     void find_plain_locals();
+    void find_moved_parameters();
     static bool known_plain(const MirOperand& o);
     bool never_record(LocalId l) const { return plain_[l] || alias_[l] || in_.types.is_bool(f_.name, l); }
     void find_loop_blocks(const std::vector<bool>& reachable);
@@ -323,6 +325,7 @@ private:
     // ---- word tests and conversions (asmjit_values.cpp) ----
     void unless_record_tag(const x86::Gp& word, const a::Label& no);
     void if_number_word(const x86::Gp& word, const a::Label& number);
+    void count_holders(const x86::Gp& word, bool release, const a::Label& runtime, const a::Label& skip);
     void release_word(const x86::Gp& word);
     x86::Gp retain_word(const x86::Gp& word);
     void bits_of(const x86::Gp& out, const x86::Xmm& value);
@@ -365,10 +368,33 @@ private:
     void statement(const MirStatement& s);
     void terminator(const MirTerminator& t);
 
+    // ---- list items in compiled code (asmjit_lists.cpp) ----
+    void list_object(const x86::Gp& word, const x86::Gp& object, const a::Label& slow, bool only_holder);
+    void whole_index(const MirOperand& o, const x86::Gp& out, const a::Label& slow);
+    void item_address(const x86::Gp& object, const x86::Gp& index, const x86::Gp& item, const a::Label& slow);
+    void unless_plain_item(const x86::Gp& item, const a::Label& slow);
+    bool plain_storable(const MirOperand& o) const;
+    void store_plain(const x86::Gp& item, const MirOperand& o, const a::Label& slow);
+    void index_get(const MirStatement& s);
+    void guard_test(const std::uint64_t* guard, const a::Label& slow);
+    bool inline_builtin_call(const MirStatement& s, const std::string& name);
+    // ---- match arms on variants in compiled code (asmjit_variants.cpp) ----
+    void unless_variant_named(const x86::Gp& variant, const std::string& text, const a::Label& no);
+    bool inline_pattern(const MirStatement& s, const std::string& name);
+    void read_plain(const x86::Gp& base, std::int32_t at, const x86::Gp& result, const a::Label& done,
+                    const a::Label& slow);
+    bool inline_field(const MirStatement& s, const std::string& name);
+    bool text_equality(const MirStatement& s);
+    void find_text_constants();
+
     // ---- calls and frames (asmjit_calls.cpp) ----
+    void named_call(const MirStatement& s, const std::string& name);
+    void named_call_into(const MirStatement& s, const std::string& name, const x86::Gp& result);
     x86::Gp store_args(const MirStatement& s, std::size_t from);
     x86::Gp store_packed(const std::vector<a::BaseReg>& values);
     std::uint64_t taken_argument(const MirStatement& s) const;
+    std::uint64_t last_readings(const MirStatement& s);
+    const std::vector<LocalSet>& statement_live(BlockId b);
     void make_closure(const MirStatement& s);
     void call_value(const MirStatement& s);
     const EarlyReturn* early_return(std::size_t i);
@@ -426,6 +452,18 @@ private:
     // with nothing to emit but a jump.
     std::vector<std::unordered_set<std::size_t>> dead_;
     std::vector<bool> empty_;
+    // Entry-block statements that move a parameter's reference into a
+    // local (find_moved_parameters); whether the one being emitted does.
+    std::unordered_set<std::size_t> moved_at_;
+    bool moves_parameter_ = false;
+    // Per local, the text constant it only ever holds (find_text_constants).
+    std::vector<const std::string*> text_constants_;
+    // The statement being emitted: its index in block_.
+    std::size_t statement_k_ = 0;
+    // Parameters some local shares its register with (alias_).
+    std::vector<bool> aliased_;
+    std::optional<MirLiveness> liveness_;
+    std::unordered_map<BlockId, std::vector<LocalSet>> live_at_;
     std::vector<IntLoop> int_loops_;
     const FusedBranches* fused_ = nullptr;
     std::vector<std::size_t> loop_at_header_;  // per block: the integer loop it heads, or kNoLoop

@@ -145,6 +145,7 @@ void FnAsm::binary(const MirStatement& s) {
         else assign_word(s.dest, bool_to_word(compare_value(op, da, db)));
         return;
     }
+    if (text_equality(s)) return;
     x86::Gp wa = word_of(l);
     x86::Gp wb = word_of(r);
     x86::Gp result = word_reg();
@@ -181,6 +182,13 @@ void FnAsm::statement(const MirStatement& s) {
                 cc_.movapd(nums_[s.dest], double_of(o));
             } else if (o.reads_local() && number_[o.local]) {
                 assign_double(s.dest, double_of(o));
+            } else if (moves_parameter_) {
+                // The parameter's reference moves; its return-time release
+                // then finds unit.
+                x86::Gp owned = word_reg();
+                cc_.mov(owned, words_[o.local]);
+                cc_.mov(words_[o.local], imm_word(kUnitWord));
+                assign_word(s.dest, owned);
             } else {
                 x86::Gp owned = retain_word(word_of(o));
                 release_temps();
@@ -226,12 +234,7 @@ void FnAsm::statement(const MirStatement& s) {
             assign_word(s.dest, r);
             break;
         }
-        case MirStatementKind::IndexGet: {
-            x86::Gp base = word_of(s.operands[0]);
-            x86::Gp index = word_of(s.operands[1]);
-            assign_word(s.dest, call_word(in_.runtime.index_get, {w(base), w(index)}));
-            break;
-        }
+        case MirStatementKind::IndexGet: index_get(s); break;
         case MirStatementKind::InlineAsm:
             // The interpreter gives unit for inline assembly.
             assign_word(s.dest, imm_word(kUnitWord));

@@ -107,11 +107,49 @@ void FnAsm::if_number_word(const x86::Gp& word, const a::Label& number) {
     cc_.jne(number);
 }
 
+// Where the runtime's record layout is known, a record's holders are
+// counted here (a constant's or a stuck count left alone, as the runtime
+// leaves them); the runtime is called for a closure's record and to free
+// a record's last holder. Jumps to `runtime` for those, to `skip` when
+// nothing is to be done; `last` false counts one more holder.
+void FnAsm::count_holders(const x86::Gp& word, bool release, const a::Label& runtime, const a::Label& skip) {
+    const JitListLayout& layout = in_.runtime.list_layout;
+    const x86::Gp& t = scratch_;
+    cc_.mov(t, word);
+    cc_.shr(t, 48);
+    cc_.cmp(t, 0x7F00 | static_cast<int>(WordTag::Closure));
+    cc_.je(runtime);
+    x86::Gp rec = word_reg();
+    cc_.mov(rec, word);
+    cc_.shl(rec, 16);
+    cc_.shr(rec, 16);
+    cc_.test(rec, rec);
+    cc_.jz(skip);
+    cc_.cmp(x86::byte_ptr(rec, layout.constant_at), 0);
+    cc_.jne(skip);
+    const x86::Mem holders = x86::dword_ptr(rec, layout.holders_at);
+    cc_.cmp(holders, a::Imm(-1));
+    cc_.je(skip);
+    if (release) {
+        cc_.cmp(holders, a::Imm(1));
+        cc_.jbe(runtime);
+        cc_.sub(holders, a::Imm(1));
+    } else {
+        cc_.add(holders, a::Imm(1));
+    }
+    cc_.jmp(skip);
+}
+
 void FnAsm::release_word(const x86::Gp& word) {
     if (!release_) return;
     if (const JitWord* k = known(word); k && !is_record_word(*k)) return;
     a::Label skip = cc_.newLabel();
     unless_record_tag(word, skip);
+    if (in_.runtime.list_layout.known) {
+        a::Label runtime = cc_.newLabel();
+        count_holders(word, true, runtime, skip);
+        cc_.bind(runtime);
+    }
     invoke(in_.runtime.release, a::TypeId::kVoid, {w(word)});
     cc_.bind(skip);
 }
@@ -125,6 +163,11 @@ x86::Gp FnAsm::retain_word(const x86::Gp& word) {
     cc_.mov(r, word);
     a::Label skip = cc_.newLabel();
     unless_record_tag(word, skip);
+    if (in_.runtime.list_layout.known) {
+        a::Label runtime = cc_.newLabel();
+        count_holders(word, false, runtime, skip);
+        cc_.bind(runtime);
+    }
     invoke(in_.runtime.retain, kWordType, {w(word)})->setRet(0, r);
     cc_.bind(skip);
     return r;

@@ -13,6 +13,64 @@
 
 namespace tovu::jit {
 
+// Where compiled code finds a list record's items, so that it reads and
+// changes numbers, booleans and unit in a list itself and calls a helper
+// only for anything else. The runtime side fills it after checking it
+// against values of its own; `known` false leaves every list access to
+// the helpers.
+struct JitListLayout {
+    bool known = false;
+    // In the record a list word points to: the value's kind (a byte), the
+    // list object's address, whether the record is a constant (a byte) and
+    // how many words hold it (32 bits).
+    std::int32_t kind_at = 0, object_at = 0, constant_at = 0, holders_at = 0;
+    // In the list object: how many values share it (32 bits), the
+    // addresses of its first item, past its last and past its room.
+    std::int32_t owners_at = 0, begin_at = 0, end_at = 0, room_at = 0;
+    // An item: its size (2^item_shift times an odd factor whose inverse
+    // modulo 2^64 is item_inverse), its kind byte at 0 and the 8 bytes of a
+    // number or boolean at bits_at (a boolean: its first byte, 0 or 1);
+    // writing the kind as a whole word clears what a value keeps beside it.
+    std::uint32_t item_size = 0;
+    std::uint8_t item_shift = 0;
+    std::uint64_t item_inverse = 0;
+    std::int32_t bits_at = 0;
+    std::uint8_t list_kind = 0, number_kind = 0, bool_kind = 0, unit_kind = 0;
+};
+
+// Where compiled code reads a variant in its record (a word of tag 10
+// whose record's kind byte, at JitListLayout::kind_at, is variant_kind):
+// the variant's address at JitListLayout::object_at of the record, in it
+// its name's characters' address and count at name_at and name_at + 8 (a
+// name of up to short_name bytes lies in 16 readable bytes there), and
+// its payload's first item and past its last at payload_at and
+// payload_at + 8, items as a list's. `known` false: match arms call their
+// helpers.
+struct JitVariantLayout {
+    bool known = false;
+    std::uint8_t variant_kind = 0;
+    std::int32_t name_at = 0, payload_at = 0;
+    std::uint32_t short_name = 0;
+    // A form's record (kind struct_kind, the form's address where a
+    // variant's is): its fields' first and past their last at fields_at and
+    // fields_at + 8, each field_size bytes, its name (as a variant's) at 0
+    // and its value (as a list item) at field_value_at.
+    // A text's record (kind text_kind): its characters' address and count
+    // at JitListLayout::object_at and object_at + 8 of the record, as a
+    // variant's name (up to short_name bytes in 16 readable bytes).
+    bool texts_known = false;
+    std::uint8_t text_kind = 0;
+    bool forms_known = false;
+    std::uint8_t struct_kind = 0;
+    std::int32_t fields_at = 0, field_size = 0, field_value_at = 0;
+};
+
+// The built-ins whose common case compiled code does itself while the
+// name called still means the built-in: `xs = list_set(xs, i, v)` and
+// `xs = list_push(xs, v)` on a list only that local holds, `len(xs)` of a
+// list, `sqrt(x)` and `abs(x)` of a number.
+enum class InlineBuiltin : std::uint8_t { None, ListSet, ListPush, Len, Sqrt, Abs };
+
 struct JitRuntime {
     // Operator `op` (MirBinOp code 0-12) on two values.
     JitWord (*binop)(JitWord a, JitWord b, std::uint64_t op) = nullptr;
@@ -57,6 +115,17 @@ struct JitRuntime {
     double (*unbox_number)(JitWord w) = nullptr;
     // The call-depth limit was passed: raises the runtime error.
     void (*depth_exceeded)() = nullptr;
+
+    // At compile time: which built-in a call by name would call, with the
+    // guard of that name; compiled code takes its own way only while the
+    // guard holds the word `*live_epoch` points to (the names epoch of the
+    // interpreter behind the code), which the runtime writes there when it
+    // finds the name meaning the built-in with nothing on the call's way.
+    // Unset: every such call goes to the runtime.
+    InlineBuiltin (*inline_builtin)(std::string_view name, const std::uint64_t** guard) = nullptr;
+    const std::uint64_t* const* live_epoch = nullptr;
+    JitListLayout list_layout;
+    JitVariantLayout variant_layout;
 
     // At compile time: words for constants that live as long as the program
     // (release and retain leave them alone).

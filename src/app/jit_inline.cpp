@@ -1,0 +1,194 @@
+#include "app/jit_inline.h"
+
+#include <bit>
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "runtime/value.h"
+
+namespace tovu::app {
+
+using runtime::Value;
+
+namespace {
+
+const unsigned char* bytes_of(const void* p) { return static_cast<const unsigned char*>(p); }
+
+template <class T = std::uint64_t>
+T word_at(const void* p, std::size_t at) {
+    T w = 0;
+    std::memcpy(&w, bytes_of(p) + at, sizeof w);
+    return w;
+}
+
+// The inverse of an odd number modulo 2^64 (Newton's steps double the
+// bits that are right, from 3).
+std::uint64_t odd_inverse(std::uint64_t m) {
+    std::uint64_t x = m;
+    for (int i = 0; i < 5; ++i) x *= 2 - m * x;
+    return x;
+}
+
+// An item's kind and bits as compiled code writes them, read back as the
+// value they make.
+bool writes_read_back(Value& item, std::uint8_t kind, std::uint64_t bits, std::int32_t bits_at) {
+    unsigned char* p = reinterpret_cast<unsigned char*>(&item);
+    const std::uint64_t kind_word = kind;
+    std::memcpy(p, &kind_word, sizeof kind_word);
+    std::memcpy(p + bits_at, &bits, sizeof bits);
+    return item.kind() == kind;
+}
+
+struct Guards {
+    std::mutex lock;
+    std::unordered_map<std::string, std::unique_ptr<std::uint64_t>> cells;
+};
+Guards& guards() {
+    // Compiled code of any run may still hold a cell's address.
+    static Guards* g = new Guards();
+    return *g;
+}
+
+// No names epoch ever takes this value.
+constexpr std::uint64_t kStaleGuard = ~std::uint64_t{0};
+
+}  // namespace
+
+jit::JitListLayout checked_list_layout(std::int32_t value_at, std::int32_t constant_at, std::int32_t holders_at) {
+    jit::JitListLayout l;
+    Value number = Value::number(1.5);
+    Value truth = Value::boolean(true);
+    Value falsity = Value::boolean(false);
+    Value unit = Value::unit();
+    Value list = Value::list(std::vector<Value>{Value::number(2.5), Value::unit(), Value::boolean(true)});
+    std::vector<Value>& items = runtime::list_make_mut(list.as_list());
+    items.reserve(7);
+    const runtime::ListObj* object = list.as_list().get();
+    constexpr std::int32_t kBitsAt = 8;
+    const unsigned char* n = bytes_of(&number);
+    const bool values_as_thought =
+        n[0] == Value::Number && n[1] == 0 && word_at<std::uint32_t>(n, 4) == 0 && word_at(n, kBitsAt) == std::bit_cast<std::uint64_t>(1.5) &&
+        bytes_of(&truth)[0] == Value::Bool && bytes_of(&truth)[kBitsAt] == 1 && bytes_of(&falsity)[kBitsAt] == 0 &&
+        bytes_of(&unit)[0] == Value::Unit && bytes_of(&list)[0] == Value::List &&
+        word_at(&list, kBitsAt) == reinterpret_cast<std::uint64_t>(object);
+    const std::size_t items_at = offsetof(runtime::ListObj, items);
+    const std::uint64_t first = reinterpret_cast<std::uint64_t>(items.data());
+    const bool items_as_thought = word_at(object, items_at) == first &&
+                                  word_at(object, items_at + 8) == first + items.size() * sizeof(Value) &&
+                                  word_at(object, items_at + 16) == first + items.capacity() * sizeof(Value);
+    if (!values_as_thought || !items_as_thought) return l;
+    if (!writes_read_back(items[1], Value::Number, std::bit_cast<std::uint64_t>(7.25), kBitsAt) ||
+        items[1].as_number() != 7.25 || !writes_read_back(items[0], Value::Bool, 1, kBitsAt) || !items[0].as_bool() ||
+        !writes_read_back(items[2], Value::Unit, 0, kBitsAt))
+        return l;
+    l.kind_at = value_at;
+    l.object_at = value_at + kBitsAt;
+    l.constant_at = constant_at;
+    l.holders_at = holders_at;
+    l.owners_at = static_cast<std::int32_t>(offsetof(runtime::ListObj, strong));
+    l.begin_at = static_cast<std::int32_t>(items_at);
+    l.end_at = static_cast<std::int32_t>(items_at + 8);
+    l.room_at = static_cast<std::int32_t>(items_at + 16);
+    l.item_size = sizeof(Value);
+    l.item_shift = static_cast<std::uint8_t>(std::countr_zero(l.item_size));
+    l.item_inverse = odd_inverse(l.item_size >> l.item_shift);
+    l.bits_at = kBitsAt;
+    l.list_kind = Value::List;
+    l.number_kind = Value::Number;
+    l.bool_kind = Value::Bool;
+    l.unit_kind = Value::Unit;
+    l.known = true;
+    return l;
+}
+
+jit::JitVariantLayout checked_variant_layout() {
+    jit::JitVariantLayout l;
+    const std::string longest(15, 'n');
+    const Value v = Value::variant("Shape", longest, std::vector<Value>{Value::number(2.5), Value::unit()});
+    const runtime::VariantValue& var = v.as_variant();
+    const std::size_t name_at = offsetof(runtime::VariantValue, variant);
+    const std::size_t payload_at = offsetof(runtime::VariantValue, payload);
+    const auto chars = reinterpret_cast<std::uintptr_t>(var.variant.data());
+    const auto name = reinterpret_cast<std::uintptr_t>(&var.variant);
+    const auto first = reinterpret_cast<std::uint64_t>(var.payload.data());
+    const bool as_thought = bytes_of(&v)[0] == Value::Variant && word_at(&v, 8) == reinterpret_cast<std::uint64_t>(&var) &&
+                            word_at(&var, name_at) == chars && word_at(&var, name_at + 8) == var.variant.size() &&
+                            word_at(&var, payload_at) == first &&
+                            word_at(&var, payload_at + 8) == first + var.payload.size() * sizeof(Value) &&
+                            // A name this long keeps its characters inside
+                            // the text itself, in 16 bytes at least.
+                            chars >= name && chars + 16 <= name + sizeof(std::string);
+    if (!as_thought) return l;
+    const Value form = Value::make_struct("Ball", {{"x", Value::number(1.5)}, {longest, Value::unit()}});
+    const runtime::StructValue& st = form.as_struct();
+    using Field = std::pair<std::string, Value>;
+    const std::size_t fields_at = offsetof(runtime::StructValue, fields);
+    const auto field = reinterpret_cast<std::uintptr_t>(st.fields.data());
+    const std::uintptr_t value_at =
+        reinterpret_cast<std::uintptr_t>(&st.fields[0].second) - reinterpret_cast<std::uintptr_t>(&st.fields[0]);
+    const auto long_chars = reinterpret_cast<std::uintptr_t>(st.fields[1].first.data());
+    const auto long_name = reinterpret_cast<std::uintptr_t>(&st.fields[1].first);
+    l.forms_known = bytes_of(&form)[0] == Value::Struct && word_at(&form, 8) == reinterpret_cast<std::uint64_t>(&st) &&
+                    word_at(&st, fields_at) == field && word_at(&st, fields_at + 8) == field + 2 * sizeof(Field) &&
+                    word_at(&st.fields[1], 0) == long_chars && word_at(&st.fields[1], 8) == longest.size() &&
+                    long_chars >= long_name && long_chars + 16 <= long_name + sizeof(std::string) &&
+                    reinterpret_cast<std::uintptr_t>(&st.fields[0].first) == field;
+    const Value text = Value::str(longest);
+    const auto text_chars = reinterpret_cast<std::uintptr_t>(text.as_str().data());
+    const auto text_at = reinterpret_cast<std::uintptr_t>(&text);
+    l.texts_known = bytes_of(&text)[0] == Value::Str && word_at(&text, 8) == text_chars &&
+                    word_at(&text, 16) == longest.size() && text_chars >= text_at &&
+                    text_chars + 16 <= text_at + sizeof(Value);
+    l.text_kind = Value::Str;
+    if (l.forms_known) {
+        l.struct_kind = Value::Struct;
+        l.fields_at = static_cast<std::int32_t>(fields_at);
+        l.field_size = static_cast<std::int32_t>(sizeof(Field));
+        l.field_value_at = static_cast<std::int32_t>(value_at);
+    }
+    l.variant_kind = Value::Variant;
+    l.name_at = static_cast<std::int32_t>(name_at);
+    l.payload_at = static_cast<std::int32_t>(payload_at);
+    l.short_name = static_cast<std::uint32_t>(longest.size());
+    l.known = true;
+    return l;
+}
+
+jit::InlineBuiltin inline_form(runtime::BuiltinId id) {
+    switch (id) {
+        case runtime::BuiltinId::list_set: return jit::InlineBuiltin::ListSet;
+        case runtime::BuiltinId::list_push: return jit::InlineBuiltin::ListPush;
+        case runtime::BuiltinId::len: return jit::InlineBuiltin::Len;
+        case runtime::BuiltinId::sqrt: return jit::InlineBuiltin::Sqrt;
+        case runtime::BuiltinId::abs: return jit::InlineBuiltin::Abs;
+        default: return jit::InlineBuiltin::None;
+    }
+}
+
+jit::InlineBuiltin inline_builtin_of(std::string_view name, const std::uint64_t** guard) {
+    const auto id = runtime::find_core_builtin(name);
+    const jit::InlineBuiltin form = id ? inline_form(*id) : jit::InlineBuiltin::None;
+    if (form == jit::InlineBuiltin::None) return form;
+    Guards& g = guards();
+    // Functions are translated on several threads at once.
+    const std::lock_guard<std::mutex> one_at_a_time(g.lock);
+    auto& cell = g.cells[std::string(name)];
+    if (!cell) cell = std::make_unique<std::uint64_t>(kStaleGuard);
+    *guard = cell.get();
+    return form;
+}
+
+std::uint64_t* inline_guard(std::string_view name) {
+    Guards& g = guards();
+    const std::lock_guard<std::mutex> one_at_a_time(g.lock);
+    auto it = g.cells.find(std::string(name));
+    return it == g.cells.end() ? nullptr : it->second.get();
+}
+
+}  // namespace tovu::app

@@ -1,0 +1,352 @@
+// FnAsm's list items in compiled code: an item read, `xs = list_set(xs,
+// i, v)` and `xs = list_push(xs, v)` on a list only that local holds, and
+// `len(xs)` of a list (with `sqrt` and `abs` of a number, guarded alike),
+// done on the list record where the runtime's layout
+// (JitListLayout) places it, for numbers, booleans and unit at whole
+// indices within the list. Everything else (another value, an index past
+// the end or no whole number, a list another word or value shares, a
+// name that no longer means the built-in) takes the helper or the call by
+// name, which answer as the interpreter does.
+#include <cmath>
+
+#include "jit/asmjit_fn.h"
+#include "jit/constant_word.h"
+
+namespace tovu::jit::asmjit_impl {
+
+namespace {
+
+// A constant a list item holds as it is: a number, a boolean or unit.
+bool plain_constant(const MirOperand& o, const JitRuntime& rt) {
+    if (!o.is_constant()) return false;
+    const std::optional<JitWord> w = constant_word(o, rt);
+    return w && !is_record_word(*w);
+}
+
+}  // namespace
+
+// Jumps to `slow` unless `word` is a list word whose record holds a list
+// (and, with `only_holder`, the word is the record's one holder and the
+// list object has no other owner: it may change in place); sets `object`
+// to the list object.
+void FnAsm::list_object(const x86::Gp& word, const x86::Gp& object, const a::Label& slow, bool only_holder) {
+    const JitListLayout& layout = in_.runtime.list_layout;
+    const x86::Gp& t = scratch_;
+    cc_.mov(t, word);
+    cc_.shr(t, 48);
+    cc_.cmp(t, 0x7F00 | static_cast<int>(WordTag::List));
+    cc_.jne(slow);
+    x86::Gp rec = word_reg();
+    cc_.mov(rec, word);
+    cc_.shl(rec, 16);
+    cc_.shr(rec, 16);
+    cc_.test(rec, rec);
+    cc_.jz(slow);
+    cc_.cmp(x86::byte_ptr(rec, layout.kind_at), layout.list_kind);
+    cc_.jne(slow);
+    if (only_holder) {
+        cc_.cmp(x86::byte_ptr(rec, layout.constant_at), 0);
+        cc_.jne(slow);
+        cc_.cmp(x86::dword_ptr(rec, layout.holders_at), 1);
+        cc_.jne(slow);
+    }
+    cc_.mov(object, x86::qword_ptr(rec, layout.object_at));
+    cc_.test(object, object);
+    cc_.jz(slow);
+    if (only_holder) {
+        cc_.cmp(x86::dword_ptr(object, layout.owners_at), 1);
+        cc_.jne(slow);
+    }
+}
+
+// Sets `out` to the index operand as a whole number, or jumps to `slow`
+// when it is none (a fraction, NaN, no number, beyond the 64-bit range);
+// -0 is 0, as the helpers read it.
+void FnAsm::whole_index(const MirOperand& o, const x86::Gp& out, const a::Label& slow) {
+    if (!o.reads_local()) {
+        const double d = o.tag == MirConstant::Int || o.tag == MirConstant::Float ? constant_double(o) : -1.0;
+        if (d >= 0 && d < 9007199254740992.0 && d == std::floor(d)) cc_.mov(out, a::Imm(static_cast<std::int64_t>(d)));
+        else cc_.jmp(slow);
+        return;
+    }
+    if (int_mode_ != kNoLoop && is_int_[root(o.local)]) {
+        // An integer local of a counting loop's copy: whole, never -0.
+        cc_.mov(out, ints_[root(o.local)]);
+        cc_.sar(out, kIntShift);
+        return;
+    }
+    if (number_[o.local]) {
+        whole_or(out, nums_[o.local], slow);
+        return;
+    }
+    const x86::Gp& w = words_[o.local];
+    a::Label number = cc_.newLabel();
+    if_number_word(w, number);
+    cc_.jmp(slow);
+    cc_.bind(number);
+    x86::Xmm x = double_reg();
+    double_of_bits(x, w);
+    whole_or(out, x, slow);
+}
+
+// Sets `item` to the address of item `index` of the list object, or jumps
+// to `slow` when the index is not within the list (`index` is changed).
+void FnAsm::item_address(const x86::Gp& object, const x86::Gp& index, const x86::Gp& item, const a::Label& slow) {
+    const JitListLayout& layout = in_.runtime.list_layout;
+    x86::Gp begin = word_reg(), bytes = word_reg();
+    cc_.mov(begin, x86::qword_ptr(object, layout.begin_at));
+    cc_.mov(bytes, x86::qword_ptr(object, layout.end_at));
+    cc_.sub(bytes, begin);
+    // Compared unsigned, a negative index is past the end too; below the
+    // byte count, its product with the item size cannot overflow.
+    cc_.cmp(index, bytes);
+    cc_.jae(slow);
+    cc_.imul(index, index, a::Imm(static_cast<std::int64_t>(layout.item_size)));
+    cc_.cmp(index, bytes);
+    cc_.jae(slow);
+    cc_.lea(item, x86::ptr(begin, index));
+}
+
+// Jumps to `slow` unless the item holds a number, a boolean or unit (a
+// value that owns nothing, overwritten without being destroyed).
+void FnAsm::unless_plain_item(const x86::Gp& item, const a::Label& slow) {
+    const JitListLayout& layout = in_.runtime.list_layout;
+    x86::Gp kind = word_reg(), mask = word_reg();
+    cc_.movzx(kind.r32(), x86::byte_ptr(item));
+    cc_.mov(mask.r32(), a::Imm((1u << layout.number_kind) | (1u << layout.bool_kind) | (1u << layout.unit_kind)));
+    cc_.bt(mask.r32(), kind.r32());
+    cc_.jnc(slow);
+}
+
+// Whether store_plain can take the operand: a number, a word local
+// (tested as it runs) or a constant that is no record.
+bool FnAsm::plain_storable(const MirOperand& o) const {
+    return operand_number(o) || o.reads_local() || plain_constant(o, in_.runtime);
+}
+
+// Stores the operand into the item as the value it stands for when that
+// is a number, a boolean or unit, else jumps to `slow` before storing
+// anything.
+void FnAsm::store_plain(const x86::Gp& item, const MirOperand& o, const a::Label& slow) {
+    const JitListLayout& layout = in_.runtime.list_layout;
+    const x86::Mem kind = x86::qword_ptr(item);
+    const x86::Mem bits = x86::qword_ptr(item, layout.bits_at);
+    if (operand_number(o)) {
+        x86::Xmm x = double_of(o);
+        cc_.mov(kind, a::Imm(layout.number_kind));
+        cc_.movsd(bits, x);
+        return;
+    }
+    x86::Gp w = word_of(o);
+    if (const JitWord* k = known(w)) {
+        if (is_number_word(*k)) {
+            cc_.mov(kind, a::Imm(layout.number_kind));
+            cc_.mov(bits, w);
+        } else if (*k == kTrueWord || *k == kFalseWord) {
+            cc_.mov(kind, a::Imm(layout.bool_kind));
+            cc_.mov(bits, a::Imm(*k == kTrueWord ? 1 : 0));
+        } else if (*k == kUnitWord) {
+            cc_.mov(kind, a::Imm(layout.unit_kind));
+        } else {
+            cc_.jmp(slow);
+        }
+        return;
+    }
+    a::Label number = cc_.newLabel(), truth = cc_.newLabel(), falsity = cc_.newLabel(), stored = cc_.newLabel();
+    if_number_word(w, number);
+    x86::Gp c = word_reg();
+    cc_.mov(c, a::Imm(kTrueWord));
+    cc_.cmp(w, c);
+    cc_.je(truth);
+    cc_.mov(c, a::Imm(kFalseWord));
+    cc_.cmp(w, c);
+    cc_.je(falsity);
+    cc_.mov(c, a::Imm(kUnitWord));
+    cc_.cmp(w, c);
+    cc_.jne(slow);
+    cc_.mov(kind, a::Imm(layout.unit_kind));
+    cc_.jmp(stored);
+    cc_.bind(truth);
+    cc_.mov(kind, a::Imm(layout.bool_kind));
+    cc_.mov(bits, a::Imm(1));
+    cc_.jmp(stored);
+    cc_.bind(falsity);
+    cc_.mov(kind, a::Imm(layout.bool_kind));
+    cc_.mov(bits, a::Imm(0));
+    cc_.jmp(stored);
+    cc_.bind(number);
+    cc_.mov(kind, a::Imm(layout.number_kind));
+    cc_.mov(bits, w);
+    cc_.bind(stored);
+}
+
+// `base[index]`: a number, boolean or unit at a whole index within a list
+// is read here; anything else calls the helper.
+void FnAsm::index_get(const MirStatement& s) {
+    const MirOperand& base_operand = s.operands[0];
+    const MirOperand& index_operand = s.operands[1];
+    x86::Gp base = word_of(base_operand);
+    x86::Gp index = word_of(index_operand);
+    if (!in_.runtime.list_layout.known || !base_operand.reads_local()) {
+        assign_word(s.dest, call_word(in_.runtime.index_get, {w(base), w(index)}));
+        return;
+    }
+    const JitListLayout& layout = in_.runtime.list_layout;
+    x86::Gp result = word_reg();
+    a::Label slow = cc_.newLabel(), done = cc_.newLabel(), not_number = cc_.newLabel(), not_bool = cc_.newLabel();
+    x86::Gp object = word_reg(), at = word_reg(), item = word_reg();
+    list_object(base, object, slow, false);
+    whole_index(index_operand, at, slow);
+    item_address(object, at, item, slow);
+    x86::Gp kind = word_reg();
+    cc_.movzx(kind.r32(), x86::byte_ptr(item));
+    cc_.cmp(kind.r32(), a::Imm(layout.number_kind));
+    cc_.jne(not_number);
+    // A number that needs a box of its own takes the helper.
+    cc_.mov(result, x86::qword_ptr(item, layout.bits_at));
+    if_number_word(result, done);
+    cc_.jmp(slow);
+    cc_.bind(not_number);
+    cc_.cmp(kind.r32(), a::Imm(layout.bool_kind));
+    cc_.jne(not_bool);
+    cc_.movzx(result.r32(), x86::byte_ptr(item, layout.bits_at));
+    cc_.shl(result, 48);
+    x86::Gp f = word_reg();
+    cc_.mov(f, a::Imm(kFalseWord));
+    cc_.add(result, f);
+    cc_.jmp(done);
+    cc_.bind(not_bool);
+    cc_.cmp(kind.r32(), a::Imm(layout.unit_kind));
+    cc_.jne(slow);
+    cc_.mov(result, a::Imm(kUnitWord));
+    cc_.jmp(done);
+    cc_.bind(slow);
+    invoke(in_.runtime.index_get, kWordType, {w(base), w(index)})->setRet(0, result);
+    cc_.bind(done);
+    assign_word(s.dest, result);
+}
+
+// Right at the start of an inline built-in: jumps to `slow` unless the
+// name's guard holds the interpreter's names epoch.
+void FnAsm::guard_test(const std::uint64_t* guard, const a::Label& slow) {
+    x86::Gp epoch = word_reg(), cell = word_reg();
+    cc_.mov(epoch, a::Imm(reinterpret_cast<std::uint64_t>(in_.runtime.live_epoch)));
+    cc_.mov(epoch, x86::qword_ptr(epoch));
+    cc_.mov(epoch, x86::qword_ptr(epoch));
+    cc_.mov(cell, a::Imm(reinterpret_cast<std::uint64_t>(guard)));
+    cc_.cmp(epoch, x86::qword_ptr(cell));
+    cc_.jne(slow);
+}
+
+// A call by name of list_set, list_push or len in the shape compiled
+// code does itself, with the call by name as its slow path; false (and
+// nothing emitted) for any other call.
+bool FnAsm::inline_builtin_call(const MirStatement& s, const std::string& name) {
+    const JitRuntime& rt = in_.runtime;
+    if (!rt.inline_builtin || !rt.live_epoch || !rt.list_layout.known) return false;
+    const std::uint64_t* guard = nullptr;
+    const InlineBuiltin form = rt.inline_builtin(name, &guard);
+    if (form == InlineBuiltin::None || !guard) return false;
+    const std::uint64_t n = s.arg_count();
+    // A list handed over: the call's result overwrites the one local
+    // that holds it.
+    const bool handed_over = n >= 1 && s.arg(0).reads_local() && taken_argument(s) == 1;
+    switch (form) {
+        case InlineBuiltin::ListSet:
+            if (n != 3 || !handed_over || !plain_storable(s.arg(2)) ||
+                !(s.arg(1).reads_local() || s.arg(1).is_constant()))
+                return false;
+            break;
+        case InlineBuiltin::ListPush:
+            if (n != 2 || !handed_over || !plain_storable(s.arg(1))) return false;
+            break;
+        case InlineBuiltin::Len:
+            if (n != 1 || !s.arg(0).reads_local() || number_[s.arg(0).local]) return false;
+            break;
+        case InlineBuiltin::Sqrt:
+        case InlineBuiltin::Abs:
+            if (n != 1 || !(operand_number(s.arg(0)) || s.arg(0).reads_local())) return false;
+            break;
+        case InlineBuiltin::None: return false;
+    }
+    if (form == InlineBuiltin::Sqrt || form == InlineBuiltin::Abs) {
+        a::Label slow = cc_.newLabel(), done = cc_.newLabel();
+        guard_test(guard, slow);
+        x86::Xmm x;
+        if (operand_number(s.arg(0))) {
+            x = double_of(s.arg(0));
+        } else {
+            a::Label number = cc_.newLabel();
+            if_number_word(words_[s.arg(0).local], number);
+            cc_.jmp(slow);
+            cc_.bind(number);
+            x = double_reg();
+            double_of_bits(x, words_[s.arg(0).local]);
+        }
+        x86::Xmm r = double_reg();
+        if (form == InlineBuiltin::Sqrt) {
+            cc_.sqrtsd(r, x);
+        } else {
+            cc_.movsd(r, cc_.newUInt64Const(a::ConstPoolScope::kGlobal, 0x7FFFFFFFFFFFFFFFull));
+            cc_.andpd(r, x);
+        }
+        assign_double(s.dest, r);
+        cc_.jmp(done);
+        cc_.bind(slow);
+        named_call(s, name);
+        cc_.bind(done);
+        return true;
+    }
+    const JitListLayout& layout = rt.list_layout;
+    a::Label slow = cc_.newLabel(), done = cc_.newLabel();
+    guard_test(guard, slow);
+    x86::Gp list = words_[s.arg(0).local];
+    x86::Gp object = word_reg();
+    switch (form) {
+        case InlineBuiltin::ListSet: {
+            x86::Gp at = word_reg(), item = word_reg();
+            list_object(list, object, slow, true);
+            whole_index(s.arg(1), at, slow);
+            item_address(object, at, item, slow);
+            unless_plain_item(item, slow);
+            store_plain(item, s.arg(2), slow);
+            break;
+        }
+        case InlineBuiltin::ListPush: {
+            x86::Gp end = word_reg();
+            list_object(list, object, slow, true);
+            cc_.mov(end, x86::qword_ptr(object, layout.end_at));
+            cc_.cmp(end, x86::qword_ptr(object, layout.room_at));
+            cc_.jae(slow);
+            store_plain(end, s.arg(1), slow);
+            cc_.add(end, a::Imm(static_cast<std::int64_t>(layout.item_size)));
+            cc_.mov(x86::qword_ptr(object, layout.end_at), end);
+            break;
+        }
+        case InlineBuiltin::Len: {
+            // The byte count divided exactly by the item size: shifted by
+            // its power of two, multiplied by the inverse of its odd factor.
+            x86::Gp count = word_reg(), inverse = word_reg();
+            list_object(list, object, slow, false);
+            cc_.mov(count, x86::qword_ptr(object, layout.end_at));
+            cc_.sub(count, x86::qword_ptr(object, layout.begin_at));
+            if (layout.item_shift) cc_.shr(count, layout.item_shift);
+            cc_.mov(inverse, a::Imm(layout.item_inverse));
+            cc_.imul(count, inverse);
+            x86::Xmm x = double_reg();
+            cc_.xorpd(x, x);
+            cc_.cvtsi2sd(x, count);
+            assign_double(s.dest, x);
+            break;
+        }
+        default: break;
+    }
+    // list_set and list_push leave the list's own word in the local.
+    cc_.jmp(done);
+    cc_.bind(slow);
+    named_call(s, name);
+    cc_.bind(done);
+    return true;
+}
+
+}  // namespace tovu::jit::asmjit_impl

@@ -1,0 +1,322 @@
+// FnAsm's match arms on variants and forms' fields in compiled code: the
+// arm's test of a variant (its name and payload size), the read of a
+// payload value and a form's field (`b.x`) that is a number, a boolean or
+// unit, done on the record where the runtime's layout (JitVariantLayout)
+// places it. Anything else (another value, a value that is a record, a
+// name too long to compare here, a form without the field) calls the
+// helpers, which answer as the interpreter does.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+#include "jit/asmjit_fn.h"
+#include "jit/constant_word.h"
+
+namespace tovu::jit::asmjit_impl {
+
+namespace {
+
+// Eight bytes of `text` from `from` on (fewer at its end), as a word
+// loaded from memory holds them, and the mask of those bytes.
+std::pair<std::uint64_t, std::uint64_t> text_chunk(const std::string& text, std::size_t from) {
+    const std::size_t n = std::min<std::size_t>(8, text.size() - from);
+    std::uint64_t bytes = 0;
+    std::memcpy(&bytes, text.data() + from, n);
+    return {bytes, n == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n)) - 1};
+}
+
+}  // namespace
+
+// Jumps to `no` unless the variant at `variant` is named `text` (at most
+// short_name bytes).
+void FnAsm::unless_variant_named(const x86::Gp& variant, const std::string& text, const a::Label& no) {
+    const JitVariantLayout& layout = in_.runtime.variant_layout;
+    cc_.cmp(x86::qword_ptr(variant, layout.name_at + 8), a::Imm(static_cast<std::int64_t>(text.size())));
+    cc_.jne(no);
+    if (text.empty()) return;
+    x86::Gp chars = word_reg(), got = word_reg(), want = word_reg();
+    cc_.mov(chars, x86::qword_ptr(variant, layout.name_at));
+    for (std::size_t from = 0; from < text.size(); from += 8) {
+        const auto [bytes, mask] = text_chunk(text, from);
+        cc_.mov(got, x86::qword_ptr(chars, static_cast<std::int32_t>(from)));
+        if (mask != ~std::uint64_t{0}) {
+            cc_.mov(want, a::Imm(mask));
+            cc_.and_(got, want);
+        }
+        cc_.mov(want, a::Imm(bytes));
+        cc_.cmp(got, want);
+        cc_.jne(no);
+    }
+}
+
+// Sets `result` to the word of the plain value (a number with a word of
+// its own, a boolean or unit) at `at` bytes into `base` and jumps to
+// `done`, or jumps to `slow` for any other value.
+void FnAsm::read_plain(const x86::Gp& base, std::int32_t at, const x86::Gp& result, const a::Label& done,
+                       const a::Label& slow) {
+    const JitListLayout& lists = in_.runtime.list_layout;
+    a::Label not_number = cc_.newLabel(), not_bool = cc_.newLabel();
+    x86::Gp kind = word_reg();
+    cc_.movzx(kind.r32(), x86::byte_ptr(base, at));
+    cc_.cmp(kind.r32(), a::Imm(lists.number_kind));
+    cc_.jne(not_number);
+    cc_.mov(result, x86::qword_ptr(base, at + lists.bits_at));
+    if_number_word(result, done);
+    cc_.jmp(slow);
+    cc_.bind(not_number);
+    cc_.cmp(kind.r32(), a::Imm(lists.bool_kind));
+    cc_.jne(not_bool);
+    cc_.movzx(result.r32(), x86::byte_ptr(base, at + lists.bits_at));
+    cc_.shl(result, 48);
+    x86::Gp f = word_reg();
+    cc_.mov(f, a::Imm(kFalseWord));
+    cc_.add(result, f);
+    cc_.jmp(done);
+    cc_.bind(not_bool);
+    cc_.cmp(kind.r32(), a::Imm(lists.unit_kind));
+    cc_.jne(slow);
+    cc_.mov(result, a::Imm(kUnitWord));
+    cc_.jmp(done);
+}
+
+// `b.x` of a local: the field of that name of a form, found by its name
+// among the form's fields, read in place when it is a plain value; false
+// (and nothing emitted) for any other call.
+bool FnAsm::inline_field(const MirStatement& s, const std::string& name) {
+    const JitVariantLayout& layout = in_.runtime.variant_layout;
+    const JitListLayout& lists = in_.runtime.list_layout;
+    if (!layout.forms_known || !layout.known || !lists.known || s.arg_count() != 1 || name.starts_with("__tovu_"))
+        return false;
+    const std::size_t dot = name.find('.');
+    if (dot == std::string::npos) return false;
+    const std::string field = name.substr(dot + 1);
+    const MirOperand& value = s.arg(0);
+    if (!value.reads_local() || number_[value.local] || field.size() > layout.short_name) return false;
+    const x86::Gp& word = words_[value.local];
+    x86::Gp result = word_reg();
+    a::Label slow = cc_.newLabel(), done = cc_.newLabel(), next = cc_.newLabel(), scan = cc_.newLabel(),
+             found = cc_.newLabel();
+    {
+        const x86::Gp& t = scratch_;
+        cc_.mov(t, word);
+        cc_.shr(t, 48);
+        cc_.cmp(t, 0x7F00 | static_cast<int>(WordTag::Boxed));
+        cc_.jne(slow);
+    }
+    x86::Gp rec = word_reg(), form = word_reg(), at = word_reg(), end = word_reg();
+    cc_.mov(rec, word);
+    cc_.shl(rec, 16);
+    cc_.shr(rec, 16);
+    cc_.test(rec, rec);
+    cc_.jz(slow);
+    cc_.cmp(x86::byte_ptr(rec, lists.kind_at), layout.struct_kind);
+    cc_.jne(slow);
+    cc_.mov(form, x86::qword_ptr(rec, lists.object_at));
+    cc_.test(form, form);
+    cc_.jz(slow);
+    cc_.mov(at, x86::qword_ptr(form, layout.fields_at));
+    cc_.mov(end, x86::qword_ptr(form, layout.fields_at + 8));
+    cc_.bind(scan);
+    cc_.cmp(at, end);
+    cc_.jae(slow);
+    // A field's name lies where a variant's does in a variant.
+    {
+        const std::int32_t name_at = layout.name_at;
+        x86::Gp base = word_reg();
+        cc_.lea(base, x86::ptr(at, -name_at));
+        unless_variant_named(base, field, next);
+    }
+    cc_.jmp(found);
+    cc_.bind(next);
+    cc_.add(at, a::Imm(layout.field_size));
+    cc_.jmp(scan);
+    cc_.bind(found);
+    read_plain(at, layout.field_value_at, result, done, slow);
+    cc_.bind(slow);
+    named_call_into(s, name, result);
+    cc_.bind(done);
+    release_temps();
+    assign_word(s.dest, result);
+    return true;
+}
+
+// Per local, the text constant that is its only assignment, if any.
+void FnAsm::find_text_constants() {
+    const LocalId n = f_.local_count();
+    text_constants_.assign(n + 1, nullptr);  // one more: worked out
+    std::vector<std::uint32_t> defs(n, 0);
+    for (const auto& blk : f_.blocks)
+        for (const auto& st : blk.statements) {
+            if (!is_assign(st.kind) || st.dest >= n) continue;
+            ++defs[st.dest];
+            if (st.kind == MirStatementKind::Use && !st.operands.empty() && st.operands[0].tag == MirConstant::Str)
+                text_constants_[st.dest] = &st.operands[0].constant.text;
+        }
+    for (LocalId l = 0; l < n; ++l)
+        if (defs[l] != 1 || l <= f_.param_count) text_constants_[l] = nullptr;
+}
+
+// `t == "a"` and `t != "a"` of a word local and a text constant of up to
+// short_name bytes: a text record compared in place, any number, boolean
+// or unit unequal (values of two kinds never are equal); other records
+// take the helper. False (and nothing emitted) for other operands.
+bool FnAsm::text_equality(const MirStatement& s) {
+    const JitVariantLayout& layout = in_.runtime.variant_layout;
+    const JitListLayout& lists = in_.runtime.list_layout;
+    const MirOperand& l = s.operands[0];
+    const MirOperand& r = s.operands[1];
+    if (!layout.texts_known || !layout.known || !lists.known || (s.op != 5 && s.op != 6)) return false;
+    // A text constant, or a local the function assigns only that constant
+    // (the lowering keeps a text operand in a temporary).
+    auto constant_text = [&](const MirOperand& o) -> const std::string* {
+        if (o.tag == MirConstant::Str) return &o.constant.text;
+        if (!o.reads_local()) return nullptr;
+        if (text_constants_.empty()) find_text_constants();
+        return o.local < text_constants_.size() ? text_constants_[o.local] : nullptr;
+    };
+    const std::string* text = nullptr;
+    const MirOperand* local = nullptr;
+    if (const std::string* t = constant_text(l); t && r.reads_local()) text = t, local = &r;
+    else if (const std::string* u = constant_text(r); u && l.reads_local()) text = u, local = &l;
+    if (!text || number_[local->local] || text->size() > layout.short_name) return false;
+    const x86::Gp& word = words_[local->local];
+    x86::Gp equal = word_reg();
+    a::Label slow = cc_.newLabel(), done = cc_.newLabel(), no = cc_.newLabel(), not_text = cc_.newLabel();
+    {
+        const x86::Gp& t = scratch_;
+        cc_.mov(t, word);
+        cc_.shr(t, 48);
+        cc_.cmp(t, 0x7F00 | static_cast<int>(WordTag::Text));
+        cc_.jne(not_text);
+    }
+    x86::Gp rec = word_reg();
+    cc_.mov(rec, word);
+    cc_.shl(rec, 16);
+    cc_.shr(rec, 16);
+    cc_.test(rec, rec);
+    cc_.jz(slow);
+    cc_.cmp(x86::byte_ptr(rec, lists.kind_at), layout.text_kind);
+    cc_.jne(slow);
+    // The text's characters lie in its record where a variant's name lies
+    // in the variant.
+    x86::Gp base = word_reg();
+    cc_.lea(base, x86::ptr(rec, lists.object_at - layout.name_at));
+    unless_variant_named(base, *text, no);
+    cc_.mov(equal.r32(), 1);
+    cc_.jmp(done);
+    cc_.bind(not_text);
+    unless_record_tag(word, no);
+    cc_.bind(slow);
+    {
+        x86::Gp wl = word_of(l), wr = word_of(r);
+        x86::Gp answer = call_word(in_.runtime.binop, {w(wl), w(wr), w(imm_word(5))});
+        x86::Gp yes = imm_word(kTrueWord);
+        cc_.xor_(equal.r32(), equal.r32());
+        cc_.cmp(answer, yes);
+        cc_.sete(equal.r8());
+        cc_.jmp(done);
+    }
+    cc_.bind(no);
+    cc_.xor_(equal.r32(), equal.r32());
+    cc_.bind(done);
+    if (s.op == 6) cc_.xor_(equal.r32(), 1);
+    assign_word(s.dest, bool_to_word(equal));
+    return true;
+}
+
+// A match arm's `__tovu_pat_test` or `__tovu_pat_part` of a variant
+// pattern (`"v"`, a constant name and a constant position) on a local;
+// false (and nothing emitted) for any other call.
+bool FnAsm::inline_pattern(const MirStatement& s, const std::string& name) {
+    const bool test = name == kPatternTest;
+    if (!test && name != kPatternPart) return false;
+    const JitVariantLayout& layout = in_.runtime.variant_layout;
+    const JitListLayout& lists = in_.runtime.list_layout;
+    auto* helper = test ? in_.runtime.pattern_test : in_.runtime.pattern_part;
+    if (!layout.known || !lists.known || !helper || s.arg_count() != 4) return false;
+    const MirOperand& value = s.arg(0);
+    const MirOperand& kind = s.arg(1);
+    const MirOperand& variant_name = s.arg(2);
+    const MirOperand& position = s.arg(3);
+    if (!value.reads_local() || number_[value.local] || kind.tag != MirConstant::Str || kind.constant.text != "v" ||
+        variant_name.tag != MirConstant::Str || variant_name.constant.text.size() > layout.short_name ||
+        (position.tag != MirConstant::Int && position.tag != MirConstant::Float))
+        return false;
+    const double at = constant_double(position);
+    if (!(at >= 0 && at < 65536 && at == std::floor(at))) return false;
+    const std::int64_t offset = static_cast<std::int64_t>(at) * lists.item_size;
+    const x86::Gp& word = words_[value.local];
+    x86::Gp result = word_reg();
+    a::Label slow = cc_.newLabel(), done = cc_.newLabel();
+    {
+        const x86::Gp& t = scratch_;
+        cc_.mov(t, word);
+        cc_.shr(t, 48);
+        cc_.cmp(t, 0x7F00 | static_cast<int>(WordTag::Boxed));
+        cc_.jne(slow);
+    }
+    x86::Gp rec = word_reg(), variant = word_reg();
+    cc_.mov(rec, word);
+    cc_.shl(rec, 16);
+    cc_.shr(rec, 16);
+    cc_.test(rec, rec);
+    cc_.jz(slow);
+    cc_.cmp(x86::byte_ptr(rec, lists.kind_at), layout.variant_kind);
+    cc_.jne(slow);
+    cc_.mov(variant, x86::qword_ptr(rec, lists.object_at));
+    cc_.test(variant, variant);
+    cc_.jz(slow);
+    x86::Gp bytes = word_reg();
+    cc_.mov(bytes, x86::qword_ptr(variant, layout.payload_at + 8));
+    cc_.sub(bytes, x86::qword_ptr(variant, layout.payload_at));
+    if (test) {
+        a::Label no = cc_.newLabel();
+        cc_.cmp(bytes, a::Imm(offset));
+        cc_.jne(no);
+        unless_variant_named(variant, variant_name.constant.text, no);
+        cc_.mov(result, a::Imm(kTrueWord));
+        cc_.jmp(done);
+        cc_.bind(no);
+        cc_.mov(result, a::Imm(kFalseWord));
+        cc_.jmp(done);
+    } else {
+        // A payload value that is a number with a word of its own, a
+        // boolean or unit; the helper makes a record for anything else.
+        a::Label not_number = cc_.newLabel(), not_bool = cc_.newLabel();
+        cc_.cmp(bytes, a::Imm(offset));
+        cc_.jbe(slow);
+        x86::Gp item = word_reg(), item_kind = word_reg();
+        cc_.mov(item, x86::qword_ptr(variant, layout.payload_at));
+        cc_.movzx(item_kind.r32(), x86::byte_ptr(item, static_cast<std::int32_t>(offset)));
+        cc_.cmp(item_kind.r32(), a::Imm(lists.number_kind));
+        cc_.jne(not_number);
+        cc_.mov(result, x86::qword_ptr(item, static_cast<std::int32_t>(offset) + lists.bits_at));
+        if_number_word(result, done);
+        cc_.jmp(slow);
+        cc_.bind(not_number);
+        cc_.cmp(item_kind.r32(), a::Imm(lists.bool_kind));
+        cc_.jne(not_bool);
+        cc_.movzx(result.r32(), x86::byte_ptr(item, static_cast<std::int32_t>(offset) + lists.bits_at));
+        cc_.shl(result, 48);
+        x86::Gp f = word_reg();
+        cc_.mov(f, a::Imm(kFalseWord));
+        cc_.add(result, f);
+        cc_.jmp(done);
+        cc_.bind(not_bool);
+        cc_.cmp(item_kind.r32(), a::Imm(lists.unit_kind));
+        cc_.jne(slow);
+        cc_.mov(result, a::Imm(kUnitWord));
+        cc_.jmp(done);
+    }
+    cc_.bind(slow);
+    x86::Gp arr = store_args(s, 1);
+    set_callee_depth();
+    invoke(helper, kWordType, {w(arr), w(imm_word(4))})->setRet(0, result);
+    cc_.bind(done);
+    release_temps();
+    assign_word(s.dest, result);
+    return true;
+}
+
+}  // namespace tovu::jit::asmjit_impl
