@@ -1,6 +1,7 @@
 #include "daw/fx/compressor.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -25,13 +26,24 @@ void Compressor::set_param(std::string_view name, float x) {
 }
 
 void Compressor::process(std::span<float> block) {
-    const float a = std::exp(-1.0f / (attack_ * sample_rate_));
-    const float r = std::exp(-1.0f / (sample_rate_ * release_));
-    const float g = std::pow(10.0f, makeup_ / 20.0f);
+    // The coefficients follow the settings; a block of the engine's is 64
+    // frames, so they are taken again only when a setting moves.
+    const std::array<float, 6> settings = {attack_, release_, makeup_, ratio_, threshold_, sample_rate_};
+    if (!coefficients_ready_ || settings != coefficients_for_) {
+        coefficients_ready_ = true;
+        coefficients_for_ = settings;
+        attack_coefficient_ = std::exp(-1.0f / (attack_ * sample_rate_));
+        release_coefficient_ = std::exp(-1.0f / (sample_rate_ * release_));
+        makeup_gain_ = std::pow(10.0f, makeup_ / 20.0f);
+        // Below this envelope the level is surely under the threshold (a
+        // margin of 0.01 dB against rounding), the gain is the makeup alone.
+        quiet_below_ = std::pow(10.0f, (threshold_ - 0.01f) / 20.0f);
+    }
+    const float a = attack_coefficient_;
+    const float r = release_coefficient_;
+    const float g = makeup_gain_;
     const float h = 1.0f - 1.0f / ratio_;
-    // Below this envelope the level is surely under the threshold (a margin
-    // of 0.01 dB against rounding), the gain is the makeup alone.
-    const float quiet_below = std::pow(10.0f, (threshold_ - 0.01f) / 20.0f);
+    const float quiet_below = quiet_below_;
     // The threshold on the base-2 scale of log2_poly: level - threshold in
     // dB is (log2(env) - this) * 20 log10(2), and the gain
     // 10^(-over dB * h / 20) is 2^(-over octaves * h).
@@ -67,12 +79,14 @@ void Compressor::process(std::span<float> block) {
                 detectors[f] = std::isnan(right) ? left : louder;
             }
         }
-        // A settled envelope over silence stays at zero and the silence
-        // times the makeup is the same silence.
-        if (env == 0.0f) {
-            unsigned sound = 0;
-            for (std::size_t f = 0; f < run; ++f) sound |= detectors[f] != 0.0f;
-            if (sound == 0) continue;
+        // Over silence the envelope only falls, (env - 0) r + 0 = env r,
+        // and the silence times any finite gain is the same silence: no
+        // gain is needed, and a settled envelope stays at zero.
+        unsigned sound = 0;
+        for (std::size_t f = 0; f < run; ++f) sound |= detectors[f] != 0.0f;
+        if (sound == 0 && env >= 0.0f && env <= std::numeric_limits<float>::max()) {
+            for (std::size_t f = 0; f < run && env != 0.0f; ++f) env *= r;
+            continue;
         }
         // The envelope in the first lane of a vector register: its choice
         // of attack or release is a mask, not a branch that the signal
@@ -87,8 +101,15 @@ void Compressor::process(std::span<float> block) {
         }
         env = chain[0];
         bool finite = true;
-        for (std::size_t f = 0; f < run; ++f) finite &= std::abs(envs[f]) <= std::numeric_limits<float>::max();
-        if (!finite) {
+        float loudest = 0.0f;
+        for (std::size_t f = 0; f < run; ++f) {
+            finite &= std::abs(envs[f]) <= std::numeric_limits<float>::max();
+            loudest = std::max(loudest, envs[f]);
+        }
+        if (finite && loudest < quiet_below) {
+            // The whole run under the threshold: the makeup alone.
+            std::fill(gains, gains + run, g);
+        } else if (!finite) {
             // Infinite or NaN envelopes: the library's functions, whose
             // answers for them the polynomials do not give.
             for (std::size_t f = 0; f < run; ++f) {
