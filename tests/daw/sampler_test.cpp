@@ -595,3 +595,56 @@ TEST(SampleDecode, OggStreamInsideRiff) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SamplerVoices, PlainVoicesSoundAsTheFullLoopDoes) {
+    // A pan envelope that stays at the centre changes nothing a voice
+    // plays but sends it through the loop with every step; without it the
+    // voice takes the loop of plain voices. Both must give the same bits:
+    // looped, ping-pong and one-shot samples, with and without a volume
+    // envelope, bent, held and released mid-block.
+    struct Case {
+        const char* what;
+        std::uint8_t loop_mode;
+        bool volume_envelope;
+        float bend;
+    };
+    const Case cases[] = {{"one shot, the ADSR", 0, false, 0.5f},
+                          {"forward loop, a volume envelope", 1, true, 0.5f},
+                          {"ping-pong loop, bent, the ADSR", 2, false, 0.8f},
+                          {"ping-pong loop, a volume envelope, bent down", 2, true, 0.1f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<float> outs[2];
+        for (int full = 0; full < 2; ++full) {
+            SamplerConfig cfg;
+            cfg.release = 0.3f;
+            if (c.volume_envelope) {
+                cfg.env = {{0.0f, 0.0f}, {0.01f, 1.0f}, {0.05f, 0.6f}, {0.3f, 0.2f}};
+                cfg.env_sustain = 2;
+            }
+            if (full) cfg.pan_env.pts = {{0.0f, 0.0f}, {1.0f, 0.0f}};
+            Sampler s(48000, cfg);
+            Zone z = smp_zone(60, 0, 127);
+            z.loop_mode = c.loop_mode;
+            z.loop_start = 1000;
+            z.loop_end = 3000;
+            s.add_zone(z, smp_sine(4000, 330));
+            s.set_param("bend", c.bend);
+            s.note_on(60, 0.9f);
+            std::vector<float> a = smp_render(s, 3000);
+            s.note_on(67, 0.5f);
+            std::vector<float> b = smp_render(s, 5000);
+            s.note_off(60);
+            std::vector<float> d = smp_render(s, 20000);
+            a.insert(a.end(), b.begin(), b.end());
+            a.insert(a.end(), d.begin(), d.end());
+            outs[full] = std::move(a);
+        }
+        EXPECT_EQ(outs[0], outs[1]);
+        EXPECT_GT(*std::max_element(outs[0].begin(), outs[0].end()), 0.05f);
+    }
+}
+
+}  // namespace
