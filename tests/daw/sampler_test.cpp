@@ -12,10 +12,12 @@
 
 #include "daw/audio_io/audio_decoder.h"
 #include "daw/audio_io/audio_writer.h"
+#include "daw/audio_io/codec_module.h"
 #include "daw/inst/instrument_factory.h"
 #include "daw/sampler/sample_decode.h"
 #include "daw/sampler/sampler.h"
 #include "platform/process_runner.h"
+#include "test_files.h"
 
 namespace {
 
@@ -644,6 +646,82 @@ TEST(SamplerVoices, PlainVoicesSoundAsTheFullLoopDoes) {
         }
         EXPECT_EQ(outs[0], outs[1]);
         EXPECT_GT(*std::max_element(outs[0].begin(), outs[0].end()), 0.05f);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A RIFF WAVE file's bytes: the format chunk (PCM or float of `bits`), an
+// optional chunk of `extra` bytes before it, and the codes as given.
+std::string wav_bytes(std::uint16_t format, std::uint16_t channels, std::uint16_t bits, std::uint32_t rate,
+                      const std::vector<std::int32_t>& codes, std::size_t extra = 0) {
+    std::string b;
+    auto put = [&](std::uint32_t v, int n) {
+        for (int i = 0; i < n; ++i) b.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    };
+    const std::uint32_t bytes = static_cast<std::uint32_t>(codes.size() * (bits / 8));
+    b += "RIFF";
+    put(0, 4);
+    b += "WAVE";
+    if (extra > 0) {
+        b += "LIST";
+        put(static_cast<std::uint32_t>(extra), 4);
+        b.append(extra + (extra & 1), 'x');
+    }
+    b += "fmt ";
+    put(16, 4);
+    put(format, 2);
+    put(channels, 2);
+    put(rate, 4);
+    put(rate * channels * (bits / 8), 4);
+    put(channels * (bits / 8), 2);
+    put(bits, 2);
+    b += "data";
+    put(bytes, 4);
+    for (std::int32_t c : codes) put(static_cast<std::uint32_t>(c), bits / 8);
+    const std::uint32_t riff = static_cast<std::uint32_t>(b.size() - 8);
+    for (int i = 0; i < 4; ++i) b[4 + i] = static_cast<char>((riff >> (8 * i)) & 0xFF);
+    return b;
+}
+
+TEST(SampleDecode, WavSamplesReadAsTheCodecLibrariesReadThem) {
+    // Plain 16-bit files are read without the codec libraries; each file
+    // must give the values libsndfile gives, to the bit.
+    std::string why;
+    if (!audio_codecs(why)) GTEST_SKIP() << "no codec module: " << why;
+    std::vector<std::int32_t> codes16, codes24;
+    for (int i = 0; i < 2 * 1501; ++i) {
+        codes16.push_back(static_cast<std::int16_t>((i * 7919) % 65536 - 32768));
+        codes24.push_back((i * 104729) % 16777216 - 8388608);
+    }
+    codes16[0] = -32768;
+    codes16[1] = 32767;
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"mono 16-bit", wav_bytes(1, 1, 16, 22050, codes16)},
+        {"stereo 16-bit", wav_bytes(1, 2, 16, 48000, codes16)},
+        {"an odd chunk before the format", wav_bytes(1, 1, 16, 8363, codes16, 5)},
+        {"one frame", wav_bytes(1, 1, 16, 44100, {1234})},
+        {"24-bit, left to the libraries", wav_bytes(1, 2, 24, 44100, codes24)},
+        {"three channels, left to the libraries", wav_bytes(1, 3, 16, 44100, codes16)},
+    };
+    test::TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = (dir.path / "s.wav").string();
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
+        auto ours = decode_sample_file(path);
+        auto theirs = decode_audio_file(path);
+        ASSERT_TRUE(std::holds_alternative<SamplePtr>(ours)) << std::get<std::string>(ours);
+        ASSERT_TRUE(std::holds_alternative<DecodedAudio>(theirs)) << std::get<std::string>(theirs);
+        const SamplePtr& s = std::get<SamplePtr>(ours);
+        EXPECT_EQ(s->rate, std::get<DecodedAudio>(theirs).rate);
+        EXPECT_EQ(s->values, std::get<DecodedAudio>(theirs).stereo);
+        EXPECT_FALSE(s->values.empty());
     }
 }
 
