@@ -125,6 +125,33 @@ TEST(AudioWriter, IntegerWavsHoldTheConvertedCodes) {
     }
 }
 
+TEST(AudioWriter, StreamedPiecesGiveTheWholeFilesBytes) {
+    // Pieces of uneven sizes that end anywhere in the writer's buffer, at
+    // every depth: the file is the one written in one go, value for value.
+    TempDir dir;
+    const auto sig = test_signal(9001);
+    for (int bits : {16, 24, 32}) {
+        SCOPED_TRACE(bits);
+        const std::string whole = dir.file("whole.wav"), pieces = dir.file("pieces.wav");
+        ASSERT_EQ(write_audio_file(whole, sig, 48000, "wav", static_cast<std::uint16_t>(bits), 0.0f), std::nullopt);
+        std::string error;
+        auto s = open_wav_stream(pieces, 48000, bits, WavContainer::Riff, sig.size() / 2, error);
+        ASSERT_TRUE(s) << error;
+        for (std::size_t at = 0, k = 0; at < sig.size(); ++k) {
+            const std::size_t take = std::min<std::size_t>(sig.size() - at, 2 * (1 + (k * 977) % 3001));
+            ASSERT_EQ(s->write(std::span<const float>(sig).subspan(at, take)), std::nullopt);
+            at += take;
+        }
+        ASSERT_EQ(s->finish(), std::nullopt);
+        EXPECT_EQ(read_bytes(pieces), read_bytes(whole));
+        for (std::size_t i : {0u, 4095u, 4096u, 9000u}) {
+            const std::size_t b = 44 + i * static_cast<std::size_t>(bits / 8);
+            if (bits == 16) EXPECT_EQ(static_cast<std::int16_t>(read_bytes(pieces)[b] | (read_bytes(pieces)[b + 1] << 8)),
+                                      sample_to_int(sig[i], 16));
+        }
+    }
+}
+
 TEST(AudioWriter, FormatWordAndBitDepthChooseTheCoding) {
     TempDir dir;
     const auto sig = test_signal(64);

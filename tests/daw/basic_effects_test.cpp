@@ -337,6 +337,109 @@ TEST(BasicEffects, CompressorTriggerReplacesItsOwnDetector) {
     EXPECT_LT(q.back(), 0.001f);
 }
 
+// The compressor's gain by its formula, in double precision, on the same
+// envelope chain: level = 20 log10(max(env, 1e-6)), gain = makeup times
+// 10^(-max(level - threshold, 0) (1 - 1 / ratio) / 20).
+std::vector<float> compressor_by_formula(std::vector<float> b, float threshold_db, float ratio, float attack,
+                                         float release, float makeup_db, float trigger = -1.0f) {
+    const float a = std::exp(-1.0f / (attack * 48000.0f));
+    const float r = std::exp(-1.0f / (48000.0f * release));
+    float env = 0.0f;
+    for (std::size_t f = 0; f + 1 < b.size(); f += 2) {
+        float detector = trigger;
+        if (trigger < 0) {
+            detector = std::max(std::abs(b[f]), std::abs(b[f + 1]));
+            if (std::isnan(b[f + 1])) detector = std::abs(b[f]);
+        }
+        env = (env - detector) * (env < detector ? a : r) + detector;
+        const double level = 20.0 * std::log10(std::max(static_cast<double>(env), 1e-6));
+        const double gain = std::pow(10.0, -std::max(level - threshold_db, 0.0) * (1.0 - 1.0 / ratio) / 20.0) *
+                            std::pow(10.0, makeup_db / 20.0);
+        b[f] = static_cast<float>(b[f] * gain);
+        b[f + 1] = static_cast<float>(b[f + 1] * gain);
+    }
+    return b;
+}
+
+TEST(BasicEffects, CompressorFollowsItsGainCurve) {
+    struct Case {
+        const char* what;
+        std::size_t frames;
+        float trigger;  // below 0: none
+        std::vector<float> (*signal)(std::size_t);
+    };
+    const Case cases[] = {
+        {"a loud sine, over the threshold nearly throughout", 3000, -1.0f,
+         [](std::size_t n) {
+             std::vector<float> b(2 * n);
+             for (std::size_t f = 0; f < n; ++f) b[2 * f] = b[2 * f + 1] = 1.3f * std::sin(0.05f * f);
+             return b;
+         }},
+        {"bursts between long silences (the envelope settles to zero)", 20000, -1.0f,
+         [](std::size_t n) {
+             std::vector<float> b(2 * n, 0.0f);
+             for (std::size_t f = 0; f < n; ++f)
+                 if (f % 7000 < 300) b[2 * f] = 0.8f * std::sin(0.3f * f), b[2 * f + 1] = -0.6f;
+             return b;
+         }},
+        {"an odd number of frames that ends inside a run", 201, -1.0f,
+         [](std::size_t n) {
+             std::vector<float> b(2 * n);
+             for (std::size_t f = 0; f < n; ++f) b[2 * f] = b[2 * f + 1] = 0.9f * std::cos(0.01f * f * f);
+             return b;
+         }},
+        {"a NaN right sample falls back to the left one", 400, -1.0f,
+         [](std::size_t n) {
+             std::vector<float> b(2 * n, 0.7f);
+             for (std::size_t f = 0; f < n; f += 5) b[2 * f + 1] = std::numeric_limits<float>::quiet_NaN();
+             return b;
+         }},
+        {"a loud key ducks a quiet track", 1000, 2.0f,
+         [](std::size_t n) { return std::vector<float>(2 * n, 0.01f); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Compressor comp(48000.0f);
+        comp.set_param("threshold", 0.767f);
+        comp.set_param("ratio", 0.079f);
+        comp.set_param("attack", 0.06f);
+        comp.set_param("release", 0.13f);
+        comp.set_param("makeup", 0.5417f);
+        if (c.trigger >= 0) comp.trigger(1, c.trigger);
+        std::vector<float> b = c.signal(c.frames);
+        const std::vector<float> want = compressor_by_formula(b, comp.threshold_db(), comp.ratio(), comp.attack(),
+                                                              comp.release(), comp.makeup_db(), c.trigger);
+        // Blocks of the engine's size and of others.
+        for (std::size_t at = 0, k = 0; at < b.size(); ++k) {
+            const std::size_t take = std::min<std::size_t>(b.size() - at, k % 2 ? 128 : 2 * 101);
+            comp.process(std::span<float>(b).subspan(at, take));
+            at += take;
+        }
+        double worst = 0;
+        for (std::size_t i = 0; i < b.size(); ++i) {
+            if (std::isnan(want[i])) {
+                EXPECT_TRUE(std::isnan(b[i])) << i;
+                continue;
+            }
+            worst = std::max(worst, std::abs(static_cast<double>(b[i]) - want[i]) / std::max(std::abs(want[i]), 1e-3f));
+        }
+        // A millionth of the sample is 120 dB below it.
+        EXPECT_LT(worst, 1e-6);
+    }
+}
+
+TEST(BasicEffects, CompressorOverInfiniteInputStaysAsTheFormulaSays) {
+    Compressor comp(48000.0f);
+    std::vector<float> b(256, 0.5f);
+    b[40] = std::numeric_limits<float>::infinity();
+    comp.process(b);
+    // An infinite detector makes the envelope NaN ((env - inf) a + inf),
+    // and with it every gain from there on.
+    EXPECT_TRUE(std::isnan(b[40]));
+    EXPECT_TRUE(std::isnan(b.back()));
+    EXPECT_FLOAT_EQ(b[0], 0.5f * std::pow(10.0f, 3.0f / 20.0f));
+}
+
 TEST(BasicEffects, FlatEqReturnsItsInput) {
     ThreeBandEq eq(48000.0f);
     std::vector<float> in(4096);

@@ -14,6 +14,7 @@
 #include "daw/dsp/delay_line.h"
 #include "daw/dsp/dsp_pool.h"
 #include "daw/dsp/lfo.h"
+#include "daw/dsp/log_exp_poly.h"
 #include "daw/dsp/reverb_lines.h"
 #include "daw/dsp/safe_sample.h"
 #include "daw/dsp/svf.h"
@@ -32,6 +33,35 @@ TEST(DspSafeSample, NonFiniteIsSilenceOthersHeld) {
     } cases[] = {{std::numeric_limits<float>::quiet_NaN(), 0.0f}, {inf, 0.0f}, {-inf, 0.0f}, {9.0f, 8.0f},
                  {-1e30f, -8.0f}, {8.0f, 8.0f}, {-0.25f, -0.25f}, {1e-40f, 1e-40f}};
     for (const auto& c : cases) EXPECT_EQ(safe_sample(c.in), c.out) << c.in;
+}
+
+TEST(DspLogExpPoly, WithinFloatRoundingAndLanesMatchSingleValues) {
+    // log2 over the positive normal floats the compressor takes (its
+    // envelope floor of 1e-6 up to the largest float), exp2 over -126..126.
+    double worst_log = 0, worst_exp = 0;
+    for (double v = 1e-6; v < 3e38; v *= 1.0013) {
+        const float x = static_cast<float>(v);
+        const double want = std::log2(static_cast<double>(x));
+        worst_log = std::max(worst_log, std::abs(log2_poly(x) - want) / std::max(std::abs(want), 1.0));
+        const Floats4 lanes = log2_poly(Floats4{x, x * 1.5f, x, x});
+        EXPECT_EQ(lanes[0], log2_poly(x));
+        if (lanes[0] != log2_poly(x)) break;
+    }
+    for (double y = -126; y <= 126; y += 0.000977) {
+        const float f = static_cast<float>(y);
+        const double want = std::exp2(static_cast<double>(f));
+        worst_exp = std::max(worst_exp, std::abs(exp2_poly(f) - want) / want);
+        const Floats4 lanes = exp2_poly(Floats4{0.5f, f, f, 1.0f});
+        EXPECT_EQ(lanes[1], exp2_poly(f));
+        if (lanes[1] != exp2_poly(f)) break;
+    }
+    EXPECT_LT(worst_log, 4e-7);  // a few units in the last place (of 1 at least)
+    EXPECT_LT(worst_exp, 4e-7);
+    EXPECT_EQ(exp2_poly(0.0f), 1.0f);
+    EXPECT_EQ(exp2_poly(-0.0f), 1.0f);
+    EXPECT_EQ(exp2_poly(-3.0f), 0.125f);
+    EXPECT_EQ(log2_poly(1.0f), 0.0f);
+    EXPECT_EQ(log2_poly(8.0f), 3.0f);
 }
 
 TEST(DspTables, SineTable) {

@@ -12,10 +12,12 @@
 
 #include "daw/audio_io/audio_decoder.h"
 #include "daw/audio_io/audio_writer.h"
+#include "daw/audio_io/codec_module.h"
 #include "daw/inst/instrument_factory.h"
 #include "daw/sampler/sample_decode.h"
 #include "daw/sampler/sampler.h"
 #include "platform/process_runner.h"
+#include "test_files.h"
 
 namespace {
 
@@ -592,6 +594,141 @@ TEST(SampleDecode, OggStreamInsideRiff) {
     if (old_tmp) ::setenv("TMPDIR", saved_tmp.c_str(), 1);
     else ::unsetenv("TMPDIR");
     fs::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SamplerVoices, PlainVoicesSoundAsTheFullLoopDoes) {
+    // A pan envelope that stays at the centre changes nothing a voice
+    // plays but sends it through the loop with every step; without it the
+    // voice takes the loop of plain voices. Both must give the same bits:
+    // looped, ping-pong and one-shot samples, with and without a volume
+    // envelope, bent, held and released mid-block.
+    struct Case {
+        const char* what;
+        std::uint8_t loop_mode;
+        bool volume_envelope;
+        float bend;
+    };
+    const Case cases[] = {{"one shot, the ADSR", 0, false, 0.5f},
+                          {"forward loop, a volume envelope", 1, true, 0.5f},
+                          {"ping-pong loop, bent, the ADSR", 2, false, 0.8f},
+                          {"ping-pong loop, a volume envelope, bent down", 2, true, 0.1f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<float> outs[2];
+        for (int full = 0; full < 2; ++full) {
+            SamplerConfig cfg;
+            cfg.release = 0.3f;
+            if (c.volume_envelope) {
+                cfg.env = {{0.0f, 0.0f}, {0.01f, 1.0f}, {0.05f, 0.6f}, {0.3f, 0.2f}};
+                cfg.env_sustain = 2;
+            }
+            if (full) cfg.pan_env.pts = {{0.0f, 0.0f}, {1.0f, 0.0f}};
+            Sampler s(48000, cfg);
+            Zone z = smp_zone(60, 0, 127);
+            z.loop_mode = c.loop_mode;
+            z.loop_start = 1000;
+            z.loop_end = 3000;
+            s.add_zone(z, smp_sine(4000, 330));
+            s.set_param("bend", c.bend);
+            s.note_on(60, 0.9f);
+            std::vector<float> a = smp_render(s, 3000);
+            s.note_on(67, 0.5f);
+            std::vector<float> b = smp_render(s, 5000);
+            s.note_off(60);
+            std::vector<float> d = smp_render(s, 20000);
+            a.insert(a.end(), b.begin(), b.end());
+            a.insert(a.end(), d.begin(), d.end());
+            outs[full] = std::move(a);
+        }
+        EXPECT_EQ(outs[0], outs[1]);
+        EXPECT_GT(*std::max_element(outs[0].begin(), outs[0].end()), 0.05f);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A RIFF WAVE file's bytes: the format chunk (PCM or float of `bits`), an
+// optional chunk of `extra` bytes before it, and the codes as given.
+std::string wav_bytes(std::uint16_t format, std::uint16_t channels, std::uint16_t bits, std::uint32_t rate,
+                      const std::vector<std::int32_t>& codes, std::size_t extra = 0) {
+    std::string b;
+    auto put = [&](std::uint32_t v, int n) {
+        for (int i = 0; i < n; ++i) b.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    };
+    const std::uint32_t bytes = static_cast<std::uint32_t>(codes.size() * (bits / 8));
+    b += "RIFF";
+    put(0, 4);
+    b += "WAVE";
+    if (extra > 0) {
+        b += "LIST";
+        put(static_cast<std::uint32_t>(extra), 4);
+        b.append(extra + (extra & 1), 'x');
+    }
+    b += "fmt ";
+    put(16, 4);
+    put(format, 2);
+    put(channels, 2);
+    put(rate, 4);
+    put(rate * channels * (bits / 8), 4);
+    put(channels * (bits / 8), 2);
+    put(bits, 2);
+    b += "data";
+    put(bytes, 4);
+    for (std::int32_t c : codes) put(static_cast<std::uint32_t>(c), bits / 8);
+    const std::uint32_t riff = static_cast<std::uint32_t>(b.size() - 8);
+    for (int i = 0; i < 4; ++i) b[4 + i] = static_cast<char>((riff >> (8 * i)) & 0xFF);
+    return b;
+}
+
+TEST(SampleDecode, WavSamplesReadAsTheCodecLibrariesReadThem) {
+    // Plain 16-bit files are read without the codec libraries; each file
+    // must give the values libsndfile gives, to the bit.
+    std::string why;
+    if (!audio_codecs(why)) GTEST_SKIP() << "no codec module: " << why;
+    std::vector<std::int32_t> codes16, codes24;
+    for (int i = 0; i < 2 * 1501; ++i) {
+        codes16.push_back(static_cast<std::int16_t>((i * 7919) % 65536 - 32768));
+        codes24.push_back((i * 104729) % 16777216 - 8388608);
+    }
+    codes16[0] = -32768;
+    codes16[1] = 32767;
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"mono 16-bit", wav_bytes(1, 1, 16, 22050, codes16)},
+        {"stereo 16-bit", wav_bytes(1, 2, 16, 48000, codes16)},
+        {"an odd chunk before the format", wav_bytes(1, 1, 16, 8363, codes16, 5)},
+        {"one frame", wav_bytes(1, 1, 16, 44100, {1234})},
+        {"24-bit, left to the libraries", wav_bytes(1, 2, 24, 44100, codes24)},
+        {"three channels, left to the libraries", wav_bytes(1, 3, 16, 44100, codes16)},
+    };
+    test::TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = (dir.path / "s.wav").string();
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
+        auto ours = decode_sample_file(path);
+        auto theirs = decode_audio_file(path);
+        ASSERT_TRUE(std::holds_alternative<SamplePtr>(ours)) << std::get<std::string>(ours);
+        ASSERT_TRUE(std::holds_alternative<DecodedAudio>(theirs)) << std::get<std::string>(theirs);
+        const SamplePtr& s = std::get<SamplePtr>(ours);
+        EXPECT_EQ(s->rate, std::get<DecodedAudio>(theirs).rate);
+        EXPECT_EQ(s->values, std::get<DecodedAudio>(theirs).stereo);
+        EXPECT_FALSE(s->values.empty());
+    }
+    // A header that gives no rate is refused as the libraries refuse it,
+    // not read at a rate made up for it.
+    const std::string path = (dir.path / "s.wav").string();
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << wav_bytes(1, 1, 16, 0, codes16);
+    EXPECT_TRUE(std::holds_alternative<std::string>(decode_audio_file(path)));
+    EXPECT_TRUE(std::holds_alternative<std::string>(decode_sample_file(path)));
 }
 
 }  // namespace

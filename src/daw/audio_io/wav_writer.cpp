@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <system_error>
@@ -97,18 +98,27 @@ public:
 
     std::optional<std::string> write(std::span<const float> samples) override {
         const std::size_t count = samples.size() - samples.size() % kChannels;
-        if (bits_ == 32) {
-            for (std::size_t i = 0; i < count; ++i) {
-                std::memcpy(room(), &samples[i], 4);  // little-endian host
-                used_ += 4;
+        // As many values at a time as the buffer has room for.
+        for (std::size_t i = 0; i < count;) {
+            std::uint8_t* out = room();
+            const std::size_t take = std::min((sizeof buf_ - used_) / bps_, count - i);
+            const float* in = samples.data() + i;
+            if (bits_ == 32) {
+                std::memcpy(out, in, 4 * take);  // little-endian host
+            } else if (bits_ == 16) {
+                for (std::size_t k = 0; k < take; ++k) {
+                    const std::int32_t v = sample_to_int(in[k], 16);
+                    out[2 * k] = static_cast<std::uint8_t>(v);
+                    out[2 * k + 1] = static_cast<std::uint8_t>(v >> 8);
+                }
+            } else {
+                for (std::size_t k = 0; k < take; ++k) {
+                    const std::int32_t v = sample_to_int(in[k], bits_);
+                    for (std::size_t b = 0; b < bps_; ++b) out[bps_ * k + b] = static_cast<std::uint8_t>(v >> (8 * b));
+                }
             }
-        } else {
-            for (std::size_t i = 0; i < count; ++i) {
-                const std::int32_t v = sample_to_int(samples[i], bits_);
-                std::uint8_t* out = room();
-                for (std::size_t b = 0; b < bps_; ++b) out[b] = static_cast<std::uint8_t>(v >> (8 * b));
-                used_ += bps_;
-            }
+            used_ += take * bps_;
+            i += take;
         }
         written_ += count;
         return failure();

@@ -1,18 +1,15 @@
 #include "daw/fx/compressor.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
+#include <limits>
 
+#include "daw/dsp/log_exp_poly.h"
 #include "daw/param.h"
 
 namespace tovu::daw {
-namespace {
-
-// 20 log10(2): decibels per doubling of the level, and its inverse.
-constexpr float kDbPerOctave = 6.0205999f;
-constexpr float kOctavesPerDb = 1.0f / kDbPerOctave;
-
-}  // namespace
 
 void Compressor::set_param(std::string_view name, float x) {
     if (!param_value_usable(x)) return;
@@ -29,14 +26,29 @@ void Compressor::set_param(std::string_view name, float x) {
 }
 
 void Compressor::process(std::span<float> block) {
-    const float a = std::exp(-1.0f / (attack_ * sample_rate_));
-    const float r = std::exp(-1.0f / (sample_rate_ * release_));
-    const float g = std::pow(10.0f, makeup_ / 20.0f);
+    // The coefficients follow the settings; a block of the engine's is 64
+    // frames, so they are taken again only when a setting moves.
+    const std::array<float, 6> settings = {attack_, release_, makeup_, ratio_, threshold_, sample_rate_};
+    if (!coefficients_ready_ || settings != coefficients_for_) {
+        coefficients_ready_ = true;
+        coefficients_for_ = settings;
+        attack_coefficient_ = std::exp(-1.0f / (attack_ * sample_rate_));
+        release_coefficient_ = std::exp(-1.0f / (sample_rate_ * release_));
+        makeup_gain_ = std::pow(10.0f, makeup_ / 20.0f);
+        // Below this envelope the level is surely under the threshold (a
+        // margin of 0.01 dB against rounding), the gain is the makeup alone.
+        quiet_below_ = std::pow(10.0f, (threshold_ - 0.01f) / 20.0f);
+    }
+    const float a = attack_coefficient_;
+    const float r = release_coefficient_;
+    const float g = makeup_gain_;
     const float h = 1.0f - 1.0f / ratio_;
-    // Below this envelope the level is surely under the threshold (a margin
-    // of 0.01 dB against rounding), the gain is the makeup alone, and the
-    // logarithm and power need not be taken.
-    const float quiet_below = std::pow(10.0f, (threshold_ - 0.01f) / 20.0f);
+    const float quiet_below = quiet_below_;
+    // The threshold on the base-2 scale of log2_poly: level - threshold in
+    // dB is (log2(env) - this) * 20 log10(2), and the gain
+    // 10^(-over dB * h / 20) is 2^(-over octaves * h).
+    constexpr float kDbPerOctave = 6.0205999132796239f;
+    const float threshold_log2 = threshold_ / kDbPerOctave;
     const std::size_t frames = block.size() / 2;
     // The envelope is one chain from frame to frame: kept in a register, not
     // stored to the member and read back on every frame (the block may alias
@@ -46,31 +58,91 @@ void Compressor::process(std::span<float> block) {
     const float trigger = trigger_level_;
     const float threshold = threshold_;
     float* x = block.data();
-    for (std::size_t f = 0; f < frames; ++f) {
-        const float left = x[2 * f];
-        const float right = x[2 * f + 1];
-        float detector;
+    // Runs of frames: first the envelope of each (a chain), then the gains
+    // of all of them at once, which vectorises.
+    constexpr std::size_t kRun = 64;
+    float envs[kRun];
+    float gains[kRun];
+    for (std::size_t at = 0; at < frames; at += kRun) {
+        const std::size_t run = std::min(kRun, frames - at);
+        float* y = x + 2 * at;
+        // Detectors first (no chain between frames).
+        float detectors[kRun];
         if (triggered) {
-            detector = trigger;
+            std::fill(detectors, detectors + run, trigger);
         } else {
-            // A NaN right sample falls back to the left one.
-            detector = std::max(std::abs(left), std::abs(right));
-            if (std::isnan(right)) detector = std::abs(left);
+            for (std::size_t f = 0; f < run; ++f) {
+                // A NaN right sample falls back to the left one.
+                const float left = std::abs(y[2 * f]);
+                const float right = y[2 * f + 1];
+                const float louder = std::max(left, std::abs(right));
+                detectors[f] = std::isnan(right) ? left : louder;
+            }
         }
-        env = (env - detector) * (env < detector ? a : r) + detector;
-        if (std::max(env, 1e-6f) < quiet_below) {
-            x[2 * f] = left * g;
-            x[2 * f + 1] = right * g;
+        // Over silence the envelope only falls, (env - 0) r + 0 = env r,
+        // and the silence times any finite gain is the same silence: no
+        // gain is needed, and a settled envelope stays at zero.
+        unsigned sound = 0;
+        for (std::size_t f = 0; f < run; ++f) sound |= detectors[f] != 0.0f;
+        if (sound == 0 && env >= 0.0f && env <= std::numeric_limits<float>::max()) {
+            for (std::size_t f = 0; f < run && env != 0.0f; ++f) env *= r;
             continue;
         }
-        // 20 log10(env) and 10^(-over h / 20) through the base-2 logarithm
-        // and power, the cheapest pair: the same curve to a few parts in
-        // ten million.
-        const float level = kDbPerOctave * std::log2(std::max(env, 1e-6f));
-        const float over = level - threshold;
-        const float gain = std::exp2(-std::max(over, 0.0f) * h * kOctavesPerDb) * g;
-        x[2 * f] = left * gain;
-        x[2 * f + 1] = right * gain;
+        // The envelope in the first lane of a vector register: its choice
+        // of attack or release is a mask, not a branch that the signal
+        // makes unpredictable.
+        const Floats4 rise = Floats4{} + a, fall = Floats4{} + r;
+        Floats4 chain = Floats4{} + env;
+        for (std::size_t f = 0; f < run; ++f) {
+            const Floats4 detector = Floats4{} + detectors[f];
+            const Floats4 coefficient = chain < detector ? rise : fall;
+            chain = (chain - detector) * coefficient + detector;
+            envs[f] = chain[0];
+        }
+        env = chain[0];
+        bool finite = true;
+        float loudest = 0.0f;
+        for (std::size_t f = 0; f < run; ++f) {
+            finite &= std::abs(envs[f]) <= std::numeric_limits<float>::max();
+            loudest = std::max(loudest, envs[f]);
+        }
+        if (finite && loudest < quiet_below) {
+            // The whole run under the threshold: the makeup alone.
+            std::fill(gains, gains + run, g);
+        } else if (!finite) {
+            // Infinite or NaN envelopes: the library's functions, whose
+            // answers for them the polynomials do not give.
+            for (std::size_t f = 0; f < run; ++f) {
+                const float e = std::max(envs[f], 1e-6f);
+                const float over = 20.0f * std::log10(e) - threshold;
+                gains[f] = e < quiet_below ? g : std::pow(10.0f, -std::max(over, 0.0f) * h / 20.0f) * g;
+            }
+        } else {
+            // The same steps four frames at a time, then one by one.
+            std::size_t f = 0;
+            const Floats4 floor4 = {1e-6f, 1e-6f, 1e-6f, 1e-6f};
+            for (; f + 4 <= run; f += 4) {
+                Floats4 e;
+                std::memcpy(&e, envs + f, sizeof e);
+                e = e < floor4 ? floor4 : e;
+                Floats4 over = log2_poly(e) - threshold_log2;
+                over = over < 0.0f ? Floats4{} : over;
+                Floats4 power = -over * h;
+                power = power < -126.0f ? Floats4{} - 126.0f : power;
+                const Floats4 gain = e < quiet_below ? Floats4{} + g : exp2_poly(power) * g;
+                std::memcpy(gains + f, &gain, sizeof gain);
+            }
+            for (; f < run; ++f) {
+                const float e = std::max(envs[f], 1e-6f);
+                const float over = std::max(log2_poly(e) - threshold_log2, 0.0f);
+                const float gain = exp2_poly(std::max(-over * h, -126.0f)) * g;
+                gains[f] = e < quiet_below ? g : gain;
+            }
+        }
+        for (std::size_t f = 0; f < run; ++f) {
+            y[2 * f] *= gains[f];
+            y[2 * f + 1] *= gains[f];
+        }
     }
     envelope_ = env;
 }

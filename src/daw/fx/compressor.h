@@ -3,6 +3,7 @@
 // measuring its own signal.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -38,6 +39,13 @@ private:
     float release_ = 0.12f;  // seconds
     float makeup_ = 3.0f;    // dB
     float sample_rate_;
+    // The coefficients of the settings they were taken for.
+    bool coefficients_ready_ = false;
+    std::array<float, 6> coefficients_for_{};
+    float attack_coefficient_ = 0.0f;
+    float release_coefficient_ = 0.0f;
+    float makeup_gain_ = 1.0f;
+    float quiet_below_ = 0.0f;
 };
 
 }  // namespace tovu::daw

@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "daw/audio_io/audio_decoder.h"
+#include "daw/project/audio_load.h"
 #include "daw/sampler/sampler.h"
 #include "platform/file_read.h"
 #include "platform/process_runner.h"
@@ -60,15 +61,52 @@ SamplePtr to_sample(DecodedAudio& a) {
     return s;
 }
 
+// Where an Ogg stream starts in a RIFF file whose data chunk carries one:
+// only the first kOggScan positions are looked at.
+constexpr std::size_t kOggScan = 4096;
+
+std::uint32_t little_endian(std::string_view b, std::size_t at, std::size_t bytes) {
+    std::uint32_t v = 0;
+    for (std::size_t i = 0; i < bytes; ++i) v |= static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + i])) << (8 * i);
+    return v;
+}
+
+// Whether the file's first bytes are those of a RIFF WAVE file of 16-bit
+// PCM in one or two channels, its format chunk before its data.
+bool plain_pcm16_wav(std::string_view head) {
+    if (head.size() < 12 || head.substr(0, 4) != "RIFF" || head.substr(8, 4) != "WAVE") return false;
+    for (std::size_t at = 12; at + 8 <= head.size();) {
+        const std::string_view id = head.substr(at, 4);
+        const std::uint64_t size = little_endian(head, at + 4, 4);
+        if (id == "fmt ") {
+            if (size < 16 || at + 24 > head.size()) return false;
+            const std::uint32_t tag = little_endian(head, at + 8, 2), channels = little_endian(head, at + 10, 2),
+                                rate = little_endian(head, at + 12, 4), bits = little_endian(head, at + 22, 2);
+            // A rate of 0 is left to the libraries, which refuse the file.
+            return tag == 1 && (channels == 1 || channels == 2) && rate != 0 && bits == 16;
+        }
+        if (id == "data") return false;
+        at += 8 + size + (size & 1);
+    }
+    return false;
+}
+
+std::string file_head(const std::string& path);
+
 std::variant<SamplePtr, std::string> in_process(const std::string& path) {
+    // The samples a module import writes are such files, a zone each. The
+    // reader of our own gives libsndfile's values for them (each code over
+    // 32,768, one channel doubled) without loading the codec libraries,
+    // over a hundred shared ones to map and bind; whatever it cannot read
+    // goes to the libraries as any other file does.
+    if (plain_pcm16_wav(file_head(path))) {
+        auto own = decode_wav_file(path);
+        if (auto* a = std::get_if<DecodedAudio>(&own)) return to_sample(*a);
+    }
     auto r = decode_audio_file(path);
     if (auto* err = std::get_if<std::string>(&r)) return std::move(*err);
     return to_sample(std::get<DecodedAudio>(r));
 }
-
-// Where an Ogg stream starts in a RIFF file whose data chunk carries one:
-// only the first kOggScan positions are looked at.
-constexpr std::size_t kOggScan = 4096;
 
 std::optional<std::size_t> ogg_in_riff(std::string_view head) {
     if (head.size() < 4 || head.substr(0, 4) != "RIFF") return std::nullopt;

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <numbers>
+#include <type_traits>
 
 namespace tovu::daw {
 namespace {
@@ -272,13 +273,24 @@ void Sampler::render(std::span<float> block) {
         // the voice's fields as far as the compiler knows, which would have
         // it store and reload the position, level and filter every frame.
         SamplerVoice w = v;
+        // Most voices of an imported module play a sample under a volume
+        // envelope and nothing else: for them the loop below is built
+        // without the steps they skip, and the pitch step, the same on
+        // every frame, is multiplied out once.
+        const bool plain = !random_filter && !expressing && !envs[1].in_use() && !envs[2].in_use() &&
+                           !filter_runs && !w.slice;
+        // The voice, the bend, pressure and timbre that the loop moves go in
+        // by value: locals of the loop's own, whatever the compiler inlines.
+        auto frame_loop = [&](auto plain_tag, SamplerVoice w, float bend_ratio, float pressure, float timbre) {
+        constexpr bool kPlain = decltype(plain_tag)::value;
+        [[maybe_unused]] const double plain_step = w.step * global_bend * 1.0 * static_cast<double>(bend_ratio);
         for (std::size_t n = 0; n < frames; ++n) {
             float f = fp, k = kp;
-            if (random_filter) {
+            if (!kPlain && random_filter) {
                 f = 40.0f * std::pow(500.0f, w.cutoff);
                 k = 1.0f / (7.0f * w.reso + 0.6f);
             }
-            if (expressing) {
+            if (!kPlain && expressing) {
                 for (int e = 0; e < 3; ++e) {
                     if (w.increment[e] == 0) continue;
                     w.current[e] += w.increment[e];
@@ -296,17 +308,17 @@ void Sampler::render(std::span<float> block) {
                 w.env_time[e] += dt;
                 return envs[e].value_at(w.stage == 3 ? w.env_time[e] : envs[e].folded(w.env_time[e]));
             };
-            if (envs[3].in_use()) {
+            if (!kPlain && envs[3].in_use()) {
                 const float ev = env_value(3);
                 f = 110.0f * std::exp2(0.25f + std::clamp(config_.it_cut * ev, 0.0f, 127.0f) / 24.0f);
             }
-            if (envs[1].in_use()) {
+            if (!kPlain && envs[1].in_use()) {
                 const float p = std::clamp(w.pan + env_value(1), -1.0f, 1.0f);
                 const float th = (p + 1.0f) * std::numbers::pi_v<float> / 4.0f;
                 w.left_gain = 1.2f * std::cos(th);
                 w.right_gain = 1.2f * std::sin(th);
             }
-            const double pitch_ratio = envs[2].in_use() ? std::exp2(env_value(2) / 12.0f) : 1.0;
+            [[maybe_unused]] const double pitch_ratio = !kPlain && envs[2].in_use() ? std::exp2(env_value(2) / 12.0f) : 1.0;
             if (envs[0].in_use()) {
                 const float ev = env_value(0);
                 const float last_t = envs[0].t(envs[0].n() - 1);
@@ -373,7 +385,7 @@ void Sampler::render(std::span<float> block) {
             }
             float left = x[2 * i] + frac * (x[2 * j] - x[2 * i]);
             float right = x[2 * i + 1] + frac * (x[2 * j + 1] - x[2 * i + 1]);
-            if (filter_runs) {
+            if (!kPlain && filter_runs) {
                 if (timbre != 1.0f) f *= timbre;
                 f = std::min(std::max(f, 20.0f), 0.45f * sr);
                 const float g = std::tan(std::numbers::pi_v<float> * f / sr);
@@ -391,15 +403,22 @@ void Sampler::render(std::span<float> block) {
                 }
             }
             float a = w.level * w.gain * pressure;
-            if (w.slice) {
+            if (!kPlain && w.slice) {
                 const double in = (w.position - w.slice_start) / (static_cast<double>(smp.rate) * 0.003);
                 const double out = (w.slice_end - w.position) / w.slice_fade;
                 a *= static_cast<float>(std::clamp(std::min({in, out, 1.0}), 0.0, 1.0));
             }
             out[2 * n] += left * a * w.left_gain;
             out[2 * n + 1] += right * a * w.right_gain;
-            w.position += w.step * global_bend * pitch_ratio * static_cast<double>(bend_ratio) * w.direction;
+            if constexpr (kPlain)
+                w.position += plain_step * w.direction;
+            else
+                w.position += w.step * global_bend * pitch_ratio * static_cast<double>(bend_ratio) * w.direction;
         }
+        return w;
+        };
+        if (plain) w = frame_loop(std::true_type{}, w, bend_ratio, pressure, timbre);
+        else w = frame_loop(std::false_type{}, w, bend_ratio, pressure, timbre);
         v = w;
     }
     // An engaged chain runs even when its zone has no voice left, so echoes

@@ -1,0 +1,82 @@
+// Base-2 logarithm and power of 32-bit floats by polynomials, with no branch
+// and no library call, so that loops over blocks of them vectorise. Both are
+// within a few units in the last place of the library's log2f and exp2f
+// over the ranges they take (see each), which is far below what a listener
+// or a 24-bit file can tell apart.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+
+namespace tovu::daw {
+
+// Four lanes of floats and of 32-bit integers (SSE registers).
+using Floats4 = float __attribute__((vector_size(16)));
+using Ints4 = std::int32_t __attribute__((vector_size(16)));
+using Bits4 = std::uint32_t __attribute__((vector_size(16)));
+
+namespace log_exp_detail {
+
+template <class F, class U>
+inline F as_float(U u) {
+    if constexpr (sizeof(F) == 4) return std::bit_cast<F>(u);
+    else return reinterpret_cast<F>(u);
+}
+template <class U, class F>
+inline U as_bits(F f) {
+    if constexpr (sizeof(F) == 4) return std::bit_cast<U>(f);
+    else return reinterpret_cast<U>(f);
+}
+
+// One body for a float and for four: the same operations in the same
+// order, so a lane gives the bits the single value does.
+template <class F, class U, class I>
+inline F log2_body(F x) {
+    const U bits = as_bits<U>(x);
+    // Moving m's split point from 1 to sqrt(1/2): mantissas at or above
+    // sqrt(2)'s (0x3504F3) borrow one from the exponent.
+    const U shifted = bits + (0x3F800000u - 0x3F3504F3u);
+    const I e = as_bits<I>(shifted >> 23) - 127;
+    const F m = as_float<F>((shifted & 0x007FFFFFu) + 0x3F3504F3u);
+    const F s = (m - 1.0f) / (m + 1.0f);
+    const F s2 = s * s;
+    const F series = 1.0f + s2 * (1.0f / 3 + s2 * (1.0f / 5 + s2 * (1.0f / 7 + s2 * (1.0f / 9))));
+    constexpr float kTwoOverLn2 = 2.8853900817779268f;  // 2 / ln 2
+    F ef;
+    if constexpr (sizeof(F) == 4) ef = static_cast<float>(e);
+    else ef = __builtin_convertvector(e, F);
+    return ef + s * series * kTwoOverLn2;
+}
+
+template <class F, class U, class I>
+inline F exp2_body(F y) {
+    // Adding 1.5 * 2^23 rounds y to a whole number in the low mantissa bits.
+    constexpr float kRound = 12582912.0f;
+    const F t = y + kRound;
+    const F n = t - kRound;
+    const F f = y - n;
+    const U k = as_bits<U>(t) - 0x4B400000u;
+    constexpr float c1 = 0.69314718055994531f, c2 = 0.24022650695910071f, c3 = 0.055504108664821580f,
+                    c4 = 0.0096181291076284772f, c5 = 0.0013333558146428443f, c6 = 0.00015403530393381609f,
+                    c7 = 1.5252733804059841e-05f;
+    const F p = 1.0f + f * (c1 + f * (c2 + f * (c3 + f * (c4 + f * (c5 + f * (c6 + f * c7))))));
+    return p * as_float<F>((k + 127u) << 23);
+}
+
+}  // namespace log_exp_detail
+
+// log2(x) for a positive, finite, normal x (no check: anything else gives a
+// meaningless number). Splits x into 2^e * m with m in [sqrt(1/2), sqrt(2)),
+// then ln m = 2 atanh(s), s = (m - 1) / (m + 1), |s| < 0.172, by its series
+// to s^9 (the first term left out is below 1e-9).
+inline float log2_poly(float x) { return log_exp_detail::log2_body<float, std::uint32_t, std::int32_t>(x); }
+inline Floats4 log2_poly(Floats4 x) { return log_exp_detail::log2_body<Floats4, Bits4, Ints4>(x); }
+
+// 2^y for y in [-126, 126] (callers hold it there). y = n + f with n the
+// nearest whole number and |f| <= 1/2; 2^f by its Taylor series to f^7
+// (the first term left out is below 5e-9 of the result), 2^n in the
+// exponent bits.
+inline float exp2_poly(float y) { return log_exp_detail::exp2_body<float, std::uint32_t, std::int32_t>(y); }
+inline Floats4 exp2_poly(Floats4 y) { return log_exp_detail::exp2_body<Floats4, Bits4, Ints4>(y); }
+
+}  // namespace tovu::daw
