@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "child_run.h"
@@ -32,9 +33,18 @@ constexpr const char* kStandInScript =
     "print('PROGRESS 50 converting', flush=True)\n"
     "shutil.copyfile(sys.argv[1], sys.argv[2])\n";
 
+// A finished run: what the workstation printed, and its run folder, which
+// goes with the record.
 struct SkinRun {
     std::string out;
-    fs::path rvc;
+    fs::path dir, rvc;
+    SkinRun() = default;
+    SkinRun(SkinRun&& o) noexcept : out(std::move(o.out)), dir(std::exchange(o.dir, {})), rvc(std::move(o.rvc)) {}
+    SkinRun& operator=(SkinRun&&) = delete;
+    ~SkinRun() {
+        std::error_code ec;
+        if (!dir.empty()) fs::remove_all(dir, ec);
+    }
 };
 
 // Runs the shipped screen with the vocals case's project on the Voice page;
@@ -44,6 +54,7 @@ SkinRun run_voice_skin(bool with_script) {
     const fs::path dir = make_temp_dir("tovu-screen-skin");
     const fs::path cwd = make_temp_dir("tovu-screen-skin-cwd");
     if (dir.empty() || cwd.empty()) return run;
+    run.dir = dir;
     place_executable(dir);
     fs::copy(TOVU_SHIPPED_PROGRAM_DIR, dir / "tovu", fs::copy_options::recursive);
     fs::copy(fs::path(TOVU_PROGRAMS_DIR) / "screen-vocals" / "tovu", dir / "tovu",
@@ -83,15 +94,12 @@ TEST(ScreenVoiceSkin, ConvertsTheTakeWithTheInstallBesideTheWorkstation) {
     std::ifstream in(run.rvc / "started.txt");
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line);
-    std::string started;
-    for (const std::string& l : lines) started += l + "\n";
-    ASSERT_EQ(lines.size(), 12u) << run.out << started;
+    ASSERT_EQ(lines.size(), 12u) << run.out;
     EXPECT_EQ(fs::canonical(lines[0]), fs::canonical(run.rvc));
     EXPECT_EQ(lines[1], (run.rvc / "tovu_convert.py").string());
     EXPECT_EQ(lines[4], (run.rvc / "weights" / "Alto.pth").string());
     EXPECT_EQ(lines[5], "-");
     EXPECT_EQ(lines[7], "rmvpe");
-    fs::remove_all(run.rvc.parent_path().parent_path());
 }
 
 TEST(ScreenVoiceSkin, AMissingConversionScriptIsNamedWhereItBelongs) {
@@ -102,7 +110,6 @@ TEST(ScreenVoiceSkin, AMissingConversionScriptIsNamedWhereItBelongs) {
               std::string::npos)
         << run.out;
     EXPECT_EQ(run.out.find("converting"), std::string::npos) << run.out;
-    fs::remove_all(run.rvc.parent_path().parent_path());
 }
 
 }  // namespace
