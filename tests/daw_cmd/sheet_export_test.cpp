@@ -51,6 +51,27 @@ TEST_F(DawSheetExport, GeometryListsStavesAndHeads) {
     EXPECT_NE(c("daw_sheet_geo", {S(""), N(0)}), geo);
 }
 
+// A project file can hold a clip that ends a billion bars on, or at beat
+// 1e300; the score of such a song is refused, never laid out bar by bar.
+TEST_F(DawSheetExport, ASongPastTheLongestIsRefusedNotLaidOut) {
+    notes(1, 1);
+    const std::string refused = "the song is longer than 100,000 bars, the longest a song may be";
+    for (const auto& [start, len] : {std::pair{0.0, 4e9}, std::pair{1e300, 4.0}, std::pair{400000.0, 0.5}}) {
+        {
+            auto g = state().lock();
+            state().engine().project.tracks[0].clips[0].start = start;
+            state().engine().project.tracks[0].clips[0].len = len;
+            ++state().engine().revision;
+        }
+        EXPECT_EQ(c("daw_sheet_write", {S(dir().string()), S("s"), S(""), S(""), S("svg")}), "error: " + refused) << start;
+        EXPECT_EQ(c("daw_sheet_xml", {S(dir().string()), S("s"), S("")}), "error: " + refused) << start;
+        EXPECT_EQ(c("daw_sheet_geo", {S(""), N(0)}), "[]") << start;
+        EXPECT_EQ(c("daw_sheet_png", {S(""), S(""), N(0), N(200)}), "[]") << start;
+        EXPECT_EQ(state().status, "Sheet music: " + refused) << start;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir()));
+}
+
 TEST_F(DawSheetExport, PreviewIsCachedAndClampsWidthAndPage) {
     EXPECT_EQ(c("daw_sheet_png", {S(""), S(""), N(0), N(200)}), "[]");
     notes(4, 1);

@@ -157,6 +157,15 @@ TEST_F(VoiceJobs, InstallNamedByARelativeFolder) {
     args[3] = S("");
     EXPECT_EQ(num("daw_rvc_start", args), 0);
     EXPECT_EQ(state().status, "Voice skin: no conversion script given");
+    // A script name that Python would read as one of its options, or one
+    // that names no file, is refused by its absolute name before anything
+    // starts.
+    for (const char* script : {"-c", "rvc/missing.py"}) {
+        args[3] = S(script);
+        EXPECT_EQ(num("daw_rvc_start", args), 0) << script;
+        EXPECT_EQ(state().status, "Voice skin: conversion script not found (" + (fs::current_path() / script).string() + ")");
+    }
+    EXPECT_EQ(c("daw_rvc_poll"), "[0, , 0, 0]");
     args[3] = S((rvc / "convert.py").string());
     ASSERT_EQ(num("daw_rvc_start", args), 1) << state().status;
     const std::string end = poll_to_end();

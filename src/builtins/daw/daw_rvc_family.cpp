@@ -397,6 +397,13 @@ DawReply rvc_start(DawState& st, const DawArgs& a) {
         st.status = "Voice skin: model not found (" + model + ")";
         return DawValue::num(0);
     }
+    // Made absolute, the script can never be read by Python as one of its
+    // own options ("-c ..."), and a missing one is named before anything runs.
+    const std::string script = absolute_text(arg_str(a, 3));
+    if (!is_file(script)) {
+        st.status = "Voice skin: conversion script not found (" + script + ")";
+        return DawValue::num(0);
+    }
     const std::string stamp = daw::voice_job_stamp();
     auto dir = job_folder(st);
     if (auto* err = std::get_if<std::string>(&dir)) return DawReply::fail(*err);
@@ -409,7 +416,7 @@ DawReply rvc_start(DawState& st, const DawArgs& a) {
     // relative folder must not be looked for from there again.
     req.python = absolute_text(*python);
     req.folder = folder;
-    req.script = absolute_text(arg_str(a, 3));
+    req.script = script;
     req.model = model;
     req.index = arg_str(a, 5);
     req.pitch_method = arg_str(a, 7);

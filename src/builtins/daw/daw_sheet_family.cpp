@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "daw/bundle/stems_bundle.h"
+#include "daw/project/model.h"
 #include "notation/karaoke_timing.h"
 #include "notation/lyric_tracks.h"
 #include "notation/musicxml.h"
@@ -34,6 +35,16 @@ namespace tovu::runtime {
 namespace {
 
 namespace daw_sheet_family_nt = daw::notation;
+
+// Only a damaged or hostile project file holds a song past the longest a
+// song may be (every import refuses one); laid out bar by bar, its score
+// takes memory until none is left. The end is found as the layout finds it.
+bool past_longest_song(const daw::Project& p) {
+    double end = 0.0;
+    for (const daw::Track& t : p.tracks)
+        for (const daw::Clip& c : t.clips) end = std::max(end, c.start + c.len);
+    return end > daw::kLongestSongBeats;
+}
 
 DawReply sheet_scan(DawState& st) {
     auto guard = st.lock();
@@ -154,8 +165,13 @@ std::shared_ptr<const daw_sheet_family_nt::SheetLayout> cached_sheet_layout(DawS
     std::string key = std::to_string(st.revision) + "." + std::to_string(st.engine().revision) + "|" + options_text;
     if (c.layout && c.layout_key == key) return c.layout;
     const daw::Project& p = st.engine().project;
-    c.layout = std::make_shared<const daw_sheet_family_nt::SheetLayout>(
-        daw_sheet_family_nt::layout_score_pages(p, daw_sheet_family_nt::parse_sheet_options(options_text), lyric_provider(p)));
+    if (past_longest_song(p)) {
+        st.status = "Sheet music: " + std::string(daw::kSongTooLong);
+        c.layout = std::make_shared<const daw_sheet_family_nt::SheetLayout>();
+    } else {
+        c.layout = std::make_shared<const daw_sheet_family_nt::SheetLayout>(daw_sheet_family_nt::layout_score_pages(
+            p, daw_sheet_family_nt::parse_sheet_options(options_text), lyric_provider(p)));
+    }
     c.layout_key = std::move(key);
     return c.layout;
 }
@@ -254,6 +270,7 @@ DawReply sheet_write(DawState& st, const DawArgs& args) {
     {
         auto guard = st.lock();
         const daw::Project& p = st.engine().project;
+        if (past_longest_song(p)) return DawReply::fail(std::string(daw::kSongTooLong));
         layout = daw_sheet_family_nt::layout_score_pages(p, options, lyric_provider(p));
         project_name = p.name;
     }
@@ -366,6 +383,7 @@ DawReply sheet_xml(DawState& st, const DawArgs& args) {
     daw_sheet_family_nt::MusicXmlScore score;
     {
         auto guard = st.lock();
+        if (past_longest_song(st.engine().project)) return DawReply::fail(std::string(daw::kSongTooLong));
         score = daw_sheet_family_nt::write_musicxml(st.engine().project, options, lyric_provider(st.engine().project));
     }
     if (score.parts == 0) {
