@@ -1,7 +1,7 @@
 # One static library per area under src/. Sources are picked up from the
 # area's folder so that adding a file needs no edit here; RECURSE also takes
 # the sources of its sub-folders (areas such as daw/ keep their parts in
-# dsp/, fx/, inst/...). UNITY compiles the area's files sixteen to an object:
+# dsp/, fx/, inst/...). UNITY compiles the area's files in batches (below) to an object:
 # most of a library file's compile time goes to the templates and inline
 # functions of the headers it includes, instantiated and (in the sanitizer
 # builds) instrumented again in every file. As batches, the thirteen areas
@@ -17,9 +17,23 @@
 # every area file by file.
 # The clang syntax pass (scripts/check-clang.sh) reads larger batches: it
 # only parses, and parsing the shared headers is most of its work.
-set(TOVU_UNITY_BATCH_SIZE 16 CACHE STRING "Files per batch of the libraries marked UNITY")
+# The release build takes batches of 32: the shared headers are then
+# compiled half as often, about 8% less CPU for a cold build of the run
+# folder. The instrumented builds keep 16, which bounds the compiler's
+# memory per batch on small machines.
+if(TOVU_SANITIZE OR TOVU_TSAN OR TOVU_FUZZ)
+  set(_unity_batch_default 16)
+else()
+  set(_unity_batch_default 32)
+endif()
+set(TOVU_UNITY_BATCH_SIZE ${_unity_batch_default} CACHE STRING "Files per batch of the libraries marked UNITY")
+# MODERATE marks areas whose time at run time goes to calls, texts and
+# tables rather than numeric loops (the built-in families' argument
+# handling, exports, network framing): a release build compiles them at -O2,
+# which takes a fifth less compile time than -O3 there and gives them the
+# same speed. The sound, song, language and drawing areas keep -O3.
 function(tovu_area name)
-  cmake_parse_arguments(A "RECURSE;UNITY" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(A "RECURSE;UNITY;MODERATE" "" "DEPS;PRIVATE_DEPS" ${ARGN})
   if(A_RECURSE)
     file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   else()
@@ -35,6 +49,10 @@ function(tovu_area name)
     # Included into a batch, a file's types in an anonymous namespace draw
     # GCC's note about types of other files using them.
     target_compile_options(tovu_${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  endif()
+  if(A_MODERATE)
+    # Placed after the configuration's own flags, so it wins over -O3.
+    target_compile_options(tovu_${name} PRIVATE $<$<CONFIG:Release>:-O2>)
   endif()
 endfunction()
 

@@ -6,8 +6,10 @@
 
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "daw/engine/render.h"
@@ -301,13 +303,24 @@ TEST(LiveRing, CallbackChannelsUnderrunsAndPartialFrames) {
                                                -32767, 0, 0}));
 }
 
-TEST(LiveRenderLoop, FakeDevicePlaysTheEngine) {
+// A render loop turned by hand on a manual clock, playing into one fake
+// stereo device set as the default output.
+struct FakeDeviceLoop {
     FakeAudioHost host;
-    auto dev = host.add_output(stereo_device("d"));
-    host.set_default_output(dev);
+    std::shared_ptr<platform::FakeAudioDevice> dev = host.add_output(stereo_device("d"));
     platform::ManualClock clock;
     Captured log;
-    auto out = start_render_thread(host, "", {0, 60, 0}, log.options(&clock));
+    std::unique_ptr<AudioOutput> out;
+
+    FakeDeviceLoop() {
+        host.set_default_output(dev);
+        out = start_render_thread(host, "", {0, 60, 0}, log.options(&clock));
+    }
+};
+
+TEST(LiveRenderLoop, FakeDevicePlaysTheEngine) {
+    FakeDeviceLoop f;
+    auto [dev, clock, out] = std::tie(f.dev, f.clock, f.out);
     ASSERT_TRUE(out->hand_loop);
     hold_dc_note(*out);
     RenderLoop& loop = *out->hand_loop;
@@ -333,12 +346,8 @@ TEST(LiveRenderLoop, FakeDevicePlaysTheEngine) {
 // A full queue is waited on until the device has taken what stands above
 // the target (here 192 frames: 4 ms at 48 kHz), not woken every 0.4 ms.
 TEST(LiveRenderLoop, WaitsUntilTheDeviceHasTakenTheExcess) {
-    FakeAudioHost host;
-    auto dev = host.add_output(stereo_device("d"));
-    host.set_default_output(dev);
-    platform::ManualClock clock;
-    Captured log;
-    auto out = start_render_thread(host, "", {0, 60, 0}, log.options(&clock));
+    FakeDeviceLoop f;
+    auto [dev, clock, out] = std::tie(f.dev, f.clock, f.out);
     RenderLoop& loop = *out->hand_loop;
     fill(loop);
     clock.clear_sleeps();
@@ -354,12 +363,8 @@ TEST(LiveRenderLoop, WaitsUntilTheDeviceHasTakenTheExcess) {
 }
 
 TEST(LiveRenderLoop, StartUpUnderrunsAreForgotten) {
-    FakeAudioHost host;
-    auto dev = host.add_output(stereo_device("d"));
-    host.set_default_output(dev);
-    platform::ManualClock clock;
-    Captured log;
-    auto out = start_render_thread(host, "", {0, 60, 0}, log.options(&clock));
+    FakeDeviceLoop f;
+    auto [dev, clock, out] = std::tie(f.dev, f.clock, f.out);
     dev->pull_f32(64);
     dev->pull_f32(64);
     EXPECT_EQ(out->stats->underruns.load(), 2u);
@@ -369,12 +374,8 @@ TEST(LiveRenderLoop, StartUpUnderrunsAreForgotten) {
 }
 
 TEST(LiveRenderLoop, TargetGrowsOnSpacedUnderrunsUpToItsBound) {
-    FakeAudioHost host;
-    auto dev = host.add_output(stereo_device("d"));
-    host.set_default_output(dev);
-    platform::ManualClock clock;
-    Captured log;
-    auto out = start_render_thread(host, "", {0, 60, 0}, log.options(&clock));
+    FakeDeviceLoop f;
+    auto [dev, clock, out] = std::tie(f.dev, f.clock, f.out);
     RenderLoop& loop = *out->hand_loop;
     auto starve = [&] {
         fill(loop);

@@ -41,6 +41,31 @@ constexpr const char* kOtherAddress = "10.77.0.1";
 
 // `n` TCP connections to 127.0.0.1:port that never send a byte, from the
 // address `source` (empty: the system's choice).
+// Answers every transport request with "pong" until it goes out of scope.
+class PongAnswerer {
+public:
+    PongAnswerer()
+        : thread_([this] {
+              while (!done_.load()) {
+                  if (auto r = transport_next_request()) {
+                      r->reply.send("pong");
+                  } else {
+                      std::this_thread::sleep_for(2ms);
+                  }
+              }
+          }) {}
+    ~PongAnswerer() {
+        done_ = true;
+        thread_.join();
+    }
+    PongAnswerer(const PongAnswerer&) = delete;
+    PongAnswerer& operator=(const PongAnswerer&) = delete;
+
+private:
+    std::atomic<bool> done_{false};
+    std::thread thread_;
+};
+
 std::vector<int> flood_open(std::uint16_t port, int n, const std::string& source = {}) {
     std::vector<int> fds;
     sockaddr_in addr{};
@@ -164,16 +189,7 @@ TEST(ServerFlood, DISABLED_IdleFloodFromOneAddress) {
     transport_configure(0, dir.file("host_mldsa87"));
     ASSERT_TRUE(transport_listen());
     const std::uint16_t tp_port = transport_state_lock()->port;
-    std::atomic<bool> done{false};
-    std::thread answerer([&] {
-        while (!done.load()) {
-            if (auto r = transport_next_request()) {
-                r->reply.send("pong");
-            } else {
-                std::this_thread::sleep_for(2ms);
-            }
-        }
-    });
+    PongAnswerer answerer;
     flood = flood_open(tp_port, 500);
     ASSERT_EQ(flood.size(), 500u);
     ASSERT_TRUE(tovu::testing::private_net_eventually(
@@ -190,8 +206,6 @@ TEST(ServerFlood, DISABLED_IdleFloodFromOneAddress) {
     std::printf("tovutp: %d of 500 idle connections held, good client in %lld ms\n", tp_held,
                 static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(tp_latency).count()));
     flood_close(flood);
-    done = true;
-    answerer.join();
     transport_stop();
     transport_reset_config();
 }
@@ -252,16 +266,7 @@ TEST(ServerFlood, DISABLED_SpreadFloodFromManyAddresses) {
     transport_configure(0, dir.file("host_mldsa87"));
     ASSERT_TRUE(transport_listen());
     const std::uint16_t tp_port = transport_state_lock()->port;
-    std::atomic<bool> done{false};
-    std::thread answerer([&] {
-        while (!done.load()) {
-            if (auto r = transport_next_request()) {
-                r->reply.send("pong");
-            } else {
-                std::this_thread::sleep_for(2ms);
-            }
-        }
-    });
+    PongAnswerer answerer;
     flood = spread_flood_open(tp_port);
     ASSERT_EQ(flood.size(), 300u);
     ASSERT_TRUE(tovu::testing::private_net_eventually(
@@ -280,8 +285,6 @@ TEST(ServerFlood, DISABLED_SpreadFloodFromManyAddresses) {
     std::printf("tovutp: %d of 300 idle connections from 30 addresses held, %d of %d good requests answered\n",
                 tp_held, answered, kGoodClients);
     flood_close(flood);
-    done = true;
-    answerer.join();
     transport_stop();
     transport_reset_config();
 }
