@@ -17,6 +17,7 @@
 #include "daw/util/workstation_text.h"
 #include "audio_check.h"
 #include "json/value.h"
+#include "platform/size_limited_child.h"
 #include "test_files.h"
 
 namespace tovu::daw {
@@ -340,6 +341,50 @@ TEST(RenderJob, StemsBundleFailureKeepsTheStemsAndSaysWhy) {
     EXPECT_EQ(state, JobState::Failed);
     EXPECT_NE(text.find("midi"), std::string::npos) << text;
     EXPECT_TRUE(fs::exists(dir.path / "song bundle" / "audio" / "song_01_Lead_Vox _2.wav"));
+}
+
+// A stems export that fails takes back the folders it made and that stayed
+// empty; a folder that was there before stays, and so does one holding a
+// stem that was written.
+TEST(RenderJob, FailedStemsTakeBackTheEmptyFoldersTheyMade) {
+    struct Case {
+        const char* name;
+        const char* before;  // folder made ahead of the export, below the test folder
+        bool bundle;
+        bool full_disk;      // else the stems are written and the bundle writer fails
+        std::vector<const char*> left;  // below the test folder afterwards
+        std::vector<const char*> gone;
+    };
+    const Case cases[] = {
+        {"new bundle, full disk", "", true, true, {}, {"new"}},
+        {"bundle folder there before", "new/song bundle", true, true, {"new/song bundle"}, {"new/song bundle/audio"}},
+        {"plain stems, full disk", "", false, true, {}, {"new"}},
+        {"bundle writer fails", "", true, false, {"new/song bundle/audio/song_03_Bass.wav"}, {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        TempDir dir;
+        if (*k.before) fs::create_directories(dir.path / k.before);
+        if (!k.full_disk)
+            set_stems_bundle_writer([](DawEngine&, const std::string&, std::span<const BundleStem>, double, double,
+                                       double, std::uint32_t) { return WriteResult{false, "no room for the bundle"}; });
+        RenderRequest r = request_for(three_track_doc(), (dir.path / "new" / "song.wav").string(), "wav");
+        r.stems = true;
+        r.bundle = k.bundle;
+        if (k.full_disk)
+            EXPECT_TRUE(tovu::testing::passes_with_full_disk([&] {
+                render_job(r);
+                const auto [state, text] = status_of(*r.records);
+                return state == JobState::Failed && text.find("File too large") != std::string::npos;
+            })) << status_of(*r.records).second;
+        else
+            render_job(r);
+        set_stems_bundle_writer(nullptr);
+        EXPECT_EQ(status_of(*r.records).first, JobState::Failed);
+        EXPECT_TRUE(fs::is_directory(dir.path));
+        for (const char* p : k.left) EXPECT_TRUE(fs::exists(dir.path / p)) << p;
+        for (const char* p : k.gone) EXPECT_FALSE(fs::exists(dir.path / p)) << p;
+    }
 }
 
 TEST(RenderJob, WriteFailuresAreReportedAndKeepTheTarget) {

@@ -1,5 +1,7 @@
 #include "daw/engine/render_job.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -145,6 +147,33 @@ void render_stem_worker(StemWork& w) {
     }
 }
 
+// The folders a stems export makes on its way: the missing ones on the way
+// to the stems and the bundle's own. A failed export takes back those that
+// stayed empty; a folder that was there before, and one holding a stem that
+// was written, stay.
+class MadeFolders {
+public:
+    void note(const fs::path& folder) {
+        std::error_code ec;
+        for (fs::path p = folder; !p.empty(); p = p.parent_path()) {
+            if (fs::symlink_status(p, ec).type() != fs::file_type::not_found) return;
+            if (std::find(folders_.begin(), folders_.end(), p) == folders_.end()) folders_.push_back(p);
+            if (p == p.parent_path()) return;
+        }
+    }
+    void keep() { folders_.clear(); }
+    ~MadeFolders() {
+        // A folder's path is longer than its parent's: the longest go first.
+        std::sort(folders_.begin(), folders_.end(),
+                  [](const fs::path& a, const fs::path& b) { return a.native().size() > b.native().size(); });
+        // rmdir takes only an empty folder, never a file put in its place.
+        for (const fs::path& p : folders_) ::rmdir(p.c_str());
+    }
+
+private:
+    std::vector<fs::path> folders_;
+};
+
 std::string render_job_two_digits(std::size_t n) {
     std::string s = std::to_string(n);
     return s.size() < 2 ? "0" + s : s;
@@ -170,6 +199,10 @@ RenderOutcome render_stems(RenderRequest& rq, JobTicker& rec) {
     StemTargets targets = stem_targets(rq.output_path, rq.format, rq.bundle, stems, names);
     const fs::path bundle_folder = targets.bundle_folder;
     const fs::path stems_folder = targets.stems_folder;
+    MadeFolders made;
+    if (rq.bundle)
+        for (const char* sub : {"midi", "instruments"}) made.note(bundle_folder / sub);
+    made.note(stems_folder);
 
     StemWork w(stems.size());
     w.rq = &rq;
@@ -225,6 +258,7 @@ RenderOutcome render_stems(RenderRequest& rq, JobTicker& rec) {
     rec.set_progress(980);
     rec.set_stage(stems_stage(stems.size(), stems.size()));
     if (!rq.bundle) {
+        made.keep();
         rec.set_progress(1000);
         return render_done(count + " stems in " + stems_folder.string());
     }
@@ -239,6 +273,7 @@ RenderOutcome render_stems(RenderRequest& rq, JobTicker& rec) {
     for (std::size_t k = 0; k < stems.size(); ++k) list.push_back({"audio/" + w.file_names[k], stems[k]});
     WriteResult res = writer(e, bundle_folder.string(), list, start, end, rq.tail_s, rate_as_u32(rq.sample_rate));
     if (!res.ok) return render_failed(explain_fs_error(res.text));
+    made.keep();
     rec.set_progress(1000);
     return render_done(count + " stems in " + bundle_folder.string() + " (" + res.text + ")");
 }
