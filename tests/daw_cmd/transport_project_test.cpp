@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "daw_fixture.h"
+#include "platform/size_limited_child.h"
 
 namespace daw_cmd_test {
 namespace {
@@ -268,6 +269,28 @@ TEST_F(DawCommands, SaveCopyLeavesPathDirtyAndStatus) {
     EXPECT_EQ(c("daw_project_path"), "x.tovuproj");
     EXPECT_EQ(c("daw_set_dirty", {N(0.4)}), "()");
     EXPECT_EQ(c("daw_dirty"), "0");
+}
+
+// The recovery copy is written while the window closes: on a full disk it
+// answers 0 and leaves the status, path and flag alone, and the copy kept
+// before stays whole.
+TEST_F(DawCommands, SaveCopyOnAFullDiskKeepsTheEarlierCopy) {
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(num("daw_track_add", {S("synth")}), i);
+    const auto copy = dir() / "copy.tovuproj";
+    EXPECT_EQ(c("daw_project_save_copy", {S(copy.string())}), "1");
+    const std::string kept = slurp(copy.string());
+    ASSERT_GT(kept.size(), 4096u);
+    EXPECT_EQ(c("daw_set_bpm", {N(133)}), "()");
+    state().status = "before";
+    EXPECT_TRUE(tovu::testing::passes_with_full_disk(
+        [&] { return c("daw_project_save_copy", {S(copy.string())}) == "0"; }));
+    EXPECT_EQ(state().status, "before");
+    EXPECT_EQ(c("daw_project_path"), "");
+    EXPECT_EQ(c("daw_dirty"), "1");
+    EXPECT_EQ(slurp(copy.string()), kept);
+    std::size_t files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir())) files += e.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 1u);
 }
 
 TEST_F(DawCommands, SaveFailureIsReportedNotRaised) {
