@@ -778,10 +778,38 @@ TOVU_NOINLINE EvalResult eval_for(Interpreter& in, const ForExpr& fe, Frame& f) 
     }
 }
 
+// A variant pattern whose parts are each `_` or a name: the match below
+// tests and binds it in place, without building a list of bindings.
+inline const VariantPat* plain_variant_pattern(const Pattern& p) {
+    if (p.kind() != Pattern::Variant) return nullptr;
+    const auto& vp = std::get<VariantPat>(p.node);
+    for (const Pattern& sub : vp.subs)
+        if (sub.kind() != Pattern::Wildcard && sub.kind() != Pattern::Ident) return nullptr;
+    return &vp;
+}
+
 TOVU_NOINLINE EvalResult eval_match(Interpreter& in, const MatchExpr& m, Frame& f) {
     auto s = eval(in, *m.scrutinee, f);
     if (!s) return s;
     for (const MatchArm& arm : m.arms) {
+        if (const VariantPat* vp = plain_variant_pattern(arm.pattern); vp && s.value().kind() == Value::Variant) {
+            // `s` holds the variant for the whole arm: the parts bound from
+            // it stay alive whatever the binding drops.
+            const VariantValue& var = s.value().as_variant();
+            if (var.payload.size() != vp->subs.size() || var.variant != vp->name) continue;
+            SavedSlots saved(in, f, arm.writes);
+            Scope armscope = f.scope->snapshot();
+            Frame sub{&armscope, f.slots, f.layout};
+            // The resolver gave the names their slots in the pattern's order.
+            std::size_t k = 0;
+            for (std::size_t i = 0; i < vp->subs.size(); ++i) {
+                if (vp->subs[i].kind() != Pattern::Ident) continue;
+                const std::int32_t slot = k < arm.pattern_slots.size() ? arm.pattern_slots[k].second : -1;
+                ++k;
+                bind_local(sub, slot, std::get<IdentPat>(vp->subs[i].node).name, var.payload[i]);
+            }
+            return eval(in, arm.body, sub);
+        }
         auto b = value_pattern_test(arm.pattern, s.value());
         if (!b) continue;
         SavedSlots saved(in, f, arm.writes);
@@ -1798,11 +1826,17 @@ Result<std::optional<Value>> exec_function_body(Interpreter& in, const Block& bo
 
 EvalResult call_value(Interpreter& in, const Value& fnv, std::vector<Value> args) {
     if (fnv.kind() != Value::Fn) return Flow::runtime("cannot call " + value_debug(fnv));
-    std::shared_ptr<const FnValue> fp = fnv.fn_ptr();  // keeps the body alive
+    const Value keep = fnv;  // the caller's binding may be rebound by the call
+    return call_value(in, keep, args.data(), args.size());
+}
+
+EvalResult call_value(Interpreter& in, const Value& fnv, Value* args, std::size_t count) {
+    if (fnv.kind() != Value::Fn) return Flow::runtime("cannot call " + value_debug(fnv));
+    const FnValue* fp = &fnv.as_fn();  // the caller keeps it alive
     if (fp->layout) {
         const FrameLayout& layout = *fp->layout;
         FrameSlots slots(in, layout.names.size());
-        std::size_t n = std::min(layout.param_slots.size(), args.size());
+        std::size_t n = std::min(layout.param_slots.size(), count);
         for (std::size_t i = 0; i < n; ++i) slots.data()[layout.param_slots[i]] = std::move(args[i]);
         place_captures(*fp, slots.data());
         if (layout.scope_read_only) return enter_frame(in, *fp->body, layout, slots.data(), shared_captures(*fp), "<closure>");
@@ -1810,7 +1844,7 @@ EvalResult call_value(Interpreter& in, const Value& fnv, std::vector<Value> args
         return enter_frame(in, *fp->body, layout, slots.data(), env, "<closure>");
     }
     Scope env = fp->captures->snapshot_const();
-    std::size_t n = std::min(fp->params.size(), args.size());
+    std::size_t n = std::min(fp->params.size(), count);
     for (std::size_t i = 0; i < n; ++i) env.set(fp->params[i], std::move(args[i]));
     return run_by_name(in, *fp->body, env, "<closure>");
 }
