@@ -181,7 +181,7 @@ TOVU_NOINLINE EvalResult read_name(Interpreter& in, std::int32_t slot, std::stri
 // A number an expression gives without running anything that could fail
 // or bind: a literal, a local slot holding a number, or +, - or * of two
 // such. The common operands (`n - 1`, `i < 10`) then cost no result objects.
-[[gnu::always_inline]] inline bool quick_leaf(const Expr& e, const Frame& f, double& out) {
+[[gnu::always_inline]] inline bool plain_leaf(const Expr& e, const Frame& f, double& out) {
     if (e.kind() == Expr::Number) {
         out = e.known<NumberExpr>().value;
         return true;
@@ -191,6 +191,40 @@ TOVU_NOINLINE EvalResult read_name(Interpreter& in, std::int32_t slot, std::stri
     if (slot < 0 || !f.slots || !f.slots[slot].is_number()) return false;
     out = f.slots[slot].as_number();
     return true;
+}
+
+// A literal, a local number or +, - or * of two such.
+[[gnu::always_inline]] inline bool plain_number(const Expr& e, const Frame& f, double& out) {
+    if (plain_leaf(e, f, out)) return true;
+    if (e.kind() != Expr::BinOp) return false;
+    const auto& b = e.known<BinOpExpr>();
+    if (b.op != BinaryOp::Add && b.op != BinaryOp::Sub && b.op != BinaryOp::Mul) return false;
+    double x, y;
+    if (!plain_leaf(*b.left, f, x) || !plain_leaf(*b.right, f, y)) return false;
+    out = b.op == BinaryOp::Add ? x + y : b.op == BinaryOp::Sub ? x - y : x * y;
+    return true;
+}
+
+// `xs[i]`, `xs[i + 1]`: a number item of a list in a local slot, at an
+// index made of plain leaves, read where it is bound. An index past the
+// end, or an item that is not a number, takes the ordinary path (and its
+// error).
+[[gnu::noinline]] bool quick_list_item(const IndexExpr& ix, const Frame& f, double& out) {
+    if (ix.target->kind() != Expr::Ident || !f.slots) return false;
+    const std::int32_t slot = ix.target->known<IdentExpr>().slot;
+    if (slot < 0 || !f.slots[slot].is_list()) return false;
+    double d;
+    if (!plain_number(*ix.index, f, d)) return false;
+    const auto& items = f.slots[slot].as_list().items();
+    const std::uint64_t i = number_to_index(d);
+    if (i >= items.size() || !items[i].is_number()) return false;
+    out = items[i].as_number();
+    return true;
+}
+
+[[gnu::always_inline]] inline bool quick_leaf(const Expr& e, const Frame& f, double& out) {
+    if (plain_leaf(e, f, out)) return true;
+    return e.kind() == Expr::Index && quick_list_item(e.known<IndexExpr>(), f, out);
 }
 
 [[gnu::always_inline]] inline bool quick_number(const Expr& e, const Frame& f, double& out) {
@@ -514,7 +548,7 @@ TOVU_NOINLINE Result<bool> arg_into_slot(Interpreter& in, const Expr& a, Frame& 
         // An absent slot owns nothing: it is built over, not assigned.
         Value* slot = s + *to;
         double d;
-        if (quick_number(*a, f, d)) {
+        if (plain_number(*a, f, d)) {
             new (slot) Value(Value::number(d));
             continue;
         }
@@ -616,7 +650,7 @@ TOVU_NOINLINE EvalResult call_named_from_slots(Interpreter& in, const IdentExpr&
     // The most common call: one argument that is a quick number. It runs
     // nothing, so the name still means the function looked up.
     double d;
-    if (c.args.size() == 1 && quick_number(c.args[0], f, d)) [[likely]] {
+    if (c.args.size() == 1 && plain_number(c.args[0], f, d)) [[likely]] {
         new (s + layout.param_slots[0]) Value(Value::number(d));
     } else {
         if (auto a = args_into_slots(in, c.args, layout, f, s); !a) [[unlikely]] return a.pass<Value>();
@@ -778,10 +812,38 @@ TOVU_NOINLINE EvalResult eval_for(Interpreter& in, const ForExpr& fe, Frame& f) 
     }
 }
 
+// A variant pattern whose parts are each `_` or a name: the match below
+// tests and binds it in place, without building a list of bindings.
+inline const VariantPat* plain_variant_pattern(const Pattern& p) {
+    if (p.kind() != Pattern::Variant) return nullptr;
+    const auto& vp = std::get<VariantPat>(p.node);
+    for (const Pattern& sub : vp.subs)
+        if (sub.kind() != Pattern::Wildcard && sub.kind() != Pattern::Ident) return nullptr;
+    return &vp;
+}
+
 TOVU_NOINLINE EvalResult eval_match(Interpreter& in, const MatchExpr& m, Frame& f) {
     auto s = eval(in, *m.scrutinee, f);
     if (!s) return s;
     for (const MatchArm& arm : m.arms) {
+        if (const VariantPat* vp = plain_variant_pattern(arm.pattern); vp && s.value().kind() == Value::Variant) {
+            // `s` holds the variant for the whole arm: the parts bound from
+            // it stay alive whatever the binding drops.
+            const VariantValue& var = s.value().as_variant();
+            if (var.payload.size() != vp->subs.size() || var.variant != vp->name) continue;
+            SavedSlots saved(in, f, arm.writes);
+            Scope armscope = f.scope->snapshot();
+            Frame sub{&armscope, f.slots, f.layout};
+            // The resolver gave the names their slots in the pattern's order.
+            std::size_t k = 0;
+            for (std::size_t i = 0; i < vp->subs.size(); ++i) {
+                if (vp->subs[i].kind() != Pattern::Ident) continue;
+                const std::int32_t slot = k < arm.pattern_slots.size() ? arm.pattern_slots[k].second : -1;
+                ++k;
+                bind_local(sub, slot, std::get<IdentPat>(vp->subs[i].node).name, var.payload[i]);
+            }
+            return eval(in, arm.body, sub);
+        }
         auto b = value_pattern_test(arm.pattern, s.value());
         if (!b) continue;
         SavedSlots saved(in, f, arm.writes);
@@ -1558,7 +1620,7 @@ TOVU_NOINLINE EvalResult call_compact(Interpreter& in, const CompactFn& code, co
     CompactSlots slots(in, static_cast<std::size_t>(code.slots));
     Value* s = slots.data();
     double d;
-    if (c.args.size() == 1 && quick_number(c.args[0], f, d)) [[likely]] {
+    if (c.args.size() == 1 && plain_number(c.args[0], f, d)) [[likely]] {
         new (s + layout.param_slots[0]) Value(Value::number(d));
     } else {
         if (auto a = args_into_slots(in, c.args, layout, f, s); !a) [[unlikely]] return a.pass<Value>();
@@ -1798,11 +1860,17 @@ Result<std::optional<Value>> exec_function_body(Interpreter& in, const Block& bo
 
 EvalResult call_value(Interpreter& in, const Value& fnv, std::vector<Value> args) {
     if (fnv.kind() != Value::Fn) return Flow::runtime("cannot call " + value_debug(fnv));
-    std::shared_ptr<const FnValue> fp = fnv.fn_ptr();  // keeps the body alive
+    const Value keep = fnv;  // the caller's binding may be rebound by the call
+    return call_value(in, keep, args.data(), args.size());
+}
+
+EvalResult call_value(Interpreter& in, const Value& fnv, Value* args, std::size_t count) {
+    if (fnv.kind() != Value::Fn) return Flow::runtime("cannot call " + value_debug(fnv));
+    const FnValue* fp = &fnv.as_fn();  // the caller keeps it alive
     if (fp->layout) {
         const FrameLayout& layout = *fp->layout;
         FrameSlots slots(in, layout.names.size());
-        std::size_t n = std::min(layout.param_slots.size(), args.size());
+        std::size_t n = std::min(layout.param_slots.size(), count);
         for (std::size_t i = 0; i < n; ++i) slots.data()[layout.param_slots[i]] = std::move(args[i]);
         place_captures(*fp, slots.data());
         if (layout.scope_read_only) return enter_frame(in, *fp->body, layout, slots.data(), shared_captures(*fp), "<closure>");
@@ -1810,7 +1878,7 @@ EvalResult call_value(Interpreter& in, const Value& fnv, std::vector<Value> args
         return enter_frame(in, *fp->body, layout, slots.data(), env, "<closure>");
     }
     Scope env = fp->captures->snapshot_const();
-    std::size_t n = std::min(fp->params.size(), args.size());
+    std::size_t n = std::min(fp->params.size(), count);
     for (std::size_t i = 0; i < n; ++i) env.set(fp->params[i], std::move(args[i]));
     return run_by_name(in, *fp->body, env, "<closure>");
 }

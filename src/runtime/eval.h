@@ -34,6 +34,10 @@ Result<std::optional<Value>> exec_function_body(Interpreter& interp, const lang:
 
 // Calls a function value; "cannot call <debug>" for anything else.
 EvalResult call_value(Interpreter& interp, const Value& fn, std::vector<Value> args);
+// The same with the arguments in place: they are moved from, and no list
+// of them is made (for built-ins that call a function per item). The
+// caller holds `fn` for the whole call (nothing the call runs can drop it).
+EvalResult call_value(Interpreter& interp, const Value& fn, Value* args, std::size_t count);
 
 // Runs a user function called by name: binds the parameters, pushes the
 // called name on the call-name stack, runs the body. A Return flow becomes

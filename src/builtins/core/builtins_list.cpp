@@ -98,7 +98,8 @@ BuiltinResult builtin_list_map(Interpreter& in, Args& args) {
     std::vector<Value> out;
     out.reserve(list.size());
     for (const Value& v : list.items()) {
-        auto r = call_value(in, f, {clone_value(v)});
+        Value arg = clone_value(v);
+        auto r = call_value(in, f, &arg, 1);
         if (!r) return r.take_flow();
         out.push_back(r.take());
     }
@@ -111,7 +112,8 @@ BuiltinResult builtin_list_filter(Interpreter& in, Args& args) {
     const Value f = arg_or_unit(args, 1);
     std::vector<Value> out;
     for (const Value& v : list.items()) {
-        auto r = call_value(in, f, {clone_value(v)});
+        Value arg = clone_value(v);
+        auto r = call_value(in, f, &arg, 1);
         if (!r) return r.take_flow();
         if (r.value().kind() == Value::Bool && r.value().as_bool()) out.push_back(clone_value(v));
     }
@@ -123,7 +125,8 @@ BuiltinResult builtin_list_find(Interpreter& in, Args& args) {
     const ListRef list = args[0].as_list();
     const Value f = arg_or_unit(args, 1);
     for (const Value& v : list.items()) {
-        auto r = call_value(in, f, {clone_value(v)});
+        Value arg = clone_value(v);
+        auto r = call_value(in, f, &arg, 1);
         if (!r) return r.take_flow();
         if (r.value().kind() == Value::Bool && r.value().as_bool()) return clone_value(v);
     }
