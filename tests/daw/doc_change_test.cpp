@@ -49,7 +49,12 @@ TEST(DocChange, NamesEachKindOfChange) {
         {"track Bass removed", [](ProjectDoc& d) { d.tracks.clear(); }},
         {"track Keys added", [](ProjectDoc& d) { d.tracks.push_back(doc_change_track("Keys")); }},
         {"track name Bass \u2192 Sub", [](ProjectDoc& d) { d.tracks[0].name = "Sub"; }},
-        {"Bass level 80 \u2192 50%", [](ProjectDoc& d) { d.tracks[0].level = 0.5f; }},
+        // Levels read as the mixer shows them, both sides alike.
+        {"Bass level -1.9 dB \u2192 -6.0 dB", [](ProjectDoc& d) { d.tracks[0].level = 0.5f; }},
+        {"Bass level -1.9 dB \u2192 4.0 dB", [](ProjectDoc& d) { d.tracks[0].level = 1.5857f; }},
+        {"Bass level -1.9 dB \u2192 0.0 dB", [](ProjectDoc& d) { d.tracks[0].level = 0.9999f; }},
+        {"Bass level -1.9 dB \u2192 -inf dB", [](ProjectDoc& d) { d.tracks[0].level = 0.0f; }},
+        {"master level -0.9 dB \u2192 -6.0 dB", [](ProjectDoc& d) { d.master_level = 0.5f; }},
         {"Bass mute on", [](ProjectDoc& d) { d.tracks[0].muted = true; }},
         {"Bass notes 1 \u2192 2", [](ProjectDoc& d) { d.tracks[0].clips[0].midi_notes.push_back(doc_change_note(1, 38)); }},
         {"Bass notes", [](ProjectDoc& d) { d.tracks[0].clips[0].midi_notes[0].key = 40; }},

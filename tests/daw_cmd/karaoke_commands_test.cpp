@@ -7,8 +7,12 @@
 #include "platform/process_runner.h"
 #include "platform/size_limited_child.h"
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace daw_cmd_test {
 namespace {
@@ -123,37 +127,45 @@ TEST_F(DawKaraoke, FfmpegIsFoundOnPathOrReportedMissing) {
     ::setenv("PATH", saved.c_str(), 1);
 }
 
-// A real ffmpeg renders a video from a base name that would break a filter
-// graph, and ffprobe reads it back.
+// A real ffmpeg renders a video from a plain base name and from one that
+// would break a filter graph, ffprobe reads it back, and the folder holds
+// what was asked for and nothing else.
 TEST_F(DawKaraoke, VideoThroughFfmpeg) {
     std::string ffmpeg = c("daw_kar_ffmpeg");
     if (ffmpeg.empty()) GTEST_SKIP() << "ffmpeg not installed";
     lyrics();
-    std::string folder = (dir() / "v").string();
-    std::string base = "a:b,c'[d]";
-    ASSERT_EQ(c("daw_kar_write", {S(folder), S(base), S("w=320;h=240;bg1=102030;bg2=102030"), S("ass")}), "[" + base + ".ass]");
-    EXPECT_EQ(num("daw_kar_video_state"), 0);
-    ASSERT_EQ(num("daw_kar_video", {S(folder), S(base), S("w=320;h=240;bg1=102030;bg2=102030")}), 1);
-    for (int i = 0; i < 1200 && num("daw_kar_video_state") == 1; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    ASSERT_EQ(num("daw_kar_video_state"), 2) << c("daw_kar_video_message");
-    EXPECT_EQ(c("daw_kar_video_message"), "Karaoke video: " + folder + "/" + base + ".mp4");
-    std::filesystem::path mp4 = std::filesystem::path(folder) / (base + ".mp4");
-    EXPECT_GT(std::filesystem::file_size(mp4), 100u);
-    c("daw_kar_video_ack");
-    EXPECT_EQ(num("daw_kar_video_state"), 0);
-    std::filesystem::path probe = std::filesystem::path(ffmpeg).parent_path() / "ffprobe";
-    if (std::filesystem::exists(probe)) {
-        auto r = tovu::platform::run_process({probe.string(), "-v", "error", "-select_streams", "v:0", "-show_entries",
-                                              "stream=width,height", "-of", "csv=p=0", mp4.string()});
-        EXPECT_EQ(r.exit_code, 0);
-        EXPECT_EQ(r.out, "320,240\n");
-        // No sound file was named: the song itself is the sound.
-        auto a = tovu::platform::run_process({probe.string(), "-v", "error", "-select_streams", "a:0", "-show_entries",
-                                              "stream=codec_name,channels", "-of", "csv=p=0", mp4.string()});
-        EXPECT_EQ(a.exit_code, 0);
-        EXPECT_EQ(a.out, "aac,2\n");
+    for (const std::string base : {"a:b,c'[d]", "song"}) {
+        SCOPED_TRACE(base);
+        std::string folder = (dir() / ("v" + std::to_string(base.size()))).string();
+        ASSERT_EQ(c("daw_kar_write", {S(folder), S(base), S("w=320;h=240;bg1=102030;bg2=102030"), S("ass")}),
+                  "[" + base + ".ass]");
+        EXPECT_EQ(num("daw_kar_video_state"), 0);
+        ASSERT_EQ(num("daw_kar_video", {S(folder), S(base), S("w=320;h=240;bg1=102030;bg2=102030")}), 1);
+        for (int i = 0; i < 1200 && num("daw_kar_video_state") == 1; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        ASSERT_EQ(num("daw_kar_video_state"), 2) << c("daw_kar_video_message");
+        EXPECT_EQ(c("daw_kar_video_message"), "Karaoke video: " + folder + "/" + base + ".mp4");
+        std::filesystem::path mp4 = std::filesystem::path(folder) / (base + ".mp4");
+        EXPECT_GT(std::filesystem::file_size(mp4), 100u);
+        c("daw_kar_video_ack");
+        EXPECT_EQ(num("daw_kar_video_state"), 0);
+        std::vector<std::string> left;
+        for (const auto& e : std::filesystem::directory_iterator(folder)) left.push_back(e.path().filename().string());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{base + ".ass", base + ".mp4"}));
+        std::filesystem::path probe = std::filesystem::path(ffmpeg).parent_path() / "ffprobe";
+        if (std::filesystem::exists(probe)) {
+            auto r = tovu::platform::run_process({probe.string(), "-v", "error", "-select_streams", "v:0", "-show_entries",
+                                                  "stream=width,height", "-of", "csv=p=0", mp4.string()});
+            EXPECT_EQ(r.exit_code, 0);
+            EXPECT_EQ(r.out, "320,240\n");
+            // No sound file was named: the song itself is the sound.
+            auto a = tovu::platform::run_process({probe.string(), "-v", "error", "-select_streams", "a:0", "-show_entries",
+                                                  "stream=codec_name,channels", "-of", "csv=p=0", mp4.string()});
+            EXPECT_EQ(a.exit_code, 0);
+            EXPECT_EQ(a.out, "aac,2\n");
+        }
     }
 }
 

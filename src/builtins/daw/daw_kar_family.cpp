@@ -3,6 +3,7 @@
 // without it.
 #include "builtins/daw/daw_kar_family.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -190,6 +191,16 @@ DawReply kar_write(DawState& st, const DawArgs& args) {
     return DawValue::items(std::move(written));
 }
 
+// Letters, digits, '-', '_', '.' and the bytes of non-ASCII letters mean
+// nothing to a filter graph; anything else may.
+bool filter_safe_name(const std::string& name) {
+    if (name.empty()) return false;
+    for (const unsigned char ch : name) {
+        if (ch < 0x80 && !std::isalnum(ch) && ch != '-' && ch != '_' && ch != '.') return false;
+    }
+    return true;
+}
+
 DawReply kar_video(DawState& st, const DawArgs& args) {
     std::string folder = arg_str(args, 0), base = arg_str(args, 1), options = arg_str(args, 2);
     std::string ffmpeg = find_ffmpeg_for_karaoke(platform::process_environment());
@@ -211,10 +222,17 @@ DawReply kar_video(DawState& st, const DawArgs& args) {
     song.audio_cache = st.audio_cache;
     daw_kar_family_fs::path dir(folder);
     std::error_code ec;
-    // The subtitles go to ffmpeg under a fixed name: a base name holding
-    // ':', ',', '\'' or '[' would otherwise change the filter graph.
-    daw_kar_family_fs::copy_file(dir / (base + ".ass"), dir / kVideoSubtitleName, daw_kar_family_fs::copy_options::overwrite_existing, ec);
-    if (ec) return DawReply::fail(base + ".ass: " + ec.message());
+    // The subtitles reach ffmpeg by their own name when the filter graph
+    // reads nothing in it; a base name holding ':', ',', '\'' or '[' would
+    // change the graph, so those go by a fixed-name copy that the job
+    // removes when it ends.
+    std::string subtitles = base + ".ass";
+    std::string scratch;
+    if (!filter_safe_name(base)) {
+        daw_kar_family_fs::copy_file(dir / subtitles, dir / kVideoSubtitleName, daw_kar_family_fs::copy_options::overwrite_existing, ec);
+        if (ec) return DawReply::fail(subtitles + ": " + ec.message());
+        subtitles = scratch = kVideoSubtitleName;
+    }
     auto job = std::make_shared<daw::RenderStatus>();
     daw::VideoRequest run;
     run.program = ffmpeg;
@@ -236,8 +254,8 @@ DawReply kar_video(DawState& st, const DawArgs& args) {
         run.source = "gradients=s=" + run.size + ":c0=" + hex6(style.bg1) + ":c1=" + hex6(style.bg2) +
                      ":x0=0:y0=0:x1=0:y1=" + std::to_string(style.h) + ":speed=0.0001:rate=30:duration=" + d;
     }
-    run.video_filter =
-        std::string("ass=") + kVideoSubtitleName + (daw_kar_family_fs::is_directory(dir / "fonts", ec) ? ":fontsdir=fonts" : "");
+    run.video_filter = "ass=" + subtitles + (daw_kar_family_fs::is_directory(dir / "fonts", ec) ? ":fontsdir=fonts" : "");
+    run.scratch_name = scratch;
     // The output name is an argument of its own, never part of a filter.
     run.output_name = base + ".mp4";
     run.status = job;

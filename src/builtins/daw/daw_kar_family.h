@@ -27,8 +27,8 @@ std::string karaoke_option(std::string_view options, std::string_view name);
 std::vector<std::size_t> karaoke_tracks_option(std::string_view options);
 std::string font_mime_type(std::string_view file_name);
 
-// The fixed name the video's subtitles are copied to, so that no file name
-// chosen by the user ever reaches ffmpeg's filter graph.
+// The fixed name the video's subtitles are copied to for the length of
+// the job when their own name holds characters ffmpeg's filter graph reads.
 inline constexpr const char* kVideoSubtitleName = "tdq_karaoke_video.ass";
 
 }  // namespace tovu::runtime

@@ -36,6 +36,12 @@ std::string last_line(std::string text) {
     return nl == std::string::npos ? text : text.substr(nl + 1);
 }
 
+void remove_scratch(const std::string& folder, const std::string& name) {
+    if (name.empty()) return;
+    std::error_code ec;
+    fs::remove(fs::path(folder) / name, ec);
+}
+
 }  // namespace
 
 std::vector<std::string> video_arguments(const VideoRequest& r, const std::string& source) {
@@ -99,13 +105,19 @@ std::string plain_colour_source(std::uint32_t colour, const std::string& size, d
 }
 
 void karaoke_video_job(VideoRequest r) {
+    // The scratch file goes before the outcome is told, so that whoever
+    // sees the job end finds the folder as it will stay.
+    auto finish = [&r](RenderState state, std::string text) {
+        remove_scratch(r.folder, r.scratch_name);
+        r.status->set(state, std::move(text));
+    };
     // The song's own sound lives in a folder of this job's until the video
     // is made.
     std::optional<platform::PrivateTempFolder> sound;
     if (r.song && !r.with_audio) {
         sound.emplace("tovu-video-");
         if (sound->path().empty()) {
-            r.status->set(RenderState::Failed, std::generic_category().message(sound->error()));
+            finish(RenderState::Failed, std::generic_category().message(sound->error()));
             return;
         }
         VideoSong& song = *r.song;
@@ -114,7 +126,7 @@ void karaoke_video_job(VideoRequest r) {
         WriteResult w = stream_render_file(e, 0.0, project_end_beat(e.project), song.tail_s, nullptr, nullptr, 1000,
                                            song.sample_rate, "wav", 16, 0.5f, wav);
         if (!w.ok) {
-            r.status->set(RenderState::Failed, "the song's sound: " + w.text);
+            finish(RenderState::Failed, "the song's sound: " + w.text);
             return;
         }
         r.audio_path = wav;
@@ -123,15 +135,17 @@ void karaoke_video_job(VideoRequest r) {
     VideoResult out = export_video(r, r.source);
     if (!out.ok && r.source.size() >= 9 && r.source.rfind("gradients", 0) == 0)
         out = export_video(r, plain_colour_source(r.colour, r.size, r.duration_s));
-    r.status->set(out.ok ? RenderState::Done : RenderState::Failed, std::move(out.text));
+    finish(out.ok ? RenderState::Done : RenderState::Failed, std::move(out.text));
 }
 
 bool start_karaoke_video_job(VideoRequest request) {
     std::shared_ptr<RenderStatus> status = request.status;
+    const std::string folder = request.folder, scratch = request.scratch_name;
     // Counted with the background jobs, so the end of the program stops
     // ffmpeg and waits for this thread.
     auto ticker = std::make_shared<JobTicker>();
     if (!job_thread_begin(ticker.get())) {
+        remove_scratch(folder, scratch);
         status->set(RenderState::Failed, std::string(kJobProgramEndingText));
         return false;
     }
@@ -139,10 +153,12 @@ bool start_karaoke_video_job(VideoRequest request) {
     try {
         std::thread th([rq = std::move(request), ticker]() mutable {
             std::shared_ptr<RenderStatus> keep = rq.status;
+            const std::string job_folder = rq.folder, job_scratch = rq.scratch_name;
             platform::name_current_thread("tovu-karaoke-video");
             try {
                 karaoke_video_job(std::move(rq));
             } catch (...) {
+                remove_scratch(job_folder, job_scratch);
                 keep->set(RenderState::Failed, "the video job crashed");
             }
             job_thread_end(ticker.get());
@@ -151,6 +167,7 @@ bool start_karaoke_video_job(VideoRequest request) {
         return true;
     } catch (...) {
         job_thread_end(ticker.get());
+        remove_scratch(folder, scratch);
         status->set(RenderState::Failed, "failed to spawn thread");
         return false;
     }

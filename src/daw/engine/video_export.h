@@ -33,7 +33,8 @@ struct VideoRequest {
     std::string program;       // the ffmpeg executable
     std::string folder;        // working folder: the inputs and the output lie here
     std::string audio_path;    // relative to the folder or absolute
-    std::string video_filter;  // never holds a user's file name
+    std::string video_filter;  // never holds a character of a user's file name that the graph reads
+    std::string scratch_name;  // a file of the folder made for ffmpeg alone, removed when the job ends
     std::string output_name;   // relative to the folder
     std::string source;        // ffmpeg source-filter description of the picture
     std::string size;          // "640x360"
@@ -69,8 +70,8 @@ std::string plain_colour_source(std::uint32_t colour, const std::string& size, d
 void karaoke_video_job(VideoRequest request);
 
 // Starts karaoke_video_job on a thread named "tovu-karaoke-video" that
-// nobody joins. False when no thread could be started (the status is then
-// Failed too).
+// nobody joins; the request's scratch file goes when the job ends. False
+// when no thread could be started (the status is then Failed too).
 bool start_karaoke_video_job(VideoRequest request);
 
 }  // namespace tovu::daw

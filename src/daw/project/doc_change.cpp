@@ -17,6 +17,18 @@ std::string change_number(double v) {
     return buf;
 }
 
+// A level as the mixer shows it: decibels with one decimal, "-inf dB"
+// for silence.
+std::string change_level(double level) {
+    if (std::isnan(level) || std::isinf(level)) return "?";
+    if (level <= 0.00001) return "-inf dB";
+    double db = std::round(20.0 * std::log10(level) * 10.0) / 10.0;
+    if (db == 0.0) db = 0.0;  // no "-0.0"
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%.1f dB", db);
+    return buf;
+}
+
 std::string change_arrow(const std::string& a, const std::string& b) { return a + " \u2192 " + b; }
 
 std::string change_on_off(bool on) { return on ? "on" : "off"; }
@@ -58,7 +70,7 @@ void change_in_track(const TrackDoc& a, const TrackDoc& b, std::size_t i, std::v
     else if (a.patch != b.patch || a.config != b.config || a.state != b.state)
         out.push_back(who + " sound");
     if (a.level != b.level)
-        out.push_back(who + " level " + change_arrow(change_number(a.level * 100.0), change_number(b.level * 100.0)) + "%");
+        out.push_back(who + " level " + change_arrow(change_level(a.level), change_level(b.level)));
     if (a.pan != b.pan) out.push_back(who + " pan " + change_arrow(change_number(a.pan), change_number(b.pan)));
     if (a.muted != b.muted) out.push_back(who + " mute " + change_on_off(b.muted));
     if (a.solo != b.solo) out.push_back(who + " solo " + change_on_off(b.solo));
@@ -96,8 +108,7 @@ std::string describe_doc_change(const ProjectDoc& from, const ProjectDoc& to) {
             if (!(from.tracks[i] == to.tracks[i])) change_in_track(from.tracks[i], to.tracks[i], i, parts);
     }
     if (from.master_level != to.master_level)
-        parts.push_back("master level " +
-                        change_arrow(change_number(from.master_level * 100.0), change_number(to.master_level * 100.0)) + "%");
+        parts.push_back("master level " + change_arrow(change_level(from.master_level), change_level(to.master_level)));
     if (from.master_effects != to.master_effects || from.limiter != to.limiter) parts.push_back("master effects");
     if (from.master_auto != to.master_auto) parts.push_back("master automation");
     if (from.loop_on != to.loop_on) parts.push_back("loop " + change_on_off(to.loop_on));
