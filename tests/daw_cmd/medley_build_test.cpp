@@ -431,6 +431,42 @@ TEST_F(DawMedley, TuningMedianIsOfTheDistancesMoved) {
     EXPECT_NE(medley_summary(b).find("(median 25 cents)"), std::string::npos) << medley_summary(b);
 }
 
+// The drop gap before a peak follows the build's tension, whose bounds
+// belong to their upper step: 0.45 gives a beat and an 8-beat sweep, 0.7
+// two beats and a 12-beat sweep, a little under 0.45 half a beat.
+TEST_F(DawMedley, DropGapBoundsBelongToTheHigherStep) {
+    const DawArgs none;
+    struct Case {
+        float tension;
+        double gap;
+        double sweep;
+    };
+    for (const Case& k : {Case{0.45f, 1.0, 8.0}, Case{0.7f, 2.0, 12.0}, Case{0.44f, 0.5, 8.0}}) {
+        c("daw_new");
+        MedleyBuild b(state(), none);
+        tovu::medley::TimelineSection build;
+        build.tag = 0;
+        build.transition = 1;
+        build.start = 0;
+        build.end = 32;
+        tovu::medley::TimelineSection drop;
+        drop.tag = 0;  // no plan section behind it
+        drop.start = 32;
+        drop.end = 64;
+        drop.energy = 0.9;
+        b.timeline = {build, drop};
+        b.emotion.feels.resize(2);
+        b.emotion.feels[0].articulation = k.tension;
+        medley_effect_tracks(b);
+        ASSERT_EQ(b.drop_gaps.size(), 1u) << k.tension;
+        EXPECT_EQ(b.drop_gaps[0].first, 0u);
+        EXPECT_EQ(b.drop_gaps[0].second, k.gap) << k.tension;
+        ASSERT_EQ(b.sweep_windows.size(), 1u) << k.tension;
+        EXPECT_EQ(b.sweep_windows[0].second, k.sweep) << k.tension;
+        EXPECT_EQ(b.sweep_windows[0].first, 32 - k.gap - k.sweep) << k.tension;
+    }
+}
+
 // A take that decodes to no samples is read, not refused: it joins the
 // medley as an a-cappella with nothing to sing, of unknown tempo.
 TEST_F(DawMedley, ATakeWithNoSamplesIsReadNotRefused) {

@@ -76,8 +76,10 @@ void medley_effect_tracks(MedleyBuild& b) {
         for (std::size_t k = 0; k + 1 < b.timeline.size(); ++k) {
             const medley::TimelineSection& ts = b.timeline[k];
             if (ts.tag != 0 || ts.transition != 1 || b.timeline[k + 1].energy < 0.7) continue;
-            const double t = k < b.emotion.feels.size() ? b.emotion.feels[k].articulation : 0.4;
-            const double gap = t >= 0.7 ? 2.0 : (t >= 0.45 ? 1.0 : 0.5);
+            // The arc keeps its values as floats: compare them with float
+            // bounds, or a tension of exactly 0.45 or 0.7 would fall short.
+            const float t = k < b.emotion.feels.size() ? b.emotion.feels[k].articulation : 0.4f;
+            const double gap = t >= 0.7f ? 2.0 : (t >= 0.45f ? 1.0 : 0.5);
             b.drop_gaps.emplace_back(k, gap);
             if (sweep_gate) {
                 double w = (std::round(3.0 * t) + 1.0) * 4.0;
