@@ -1,6 +1,7 @@
 #include "recipes/performance_apply.h"
 
 #include "assist/param_class.h"
+#include "assist/recipe_steps.h"
 #include "seqhelp/phrase_note_steps.h"
 
 #include <algorithm>
@@ -36,17 +37,6 @@ bool nova_has_vibrato_route(const std::vector<daw::ParamView>& snap, int slot) {
 
 }  // namespace
 
-bool is_pitch_mod_param(std::string_view kind, std::string_view name) {
-    if (kind == "razuv")
-        return name.size() >= 4 && (name.starts_with("x l1") || name.starts_with("x l2")) &&
-               (ends_with(name, "pit") || ends_with(name, "det") || ends_with(name, "bpt"));
-    if (kind == "growl") {
-        if (name.size() != 5 || !name.starts_with("m l")) return false;
-        const char c = name.back();
-        return c == 'd' || c == 'k' || c == 'p' || c == 's';
-    }
-    return false;
-}
 
 PerformanceEdits performance_param_edits(std::string_view kind, const PartPerformance& plan,
                                          const std::vector<daw::ParamView>& snap) {
@@ -100,7 +90,7 @@ PerformanceEdits performance_param_edits(std::string_view kind, const PartPerfor
         if (const daw::ParamView* p = first_param(snap, "drift"))
             queue_param_edit(snap, e, "drift", std::min(p->value, plan.drift_cap));
     for (const daw::ParamView& p : snap)
-        if (is_pitch_mod_param(kind, p.name) && std::fabs(p.value - 0.5f) > 0.001f) e.emplace_back(std::string(p.name), 0.5f);
+        if (assist::is_pitch_mod_param(kind, p.name) && std::fabs(p.value - 0.5f) > 0.001f) e.emplace_back(std::string(p.name), 0.5f);
     if (kind == "chip") {
         queue_param_edit(snap, e, "vib", 0.0);
         queue_param_edit(snap, e, "sweep", 0.5);
@@ -132,7 +122,7 @@ PerformanceEdits performance_param_edits(std::string_view kind, const PartPerfor
                 const std::string prefix = "x " + std::string(l);
                 return std::any_of(snap.begin(), snap.end(), [&](const daw::ParamView& p) {
                     return p.name.starts_with(prefix) && std::fabs(p.value - 0.5f) > 0.004f &&
-                           !is_pitch_mod_param(kind, p.name);
+                           !assist::is_pitch_mod_param(kind, p.name);
                 });
             };
             std::optional<std::string> l;

@@ -40,7 +40,4 @@ void drop_vibrato_lanes(std::vector<daw::AutoLane>& lanes, std::string_view lane
 // The summary text; empty when the track has no instrument.
 std::string apply_part_performance(daw::Track& track, const PartPerformance& plan);
 
-// Pitch-modulation amounts of the kinds that have them ("razuv", "growl").
-bool is_pitch_mod_param(std::string_view kind, std::string_view name);
-
 }  // namespace tovu::recipes
