@@ -115,15 +115,9 @@ void FnAsm::call_value(const MirStatement& s) {
     x86::Gp r = word_reg();
     a::Label slow = cc_.newLabel(), done = cc_.newLabel();
     {
-        const x86::Gp& t = scratch_;
-        cc_.mov(t, fn);
-        cc_.shr(t, 48);
-        cc_.cmp(t, 0x7F00 | static_cast<int>(WordTag::Closure));
+        compare_word_tag(fn, WordTag::Closure);
         cc_.jne(slow);
-        x86::Gp rec = word_reg();
-        cc_.mov(rec, fn);
-        cc_.shl(rec, 16);
-        cc_.shr(rec, 16);
+        x86::Gp rec = record_address(fn);
         cc_.cmp(x86::qword_ptr(rec, static_cast<std::int32_t>(offsetof(JitClosure, params))), a::Imm(n));
         cc_.jne(slow);
         x86::Gp target = word_reg();

@@ -324,6 +324,10 @@ private:
 
     // ---- word tests and conversions (asmjit_values.cpp) ----
     void unless_record_tag(const x86::Gp& word, const a::Label& no);
+    void compare_word_tag(const x86::Gp& word, WordTag tag);
+    x86::Gp record_address(const x86::Gp& word);
+    x86::Gp record_of_kind(const x86::Gp& word, WordTag tag, std::uint8_t kind, const a::Label& slow);
+    x86::Gp record_at_kind(const x86::Gp& word, std::uint8_t kind, const a::Label& slow);
     void if_number_word(const x86::Gp& word, const a::Label& number);
     void count_holders(const x86::Gp& word, bool release, const a::Label& runtime, const a::Label& skip);
     void release_word(const x86::Gp& word);

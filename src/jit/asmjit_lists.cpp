@@ -31,19 +31,7 @@ bool plain_constant(const MirOperand& o, const JitRuntime& rt) {
 // to the list object.
 void FnAsm::list_object(const x86::Gp& word, const x86::Gp& object, const a::Label& slow, bool only_holder) {
     const JitListLayout& layout = in_.runtime.list_layout;
-    const x86::Gp& t = scratch_;
-    cc_.mov(t, word);
-    cc_.shr(t, 48);
-    cc_.cmp(t, 0x7F00 | static_cast<int>(WordTag::List));
-    cc_.jne(slow);
-    x86::Gp rec = word_reg();
-    cc_.mov(rec, word);
-    cc_.shl(rec, 16);
-    cc_.shr(rec, 16);
-    cc_.test(rec, rec);
-    cc_.jz(slow);
-    cc_.cmp(x86::byte_ptr(rec, layout.kind_at), layout.list_kind);
-    cc_.jne(slow);
+    x86::Gp rec = record_of_kind(word, WordTag::List, layout.list_kind, slow);
     if (only_holder) {
         cc_.cmp(x86::byte_ptr(rec, layout.constant_at), 0);
         cc_.jne(slow);
@@ -191,35 +179,14 @@ void FnAsm::index_get(const MirStatement& s) {
         assign_word(s.dest, call_word(in_.runtime.index_get, {w(base), w(index)}));
         return;
     }
-    const JitListLayout& layout = in_.runtime.list_layout;
     x86::Gp result = word_reg();
-    a::Label slow = cc_.newLabel(), done = cc_.newLabel(), not_number = cc_.newLabel(), not_bool = cc_.newLabel();
+    a::Label slow = cc_.newLabel(), done = cc_.newLabel();
     x86::Gp object = word_reg(), at = word_reg(), item = word_reg();
     list_object(base, object, slow, false);
     whole_index(index_operand, at, slow);
     item_address(object, at, item, slow);
-    x86::Gp kind = word_reg();
-    cc_.movzx(kind.r32(), x86::byte_ptr(item));
-    cc_.cmp(kind.r32(), a::Imm(layout.number_kind));
-    cc_.jne(not_number);
     // A number that needs a box of its own takes the helper.
-    cc_.mov(result, x86::qword_ptr(item, layout.bits_at));
-    if_number_word(result, done);
-    cc_.jmp(slow);
-    cc_.bind(not_number);
-    cc_.cmp(kind.r32(), a::Imm(layout.bool_kind));
-    cc_.jne(not_bool);
-    cc_.movzx(result.r32(), x86::byte_ptr(item, layout.bits_at));
-    cc_.shl(result, 48);
-    x86::Gp f = word_reg();
-    cc_.mov(f, a::Imm(kFalseWord));
-    cc_.add(result, f);
-    cc_.jmp(done);
-    cc_.bind(not_bool);
-    cc_.cmp(kind.r32(), a::Imm(layout.unit_kind));
-    cc_.jne(slow);
-    cc_.mov(result, a::Imm(kUnitWord));
-    cc_.jmp(done);
+    read_plain(item, 0, result, done, slow);
     cc_.bind(slow);
     invoke(in_.runtime.index_get, kWordType, {w(base), w(index)})->setRet(0, result);
     cc_.bind(done);

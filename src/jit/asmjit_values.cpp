@@ -98,6 +98,42 @@ void FnAsm::unless_record_tag(const x86::Gp& word, const a::Label& no) {
     cc_.ja(no);
 }
 
+// Leaves the word's 16-bit tag compared with `tag`'s: the caller's jump
+// follows.
+void FnAsm::compare_word_tag(const x86::Gp& word, WordTag tag) {
+    const x86::Gp& t = scratch_;
+    cc_.mov(t, word);
+    cc_.shr(t, 48);
+    cc_.cmp(t, 0x7F00 | static_cast<int>(tag));
+}
+
+// The address a record word points to, in a fresh register.
+x86::Gp FnAsm::record_address(const x86::Gp& word) {
+    x86::Gp rec = word_reg();
+    cc_.mov(rec, word);
+    cc_.shl(rec, 16);
+    cc_.shr(rec, 16);
+    return rec;
+}
+
+// The record a word of `tag` points to, jumping to `slow` unless the word
+// has that tag and its record is there and of `kind`.
+x86::Gp FnAsm::record_of_kind(const x86::Gp& word, WordTag tag, std::uint8_t kind, const a::Label& slow) {
+    compare_word_tag(word, tag);
+    cc_.jne(slow);
+    return record_at_kind(word, kind, slow);
+}
+
+// The same for a word whose tag has been tested already.
+x86::Gp FnAsm::record_at_kind(const x86::Gp& word, std::uint8_t kind, const a::Label& slow) {
+    x86::Gp rec = record_address(word);
+    cc_.test(rec, rec);
+    cc_.jz(slow);
+    cc_.cmp(x86::byte_ptr(rec, in_.runtime.list_layout.kind_at), kind);
+    cc_.jne(slow);
+    return rec;
+}
+
 // Jumps to `number` when the word is a number word.
 void FnAsm::if_number_word(const x86::Gp& word, const a::Label& number) {
     const x86::Gp& t = scratch_;
@@ -114,15 +150,9 @@ void FnAsm::if_number_word(const x86::Gp& word, const a::Label& number) {
 // nothing is to be done; `last` false counts one more holder.
 void FnAsm::count_holders(const x86::Gp& word, bool release, const a::Label& runtime, const a::Label& skip) {
     const JitListLayout& layout = in_.runtime.list_layout;
-    const x86::Gp& t = scratch_;
-    cc_.mov(t, word);
-    cc_.shr(t, 48);
-    cc_.cmp(t, 0x7F00 | static_cast<int>(WordTag::Closure));
+    compare_word_tag(word, WordTag::Closure);
     cc_.je(runtime);
-    x86::Gp rec = word_reg();
-    cc_.mov(rec, word);
-    cc_.shl(rec, 16);
-    cc_.shr(rec, 16);
+    x86::Gp rec = record_address(word);
     cc_.test(rec, rec);
     cc_.jz(skip);
     cc_.cmp(x86::byte_ptr(rec, layout.constant_at), 0);

@@ -97,21 +97,8 @@ bool FnAsm::inline_field(const MirStatement& s, const std::string& name) {
     x86::Gp result = word_reg();
     a::Label slow = cc_.newLabel(), done = cc_.newLabel(), next = cc_.newLabel(), scan = cc_.newLabel(),
              found = cc_.newLabel();
-    {
-        const x86::Gp& t = scratch_;
-        cc_.mov(t, word);
-        cc_.shr(t, 48);
-        cc_.cmp(t, 0x7F00 | static_cast<int>(WordTag::Boxed));
-        cc_.jne(slow);
-    }
-    x86::Gp rec = word_reg(), form = word_reg(), at = word_reg(), end = word_reg();
-    cc_.mov(rec, word);
-    cc_.shl(rec, 16);
-    cc_.shr(rec, 16);
-    cc_.test(rec, rec);
-    cc_.jz(slow);
-    cc_.cmp(x86::byte_ptr(rec, lists.kind_at), layout.struct_kind);
-    cc_.jne(slow);
+    x86::Gp rec = record_of_kind(word, WordTag::Boxed, layout.struct_kind, slow);
+    x86::Gp form = word_reg(), at = word_reg(), end = word_reg();
     cc_.mov(form, x86::qword_ptr(rec, lists.object_at));
     cc_.test(form, form);
     cc_.jz(slow);
@@ -183,21 +170,9 @@ bool FnAsm::text_equality(const MirStatement& s) {
     const x86::Gp& word = words_[local->local];
     x86::Gp equal = word_reg();
     a::Label slow = cc_.newLabel(), done = cc_.newLabel(), no = cc_.newLabel(), not_text = cc_.newLabel();
-    {
-        const x86::Gp& t = scratch_;
-        cc_.mov(t, word);
-        cc_.shr(t, 48);
-        cc_.cmp(t, 0x7F00 | static_cast<int>(WordTag::Text));
-        cc_.jne(not_text);
-    }
-    x86::Gp rec = word_reg();
-    cc_.mov(rec, word);
-    cc_.shl(rec, 16);
-    cc_.shr(rec, 16);
-    cc_.test(rec, rec);
-    cc_.jz(slow);
-    cc_.cmp(x86::byte_ptr(rec, lists.kind_at), layout.text_kind);
-    cc_.jne(slow);
+    compare_word_tag(word, WordTag::Text);
+    cc_.jne(not_text);
+    x86::Gp rec = record_at_kind(word, layout.text_kind, slow);
     // The text's characters lie in its record where a variant's name lies
     // in the variant.
     x86::Gp base = word_reg();
@@ -249,21 +224,8 @@ bool FnAsm::inline_pattern(const MirStatement& s, const std::string& name) {
     const x86::Gp& word = words_[value.local];
     x86::Gp result = word_reg();
     a::Label slow = cc_.newLabel(), done = cc_.newLabel();
-    {
-        const x86::Gp& t = scratch_;
-        cc_.mov(t, word);
-        cc_.shr(t, 48);
-        cc_.cmp(t, 0x7F00 | static_cast<int>(WordTag::Boxed));
-        cc_.jne(slow);
-    }
-    x86::Gp rec = word_reg(), variant = word_reg();
-    cc_.mov(rec, word);
-    cc_.shl(rec, 16);
-    cc_.shr(rec, 16);
-    cc_.test(rec, rec);
-    cc_.jz(slow);
-    cc_.cmp(x86::byte_ptr(rec, lists.kind_at), layout.variant_kind);
-    cc_.jne(slow);
+    x86::Gp rec = record_of_kind(word, WordTag::Boxed, layout.variant_kind, slow);
+    x86::Gp variant = word_reg();
     cc_.mov(variant, x86::qword_ptr(rec, lists.object_at));
     cc_.test(variant, variant);
     cc_.jz(slow);
@@ -283,31 +245,11 @@ bool FnAsm::inline_pattern(const MirStatement& s, const std::string& name) {
     } else {
         // A payload value that is a number with a word of its own, a
         // boolean or unit; the helper makes a record for anything else.
-        a::Label not_number = cc_.newLabel(), not_bool = cc_.newLabel();
         cc_.cmp(bytes, a::Imm(offset));
         cc_.jbe(slow);
-        x86::Gp item = word_reg(), item_kind = word_reg();
+        x86::Gp item = word_reg();
         cc_.mov(item, x86::qword_ptr(variant, layout.payload_at));
-        cc_.movzx(item_kind.r32(), x86::byte_ptr(item, static_cast<std::int32_t>(offset)));
-        cc_.cmp(item_kind.r32(), a::Imm(lists.number_kind));
-        cc_.jne(not_number);
-        cc_.mov(result, x86::qword_ptr(item, static_cast<std::int32_t>(offset) + lists.bits_at));
-        if_number_word(result, done);
-        cc_.jmp(slow);
-        cc_.bind(not_number);
-        cc_.cmp(item_kind.r32(), a::Imm(lists.bool_kind));
-        cc_.jne(not_bool);
-        cc_.movzx(result.r32(), x86::byte_ptr(item, static_cast<std::int32_t>(offset) + lists.bits_at));
-        cc_.shl(result, 48);
-        x86::Gp f = word_reg();
-        cc_.mov(f, a::Imm(kFalseWord));
-        cc_.add(result, f);
-        cc_.jmp(done);
-        cc_.bind(not_bool);
-        cc_.cmp(item_kind.r32(), a::Imm(lists.unit_kind));
-        cc_.jne(slow);
-        cc_.mov(result, a::Imm(kUnitWord));
-        cc_.jmp(done);
+        read_plain(item, static_cast<std::int32_t>(offset), result, done, slow);
     }
     cc_.bind(slow);
     x86::Gp arr = store_args(s, 1);

@@ -193,16 +193,22 @@ TOVU_NOINLINE EvalResult read_name(Interpreter& in, std::int32_t slot, std::stri
     return true;
 }
 
-// A literal, a local number or +, - or * of two such.
-[[gnu::always_inline]] inline bool plain_number(const Expr& e, const Frame& f, double& out) {
-    if (plain_leaf(e, f, out)) return true;
+// A leaf, or +, - or * of two leaves, as `Leaf` reads them.
+template <bool (*Leaf)(const Expr&, const Frame&, double&)>
+[[gnu::always_inline]] inline bool leaf_or_sum(const Expr& e, const Frame& f, double& out) {
+    if (Leaf(e, f, out)) return true;
     if (e.kind() != Expr::BinOp) return false;
     const auto& b = e.known<BinOpExpr>();
     if (b.op != BinaryOp::Add && b.op != BinaryOp::Sub && b.op != BinaryOp::Mul) return false;
     double x, y;
-    if (!plain_leaf(*b.left, f, x) || !plain_leaf(*b.right, f, y)) return false;
+    if (!Leaf(*b.left, f, x) || !Leaf(*b.right, f, y)) return false;
     out = b.op == BinaryOp::Add ? x + y : b.op == BinaryOp::Sub ? x - y : x * y;
     return true;
+}
+
+// A literal, a local number or +, - or * of two such.
+[[gnu::always_inline]] inline bool plain_number(const Expr& e, const Frame& f, double& out) {
+    return leaf_or_sum<plain_leaf>(e, f, out);
 }
 
 // `xs[i]`, `xs[i + 1]`: a number item of a list in a local slot, at an
@@ -227,15 +233,9 @@ TOVU_NOINLINE EvalResult read_name(Interpreter& in, std::int32_t slot, std::stri
     return e.kind() == Expr::Index && quick_list_item(e.known<IndexExpr>(), f, out);
 }
 
+// The same, where a leaf may also be a number item of a local list.
 [[gnu::always_inline]] inline bool quick_number(const Expr& e, const Frame& f, double& out) {
-    if (quick_leaf(e, f, out)) return true;
-    if (e.kind() != Expr::BinOp) return false;
-    const auto& b = e.known<BinOpExpr>();
-    if (b.op != BinaryOp::Add && b.op != BinaryOp::Sub && b.op != BinaryOp::Mul) return false;
-    double x, y;
-    if (!quick_leaf(*b.left, f, x) || !quick_leaf(*b.right, f, y)) return false;
-    out = b.op == BinaryOp::Add ? x + y : b.op == BinaryOp::Sub ? x - y : x * y;
-    return true;
+    return leaf_or_sum<quick_leaf>(e, f, out);
 }
 
 // fmod, with the integer remainder where it gives the same double (both
