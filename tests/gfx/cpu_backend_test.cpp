@@ -180,10 +180,11 @@ TEST_F(RasterBatch, FansRectanglesAndDepth) {
   EXPECT_EQ(at(5, 5), 0x123456u);
 }
 
-// A draw that fails under the collector's lock (here a rectangle too large
-// for any buffer) may leave the batch half-written: from then on nothing is
-// drawn, cleared or added. Run in a child, since the collector is the
-// process's own.
+// Any call that fails under the collector's lock (here a draw whose
+// rectangle is too large for any buffer; an append that runs out of memory
+// part-way leaves a half-written batch) leaves the collector unusable: from
+// then on nothing is drawn, cleared or added. Run in a child, since the
+// collector is the process's own.
 TEST_F(RasterBatch, AFailedHolderLeavesTheBatchUnusable) {
   EXPECT_EXIT(
       {
