@@ -4,6 +4,8 @@
 #include <cmath>
 #include <mutex>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 #include "gfx/camera.h"
 #include "gfx/worker_pool.h"
@@ -13,6 +15,9 @@ namespace {
 
 struct Collector {
   std::mutex lock;
+  // Set for good when a holder left by an exception: what the batch holds
+  // may be half-written, so it is neither drawn nor emptied any more.
+  bool failed = false;
   std::vector<float> triangles;
   std::vector<uint32_t> colours;
 };
@@ -20,6 +25,25 @@ struct Collector {
 Collector& collector() {
   static Collector c;
   return c;
+}
+
+// Runs `body` on the batch under its lock unless an earlier holder failed;
+// a failure in `body` marks the batch failed and goes on to the caller.
+template <class F>
+auto with_collector(F body) -> decltype(body(std::declval<Collector&>())) {
+  using Result = decltype(body(std::declval<Collector&>()));
+  Collector& c = collector();
+  const std::lock_guard<std::mutex> hold(c.lock);
+  if (c.failed) {
+    if constexpr (std::is_void_v<Result>) return;
+    else return Result{};
+  }
+  try {
+    return body(c);
+  } catch (...) {
+    c.failed = true;
+    throw;
+  }
 }
 
 // Minimum and maximum that ignore a NaN operand.
@@ -143,25 +167,25 @@ void raster_triangles(const RasterJob& job, std::vector<uint32_t>& pixels) {
 }
 
 void collector_clear() {
-  Collector& c = collector();
-  const std::lock_guard<std::mutex> hold(c.lock);
-  c.triangles.clear();
-  c.colours.clear();
+  with_collector([](Collector& c) {
+    c.triangles.clear();
+    c.colours.clear();
+  });
 }
 
 void collector_add_fan(const std::vector<float>& xy, const std::vector<float>& depth, uint32_t colour) {
   const size_t n = std::min(xy.size() / 2, depth.size());
   if (n < 3) return;
-  Collector& c = collector();
-  const std::lock_guard<std::mutex> hold(c.lock);
-  for (size_t i = 2; i < n; ++i) {
-    for (size_t k : {size_t{0}, i - 1, i}) {
-      c.triangles.push_back(xy[2 * k]);
-      c.triangles.push_back(xy[2 * k + 1]);
-      c.triangles.push_back(depth[k]);
+  with_collector([&](Collector& c) {
+    for (size_t i = 2; i < n; ++i) {
+      for (size_t k : {size_t{0}, i - 1, i}) {
+        c.triangles.push_back(xy[2 * k]);
+        c.triangles.push_back(xy[2 * k + 1]);
+        c.triangles.push_back(depth[k]);
+      }
+      c.colours.push_back(colour);
     }
-    c.colours.push_back(colour);
-  }
+  });
 }
 
 size_t collector_draw(const PixelWindow& canvas, int64_t x, int64_t y, int64_t w, int64_t h, int64_t clip_x0,
@@ -170,23 +194,23 @@ size_t collector_draw(const PixelWindow& canvas, int64_t x, int64_t y, int64_t w
   const int64_t x1 = std::min({x + w, static_cast<int64_t>(canvas.width), clip_x1});
   const int64_t y1 = std::min({y + h, static_cast<int64_t>(canvas.height), clip_y1});
   if (x1 <= x0 || y1 <= y0) return 0;
-  Collector& c = collector();
-  const std::lock_guard<std::mutex> hold(c.lock);
-  if (c.colours.empty()) return 0;
-  const size_t bw = static_cast<size_t>(x1 - x0), bh = static_cast<size_t>(y1 - y0);
-  std::vector<uint32_t> buffer(bw * bh, 0);
-  RasterJob job{c.triangles.data(), c.triangles.size(), c.colours.data(), c.colours.size(), bw, bh,
-                static_cast<float>(x0), static_cast<float>(y0)};
-  raster_triangles(job, buffer);
-  for (size_t r = 0; r < bh; ++r) {
-    for (size_t k = 0; k < bw; ++k) {
-      const uint32_t v = buffer[r * bw + k];
-      if (v == 0) continue;
-      const size_t i = (static_cast<size_t>(y0) + r) * canvas.width + static_cast<size_t>(x0) + k;
-      if (i < canvas.count) canvas.pixels[i] = v & 0xFFFFFFu;
+  return with_collector([&](Collector& c) -> size_t {
+    if (c.colours.empty()) return 0;
+    const size_t bw = static_cast<size_t>(x1 - x0), bh = static_cast<size_t>(y1 - y0);
+    std::vector<uint32_t> buffer(bw * bh, 0);
+    RasterJob job{c.triangles.data(), c.triangles.size(), c.colours.data(), c.colours.size(), bw, bh,
+                  static_cast<float>(x0), static_cast<float>(y0)};
+    raster_triangles(job, buffer);
+    for (size_t r = 0; r < bh; ++r) {
+      for (size_t k = 0; k < bw; ++k) {
+        const uint32_t v = buffer[r * bw + k];
+        if (v == 0) continue;
+        const size_t i = (static_cast<size_t>(y0) + r) * canvas.width + static_cast<size_t>(x0) + k;
+        if (i < canvas.count) canvas.pixels[i] = v & 0xFFFFFFu;
+      }
     }
-  }
-  return c.colours.size();
+    return c.colours.size();
+  });
 }
 
 }  // namespace tovu::gfx

@@ -68,6 +68,9 @@ uint32_t gpu_second_flag();
 // pairs with one depth per vertex); draws what it holds into the canvas
 // rectangle [x, x + w) x [y, y + h) cut to the canvas and the clip, copying
 // covered pixels. Answers how many triangles were drawn (0 when none).
+// A call that fails part-way (an exception under the collector's lock)
+// leaves the collector unusable for good: later draws answer 0 and draw
+// nothing, and neither clearing nor adding changes it.
 void collector_clear();
 void collector_add_fan(const std::vector<float>& xy, const std::vector<float>& depth, uint32_t colour);
 size_t collector_draw(const PixelWindow& canvas, int64_t x, int64_t y, int64_t w, int64_t h,

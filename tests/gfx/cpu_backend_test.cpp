@@ -2,7 +2,10 @@
 // triangle rasteriser.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <stdexcept>
 
 #include "gfx/cpu_backend.h"
 
@@ -175,4 +178,33 @@ TEST_F(RasterBatch, FansRectanglesAndDepth) {
   EXPECT_EQ(draw(0, 0, 5, 5), 8u);
   EXPECT_EQ(at(4, 4), 0x000000u);
   EXPECT_EQ(at(5, 5), 0x123456u);
+}
+
+// Any call that fails under the collector's lock (here a draw whose
+// rectangle is too large for any buffer; an append that runs out of memory
+// part-way leaves a half-written batch) leaves the collector unusable: from
+// then on nothing is drawn, cleared or added. Run in a child, since the
+// collector is the process's own.
+TEST_F(RasterBatch, AFailedHolderLeavesTheBatchUnusable) {
+  EXPECT_EXIT(
+      {
+        cover(0xFF0000, 1);
+        const int64_t huge = int64_t{1} << 31;
+        bool threw = false;
+        try {
+          collector_draw(PixelWindow{px.data(), px.size(), static_cast<size_t>(huge), static_cast<size_t>(huge)}, 0,
+                         0, huge, huge, INT64_MIN, INT64_MIN, INT64_MAX, INT64_MAX);
+        } catch (const std::exception&) {
+          threw = true;
+        }
+        int status = threw ? 0 : 1;
+        if (draw(0, 0, 40, 8) != 0u) status |= 2;
+        collector_clear();
+        cover(0x00FF00, 1);
+        if (draw(0, 0, 40, 8) != 0u) status |= 4;
+        for (uint32_t p : px)
+          if (p != 0x123456u) status |= 8;
+        _exit(status);  // the child leaves without the parent's thread pool
+      },
+      ::testing::ExitedWithCode(0), "");
 }
