@@ -18,6 +18,7 @@
 #include "mix/master_limiter.h"
 #include "recipes/recipe_library.h"
 #include "song/role_instruments.h"
+#include "song/song_flow.h"
 
 namespace daw_cmd_test {
 namespace {
@@ -464,6 +465,40 @@ TEST_F(DawMedley, DropGapBoundsBelongToTheHigherStep) {
         ASSERT_EQ(b.sweep_windows.size(), 1u) << k.tension;
         EXPECT_EQ(b.sweep_windows[0].second, k.sweep) << k.tension;
         EXPECT_EQ(b.sweep_windows[0].first, 32 - k.gap - k.sweep) << k.tension;
+    }
+}
+
+// A build's snare roll speeds up as its tension asks, as a song's build
+// rolls do, not as its energy: a calm but tense build rolls like a tense one.
+TEST_F(DawMedley, BuildRollFollowsTheBuildsTension) {
+    const DawArgs none;
+    for (const auto& [energy, tension] : {std::pair{0.1f, 0.9f}, std::pair{0.9f, 0.1f}}) {
+        c("daw_new");
+        const double kit = num("daw_track_add", {S("drums"), S("")});
+        c("daw_clip_add_midi", {N(kit), N(0), N(32)});
+        MedleyBuild b(state(), none);
+        tovu::medley::TimelineSection build;
+        build.tag = 0;
+        build.transition = 1;
+        build.name = "build";
+        build.start = 0;
+        build.end = 32;
+        b.timeline = {build};
+        b.emotion.feels.resize(1);
+        b.emotion.feels[0].arousal = energy;
+        b.emotion.feels[0].articulation = tension;
+        b.drum_clip_registry = {{0, static_cast<std::size_t>(kit), 0}};
+        b.lock = state().lock();
+        medley_flow(b);
+        const auto& notes = state().engine().project.tracks[static_cast<std::size_t>(kit)].clips[0].notes;
+        const auto want = tovu::song::build_roll_notes(8, 0.0, tension);
+        ASSERT_EQ(notes.size(), want.size()) << "tension " << tension;
+        for (std::size_t i = 0; i < want.size(); ++i) {
+            EXPECT_EQ(notes[i].start, want[i].start) << i;
+            EXPECT_EQ(notes[i].len, want[i].length) << i;
+            EXPECT_EQ(notes[i].key, want[i].key) << i;
+        }
+        EXPECT_EQ(b.build_rolls, 1u);
     }
 }
 
