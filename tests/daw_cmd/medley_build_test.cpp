@@ -269,6 +269,42 @@ TEST_F(DawMedley, VocoderCarrierZoriLayersAndChopKits) {
     EXPECT_EQ(tovu::song::pick_role_instrument(tovu::music::find_genre_preset("dubstep"), "pad", 1, false).kind, "nova");
 }
 
+// The sound design mixes the voice as well as the parts: with a design
+// amount the a-cappella track and an unmuted layer track gain the vocal
+// mix's effects, while the muted vocoder input is left as it was.
+TEST_F(DawMedley, SoundDesignMixesTheVocalTracks) {
+    const std::string m = band_folder();
+    const std::string take = (dir() / "vox_120bpm.wav").string();
+    c("daw_new");
+    const double v = num("daw_track_add", {S("voice"), S("")});
+    c("daw_clip_add_midi", {N(v), N(0), N(16)});
+    for (int line = 0; line < 4; ++line)
+        for (int k = 0; k < 3; ++k)
+            c("daw_note_add", {N(v), N(0), N(line * 4 + k), N(0.9), N(60 + k * 4 - (k == 2) * (line % 2) * 2), N(0.9)});
+    ASSERT_EQ(num("daw_bounce", {S(take), N(0), N(16), N(0)}), 1);
+    const auto chains = [&](const char* design, const char* ways) {
+        c("daw_new");
+        const std::string got = build(m, N(4), N(7), N(0),
+                                      std::string("feel=0;expr=off;flow=off;risers=off;cinema=off;stress=1;replace=off") +
+                                          ";design=" + design + ";stressways=" + ways + ";acap=" + take);
+        EXPECT_TRUE(built(got)) << got;
+        std::map<std::string, std::size_t> out;
+        auto g = state().lock();
+        for (const auto& t : state().engine().project.tracks) out[t.name] = t.effects.size();
+        return out;
+    };
+    for (const char* ways : {"harm", "voc"}) {
+        const auto dry = chains("0", ways), mixed = chains("1", ways);
+        const std::string layer = std::string(ways) == std::string("harm") ? "Harmony \xC2\xB7 vox 120bpm"
+                                                                           : "Vocoder in \xC2\xB7 vox 120bpm";
+        ASSERT_TRUE(dry.count("Acapella \xC2\xB7 vox 120bpm") && mixed.count("Acapella \xC2\xB7 vox 120bpm")) << ways;
+        ASSERT_TRUE(dry.count(layer) && mixed.count(layer)) << layer;
+        EXPECT_GT(mixed.at("Acapella \xC2\xB7 vox 120bpm"), dry.at("Acapella \xC2\xB7 vox 120bpm")) << ways;
+        if (std::string(ways) == "harm") EXPECT_GT(mixed.at(layer), dry.at(layer)) << layer;
+        else EXPECT_EQ(mixed.at(layer), dry.at(layer)) << layer;
+    }
+}
+
 // The sound design stage: no design and no recipes add nothing; "Yes" is
 // not an on word; recipes never go to the drums, write the notes of chord
 // and bass parts but not of leads, and the master recipe joins them; the
