@@ -64,7 +64,10 @@ SectionChopStage arrange_medley_section_chops(const SectionChopInput& in) {
     out.arranged = out.sections;
     out.edited.assign(in.plan.size(), {});
 
-    if (!in.has_source || in.edits.empty() || in.slices.empty()) return out;
+    // A missing or empty edits option asks for every edit, as it does for
+    // the a-cappella chops; only a selection of none leaves the chops as cut.
+    const daw::EditSelection selection = daw::parse_selection_text(in.edits);
+    if (!in.has_source || !selection.enabled || in.slices.empty()) return out;
 
     const chops::ChopSet set = chops::build_chops_from_slices(in.slices, in.sample_rate, in.tempo);
     const chops::ChopSourceTraits traits = chops::chop_source_traits(set, in.chop_slicer, 1);
@@ -85,7 +88,7 @@ SectionChopStage arrange_medley_section_chops(const SectionChopInput& in) {
         slots.push_back(std::move(slot));
     }
     const chops::ChopEditPlan codes =
-        chops::plan_chop_edits(slots, in.genre, daw::parse_selection_text(in.edits), traits, in.seed);
+        chops::plan_chop_edits(slots, in.genre, selection, traits, in.seed);
     const std::string style = breakcore ? std::string("breakcore") : in.genre;
     daw::ChopTuning tuning = in.tuning;
     tuning.mode = 2;

@@ -18,6 +18,7 @@
 #include "mix/master_limiter.h"
 #include "recipes/recipe_library.h"
 #include "song/role_instruments.h"
+#include "song/song_flow.h"
 
 namespace daw_cmd_test {
 namespace {
@@ -268,6 +269,42 @@ TEST_F(DawMedley, VocoderCarrierZoriLayersAndChopKits) {
     EXPECT_EQ(tovu::song::pick_role_instrument(tovu::music::find_genre_preset("dubstep"), "pad", 1, false).kind, "nova");
 }
 
+// The sound design mixes the voice as well as the parts: with a design
+// amount the a-cappella track and an unmuted layer track gain the vocal
+// mix's effects, while the muted vocoder input is left as it was.
+TEST_F(DawMedley, SoundDesignMixesTheVocalTracks) {
+    const std::string m = band_folder();
+    const std::string take = (dir() / "vox_120bpm.wav").string();
+    c("daw_new");
+    const double v = num("daw_track_add", {S("voice"), S("")});
+    c("daw_clip_add_midi", {N(v), N(0), N(16)});
+    for (int line = 0; line < 4; ++line)
+        for (int k = 0; k < 3; ++k)
+            c("daw_note_add", {N(v), N(0), N(line * 4 + k), N(0.9), N(60 + k * 4 - (k == 2) * (line % 2) * 2), N(0.9)});
+    ASSERT_EQ(num("daw_bounce", {S(take), N(0), N(16), N(0)}), 1);
+    const auto chains = [&](const char* design, const char* ways) {
+        c("daw_new");
+        const std::string got = build(m, N(4), N(7), N(0),
+                                      std::string("feel=0;expr=off;flow=off;risers=off;cinema=off;stress=1;replace=off") +
+                                          ";design=" + design + ";stressways=" + ways + ";acap=" + take);
+        EXPECT_TRUE(built(got)) << got;
+        std::map<std::string, std::size_t> out;
+        auto g = state().lock();
+        for (const auto& t : state().engine().project.tracks) out[t.name] = t.effects.size();
+        return out;
+    };
+    for (const char* ways : {"harm", "voc"}) {
+        const auto dry = chains("0", ways), mixed = chains("1", ways);
+        const std::string layer = std::string(ways) == std::string("harm") ? "Harmony \xC2\xB7 vox 120bpm"
+                                                                           : "Vocoder in \xC2\xB7 vox 120bpm";
+        ASSERT_TRUE(dry.count("Acapella \xC2\xB7 vox 120bpm") && mixed.count("Acapella \xC2\xB7 vox 120bpm")) << ways;
+        ASSERT_TRUE(dry.count(layer) && mixed.count(layer)) << layer;
+        EXPECT_GT(mixed.at("Acapella \xC2\xB7 vox 120bpm"), dry.at("Acapella \xC2\xB7 vox 120bpm")) << ways;
+        if (std::string(ways) == "harm") EXPECT_GT(mixed.at(layer), dry.at(layer)) << layer;
+        else EXPECT_EQ(mixed.at(layer), dry.at(layer)) << layer;
+    }
+}
+
 // The sound design stage: no design and no recipes add nothing; "Yes" is
 // not an on word; recipes never go to the drums, write the notes of chord
 // and bass parts but not of leads, and the master recipe joins them; the
@@ -464,6 +501,40 @@ TEST_F(DawMedley, DropGapBoundsBelongToTheHigherStep) {
         ASSERT_EQ(b.sweep_windows.size(), 1u) << k.tension;
         EXPECT_EQ(b.sweep_windows[0].second, k.sweep) << k.tension;
         EXPECT_EQ(b.sweep_windows[0].first, 32 - k.gap - k.sweep) << k.tension;
+    }
+}
+
+// A build's snare roll speeds up as its tension asks, as a song's build
+// rolls do, not as its energy: a calm but tense build rolls like a tense one.
+TEST_F(DawMedley, BuildRollFollowsTheBuildsTension) {
+    const DawArgs none;
+    for (const auto& [energy, tension] : {std::pair{0.1f, 0.9f}, std::pair{0.9f, 0.1f}}) {
+        c("daw_new");
+        const double kit = num("daw_track_add", {S("drums"), S("")});
+        c("daw_clip_add_midi", {N(kit), N(0), N(32)});
+        MedleyBuild b(state(), none);
+        tovu::medley::TimelineSection build;
+        build.tag = 0;
+        build.transition = 1;
+        build.name = "build";
+        build.start = 0;
+        build.end = 32;
+        b.timeline = {build};
+        b.emotion.feels.resize(1);
+        b.emotion.feels[0].arousal = energy;
+        b.emotion.feels[0].articulation = tension;
+        b.drum_clip_registry = {{0, static_cast<std::size_t>(kit), 0}};
+        b.lock = state().lock();
+        medley_flow(b);
+        const auto& notes = state().engine().project.tracks[static_cast<std::size_t>(kit)].clips[0].notes;
+        const auto want = tovu::song::build_roll_notes(8, 0.0, tension);
+        ASSERT_EQ(notes.size(), want.size()) << "tension " << tension;
+        for (std::size_t i = 0; i < want.size(); ++i) {
+            EXPECT_EQ(notes[i].start, want[i].start) << i;
+            EXPECT_EQ(notes[i].len, want[i].length) << i;
+            EXPECT_EQ(notes[i].key, want[i].key) << i;
+        }
+        EXPECT_EQ(b.build_rolls, 1u);
     }
 }
 

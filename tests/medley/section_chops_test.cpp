@@ -110,7 +110,8 @@ TEST(SectionChops, BreaksChopsAndEdits) {
     } cases[] = {
         {2, false, "1", true, false, false},  // breakcore beside a-cappellas: breaks only
         {1, false, "1", false, false, false}, // chops without a source: nothing at all
-        {1, true, "", false, true, false},    // chops, no edit asked
+        {1, true, "0", false, true, false},   // chops, edits of none
+        {1, true, "", false, true, true},     // chops, the option left empty: every edit
         {1, true, "1", false, true, true},    // chops and every edit
         {2, true, "1", true, true, true},
     };

@@ -121,6 +121,12 @@ void medley_acap_add_tracks(MedleyBuild& b) {
     const song::RoleInstrument pad = song::pick_role_instrument(genre, "pad", 1, false);
     s.tracks = medley::add_acapella_tracks(s.records, s.treated.layers, s.treated.vocoder, pad.kind,
                                            pad.patch.value_or(""), medley_track_adder(b.st));
+    // The sound design mixes the voice too: the a-cappella tracks, then the
+    // layer tracks (the muted vocoder inputs are passed over there).
+    b.vocal_mix_tracks.clear();
+    for (const auto& t : s.tracks.acapella_tracks)
+        if (t) b.vocal_mix_tracks.push_back(*t);
+    for (const auto& [key, t] : s.tracks.layer_tracks) b.vocal_mix_tracks.push_back(t);
 }
 
 void medley_acap_load_chop_patches(MedleyBuild& b) {

@@ -177,8 +177,10 @@ void medley_flow(MedleyBuild& b) {
                     break;
                 }
             const double bars = std::clamp(std::round(0.25 * (ts.end - ts.start)), 0.0, 4294967295.0);
+            // The roll speeds up as the build's tension asks, as a song's own
+            // build rolls do.
             const auto roll = notes_from_events(
-                song::build_roll_notes(static_cast<std::uint32_t>(bars), g, static_cast<float>(arc.energy)));
+                song::build_roll_notes(static_cast<std::uint32_t>(bars), g, static_cast<float>(arc.tension)));
             if (!roll.empty()) {
                 const DrumClipRef* ref = registry_of(k);
                 if (ref && ref->track < tracks.size() && ref->clip < tracks[ref->track].clips.size()) {
