@@ -21,11 +21,13 @@ daw::Note plain_note(double start, double len, std::uint8_t key, float vel) {
 std::optional<std::uint8_t> small_whole_number(std::string_view piece) {
     piece = text::utf8_trim(piece);
     if (!piece.empty() && piece.front() == '+') piece.remove_prefix(1);
-    if (piece.empty() || piece.size() > 3) return std::nullopt;
+    if (piece.empty()) return std::nullopt;
+    // Leading zeros are digits like any other ("0047" is 47); the value
+    // stops growing once it is out of range, so no length overflows it.
     unsigned v = 0;
     for (char ch : piece) {
         if (ch < '0' || ch > '9') return std::nullopt;
-        v = v * 10 + static_cast<unsigned>(ch - '0');
+        v = std::min(v * 10 + static_cast<unsigned>(ch - '0'), 256u);
     }
     if (v > 255) return std::nullopt;
     return static_cast<std::uint8_t>(v);

@@ -127,6 +127,41 @@ TEST_F(NovaLayers, NothingForOtherTracksAndNoKickMeansNoDuck) {
     EXPECT_TRUE(nova_layers(state(), static_cast<std::uint64_t>(lead), sections, 3, false).first.empty());
 }
 
+// A partner whose patch file is missing takes no bars: the ones meant for it
+// stay with the bass instead of going silent.
+TEST_F(NovaLayers, BarsOfAMissingPartnerStayWithTheBass) {
+    const fs::path zori = dir() / "instruments" / "Zori";
+    fs::create_directories(zori);
+    for (const auto& e : fs::directory_iterator(fs::path(TOVU_SOURCE_DIR) / "instruments" / "Zori"))
+        if (e.path().filename() != "Zori_Snarl_Bass.tovu") fs::copy_file(e.path(), zori / e.path().filename());
+    fs::current_path(dir());
+    const double bass = add_nova("Zori_Hungry_Zarad.tovu", "Bass");
+    std::vector<std::array<double, 3>> line;
+    for (int b = 0; b < 12; ++b) line.push_back({b * 4.0, 3.0, 40.0 + (b % 3)});
+    notes(bass, 0, 48, line);
+    c("daw_meta_set", {Value::str("ai.genre"), Value::str("dubstep")});
+
+    const auto [added, summary] = nova_layers(state(), static_cast<std::uint64_t>(bass), sections, 7, true);
+    EXPECT_NE(summary.find("; drop bars traded with Snarl Bass and Hollow Riddim"), std::string::npos) << summary;
+    auto g = state().lock();
+    for (std::uint64_t a : added) EXPECT_NE(track(a).name, "Bass · Snarl Bass");
+    // The drop's bars go main, Snarl Bass, main, Hollow Riddim: bars 1 and 5
+    // of the drop (beats 20 and 36) stay on the bass, 3 and 7 leave it.
+    auto notes_in = [&](double from, double to) {
+        std::size_t n = 0;
+        for (const auto& cl : track(static_cast<std::size_t>(bass)).clips)
+            for (const auto& nt : cl.notes) n += cl.start + nt.start >= from && cl.start + nt.start < to;
+        return n;
+    };
+    EXPECT_GT(notes_in(20, 24), 0u);
+    EXPECT_GT(notes_in(36, 40), 0u);
+    EXPECT_EQ(notes_in(28, 32), 0u);
+    EXPECT_EQ(notes_in(44, 48), 0u);
+    for (const auto& cl : track(static_cast<std::size_t>(bass)).clips)
+        EXPECT_TRUE(std::is_sorted(cl.notes.begin(), cl.notes.end(),
+                                   [](const auto& a, const auto& b) { return a.start < b.start; }));
+}
+
 // The produced song as a listener gets it: bounced to a WAV that sox reads
 // back (an independent decoder), with sound in it and no clipping. Set
 // TOVU_ZORI_RENDER_OUT to keep a copy of the file.

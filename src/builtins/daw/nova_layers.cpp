@@ -127,6 +127,24 @@ struct LayerResult {
 
 bool prefix_layer(std::string_view name, std::string_view prefix) { return name.size() >= 9 && name.starts_with(prefix); }
 
+// Drop bars meant for a partner that could not be added go back to the clip
+// they came from, so the bass still plays them.
+void return_switch_notes(daw::Track& t, std::vector<zori::SwitchSegment>& segments) {
+    for (zori::SwitchSegment& s : segments) {
+        const auto clip = std::find_if(t.clips.begin(), t.clips.end(), [&](const daw::Clip& c) {
+            return !c.is_audio() && c.start == s.start && c.len == s.len;
+        });
+        if (clip == t.clips.end()) {
+            append_clip(t, "switch", s.start, s.len, std::move(s.notes));
+            continue;
+        }
+        for (daw::Note& n : s.notes) clip->notes.push_back(std::move(n));
+        std::stable_sort(clip->notes.begin(), clip->notes.end(),
+                         [](const daw::Note& a, const daw::Note& b) { return a.start < b.start; });
+    }
+    segments.clear();
+}
+
 LayerResult add_bass_layers(DawState& st, std::uint64_t main, const NovaPreset& preset,
                             const std::vector<std::uint64_t>& partners, const std::vector<music::TheoryNote>& summary,
                             const std::vector<ClipSpan>& spans, std::span<const SectionSpan> sections,
@@ -394,7 +412,12 @@ std::pair<std::vector<std::uint64_t>, std::string> nova_layers(DawState& st, std
     std::vector<std::pair<std::uint64_t, const NovaPreset*>> partners;
     for (std::size_t i = 0; i < names.size(); ++i) {
         const std::optional<std::uint64_t> index = add_nova_track(st, names[i], main_name + " · " + names[i]);
-        if (!index) continue;
+        if (!index) {
+            auto g = st.lock();
+            daw::Project& p = st.engine().project;
+            if (track < p.tracks.size()) return_switch_notes(p.tracks[track], segments[i]);
+            continue;
+        }
         {
             auto g = st.lock();
             daw::Project& p = st.engine().project;
