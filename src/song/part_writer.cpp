@@ -356,10 +356,11 @@ void kick_lock(const music::GeneratedSong& song, std::size_t index, const PartSk
     }
     sort_notes_by_start(fresh);
     const double cap = sketch.spec.pattern == "sub" ? 8.0 : 1.5;
+    // The last note runs to the section's end, held to the same cap as the
+    // others: a kick early in the last bar must not leave a long bass note.
     for (std::size_t j = 0; j < fresh.size(); ++j) {
-        const double next = j + 1 < fresh.size() ? fresh[j + 1].start : L;
-        const double len = j + 1 < fresh.size() ? (next - fresh[j].start) * 0.92 : L - fresh[j].start;
-        fresh[j].length = j + 1 < fresh.size() ? std::clamp(len, 0.1, cap) : std::max(len, 0.1);
+        const double len = j + 1 < fresh.size() ? (fresh[j + 1].start - fresh[j].start) * 0.92 : L - fresh[j].start;
+        fresh[j].length = std::clamp(len, 0.1, cap);
     }
     notes = std::move(fresh);
 }

@@ -150,6 +150,31 @@ TEST(PartWriter, HumanFeelZeroMovesNothingAndStopsCut) {
     }
 }
 
+// A bass locked to the kick keeps every note within its pattern's cap, the
+// last one too, though it runs towards the section's end: halftime kicks
+// leave the last kick two and a half beats before the end of a dubstep drop.
+TEST(PartWriter, KickLockedBassNotesKeepTheirCap) {
+    struct Case {
+        const char* genre;
+        double cap;
+    } cases[] = {{"dubstep", 1.5}, {"ambient", 8.0}, {"reggae", 8.0}, {"house", 1.5}, {"pop", 1.5}};
+    for (const Case& c : cases) {
+        GeneratedSong s = song_of(c.genre, {"drums", "bass"},
+                                  {{"verse", 0.6, 4}, {"drop", 1.0, 4}, {"break", 0.4, 4}, {"outro", 0.4, 4}});
+        s.human_feel = 0;
+        for (std::size_t i = 0; i < 3; ++i) {
+            const std::string pattern = write_section_part(s, 1, i, 0).spec.pattern;
+            if (pattern == "rolling" || pattern == "offbeat" || pattern == "walking") continue;
+            EXPECT_DOUBLE_EQ(c.cap, pattern == "sub" ? 8.0 : 1.5) << c.genre;
+            const auto notes = write_song_parts(s, 1, i, 0);
+            ASSERT_FALSE(notes.empty()) << c.genre << " " << i;
+            const auto last = std::max_element(notes.begin(), notes.end(),
+                                               [](const TheoryNote& a, const TheoryNote& b) { return a.start < b.start; });
+            EXPECT_LE(last->length, c.cap) << c.genre << " section " << i << " note at " << last->start;
+        }
+    }
+}
+
 TEST(PartWriter, VariationVoiceStaysInItsRegister) {
     GeneratedSong s = song_of("pop", {"drums", "synth lead", "voice"}, {{"verse", 0.6, 8}, {"chorus", 0.9, 8}});
     for (std::size_t sec : {0u, 1u}) {
