@@ -47,7 +47,7 @@ x86::Gp FnAsm::store_packed(const std::vector<a::BaseReg>& values) {
 // argument, or 0.
 std::uint64_t FnAsm::taken_argument(const MirStatement& s) const {
     const LocalId d = s.dest;
-    if (!release_ || number_[d] || alias_[d] || d <= f_.param_count) return 0;
+    if (!release_ || number_[d] || alias_[d] || d <= f_.param_count || view_parent_[d]) return 0;
     return single_argument_reading(s, d);  // read twice: neither may be emptied
 }
 
@@ -65,6 +65,7 @@ std::uint64_t FnAsm::last_readings(const MirStatement& s) {
         if (!o.reads_local()) continue;
         const LocalId l = o.local;
         if (l == 0 || l == s.dest || l >= f_.local_count() || number_[l] || never_record(l) || alias_[l] ||
+            view_parent_[l] ||
             aliased_[l] || (shape_.closure && l <= f_.param_count) || single_argument_reading(s, l) != (1ull << i))
             continue;
         if (!live) live = &statement_live(block_);
@@ -275,8 +276,13 @@ void FnAsm::call(const MirStatement& s) {
             // before the result overwrites it).
             // So does a local the call reads for the last time, which is
             // left holding unit.
-            const std::uint64_t moved = taken_argument(s);
-            const std::uint64_t last = last_readings(s);
+            // A parameter the callee only reads gets the caller's word,
+            // which the caller keeps.
+            std::uint64_t kept = 0;
+            for (std::size_t i = 0; i < n && i < 64 && i < target.borrowed_params.size(); ++i)
+                if (target.borrowed_params[i]) kept |= 1ull << i;
+            const std::uint64_t moved = taken_argument(s) & ~kept;
+            const std::uint64_t last = last_readings(s) & ~kept;
             std::vector<a::BaseReg> values;
             std::vector<LocalId> emptied;
             bool handed = false;
@@ -284,6 +290,8 @@ void FnAsm::call(const MirStatement& s) {
                 const bool bit = i < 64 && (((moved | last) >> i) & 1u);
                 if (target.number_params[i]) {
                     values.push_back(double_of(s.arg(i)));
+                } else if (i < 64 && ((kept >> i) & 1u)) {
+                    values.push_back(word_of(s.arg(i)));
                 } else if (bit) {
                     values.push_back(words_[s.arg(i).local]);
                     if ((moved >> i) & 1u) handed = true;

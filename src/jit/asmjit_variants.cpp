@@ -249,7 +249,17 @@ bool FnAsm::inline_pattern(const MirStatement& s, const std::string& name) {
         cc_.jbe(slow);
         x86::Gp item = word_reg();
         cc_.mov(item, x86::qword_ptr(variant, layout.payload_at));
-        read_plain(item, static_cast<std::int32_t>(offset), result, done, slow);
+        if (views_.count({block_, statement_k_})) {
+            // A variant or form in the payload, read where it lies.
+            a::Label record = cc_.newLabel();
+            read_plain(item, static_cast<std::int32_t>(offset), result, done, record);
+            cc_.bind(record);
+            x86::Gp at = word_reg();
+            cc_.lea(at, x86::ptr(item, static_cast<std::int32_t>(offset)));
+            view_of_item(at, result, done, slow);
+        } else {
+            read_plain(item, static_cast<std::int32_t>(offset), result, done, slow);
+        }
     }
     cc_.bind(slow);
     x86::Gp arr = store_args(s, 1);
