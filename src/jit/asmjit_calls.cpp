@@ -57,7 +57,7 @@ std::uint64_t FnAsm::taken_argument(const MirStatement& s) const {
 // bits. A closure's function borrows its parameters; a local that shares
 // its register with a parameter copy, and the result, stay.
 std::uint64_t FnAsm::last_readings(const MirStatement& s) {
-    if (!release_ || inlined_ || int_mode_ != kNoLoop || block_ >= f_.blocks.size()) return 0;
+    if (!release_ || inlined_ || block_ >= f_.blocks.size()) return 0;
     std::uint64_t bits = 0;
     const std::vector<LocalSet>* live = nullptr;
     for (std::size_t i = 0; i < s.arg_count() && i < 64; ++i) {
@@ -282,7 +282,15 @@ void FnAsm::call(const MirStatement& s) {
             for (std::size_t i = 0; i < n && i < 64 && i < target.borrowed_params.size(); ++i)
                 if (target.borrowed_params[i]) kept |= 1ull << i;
             const std::uint64_t moved = taken_argument(s) & ~kept;
-            const std::uint64_t last = last_readings(s) & ~kept;
+            const std::uint64_t last_all = last_readings(s);
+            const std::uint64_t last = last_all & ~kept;
+            // A word read for the last time that the callee only reads is
+            // released right after the call, when the callee would have
+            // released its own: a list the result holds keeps no second
+            // owner for longer.
+            std::vector<LocalId> dropped;
+            for (std::size_t i = 0; i < n && i < 64; ++i)
+                if ((last_all & kept) >> i & 1u) dropped.push_back(s.arg(i).local);
             std::vector<a::BaseReg> values;
             std::vector<LocalId> emptied;
             bool handed = false;
@@ -337,6 +345,10 @@ void FnAsm::call(const MirStatement& s) {
             }
             for (std::size_t i = 0; i < args.size(); ++i) node->setArg(i, args[i]);
             for (LocalId l : emptied) cc_.mov(words_[l], imm_word(kUnitWord));
+            for (LocalId l : dropped) {
+                release_word(words_[l]);
+                cc_.mov(words_[l], imm_word(kUnitWord));
+            }
             if (early) {
                 node->setRet(0, early_result);
                 cc_.bind(done);

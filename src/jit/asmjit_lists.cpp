@@ -212,7 +212,7 @@ void FnAsm::index_get(const MirStatement& s) {
 bool FnAsm::item_never_read_again(const MirStatement& s) {
     const MirOperand& base = s.operands[0];
     const MirOperand& index = s.operands[1];
-    if (!release_ || inlined_ || int_mode_ != kNoLoop || block_ >= f_.blocks.size() || !base.reads_local() ||
+    if (!release_ || inlined_ || block_ >= f_.blocks.size() || !base.reads_local() ||
         (index.tag != MirConstant::Int && index.tag != MirConstant::Float))
         return false;
     const LocalId a = base.local;
