@@ -54,8 +54,9 @@ std::uint64_t FnAsm::taken_argument(const MirStatement& s) const {
 // The arguments of a call of a compiled function that read a word
 // local for the last time (no later statement reads it before it is
 // assigned again), once each, other than the call's destination: their
-// bits. A closure's function borrows its parameters; a local that shares
-// its register with a parameter copy, and the result, stay.
+// bits. A closure's function borrows its parameters, as any function
+// borrows those it only reads (the caller's to release); a local that
+// shares its register with a parameter copy, and the result, stay.
 std::uint64_t FnAsm::last_readings(const MirStatement& s) {
     if (!release_ || inlined_ || block_ >= f_.blocks.size()) return 0;
     std::uint64_t bits = 0;
@@ -65,7 +66,7 @@ std::uint64_t FnAsm::last_readings(const MirStatement& s) {
         if (!o.reads_local()) continue;
         const LocalId l = o.local;
         if (l == 0 || l == s.dest || l >= f_.local_count() || number_[l] || never_record(l) || alias_[l] ||
-            view_parent_[l] ||
+            view_parent_[l] || borrowed(l) ||
             aliased_[l] || (shape_.closure && l <= f_.param_count) || single_argument_reading(s, l) != (1ull << i))
             continue;
         if (!live) live = &statement_live(block_);
