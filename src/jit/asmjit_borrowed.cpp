@@ -119,9 +119,9 @@ namespace tovu::jit::asmjit_impl {
 
 // A match arm's part read (`__tovu_pat_part` of a local) or an item read
 // of a local whose result is read once, as an argument a compiled callee
-// only reads, gives a view: the part's value copied as it lies into a
-// constant record in this frame, which nothing counts, frees or changes,
-// instead of a record of its own. The value it copies stays where it is
+// only reads, gives a view when it is a list, a variant or a form: the
+// value copied as it lies into a constant record in this frame, which
+// nothing counts, frees or changes, instead of a record of its own. The value it copies stays where it is
 // for as long as the local it was read from keeps it, so that local must
 // not change before the call: a parameter nothing assigns, a local
 // assigned once in a function without loops, or no assignment between
@@ -209,21 +209,26 @@ bool FnAsm::parent_stays(LocalId parent, BlockId def_block, std::size_t def_k, B
     return true;
 }
 
-// The value at `item` when it is a variant or a form's record: copied as
-// it lies into a constant record of this frame, whose word goes to
-// `result`, then to `done`; anything else jumps to `slow`.
+// The value at `item` when it is a list, a variant or a form's record:
+// copied as it lies into a constant record of this frame, whose word goes
+// to `result`, then to `done`; anything else jumps to `slow`.
 void FnAsm::view_of_item(const x86::Gp& item, const x86::Gp& result, const a::Label& done, const a::Label& slow) {
     const JitListLayout& lists = in_.runtime.list_layout;
     const JitVariantLayout& layout = in_.runtime.variant_layout;
-    a::Label make = cc_.newLabel();
-    x86::Gp kind = word_reg();
+    a::Label make = cc_.newLabel(), boxed = cc_.newLabel();
+    x86::Gp kind = word_reg(), tag = word_reg();
     cc_.movzx(kind.r32(), x86::byte_ptr(item));
+    cc_.mov(tag, a::Imm(tagged_word(WordTag::List, 0)));
+    cc_.cmp(kind.r32(), a::Imm(lists.list_kind));
+    cc_.je(make);
     cc_.cmp(kind.r32(), a::Imm(layout.variant_kind));
     if (layout.forms_known) {
-        cc_.je(make);
+        cc_.je(boxed);
         cc_.cmp(kind.r32(), a::Imm(layout.struct_kind));
     }
     cc_.jne(slow);
+    cc_.bind(boxed);
+    cc_.mov(tag, a::Imm(tagged_word(WordTag::Boxed, 0)));
     cc_.bind(make);
     const std::uint32_t size = std::max({static_cast<std::uint32_t>(lists.kind_at) + lists.item_size,
                                          static_cast<std::uint32_t>(lists.constant_at) + 1,
@@ -238,7 +243,7 @@ void FnAsm::view_of_item(const x86::Gp& item, const x86::Gp& result, const a::La
     }
     cc_.mov(x86::byte_ptr(rec, lists.constant_at), 1);
     cc_.mov(x86::dword_ptr(rec, lists.holders_at), 1);
-    cc_.mov(result, a::Imm(tagged_word(WordTag::Boxed, 0)));
+    cc_.mov(result, tag);
     cc_.or_(result, rec);
     cc_.jmp(done);
 }
