@@ -125,11 +125,12 @@ namespace tovu::jit::asmjit_impl {
 // for as long as the local it was read from keeps it, so that local must
 // not change before the call: a parameter nothing assigns, a local
 // assigned once in a function without loops, or no assignment between
-// the read and the call in one block; and it is never handed to a callee.
+// the read and the call in one block; and it is not handed to a callee
+// on the way from the read to the call.
 void FnAsm::find_views() {
     const LocalId n = f_.local_count();
     views_.clear();
-    view_parent_.assign(n, false);
+    view_kept_.clear();
     const JitVariantLayout& layout = in_.runtime.variant_layout;
     if (!release_ || inlined_ || !in_.runtime.list_layout.known || !layout.known) return;
     std::vector<std::uint32_t> defs(n, 0), reads(n, 0);
@@ -179,8 +180,8 @@ void FnAsm::find_views() {
                 const LocalId parent = from->local;
                 if (!parent_stays(parent, db, dk, b, k, defs)) continue;
                 views_.insert({db, dk});
-                view_parent_[parent] = true;
-                if (alias_[parent]) view_parent_[alias_[parent]] = true;
+                keep_view_parent(parent, db, dk, b, k);
+                if (alias_[parent]) keep_view_parent(alias_[parent], db, dk, b, k);
             }
         }
     }
@@ -207,6 +208,57 @@ bool FnAsm::parent_stays(LocalId parent, BlockId def_block, std::size_t def_k, B
         if (d == parent) return false;
     }
     return true;
+}
+
+// Marks the statements that may run after the read at (def_block,
+// def_k) and up to the call at (use_block, use_k): there `parent` is
+// never handed to a callee.
+void FnAsm::keep_view_parent(LocalId parent, BlockId def_block, std::size_t def_k, BlockId use_block,
+                             std::size_t use_k) {
+    auto mark = [&](BlockId b, std::size_t from, std::size_t to) {
+        for (std::size_t k = from; k < to && k < f_.blocks[b].statements.size(); ++k)
+            view_kept_[{b, k}].push_back(parent);
+    };
+    if (def_block == use_block && def_k < use_k) {
+        mark(def_block, def_k + 1, use_k + 1);
+        return;
+    }
+    const std::size_t nb = f_.blocks.size();
+    // Blocks reached from the read's block by one jump or more, and those
+    // from which the call's block is reached so.
+    auto reach = [&](BlockId from, bool forward) {
+        std::vector<bool> seen(nb, false);
+        std::vector<BlockId> work{from};
+        std::vector<std::vector<BlockId>> preds;
+        if (!forward) {
+            preds.resize(nb);
+            for (BlockId b = 0; b < nb; ++b)
+                for (BlockId t : successors(f_.blocks[b]))
+                    if (t < nb) preds[t].push_back(b);
+        }
+        while (!work.empty()) {
+            const BlockId b = work.back();
+            work.pop_back();
+            for (BlockId t : forward ? successors(f_.blocks[b]) : preds[b])
+                if (t < nb && !seen[t]) seen[t] = true, work.push_back(t);
+        }
+        return seen;
+    };
+    const std::vector<bool> after_read = reach(def_block, true), before_call = reach(use_block, false);
+    for (BlockId b = 0; b < nb; ++b)
+        if (after_read[b] && before_call[b]) mark(b, 0, f_.blocks[b].statements.size());
+    mark(def_block, def_k + 1, f_.blocks[def_block].statements.size());
+    mark(use_block, 0, use_k + 1);
+}
+
+// Whether the statement being emitted may run while a view reads from
+// `l`.
+bool FnAsm::view_keeps(LocalId l) const {
+    auto it = view_kept_.find({block_, statement_k_});
+    if (it == view_kept_.end()) return false;
+    for (LocalId p : it->second)
+        if (p == l) return true;
+    return false;
 }
 
 // The value at `item` when it is a list, a variant or a form's record:

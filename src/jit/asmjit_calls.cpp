@@ -47,7 +47,7 @@ x86::Gp FnAsm::store_packed(const std::vector<a::BaseReg>& values) {
 // argument, or 0.
 std::uint64_t FnAsm::taken_argument(const MirStatement& s) const {
     const LocalId d = s.dest;
-    if (!release_ || number_[d] || alias_[d] || d <= f_.param_count || view_parent_[d]) return 0;
+    if (!release_ || number_[d] || alias_[d] || d <= f_.param_count || view_keeps(d)) return 0;
     return single_argument_reading(s, d);  // read twice: neither may be emptied
 }
 
@@ -66,7 +66,7 @@ std::uint64_t FnAsm::last_readings(const MirStatement& s) {
         if (!o.reads_local()) continue;
         const LocalId l = o.local;
         if (l == 0 || l == s.dest || l >= f_.local_count() || number_[l] || never_record(l) || alias_[l] ||
-            view_parent_[l] || borrowed(l) ||
+            view_keeps(l) || borrowed(l) ||
             aliased_[l] || (shape_.closure && l <= f_.param_count) || single_argument_reading(s, l) != (1ull << i))
             continue;
         if (!live) live = &statement_live(block_);

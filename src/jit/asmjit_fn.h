@@ -193,6 +193,9 @@ private:
     bool parent_stays(LocalId parent, BlockId def_block, std::size_t def_k, BlockId use_block, std::size_t use_k,
                       const std::vector<std::uint32_t>& defs) const;
     void view_of_item(const x86::Gp& item, const x86::Gp& result, const a::Label& done, const a::Label& slow);
+    void keep_view_parent(LocalId parent, BlockId def_block, std::size_t def_k, BlockId use_block,
+                          std::size_t use_k);
+    bool view_keeps(LocalId l) const;
 
     // ---- loops on integers (asmjit_int_loops.cpp) ----
     // A loop whose numbers only ever add and subtract whole numbers (a
@@ -484,10 +487,11 @@ private:
     // Parameters some local shares its register with (alias_).
     std::vector<bool> aliased_;
     // Part and item reads whose record value a view in this frame stands
-    // for (find_views), and the locals those views read from, which are
-    // never handed to a callee.
+    // for (find_views), and per statement that may run while a view is
+    // live, the locals views read from, which it must not hand to a
+    // callee.
     std::set<std::pair<BlockId, std::size_t>> views_;
-    std::vector<bool> view_parent_;
+    std::map<std::pair<BlockId, std::size_t>, std::vector<LocalId>> view_kept_;
     std::optional<MirLiveness> liveness_;
     std::unordered_map<BlockId, std::vector<LocalSet>> live_at_;
     std::vector<IntLoop> int_loops_;
