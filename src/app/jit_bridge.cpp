@@ -675,6 +675,13 @@ JitWord h_index_take(JitWord base, JitWord index) {
     return out;
 }
 
+// A list item or payload value compiled code found in place.
+JitWord h_item_copy(const void* item) {
+    JitWord out = 0;
+    if (!guarded([&] { return (out = encode_copy(*static_cast<const Value*>(item))), true; })) jit::jit_raise();
+    return out;
+}
+
 JitWord h_list_new(const JitWord* elems, std::uint64_t n) {
     JitWord out = 0;
     if (!guarded([&] { return take(Value::list(decode_all(elems, n)), out); })) jit::jit_raise();
@@ -761,6 +768,7 @@ jit::JitRuntime bridge_runtime() {
     rt.resolve = h_resolve;
     rt.index_get = h_index_get;
     rt.index_take = h_index_take;
+    rt.item_copy = h_item_copy;
     rt.list_new = h_list_new;
     rt.retain = h_retain;
     rt.release = h_release;

@@ -185,20 +185,23 @@ void FnAsm::index_get(const MirStatement& s) {
     list_object(base, object, slow, false);
     whole_index(index_operand, at, slow);
     item_address(object, at, item, slow);
-    // A number that needs a box of its own takes the helper.
-    if (views_.count({block_, statement_k_})) {
-        a::Label record = cc_.newLabel();
-        read_plain(item, 0, result, done, record);
-        cc_.bind(record);
-        view_of_item(item, result, done, slow);
-    } else {
-        read_plain(item, 0, result, done, slow);
-    }
-    cc_.bind(slow);
     // An item nothing reads again through this local may be moved out of
     // the list (the runtime does so only when no other word or value holds
     // it), so the local it goes to is the only holder of what it held.
-    auto* helper = in_.runtime.index_take && item_never_read_again(s) ? in_.runtime.index_take : in_.runtime.index_get;
+    const bool take = in_.runtime.index_take && item_never_read_again(s);
+    a::Label record = cc_.newLabel();
+    read_plain(item, 0, result, done, record);
+    cc_.bind(record);
+    if (views_.count({block_, statement_k_})) view_of_item(item, result, done, slow);
+    // Any other item (a number that needs a box of its own too) is
+    // copied into a record of its own.
+    if (!take && in_.runtime.item_copy) {
+        set_callee_depth();
+        invoke(in_.runtime.item_copy, kWordType, {w(item)})->setRet(0, result);
+        cc_.jmp(done);
+    }
+    cc_.bind(slow);
+    auto* helper = take ? in_.runtime.index_take : in_.runtime.index_get;
     invoke(helper, kWordType, {w(base), w(index)})->setRet(0, result);
     cc_.bind(done);
     assign_word(s.dest, result);
