@@ -7,7 +7,12 @@
 // list literals (which copy their items), a branch on it, or a compiled
 // callee's parameter that is itself only read. A parameter the function
 // assigns (a call of itself in return position does), returns, stores,
-// captures or hands to a closure is not.
+// captures or hands to a closure is not. Below: the views a caller makes
+// of parts and items it reads only to pass them to such a parameter.
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
 #include "jit/asmjit_fn.h"
 
 namespace tovu::jit::asmjit_impl {
@@ -113,9 +118,7 @@ void find_borrowed_parameters(Callees& callees) {
     }
 }
 
-}  // namespace tovu::jit::asmjit_impl
 
-namespace tovu::jit::asmjit_impl {
 
 // A match arm's part read (`__tovu_pat_part` of a local) or an item read
 // of a local whose result is read once, as an argument a compiled callee
