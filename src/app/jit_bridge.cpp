@@ -654,6 +654,34 @@ JitWord h_index_get(JitWord base, JitWord index) {
     return out;
 }
 
+// An item the compiled code never reads again through `base`: moved out
+// of a list no other word or value holds (unit is left in its place, which
+// nothing sees), so whatever it holds keeps one holder and may change in
+// place; anything else is read as h_index_get reads it.
+JitWord h_index_take(JitWord base, JitWord index) {
+    Record* r = const_cast<Record*>(record_of(base));
+    if (!r || r->constant || r->holders != 1 || !r->v.is_list() || !r->v.as_list().unique() ||
+        !jit::is_number_word(index))
+        return h_index_get(base, index);
+    const double d = std::bit_cast<double>(index);
+    std::vector<Value>& items = runtime::list_make_mut(r->v.as_list());
+    if (!(d >= 0 && d == std::floor(d) && d < static_cast<double>(items.size()))) return h_index_get(base, index);
+    Value& item = items[static_cast<std::size_t>(d)];
+    if (item.is_number() || item.kind() == Value::Bool || item.kind() == Value::Unit) return h_index_get(base, index);
+    Value v = std::move(item);
+    item = Value();
+    JitWord out = 0;
+    if (!guarded([&] { return (out = encode(std::move(v))), true; })) jit::jit_raise();
+    return out;
+}
+
+// A list item or payload value compiled code found in place.
+JitWord h_item_copy(const void* item) {
+    JitWord out = 0;
+    if (!guarded([&] { return (out = encode_copy(*static_cast<const Value*>(item))), true; })) jit::jit_raise();
+    return out;
+}
+
 JitWord h_list_new(const JitWord* elems, std::uint64_t n) {
     JitWord out = 0;
     if (!guarded([&] { return take(Value::list(decode_all(elems, n)), out); })) jit::jit_raise();
@@ -739,6 +767,8 @@ jit::JitRuntime bridge_runtime() {
     rt.make_closure = h_make_closure;
     rt.resolve = h_resolve;
     rt.index_get = h_index_get;
+    rt.index_take = h_index_take;
+    rt.item_copy = h_item_copy;
     rt.list_new = h_list_new;
     rt.retain = h_retain;
     rt.release = h_release;

@@ -158,6 +158,7 @@ void FnAsm::find_moved_parameters() {
         if (st.kind != MirStatementKind::Use || st.operands.empty() || !st.operands[0].reads_local()) continue;
         const LocalId p = st.operands[0].local, d = st.dest;
         if (p < 1 || p > f_.param_count || p >= n || d >= n || d == p || reads[p] != 1 || number_[p] || number_[d] ||
+            borrowed(p) ||
             alias_[d] || alias_[p] || dead_[0].count(k) || retarget_[0].count(k))
             continue;
         moved_at_.insert(k);

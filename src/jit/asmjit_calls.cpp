@@ -47,17 +47,18 @@ x86::Gp FnAsm::store_packed(const std::vector<a::BaseReg>& values) {
 // argument, or 0.
 std::uint64_t FnAsm::taken_argument(const MirStatement& s) const {
     const LocalId d = s.dest;
-    if (!release_ || number_[d] || alias_[d] || d <= f_.param_count) return 0;
+    if (!release_ || number_[d] || alias_[d] || d <= f_.param_count || view_keeps(d)) return 0;
     return single_argument_reading(s, d);  // read twice: neither may be emptied
 }
 
 // The arguments of a call of a compiled function that read a word
 // local for the last time (no later statement reads it before it is
 // assigned again), once each, other than the call's destination: their
-// bits. A closure's function borrows its parameters; a local that shares
-// its register with a parameter copy, and the result, stay.
+// bits. A closure's function borrows its parameters, as any function
+// borrows those it only reads (the caller's to release); a local that
+// shares its register with a parameter copy, and the result, stay.
 std::uint64_t FnAsm::last_readings(const MirStatement& s) {
-    if (!release_ || inlined_ || int_mode_ != kNoLoop || block_ >= f_.blocks.size()) return 0;
+    if (!release_ || inlined_ || block_ >= f_.blocks.size()) return 0;
     std::uint64_t bits = 0;
     const std::vector<LocalSet>* live = nullptr;
     for (std::size_t i = 0; i < s.arg_count() && i < 64; ++i) {
@@ -65,6 +66,7 @@ std::uint64_t FnAsm::last_readings(const MirStatement& s) {
         if (!o.reads_local()) continue;
         const LocalId l = o.local;
         if (l == 0 || l == s.dest || l >= f_.local_count() || number_[l] || never_record(l) || alias_[l] ||
+            view_keeps(l) || borrowed(l) ||
             aliased_[l] || (shape_.closure && l <= f_.param_count) || single_argument_reading(s, l) != (1ull << i))
             continue;
         if (!live) live = &statement_live(block_);
@@ -275,8 +277,21 @@ void FnAsm::call(const MirStatement& s) {
             // before the result overwrites it).
             // So does a local the call reads for the last time, which is
             // left holding unit.
-            const std::uint64_t moved = taken_argument(s);
-            const std::uint64_t last = last_readings(s);
+            // A parameter the callee only reads gets the caller's word,
+            // which the caller keeps.
+            std::uint64_t kept = 0;
+            for (std::size_t i = 0; i < n && i < 64 && i < target.borrowed_params.size(); ++i)
+                if (target.borrowed_params[i]) kept |= 1ull << i;
+            const std::uint64_t moved = taken_argument(s) & ~kept;
+            const std::uint64_t last_all = last_readings(s);
+            const std::uint64_t last = last_all & ~kept;
+            // A word read for the last time that the callee only reads is
+            // released right after the call, when the callee would have
+            // released its own: a list the result holds keeps no second
+            // owner for longer.
+            std::vector<LocalId> dropped;
+            for (std::size_t i = 0; i < n && i < 64; ++i)
+                if ((last_all & kept) >> i & 1u) dropped.push_back(s.arg(i).local);
             std::vector<a::BaseReg> values;
             std::vector<LocalId> emptied;
             bool handed = false;
@@ -284,6 +299,8 @@ void FnAsm::call(const MirStatement& s) {
                 const bool bit = i < 64 && (((moved | last) >> i) & 1u);
                 if (target.number_params[i]) {
                     values.push_back(double_of(s.arg(i)));
+                } else if (i < 64 && ((kept >> i) & 1u)) {
+                    values.push_back(word_of(s.arg(i)));
                 } else if (bit) {
                     values.push_back(words_[s.arg(i).local]);
                     if ((moved >> i) & 1u) handed = true;
@@ -329,6 +346,10 @@ void FnAsm::call(const MirStatement& s) {
             }
             for (std::size_t i = 0; i < args.size(); ++i) node->setArg(i, args[i]);
             for (LocalId l : emptied) cc_.mov(words_[l], imm_word(kUnitWord));
+            for (LocalId l : dropped) {
+                release_word(words_[l]);
+                cc_.mov(words_[l], imm_word(kUnitWord));
+            }
             if (early) {
                 node->setRet(0, early_result);
                 cc_.bind(done);

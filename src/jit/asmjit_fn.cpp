@@ -146,6 +146,7 @@ std::string FnAsm::translate_body() {
     for (auto& l : labels_) l = cc_.newLabel();
     find_dead_stores();
     find_moved_parameters();
+    find_views();
     fused_ = fused;
     find_int_loops(fused, reachable);
     std::vector<BlockId> order;

@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -69,6 +70,9 @@ struct FnShape {
     // array of its frame, eight bytes each (a double's bits or a word, as
     // `number_params` says), and passes the array's address in their place.
     bool packed = false;
+    // Per parameter: only read (asmjit_borrowed.cpp), so the caller keeps
+    // its word and the callee releases nothing.
+    std::vector<bool> borrowed_params;
 };
 
 struct NameHash {
@@ -86,6 +90,9 @@ struct Callees {
     std::vector<const MirFunction*> functions;
     std::unique_ptr<void*[]> slots;
 };
+
+// Sets every shape's borrowed_params (asmjit_borrowed.cpp).
+void find_borrowed_parameters(Callees& callees);
 
 // A function of numbers that starts by returning a parameter or a
 // constant when a comparison of its parameters holds (the base case of a
@@ -177,6 +184,18 @@ private:
     void find_loop_blocks(const std::vector<bool>& reachable);
     void find_single_assignments();
     static constexpr LocalId kSkipped = ~0ull;
+    // ---- parameters only read, and views (asmjit_borrowed.cpp) ----
+    bool borrowed(LocalId l) const {
+        return !shape_.closure && !inlined_ && l >= 1 && l <= shape_.borrowed_params.size() &&
+               shape_.borrowed_params[l - 1];
+    }
+    void find_views();
+    bool parent_stays(LocalId parent, BlockId def_block, std::size_t def_k, BlockId use_block, std::size_t use_k,
+                      const std::vector<std::uint32_t>& defs) const;
+    void view_of_item(const x86::Gp& item, const x86::Gp& result, const a::Label& done, const a::Label& slow);
+    void keep_view_parent(LocalId parent, BlockId def_block, std::size_t def_k, BlockId use_block,
+                          std::size_t use_k);
+    bool view_keeps(LocalId l) const;
 
     // ---- loops on integers (asmjit_int_loops.cpp) ----
     // A loop whose numbers only ever add and subtract whole numbers (a
@@ -380,6 +399,7 @@ private:
     bool plain_storable(const MirOperand& o) const;
     void store_plain(const x86::Gp& item, const MirOperand& o, const a::Label& slow);
     void index_get(const MirStatement& s);
+    bool item_never_read_again(const MirStatement& s);
     void guard_test(const std::uint64_t* guard, const a::Label& slow);
     bool inline_builtin_call(const MirStatement& s, const std::string& name);
     // ---- match arms on variants in compiled code (asmjit_variants.cpp) ----
@@ -466,6 +486,12 @@ private:
     std::size_t statement_k_ = 0;
     // Parameters some local shares its register with (alias_).
     std::vector<bool> aliased_;
+    // Part and item reads whose record value a view in this frame stands
+    // for (find_views), and per statement that may run while a view is
+    // live, the locals views read from, which it must not hand to a
+    // callee.
+    std::set<std::pair<BlockId, std::size_t>> views_;
+    std::map<std::pair<BlockId, std::size_t>, std::vector<LocalId>> view_kept_;
     std::optional<MirLiveness> liveness_;
     std::unordered_map<BlockId, std::vector<LocalSet>> live_at_;
     std::vector<IntLoop> int_loops_;

@@ -185,12 +185,89 @@ void FnAsm::index_get(const MirStatement& s) {
     list_object(base, object, slow, false);
     whole_index(index_operand, at, slow);
     item_address(object, at, item, slow);
-    // A number that needs a box of its own takes the helper.
-    read_plain(item, 0, result, done, slow);
+    // An item nothing reads again through this local may be moved out of
+    // the list (the runtime does so only when no other word or value holds
+    // it), so the local it goes to is the only holder of what it held.
+    const bool take = in_.runtime.index_take && item_never_read_again(s);
+    a::Label record = cc_.newLabel();
+    read_plain(item, 0, result, done, record);
+    cc_.bind(record);
+    if (views_.count({block_, statement_k_})) view_of_item(item, result, done, slow);
+    // Any other item (a number that needs a box of its own too) is
+    // copied into a record of its own.
+    if (!take && in_.runtime.item_copy) {
+        set_callee_depth();
+        invoke(in_.runtime.item_copy, kWordType, {w(item)})->setRet(0, result);
+        cc_.jmp(done);
+    }
     cc_.bind(slow);
-    invoke(in_.runtime.index_get, kWordType, {w(base), w(index)})->setRet(0, result);
+    auto* helper = take ? in_.runtime.index_take : in_.runtime.index_get;
+    invoke(helper, kWordType, {w(base), w(index)})->setRet(0, result);
     cc_.bind(done);
     assign_word(s.dest, result);
+}
+
+// `x = xs[c]` with a constant whole `c`, where no path from here reads
+// item `c` of the local `xs` again before `xs` is assigned: only reads of
+// other constant items (`xs[0]`, `xs[1]`) may come between. Parameters
+// (a closure's are borrowed), locals sharing a register with one, and
+// copies of a body at a call site are left alone.
+bool FnAsm::item_never_read_again(const MirStatement& s) {
+    const MirOperand& base = s.operands[0];
+    const MirOperand& index = s.operands[1];
+    if (!release_ || inlined_ || block_ >= f_.blocks.size() || !base.reads_local() ||
+        (index.tag != MirConstant::Int && index.tag != MirConstant::Float))
+        return false;
+    const LocalId a = base.local;
+    if (a == 0 || a <= f_.param_count || a == s.dest || a >= f_.local_count() || number_[a] || alias_[a] ||
+        aliased_[a])
+        return false;
+    const double c = constant_double(index);
+    if (!(c >= 0 && c < 9007199254740992.0 && c == std::floor(c))) return false;
+    // A statement's reading of `a` that may see item `c`.
+    auto sees_item = [&](const MirStatement& st) {
+        if (st.kind == MirStatementKind::Borrow || st.kind == MirStatementKind::BorrowMut) {
+            if (st.local == a) return true;
+        }
+        for (std::size_t i = 0; i < st.operands.size(); ++i) {
+            const MirOperand& o = st.operands[i];
+            if (!o.reads_local() || o.local != a) continue;
+            if (st.kind == MirStatementKind::IndexGet && i == 0) {
+                const MirOperand& at = st.operands[1];
+                if ((at.tag == MirConstant::Int || at.tag == MirConstant::Float) && constant_double(at) != c) continue;
+            }
+            return true;
+        }
+        return false;
+    };
+    // Scans block b from statement k on; false when item c may be seen.
+    std::vector<bool> entered(f_.blocks.size(), false);
+    std::vector<BlockId> work;
+    auto scan = [&](BlockId b, std::size_t k) {
+        const MirBlock& blk = f_.blocks[b];
+        for (; k < blk.statements.size(); ++k) {
+            const MirStatement& st = blk.statements[k];
+            if (sees_item(st)) return false;
+            if (is_assign(st.kind) && st.dest == a) return true;
+        }
+        if (!blk.terminator) return true;
+        if (blk.terminator->kind == MirTerminator::Switch && blk.terminator->discr.reads_local() &&
+            blk.terminator->discr.local == a)
+            return false;
+        for (BlockId t : successors(blk))
+            if (t < f_.blocks.size() && !entered[t]) {
+                entered[t] = true;
+                work.push_back(t);
+            }
+        return true;
+    };
+    if (!scan(block_, statement_k_ + 1)) return false;
+    while (!work.empty()) {
+        const BlockId b = work.back();
+        work.pop_back();
+        if (!scan(b, 0)) return false;
+    }
+    return true;
 }
 
 // Right at the start of an inline built-in: jumps to `slow` unless the

@@ -291,11 +291,11 @@ void FnAsm::terminator(const MirTerminator& t) {
             else wresult = double_to_word(nums_[0]);
             if (release_) {
                 // A function owns its parameters (its callers hand over
-                // copies); a closure's function borrows its arguments and
-                // captured words.
+                // copies) but those it only reads; a closure's function
+                // borrows its arguments and captured words.
                 const LocalId first = shape_.closure ? f_.param_count + 1 : 1;
                 for (LocalId l = first; l < f_.local_count(); ++l) {
-                    if (number_[l] || never_record(l)) continue;
+                    if (number_[l] || never_record(l) || borrowed(l)) continue;
                     release_word(words_[l]);
                 }
             }

@@ -244,12 +244,26 @@ bool FnAsm::inline_pattern(const MirStatement& s, const std::string& name) {
         cc_.jmp(done);
     } else {
         // A payload value that is a number with a word of its own, a
-        // boolean or unit; the helper makes a record for anything else.
+        // boolean or unit.
         cc_.cmp(bytes, a::Imm(offset));
         cc_.jbe(slow);
         x86::Gp item = word_reg();
         cc_.mov(item, x86::qword_ptr(variant, layout.payload_at));
-        read_plain(item, static_cast<std::int32_t>(offset), result, done, slow);
+        a::Label record = cc_.newLabel();
+        read_plain(item, static_cast<std::int32_t>(offset), result, done, record);
+        cc_.bind(record);
+        x86::Gp at = word_reg();
+        cc_.lea(at, x86::ptr(item, static_cast<std::int32_t>(offset)));
+        // A list, variant or form in the payload, read where it lies;
+        // anything else is copied into a record of its own.
+        a::Label copy = cc_.newLabel();
+        if (views_.count({block_, statement_k_})) view_of_item(at, result, done, copy);
+        cc_.bind(copy);
+        if (in_.runtime.item_copy) {
+            set_callee_depth();
+            invoke(in_.runtime.item_copy, kWordType, {w(at)})->setRet(0, result);
+            cc_.jmp(done);
+        }
     }
     cc_.bind(slow);
     x86::Gp arr = store_args(s, 1);

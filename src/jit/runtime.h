@@ -103,6 +103,14 @@ struct JitRuntime {
     // A name used as a value (function, constant, constructor...).
     JitWord (*resolve)(const char* name, std::uint64_t len) = nullptr;
     JitWord (*index_get)(JitWord base, JitWord index) = nullptr;
+    // The same, where the caller never reads that item through `base`
+    // again: a list only `base` holds may give up the item itself (its
+    // place left holding unit) instead of a copy. Unset: index_get.
+    JitWord (*index_take)(JitWord base, JitWord index) = nullptr;
+    // The word of a copy of the value at `item` (a list item or a payload
+    // value where the layouts place them) that is no plain value. Unset:
+    // the read takes index_get or the pattern helper.
+    JitWord (*item_copy)(const void* item) = nullptr;
     JitWord (*list_new)(const JitWord* elems, std::uint64_t n) = nullptr;
     // One more holder of a record word (the word itself is returned, as
     // is any other word).

@@ -1,8 +1,10 @@
 // Who owns the record words compiled code passes around: a compiled
-// function owns its parameters and releases them at return, its callers
-// hand it copies of their locals' words, a text constant handed to it is
-// its own to release, and with the free switch off no copy is counted and
-// nothing is released. A ledger behind the runtime's retain and release
+// function owns the parameters it may keep and releases them at return,
+// its callers hand it copies of their locals' words, a text constant
+// handed to it is its own to release; a parameter it only reads is
+// borrowed (the caller's word, neither copied nor released by the
+// callee); with the free switch off no copy is counted and nothing is
+// released. A ledger behind the runtime's retain and release
 // counts the holders of every record word the program makes, so a release
 // too many or too few shows.
 #include <gtest/gtest.h>
@@ -139,12 +141,17 @@ TEST_F(JitOwnership, EveryRecordIsReleasedOnceByEachHolder) {
     const Case cases[] = {
         {"unused parameter", "fn ignore(s) { 0 }\nbind start = do { bind t = mk()\n ignore(t)\n ignore(t)\n print(t) }",
          {}},
-        // The callee's parameter is one more holder while it runs, and the
-        // callee lets go of it at return.
+        // The parameter of a callee that may keep it (binds it here) is
+        // one more holder while it runs, and the callee lets go of it at
+        // return; one the callee only reads is the caller's word.
         {"callee holds a copy",
-         "fn look(s) { peek(s)\n 0 }\n"
+         "fn look(s) { peek(s)\n bind k = s\n bind k = 0\n 0 }\n"
          "bind start = do { bind t = mk()\n peek(t)\n look(t)\n peek(t)\n look(t)\n peek(t) }",
          {0, 1, 0, 1, 0}},
+        {"callee only reading borrows",
+         "fn look(s) { peek(s)\n 0 }\n"
+         "bind start = do { bind t = mk()\n peek(t)\n look(t)\n peek(t)\n look(t)\n peek(t) }",
+         {0, 0, 0, 0, 0}},
         {"returned parameter", "fn id(s) { s }\nbind start = do { bind t = mk()\n bind u = id(t)\n print(u, t) }", {}},
         {"recursion with a list parameter",
          "fn walk(xs, n) { if n == 0 { return 0 }\n walk(xs, n - 1) }\n"
@@ -156,14 +163,24 @@ TEST_F(JitOwnership, EveryRecordIsReleasedOnceByEachHolder) {
         {"copy returned", "fn two() { bind x = mk()\n bind y = x\n y }\nbind start = do { bind r = two()\n print(r) }",
          {}},
         {"same local twice",
-         "fn pair(a, b) { peek(a)\n 0 }\nbind start = do { bind t = mk()\n peek(t)\n pair(t, t) }", {0, 2}},
+         "fn pair(a, b) { peek(a)\n bind c = a\n bind c = b\n c }\n"
+         "bind start = do { bind t = mk()\n peek(t)\n pair(t, t) }",
+         {0, 2}},
+        {"same local twice, only read",
+         "fn pair(a, b) { peek(a)\n 0 }\nbind start = do { bind t = mk()\n peek(t)\n pair(t, t) }", {0, 0}},
         // More parameters than a signature holds: handed over in an array,
         // owned and released the same.
         {"packed callee holds a copy",
-         "fn look(p1, p2, p3, p4, p5, p6, p7, p8, p9, p10, p11, p12, p13, p14, p15, p16, s) { peek(s)\n 0 }\n"
+         "fn look(p1, p2, p3, p4, p5, p6, p7, p8, p9, p10, p11, p12, p13, p14, p15, p16, s) {\n"
+         " peek(s)\n bind k = s\n bind k = 0\n 0 }\n"
          "bind start = do { bind t = mk()\n peek(t)\n"
          " look(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, t)\n peek(t) }",
          {0, 1, 0}},
+        {"packed callee only reading borrows",
+         "fn look(p1, p2, p3, p4, p5, p6, p7, p8, p9, p10, p11, p12, p13, p14, p15, p16, s) { peek(s)\n 0 }\n"
+         "bind start = do { bind t = mk()\n peek(t)\n"
+         " look(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, t)\n peek(t) }",
+         {0, 0, 0}},
         {"packed recursion with record parameters",
          "fn walk(xs, p1, p2, p3, p4, p5, p6, p7, p8, p9, p10, p11, p12, p13, p14, p15, ys, n) {\n"
          " if n == 0 { return 0 }\n"
@@ -193,12 +210,14 @@ TEST_F(JitOwnership, EveryRecordIsReleasedOnceByEachHolder) {
     }
 }
 
-// A compiled function releases its parameters at return, those it never
-// reads too; a text constant handed to it is its to release, not the
-// caller's (whose own copy of a constant is no record to release).
+// A compiled function releases the parameters it may keep at return; a
+// text constant handed to it is its to release, not the caller's (whose
+// own copy of a constant is no record to release). A parameter it never
+// reads, or only reads, is borrowed: neither copied nor released there.
 TEST_F(JitOwnership, ACalleeReleasesItsParameters) {
     MirProgram p = ownership_program(
-        "fn ignore(s) { 0 }\nfn keep(s) { s }\nbind start = do { ignore(\"lit\")\n print(keep(\"kept\")) }");
+        "fn ignore(s) { 0 }\nfn store(s) { bind k = s\n bind k = 0\n k }\nfn keep(s) { s }\n"
+        "bind start = do { ignore(\"lit\")\n print(keep(\"kept\")) }");
     // The lowering binds each text to a temporary first: the calls are
     // given the constants themselves instead.
     for (auto& f : p.functions) {
@@ -220,21 +239,28 @@ TEST_F(JitOwnership, ACalleeReleasesItsParameters) {
     }
     JitProgram prog = compile(p);
     ASSERT_TRUE(prog.code);
+    auto store = reinterpret_cast<JitWord (*)(JitWord)>(prog.code->address("store"));
     auto ignore = reinterpret_cast<JitWord (*)(JitWord)>(prog.code->address("ignore"));
+    ASSERT_NE(store, nullptr);
     ASSERT_NE(ignore, nullptr);
     const JitWord w = ledger_call("mk", 2, nullptr, 0);
-    ignore(w);
+    store(w);
     EXPECT_FALSE(g_ledger.holders.count(w)) << "the parameter was not released";
     EXPECT_EQ(g_ledger.releases[w], g_ledger.retains[w] + 1);
+    const JitWord v = ledger_call("mk", 2, nullptr, 0);
+    ignore(v);
+    EXPECT_EQ(g_ledger.holders[v], 1) << "a borrowed parameter changed its holders";
+    EXPECT_EQ(g_ledger.releases[v], 0);
+    EXPECT_EQ(g_ledger.retains[v], 0);
 
     g_ledger.releases.clear();
     g_ledger.retains.clear();
     EXPECT_EQ(jit_run_main(prog), EntryOutcome::Finished);
     const JitWord lit = g_ledger.constants.at("lit");
     const JitWord kept = g_ledger.constants.at("kept");
-    // The callee releases what it was handed (and any copy it made of it);
-    // the caller neither copies nor releases the constant.
-    EXPECT_EQ(g_ledger.releases[lit], g_ledger.retains[lit] + 1);
+    // A callee that only reads the constant borrows it; the caller
+    // neither copies nor releases it.
+    EXPECT_EQ(g_ledger.releases[lit], g_ledger.retains[lit]);
     // keep's result is a copy of its parameter, which it releases; main
     // releases the copy when it lets go of the call's result: once more
     // than copies were made.

@@ -1,0 +1,306 @@
+// Which parameters of the compiled functions are only read: a caller
+// passes its own word for one without counting a holder, keeps it through
+// the call and the callee never releases it. A parameter is only read when
+// nothing the function does with it (or with a local whose one assignment
+// copies it) can keep the word past the call: match tests and part reads,
+// item reads, operators, calls by name (which copy their arguments),
+// list literals (which copy their items), a branch on it, or a compiled
+// callee's parameter that is itself only read. A parameter the function
+// assigns (a call of itself in return position does), returns, stores,
+// captures or hands to a closure is not. Below: the views a caller makes
+// of parts and items it reads only to pass them to such a parameter.
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "jit/asmjit_fn.h"
+
+namespace tovu::jit::asmjit_impl {
+
+namespace {
+
+// The parameter each local stands for (0: none): the parameter itself
+// when nothing assigns it, and a local whose only assignment copies one.
+std::vector<LocalId> standing_for(const MirFunction& f) {
+    const LocalId n = f.local_count();
+    std::vector<std::uint32_t> defs(n, 0);
+    for (const auto& blk : f.blocks)
+        for (const auto& st : blk.statements)
+            if (is_assign(st.kind) && st.dest < n) ++defs[st.dest];
+    std::vector<LocalId> of(n, 0);
+    for (LocalId p = 1; p <= f.param_count && p < n; ++p)
+        if (defs[p] == 0) of[p] = p;
+    // Copies of copies: a sweep per link of the longest chain.
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (const auto& blk : f.blocks)
+            for (const auto& st : blk.statements) {
+                if (st.kind != MirStatementKind::Use || st.dest <= f.param_count || st.dest >= n ||
+                    defs[st.dest] != 1 || of[st.dest] ||
+                    st.operands.empty() || !st.operands[0].reads_local() || st.operands[0].local >= n)
+                    continue;
+                if (const LocalId p = of[st.operands[0].local]) of[st.dest] = p, changed = true;
+            }
+    }
+    return of;
+}
+
+// False when the operand `i` of `st`, which reads a local standing for a
+// parameter, may keep the word past the call (`of`: what each local
+// stands for).
+bool reading_only(const MirStatement& st, std::size_t i, const std::vector<LocalId>& of, const Callees& callees) {
+    switch (st.kind) {
+        case MirStatementKind::Use: return st.dest < of.size() && of[st.dest] != 0;
+        case MirStatementKind::Binary:
+        case MirStatementKind::IndexGet:
+        case MirStatementKind::Aggregate: return true;
+        case MirStatementKind::Unary: return st.op == 0 || st.op == 1;
+        case MirStatementKind::Call: {
+            const MirOperand& callee = st.callee();
+            if (callee.tag != MirConstant::FnRef) return i == 0;  // a closure may keep its arguments
+            const std::string& name = callee.constant.text;
+            if (name == kMakeClosure) return false;
+            if (name == kPatternTest || name == kPatternPart) return true;
+            auto it = callees.index.find(name);
+            if (it == callees.index.end()) return true;  // a call by name copies its arguments
+            const FnShape& target = callees.shapes[it->second];
+            return !target.closure && i >= 1 && i - 1 < target.borrowed_params.size() && target.borrowed_params[i - 1];
+        }
+        default: return false;
+    }
+}
+
+// Clears the flags of the parameters of `f` some reading may keep; true
+// when one was cleared.
+bool clear_kept(const MirFunction& f, FnShape& shape, const Callees& callees) {
+    const std::vector<LocalId> of = standing_for(f);
+    std::vector<bool> kept(shape.borrowed_params.size(), false);
+    auto keep = [&](LocalId p) {
+        if (p >= 1 && p - 1 < kept.size()) kept[p - 1] = true;
+    };
+    for (LocalId p = 1; p <= f.param_count && p < of.size(); ++p)
+        if (!of[p]) keep(p);
+    for (const auto& blk : f.blocks) {
+        for (const auto& st : blk.statements) {
+            if ((st.kind == MirStatementKind::Borrow || st.kind == MirStatementKind::BorrowMut ||
+                 st.kind == MirStatementKind::Drop) &&
+                st.local < of.size())
+                keep(of[st.local]);
+            for (std::size_t i = 0; i < st.operands.size(); ++i) {
+                const MirOperand& o = st.operands[i];
+                if (!o.reads_local() || o.local >= of.size() || !of[o.local]) continue;
+                if (!reading_only(st, i, of, callees)) keep(of[o.local]);
+            }
+        }
+    }
+    bool cleared = false;
+    for (std::size_t i = 0; i < kept.size(); ++i)
+        if (kept[i] && shape.borrowed_params[i]) shape.borrowed_params[i] = false, cleared = true;
+    return cleared;
+}
+
+}  // namespace
+
+// Starts from every word parameter of a function (not a closure's) and
+// clears those some reading may keep, until none changes: a parameter
+// handed on to another's is only read when that one is.
+void find_borrowed_parameters(Callees& callees) {
+    for (std::size_t i = 0; i < callees.shapes.size(); ++i) {
+        FnShape& shape = callees.shapes[i];
+        shape.borrowed_params.assign(shape.number_params.size(), false);
+        if (shape.closure || callees.functions[i]->name == "__main__") continue;
+        for (std::size_t p = 0; p < shape.number_params.size(); ++p) shape.borrowed_params[p] = !shape.number_params[p];
+    }
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (std::size_t i = 0; i < callees.shapes.size(); ++i)
+            if (!callees.shapes[i].closure) changed |= clear_kept(*callees.functions[i], callees.shapes[i], callees);
+    }
+}
+
+
+
+// A match arm's part read (`__tovu_pat_part` of a local) or an item read
+// of a local whose result is read once, as an argument a compiled callee
+// only reads, gives a view when it is a list, a variant or a form: the
+// value copied as it lies into a constant record in this frame, which
+// nothing counts, frees or changes, instead of a record of its own. The value it copies stays where it is
+// for as long as the local it was read from keeps it, so that local must
+// not change before the call: a parameter nothing assigns, a local
+// assigned once in a function without loops, or no assignment between
+// the read and the call in one block; and it is not handed to a callee
+// on the way from the read to the call.
+void FnAsm::find_views() {
+    const LocalId n = f_.local_count();
+    views_.clear();
+    view_kept_.clear();
+    const JitVariantLayout& layout = in_.runtime.variant_layout;
+    if (!release_ || inlined_ || !in_.runtime.list_layout.known || !layout.known) return;
+    std::vector<std::uint32_t> defs(n, 0), reads(n, 0);
+    std::vector<std::pair<BlockId, std::size_t>> def_at(n, {0, 0});
+    for (BlockId b = 0; b < f_.blocks.size(); ++b) {
+        const MirBlock& blk = f_.blocks[b];
+        for (std::size_t k = 0; k < blk.statements.size(); ++k) {
+            const MirStatement& st = blk.statements[k];
+            for (const auto& o : st.operands)
+                if (o.reads_local() && o.local < n) ++reads[o.local];
+            LocalId d = st.dest;
+            if (auto it = retarget_[b].find(k); it != retarget_[b].end()) {
+                if (it->second == kSkipped) continue;
+                d = it->second;
+            } else if (!is_assign(st.kind)) {
+                continue;
+            }
+            if (d < n) ++defs[d], def_at[d] = {b, k};
+        }
+        if (blk.terminator && blk.terminator->kind == MirTerminator::Switch && blk.terminator->discr.reads_local() &&
+            blk.terminator->discr.local < n)
+            ++reads[blk.terminator->discr.local];
+    }
+    const Callees& callees = code_.callees;
+    for (BlockId b = 0; b < f_.blocks.size(); ++b) {
+        const auto& sts = f_.blocks[b].statements;
+        for (std::size_t k = 0; k < sts.size(); ++k) {
+            const MirStatement& call = sts[k];
+            if (call.kind != MirStatementKind::Call || call.callee().tag != MirConstant::FnRef) continue;
+            auto it = callees.index.find(call.callee().constant.text);
+            if (it == callees.index.end() || callees.shapes[it->second].closure) continue;
+            const FnShape& target = callees.shapes[it->second];
+            for (std::size_t i = 0; i < call.arg_count() && i < target.borrowed_params.size(); ++i) {
+                const MirOperand& o = call.arg(i);
+                if (!target.borrowed_params[i] || !o.reads_local()) continue;
+                const LocalId t = o.local;
+                if (t <= f_.param_count || t >= n || number_[t] || alias_[t] || defs[t] != 1 || reads[t] != 1) continue;
+                const auto [db, dk] = def_at[t];
+                const MirStatement& def = f_.blocks[db].statements[dk];
+                const MirOperand* from = nullptr;
+                if (def.kind == MirStatementKind::IndexGet) from = &def.operands[0];
+                else if (def.kind == MirStatementKind::Call && def.callee().tag == MirConstant::FnRef &&
+                         def.callee().constant.text == kPatternPart && def.arg_count() == 4)
+                    from = &def.arg(0);
+                if (!from || !from->reads_local() || from->local == 0 || from->local >= n || number_[from->local])
+                    continue;
+                const LocalId parent = from->local;
+                if (!parent_stays(parent, db, dk, b, k, defs)) continue;
+                views_.insert({db, dk});
+                keep_view_parent(parent, db, dk, b, k);
+                if (alias_[parent]) keep_view_parent(alias_[parent], db, dk, b, k);
+            }
+        }
+    }
+}
+
+// Whether `parent` holds the same value from the read at (def_block,
+// def_k) to the call at (use_block, use_k) (`defs`: how many statements
+// assign each local).
+bool FnAsm::parent_stays(LocalId parent, BlockId def_block, std::size_t def_k, BlockId use_block,
+                         std::size_t use_k, const std::vector<std::uint32_t>& defs) const {
+    const LocalId p = alias_[parent] ? alias_[parent] : parent;
+    if (p >= 1 && p <= f_.param_count) return defs[p] == 0;
+    if (acyclic_ && defs[parent] == 1) return true;
+    if (def_block != use_block || def_k >= use_k) return false;
+    const auto& sts = f_.blocks[def_block].statements;
+    for (std::size_t k = def_k + 1; k < use_k; ++k) {
+        LocalId d = sts[k].dest;
+        if (auto it = retarget_[def_block].find(k); it != retarget_[def_block].end()) {
+            if (it->second == kSkipped) continue;
+            d = it->second;
+        } else if (!is_assign(sts[k].kind)) {
+            continue;
+        }
+        if (d == parent) return false;
+    }
+    return true;
+}
+
+// Marks the statements that may run after the read at (def_block,
+// def_k) and up to the call at (use_block, use_k): there `parent` is
+// never handed to a callee.
+void FnAsm::keep_view_parent(LocalId parent, BlockId def_block, std::size_t def_k, BlockId use_block,
+                             std::size_t use_k) {
+    auto mark = [&](BlockId b, std::size_t from, std::size_t to) {
+        for (std::size_t k = from; k < to && k < f_.blocks[b].statements.size(); ++k)
+            view_kept_[{b, k}].push_back(parent);
+    };
+    if (def_block == use_block && def_k < use_k) {
+        mark(def_block, def_k + 1, use_k + 1);
+        return;
+    }
+    const std::size_t nb = f_.blocks.size();
+    // Blocks reached from the read's block by one jump or more, and those
+    // from which the call's block is reached so.
+    auto reach = [&](BlockId from, bool forward) {
+        std::vector<bool> seen(nb, false);
+        std::vector<BlockId> work{from};
+        std::vector<std::vector<BlockId>> preds;
+        if (!forward) {
+            preds.resize(nb);
+            for (BlockId b = 0; b < nb; ++b)
+                for (BlockId t : successors(f_.blocks[b]))
+                    if (t < nb) preds[t].push_back(b);
+        }
+        while (!work.empty()) {
+            const BlockId b = work.back();
+            work.pop_back();
+            for (BlockId t : forward ? successors(f_.blocks[b]) : preds[b])
+                if (t < nb && !seen[t]) seen[t] = true, work.push_back(t);
+        }
+        return seen;
+    };
+    const std::vector<bool> after_read = reach(def_block, true), before_call = reach(use_block, false);
+    for (BlockId b = 0; b < nb; ++b)
+        if (after_read[b] && before_call[b]) mark(b, 0, f_.blocks[b].statements.size());
+    mark(def_block, def_k + 1, f_.blocks[def_block].statements.size());
+    mark(use_block, 0, use_k + 1);
+}
+
+// Whether the statement being emitted may run while a view reads from
+// `l`.
+bool FnAsm::view_keeps(LocalId l) const {
+    auto it = view_kept_.find({block_, statement_k_});
+    if (it == view_kept_.end()) return false;
+    for (LocalId p : it->second)
+        if (p == l) return true;
+    return false;
+}
+
+// The value at `item` when it is a list, a variant or a form's record:
+// copied as it lies into a constant record of this frame, whose word goes
+// to `result`, then to `done`; anything else jumps to `slow`.
+void FnAsm::view_of_item(const x86::Gp& item, const x86::Gp& result, const a::Label& done, const a::Label& slow) {
+    const JitListLayout& lists = in_.runtime.list_layout;
+    const JitVariantLayout& layout = in_.runtime.variant_layout;
+    a::Label make = cc_.newLabel(), boxed = cc_.newLabel();
+    x86::Gp kind = word_reg(), tag = word_reg();
+    cc_.movzx(kind.r32(), x86::byte_ptr(item));
+    cc_.mov(tag, a::Imm(tagged_word(WordTag::List, 0)));
+    cc_.cmp(kind.r32(), a::Imm(lists.list_kind));
+    cc_.je(make);
+    cc_.cmp(kind.r32(), a::Imm(layout.variant_kind));
+    if (layout.forms_known) {
+        cc_.je(boxed);
+        cc_.cmp(kind.r32(), a::Imm(layout.struct_kind));
+    }
+    cc_.jne(slow);
+    cc_.bind(boxed);
+    cc_.mov(tag, a::Imm(tagged_word(WordTag::Boxed, 0)));
+    cc_.bind(make);
+    const std::uint32_t size = std::max({static_cast<std::uint32_t>(lists.kind_at) + lists.item_size,
+                                         static_cast<std::uint32_t>(lists.constant_at) + 1,
+                                         static_cast<std::uint32_t>(lists.holders_at) + 4});
+    x86::Mem slot = cc_.newStack((size + 7) & ~7u, 8);
+    x86::Gp rec = word_reg(), bits = word_reg();
+    cc_.lea(rec, slot);
+    // The record's value lies where its kind byte does.
+    for (std::uint32_t at = 0; at < lists.item_size; at += 8) {
+        cc_.mov(bits, x86::qword_ptr(item, static_cast<std::int32_t>(at)));
+        cc_.mov(x86::qword_ptr(rec, lists.kind_at + static_cast<std::int32_t>(at)), bits);
+    }
+    cc_.mov(x86::byte_ptr(rec, lists.constant_at), 1);
+    cc_.mov(x86::dword_ptr(rec, lists.holders_at), 1);
+    cc_.mov(result, tag);
+    cc_.or_(result, rec);
+    cc_.jmp(done);
+}
+
+}  // namespace tovu::jit::asmjit_impl
