@@ -172,6 +172,20 @@ private:
                 return;
             }
             case lang::Expr::If: if_expr(e.known<lang::IfExpr>(), dst, false); return;
+            case lang::Expr::Match: {
+                // An arm puts its slots back after its body, so a value
+                // bound to one of them is built in a temporary first.
+                if (dst >= out_.named) {
+                    match(e.known<lang::MatchExpr>(), dst, false);
+                    return;
+                }
+                const std::int32_t mark = next_;
+                const std::int32_t t = temp();
+                match(e.known<lang::MatchExpr>(), t, false);
+                emit(Code::kMove, dst, t);
+                next_ = mark;
+                return;
+            }
             case lang::Expr::Ref: into(*e.known<lang::RefExpr>().inner, dst); return;
             case lang::Expr::Await: into(*e.known<lang::AwaitExpr>().inner, dst); return;
             default: ok_ = false; return;
@@ -247,6 +261,86 @@ private:
         for (std::size_t at : ends) patch_here(at);
     }
 
+    // A variant pattern whose parts are each `_` or a name.
+    static const lang::VariantPat* plain_variant(const lang::Pattern& p) {
+        if (p.kind() != lang::Pattern::Variant) return nullptr;
+        const auto& vp = std::get<lang::VariantPat>(p.node);
+        for (const lang::Pattern& sub : vp.subs)
+            if (sub.kind() != lang::Pattern::Wildcard && sub.kind() != lang::Pattern::Ident) return nullptr;
+        return &vp;
+    }
+
+    // The subject, then each arm in order: its test (on to the next arm when
+    // the pattern does not fit), its body, its slots put back, the end. No
+    // arm fitting gives Unit.
+    void match(const lang::MatchExpr& m, std::int32_t dst, bool tail) {
+        for (const lang::MatchArm& arm : m.arms) {
+            for (const auto& [name, s] : arm.pattern_slots)
+                if (s < 0 || s >= out_.named) ok_ = false;
+            for (const std::int32_t w : arm.writes)
+                if (w < 0 || w >= out_.named) ok_ = false;
+        }
+        if (!ok_) return;
+        const std::int32_t mark = next_;
+        // A named subject is tested where it is bound, unless a pattern
+        // binds its slot (binding the parts would drop the variant read).
+        bool in_place = named_slot(*m.scrutinee);
+        const std::int32_t named = in_place ? m.scrutinee->known<lang::IdentExpr>().slot : -1;
+        for (const lang::MatchArm& arm : m.arms)
+            for (const auto& [name, s] : arm.pattern_slots)
+                if (s == named) in_place = false;
+        std::int32_t subject, alt = -1;
+        if (in_place) {
+            subject = named;
+            alt = temp();
+        } else {
+            subject = temp();
+            into(*m.scrutinee, subject);
+        }
+        std::vector<std::size_t> ends;
+        for (std::size_t i = 0; i < m.arms.size() && ok_; ++i) {
+            const lang::MatchArm& arm = m.arms[i];
+            const std::int32_t arm_mark = next_;
+            compact::Arm d{&arm, plain_variant(arm.pattern), alt, i == 0,
+                           static_cast<std::uint32_t>(out_.arm_parts.size()), 0, 0, 0};
+            if (d.variant) {
+                // The resolver gave the names their slots in the pattern's order.
+                std::size_t k = 0;
+                for (std::size_t p = 0; p < d.variant->subs.size(); ++p) {
+                    if (d.variant->subs[p].kind() != lang::Pattern::Ident) continue;
+                    if (k >= arm.pattern_slots.size()) {
+                        ok_ = false;
+                        return;
+                    }
+                    out_.arm_parts.push_back({static_cast<std::uint32_t>(p), arm.pattern_slots[k++].second});
+                    ++d.parts;
+                }
+            }
+            if (!tail && !arm.writes.empty()) {
+                d.first_save = next_;
+                d.saves = static_cast<std::uint32_t>(arm.writes.size());
+                for (std::size_t w = 0; w < arm.writes.size(); ++w) temp();
+            }
+            for (const std::int32_t w : arm.writes)
+                if (w < 64) written_ |= std::uint64_t{1} << w;
+            out_.arms.push_back(d);
+            const auto index = static_cast<std::int32_t>(out_.arms.size() - 1);
+            const std::size_t test = emit(Code::kMatch, subject, index);
+            if (tail) {
+                tail_expr(arm.body);
+            } else {
+                into(arm.body, dst);
+                if (d.saves) emit(Code::kUnmatch, 0, index);
+                ends.push_back(emit(Code::kJump, 0));
+            }
+            patch_here(test);
+            next_ = arm_mark;
+        }
+        unit_result(dst, tail);
+        for (std::size_t at : ends) patch_here(at);
+        next_ = mark;
+    }
+
     void unit_result(std::int32_t dst, bool tail) {
         if (tail) emit(Code::kRet, konst(Value::unit()));
         else emit(Code::kMove, dst, konst(Value::unit()));
@@ -256,6 +350,10 @@ private:
     void tail_expr(const lang::Expr& e) {
         if (e.kind() == lang::Expr::If) {
             if_expr(e.known<lang::IfExpr>(), -1, true);
+            return;
+        }
+        if (e.kind() == lang::Expr::Match) {
+            match(e.known<lang::MatchExpr>(), -1, true);
             return;
         }
         const std::int32_t mark = next_;
@@ -378,7 +476,10 @@ CompactTable& table_of(const Interpreter& in) {
 
 const CompactFn* compile_once(Interpreter& in, const std::shared_ptr<const lang::Block>& body,
                               const std::shared_ptr<const lang::FrameLayout>& layout, const FnDef* def) {
-    if (!body || !layout || !layout->distinct_params || !layout->scope_read_only) return nullptr;
+    // A body that copies its scope is covered only when a match is what
+    // copies it (do, for and closures are not covered): the arms bind slots
+    // only, so the scope a call shares is never changed.
+    if (!body || !layout || !layout->distinct_params) return nullptr;
     auto& entry = table_of(in)[{body.get(), layout.get()}];
     if (entry.body) return entry.code.get();
     entry.body = body;

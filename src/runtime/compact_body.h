@@ -45,6 +45,8 @@ enum Code : std::uint8_t {
     kCancelled,   // stops with "cancelled" when the run was cancelled (a loop's round)
     kAddRet,      // the call's value is operand b + operand c
     kSubRet,      // the call's value is operand b - operand c
+    kMatch,       // unless operand a fits arm b's pattern: jump to c; else the arm's slots saved and bound
+    kUnmatch,     // arm b's saved slots put back (its body has run)
 };
 
 // Operands: a slot of the frame (named slots first, then temporaries), or
@@ -87,6 +89,32 @@ struct Call {
 
 enum ArgOp : std::uint8_t { kArgNone, kArgAdd, kArgSub };
 
+// One arm of a match. The arm runs on a copy of the frame, as in the tree
+// walker: the slots it binds (`arm->writes`) are saved in temporaries when
+// its pattern fits and put back when its body has run; an arm in the last
+// place of a call saves nothing, since the frame ends with it.
+struct Arm {
+    const lang::MatchArm* arm;
+    // A variant whose parts are `_` or names, tested and bound by the
+    // machine itself; null: the general pattern test.
+    const lang::VariantPat* variant;
+    // The subject is a named slot read in place: when it holds nothing the
+    // first arm reads the name into this temporary, which the later arms
+    // test; -1 when the subject is a temporary or a constant.
+    std::int32_t alt;
+    bool first;
+    std::uint32_t first_part;  // into CompactFn::arm_parts: the variant's named parts
+    std::uint32_t parts;
+    std::int32_t first_save;   // the temporaries `arm->writes` are saved in, in order
+    std::uint32_t saves;       // 0: nothing saved
+};
+
+// A named part of a variant pattern: its place in the payload and its slot.
+struct ArmPart {
+    std::uint32_t index;
+    std::int32_t slot;
+};
+
 }  // namespace compact
 
 struct CompactFn;
@@ -112,6 +140,8 @@ struct CompactFn {
     std::vector<Value> consts;
     std::vector<std::int32_t> args;
     std::vector<compact::Call> calls;
+    std::vector<compact::Arm> arms;
+    std::vector<compact::ArmPart> arm_parts;
     std::vector<std::string_view> names;  // into the body's nodes, which it keeps alive
 };
 

@@ -193,20 +193,62 @@ TOVU_NOINLINE EvalResult read_name(Interpreter& in, std::int32_t slot, std::stri
     return true;
 }
 
-// A leaf, or +, - or * of two leaves, as `Leaf` reads them.
+inline double number_rem(double a, double b);
+
+// The arithmetic operators, whose value on two numbers is a number.
+[[gnu::always_inline]] inline bool arith_op(BinaryOp op) { return op <= BinaryOp::Rem; }
+
+[[gnu::always_inline]] inline double arith_value(BinaryOp op, double x, double y) {
+    switch (op) {
+        case BinaryOp::Add: return x + y;
+        case BinaryOp::Sub: return x - y;
+        case BinaryOp::Mul: return x * y;
+        case BinaryOp::Div: return x / y;
+        default: return number_rem(x, y);
+    }
+}
+
+template <bool (*Leaf)(const Expr&, const Frame&, double&)>
+bool nested_arith(const BinOpExpr& b, const Frame& f, double& out, int depth);
+
+// An operand of a quick operation: a leaf, or (a few levels down) an
+// arithmetic operation on such operands, read out of line.
+template <bool (*Leaf)(const Expr&, const Frame&, double&)>
+[[gnu::always_inline]] inline bool arith_operand(const Expr& e, const Frame& f, double& out, int depth) {
+    if (Leaf(e, f, out)) return true;
+    return e.kind() == Expr::BinOp && depth > 0 && nested_arith<Leaf>(e.known<BinOpExpr>(), f, out, depth - 1);
+}
+
+// Operations nested below a quick one (`x * k + 1`): each reads only
+// literals and local numbers, so giving up part way changes nothing.
+template <bool (*Leaf)(const Expr&, const Frame&, double&)>
+[[gnu::noinline]] bool nested_arith(const BinOpExpr& b, const Frame& f, double& out, int depth) {
+    if (!arith_op(b.op)) return false;
+    double x, y;
+    if (!arith_operand<Leaf>(*b.left, f, x, depth) || !arith_operand<Leaf>(*b.right, f, y, depth)) return false;
+    out = arith_value(b.op, x, y);
+    return true;
+}
+
+// Levels of operations read as one quick number below the first.
+constexpr int kQuickDepth = 3;
+
+// A leaf, or an arithmetic operation on leaves and such operations, as
+// `Leaf` reads them.
 template <bool (*Leaf)(const Expr&, const Frame&, double&)>
 [[gnu::always_inline]] inline bool leaf_or_sum(const Expr& e, const Frame& f, double& out) {
     if (Leaf(e, f, out)) return true;
     if (e.kind() != Expr::BinOp) return false;
     const auto& b = e.known<BinOpExpr>();
-    if (b.op != BinaryOp::Add && b.op != BinaryOp::Sub && b.op != BinaryOp::Mul) return false;
+    if (!arith_op(b.op)) return false;
     double x, y;
-    if (!Leaf(*b.left, f, x) || !Leaf(*b.right, f, y)) return false;
-    out = b.op == BinaryOp::Add ? x + y : b.op == BinaryOp::Sub ? x - y : x * y;
+    if (!arith_operand<Leaf>(*b.left, f, x, kQuickDepth) || !arith_operand<Leaf>(*b.right, f, y, kQuickDepth))
+        return false;
+    out = arith_value(b.op, x, y);
     return true;
 }
 
-// A literal, a local number or +, - or * of two such.
+// A literal, a local number or arithmetic on such.
 [[gnu::always_inline]] inline bool plain_number(const Expr& e, const Frame& f, double& out) {
     return leaf_or_sum<plain_leaf>(e, f, out);
 }
@@ -1190,6 +1232,66 @@ TOVU_NOINLINE const CompactFn* compact_callee(Interpreter& in, const compact::Ca
         v = Value::number(d);
 }
 
+// The slots a match arm binds, copied before its pattern binds them (the
+// arm's end puts them back).
+[[gnu::always_inline]] inline void save_arm_slots(const compact::Arm& m, Value* base) {
+    const std::int32_t* w = m.arm->writes.data();
+    for (std::uint32_t k = 0; k < m.saves; ++k) base[m.first_save + static_cast<std::int32_t>(k)] = base[w[k]];
+}
+
+// An arm's pattern tested as the tree walker tests it, its names bound to
+// their slots; false when the pattern does not fit.
+TOVU_NOINLINE bool match_arm_general(const compact::Arm& m, const Value& v, Value* base) {
+    auto b = value_pattern_test(m.arm->pattern, v);
+    if (!b) return false;
+    save_arm_slots(m, base);
+    for (auto& [name, value] : *b)
+        for (const auto& [n, slot] : m.arm->pattern_slots)
+            if (n == name) {
+                base[slot] = std::move(value);
+                break;
+            }
+    return true;
+}
+
+enum ArmTest { kArmFits, kArmFails, kArmStopped };
+
+// A match arm's test (kMatch): the subject is operand a, the arm b. A
+// named subject that holds nothing is read by name once, by the first arm
+// (a failure of that read is left in `stop`).
+TOVU_NOINLINE ArmTest compact_match(Interpreter& in, const CompactFn& fn, Value* base, Scope* scope,
+                                    const compact::Op& op, EvalResult& stop) {
+    const compact::Arm& m = fn.arms[static_cast<std::size_t>(op.b)];
+    const Value* v = &operand_at(base, fn.consts.data(), op.a);
+    if (v->is_absent()) [[unlikely]] {
+        if (m.first) {
+            stop = resolve_name(in, fn.layout->names[static_cast<std::size_t>(op.a)], *scope);
+            if (!stop) return kArmStopped;
+            base[m.alt] = stop.take();
+        }
+        v = &base[m.alt];
+    }
+    if (m.variant && v->kind() == Value::Variant) [[likely]] {
+        const VariantValue& var = v->as_variant();
+        if (var.payload.size() != m.variant->subs.size() || var.variant != m.variant->name) return kArmFails;
+        save_arm_slots(m, base);
+        for (const compact::ArmPart *p = fn.arm_parts.data() + m.first_part, *end = p + m.parts; p != end; ++p)
+            base[p->slot] = var.payload[p->index];
+        return kArmFits;
+    }
+    return match_arm_general(m, *v, base) ? kArmFits : kArmFails;
+}
+
+// The slots a match arm bound put back once its body has run (kUnmatch).
+TOVU_NOINLINE void restore_arm_slots(const compact::Arm& m, Value* base) {
+    const std::int32_t* w = m.arm->writes.data();
+    for (std::uint32_t k = 0; k < m.saves; ++k) {
+        Value& saved = base[m.first_save + static_cast<std::int32_t>(k)];
+        base[w[k]] = std::move(saved);
+        saved = Value::absent();
+    }
+}
+
 // The trace names and call depth of a run's frames are written to the
 // interpreter only where something may read them (an error, a call the
 // machine does not run itself, a slow path): the names of frames
@@ -1216,7 +1318,7 @@ TOVU_NOINLINE EvalResult run_compact(Interpreter& in, const CompactFn* fn, Value
     static const void* const kLabels[] = {
         &&op_move, &&op_name, &&op_add, &&op_sub, &&op_mul, &&op_bin, &&op_jlt, &&op_jle, &&op_jgt,
         &&op_jge, &&op_jcmp, &&op_junless, &&op_jump, &&op_call, &&op_ret, &&op_cancelled,
-        &&op_add_ret, &&op_sub_ret,
+        &&op_add_ret, &&op_sub_ret, &&op_match, &&op_unmatch,
     };
 #define TOVU_DISPATCH() goto* kLabels[pc->code]
 #define TOVU_SYNC() sync_compact_frames(in, rtop, depth, named, first_depth)
@@ -1534,6 +1636,19 @@ returned:
     }
     TOVU_DISPATCH();
 
+op_match:
+    // Out of line: the loop's other operations keep their registers.
+    switch (compact_match(in, *fn, base, scope, *pc, stop)) {
+        case kArmFits: TOVU_NEXT();
+        case kArmFails:
+            pc = fn->ops.data() + pc->c;
+            TOVU_DISPATCH();
+        default: TOVU_SYNC(); goto failed;
+    }
+op_unmatch:
+    restore_arm_slots(fn->arms[static_cast<std::size_t>(pc->b)], base);
+    TOVU_NEXT();
+
 op_cancelled:
     if (in.cancelled()) [[unlikely]] {
         TOVU_SYNC();
@@ -1690,6 +1805,48 @@ FastOp fast_op_of(std::string_view n) {
     return FastOp::None;
 }
 
+// An item argument of a list statement that runs nothing: a literal or a
+// quick number.
+[[gnu::always_inline]] inline bool plain_item(const Expr& e, const Frame& f, Value& out) {
+    if (e.kind() == Expr::Bool) {
+        out = Value::boolean(e.known<BoolExpr>().value);
+        return true;
+    }
+    double d;
+    if (!quick_number(e, f, d)) return false;
+    out = Value::number(d);
+    return true;
+}
+
+// The list statement of a slot changed where the slot holds it, its index
+// a quick number (so no conversion can fail); nullopt when the statement
+// takes the ordinary fast path.
+TOVU_NOINLINE std::optional<Result<std::optional<Value>>> list_op_in_place(Interpreter& in, const CallExpr& call,
+                                                                          FastOp op, std::int32_t slot, Frame& f) {
+    using R = Result<std::optional<Value>>;
+    double index = 0;
+    if (op == FastOp::Set && !quick_number(call.args[1], f, index)) return std::nullopt;
+    const Expr& arg = call.args[op == FastOp::Push ? 1 : 2];
+    Value item;
+    if (!plain_item(arg, f, item)) {
+        auto v = eval(in, arg, f);
+        if (!v) return v.pass<std::optional<Value>>();
+        item = v.take();
+    }
+    // The item may have rebound the slot: the ordinary path then runs the
+    // statement again, as it does after a rebinding argument.
+    Value& cur = f.slots[slot];
+    if (!cur.is_list()) return std::nullopt;
+    if (op == FastOp::Push) {
+        auto& items = list_make_mut(cur.as_list());
+        if (items.size() == items.capacity() && items.size() >= kQuadGrowthFrom) items.reserve(items.size() * 4);
+        items.push_back(std::move(item));
+    } else if (const std::uint64_t i = number_to_index(index); i < cur.as_list().size()) {
+        list_make_mut(cur.as_list())[i] = std::move(item);
+    }
+    return R(std::optional<Value>());
+}
+
 // `xs = list_push(xs, v)` / `xs = list_set(xs, i, v)` on a local list:
 // changes the list in place instead of copying it. Returns nullopt when the
 // statement does not qualify and must run the ordinary way.
@@ -1718,6 +1875,9 @@ TOVU_NOINLINE std::optional<Result<std::optional<Value>>> try_list_fast_path(Int
         if (!cur || !cur->is_list()) return std::nullopt;
     }
 
+    if (by_slot) {
+        if (auto done = list_op_in_place(in, *call, op, b.slot, f)) return std::move(*done);
+    }
     std::uint64_t index = 0;
     Value item;
     if (op == FastOp::Push) {
