@@ -186,6 +186,20 @@ private:
                 next_ = mark;
                 return;
             }
+            case lang::Expr::Index: index(e.known<lang::IndexExpr>(), dst); return;
+            case lang::Expr::Array: {
+                const auto& a = e.known<lang::ArrayExpr>();
+                const std::int32_t mark = next_;
+                std::vector<const lang::Expr*> es;
+                es.reserve(a.elems.size());
+                for (const lang::Expr& x : a.elems) es.push_back(&x);
+                auto ops = operands(es);
+                const auto first = static_cast<std::int32_t>(out_.args.size());
+                out_.args.insert(out_.args.end(), ops.begin(), ops.end());
+                emit(Code::kArray, dst, first, static_cast<std::int32_t>(ops.size()));
+                next_ = mark;
+                return;
+            }
             case lang::Expr::Ref: into(*e.known<lang::RefExpr>().inner, dst); return;
             case lang::Expr::Await: into(*e.known<lang::AwaitExpr>().inner, dst); return;
             default: ok_ = false; return;
@@ -259,6 +273,69 @@ private:
         if (fe.else_body) block(*fe.else_body, dst, tail);
         else unit_result(dst, tail);
         for (std::size_t at : ends) patch_here(at);
+    }
+
+    // An operand read where it is used: a constant or a named slot.
+    std::int32_t deferred(const lang::Expr& e) {
+        return e.kind() == lang::Expr::Ident ? e.known<lang::IdentExpr>().slot : constant_of(e);
+    }
+
+    // A named slot's item at an operand or at arithmetic on two operands;
+    // any other indexing is not covered.
+    void index(const lang::IndexExpr& ix, std::int32_t dst) {
+        if (!named_slot(*ix.target)) {
+            ok_ = false;
+            return;
+        }
+        compact::Index d{ix.target->known<lang::IdentExpr>().slot, 0, 0, lang::BinaryOp::Add, false};
+        const lang::Expr& i = *ix.index;
+        if (deferrable(i)) {
+            d.left = deferred(i);
+        } else if (i.kind() == lang::Expr::BinOp && i.known<lang::BinOpExpr>().op <= lang::BinaryOp::Rem &&
+                   deferrable(*i.known<lang::BinOpExpr>().left) && deferrable(*i.known<lang::BinOpExpr>().right)) {
+            const auto& b = i.known<lang::BinOpExpr>();
+            d.left = deferred(*b.left);
+            d.right = deferred(*b.right);
+            d.op = b.op;
+            d.arith = true;
+        } else {
+            ok_ = false;
+            return;
+        }
+        out_.indexes.push_back(d);
+        emit(Code::kIndex, dst, static_cast<std::int32_t>(out_.indexes.size() - 1));
+    }
+
+    // `xs = list_set(xs, i, v)` / `list_push(xs, v)`: the check, the
+    // operands, the change in place; the call as such where the check
+    // fails (nothing has run then) or the operands rebound the slot (they
+    // run again then, as in the tree walker).
+    void list_stmt(const lang::BindStmt& bs) {
+        const auto& call = bs.value.known<lang::CallExpr>();
+        const auto* callee = call.callee->get_if<lang::IdentExpr>();
+        if (!callee) {
+            ok_ = false;
+            return;
+        }
+        const bool push = bs.list_op == 1;
+        out_.list_stmts.push_back(compact::ListStmt{&call, callee, bs.slot, push, 0, 0});
+        const auto at = static_cast<std::int32_t>(out_.list_stmts.size() - 1);
+        const std::size_t check = emit(Code::kListCheck, 0, at);
+        const std::int32_t mark = next_;
+        if (push) {
+            out_.list_stmts.back().item = operands({&call.args[1]})[0];
+        } else {
+            auto ops = operands({&call.args[1], &call.args[2]});
+            out_.list_stmts.back().index = ops[0];
+            out_.list_stmts.back().item = ops[1];
+        }
+        const std::size_t op = emit(Code::kListOp, 0, at);
+        next_ = mark;
+        const std::size_t done = emit(Code::kJump, 0);
+        patch_here(check);
+        patch_here(op);
+        into(bs.value, bs.slot);
+        patch_here(done);
     }
 
     // A variant pattern whose parts are each `_` or a name.
@@ -419,13 +496,14 @@ private:
                 }
                 case lang::Stmt::Bind: {
                     const auto& bs = std::get<lang::BindStmt>(st.node);
-                    if (bs.list_op || bs.slot < 0 || bs.slot >= out_.named) {
+                    if (bs.slot < 0 || bs.slot >= out_.named) {
                         ok_ = false;
                         return;
                     }
                     // Written by the value's last operation only, so a value
                     // that fails leaves the binding as it was.
-                    into(bs.value, bs.slot);
+                    if (bs.list_op) list_stmt(bs);
+                    else into(bs.value, bs.slot);
                     if (bs.slot < 64) written_ |= std::uint64_t{1} << bs.slot;
                     if (last) unit_result(dst, tail);
                     break;

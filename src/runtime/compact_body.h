@@ -47,6 +47,10 @@ enum Code : std::uint8_t {
     kSubRet,      // the call's value is operand b - operand c
     kMatch,       // unless operand a fits arm b's pattern: jump to c; else the arm's slots saved and bound
     kUnmatch,     // arm b's saved slots put back (its body has run)
+    kIndex,       // a <- index b (a named slot's item or character)
+    kArray,       // a <- the list of the c operands from args[b]
+    kListCheck,   // unless list statement b may change its slot in place: jump to c
+    kListOp,      // list statement b in place; jump to c when its slot holds no list now
 };
 
 // Operands: a slot of the frame (named slots first, then temporaries), or
@@ -109,6 +113,33 @@ struct Arm {
     std::uint32_t saves;       // 0: nothing saved
 };
 
+// `xs[i]`, `xs[o + 3]`: a named slot indexed by an operand, or by
+// `left (op) right` of two operands worked out by the operation itself (so
+// no temporary holds a second reference to the list). The target is read
+// first, as the tree walker reads a target that holds nothing by name.
+struct Index {
+    std::int32_t target;
+    std::int32_t left;
+    std::int32_t right;
+    lang::BinaryOp op;
+    bool arith;
+};
+
+// `xs = list_set(xs, i, v)` / `xs = list_push(xs, v)` of a named slot,
+// changed where the slot holds the list while the name means the built-in
+// (the tree walker's conditions); else the statement runs as a call.
+struct ListStmt {
+    const lang::CallExpr* call;
+    const lang::IdentExpr* callee;
+    std::int32_t slot;
+    bool push;
+    std::int32_t index;  // an operand (not read for a push)
+    std::int32_t item;   // an operand
+    // Whether a user function has the name, while the names epoch stays.
+    mutable std::uint64_t epoch = 0;
+    mutable bool user = false;
+};
+
 // A named part of a variant pattern: its place in the payload and its slot.
 struct ArmPart {
     std::uint32_t index;
@@ -142,6 +173,8 @@ struct CompactFn {
     std::vector<compact::Call> calls;
     std::vector<compact::Arm> arms;
     std::vector<compact::ArmPart> arm_parts;
+    std::vector<compact::Index> indexes;
+    std::vector<compact::ListStmt> list_stmts;
     std::vector<std::string_view> names;  // into the body's nodes, which it keeps alive
 };
 

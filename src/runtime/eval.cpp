@@ -1232,6 +1232,9 @@ TOVU_NOINLINE const CompactFn* compact_callee(Interpreter& in, const compact::Ca
         v = Value::number(d);
 }
 
+// Items (about 160 KB) from which a list grown in place grows fourfold.
+constexpr std::size_t kQuadGrowthFrom = 4096;
+
 // The slots a match arm binds, copied before its pattern binds them (the
 // arm's end puts them back).
 [[gnu::always_inline]] inline void save_arm_slots(const compact::Arm& m, Value* base) {
@@ -1282,6 +1285,87 @@ TOVU_NOINLINE ArmTest compact_match(Interpreter& in, const CompactFn& fn, Value*
     return match_arm_general(m, *v, base) ? kArmFits : kArmFails;
 }
 
+// An index the machine does not read itself, as the tree walker reads it:
+// the target (by name when its slot holds nothing), the index, then
+// value_index with its errors.
+TOVU_NOINLINE EvalResult compact_index_slow(Interpreter& in, const CompactFn& fn, Value* base, Scope* scope,
+                                            const compact::Index& ix) {
+    EvalResult target = operand_value(in, fn, base, scope, ix.target);
+    if (!target) return target;
+    EvalResult index = operand_value(in, fn, base, scope, ix.left);
+    if (!index) return index;
+    if (ix.arith) {
+        auto r = operand_value(in, fn, base, scope, ix.right);
+        if (!r) return r;
+        if (index.value().is_number() && r.value().is_number())
+            index = number_value(ix.op, index.value().as_number(), r.value().as_number());
+        else
+            index = eval_binop_slow(ix.op, index, r);
+        if (!index) return index;
+    }
+    return value_index(target.value(), index.value());
+}
+
+// A list literal of the machine's operands, in order (a named slot that
+// holds nothing read by name in its place).
+TOVU_NOINLINE EvalResult compact_array(Interpreter& in, const CompactFn& fn, Value* base, Scope* scope,
+                                       std::int32_t first, std::int32_t count) {
+    std::vector<Value> items;
+    items.reserve(static_cast<std::size_t>(count));
+    const std::int32_t* from = fn.args.data() + first;
+    for (std::int32_t i = 0; i < count; ++i) {
+        auto v = operand_value(in, fn, base, scope, from[i]);
+        if (!v) return v;
+        items.push_back(v.take());
+    }
+    return Value::list(std::move(items));
+}
+
+// The tree walker's conditions for changing a list statement's slot in
+// place, before anything runs: the name is no local and no user function,
+// and the slot holds a list.
+[[gnu::always_inline]] inline bool list_stmt_fits(Interpreter& in, const compact::ListStmt& ls, const Value* base) {
+    if (ls.callee->slot >= 0 && !base[ls.callee->slot].is_absent()) return false;
+    if (ls.epoch != in.names_epoch) {
+        ls.user = user_function_at(in, ls.call->site, ls.callee->name) != nullptr;
+        ls.epoch = in.names_epoch;
+    }
+    return !ls.user && base[ls.slot].is_list();
+}
+
+// The change itself, once the operands are worked out: kArmFits when done,
+// kArmFails when the slot holds no list any more (the statement then runs
+// as a call), kArmStopped with the index's error in `stop`.
+TOVU_NOINLINE ArmTest compact_list_op(const CompactFn& fn, const compact::ListStmt& ls, Value* base,
+                                      EvalResult& stop) {
+    const Value* consts = fn.consts.data();
+    std::uint64_t index = 0;
+    if (!ls.push) {
+        const Value& iv = operand_at(base, consts, ls.index);
+        if (iv.is_number()) {
+            index = number_to_index(iv.as_number());
+        } else {
+            auto n = value_as_number(iv);
+            if (!n) {
+                stop = n.pass<Value>();
+                return kArmStopped;
+            }
+            index = number_to_index(n.value());
+        }
+    }
+    Value& cur = base[ls.slot];
+    if (!cur.is_list()) return kArmFails;
+    Value item = ls.item >= fn.named ? std::move(base[ls.item]) : operand_at(base, consts, ls.item);
+    if (ls.push) {
+        auto& items = list_make_mut(cur.as_list());
+        if (items.size() == items.capacity() && items.size() >= kQuadGrowthFrom) items.reserve(items.size() * 4);
+        items.push_back(std::move(item));
+    } else if (index < cur.as_list().size()) {
+        list_make_mut(cur.as_list())[index] = std::move(item);
+    }
+    return kArmFits;
+}
+
 // The slots a match arm bound put back once its body has run (kUnmatch).
 TOVU_NOINLINE void restore_arm_slots(const compact::Arm& m, Value* base) {
     const std::int32_t* w = m.arm->writes.data();
@@ -1318,7 +1402,8 @@ TOVU_NOINLINE EvalResult run_compact(Interpreter& in, const CompactFn* fn, Value
     static const void* const kLabels[] = {
         &&op_move, &&op_name, &&op_add, &&op_sub, &&op_mul, &&op_bin, &&op_jlt, &&op_jle, &&op_jgt,
         &&op_jge, &&op_jcmp, &&op_junless, &&op_jump, &&op_call, &&op_ret, &&op_cancelled,
-        &&op_add_ret, &&op_sub_ret, &&op_match, &&op_unmatch,
+        &&op_add_ret, &&op_sub_ret, &&op_match, &&op_unmatch, &&op_index, &&op_array,
+        &&op_list_check, &&op_list_op,
     };
 #define TOVU_DISPATCH() goto* kLabels[pc->code]
 #define TOVU_SYNC() sync_compact_frames(in, rtop, depth, named, first_depth)
@@ -1649,6 +1734,52 @@ op_unmatch:
     restore_arm_slots(fn->arms[static_cast<std::size_t>(pc->b)], base);
     TOVU_NEXT();
 
+op_index: {
+    const compact::Index& ix = fn->indexes[static_cast<std::size_t>(pc->b)];
+    const Value& t = base[ix.target];
+    if (t.is_list()) [[likely]] {
+        const Value& l = operand_at(base, consts, ix.left);
+        double d = 0;
+        bool number = l.is_number();
+        if (number) d = l.as_number();
+        if (ix.arith && number) {
+            const Value& r = operand_at(base, consts, ix.right);
+            number = r.is_number();
+            if (number) d = arith_value(ix.op, d, r.as_number());
+        }
+        const auto& items = t.as_list().items();
+        if (number) [[likely]] {
+            if (const std::uint64_t i = number_to_index(d); i < items.size()) [[likely]] {
+                base[pc->a] = items[i];
+                TOVU_NEXT();
+            }
+        }
+    }
+    TOVU_SYNC();
+    stop = compact_index_slow(in, *fn, base, scope, ix);
+    if (!stop) goto failed;
+    base[pc->a] = stop.take();
+    TOVU_NEXT();
+}
+op_array:
+    TOVU_SYNC();
+    stop = compact_array(in, *fn, base, scope, pc->b, pc->c);
+    if (!stop) goto failed;
+    base[pc->a] = stop.take();
+    TOVU_NEXT();
+op_list_check:
+    pc = list_stmt_fits(in, fn->list_stmts[static_cast<std::size_t>(pc->b)], base) ? pc + 1
+                                                                                    : fn->ops.data() + pc->c;
+    TOVU_DISPATCH();
+op_list_op:
+    switch (compact_list_op(*fn, fn->list_stmts[static_cast<std::size_t>(pc->b)], base, stop)) {
+        case kArmFits: TOVU_NEXT();
+        case kArmFails:
+            pc = fn->ops.data() + pc->c;
+            TOVU_DISPATCH();
+        default: goto failed;
+    }
+
 op_cancelled:
     if (in.cancelled()) [[unlikely]] {
         TOVU_SYNC();
@@ -1788,8 +1919,6 @@ EvalResult eval(Interpreter& in, const Expr& e, Frame& f) { return eval_here(in,
 
 enum class FastOp { None, Push, Set };
 
-// Items (about 160 KB) from which a list grown in place grows fourfold.
-constexpr std::size_t kQuadGrowthFrom = 4096;
 
 FastOp fast_op_of(std::string_view n) {
     struct Entry { std::string_view name; FastOp op; };
