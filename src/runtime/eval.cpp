@@ -1053,6 +1053,9 @@ TOVU_NOINLINE EvalResult eval_binop(Interpreter& in, const BinOpExpr& b, Frame& 
     if (!r) return r;
     if (l.value().is_number() && r.value().is_number())
         return number_binop(b.op, l.value().as_number(), r.value().as_number());
+    if (b.op >= BinaryOp::And && l.value().kind() == Value::Bool && r.value().kind() == Value::Bool)
+        return Value::boolean(b.op == BinaryOp::And ? l.value().as_bool() && r.value().as_bool()
+                                                    : l.value().as_bool() || r.value().as_bool());
     return eval_binop_slow(b.op, l, r);
 }
 
@@ -1488,6 +1491,17 @@ op_bin: {
     goto bin_slow;
 }
 bin_slow:
+    // `a < b && c < d`: both sides are worked out (as the tree walker does),
+    // and two booleans are combined here.
+    if (pc->bop >= BinaryOp::And) {
+        const Value& l = operand_at(base, consts, pc->b);
+        const Value& r = operand_at(base, consts, pc->c);
+        if (l.kind() == Value::Bool && r.kind() == Value::Bool) {
+            base[pc->a] = Value::boolean(pc->bop == BinaryOp::And ? l.as_bool() && r.as_bool()
+                                                                  : l.as_bool() || r.as_bool());
+            TOVU_NEXT();
+        }
+    }
     TOVU_SYNC();
     stop = compact_binop_slow(in, *fn, base, scope, *pc, pc->b, pc->c);
     if (!stop) goto failed;
