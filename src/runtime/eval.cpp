@@ -1044,9 +1044,46 @@ TOVU_NOINLINE EvalResult eval_binop_slow(BinaryOp op, EvalResult& l, EvalResult&
     return number_value(op, x, y);
 }
 
+// One side of an equality read where it is: a text literal or a bound
+// local slot.
+struct EqSide {
+    const Value* value = nullptr;
+    const std::string* text = nullptr;
+};
+[[gnu::always_inline]] inline bool eq_side(const Expr& e, const Frame& f, EqSide& out) {
+    if (e.kind() == Expr::Str) {
+        out.text = &e.known<StrExpr>().value;
+        return true;
+    }
+    if (e.kind() != Expr::Ident || !f.slots) return false;
+    const std::int32_t slot = e.known<IdentExpr>().slot;
+    if (slot < 0 || f.slots[slot].is_absent()) return false;
+    out.value = &f.slots[slot];
+    return true;
+}
+
+// `c == " "`, `a != b` of text literals and locals, compared as
+// values_equal compares them without copying either side; false when an
+// operand is anything else.
+TOVU_NOINLINE bool equal_in_place(const BinOpExpr& b, const Frame& f, bool& out) {
+    EqSide l, r;
+    if (!eq_side(*b.left, f, l) || !eq_side(*b.right, f, r)) return false;
+    bool same;
+    if (l.value && r.value) same = values_equal(*l.value, *r.value);
+    else if (l.text && r.text) same = *l.text == *r.text;
+    else {
+        const Value& v = l.value ? *l.value : *r.value;
+        same = v.is_str() && v.as_str() == *(l.text ? l.text : r.text);
+    }
+    out = b.op == BinaryOp::Eq ? same : !same;
+    return true;
+}
+
 TOVU_NOINLINE EvalResult eval_binop(Interpreter& in, const BinOpExpr& b, Frame& f) {
     double x, y;
     if (quick_number(*b.left, f, x) && quick_number(*b.right, f, y)) return number_binop(b.op, x, y);
+    if (bool same; (b.op == BinaryOp::Eq || b.op == BinaryOp::Ne) && equal_in_place(b, f, same))
+        return Value::boolean(same);
     auto l = eval_here(in, *b.left, f);
     if (!l) return l;
     auto r = eval_here(in, *b.right, f);
@@ -1493,6 +1530,15 @@ op_bin: {
 bin_slow:
     // `a < b && c < d`: both sides are worked out (as the tree walker does),
     // and two booleans are combined here.
+    if (pc->bop == BinaryOp::Eq || pc->bop == BinaryOp::Ne) {
+        // Compared where the operands are (a text is not copied).
+        const Value& l = operand_at(base, consts, pc->b);
+        const Value& r = operand_at(base, consts, pc->c);
+        if (!l.is_absent() && !r.is_absent()) {
+            base[pc->a] = Value::boolean(values_equal(l, r) == (pc->bop == BinaryOp::Eq));
+            TOVU_NEXT();
+        }
+    }
     if (pc->bop >= BinaryOp::And) {
         const Value& l = operand_at(base, consts, pc->b);
         const Value& r = operand_at(base, consts, pc->c);
@@ -1535,6 +1581,14 @@ op_jcmp: {
     goto cmp_slow;
 }
 cmp_slow:
+    if (pc->bop == BinaryOp::Eq || pc->bop == BinaryOp::Ne) {
+        const Value& l = operand_at(base, consts, pc->a);
+        const Value& r = operand_at(base, consts, pc->b);
+        if (!l.is_absent() && !r.is_absent()) {
+            pc = values_equal(l, r) == (pc->bop == BinaryOp::Eq) ? pc + 1 : fn->ops.data() + pc->c;
+            TOVU_DISPATCH();
+        }
+    }
     TOVU_SYNC();
     stop = compact_binop_slow(in, *fn, base, scope, *pc, pc->a, pc->b);
     if (!stop) goto failed;
