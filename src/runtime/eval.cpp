@@ -547,10 +547,13 @@ TOVU_NOINLINE std::optional<EvalResult> len_in_place(Interpreter& in, const Iden
         return std::nullopt;
     if (const Value* fn = find_local(f, id.slot, id.name); fn && fn->kind() == Value::Fn) return std::nullopt;
     const auto& arg = c.args[0].known<IdentExpr>();
-    const Value* text = find_local(f, arg.slot, arg.name);
-    if (!text || !text->is_str()) return std::nullopt;
-    return EvalResult(Value::number(static_cast<double>(text->text_char_count())));
+    const Value* v = find_local(f, arg.slot, arg.name);
+    if (!v) return std::nullopt;
+    if (v->is_list()) return EvalResult(Value::number(static_cast<double>(v->as_list().size())));
+    if (!v->is_str()) return std::nullopt;
+    return EvalResult(Value::number(static_cast<double>(v->text_char_count())));
 }
+
 
 TOVU_NOINLINE EvalResult call_named(Interpreter& in, const IdentExpr& id, const CallExpr& c, Frame& f) {
     if (auto r = len_in_place(in, id, c, f)) return std::move(*r);
@@ -1263,6 +1266,29 @@ TOVU_NOINLINE const CompactFn* compact_callee(Interpreter& in, const compact::Ca
     return cl.user;
 }
 
+// `len(xs)` in the compact form, as len_in_place reads it: a call the
+// machine does not run itself, of a named slot or constant that holds a
+// text or a list, while the site says the name reached the core `len` and
+// nothing local has the name.
+TOVU_NOINLINE bool compact_len(Interpreter& in, const CompactFn& fn, const Value* base, const Scope* scope,
+                               const compact::Call& cl, double& out) {
+    const CallSiteCache& site = cl.expr->site;
+    if (cl.argc != 1 || cl.arg_op != compact::kArgNone || site.kind != kSiteCore ||
+        site.id != static_cast<std::uint32_t>(BuiltinId::len) || site.epoch != in.names_epoch ||
+        profile_settings().enabled)
+        return false;
+    if (cl.callee_slot >= 0 && !base[cl.callee_slot].is_absent()) return false;
+    if (scope->has_bindings() && scope->find(cl.name)) return false;
+    // A temporary is left to the call, which takes it.
+    const std::int32_t a = fn.args[cl.first_arg];
+    if (a >= fn.named) return false;
+    const Value& v = operand_at(base, fn.consts.data(), a);
+    if (v.is_list()) out = static_cast<double>(v.as_list().size());
+    else if (v.is_str()) out = static_cast<double>(v.text_char_count());
+    else return false;
+    return true;
+}
+
 // A number written over a slot (a temporary or a named slot).
 [[gnu::always_inline]] inline void put_number(Value& v, double d) {
     const auto k = v.kind();
@@ -1481,12 +1507,15 @@ TOVU_NOINLINE EvalResult run_compact(Interpreter& in, const CompactFn* fn, Value
     const FnValue* closure = nullptr;
     std::int32_t x = 0;
     Value* to = nullptr;
-    std::string_view callee_name;
     double arg_number = 0;
     TOVU_DISPATCH();
 
 op_move: {
     const Value& v = operand_at(base, consts, pc->b);
+    if (v.is_number()) [[likely]] {
+        put_number(base[pc->a], v.as_number());
+        TOVU_NEXT();
+    }
     if (v.is_absent()) [[unlikely]] {
         TOVU_SYNC();
         stop = resolve_name(in, fn->layout->names[pc->b], *scope);
@@ -1622,7 +1651,6 @@ op_call:
             [[likely]] {
             callee = cl->user;
             callee_scope = &g_unused_scope;
-            callee_name = cl->name;
             goto call_checked;
         }
     } else if (base[x].kind() == Value::Fn) {
@@ -1631,14 +1659,12 @@ op_call:
             callee = cl->closure;
             callee_scope = &shared_captures(fv);
             closure = &fv;
-            callee_name = "<closure>";
             goto call_checked;
         }
     }
     callee = compact_callee(in, *cl, base, scope, callee_scope, closure);
     if (!callee) goto call_general;
     if (!closure && scope == first_scope) cl->scope_run = run;
-    callee_name = closure ? std::string_view("<closure>") : cl->name;
 call_checked:
     if (cl->arg_op != compact::kArgNone) {
         const Value& v = base[cl->arg_slot];
@@ -1655,7 +1681,8 @@ call_checked:
     // The native stack is as deep as at the run's start, where it was checked.
     if (in.cancelled() || depth >= depth_room) [[unlikely]] {
         TOVU_SYNC();
-        in.call_stack.emplace_back(callee_name);
+        // The name is worked out here only: the calls that go ahead do not need it.
+        in.call_stack.emplace_back(closure ? std::string_view("<closure>") : cl->name);
         stop = refused_call(in);
         goto failed;
     }
@@ -1665,10 +1692,16 @@ call_checked:
         const bool new_block = reinterpret_cast<std::uintptr_t>(top) + n * sizeof(Value) >
                                reinterpret_cast<std::uintptr_t>(limit);
         if (rtop == t_compact_returns.cap) [[unlikely]] rtop = grow_compact_returns(rtop);
-        *rtop++ = CompactReturn{fn, pc + 1, base, scope, pc->a,
-                                static_cast<std::uint8_t>((new_block ? kFrameNewBlock : 0) |
-                                                          (closure ? kFrameClosure : 0)),
-                                nullptr, nullptr, {}};
+        {
+            // The block fields are written only for a call that starts a block.
+            CompactReturn& r = *rtop++;
+            r.fn = fn;
+            r.next = pc + 1;
+            r.base = base;
+            r.scope = scope;
+            r.dst = pc->a;
+            r.flags = static_cast<std::uint8_t>((new_block ? kFrameNewBlock : 0) | (closure ? kFrameClosure : 0));
+        }
         if (new_block) [[unlikely]] {
             CompactReturn& r = rtop[-1];
             r.top = top;
@@ -1709,6 +1742,10 @@ call_checked:
     }
     TOVU_DISPATCH();
 call_general:
+    if (double n; cl->argc == 1 && compact_len(in, *fn, base, scope, *cl, n)) {
+        put_number(base[pc->a], n);
+        TOVU_NEXT();
+    }
     // Runs started from here put their records above this run's.
     t_compact_returns.end = rtop;
     TOVU_SYNC();
@@ -1725,7 +1762,9 @@ op_ret:
         *to = std::move(base[x]);
     } else {
         const Value& v = operand_at(base, consts, x);
-        if (v.is_absent()) [[unlikely]] {
+        if (v.is_number()) [[likely]] {
+            put_number(*to, v.as_number());
+        } else if (v.is_absent()) [[unlikely]] {
             TOVU_SYNC();
             stop = resolve_name(in, fn->layout->names[x], *scope);
             if (!stop) goto failed;
