@@ -200,6 +200,7 @@ private:
                 next_ = mark;
                 return;
             }
+            case lang::Expr::MethodCall: method(e.known<lang::MethodCallExpr>(), dst); return;
             case lang::Expr::Ref: into(*e.known<lang::RefExpr>().inner, dst); return;
             case lang::Expr::Await: into(*e.known<lang::AwaitExpr>().inner, dst); return;
             default: ok_ = false; return;
@@ -304,6 +305,51 @@ private:
         }
         out_.indexes.push_back(d);
         emit(Code::kIndex, dst, static_cast<std::int32_t>(out_.indexes.size() - 1));
+    }
+
+    // An argument the tree walker reads without running anything.
+    static bool plain_operand(const lang::Expr& e) {
+        switch (e.kind()) {
+            case lang::Expr::Number:
+            case lang::Expr::Str:
+            case lang::Expr::Bool:
+            case lang::Expr::Unit:
+            case lang::Expr::Ident: return true;
+            default: return false;
+        }
+    }
+
+    void method(const lang::MethodCallExpr& m, std::int32_t dst) {
+        bool plain = true;
+        for (const lang::Expr& a : m.args) plain = plain && plain_operand(a);
+        compact::Method d{m.method, 0, 0, 0, false};
+        const std::int32_t mark = next_;
+        if (plain && named_slot(*m.receiver)) {
+            // An argument read by name could fail before the receiver is
+            // found unbound: not covered.
+            for (const lang::Expr& a : m.args)
+                if (!deferrable(a)) {
+                    ok_ = false;
+                    return;
+                }
+            d.in_place = true;
+            d.receiver = m.receiver->known<lang::IdentExpr>().slot;
+            d.first_arg = static_cast<std::uint32_t>(out_.args.size());
+            for (const lang::Expr& a : m.args) out_.args.push_back(deferred(a));
+        } else {
+            std::vector<const lang::Expr*> es;
+            es.reserve(m.args.size() + 1);
+            es.push_back(m.receiver.get());
+            for (const lang::Expr& a : m.args) es.push_back(&a);
+            auto ops = operands(es);
+            d.receiver = ops[0];
+            d.first_arg = static_cast<std::uint32_t>(out_.args.size());
+            out_.args.insert(out_.args.end(), ops.begin() + 1, ops.end());
+        }
+        d.argc = static_cast<std::uint32_t>(m.args.size());
+        out_.methods.push_back(d);
+        emit(Code::kMethod, dst, static_cast<std::int32_t>(out_.methods.size() - 1));
+        next_ = mark;
     }
 
     // `xs = list_set(xs, i, v)` / `list_push(xs, v)`: the check, the

@@ -51,6 +51,7 @@ enum Code : std::uint8_t {
     kArray,       // a <- the list of the c operands from args[b]
     kListCheck,   // unless list statement b may change its slot in place: jump to c
     kListOp,      // list statement b in place; jump to c when its slot holds no list now
+    kMethod,      // a <- method call b
 };
 
 // Operands: a slot of the frame (named slots first, then temporaries), or
@@ -140,6 +141,19 @@ struct ListStmt {
     mutable bool user = false;
 };
 
+// `recv.name(args)`. A named receiver with arguments that are constants or
+// named slots is read where it is bound, after the arguments, and asked
+// for the method itself (as the tree walker does); otherwise the receiver
+// and then the arguments are worked out in order and the receiver is
+// taken as a value. The operands are in CompactFn::args.
+struct Method {
+    std::string_view name;
+    std::int32_t receiver;
+    std::uint32_t first_arg;
+    std::uint32_t argc;
+    bool in_place;
+};
+
 // A named part of a variant pattern: its place in the payload and its slot.
 struct ArmPart {
     std::uint32_t index;
@@ -175,6 +189,7 @@ struct CompactFn {
     std::vector<compact::ArmPart> arm_parts;
     std::vector<compact::Index> indexes;
     std::vector<compact::ListStmt> list_stmts;
+    std::vector<compact::Method> methods;
     std::vector<std::string_view> names;  // into the body's nodes, which it keeps alive
 };
 

@@ -1356,8 +1356,16 @@ TOVU_NOINLINE ArmTest compact_match(Interpreter& in, const CompactFn& fn, Value*
 // value_index with its errors.
 TOVU_NOINLINE EvalResult compact_index_slow(Interpreter& in, const CompactFn& fn, Value* base, Scope* scope,
                                             const compact::Index& ix) {
-    EvalResult target = operand_value(in, fn, base, scope, ix.target);
-    if (!target) return target;
+    // A bound target is read where it is: a text is not copied, and only
+    // the bound value keeps the text's position cache (a scan from the
+    // start stays linear).
+    EvalResult target(Value::unit());
+    const Value* t = &base[ix.target];
+    if (t->is_absent()) {
+        target = operand_value(in, fn, base, scope, ix.target);
+        if (!target) return target;
+        t = &target.value();
+    }
     EvalResult index = operand_value(in, fn, base, scope, ix.left);
     if (!index) return index;
     if (ix.arith) {
@@ -1369,7 +1377,31 @@ TOVU_NOINLINE EvalResult compact_index_slow(Interpreter& in, const CompactFn& fn
             index = eval_binop_slow(ix.op, index, r);
         if (!index) return index;
     }
-    return value_index(target.value(), index.value());
+    return value_index(*t, index.value());
+}
+
+// A method call as eval_method makes it (see compact::Method).
+TOVU_NOINLINE EvalResult compact_method(Interpreter& in, const CompactFn& fn, Value* base, Scope* scope,
+                                        const compact::Method& m) {
+    const std::int32_t* from = fn.args.data() + m.first_arg;
+    std::vector<Value> args;
+    args.reserve(m.argc);
+    if (m.in_place && !base[m.receiver].is_absent()) {
+        for (std::uint32_t i = 0; i < m.argc; ++i) {
+            auto v = operand_value(in, fn, base, scope, from[i]);
+            if (!v) return v;
+            args.push_back(v.take());
+        }
+        return value_method(base[m.receiver], m.name, args);
+    }
+    auto recv = operand_value(in, fn, base, scope, m.receiver);
+    if (!recv) return recv;
+    for (std::uint32_t i = 0; i < m.argc; ++i) {
+        auto v = operand_value(in, fn, base, scope, from[i]);
+        if (!v) return v;
+        args.push_back(v.take());
+    }
+    return value_get_field(recv.take(), m.name, args);
 }
 
 // A list literal of the machine's operands, in order (a named slot that
@@ -1469,7 +1501,7 @@ TOVU_NOINLINE EvalResult run_compact(Interpreter& in, const CompactFn* fn, Value
         &&op_move, &&op_name, &&op_add, &&op_sub, &&op_mul, &&op_bin, &&op_jlt, &&op_jle, &&op_jgt,
         &&op_jge, &&op_jcmp, &&op_junless, &&op_jump, &&op_call, &&op_ret, &&op_cancelled,
         &&op_add_ret, &&op_sub_ret, &&op_match, &&op_unmatch, &&op_index, &&op_array,
-        &&op_list_check, &&op_list_op,
+        &&op_list_check, &&op_list_op, &&op_method,
     };
 #define TOVU_DISPATCH() goto* kLabels[pc->code]
 #define TOVU_SYNC() sync_compact_frames(in, rtop, depth, named, first_depth)
@@ -1886,6 +1918,13 @@ op_list_op:
             TOVU_DISPATCH();
         default: goto failed;
     }
+
+op_method:
+    TOVU_SYNC();
+    stop = compact_method(in, *fn, base, scope, fn->methods[static_cast<std::size_t>(pc->b)]);
+    if (!stop) goto failed;
+    base[pc->a] = stop.take();
+    TOVU_NEXT();
 
 op_cancelled:
     if (in.cancelled()) [[unlikely]] {
