@@ -172,6 +172,35 @@ private:
                 return;
             }
             case lang::Expr::If: if_expr(e.known<lang::IfExpr>(), dst, false); return;
+            case lang::Expr::Match: {
+                // An arm puts its slots back after its body, so a value
+                // bound to one of them is built in a temporary first.
+                if (dst >= out_.named) {
+                    match(e.known<lang::MatchExpr>(), dst, false);
+                    return;
+                }
+                const std::int32_t mark = next_;
+                const std::int32_t t = temp();
+                match(e.known<lang::MatchExpr>(), t, false);
+                emit(Code::kMove, dst, t);
+                next_ = mark;
+                return;
+            }
+            case lang::Expr::Index: index(e.known<lang::IndexExpr>(), dst); return;
+            case lang::Expr::Array: {
+                const auto& a = e.known<lang::ArrayExpr>();
+                const std::int32_t mark = next_;
+                std::vector<const lang::Expr*> es;
+                es.reserve(a.elems.size());
+                for (const lang::Expr& x : a.elems) es.push_back(&x);
+                auto ops = operands(es);
+                const auto first = static_cast<std::int32_t>(out_.args.size());
+                out_.args.insert(out_.args.end(), ops.begin(), ops.end());
+                emit(Code::kArray, dst, first, static_cast<std::int32_t>(ops.size()));
+                next_ = mark;
+                return;
+            }
+            case lang::Expr::MethodCall: method(e.known<lang::MethodCallExpr>(), dst); return;
             case lang::Expr::Ref: into(*e.known<lang::RefExpr>().inner, dst); return;
             case lang::Expr::Await: into(*e.known<lang::AwaitExpr>().inner, dst); return;
             default: ok_ = false; return;
@@ -247,6 +276,194 @@ private:
         for (std::size_t at : ends) patch_here(at);
     }
 
+    // An operand read where it is used: a constant or a named slot.
+    std::int32_t deferred(const lang::Expr& e) {
+        return e.kind() == lang::Expr::Ident ? e.known<lang::IdentExpr>().slot : constant_of(e);
+    }
+
+    // A named slot's item at an operand or at arithmetic on two operands;
+    // any other indexing is not covered.
+    void index(const lang::IndexExpr& ix, std::int32_t dst) {
+        if (!named_slot(*ix.target)) {
+            ok_ = false;
+            return;
+        }
+        compact::Index d{ix.target->known<lang::IdentExpr>().slot, 0, 0, lang::BinaryOp::Add, false};
+        const lang::Expr& i = *ix.index;
+        if (deferrable(i)) {
+            d.left = deferred(i);
+        } else if (i.kind() == lang::Expr::BinOp && i.known<lang::BinOpExpr>().op <= lang::BinaryOp::Rem &&
+                   deferrable(*i.known<lang::BinOpExpr>().left) && deferrable(*i.known<lang::BinOpExpr>().right)) {
+            const auto& b = i.known<lang::BinOpExpr>();
+            d.left = deferred(*b.left);
+            d.right = deferred(*b.right);
+            d.op = b.op;
+            d.arith = true;
+        } else {
+            ok_ = false;
+            return;
+        }
+        out_.indexes.push_back(d);
+        emit(Code::kIndex, dst, static_cast<std::int32_t>(out_.indexes.size() - 1));
+    }
+
+    // An argument the tree walker reads without running anything.
+    static bool plain_operand(const lang::Expr& e) {
+        switch (e.kind()) {
+            case lang::Expr::Number:
+            case lang::Expr::Str:
+            case lang::Expr::Bool:
+            case lang::Expr::Unit:
+            case lang::Expr::Ident: return true;
+            default: return false;
+        }
+    }
+
+    void method(const lang::MethodCallExpr& m, std::int32_t dst) {
+        bool plain = true;
+        for (const lang::Expr& a : m.args) plain = plain && plain_operand(a);
+        compact::Method d{m.method, 0, 0, 0, false};
+        const std::int32_t mark = next_;
+        if (plain && named_slot(*m.receiver)) {
+            // An argument read by name could fail before the receiver is
+            // found unbound: not covered.
+            for (const lang::Expr& a : m.args)
+                if (!deferrable(a)) {
+                    ok_ = false;
+                    return;
+                }
+            d.in_place = true;
+            d.receiver = m.receiver->known<lang::IdentExpr>().slot;
+            d.first_arg = static_cast<std::uint32_t>(out_.args.size());
+            for (const lang::Expr& a : m.args) out_.args.push_back(deferred(a));
+        } else {
+            std::vector<const lang::Expr*> es;
+            es.reserve(m.args.size() + 1);
+            es.push_back(m.receiver.get());
+            for (const lang::Expr& a : m.args) es.push_back(&a);
+            auto ops = operands(es);
+            d.receiver = ops[0];
+            d.first_arg = static_cast<std::uint32_t>(out_.args.size());
+            out_.args.insert(out_.args.end(), ops.begin() + 1, ops.end());
+        }
+        d.argc = static_cast<std::uint32_t>(m.args.size());
+        out_.methods.push_back(d);
+        emit(Code::kMethod, dst, static_cast<std::int32_t>(out_.methods.size() - 1));
+        next_ = mark;
+    }
+
+    // `xs = list_set(xs, i, v)` / `list_push(xs, v)`: the check, the
+    // operands, the change in place; the call as such where the check
+    // fails (nothing has run then) or the operands rebound the slot (they
+    // run again then, as in the tree walker).
+    void list_stmt(const lang::BindStmt& bs) {
+        const auto& call = bs.value.known<lang::CallExpr>();
+        const auto* callee = call.callee->get_if<lang::IdentExpr>();
+        if (!callee) {
+            ok_ = false;
+            return;
+        }
+        const bool push = bs.list_op == 1;
+        out_.list_stmts.push_back(compact::ListStmt{&call, callee, bs.slot, push, 0, 0});
+        const auto at = static_cast<std::int32_t>(out_.list_stmts.size() - 1);
+        const std::size_t check = emit(Code::kListCheck, 0, at);
+        const std::int32_t mark = next_;
+        if (push) {
+            out_.list_stmts.back().item = operands({&call.args[1]})[0];
+        } else {
+            auto ops = operands({&call.args[1], &call.args[2]});
+            out_.list_stmts.back().index = ops[0];
+            out_.list_stmts.back().item = ops[1];
+        }
+        const std::size_t op = emit(Code::kListOp, 0, at);
+        next_ = mark;
+        const std::size_t done = emit(Code::kJump, 0);
+        patch_here(check);
+        patch_here(op);
+        into(bs.value, bs.slot);
+        patch_here(done);
+    }
+
+    // A variant pattern whose parts are each `_` or a name.
+    static const lang::VariantPat* plain_variant(const lang::Pattern& p) {
+        if (p.kind() != lang::Pattern::Variant) return nullptr;
+        const auto& vp = std::get<lang::VariantPat>(p.node);
+        for (const lang::Pattern& sub : vp.subs)
+            if (sub.kind() != lang::Pattern::Wildcard && sub.kind() != lang::Pattern::Ident) return nullptr;
+        return &vp;
+    }
+
+    // The subject, then each arm in order: its test (on to the next arm when
+    // the pattern does not fit), its body, its slots put back, the end. No
+    // arm fitting gives Unit.
+    void match(const lang::MatchExpr& m, std::int32_t dst, bool tail) {
+        for (const lang::MatchArm& arm : m.arms) {
+            for (const auto& [name, s] : arm.pattern_slots)
+                if (s < 0 || s >= out_.named) ok_ = false;
+            for (const std::int32_t w : arm.writes)
+                if (w < 0 || w >= out_.named) ok_ = false;
+        }
+        if (!ok_) return;
+        const std::int32_t mark = next_;
+        // A named subject is tested where it is bound, unless a pattern
+        // binds its slot (binding the parts would drop the variant read).
+        bool in_place = named_slot(*m.scrutinee);
+        const std::int32_t named = in_place ? m.scrutinee->known<lang::IdentExpr>().slot : -1;
+        for (const lang::MatchArm& arm : m.arms)
+            for (const auto& [name, s] : arm.pattern_slots)
+                if (s == named) in_place = false;
+        std::int32_t subject, alt = -1;
+        if (in_place) {
+            subject = named;
+            alt = temp();
+        } else {
+            subject = temp();
+            into(*m.scrutinee, subject);
+        }
+        std::vector<std::size_t> ends;
+        for (std::size_t i = 0; i < m.arms.size() && ok_; ++i) {
+            const lang::MatchArm& arm = m.arms[i];
+            const std::int32_t arm_mark = next_;
+            compact::Arm d{&arm, plain_variant(arm.pattern), alt, i == 0,
+                           static_cast<std::uint32_t>(out_.arm_parts.size()), 0, 0, 0};
+            if (d.variant) {
+                // The resolver gave the names their slots in the pattern's order.
+                std::size_t k = 0;
+                for (std::size_t p = 0; p < d.variant->subs.size(); ++p) {
+                    if (d.variant->subs[p].kind() != lang::Pattern::Ident) continue;
+                    if (k >= arm.pattern_slots.size()) {
+                        ok_ = false;
+                        return;
+                    }
+                    out_.arm_parts.push_back({static_cast<std::uint32_t>(p), arm.pattern_slots[k++].second});
+                    ++d.parts;
+                }
+            }
+            if (!tail && !arm.writes.empty()) {
+                d.first_save = next_;
+                d.saves = static_cast<std::uint32_t>(arm.writes.size());
+                for (std::size_t w = 0; w < arm.writes.size(); ++w) temp();
+            }
+            for (const std::int32_t w : arm.writes)
+                if (w < 64) written_ |= std::uint64_t{1} << w;
+            out_.arms.push_back(d);
+            const auto index = static_cast<std::int32_t>(out_.arms.size() - 1);
+            const std::size_t test = emit(Code::kMatch, subject, index);
+            if (tail) {
+                tail_expr(arm.body);
+            } else {
+                into(arm.body, dst);
+                if (d.saves) emit(Code::kUnmatch, 0, index);
+                ends.push_back(emit(Code::kJump, 0));
+            }
+            patch_here(test);
+            next_ = arm_mark;
+        }
+        unit_result(dst, tail);
+        for (std::size_t at : ends) patch_here(at);
+        next_ = mark;
+    }
+
     void unit_result(std::int32_t dst, bool tail) {
         if (tail) emit(Code::kRet, konst(Value::unit()));
         else emit(Code::kMove, dst, konst(Value::unit()));
@@ -256,6 +473,10 @@ private:
     void tail_expr(const lang::Expr& e) {
         if (e.kind() == lang::Expr::If) {
             if_expr(e.known<lang::IfExpr>(), -1, true);
+            return;
+        }
+        if (e.kind() == lang::Expr::Match) {
+            match(e.known<lang::MatchExpr>(), -1, true);
             return;
         }
         const std::int32_t mark = next_;
@@ -321,13 +542,14 @@ private:
                 }
                 case lang::Stmt::Bind: {
                     const auto& bs = std::get<lang::BindStmt>(st.node);
-                    if (bs.list_op || bs.slot < 0 || bs.slot >= out_.named) {
+                    if (bs.slot < 0 || bs.slot >= out_.named) {
                         ok_ = false;
                         return;
                     }
                     // Written by the value's last operation only, so a value
                     // that fails leaves the binding as it was.
-                    into(bs.value, bs.slot);
+                    if (bs.list_op) list_stmt(bs);
+                    else into(bs.value, bs.slot);
                     if (bs.slot < 64) written_ |= std::uint64_t{1} << bs.slot;
                     if (last) unit_result(dst, tail);
                     break;
@@ -378,7 +600,10 @@ CompactTable& table_of(const Interpreter& in) {
 
 const CompactFn* compile_once(Interpreter& in, const std::shared_ptr<const lang::Block>& body,
                               const std::shared_ptr<const lang::FrameLayout>& layout, const FnDef* def) {
-    if (!body || !layout || !layout->distinct_params || !layout->scope_read_only) return nullptr;
+    // A body that copies its scope is covered only when a match is what
+    // copies it (do, for and closures are not covered): the arms bind slots
+    // only, so the scope a call shares is never changed.
+    if (!body || !layout || !layout->distinct_params) return nullptr;
     auto& entry = table_of(in)[{body.get(), layout.get()}];
     if (entry.body) return entry.code.get();
     entry.body = body;

@@ -45,6 +45,13 @@ enum Code : std::uint8_t {
     kCancelled,   // stops with "cancelled" when the run was cancelled (a loop's round)
     kAddRet,      // the call's value is operand b + operand c
     kSubRet,      // the call's value is operand b - operand c
+    kMatch,       // unless operand a fits arm b's pattern: jump to c; else the arm's slots saved and bound
+    kUnmatch,     // arm b's saved slots put back (its body has run)
+    kIndex,       // a <- index b (a named slot's item or character)
+    kArray,       // a <- the list of the c operands from args[b]
+    kListCheck,   // unless list statement b may change its slot in place: jump to c
+    kListOp,      // list statement b in place; jump to c when its slot holds no list now
+    kMethod,      // a <- method call b
 };
 
 // Operands: a slot of the frame (named slots first, then temporaries), or
@@ -87,6 +94,72 @@ struct Call {
 
 enum ArgOp : std::uint8_t { kArgNone, kArgAdd, kArgSub };
 
+// One arm of a match. The arm runs on a copy of the frame, as in the tree
+// walker: the slots it binds (`arm->writes`) are saved in temporaries when
+// its pattern fits and put back when its body has run; an arm in the last
+// place of a call saves nothing, since the frame ends with it.
+struct Arm {
+    const lang::MatchArm* arm;
+    // A variant whose parts are `_` or names, tested and bound by the
+    // machine itself; null: the general pattern test.
+    const lang::VariantPat* variant;
+    // The subject is a named slot read in place: when it holds nothing the
+    // first arm reads the name into this temporary, which the later arms
+    // test; -1 when the subject is a temporary or a constant.
+    std::int32_t alt;
+    bool first;
+    std::uint32_t first_part;  // into CompactFn::arm_parts: the variant's named parts
+    std::uint32_t parts;
+    std::int32_t first_save;   // the temporaries `arm->writes` are saved in, in order
+    std::uint32_t saves;       // 0: nothing saved
+};
+
+// `xs[i]`, `xs[o + 3]`: a named slot indexed by an operand, or by
+// `left (op) right` of two operands worked out by the operation itself (so
+// no temporary holds a second reference to the list). The target is read
+// first, as the tree walker reads a target that holds nothing by name.
+struct Index {
+    std::int32_t target;
+    std::int32_t left;
+    std::int32_t right;
+    lang::BinaryOp op;
+    bool arith;
+};
+
+// `xs = list_set(xs, i, v)` / `xs = list_push(xs, v)` of a named slot,
+// changed where the slot holds the list while the name means the built-in
+// (the tree walker's conditions); else the statement runs as a call.
+struct ListStmt {
+    const lang::CallExpr* call;
+    const lang::IdentExpr* callee;
+    std::int32_t slot;
+    bool push;
+    std::int32_t index;  // an operand (not read for a push)
+    std::int32_t item;   // an operand
+    // Whether a user function has the name, while the names epoch stays.
+    mutable std::uint64_t epoch = 0;
+    mutable bool user = false;
+};
+
+// `recv.name(args)`. A named receiver with arguments that are constants or
+// named slots is read where it is bound, after the arguments, and asked
+// for the method itself (as the tree walker does); otherwise the receiver
+// and then the arguments are worked out in order and the receiver is
+// taken as a value. The operands are in CompactFn::args.
+struct Method {
+    std::string_view name;
+    std::int32_t receiver;
+    std::uint32_t first_arg;
+    std::uint32_t argc;
+    bool in_place;
+};
+
+// A named part of a variant pattern: its place in the payload and its slot.
+struct ArmPart {
+    std::uint32_t index;
+    std::int32_t slot;
+};
+
 }  // namespace compact
 
 struct CompactFn;
@@ -112,6 +185,11 @@ struct CompactFn {
     std::vector<Value> consts;
     std::vector<std::int32_t> args;
     std::vector<compact::Call> calls;
+    std::vector<compact::Arm> arms;
+    std::vector<compact::ArmPart> arm_parts;
+    std::vector<compact::Index> indexes;
+    std::vector<compact::ListStmt> list_stmts;
+    std::vector<compact::Method> methods;
     std::vector<std::string_view> names;  // into the body's nodes, which it keeps alive
 };
 

@@ -193,20 +193,62 @@ TOVU_NOINLINE EvalResult read_name(Interpreter& in, std::int32_t slot, std::stri
     return true;
 }
 
-// A leaf, or +, - or * of two leaves, as `Leaf` reads them.
+inline double number_rem(double a, double b);
+
+// The arithmetic operators, whose value on two numbers is a number.
+[[gnu::always_inline]] inline bool arith_op(BinaryOp op) { return op <= BinaryOp::Rem; }
+
+[[gnu::always_inline]] inline double arith_value(BinaryOp op, double x, double y) {
+    switch (op) {
+        case BinaryOp::Add: return x + y;
+        case BinaryOp::Sub: return x - y;
+        case BinaryOp::Mul: return x * y;
+        case BinaryOp::Div: return x / y;
+        default: return number_rem(x, y);
+    }
+}
+
+template <bool (*Leaf)(const Expr&, const Frame&, double&)>
+bool nested_arith(const BinOpExpr& b, const Frame& f, double& out, int depth);
+
+// An operand of a quick operation: a leaf, or (a few levels down) an
+// arithmetic operation on such operands, read out of line.
+template <bool (*Leaf)(const Expr&, const Frame&, double&)>
+[[gnu::always_inline]] inline bool arith_operand(const Expr& e, const Frame& f, double& out, int depth) {
+    if (Leaf(e, f, out)) return true;
+    return e.kind() == Expr::BinOp && depth > 0 && nested_arith<Leaf>(e.known<BinOpExpr>(), f, out, depth - 1);
+}
+
+// Operations nested below a quick one (`x * k + 1`): each reads only
+// literals and local numbers, so giving up part way changes nothing.
+template <bool (*Leaf)(const Expr&, const Frame&, double&)>
+[[gnu::noinline]] bool nested_arith(const BinOpExpr& b, const Frame& f, double& out, int depth) {
+    if (!arith_op(b.op)) return false;
+    double x, y;
+    if (!arith_operand<Leaf>(*b.left, f, x, depth) || !arith_operand<Leaf>(*b.right, f, y, depth)) return false;
+    out = arith_value(b.op, x, y);
+    return true;
+}
+
+// Levels of operations read as one quick number below the first.
+constexpr int kQuickDepth = 3;
+
+// A leaf, or an arithmetic operation on leaves and such operations, as
+// `Leaf` reads them.
 template <bool (*Leaf)(const Expr&, const Frame&, double&)>
 [[gnu::always_inline]] inline bool leaf_or_sum(const Expr& e, const Frame& f, double& out) {
     if (Leaf(e, f, out)) return true;
     if (e.kind() != Expr::BinOp) return false;
     const auto& b = e.known<BinOpExpr>();
-    if (b.op != BinaryOp::Add && b.op != BinaryOp::Sub && b.op != BinaryOp::Mul) return false;
+    if (!arith_op(b.op)) return false;
     double x, y;
-    if (!Leaf(*b.left, f, x) || !Leaf(*b.right, f, y)) return false;
-    out = b.op == BinaryOp::Add ? x + y : b.op == BinaryOp::Sub ? x - y : x * y;
+    if (!arith_operand<Leaf>(*b.left, f, x, kQuickDepth) || !arith_operand<Leaf>(*b.right, f, y, kQuickDepth))
+        return false;
+    out = arith_value(b.op, x, y);
     return true;
 }
 
-// A literal, a local number or +, - or * of two such.
+// A literal, a local number or arithmetic on such.
 [[gnu::always_inline]] inline bool plain_number(const Expr& e, const Frame& f, double& out) {
     return leaf_or_sum<plain_leaf>(e, f, out);
 }
@@ -505,10 +547,13 @@ TOVU_NOINLINE std::optional<EvalResult> len_in_place(Interpreter& in, const Iden
         return std::nullopt;
     if (const Value* fn = find_local(f, id.slot, id.name); fn && fn->kind() == Value::Fn) return std::nullopt;
     const auto& arg = c.args[0].known<IdentExpr>();
-    const Value* text = find_local(f, arg.slot, arg.name);
-    if (!text || !text->is_str()) return std::nullopt;
-    return EvalResult(Value::number(static_cast<double>(text->text_char_count())));
+    const Value* v = find_local(f, arg.slot, arg.name);
+    if (!v) return std::nullopt;
+    if (v->is_list()) return EvalResult(Value::number(static_cast<double>(v->as_list().size())));
+    if (!v->is_str()) return std::nullopt;
+    return EvalResult(Value::number(static_cast<double>(v->text_char_count())));
 }
+
 
 TOVU_NOINLINE EvalResult call_named(Interpreter& in, const IdentExpr& id, const CallExpr& c, Frame& f) {
     if (auto r = len_in_place(in, id, c, f)) return std::move(*r);
@@ -1002,15 +1047,55 @@ TOVU_NOINLINE EvalResult eval_binop_slow(BinaryOp op, EvalResult& l, EvalResult&
     return number_value(op, x, y);
 }
 
+// One side of an equality read where it is: a text literal or a bound
+// local slot.
+struct EqSide {
+    const Value* value = nullptr;
+    const std::string* text = nullptr;
+};
+[[gnu::always_inline]] inline bool eq_side(const Expr& e, const Frame& f, EqSide& out) {
+    if (e.kind() == Expr::Str) {
+        out.text = &e.known<StrExpr>().value;
+        return true;
+    }
+    if (e.kind() != Expr::Ident || !f.slots) return false;
+    const std::int32_t slot = e.known<IdentExpr>().slot;
+    if (slot < 0 || f.slots[slot].is_absent()) return false;
+    out.value = &f.slots[slot];
+    return true;
+}
+
+// `c == " "`, `a != b` of text literals and locals, compared as
+// values_equal compares them without copying either side; false when an
+// operand is anything else.
+TOVU_NOINLINE bool equal_in_place(const BinOpExpr& b, const Frame& f, bool& out) {
+    EqSide l, r;
+    if (!eq_side(*b.left, f, l) || !eq_side(*b.right, f, r)) return false;
+    bool same;
+    if (l.value && r.value) same = values_equal(*l.value, *r.value);
+    else if (l.text && r.text) same = *l.text == *r.text;
+    else {
+        const Value& v = l.value ? *l.value : *r.value;
+        same = v.is_str() && v.as_str() == *(l.text ? l.text : r.text);
+    }
+    out = b.op == BinaryOp::Eq ? same : !same;
+    return true;
+}
+
 TOVU_NOINLINE EvalResult eval_binop(Interpreter& in, const BinOpExpr& b, Frame& f) {
     double x, y;
     if (quick_number(*b.left, f, x) && quick_number(*b.right, f, y)) return number_binop(b.op, x, y);
+    if (bool same; (b.op == BinaryOp::Eq || b.op == BinaryOp::Ne) && equal_in_place(b, f, same))
+        return Value::boolean(same);
     auto l = eval_here(in, *b.left, f);
     if (!l) return l;
     auto r = eval_here(in, *b.right, f);
     if (!r) return r;
     if (l.value().is_number() && r.value().is_number())
         return number_binop(b.op, l.value().as_number(), r.value().as_number());
+    if (b.op >= BinaryOp::And && l.value().kind() == Value::Bool && r.value().kind() == Value::Bool)
+        return Value::boolean(b.op == BinaryOp::And ? l.value().as_bool() && r.value().as_bool()
+                                                    : l.value().as_bool() || r.value().as_bool());
     return eval_binop_slow(b.op, l, r);
 }
 
@@ -1181,6 +1266,29 @@ TOVU_NOINLINE const CompactFn* compact_callee(Interpreter& in, const compact::Ca
     return cl.user;
 }
 
+// `len(xs)` in the compact form, as len_in_place reads it: a call the
+// machine does not run itself, of a named slot or constant that holds a
+// text or a list, while the site says the name reached the core `len` and
+// nothing local has the name.
+TOVU_NOINLINE bool compact_len(Interpreter& in, const CompactFn& fn, const Value* base, const Scope* scope,
+                               const compact::Call& cl, double& out) {
+    const CallSiteCache& site = cl.expr->site;
+    if (cl.argc != 1 || cl.arg_op != compact::kArgNone || site.kind != kSiteCore ||
+        site.id != static_cast<std::uint32_t>(BuiltinId::len) || site.epoch != in.names_epoch ||
+        profile_settings().enabled)
+        return false;
+    if (cl.callee_slot >= 0 && !base[cl.callee_slot].is_absent()) return false;
+    if (scope->has_bindings() && scope->find(cl.name)) return false;
+    // A temporary is left to the call, which takes it.
+    const std::int32_t a = fn.args[cl.first_arg];
+    if (a >= fn.named) return false;
+    const Value& v = operand_at(base, fn.consts.data(), a);
+    if (v.is_list()) out = static_cast<double>(v.as_list().size());
+    else if (v.is_str()) out = static_cast<double>(v.text_char_count());
+    else return false;
+    return true;
+}
+
 // A number written over a slot (a temporary or a named slot).
 [[gnu::always_inline]] inline void put_number(Value& v, double d) {
     const auto k = v.kind();
@@ -1188,6 +1296,182 @@ TOVU_NOINLINE const CompactFn* compact_callee(Interpreter& in, const compact::Ca
         new (&v) Value(Value::number(d));
     else
         v = Value::number(d);
+}
+
+// Items (about 160 KB) from which a list grown in place grows fourfold.
+constexpr std::size_t kQuadGrowthFrom = 4096;
+
+// The slots a match arm binds, copied before its pattern binds them (the
+// arm's end puts them back).
+[[gnu::always_inline]] inline void save_arm_slots(const compact::Arm& m, Value* base) {
+    const std::int32_t* w = m.arm->writes.data();
+    for (std::uint32_t k = 0; k < m.saves; ++k) base[m.first_save + static_cast<std::int32_t>(k)] = base[w[k]];
+}
+
+// An arm's pattern tested as the tree walker tests it, its names bound to
+// their slots; false when the pattern does not fit.
+TOVU_NOINLINE bool match_arm_general(const compact::Arm& m, const Value& v, Value* base) {
+    auto b = value_pattern_test(m.arm->pattern, v);
+    if (!b) return false;
+    save_arm_slots(m, base);
+    for (auto& [name, value] : *b)
+        for (const auto& [n, slot] : m.arm->pattern_slots)
+            if (n == name) {
+                base[slot] = std::move(value);
+                break;
+            }
+    return true;
+}
+
+enum ArmTest { kArmFits, kArmFails, kArmStopped };
+
+// A match arm's test (kMatch): the subject is operand a, the arm b. A
+// named subject that holds nothing is read by name once, by the first arm
+// (a failure of that read is left in `stop`).
+TOVU_NOINLINE ArmTest compact_match(Interpreter& in, const CompactFn& fn, Value* base, Scope* scope,
+                                    const compact::Op& op, EvalResult& stop) {
+    const compact::Arm& m = fn.arms[static_cast<std::size_t>(op.b)];
+    const Value* v = &operand_at(base, fn.consts.data(), op.a);
+    if (v->is_absent()) [[unlikely]] {
+        if (m.first) {
+            stop = resolve_name(in, fn.layout->names[static_cast<std::size_t>(op.a)], *scope);
+            if (!stop) return kArmStopped;
+            base[m.alt] = stop.take();
+        }
+        v = &base[m.alt];
+    }
+    if (m.variant && v->kind() == Value::Variant) [[likely]] {
+        const VariantValue& var = v->as_variant();
+        if (var.payload.size() != m.variant->subs.size() || var.variant != m.variant->name) return kArmFails;
+        save_arm_slots(m, base);
+        for (const compact::ArmPart *p = fn.arm_parts.data() + m.first_part, *end = p + m.parts; p != end; ++p)
+            base[p->slot] = var.payload[p->index];
+        return kArmFits;
+    }
+    return match_arm_general(m, *v, base) ? kArmFits : kArmFails;
+}
+
+// An index the machine does not read itself, as the tree walker reads it:
+// the target (by name when its slot holds nothing), the index, then
+// value_index with its errors.
+TOVU_NOINLINE EvalResult compact_index_slow(Interpreter& in, const CompactFn& fn, Value* base, Scope* scope,
+                                            const compact::Index& ix) {
+    // A bound target is read where it is: a text is not copied, and only
+    // the bound value keeps the text's position cache (a scan from the
+    // start stays linear).
+    EvalResult target(Value::unit());
+    const Value* t = &base[ix.target];
+    if (t->is_absent()) {
+        target = operand_value(in, fn, base, scope, ix.target);
+        if (!target) return target;
+        t = &target.value();
+    }
+    EvalResult index = operand_value(in, fn, base, scope, ix.left);
+    if (!index) return index;
+    if (ix.arith) {
+        auto r = operand_value(in, fn, base, scope, ix.right);
+        if (!r) return r;
+        if (index.value().is_number() && r.value().is_number())
+            index = number_value(ix.op, index.value().as_number(), r.value().as_number());
+        else
+            index = eval_binop_slow(ix.op, index, r);
+        if (!index) return index;
+    }
+    return value_index(*t, index.value());
+}
+
+// A method call as eval_method makes it (see compact::Method).
+TOVU_NOINLINE EvalResult compact_method(Interpreter& in, const CompactFn& fn, Value* base, Scope* scope,
+                                        const compact::Method& m) {
+    const std::int32_t* from = fn.args.data() + m.first_arg;
+    std::vector<Value> args;
+    args.reserve(m.argc);
+    if (m.in_place && !base[m.receiver].is_absent()) {
+        for (std::uint32_t i = 0; i < m.argc; ++i) {
+            auto v = operand_value(in, fn, base, scope, from[i]);
+            if (!v) return v;
+            args.push_back(v.take());
+        }
+        return value_method(base[m.receiver], m.name, args);
+    }
+    auto recv = operand_value(in, fn, base, scope, m.receiver);
+    if (!recv) return recv;
+    for (std::uint32_t i = 0; i < m.argc; ++i) {
+        auto v = operand_value(in, fn, base, scope, from[i]);
+        if (!v) return v;
+        args.push_back(v.take());
+    }
+    return value_get_field(recv.take(), m.name, args);
+}
+
+// A list literal of the machine's operands, in order (a named slot that
+// holds nothing read by name in its place).
+TOVU_NOINLINE EvalResult compact_array(Interpreter& in, const CompactFn& fn, Value* base, Scope* scope,
+                                       std::int32_t first, std::int32_t count) {
+    std::vector<Value> items;
+    items.reserve(static_cast<std::size_t>(count));
+    const std::int32_t* from = fn.args.data() + first;
+    for (std::int32_t i = 0; i < count; ++i) {
+        auto v = operand_value(in, fn, base, scope, from[i]);
+        if (!v) return v;
+        items.push_back(v.take());
+    }
+    return Value::list(std::move(items));
+}
+
+// The tree walker's conditions for changing a list statement's slot in
+// place, before anything runs: the name is no local and no user function,
+// and the slot holds a list.
+[[gnu::always_inline]] inline bool list_stmt_fits(Interpreter& in, const compact::ListStmt& ls, const Value* base) {
+    if (ls.callee->slot >= 0 && !base[ls.callee->slot].is_absent()) return false;
+    if (ls.epoch != in.names_epoch) {
+        ls.user = user_function_at(in, ls.call->site, ls.callee->name) != nullptr;
+        ls.epoch = in.names_epoch;
+    }
+    return !ls.user && base[ls.slot].is_list();
+}
+
+// The change itself, once the operands are worked out: kArmFits when done,
+// kArmFails when the slot holds no list any more (the statement then runs
+// as a call), kArmStopped with the index's error in `stop`.
+TOVU_NOINLINE ArmTest compact_list_op(const CompactFn& fn, const compact::ListStmt& ls, Value* base,
+                                      EvalResult& stop) {
+    const Value* consts = fn.consts.data();
+    std::uint64_t index = 0;
+    if (!ls.push) {
+        const Value& iv = operand_at(base, consts, ls.index);
+        if (iv.is_number()) {
+            index = number_to_index(iv.as_number());
+        } else {
+            auto n = value_as_number(iv);
+            if (!n) {
+                stop = n.pass<Value>();
+                return kArmStopped;
+            }
+            index = number_to_index(n.value());
+        }
+    }
+    Value& cur = base[ls.slot];
+    if (!cur.is_list()) return kArmFails;
+    Value item = ls.item >= fn.named ? std::move(base[ls.item]) : operand_at(base, consts, ls.item);
+    if (ls.push) {
+        auto& items = list_make_mut(cur.as_list());
+        if (items.size() == items.capacity() && items.size() >= kQuadGrowthFrom) items.reserve(items.size() * 4);
+        items.push_back(std::move(item));
+    } else if (index < cur.as_list().size()) {
+        list_make_mut(cur.as_list())[index] = std::move(item);
+    }
+    return kArmFits;
+}
+
+// The slots a match arm bound put back once its body has run (kUnmatch).
+TOVU_NOINLINE void restore_arm_slots(const compact::Arm& m, Value* base) {
+    const std::int32_t* w = m.arm->writes.data();
+    for (std::uint32_t k = 0; k < m.saves; ++k) {
+        Value& saved = base[m.first_save + static_cast<std::int32_t>(k)];
+        base[w[k]] = std::move(saved);
+        saved = Value::absent();
+    }
 }
 
 // The trace names and call depth of a run's frames are written to the
@@ -1216,7 +1500,8 @@ TOVU_NOINLINE EvalResult run_compact(Interpreter& in, const CompactFn* fn, Value
     static const void* const kLabels[] = {
         &&op_move, &&op_name, &&op_add, &&op_sub, &&op_mul, &&op_bin, &&op_jlt, &&op_jle, &&op_jgt,
         &&op_jge, &&op_jcmp, &&op_junless, &&op_jump, &&op_call, &&op_ret, &&op_cancelled,
-        &&op_add_ret, &&op_sub_ret,
+        &&op_add_ret, &&op_sub_ret, &&op_match, &&op_unmatch, &&op_index, &&op_array,
+        &&op_list_check, &&op_list_op, &&op_method,
     };
 #define TOVU_DISPATCH() goto* kLabels[pc->code]
 #define TOVU_SYNC() sync_compact_frames(in, rtop, depth, named, first_depth)
@@ -1254,12 +1539,15 @@ TOVU_NOINLINE EvalResult run_compact(Interpreter& in, const CompactFn* fn, Value
     const FnValue* closure = nullptr;
     std::int32_t x = 0;
     Value* to = nullptr;
-    std::string_view callee_name;
     double arg_number = 0;
     TOVU_DISPATCH();
 
 op_move: {
     const Value& v = operand_at(base, consts, pc->b);
+    if (v.is_number()) [[likely]] {
+        put_number(base[pc->a], v.as_number());
+        TOVU_NEXT();
+    }
     if (v.is_absent()) [[unlikely]] {
         TOVU_SYNC();
         stop = resolve_name(in, fn->layout->names[pc->b], *scope);
@@ -1301,6 +1589,26 @@ op_bin: {
     goto bin_slow;
 }
 bin_slow:
+    // `a < b && c < d`: both sides are worked out (as the tree walker does),
+    // and two booleans are combined here.
+    if (pc->bop == BinaryOp::Eq || pc->bop == BinaryOp::Ne) {
+        // Compared where the operands are (a text is not copied).
+        const Value& l = operand_at(base, consts, pc->b);
+        const Value& r = operand_at(base, consts, pc->c);
+        if (!l.is_absent() && !r.is_absent()) {
+            base[pc->a] = Value::boolean(values_equal(l, r) == (pc->bop == BinaryOp::Eq));
+            TOVU_NEXT();
+        }
+    }
+    if (pc->bop >= BinaryOp::And) {
+        const Value& l = operand_at(base, consts, pc->b);
+        const Value& r = operand_at(base, consts, pc->c);
+        if (l.kind() == Value::Bool && r.kind() == Value::Bool) {
+            base[pc->a] = Value::boolean(pc->bop == BinaryOp::And ? l.as_bool() && r.as_bool()
+                                                                  : l.as_bool() || r.as_bool());
+            TOVU_NEXT();
+        }
+    }
     TOVU_SYNC();
     stop = compact_binop_slow(in, *fn, base, scope, *pc, pc->b, pc->c);
     if (!stop) goto failed;
@@ -1334,6 +1642,14 @@ op_jcmp: {
     goto cmp_slow;
 }
 cmp_slow:
+    if (pc->bop == BinaryOp::Eq || pc->bop == BinaryOp::Ne) {
+        const Value& l = operand_at(base, consts, pc->a);
+        const Value& r = operand_at(base, consts, pc->b);
+        if (!l.is_absent() && !r.is_absent()) {
+            pc = values_equal(l, r) == (pc->bop == BinaryOp::Eq) ? pc + 1 : fn->ops.data() + pc->c;
+            TOVU_DISPATCH();
+        }
+    }
     TOVU_SYNC();
     stop = compact_binop_slow(in, *fn, base, scope, *pc, pc->a, pc->b);
     if (!stop) goto failed;
@@ -1367,7 +1683,6 @@ op_call:
             [[likely]] {
             callee = cl->user;
             callee_scope = &g_unused_scope;
-            callee_name = cl->name;
             goto call_checked;
         }
     } else if (base[x].kind() == Value::Fn) {
@@ -1376,14 +1691,12 @@ op_call:
             callee = cl->closure;
             callee_scope = &shared_captures(fv);
             closure = &fv;
-            callee_name = "<closure>";
             goto call_checked;
         }
     }
     callee = compact_callee(in, *cl, base, scope, callee_scope, closure);
     if (!callee) goto call_general;
     if (!closure && scope == first_scope) cl->scope_run = run;
-    callee_name = closure ? std::string_view("<closure>") : cl->name;
 call_checked:
     if (cl->arg_op != compact::kArgNone) {
         const Value& v = base[cl->arg_slot];
@@ -1400,7 +1713,8 @@ call_checked:
     // The native stack is as deep as at the run's start, where it was checked.
     if (in.cancelled() || depth >= depth_room) [[unlikely]] {
         TOVU_SYNC();
-        in.call_stack.emplace_back(callee_name);
+        // The name is worked out here only: the calls that go ahead do not need it.
+        in.call_stack.emplace_back(closure ? std::string_view("<closure>") : cl->name);
         stop = refused_call(in);
         goto failed;
     }
@@ -1410,10 +1724,16 @@ call_checked:
         const bool new_block = reinterpret_cast<std::uintptr_t>(top) + n * sizeof(Value) >
                                reinterpret_cast<std::uintptr_t>(limit);
         if (rtop == t_compact_returns.cap) [[unlikely]] rtop = grow_compact_returns(rtop);
-        *rtop++ = CompactReturn{fn, pc + 1, base, scope, pc->a,
-                                static_cast<std::uint8_t>((new_block ? kFrameNewBlock : 0) |
-                                                          (closure ? kFrameClosure : 0)),
-                                nullptr, nullptr, {}};
+        {
+            // The block fields are written only for a call that starts a block.
+            CompactReturn& r = *rtop++;
+            r.fn = fn;
+            r.next = pc + 1;
+            r.base = base;
+            r.scope = scope;
+            r.dst = pc->a;
+            r.flags = static_cast<std::uint8_t>((new_block ? kFrameNewBlock : 0) | (closure ? kFrameClosure : 0));
+        }
         if (new_block) [[unlikely]] {
             CompactReturn& r = rtop[-1];
             r.top = top;
@@ -1454,6 +1774,10 @@ call_checked:
     }
     TOVU_DISPATCH();
 call_general:
+    if (double n; cl->argc == 1 && compact_len(in, *fn, base, scope, *cl, n)) {
+        put_number(base[pc->a], n);
+        TOVU_NEXT();
+    }
     // Runs started from here put their records above this run's.
     t_compact_returns.end = rtop;
     TOVU_SYNC();
@@ -1470,7 +1794,9 @@ op_ret:
         *to = std::move(base[x]);
     } else {
         const Value& v = operand_at(base, consts, x);
-        if (v.is_absent()) [[unlikely]] {
+        if (v.is_number()) [[likely]] {
+            put_number(*to, v.as_number());
+        } else if (v.is_absent()) [[unlikely]] {
             TOVU_SYNC();
             stop = resolve_name(in, fn->layout->names[x], *scope);
             if (!stop) goto failed;
@@ -1533,6 +1859,72 @@ returned:
         --depth;
     }
     TOVU_DISPATCH();
+
+op_match:
+    // Out of line: the loop's other operations keep their registers.
+    switch (compact_match(in, *fn, base, scope, *pc, stop)) {
+        case kArmFits: TOVU_NEXT();
+        case kArmFails:
+            pc = fn->ops.data() + pc->c;
+            TOVU_DISPATCH();
+        default: TOVU_SYNC(); goto failed;
+    }
+op_unmatch:
+    restore_arm_slots(fn->arms[static_cast<std::size_t>(pc->b)], base);
+    TOVU_NEXT();
+
+op_index: {
+    const compact::Index& ix = fn->indexes[static_cast<std::size_t>(pc->b)];
+    const Value& t = base[ix.target];
+    if (t.is_list()) [[likely]] {
+        const Value& l = operand_at(base, consts, ix.left);
+        double d = 0;
+        bool number = l.is_number();
+        if (number) d = l.as_number();
+        if (ix.arith && number) {
+            const Value& r = operand_at(base, consts, ix.right);
+            number = r.is_number();
+            if (number) d = arith_value(ix.op, d, r.as_number());
+        }
+        const auto& items = t.as_list().items();
+        if (number) [[likely]] {
+            if (const std::uint64_t i = number_to_index(d); i < items.size()) [[likely]] {
+                base[pc->a] = items[i];
+                TOVU_NEXT();
+            }
+        }
+    }
+    TOVU_SYNC();
+    stop = compact_index_slow(in, *fn, base, scope, ix);
+    if (!stop) goto failed;
+    base[pc->a] = stop.take();
+    TOVU_NEXT();
+}
+op_array:
+    TOVU_SYNC();
+    stop = compact_array(in, *fn, base, scope, pc->b, pc->c);
+    if (!stop) goto failed;
+    base[pc->a] = stop.take();
+    TOVU_NEXT();
+op_list_check:
+    pc = list_stmt_fits(in, fn->list_stmts[static_cast<std::size_t>(pc->b)], base) ? pc + 1
+                                                                                    : fn->ops.data() + pc->c;
+    TOVU_DISPATCH();
+op_list_op:
+    switch (compact_list_op(*fn, fn->list_stmts[static_cast<std::size_t>(pc->b)], base, stop)) {
+        case kArmFits: TOVU_NEXT();
+        case kArmFails:
+            pc = fn->ops.data() + pc->c;
+            TOVU_DISPATCH();
+        default: goto failed;
+    }
+
+op_method:
+    TOVU_SYNC();
+    stop = compact_method(in, *fn, base, scope, fn->methods[static_cast<std::size_t>(pc->b)]);
+    if (!stop) goto failed;
+    base[pc->a] = stop.take();
+    TOVU_NEXT();
 
 op_cancelled:
     if (in.cancelled()) [[unlikely]] {
@@ -1673,8 +2065,6 @@ EvalResult eval(Interpreter& in, const Expr& e, Frame& f) { return eval_here(in,
 
 enum class FastOp { None, Push, Set };
 
-// Items (about 160 KB) from which a list grown in place grows fourfold.
-constexpr std::size_t kQuadGrowthFrom = 4096;
 
 FastOp fast_op_of(std::string_view n) {
     struct Entry { std::string_view name; FastOp op; };
@@ -1688,6 +2078,48 @@ FastOp fast_op_of(std::string_view n) {
     for (const auto& e : kNames)
         if (e.name == n) return e.op;
     return FastOp::None;
+}
+
+// An item argument of a list statement that runs nothing: a literal or a
+// quick number.
+[[gnu::always_inline]] inline bool plain_item(const Expr& e, const Frame& f, Value& out) {
+    if (e.kind() == Expr::Bool) {
+        out = Value::boolean(e.known<BoolExpr>().value);
+        return true;
+    }
+    double d;
+    if (!quick_number(e, f, d)) return false;
+    out = Value::number(d);
+    return true;
+}
+
+// The list statement of a slot changed where the slot holds it, its index
+// a quick number (so no conversion can fail); nullopt when the statement
+// takes the ordinary fast path.
+TOVU_NOINLINE std::optional<Result<std::optional<Value>>> list_op_in_place(Interpreter& in, const CallExpr& call,
+                                                                          FastOp op, std::int32_t slot, Frame& f) {
+    using R = Result<std::optional<Value>>;
+    double index = 0;
+    if (op == FastOp::Set && !quick_number(call.args[1], f, index)) return std::nullopt;
+    const Expr& arg = call.args[op == FastOp::Push ? 1 : 2];
+    Value item;
+    if (!plain_item(arg, f, item)) {
+        auto v = eval(in, arg, f);
+        if (!v) return v.pass<std::optional<Value>>();
+        item = v.take();
+    }
+    // The item may have rebound the slot: the ordinary path then runs the
+    // statement again, as it does after a rebinding argument.
+    Value& cur = f.slots[slot];
+    if (!cur.is_list()) return std::nullopt;
+    if (op == FastOp::Push) {
+        auto& items = list_make_mut(cur.as_list());
+        if (items.size() == items.capacity() && items.size() >= kQuadGrowthFrom) items.reserve(items.size() * 4);
+        items.push_back(std::move(item));
+    } else if (const std::uint64_t i = number_to_index(index); i < cur.as_list().size()) {
+        list_make_mut(cur.as_list())[i] = std::move(item);
+    }
+    return R(std::optional<Value>());
 }
 
 // `xs = list_push(xs, v)` / `xs = list_set(xs, i, v)` on a local list:
@@ -1718,6 +2150,9 @@ TOVU_NOINLINE std::optional<Result<std::optional<Value>>> try_list_fast_path(Int
         if (!cur || !cur->is_list()) return std::nullopt;
     }
 
+    if (by_slot) {
+        if (auto done = list_op_in_place(in, *call, op, b.slot, f)) return std::move(*done);
+    }
     std::uint64_t index = 0;
     Value item;
     if (op == FastOp::Push) {
