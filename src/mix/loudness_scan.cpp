@@ -44,18 +44,34 @@ LoudnessScan measure_loudness_true_peak(std::span<const float> stereo, float sam
     const float rate = sample_rate > 0 ? sample_rate : 48000.0f;
     daw::KWeightChannel kl = daw::kweight_channel(rate), kr = kl;
     daw::TruePeakFir fir = daw::oversample_fir_new();
-    for (std::size_t j = 0; j < frames + 7; ++j) {
-        const float l = j < frames ? stereo[2 * j] : 0.0f;
-        const float r = j < frames ? stereo[2 * j + 1] : 0.0f;
-        const float t = daw::lookahead_ring_push(fir, l, r);
-        if (j < frames) {
-            const float yl = kl.tick(l);
-            const float yr = kr.tick(r);
-            scan.energy[j / 8] += yl * yl + yr * yr;
+    // The song and then seven frames of silence, the true peaks a run of
+    // frames at a time (the frame-by-frame estimates, four side by side).
+    constexpr std::size_t kRun = 64;
+    float padded[2 * kRun];
+    float tps[kRun];
+    for (std::size_t at = 0; at < frames + 7; at += kRun) {
+        const std::size_t n = std::min(kRun, frames + 7 - at);
+        const float* run = stereo.data() + 2 * at;
+        if (at + n > frames) {
+            for (std::size_t k = 0; k < n; ++k) {
+                padded[2 * k] = at + k < frames ? stereo[2 * (at + k)] : 0.0f;
+                padded[2 * k + 1] = at + k < frames ? stereo[2 * (at + k) + 1] : 0.0f;
+            }
+            run = padded;
         }
-        if (j >= 6) {
-            if (j - 6 < frames) raise_to(scan.peaks[(j - 6) / 8], t);
-            if (j - 5 < frames) raise_to(scan.peaks[(j - 5) / 8], t);
+        daw::lookahead_ring_push_block(fir, run, n, tps);
+        for (std::size_t k = 0; k < n; ++k) {
+            const std::size_t j = at + k;
+            const float t = tps[k];
+            if (j < frames) {
+                const float yl = kl.tick(run[2 * k]);
+                const float yr = kr.tick(run[2 * k + 1]);
+                scan.energy[j / 8] += yl * yl + yr * yr;
+            }
+            if (j >= 6) {
+                if (j - 6 < frames) raise_to(scan.peaks[(j - 6) / 8], t);
+                if (j - 5 < frames) raise_to(scan.peaks[(j - 5) / 8], t);
+            }
         }
     }
     return scan;

@@ -18,14 +18,20 @@ float true_peak_db(std::span<const float> stereo) {
     daw::TruePeakFir fir = daw::oversample_fir_new();
     float peak = 0.0f;
     const std::size_t frames = stereo.size() / 2;
-    for (std::size_t f = 0; f < frames; ++f) {
-        const float v = daw::lookahead_ring_push(fir, stereo[2 * f], stereo[2 * f + 1]);
-        if (v > peak) peak = v;
+    // A run of frames at a time (the frame-by-frame estimates), then twelve
+    // frames of silence.
+    constexpr std::size_t kRun = 64;
+    float peaks[kRun];
+    for (std::size_t at = 0; at < frames; at += kRun) {
+        const std::size_t n = std::min(kRun, frames - at);
+        daw::lookahead_ring_push_block(fir, stereo.data() + 2 * at, n, peaks);
+        for (std::size_t k = 0; k < n; ++k)
+            if (peaks[k] > peak) peak = peaks[k];
     }
-    for (int i = 0; i < 12; ++i) {
-        const float v = daw::lookahead_ring_push(fir, 0.0f, 0.0f);
-        if (v > peak) peak = v;
-    }
+    const float silence[24] = {};
+    daw::lookahead_ring_push_block(fir, silence, 12, peaks);
+    for (int i = 0; i < 12; ++i)
+        if (peaks[i] > peak) peak = peaks[i];
     return static_cast<float>(20.0 * std::log10(std::max(static_cast<double>(peak), 1e-9)));
 }
 

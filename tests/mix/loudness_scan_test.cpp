@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <filesystem>
 #include <numbers>
@@ -13,7 +14,10 @@
 #include <unistd.h>
 
 #include "daw/audio_io/audio_decoder.h"
+#include "daw/analysis/mix_measure.h"
+#include "daw/dsp/true_peak.h"
 #include "mix/loudness_scan.h"
+#include "mix/mix_job.h"
 #include "platform/process_runner.h"
 
 namespace tovu::mix {
@@ -31,6 +35,48 @@ std::vector<float> sine(double hz, double seconds, float rate, float amp, bool r
         out[2 * i + 1] = right ? v : 0.0f;
     }
     return out;
+}
+
+// The scans take their true peaks a run of frames at a time: the figures
+// are those of the estimate taken frame by frame, to the bit, for lengths
+// on and off the run's size and through a sample that is not a number.
+TEST(LoudnessScan, PeaksInRunsAreTheFrameByFrameFigures) {
+    for (std::size_t frames : {1u, 7u, 64u, 65u, 1000u, 4099u}) {
+        SCOPED_TRACE(frames);
+        std::vector<float> song(frames * 2);
+        std::uint32_t noise = 12345;
+        for (float& x : song) {
+            noise = noise * 1664525u + 1013904223u;
+            x = static_cast<float>(noise >> 8) / 8388608.0f - 1.0f;
+        }
+        if (frames > 10) song[9] = NAN;
+        const LoudnessScan scan = measure_loudness_true_peak(song, 48000.0f);
+
+        // The scan as it reads frame by frame.
+        std::vector<float> peaks((frames + 7) / 8 + 1, 0.0f), energy(peaks.size(), 0.0f);
+        daw::KWeightChannel kl = daw::kweight_channel(48000.0f), kr = kl;
+        daw::TruePeakFir fir = daw::oversample_fir_new();
+        float loudest = 0.0f;
+        for (std::size_t j = 0; j < frames + 12; ++j) {
+            const float l = j < frames ? song[2 * j] : 0.0f, r = j < frames ? song[2 * j + 1] : 0.0f;
+            const float t = daw::lookahead_ring_push(fir, l, r);
+            if (t > loudest) loudest = t;
+            if (j >= frames + 7) continue;
+            if (j < frames) {
+                const float yl = kl.tick(l), yr = kr.tick(r);
+                energy[j / 8] += yl * yl + yr * yr;
+            }
+            if (j >= 6 && j - 6 < frames) peaks[(j - 6) / 8] = std::max(peaks[(j - 6) / 8], t);
+            if (j >= 6 && j - 5 < frames) peaks[(j - 5) / 8] = std::max(peaks[(j - 5) / 8], t);
+        }
+        ASSERT_EQ(scan.peaks.size(), peaks.size());
+        for (std::size_t b = 0; b < peaks.size(); ++b) {
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(scan.peaks[b]), std::bit_cast<std::uint32_t>(peaks[b])) << b;
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(scan.energy[b]), std::bit_cast<std::uint32_t>(energy[b])) << b;
+        }
+        const float db = static_cast<float>(20.0 * std::log10(std::max(static_cast<double>(loudest), 1e-9)));
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(true_peak_db(song)), std::bit_cast<std::uint32_t>(db));
+    }
 }
 
 TEST(LoudnessScan, EmptyAndShortBuffers) {

@@ -78,6 +78,10 @@ std::optional<float> lane_value_at(const AutoLane& lane, double b) {
     if (b >= pts.back().beat) return pts.back().value;
     auto it = std::upper_bound(pts.begin(), pts.end(), b,
                                [](double x, const AutoPoint& p) { return x < p.beat; });
+    // A beat that is not a number, or points out of order, can send the
+    // search past either end: the nearer end point then holds.
+    if (it == pts.end()) return pts.back().value;
+    if (it == pts.begin()) return pts.front().value;
     const AutoPoint& p2 = *it;
     const AutoPoint& p1 = *(it - 1);
     const double t = (b - p1.beat) / std::max(p2.beat - p1.beat, 1e-9);
@@ -111,6 +115,38 @@ void engine_apply_automation(DawEngine& e) {
 void apply_track_automation(Track& t, double beat) {
     for (const AutoLane& lane : t.auto_lanes)
         if (!lane.points.empty()) apply_track_lane(t, lane.param, *lane_value_at(lane, beat));
+}
+
+bool lane_ordered(const AutoLane& lane) {
+    const auto& pts = lane.points;
+    for (std::size_t j = 0; j < pts.size(); ++j)
+        if (std::isnan(pts[j].beat) || (j > 0 && !(pts[j - 1].beat <= pts[j].beat))) return false;
+    return true;
+}
+
+void apply_track_automation(Track& t, double beat, LaneCursors& c) {
+    for (std::size_t k = 0; k < t.auto_lanes.size(); ++k) {
+        const AutoLane& lane = t.auto_lanes[k];
+        const auto& pts = lane.points;
+        if (pts.empty()) continue;
+        // Inside an ordered lane, a beat between the same two points as the last
+        // read takes them as they are; every other read is lane_value_at's.
+        const bool inside = pts.front().beat < beat && beat < pts.back().beat;
+        if (!(inside && k < c.at.size() && c.ordered && k < c.ordered->size() && (*c.ordered)[k])) {
+            apply_track_lane(t, lane.param, *lane_value_at(lane, beat));
+            continue;
+        }
+        std::size_t& at = c.at[k];
+        if (!(at > 0 && at < pts.size() && pts[at - 1].beat <= beat && beat < pts[at].beat)) {
+            at = static_cast<std::size_t>(std::upper_bound(pts.begin(), pts.end(), beat,
+                                                           [](double x, const AutoPoint& p) { return x < p.beat; }) -
+                                          pts.begin());
+        }
+        const AutoPoint& p2 = pts[at];
+        const AutoPoint& p1 = pts[at - 1];
+        const double f = (beat - p1.beat) / std::max(p2.beat - p1.beat, 1e-9);
+        apply_track_lane(t, lane.param, static_cast<float>(p1.value + (p2.value - p1.value) * f));
+    }
 }
 
 void apply_master_automation(Project& p, double beat) {

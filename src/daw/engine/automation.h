@@ -5,8 +5,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "daw/engine/engine.h"
 
@@ -33,6 +35,22 @@ void engine_apply_automation(DawEngine& e);
 // a time.
 void apply_track_automation(Track& t, double beat);
 void apply_master_automation(Project& p, double beat);
+
+// True when the lane's beats are numbers that never fall: then the first
+// point past a beat is the one point whose forerunner is not past it.
+bool lane_ordered(const AutoLane& lane);
+
+// Where each lane of one track was last read, for reads at rising beats
+// while the lanes stay as they are (the pieces of an offline chunk): the
+// next beat nearly always falls between the same two points. `ordered`
+// holds lane_ordered of each lane; lanes it does not say are ordered are
+// read as lane_value_at reads them.
+struct LaneCursors {
+    std::vector<std::size_t> at;  // per lane: the index the last read ended on
+    const std::vector<std::uint8_t>* ordered = nullptr;
+};
+// apply_track_automation through the cursors, with the same values.
+void apply_track_automation(Track& t, double beat, LaneCursors& c);
 
 // target: 0 master, 1 track.
 void engine_touch_param(DawEngine& e, TouchTarget target, std::size_t track, std::string_view name,

@@ -74,6 +74,7 @@ struct RenderSchedule {
     std::uint64_t span_ns = 0;                     // latest span render time of all tracks
     std::vector<std::vector<float>> span_out;      // per track: its output over the chunk being taken
     std::vector<std::vector<std::vector<std::uint32_t>>> note_order;  // per track, per clip
+    std::vector<std::vector<std::uint8_t>> lanes_ordered;              // per track, per lane: lane_ordered of it
     // Live blocks: per track and clip, the note starts `note_order` was
     // made from (live_note_orders), and whether the pieces being rendered
     // read the orders.

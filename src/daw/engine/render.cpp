@@ -203,6 +203,7 @@ struct SpanWork {
     std::vector<std::size_t> offsets;
     std::vector<std::vector<float>> out;            // per track
     std::vector<std::vector<std::uint8_t>> silent;  // per track, per piece: the master stage skips it
+    std::vector<std::vector<std::uint8_t>> zero;    // per track, per piece: `out` holds silence there already
     std::vector<float> peaks;                       // per track, of the last piece
     std::vector<std::uint8_t> audible;
     std::span<float> dest;
@@ -221,6 +222,17 @@ void plan_span(DawEngine& e, SpanWork& w, std::span<float> dest, SpanStart& at) 
     if (e.track_quiet_frames.size() < tc) e.track_quiet_frames.resize(tc, 0);
     engine_update_route_graph(e);
     w.audible = e.audible;
+    // Pieces lie at the same offsets in every chunk (one whole piece after
+    // another from 0), so a whole piece that was silent the last time this
+    // work was used still holds the silence written there.
+    w.zero.resize(tc);
+    for (std::size_t i = 0; i < tc; ++i) {
+        std::vector<std::uint8_t>& z = w.zero[i];
+        z.assign(w.pieces.size(), 0);
+        for (std::size_t k = 0; k < z.size(); ++k)
+            z[k] = i < w.silent.size() && k < w.silent[i].size() && w.silent[i][k] &&
+                   w.pieces[k].samples == kMaxBlockSamples;
+    }
     w.pieces.clear();
     w.offsets.clear();
     for (std::size_t off = 0; off + 2 <= dest.size();) {
@@ -239,6 +251,7 @@ void plan_span(DawEngine& e, SpanWork& w, std::span<float> dest, SpanStart& at) 
     w.out.resize(tc);
     w.silent.resize(tc);
     for (auto& s : w.silent) s.assign(w.pieces.size(), 0);
+    for (auto& z : w.zero) z.resize(w.pieces.size(), 0);
     w.peaks.assign(tc, 0.0f);
 }
 
@@ -258,14 +271,25 @@ void render_span_tracks(DawEngine& e, SpanWork& w, const std::function<void()>& 
         dest.resize(w.dest.size());
         std::uint32_t quiet = e.track_quiet_frames[i];
         std::vector<float> spare = std::move(e.track_spares[i]);
+        thread_local LaneCursors lanes;  // this task's own
+        lanes.at.assign(track.auto_lanes.size(), 0);
+        lanes.ordered = i < sc.lanes_ordered.size() ? &sc.lanes_ordered[i] : nullptr;
         for (std::size_t k = 0; k < w.pieces.size(); ++k) {
             const BlockContext& ctx = w.pieces[k];
-            apply_track_automation(track, ctx.start);
+            apply_track_automation(track, ctx.start, lanes);
             if (std::isfinite(ctx.start)) fx_links_update_owner(p.tracks, i, ctx.start);
             TrackBlock r = render_track(track, i, ctx, e.playing_slots[i], e.track_buffers, e.track_peaks, quiet,
                                         std::move(spare));
-            if (r.silent) w.silent[i][k] = 1;
-            else std::copy(r.buffer.begin(), r.buffer.end(), dest.begin() + static_cast<std::ptrdiff_t>(w.offsets[k]));
+            // A silent piece is left out of the mix, but whoever reads the
+            // track's output over the chunk reads silence there, not what
+            // the buffer held two chunks before.
+            const auto at = dest.begin() + static_cast<std::ptrdiff_t>(w.offsets[k]);
+            if (r.silent) {
+                w.silent[i][k] = 1;
+                if (!w.zero[i][k]) std::fill(at, at + static_cast<std::ptrdiff_t>(ctx.samples), 0.0f);
+            } else {
+                std::copy(r.buffer.begin(), r.buffer.end(), at);
+            }
             quiet = r.quiet_frames;
             w.peaks[i] = r.peak;
             if (k + 1 < w.pieces.size()) {
@@ -412,6 +436,10 @@ void build_note_orders(DawEngine& e) {
     orders.resize(e.project.tracks.size());
     for (std::size_t t = 0; t < e.project.tracks.size(); ++t)
         for (const Clip& c : e.project.tracks[t].clips) orders[t].push_back(note_start_order(c.notes));
+    auto& lanes = e.schedule.lanes_ordered;
+    lanes.assign(e.project.tracks.size(), {});
+    for (std::size_t t = 0; t < e.project.tracks.size(); ++t)
+        for (const AutoLane& l : e.project.tracks[t].auto_lanes) lanes[t].push_back(lane_ordered(l) ? 1 : 0);
 }
 
 // The true-peak ceiling of offline renders: the -1 dBTP that files for
@@ -471,7 +499,10 @@ bool offline_body(DawEngine& e, double start, double end, double tail_s, std::at
     build_note_orders(e);
     struct Forget {
         DawEngine& e;
-        ~Forget() { e.schedule.note_order.clear(); }
+        ~Forget() {
+            e.schedule.note_order.clear();
+            e.schedule.lanes_ordered.clear();
+        }
     } forget{e};
     std::uint64_t done = 0;
     if (cancel && cancel->load(std::memory_order_relaxed)) return false;

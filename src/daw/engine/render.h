@@ -40,10 +40,11 @@ inline constexpr std::size_t kMaxBlockSamples = 128;
 // Offline renders work in chunks of this many samples: a track renders all
 // the pieces of a chunk before the next track, where the project allows it,
 // so the chunk is also the unit of work handed to the DSP pool. Each chunk
-// costs every worker a wake-up and a sleep: at 16384 frames (a third of a
-// second at 48 kHz) a ten-minute song is some 1,800 of them, for 128 KiB of
+// costs every worker a wake-up and a sleep, and may move a track to a
+// worker whose caches do not hold it: at 32768 frames (two thirds of a
+// second at 48 kHz) a ten-minute song is some 900 of them, for 256 KiB of
 // output per track and chunk.
-inline constexpr std::size_t kOfflineChunkSamples = 32768;
+inline constexpr std::size_t kOfflineChunkSamples = 65536;
 inline constexpr double kMaxOfflineSeconds = 14400.0;
 
 // Renders floor(n / 2) frames into the block (n <= 128 by every caller;

@@ -1,6 +1,7 @@
 #include "daw/engine/track_render.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -58,6 +59,22 @@ bool all_silent(std::span<const float> v) {
     unsigned loud = 0;
     for (float x : v) loud |= !(std::fabs(x) < kSilence);
     return loud == 0;
+}
+
+// Exact silence: every sample +0.0, bit for bit. No early exit, so it
+// vectorises.
+bool all_zero(std::span<const float> v) {
+    std::uint32_t bits = 0;
+    for (float x : v) bits |= std::bit_cast<std::uint32_t>(x);
+    return bits == 0;
+}
+
+// True when something routes into track i (sends, modulators, sidechains,
+// ducking): its chain then hears more than the track's own sound.
+bool has_inputs(const std::vector<Route>& routes, std::size_t i) {
+    for (const Route& r : routes)
+        if (r.to == i && r.from != i) return true;
+    return false;
 }
 
 void decay_meters(Track& t) {
@@ -258,8 +275,15 @@ TrackBlock render_track(Track& track, std::size_t i, const BlockContext& ctx,
         }
     }
 
+    // Zeroed when first needed: a track that has been quiet for long passes
+    // over its pieces without it.
     std::vector<float>& work = working_buffer();
-    work.assign(n, 0.0f);
+    bool work_zeroed = false;
+    auto zeroed_work = [&]() -> std::vector<float>& {
+        if (!work_zeroed) work.assign(n, 0.0f);
+        work_zeroed = true;
+        return work;
+    };
     Instrument* inst = track.instrument.get();
 
     // The notes of earlier blocks that end in this one are released before
@@ -282,7 +306,7 @@ TrackBlock render_track(Track& track, std::size_t i, const BlockContext& ctx,
             if (c.is_audio()) {
                 AudioClipPlay play{c.audio->offset_s, c.audio->gain, c.audio->pitch, c.audio->warp, ctx.bpm,
                                    ctx.start - c.start, ctx.bps_project, ctx.spb_project, frames, c.len, loop};
-                mix_audio_clip(work, c.audio->source, play);
+                mix_audio_clip(zeroed_work(), c.audio->source, play);
             } else if (loop == 0.0) {
                 schedule_clip_notes(inst, track.pending_offs, track.expr_notes, false, c.notes, c.start, c.len,
                                     ctx.start, ctx.end, ctx.start, ctx.bps, ctx.sample_clock, by_start);
@@ -308,7 +332,7 @@ TrackBlock render_track(Track& track, std::size_t i, const BlockContext& ctx,
                 AudioClipPlay play{c.audio->offset_s, c.audio->gain, c.audio->pitch, c.audio->warp, ctx.bpm,
                                    ctx.clock_start - s, ctx.bps_project, ctx.spb_project, frames,
                                    std::numeric_limits<double>::infinity(), l};
-                mix_audio_clip(work, c.audio->source, play);
+                mix_audio_clip(zeroed_work(), c.audio->source, play);
             } else {
                 const double first = std::max(std::floor((std::max(ctx.clock_start - s, 0.0) - 1e-6) / l), 0.0);
                 const double last = std::max(std::floor((std::max(ctx.clock_end - s, 0.0) + 1e-6) / l), 0.0);
@@ -324,7 +348,7 @@ TrackBlock render_track(Track& track, std::size_t i, const BlockContext& ctx,
     // 5. A track silent for long, with nothing due and nothing coming in,
     // skips its instrument and effects.
     if (quiet_frames > kQuietSkipFrames - 1 && track.pending_offs.empty() && (!inst || inst->quiet_hint()) &&
-        all_silent(work)) {
+        (!work_zeroed || all_silent(work))) {
         bool inputs_silent = true;
         for (const Route& r : routes) {
             if (r.to != i || r.from == i || r.from >= ctx.track_count) continue;
@@ -367,10 +391,19 @@ TrackBlock render_track(Track& track, std::size_t i, const BlockContext& ctx,
         }
     }
 
+    // A block that is silent so far, of an instrument with nothing to add
+    // and no input from other tracks, stays exact silence through every
+    // effect that can pass it over: such effects are advanced instead of
+    // run, and once the whole chain passed it the block costs no more. The
+    // first note wakes the instrument, and a ringing effect (a reverb's
+    // tail) is processed as before.
+    bool silence = (!inst || inst->idle()) && !has_inputs(routes, i) && (!work_zeroed || all_zero(work));
+    zeroed_work();
+
     // 8. The instrument adds its sound.
     if (inst) {
         inst->set_tempo(ctx.bpm);
-        inst->render(work);
+        if (!silence) inst->render(work);
     }
 
     // 9. What other tracks route into this one.
@@ -416,8 +449,24 @@ TrackBlock render_track(Track& track, std::size_t i, const BlockContext& ctx,
         }
         for (FxSlot& s : track.effects) {
             if (s.bypass || !s.effect) continue;
+            if (silence && s.effect->pass_silence(frames)) continue;
+            silence = false;
             fx_slot_process(s, work);
             sanitize_block(work);
+        }
+    }
+
+    // What steps 11 to 13 make of exact silence, without the passes (a
+    // gain that is not a number would make it NaN there).
+    if (silence) {
+        const auto [gl, gr] = pan_gains(track.pan, track.level);
+        if (std::isfinite(gl) && std::isfinite(gr)) {
+            track.meter[0] = std::max(track.meter[0] * 0.995f, 0.0f * std::fabs(gl));
+            track.meter[1] = std::max(track.meter[1] * 0.995f, 0.0f * std::fabs(gr));
+            const std::uint64_t q = static_cast<std::uint64_t>(quiet_frames) + frames;
+            reuse.assign(n, 0.0f);
+            return {std::move(reuse), 0.0f, static_cast<std::uint32_t>(std::min<std::uint64_t>(q, 0xFFFFFFFFu)),
+                    true};
         }
     }
 

@@ -25,20 +25,37 @@ void Compressor::set_param(std::string_view name, float x) {
         makeup_ = 24.0f * x - 12.0f;
 }
 
-void Compressor::process(std::span<float> block) {
-    // The coefficients follow the settings; a block of the engine's is 64
-    // frames, so they are taken again only when a setting moves.
+// The coefficients follow the settings; a block of the engine's is 64
+// frames, so they are taken again only when a setting moves.
+void Compressor::take_coefficients() {
     const std::array<float, 6> settings = {attack_, release_, makeup_, ratio_, threshold_, sample_rate_};
-    if (!coefficients_ready_ || settings != coefficients_for_) {
-        coefficients_ready_ = true;
-        coefficients_for_ = settings;
-        attack_coefficient_ = std::exp(-1.0f / (attack_ * sample_rate_));
-        release_coefficient_ = std::exp(-1.0f / (sample_rate_ * release_));
-        makeup_gain_ = std::pow(10.0f, makeup_ / 20.0f);
-        // Below this envelope the level is surely under the threshold (a
-        // margin of 0.01 dB against rounding), the gain is the makeup alone.
-        quiet_below_ = std::pow(10.0f, (threshold_ - 0.01f) / 20.0f);
-    }
+    if (coefficients_ready_ && settings == coefficients_for_) return;
+    coefficients_ready_ = true;
+    coefficients_for_ = settings;
+    attack_coefficient_ = std::exp(-1.0f / (attack_ * sample_rate_));
+    release_coefficient_ = std::exp(-1.0f / (sample_rate_ * release_));
+    makeup_gain_ = std::pow(10.0f, makeup_ / 20.0f);
+    // Below this envelope the level is surely under the threshold (a
+    // margin of 0.01 dB against rounding), the gain is the makeup alone.
+    quiet_below_ = std::pow(10.0f, (threshold_ - 0.01f) / 20.0f);
+}
+
+// What process does with a silent run: the detector reads zero on every
+// frame (its own signal, or a trigger level of zero), the envelope only
+// falls and the samples are left alone.
+bool Compressor::pass_silence(std::size_t frames) {
+    if (trigger_on_ != 0 && trigger_level_ != 0.0f) return false;
+    if (!(envelope_ >= 0.0f && envelope_ <= std::numeric_limits<float>::max())) return false;
+    take_coefficients();
+    const float r = release_coefficient_;
+    float env = envelope_;
+    for (std::size_t f = 0; f < frames && env != 0.0f; ++f) env *= r;
+    envelope_ = env;
+    return true;
+}
+
+void Compressor::process(std::span<float> block) {
+    take_coefficients();
     const float a = attack_coefficient_;
     const float r = release_coefficient_;
     const float g = makeup_gain_;

@@ -15,6 +15,7 @@ class Compressor final : public Effect {
 public:
     explicit Compressor(float sample_rate) : sample_rate_(sample_rate) {}
     void process(std::span<float> block) override;
+    bool pass_silence(std::size_t frames) override;
     void set_param(std::string_view name, float value) override;
     std::string_view name() const override { return "Compressor"; }
     void trigger(std::uint32_t flag, float level) override {
@@ -30,6 +31,8 @@ public:
     float envelope() const { return envelope_; }
 
 private:
+    void take_coefficients();
+
     std::uint32_t trigger_on_ = 0;
     float trigger_level_ = 0.0f;
     float envelope_ = 0.0f;

@@ -6,6 +6,7 @@
 // Effects keep no locks: their owner serialises every call.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -37,6 +38,12 @@ public:
 
     // Interleaved stereo, processed in place.
     virtual void process(std::span<float> block) = 0;
+    // For `frames` frames of exact silence (+0.0 in every sample): when
+    // processing them would leave them the same silence, advances the
+    // effect exactly as that processing would and answers true; otherwise
+    // changes nothing and answers false. The engine then leaves the silent
+    // block as it is instead of processing it.
+    virtual bool pass_silence(std::size_t /*frames*/) { return false; }
     // Value normalised 0..1; unknown names are ignored.
     virtual void set_param(std::string_view name, float value) = 0;
     virtual std::string_view name() const = 0;

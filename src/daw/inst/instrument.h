@@ -49,6 +49,10 @@ public:
     virtual void skip_frames(std::uint64_t /*frames*/) {}
     // True when the engine may stop rendering the instrument while silent.
     virtual bool quiet_hint() const { return true; }
+    // True when render would add nothing to the block and leave the
+    // instrument exactly as it is (no voice sounds, nothing rings, no
+    // clock of its own moves): the engine then leaves the call out.
+    virtual bool idle() const { return false; }
     // Interleaved stereo; the caller zero-fills it; instruments add to it.
     virtual void render(std::span<float> block) = 0;
 

@@ -209,6 +209,16 @@ void Sampler::express(std::uint8_t key, int which, float value) {
     }
 }
 
+// With no voice and one chain per zone, render only hands the chains their
+// settings, which the next render does as well; an engaged chain may still
+// ring, so a patch with one is never idle.
+bool Sampler::idle() const {
+    if (!voices_.empty() || chains_.size() != config_.zones.size()) return false;
+    for (const Zone& z : config_.zones)
+        if (insert_chain_is_active(z.fx)) return false;
+    return true;
+}
+
 void Sampler::render(std::span<float> block) {
     const std::size_t frames = block.size() / 2;
     const float sr = sample_rate_;

@@ -70,6 +70,7 @@ public:
     void note_timbre(std::uint8_t key, float value) override { express(key, 2, value); }
     void all_notes_off() override { voices_.clear(); }
     bool quiet_hint() const override { return true; }
+    bool idle() const override;
     void render(std::span<float> block) override;
 
     ParamViews params() const override;

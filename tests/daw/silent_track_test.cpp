@@ -1,0 +1,309 @@
+// A track with nothing sounding is passed over instead of rendered: its
+// idle instrument is not called and its effects are advanced over the
+// silence instead of processing it. These tests render the same songs with
+// that pass-over allowed and forbidden and ask for the same bits, before
+// and after silent stretches of every length.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "daw/engine/render.h"
+#include "daw/fx/compressor.h"
+#include "daw/sampler/sampler.h"
+#include "engine_fixtures.h"
+
+namespace tovu::daw {
+namespace {
+
+using test::make_note;
+using test::midi_clip;
+using test::serial_engine;
+
+constexpr float kSkipRate = 48000.0f;
+
+// A decaying tone that ends by itself a quarter of a second in.
+SamplePtr skip_ping() {
+    auto s = std::make_shared<DecodedSample>();
+    s->rate = 48000;
+    const std::size_t frames = 12000;
+    s->values.resize(frames * 2);
+    for (std::size_t i = 0; i < frames; ++i) {
+        const double t = static_cast<double>(i) / 48000.0;
+        const float v = static_cast<float>(0.8 * std::exp(-8.0 * t) * std::sin(2.0 * M_PI * 330.0 * t));
+        s->values[2 * i] = v;
+        s->values[2 * i + 1] = 0.5f * v;
+    }
+    return s;
+}
+
+std::unique_ptr<Sampler> skip_ping_sampler() {
+    auto s = std::make_unique<Sampler>(kSkipRate);
+    Zone z;
+    z.name = "ping";
+    z.root = 60;
+    s->add_zone(z, skip_ping());
+    return s;
+}
+
+// Forwards to the instrument it holds; with `full` it never says idle, so
+// the engine renders it on every block as it did before the pass-over.
+class SkipProbeInstrument final : public Instrument {
+public:
+    SkipProbeInstrument(std::unique_ptr<Instrument> inner, bool full) : inner_(std::move(inner)), full_(full) {}
+    void note_on(std::uint8_t key, float v) override { inner_->note_on(key, v); }
+    void note_on_expr(std::uint8_t key, float v, float pan, float cutoff, float reso) override {
+        inner_->note_on_expr(key, v, pan, cutoff, reso);
+    }
+    void note_on_lyric(std::uint8_t key, float v, float pan, float cutoff, float reso, std::string_view lyric,
+                       float length) override {
+        inner_->note_on_lyric(key, v, pan, cutoff, reso, lyric, length);
+    }
+    void set_position(double beat) override { inner_->set_position(beat); }
+    void note_off(std::uint8_t key) override { inner_->note_off(key); }
+    void note_bend(std::uint8_t key, float s) override { inner_->note_bend(key, s); }
+    void note_pressure(std::uint8_t key, float s) override { inner_->note_pressure(key, s); }
+    void note_timbre(std::uint8_t key, float s) override { inner_->note_timbre(key, s); }
+    void all_notes_off() override { inner_->all_notes_off(); }
+    void set_tempo(double bpm) override { inner_->set_tempo(bpm); }
+    void skip_frames(std::uint64_t f) override { inner_->skip_frames(f); }
+    bool quiet_hint() const override { return inner_->quiet_hint(); }
+    bool idle() const override { return !full_ && inner_->idle(); }
+    void render(std::span<float> block) override {
+        ++renders;
+        inner_->render(block);
+    }
+    ParamViews params() const override { return inner_->params(); }
+    void set_param(std::string_view name, float v) override { inner_->set_param(name, v); }
+    std::string_view name() const override { return inner_->name(); }
+
+    int renders = 0;
+
+private:
+    std::unique_ptr<Instrument> inner_;
+    bool full_;
+};
+
+// The same for an effect: with `full` it never passes silence over.
+class SkipProbeEffect final : public Effect {
+public:
+    SkipProbeEffect(std::unique_ptr<Effect> inner, bool full) : inner_(std::move(inner)), full_(full) {}
+    void process(std::span<float> block) override { inner_->process(block); }
+    bool pass_silence(std::size_t frames) override {
+        if (full_ || !inner_->pass_silence(frames)) return false;
+        ++passes;
+        return true;
+    }
+    void set_param(std::string_view name, float v) override { inner_->set_param(name, v); }
+    std::string_view name() const override { return inner_->name(); }
+    void trigger(std::uint32_t flag, float level) override { inner_->trigger(flag, level); }
+    void set_tempo(double bpm, double beat) override { inner_->set_tempo(bpm, beat); }
+    void set_points(std::span<const TriggerPoint> p) override { inner_->set_points(p); }
+    void set_sidechain(std::optional<std::span<const float>> s) override { inner_->set_sidechain(s); }
+
+    Effect& inner() { return *inner_; }
+    int passes = 0;
+
+private:
+    std::unique_ptr<Effect> inner_;
+    bool full_;
+};
+
+struct SkipChainSlot {
+    const char* effect;
+    float wet = 1.0f;
+    bool bypass = false;
+};
+
+struct SkipSong {
+    const char* name;
+    std::vector<SkipChainSlot> chain;
+    float level = 1.0f;
+    float pan = 0.0f;
+};
+
+bool skip_same_bits(const std::vector<float>& a, const std::vector<float>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+}
+
+// Two tracks of pings: notes close together, after a short silence (the
+// compressor's envelope still falling), after one longer than the engine's
+// own quiet skip, and one that rings into the tail.
+DawEngine skip_ping_song(const SkipSong& song, bool full) {
+    DawEngine e = serial_engine(kSkipRate);
+    e.project.tempo_bpm = 120.0;
+    const std::vector<std::vector<Note>> parts = {
+        {make_note(0.0, 0.5, 60, 0.9f), make_note(0.25, 0.5, 67, 0.6f), make_note(1.5, 0.5, 64, 0.8f),
+         make_note(12.0, 0.5, 60, 1.0f), make_note(12.75, 4.0, 72, 0.7f)},
+        {make_note(3.0, 1.0, 55, 0.5f), make_note(3.5, 0.25, 62, 0.9f)},
+    };
+    for (const std::vector<Note>& notes : parts) {
+        Track t = track_new("pings", false, 0, std::make_unique<SkipProbeInstrument>(skip_ping_sampler(), full));
+        t.level = song.level;
+        t.pan = song.pan;
+        t.clips.push_back(midi_clip(0.0, 16.0, notes));
+        for (const SkipChainSlot& c : song.chain) {
+            std::optional<FxSlot> slot = fx_slot_new(c.effect, kSkipRate);
+            EXPECT_TRUE(slot) << c.effect;
+            if (!slot) continue;
+            slot->effect = std::make_unique<SkipProbeEffect>(std::move(slot->effect), full);
+            slot->wet = c.wet;
+            slot->bypass = c.bypass;
+            t.effects.push_back(std::move(*slot));
+        }
+        e.project.tracks.push_back(std::move(t));
+    }
+    return e;
+}
+
+TEST(SilentTracks, PassedOverAsTheFullChainRendersThem) {
+    const std::vector<SkipSong> songs = {
+        {"no effects", {}},
+        {"compressor", {{"Compressor"}}},
+        {"compressor half wet", {{"Compressor", 0.5f}}},
+        {"compressor, bypassed delay", {{"Compressor"}, {"Delay", 1.0f, true}}},
+        {"compressor into a reverb that rings", {{"Compressor"}, {"Reverb"}}},
+        {"delay before the compressor", {{"Delay"}, {"Compressor"}}},
+        {"silent fader, hard left", {{"Compressor"}}, 0.0f, -1.0f},
+    };
+    for (const SkipSong& song : songs) {
+        SCOPED_TRACE(song.name);
+        DawEngine skipped = skip_ping_song(song, false);
+        DawEngine full = skip_ping_song(song, true);
+        const std::vector<float> a = render_offline(skipped, 0.0, 16.0, 1.0);
+        const std::vector<float> b = render_offline(full, 0.0, 16.0, 1.0);
+        ASSERT_FALSE(a.empty());
+        EXPECT_TRUE(skip_same_bits(a, b));
+        float loudest = 0.0f;
+        for (float x : a) loudest = std::max(loudest, std::fabs(x));
+        if (song.level > 0.0f) EXPECT_GT(loudest, 0.01f);
+        int renders_skipped = 0, renders_full = 0;
+        for (std::size_t t = 0; t < skipped.project.tracks.size(); ++t) {
+            const Track& ts = skipped.project.tracks[t];
+            const Track& tf = full.project.tracks[t];
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(ts.meter[0]), std::bit_cast<std::uint32_t>(tf.meter[0]));
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(ts.meter[1]), std::bit_cast<std::uint32_t>(tf.meter[1]));
+            renders_skipped += static_cast<SkipProbeInstrument&>(*ts.instrument).renders;
+            renders_full += static_cast<SkipProbeInstrument&>(*tf.instrument).renders;
+            for (std::size_t k = 0; k < ts.effects.size(); ++k) {
+                auto& es = static_cast<SkipProbeEffect&>(*ts.effects[k].effect);
+                auto& ef = static_cast<SkipProbeEffect&>(*tf.effects[k].effect);
+                if (auto* c = dynamic_cast<Compressor*>(&es.inner()))
+                    EXPECT_EQ(std::bit_cast<std::uint32_t>(c->envelope()),
+                              std::bit_cast<std::uint32_t>(dynamic_cast<Compressor&>(ef.inner()).envelope()));
+                // Only the compressor passes silence over, and only while
+                // nothing before it rings.
+                const bool passes = es.name() == "Compressor" && !ts.effects[k].bypass &&
+                                    std::string(song.chain.front().effect) == "Compressor";
+                EXPECT_EQ(es.passes > 0, passes) << es.name();
+            }
+        }
+        // The instrument was left out on the silent stretches.
+        EXPECT_LT(renders_skipped, renders_full / 2);
+    }
+}
+
+// A track muted between chunks is left out of the mix from its next
+// planned chunk on; whoever reads the track's own output over a chunk then
+// reads silence, not the buffer's earlier chunk.
+TEST(SilentTracks, ChunkOutputOfASilentTrackIsSilence) {
+    DawEngine e = serial_engine(kSkipRate);
+    e.project.tempo_bpm = 120.0;
+    Track t = test::dc_track();
+    t.clips.push_back(midi_clip(0.0, 8.0, {make_note(0.0, 8.0, 60, 0.25f)}));
+    e.project.tracks.push_back(std::move(t));
+    std::size_t chunk = 0;
+    std::vector<float> seen;
+    bool loud_before = false;
+    const SpanEnd end = render_span_to(e, 0.0, 8.0, 0.0, nullptr, nullptr, 0, 0, [&](std::span<const float>) {
+        const std::vector<float>& out = e.schedule.span_out.at(0);
+        if (chunk == 0) {
+            loud_before = !out.empty() && out[0] != 0.0f;
+            // The next chunk is already planned; the one after is the first muted.
+            e.project.tracks[0].muted = true;
+        }
+        if (chunk == 2) seen = out;
+        ++chunk;
+        return true;
+    });
+    EXPECT_EQ(end, SpanEnd::Done);
+    EXPECT_TRUE(loud_before);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_TRUE(std::all_of(seen.begin(), seen.end(), [](float x) { return x == 0.0f; }));
+}
+
+std::vector<float> skip_burst(std::size_t frames, float amp) {
+    std::vector<float> v(frames * 2);
+    for (std::size_t i = 0; i < frames; ++i) v[2 * i] = v[2 * i + 1] = amp * std::sin(0.05f * static_cast<float>(i));
+    return v;
+}
+
+// Passing silence over is processing it: the same envelope to the bit,
+// then the same gains on the next sound, for every length of silence.
+TEST(SilentTracks, CompressorPassesSilenceAsItProcessesIt) {
+    for (std::size_t silent : {1u, 64u, 640u, 48000u, 1200000u}) {
+        SCOPED_TRACE(silent);
+        Compressor run(kSkipRate), passed(kSkipRate);
+        for (Compressor* c : {&run, &passed}) {
+            c->set_param("release", 0.05f);
+            std::vector<float> loud = skip_burst(2000, 0.9f);
+            c->process(loud);
+        }
+        std::vector<float> zeros(silent * 2, 0.0f);
+        run.process(zeros);
+        ASSERT_TRUE(passed.pass_silence(silent));
+        EXPECT_TRUE(std::all_of(zeros.begin(), zeros.end(), [](float x) { return std::bit_cast<std::uint32_t>(x) == 0; }));
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(run.envelope()), std::bit_cast<std::uint32_t>(passed.envelope()));
+        std::vector<float> a = skip_burst(500, 0.7f), b = a;
+        run.process(a);
+        passed.process(b);
+        EXPECT_TRUE(skip_same_bits(a, b));
+    }
+}
+
+// A trigger that reads a level, or an envelope that is not a number,
+// makes silence into something else: the compressor then refuses and
+// changes nothing.
+TEST(SilentTracks, CompressorRefusesWhatSilenceWouldChange) {
+    Compressor c(kSkipRate);
+    std::vector<float> loud = skip_burst(500, 0.9f);
+    c.process(loud);
+    const float env = c.envelope();
+    c.trigger(1, 0.5f);
+    EXPECT_FALSE(c.pass_silence(64));
+    EXPECT_EQ(c.envelope(), env);
+    c.trigger(1, 0.0f);
+    EXPECT_TRUE(c.pass_silence(64));
+    EXPECT_LT(c.envelope(), env);
+
+    Compressor broken(kSkipRate);
+    std::vector<float> wild = {INFINITY, INFINITY};
+    broken.process(wild);
+    ASSERT_FALSE(std::isfinite(broken.envelope()));
+    EXPECT_FALSE(broken.pass_silence(64));
+    EXPECT_FALSE(std::isfinite(broken.envelope()));
+}
+
+TEST(SilentTracks, SamplerIsIdleOnlyWithNothingToPlay) {
+    std::unique_ptr<Sampler> s = skip_ping_sampler();
+    std::vector<float> block(128, 0.0f);
+    // Its zone chains are made on the first render.
+    EXPECT_FALSE(s->idle());
+    s->render(block);
+    EXPECT_TRUE(s->idle());
+    s->note_on(60, 0.8f);
+    EXPECT_FALSE(s->idle());
+    // The ping ends by itself: the voice is gone, and so is the sound.
+    for (int k = 0; k < 200; ++k) s->render(block);
+    EXPECT_TRUE(s->idle());
+    // An engaged insert chain may ring after its voices.
+    s->config().zones[0].fx.echo = 0.5f;
+    EXPECT_FALSE(s->idle());
+}
+
+}  // namespace
+}  // namespace tovu::daw
