@@ -241,6 +241,17 @@ TrackBlock render_track(Track& track, std::size_t i, const BlockContext& ctx,
                         const std::vector<std::vector<float>>& track_buffers,
                         const std::vector<float>& track_peaks, std::uint32_t quiet_frames,
                         std::vector<float> reuse) {
+    std::vector<float>& work = working_buffer();
+    if (std::optional<TrackBlock> early = render_track_front(track, i, ctx, slot, track_buffers, quiet_frames, work, reuse))
+        return std::move(*early);
+    return render_track_back(track, i, ctx, track_buffers, track_peaks, quiet_frames, work, std::move(reuse));
+}
+
+std::optional<TrackBlock> render_track_front(Track& track, std::size_t i, const BlockContext& ctx,
+                                             const std::optional<PlayingSlot>& slot,
+                                             const std::vector<std::vector<float>>& track_buffers,
+                                             std::uint32_t quiet_frames, std::vector<float>& work,
+                                             std::vector<float>& reuse) {
     const std::size_t n = ctx.samples;
     const std::size_t frames = ctx.frames;
     const std::vector<Route>& routes = *ctx.routes;
@@ -254,11 +265,10 @@ TrackBlock render_track(Track& track, std::size_t i, const BlockContext& ctx,
         if (!feeds) {
             decay_meters(track);
             reuse.assign(n, 0.0f);
-            return {std::move(reuse), 0.0f, std::max(quiet_frames, kQuietSkipFrames), true};
+            return TrackBlock{std::move(reuse), 0.0f, std::max(quiet_frames, kQuietSkipFrames), true};
         }
     }
 
-    std::vector<float>& work = working_buffer();
     work.assign(n, 0.0f);
     Instrument* inst = track.instrument.get();
 
@@ -335,7 +345,7 @@ TrackBlock render_track(Track& track, std::size_t i, const BlockContext& ctx,
             if (inst) inst->skip_frames(frames);
             decay_meters(track);
             reuse.assign(n, 0.0f);
-            return {std::move(reuse), 0.0f, quiet_frames, true};
+            return TrackBlock{std::move(reuse), 0.0f, quiet_frames, true};
         }
     }
 
@@ -372,6 +382,16 @@ TrackBlock render_track(Track& track, std::size_t i, const BlockContext& ctx,
         inst->set_tempo(ctx.bpm);
         inst->render(work);
     }
+    return std::nullopt;
+}
+
+TrackBlock render_track_back(Track& track, std::size_t i, const BlockContext& ctx,
+                             const std::vector<std::vector<float>>& track_buffers,
+                             const std::vector<float>& track_peaks, std::uint32_t quiet_frames,
+                             std::vector<float>& work, std::vector<float> reuse) {
+    const std::size_t n = ctx.samples;
+    const std::size_t frames = ctx.frames;
+    const std::vector<Route>& routes = *ctx.routes;
 
     // 9. What other tracks route into this one.
     bool has_sidechain = false;
