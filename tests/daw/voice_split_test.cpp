@@ -137,10 +137,10 @@ TEST(SoundFontVoiceSplit, VoicesComeFromTheEventsAloneInAnyRenderOrder) {
 // the same order.
 TEST(SoundFontVoiceSplit, SameBitsForAnyNumberOfWorkers) {
     const SoundFontPtr bank = split_bank();
-    auto song = [&](DspPool* pool) {
+    auto song = [&](DspPool* pool, int tracks) {
         DawEngine e = engine_new(48000.0f);
         e.pool = pool;
-        for (int t = 0; t < 2; ++t) {
+        for (int t = 0; t < tracks; ++t) {
             Track tr = track_new("t" + std::to_string(t), false, 0,
                                  std::make_unique<SoundFontPlayer>(48000.0f, "fixture.sf2", bank));
             std::vector<Note> notes;
@@ -153,19 +153,22 @@ TEST(SoundFontVoiceSplit, SameBitsForAnyNumberOfWorkers) {
         }
         return e;
     };
-    DawEngine plain = song(nullptr);
-    const std::vector<float> want = render_offline(plain, 0.0, 8.0, 0.5);
-    double energy = 0.0;
-    for (float x : want) energy += static_cast<double>(x) * x;
-    ASSERT_GT(energy, 10.0);
     DspPool one(1), five(5);
-    for (DspPool* pool : {&one, &five, dsp_pool()}) {
-        DawEngine e = song(pool);
-        const std::vector<float> got = render_offline(e, 0.0, 8.0, 0.5);
-        ASSERT_EQ(got.size(), want.size());
-        EXPECT_EQ(0, std::memcmp(got.data(), want.data(), got.size() * sizeof(float)));
-        for (std::size_t i = 0; i < e.project.tracks.size(); ++i)
-            EXPECT_EQ(e.project.tracks[i].meter, plain.project.tracks[i].meter) << i;
+    for (const int tracks : {1, 2}) {
+        DawEngine plain = song(nullptr, tracks);
+        const std::vector<float> want = render_offline(plain, 0.0, 8.0, 0.5);
+        double energy = 0.0;
+        for (float x : want) energy += static_cast<double>(x) * x;
+        ASSERT_GT(energy, 5.0 * tracks);
+        for (DspPool* pool : {&one, &five, dsp_pool()}) {
+            SCOPED_TRACE(::testing::Message() << tracks << " tracks, " << (pool ? pool->thread_count() : 0) << " workers");
+            DawEngine e = song(pool, tracks);
+            const std::vector<float> got = render_offline(e, 0.0, 8.0, 0.5);
+            ASSERT_EQ(got.size(), want.size());
+            EXPECT_EQ(0, std::memcmp(got.data(), want.data(), got.size() * sizeof(float)));
+            for (std::size_t i = 0; i < e.project.tracks.size(); ++i)
+                EXPECT_EQ(e.project.tracks[i].meter, plain.project.tracks[i].meter) << i;
+        }
     }
 }
 
