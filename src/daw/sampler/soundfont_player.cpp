@@ -490,9 +490,9 @@ void SoundFontPlayer::render_voice(SfVoice& v, float* out, std::size_t frames, c
 // envelope has surely fallen through the free level after its release, or
 // its read position has surely passed the end, each bound from above with
 // room for the rounding of every frame's step. A note takes a surely free
-// voice, the groups in turn so that the work spreads over them (which free
-// voice a note takes changes nothing that is heard, only the order in which
-// the voices are added). When no voice is surely free the pieces so far are
+// voice of the group where the fewest voices may sound (which free voice a
+// note takes changes nothing that is heard, only the order in which the
+// voices are added). When no voice is surely free the pieces so far are
 // rendered first and the voice is chosen from the voices as they are, by the
 // player's own rule: the stealing of a voice is never foreseen.
 
@@ -505,10 +505,7 @@ void SoundFontPlayer::split_begin(std::size_t run_samples) {
     events_.clear();
     starts_.clear();
     run_controls_ = controls();
-    for (std::size_t g = 0; g < kGroups; ++g) {
-        if (group_out_[g].size() < run_samples) group_out_[g].resize(run_samples);
-        group_wrote_[g].clear();
-    }
+    for (std::size_t g = 0; g < kGroups; ++g) group_wrote_[g].clear();
     for (std::size_t i = 0; i < kVoices; ++i) bounds_[i] = bound_of(voices_[i]);
 }
 
@@ -539,15 +536,19 @@ void SoundFontPlayer::replay(std::size_t g, std::size_t end_piece) {
     for (std::size_t p = first_unrendered_; p < end_piece; ++p) {
         for (; next < events_.size() && events_[next].piece <= p; ++next) apply_event(events_[next], first, last);
         const SplitPiece& piece = pieces_[p];
-        const std::size_t need = piece.offset + piece.samples;
-        if (group_out_[g].size() < need) group_out_[g].resize(need);
-        float* out = group_out_[g].data() + piece.offset;
         bool any = false;
+        float* out = nullptr;
         for (std::size_t i = first; i < last; ++i) {
             SfVoice& v = voices_[i];
             v.fresh = false;
             if (v.state == 6) continue;
-            if (!any) std::fill(out, out + piece.samples, 0.0f);
+            if (!any) {
+                // A group's buffer is made when it first sounds.
+                const std::size_t need = piece.offset + piece.samples;
+                if (group_out_[g].size() < need) group_out_[g].resize(std::max(need, run_samples_));
+                out = group_out_[g].data() + piece.offset;
+                std::fill(out, out + piece.samples, 0.0f);
+            }
             any = true;
             render_voice(v, out, piece.samples / 2, run_controls_);
         }
@@ -569,12 +570,21 @@ void SoundFontPlayer::catch_up(const Controls& next) {
 }
 
 std::size_t SoundFontPlayer::choose_split_voice() {
-    const std::size_t turn = static_cast<std::size_t>(age_counter_ % kGroups);
-    for (std::size_t k = 0; k < kGroups; ++k) {
-        const std::size_t first = ((turn + k) % kGroups) * kGroupVoices;
-        for (std::size_t i = first; i < first + kGroupVoices; ++i)
-            if (surely_free(i)) return i;
+    // The group with the fewest voices that may still sound: the work
+    // spreads as far as the notes overlap, and a part that plays one note
+    // at a time keeps to one group (and one buffer).
+    std::size_t best = kGroups, best_busy = kGroupVoices;
+    for (std::size_t g = 0; g < kGroups; ++g) {
+        std::size_t busy = 0;
+        for (std::size_t i = g * kGroupVoices; i < (g + 1) * kGroupVoices; ++i) busy += !surely_free(i);
+        if (busy < best_busy) {
+            best = g;
+            best_busy = busy;
+        }
     }
+    if (best < kGroups)
+        for (std::size_t i = best * kGroupVoices; i < (best + 1) * kGroupVoices; ++i)
+            if (surely_free(i)) return i;
     catch_up(run_controls_);
     return choose_voice();
 }
