@@ -283,12 +283,23 @@ void render_span_tracks(DawEngine& e, SpanWork& w, const std::function<void()>& 
     std::vector<std::uint8_t>& has_audio = has_audio_kept;
     split.assign(tc, nullptr);
     has_audio.assign(tc, 0);
-    std::size_t split_count = 0;
+    std::size_t split_count = 0, voice_tracks = 0;
     for (std::size_t i = 0; i < tc; ++i) {
         split[i] = span_voice_split(e, w, i);
         split_count += split[i] != nullptr;
+        voice_tracks += w.audible[i] && dynamic_cast<VoiceSplit*>(p.tracks[i].instrument.get()) != nullptr;
         for (const Clip& c : p.tracks[i].clips) has_audio[i] |= c.is_audio() ? 1 : 0;
         for (const Clip& c : p.tracks[i].session) has_audio[i] |= c.is_audio() ? 1 : 0;
+    }
+    // With more heard tracks of such instruments than half a track's
+    // groups, the tracks alone keep the pool busy, and a split only adds
+    // its buffers and sums (measured: a song of eight such tracks took a
+    // quarter more CPU and longer on all cores split). The choice rests on
+    // the song, never on the pool, so the sound does not depend on the
+    // number of workers.
+    if (voice_tracks > VoiceSplit::kGroups / 2) {
+        split.assign(tc, nullptr);
+        split_count = 0;
     }
     if (split_count) {
         if (fronts.size() < tc) fronts.resize(tc);
