@@ -1,10 +1,12 @@
 #include "daw/engine/render.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <new>
 #include <numbers>
 #include <utility>
@@ -15,6 +17,7 @@
 #include "daw/engine/routes.h"
 #include "daw/engine/track_render.h"
 #include "daw/fxctx/fx_context.h"
+#include "daw/inst/voice_split.h"
 #include "platform/audio_thread.h"
 
 namespace tovu::daw {
@@ -255,8 +258,27 @@ void plan_span(DawEngine& e, SpanWork& w, std::span<float> dest, SpanStart& at) 
     w.peaks.assign(tc, 0.0f);
 }
 
+// A track whose instrument renders its voices apart (VoiceSplit), when
+// nothing in the span needs the instrument's sound before the span ends:
+// the track is heard (so no piece returns early), has no automation (so
+// the instrument's parameters hold over the span) and has not been quiet
+// long enough that a piece of the span could be skipped as silent.
+VoiceSplit* span_voice_split(const DawEngine& e, const SpanWork& w, std::size_t i) {
+    const Track& t = e.project.tracks[i];
+    if (!t.instrument || i >= w.audible.size() || !w.audible[i]) return nullptr;
+    for (const AutoLane& lane : t.auto_lanes)
+        if (!lane.points.empty()) return nullptr;
+    std::uint64_t frames = e.track_quiet_frames[i];
+    for (const BlockContext& ctx : w.pieces) frames += ctx.frames;
+    if (frames >= kQuietSkipFrames) return nullptr;
+    return dynamic_cast<VoiceSplit*>(t.instrument.get());
+}
+
 // Every track through every piece of the span, on the pool when it pays,
-// while the calling thread does `alongside` (when given).
+// while the calling thread does `alongside` (when given). A track whose
+// voices render apart goes in three steps: its pieces' notes and audio
+// clips, then its voice groups (each a task of its own), then its effects
+// over the pieces in order, each piece's groups added in group order.
 void render_span_tracks(DawEngine& e, SpanWork& w, const std::function<void()>& alongside) {
     Project& p = e.project;
     const std::size_t tc = p.tracks.size();
@@ -264,11 +286,86 @@ void render_span_tracks(DawEngine& e, SpanWork& w, const std::function<void()>& 
     if (sc.track_ns.size() != tc) sc.track_ns.assign(tc, 0);
     if (e.track_spares.size() != tc) e.track_spares.resize(tc);
 
+    thread_local std::vector<VoiceSplit*> split_kept;
+    thread_local std::vector<std::vector<float>> fronts_kept;
+    thread_local std::vector<std::vector<std::pair<std::size_t, TrackBlock>>> early_kept;
+    std::vector<VoiceSplit*>& split = split_kept;
+    std::vector<std::vector<float>>& fronts = fronts_kept;
+    std::vector<std::vector<std::pair<std::size_t, TrackBlock>>>& early = early_kept;
+    thread_local std::vector<std::uint8_t> has_audio_kept;
+    std::vector<std::uint8_t>& has_audio = has_audio_kept;
+    split.assign(tc, nullptr);
+    has_audio.assign(tc, 0);
+    std::size_t split_count = 0, voice_tracks = 0;
+    for (std::size_t i = 0; i < tc; ++i) {
+        split[i] = span_voice_split(e, w, i);
+        split_count += split[i] != nullptr;
+        voice_tracks += w.audible[i] && dynamic_cast<VoiceSplit*>(p.tracks[i].instrument.get()) != nullptr;
+        for (const Clip& c : p.tracks[i].clips) has_audio[i] |= c.is_audio() ? 1 : 0;
+        for (const Clip& c : p.tracks[i].session) has_audio[i] |= c.is_audio() ? 1 : 0;
+    }
+    // With more heard tracks of such instruments than half a track's
+    // groups, the tracks alone keep the pool busy, and a split only adds
+    // its buffers and sums (measured: a song of eight such tracks took a
+    // quarter more CPU and longer on all cores split). The choice rests on
+    // the song, never on the pool, so the sound does not depend on the
+    // number of workers.
+    if (voice_tracks > VoiceSplit::kGroups / 2) {
+        split.assign(tc, nullptr);
+        split_count = 0;
+    }
+    if (split_count) {
+        if (fronts.size() < tc) fronts.resize(tc);
+        if (early.size() < tc) early.resize(tc);
+    }
+
+    // A piece's result into the track's output over the span.
+    // A silent piece is left out of the mix, but whoever reads the track's
+    // output over the chunk reads silence there, not what the buffer held
+    // two chunks before.
+    auto keep_piece = [&](std::size_t i, std::size_t k, TrackBlock& r, std::uint32_t& quiet, std::vector<float>& spare) {
+        const auto at = w.out[i].begin() + static_cast<std::ptrdiff_t>(w.offsets[k]);
+        if (r.silent) {
+            w.silent[i][k] = 1;
+            if (!w.zero[i][k]) std::fill(at, at + static_cast<std::ptrdiff_t>(w.pieces[k].samples), 0.0f);
+        } else {
+            std::copy(r.buffer.begin(), r.buffer.end(), at);
+        }
+        quiet = r.quiet_frames;
+        w.peaks[i] = r.peak;
+        if (k + 1 < w.pieces.size()) {
+            spare = std::move(r.buffer);
+        } else {
+            e.track_spares[i] = std::move(e.track_buffers[i]);
+            e.track_buffers[i] = std::move(r.buffer);
+        }
+    };
+
     auto track_task = [&](std::size_t i) {
         const auto t0 = std::chrono::steady_clock::now();
         Track& track = p.tracks[i];
         std::vector<float>& dest = w.out[i];
         dest.resize(w.dest.size());
+        if (VoiceSplit* vs = split[i]) {
+            // The notes of every piece; the instrument notes each piece.
+            // Only audio clips put sound into a piece before the instrument.
+            std::vector<float>& front = fronts[i];
+            if (has_audio[i]) front.resize(w.dest.size());
+            early[i].clear();
+            thread_local std::vector<float> work;
+            std::vector<float> spare;
+            vs->split_begin(w.dest.size());
+            for (std::size_t k = 0; k < w.pieces.size(); ++k) {
+                const BlockContext& ctx = w.pieces[k];
+                if (std::optional<TrackBlock> r = render_track_front(track, i, ctx, e.playing_slots[i], e.track_buffers,
+                                                                     e.track_quiet_frames[i], work, spare))
+                    early[i].emplace_back(k, std::move(*r));
+                else if (has_audio[i])
+                    std::copy(work.begin(), work.end(), front.begin() + static_cast<std::ptrdiff_t>(w.offsets[k]));
+            }
+            sc.track_ns[i] = elapsed_ns(t0);
+            return;
+        }
         std::uint32_t quiet = e.track_quiet_frames[i];
         std::vector<float> spare = std::move(e.track_spares[i]);
         thread_local LaneCursors lanes;  // this task's own
@@ -280,43 +377,107 @@ void render_span_tracks(DawEngine& e, SpanWork& w, const std::function<void()>& 
             if (std::isfinite(ctx.start)) fx_links_update_owner(p.tracks, i, ctx.start);
             TrackBlock r = render_track(track, i, ctx, e.playing_slots[i], e.track_buffers, e.track_peaks, quiet,
                                         std::move(spare));
-            // A silent piece is left out of the mix, but whoever reads the
-            // track's output over the chunk reads silence there, not what
-            // the buffer held two chunks before.
-            const auto at = dest.begin() + static_cast<std::ptrdiff_t>(w.offsets[k]);
-            if (r.silent) {
-                w.silent[i][k] = 1;
-                if (!w.zero[i][k]) std::fill(at, at + static_cast<std::ptrdiff_t>(ctx.samples), 0.0f);
-            } else {
-                std::copy(r.buffer.begin(), r.buffer.end(), at);
-            }
-            quiet = r.quiet_frames;
-            w.peaks[i] = r.peak;
-            if (k + 1 < w.pieces.size()) {
-                spare = std::move(r.buffer);
-            } else {
-                e.track_spares[i] = std::move(e.track_buffers[i]);
-                e.track_buffers[i] = std::move(r.buffer);
-            }
+            keep_piece(i, k, r, quiet, spare);
         }
         e.track_quiet_frames[i] = quiet;
         sc.track_ns[i] = elapsed_ns(t0);
     };
 
+    // The effects of a split track over its pieces, in order.
+    auto finish_task = [&](std::size_t i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        Track& track = p.tracks[i];
+        VoiceSplit* vs = split[i];
+        std::uint32_t quiet = e.track_quiet_frames[i];
+        std::vector<float> spare = std::move(e.track_spares[i]);
+        thread_local std::vector<float> work;
+        std::size_t rendered = 0, next_early = 0;
+        for (std::size_t k = 0; k < w.pieces.size(); ++k) {
+            const BlockContext& ctx = w.pieces[k];
+            if (std::isfinite(ctx.start)) fx_links_update_owner(p.tracks, i, ctx.start);
+            if (next_early < early[i].size() && early[i][next_early].first == k) {
+                keep_piece(i, k, early[i][next_early++].second, quiet, spare);
+                continue;
+            }
+            if (has_audio[i]) {
+                const float* from = fronts[i].data() + w.offsets[k];
+                work.assign(from, from + ctx.samples);
+            } else {
+                work.assign(ctx.samples, 0.0f);
+            }
+            float* __restrict to = work.data();
+            for (std::size_t g = 0; g < VoiceSplit::kGroups; ++g) {
+                const std::span<const float> sound = vs->split_output(g, rendered);
+                const float* __restrict add = sound.data();
+                const std::size_t n = std::min(sound.size(), work.size());
+                for (std::size_t s = 0; s < n; ++s) to[s] += add[s];
+            }
+            ++rendered;
+            TrackBlock r = render_track_back(track, i, ctx, e.track_buffers, e.track_peaks, quiet, work, std::move(spare));
+            keep_piece(i, k, r, quiet, spare);
+        }
+        vs->split_end();
+        e.track_quiet_frames[i] = quiet;
+        sc.track_ns[i] += elapsed_ns(t0);
+    };
+
     // With work alongside even one or two tracks are worth a worker: they
     // then render while the caller does the rest.
-    if (e.pool && (tc > 2 || alongside) && sc.span_ns >= kSpanPoolMinNs) {
-        // The dearest tracks first, so that no worker starts a long one last.
-        thread_local std::vector<std::size_t> by_cost_kept;
-        std::vector<std::size_t>& by_cost = by_cost_kept;
-        by_cost.resize(tc);
-        for (std::size_t i = 0; i < tc; ++i) by_cost[i] = i;
-        std::stable_sort(by_cost.begin(), by_cost.end(),
-                         [&](std::size_t a, std::size_t b) { return sc.track_ns[a] > sc.track_ns[b]; });
-        e.pool->run(tc, [&](std::size_t k) { track_task(by_cost[k]); }, alongside);
+    const bool pooled = e.pool && (tc > 2 || alongside || split_count) && sc.span_ns >= kSpanPoolMinNs;
+    // The dearest tracks first, so that no worker starts a long one last.
+    thread_local std::vector<std::size_t> by_cost_kept;
+    std::vector<std::size_t>& by_cost = by_cost_kept;
+    by_cost.resize(tc);
+    for (std::size_t i = 0; i < tc; ++i) by_cost[i] = i;
+    std::stable_sort(by_cost.begin(), by_cost.end(),
+                     [&](std::size_t a, std::size_t b) { return sc.track_ns[a] > sc.track_ns[b]; });
+    if (!split_count) {
+        if (pooled) {
+            e.pool->run(tc, [&](std::size_t k) { track_task(by_cost[k]); }, alongside);
+        } else {
+            if (alongside) alongside();
+            for (std::size_t i = 0; i < tc; ++i) track_task(i);
+        }
     } else {
-        if (alongside) alongside();
-        for (std::size_t i = 0; i < tc; ++i) track_task(i);
+        thread_local std::vector<std::size_t> split_kept_order;
+        std::vector<std::size_t>& splits = split_kept_order;
+        splits.clear();
+        for (std::size_t i : by_cost)
+            if (split[i]) splits.push_back(i);
+        // Kept by the calling thread; the tasks reach it through this name.
+        thread_local std::vector<std::uint64_t> group_ns_kept;
+        std::vector<std::uint64_t>& group_ns = group_ns_kept;
+        group_ns.assign(splits.size() * VoiceSplit::kGroups, 0);
+        // One batch: each track's voice groups, then its effects, which wait
+        // for that track's groups alone while the next tracks' groups go on.
+        // Tasks are claimed in order, so every group a waiting effects task
+        // needs is already being rendered.
+        constexpr std::size_t kPerTrack = VoiceSplit::kGroups + 1;
+        std::unique_ptr<std::atomic<std::uint32_t>[]> left(new std::atomic<std::uint32_t>[splits.size()]);
+        for (std::size_t t = 0; t < splits.size(); ++t) left[t].store(VoiceSplit::kGroups, std::memory_order_relaxed);
+        auto split_task = [&](std::size_t k) {
+            const std::size_t t = k / kPerTrack, g = k % kPerTrack;
+            if (g == VoiceSplit::kGroups) {
+                for (std::uint32_t n = left[t].load(std::memory_order_acquire); n != 0;
+                     n = left[t].load(std::memory_order_acquire))
+                    left[t].wait(n, std::memory_order_acquire);
+                finish_task(splits[t]);
+                return;
+            }
+            const auto t0 = std::chrono::steady_clock::now();
+            split[splits[t]]->split_render(g);
+            group_ns[t * VoiceSplit::kGroups + g] = elapsed_ns(t0);
+            if (left[t].fetch_sub(1, std::memory_order_acq_rel) == 1) left[t].notify_all();
+        };
+        if (pooled) {
+            e.pool->run(tc, [&](std::size_t k) { track_task(by_cost[k]); });
+            e.pool->run(splits.size() * kPerTrack, split_task, alongside);
+        } else {
+            if (alongside) alongside();
+            for (std::size_t i = 0; i < tc; ++i) track_task(i);
+            for (std::size_t k = 0; k < splits.size() * kPerTrack; ++k) split_task(k);
+        }
+        for (std::size_t k = 0; k < group_ns.size(); ++k) sc.track_ns[splits[k / VoiceSplit::kGroups]] += group_ns[k];
     }
     sc.span_ns = 0;
     for (std::uint64_t ns : sc.track_ns) sc.span_ns += ns;

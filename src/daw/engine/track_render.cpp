@@ -258,6 +258,19 @@ TrackBlock render_track(Track& track, std::size_t i, const BlockContext& ctx,
                         const std::vector<std::vector<float>>& track_buffers,
                         const std::vector<float>& track_peaks, std::uint32_t quiet_frames,
                         std::vector<float> reuse) {
+    std::vector<float>& work = working_buffer();
+    bool silence = false;
+    if (std::optional<TrackBlock> early =
+            render_track_front(track, i, ctx, slot, track_buffers, quiet_frames, work, reuse, &silence))
+        return std::move(*early);
+    return render_track_back(track, i, ctx, track_buffers, track_peaks, quiet_frames, work, std::move(reuse), silence);
+}
+
+std::optional<TrackBlock> render_track_front(Track& track, std::size_t i, const BlockContext& ctx,
+                                             const std::optional<PlayingSlot>& slot,
+                                             const std::vector<std::vector<float>>& track_buffers,
+                                             std::uint32_t quiet_frames, std::vector<float>& work,
+                                             std::vector<float>& reuse, bool* silence_out) {
     const std::size_t n = ctx.samples;
     const std::size_t frames = ctx.frames;
     const std::vector<Route>& routes = *ctx.routes;
@@ -271,13 +284,12 @@ TrackBlock render_track(Track& track, std::size_t i, const BlockContext& ctx,
         if (!feeds) {
             decay_meters(track);
             reuse.assign(n, 0.0f);
-            return {std::move(reuse), 0.0f, std::max(quiet_frames, kQuietSkipFrames), true};
+            return TrackBlock{std::move(reuse), 0.0f, std::max(quiet_frames, kQuietSkipFrames), true};
         }
     }
 
     // Zeroed when first needed: a track that has been quiet for long passes
     // over its pieces without it.
-    std::vector<float>& work = working_buffer();
     bool work_zeroed = false;
     auto zeroed_work = [&]() -> std::vector<float>& {
         if (!work_zeroed) work.assign(n, 0.0f);
@@ -359,7 +371,7 @@ TrackBlock render_track(Track& track, std::size_t i, const BlockContext& ctx,
             if (inst) inst->skip_frames(frames);
             decay_meters(track);
             reuse.assign(n, 0.0f);
-            return {std::move(reuse), 0.0f, quiet_frames, true};
+            return TrackBlock{std::move(reuse), 0.0f, quiet_frames, true};
         }
     }
 
@@ -397,7 +409,11 @@ TrackBlock render_track(Track& track, std::size_t i, const BlockContext& ctx,
     // run, and once the whole chain passed it the block costs no more. The
     // first note wakes the instrument, and a ringing effect (a reverb's
     // tail) is processed as before.
-    bool silence = (!inst || inst->idle()) && !has_inputs(routes, i) && (!work_zeroed || all_zero(work));
+    // A caller that renders the instrument apart (no `silence_out`) always
+    // has it take the block's notes.
+    const bool silence =
+        silence_out && (!inst || inst->idle()) && !has_inputs(routes, i) && (!work_zeroed || all_zero(work));
+    if (silence_out) *silence_out = silence;
     zeroed_work();
 
     // 8. The instrument adds its sound.
@@ -405,6 +421,16 @@ TrackBlock render_track(Track& track, std::size_t i, const BlockContext& ctx,
         inst->set_tempo(ctx.bpm);
         if (!silence) inst->render(work);
     }
+    return std::nullopt;
+}
+
+TrackBlock render_track_back(Track& track, std::size_t i, const BlockContext& ctx,
+                             const std::vector<std::vector<float>>& track_buffers,
+                             const std::vector<float>& track_peaks, std::uint32_t quiet_frames,
+                             std::vector<float>& work, std::vector<float> reuse, bool silence) {
+    const std::size_t n = ctx.samples;
+    const std::size_t frames = ctx.frames;
+    const std::vector<Route>& routes = *ctx.routes;
 
     // 9. What other tracks route into this one.
     bool has_sidechain = false;

@@ -33,6 +33,25 @@ TrackBlock render_track(Track& track, std::size_t index, const BlockContext& ctx
                         const std::vector<float>& track_peaks, std::uint32_t quiet_frames,
                         std::vector<float> reuse = {});
 
+// render_track in two halves, for a caller that renders an instrument's
+// sound apart (VoiceSplit): the first takes the block's notes and audio
+// clips into `work` and lets the instrument render into it; it returns the
+// finished block of a track that ends early (not heard, or skipped as
+// quiet), taking `reuse`'s allocation. With `silence_out` it may find the
+// block exact silence that the instrument need not render, and says so;
+// the second half, told so, advances the effects that can pass silence
+// over instead of running them. The second adds what is routed in and runs
+// the effects, meters and level on `work`.
+std::optional<TrackBlock> render_track_front(Track& track, std::size_t index, const BlockContext& ctx,
+                                             const std::optional<PlayingSlot>& slot,
+                                             const std::vector<std::vector<float>>& track_buffers,
+                                             std::uint32_t quiet_frames, std::vector<float>& work,
+                                             std::vector<float>& reuse, bool* silence_out = nullptr);
+TrackBlock render_track_back(Track& track, std::size_t index, const BlockContext& ctx,
+                             const std::vector<std::vector<float>>& track_buffers,
+                             const std::vector<float>& track_peaks, std::uint32_t quiet_frames,
+                             std::vector<float>& work, std::vector<float> reuse, bool silence = false);
+
 // Starts the notes of one repetition of a clip that fall into the window and
 // queues their note-offs (and expression curves) on the sample clock, in
 // list order. With `by_start` (note_start_order of the same notes) only the

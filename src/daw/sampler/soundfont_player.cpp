@@ -120,12 +120,46 @@ void SoundFontPlayer::note_on_expr(std::uint8_t key, float velocity, float pan, 
         soundfont_zones_for_note(preset.regions, key, static_cast<std::uint8_t>(vel7));
     for (const SfRegion& r : hits) {
         ++age_counter_;
-        start_voice(voices_[choose_voice()], r, key, velocity, pan);
+        if (!splitting_) {
+            start_voice(voices_[choose_voice()], r, key, velocity, pan);
+            continue;
+        }
+        if (r.sample >= bank_->samples.size()) continue;
+        const std::size_t slot = choose_split_voice();
+        SfVoice v;
+        make_voice(v, r, key, velocity, pan);
+        SplitEvent e{SplitEvent::Kind::Start};
+        e.piece = static_cast<std::uint32_t>(pieces_.size());
+        e.voice = static_cast<std::uint32_t>(slot);
+        e.start = static_cast<std::uint32_t>(starts_.size());
+        starts_.push_back(v);
+        events_.push_back(e);
+        bounds_[slot] = bound_of(v);
+        if (r.exclusive_class != 0)
+            for (std::size_t o = 0; o < kVoices; ++o)
+                if (o != slot && !surely_free(o) && bounds_[o].exclusive_class == r.exclusive_class &&
+                    !bounds_[o].released)
+                    bound_release(bounds_[o]);
     }
 }
 
 void SoundFontPlayer::start_voice(SfVoice& v, const SfRegion& r, std::uint8_t key, float velocity, float pan) {
     if (r.sample >= bank_->samples.size()) return;
+    make_voice(v, r, key, velocity, pan);
+    cut_exclusive(voices_, &v, r.exclusive_class);
+}
+
+void SoundFontPlayer::cut_exclusive(std::span<SfVoice> voices, const SfVoice* started,
+                                    std::uint16_t exclusive_class) const {
+    if (exclusive_class == 0) return;
+    for (SfVoice& o : voices)
+        if (&o != started && o.state != 6 && o.region.exclusive_class == exclusive_class) {
+            o.state = 5;
+            o.released = true;
+        }
+}
+
+void SoundFontPlayer::make_voice(SfVoice& v, const SfRegion& r, std::uint8_t key, float velocity, float pan) const {
     const SfSampleHeader& s = bank_->samples[r.sample];
     const double m = static_cast<double>(bank_->pcm->size());
     auto bound = [m](std::int64_t x) { return std::clamp(static_cast<double>(x), 0.0, m); };
@@ -167,48 +201,98 @@ void SoundFontPlayer::start_voice(SfVoice& v, const SfRegion& r, std::uint8_t ke
         v.level = 1;
         v.attack_time = 0;
     }
-    if (r.exclusive_class != 0)
-        for (SfVoice& o : voices_)
-            if (&o != &v && o.state != 6 && o.region.exclusive_class == r.exclusive_class) {
-                o.state = 5;
-                o.released = true;
+}
+
+// Each event changes every voice that passes its test on its own, so a
+// split run can replay it group by group.
+void SoundFontPlayer::apply_event(const SplitEvent& e, std::size_t first_voice, std::size_t end_voice) {
+    for (std::size_t i = first_voice; i < end_voice; ++i) {
+        SfVoice& v = voices_[i];
+        const bool held = v.key == e.key && v.state != 6 && !v.released;
+        switch (e.kind) {
+        case SplitEvent::Kind::Start:
+            if (i == e.voice) v = starts_[e.start];
+            else if (v.state != 6 && v.region.exclusive_class != 0 &&
+                     v.region.exclusive_class == starts_[e.start].region.exclusive_class) {
+                v.state = 5;
+                v.released = true;
             }
+            break;
+        case SplitEvent::Kind::Off:
+            if (held) {
+                v.released = true;
+                v.state = 5;
+                if (v.region.sample_modes == 3) v.looping = false;
+            }
+            break;
+        case SplitEvent::Kind::Bend:
+            if (held) {
+                v.bend_target = e.value * 100.0f;
+                if (v.fresh) v.bend_now = v.bend_target;
+            }
+            break;
+        case SplitEvent::Kind::Pressure:
+            if (held) v.pressure = e.value;
+            break;
+        case SplitEvent::Kind::Timbre:
+            if (held) v.timbre = e.value;
+            break;
+        case SplitEvent::Kind::AllOff:
+            if (v.state != 6) {
+                v.released = true;
+                v.state = 5;
+                v.looping = false;
+            }
+            break;
+        }
+    }
 }
 
 void SoundFontPlayer::note_off(std::uint8_t key) {
-    for (SfVoice& v : voices_)
-        if (v.key == key && v.state != 6 && !v.released) {
-            v.released = true;
-            v.state = 5;
-            if (v.region.sample_modes == 3) v.looping = false;
-        }
+    if (!splitting_) return apply_event({SplitEvent::Kind::Off, key}, 0, kVoices);
+    events_.push_back({SplitEvent::Kind::Off, key, static_cast<std::uint32_t>(pieces_.size())});
+    for (std::size_t i = 0; i < kVoices; ++i) {
+        SfVoiceBound& b = bounds_[i];
+        if (surely_free(i) || b.key != key || b.released) continue;
+        bound_release(b);
+        if (b.sample_modes == 3) bound_unloop(b);
+    }
 }
 
 void SoundFontPlayer::note_bend(std::uint8_t key, float semitones) {
-    for (SfVoice& v : voices_)
-        if (v.key == key && v.state != 6 && !v.released) {
-            v.bend_target = semitones * 100.0f;
-            if (v.fresh) v.bend_now = v.bend_target;
-        }
+    if (!splitting_) return apply_event({SplitEvent::Kind::Bend, key, 0, 0, 0, semitones}, 0, kVoices);
+    events_.push_back({SplitEvent::Kind::Bend, key, static_cast<std::uint32_t>(pieces_.size()), 0, 0, semitones});
+    // A bent voice may read its sample at any speed: its end is no longer
+    // foreseen from its position.
+    for (std::size_t i = 0; i < kVoices; ++i) {
+        SfVoiceBound& b = bounds_[i];
+        if (surely_free(i) || b.key != key || b.released) continue;
+        b.bent = true;
+        b.position_end = SfVoiceBound::kNever;
+        b.free_at = std::min(b.envelope_end, b.position_end);
+    }
 }
 
 void SoundFontPlayer::note_pressure(std::uint8_t key, float value) {
-    for (SfVoice& v : voices_)
-        if (v.key == key && v.state != 6 && !v.released) v.pressure = value;
+    const SplitEvent e{SplitEvent::Kind::Pressure, key, static_cast<std::uint32_t>(pieces_.size()), 0, 0, value};
+    if (!splitting_) return apply_event(e, 0, kVoices);
+    events_.push_back(e);
 }
 
 void SoundFontPlayer::note_timbre(std::uint8_t key, float value) {
-    for (SfVoice& v : voices_)
-        if (v.key == key && v.state != 6 && !v.released) v.timbre = value;
+    const SplitEvent e{SplitEvent::Kind::Timbre, key, static_cast<std::uint32_t>(pieces_.size()), 0, 0, value};
+    if (!splitting_) return apply_event(e, 0, kVoices);
+    events_.push_back(e);
 }
 
 void SoundFontPlayer::all_notes_off() {
-    for (SfVoice& v : voices_)
-        if (v.state != 6) {
-            v.released = true;
-            v.state = 5;
-            v.looping = false;
-        }
+    if (!splitting_) return apply_event({SplitEvent::Kind::AllOff}, 0, kVoices);
+    events_.push_back({SplitEvent::Kind::AllOff, 0, static_cast<std::uint32_t>(pieces_.size())});
+    for (std::size_t i = 0; i < kVoices; ++i) {
+        if (surely_free(i)) continue;
+        if (!bounds_[i].released) bound_release(bounds_[i]);
+        bound_unloop(bounds_[i]);
+    }
 }
 
 namespace {
@@ -221,20 +305,34 @@ float sf_triangle(float elapsed, float delay, float freq) {
 
 }  // namespace
 
+float SoundFontPlayer::bend_cents(const Controls& c) const {
+    return (1.0f + 23.0f * c.bend_range) * (c.bend - 0.5f) * 2.0f * 100.0f + (c.tune - 0.5f) * 200.0f;
+}
+
 void SoundFontPlayer::render(std::span<float> block) {
+    if (splitting_) {
+        const Controls c = controls();
+        if (!(c == run_controls_)) catch_up(c);
+        const std::size_t offset = pieces_.empty() ? 0 : pieces_.back().offset + pieces_.back().samples;
+        pieces_.push_back({offset, block.size()});
+        run_clock_ += block.size() / 2;
+        return;
+    }
     for (SfVoice& v : voices_) v.fresh = false;
-    const std::size_t frames = block.size() / 2;
+    const Controls c = controls();
+    for (SfVoice& v : voices_)
+        if (v.state != 6) render_voice(v, block.data(), block.size() / 2, c);
+}
+
+void SoundFontPlayer::render_voice(SfVoice& v, float* out, std::size_t frames, const Controls& c) const {
     const float dt = 1.0f / sample_rate_;
     const float control_period = 16.0f / sample_rate_;
-    const float bend_cents =
-        (1.0f + 23.0f * bend_range_) * (bend_ - 0.5f) * 2.0f * 100.0f + (tune_ - 0.5f) * 200.0f;
-    const float out_gain = gain_ * 1.3f;
+    const float bend_cents = this->bend_cents(c);
+    const float out_gain = c.gain * 1.3f;
     const float top_cutoff = 0.45f * sample_rate_;
     const SfSampleData& d = *bank_->pcm;
     const std::size_t m = d.size();
-    float* out = block.data();
-    for (SfVoice& v : voices_) {
-        if (v.state == 6) continue;
+    {
         const SfRegion& r = v.region;
         const float k = 1.0f / std::pow(10.0f, r.q_db / 40.0f);
         // The voice's moving state in locals for the frame loop: the output
@@ -385,6 +483,179 @@ void SoundFontPlayer::render(std::span<float> block) {
         v.counter = counter;
         v.state = state;
     }
+}
+
+// The split run. Note events are taken as they come and give each new note
+// a voice from what the events alone tell: a voice is surely free once its
+// envelope has surely fallen through the free level after its release, or
+// its read position has surely passed the end, each bound from above with
+// room for the rounding of every frame's step. A note takes a surely free
+// voice of the group where the fewest voices may sound (which free voice a
+// note takes changes nothing that is heard, only the order in which the
+// voices are added). When no voice is surely free the pieces so far are
+// rendered first and the voice is chosen from the voices as they are, by the
+// player's own rule: the stealing of a voice is never foreseen.
+
+void SoundFontPlayer::split_begin(std::size_t run_samples) {
+    splitting_ = true;
+    run_samples_ = run_samples;
+    run_clock_ = 0;
+    first_unrendered_ = 0;
+    pieces_.clear();
+    events_.clear();
+    starts_.clear();
+    run_controls_ = controls();
+    for (std::size_t g = 0; g < kGroups; ++g) group_wrote_[g].clear();
+    for (std::size_t i = 0; i < kVoices; ++i) bounds_[i] = bound_of(voices_[i]);
+}
+
+void SoundFontPlayer::split_render(std::size_t g) {
+    if (g < kGroups) replay(g, pieces_.size());
+}
+
+std::span<const float> SoundFontPlayer::split_output(std::size_t g, std::size_t piece) const {
+    if (g >= kGroups || piece >= group_wrote_[g].size() || !group_wrote_[g][piece]) return {};
+    const SplitPiece& p = pieces_[piece];
+    return std::span<const float>(group_out_[g]).subspan(p.offset, p.samples);
+}
+
+void SoundFontPlayer::split_end() {
+    // Events after the last piece reach every voice now, as they would have.
+    for (const SplitEvent& e : events_)
+        if (e.piece >= pieces_.size()) apply_event(e, 0, kVoices);
+    events_.clear();
+    starts_.clear();
+    splitting_ = false;
+}
+
+void SoundFontPlayer::replay(std::size_t g, std::size_t end_piece) {
+    const std::size_t first = g * kGroupVoices, last = first + kGroupVoices;
+    std::vector<std::uint8_t>& wrote = group_wrote_[g];
+    if (wrote.size() < end_piece) wrote.resize(end_piece, 0);
+    std::size_t next = 0;
+    for (std::size_t p = first_unrendered_; p < end_piece; ++p) {
+        for (; next < events_.size() && events_[next].piece <= p; ++next) apply_event(events_[next], first, last);
+        const SplitPiece& piece = pieces_[p];
+        bool any = false;
+        float* out = nullptr;
+        for (std::size_t i = first; i < last; ++i) {
+            SfVoice& v = voices_[i];
+            v.fresh = false;
+            if (v.state == 6) continue;
+            if (!any) {
+                // A group's buffer is made when it first sounds.
+                const std::size_t need = piece.offset + piece.samples;
+                if (group_out_[g].size() < need) group_out_[g].resize(std::max(need, run_samples_));
+                out = group_out_[g].data() + piece.offset;
+                std::fill(out, out + piece.samples, 0.0f);
+            }
+            any = true;
+            render_voice(v, out, piece.samples / 2, run_controls_);
+        }
+        wrote[p] = any ? 1 : 0;
+    }
+}
+
+void SoundFontPlayer::catch_up(const Controls& next) {
+    ++catch_ups_;
+    const std::size_t now = pieces_.size();
+    for (std::size_t g = 0; g < kGroups; ++g) replay(g, now);
+    for (const SplitEvent& e : events_)
+        if (e.piece >= now) apply_event(e, 0, kVoices);
+    events_.clear();
+    starts_.clear();
+    first_unrendered_ = now;
+    run_controls_ = next;
+    for (std::size_t i = 0; i < kVoices; ++i) bounds_[i] = bound_of(voices_[i]);
+}
+
+std::size_t SoundFontPlayer::choose_split_voice() {
+    // The group with the fewest voices that may still sound: the work
+    // spreads as far as the notes overlap, and a part that plays one note
+    // at a time keeps to one group (and one buffer).
+    std::size_t best = kGroups, best_busy = kGroupVoices;
+    for (std::size_t g = 0; g < kGroups; ++g) {
+        std::size_t busy = 0;
+        for (std::size_t i = g * kGroupVoices; i < (g + 1) * kGroupVoices; ++i) busy += !surely_free(i);
+        if (busy < best_busy) {
+            best = g;
+            best_busy = busy;
+        }
+    }
+    if (best < kGroups)
+        for (std::size_t i = best * kGroupVoices; i < (best + 1) * kGroupVoices; ++i)
+            if (surely_free(i)) return i;
+    catch_up(run_controls_);
+    return choose_voice();
+}
+
+namespace {
+
+// Frames after which a level of at most `top` has surely fallen below the
+// free level when it is multiplied by `coeff` every frame: each product
+// rounds up by at most one part in 2^24 of itself.
+std::uint64_t release_frames(float top, float coeff) {
+    if (!(top >= kSfFreeLevel)) return 0;
+    const double shrink = static_cast<double>(coeff) * (1.0 + 0x1p-22);
+    if (!(shrink < 1.0) || !(shrink > 0.0)) return SfVoiceBound::kNever;
+    const double n = std::ceil(std::log(static_cast<double>(kSfFreeLevel) / top) / std::log(shrink));
+    return n < 1e15 ? static_cast<std::uint64_t>(n) : SfVoiceBound::kNever;
+}
+
+// Frames after which a position moving by at least `least` a frame has
+// surely reached `to` from `from`.
+std::uint64_t frames_to_reach(double from, double to, double least) {
+    if (std::isnan(from) || std::isnan(to) || !(least > 1e-6)) return SfVoiceBound::kNever;
+    if (from >= to) return 0;
+    const double n = std::ceil((to - from) / least);
+    return n < 1e15 ? static_cast<std::uint64_t>(n) : SfVoiceBound::kNever;
+}
+
+std::uint64_t bound_add(std::uint64_t clock, std::uint64_t frames) {
+    // Two frames more: the frame the voice leaves on, and one for safety.
+    return frames >= SfVoiceBound::kNever - clock - 2 ? SfVoiceBound::kNever : clock + frames + 2;
+}
+
+}  // namespace
+
+SfVoiceBound SoundFontPlayer::bound_of(const SfVoice& v) const {
+    SfVoiceBound b;
+    if (v.state == 6) return b;
+    const SfRegion& r = v.region;
+    b.key = v.key;
+    b.sample_modes = r.sample_modes;
+    b.exclusive_class = r.exclusive_class;
+    b.released = v.released;
+    b.looping = v.looping;
+    b.bent = v.bend_target != 0.0f || v.bend_now != 0.0f;
+    b.release_coeff = v.release_coeff;
+    b.top_level = v.released ? v.level : std::max({1.0f, v.sustain_level, v.level});
+    // The slowest step the control updates can give: both LFOs at their
+    // lowest, with a margin for the rounding of the pitch sum.
+    const double low_cents = static_cast<double>(v.pitch_offset) + bend_cents(run_controls_) -
+                             std::fabs(static_cast<double>(r.vib_lfo_to_pitch)) -
+                             std::fabs(static_cast<double>(r.mod_lfo_to_pitch));
+    b.least_step = v.base_step * std::exp2(low_cents / 1200.0) * (1.0 - 1e-4) - 1e-7;
+    b.lowest_position = std::min(v.position, v.loop_start);
+    b.target = std::min(v.end, static_cast<double>(bank_->pcm->size()) - 1.0);
+    b.envelope_end = v.released ? bound_add(run_clock_, release_frames(v.level, v.release_coeff)) : SfVoiceBound::kNever;
+    b.position_end = !b.looping && !b.bent ? bound_add(run_clock_, frames_to_reach(v.position, b.target, b.least_step))
+                                           : SfVoiceBound::kNever;
+    b.free_at = std::min(b.envelope_end, b.position_end);
+    return b;
+}
+
+void SoundFontPlayer::bound_release(SfVoiceBound& b) const {
+    b.released = true;
+    b.envelope_end = bound_add(run_clock_, release_frames(b.top_level, b.release_coeff));
+    b.free_at = std::min(b.envelope_end, b.position_end);
+}
+
+void SoundFontPlayer::bound_unloop(SfVoiceBound& b) const {
+    if (!b.looping) return;
+    b.looping = false;
+    if (!b.bent) b.position_end = bound_add(run_clock_, frames_to_reach(b.lowest_position, b.target, b.least_step));
+    b.free_at = std::min(b.envelope_end, b.position_end);
 }
 
 }  // namespace tovu::daw

@@ -11,6 +11,7 @@
 #include <variant>
 
 #include "daw/inst/instrument.h"
+#include "daw/inst/voice_split.h"
 #include "daw/sampler/soundfont_bank.h"
 
 namespace tovu::daw {
@@ -34,9 +35,24 @@ struct SfVoice {
     bool looping = false, released = false, filter_on = false, fresh = false;
 };
 
-class SoundFontPlayer final : public Instrument {
+// What the split render knows of a voice without rendering it: from which
+// frame of the run it is surely free, and what that bound rests on.
+struct SfVoiceBound {
+    static constexpr std::uint64_t kNever = ~std::uint64_t{0};
+    std::uint64_t free_at = 0;       // surely free from this frame on
+    std::uint64_t envelope_end = kNever;
+    std::uint64_t position_end = kNever;
+    double lowest_position = 0, target = 0, least_step = 0;
+    float top_level = 1, release_coeff = 1;
+    std::uint16_t exclusive_class = 0;
+    std::uint8_t key = 0, sample_modes = 0;
+    bool released = false, looping = false, bent = false;
+};
+
+class SoundFontPlayer final : public Instrument, public VoiceSplit {
 public:
     static constexpr std::size_t kVoices = 64;
+    static constexpr std::size_t kGroupVoices = kVoices / kGroups;
 
     // Fails with the bank's reason, or "the soundfont has no presets".
     static std::variant<std::unique_ptr<SoundFontPlayer>, std::string> create(float sample_rate,
@@ -62,14 +78,55 @@ public:
     void sf_select_index(unsigned index) override;
     bool sf_select(std::uint16_t bank, std::uint16_t program, bool drums) override;
 
+    void split_begin(std::size_t run_samples) override;
+    void split_render(std::size_t g) override;
+    std::span<const float> split_output(std::size_t g, std::size_t piece) const override;
+    void split_end() override;
+
     const SoundFontBank& bank() const { return *bank_; }
     const std::array<SfVoice, kVoices>& voices() const { return voices_; }
+    // How many times the split render so far had to render its pieces
+    // before a note could be given a voice (every voice possibly sounding).
+    std::size_t split_catch_ups() const { return catch_ups_; }
 
 private:
+    // The parameters a render reads once per block.
+    struct Controls {
+        float gain, tune, bend, bend_range;
+        bool operator==(const Controls&) const = default;
+    };
+    // A note event noted during a split run, replayed voice group by voice
+    // group before the piece it came before.
+    struct SplitEvent {
+        enum class Kind : std::uint8_t { Start, Off, Bend, Pressure, Timbre, AllOff } kind;
+        std::uint8_t key = 0;
+        std::uint32_t piece = 0;
+        std::uint32_t voice = 0;  // Start: the slot and the index of its voice in starts_
+        std::uint32_t start = 0;
+        float value = 0;
+    };
+    struct SplitPiece {
+        std::size_t offset, samples;
+    };
+
     void select(std::size_t index);
     std::optional<std::size_t> find(std::uint16_t bank, std::uint16_t program) const;
     std::size_t choose_voice() const;
+    std::size_t choose_split_voice();
     void start_voice(SfVoice& v, const SfRegion& r, std::uint8_t key, float velocity, float pan);
+    void make_voice(SfVoice& v, const SfRegion& r, std::uint8_t key, float velocity, float pan) const;
+    void cut_exclusive(std::span<SfVoice> voices, const SfVoice* started, std::uint16_t exclusive_class) const;
+    void render_voice(SfVoice& v, float* out, std::size_t frames, const Controls& c) const;
+    Controls controls() const { return {gain_, tune_, bend_, bend_range_}; }
+    float bend_cents(const Controls& c) const;
+    // The split run's bookkeeping.
+    SfVoiceBound bound_of(const SfVoice& v) const;
+    void bound_release(SfVoiceBound& b) const;
+    void bound_unloop(SfVoiceBound& b) const;
+    bool surely_free(std::size_t slot) const { return bounds_[slot].free_at <= run_clock_; }
+    void replay(std::size_t g, std::size_t end_piece);
+    void apply_event(const SplitEvent& e, std::size_t first_voice, std::size_t end_voice);
+    void catch_up(const Controls& next);
 
     std::string path_;
     std::array<SfVoice, kVoices> voices_{};
@@ -79,6 +136,19 @@ private:
     float sample_rate_;
     float gain_ = 0.7f, tune_ = 0.5f, bend_ = 0.5f, bend_range_ = 1.0f / 23.0f, attack_ = 0.5f, release_ = 0.5f;
     std::uint16_t bank_number_ = 0, program_number_ = 0;
+    // The split run: the pieces noted, the events before them, the voices
+    // the starts set up, each group's output and what is known of each
+    // voice; the run's clock in frames; the first piece not yet rendered.
+    bool splitting_ = false;
+    std::vector<SplitPiece> pieces_;
+    std::vector<SplitEvent> events_;
+    std::vector<SfVoice> starts_;
+    std::array<std::vector<float>, kGroups> group_out_;
+    std::array<std::vector<std::uint8_t>, kGroups> group_wrote_;  // per piece
+    std::array<SfVoiceBound, kVoices> bounds_{};
+    std::uint64_t run_clock_ = 0;
+    std::size_t run_samples_ = 0, first_unrendered_ = 0, catch_ups_ = 0;
+    Controls run_controls_{};
 };
 
 }  // namespace tovu::daw

@@ -1,0 +1,36 @@
+// An instrument whose voices can be rendered apart from its note events, so
+// that one track's voices can be spread over several threads. For a run of
+// pieces an offline render hands over at once, render() only notes each
+// piece; the note events are taken and the voices chosen as they come, from
+// the events alone. The voices then render in fixed groups, each group over
+// the whole run into a buffer of its own, and the caller adds the groups in
+// group order: the sound depends neither on how many threads render the
+// groups nor on the order they run in.
+#pragma once
+
+#include <cstddef>
+#include <span>
+
+namespace tovu::daw {
+
+class VoiceSplit {
+public:
+    static constexpr std::size_t kGroups = 8;
+
+    virtual ~VoiceSplit() = default;
+    // From now on render() notes its piece instead of rendering it; the run
+    // holds at most `run_samples` interleaved samples.
+    virtual void split_begin(std::size_t run_samples) = 0;
+    // Renders group g's voices over every piece noted since split_begin.
+    // Different groups may render at once on different threads; nothing
+    // else may be called meanwhile.
+    virtual void split_render(std::size_t g) = 0;
+    // Group g's sound in the run's piece `piece` (the piece-th render call
+    // since split_begin, as many samples as that call's block), or nothing
+    // when none of the group's voices played in it.
+    virtual std::span<const float> split_output(std::size_t g, std::size_t piece) const = 0;
+    // Back to rendering each piece as it comes.
+    virtual void split_end() = 0;
+};
+
+}  // namespace tovu::daw

@@ -1,0 +1,176 @@
+// The SoundFont player's voices rendered apart from its note events: the
+// voice each note gets comes from the events alone, so the voice groups can
+// render in any order, on any number of threads, and sound as the player
+// rendering piece by piece does.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <tuple>
+#include <vector>
+
+#include "daw/dsp/dsp_pool.h"
+#include "daw/engine/render.h"
+#include "daw/sampler/soundfont_player.h"
+#include "engine_fixtures.h"
+#include "sf2_fixture.h"
+
+namespace tovu::daw {
+namespace {
+
+using sf2fix::range;
+using test::make_note;
+using test::midi_clip;
+
+// Low keys play a short sample through once; high keys loop until their
+// release; key 40 and 41 cut each other (one exclusive class).
+SoundFontPtr split_bank() {
+    sf2fix::Bank b;
+    b.samples.push_back({"tone", sf2fix::sine(6000, 37), 100, 5900, 44100, 60, 0});
+    const sf2fix::Gens once = {{43, range(0, 63)}, {38, -1200}, {53, 0}};
+    const sf2fix::Gens cut = {{43, range(40, 41)}, {57, 1}, {38, -2400}, {53, 0}};
+    const sf2fix::Gens looped = {{43, range(64, 127)}, {54, 1}, {38, -600}, {37, 60}, {53, 0}};
+    b.instruments.push_back({"inst", {once, cut, looped}});
+    b.presets.push_back({"one", {{{41, 0}}}, 0, 0});
+    auto r = read_sf2(sf2fix::build(b));
+    return std::make_shared<const SoundFontBank>(std::get<SoundFontBank>(std::move(r)));
+}
+
+constexpr std::size_t kPieceSamples = 128;
+constexpr std::size_t kPieces = 900;
+
+// A fixed stream of note events, piece by piece: a steady part, bends, a
+// burst of held looping notes past the 64 voices (so that voices must be
+// stolen), their release, and the exclusive pair.
+void piece_events(Instrument& p, std::size_t k) {
+    const std::uint32_t h = static_cast<std::uint32_t>(k * 2654435761u);
+    if (k % 3 == 0) p.note_on(static_cast<std::uint8_t>(20 + h % 40), 0.3f + static_cast<float>(h % 7) * 0.1f);
+    if (k % 5 == 1) p.note_off(static_cast<std::uint8_t>(20 + (h >> 8) % 40));
+    if (k % 11 == 4) p.note_on(static_cast<std::uint8_t>(70 + h % 30), 0.8f);
+    if (k % 13 == 6) p.note_off(static_cast<std::uint8_t>(70 + (h >> 4) % 30));
+    if (k % 17 == 2) p.note_bend(static_cast<std::uint8_t>(70 + h % 30), -1.5f);
+    if (k % 23 == 9) p.note_pressure(static_cast<std::uint8_t>(70 + h % 30), 0.5f);
+    if (k >= 300 && k < 380) p.note_on(static_cast<std::uint8_t>(64 + (k - 300) % 60), 0.9f);
+    if (k == 420)
+        for (int key = 64; key < 124; ++key) p.note_off(static_cast<std::uint8_t>(key));
+    if (k % 50 == 10) p.note_on(40, 1.0f);
+    if (k % 50 == 30) p.note_on(41, 1.0f);
+    if (k == 700) p.all_notes_off();
+}
+
+std::vector<float> piece_by_piece(SoundFontPlayer& p) {
+    std::vector<float> out(kPieces * kPieceSamples, 0.0f);
+    for (std::size_t k = 0; k < kPieces; ++k) {
+        piece_events(p, k);
+        p.render(std::span<float>(out).subspan(k * kPieceSamples, kPieceSamples));
+    }
+    return out;
+}
+
+// The split render of the same events, the groups rendered in `order`.
+std::vector<float> split(SoundFontPlayer& p, const std::vector<std::size_t>& order) {
+    std::vector<float> scratch(kPieceSamples), out(kPieces * kPieceSamples, 0.0f);
+    p.split_begin(out.size());
+    for (std::size_t k = 0; k < kPieces; ++k) {
+        piece_events(p, k);
+        p.render(scratch);
+    }
+    for (std::size_t g : order) p.split_render(g);
+    for (std::size_t k = 0; k < kPieces; ++k)
+        for (std::size_t g = 0; g < VoiceSplit::kGroups; ++g) {
+            const std::span<const float> s = p.split_output(g, k);
+            for (std::size_t i = 0; i < s.size(); ++i) out[k * kPieceSamples + i] += s[i];
+        }
+    p.split_end();
+    return out;
+}
+
+// The sounding voices, oldest first, with all their state: which voice
+// slot holds a note is not part of what is heard.
+std::vector<std::tuple<std::uint64_t, int, int, double, float>> sounding(const SoundFontPlayer& p) {
+    std::vector<std::tuple<std::uint64_t, int, int, double, float>> v;
+    for (const SfVoice& x : p.voices())
+        if (x.state != 6) v.emplace_back(x.age, x.key, x.state, x.position, x.level);
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+TEST(SoundFontVoiceSplit, VoicesComeFromTheEventsAloneInAnyRenderOrder) {
+    const SoundFontPtr bank = split_bank();
+    SoundFontPlayer plain(48000.0f, "fixture.sf2", bank);
+    const std::vector<float> want = piece_by_piece(plain);
+    double energy = 0.0;
+    for (float x : want) energy += static_cast<double>(x) * x;
+    ASSERT_GT(energy, 100.0);
+
+    SoundFontPlayer forward(48000.0f, "fixture.sf2", bank), backward(48000.0f, "fixture.sf2", bank);
+    const std::vector<float> a = split(forward, {0, 1, 2, 3, 4, 5, 6, 7});
+    const std::vector<float> b = split(backward, {7, 5, 3, 1, 6, 4, 2, 0});
+    ASSERT_EQ(a.size(), b.size());
+    EXPECT_EQ(0, std::memcmp(a.data(), b.data(), a.size() * sizeof(float)));
+    // The burst needs every voice: those notes wait for the pieces before
+    // them to render and steal by the player's own rule.
+    EXPECT_GT(forward.split_catch_ups(), 0u);
+    EXPECT_EQ(forward.split_catch_ups(), backward.split_catch_ups());
+
+    // The same voices with the same state as the player rendering piece by
+    // piece, and the same sound but for the order the voices are added in.
+    EXPECT_EQ(sounding(forward), sounding(plain));
+    ASSERT_EQ(a.size(), want.size());
+    float worst = 0.0f;
+    for (std::size_t i = 0; i < a.size(); ++i) worst = std::max(worst, std::fabs(a[i] - want[i]));
+    EXPECT_LT(worst, 1e-5f);
+
+    // Rendering goes on piece by piece from where the split run ended.
+    std::vector<float> after_split(512, 0.0f), after_plain(512, 0.0f);
+    forward.note_on(90, 1.0f);
+    plain.note_on(90, 1.0f);
+    forward.render(after_split);
+    plain.render(after_plain);
+    for (std::size_t i = 0; i < after_split.size(); ++i) EXPECT_NEAR(after_split[i], after_plain[i], 1e-5f) << i;
+}
+
+// A song on SoundFont tracks renders to the same bits on any number of
+// workers: each track's voices are split into the same groups, added in
+// the same order.
+TEST(SoundFontVoiceSplit, SameBitsForAnyNumberOfWorkers) {
+    const SoundFontPtr bank = split_bank();
+    auto song = [&](DspPool* pool, int tracks) {
+        DawEngine e = engine_new(48000.0f);
+        e.pool = pool;
+        for (int t = 0; t < tracks; ++t) {
+            Track tr = track_new("t" + std::to_string(t), false, 0,
+                                 std::make_unique<SoundFontPlayer>(48000.0f, "fixture.sf2", bank));
+            std::vector<Note> notes;
+            for (int k = 0; k < 120; ++k)
+                notes.push_back(make_note(k * 0.05 + t * 0.01, 0.08 + (k % 9) * 0.15,
+                                          static_cast<std::uint8_t>((k * 7 + t * 30) % 100 + 20), 0.7f));
+            tr.clips.push_back(midi_clip(0.0, 8.0, notes));
+            if (auto s = fx_slot_new("Compressor", 48000.0f)) tr.effects.push_back(std::move(*s));
+            e.project.tracks.push_back(std::move(tr));
+        }
+        return e;
+    };
+    DspPool one(1), five(5);
+    for (const int tracks : {1, 2}) {
+        DawEngine plain = song(nullptr, tracks);
+        const std::vector<float> want = render_offline(plain, 0.0, 8.0, 0.5);
+        double energy = 0.0;
+        for (float x : want) energy += static_cast<double>(x) * x;
+        ASSERT_GT(energy, 5.0 * tracks);
+        for (DspPool* pool : {&one, &five, dsp_pool()}) {
+            SCOPED_TRACE(::testing::Message() << tracks << " tracks, " << (pool ? pool->thread_count() : 0) << " workers");
+            DawEngine e = song(pool, tracks);
+            const std::vector<float> got = render_offline(e, 0.0, 8.0, 0.5);
+            ASSERT_EQ(got.size(), want.size());
+            EXPECT_EQ(0, std::memcmp(got.data(), want.data(), got.size() * sizeof(float)));
+            for (std::size_t i = 0; i < e.project.tracks.size(); ++i)
+                EXPECT_EQ(e.project.tracks[i].meter, plain.project.tracks[i].meter) << i;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tovu::daw
