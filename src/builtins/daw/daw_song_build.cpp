@@ -83,10 +83,12 @@ struct PartSound {
     std::string patch;
     std::string tuning_note;
 };
-PartSound sound_for_part(const music::GenrePreset& preset, std::string_view part, std::size_t index,
-                         std::uint64_t seed, float rate, const song::SoundPickContext& ctx) {
-    const song::InTuneSound pick = song::pick_in_tune_sound(preset, part, index, seed % 3, seed, rate, ctx);
-    return {pick.sound.kind, pick.sound.path.value_or(""), pick.note};
+std::vector<PartSound> sounds_for_parts(const music::GenrePreset& preset, const std::vector<std::string>& parts,
+                                        std::uint64_t seed, float rate, const song::SoundPickContext& ctx) {
+    std::vector<PartSound> out;
+    for (song::InTuneSound& pick : song::pick_in_tune_sounds(preset, parts, seed % 3, seed, rate, ctx))
+        out.push_back({std::move(pick.sound.kind), pick.sound.path.value_or(""), std::move(pick.note)});
+    return out;
 }
 
 // Parts that no Zori patch plays take the sound catalogue's palette entry
@@ -483,11 +485,12 @@ DawReply song_build(DawState& st, const DawArgs& a) {
     }
     const song::LayerPlan layers = song::plan_section_layers(song);
     std::vector<std::string> tuning, raised;
-    const song::SoundPickContext pick_context = catalogue_pick_context();
+    const std::vector<PartSound> sounds =
+        sounds_for_parts(preset, song.instruments, song.seed, st.sample_rate(), catalogue_pick_context());
 
     for (std::size_t p = 0; p < song.instruments.size(); ++p) {
         const std::string& part = song.instruments[p];
-        const PartSound sound = sound_for_part(preset, part, p, song.seed, st.sample_rate(), pick_context);
+        const PartSound& sound = sounds[p];
         if (!sound.tuning_note.empty()) tuning.push_back(sound.tuning_note);
         const double t = add_named_track(st, run, sound.kind, sound.patch, title_case_words(part));
         if (t < 0) continue;
