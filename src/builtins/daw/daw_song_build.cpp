@@ -375,6 +375,11 @@ void voice_modes_and_layers(DawState& st, BuildRun& run) {
     for (std::size_t i = 0; i < run.song.sections.size(); ++i)
         spans.push_back({run.song.sections[i].name, run.starts[i], run.ends[i]});
     const std::vector<Created> created = run.created;
+    // The Zori parts' tune checks are measured side by side first.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> zori_parts;
+    for (const Created& c : created)
+        if (!has_recipe(run, c.track)) zori_parts.emplace_back(c.track, run.song.seed + 31 * c.track);
+    measure_nova_checks_ahead(st, zori_parts);
     for (const Created& c : created) {
         if (has_recipe(run, c.track)) {
             auto g = st.lock();
@@ -390,6 +395,7 @@ void voice_modes_and_layers(DawState& st, BuildRun& run) {
         for (std::uint64_t l : added) run.layers.push_back(static_cast<std::size_t>(l));
         if (!line.empty()) run.expression.push_back(line);
     }
+    forget_nova_checks(st);
 }
 
 void articulation(DawState& st, BuildRun& run, const std::string& request) {
