@@ -92,9 +92,17 @@ void mix_track_worker(SharedWork& w) {
         p.master_level = 1.0f;
         p.limiter = false;
         std::atomic<std::uint32_t> local{0};
-        std::optional<std::vector<float>> buf = daw::render_span(e, 0.0, w.span_end, 1.0, &local, &w.ticker->cancel_flag(), 0, 1000);
-        if (buf) {
-            daw::MixMeasure m = daw::measure_mix(*buf, rq.sample_rate);
+        // Measured chunk by chunk as it renders: a worker never holds its
+        // track's whole render.
+        daw::MixMeter meter(rq.sample_rate);
+        const daw::SpanEnd ended =
+            daw::render_span_to(e, 0.0, w.span_end, 1.0, &local, &w.ticker->cancel_flag(), 0, 1000,
+                                [&meter](std::span<const float> chunk) {
+                                    meter.add(chunk);
+                                    return true;
+                                });
+        if (ended == daw::SpanEnd::Done) {
+            daw::MixMeasure m = meter.result();
             std::lock_guard g(w.results_lock);
             w.results.emplace_back(t, m);
         }
