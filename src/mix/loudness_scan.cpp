@@ -32,49 +32,64 @@ constexpr std::launch kGuessLaunch = std::launch::async | std::launch::deferred;
 
 }  // namespace
 
-LoudnessScan measure_loudness_true_peak(std::span<const float> stereo, float sample_rate) {
-    LoudnessScan scan;
+LoudnessScanner::LoudnessScanner(float sample_rate)
+    : left_(daw::kweight_channel(sample_rate > 0 ? sample_rate : 48000.0f)),
+      right_(left_),
+      fir_(daw::oversample_fir_new()) {
+    scan_.rate = sample_rate;
+}
+
+namespace {
+
+// Frame j's estimate covers the frames 5 and 6 back: it raises their blocks.
+inline void raise_blocks(LoudnessScan& scan, std::uint64_t j, float t) {
+    if (j < 6) return;
+    const std::uint64_t last = scan.frames;
+    if (j - 6 < last) raise_to(scan.peaks[(j - 6) / 8], t);
+    if (j - 5 < last) raise_to(scan.peaks[(j - 5) / 8], t);
+}
+
+}  // namespace
+
+void LoudnessScanner::add(std::span<const float> stereo) {
     const std::size_t frames = stereo.size() / 2;
-    const std::size_t blocks = (frames + 7) / 8;
-    scan.peaks.assign(blocks + 1, 0.0f);
-    scan.energy.assign(blocks + 1, 0.0f);
-    scan.frames = frames;
-    scan.rate = sample_rate;
-    if (frames == 0) return scan;
-    const float rate = sample_rate > 0 ? sample_rate : 48000.0f;
-    daw::KWeightChannel kl = daw::kweight_channel(rate), kr = kl;
-    daw::TruePeakFir fir = daw::oversample_fir_new();
-    // The song and then seven frames of silence, the true peaks a run of
-    // frames at a time (the frame-by-frame estimates, four side by side).
-    constexpr std::size_t kRun = 64;
-    float padded[2 * kRun];
-    float tps[kRun];
-    for (std::size_t at = 0; at < frames + 7; at += kRun) {
-        const std::size_t n = std::min(kRun, frames + 7 - at);
-        const float* run = stereo.data() + 2 * at;
-        if (at + n > frames) {
-            for (std::size_t k = 0; k < n; ++k) {
-                padded[2 * k] = at + k < frames ? stereo[2 * (at + k)] : 0.0f;
-                padded[2 * k + 1] = at + k < frames ? stereo[2 * (at + k) + 1] : 0.0f;
-            }
-            run = padded;
-        }
-        daw::lookahead_ring_push_block(fir, run, n, tps);
-        for (std::size_t k = 0; k < n; ++k) {
-            const std::size_t j = at + k;
-            const float t = tps[k];
-            if (j < frames) {
-                const float yl = kl.tick(run[2 * k]);
-                const float yr = kr.tick(run[2 * k + 1]);
-                scan.energy[j / 8] += yl * yl + yr * yr;
-            }
-            if (j >= 6) {
-                if (j - 6 < frames) raise_to(scan.peaks[(j - 6) / 8], t);
-                if (j - 5 < frames) raise_to(scan.peaks[(j - 5) / 8], t);
-            }
+    if (frames == 0) return;
+    const std::uint64_t first = scan_.frames;
+    scan_.frames += frames;
+    // Every block the frames reach, and the one after (the tail's).
+    const std::size_t blocks = static_cast<std::size_t>((scan_.frames + 7) / 8) + 1;
+    if (scan_.peaks.size() < blocks) {
+        scan_.peaks.resize(blocks, 0.0f);
+        scan_.energy.resize(blocks, 0.0f);
+    }
+    float peaks[256];
+    for (std::size_t at = 0; at < frames; at += std::size(peaks)) {
+        const std::size_t n = std::min(frames - at, std::size(peaks));
+        daw::lookahead_ring_push_block(fir_, stereo.data() + 2 * at, n, peaks);
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint64_t j = first + at + i;
+            const float yl = left_.tick(stereo[2 * (at + i)]);
+            const float yr = right_.tick(stereo[2 * (at + i) + 1]);
+            scan_.energy[j / 8] += yl * yl + yr * yr;
+            raise_blocks(scan_, j, peaks[i]);
         }
     }
-    return scan;
+}
+
+LoudnessScan LoudnessScanner::finish() {
+    const std::uint64_t frames = scan_.frames;
+    const std::size_t blocks = static_cast<std::size_t>((frames + 7) / 8);
+    scan_.peaks.resize(blocks + 1, 0.0f);
+    scan_.energy.resize(blocks + 1, 0.0f);
+    if (frames > 0)
+        for (std::uint64_t j = frames; j < frames + 7; ++j) raise_blocks(scan_, j, daw::lookahead_ring_push(fir_, 0.0f, 0.0f));
+    return std::move(scan_);
+}
+
+LoudnessScan measure_loudness_true_peak(std::span<const float> stereo, float sample_rate) {
+    LoudnessScanner scanner(sample_rate);
+    scanner.add(stereo.first(stereo.size() / 2 * 2));
+    return scanner.finish();
 }
 
 float loudness_after_master(const LoudnessScan& scan, float gain_db, float ceiling_db, float release_s,
@@ -89,41 +104,52 @@ float loudness_after_master(const LoudnessScan& scan, float gain_db, float ceili
     const std::size_t w = static_cast<std::size_t>(std::min<std::uint64_t>(u / 8 + (u % 8 != 0), p + 1));
     const double k = 1.0 - std::exp(-8.0 / (std::max(static_cast<double>(release_s), 0.001) * rate));
 
-    std::vector<double> e(p, 0.0);
-    std::deque<std::pair<std::size_t, double>> window;
+    // The gating steps of 100 ms; a song of three or fewer has no block.
+    const std::size_t step = std::max<std::size_t>(static_cast<std::size_t>(std::floor(0.1 * rate)) / 8, 1);
+    const std::size_t steps = p / step;
+    if (steps <= 3) return -70.0f;
+
+    // The smallest need over the look-ahead window: a ring of candidates,
+    // each smaller than the one before it.
+    std::size_t cap = 1;
+    while (cap < w + 2) cap <<= 1;
+    const std::size_t mask = cap - 1;
+    std::vector<std::pair<std::size_t, double>> window(cap);
+    std::size_t head = 0, tail = 0;  // candidates at head..tail-1 (mod cap)
     std::vector<double> ring(w, 1.0);
     double ring_sum = static_cast<double>(w);
     std::size_t ring_pos = 0;
     double smoothed = 1.0;
+    // Each block's limited energy goes straight into its step's sum, in
+    // block order.
+    std::vector<double> sums(steps, 0.0);
+    const std::size_t summed = steps * step;
+    std::size_t sum_at = 0, in_step = 0;
     for (std::size_t n = 0; n < p + w; ++n) {
         double need = 1.0;
         if (n < p) {
             const double level = static_cast<double>(scan.peaks[n]) * g;
             if (level > c) need = c / level;
         }
-        while (!window.empty() && window.back().second >= need) window.pop_back();
-        window.emplace_back(n, need);
-        while (!window.empty() && window.front().first + w <= n) window.pop_front();
-        const double q = window.empty() ? 1.0 : window.front().second;
+        while (tail != head && window[(tail - 1) & mask].second >= need) --tail;
+        window[tail & mask] = {n, need};
+        ++tail;
+        while (tail != head && window[head & mask].first + w <= n) ++head;
+        const double q = tail == head ? 1.0 : window[head & mask].second;
         smoothed = q < smoothed ? q : smoothed + (q - smoothed) * k;
         ring_sum += smoothed - ring[ring_pos];
         ring[ring_pos] = smoothed;
-        ring_pos = (ring_pos + 1) % w;
+        if (++ring_pos == w) ring_pos = 0;
         if (n + 1 >= w) {
             const std::size_t m = n + 1 - w;
-            if (m < p) {
+            if (m < summed) {
                 const double gain = g * std::min(1.0, ring_sum / static_cast<double>(w));
-                e[m] = static_cast<double>(scan.energy[m]) * gain * gain;
+                sums[sum_at] += static_cast<double>(scan.energy[m]) * gain * gain;
+                if (++in_step == step) in_step = 0, ++sum_at;
             }
         }
     }
 
-    const std::size_t step = std::max<std::size_t>(static_cast<std::size_t>(std::floor(0.1 * rate)) / 8, 1);
-    const std::size_t steps = p / step;
-    if (steps <= 3) return -70.0f;
-    std::vector<double> sums(steps, 0.0);
-    for (std::size_t s = 0; s < steps; ++s)
-        for (std::size_t b = s * step; b < s * step + step; ++b) sums[s] += e[b];
     std::vector<double> z(steps - 3);
     for (std::size_t j = 0; j + 3 < steps; ++j)
         z[j] = (sums[j] + sums[j + 1] + sums[j + 2] + sums[j + 3]) / (32.0 * static_cast<double>(step));

@@ -8,6 +8,9 @@
 #include <span>
 #include <vector>
 
+#include "daw/analysis/mix_measure.h"
+#include "daw/dsp/true_peak.h"
+
 namespace tovu::mix {
 
 struct LoudnessScan {
@@ -16,6 +19,22 @@ struct LoudnessScan {
     std::vector<float> energy;  // sum of yL^2 + yR^2 of the K-weighted frames
     std::uint64_t frames = 0;
     float rate = 0.0f;
+};
+
+// The scan made piece by piece as a render hands its sound over: the
+// pieces, in order, give the scan of the whole buffer to the bit.
+class LoudnessScanner {
+public:
+    explicit LoudnessScanner(float sample_rate);
+    // Interleaved stereo of whole frames.
+    void add(std::span<const float> stereo);
+    // The interpolators' tail, and the scan; the scanner is spent.
+    LoudnessScan finish();
+
+private:
+    LoudnessScan scan_;
+    daw::KWeightChannel left_, right_;
+    daw::TruePeakFir fir_;
 };
 
 // Interleaved stereo; an odd last value is ignored.

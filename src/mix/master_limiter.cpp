@@ -185,33 +185,65 @@ void set_master_limiter(daw::Project& project, float push_db, float ceiling_db, 
     if (master) write_param(slot, "output", 1.0f);
 }
 
-std::size_t run_limiter_on_buffer(std::span<float> stereo, float sample_rate,
-                                  const std::optional<daw::OwnedParams>& params, float gain, bool safety) {
-    const std::size_t frames = stereo.size() / 2;
-    const std::span<float> whole = stereo.first(frames * 2);
+LimiterModel::LimiterModel(float sample_rate, const std::optional<daw::OwnedParams>& params, float gain, bool safety)
+    : gain_(gain), safety_(safety), k_(1.0 - std::exp(-1.0 / (0.06 * sample_rate))) {
     if (params) {
-        if (std::unique_ptr<daw::Effect> limiter = daw::make_effect(kLimiter, sample_rate)) {
-            for (const daw::OwnedParam& p : *params) limiter->set_param(p.name, p.value);
-            for (std::size_t i = 0; i < whole.size(); i += 2048)
-                limiter->process(whole.subspan(i, std::min<std::size_t>(2048, whole.size() - i)));
-        }
+        limiter_ = daw::make_effect(kLimiter, sample_rate);
+        if (limiter_)
+            for (const daw::OwnedParam& p : *params) limiter_->set_param(p.name, p.value);
     }
-    const double k = 1.0 - std::exp(-1.0 / (0.06 * sample_rate));
-    double e = 1.0;
+}
+
+LimiterModel::~LimiterModel() = default;
+LimiterModel::LimiterModel(LimiterModel&&) noexcept = default;
+
+void LimiterModel::process(std::span<float> block) {
+    if (limiter_) limiter_->process(block);
+    const std::size_t frames = block.size() / 2;
+    const float gain = gain_;
+    double e = e_;
     for (std::size_t f = 0; f < frames; ++f) {
-        float l = whole[2 * f] * gain, r = whole[2 * f + 1] * gain;
-        if (safety) {
+        float l = block[2 * f] * gain, r = block[2 * f + 1] * gain;
+        if (safety_) {
             float pk = 0.0f;
             if (std::fabs(l) > pk) pk = std::fabs(l);
             if (std::fabs(r) > pk) pk = std::fabs(r);
             if (e * pk > 0.97) e = 0.97 / std::max(static_cast<double>(pk), 1e-9);
-            else e = e + (1.0 - e) * k;
+            else e = e + (1.0 - e) * k_;
             l = static_cast<float>(l * e);
             r = static_cast<float>(r * e);
         }
-        whole[2 * f] = std::isfinite(l) ? std::clamp(l, -1.0f, 1.0f) : 0.0f;
-        whole[2 * f + 1] = std::isfinite(r) ? std::clamp(r, -1.0f, 1.0f) : 0.0f;
+        block[2 * f] = std::isfinite(l) ? std::clamp(l, -1.0f, 1.0f) : 0.0f;
+        block[2 * f + 1] = std::isfinite(r) ? std::clamp(r, -1.0f, 1.0f) : 0.0f;
     }
+    e_ = e;
+}
+
+std::span<const float> LimiterModel::add(std::span<const float> stereo) {
+    // What was held back last time was handed out already: drop it.
+    const std::size_t ready_before = held_.size() / kBlock * kBlock;
+    held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(ready_before));
+    const std::size_t from = held_.size() / kBlock * kBlock;
+    held_.insert(held_.end(), stereo.begin(), stereo.begin() + static_cast<std::ptrdiff_t>(stereo.size() / 2 * 2));
+    const std::size_t ready = held_.size() / kBlock * kBlock;
+    for (std::size_t i = from; i < ready; i += kBlock) process(std::span<float>(held_).subspan(i, kBlock));
+    return std::span<const float>(held_).first(ready);
+}
+
+std::span<const float> LimiterModel::finish() {
+    const std::size_t ready = held_.size() / kBlock * kBlock;
+    held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(ready));
+    if (!held_.empty()) process(held_);
+    return held_;
+}
+
+std::size_t run_limiter_on_buffer(std::span<float> stereo, float sample_rate,
+                                  const std::optional<daw::OwnedParams>& params, float gain, bool safety) {
+    const std::size_t frames = stereo.size() / 2;
+    const std::span<float> whole = stereo.first(frames * 2);
+    LimiterModel model(sample_rate, params, gain, safety);
+    for (std::size_t i = 0; i < whole.size(); i += LimiterModel::kBlock)
+        model.process(whole.subspan(i, std::min(LimiterModel::kBlock, whole.size() - i)));
     return 2 * frames;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -57,5 +58,33 @@ void set_master_limiter(daw::Project& project, float push_db, float ceiling_db, 
 // ends finite and within -1..1. The number of values processed.
 std::size_t run_limiter_on_buffer(std::span<float> stereo, float sample_rate,
                                   const std::optional<daw::OwnedParams>& params, float gain, bool safety);
+
+// run_limiter_on_buffer fed a piece at a time, as a render hands its sound
+// over: the Limiter works the same 2048-value blocks, so the pieces, in
+// order, come out as the whole buffer would to the bit. Pieces are
+// interleaved stereo of whole frames; what comes out lags behind what went
+// in by less than a block until finish.
+class LimiterModel {
+public:
+    LimiterModel(float sample_rate, const std::optional<daw::OwnedParams>& params, float gain, bool safety);
+    ~LimiterModel();
+    LimiterModel(LimiterModel&&) noexcept;
+    // The limited values ready so far; valid until the next call.
+    std::span<const float> add(std::span<const float> stereo);
+    // The rest.
+    std::span<const float> finish();
+    // One block (at most 2048 values, whole frames) in place.
+    void process(std::span<float> block);
+
+    static constexpr std::size_t kBlock = 2048;
+
+private:
+    std::unique_ptr<daw::Effect> limiter_;
+    float gain_;
+    bool safety_;
+    double k_;
+    double e_ = 1.0;
+    std::vector<float> held_;
+};
 
 }  // namespace tovu::mix

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <future>
 #include <system_error>
 #include <thread>
 
@@ -14,25 +13,31 @@
 
 namespace tovu::mix {
 
-float true_peak_db(std::span<const float> stereo) {
-    daw::TruePeakFir fir = daw::oversample_fir_new();
-    float peak = 0.0f;
+TruePeakMeter::TruePeakMeter() : fir_(daw::oversample_fir_new()) {}
+
+void TruePeakMeter::add(std::span<const float> stereo) {
+    float peaks[256];
     const std::size_t frames = stereo.size() / 2;
-    // A run of frames at a time (the frame-by-frame estimates), then twelve
-    // frames of silence.
-    constexpr std::size_t kRun = 64;
-    float peaks[kRun];
-    for (std::size_t at = 0; at < frames; at += kRun) {
-        const std::size_t n = std::min(kRun, frames - at);
-        daw::lookahead_ring_push_block(fir, stereo.data() + 2 * at, n, peaks);
-        for (std::size_t k = 0; k < n; ++k)
-            if (peaks[k] > peak) peak = peaks[k];
+    for (std::size_t at = 0; at < frames; at += std::size(peaks)) {
+        const std::size_t n = std::min(frames - at, std::size(peaks));
+        daw::lookahead_ring_push_block(fir_, stereo.data() + 2 * at, n, peaks);
+        for (std::size_t i = 0; i < n; ++i)
+            if (peaks[i] > peak_) peak_ = peaks[i];
     }
-    const float silence[24] = {};
-    daw::lookahead_ring_push_block(fir, silence, 12, peaks);
-    for (int i = 0; i < 12; ++i)
-        if (peaks[i] > peak) peak = peaks[i];
-    return static_cast<float>(20.0 * std::log10(std::max(static_cast<double>(peak), 1e-9)));
+}
+
+float TruePeakMeter::finish_db() {
+    for (int i = 0; i < 12; ++i) {
+        const float v = daw::lookahead_ring_push(fir_, 0.0f, 0.0f);
+        if (v > peak_) peak_ = v;
+    }
+    return static_cast<float>(20.0 * std::log10(std::max(static_cast<double>(peak_), 1e-9)));
+}
+
+float true_peak_db(std::span<const float> stereo) {
+    TruePeakMeter meter;
+    meter.add(stereo.first(stereo.size() / 2 * 2));
+    return meter.finish_db();
 }
 
 namespace {
@@ -87,9 +92,17 @@ void mix_track_worker(SharedWork& w) {
         p.master_level = 1.0f;
         p.limiter = false;
         std::atomic<std::uint32_t> local{0};
-        std::optional<std::vector<float>> buf = daw::render_span(e, 0.0, w.span_end, 1.0, &local, &w.ticker->cancel_flag(), 0, 1000);
-        if (buf) {
-            daw::MixMeasure m = daw::measure_mix(*buf, rq.sample_rate);
+        // Measured chunk by chunk as it renders: a worker never holds its
+        // track's whole render.
+        daw::MixMeter meter(rq.sample_rate);
+        const daw::SpanEnd ended =
+            daw::render_span_to(e, 0.0, w.span_end, 1.0, &local, &w.ticker->cancel_flag(), 0, 1000,
+                                [&meter](std::span<const float> chunk) {
+                                    meter.add(chunk);
+                                    return true;
+                                });
+        if (ended == daw::SpanEnd::Done) {
+            daw::MixMeasure m = meter.result();
             std::lock_guard g(w.results_lock);
             w.results.emplace_back(t, m);
         }
@@ -146,6 +159,47 @@ std::optional<LimiterSettings> prepare_master_chain(daw::Project& p) {
     return settings;
 }
 
+// The master stage's model over the mix as the render hands it over: the
+// loudness scan before limiting, then the limiter model, the measure and
+// the true peak after it. Fed chunk by chunk it gives what the whole
+// rendered mix would, to the bit, and the mix is never held whole.
+class MasterStream {
+public:
+    MasterStream(float rate, const std::optional<LimiterSettings>& settings, float master_level, bool safety)
+        : scanner_(rate),
+          limiter_(rate, settings ? std::optional(settings->params) : std::nullopt,
+                   (settings ? settings->output_gain : 1.0f) * master_level, safety),
+          meter_(rate) {}
+
+    // The mix renders at an eighth of the master level (headroom for what
+    // the limiter takes); the model hears it at full level.
+    void add(std::span<const float> chunk) {
+        loud_.assign(chunk.begin(), chunk.end());
+        for (float& s : loud_) s *= 8.0f;
+        scanner_.add(loud_);
+        limited(limiter_.add(loud_));
+    }
+
+    void finish(MixAnalysis& out) {
+        limited(limiter_.finish());
+        out.loudness = scanner_.finish();
+        out.master = meter_.result();
+        out.master.true_peak_db = peak_.finish_db();
+    }
+
+private:
+    void limited(std::span<const float> part) {
+        meter_.add(part);
+        peak_.add(part);
+    }
+
+    LoudnessScanner scanner_;
+    LimiterModel limiter_;
+    daw::MixMeter meter_;
+    TruePeakMeter peak_;
+    std::vector<float> loud_;
+};
+
 }  // namespace
 
 MixJob::Outcome mix_analysis_job(const MixRequest& rq, daw::JobTicker& ticker) {
@@ -164,7 +218,6 @@ MixJob::Outcome mix_analysis_job(const MixRequest& rq, daw::JobTicker& ticker) {
 
     // The whole mix first: it also carries the tracks heard as alone, each
     // measured chunk by chunk as the render makes it.
-    const std::size_t samples = static_cast<std::size_t>(daw::offline_frame_count(e, 0.0, span_end, 1.0)) * 2;
     const std::size_t cpus = std::max(1u, std::thread::hardware_concurrency());
     const std::vector<bool> alone = heard_as_alone(e.project);
     std::vector<std::size_t> caught;
@@ -180,13 +233,12 @@ MixJob::Outcome mix_analysis_job(const MixRequest& rq, daw::JobTicker& ticker) {
     const bool safety = e.project.limiter;
     e.project.master_level = 0.125f;
     e.project.limiter = false;
-    std::vector<float> mixed;
-    mixed.reserve(samples);
+    MasterStream master(rq.sample_rate, settings, master_level, safety);
     bool parts_whole = true;
     std::atomic<std::uint32_t> local{0};
     const daw::SpanEnd ended =
         daw::render_span_to(e, 0.0, span_end, 1.0, &local, &ticker.cancel_flag(), 0, 1000, [&](std::span<const float> chunk) {
-            mixed.insert(mixed.end(), chunk.begin(), chunk.end());
+            master.add(chunk);
             // The tracks' own outputs of the chunk are there only when it
             // was rendered track by track; otherwise the workers measure them.
             const auto& out = e.schedule.span_out;
@@ -245,17 +297,7 @@ MixJob::Outcome mix_analysis_job(const MixRequest& rq, daw::JobTicker& ticker) {
     daw::stop_if_cancelled(ticker);
 
     if (ended == daw::SpanEnd::Done) {
-        std::vector<float>& buf = mixed;
-        for (float& s : buf) s *= 8.0f;
-        analysis->loudness = measure_loudness_true_peak(buf, rq.sample_rate);
-        const float gain = (settings ? settings->output_gain : 1.0f) * master_level;
-        run_limiter_on_buffer(buf, rq.sample_rate, settings ? std::optional(settings->params) : std::nullopt, gain,
-                              safety);
-        // Two read-only passes over the limited song: side by side.
-        std::future<float> peak_later =
-            std::async(std::launch::async | std::launch::deferred, [&buf] { return true_peak_db(buf); });
-        analysis->master = daw::measure_mix(buf, rq.sample_rate);
-        analysis->master.true_peak_db = peak_later.get();
+        master.finish(*analysis);
     } else {
         analysis->master = daw::MixMeasure{};
         analysis->master.band_sub = analysis->master.band_low = analysis->master.band_low_mid = 0;

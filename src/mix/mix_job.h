@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "daw/analysis/mix_measure.h"
+#include "daw/dsp/true_peak.h"
 #include "daw/engine/background_job.h"
 #include "daw/engine/engine_load.h"
 #include "daw/project/doc.h"
@@ -57,5 +58,18 @@ std::optional<std::string> start_mix_job(MixRequest request);
 // The true peak (dBTP) of interleaved stereo through the limiter's 4x
 // detector, its interpolators flushed with 12 silent frames.
 float true_peak_db(std::span<const float> stereo);
+
+// true_peak_db fed a piece (interleaved stereo, whole frames) at a time.
+class TruePeakMeter {
+public:
+    TruePeakMeter();
+    void add(std::span<const float> stereo);
+    // The interpolators flushed, and the peak; the meter is spent.
+    float finish_db();
+
+private:
+    daw::TruePeakFir fir_;
+    float peak_ = 0.0f;
+};
 
 }  // namespace tovu::mix

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <system_error>
 #include <vector>
@@ -155,6 +156,22 @@ InTuneSound pick_in_tune_sound(const music::GenrePreset& preset, std::string_vie
         rejected.push_back(candidate_label(c) + " (" + cents_text(t.median_cents) + " cents)");
     }
     return {chosen, part_label(part) + ": no candidate measured in tune (" + joined(rejected) + ")"};
+}
+
+std::vector<InTuneSound> pick_in_tune_sounds(const music::GenrePreset& preset, const std::vector<std::string>& parts,
+                                             std::uint64_t variant, std::uint64_t seed, float sample_rate,
+                                             const SoundPickContext& ctx) {
+    // A pick whose thread cannot be started runs when its answer is taken.
+    std::vector<std::future<InTuneSound>> later;
+    later.reserve(parts.size());
+    for (std::size_t p = 0; p < parts.size(); ++p)
+        later.push_back(std::async(std::launch::async | std::launch::deferred, [&, p] {
+            return pick_in_tune_sound(preset, parts[p], p, variant, seed, sample_rate, ctx);
+        }));
+    std::vector<InTuneSound> out;
+    out.reserve(parts.size());
+    for (std::future<InTuneSound>& f : later) out.push_back(f.get());
+    return out;
 }
 
 std::string part_label(std::string_view part) {

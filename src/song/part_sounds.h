@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "daw/inst/instrument.h"
 #include "daw/vocal/tuning_check.h"
@@ -63,6 +64,15 @@ struct InTuneSound {
 InTuneSound pick_in_tune_sound(const music::GenrePreset& preset, std::string_view part, std::uint64_t index,
                                std::uint64_t variant, std::uint64_t seed, float sample_rate,
                                const SoundPickContext& ctx = {});
+
+// pick_in_tune_sound for every part of a song, part p at index p: each
+// pick measures its own candidates and nothing else, so the parts are
+// measured side by side (the context's asks must bear calls from several
+// threads at once) and the answers come in part order, the same as one
+// part after another.
+std::vector<InTuneSound> pick_in_tune_sounds(const music::GenrePreset& preset, const std::vector<std::string>& parts,
+                                             std::uint64_t variant, std::uint64_t seed, float sample_rate,
+                                             const SoundPickContext& ctx = {});
 
 // "hand drums" -> "Hand Drums".
 std::string part_label(std::string_view part);

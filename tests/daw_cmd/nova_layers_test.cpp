@@ -3,7 +3,10 @@
 #include <filesystem>
 
 #include "builtins/daw/nova_layers.h"
+#include "daw/project/convert.h"
+#include "daw/project/doc.h"
 #include "daw/project/model.h"
+#include "json/writer.h"
 #include "daw_fixture.h"
 #include "platform/process_runner.h"
 #include "zori/layer_mix.h"
@@ -160,6 +163,32 @@ TEST_F(NovaLayers, BarsOfAMissingPartnerStayWithTheBass) {
     for (const auto& cl : track(static_cast<std::size_t>(bass)).clips)
         EXPECT_TRUE(std::is_sorted(cl.notes.begin(), cl.notes.end(),
                                    [](const auto& a, const auto& b) { return a.start < b.start; }));
+}
+
+// Tune checks measured ahead, right or stale, change nothing: the project
+// and the summaries are those of checks measured as each variant is tried.
+TEST_F(NovaLayers, ChecksMeasuredAheadGiveTheSameProject) {
+    using Ahead = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
+    auto produce = [&](const Ahead* ahead) {
+        c("daw_new", {});
+        const double kick = num("daw_track_add", {Value::str("drums"), Value::str("")});
+        notes(kick, 0, 48, {{0, 0.25, 36}, {16, 0.25, 36}});
+        const double lead = add_nova("Zori_Neon_Supersaw.tovu", "Lead");
+        notes(lead, 0, 48, {{2, 1, 72}, {18, 2, 74}, {20, 1, 76}});
+        c("daw_meta_set", {Value::str("ai.genre"), Value::str("trance")});
+        if (ahead) measure_nova_checks_ahead(state(), *ahead);
+        const auto made = nova_layers(state(), static_cast<std::uint64_t>(lead), sections, 3, false);
+        forget_nova_checks(state());
+        auto g = state().lock();
+        return tovu::daw::serialize_project_doc(tovu::daw::project_to_doc(state().engine().project),
+                                                tovu::json::Layout::Compact) +
+               "\n" + made.second;
+    };
+    const std::string plain = produce(nullptr);
+    EXPECT_NE(plain.find("Lead: Zori "), std::string::npos) << plain;
+    // The lead's own seed, a stale one, the kick and a track that is not there.
+    const Ahead ahead{{1, 99}, {1, 3}, {0, 3}, {5, 1}};
+    EXPECT_EQ(produce(&ahead), plain);
 }
 
 // The produced song as a listener gets it: bounced to a WAV that sox reads

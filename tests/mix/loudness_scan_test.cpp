@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <numbers>
 #include <regex>
@@ -79,6 +80,85 @@ TEST(LoudnessScan, PeaksInRunsAreTheFrameByFrameFigures) {
     }
 }
 
+// The scan frame by frame, one true-peak estimate at a time: the plain
+// formula the scanner must match.
+LoudnessScan plain_scan(std::span<const float> stereo, float rate) {
+    LoudnessScan scan;
+    const std::size_t frames = stereo.size() / 2;
+    scan.peaks.assign((frames + 7) / 8 + 1, 0.0f);
+    scan.energy.assign((frames + 7) / 8 + 1, 0.0f);
+    scan.frames = frames;
+    scan.rate = rate;
+    if (frames == 0) return scan;
+    daw::KWeightChannel kl = daw::kweight_channel(rate), kr = kl;
+    daw::TruePeakFir fir = daw::oversample_fir_new();
+    for (std::size_t j = 0; j < frames + 7; ++j) {
+        const float l = j < frames ? stereo[2 * j] : 0.0f;
+        const float r = j < frames ? stereo[2 * j + 1] : 0.0f;
+        const float t = daw::lookahead_ring_push(fir, l, r);
+        if (j < frames) {
+            const float yl = kl.tick(l), yr = kr.tick(r);
+            scan.energy[j / 8] += yl * yl + yr * yr;
+        }
+        if (j >= 6 && j - 6 < frames) scan.peaks[(j - 6) / 8] = std::max(scan.peaks[(j - 6) / 8], t);
+        if (j >= 6 && j - 5 < frames) scan.peaks[(j - 5) / 8] = std::max(scan.peaks[(j - 5) / 8], t);
+    }
+    return scan;
+}
+
+// The loudness after the master model by the plain steps: every block's
+// need, the window's smallest by a scan of the window, the smoothed gain,
+// every block's limited energy, then the 100 ms sums.
+float plain_loudness_after(const LoudnessScan& scan, float gain_db, float ceiling_db, float release_s,
+                           float lookahead_s) {
+    const std::size_t p = scan.peaks.size();
+    const double rate = scan.rate;
+    const double g = std::pow(10.0, gain_db / 20.0);
+    const double c = std::pow(10.0, (ceiling_db - 0.1) / 20.0);
+    const std::uint64_t u = std::max<std::uint64_t>(static_cast<std::uint64_t>(std::floor(lookahead_s * rate)), 1);
+    const std::size_t w = static_cast<std::size_t>(std::min<std::uint64_t>(u / 8 + (u % 8 != 0), p + 1));
+    const double k = 1.0 - std::exp(-8.0 / (std::max(static_cast<double>(release_s), 0.001) * rate));
+    std::vector<double> need(p + w, 1.0);
+    for (std::size_t n = 0; n < p; ++n) {
+        const double level = static_cast<double>(scan.peaks[n]) * g;
+        if (level > c) need[n] = c / level;
+    }
+    std::vector<double> e(p, 0.0), ring(w, 1.0);
+    double ring_sum = static_cast<double>(w), smoothed = 1.0;
+    for (std::size_t n = 0; n < p + w; ++n) {
+        double q = need[n];
+        for (std::size_t i = n + 1 >= w ? n + 1 - w : 0; i < n; ++i) q = std::min(q, need[i]);
+        smoothed = q < smoothed ? q : smoothed + (q - smoothed) * k;
+        ring_sum += smoothed - ring[n % w];
+        ring[n % w] = smoothed;
+        if (n + 1 >= w && n + 1 - w < p) {
+            const double gain = g * std::min(1.0, ring_sum / static_cast<double>(w));
+            e[n + 1 - w] = static_cast<double>(scan.energy[n + 1 - w]) * gain * gain;
+        }
+    }
+    const std::size_t step = std::max<std::size_t>(static_cast<std::size_t>(std::floor(0.1 * rate)) / 8, 1);
+    const std::size_t steps = p / step;
+    if (steps <= 3) return -70.0f;
+    std::vector<double> sums(steps, 0.0);
+    for (std::size_t s = 0; s < steps; ++s)
+        for (std::size_t b = s * step; b < s * step + step; ++b) sums[s] += e[b];
+    std::vector<double> z;
+    for (std::size_t j = 0; j + 3 < steps; ++j)
+        z.push_back((sums[j] + sums[j + 1] + sums[j + 2] + sums[j + 3]) / (32.0 * static_cast<double>(step)));
+    auto lufs = [](double v) { return -0.691 + 10.0 * std::log10(std::max(v, 1e-12)); };
+    double kept_sum = 0;
+    std::size_t kept = 0;
+    for (double v : z)
+        if (lufs(v) > -70.0) kept_sum += v, ++kept;
+    if (kept == 0) return -70.0f;
+    const double gate = lufs(kept_sum / static_cast<double>(kept)) - 10.0;
+    double sum = 0;
+    std::size_t count = 0;
+    for (double v : z)
+        if (lufs(v) > -70.0 && lufs(v) > gate) sum += v, ++count;
+    return count == 0 ? -70.0f : static_cast<float>(lufs(sum / static_cast<double>(count)));
+}
+
 TEST(LoudnessScan, EmptyAndShortBuffers) {
     const LoudnessScan empty = measure_loudness_true_peak({}, 48000);
     EXPECT_EQ(empty.peaks, std::vector<float>{0.0f});
@@ -123,6 +203,43 @@ TEST(LoudnessScan, QuarterRateSineHasATruePeakAboveItsSamples) {
     const LoudnessScan s = measure_loudness_true_peak(x, 48000);
     const float top = *std::max_element(s.peaks.begin(), s.peaks.end());
     EXPECT_NEAR(top, 1.016f, 0.01f);
+}
+
+// The scanner fed in pieces gives the plain frame-by-frame scan to the bit.
+TEST(LoudnessScan, PiecesScanAsTheWholeBuffer) {
+    std::vector<float> x = sine(997, 0.5, 48000, 0.8f);
+    for (std::size_t i = 0; i < x.size(); i += 7) x[i] += 0.3f * static_cast<float>((i * 7919) % 13) / 13.0f;
+    for (std::size_t frames : {std::size_t{0}, std::size_t{5}, std::size_t{23997}, x.size() / 2}) {
+        const std::span<const float> song = std::span<const float>(x).first(2 * frames);
+        const LoudnessScan whole = plain_scan(song, 48000);
+        EXPECT_EQ(measure_loudness_true_peak(song, 48000).peaks, whole.peaks) << frames;
+        for (std::size_t piece : {std::size_t{2}, std::size_t{14}, std::size_t{1000}, std::size_t{32768}}) {
+            LoudnessScanner scanner(48000);
+            for (std::size_t at = 0; at < song.size(); at += piece) scanner.add(song.subspan(at, std::min(piece, song.size() - at)));
+            const LoudnessScan got = scanner.finish();
+            EXPECT_EQ(got.frames, whole.frames) << frames << " by " << piece;
+            EXPECT_EQ(got.peaks, whole.peaks) << frames << " by " << piece;
+            EXPECT_EQ(got.energy, whole.energy) << frames << " by " << piece;
+        }
+    }
+}
+
+// The prediction after the master model is the plain steps' to the bit,
+// limited or not, for short and long look-ahead windows.
+TEST(LoudnessScan, PredictionIsThePlainStepsBitForBit) {
+    std::vector<float> song = sine(330, 3, 48000, 0.2f);
+    for (std::size_t f = 0; f < song.size() / 2; f += 17000)
+        for (std::size_t k = 0; k < 900 && f + k < song.size() / 2; ++k)
+            song[2 * (f + k)] = song[2 * (f + k) + 1] = 0.95f * std::sin(static_cast<float>(k) * 0.2f);
+    const LoudnessScan s = measure_loudness_true_peak(song, 48000);
+    for (float gain : {-20.0f, 0.0f, 7.5f, 24.0f})
+        for (float lookahead : {0.0f, 0.002f, 0.0047f, 0.05f})
+            for (float ceiling : {-1.0f, -9.0f}) {
+                const float got = loudness_after_master(s, gain, ceiling, 0.1f, lookahead);
+                const float want = plain_loudness_after(s, gain, ceiling, 0.1f, lookahead);
+                EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0)
+                    << gain << " dB, look-ahead " << lookahead << ", ceiling " << ceiling << ": " << got << " vs " << want;
+            }
 }
 
 TEST(LoudnessScan, CeilingAndGainSearch) {

@@ -2,8 +2,15 @@
 // master move and its text, writing the settings, and the offline model.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
 
+#include "daw/fx/effect_factory.h"
 #include "mix/master_limiter.h"
 
 namespace tovu::mix {
@@ -201,6 +208,71 @@ TEST(RunLimiterOnBuffer, SafetyGainAndCleanSamples) {
     float peak = 0;
     for (std::size_t i = sine.size() / 2; i < sine.size(); ++i) peak = std::max(peak, std::fabs(sine[i]));
     EXPECT_LT(peak, 0.55f);
+}
+
+
+// The plain model: the Limiter over the whole buffer in 2048-value blocks,
+// then gain, safety stage and clamp frame by frame.
+void plain_limit(std::vector<float>& b, float rate, const std::optional<daw::OwnedParams>& params, float gain,
+                 bool safety) {
+    if (params) {
+        std::unique_ptr<daw::Effect> limiter = daw::make_effect("Limiter", rate);
+        ASSERT_TRUE(limiter);
+        for (const daw::OwnedParam& p : *params) limiter->set_param(p.name, p.value);
+        for (std::size_t i = 0; i < b.size(); i += 2048)
+            limiter->process(std::span<float>(b).subspan(i, std::min<std::size_t>(2048, b.size() - i)));
+    }
+    const double k = 1.0 - std::exp(-1.0 / (0.06 * rate));
+    double e = 1.0;
+    for (std::size_t f = 0; f < b.size() / 2; ++f) {
+        float l = b[2 * f] * gain, r = b[2 * f + 1] * gain;
+        if (safety) {
+            const float pk = std::max(std::fabs(l), std::fabs(r));
+            if (e * pk > 0.97) e = 0.97 / std::max(static_cast<double>(pk), 1e-9);
+            else e = e + (1.0 - e) * k;
+            l = static_cast<float>(l * e);
+            r = static_cast<float>(r * e);
+        }
+        b[2 * f] = std::isfinite(l) ? std::clamp(l, -1.0f, 1.0f) : 0.0f;
+        b[2 * f + 1] = std::isfinite(r) ? std::clamp(r, -1.0f, 1.0f) : 0.0f;
+    }
+}
+
+// The limiter model fed in pieces of any size, and run_limiter_on_buffer,
+// match the plain model, with and without the Limiter and safety stage.
+TEST(LimiterModel, PiecesLimitAsTheWholeBufferBitForBit) {
+    std::vector<float> song(2 * 30011);
+    for (std::size_t i = 0; i < song.size() / 2; ++i) {
+        const float swell = 0.4f + 1.6f * static_cast<float>(i % 9000) / 9000.0f;
+        song[2 * i] = swell * std::sin(static_cast<float>(i) * 0.031f);
+        song[2 * i + 1] = swell * std::sin(static_cast<float>(i) * 0.047f);
+    }
+    const daw::OwnedParams params{{"gain", 0.3f}, {"ceiling", 0.6f}, {"release", 0.4f}, {"lookahead", 0.3f}};
+    struct Case {
+        bool limiter, safety;
+        float gain;
+    };
+    for (const Case c : {Case{true, true, 1.0f}, Case{true, false, 0.7f}, Case{false, true, 1.6f}}) {
+        const std::optional<daw::OwnedParams> with = c.limiter ? std::optional(params) : std::nullopt;
+        std::vector<float> whole = song;
+        plain_limit(whole, 48000, with, c.gain, c.safety);
+        std::vector<float> at_once = song;
+        run_limiter_on_buffer(at_once, 48000, with, c.gain, c.safety);
+        EXPECT_EQ(at_once, whole);
+        for (std::size_t piece : {std::size_t{2}, std::size_t{2048}, std::size_t{3000}, std::size_t{32768}}) {
+            LimiterModel model(48000, with, c.gain, c.safety);
+            std::vector<float> got;
+            for (std::size_t at = 0; at < song.size(); at += piece) {
+                const auto out = model.add(std::span<const float>(song).subspan(at, std::min(piece, song.size() - at)));
+                got.insert(got.end(), out.begin(), out.end());
+            }
+            const auto rest = model.finish();
+            got.insert(got.end(), rest.begin(), rest.end());
+            ASSERT_EQ(got.size(), whole.size()) << piece;
+            EXPECT_EQ(std::memcmp(got.data(), whole.data(), whole.size() * sizeof(float)), 0)
+                << "piece " << piece << " limiter " << c.limiter << " safety " << c.safety;
+        }
+    }
 }
 
 }  // namespace

@@ -5,10 +5,13 @@
 // track.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 
+#include "daw/dsp/true_peak.h"
 #include "daw/engine/engine_load.h"
 #include "daw/engine/render.h"
 #include "mix/master_limiter.h"
@@ -96,10 +99,17 @@ mix::MixAnalysis reference_analysis(const ProjectDoc& doc, double span_end, floa
     const bool safety = e.project.limiter;
     e.project.master_level = 0.125f;
     e.project.limiter = false;
+    // A master Limiter comes out of the chain and into the model.
+    std::optional<daw::OwnedParams> limiter;
+    for (daw::FxSlot& slot : e.project.master_effects)
+        if (slot.name == "Limiter" && !slot.bypass) {
+            limiter = mix::master_fx_settings(slot).params;
+            slot.bypass = true;
+        }
     auto buf = daw::render_span(e, 0.0, span_end, 1.0, nullptr, nullptr, 0, 1000);
     for (float& s : *buf) s *= 8.0f;
     out.loudness = mix::measure_loudness_true_peak(*buf, rate);
-    mix::run_limiter_on_buffer(*buf, rate, std::nullopt, level, safety);
+    mix::run_limiter_on_buffer(*buf, rate, limiter, level, safety);
     out.master = daw::measure_mix(*buf, rate);
     out.master.true_peak_db = mix::true_peak_db(*buf);
     return out;
@@ -131,6 +141,10 @@ TEST(MixAnalysisJob, TracksMeasureAsTheirRendersAloneBitForBit) {
              lane.param = "vol";
              lane.points = {{0.0, 0.5}, {3.0, 1.5}};
              d.master_auto.push_back(lane);
+         }},
+        {"a master limiter pushed hard", [](ProjectDoc& d) {
+             d.master_effects.push_back({"Limiter", {{"gain", 0.5f}, {"ceiling", 0.7f}, {"release", 0.3f}}, false});
+             d.master_level = 1.4f;
          }},
     };
     constexpr float kRate = 48000.0f;
@@ -168,6 +182,25 @@ TEST(MixAnalysisJob, TracksMeasureAsTheirRendersAloneBitForBit) {
     const auto got = mix::mix_analysis_job(rq, ticker);
     ASSERT_EQ(got.index(), 0u);
     EXPECT_GT(std::get<0>(got)->tracks[2].second.clipped_frames, 0u);
+}
+
+// The true-peak meter fed in pieces reads what the detector gives frame by
+// frame, its interpolators flushed with 12 silent frames.
+TEST(MixAnalysisJob, TruePeakInPiecesIsTheFrameByFramePeak) {
+    std::vector<float> x(2 * 5003);
+    for (std::size_t i = 0; i < x.size(); ++i) x[i] = 0.9f * std::sin(static_cast<float>(i) * 1.37f) * ((i % 5) ? 1.0f : -0.3f);
+    daw::TruePeakFir fir = daw::oversample_fir_new();
+    float plain = 0.0f;
+    for (std::size_t f = 0; f < x.size() / 2; ++f) plain = std::max(plain, daw::lookahead_ring_push(fir, x[2 * f], x[2 * f + 1]));
+    for (int i = 0; i < 12; ++i) plain = std::max(plain, daw::lookahead_ring_push(fir, 0.0f, 0.0f));
+    const float want = static_cast<float>(20.0 * std::log10(std::max(static_cast<double>(plain), 1e-9)));
+    EXPECT_EQ(mix::true_peak_db(x), want);
+    for (std::size_t piece : {std::size_t{2}, std::size_t{514}, std::size_t{4096}}) {
+        mix::TruePeakMeter meter;
+        for (std::size_t at = 0; at < x.size(); at += piece)
+            meter.add(std::span<const float>(x).subspan(at, std::min(piece, x.size() - at)));
+        EXPECT_EQ(meter.finish_db(), want) << piece;
+    }
 }
 
 TEST(MixAnalysisJob, NothingToAnalyseAndCancel) {

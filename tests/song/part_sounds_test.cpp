@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <set>
 
 #include "daw/inst/drum_kit.h"
@@ -284,6 +285,47 @@ TEST(PartSounds, UnreadablePatchFileIsPassedOverSilently) {
     const InTuneSound pick = pick_in_tune_sound(genre("pop"), "cello", 0, 0, 7, 44100, ctx);
     EXPECT_EQ(pick.sound, (SoundChoice{"synth", std::nullopt}));
     EXPECT_EQ(pick.note, "") << "an unreadable file is passed over without a word";
+}
+
+// The parts measured side by side pick what one part after another picks,
+// candidates passed over and all, each from its own measures.
+TEST(PartSounds, PartsMeasuredSideBySidePickAsOneAfterAnother) {
+    TunedRoot r;
+    r.write("043 Cello.tovu", 0.2f);
+    r.write("001 Acoustic_Grand_Piano.tovu", 0.4f);
+    r.write("049 String_Ensemble_1.tovu", 0.6f);
+    std::atomic<int> runs{0};
+    SoundPickContext ctx = r.ctx();
+    ctx.catalogue = [](std::string_view, std::string_view, std::uint64_t, double) { return CatalogueSound{"auto", ""}; };
+    ctx.tuning = [&runs](tovu::daw::Instrument& inst, float) {
+        ++runs;
+        const int key = static_cast<int>(inst.get_param("cutoff").value_or(0) * 100 + 0.5f);
+        return key == 20 ? TuningCheck{42, 60, 0.9f} : key == 60 ? TuningCheck{-35, -50, 0.9f} : TuningCheck{3, 10, 0.9f};
+    };
+    const std::vector<std::string> parts{"cello", "drums", "strings", "sub bass", "riser", "cello"};
+    for (std::uint64_t variant : {0u, 1u, 2u}) {
+        runs = 0;
+        const std::vector<InTuneSound> together = pick_in_tune_sounds(genre("pop"), parts, variant, 7, 44100, ctx);
+        const int measured_together = runs;
+        runs = 0;
+        ASSERT_EQ(together.size(), parts.size());
+        for (std::size_t p = 0; p < parts.size(); ++p) {
+            const InTuneSound alone = pick_in_tune_sound(genre("pop"), parts[p], p, variant, 7, 44100, ctx);
+            EXPECT_EQ(together[p].sound, alone.sound) << parts[p];
+            EXPECT_EQ(together[p].note, alone.note) << parts[p];
+        }
+        EXPECT_EQ(measured_together, runs.load());
+    }
+    // The real measure, on the bare synth: the same answers.
+    PresetRoot bare;
+    SoundPickContext plain = bare.ctx();
+    const std::vector<std::string> two{"sub bass", "synth lead"};
+    const std::vector<InTuneSound> got = pick_in_tune_sounds(genre("folk"), two, 1, 3, 22050, plain);
+    for (std::size_t p = 0; p < two.size(); ++p) {
+        const InTuneSound alone = pick_in_tune_sound(genre("folk"), two[p], p, 1, 3, 22050, plain);
+        EXPECT_EQ(got[p].sound, alone.sound) << two[p];
+        EXPECT_EQ(got[p].note, alone.note) << two[p];
+    }
 }
 
 }  // namespace

@@ -83,10 +83,12 @@ struct PartSound {
     std::string patch;
     std::string tuning_note;
 };
-PartSound sound_for_part(const music::GenrePreset& preset, std::string_view part, std::size_t index,
-                         std::uint64_t seed, float rate, const song::SoundPickContext& ctx) {
-    const song::InTuneSound pick = song::pick_in_tune_sound(preset, part, index, seed % 3, seed, rate, ctx);
-    return {pick.sound.kind, pick.sound.path.value_or(""), pick.note};
+std::vector<PartSound> sounds_for_parts(const music::GenrePreset& preset, const std::vector<std::string>& parts,
+                                        std::uint64_t seed, float rate, const song::SoundPickContext& ctx) {
+    std::vector<PartSound> out;
+    for (song::InTuneSound& pick : song::pick_in_tune_sounds(preset, parts, seed % 3, seed, rate, ctx))
+        out.push_back({std::move(pick.sound.kind), pick.sound.path.value_or(""), std::move(pick.note)});
+    return out;
 }
 
 // Parts that no Zori patch plays take the sound catalogue's palette entry
@@ -373,6 +375,11 @@ void voice_modes_and_layers(DawState& st, BuildRun& run) {
     for (std::size_t i = 0; i < run.song.sections.size(); ++i)
         spans.push_back({run.song.sections[i].name, run.starts[i], run.ends[i]});
     const std::vector<Created> created = run.created;
+    // The Zori parts' tune checks are measured side by side first.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> zori_parts;
+    for (const Created& c : created)
+        if (!has_recipe(run, c.track)) zori_parts.emplace_back(c.track, run.song.seed + 31 * c.track);
+    measure_nova_checks_ahead(st, zori_parts);
     for (const Created& c : created) {
         if (has_recipe(run, c.track)) {
             auto g = st.lock();
@@ -388,6 +395,7 @@ void voice_modes_and_layers(DawState& st, BuildRun& run) {
         for (std::uint64_t l : added) run.layers.push_back(static_cast<std::size_t>(l));
         if (!line.empty()) run.expression.push_back(line);
     }
+    forget_nova_checks(st);
 }
 
 void articulation(DawState& st, BuildRun& run, const std::string& request) {
@@ -483,11 +491,12 @@ DawReply song_build(DawState& st, const DawArgs& a) {
     }
     const song::LayerPlan layers = song::plan_section_layers(song);
     std::vector<std::string> tuning, raised;
-    const song::SoundPickContext pick_context = catalogue_pick_context();
+    const std::vector<PartSound> sounds =
+        sounds_for_parts(preset, song.instruments, song.seed, st.sample_rate(), catalogue_pick_context());
 
     for (std::size_t p = 0; p < song.instruments.size(); ++p) {
         const std::string& part = song.instruments[p];
-        const PartSound sound = sound_for_part(preset, part, p, song.seed, st.sample_rate(), pick_context);
+        const PartSound& sound = sounds[p];
         if (!sound.tuning_note.empty()) tuning.push_back(sound.tuning_note);
         const double t = add_named_track(st, run, sound.kind, sound.patch, title_case_words(part));
         if (t < 0) continue;

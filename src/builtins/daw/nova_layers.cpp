@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <future>
 #include <tuple>
 
 #include "builtins/daw/daw_commands.h"
@@ -326,17 +327,64 @@ std::optional<std::uint64_t> add_nova_track(DawState& st, std::string_view prese
     return index >= 1.8e19 ? UINT64_MAX : static_cast<std::uint64_t>(index);
 }
 
+namespace {
+
+// A variant's tune check: a fresh Zori set to its values.
+daw::vocal::TuningCheck measure_variant(float rate, const std::vector<float>& values) {
+    daw::TovuNova scratch(rate);
+    const daw::NovaLayout& L = daw::nova_layout();
+    daw::OwnedParams pairs;
+    for (std::size_t i = 0; i < std::min(values.size(), L.params.size()); ++i)
+        pairs.push_back({L.params[i].name, values[i]});
+    scratch.set_params(pairs);
+    return daw::vocal::check_tuning(scratch, rate);
+}
+
+struct NovaChecksAhead {
+    struct Kept {
+        float rate;
+        std::vector<float> values;
+        std::shared_future<daw::vocal::TuningCheck> check;
+    };
+    std::vector<Kept> kept;
+};
+
+daw::vocal::TuningCheck variant_check(DawState& st, float rate, const std::vector<float>& values) {
+    if (NovaChecksAhead* ahead = st.find_part<NovaChecksAhead>())
+        for (const NovaChecksAhead::Kept& k : ahead->kept)
+            if (k.rate == rate && k.values == values) return k.check.get();
+    return measure_variant(rate, values);
+}
+
+}  // namespace
+
+void measure_nova_checks_ahead(DawState& st, std::span<const std::pair<std::uint64_t, std::uint64_t>> track_seeds) {
+    const float rate = st.sample_rate();
+    NovaChecksAhead& ahead = st.part<NovaChecksAhead>();
+    ahead.kept.clear();
+    auto g = st.lock();
+    const daw::Project& p = st.engine().project;
+    for (const auto& [track, seed] : track_seeds) {
+        if (track >= p.tracks.size() || p.tracks[track].instrument_kind != "nova") continue;
+        const NovaPreset* preset = zori::find_nova_preset(p.tracks[track].patch);
+        if (!preset || preset->role == "fx") continue;
+        const NovaVariant variant = zori::make_nova_variant(*preset, song_context(p, *preset, seed));
+        std::vector<float> values = zori::nova_variant_values(variant, *preset);
+        // A check whose thread cannot be started is measured when it is asked for.
+        auto check = std::async(std::launch::async | std::launch::deferred,
+                                [rate, values] { return measure_variant(rate, values); });
+        ahead.kept.push_back({rate, std::move(values), check.share()});
+    }
+}
+
+void forget_nova_checks(DawState& st) {
+    if (NovaChecksAhead* ahead = st.find_part<NovaChecksAhead>()) ahead->kept.clear();
+}
+
 bool apply_nova_variant(DawState& st, float rate, std::uint64_t track, const NovaPreset& preset,
                         const NovaVariant& variant) {
     if (preset.role != "fx") {
-        daw::TovuNova scratch(rate);
-        const std::vector<float> values = zori::nova_variant_values(variant, preset);
-        const daw::NovaLayout& L = daw::nova_layout();
-        daw::OwnedParams pairs;
-        for (std::size_t i = 0; i < std::min(values.size(), L.params.size()); ++i)
-            pairs.push_back({L.params[i].name, values[i]});
-        scratch.set_params(pairs);
-        const daw::vocal::TuningCheck check = daw::vocal::check_tuning(scratch, rate);
+        const daw::vocal::TuningCheck check = variant_check(st, rate, zori::nova_variant_values(variant, preset));
         if (!tuning_accepts(check.median_cents, check.worst_cents, check.pitched_ratio)) return false;
     }
     auto g = st.lock();

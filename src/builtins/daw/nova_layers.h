@@ -38,6 +38,13 @@ std::optional<std::uint64_t> add_nova_track(DawState& st, std::string_view prese
 // the variant leaves the tune.
 bool apply_nova_variant(DawState& st, float rate, std::uint64_t track, const daw::NovaPreset& preset,
                         const zori::NovaVariant& variant);
+// Measures, side by side, the tune checks of the variants nova_layers
+// would try on each (track, seed) as the project stands, and keeps them
+// for apply_nova_variant: a variant with the same values takes its kept
+// check, any other is measured when it is applied. The checks are the same
+// either way; they are kept until forget_nova_checks.
+void measure_nova_checks_ahead(DawState& st, std::span<const std::pair<std::uint64_t, std::uint64_t>> track_seeds);
+void forget_nova_checks(DawState& st);
 // Accepts when little of the sound is pitched, or when it plays in tune.
 bool tuning_accepts(float median_cents, float worst_cents, float pitched_ratio);
 void write_nova_automation(DawState& st, std::uint64_t track, const daw::NovaPreset& preset,
