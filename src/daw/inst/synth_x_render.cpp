@@ -546,12 +546,12 @@ void SynthX::render_chunk(float* out, std::size_t n) {
                     s.phase_b[fr] = pb;
                 }
             } else {
+                alignas(16) float step_a[kChunk], step_b[kChunk];
                 for (std::size_t fr = 0; fr < m; ++fr) {
-                    pa = synth_x_detail::wrap(pa + pitch[fr] / sr);
-                    pb = synth_x_detail::wrap(pb + pitch[fr] * k.detune_ratio / sr);
-                    s.phase_a[fr] = pa;
-                    s.phase_b[fr] = pb;
+                    step_a[fr] = pitch[fr] / sr;
+                    step_b[fr] = pitch[fr] * k.detune_ratio / sr;
                 }
+                synth_x_detail::advance_phase_pair(pa, pb, step_a, step_b, m, s.phase_a, s.phase_b);
             }
             v.phase_main = pa;
             v.phase_detuned = pb;
@@ -680,12 +680,12 @@ void SynthX::render_chunk(float* out, std::size_t n) {
                     s.phase_b[fr] = pc;
                 }
             } else {
+                alignas(16) float step_m[kChunk], step_c[kChunk];
                 for (std::size_t fr = 0; fr < m; ++fr) {
-                    pm = synth_x_detail::wrap(pm + k.fm_ratio * pitch[fr] / sr);
-                    pc = synth_x_detail::wrap(pc + pitch[fr] / sr);
-                    s.phase_a[fr] = pm;
-                    s.phase_b[fr] = pc;
+                    step_m[fr] = k.fm_ratio * pitch[fr] / sr;
+                    step_c[fr] = pitch[fr] / sr;
                 }
+                synth_x_detail::advance_phase_pair(pm, pc, step_m, step_c, m, s.phase_a, s.phase_b);
             }
             v.fm_mod_phase = pm;
             v.fm_car_phase = pc;
