@@ -245,7 +245,6 @@ void DrumKit::tune_modes(DrumVoice& v) {
         const float w = kDrumKitTwoPi * std::min(m.ratio[i] * v.f * v.m, 0.45f * sr) / sr;
         m.cos_w[i] = std::cos(w);
         m.sin_w[i] = std::sin(w);
-        m.r[i] = std::exp(-6.9f / (std::max(m.decay[i], 0.005f) * sr));
     }
 }
 
@@ -340,6 +339,9 @@ void DrumKit::trigger(std::uint8_t piece, float velocity, const KitHit& h) {
             modes.ratio[at] = kMetalRatios[i];
         }
     }
+    // The radii hold for the hit; the sweep retunes only the angles.
+    for (int i = 0; i < modes.count; ++i)
+        modes.r[i] = std::exp(-6.9f / (std::max(modes.decay[i], 0.005f) * sample_rate_));
     tune_modes(v);
 
     const float tail_f = std::exp2(2.0f * p[kDrumKitTail] - 1.0f);
