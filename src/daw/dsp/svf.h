@@ -68,9 +68,10 @@ void oversampled_svf_retune(OversampledSvf& state, float cutoff, float sample_ra
 
 // One sample, stepped four times: cutoff held to 20 Hz .. 0.45 * rate (the
 // coefficient tops out at 0.6), resonance 0 gives q = 2 and 1 gives q = 0.1.
-// Inline: the drum kit calls it for every sample of its noise voices.
-inline float oversampled_svf_tick(OversampledSvf& s, float x, float cutoff, float resonance,
-                                  float sample_rate) {
+// Always inline: the drum kit calls it for every sample of its noise voices,
+// from a function too large for the compiler to inline it by itself.
+[[gnu::always_inline]] inline float oversampled_svf_tick(OversampledSvf& s, float x, float cutoff,
+                                                         float resonance, float sample_rate) {
     // NaN compares unequal, so a NaN cache or argument always recomputes.
     if (!(cutoff == s.cached_cutoff) || !(sample_rate == s.cached_rate)) [[unlikely]]
         oversampled_svf_retune(s, cutoff, sample_rate);
