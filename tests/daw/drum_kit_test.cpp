@@ -1,6 +1,7 @@
 // The Rozuziro drum kit: parameters, key map, hits, block render and bus.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "daw/inst/drum_kit.h"
+#include "daw/inst/drum_modes.h"
 #include "daw/inst/instrument_factory.h"
 #include "signal_check.h"
 
@@ -482,12 +484,100 @@ TEST(DrumKit, ExtremeSettingsAndRatesStayFinite) {
 }
 
 TEST(DrumKit, RenderIsTheSameInAnyBlockSize) {
-    auto a = made_kit(), b = made_kit();
-    const auto x = groove(*a, 64);
-    const auto y = groove(*b, 7);
-    ASSERT_EQ(x.size(), y.size());
-    EXPECT_EQ(0, std::memcmp(x.data(), y.data(), x.size() * sizeof(float)));
-    EXPECT_GT(peak(x), 0.1f);
+    // A block of one frame is the kit frame by frame: its clip takes one
+    // value at a time, and no voice ends inside a run of frames.
+    for (const bool driven : {false, true}) {
+        auto setup = [driven] {
+            auto k = made_kit();
+            if (driven) {
+                for (unsigned part : {0u, 1u, 3u, 5u}) {
+                    k->select_part(part);
+                    k->set_param("drive", 0.3f + 0.1f * static_cast<float>(part));
+                }
+                k->select_part(1);
+                k->set_param("fx verb", 0.4f);
+            }
+            return k;
+        };
+        auto a = setup();
+        const auto x = groove(*a, 64);
+        EXPECT_GT(peak(x), 0.1f);
+        for (const std::size_t block : {1u, 7u, 1000u}) {
+            auto b = setup();
+            const auto y = groove(*b, block);
+            ASSERT_EQ(x.size(), y.size());
+            EXPECT_EQ(0, std::memcmp(x.data(), y.data(), x.size() * sizeof(float)))
+                << block << " " << driven;
+        }
+    }
+}
+
+TEST(DrumModes, FourAtATimeIsTheModeByModeFormula) {
+    std::uint32_t seed = 12345;
+    auto uniform = [&seed] {
+        seed = xorshift(seed);
+        return static_cast<float>(seed) / 4294967296.0f;
+    };
+    for (int count = 1; count <= 11; ++count) {
+        DrumModes m;
+        m.count = count;
+        std::array<float, DrumModes::kMax> re{}, im{}, r{}, c{}, s{}, amp{};
+        for (int i = 0; i < count; ++i) {
+            const float w = 3.0f * uniform();
+            r[i] = m.r[i] = 0.99f + 0.01f * uniform();
+            c[i] = m.cos_w[i] = std::cos(w);
+            s[i] = m.sin_w[i] = std::sin(w);
+            amp[i] = m.amp[i] = 2.0f * uniform();
+        }
+        for (int frame = 0; frame < 400; ++frame) {
+            const float input = frame < 30 ? 2.0f * uniform() - 1.0f : 0.0f;
+            float expected = 0.0f;
+            for (int i = 0; i < count; ++i) {
+                const float next_re = r[i] * (c[i] * re[i] - s[i] * im[i]) + 0.02f * amp[i] * input;
+                const float next_im = r[i] * (s[i] * re[i] + c[i] * im[i]);
+                re[i] = next_re;
+                im[i] = next_im;
+                expected += 8.0f * amp[i] * next_im;
+            }
+            const float got = drum_modes_step(m, input);
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(got), std::bit_cast<std::uint32_t>(expected))
+                << count << " " << frame;
+            for (int i = 0; i < count; ++i) {
+                ASSERT_EQ(m.re[i], re[i]) << count << " " << frame << " " << i;
+                ASSERT_EQ(m.im[i], im[i]) << count << " " << frame << " " << i;
+            }
+            for (int i = count; i < DrumModes::kMax; ++i) ASSERT_EQ(m.re[i] + m.im[i], 0.0f);
+        }
+    }
+}
+
+TEST(DrumSoftClip, IsTheTanhCurveAndRunsMatchSingleValues) {
+    std::vector<float> xs = {0.0f, -0.0f, 1e-5f, -9.99e-5f, 1e-4f, -1e-4f, 0.001f, 0.5f, -0.5f,
+                             1.0f, -3.0f, 9.0f, 44.0f, -60.0f, 1e30f,
+                             std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity(),
+                             std::numeric_limits<float>::quiet_NaN()};
+    for (int i = -4000; i <= 4000; ++i) xs.push_back(static_cast<float>(i) * 0.0031f);
+    for (const float x : xs) {
+        const float y = drum_soft_clip(x);
+        if (std::isnan(x)) {
+            EXPECT_TRUE(std::isnan(y));
+            continue;
+        }
+        const double a = std::fabs(static_cast<double>(x));
+        const double curve = a < 1e-4 ? a : 1.0 - 2.0 / (std::exp(2.0 * a) + 1.0);
+        EXPECT_NEAR(std::fabs(static_cast<double>(y)), curve, 4e-7) << x;
+        EXPECT_EQ(std::signbit(y), std::signbit(x)) << x;
+    }
+    // Every offset and length, so each value meets both the lanes and the tail.
+    for (std::size_t from = 0; from < 4; ++from) {
+        std::vector<float> run(xs.begin() + static_cast<std::ptrdiff_t>(from), xs.end());
+        drum_soft_clip_run(run.data(), run.size());
+        for (std::size_t i = 0; i < run.size(); ++i)
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(run[i]),
+                      std::bit_cast<std::uint32_t>(drum_soft_clip(xs[from + i])))
+                << xs[from + i];
+    }
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 // The Rodiv E synthesizer: parameters, presets, voices and rendering.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
 #include "daw/inst/instrument_factory.h"
 #include "daw/inst/synth_x.h"
+#include "daw/inst/synth_x_detail.h"
 
 namespace tovu::daw {
 namespace {
@@ -325,6 +328,48 @@ TEST(SynthX, BlockSizeDoesNotChangeTheSound) {
             for (std::size_t j = 0; j < outs[0].size(); ++j) differing += outs[i][j] != outs[0][j];
             EXPECT_EQ(differing, 0u) << "block size #" << i;
         }
+    }
+}
+
+TEST(SynthX, PhasePairIsThePlainWrapForAnySteps) {
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        float a, b;
+        std::vector<float> steps;  // step a, step b in turn
+    };
+    std::vector<float> rising, with_negative, with_whole, with_nan;
+    for (int i = 0; i < 64; ++i) {
+        const float f = 0.9999f * static_cast<float>(i) / 63.0f;
+        rising.insert(rising.end(), {f, 0.37f * f});
+        with_negative.insert(with_negative.end(), {f, i == 40 ? -0.25f : f});
+        with_whole.insert(with_whole.end(), {i == 17 ? 1.0f : f, i == 30 ? 2.75f : f});
+        with_nan.insert(with_nan.end(), {i == 5 ? kNaN : f, f});
+    }
+    const std::vector<Case> cases = {
+        {0.0f, 0.0f, rising},        {0.999999f, 0.5f, rising}, {0.25f, 0.75f, with_negative},
+        {0.1f, 0.9f, with_whole},    {0.3f, 0.3f, with_nan},    {1.5f, 0.2f, rising},
+        {-0.25f, 0.0f, rising},
+    };
+    for (std::size_t c = 0; c < cases.size(); ++c) {
+        const Case& k = cases[c];
+        const std::size_t n = k.steps.size() / 2;
+        std::vector<float> sa(n), sb(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            sa[i] = k.steps[2 * i];
+            sb[i] = k.steps[2 * i + 1];
+        }
+        float a = k.a, b = k.b;
+        std::vector<float> out_a(n), out_b(n);
+        synth_x_detail::advance_phase_pair(a, b, sa.data(), sb.data(), n, out_a.data(), out_b.data());
+        float pa = k.a, pb = k.b;
+        for (std::size_t i = 0; i < n; ++i) {
+            pa = synth_x_detail::wrap(pa + sa[i]);
+            pb = synth_x_detail::wrap(pb + sb[i]);
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(out_a[i]), std::bit_cast<std::uint32_t>(pa)) << c << " " << i;
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(out_b[i]), std::bit_cast<std::uint32_t>(pb)) << c << " " << i;
+        }
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(a), std::bit_cast<std::uint32_t>(pa)) << c;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(b), std::bit_cast<std::uint32_t>(pb)) << c;
     }
 }
 

@@ -48,28 +48,13 @@ std::pair<float, float> svf_tick(SvfState& s, float x, float g) {
     return {low, high};
 }
 
-float oversampled_svf_tick(OversampledSvf& s, float x, float cutoff, float resonance,
-                           float sample_rate) {
-    // NaN compares unequal, so a NaN cache or argument always recomputes.
-    if (!(cutoff == s.cached_cutoff) || !(sample_rate == s.cached_rate)) {
-        s.cached_cutoff = cutoff;
-        s.cached_rate = sample_rate;
-        // Rates too low for the 20 Hz floor use the ceiling alone.
-        const float hi = 0.45f * sample_rate;
-        const float fc = std::min(std::max(cutoff, 20.0f), hi);
-        s.coeff = std::min(
-            2.0f * std::sin(std::numbers::pi_v<float> * fc / (4.0f * sample_rate)), 0.6f);
-    }
-    const float q = 2.0f * (1.0f - std::min(resonance, 0.95f));
-    float hp = 0.0f;
-    for (int i = 0; i < 4; ++i) {
-        hp = x - s.low - q * s.band;
-        s.band += s.coeff * hp;
-        s.low += s.coeff * s.band;
-    }
-    if (s.mode == kSvfLowPass) return s.low;
-    if (s.mode == kSvfBandPass) return s.band;
-    return hp;
+void oversampled_svf_retune(OversampledSvf& s, float cutoff, float sample_rate) {
+    s.cached_cutoff = cutoff;
+    s.cached_rate = sample_rate;
+    // Rates too low for the 20 Hz floor use the ceiling alone.
+    const float hi = 0.45f * sample_rate;
+    const float fc = std::min(std::max(cutoff, 20.0f), hi);
+    s.coeff = std::min(2.0f * std::sin(std::numbers::pi_v<float> * fc / (4.0f * sample_rate)), 0.6f);
 }
 
 }  // namespace tovu::daw

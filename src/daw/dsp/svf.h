@@ -2,6 +2,7 @@
 // the multiband effects, and the four-times oversampled filter of the drum kit.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -62,9 +63,30 @@ struct OversampledSvf {
     std::uint8_t mode = kSvfLowPass;  // any value but 0 and 2 gives high-pass
 };
 
+// Takes the coefficient of a new cutoff or rate.
+void oversampled_svf_retune(OversampledSvf& state, float cutoff, float sample_rate);
+
 // One sample, stepped four times: cutoff held to 20 Hz .. 0.45 * rate (the
 // coefficient tops out at 0.6), resonance 0 gives q = 2 and 1 gives q = 0.1.
-float oversampled_svf_tick(OversampledSvf& state, float x, float cutoff, float resonance,
-                           float sample_rate);
+// Always inline: the drum kit calls it for every sample of its noise voices,
+// from a function too large for the compiler to inline it by itself.
+[[gnu::always_inline]] inline float oversampled_svf_tick(OversampledSvf& s, float x, float cutoff,
+                                                         float resonance, float sample_rate) {
+    // NaN compares unequal, so a NaN cache or argument always recomputes.
+    if (!(cutoff == s.cached_cutoff) || !(sample_rate == s.cached_rate)) [[unlikely]]
+        oversampled_svf_retune(s, cutoff, sample_rate);
+    const float q = 2.0f * (1.0f - std::min(resonance, 0.95f));
+    float low = s.low, band = s.band, hp = 0.0f;
+    for (int i = 0; i < 4; ++i) {
+        hp = x - low - q * band;
+        band += s.coeff * hp;
+        low += s.coeff * band;
+    }
+    s.low = low;
+    s.band = band;
+    if (s.mode == kSvfLowPass) return low;
+    if (s.mode == kSvfBandPass) return band;
+    return hp;
+}
 
 }  // namespace tovu::daw

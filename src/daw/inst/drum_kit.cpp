@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <string>
 
@@ -137,8 +138,9 @@ float drum_kit_follow(float e, float k, float attack, float release, float sr) {
 // their maximum length.
 bool voice_spent(const DrumVoice& v) {
     constexpr float kTiny = 1e-5f;
-    for (int i = 0; i < v.mode_count; ++i)
-        if (std::fabs(v.modes[i].re) + std::fabs(v.modes[i].im) >= 0.1f * kTiny) return false;
+    const DrumModes& m = v.modes;
+    for (int i = 0; i < m.count; ++i)
+        if (std::fabs(m.re[i]) + std::fabs(m.im[i]) >= 0.1f * kTiny) return false;
     const PieceParams& p = v.p;
     switch (v.piece) {
         case kKick:
@@ -155,10 +157,9 @@ bool voice_spent(const DrumVoice& v) {
 // arithmetic step on them costs many times more.
 void flush_tiny(DrumVoice& v) {
     constexpr float kFloor = 1e-25f;
-    for (int i = 0; i < v.mode_count; ++i) {
-        DrumMode& md = v.modes[i];
-        if (std::fabs(md.re) + std::fabs(md.im) < kFloor) md.re = md.im = 0.0f;
-    }
+    DrumModes& m = v.modes;
+    for (int i = 0; i < m.count; ++i)
+        if (std::fabs(m.re[i]) + std::fabs(m.im[i]) < kFloor) m.re[i] = m.im[i] = 0.0f;
     for (float* e : {&v.env_body, &v.env_metal, &v.env_snare, &v.env_clap, &v.env_011, &v.env_007,
                      &v.env_60, &v.env_004})
         if (*e < kFloor) *e = 0.0f;
@@ -168,12 +169,13 @@ void flush_tiny(DrumVoice& v) {
     }
 }
 
-// tanh through expf, several times cheaper than the library's tanhf here;
-// its absolute error stays near 1e-7. Tiny values pass as they are.
-float drum_kit_soft_clip(float y) {
-    const float a = std::fabs(y);
-    if (a < 1e-4f) return y;
-    return std::copysign(1.0f - 2.0f / (std::exp(2.0f * a) + 1.0f), y);
+// What the soft clip's output is divided by: the drive's gain taken back.
+float drive_divisor(const DrumVoice& v) { return 1.0f + 1.5f * v.p[kDrumKitDrive]; }
+
+// The frame's output of a voice from voice_step's clip input.
+float drum_voice_output(const DrumVoice& v, float clip_in) {
+    const float y = drum_soft_clip(clip_in);
+    return v.p[kDrumKitDrive] > 0.0f ? y / drive_divisor(v) : y;
 }
 
 enum BusIdx { kDuck, kRoom, kGlue, kSmash, kTape, kBoom, kAir };
@@ -238,12 +240,11 @@ void DrumKit::all_notes_off() {
 
 void DrumKit::tune_modes(DrumVoice& v) {
     const float sr = sample_rate_;
-    for (int i = 0; i < v.mode_count; ++i) {
-        DrumMode& md = v.modes[i];
-        const float w = kDrumKitTwoPi * std::min(md.ratio * v.f * v.m, 0.45f * sr) / sr;
-        md.cos_w = std::cos(w);
-        md.sin_w = std::sin(w);
-        md.r = std::exp(-6.9f / (std::max(md.decay, 0.005f) * sr));
+    DrumModes& m = v.modes;
+    for (int i = 0; i < m.count; ++i) {
+        const float w = kDrumKitTwoPi * std::min(m.ratio[i] * v.f * v.m, 0.45f * sr) / sr;
+        m.cos_w[i] = std::cos(w);
+        m.sin_w[i] = std::sin(w);
     }
 }
 
@@ -312,31 +313,35 @@ void DrumKit::trigger(std::uint8_t piece, float velocity, const KitHit& h) {
     v.m = 1.0f + v.sweep_a;
     v.modal_gain = 1.0f + 1.3f * p[kPurity];
 
-    v.mode_count = 0;
+    DrumModes& modes = v.modes;
+    modes.count = 0;
     if (is_membrane(piece)) {
         const int n = piece == kKick ? 5 : (piece == kSnare ? 8 : 7);
         for (int i = 0; i < n; ++i) {
             const float tilt = std::max(1.0f + 1.2f * (p[kStrike] - 0.5f) * i, 0.05f);
-            DrumMode& md = v.modes[v.mode_count++];
-            md.amp = tilt / (1.0f + 0.9f * i) * (i >= 1 ? 1.0f - p[kPurity] : 1.0f);
-            md.decay = bd / (1.0f + (2.5f * p[kDrumKitDamp] + 0.7f) * i);
-            md.ratio = kMembraneRatios[i];
+            const int at = modes.count++;
+            modes.amp[at] = tilt / (1.0f + 0.9f * i) * (i >= 1 ? 1.0f - p[kPurity] : 1.0f);
+            modes.decay[at] = bd / (1.0f + (2.5f * p[kDrumKitDamp] + 0.7f) * i);
+            modes.ratio[at] = kMembraneRatios[i];
         }
         if (p[kShell] > 0.0f) {
-            DrumMode& md = v.modes[v.mode_count++];
-            md.ratio = 0.62f;
-            md.amp = 0.9f * p[kShell];
-            md.decay = 1.3f * bd;
+            const int at = modes.count++;
+            modes.ratio[at] = 0.62f;
+            modes.amp[at] = 0.9f * p[kShell];
+            modes.decay[at] = 1.3f * bd;
         }
     } else if (is_metal(piece)) {
         for (int i = 0; i < 10; ++i) {
             const float tilt = std::max(1.0f + 1.2f * (p[kStrike] - 0.5f) * i, 0.05f);
-            DrumMode& md = v.modes[v.mode_count++];
-            md.amp = tilt * 0.6f / (1.0f + 0.25f * i);
-            md.decay = bd / (1.0f + 0.15f * i);
-            md.ratio = kMetalRatios[i];
+            const int at = modes.count++;
+            modes.amp[at] = tilt * 0.6f / (1.0f + 0.25f * i);
+            modes.decay[at] = bd / (1.0f + 0.15f * i);
+            modes.ratio[at] = kMetalRatios[i];
         }
     }
+    // The radii hold for the hit; the sweep retunes only the angles.
+    for (int i = 0; i < modes.count; ++i)
+        modes.r[i] = std::exp(-6.9f / (std::max(modes.decay[i], 0.005f) * sample_rate_));
     tune_modes(v);
 
     const float tail_f = std::exp2(2.0f * p[kDrumKitTail] - 1.0f);
@@ -395,15 +400,7 @@ float DrumKit::voice_step(DrumVoice& v) {
         tune_modes(v);
     }
 
-    float modal = 0.0f;
-    for (int i = 0; i < v.mode_count; ++i) {
-        DrumMode& md = v.modes[i];
-        const float re = md.r * (md.cos_w * md.re - md.sin_w * md.im) + 0.02f * md.amp * input;
-        const float im = md.r * (md.sin_w * md.re + md.cos_w * md.im);
-        md.re = re;
-        md.im = im;
-        modal += 8.0f * md.amp * im;
-    }
+    float modal = drum_modes_step(v.modes, input);
     modal *= v.modal_gain;
 
     const float m_eff = v.sweep_a > 0.0f ? v.m : 1.0f;
@@ -531,12 +528,96 @@ float DrumKit::voice_step(DrumVoice& v) {
         y = 0.85f * fold * std::sin(1.3f * y * (1.0f + 5.0f * fold)) + (1.0f - fold) * y;
     }
     y *= v.vc * p[kDrumKitLevel] * v.hit.gain * gate_gain;
-    if (p[kDrumKitDrive] > 0.0f)
-        y = drum_kit_soft_clip(y * (1.0f + 5.0f * p[kDrumKitDrive])) / (1.0f + 1.5f * p[kDrumKitDrive]);
-    else
-        y = drum_kit_soft_clip(y);
-    return y;
+    return p[kDrumKitDrive] > 0.0f ? y * (1.0f + 5.0f * p[kDrumKitDrive]) : y;
 }
+
+namespace {
+
+// One frame of a bus away from neutral: the pieces' sums mixed, the kick
+// ducking the rest, then the stages whose settings are away from neutral.
+std::array<float, 2> bus_frame(const std::array<std::array<float, 2>, 8>& sums, const DrumBus& bus,
+                               DrumBusState& st, float sr) {
+    const auto& b = bus.values;
+    float rl = 0.0f, rr = 0.0f;
+    for (int i = 1; i < 8; ++i) {
+        rl += sums[i][0];
+        rr += sums[i][1];
+    }
+    const float kl = sums[kKick][0], kr = sums[kKick][1];
+    float g = 1.0f;
+    if (b[kDuck] > 0.0f) {
+        st.duck = drum_kit_follow(st.duck, std::max(std::fabs(kl), std::fabs(kr)), 0.001f, 0.14f, sr);
+        g = 1.0f - 0.85f * b[kDuck] * std::min(2.5f * st.duck, 1.0f);
+    }
+    float L = kl + g * rl;
+    float R = kr + g * rr;
+    if (b[kRoom] > 0.0f) {
+        if (std::fabs(b[kRoom] - st.last_room) > 0.0001f) {
+            InsertParams rp;
+            rp.verb = std::min(0.75f * b[kRoom], 1.0f);
+            rp.size = 0.2f * b[kRoom] + 0.22f;
+            st.room.settings = rp;
+            st.last_room = b[kRoom];
+        }
+        const auto out = insert_chain_process(st.room, L, R);
+        L = out[0];
+        R = out[1];
+    }
+    if (b[kGlue] > 0.0f) {
+        const float glue = b[kGlue];
+        st.glue = drum_kit_follow(st.glue, std::max(std::fabs(L), std::fabs(R)), 0.01f, 0.15f, sr);
+        const float level = 20.0f * std::log10(std::max(st.glue, 1e-9f));
+        const float over = level - (-8.0f - 16.0f * glue);
+        const float ratio = 1.5f + 2.5f * glue;
+        const float gain =
+            over > 0.0f ? std::pow(10.0f, -(1.0f - 1.0f / ratio) * over / 20.0f) : 1.0f;
+        const float makeup = std::pow(10.0f, 5.0f * glue / 20.0f);
+        L *= gain * makeup;
+        R *= gain * makeup;
+    }
+    if (b[kSmash] > 0.0f) {
+        const float smash = b[kSmash];
+        st.smash =
+            drum_kit_follow(st.smash, std::max(std::fabs(L), std::fabs(R)), 0.0008f, 0.06f, sr);
+        const float level = 20.0f * std::log10(std::max(st.smash, 1e-9f)) + 32.0f;
+        const float drive = level > 0.0f
+                                ? std::pow(10.0f, -(11.0f / 12.0f) * level / 20.0f) * 7.943282f
+                                : 7.943282f;
+        L = L * (1.0f - 0.3f * smash) + 0.55f * smash * std::tanh(drive * L);
+        R = R * (1.0f - 0.3f * smash) + 0.55f * smash * std::tanh(drive * R);
+    }
+    std::array<float, 2> x = {L, R};
+    if (b[kTape] > 0.0f) {
+        const float tape = b[kTape];
+        const float d = 1.0f + 3.0f * tape;
+        const float a = 1.0f - std::exp(-kDrumKitTwoPi * (18000.0f - 9000.0f * tape) / sr);
+        for (int c = 0; c < 2; ++c) {
+            st.tape[c] += a * (std::tanh(d * x[c]) / std::sqrt(d) - st.tape[c]);
+            x[c] = x[c] * (1.0f - tape) + 1.25f * tape * st.tape[c];
+        }
+    }
+    if (std::fabs(b[kBoom] - 0.5f) >= 0.005f) {
+        const float a = 1.0f - std::exp(-kDrumKitTwoPi * 80.0f / sr);
+        const float k = std::pow(10.0f, 18.0f * (b[kBoom] - 0.5f) / 20.0f) - 1.0f;
+        for (int c = 0; c < 2; ++c) {
+            st.boom[c] += a * (x[c] - st.boom[c]);
+            x[c] += k * st.boom[c];
+        }
+    }
+    if (std::fabs(b[kAir] - 0.5f) >= 0.005f) {
+        const float a = 1.0f - std::exp(-kDrumKitTwoPi * 8000.0f / sr);
+        const float k = std::pow(10.0f, 16.0f * (b[kAir] - 0.5f) / 20.0f) - 1.0f;
+        for (int c = 0; c < 2; ++c) {
+            st.air[c] += a * (x[c] - st.air[c]);
+            x[c] += k * (x[c] - st.air[c]);
+        }
+    }
+    L = x[0];
+    R = x[1];
+    return {L, R};
+}
+
+}  // namespace
 
 void DrumKit::render(std::span<float> block) {
     const float sr = sample_rate_;
@@ -549,109 +630,81 @@ void DrumKit::render(std::span<float> block) {
                              std::fabs(b[kAir] - 0.5f) < 0.005f;
     DrumBusState& st = bus_state_;
 
+    // A run of frames at a time: first every voice's clip inputs, frame by
+    // frame and voice by voice (the order in which they draw noise), then
+    // each voice's clip over the run and its share of its piece's sum, voice
+    // by voice as one frame at a time adds them, then the pieces' inserts
+    // and the bus frame by frame.
+    constexpr std::size_t kRun = 64;
+    alignas(16) float rows[kVoices][kRun];
+    alignas(16) float sums_run[8][2][kRun];
+    std::array<std::size_t, kVoices> used{};
     const std::size_t frames = block.size() / 2;
-    for (std::size_t fr = 0; fr < frames; ++fr) {
-        std::array<std::array<float, 2>, 8> sums{};
-        for (auto& v : voices_) {
-            if (!v.active) continue;
-            const float y = voice_step(v);
-            if ((v.counter & 31u) == 0) {
-                flush_tiny(v);
-                if (v.active && v.t > 0.05f && std::fabs(y) < 1e-5f && voice_spent(v))
-                    v.active = false;
+    for (std::size_t run = 0; run < frames; run += kRun) {
+        const std::size_t n = std::min(kRun, frames - run);
+        used.fill(0);
+        for (std::size_t fr = 0; fr < n; ++fr)
+            for (int i = 0; i < kVoices; ++i) {
+                DrumVoice& v = voices_[i];
+                if (!v.active) continue;
+                const float x = voice_step(v);
+                rows[i][fr] = x;
+                used[i] = fr + 1;
+                if ((v.counter & 31u) == 0) {
+                    flush_tiny(v);
+                    if (v.active && v.t > 0.05f && std::fabs(drum_voice_output(v, x)) < 1e-5f &&
+                        voice_spent(v))
+                        v.active = false;
+                }
             }
-            sums[v.piece][0] += y * v.gain_l;
-            sums[v.piece][1] += y * v.gain_r;
+        std::memset(sums_run, 0, sizeof sums_run);
+        for (int i = 0; i < kVoices; ++i) {
+            const std::size_t m = used[i];
+            if (m == 0) continue;
+            const DrumVoice& v = voices_[i];
+            float* row = rows[i];
+            drum_soft_clip_run(row, m);
+            if (v.p[kDrumKitDrive] > 0.0f) {
+                const float d = drive_divisor(v);
+                for (std::size_t fr = 0; fr < m; ++fr) row[fr] /= d;
+            }
+            float* left = sums_run[v.piece][0];
+            float* right = sums_run[v.piece][1];
+            const float gl = v.gain_l, gr = v.gain_r;
+            for (std::size_t fr = 0; fr < m; ++fr) {
+                left[fr] += row[fr] * gl;
+                right[fr] += row[fr] * gr;
+            }
         }
-        for (int i = 0; i < 8; ++i)
-            if (!neutral[i]) sums[i] = insert_chain_process(inserts_[i], sums[i][0], sums[i][1]);
-
-        float L = 0.0f, R = 0.0f;
+        for (int i = 0; i < 8; ++i) {
+            if (neutral[i]) continue;
+            for (std::size_t fr = 0; fr < n; ++fr) {
+                const auto out =
+                    insert_chain_process(inserts_[i], sums_run[i][0][fr], sums_run[i][1][fr]);
+                sums_run[i][0][fr] = out[0];
+                sums_run[i][1][fr] = out[1];
+            }
+        }
+        float* const out = block.data() + 2 * run;
         if (bus_neutral) {
-            for (const auto& s : sums) {
-                L += s[0];
-                R += s[1];
+            // The pieces added in order, as one frame at a time adds them.
+            alignas(16) float mix[2][kRun] = {};
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 8; ++i)
+                    for (std::size_t k = 0; k < n; ++k) mix[c][k] += sums_run[i][c][k];
+            for (std::size_t k = 0; k < n; ++k) {
+                out[2 * k] += 0.7f * mix[0][k];
+                out[2 * k + 1] += 0.7f * mix[1][k];
             }
-        } else {
-            float rl = 0.0f, rr = 0.0f;
-            for (int i = 1; i < 8; ++i) {
-                rl += sums[i][0];
-                rr += sums[i][1];
-            }
-            const float kl = sums[kKick][0], kr = sums[kKick][1];
-            float g = 1.0f;
-            if (b[kDuck] > 0.0f) {
-                st.duck = drum_kit_follow(st.duck, std::max(std::fabs(kl), std::fabs(kr)), 0.001f, 0.14f, sr);
-                g = 1.0f - 0.85f * b[kDuck] * std::min(2.5f * st.duck, 1.0f);
-            }
-            L = kl + g * rl;
-            R = kr + g * rr;
-            if (b[kRoom] > 0.0f) {
-                if (std::fabs(b[kRoom] - st.last_room) > 0.0001f) {
-                    InsertParams rp;
-                    rp.verb = std::min(0.75f * b[kRoom], 1.0f);
-                    rp.size = 0.2f * b[kRoom] + 0.22f;
-                    st.room.settings = rp;
-                    st.last_room = b[kRoom];
-                }
-                const auto out = insert_chain_process(st.room, L, R);
-                L = out[0];
-                R = out[1];
-            }
-            if (b[kGlue] > 0.0f) {
-                const float glue = b[kGlue];
-                st.glue = drum_kit_follow(st.glue, std::max(std::fabs(L), std::fabs(R)), 0.01f, 0.15f, sr);
-                const float level = 20.0f * std::log10(std::max(st.glue, 1e-9f));
-                const float over = level - (-8.0f - 16.0f * glue);
-                const float ratio = 1.5f + 2.5f * glue;
-                const float gain =
-                    over > 0.0f ? std::pow(10.0f, -(1.0f - 1.0f / ratio) * over / 20.0f) : 1.0f;
-                const float makeup = std::pow(10.0f, 5.0f * glue / 20.0f);
-                L *= gain * makeup;
-                R *= gain * makeup;
-            }
-            if (b[kSmash] > 0.0f) {
-                const float smash = b[kSmash];
-                st.smash =
-                    drum_kit_follow(st.smash, std::max(std::fabs(L), std::fabs(R)), 0.0008f, 0.06f, sr);
-                const float level = 20.0f * std::log10(std::max(st.smash, 1e-9f)) + 32.0f;
-                const float drive = level > 0.0f
-                                        ? std::pow(10.0f, -(11.0f / 12.0f) * level / 20.0f) * 7.943282f
-                                        : 7.943282f;
-                L = L * (1.0f - 0.3f * smash) + 0.55f * smash * std::tanh(drive * L);
-                R = R * (1.0f - 0.3f * smash) + 0.55f * smash * std::tanh(drive * R);
-            }
-            std::array<float, 2> x = {L, R};
-            if (b[kTape] > 0.0f) {
-                const float tape = b[kTape];
-                const float d = 1.0f + 3.0f * tape;
-                const float a = 1.0f - std::exp(-kDrumKitTwoPi * (18000.0f - 9000.0f * tape) / sr);
-                for (int c = 0; c < 2; ++c) {
-                    st.tape[c] += a * (std::tanh(d * x[c]) / std::sqrt(d) - st.tape[c]);
-                    x[c] = x[c] * (1.0f - tape) + 1.25f * tape * st.tape[c];
-                }
-            }
-            if (std::fabs(b[kBoom] - 0.5f) >= 0.005f) {
-                const float a = 1.0f - std::exp(-kDrumKitTwoPi * 80.0f / sr);
-                const float k = std::pow(10.0f, 18.0f * (b[kBoom] - 0.5f) / 20.0f) - 1.0f;
-                for (int c = 0; c < 2; ++c) {
-                    st.boom[c] += a * (x[c] - st.boom[c]);
-                    x[c] += k * st.boom[c];
-                }
-            }
-            if (std::fabs(b[kAir] - 0.5f) >= 0.005f) {
-                const float a = 1.0f - std::exp(-kDrumKitTwoPi * 8000.0f / sr);
-                const float k = std::pow(10.0f, 16.0f * (b[kAir] - 0.5f) / 20.0f) - 1.0f;
-                for (int c = 0; c < 2; ++c) {
-                    st.air[c] += a * (x[c] - st.air[c]);
-                    x[c] += k * (x[c] - st.air[c]);
-                }
-            }
-            L = x[0];
-            R = x[1];
+            continue;
         }
-        block[2 * fr] += 0.7f * L;
-        block[2 * fr + 1] += 0.7f * R;
+        for (std::size_t k = 0; k < n; ++k) {
+            std::array<std::array<float, 2>, 8> sums;
+            for (int i = 0; i < 8; ++i) sums[i] = {sums_run[i][0][k], sums_run[i][1][k]};
+            const auto [L, R] = bus_frame(sums, bus_, st, sr);
+            out[2 * k] += 0.7f * L;
+            out[2 * k + 1] += 0.7f * R;
+        }
     }
 }
 

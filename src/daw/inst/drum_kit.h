@@ -12,6 +12,7 @@
 
 #include "daw/fx/drum_bus.h"
 #include "daw/dsp/svf.h"
+#include "daw/inst/drum_modes.h"
 #include "daw/inst/instrument.h"
 #include "daw/sampler/insert_chain.h"
 
@@ -48,18 +49,11 @@ std::span<const std::string_view> kit_piece_names();
 std::span<const std::string_view> kit_piece_prefixes();
 PieceParams piece_defaults(std::uint8_t piece);
 
-struct DrumMode {
-    float re = 0.0f, im = 0.0f;
-    float ratio = 1.0f, amp = 0.0f, decay = 0.0f;
-    float r = 0.0f, cos_w = 1.0f, sin_w = 0.0f;
-};
-
 struct DrumVoice {
     bool active = false;
     bool prepared = false;
     std::uint8_t piece = 0;
-    std::array<DrumMode, 11> modes{};
-    int mode_count = 0;
+    DrumModes modes;
     OversampledSvf filt_a, filt_b, filt_c;
     PieceParams p{};
     KitHit hit;
@@ -125,6 +119,8 @@ public:
 
 private:
     float draw();  // in [-1, 1)
+    // One frame of the voice up to its soft clip: the clip's input (with the
+    // drive's gain in it); drum_voice_output finishes the frame.
     float voice_step(DrumVoice& v);
     void prepare(DrumVoice& v);
     void tune_modes(DrumVoice& v);

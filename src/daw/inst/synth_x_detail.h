@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 #include "daw/inst/synth_x.h"
 
@@ -25,6 +26,37 @@ inline float fastsin_inline(float p) {
 
 // Keeps a phase in [0, 1).
 inline float wrap(float p) { return p - std::trunc(p); }
+
+// Moves two phases on by a step per frame, storing each frame's phases: the
+// phase plus its step, wrapped. While the phases lie in [0, 1) and every
+// step does too, a sum is below 2, and taking 1 off at 1 and above gives
+// wrap's value with a shorter chain from frame to frame.
+inline void advance_phase_pair(float& phase_a, float& phase_b, const float* step_a, const float* step_b,
+                               std::size_t n, float* out_a, float* out_b) {
+    float a = phase_a, b = phase_b;
+    bool unit = a >= 0.0f && a < 1.0f && b >= 0.0f && b < 1.0f;
+    for (std::size_t i = 0; i < n; ++i)
+        unit &= (step_a[i] >= 0.0f) & (step_a[i] < 1.0f) & (step_b[i] >= 0.0f) & (step_b[i] < 1.0f);
+    if (unit) {
+        for (std::size_t i = 0; i < n; ++i) {
+            a += step_a[i];
+            b += step_b[i];
+            a = a >= 1.0f ? a - 1.0f : a;
+            b = b >= 1.0f ? b - 1.0f : b;
+            out_a[i] = a;
+            out_b[i] = b;
+        }
+    } else {
+        for (std::size_t i = 0; i < n; ++i) {
+            a = wrap(a + step_a[i]);
+            b = wrap(b + step_b[i]);
+            out_a[i] = a;
+            out_b[i] = b;
+        }
+    }
+    phase_a = a;
+    phase_b = b;
+}
 
 // Advances one expression ramp; `rest` is its value at rest.
 inline float ramp_value(ExprRamp& r, float rest) {

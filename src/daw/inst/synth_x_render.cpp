@@ -482,29 +482,40 @@ void SynthX::render_chunk(float* out, std::size_t n) {
             if (bend != 0.0f) f *= std::exp2(bend / 12.0f);
             const float pr = synth_x_detail::ramp_value(v.pressure, 0.0f);
             const float tb = synth_x_detail::ramp_value(v.timbre, 0.5f);
+            float age = v.age;
             for (std::size_t fr = 0; fr < m; ++fr) {
-                v.age += 1.0f / sr;
-                s.age[fr] = v.age;
+                age += 1.0f / sr;
+                s.age[fr] = age;
             }
+            v.age = age;
             for (std::size_t fr = 0; fr < m4; ++fr) {
                 pitch[fr] = f;
                 pressure[fr] = pr;
                 timbre[fr] = tb;
             }
         } else {
+            // Stepped in locals: the rows written here are float arrays,
+            // which the compiler must otherwise assume may alias the voice
+            // and the constants, reloading and storing them every frame.
             float bend_seen = 0.0f, bend_mul = 1.0f;
+            float age = v.age, glide = v.glide_hz, pitch_env = v.pitch_env;
+            ExprRamp bend_ramp = v.bend, pressure_ramp = v.pressure, timbre_ramp = v.timbre;
+            const float target = v.target_hz, glide_coeff = k.glide_coeff, bend_factor = k.bend_factor;
+            const float vib_delay = k.vib_delay, pitch_depth = k.pitch_depth, pitch_coeff = k.pitch_coeff;
+            const bool delayed_vibrato = p_[synth_x_detail::kVibDelay] > 0.0f;
+            float first = 0.0f;
             for (std::size_t fr = 0; fr < m; ++fr) {
-                v.age += 1.0f / sr;
-                s.age[fr] = v.age;
-                if (v.glide_hz > 0.0f) {
-                    v.glide_hz += (v.target_hz - v.glide_hz) * k.glide_coeff;
-                    if (std::abs(v.glide_hz - v.target_hz) < v.target_hz * 0.0001f) v.glide_hz = 0.0f;
+                age += 1.0f / sr;
+                s.age[fr] = age;
+                if (glide > 0.0f) {
+                    glide += (target - glide) * glide_coeff;
+                    if (std::abs(glide - target) < target * 0.0001f) glide = 0.0f;
                 }
-                float f = v.glide_hz > 0.0f ? v.glide_hz : v.target_hz;
-                f *= k.bend_factor;
-                const float fade = p_[synth_x_detail::kVibDelay] > 0.0f ? std::min(1.0f, v.age / k.vib_delay) : 1.0f;
+                float f = glide > 0.0f ? glide : target;
+                f *= bend_factor;
+                const float fade = delayed_vibrato ? std::min(1.0f, age / vib_delay) : 1.0f;
                 f *= 1.0f + s.vib[fr] * fade;
-                const float bend = synth_x_detail::ramp_value(v.bend, 0.0f);
+                const float bend = synth_x_detail::ramp_value(bend_ramp, 0.0f);
                 if (bend != 0.0f) {
                     if (bend != bend_seen) {
                         bend_seen = bend;
@@ -512,15 +523,22 @@ void SynthX::render_chunk(float* out, std::size_t n) {
                     }
                     f *= bend_mul;
                 }
-                pressure[fr] = synth_x_detail::ramp_value(v.pressure, 0.0f);
-                timbre[fr] = synth_x_detail::ramp_value(v.timbre, 0.5f);
-                if (k.pitch_depth != 0.0f) {
-                    v.pitch_env *= k.pitch_coeff;
-                    f *= std::exp2(v.pitch_env * k.pitch_depth / 12.0f);
+                pressure[fr] = synth_x_detail::ramp_value(pressure_ramp, 0.0f);
+                timbre[fr] = synth_x_detail::ramp_value(timbre_ramp, 0.5f);
+                if (pitch_depth != 0.0f) {
+                    pitch_env *= pitch_coeff;
+                    f *= std::exp2(pitch_env * pitch_depth / 12.0f);
                 }
                 pitch[fr] = f;
-                steady = steady && f == pitch[0];
+                if (fr == 0) first = f;
+                steady = steady && f == first;
             }
+            v.age = age;
+            v.glide_hz = glide;
+            v.pitch_env = pitch_env;
+            v.bend = bend_ramp;
+            v.pressure = pressure_ramp;
+            v.timbre = timbre_ramp;
         }
         const float f0 = pitch[0];
         float* out_l = s.out_l;
@@ -546,12 +564,12 @@ void SynthX::render_chunk(float* out, std::size_t n) {
                     s.phase_b[fr] = pb;
                 }
             } else {
+                alignas(16) float step_a[kChunk], step_b[kChunk];
                 for (std::size_t fr = 0; fr < m; ++fr) {
-                    pa = synth_x_detail::wrap(pa + pitch[fr] / sr);
-                    pb = synth_x_detail::wrap(pb + pitch[fr] * k.detune_ratio / sr);
-                    s.phase_a[fr] = pa;
-                    s.phase_b[fr] = pb;
+                    step_a[fr] = pitch[fr] / sr;
+                    step_b[fr] = pitch[fr] * k.detune_ratio / sr;
                 }
+                synth_x_detail::advance_phase_pair(pa, pb, step_a, step_b, m, s.phase_a, s.phase_b);
             }
             v.phase_main = pa;
             v.phase_detuned = pb;
@@ -680,12 +698,12 @@ void SynthX::render_chunk(float* out, std::size_t n) {
                     s.phase_b[fr] = pc;
                 }
             } else {
+                alignas(16) float step_m[kChunk], step_c[kChunk];
                 for (std::size_t fr = 0; fr < m; ++fr) {
-                    pm = synth_x_detail::wrap(pm + k.fm_ratio * pitch[fr] / sr);
-                    pc = synth_x_detail::wrap(pc + pitch[fr] / sr);
-                    s.phase_a[fr] = pm;
-                    s.phase_b[fr] = pc;
+                    step_m[fr] = k.fm_ratio * pitch[fr] / sr;
+                    step_c[fr] = pitch[fr] / sr;
                 }
+                synth_x_detail::advance_phase_pair(pm, pc, step_m, step_c, m, s.phase_a, s.phase_b);
             }
             v.fm_mod_phase = pm;
             v.fm_car_phase = pc;
