@@ -96,14 +96,7 @@ void FnAsm::find_unassigned(const FusedBranches* fused) {
             if (auto it = fused->find(b); it != fused->end()) skipped = &it->second.skipped;
         for (std::size_t k = 0; k < blk.statements.size(); ++k) {
             if (skipped && skipped->count(k)) continue;
-            LocalId d = blk.statements[k].dest;
-            if (auto it = retarget_[b].find(k); it != retarget_[b].end()) {
-                if (it->second == kSkipped) continue;
-                d = it->second;
-            } else if (!is_assign(blk.statements[k].kind)) {
-                continue;
-            }
-            if (d < n) assigned[d] = true;
+            if (const std::optional<LocalId> d = assigned_local(b, k); d && *d < n) assigned[*d] = true;
         }
     }
     for (LocalId l = f_.param_count + 1; l < n; ++l)
@@ -214,17 +207,8 @@ void FnAsm::find_single_assignments() {
     if (!acyclic_) return;
     std::vector<std::uint32_t> defs(n, 0);
     for (std::size_t b = 0; b < f_.blocks.size(); ++b)
-        for (std::size_t k = 0; k < f_.blocks[b].statements.size(); ++k) {
-            const MirStatement& st = f_.blocks[b].statements[k];
-            LocalId d = st.dest;
-            if (auto it = retarget_[b].find(k); it != retarget_[b].end()) {
-                if (it->second == kSkipped) continue;
-                d = it->second;
-            } else if (!is_assign(st.kind)) {
-                continue;
-            }
-            if (d < n) ++defs[d];
-        }
+        for (std::size_t k = 0; k < f_.blocks[b].statements.size(); ++k)
+            if (const std::optional<LocalId> d = assigned_local(b, k); d && *d < n) ++defs[*d];
     for (LocalId l = 0; l < n; ++l)
         single_[l] = defs[l] == 1 && (l == 0 || l > f_.param_count) && !alias_[l];
 }

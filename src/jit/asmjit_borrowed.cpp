@@ -144,14 +144,7 @@ void FnAsm::find_views() {
             const MirStatement& st = blk.statements[k];
             for (const auto& o : st.operands)
                 if (o.reads_local() && o.local < n) ++reads[o.local];
-            LocalId d = st.dest;
-            if (auto it = retarget_[b].find(k); it != retarget_[b].end()) {
-                if (it->second == kSkipped) continue;
-                d = it->second;
-            } else if (!is_assign(st.kind)) {
-                continue;
-            }
-            if (d < n) ++defs[d], def_at[d] = {b, k};
+            if (const std::optional<LocalId> d = assigned_local(b, k); d && *d < n) ++defs[*d], def_at[*d] = {b, k};
         }
         if (blk.terminator && blk.terminator->kind == MirTerminator::Switch && blk.terminator->discr.reads_local() &&
             blk.terminator->discr.local < n)
@@ -199,17 +192,8 @@ bool FnAsm::parent_stays(LocalId parent, BlockId def_block, std::size_t def_k, B
     if (p >= 1 && p <= f_.param_count) return defs[p] == 0;
     if (acyclic_ && defs[parent] == 1) return true;
     if (def_block != use_block || def_k >= use_k) return false;
-    const auto& sts = f_.blocks[def_block].statements;
-    for (std::size_t k = def_k + 1; k < use_k; ++k) {
-        LocalId d = sts[k].dest;
-        if (auto it = retarget_[def_block].find(k); it != retarget_[def_block].end()) {
-            if (it->second == kSkipped) continue;
-            d = it->second;
-        } else if (!is_assign(sts[k].kind)) {
-            continue;
-        }
-        if (d == parent) return false;
-    }
+    for (std::size_t k = def_k + 1; k < use_k; ++k)
+        if (assigned_local(def_block, k) == parent) return false;
     return true;
 }
 

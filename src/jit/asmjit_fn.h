@@ -262,6 +262,17 @@ private:
     static bool int_constant(const MirOperand& o, std::int64_t* scaled);
     bool int_operand_ok(const MirOperand& o, const std::vector<char>& cand) const;
     bool int_statement_ok(const MirStatement& st, const std::vector<char>& cand) const;
+    // The local statement k of block b assigns, after retargeting: none for
+    // a copy that goes or a statement that assigns nothing.
+    std::optional<LocalId> assigned_local(BlockId b, std::size_t k) const {
+        const MirStatement& st = f_.blocks[b].statements[k];
+        if (auto it = retarget_[b].find(k); it != retarget_[b].end()) {
+            if (it->second == kSkipped) return std::nullopt;
+            return it->second;
+        }
+        if (!is_assign(st.kind)) return std::nullopt;
+        return st.dest;
+    }
     // The statements a block emits, with the local each assigns.
     template <class Visit>
     void effective_statements(BlockId b, const FusedBranches* fused, Visit&& visit) const {
