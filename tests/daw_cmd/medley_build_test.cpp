@@ -40,6 +40,17 @@ protected:
         c("daw_new");
         return m.string();
     }
+    // Four sung lines of three notes from `root` on a voice track, bounced
+    // to `take` (16 beats); answers the bounce's answer.
+    double bounce_vocal_take(const std::string& take, int root) {
+        c("daw_new");
+        const double v = num("daw_track_add", {S("voice"), S("")});
+        c("daw_clip_add_midi", {N(v), N(0), N(16)});
+        for (int line = 0; line < 4; ++line)
+            for (int k = 0; k < 3; ++k)
+                c("daw_note_add", {N(v), N(0), N(line * 4 + k), N(0.9), N(root + k * 4 - (k == 2) * (line % 2) * 2), N(0.9)});
+        return num("daw_bounce", {S(take), N(0), N(16), N(0)});
+    }
     std::string build(const std::string& folder, Value sections, Value seed, Value tempo, const std::string& options) {
         return c("daw_song_medley_build", {S(folder), N(2), std::move(sections), S(""), S(""), S(""), std::move(seed),
                                            std::move(tempo), S(options)});
@@ -242,13 +253,7 @@ TEST_F(DawMedley, VocoderCarrierZoriLayersAndChopKits) {
     } back{was};
     const std::string m = band_folder();
     const std::string take = (dir() / "vox_62bpm.wav").string();
-    c("daw_new");
-    const double v = num("daw_track_add", {S("voice"), S("")});
-    c("daw_clip_add_midi", {N(v), N(0), N(16)});
-    for (int line = 0; line < 4; ++line)
-        for (int k = 0; k < 3; ++k)
-            c("daw_note_add", {N(v), N(0), N(line * 4 + k), N(0.9), N(57 + k * 4 - (k == 2) * (line % 2) * 2), N(0.9)});
-    ASSERT_EQ(num("daw_bounce", {S(take), N(0), N(16), N(0)}), 1);
+    ASSERT_EQ(bounce_vocal_take(take, 57), 1);
     for (const char* genre : {"dubstep", "house"}) {
         c("daw_new");
         const std::string got = build(m, N(2), N(1), N(0),
@@ -275,13 +280,7 @@ TEST_F(DawMedley, VocoderCarrierZoriLayersAndChopKits) {
 TEST_F(DawMedley, SoundDesignMixesTheVocalTracks) {
     const std::string m = band_folder();
     const std::string take = (dir() / "vox_120bpm.wav").string();
-    c("daw_new");
-    const double v = num("daw_track_add", {S("voice"), S("")});
-    c("daw_clip_add_midi", {N(v), N(0), N(16)});
-    for (int line = 0; line < 4; ++line)
-        for (int k = 0; k < 3; ++k)
-            c("daw_note_add", {N(v), N(0), N(line * 4 + k), N(0.9), N(60 + k * 4 - (k == 2) * (line % 2) * 2), N(0.9)});
-    ASSERT_EQ(num("daw_bounce", {S(take), N(0), N(16), N(0)}), 1);
+    ASSERT_EQ(bounce_vocal_take(take, 60), 1);
     const auto chains = [&](const char* design, const char* ways) {
         c("daw_new");
         const std::string got = build(m, N(4), N(7), N(0),
