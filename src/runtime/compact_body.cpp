@@ -384,15 +384,6 @@ private:
         patch_here(done);
     }
 
-    // A variant pattern whose parts are each `_` or a name.
-    static const lang::VariantPat* plain_variant(const lang::Pattern& p) {
-        if (p.kind() != lang::Pattern::Variant) return nullptr;
-        const auto& vp = std::get<lang::VariantPat>(p.node);
-        for (const lang::Pattern& sub : vp.subs)
-            if (sub.kind() != lang::Pattern::Wildcard && sub.kind() != lang::Pattern::Ident) return nullptr;
-        return &vp;
-    }
-
     // The subject, then each arm in order: its test (on to the next arm when
     // the pattern does not fit), its body, its slots put back, the end. No
     // arm fitting gives Unit.
@@ -424,7 +415,7 @@ private:
         for (std::size_t i = 0; i < m.arms.size() && ok_; ++i) {
             const lang::MatchArm& arm = m.arms[i];
             const std::int32_t arm_mark = next_;
-            compact::Arm d{&arm, plain_variant(arm.pattern), alt, i == 0,
+            compact::Arm d{&arm, compact::plain_variant_pattern(arm.pattern), alt, i == 0,
                            static_cast<std::uint32_t>(out_.arm_parts.size()), 0, 0, 0};
             if (d.variant) {
                 // The resolver gave the names their slots in the pattern's order.

@@ -169,6 +169,15 @@ inline const Call* call_at(const Op& op) {
     std::memcpy(&c, &op.b, sizeof c);
     return c;
 }
+// A variant pattern whose parts are each `_` or a name: both forms of the
+// walk test and bind it in place, without building a list of bindings.
+inline const lang::VariantPat* plain_variant_pattern(const lang::Pattern& p) {
+    if (p.kind() != lang::Pattern::Variant) return nullptr;
+    const auto& vp = std::get<lang::VariantPat>(p.node);
+    for (const lang::Pattern& sub : vp.subs)
+        if (sub.kind() != lang::Pattern::Wildcard && sub.kind() != lang::Pattern::Ident) return nullptr;
+    return &vp;
+}
 }  // namespace compact
 
 struct CompactFn {

@@ -857,21 +857,11 @@ TOVU_NOINLINE EvalResult eval_for(Interpreter& in, const ForExpr& fe, Frame& f) 
     }
 }
 
-// A variant pattern whose parts are each `_` or a name: the match below
-// tests and binds it in place, without building a list of bindings.
-inline const VariantPat* plain_variant_pattern(const Pattern& p) {
-    if (p.kind() != Pattern::Variant) return nullptr;
-    const auto& vp = std::get<VariantPat>(p.node);
-    for (const Pattern& sub : vp.subs)
-        if (sub.kind() != Pattern::Wildcard && sub.kind() != Pattern::Ident) return nullptr;
-    return &vp;
-}
-
 TOVU_NOINLINE EvalResult eval_match(Interpreter& in, const MatchExpr& m, Frame& f) {
     auto s = eval(in, *m.scrutinee, f);
     if (!s) return s;
     for (const MatchArm& arm : m.arms) {
-        if (const VariantPat* vp = plain_variant_pattern(arm.pattern); vp && s.value().kind() == Value::Variant) {
+        if (const VariantPat* vp = compact::plain_variant_pattern(arm.pattern); vp && s.value().kind() == Value::Variant) {
             // `s` holds the variant for the whole arm: the parts bound from
             // it stay alive whatever the binding drops.
             const VariantValue& var = s.value().as_variant();
@@ -1301,6 +1291,21 @@ TOVU_NOINLINE bool compact_len(Interpreter& in, const CompactFn& fn, const Value
 // Items (about 160 KB) from which a list grown in place grows fourfold.
 constexpr std::size_t kQuadGrowthFrom = 4096;
 
+// `list_push` (push) or `list_set` at `index` done on the list itself; a
+// set past the end changes nothing.
+[[gnu::always_inline]] inline void change_list_in_place(Value& list, bool push, std::uint64_t index, Value&& item) {
+    if (push) {
+        auto& items = list_make_mut(list.as_list());
+        // A list grown one item at a time in a loop: growing large storage
+        // fourfold instead of twofold copies less and touches fewer fresh
+        // pages (reserved pages cost nothing until written).
+        if (items.size() == items.capacity() && items.size() >= kQuadGrowthFrom) items.reserve(items.size() * 4);
+        items.push_back(std::move(item));
+    } else if (index < list.as_list().size()) {
+        list_make_mut(list.as_list())[index] = std::move(item);
+    }
+}
+
 // The slots a match arm binds, copied before its pattern binds them (the
 // arm's end puts them back).
 [[gnu::always_inline]] inline void save_arm_slots(const compact::Arm& m, Value* base) {
@@ -1454,13 +1459,7 @@ TOVU_NOINLINE ArmTest compact_list_op(const CompactFn& fn, const compact::ListSt
     Value& cur = base[ls.slot];
     if (!cur.is_list()) return kArmFails;
     Value item = ls.item >= fn.named ? std::move(base[ls.item]) : operand_at(base, consts, ls.item);
-    if (ls.push) {
-        auto& items = list_make_mut(cur.as_list());
-        if (items.size() == items.capacity() && items.size() >= kQuadGrowthFrom) items.reserve(items.size() * 4);
-        items.push_back(std::move(item));
-    } else if (index < cur.as_list().size()) {
-        list_make_mut(cur.as_list())[index] = std::move(item);
-    }
+    change_list_in_place(cur, ls.push, index, std::move(item));
     return kArmFits;
 }
 
@@ -2112,13 +2111,7 @@ TOVU_NOINLINE std::optional<Result<std::optional<Value>>> list_op_in_place(Inter
     // statement again, as it does after a rebinding argument.
     Value& cur = f.slots[slot];
     if (!cur.is_list()) return std::nullopt;
-    if (op == FastOp::Push) {
-        auto& items = list_make_mut(cur.as_list());
-        if (items.size() == items.capacity() && items.size() >= kQuadGrowthFrom) items.reserve(items.size() * 4);
-        items.push_back(std::move(item));
-    } else if (const std::uint64_t i = number_to_index(index); i < cur.as_list().size()) {
-        list_make_mut(cur.as_list())[i] = std::move(item);
-    }
+    change_list_in_place(cur, op == FastOp::Push, op == FastOp::Push ? 0 : number_to_index(index), std::move(item));
     return R(std::optional<Value>());
 }
 
@@ -2187,16 +2180,7 @@ TOVU_NOINLINE std::optional<Result<std::optional<Value>>> try_list_fast_path(Int
         bind_local(f, b.slot, b.name, std::move(listv));
         return std::nullopt;
     }
-    if (op == FastOp::Push) {
-        auto& items = list_make_mut(listv.as_list());
-        // A list grown one item at a time in a loop: growing large storage
-        // fourfold instead of twofold copies less and touches fewer fresh
-        // pages (reserved pages cost nothing until written).
-        if (items.size() == items.capacity() && items.size() >= kQuadGrowthFrom) items.reserve(items.size() * 4);
-        items.push_back(std::move(item));
-    } else if (index < listv.as_list().size()) {
-        list_make_mut(listv.as_list())[index] = std::move(item);
-    }
+    change_list_in_place(listv, op == FastOp::Push, index, std::move(item));
     bind_local(f, b.slot, b.name, std::move(listv));
     return R(std::optional<Value>());
 }
