@@ -39,12 +39,7 @@ namespace daw_sheet_family_nt = daw::notation;
 // Only a damaged or hostile project file holds a song past the longest a
 // song may be (every import refuses one); laid out bar by bar, its score
 // takes memory until none is left. The end is found as the layout finds it.
-bool past_longest_song(const daw::Project& p) {
-    double end = 0.0;
-    for (const daw::Track& t : p.tracks)
-        for (const daw::Clip& c : t.clips) end = std::max(end, c.start + c.len);
-    return end > daw::kLongestSongBeats;
-}
+bool past_longest_song(const daw::Project& p) { return daw::project_end_beat(p) > daw::kLongestSongBeats; }
 
 DawReply sheet_scan(DawState& st) {
     auto guard = st.lock();

@@ -375,10 +375,12 @@ void voice_modes_and_layers(DawState& st, BuildRun& run) {
     for (std::size_t i = 0; i < run.song.sections.size(); ++i)
         spans.push_back({run.song.sections[i].name, run.starts[i], run.ends[i]});
     const std::vector<Created> created = run.created;
-    // The Zori parts' tune checks are measured side by side first.
+    // The Zori parts' tune checks are measured side by side first, with
+    // the seed each part's layers are then made with.
+    const auto zori_seed = [&](const Created& c) { return run.song.seed + 31 * c.track; };
     std::vector<std::pair<std::uint64_t, std::uint64_t>> zori_parts;
     for (const Created& c : created)
-        if (!has_recipe(run, c.track)) zori_parts.emplace_back(c.track, run.song.seed + 31 * c.track);
+        if (!has_recipe(run, c.track)) zori_parts.emplace_back(c.track, zori_seed(c));
     measure_nova_checks_ahead(st, zori_parts);
     for (const Created& c : created) {
         if (has_recipe(run, c.track)) {
@@ -390,7 +392,7 @@ void voice_modes_and_layers(DawState& st, BuildRun& run) {
             continue;
         }
         const bool bass = music::role_of_instrument_name(c.part) == music::kRoleBass;
-        auto [added, line] = nova_layers(st, c.track, spans, run.song.seed + 31 * c.track, bass);
+        auto [added, line] = nova_layers(st, c.track, spans, zori_seed(c), bass);
         run.added += added.size();
         for (std::uint64_t l : added) run.layers.push_back(static_cast<std::size_t>(l));
         if (!line.empty()) run.expression.push_back(line);

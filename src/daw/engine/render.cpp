@@ -301,6 +301,7 @@ void render_span_tracks(DawEngine& e, SpanWork& w, const std::function<void()>& 
         split[i] = span_voice_split(e, w, i);
         split_count += split[i] != nullptr;
         voice_tracks += w.audible[i] && dynamic_cast<VoiceSplit*>(p.tracks[i].instrument.get()) != nullptr;
+        if (!split[i]) continue;  // only a split track reads it
         for (const Clip& c : p.tracks[i].clips) has_audio[i] |= c.is_audio() ? 1 : 0;
         for (const Clip& c : p.tracks[i].session) has_audio[i] |= c.is_audio() ? 1 : 0;
     }

@@ -487,8 +487,9 @@ TrackBlock render_track_back(Track& track, std::size_t i, const BlockContext& ct
     if (silence) {
         const auto [gl, gr] = pan_gains(track.pan, track.level);
         if (std::isfinite(gl) && std::isfinite(gr)) {
-            track.meter[0] = std::max(track.meter[0] * 0.995f, 0.0f * std::fabs(gl));
-            track.meter[1] = std::max(track.meter[1] * 0.995f, 0.0f * std::fabs(gr));
+            // The peak of silence times a finite gain is +0.
+            track.meter[0] = std::max(track.meter[0] * 0.995f, 0.0f);
+            track.meter[1] = std::max(track.meter[1] * 0.995f, 0.0f);
             const std::uint64_t q = static_cast<std::uint64_t>(quiet_frames) + frames;
             reuse.assign(n, 0.0f);
             return {std::move(reuse), 0.0f, static_cast<std::uint32_t>(std::min<std::uint64_t>(q, 0xFFFFFFFFu)),

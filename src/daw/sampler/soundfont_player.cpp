@@ -206,18 +206,18 @@ void SoundFontPlayer::make_voice(SfVoice& v, const SfRegion& r, std::uint8_t key
 // Each event changes every voice that passes its test on its own, so a
 // split run can replay it group by group.
 void SoundFontPlayer::apply_event(const SplitEvent& e, std::size_t first_voice, std::size_t end_voice) {
+    if (e.kind == SplitEvent::Kind::Start) {
+        const SfVoice* started = e.voice < kVoices ? &voices_[e.voice] : nullptr;
+        if (e.voice >= first_voice && e.voice < end_voice) voices_[e.voice] = starts_[e.start];
+        cut_exclusive(std::span<SfVoice>(voices_).subspan(first_voice, end_voice - first_voice), started,
+                      starts_[e.start].region.exclusive_class);
+        return;
+    }
     for (std::size_t i = first_voice; i < end_voice; ++i) {
         SfVoice& v = voices_[i];
         const bool held = v.key == e.key && v.state != 6 && !v.released;
         switch (e.kind) {
-        case SplitEvent::Kind::Start:
-            if (i == e.voice) v = starts_[e.start];
-            else if (v.state != 6 && v.region.exclusive_class != 0 &&
-                     v.region.exclusive_class == starts_[e.start].region.exclusive_class) {
-                v.state = 5;
-                v.released = true;
-            }
-            break;
+        case SplitEvent::Kind::Start: break;  // above
         case SplitEvent::Kind::Off:
             if (held) {
                 v.released = true;
