@@ -31,7 +31,8 @@ set(TOVU_UNITY_BATCH_SIZE ${_unity_batch_default} CACHE STRING "Files per batch 
 # tables rather than numeric loops (the built-in families' argument
 # handling, exports, network framing): a release build compiles them at -O2,
 # which takes a fifth less compile time than -O3 there and gives them the
-# same speed. The sound, song, language and drawing areas keep -O3.
+# same speed. The audio engine, mixing, song, language and drawing areas
+# keep -O3.
 function(tovu_area name)
   cmake_parse_arguments(A "RECURSE;UNITY;MODERATE" "" "DEPS;PRIVATE_DEPS" ${ARGN})
   if(A_RECURSE)

@@ -26,8 +26,6 @@ void queue_param_edit(const std::vector<daw::ParamView>& snap, ParamEditList& ed
     if (std::fabs(double(p->value) - value) > 1e-5) edits.emplace_back(std::string(name), v);
 }
 
-bool ends_with(std::string_view s, std::string_view e) { return s.size() >= e.size() && s.substr(s.size() - e.size()) == e; }
-
 bool nova_has_vibrato_route(const std::vector<daw::ParamView>& snap, int slot) {
     const std::string n = std::to_string(slot);
     const daw::ParamView* src = first_param(snap, "x" + n + " src");
@@ -36,7 +34,6 @@ bool nova_has_vibrato_route(const std::vector<daw::ParamView>& snap, int slot) {
 }
 
 }  // namespace
-
 
 PerformanceEdits performance_param_edits(std::string_view kind, const PartPerformance& plan,
                                          const std::vector<daw::ParamView>& snap) {
@@ -184,7 +181,7 @@ void drop_pitch_lanes(std::vector<daw::AutoLane>& lanes, std::size_t* removed) {
 void drop_vibrato_lanes(std::vector<daw::AutoLane>& lanes, std::string_view lane) {
     std::erase_if(lanes, [&](const daw::AutoLane& l) {
         const std::string_view n = l.param;
-        return n == lane || (n.size() >= 5 && ends_with(n, " rate") && (n.starts_with("l") || n.starts_with("vib")));
+        return n == lane || (n.size() >= 5 && n.ends_with(" rate") && (n.starts_with("l") || n.starts_with("vib")));
     });
 }
 
