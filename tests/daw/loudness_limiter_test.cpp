@@ -1,7 +1,9 @@
 // The loudness meter, the true-peak detector and the Limiter.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <numeric>
@@ -301,6 +303,51 @@ TEST(Limiter, BlockSizesNeverChangeTheSoundOrTheLoudnessRead) {
         run_blocks(*l, got, block);
         ASSERT_EQ(got, want) << "blocks of " << block;
         EXPECT_EQ(loudness_integrated(l->meter()), loudness_integrated(whole->meter())) << block;
+    }
+}
+
+// A limiter that has settled at gain 1 passes runs that stay under the
+// ceiling over without the frame-by-frame steps: the same output, gains
+// and meters as taking every step, through quiet passages, limited bursts,
+// the recovery after them, silence, a NaN frame and a look-ahead change.
+TEST(Limiter, SettledRunsAreTheFrameByFrameSteps) {
+    std::vector<float> audio;
+    auto add = [&](std::vector<float> part) { audio.insert(audio.end(), part.begin(), part.end()); };
+    add(stereo_sine(220.0, 0.3, 48000.0f, 9000));
+    add(stereo_sine(440.0, 1.8, 48000.0f, 3000));  // limited
+    add(stereo_sine(330.0, 0.2, 48000.0f, 20000));  // the gain recovers, then settles
+    add(std::vector<float>(2 * 5000, 0.0f));
+    add(stereo_sine(550.0, 0.5, 48000.0f, 4000));
+    audio[2 * 40000] = std::numeric_limits<float>::quiet_NaN();
+    audio[2 * 41000 + 1] = 3.0f;  // a lone spike in a quiet stretch
+    for (std::size_t block : {64, 128, 37, 500}) {
+        SCOPED_TRACE(block);
+        Limiter quick(48000.0f), plain(48000.0f);
+        plain.set_quick_runs(false);
+        for (Limiter* l : {&quick, &plain}) {
+            l->set_param("release", 0.39f);
+            l->set_ceiling_db(-2.0f);
+        }
+        std::vector<float> a = audio, b = audio;
+        float least = 0.0f;
+        for (std::size_t at = 0; at < a.size(); at += 2 * block) {
+            if (at == 2 * 30000) {
+                quick.set_param("lookahead", 0.6f);
+                plain.set_param("lookahead", 0.6f);
+            }
+            const std::size_t n = std::min(2 * block, a.size() - at);
+            quick.process(std::span<float>(a.data() + at, n));
+            plain.process(std::span<float>(b.data() + at, n));
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(quick.block_reduction_db()),
+                      std::bit_cast<std::uint32_t>(plain.block_reduction_db()))
+                << at;
+            least = std::max(least, quick.block_reduction_db());
+        }
+        ASSERT_EQ(a.size(), b.size());
+        EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(float)), 0);
+        EXPECT_GT(least, 3.0f);
+        EXPECT_EQ(quick.meters(), plain.meters());
+        EXPECT_EQ(loudness_integrated(quick.meter()), loudness_integrated(plain.meter()));
     }
 }
 

@@ -9,10 +9,12 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "daw/engine/render.h"
+#include "daw/engine/track_render.h"
 #include "daw/fx/compressor.h"
 #include "daw/sampler/sampler.h"
 #include "engine_fixtures.h"
@@ -204,6 +206,213 @@ TEST(SilentTracks, PassedOverAsTheFullChainRendersThem) {
         }
         // The instrument was left out on the silent stretches.
         EXPECT_LT(renders_skipped, renders_full / 2);
+    }
+}
+
+// Songs with stretches quiet for longer than the quiet skip, rendered with
+// the quiet runs passed over at once and piece by piece: the same bits,
+// meters, envelopes and calls to the instrument.
+struct QuietRunSong {
+    const char* name;
+    std::vector<AutoLane> lanes;  // on the first track
+    bool looped_later = false;    // a looped clip starting in a quiet stretch
+    bool muted_second = false;
+};
+
+DawEngine quiet_run_song(const QuietRunSong& song, bool runs) {
+    DawEngine e = serial_engine(kSkipRate);
+    e.project.tempo_bpm = 120.0;
+    e.schedule.quiet_runs = runs;
+    // Two seconds a beat pair: the skip sets in some 6 beats after a ping.
+    const std::vector<std::vector<Note>> parts = {
+        {make_note(0.0, 0.5, 60, 0.9f), make_note(14.0, 0.5, 64, 0.8f), make_note(14.25, 0.25, 67, 0.6f),
+         make_note(33.0, 0.5, 62, 0.9f), make_note(40.0, 1.0, 72, 0.7f)},
+        {make_note(1.0, 1.0, 55, 0.5f), make_note(26.0, 0.25, 62, 0.9f)},
+    };
+    for (std::size_t p = 0; p < parts.size(); ++p) {
+        Track t = track_new("pings", false, 0, std::make_unique<SkipProbeInstrument>(skip_ping_sampler(), false));
+        t.clips.push_back(midi_clip(0.0, 38.0, parts[p]));
+        // A note past the clip's end never sounds; a later clip starts on its own.
+        t.clips.back().notes.push_back(make_note(39.0, 0.5, 50, 0.9f));
+        t.clips.push_back(midi_clip(38.0, 8.0, {make_note(4.0, 0.5, 58, 0.8f)}));
+        if (p == 0) {
+            t.auto_lanes = song.lanes;
+            if (song.looped_later) {
+                Clip c = midi_clip(20.0, 6.0, {make_note(0.5, 0.25, 65, 0.8f)});
+                c.loop_len = 2.0;
+                t.clips.push_back(std::move(c));
+            }
+        }
+        if (p == 1) t.muted = song.muted_second;
+        std::optional<FxSlot> slot = fx_slot_new("Compressor", kSkipRate);
+        EXPECT_TRUE(slot);
+        if (slot) t.effects.push_back(std::move(*slot));
+        e.project.tracks.push_back(std::move(t));
+    }
+    return e;
+}
+
+AutoLane quiet_run_lane(const char* param, std::vector<AutoPoint> points) {
+    AutoLane lane;
+    lane.param = param;
+    lane.points = std::move(points);
+    return lane;
+}
+
+TEST(SilentTracks, QuietRunsAtOnceAreThePiecesOneByOne) {
+    const std::vector<AutoPoint> sweep = {{0.0, 0.2f}, {10.0, 0.9f}, {21.0, 0.1f}, {30.0, 0.7f}, {46.0, 0.3f}};
+    const std::vector<QuietRunSong> songs = {
+        {"plain", {}},
+        {"fader and pan lanes", {quiet_run_lane("vol", sweep), quiet_run_lane("pan", {{5.0, -0.8f}, {36.0, 0.9f}})}},
+        {"an effect lane", {quiet_run_lane("fx0.0", sweep)}},
+        {"a looped clip in the quiet", {}, true},
+        {"a muted track", {}, false, true},
+    };
+    for (const QuietRunSong& song : songs) {
+        SCOPED_TRACE(song.name);
+        DawEngine at_once = quiet_run_song(song, true);
+        DawEngine one_by_one = quiet_run_song(song, false);
+        // The sound, and after every chunk the tracks' meters, faders and
+        // compressor envelopes (a chunk may end inside a quiet run).
+        auto render = [](DawEngine& e) {
+            std::vector<float> sound, state;
+            render_span_to(e, 0.0, 46.0, 0.5, nullptr, nullptr, 0, 0, [&](std::span<const float> chunk) {
+                sound.insert(sound.end(), chunk.begin(), chunk.end());
+                for (const Track& t : e.project.tracks)
+                    state.insert(state.end(), {t.meter[0], t.meter[1], t.level, t.pan,
+                                               dynamic_cast<Compressor&>(*t.effects[0].effect).envelope()});
+                return true;
+            });
+            return std::pair{sound, state};
+        };
+        const auto [a, a_state] = render(at_once);
+        const auto [b, b_state] = render(one_by_one);
+        ASSERT_FALSE(a.empty());
+        EXPECT_TRUE(skip_same_bits(a, b));
+        EXPECT_TRUE(skip_same_bits(a_state, b_state));
+        for (std::size_t t = 0; t < at_once.project.tracks.size(); ++t) {
+            const Track& ta = at_once.project.tracks[t];
+            const Track& tb = one_by_one.project.tracks[t];
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(ta.meter[0]), std::bit_cast<std::uint32_t>(tb.meter[0]));
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(ta.meter[1]), std::bit_cast<std::uint32_t>(tb.meter[1]));
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(ta.level), std::bit_cast<std::uint32_t>(tb.level));
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(ta.pan), std::bit_cast<std::uint32_t>(tb.pan));
+            EXPECT_EQ(static_cast<SkipProbeInstrument&>(*ta.instrument).renders,
+                      static_cast<SkipProbeInstrument&>(*tb.instrument).renders);
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(dynamic_cast<Compressor&>(*ta.effects[0].effect).envelope()),
+                      std::bit_cast<std::uint32_t>(dynamic_cast<Compressor&>(*tb.effects[0].effect).envelope()));
+        }
+    }
+}
+
+// Pieces of 64 frames at 120 BPM from beat 0, as an offline chunk lays them out.
+std::vector<BlockContext> quiet_run_pieces(std::size_t count, const std::vector<Route>* routes,
+                                           const std::vector<std::uint8_t>* audible,
+                                           const std::vector<std::vector<std::vector<std::uint32_t>>>* orders) {
+    std::vector<BlockContext> pieces;
+    double at = 0.0;
+    for (std::size_t k = 0; k < count; ++k) {
+        BlockContext c;
+        c.routes = routes;
+        c.audible = audible;
+        c.bpm = 120.0;
+        c.bps = 2.0 / kSkipRate;
+        c.bps_project = c.bps;
+        c.spb_project = 0.5;
+        c.frames = 64;
+        c.samples = 128;
+        c.start = c.clock_start = at;
+        c.end = c.clock_end = at + 64.0 * c.bps;
+        at = c.end;
+        c.sample_clock = 64 * k;
+        c.track_count = 1;
+        c.arrangement_plays = true;
+        c.note_order = orders;
+        pieces.push_back(c);
+    }
+    return pieces;
+}
+
+// The pieces passed over at once are exactly those render_track skips as
+// quiet one by one before the first that it must render: where a note
+// starts, an audio or looped clip begins, or something is due or routed in.
+TEST(SilentTracks, QuietRunEndsWhereTheTrackMustRender) {
+    struct Case {
+        const char* name;
+        std::vector<Clip> clips;
+        bool pending_off = false;
+        bool routed_in = false;
+        bool heard = true;
+        std::uint32_t quiet = kQuietSkipFrames;
+        // Where the run must stop although render_track would still skip
+        // (what it cannot tell at once): the piece of this beat.
+        std::optional<double> stop_by;
+    };
+    Clip looped = midi_clip(0.7, 4.0, {make_note(0.1, 0.25, 60, 0.8f)});
+    looped.loop_len = 1.0;
+    Clip audio = clip_new("a", 0.9, 2.0);
+    std::vector<float> tone(2000, 0.25f);
+    audio.audio = AudioClipContent{audio_source_new("tone", "mem:tone", 48000, std::move(tone)), 0.0, 1.0f, 0.0f, 0.0f};
+    const std::vector<Case> cases = {
+        {"a note at beat 1", {midi_clip(0.0, 4.0, {make_note(1.0, 0.5)})}},
+        {"notes before the first piece and after", {midi_clip(-2.0, 8.0, {make_note(0.5, 0.5), make_note(2.6, 0.5)})}},
+        {"the earlier of two clips", {midi_clip(0.5, 4.0, {make_note(1.2, 0.5)}), midi_clip(0.0, 4.0, {make_note(0.3, 1.0)})}},
+        {"a note past its clip's end", {midi_clip(0.0, 0.5, {make_note(0.75, 0.5)})}},
+        {"a clip over before the first piece", {midi_clip(-3.0, 2.0, {make_note(0.0, 0.5)})}},
+        {"a looped clip", {looped}, false, false, true, kQuietSkipFrames, 0.7},
+        {"an audio clip", {audio}, false, false, true, kQuietSkipFrames, 0.9},
+        {"no clips", {}},
+        {"a note-off due", {}, true},
+        {"a route in", {}, false, true, true, kQuietSkipFrames, 0.0},
+        {"not heard", {}, false, false, false},
+        {"not yet quiet for long", {}, false, false, true, kQuietSkipFrames - 1},
+    };
+    constexpr std::size_t kPieces = 1200;  // 3.2 beats
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Route> routes;
+        if (c.routed_in) routes.push_back(Route{RouteKind::Send, 1, 0, 0.5f, {}});
+        const std::vector<std::uint8_t> audible = {static_cast<std::uint8_t>(c.heard ? 1 : 0), 1};
+        std::vector<std::vector<std::vector<std::uint32_t>>> orders(1);
+        for (const Clip& clip : c.clips) orders[0].push_back(note_start_order(clip.notes));
+        const std::vector<BlockContext> pieces = quiet_run_pieces(kPieces, &routes, &audible, &orders);
+        auto make = [&] {
+            Track t = track_new("t", false, 0, std::make_unique<SkipProbeInstrument>(skip_ping_sampler(), false));
+            t.clips = c.clips;
+            t.meter = {0.5f, 0.25f};
+            if (c.pending_off) t.pending_offs.push_back({60, 1u << 30});
+            return t;
+        };
+        Track at_once = make(), one_by_one = make();
+        const std::size_t passed = pass_quiet_pieces(at_once, 0, pieces, c.quiet);
+        // The reference: the leading pieces render_track skips as quiet.
+        const std::vector<std::vector<float>> buffers(2);
+        const std::vector<float> peaks(2, 0.0f);
+        std::size_t skipped = 0;
+        for (; skipped < pieces.size(); ++skipped) {
+            const TrackBlock r =
+                render_track(one_by_one, 0, pieces[skipped], std::nullopt, buffers, peaks, c.quiet);
+            const bool quiet_skip = r.silent && r.quiet_frames == c.quiet && c.heard &&
+                                    static_cast<SkipProbeInstrument&>(*one_by_one.instrument).renders == 0;
+            if (!quiet_skip) break;
+            ASSERT_TRUE(one_by_one.pending_offs.empty());
+        }
+        if (c.stop_by) {
+            EXPECT_LE(passed, skipped);
+            ASSERT_LT(passed, pieces.size());
+            EXPECT_LE(pieces[passed].start, *c.stop_by);
+            EXPECT_LT(*c.stop_by, pieces[passed].end);
+        } else {
+            EXPECT_EQ(passed, skipped);
+        }
+        if (skipped > 0 && skipped < pieces.size()) EXPECT_GT(skipped, 100u);
+        // The meters fell as they did piece by piece.
+        Track meters = make();
+        for (std::size_t k = 0; k < passed; ++k)
+            render_track(meters, 0, pieces[k], std::nullopt, buffers, peaks, c.quiet);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(at_once.meter[0]), std::bit_cast<std::uint32_t>(meters.meter[0]));
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(at_once.meter[1]), std::bit_cast<std::uint32_t>(meters.meter[1]));
+        EXPECT_EQ(static_cast<SkipProbeInstrument&>(*at_once.instrument).renders, 0);
     }
 }
 

@@ -86,6 +86,10 @@ struct RenderSchedule {
     // heavy song is never late from its start.
     std::uint64_t piece_ns = 0;
     bool live_pool = true;
+    // Offline spans pass a quiet track's runs of quiet pieces over at once
+    // (pass_quiet_pieces) instead of one piece at a time; the sound, meters
+    // and state are the same either way.
+    bool quiet_runs = true;
 };
 
 inline constexpr std::uint64_t kNoRouteHash = std::numeric_limits<std::uint64_t>::max();

@@ -274,6 +274,21 @@ VoiceSplit* span_voice_split(const DawEngine& e, const SpanWork& w, std::size_t 
     return dynamic_cast<VoiceSplit*>(t.instrument.get());
 }
 
+// True when a run of the track's quiet pieces may be passed over at once
+// (pass_quiet_pieces): its lanes set only its level and pan, plain values
+// of which the last one set holds, and none of its effects follows keys
+// (which is looked at piece by piece).
+bool quiet_runs_apply(const Track& t) {
+    for (const AutoLane& lane : t.auto_lanes)
+        if (!lane.points.empty() && lane.param != "vol" && lane.param != "pan") return false;
+    for (const FxSlot& s : t.effects) {
+        if (!s.effect) continue;
+        const auto link = s.effect->link();
+        if (link && link->kind >= 0) return false;
+    }
+    return true;
+}
+
 // Every track through every piece of the span, on the pool when it pays,
 // while the calling thread does `alongside` (when given). A track whose
 // voices render apart goes in three steps: its pieces' notes and audio
@@ -372,7 +387,29 @@ void render_span_tracks(DawEngine& e, SpanWork& w, const std::function<void()>& 
         thread_local LaneCursors lanes;  // this task's own
         lanes.at.assign(track.auto_lanes.size(), 0);
         lanes.ordered = i < sc.lanes_ordered.size() ? &sc.lanes_ordered[i] : nullptr;
+        // Runs of quiet pieces are passed over at once where the lanes only
+        // set the fader (whose last value is the one that holds) and no
+        // effect follows keys; the last piece always renders, so the
+        // track's buffers are handed on as the pieces leave them.
+        const bool runs = sc.quiet_runs && quiet_runs_apply(track);
         for (std::size_t k = 0; k < w.pieces.size(); ++k) {
+            if (runs && quiet >= kQuietSkipFrames && k + 1 < w.pieces.size()) {
+                const std::size_t passed = pass_quiet_pieces(
+                    track, i, std::span<const BlockContext>(w.pieces).subspan(k, w.pieces.size() - 1 - k), quiet);
+                if (passed > 0) {
+                    for (std::size_t j = k; j < k + passed; ++j) {
+                        w.silent[i][j] = 1;
+                        if (!w.zero[i][j]) {
+                            const auto at = w.out[i].begin() + static_cast<std::ptrdiff_t>(w.offsets[j]);
+                            std::fill(at, at + static_cast<std::ptrdiff_t>(w.pieces[j].samples), 0.0f);
+                        }
+                    }
+                    w.peaks[i] = 0.0f;
+                    apply_track_automation(track, w.pieces[k + passed - 1].start, lanes);
+                    k += passed - 1;
+                    continue;
+                }
+            }
             const BlockContext& ctx = w.pieces[k];
             apply_track_automation(track, ctx.start, lanes);
             if (std::isfinite(ctx.start)) fx_links_update_owner(p.tracks, i, ctx.start);

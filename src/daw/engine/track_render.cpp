@@ -253,6 +253,65 @@ void send_due_note_offs(Track& track, Instrument* inst, std::uint64_t block_end)
 
 }  // namespace
 
+namespace {
+
+// The beat up to which the clip surely leaves the track's pieces from
+// `from` on alone: a piece that ends by it starts none of the clip's notes
+// and mixes none of its audio. Minus infinity when that cannot be told.
+double clip_quiet_until(const Clip& c, const std::vector<std::uint32_t>* by_start, double from) {
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    if (!(std::isfinite(c.start) && std::isfinite(c.len))) return -kInf;
+    // Over before `from`: no later piece overlaps it.
+    if (!(from < c.start + c.len)) return kInf;
+    const double loop = (c.loop_len >= 0.25 && c.loop_len < c.len) ? c.loop_len : 0.0;
+    if (c.is_audio() || loop != 0.0 || !by_start || by_start->size() > c.notes.size()) return c.start;
+    // The notes by start: the first one starting at `from` or later starts
+    // first, and when it lies past the clip's end so do all after it.
+    const std::vector<std::uint32_t>& order = *by_start;
+    const std::vector<Note>& notes = c.notes;
+    auto first = std::partition_point(order.begin(), order.end(), [&](std::uint32_t k) {
+        return c.start + notes[k].start < from;
+    });
+    if (first == order.end() || !(notes[*first].start < c.len)) return kInf;
+    return c.start + notes[*first].start;
+}
+
+}  // namespace
+
+std::size_t pass_quiet_pieces(Track& track, std::size_t i, std::span<const BlockContext> pieces,
+                              std::uint32_t quiet_frames) {
+    if (pieces.empty()) return 0;
+    const BlockContext& head = pieces.front();
+    if (quiet_frames < kQuietSkipFrames || !track.pending_offs.empty() || head.launching || !head.routes ||
+        has_inputs(*head.routes, i))
+        return 0;
+    const double from = head.start;
+    double until = std::numeric_limits<double>::infinity();
+    if (head.arrangement_plays) {
+        const std::vector<std::vector<std::uint32_t>>* orders =
+            head.note_order && i < head.note_order->size() ? &(*head.note_order)[i] : nullptr;
+        for (std::size_t ci = 0; ci < track.clips.size(); ++ci) {
+            const std::vector<std::uint32_t>* by_start = orders && ci < orders->size() ? &(*orders)[ci] : nullptr;
+            until = std::min(until, clip_quiet_until(track.clips[ci], by_start, from));
+            if (!(from < until)) return 0;
+        }
+    }
+    Instrument* inst = track.instrument.get();
+    std::size_t n = 0;
+    for (; n < pieces.size(); ++n) {
+        const BlockContext& ctx = pieces[n];
+        if (!(from <= ctx.start && ctx.end <= until) || ctx.launching || ctx.routes != head.routes ||
+            ctx.arrangement_plays != head.arrangement_plays || ctx.note_order != head.note_order)
+            break;
+        if (!(ctx.audible && i < ctx.audible->size() && (*ctx.audible)[i] != 0)) break;
+        if (inst && !inst->quiet_hint()) break;
+        // What step 5 of render_track does with the piece.
+        if (inst) inst->skip_frames(ctx.frames);
+        decay_meters(track);
+    }
+    return n;
+}
+
 TrackBlock render_track(Track& track, std::size_t i, const BlockContext& ctx,
                         const std::optional<PlayingSlot>& slot,
                         const std::vector<std::vector<float>>& track_buffers,
@@ -424,6 +483,28 @@ std::optional<TrackBlock> render_track_front(Track& track, std::size_t i, const 
     return std::nullopt;
 }
 
+namespace {
+
+// pan_gains of the fader this thread last asked for: a track's pieces are
+// rendered one after another by one thread, its fader seldom moves between
+// them, and a cosine and a sine per piece are a share of a quiet piece's
+// work. The fader is compared bit for bit: the same bits, the same gains.
+std::pair<float, float> fader_gains(float pan, float level) {
+    thread_local bool known = false;
+    thread_local std::uint64_t last = 0;
+    thread_local std::pair<float, float> gains{0.0f, 0.0f};
+    const std::uint64_t key =
+        std::uint64_t{std::bit_cast<std::uint32_t>(pan)} << 32 | std::bit_cast<std::uint32_t>(level);
+    if (!known || key != last) {
+        gains = pan_gains(pan, level);
+        last = key;
+        known = true;
+    }
+    return gains;
+}
+
+}  // namespace
+
 TrackBlock render_track_back(Track& track, std::size_t i, const BlockContext& ctx,
                              const std::vector<std::vector<float>>& track_buffers,
                              const std::vector<float>& track_peaks, std::uint32_t quiet_frames,
@@ -485,7 +566,7 @@ TrackBlock render_track_back(Track& track, std::size_t i, const BlockContext& ct
     // What steps 11 to 13 make of exact silence, without the passes (a
     // gain that is not a number would make it NaN there).
     if (silence) {
-        const auto [gl, gr] = pan_gains(track.pan, track.level);
+        const auto [gl, gr] = fader_gains(track.pan, track.level);
         if (std::isfinite(gl) && std::isfinite(gr)) {
             // The peak of silence times a finite gain is +0.
             track.meter[0] = std::max(track.meter[0] * 0.995f, 0.0f);
@@ -502,7 +583,7 @@ TrackBlock render_track_back(Track& track, std::size_t i, const BlockContext& ct
     // |x| times |g|: the post-fader meters need no second pass.
     const auto [in_l, in_r] = channel_peaks(work);
     const float peak = std::max(in_l, in_r);
-    const auto [gl, gr] = pan_gains(track.pan, track.level);
+    const auto [gl, gr] = fader_gains(track.pan, track.level);
     TrackBlock out;
     out.buffer = std::move(reuse);
     out.buffer.resize(n);

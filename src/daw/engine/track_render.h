@@ -52,6 +52,17 @@ TrackBlock render_track_back(Track& track, std::size_t index, const BlockContext
                              const std::vector<float>& track_peaks, std::uint32_t quiet_frames,
                              std::vector<float>& work, std::vector<float> reuse, bool silence = false);
 
+// Passes the track over the pieces from the first on, in order, for as
+// long as render_track would skip each of them as quiet one by one and do
+// nothing else: the track has been quiet for long, nothing is due, heard
+// or routed into it, and no clip starts a note or plays audio in them. The
+// instrument skips each piece's frames and the meters decay as they would;
+// the pieces stay silence and the quiet count stays. Returns how many
+// pieces were passed (0 when the first is not such a piece or that cannot
+// be told). The track's automation is the caller's.
+std::size_t pass_quiet_pieces(Track& track, std::size_t index, std::span<const BlockContext> pieces,
+                              std::uint32_t quiet_frames);
+
 // Starts the notes of one repetition of a clip that fall into the window and
 // queues their note-offs (and expression curves) on the sample clock, in
 // list order. With `by_start` (note_start_order of the same notes) only the

@@ -34,8 +34,26 @@ Limiter::Limiter(float sample_rate)
     if (mi != 0 && mi != 1) restart_window(std::min(mi, d_ + 2));
 }
 
+bool Limiter::settled_run(const float* peaks, std::size_t frames, float threshold) const {
+    if (!quick_runs_ || settled_ < n_ || smoothed_ != 1.0f || q_size_ > 1) return false;
+    if (q_size_ == 1 && queue_[q_head_].gain != 1.0f) return false;
+    // The frame's peak as the frame-by-frame steps take it, against the
+    // threshold above which a gain falls below 1; no early exit, so it
+    // vectorises.
+    unsigned loud = 0;
+    float prev = prev_peak_;
+    for (std::size_t k = 0; k < frames; ++k) {
+        const float tp = peaks[k];
+        const float peak = std::isnan(prev) ? tp : std::max(tp, prev);
+        prev = tp;
+        loud |= peak > threshold;
+    }
+    return loud == 0;
+}
+
 void Limiter::restart_window(unsigned n) {
     n_ = n;
+    settled_ = kSettledCap;
     std::fill(window_.begin(), window_.end(), 1.0f);
     window_sum_ = n;
     window_index_ = 0;
@@ -97,43 +115,100 @@ void Limiter::process(std::span<float> block) {
             in[2 * k + 1] = safe_sample(io[2 * k + 1]) * e;
         }
         lookahead_ring_push_block(in_fir_, in, n, peaks);
-        for (std::size_t k = 0; k < n; ++k) {
-            const float l = in[2 * k];
-            const float r = in[2 * k + 1];
-            delay_l_[write_] = l;
-            delay_r_[write_] = r;
-
-            const float tp = peaks[k];
-            const float peak = std::isnan(prev_peak_) ? tp : std::max(tp, prev_peak_);
-            prev_peak_ = tp;
-            const float u = peak > f ? f / peak : 1.0f;
-
-            while (q_size_ > 0 && queue_[ring_index(q_head_ + q_size_ - 1, queue_.size())].gain >= u)
-                --q_size_;
-            queue_push_back({frame_counter_, u});
-            while (q_size_ > 0 && queue_[q_head_].frame + n_ <= frame_counter_) {
-                q_head_ = ring_index(q_head_ + 1, queue_.size());
-                --q_size_;
-            }
-            const float target = queue_[q_head_].gain;
-
-            if (target < smoothed_)
-                smoothed_ = target;
-            else
-                smoothed_ += (target - smoothed_) * rc;
-
-            window_sum_ += static_cast<double>(smoothed_) - window_[window_index_];
-            window_[window_index_] = smoothed_;
-            window_index_ = static_cast<unsigned>(ring_index(window_index_ + 1, n_));
+        if (settled_run(peaks, n, f)) {
+            // Every frame's gain is 1: the queue's one entry gives way to
+            // the frame's own, the smoothed gain and the window's sum stay,
+            // and each frame is read from the delay at the same gain.
             const float q = static_cast<float>(std::min(window_sum_ / n_, 1.0));
-
-            const std::size_t read = ring_index(write_ + length - n_ - 5, length);
-            io[2 * k] = std::clamp(delay_l_[read] * q, -c, c);
-            io[2 * k + 1] = std::clamp(delay_r_[read] * q, -c, c);
-            write_ = ring_index(write_ + 1, length);
-            ++frame_counter_;
-
+            for (std::size_t k = 0; k < n; ++k) {
+                delay_l_[write_] = in[2 * k];
+                delay_r_[write_] = in[2 * k + 1];
+                const std::size_t read = ring_index(write_ + length - n_ - 5, length);
+                io[2 * k] = std::clamp(delay_l_[read] * q, -c, c);
+                io[2 * k + 1] = std::clamp(delay_r_[read] * q, -c, c);
+                write_ = ring_index(write_ + 1, length);
+            }
+            prev_peak_ = peaks[n - 1];
+            frame_counter_ += n;
+            queue_[q_head_] = {frame_counter_ - 1, 1.0f};
+            q_size_ = 1;
+            window_index_ = static_cast<unsigned>((window_index_ + n) % n_);
+            settled_ = std::min<std::uint64_t>(settled_ + n, kSettledCap);
             least_q = std::min(least_q, q);
+        } else {
+            // The gains first, one chain from frame to frame kept in
+            // locals (the block and the rings may alias the members as far
+            // as the compiler knows), then the delay line read at them.
+            float gains[kRun];
+            float smoothed = smoothed_, prev_peak = prev_peak_;
+            double window_sum = window_sum_;
+            unsigned window_index = window_index_;
+            std::uint64_t frame = frame_counter_, settled = settled_;
+            std::size_t q_head = q_head_, q_size = q_size_;
+            QueueEntry* queue = queue_.data();
+            std::size_t queue_length = queue_.size();
+            float* window = window_.data();
+            const unsigned look = n_;
+            const double look_d = look;
+            for (std::size_t k = 0; k < n; ++k) {
+                const float tp = peaks[k];
+                const float peak = std::isnan(prev_peak) ? tp : std::max(tp, prev_peak);
+                prev_peak = tp;
+                const float u = peak > f ? f / peak : 1.0f;
+
+                while (q_size > 0 && queue[ring_index(q_head + q_size - 1, queue_length)].gain >= u) --q_size;
+                if (q_size == queue_length) {
+                    q_head_ = q_head;
+                    q_size_ = q_size;
+                    queue_push_back({frame, u});
+                    q_head = q_head_;
+                    q_size = q_size_;
+                    queue = queue_.data();
+                    queue_length = queue_.size();
+                } else {
+                    queue[ring_index(q_head + q_size, queue_length)] = {frame, u};
+                    ++q_size;
+                }
+                while (q_size > 0 && queue[q_head].frame + look <= frame) {
+                    q_head = ring_index(q_head + 1, queue_length);
+                    --q_size;
+                }
+                const float target = queue[q_head].gain;
+
+                if (target < smoothed)
+                    smoothed = target;
+                else
+                    smoothed += (target - smoothed) * rc;
+
+                settled = smoothed == 1.0f ? std::min<std::uint64_t>(settled + 1, kSettledCap) : 0;
+                window_sum += static_cast<double>(smoothed) - window[window_index];
+                window[window_index] = smoothed;
+                window_index = static_cast<unsigned>(ring_index(window_index + 1, look));
+                const float q = static_cast<float>(std::min(window_sum / look_d, 1.0));
+                gains[k] = q;
+                ++frame;
+                least_q = std::min(least_q, q);
+            }
+            smoothed_ = smoothed;
+            prev_peak_ = prev_peak;
+            window_sum_ = window_sum;
+            window_index_ = window_index;
+            frame_counter_ = frame;
+            settled_ = settled;
+            q_head_ = q_head;
+            q_size_ = q_size;
+            float* dl = delay_l_.data();
+            float* dr = delay_r_.data();
+            std::size_t write = write_;
+            for (std::size_t k = 0; k < n; ++k) {
+                dl[write] = in[2 * k];
+                dr[write] = in[2 * k + 1];
+                const std::size_t read = ring_index(write + length - look - 5, length);
+                io[2 * k] = std::clamp(dl[read] * gains[k], -c, c);
+                io[2 * k + 1] = std::clamp(dr[read] * gains[k], -c, c);
+                write = ring_index(write + 1, length);
+            }
+            write_ = write;
         }
         if (meter_output_) {
             lookahead_ring_push_block(out_fir_, io, n, peaks);

@@ -48,6 +48,10 @@ public:
     // Off: the output's loudness and true peak are not measured (a limiter
     // whose meters nobody reads); the sound is the same.
     void set_output_metering(bool on) { meter_output_ = on; }
+    // On, a run of frames that leaves a settled limiter (gain 1 over its
+    // whole window) at gain 1 skips the steps that would change nothing;
+    // off, every frame takes every step. The sound is the same.
+    void set_quick_runs(bool on) { quick_runs_ = on; }
 
 private:
     struct QueueEntry {
@@ -55,6 +59,9 @@ private:
         float gain;
     };
     void restart_window(unsigned n);
+    // True when every frame of the run keeps the gain at 1 (see set_quick_runs).
+    bool settled_run(const float* peaks, std::size_t frames, float threshold) const;
+    static constexpr std::uint64_t kSettledCap = std::uint64_t{1} << 40;
     // A double-ended queue on a ring that grows only when full.
     void queue_push_back(QueueEntry e);
 
@@ -83,6 +90,9 @@ private:
     float reduction_display_ = 0.0f;
     float out_peak_hold_ = 0.0f;
     bool meter_output_ = true;
+    bool quick_runs_ = true;
+    // Frames in a row whose smoothed gain was exactly 1 (capped).
+    std::uint64_t settled_ = kSettledCap;
 };
 
 }  // namespace tovu::daw
