@@ -209,6 +209,12 @@ TEST(SilentTracks, PassedOverAsTheFullChainRendersThem) {
     }
 }
 
+std::vector<float> skip_burst(std::size_t frames, float amp) {
+    std::vector<float> v(frames * 2);
+    for (std::size_t i = 0; i < frames; ++i) v[2 * i] = v[2 * i + 1] = amp * std::sin(0.05f * static_cast<float>(i));
+    return v;
+}
+
 // Songs with stretches quiet for longer than the quiet skip, rendered with
 // the quiet runs passed over at once and piece by piece: the same bits,
 // meters, envelopes and calls to the instrument.
@@ -346,7 +352,7 @@ TEST(SilentTracks, QuietRunEndsWhereTheTrackMustRender) {
         std::uint32_t quiet = kQuietSkipFrames;
         // Where the run must stop although render_track would still skip
         // (what it cannot tell at once): the piece of this beat.
-        std::optional<double> stop_by;
+        std::optional<double> stop_by = std::nullopt;
     };
     Clip looped = midi_clip(0.7, 4.0, {make_note(0.1, 0.25, 60, 0.8f)});
     looped.loop_len = 1.0;
@@ -405,7 +411,9 @@ TEST(SilentTracks, QuietRunEndsWhereTheTrackMustRender) {
         } else {
             EXPECT_EQ(passed, skipped);
         }
-        if (skipped > 0 && skipped < pieces.size()) EXPECT_GT(skipped, 100u);
+        if (skipped > 0 && skipped < pieces.size()) {
+            EXPECT_GT(skipped, 100u);
+        }
         // The meters fell as they did piece by piece.
         Track meters = make();
         for (std::size_t k = 0; k < passed; ++k)
@@ -413,6 +421,102 @@ TEST(SilentTracks, QuietRunEndsWhereTheTrackMustRender) {
         EXPECT_EQ(std::bit_cast<std::uint32_t>(at_once.meter[0]), std::bit_cast<std::uint32_t>(meters.meter[0]));
         EXPECT_EQ(std::bit_cast<std::uint32_t>(at_once.meter[1]), std::bit_cast<std::uint32_t>(meters.meter[1]));
         EXPECT_EQ(static_cast<SkipProbeInstrument&>(*at_once.instrument).renders, 0);
+    }
+}
+
+// The same for a track not yet quiet for long: the pieces passed over at
+// once are exactly the silent pieces render_track makes one by one (the
+// instrument idle, every effect passing the silence), with the same
+// effect envelopes, meters and quiet count.
+TEST(SilentTracks, SilentRunEndsWhereTheTrackMustRender) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> chain;
+        std::vector<Clip> clips;
+        std::uint32_t quiet = 0;
+        std::optional<std::uint64_t> off_due = std::nullopt;
+        bool playing = false;    // a note sounding on the sampler
+        bool broken = false;     // the compressor's envelope not a number
+        bool bypass_delay = false;
+    };
+    const std::vector<Case> cases = {
+        {"a note at beat 1", {"Compressor"}, {midi_clip(0.0, 4.0, {make_note(1.0, 0.5)})}},
+        {"no effects, nothing coming", {}, {}},
+        {"until the quiet skip takes over", {"Compressor"}, {}, kQuietSkipFrames - 64 * 300},
+        {"a note-off due", {"Compressor"}, {}, 0, 64 * 500 + 10},
+        {"a bypassed delay", {"Compressor", "Delay"}, {}, 0, std::nullopt, false, false, true},
+        {"a delay that rings", {"Compressor", "Delay"}, {}},
+        {"a voice sounding", {"Compressor"}, {}, 0, std::nullopt, true},
+        {"an envelope not a number", {"Compressor"}, {}, 0, std::nullopt, false, true},
+    };
+    constexpr std::size_t kPieces = 1200;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Route> routes;
+        const std::vector<std::uint8_t> audible = {1};
+        std::vector<std::vector<std::vector<std::uint32_t>>> orders(1);
+        for (const Clip& clip : c.clips) orders[0].push_back(note_start_order(clip.notes));
+        const std::vector<BlockContext> pieces = quiet_run_pieces(kPieces, &routes, &audible, &orders);
+        auto make = [&] {
+            auto sampler = skip_ping_sampler();
+            std::vector<float> block(128, 0.0f);
+            sampler->render(block);  // makes its zone chains: idle from here on
+            if (c.playing) sampler->note_on(60, 0.8f);
+            Track t = track_new("t", false, 0, std::make_unique<SkipProbeInstrument>(std::move(sampler), false));
+            t.clips = c.clips;
+            t.meter = {0.5f, 0.25f};
+            if (c.off_due) t.pending_offs.push_back({60, *c.off_due});
+            for (const char* name : c.chain) {
+                std::optional<FxSlot> slot = fx_slot_new(name, kSkipRate);
+                EXPECT_TRUE(slot) << name;
+                if (!slot) continue;
+                slot->bypass = c.bypass_delay && std::string(name) == "Delay";
+                std::vector<float> loud = skip_burst(300, 0.9f);
+                if (std::string(name) == "Compressor") {
+                    if (c.broken) loud = {INFINITY, INFINITY};
+                    slot->effect->process(loud);
+                }
+                t.effects.push_back(std::move(*slot));
+            }
+            return t;
+        };
+        Track at_once = make(), one_by_one = make();
+        std::uint32_t quiet = c.quiet;
+        const std::size_t passed = pass_silent_pieces(at_once, 0, pieces, quiet);
+        const std::vector<std::vector<float>> buffers(1);
+        const std::vector<float> peaks(1, 0.0f);
+        std::uint32_t q = c.quiet;
+        std::size_t silent = 0;
+        for (; silent < pieces.size() && silent < passed + 1; ++silent) {
+            const int renders = static_cast<SkipProbeInstrument&>(*one_by_one.instrument).renders;
+            const std::size_t offs = one_by_one.pending_offs.size();
+            const TrackBlock r = render_track(one_by_one, 0, pieces[silent], std::nullopt, buffers, peaks, q);
+            const bool silent_piece = r.silent && r.quiet_frames == q + 64 && offs == one_by_one.pending_offs.size() &&
+                                      renders == static_cast<SkipProbeInstrument&>(*one_by_one.instrument).renders;
+            if (!silent_piece) break;
+            q = r.quiet_frames;
+        }
+        EXPECT_EQ(passed, silent);
+        // The state after the run is the state after as many pieces one by one.
+        Track again = make();
+        std::uint32_t q2 = c.quiet;
+        for (std::size_t k = 0; k < passed; ++k)
+            q2 = render_track(again, 0, pieces[k], std::nullopt, buffers, peaks, q2).quiet_frames;
+        EXPECT_EQ(quiet, q2);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(at_once.meter[0]), std::bit_cast<std::uint32_t>(again.meter[0]));
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(at_once.meter[1]), std::bit_cast<std::uint32_t>(again.meter[1]));
+        for (std::size_t k = 0; k < at_once.effects.size(); ++k) {
+            if (auto* comp = dynamic_cast<Compressor*>(at_once.effects[k].effect.get())) {
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(comp->envelope()),
+                          std::bit_cast<std::uint32_t>(dynamic_cast<Compressor&>(*again.effects[k].effect).envelope()));
+            }
+        }
+        const bool none = c.playing || c.broken || (!c.bypass_delay && c.chain.size() > 1);
+        if (none) {
+            EXPECT_EQ(passed, 0u);
+        } else {
+            EXPECT_GT(passed, 100u);
+        }
     }
 }
 
@@ -443,12 +547,6 @@ TEST(SilentTracks, ChunkOutputOfASilentTrackIsSilence) {
     EXPECT_TRUE(loud_before);
     ASSERT_FALSE(seen.empty());
     EXPECT_TRUE(std::all_of(seen.begin(), seen.end(), [](float x) { return x == 0.0f; }));
-}
-
-std::vector<float> skip_burst(std::size_t frames, float amp) {
-    std::vector<float> v(frames * 2);
-    for (std::size_t i = 0; i < frames; ++i) v[2 * i] = v[2 * i + 1] = amp * std::sin(0.05f * static_cast<float>(i));
-    return v;
 }
 
 // Passing silence over is processing it: the same envelope to the bit,

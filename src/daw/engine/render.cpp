@@ -274,13 +274,19 @@ VoiceSplit* span_voice_split(const DawEngine& e, const SpanWork& w, std::size_t 
     return dynamic_cast<VoiceSplit*>(t.instrument.get());
 }
 
-// True when a run of the track's quiet pieces may be passed over at once
-// (pass_quiet_pieces): its lanes set only its level and pan, plain values
-// of which the last one set holds, and none of its effects follows keys
-// (which is looked at piece by piece).
+// True when runs of the track's quiet or silent pieces may be passed over
+// at once (pass_quiet_pieces, pass_silent_pieces): its lanes set only its
+// level and pan, to finite values of which the last one set holds, and
+// none of its effects follows keys (which is looked at piece by piece).
 bool quiet_runs_apply(const Track& t) {
-    for (const AutoLane& lane : t.auto_lanes)
-        if (!lane.points.empty() && lane.param != "vol" && lane.param != "pan") return false;
+    for (const AutoLane& lane : t.auto_lanes) {
+        if (lane.points.empty()) continue;
+        if (lane.param != "vol" && lane.param != "pan") return false;
+        // Far inside the float range, so that no read between two points
+        // overflows into a fader that is not a number.
+        for (const AutoPoint& p : lane.points)
+            if (!(std::fabs(p.value) <= 1e30f)) return false;
+    }
     for (const FxSlot& s : t.effects) {
         if (!s.effect) continue;
         const auto link = s.effect->link();
@@ -393,9 +399,11 @@ void render_span_tracks(DawEngine& e, SpanWork& w, const std::function<void()>& 
         // track's buffers are handed on as the pieces leave them.
         const bool runs = sc.quiet_runs && quiet_runs_apply(track);
         for (std::size_t k = 0; k < w.pieces.size(); ++k) {
-            if (runs && quiet >= kQuietSkipFrames && k + 1 < w.pieces.size()) {
-                const std::size_t passed = pass_quiet_pieces(
-                    track, i, std::span<const BlockContext>(w.pieces).subspan(k, w.pieces.size() - 1 - k), quiet);
+            if (runs && k + 1 < w.pieces.size()) {
+                const std::span<const BlockContext> rest =
+                    std::span<const BlockContext>(w.pieces).subspan(k, w.pieces.size() - 1 - k);
+                const std::size_t passed = quiet >= kQuietSkipFrames ? pass_quiet_pieces(track, i, rest, quiet)
+                                                                     : pass_silent_pieces(track, i, rest, quiet);
                 if (passed > 0) {
                     for (std::size_t j = k; j < k + passed; ++j) {
                         w.silent[i][j] = 1;

@@ -138,6 +138,28 @@ std::pair<float, float> pan_gains(float pan, float level) {
 
 namespace {
 
+// pan_gains of the fader this thread last asked for: a track's pieces are
+// rendered one after another by one thread, its fader seldom moves between
+// them, and a cosine and a sine per piece are a share of a quiet piece's
+// work. The fader is compared bit for bit: the same bits, the same gains.
+std::pair<float, float> fader_gains(float pan, float level) {
+    thread_local bool known = false;
+    thread_local std::uint64_t last = 0;
+    thread_local std::pair<float, float> gains{0.0f, 0.0f};
+    const std::uint64_t key =
+        std::uint64_t{std::bit_cast<std::uint32_t>(pan)} << 32 | std::bit_cast<std::uint32_t>(level);
+    if (!known || key != last) {
+        gains = pan_gains(pan, level);
+        last = key;
+        known = true;
+    }
+    return gains;
+}
+
+}  // namespace
+
+namespace {
+
 void start_clip_note(Instrument* inst, std::vector<PendingOff>& note_offs, std::vector<ExprNote>& expr_notes,
                      bool from_session, const Note& n, double rep_start, double rep_len, double first_beat,
                      double bps, std::uint64_t sample_clock) {
@@ -276,6 +298,20 @@ double clip_quiet_until(const Clip& c, const std::vector<std::uint32_t>* by_star
     return c.start + notes[*first].start;
 }
 
+// The beat up to which no clip of the track acts on its pieces from the
+// head's on (clip_quiet_until of each).
+double quiet_clips_until(const Track& track, std::size_t i, const BlockContext& head) {
+    double until = std::numeric_limits<double>::infinity();
+    if (!head.arrangement_plays) return until;
+    const std::vector<std::vector<std::uint32_t>>* orders =
+        head.note_order && i < head.note_order->size() ? &(*head.note_order)[i] : nullptr;
+    for (std::size_t ci = 0; ci < track.clips.size() && head.start < until; ++ci) {
+        const std::vector<std::uint32_t>* by_start = orders && ci < orders->size() ? &(*orders)[ci] : nullptr;
+        until = std::min(until, clip_quiet_until(track.clips[ci], by_start, head.start));
+    }
+    return until;
+}
+
 }  // namespace
 
 std::size_t pass_quiet_pieces(Track& track, std::size_t i, std::span<const BlockContext> pieces,
@@ -286,16 +322,8 @@ std::size_t pass_quiet_pieces(Track& track, std::size_t i, std::span<const Block
         has_inputs(*head.routes, i))
         return 0;
     const double from = head.start;
-    double until = std::numeric_limits<double>::infinity();
-    if (head.arrangement_plays) {
-        const std::vector<std::vector<std::uint32_t>>* orders =
-            head.note_order && i < head.note_order->size() ? &(*head.note_order)[i] : nullptr;
-        for (std::size_t ci = 0; ci < track.clips.size(); ++ci) {
-            const std::vector<std::uint32_t>* by_start = orders && ci < orders->size() ? &(*orders)[ci] : nullptr;
-            until = std::min(until, clip_quiet_until(track.clips[ci], by_start, from));
-            if (!(from < until)) return 0;
-        }
-    }
+    const double until = quiet_clips_until(track, i, head);
+    if (!(from < until)) return 0;
     Instrument* inst = track.instrument.get();
     std::size_t n = 0;
     for (; n < pieces.size(); ++n) {
@@ -309,6 +337,59 @@ std::size_t pass_quiet_pieces(Track& track, std::size_t i, std::span<const Block
         if (inst) inst->skip_frames(ctx.frames);
         decay_meters(track);
     }
+    return n;
+}
+
+std::size_t pass_silent_pieces(Track& track, std::size_t i, std::span<const BlockContext> pieces,
+                               std::uint32_t& quiet_frames) {
+    if (pieces.empty()) return 0;
+    const BlockContext& head = pieces.front();
+    if (quiet_frames >= kQuietSkipFrames || !track.expr_notes.empty() || head.launching || !head.routes ||
+        has_inputs(*head.routes, i))
+        return 0;
+    Instrument* inst = track.instrument.get();
+    // Most pieces that sound end here, before the clips are looked at.
+    if (inst && !inst->idle()) return 0;
+    const auto [gl, gr] = fader_gains(track.pan, track.level);
+    if (!(std::isfinite(gl) && std::isfinite(gr))) return 0;
+    const double until = quiet_clips_until(track, i, head);
+    if (!(head.start < until)) return 0;
+    // No note-off may fall due: none is sent before the earliest.
+    std::uint64_t first_due = std::numeric_limits<std::uint64_t>::max();
+    for (const PendingOff& off : track.pending_offs) first_due = std::min(first_due, off.due);
+    static const std::vector<TriggerPoint> kNoPoints;
+    std::uint32_t quiet = quiet_frames;
+    std::size_t n = 0;
+    for (; n < pieces.size(); ++n) {
+        const BlockContext& ctx = pieces[n];
+        if (!(head.start <= ctx.start && ctx.end <= until) || ctx.launching || ctx.routes != head.routes ||
+            ctx.arrangement_plays != head.arrangement_plays || ctx.note_order != head.note_order)
+            break;
+        if (!(ctx.audible && i < ctx.audible->size() && (*ctx.audible)[i] != 0)) break;
+        if (quiet >= kQuietSkipFrames || ctx.sample_clock + ctx.frames >= first_due) break;
+        if (inst && !inst->idle()) break;
+        bool passes = true;
+        for (const FxSlot& s : track.effects)
+            if (!s.bypass && s.effect && !s.effect->passes_untriggered_silence()) passes = false;
+        if (!passes) break;
+        // The calls render_track makes for a silent piece whose effects all
+        // pass it over, in its order.
+        if (inst) inst->set_tempo(ctx.bpm);
+        const std::vector<TriggerPoint>& points = i < ctx.duck_points.size() ? ctx.duck_points[i] : kNoPoints;
+        for (FxSlot& s : track.effects) {
+            if (!s.effect) continue;
+            s.effect->trigger(0u, 0.0f);
+            s.effect->set_sidechain(std::nullopt);
+            s.effect->set_points(points);
+            s.effect->set_tempo(ctx.bpm, ctx.start);
+        }
+        for (FxSlot& s : track.effects)
+            if (!s.bypass && s.effect) s.effect->pass_silence(ctx.frames);
+        track.meter[0] = std::max(track.meter[0] * 0.995f, 0.0f);
+        track.meter[1] = std::max(track.meter[1] * 0.995f, 0.0f);
+        quiet = static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{quiet} + ctx.frames, 0xFFFFFFFFu));
+    }
+    quiet_frames = quiet;
     return n;
 }
 
@@ -482,28 +563,6 @@ std::optional<TrackBlock> render_track_front(Track& track, std::size_t i, const 
     }
     return std::nullopt;
 }
-
-namespace {
-
-// pan_gains of the fader this thread last asked for: a track's pieces are
-// rendered one after another by one thread, its fader seldom moves between
-// them, and a cosine and a sine per piece are a share of a quiet piece's
-// work. The fader is compared bit for bit: the same bits, the same gains.
-std::pair<float, float> fader_gains(float pan, float level) {
-    thread_local bool known = false;
-    thread_local std::uint64_t last = 0;
-    thread_local std::pair<float, float> gains{0.0f, 0.0f};
-    const std::uint64_t key =
-        std::uint64_t{std::bit_cast<std::uint32_t>(pan)} << 32 | std::bit_cast<std::uint32_t>(level);
-    if (!known || key != last) {
-        gains = pan_gains(pan, level);
-        last = key;
-        known = true;
-    }
-    return gains;
-}
-
-}  // namespace
 
 TrackBlock render_track_back(Track& track, std::size_t i, const BlockContext& ctx,
                              const std::vector<std::vector<float>>& track_buffers,

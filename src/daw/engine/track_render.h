@@ -63,6 +63,17 @@ TrackBlock render_track_back(Track& track, std::size_t index, const BlockContext
 std::size_t pass_quiet_pieces(Track& track, std::size_t index, std::span<const BlockContext> pieces,
                               std::uint32_t quiet_frames);
 
+// The same for a track not yet quiet for long whose pieces are exact
+// silence that every effect passes over (the silent pieces of
+// render_track): nothing due, heard, routed in or starting, the instrument
+// idle, and every effect not bypassed sure to pass the silence
+// (Effect::passes_untriggered_silence). Each piece gets the calls
+// render_track makes for it, and the quiet count grows by its frames until
+// the quiet skip would take over. The track's level and pan must stay
+// finite under the caller's automation.
+std::size_t pass_silent_pieces(Track& track, std::size_t index, std::span<const BlockContext> pieces,
+                               std::uint32_t& quiet_frames);
+
 // Starts the notes of one repetition of a clip that fall into the window and
 // queues their note-offs (and expression curves) on the sample clock, in
 // list order. With `by_start` (note_start_order of the same notes) only the

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <memory>
 
 #include "daw/fx/effect.h"
@@ -16,6 +17,9 @@ public:
     explicit Compressor(float sample_rate) : sample_rate_(sample_rate) {}
     void process(std::span<float> block) override;
     bool pass_silence(std::size_t frames) override;
+    bool passes_untriggered_silence() const override {
+        return envelope_ >= 0.0f && envelope_ <= std::numeric_limits<float>::max();
+    }
     void set_param(std::string_view name, float value) override;
     std::string_view name() const override { return "Compressor"; }
     void trigger(std::uint32_t flag, float level) override {

@@ -44,6 +44,10 @@ public:
     // changes nothing and answers false. The engine then leaves the silent
     // block as it is instead of processing it.
     virtual bool pass_silence(std::size_t /*frames*/) { return false; }
+    // True when pass_silence, called after a block's trigger is off (flag 0
+    // or level 0), would surely pass the silence over: a look that changes
+    // nothing, for a caller that must know before the block's calls.
+    virtual bool passes_untriggered_silence() const { return false; }
     // Value normalised 0..1; unknown names are ignored.
     virtual void set_param(std::string_view name, float value) = 0;
     virtual std::string_view name() const = 0;
