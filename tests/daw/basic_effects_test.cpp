@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -426,6 +428,45 @@ TEST(BasicEffects, CompressorFollowsItsGainCurve) {
         // A millionth of the sample is 120 dB below it.
         EXPECT_LT(worst, 1e-6);
     }
+}
+
+// The gains of a block are taken four frames at a time where it can; one
+// frame at a time they are taken one by one. A swell that crosses the
+// threshold inside runs of four, bursts and silences: the same bits in
+// blocks of any size.
+TEST(BasicEffects, CompressorBlocksGiveTheFrameByFrameBits) {
+    std::vector<float> signal(2 * 24000);
+    for (std::size_t f = 0; f < 24000; ++f) {
+        const float swell = 0.6f * (0.5f - 0.5f * std::cos(0.0007f * static_cast<float>(f)));
+        const float burst = f % 12000 < 400 ? 0.9f : 0.0f;
+        const float v = (f % 9000 > 8000 ? 0.0f : swell + burst) * std::sin(0.07f * static_cast<float>(f));
+        signal[2 * f] = v;
+        signal[2 * f + 1] = -0.8f * v;
+    }
+    std::vector<float> one_by_one = signal;
+    Compressor single(48000.0f);
+    single.set_param("threshold", 0.85f);  // -9 dB: the swell crosses it
+    for (std::size_t at = 0; at < one_by_one.size(); at += 2) single.process(std::span<float>(one_by_one).subspan(at, 2));
+    for (std::size_t block : {3, 64, 128, 1000}) {
+        SCOPED_TRACE(block);
+        Compressor c(48000.0f);
+        c.set_param("threshold", 0.85f);
+        std::vector<float> b = signal;
+        for (std::size_t at = 0; at < b.size(); at += 2 * block)
+            c.process(std::span<float>(b).subspan(at, std::min(2 * block, b.size() - at)));
+        EXPECT_EQ(std::memcmp(b.data(), one_by_one.data(), b.size() * sizeof(float)), 0);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(c.envelope()), std::bit_cast<std::uint32_t>(single.envelope()));
+    }
+    // Some frames were compressed and some took the makeup alone.
+    const float makeup = std::pow(10.0f, 3.0f / 20.0f);
+    std::size_t compressed = 0, plain = 0;
+    for (std::size_t i = 0; i < signal.size(); ++i) {
+        if (signal[i] == 0.0f) continue;
+        compressed += std::fabs(one_by_one[i]) < std::fabs(signal[i]) * makeup * 0.99f;
+        plain += one_by_one[i] == signal[i] * makeup;
+    }
+    EXPECT_GT(compressed, 1000u);
+    EXPECT_GT(plain, 1000u);
 }
 
 TEST(BasicEffects, CompressorOverInfiniteInputStaysAsTheFormulaSays) {

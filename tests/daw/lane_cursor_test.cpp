@@ -6,6 +6,7 @@
 
 #include <bit>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "daw/engine/automation.h"
@@ -62,6 +63,51 @@ TEST(LaneCursors, ReadWhatThePlainReadReads) {
             ASSERT_EQ(std::bit_cast<std::uint32_t>(plain.pan), std::bit_cast<std::uint32_t>(cursored.pan)) << b;
         }
     }
+}
+
+// Through the cursors each lane sets what its name says, taken from the
+// name once: the fader, the pan, an effect's wet amount and parameter, the
+// instrument's parameter, and nothing for an effect name that does not
+// parse or a slot that does not exist; the same values as the plain read.
+TEST(LaneCursors, SetWhatThePlainReadSets) {
+    auto make = [] {
+        Track t = test::dc_track();
+        std::optional<FxSlot> slot = fx_slot_new("Compressor", 48000.0f);
+        EXPECT_TRUE(slot);
+        if (slot) t.effects.push_back(std::move(*slot));
+        const std::vector<AutoPoint> a = ramp_points(40, 0.5), b = ramp_points(25, 0.8);
+        t.auto_lanes = {AutoLane{"pan", a},     AutoLane{"fx0.wet", b}, AutoLane{"fx0.1", a},
+                        AutoLane{"cutoff", b},  AutoLane{"fx0.x", a},   AutoLane{"fx7.0", b},
+                        AutoLane{"vol", b}};
+        return t;
+    };
+    Track plain = make(), cursored = make();
+    std::vector<std::uint8_t> ordered(cursored.auto_lanes.size(), 1);
+    LaneCursors cur;
+    cur.at.assign(cursored.auto_lanes.size(), 0);
+    cur.ordered = &ordered;
+    // A cursor that last read another track's lanes takes these afresh.
+    Track other = test::dc_track();
+    other.auto_lanes = {AutoLane{"vol", ramp_points(3, 1.0)}, AutoLane{"pan", ramp_points(3, 1.0)},
+                        AutoLane{"vol", ramp_points(3, 1.0)}, AutoLane{"vol", ramp_points(3, 1.0)},
+                        AutoLane{"vol", ramp_points(3, 1.0)}, AutoLane{"vol", ramp_points(3, 1.0)},
+                        AutoLane{"vol", ramp_points(3, 1.0)}};
+    apply_track_automation(other, 1.5, cur);
+    for (double beat = -1.0; beat < 25.0; beat += 0.37) {
+        apply_track_automation(plain, beat);
+        apply_track_automation(cursored, beat, cur);
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(plain.level), std::bit_cast<std::uint32_t>(cursored.level)) << beat;
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(plain.pan), std::bit_cast<std::uint32_t>(cursored.pan)) << beat;
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(plain.effects[0].wet), std::bit_cast<std::uint32_t>(cursored.effects[0].wet));
+        ASSERT_EQ(plain.effects[0].params.size(), cursored.effects[0].params.size());
+        for (std::size_t k = 0; k < plain.effects[0].params.size(); ++k)
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(plain.effects[0].params[k].value),
+                      std::bit_cast<std::uint32_t>(cursored.effects[0].params[k].value));
+        ASSERT_EQ(static_cast<test::DcInstrument&>(*plain.instrument).cutoff,
+                  static_cast<test::DcInstrument&>(*cursored.instrument).cutoff);
+    }
+    EXPECT_NE(cursored.effects[0].wet, 1.0f);
+    EXPECT_NE(static_cast<test::DcInstrument&>(*cursored.instrument).cutoff, 0.5f);
 }
 
 TEST(LaneCursors, OrderedMeansRisingNumbers) {

@@ -30,6 +30,18 @@ void apply_fx_lane(std::vector<FxSlot>& slots, const FxLaneTarget& t, float v) {
     else fx_slot_set_param(s, t.param, v);
 }
 
+void apply_track_target(Track& t, const LaneTarget& target, const std::string& name, float v) {
+    switch (target.kind) {
+        case LaneTarget::Kind::Level: t.level = std::clamp(v, 0.0f, 2.0f); break;
+        case LaneTarget::Kind::Pan: t.pan = std::clamp(v, -1.0f, 1.0f); break;
+        case LaneTarget::Kind::Effect: apply_fx_lane(t.effects, target.fx, v); break;
+        case LaneTarget::Kind::Nothing: break;
+        case LaneTarget::Kind::Instrument:
+            if (t.instrument) t.instrument->set_param(name, v);
+            break;
+    }
+}
+
 void apply_track_lane(Track& t, const std::string& name, float v) {
     if (name == "vol") {
         t.level = std::clamp(v, 0.0f, 2.0f);
@@ -55,6 +67,16 @@ bool same_touch(const TouchedParam& t, TouchTarget target, std::size_t track, st
 }
 
 }  // namespace
+
+LaneTarget track_lane_target(std::string_view name) {
+    if (name == "vol") return {LaneTarget::Kind::Level, {}};
+    if (name == "pan") return {LaneTarget::Kind::Pan, {}};
+    if (name.starts_with("fx")) {
+        if (auto tgt = parse_fx_lane(name)) return {LaneTarget::Kind::Effect, *tgt};
+        return {LaneTarget::Kind::Nothing, {}};
+    }
+    return {LaneTarget::Kind::Instrument, {}};
+}
 
 std::optional<FxLaneTarget> parse_fx_lane(std::string_view name) {
     if (!name.starts_with("fx")) return std::nullopt;
@@ -125,6 +147,11 @@ bool lane_ordered(const AutoLane& lane) {
 }
 
 void apply_track_automation(Track& t, double beat, LaneCursors& c) {
+    if (c.targets.size() != t.auto_lanes.size() || c.targets_of != t.auto_lanes.data()) {
+        c.targets.clear();
+        for (const AutoLane& lane : t.auto_lanes) c.targets.push_back(track_lane_target(lane.param));
+        c.targets_of = t.auto_lanes.data();
+    }
     for (std::size_t k = 0; k < t.auto_lanes.size(); ++k) {
         const AutoLane& lane = t.auto_lanes[k];
         const auto& pts = lane.points;
@@ -133,7 +160,7 @@ void apply_track_automation(Track& t, double beat, LaneCursors& c) {
         // read takes them as they are; every other read is lane_value_at's.
         const bool inside = pts.front().beat < beat && beat < pts.back().beat;
         if (!(inside && k < c.at.size() && c.ordered && k < c.ordered->size() && (*c.ordered)[k])) {
-            apply_track_lane(t, lane.param, *lane_value_at(lane, beat));
+            apply_track_target(t, c.targets[k], lane.param, *lane_value_at(lane, beat));
             continue;
         }
         std::size_t& at = c.at[k];
@@ -145,7 +172,7 @@ void apply_track_automation(Track& t, double beat, LaneCursors& c) {
         const AutoPoint& p2 = pts[at];
         const AutoPoint& p1 = pts[at - 1];
         const double f = (beat - p1.beat) / std::max(p2.beat - p1.beat, 1e-9);
-        apply_track_lane(t, lane.param, static_cast<float>(p1.value + (p2.value - p1.value) * f));
+        apply_track_target(t, c.targets[k], lane.param, static_cast<float>(p1.value + (p2.value - p1.value) * f));
     }
 }
 

@@ -45,9 +45,20 @@ bool lane_ordered(const AutoLane& lane);
 // next beat nearly always falls between the same two points. `ordered`
 // holds lane_ordered of each lane; lanes it does not say are ordered are
 // read as lane_value_at reads them.
+// What a track lane's name sets, taken from the name once.
+struct LaneTarget {
+    enum class Kind : std::uint8_t { Level, Pan, Effect, Nothing, Instrument };
+    Kind kind = Kind::Nothing;
+    FxLaneTarget fx;
+};
+LaneTarget track_lane_target(std::string_view name);
+
 struct LaneCursors {
     std::vector<std::size_t> at;  // per lane: the index the last read ended on
     const std::vector<std::uint8_t>* ordered = nullptr;
+    // Per lane, what it sets: taken on the first read of these lanes.
+    std::vector<LaneTarget> targets;
+    const AutoLane* targets_of = nullptr;
 };
 // apply_track_automation through the cursors, with the same values.
 void apply_track_automation(Track& t, double beat, LaneCursors& c);

@@ -392,6 +392,7 @@ void render_span_tracks(DawEngine& e, SpanWork& w, const std::function<void()>& 
         std::vector<float> spare = std::move(e.track_spares[i]);
         thread_local LaneCursors lanes;  // this task's own
         lanes.at.assign(track.auto_lanes.size(), 0);
+        lanes.targets.clear();
         lanes.ordered = i < sc.lanes_ordered.size() ? &sc.lanes_ordered[i] : nullptr;
         // Runs of quiet pieces are passed over at once where the lanes only
         // set the fader (whose last value is the one that holds) and no
