@@ -152,6 +152,34 @@ TEST(AudioWriter, StreamedPiecesGiveTheWholeFilesBytes) {
     }
 }
 
+TEST(AudioWriter, SixteenBitCodesAreTheConversionsOwn) {
+    // Every value a bounce can hand the writer, in pieces that end anywhere
+    // in its buffer: the codes are sample_to_int's, NaN and the infinities
+    // included.
+    std::vector<float> values = {0.0f, -0.0f, 1.0f, -1.0f, 1.5f, -3.0f, INFINITY, -INFINITY, NAN, -NAN,
+                                 1e-30f, -1e-30f, 0.5f / 32767.0f, -0.5f / 32767.0f, 1.0f / 32767.0f,
+                                 std::nextafter(1.0f / 32767.0f, 0.0f), std::nextafter(1.0f, 0.0f),
+                                 std::nextafter(-1.0f, 0.0f), 0.99998f, -0.99998f};
+    for (int k = 0; k < 5000; ++k) values.push_back(std::sin(0.37f * static_cast<float>(k)) * 1.2f);
+    if (values.size() % 2) values.push_back(0.25f);
+    TempDir dir;
+    const std::string path = dir.file("codes.wav");
+    std::string error;
+    auto s = open_wav_stream(path, 48000, 16, WavContainer::Riff, values.size() / 2, error);
+    ASSERT_TRUE(s) << error;
+    for (std::size_t at = 0, k = 0; at < values.size(); ++k) {
+        const std::size_t take = std::min<std::size_t>(values.size() - at, 2 * (1 + (k * 613) % 2100));
+        ASSERT_EQ(s->write(std::span<const float>(values).subspan(at, take)), std::nullopt);
+        at += take;
+    }
+    ASSERT_EQ(s->finish(), std::nullopt);
+    const auto bytes = read_bytes(path);
+    ASSERT_EQ(bytes.size(), 44 + 2 * values.size());
+    for (std::size_t i = 0; i < values.size(); ++i)
+        ASSERT_EQ(static_cast<std::int16_t>(bytes[44 + 2 * i] | (bytes[44 + 2 * i + 1] << 8)), sample_to_int(values[i], 16))
+            << i << " " << values[i];
+}
+
 TEST(AudioWriter, FormatWordAndBitDepthChooseTheCoding) {
     TempDir dir;
     const auto sig = test_signal(64);

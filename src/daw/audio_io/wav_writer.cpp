@@ -106,10 +106,15 @@ public:
             if (bits_ == 32) {
                 std::memcpy(out, in, 4 * take);  // little-endian host
             } else if (bits_ == 16) {
+                // sample_to_int's codes without a branch, so that the loop
+                // vectorises: NaN is silence, the rest is clamped to -1..1,
+                // where the scaled value cannot fall below -32767.
                 for (std::size_t k = 0; k < take; ++k) {
-                    const std::int32_t v = sample_to_int(in[k], 16);
-                    out[2 * k] = static_cast<std::uint8_t>(v);
-                    out[2 * k + 1] = static_cast<std::uint8_t>(v >> 8);
+                    const float s = in[k];
+                    const float c = s < -1.0f ? -1.0f : (s > 1.0f ? 1.0f : s);
+                    const double v = static_cast<double>(c == c ? c : 0.0f) * 32767.0;
+                    const auto code = static_cast<std::int16_t>(static_cast<std::int32_t>(v));
+                    std::memcpy(out + 2 * k, &code, 2);  // little-endian host
                 }
             } else {
                 for (std::size_t k = 0; k < take; ++k) {
