@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 namespace tovu::daw {
@@ -52,6 +53,15 @@ TpLanes tp_lanes(const float* at) {
 
 // max that skips a NaN candidate.
 inline float keep_max(float best, float v) { return v > best ? v : best; }
+
+// The same four lanes at a time, and std::abs of each lane (the sign bit
+// cleared, as std::abs clears it).
+using TpBits = std::int32_t __attribute__((vector_size(16)));
+inline TpLanes keep_max_lanes(TpLanes best, TpLanes v) { return v > best ? v : best; }
+inline TpLanes abs_lanes(TpLanes v) {
+    const TpBits magnitude = {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF};
+    return reinterpret_cast<TpLanes>(reinterpret_cast<TpBits>(v) & magnitude);
+}
 
 }  // namespace
 
@@ -116,13 +126,13 @@ void lookahead_ring_push_block(TruePeakFir& fir, const float* stereo, std::size_
                     const TpLanes h = tp_lanes(x + k + i);
                     for (int p = 0; p < 3; ++p) y[p] += h * fir.taps[p][i];
                 }
-                for (std::size_t j = 0; j < 4; ++j) {
-                    float best = out[k + j];
-                    best = keep_max(best, std::abs(x[k + j + 5]));
-                    best = keep_max(best, std::abs(x[k + j + 6]));
-                    for (int p = 0; p < 3; ++p) best = keep_max(best, std::abs(y[p][j]));
-                    out[k + j] = best;
-                }
+                // The four frames' maxima side by side, each lane taking its
+                // candidates in the order a single frame does.
+                TpLanes best = tp_lanes(out + k);
+                best = keep_max_lanes(best, abs_lanes(tp_lanes(x + k + 5)));
+                best = keep_max_lanes(best, abs_lanes(tp_lanes(x + k + 6)));
+                for (int p = 0; p < 3; ++p) best = keep_max_lanes(best, abs_lanes(y[p]));
+                __builtin_memcpy(out + k, &best, sizeof best);
             }
             for (; k < n; ++k) {
                 float best = out[k];
