@@ -176,7 +176,8 @@ TEST(AudioWriter, SixteenBitCodesAreTheConversionsOwn) {
     const auto bytes = read_bytes(path);
     ASSERT_EQ(bytes.size(), 44 + 2 * values.size());
     for (std::size_t i = 0; i < values.size(); ++i)
-        ASSERT_EQ(static_cast<std::int16_t>(bytes[44 + 2 * i] | (bytes[44 + 2 * i + 1] << 8)), sample_to_int(values[i], 16))
+        ASSERT_EQ(static_cast<std::int16_t>(bytes[44 + 2 * i] | (bytes[44 + 2 * i + 1] << 8)),
+                  sample_to_int(values[i], 16))
             << i << " " << values[i];
 }
 

@@ -446,7 +446,8 @@ TEST(BasicEffects, CompressorBlocksGiveTheFrameByFrameBits) {
     std::vector<float> one_by_one = signal;
     Compressor single(48000.0f);
     single.set_param("threshold", 0.85f);  // -9 dB: the swell crosses it
-    for (std::size_t at = 0; at < one_by_one.size(); at += 2) single.process(std::span<float>(one_by_one).subspan(at, 2));
+    for (std::size_t at = 0; at < one_by_one.size(); at += 2)
+        single.process(std::span<float>(one_by_one).subspan(at, 2));
     for (std::size_t block : {3, 64, 128, 1000}) {
         SCOPED_TRACE(block);
         Compressor c(48000.0f);

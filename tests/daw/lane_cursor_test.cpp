@@ -98,7 +98,8 @@ TEST(LaneCursors, SetWhatThePlainReadSets) {
         apply_track_automation(cursored, beat, cur);
         ASSERT_EQ(std::bit_cast<std::uint32_t>(plain.level), std::bit_cast<std::uint32_t>(cursored.level)) << beat;
         ASSERT_EQ(std::bit_cast<std::uint32_t>(plain.pan), std::bit_cast<std::uint32_t>(cursored.pan)) << beat;
-        ASSERT_EQ(std::bit_cast<std::uint32_t>(plain.effects[0].wet), std::bit_cast<std::uint32_t>(cursored.effects[0].wet));
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(plain.effects[0].wet),
+                  std::bit_cast<std::uint32_t>(cursored.effects[0].wet));
         ASSERT_EQ(plain.effects[0].params.size(), cursored.effects[0].params.size());
         for (std::size_t k = 0; k < plain.effects[0].params.size(); ++k)
             ASSERT_EQ(std::bit_cast<std::uint32_t>(plain.effects[0].params[k].value),

@@ -362,7 +362,8 @@ TEST(SilentTracks, QuietRunEndsWhereTheTrackMustRender) {
     const std::vector<Case> cases = {
         {"a note at beat 1", {midi_clip(0.0, 4.0, {make_note(1.0, 0.5)})}},
         {"notes before the first piece and after", {midi_clip(-2.0, 8.0, {make_note(0.5, 0.5), make_note(2.6, 0.5)})}},
-        {"the earlier of two clips", {midi_clip(0.5, 4.0, {make_note(1.2, 0.5)}), midi_clip(0.0, 4.0, {make_note(0.3, 1.0)})}},
+        {"the earlier of two clips",
+         {midi_clip(0.5, 4.0, {make_note(1.2, 0.5)}), midi_clip(0.0, 4.0, {make_note(0.3, 1.0)})}},
         {"a note past its clip's end", {midi_clip(0.0, 0.5, {make_note(0.75, 0.5)})}},
         {"a clip over before the first piece", {midi_clip(-3.0, 2.0, {make_note(0.0, 0.5)})}},
         {"a looped clip", {looped}, false, false, true, kQuietSkipFrames, 0.7},
