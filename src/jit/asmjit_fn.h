@@ -410,6 +410,7 @@ private:
     bool plain_storable(const MirOperand& o) const;
     void store_plain(const x86::Gp& item, const MirOperand& o, const a::Label& slow);
     void index_get(const MirStatement& s);
+    void list_literal(const MirStatement& s);
     bool item_never_read_again(const MirStatement& s);
     void guard_test(const std::uint64_t* guard, const a::Label& slow);
     bool inline_builtin_call(const MirStatement& s, const std::string& name);

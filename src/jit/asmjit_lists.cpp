@@ -207,6 +207,42 @@ void FnAsm::index_get(const MirStatement& s) {
     assign_word(s.dest, result);
 }
 
+// A list literal: its list made with room for exactly its items, each
+// stored where the layout places it: a number, a boolean or unit written
+// here, any other value copied into its place by the runtime. No array of
+// words is decoded per literal.
+void FnAsm::list_literal(const MirStatement& s) {
+    const JitRuntime& rt = in_.runtime;
+    const std::size_t n = s.operands.size();
+    if (!rt.list_layout.known || !rt.list_room || !rt.item_put) {
+        x86::Gp arr = store_args(s, 0);
+        assign_word(s.dest, call_word(rt.list_new, {w(arr), w(imm_word(n))}));
+        return;
+    }
+    const JitListLayout& layout = rt.list_layout;
+    x86::Gp list = call_word(rt.list_room, {w(imm_word(n))});
+    if (n > 0) {
+        x86::Gp begin = record_address(list);
+        cc_.mov(begin, x86::qword_ptr(begin, layout.object_at));
+        cc_.mov(begin, x86::qword_ptr(begin, layout.begin_at));
+        for (std::size_t i = 0; i < n; ++i) {
+            const MirOperand& o = s.operands[i];
+            x86::Gp item = word_reg();
+            cc_.lea(item, x86::ptr(begin, static_cast<std::int32_t>(i * layout.item_size)));
+            a::Label copy = cc_.newLabel(), stored = cc_.newLabel();
+            // A name's value is found once, and always copied.
+            if (operand_number(o) || o.reads_local() || constant_word(o, rt)) {
+                store_plain(item, o, copy);
+                cc_.jmp(stored);
+            }
+            cc_.bind(copy);
+            if (!operand_number(o)) invoke(rt.item_put, a::TypeId::kVoid, {w(item), w(word_of(o))});
+            cc_.bind(stored);
+        }
+    }
+    assign_word(s.dest, list);
+}
+
 // `x = xs[c]` with a constant whole `c`, where no path from here reads
 // item `c` of the local `xs` again before `xs` is assigned: only reads of
 // other constant items (`xs[0]`, `xs[1]`) may come between. Parameters
