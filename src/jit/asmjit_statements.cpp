@@ -249,10 +249,12 @@ void FnAsm::statement(const MirStatement& s) {
             break;
     }
     release_temps();
+    lists_after(s);
 }
 
 void FnAsm::terminator(const MirTerminator& t) {
     next_statement();
+    forget_lists();
     switch (t.kind) {
         case MirTerminator::Goto:
             if (!test_header_here(t.target)) jump_to(target_label(t.target));
