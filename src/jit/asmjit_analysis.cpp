@@ -120,9 +120,15 @@ void FnAsm::find_parameter_copies() {
                 from[st.dest] = st.operands[0].local;
         }
     aliased_.assign(n, false);
-    for (LocalId l = f_.param_count + 1; l < n; ++l) {
-        const LocalId p = from[l];
-        if (defs[l] == 1 && p >= 1 && p <= f_.param_count && number_[l] == number_[p]) alias_[l] = p, aliased_[p] = true;
+    // A copy of such a copy (a match's subject taken from a parameter's
+    // local) is the parameter too; a sweep per link of the longest chain.
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (LocalId l = f_.param_count + 1; l < n; ++l) {
+            const LocalId p = from[l] < n && from[l] > f_.param_count ? alias_[from[l]] : from[l];
+            if (alias_[l] || defs[l] != 1 || p < 1 || p > f_.param_count || number_[l] != number_[p]) continue;
+            alias_[l] = p, aliased_[p] = true, changed = true;
+        }
     }
 }
 
