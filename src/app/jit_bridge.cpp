@@ -1,5 +1,6 @@
 #include "app/jit_bridge.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -31,6 +32,7 @@
 #include "runtime/list_growth.h"
 #include "runtime/loader.h"
 #include "runtime/ops.h"
+#include "runtime/profiler.h"
 #include "runtime/scope.h"
 #include "runtime/stack_guard.h"
 #include "runtime/value.h"
@@ -84,10 +86,47 @@ Record* new_record(Value&& v, bool constant) {
     return r;
 }
 
+// List objects of released records kept with their room for the next
+// lists compiled code makes (a list literal per call is common), emptied;
+// only rooms of up to kSpareListRoom items are kept.
+std::vector<runtime::ListObj*> g_spare_lists;
+constexpr std::size_t kSpareLists = 256;
+constexpr std::size_t kSpareListRoom = 32;
+
+void keep_spare_list(Value& v) {
+    runtime::ListRef& l = v.as_list();
+    runtime::ListObj* p = l.get();
+    if (!p || p->strong != 1 || p->items.capacity() > kSpareListRoom || g_spare_lists.size() == kSpareLists) return;
+    l.release();
+    // The items' own values may reach other lists: dropped before the
+    // object is offered again.
+    p->items.clear();
+    g_spare_lists.push_back(p);
+}
+
+// A list object only the caller owns, with room for `n` items.
+runtime::ListObj* spare_list(std::size_t n) {
+    runtime::ListObj* p = nullptr;
+    if (!g_spare_lists.empty()) {
+        p = g_spare_lists.back();
+        g_spare_lists.pop_back();
+    } else {
+        p = new runtime::ListObj();
+    }
+    p->items.reserve(n);
+    return p;
+}
+
+void delete_spare_lists() {
+    for (runtime::ListObj* p : g_spare_lists) delete p;
+    g_spare_lists.clear();
+}
+
 void delete_record(Record* r) {
     if (r->prev) r->prev->next = r->next;
     else g_records = r->next;
     if (r->next) r->next->prev = r->prev;
+    if (r->v.is_list()) keep_spare_list(r->v);
     if (g_spare_count == kSpareRecords) {
         delete r;
         return;
@@ -136,6 +175,10 @@ ClosureRecord* closure_of(JitWord w) {
     return reinterpret_cast<ClosureRecord*>(jit::word_payload(w));
 }
 
+// Per character of 7 bits, its constant text (ascii_text), made on first
+// use; freed with the run's records.
+JitWord g_ascii_texts[128] = {};
+
 void delete_all_records() {
     // Captured words are records of either list: free them without
     // following one another.
@@ -147,6 +190,8 @@ void delete_all_records() {
     }
     while (g_records) delete_record(g_records);
     delete_spare_records();
+    delete_spare_lists();
+    std::fill(std::begin(g_ascii_texts), std::end(g_ascii_texts), JitWord{0});
 }
 
 struct BridgeState {
@@ -461,19 +506,9 @@ bool pattern_in_place(bool test, const JitWord* words, std::uint64_t n, JitWord&
     return true;
 }
 
-// A call by name; the argument words whose bits `taken` sets are released
-// by the caller right after the call, so their values move to the callee.
-bool named_call(const char* name, std::uint64_t len, const JitWord* words, std::uint64_t n, std::uint64_t taken,
-                JitWord& out) {
-    NamedCallSite& site = g_sites.at(name, len);
-    if (site.kind == NamedCallSite::Kind::Method && n > 0)
-        if (const Record* r = method_receiver(words[0])) return method_in_place(site, r, words, n, out);
-    if (site.pattern != NamedCallSite::Pattern::None &&
-        pattern_in_place(site.pattern == NamedCallSite::Pattern::Test, words, n, out))
-        return true;
-    if (core_in_place(site, words, n, taken, out)) return true;
-    ArgList list;
-    std::vector<Value>& args = *list;
+// The arguments of a call by name; the values of records handed over
+// (their bits in `taken`) that no other word holds are moved, not copied.
+void call_arguments(std::vector<Value>& args, const JitWord* words, std::uint64_t n, std::uint64_t taken) {
     for (std::uint64_t i = 0; i < n; ++i) {
         const Record* r = (i < 64 && ((taken >> i) & 1u)) ? record_of(words[i]) : nullptr;
         if (r && !r->constant && r->holders == 1) {
@@ -484,6 +519,30 @@ bool named_call(const char* name, std::uint64_t len, const JitWord* words, std::
             decode_into(args, words[i]);
         }
     }
+}
+
+// A call by name; the argument words whose bits `taken` sets are released
+// by the caller right after the call, so their values move to the callee.
+bool named_call(const char* name, std::uint64_t len, const JitWord* words, std::uint64_t n, std::uint64_t taken,
+                JitWord& out) {
+    NamedCallSite& site = g_sites.at(name, len);
+    // A form's or variant's constructor, while the names are as the site
+    // learned them (the check the site's own call makes): straight to it.
+    if (site.target == NamedCallSite::Target::Constructor && site.epoch == interp().names_epoch &&
+        !interp().granted_caps && !runtime::profile_settings().enabled) {
+        ArgList list;
+        call_arguments(*list, words, n, taken);
+        return take(runtime::call_constructor(site.constructor, site.name, *list), out);
+    }
+    if (site.kind == NamedCallSite::Kind::Method && n > 0)
+        if (const Record* r = method_receiver(words[0])) return method_in_place(site, r, words, n, out);
+    if (site.pattern != NamedCallSite::Pattern::None &&
+        pattern_in_place(site.pattern == NamedCallSite::Pattern::Test, words, n, out))
+        return true;
+    if (core_in_place(site, words, n, taken, out)) return true;
+    ArgList list;
+    std::vector<Value>& args = *list;
+    call_arguments(args, words, n, taken);
     return take(call_at_site(interp(), site, args), out);
 }
 
@@ -636,6 +695,17 @@ const Value* list_item(JitWord base, JitWord index) {
     return i < items.size() ? &items[static_cast<std::size_t>(i)] : nullptr;
 }
 
+JitWord constant_word(Value&& v);
+
+// The constant one-character text of a character of 7 bits, which a text's
+// item read gives: a scanner reading a text character by character makes
+// and frees no record per character.
+JitWord ascii_text(char c) {
+    JitWord& w = g_ascii_texts[static_cast<unsigned char>(c)];
+    if (!w) w = constant_word(Value::str(std::string(1, c)));
+    return w;
+}
+
 JitWord h_index_get(JitWord base, JitWord index) {
     const Value* item = list_item(base, index);
     if (item && item->is_number() && jit::number_fits_word(item->as_number()))
@@ -645,6 +715,14 @@ JitWord h_index_get(JitWord base, JitWord index) {
         if (item) {
             out = encode_copy(*item);
             return true;
+        }
+        if (const Record* r = record_of(base); r && r->v.is_str() && jit::is_number_word(index)) {
+            std::string_view c;
+            if (r->v.text_char_at(runtime::number_to_index(std::bit_cast<double>(index)), c) && c.size() == 1 &&
+                static_cast<unsigned char>(c[0]) < 128) {
+                out = ascii_text(c[0]);
+                return true;
+            }
         }
         // A list or text in a record is read in place.
         if (const Record* r = record_of(base)) return take(runtime::value_index(r->v, decode(index)), out);
@@ -684,8 +762,32 @@ JitWord h_item_copy(const void* item) {
 
 JitWord h_list_new(const JitWord* elems, std::uint64_t n) {
     JitWord out = 0;
-    if (!guarded([&] { return take(Value::list(decode_all(elems, n)), out); })) jit::jit_raise();
+    bool ok = guarded([&] {
+        runtime::ListObj* p = spare_list(n);
+        runtime::ListRef l = runtime::ListRef::adopt(p);
+        for (std::uint64_t i = 0; i < n; ++i) p->items.push_back(decode(elems[i]));
+        out = record_word(Value::list(std::move(l)), false);
+        return true;
+    });
+    if (!ok) jit::jit_raise();
     return out;
+}
+
+JitWord h_list_room(std::uint64_t n) {
+    JitWord out = 0;
+    bool ok = guarded([&] {
+        runtime::ListObj* p = spare_list(n);
+        runtime::ListRef l = runtime::ListRef::adopt(p);
+        p->items.resize(n);
+        out = record_word(Value::list(std::move(l)), false);
+        return true;
+    });
+    if (!ok) jit::jit_raise();
+    return out;
+}
+
+void h_item_put(void* item, JitWord w) {
+    if (!guarded([&] { return (*static_cast<Value*>(item) = decode(w)), true; })) jit::jit_raise();
 }
 
 JitWord h_retain(JitWord w) {
@@ -770,6 +872,8 @@ jit::JitRuntime bridge_runtime() {
     rt.index_take = h_index_take;
     rt.item_copy = h_item_copy;
     rt.list_new = h_list_new;
+    rt.list_room = h_list_room;
+    rt.item_put = h_item_put;
     rt.retain = h_retain;
     rt.release = h_release;
     rt.box_number = h_box_number;

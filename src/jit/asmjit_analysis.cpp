@@ -13,11 +13,16 @@ namespace tovu::jit::asmjit_impl {
 // left with nothing but a jump are jumped past.
 void FnAsm::find_dead_stores() {
     const LocalId n = f_.local_count();
-    std::vector<bool> read(n, false);
+    std::vector<bool> read(n, false), named(n, false);
     for (const auto& blk : f_.blocks) {
-        for (const auto& st : blk.statements)
+        for (const auto& st : blk.statements) {
             for (const auto& o : st.operands)
                 if (o.reads_local() && o.local < n) read[o.local] = true;
+            if ((st.kind == MirStatementKind::Borrow || st.kind == MirStatementKind::BorrowMut ||
+                 st.kind == MirStatementKind::Drop) &&
+                st.local < n)
+                named[st.local] = true;
+        }
         if (blk.terminator && blk.terminator->kind == MirTerminator::Switch && blk.terminator->discr.reads_local() &&
             blk.terminator->discr.local < n)
             read[blk.terminator->discr.local] = true;
@@ -31,9 +36,15 @@ void FnAsm::find_dead_stores() {
             const MirStatement& st = blk.statements[k];
             if (auto it = retarget_[b].find(k); it != retarget_[b].end() && it->second == kSkipped) continue;
             if (st.kind == MirStatementKind::StorageLive) continue;
-            const bool dead = st.kind == MirStatementKind::Use && st.dest > f_.param_count && st.dest < n &&
-                              !read[st.dest] && !retarget_[b].count(k) && plain_[st.dest] &&
-                              !number_[st.dest] && known_plain(st.operands[0]);
+            const bool unread = st.dest > f_.param_count && st.dest < n && !read[st.dest] && !retarget_[b].count(k);
+            // A match arm's part read that nothing reads (a `_` in the
+            // pattern): it cannot fail and changes nothing.
+            const bool unread_part = unread && !named[st.dest] && st.kind == MirStatementKind::Call &&
+                                     st.callee().tag == MirConstant::FnRef &&
+                                     st.callee().constant.text == kPatternPart &&
+                                     !code_.callees.index.count(st.callee().constant.text);
+            const bool dead = unread_part || (unread && st.kind == MirStatementKind::Use && plain_[st.dest] &&
+                                              !number_[st.dest] && known_plain(st.operands[0]));
             if (dead) dead_[b].insert(k);
             else empty = false;
         }
@@ -120,9 +131,15 @@ void FnAsm::find_parameter_copies() {
                 from[st.dest] = st.operands[0].local;
         }
     aliased_.assign(n, false);
-    for (LocalId l = f_.param_count + 1; l < n; ++l) {
-        const LocalId p = from[l];
-        if (defs[l] == 1 && p >= 1 && p <= f_.param_count && number_[l] == number_[p]) alias_[l] = p, aliased_[p] = true;
+    // A copy of such a copy (a match's subject taken from a parameter's
+    // local) is the parameter too; a sweep per link of the longest chain.
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (LocalId l = f_.param_count + 1; l < n; ++l) {
+            const LocalId p = from[l] < n && from[l] > f_.param_count ? alias_[from[l]] : from[l];
+            if (alias_[l] || defs[l] != 1 || p < 1 || p > f_.param_count || number_[l] != number_[p]) continue;
+            alias_[l] = p, aliased_[p] = true, changed = true;
+        }
     }
 }
 

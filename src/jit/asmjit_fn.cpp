@@ -165,6 +165,7 @@ void FnAsm::emit_blocks(const std::vector<BlockId>& order, const FusedBranches* 
         next_ = j + 1 < order.size() ? order[j + 1] : f_.blocks.size();
         block_ = i;
         cc_.bind(block_label(i));
+        forget_lists();
         const MirBlock& blk = f_.blocks[i];
         if (!blk.terminator) {
             cc_.ud2();
@@ -249,7 +250,10 @@ void FnAsm::statement_at(const MirBlock& blk, std::size_t k) {
     }
     if (int_mode_ == kNoLoop) {
         // An integer loop's copy leaves here when a sum outgrows 2^53.
-        if (auto l = resume_.find({block_, k}); l != resume_.end()) cc_.bind(l->second);
+        if (auto l = resume_.find({block_, k}); l != resume_.end()) {
+            cc_.bind(l->second);
+            forget_lists();
+        }
         statement(*s);
     } else if (is_assign(s->kind) && s->dest < number_.size() && is_int_[root(s->dest)]) {
         int_statement(*s, k);

@@ -410,6 +410,20 @@ private:
     bool plain_storable(const MirOperand& o) const;
     void store_plain(const x86::Gp& item, const MirOperand& o, const a::Label& slow);
     void index_get(const MirStatement& s);
+    void list_literal(const MirStatement& s);
+    // Within a run of statements of one block, the first item read of a
+    // word local's list keeps where the items lie (the first item's
+    // address and the byte count, 0 when the word held no list), so the
+    // next reads test only the index against them.
+    struct ListSpan {
+        x86::Gp begin, bytes;
+        bool valid = false;
+    };
+    void forget_lists() {
+        for (auto& [id, span] : list_spans_) span.valid = false;
+    }
+    void lists_after(const MirStatement& s);
+    void item_in_span(const ListSpan& span, const x86::Gp& index, const x86::Gp& item, const a::Label& slow);
     bool item_never_read_again(const MirStatement& s);
     void guard_test(const std::uint64_t* guard, const a::Label& slow);
     bool inline_builtin_call(const MirStatement& s, const std::string& name);
@@ -515,6 +529,8 @@ private:
     // In an unrolled round: the counter's step, which needs no overflow test.
     std::size_t unchecked_step_ = kNoStatement;
     static constexpr std::size_t kMaxHoisted = 6;
+    // By the id of the word register a list local lives in.
+    std::unordered_map<std::uint32_t, ListSpan> list_spans_;
 };
 
 }  // namespace asmjit_impl

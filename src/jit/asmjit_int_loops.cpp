@@ -147,6 +147,7 @@ void FnAsm::emit_unrolled_rounds(const IntLoop& loop) {
     a::Label rounds = cc_.newLabel(), test = cc_.newLabel();
     cc_.jmp(test);
     cc_.bind(rounds);
+    forget_lists();
     const BlockId from = block_;
     block_ = loop.round_block;
     const MirBlock& blk = f_.blocks[loop.round_block];
@@ -156,6 +157,7 @@ void FnAsm::emit_unrolled_rounds(const IntLoop& loop) {
     unchecked_step_ = kNoStatement;
     block_ = from;
     cc_.bind(test);
+    forget_lists();
     rounds_ahead_test(loop, rounds, singles);
 }
 
@@ -277,6 +279,7 @@ void FnAsm::emit_int_loop(std::size_t li, const FusedBranches* fused) {
     IntLoop& loop = int_loops_[li];
     block_ = loop.header;
     cc_.bind(loop.entry);
+    forget_lists();
     for (LocalId l : loop.locals) {
         next_statement();
         to_int(l, labels_[loop.header]);

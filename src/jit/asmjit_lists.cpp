@@ -95,6 +95,57 @@ void FnAsm::item_address(const x86::Gp& object, const x86::Gp& index, const x86:
     cc_.lea(item, x86::ptr(begin, index));
 }
 
+// item_address on the span a list read before kept.
+void FnAsm::item_in_span(const ListSpan& span, const x86::Gp& index, const x86::Gp& item, const a::Label& slow) {
+    const JitListLayout& layout = in_.runtime.list_layout;
+    cc_.cmp(index, span.bytes);
+    cc_.jae(slow);
+    cc_.imul(index, index, a::Imm(static_cast<std::int64_t>(layout.item_size)));
+    cc_.cmp(index, span.bytes);
+    cc_.jae(slow);
+    cc_.lea(item, x86::ptr(span.begin, index));
+}
+
+// After a statement: the spans it may change are forgotten. An item read,
+// an operator, a copy, a match arm's test or part read and the built-ins
+// that change no list (`len`, `sqrt`, `abs`) change only their own
+// local's word; anything else (a call, which may hand a local over or
+// empty it, a list statement, a parameter moved into a local) forgets
+// them all.
+void FnAsm::lists_after(const MirStatement& s) {
+    if (list_spans_.empty()) return;
+    bool own_only = false;
+    switch (s.kind) {
+        case MirStatementKind::IndexGet:
+        case MirStatementKind::Binary:
+        case MirStatementKind::Unary:
+        case MirStatementKind::InlineAsm:
+        case MirStatementKind::StorageLive: own_only = true; break;
+        case MirStatementKind::Use: own_only = !moves_parameter_; break;
+        case MirStatementKind::Call: {
+            const MirOperand& callee = s.callee();
+            if (callee.tag != MirConstant::FnRef) break;
+            const std::string& name = callee.constant.text;
+            if (name == kPatternTest || name == kPatternPart) {
+                own_only = true;
+                break;
+            }
+            if (code_.callees.index.count(name) || !in_.runtime.inline_builtin) break;
+            const std::uint64_t* guard = nullptr;
+            const InlineBuiltin form = in_.runtime.inline_builtin(name, &guard);
+            own_only = form == InlineBuiltin::Len || form == InlineBuiltin::Sqrt || form == InlineBuiltin::Abs;
+            break;
+        }
+        default: break;
+    }
+    if (!own_only) {
+        forget_lists();
+        return;
+    }
+    if (!is_assign(s.kind) || s.dest >= words_.size() || number_[s.dest]) return;
+    if (auto it = list_spans_.find(words_[s.dest].id()); it != list_spans_.end()) it->second.valid = false;
+}
+
 // Jumps to `slow` unless the item holds a number, a boolean or unit (a
 // value that owns nothing, overwritten without being destroyed).
 void FnAsm::unless_plain_item(const x86::Gp& item, const a::Label& slow) {
@@ -182,9 +233,26 @@ void FnAsm::index_get(const MirStatement& s) {
     x86::Gp result = word_reg();
     a::Label slow = cc_.newLabel(), done = cc_.newLabel();
     x86::Gp object = word_reg(), at = word_reg(), item = word_reg();
-    list_object(base, object, slow, false);
+    ListSpan& span = list_spans_[base.id()];
+    if (!span.valid) {
+        if (!span.begin.isValid()) span.begin = cc_.newGpq(), span.bytes = cc_.newGpq();
+        const JitListLayout& layout = in_.runtime.list_layout;
+        a::Label no_list = cc_.newLabel(), found = cc_.newLabel();
+        list_object(base, object, no_list, false);
+        cc_.mov(span.begin, x86::qword_ptr(object, layout.begin_at));
+        cc_.mov(span.bytes, x86::qword_ptr(object, layout.end_at));
+        cc_.sub(span.bytes, span.begin);
+        cc_.jmp(found);
+        // No list: every read of this word until it changes takes the
+        // helper, which answers for any value.
+        cc_.bind(no_list);
+        cc_.xor_(span.bytes.r32(), span.bytes.r32());
+        cc_.jmp(slow);
+        cc_.bind(found);
+        span.valid = true;
+    }
     whole_index(index_operand, at, slow);
-    item_address(object, at, item, slow);
+    item_in_span(span, at, item, slow);
     // An item nothing reads again through this local may be moved out of
     // the list (the runtime does so only when no other word or value holds
     // it), so the local it goes to is the only holder of what it held.
@@ -205,6 +273,42 @@ void FnAsm::index_get(const MirStatement& s) {
     invoke(helper, kWordType, {w(base), w(index)})->setRet(0, result);
     cc_.bind(done);
     assign_word(s.dest, result);
+}
+
+// A list literal: its list made with room for exactly its items, each
+// stored where the layout places it: a number, a boolean or unit written
+// here, any other value copied into its place by the runtime. No array of
+// words is decoded per literal.
+void FnAsm::list_literal(const MirStatement& s) {
+    const JitRuntime& rt = in_.runtime;
+    const std::size_t n = s.operands.size();
+    if (!rt.list_layout.known || !rt.list_room || !rt.item_put) {
+        x86::Gp arr = store_args(s, 0);
+        assign_word(s.dest, call_word(rt.list_new, {w(arr), w(imm_word(n))}));
+        return;
+    }
+    const JitListLayout& layout = rt.list_layout;
+    x86::Gp list = call_word(rt.list_room, {w(imm_word(n))});
+    if (n > 0) {
+        x86::Gp begin = record_address(list);
+        cc_.mov(begin, x86::qword_ptr(begin, layout.object_at));
+        cc_.mov(begin, x86::qword_ptr(begin, layout.begin_at));
+        for (std::size_t i = 0; i < n; ++i) {
+            const MirOperand& o = s.operands[i];
+            x86::Gp item = word_reg();
+            cc_.lea(item, x86::ptr(begin, static_cast<std::int32_t>(i * layout.item_size)));
+            a::Label copy = cc_.newLabel(), stored = cc_.newLabel();
+            // A name's value is found once, and always copied.
+            if (operand_number(o) || o.reads_local() || constant_word(o, rt)) {
+                store_plain(item, o, copy);
+                cc_.jmp(stored);
+            }
+            cc_.bind(copy);
+            if (!operand_number(o)) invoke(rt.item_put, a::TypeId::kVoid, {w(item), w(word_of(o))});
+            cc_.bind(stored);
+        }
+    }
+    assign_word(s.dest, list);
 }
 
 // `x = xs[c]` with a constant whole `c`, where no path from here reads

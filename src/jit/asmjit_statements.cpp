@@ -228,12 +228,7 @@ void FnAsm::statement(const MirStatement& s) {
             break;
         }
         case MirStatementKind::Call: call(s); break;
-        case MirStatementKind::Aggregate: {
-            x86::Gp arr = store_args(s, 0);
-            x86::Gp r = call_word(in_.runtime.list_new, {w(arr), w(imm_word(s.operands.size()))});
-            assign_word(s.dest, r);
-            break;
-        }
+        case MirStatementKind::Aggregate: list_literal(s); break;
         case MirStatementKind::IndexGet: index_get(s); break;
         case MirStatementKind::InlineAsm:
             // The interpreter gives unit for inline assembly.
@@ -254,10 +249,12 @@ void FnAsm::statement(const MirStatement& s) {
             break;
     }
     release_temps();
+    lists_after(s);
 }
 
 void FnAsm::terminator(const MirTerminator& t) {
     next_statement();
+    forget_lists();
     switch (t.kind) {
         case MirTerminator::Goto:
             if (!test_header_here(t.target)) jump_to(target_label(t.target));

@@ -38,6 +38,16 @@ struct Def {
     bool callee_compiled = false;
 };
 
+// A match arm's test as the lowering writes it (a pattern's kind and name
+// as texts), which gives a boolean on every road; a program function of
+// that name would be called instead.
+bool pattern_test(const Def& d) {
+    const mir::MirStatement& s = *d.s;
+    return s.callee().tag == mir::MirConstant::FnRef && s.callee().constant.text == mir::kPatternTest &&
+           d.callee == kNone && !d.callee_compiled && s.arg_count() == 4 &&
+           s.arg(1).tag == mir::MirConstant::Str && s.arg(2).tag == mir::MirConstant::Str;
+}
+
 }  // namespace
 
 bool NumericTypes::is_number(const std::string& fn, mir::LocalId l) const { return flag_of(index, numbers, fn, l); }
@@ -227,6 +237,7 @@ NumericTypes infer_numeric_types(const mir::MirProgram& program, const std::set<
                     if (s->kind == mir::MirStatementKind::Unary) b = s->op == 1;
                     else if (s->kind == mir::MirStatementKind::Binary) b = s->op >= 5 && s->op <= 12;
                     else if (s->kind == mir::MirStatementKind::Use) b = operand_bool(self, s->operands[0]);
+                    else if (s->kind == mir::MirStatementKind::Call) b = pattern_test(*d);
                     if (!b) {
                         all = false;
                         break;

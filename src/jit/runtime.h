@@ -112,6 +112,14 @@ struct JitRuntime {
     // the read takes index_get or the pattern helper.
     JitWord (*item_copy)(const void* item) = nullptr;
     JitWord (*list_new)(const JitWord* elems, std::uint64_t n) = nullptr;
+    // A list of `n` items, each unit, that only the returned word holds
+    // (its record's one holder, its list object's one owner): compiled
+    // code fills the items where JitListLayout places them. Unset (or the
+    // layout unknown): list literals take list_new.
+    JitWord (*list_room)(std::uint64_t n) = nullptr;
+    // Stores a copy of the value of `w` (a borrowed word) into `item`, an
+    // item of such a list still holding unit.
+    void (*item_put)(void* item, JitWord w) = nullptr;
     // One more holder of a record word (the word itself is returned, as
     // is any other word).
     JitWord (*retain)(JitWord w) = nullptr;
