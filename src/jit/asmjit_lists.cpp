@@ -337,8 +337,14 @@ bool FnAsm::item_never_read_again(const MirStatement& s) {
             const MirOperand& o = st.operands[i];
             if (!o.reads_local() || o.local != a) continue;
             if (st.kind == MirStatementKind::IndexGet && i == 0) {
+                // Only another whole item number surely misses item c: a
+                // read at a fraction or a negative number (xs[2.5], xs[-1])
+                // may land on the very item taken.
                 const MirOperand& at = st.operands[1];
-                if ((at.tag == MirConstant::Int || at.tag == MirConstant::Float) && constant_double(at) != c) continue;
+                if (at.tag == MirConstant::Int || at.tag == MirConstant::Float) {
+                    const double other = constant_double(at);
+                    if (other >= 0 && other < 9007199254740992.0 && other == std::floor(other) && other != c) continue;
+                }
             }
             return true;
         }
