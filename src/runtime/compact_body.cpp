@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "runtime/interpreter.h"
+#include "runtime/ops.h"
 
 namespace tovu::runtime {
 
@@ -32,6 +33,7 @@ public:
         out_.slots = max_;
         for (const std::int32_t p : out_.layout->param_slots)
             if (p >= 0 && p < 64 && !(written_ >> p & 1)) out_.lent_params |= std::uint64_t{1} << p;
+        decide_lent_parts();
         static_assert(offsetof(Op, c) == offsetof(Op, b) + sizeof(std::int32_t), "b and c hold a pointer");
         for (Op& op : out_.ops)
             if (op.code == Code::kCall) {
@@ -437,6 +439,7 @@ private:
             }
             for (const std::int32_t w : arm.writes)
                 if (w < 64) written_ |= std::uint64_t{1} << w;
+            note_arm_writes(arm, d, in_place ? named : -1, tail);
             out_.arms.push_back(d);
             const auto index = static_cast<std::int32_t>(out_.arms.size() - 1);
             const std::size_t test = emit(Code::kMatch, subject, index);
@@ -453,6 +456,21 @@ private:
         unit_result(dst, tail);
         for (std::size_t at : ends) patch_here(at);
         next_ = mark;
+    }
+
+    // Counts the slots an arm's pattern binds, as a possible lender of its
+    // parts or as any other binding.
+    void note_arm_writes(const lang::MatchArm& arm, const compact::Arm& d, std::int32_t subject, bool tail) {
+        std::uint64_t parts = 0;
+        bool may_lend = tail && is_call_ && d.variant && d.saves == 0 && subject >= 0 && subject < 64 &&
+                        d.parts == arm.pattern_slots.size() && !pattern_name_fits_result(d.variant->name);
+        for (const auto& [name, s] : arm.pattern_slots) {
+            if (s >= 64 || s == subject || (parts & bit(s))) may_lend = false;
+            parts |= bit(s);
+        }
+        for (const auto& [name, s] : arm.pattern_slots)
+            if (s < 64) ++(may_lend ? part_writes_ : other_writes_)[s];
+        if (may_lend && parts) candidates_.push_back({out_.arms.size(), subject, parts});
     }
 
     void unit_result(std::int32_t dst, bool tail) {
@@ -541,7 +559,10 @@ private:
                     // that fails leaves the binding as it was.
                     if (bs.list_op) list_stmt(bs);
                     else into(bs.value, bs.slot);
-                    if (bs.slot < 64) written_ |= std::uint64_t{1} << bs.slot;
+                    if (bs.slot < 64) {
+                        written_ |= std::uint64_t{1} << bs.slot;
+                        ++other_writes_[bs.slot];
+                    }
                     if (last) unit_result(dst, tail);
                     break;
                 }
@@ -549,9 +570,58 @@ private:
         }
     }
 
+    static std::uint64_t bit(std::int32_t s) { return s >= 0 && s < 64 ? std::uint64_t{1} << s : 0; }
+
+    // Which of the arms that may lend their parts do (see
+    // CompactFn::lent_parts): each part slot starts empty and is bound by
+    // that arm alone, and the subject's slot is bound by nothing or only by
+    // arms that lend (dropped until none is left that fails).
+    void decide_lent_parts() {
+        std::uint64_t filled = 0;  // slots a call fills before the body runs
+        for (const std::int32_t p : out_.layout->param_slots) filled |= bit(p);
+        for (const auto& cap : out_.layout->captures) filled |= bit(cap.second);
+        std::vector<bool> lend(candidates_.size(), false);
+        for (std::size_t i = 0; i < candidates_.size(); ++i) {
+            const Candidate& c = candidates_[i];
+            bool ok = !(filled & c.parts);
+            for (std::int32_t s = 0; s < 64 && ok; ++s)
+                if (c.parts & bit(s)) ok = other_writes_[s] == 0 && part_writes_[s] == 1;
+            const std::int32_t subj = c.subject;
+            if (ok && (other_writes_[subj] || part_writes_[subj])) ok = !(filled & bit(subj)) && !other_writes_[subj];
+            lend[i] = ok;
+        }
+        for (bool changed = true; changed;) {
+            changed = false;
+            for (std::size_t i = 0; i < candidates_.size(); ++i) {
+                if (!lend[i]) continue;
+                for (std::size_t j = 0; j < candidates_.size(); ++j)
+                    if (!lend[j] && (candidates_[j].parts & bit(candidates_[i].subject))) {
+                        lend[i] = false;
+                        changed = true;
+                        break;
+                    }
+            }
+        }
+        for (std::size_t i = 0; i < candidates_.size(); ++i)
+            if (lend[i]) {
+                out_.arms[candidates_[i].arm].lend = true;
+                out_.lent_parts |= candidates_[i].parts;
+            }
+    }
+
+    // An arm that may lend its parts, decided once the whole body is seen.
+    struct Candidate {
+        std::size_t arm;         // into CompactFn::arms
+        std::int32_t subject;    // the named slot tested in place
+        std::uint64_t parts;     // its part slots
+    };
+
     CompactFn& out_;
     bool is_call_;
     std::uint64_t written_ = 0;  // named slots (below 64) some bind writes
+    std::uint32_t other_writes_[64] = {};  // per named slot: binds, and arms that do not lend
+    std::uint32_t part_writes_[64] = {};   // per named slot: arms that may lend
+    std::vector<Candidate> candidates_;
     std::int32_t next_ = 0;
     std::int32_t max_ = 0;
     bool ok_ = true;

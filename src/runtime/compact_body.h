@@ -112,6 +112,9 @@ struct Arm {
     std::uint32_t parts;
     std::int32_t first_save;   // the temporaries `arm->writes` are saved in, in order
     std::uint32_t saves;       // 0: nothing saved
+    // The named parts are lent, not counted: the slots show the subject's
+    // parts with no reference of their own (see CompactFn::lent_parts).
+    bool lend = false;
 };
 
 // `xs[i]`, `xs[o + 3]`: a named slot indexed by an operand, or by
@@ -190,6 +193,14 @@ struct CompactFn {
     // slot, temporary or constant, none of which changes while the callee
     // runs) instead of copying it, and the callee ends without dropping it.
     std::uint64_t lent_params = 0;
+    // Named slots (below 64) bound only by one arm each that lends its
+    // variant's parts: an arm in the last place of the call (it runs at most
+    // once per frame, and the frame ends with it) whose subject does not
+    // change for the rest of the frame (a slot nothing binds, or one bound
+    // only by such arms) and whose part slots start empty (no parameter or
+    // capture, nothing else binds them). The frame ends without dropping
+    // them.
+    std::uint64_t lent_parts = 0;
     std::vector<compact::Op> ops;
     std::vector<Value> consts;
     std::vector<std::int32_t> args;

@@ -1330,6 +1330,18 @@ TOVU_NOINLINE bool match_arm_general(const compact::Arm& m, const Value& v, Valu
 
 enum ArmTest { kArmFits, kArmFails, kArmStopped };
 
+// Two short texts compared without a library call (a variant's name
+// against a pattern's).
+[[gnu::always_inline]] inline bool same_text(const std::string& a, const std::string& b) {
+    const std::size_t n = a.size();
+    if (n != b.size()) return false;
+    const char* x = a.data();
+    const char* y = b.data();
+    for (std::size_t i = 0; i < n; ++i)
+        if (x[i] != y[i]) return false;
+    return true;
+}
+
 // A match arm's test (kMatch): the subject is operand a, the arm b. A
 // named subject that holds nothing is read by name once, by the first arm
 // (a failure of that read is left in `stop`).
@@ -1347,7 +1359,14 @@ TOVU_NOINLINE ArmTest compact_match(Interpreter& in, const CompactFn& fn, Value*
     }
     if (m.variant && v->kind() == Value::Variant) [[likely]] {
         const VariantValue& var = v->as_variant();
-        if (var.payload.size() != m.variant->subs.size() || var.variant != m.variant->name) return kArmFails;
+        if (var.payload.size() != m.variant->subs.size() || !same_text(var.variant, m.variant->name))
+            return kArmFails;
+        if (m.lend) {
+            // The subject outlives the frame's use of its parts.
+            for (const compact::ArmPart *p = fn.arm_parts.data() + m.first_part, *end = p + m.parts; p != end; ++p)
+                lend_value(base + p->slot, var.payload[p->index]);
+            return kArmFits;
+        }
         save_arm_slots(m, base);
         for (const compact::ArmPart *p = fn.arm_parts.data() + m.first_part, *end = p + m.parts; p != end; ++p)
             base[p->slot] = var.payload[p->index];
@@ -1833,6 +1852,7 @@ returned:
             in.call_stack.pop_back();
             --in.call_depth;
         }
+        if (fn->lent_parts) forget_lent(base, fn->lent_parts);
         return result;
     }
     if (named == depth) [[unlikely]] {
@@ -1842,6 +1862,7 @@ returned:
     {
         const CompactReturn& back = rtop[-1];
         if (back.flags & kFrameLent) [[unlikely]] forget_lent(base, fn->lent_params);
+        if (fn->lent_parts) forget_lent(base, fn->lent_parts);
         clear_compact_slots(base, fn->slots);
         top = base;
         if (back.flags & kFrameNewBlock) [[unlikely]] {
@@ -1952,6 +1973,7 @@ failed:
                 in.call_stack.pop_back();
                 --in.call_depth;
             }
+            if (fn->lent_parts) forget_lent(base, fn->lent_parts);
             return stop;
         }
         // Every frame's name was pushed on the way in (the sync above).
@@ -1960,6 +1982,7 @@ failed:
         --named;
         const CompactReturn& back = rtop[-1];
         if (back.flags & kFrameLent) forget_lent(base, fn->lent_params);
+        if (fn->lent_parts) forget_lent(base, fn->lent_parts);
         clear_compact_slots(base, fn->slots);
         top = base;
         if (back.flags & kFrameNewBlock) {
