@@ -1436,9 +1436,20 @@ TOVU_NOINLINE EvalResult compact_array(Interpreter& in, const CompactFn& fn, Val
     items.reserve(static_cast<std::size_t>(count));
     const std::int32_t* from = fn.args.data() + first;
     for (std::int32_t i = 0; i < count; ++i) {
-        auto v = operand_value(in, fn, base, scope, from[i]);
-        if (!v) return v;
-        items.push_back(v.take());
+        // Taken where it is, as operand_value would give it: a constant or a
+        // bound slot copied, a temporary moved (it is read once).
+        const std::int32_t x = from[i];
+        if (x < 0) {
+            items.emplace_back(fn.consts[~x]);
+        } else if (x >= fn.named) {
+            items.emplace_back(std::move(base[x]));
+        } else if (!base[x].is_absent()) {
+            items.emplace_back(base[x]);
+        } else {
+            auto v = operand_value(in, fn, base, scope, x);
+            if (!v) return v;
+            items.push_back(v.take());
+        }
     }
     return Value::list(std::move(items));
 }
