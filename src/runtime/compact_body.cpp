@@ -324,7 +324,7 @@ private:
     void method(const lang::MethodCallExpr& m, std::int32_t dst) {
         bool plain = true;
         for (const lang::Expr& a : m.args) plain = plain && plain_operand(a);
-        compact::Method d{m.method, 0, 0, 0, false};
+        compact::Method d{m.method, method_id(m.method), 0, 0, 0, false};
         const std::int32_t mark = next_;
         if (plain && named_slot(*m.receiver)) {
             // An argument read by name could fail before the receiver is

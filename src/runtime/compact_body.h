@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "lang/ast.h"
+#include "runtime/ops.h"
 #include "runtime/value.h"
 
 namespace tovu::runtime {
@@ -151,6 +152,7 @@ struct ListStmt {
 // taken as a value. The operands are in CompactFn::args.
 struct Method {
     std::string_view name;
+    MethodId id;  // the name looked up once (texts, lists and variants have methods by name)
     std::int32_t receiver;
     std::uint32_t first_arg;
     std::uint32_t argc;

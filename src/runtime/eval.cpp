@@ -1193,6 +1193,26 @@ TOVU_NOINLINE EvalResult compact_binop_slow(Interpreter& in, const CompactFn& fn
     return eval_binop_slow(op.bop, l, r);
 }
 
+// An operand added to `out` as operand_value gives it, where it is: a
+// constant or a bound slot copied, a temporary moved (it is read once), a
+// named slot that holds nothing read by name (false with its failure in
+// `stop`).
+[[gnu::always_inline]] inline bool take_operand(Interpreter& in, const CompactFn& fn, Value* base, Scope* scope,
+                                                std::int32_t x, std::vector<Value>& out, EvalResult& stop) {
+    if (x < 0) {
+        out.emplace_back(fn.consts[~x]);
+    } else if (x >= fn.named) {
+        out.emplace_back(std::move(base[x]));
+    } else if (!base[x].is_absent()) {
+        out.emplace_back(base[x]);
+    } else {
+        stop = operand_value(in, fn, base, scope, x);
+        if (!stop) return false;
+        out.push_back(stop.take());
+    }
+    return true;
+}
+
 // A call the compact machine does not run itself: the arguments collected
 // in order, then the general named call (which looks the name up now, as
 // the tree walker does after the arguments).
@@ -1213,11 +1233,9 @@ TOVU_NOINLINE EvalResult compact_call_general(Interpreter& in, const CompactFn& 
         return call_named_with(in, *cl.callee, *cl.expr, f, args);
     }
     const std::int32_t* from = fn.args.data() + cl.first_arg;
-    for (std::uint32_t i = 0; i < cl.argc; ++i) {
-        auto v = operand_value(in, fn, base, scope, from[i]);
-        if (!v) return v;
-        args.push_back(v.take());
-    }
+    EvalResult stop(Value::unit());
+    for (std::uint32_t i = 0; i < cl.argc; ++i)
+        if (!take_operand(in, fn, base, scope, from[i], args, stop)) return stop;
     Frame f{scope, base, fn.layout};
     return call_named_with(in, *cl.callee, *cl.expr, f, args);
 }
@@ -1410,21 +1428,25 @@ TOVU_NOINLINE EvalResult compact_method(Interpreter& in, const CompactFn& fn, Va
     const std::int32_t* from = fn.args.data() + m.first_arg;
     std::vector<Value> args;
     args.reserve(m.argc);
+    EvalResult stop(Value::unit());
     if (m.in_place && !base[m.receiver].is_absent()) {
-        for (std::uint32_t i = 0; i < m.argc; ++i) {
-            auto v = operand_value(in, fn, base, scope, from[i]);
-            if (!v) return v;
-            args.push_back(v.take());
-        }
-        return value_method(base[m.receiver], m.name, args);
+        for (std::uint32_t i = 0; i < m.argc; ++i)
+            if (!take_operand(in, fn, base, scope, from[i], args, stop)) return stop;
+        const Value& recv = base[m.receiver];
+        return value_method(recv, m.id, m.name, args);
+    }
+    if (m.receiver < 0) {
+        // A constant receiver (a number, text, truth value or unit) is
+        // asked where it is, once the arguments are worked out.
+        for (std::uint32_t i = 0; i < m.argc; ++i)
+            if (!take_operand(in, fn, base, scope, from[i], args, stop)) return stop;
+        const Value& recv = fn.consts[~m.receiver];
+        return value_method(recv, m.id, m.name, args);
     }
     auto recv = operand_value(in, fn, base, scope, m.receiver);
     if (!recv) return recv;
-    for (std::uint32_t i = 0; i < m.argc; ++i) {
-        auto v = operand_value(in, fn, base, scope, from[i]);
-        if (!v) return v;
-        args.push_back(v.take());
-    }
+    for (std::uint32_t i = 0; i < m.argc; ++i)
+        if (!take_operand(in, fn, base, scope, from[i], args, stop)) return stop;
     return value_get_field(recv.take(), m.name, args);
 }
 
@@ -1435,22 +1457,9 @@ TOVU_NOINLINE EvalResult compact_array(Interpreter& in, const CompactFn& fn, Val
     std::vector<Value> items;
     items.reserve(static_cast<std::size_t>(count));
     const std::int32_t* from = fn.args.data() + first;
-    for (std::int32_t i = 0; i < count; ++i) {
-        // Taken where it is, as operand_value would give it: a constant or a
-        // bound slot copied, a temporary moved (it is read once).
-        const std::int32_t x = from[i];
-        if (x < 0) {
-            items.emplace_back(fn.consts[~x]);
-        } else if (x >= fn.named) {
-            items.emplace_back(std::move(base[x]));
-        } else if (!base[x].is_absent()) {
-            items.emplace_back(base[x]);
-        } else {
-            auto v = operand_value(in, fn, base, scope, x);
-            if (!v) return v;
-            items.push_back(v.take());
-        }
-    }
+    EvalResult stop(Value::unit());
+    for (std::int32_t i = 0; i < count; ++i)
+        if (!take_operand(in, fn, base, scope, from[i], items, stop)) return stop;
     return Value::list(std::move(items));
 }
 
