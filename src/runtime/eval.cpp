@@ -9,6 +9,7 @@
 #include <string>
 
 #include "lang/utf8.h"
+#include "platform/number_cast.h"
 #include "runtime/builtin_fns.h"
 #include "runtime/builtin_table.h"
 #include "runtime/compact_body.h"
@@ -33,6 +34,9 @@ namespace tovu::runtime {
 using namespace tovu::lang;
 
 namespace {
+
+// number_to_index where the hot paths read and change items, inlined.
+[[gnu::always_inline]] inline std::uint64_t item_index(double d) { return platform::saturate_u64(d); }
 
 // A second bound besides the stack check, so that runaway recursion stops
 // at the same depth in every build.
@@ -264,7 +268,7 @@ template <bool (*Leaf)(const Expr&, const Frame&, double&)>
     double d;
     if (!plain_number(*ix.index, f, d)) return false;
     const auto& items = f.slots[slot].as_list().items();
-    const std::uint64_t i = number_to_index(d);
+    const std::uint64_t i = item_index(d);
     if (i >= items.size() || !items[i].is_number()) return false;
     out = items[i].as_number();
     return true;
@@ -1485,14 +1489,14 @@ TOVU_NOINLINE ArmTest compact_list_op(const CompactFn& fn, const compact::ListSt
     if (!ls.push) {
         const Value& iv = operand_at(base, consts, ls.index);
         if (iv.is_number()) {
-            index = number_to_index(iv.as_number());
+            index = item_index(iv.as_number());
         } else {
             auto n = value_as_number(iv);
             if (!n) {
                 stop = n.pass<Value>();
                 return kArmStopped;
             }
-            index = number_to_index(n.value());
+            index = item_index(n.value());
         }
     }
     Value& cur = base[ls.slot];
@@ -1928,7 +1932,7 @@ op_index: {
         }
         const auto& items = t.as_list().items();
         if (number) [[likely]] {
-            if (const std::uint64_t i = number_to_index(d); i < items.size()) [[likely]] {
+            if (const std::uint64_t i = item_index(d); i < items.size()) [[likely]] {
                 base[pc->a] = items[i];
                 TOVU_NEXT();
             }
@@ -2154,7 +2158,7 @@ TOVU_NOINLINE std::optional<Result<std::optional<Value>>> list_op_in_place(Inter
     // statement again, as it does after a rebinding argument.
     Value& cur = f.slots[slot];
     if (!cur.is_list()) return std::nullopt;
-    change_list_in_place(cur, op == FastOp::Push, op == FastOp::Push ? 0 : number_to_index(index), std::move(item));
+    change_list_in_place(cur, op == FastOp::Push, op == FastOp::Push ? 0 : item_index(index), std::move(item));
     return R(std::optional<Value>());
 }
 
@@ -2205,7 +2209,7 @@ TOVU_NOINLINE std::optional<Result<std::optional<Value>>> try_list_fast_path(Int
         // and leaves the list as it was.
         auto n = value_as_number(iv.value());
         if (!n) return n.pass<std::optional<Value>>();
-        index = number_to_index(n.value());
+        index = item_index(n.value());
     }
     // The evaluation above may have rebound the name; look again.
     Value listv;
