@@ -238,6 +238,17 @@ private:
         for (std::int32_t o : ops) named_args = named_args || (o >= 0 && o < out_.named);
         compact::Call cl{&c, id, id->name, id->slot, static_cast<std::uint32_t>(out_.args.size()),
                          static_cast<std::uint32_t>(ops.size()), named_args};
+        // In the last place, nothing of the frame reads its slots again; a
+        // call whose value a bind writes over a named slot is the bind's
+        // last operation, so that slot is not read again before it is
+        // written (a failed call ends the frame).
+        const bool tail = tail_call_ == &c;
+        if (is_call_)
+            for (std::size_t i = 0; i < ops.size() && i < 64; ++i) {
+                const std::int32_t o = ops[i];
+                if (o < 0 || o >= out_.named || o >= 64 || o == id->slot || (!tail && o != dst)) continue;
+                if (std::count(ops.begin(), ops.end(), o) == 1) cl.moves |= std::uint64_t{1} << i;
+            }
         out_.args.insert(out_.args.end(), ops.begin(), ops.end());
         out_.calls.push_back(cl);
         emit(Code::kCall, dst, static_cast<std::int32_t>(out_.calls.size() - 1));
@@ -506,7 +517,9 @@ private:
             next_ = mark;
             return;
         }
+        if (e.kind() == lang::Expr::Call) tail_call_ = &e.known<lang::CallExpr>();
         auto ops = operands({&e});
+        tail_call_ = nullptr;
         emit(Code::kRet, ops[0]);
         next_ = mark;
     }
@@ -618,6 +631,7 @@ private:
 
     CompactFn& out_;
     bool is_call_;
+    const lang::CallExpr* tail_call_ = nullptr;  // the call whose value the frame returns
     std::uint64_t written_ = 0;  // named slots (below 64) some bind writes
     std::uint32_t other_writes_[64] = {};  // per named slot: binds, and arms that do not lend
     std::uint32_t part_writes_[64] = {};   // per named slot: arms that may lend

@@ -74,6 +74,13 @@ struct Call {
     std::uint32_t first_arg;   // into CompactFn::args
     std::uint32_t argc;
     bool named_args;           // some argument is read from a named slot by the call
+    // Arguments (below 64) read from a named slot that nothing of the frame
+    // reads again before it is written: by a call in the last place of the
+    // frame, or the slot the call's value is bound to. An owned value (not
+    // one the frame was lent) is moved to a callee the machine runs instead
+    // of copied. A slot named by two arguments, or holding the called
+    // function, is not moved.
+    std::uint64_t moves = 0;
     // The one argument `slot + k` or `slot - k` (the common recursive step),
     // worked out by the call itself instead of an operation and a temporary:
     // kArgNone, or the operator.

@@ -1800,6 +1800,8 @@ call_checked:
                     rtop[-1].flags |= kFrameLent;
                 } else if (a >= fn->named) {
                     new (slot) Value(std::move(base[a]));
+                } else if ((cl->moves >> i & 1) && !((fn->lent_params | fn->lent_parts) >> a & 1)) {
+                    new (slot) Value(std::move(base[a]));
                 } else {
                     new (slot) Value(from);
                 }
