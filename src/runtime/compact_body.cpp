@@ -443,6 +443,11 @@ private:
                     ++d.parts;
                 }
             }
+            if (arm.pattern.kind() == lang::Pattern::Wildcard) {
+                d.bind_slot = -1;
+            } else if (arm.pattern.kind() == lang::Pattern::Ident && arm.pattern_slots.size() == 1) {
+                d.bind_slot = arm.pattern_slots[0].second;
+            }
             if (!tail && !arm.writes.empty()) {
                 d.first_save = next_;
                 d.saves = static_cast<std::uint32_t>(arm.writes.size());

@@ -123,6 +123,9 @@ struct Arm {
     // The named parts are lent, not counted: the slots show the subject's
     // parts with no reference of their own (see CompactFn::lent_parts).
     bool lend = false;
+    // A pattern that fits every value: `_` (bind_slot -1) or a name, bound
+    // to its slot (bind_slot); -2: any other pattern.
+    std::int32_t bind_slot = -2;
 };
 
 // `xs[i]`, `xs[o + 3]`: a named slot indexed by an operand, or by
