@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "platform/number_cast.h"
 #include "runtime/interpreter.h"
 #include "runtime/ops.h"
 
@@ -166,7 +167,9 @@ private:
                 emit(Code::kCancelled, 0);
                 const std::size_t exit = jump_unless(*w.cond);
                 const std::int32_t mark = next_;
+                loop_ = &w;
                 statements(w.body);
+                loop_ = nullptr;
                 next_ = mark;
                 emit(Code::kJump, 0, 0, top);
                 patch_here(exit);
@@ -316,6 +319,7 @@ private:
             ok_ = false;
             return;
         }
+        d.take = &ix == take_;
         out_.indexes.push_back(d);
         emit(Code::kIndex, dst, static_cast<std::int32_t>(out_.indexes.size() - 1));
     }
@@ -541,9 +545,18 @@ private:
     // empty or ends with a bind.
     void block(const lang::Block& b, std::int32_t dst, bool tail) {
         if (b.empty()) unit_result(dst, tail);
+        // Where the compiler is, for the reads that follow a statement.
+        struct Enter {
+            std::vector<Place>& places;
+            Enter(std::vector<Place>& p, const lang::Block& b, const lang::WhileExpr* loop) : places(p) {
+                places.push_back({&b, 0, loop});
+            }
+            ~Enter() { places.pop_back(); }
+        } enter(places_, b, std::exchange(loop_, nullptr));
         for (std::size_t i = 0; i < b.size() && ok_; ++i) {
             const bool last = i + 1 == b.size();
             const lang::Stmt& st = b[i];
+            places_.back().index = i;
             switch (st.kind()) {
                 case lang::Stmt::Expr: {
                     const lang::Expr& e = std::get<lang::ExprStmt>(st.node).expr;
@@ -575,8 +588,13 @@ private:
                     }
                     // Written by the value's last operation only, so a value
                     // that fails leaves the binding as it was.
-                    if (bs.list_op) list_stmt(bs);
-                    else into(bs.value, bs.slot);
+                    if (bs.list_op) {
+                        list_stmt(bs);
+                    } else {
+                        take_ = taken_item(bs);
+                        into(bs.value, bs.slot);
+                        take_ = nullptr;
+                    }
                     if (bs.slot < 64) {
                         written_ |= std::uint64_t{1} << bs.slot;
                         ++other_writes_[bs.slot];
@@ -587,6 +605,119 @@ private:
             }
         }
     }
+
+    // `x = xs[k]` of a named slot and a number, where nothing that may run
+    // after it, until `xs` is bound anew, reads `xs` but for other constant
+    // items: the rest of each enclosing block (and the statement holding the
+    // inner one), and each enclosing loop's condition and body.
+    const lang::IndexExpr* taken_item(const lang::BindStmt& bs) const {
+        if (!is_call_ || bs.value.kind() != lang::Expr::Index) return nullptr;
+        const auto& ix = bs.value.known<lang::IndexExpr>();
+        if (!named_slot(*ix.target) || ix.index->kind() != lang::Expr::Number) return nullptr;
+        const std::int32_t t = ix.target->known<lang::IdentExpr>().slot;
+        if (t == bs.slot || t >= 64) return nullptr;
+        const ItemReads reads{t, item_of(ix.index->known<lang::NumberExpr>().value), &ix};
+        for (std::size_t k = places_.size(); k-- > 0;) {
+            const Place& p = places_[k];
+            if (k + 1 < places_.size() && reads.stmt((*p.block)[p.index])) return nullptr;
+            const ItemReads::Scan rest = reads.seq(*p.block, p.index + 1);
+            if (rest != ItemReads::kClear) return rest == ItemReads::kRead ? nullptr : &ix;
+            if (!p.loop) continue;
+            if (reads.expr(*p.loop->cond)) return nullptr;
+            const ItemReads::Scan again = reads.seq(*p.block, 0);
+            if (again != ItemReads::kClear) return again == ItemReads::kRead ? nullptr : &ix;
+        }
+        return &ix;
+    }
+
+    // The item a number names, as the list reads convert it.
+    static std::uint64_t item_of(double d) { return platform::saturate_u64(d); }
+
+    // Whether code reads slot `t` other than as a constant item besides
+    // `item` (the read `self` aside). Anything the compact form does not
+    // cover counts as a read.
+    struct ItemReads {
+        std::int32_t t;
+        std::uint64_t item;
+        const lang::IndexExpr* self;
+
+        enum Scan { kClear, kRead, kRebound };
+        // Statements in order from `from`, up to the first that reads the
+        // slot or the first that binds it anew (what follows reads the new
+        // value).
+        Scan seq(const lang::Block& b, std::size_t from) const {
+            for (std::size_t i = from; i < b.size(); ++i) {
+                if (stmt(b[i])) return kRead;
+                if (b[i].kind() == lang::Stmt::Bind && std::get<lang::BindStmt>(b[i].node).slot == t) return kRebound;
+            }
+            return kClear;
+        }
+        bool block(const lang::Block& b) const { return seq(b, 0) == kRead; }
+        bool stmt(const lang::Stmt& st) const {
+            switch (st.kind()) {
+                case lang::Stmt::Expr: return expr(std::get<lang::ExprStmt>(st.node).expr);
+                case lang::Stmt::Return: return expr(std::get<lang::ReturnStmt>(st.node).value);
+                case lang::Stmt::Bind: return expr(std::get<lang::BindStmt>(st.node).value);
+            }
+            return true;
+        }
+        bool exprs(const std::vector<lang::Expr>& es) const {
+            for (const lang::Expr& e : es)
+                if (expr(e)) return true;
+            return false;
+        }
+        bool expr(const lang::Expr& e) const {
+            switch (e.kind()) {
+                case lang::Expr::Number:
+                case lang::Expr::Bool:
+                case lang::Expr::Str:
+                case lang::Expr::Unit: return false;
+                case lang::Expr::Ident: return e.known<lang::IdentExpr>().slot == t;
+                case lang::Expr::BinOp: {
+                    const auto& b = e.known<lang::BinOpExpr>();
+                    return expr(*b.left) || expr(*b.right);
+                }
+                case lang::Expr::Call: {
+                    const auto& c = e.known<lang::CallExpr>();
+                    return expr(*c.callee) || exprs(c.args);
+                }
+                case lang::Expr::MethodCall: {
+                    const auto& m = e.known<lang::MethodCallExpr>();
+                    return expr(*m.receiver) || exprs(m.args);
+                }
+                case lang::Expr::Array: return exprs(e.known<lang::ArrayExpr>().elems);
+                case lang::Expr::Ref: return expr(*e.known<lang::RefExpr>().inner);
+                case lang::Expr::Await: return expr(*e.known<lang::AwaitExpr>().inner);
+                case lang::Expr::While: {
+                    const auto& w = e.known<lang::WhileExpr>();
+                    return expr(*w.cond) || block(w.body);
+                }
+                case lang::Expr::If: {
+                    const auto& f = e.known<lang::IfExpr>();
+                    if (expr(*f.cond) || block(f.then)) return true;
+                    for (const auto& ei : f.elseifs)
+                        if (expr(ei.cond) || block(ei.body)) return true;
+                    return f.else_body && block(*f.else_body);
+                }
+                case lang::Expr::Match: {
+                    const auto& m = e.known<lang::MatchExpr>();
+                    if (expr(*m.scrutinee)) return true;
+                    for (const lang::MatchArm& arm : m.arms)
+                        if (expr(arm.body)) return true;
+                    return false;
+                }
+                case lang::Expr::Index: {
+                    const auto& ix = e.known<lang::IndexExpr>();
+                    if (&ix == self) return false;
+                    if (ix.target->kind() == lang::Expr::Ident && ix.target->known<lang::IdentExpr>().slot == t)
+                        return ix.index->kind() != lang::Expr::Number ||
+                               item_of(ix.index->known<lang::NumberExpr>().value) == item;
+                    return expr(*ix.target) || expr(*ix.index);
+                }
+                default: return true;
+            }
+        }
+    };
 
     static std::uint64_t bit(std::int32_t s) { return s >= 0 && s < 64 ? std::uint64_t{1} << s : 0; }
 
@@ -634,8 +765,19 @@ private:
         std::uint64_t parts;     // its part slots
     };
 
+    // A block being compiled, the statement it is at, and the loop whose
+    // body it is (or null).
+    struct Place {
+        const lang::Block* block;
+        std::size_t index;
+        const lang::WhileExpr* loop;
+    };
+
     CompactFn& out_;
     bool is_call_;
+    std::vector<Place> places_;
+    const lang::WhileExpr* loop_ = nullptr;   // the loop whose body is compiled next
+    const lang::IndexExpr* take_ = nullptr;   // the item read a bind may move out
     const lang::CallExpr* tail_call_ = nullptr;  // the call whose value the frame returns
     std::uint64_t written_ = 0;  // named slots (below 64) some bind writes
     std::uint32_t other_writes_[64] = {};  // per named slot: binds, and arms that do not lend

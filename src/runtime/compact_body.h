@@ -138,6 +138,10 @@ struct Index {
     std::int32_t right;
     lang::BinaryOp op;
     bool arith;
+    // `x = xs[k]` (k a number) where no path of the call reads `xs` again
+    // but for other constant items, before it is bound anew: the item is
+    // moved out of a list only this slot holds (and the frame owns).
+    bool take = false;
 };
 
 // `xs = list_set(xs, i, v)` / `xs = list_push(xs, v)` of a named slot,

@@ -1941,6 +1941,12 @@ op_index: {
         const auto& items = t.as_list().items();
         if (number) [[likely]] {
             if (const std::uint64_t i = item_index(d); i < items.size()) [[likely]] {
+                if (ix.take && t.as_list().unique() && !((fn->lent_params | fn->lent_parts) >> ix.target & 1)) {
+                    // Nothing reads this item again: it leaves the list.
+                    Value item = std::move(list_make_mut(base[ix.target].as_list())[i]);
+                    base[pc->a] = std::move(item);
+                    TOVU_NEXT();
+                }
                 base[pc->a] = items[i];
                 TOVU_NEXT();
             }
