@@ -1379,12 +1379,6 @@ TOVU_NOINLINE ArmTest compact_match(Interpreter& in, const CompactFn& fn, Value*
         }
         v = &base[m.alt];
     }
-    if (m.bind_slot != -2) {
-        // `_` or a name: fits every value, as the general test has it.
-        save_arm_slots(m, base);
-        if (m.bind_slot >= 0) base[m.bind_slot] = *v;
-        return kArmFits;
-    }
     if (m.variant && v->kind() == Value::Variant) [[likely]] {
         const VariantValue& var = v->as_variant();
         if (var.payload.size() != m.variant->subs.size() || !same_text(var.variant, m.variant->name))
@@ -1398,6 +1392,12 @@ TOVU_NOINLINE ArmTest compact_match(Interpreter& in, const CompactFn& fn, Value*
         save_arm_slots(m, base);
         for (const compact::ArmPart *p = fn.arm_parts.data() + m.first_part, *end = p + m.parts; p != end; ++p)
             base[p->slot] = var.payload[p->index];
+        return kArmFits;
+    }
+    if (m.bind_slot != -2) {
+        // `_` or a name: fits every value, as the general test has it.
+        save_arm_slots(m, base);
+        if (m.bind_slot >= 0) base[m.bind_slot] = *v;
         return kArmFits;
     }
     return match_arm_general(m, *v, base) ? kArmFits : kArmFails;
