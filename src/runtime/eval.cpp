@@ -1301,6 +1301,47 @@ TOVU_NOINLINE bool compact_len(Interpreter& in, const CompactFn& fn, const Value
     return true;
 }
 
+// A form's or variant's constructor, as the call by name makes it once the
+// site found it: while the name tables stay as they are, nothing local has
+// the name and the count fits, the record is built from the operands where
+// they are (a form's fields without an argument list first). False leaves
+// the call to the general path (its errors, a slot read by name).
+TOVU_NOINLINE bool compact_construct(Interpreter& in, const CompactFn& fn, Value* base, const Scope* scope,
+                                     const compact::Call& cl, EvalResult& out) {
+    const CallSiteCache& site = cl.expr->site;
+    if ((site.kind != kSiteForm && site.kind != kSiteVariant) || site.epoch != in.names_epoch ||
+        cl.arg_op != compact::kArgNone || profile_settings().enabled)
+        return false;
+    if (cl.callee_slot >= 0 && !base[cl.callee_slot].is_absent()) return false;
+    if (scope->has_bindings() && scope->find(cl.name)) return false;
+    const std::int32_t* from = fn.args.data() + cl.first_arg;
+    for (std::uint32_t i = 0; i < cl.argc; ++i)
+        if (from[i] >= 0 && from[i] < fn.named && base[from[i]].is_absent()) return false;
+    const auto operand = [&](std::int32_t x) -> Value {
+        if (x < 0) return fn.consts[~x];
+        if (x >= fn.named) return std::move(base[x]);
+        return base[x];
+    };
+    if (site.kind == kSiteForm) {
+        const auto& fields = *static_cast<const std::vector<std::string>*>(site.target);
+        if (fields.size() != cl.argc) return false;
+        std::vector<std::pair<std::string, Value>> pairs;
+        pairs.reserve(fields.size());
+        for (std::uint32_t i = 0; i < cl.argc; ++i) pairs.emplace_back(fields[i], operand(from[i]));
+        out = Value::make_struct(std::string(cl.name), std::move(pairs));
+        return true;
+    }
+    const auto& [enum_name, arity] = *static_cast<const std::pair<std::string, std::uint64_t>*>(site.target);
+    if (arity != cl.argc) return false;
+    std::vector<Value> items;
+    items.reserve(cl.argc);
+    for (std::uint32_t i = 0; i < cl.argc; ++i) items.push_back(operand(from[i]));
+    const std::size_t cut = cl.name.rfind("::");
+    const std::string_view variant = cut == std::string_view::npos ? cl.name : cl.name.substr(cut + 2);
+    out = Value::variant(enum_name, std::string(variant), std::move(items));
+    return true;
+}
+
 // A number written over a slot (a temporary or a named slot).
 [[gnu::always_inline]] inline void put_number(Value& v, double d) {
     const auto k = v.kind();
@@ -1354,7 +1395,7 @@ enum ArmTest { kArmFits, kArmFails, kArmStopped };
 
 // Two short texts compared without a library call (a variant's name
 // against a pattern's).
-[[gnu::always_inline]] inline bool same_text(const std::string& a, const std::string& b) {
+[[gnu::always_inline]] inline bool same_text(std::string_view a, std::string_view b) {
     const std::size_t n = a.size();
     if (n != b.size()) return false;
     const char* x = a.data();
@@ -1436,8 +1477,14 @@ TOVU_NOINLINE EvalResult compact_index_slow(Interpreter& in, const CompactFn& fn
 TOVU_NOINLINE EvalResult compact_method(Interpreter& in, const CompactFn& fn, Value* base, Scope* scope,
                                         const compact::Method& m) {
     const std::int32_t* from = fn.args.data() + m.first_arg;
+    if (m.argc == 0 && m.in_place && base[m.receiver].kind() == Value::Struct) {
+        // A field read, as the general method finds it (a missing field
+        // takes that path and its error).
+        for (const auto& [name, v] : base[m.receiver].as_struct().fields)
+            if (same_text(name, m.name)) return v;
+    }
     std::vector<Value> args;
-    args.reserve(m.argc);
+    if (m.argc) args.reserve(m.argc);
     EvalResult stop(Value::unit());
     if (m.in_place && !base[m.receiver].is_absent()) {
         for (std::uint32_t i = 0; i < m.argc; ++i)
@@ -1826,6 +1873,10 @@ call_checked:
 call_general:
     if (double n; cl->argc == 1 && compact_len(in, *fn, base, scope, *cl, n)) {
         put_number(base[pc->a], n);
+        TOVU_NEXT();
+    }
+    if (compact_construct(in, *fn, base, scope, *cl, stop)) {
+        base[pc->a] = stop.take();
         TOVU_NEXT();
     }
     // Runs started from here put their records above this run's.
