@@ -8,7 +8,9 @@
 #include <unordered_map>
 #include <utility>
 
+#include "platform/number_cast.h"
 #include "runtime/interpreter.h"
+#include "runtime/ops.h"
 
 namespace tovu::runtime {
 
@@ -32,6 +34,7 @@ public:
         out_.slots = max_;
         for (const std::int32_t p : out_.layout->param_slots)
             if (p >= 0 && p < 64 && !(written_ >> p & 1)) out_.lent_params |= std::uint64_t{1} << p;
+        decide_lent_parts();
         static_assert(offsetof(Op, c) == offsetof(Op, b) + sizeof(std::int32_t), "b and c hold a pointer");
         for (Op& op : out_.ops)
             if (op.code == Code::kCall) {
@@ -164,7 +167,9 @@ private:
                 emit(Code::kCancelled, 0);
                 const std::size_t exit = jump_unless(*w.cond);
                 const std::int32_t mark = next_;
+                loop_ = &w;
                 statements(w.body);
+                loop_ = nullptr;
                 next_ = mark;
                 emit(Code::kJump, 0, 0, top);
                 patch_here(exit);
@@ -236,6 +241,17 @@ private:
         for (std::int32_t o : ops) named_args = named_args || (o >= 0 && o < out_.named);
         compact::Call cl{&c, id, id->name, id->slot, static_cast<std::uint32_t>(out_.args.size()),
                          static_cast<std::uint32_t>(ops.size()), named_args};
+        // In the last place, nothing of the frame reads its slots again; a
+        // call whose value a bind writes over a named slot is the bind's
+        // last operation, so that slot is not read again before it is
+        // written (a failed call ends the frame).
+        const bool tail = tail_call_ == &c;
+        if (is_call_)
+            for (std::size_t i = 0; i < ops.size() && i < 64; ++i) {
+                const std::int32_t o = ops[i];
+                if (o < 0 || o >= out_.named || o >= 64 || o == id->slot || (!tail && o != dst)) continue;
+                if (std::count(ops.begin(), ops.end(), o) == 1) cl.moves |= std::uint64_t{1} << i;
+            }
         out_.args.insert(out_.args.end(), ops.begin(), ops.end());
         out_.calls.push_back(cl);
         emit(Code::kCall, dst, static_cast<std::int32_t>(out_.calls.size() - 1));
@@ -303,6 +319,7 @@ private:
             ok_ = false;
             return;
         }
+        d.take = &ix == take_;
         out_.indexes.push_back(d);
         emit(Code::kIndex, dst, static_cast<std::int32_t>(out_.indexes.size() - 1));
     }
@@ -322,7 +339,7 @@ private:
     void method(const lang::MethodCallExpr& m, std::int32_t dst) {
         bool plain = true;
         for (const lang::Expr& a : m.args) plain = plain && plain_operand(a);
-        compact::Method d{m.method, 0, 0, 0, false};
+        compact::Method d{m.method, method_id(m.method), 0, 0, 0, false};
         const std::int32_t mark = next_;
         if (plain && named_slot(*m.receiver)) {
             // An argument read by name could fail before the receiver is
@@ -430,6 +447,11 @@ private:
                     ++d.parts;
                 }
             }
+            if (arm.pattern.kind() == lang::Pattern::Wildcard) {
+                d.bind_slot = -1;
+            } else if (arm.pattern.kind() == lang::Pattern::Ident && arm.pattern_slots.size() == 1) {
+                d.bind_slot = arm.pattern_slots[0].second;
+            }
             if (!tail && !arm.writes.empty()) {
                 d.first_save = next_;
                 d.saves = static_cast<std::uint32_t>(arm.writes.size());
@@ -437,6 +459,7 @@ private:
             }
             for (const std::int32_t w : arm.writes)
                 if (w < 64) written_ |= std::uint64_t{1} << w;
+            note_arm_writes(arm, d, in_place ? named : -1, tail);
             out_.arms.push_back(d);
             const auto index = static_cast<std::int32_t>(out_.arms.size() - 1);
             const std::size_t test = emit(Code::kMatch, subject, index);
@@ -453,6 +476,21 @@ private:
         unit_result(dst, tail);
         for (std::size_t at : ends) patch_here(at);
         next_ = mark;
+    }
+
+    // Counts the slots an arm's pattern binds, as a possible lender of its
+    // parts or as any other binding.
+    void note_arm_writes(const lang::MatchArm& arm, const compact::Arm& d, std::int32_t subject, bool tail) {
+        std::uint64_t parts = 0;
+        bool may_lend = tail && is_call_ && d.variant && d.saves == 0 && subject >= 0 && subject < 64 &&
+                        d.parts == arm.pattern_slots.size() && !pattern_name_fits_result(d.variant->name);
+        for (const auto& [name, s] : arm.pattern_slots) {
+            if (s >= 64 || s == subject || (parts & bit(s))) may_lend = false;
+            parts |= bit(s);
+        }
+        for (const auto& [name, s] : arm.pattern_slots)
+            if (s < 64) ++(may_lend ? part_writes_ : other_writes_)[s];
+        if (may_lend && parts) candidates_.push_back({out_.arms.size(), subject, parts});
     }
 
     void unit_result(std::int32_t dst, bool tail) {
@@ -488,7 +526,9 @@ private:
             next_ = mark;
             return;
         }
+        if (e.kind() == lang::Expr::Call) tail_call_ = &e.known<lang::CallExpr>();
         auto ops = operands({&e});
+        tail_call_ = nullptr;
         emit(Code::kRet, ops[0]);
         next_ = mark;
     }
@@ -505,9 +545,18 @@ private:
     // empty or ends with a bind.
     void block(const lang::Block& b, std::int32_t dst, bool tail) {
         if (b.empty()) unit_result(dst, tail);
+        // Where the compiler is, for the reads that follow a statement.
+        struct Enter {
+            std::vector<Place>& places;
+            Enter(std::vector<Place>& p, const lang::Block& b, const lang::WhileExpr* loop) : places(p) {
+                places.push_back({&b, 0, loop});
+            }
+            ~Enter() { places.pop_back(); }
+        } enter(places_, b, std::exchange(loop_, nullptr));
         for (std::size_t i = 0; i < b.size() && ok_; ++i) {
             const bool last = i + 1 == b.size();
             const lang::Stmt& st = b[i];
+            places_.back().index = i;
             switch (st.kind()) {
                 case lang::Stmt::Expr: {
                     const lang::Expr& e = std::get<lang::ExprStmt>(st.node).expr;
@@ -539,9 +588,17 @@ private:
                     }
                     // Written by the value's last operation only, so a value
                     // that fails leaves the binding as it was.
-                    if (bs.list_op) list_stmt(bs);
-                    else into(bs.value, bs.slot);
-                    if (bs.slot < 64) written_ |= std::uint64_t{1} << bs.slot;
+                    if (bs.list_op) {
+                        list_stmt(bs);
+                    } else {
+                        take_ = taken_item(bs);
+                        into(bs.value, bs.slot);
+                        take_ = nullptr;
+                    }
+                    if (bs.slot < 64) {
+                        written_ |= std::uint64_t{1} << bs.slot;
+                        ++other_writes_[bs.slot];
+                    }
                     if (last) unit_result(dst, tail);
                     break;
                 }
@@ -549,9 +606,183 @@ private:
         }
     }
 
+    // `x = xs[k]` of a named slot and a number, where nothing that may run
+    // after it, until `xs` is bound anew, reads `xs` but for other constant
+    // items: the rest of each enclosing block (and the statement holding the
+    // inner one), and each enclosing loop's condition and body.
+    const lang::IndexExpr* taken_item(const lang::BindStmt& bs) const {
+        if (!is_call_ || bs.value.kind() != lang::Expr::Index) return nullptr;
+        const auto& ix = bs.value.known<lang::IndexExpr>();
+        if (!named_slot(*ix.target) || ix.index->kind() != lang::Expr::Number) return nullptr;
+        const std::int32_t t = ix.target->known<lang::IdentExpr>().slot;
+        if (t == bs.slot || t >= 64) return nullptr;
+        const ItemReads reads{t, item_of(ix.index->known<lang::NumberExpr>().value), &ix};
+        for (std::size_t k = places_.size(); k-- > 0;) {
+            const Place& p = places_[k];
+            if (k + 1 < places_.size() && reads.stmt((*p.block)[p.index])) return nullptr;
+            const ItemReads::Scan rest = reads.seq(*p.block, p.index + 1);
+            if (rest != ItemReads::kClear) return rest == ItemReads::kRead ? nullptr : &ix;
+            if (!p.loop) continue;
+            if (reads.expr(*p.loop->cond)) return nullptr;
+            const ItemReads::Scan again = reads.seq(*p.block, 0);
+            if (again != ItemReads::kClear) return again == ItemReads::kRead ? nullptr : &ix;
+        }
+        return &ix;
+    }
+
+    // The item a number names, as the list reads convert it.
+    static std::uint64_t item_of(double d) { return platform::saturate_u64(d); }
+
+    // Whether code reads slot `t` other than as a constant item besides
+    // `item` (the read `self` aside). Anything the compact form does not
+    // cover counts as a read.
+    struct ItemReads {
+        std::int32_t t;
+        std::uint64_t item;
+        const lang::IndexExpr* self;
+
+        enum Scan { kClear, kRead, kRebound };
+        // Statements in order from `from`, up to the first that reads the
+        // slot or the first that binds it anew (what follows reads the new
+        // value).
+        Scan seq(const lang::Block& b, std::size_t from) const {
+            for (std::size_t i = from; i < b.size(); ++i) {
+                if (stmt(b[i])) return kRead;
+                if (b[i].kind() == lang::Stmt::Bind && std::get<lang::BindStmt>(b[i].node).slot == t) return kRebound;
+            }
+            return kClear;
+        }
+        bool block(const lang::Block& b) const { return seq(b, 0) == kRead; }
+        bool stmt(const lang::Stmt& st) const {
+            switch (st.kind()) {
+                case lang::Stmt::Expr: return expr(std::get<lang::ExprStmt>(st.node).expr);
+                case lang::Stmt::Return: return expr(std::get<lang::ReturnStmt>(st.node).value);
+                case lang::Stmt::Bind: return expr(std::get<lang::BindStmt>(st.node).value);
+            }
+            return true;
+        }
+        bool exprs(const std::vector<lang::Expr>& es) const {
+            for (const lang::Expr& e : es)
+                if (expr(e)) return true;
+            return false;
+        }
+        bool expr(const lang::Expr& e) const {
+            switch (e.kind()) {
+                case lang::Expr::Number:
+                case lang::Expr::Bool:
+                case lang::Expr::Str:
+                case lang::Expr::Unit: return false;
+                case lang::Expr::Ident: return e.known<lang::IdentExpr>().slot == t;
+                case lang::Expr::BinOp: {
+                    const auto& b = e.known<lang::BinOpExpr>();
+                    return expr(*b.left) || expr(*b.right);
+                }
+                case lang::Expr::Call: {
+                    const auto& c = e.known<lang::CallExpr>();
+                    return expr(*c.callee) || exprs(c.args);
+                }
+                case lang::Expr::MethodCall: {
+                    const auto& m = e.known<lang::MethodCallExpr>();
+                    return expr(*m.receiver) || exprs(m.args);
+                }
+                case lang::Expr::Array: return exprs(e.known<lang::ArrayExpr>().elems);
+                case lang::Expr::Ref: return expr(*e.known<lang::RefExpr>().inner);
+                case lang::Expr::Await: return expr(*e.known<lang::AwaitExpr>().inner);
+                case lang::Expr::While: {
+                    const auto& w = e.known<lang::WhileExpr>();
+                    return expr(*w.cond) || block(w.body);
+                }
+                case lang::Expr::If: {
+                    const auto& f = e.known<lang::IfExpr>();
+                    if (expr(*f.cond) || block(f.then)) return true;
+                    for (const auto& ei : f.elseifs)
+                        if (expr(ei.cond) || block(ei.body)) return true;
+                    return f.else_body && block(*f.else_body);
+                }
+                case lang::Expr::Match: {
+                    const auto& m = e.known<lang::MatchExpr>();
+                    if (expr(*m.scrutinee)) return true;
+                    for (const lang::MatchArm& arm : m.arms)
+                        if (expr(arm.body)) return true;
+                    return false;
+                }
+                case lang::Expr::Index: {
+                    const auto& ix = e.known<lang::IndexExpr>();
+                    if (&ix == self) return false;
+                    if (ix.target->kind() == lang::Expr::Ident && ix.target->known<lang::IdentExpr>().slot == t)
+                        return ix.index->kind() != lang::Expr::Number ||
+                               item_of(ix.index->known<lang::NumberExpr>().value) == item;
+                    return expr(*ix.target) || expr(*ix.index);
+                }
+                default: return true;
+            }
+        }
+    };
+
+    static std::uint64_t bit(std::int32_t s) { return s >= 0 && s < 64 ? std::uint64_t{1} << s : 0; }
+
+    // Which of the arms that may lend their parts do (see
+    // CompactFn::lent_parts): each part slot starts empty and is bound by
+    // that arm alone, and the subject's slot is bound by nothing or only by
+    // arms that lend (dropped until none is left that fails).
+    void decide_lent_parts() {
+        std::uint64_t filled = 0;  // slots a call fills before the body runs
+        for (const std::int32_t p : out_.layout->param_slots) filled |= bit(p);
+        for (const auto& cap : out_.layout->captures) filled |= bit(cap.second);
+        std::vector<bool> lend(candidates_.size(), false);
+        for (std::size_t i = 0; i < candidates_.size(); ++i) {
+            const Candidate& c = candidates_[i];
+            bool ok = !(filled & c.parts);
+            for (std::int32_t s = 0; s < 64 && ok; ++s)
+                if (c.parts & bit(s)) ok = other_writes_[s] == 0 && part_writes_[s] == 1;
+            const std::int32_t subj = c.subject;
+            if (ok && (other_writes_[subj] || part_writes_[subj])) ok = !(filled & bit(subj)) && !other_writes_[subj];
+            lend[i] = ok;
+        }
+        for (bool changed = true; changed;) {
+            changed = false;
+            for (std::size_t i = 0; i < candidates_.size(); ++i) {
+                if (!lend[i]) continue;
+                for (std::size_t j = 0; j < candidates_.size(); ++j)
+                    if (!lend[j] && (candidates_[j].parts & bit(candidates_[i].subject))) {
+                        lend[i] = false;
+                        changed = true;
+                        break;
+                    }
+            }
+        }
+        for (std::size_t i = 0; i < candidates_.size(); ++i)
+            if (lend[i]) {
+                out_.arms[candidates_[i].arm].lend = true;
+                out_.lent_parts |= candidates_[i].parts;
+            }
+    }
+
+    // An arm that may lend its parts, decided once the whole body is seen.
+    struct Candidate {
+        std::size_t arm;         // into CompactFn::arms
+        std::int32_t subject;    // the named slot tested in place
+        std::uint64_t parts;     // its part slots
+    };
+
+    // A block being compiled, the statement it is at, and the loop whose
+    // body it is (or null).
+    struct Place {
+        const lang::Block* block;
+        std::size_t index;
+        const lang::WhileExpr* loop;
+    };
+
     CompactFn& out_;
     bool is_call_;
+    std::vector<Place> places_;
+    const lang::WhileExpr* loop_ = nullptr;   // the loop whose body is compiled next
+    const lang::IndexExpr* take_ = nullptr;   // the item read a bind may move out
+    const lang::CallExpr* tail_call_ = nullptr;  // the call whose value the frame returns
     std::uint64_t written_ = 0;  // named slots (below 64) some bind writes
+    std::uint32_t other_writes_[64] = {};  // per named slot: binds, and arms that do not lend
+    std::uint32_t part_writes_[64] = {};   // per named slot: arms that may lend
+    std::vector<Candidate> candidates_;
     std::int32_t next_ = 0;
     std::int32_t max_ = 0;
     bool ok_ = true;

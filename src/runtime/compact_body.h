@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "lang/ast.h"
+#include "runtime/ops.h"
 #include "runtime/value.h"
 
 namespace tovu::runtime {
@@ -73,6 +74,13 @@ struct Call {
     std::uint32_t first_arg;   // into CompactFn::args
     std::uint32_t argc;
     bool named_args;           // some argument is read from a named slot by the call
+    // Arguments (below 64) read from a named slot that nothing of the frame
+    // reads again before it is written: by a call in the last place of the
+    // frame, or the slot the call's value is bound to. An owned value (not
+    // one the frame was lent) is moved to a callee the machine runs instead
+    // of copied. A slot named by two arguments, or holding the called
+    // function, is not moved.
+    std::uint64_t moves = 0;
     // The one argument `slot + k` or `slot - k` (the common recursive step),
     // worked out by the call itself instead of an operation and a temporary:
     // kArgNone, or the operator.
@@ -112,6 +120,12 @@ struct Arm {
     std::uint32_t parts;
     std::int32_t first_save;   // the temporaries `arm->writes` are saved in, in order
     std::uint32_t saves;       // 0: nothing saved
+    // The named parts are lent, not counted: the slots show the subject's
+    // parts with no reference of their own (see CompactFn::lent_parts).
+    bool lend = false;
+    // A pattern that fits every value: `_` (bind_slot -1) or a name, bound
+    // to its slot (bind_slot); -2: any other pattern.
+    std::int32_t bind_slot = -2;
 };
 
 // `xs[i]`, `xs[o + 3]`: a named slot indexed by an operand, or by
@@ -124,6 +138,10 @@ struct Index {
     std::int32_t right;
     lang::BinaryOp op;
     bool arith;
+    // `x = xs[k]` (k a number) where no path of the call reads `xs` again
+    // but for other constant items, before it is bound anew: the item is
+    // moved out of a list only this slot holds (and the frame owns).
+    bool take = false;
 };
 
 // `xs = list_set(xs, i, v)` / `xs = list_push(xs, v)` of a named slot,
@@ -148,6 +166,7 @@ struct ListStmt {
 // taken as a value. The operands are in CompactFn::args.
 struct Method {
     std::string_view name;
+    MethodId id;  // the name looked up once (texts, lists and variants have methods by name)
     std::int32_t receiver;
     std::uint32_t first_arg;
     std::uint32_t argc;
@@ -190,6 +209,14 @@ struct CompactFn {
     // slot, temporary or constant, none of which changes while the callee
     // runs) instead of copying it, and the callee ends without dropping it.
     std::uint64_t lent_params = 0;
+    // Named slots (below 64) bound only by one arm each that lends its
+    // variant's parts: an arm in the last place of the call (it runs at most
+    // once per frame, and the frame ends with it) whose subject does not
+    // change for the rest of the frame (a slot nothing binds, or one bound
+    // only by such arms) and whose part slots start empty (no parameter or
+    // capture, nothing else binds them). The frame ends without dropping
+    // them.
+    std::uint64_t lent_parts = 0;
     std::vector<compact::Op> ops;
     std::vector<Value> consts;
     std::vector<std::int32_t> args;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "lang/utf8.h"
+#include "platform/number_cast.h"
 #include "runtime/builtin_fns.h"
 #include "runtime/builtin_table.h"
 #include "runtime/compact_body.h"
@@ -33,6 +34,9 @@ namespace tovu::runtime {
 using namespace tovu::lang;
 
 namespace {
+
+// number_to_index where the hot paths read and change items, inlined.
+[[gnu::always_inline]] inline std::uint64_t item_index(double d) { return platform::saturate_u64(d); }
 
 // A second bound besides the stack check, so that runaway recursion stops
 // at the same depth in every build.
@@ -264,7 +268,7 @@ template <bool (*Leaf)(const Expr&, const Frame&, double&)>
     double d;
     if (!plain_number(*ix.index, f, d)) return false;
     const auto& items = f.slots[slot].as_list().items();
-    const std::uint64_t i = number_to_index(d);
+    const std::uint64_t i = item_index(d);
     if (i >= items.size() || !items[i].is_number()) return false;
     out = items[i].as_number();
     return true;
@@ -1193,6 +1197,26 @@ TOVU_NOINLINE EvalResult compact_binop_slow(Interpreter& in, const CompactFn& fn
     return eval_binop_slow(op.bop, l, r);
 }
 
+// An operand added to `out` as operand_value gives it, where it is: a
+// constant or a bound slot copied, a temporary moved (it is read once), a
+// named slot that holds nothing read by name (false with its failure in
+// `stop`).
+[[gnu::always_inline]] inline bool take_operand(Interpreter& in, const CompactFn& fn, Value* base, Scope* scope,
+                                                std::int32_t x, std::vector<Value>& out, EvalResult& stop) {
+    if (x < 0) {
+        out.emplace_back(fn.consts[~x]);
+    } else if (x >= fn.named) {
+        out.emplace_back(std::move(base[x]));
+    } else if (!base[x].is_absent()) {
+        out.emplace_back(base[x]);
+    } else {
+        stop = operand_value(in, fn, base, scope, x);
+        if (!stop) return false;
+        out.push_back(stop.take());
+    }
+    return true;
+}
+
 // A call the compact machine does not run itself: the arguments collected
 // in order, then the general named call (which looks the name up now, as
 // the tree walker does after the arguments).
@@ -1213,11 +1237,9 @@ TOVU_NOINLINE EvalResult compact_call_general(Interpreter& in, const CompactFn& 
         return call_named_with(in, *cl.callee, *cl.expr, f, args);
     }
     const std::int32_t* from = fn.args.data() + cl.first_arg;
-    for (std::uint32_t i = 0; i < cl.argc; ++i) {
-        auto v = operand_value(in, fn, base, scope, from[i]);
-        if (!v) return v;
-        args.push_back(v.take());
-    }
+    EvalResult stop(Value::unit());
+    for (std::uint32_t i = 0; i < cl.argc; ++i)
+        if (!take_operand(in, fn, base, scope, from[i], args, stop)) return stop;
     Frame f{scope, base, fn.layout};
     return call_named_with(in, *cl.callee, *cl.expr, f, args);
 }
@@ -1279,6 +1301,47 @@ TOVU_NOINLINE bool compact_len(Interpreter& in, const CompactFn& fn, const Value
     return true;
 }
 
+// A form's or variant's constructor, as the call by name makes it once the
+// site found it: while the name tables stay as they are, nothing local has
+// the name and the count fits, the record is built from the operands where
+// they are (a form's fields without an argument list first). False leaves
+// the call to the general path (its errors, a slot read by name).
+TOVU_NOINLINE bool compact_construct(Interpreter& in, const CompactFn& fn, Value* base, const Scope* scope,
+                                     const compact::Call& cl, EvalResult& out) {
+    const CallSiteCache& site = cl.expr->site;
+    if ((site.kind != kSiteForm && site.kind != kSiteVariant) || site.epoch != in.names_epoch ||
+        cl.arg_op != compact::kArgNone || profile_settings().enabled)
+        return false;
+    if (cl.callee_slot >= 0 && !base[cl.callee_slot].is_absent()) return false;
+    if (scope->has_bindings() && scope->find(cl.name)) return false;
+    const std::int32_t* from = fn.args.data() + cl.first_arg;
+    for (std::uint32_t i = 0; i < cl.argc; ++i)
+        if (from[i] >= 0 && from[i] < fn.named && base[from[i]].is_absent()) return false;
+    const auto operand = [&](std::int32_t x) -> Value {
+        if (x < 0) return fn.consts[~x];
+        if (x >= fn.named) return std::move(base[x]);
+        return base[x];
+    };
+    if (site.kind == kSiteForm) {
+        const auto& fields = *static_cast<const std::vector<std::string>*>(site.target);
+        if (fields.size() != cl.argc) return false;
+        std::vector<std::pair<std::string, Value>> pairs;
+        pairs.reserve(fields.size());
+        for (std::uint32_t i = 0; i < cl.argc; ++i) pairs.emplace_back(fields[i], operand(from[i]));
+        out = Value::make_struct(std::string(cl.name), std::move(pairs));
+        return true;
+    }
+    const auto& [enum_name, arity] = *static_cast<const std::pair<std::string, std::uint64_t>*>(site.target);
+    if (arity != cl.argc) return false;
+    std::vector<Value> items;
+    items.reserve(cl.argc);
+    for (std::uint32_t i = 0; i < cl.argc; ++i) items.push_back(operand(from[i]));
+    const std::size_t cut = cl.name.rfind("::");
+    const std::string_view variant = cut == std::string_view::npos ? cl.name : cl.name.substr(cut + 2);
+    out = Value::variant(enum_name, std::string(variant), std::move(items));
+    return true;
+}
+
 // A number written over a slot (a temporary or a named slot).
 [[gnu::always_inline]] inline void put_number(Value& v, double d) {
     const auto k = v.kind();
@@ -1330,6 +1393,18 @@ TOVU_NOINLINE bool match_arm_general(const compact::Arm& m, const Value& v, Valu
 
 enum ArmTest { kArmFits, kArmFails, kArmStopped };
 
+// Two short texts compared without a library call (a variant's name
+// against a pattern's).
+[[gnu::always_inline]] inline bool same_text(std::string_view a, std::string_view b) {
+    const std::size_t n = a.size();
+    if (n != b.size()) return false;
+    const char* x = a.data();
+    const char* y = b.data();
+    for (std::size_t i = 0; i < n; ++i)
+        if (x[i] != y[i]) return false;
+    return true;
+}
+
 // A match arm's test (kMatch): the subject is operand a, the arm b. A
 // named subject that holds nothing is read by name once, by the first arm
 // (a failure of that read is left in `stop`).
@@ -1347,10 +1422,23 @@ TOVU_NOINLINE ArmTest compact_match(Interpreter& in, const CompactFn& fn, Value*
     }
     if (m.variant && v->kind() == Value::Variant) [[likely]] {
         const VariantValue& var = v->as_variant();
-        if (var.payload.size() != m.variant->subs.size() || var.variant != m.variant->name) return kArmFails;
+        if (var.payload.size() != m.variant->subs.size() || !same_text(var.variant, m.variant->name))
+            return kArmFails;
+        if (m.lend) {
+            // The subject outlives the frame's use of its parts.
+            for (const compact::ArmPart *p = fn.arm_parts.data() + m.first_part, *end = p + m.parts; p != end; ++p)
+                lend_value(base + p->slot, var.payload[p->index]);
+            return kArmFits;
+        }
         save_arm_slots(m, base);
         for (const compact::ArmPart *p = fn.arm_parts.data() + m.first_part, *end = p + m.parts; p != end; ++p)
             base[p->slot] = var.payload[p->index];
+        return kArmFits;
+    }
+    if (m.bind_slot != -2) {
+        // `_` or a name: fits every value, as the general test has it.
+        save_arm_slots(m, base);
+        if (m.bind_slot >= 0) base[m.bind_slot] = *v;
         return kArmFits;
     }
     return match_arm_general(m, *v, base) ? kArmFits : kArmFails;
@@ -1389,23 +1477,33 @@ TOVU_NOINLINE EvalResult compact_index_slow(Interpreter& in, const CompactFn& fn
 TOVU_NOINLINE EvalResult compact_method(Interpreter& in, const CompactFn& fn, Value* base, Scope* scope,
                                         const compact::Method& m) {
     const std::int32_t* from = fn.args.data() + m.first_arg;
+    if (m.argc == 0 && m.in_place && base[m.receiver].kind() == Value::Struct) {
+        // A field read, as the general method finds it (a missing field
+        // takes that path and its error).
+        for (const auto& [name, v] : base[m.receiver].as_struct().fields)
+            if (same_text(name, m.name)) return v;
+    }
     std::vector<Value> args;
-    args.reserve(m.argc);
+    if (m.argc) args.reserve(m.argc);
+    EvalResult stop(Value::unit());
     if (m.in_place && !base[m.receiver].is_absent()) {
-        for (std::uint32_t i = 0; i < m.argc; ++i) {
-            auto v = operand_value(in, fn, base, scope, from[i]);
-            if (!v) return v;
-            args.push_back(v.take());
-        }
-        return value_method(base[m.receiver], m.name, args);
+        for (std::uint32_t i = 0; i < m.argc; ++i)
+            if (!take_operand(in, fn, base, scope, from[i], args, stop)) return stop;
+        const Value& recv = base[m.receiver];
+        return value_method(recv, m.id, m.name, args);
+    }
+    if (m.receiver < 0) {
+        // A constant receiver (a number, text, truth value or unit) is
+        // asked where it is, once the arguments are worked out.
+        for (std::uint32_t i = 0; i < m.argc; ++i)
+            if (!take_operand(in, fn, base, scope, from[i], args, stop)) return stop;
+        const Value& recv = fn.consts[~m.receiver];
+        return value_method(recv, m.id, m.name, args);
     }
     auto recv = operand_value(in, fn, base, scope, m.receiver);
     if (!recv) return recv;
-    for (std::uint32_t i = 0; i < m.argc; ++i) {
-        auto v = operand_value(in, fn, base, scope, from[i]);
-        if (!v) return v;
-        args.push_back(v.take());
-    }
+    for (std::uint32_t i = 0; i < m.argc; ++i)
+        if (!take_operand(in, fn, base, scope, from[i], args, stop)) return stop;
     return value_get_field(recv.take(), m.name, args);
 }
 
@@ -1416,11 +1514,9 @@ TOVU_NOINLINE EvalResult compact_array(Interpreter& in, const CompactFn& fn, Val
     std::vector<Value> items;
     items.reserve(static_cast<std::size_t>(count));
     const std::int32_t* from = fn.args.data() + first;
-    for (std::int32_t i = 0; i < count; ++i) {
-        auto v = operand_value(in, fn, base, scope, from[i]);
-        if (!v) return v;
-        items.push_back(v.take());
-    }
+    EvalResult stop(Value::unit());
+    for (std::int32_t i = 0; i < count; ++i)
+        if (!take_operand(in, fn, base, scope, from[i], items, stop)) return stop;
     return Value::list(std::move(items));
 }
 
@@ -1446,14 +1542,14 @@ TOVU_NOINLINE ArmTest compact_list_op(const CompactFn& fn, const compact::ListSt
     if (!ls.push) {
         const Value& iv = operand_at(base, consts, ls.index);
         if (iv.is_number()) {
-            index = number_to_index(iv.as_number());
+            index = item_index(iv.as_number());
         } else {
             auto n = value_as_number(iv);
             if (!n) {
                 stop = n.pass<Value>();
                 return kArmStopped;
             }
-            index = number_to_index(n.value());
+            index = item_index(n.value());
         }
     }
     Value& cur = base[ls.slot];
@@ -1757,6 +1853,8 @@ call_checked:
                     rtop[-1].flags |= kFrameLent;
                 } else if (a >= fn->named) {
                     new (slot) Value(std::move(base[a]));
+                } else if ((cl->moves >> i & 1) && !((fn->lent_params | fn->lent_parts) >> a & 1)) {
+                    new (slot) Value(std::move(base[a]));
                 } else {
                     new (slot) Value(from);
                 }
@@ -1775,6 +1873,10 @@ call_checked:
 call_general:
     if (double n; cl->argc == 1 && compact_len(in, *fn, base, scope, *cl, n)) {
         put_number(base[pc->a], n);
+        TOVU_NEXT();
+    }
+    if (compact_construct(in, *fn, base, scope, *cl, stop)) {
+        base[pc->a] = stop.take();
         TOVU_NEXT();
     }
     // Runs started from here put their records above this run's.
@@ -1833,6 +1935,7 @@ returned:
             in.call_stack.pop_back();
             --in.call_depth;
         }
+        if (fn->lent_parts) forget_lent(base, fn->lent_parts);
         return result;
     }
     if (named == depth) [[unlikely]] {
@@ -1842,6 +1945,7 @@ returned:
     {
         const CompactReturn& back = rtop[-1];
         if (back.flags & kFrameLent) [[unlikely]] forget_lent(base, fn->lent_params);
+        if (fn->lent_parts) forget_lent(base, fn->lent_parts);
         clear_compact_slots(base, fn->slots);
         top = base;
         if (back.flags & kFrameNewBlock) [[unlikely]] {
@@ -1887,7 +1991,13 @@ op_index: {
         }
         const auto& items = t.as_list().items();
         if (number) [[likely]] {
-            if (const std::uint64_t i = number_to_index(d); i < items.size()) [[likely]] {
+            if (const std::uint64_t i = item_index(d); i < items.size()) [[likely]] {
+                if (ix.take && t.as_list().unique() && !((fn->lent_params | fn->lent_parts) >> ix.target & 1)) {
+                    // Nothing reads this item again: it leaves the list.
+                    Value item = std::move(list_make_mut(base[ix.target].as_list())[i]);
+                    base[pc->a] = std::move(item);
+                    TOVU_NEXT();
+                }
                 base[pc->a] = items[i];
                 TOVU_NEXT();
             }
@@ -1952,6 +2062,7 @@ failed:
                 in.call_stack.pop_back();
                 --in.call_depth;
             }
+            if (fn->lent_parts) forget_lent(base, fn->lent_parts);
             return stop;
         }
         // Every frame's name was pushed on the way in (the sync above).
@@ -1960,6 +2071,7 @@ failed:
         --named;
         const CompactReturn& back = rtop[-1];
         if (back.flags & kFrameLent) forget_lent(base, fn->lent_params);
+        if (fn->lent_parts) forget_lent(base, fn->lent_parts);
         clear_compact_slots(base, fn->slots);
         top = base;
         if (back.flags & kFrameNewBlock) {
@@ -2111,7 +2223,7 @@ TOVU_NOINLINE std::optional<Result<std::optional<Value>>> list_op_in_place(Inter
     // statement again, as it does after a rebinding argument.
     Value& cur = f.slots[slot];
     if (!cur.is_list()) return std::nullopt;
-    change_list_in_place(cur, op == FastOp::Push, op == FastOp::Push ? 0 : number_to_index(index), std::move(item));
+    change_list_in_place(cur, op == FastOp::Push, op == FastOp::Push ? 0 : item_index(index), std::move(item));
     return R(std::optional<Value>());
 }
 
@@ -2162,7 +2274,7 @@ TOVU_NOINLINE std::optional<Result<std::optional<Value>>> try_list_fast_path(Int
         // and leaves the list as it was.
         auto n = value_as_number(iv.value());
         if (!n) return n.pass<std::optional<Value>>();
-        index = number_to_index(n.value());
+        index = item_index(n.value());
     }
     // The evaluation above may have rebound the name; look again.
     Value listv;

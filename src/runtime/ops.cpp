@@ -265,4 +265,8 @@ EvalResult range_list(std::int64_t lo, std::int64_t hi) {
     return Value::list(std::move(items));
 }
 
+bool pattern_name_fits_result(std::string_view name) {
+    return is_ok_name(name) || is_bad_name(name) || name == "err";
+}
+
 }  // namespace tovu::runtime

@@ -46,5 +46,8 @@ using PatternBindings = std::vector<std::pair<std::string, Value>>;
 // Bindings on a match (later bindings of a name replace earlier ones when
 // applied in order), nullopt when the value does not match.
 std::optional<PatternBindings> value_pattern_test(const lang::Pattern& p, const Value& v);
+// Whether a variant pattern of this name also fits an ok or an error value
+// (whose inner value is then bound, not a variant's part).
+bool pattern_name_fits_result(std::string_view name);
 
 }  // namespace tovu::runtime
