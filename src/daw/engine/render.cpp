@@ -213,12 +213,14 @@ struct SpanWork {
     // run over it; and the pieces its front half finished by itself.
     std::vector<std::uint8_t> fx_pending;
     std::vector<std::vector<std::pair<std::size_t, TrackBlock>>> early;
+    std::size_t samples = 0;
     std::span<float> dest;
 };
 
-// Lays out the pieces of the chunk `dest` from `at`, which moves to the
-// chunk's end: the transport moves independently of the sound.
-void plan_span(DawEngine& e, SpanWork& w, std::span<float> dest, SpanStart& at) {
+// Lays out the pieces of a chunk of `samples` from `at`, which moves to the
+// chunk's end: the transport moves independently of the sound. The chunk's
+// place (`dest`) is only needed by its master stage.
+void plan_span(DawEngine& e, SpanWork& w, std::size_t samples, SpanStart& at) {
     Project& p = e.project;
     const std::size_t tc = p.tracks.size();
     // As size_render_lists, but the mix buffer is the master stage's, which
@@ -242,8 +244,8 @@ void plan_span(DawEngine& e, SpanWork& w, std::span<float> dest, SpanStart& at) 
     }
     w.pieces.clear();
     w.offsets.clear();
-    for (std::size_t off = 0; off + 2 <= dest.size();) {
-        const std::size_t take = std::min(dest.size() - off, kMaxBlockSamples);
+    for (std::size_t off = 0; off + 2 <= samples;) {
+        const std::size_t take = std::min(samples - off, kMaxBlockSamples);
         BlockContext ctx = block_context(e, at.position, at.clock, at.sample_clock, take);
         ctx.routes = &p.routes;
         ctx.audible = &w.audible;
@@ -254,7 +256,8 @@ void plan_span(DawEngine& e, SpanWork& w, std::span<float> dest, SpanStart& at) 
         w.offsets.push_back(off);
         off += take;
     }
-    w.dest = dest;
+    w.samples = samples;
+    w.dest = {};
     w.out.resize(tc);
     w.silent.resize(tc);
     for (auto& s : w.silent) s.assign(w.pieces.size(), 0);
@@ -428,16 +431,15 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
     auto track_task = [&](std::size_t i) {
         const auto t0 = std::chrono::steady_clock::now();
         Track& track = p.tracks[i];
-        std::vector<float>& dest = w.out[i];
-        dest.resize(w.dest.size());
+        w.out[i].resize(w.samples);
         if (VoiceSplit* vs = split[i]) {
             // The notes of every piece; the instrument notes each piece.
             // Only audio clips put sound into a piece before the instrument.
             std::vector<float>& front = fronts[i];
-            if (has_audio[i]) front.resize(w.dest.size());
+            if (has_audio[i]) front.resize(w.samples);
             thread_local std::vector<float> work;
             std::vector<float> spare;
-            vs->split_begin(w.dest.size());
+            vs->split_begin(w.samples);
             for (std::size_t k = 0; k < w.pieces.size(); ++k) {
                 const BlockContext& ctx = w.pieces[k];
                 if (std::optional<TrackBlock> r = render_track_front(track, i, ctx, e.playing_slots[i], e.track_buffers,
@@ -726,10 +728,10 @@ std::uint64_t start_offline_limiter(DawEngine& e) {
 namespace {
 
 // Steps 2 to 5 of the offline entries. `room(at, n)` gives the zeroed place
-// of the next n samples and `take(chunk)` receives them once rendered (false
-// stops the render); the place of a chunk must stay until it is taken,
-// which may be after the next two chunks' places are asked for. Ended =
-// false when cancelled or stopped.
+// of the n samples from `at` and `take(chunk)` receives them once rendered
+// (false stops the render); chunks are placed and taken in order, and a
+// chunk's place is only asked for once the chunk before has been taken.
+// Ended = false when cancelled or stopped.
 //
 // Where the project allows spans, a chunk's tracks render first and its
 // master stage (master chain, limiter, meter) and `take` run on the calling
@@ -789,6 +791,7 @@ bool offline_body(DawEngine& e, double start, double end, double tail_s, std::at
     struct Flight {
         SpanWork* work = nullptr;
         bool taken = false;  // false for the held-back frames
+        std::uint64_t at = 0;
     };
     Flight flights[3];
     std::size_t flying = 0;
@@ -801,6 +804,7 @@ bool offline_body(DawEngine& e, double start, double end, double tail_s, std::at
     auto settle = [&] {
         SpanWork& w = *flights[0].work;
         const bool taken = flights[0].taken;
+        w.dest = taken ? room(flights[0].at, w.samples) : std::span<float>(held);
         std::move(flights + 1, flights + flying, flights);
         --flying;
         run_span_master(e, w);
@@ -821,27 +825,26 @@ bool offline_body(DawEngine& e, double start, double end, double tail_s, std::at
 
     for (std::uint64_t at = 0; held_left || at < samples;) {
         if (cancel && cancel->load(std::memory_order_relaxed)) return false;
-        std::span<float> chunk;
-        bool taken = true;
+        std::size_t n = held.size();
+        const std::uint64_t chunk_at = at;
+        const bool taken = !held_left;
         if (held_left) {
-            chunk = held;
-            taken = false;
             held_left = false;
         } else {
-            const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kOfflineChunkSamples, samples - at));
-            chunk = room(at, n);
+            n = static_cast<std::size_t>(std::min<std::uint64_t>(kOfflineChunkSamples, samples - at));
             at += n;
         }
         platform::flush_denormals_on_current_thread();
         if (!spans_apply(e)) {
             if (!settle_all()) return false;
+            const std::span<float> chunk = taken ? room(chunk_at, n) : std::span<float>(held);
             render_project(e, chunk);
             if (taken && !deliver(chunk)) return false;
             continue;
         }
         if (flying == 0) next = SpanStart{e.position, e.launch_clock, e.sample_clock};
         SpanWork& w = works[turn++ % 3];
-        plan_span(e, w, chunk, next);
+        plan_span(e, w, n, next);
         SpanWork* fx_prev = flying > 0 && pending_effects(*flights[flying - 1].work) ? flights[flying - 1].work : nullptr;
         // The master stages of every span in flight whose effects have run.
         const std::size_t ready = flying - (fx_prev ? 1 : 0);
@@ -854,7 +857,7 @@ bool offline_body(DawEngine& e, double start, double end, double tail_s, std::at
         } else {
             render_span_tracks(e, w, fx_prev, nullptr);
         }
-        flights[flying++] = Flight{&w, taken};
+        flights[flying++] = Flight{&w, taken, chunk_at};
     }
     return settle_all();
 }
@@ -915,17 +918,15 @@ SpanEnd render_span_to(DawEngine& e, double start, double end, double tail_s, st
                        const std::atomic<bool>* cancel, std::uint32_t base, std::uint32_t top,
                        const std::function<bool(std::span<const float>)>& take) {
     e.project.loop_on = false;
-    // A chunk waits for its effects and its master stage while the next two
-    // render: three places in turn.
-    std::vector<float> chunks[3];
-    std::size_t turn = 0;
+    // Each chunk is placed just before its master stage and taken right after
+    // it: one place serves every chunk.
+    std::vector<float> place;
     bool stopped = false;
     const bool ended = offline_body(
         e, start, end, tail_s, progress, cancel, base, top,
         [&](std::uint64_t, std::size_t n) {
-            std::vector<float>& chunk = chunks[turn++ % 3];
-            chunk.assign(n, 0.0f);
-            return std::span<float>(chunk);
+            place.assign(n, 0.0f);
+            return std::span<float>(place);
         },
         [&](std::span<const float> c) {
             stopped = !take(c);
