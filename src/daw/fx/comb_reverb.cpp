@@ -164,17 +164,35 @@ void combs_run(std::vector<CombLine>& left, std::vector<CombLine>& right, const 
     }
 }
 
-void all_pass_run(float* __restrict line, float* __restrict s, std::size_t frames) {
-    for (std::size_t f = 0; f < frames; ++f) {
-        const float t = line[f];
-        const float v = s[f] + 0.5f * t;
-        line[f] = v;
-        s[f] = t - 0.5f * v;
+// A channel's all-passes in order over its combs' sum `s`, four frames at a
+// time: each frame reads every line where it then writes, so the frames of
+// a run do not depend on each other, and four go through all the passes in
+// one vector before the next four.
+void all_passes_run(std::vector<AllPassLine>& all_passes, float* __restrict s, std::size_t frames) {
+    constexpr std::size_t kN = kAllPasses.size();
+    float* line[kN];
+    for (std::size_t j = 0; j < kN; ++j) line[j] = all_passes[j].line.data() + all_passes[j].index;
+    std::size_t f = 0;
+    for (; f + 4 <= frames; f += 4) {
+        Lanes x = load_lanes(s + f);
+        for (std::size_t j = 0; j < kN; ++j) {
+            const Lanes t = load_lanes(line[j] + f);
+            const Lanes v = x + 0.5f * t;
+            store_lanes(line[j] + f, v);
+            x = t - 0.5f * v;
+        }
+        store_lanes(s + f, x);
     }
-}
-
-void all_passes_run(std::vector<AllPassLine>& all_passes, float* out, std::size_t frames) {
-    for (AllPassLine& a : all_passes) all_pass_run(a.line.data() + a.index, out, frames);
+    for (; f < frames; ++f) {
+        float x = s[f];
+        for (std::size_t j = 0; j < kN; ++j) {
+            const float t = line[j][f];
+            const float v = x + 0.5f * t;
+            line[j][f] = v;
+            x = t - 0.5f * v;
+        }
+        s[f] = x;
+    }
 }
 
 template <class Line>
