@@ -787,7 +787,6 @@ bool offline_body(DawEngine& e, double start, double end, double tail_s, std::at
     // most three are in flight while the next renders: the one whose master
     // stage runs, the one whose effects run and the one whose groups do.
     SpanWork works[3];
-    std::size_t turn = 0;
     struct Flight {
         SpanWork* work = nullptr;
         bool taken = false;  // false for the held-back frames
@@ -843,7 +842,11 @@ bool offline_body(DawEngine& e, double start, double end, double tail_s, std::at
             continue;
         }
         if (flying == 0) next = SpanStart{e.position, e.launch_clock, e.sample_clock};
-        SpanWork& w = works[turn++ % 3];
+        // The first work no span in flight holds: a render without split
+        // tracks has at most one in flight here, and so only ever fills two.
+        SpanWork* free_work = works;
+        while (std::any_of(flights, flights + flying, [&](const Flight& f) { return f.work == free_work; })) ++free_work;
+        SpanWork& w = *free_work;
         plan_span(e, w, n, next);
         SpanWork* fx_prev = flying > 0 && pending_effects(*flights[flying - 1].work) ? flights[flying - 1].work : nullptr;
         // The master stages of every span in flight whose effects have run.
