@@ -470,9 +470,9 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
 
     // A split track's groups, added piece by piece in group order to what
     // came before the instrument, into the track's output; its effects are
-    // left to run.
+    // left to run. Its time is not counted: the track's effects over the
+    // span before may be counting theirs at once.
     auto gather_groups = [&](std::size_t i) {
-        const auto t0 = std::chrono::steady_clock::now();
         VoiceSplit* vs = split[i];
         std::size_t rendered = 0, next_early = 0;
         const auto& early = w.early[i];
@@ -501,7 +501,6 @@ void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std:
         }
         vs->split_end();
         w.fx_pending[i] = 1;
-        sc.track_ns[i] += elapsed_ns(t0);
     };
 
     // With work alongside even one or two tracks are worth a worker: they
