@@ -242,10 +242,11 @@ struct FrameReverb {
 
 // Blocks of every length the engine and the instruments hand over, shorter
 // and longer than the reverb's own runs and its lines, give the values of
-// the frame-by-frame formula to the bit, also at a rate whose lines are a
-// few samples long or empty.
+// the frame-by-frame formula to the bit, also at rates whose lines are a
+// few samples long (so that runs stop short of four frames, or at one) or
+// empty.
 TEST(BasicEffects, ReverbInBlocksIsTheFrameByFrameFormula) {
-    for (float rate : {48000.0f, 44100.0f, 100.0f}) {
+    for (float rate : {48000.0f, 44100.0f, 441.0f, 150.0f, 100.0f}) {
         CombReverb r(rate);
         r.set_param("size", 0.9f);
         r.set_param("damp", 0.3f);

@@ -4,6 +4,8 @@
 // the bytes of the plain piece-by-piece render and the whole-buffer writers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <filesystem>
@@ -18,6 +20,7 @@
 #include "daw/engine/routes.h"
 #include "daw/engine/track_render.h"
 #include "daw/inst/instrument_factory.h"
+#include "daw/inst/voice_split.h"
 #include "engine_fixtures.h"
 #include "test_files.h"
 
@@ -271,6 +274,207 @@ TEST(SpanRender, StreamedChunksAreTheWholeRender) {
                              [&](std::span<const float>) { return ++taken < 2; }),
               SpanEnd::Stopped);
     EXPECT_EQ(taken, 2u);
+}
+
+// An instrument whose voices render apart (VoiceSplit) and that sounds the
+// same either way: sixteen voices in the eight groups, each piece's events
+// applied before the piece renders, a voice free a fixed number of frames
+// after its note ends (known from the events alone), and each piece the sum
+// of the groups in group order, as the renderer adds them. So a split
+// render must give the piece-by-piece render's bits, and any difference is
+// the renderer's.
+class GroupedTones final : public Instrument, public VoiceSplit {
+public:
+    void note_on(std::uint8_t key, float v) override {
+        std::size_t pick = kVoices;
+        for (std::size_t n = 0; n < kVoices && pick == kVoices; ++n)
+            if (busy_until_[n] <= clock_) pick = n;
+        if (pick == kVoices) return;
+        busy_until_[pick] = kHeld;
+        keys_[pick] = key;
+        events_.push_back({pick, key, v});
+    }
+    void note_off(std::uint8_t key) override {
+        for (std::size_t n = 0; n < kVoices; ++n)
+            if (busy_until_[n] == kHeld && keys_[n] == key) {
+                busy_until_[n] = clock_ + kRelease;
+                events_.push_back({n, key, -1.0f});
+            }
+    }
+    void all_notes_off() override {
+        for (std::uint8_t k = 0; k < 128; ++k) note_off(k);
+    }
+    void skip_frames(std::uint64_t f) override { clock_ += f; }
+    bool quiet_hint() const override { return idle(); }
+    bool idle() const override {
+        for (std::uint64_t b : busy_until_)
+            if (b > clock_) return false;
+        return events_.empty();
+    }
+    void render(std::span<float> block) override {
+        clock_ += block.size() / 2;
+        if (split_) {
+            pieces_.push_back({block.size(), std::move(events_)});
+            events_.clear();
+            return;
+        }
+        scratch_.resize(block.size());
+        for (std::size_t g = 0; g < kGroups; ++g) {
+            std::fill(scratch_.begin(), scratch_.end(), 0.0f);
+            play_group(g, events_, scratch_);
+            for (std::size_t s = 0; s < block.size(); ++s) block[s] += scratch_[s];
+        }
+        events_.clear();
+    }
+    void split_begin(std::size_t run_samples) override {
+        split_ = true;
+        pieces_.clear();
+        for (auto& o : out_) o.assign(run_samples, 0.0f);
+    }
+    void split_render(std::size_t g) override {
+        std::size_t at = 0;
+        for (const Piece& p : pieces_) {
+            std::fill(out_[g].begin() + at, out_[g].begin() + at + p.samples, 0.0f);
+            play_group(g, p.events, std::span<float>(out_[g]).subspan(at, p.samples));
+            at += p.samples;
+        }
+    }
+    std::span<const float> split_output(std::size_t g, std::size_t piece) const override {
+        std::size_t at = 0;
+        for (std::size_t k = 0; k < piece; ++k) at += pieces_[k].samples;
+        return std::span<const float>(out_[g]).subspan(at, pieces_[piece].samples);
+    }
+    void split_end() override { split_ = false; }
+    ParamViews params() const override { return {}; }
+    void set_param(std::string_view, float) override {}
+    std::string_view name() const override { return "Grouped tones"; }
+
+private:
+    static constexpr std::size_t kVoices = 16;
+    static constexpr std::uint64_t kRelease = 3000;
+    static constexpr std::uint64_t kHeld = ~std::uint64_t{0};
+    struct Event {
+        std::size_t voice;
+        std::uint8_t key;
+        float velocity;  // below zero: the note ends
+    };
+    struct Piece {
+        std::size_t samples;
+        std::vector<Event> events;
+    };
+    struct Voice {
+        float phase = 0.0f, step = 0.0f, level = 0.0f, fall = 0.0f;
+    };
+
+    void play_group(std::size_t g, const std::vector<Event>& events, std::span<float> out) {
+        for (const Event& ev : events) {
+            if (ev.voice % kGroups != g) continue;
+            Voice& v = voices_[ev.voice];
+            if (ev.velocity >= 0.0f) {
+                v = Voice{0.0f, 0.001f * static_cast<float>(ev.key), ev.velocity, 0.0f};
+            } else {
+                v.fall = v.level / static_cast<float>(kRelease);
+            }
+        }
+        for (std::size_t n = g; n < kVoices; n += kGroups) {
+            Voice& v = voices_[n];
+            for (std::size_t f = 0; f + 1 < out.size(); f += 2) {
+                if (v.level <= 0.0f) break;
+                v.phase += v.step;
+                if (v.phase >= 1.0f) v.phase -= 1.0f;
+                const float x = (v.phase - 0.5f) * v.level;
+                out[f] += x;
+                out[f + 1] += 0.5f * x;
+                v.level = v.fall > 0.0f ? std::max(v.level - v.fall, 0.0f) : v.level;
+            }
+        }
+    }
+
+    std::uint64_t clock_ = 0;
+    std::array<std::uint64_t, kVoices> busy_until_{};
+    std::array<std::uint8_t, kVoices> keys_{};
+    std::array<Voice, kVoices> voices_{};
+    std::vector<Event> events_;
+    std::vector<Piece> pieces_;
+    bool split_ = false;
+    std::array<std::vector<float>, kGroups> out_;
+    std::vector<float> scratch_;
+};
+
+// Split tracks whose effects run beside the next chunk's voice groups: one
+// playing throughout, one that falls silent long enough for its reverb's
+// tail to drop below the quiet level and its pieces to be skipped (a split
+// chosen on the quiet count before its effects ran would render them, and
+// the tail would differ), then plays again, and one track with automation
+// that never splits. The chunked render, whole and streamed, gives the
+// piece-by-piece render's bits, meters and quiet counts for any pool.
+TEST(SpanRender, SplitTracksEffectsBesideTheNextGroupsAreThePieceByPieceRender) {
+    auto song = [](DspPool* pool) {
+        DawEngine e = engine_new(48000.0f);
+        e.pool = pool;
+        for (int t = 0; t < 3; ++t) {
+            Track tr = track_new("t" + std::to_string(t), false, 0, std::make_unique<GroupedTones>());
+            std::vector<Note> notes;
+            for (int k = 0; k < 40; ++k) {
+                const double at = k * 0.11 + t * 0.013;
+                // The second track rests from beat 2 to beat 11.
+                if (t == 1 && at > 2.0) continue;
+                notes.push_back(make_note(at, 0.05 + (k % 5) * 0.2, static_cast<std::uint8_t>(30 + (k * 11 + t) % 60),
+                                          0.3f + 0.1f * (k % 4)));
+            }
+            for (int k = 0; k < 6; ++k) notes.push_back(make_note(11.0 + k * 0.2, 0.3, 50 + k, 0.8f));
+            tr.clips.push_back(midi_clip(0.0, 12.5, notes));
+            if (t == 0)
+                if (auto s = fx_slot_new("Compressor", 48000.0f)) tr.effects.push_back(std::move(*s));
+            if (auto s = fx_slot_new("Reverb", 48000.0f)) {
+                s->effect->set_param("size", 0.3f);
+                tr.effects.push_back(std::move(*s));
+            }
+            if (t == 2) tr.auto_lanes.push_back(AutoLane{"vol", {{0.0, 0.6f}, {12.5, 1.2f}}});
+            e.project.tracks.push_back(std::move(tr));
+        }
+        return e;
+    };
+    constexpr double kEnd = 12.5;
+    // The plain render, piece by piece, counting the pieces the resting
+    // track skips.
+    DawEngine plain = song(nullptr);
+    engine_all_notes_off(plain.project.tracks);
+    plain.offline = true;
+    plain.position = 0.0;
+    plain.playing = true;
+    std::vector<float> want(offline_frame_count(plain, 0.0, kEnd, 0.0) * 2, 0.0f);
+    std::vector<float> held(start_offline_limiter(plain) * 2, 0.0f);
+    std::size_t skipped = 0;
+    for (std::span<float> all : {std::span<float>(held), std::span<float>(want)})
+        for (std::size_t at = 0; at < all.size(); at += kMaxBlockSamples) {
+            render_project(plain, all.subspan(at, std::min(kMaxBlockSamples, all.size() - at)));
+            skipped += plain.track_quiet_frames[1] >= kQuietSkipFrames;
+        }
+    ASSERT_GT(skipped, 300u);
+    DspPool one(1), two(2);
+    for (DspPool* pool : {static_cast<DspPool*>(nullptr), &one, &two, dsp_pool()}) {
+        SCOPED_TRACE(::testing::Message() << (pool ? pool->thread_count() : 0) << " workers");
+        DawEngine e = song(pool);
+        const std::vector<float> got = render_offline(e, 0.0, kEnd, 0.0);
+        expect_same_bits(want, got, "whole");
+        EXPECT_EQ(e.project.master_meter, plain.project.master_meter);
+        for (std::size_t i = 0; i < e.project.tracks.size(); ++i) {
+            EXPECT_EQ(e.project.tracks[i].meter, plain.project.tracks[i].meter) << "track " << i;
+            EXPECT_EQ(e.track_peaks[i], plain.track_peaks[i]) << "track " << i;
+            EXPECT_EQ(e.track_quiet_frames[i], plain.track_quiet_frames[i]) << "track " << i;
+        }
+        if (pool != &two) continue;
+        DawEngine s = song(pool);
+        std::vector<float> joined;
+        EXPECT_EQ(render_span_to(s, 0.0, kEnd, 0.0, nullptr, nullptr, 0, 1000,
+                                 [&](std::span<const float> c) {
+                                     joined.insert(joined.end(), c.begin(), c.end());
+                                     return true;
+                                 }),
+                  SpanEnd::Done);
+        expect_same_bits(want, joined, "streamed");
+    }
 }
 
 TEST(DspPoolBatches, EveryTaskRunsOnceInEveryBatch) {

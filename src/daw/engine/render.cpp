@@ -209,12 +209,18 @@ struct SpanWork {
     std::vector<std::vector<std::uint8_t>> zero;    // per track, per piece: `out` holds silence there already
     std::vector<float> peaks;                       // per track, of the last piece
     std::vector<std::uint8_t> audible;
+    // Per track: a split track's groups are in `out`, its effects still to
+    // run over it; and the pieces its front half finished by itself.
+    std::vector<std::uint8_t> fx_pending;
+    std::vector<std::vector<std::pair<std::size_t, TrackBlock>>> early;
+    std::size_t samples = 0;
     std::span<float> dest;
 };
 
-// Lays out the pieces of the chunk `dest` from `at`, which moves to the
-// chunk's end: the transport moves independently of the sound.
-void plan_span(DawEngine& e, SpanWork& w, std::span<float> dest, SpanStart& at) {
+// Lays out the pieces of a chunk of `samples` from `at`, which moves to the
+// chunk's end: the transport moves independently of the sound. The chunk's
+// place (`dest`) is only needed by its master stage.
+void plan_span(DawEngine& e, SpanWork& w, std::size_t samples, SpanStart& at) {
     Project& p = e.project;
     const std::size_t tc = p.tracks.size();
     // As size_render_lists, but the mix buffer is the master stage's, which
@@ -238,8 +244,8 @@ void plan_span(DawEngine& e, SpanWork& w, std::span<float> dest, SpanStart& at) 
     }
     w.pieces.clear();
     w.offsets.clear();
-    for (std::size_t off = 0; off + 2 <= dest.size();) {
-        const std::size_t take = std::min(dest.size() - off, kMaxBlockSamples);
+    for (std::size_t off = 0; off + 2 <= samples;) {
+        const std::size_t take = std::min(samples - off, kMaxBlockSamples);
         BlockContext ctx = block_context(e, at.position, at.clock, at.sample_clock, take);
         ctx.routes = &p.routes;
         ctx.audible = &w.audible;
@@ -250,7 +256,8 @@ void plan_span(DawEngine& e, SpanWork& w, std::span<float> dest, SpanStart& at) 
         w.offsets.push_back(off);
         off += take;
     }
-    w.dest = dest;
+    w.samples = samples;
+    w.dest = {};
     w.out.resize(tc);
     w.silent.resize(tc);
     for (auto& s : w.silent) s.assign(w.pieces.size(), 0);
@@ -262,13 +269,17 @@ void plan_span(DawEngine& e, SpanWork& w, std::span<float> dest, SpanStart& at) 
 // nothing in the span needs the instrument's sound before the span ends:
 // the track is heard (so no piece returns early), has no automation (so
 // the instrument's parameters hold over the span) and has not been quiet
-// long enough that a piece of the span could be skipped as silent.
-VoiceSplit* span_voice_split(const DawEngine& e, const SpanWork& w, std::size_t i) {
+// long enough that a piece of the span could be skipped as silent. While
+// the effects of the track's last span are still to run, its quiet count
+// is that of the span before plus at most every frame of the last one
+// (`unsettled`): a track that passes with that bound passes with the
+// count its effects will leave.
+VoiceSplit* span_voice_split(const DawEngine& e, const SpanWork& w, std::size_t i, std::uint64_t unsettled) {
     const Track& t = e.project.tracks[i];
     if (!t.instrument || i >= w.audible.size() || !w.audible[i]) return nullptr;
     for (const AutoLane& lane : t.auto_lanes)
         if (!lane.points.empty()) return nullptr;
-    std::uint64_t frames = e.track_quiet_frames[i];
+    std::uint64_t frames = e.track_quiet_frames[i] + unsettled;
     for (const BlockContext& ctx : w.pieces) frames += ctx.frames;
     if (frames >= kQuietSkipFrames) return nullptr;
     return dynamic_cast<VoiceSplit*>(t.instrument.get());
@@ -295,12 +306,88 @@ bool quiet_runs_apply(const Track& t) {
     return true;
 }
 
+std::uint64_t span_frames(const SpanWork& w) {
+    std::uint64_t frames = 0;
+    for (const BlockContext& ctx : w.pieces) frames += ctx.frames;
+    return frames;
+}
+
+// A piece's result into the track's output over the span.
+// A silent piece is left out of the mix, but whoever reads the track's
+// output over the chunk reads silence there, not what the buffer held
+// two chunks before.
+void keep_piece(DawEngine& e, SpanWork& w, std::size_t i, std::size_t k, TrackBlock& r, std::uint32_t& quiet,
+                std::vector<float>& spare) {
+    const auto at = w.out[i].begin() + static_cast<std::ptrdiff_t>(w.offsets[k]);
+    if (r.silent) {
+        w.silent[i][k] = 1;
+        if (!w.zero[i][k]) std::fill(at, at + static_cast<std::ptrdiff_t>(w.pieces[k].samples), 0.0f);
+    } else {
+        std::copy(r.buffer.begin(), r.buffer.end(), at);
+    }
+    quiet = r.quiet_frames;
+    w.peaks[i] = r.peak;
+    if (k + 1 < w.pieces.size()) {
+        spare = std::move(r.buffer);
+    } else {
+        e.track_spares[i] = std::move(e.track_buffers[i]);
+        e.track_buffers[i] = std::move(r.buffer);
+    }
+}
+
+// The effects of a split track over its span's pieces, in order, on the
+// sound its groups left in the track's output, which they replace.
+void run_split_effects(DawEngine& e, SpanWork& w, std::size_t i) {
+    const auto t0 = std::chrono::steady_clock::now();
+    Track& track = e.project.tracks[i];
+    std::uint32_t quiet = e.track_quiet_frames[i];
+    std::vector<float> spare = std::move(e.track_spares[i]);
+    thread_local std::vector<float> work;
+    std::size_t next_early = 0;
+    const auto& early = w.early[i];
+    for (std::size_t k = 0; k < w.pieces.size(); ++k) {
+        const BlockContext& ctx = w.pieces[k];
+        if (std::isfinite(ctx.start)) fx_links_update_owner(e.project.tracks, i, ctx.start);
+        if (next_early < early.size() && early[next_early].first == k) {
+            keep_piece(e, w, i, k, w.early[i][next_early++].second, quiet, spare);
+            continue;
+        }
+        const float* from = w.out[i].data() + w.offsets[k];
+        work.assign(from, from + ctx.samples);
+        TrackBlock r = render_track_back(track, i, ctx, e.track_buffers, e.track_peaks, quiet, work, std::move(spare));
+        keep_piece(e, w, i, k, r, quiet, spare);
+    }
+    w.fx_pending[i] = 0;
+    e.track_quiet_frames[i] = quiet;
+    e.schedule.track_ns[i] += elapsed_ns(t0);
+}
+
+// The effects still to run over `w`, on the pool when given.
+void settle_split_effects(DawEngine& e, SpanWork& w, DspPool* pool) {
+    thread_local std::vector<std::size_t> pending_kept;
+    std::vector<std::size_t>& pending = pending_kept;
+    pending.clear();
+    for (std::size_t i = 0; i < w.fx_pending.size(); ++i)
+        if (w.fx_pending[i]) pending.push_back(i);
+    if (pool && pending.size() > 1) {
+        pool->run(pending.size(), [&](std::size_t k) { run_split_effects(e, w, pending[k]); });
+    } else {
+        for (std::size_t i : pending) run_split_effects(e, w, i);
+    }
+    for (std::size_t i : pending) e.track_peaks[i] = w.peaks[i];
+}
+
 // Every track through every piece of the span, on the pool when it pays,
 // while the calling thread does `alongside` (when given). A track whose
 // voices render apart goes in three steps: its pieces' notes and audio
-// clips, then its voice groups (each a task of its own), then its effects
-// over the pieces in order, each piece's groups added in group order.
-void render_span_tracks(DawEngine& e, SpanWork& w, const std::function<void()>& alongside) {
+// clips, then its voice groups (each a task of its own), whose sound the
+// thread that finishes the last group adds, piece by piece in group order,
+// into the track's output; then its effects over the pieces in order. The
+// effects wait for the next span: they run beside its voice groups, which
+// share nothing with them, so that no span waits for its dearest track's
+// effects after its groups (`fx_prev`, the span before, has them to run;
+// `w` leaves them in its `fx_pending`).
+void render_span_tracks(DawEngine& e, SpanWork& w, SpanWork* fx_prev, const std::function<void()>& alongside) {
     Project& p = e.project;
     const std::size_t tc = p.tracks.size();
     RenderSchedule& sc = e.schedule;
@@ -309,79 +396,76 @@ void render_span_tracks(DawEngine& e, SpanWork& w, const std::function<void()>& 
 
     thread_local std::vector<VoiceSplit*> split_kept;
     thread_local std::vector<std::vector<float>> fronts_kept;
-    thread_local std::vector<std::vector<std::pair<std::size_t, TrackBlock>>> early_kept;
     std::vector<VoiceSplit*>& split = split_kept;
     std::vector<std::vector<float>>& fronts = fronts_kept;
-    std::vector<std::vector<std::pair<std::size_t, TrackBlock>>>& early = early_kept;
     thread_local std::vector<std::uint8_t> has_audio_kept;
     std::vector<std::uint8_t>& has_audio = has_audio_kept;
-    split.assign(tc, nullptr);
-    has_audio.assign(tc, 0);
-    std::size_t split_count = 0, voice_tracks = 0;
-    for (std::size_t i = 0; i < tc; ++i) {
-        split[i] = span_voice_split(e, w, i);
-        split_count += split[i] != nullptr;
-        voice_tracks += w.audible[i] && dynamic_cast<VoiceSplit*>(p.tracks[i].instrument.get()) != nullptr;
-        if (!split[i]) continue;  // only a split track reads it
-        for (const Clip& c : p.tracks[i].clips) has_audio[i] |= c.is_audio() ? 1 : 0;
-        for (const Clip& c : p.tracks[i].session) has_audio[i] |= c.is_audio() ? 1 : 0;
-    }
-    // With more heard tracks of such instruments than half a track's
-    // groups, the tracks alone keep the pool busy, and a split only adds
-    // its buffers and sums (measured: a song of eight such tracks took a
-    // quarter more CPU and longer on all cores split). The choice rests on
-    // the song, never on the pool, so the sound does not depend on the
-    // number of workers.
-    if (voice_tracks > VoiceSplit::kGroups / 2) {
-        split.assign(tc, nullptr);
-        split_count = 0;
-    }
-    if (split_count) {
-        if (fronts.size() < tc) fronts.resize(tc);
-        if (early.size() < tc) early.resize(tc);
-    }
+    w.fx_pending.assign(tc, 0);
+    if (w.early.size() < tc) w.early.resize(tc);
+    for (auto& x : w.early) x.clear();
+    if (fx_prev && (fx_prev->fx_pending.size() != tc ||
+                    std::none_of(fx_prev->fx_pending.begin(), fx_prev->fx_pending.end(), [](std::uint8_t x) { return x != 0; })))
+        fx_prev = nullptr;
 
-    // A piece's result into the track's output over the span.
-    // A silent piece is left out of the mix, but whoever reads the track's
-    // output over the chunk reads silence there, not what the buffer held
-    // two chunks before.
-    auto keep_piece = [&](std::size_t i, std::size_t k, TrackBlock& r, std::uint32_t& quiet, std::vector<float>& spare) {
-        const auto at = w.out[i].begin() + static_cast<std::ptrdiff_t>(w.offsets[k]);
-        if (r.silent) {
-            w.silent[i][k] = 1;
-            if (!w.zero[i][k]) std::fill(at, at + static_cast<std::ptrdiff_t>(w.pieces[k].samples), 0.0f);
-        } else {
-            std::copy(r.buffer.begin(), r.buffer.end(), at);
+    std::size_t split_count = 0;
+    auto choose = [&] {
+        split.assign(tc, nullptr);
+        has_audio.assign(tc, 0);
+        split_count = 0;
+        std::size_t voice_tracks = 0;
+        const std::uint64_t unsettled = fx_prev ? span_frames(*fx_prev) : 0;
+        for (std::size_t i = 0; i < tc; ++i) {
+            const bool waits = fx_prev && fx_prev->fx_pending[i];
+            split[i] = span_voice_split(e, w, i, waits ? unsettled : 0);
+            split_count += split[i] != nullptr;
+            voice_tracks += w.audible[i] && dynamic_cast<VoiceSplit*>(p.tracks[i].instrument.get()) != nullptr;
+            if (!split[i]) continue;  // only a split track reads it
+            for (const Clip& c : p.tracks[i].clips) has_audio[i] |= c.is_audio() ? 1 : 0;
+            for (const Clip& c : p.tracks[i].session) has_audio[i] |= c.is_audio() ? 1 : 0;
         }
-        quiet = r.quiet_frames;
-        w.peaks[i] = r.peak;
-        if (k + 1 < w.pieces.size()) {
-            spare = std::move(r.buffer);
-        } else {
-            e.track_spares[i] = std::move(e.track_buffers[i]);
-            e.track_buffers[i] = std::move(r.buffer);
+        // With more heard tracks of such instruments than half a track's
+        // groups, the tracks alone keep the pool busy, and a split only adds
+        // its buffers and sums (measured: a song of eight such tracks took a
+        // quarter more CPU and longer on all cores split). The choice rests
+        // on the song, never on the pool, so the sound does not depend on
+        // the number of workers.
+        if (voice_tracks > VoiceSplit::kGroups / 2) {
+            split.assign(tc, nullptr);
+            split_count = 0;
         }
     };
+    choose();
+    // A track whose last span's effects are still to run renders this span
+    // only as a split track again; any other way they run first, and the
+    // choice is made on the count they leave.
+    if (fx_prev) {
+        bool settle_first = false;
+        for (std::size_t i = 0; i < tc; ++i) settle_first |= fx_prev->fx_pending[i] && !split[i];
+        if (settle_first) {
+            settle_split_effects(e, *fx_prev, e.pool && sc.span_ns >= kSpanPoolMinNs ? e.pool : nullptr);
+            fx_prev = nullptr;
+            choose();
+        }
+    }
+    if (split_count && fronts.size() < tc) fronts.resize(tc);
 
     auto track_task = [&](std::size_t i) {
         const auto t0 = std::chrono::steady_clock::now();
         Track& track = p.tracks[i];
-        std::vector<float>& dest = w.out[i];
-        dest.resize(w.dest.size());
+        w.out[i].resize(w.samples);
         if (VoiceSplit* vs = split[i]) {
             // The notes of every piece; the instrument notes each piece.
             // Only audio clips put sound into a piece before the instrument.
             std::vector<float>& front = fronts[i];
-            if (has_audio[i]) front.resize(w.dest.size());
-            early[i].clear();
+            if (has_audio[i]) front.resize(w.samples);
             thread_local std::vector<float> work;
             std::vector<float> spare;
-            vs->split_begin(w.dest.size());
+            vs->split_begin(w.samples);
             for (std::size_t k = 0; k < w.pieces.size(); ++k) {
                 const BlockContext& ctx = w.pieces[k];
                 if (std::optional<TrackBlock> r = render_track_front(track, i, ctx, e.playing_slots[i], e.track_buffers,
                                                                      e.track_quiet_frames[i], work, spare))
-                    early[i].emplace_back(k, std::move(*r));
+                    w.early[i].emplace_back(k, std::move(*r));
                 else if (has_audio[i])
                     std::copy(work.begin(), work.end(), front.begin() + static_cast<std::ptrdiff_t>(w.offsets[k]));
             }
@@ -424,53 +508,50 @@ void render_span_tracks(DawEngine& e, SpanWork& w, const std::function<void()>& 
             if (std::isfinite(ctx.start)) fx_links_update_owner(p.tracks, i, ctx.start);
             TrackBlock r = render_track(track, i, ctx, e.playing_slots[i], e.track_buffers, e.track_peaks, quiet,
                                         std::move(spare));
-            keep_piece(i, k, r, quiet, spare);
+            keep_piece(e, w, i, k, r, quiet, spare);
         }
         e.track_quiet_frames[i] = quiet;
         sc.track_ns[i] = elapsed_ns(t0);
     };
 
-    // The effects of a split track over its pieces, in order.
-    auto finish_task = [&](std::size_t i) {
-        const auto t0 = std::chrono::steady_clock::now();
-        Track& track = p.tracks[i];
+    // A split track's groups, added piece by piece in group order to what
+    // came before the instrument, into the track's output; its effects are
+    // left to run. Its time is not counted: the track's effects over the
+    // span before may be counting theirs at once.
+    auto gather_groups = [&](std::size_t i) {
         VoiceSplit* vs = split[i];
-        std::uint32_t quiet = e.track_quiet_frames[i];
-        std::vector<float> spare = std::move(e.track_spares[i]);
-        thread_local std::vector<float> work;
         std::size_t rendered = 0, next_early = 0;
+        const auto& early = w.early[i];
         for (std::size_t k = 0; k < w.pieces.size(); ++k) {
-            const BlockContext& ctx = w.pieces[k];
-            if (std::isfinite(ctx.start)) fx_links_update_owner(p.tracks, i, ctx.start);
-            if (next_early < early[i].size() && early[i][next_early].first == k) {
-                keep_piece(i, k, early[i][next_early++].second, quiet, spare);
+            if (next_early < early.size() && early[next_early].first == k) {
+                ++next_early;
                 continue;
             }
+            const std::size_t samples = w.pieces[k].samples;
+            float* __restrict to = w.out[i].data() + w.offsets[k];
             if (has_audio[i]) {
                 const float* from = fronts[i].data() + w.offsets[k];
-                work.assign(from, from + ctx.samples);
+                std::copy(from, from + samples, to);
             } else {
-                work.assign(ctx.samples, 0.0f);
+                std::fill(to, to + samples, 0.0f);
             }
-            float* __restrict to = work.data();
             for (std::size_t g = 0; g < VoiceSplit::kGroups; ++g) {
                 const std::span<const float> sound = vs->split_output(g, rendered);
                 const float* __restrict add = sound.data();
-                const std::size_t n = std::min(sound.size(), work.size());
+                const std::size_t n = std::min(sound.size(), samples);
                 for (std::size_t s = 0; s < n; ++s) to[s] += add[s];
             }
+            // No longer the silence an earlier use of this work left there.
+            w.zero[i][k] = 0;
             ++rendered;
-            TrackBlock r = render_track_back(track, i, ctx, e.track_buffers, e.track_peaks, quiet, work, std::move(spare));
-            keep_piece(i, k, r, quiet, spare);
         }
         vs->split_end();
-        e.track_quiet_frames[i] = quiet;
-        sc.track_ns[i] += elapsed_ns(t0);
+        w.fx_pending[i] = 1;
     };
 
     // With work alongside even one or two tracks are worth a worker: they
     // then render while the caller does the rest.
-    const bool pooled = e.pool && (tc > 2 || alongside || split_count) && sc.span_ns >= kSpanPoolMinNs;
+    const bool pooled = e.pool && (tc > 2 || alongside || split_count || fx_prev) && sc.span_ns >= kSpanPoolMinNs;
     // The dearest tracks first, so that no worker starts a long one last.
     thread_local std::vector<std::size_t> by_cost_kept;
     std::vector<std::size_t>& by_cost = by_cost_kept;
@@ -485,50 +566,61 @@ void render_span_tracks(DawEngine& e, SpanWork& w, const std::function<void()>& 
             if (alongside) alongside();
             for (std::size_t i = 0; i < tc; ++i) track_task(i);
         }
+        if (fx_prev) settle_split_effects(e, *fx_prev, pooled ? e.pool : nullptr);
     } else {
         thread_local std::vector<std::size_t> split_kept_order;
         std::vector<std::size_t>& splits = split_kept_order;
         splits.clear();
         for (std::size_t i : by_cost)
             if (split[i]) splits.push_back(i);
+        thread_local std::vector<std::size_t> settle_kept;
+        std::vector<std::size_t>& settles = settle_kept;
+        settles.clear();
+        if (fx_prev)
+            for (std::size_t i : by_cost)
+                if (fx_prev->fx_pending[i]) settles.push_back(i);
         // Kept by the calling thread; the tasks reach it through this name.
         thread_local std::vector<std::uint64_t> group_ns_kept;
         std::vector<std::uint64_t>& group_ns = group_ns_kept;
         group_ns.assign(splits.size() * VoiceSplit::kGroups, 0);
-        // One batch: each track's voice groups, then its effects, which wait
-        // for that track's groups alone while the next tracks' groups go on.
-        // Tasks are claimed in order, so every group a waiting effects task
-        // needs is already being rendered.
-        constexpr std::size_t kPerTrack = VoiceSplit::kGroups + 1;
+        // One batch: the last span's effects first, each a long line of its
+        // own, then every track's voice groups. The thread that finishes a
+        // track's last group adds the groups at once, while the other
+        // groups go on: no thread waits for another, so none sleeps and has
+        // to be woken, which on a busy machine takes longer than the work.
+        const std::size_t group_tasks = splits.size() * VoiceSplit::kGroups;
         std::unique_ptr<std::atomic<std::uint32_t>[]> left(new std::atomic<std::uint32_t>[splits.size()]);
         for (std::size_t t = 0; t < splits.size(); ++t) left[t].store(VoiceSplit::kGroups, std::memory_order_relaxed);
         auto split_task = [&](std::size_t k) {
-            const std::size_t t = k / kPerTrack, g = k % kPerTrack;
-            if (g == VoiceSplit::kGroups) {
-                for (std::uint32_t n = left[t].load(std::memory_order_acquire); n != 0;
-                     n = left[t].load(std::memory_order_acquire))
-                    left[t].wait(n, std::memory_order_acquire);
-                finish_task(splits[t]);
+            if (k < settles.size()) {
+                run_split_effects(e, *fx_prev, settles[k]);
                 return;
             }
+            k -= settles.size();
+            const std::size_t t = k / VoiceSplit::kGroups, g = k % VoiceSplit::kGroups;
             const auto t0 = std::chrono::steady_clock::now();
             split[splits[t]]->split_render(g);
-            group_ns[t * VoiceSplit::kGroups + g] = elapsed_ns(t0);
-            if (left[t].fetch_sub(1, std::memory_order_acq_rel) == 1) left[t].notify_all();
+            group_ns[k] = elapsed_ns(t0);
+            // The last group's thread sees every other group's output: each
+            // released it by its own step of the count.
+            if (left[t].fetch_sub(1, std::memory_order_acq_rel) == 1) gather_groups(splits[t]);
         };
+        const std::size_t tasks = settles.size() + group_tasks;
         if (pooled) {
             e.pool->run(tc, [&](std::size_t k) { track_task(by_cost[k]); });
-            e.pool->run(splits.size() * kPerTrack, split_task, alongside);
+            e.pool->run(tasks, split_task, alongside);
         } else {
             if (alongside) alongside();
             for (std::size_t i = 0; i < tc; ++i) track_task(i);
-            for (std::size_t k = 0; k < splits.size() * kPerTrack; ++k) split_task(k);
+            for (std::size_t k = 0; k < tasks; ++k) split_task(k);
         }
+        for (std::size_t i : settles) e.track_peaks[i] = fx_prev->peaks[i];
         for (std::size_t k = 0; k < group_ns.size(); ++k) sc.track_ns[splits[k / VoiceSplit::kGroups]] += group_ns[k];
     }
     sc.span_ns = 0;
     for (std::uint64_t ns : sc.track_ns) sc.span_ns += ns;
-    for (std::size_t i = 0; i < tc; ++i) e.track_peaks[i] = w.peaks[i];
+    for (std::size_t i = 0; i < tc; ++i)
+        if (!w.fx_pending[i]) e.track_peaks[i] = w.peaks[i];
 }
 
 // The master stage of a span, piece by piece, summing the tracks in index
@@ -681,17 +773,19 @@ std::uint64_t start_offline_limiter(DawEngine& e) {
 namespace {
 
 // Steps 2 to 5 of the offline entries. `room(at, n)` gives the zeroed place
-// of the next n samples and `take(chunk)` receives them once rendered (false
-// stops the render); the place of a chunk must stay until it is taken,
-// which may be after the next chunk's place is asked for. Ended = false when
-// cancelled or stopped.
+// of the n samples from `at` and `take(chunk)` receives them once rendered
+// (false stops the render); chunks are placed and taken in order, and a
+// chunk's place is only asked for once the chunk before has been taken.
+// Ended = false when cancelled or stopped.
 //
 // Where the project allows spans, a chunk's tracks render first and its
 // master stage (master chain, limiter, meter) and `take` run on the calling
 // thread while the workers render the next chunk's tracks: the master stage
 // reads nothing the tracks write but their outputs, and the tracks nothing
 // the master stage writes, so the sound is that of one chunk after the
-// other, and the workers no longer wait for the master stage.
+// other, and the workers no longer wait for the master stage. A split
+// track's effects over a chunk run while the next chunk's voice groups
+// render, so a chunk's master stage runs beside the chunk after next.
 template <class Room, class Take>
 bool offline_body(DawEngine& e, double start, double end, double tail_s, std::atomic<std::uint32_t>* progress,
                   const std::atomic<bool>* cancel, std::uint32_t base, std::uint32_t top, Room room, Take take) {
@@ -733,58 +827,87 @@ bool offline_body(DawEngine& e, double start, double end, double tail_s, std::at
     if (lead > 0 && frames > 0) held.assign(static_cast<std::size_t>(2 * lead), 0.0f);
     bool held_left = !held.empty();
 
-    SpanWork works[2];
-    std::size_t turn = 0;
-    SpanWork* waiting = nullptr;  // tracks rendered, master stage to run
-    bool waiting_taken = false;   // false for the held-back frames
+    // Spans in flight, oldest first: each has its master stage to run, and
+    // the newest may still have effects to run (render_span_tracks). At
+    // most three are in flight while the next renders: the one whose master
+    // stage runs, the one whose effects run and the one whose groups do.
+    SpanWork works[3];
+    struct Flight {
+        SpanWork* work = nullptr;
+        bool taken = false;  // false for the held-back frames
+        std::uint64_t at = 0;
+    };
+    Flight flights[3];
+    std::size_t flying = 0;
     SpanStart next;
-    // The waiting chunk's master stage, then the chunk to `take`, which
-    // finds the chunk's track outputs in the schedule as it did before.
+    auto pending_effects = [](const SpanWork& w) {
+        return std::any_of(w.fx_pending.begin(), w.fx_pending.end(), [](std::uint8_t x) { return x != 0; });
+    };
+    // The oldest span's master stage, then the chunk to `take`, which finds
+    // the chunk's track outputs in the schedule as it did before.
     auto settle = [&] {
-        SpanWork& w = *waiting;
-        waiting = nullptr;
+        SpanWork& w = *flights[0].work;
+        const bool taken = flights[0].taken;
+        w.dest = taken ? room(flights[0].at, w.samples) : std::span<float>(held);
+        std::move(flights + 1, flights + flying, flights);
+        --flying;
         run_span_master(e, w);
-        if (!waiting_taken) return true;
+        if (!taken) return true;
         std::swap(e.schedule.span_out, w.out);
         const bool ok = deliver(std::span<const float>(w.dest));
         std::swap(e.schedule.span_out, w.out);
         return ok;
     };
+    // Every span in flight to its end, in order.
+    auto settle_all = [&] {
+        if (flying > 0 && pending_effects(*flights[flying - 1].work))
+            settle_split_effects(e, *flights[flying - 1].work, e.pool);
+        while (flying > 0)
+            if (!settle()) return false;
+        return true;
+    };
 
     for (std::uint64_t at = 0; held_left || at < samples;) {
         if (cancel && cancel->load(std::memory_order_relaxed)) return false;
-        std::span<float> chunk;
-        bool taken = true;
+        std::size_t n = held.size();
+        const std::uint64_t chunk_at = at;
+        const bool taken = !held_left;
         if (held_left) {
-            chunk = held;
-            taken = false;
             held_left = false;
         } else {
-            const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kOfflineChunkSamples, samples - at));
-            chunk = room(at, n);
+            n = static_cast<std::size_t>(std::min<std::uint64_t>(kOfflineChunkSamples, samples - at));
             at += n;
         }
         platform::flush_denormals_on_current_thread();
         if (!spans_apply(e)) {
-            if (waiting && !settle()) return false;
+            if (!settle_all()) return false;
+            const std::span<float> chunk = taken ? room(chunk_at, n) : std::span<float>(held);
             render_project(e, chunk);
             if (taken && !deliver(chunk)) return false;
             continue;
         }
-        if (!waiting) next = SpanStart{e.position, e.launch_clock, e.sample_clock};
-        SpanWork& w = works[turn++ % 2];
-        plan_span(e, w, chunk, next);
-        if (waiting) {
+        if (flying == 0) next = SpanStart{e.position, e.launch_clock, e.sample_clock};
+        // The first work no span in flight holds: a render without split
+        // tracks has at most one in flight here, and so only ever fills two.
+        SpanWork* free_work = works;
+        while (std::any_of(flights, flights + flying, [&](const Flight& f) { return f.work == free_work; })) ++free_work;
+        SpanWork& w = *free_work;
+        plan_span(e, w, n, next);
+        SpanWork* fx_prev = flying > 0 && pending_effects(*flights[flying - 1].work) ? flights[flying - 1].work : nullptr;
+        // The master stages of every span in flight whose effects have run.
+        const std::size_t ready = flying - (fx_prev ? 1 : 0);
+        if (ready > 0) {
             bool ok = true;
-            render_span_tracks(e, w, [&] { ok = settle(); });
+            render_span_tracks(e, w, fx_prev, [&] {
+                for (std::size_t k = 0; k < ready && ok; ++k) ok = settle();
+            });
             if (!ok) return false;
         } else {
-            render_span_tracks(e, w, nullptr);
+            render_span_tracks(e, w, fx_prev, nullptr);
         }
-        waiting = &w;
-        waiting_taken = taken;
+        flights[flying++] = Flight{&w, taken, chunk_at};
     }
-    return !waiting || settle();
+    return settle_all();
 }
 
 // The whole render in one buffer, rendered in place.
@@ -843,17 +966,15 @@ SpanEnd render_span_to(DawEngine& e, double start, double end, double tail_s, st
                        const std::atomic<bool>* cancel, std::uint32_t base, std::uint32_t top,
                        const std::function<bool(std::span<const float>)>& take) {
     e.project.loop_on = false;
-    // A chunk waits for its master stage while the next one renders: two
-    // places in turn.
-    std::vector<float> chunks[2];
-    std::size_t turn = 0;
+    // Each chunk is placed just before its master stage and taken right after
+    // it: one place serves every chunk.
+    std::vector<float> place;
     bool stopped = false;
     const bool ended = offline_body(
         e, start, end, tail_s, progress, cancel, base, top,
         [&](std::uint64_t, std::size_t n) {
-            std::vector<float>& chunk = chunks[turn++ % 2];
-            chunk.assign(n, 0.0f);
-            return std::span<float>(chunk);
+            place.assign(n, 0.0f);
+            return std::span<float>(place);
         },
         [&](std::span<const float> c) {
             stopped = !take(c);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 #include "daw/param.h"
 
@@ -42,10 +44,8 @@ inline float run_channel(std::vector<CombLine>& combs, std::vector<AllPassLine>&
 // The usual reverb goes a run of frames at a time: within a run no line
 // wraps, so each line's samples lie side by side from its index on, and a
 // frame reads each line where it then writes, as one frame at a time does.
-// The combs of a channel step side by side: each comb's damping low-pass is
-// a chain from frame to frame, and six chains in one loop overlap instead of
-// each waiting on its own last step. The all-passes hold no chain within a
-// run and go one after the other over it.
+// The combs of both channels step together over the run (combs_run); the
+// all-passes hold no chain within a run and go one after the other over it.
 constexpr std::size_t kRun = 256;
 
 template <class Line>
@@ -62,46 +62,137 @@ void advance_lines(std::vector<Line>& lines, std::size_t frames) {
     }
 }
 
-// The combs' outputs summed in comb order into `out`.
-void combs_run(std::vector<CombLine>& combs, const float* __restrict in, float* __restrict out, std::size_t frames,
-               float feedback, float damp) {
+// Four lanes: four frames of one line, or one frame of four combs.
+using Lanes = float __attribute__((vector_size(16)));
+using LaneIndex = std::int32_t __attribute__((vector_size(16)));
+
+inline Lanes load_lanes(const float* p) {
+    Lanes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline void store_lanes(float* p, Lanes v) { std::memcpy(p, &v, sizeof v); }
+
+// Four rows of four become four columns: afterwards a holds the first value
+// of each row, b the second, and so on.
+inline void transpose_lanes(Lanes& a, Lanes& b, Lanes& c, Lanes& d) {
+    const Lanes ab_first = __builtin_shuffle(a, b, LaneIndex{0, 4, 1, 5});
+    const Lanes ab_last = __builtin_shuffle(a, b, LaneIndex{2, 6, 3, 7});
+    const Lanes cd_first = __builtin_shuffle(c, d, LaneIndex{0, 4, 1, 5});
+    const Lanes cd_last = __builtin_shuffle(c, d, LaneIndex{2, 6, 3, 7});
+    a = __builtin_shuffle(ab_first, cd_first, LaneIndex{0, 1, 4, 5});
+    b = __builtin_shuffle(ab_first, cd_first, LaneIndex{2, 3, 6, 7});
+    c = __builtin_shuffle(ab_last, cd_last, LaneIndex{0, 1, 4, 5});
+    d = __builtin_shuffle(ab_last, cd_last, LaneIndex{2, 3, 6, 7});
+}
+
+// The twelve combs of both channels over a run, their outputs summed in comb
+// order into `out_l` and `out_r`. Four frames at a time: the values each
+// comb reads lie side by side in its line, so they load four to a vector,
+// and the two sums are four frames' sums at once. The damping chains are a
+// recurrence from frame to frame, so they go the other way round: the four
+// frames' values are turned into one vector per frame across four combs,
+// and the chain steps four combs at once, frame after frame. Every lane does
+// the frame-by-frame formula's operations in its order.
+constexpr std::size_t kBothCombs = 2 * kCombs.size();
+
+void combs_run(std::vector<CombLine>& left, std::vector<CombLine>& right, const float* __restrict in,
+               float* __restrict out_l, float* __restrict out_r, std::size_t frames, float feedback, float damp) {
     constexpr std::size_t kN = kCombs.size();
-    float* line[kN];
-    float store[kN];
+    float* line[kBothCombs];
+    alignas(16) float store[kBothCombs];
     for (std::size_t j = 0; j < kN; ++j) {
-        line[j] = combs[j].line.data() + combs[j].index;
-        store[j] = combs[j].store;
+        line[j] = left[j].line.data() + left[j].index;
+        store[j] = left[j].store;
+        line[kN + j] = right[j].line.data() + right[j].index;
+        store[kN + j] = right[j].store;
     }
     const float undamped = 1.0f - damp;
-    for (std::size_t f = 0; f < frames; ++f) {
+    constexpr std::size_t kQuads = kBothCombs / 4;
+    Lanes chain[kQuads];
+    for (std::size_t q = 0; q < kQuads; ++q) chain[q] = load_lanes(store + 4 * q);
+    std::size_t f = 0;
+    for (; f + 4 <= frames; f += 4) {
+        const Lanes x = load_lanes(in + f);
+        // Quads in comb order: the left channel's six, then the right's.
+        Lanes sum_l = Lanes{}, sum_r = Lanes{};
+        for (std::size_t q = 0; q < kQuads; ++q) {
+            float* const* l = line + 4 * q;
+            Lanes a = load_lanes(l[0] + f), b = load_lanes(l[1] + f);
+            Lanes c = load_lanes(l[2] + f), d = load_lanes(l[3] + f);
+            const Lanes t[4] = {a, b, c, d};
+            for (std::size_t k = 0; k < 4; ++k) {
+                if (4 * q + k < kN) sum_l += t[k];
+                else sum_r += t[k];
+            }
+            a *= undamped;
+            b *= undamped;
+            c *= undamped;
+            d *= undamped;
+            transpose_lanes(a, b, c, d);
+            a = chain[q] * damp + a;
+            b = a * damp + b;
+            c = b * damp + c;
+            d = c * damp + d;
+            chain[q] = d;
+            transpose_lanes(a, b, c, d);
+            store_lanes(l[0] + f, a * feedback + x);
+            store_lanes(l[1] + f, b * feedback + x);
+            store_lanes(l[2] + f, c * feedback + x);
+            store_lanes(l[3] + f, d * feedback + x);
+        }
+        store_lanes(out_l + f, sum_l);
+        store_lanes(out_r + f, sum_r);
+    }
+    for (std::size_t q = 0; q < kQuads; ++q) store_lanes(store + 4 * q, chain[q]);
+    for (; f < frames; ++f) {
         const float x = in[f];
-        float sum = 0.0f;
-        for (std::size_t j = 0; j < kN; ++j) {
+        float sum[2] = {0.0f, 0.0f};
+        for (std::size_t j = 0; j < kBothCombs; ++j) {
             const float t = line[j][f];
             store[j] = store[j] * damp + t * undamped;
             line[j][f] = store[j] * feedback + x;
-            sum += t;
+            sum[j / kN] += t;
         }
-        out[f] = sum;
+        out_l[f] = sum[0];
+        out_r[f] = sum[1];
     }
-    for (std::size_t j = 0; j < kN; ++j) combs[j].store = store[j];
-}
-
-void all_pass_run(float* __restrict line, float* __restrict s, std::size_t frames) {
-    for (std::size_t f = 0; f < frames; ++f) {
-        const float t = line[f];
-        const float v = s[f] + 0.5f * t;
-        line[f] = v;
-        s[f] = t - 0.5f * v;
+    for (std::size_t j = 0; j < kN; ++j) {
+        left[j].store = store[j];
+        right[j].store = store[kN + j];
     }
 }
 
-void channel_run(std::vector<CombLine>& combs, std::vector<AllPassLine>& all_passes, const float* in, float* out,
-                 std::size_t frames, float feedback, float damp) {
-    combs_run(combs, in, out, frames, feedback, damp);
-    for (AllPassLine& a : all_passes) all_pass_run(a.line.data() + a.index, out, frames);
-    advance_lines(combs, frames);
-    advance_lines(all_passes, frames);
+// A channel's all-passes in order over its combs' sum `s`, four frames at a
+// time: each frame reads every line where it then writes, so the frames of
+// a run do not depend on each other, and four go through all the passes in
+// one vector before the next four.
+void all_passes_run(std::vector<AllPassLine>& all_passes, float* __restrict s, std::size_t frames) {
+    constexpr std::size_t kN = kAllPasses.size();
+    float* line[kN];
+    for (std::size_t j = 0; j < kN; ++j) line[j] = all_passes[j].line.data() + all_passes[j].index;
+    std::size_t f = 0;
+    for (; f + 4 <= frames; f += 4) {
+        Lanes x = load_lanes(s + f);
+        for (std::size_t j = 0; j < kN; ++j) {
+            const Lanes t = load_lanes(line[j] + f);
+            const Lanes v = x + 0.5f * t;
+            store_lanes(line[j] + f, v);
+            x = t - 0.5f * v;
+        }
+        store_lanes(s + f, x);
+    }
+    for (; f < frames; ++f) {
+        float x = s[f];
+        for (std::size_t j = 0; j < kN; ++j) {
+            const float t = line[j][f];
+            const float v = x + 0.5f * t;
+            line[j][f] = v;
+            x = t - 0.5f * v;
+        }
+        s[f] = x;
+    }
 }
 
 template <class Line>
@@ -154,8 +245,13 @@ void CombReverb::process(std::span<float> block) {
         take = room_left(left_all_passes_, room_left(right_all_passes_, take));
         float* x = block.data() + 2 * at;
         for (std::size_t f = 0; f < take; ++f) in[f] = (x[2 * f] + x[2 * f + 1]) * 0.5f * 0.15f;
-        channel_run(left_combs_, left_all_passes_, in, wet_l, take, feedback_, damp_);
-        channel_run(right_combs_, right_all_passes_, in, wet_r, take, feedback_, damp_);
+        combs_run(left_combs_, right_combs_, in, wet_l, wet_r, take, feedback_, damp_);
+        all_passes_run(left_all_passes_, wet_l, take);
+        all_passes_run(right_all_passes_, wet_r, take);
+        advance_lines(left_combs_, take);
+        advance_lines(right_combs_, take);
+        advance_lines(left_all_passes_, take);
+        advance_lines(right_all_passes_, take);
         for (std::size_t f = 0; f < take; ++f) {
             x[2 * f] = x[2 * f] + wet_l[f] * mix_;
             x[2 * f + 1] = x[2 * f + 1] + wet_r[f] * mix_;
