@@ -580,5 +580,175 @@ TEST(DrumSoftClip, IsTheTanhCurveAndRunsMatchSingleValues) {
     }
 }
 
+TEST(DrumKit, RunsOfFramesDrawTheNoiseOfTheFrameByFrameKit) {
+    // Dense hits on every key, varied pieces, gates, rings and analog layers,
+    // long enough for voices to ring out, gate off, reach their maximum
+    // length and be taken over. A block of one frame steps voice after voice
+    // inside each frame; longer blocks step each voice over a run, so a
+    // voice that rang out a frame too late, or whose draws were counted
+    // wrong, shifts every later voice's noise.
+    auto setup = [] {
+        auto k = made_kit();
+        const std::pair<unsigned, const char*> settings[] = {
+            {0, "ring"}, {1, "analog"}, {1, "vary"}, {2, "sub"}, {3, "gate"},
+            {4, "analog"}, {5, "vary"}, {6, "snap"}, {7, "fold"}, {0, "shell"}};
+        for (const auto& [part, name] : settings) {
+            k->select_part(part);
+            k->set_param(name, 0.4f);
+        }
+        return k;
+    };
+    auto song = [](DrumKit& k, std::size_t block) {
+        std::uint32_t seed = 777;
+        std::vector<float> out;
+        for (int step = 0; step < 40; ++step) {
+            seed = xorshift(seed);
+            const int hits = 1 + static_cast<int>(seed % 3);
+            for (int h = 0; h < hits; ++h) {
+                seed = xorshift(seed);
+                k.note_on(static_cast<std::uint8_t>(35 + seed % 48), 0.3f + 0.007f * static_cast<float>(seed % 100));
+            }
+            seed = xorshift(seed);
+            const auto part = render(k, 700 + seed % 4000, block);
+            out.insert(out.end(), part.begin(), part.end());
+        }
+        return out;
+    };
+    auto a = setup();
+    const auto x = song(*a, 1);
+    EXPECT_GT(peak(x), 0.1f);
+    for (const std::size_t block : {64u, 333u}) {
+        auto b = setup();
+        const auto y = song(*b, block);
+        ASSERT_EQ(x.size(), y.size());
+        EXPECT_EQ(0, std::memcmp(x.data(), y.data(), x.size() * sizeof(float))) << block;
+        EXPECT_EQ(a->random_state(), b->random_state()) << block;
+        for (int i = 0; i < DrumKit::kVoices; ++i) {
+            EXPECT_EQ(a->voice(i).active, b->voice(i).active) << block << " " << i;
+            EXPECT_EQ(a->voice(i).t, b->voice(i).t) << block << " " << i;
+        }
+    }
+    // Voices rang out on the way: a closed hat lasts well under its 1.5 s.
+    auto c = setup();
+    c->note_on(42, 1.0f);
+    render(*c, 24000, 64);
+    EXPECT_FALSE(c->voice(0).active);
+}
+
+TEST(DrumModes, RunIsTheFrameByFrameStepWithRetuningAndFlushes) {
+    std::uint32_t seed = 4242;
+    auto uniform = [&seed] {
+        seed = xorshift(seed);
+        return static_cast<float>(seed) / 4294967296.0f;
+    };
+    for (int count = 0; count <= 11; ++count)
+        for (const std::size_t n : {1u, 3u, 4u, 17u, 64u}) {
+            DrumModes m;
+            m.count = count;
+            for (int i = 0; i < count; ++i) {
+                const float w = 3.0f * uniform();
+                m.r[i] = 0.9f + 0.1f * uniform();
+                m.cos_w[i] = std::cos(w);
+                m.sin_w[i] = std::sin(w);
+                m.amp[i] = 2.0f * uniform();
+                // Some modes start all but rung out, for the flush.
+                m.re[i] = i % 3 == 0 ? 1e-26f : uniform() - 0.5f;
+                m.im[i] = i % 3 == 0 ? -2e-27f : uniform() - 0.5f;
+            }
+            std::vector<float> input(n);
+            for (std::size_t k = 0; k < n; ++k) input[k] = k < 5 && count % 2 ? uniform() : 0.0f;
+            std::vector<DrumModeTuning> tunings;
+            for (std::size_t k = 0; k < n; k += 1 + seed % 13) {
+                DrumModeTuning t;
+                t.frame = k;
+                for (int i = 0; i < count; ++i) {
+                    const float w = 3.0f * uniform();
+                    t.cos_w[i] = std::cos(w);
+                    t.sin_w[i] = std::sin(w);
+                }
+                tunings.push_back(t);
+            }
+            const std::uint32_t counter = 29 + seed % 7;
+            DrumModes plain = m;
+            std::vector<float> expected(n);
+            std::size_t next = 0;
+            for (std::size_t k = 0; k < n; ++k) {
+                if (next < tunings.size() && tunings[next].frame == k) {
+                    for (int i = 0; i < count; ++i) {
+                        plain.cos_w[i] = tunings[next].cos_w[i];
+                        plain.sin_w[i] = tunings[next].sin_w[i];
+                    }
+                    ++next;
+                }
+                expected[k] = drum_modes_step(plain, input[k]);
+                if (((counter + k + 1) & 31u) == 0) flush_tiny_modes(plain);
+            }
+            std::vector<float> got(n, -1.0f);
+            drum_modes_run(m, input.data(), n, tunings.data(), static_cast<int>(tunings.size()), counter,
+                           got.data());
+            for (std::size_t k = 0; k < n; ++k)
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(got[k]), std::bit_cast<std::uint32_t>(expected[k]))
+                    << count << " " << n << " " << k;
+            for (int i = 0; i < DrumModes::kMax; ++i) {
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(m.re[i]), std::bit_cast<std::uint32_t>(plain.re[i]));
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(m.im[i]), std::bit_cast<std::uint32_t>(plain.im[i]));
+                ASSERT_EQ(m.cos_w[i], plain.cos_w[i]);
+            }
+        }
+}
+
+TEST(DrumFilterLanes, AreTheSampleBySampleFilterOfEachLane) {
+    std::uint32_t seed = 99;
+    auto uniform = [&seed] {
+        seed = xorshift(seed);
+        return static_cast<float>(seed) / 4294967296.0f;
+    };
+    constexpr float kSr = 48000.0f;
+    const std::uint8_t modes[] = {kSvfLowPass, kSvfHighPass, kSvfBandPass, kSvfBandPass};
+    for (int count = 1; count <= 4; ++count) {
+        std::array<OversampledSvf, 4> lanes_f{}, plain_f{};
+        std::array<std::vector<float>, 4> in, out, expected;
+        std::array<float, 4> cutoff{}, resonance{};
+        DrumFilterLanes lanes;
+        lanes.count = count;
+        for (int j = 0; j < count; ++j) {
+            OversampledSvf& f = lanes_f[j];
+            f.mode = modes[(j + count) % 4];
+            // A state all but gone, which the flush after a 32nd step zeroes.
+            f.low = j == 1 ? 3e-26f : 0.0f;
+            f.band = j == 1 ? -4e-26f : 0.0f;
+            cutoff[j] = 200.0f + 15000.0f * uniform();
+            resonance[j] = uniform();
+            oversampled_svf_retune(f, cutoff[j], kSr);
+            plain_f[j] = f;
+            const std::size_t n = 64 - 13 * static_cast<std::size_t>(j);
+            in[j].resize(n);
+            for (std::size_t k = 0; k < n; ++k) in[j][k] = k < 6 && j == 1 ? 0.0f : 2.0f * uniform() - 1.0f;
+            out[j].assign(n, 0.0f);
+            lanes.filter[j] = &f;
+            lanes.q[j] = 2.0f * (1.0f - std::min(resonance[j], 0.95f));
+            lanes.in[j] = in[j].data();
+            lanes.out[j] = out[j].data();
+            lanes.steps[j] = n;
+            lanes.counter[j] = 28 + static_cast<std::uint32_t>(j);
+        }
+        drum_filter_lanes(lanes);
+        for (int j = 0; j < count; ++j) {
+            OversampledSvf& f = plain_f[j];
+            for (std::size_t k = 0; k < in[j].size(); ++k) {
+                const float y = oversampled_svf_tick(f, in[j][k], cutoff[j], resonance[j], kSr);
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(out[j][k]), std::bit_cast<std::uint32_t>(y))
+                    << count << " " << j << " " << k;
+                if (((lanes.counter[j] + k + 1) & 31u) == 0) {
+                    if (std::fabs(f.low) < 1e-25f) f.low = 0.0f;
+                    if (std::fabs(f.band) < 1e-25f) f.band = 0.0f;
+                }
+            }
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(lanes_f[j].low), std::bit_cast<std::uint32_t>(f.low));
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(lanes_f[j].band), std::bit_cast<std::uint32_t>(f.band));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tovu::daw

@@ -118,12 +118,40 @@ public:
     const DrumBus& bus() const { return bus_; }
 
 private:
+    static constexpr std::size_t kRun = 64;
+    // The noise each voice takes over frames of a run, by use: its
+    // excitation's, its noise filter's (one a frame) and its clicks' (two a
+    // frame at most), each in the order the voice takes them.
+    struct DrawnNoise {
+        std::array<std::size_t, kVoices> steps;  // frames each voice steps
+        alignas(16) float excitation[kVoices][kRun];
+        alignas(16) float filtered[kVoices][kRun];
+        alignas(16) float clicks[kVoices][2 * kRun];
+    };
+
     float draw();  // in [-1, 1)
-    // One frame of the voice up to its soft clip: the clip's input (with the
-    // drive's gain in it); drum_voice_output finishes the frame.
-    float voice_step(DrumVoice& v);
+    // Draws the noise of frames [from, to) of a run, frame by frame and voice
+    // by voice as the voices' steps take it. Returns where the draws stopped:
+    // `to`, or the end of a frame after which a voice may have rung out, so
+    // that its next draws are not taken.
+    std::size_t draw_ahead(std::size_t from, std::size_t to, DrawnNoise& noise);
+    // The voice's excitation, modes and ring modulation over `steps`
+    // frames: the modal signal and the sweep's pitch factor of each frame.
+    void modes_ahead(DrumVoice& v, const float* excitation, std::size_t steps, float* modal,
+                     float* sweep);
+    // The noise filters of up to four voices over their frames.
+    void filter_ahead(DrumVoice* const* voices, const float* const* noise, const float* const* modal,
+                      const std::size_t* steps, float* const* out, int count);
+    // The rest of one frame of the voice up to its soft clip: the clip's
+    // input (with the drive's gain in it); drum_voice_output finishes the
+    // frame. `filtered` is its noise filter's output where that ran ahead;
+    // other noise is read from `noise` and `clicks`, which move past what
+    // the frame took.
+    float voice_step(DrumVoice& v, float modal, float m_eff, float filtered, const float*& noise,
+                     const float*& clicks);
     void prepare(DrumVoice& v);
-    void tune_modes(DrumVoice& v);
+    // The modes' angles at the voice's pitch and sweep.
+    void mode_angles(const DrumVoice& v, float* cos_w, float* sin_w) const;
 
     std::array<DrumVoice, kVoices> voices_{};
     std::array<InsertChain, 8> inserts_{};
