@@ -513,8 +513,11 @@ void DrumKit::filter_ahead(DrumVoice* const* voices, const float* const* noise, 
     drum_filter_lanes(lanes);
 }
 
-float DrumKit::voice_step(DrumVoice& v, float modal, float m_eff, float filtered, const float*& noise,
-                          const float*& clicks) {
+// Inline in the render's loop over a voice's frames, where what the frame
+// reads of the voice's settings is loaded once for the run.
+[[gnu::always_inline]] inline float DrumKit::voice_step(DrumVoice& v, float modal, float m_eff,
+                                                        float filtered, const float*& noise,
+                                                        const float*& clicks) {
     const float sr = sample_rate_;
     const PieceParams& p = v.p;
     const std::uint8_t piece = v.piece;
