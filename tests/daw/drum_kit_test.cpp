@@ -697,57 +697,91 @@ TEST(DrumModes, RunIsTheFrameByFrameStepWithRetuningAndFlushes) {
         }
 }
 
-TEST(DrumFilterLanes, AreTheSampleBySampleFilterOfEachLane) {
+TEST(DrumFilterLanes, FollowTheSampleBySampleFilterOfEachLane) {
+    // Each lane against oversampled_svf_tick over runs of frames, the state
+    // carried from run to run as the kit carries it: every mode, cutoffs
+    // from 20 Hz to the ceiling, the resonances the kit uses and the
+    // extremes, lanes of unequal lengths. The affine map rounds otherwise
+    // than the four steps, so the two are held together within a few parts
+    // in a million of the signal, over 2^14 frames.
     std::uint32_t seed = 99;
     auto uniform = [&seed] {
         seed = xorshift(seed);
         return static_cast<float>(seed) / 4294967296.0f;
     };
     constexpr float kSr = 48000.0f;
-    const std::uint8_t modes[] = {kSvfLowPass, kSvfHighPass, kSvfBandPass, kSvfBandPass};
-    for (int count = 1; count <= 4; ++count) {
-        std::array<OversampledSvf, 4> lanes_f{}, plain_f{};
-        std::array<std::vector<float>, 4> in, out, expected;
-        std::array<float, 4> cutoff{}, resonance{};
-        DrumFilterLanes lanes;
-        lanes.count = count;
-        for (int j = 0; j < count; ++j) {
-            OversampledSvf& f = lanes_f[j];
-            f.mode = modes[(j + count) % 4];
-            // A state all but gone, which the flush after a 32nd step zeroes.
-            f.low = j == 1 ? 3e-26f : 0.0f;
-            f.band = j == 1 ? -4e-26f : 0.0f;
-            cutoff[j] = 200.0f + 15000.0f * uniform();
-            resonance[j] = uniform();
-            oversampled_svf_retune(f, cutoff[j], kSr);
-            plain_f[j] = f;
-            const std::size_t n = 64 - 13 * static_cast<std::size_t>(j);
-            in[j].resize(n);
-            for (std::size_t k = 0; k < n; ++k) in[j][k] = k < 6 && j == 1 ? 0.0f : 2.0f * uniform() - 1.0f;
-            out[j].assign(n, 0.0f);
-            lanes.filter[j] = &f;
-            lanes.q[j] = 2.0f * (1.0f - std::min(resonance[j], 0.95f));
-            lanes.in[j] = in[j].data();
-            lanes.out[j] = out[j].data();
-            lanes.steps[j] = n;
-            lanes.counter[j] = 28 + static_cast<std::uint32_t>(j);
-        }
-        drum_filter_lanes(lanes);
-        for (int j = 0; j < count; ++j) {
-            OversampledSvf& f = plain_f[j];
-            for (std::size_t k = 0; k < in[j].size(); ++k) {
-                const float y = oversampled_svf_tick(f, in[j][k], cutoff[j], resonance[j], kSr);
-                ASSERT_EQ(std::bit_cast<std::uint32_t>(out[j][k]), std::bit_cast<std::uint32_t>(y))
-                    << count << " " << j << " " << k;
-                if (((lanes.counter[j] + k + 1) & 31u) == 0) {
-                    if (std::fabs(f.low) < 1e-25f) f.low = 0.0f;
-                    if (std::fabs(f.band) < 1e-25f) f.band = 0.0f;
+    const std::uint8_t modes[] = {kSvfLowPass, kSvfHighPass, kSvfBandPass};
+    const float cutoffs[] = {20.0f, 180.0f, 660.0f, 3000.0f, 9000.0f, 21600.0f};
+    const float resonances[] = {0.0f, 0.2f, 0.35f, 0.5f, 0.95f};
+    for (const std::uint8_t mode : modes)
+        for (const float resonance : resonances)
+            for (int count = 1; count <= 4; ++count) {
+                std::array<OversampledSvf, 4> lanes_f{}, plain_f{};
+                std::array<float, 4> cutoff{};
+                for (int j = 0; j < count; ++j) {
+                    lanes_f[j].mode = mode;
+                    cutoff[j] = cutoffs[(j + count) % 6];
+                    oversampled_svf_retune(lanes_f[j], cutoff[j], kSr);
+                    plain_f[j] = lanes_f[j];
+                }
+                std::array<double, 4> err{}, energy{};
+                std::uint32_t counter = 5;
+                for (int run = 0; run < 256; ++run) {
+                    DrumFilterLanes lanes;
+                    lanes.count = count;
+                    std::array<std::vector<float>, 4> in, out;
+                    for (int j = 0; j < count; ++j) {
+                        const std::size_t n = 64 - (run % 3 == 0 ? 9 * static_cast<std::size_t>(j) : 0);
+                        in[j].resize(n);
+                        for (float& x : in[j]) x = 2.0f * uniform() - 1.0f;
+                        out[j].assign(n, 0.0f);
+                        lanes.filter[j] = &lanes_f[j];
+                        lanes.q[j] = 2.0f * (1.0f - std::min(resonance, 0.95f));
+                        lanes.in[j] = in[j].data();
+                        lanes.out[j] = out[j].data();
+                        lanes.steps[j] = n;
+                        lanes.counter[j] = counter;
+                    }
+                    drum_filter_lanes(lanes);
+                    for (int j = 0; j < count; ++j)
+                        for (std::size_t k = 0; k < in[j].size(); ++k) {
+                            const float y = oversampled_svf_tick(plain_f[j], in[j][k], cutoff[j], resonance, kSr);
+                            err[j] += std::pow(static_cast<double>(out[j][k]) - y, 2.0);
+                            energy[j] += static_cast<double>(y) * y;
+                        }
+                    counter += 64;
+                }
+                for (int j = 0; j < count; ++j) {
+                    ASSERT_GT(energy[j], 0.0);
+                    EXPECT_LT(std::sqrt(err[j] / energy[j]), 5e-6)
+                        << int(mode) << " " << resonance << " " << cutoff[j];
                 }
             }
-            EXPECT_EQ(std::bit_cast<std::uint32_t>(lanes_f[j].low), std::bit_cast<std::uint32_t>(f.low));
-            EXPECT_EQ(std::bit_cast<std::uint32_t>(lanes_f[j].band), std::bit_cast<std::uint32_t>(f.band));
-        }
-    }
+    // A state all but gone is zeroed after a 32nd step, as the kit's
+    // frame-by-frame flush zeroes it, and a lane past its frames keeps its
+    // state.
+    OversampledSvf a{}, b{};
+    a.low = 3e-26f;
+    a.band = -4e-26f;
+    b.low = 0.25f;
+    b.band = -0.5f;
+    oversampled_svf_retune(a, 1000.0f, kSr);
+    oversampled_svf_retune(b, 1000.0f, kSr);
+    const float zeros[8] = {};
+    float out_a[8], out_b[8];
+    DrumFilterLanes lanes;
+    lanes.count = 2;
+    lanes.filter = {&a, &b, nullptr, nullptr};
+    lanes.q = {1.0f, 1.0f, 0.0f, 0.0f};
+    lanes.in = {zeros, zeros, nullptr, nullptr};
+    lanes.out = {out_a, out_b, nullptr, nullptr};
+    lanes.steps = {3, 0, 0, 0};
+    lanes.counter = {30, 30, 0, 0};
+    drum_filter_lanes(lanes);
+    EXPECT_EQ(a.low, 0.0f);
+    EXPECT_EQ(a.band, 0.0f);
+    EXPECT_EQ(b.low, 0.25f);
+    EXPECT_EQ(b.band, -0.5f);
 }
 
 }  // namespace

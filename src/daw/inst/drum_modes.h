@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <initializer_list>
+#include <utility>
 
 #include "daw/dsp/log_exp_poly.h"
 #include "daw/dsp/svf.h"
@@ -170,12 +172,58 @@ inline void flush_tiny_modes(DrumModes& m) {
         if (std::fabs(m.re[i]) + std::fabs(m.im[i]) < kFloor) m.re[i] = m.im[i] = 0.0f;
 }
 
+// The four steps of an oversampled filter at a held coefficient c and
+// damping q are one affine map of its state (low, band) and input x, so a
+// frame takes two dependent steps instead of twelve. One step is
+// s' = (I + N) s + (c^2, c) x with N = [-c^2, c (1 - c q); -c, -c q]; three
+// and four steps are I plus a polynomial in N, worked in double from N
+// (not from I + N) so that the small changes of a low cutoff keep their
+// precision: (I + N)^4 = I + 4N + 6N^2 + 4N^3 + N^4, the input's sum
+// 4I + 6N + 4N^2 + N^3, and for three steps 3N + 3N^2 + N^3 and
+// 3I + 3N + N^2 (the high-pass output is the fourth step's, from the state
+// after three).
+struct DrumFilterMap {
+    float low_low, low_band, low_x, band_low, band_band, band_x;     // four steps, less I
+    float low3_low, low3_band, low3_x, band3_low, band3_band, band3_x;  // three steps, less I
+};
+
+inline DrumFilterMap drum_filter_map(float coeff, float q) {
+    struct M {
+        double a, b, c, d;
+    };
+    const auto mul = [](M x, M y) {
+        return M{x.a * y.a + x.b * y.c, x.a * y.b + x.b * y.d, x.c * y.a + x.d * y.c, x.c * y.b + x.d * y.d};
+    };
+    const auto sum = [](std::initializer_list<std::pair<double, M>> terms) {
+        M r{0, 0, 0, 0};
+        for (const auto& [k, m] : terms) {
+            r.a += k * m.a;
+            r.b += k * m.b;
+            r.c += k * m.c;
+            r.d += k * m.d;
+        }
+        return r;
+    };
+    const double c = coeff, qd = q;
+    const M n{-c * c, c * (1.0 - c * qd), -c, -c * qd};
+    const M n2 = mul(n, n), n3 = mul(n2, n), n4 = mul(n3, n);
+    const M id{1, 0, 0, 1};
+    const M four = sum({{4, n}, {6, n2}, {4, n3}, {1, n4}});
+    const M in4 = sum({{4, id}, {6, n}, {4, n2}, {1, n3}});
+    const M three = sum({{3, n}, {3, n2}, {1, n3}});
+    const M in3 = sum({{3, id}, {3, n}, {1, n2}});
+    const double vl = c * c, vb = c;
+    const auto f = [](double x) { return static_cast<float>(x); };
+    return {f(four.a), f(four.b), f(in4.a * vl + in4.b * vb), f(four.c), f(four.d), f(in4.c * vl + in4.d * vb),
+            f(three.a), f(three.b), f(in3.a * vl + in3.b * vb), f(three.c), f(three.d), f(in3.c * vl + in3.d * vb)};
+}
+
 // Up to four of the voices' oversampled filters over their inputs of a run
-// of frames, one filter to a lane: each lane steps `steps` frames with
-// oversampled_svf_tick's operations at the filter's coefficient (already
-// tuned) and `q`, writes the output of its mode, and zeroes a tiny state
-// after each frame at which the voice's step count, counted on from
-// `counter`, is a multiple of 32, as the voice does.
+// of frames, one filter to a lane: each lane steps `steps` frames of
+// oversampled_svf_tick at the filter's coefficient (already tuned) and `q`,
+// as the affine map of its four steps, writes the output of its mode, and
+// zeroes a tiny state after each frame at which the voice's step count,
+// counted on from `counter`, is a multiple of 32, as the voice does.
 struct DrumFilterLanes {
     int count = 0;
     std::array<OversampledSvf*, 4> filter{};
@@ -188,15 +236,21 @@ struct DrumFilterLanes {
 
 inline void drum_filter_lanes(const DrumFilterLanes& lanes) {
     using Ints4 = std::int32_t __attribute__((vector_size(16)));
-    Floats4 low = {}, band = {}, coeff = {}, q = {};
+    Floats4 low = {}, band = {}, q = {};
+    Floats4 ll = {}, lb = {}, lx = {}, bl = {}, bb = {}, bx = {};
+    Floats4 ll3 = {}, lb3 = {}, lx3 = {}, bl3 = {}, bb3 = {}, bx3 = {};
     Ints4 want_low = {}, want_band = {}, steps = {}, counter = {};
     std::size_t top = 0;
     for (int j = 0; j < lanes.count; ++j) {
         const OversampledSvf& f = *lanes.filter[j];
         low[j] = f.low;
         band[j] = f.band;
-        coeff[j] = f.coeff;
         q[j] = lanes.q[j];
+        const DrumFilterMap m = drum_filter_map(f.coeff, lanes.q[j]);
+        ll[j] = m.low_low, lb[j] = m.low_band, lx[j] = m.low_x;
+        bl[j] = m.band_low, bb[j] = m.band_band, bx[j] = m.band_x;
+        ll3[j] = m.low3_low, lb3[j] = m.low3_band, lx3[j] = m.low3_x;
+        bl3[j] = m.band3_low, bb3[j] = m.band3_band, bx3[j] = m.band3_x;
         want_low[j] = f.mode == kSvfLowPass ? -1 : 0;
         want_band[j] = f.mode == kSvfBandPass ? -1 : 0;
         steps[j] = static_cast<std::int32_t>(lanes.steps[j]);
@@ -205,15 +259,15 @@ inline void drum_filter_lanes(const DrumFilterLanes& lanes) {
     }
     const Ints4 want_high = ~(want_low | want_band);
     const Floats4 floor = {1e-25f, 1e-25f, 1e-25f, 1e-25f};
+    const Ints4 abs_mask = {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF};
     for (std::size_t k = 0; k < top; ++k) {
         Floats4 x = {};
         for (int j = 0; j < lanes.count; ++j) x[j] = k < lanes.steps[j] ? lanes.in[j][k] : 0.0f;
-        Floats4 l = low, b = band, hp = {};
-        for (int i = 0; i < 4; ++i) {
-            hp = x - l - q * b;
-            b += coeff * hp;
-            l += coeff * b;
-        }
+        const Floats4 low3 = low + (ll3 * low + lb3 * band + lx3 * x);
+        const Floats4 band3 = band + (bl3 * low + bb3 * band + bx3 * x);
+        const Floats4 hp = x - low3 - q * band3;
+        Floats4 l = low + (ll * low + lb * band + lx * x);
+        Floats4 b = band + (bl * low + bb * band + bx * x);
         const Ints4 y = (reinterpret_cast<Ints4>(l) & want_low) | (reinterpret_cast<Ints4>(b) & want_band) |
                         (reinterpret_cast<Ints4>(hp) & want_high);
         alignas(16) float ys[4];
@@ -222,7 +276,6 @@ inline void drum_filter_lanes(const DrumFilterLanes& lanes) {
             if (k < lanes.steps[j]) lanes.out[j][k] = ys[j];
         counter += 1;
         const Ints4 flush = (counter & 31) == 0;
-        const Ints4 abs_mask = {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF};
         const Ints4 tiny_l = flush & (reinterpret_cast<Floats4>(reinterpret_cast<Ints4>(l) & abs_mask) < floor);
         const Ints4 tiny_b = flush & (reinterpret_cast<Floats4>(reinterpret_cast<Ints4>(b) & abs_mask) < floor);
         l = reinterpret_cast<Floats4>(reinterpret_cast<Ints4>(l) & ~tiny_l);
