@@ -718,11 +718,14 @@ TEST(DrumFilterLanes, FollowTheSampleBySampleFilterOfEachLane) {
             for (int count = 1; count <= 4; ++count) {
                 std::array<OversampledSvf, 4> lanes_f{}, plain_f{};
                 std::array<float, 4> cutoff{};
+                std::array<SvfFourStepMap, 4> maps{};
+                const float q = 2.0f * (1.0f - std::min(resonance, 0.95f));
                 for (int j = 0; j < count; ++j) {
                     lanes_f[j].mode = mode;
                     cutoff[j] = cutoffs[(j + count) % 6];
                     oversampled_svf_retune(lanes_f[j], cutoff[j], kSr);
                     plain_f[j] = lanes_f[j];
+                    maps[j] = svf_four_step_map(lanes_f[j].coeff, q);
                 }
                 std::array<double, 4> err{}, energy{};
                 std::uint32_t counter = 5;
@@ -736,7 +739,8 @@ TEST(DrumFilterLanes, FollowTheSampleBySampleFilterOfEachLane) {
                         for (float& x : in[j]) x = 2.0f * uniform() - 1.0f;
                         out[j].assign(n, 0.0f);
                         lanes.filter[j] = &lanes_f[j];
-                        lanes.q[j] = 2.0f * (1.0f - std::min(resonance, 0.95f));
+                        lanes.q[j] = q;
+                        lanes.map[j] = &maps[j];
                         lanes.in[j] = in[j].data();
                         lanes.out[j] = out[j].data();
                         lanes.steps[j] = n;
@@ -777,6 +781,8 @@ TEST(DrumFilterLanes, FollowTheSampleBySampleFilterOfEachLane) {
     lanes.out = {out_a, out_b, nullptr, nullptr};
     lanes.steps = {3, 0, 0, 0};
     lanes.counter = {30, 30, 0, 0};
+    const SvfFourStepMap map_a = svf_four_step_map(a.coeff, 1.0f), map_b = svf_four_step_map(b.coeff, 1.0f);
+    lanes.map = {&map_a, &map_b, nullptr, nullptr};
     drum_filter_lanes(lanes);
     EXPECT_EQ(a.low, 0.0f);
     EXPECT_EQ(a.band, 0.0f);

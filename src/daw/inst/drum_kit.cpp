@@ -503,8 +503,16 @@ void DrumKit::filter_ahead(DrumVoice* const* voices, const float* const* noise, 
                 break;
         }
         if (!(cutoff == f->cached_cutoff) || !(sr == f->cached_rate)) oversampled_svf_retune(*f, cutoff, sr);
+        const float q = 2.0f * (1.0f - std::min(resonance, 0.95f));
+        // The coefficient holds for the hit: the map is made once.
+        if (!(v.noise_map_coeff == f->coeff && v.noise_map_q == q)) {
+            v.noise_map = svf_four_step_map(f->coeff, q);
+            v.noise_map_coeff = f->coeff;
+            v.noise_map_q = q;
+        }
         lanes.filter[j] = f;
-        lanes.q[j] = 2.0f * (1.0f - std::min(resonance, 0.95f));
+        lanes.q[j] = q;
+        lanes.map[j] = &v.noise_map;
         lanes.in[j] = in[j];
         lanes.out[j] = out[j];
         lanes.steps[j] = n;

@@ -71,6 +71,10 @@ struct DrumVoice {
     float c_body = 0.0f, c_metal = 0.0f, c_snare = 0.0f, c_clap = 0.0f;
     float c_011 = 0.0f, c_007 = 0.0f, c_60 = 0.0f, c_004 = 0.0f;
     float gain_l = 0.0f, gain_r = 0.0f;
+    // The four-step map of the noise filter that runs ahead, for the
+    // coefficient and damping it was made for (none yet: -1).
+    SvfFourStepMap noise_map{};
+    float noise_map_coeff = -1.0f, noise_map_q = -1.0f;
     float t = 0.0f;
     std::uint32_t counter = 0;
 };
