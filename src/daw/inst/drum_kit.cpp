@@ -187,19 +187,21 @@ bool may_ring_out(const DrumVoice& v, std::size_t frames, float sr) {
 
 // Decayed envelopes and filter states are zeroed before they turn
 // subnormal, where every arithmetic step on them costs many times more. The
-// modes, and a filter run ahead over the frames (`ahead`), are zeroed where
-// they are stepped.
-void flush_tiny(DrumVoice& v, const OversampledSvf* ahead) {
+// modes, and the filters run ahead over the frames (`ahead`, `body_ahead`),
+// are zeroed where they are stepped.
+void flush_tiny(DrumVoice& v, const OversampledSvf* ahead, const OversampledSvf* body_ahead) {
     constexpr float kFloor = 1e-25f;
     for (float* e : {&v.env_body, &v.env_metal, &v.env_snare, &v.env_clap, &v.env_011, &v.env_007,
                      &v.env_60, &v.env_004})
         if (*e < kFloor) *e = 0.0f;
     for (OversampledSvf* f : {&v.filt_a, &v.filt_b, &v.filt_c}) {
-        if (f == ahead) continue;
+        if (f == ahead || f == body_ahead) continue;
         if (std::fabs(f->low) < kFloor) f->low = 0.0f;
         if (std::fabs(f->band) < kFloor) f->band = 0.0f;
     }
 }
+
+bool is_cowbell(const DrumVoice& v) { return is_metal(v.piece) && v.hit.variant == V::Cowbell; }
 
 // Whether the voice's noise filter can run ahead of its frames: its input
 // is known before the frame's other work, and the frame takes one sample
@@ -470,8 +472,8 @@ void DrumKit::modes_ahead(DrumVoice& v, const float* excitation, std::size_t ste
     }
 }
 
-void DrumKit::filter_ahead(DrumVoice* const* voices, const float* const* noise, const float* const* modal,
-                           const std::size_t* steps, float* const* out, int count) {
+void DrumKit::filter_ahead(DrumVoice* const* voices, const bool* body, const float* const* noise,
+                           const float* const* modal, const std::size_t* steps, float* const* out, int count) {
     const float sr = sample_rate_;
     DrumFilterLanes lanes;
     lanes.count = count;
@@ -482,37 +484,53 @@ void DrumKit::filter_ahead(DrumVoice* const* voices, const float* const* noise, 
         const float tf = 0.6f + 0.8f * p[kTone];
         float cutoff = 0.0f, resonance = 0.0f;
         OversampledSvf* f = &v.filt_a;
+        HeldFilterMap* held = &v.noise_map;
         const std::size_t n = steps[j];
-        switch (v.piece) {
-            case kSnare:
-                cutoff = (4200.0f + 3000.0f * v.he) * tf;
-                resonance = 0.35f;
-                for (std::size_t k = 0; k < n; ++k)
-                    in[j][k] = noise[j][k] * (0.4f + 0.6f * std::min(std::fabs(modal[j][k]), 1.0f));
-                break;
-            case kClap:
-                cutoff = (1100.0f + 1800.0f * p[kTune]) * tf;
-                resonance = 0.5f;
-                std::copy(noise[j], noise[j] + n, in[j]);
-                break;
-            default:
-                f = &v.filt_b;
-                cutoff = (6000.0f + 3000.0f * v.he) * tf;
-                resonance = 0.2f;
-                std::copy(noise[j], noise[j] + n, in[j]);
-                break;
+        if (body[j]) {
+            // The cowbell's two square oscillators, as voice_step moved them.
+            const float pf = v.pitch_factor;
+            f = &v.filt_c;
+            held = &v.body_map;
+            cutoff = 1500.0f * pf * tf;
+            resonance = 0.55f;
+            for (std::size_t k = 0; k < n; ++k) {
+                v.ph_cow_a = drum_kit_wrap(v.ph_cow_a + 540.0f * pf / sr);
+                v.ph_cow_b = drum_kit_wrap(v.ph_cow_b + 800.0f * pf / sr);
+                const float square = (v.ph_cow_a < 0.5f ? 1.0f : -1.0f) + (v.ph_cow_b < 0.5f ? 1.0f : -1.0f);
+                in[j][k] = 0.5f * square;
+            }
+        } else {
+            switch (v.piece) {
+                case kSnare:
+                    cutoff = (4200.0f + 3000.0f * v.he) * tf;
+                    resonance = 0.35f;
+                    for (std::size_t k = 0; k < n; ++k)
+                        in[j][k] = noise[j][k] * (0.4f + 0.6f * std::min(std::fabs(modal[j][k]), 1.0f));
+                    break;
+                case kClap:
+                    cutoff = (1100.0f + 1800.0f * p[kTune]) * tf;
+                    resonance = 0.5f;
+                    std::copy(noise[j], noise[j] + n, in[j]);
+                    break;
+                default:
+                    f = &v.filt_b;
+                    cutoff = (6000.0f + 3000.0f * v.he) * tf;
+                    resonance = 0.2f;
+                    std::copy(noise[j], noise[j] + n, in[j]);
+                    break;
+            }
         }
         if (!(cutoff == f->cached_cutoff) || !(sr == f->cached_rate)) oversampled_svf_retune(*f, cutoff, sr);
         const float q = 2.0f * (1.0f - std::min(resonance, 0.95f));
         // The coefficient holds for the hit: the map is made once.
-        if (!(v.noise_map_coeff == f->coeff && v.noise_map_q == q)) {
-            v.noise_map = svf_four_step_map(f->coeff, q);
-            v.noise_map_coeff = f->coeff;
-            v.noise_map_q = q;
+        if (!(held->coeff == f->coeff && held->q == q)) {
+            held->map = svf_four_step_map(f->coeff, q);
+            held->coeff = f->coeff;
+            held->q = q;
         }
         lanes.filter[j] = f;
         lanes.q[j] = q;
-        lanes.map[j] = &v.noise_map;
+        lanes.map[j] = &held->map;
         lanes.in[j] = in[j];
         lanes.out[j] = out[j];
         lanes.steps[j] = n;
@@ -524,7 +542,7 @@ void DrumKit::filter_ahead(DrumVoice* const* voices, const float* const* noise, 
 // Inline in the render's loop over a voice's frames, where what the frame
 // reads of the voice's settings is loaded once for the run.
 [[gnu::always_inline]] inline float DrumKit::voice_step(DrumVoice& v, float modal, float m_eff,
-                                                        float filtered, const float*& noise,
+                                                        float filtered, float bell_body, const float*& noise,
                                                         const float*& clicks) {
     const float sr = sample_rate_;
     const PieceParams& p = v.p;
@@ -598,13 +616,7 @@ void DrumKit::filter_ahead(DrumVoice* const* voices, const float* const* noise, 
             const float pf = v.pitch_factor;
             float s = 0.0f;
             if (v.hit.variant == V::Cowbell) {
-                v.ph_cow_a = drum_kit_wrap(v.ph_cow_a + 540.0f * pf / sr);
-                v.ph_cow_b = drum_kit_wrap(v.ph_cow_b + 800.0f * pf / sr);
-                const float square =
-                    (v.ph_cow_a < 0.5f ? 1.0f : -1.0f) + (v.ph_cow_b < 0.5f ? 1.0f : -1.0f);
-                const float bp =
-                    oversampled_svf_tick(v.filt_c, 0.5f * square, 1500.0f * pf * tf, 0.55f, sr);
-                s = 0.15f * modal + 2.4f * bp * (0.35f + 0.65f * v.env_004);
+                s = 0.15f * modal + 2.4f * bell_body * (0.35f + 0.65f * v.env_004);
             } else {
                 s = v.swell * v.noise * hp * (1.0f + 1.4f * (1.0f - body)) +
                     0.9f * modal * std::max(body, 0.3f);
@@ -841,6 +853,7 @@ void DrumKit::render(std::span<float> block) {
     // then the pieces' inserts and the bus frame by frame.
     alignas(16) float rows[kVoices][kRun];
     alignas(16) float modal[kVoices][kRun], sweep[kVoices][kRun], filtered[kVoices][kRun];
+    alignas(16) float body_filtered[kVoices][kRun];
     DrawnNoise noise;
     alignas(16) float sums_run[8][2][kRun];
     std::array<std::size_t, kVoices> used{};
@@ -856,43 +869,52 @@ void DrumKit::render(std::span<float> block) {
                 if (noise.steps[i] > 0)
                     modes_ahead(voices_[i], noise.excitation[i], noise.steps[i], modal[i], sweep[i]);
             std::array<DrumVoice*, 4> lane_voice{};
+            std::array<bool, 4> lane_body{};
             std::array<const float*, 4> lane_noise{}, lane_modal{};
             std::array<std::size_t, 4> lane_steps{};
             std::array<float*, 4> lane_out{};
             int lanes = 0;
-            for (int i = 0; i <= kVoices; ++i) {
-                if (i < kVoices && noise.steps[i] > 0 && filtered_ahead(voices_[i])) {
-                    lane_voice[lanes] = &voices_[i];
-                    lane_noise[lanes] = noise.filtered[i];
-                    lane_modal[lanes] = modal[i];
-                    lane_steps[lanes] = noise.steps[i];
-                    lane_out[lanes] = filtered[i];
-                    ++lanes;
-                }
-                if (lanes == 4 || (i == kVoices && lanes > 0)) {
-                    filter_ahead(lane_voice.data(), lane_noise.data(), lane_modal.data(), lane_steps.data(),
-                                 lane_out.data(), lanes);
+            const auto add_lane = [&](int i, bool body) {
+                lane_voice[lanes] = &voices_[i];
+                lane_body[lanes] = body;
+                lane_noise[lanes] = noise.filtered[i];
+                lane_modal[lanes] = modal[i];
+                lane_steps[lanes] = noise.steps[i];
+                lane_out[lanes] = body ? body_filtered[i] : filtered[i];
+                ++lanes;
+                if (lanes == 4) {
+                    filter_ahead(lane_voice.data(), lane_body.data(), lane_noise.data(), lane_modal.data(),
+                                 lane_steps.data(), lane_out.data(), lanes);
                     lanes = 0;
                 }
+            };
+            for (int i = 0; i < kVoices; ++i) {
+                if (noise.steps[i] == 0) continue;
+                if (filtered_ahead(voices_[i])) add_lane(i, false);
+                if (is_cowbell(voices_[i])) add_lane(i, true);
             }
+            if (lanes > 0)
+                filter_ahead(lane_voice.data(), lane_body.data(), lane_noise.data(), lane_modal.data(),
+                             lane_steps.data(), lane_out.data(), lanes);
             for (int i = 0; i < kVoices; ++i) {
                 const std::size_t steps = noise.steps[i];
                 if (steps == 0) continue;
                 DrumVoice& v = voices_[i];
-                const bool ahead = filtered_ahead(v);
+                const bool ahead = filtered_ahead(v), cowbell = is_cowbell(v);
                 const OversampledSvf* ran = !ahead ? nullptr : is_metal(v.piece) ? &v.filt_b : &v.filt_a;
+                const OversampledSvf* body_ran = cowbell ? &v.filt_c : nullptr;
                 const float* drawn = noise.filtered[i];
                 const float* clicks = noise.clicks[i];
                 for (std::size_t k = 0; k < steps; ++k) {
                     const std::size_t fr = from + k;
                     const float x = voice_step(v, modal[i][k], sweep[i][k], ahead ? filtered[i][k] : 0.0f,
-                                               drawn, clicks);
+                                               cowbell ? body_filtered[i][k] : 0.0f, drawn, clicks);
                     rows[i][fr] = x;
                     used[i] = fr + 1;
                     // A voice rings out only at the last frame of the
                     // draws (draw_ahead); its modes are stepped to there.
                     if ((v.counter & 31u) == 0) {
-                        flush_tiny(v, ran);
+                        flush_tiny(v, ran, body_ran);
                         if (fr + 1 == to && v.active && v.t > 0.05f &&
                             std::fabs(drum_voice_output(v, x)) < 1e-5f && voice_spent(v))
                             v.active = false;

@@ -49,6 +49,13 @@ std::span<const std::string_view> kit_piece_names();
 std::span<const std::string_view> kit_piece_prefixes();
 PieceParams piece_defaults(std::uint8_t piece);
 
+// A filter's four-step map for the coefficient and damping it was made for
+// (none yet: -1).
+struct HeldFilterMap {
+    SvfFourStepMap map{};
+    float coeff = -1.0f, q = -1.0f;
+};
+
 struct DrumVoice {
     bool active = false;
     bool prepared = false;
@@ -71,10 +78,9 @@ struct DrumVoice {
     float c_body = 0.0f, c_metal = 0.0f, c_snare = 0.0f, c_clap = 0.0f;
     float c_011 = 0.0f, c_007 = 0.0f, c_60 = 0.0f, c_004 = 0.0f;
     float gain_l = 0.0f, gain_r = 0.0f;
-    // The four-step map of the noise filter that runs ahead, for the
-    // coefficient and damping it was made for (none yet: -1).
-    SvfFourStepMap noise_map{};
-    float noise_map_coeff = -1.0f, noise_map_q = -1.0f;
+    // The four-step maps of the filters that run ahead: the noise filter's
+    // and the cowbell's body filter's.
+    HeldFilterMap noise_map, body_map;
     float t = 0.0f;
     std::uint32_t counter = 0;
 };
@@ -143,16 +149,17 @@ private:
     // frames: the modal signal and the sweep's pitch factor of each frame.
     void modes_ahead(DrumVoice& v, const float* excitation, std::size_t steps, float* modal,
                      float* sweep);
-    // The noise filters of up to four voices over their frames.
-    void filter_ahead(DrumVoice* const* voices, const float* const* noise, const float* const* modal,
-                      const std::size_t* steps, float* const* out, int count);
+    // Up to four filters over their voices' frames: a voice's noise filter,
+    // or where `body` says so a cowbell's body filter with its oscillators.
+    void filter_ahead(DrumVoice* const* voices, const bool* body, const float* const* noise,
+                      const float* const* modal, const std::size_t* steps, float* const* out, int count);
     // The rest of one frame of the voice up to its soft clip: the clip's
     // input (with the drive's gain in it); drum_voice_output finishes the
-    // frame. `filtered` is its noise filter's output where that ran ahead;
-    // other noise is read from `noise` and `clicks`, which move past what
-    // the frame took.
-    float voice_step(DrumVoice& v, float modal, float m_eff, float filtered, const float*& noise,
-                     const float*& clicks);
+    // frame. `filtered` is its noise filter's output where that ran ahead,
+    // `bell_body` a cowbell's body filter's; other noise is read from `noise`
+    // and `clicks`, which move past what the frame took.
+    float voice_step(DrumVoice& v, float modal, float m_eff, float filtered, float bell_body,
+                     const float*& noise, const float*& clicks);
     void prepare(DrumVoice& v);
     // The modes' angles at the voice's pitch and sweep.
     void mode_angles(const DrumVoice& v, float* cos_w, float* sin_w) const;
