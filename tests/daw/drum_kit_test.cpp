@@ -635,6 +635,50 @@ TEST(DrumKit, RunsOfFramesDrawTheNoiseOfTheFrameByFrameKit) {
     EXPECT_FALSE(c->voice(0).active);
 }
 
+TEST(DrumKit, PlainKicksAndTomsRenderAsTheFullFrame) {
+    // A kick or tom that plays only its modes and click takes a shorter
+    // loop. A gate far in the hit's future sends it through the full frame
+    // while changing nothing before it closes, so the two must agree to the
+    // bit up to there, with a snap that ends inside the render, a ring,
+    // drive, and voices ringing out.
+    struct Case {
+        const char* name;
+        float value;
+    };
+    for (const Case c : {Case{"tune", 0.45f}, Case{"snap", 0.6f}, Case{"ring", 0.5f}, Case{"drive", 0.7f},
+                         Case{"decay", 0.0f}}) {
+        auto make = [&c](bool gated) {
+            auto k = made_kit();
+            for (unsigned part : {0u, 2u}) {
+                k->select_part(part);
+                k->set_param(c.name, c.value);
+                if (gated) k->set_param("gate", 1.0f);  // closes after 0.43 s
+            }
+            return k;
+        };
+        auto plain = make(false), full = make(true);
+        std::vector<float> a, b;
+        for (int step = 0; step < 6; ++step) {
+            for (DrumKit* k : {plain.get(), full.get()}) {
+                k->note_on(static_cast<std::uint8_t>(step % 2 ? 45 : 36), 0.4f + 0.1f * static_cast<float>(step));
+                if (step == 3) k->note_on(50, 0.9f);
+            }
+            const auto pa = render(*plain, 3000, 64), pb = render(*full, 3000, 64);
+            a.insert(a.end(), pa.begin(), pa.end());
+            b.insert(b.end(), pb.begin(), pb.end());
+        }
+        EXPECT_GT(peak(a), 0.05f) << c.name;
+        ASSERT_EQ(a.size(), b.size());
+        EXPECT_EQ(0, std::memcmp(a.data(), b.data(), a.size() * sizeof(float))) << c.name;
+        EXPECT_EQ(plain->random_state(), full->random_state()) << c.name;
+        for (int i = 0; i < DrumKit::kVoices; ++i) {
+            EXPECT_EQ(plain->voice(i).active, full->voice(i).active) << c.name << " " << i;
+            EXPECT_EQ(plain->voice(i).env_body, full->voice(i).env_body) << c.name << " " << i;
+            EXPECT_EQ(plain->voice(i).counter, full->voice(i).counter) << c.name << " " << i;
+        }
+    }
+}
+
 TEST(DrumModes, RunIsTheFrameByFrameStepWithRetuningAndFlushes) {
     std::uint32_t seed = 4242;
     auto uniform = [&seed] {

@@ -203,6 +203,14 @@ void flush_tiny(DrumVoice& v, const OversampledSvf* ahead, const OversampledSvf*
 
 bool is_cowbell(const DrumVoice& v) { return is_metal(v.piece) && v.hit.variant == V::Cowbell; }
 
+// A kick or tom playing nothing but its modes and click: no sub or fold,
+// its snap and swell over, no gate.
+bool plain_membrane(const DrumVoice& v) {
+    const PieceParams& p = v.p;
+    return (v.piece == kKick || v.piece == kTom) && p[kDrumKitSub] <= 0.0f && p[kDrumKitFold] <= 0.0f &&
+           (p[kSnap] <= 0.0f || v.t >= 0.03f) && v.swell >= 1.0f && v.gate_time < 0.0f;
+}
+
 // Whether the voice's noise filter can run ahead of its frames: its input
 // is known before the frame's other work, and the frame takes one sample
 // of it.
@@ -537,6 +545,55 @@ void DrumKit::filter_ahead(DrumVoice* const* voices, const bool* body, const flo
         lanes.counter[j] = v.counter;
     }
     drum_filter_lanes(lanes);
+}
+
+void DrumKit::membrane_frames(DrumVoice& v, const float* modal, std::size_t steps, const float* clicks,
+                              float* out, std::size_t last) {
+    // voice_step's operations for what such a hit plays: no sub, snap,
+    // swell, gate or fold; the state in locals, written back where the
+    // render's checks read it.
+    const float sr = sample_rate_;
+    const PieceParams& p = v.p;
+    const float scale = 0.6f + 0.6f * p[kDrumKitBody];
+    const float K = v.hit.click_scale * p[kDrumKitClick];
+    const float level = v.vc * p[kDrumKitLevel] * v.hit.gain * 1.0f;
+    const bool driven = p[kDrumKitDrive] > 0.0f;
+    const float drive = 1.0f + 5.0f * p[kDrumKitDrive];
+    const float max_len = kPiece[v.piece].max_len;
+    float t = v.t;
+    float body = v.env_body, e004 = v.env_004, e011 = v.env_011, e007 = v.env_007, e60 = v.env_60;
+    std::uint32_t counter = v.counter;
+    for (std::size_t k = 0; k < steps; ++k) {
+        ++counter;
+        float sig = modal[k] * scale;
+        if (t < 0.004f) sig += *clicks++ * 0.5f * K * (v.he + 0.4f) * (1.0f - t / 0.004f);
+        t += 1.0f / sr;
+        body *= v.c_body;
+        e004 *= v.c_004;
+        e011 *= v.c_011;
+        e007 *= v.c_007;
+        e60 *= v.c_60;
+        const bool ends = t > max_len;
+        float y = 0.0f + sig;
+        y *= level;
+        const float x = driven ? y * drive : y;
+        out[k] = x;
+        if ((counter & 31u) == 0 || ends || k + 1 == steps) {
+            v.t = t;
+            v.env_body = body, v.env_004 = e004, v.env_011 = e011, v.env_007 = e007, v.env_60 = e60;
+            v.counter = counter;
+            if (ends) v.active = false;
+            if ((counter & 31u) == 0) {
+                flush_tiny(v, nullptr, nullptr);
+                body = v.env_body, e004 = v.env_004, e011 = v.env_011, e007 = v.env_007, e60 = v.env_60;
+                // A voice rings out only at the last frame of the draws.
+                if (k + 1 == last && v.active && v.t > 0.05f && std::fabs(drum_voice_output(v, x)) < 1e-5f &&
+                    voice_spent(v))
+                    v.active = false;
+            }
+        }
+        if (!v.active) break;
+    }
 }
 
 // Inline in the render's loop over a voice's frames, where what the frame
@@ -905,6 +962,11 @@ void DrumKit::render(std::span<float> block) {
                 const OversampledSvf* body_ran = cowbell ? &v.filt_c : nullptr;
                 const float* drawn = noise.filtered[i];
                 const float* clicks = noise.clicks[i];
+                if (plain_membrane(v)) {
+                    membrane_frames(v, modal[i], steps, clicks, rows[i] + from, to - from);
+                    used[i] = from + steps;
+                    continue;
+                }
                 for (std::size_t k = 0; k < steps; ++k) {
                     const std::size_t fr = from + k;
                     const float x = voice_step(v, modal[i][k], sweep[i][k], ahead ? filtered[i][k] : 0.0f,

@@ -153,6 +153,11 @@ private:
     // or where `body` says so a cowbell's body filter with its oscillators.
     void filter_ahead(DrumVoice* const* voices, const bool* body, const float* const* noise,
                       const float* const* modal, const std::size_t* steps, float* const* out, int count);
+    // The rest of `steps` frames of a kick or tom that plays nothing but its
+    // modes and click (plain_membrane), as voice_step frame by frame; the
+    // draws end after frame `last` - 1 of the run.
+    void membrane_frames(DrumVoice& v, const float* modal, std::size_t steps, const float* clicks, float* out,
+                         std::size_t last);
     // The rest of one frame of the voice up to its soft clip: the clip's
     // input (with the drive's gain in it); drum_voice_output finishes the
     // frame. `filtered` is its noise filter's output where that ran ahead,
