@@ -580,5 +580,259 @@ TEST(DrumSoftClip, IsTheTanhCurveAndRunsMatchSingleValues) {
     }
 }
 
+TEST(DrumKit, RunsOfFramesDrawTheNoiseOfTheFrameByFrameKit) {
+    // Dense hits on every key, varied pieces, gates, rings and analog layers,
+    // long enough for voices to ring out, gate off, reach their maximum
+    // length and be taken over. A block of one frame steps voice after voice
+    // inside each frame; longer blocks step each voice over a run, so a
+    // voice that rang out a frame too late, or whose draws were counted
+    // wrong, shifts every later voice's noise.
+    auto setup = [] {
+        auto k = made_kit();
+        const std::pair<unsigned, const char*> settings[] = {
+            {0, "ring"}, {1, "analog"}, {1, "vary"}, {2, "sub"}, {3, "gate"},
+            {4, "analog"}, {5, "vary"}, {6, "snap"}, {7, "fold"}, {0, "shell"}};
+        for (const auto& [part, name] : settings) {
+            k->select_part(part);
+            k->set_param(name, 0.4f);
+        }
+        return k;
+    };
+    auto song = [](DrumKit& k, std::size_t block) {
+        std::uint32_t seed = 777;
+        std::vector<float> out;
+        for (int step = 0; step < 40; ++step) {
+            seed = xorshift(seed);
+            const int hits = 1 + static_cast<int>(seed % 3);
+            for (int h = 0; h < hits; ++h) {
+                seed = xorshift(seed);
+                k.note_on(static_cast<std::uint8_t>(35 + seed % 48), 0.3f + 0.007f * static_cast<float>(seed % 100));
+            }
+            seed = xorshift(seed);
+            const auto part = render(k, 700 + seed % 4000, block);
+            out.insert(out.end(), part.begin(), part.end());
+        }
+        return out;
+    };
+    auto a = setup();
+    const auto x = song(*a, 1);
+    EXPECT_GT(peak(x), 0.1f);
+    for (const std::size_t block : {64u, 333u}) {
+        auto b = setup();
+        const auto y = song(*b, block);
+        ASSERT_EQ(x.size(), y.size());
+        EXPECT_EQ(0, std::memcmp(x.data(), y.data(), x.size() * sizeof(float))) << block;
+        EXPECT_EQ(a->random_state(), b->random_state()) << block;
+        for (int i = 0; i < DrumKit::kVoices; ++i) {
+            EXPECT_EQ(a->voice(i).active, b->voice(i).active) << block << " " << i;
+            EXPECT_EQ(a->voice(i).t, b->voice(i).t) << block << " " << i;
+        }
+    }
+    // Voices rang out on the way: a closed hat lasts well under its 1.5 s.
+    auto c = setup();
+    c->note_on(42, 1.0f);
+    render(*c, 24000, 64);
+    EXPECT_FALSE(c->voice(0).active);
+}
+
+TEST(DrumKit, PlainKicksAndTomsRenderAsTheFullFrame) {
+    // A kick or tom that plays only its modes and click takes a shorter
+    // loop. A gate far in the hit's future sends it through the full frame
+    // while changing nothing before it closes, so the two must agree to the
+    // bit up to there, with a snap that ends inside the render, a ring,
+    // drive, and voices ringing out.
+    struct Case {
+        const char* name;
+        float value;
+    };
+    for (const Case c : {Case{"tune", 0.45f}, Case{"snap", 0.6f}, Case{"ring", 0.5f}, Case{"drive", 0.7f},
+                         Case{"decay", 0.0f}}) {
+        auto make = [&c](bool gated) {
+            auto k = made_kit();
+            for (unsigned part : {0u, 2u}) {
+                k->select_part(part);
+                k->set_param(c.name, c.value);
+                if (gated) k->set_param("gate", 1.0f);  // closes after 0.43 s
+            }
+            return k;
+        };
+        auto plain = make(false), full = make(true);
+        std::vector<float> a, b;
+        for (int step = 0; step < 6; ++step) {
+            for (DrumKit* k : {plain.get(), full.get()}) {
+                k->note_on(static_cast<std::uint8_t>(step % 2 ? 45 : 36), 0.4f + 0.1f * static_cast<float>(step));
+                if (step == 3) k->note_on(50, 0.9f);
+            }
+            const auto pa = render(*plain, 3000, 64), pb = render(*full, 3000, 64);
+            a.insert(a.end(), pa.begin(), pa.end());
+            b.insert(b.end(), pb.begin(), pb.end());
+        }
+        EXPECT_GT(peak(a), 0.05f) << c.name;
+        ASSERT_EQ(a.size(), b.size());
+        EXPECT_EQ(0, std::memcmp(a.data(), b.data(), a.size() * sizeof(float))) << c.name;
+        EXPECT_EQ(plain->random_state(), full->random_state()) << c.name;
+        for (int i = 0; i < DrumKit::kVoices; ++i) {
+            EXPECT_EQ(plain->voice(i).active, full->voice(i).active) << c.name << " " << i;
+            EXPECT_EQ(plain->voice(i).env_body, full->voice(i).env_body) << c.name << " " << i;
+            EXPECT_EQ(plain->voice(i).counter, full->voice(i).counter) << c.name << " " << i;
+        }
+    }
+}
+
+TEST(DrumModes, RunIsTheFrameByFrameStepWithRetuningAndFlushes) {
+    std::uint32_t seed = 4242;
+    auto uniform = [&seed] {
+        seed = xorshift(seed);
+        return static_cast<float>(seed) / 4294967296.0f;
+    };
+    for (int count = 0; count <= 11; ++count)
+        for (const std::size_t n : {1u, 3u, 4u, 17u, 64u}) {
+            DrumModes m;
+            m.count = count;
+            for (int i = 0; i < count; ++i) {
+                const float w = 3.0f * uniform();
+                m.r[i] = 0.9f + 0.1f * uniform();
+                m.cos_w[i] = std::cos(w);
+                m.sin_w[i] = std::sin(w);
+                m.amp[i] = 2.0f * uniform();
+                // Some modes start all but rung out, for the flush.
+                m.re[i] = i % 3 == 0 ? 1e-26f : uniform() - 0.5f;
+                m.im[i] = i % 3 == 0 ? -2e-27f : uniform() - 0.5f;
+            }
+            std::vector<float> input(n);
+            for (std::size_t k = 0; k < n; ++k) input[k] = k < 5 && count % 2 ? uniform() : 0.0f;
+            std::vector<DrumModeTuning> tunings;
+            for (std::size_t k = 0; k < n; k += 1 + seed % 13) {
+                DrumModeTuning t;
+                t.frame = k;
+                for (int i = 0; i < count; ++i) {
+                    const float w = 3.0f * uniform();
+                    t.cos_w[i] = std::cos(w);
+                    t.sin_w[i] = std::sin(w);
+                }
+                tunings.push_back(t);
+            }
+            const std::uint32_t counter = 29 + seed % 7;
+            DrumModes plain = m;
+            std::vector<float> expected(n);
+            std::size_t next = 0;
+            for (std::size_t k = 0; k < n; ++k) {
+                if (next < tunings.size() && tunings[next].frame == k) {
+                    for (int i = 0; i < count; ++i) {
+                        plain.cos_w[i] = tunings[next].cos_w[i];
+                        plain.sin_w[i] = tunings[next].sin_w[i];
+                    }
+                    ++next;
+                }
+                expected[k] = drum_modes_step(plain, input[k]);
+                if (((counter + k + 1) & 31u) == 0) flush_tiny_modes(plain);
+            }
+            std::vector<float> got(n, -1.0f);
+            drum_modes_run(m, input.data(), n, tunings.data(), static_cast<int>(tunings.size()), counter,
+                           got.data());
+            for (std::size_t k = 0; k < n; ++k)
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(got[k]), std::bit_cast<std::uint32_t>(expected[k]))
+                    << count << " " << n << " " << k;
+            for (int i = 0; i < DrumModes::kMax; ++i) {
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(m.re[i]), std::bit_cast<std::uint32_t>(plain.re[i]));
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(m.im[i]), std::bit_cast<std::uint32_t>(plain.im[i]));
+                ASSERT_EQ(m.cos_w[i], plain.cos_w[i]);
+            }
+        }
+}
+
+TEST(DrumFilterLanes, FollowTheSampleBySampleFilterOfEachLane) {
+    // Each lane against oversampled_svf_tick over runs of frames, the state
+    // carried from run to run as the kit carries it: every mode, cutoffs
+    // from 20 Hz to the ceiling, the resonances the kit uses and the
+    // extremes, lanes of unequal lengths. The affine map rounds otherwise
+    // than the four steps, so the two are held together within a few parts
+    // in a million of the signal, over 2^14 frames.
+    std::uint32_t seed = 99;
+    auto uniform = [&seed] {
+        seed = xorshift(seed);
+        return static_cast<float>(seed) / 4294967296.0f;
+    };
+    constexpr float kSr = 48000.0f;
+    const std::uint8_t modes[] = {kSvfLowPass, kSvfHighPass, kSvfBandPass};
+    const float cutoffs[] = {20.0f, 180.0f, 660.0f, 3000.0f, 9000.0f, 21600.0f};
+    const float resonances[] = {0.0f, 0.2f, 0.35f, 0.5f, 0.95f};
+    for (const std::uint8_t mode : modes)
+        for (const float resonance : resonances)
+            for (int count = 1; count <= 4; ++count) {
+                std::array<OversampledSvf, 4> lanes_f{}, plain_f{};
+                std::array<float, 4> cutoff{};
+                std::array<SvfFourStepMap, 4> maps{};
+                const float q = 2.0f * (1.0f - std::min(resonance, 0.95f));
+                for (int j = 0; j < count; ++j) {
+                    lanes_f[j].mode = mode;
+                    cutoff[j] = cutoffs[(j + count) % 6];
+                    oversampled_svf_retune(lanes_f[j], cutoff[j], kSr);
+                    plain_f[j] = lanes_f[j];
+                    maps[j] = svf_four_step_map(lanes_f[j].coeff, q);
+                }
+                std::array<double, 4> err{}, energy{};
+                std::uint32_t counter = 5;
+                for (int run = 0; run < 256; ++run) {
+                    DrumFilterLanes lanes;
+                    lanes.count = count;
+                    std::array<std::vector<float>, 4> in, out;
+                    for (int j = 0; j < count; ++j) {
+                        const std::size_t n = 64 - (run % 3 == 0 ? 9 * static_cast<std::size_t>(j) : 0);
+                        in[j].resize(n);
+                        for (float& x : in[j]) x = 2.0f * uniform() - 1.0f;
+                        out[j].assign(n, 0.0f);
+                        lanes.filter[j] = &lanes_f[j];
+                        lanes.q[j] = q;
+                        lanes.map[j] = &maps[j];
+                        lanes.in[j] = in[j].data();
+                        lanes.out[j] = out[j].data();
+                        lanes.steps[j] = n;
+                        lanes.counter[j] = counter;
+                    }
+                    drum_filter_lanes(lanes);
+                    for (int j = 0; j < count; ++j)
+                        for (std::size_t k = 0; k < in[j].size(); ++k) {
+                            const float y = oversampled_svf_tick(plain_f[j], in[j][k], cutoff[j], resonance, kSr);
+                            err[j] += std::pow(static_cast<double>(out[j][k]) - y, 2.0);
+                            energy[j] += static_cast<double>(y) * y;
+                        }
+                    counter += 64;
+                }
+                for (int j = 0; j < count; ++j) {
+                    ASSERT_GT(energy[j], 0.0);
+                    EXPECT_LT(std::sqrt(err[j] / energy[j]), 5e-6)
+                        << int(mode) << " " << resonance << " " << cutoff[j];
+                }
+            }
+    // A state all but gone is zeroed after a 32nd step, as the kit's
+    // frame-by-frame flush zeroes it, and a lane past its frames keeps its
+    // state.
+    OversampledSvf a{}, b{};
+    a.low = 3e-26f;
+    a.band = -4e-26f;
+    b.low = 0.25f;
+    b.band = -0.5f;
+    oversampled_svf_retune(a, 1000.0f, kSr);
+    oversampled_svf_retune(b, 1000.0f, kSr);
+    const float zeros[8] = {};
+    float out_a[8], out_b[8];
+    DrumFilterLanes lanes;
+    lanes.count = 2;
+    lanes.filter = {&a, &b, nullptr, nullptr};
+    lanes.q = {1.0f, 1.0f, 0.0f, 0.0f};
+    lanes.in = {zeros, zeros, nullptr, nullptr};
+    lanes.out = {out_a, out_b, nullptr, nullptr};
+    lanes.steps = {3, 0, 0, 0};
+    lanes.counter = {30, 30, 0, 0};
+    const SvfFourStepMap map_a = svf_four_step_map(a.coeff, 1.0f), map_b = svf_four_step_map(b.coeff, 1.0f);
+    lanes.map = {&map_a, &map_b, nullptr, nullptr};
+    drum_filter_lanes(lanes);
+    EXPECT_EQ(a.low, 0.0f);
+    EXPECT_EQ(a.band, 0.0f);
+    EXPECT_EQ(b.low, 0.25f);
+    EXPECT_EQ(b.band, -0.5f);
+}
+
 }  // namespace
 }  // namespace tovu::daw

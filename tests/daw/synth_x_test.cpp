@@ -1,6 +1,7 @@
 // The Rodiv E synthesizer: parameters, presets, voices and rendering.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -328,6 +329,31 @@ TEST(SynthX, BlockSizeDoesNotChangeTheSound) {
             for (std::size_t j = 0; j < outs[0].size(); ++j) differing += outs[i][j] != outs[0][j];
             EXPECT_EQ(differing, 0u) << "block size #" << i;
         }
+    }
+}
+
+TEST(SynthX, MovingFilterCoefficientsFollowTheCutoffCurve) {
+    // Against the curve worked in double, over the whole control range at
+    // the common rates and at a rate low enough to hold the cutoff at its
+    // ceiling; controls outside [0, 1] and NaN are refused as a whole.
+    for (const float rate : {22050.0f, 44100.0f, 48000.0f, 96000.0f, 2000.0f}) {
+        for (int i = 0; i < 4000; i += 4) {
+            float cc[4], got[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
+            for (int j = 0; j < 4; ++j) cc[j] = static_cast<float>(i + j) / 3999.0f;
+            ASSERT_TRUE(synth_x_detail::moving_filter_coeffs4(cc, got, rate)) << rate << " " << i;
+            for (int j = 0; j < 4; ++j) {
+                const double cutoff = std::clamp(30.0 * std::pow(666.6667, static_cast<double>(cc[j])), 20.0,
+                                                 0.45 * static_cast<double>(rate));
+                const double want =
+                    std::min(2.0 * std::sin(3.141592653589793 * cutoff / (4.0 * rate)), 0.6);
+                EXPECT_NEAR(got[j], want, 1e-6 * want) << rate << " " << cc[j];
+            }
+        }
+    }
+    for (const float bad : {-0.01f, 1.01f, std::numeric_limits<float>::quiet_NaN()}) {
+        float cc[4] = {0.2f, 0.4f, bad, 0.6f}, out[4] = {7.0f, 7.0f, 7.0f, 7.0f};
+        EXPECT_FALSE(synth_x_detail::moving_filter_coeffs4(cc, out, 48000.0f)) << bad;
+        EXPECT_EQ(out[0], 7.0f);
     }
 }
 

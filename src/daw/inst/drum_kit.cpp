@@ -153,19 +153,76 @@ bool voice_spent(const DrumVoice& v) {
     }
 }
 
-// Decayed states are zeroed before they turn subnormal, where every
-// arithmetic step on them costs many times more.
-void flush_tiny(DrumVoice& v) {
+// False when the voice surely does not ring out at any of its checks in the
+// next `frames` frames: it is still too young, or a mode or an envelope that
+// voice_spent reads stays above its threshold. A mode without input shrinks
+// by its radius per frame and an envelope by its coefficient at most; both
+// bounds are halved against rounding. True otherwise, which only means that
+// the render has to look.
+bool may_ring_out(const DrumVoice& v, std::size_t frames, float sr) {
+    const float ahead = static_cast<float>(frames);
+    if (v.t + (ahead + 1.0f) / sr < 0.0499f) return false;
+    if (!v.prepared || v.exc_count > 0) return true;
+    constexpr float kTiny = 1e-5f;
+    const DrumModes& m = v.modes;
+    for (int i = 0; i < m.count; ++i) {
+        const float mag = std::sqrt(m.re[i] * m.re[i] + m.im[i] * m.im[i]);
+        if (0.5f * mag * std::pow(m.r[i], ahead) >= 0.1f * kTiny) return false;
+    }
+    const auto stays = [ahead](float env, float coeff) {
+        return 0.5f * env * std::pow(coeff, ahead) >= kTiny;
+    };
+    const PieceParams& p = v.p;
+    switch (v.piece) {
+        case kKick:
+        case kTom: return p[kDrumKitSub] <= 0.0f || !stays(v.env_body, v.c_body);
+        case kSnare:
+            return !stays(v.env_snare, v.c_snare) &&
+                   (p[kDrumKitSub] <= 0.0f || !stays(v.env_body, v.c_body)) &&
+                   (p[kAnalog] <= 0.0f || (!stays(v.env_011, v.c_011) && !stays(v.env_007, v.c_007)));
+        case kClap: return !stays(v.env_clap, v.c_clap);
+        default: return !stays(v.env_metal, v.c_metal);
+    }
+}
+
+// Decayed envelopes and filter states are zeroed before they turn
+// subnormal, where every arithmetic step on them costs many times more. The
+// modes, and the filters run ahead over the frames (`ahead`, `body_ahead`),
+// are zeroed where they are stepped.
+void flush_tiny(DrumVoice& v, const OversampledSvf* ahead, const OversampledSvf* body_ahead) {
     constexpr float kFloor = 1e-25f;
-    DrumModes& m = v.modes;
-    for (int i = 0; i < m.count; ++i)
-        if (std::fabs(m.re[i]) + std::fabs(m.im[i]) < kFloor) m.re[i] = m.im[i] = 0.0f;
     for (float* e : {&v.env_body, &v.env_metal, &v.env_snare, &v.env_clap, &v.env_011, &v.env_007,
                      &v.env_60, &v.env_004})
         if (*e < kFloor) *e = 0.0f;
     for (OversampledSvf* f : {&v.filt_a, &v.filt_b, &v.filt_c}) {
+        if (f == ahead || f == body_ahead) continue;
         if (std::fabs(f->low) < kFloor) f->low = 0.0f;
         if (std::fabs(f->band) < kFloor) f->band = 0.0f;
+    }
+}
+
+bool is_cowbell(const DrumVoice& v) { return is_metal(v.piece) && v.hit.variant == V::Cowbell; }
+
+// A kick or tom playing nothing but its modes and click: no sub or fold,
+// its snap and swell over, no gate.
+bool plain_membrane(const DrumVoice& v) {
+    const PieceParams& p = v.p;
+    return (v.piece == kKick || v.piece == kTom) && p[kDrumKitSub] <= 0.0f && p[kDrumKitFold] <= 0.0f &&
+           (p[kSnap] <= 0.0f || v.t >= 0.03f) && v.swell >= 1.0f && v.gate_time < 0.0f;
+}
+
+// Whether the voice's noise filter can run ahead of its frames: its input
+// is known before the frame's other work, and the frame takes one sample
+// of it.
+bool filtered_ahead(const DrumVoice& v) {
+    switch (v.piece) {
+        case kSnare:
+        case kClap: return true;
+        case kKick:
+        case kTom: return false;
+        // An analog hat, crash or ride takes its high-pass a second sample
+        // in each frame.
+        default: return v.hit.variant == V::Cowbell || v.p[kAnalog] <= 0.0f;
     }
 }
 
@@ -238,13 +295,13 @@ void DrumKit::all_notes_off() {
     for (auto& v : voices_) v.active = false;
 }
 
-void DrumKit::tune_modes(DrumVoice& v) {
+void DrumKit::mode_angles(const DrumVoice& v, float* cos_w, float* sin_w) const {
     const float sr = sample_rate_;
-    DrumModes& m = v.modes;
+    const DrumModes& m = v.modes;
     for (int i = 0; i < m.count; ++i) {
         const float w = kDrumKitTwoPi * std::min(m.ratio[i] * v.f * v.m, 0.45f * sr) / sr;
-        m.cos_w[i] = std::cos(w);
-        m.sin_w[i] = std::sin(w);
+        cos_w[i] = std::cos(w);
+        sin_w[i] = std::sin(w);
     }
 }
 
@@ -342,7 +399,7 @@ void DrumKit::trigger(std::uint8_t piece, float velocity, const KitHit& h) {
     // The radii hold for the hit; the sweep retunes only the angles.
     for (int i = 0; i < modes.count; ++i)
         modes.r[i] = std::exp(-6.9f / (std::max(modes.decay[i], 0.005f) * sample_rate_));
-    tune_modes(v);
+    mode_angles(v, modes.cos_w.data(), modes.sin_w.data());
 
     const float tail_f = std::exp2(2.0f * p[kDrumKitTail] - 1.0f);
     v.snare_time = (0.55f * p[kDrumKitDecay] + 0.1f) * h.decay_scale * tail_f;
@@ -380,35 +437,176 @@ void DrumKit::prepare(DrumVoice& v) {
     v.prepared = true;
 }
 
-float DrumKit::voice_step(DrumVoice& v) {
+void DrumKit::modes_ahead(DrumVoice& v, const float* excitation, std::size_t steps, float* modal_out,
+                          float* sweep_out) {
     const float sr = sample_rate_;
     if (!v.prepared) prepare(v);
     const PieceParams& p = v.p;
     const std::uint8_t piece = v.piece;
-
-    float input = 0.0f;
-    if (v.exc_count > 0) {
-        --v.exc_count;
-        const float x = is_membrane(piece) ? 1.0f : draw();
-        v.exc += v.exc_amount * (x - v.exc);
-        input = v.exc;
+    // The excitation and the sweep's retuning frame by frame, at the age
+    // and step count voice_step moves on; then the modes over the frames.
+    alignas(16) float input[kRun];
+    std::array<DrumModeTuning, kRun / 16 + 1> tunings;
+    int tuning_count = 0;
+    float t = v.t;
+    std::uint32_t counter = v.counter;
+    for (std::size_t k = 0; k < steps; ++k) {
+        input[k] = 0.0f;
+        if (v.exc_count > 0) {
+            --v.exc_count;
+            const float x = is_membrane(piece) ? 1.0f : *excitation++;
+            v.exc += v.exc_amount * (x - v.exc);
+            input[k] = v.exc;
+        }
+        ++counter;
+        if (counter % 16 == 0 && v.sweep_a > 0.0f) {
+            v.m = 1.0f + v.sweep_a * std::exp(-t / v.sweep_t);
+            DrumModeTuning& at = tunings[tuning_count++];
+            at.frame = k;
+            mode_angles(v, at.cos_w.data(), at.sin_w.data());
+        }
+        sweep_out[k] = v.sweep_a > 0.0f ? v.m : 1.0f;
+        t += 1.0f / sr;
     }
+    drum_modes_run(v.modes, input, steps, tunings.data(), tuning_count, v.counter, modal_out);
+    const bool ring = piece != kClap && p[kDrumKitRing] > 0.0f;
+    for (std::size_t k = 0; k < steps; ++k) {
+        float modal = modal_out[k] * v.modal_gain;
+        if (ring) {
+            v.ph_ring = drum_kit_wrap(v.ph_ring + 1.47f * v.f * sweep_out[k] / sr);
+            modal *= (1.0f - p[kDrumKitRing]) + 1.6f * p[kDrumKitRing] * sin2pi(v.ph_ring);
+        }
+        modal_out[k] = modal;
+    }
+}
+
+void DrumKit::filter_ahead(DrumVoice* const* voices, const bool* body, const float* const* noise,
+                           const float* const* modal, const std::size_t* steps, float* const* out, int count) {
+    const float sr = sample_rate_;
+    DrumFilterLanes lanes;
+    lanes.count = count;
+    alignas(16) float in[4][kRun];
+    for (int j = 0; j < count; ++j) {
+        DrumVoice& v = *voices[j];
+        const PieceParams& p = v.p;
+        const float tf = 0.6f + 0.8f * p[kTone];
+        float cutoff = 0.0f, resonance = 0.0f;
+        OversampledSvf* f = &v.filt_a;
+        HeldFilterMap* held = &v.noise_map;
+        const std::size_t n = steps[j];
+        if (body[j]) {
+            // The cowbell's two square oscillators, as voice_step moved them.
+            const float pf = v.pitch_factor;
+            f = &v.filt_c;
+            held = &v.body_map;
+            cutoff = 1500.0f * pf * tf;
+            resonance = 0.55f;
+            for (std::size_t k = 0; k < n; ++k) {
+                v.ph_cow_a = drum_kit_wrap(v.ph_cow_a + 540.0f * pf / sr);
+                v.ph_cow_b = drum_kit_wrap(v.ph_cow_b + 800.0f * pf / sr);
+                const float square = (v.ph_cow_a < 0.5f ? 1.0f : -1.0f) + (v.ph_cow_b < 0.5f ? 1.0f : -1.0f);
+                in[j][k] = 0.5f * square;
+            }
+        } else {
+            switch (v.piece) {
+                case kSnare:
+                    cutoff = (4200.0f + 3000.0f * v.he) * tf;
+                    resonance = 0.35f;
+                    for (std::size_t k = 0; k < n; ++k)
+                        in[j][k] = noise[j][k] * (0.4f + 0.6f * std::min(std::fabs(modal[j][k]), 1.0f));
+                    break;
+                case kClap:
+                    cutoff = (1100.0f + 1800.0f * p[kTune]) * tf;
+                    resonance = 0.5f;
+                    std::copy(noise[j], noise[j] + n, in[j]);
+                    break;
+                default:
+                    f = &v.filt_b;
+                    cutoff = (6000.0f + 3000.0f * v.he) * tf;
+                    resonance = 0.2f;
+                    std::copy(noise[j], noise[j] + n, in[j]);
+                    break;
+            }
+        }
+        if (!(cutoff == f->cached_cutoff) || !(sr == f->cached_rate)) oversampled_svf_retune(*f, cutoff, sr);
+        const float q = 2.0f * (1.0f - std::min(resonance, 0.95f));
+        // The coefficient holds for the hit: the map is made once.
+        if (!(held->coeff == f->coeff && held->q == q)) {
+            held->map = svf_four_step_map(f->coeff, q);
+            held->coeff = f->coeff;
+            held->q = q;
+        }
+        lanes.filter[j] = f;
+        lanes.q[j] = q;
+        lanes.map[j] = &held->map;
+        lanes.in[j] = in[j];
+        lanes.out[j] = out[j];
+        lanes.steps[j] = n;
+        lanes.counter[j] = v.counter;
+    }
+    drum_filter_lanes(lanes);
+}
+
+void DrumKit::membrane_frames(DrumVoice& v, const float* modal, std::size_t steps, const float* clicks,
+                              float* out, std::size_t last) {
+    // voice_step's operations for what such a hit plays: no sub, snap,
+    // swell, gate or fold; the state in locals, written back where the
+    // render's checks read it.
+    const float sr = sample_rate_;
+    const PieceParams& p = v.p;
+    const float scale = 0.6f + 0.6f * p[kDrumKitBody];
+    const float K = v.hit.click_scale * p[kDrumKitClick];
+    const float level = v.vc * p[kDrumKitLevel] * v.hit.gain * 1.0f;
+    const bool driven = p[kDrumKitDrive] > 0.0f;
+    const float drive = 1.0f + 5.0f * p[kDrumKitDrive];
+    const float max_len = kPiece[v.piece].max_len;
+    float t = v.t;
+    float body = v.env_body, e004 = v.env_004, e011 = v.env_011, e007 = v.env_007, e60 = v.env_60;
+    std::uint32_t counter = v.counter;
+    for (std::size_t k = 0; k < steps; ++k) {
+        ++counter;
+        float sig = modal[k] * scale;
+        if (t < 0.004f) sig += *clicks++ * 0.5f * K * (v.he + 0.4f) * (1.0f - t / 0.004f);
+        t += 1.0f / sr;
+        body *= v.c_body;
+        e004 *= v.c_004;
+        e011 *= v.c_011;
+        e007 *= v.c_007;
+        e60 *= v.c_60;
+        const bool ends = t > max_len;
+        float y = 0.0f + sig;
+        y *= level;
+        const float x = driven ? y * drive : y;
+        out[k] = x;
+        if ((counter & 31u) == 0 || ends || k + 1 == steps) {
+            v.t = t;
+            v.env_body = body, v.env_004 = e004, v.env_011 = e011, v.env_007 = e007, v.env_60 = e60;
+            v.counter = counter;
+            if (ends) v.active = false;
+            if ((counter & 31u) == 0) {
+                flush_tiny(v, nullptr, nullptr);
+                body = v.env_body, e004 = v.env_004, e011 = v.env_011, e007 = v.env_007, e60 = v.env_60;
+                // A voice rings out only at the last frame of the draws.
+                if (k + 1 == last && v.active && v.t > 0.05f && std::fabs(drum_voice_output(v, x)) < 1e-5f &&
+                    voice_spent(v))
+                    v.active = false;
+            }
+        }
+        if (!v.active) break;
+    }
+}
+
+// Inline in the render's loop over a voice's frames, where what the frame
+// reads of the voice's settings is loaded once for the run.
+[[gnu::always_inline]] inline float DrumKit::voice_step(DrumVoice& v, float modal, float m_eff,
+                                                        float filtered, float bell_body, const float*& noise,
+                                                        const float*& clicks) {
+    const float sr = sample_rate_;
+    const PieceParams& p = v.p;
+    const std::uint8_t piece = v.piece;
 
     ++v.counter;
-    if (v.counter % 16 == 0 && v.sweep_a > 0.0f) {
-        v.m = 1.0f + v.sweep_a * std::exp(-v.t / v.sweep_t);
-        tune_modes(v);
-    }
-
-    float modal = drum_modes_step(v.modes, input);
-    modal *= v.modal_gain;
-
-    const float m_eff = v.sweep_a > 0.0f ? v.m : 1.0f;
     const float t = v.t;
-    if (piece != kClap && p[kDrumKitRing] > 0.0f) {
-        v.ph_ring = drum_kit_wrap(v.ph_ring + 1.47f * v.f * m_eff / sr);
-        modal *= (1.0f - p[kDrumKitRing]) + 1.6f * p[kDrumKitRing] * sin2pi(v.ph_ring);
-    }
     float extra = 0.0f;
     if (is_membrane(piece) && p[kDrumKitSub] > 0.0f) {
         v.ph_sub = drum_kit_wrap(v.ph_sub + v.f * m_eff / sr);
@@ -430,19 +628,17 @@ float DrumKit::voice_step(DrumVoice& v) {
         case kKick:
         case kTom:
             sig = modal * (0.6f + 0.6f * body);
-            if (t < 0.004f) sig += draw() * 0.5f * K * (v.he + 0.4f) * (1.0f - t / 0.004f);
+            if (t < 0.004f) sig += *clicks++ * 0.5f * K * (v.he + 0.4f) * (1.0f - t / 0.004f);
             break;
         case kSnare: {
             v.env_snare *= v.c_snare;
-            const float in = draw() * (0.4f + 0.6f * std::min(std::fabs(modal), 1.0f));
-            const float bp =
-                oversampled_svf_tick(v.filt_a, in, (4200.0f + 3000.0f * v.he) * tf, 0.35f, sr);
+            const float bp = filtered;
             sig = (0.5f + 0.5f * body) * modal +
                   v.noise * (0.4f + 1.2f * (1.0f - body)) * bp * v.env_snare * v.swell;
-            if (t < 0.003f) sig += draw() * 0.55f * K * (1.0f - t / 0.003f);
+            if (t < 0.003f) sig += *clicks++ * 0.55f * K * (1.0f - t / 0.003f);
             if (v.hit.variant == V::Rim) {
                 sig = 0.6f * modal;
-                if (t < 0.004f) sig += draw() * 0.9f * K * (1.0f - t / 0.004f);
+                if (t < 0.004f) sig += *clicks++ * 0.9f * K * (1.0f - t / 0.004f);
             }
             if (p[kAnalog] > 0.0f) {
                 v.ph_twin1 = drum_kit_wrap(v.ph_twin1 + v.f * (1.0f + 0.6f * v.env_60) / sr);
@@ -464,29 +660,24 @@ float DrumKit::voice_step(DrumVoice& v) {
                 if (t >= start && t < start + 0.012f)
                     burst = std::max(burst, 1.0f - (t - start) / 0.012f);
             const float env = 0.8f * burst + tail;
-            const float bp = oversampled_svf_tick(v.filt_a, draw(),
-                                                  (1100.0f + 1800.0f * p[kTune]) * tf, 0.5f, sr);
+            const float bp = filtered;
             sig = 2.0f * bp * env * v.swell;
             break;
         }
         default: {  // the metal pieces
             v.env_metal *= v.c_metal;
+            const bool analog = v.hit.variant != V::Cowbell && p[kAnalog] > 0.0f;
             const float hp =
-                oversampled_svf_tick(v.filt_b, draw(), (6000.0f + 3000.0f * v.he) * tf, 0.2f, sr);
+                analog ? oversampled_svf_tick(v.filt_b, *noise++, (6000.0f + 3000.0f * v.he) * tf, 0.2f, sr)
+                       : filtered;
             const float pf = v.pitch_factor;
             float s = 0.0f;
             if (v.hit.variant == V::Cowbell) {
-                v.ph_cow_a = drum_kit_wrap(v.ph_cow_a + 540.0f * pf / sr);
-                v.ph_cow_b = drum_kit_wrap(v.ph_cow_b + 800.0f * pf / sr);
-                const float square =
-                    (v.ph_cow_a < 0.5f ? 1.0f : -1.0f) + (v.ph_cow_b < 0.5f ? 1.0f : -1.0f);
-                const float bp =
-                    oversampled_svf_tick(v.filt_c, 0.5f * square, 1500.0f * pf * tf, 0.55f, sr);
-                s = 0.15f * modal + 2.4f * bp * (0.35f + 0.65f * v.env_004);
+                s = 0.15f * modal + 2.4f * bell_body * (0.35f + 0.65f * v.env_004);
             } else {
                 s = v.swell * v.noise * hp * (1.0f + 1.4f * (1.0f - body)) +
                     0.9f * modal * std::max(body, 0.3f);
-                if (p[kAnalog] > 0.0f) {
+                if (analog) {
                     constexpr std::array<float, 6> kSq = {205.3f, 304.4f, 369.6f,
                                                           522.7f, 540.0f, 800.0f};
                     float sum = 0.0f;
@@ -619,6 +810,87 @@ std::array<float, 2> bus_frame(const std::array<std::array<float, 2>, 8>& sums, 
 
 }  // namespace
 
+std::size_t DrumKit::draw_ahead(std::size_t from, std::size_t to, DrawnNoise& noise) {
+    // Only what decides the draws is stepped here: the age, the excitation's
+    // count, the gate and the maximum length, as voice_step steps them, for
+    // the voices that sound, in voice order.
+    const float sr = sample_rate_;
+    struct Drawing {
+        int voice;
+        std::uint8_t piece;
+        bool rim, looks;
+        int excitation;
+        float age, gate, max_len;
+        std::uint32_t counter;
+        float *excite, *filtered, *clicks;
+    };
+    std::array<Drawing, kVoices> list;
+    int live = 0;
+    noise.steps.fill(0);
+    for (int i = 0; i < kVoices; ++i) {
+        const DrumVoice& v = voices_[i];
+        if (!v.active) continue;
+        list[live++] = {i, v.piece, v.hit.variant == V::Rim, may_ring_out(v, to - from, sr), v.exc_count,
+                        v.t, v.gate_time, kPiece[v.piece].max_len, v.counter,
+                        noise.excitation[i], noise.filtered[i], noise.clicks[i]};
+    }
+    std::uint32_t x = rng_;
+    // draw()'s steps on a local state.
+    const auto next = [&x] {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        return static_cast<float>(2.0 * static_cast<double>(x) / 4294967296.0 - 1.0);
+    };
+    std::size_t end = to;
+    for (std::size_t fr = from; fr < to && live > 0; ++fr) {
+        bool check = false;
+        int kept = 0;
+        for (int at = 0; at < live; ++at) {
+            Drawing& d = list[at];
+            ++noise.steps[d.voice];
+            if (d.excitation > 0) {
+                --d.excitation;
+                if (!is_membrane(d.piece)) *d.excite++ = next();
+            }
+            const float t = d.age;
+            switch (d.piece) {
+                case kKick:
+                case kTom:
+                    if (t < 0.004f) *d.clicks++ = next();
+                    break;
+                case kSnare:
+                    *d.filtered++ = next();
+                    if (t < 0.003f) *d.clicks++ = next();
+                    if (d.rim && t < 0.004f) *d.clicks++ = next();
+                    break;
+                default:  // the clap and the metal pieces
+                    *d.filtered++ = next();
+                    break;
+            }
+            d.age = t + 1.0f / sr;
+            ++d.counter;
+            if ((d.counter & 31u) == 0 && d.looks) check = true;
+            const bool ends = (d.gate >= 0.0f && d.age > d.gate + 0.015f) || d.age > d.max_len;
+            // Moved down only past a voice that ended: a copy of the entry
+            // just written would wait for its stores.
+            if (!ends) {
+                if (kept != at) list[kept] = d;
+                ++kept;
+            }
+        }
+        live = kept;
+        // A voice that may ring out at this frame's check draws no more if
+        // it does: the voices step up to here before the draws go on.
+        if (check) {
+            end = fr + 1;
+            break;
+        }
+    }
+    rng_ = x;
+    return end;
+}
+
 void DrumKit::render(std::span<float> block) {
     const float sr = sample_rate_;
     std::array<bool, 8> neutral{};
@@ -630,33 +902,89 @@ void DrumKit::render(std::span<float> block) {
                              std::fabs(b[kAir] - 0.5f) < 0.005f;
     DrumBusState& st = bus_state_;
 
-    // A run of frames at a time: first every voice's clip inputs, frame by
-    // frame and voice by voice (the order in which they draw noise), then
-    // each voice's clip over the run and its share of its piece's sum, voice
-    // by voice as one frame at a time adds them, then the pieces' inserts
-    // and the bus frame by frame.
-    constexpr std::size_t kRun = 64;
+    // A run of frames at a time: first the noise the voices draw, frame by
+    // frame and voice by voice as the frame-by-frame form draws it, then
+    // every voice's clip inputs voice by voice, each over the frames its
+    // noise was drawn for, then each voice's clip over the run and its share
+    // of its piece's sum, voice by voice as one frame at a time adds them,
+    // then the pieces' inserts and the bus frame by frame.
     alignas(16) float rows[kVoices][kRun];
+    alignas(16) float modal[kVoices][kRun], sweep[kVoices][kRun], filtered[kVoices][kRun];
+    alignas(16) float body_filtered[kVoices][kRun];
+    DrawnNoise noise;
     alignas(16) float sums_run[8][2][kRun];
     std::array<std::size_t, kVoices> used{};
     const std::size_t frames = block.size() / 2;
     for (std::size_t run = 0; run < frames; run += kRun) {
         const std::size_t n = std::min(kRun, frames - run);
         used.fill(0);
-        for (std::size_t fr = 0; fr < n; ++fr)
+        for (std::size_t from = 0; from < n;) {
+            const std::size_t to = draw_ahead(from, n, noise);
+            // The modes of each voice over its frames, then the noise
+            // filters that can run ahead, four voices side by side.
+            for (int i = 0; i < kVoices; ++i)
+                if (noise.steps[i] > 0)
+                    modes_ahead(voices_[i], noise.excitation[i], noise.steps[i], modal[i], sweep[i]);
+            std::array<DrumVoice*, 4> lane_voice{};
+            std::array<bool, 4> lane_body{};
+            std::array<const float*, 4> lane_noise{}, lane_modal{};
+            std::array<std::size_t, 4> lane_steps{};
+            std::array<float*, 4> lane_out{};
+            int lanes = 0;
+            const auto add_lane = [&](int i, bool body) {
+                lane_voice[lanes] = &voices_[i];
+                lane_body[lanes] = body;
+                lane_noise[lanes] = noise.filtered[i];
+                lane_modal[lanes] = modal[i];
+                lane_steps[lanes] = noise.steps[i];
+                lane_out[lanes] = body ? body_filtered[i] : filtered[i];
+                ++lanes;
+                if (lanes == 4) {
+                    filter_ahead(lane_voice.data(), lane_body.data(), lane_noise.data(), lane_modal.data(),
+                                 lane_steps.data(), lane_out.data(), lanes);
+                    lanes = 0;
+                }
+            };
             for (int i = 0; i < kVoices; ++i) {
+                if (noise.steps[i] == 0) continue;
+                if (filtered_ahead(voices_[i])) add_lane(i, false);
+                if (is_cowbell(voices_[i])) add_lane(i, true);
+            }
+            if (lanes > 0)
+                filter_ahead(lane_voice.data(), lane_body.data(), lane_noise.data(), lane_modal.data(),
+                             lane_steps.data(), lane_out.data(), lanes);
+            for (int i = 0; i < kVoices; ++i) {
+                const std::size_t steps = noise.steps[i];
+                if (steps == 0) continue;
                 DrumVoice& v = voices_[i];
-                if (!v.active) continue;
-                const float x = voice_step(v);
-                rows[i][fr] = x;
-                used[i] = fr + 1;
-                if ((v.counter & 31u) == 0) {
-                    flush_tiny(v);
-                    if (v.active && v.t > 0.05f && std::fabs(drum_voice_output(v, x)) < 1e-5f &&
-                        voice_spent(v))
-                        v.active = false;
+                const bool ahead = filtered_ahead(v), cowbell = is_cowbell(v);
+                const OversampledSvf* ran = !ahead ? nullptr : is_metal(v.piece) ? &v.filt_b : &v.filt_a;
+                const OversampledSvf* body_ran = cowbell ? &v.filt_c : nullptr;
+                const float* drawn = noise.filtered[i];
+                const float* clicks = noise.clicks[i];
+                if (plain_membrane(v)) {
+                    membrane_frames(v, modal[i], steps, clicks, rows[i] + from, to - from);
+                    used[i] = from + steps;
+                    continue;
+                }
+                for (std::size_t k = 0; k < steps; ++k) {
+                    const std::size_t fr = from + k;
+                    const float x = voice_step(v, modal[i][k], sweep[i][k], ahead ? filtered[i][k] : 0.0f,
+                                               cowbell ? body_filtered[i][k] : 0.0f, drawn, clicks);
+                    rows[i][fr] = x;
+                    used[i] = fr + 1;
+                    // A voice rings out only at the last frame of the
+                    // draws (draw_ahead); its modes are stepped to there.
+                    if ((v.counter & 31u) == 0) {
+                        flush_tiny(v, ran, body_ran);
+                        if (fr + 1 == to && v.active && v.t > 0.05f &&
+                            std::fabs(drum_voice_output(v, x)) < 1e-5f && voice_spent(v))
+                            v.active = false;
+                    }
                 }
             }
+            from = to;
+        }
         std::memset(sums_run, 0, sizeof sums_run);
         for (int i = 0; i < kVoices; ++i) {
             const std::size_t m = used[i];

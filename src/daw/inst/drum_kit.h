@@ -49,6 +49,13 @@ std::span<const std::string_view> kit_piece_names();
 std::span<const std::string_view> kit_piece_prefixes();
 PieceParams piece_defaults(std::uint8_t piece);
 
+// A filter's four-step map for the coefficient and damping it was made for
+// (none yet: -1).
+struct HeldFilterMap {
+    SvfFourStepMap map{};
+    float coeff = -1.0f, q = -1.0f;
+};
+
 struct DrumVoice {
     bool active = false;
     bool prepared = false;
@@ -71,6 +78,9 @@ struct DrumVoice {
     float c_body = 0.0f, c_metal = 0.0f, c_snare = 0.0f, c_clap = 0.0f;
     float c_011 = 0.0f, c_007 = 0.0f, c_60 = 0.0f, c_004 = 0.0f;
     float gain_l = 0.0f, gain_r = 0.0f;
+    // The four-step maps of the filters that run ahead: the noise filter's
+    // and the cowbell's body filter's.
+    HeldFilterMap noise_map, body_map;
     float t = 0.0f;
     std::uint32_t counter = 0;
 };
@@ -118,12 +128,46 @@ public:
     const DrumBus& bus() const { return bus_; }
 
 private:
+    static constexpr std::size_t kRun = 64;
+    // The noise each voice takes over frames of a run, by use: its
+    // excitation's, its noise filter's (one a frame) and its clicks' (two a
+    // frame at most), each in the order the voice takes them.
+    struct DrawnNoise {
+        std::array<std::size_t, kVoices> steps;  // frames each voice steps
+        alignas(16) float excitation[kVoices][kRun];
+        alignas(16) float filtered[kVoices][kRun];
+        alignas(16) float clicks[kVoices][2 * kRun];
+    };
+
     float draw();  // in [-1, 1)
-    // One frame of the voice up to its soft clip: the clip's input (with the
-    // drive's gain in it); drum_voice_output finishes the frame.
-    float voice_step(DrumVoice& v);
+    // Draws the noise of frames [from, to) of a run, frame by frame and voice
+    // by voice as the voices' steps take it. Returns where the draws stopped:
+    // `to`, or the end of a frame after which a voice may have rung out, so
+    // that its next draws are not taken.
+    std::size_t draw_ahead(std::size_t from, std::size_t to, DrawnNoise& noise);
+    // The voice's excitation, modes and ring modulation over `steps`
+    // frames: the modal signal and the sweep's pitch factor of each frame.
+    void modes_ahead(DrumVoice& v, const float* excitation, std::size_t steps, float* modal,
+                     float* sweep);
+    // Up to four filters over their voices' frames: a voice's noise filter,
+    // or where `body` says so a cowbell's body filter with its oscillators.
+    void filter_ahead(DrumVoice* const* voices, const bool* body, const float* const* noise,
+                      const float* const* modal, const std::size_t* steps, float* const* out, int count);
+    // The rest of `steps` frames of a kick or tom that plays nothing but its
+    // modes and click (plain_membrane), as voice_step frame by frame; the
+    // draws end after frame `last` - 1 of the run.
+    void membrane_frames(DrumVoice& v, const float* modal, std::size_t steps, const float* clicks, float* out,
+                         std::size_t last);
+    // The rest of one frame of the voice up to its soft clip: the clip's
+    // input (with the drive's gain in it); drum_voice_output finishes the
+    // frame. `filtered` is its noise filter's output where that ran ahead,
+    // `bell_body` a cowbell's body filter's; other noise is read from `noise`
+    // and `clicks`, which move past what the frame took.
+    float voice_step(DrumVoice& v, float modal, float m_eff, float filtered, float bell_body,
+                     const float*& noise, const float*& clicks);
     void prepare(DrumVoice& v);
-    void tune_modes(DrumVoice& v);
+    // The modes' angles at the voice's pitch and sweep.
+    void mode_angles(const DrumVoice& v, float* cos_w, float* sin_w) const;
 
     std::array<DrumVoice, kVoices> voices_{};
     std::array<InsertChain, 8> inserts_{};

@@ -4,12 +4,16 @@
 // same bits whether it is stepped alone or beside three others.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
 
 #include "daw/dsp/log_exp_poly.h"
+#include "daw/dsp/svf.h"
+#include "daw/inst/svf_four_step.h"
 
 namespace tovu::daw {
 
@@ -53,6 +57,193 @@ inline float drum_modes_step(DrumModes& m, float input) {
     float sum = 0.0f;
     for (int i = 0; i < m.count; ++i) sum += part[i];
     return sum;
+}
+
+// New angles of the modes, taken before the step of frame `frame` of a run.
+struct DrumModeTuning {
+    std::size_t frame = 0;
+    alignas(16) std::array<float, DrumModes::kMax> cos_w{}, sin_w{};
+};
+
+namespace drum_modes_detail {
+inline void transpose4(Floats4 (&r)[4]) {
+    const Floats4 t0 = __builtin_shufflevector(r[0], r[1], 0, 4, 1, 5);
+    const Floats4 t1 = __builtin_shufflevector(r[0], r[1], 2, 6, 3, 7);
+    const Floats4 t2 = __builtin_shufflevector(r[2], r[3], 0, 4, 1, 5);
+    const Floats4 t3 = __builtin_shufflevector(r[2], r[3], 2, 6, 3, 7);
+    r[0] = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+    r[1] = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+    r[2] = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+    r[3] = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
+}
+
+template <int G>
+void modes_run(DrumModes& m, const float* input, std::size_t n, const DrumModeTuning* tunings, int tuning_count,
+               std::uint32_t counter, float* out) {
+    Floats4 re[G], im[G], r[G], c[G], s[G], in_gain[G], out_gain[G];
+    for (int g = 0; g < G; ++g) {
+        re[g] = load4(&m.re[4 * g]);
+        im[g] = load4(&m.im[4 * g]);
+        r[g] = load4(&m.r[4 * g]);
+        c[g] = load4(&m.cos_w[4 * g]);
+        s[g] = load4(&m.sin_w[4 * g]);
+        const Floats4 amp = load4(&m.amp[4 * g]);
+        in_gain[g] = 0.02f * amp;
+        out_gain[g] = 8.0f * amp;
+    }
+    using Ints4 = std::int32_t __attribute__((vector_size(16)));
+    const Floats4 floor = {1e-25f, 1e-25f, 1e-25f, 1e-25f};
+    const Ints4 abs_mask = {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF};
+    const auto abs4 = [abs_mask](Floats4 x) {
+        return reinterpret_cast<Floats4>(reinterpret_cast<Ints4>(x) & abs_mask);
+    };
+    int next_tuning = 0;
+    for (std::size_t k0 = 0; k0 < n; k0 += 4) {
+        Floats4 part[G][4] = {};
+        const std::size_t frames = n - k0 < 4 ? n - k0 : 4;
+        for (std::size_t f = 0; f < frames; ++f) {
+            const std::size_t k = k0 + f;
+            if (next_tuning < tuning_count && tunings[next_tuning].frame == k) {
+                for (int g = 0; g < G; ++g) {
+                    c[g] = load4(&tunings[next_tuning].cos_w[4 * g]);
+                    s[g] = load4(&tunings[next_tuning].sin_w[4 * g]);
+                }
+                ++next_tuning;
+            }
+            const float x = input[k];
+            for (int g = 0; g < G; ++g) {
+                const Floats4 next_re = r[g] * (c[g] * re[g] - s[g] * im[g]) + in_gain[g] * x;
+                const Floats4 next_im = r[g] * (s[g] * re[g] + c[g] * im[g]);
+                re[g] = next_re;
+                im[g] = next_im;
+                part[g][f] = out_gain[g] * next_im;
+            }
+            ++counter;
+            if ((counter & 31u) == 0)
+                for (int g = 0; g < G; ++g) {
+                    const Ints4 tiny = abs4(re[g]) + abs4(im[g]) < floor;
+                    re[g] = reinterpret_cast<Floats4>(reinterpret_cast<Ints4>(re[g]) & ~tiny);
+                    im[g] = reinterpret_cast<Floats4>(reinterpret_cast<Ints4>(im[g]) & ~tiny);
+                }
+        }
+        Floats4 sum = {0.0f, 0.0f, 0.0f, 0.0f};
+        for (int g = 0; g < G; ++g) {
+            transpose4(part[g]);
+            for (int j = 0; j < 4 && 4 * g + j < m.count; ++j) sum += part[g][j];
+        }
+        if (frames == 4) {
+            store4(out + k0, sum);
+        } else {
+            for (std::size_t f = 0; f < frames; ++f) out[k0 + f] = sum[f];
+        }
+    }
+    for (int g = 0; g < G; ++g) {
+        store4(&m.re[4 * g], re[g]);
+        store4(&m.im[4 * g], im[g]);
+        store4(&m.cos_w[4 * g], c[g]);
+        store4(&m.sin_w[4 * g], s[g]);
+    }
+}
+}  // namespace drum_modes_detail
+
+// The modes over n frames: out[k] is drum_modes_step(m, input[k]), with the
+// angles of each tuning taken before its frame and flush_tiny_modes after
+// each frame at which the step count, counted on from `counter`, is a
+// multiple of 32. The same bits; four frames' sums go side by side, each
+// in mode order.
+inline void drum_modes_run(DrumModes& m, const float* input, std::size_t n, const DrumModeTuning* tunings,
+                           int tuning_count, std::uint32_t counter, float* out) {
+    switch ((m.count + 3) / 4) {
+        case 0:
+            for (std::size_t k = 0; k < n; ++k) out[k] = 0.0f;
+            break;
+        case 1: drum_modes_detail::modes_run<1>(m, input, n, tunings, tuning_count, counter, out); break;
+        case 2: drum_modes_detail::modes_run<2>(m, input, n, tunings, tuning_count, counter, out); break;
+        default: drum_modes_detail::modes_run<3>(m, input, n, tunings, tuning_count, counter, out); break;
+    }
+}
+
+// Decayed modes are zeroed before they turn subnormal, where every
+// arithmetic step on them costs many times more.
+inline void flush_tiny_modes(DrumModes& m) {
+    constexpr float kFloor = 1e-25f;
+    for (int i = 0; i < m.count; ++i)
+        if (std::fabs(m.re[i]) + std::fabs(m.im[i]) < kFloor) m.re[i] = m.im[i] = 0.0f;
+}
+
+// Up to four of the voices' oversampled filters over their inputs of a run
+// of frames, one filter to a lane: each lane steps `steps` frames of
+// oversampled_svf_tick at the filter's coefficient (already tuned) and `q`,
+// as the affine map of its four steps (`map`), writes the output of its mode, and
+// zeroes a tiny state after each frame at which the voice's step count,
+// counted on from `counter`, is a multiple of 32, as the voice does.
+struct DrumFilterLanes {
+    int count = 0;
+    std::array<OversampledSvf*, 4> filter{};
+    std::array<float, 4> q{};
+    std::array<const float*, 4> in{};
+    std::array<float*, 4> out{};
+    std::array<std::size_t, 4> steps{};
+    std::array<std::uint32_t, 4> counter{};
+    // svf_four_step_map of each lane's coefficient and q.
+    std::array<const SvfFourStepMap*, 4> map{};
+};
+
+inline void drum_filter_lanes(const DrumFilterLanes& lanes) {
+    using Ints4 = std::int32_t __attribute__((vector_size(16)));
+    Floats4 low = {}, band = {}, q = {};
+    Floats4 ll = {}, lb = {}, lx = {}, bl = {}, bb = {}, bx = {};
+    Floats4 ll3 = {}, lb3 = {}, lx3 = {}, bl3 = {}, bb3 = {}, bx3 = {};
+    Ints4 want_low = {}, want_band = {}, steps = {}, counter = {};
+    std::size_t top = 0;
+    for (int j = 0; j < lanes.count; ++j) {
+        const OversampledSvf& f = *lanes.filter[j];
+        low[j] = f.low;
+        band[j] = f.band;
+        q[j] = lanes.q[j];
+        const SvfFourStepMap& m = *lanes.map[j];
+        ll[j] = m.low_low, lb[j] = m.low_band, lx[j] = m.low_x;
+        bl[j] = m.band_low, bb[j] = m.band_band, bx[j] = m.band_x;
+        ll3[j] = m.low3_low, lb3[j] = m.low3_band, lx3[j] = m.low3_x;
+        bl3[j] = m.band3_low, bb3[j] = m.band3_band, bx3[j] = m.band3_x;
+        want_low[j] = f.mode == kSvfLowPass ? -1 : 0;
+        want_band[j] = f.mode == kSvfBandPass ? -1 : 0;
+        steps[j] = static_cast<std::int32_t>(lanes.steps[j]);
+        counter[j] = static_cast<std::int32_t>(lanes.counter[j]);
+        top = std::max(top, lanes.steps[j]);
+    }
+    const Ints4 want_high = ~(want_low | want_band);
+    const Floats4 floor = {1e-25f, 1e-25f, 1e-25f, 1e-25f};
+    const Ints4 abs_mask = {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF};
+    for (std::size_t k = 0; k < top; ++k) {
+        Floats4 x = {};
+        for (int j = 0; j < lanes.count; ++j) x[j] = k < lanes.steps[j] ? lanes.in[j][k] : 0.0f;
+        const Floats4 low3 = low + (ll3 * low + lb3 * band + lx3 * x);
+        const Floats4 band3 = band + (bl3 * low + bb3 * band + bx3 * x);
+        const Floats4 hp = x - low3 - q * band3;
+        Floats4 l = low + (ll * low + lb * band + lx * x);
+        Floats4 b = band + (bl * low + bb * band + bx * x);
+        const Ints4 y = (reinterpret_cast<Ints4>(l) & want_low) | (reinterpret_cast<Ints4>(b) & want_band) |
+                        (reinterpret_cast<Ints4>(hp) & want_high);
+        alignas(16) float ys[4];
+        std::memcpy(ys, &y, sizeof ys);
+        for (int j = 0; j < lanes.count; ++j)
+            if (k < lanes.steps[j]) lanes.out[j][k] = ys[j];
+        counter += 1;
+        const Ints4 flush = (counter & 31) == 0;
+        const Ints4 tiny_l = flush & (reinterpret_cast<Floats4>(reinterpret_cast<Ints4>(l) & abs_mask) < floor);
+        const Ints4 tiny_b = flush & (reinterpret_cast<Floats4>(reinterpret_cast<Ints4>(b) & abs_mask) < floor);
+        l = reinterpret_cast<Floats4>(reinterpret_cast<Ints4>(l) & ~tiny_l);
+        b = reinterpret_cast<Floats4>(reinterpret_cast<Ints4>(b) & ~tiny_b);
+        // A lane past its last frame keeps the state it ended with.
+        const Ints4 live = static_cast<std::int32_t>(k) < steps;
+        low = reinterpret_cast<Floats4>((reinterpret_cast<Ints4>(l) & live) | (reinterpret_cast<Ints4>(low) & ~live));
+        band = reinterpret_cast<Floats4>((reinterpret_cast<Ints4>(b) & live) | (reinterpret_cast<Ints4>(band) & ~live));
+    }
+    for (int j = 0; j < lanes.count; ++j) {
+        lanes.filter[j]->low = low[j];
+        lanes.filter[j]->band = band[j];
+    }
 }
 
 // tanh(y) as 1 - 2 / (e^(2|y|) + 1) with y's sign; values below 1e-4 (and

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <numbers>
 
+#include "daw/dsp/log_exp_poly.h"
 #include "daw/inst/synth_x.h"
 
 namespace tovu::daw::synth_x_detail {
@@ -106,6 +108,36 @@ inline void env_step(float& level, EnvStage& stage, const EnvRates& r) {
 inline EnvRates env_rates(float a, float d, float s, float rl, float sr) {
     return {1.0f / (sr * std::max(a, 0.0001f)), std::max(1.0f - s, 0.01f) / (sr * std::max(d, 0.0001f)),
             s, std::exp(-6.9f / (sr * std::max(rl, 0.001f)))};
+}
+
+// Main filter coefficients of four moving cutoff controls cc in [0, 1]:
+// cutoff 30 * 666.6667^cc held to 20 Hz .. 0.45 * rate, coefficient
+// 2 sin(pi * cutoff / (4 * rate)) held to 0.6, worked in floats four at a
+// time: the power through exp2_poly, the sine (of at most 0.36 here) by its
+// series to x^9. Within a part in a million of the curve (the rounding of
+// the power's argument, up to 9.4, is most of it). False, with nothing written, where a control lies outside [0, 1]
+// or the rate puts an argument past 0.36.
+inline bool moving_filter_coeffs4(const float* cc, float* out, float sample_rate) {
+    Floats4 c;
+    __builtin_memcpy(&c, cc, sizeof c);
+    const Ints4 inside = (c >= 0.0f) & (c <= 1.0f);
+    if (!(inside[0] & inside[1] & inside[2] & inside[3])) return false;
+    constexpr float kLog2Base = 9.38082182796849f;  // log2 of 666.6667
+    const Floats4 cutoff = 30.0f * exp2_poly(c * kLog2Base);
+    const float top = 0.45f * sample_rate;
+    const Floats4 low = {20.0f, 20.0f, 20.0f, 20.0f}, high = {top, top, top, top};
+    const Floats4 held = cutoff < 20.0f ? low : (top < cutoff ? high : cutoff);
+    const Floats4 x = std::numbers::pi_v<float> * held / (4.0f * sample_rate);
+    const Ints4 small = (x >= 0.0f) & (x <= 0.36f);
+    if (!(small[0] & small[1] & small[2] & small[3])) return false;
+    const Floats4 x2 = x * x;
+    const Floats4 series =
+        1.0f - x2 * (1.0f / 6.0f - x2 * (1.0f / 120.0f - x2 * (1.0f / 5040.0f - x2 * (1.0f / 362880.0f))));
+    const Floats4 twice = 2.0f * (x * series);
+    const Floats4 cap = {0.6f, 0.6f, 0.6f, 0.6f};
+    const Floats4 coeff = 0.6f < twice ? cap : twice;
+    __builtin_memcpy(out, &coeff, sizeof coeff);
+    return true;
 }
 
 inline constexpr float kVowels[5][2] = {{730, 1090}, {530, 1840}, {270, 2290}, {570, 840}, {300, 870}};

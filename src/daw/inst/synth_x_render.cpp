@@ -67,8 +67,7 @@ inline v4f fastsin4(v4f p) {
 }
 
 // e^g for |g| <= 0.35, to 1e-12, and sin x for 0 <= x <= 0.36, to 1e-16:
-// one polynomial each, for a double or a pair of them (the same operations,
-// so both give the same bits).
+// one polynomial each, worked in double.
 template <class T>
 inline T exp_near_zero(T g) {
     T p = 2.505210838544172e-08 + g * 0.0;
@@ -120,43 +119,12 @@ inline float filter_coeff_fast(float cutoff, float sample_rate) {
     return std::min(2.0f * static_cast<float>(small_sine(static_cast<double>(arg))), 0.6f);
 }
 
-typedef double v2d __attribute__((vector_size(16)));
-typedef std::int64_t v2l __attribute__((vector_size(16)));
-
-// cutoff_power and the sine of filter_coeff_fast, two at a time with the
-// same operations.
-inline v2d cutoff_power2(v2d cc) {
-    const v2d x = cc * 9.38082182796849;
-    const v2l i = __builtin_convertvector(x + 0.5, v2l);
-    const v2d g = (x - __builtin_convertvector(i, v2d)) * 0.6931471805599453;
-    return exp_near_zero(g) * (v2d)((i + 1023) << 52);
-}
-
-
-inline v4f join4(v2d lo, v2d hi) { return v4f{float(lo[0]), float(lo[1]), float(hi[0]), float(hi[1])}; }
-
-// Filter coefficients of four cutoff controls (each cutoff 30 * 666.6667^cc):
-// the values cutoff_power and filter_coeff_fast give one at a time.
+// Main filter coefficients of four cutoff controls (each cutoff
+// 30 * 666.6667^cc): in floats where they can be, else the values
+// cutoff_power and filter_coeff_fast give one at a time.
 inline void filter_coeffs4(const float* cc, float* out, float sample_rate) {
-    const v4f c4 = load4(cc);
-    const v4i inside = (c4 >= 0.0f) & (c4 <= 1.0f);
-    if (!(inside[0] & inside[1] & inside[2] & inside[3])) {
-        for (int j = 0; j < 4; ++j) out[j] = filter_coeff_fast(30.0f * cutoff_power(cc[j]), sample_rate);
-        return;
-    }
-    const v4f power = join4(cutoff_power2(v2d{c4[0], c4[1]}), cutoff_power2(v2d{c4[2], c4[3]}));
-    const v4f cutoff = 30.0f * power;
-    const float top = 0.45f * sample_rate;
-    const v4f clamped = cutoff < 20.0f ? v4f{20.0f, 20.0f, 20.0f, 20.0f} : (top < cutoff ? v4f{top, top, top, top} : cutoff);
-    const v4f arg = std::numbers::pi_v<float> * clamped / (4.0f * sample_rate);
-    const v4i small = (arg >= 0.0f) & (arg <= 0.36f);
-    if (!(small[0] & small[1] & small[2] & small[3])) {
-        for (int j = 0; j < 4; ++j) out[j] = filter_coeff_fast(cutoff[j], sample_rate);
-        return;
-    }
-    const v4f sine = join4(small_sine(v2d{arg[0], arg[1]}), small_sine(v2d{arg[2], arg[3]}));
-    const v4f twice = 2.0f * sine;
-    store4(out, 0.6f < twice ? v4f{0.6f, 0.6f, 0.6f, 0.6f} : twice);
+    if (synth_x_detail::moving_filter_coeffs4(cc, out, sample_rate)) return;
+    for (int j = 0; j < 4; ++j) out[j] = filter_coeff_fast(30.0f * cutoff_power(cc[j]), sample_rate);
 }
 
 // The waveform pair's morph, four phases at a time.
@@ -778,32 +746,22 @@ void SynthX::render_chunk(float* out, std::size_t n) {
             bool still = true;
             for (std::size_t fr = 1; fr < m; ++fr) still = still && cc[fr] == cc[0];
             const std::size_t lane = 2 * static_cast<std::size_t>(i);
-            float last_cutoff, last_coeff;
+            // A chunk whose control holds still takes one coefficient, from
+            // the same routine as a moving one, so that a cutoff gives the
+            // same coefficient in any block size.
             if (still) {
-                // One value for the chunk; the filter's cached coefficient
-                // serves while the cutoff holds.
-                last_cutoff = 30.0f * cutoff_power(cc[0]);
-                const SynthXFilter& fl = v.filters[0];
-                last_coeff = last_cutoff == fl.cached_cutoff && sr == fl.cached_rate
-                                 ? fl.coeff
-                                 : filter_coeff_fast(last_cutoff, sr);
-                for (std::size_t fr = 0; fr < m; ++fr) s.coeff[fr][lane] = s.coeff[fr][lane + 1] = last_coeff;
+                alignas(16) float held[4] = {cc[0], cc[0], cc[0], cc[0]}, coeff[4];
+                filter_coeffs4(held, coeff, sr);
+                for (std::size_t fr = 0; fr < m; ++fr) s.coeff[fr][lane] = s.coeff[fr][lane + 1] = coeff[0];
             } else {
                 for (std::size_t fr = m; fr < m4; ++fr) cc[fr] = cc[m - 1];
                 float* coeff = s.cutoff;
                 for (std::size_t fr = 0; fr < m4; fr += 4) filter_coeffs4(cc + fr, coeff + fr, sr);
                 for (std::size_t fr = 0; fr < m; ++fr) s.coeff[fr][lane] = s.coeff[fr][lane + 1] = coeff[fr];
-                last_cutoff = 30.0f * cutoff_power(cc[m - 1]);
-                last_coeff = coeff[m - 1];
             }
             for (std::size_t fr = 0; fr < m; ++fr) {
                 s.x[fr][lane] = out_l[fr];
                 s.x[fr][lane + 1] = out_r[fr];
-            }
-            for (SynthXFilter* f : {&v.filters[0], &v.filters[1]}) {
-                f->cached_cutoff = last_cutoff;
-                f->cached_rate = sr;
-                f->coeff = last_coeff;
             }
         }
     }
