@@ -332,7 +332,7 @@ enum class SfEnvRun { Held, Decay, Release, Any };
 
 }  // namespace
 
-void SoundFontPlayer::render_voice(SfVoice& v, float* out, std::size_t frames, const Controls& c) const {
+std::size_t SoundFontPlayer::render_voice(SfVoice& v, float* out, std::size_t frames, const Controls& c) const {
     const float dt = 1.0f / sample_rate_;
     const float control_period = 16.0f / sample_rate_;
     const float bend_cents = this->bend_cents(c);
@@ -541,6 +541,7 @@ void SoundFontPlayer::render_voice(SfVoice& v, float* out, std::size_t frames, c
     v.filter_cents = filter_cents;
     v.counter = counter;
     v.state = state;
+    return f;
 }
 
 // The split run. Note events are taken as they come and give each new note
@@ -591,26 +592,46 @@ void SoundFontPlayer::replay(std::size_t g, std::size_t end_piece) {
     std::vector<std::uint8_t>& wrote = group_wrote_[g];
     if (wrote.size() < end_piece) wrote.resize(end_piece, 0);
     std::size_t next = 0;
-    for (std::size_t p = first_unrendered_; p < end_piece; ++p) {
+    // Between two pieces that carry events the group's voices change only
+    // by rendering, and the pieces lie one after another in its buffer: each
+    // voice renders the whole stretch in one call, the voices in slot order
+    // as in every piece. A piece of an odd length ends a stretch.
+    for (std::size_t p = first_unrendered_; p < end_piece;) {
         for (; next < events_.size() && events_[next].piece <= p; ++next) apply_event(events_[next], first, last);
-        const SplitPiece& piece = pieces_[p];
+        std::size_t q = next < events_.size() ? std::min<std::size_t>(events_[next].piece, end_piece) : end_piece;
+        q = std::max(q, p + 1);
+        for (std::size_t e = p; e < q; ++e)
+            if (pieces_[e].samples % 2 != 0) {
+                q = e + 1;
+                break;
+            }
+        const std::size_t offset = pieces_[p].offset;
+        const std::size_t samples = pieces_[q - 1].offset + pieces_[q - 1].samples - offset;
         bool any = false;
-        float* out = nullptr;
+        for (std::size_t i = first; i < last; ++i) {
+            voices_[i].fresh = false;
+            any = any || voices_[i].state != 6;
+        }
+        if (!any) {
+            std::fill(wrote.begin() + static_cast<std::ptrdiff_t>(p), wrote.begin() + static_cast<std::ptrdiff_t>(q), 0);
+            p = q;
+            continue;
+        }
+        // A group's buffer is made when it first sounds.
+        if (group_out_[g].size() < offset + samples) group_out_[g].resize(std::max(offset + samples, run_samples_));
+        float* out = group_out_[g].data() + offset;
+        std::fill(out, out + samples, 0.0f);
+        // The frame of the stretch from which no voice sounds.
+        std::size_t sounded = 0;
         for (std::size_t i = first; i < last; ++i) {
             SfVoice& v = voices_[i];
-            v.fresh = false;
             if (v.state == 6) continue;
-            if (!any) {
-                // A group's buffer is made when it first sounds.
-                const std::size_t need = piece.offset + piece.samples;
-                if (group_out_[g].size() < need) group_out_[g].resize(std::max(need, run_samples_));
-                out = group_out_[g].data() + piece.offset;
-                std::fill(out, out + piece.samples, 0.0f);
-            }
-            any = true;
-            render_voice(v, out, piece.samples / 2, run_controls_);
+            const std::size_t frames = render_voice(v, out, samples / 2, run_controls_);
+            sounded = std::max(sounded, v.state == 6 ? frames : samples / 2 + 1);
         }
-        wrote[p] = any ? 1 : 0;
+        // A piece counts as written where a voice still sounded as it began.
+        for (std::size_t e = p; e < q; ++e) wrote[e] = (pieces_[e].offset - offset) / 2 <= sounded ? 1 : 0;
+        p = q;
     }
 }
 
