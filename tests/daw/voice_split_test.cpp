@@ -132,6 +132,59 @@ TEST(SoundFontVoiceSplit, VoicesComeFromTheEventsAloneInAnyRenderOrder) {
     for (std::size_t i = 0; i < after_split.size(); ++i) EXPECT_NEAR(after_split[i], after_plain[i], 1e-5f) << i;
 }
 
+// One note at a time, pieces of uneven lengths (an odd one among them) and
+// long silences between the notes: each piece of the split run is, to the
+// bit, what the player rendering piece by piece adds, and a group gives a
+// piece exactly where one of its voices sounded as the piece began.
+TEST(SoundFontVoiceSplit, StretchesBetweenEventsRenderAsPieceByPiece) {
+    const SoundFontPtr bank = split_bank();
+    const std::size_t sizes[] = {128, 128, 34, 128, 7, 128, 256, 96};
+    constexpr std::size_t kCount = 1200;
+    auto events = [](Instrument& p, std::size_t k) {
+        if (k % 300 == 3) p.note_on(static_cast<std::uint8_t>(60 + k % 4), 0.8f);
+        if (k % 300 == 40) p.note_off(static_cast<std::uint8_t>(60 + (k - 37) % 4));
+    };
+    SoundFontPlayer plain(48000.0f, "fixture.sf2", bank), split_player(48000.0f, "fixture.sf2", bank);
+    std::vector<std::vector<float>> want;
+    std::vector<bool> sounding_at_start;
+    std::size_t total = 0;
+    for (std::size_t k = 0; k < kCount; ++k) {
+        events(plain, k);
+        bool any = false;
+        for (const SfVoice& v : plain.voices()) any = any || v.state != 6;
+        sounding_at_start.push_back(any);
+        want.emplace_back(sizes[k % std::size(sizes)], 0.0f);
+        plain.render(want.back());
+        total += want.back().size();
+    }
+    split_player.split_begin(total);
+    for (std::size_t k = 0; k < kCount; ++k) {
+        events(split_player, k);
+        std::vector<float> scratch(sizes[k % std::size(sizes)]);
+        split_player.render(scratch);
+    }
+    for (std::size_t g = 0; g < VoiceSplit::kGroups; ++g) split_player.split_render(g);
+    std::size_t silent = 0;
+    for (std::size_t k = 0; k < kCount; ++k) {
+        std::vector<float> got(want[k].size(), 0.0f);
+        bool given = false;
+        for (std::size_t g = 0; g < VoiceSplit::kGroups; ++g) {
+            const std::span<const float> s = split_player.split_output(g, k);
+            if (s.empty()) continue;
+            given = true;
+            ASSERT_EQ(s.size(), got.size()) << k;
+            for (std::size_t i = 0; i < s.size(); ++i) got[i] += s[i];
+        }
+        EXPECT_EQ(given, sounding_at_start[k]) << "piece " << k;
+        silent += !given;
+        EXPECT_EQ(0, std::memcmp(got.data(), want[k].data(), got.size() * sizeof(float))) << "piece " << k;
+    }
+    split_player.split_end();
+    EXPECT_GT(silent, kCount / 4);
+    EXPECT_LT(silent, kCount * 3 / 4);
+    EXPECT_EQ(sounding(split_player), sounding(plain));
+}
+
 // A song on SoundFont tracks renders to the same bits on any number of
 // workers: each track's voices are split into the same groups, added in
 // the same order.
