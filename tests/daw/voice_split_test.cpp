@@ -139,10 +139,10 @@ TEST(SoundFontVoiceSplit, VoicesComeFromTheEventsAloneInAnyRenderOrder) {
 TEST(SoundFontVoiceSplit, StretchesBetweenEventsRenderAsPieceByPiece) {
     const SoundFontPtr bank = split_bank();
     const std::size_t sizes[] = {128, 128, 34, 128, 7, 128, 256, 96};
-    constexpr std::size_t kCount = 1200;
+    constexpr std::size_t kCount = 2600;
     auto events = [](Instrument& p, std::size_t k) {
-        if (k % 300 == 3) p.note_on(static_cast<std::uint8_t>(60 + k % 4), 0.8f);
-        if (k % 300 == 40) p.note_off(static_cast<std::uint8_t>(60 + (k - 37) % 4));
+        if (k % 130 == 3) p.note_on(static_cast<std::uint8_t>(60 + k / 130 % 4), 0.8f);
+        if (k % 130 == 40) p.note_off(static_cast<std::uint8_t>(60 + k / 130 % 4));
     };
     SoundFontPlayer plain(48000.0f, "fixture.sf2", bank), split_player(48000.0f, "fixture.sf2", bank);
     std::vector<std::vector<float>> want;
@@ -157,30 +157,36 @@ TEST(SoundFontVoiceSplit, StretchesBetweenEventsRenderAsPieceByPiece) {
         plain.render(want.back());
         total += want.back().size();
     }
-    split_player.split_begin(total);
-    for (std::size_t k = 0; k < kCount; ++k) {
-        events(split_player, k);
-        std::vector<float> scratch(sizes[k % std::size(sizes)]);
-        split_player.render(scratch);
-    }
-    for (std::size_t g = 0; g < VoiceSplit::kGroups; ++g) split_player.split_render(g);
+    // Two runs, the second over the first one's buffers.
     std::size_t silent = 0;
-    for (std::size_t k = 0; k < kCount; ++k) {
-        std::vector<float> got(want[k].size(), 0.0f);
-        bool given = false;
-        for (std::size_t g = 0; g < VoiceSplit::kGroups; ++g) {
-            const std::span<const float> s = split_player.split_output(g, k);
-            if (s.empty()) continue;
-            given = true;
-            ASSERT_EQ(s.size(), got.size()) << k;
-            for (std::size_t i = 0; i < s.size(); ++i) got[i] += s[i];
+    for (std::size_t from = 0; from < kCount; from += kCount / 2) {
+        const std::size_t to = from + kCount / 2;
+        std::size_t run_samples = 0;
+        for (std::size_t k = from; k < to; ++k) run_samples += want[k].size();
+        split_player.split_begin(run_samples);
+        for (std::size_t k = from; k < to; ++k) {
+            events(split_player, k);
+            std::vector<float> scratch(sizes[k % std::size(sizes)]);
+            split_player.render(scratch);
         }
-        EXPECT_EQ(given, sounding_at_start[k]) << "piece " << k;
-        silent += !given;
-        EXPECT_EQ(0, std::memcmp(got.data(), want[k].data(), got.size() * sizeof(float))) << "piece " << k;
+        for (std::size_t g = 0; g < VoiceSplit::kGroups; ++g) split_player.split_render(g);
+        for (std::size_t k = from; k < to; ++k) {
+            std::vector<float> got(want[k].size(), 0.0f);
+            bool given = false;
+            for (std::size_t g = 0; g < VoiceSplit::kGroups; ++g) {
+                const std::span<const float> s = split_player.split_output(g, k - from);
+                if (s.empty()) continue;
+                given = true;
+                ASSERT_EQ(s.size(), got.size()) << k;
+                for (std::size_t i = 0; i < s.size(); ++i) got[i] += s[i];
+            }
+            EXPECT_EQ(given, sounding_at_start[k]) << "piece " << k;
+            silent += !given;
+            EXPECT_EQ(0, std::memcmp(got.data(), want[k].data(), got.size() * sizeof(float))) << "piece " << k;
+        }
+        split_player.split_end();
     }
-    split_player.split_end();
-    EXPECT_GT(silent, kCount / 4);
+    EXPECT_GT(silent, kCount / 8);
     EXPECT_LT(silent, kCount * 3 / 4);
     EXPECT_EQ(sounding(split_player), sounding(plain));
 }

@@ -587,6 +587,14 @@ void SoundFontPlayer::split_end() {
     splitting_ = false;
 }
 
+namespace {
+
+// The frames a voice of a split run renders before the buffer ahead of it
+// is cleared again.
+constexpr std::size_t kStretchStep = 1024;
+
+}  // namespace
+
 void SoundFontPlayer::replay(std::size_t g, std::size_t end_piece) {
     const std::size_t first = g * kGroupVoices, last = first + kGroupVoices;
     std::vector<std::uint8_t>& wrote = group_wrote_[g];
@@ -620,17 +628,33 @@ void SoundFontPlayer::replay(std::size_t g, std::size_t end_piece) {
         // A group's buffer is made when it first sounds.
         if (group_out_[g].size() < offset + samples) group_out_[g].resize(std::max(offset + samples, run_samples_));
         float* out = group_out_[g].data() + offset;
-        std::fill(out, out + samples, 0.0f);
-        // The frame of the stretch from which no voice sounds.
-        std::size_t sounded = 0;
+        // A voice renders the stretch a step at a time, the buffer cleared
+        // just ahead of the voice that reaches furthest: a short note in a
+        // long stretch clears little more than it sounds. The frame of the
+        // stretch from which no voice sounds.
+        const std::size_t frames = samples / 2;
+        std::size_t cleared = 0, sounded = 0;  // samples cleared; frames
+        auto clear_to = [&](std::size_t to) {
+            if (cleared < to) std::fill(out + cleared, out + to, 0.0f);
+            cleared = std::max(cleared, to);
+        };
         for (std::size_t i = first; i < last; ++i) {
             SfVoice& v = voices_[i];
-            if (v.state == 6) continue;
-            const std::size_t frames = render_voice(v, out, samples / 2, run_controls_);
-            sounded = std::max(sounded, v.state == 6 ? frames : samples / 2 + 1);
+            for (std::size_t done = 0; done < frames && v.state != 6;) {
+                const std::size_t upto = std::min(frames, done + kStretchStep);
+                clear_to(2 * upto);
+                const std::size_t n = render_voice(v, out + 2 * done, upto - done, run_controls_);
+                done = v.state == 6 ? done + n : upto;
+                sounded = std::max(sounded, v.state == 6 ? done : frames + 1);
+            }
         }
-        // A piece counts as written where a voice still sounded as it began.
-        for (std::size_t e = p; e < q; ++e) wrote[e] = (pieces_[e].offset - offset) / 2 <= sounded ? 1 : 0;
+        // A piece counts as written where a voice still sounded as it began;
+        // every written piece is cleared to its end.
+        for (std::size_t e = p; e < q; ++e) {
+            const std::size_t at = pieces_[e].offset - offset;
+            wrote[e] = at / 2 <= sounded ? 1 : 0;
+            if (wrote[e]) clear_to(at + pieces_[e].samples);
+        }
         p = q;
     }
 }
