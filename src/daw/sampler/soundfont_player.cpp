@@ -342,7 +342,6 @@ std::size_t SoundFontPlayer::render_voice(SfVoice& v, float* out, std::size_t fr
     const std::size_t m = d.size();
     const SfRegion& r = v.region;
     const bool filter_on = v.filter_on;
-    const float k = filter_on ? 1.0f / std::pow(10.0f, r.q_db / 40.0f) : 1.0f;
     // The voice's moving state in locals for the frame loop: the output is
     // a float array, which the compiler must otherwise assume may alias
     // every float member and reload them all each frame.
@@ -392,11 +391,14 @@ std::size_t SoundFontPlayer::render_voice(SfVoice& v, float* out, std::size_t fr
         }
         if (filter_on) {
             const float cents = r.cutoff + mod_lfo * r.mod_lfo_to_cutoff + (timbre - 0.5f) * 4800.0f;
-            if (!(cents == filter_cents) || filter_k != k) {
+            // The damping rests on the region alone: it is set with the
+            // voice's first cutoff (until then the cutoff is none) and
+            // stays.
+            if (!(cents == filter_cents)) {
                 filter_cents = cents;
                 const float hz = std::clamp(8.176f * std::exp2(cents / 1200.0f), 20.0f, top_cutoff);
                 filter_g = std::tan(std::numbers::pi_v<float> * hz / sample_rate_);
-                filter_k = k;
+                filter_k = 1.0f / std::pow(10.0f, r.q_db / 40.0f);
                 filter_terms();
             }
         }
