@@ -211,6 +211,9 @@ TEST(SoundFontVoiceLoop, EveryVoiceIsThePlainFrameFormula) {
         {"envelopes",
          {{{54, 1}, {33, -6000}, {34, -5000}, {35, -6000}, {36, -4000}, {37, 300}, {38, -3000}},
           {{54, 1}, {34, -7000}, {36, -4500}, {37, 150}, {38, -4000}, {8, 8000}}}},
+        {"short stages",
+         {{{54, 1}, {34, -8000}, {35, -9000}, {36, -6000}, {37, 200}, {38, -5000}},
+          {{54, 1}, {33, -7000}, {34, -7500}, {36, -5500}, {37, 400}, {8, 9000}, {9, 40}}}},
         {"to the end", {{{54, 0}, {51, 12}}, {{54, 3}, {38, -1000}, {52, 37}}}},
         {"pressed, bent, timbre", {{{54, 1}, {8, 8500}, {9, 30}}, {{54, 1}}}, true, true, true},
     };
@@ -245,13 +248,16 @@ TEST(SoundFontVoiceLoop, EveryVoiceIsThePlainFrameFormula) {
                 plain = p.voices();
                 std::vector<float> base(2 * n);
                 for (std::size_t i = 0; i < base.size(); ++i) base[i] = 0.01f * static_cast<float>((i * 37) % 11) - 0.05f;
-                std::vector<float> want = base, got = base, magnitude(2 * n, 0.0f);
+                // Each value may round apart by a few parts in ten million of
+                // all that was added into it, the buffer's own value with it.
+                std::vector<float> want = base, got = base, magnitude(2 * n);
+                for (std::size_t i = 0; i < base.size(); ++i) magnitude[i] = std::fabs(base[i]);
                 plain_render(plain, p.bank(), 48000.0f, plain_controls(p), want, magnitude);
                 p.render(got);
                 for (std::size_t i = 0; i < want.size(); ++i) {
                     ASSERT_NEAR(got[i], want[i], 1e-6f * magnitude[i] + 1e-12f)
                         << c.what << ", block " << bi << " of round " << round << ", value " << i;
-                    sounded = sounded || magnitude[i] > 1e-3f;
+                    sounded = sounded || std::fabs(want[i] - base[i]) > 1e-3f;
                 }
                 for (std::size_t v = 0; v < SoundFontPlayer::kVoices; ++v)
                     expect_same_voice(plain[v], p.voices()[v],

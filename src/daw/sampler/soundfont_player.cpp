@@ -330,6 +330,9 @@ namespace {
 // (decay or release) or, for the short stages, the whole rule.
 enum class SfEnvRun { Held, Decay, Release, Any };
 
+// The longest run of frames a voice renders at a time.
+constexpr std::size_t kSfRunFrames = 64;
+
 }  // namespace
 
 std::size_t SoundFontPlayer::render_voice(SfVoice& v, float* out, std::size_t frames, const Controls& c) const {
@@ -417,7 +420,7 @@ std::size_t SoundFontPlayer::render_voice(SfVoice& v, float* out, std::size_t fr
         }
         // The run's mono values, then added into the buffer in one pass
         // the compiler makes with vectors.
-        float mono[16];
+        float mono[kSfRunFrames];
         const std::size_t first = f;
         auto mix = [&](std::size_t end) {
             for (std::size_t j = 0; j < end - first; ++j) {
@@ -511,21 +514,47 @@ std::size_t SoundFontPlayer::render_voice(SfVoice& v, float* out, std::size_t fr
         default: return frames_run(std::integral_constant<SfEnvRun, SfEnvRun::Any>{}, filtered, f, to, gain_l, gain_r);
         }
     };
+    // A voice no LFO reaches, its bend settled: once this call's first
+    // control update has taken the block's values, every further update
+    // only moves the LFOs' clock, and the LFOs' values are their clock's.
+    // Its runs then go on past the updates, which only advance the clock.
+    const bool unmodulated = r.vib_lfo_to_pitch == 0.0f && r.mod_lfo_to_pitch == 0.0f &&
+                             r.mod_lfo_to_cutoff == 0.0f && r.mod_lfo_to_volume == 0.0f;
+    bool clock_only = false, clock_moved = false;
     std::size_t f = 0;
     while (f < frames && state != 6) {
-        if (counter % 16 == 0) {
+        // Whether the update of the frame at hand has been made.
+        bool made = false;
+        if (counter % 16 == 0 && !clock_only) {
             control_update();
             trem = r.mod_lfo_to_volume != 0.0f ? std::pow(10.0f, mod_lfo * r.mod_lfo_to_volume / 20.0f) : 1.0f;
+            clock_only = unmodulated && bend_now == bend_target;
+            made = true;
         }
-        const std::size_t to = std::min(frames, f + static_cast<std::size_t>(16 - counter % 16));
+        const std::size_t to =
+            std::min(frames, f + (clock_only ? kSfRunFrames : static_cast<std::size_t>(16 - counter % 16)));
         const float gain = voice_gain * out_gain * trem * press;
         const float gain_l = gain * left_gain, gain_r = gain * right_gain;
         while (f < to && state != 6) {
             const std::size_t from = f;
             f = filter_on ? run(std::true_type{}, f, to, gain_l, gain_r) : run(std::false_type{}, f, to, gain_l, gain_r);
             // The frame a voice ends on counts as stepped.
-            counter += static_cast<std::int32_t>(f - from) + (state == 6 ? 1 : 0);
+            const std::int32_t stepped = static_cast<std::int32_t>(f - from) + (state == 6 ? 1 : 0);
+            if (clock_only) {
+                // The updates of the frames stepped: each counter value that
+                // is a multiple of 16, but for one already made.
+                std::int32_t updates = (counter + stepped + 15) / 16 - (counter + 15) / 16;
+                if (made) --updates;
+                for (std::int32_t u = 0; u < updates; ++u) elapsed += control_period;
+                clock_moved = clock_moved || updates > 0;
+            }
+            made = false;
+            counter += stepped;
         }
+    }
+    if (clock_moved) {
+        mod_lfo = sf_triangle(elapsed, r.mod_lfo_delay, r.mod_lfo_freq);
+        vib_lfo = sf_triangle(elapsed, r.vib_lfo_delay, r.vib_lfo_freq);
     }
     v.position = position;
     v.step = step;
