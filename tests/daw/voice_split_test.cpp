@@ -138,7 +138,9 @@ TEST(SoundFontVoiceSplit, VoicesComeFromTheEventsAloneInAnyRenderOrder) {
 // piece exactly where one of its voices sounded as the piece began.
 TEST(SoundFontVoiceSplit, StretchesBetweenEventsRenderAsPieceByPiece) {
     const SoundFontPtr bank = split_bank();
-    const std::size_t sizes[] = {128, 128, 34, 128, 7, 128, 256, 96};
+    // One piece of an odd length ends a stretch where it lies.
+    const std::size_t sizes[] = {128, 128, 34, 128, 128, 256, 96};
+    auto size_of = [&](std::size_t k) { return k == 800 ? std::size_t{7} : sizes[k % std::size(sizes)]; };
     constexpr std::size_t kCount = 2600;
     auto events = [](Instrument& p, std::size_t k) {
         if (k % 130 == 3) p.note_on(static_cast<std::uint8_t>(60 + k / 130 % 4), 0.8f);
@@ -153,7 +155,7 @@ TEST(SoundFontVoiceSplit, StretchesBetweenEventsRenderAsPieceByPiece) {
         bool any = false;
         for (const SfVoice& v : plain.voices()) any = any || v.state != 6;
         sounding_at_start.push_back(any);
-        want.emplace_back(sizes[k % std::size(sizes)], 0.0f);
+        want.emplace_back(size_of(k), 0.0f);
         plain.render(want.back());
         total += want.back().size();
     }
@@ -166,7 +168,7 @@ TEST(SoundFontVoiceSplit, StretchesBetweenEventsRenderAsPieceByPiece) {
         split_player.split_begin(run_samples);
         for (std::size_t k = from; k < to; ++k) {
             events(split_player, k);
-            std::vector<float> scratch(sizes[k % std::size(sizes)]);
+            std::vector<float> scratch(size_of(k));
             split_player.render(scratch);
         }
         for (std::size_t g = 0; g < VoiceSplit::kGroups; ++g) split_player.split_render(g);

@@ -622,7 +622,7 @@ namespace {
 
 // The frames a voice of a split run renders before the buffer ahead of it
 // is cleared again.
-constexpr std::size_t kStretchStep = 1024;
+constexpr std::size_t kStretchStep = 256;
 
 }  // namespace
 
@@ -671,13 +671,15 @@ void SoundFontPlayer::replay(std::size_t g, std::size_t end_piece) {
         };
         for (std::size_t i = first; i < last; ++i) {
             SfVoice& v = voices_[i];
-            for (std::size_t done = 0; done < frames && v.state != 6;) {
+            if (v.state == 6) continue;
+            std::size_t done = 0;
+            while (done < frames && v.state != 6) {
                 const std::size_t upto = std::min(frames, done + kStretchStep);
                 clear_to(2 * upto);
                 const std::size_t n = render_voice(v, out + 2 * done, upto - done, run_controls_);
                 done = v.state == 6 ? done + n : upto;
-                sounded = std::max(sounded, v.state == 6 ? done : frames + 1);
             }
+            sounded = std::max(sounded, v.state == 6 ? done : frames + 1);
         }
         // A piece counts as written where a voice still sounded as it began;
         // every written piece is cleared to its end.
