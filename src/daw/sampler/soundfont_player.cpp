@@ -328,7 +328,7 @@ namespace {
 
 // How a run of frames steps the envelope: a held level, a falling one
 // (decay or release) or, for the short stages, the whole rule.
-enum class SfEnvRun { Held, Decay, Release, Any };
+enum class SfEnvRun { HeldRun, DecayRun, ReleaseRun, AnyRun };
 
 // The longest run of frames a voice renders at a time.
 constexpr std::size_t kSfRunFrames = 64;
@@ -414,7 +414,7 @@ std::size_t SoundFontPlayer::render_voice(SfVoice& v, float* out, std::size_t fr
     // Stops early when the envelope leaves the run or the voice ends.
     auto frames_run = [&](auto env, auto filtered, std::size_t f, std::size_t to, float gain_l, float gain_r) {
         constexpr SfEnvRun kEnv = decltype(env)::value;
-        if constexpr (kEnv == SfEnvRun::Held) {
+        if constexpr (kEnv == SfEnvRun::HeldRun) {
             gain_l *= level;
             gain_r *= level;
         }
@@ -430,19 +430,19 @@ std::size_t SoundFontPlayer::render_voice(SfVoice& v, float* out, std::size_t fr
             return end;
         };
         for (; f < to; ++f) {
-            if constexpr (kEnv == SfEnvRun::Decay) {
+            if constexpr (kEnv == SfEnvRun::DecayRun) {
                 level *= decay_coeff;
                 if (level <= sustain_level) {
                     level = sustain_level;
                     state = 4;
                 }
-            } else if constexpr (kEnv == SfEnvRun::Release) {
+            } else if constexpr (kEnv == SfEnvRun::ReleaseRun) {
                 level *= release_coeff;
                 if (level < kSfFreeLevel) {
                     state = 6;
                     return mix(f);
                 }
-            } else if constexpr (kEnv == SfEnvRun::Any) {
+            } else if constexpr (kEnv == SfEnvRun::AnyRun) {
                 switch (state) {
                 case 0:
                     delay_left -= dt;
@@ -496,22 +496,22 @@ std::size_t SoundFontPlayer::render_voice(SfVoice& v, float* out, std::size_t fr
                 ic2 = 2.0f * low - ic2;
                 s = low;
             }
-            if constexpr (kEnv == SfEnvRun::Held) mono[f - first] = s;
+            if constexpr (kEnv == SfEnvRun::HeldRun) mono[f - first] = s;
             else mono[f - first] = s * level;
             position += step;
             if (looping && position >= loop_end) position -= loop_end - loop_start;
-            if constexpr (kEnv == SfEnvRun::Decay)
+            if constexpr (kEnv == SfEnvRun::DecayRun)
                 if (state == 4) return mix(f + 1);
         }
         return mix(f);
     };
     auto run = [&](auto filtered, std::size_t f, std::size_t to, float gain_l, float gain_r) {
+        auto as = [&](auto env) { return frames_run(env, filtered, f, to, gain_l, gain_r); };
         switch (state) {
-        case 4: return frames_run(std::integral_constant<SfEnvRun, SfEnvRun::Held>{}, filtered, f, to, gain_l, gain_r);
-        case 3: return frames_run(std::integral_constant<SfEnvRun, SfEnvRun::Decay>{}, filtered, f, to, gain_l, gain_r);
-        case 5:
-            return frames_run(std::integral_constant<SfEnvRun, SfEnvRun::Release>{}, filtered, f, to, gain_l, gain_r);
-        default: return frames_run(std::integral_constant<SfEnvRun, SfEnvRun::Any>{}, filtered, f, to, gain_l, gain_r);
+        case 4: return as(std::integral_constant<SfEnvRun, SfEnvRun::HeldRun>{});
+        case 3: return as(std::integral_constant<SfEnvRun, SfEnvRun::DecayRun>{});
+        case 5: return as(std::integral_constant<SfEnvRun, SfEnvRun::ReleaseRun>{});
+        default: return as(std::integral_constant<SfEnvRun, SfEnvRun::AnyRun>{});
         }
     };
     // A voice no LFO reaches, its bend settled: once this call's first
