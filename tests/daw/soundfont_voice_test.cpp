@@ -149,26 +149,26 @@ void plain_render(std::array<SfVoice, SoundFontPlayer::kVoices>& voices, const S
 
 // The fields a render moves, bit for bit (the caches the player keeps of
 // its last pitch and cutoff are its own).
-bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool sf_loop_same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool sf_loop_same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 void expect_same_voice(const SfVoice& a, const SfVoice& b, const std::string& where) {
     EXPECT_EQ(a.state, b.state) << where;
     if (a.state == 6 && b.state == 6) return;
-    EXPECT_TRUE(same_bits(a.position, b.position)) << where << ": " << a.position << " " << b.position;
-    EXPECT_TRUE(same_bits(a.step, b.step)) << where;
-    EXPECT_TRUE(same_bits(a.level, b.level)) << where << ": " << a.level << " " << b.level;
-    EXPECT_TRUE(same_bits(a.elapsed, b.elapsed)) << where;
-    EXPECT_TRUE(same_bits(a.mod_lfo, b.mod_lfo)) << where;
-    EXPECT_TRUE(same_bits(a.vib_lfo, b.vib_lfo)) << where;
-    EXPECT_TRUE(same_bits(a.bend_now, b.bend_now)) << where;
-    EXPECT_TRUE(same_bits(a.delay_left, b.delay_left)) << where;
-    EXPECT_TRUE(same_bits(a.hold_left, b.hold_left)) << where;
-    EXPECT_TRUE(same_bits(a.filter_state[0], b.filter_state[0])) << where;
-    EXPECT_TRUE(same_bits(a.filter_state[1], b.filter_state[1])) << where;
+    EXPECT_TRUE(sf_loop_same_bits(a.position, b.position)) << where << ": " << a.position << " " << b.position;
+    EXPECT_TRUE(sf_loop_same_bits(a.step, b.step)) << where;
+    EXPECT_TRUE(sf_loop_same_bits(a.level, b.level)) << where << ": " << a.level << " " << b.level;
+    EXPECT_TRUE(sf_loop_same_bits(a.elapsed, b.elapsed)) << where;
+    EXPECT_TRUE(sf_loop_same_bits(a.mod_lfo, b.mod_lfo)) << where;
+    EXPECT_TRUE(sf_loop_same_bits(a.vib_lfo, b.vib_lfo)) << where;
+    EXPECT_TRUE(sf_loop_same_bits(a.bend_now, b.bend_now)) << where;
+    EXPECT_TRUE(sf_loop_same_bits(a.delay_left, b.delay_left)) << where;
+    EXPECT_TRUE(sf_loop_same_bits(a.hold_left, b.hold_left)) << where;
+    EXPECT_TRUE(sf_loop_same_bits(a.filter_state[0], b.filter_state[0])) << where;
+    EXPECT_TRUE(sf_loop_same_bits(a.filter_state[1], b.filter_state[1])) << where;
     if (a.filter_on) {
-        EXPECT_TRUE(same_bits(a.filter_g, b.filter_g)) << where;
-        EXPECT_TRUE(same_bits(a.filter_k, b.filter_k)) << where;
+        EXPECT_TRUE(sf_loop_same_bits(a.filter_g, b.filter_g)) << where;
+        EXPECT_TRUE(sf_loop_same_bits(a.filter_k, b.filter_k)) << where;
     }
     EXPECT_EQ(a.counter, b.counter) << where;
 }
@@ -176,7 +176,7 @@ void expect_same_voice(const SfVoice& a, const SfVoice& b, const std::string& wh
 // A 3000-frame sample at 44.1 kHz: a sine with a little noise, so that
 // every read position gives a sample of its own; its loop runs over
 // frames 500 to 2500.
-std::shared_ptr<const SoundFontBank> voice_bank(const std::vector<Gens>& zones) {
+std::shared_ptr<const SoundFontBank> sf_loop_bank(const std::vector<Gens>& zones) {
     sf2fix::Bank b;
     std::vector<std::int16_t> pcm = sf2fix::sine(3000, 91.3, 14000);
     std::uint32_t h = 12345;
@@ -224,7 +224,7 @@ TEST(SoundFontVoiceLoop, EveryVoiceIsThePlainFrameFormula) {
             g.push_back({43, range(static_cast<std::uint8_t>(20 + 20 * z), static_cast<std::uint8_t>(39 + 20 * z))});
             zones.push_back(g);
         }
-        auto bank = voice_bank(zones);
+        auto bank = sf_loop_bank(zones);
         SoundFontPlayer p(48000.0f, "fixture.sf2", bank);
         std::array<SfVoice, SoundFontPlayer::kVoices> plain = p.voices();
         std::size_t frame = 0;
