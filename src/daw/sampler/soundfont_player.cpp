@@ -335,7 +335,8 @@ constexpr std::size_t kSfRunFrames = 64;
 
 }  // namespace
 
-std::size_t SoundFontPlayer::render_voice(SfVoice& v, float* out, std::size_t frames, const Controls& c) const {
+std::size_t SoundFontPlayer::render_voice(SfVoice& v, float* out, std::size_t frames, const Controls& c,
+                                          bool store) const {
     const float dt = 1.0f / sample_rate_;
     const float control_period = 16.0f / sample_rate_;
     const float bend_cents = this->bend_cents(c);
@@ -423,9 +424,17 @@ std::size_t SoundFontPlayer::render_voice(SfVoice& v, float* out, std::size_t fr
         float mono[kSfRunFrames];
         const std::size_t first = f;
         auto mix = [&](std::size_t end) {
-            for (std::size_t j = 0; j < end - first; ++j) {
-                out[2 * (first + j)] += mono[j] * gain_l;
-                out[2 * (first + j) + 1] += mono[j] * gain_r;
+            if (store) {
+                // What adding into a cleared buffer gives, to the bit.
+                for (std::size_t j = 0; j < end - first; ++j) {
+                    out[2 * (first + j)] = 0.0f + mono[j] * gain_l;
+                    out[2 * (first + j) + 1] = 0.0f + mono[j] * gain_r;
+                }
+            } else {
+                for (std::size_t j = 0; j < end - first; ++j) {
+                    out[2 * (first + j)] += mono[j] * gain_l;
+                    out[2 * (first + j) + 1] += mono[j] * gain_r;
+                }
             }
             return end;
         };
@@ -659,26 +668,30 @@ void SoundFontPlayer::replay(std::size_t g, std::size_t end_piece) {
         // A group's buffer is made when it first sounds.
         if (group_out_[g].size() < offset + samples) group_out_[g].resize(std::max(offset + samples, run_samples_));
         float* out = group_out_[g].data() + offset;
-        // A voice renders the stretch a step at a time, the buffer cleared
-        // just ahead of the voice that reaches furthest: a short note in a
-        // long stretch clears little more than it sounds. The frame of the
-        // stretch from which no voice sounds.
+        // The first voice writes its values where the buffer is not yet
+        // cleared; each later one renders a step at a time with the buffer
+        // cleared just ahead of it, so a short note in a long stretch clears
+        // little more than it sounds. The frame of the stretch from which no
+        // voice sounds.
         const std::size_t frames = samples / 2;
-        std::size_t cleared = 0, sounded = 0;  // samples cleared; frames
+        std::size_t cleared = 0, sounded = 0;  // samples cleared or written; frames
         auto clear_to = [&](std::size_t to) {
             if (cleared < to) std::fill(out + cleared, out + to, 0.0f);
             cleared = std::max(cleared, to);
         };
+        bool first_voice = true;
         for (std::size_t i = first; i < last; ++i) {
             SfVoice& v = voices_[i];
             if (v.state == 6) continue;
             std::size_t done = 0;
             while (done < frames && v.state != 6) {
                 const std::size_t upto = std::min(frames, done + kStretchStep);
-                clear_to(2 * upto);
-                const std::size_t n = render_voice(v, out + 2 * done, upto - done, run_controls_);
+                if (!first_voice) clear_to(2 * upto);
+                const std::size_t n = render_voice(v, out + 2 * done, upto - done, run_controls_, first_voice);
                 done = v.state == 6 ? done + n : upto;
+                if (first_voice) cleared = 2 * done;
             }
+            first_voice = false;
             sounded = std::max(sounded, v.state == 6 ? done : frames + 1);
         }
         // A piece counts as written where a voice still sounded as it began;
