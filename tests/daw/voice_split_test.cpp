@@ -132,6 +132,84 @@ TEST(SoundFontVoiceSplit, VoicesComeFromTheEventsAloneInAnyRenderOrder) {
     for (std::size_t i = 0; i < after_split.size(); ++i) EXPECT_NEAR(after_split[i], after_plain[i], 1e-5f) << i;
 }
 
+// One note at a time, pieces of uneven lengths (an odd one among them) and
+// long silences between the notes: each piece of the split run is, to the
+// bit, what the player rendering piece by piece adds, and a group gives a
+// piece exactly where one of its voices sounded as the piece began. Where
+// a burst of notes sounds together the sound is the same but for the order
+// of the sums.
+TEST(SoundFontVoiceSplit, StretchesBetweenEventsRenderAsPieceByPiece) {
+    const SoundFontPtr bank = split_bank();
+    // One piece of an odd length ends a stretch where it lies.
+    const std::size_t sizes[] = {128, 128, 34, 128, 128, 256, 96};
+    auto size_of = [&](std::size_t k) { return k == 800 ? std::size_t{7} : sizes[k % std::size(sizes)]; };
+    constexpr std::size_t kCount = 2600;
+    auto events = [](Instrument& p, std::size_t k) {
+        if (k % 130 == 3) p.note_on(static_cast<std::uint8_t>(60 + k / 130 % 4), 0.8f);
+        if (k % 130 == 40) p.note_off(static_cast<std::uint8_t>(60 + k / 130 % 4));
+        // In the second run a burst puts two voices in some groups, the
+        // first of them short, the second long.
+        if (k == 1350)
+            for (int n = 0; n < 12; ++n) p.note_on(static_cast<std::uint8_t>(n < 8 ? 56 + n % 4 : 22 + n), 0.5f);
+    };
+    SoundFontPlayer plain(48000.0f, "fixture.sf2", bank), split_player(48000.0f, "fixture.sf2", bank);
+    std::vector<std::vector<float>> want;
+    std::vector<bool> sounding_at_start;
+    std::vector<int> voices_at_start;
+    std::size_t total = 0;
+    for (std::size_t k = 0; k < kCount; ++k) {
+        events(plain, k);
+        int sounding_voices = 0;
+        for (const SfVoice& v : plain.voices()) sounding_voices += v.state != 6;
+        sounding_at_start.push_back(sounding_voices > 0);
+        voices_at_start.push_back(sounding_voices);
+        want.emplace_back(size_of(k), 0.0f);
+        plain.render(want.back());
+        total += want.back().size();
+    }
+    // Two runs, the second over the first one's buffers.
+    std::size_t silent = 0, shared = 0;
+    for (std::size_t from = 0; from < kCount; from += kCount / 2) {
+        const std::size_t to = from + kCount / 2;
+        std::size_t run_samples = 0;
+        for (std::size_t k = from; k < to; ++k) run_samples += want[k].size();
+        split_player.split_begin(run_samples);
+        for (std::size_t k = from; k < to; ++k) {
+            events(split_player, k);
+            std::vector<float> scratch(size_of(k));
+            split_player.render(scratch);
+        }
+        for (std::size_t g = 0; g < VoiceSplit::kGroups; ++g) split_player.split_render(g);
+        for (std::size_t k = from; k < to; ++k) {
+            std::vector<float> got(want[k].size(), 0.0f);
+            bool given = false;
+            for (std::size_t g = 0; g < VoiceSplit::kGroups; ++g) {
+                const std::span<const float> s = split_player.split_output(g, k - from);
+                if (s.empty()) continue;
+                given = true;
+                ASSERT_EQ(s.size(), got.size()) << k;
+                for (std::size_t i = 0; i < s.size(); ++i) got[i] += s[i];
+            }
+            EXPECT_EQ(given, sounding_at_start[k]) << "piece " << k;
+            silent += !given;
+            if (voices_at_start[k] <= 1) {
+                EXPECT_EQ(0, std::memcmp(got.data(), want[k].data(), got.size() * sizeof(float))) << "piece " << k;
+            } else {
+                // Voices of one group are added before those of the next:
+                // the same sound but for the order of the sums.
+                for (std::size_t i = 0; i < got.size(); ++i)
+                    ASSERT_NEAR(got[i], want[k][i], 1e-5f) << "piece " << k << ", value " << i;
+                ++shared;
+            }
+        }
+        split_player.split_end();
+    }
+    EXPECT_GT(silent, kCount / 8);
+    EXPECT_LT(silent, kCount * 3 / 4);
+    EXPECT_GT(shared, 100u);
+    EXPECT_EQ(sounding(split_player), sounding(plain));
+}
+
 // A song on SoundFont tracks renders to the same bits on any number of
 // workers: each track's voices are split into the same groups, added in
 // the same order.

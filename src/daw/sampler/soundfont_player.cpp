@@ -324,7 +324,19 @@ void SoundFontPlayer::render(std::span<float> block) {
         if (v.state != 6) render_voice(v, block.data(), block.size() / 2, c);
 }
 
-void SoundFontPlayer::render_voice(SfVoice& v, float* out, std::size_t frames, const Controls& c) const {
+namespace {
+
+// How a run of frames steps the envelope: a held level, a falling one
+// (decay or release) or, for the short stages, the whole rule.
+enum class SfEnvRun { HeldRun, DecayRun, ReleaseRun, AnyRun };
+
+// The longest run of frames a voice renders at a time.
+constexpr std::size_t kSfRunFrames = 64;
+
+}  // namespace
+
+std::size_t SoundFontPlayer::render_voice(SfVoice& v, float* out, std::size_t frames, const Controls& c,
+                                          bool store) const {
     const float dt = 1.0f / sample_rate_;
     const float control_period = 16.0f / sample_rate_;
     const float bend_cents = this->bend_cents(c);
@@ -332,73 +344,114 @@ void SoundFontPlayer::render_voice(SfVoice& v, float* out, std::size_t frames, c
     const float top_cutoff = 0.45f * sample_rate_;
     const SfSampleData& d = *bank_->pcm;
     const std::size_t m = d.size();
-    {
-        const SfRegion& r = v.region;
-        const float k = 1.0f / std::pow(10.0f, r.q_db / 40.0f);
-        // The voice's moving state in locals for the frame loop: the output
-        // is a float array, which the compiler must otherwise assume may
-        // alias every float member and reload them all each frame.
-        double position = v.position, step = v.step;
-        const double end = v.end, loop_start = v.loop_start, loop_end = v.loop_end;
-        float level = v.level, elapsed = v.elapsed, mod_lfo = v.mod_lfo, vib_lfo = v.vib_lfo;
-        float bend_now = v.bend_now, filter_g = v.filter_g, filter_k = v.filter_k;
-        float ic1 = v.filter_state[0], ic2 = v.filter_state[1];
-        float delay_left = v.delay_left, hold_left = v.hold_left;
-        float step_pitch = v.step_pitch, filter_cents = v.filter_cents;
-        std::int32_t counter = v.counter;
-        std::uint8_t state = v.state;
-        const bool looping = v.looping, filter_on = v.filter_on;
-        const float pressure = v.pressure, voice_gain = v.voice_gain, left_gain = v.left_gain, right_gain = v.right_gain;
-        const float attack_time = v.attack_time, decay_coeff = v.decay_coeff, release_coeff = v.release_coeff;
-        const float sustain_level = v.sustain_level, pitch_offset = v.pitch_offset, bend_target = v.bend_target;
-        const float timbre = v.timbre;
-        const double base_step = v.base_step;
-        // Values that change only with the control values, kept in step
-        // with them; each is the expression the frame would compute.
-        auto tremolo = [&] {
-            return r.mod_lfo_to_volume != 0.0f ? std::pow(10.0f, mod_lfo * r.mod_lfo_to_volume / 20.0f) : 1.0f;
-        };
-        float trem = tremolo();
-        float gg = 0, g_gg = 0, gg_g_gg = 0;
-        auto filter_terms = [&] {
-            gg = 1.0f / (1.0f + filter_g * (filter_g + filter_k));
-            g_gg = filter_g * gg;
-            gg_g_gg = filter_g * filter_g * gg;
-        };
-        if (filter_on) filter_terms();
-        // The frame loop made once for each combination of filter and
-        // pressure, so that neither is a branch in every frame.
-        auto frame_loop = [&](auto filtered, auto pressed) {
-            for (std::size_t f = 0; f < frames; ++f) {
-                if (counter % 16 == 0) {
-                    elapsed += control_period;
-                    mod_lfo = sf_triangle(elapsed, r.mod_lfo_delay, r.mod_lfo_freq);
-                    vib_lfo = sf_triangle(elapsed, r.vib_lfo_delay, r.vib_lfo_freq);
-                    float pitch = vib_lfo * r.vib_lfo_to_pitch + mod_lfo * r.mod_lfo_to_pitch + pitch_offset + bend_cents;
-                    if (bend_target != 0.0f || bend_now != 0.0f) {
-                        bend_now += (bend_target - bend_now) * 0.35f;
-                        if (std::fabs(bend_target - bend_now) < 0.01f) bend_now = bend_target;
-                        pitch += bend_now;
-                    }
-                    // Most voices hold their pitch and cutoff: the same input
-                    // gives the same step and filter, so they are not recomputed.
-                    if (!(pitch == step_pitch)) {
-                        step_pitch = pitch;
-                        step = base_step * std::exp2(static_cast<double>(pitch) / 1200.0);
-                    }
-                    if (filter_on) {
-                        const float cents = r.cutoff + mod_lfo * r.mod_lfo_to_cutoff + (timbre - 0.5f) * 4800.0f;
-                        if (!(cents == filter_cents) || filter_k != k) {
-                            filter_cents = cents;
-                            const float hz = std::clamp(8.176f * std::exp2(cents / 1200.0f), 20.0f, top_cutoff);
-                            filter_g = std::tan(std::numbers::pi_v<float> * hz / sample_rate_);
-                            filter_k = k;
-                            filter_terms();
-                        }
-                    }
-                    trem = tremolo();
+    const SfRegion& r = v.region;
+    const bool filter_on = v.filter_on;
+    // The voice's moving state in locals for the frame loop: the output is
+    // a float array, which the compiler must otherwise assume may alias
+    // every float member and reload them all each frame.
+    double position = v.position, step = v.step;
+    const double loop_start = v.loop_start, loop_end = v.loop_end;
+    // A voice ends where its read position reaches the end or the last
+    // sample that has a successor: one bound for both.
+    const double limit = std::min(v.end, static_cast<double>(m) - 1.0);
+    float level = v.level, elapsed = v.elapsed, mod_lfo = v.mod_lfo, vib_lfo = v.vib_lfo;
+    float bend_now = v.bend_now, filter_g = v.filter_g, filter_k = v.filter_k;
+    float ic1 = v.filter_state[0], ic2 = v.filter_state[1];
+    float delay_left = v.delay_left, hold_left = v.hold_left;
+    float step_pitch = v.step_pitch, filter_cents = v.filter_cents;
+    std::int32_t counter = v.counter;
+    std::uint8_t state = v.state;
+    const bool looping = v.looping;
+    const float voice_gain = v.voice_gain, left_gain = v.left_gain, right_gain = v.right_gain;
+    const float attack_time = v.attack_time, decay_coeff = v.decay_coeff, release_coeff = v.release_coeff;
+    const float sustain_level = v.sustain_level, pitch_offset = v.pitch_offset, bend_target = v.bend_target;
+    const float timbre = v.timbre;
+    const float press = v.pressure != 0.0f ? 1.0f + v.pressure * 0.5f : 1.0f;
+    const double base_step = v.base_step;
+    float trem = 1.0f;
+    float gg = 0, g_gg = 0, gg_g_gg = 0;
+    auto filter_terms = [&] {
+        gg = 1.0f / (1.0f + filter_g * (filter_g + filter_k));
+        g_gg = filter_g * gg;
+        gg_g_gg = filter_g * filter_g * gg;
+    };
+    if (filter_on) filter_terms();
+    // Pitch, LFOs, filter and tremolo: every 16 frames of the voice.
+    auto control_update = [&] {
+        elapsed += control_period;
+        mod_lfo = sf_triangle(elapsed, r.mod_lfo_delay, r.mod_lfo_freq);
+        vib_lfo = sf_triangle(elapsed, r.vib_lfo_delay, r.vib_lfo_freq);
+        float pitch = vib_lfo * r.vib_lfo_to_pitch + mod_lfo * r.mod_lfo_to_pitch + pitch_offset + bend_cents;
+        if (bend_target != 0.0f || bend_now != 0.0f) {
+            bend_now += (bend_target - bend_now) * 0.35f;
+            if (std::fabs(bend_target - bend_now) < 0.01f) bend_now = bend_target;
+            pitch += bend_now;
+        }
+        // Most voices hold their pitch and cutoff: the same input gives the
+        // same step and filter, so they are not recomputed.
+        if (!(pitch == step_pitch)) {
+            step_pitch = pitch;
+            step = base_step * std::exp2(static_cast<double>(pitch) / 1200.0);
+        }
+        if (filter_on) {
+            const float cents = r.cutoff + mod_lfo * r.mod_lfo_to_cutoff + (timbre - 0.5f) * 4800.0f;
+            // The damping rests on the region alone: it is set with the
+            // voice's first cutoff (until then the cutoff is none) and
+            // stays.
+            if (!(cents == filter_cents)) {
+                filter_cents = cents;
+                const float hz = std::clamp(8.176f * std::exp2(cents / 1200.0f), 20.0f, top_cutoff);
+                filter_g = std::tan(std::numbers::pi_v<float> * hz / sample_rate_);
+                filter_k = 1.0f / std::pow(10.0f, r.q_db / 40.0f);
+                filter_terms();
+            }
+        }
+    };
+    if (counter % 16 != 0 && r.mod_lfo_to_volume != 0.0f)
+        trem = std::pow(10.0f, mod_lfo * r.mod_lfo_to_volume / 20.0f);
+    // Frames [f, to) of one control period, one envelope run: each frame's
+    // envelope step, read, filter and gains. The voice's gains and the
+    // period's tremolo are one factor per channel; a held level joins them.
+    // Stops early when the envelope leaves the run or the voice ends.
+    auto frames_run = [&](auto env, auto filtered, std::size_t f, std::size_t to, float gain_l, float gain_r) {
+        constexpr SfEnvRun kEnv = decltype(env)::value;
+        if constexpr (kEnv == SfEnvRun::HeldRun) {
+            gain_l *= level;
+            gain_r *= level;
+        }
+        // The run's mono values, then added into the buffer in one pass
+        // the compiler makes with vectors.
+        float mono[kSfRunFrames];
+        const std::size_t first = f;
+        auto mix = [&](std::size_t end) {
+            if (store) {
+                // What adding into a cleared buffer gives, to the bit.
+                for (std::size_t j = 0; j < end - first; ++j) {
+                    out[2 * (first + j)] = 0.0f + mono[j] * gain_l;
+                    out[2 * (first + j) + 1] = 0.0f + mono[j] * gain_r;
                 }
-                ++counter;
+            } else {
+                for (std::size_t j = 0; j < end - first; ++j) {
+                    out[2 * (first + j)] += mono[j] * gain_l;
+                    out[2 * (first + j) + 1] += mono[j] * gain_r;
+                }
+            }
+            return end;
+        };
+        for (; f < to; ++f) {
+            if constexpr (kEnv == SfEnvRun::DecayRun) {
+                level *= decay_coeff;
+                if (level <= sustain_level) {
+                    level = sustain_level;
+                    state = 4;
+                }
+            } else if constexpr (kEnv == SfEnvRun::ReleaseRun) {
+                level *= release_coeff;
+                if (level < kSfFreeLevel) {
+                    state = 6;
+                    return mix(f);
+                }
+            } else if constexpr (kEnv == SfEnvRun::AnyRun) {
                 switch (state) {
                 case 0:
                     delay_left -= dt;
@@ -424,65 +477,111 @@ void SoundFontPlayer::render_voice(SfVoice& v, float* out, std::size_t frames, c
                     break;
                 case 5:
                     level *= release_coeff;
-                    if (level < kSfFreeLevel) state = 6;
+                    if (level < kSfFreeLevel) {
+                        state = 6;
+                        return mix(f);
+                    }
                     break;
                 default:
                     break;
                 }
-                if (state == 6 || position >= end) {
-                    state = 6;
-                    break;
-                }
-                const std::size_t i = static_cast<std::size_t>(position);
-                if (i + 1 >= m) {
-                    state = 6;
-                    break;
-                }
-                const std::int16_t a = d[i], b = d[i + 1];
-                float s = (static_cast<float>(a) +
-                           static_cast<float>(b - a) * static_cast<float>(position - static_cast<double>(i))) /
-                          32768.0f;
-                if constexpr (decltype(filtered)::value) {
-                    const float x = s - ic2;
-                    const float band = gg * ic1 + g_gg * x;
-                    const float low = ic2 + g_gg * ic1 + gg_g_gg * x;
-                    ic1 = 2.0f * band - ic1;
-                    ic2 = 2.0f * low - ic2;
-                    s = low;
-                }
-                // The product in the order the gains were always applied in.
-                float y = s * level * voice_gain * out_gain * trem;
-                if constexpr (decltype(pressed)::value) y *= 1.0f + pressure * 0.5f;
-                out[2 * f] += y * left_gain;
-                out[2 * f + 1] += y * right_gain;
-                position += step;
-                if (looping && position >= loop_end) position -= loop_end - loop_start;
             }
-        };
-        if (filter_on) {
-            if (pressure != 0.0f) frame_loop(std::true_type{}, std::true_type{});
-            else frame_loop(std::true_type{}, std::false_type{});
-        } else {
-            if (pressure != 0.0f) frame_loop(std::false_type{}, std::true_type{});
-            else frame_loop(std::false_type{}, std::false_type{});
+            if (position >= limit) {
+                state = 6;
+                return mix(f);
+            }
+            // The position is below the limit, far inside a signed index,
+            // whose conversions are single instructions.
+            const std::int64_t i = static_cast<std::int64_t>(position);
+            const std::int16_t a = d[static_cast<std::size_t>(i)], b = d[static_cast<std::size_t>(i) + 1];
+            float s = (static_cast<float>(a) +
+                       static_cast<float>(b - a) * static_cast<float>(position - static_cast<double>(i))) /
+                      32768.0f;
+            if constexpr (decltype(filtered)::value) {
+                const float x = s - ic2;
+                const float band = gg * ic1 + g_gg * x;
+                const float low = ic2 + g_gg * ic1 + gg_g_gg * x;
+                ic1 = 2.0f * band - ic1;
+                ic2 = 2.0f * low - ic2;
+                s = low;
+            }
+            if constexpr (kEnv == SfEnvRun::HeldRun) mono[f - first] = s;
+            else mono[f - first] = s * level;
+            position += step;
+            if (looping && position >= loop_end) position -= loop_end - loop_start;
+            if constexpr (kEnv == SfEnvRun::DecayRun)
+                if (state == 4) return mix(f + 1);
         }
-        v.position = position;
-        v.step = step;
-        v.level = level;
-        v.elapsed = elapsed;
-        v.mod_lfo = mod_lfo;
-        v.vib_lfo = vib_lfo;
-        v.bend_now = bend_now;
-        v.filter_g = filter_g;
-        v.filter_k = filter_k;
-        v.filter_state = {ic1, ic2};
-        v.delay_left = delay_left;
-        v.hold_left = hold_left;
-        v.step_pitch = step_pitch;
-        v.filter_cents = filter_cents;
-        v.counter = counter;
-        v.state = state;
+        return mix(f);
+    };
+    auto run = [&](auto filtered, std::size_t f, std::size_t to, float gain_l, float gain_r) {
+        auto as = [&](auto env) { return frames_run(env, filtered, f, to, gain_l, gain_r); };
+        switch (state) {
+        case 4: return as(std::integral_constant<SfEnvRun, SfEnvRun::HeldRun>{});
+        case 3: return as(std::integral_constant<SfEnvRun, SfEnvRun::DecayRun>{});
+        case 5: return as(std::integral_constant<SfEnvRun, SfEnvRun::ReleaseRun>{});
+        default: return as(std::integral_constant<SfEnvRun, SfEnvRun::AnyRun>{});
+        }
+    };
+    // A voice no LFO reaches, its bend settled: once this call's first
+    // control update has taken the block's values, every further update
+    // only moves the LFOs' clock, and the LFOs' values are their clock's.
+    // Its runs then go on past the updates, which only advance the clock.
+    const bool unmodulated = r.vib_lfo_to_pitch == 0.0f && r.mod_lfo_to_pitch == 0.0f &&
+                             r.mod_lfo_to_cutoff == 0.0f && r.mod_lfo_to_volume == 0.0f;
+    bool clock_only = false, clock_moved = false;
+    std::size_t f = 0;
+    while (f < frames && state != 6) {
+        // Whether the update of the frame at hand has been made.
+        bool made = false;
+        if (counter % 16 == 0 && !clock_only) {
+            control_update();
+            trem = r.mod_lfo_to_volume != 0.0f ? std::pow(10.0f, mod_lfo * r.mod_lfo_to_volume / 20.0f) : 1.0f;
+            clock_only = unmodulated && bend_now == bend_target;
+            made = true;
+        }
+        const std::size_t to =
+            std::min(frames, f + (clock_only ? kSfRunFrames : static_cast<std::size_t>(16 - counter % 16)));
+        const float gain = voice_gain * out_gain * trem * press;
+        const float gain_l = gain * left_gain, gain_r = gain * right_gain;
+        while (f < to && state != 6) {
+            const std::size_t from = f;
+            f = filter_on ? run(std::true_type{}, f, to, gain_l, gain_r) : run(std::false_type{}, f, to, gain_l, gain_r);
+            // The frame a voice ends on counts as stepped.
+            const std::int32_t stepped = static_cast<std::int32_t>(f - from) + (state == 6 ? 1 : 0);
+            if (clock_only) {
+                // The updates of the frames stepped: each counter value that
+                // is a multiple of 16, but for one already made.
+                std::int32_t updates = (counter + stepped + 15) / 16 - (counter + 15) / 16;
+                if (made) --updates;
+                for (std::int32_t u = 0; u < updates; ++u) elapsed += control_period;
+                clock_moved = clock_moved || updates > 0;
+            }
+            made = false;
+            counter += stepped;
+        }
     }
+    if (clock_moved) {
+        mod_lfo = sf_triangle(elapsed, r.mod_lfo_delay, r.mod_lfo_freq);
+        vib_lfo = sf_triangle(elapsed, r.vib_lfo_delay, r.vib_lfo_freq);
+    }
+    v.position = position;
+    v.step = step;
+    v.level = level;
+    v.elapsed = elapsed;
+    v.mod_lfo = mod_lfo;
+    v.vib_lfo = vib_lfo;
+    v.bend_now = bend_now;
+    v.filter_g = filter_g;
+    v.filter_k = filter_k;
+    v.filter_state = {ic1, ic2};
+    v.delay_left = delay_left;
+    v.hold_left = hold_left;
+    v.step_pitch = step_pitch;
+    v.filter_cents = filter_cents;
+    v.counter = counter;
+    v.state = state;
+    return f;
 }
 
 // The split run. Note events are taken as they come and give each new note
@@ -528,31 +627,81 @@ void SoundFontPlayer::split_end() {
     splitting_ = false;
 }
 
+namespace {
+
+// The frames a voice of a split run renders before the buffer ahead of it
+// is cleared again.
+constexpr std::size_t kStretchStep = 256;
+
+}  // namespace
+
 void SoundFontPlayer::replay(std::size_t g, std::size_t end_piece) {
     const std::size_t first = g * kGroupVoices, last = first + kGroupVoices;
     std::vector<std::uint8_t>& wrote = group_wrote_[g];
     if (wrote.size() < end_piece) wrote.resize(end_piece, 0);
     std::size_t next = 0;
-    for (std::size_t p = first_unrendered_; p < end_piece; ++p) {
+    // Between two pieces that carry events the group's voices change only
+    // by rendering, and the pieces lie one after another in its buffer: each
+    // voice renders the whole stretch in one call, the voices in slot order
+    // as in every piece. A piece of an odd length ends a stretch.
+    for (std::size_t p = first_unrendered_; p < end_piece;) {
         for (; next < events_.size() && events_[next].piece <= p; ++next) apply_event(events_[next], first, last);
-        const SplitPiece& piece = pieces_[p];
+        std::size_t q = next < events_.size() ? std::min<std::size_t>(events_[next].piece, end_piece) : end_piece;
+        q = std::max(q, p + 1);
+        for (std::size_t e = p; e < q; ++e)
+            if (pieces_[e].samples % 2 != 0) {
+                q = e + 1;
+                break;
+            }
+        const std::size_t offset = pieces_[p].offset;
+        const std::size_t samples = pieces_[q - 1].offset + pieces_[q - 1].samples - offset;
         bool any = false;
-        float* out = nullptr;
+        for (std::size_t i = first; i < last; ++i) {
+            voices_[i].fresh = false;
+            any = any || voices_[i].state != 6;
+        }
+        if (!any) {
+            std::fill(wrote.begin() + static_cast<std::ptrdiff_t>(p), wrote.begin() + static_cast<std::ptrdiff_t>(q), 0);
+            p = q;
+            continue;
+        }
+        // A group's buffer is made when it first sounds.
+        if (group_out_[g].size() < offset + samples) group_out_[g].resize(std::max(offset + samples, run_samples_));
+        float* out = group_out_[g].data() + offset;
+        // The first voice writes its values where the buffer is not yet
+        // cleared; each later one renders a step at a time with the buffer
+        // cleared just ahead of it, so a short note in a long stretch clears
+        // little more than it sounds. The frame of the stretch from which no
+        // voice sounds.
+        const std::size_t frames = samples / 2;
+        std::size_t cleared = 0, sounded = 0;  // samples cleared or written; frames
+        auto clear_to = [&](std::size_t to) {
+            if (cleared < to) std::fill(out + cleared, out + to, 0.0f);
+            cleared = std::max(cleared, to);
+        };
+        bool first_voice = true;
         for (std::size_t i = first; i < last; ++i) {
             SfVoice& v = voices_[i];
-            v.fresh = false;
             if (v.state == 6) continue;
-            if (!any) {
-                // A group's buffer is made when it first sounds.
-                const std::size_t need = piece.offset + piece.samples;
-                if (group_out_[g].size() < need) group_out_[g].resize(std::max(need, run_samples_));
-                out = group_out_[g].data() + piece.offset;
-                std::fill(out, out + piece.samples, 0.0f);
+            std::size_t done = 0;
+            while (done < frames && v.state != 6) {
+                const std::size_t upto = std::min(frames, done + kStretchStep);
+                if (!first_voice) clear_to(2 * upto);
+                const std::size_t n = render_voice(v, out + 2 * done, upto - done, run_controls_, first_voice);
+                done = v.state == 6 ? done + n : upto;
+                if (first_voice) cleared = 2 * done;
             }
-            any = true;
-            render_voice(v, out, piece.samples / 2, run_controls_);
+            first_voice = false;
+            sounded = std::max(sounded, v.state == 6 ? done : frames + 1);
         }
-        wrote[p] = any ? 1 : 0;
+        // A piece counts as written where a voice still sounded as it began;
+        // every written piece is cleared to its end.
+        for (std::size_t e = p; e < q; ++e) {
+            const std::size_t at = pieces_[e].offset - offset;
+            wrote[e] = at / 2 <= sounded ? 1 : 0;
+            if (wrote[e]) clear_to(at + pieces_[e].samples);
+        }
+        p = q;
     }
 }
 

@@ -116,7 +116,11 @@ private:
     void start_voice(SfVoice& v, const SfRegion& r, std::uint8_t key, float velocity, float pan);
     void make_voice(SfVoice& v, const SfRegion& r, std::uint8_t key, float velocity, float pan) const;
     void cut_exclusive(std::span<SfVoice> voices, const SfVoice* started, std::uint16_t exclusive_class) const;
-    void render_voice(SfVoice& v, float* out, std::size_t frames, const Controls& c) const;
+    // Adds up to `frames` frames of a sounding voice into `out` (with
+    // `store`, writes them as added into a cleared buffer); returns the
+    // frames it stepped before it became free, or `frames`.
+    std::size_t render_voice(SfVoice& v, float* out, std::size_t frames, const Controls& c,
+                             bool store = false) const;
     Controls controls() const { return {gain_, tune_, bend_, bend_range_}; }
     float bend_cents(const Controls& c) const;
     // The split run's bookkeeping.
