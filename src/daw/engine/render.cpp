@@ -406,13 +406,7 @@ void render_span_tracks(DawEngine& e, SpanWork& w, const std::function<void()>& 
             } else {
                 work.assign(ctx.samples, 0.0f);
             }
-            float* __restrict to = work.data();
-            for (std::size_t g = 0; g < VoiceSplit::kGroups; ++g) {
-                const std::span<const float> sound = vs->split_output(g, rendered);
-                const float* __restrict add = sound.data();
-                const std::size_t n = std::min(sound.size(), work.size());
-                for (std::size_t s = 0; s < n; ++s) to[s] += add[s];
-            }
+            vs->split_add(rendered, work);
             ++rendered;
             TrackBlock r = render_track_back(track, i, ctx, e.track_buffers, e.track_peaks, quiet, work, std::move(spare));
             keep_piece(i, k, r, quiet, spare);
@@ -470,13 +464,37 @@ void render_span_tracks(DawEngine& e, SpanWork& w, const std::function<void()>& 
             group_ns[t * VoiceSplit::kGroups + g] = elapsed_ns(t0);
             if (left[t].fetch_sub(1, std::memory_order_acq_rel) == 1) left[t].notify_all();
         };
+        // The split tracks' notes first; then one batch of the split tracks'
+        // groups and effects and the other tracks whole, dearest first (a
+        // split track costs a group's share of its time), so the other
+        // tracks render beside the groups instead of after them.
+        thread_local std::vector<std::size_t> rest_kept;
+        std::vector<std::size_t>& rest = rest_kept;
+        rest.clear();
+        for (std::size_t i : by_cost)
+            if (!split[i]) rest.push_back(i);
+        thread_local std::vector<std::size_t> batch_kept;  // k < splits.size() * kPerTrack: split_task(k); else a track
+        std::vector<std::size_t>& batch = batch_kept;
+        batch.clear();
+        std::size_t r = 0;
+        for (std::size_t t = 0; t < splits.size(); ++t) {
+            const std::uint64_t share = sc.track_ns[splits[t]] / VoiceSplit::kGroups;
+            for (; r < rest.size() && sc.track_ns[rest[r]] > share; ++r) batch.push_back(splits.size() * kPerTrack + r);
+            for (std::size_t k = 0; k < kPerTrack; ++k) batch.push_back(t * kPerTrack + k);
+        }
+        for (; r < rest.size(); ++r) batch.push_back(splits.size() * kPerTrack + r);
+        auto batch_task = [&](std::size_t k) {
+            const std::size_t b = batch[k];
+            if (b < splits.size() * kPerTrack) split_task(b);
+            else track_task(rest[b - splits.size() * kPerTrack]);
+        };
         if (pooled) {
-            e.pool->run(tc, [&](std::size_t k) { track_task(by_cost[k]); });
-            e.pool->run(splits.size() * kPerTrack, split_task, alongside);
+            e.pool->run(splits.size(), [&](std::size_t k) { track_task(splits[k]); });
+            e.pool->run(batch.size(), batch_task, alongside);
         } else {
             if (alongside) alongside();
-            for (std::size_t i = 0; i < tc; ++i) track_task(i);
-            for (std::size_t k = 0; k < splits.size() * kPerTrack; ++k) split_task(k);
+            for (std::size_t t : splits) track_task(t);
+            for (std::size_t k = 0; k < batch.size(); ++k) batch_task(k);
         }
         for (std::size_t k = 0; k < group_ns.size(); ++k) sc.track_ns[splits[k / VoiceSplit::kGroups]] += group_ns[k];
     }

@@ -18,6 +18,7 @@
 #include "daw/dsp/dc_blocker.h"
 #include "daw/inst/instrument.h"
 #include "daw/inst/nova_layout.h"
+#include "daw/inst/voice_split.h"
 #include "daw/wavetable/wavetable.h"
 
 namespace tovu::daw {
@@ -130,11 +131,19 @@ struct NovaModSlot {
 // Entry j of `count` takes value floor(j * (n - 1) / max(count - 1, 1)).
 std::vector<float> stretch_plot(std::span<const float> values, std::size_t count);
 
+// What a voice's control update reads of the instrument besides its
+// parameters: the tempo and the free-running LFO phases of the block it
+// renders in.
+struct NovaClock {
+    float tempo = 120.0f;
+    std::array<float, 4> lfo_phase{};
+};
+
 // One sample of a table: frame blend by position, level min(level, 8),
 // linear read at the phase.
 float wavetable_frame_sample(const Wavetable& table, float position, std::size_t level, float phase);
 
-class TovuNova final : public Instrument {
+class TovuNova final : public Instrument, public VoiceSplit {
 public:
     static constexpr int kVoices = 20;
 
@@ -174,6 +183,17 @@ public:
 
     void advance_idle(std::uint64_t frames);
 
+    // A split run renders the voices apart in poly mode when the amplifier's
+    // release is not modulated: a voice's end then follows from the note
+    // events alone. Otherwise the run renders piece by piece as it comes.
+    void split_begin(std::size_t run_samples) override;
+    void split_render(std::size_t g) override;
+    std::span<const float> split_output(std::size_t g, std::size_t piece) const override;
+    void split_add(std::size_t piece, std::span<float> out) override;
+    void split_end() override;
+    // Whether the split run under way renders the voices apart.
+    bool split_apart() const { return splitting_ && apart_; }
+
     // Read access for tests and tools.
     std::span<const float> values() const { return params_; }
     const NovaVoice& voice(int i) const { return voices_[static_cast<std::size_t>(i)]; }
@@ -188,19 +208,61 @@ public:
     // The table an oscillator (0..2) plays now.
     const Wavetable& osc_table(int osc) const;
     // One control update of a voice, as the render runs it every 16 samples.
-    void control_update(NovaVoice& v) const;
+    void control_update(NovaVoice& v) const { control_update(v, {tempo_, lfo_phase_}); }
+    void control_update(NovaVoice& v, const NovaClock& clock) const;
     std::array<std::size_t, 12> fx_order() const;
 
 private:
     void ensure_tables();
     void rebuild_slots();
+    // A new note's draw from the instrument's generator and its serial
+    // number, then the voice set up from them.
     void start_voice(std::size_t slot, std::uint8_t key, float velocity, bool glide, float from);
+    void start_voice_state(NovaVoice& v, std::uint8_t key, float velocity, bool glide, float from,
+                           std::uint64_t serial, std::uint32_t rng) const;
     void retarget(std::uint8_t key, float velocity, bool retrigger, bool glide);
     void release_voice(NovaVoice& v);
     float glide_time(float key, float from) const;
     float glide_pitch(const NovaVoice& v) const;
     void evaluate_matrix(std::span<const float, kNovaSources> sources, std::span<float> offsets) const;
-    void voice_chunk(NovaVoice& v, std::size_t frames, std::span<const Wavetable* const, 3> tables);
+    // Adds `frames` frames of the voice to `dest`.
+    void voice_chunk(NovaVoice& v, std::size_t frames, std::span<const Wavetable* const, 3> tables, float* dest,
+                     const NovaClock& clock) const;
+    // The effect rack, output level and clipper over the summed voices of
+    // one render step (mix_, n frames), added to `out`.
+    void finish_step(std::size_t n, float* out, float tempo);
+    // The instrument-wide sources the matrix reads after a step: the newest
+    // sounding voice's, or the resting ones when none sounds.
+    void take_sources(const std::array<float, kNovaSources>* newest);
+    // The split run's note handling and voice rendering.
+    struct SplitEvent {
+        enum class Kind : std::uint8_t { Start, Steal, Release, Bend, Pressure, Timbre, AllOff } kind;
+        std::uint8_t key = 0;
+        bool glide = false;
+        std::uint32_t piece = 0, slot = 0, rng = 0;
+        float value = 0.0f, from = 0.0f;  // Start: velocity and glide origin; expression: value
+        std::uint64_t serial = 0;
+    };
+    struct SplitPiece {
+        std::size_t offset, samples, first_step;
+        NovaClock clock;
+    };
+    // What the note handling reads of a voice, kept from the events alone;
+    // `free_at` is the run frame from which the voice is silent.
+    struct SplitShadow {
+        std::uint8_t active = 0, held = 0, stolen = 0, key = 60;
+        std::uint64_t serial = 0, free_at = 0;
+    };
+    void note_expression(SplitEvent::Kind kind, std::uint8_t key, float value);
+    static void apply_expression(SplitEvent::Kind kind, float value, NovaVoice& v);
+    bool split_possible() const;
+    void split_refresh();
+    void split_note(const SplitEvent& e) { events_.push_back(e); }
+    void split_steal(std::size_t slot);
+    void split_release(std::size_t slot);
+    void apply_split_event(const SplitEvent& e, NovaVoice& v);
+    std::uint64_t release_frames_from(float time) const;
+    std::uint64_t fade_frames_from(float fade) const;
     std::uint32_t next_rng();
     std::vector<double> load_user(std::string_view path, int osc);
 
@@ -224,6 +286,23 @@ private:
     std::array<float, kNovaSources> mod_sources_{};
     std::uint32_t rng_ = 12345;
     bool dirty_ = true;
+    // The split run.
+    bool splitting_ = false, apart_ = false;
+    std::size_t run_samples_ = 0;
+    std::uint64_t run_clock_ = 0, release_frames_ = 0, fade_frames_ = 0;
+    float release_time_ = 0.0f;
+    std::array<const Wavetable*, 3> run_tables_{};
+    std::vector<SplitPiece> pieces_;
+    std::vector<SplitEvent> events_;
+    std::vector<SplitShadow> shadows_;
+    std::size_t steps_ = 0, next_add_event_ = 0;
+    // Per voice: its sound over the run, and per render step whether it
+    // rendered (1) and was still sounding after (3), its sources and serial.
+    std::vector<std::vector<float>> voice_out_;
+    std::vector<std::vector<std::uint8_t>> voice_step_;
+    std::vector<std::vector<std::array<float, kNovaSources>>> voice_sources_;
+    std::vector<std::vector<std::uint64_t>> voice_serial_;
+    std::vector<float> piece_out_;  // the whole run when it renders as it comes
 };
 
 }  // namespace tovu::daw

@@ -37,6 +37,49 @@ struct Stage {
     }
 };
 
+// The poly mode's rule for a new note on `key`, over the voices or what the
+// note handling knows of them: the voices on that key are cut, and the
+// oldest voice (a released one before a held one) when `limit` voices
+// sound; the note takes the first silent slot, or else the oldest slot,
+// a cut one first. `steal(i)` cuts voice i.
+struct NovaPolyChoice {
+    std::size_t slot;
+    bool any_held;
+};
+
+template <class V, class Steal>
+NovaPolyChoice nova_poly_choice(std::span<V> vs, std::uint8_t key, std::size_t limit, Steal steal) {
+    bool any_held = false;
+    for (const V& v : vs)
+        if (v.active && v.held && !v.stolen) any_held = true;
+    for (std::size_t i = 0; i < vs.size(); ++i)
+        if (vs[i].active && vs[i].key == key && !vs[i].stolen) steal(i);
+    std::size_t count = 0, victim = vs.size();
+    for (std::size_t i = 0; i < vs.size(); ++i) {
+        const V& v = vs[i];
+        if (!v.active || v.stolen) continue;
+        ++count;
+        if (victim == vs.size() || std::pair(v.held, v.serial) < std::pair(vs[victim].held, vs[victim].serial))
+            victim = i;
+    }
+    if (count >= limit && victim < vs.size()) steal(victim);
+    std::size_t slot = vs.size();
+    for (std::size_t i = 0; i < vs.size(); ++i)
+        if (!vs[i].active) {
+            slot = i;
+            break;
+        }
+    if (slot == vs.size()) {
+        slot = 0;
+        for (std::size_t i = 1; i < vs.size(); ++i) {
+            const auto a = std::pair(vs[i].stolen == 0, vs[i].serial);
+            const auto b = std::pair(vs[slot].stolen == 0, vs[slot].serial);
+            if (a < b) slot = i;
+        }
+    }
+    return {slot, any_held};
+}
+
 }  // namespace
 
 void NovaFilterState::clear() {
@@ -227,19 +270,23 @@ float TovuNova::glide_pitch(const NovaVoice& v) const {
 }
 
 void TovuNova::start_voice(std::size_t slot, std::uint8_t key, float velocity, bool glide, float from) {
-    const NovaLayout& L = nova_layout();
-    NovaVoice& v = voices_[slot];
     note_serial_ += 1;
     next_rng();
+    start_voice_state(voices_[slot], key, velocity, glide, from, note_serial_, rng_);
+}
+
+void TovuNova::start_voice_state(NovaVoice& v, std::uint8_t key, float velocity, bool glide, float from,
+                                 std::uint64_t serial, std::uint32_t rng) const {
+    const NovaLayout& L = nova_layout();
     const float T = glide ? glide_time(key, from) : 0.0f;
-    const float r = nova_detail::unit(rng_) * 2.0f - 1.0f;
-    v.rng = (static_cast<std::uint32_t>(note_serial_ * 0x9E3779B1ull) ^ std::bit_cast<std::uint32_t>(r)) | 1u;
+    const float r = nova_detail::unit(rng) * 2.0f - 1.0f;
+    v.rng = (static_cast<std::uint32_t>(serial * 0x9E3779B1ull) ^ std::bit_cast<std::uint32_t>(r)) | 1u;
     v.active = 1;
     v.held = 1;
     v.stolen = 0;
     v.key = key;
     v.velocity = std::clamp(velocity, 0.0f, 1.0f);
-    v.serial = note_serial_;
+    v.serial = serial;
     v.bend = v.bend_target = v.bend_step = 0.0f;
     v.pressure = v.pressure_target = v.pressure_step = 0.0f;
     v.timbre = v.timbre_target = 0.5f;
@@ -335,36 +382,23 @@ void TovuNova::note_on(std::uint8_t key, float velocity) {
     const std::size_t mode = nova_choice_index(params_[L.voice.voice_mode], 3);
     const bool always = nova_choice_index(params_[L.voice.porta_mode], 2) == 0;
     if (mode == 0) {
-        bool any_held = false;
-        for (const NovaVoice& v : voices_)
-            if (v.active && v.held && !v.stolen) any_held = true;
-        const bool glide = (any_held || always) && last_key_ >= 0.0f;
-        for (NovaVoice& v : voices_)
-            if (v.active && v.key == key && !v.stolen) v.stolen = 1;
         const std::size_t limit = static_cast<std::size_t>(std::lround(params_[L.voice.voices] * 15.0f)) + 1;
-        std::size_t count = 0;
-        NovaVoice* victim = nullptr;
-        for (NovaVoice& v : voices_) {
-            if (!v.active || v.stolen) continue;
-            ++count;
-            if (!victim || std::pair(v.held, v.serial) < std::pair(victim->held, victim->serial)) victim = &v;
+        if (splitting_ && apart_) {
+            split_refresh();
+            const NovaPolyChoice c = nova_poly_choice(std::span<SplitShadow>(shadows_), key, limit,
+                                                      [&](std::size_t i) { split_steal(i); });
+            const bool glide = (c.any_held || always) && last_key_ >= 0.0f;
+            note_serial_ += 1;
+            next_rng();
+            shadows_[c.slot] = {1, 1, 0, key, note_serial_, ~std::uint64_t{0}};
+            split_note({SplitEvent::Kind::Start, key, glide, static_cast<std::uint32_t>(pieces_.size()),
+                        static_cast<std::uint32_t>(c.slot), rng_, velocity, last_key_, note_serial_});
+        } else {
+            const NovaPolyChoice c = nova_poly_choice(std::span<NovaVoice>(voices_), key, limit,
+                                                      [&](std::size_t i) { voices_[i].stolen = 1; });
+            const bool glide = (c.any_held || always) && last_key_ >= 0.0f;
+            start_voice(c.slot, key, velocity, glide, last_key_);
         }
-        if (count >= limit && victim) victim->stolen = 1;
-        std::size_t slot = voices_.size();
-        for (std::size_t i = 0; i < voices_.size(); ++i)
-            if (!voices_[i].active) {
-                slot = i;
-                break;
-            }
-        if (slot == voices_.size()) {
-            slot = 0;
-            for (std::size_t i = 1; i < voices_.size(); ++i) {
-                const auto a = std::pair(voices_[i].stolen == 0, voices_[i].serial);
-                const auto b = std::pair(voices_[slot].stolen == 0, voices_[slot].serial);
-                if (a < b) slot = i;
-            }
-        }
-        start_voice(slot, key, velocity, glide, last_key_);
     } else {
         if (held_count_ < 16 && std::find(held_keys_.begin(), held_keys_.begin() + held_count_, key) ==
                                     held_keys_.begin() + held_count_)
@@ -398,6 +432,12 @@ void TovuNova::note_off(std::uint8_t key) {
     const NovaLayout& L = nova_layout();
     const std::size_t mode = nova_choice_index(params_[L.voice.voice_mode], 3);
     if (mode == 0) {
+        if (splitting_ && apart_) {
+            split_refresh();
+            for (std::size_t i = 0; i < shadows_.size(); ++i)
+                if (shadows_[i].active && shadows_[i].held && shadows_[i].key == key) split_release(i);
+            return;
+        }
         for (NovaVoice& v : voices_)
             if (v.active && v.held && v.key == key) release_voice(v);
         return;
@@ -432,22 +472,38 @@ void set_expression(NovaVoice& v, float value, float& cur, float& target, float&
 
 void TovuNova::note_bend(std::uint8_t key, float semitones) {
     if (!std::isfinite(semitones)) return;
-    for (NovaVoice& v : voices_)
-        if (v.active && v.key == key) set_expression(v, semitones, v.bend, v.bend_target, v.bend_step);
+    note_expression(SplitEvent::Kind::Bend, key, semitones);
 }
 
 void TovuNova::note_pressure(std::uint8_t key, float value) {
     if (!std::isfinite(value)) return;
-    for (NovaVoice& v : voices_)
-        if (v.active && v.key == key)
-            set_expression(v, std::clamp(value, 0.0f, 1.0f), v.pressure, v.pressure_target, v.pressure_step);
+    note_expression(SplitEvent::Kind::Pressure, key, std::clamp(value, 0.0f, 1.0f));
 }
 
 void TovuNova::note_timbre(std::uint8_t key, float value) {
     if (!std::isfinite(value)) return;
+    note_expression(SplitEvent::Kind::Timbre, key, std::clamp(value, 0.0f, 1.0f));
+}
+
+void TovuNova::note_expression(SplitEvent::Kind kind, std::uint8_t key, float value) {
+    if (splitting_ && apart_) {
+        split_refresh();
+        for (std::size_t i = 0; i < shadows_.size(); ++i)
+            if (shadows_[i].active && shadows_[i].key == key)
+                split_note({kind, key, false, static_cast<std::uint32_t>(pieces_.size()), static_cast<std::uint32_t>(i), 0,
+                            value});
+        return;
+    }
     for (NovaVoice& v : voices_)
-        if (v.active && v.key == key)
-            set_expression(v, std::clamp(value, 0.0f, 1.0f), v.timbre, v.timbre_target, v.timbre_step);
+        if (v.active && v.key == key) apply_expression(kind, value, v);
+}
+
+void TovuNova::apply_expression(SplitEvent::Kind kind, float value, NovaVoice& v) {
+    switch (kind) {
+        case SplitEvent::Kind::Bend: set_expression(v, value, v.bend, v.bend_target, v.bend_step); break;
+        case SplitEvent::Kind::Pressure: set_expression(v, value, v.pressure, v.pressure_target, v.pressure_step); break;
+        default: set_expression(v, value, v.timbre, v.timbre_target, v.timbre_step); break;
+    }
 }
 
 // --- control update ----------------------------------------------------------
@@ -464,7 +520,7 @@ void TovuNova::evaluate_matrix(std::span<const float, kNovaSources> sources, std
     }
 }
 
-void TovuNova::control_update(NovaVoice& v) const {
+void TovuNova::control_update(NovaVoice& v, const NovaClock& clock) const {
     const NovaLayout& L = nova_layout();
     const float sr = sample_rate_;
     const float dt = 16.0f / sr;
@@ -539,7 +595,7 @@ void TovuNova::control_update(NovaVoice& v) const {
         const std::size_t mode = nova_choice_index(P[l.mode], 3);
         float base, x;
         if (P[l.sync] > 0.5f) {
-            base = (tempo_ / 60.0f) / beats[nova_choice_index(P[l.div], 18)];
+            base = (clock.tempo / 60.0f) / beats[nova_choice_index(P[l.div], 18)];
             x = 4.0f * dest_offset(l.rate);
         } else {
             base = 0.02f;
@@ -549,7 +605,7 @@ void TovuNova::control_update(NovaVoice& v) const {
         const float delay = 4.0f * P[l.delay] * P[l.delay];
         const float rise = 8.0f * P[l.rise] * P[l.rise];
         if (mode == 1) {
-            s.phase = nova_detail::frac(lfo_phase_[i] + P[l.phase]);
+            s.phase = nova_detail::frac(clock.lfo_phase[i] + P[l.phase]);
         } else if (v.age >= delay && !s.finished) {
             const float p = s.phase + step;
             if (p < 1.0f) {
@@ -575,7 +631,7 @@ void TovuNova::control_update(NovaVoice& v) const {
         const NovaRandomIndex& r = L.random[j];
         NovaRandomState& s = v.random[j];
         if (nova_choice_index(P[r.mode], 2) == 1) continue;
-        const float rate = P[r.sync] > 0.5f ? (tempo_ / 60.0f) / beats[nova_choice_index(P[r.div], 18)]
+        const float rate = P[r.sync] > 0.5f ? (clock.tempo / 60.0f) / beats[nova_choice_index(P[r.div], 18)]
                                             : 0.02f * std::exp2(11.0f * mv(r.rate));
         s.phase += rate * dt;
         if (s.phase >= 1.0f) {

@@ -1,0 +1,233 @@
+// Zori voices rendered apart from their note events. In poly mode a voice
+// falls silent at the end of its amplifier release or of the fade a cut
+// voice takes; with the release time not modulated, both follow from the
+// note events alone (the same steps the voice takes, counted without its
+// sound). So the note handling of a whole run goes first and gives every
+// note the slot the voice-by-voice render gives it; then each group of
+// voices renders over the run, each voice into a buffer of its own; then
+// the voices of each render step are added in slot order and the
+// instrument's own stage (matrix, effect rack, level, clipper) runs over
+// them as the plain render does. The result is the plain render's to the
+// bit, on any number of threads.
+#include <algorithm>
+#include <cmath>
+
+#include "daw/inst/nova.h"
+#include "daw/inst/nova_fx.h"
+
+namespace tovu::daw {
+
+namespace {
+
+constexpr std::uint64_t kNovaNeverFree = ~std::uint64_t{0};
+// A release longer than this many frames is taken as never ending.
+constexpr std::uint64_t kNovaLongestCount = std::uint64_t{1} << 26;
+
+}  // namespace
+
+std::uint64_t TovuNova::release_frames_from(float time) const {
+    // The amplifier envelope's release step, frame by frame.
+    const float dt = 1.0f / sample_rate_;
+    for (std::uint64_t n = 1; n <= kNovaLongestCount; ++n) {
+        const float p = std::min((time + dt) / release_time_, 1.0f);
+        time += dt;
+        if (p >= 1.0f) return n;
+    }
+    return kNovaNeverFree;
+}
+
+std::uint64_t TovuNova::fade_frames_from(float fade) const {
+    const float fade_k = std::exp(-1.0f / (0.003f * sample_rate_));
+    if (!(fade_k < 1.0f)) return kNovaNeverFree;
+    for (std::uint64_t n = 1; n <= kNovaLongestCount; ++n) {
+        fade *= fade_k;
+        if (fade < 0.0001f) return n;
+    }
+    return kNovaNeverFree;
+}
+
+bool TovuNova::split_possible() const {
+    const NovaLayout& L = nova_layout();
+    if (nova_choice_index(params_[L.voice.voice_mode], 3) != 0) return false;
+    const std::size_t d = L.param_dest[L.env[0].r];
+    if (d == kNovaNone) return true;
+    for (std::size_t i = 0; i < slot_count_; ++i)
+        if (slots_[i].destination == d) return false;
+    return true;
+}
+
+void TovuNova::split_begin(std::size_t run_samples) {
+    splitting_ = true;
+    run_samples_ = run_samples;
+    run_clock_ = 0;
+    steps_ = 0;
+    next_add_event_ = 0;
+    pieces_.clear();
+    events_.clear();
+    if (dirty_) rebuild_slots();
+    ensure_tables();
+    run_tables_ = {&osc_table(0), &osc_table(1), &osc_table(2)};
+    apart_ = split_possible();
+    if (!apart_) return;
+    // The release time every control update sets, as it reads it.
+    const NovaLayout& L = nova_layout();
+    const std::size_t r = L.env[0].r, d = L.param_dest[r];
+    const float release = d == kNovaNone || d >= L.dest_names.size() ? params_[r]
+                                                                      : std::clamp(params_[r] + 0.0f, 0.0f, 1.0f);
+    release_time_ = 0.0005f * std::pow(30000.0f, release);
+    release_frames_ = release_frames_from(0.0f);
+    fade_frames_ = fade_frames_from(1.0f);
+    shadows_.assign(voices_.size(), {});
+    for (std::size_t i = 0; i < voices_.size(); ++i) {
+        const NovaVoice& v = voices_[i];
+        SplitShadow& s = shadows_[i];
+        s = {v.active, v.held, v.stolen, v.key, v.serial, 0};
+        if (!v.active) continue;
+        // A voice from before the run releases with the time it was last
+        // given; one given another time renders as it comes.
+        if (v.env[0].set[4] != release_time_) {
+            apart_ = false;
+            return;
+        }
+        s.free_at = kNovaNeverFree;
+        if (v.env[0].stage == 5) s.free_at = release_frames_from(v.env[0].time);
+        if (v.stolen) s.free_at = std::min(s.free_at, fade_frames_from(v.fade));
+    }
+    voice_out_.resize(voices_.size());
+    voice_step_.resize(voices_.size());
+    voice_sources_.resize(voices_.size());
+    voice_serial_.resize(voices_.size());
+}
+
+void TovuNova::split_refresh() {
+    for (SplitShadow& s : shadows_)
+        if (s.active && s.free_at <= run_clock_) s.active = 0;
+}
+
+void TovuNova::split_steal(std::size_t slot) {
+    SplitShadow& s = shadows_[slot];
+    s.stolen = 1;
+    if (fade_frames_ != kNovaNeverFree) s.free_at = std::min(s.free_at, run_clock_ + fade_frames_);
+    split_note({SplitEvent::Kind::Steal, s.key, false, static_cast<std::uint32_t>(pieces_.size()),
+                static_cast<std::uint32_t>(slot)});
+}
+
+void TovuNova::split_release(std::size_t slot) {
+    SplitShadow& s = shadows_[slot];
+    s.held = 0;
+    if (release_frames_ != kNovaNeverFree) s.free_at = std::min(s.free_at, run_clock_ + release_frames_);
+    split_note({SplitEvent::Kind::Release, s.key, false, static_cast<std::uint32_t>(pieces_.size()),
+                static_cast<std::uint32_t>(slot)});
+}
+
+void TovuNova::apply_split_event(const SplitEvent& e, NovaVoice& v) {
+    switch (e.kind) {
+        case SplitEvent::Kind::Start: start_voice_state(v, e.key, e.value, e.glide, e.from, e.serial, e.rng); break;
+        case SplitEvent::Kind::Steal: v.stolen = 1; break;
+        case SplitEvent::Kind::Release: release_voice(v); break;
+        case SplitEvent::Kind::AllOff: v.active = 0; break;
+        default: apply_expression(e.kind, e.value, v); break;
+    }
+}
+
+void TovuNova::split_render(std::size_t g) {
+    if (!apart_) return;
+    for (std::size_t slot = g; slot < voices_.size(); slot += kGroups) {
+        NovaVoice& v = voices_[slot];
+        std::vector<float>& out = voice_out_[slot];
+        std::vector<std::uint8_t>& state = voice_step_[slot];
+        std::vector<std::array<float, kNovaSources>>& sources = voice_sources_[slot];
+        std::vector<std::uint64_t>& serial = voice_serial_[slot];
+        state.assign(steps_, 0);
+        sources.resize(steps_);
+        serial.resize(steps_);
+        std::size_t next = 0;
+        for (const SplitPiece& piece : pieces_) {
+            const std::size_t at = static_cast<std::size_t>(&piece - pieces_.data());
+            for (; next < events_.size() && events_[next].piece <= at; ++next)
+                if (events_[next].slot == slot || events_[next].kind == SplitEvent::Kind::AllOff)
+                    apply_split_event(events_[next], v);
+            if (!v.active) continue;
+            const std::size_t frames = piece.samples / 2;
+            const float F = frames > 0 ? static_cast<float>(frames) : 1.0f;
+            v.bend_step = v.bend == v.bend_target ? 0.0f : (v.bend_target - v.bend) / F;
+            v.pressure_step = v.pressure == v.pressure_target ? 0.0f : (v.pressure_target - v.pressure) / F;
+            v.timbre_step = v.timbre == v.timbre_target ? 0.0f : (v.timbre_target - v.timbre) / F;
+            // A voice's buffer is made when it first sounds.
+            if (out.size() < piece.offset + piece.samples) out.resize(std::max(piece.offset + piece.samples, run_samples_));
+            std::size_t step = piece.first_step;
+            for (std::size_t done = 0; done < frames && v.active; ++step) {
+                const std::size_t n = std::min<std::size_t>(256, frames - done);
+                float* to = out.data() + piece.offset + 2 * done;
+                std::fill(to, to + 2 * n, 0.0f);
+                voice_chunk(v, n, run_tables_, to, piece.clock);
+                state[step] = v.active ? 3 : 1;
+                if (v.active) {
+                    sources[step] = v.sources;
+                    serial[step] = v.serial;
+                }
+                done += n;
+            }
+        }
+    }
+}
+
+std::span<const float> TovuNova::split_output(std::size_t g, std::size_t piece) const {
+    if (apart_ || g != 0 || piece >= pieces_.size()) return {};
+    const SplitPiece& p = pieces_[piece];
+    return std::span<const float>(piece_out_).subspan(p.offset, p.samples);
+}
+
+void TovuNova::split_add(std::size_t piece, std::span<float> out) {
+    if (!apart_) {
+        VoiceSplit::split_add(piece, out);
+        return;
+    }
+    if (piece >= pieces_.size()) return;
+    // Notes cut off all at once before this piece reset the effect rack.
+    for (; next_add_event_ < events_.size() && events_[next_add_event_].piece <= piece; ++next_add_event_)
+        if (events_[next_add_event_].kind == SplitEvent::Kind::AllOff) fx_ = std::make_unique<NovaFx>(fx_->sample_rate());
+    const SplitPiece& p = pieces_[piece];
+    const std::size_t frames = std::min(p.samples, out.size()) / 2;
+    std::size_t step = p.first_step;
+    for (std::size_t done = 0; done < frames; ++step) {
+        const std::size_t n = std::min<std::size_t>(256, frames - done);
+        float* __restrict mix = mix_.data();
+        std::fill(mix, mix + 2 * n, 0.0f);
+        std::size_t newest = voices_.size();
+        for (std::size_t slot = 0; slot < voices_.size(); ++slot) {
+            const std::uint8_t state = voice_step_[slot][step];
+            if (state == 0) continue;
+            const float* __restrict from = voice_out_[slot].data() + p.offset + 2 * done;
+            for (std::size_t i = 0; i < 2 * n; ++i) mix[i] += from[i];
+            if (state == 3 && (newest == voices_.size() || voice_serial_[slot][step] >= voice_serial_[newest][step]))
+                newest = slot;
+        }
+        take_sources(newest < voices_.size() ? &voice_sources_[newest][step] : nullptr);
+        finish_step(n, out.data() + 2 * done, p.clock.tempo);
+        done += n;
+    }
+}
+
+void TovuNova::split_end() {
+    if (apart_) {
+        // Events after the last piece reach the voices now, as they would
+        // have.
+        for (std::size_t k = next_add_event_; k < events_.size(); ++k) {
+            const SplitEvent& e = events_[k];
+            if (e.piece < pieces_.size()) continue;
+            if (e.kind == SplitEvent::Kind::AllOff) {
+                for (NovaVoice& v : voices_) v.active = 0;
+                fx_ = std::make_unique<NovaFx>(fx_->sample_rate());
+            } else if (e.slot < voices_.size()) {
+                apply_split_event(e, voices_[e.slot]);
+            }
+        }
+    }
+    events_.clear();
+    pieces_.clear();
+    splitting_ = false;
+    apart_ = false;
+}
+
+}  // namespace tovu::daw
