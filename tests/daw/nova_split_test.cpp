@@ -36,12 +36,16 @@ std::unique_ptr<TovuNova> zori(std::string_view preset, float voice_mode) {
 
 // A fixed stream of note events, piece by piece: a steady part with bends,
 // pressure and timbre, a note struck and let go in one piece, a burst past
-// the voice limit and its release, notes cut off all at once, and a tempo
-// that moves (the synced LFOs and random sources read it).
+// the voice limit and its release, notes cut off all at once, a tempo that
+// moves (the synced LFOs and random sources read it), a cutoff and a macro
+// that move as automation moves them, and at piece 140 a new release time.
 void zori_events(TovuNova& z, std::size_t k) {
     const std::uint32_t h = static_cast<std::uint32_t>(k * 2654435761u);
     const auto key = [&](std::uint32_t x) { return static_cast<std::uint8_t>(48 + x % 24); };
     z.set_tempo(100.0 + static_cast<double>(k / 40) * 7.0);
+    z.set_param("f1 cut", 0.35f + 0.004f * static_cast<float>(k % 50));
+    if (k % 7 == 0) z.set_param("m1", static_cast<float>(k % 11) / 10.0f);
+    if (k == 140) z.set_param("e1 r", 0.5f);
     if (k % 4 == 0) z.note_on(key(h), 0.5f + static_cast<float>(h % 5) * 0.1f);
     if (k % 6 == 1) z.note_off(key(h >> 8));
     if (k % 9 == 3) z.note_bend(key(h >> 3), 0.7f);
@@ -67,19 +71,20 @@ std::vector<float> zori_plain(TovuNova& z) {
 }
 
 // The same events as split runs of the pieces [0, 90), [90, 165) and
-// [165, 240), the groups rendered in `order`.
-std::vector<float> zori_split(TovuNova& z, const std::vector<std::size_t>& order, bool& apart) {
+// [165, 240), the groups rendered in `order`; `apart` tells for each run
+// whether its voices rendered apart to its end.
+std::vector<float> zori_split(TovuNova& z, const std::vector<std::size_t>& order, std::vector<bool>& apart) {
     std::vector<float> scratch(kZoriPiece), out(kZoriPieces * kZoriPiece, 0.0f);
-    apart = true;
+    apart.clear();
     const std::size_t ends[] = {90, 165, kZoriPieces};
     std::size_t from = 0;
     for (const std::size_t end : ends) {
         z.split_begin((end - from) * kZoriPiece);
-        apart = apart && z.split_apart();
         for (std::size_t k = from; k < end; ++k) {
             zori_events(z, k);
             z.render(scratch);
         }
+        apart.push_back(z.split_apart());
         for (std::size_t g : order) z.split_render(g);
         for (std::size_t k = from; k < end; ++k)
             z.split_add(k - from, std::span<float>(out).subspan(k * kZoriPiece, kZoriPiece));
@@ -108,15 +113,16 @@ void expect_same_voices(const TovuNova& a, const TovuNova& b) {
 
 struct ZoriCase {
     const char* preset;
-    float voice_mode;  // 0 poly, otherwise mono or legato
-    bool apart;        // whether the voices render apart
+    float voice_mode;          // 0 poly, otherwise mono or legato
+    std::vector<bool> apart;   // for each run, whether its voices render apart to its end
 };
 
 TEST(NovaVoiceSplit, SlotsComeFromTheEventsAloneAndSumToThePlainRender) {
     const ZoriCase cases[] = {
-        {"Wide Supersaw Pad", 0.0f, true},
-        {"Pluck Chords", 0.0f, true},
-        {"Wide Supersaw Pad", 1.0f, false},
+        // The second run meets the new release time and goes on as it comes.
+        {"Wide Supersaw Pad", 0.0f, {true, false, true}},
+        {"Pluck Chords", 0.0f, {true, false, true}},
+        {"Wide Supersaw Pad", 1.0f, {false, false, false}},
     };
     for (const ZoriCase& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.preset << ", voice mode " << c.voice_mode);
@@ -127,7 +133,7 @@ TEST(NovaVoiceSplit, SlotsComeFromTheEventsAloneAndSumToThePlainRender) {
         ASSERT_GT(energy, 1.0);
 
         auto forward = zori(c.preset, c.voice_mode), backward = zori(c.preset, c.voice_mode);
-        bool apart_forward = false, apart_backward = false;
+        std::vector<bool> apart_forward, apart_backward;
         const std::vector<float> a = zori_split(*forward, {0, 1, 2, 3, 4, 5, 6, 7}, apart_forward);
         const std::vector<float> b = zori_split(*backward, {7, 5, 3, 1, 6, 4, 2, 0}, apart_backward);
         EXPECT_EQ(apart_forward, c.apart);
@@ -148,34 +154,72 @@ TEST(NovaVoiceSplit, SlotsComeFromTheEventsAloneAndSumToThePlainRender) {
     }
 }
 
-// A song of Zori tracks renders to the same bits without a pool and on one,
-// three or all workers.
+// The synth seen only as an instrument, so the renderer takes it piece by
+// piece as it comes.
+class ZoriAsItComes final : public Instrument {
+public:
+    explicit ZoriAsItComes(std::unique_ptr<TovuNova> z) : z_(std::move(z)) {}
+    void note_on(std::uint8_t key, float velocity) override { z_->note_on(key, velocity); }
+    void note_on_expr(std::uint8_t key, float velocity, float pan, float cutoff, float reso) override {
+        z_->note_on_expr(key, velocity, pan, cutoff, reso);
+    }
+    void note_on_lyric(std::uint8_t key, float velocity, float pan, float cutoff, float reso, std::string_view lyric,
+                       float length) override {
+        z_->note_on_lyric(key, velocity, pan, cutoff, reso, lyric, length);
+    }
+    void note_off(std::uint8_t key) override { z_->note_off(key); }
+    void note_bend(std::uint8_t key, float semitones) override { z_->note_bend(key, semitones); }
+    void note_pressure(std::uint8_t key, float value) override { z_->note_pressure(key, value); }
+    void note_timbre(std::uint8_t key, float value) override { z_->note_timbre(key, value); }
+    void all_notes_off() override { z_->all_notes_off(); }
+    void set_tempo(double bpm) override { z_->set_tempo(bpm); }
+    void skip_frames(std::uint64_t frames) override { z_->skip_frames(frames); }
+    void render(std::span<float> block) override { z_->render(block); }
+    ParamViews params() const override { return z_->params(); }
+    void set_param(std::string_view name, float value) override { z_->set_param(name, value); }
+    std::string_view name() const override { return z_->name(); }
+
+private:
+    std::unique_ptr<TovuNova> z_;
+};
+
+// A song of Zori tracks, one with automation of the instrument, its level
+// and its pan, renders on one, three or all workers, and without a pool, to
+// the bits of the same song whose synths render piece by piece as they come.
 TEST(NovaVoiceSplit, SameBitsForAnyNumberOfWorkers) {
-    auto song = [&](DspPool* pool) {
+    auto song = [&](DspPool* pool, bool as_it_comes) {
         DawEngine e = engine_new(48000.0f);
         e.pool = pool;
         for (int t = 0; t < 2; ++t) {
             auto z = std::make_unique<TovuNova>(48000.0f);
             z->load_preset(t == 0 ? "Wide Supersaw Pad" : "Pluck Chords");
-            Track tr = track_new("z" + std::to_string(t), false, 0, std::move(z));
+            std::unique_ptr<Instrument> inst = std::move(z);
+            if (as_it_comes)
+                inst = std::make_unique<ZoriAsItComes>(std::unique_ptr<TovuNova>(static_cast<TovuNova*>(inst.release())));
+            Track tr = track_new("z" + std::to_string(t), false, 0, std::move(inst));
             std::vector<Note> notes;
             for (int k = 0; k < 40; ++k)
                 notes.push_back(make_note(k * 0.1 + t * 0.03, 0.1 + (k % 5) * 0.2,
                                           static_cast<std::uint8_t>((k * 5 + t * 7) % 30 + 45), 0.7f));
             tr.clips.push_back(midi_clip(0.0, 8.0, notes));
+            if (t == 0) {
+                tr.auto_lanes.push_back({"f1 cut", {{0.0, 0.2f}, {4.0, 0.8f}, {8.0, 0.4f}}});
+                tr.auto_lanes.push_back({"vol", {{0.0, 1.0f}, {6.0, 0.5f}}});
+                tr.auto_lanes.push_back({"pan", {{1.0, -0.5f}, {5.0, 0.5f}}});
+            }
             e.project.tracks.push_back(std::move(tr));
         }
         return e;
     };
-    DawEngine alone = song(nullptr);
+    DawEngine alone = song(dsp_pool(), true);
     const std::vector<float> want = render_offline(alone, 0.0, 5.0, 0.5);
     double energy = 0.0;
     for (float x : want) energy += static_cast<double>(x) * x;
     ASSERT_GT(energy, 5.0);
     DspPool one(1), three(3);
-    for (DspPool* pool : {&one, &three, dsp_pool()}) {
+    for (DspPool* pool : {static_cast<DspPool*>(nullptr), &one, &three, dsp_pool()}) {
         SCOPED_TRACE(::testing::Message() << (pool ? pool->thread_count() : 0) << " workers");
-        DawEngine e = song(pool);
+        DawEngine e = song(pool, false);
         const std::vector<float> got = render_offline(e, 0.0, 5.0, 0.5);
         ASSERT_EQ(got.size(), want.size());
         EXPECT_EQ(0, std::memcmp(got.data(), want.data(), got.size() * sizeof(float)));

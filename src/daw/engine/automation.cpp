@@ -124,11 +124,15 @@ bool lane_ordered(const AutoLane& lane) {
     return true;
 }
 
-void apply_track_automation(Track& t, double beat, LaneCursors& c) {
+void apply_track_automation(Track& t, double beat, LaneCursors& c, LaneSide side) {
     for (std::size_t k = 0; k < t.auto_lanes.size(); ++k) {
         const AutoLane& lane = t.auto_lanes[k];
         const auto& pts = lane.points;
         if (pts.empty()) continue;
+        if (side != LaneSide::All) {
+            const bool mixer = lane.param == "vol" || lane.param == "pan" || lane.param.starts_with("fx");
+            if (mixer != (side == LaneSide::Mixer)) continue;
+        }
         // Inside an ordered lane, a beat between the same two points as the last
         // read takes them as they are; every other read is lane_value_at's.
         const bool inside = pts.front().beat < beat && beat < pts.back().beat;

@@ -49,8 +49,11 @@ struct LaneCursors {
     std::vector<std::size_t> at;  // per lane: the index the last read ended on
     const std::vector<std::uint8_t>* ordered = nullptr;
 };
-// apply_track_automation through the cursors, with the same values.
-void apply_track_automation(Track& t, double beat, LaneCursors& c);
+// apply_track_automation through the cursors, with the same values; with
+// `side`, only the lanes of the instrument's parameters or only the others
+// (level, pan, effects), each in lane order.
+enum class LaneSide : std::uint8_t { All, Instrument, Mixer };
+void apply_track_automation(Track& t, double beat, LaneCursors& c, LaneSide side = LaneSide::All);
 
 // target: 0 master, 1 track.
 void engine_touch_param(DawEngine& e, TouchTarget target, std::size_t track, std::string_view name,

@@ -260,18 +260,21 @@ void plan_span(DawEngine& e, SpanWork& w, std::span<float> dest, SpanStart& at) 
 
 // A track whose instrument renders its voices apart (VoiceSplit), when
 // nothing in the span needs the instrument's sound before the span ends:
-// the track is heard (so no piece returns early), has no automation (so
-// the instrument's parameters hold over the span) and has not been quiet
+// the track is heard (so no piece returns early), has no automation unless
+// the instrument keeps each piece's parameters, and has not been quiet
 // long enough that a piece of the span could be skipped as silent.
 VoiceSplit* span_voice_split(const DawEngine& e, const SpanWork& w, std::size_t i) {
     const Track& t = e.project.tracks[i];
     if (!t.instrument || i >= w.audible.size() || !w.audible[i]) return nullptr;
-    for (const AutoLane& lane : t.auto_lanes)
-        if (!lane.points.empty()) return nullptr;
+    VoiceSplit* vs = dynamic_cast<VoiceSplit*>(t.instrument.get());
+    if (!vs) return nullptr;
+    if (!vs->split_follows_values())
+        for (const AutoLane& lane : t.auto_lanes)
+            if (!lane.points.empty()) return nullptr;
     std::uint64_t frames = e.track_quiet_frames[i];
     for (const BlockContext& ctx : w.pieces) frames += ctx.frames;
     if (frames >= kQuietSkipFrames) return nullptr;
-    return dynamic_cast<VoiceSplit*>(t.instrument.get());
+    return vs;
 }
 
 // Every track through every piece of the span, on the pool when it pays,
@@ -355,9 +358,15 @@ void render_span_tracks(DawEngine& e, SpanWork& w, const std::function<void()>& 
             early[i].clear();
             thread_local std::vector<float> work;
             std::vector<float> spare;
+            // The instrument's lanes here, piece by piece before its notes;
+            // the level, pan and effect lanes with the effects.
+            thread_local LaneCursors front_lanes;
+            front_lanes.at.assign(track.auto_lanes.size(), 0);
+            front_lanes.ordered = i < sc.lanes_ordered.size() ? &sc.lanes_ordered[i] : nullptr;
             vs->split_begin(w.dest.size());
             for (std::size_t k = 0; k < w.pieces.size(); ++k) {
                 const BlockContext& ctx = w.pieces[k];
+                apply_track_automation(track, ctx.start, front_lanes, LaneSide::Instrument);
                 if (std::optional<TrackBlock> r = render_track_front(track, i, ctx, e.playing_slots[i], e.track_buffers,
                                                                      e.track_quiet_frames[i], work, spare))
                     early[i].emplace_back(k, std::move(*r));
@@ -392,9 +401,13 @@ void render_span_tracks(DawEngine& e, SpanWork& w, const std::function<void()>& 
         std::uint32_t quiet = e.track_quiet_frames[i];
         std::vector<float> spare = std::move(e.track_spares[i]);
         thread_local std::vector<float> work;
+        thread_local LaneCursors back_lanes;
+        back_lanes.at.assign(track.auto_lanes.size(), 0);
+        back_lanes.ordered = i < sc.lanes_ordered.size() ? &sc.lanes_ordered[i] : nullptr;
         std::size_t rendered = 0, next_early = 0;
         for (std::size_t k = 0; k < w.pieces.size(); ++k) {
             const BlockContext& ctx = w.pieces[k];
+            apply_track_automation(track, ctx.start, back_lanes, LaneSide::Mixer);
             if (std::isfinite(ctx.start)) fx_links_update_owner(p.tracks, i, ctx.start);
             if (next_early < early[i].size() && early[i][next_early].first == k) {
                 keep_piece(i, k, early[i][next_early++].second, quiet, spare);
@@ -453,9 +466,10 @@ void render_span_tracks(DawEngine& e, SpanWork& w, const std::function<void()>& 
         auto split_task = [&](std::size_t k) {
             const std::size_t t = k / kPerTrack, g = k % kPerTrack;
             if (g == VoiceSplit::kGroups) {
-                for (std::uint32_t n = left[t].load(std::memory_order_acquire); n != 0;
-                     n = left[t].load(std::memory_order_acquire))
-                    left[t].wait(n, std::memory_order_acquire);
+                if (!split[splits[t]]->split_streams())
+                    for (std::uint32_t n = left[t].load(std::memory_order_acquire); n != 0;
+                         n = left[t].load(std::memory_order_acquire))
+                        left[t].wait(n, std::memory_order_acquire);
                 finish_task(splits[t]);
                 return;
             }

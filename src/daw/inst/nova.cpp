@@ -98,8 +98,11 @@ void TovuNova::set_tempo(double bpm) {
 
 void TovuNova::all_notes_off() {
     held_count_ = 0;
-    if (splitting_ && apart_) {
-        for (SplitShadow& s : shadows_) s.active = 0;
+    if (split_taking()) {
+        for (SplitShadow& s : shadows_) {
+            s.active = 0;
+            s.free_at = std::min(s.free_at, run_clock_);
+        }
         split_note({SplitEvent::Kind::AllOff, 0, false, static_cast<std::uint32_t>(pieces_.size()), ~std::uint32_t{0}});
         return;
     }

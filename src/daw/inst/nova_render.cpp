@@ -131,8 +131,8 @@ void TovuNova::voice_chunk(NovaVoice& v, std::size_t frames, std::span<const Wav
                            const NovaClock& clock) const {
     const float dt = 1.0f / sample_rate_;
     const NovaLayout& L = nova_layout();
-    const float vel_amp = params_[L.voice.vel_amp];
-    const bool parallel = nova_choice_index(params_[L.filter_route], 2) == 1;
+    const float vel_amp = clock.params[L.voice.vel_amp];
+    const bool parallel = nova_choice_index(clock.params[L.filter_route], 2) == 1;
     const float fade_k = std::exp(-1.0f / (0.003f * sample_rate_));
     const auto taps = halfband_taps();
     for (std::size_t n = 0; n < frames; ++n) {
@@ -352,11 +352,12 @@ void TovuNova::voice_chunk(NovaVoice& v, std::size_t frames, std::span<const Wav
 void TovuNova::render(std::span<float> block) {
     const std::size_t frames = block.size() / 2;
     if (dirty_) rebuild_slots();
+    split_taking();
     if (splitting_) {
         // The piece is noted with the clock its voices read; its sound comes
         // when the run's voices render.
         const std::size_t offset = pieces_.empty() ? 0 : pieces_.back().offset + pieces_.back().samples;
-        pieces_.push_back({offset, block.size(), steps_, {tempo_, lfo_phase_}});
+        pieces_.push_back({offset, block.size(), steps_, {tempo_, lfo_phase_}, values_.empty() ? 0 : values_.size() - 1});
         steps_ += (frames + 255) / 256;
         run_clock_ += frames;
         if (!apart_) {
@@ -381,7 +382,7 @@ void TovuNova::render(std::span<float> block) {
         v.pressure_step = v.pressure == v.pressure_target ? 0.0f : (v.pressure_target - v.pressure) / F;
         v.timbre_step = v.timbre == v.timbre_target ? 0.0f : (v.timbre_target - v.timbre) / F;
     }
-    const NovaClock clock{tempo_, lfo_phase_};
+    const NovaClock clock = this->clock();
     std::size_t done = 0;
     while (done < frames) {
         const std::size_t n = std::min<std::size_t>(256, frames - done);
@@ -392,31 +393,32 @@ void TovuNova::render(std::span<float> block) {
         }
         seqhelp::SerialPick<const NovaVoice> pick;
         seqhelp::nova_newest_voice(std::span<const NovaVoice>(voices_), pick);
-        take_sources(pick.voice ? &pick.voice->sources : nullptr);
-        finish_step(n, block.data() + 2 * done, tempo_);
+        take_sources(pick.voice ? &pick.voice->sources : nullptr, params_.data());
+        finish_step(n, block.data() + 2 * done, clock);
         done += n;
     }
     advance_idle(frames);
 }
 
-void TovuNova::take_sources(const std::array<float, kNovaSources>* newest) {
+void TovuNova::take_sources(const std::array<float, kNovaSources>* newest, const float* P) {
     if (newest) {
         mod_sources_ = *newest;
     } else {
         const NovaLayout& L = nova_layout();
         for (int k = 1; k <= 4; ++k) mod_sources_[k] = 0.0f;
         mod_sources_[16] = 0.0f;
-        mod_sources_[15] = params_[L.voice.wheel];
-        for (int m = 0; m < 8; ++m) mod_sources_[17 + m] = params_[L.voice.macros[m]];
+        mod_sources_[15] = P[L.voice.wheel];
+        for (int m = 0; m < 8; ++m) mod_sources_[17 + m] = P[L.voice.macros[m]];
     }
 }
 
-void TovuNova::finish_step(std::size_t n, float* out, float tempo) {
+void TovuNova::finish_step(std::size_t n, float* out, const NovaClock& clock) {
     const NovaLayout& L = nova_layout();
-    const float level = params_[L.voice.level];
+    const float level = clock.params[L.voice.level];
     const float out_gain = level * level * 1.65f;
-    evaluate_matrix(mod_sources_, mod_out_);
-    fx_->process(std::span<float>(mix_.data(), 2 * n), params_, mod_out_, tempo);
+    evaluate_matrix(clock.slots, mod_sources_, mod_out_);
+    fx_->process(std::span<float>(mix_.data(), 2 * n), std::span<const float>(clock.params, params_.size()), mod_out_,
+                 clock.tempo);
     // The effects include one-sided ones (asymmetric drive, folding):
     // the output is centred again after them.
     const float dc_pole = dc_blocker_pole(kVoiceDcCutoffHz, sample_rate_);

@@ -254,16 +254,16 @@ float wavetable_frame_sample(const Wavetable& table, float position, std::size_t
 
 std::uint32_t TovuNova::next_rng() { return nova_detail::xorshift(rng_); }
 
-float TovuNova::glide_time(float key, float from) const {
+float TovuNova::glide_time(const float* P, float key, float from) {
     const NovaLayout& L = nova_layout();
-    const float porta = params_[L.voice.porta];
+    const float porta = P[L.voice.porta];
     float T = porta * porta * 3.0f + 0.0005f;
-    if (params_[L.voice.porta_rate] > 0.5f) T *= std::max(std::abs(key - from) / 12.0f, 0.05f);
+    if (P[L.voice.porta_rate] > 0.5f) T *= std::max(std::abs(key - from) / 12.0f, 0.05f);
     return T;
 }
 
-float TovuNova::glide_pitch(const NovaVoice& v) const {
-    const float c = params_[nova_layout().voice.porta_curve];
+float TovuNova::glide_pitch(const float* P, const NovaVoice& v) {
+    const float c = P[nova_layout().voice.porta_curve];
     const float p = std::clamp(v.glide_progress, 0.0f, 1.0f);
     const float shaped = p + c * ((1.0f - (1.0f - p) * (1.0f - p) * (1.0f - p)) - p);
     return v.glide_start + (v.glide_target - v.glide_start) * shaped;
@@ -272,13 +272,13 @@ float TovuNova::glide_pitch(const NovaVoice& v) const {
 void TovuNova::start_voice(std::size_t slot, std::uint8_t key, float velocity, bool glide, float from) {
     note_serial_ += 1;
     next_rng();
-    start_voice_state(voices_[slot], key, velocity, glide, from, note_serial_, rng_);
+    start_voice_state(params_.data(), voices_[slot], key, velocity, glide, from, note_serial_, rng_);
 }
 
-void TovuNova::start_voice_state(NovaVoice& v, std::uint8_t key, float velocity, bool glide, float from,
-                                 std::uint64_t serial, std::uint32_t rng) const {
+void TovuNova::start_voice_state(const float* P, NovaVoice& v, std::uint8_t key, float velocity, bool glide,
+                                 float from, std::uint64_t serial, std::uint32_t rng) {
     const NovaLayout& L = nova_layout();
-    const float T = glide ? glide_time(key, from) : 0.0f;
+    const float T = glide ? glide_time(P, key, from) : 0.0f;
     const float r = nova_detail::unit(rng) * 2.0f - 1.0f;
     v.rng = (static_cast<std::uint32_t>(serial * 0x9E3779B1ull) ^ std::bit_cast<std::uint32_t>(r)) | 1u;
     v.active = 1;
@@ -309,12 +309,12 @@ void TovuNova::start_voice_state(NovaVoice& v, std::uint8_t key, float velocity,
     v.metal.fill(0.0f);
     v.cutoff = {-1.0f, -1.0f};
     for (int o = 0; o < 3; ++o) {
-        const float phase = params_[L.osc[o].phase], rnd = params_[L.osc[o].rand];
+        const float phase = P[L.osc[o].phase], rnd = P[L.osc[o].rand];
         for (int m = 0; m < 16; ++m)
             v.phases[o * 16 + m] = nova_detail::frac(phase + rnd * nova_detail::unit(nova_detail::xorshift(v.rng)));
     }
     for (int l = 0; l < 4; ++l) {
-        v.lfo[l].phase = params_[L.lfo[l].phase];
+        v.lfo[l].phase = P[L.lfo[l].phase];
         v.lfo[l].held = nova_detail::unit(nova_detail::xorshift(v.rng));
         v.lfo[l].next = nova_detail::unit(nova_detail::xorshift(v.rng));
         v.lfo[l].finished = 0;
@@ -323,7 +323,7 @@ void TovuNova::start_voice_state(NovaVoice& v, std::uint8_t key, float velocity,
     const float u = nova_detail::unit(nova_detail::xorshift(v.rng)), w = nova_detail::unit(nova_detail::xorshift(v.rng));
     v.random[0] = {0.0f, u, u};
     v.random[1] = {0.0f, w, w};
-    if (glide && params_[L.voice.porta] > 0.001f) {
+    if (glide && P[L.voice.porta] > 0.001f) {
         v.glide_start = from;
         v.glide_target = key;
         v.glide_progress = 0.0f;
@@ -378,18 +378,20 @@ void TovuNova::note_on(std::uint8_t key, float velocity) {
         note_off(key);
         return;
     }
+    const bool apart = split_taking();
     const NovaLayout& L = nova_layout();
     const std::size_t mode = nova_choice_index(params_[L.voice.voice_mode], 3);
     const bool always = nova_choice_index(params_[L.voice.porta_mode], 2) == 0;
     if (mode == 0) {
         const std::size_t limit = static_cast<std::size_t>(std::lround(params_[L.voice.voices] * 15.0f)) + 1;
-        if (splitting_ && apart_) {
+        if (apart) {
             split_refresh();
             const NovaPolyChoice c = nova_poly_choice(std::span<SplitShadow>(shadows_), key, limit,
                                                       [&](std::size_t i) { split_steal(i); });
             const bool glide = (c.any_held || always) && last_key_ >= 0.0f;
             note_serial_ += 1;
             next_rng();
+            split_start(c.slot);
             shadows_[c.slot] = {1, 1, 0, key, note_serial_, ~std::uint64_t{0}};
             split_note({SplitEvent::Kind::Start, key, glide, static_cast<std::uint32_t>(pieces_.size()),
                         static_cast<std::uint32_t>(c.slot), rng_, velocity, last_key_, note_serial_});
@@ -429,10 +431,11 @@ void TovuNova::note_on(std::uint8_t key, float velocity) {
 }
 
 void TovuNova::note_off(std::uint8_t key) {
+    const bool apart = split_taking();
     const NovaLayout& L = nova_layout();
     const std::size_t mode = nova_choice_index(params_[L.voice.voice_mode], 3);
     if (mode == 0) {
-        if (splitting_ && apart_) {
+        if (apart) {
             split_refresh();
             for (std::size_t i = 0; i < shadows_.size(); ++i)
                 if (shadows_[i].active && shadows_[i].held && shadows_[i].key == key) split_release(i);
@@ -486,7 +489,7 @@ void TovuNova::note_timbre(std::uint8_t key, float value) {
 }
 
 void TovuNova::note_expression(SplitEvent::Kind kind, std::uint8_t key, float value) {
-    if (splitting_ && apart_) {
+    if (split_taking()) {
         split_refresh();
         for (std::size_t i = 0; i < shadows_.size(); ++i)
             if (shadows_[i].active && shadows_[i].key == key)
@@ -508,10 +511,10 @@ void TovuNova::apply_expression(SplitEvent::Kind kind, float value, NovaVoice& v
 
 // --- control update ----------------------------------------------------------
 
-void TovuNova::evaluate_matrix(std::span<const float, kNovaSources> sources, std::span<float> offsets) const {
+void TovuNova::evaluate_matrix(std::span<const NovaModSlot> slots, std::span<const float, kNovaSources> sources,
+                               std::span<float> offsets) {
     std::fill(offsets.begin(), offsets.end(), 0.0f);
-    for (std::size_t i = 0; i < slot_count_; ++i) {
-        const NovaModSlot& s = slots_[i];
+    for (const NovaModSlot& s : slots) {
         float b = sources[s.source];
         if (s.bipolar) b = 2.0f * b - 1.0f;
         if (s.curve != 1.0f) b = std::copysign(std::pow(std::abs(b), s.curve), b);
@@ -524,7 +527,7 @@ void TovuNova::control_update(NovaVoice& v, const NovaClock& clock) const {
     const NovaLayout& L = nova_layout();
     const float sr = sample_rate_;
     const float dt = 16.0f / sr;
-    const float* P = params_.data();
+    const float* P = clock.params;
     auto mv = [&](std::size_t i) {
         const std::size_t d = L.param_dest[i];
         if (d == kNovaNone || d >= v.mod.size()) return P[i];
@@ -536,7 +539,7 @@ void TovuNova::control_update(NovaVoice& v, const NovaClock& clock) const {
     };
     // 1. glide and age
     if (v.glide_progress < 1.0f) v.glide_progress = std::min(v.glide_progress + dt / std::max(v.glide_time, 0.0001f), 1.0f);
-    v.pitch = glide_pitch(v);
+    v.pitch = glide_pitch(P, v);
     v.age += dt;
     // 2. envelopes
     for (int k = 0; k < 4; ++k) {
@@ -655,7 +658,7 @@ void TovuNova::control_update(NovaVoice& v, const NovaClock& clock) const {
     v.sources[16] = v.held ? 1.0f : 0.0f;
     for (int m = 0; m < 8; ++m) v.sources[17 + m] = P[L.voice.macros[m]];
     // 6. matrix
-    evaluate_matrix(v.sources, v.mod);
+    evaluate_matrix(clock.slots, v.sources, v.mod);
     // 7. settings
     const auto dest = [&](std::size_t n) { return n < v.mod.size() ? v.mod[n] : 0.0f; };
     const float pitch = v.pitch + v.bend + (P[L.voice.bend] - 0.5f) * 2.0f * P[L.voice.bend_range] * 48.0f + dest(0) * 24.0f;

@@ -44,6 +44,14 @@ public:
             for (std::size_t s = 0; s < n; ++s) to[s] += add[s];
         }
     }
+    // Whether the run may change the instrument's parameters between pieces
+    // (automation): the voices then render each piece with the values it
+    // had when it came.
+    virtual bool split_follows_values() const { return false; }
+    // Whether split_add waits by itself for the groups to reach its piece,
+    // so that it may be called while they still render (each group then
+    // renders its voices piece by piece).
+    virtual bool split_streams() const { return false; }
     // Back to rendering each piece as it comes.
     virtual void split_end() = 0;
 };
