@@ -81,7 +81,9 @@ struct NovaRandomState {
     float phase = 0.0f, value = 0.0f, target = 0.0f;
 };
 
-struct NovaVoice {
+// Each voice on cache lines of its own: the voices of one instrument may
+// render on different threads at once.
+struct alignas(64) NovaVoice {
     std::uint8_t active = 0, held = 0, stolen = 0, key = 60;
     std::uint64_t serial = 0;
     std::array<NovaEnvState, 4> env{};
