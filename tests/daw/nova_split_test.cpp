@@ -133,6 +133,9 @@ TEST(NovaVoiceSplit, SlotsComeFromTheEventsAloneAndSumToThePlainRender) {
         ASSERT_GT(energy, 1.0);
 
         auto forward = zori(c.preset, c.voice_mode), backward = zori(c.preset, c.voice_mode);
+        // A synth whose voices would render as they come anyway is not
+        // offered a split run.
+        EXPECT_EQ(forward->split_wanted(), c.apart.front());
         std::vector<bool> apart_forward, apart_backward;
         const std::vector<float> a = zori_split(*forward, {0, 1, 2, 3, 4, 5, 6, 7}, apart_forward);
         const std::vector<float> b = zori_split(*backward, {7, 5, 3, 1, 6, 4, 2, 0}, apart_backward);

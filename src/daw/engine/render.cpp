@@ -267,7 +267,7 @@ VoiceSplit* span_voice_split(const DawEngine& e, const SpanWork& w, std::size_t 
     const Track& t = e.project.tracks[i];
     if (!t.instrument || i >= w.audible.size() || !w.audible[i]) return nullptr;
     VoiceSplit* vs = dynamic_cast<VoiceSplit*>(t.instrument.get());
-    if (!vs) return nullptr;
+    if (!vs || !vs->split_wanted()) return nullptr;
     if (!vs->split_follows_values())
         for (const AutoLane& lane : t.auto_lanes)
             if (!lane.points.empty()) return nullptr;
@@ -303,7 +303,8 @@ void render_span_tracks(DawEngine& e, SpanWork& w, const std::function<void()>& 
     for (std::size_t i = 0; i < tc; ++i) {
         split[i] = span_voice_split(e, w, i);
         split_count += split[i] != nullptr;
-        voice_tracks += w.audible[i] && dynamic_cast<VoiceSplit*>(p.tracks[i].instrument.get()) != nullptr;
+        const VoiceSplit* any = dynamic_cast<VoiceSplit*>(p.tracks[i].instrument.get());
+        voice_tracks += w.audible[i] && any && any->split_wanted();
         if (!split[i]) continue;  // only a split track reads it
         for (const Clip& c : p.tracks[i].clips) has_audio[i] |= c.is_audio() ? 1 : 0;
         for (const Clip& c : p.tracks[i].session) has_audio[i] |= c.is_audio() ? 1 : 0;

@@ -198,6 +198,7 @@ public:
     void split_add(std::size_t piece, std::span<float> out) override;
     void split_end() override;
     bool split_follows_values() const override { return true; }
+    bool split_wanted() const override { return split_possible(); }
     bool split_streams() const override { return true; }
     // Whether the split run under way renders the voices apart.
     bool split_apart() const { return splitting_ && prepared_ && apart_; }

@@ -44,6 +44,10 @@ public:
             for (std::size_t s = 0; s < n; ++s) to[s] += add[s];
         }
     }
+    // Whether a run would render the voices apart with the instrument's
+    // settings as they are now: an instrument that would render its run as
+    // it comes anyway is better rendered as any other.
+    virtual bool split_wanted() const { return true; }
     // Whether the run may change the instrument's parameters between pieces
     // (automation): the voices then render each piece with the values it
     // had when it came.
