@@ -134,10 +134,9 @@ struct NovaModSlot {
 // Entry j of `count` takes value floor(j * (n - 1) / max(count - 1, 1)).
 std::vector<float> stretch_plot(std::span<const float> values, std::size_t count);
 
-// What a voice's control update reads of the instrument besides its
-// parameters: the tempo and the free-running LFO phases of the block it
-// renders in.
-struct NovaModSlot;
+// What a voice reads of the instrument while it renders a block: the
+// tempo, the free-running LFO phases, and the values and modulation slots
+// as that block found them.
 struct NovaClock {
     float tempo = 120.0f;
     std::array<float, 4> lfo_phase{};
