@@ -301,6 +301,8 @@ private:
     void split_note(const SplitEvent& e) { events_.push_back(e); }
     void split_steal(std::size_t slot);
     void split_start(std::size_t slot);
+    // The frames slot `slot` sounds in the run, as the events tell.
+    std::uint64_t split_slot_frames(std::size_t slot) const;
     // The slots group g renders: the same for every g, from the events.
     void split_slots_of(std::size_t g, std::vector<std::size_t>& slots) const;
     void split_release(std::size_t slot);

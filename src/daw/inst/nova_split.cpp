@@ -165,6 +165,11 @@ void TovuNova::split_start(std::size_t slot) {
     slot_begin_[slot] = run_clock_;
 }
 
+std::uint64_t TovuNova::split_slot_frames(std::size_t slot) const {
+    const std::uint64_t end = std::min(shadows_[slot].free_at, run_clock_);
+    return slot_frames_[slot] + end - std::min(end, slot_begin_[slot]);
+}
+
 void TovuNova::split_slots_of(std::size_t g, std::vector<std::size_t>& slots) const {
     // The slots by the frames they sound, most first, each to the group
     // with the least so far.
@@ -172,8 +177,7 @@ void TovuNova::split_slots_of(std::size_t g, std::vector<std::size_t>& slots) co
     std::array<std::uint64_t, kVoices> cost{};
     std::array<std::size_t, kVoices> order{};
     for (std::size_t i = 0; i < n && i < cost.size(); ++i) {
-        const std::uint64_t end = std::min(shadows_[i].free_at, run_clock_);
-        cost[i] = slot_frames_[i] + end - std::min(end, slot_begin_[i]);
+        cost[i] = split_slot_frames(i);
         order[i] = i;
     }
     const std::size_t m = std::min<std::size_t>(n, cost.size());
@@ -231,6 +235,9 @@ void TovuNova::split_render(std::size_t g) {
         voice_step_[slot].assign(steps_, 0);
         voice_sources_[slot].resize(steps_);
         voice_serial_[slot].resize(steps_);
+        // A voice that sounds in the run has its buffer made now: the
+        // instrument's stage reads it while later pieces render.
+        if (split_slot_frames(slot) > 0 && voice_out_[slot].size() < run_samples_) voice_out_[slot].resize(run_samples_);
     }
     // Once the last piece is told as done the run may end: nothing of it is
     // read after that.
@@ -254,7 +261,6 @@ void TovuNova::split_render(std::size_t g) {
             v.bend_step = v.bend == v.bend_target ? 0.0f : (v.bend_target - v.bend) / F;
             v.pressure_step = v.pressure == v.pressure_target ? 0.0f : (v.pressure_target - v.pressure) / F;
             v.timbre_step = v.timbre == v.timbre_target ? 0.0f : (v.timbre_target - v.timbre) / F;
-            // A voice's buffer is made when it first sounds.
             std::vector<float>& out = voice_out_[slot];
             if (out.size() < piece.offset + piece.samples) out.resize(std::max(piece.offset + piece.samples, run_samples_));
             std::size_t step = piece.first_step;
